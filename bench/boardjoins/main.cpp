@@ -309,16 +309,14 @@ int main(int argc, char **argv)
         pairs.push_back({teacher, documents, "ms_per_join", "teacher per join vs the joiner's documents"});
         pairs.push_back({teacher, bare, "ms_per_join", "teacher per join vs bare join handling"});
     }
-    qorbench::RatioReporter reporter(pairs);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const auto &entry : joinMessages) {
-        const std::string name = "messages per join " + std::to_string(entry.first) + " / first join";
-        std::printf("%-56s %14.4g %14.4g %8.2f  %s\n", name.c_str(), entry.second.first, entry.second.second,
-                    entry.second.second > 0 ? entry.second.first / entry.second.second : 0.0,
-                    "teacher's messages as the class grows");
-    }
-    qInstallMessageHandler(nullptr);
-    benchmark::Shutdown();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return 0;
+    return qorbench::runWithRatios(pairs, [&] {
+        for (const auto &entry : joinMessages) {
+            const std::string name = "messages per join " + std::to_string(entry.first) + " / first join";
+            std::printf("%-56s %14.4g %14.4g %8.2f  %s\n", name.c_str(), entry.second.first, entry.second.second,
+                        entry.second.second > 0 ? entry.second.first / entry.second.second : 0.0,
+                        "teacher's messages as the class grows");
+        }
+        qInstallMessageHandler(nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
 }

@@ -162,14 +162,10 @@ int main(int argc, char **argv)
     if (!pnga.read(QStringLiteral(":/gif/images/class_reward.pnga")) || pnga.frames.isEmpty())
         return 1;
     rewardFrames() = pnga.frames;
-    qorbench::RatioReporter reporter({
+    return qorbench::runWithRatios({
         {"rewardFrameDecode", "frameInterval/manual_time", "", "share of the 40 ms frame interval"},
         {"snapshotSave/1920/1080", "bareSave/1920/1080", "", "snapshot write vs QImage::save, 1080p"},
         {"snapshotSave/3840/2160", "bareSave/3840/2160", "", "snapshot write vs QImage::save, 4K"},
         {"gatherSeats", "gatherChain/manual_time", "", "30 seats in and out vs the 1.5 s chain"},
-    });
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    qorbench::stopBenchClient();
-    benchmark::Shutdown();
-    return 0;
+    }, qorbench::stopBenchClient);
 }

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -70,5 +71,18 @@ private:
     std::map<std::string, double> m_times;
     std::map<std::string, std::map<std::string, double>> m_counters;
 };
+
+// Runs the benchmarks the command line selects and prints each pair's ratio after the table;
+// `beforeShutdown` ends what the benchmarks left running before the library shuts down. The
+// program's exit code.
+inline int runWithRatios(std::vector<RatioReporter::Pair> pairs, const std::function<void()> &beforeShutdown = {})
+{
+    RatioReporter reporter(std::move(pairs));
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (beforeShutdown)
+        beforeShutdown();
+    benchmark::Shutdown();
+    return 0;
+}
 
 } // namespace qorbench

@@ -75,9 +75,7 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     g_dir = &dir;
     g_pdf = writeA4();
-    qorbench::RatioReporter reporter({
+    return qorbench::runWithRatios({
         {"pdfRenderToJpgInProcess/real_time", "mutoolDraw/real_time", "items_per_second", "pages/s; goal: >= 1"},
     });
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    return 0;
 }

@@ -58,10 +58,15 @@ struct PageClient
     MsgChannelByJs carrier{nullptr};
     int received = 0;
     bool loggedIn = false;
+    QEventLoop *waiting = nullptr;
 
     PageClient()
     {
-        QObject::connect(&carrier, &MsgChannelBase::signal_onReciveStream, [this] { ++received; });
+        QObject::connect(&carrier, &MsgChannelBase::signal_onReciveStream, [this] {
+            ++received;
+            if (waiting)
+                waiting->quit();
+        });
         QObject::connect(&carrier, &MsgChannelBase::signal_loginResponse, [this] { loggedIn = true; });
         carrier.createPage(&view);
     }
@@ -78,6 +83,21 @@ struct PageClient
         return spinUntil([this] { return loggedIn; });
     }
 };
+
+// Handles events until the client has received that many messages. The wait ends in the handler
+// that counts the message, as a slot of the client would see it: polling the count between turns
+// of the event loop would add the loop's own turns (up to its 5 ms slice) to the figure.
+bool waitReceived(PageClient &client, int count)
+{
+    if (client.received >= count)
+        return true;
+    QEventLoop loop;
+    QTimer::singleShot(kWaitMs, &loop, &QEventLoop::quit);
+    client.waiting = &loop;
+    loop.exec();
+    client.waiting = nullptr;
+    return client.received >= count;
+}
 
 // Two signed-in clients of class c1 in one room of a local signalling peer.
 struct Classroom
@@ -155,7 +175,7 @@ void BM_PageCarrierRoundTrip(benchmark::State &state)
         QElapsedTimer clock;
         clock.start();
         room->sender->carrier.sendStreamByChannel(QStringLiteral("stream"), body, QString(), QStringLiteral("0"), true);
-        if (!spinUntil([&] { return room->receiver->received >= target; })) {
+        if (!waitReceived(*room->receiver, target)) {
             state.SkipWithError("message not delivered");
             return;
         }
@@ -204,9 +224,6 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    qorbench::RatioReporter reporter({{"BM_PageCarrierRoundTrip/manual_time", "BM_NodeSocketIoClientRoundTrip/manual_time",
+    return qorbench::runWithRatios({{"BM_PageCarrierRoundTrip/manual_time", "BM_NodeSocketIoClientRoundTrip/manual_time",
                                        "median_us", "median round trip, goal <= 2x"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
 }

@@ -160,9 +160,7 @@ int main(int argc, char **argv)
         pairs.push_back({std::string("legacyStrokeEnd/") + points + "/iterations:20/manual_time",
             std::string("virovovuStrokeEnd/") + points + "/iterations:20/manual_time", "",
             "of the whiteboard library's stroke end; see \"frame\" for the share of 16 ms"});
-    qorbench::RatioReporter reporter(pairs);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    parlo::ReleaseTransactMgr();
-    return 0;
+    return qorbench::runWithRatios(pairs, [&] {
+        parlo::ReleaseTransactMgr();
+    });
 }

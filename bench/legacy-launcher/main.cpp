@@ -222,7 +222,7 @@ int main(int argc, char **argv)
     config->liveHostPort = 80;
     config->accountName = L"bench";
     DuiLib::CPaintManagerUI::SetResourcePath(QCoreApplication::applicationDirPath().toStdWString().c_str());
-    qorbench::RatioReporter reporter({
+    return qorbench::runWithRatios({
         {"coursesToRows/iterations:1/manual_time", "bareJsonAndLabels/iterations:1/manual_time", "",
          "200 courses x 5 class times to painted rows against bare jsoncpp and 200 labels"},
         {"tickOverRows/iterations:1/manual_time", "tickOverLabels/iterations:1/manual_time", "",
@@ -230,7 +230,4 @@ int main(int argc, char **argv)
         {"tickOverRows/iterations:1/manual_time", "tickOverLabels/iterations:1/manual_time", "share_of_16ms",
          "share of a 16 ms frame"},
     });
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
 }

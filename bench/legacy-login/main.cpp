@@ -2,7 +2,7 @@
 // server, login, class enter; median of 50) beside four bare TCP connect-and-answer round trips
 // to the same ports, and a stroke from one client to the other's delivered record (median and
 // p95 of 200) beside a bare framed echo there. One run of each; the ratios follow the table.
-#include "../common/BenchMain.h"
+#include "../common/LegacyBenchApplication.h"
 #include "../common/RatioReporter.h"
 #include "LegacyWhiteboardProtocol.h"
 #include "LegacyWhiteboardServer.h"
@@ -12,10 +12,7 @@
 #include "parlo/CVirovovuMgr.h"
 #include "parlo/ParloSettings.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <arpa/inet.h>
@@ -267,13 +264,10 @@ BENCHMARK(bareEcho)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecon
 
 int main(int argc, char **argv)
 {
-    if (!qorbench::startBenchmarks(argc, argv))
+    const auto bench = qorbench::LegacyBenchApplication::start(argc, argv);
+    if (!bench)
         return 1;
-    QStandardPaths::setTestModeEnabled(true);
-    QTemporaryDir runtime;
-    qputenv("QOR_RUNTIME_DIR", QFile::encodeName(runtime.path() + QStringLiteral("/run")));
-    QApplication app(argc, argv);
-    qorbench::RatioReporter reporter({
+    return qorbench::runWithRatios({
         {"loginCycle/iterations:1/manual_time", "bareRoundTrips/iterations:1/manual_time", "",
          "median cycle against four bare round trips"},
         {"strokeDelivery/iterations:1/manual_time", "bareEcho/iterations:1/manual_time", "",
@@ -281,7 +275,4 @@ int main(int argc, char **argv)
         {"strokeDelivery/iterations:1/manual_time", "bareEcho/iterations:1/manual_time", "p95_us",
          "p95 of the same"},
     });
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
 }

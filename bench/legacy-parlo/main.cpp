@@ -3,7 +3,7 @@
 // bodies in cipher mode 0 and mode 2 (AES-256-CBC), in frames/s and bytes/s; beside them, a bare
 // blocking read of the same bytes over a loopback socket and bare EVP AES-256-CBC deciphering of
 // the same bodies. One run of each; the table at the end gives the ratios.
-#include "../common/BenchMain.h"
+#include "../common/LegacyBenchApplication.h"
 #include "../common/RatioReporter.h"
 #include "LegacyWhiteboardServer.h"
 #include "parlo/CITalkSvc.h"
@@ -12,10 +12,7 @@
 #include "parlo/SPacketBodyBase.h"
 #include "parlo/TPacketRecord.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <openssl/evp.h>
@@ -192,13 +189,10 @@ BENCHMARK(bareCbc)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond
 
 int main(int argc, char **argv)
 {
-    if (!qorbench::startBenchmarks(argc, argv))
+    const auto bench = qorbench::LegacyBenchApplication::start(argc, argv);
+    if (!bench)
         return 1;
-    QStandardPaths::setTestModeEnabled(true);
-    QTemporaryDir runtime;
-    qputenv("QOR_RUNTIME_DIR", QFile::encodeName(runtime.path() + QStringLiteral("/run")));
-    QApplication app(argc, argv);
-    qorbench::RatioReporter reporter({
+    return qorbench::runWithRatios({
         {"parloFrames/0/iterations:1/manual_time", "bareRead/iterations:1/manual_time", "items_per_second",
          "frames/s through both threads to the UI stage, against a bare read"},
         {"parloFrames/2/iterations:1/manual_time", "bareRead/iterations:1/manual_time", "items_per_second",
@@ -206,7 +200,4 @@ int main(int argc, char **argv)
         {"parloFrames/2/iterations:1/manual_time", "bareCbc/iterations:1/manual_time", "items_per_second",
          "mode 2 against bare deciphering alone"},
     });
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
 }

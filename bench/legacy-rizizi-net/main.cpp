@@ -6,7 +6,8 @@
 //   it delivered, decoded, on its UI thread; median and 95th percentile of 500 strokes.
 // Beside them, the same two figures of the whiteboard library on its own test server, printed by
 // its benchmark program (bench_virovovu_net), which this program runs once and reads.
-#include "../common/BenchMain.h"
+#include "../common/LegacyBenchApplication.h"
+#include "../common/NullRoomCallback.h"
 #include "../common/RatioReporter.h"
 #include "LegacyWhiteboardProtocol.h"
 #include "LegacyWhiteboardServer.h"
@@ -21,12 +22,10 @@
 #include "parlo/ParloSettings.h"
 #include "user/RoomData.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -54,22 +53,11 @@ bool waitFor(const std::function<bool()> &done, int timeoutMs = 60000)
     return true;
 }
 
-class PullEnds : public Virovovu::IRoomOperateCallBack
+// Counts the entries and the ended pulls the library reports.
+class PullEnds : public qorbench::NullRoomCallback
 {
 public:
-    bool QueryInterface(int, void **) override { return false; }
-    long AddRef() override { return 1; }
-    long Release() override { return 1; }
-    void onDestoryRoom(const QString &) override {}
-    void onDestoryRoomFail(int, const QString &) override {}
     void onEnterSuccess(Virovovu::Permission, const QMap<int, Virovovu::Permission> &) override { ++entered; }
-    void onEnterFailed(int, const QString &) override {}
-    void onLeaveSuccess() override {}
-    void onLeaveFailed(int, const QString &) override {}
-    void onAuthorizeSuccess(int) override {}
-    void onAuthorizeFailed(int, int, const QString &) override {}
-    void onShowTips(const QString &) override {}
-    void pullStaticStrokesBegin() override {}
     void pullStaticStrokesEnd() override { ++ends; }
     int entered = 0;
     int ends = 0;
@@ -286,14 +274,11 @@ BENCHMARK(virovovuInkP95)->Iterations(1)->UseManualTime()->Unit(benchmark::kMill
 
 int main(int argc, char **argv)
 {
-    if (!qorbench::startBenchmarks(argc, argv))
+    const auto bench = qorbench::LegacyBenchApplication::start(argc, argv);
+    if (!bench)
         return 1;
-    QStandardPaths::setTestModeEnabled(true);
-    QTemporaryDir runtime;
-    qputenv("QOR_RUNTIME_DIR", QFile::encodeName(runtime.path() + QStringLiteral("/run")));
-    QApplication app(argc, argv);
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
-    qorbench::RatioReporter reporter({
+    return qorbench::runWithRatios({
         {"riziziPull/iterations:1/manual_time", "virovovuPull/iterations:1/manual_time", "",
          "late joiner's 10,000-stroke page until the pull ends, against the whiteboard library"},
         {"riziziInkMedian/iterations:1/manual_time", "virovovuInkMedian/iterations:1/manual_time", "",
@@ -301,7 +286,4 @@ int main(int argc, char **argv)
         {"riziziInkP95/iterations:1/manual_time", "virovovuInkP95/iterations:1/manual_time", "",
          "the same, 95th percentile"},
     });
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
 }

@@ -161,11 +161,8 @@ int main(int argc, char **argv)
     std::printf("writing and signing a %lld MB installer...\n", kInstallerBytes / 1000000);
     s->ok = prepare(*s);
     setup = s.get();
-    qorbench::RatioReporter reporter({
+    return qorbench::runWithRatios({
         {"updaterDownload/iterations:3/manual_time", "curlAndOpenssl/iterations:3/manual_time", "",
          "updater start to exit against curl -o and openssl dgst -verify"},
     });
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
 }

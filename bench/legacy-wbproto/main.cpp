@@ -173,12 +173,9 @@ int main(int argc, char **argv)
     if (!qorbench::startBenchmarks(argc, argv))
         return 1;
     QCoreApplication app(argc, argv);
-    qorbench::RatioReporter reporter({
+    return qorbench::runWithRatios({
         {"strokeHelper", "strokePlain", "", "time; the helper adds only dropping unknown fields"},
         {"strokeHelper", "strokeBinaryForm", "", "time against the whiteboard's binary form"},
         {"textHelpers", "textQt", "", "time for 1 MiB both ways"},
     });
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
 }

@@ -273,7 +273,7 @@ int main(int argc, char **argv)
     if (!qorbench::startBenchmarks(argc, argv))
         return 1;
     QApplication app(argc, argv);
-    qorbench::RatioReporter reporter({
+    return qorbench::runWithRatios({
         {"BM_SurfacePaint/500", "BM_PlainPaths/500", "", "budget: 16 ms frame"},
         {"BM_SurfacePaint/5000", "BM_PlainPaths/5000", "", "budget: 16 ms frame"},
         {"BM_EraserMove/500", "BM_PathHitTest/500", "", "budget: 16 ms frame per move"},
@@ -282,7 +282,4 @@ int main(int argc, char **argv)
         {"BM_MemberListFill/1000", "BM_ListWidgetFill/1000", "", "budget: 100 ms"},
         {"BM_MemberListFill/5000", "BM_ListWidgetFill/5000", "", "budget: 100 ms"},
     });
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
 }

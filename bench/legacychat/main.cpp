@@ -102,12 +102,10 @@ int main(int argc, char **argv)
     qputenv("XDG_DATA_HOME", data.path().toUtf8());
     QApplication app(argc, argv);
     DuiLib::CPaintManagerUI::SetResourcePath(QStringLiteral(TESSALY_SKIN_DIR).toStdWString().c_str());
-    qorbench::RatioReporter reporter({
+    return qorbench::runWithRatios({
         {"classicOutput/iterations:3", "plainTextEdit/iterations:3", "ms_per_line",
          "1,000 chat lines with emoticons: classic output box / plain QTextEdit append"},
+    }, [&] {
+        tessaly::CGlobalContext::destroyInstance();
     });
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    tessaly::CGlobalContext::destroyInstance();
-    return 0;
 }

@@ -137,15 +137,13 @@ int main(int argc, char **argv)
     package.write(qortest::LegacyFileServer::tqlPackage(slides));
     package.close();
 
-    qorbench::RatioReporter reporter({
+    return qorbench::runWithRatios({
         {"packageDownload/iterations:1/manual_time", "bareCurlGet/iterations:1/manual_time", "MB_per_s",
          "package downloader vs bare libcurl"},
         {"unpackSlides/iterations:1/manual_time", "copyPackage/iterations:1/manual_time", "MB_per_s",
          "50 slides unpacked vs one file copy"},
+    }, [&] {
+        server.reset();
+        dir.reset();
     });
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    server.reset();
-    dir.reset();
-    return 0;
 }

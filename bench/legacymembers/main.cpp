@@ -116,8 +116,5 @@ int main(int argc, char **argv)
     for (const char *n : {"500", "1000", "2000", "4000"})
         pairs.push_back({std::string("windowPresence/") + n, std::string("stdSort/") + n, "",
                          "a presence (come and leave) / std::sort twice; of_100ms: its share of a 100 ms stall"});
-    qorbench::RatioReporter reporter(pairs);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return qorbench::runWithRatios(pairs);
 }

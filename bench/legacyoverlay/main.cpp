@@ -81,11 +81,8 @@ int main(int argc, char **argv)
     if (!qorbench::startBenchmarks(argc, argv))
         return 1;
     QApplication app(argc, argv);
-    qorbench::RatioReporter reporter({
+    return qorbench::runWithRatios({
         {"BM_AudioTipUpdate", "BM_PlainFill/30", "", "budget: 16 ms frame"},
         {"BM_NameOverlayUpdate", "BM_PlainFill/20", "", "budget: 16 ms frame"},
     });
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
 }

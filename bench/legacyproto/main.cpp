@@ -217,11 +217,8 @@ int main(int argc, char **argv)
     // The client's log goes to a folder of the run's own.
     qputenv("XDG_DATA_HOME", QDir::temp().filePath(QStringLiteral("bench_legacyproto")).toUtf8());
     QCoreApplication app(argc, argv);
-    qorbench::RatioReporter reporter({
+    return qorbench::runWithRatios({
         {"strokesReceived/real_time", "strokesBareRead/real_time", "messages_per_second", "strokes posted as records / bare loopback read"},
         {"memberListReceived/real_time", "memberListBareRead/real_time", "messages_per_second", "64 KB list reassembled / bare read"},
     });
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
 }

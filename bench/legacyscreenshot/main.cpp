@@ -78,12 +78,10 @@ int main(int argc, char **argv)
         app.processEvents();
     g_window = window.get();
 
-    qorbench::RatioReporter reporter({{"BM_TakeScreenshot", "BM_QtGrabAndSaveBmp", "", "budget 200 ms a screenshot"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    window->Close();
-    app.processEvents();
-    window.reset();
-    tessaly::CGlobalContext::destroyInstance();
-    return 0;
+    return qorbench::runWithRatios({{"BM_TakeScreenshot", "BM_QtGrabAndSaveBmp", "", "budget 200 ms a screenshot"}}, [&] {
+        window->Close();
+        app.processEvents();
+        window.reset();
+        tessaly::CGlobalContext::destroyInstance();
+    });
 }

@@ -204,12 +204,9 @@ int main(int argc, char **argv)
     if (!qorbench::startBenchmarks(argc, argv))
         return 1;
     QApplication app(argc, argv);
-    qorbench::RatioReporter reporter({
+    return qorbench::runWithRatios({
         {"kitBuild", "qtBuild", "", "skin build / Qt widgets with style sheets"},
         {"kitFullPaint", "qtFullPaint", "", "full paint at 1920 x 1080"},
         {"kitHotButton", "qtHotButton", "", "one hot button's repaint"},
     });
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
 }

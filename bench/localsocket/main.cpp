@@ -218,8 +218,5 @@ int main(int argc, char **argv)
         pairs.push_back({std::string("BM_AcknowledgedMessage/") + size + "/real_time",
                          std::string("BM_BareEchoPerConnection/") + size + "/real_time", "items_per_second",
                          "acknowledged messages/s, goal >= 0.5x"});
-    qorbench::RatioReporter reporter(pairs);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return qorbench::runWithRatios(pairs);
 }

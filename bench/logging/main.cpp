@@ -136,18 +136,16 @@ int main(int argc, char **argv)
     qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
 
     qInstallMessageHandler(logMessageHandler);
-    qorbench::RatioReporter reporter({
+    return qorbench::runWithRatios({
         {"callerCost/plain", "qtDefaultHandlerToFile", "", "caller's time per line; goal: under 1 us"},
         {"callerCost/plain", "qtFormattingOnly", "", "the debug stream's own formatting"},
         {"logThreadThroughput/plain/real_time", "qtDefaultHandlerToFile", "items_per_second", "lines/s; goal: >= 1"},
         {"logThreadThroughput/encrypted/real_time", "qtDefaultHandlerToFile", "items_per_second", "lines/s; goal: >= 1"},
         {"logThreadThroughput/encrypted_masked_secret/real_time", "qtDefaultHandlerToFile", "items_per_second",
          "lines/s of lines that name a secret"},
+    }, [&] {
+        LogBridge::instance()->stop();
+        LogRecorder::stop();
+        qInstallMessageHandler(nullptr);
     });
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    LogBridge::instance()->stop();
-    LogRecorder::stop();
-    qInstallMessageHandler(nullptr);
-    benchmark::Shutdown();
-    return 0;
 }

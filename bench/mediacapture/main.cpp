@@ -185,14 +185,13 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("BM_SyntheticCamera720p", BM_SyntheticCamera720p)->Arg(3)->Iterations(1)->UseManualTime();
     benchmark::RegisterBenchmark("BM_EngineSoundPath", BM_EngineSoundPath)->Iterations(1)->UseManualTime();
     benchmark::RegisterBenchmark("BM_LoopbackModuleSoundPath", BM_LoopbackModuleSoundPath)->Iterations(1)->UseManualTime();
-    qorbench::RatioReporter reporter({
+    return qorbench::runWithRatios({
         {"BM_TestSourceCamera720p/3/iterations:1/manual_time", "BM_SyntheticCamera720p/3/iterations:1/manual_time",
          "cpu_ms_per_frame", "CPU per played 720p frame, camera over synthetic"},
         {"BM_EngineSoundPath/iterations:1/manual_time", "BM_LoopbackModuleSoundPath/iterations:1/manual_time",
          "delay_ms", "microphone to speaker, engine over PulseAudio's loopback"},
+    }, [&] {
+        Engine::instance().setDeviceSettings({});
+        Engine::instance().stop();
     });
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    Engine::instance().setDeviceSettings({});
-    Engine::instance().stop();
-    return 0;
 }

@@ -238,7 +238,7 @@ int main(int argc, char **argv)
     s_longClip = longClip;
 
     benchmark::Initialize(&argc, argv);
-    qorbench::RatioReporter reporter({
+    return qorbench::runWithRatios({
         {"BM_QtOpenToFirstPosition/iterations:5/manual_time", "BM_BareDecodeFirstFrame/iterations:5", "",
          "open to first position beside a bare decode"},
         {"BM_VlcOpenToFirstPosition/iterations:5/manual_time", "BM_BareDecodeFirstFrame/iterations:5", "",
@@ -253,6 +253,4 @@ int main(int argc, char **argv)
          "stall to playing beside a bare decode"},
         {"BM_ProviderFrameCopy1080p", "BM_Memcpy1080p", "", "1080p BGRA into the provider beside memcpy"},
     });
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    return 0;
 }

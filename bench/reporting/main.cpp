@@ -187,17 +187,15 @@ int main(int argc, char **argv)
     if (!sink.start())
         return 1;
     g_sink = &sink;
-    qorbench::RatioReporter reporter({
+    return qorbench::runWithRatios({
         {"BM_ReportManagerBeacons/iterations:1/real_time", "BM_BareNetworkGetLoop/iterations:1/real_time",
          "items_per_second", "beacons per second beside bare GETs"},
         {"BM_ReportManagerBeaconsMainLineFailing/iterations:1/real_time",
          "BM_BareNetworkGetLoop/iterations:1/real_time", "items_per_second", "with retry, line change, failed list"},
         {"BM_ReportFunctionCallerCost", "BM_HandBuiltUrl", "", "caller's cost; frame_share is of 16 ms"},
+    }, [&] {
+        ReportManager::instance()->uninit();
+        g_sink = nullptr;
+        qorbench::stopBenchClient();
     });
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    ReportManager::instance()->uninit();
-    g_sink = nullptr;
-    qorbench::stopBenchClient();
-    benchmark::Shutdown();
-    return 0;
 }

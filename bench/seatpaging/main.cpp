@@ -107,14 +107,10 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     if (!qorbench::startBenchClient(dir))
         return 1;
-    qorbench::RatioReporter reporter({
+    return qorbench::runWithRatios({
         {"pageTurn", "budget/16/manual_time", "", "a page turn within one frame"},
         {"pageTurn", "budget/100/manual_time", "", "click to page"},
         {"layoutSwitch", "budget/100/manual_time", "", "click to the other layout"},
         {"setStudents", "budget/100/manual_time", "", "class list handed in again"},
-    });
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    qorbench::stopBenchClient();
-    benchmark::Shutdown();
-    return 0;
+    }, qorbench::stopBenchClient);
 }

@@ -266,9 +266,5 @@ int main(int argc, char **argv)
     }
     pairs.push_back({"seatStreams/iterations:1", "labelStreams/iterations:1", "delivered_fps", "17 streams at 15 fps"});
     pairs.push_back({"seatStreams/iterations:1", "labelStreams/iterations:1", "cpu_%", "CPU of 17 streams"});
-    qorbench::RatioReporter reporter(pairs);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    qorbench::stopBenchClient();
-    benchmark::Shutdown();
-    return 0;
+    return qorbench::runWithRatios(pairs, qorbench::stopBenchClient);
 }

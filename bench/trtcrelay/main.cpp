@@ -148,8 +148,5 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     benchmark::Initialize(&argc, argv);
-    qorbench::RatioReporter reporter({{"BM_RelayQueued", "BM_RelayDirect", "", "queued round vs direct call"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return qorbench::runWithRatios({{"BM_RelayQueued", "BM_RelayDirect", "", "queued round vs direct call"}});
 }

@@ -12,6 +12,7 @@
 // - the page side of a re-sync on its own: the 10,000 strokes' packages, once they have arrived,
 //   read, checked against the page and applied, for a student's empty page and for a teacher's page
 //   that already holds its own 10,000 strokes, beside reading the same packages alone.
+#include "../common/NullRoomCallback.h"
 #include "WhiteboardServer.h"
 #include "control/PageManager.h"
 #include "data/BrushData.h"
@@ -76,22 +77,9 @@ QList<BrushDataPtr> teacherPage()
 }
 
 // Counts the pulls the library reports as ended; ignores everything else.
-class PullCounter : public Virovovu::IRoomOperateCallBack
+class PullCounter : public qorbench::NullRoomCallback
 {
 public:
-    bool QueryInterface(int, void **) override { return false; }
-    long AddRef() override { return 1; }
-    long Release() override { return 1; }
-    void onDestoryRoom(const QString &) override {}
-    void onDestoryRoomFail(int, const QString &) override {}
-    void onEnterSuccess(Virovovu::Permission, const QMap<int, Virovovu::Permission> &) override {}
-    void onEnterFailed(int, const QString &) override {}
-    void onLeaveSuccess() override {}
-    void onLeaveFailed(int, const QString &) override {}
-    void onAuthorizeSuccess(int) override {}
-    void onAuthorizeFailed(int, int, const QString &) override {}
-    void onShowTips(const QString &) override {}
-    void pullStaticStrokesBegin() override {}
     void pullStaticStrokesEnd() override { ++ends; }
     int ends = 0;
 };

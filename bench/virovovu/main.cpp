@@ -5,6 +5,8 @@
 // steps of dragging a selection, another user's stroke arriving and another user's delete, and
 // switching to a page shown before. Each reports its time as a fraction of the 16 ms frame budget
 // ("frame" counter); the table at the end sets each action beside the full repaint of its page.
+// The drawing widget paints free-hand segments from stamps it keeps: "stamps_kb" is their memory
+// at the end of each run (bounded by the widget's budget).
 #include "../common/RatioReporter.h"
 #include "control/PageManager.h"
 #include "control/PageRender.h"
@@ -150,6 +152,11 @@ struct BenchPage
     std::unique_ptr<PageRender> page;
 };
 
+void reportStamps(benchmark::State &state, VirovovuArea &area)
+{
+    state.counters["stamps_kb"] = double(area.segmentStamps().usedBytes()) / 1024.0;
+}
+
 void paintPage(benchmark::State &state)
 {
     BenchPage bench(int(state.range(0)));
@@ -163,6 +170,7 @@ void paintPage(benchmark::State &state)
     const double perPaint = double(nanoseconds) / 1e9 / double(state.iterations());
     state.counters["frame"] = perPaint / FrameBudgetSeconds;
     state.counters["strokes"] = double(state.range(0));
+    reportStamps(state, bench.area);
 }
 
 // A drawing area as the library builds it (page manager, view manager, drawing widget) with pages
@@ -280,6 +288,7 @@ void penMove(benchmark::State &state)
         },
         nothing);
     bench.mouse(MouseRelease, p);
+    reportStamps(state, *bench.area);
 }
 
 // The release that finishes a 50-point free-hand stroke; the stroke is undone afterwards.
@@ -289,6 +298,7 @@ void finishStroke(benchmark::State &state)
     Point last;
     measureAction(state, [&] { last = bench.drawWithoutRelease(); }, [&] { bench.mouse(MouseRelease, last); },
         [&] { bench.pages->undo(); });
+    reportStamps(state, *bench.area);
 }
 
 // Undo of the stroke just drawn.
@@ -301,6 +311,7 @@ void undoStroke(benchmark::State &state)
             bench.mouse(MouseRelease, last);
         },
         [&] { bench.pages->undo(); }, nothing);
+    reportStamps(state, *bench.area);
 }
 
 // Dragging one of the local user's strokes from the middle of the page's order with the selection
@@ -346,6 +357,7 @@ void moveSelection(benchmark::State &state, int phase)
                 bench.mouse(MouseRelease, at);
             bench.pages->undo();
         });
+    reportStamps(state, *bench.area);
 }
 
 // Another user's whole 50-point stroke arriving (start, three continuations, end), then taken off
@@ -380,6 +392,7 @@ void remoteStroke(benchmark::State &state)
             drop.setStrokeIds({strokeId});
             bench.page()->receiveCommand(&drop);
         });
+    reportStamps(state, *bench.area);
 }
 
 // Another user deleting one of their strokes from the middle of the page's order; put back after.
@@ -398,6 +411,7 @@ void remoteDelete(benchmark::State &state)
         bench.pages->dispatchCmd(cmd);
     };
     measureAction(state, [&] { strokeId = (strokeId + 7) % count; }, [&] { command(true); }, [&] { command(false); });
+    reportStamps(state, *bench.area);
 }
 
 // Showing a page that was shown before, from the other page.
@@ -406,6 +420,7 @@ void switchPage(benchmark::State &state)
     BenchArea bench(int(state.range(0)));
     int target = 2;
     measureAction(state, nothing, [&] { bench.pages->showPage(target); }, [&] { target = 3 - target; });
+    reportStamps(state, *bench.area);
 }
 
 } // namespace
@@ -448,8 +463,5 @@ int main(int argc, char **argv)
                 std::string("paintPage/") + strokes, "frame",
                 move ? "of a full repaint; goal at 10000: under 0.05 frame" : "of a full repaint; goal at 10000: under 0.25 frame"});
     }
-    qorbench::RatioReporter reporter(pairs);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return qorbench::runWithRatios(pairs);
 }

@@ -69,12 +69,19 @@ void setPathStyle(QPainter *painter, const Pen &pen, bool userPath)
     }
 }
 
-void drawSegment(QPainter *painter, const Point &from, const Point &to)
+void strokeSegment(QPainter *painter, const QPoint &from, const QPoint &to)
 {
-    if (from.x == to.x && from.y == to.y)
-        painter->drawPoint(QPoint(from.x, from.y));
+    if (from == to)
+        painter->drawPoint(from);
     else
-        painter->drawLine(QPoint(from.x, from.y), QPoint(to.x, to.y));
+        painter->drawLine(from, to);
+}
+
+// How a stamp of a segment is made: as the layers stroke it.
+void strokeStyledSegment(QPainter *painter, const Pen &pen, const QPoint &from, const QPoint &to)
+{
+    setLineStyle(painter, pen);
+    strokeSegment(painter, from, to);
 }
 
 QPen selectionPen(Qt::PenStyle style)
@@ -144,7 +151,7 @@ void VirovovuArea::clipImage(QRect *clip)
     const std::pair<QPixmap *, QPainter *> layers[] = {{m_baseLayer.get(), &m_basePainter},
                                                        {m_topLayer.get(), &m_topPainter}};
     m_paintClip = clip ? *clip : QRect();
-    m_paintRegion = QRegion();
+    m_paintBands = ClipBands();
     for (const auto &layer : layers) {
         if (layer.first->isNull())
             continue;
@@ -154,6 +161,15 @@ void VirovovuArea::clipImage(QRect *clip)
         if (clip)
             layer.second->setClipRect(*clip, Qt::ReplaceClip);
     }
+    // Stamps are blended straight into a layer only while its painter clips to m_paintClip alone.
+    m_baseTarget = nullptr;
+    m_topTarget = nullptr;
+    if (!clip || !clip->isNull()) {
+        if (m_basePainter.isActive() && m_basePainter.hasClipping() == bool(clip))
+            m_baseTarget = SegmentStamps::directTarget(&m_basePainter);
+        if (m_topPainter.isActive() && m_topPainter.hasClipping() == bool(clip))
+            m_topTarget = SegmentStamps::directTarget(&m_topPainter);
+    }
 }
 
 void VirovovuArea::clipRegion(const QRegion &region)
@@ -162,7 +178,7 @@ void VirovovuArea::clipRegion(const QRegion &region)
     clipImage(&bounds);
     if (region.rectCount() < 2)
         return;
-    m_paintRegion = region;
+    m_paintBands = ClipBands(region);
     for (QPainter *painter : {&m_basePainter, &m_topPainter}) {
         if (painter->isActive())
             painter->setClipRegion(region, Qt::ReplaceClip);
@@ -176,7 +192,9 @@ void VirovovuArea::endPaint()
         return;
     m_paintingOpen = false;
     m_paintClip = QRect();
-    m_paintRegion = QRegion();
+    m_paintBands = ClipBands();
+    m_baseTarget = nullptr;
+    m_topTarget = nullptr;
     if (m_basePainter.isActive())
         m_basePainter.end();
     if (m_topPainter.isActive())
@@ -195,14 +213,44 @@ void VirovovuArea::drawLine(const Pen &pen, const Point &from, const Point &to, 
         setLineStyle(painter, pen);
         styled = pen;
     }
-    if (!m_paintClip.isNull()) {
-        // Caps, joins and antialiasing reach less than a pen width beyond the end points.
-        const int reach = pen.size + 2;
-        const QRect extent = QRect(QPoint(from.x, from.y), QPoint(to.x, to.y)).normalized().adjusted(-reach, -reach, reach, reach);
-        if (!extent.intersects(m_paintClip) || (!m_paintRegion.isEmpty() && !m_paintRegion.intersects(extent)))
+    const QPoint a(from.x, from.y);
+    const QPoint b(to.x, to.y);
+    // Caps, joins and antialiasing reach less than a pen width beyond the end points.
+    const int reach = pen.size + 2;
+    if (!isInPaintClip(QRect(a, b).normalized().adjusted(-reach, -reach, reach, reach)))
+        return;
+    if (const SegmentStamps::Stamp *stamp = m_stamps.find(pen, a, b, strokeStyledSegment)) {
+        const QRect ink = SegmentStamps::inkRect(*stamp, a);
+        if (ink.isEmpty() || !isInPaintClip(ink))
             return;
+        QImage *target = painter == &m_basePainter ? m_baseTarget : m_topTarget;
+        if (!target || !SegmentStamps::blend(*target, *stamp, ink.topLeft(), m_paintClip, m_paintBands))
+            painter->drawImage(ink.topLeft(), stamp->ink);
+        return;
     }
-    drawSegment(painter, from, to);
+    strokeSegment(painter, a, b);
+}
+
+bool VirovovuArea::isInPaintClip(const QRect &extent) const
+{
+    return m_paintClip.isNull()
+        || (extent.intersects(m_paintClip) && (m_paintBands.isEmpty() || m_paintBands.intersects(extent)));
+}
+
+void VirovovuArea::drawSegment(QPainter *painter, const Pen &pen, const Point &from, const Point &to, const QRect &clip)
+{
+    const QPoint a(from.x, from.y);
+    const QPoint b(to.x, to.y);
+    if (const SegmentStamps::Stamp *stamp = m_stamps.find(pen, a, b, strokeStyledSegment)) {
+        const QPoint at = SegmentStamps::inkRect(*stamp, a).topLeft();
+        if (stamp->bounds.isEmpty())
+            return;
+        QImage *target = painter->hasClipping() == !clip.isNull() ? SegmentStamps::directTarget(painter) : nullptr;
+        if (!target || !SegmentStamps::blend(*target, *stamp, at, clip, ClipBands()))
+            painter->drawImage(at, stamp->ink);
+    } else {
+        strokeSegment(painter, a, b);
+    }
 }
 
 void VirovovuArea::putBaseLayerPart(const QPoint &at, const QPixmap &part)
@@ -351,7 +399,7 @@ void VirovovuArea::drawUserLine(const Pen &pen, const Point &from, const Point &
     if (clip)
         painter.setClipRect(*clip);
     setLineStyle(&painter, pen);
-    drawSegment(&painter, from, to);
+    drawSegment(&painter, pen, from, to, clip ? *clip : QRect());
 }
 
 void VirovovuArea::drawUserPath(const Pen &pen, QPainterPath &path, int userId, int mode, QRect *clip)

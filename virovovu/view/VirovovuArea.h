@@ -6,6 +6,7 @@
 #include "interface/VirovovuRoomInterface.h"
 #include "user/IBaseView.h"
 #include "view/IVirovovu.h"
+#include "view/SegmentStamps.h"
 
 #include <QCursor>
 #include <QList>
@@ -118,6 +119,8 @@ public:
     const QPixmap &topLayer() const { return *m_topLayer; }
     const QPixmap *userLayer(int userId) const { return m_userLayers.value(userId, nullptr); }
     const QCursor &toolCursor() const { return m_toolCursor; }
+    // The stamps the widget paints free-hand segments from (their memory, their budget).
+    SegmentStamps &segmentStamps() { return m_stamps; }
     LaserWidget *laserWidget() const { return m_laser; }
 
 signals:
@@ -186,6 +189,11 @@ private:
     QPixmap *prepareUserLayer(int userId);
     // A call that sets painter state of its own: the next line sets its style again.
     void forgetLineStyles();
+    // One segment with the painter's line style, clipped to `clip` (null: not clipped): from its
+    // stamp where it has one.
+    void drawSegment(QPainter *painter, const Pen &pen, const Point &from, const Point &to, const QRect &clip);
+    // What reaches no further than `extent` shows inside the open painting's clip.
+    bool isInPaintClip(const QRect &extent) const;
 
     QPainter m_basePainter;
     QPainter m_topPainter;
@@ -203,10 +211,15 @@ private:
     // not stroked.
     QRect m_paintClip;
     // The clip of the open painting phase when it is more than one rectangle; empty otherwise.
-    QRegion m_paintRegion;
+    ClipBands m_paintBands;
+    // The layers' images while stamps may be blended straight into them; null otherwise.
+    QImage *m_baseTarget = nullptr;
+    QImage *m_topTarget = nullptr;
     // The pen whose line style each painter holds, while no other call has changed its state.
     std::optional<Pen> m_baseLineStyle;
     std::optional<Pen> m_topLineStyle;
+    // Shared by every layer and page the widget paints.
+    SegmentStamps m_stamps;
     bool m_smartPenWriting = false;
     QList<QPixmap *> m_userLayerOrder;
     QMap<int, QPixmap *> m_userLayers; // owned

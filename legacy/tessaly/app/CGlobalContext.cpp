@@ -195,6 +195,7 @@ void CGlobalContext::loadIni()
     const CString appId = readSetting(L"trtc", L"appId");
     if (!appId.IsEmpty())
         m_trtcAppId = std::uint32_t(std::wcstoul(appId.GetString(), nullptr, 10));
+    readText(L"trtc", L"playHost", m_playHost);
     if (!readSetting(L"customized", L"publicAssistant").IsEmpty()) {
         m_publicAssistant = true;
         m_user.role = 5;

@@ -106,6 +106,8 @@ public:
     // The TRTC application id of the deployment: a setting ("trtc", "appId") with the service's
     // registered id as its default; enterRoom and the live stream ids use the same value.
     std::uint32_t trtcAppId() const { return m_trtcAppId; }
+    // The live CDN host the publish-mode viewers play the presenter's FLV stream from ("trtc" "playHost").
+    const CString &playHost() const { return m_playHost; }
     // Whether the student monitor is shown (the main windows record it; the tiles' overlays follow).
     bool isMonitorShown() const { return m_monitorShown; }
     void setMonitorShown(bool shown) { m_monitorShown = shown; }
@@ -204,6 +206,7 @@ private:
     bool m_monitorShown = false;
     bool m_publicAssistant = false;
     std::uint32_t m_trtcAppId = 1400732961;
+    CString m_playHost = L"liveplay.rodaduri.com";
 };
 
 } // namespace tessaly

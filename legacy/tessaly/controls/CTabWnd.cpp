@@ -309,6 +309,24 @@ bool CTabWnd::removeTabByDocId(std::uint64_t index)
     return false;
 }
 
+bool CTabWnd::removeDocTab(std::uint64_t documentId)
+{
+    CContainerUI *bar = tabBar();
+    for (int i = 0; bar && documentId && i < tabCount(); ++i) {
+        CTQDocTabUI *tab = tabAt(i);
+        const TabData d = TabData::parse(tab->GetUserData().toQString());
+        if ((d.type == QLatin1String("ppt") || d.type == QLatin1String("image")) && d.index == documentId) {
+            const bool wasSelected = tab->IsSelected();
+            bar->RemoveAt(i);
+            updateCloseFlags();
+            if (wasSelected && tabAt(0))
+                tabAt(0)->Select(true);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool CTabWnd::selectDocTab(const QString &kind, std::uint64_t documentId, std::uint16_t whiteboardIndex)
 {
     for (int i = 0; i < tabCount(); ++i) {

@@ -39,6 +39,8 @@ public:
     void reloadWhiteboardTabs(std::uint16_t selectIndex);
     // Removes the whiteboard tab of that index (the close of a whiteboard by another member).
     bool removeTabByDocId(std::uint64_t index);
+    // Removes the tab of a courseware document (a removed document); false when it has none.
+    bool removeDocTab(std::uint64_t documentId);
     bool selectDocTab(const QString &kind, std::uint64_t documentId, std::uint16_t whiteboard);
     void setDocStatus(std::uint64_t documentId, int status, float progress, std::uint32_t cookie);
     bool openDocPages(std::uint64_t documentId, const DocPages &pages);

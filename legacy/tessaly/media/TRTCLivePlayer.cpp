@@ -139,9 +139,12 @@ void TRTCLivePlayer::selectSpeaker(const CString &name)
 std::string TRTCLivePlayer::flvUrl(const CString &liveHost, std::uint32_t appId, std::uint32_t roomId,
                                    std::uint32_t presenterId)
 {
-    const std::string streamId = mfc::formatWindows("%d_%lu_%lu_%s", int(appId), (unsigned long)roomId,
-                                                    (unsigned long)presenterId, "main");
-    return "http://" + wideToUtf8(liveHost.str()) + "/live/" + streamId + ".flv";
+    return "http://" + wideToUtf8(liveHost.str()) + "/live/" + streamId(appId, roomId, presenterId) + ".flv";
+}
+
+std::string TRTCLivePlayer::streamId(std::uint32_t appId, std::uint32_t roomId, std::uint32_t presenterId)
+{
+    return mfc::formatWindows("%d_%lu_%lu_%s", int(appId), (unsigned long)roomId, (unsigned long)presenterId, "main");
 }
 
 void TRTCLivePlayer::onEventCallback(int eventId, int, const char **, const char **, void *)

@@ -40,6 +40,7 @@ public:
     // id, the room, the presenter and "main".
     static std::string flvUrl(const CString &liveHost, std::uint32_t appId, std::uint32_t roomId,
                               std::uint32_t presenterId);
+    static std::string streamId(std::uint32_t appId, std::uint32_t roomId, std::uint32_t presenterId);
 
     void onEventCallback(int eventId, int paramCount, const char **paramKeys, const char **paramValues,
                          void *userData) override;

@@ -20,7 +20,7 @@ struct CMainWndTable
 {
     static constexpr DispatchEntry<CMainWnd> rows[] = {
         {2026, Handling::Handle, &CMainWnd::onHttpDownloadResult, Record::None},
-        {2027, Handling::Pending, nullptr, Record::None},
+        {2033, Handling::Handle, &CMainWnd::onFailureWithRetry, Record::None},
         {2036, Handling::Handle, &CMainWnd::onEmotionSelected, Record::None},
         {2040, Handling::Handle, &CMainWnd::onStatisticsDone, Record::None},
         {2052, Handling::Handle, &CMainWnd::onPresentGift, Record::None},
@@ -39,7 +39,6 @@ struct CMainWndTable
         {2067, Handling::Handle, &CMainWnd::onFloatVideoClosed, Record::None},
         {WM_USER_TRTC_NETWORK_QUALITY, Handling::Handle, &CMainWnd::onNetworkQuality, Record::None},
         {WM_USER_TRTC_SCREEN_COVERED, Handling::Handle, &CMainWnd::onScreenCaptureCovered, Record::None},
-        {WM_USER_VERSION_RESULT, Handling::Handle, &CMainWnd::onVersionResult, Record::Protocol},
         {WM_USER_CHAT_MESSAGE, Handling::Handle, &CMainWnd::onChatMessage, Record::Protocol},
         {WM_USER_LIVE_WB, Handling::Handle, &CMainWnd::onLiveWB, Record::Protocol},
         {WM_USER_LIVE_CAMERA, Handling::Handle, &CMainWnd::onLiveCamera, Record::Protocol},
@@ -50,15 +49,8 @@ struct CMainWndTable
         {WM_USER_LIVING_STATE, Handling::Handle, &CMainWnd::onLivingStateChanged, Record::Protocol},
         {WM_USER_ROOM_STATE, Handling::Handle, &CMainWnd::onClassicRoomState, Record::Protocol},
         {WM_USER_GIFT, Handling::Handle, &CMainWnd::onGift, Record::Protocol},
-        {WM_USER_POLL_START, Handling::Handle, &CMainWnd::onPollStart, Record::Protocol},
-        // The answer and reply records go on to the sponsor's window; their handlers free the rest.
-        {WM_USER_POLL_ANSWER, Handling::Handle, &CMainWnd::onPollAnswer, Record::None},
-        {WM_USER_POLL_RESULT, Handling::Handle, &CMainWnd::onPollResult, Record::Protocol},
-        {WM_USER_POLL_STOP, Handling::Handle, &CMainWnd::onPollStop, Record::Protocol},
-        {WM_USER_SIGNIN_START, Handling::Handle, &CMainWnd::onSigninStart, Record::Protocol},
+        // The reply record goes on to the collecting window; the handler frees the rest.
         {WM_USER_SIGNIN_REPLY, Handling::Handle, &CMainWnd::onSigninReply, Record::None},
-        {WM_USER_SIGNIN_STOP, Handling::Handle, &CMainWnd::onSigninStop, Record::Protocol},
-        {WM_USER_SIGNIN_CANCEL, Handling::Handle, &CMainWnd::onSigninCancel, Record::Protocol},
     };
 };
 

@@ -56,7 +56,6 @@ public:
     std::uint32_t unreadCount() const { return m_unreadCount; }
     const std::vector<GiftInfo> &gifts() const { return m_gifts; }
     std::size_t queuedGifts() const { return m_shownGifts.size(); }
-    CTabWnd *tabWindow() const { return m_tabWnd; }
     // "DownloadFiles/" in the user's data folder: packages by file id, slides in "<id>_p".
     static CString downloadFolder();
     // The recording's file: "<folder>/<yyyy>-<MM>-<dd>_<hh>-<mm>-<ss>.wmv" of the start.
@@ -97,6 +96,7 @@ protected:
     void enableChatInput(bool on) override;
     void onClassOver() override;
     void appendSystemMessage(const CString &text) override;
+    void applyOwnRoleChange(const RoleChangeRecord &record) override { applyRoleChange(record); }
     // The strip of a share is moved by its own caption even while recording.
     bool frameHeldByRecording() const override { return MainWndBase::frameHeldByRecording() && !m_compactStrip.on(); }
 
@@ -114,22 +114,6 @@ private:
     void applyInputFont();
     void showControl(const wchar_t *name, bool show);
     bool onSidePanelOption(const CString &name);
-
-    // Version hand-over (CMainWndUpdate.cpp).
-    void onVersionResult(WPARAM wParam, LPARAM lParam);
-
-    // Polls and sign-in (CMainWndPolls.cpp).
-    void onStartPollCheck(DuiLib::COptionUI *box);
-    void onStartSigninCheck(DuiLib::COptionUI *box);
-    void onPollStart(WPARAM, LPARAM lParam);
-    void onPollAnswer(WPARAM wParam, LPARAM lParam);
-    void onPollResult(WPARAM wParam, LPARAM lParam);
-    void onPollStop(WPARAM wParam, LPARAM);
-    void onSigninStart(WPARAM, LPARAM lParam);
-    void onSigninReply(WPARAM wParam, LPARAM lParam);
-    void onSigninStop(WPARAM, LPARAM);
-    void onSigninCancel(WPARAM, LPARAM);
-    void restoreIfMinimised();
 
     // Permission and option menus (CMainWndMenus.cpp).
 
@@ -209,6 +193,8 @@ private:
     bool startDocTransfer(const DocFileInfo &doc);
     DocFileInfo addAnnouncedFile(const FileRecord &record);
     void postDocError(std::uint64_t fileId);
+    // 2033: a failed download offers a retry (CMainWndDownloadRetry.cpp); other kinds as every window.
+    void onFailureWithRetry(WPARAM kind, LPARAM lParam);
     void onFileInfo(WPARAM wParam, LPARAM lParam);
     void onFileList(WPARAM, LPARAM lParam);
     void onHttpDownloadResult(WPARAM, LPARAM lParam);
@@ -271,6 +257,8 @@ private:
     void onShareStarting(const TRTCScreenCaptureSourceInfo &source, bool asSpeaker) override;
     void onShareStopped() override;
     std::uint32_t screenSharer() const override { return m_screenSharerId; }
+    bool hasDocumentWindow() const override { return true; }
+    int sharedScreenMode() const override { return m_screenShareMode; }
 
     // Devices and volumes (CMainWndDevices.cpp).
     void onFloatVideoClosed(WPARAM, LPARAM lParam);
@@ -292,7 +280,6 @@ private:
     // Child windows that delete themselves when they are destroyed with this one.
     CShowGiftWnd *m_giftLanes[3] = {};
     CGiftWnd *m_giftWnd = nullptr;
-    CTabWnd *m_tabWnd = nullptr;
     CMarqueeWnd *m_marquee = nullptr;
     ChooseRecorderWnd *m_recordFrame = nullptr; // no parent; deletes itself when closed
     std::vector<FileServerEntry> m_fileServers;

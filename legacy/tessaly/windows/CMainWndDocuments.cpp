@@ -96,21 +96,8 @@ void CMainWnd::OnFileTransferCallback(std::uint8_t upload, std::uint32_t fileIdL
 
 CTabWnd *CMainWnd::docTabWindow()
 {
-    if (m_tabWnd && ::IsWindow(m_tabWnd->GetHWND()))
-        return m_tabWnd;
-    DuiLib::CControlUI *area = control(L"DocTabWndContainer");
-    if (!area)
-        return nullptr;
-    // A child window: it deletes itself when it is destroyed with this one.
-    auto *tabs = new CTabWnd(m_protocol.get(), CSqliteMgr::instance());
-    const RECT rc = area->GetPos();
-    if (!tabs->Create(m_hWnd, L"TabWnd", DuiLib::UI_WNDSTYLE_CHILD, 0, rc.left, rc.top, rc.right - rc.left,
-                      rc.bottom - rc.top)) {
-        delete tabs;
-        return nullptr;
-    }
-    m_tabWnd = tabs;
-    return m_tabWnd;
+    // Made with the window when the skin has the document area.
+    return tabWindow();
 }
 
 void CMainWnd::setDocState(std::uint64_t fileId, std::uint32_t cookie, std::uint8_t state, int progress)

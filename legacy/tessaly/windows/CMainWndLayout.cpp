@@ -156,6 +156,7 @@ void CMainWnd::applyRoleLayout(int role)
     }
     if (!(role == 4 || role == 5 || role == 128 || role == 129))
         showControl(L"ExtendTimeCheck", false);
+    applyDocWindowRole(role);
     showMemberPage(1);
 }
 

@@ -10,6 +10,7 @@
 #include "win/MessageLoop.h"
 #include "win32/msg/WindowState.h"
 
+#include <cstring>
 #include <string>
 
 namespace tessaly {
@@ -205,6 +206,8 @@ void CMainWnd::onJoinAVRoom(int result)
         }
         if (flags & ScreenShareLive)
             ::PostMessageW(m_hWnd, 2030, 4, 0);
+        if (publishMode())
+            captureDocWindow(true);
     } else if (role == 5 && state != 2) {
         if (state != 5) {
             camera &= kPositionBits;
@@ -226,9 +229,7 @@ void CMainWnd::onJoinAVRoom(int result)
 
     if (!(flags & ScreenShareLive) && !(isLive(camera) && position(camera) == 1)) {
         if (isLive(m_liveState[DocByte])) {
-            // The document window shows it once the documents land in this window.
-            log.logf(L"Infor : live document of the room, file %I64u page %d", docFileId(m_liveState),
-                     int(read16(m_liveState, DocPage)));
+            applyStoredLiveDocument();
             return;
         }
         if (isLive(m_liveState[WbByte])) {
@@ -285,6 +286,7 @@ void CMainWnd::applyLiveWB(std::uint16_t page, std::uint8_t state)
     doc = std::uint8_t((doc & kLiveBits) | position(state));
     CLogger::instance().logf(L"Infor : On Live WB---live=%d,page=%d,pos=%d", int(isLive(state)), int(page),
                              position(state));
+    showLiveWhiteboard(page);
 }
 
 void CMainWnd::applyLiveCamera(std::uint16_t record)
@@ -311,6 +313,7 @@ void CMainWnd::applyLiveScreenShare(bool live)
     const bool presenting = (MainWndMembers::isTeacherRole(role) && state == 2) || (role == 5 && state == 5);
     if (live) {
         m_liveState[LiveFlags] |= ScreenShareLive;
+        showDocInMain(false);
         if (isStudentRole(role))
             setLiveStatusLabel(true, 404);
     } else {
@@ -322,6 +325,9 @@ void CMainWnd::applyLiveScreenShare(bool live)
             cloud->stopSystemAudioLoopback();
         m_liveState[LiveFlags] &= ~ScreenShareLive;
         showControl(L"smallwindowbtn", false);
+        const bool cameraFills = isLive(m_liveState[CameraByte]) && position(m_liveState[CameraByte]) == 1;
+        if ((isLive(m_liveState[DocByte]) || isLive(m_liveState[WbByte])) && !cameraFills)
+            showDocInMain(true);
         if (isStudentRole(role))
             setLiveStatusLabel(false, 0);
     }
@@ -361,8 +367,15 @@ void CMainWnd::onLivingStateChanged(WPARAM, LPARAM lParam)
         return;
     const std::array<std::uint8_t, 17> &s = record->bytes;
     const bool share = s[LiveFlags] & ScreenShareLive;
-    if (!share && !(isLive(s[CameraByte]) && position(s[CameraByte]) == 1) && !isLive(s[DocByte]) && isLive(s[WbByte]))
-        applyLiveWB(read16(s, WbPage), s[WbByte]);
+    if (!share && !(isLive(s[CameraByte]) && position(s[CameraByte]) == 1)) {
+        if (isLive(s[DocByte])) {
+            LiveDocRecord document;
+            std::memcpy(&document, &s[DocPage], sizeof document);
+            liveDocument(document);
+        } else if (isLive(s[WbByte])) {
+            applyLiveWB(read16(s, WbPage), s[WbByte]);
+        }
+    }
     applyLiveScreenShare(share);
     applyLiveCamera(read16(s, CameraRecord));
     m_liveState = s;

@@ -2,6 +2,7 @@
 // and the drawing program, a speaker's share shown in place of the documents, the sub streams
 // (1074) the engine offers, the camera switch, and the screenshot of "CaptureBtn".
 #include "CMainWnd.h"
+#include "LiveState.h"
 
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
@@ -98,6 +99,9 @@ void CMainWnd::onShareStopped()
 {
     if (m_screenShareMode == 1)
         m_screenShareMode = 0;
+    // The documents are the stream again once neither the share nor the camera is.
+    if (publishMode() && !livestate::isLive(m_liveState[livestate::CameraByte]) && CGlobalContext::instance()->roomState() == 2)
+        captureDocWindow(true);
 }
 
 void CMainWnd::onVideoCheck(bool checked)
@@ -106,6 +110,8 @@ void CMainWnd::onVideoCheck(bool checked)
         TRTCCloudCore::instance()->stopLocalPreview();
         // The presenter video closes.
         ::SendMessageW(m_hWnd, 2028, 1, 0);
+        if (publishMode() && !(m_liveState[0] & ScreenShareBit) && CGlobalContext::instance()->roomState() == 2)
+            captureDocWindow(true);
         return;
     }
     auto *share = dynamic_cast<DuiLib::COptionUI *>(control(L"ScreenShareCheck"));

@@ -5,7 +5,6 @@
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
 #include "common/Utilities.h"
-#include "controls/CTabWnd.h"
 #include "dialogs/CCaptureWndTIP.h"
 #include "dialogs/CMarqueeWnd.h"
 #include "http/CHttpRequestTask.h"
@@ -77,20 +76,7 @@ bool CMainWnd::showMarquee(bool on)
     if (text.IsEmpty())
         return false;
     showCaptureTip(text, QString(), 0xFF363C42);
-    DuiLib::CControlUI *anchor = control(L"DocTabWndContainer");
-    if (anchor && ::IsWindow(m_captureTipWindow)) {
-        const RECT a = anchor->GetPos();
-        POINT corner{a.left + 10, a.top + 10};
-        if (m_tabWnd && ::IsWindowVisible(m_tabWnd->GetHWND()) && m_tabWnd->isToolBarVisible())
-            corner = POINT{a.left + 40, a.top + 30};
-        POINT right{a.right - 10, a.top};
-        ::ClientToScreen(m_hWnd, &corner);
-        ::ClientToScreen(m_hWnd, &right);
-        RECT own{};
-        ::GetWindowRect(m_captureTipWindow, &own);
-        win32::MoveWindow(m_captureTipWindow, corner.x, corner.y, std::max(0L, long(right.x - corner.x)),
-                          own.bottom - own.top, TRUE);
-    }
+    placeCaptureTip();
     return sent;
 }
 

@@ -1,19 +1,29 @@
 #pragma once
 // The student-like roles' window in publish mode: joins, counts the class time down and lists the
-// members as every main window does, on "StudentPublicMainWnd.xml"; what it plays and shows comes
-// with the live and feature windows.
-#include "MainWndBase.h"
+// members as every main window does, and watches the teacher's live stream, on
+// "StudentPublicMainWnd.xml".
+#include "PublicModeViewerWnd.h"
+
+#include "app/CGlobalContext.h"
 
 namespace tessaly {
 
-class CStudentPublicModeMainWnd : public MainWndBase
+class CStudentPublicModeMainWnd : public PublicModeViewerWnd
 {
 public:
-    CStudentPublicModeMainWnd() : MainWndBase(L"CStudentPublicModeMainWnd", 0x2000) {}
+    CStudentPublicModeMainWnd() : PublicModeViewerWnd(L"CStudentPublicModeMainWnd", 0x2000) {}
 
 protected:
     DuiLib::CDuiString GetSkinFile() override { return DuiLib::CDuiString(L"StudentPublicMainWnd.xml"); }
     LPCTSTR GetWindowClassName() const override { return L"__tqv3MainWnd__"; }
+    // A teacher joined through this window loses the tooltips only while the class runs.
+    void applyJoinTooltips(int role) override
+    {
+        if (MainWndMembers::isTeacherRole(role) && CGlobalContext::instance()->roomState() == 2)
+            for (const wchar_t *name : {L"RoomList", L"InputEdit", L"OutputEdit"})
+                if (DuiLib::CControlUI *c = control(name))
+                    c->SetToolTip(L"");
+    }
 };
 
 } // namespace tessaly

@@ -32,6 +32,8 @@ struct CTeacherPublicModeMainWndTable
         {WM_USER_SCREEN_SHARE, Handling::Handle, &W::onMemberScreenShare, Record::Protocol},
         {WM_USER_ROLE_CHANGED, Handling::Handle, &W::onRoleChangedMessage, Record::Protocol},
         {WM_USER_ROOM_STATE, Handling::Handle, &W::onRoomStateChanged, Record::Protocol},
+        // The reply record goes on to the collecting window; the handler frees the rest.
+        {WM_USER_SIGNIN_REPLY, Handling::Handle, &W::onSigninReply, Record::None},
     };
 };
 
@@ -188,6 +190,10 @@ void CTeacherPublicModeMainWnd::onSelectChanged(DuiLib::TNotifyUI &msg)
         onPreviewCheck(option->IsSelected());
     else if (name == L"ScreenShareCheck")
         onScreenShareCheck(option->IsSelected());
+    else if (name == L"StartPollCheck")
+        onStartPollCheck(option);
+    else if (name == L"StartSigninCheck")
+        onStartSigninCheck(option);
 }
 
 void CTeacherPublicModeMainWnd::onMicStateChanged(DuiLib::TNotifyUI &msg)

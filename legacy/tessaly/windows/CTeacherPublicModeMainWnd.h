@@ -49,6 +49,9 @@ protected:
     void onShareStarting(const TRTCScreenCaptureSourceInfo &source, bool asSpeaker) override;
     void onShareStopped() override;
     std::uint32_t screenSharer() const override { return m_sharedSpeakerId; }
+    bool hasDocumentWindow() const override { return true; }
+    int sharedScreenMode() const override { return m_sharedSpeakerMode; }
+    void applyOwnRoleChange(const RoleChangeRecord &record) override { onChangeRole(record); }
 
 private:
     friend struct CTeacherPublicModeMainWndTable;

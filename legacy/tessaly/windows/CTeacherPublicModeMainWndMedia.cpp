@@ -29,6 +29,7 @@ void CTeacherPublicModeMainWnd::onFirstJoin(const JoinReply &reply)
 {
     CGlobalContext *context = CGlobalContext::instance();
     enableTeachingButtons(true, true, false);
+    applyDocWindowRole(context->userRole());
     if (auto *input = control(L"InputEdit"))
         input->SetEnabled(!(reply.userFlags & 0x80));
     CLogger::instance().logf(L"Infor : %s loads its local settings and reports the login", windowName());
@@ -133,11 +134,13 @@ void CTeacherPublicModeMainWnd::onEnterRoomResult(int result)
     const bool cameraFillsArea = isLive(m_liveState[CameraByte]) && position(m_liveState[CameraByte]) == 1;
     if (!shareLive && !cameraFillsArea) {
         if (isLive(m_liveState[DocumentByte])) {
-            CLogger::instance().logf(L"Infor : live document page %d", int(m_liveState[1] | (m_liveState[2] << 8)));
+            applyStoredLiveDocument();
             return;
         }
-        if (isLive(m_liveState[WhiteboardByte]))
+        if (isLive(m_liveState[WhiteboardByte])) {
+            showLiveWhiteboard(pageAt(m_liveState, Whiteboard));
             return;
+        }
     }
     bool blank = true;
     for (int i = 1; i <= 10; ++i)
@@ -147,6 +150,8 @@ void CTeacherPublicModeMainWnd::onEnterRoomResult(int result)
         // Nothing was ever live: the first whiteboard goes on the air.
         m_liveState[Whiteboard] = 1;
         m_liveState[WhiteboardByte] = 0x41;
+        m_liveState[Flags] = std::uint8_t((m_liveState[Flags] & ~0x01) | 0x02);
+        showLiveWhiteboard(1);
     }
 }
 
@@ -171,13 +176,7 @@ void CTeacherPublicModeMainWnd::startCdnPublish()
 
 void CTeacherPublicModeMainWnd::publishDocumentArea(bool on)
 {
-    TRTCCloudCore *core = TRTCCloudCore::instance();
-    core->stopScreenCapture();
-    if (!on || !::IsWindowVisible(m_hWnd))
-        return;
-    // The document tab window comes with the documents; until then the window's own area is sent.
-    TRTCVideoEncParam param = encoderParam(CGlobalContext::instance()->publicModeVideoSettings());
-    core->startScreenCapture(reinterpret_cast<TXView>(std::uintptr_t(m_hWnd)), TRTCVideoStreamTypeBig, &param);
+    captureDocWindow(on);
 }
 
 void CTeacherPublicModeMainWnd::stopCameraAndShare(bool announce)

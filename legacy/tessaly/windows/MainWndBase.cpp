@@ -6,6 +6,7 @@
 #include "common/CLogger.h"
 #include "controls/CTQRoomListUI.h"
 #include "dialogs/CLoginWnd.h"
+#include "dialogs/CSettingWnd.h"
 #include "dialogs/CTQCheckMessageBox.h"
 #include "dialogs/CTQMessageBox.h"
 #include "http/CHttpRequestTask.h"
@@ -26,6 +27,7 @@ struct MainWndBaseTable
 {
     static constexpr DispatchEntry<MainWndBase> rows[] = {
         {1097, Handling::Swallow, nullptr, Record::None},
+        {2027, Handling::Handle, &MainWndBase::onOpenSettings, Record::None},
         {2040, Handling::Handle, &MainWndBase::onHttpTaskDone, Record::None},
         {2047, Handling::Handle, &MainWndBase::onQuit, Record::None},
         {2043, Handling::Handle, &MainWndBase::onKickOutRequest, Record::None},
@@ -51,33 +53,36 @@ struct MainWndBaseTable
         {2037, Handling::Handle, &MainWndBase::onNotice, Record::None},
         {WM_USER_LIVE_DOC, Handling::Handle, &MainWndBase::onLiveDocument, Record::Protocol},
         {WM_USER_DOC_REMOVE, Handling::Handle, &MainWndBase::onDocumentChanged, Record::Protocol},
+        {2110, Handling::Handle, &MainWndBase::onDocWindowResized, Record::None},
+        {WM_USER_VERSION_RESULT, Handling::Handle, &MainWndBase::onVersionResult, Record::Protocol},
+        {WM_USER_POLL_START, Handling::Handle, &MainWndBase::onPollStart, Record::Protocol},
+        // The answer and reply records go on to the sponsor's window; their handlers free the rest.
+        {WM_USER_POLL_ANSWER, Handling::Handle, &MainWndBase::onPollAnswer, Record::None},
+        {WM_USER_POLL_RESULT, Handling::Handle, &MainWndBase::onPollResult, Record::Protocol},
+        {WM_USER_POLL_STOP, Handling::Handle, &MainWndBase::onPollStop, Record::Protocol},
+        {WM_USER_SIGNIN_START, Handling::Handle, &MainWndBase::onSigninStart, Record::Protocol},
+        {WM_USER_SIGNIN_STOP, Handling::Handle, &MainWndBase::onSigninStop, Record::Protocol},
+        {WM_USER_SIGNIN_CANCEL, Handling::Handle, &MainWndBase::onSigninCancel, Record::Protocol},
+        // Only the classic and teacher windows collect sign-in replies (their own rows).
+        {WM_USER_SIGNIN_REPLY, Handling::Swallow, nullptr, Record::Protocol},
         // No main window shows questions, answer statistics or a live media file.
         {WM_USER_QUESTION, Handling::Swallow, nullptr, Record::Protocol},
         {WM_USER_ANSWER_STAT, Handling::Swallow, nullptr, Record::Protocol},
         {WM_USER_LIVE_MEDIA_FILE, Handling::Swallow, nullptr, Record::Protocol},
         // Features no main window has yet; a window that has one puts its own row first.
-        {WM_USER_VERSION_RESULT, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_CHAT_MESSAGE, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_NOTATION_LIST, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_LIVE_WB, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_NOTATION_LIST, Handling::Handle, &MainWndBase::onNotationList, Record::Protocol},
+        {WM_USER_LIVE_WB, Handling::Handle, &MainWndBase::onLiveWhiteboard, Record::Protocol},
         {WM_USER_LIVE_CAMERA, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_NOTATION, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_FORWARD, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_NOTATION, Handling::Handle, &MainWndBase::onNotation, Record::Protocol},
+        {WM_USER_FORWARD, Handling::Handle, &MainWndBase::onNotationCommand, Record::Protocol},
         {WM_USER_FILE_INFO, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_FILE_LIST, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_SCREEN_SHARE, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_ROLE_CHANGED, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_LIVING_STATE, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_GIFT, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_DOC_SELECT, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_POLL_START, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_POLL_ANSWER, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_POLL_RESULT, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_POLL_STOP, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_SIGNIN_START, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_SIGNIN_REPLY, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_SIGNIN_STOP, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_SIGNIN_CANCEL, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_DOC_SELECT, Handling::Handle, &MainWndBase::onWhiteboardClosed, Record::Protocol},
     };
 };
 
@@ -106,6 +111,8 @@ void MainWndBase::InitWindow()
         output->SetReadOnly(true);
         output->SetAutoURLDetect(true);
     }
+    if (hasDocumentWindow())
+        createDocumentWindow();
 }
 
 DuiLib::CControlUI *MainWndBase::CreateControl(LPCTSTR pstrClass)
@@ -204,6 +211,12 @@ void MainWndBase::quitClassroom(int reason)
 {
     CLogger::instance().logf(L"Infor : quit classroom (%d)", reason);
     ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
+}
+
+void MainWndBase::onOpenSettings(WPARAM wParam, LPARAM lParam)
+{
+    if (wParam == 1)
+        showSettingPage(m_hWnd, int(lParam));
 }
 
 void MainWndBase::onQuit(WPARAM, LPARAM)
@@ -370,6 +383,10 @@ bool MainWndBase::onClick(DuiLib::TNotifyUI &msg)
         startSearch();
         return true;
     }
+    if (name == L"NewWbBtn") {
+        newWhiteboard();
+        return true;
+    }
     if (name == L"QuitSearchBtn") {
         if (DuiLib::CControlUI *edit = control(L"SearchEdit"))
             edit->SetText(L"");
@@ -391,6 +408,7 @@ LRESULT MainWndBase::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
         return 0;
     if (uMsg == WM_TIMER && onTimer(wParam))
         return 0;
+    routeKeyToDocWindow(uMsg, wParam, lParam);
     return WindowImplBase::HandleMessage(uMsg, wParam, lParam);
 }
 

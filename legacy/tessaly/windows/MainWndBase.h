@@ -23,13 +23,20 @@
 
 struct TRTCScreenCaptureSourceInfo;
 
+namespace DuiLib {
+class COptionUI;
+}
+
 namespace tessaly {
 
 class CCaptureWndTIP;
 class CLoginWnd;
+class CTabWnd;
+class CWinContainerUI;
 class CHttpRequestTask;
 struct DocFileInfo;
 struct JoinReply;
+struct LiveDocRecord;
 struct PresenceRecord;
 struct RoleChangeRecord;
 
@@ -98,6 +105,8 @@ public:
     void setScreenArea(const RECT &area) { m_compactStrip.setScreenArea(area); }
     // The user whose shared screen the share view plays, 0 when none.
     std::uint32_t shareViewUser() const { return m_shareViewUser; }
+    // The document tab window while it exists, else null (windows without one never have it).
+    CTabWnd *tabWindow() const;
 
 protected:
     // `windowName` names the window in log lines; `flags` is the initial m_flags.
@@ -140,6 +149,11 @@ protected:
     virtual void onMaximiseChanged() {}
     // After a successful rejoin.
     virtual void onRejoined() {}
+    // After every join: a teacher's chat and member tooltips say whether the class runs (text 83).
+    virtual void applyJoinTooltips(int role);
+    // Going offline as a student-like user: the window's role handling takes him back to role 1
+    // (a speaker falls back to a plain student); windows without one ignore it.
+    virtual void applyOwnRoleChange(const RoleChangeRecord &record) { (void)record; }
     // The start's registration for media events (the engine's or the live player's).
     virtual void registerMediaEvents() {}
     // A click that the window itself takes; the base takes the search buttons and the close button.
@@ -160,6 +174,26 @@ protected:
     void onSigninButton(WPARAM, LPARAM lParam);
     void setStartButton(const wchar_t *name, bool checked, bool enabled);
     void onQuit(WPARAM, LPARAM);
+
+    // Polls and sign-ins (MainWndBasePolls.cpp): the start buttons and the windows opened for the
+    // room's messages; the running poll and sign-in are the global context's.
+    void onStartPollCheck(DuiLib::COptionUI *box);
+    void onStartSigninCheck(DuiLib::COptionUI *box);
+    void onPollStart(WPARAM, LPARAM lParam);
+    void onPollAnswer(WPARAM wParam, LPARAM lParam);
+    void onPollResult(WPARAM wParam, LPARAM lParam);
+    void onPollStop(WPARAM wParam, LPARAM);
+    void onSigninStart(WPARAM, LPARAM lParam);
+    void onSigninReply(WPARAM wParam, LPARAM lParam);
+    void onSigninStop(WPARAM, LPARAM);
+    void onSigninCancel(WPARAM, LPARAM);
+    void restoreIfMinimised();
+
+    // 2027 (1, page): the one settings window, opened on that page.
+    void onOpenSettings(WPARAM wParam, LPARAM lParam);
+    // 2074: the updater takes over and the window closes (MainWndBaseUpdate.cpp).
+    void onVersionResult(WPARAM wParam, LPARAM lParam);
+
     void onMemberRight(WPARAM, LPARAM lParam);
     void onRoomState(WPARAM, LPARAM lParam);
     void onHttpTaskDone(WPARAM wParam, LPARAM);
@@ -229,12 +263,17 @@ protected:
     // Notices and failure reports (MainWndBaseNotices.cpp).
     void onNotice(WPARAM number, LPARAM);
     void onFailureReport(WPARAM kind, LPARAM lParam);
+    // The box text of a document whose download failed (text 124 and its name).
+    CString downloadFailureText(const DocFileInfo &info) const;
     void onToggleRequest(WPARAM which, LPARAM lParam);
     void onPopupClosed(WPARAM which, LPARAM);
 
     // Live state and documents (MainWndBaseLiveState.cpp).
     void onLiveChanged(WPARAM kind, LPARAM lParam);
     void onLiveDocument(WPARAM, LPARAM lParam);
+    // The live document's page in the state, the log and the tab window (also called internally).
+    void liveDocument(const LiveDocRecord &record);
+    void applyStoredLiveDocument();
     void onDocumentChanged(WPARAM wParam, LPARAM lParam);
     // The own share went on (true) or off the air: the teacher window follows its shared speaker.
     virtual void onOwnShareChanged(bool live) { (void)live; }
@@ -246,6 +285,41 @@ protected:
     // the document area covers it.
     void reannounceContent();
     void removeDocumentFiles(const DocFileInfo &info);
+
+    // The document tab window (MainWndBaseDocWindow.cpp). Windows that show documents say so; the
+    // start makes their tab window, hidden, in the document area.
+    virtual bool hasDocumentWindow() const { return false; }
+    void createDocumentWindow();
+    // "DocTabWndContainer": the main live container that hosts the tab window, a video or a share.
+    CWinContainerUI *documentArea() const;
+    // The tab window hosted in the document area and shown, or the area emptied and it hidden.
+    void showDocInMain(bool show);
+    // Teachers and the assistant get every tool and the documents in view; the others the
+    // student side, with the documents out of view until the class shows them.
+    void applyDocWindowRole(int role);
+    // The capture tip beside the document area: further in while the tab window shows tool bars.
+    void placeCaptureTip();
+    // Publish mode: the tab window's client area (from 30, 25) as the main stream; false stops it.
+    void captureDocWindow(bool on);
+    // 2110 from the tab window on every resize.
+    void onDocWindowResized(WPARAM, LPARAM);
+    // Left and right arrows also turn the pages of a visible tab window.
+    void routeKeyToDocWindow(UINT message, WPARAM key, LPARAM lParam);
+    // The live document's page, and the live whiteboard's tab (made when missing), in the tab window.
+    void showLiveDocument(std::uint64_t fileId, std::uint16_t page);
+    void showLiveWhiteboard(std::uint16_t page);
+    // 2082 in the windows with a tab window: the live whiteboard stored, logged and shown.
+    void onLiveWhiteboard(WPARAM, LPARAM lParam);
+    // The share mode of the window (0 none, 1 the teacher's share, 2 a speaker's).
+    virtual int sharedScreenMode() const { return 0; }
+    void onNotationList(WPARAM, LPARAM lParam);
+    void onNotation(WPARAM, LPARAM lParam);
+    void onNotationCommand(WPARAM wParam, LPARAM lParam);
+    void onWhiteboardClosed(WPARAM, LPARAM lParam);
+    // "NewWbBtn": a new whiteboard tab, selected (nothing without a tab window).
+    void newWhiteboard();
+    // Whether a notation reaches the tab window: not a student, or the class runs.
+    bool notationsShown() const;
 
     // Members (MainWndBaseMembers.cpp).
     void onMemberList(WPARAM wParam, LPARAM lParam);
@@ -346,6 +420,8 @@ protected:
     CCaptureWndTIP *m_captureTip = nullptr; // valid while m_captureTipWindow is a window
     HWND m_captureTipWindow = 0;
     DWORD m_qualityWarnedAt = 0;
+    // A child window that deletes itself when it is destroyed with this one.
+    CTabWnd *m_tabWnd = nullptr;
 
 private:
     friend struct MainWndBaseTable;

@@ -172,12 +172,7 @@ void MainWndBase::onJoinRoomResult(WPARAM wParam, LPARAM lParam)
     }
 
     const int role = context->userRole();
-    if (MainWndMembers::isTeacherRole(role)) {
-        const CString tip = context->roomState() == 2 ? CString() : languageText(83, L"");
-        for (const wchar_t *name : {L"OutputEdit", L"InputEdit", L"RoomList", L"SearchList"})
-            if (DuiLib::CControlUI *c = control(name))
-                c->SetToolTip(tip);
-    }
+    applyJoinTooltips(role);
 
     m_flags &= ~(MembersAnswered | NotationsAnswered | FilesAnswered);
     for (UINT_PTR id : {MemberQueryTimer, NotationQueryTimer, FileQueryTimer})
@@ -194,6 +189,16 @@ void MainWndBase::onJoinRoomResult(WPARAM wParam, LPARAM lParam)
         m_flags |= ManagerRole;
     else
         m_flags &= ~ManagerRole;
+}
+
+void MainWndBase::applyJoinTooltips(int role)
+{
+    if (!MainWndMembers::isTeacherRole(role))
+        return;
+    const CString tip = CGlobalContext::instance()->roomState() == 2 ? CString() : languageText(83, L"");
+    for (const wchar_t *name : {L"OutputEdit", L"InputEdit", L"RoomList", L"SearchList"})
+        if (DuiLib::CControlUI *c = control(name))
+            c->SetToolTip(tip);
 }
 
 void MainWndBase::onFirstJoin(const JoinReply &)
@@ -221,6 +226,17 @@ void MainWndBase::onDisconnected(WPARAM, LPARAM)
     stopTimer(CountdownTimer);
     m_flags &= ~MediaResultSeen;
     CLogger::instance().logf(L"Error : offline from regserver. Reconnecting...");
+    CGlobalContext *context = CGlobalContext::instance();
+    if (!isStudentRole(context->userInfo().role))
+        return;
+    RoleChangeRecord record;
+    const RoomInfo &room = context->roomInfo();
+    std::memcpy(record.roomBlock.data(), &room.roomId, 4);
+    std::memcpy(record.roomBlock.data() + 4, &room.classId, 4);
+    record.user = context->userInfo();
+    record.user.role = 1;
+    record.sender = record.user.userId;
+    applyOwnRoleChange(record);
 }
 
 void MainWndBase::onKickedOff(WPARAM wParam, LPARAM)

@@ -6,8 +6,10 @@
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
 #include "common/Utilities.h"
+#include "controls/CTabWnd.h"
 #include "docs/CDocFileManager.h"
 #include "media/TRTCCloudCore.h"
+#include "store/CSqliteMgr.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -105,8 +107,12 @@ void MainWndBase::onLiveChanged(WPARAM kind, LPARAM lParam)
         if (publishing) {
             m_protocol->sendType822(&m_liveState[Camera]);
             log.logf(L"Infor : Inform Live Changed---Camera(live=%d,pos=%d)", s[CameraByte] >> 6, s[CameraByte] & 0x3F);
-            if ((s[CameraByte] & 0x3F) != 1 && !isLive(s[CameraByte]) && !(s[0] & 0x04))
+            if ((s[CameraByte] & 0x3F) != 1 && !isLive(s[CameraByte]) && !(s[0] & 0x04)) {
                 reannounceContent();
+                // The camera left the document area: the documents take it back.
+                if (sharedScreenMode() == 0)
+                    showDocInMain(true);
+            }
         }
         if (isLive(s[CameraByte]))
             TRTCCloudCore::instance()->selectCamera(CGlobalContext::instance()->cameraId());
@@ -144,14 +150,25 @@ void MainWndBase::onLiveChanged(WPARAM kind, LPARAM lParam)
 
 void MainWndBase::onLiveDocument(WPARAM, LPARAM lParam)
 {
-    const auto *record = reinterpret_cast<const LiveDocRecord *>(lParam);
-    if (!record)
-        return;
-    applyLiveDocument(reinterpret_cast<const std::uint8_t *>(record));
+    if (const auto *record = reinterpret_cast<const LiveDocRecord *>(lParam))
+        liveDocument(*record);
+}
+
+void MainWndBase::liveDocument(const LiveDocRecord &record)
+{
+    applyLiveDocument(reinterpret_cast<const std::uint8_t *>(&record));
     CLogger::instance().logf(L"Infor : On Live Doc---ID=%I64u,live=%d,page=%d,pos=%d",
-                             static_cast<unsigned long long>(record->documentId), record->state >> 6, int(record->page),
-                             record->state & 0x3F);
-    CDocFileManager::instance().setCurrentPage(record->documentId, record->page);
+                             static_cast<unsigned long long>(record.documentId), record.state >> 6, int(record.page),
+                             record.state & 0x3F);
+    CDocFileManager::instance().setCurrentPage(record.documentId, record.page);
+    showLiveDocument(record.documentId, record.page);
+}
+
+void MainWndBase::applyStoredLiveDocument()
+{
+    LiveDocRecord record;
+    std::memcpy(&record, &m_liveState[Document], sizeof record);
+    liveDocument(record);
 }
 
 void MainWndBase::onDocumentChanged(WPARAM wParam, LPARAM lParam)
@@ -169,6 +186,8 @@ void MainWndBase::onDocumentChanged(WPARAM wParam, LPARAM lParam)
         return;
     documents.cancelTransfer(info.fileId, info.cookie, m_hWnd, 4112, 15000);
     documents.removeFile(info);
+    if (CTabWnd *tabs = tabWindow())
+        tabs->removeDocTab(info.fileId);
     removeDocumentFiles(info);
 }
 
@@ -182,18 +201,25 @@ void MainWndBase::removeDocumentFiles(const DocFileInfo &info)
                                                  : info.folder.toQString();
     const QString id = QString::number(info.fileId);
     QDir dir(folder);
+    if (info.state == CDocFileManager::kUnpacked) {
+        // The package and the stored pages go only once the slides are gone, so a folder that
+        // cannot be removed keeps the document whole.
+        QDir unpacked(dir.filePath(id + "_p"));
+        if (unpacked.exists() && !unpacked.removeRecursively()) {
+            CLogger::instance().logf(L"Error : remove document folder failed, file id = %I64u",
+                                     static_cast<unsigned long long>(info.fileId));
+            return;
+        }
+    }
     const QFileInfo package(dir.filePath(id));
     if (package.isFile())
         QFile::remove(package.filePath());
     else if (package.isDir())
         for (const QFileInfo &file : QDir(package.filePath()).entryInfoList(QDir::Files | QDir::Hidden))
             QFile::remove(file.filePath());
-    if (info.state == CDocFileManager::kUnpacked) {
-        QDir unpacked(dir.filePath(id + "_p"));
-        if (unpacked.exists() && !unpacked.removeRecursively())
-            CLogger::instance().logf(L"Error : remove document folder failed, file id = %I64u",
-                                     static_cast<unsigned long long>(info.fileId));
-    }
+    if (info.state == CDocFileManager::kUnpacked)
+        if (IDBMgr *store = CSqliteMgr::instance())
+            store->DeletePPTInfo(info.fileId, CGlobalContext::instance()->roomInfo().roomId);
 }
 
 } // namespace tessaly

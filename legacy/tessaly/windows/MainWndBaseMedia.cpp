@@ -93,6 +93,8 @@ void MainWndBase::startOwnShare(const TRTCScreenCaptureSourceInfo &source, bool 
             engine->startSystemAudioLoopback(nullptr);
     }
     core->startScreenCapture(TXView(0), publishMode() ? TRTCVideoStreamTypeBig : TRTCVideoStreamTypeSub, nullptr);
+    // The share takes the document area.
+    showDocInMain(false);
     m_shareViewText = CString(L"正在共享") + shareDisplayName(source.sourceName);
     if (auto *check = control(L"ScreenShareCheck"))
         check->SetToolTip(languageText(401, L"停止共享"));
@@ -121,6 +123,7 @@ void MainWndBase::stopOwnShare()
     if (speakroles::isTeacher(role) || role == 5) {
         if (auto *check = control(L"ScreenShareCheck"))
             check->SetToolTip(languageText(400, L"共享屏幕"));
+        showDocInMain(true);
     }
     m_shareViewText.Empty();
     onShareStopped();

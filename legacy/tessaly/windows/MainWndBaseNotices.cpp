@@ -49,6 +49,17 @@ void MainWndBase::onNotice(WPARAM number, LPARAM)
     }
 }
 
+CString MainWndBase::downloadFailureText(const DocFileInfo &info) const
+{
+    CString text;
+    const CString lead = languageText(124, L"");
+    if (lead.IsEmpty())
+        text.Format(L"File Download Failed! [%s]", info.name.GetString());
+    else
+        text.Format(L"%s%s", lead.GetString(), info.name.GetString());
+    return text;
+}
+
 void MainWndBase::onFailureReport(WPARAM kind, LPARAM lParam)
 {
     const CString error = languageText(110, L"Error");
@@ -58,13 +69,7 @@ void MainWndBase::onFailureReport(WPARAM kind, LPARAM lParam)
         DocFileInfo info;
         if (!fileId || !CDocFileManager::instance().queryFile(*fileId, 0, info))
             return;
-        CString text;
-        const CString lead = languageText(124, L"");
-        if (lead.IsEmpty())
-            text.Format(L"File Download Failed! [%s]", info.name.GetString());
-        else
-            text.Format(L"%s%s", lead.GetString(), info.name.GetString());
-        showMessageBox(text, error);
+        showMessageBox(downloadFailureText(info), error);
         return;
     }
     case 2:

@@ -181,6 +181,7 @@ void MainWndBase::classOver(bool showTip, bool tellClass)
     if (m_flags & ClassOverFlag)
         return;
     m_flags |= ClassOverFlag;
+    showDocInMain(false);
     CLogger::instance().logf(L"Infor : Iinvalid Room Class Time(%lu)", m_classTime);
     if (auto *list = dynamic_cast<CTQRoomListUI *>(control(L"RoomList")))
         list->RemoveAll();

@@ -283,6 +283,34 @@ const Action actions[] = {
             f.input(MouseMove, at + QPoint(25, 5));
             f.input(MouseRelease, at + QPoint(30, 10));
         }},
+    // Segments too long for a stamp are stroked, the others stamped, in one stroke.
+    {"long-segments-lifted-over-and-deleted",
+        [](PaintFixture &f) {
+            for (int strokeId : {908, 909}) {
+                BrushDataPtr zigzag = freehand(f.random, OtherUser, strokeId);
+                QList<Point> points;
+                for (int i = 0; i < 24; ++i)
+                    points.append(Point(i % 3 == 2 ? points.last().x + 9 : 150 + (i % 2) * 420 + strokeId % 2 * 30,
+                        80 + 18 * i, 16));
+                zigzag->setPoints(points);
+                f.pages()->receiveStroke(zigzag);
+            }
+            f.expectLikeWholeRepaint("long-segments-arrived");
+            const QPoint at = f.dragOwnStroke({{8, 8}, {30, 20}, {70, 35}}, false);
+            f.expectLikeWholeRepaint("long-segments-lifted-over");
+            f.input(MouseRelease, at);
+            f.remoteCommand(CmdDelete, {908}, FlagDeleted);
+        }},
+    // Pens' stamps are dropped and made again while the page is painted.
+    {"stamps-past-their-budget",
+        [](PaintFixture &f) {
+            f.widget()->segmentStamps().setBudget(48 * 1024);
+            f.page()->repaint(nullptr);
+            f.expectLikeWholeRepaint("stamps-past-their-budget-repainted");
+            f.dragOwnStroke({{8, 8}, {40, 25}}, true);
+            f.remoteCommand(CmdDelete, {1000 + 31}, FlagDeleted);
+            f.remoteStroke(910);
+        }},
     {"page-switched-away-and-back",
         [](PaintFixture &f) {
             f.pages()->showPage(2);

@@ -3,6 +3,7 @@
 // answers to the room's own strokes, the lost connection and the relogin.
 #include "LegacyWhiteboardProtocol.h"
 #include "LegacyWhiteboardServer.h"
+#include "RoomServerTest.h"
 #include "control/PageManager.h"
 #include "control/PageRender.h"
 #include "data/BrushPacket.h"
@@ -44,23 +45,16 @@ struct ThreadNotify : hostfake::Notify
     QList<QThread *> threads;
 };
 
-class RoomNotices : public ::testing::Test
+class RoomNotices : public RoomServerTest
 {
 protected:
     void SetUp() override { SetUpAs(Virovovu::RoleTeacher); }
 
     void SetUpAs(Virovovu::eRole role)
     {
-        ASSERT_TRUE(home.isValid());
-        hostfake::useTestHome(home.path());
-        qputenv("QOR_RUNTIME_DIR", QFile::encodeName(home.path() + QStringLiteral("/run")));
-        ASSERT_TRUE(lbs.start());
-        ASSERT_TRUE(acc.start());
-        parlo::ParloSettings::instance().setLbs("127.0.0.1", {lbs.port()});
-        lbsProtocol.setLbsServers({{0x7F000001, {acc.port()}}});
-        accProtocol.setAccount(QStringLiteral("101"), 101);
-        accProtocol.setAccount(QStringLiteral("202"), 202);
-        DllInit(L"127.0.0.1", L"bucket");
+        RoomServerTest::SetUp();
+        if (HasFatalFailure())
+            return;
 
         void *out = nullptr;
         ASSERT_TRUE(DllCreateInstance(Virovovu::IID_Room, &out));
@@ -97,9 +91,8 @@ protected:
             room->uninit();
             room->Release();
         }
-        parlo::ParloSettings::instance().setLbs(std::string(), {6000, 80});
         parlo::ParloSettings::instance().setLoginTimes(120000, 60000);
-        EXPECT_EQ(RoomImpl::liveRooms(), 0);
+        RoomServerTest::TearDown();
     }
 
     void settle(int ms = 250) { processUntil([] { return false; }, ms); }
@@ -153,11 +146,6 @@ protected:
         other.GetVirovovuMgr()->VirovovuMouseMsg(&request);
     }
 
-    QTemporaryDir home;
-    LegacyWhiteboardServer lbs;
-    LegacyWhiteboardServer acc;
-    LegacyWhiteboardProtocol lbsProtocol{lbs};
-    LegacyWhiteboardProtocol accProtocol{acc};
     ThreadNotify notify;
     hostfake::Operate operate;
     Virovovu::IRoom *room = nullptr;

@@ -2,6 +2,7 @@
 // host hears when the service refuses, closes the class or logs the user out.
 #include "LegacyWhiteboardProtocol.h"
 #include "LegacyWhiteboardServer.h"
+#include "RoomServerTest.h"
 #include "control/NotifyManager.h"
 #include "control/ResponseManager.h"
 #include "interface/RiziziInterface.h"
@@ -28,29 +29,9 @@ namespace {
 
 using qortest::LegacyWhiteboardProtocol;
 
-class RoomOnServer : public ::testing::Test
+class RoomOnServer : public RoomServerTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(home.isValid());
-        hostfake::useTestHome(home.path());
-        qputenv("QOR_RUNTIME_DIR", QFile::encodeName(home.path() + QStringLiteral("/run")));
-        ASSERT_TRUE(lbs.start());
-        ASSERT_TRUE(acc.start());
-        parlo::ParloSettings::instance().setLbs("127.0.0.1", {lbs.port()});
-        lbsProtocol.setLbsServers({{0x7F000001, {acc.port()}}});
-        accProtocol.setAccount(QStringLiteral("101"), 101);
-        accProtocol.setAccount(QStringLiteral("202"), 202);
-        DllInit(L"127.0.0.1", L"bucket");
-    }
-
-    void TearDown() override
-    {
-        parlo::ParloSettings::instance().setLbs(std::string(), {6000, 80});
-        EXPECT_EQ(RoomImpl::liveRooms(), 0);
-    }
-
     Virovovu::IRoom *createRoom(Virovovu::eRole role, hostfake::Notify &notify, hostfake::Operate &operate)
     {
         void *out = nullptr;
@@ -66,11 +47,6 @@ protected:
         room->Release();
     }
 
-    QTemporaryDir home;
-    qortest::LegacyWhiteboardServer lbs;
-    qortest::LegacyWhiteboardServer acc;
-    LegacyWhiteboardProtocol lbsProtocol{lbs};
-    LegacyWhiteboardProtocol accProtocol{acc};
     hostfake::Notify notify;
     hostfake::Operate operate;
 };

@@ -419,3 +419,52 @@ TEST_F(CMainWndDocumentsTest, ARemovedDocumentTakesOnlyItsOwnFiles)
     EXPECT_TRUE(QFile::exists(folder() + "123_p/Slide1.jpg"));
     EXPECT_TRUE(QFile::exists(folder() + "1234"));
 }
+
+TEST_F(CMainWndDocumentsTest, AFailedDownloadIsFetchedAgainOnRetryAndAFailedRetryIsReportedAgain)
+{
+    DocFileInfo doc;
+    doc.fileId = 779;
+    doc.name = L"课件.pptx";
+    doc.size = std::uint64_t(package_.size());
+    doc.state = CDocFileManager::kStartFailed;
+    doc.folder = CMainWnd::downloadFolder();
+    QDir().mkpath(doc.folder.toQString());
+    CDocFileManager::instance().addFile(doc);
+    QStringList answers;
+    auto answer = [&](UINT result) {
+        duitest::answerNextModal([&answers, result](DuiLib::CWindowWnd *box) {
+            answers << QString::number(result);
+            box->Close(result);
+        });
+    };
+
+    // Cancel fetches nothing.
+    answer(IDCANCEL);
+    send(2033, 1, LPARAM(new std::uint64_t(779)));
+    EXPECT_EQ(answers.size(), 1);
+    EXPECT_TRUE(files_.requests().isEmpty());
+
+    // Retry reaches the file server and the document is shown.
+    files_.setFile(779, package_);
+    answer(4);
+    send(2033, 1, LPARAM(new std::uint64_t(779)));
+    ASSERT_TRUE(mainwndtest::waitFor([&] { return stateOf(779) == CDocFileManager::kUnpacked; }))
+        << mainwndtest::logText().toStdString();
+    bool fromFileServer = false;
+    for (const LegacyFileServer::Request &request : files_.requests())
+        fromFileServer = fromFileServer || request.fileId == 779;
+    EXPECT_TRUE(fromFileServer);
+
+    // A retry that cannot start comes back as the same report: no file server to ask.
+    CDocFileManager::instance().clearAll();
+    doc.fileId = 780;
+    CDocFileManager::instance().addFile(doc);
+    ServerEntry none;
+    CGlobalContext::instance()->setAssignedFileServer(none);
+    answer(4);
+    send(2033, 1, LPARAM(new std::uint64_t(780)));
+    answer(IDCANCEL);
+    ASSERT_TRUE(mainwndtest::waitFor([&] { return answers.size() == 4; }));
+    EXPECT_TRUE(mainwndtest::logText().contains(
+        "Error : try to download file again failed, file(课件.pptx), file id = 780"));
+}

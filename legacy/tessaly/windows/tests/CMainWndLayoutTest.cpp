@@ -2,9 +2,12 @@
 // and the permission menus.
 #include "MainWndTestSupport.h"
 
+#include "controls/CTabWnd.h"
+
 #include "controls/CTQMenuComboUI.h"
 
 #include "duilib/UIContainer.h"
+#include "win/Window.h"
 
 using namespace tessaly;
 using namespace mainwndtest;
@@ -172,9 +175,25 @@ TEST_F(CMainWndLayoutTest, PermissionMenusChangeTheRoomWordAndTheChatInput)
     EXPECT_EQ(window_->speakMode(), 2);
     EXPECT_EQ(control(L"AutoAnswerCombo")->GetText(), DuiLib::CDuiString(L"视频"));
 
-    // A settings item asks for its page.
+    // A settings item opens the one settings window on its page; the recording button's page
+    // comes up in the same window.
+    const auto settingsWindow = [] { return win32::FindWindow(QStringLiteral("__tqv3SettingWnd__"), QStringLiteral("SettingWnd")); };
+    const auto pageShown = [&](const wchar_t *button) {
+        auto *settings = reinterpret_cast<DuiLib::WindowImplBase *>(::GetWindowLongPtrW(settingsWindow(), GWLP_USERDATA));
+        auto *page = settings ? dynamic_cast<DuiLib::COptionUI *>(settings->paintManager().FindControl(button)) : nullptr;
+        return page && page->IsSelected();
+    };
+    send(2027, 0, 9);
+    duitest::settle();
+    EXPECT_FALSE(settingsWindow()) << "only wParam 1 opens it";
     choose(L"OptionCombo", 0);
-    EXPECT_TRUE(waitFor([] { return logText().contains("Infor : CMainWnd message 2027 not handled yet"); }, 2000));
+    EXPECT_TRUE(waitFor([&] { return settingsWindow() && pageShown(L"DeviceTestingBtn"); }, 3000));
+    const HWND opened = settingsWindow();
+    ::PostMessageW(window_->GetHWND(), 2027, 1, 4);
+    EXPECT_TRUE(waitFor([&] { return pageShown(L"RecordSettingBtn"); }, 3000));
+    EXPECT_EQ(settingsWindow(), opened);
+    ::DestroyWindow(opened);
+    duitest::settle();
 }
 
 TEST_F(CMainWndLayoutTest, TheTeachersAndTheStudentsLayoutsPaintTheirGrounds)
@@ -198,7 +217,11 @@ TEST_F(CMainWndLayoutTest, TheTeachersAndTheStudentsLayoutsPaintTheirGrounds)
         // Inside the container, clear of the picture's board: the ground alone.
         const QColor ground = shot.pixelColor(doc.left + 3, doc.top + 3);
         if (c.border) {
-            EXPECT_EQ(ground, QColor(0x1E, 0x22, 0x26)) << "the teacher's container keeps its dark ground";
+            // The teacher's area shows the document tab window over its dark ground.
+            ASSERT_NE(window_->tabWindow(), nullptr);
+            const QImage tabs = duitest::grab(window_->tabWindow()->GetHWND());
+            EXPECT_EQ(ground, tabs.pixelColor(3, 3)) << "the document tab window lies over the teacher's area";
+            EXPECT_NE(ground, QColor(0x1E, 0x22, 0x26));
             const RECT border = control(L"LeftBorder")->GetPos();
             EXPECT_EQ(shot.pixelColor((border.left + border.right) / 2, (border.top + border.bottom) / 2),
                       QColor(0x38, 0x94, 0xE5));

@@ -1,8 +1,8 @@
 #pragma once
-// What the classic window's feature tests share: the window offscreen on its skin, a join result
-// handed to it as the protocol client posts one, the log, and a language file of the test's own
-// (the program folder's French file, which no deployed test reads; removed afterwards), and the
-// window started against the scripted classroom server.
+// What the main windows' feature tests share: the classic window (or any other) offscreen on its
+// skin, a join result handed to it as the protocol client posts one, the log, and a language file
+// of the test's own (the program folder's French file, which no deployed test reads; removed
+// afterwards), and the window started against the scripted classroom server.
 #include "windows/CMainWnd.h"
 
 #include "app/CGlobalContext.h"
@@ -189,25 +189,32 @@ protected:
     }
     bool start(std::uint32_t userId, int role)
     {
+        window_ = std::make_unique<tessaly::CMainWnd>();
+        return startAs(*window_, userId, role);
+    }
+    // Starts `window` as start-up does for user `userId` with the command line's role type `role`
+    // (and the items of `more`), with short protocol timings.
+    static bool startAs(tessaly::MainWndBase &window, std::uint32_t userId, int role, const QString &more = QString())
+    {
         const std::wstring items = QStringLiteral("classid=6001&roomid=5001&proxycourseid=7001&proxyid=8001&roomname=R"
                                                   "&userid=%1&username=user%1&screenname=S%1&roletype=%2&starttime="
-                                                  "19700101090000&dur=45")
+                                                  "19700101090000&dur=45%3")
                                        .arg(userId)
                                        .arg(role)
+                                       .arg(more)
                                        .toStdWString();
         tessaly::CGlobalContext *context = tessaly::CGlobalContext::instance();
         context->setCommandLine(CString((L"Rodaduri://" + tessaly::encodeBase64Utf8(items)).c_str()));
-        window_ = std::make_unique<tessaly::CMainWnd>();
         tessaly::CProtocolMgr::Timings t;
         t.receiveWaitMs = 200;
         t.gateWaitMs = 100;
         t.connectTimeoutMs = 3000;
-        window_->protocol().setTimings(t);
-        if (!window_->Create(0, L"TessalyV3", 0x10C70000, win32::WS_EX_APPWINDOW, 0, 0, 0, 0))
+        window.protocol().setTimings(t);
+        if (!window.Create(0, L"TessalyV3", 0x10C70000, win32::WS_EX_APPWINDOW, 0, 0, 0, 0))
             return false;
-        context->setMainWindow(window_->GetHWND());
-        duitest::layout(*window_);
-        return window_->StartClient();
+        context->setMainWindow(window.GetHWND());
+        duitest::layout(window);
+        return window.StartClient();
     }
     QJsonArray sent(int type)
     {
@@ -222,5 +229,44 @@ protected:
     std::unique_ptr<tessaly::CMainWnd> window_;
 };
 
+
+// A main window of any kind offscreen on its skin for user 1001 of `role`, one at a time.
+class AnyWindowFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override { useSkinsAndFreshMedia(); }
+    void TearDown() override
+    {
+        close();
+        tessaly::CGlobalContext::destroyInstance();
+    }
+    template <typename W>
+    W *open(int role)
+    {
+        close();
+        tessaly::CGlobalContext *context = tessaly::CGlobalContext::instance();
+        context->userInfo().userId = 1001;
+        context->userInfo().role = std::uint8_t(role);
+        context->setRoomState(0);
+        auto window = std::make_unique<W>();
+        W *made = window.get();
+        window_ = std::move(window);
+        EXPECT_TRUE(made->Create(0, L"TessalyV3", 0x10C70000, win32::WS_EX_APPWINDOW, 0, 0, 0, 0));
+        context->setMainWindow(made->GetHWND());
+        duitest::layout(*made);
+        return made;
+    }
+    void close()
+    {
+        if (window_ && window_->GetHWND())
+            window_->Close();
+        duitest::settle();
+        window_.reset();
+    }
+    LRESULT send(UINT id, WPARAM wParam, LPARAM lParam) { return ::SendMessageW(window_->GetHWND(), id, wParam, lParam); }
+    DuiLib::CControlUI *control(const wchar_t *name) { return window_->paintManager().FindControl(name); }
+
+    std::unique_ptr<tessaly::MainWndBase> window_;
+};
 
 } // namespace mainwndtest

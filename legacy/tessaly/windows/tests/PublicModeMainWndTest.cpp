@@ -45,46 +45,7 @@ using mainwndtest::waitFor;
 namespace {
 
 // A publish window of one kind, created offscreen on its skin for a user of `role`.
-class PublicModeMainWndTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        mainwndtest::useSkinsAndFreshMedia();
-    }
-    void TearDown() override
-    {
-        close();
-        CGlobalContext::destroyInstance();
-    }
-    template <typename W>
-    W *open(int role)
-    {
-        close();
-        CGlobalContext *context = CGlobalContext::instance();
-        context->userInfo().userId = 1001;
-        context->userInfo().role = std::uint8_t(role);
-        context->setRoomState(0);
-        auto window = std::make_unique<W>();
-        W *made = window.get();
-        window_ = std::move(window);
-        EXPECT_TRUE(made->Create(0, L"TessalyV3", 0x10C70000, win32::WS_EX_APPWINDOW, 0, 0, 0, 0));
-        context->setMainWindow(made->GetHWND());
-        duitest::layout(*made);
-        return made;
-    }
-    void close()
-    {
-        if (window_ && window_->GetHWND())
-            window_->Close();
-        duitest::settle();
-        window_.reset();
-    }
-    LRESULT send(UINT id, WPARAM wParam, LPARAM lParam) { return ::SendMessageW(window_->GetHWND(), id, wParam, lParam); }
-    DuiLib::CControlUI *control(const wchar_t *name) { return window_->paintManager().FindControl(name); }
-
-    std::unique_ptr<MainWndBase> window_;
-};
+using PublicModeMainWndTest = mainwndtest::AnyWindowFixture;
 
 } // namespace
 

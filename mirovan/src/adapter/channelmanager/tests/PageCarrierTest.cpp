@@ -21,6 +21,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTemporaryDir>
@@ -343,6 +344,44 @@ bool pageLogged(const QSignalSpy &lines, const QString &text)
             return true;
     }
     return false;
+}
+
+// Messages sent back to back, within one turn of the event loop and across turns, while the
+// socket is still taking the earlier ones: each arrives once and in order, every one is
+// acknowledged (none is sent again) and the page logs no resend.
+TEST_F(PageCarrierTest, MessagesSentBackToBackArriveOnceInOrderAndNoneIsSentAgain)
+{
+    joinClass("teacher", "t1", 1);
+    User *user = context()->getCurrentUser();
+    PageClient teacher(nullptr);
+    logIn(teacher);
+    user->setId("s1");
+    user->setType("student");
+    PageClient student(nullptr);
+    logIn(student);
+    QSignalSpy got(student.carrier, &MsgChannelBase::signal_onReciveStream);
+    QSignalSpy pageLog(teacher.carrier, &MsgChannelBase::signal_onRecordLog);
+
+    constexpr int kBurst = 60;
+    const auto text = [](int n) { return QStringLiteral("{\"api\":\"burst\",\"n\":%1}").arg(n); };
+    for (int n = 0; n < kBurst; ++n)
+        teacher.carrier->sendStreamByChannel("stream", text(n), "", "0", true);
+    for (int n = kBurst; n < 3 * kBurst; ++n) {
+        teacher.carrier->sendStreamByChannel("stream", text(n), "", "0", true);
+        if (n % 3 == 0)
+            QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(waitUntil([&] { return got.count() >= 3 * kBurst; }, 20000)) << got.count();
+    QTest::qWait(500); // nothing more comes
+    ASSERT_EQ(got.count(), 3 * kBurst);
+    for (int n = 0; n < 3 * kBurst; ++n)
+        EXPECT_EQ(got.at(n).at(1).toString(), text(n));
+    const QStringList uuids = streamUuids(server);
+    EXPECT_EQ(uuids.size(), 3 * kBurst);
+    EXPECT_EQ(QSet<QString>(uuids.begin(), uuids.end()).size(), 3 * kBurst);
+    EXPECT_FALSE(pageLogged(pageLog, "resend"));
+    teacher.carrier->reset();
+    student.carrier->reset();
 }
 
 TEST_F(PageCarrierTest, AMessageTheServerRefusesIsNotSentAgain)

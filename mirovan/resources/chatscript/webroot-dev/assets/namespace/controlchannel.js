@@ -466,6 +466,26 @@ var CONTROL = (function () {
     reportOnlineCount(data);
   }
 
+  // engine.io's websocket transport takes the next write only after a zero-delay timer that
+  // follows each write. WebKit clamps timers nested five deep to 4 ms, and a message sent while
+  // that timer is pending is written from within it, so once a few messages came close together
+  // every later send waited 4 ms. Every packet of a write has reached the WebSocket when the
+  // transport says 'flush': it takes the next write at the end of the current task instead (the
+  // timer still fires and finds nothing left to do).
+  function promptDrain(socket) {
+    var engine = socket.io && socket.io.engine;
+    var transport = engine && engine.transport;
+    if (!transport || transport.name !== 'websocket' || transport.promptDrain) return;
+    transport.promptDrain = true;
+    transport.on('flush', function () {
+      Promise.resolve().then(guarded(function () {
+        if (transport.writable || transport.readyState !== 'open') return;
+        transport.writable = true;
+        transport.emit('drain');
+      }));
+    });
+  }
+
   function register(socket) {
     function on(event, fn) {
       socket.on(event, guarded(function () {
@@ -476,6 +496,7 @@ var CONTROL = (function () {
     on('connect', function () {
       if (!c.entered) return;
       c.connected = true;
+      promptDrain(socket);
       authenticate();
     });
     on('authenticated', function () {

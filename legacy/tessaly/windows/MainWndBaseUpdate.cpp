@@ -1,5 +1,5 @@
-// The classic window's answer to a version offer: the updater takes over and the client closes.
-#include "CMainWnd.h"
+// A main window's answer to a version offer: the updater takes over and the client closes.
+#include "MainWndBase.h"
 #include "UpdaterStart.h"
 
 #include "app/CGlobalContext.h"
@@ -9,10 +9,16 @@
 
 namespace tessaly {
 
-void CMainWnd::onVersionResult(WPARAM, LPARAM lParam)
+void MainWndBase::onVersionResult(WPARAM wParam, LPARAM lParam)
 {
+    if (wParam != 1) {
+        CLogger::instance().logf(L"Error : unknown version result %d", int(wParam));
+        return;
+    }
     const char *address = reinterpret_cast<const char *>(lParam);
-    const CString line = updaterCommandLine(address ? address : "");
+    if (!address)
+        return;
+    const CString line = updaterCommandLine(address);
     if (line.IsEmpty() || !startUpdater(line)) {
         const CString text = languageText(18, L"Star Update Process Failed!");
         // With a login window the client stays there.

@@ -1,6 +1,6 @@
-// The classic window's polls and sign-ins: the start buttons, the windows opened for the
-// messages of the room, and the running poll and sign-in kept in the global context.
-#include "CMainWnd.h"
+// The main windows' polls and sign-ins: the start buttons, the windows opened for the messages
+// of the room, and the running poll and sign-in kept in the global context.
+#include "MainWndBase.h"
 
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
@@ -8,6 +8,8 @@
 #include "dialogs/CAnswerResultWnd.h"
 #include "dialogs/CSigninWnd.h"
 #include "dialogs/DialogHelpers.h"
+
+#include "duilib/UICommonControls.h"
 
 #include "win/MessageLoop.h"
 #include "win/Window.h"
@@ -50,27 +52,55 @@ PollLetters pollLetters(const std::uint8_t id[12])
     return letters;
 }
 
-// The names of a member the window lists, for the sponsor's answer and reply entries.
-template <typename Entry>
-void fillNames(const MainWndMembers &members, std::uint32_t userId, Entry &entry)
+// A member's poll answer or sign-in reply goes on to the sponsor's collecting window with an
+// entry naming him (from the present members, empty when unknown); that window frees both. Without
+// it the sponsor is forgotten and the record freed.
+template <typename Entry, typename Received>
+void forwardToCollector(const MainWndMembers &members, HWND collector, UINT message, WPARAM userId, LPARAM lParam,
+                        void (CGlobalContext::*forgetSponsor)(std::uint32_t))
 {
+    std::unique_ptr<Received> record(reinterpret_cast<Received *>(lParam));
+    if (!collector || !::IsWindow(collector)) {
+        (CGlobalContext::instance()->*forgetSponsor)(0);
+        return;
+    }
+    auto entry = std::make_unique<Entry>();
+    entry->userId = std::uint32_t(userId);
     for (const UserInfo &user : members.present())
-        if (user.userId == userId) {
-            entry.userName = user.userName.toQString();
-            entry.screenName = user.screenName.toQString();
-            return;
+        if (user.userId == entry->userId) {
+            entry->userName = user.userName.toQString();
+            entry->screenName = user.screenName.toQString();
+            break;
         }
+    if (::PostMessageW(collector, message, WPARAM(entry.get()), LPARAM(record.get()))) {
+        entry.release();
+        record.release();
+    }
+}
+
+// Creates a poll or sign-in window as a captioned popup of `owner`, centred and shown; its handle,
+// or 0 (the object deleted) when it could not be created.
+template <typename Dialog>
+HWND openDialog(Dialog *dialog, HWND owner, const wchar_t *name)
+{
+    if (!dialog->Create(owner, name, kDialogStyle, 0)) {
+        delete dialog;
+        return 0;
+    }
+    dialog->CenterWindow();
+    dialog->ShowWindow(true);
+    return dialog->GetHWND();
 }
 
 } // namespace
 
-void CMainWnd::restoreIfMinimised()
+void MainWndBase::restoreIfMinimised()
 {
     if (::IsIconic(m_hWnd))
         ::SendMessageW(m_hWnd, WM_SYSCOMMAND, SC_RESTORE, 0);
 }
 
-void CMainWnd::onStartPollCheck(DuiLib::COptionUI *box)
+void MainWndBase::onStartPollCheck(DuiLib::COptionUI *box)
 {
     CGlobalContext *context = CGlobalContext::instance();
     if (!box->IsSelected()) {
@@ -78,19 +108,15 @@ void CMainWnd::onStartPollCheck(DuiLib::COptionUI *box)
             ::PostMessageW(m_hWnd, WM_USER_POLL_STOP, 1, 0);
         return;
     }
-    auto *poll = new CAnswerOptionWnd(m_protocol.get(), CAnswerOptionWnd::SetUp);
-    if (!poll->Create(m_hWnd, L"PollWnd", kDialogStyle, 0)) {
-        delete poll;
+    const HWND poll = openDialog(new CAnswerOptionWnd(m_protocol.get(), CAnswerOptionWnd::SetUp), m_hWnd, L"PollWnd");
+    if (!poll)
         return;
-    }
-    poll->CenterWindow();
-    poll->ShowWindow(true);
-    context->setPollWnd(poll->GetHWND());
+    context->setPollWnd(poll);
     context->setPollSponsor(context->userId());
     context->setPollInfo(kNoPoll);
 }
 
-void CMainWnd::onStartSigninCheck(DuiLib::COptionUI *box)
+void MainWndBase::onStartSigninCheck(DuiLib::COptionUI *box)
 {
     CGlobalContext *context = CGlobalContext::instance();
     // The running sign-in collects the replies; the set-up window comes before it.
@@ -108,19 +134,15 @@ void CMainWnd::onStartSigninCheck(DuiLib::COptionUI *box)
     }
     if (open)
         return;
-    auto *signin = new CSigninWnd(m_protocol.get(), 0);
-    if (!signin->Create(m_hWnd, L"SigninWnd", kDialogStyle, 0)) {
-        delete signin;
+    const HWND signin = openDialog(new CSigninWnd(m_protocol.get(), 0), m_hWnd, L"SigninWnd");
+    if (!signin)
         return;
-    }
-    signin->CenterWindow();
-    signin->ShowWindow(true);
-    context->setReplySigninWnd(signin->GetHWND());
+    context->setReplySigninWnd(signin);
     context->setSigninSponsor(context->userId());
     context->setSigninInfo(kNoSignin);
 }
 
-void CMainWnd::onPollStart(WPARAM, LPARAM lParam)
+void MainWndBase::onPollStart(WPARAM, LPARAM lParam)
 {
     CGlobalContext *context = CGlobalContext::instance();
     setStartButton(L"StartPollCheck", false, false);
@@ -138,35 +160,17 @@ void CMainWnd::onPollStart(WPARAM, LPARAM lParam)
     auto *poll = new CAnswerOptionWnd(m_protocol.get(), CAnswerOptionWnd::Answering, record->id);
     poll->setOptions(letters.all.c_str(), int(letters.all.size()));
     poll->setMarkedOptions(letters.marked.c_str(), int(letters.marked.size()));
-    if (!poll->Create(m_hWnd, L"PollWnd", kDialogStyle, 0)) {
-        delete poll;
-        return;
-    }
-    poll->CenterWindow();
-    poll->ShowWindow(true);
-    context->setPollWnd(poll->GetHWND());
+    context->setPollWnd(openDialog(poll, m_hWnd, L"PollWnd"));
 }
 
-void CMainWnd::onPollAnswer(WPARAM wParam, LPARAM lParam)
+void MainWndBase::onPollAnswer(WPARAM wParam, LPARAM lParam)
 {
-    // The record goes on to the result window, which frees it with the entry.
-    std::unique_ptr<PollRecord> record(reinterpret_cast<PollRecord *>(lParam));
-    CGlobalContext *context = CGlobalContext::instance();
-    const HWND result = context->pollResultWnd();
-    if (!result || !::IsWindow(result)) {
-        context->setPollSponsor(0);
-        return;
-    }
-    auto entry = std::make_unique<QuizAnswerRecord>();
-    entry->userId = std::uint32_t(wParam);
-    fillNames(m_members, entry->userId, *entry);
-    if (::PostMessageW(result, CAnswerResultWnd::kAnswerMessage, WPARAM(entry.get()), LPARAM(record.get()))) {
-        entry.release();
-        record.release();
-    }
+    forwardToCollector<QuizAnswerRecord, PollRecord>(m_members, CGlobalContext::instance()->pollResultWnd(),
+                                                     CAnswerResultWnd::kAnswerMessage, wParam, lParam,
+                                                     &CGlobalContext::setPollSponsor);
 }
 
-void CMainWnd::onPollResult(WPARAM wParam, LPARAM lParam)
+void MainWndBase::onPollResult(WPARAM wParam, LPARAM lParam)
 {
     CGlobalContext *context = CGlobalContext::instance();
     setStartButton(L"StartPollCheck", false, false);
@@ -194,7 +198,7 @@ void CMainWnd::onPollResult(WPARAM wParam, LPARAM lParam)
     context->setPollResultWnd(window->GetHWND());
 }
 
-void CMainWnd::onPollStop(WPARAM wParam, LPARAM)
+void MainWndBase::onPollStop(WPARAM wParam, LPARAM)
 {
     CGlobalContext *context = CGlobalContext::instance();
     const HWND result = context->pollResultWnd();
@@ -218,7 +222,7 @@ void CMainWnd::onPollStop(WPARAM wParam, LPARAM)
     setStartButton(L"StartPollCheck", false, true);
 }
 
-void CMainWnd::onSigninStart(WPARAM, LPARAM lParam)
+void MainWndBase::onSigninStart(WPARAM, LPARAM lParam)
 {
     CGlobalContext *context = CGlobalContext::instance();
     setStartButton(L"StartSigninCheck", false, false);
@@ -231,35 +235,17 @@ void CMainWnd::onSigninStart(WPARAM, LPARAM lParam)
         return;
     context->setSigninInfo(record->id);
     restoreIfMinimised();
-    auto *prompt = new CSigninWnd(m_protocol.get(), 1, record->id);
-    if (!prompt->Create(m_hWnd, L"SigninWnd", kDialogStyle, 0)) {
-        delete prompt;
-        return;
-    }
-    prompt->CenterWindow();
-    prompt->ShowWindow(true);
-    context->setReplySigninWnd(prompt->GetHWND());
+    context->setReplySigninWnd(openDialog(new CSigninWnd(m_protocol.get(), 1, record->id), m_hWnd, L"SigninWnd"));
 }
 
-void CMainWnd::onSigninReply(WPARAM wParam, LPARAM lParam)
+void MainWndBase::onSigninReply(WPARAM wParam, LPARAM lParam)
 {
-    std::unique_ptr<SigninRecord> record(reinterpret_cast<SigninRecord *>(lParam));
-    CGlobalContext *context = CGlobalContext::instance();
-    const HWND running = context->signinWnd();
-    if (!running || !::IsWindow(running)) {
-        context->setSigninSponsor(0);
-        return;
-    }
-    auto entry = std::make_unique<SigninReplyRecord>();
-    entry->userId = std::uint32_t(wParam);
-    fillNames(m_members, entry->userId, *entry);
-    if (::PostMessageW(running, CReplySigninWnd::kReplyMessage, WPARAM(entry.get()), LPARAM(record.get()))) {
-        entry.release();
-        record.release();
-    }
+    forwardToCollector<SigninReplyRecord, SigninRecord>(m_members, CGlobalContext::instance()->signinWnd(),
+                                                        CReplySigninWnd::kReplyMessage, wParam, lParam,
+                                                        &CGlobalContext::setSigninSponsor);
 }
 
-void CMainWnd::onSigninStop(WPARAM, LPARAM)
+void MainWndBase::onSigninStop(WPARAM, LPARAM)
 {
     CGlobalContext *context = CGlobalContext::instance();
     setStartButton(L"StartSigninCheck", false, false);
@@ -269,7 +255,7 @@ void CMainWnd::onSigninStop(WPARAM, LPARAM)
     }
 }
 
-void CMainWnd::onSigninCancel(WPARAM, LPARAM)
+void MainWndBase::onSigninCancel(WPARAM, LPARAM)
 {
     CGlobalContext *context = CGlobalContext::instance();
     closeWindow(context->replySigninWnd());

@@ -1,0 +1,353 @@
+#include "PublicModeViewerWnd.h"
+#include "JoinReply.h"
+
+#include "app/CGlobalContext.h"
+#include "app/ContextRecords.h"
+#include "common/CLogger.h"
+#include "controls/CTQMenuComboUI.h"
+#include "controls/CTQRoomListUI.h"
+#include "controls/CWinContainerUI.h"
+#include "dialogs/CVideoStreamWnd.h"
+#include "media/TRTCLivePlayer.h"
+
+#include "duilib/UICommonControls.h"
+
+#include "win/MessageLoop.h"
+#include "win32/msg/WindowState.h"
+
+namespace tessaly {
+
+namespace {
+
+constexpr wchar_t kRefreshText[] = L"最大化窗口刷新视频";
+
+DuiLib::COptionUI *optionNamed(DuiLib::CControlUI *control) { return dynamic_cast<DuiLib::COptionUI *>(control); }
+
+} // namespace
+
+// The viewers' own private messages, before the ones every main window shares.
+struct PublicModeViewerWndTable
+{
+    using W = PublicModeViewerWnd;
+    static constexpr DispatchEntry<W> rows[] = {
+        {WM_USER_LIVE_PLAY_BEGIN, Handling::Swallow, nullptr, Record::None},
+        {WM_USER_LIVE_PLAY_END, Handling::Swallow, nullptr, Record::None},
+        {WM_USER_LIVE_PLAY_DISCONNECT, Handling::Handle, &W::onPlayDisconnected, Record::None},
+        {2032, Handling::Handle, &W::onSpeakerChosen, Record::None},
+        {2044, Handling::Handle, &W::onPlayerVolume, Record::None},
+        {2045, Handling::Handle, &W::onSpeakerSwitched, Record::None},
+        {WM_USER_ROOM_STATE, Handling::Handle, &W::onRoomActivity, Record::Protocol},
+    };
+};
+
+PublicModeViewerWnd::PublicModeViewerWnd(const wchar_t *windowName, std::uint16_t flags)
+    : MainWndBase(windowName, flags)
+{
+    m_speakerVolume = 80;
+}
+
+PublicModeViewerWnd::~PublicModeViewerWnd()
+{
+    // The player must not post to a window that is gone; it ends with the window.
+    TRTCLivePlayer::instance()->stopPlay();
+    TRTCLivePlayer::instance()->clearMessages();
+    TRTCLivePlayer::destroyInstance();
+}
+
+HWND PublicModeViewerWnd::liveVideoWindow() const
+{
+    return ::IsWindow(m_liveVideo) ? m_liveVideo : HWND(0);
+}
+
+CVideoStreamWnd *PublicModeViewerWnd::liveVideoView() const
+{
+    return liveVideoWindow() ? m_liveView : nullptr;
+}
+
+void PublicModeViewerWnd::InitWindow()
+{
+    MainWndBase::InitWindow();
+    ensureLiveVideoWindow();
+}
+
+HWND PublicModeViewerWnd::ensureLiveVideoWindow()
+{
+    if (liveVideoWindow())
+        return m_liveVideo;
+    auto *view = new CVideoStreamWnd(false); // deletes itself with its window
+    m_liveVideo = view->Create(m_hWnd, L"Share_VideoStreamWnd", 0x56000000, 0);
+    if (!m_liveVideo) {
+        delete view;
+        m_liveView = nullptr;
+        return 0;
+    }
+    m_liveView = view;
+    win32::ShowWindow(m_liveVideo, SW_HIDE);
+    return m_liveVideo;
+}
+
+void PublicModeViewerWnd::hostLiveVideo(bool host)
+{
+    auto *container = dynamic_cast<CWinContainerUI *>(control(L"DocTabWndContainer"));
+    if (!container || !liveVideoWindow())
+        return;
+    if (!host) {
+        if (container->window() == m_liveVideo)
+            container->setWindow(0);
+        win32::ShowWindow(m_liveVideo, SW_HIDE);
+        return;
+    }
+    win32::ShowWindow(m_liveVideo, SW_SHOW);
+    container->setWindow(m_liveVideo);
+    container->updateWindowPos();
+    win32::ShowWindow(m_liveVideo, SW_SHOW);
+}
+
+void PublicModeViewerWnd::closeLiveVideo()
+{
+    hostLiveVideo(false);
+    if (liveVideoWindow())
+        ::DestroyWindow(m_liveVideo);
+    m_liveVideo = 0;
+    m_liveView = nullptr;
+}
+
+void PublicModeViewerWnd::registerMediaEvents()
+{
+    TRTCLivePlayer *player = TRTCLivePlayer::instance();
+    player->init();
+    for (UINT id : {UINT(WM_USER_TRTC_SCREEN_COVERED), UINT(WM_USER_LIVE_PLAY_BEGIN), UINT(WM_USER_LIVE_PLAY_END),
+                    UINT(WM_USER_LIVE_PLAY_DISCONNECT)})
+        player->registerMessage(id, m_hWnd);
+}
+
+void PublicModeViewerWnd::onFirstJoin(const JoinReply &reply)
+{
+    MainWndBase::onFirstJoin(reply);
+    enterLivePlayer();
+    if (reply.roomState == 2)
+        startLivePlay();
+}
+
+void PublicModeViewerWnd::enterLivePlayer()
+{
+    if (m_flags & MediaResultSeen)
+        return;
+    m_flags |= MediaResultSeen;
+    closeLoginWindow();
+    win32::ShowWindow(m_hWnd, SW_SHOW);
+    CGlobalContext *context = CGlobalContext::instance();
+    applyRoomActivity(std::uint8_t(context->roomState()), std::uint16_t(context->actFlags()), true);
+    const std::uint32_t state = context->roomState();
+    if (state != 2 && state != 5 && isStudentRole(context->userRole()))
+        return;
+    // The player keeps no volume of its own to read back: the window's volume is the player's.
+    openSpeaker();
+}
+
+int PublicModeViewerWnd::openSpeaker()
+{
+    CGlobalContext *context = CGlobalContext::instance();
+    TRTCLivePlayer *player = TRTCLivePlayer::instance();
+    CString speaker = context->speakerId();
+    if (speaker.IsEmpty()) {
+        const std::vector<MediaDeviceInfo> &speakers = player->speakerDevices();
+        if (speakers.empty()) {
+            CLogger::instance().logf(L"Error : getSpeakDevice failed ");
+            return 1;
+        }
+        speaker = speakers.front().name;
+        OptionInfo options = context->options();
+        options.speaker_id = speaker;
+        context->setOptions(options);
+    }
+    player->selectSpeaker(speaker);
+    player->setVolume(m_speakerVolume);
+    return 0;
+}
+
+void PublicModeViewerWnd::startLivePlay()
+{
+    stopTimer(LivePlayRetryTimer);
+    UserInfo teacher;
+    auto *list = dynamic_cast<CTQRoomListUI *>(control(L"RoomList"));
+    if (!list || !list->findTeacher(teacher)) {
+        startTimer(LivePlayRetryTimer, 3000);
+        return;
+    }
+    TRTCLivePlayer *player = TRTCLivePlayer::instance();
+    if (liveVideoWindow()) {
+        hostLiveVideo(true);
+        player->setRenderWindow(TXView(m_liveVideo));
+    }
+    if (player->isPlaying())
+        return;
+    CGlobalContext *context = CGlobalContext::instance();
+    const std::string url = TRTCLivePlayer::flvUrl(context->playHost(), context->trtcAppId(), context->roomId(),
+                                                   teacher.userId);
+    const std::string streamId = TRTCLivePlayer::streamId(context->trtcAppId(), context->roomId(), teacher.userId);
+    CLogger::instance().logf(L"Info : play url = %s", CString(streamId.c_str()).GetString());
+    player->startPlay(url.c_str(), PLAY_TYPE_LIVE_FLV);
+    auto *speaker = optionNamed(control(L"SpeakerCheck"));
+    if (control(L"LecstudentFunctionBar") && speaker && !speaker->IsSelected())
+        player->setVolume(0);
+}
+
+void PublicModeViewerWnd::stopLivePlay()
+{
+    stopTimer(LivePlayRetryTimer);
+    TRTCLivePlayer::instance()->stopPlay();
+    CLogger::instance().logf(L"info : stop play\n");
+}
+
+bool PublicModeViewerWnd::onTimer(UINT_PTR id)
+{
+    if (id != LivePlayRetryTimer)
+        return MainWndBase::onTimer(id);
+    stopTimer(LivePlayRetryTimer);
+    if (!TRTCLivePlayer::instance()->isPlaying())
+        startLivePlay();
+    return true;
+}
+
+void PublicModeViewerWnd::onPlayDisconnected(WPARAM, LPARAM)
+{
+    startLivePlay();
+}
+
+void PublicModeViewerWnd::onMaximiseChanged()
+{
+    if (!control(L"DocTabWndContainer"))
+        return;
+    if (ensureLiveVideoWindow() && m_liveView)
+        m_liveView->setLoadingText(QString::fromWCharArray(kRefreshText));
+    hostLiveVideo(true);
+    startLivePlay();
+}
+
+void PublicModeViewerWnd::onMembersChanged(const UserInfo *arrived, const UserInfo *left)
+{
+    if (!publishMode())
+        return;
+    if (arrived && MainWndMembers::isTeacherRole(arrived->role) && CGlobalContext::instance()->roomState() == 2)
+        startLivePlay();
+    if (left && MainWndMembers::isTeacherRole(left->role)) {
+        hostLiveVideo(false);
+        stopLivePlay();
+    }
+}
+
+void PublicModeViewerWnd::quitClassroom(int reason)
+{
+    CLogger::instance().logf(L"Infor : quit classroom (%d)", reason);
+    if (!m_leaving) {
+        closeLiveVideo();
+        if (auto *poll = optionNamed(control(L"StartPollCheck")))
+            if (poll->IsSelected())
+                ::SendMessageW(m_hWnd, WM_USER_POLL_STOP, 1, 0);
+    }
+    ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
+}
+
+void PublicModeViewerWnd::onClassOver()
+{
+    // The stream's window goes with the class; nothing may keep playing into it.
+    stopLivePlay();
+    closeLiveVideo();
+}
+
+void PublicModeViewerWnd::onRoomActivity(WPARAM, LPARAM lParam)
+{
+    const auto *record = reinterpret_cast<const RoomStateRecord *>(lParam);
+    if (!record || !acceptCommand(m_members, record->sender, WM_USER_ROOM_STATE))
+        return;
+    applyRoomActivity(record->roomState, record->actFlags, false);
+}
+
+void PublicModeViewerWnd::applyRoomActivity(std::uint8_t state, std::uint16_t actFlags, bool refresh)
+{
+    CGlobalContext *context = CGlobalContext::instance();
+    const std::uint32_t oldState = context->roomState();
+    const std::uint32_t oldFlags = context->actFlags();
+    CLogger::instance().logf(L"Info : change room state : form %d to  = %d, ACT from %d to %d", int(oldState),
+                             int(state), int(oldFlags), int(actFlags));
+    const int chatItem = (actFlags & 0x0002) ? 0 : 1;
+    const bool marquee = (actFlags & 0x0008) != 0;
+    auto *chat = dynamic_cast<CTQMenuComboUI *>(control(L"ChatOptionCombo"));
+    auto *marqueeCheck = optionNamed(control(L"MarqueeCheck"));
+    if (refresh) {
+        if (chat)
+            chat->SelectItem(chatItem);
+        if (marqueeCheck)
+            marqueeCheck->Selected(marquee);
+        return;
+    }
+    if (state != oldState) {
+        if (state == 4) {
+            hostLiveVideo(false);
+            stopLivePlay();
+        } else if (state == 2) {
+            startLivePlay();
+        }
+    }
+    if (state <= 5)
+        context->setRoomState(state);
+    if (actFlags != oldFlags) {
+        if (chat && ((actFlags ^ oldFlags) & 0x0002))
+            chat->SelectItem(chatItem);
+        if (marqueeCheck && ((actFlags ^ oldFlags) & 0x0008))
+            marqueeCheck->Selected(marquee);
+        context->setActFlags(actFlags);
+    }
+    CLogger::instance().logf(L"Infor : old room state(%d),room state(%d)", int(oldState), int(context->roomState()));
+}
+
+void PublicModeViewerWnd::switchSpeaker(bool on)
+{
+    TRTCLivePlayer::instance()->setVolume(on ? m_speakerVolume : 0);
+}
+
+void PublicModeViewerWnd::onPlayerVolume(WPARAM wParam, LPARAM lParam)
+{
+    if (wParam != 1 || lParam < 0 || lParam > 100)
+        return;
+    m_speakerVolume = std::uint32_t(lParam);
+    TRTCLivePlayer::instance()->setVolume(m_speakerVolume);
+}
+
+void PublicModeViewerWnd::onSpeakerSwitched(WPARAM wParam, LPARAM lParam)
+{
+    if (wParam != 1)
+        return;
+    if (auto *speaker = optionNamed(control(L"SpeakerCheck")))
+        speaker->Selected(lParam != 0);
+}
+
+void PublicModeViewerWnd::onSpeakerChosen(WPARAM wParam, LPARAM)
+{
+    if (wParam == 3)
+        TRTCLivePlayer::instance()->selectSpeaker(CGlobalContext::instance()->speakerId());
+}
+
+void PublicModeViewerWnd::Notify(DuiLib::TNotifyUI &msg)
+{
+    if (msg.sType == L"selectchanged" && msg.pSender && msg.pSender->GetName() == L"SpeakerCheck") {
+        if (auto *speaker = optionNamed(msg.pSender))
+            switchSpeaker(speaker->IsSelected());
+        return;
+    }
+    if (msg.sType == L"selectchanged" && msg.pSender && msg.pSender->GetName() == L"StartPollCheck") {
+        if (auto *poll = optionNamed(msg.pSender))
+            onStartPollCheck(poll);
+        return;
+    }
+    MainWndBase::Notify(msg);
+}
+
+LRESULT PublicModeViewerWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled)
+{
+    bHandled = dispatch(*this, PublicModeViewerWndTable::rows, uMsg, wParam, lParam);
+    return 0;
+}
+
+} // namespace tessaly

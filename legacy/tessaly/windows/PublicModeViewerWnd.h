@@ -1,0 +1,69 @@
+#pragma once
+// What the assistant and student windows of a publish-mode room share: they watch the teacher
+// through the live player (his FLV stream played into the shared-screen window over the document
+// area), follow the room's state and activity flags, and switch the player's sound with
+// "SpeakerCheck". Not a window of its own: each of the two names its skin.
+#include "MainWndBase.h"
+
+namespace tessaly {
+
+class CVideoStreamWnd;
+
+class PublicModeViewerWnd : public MainWndBase
+{
+public:
+    enum : UINT_PTR { LivePlayRetryTimer = 4118 };
+
+    ~PublicModeViewerWnd() override;
+
+    // The shared-screen window the stream plays in ("Share_VideoStreamWnd"), 0 while none.
+    HWND liveVideoWindow() const;
+    CVideoStreamWnd *liveVideoView() const;
+
+protected:
+    PublicModeViewerWnd(const wchar_t *windowName, std::uint16_t flags);
+
+    void InitWindow() override;
+    void Notify(DuiLib::TNotifyUI &msg) override;
+    LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled) override;
+    void registerMediaEvents() override;
+    // Closes the stream's window and stops the own poll unless the user is being removed; then closes.
+    void quitClassroom(int reason) override;
+    void onFirstJoin(const JoinReply &reply) override;
+    void onMaximiseChanged() override;
+    void onMembersChanged(const UserInfo *arrived, const UserInfo *left) override;
+    bool onTimer(UINT_PTR id) override;
+    void onClassOver() override;
+
+    // Plays the teacher's stream in the shared-screen window; without a teacher listed yet it
+    // tries again every 3000 ms.
+    void startLivePlay();
+    void stopLivePlay();
+
+private:
+    friend struct PublicModeViewerWndTable;
+
+    // The shared-screen window, made when missing.
+    HWND ensureLiveVideoWindow();
+    // Hosts the shared-screen window in "DocTabWndContainer" (or takes it out) and shows it.
+    void hostLiveVideo(bool host);
+    void closeLiveVideo();
+    // The media room of a viewer is the live player: entered with the join.
+    void enterLivePlayer();
+    // 0, or 1 without a speaker: the stored one, else the first the player lists (then stored).
+    int openSpeaker();
+    void switchSpeaker(bool on);
+
+    void onPlayDisconnected(WPARAM, LPARAM);
+    // 2094: the room's state and activity flags mirrored into the window.
+    void onRoomActivity(WPARAM, LPARAM lParam);
+    void applyRoomActivity(std::uint8_t state, std::uint16_t actFlags, bool refresh);
+    void onPlayerVolume(WPARAM wParam, LPARAM lParam);
+    void onSpeakerSwitched(WPARAM wParam, LPARAM lParam);
+    void onSpeakerChosen(WPARAM wParam, LPARAM);
+
+    CVideoStreamWnd *m_liveView = nullptr; // valid while m_liveVideo is a window
+    HWND m_liveVideo = 0;
+};
+
+} // namespace tessaly
