@@ -3,7 +3,8 @@
 //   state          which main window it is (classic, teacher, assistant, student), whether the
 //                  login window is shown and what it says, whether the main window is shown,
 //                  joined, offline, the own role, the room state and activity flags, the
-//                  class time left, whether the window is the compact strip of a share
+//                  class time left, whether the window is the compact strip of a share, the
+//                  drawing program's process over a shared screen and whether this client started it
 //   members        the rows of the member list ("RoomList") in their order: user id, screen name,
 //                  role and place in the window
 //   find NAME      the main window's control of that name: place in the window, whether it is
@@ -90,7 +91,9 @@ QJsonObject state(tessaly::MainWndBase &window)
                                            {"roomState", int(context->roomState())},
                                            {"actFlags", int(context->actFlags())},
                                            {"classTime", qint64(window.classTime())},
-                                           {"compact", window.compactMode()}});
+                                           {"compact", window.compactMode()},
+                                           {"drawingPid", window.drawingProgram().processId()},
+                                           {"drawingStartedHere", window.drawingProgram().startedHere()}});
 }
 
 QJsonObject members(tessaly::MainWndBase &window)

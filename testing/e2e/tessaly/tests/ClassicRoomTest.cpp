@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 
 #include <QColor>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -429,6 +430,8 @@ TEST_F(ClassicRoomTest, TheTeachersScreenShareReachesTheStudentThroughTheRelay)
     startRelay();
     TessalyClient teacher(QStringLiteral("teacher"));
     TessalyClient student(QStringLiteral("student"));
+    // The drawing program over a shared screen: the stand-in idles until it is ended.
+    teacher.addCompanion(QStringLiteral("tovrin_stub"), QStringLiteral("ZuruZodi"));
     startClient(teacher, 2001, 2);
     startClient(student, 2002, 4);
     waitInClass(teacher);
@@ -460,6 +463,11 @@ TEST_F(ClassicRoomTest, TheTeachersScreenShareReachesTheStudentThroughTheRelay)
         << calls(student).toStdString();
     EXPECT_TRUE(qortest::waitUntil([&] { return relay_->forwardedFrames() > before + 5; }, kWait))
         << relay_->forwardedFrames();
+    // The drawing program runs over his screen (a copy already running, say another test's, is used).
+    qint64 drawing = 0;
+    EXPECT_TRUE(teacher.waitFor([&] { return (drawing = qint64(teacher.state().value("drawingPid").toDouble())) > 0; }));
+    const bool startedHere = teacher.state().value("drawingStartedHere").toBool();
+    EXPECT_EQ(qortest::readFile(QStringLiteral("/proc/%1/comm").arg(drawing)).trimmed(), QByteArray("ZuruZodi"));
     // His window is the strip at the screen's right edge meanwhile.
     EXPECT_TRUE(teacher.waitFor([&] { return teacher.state().value("compact").toBool(); }));
     EXPECT_EQ(keep(teacher, QStringLiteral("tessaly-classic-teacher-share")).size(), QSize(260, 720));
@@ -476,6 +484,9 @@ TEST_F(ClassicRoomTest, TheTeachersScreenShareReachesTheStudentThroughTheRelay)
     EXPECT_TRUE(student.waitFor([&] { return calls(student).contains(QStringLiteral("stopRemoteSubStreamView 2001")); }))
         << calls(student).toStdString();
     EXPECT_TRUE(teacher.waitFor([&] { return !teacher.state().value("compact").toBool(); }));
+    // Only a drawing program this client started is ended with the share.
+    if (startedHere)
+        EXPECT_TRUE(qortest::waitUntil([&] { return !QFile::exists(QStringLiteral("/proc/%1").arg(drawing)); }, kWait));
     EXPECT_EQ(grab(teacher).size(), QSize(1280, 720));
     EXPECT_TRUE(teacher.running());
     EXPECT_TRUE(student.running());
