@@ -11,7 +11,8 @@
 //                  shown, and else the name (or class) of the hidden control that hides it
 //   click NAME     mouse messages to the main window's control of that name
 //   text NAME      the control's text and whether it is enabled; a rich edit's also with its
-//                  pictures read back as their codes; PARENT/NAME for a name used twice
+//                  pictures read back as their codes, a hint option's with its hint (the unread
+//                  count); PARENT/NAME for a name used twice
 //   type NAME TEXT puts the text into the control (an edit as the user would have typed it)
 //   select NAME 0|1  selects or clears an option box as a click would, its notification sent;
 //                  queued, so that a modal window it opens does not hold the answer back
@@ -24,6 +25,7 @@
 #include "ControlChannel.h"
 
 #include "app/CGlobalContext.h"
+#include "controls/CTQHintOptionUI.h"
 #include "controls/CTQRoomListElementUI.h"
 #include "controls/CTQRoomListUI.h"
 #include "dialogs/CLoginWnd.h"
@@ -156,6 +158,8 @@ QJsonObject text(tessaly::MainWndBase &window, const QString &name)
     QJsonObject answer{{"text", control->GetText().toQString()}, {"enabled", bool(control->IsEnabled())}};
     if (auto *edit = dynamic_cast<DuiLib::CRichEditUI *>(control))
         answer.insert(QStringLiteral("codes"), edit->GetTextWithCodes().toQString());
+    if (auto *option = dynamic_cast<tessaly::CTQHintOptionUI *>(control))
+        answer.insert(QStringLiteral("hint"), option->GetHintText().toQString());
     return controlAnswer(true, answer);
 }
 

@@ -203,6 +203,25 @@ TEST_F(ClassicRoomTest, TeacherAndStudentChatBothWays)
     // The flower is painted in the teacher's chat.
     EXPECT_GT(flowerPixels(keep(teacher, QStringLiteral("tessaly-classic-teacher-chat"))), redBefore + 20);
     keep(student, QStringLiteral("tessaly-classic-student-chat"));
+
+    // Away from the discussion the student counts the lines he has not seen: "99+" from 100 on;
+    // back on the discussion the count goes.
+    ASSERT_TRUE(student.ok(QStringLiteral("click AttendanceOp")));
+    ASSERT_TRUE(student.waitFor([&] {
+        return student.command(QStringLiteral("find RoomList")).value("result").toObject().value("shown").toBool();
+    }));
+    const auto unread = [&] { return student.text(QStringLiteral("DisucssOp")).value("hint").toString(); };
+    ASSERT_TRUE(teacher.ok(QStringLiteral("type InputEdit line 1")));
+    ASSERT_TRUE(teacher.ok(QStringLiteral("click SendTextBtn")));
+    EXPECT_TRUE(student.waitFor([&] { return unread() == QLatin1String("1"); })) << unread().toStdString();
+    for (int i = 2; i <= 100; ++i) {
+        ASSERT_TRUE(teacher.ok(QStringLiteral("type InputEdit line %1").arg(i)));
+        ASSERT_TRUE(teacher.ok(QStringLiteral("click SendTextBtn")));
+    }
+    EXPECT_TRUE(student.waitFor([&] { return chatText(student).contains(QStringLiteral("line 100")); }));
+    EXPECT_EQ(unread(), QStringLiteral("99+"));
+    ASSERT_TRUE(student.ok(QStringLiteral("click DisucssOp")));
+    EXPECT_TRUE(student.waitFor([&] { return unread().isEmpty(); })) << unread().toStdString();
 }
 
 TEST_F(ClassicRoomTest, ADroppedLinkRejoinsAndTheClassGoesOn)
