@@ -12,6 +12,7 @@ namespace {
 
 const char *const kPulseAudio = "/usr/bin/pulseaudio";
 const char *const kPactl = "/usr/bin/pactl";
+const char *const kParec = "/usr/bin/parec";
 // A busy machine (parallel test programs) can keep a module load waiting for seconds.
 constexpr int kPactlTimeoutMs = 15000;
 
@@ -138,6 +139,28 @@ void PulseAudioDaemon::start(const QString &runtimeFolder)
         QThread::msleep(50);
     }
     fail(QStringLiteral("pulseaudio does not answer: ") + log());
+}
+
+QByteArray PulseAudioDaemon::record(const QString &source, int ms) const
+{
+    QProcess recorder;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PULSE_SERVER"), m_server);
+    recorder.setProcessEnvironment(env);
+    recorder.start(QLatin1String(kParec), {QStringLiteral("-d"), source, QStringLiteral("--raw"),
+                                           QStringLiteral("--format=s16le"), QStringLiteral("--rate=48000"),
+                                           QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=20")});
+    if (!recorder.waitForStarted(5000))
+        return {};
+    QByteArray pcm;
+    const QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired() && recorder.state() == QProcess::Running) {
+        recorder.waitForReadyRead(200);
+        pcm += recorder.readAllStandardOutput();
+    }
+    recorder.kill(); // the recorder we started, by its process
+    recorder.waitForFinished(5000);
+    return pcm;
 }
 
 void PulseAudioDaemon::stop()

@@ -55,6 +55,9 @@ public:
     QString server() const { return m_server; }
     // Runs pactl against this server; the output, empty on failure.
     QByteArray pactl(const QStringList &arguments) const;
+    // What a source (a sink's monitor: what was played) gives for a while, with parec: 16-bit
+    // mono PCM at 48 kHz; empty when it cannot be recorded.
+    QByteArray record(const QString &source, int ms) const;
     // Ends the server (by its process) and restores the environment it changed.
     void stop();
 

@@ -26,5 +26,10 @@ add_dependencies(test_testing_e2e mirovan-e2e virovovu qor-local-stack qor-scree
 include(${CMAKE_SOURCE_DIR}/testing/media-server/media-server.cmake)
 target_link_libraries(test_testing_e2e PRIVATE qor_media_server)
 
+# The read-along scored by the speech engine: the student's assessment pack is the speech engine
+# tests' tone-phone pack, written by the pack writer's library.
+target_link_libraries(test_testing_e2e PRIVATE voxpack_lib)
+target_include_directories(test_testing_e2e PRIVATE ${CMAKE_SOURCE_DIR}/voxgrade/tests)
+
 # The legacy client's test build and its classes.
 include(${CMAKE_CURRENT_LIST_DIR}/tessaly/tessaly-e2e.cmake)

@@ -1,6 +1,5 @@
 #include "dshow/PulseAudio.h"
 
-#include <pulse/pulseaudio.h>
 #include <pulse/simple.h>
 
 #include <QDebug>
@@ -11,128 +10,30 @@ namespace dshow {
 
 namespace {
 
-// One short-lived connection for a query: the caller's thread waits on a threaded main loop.
-class Query
-{
-public:
-    Query()
-    {
-        m_loop = pa_threaded_mainloop_new();
-        if (!m_loop)
-            return;
-        m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "recorder-devices");
-        pa_context_set_state_callback(m_context, &Query::stateChanged, this);
-        if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-            return;
-        pa_threaded_mainloop_lock(m_loop);
-        if (pa_threaded_mainloop_start(m_loop) < 0) {
-            pa_threaded_mainloop_unlock(m_loop);
-            return;
-        }
-        for (;;) {
-            const pa_context_state_t s = pa_context_get_state(m_context);
-            if (s == PA_CONTEXT_READY) {
-                m_ready = true;
-                break;
-            }
-            if (!PA_CONTEXT_IS_GOOD(s))
-                break;
-            pa_threaded_mainloop_wait(m_loop);
-        }
-        pa_threaded_mainloop_unlock(m_loop);
-    }
-    ~Query()
-    {
-        if (m_loop)
-            pa_threaded_mainloop_stop(m_loop);
-        if (m_context) {
-            pa_context_disconnect(m_context);
-            pa_context_unref(m_context);
-        }
-        if (m_loop)
-            pa_threaded_mainloop_free(m_loop);
-    }
-    bool ready() const { return m_ready; }
-    pa_threaded_mainloop *loop() const { return m_loop; }
-    pa_context *context() const { return m_context; }
-
-    // Runs an operation and waits for it to finish.
-    void wait(pa_operation *op)
-    {
-        if (!op)
-            return;
-        while (pa_operation_get_state(op) == PA_OPERATION_RUNNING)
-            pa_threaded_mainloop_wait(m_loop);
-        pa_operation_unref(op);
-    }
-
-private:
-    static void stateChanged(pa_context *, void *self)
-    {
-        pa_threaded_mainloop_signal(static_cast<Query *>(self)->m_loop, 0);
-    }
-
-    pa_threaded_mainloop *m_loop = nullptr;
-    pa_context *m_context = nullptr;
-    bool m_ready = false;
-};
-
-struct Collect
-{
-    Query *query;
-    std::vector<PulseSource> sources;
-    bool monitors;
-};
-
-PulseSource toSource(const pa_source_info *info)
-{
-    PulseSource s;
-    s.name = info->name ? info->name : "";
-    s.description = info->description ? info->description : s.name;
-    s.channels = info->sample_spec.channels;
-    s.rate = int(info->sample_spec.rate);
-    s.floatSamples = info->sample_spec.format == PA_SAMPLE_FLOAT32LE || info->sample_spec.format == PA_SAMPLE_FLOAT32BE;
-    return s;
-}
-
-void sourceListed(pa_context *, const pa_source_info *info, int eol, void *data)
-{
-    auto *c = static_cast<Collect *>(data);
-    if (eol || !info) {
-        pa_threaded_mainloop_signal(c->query->loop(), 0);
-        return;
-    }
-    if (c->monitors || info->monitor_of_sink == PA_INVALID_INDEX)
-        c->sources.push_back(toSource(info));
-}
+// Queries are short: the server answers at once or not at all.
+constexpr int kConnectTimeoutMs = 2000;
 
 } // namespace
 
 std::vector<PulseSource> pulseSources()
 {
-    Query q;
-    if (!q.ready())
+    pulse::PulseConnection connection("recorder-devices");
+    pulse::PulseListing listing;
+    if (!connection.connect(kConnectTimeoutMs) || !connection.listing(listing))
         return {};
-    Collect c{&q, {}, false};
-    pa_threaded_mainloop_lock(q.loop());
-    q.wait(pa_context_get_source_info_list(q.context(), sourceListed, &c));
-    pa_threaded_mainloop_unlock(q.loop());
-    return c.sources;
+    std::vector<PulseSource> sources;
+    for (PulseSource &source : listing.sources)
+        if (!source.monitor)
+            sources.push_back(std::move(source));
+    return sources;
 }
 
 bool pulseSourceFormat(const std::string &name, PulseSource *format)
 {
-    Query q;
-    if (!q.ready() || !format)
+    if (!format)
         return false;
-    Collect c{&q, {}, true};
-    pa_threaded_mainloop_lock(q.loop());
-    q.wait(pa_context_get_source_info_by_name(q.context(), name.c_str(), sourceListed, &c));
-    pa_threaded_mainloop_unlock(q.loop());
-    if (c.sources.empty())
-        return false;
-    *format = c.sources.front();
-    return true;
+    pulse::PulseConnection connection("recorder-devices");
+    return connection.connect(kConnectTimeoutMs) && connection.source(name, *format);
 }
 
 PulseRecorder::~PulseRecorder()

@@ -2,6 +2,7 @@
 // The PulseAudio side of the audio devices: the sources of the default server (monitors
 // excluded: they are what the loopback records) and a blocking recording stream on one.
 #include "dshow/DShow.h"
+#include "pulse/PulseConnection.h"
 
 #include <string>
 #include <vector>
@@ -10,14 +11,8 @@ struct pa_simple;
 
 namespace dshow {
 
-struct PulseSource
-{
-    std::string name;        // the server's source name
-    std::string description; // the friendly name
-    int channels = 0;
-    int rate = 0;
-    bool floatSamples = false;
-};
+// A source with its name, friendly name and sample shape.
+using PulseSource = pulse::PulseEndpoint;
 
 // The capture sources; empty when no server answers.
 std::vector<PulseSource> pulseSources();

@@ -290,14 +290,12 @@ void CTabWnd::reloadWhiteboardTabs(std::uint16_t selectIndex)
     }
 }
 
-bool CTabWnd::removeTabByDocId(std::uint64_t index)
+bool CTabWnd::removeFirstTab(const std::function<bool(const TabData &)> &matches)
 {
     CContainerUI *bar = tabBar();
     for (int i = 0; bar && i < tabCount(); ++i) {
         CTQDocTabUI *tab = tabAt(i);
-        const TabData d = TabData::parse(tab->GetUserData().toQString());
-        // Only whiteboards: the close of whiteboard 3 must not take document 3 with it.
-        if (d.type == QLatin1String("whiteboard") && d.index == index) {
+        if (matches(TabData::parse(tab->GetUserData().toQString()))) {
             const bool wasSelected = tab->IsSelected();
             bar->RemoveAt(i);
             updateCloseFlags();
@@ -309,22 +307,17 @@ bool CTabWnd::removeTabByDocId(std::uint64_t index)
     return false;
 }
 
+bool CTabWnd::removeTabByDocId(std::uint64_t index)
+{
+    // Only whiteboards: the close of whiteboard 3 must not take document 3 with it.
+    return removeFirstTab([index](const TabData &d) { return d.type == QLatin1String("whiteboard") && d.index == index; });
+}
+
 bool CTabWnd::removeDocTab(std::uint64_t documentId)
 {
-    CContainerUI *bar = tabBar();
-    for (int i = 0; bar && documentId && i < tabCount(); ++i) {
-        CTQDocTabUI *tab = tabAt(i);
-        const TabData d = TabData::parse(tab->GetUserData().toQString());
-        if ((d.type == QLatin1String("ppt") || d.type == QLatin1String("image")) && d.index == documentId) {
-            const bool wasSelected = tab->IsSelected();
-            bar->RemoveAt(i);
-            updateCloseFlags();
-            if (wasSelected && tabAt(0))
-                tabAt(0)->Select(true);
-            return true;
-        }
-    }
-    return false;
+    return documentId && removeFirstTab([documentId](const TabData &d) {
+        return (d.type == QLatin1String("ppt") || d.type == QLatin1String("image")) && d.index == documentId;
+    });
 }
 
 bool CTabWnd::selectDocTab(const QString &kind, std::uint64_t documentId, std::uint16_t whiteboardIndex)

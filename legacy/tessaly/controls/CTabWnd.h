@@ -9,6 +9,8 @@
 #include "duilib/UIContainer.h"
 #include "duilib/WinImplBase.h"
 
+#include <functional>
+
 namespace DuiLib {
 class CRichEditUI;
 }
@@ -16,6 +18,7 @@ class CRichEditUI;
 namespace tessaly {
 
 class CImagePaintControlUI;
+struct TabData;
 struct TextToolClick;
 class CPaintControlUI;
 class CTQDocTabUI;
@@ -83,6 +86,8 @@ protected:
 
 private:
     DuiLib::CContainerUI *tabBar() const;
+    // Removes the first tab whose data matches, selecting the first tab when it was the selected one.
+    bool removeFirstTab(const std::function<bool(const TabData &)> &matches);
     void updateCloseFlags();
     void onTabSelected(CTQDocTabUI *tab);
     void onTabClosed(CTQDocTabUI *tab);

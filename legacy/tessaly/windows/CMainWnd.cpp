@@ -29,6 +29,7 @@ struct CMainWndTable
         {2058, Handling::Handle, &CMainWnd::onGiftShown, Record::None},
         {2060, Handling::Handle, &CMainWnd::onRecordState, Record::None},
         {2062, Handling::Handle, &CMainWnd::onFileTransfer, Record::None},
+        {2028, Handling::Handle, &CMainWnd::onVideoWndPlace, Record::None},
         {2029, Handling::Handle, &CMainWnd::onSpeakChoice, Record::None},
         {2031, Handling::Handle, &CMainWnd::onScreenShareReset, Record::None},
         {2032, Handling::Handle, &CMainWnd::onSettingChanged, Record::None},

@@ -7,7 +7,7 @@
 #include "MainWndBase.h"
 #include "MainWndDevices.h"
 #include "MainWndSpeakers.h"
-#include "SpeakerMonitorStandIn.h"
+#include "SpeakerMonitor.h"
 
 #include "media/TRTCCloudCore.h"
 
@@ -29,6 +29,7 @@ namespace tessaly {
 
 class CCaptureWndTIP;
 class CGiftWnd;
+class CLiveAVWnd;
 class CMarqueeWnd;
 class CShowGiftWnd;
 class CTabWnd;
@@ -69,9 +70,7 @@ public:
     CMarqueeWnd *marquee() const { return m_marquee; }
     const MainWndSpeakers &speakers() const { return m_speakers; }
     // The student monitor's tiles; null until the monitor is first needed.
-    const SpeakerMonitorStandIn *studentMonitor() const { return m_monitor.get(); }
-    // The user the floating video window shows, 0 when it is hidden.
-    std::uint32_t floatVideoUser() const { return m_floatVideoVisible ? m_floatVideoUser : 0; }
+    const SpeakerMonitor *studentMonitor() const { return m_monitor.get(); }
     // A picture of the main window into the capture folder; false when none was written.
     bool takeScreenshot();
     const QString &lastScreenshot() const { return m_lastScreenshot; }
@@ -226,7 +225,6 @@ private:
     void onStatisticsDone(WPARAM wParam, LPARAM);
     // Speakers (CMainWndSpeakers.cpp).
     void applyRoleChange(const RoleChangeRecord &record);
-    void onSpeakChoice(WPARAM wParam, LPARAM lParam);
     void onFloatVideo(WPARAM, LPARAM lParam);
     void onSpeakerVideoSwitch(WPARAM wParam, LPARAM lParam);
     bool onSpeakerClick(const CString &name);
@@ -241,7 +239,7 @@ private:
     void updateSpeaker(const UserInfo &user);
     void ensureStudentMonitor(bool show);
     void showStudentMonitor(bool show) override;
-    void hideFloatVideo();
+    void clearStudentMonitor() override;
     void updateMaxSpeakerCombo();
     void setOwnMic(bool on);
     void showNotice(int id);
@@ -258,10 +256,28 @@ private:
     void onShareStopped() override;
     std::uint32_t screenSharer() const override { return m_screenSharerId; }
     bool hasDocumentWindow() const override { return true; }
+    bool hasPresenterWindow() const override { return true; }
     int sharedScreenMode() const override { return m_screenShareMode; }
 
     // Devices and volumes (CMainWndDevices.cpp).
     void onFloatVideoClosed(WPARAM, LPARAM lParam);
+
+    // The presenter's and the speakers' video windows (CMainWndVideoWindows.cpp).
+    // 2028 (lParam 1 close, 3 dock, 4 embed): where the presenter's video goes.
+    void onVideoWndPlace(WPARAM, LPARAM code);
+    // The presenter video follows a new camera record (`before` the stored camera byte).
+    void placePresenterVideo(std::uint8_t before, std::uint8_t now);
+    // The presenter window off the air: kept beside the documents while it shows a speaker.
+    void presenterVideoOff();
+    // Shown in "PresenterVideoWndContainer" (beside the documents) or "DocTabWndContainer".
+    void presenterVideoIn(const wchar_t *place);
+    // The camera in the main area ends a speaker's share shown there.
+    void mainAreaTakeover();
+    // 1075: the presenter's camera plays in the presenter window.
+    void onPresenterVideo(WPARAM wParam, LPARAM lParam);
+    // The presenter window's video menu: a manager's while his camera is on the air, never a student's.
+    void showPresenterOptions(bool manager);
+    HWND ownCameraTarget() const override;
 
 
     FontInfo m_chatFont;
@@ -288,9 +304,7 @@ private:
     std::uint32_t m_recordSeconds = 0;
     std::unique_ptr<CHttpRequestTask> m_statisticsTask;
     MainWndSpeakers m_speakers;
-    std::unique_ptr<SpeakerMonitorStandIn> m_monitor;
-    std::uint32_t m_floatVideoUser = 0;
-    bool m_floatVideoVisible = false;
+    std::unique_ptr<SpeakerMonitor> m_monitor;
     QString m_lastScreenshot;
 };
 

@@ -8,15 +8,7 @@ namespace tessaly {
 
 void CMainWnd::onFloatVideoClosed(WPARAM, LPARAM lParam)
 {
-    const std::uint32_t userId = std::uint32_t(lParam);
-    TRTCCloudCore::instance()->stopRemoteView(userId, TRTCVideoStreamTypeBig);
-    // The speaker's own tile takes his video back.
-    if (m_monitor && m_speakers.contains(userId)) {
-        const int index = m_monitor->indexOf(userId);
-        if (index >= 0)
-            m_monitor->setRemoteView(std::size_t(index), true);
-    }
-    hideFloatVideo();
+    floatVideoClosed(m_monitor.get(), m_speakers, std::uint32_t(lParam));
 }
 
 } // namespace tessaly

@@ -96,6 +96,7 @@ void CMainWnd::applyRoleLayout(int role)
     };
     if (MainWndMembers::isTeacherRole(role) || role == 5) {
         selectPage(0);
+        showPresenterOptions(true);
         renameAttendanceTab(46);
         showControl(L"LeftBorder", true);
         showControl(L"ChatOptionCombo", true);
@@ -110,7 +111,7 @@ void CMainWnd::applyRoleLayout(int role)
                 showControl(name, false);
     } else if (isStudentRole(role)) {
         selectPage(1);
-        showControl(L"VideoOptionCombo", false);
+        showPresenterOptions(false);
         showControl(L"ApplySpeakCheck", false);
         auto *host = asOption(control(L"HostSpeakCheck"));
         if (role == 129) {

@@ -8,6 +8,7 @@
 #include "media/TRTCCloudCore.h"
 
 #include "win/MessageLoop.h"
+#include "win32/msg/Messages.h"
 #include "win32/msg/WindowState.h"
 
 #include <cstring>
@@ -124,8 +125,7 @@ bool CMainWnd::onEngineMessage(UINT id, WPARAM wParam, LPARAM lParam)
         delete reinterpret_cast<std::string *>(wParam);
         return true;
     case WM_USER_TRTC_USER_SUBSTREAM: onUserSubStream(wParam, lParam); return true;
-    // The presenter's camera is shown by the video windows; the texts are freed until then.
-    case WM_USER_TRTC_USER_VIDEO:
+    case WM_USER_TRTC_USER_VIDEO: onPresenterVideo(wParam, lParam); return true;
     case WM_USER_TRTC_FIRST_VIDEO_FRAME: delete reinterpret_cast<std::string *>(wParam); return true;
     default: return false;
     }
@@ -297,7 +297,7 @@ void CMainWnd::applyLiveCamera(std::uint16_t record)
     m_liveState[CameraByte] = now;
     m_liveState[LiveFlags] |= CameraStored;
     CLogger::instance().logf(L"Infor : On Live Camera---live=%d,pos=%d", int(isLive(now)), position(now));
-    // Placing the presenter's video follows the video windows; without them only the state moves.
+    placePresenterVideo(before, now);
     if (!(isLive(before) && isLive(now) && position(now) != position(before))) {
         if (isStudentRole(CGlobalContext::instance()->userRole()))
             setLiveStatusLabel(isLive(now), 408);
@@ -313,7 +313,9 @@ void CMainWnd::applyLiveScreenShare(bool live)
     const bool presenting = (MainWndMembers::isTeacherRole(role) && state == 2) || (role == 5 && state == 5);
     if (live) {
         m_liveState[LiveFlags] |= ScreenShareLive;
+        // The share takes the main area from the documents.
         showDocInMain(false);
+        refreshSharedVideo();
         if (isStudentRole(role))
             setLiveStatusLabel(true, 404);
     } else {
@@ -325,9 +327,12 @@ void CMainWnd::applyLiveScreenShare(bool live)
             cloud->stopSystemAudioLoopback();
         m_liveState[LiveFlags] &= ~ScreenShareLive;
         showControl(L"smallwindowbtn", false);
-        const bool cameraFills = isLive(m_liveState[CameraByte]) && position(m_liveState[CameraByte]) == 1;
-        if ((isLive(m_liveState[DocByte]) || isLive(m_liveState[WbByte])) && !cameraFills)
+        if (m_compactStrip.on())
+            setCompactMode(false, m_compactStrip.wide(), true);
+        const std::uint8_t camera = m_liveState[CameraByte];
+        if ((isLive(m_liveState[DocByte]) || isLive(m_liveState[WbByte])) && !(isLive(camera) && position(camera) == 1))
             showDocInMain(true);
+        hideShareView();
         if (isStudentRole(role))
             setLiveStatusLabel(false, 0);
     }
@@ -348,8 +353,15 @@ void CMainWnd::onLiveWB(WPARAM, LPARAM lParam)
 
 void CMainWnd::onLiveCamera(WPARAM, LPARAM lParam)
 {
-    if (const auto *record = reinterpret_cast<const LiveCameraRecord *>(lParam))
-        applyLiveCamera(record->value);
+    const auto *record = reinterpret_cast<const LiveCameraRecord *>(lParam);
+    if (!record)
+        return;
+    // The camera takes the main area: an open speak chooser closes as by its close button.
+    const std::uint8_t camera = std::uint8_t(record->value >> 8);
+    if (isLive(camera) && position(camera) == 1)
+        if (HWND chooser = win32::FindWindow(QStringLiteral("__tqv3ChooseSpeak__"), QString()))
+            ::PostMessageW(chooser, WM_CLOSE, 0, 0);
+    applyLiveCamera(record->value);
 }
 
 void CMainWnd::onScreenShareNotice(WPARAM wParam, LPARAM lParam)

@@ -4,6 +4,8 @@
 #include "CMainWnd.h"
 #include "LiveState.h"
 
+#include "dialogs/CLiveAVWnd.h"
+
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
 #include "media/TRTCCloudCore.h"
@@ -93,6 +95,16 @@ void CMainWnd::onShareStarting(const TRTCScreenCaptureSourceInfo &, bool asSpeak
 {
     if (!asSpeaker)
         m_screenShareMode = 1;
+    // A camera filling the main area moves beside it for the share.
+    const std::uint8_t camera = m_liveState[16];
+    if (camera >= 0x40 && (camera & 0x3F) == 1) {
+        applyLiveCamera(std::uint16_t(1 | 0x42 << 8));
+        m_protocol->sendType822(&m_liveState[15]);
+        if (CLiveAVWnd *live = presenterWindow()) {
+            live->showVideoOptionCombo(true);
+            live->setDockItemVisible(false);
+        }
+    }
 }
 
 void CMainWnd::onShareStopped()
@@ -109,7 +121,7 @@ void CMainWnd::onVideoCheck(bool checked)
     if (!checked) {
         TRTCCloudCore::instance()->stopLocalPreview();
         // The presenter video closes.
-        ::SendMessageW(m_hWnd, 2028, 1, 0);
+        ::SendMessageW(m_hWnd, 2028, 0, 1);
         if (publishMode() && !(m_liveState[0] & ScreenShareBit) && CGlobalContext::instance()->roomState() == 2)
             captureDocWindow(true);
         return;
@@ -120,8 +132,25 @@ void CMainWnd::onVideoCheck(bool checked)
         onScreenShareCheck(false);
         showSwitchTip(363, L"屏幕共享已关闭，正在使用摄像头");
     }
-    if (startCamera() == 1)
+    // Without a camera nothing goes on the air.
+    if (startCamera() == 1) {
         showNotice(6);
+        return;
+    }
+    CLiveAVWnd *live = presenterWindow();
+    std::uint8_t place = 0;
+    if (publishMode() && live && control(L"DocTabWndContainer")) {
+        live->showVideoArea(true);
+        presenterVideoIn(L"DocTabWndContainer");
+        place = 0x41;
+    } else if (live && control(L"PresenterVideoWndContainer")) {
+        live->showVideoArea(true);
+        presenterVideoIn(L"PresenterVideoWndContainer");
+        place = 0x42;
+    } else {
+        return;
+    }
+    ::PostMessageW(m_hWnd, 2030, 3, LPARAM(new std::uint8_t[2]{1, place}));
 }
 
 bool CMainWnd::takeScreenshot()

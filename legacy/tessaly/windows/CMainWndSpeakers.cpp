@@ -11,6 +11,7 @@
 
 #include "win/WinUser.h"
 #include "win32/msg/Messages.h"
+#include "win32/msg/WindowState.h"
 
 #include <cstring>
 #include <memory>
@@ -177,34 +178,6 @@ void CMainWnd::ownFloorGranted()
     chooser.ShowModal();
 }
 
-void CMainWnd::onSpeakChoice(WPARAM wParam, LPARAM lParam)
-{
-    int code = int(wParam);
-    const std::uint32_t userId = std::uint32_t(lParam);
-    CGlobalContext *context = CGlobalContext::instance();
-    UserInfo user;
-    if (userId == context->userId()) {
-        user = context->userInfo();
-    } else if (const UserInfo *member = m_members.find(userId)) {
-        user = *member;
-    } else {
-        return;
-    }
-    int role = speakroles::roleForSpeakChoice(code, user.role);
-    if (role == 132 && !hasCamera()) {
-        role = 1;
-        showNotice(19);
-        code = 10;
-    }
-    sendRole(user, role);
-    if (code == 10 && context->roomState() != 2) {
-        if (DuiLib::CControlUI *apply = control(L"ApplySpeakCheck")) {
-            apply->SetEnabled(true);
-            selectQuietly(L"ApplySpeakCheck", false);
-        }
-    }
-}
-
 void CMainWnd::startSpeech(const UserInfo &user, bool linked)
 {
     CGlobalContext *context = CGlobalContext::instance();
@@ -332,7 +305,7 @@ void CMainWnd::ensureStudentMonitor(bool show)
     if (!control(L"MonitorWndContainer"))
         return;
     if (!m_monitor) {
-        m_monitor = std::make_unique<SpeakerMonitorStandIn>();
+        m_monitor = makeStudentMonitor();
         m_speakers.setTiles(m_monitor.get());
     }
     showStudentMonitor(show);
@@ -342,61 +315,12 @@ void CMainWnd::showStudentMonitor(bool show)
 {
     if (!::IsWindowVisible(m_hWnd))
         return;
-    // The strip widens for the monitor and narrows without it.
-    if (m_compactStrip.on())
-        setCompactMode(true, show, true);
-    DuiLib::CControlUI *container = control(L"MonitorWndContainer");
-    if (!container || container->IsVisible() == show)
-        return;
-    container->SetVisible(show);
-    DuiLib::CControlUI *showBtn = control(L"ShowStudentMonitorBtn");
-    DuiLib::CControlUI *hideBtn = control(L"HideStudentMonitorBtn");
-    if (showBtn && hideBtn && m_monitor) {
-        showBtn->SetVisible(!show);
-        hideBtn->SetVisible(show);
-        m_monitor->setVisible(show);
-    }
-    if (!m_monitor)
-        return;
-    std::lock_guard<std::recursive_mutex> guard(m_speakers.lock());
-    const std::vector<UserInfo> speakers = m_speakers.list();
-    for (std::size_t i = 0; i < speakers.size(); ++i) {
-        m_monitor->monitorShown(i, show);
-        if (show || speakers[i].userId == floatVideoUser())
-            continue;
-        TRTCCloudCore::instance()->stopRemoteView(speakers[i].userId, TRTCVideoStreamTypeBig);
-        m_monitor->setRemoteView(i, false);
-    }
-}
-
-void CMainWnd::hideFloatVideo()
-{
-    m_floatVideoVisible = false;
-    m_floatVideoUser = 0;
+    applyMonitorShown(m_monitor.get(), m_speakers, show, floatVideoUser());
 }
 
 void CMainWnd::onFloatVideo(WPARAM, LPARAM lParam)
 {
-    const std::uint32_t userId = std::uint32_t(lParam);
-    if (!m_speakers.contains(userId))
-        return;
-    if (m_floatVideoUser == userId) {
-        m_floatVideoVisible = true;
-        TRTCCloudCore::instance()->updateRemoteView(userId, TRTCVideoStreamTypeBig, TXView(0));
-        return;
-    }
-    if (m_floatVideoUser) {
-        // The speaker's own tile takes his video back.
-        if (m_monitor) {
-            const int index = m_monitor->indexOf(m_floatVideoUser);
-            if (index >= 0)
-                m_monitor->setRemoteView(std::size_t(index), true);
-        }
-        TRTCCloudCore::instance()->stopRemoteView(m_floatVideoUser, TRTCVideoStreamTypeBig);
-    }
-    m_floatVideoUser = userId;
-    m_floatVideoVisible = true;
-    TRTCCloudCore::instance()->updateRemoteView(userId, TRTCVideoStreamTypeBig, TXView(0));
+    showFloatVideo(m_monitor.get(), m_speakers, std::uint32_t(lParam));
 }
 
 void CMainWnd::onSpeakerVideoSwitch(WPARAM wParam, LPARAM lParam)
@@ -411,7 +335,7 @@ void CMainWnd::onSpeakerVideoSwitch(WPARAM wParam, LPARAM lParam)
     }
     if (!m_speakers.contains(userId) || index < 0)
         return;
-    startSpeakerVideo(userId);
+    startSpeakerVideo(userId, m_monitor->videoTarget(std::size_t(index)));
     m_monitor->setRemoteView(std::size_t(index), true);
 }
 

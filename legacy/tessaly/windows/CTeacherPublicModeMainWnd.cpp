@@ -25,8 +25,11 @@ struct CTeacherPublicModeMainWndTable
         {2032, Handling::Handle, &W::onSettingChanged, Record::None},
         {2044, Handling::Handle, &W::onVolumeChanged, Record::None},
         {2045, Handling::Handle, &W::onVolumeSwitch, Record::None},
+        {2028, Handling::Handle, &W::onVideoWndPlace, Record::None},
+        {2029, Handling::Handle, &W::onSpeakChoice, Record::None},
         {2057, Handling::Handle, &W::onStartCamera, Record::None},
         {2065, Handling::Handle, &W::onSpeakerVideo, Record::None},
+        {2066, Handling::Handle, &W::onFloatVideo, Record::None},
         {2067, Handling::Handle, &W::onSpeakerVideoRemoved, Record::None},
         {WM_USER_SAME_NAME_LOGIN, Handling::Handle, &W::onDuplicateLogin, Record::Protocol},
         {WM_USER_SCREEN_SHARE, Handling::Handle, &W::onMemberScreenShare, Record::Protocol},
@@ -62,6 +65,8 @@ void CTeacherPublicModeMainWnd::InitWindow()
                     WM_USER_TRTC_USER_VIDEO, WM_USER_TRTC_NETWORK_QUALITY, WM_USER_TRTC_FIRST_VIDEO_FRAME,
                     WM_USER_TRTC_SCREEN_COVERED})
         cloud->registerMessage(id, m_hWnd);
+    m_monitor = makeStudentMonitor();
+    m_speakers.setTiles(m_monitor.get());
 }
 
 bool CTeacherPublicModeMainWnd::optionSelected(const wchar_t *name) const

@@ -6,6 +6,7 @@
 // (CTeacherPublicModeMainWndMedia.cpp, ...ClassState.cpp, ...Members.cpp).
 #include "MainWndBase.h"
 #include "MainWndSpeakers.h"
+#include "SpeakerMonitor.h"
 
 namespace tessaly {
 
@@ -24,6 +25,8 @@ public:
     std::uint8_t sharedSpeakerMode() const { return m_sharedSpeakerMode; }
     // The users on stage, in tile order.
     const MainWndSpeakers &speakers() const { return m_speakers; }
+    // The student monitor's tiles, null without "MonitorWndContainer".
+    const SpeakerMonitor *studentMonitor() const { return m_monitor.get(); }
 
 protected:
     DuiLib::CDuiString GetSkinFile() override { return DuiLib::CDuiString(L"TeacherPublicMainWnd.xml"); }
@@ -50,8 +53,18 @@ protected:
     void onShareStopped() override;
     std::uint32_t screenSharer() const override { return m_sharedSpeakerId; }
     bool hasDocumentWindow() const override { return true; }
+    bool hasPresenterWindow() const override { return true; }
     int sharedScreenMode() const override { return m_sharedSpeakerMode; }
     void applyOwnRoleChange(const RoleChangeRecord &record) override { onChangeRole(record); }
+    // The presenter's and the speakers' video windows (CTeacherPublicModeMainWndVideoWindows.cpp).
+    HWND ownCameraTarget() const override;
+    void showStudentMonitor(bool show) override;
+    // 2028 lParam 1: the camera went off; the video windows give the document area back.
+    void onVideoWndPlace(WPARAM, LPARAM code);
+    // 2066 from a tile: that speaker enlarged in the floating video window.
+    void onFloatVideo(WPARAM, LPARAM lParam) { showFloatVideo(m_monitor.get(), m_speakers, std::uint32_t(lParam)); }
+    // The camera on the air in the main area (publish mode) or beside it; false without its place.
+    bool hostCamera(bool inMain);
 
 private:
     friend struct CTeacherPublicModeMainWndTable;
@@ -112,6 +125,7 @@ private:
     CString liveStateLine() const;
 
     std::uint32_t m_recordSeconds = 0;
+    std::unique_ptr<SpeakerMonitor> m_monitor; // made by InitWindow; its window goes with this one
     std::uint32_t m_sharedSpeakerId = 0;
     std::uint8_t m_sharedSpeakerMode = 0;
     void *m_preview = nullptr; // the recorder library's preview handle

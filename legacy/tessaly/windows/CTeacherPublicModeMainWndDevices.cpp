@@ -52,10 +52,8 @@ void CTeacherPublicModeMainWnd::onVideoCheck(bool on)
     CGlobalContext *context = CGlobalContext::instance();
     if (!on) {
         TRTCCloudCore::instance()->stopLocalPreview();
-        // The camera leaves the air at its place (the live video window's 2028 until it is hosted).
-        if (isLive(m_liveState[CameraByte]))
-            ::SendMessageW(m_hWnd, 2030, 3,
-                           LPARAM(new std::uint8_t[2]{1, std::uint8_t(position(m_liveState[CameraByte]))}));
+        // The video windows give the camera's place back.
+        ::SendMessageW(m_hWnd, 2028, 0, 1);
         if (publishMode() && !(m_liveState[Flags] & ShareLive) && context->roomState() == 2)
             publishDocumentArea(true);
         return;
@@ -70,7 +68,7 @@ void CTeacherPublicModeMainWnd::onVideoCheck(bool on)
         ::PostMessageW(m_hWnd, 2037, 6, 0);
         return;
     }
-    if (!publishMode() && !control(L"PresenterVideoWndContainer"))
+    if (!hostCamera(publishMode()))
         return;
     ::PostMessageW(m_hWnd, 2030, 3, LPARAM(new std::uint8_t[2]{1, std::uint8_t(publishMode() ? 0x41 : 0x42)}));
 }
@@ -144,13 +142,13 @@ void CTeacherPublicModeMainWnd::onSpeakerVideo(WPARAM wParam, LPARAM lParam)
         TRTCCloudCore::instance()->stopRemoteView(userId, TRTCVideoStreamTypeBig);
         return;
     }
-    if (m_speakers.contains(userId))
-        startSpeakerVideo(userId);
+    if (const HWND tile = speakerTileTarget(m_monitor.get(), m_speakers, userId))
+        startSpeakerVideo(userId, tile);
 }
 
 void CTeacherPublicModeMainWnd::onSpeakerVideoRemoved(WPARAM, LPARAM lParam)
 {
-    TRTCCloudCore::instance()->stopRemoteView(std::uint32_t(lParam), TRTCVideoStreamTypeBig);
+    floatVideoClosed(m_monitor.get(), m_speakers, std::uint32_t(lParam));
 }
 
 } // namespace tessaly

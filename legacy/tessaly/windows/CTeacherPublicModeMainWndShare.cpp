@@ -2,6 +2,8 @@
 // the camera taken off or moved aside first, the preview held while a window is shared, the
 // document area published again when the share ends, and the compact strip's buttons.
 #include "CTeacherPublicModeMainWnd.h"
+
+#include "dialogs/CLiveAVWnd.h"
 #include "LiveState.h"
 
 #include "app/CGlobalContext.h"
@@ -38,6 +40,10 @@ void CTeacherPublicModeMainWnd::onShareStarting(const TRTCScreenCaptureSourceInf
         camera = 0x42;
         m_liveState[Flags] |= CameraSet;
         m_protocol->sendType822(&m_liveState[Camera]);
+        if (hostCamera(false)) {
+            presenterWindow()->showVideoOptionCombo(true);
+            presenterWindow()->setDockItemVisible(false);
+        }
     }
     if (source.type != 1) {
         if (DuiLib::CControlUI *preview = control(L"PublicModeVideoCheck")) {

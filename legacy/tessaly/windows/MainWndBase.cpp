@@ -1,4 +1,6 @@
 #include "MainWndBase.h"
+
+#include "dialogs/CLiveAVWnd.h"
 #include "JoinReply.h"
 #include "MainWndControls.h"
 
@@ -113,6 +115,7 @@ void MainWndBase::InitWindow()
     }
     if (hasDocumentWindow())
         createDocumentWindow();
+    createVideoWindows();
 }
 
 DuiLib::CControlUI *MainWndBase::CreateControl(LPCTSTR pstrClass)
@@ -409,6 +412,8 @@ LRESULT MainWndBase::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
     if (uMsg == WM_TIMER && onTimer(wParam))
         return 0;
     routeKeyToDocWindow(uMsg, wParam, lParam);
+    if (uMsg == WM_MOVE)
+        onWindowMoved();
     return WindowImplBase::HandleMessage(uMsg, wParam, lParam);
 }
 
@@ -455,6 +460,9 @@ void MainWndBase::OnFinalMessage(HWND hWnd)
 {
     // The application object owns the window; ending the loop ends the process.
     closeLoginWindow();
+    // The floating video window has no parent to go with.
+    if (CLiveAVWnd *floating = floatVideoWindow())
+        ::DestroyWindow(floating->GetHWND());
     WindowImplBase::OnFinalMessage(hWnd);
     PostQuitMessage(0);
 }

@@ -30,10 +30,14 @@ class COptionUI;
 namespace tessaly {
 
 class CCaptureWndTIP;
+class CLiveAVWnd;
 class CLoginWnd;
 class CTabWnd;
 class CWinContainerUI;
+class CVideoStreamWnd;
 class CHttpRequestTask;
+class MainWndSpeakers;
+class SpeakerMonitor;
 struct DocFileInfo;
 struct JoinReply;
 struct LiveDocRecord;
@@ -107,6 +111,13 @@ public:
     std::uint32_t shareViewUser() const { return m_shareViewUser; }
     // The document tab window while it exists, else null (windows without one never have it).
     CTabWnd *tabWindow() const;
+    // The presenter video window (skins with "PresenterVideoWndContainer") and the share view
+    // "Share_VideoStreamWnd" while they exist, else null.
+    CLiveAVWnd *presenterWindow() const;
+    CVideoStreamWnd *shareVideoWindow() const;
+    // The floating video window while it exists, else null, and the user it shows (0 when hidden).
+    CLiveAVWnd *floatVideoWindow() const;
+    std::uint32_t floatVideoUser() const { return m_floatVideoVisible ? m_floatVideoUser : 0; }
 
 protected:
     // `windowName` names the window in log lines; `flags` is the initial m_flags.
@@ -146,7 +157,7 @@ protected:
     // After the first successful join: stores the room and names the class and the user.
     virtual void onFirstJoin(const JoinReply &reply);
     // After a system command changed the maximised state (the video layout follows).
-    virtual void onMaximiseChanged() {}
+    virtual void onMaximiseChanged() { refreshSharedVideo(); }
     // After a successful rejoin.
     virtual void onRejoined() {}
     // After every join: a teacher's chat and member tooltips say whether the class runs (text 83).
@@ -363,6 +374,8 @@ protected:
     virtual void onShareStopped() {}
     // The student monitor beside the stage (hidden while sharing); windows without one ignore it.
     virtual void showStudentMonitor(bool show) { (void)show; }
+    // The class ended: every tile leaves the monitor, which hides; windows without one ignore it.
+    virtual void clearStudentMonitor() {}
     // The member whose share the window shows (0 none): he may fill the share view.
     virtual std::uint32_t screenSharer() const { return 0; }
     void setCompactMode(bool on, bool wide, bool move);
@@ -392,11 +405,54 @@ protected:
     // screen capture gives way to the camera.
     int startCamera();
     // A speaker's big stream with the speakers' render parameters.
-    void startSpeakerVideo(std::uint32_t userId);
+    void startSpeakerVideo(std::uint32_t userId, HWND target = 0);
     // 2032 choices, 2044 levels, 2045 switches.
     void onSettingChanged(WPARAM wParam, LPARAM lParam);
     void onVolumeChanged(WPARAM wParam, LPARAM lParam);
     void onVolumeSwitch(WPARAM wParam, LPARAM lParam);
+
+    // Video windows (MainWndBaseVideoWindows.cpp). InitWindow makes the presenter video window of
+    // a window that has one, hosted hidden in "PresenterVideoWndContainer"; the share view is made
+    // when a share is first shown.
+    void createVideoWindows();
+    virtual bool hasPresenterWindow() const { return false; }
+    // The share view, made when missing with its waiting text; null when it cannot be made.
+    CVideoStreamWnd *ensureShareVideoWindow();
+    // The presenter's large video window (the engine's render target), 0 without one.
+    HWND presenterVideoTarget() const;
+    // A window hosted in (or taken out of) a window container by name; false without it.
+    bool hostWindow(const wchar_t *container, HWND window);
+    bool emptyContainer(const wchar_t *container);
+    // The share view hosted in the document area and shown; false without either.
+    bool hostShareView();
+    // After a maximise, a restore or a covered target: the shown share plays in the share view
+    // again at its new size.
+    void refreshSharedVideo();
+    // The class ended: the share view closes; the presenter window lets the own user go and hides.
+    void closeVideoWindowsAtClassEnd();
+    // WM_MOVE: the hosted video windows follow their containers.
+    void onWindowMoved();
+    // A teacher in room state 2 or the assistant in 5: the own share and camera are on the air.
+    bool activePublisher() const;
+    // The student monitor in "MonitorWndContainer" (null without it), its shown state applied
+    // (every speaker's view but `keepPlaying`'s ends when it hides), and a speaker's tile target
+    // (0 for a user off the stage).
+    std::unique_ptr<SpeakerMonitor> makeStudentMonitor();
+    void applyMonitorShown(SpeakerMonitor *monitor, const MainWndSpeakers &speakers, bool show,
+                           std::uint32_t keepPlaying);
+    HWND speakerTileTarget(const SpeakerMonitor *monitor, const MainWndSpeakers &speakers, std::uint32_t userId) const;
+    // 2029 (wParam the choice, lParam the user): a speak choice of a live video window's menu or
+    // the speak chooser becomes the user's new role; video without a camera falls back to role 1.
+    void onSpeakChoice(WPARAM wParam, LPARAM lParam);
+    // The floating video window ("FloatVideoWnd": no parent, topmost, 500 x 373, centred), made on
+    // first need; a speaker on stage enlarged there (2066), the one shown before back to his tile;
+    // hidden with the view shown in it stopped; closed by its button (2067).
+    CLiveAVWnd *ensureFloatVideoWindow();
+    void showFloatVideo(SpeakerMonitor *monitor, const MainWndSpeakers &speakers, std::uint32_t userId);
+    void hideFloatVideo();
+    void floatVideoClosed(SpeakerMonitor *monitor, const MainWndSpeakers &speakers, std::uint32_t userId);
+    // Where the own camera preview goes; the presenter's video area unless a window says otherwise.
+    virtual HWND ownCameraTarget() const { return presenterVideoTarget(); }
 
     std::unique_ptr<CProtocolMgr> m_protocol;
     std::uint16_t m_flags;
@@ -422,6 +478,16 @@ protected:
     DWORD m_qualityWarnedAt = 0;
     // A child window that deletes itself when it is destroyed with this one.
     CTabWnd *m_tabWnd = nullptr;
+    // Child windows that delete themselves with their windows; each pointer is valid while its
+    // handle is a window.
+    CLiveAVWnd *m_presenterWnd = nullptr;
+    HWND m_presenterHwnd = 0;
+    CVideoStreamWnd *m_shareVideoWnd = nullptr;
+    HWND m_shareVideoHwnd = 0;
+    CLiveAVWnd *m_floatVideoWnd = nullptr; // no parent: destroyed in OnFinalMessage
+    HWND m_floatVideoHwnd = 0;
+    std::uint32_t m_floatVideoUser = 0;
+    bool m_floatVideoVisible = false;
 
 private:
     friend struct MainWndBaseTable;

@@ -11,6 +11,7 @@
 #include "media/TRTCCloudCore.h"
 
 #include "dialogs/CCaptureWndTIP.h"
+#include "dialogs/CVideoStreamWnd.h"
 #include "dialogs/UiShareSelect.h"
 
 #include "duilib/UICommonControls.h"
@@ -93,9 +94,11 @@ void MainWndBase::startOwnShare(const TRTCScreenCaptureSourceInfo &source, bool 
             engine->startSystemAudioLoopback(nullptr);
     }
     core->startScreenCapture(TXView(0), publishMode() ? TRTCVideoStreamTypeBig : TRTCVideoStreamTypeSub, nullptr);
-    // The share takes the document area.
-    showDocInMain(false);
     m_shareViewText = CString(L"正在共享") + shareDisplayName(source.sourceName);
+    // The share view takes the document area and names what is shared.
+    showDocInMain(false);
+    if (hostShareView())
+        shareVideoWindow()->setShareText(m_shareViewText.toQString());
     if (auto *check = control(L"ScreenShareCheck"))
         check->SetToolTip(languageText(401, L"停止共享"));
     if (DuiLib::CControlUI *small = control(L"smallwindowbtn"))
@@ -123,9 +126,11 @@ void MainWndBase::stopOwnShare()
     if (speakroles::isTeacher(role) || role == 5) {
         if (auto *check = control(L"ScreenShareCheck"))
             check->SetToolTip(languageText(400, L"共享屏幕"));
-        showDocInMain(true);
     }
     m_shareViewText.Empty();
+    hideShareView();
+    if (speakroles::isTeacher(role) || role == 5)
+        showDocInMain(true);
     onShareStopped();
     win32::ShowWindow(m_hWnd, SW_SHOW);
     if (m_flags & RecordingFlag) {
@@ -174,7 +179,10 @@ bool MainWndBase::mayShowSubStream(std::uint32_t userId) const
 void MainWndBase::showShareView(std::uint32_t userId)
 {
     m_shareViewUser = userId;
-    TRTCCloudCore::instance()->startRemoteView(userId, TRTCVideoStreamTypeSub, TXView(0));
+    // The share takes the document area from the documents.
+    showDocInMain(false);
+    hostShareView();
+    TRTCCloudCore::instance()->startRemoteView(userId, TRTCVideoStreamTypeSub, TXView(std::uintptr_t(m_shareVideoHwnd)));
 }
 
 void MainWndBase::hideShareView()
@@ -182,6 +190,10 @@ void MainWndBase::hideShareView()
     if (m_shareViewUser)
         TRTCCloudCore::instance()->stopRemoteView(m_shareViewUser, TRTCVideoStreamTypeSub);
     m_shareViewUser = 0;
+    if (CVideoStreamWnd *share = shareVideoWindow()) {
+        share->setShareText(QString());
+        win32::ShowWindow(share->GetHWND(), SW_HIDE);
+    }
 }
 
 void MainWndBase::onUserSubStream(WPARAM wParam, LPARAM lParam)
@@ -224,6 +236,7 @@ void MainWndBase::onScreenShareReset(WPARAM wParam, LPARAM)
 void MainWndBase::onScreenCaptureCovered(WPARAM, LPARAM)
 {
     showMessageBox(CString(L"屏幕分享的窗口被遮挡或者关掉了"), CString(L"警告"));
+    refreshSharedVideo();
 }
 
 void MainWndBase::onNetworkQuality(WPARAM wParam, LPARAM lParam)
@@ -338,13 +351,11 @@ int MainWndBase::startCamera()
     // One stream: the camera takes it from the published document area.
     if (publishMode())
         TRTCCloudCore::instance()->stopScreenCapture();
-    // The presenter window hosts the preview once it is in the window; until then the engine
-    // publishes the camera without a local view.
-    TRTCCloudCore::instance()->startLocalPreview(TXView(0));
+    TRTCCloudCore::instance()->startLocalPreview(TXView(std::uintptr_t(ownCameraTarget())));
     return 0;
 }
 
-void MainWndBase::startSpeakerVideo(std::uint32_t userId)
+void MainWndBase::startSpeakerVideo(std::uint32_t userId, HWND target)
 {
     TRTCCloudCore *core = TRTCCloudCore::instance();
     if (trtc::ITRTCCloud *engine = core->cloud()) {
@@ -354,7 +365,7 @@ void MainWndBase::startSpeakerVideo(std::uint32_t userId)
         params.mirrorType = 2;
         engine->setRemoteRenderParams(std::to_string(userId).c_str(), TRTCVideoStreamTypeBig, params);
     }
-    core->startRemoteView(userId, TRTCVideoStreamTypeBig, TXView(0));
+    core->startRemoteView(userId, TRTCVideoStreamTypeBig, TXView(std::uintptr_t(target)));
 }
 
 void MainWndBase::onSettingChanged(WPARAM wParam, LPARAM lParam)

@@ -186,6 +186,7 @@ void MainWndBase::classOver(bool showTip, bool tellClass)
     if (auto *list = dynamic_cast<CTQRoomListUI *>(control(L"RoomList")))
         list->RemoveAll();
     m_protocol->stop();
+    closeVideoWindowsAtClassEnd();
     onClassOver();
     if (DuiLib::CControlUI *cover = control(L"CoverClassEnd"))
         cover->SetVisible(true);

@@ -424,13 +424,20 @@ public:
         m_volumeInterval = interval > 0 ? interval : 0;
         return 0;
     }
+    // Outside a channel: the recording device is heard on the playback device, through a
+    // capture of its own.
     int startEchoTest() override
     {
         record("startEchoTest");
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_channel.empty())
             return -ERR_REFUSED;
-        m_echoTest = true;
+        if (!m_echoTest)
+            m_echoTest = Engine::instance().createPublisher();
+        m_echoTest->setMicrophone(m_mic);
+        m_echoTest->enableCamera(false);
+        m_echoTest->setEchoPlayback(true);
+        m_echoTest->startPreview();
         return 0;
     }
     int stopEchoTest() override
@@ -439,7 +446,8 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_echoTest)
             return -ERR_REFUSED;
-        m_echoTest = false;
+        m_echoTest->release();
+        m_echoTest.reset();
         return 0;
     }
     int startScreenCaptureByScreenRect(const Rectangle &screen, const Rectangle &region,
@@ -585,6 +593,8 @@ public:
             m_main->setMicrophone(m_mic);
         if (m_micTest)
             m_micTest->setMicrophone(m_mic);
+        if (m_echoTest)
+            m_echoTest->setMicrophone(m_mic);
         return 0;
     }
     std::string microphone()
@@ -710,7 +720,7 @@ public:
     int m_statisticsCycle = 0;
     std::string m_channel;
     uid_t m_uid = 0;
-    bool m_echoTest = false;
+    std::shared_ptr<mediaengine::Publisher> m_echoTest; // the running echo test's capture
 
 private:
     static std::string streamKey(const std::string &channel, const std::string &uid)
@@ -823,7 +833,9 @@ private:
         if (m_speakerTest)
             m_speakerTest->release();
         m_speakerTest.reset();
-        m_echoTest = false;
+        if (m_echoTest)
+            m_echoTest->release();
+        m_echoTest.reset();
     }
 
     void tick(std::int64_t now)
@@ -1499,7 +1511,7 @@ bool echoTestRunning()
     if (!e)
         return false;
     std::lock_guard<std::mutex> lock(e->m_mutex);
-    return e->m_echoTest;
+    return e->m_echoTest != nullptr;
 }
 
 void reset()

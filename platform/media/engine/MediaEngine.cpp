@@ -353,6 +353,7 @@ public:
     bool audioMuted = false;
     bool micMuted = false;
     int micVolume = 80;
+    bool echoPlayback = false;
     int overlayId = 0;
     std::string overlayPath;
     std::int64_t overlayDueAt = 0;
@@ -379,6 +380,7 @@ public:
     std::string recorderSource;
     std::unique_ptr<PulsePlayback> overlaySound; // the speaker test's file on the chosen speaker
     int overlaySoundId = 0;
+    std::unique_ptr<PulsePlayback> echoSound; // the microphone played back on the chosen speaker
 
     void setUserId(const std::string &id) override { locked([&] { userId = id; }); }
     void setCamera(const std::string &id) override { locked([&] { cameraId = id; cameraOpen = false; }); }
@@ -463,7 +465,7 @@ public:
     void muteVideo(bool mute) override { locked([&] { videoMuted = mute; }); }
     void muteAudio(bool mute) override { locked([&] { audioMuted = mute; }); }
     void enableSpeakerCapture(bool) override {}
-    void setEchoPlayback(bool) override {}
+    void setEchoPlayback(bool on) override { locked([&] { echoPlayback = on; }); }
     void setLocalPlayback(bool) override {}
     int captureVolume() const override
     {
@@ -534,6 +536,7 @@ public:
         camera.reset();
         recorder.reset();
         overlaySound.reset();
+        echoSound.reset();
     }
 
     // Under the core mutex.
@@ -838,6 +841,7 @@ void EngineCore::tick(std::int64_t now)
         std::shared_ptr<PublisherImpl> publisher;
         std::vector<CaptureEvent> events;
         FramePtr frame;
+        std::vector<AudioChunk> audio;
         bool stats = false;
         PublishStats figures;
     };
@@ -904,13 +908,14 @@ void EngineCore::tick(std::int64_t now)
             std::string microphone;
             int overlayId;
             std::string overlayPath, speaker;
+            std::string echoSpeaker; // where the microphone is played back, if anywhere
         };
         std::vector<Want> wants;
         {
             std::lock_guard<std::mutex> lock(mutex);
             for (const auto &p : publishers) {
                 const bool active = p->previewing || p->publishing;
-                Want want{p, {}, 0, 0, 0, {}, 0, {}, {}};
+                Want want{p, {}, 0, 0, 0, {}, 0, {}, {}, {}};
                 if (p->overlayId > 0 && p->overlayDueAt > 0 && isSystemDevice(DeviceKind::Speaker, selectedSpeaker)) {
                     want.overlayId = p->overlayId;
                     want.overlayPath = p->overlayPath;
@@ -923,8 +928,11 @@ void EngineCore::tick(std::int64_t now)
                     want.h = p->encodeHeight > 0 ? p->encodeHeight : p->captureHeight;
                     want.fps = p->fps();
                 }
-                if (active && isSystemDevice(DeviceKind::Microphone, p->microphoneId))
+                if (active && isSystemDevice(DeviceKind::Microphone, p->microphoneId)) {
                     want.microphone = p->microphoneId;
+                    if (p->echoPlayback && !p->micMuted && isSystemDevice(DeviceKind::Speaker, selectedSpeaker))
+                        want.echoSpeaker = selectedSpeaker;
+                }
                 wants.push_back(std::move(want));
             }
         }
@@ -958,6 +966,14 @@ void EngineCore::tick(std::int64_t now)
                 input.microphone = true;
                 input.level = p.recorder->isOpen() ? p.recorder->level() : 0;
                 input.samples = p.recorder->take();
+            }
+            if (want.echoSpeaker.empty()) {
+                p.echoSound.reset();
+            } else {
+                if (!p.echoSound || p.echoSound->sink() != want.echoSpeaker)
+                    p.echoSound = std::make_unique<PulsePlayback>(want.echoSpeaker, "echo");
+                for (const AudioChunk &chunk : input.samples)
+                    p.echoSound->write(chunk);
             }
             if (want.overlayId == 0) {
                 p.overlaySound.reset();
@@ -1054,6 +1070,8 @@ void EngineCore::tick(std::int64_t now)
                     paintIntoWindow(p->previewWindow, rendered[p->previewWindow]);
                 }
             }
+            if (active && system && !p->audioMuted && !p->micMuted)
+                work.audio = system->samples;
             if (p->publishing && system && !system->samples.empty() && !p->audioMuted && !p->micMuted && !networkDown) {
                 for (const AudioChunk &chunk : system->samples) {
                     queueAudioLocked(p->key, chunk);
@@ -1195,6 +1213,8 @@ void EngineCore::tick(std::int64_t now)
                 l->onCaptureEvent(e);
             if (work.frame)
                 l->onLocalFrame(work.frame);
+            for (const AudioChunk &chunk : work.audio)
+                l->onLocalAudio(chunk);
             if (work.stats)
                 l->onPublishStats(work.figures);
         });

@@ -78,6 +78,9 @@ public:
     virtual void onPublishStats(const PublishStats &stats) = 0;
     // Every captured frame while a preview or a publication runs (raw frame delivery).
     virtual void onLocalFrame(const FramePtr &) {}
+    // The system microphone's PCM (16-bit mono at 48 kHz, in 10 ms chunks) while a preview or a
+    // publication runs and the capture is not muted; the synthetic microphone sends none.
+    virtual void onLocalAudio(const std::vector<std::int16_t> &) {}
 };
 
 // Where a publisher's pictures come from.
@@ -109,6 +112,8 @@ public:
     virtual void muteVideo(bool mute) = 0;
     virtual void muteAudio(bool mute) = 0;
     virtual void enableSpeakerCapture(bool on) = 0;
+    // The microphone heard on the chosen speaker while the capture previews or publishes (the
+    // echo tests); a system microphone on a system speaker, the synthetic ones play nothing.
     virtual void setEchoPlayback(bool on) = 0;
     virtual void setLocalPlayback(bool on) = 0;
     // Microphone level 0..100 (0 while muted or without a microphone).

@@ -5,23 +5,11 @@
 #include <QDebug>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 namespace mediaengine {
 
 namespace {
-
-int percentOf(const pa_cvolume &volume)
-{
-    const double avg = double(pa_cvolume_avg(&volume));
-    return std::clamp(int(std::lround(avg * 100.0 / double(PA_VOLUME_NORM))), 0, 100);
-}
-
-pa_volume_t paVolumeOf(int percent)
-{
-    return pa_volume_t(std::lround(double(PA_VOLUME_NORM) * std::clamp(percent, 0, 100) / 100.0));
-}
 
 pa_sample_spec engineFormat()
 {
@@ -34,107 +22,6 @@ pa_sample_spec engineFormat()
 
 } // namespace
 
-// One listing of the server: its defaults, sources and sinks, gathered by three answers.
-struct Listing
-{
-    PulseAudioDevices *owner = nullptr;
-    int outstanding = 3;
-    std::string defaultSource, defaultSink;
-    std::vector<PulseAudioDevices::Endpoint> sources, sinks;
-};
-
-struct PulseCallbacks
-{
-    static void finish(Listing *listing)
-    {
-        if (--listing->outstanding > 0)
-            return;
-        PulseAudioDevices *self = listing->owner;
-        for (auto &e : listing->sources)
-            e.isDefault = e.name == listing->defaultSource;
-        for (auto &e : listing->sinks)
-            e.isDefault = e.name == listing->defaultSink;
-        std::vector<PulseAudioDevices::Endpoint> oldSources, oldSinks;
-        bool first = false;
-        {
-            std::lock_guard<std::mutex> lock(self->m_mutex);
-            first = !self->m_ready;
-            oldSources.swap(self->m_sources);
-            oldSinks.swap(self->m_sinks);
-            self->m_sources = listing->sources;
-            self->m_sinks = listing->sinks;
-            self->m_defaultSource = listing->defaultSource;
-            self->m_defaultSink = listing->defaultSink;
-        }
-        self->m_ready = true;
-        pa_threaded_mainloop_signal(self->m_loop, 0);
-        if (!first) {
-            const auto sameSet = [](const auto &a, const auto &b) {
-                return a.size() == b.size()
-                       && std::equal(a.begin(), a.end(), b.begin(), [](const auto &x, const auto &y) {
-                              return x.name == y.name && x.isDefault == y.isDefault && x.description == y.description;
-                          });
-            };
-            if (self->onDevicesChanged && (!sameSet(oldSources, listing->sources) || !sameSet(oldSinks, listing->sinks)))
-                self->onDevicesChanged();
-            const auto changes = [&](PulseAudioDevices::Kind kind, const auto &before, const auto &after) {
-                for (const auto &now : after)
-                    for (const auto &was : before)
-                        if (was.name == now.name && (was.muted != now.muted || was.volume != now.volume)
-                            && self->onStateChanged)
-                            self->onStateChanged(kind, now.name, now.muted, now.volume);
-            };
-            changes(PulseAudioDevices::Kind::Source, oldSources, listing->sources);
-            changes(PulseAudioDevices::Kind::Sink, oldSinks, listing->sinks);
-        }
-        delete listing;
-    }
-
-    static void server(pa_context *, const pa_server_info *info, void *data)
-    {
-        auto *listing = static_cast<Listing *>(data);
-        if (info) {
-            listing->defaultSource = info->default_source_name ? info->default_source_name : "";
-            listing->defaultSink = info->default_sink_name ? info->default_sink_name : "";
-        }
-        finish(listing);
-    }
-
-    static void source(pa_context *, const pa_source_info *info, int eol, void *data)
-    {
-        auto *listing = static_cast<Listing *>(data);
-        if (eol != 0) {
-            finish(listing);
-            return;
-        }
-        if (info->monitor_of_sink != PA_INVALID_INDEX)
-            return; // a speaker's monitor is no microphone
-        listing->sources.push_back({info->name, info->description ? info->description : info->name, false,
-                                    info->mute != 0, percentOf(info->volume)});
-    }
-
-    static void sink(pa_context *, const pa_sink_info *info, int eol, void *data)
-    {
-        auto *listing = static_cast<Listing *>(data);
-        if (eol != 0) {
-            finish(listing);
-            return;
-        }
-        listing->sinks.push_back({info->name, info->description ? info->description : info->name, false,
-                                  info->mute != 0, percentOf(info->volume)});
-    }
-
-    static void event(pa_context *, pa_subscription_event_type_t, uint32_t, void *self)
-    {
-        static_cast<PulseAudioDevices *>(self)->refresh();
-    }
-
-    static void done(pa_context *, int, void *self)
-    {
-        pa_threaded_mainloop_signal(static_cast<PulseAudioDevices *>(self)->m_loop, 0);
-    }
-};
-
 PulseAudioDevices::PulseAudioDevices() = default;
 
 PulseAudioDevices::~PulseAudioDevices()
@@ -142,77 +29,69 @@ PulseAudioDevices::~PulseAudioDevices()
     close();
 }
 
-void PulseAudioDevices::contextState(pa_context *, void *self)
-{
-    pa_threaded_mainloop_signal(static_cast<PulseAudioDevices *>(self)->m_loop, 0);
-}
-
 bool PulseAudioDevices::open(int timeoutMs)
 {
     close();
-    m_loop = pa_threaded_mainloop_new();
-    m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "qor-media-engine");
-    pa_context_set_state_callback(m_context, &PulseAudioDevices::contextState, this);
-    pa_context_set_subscribe_callback(m_context, &PulseCallbacks::event, this);
-    if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0
-        || pa_threaded_mainloop_start(m_loop) < 0) {
-        qWarning("media engine: no PulseAudio server (%s)", pa_strerror(pa_context_errno(m_context)));
-        close();
+    const auto listed = [this](pulse::PulseListing listing) { apply(std::move(listing)); };
+    m_connection.onEvent = [this, listed](pa_subscription_event_type_t, uint32_t) { m_connection.requestListing(listed); };
+    const auto events =
+        pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER);
+    if (!m_connection.connect(timeoutMs, events))
         return false;
+    {
+        pulse::PulseConnection::Lock lock(m_connection);
+        m_connection.requestListing(listed);
+        m_connection.waitUntil([this] { return bool(m_ready); });
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    pa_threaded_mainloop_lock(m_loop);
-    pa_context_state_t state = pa_context_get_state(m_context);
-    while (state != PA_CONTEXT_READY && PA_CONTEXT_IS_GOOD(state) && std::chrono::steady_clock::now() < deadline) {
-        pa_threaded_mainloop_unlock(m_loop);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        pa_threaded_mainloop_lock(m_loop);
-        state = pa_context_get_state(m_context);
-    }
-    if (state == PA_CONTEXT_READY) {
-        pa_operation_unref(pa_context_subscribe(
-            m_context, pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER),
-            nullptr, nullptr));
-        refresh();
-        while (!m_ready && std::chrono::steady_clock::now() < deadline)
-            pa_threaded_mainloop_wait(m_loop);
-    }
-    pa_threaded_mainloop_unlock(m_loop);
     if (!m_ready) {
-        qWarning("media engine: no PulseAudio server answered (%s)", pa_strerror(pa_context_errno(m_context)));
+        qWarning("media engine: PulseAudio gave no device list");
         close();
-        return false;
     }
-    return true;
+    return m_ready;
 }
 
 void PulseAudioDevices::close()
 {
-    if (m_loop)
-        pa_threaded_mainloop_stop(m_loop);
-    if (m_context) {
-        pa_context_disconnect(m_context);
-        pa_context_unref(m_context);
-        m_context = nullptr;
-    }
-    if (m_loop) {
-        pa_threaded_mainloop_free(m_loop);
-        m_loop = nullptr;
-    }
+    m_connection.close();
     m_ready = false;
     std::lock_guard<std::mutex> lock(m_mutex);
     m_sources.clear();
     m_sinks.clear();
 }
 
-// On the mainloop thread or under its lock.
-void PulseAudioDevices::refresh()
+void PulseAudioDevices::apply(pulse::PulseListing listing)
 {
-    auto *listing = new Listing;
-    listing->owner = this;
-    pa_operation_unref(pa_context_get_server_info(m_context, &PulseCallbacks::server, listing));
-    pa_operation_unref(pa_context_get_source_info_list(m_context, &PulseCallbacks::source, listing));
-    pa_operation_unref(pa_context_get_sink_info_list(m_context, &PulseCallbacks::sink, listing));
+    // A speaker's monitor is no microphone.
+    listing.sources.erase(std::remove_if(listing.sources.begin(), listing.sources.end(),
+                                         [](const Endpoint &e) { return e.monitor; }),
+                          listing.sources.end());
+    std::vector<Endpoint> oldSources, oldSinks;
+    const bool first = !m_ready;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        oldSources.swap(m_sources);
+        oldSinks.swap(m_sinks);
+        m_sources = listing.sources;
+        m_sinks = listing.sinks;
+    }
+    m_ready = true;
+    if (first)
+        return;
+    const auto sameSet = [](const std::vector<Endpoint> &a, const std::vector<Endpoint> &b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const Endpoint &x, const Endpoint &y) {
+                   return x.name == y.name && x.isDefault == y.isDefault && x.description == y.description;
+               });
+    };
+    if (onDevicesChanged && (!sameSet(oldSources, listing.sources) || !sameSet(oldSinks, listing.sinks)))
+        onDevicesChanged();
+    const auto changes = [this](Kind kind, const std::vector<Endpoint> &before, const std::vector<Endpoint> &after) {
+        for (const Endpoint &now : after)
+            for (const Endpoint &was : before)
+                if (was.name == now.name && (was.muted != now.muted || was.volume != now.volume) && onStateChanged)
+                    onStateChanged(kind, now.name, now.muted, now.volume);
+    };
+    changes(Kind::Source, oldSources, listing.sources);
+    changes(Kind::Sink, oldSinks, listing.sinks);
 }
 
 std::vector<PulseAudioDevices::Endpoint> PulseAudioDevices::list(Kind kind) const
@@ -248,23 +127,16 @@ bool PulseAudioDevices::setState(Kind kind, const std::string &name, bool muted,
         it->volume = std::clamp(volume, 0, 100);
     }
     pa_cvolume channels;
-    pa_cvolume_set(&channels, 1, paVolumeOf(volume)); // one channel: the server spreads it over all
-    pa_threaded_mainloop_lock(m_loop);
-    pa_operation *ops[2];
+    pa_cvolume_set(&channels, 1, pulse::volumeOf(volume)); // one channel: the server spreads it over all
+    pa_context *context = m_connection.context();
+    pulse::PulseConnection::Lock lock(m_connection);
     if (kind == Kind::Source) {
-        ops[0] = pa_context_set_source_volume_by_name(m_context, name.c_str(), &channels, &PulseCallbacks::done, this);
-        ops[1] = pa_context_set_source_mute_by_name(m_context, name.c_str(), muted, &PulseCallbacks::done, this);
+        m_connection.wait(pa_context_set_source_volume_by_name(context, name.c_str(), &channels, nullptr, nullptr));
+        m_connection.wait(pa_context_set_source_mute_by_name(context, name.c_str(), muted, nullptr, nullptr));
     } else {
-        ops[0] = pa_context_set_sink_volume_by_name(m_context, name.c_str(), &channels, &PulseCallbacks::done, this);
-        ops[1] = pa_context_set_sink_mute_by_name(m_context, name.c_str(), muted, &PulseCallbacks::done, this);
+        m_connection.wait(pa_context_set_sink_volume_by_name(context, name.c_str(), &channels, nullptr, nullptr));
+        m_connection.wait(pa_context_set_sink_mute_by_name(context, name.c_str(), muted, nullptr, nullptr));
     }
-    for (pa_operation *op : ops) {
-        while (op && pa_operation_get_state(op) == PA_OPERATION_RUNNING)
-            pa_threaded_mainloop_wait(m_loop);
-        if (op)
-            pa_operation_unref(op);
-    }
-    pa_threaded_mainloop_unlock(m_loop);
     return true;
 }
 

@@ -3,6 +3,8 @@
 // sources and sinks with their names, hot-plug, and their volume and mute. The server is the one
 // the environment names (PULSE_SERVER, else the user's runtime folder). Callbacks come on
 // PulseAudio's own thread.
+#include "pulse/PulseConnection.h"
+
 #include <pulse/simple.h>
 
 #include <atomic>
@@ -16,23 +18,13 @@
 #include <thread>
 #include <vector>
 
-struct pa_threaded_mainloop;
-struct pa_context;
-
 namespace mediaengine {
 
 class PulseAudioDevices
 {
 public:
     enum class Kind { Source, Sink };
-    struct Endpoint
-    {
-        std::string name;        // the device id
-        std::string description; // what people read
-        bool isDefault = false;
-        bool muted = false;
-        int volume = 0; // 0..100 of the nominal volume
-    };
+    using Endpoint = pulse::PulseEndpoint;
 
     PulseAudioDevices();
     ~PulseAudioDevices();
@@ -56,18 +48,14 @@ public:
     std::function<void(Kind kind, const std::string &name, bool muted, int volume)> onStateChanged;
 
 private:
-    void refresh();
-    static void contextState(pa_context *context, void *self);
+    // On the loop's thread: keeps the server's reading and tells what changed since the last.
+    void apply(pulse::PulseListing listing);
 
-    pa_threaded_mainloop *m_loop = nullptr;
-    pa_context *m_context = nullptr;
+    pulse::PulseConnection m_connection{"qor-media-engine"};
     std::atomic<bool> m_ready{false};
     mutable std::mutex m_mutex;
     std::vector<Endpoint> m_sources;
     std::vector<Endpoint> m_sinks;
-    std::string m_defaultSource;
-    std::string m_defaultSink;
-    friend struct PulseCallbacks;
 };
 
 // 16-bit mono PCM at 48 kHz, the engine's one audio format.

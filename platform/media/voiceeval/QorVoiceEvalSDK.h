@@ -1,10 +1,13 @@
 #pragma once
 // The maker's speech-evaluation SDK ("QorVoiceEvalSDK.dll"), written for this system: the calls
-// of CQorEvalInterface over the stand-in media engine. eval_start listens to the engine's
-// synthetic microphone on the SDK's own thread; eval_stop scores the reading deterministically
-// (by the reference text, and 0 without any speech) and answers through the result callback on a
-// thread of its own; the second callback is never called. Tests inject failures through
-// voiceeval::Control.
+// of CQorEvalInterface over the stand-in media engine and the speech engine libvoxgrade.so.
+// eval_init loads the assessment pack "assess.pack" of the record's model folder into the speech
+// engine and builds the reference text; eval_start hands the microphone's PCM to the engine on
+// the SDK's own thread; eval_stop answers the engine's scores through the result callback on a
+// thread of its own, as {"RefText", "EvalType", "Speech", "total_score", "status", "result": the
+// engine's result members}. A folder without a pack is scored by a deterministic stand-in (by
+// the reference text, 0 without any sound), one log line saying so. The second callback is
+// never called. Tests inject failures through voiceeval::Control.
 #include <cstdint>
 #include <string>
 

@@ -1317,9 +1317,18 @@ void SetMicDeviceVolume(const char *deviceId, int volume)
     Engine::instance().setAudioState(mediaengine::AudioSession::Microphone, muted, volume);
 }
 
+// The captured sound played back on the chosen speaker (ear monitoring) while the main channel
+// previews or publishes; a new initialisation starts without it.
 bool EnableLoopback(bool enable)
 {
     record("EnableLoopback", enable);
+    if (refused("EnableLoopback"))
+        return false;
+    std::lock_guard<std::recursive_mutex> lock(state().mutex);
+    Channel *channel = channelAt(PUBLISH_CHN_MAIN);
+    if (!channel)
+        return false;
+    channel->publisher->setEchoPlayback(enable);
     return true;
 }
 

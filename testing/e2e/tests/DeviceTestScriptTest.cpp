@@ -203,8 +203,9 @@ TEST_F(DeviceTestScript, ANewcomerGoesThroughTheDeviceTestIntoHisFirstClass)
 }
 
 // The same newcomer on his machine's devices (a PulseAudio server of the test's own and GStreamer's
-// test source, as the engine's settings choose them): each step of the page lists them.
-TEST_F(DeviceTestScript, OnTheMachinesDevicesEachStepOfThePageListsThem)
+// test source, as the engine's settings choose them): each step of the page lists them, and the
+// microphone step shows the sine's level.
+TEST_F(DeviceTestScript, OnTheMachinesDevicesEachStepOfThePageListsThemAndShowsTheLevel)
 {
     const QString klass = "5002";
     qortest::PulseAudioDaemon pulse(root.filePath("pulse"));
@@ -245,6 +246,16 @@ TEST_F(DeviceTestScript, OnTheMachinesDevicesEachStepOfThePageListsThem)
             return why;
         if (const QString why = answerWorks("speaker"); !why.isEmpty())
             return why;
-        return lists("microphone", qortest::PulseAudioDaemon::kSource);
+        if (const QString why = lists("microphone", qortest::PulseAudioDaemon::kSource); !why.isEmpty())
+            return why;
+        // The sine microphone's level lights the page's level bars (34 for full scale).
+        const auto litBars = [&] {
+            return pageValue(teacher, kPage, "document.querySelectorAll('#micBars .on').length").toInt();
+        };
+        if (!qortest::waitUntil([&] { return litBars() > 17; }, kWait))
+            return QStringLiteral("the microphone step lights %1 of 34 level bars for the sine (%2)")
+                .arg(litBars())
+                .arg(linesWith(teacher, "DeviceTestView").right(1500));
+        return {};
     });
 }

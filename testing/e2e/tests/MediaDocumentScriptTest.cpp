@@ -3,11 +3,18 @@
 // pauses, seeks and changes the rate with real clicks in his player windows; the student's
 // players follow each, as the control channel reads them back. A second run plays an AI teaching
 // video whose read-along moment opens and closes an interaction on a loopback interaction peer
-// and reaches the student's read-along page.
+// and reaches the student's read-along page; a third has the student's reading, heard by a
+// microphone of his own, scored by the speech engine.
 #include "ClassScriptFixture.h"
 
+#include "AssessOracle.h"
 #include "MediaServer.h"
+#include "PulseAudioDaemon.h"
 #include "TestHttpServer.h"
+
+#include <QRegularExpression>
+
+#include <functional>
 
 
 namespace {
@@ -69,6 +76,7 @@ protected:
     }
 
     int requests(const char *path) const { return peer.requestCount(QString::fromLatin1(path)); }
+    void runTheMoment(const std::function<QString(const QJsonObject &)> &checkRecord);
 
     qortest::TestHttpServer peer;
 };
@@ -250,7 +258,9 @@ TEST_F(MediaDocumentScript, TheStudentsPlayersFollowTheTeachersPlayPauseSeekAndR
     });
 }
 
-TEST_F(ReadAlongScript, TheTeachersAiVideoRunsItsMomentOnTheInteractionPeerAndTheStudentReadsAlong)
+// Opens the teacher's AI video in the small class with the student and plays it through its
+// read-along moment; checkRecord judges the student's recorded score.
+void ReadAlongScript::runTheMoment(const std::function<QString(const QJsonObject &)> &checkRecord)
 {
     const QString klass = "5002"; // the small class of the demo data
     if (!openClassWithStudent(klass))
@@ -302,6 +312,8 @@ TEST_F(ReadAlongScript, TheTeachersAiVideoRunsItsMomentOnTheInteractionPeerAndTh
         if (record.value("interaction_id").toInt() != 41 || record.value("student_id").toString() != "2001" ||
             record.value("score").toInt() <= 0)
             return "the student's record is " + QJsonDocument(record).toJson(QJsonDocument::Compact);
+        if (const QString why = checkRecord(record); !why.isEmpty())
+            return why;
         // One reading, one score: a round trip through the student's control channel comes after
         // any second result his evaluator had queued.
         student.result("seats");
@@ -311,6 +323,90 @@ TEST_F(ReadAlongScript, TheTeachersAiVideoRunsItsMomentOnTheInteractionPeerAndTh
             if (request.path == "/api/interaction/start" && request.header("Authorization").isEmpty())
                 return "the interaction opened without the teacher's token";
         }
+        return {};
+    });
+}
+
+TEST_F(ReadAlongScript, TheTeachersAiVideoRunsItsMomentOnTheInteractionPeerAndTheStudentReadsAlong)
+{
+    runTheMoment([](const QJsonObject &) { return QString(); });
+}
+
+// The student's microphone is a PulseAudio source of his own that hears the tone-phone reading of
+// "apple", again and again while the class runs; the assessment pack in his program folder lets
+// the speech engine score it.
+class EngineReadAlongScript : public ReadAlongScript
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(pulse.isRunning()) << pulse.error().toStdString();
+        pulse.pactl({"load-module", "module-null-sink", "sink_name=reading_in"});
+        pulse.pactl({"load-module", "module-remap-source", "master=reading_in.monitor", "source_name=reading_mic"});
+        pulse.pactl({"set-default-source", "reading_mic"});
+        ASSERT_TRUE(QDir(student.appDir()).mkpath("s_assess"));
+        ASSERT_TRUE(voxtest::writeAssessPackTo(QDir(student.appDir()).filePath("s_assess/assess.pack").toStdString()));
+        QProcessEnvironment env;
+        env.insert("QOR_MEDIA_DEVICES", "system");
+        env.insert("PULSE_SERVER", pulse.server());
+        environmentFor.insert("student", env);
+        ReadAlongScript::SetUp();
+        // "apple" and 1.2 s of quiet, for a minute, at 48 kHz (each 16 kHz sample three times).
+        voxtest::ToneOracle oracle;
+        voxtest::AssessWords words;
+        QByteArray sound;
+        for (int i = 0; i < 40; ++i) {
+            std::vector<voxtest::ToneOracle::Tone> tones;
+            const std::vector<int16_t> pcm = oracle.audio(words.phonesOf({"APPLE"}), &tones, 0);
+            for (std::size_t at = 0; at < pcm.size() && at < 24000; ++at)
+                for (int k = 0; k < 3; ++k)
+                    sound.append(reinterpret_cast<const char *>(&pcm[at]), 2);
+        }
+        QFile file(readingFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(sound);
+    }
+    void TearDown() override
+    {
+        reading.kill();
+        reading.waitForFinished(5000);
+        ReadAlongScript::TearDown();
+    }
+    QString readingFile() const { return QDir(pulseFolder.path()).filePath("apple.raw"); }
+    // The microphone starts hearing the reading.
+    bool startReading()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("PULSE_SERVER", pulse.server());
+        reading.setProcessEnvironment(env);
+        reading.start("pacat", {"--playback", "--raw", "-d", "reading_in", "--format=s16le", "--rate=48000",
+                                "--channels=1", readingFile()});
+        return reading.waitForStarted(5000);
+    }
+
+    QTemporaryDir pulseFolder;
+    qortest::PulseAudioDaemon pulse{pulseFolder.path()};
+    QProcess reading;
+};
+
+TEST_F(EngineReadAlongScript, TheStudentsReadingIsScoredByTheSpeechEngine)
+{
+    ASSERT_TRUE(startReading());
+    runTheMoment([&](const QJsonObject &record) -> QString {
+        const QString log = student.log();
+        if (log.contains("no assessment pack"))
+            return "the stand-in scored the reading: " + linesWith(student, "QorVoiceEval").right(600);
+        // The engine's own result rides in the SDK's answer, and its score is the one recorded.
+        const int at = log.lastIndexOf("callbackEval :");
+        const QString answer = at < 0 ? QString() : log.mid(at).section('\n', 0, 0);
+        if (!answer.contains("\"result\":{\"nbest\""))
+            return "no answer of the speech engine: " + answer;
+        const QRegularExpression total("\"total_score\":(\\d+),\"status\"");
+        const QRegularExpressionMatch m = total.match(answer);
+        if (!m.hasMatch() || m.captured(1).toInt() != record.value("score").toInt())
+            return "the recorded score is not the engine's: " + answer;
+        if (record.value("score").toInt() < 50)
+            return "the reading of the text scored low: " + answer;
         return {};
     });
 }

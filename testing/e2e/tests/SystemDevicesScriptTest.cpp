@@ -6,10 +6,7 @@
 #include "ClassScriptFixture.h"
 
 #include "PulseAudioDaemon.h"
-
-#include <QDeadlineTimer>
-
-#include <cmath>
+#include "ToneShare.h"
 
 namespace {
 
@@ -21,26 +18,6 @@ using qortest::PulseAudioDaemon;
 constexpr int kRate = 48000;
 constexpr int kTeacherTone = 440;
 constexpr int kStudentTone = 660;
-
-// The share of one frequency in the samples' power (Goertzel).
-double toneShare(const QByteArray &pcm, double hz)
-{
-    const auto *samples = reinterpret_cast<const qint16 *>(pcm.constData());
-    const int count = pcm.size() / 2;
-    if (count == 0)
-        return 0;
-    const double coefficient = 2.0 * std::cos(2.0 * M_PI * hz / kRate);
-    double s1 = 0, s2 = 0, total = 0;
-    for (int i = 0; i < count; ++i) {
-        const double x = samples[i] / 32768.0;
-        total += x * x;
-        const double s0 = x + coefficient * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    const double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
-    return total > 0 ? 2.0 * power / (double(count) * total) : 0;
-}
 
 class SystemDevicesScript : public ClassScript
 {
@@ -59,29 +36,6 @@ protected:
         ClassScript::SetUp();
     }
 
-    // What the client's speaker plays for a while, from its sink's monitor: 16-bit mono PCM.
-    static QByteArray heard(const PulseAudioDaemon &pulse, int ms)
-    {
-        QProcess recorder;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("PULSE_SERVER", pulse.server());
-        recorder.setProcessEnvironment(env);
-        recorder.start("/usr/bin/parec", {"-d", PulseAudioDaemon::kSinkMonitor, "--raw", "--format=s16le",
-                                          QStringLiteral("--rate=%1").arg(kRate), "--channels=1",
-                                          "--latency-msec=20"});
-        if (!recorder.waitForStarted(5000))
-            return {};
-        QByteArray pcm;
-        QDeadlineTimer deadline(ms);
-        while (!deadline.hasExpired() && recorder.state() == QProcess::Running) {
-            recorder.waitForReadyRead(200);
-            pcm += recorder.readAllStandardOutput();
-        }
-        recorder.kill();
-        recorder.waitForFinished(5000);
-        return pcm;
-    }
-
     // Waits until the tone stands out of what the client's speaker plays, and its own tone does
     // not; empty when so, else what it heard.
     static QString hearsTone(const PulseAudioDaemon &pulse, int tone, int ownTone)
@@ -89,12 +43,12 @@ protected:
         double share = 0, own = 0;
         int bytes = 0;
         const bool done = qortest::waitUntil([&] {
-            const QByteArray pcm = heard(pulse, 3000);
+            const QByteArray pcm = pulse.record(PulseAudioDaemon::kSinkMonitor, 3000);
             // The newest second: the null sink may hand over an older, silent block first.
             const QByteArray last = pcm.right(kRate * 2);
             bytes = pcm.size();
-            share = toneShare(last, tone);
-            own = toneShare(last, ownTone);
+            share = qortest::toneShare(last, tone, kRate);
+            own = qortest::toneShare(last, ownTone, kRate);
             // Chunks that come late through the relay break the sine's phase, which spreads its
             // power; silence or another sound would give a share near nothing.
             return share > 0.25;

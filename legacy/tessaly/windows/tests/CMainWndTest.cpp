@@ -27,17 +27,9 @@
 using namespace tessaly;
 using recordwatch::Posted;
 
-namespace {
+using mainwndtest::member;
 
-UserInfo member(std::uint32_t id, int role, const wchar_t *name)
-{
-    UserInfo u;
-    u.userId = id;
-    u.role = std::uint8_t(role);
-    u.screenName = name;
-    u.userName = name;
-    return u;
-}
+namespace {
 
 class CMainWndTest : public ::testing::Test
 {

@@ -91,6 +91,17 @@ inline bool waitFor(const std::function<bool()> &done, int ms = 15000)
     return done();
 }
 
+// A member record as the protocol client lists it.
+inline tessaly::UserInfo member(std::uint32_t id, int role, const wchar_t *name)
+{
+    tessaly::UserInfo u;
+    u.userId = id;
+    u.role = std::uint8_t(role);
+    u.screenName = name;
+    u.userName = name;
+    return u;
+}
+
 // Language type 6 with these texts while the object lives.
 class LanguageFile
 {

@@ -29,20 +29,12 @@ using namespace tessaly;
 using mainwndtest::logText;
 using mainwndtest::waitFor;
 
+using mainwndtest::member;
+
 namespace {
 
 constexpr std::uint32_t kRoom = 22;
 constexpr std::uint32_t kTeacher = 3001;
-
-UserInfo person(std::uint32_t id, int role, const wchar_t *name)
-{
-    UserInfo u;
-    u.userId = id;
-    u.role = std::uint8_t(role);
-    u.screenName = name;
-    u.userName = name;
-    return u;
-}
 
 QString userShownIn(HWND window)
 {
@@ -176,7 +168,7 @@ TEST_F(PublicModeViewerTest, EachViewerPlaysTheTeachersStreamOverTheDocumentArea
         EXPECT_FALSE(TRTCLivePlayer::instance()->isPlaying()) << "no teacher listed yet";
         EXPECT_FALSE(newLog().contains("Info : play url")) << newLog().toStdString();
         // The member list brings him; the 3000 ms retry finds him.
-        listMembers({person(kTeacher, 3, L"teacher"), person(1001, v.role, L"me")});
+        listMembers({member(kTeacher, 3, L"teacher"), member(1001, v.role, L"me")});
         EXPECT_TRUE(waitFor([] { return TRTCLivePlayer::instance()->isPlaying(); }, 6000));
         EXPECT_TRUE(newLog().contains(QStringLiteral("Info : play url = %1_22_3001_main")
                                           .arg(CGlobalContext::instance()->trtcAppId())))
@@ -192,7 +184,7 @@ TEST_F(PublicModeViewerTest, TheClassStateTheTeachersPresenceAndALostLinkStartAn
 {
     Presenter teacher;
     open<CStudentPublicModeMainWnd>(1);
-    listMembers({person(kTeacher, 3, L"teacher"), person(1001, 1, L"me")});
+    listMembers({member(kTeacher, 3, L"teacher"), member(1001, 1, L"me")});
     join(1, 2);
     TRTCLivePlayer *player = TRTCLivePlayer::instance();
     ASSERT_TRUE(player->isPlaying()) << "a running class plays at once when he is listed";
@@ -210,10 +202,10 @@ TEST_F(PublicModeViewerTest, TheClassStateTheTeachersPresenceAndALostLinkStartAn
     EXPECT_TRUE(player->isPlaying());
     EXPECT_TRUE(hosted());
 
-    presence(person(kTeacher, 3, L"teacher"), false);
+    presence(member(kTeacher, 3, L"teacher"), false);
     EXPECT_FALSE(player->isPlaying()) << "the teacher left";
     EXPECT_FALSE(hosted());
-    presence(person(kTeacher, 3, L"teacher"), true);
+    presence(member(kTeacher, 3, L"teacher"), true);
     EXPECT_TRUE(player->isPlaying()) << "he is back";
 
     player->stopPlay();
@@ -232,7 +224,7 @@ TEST_F(PublicModeViewerTest, TheSpeakerBoxSilencesTheStreamAndItsVolumeComesBack
 {
     Presenter teacher;
     open<CStudentPublicModeMainWnd>(1);
-    listMembers({person(kTeacher, 3, L"teacher")});
+    listMembers({member(kTeacher, 3, L"teacher")});
     join(1, 4);
     EXPECT_FALSE(TRTCLivePlayer::instance()->isPlaying()) << "no class running";
     DuiLib::COptionUI *speaker = option(L"SpeakerCheck");
@@ -344,7 +336,7 @@ TEST_F(PublicModeViewerTest, GoingOfflineTakesAStudentLikeOwnUserBackToAPlainStu
         SCOPED_TRACE(c.name);
         c.open(c.role);
         join(c.role, 2);
-        listMembers({person(1001, c.role, L"me"), person(20, 1, L"bob")});
+        listMembers({member(1001, c.role, L"me"), member(20, 1, L"bob")});
         ASSERT_NE(window_->members().find(1001), nullptr);
         send(WM_USER_DISCONNECTED, 0, 0);
         EXPECT_TRUE(window_->flags() & MainWndBase::OfflineFlag);

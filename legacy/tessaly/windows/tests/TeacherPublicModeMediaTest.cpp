@@ -5,8 +5,14 @@
 #include "windows/CTeacherPublicModeMainWnd.h"
 
 #include "MainWndTestSupport.h"
+#include "VideoTestSupport.h"
 
 #include "app/CGlobalContext.h"
+#include "controls/CWinContainerUI.h"
+#include "controls/CTabWnd.h"
+#include "dialogs/CLiveAVWnd.h"
+#include "dialogs/CMonitorContainerWnd.h"
+#include "dialogs/CVideoStreamWnd.h"
 #include "media/RecorderPreview.h"
 #include "media/TRTCCloudCore.h"
 #include "media/engine/MediaEngine.h"
@@ -155,10 +161,19 @@ TEST_F(TeacherPublicModeMediaTest, TheCameraGoesOnTheAirInTheDocumentAreaAndWith
     duitest::settle();
     EXPECT_TRUE(called("startLocalPreview"));
     EXPECT_EQ(camera(), 0x41) << "live in the document area";
+    ASSERT_NE(window_->presenterWindow(), nullptr);
+    const HWND live = window_->presenterWindow()->GetHWND();
+    auto *area = static_cast<CWinContainerUI *>(window_->paintManager().FindControl(L"DocTabWndContainer")->GetInterface(L"WinContainer"));
+    EXPECT_EQ(area->window(), live) << "the live video window holds the document area";
+    EXPECT_TRUE(called("startLocalPreview " +
+                       std::to_string(std::uintptr_t(window_->presenterWindow()->largeVideoWnd()->GetHWND()))));
     check(L"VideoCheck")->Selected(false);
     duitest::settle();
     EXPECT_TRUE(called("stopLocalPreview"));
-    EXPECT_EQ(camera(), 0x01) << "off the air, its place kept";
+    EXPECT_EQ(camera(), 0x02) << "off the air, back beside the documents";
+    ASSERT_NE(window_->tabWindow(), nullptr);
+    EXPECT_EQ(area->window(), window_->tabWindow()->GetHWND()) << "the document area given back";
+    EXPECT_FALSE(::IsWindowVisible(live));
 
     // No camera: the box goes back with its tooltip, notice 6, and nothing goes on the air.
     std::vector<std::pair<std::string, std::string>> removed;
@@ -180,7 +195,7 @@ TEST_F(TeacherPublicModeMediaTest, TheCameraGoesOnTheAirInTheDocumentAreaAndWith
         mediaengine::Control::addDevice(mediaengine::DeviceKind::Camera, id, name);
     EXPECT_FALSE(check(L"VideoCheck")->IsSelected());
     EXPECT_FALSE(check(L"VideoCheck")->GetToolTip().IsEmpty());
-    EXPECT_EQ(camera(), 0x01);
+    EXPECT_EQ(camera(), 0x02);
     const QString log = logText().mid(start);
     EXPECT_EQ(log.count("Error : getCameraList failed "), 2) << log.toStdString();
 }
@@ -241,6 +256,10 @@ TEST_F(TeacherPublicModeMediaTest, TheShareMovesTheCameraAsideMakesTheStripAndHo
     share(isWindow);
     ASSERT_TRUE(window_->compactMode()) << logText().toStdString();
     EXPECT_EQ(camera(), 0x42) << "moved aside";
+    auto *beside =
+        static_cast<CWinContainerUI *>(window_->paintManager().FindControl(L"PresenterVideoWndContainer")->GetInterface(L"WinContainer"));
+    EXPECT_EQ(beside->window(), window_->presenterWindow()->GetHWND()) << "the live video window went aside with it";
+    EXPECT_TRUE(window_->presenterWindow()->paintManager().FindControl(L"EmbedVideoWnd")->IsVisible());
     EXPECT_TRUE(window_->liveState()[0] & 0x04);
     EXPECT_TRUE(called("startScreenCapture"));
     EXPECT_TRUE(window_->shareViewText().toQString().startsWith(QStringLiteral("正在共享")));
@@ -308,4 +327,56 @@ TEST_F(TeacherPublicModeMediaTest, OnlyTheSharerFillsTheShareViewAndABadNetworkI
     quality("1001", 5);
     quality("1001", 6);
     EXPECT_EQ(logText().mid(start).count("Net quality is so bad"), 1);
+}
+
+TEST_F(TeacherPublicModeMediaTest, TheCameraAndTheSpeakersVideosPlayInTheirWindows)
+{
+    ASSERT_TRUE(videotest::enterRoom("1001"));
+    videotest::Publishers publishers;
+    publishers.publish(30, false);
+    CGlobalContext *context = CGlobalContext::instance();
+    const std::uint32_t room = context->roomId();
+    auto roleChange = [&](std::uint32_t user, int role) {
+        auto *r = new RoleChangeRecord();
+        std::memcpy(r->roomBlock.data(), &room, sizeof room);
+        r->user.userId = user;
+        r->user.role = std::uint8_t(role);
+        r->user.screenName = L"s30";
+        send(WM_USER_ROLE_CHANGED, 0, LPARAM(r));
+    };
+    roleChange(30, 131);
+    roleChange(30, 132);
+    const SpeakerMonitor *monitor = window_->studentMonitor();
+    ASSERT_NE(monitor, nullptr);
+    ASSERT_EQ(monitor->tiles().size(), 1u) << "the speaker has his tile";
+    ASSERT_NE(monitor->window(), nullptr);
+    EXPECT_EQ(monitor->window()->windowAt(0)->speaker().userId, 30u);
+
+    // 2065 from his tile: his video there; an open for someone off the stage does nothing.
+    const HWND tile = monitor->videoTarget(0);
+    send(2065, 1, 30);
+    EXPECT_TRUE(mainwndtest::waitFor([&] { return videotest::shownIn(tile) == "30"; }));
+    TRTCTEST::clearJournal();
+    send(2065, 1, 31);
+    EXPECT_FALSE(called("startRemoteView 31"));
+    // Enlarged from the tile: the floating window takes his video; its close hides it again.
+    send(2066, 0, 30);
+    ASSERT_NE(window_->floatVideoWindow(), nullptr);
+    const HWND floating = window_->floatVideoWindow()->GetHWND();
+    EXPECT_TRUE(::IsWindowVisible(floating));
+    const HWND enlarged = window_->floatVideoWindow()->largeVideoWnd()->GetHWND();
+    EXPECT_TRUE(mainwndtest::waitFor([&] { return videotest::shownIn(enlarged) == "30"; }));
+    send(2067, 0, 30);
+    EXPECT_TRUE(called("stopRemoteView 30"));
+    EXPECT_FALSE(::IsWindowVisible(floating));
+    EXPECT_EQ(window_->floatVideoUser(), 0u);
+
+    // The teacher's own camera in the live video window beside the documents.
+    check(L"VideoCheck")->Selected(true);
+    ASSERT_NE(window_->presenterWindow(), nullptr);
+    const HWND own = window_->presenterWindow()->largeVideoWnd()->GetHWND();
+    EXPECT_TRUE(mainwndtest::waitFor([&] { return videotest::shownIn(own) == "1001"; })) << "the preview plays there";
+    EXPECT_TRUE(::IsWindowVisible(window_->presenterWindow()->GetHWND()));
+    check(L"VideoCheck")->Selected(false);
+    TRTCCloudCore::instance()->cloud()->exitRoom();
 }

@@ -83,16 +83,17 @@
         return "";
     }
 
+    // Asking for a list ends the window's running test and makes that kind the current one, so the
+    // shown step's list comes before the left step's "other": the window then starts its test.
     function show(step) {
+        if (kinds[step]) loadList(step);
         if (state.step && kinds[state.step]) call("SetCurrentChecking", "other");
+        if (kinds[step]) call("SetCurrentChecking", step);
         clearInterval(state.timer);
         state.step = step;
         steps.concat(["start"]).forEach(function (name) { $(name).classList.toggle("hidden", name !== step); });
         $("answers").classList.toggle("hidden", !kinds[step]);
-        if (kinds[step]) {
-            loadList(step);
-            call("SetCurrentChecking", step);
-        } else if (step === "device") {
+        if (step === "device") {
             runSystem();
         } else if (step === "network") {
             runNetwork();
@@ -159,8 +160,15 @@
 
     function stateChanged(kind, id, working) {
         if (!state.lists[kind]) return;
+        if (kind !== state.step) {
+            delete state.lists[kind]; // read again when its step is shown
+            return;
+        }
         var previous = state.lists[kind].currentkey;
         loadList(kind);
+        // The new list ended the step's test in the window: the step is shown again.
+        call("SetCurrentChecking", "other");
+        call("SetCurrentChecking", kind);
         var list = state.lists[kind];
         if (working === 1) {
             choose(kind, id);

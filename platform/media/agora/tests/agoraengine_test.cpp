@@ -4,6 +4,8 @@
 #include "media/engine/FramePattern.h"
 #include "media/engine/MediaEngine.h"
 
+#include "LevelLog.h"
+#include "SystemDevicesSuite.h"
 #include "TestSupport.h"
 
 #include <QFile>
@@ -47,8 +49,11 @@ public:
     void onAudioVolumeIndication(const AudioVolumeInfo *speakers, unsigned int count, int) override
     {
         for (unsigned int i = 0; i < count; ++i)
-            if (speakers[i].uid == 0 && speakers[i].volume > 0)
-                add("local-level");
+            if (speakers[i].uid == 0) {
+                if (speakers[i].volume > 0)
+                    add("local-level");
+                localLevels.add(int(speakers[i].volume));
+            }
     }
 
     void add(const std::string &event)
@@ -69,6 +74,7 @@ public:
     }
     std::mutex mutex;
     std::vector<std::string> events;
+    qortest::LevelLog localLevels;
 };
 
 template <typename T>
@@ -272,4 +278,64 @@ TEST_F(AgoraEngineTest, DeviceManagersAndTheSdkLogKeepNoSecret)
     const QByteArray lines = log.readAll();
     EXPECT_TRUE(lines.contains("joinChannel *** class-9")) << lines.toStdString();
     EXPECT_FALSE(lines.contains("SECRET")) << lines.toStdString();
+}
+
+namespace {
+
+// The engine on the machine's devices: a PulseAudio server of the test's own, a sine microphone
+// and a null speaker.
+class AgoraSystemDevicesTest : public qortest::SystemDevicesSuite<AgoraEngineTest>
+{
+protected:
+    void SetUp() override
+    {
+        SystemDevicesSuite::SetUp();
+        audio = query<IAudioDeviceManager>(engine, AGORA_IID_AUDIO_DEVICE_MANAGER);
+        ASSERT_NE(audio, nullptr);
+        ASSERT_EQ(audio->setRecordingDevice(qortest::PulseAudioDaemon::kSource), 0);
+        ASSERT_EQ(audio->setPlaybackDevice(qortest::PulseAudioDaemon::kSink), 0);
+    }
+    void TearDown() override
+    {
+        if (audio)
+            audio->release();
+        AgoraEngineTest::TearDown();
+    }
+    IAudioDeviceManager *audio = nullptr;
+};
+
+} // namespace
+
+TEST_F(AgoraSystemDevicesTest, TheEchoTestPlaysTheMicrophoneOnTheSpeakerOutsideTheChannel)
+{
+    EXPECT_LT(toneOnTheSpeaker(), 0.05);
+    ASSERT_EQ(engine->startEchoTest(), 0);
+    EXPECT_TRUE(AGORATEST::echoTestRunning());
+    double share = 0;
+    EXPECT_TRUE(qortest::waitUntil([&] { return (share = toneOnTheSpeaker()) > 0.8; }, 10000)) << share;
+    ASSERT_EQ(engine->stopEchoTest(), 0);
+    EXPECT_FALSE(AGORATEST::echoTestRunning());
+    EXPECT_TRUE(qortest::waitUntil([&] { return (share = toneOnTheSpeaker()) < 0.05; }, 10000)) << share;
+    EXPECT_NE(engine->stopEchoTest(), 0) << "none runs";
+
+    ASSERT_EQ(engine->joinChannel("TOKEN", "class-echo", "", 7), 0);
+    EXPECT_NE(engine->startEchoTest(), 0) << "not in a channel";
+    EXPECT_FALSE(AGORATEST::echoTestRunning());
+    engine->leaveChannel();
+}
+
+TEST_F(AgoraSystemDevicesTest, TheRecordingTestReportsTheSinesLevelAtItsInterval)
+{
+    ASSERT_EQ(audio->startRecordingDeviceTest(500), 0);
+    ASSERT_TRUE(qortest::waitUntil([&] { return handler.localLevels.levels().size() >= 4; }, 10000));
+    const auto levels = handler.localLevels.levels();
+    for (std::size_t i = 1; i < levels.size(); ++i)
+        EXPECT_GE(levels[i].atMs - levels[i - 1].atMs, 450) << "indication " << i;
+    // A full-scale sine on the 0..255 scale, once the microphone delivers.
+    EXPECT_GT(levels.back().value, 127);
+    // The mixer's mute is silence in the level.
+    daemon().pactl({"set-source-mute", qortest::PulseAudioDaemon::kSource, "1"});
+    EXPECT_TRUE(qortest::waitUntil([&] { return handler.localLevels.levels().back().value == 0; }, 10000));
+    daemon().pactl({"set-source-mute", qortest::PulseAudioDaemon::kSource, "0"});
+    audio->stopRecordingDeviceTest();
 }

@@ -11,12 +11,14 @@
 #include "PulseAudioDaemon.h"
 #include "TestBars.h"
 #include "TestSupport.h"
+#include "ToneShare.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <functional>
 
@@ -30,24 +32,7 @@ using qortest::PulseAudioDaemon;
 
 namespace {
 
-// The power of one frequency in the samples (Goertzel), relative to the samples' own power.
-double toneShare(const std::vector<std::int16_t> &samples, double hz)
-{
-    if (samples.empty())
-        return 0;
-    const double w = 2.0 * M_PI * hz / kAudioRate;
-    const double coefficient = 2.0 * std::cos(w);
-    double s1 = 0, s2 = 0, total = 0;
-    for (std::int16_t value : samples) {
-        const double x = value / 32768.0;
-        total += x * x;
-        const double s0 = x + coefficient * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    const double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
-    return total > 0 ? 2.0 * power / (double(samples.size()) * total) : 0;
-}
+using qortest::toneShare;
 
 bool hasDevice(DeviceKind kind, const std::string &id)
 {
@@ -361,6 +346,35 @@ TEST_F(SystemDevicesTest, PlayedSoundReachesTheChosenSpeaker)
         << "440 Hz share " << toneShare(heard, 440) << " of " << heard.size() << " samples";
     EXPECT_LT(toneShare(heard, 1000), 0.05);
     player->release();
+    publisher->release();
+}
+
+TEST_F(SystemDevicesTest, EchoPlaybackPlaysTheMicrophoneOnTheChosenSpeakerWhileOn)
+{
+    daemon().pactl({"set-sink-mute", PulseAudioDaemon::kSink, "0"});
+    daemon().pactl({"set-source-mute", PulseAudioDaemon::kSource, "0"});
+    ASSERT_TRUE(Engine::instance().selectSpeaker(PulseAudioDaemon::kSink));
+    auto publisher = Engine::instance().createPublisher();
+    publisher->setMicrophone(PulseAudioDaemon::kSource);
+    publisher->startPreview();
+    PulseRecorder monitor(PulseAudioDaemon::kSinkMonitor);
+    ASSERT_TRUE(monitor.isOpen());
+    std::vector<std::int16_t> heard;
+    const auto quiet = [](const auto &h) { return toneShare(h, 440) < 0.05; };
+    const auto echo = [](const auto &h) { return toneShare(h, 440) > 0.8; };
+    // Capturing alone plays nothing.
+    EXPECT_TRUE(qortest::waitUntil([&] { return publisher->captureVolume() > 50; }, 5000));
+    EXPECT_TRUE(hearUntil(monitor, heard, quiet, 5000)) << "440 Hz share " << toneShare(heard, 440);
+    publisher->setEchoPlayback(true);
+    EXPECT_TRUE(hearUntil(monitor, heard, echo, 10000)) << "440 Hz share " << toneShare(heard, 440);
+    publisher->setEchoPlayback(false);
+    EXPECT_TRUE(hearUntil(monitor, heard, quiet, 10000)) << "440 Hz share " << toneShare(heard, 440);
+    // Nor without a preview or publication.
+    publisher->setEchoPlayback(true);
+    publisher->stopPreview();
+    QThread::msleep(500);
+    heard.clear();
+    EXPECT_TRUE(hearUntil(monitor, heard, quiet, 5000)) << "440 Hz share " << toneShare(heard, 440);
     publisher->release();
 }
 

@@ -3,8 +3,10 @@
 
 #include "media/engine/MediaEngine.h"
 
+#include "PulseAudioDaemon.h"
 #include "SdkFixture.h"
 #include "TestSupport.h"
+#include "ToneShare.h"
 
 #include <QThread>
 #include <gtest/gtest.h>
@@ -199,5 +201,34 @@ TEST(QorMediaStart, NoObjectsWithoutARunningSdk)
     EXPECT_EQ(CreateRtcPlayer(nullptr, 0, 0, 0, 0), nullptr);
     mediaengine::Control::setStartFails(true);
     EXPECT_FALSE(InitMediaSdk());
+    mediaengine::Control::reset();
+}
+
+// The SDK on the machine's devices (a PulseAudio server of the test's own with a sine microphone
+// and a null speaker): the echo playback of a capture is heard on the chosen speaker.
+TEST(QorMediaSystemDevices, EchoPlaybackOfACaptureIsHeardOnTheSpeakerUntilMuted)
+{
+    qortest::PulseAudioDaemon daemon;
+    ASSERT_TRUE(daemon.isRunning()) << daemon.log().toStdString();
+    mediaengine::Engine::instance().setDeviceSettings({true, false});
+    mediaengine::Control::reset();
+    ASSERT_TRUE(InitMediaSdk());
+    const auto sine = [&] {
+        return qortest::toneShare(daemon.record(qortest::PulseAudioDaemon::kSinkMonitor, 700).right(48000), 440);
+    };
+    EXPECT_EQ(SetSpeakerDevice(qortest::PulseAudioDaemon::kSink), 0);
+    IRtcCapture *capture = CreateRtcCapture();
+    capture->SetMicrophone(qortest::PulseAudioDaemon::kSource);
+    capture->StartPreview();
+    EXPECT_TRUE(qortest::waitUntil([&] { return capture->GetCaptureVolume() > 50; }, 10000));
+    double share = 0;
+    EXPECT_LT(share = sine(), 0.05) << "the preview alone plays nothing";
+    capture->MuteEchoPlayback(false);
+    EXPECT_TRUE(qortest::waitUntil([&] { return (share = sine()) > 0.8; }, 10000)) << share;
+    capture->MuteEchoPlayback(true);
+    EXPECT_TRUE(qortest::waitUntil([&] { return (share = sine()) < 0.05; }, 10000)) << share;
+    capture->Release();
+    UnInitMediaSdk();
+    mediaengine::Engine::instance().setDeviceSettings({});
     mediaengine::Control::reset();
 }

@@ -3,7 +3,10 @@
 #include "media/trtc/TRTCCloud.h"
 #include "media/trtc/TRTCCloudJournal.h"
 
+#include "LevelLog.h"
+#include "SystemDevicesSuite.h"
 #include "TestSupport.h"
+
 
 #include <gtest/gtest.h>
 
@@ -46,7 +49,11 @@ public:
     {
         add("error " + std::to_string(code) + " " + msg);
     }
-    void onTestMicVolume(std::uint32_t) override { add("mic-level"); }
+    void onTestMicVolume(std::uint32_t volume) override
+    {
+        add("mic-level");
+        testLevels.add(int(volume));
+    }
     void onFirstVideoFrame(const char *userId, TRTCVideoStreamType type, int width, int height) override
     {
         add(std::string("first ") + userId + " " + std::to_string(int(type)) + " " + std::to_string(width) + "x"
@@ -74,6 +81,7 @@ public:
     std::vector<std::string> remoteWithFrames;
     const char *keptPointer = nullptr;
     int statistics = 0;
+    qortest::LevelLog testLevels;
 };
 
 class TrtcCloudTest : public ::testing::Test
@@ -211,6 +219,26 @@ TEST_F(TrtcCloudTest, MicrophoneTestSendsLevels)
     cloud->stopMicDeviceTest();
     const auto journal = TRTCTEST::journal();
     EXPECT_NE(std::find(journal.begin(), journal.end(), "startMicDeviceTest 50"), journal.end());
+}
+
+// The cloud on the machine's devices: a PulseAudio server of the test's own with a sine microphone.
+using TrtcSystemDevicesTest = qortest::SystemDevicesSuite<TrtcCloudTest>;
+
+TEST_F(TrtcSystemDevicesTest, TheMicrophoneTestReportsTheSinesLevelAtItsInterval)
+{
+    cloud->setCurrentMicDevice(qortest::PulseAudioDaemon::kSource);
+    cloud->startMicDeviceTest(300);
+    ASSERT_TRUE(qortest::waitUntil([&] { return callback.testLevels.levels().size() >= 5; }, 10000));
+    const auto levels = callback.testLevels.levels();
+    for (std::size_t i = 1; i < levels.size(); ++i)
+        EXPECT_GE(levels[i].atMs - levels[i - 1].atMs, 250) << "level " << i;
+    EXPECT_TRUE(qortest::waitUntil([&] { return callback.testLevels.levels().back().value > 50; }, 10000))
+        << "a full-scale sine, level " << callback.testLevels.levels().back().value;
+    // The mixer's mute is silence in the level.
+    daemon().pactl({"set-source-mute", qortest::PulseAudioDaemon::kSource, "1"});
+    EXPECT_TRUE(qortest::waitUntil([&] { return callback.testLevels.levels().back().value == 0; }, 10000));
+    daemon().pactl({"set-source-mute", qortest::PulseAudioDaemon::kSource, "0"});
+    cloud->stopMicDeviceTest();
 }
 
 TEST_F(TrtcCloudTest, FirstFramesOfTheLocalCameraAndOfEachRemoteViewAreAnnouncedOnce)

@@ -113,9 +113,15 @@ TEST_F(DeviceTestViewTest, ThePageRunsEveryStepInClassReportsEachAndMarksTheTest
                                        10000));
         view->webView()->executeJavaScript("window.deviceEM.answer(true)");
         ASSERT_TRUE(qortest::waitUntil([&] { return view->testKind() == DeviceTestView::TestMicrophone; }, 10000));
-        // Leaving the speaker step stopped its sound.
+        // Leaving the speaker step stopped its sound; the microphone step tests the current
+        // microphone and polls its level.
         EXPECT_FALSE(view->isSpeakerPlaying());
-        EXPECT_EQ(devices.calls.last(), "speakerTest |");
+        const QString microphoneTest = "input " + controller()->currentMicrophoneId() + "||0";
+        ASSERT_TRUE(qortest::waitUntil([&] { return devices.calls.contains(microphoneTest); }, 10000))
+            << devices.calls.join(",").toStdString();
+        EXPECT_GE(devices.calls.indexOf("speakerTest |"), 0);
+        EXPECT_LT(devices.calls.indexOf("speakerTest |"), devices.calls.indexOf(microphoneTest));
+        EXPECT_TRUE(view->isPollTimerRunning());
         view->webView()->executeJavaScript("window.deviceEM.answer(false)");
 
         // The system step's four answers, then the network step, then the result.

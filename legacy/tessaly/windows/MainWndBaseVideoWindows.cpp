@@ -1,0 +1,382 @@
+// The video windows every main window hosts: the presenter video window beside the documents or
+// in the main live container, and the share view that takes the document area while a screen is
+// shared, and the speak choices of the live video windows' menus. The engine renders into their
+// windows; the containers keep them over their places.
+#include "MainWndBase.h"
+#include "MainWndSpeakers.h"
+#include "SpeakerMonitor.h"
+
+#include "app/CGlobalContext.h"
+#include "common/CLogger.h"
+#include "controls/CWinContainerUI.h"
+#include "dialogs/CLiveAVWnd.h"
+#include "dialogs/CVideoStreamWnd.h"
+#include "media/TRTCCloudCore.h"
+
+#include "duilib/UICommonControls.h"
+
+#include "win/WinUser.h"
+#include "win32/msg/WindowLong.h"
+#include "win32/msg/WindowState.h"
+
+namespace tessaly {
+
+namespace {
+
+constexpr std::uint8_t ScreenShareBit = 0x04;
+constexpr DWORD ChildStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+
+CWinContainerUI *winContainer(DuiLib::CControlUI *c)
+{
+    return c ? static_cast<CWinContainerUI *>(c->GetInterface(L"WinContainer")) : nullptr;
+}
+
+TXView view(HWND window)
+{
+    return reinterpret_cast<TXView>(std::uintptr_t(window));
+}
+
+} // namespace
+
+CLiveAVWnd *MainWndBase::presenterWindow() const
+{
+    return m_presenterHwnd && ::IsWindow(m_presenterHwnd) ? m_presenterWnd : nullptr;
+}
+
+CVideoStreamWnd *MainWndBase::shareVideoWindow() const
+{
+    return m_shareVideoHwnd && ::IsWindow(m_shareVideoHwnd) ? m_shareVideoWnd : nullptr;
+}
+
+void MainWndBase::createVideoWindows()
+{
+    if (hasPresenterWindow() && winContainer(control(L"PresenterVideoWndContainer")) && !presenterWindow()) {
+        auto *live = new CLiveAVWnd(m_hWnd); // deletes itself with its window
+        const HWND hwnd = live->Create(m_hWnd, L"LiveAVWnd", ChildStyle, win32::WS_EX_TOPMOST, 0, 0, 0, 0);
+        if (hwnd) {
+            m_presenterWnd = live;
+            m_presenterHwnd = hwnd;
+            hostWindow(L"PresenterVideoWndContainer", hwnd);
+            win32::ShowWindow(hwnd, SW_HIDE);
+        } else {
+            delete live;
+            CLogger::instance().write(L"Error : create presenter video window failed");
+        }
+    }
+}
+
+CVideoStreamWnd *MainWndBase::ensureShareVideoWindow()
+{
+    if (CVideoStreamWnd *share = shareVideoWindow())
+        return share;
+    auto *share = new CVideoStreamWnd(false); // deletes itself with its window
+    share->setLoadingText(QStringLiteral("最大化窗口刷新视频"));
+    const HWND hwnd = share->Create(m_hWnd, L"Share_VideoStreamWnd", ChildStyle, 0, 0, 0, 0, 0);
+    if (!hwnd) {
+        delete share;
+        m_shareVideoWnd = nullptr;
+        m_shareVideoHwnd = 0;
+        CLogger::instance().write(L"Error : create share video window failed");
+        return nullptr;
+    }
+    // Not hosted until a share is shown.
+    win32::ShowWindow(hwnd, SW_HIDE);
+    m_shareVideoWnd = share;
+    m_shareVideoHwnd = hwnd;
+    return share;
+}
+
+HWND MainWndBase::presenterVideoTarget() const
+{
+    CLiveAVWnd *live = presenterWindow();
+    CVideoStreamWnd *video = live ? live->largeVideoWnd() : nullptr;
+    return video ? video->GetHWND() : HWND(0);
+}
+
+bool MainWndBase::hostWindow(const wchar_t *name, HWND window)
+{
+    CWinContainerUI *container = winContainer(control(name));
+    if (!container)
+        return false;
+    // A window lies over one place: the container that had it lets it go.
+    for (const wchar_t *other : {L"DocTabWndContainer", L"PresenterVideoWndContainer"}) {
+        CWinContainerUI *c = winContainer(control(other));
+        if (c && c != container && window && c->window() == window)
+            c->setWindow(0);
+    }
+    container->setWindow(window);
+    return true;
+}
+
+bool MainWndBase::emptyContainer(const wchar_t *name)
+{
+    CWinContainerUI *container = winContainer(control(name));
+    if (!container)
+        return false;
+    container->setWindow(0);
+    return true;
+}
+
+bool MainWndBase::hostShareView()
+{
+    CVideoStreamWnd *share = ensureShareVideoWindow();
+    CWinContainerUI *area = winContainer(control(L"DocTabWndContainer"));
+    if (!share || !area)
+        return false;
+    hostWindow(L"DocTabWndContainer", share->GetHWND());
+    area->SetVisible(true);
+    area->updateWindowPos();
+    win32::ShowWindow(share->GetHWND(), SW_SHOW);
+    return true;
+}
+
+bool MainWndBase::activePublisher() const
+{
+    CGlobalContext *context = CGlobalContext::instance();
+    const int role = context->userRole();
+    const std::uint32_t state = context->roomState();
+    return (MainWndMembers::isTeacherRole(role) && state == 2) || (role == 5 && state == 5);
+}
+
+void MainWndBase::refreshSharedVideo()
+{
+    CGlobalContext *context = CGlobalContext::instance();
+    TRTCCloudCore *core = TRTCCloudCore::instance();
+    const std::uint32_t state = context->roomState();
+    if (m_liveState[0] & ScreenShareBit) {
+        if (activePublisher()) {
+            // The own capture on the stream it was started on, with its encoder as set then.
+            if (CVideoStreamWnd *share = ensureShareVideoWindow())
+                core->startScreenCapture(view(share->GetHWND()),
+                                         publishMode() ? TRTCVideoStreamTypeBig : TRTCVideoStreamTypeSub, nullptr);
+            return;
+        }
+        if (hostShareView()) {
+            std::uint32_t publisher = 0;
+            for (const UserInfo &member : m_members.present())
+                if ((MainWndMembers::isTeacherRole(member.role) && state == 2) || (member.role == 5 && state == 5))
+                    publisher = member.userId;
+            if (publisher) {
+                m_shareViewUser = publisher;
+                core->startRemoteView(publisher, TRTCVideoStreamTypeSub, view(m_shareVideoHwnd));
+            }
+        }
+    }
+    if (sharedScreenMode() != 2)
+        return;
+    const std::uint8_t camera = m_liveState[16];
+    if (camera >= 0x40 && (camera & 0x3F) == 1 && presenterWindow() && activePublisher())
+        core->startLocalPreview(view(presenterVideoTarget()));
+    const std::uint32_t sharer = screenSharer();
+    const bool classRuns = state == 2 || state == 5;
+    if (classRuns && sharer == context->userId())
+        return;
+    if (!hostShareView())
+        return;
+    if (classRuns && sharer && m_members.find(sharer)) {
+        m_shareViewUser = sharer;
+        core->startRemoteView(sharer, TRTCVideoStreamTypeSub, view(m_shareVideoHwnd));
+    }
+}
+
+void MainWndBase::closeVideoWindowsAtClassEnd()
+{
+    if (CVideoStreamWnd *share = shareVideoWindow()) {
+        hideShareView();
+        CWinContainerUI *area = winContainer(control(L"DocTabWndContainer"));
+        if (area && area->window() == share->GetHWND())
+            area->setWindow(0);
+        ::DestroyWindow(share->GetHWND());
+    }
+    m_shareVideoWnd = nullptr;
+    m_shareVideoHwnd = 0;
+    clearStudentMonitor();
+    CLiveAVWnd *live = presenterWindow();
+    if (!live || !(live->hasSpeaker() || ::IsWindowVisible(live->GetHWND())))
+        return;
+    live->SetSpeaker(CGlobalContext::instance()->userInfo(), false);
+    if (DuiLib::CControlUI *beside = control(L"PresenterVideoWndContainer"))
+        beside->SetVisible(false);
+    emptyContainer(L"PresenterVideoWndContainer");
+    win32::ShowWindow(live->GetHWND(), SW_HIDE);
+}
+
+CLiveAVWnd *MainWndBase::floatVideoWindow() const
+{
+    return m_floatVideoHwnd && ::IsWindow(m_floatVideoHwnd) ? m_floatVideoWnd : nullptr;
+}
+
+CLiveAVWnd *MainWndBase::ensureFloatVideoWindow()
+{
+    if (CLiveAVWnd *floating = floatVideoWindow())
+        return floating;
+    auto *floating = new CLiveAVWnd(m_hWnd); // deletes itself with its window
+    floating->setFloating();
+    const HWND hwnd = floating->Create(0, L"FloatVideoWnd", WS_POPUPWINDOW, win32::WS_EX_TOPMOST, 0, 0, 500, 373);
+    if (!hwnd) {
+        delete floating;
+        CLogger::instance().write(L"Error : create float video window failed");
+        return nullptr;
+    }
+    floating->CenterWindow();
+    m_floatVideoWnd = floating;
+    m_floatVideoHwnd = hwnd;
+    return floating;
+}
+
+void MainWndBase::hideFloatVideo()
+{
+    if (CLiveAVWnd *floating = floatVideoWindow()) {
+        win32::ShowWindow(floating->GetHWND(), SW_HIDE);
+        if (m_floatVideoVisible && m_floatVideoUser)
+            TRTCCloudCore::instance()->stopRemoteView(m_floatVideoUser, TRTCVideoStreamTypeBig);
+    }
+    m_floatVideoVisible = false;
+    m_floatVideoUser = 0;
+}
+
+void MainWndBase::showFloatVideo(SpeakerMonitor *monitor, const MainWndSpeakers &speakers, std::uint32_t userId)
+{
+    if (!speakers.contains(userId))
+        return;
+    CLiveAVWnd *floating = ensureFloatVideoWindow();
+    const auto target = [floating] {
+        CVideoStreamWnd *video = floating ? floating->largeVideoWnd() : nullptr;
+        return TXView(std::uintptr_t(video ? video->GetHWND() : HWND(0)));
+    };
+    if (m_floatVideoUser == userId && floating) {
+        m_floatVideoVisible = true;
+        win32::ShowWindow(floating->GetHWND(), SW_SHOW);
+        TRTCCloudCore::instance()->updateRemoteView(userId, TRTCVideoStreamTypeBig, target());
+        return;
+    }
+    if (m_floatVideoUser) {
+        // The speaker's own tile takes his video back.
+        if (monitor) {
+            const int index = monitor->indexOf(m_floatVideoUser);
+            if (index >= 0) {
+                monitor->videoClosed(std::size_t(index));
+                monitor->setRemoteView(std::size_t(index), true);
+            }
+        }
+        TRTCCloudCore::instance()->stopRemoteView(m_floatVideoUser, TRTCVideoStreamTypeBig);
+    }
+    m_floatVideoUser = userId;
+    m_floatVideoVisible = true;
+    if (floating) {
+        UserInfo speaker;
+        if (const UserInfo *member = m_members.find(userId))
+            speaker = *member;
+        speaker.userId = userId;
+        speaker.role = 132;
+        floating->SetSpeaker(speaker, true);
+        win32::ShowWindow(floating->GetHWND(), SW_SHOW);
+    }
+    TRTCCloudCore::instance()->updateRemoteView(userId, TRTCVideoStreamTypeBig, target());
+}
+
+void MainWndBase::floatVideoClosed(SpeakerMonitor *monitor, const MainWndSpeakers &speakers, std::uint32_t userId)
+{
+    TRTCCloudCore::instance()->stopRemoteView(userId, TRTCVideoStreamTypeBig);
+    // The speaker's own tile takes his video back.
+    if (monitor && speakers.contains(userId)) {
+        const int index = monitor->indexOf(userId);
+        if (index >= 0) {
+            monitor->videoClosed(std::size_t(index));
+            monitor->setRemoteView(std::size_t(index), true);
+        }
+    }
+    hideFloatVideo();
+}
+
+void MainWndBase::onWindowMoved()
+{
+    if (CWinContainerUI *presenter = winContainer(control(L"PresenterVideoWndContainer")))
+        presenter->updateWindowPos();
+    const std::uint8_t camera = m_liveState[16];
+    const bool cameraInMain = camera >= 0x40 && (camera & 0x3F) == 1;
+    if (cameraInMain || (m_liveState[0] & ScreenShareBit))
+        if (CWinContainerUI *area = winContainer(control(L"DocTabWndContainer")))
+            area->updateWindowPos();
+}
+
+void MainWndBase::onSpeakChoice(WPARAM wParam, LPARAM lParam)
+{
+    int code = int(wParam);
+    const std::uint32_t userId = std::uint32_t(lParam);
+    CGlobalContext *context = CGlobalContext::instance();
+    UserInfo user;
+    if (userId == context->userId()) {
+        user = context->userInfo();
+    } else if (const UserInfo *member = m_members.find(userId)) {
+        user = *member;
+    } else {
+        return;
+    }
+    int role = speakroles::roleForSpeakChoice(code, user.role);
+    if (role == 132 && !hasCamera()) {
+        role = 1;
+        CLogger::instance().logf(L"Infor : notice %d", 19);
+        ::PostMessageW(m_hWnd, 2037, 19, 0);
+        code = 10;
+    }
+    user.role = std::uint8_t(role);
+    m_protocol->changeRole(&user);
+    if (code == 10 && context->roomState() != 2) {
+        if (DuiLib::CControlUI *apply = control(L"ApplySpeakCheck")) {
+            apply->SetEnabled(true);
+            if (auto *option = dynamic_cast<DuiLib::COptionUI *>(apply))
+                option->Selected(false, false);
+        }
+    }
+}
+
+std::unique_ptr<SpeakerMonitor> MainWndBase::makeStudentMonitor()
+{
+    CWinContainerUI *container = winContainer(control(L"MonitorWndContainer"));
+    if (!container)
+        return nullptr;
+    return std::make_unique<SpeakerMonitor>(m_hWnd, container);
+}
+
+void MainWndBase::applyMonitorShown(SpeakerMonitor *monitor, const MainWndSpeakers &speakers, bool show,
+                                    std::uint32_t keepPlaying)
+{
+    // The strip widens for the monitor and narrows without it.
+    if (m_compactStrip.on())
+        setCompactMode(true, show, true);
+    DuiLib::CControlUI *container = control(L"MonitorWndContainer");
+    if (!container || container->IsVisible() == show)
+        return;
+    container->SetVisible(show);
+    DuiLib::CControlUI *showBtn = control(L"ShowStudentMonitorBtn");
+    DuiLib::CControlUI *hideBtn = control(L"HideStudentMonitorBtn");
+    if (showBtn && hideBtn && monitor) {
+        showBtn->SetVisible(!show);
+        hideBtn->SetVisible(show);
+        monitor->setVisible(show);
+        CGlobalContext::instance()->setMonitorShown(show);
+    }
+    if (!monitor)
+        return;
+    std::lock_guard<std::recursive_mutex> guard(speakers.lock());
+    const std::vector<UserInfo> onStage = speakers.list();
+    for (std::size_t i = 0; i < onStage.size(); ++i) {
+        monitor->monitorShown(i, show);
+        if (show || onStage[i].userId == keepPlaying)
+            continue;
+        TRTCCloudCore::instance()->stopRemoteView(onStage[i].userId, TRTCVideoStreamTypeBig);
+        monitor->setRemoteView(i, false);
+    }
+}
+
+HWND MainWndBase::speakerTileTarget(const SpeakerMonitor *monitor, const MainWndSpeakers &speakers,
+                                    std::uint32_t userId) const
+{
+    if (!monitor || !speakers.contains(userId))
+        return 0;
+    const int index = monitor->indexOf(userId);
+    return index < 0 ? HWND(0) : monitor->videoTarget(std::size_t(index));
+}
+
+} // namespace tessaly
