@@ -21,6 +21,8 @@
 //                  message box "__tqv3MessageBox__", the share picker "UiShareSelect"); with a
 //                  button name ("OkBtn", "btnConfirm") clicks it there
 //   media          the calls the client made on the media SDK, in order
+//   video VIEW     the pattern of the picture the engine last rendered into that view (the number a
+//                  view call of the journal names): whether it reads, the publisher's user id
 // Nothing else of the client changes: the normal program has no such channel.
 #include "ControlChannel.h"
 
@@ -36,6 +38,8 @@
 #include "windows/CTeacherPublicModeMainWnd.h"
 #include "windows/MainWndBase.h"
 
+#include "media/engine/FramePattern.h"
+#include "media/engine/MediaEngine.h"
 #include "media/trtc/TRTCCloudJournal.h"
 
 #include "duilib/UICommonControls.h"
@@ -216,6 +220,17 @@ QJsonObject media()
     return controlAnswer(true, calls);
 }
 
+QJsonObject video(const QString &view)
+{
+    bool ok = false;
+    const qulonglong id = view.toULongLong(&ok);
+    if (!ok || !id)
+        return controlAnswer(false, QStringLiteral("no view ") + view.left(40));
+    const mediaengine::PatternInfo info =
+        mediaengine::decodePattern(mediaengine::Engine::instance().renderedFrame(mediaengine::WindowId(id)));
+    return controlAnswer(true, QJsonObject{{"valid", info.valid}, {"user", QString::fromStdString(info.userId)}});
+}
+
 QJsonObject run(const QString &line)
 {
     const QString command = line.section(QLatin1Char(' '), 0, 0);
@@ -224,6 +239,8 @@ QJsonObject run(const QString &line)
         return popupCommand(argument.section(QLatin1Char(' '), 0, 0), argument.section(QLatin1Char(' '), 1));
     if (command == QLatin1String("media"))
         return media();
+    if (command == QLatin1String("video"))
+        return video(argument);
     tessaly::MainWndBase *window = mainWindow();
     if (!window)
         return controlAnswer(false, QStringLiteral("no main window"));

@@ -615,3 +615,42 @@ TEST_F(ClassicRoomTest, TheTeacherGrantsTheFloorOnRequestAndTheStudentIsAskedHow
     EXPECT_TRUE(teacher.waitFor([&] { return roleOf(teacher, 2002) == 131; }));
     keep(student, QStringLiteral("tessaly-classic-student-floor"));
 }
+
+TEST_F(ClassicRoomTest, TheTeachersCameraPlaysInTheStudentsPresenterWindow)
+{
+    startRelay();
+    TessalyClient teacher(QStringLiteral("teacher"));
+    TessalyClient student(QStringLiteral("student"));
+    startClient(teacher, 2001, 2);
+    startClient(student, 2002, 4);
+    waitInClass(teacher);
+    waitInClass(student);
+    ASSERT_TRUE(student.waitFor([&] { return student.members() == QList<std::uint32_t>{2001, 2002}; }));
+
+    ASSERT_TRUE(teacher.ok(QStringLiteral("select VideoCheck 1")));
+    // The student plays the teacher's camera into a window of his: the view the journal names.
+    QString view;
+    EXPECT_TRUE(student.waitFor([&] {
+        for (const QJsonValue &call : student.command(QStringLiteral("media")).value("result").toArray()) {
+            const QStringList words = call.toString().split(QLatin1Char(' '));
+            if (words.size() == 3 && words[0] == QLatin1String("startRemoteView") && words[1] == QLatin1String("2001")
+                && words[2] != QLatin1String("0"))
+                view = words[2];
+        }
+        return !view.isEmpty();
+    })) << student.log().toStdString();
+    ASSERT_FALSE(view.isEmpty());
+    // The picture rendered there is the teacher's camera: his user id read from its pattern.
+    QJsonObject seen;
+    EXPECT_TRUE(student.waitFor([&] {
+        seen = student.command(QStringLiteral("video ") + view).value("result").toObject();
+        return seen.value("valid").toBool();
+    })) << QJsonDocument(seen).toJson().toStdString();
+    EXPECT_EQ(seen.value("user").toString(), QLatin1String("2001"));
+    // His class state line says the camera is live.
+    ASSERT_FALSE(languageText(408).isEmpty());
+    EXPECT_TRUE(student.waitFor([&] {
+        return student.text(QStringLiteral("LecstudentFunctionBar/ClassStateLb")).value("text").toString() == languageText(408);
+    })) << student.text(QStringLiteral("LecstudentFunctionBar/ClassStateLb")).value("text").toString().toStdString();
+    keep(student, QStringLiteral("tessaly-classic-student-camera"));
+}
