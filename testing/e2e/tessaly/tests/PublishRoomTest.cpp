@@ -36,13 +36,7 @@ TEST_F(PublishRoomTest, TheTeacherBeginsAndEndsTheClassAndTheOthersFollow)
     } expected[] = {{&teacher, "teacher", 3}, {&assistant, "assistant", 5}, {&student, "student", 1}};
     for (const auto &e : expected) {
         SCOPED_TRACE(e.window);
-        // The teacher's window replaces the login window with the media room; the assistant's
-        // and the student's join behind theirs (what they play comes with their live views).
-        if (e.client == &teacher)
-            waitInClass(*e.client);
-        else
-            ASSERT_TRUE(e.client->waitFor([&] { return e.client->state().value("joined").toBool(); }))
-                << e.client->log().toStdString();
+        waitInClass(*e.client);
         const QJsonObject s = e.client->state();
         EXPECT_EQ(s.value("window").toString(), QLatin1String(e.window));
         EXPECT_EQ(s.value("role").toInt(), e.role);
