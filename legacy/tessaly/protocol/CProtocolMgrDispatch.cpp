@@ -264,7 +264,8 @@ void CProtocolMgr::dispatchMessage(const FrameHeader &h, const std::uint8_t *pay
         return post(WM_USER_LIVING_STATE, 0, owned(std::move(record)));
     }
     case 831:
-        return post(WM_USER_EXTEND_TIME, 0, LPARAM(r.read<std::uint32_t>()));
+        // The sender goes along for the window's check of who may change the class time.
+        return post(WM_USER_EXTEND_TIME, WPARAM(h.sender), LPARAM(r.read<std::uint32_t>()));
     case 835: {
         if (replyChecked)
             return;

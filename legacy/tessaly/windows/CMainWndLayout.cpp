@@ -196,6 +196,9 @@ void CMainWnd::showMemberPage(int mode)
             chat->SetVisible(true);
             select(discuss);
             m_flags |= DiscussionInView;
+            // The unread lines are in view now, unless the reader scrolled away from the end.
+            if (!(m_flags & OutputHeld))
+                clearUnread();
         } else if (mode == 2) {
             members->SetVisible(true);
             chat->SetVisible(false);
@@ -213,6 +216,8 @@ void CMainWnd::showMemberPage(int mode)
     members->SetVisible(true);
     chat->SetVisible(true);
     m_flags |= DiscussionInView;
+    if (!(m_flags & OutputHeld))
+        clearUnread();
     select(attendance->IsVisible() ? attendance : searchTab);
     if (mode == 0) {
         searchTab->SetVisible(false);

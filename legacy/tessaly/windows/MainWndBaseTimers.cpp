@@ -132,8 +132,10 @@ void MainWndBase::onClassCountdown(WPARAM, LPARAM lParam)
     startTimer(CountdownTimer, 1000);
 }
 
-void MainWndBase::onExtendTime(WPARAM, LPARAM lParam)
+void MainWndBase::onExtendTime(WPARAM wParam, LPARAM lParam)
 {
+    if (!acceptCommand(m_members, std::uint32_t(wParam), WM_USER_EXTEND_TIME))
+        return;
     const auto t = std::uint32_t(lParam);
     if (t == 0 || t > 86400)
         return;

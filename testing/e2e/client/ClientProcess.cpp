@@ -46,9 +46,9 @@ ClientProcess::~ClientProcess()
     stop();
 }
 
-void ClientProcess::addCompanion(const QString &program)
+void ClientProcess::addCompanion(const QString &program, const QString &name)
 {
-    linkInto(binDir() + QLatin1Char('/') + program, QDir(appDir()).filePath(program));
+    linkInto(binDir() + QLatin1Char('/') + program, QDir(appDir()).filePath(name.isEmpty() ? program : name));
 }
 
 void ClientProcess::addCompanionFolder(const QString &folder)

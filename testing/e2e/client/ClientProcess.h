@@ -29,8 +29,8 @@ public:
     QString path(const QString &name) const { return root_.filePath(name); }
 
     // Puts a built companion program (the uploader "kestrun") beside the client, where the client
-    // starts it from.
-    void addCompanion(const QString &program);
+    // starts it from; under `name` when given (a stand-in under the real program's name).
+    void addCompanion(const QString &program, const QString &name = QString());
     // Puts a folder the build writes beside the programs ("Skin") beside the client too.
     void addCompanionFolder(const QString &folder);
     // A log file the client writes under its data folder ("Mirovan/Tessaly/Log/log.txt"), read

@@ -189,6 +189,10 @@ TEST_F(CMainWndTest, ExtensionsOutsideTheRuleChangeNothing)
     for (LPARAM t : {LPARAM(0), LPARAM(86401), LPARAM(300), LPARAM(200)})
         send(WM_USER_EXTEND_TIME, 0, t);
     EXPECT_EQ(window_->classTime(), 300u);
+    // Only the server, a teacher or an assistant changes the class time.
+    send(WM_USER_EXTEND_TIME, 7777, 400);
+    EXPECT_EQ(window_->classTime(), 300u);
+    EXPECT_TRUE(mainwndtest::logText().contains(QStringLiteral("from sender 7777 dropped")));
     const struct { std::uint32_t to; const char *minutes; } cases[] = {{330, "1"}, {360, "1"}, {361, "2"}};
     for (const auto &c : cases) {
         send(WM_USER_CLASS_COUNTDOWN, 0, LPARAM(new std::uint32_t(300)));

@@ -1,27 +1,56 @@
 // The legacy client's control channel (ControlChannel.h), linked into its test build only
 // (tessaly-e2e). Its commands, all on the main window the global context names:
-//   state          whether the login window is shown and what it says, whether the main window is
-//                  shown, joined, the own role
-//   members        the rows of the member list ("RoomList") in their order: user id, screen name
-//                  and place in the window
+//   state          which main window it is (classic, teacher, assistant, student), whether the
+//                  login window is shown and what it says, whether the main window is shown,
+//                  joined, offline, the own role, the room state and activity flags, the
+//                  class time left, whether the window is the compact strip of a share, the
+//                  drawing program's process over a shared screen and whether this client started it
+//   members        the rows of the member list ("RoomList") in their order: user id, screen name,
+//                  role and place in the window
 //   find NAME      the main window's control of that name: place in the window, whether it is
 //                  shown, and else the name (or class) of the hidden control that hides it
 //   click NAME     mouse messages to the main window's control of that name
+//   text NAME      the control's text and whether it is enabled; a rich edit's also with its
+//                  pictures read back as their codes, a hint option's with its hint (the unread
+//                  count); PARENT/NAME for a name used twice
+//   type NAME TEXT puts the text into the control (an edit as the user would have typed it)
+//   select NAME 0|1  selects or clears an option box as a click would, its notification sent;
+//                  queued, so that a modal window it opens does not hold the answer back
 //   grab PATH      saves the main window as it paints now (PNG)
+//   popup CLASS [BUTTON]  whether a pop-up of that window class is open in this client (the
+//                  message box "__tqv3MessageBox__", the share picker "UiShareSelect"); with a
+//                  button name ("OkBtn", "btnConfirm") clicks it there
+//   media          the calls the client made on the media SDK, in order
+//   video VIEW     the pattern of the picture the engine last rendered into that view (the number a
+//                  view call of the journal names): whether it reads, the publisher's user id
 // Nothing else of the client changes: the normal program has no such channel.
 #include "ControlChannel.h"
 
 #include "app/CGlobalContext.h"
+#include "controls/CTQHintOptionUI.h"
 #include "controls/CTQRoomListElementUI.h"
 #include "controls/CTQRoomListUI.h"
 #include "dialogs/CLoginWnd.h"
+#include "dialogs/CTQMessageBox.h"
+#include "windows/CAssistantPublicModeMainWnd.h"
+#include "windows/CMainWnd.h"
+#include "windows/CStudentPublicModeMainWnd.h"
+#include "windows/CTeacherPublicModeMainWnd.h"
 #include "windows/MainWndBase.h"
 
+#include "media/engine/FramePattern.h"
+#include "media/engine/MediaEngine.h"
+#include "media/trtc/TRTCCloudJournal.h"
+
+#include "duilib/UICommonControls.h"
+#include "duilib/UIRichEdit.h"
 #include "duilib/testing/SkinHarness.h"
+#include "win32/msg/Messages.h"
 #include "win32/msg/WindowState.h"
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QTimer>
 #include <QJsonArray>
 
 namespace {
@@ -37,18 +66,40 @@ tessaly::MainWndBase *mainWindow()
     return dynamic_cast<tessaly::MainWndBase *>(window);
 }
 
+QString kindOf(tessaly::MainWndBase &window)
+{
+    if (dynamic_cast<tessaly::CMainWnd *>(&window))
+        return QStringLiteral("classic");
+    if (dynamic_cast<tessaly::CTeacherPublicModeMainWnd *>(&window))
+        return QStringLiteral("teacher");
+    if (dynamic_cast<tessaly::CAssistantPublicModeMainWnd *>(&window))
+        return QStringLiteral("assistant");
+    if (dynamic_cast<tessaly::CStudentPublicModeMainWnd *>(&window))
+        return QStringLiteral("student");
+    return QString();
+}
+
 QJsonObject state(tessaly::MainWndBase &window)
 {
+    const tessaly::CGlobalContext *context = tessaly::CGlobalContext::instance();
     tessaly::CLoginWnd *login = window.loginWindow();
     QString loginText;
     if (login)
         if (DuiLib::CControlUI *information = login->paintManager().FindControl(L"Information"))
             loginText = information->GetText().toQString();
-    return controlAnswer(true, QJsonObject{{"login", login && win32::IsWindowVisible(login->GetHWND())},
+    return controlAnswer(true, QJsonObject{{"window", kindOf(window)},
+                                           {"login", login && win32::IsWindowVisible(login->GetHWND())},
                                            {"loginText", loginText},
                                            {"main", bool(win32::IsWindowVisible(window.GetHWND()))},
                                            {"joined", (window.flags() & tessaly::MainWndBase::JoinedFlag) != 0},
-                                           {"role", tessaly::CGlobalContext::instance()->userRole()}});
+                                           {"offline", (window.flags() & tessaly::MainWndBase::OfflineFlag) != 0},
+                                           {"role", context->userRole()},
+                                           {"roomState", int(context->roomState())},
+                                           {"actFlags", int(context->actFlags())},
+                                           {"classTime", qint64(window.classTime())},
+                                           {"compact", window.compactMode()},
+                                           {"drawingPid", window.drawingProgram().processId()},
+                                           {"drawingStartedHere", window.drawingProgram().startedHere()}});
 }
 
 QJsonObject members(tessaly::MainWndBase &window)
@@ -63,6 +114,7 @@ QJsonObject members(tessaly::MainWndBase &window)
             const RECT place = row->GetPos();
             rows.append(QJsonObject{{"user", qint64(user->userId)},
                                     {"name", user->screenName.toQString()},
+                                    {"role", int(user->role)},
                                     {"x", int(place.left)},
                                     {"y", int(place.top)},
                                     {"w", int(place.right - place.left)},
@@ -90,10 +142,105 @@ QJsonObject find(tessaly::MainWndBase &window, const QString &name)
                                            {"hiddenBy", hiddenBy}});
 }
 
+// NAME, or PARENT/NAME for a name the skin uses more than once.
+DuiLib::CControlUI *namedControl(tessaly::MainWndBase &window, const QString &name)
+{
+    DuiLib::CPaintManagerUI &manager = window.paintManager();
+    const QString parent = name.section(QLatin1Char('/'), 0, -2);
+    const std::wstring own = name.section(QLatin1Char('/'), -1).toStdWString();
+    if (parent.isEmpty())
+        return manager.FindControl(own.c_str());
+    DuiLib::CControlUI *outer = manager.FindControl(parent.toStdWString().c_str());
+    return outer ? manager.FindSubControlByName(outer, own.c_str()) : nullptr;
+}
+
+QJsonObject text(tessaly::MainWndBase &window, const QString &name)
+{
+    DuiLib::CControlUI *control = namedControl(window, name);
+    if (!control)
+        return controlAnswer(false, QStringLiteral("no control ") + name);
+    QJsonObject answer{{"text", control->GetText().toQString()}, {"enabled", bool(control->IsEnabled())}};
+    if (auto *edit = dynamic_cast<DuiLib::CRichEditUI *>(control))
+        answer.insert(QStringLiteral("codes"), edit->GetTextWithCodes().toQString());
+    if (auto *option = dynamic_cast<tessaly::CTQHintOptionUI *>(control))
+        answer.insert(QStringLiteral("hint"), option->GetHintText().toQString());
+    return controlAnswer(true, answer);
+}
+
+QJsonObject type(tessaly::MainWndBase &window, const QString &name, const QString &text)
+{
+    DuiLib::CControlUI *control = window.paintManager().FindControl(name.toStdWString().c_str());
+    if (!control)
+        return controlAnswer(false, QStringLiteral("no control ") + name);
+    control->SetText(text.toStdWString().c_str());
+    return controlAnswer(true, QJsonValue());
+}
+
+QJsonObject select(tessaly::MainWndBase &window, const QString &name, bool selected)
+{
+    auto *option = dynamic_cast<DuiLib::COptionUI *>(window.paintManager().FindControl(name.toStdWString().c_str()));
+    if (!option)
+        return controlAnswer(false, QStringLiteral("no option ") + name);
+    QTimer::singleShot(0, [name, selected] {
+        tessaly::MainWndBase *window = mainWindow();
+        if (auto *o = window ? dynamic_cast<DuiLib::COptionUI *>(window->paintManager().FindControl(name.toStdWString().c_str()))
+                             : nullptr)
+            o->Selected(selected, true);
+    });
+    return controlAnswer(true, QJsonValue());
+}
+
+// An open pop-up of that window class in this process (the window table is the session's).
+DuiLib::WindowImplBase *popup(const QString &className)
+{
+    const HWND hwnd = win32::FindWindow(className, QString());
+    DWORD process = 0;
+    win32::GetWindowThreadProcessId(hwnd, &process);
+    if (!hwnd || process != DWORD(QCoreApplication::applicationPid()))
+        return nullptr;
+    return dynamic_cast<DuiLib::WindowImplBase *>(
+        reinterpret_cast<DuiLib::CWindowWnd *>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA)));
+}
+
+QJsonObject popupCommand(const QString &className, const QString &button)
+{
+    DuiLib::WindowImplBase *box = popup(className);
+    if (button.isEmpty())
+        return controlAnswer(true, QJsonObject{{"shown", box && win32::IsWindowVisible(box->GetHWND())}});
+    if (!box)
+        return controlAnswer(false, QStringLiteral("no ") + className);
+    return controlAnswer(duitest::click(box->GetHWND(), box->paintManager(), button), QJsonValue());
+}
+
+QJsonObject media()
+{
+    QJsonArray calls;
+    for (const std::string &call : TRTCTEST::journal())
+        calls.append(QString::fromStdString(call));
+    return controlAnswer(true, calls);
+}
+
+QJsonObject video(const QString &view)
+{
+    bool ok = false;
+    const qulonglong id = view.toULongLong(&ok);
+    if (!ok || !id)
+        return controlAnswer(false, QStringLiteral("no view ") + view.left(40));
+    const mediaengine::PatternInfo info =
+        mediaengine::decodePattern(mediaengine::Engine::instance().renderedFrame(mediaengine::WindowId(id)));
+    return controlAnswer(true, QJsonObject{{"valid", info.valid}, {"user", QString::fromStdString(info.userId)}});
+}
+
 QJsonObject run(const QString &line)
 {
     const QString command = line.section(QLatin1Char(' '), 0, 0);
     const QString argument = line.section(QLatin1Char(' '), 1);
+    if (command == QLatin1String("popup") && !argument.isEmpty())
+        return popupCommand(argument.section(QLatin1Char(' '), 0, 0), argument.section(QLatin1Char(' '), 1));
+    if (command == QLatin1String("media"))
+        return media();
+    if (command == QLatin1String("video"))
+        return video(argument);
     tessaly::MainWndBase *window = mainWindow();
     if (!window)
         return controlAnswer(false, QStringLiteral("no main window"));
@@ -105,6 +252,12 @@ QJsonObject run(const QString &line)
         return find(*window, argument);
     if (command == QLatin1String("click") && !argument.isEmpty())
         return controlAnswer(duitest::click(window->GetHWND(), window->paintManager(), argument), QJsonValue());
+    if (command == QLatin1String("text") && !argument.isEmpty())
+        return text(*window, argument);
+    if (command == QLatin1String("type") && argument.contains(QLatin1Char(' ')))
+        return type(*window, argument.section(QLatin1Char(' '), 0, 0), argument.section(QLatin1Char(' '), 1));
+    if (command == QLatin1String("select") && argument.contains(QLatin1Char(' ')))
+        return select(*window, argument.section(QLatin1Char(' '), 0, 0), argument.section(QLatin1Char(' '), 1) == QLatin1String("1"));
     if (command == QLatin1String("grab") && !argument.isEmpty())
         return controlAnswer(duitest::grab(window->GetHWND()).save(argument, "PNG"), QJsonValue());
     return controlAnswer(false, QStringLiteral("unknown command: ") + line.left(80));

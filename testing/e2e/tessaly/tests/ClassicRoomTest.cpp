@@ -1,94 +1,46 @@
-// Classic classrooms of the legacy client run as processes: each client is the test build on a
-// display of its own, linked to the scripted classroom server by its "Tessaly.ini" and started
-// with the "Rodaduri://" argument the launcher writes; the control channel reads its windows.
-#include "ClientProcess.h"
-#include "LegacyClassroomServer.h"
-#include "LegacyWebServer.h"
+// Classic classrooms of the legacy client, each client a process on a display of its own.
+#include "TessalyRoom.h"
+
 #include "TestSupport.h"
 
-#include <QDir>
+#include <QColor>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
+#include <QRegularExpression>
 
-#include <gtest/gtest.h>
+using namespace tessalytest;
 
 namespace {
 
-constexpr int kWait = 60000;
-
-class TessalyClient : public qortest::ClientProcess
+class ClassicRoomTest : public TessalyRoomTest
 {
-public:
-    explicit TessalyClient(const QString &role) : ClientProcess(QStringLiteral("tessaly-e2e"), role)
-    {
-        for (const char *folder : {"Skin", "SkinClass", "Language"})
-            addCompanionFolder(QLatin1String(folder));
-        addLogFile(QStringLiteral("Mirovan/Tessaly/Log/log.txt"));
-    }
-
-    // The gateway of the settings is the scripted server.
-    void configure(int gatePort)
-    {
-        qortest::writeFile(QDir(appDir()).filePath(QStringLiteral("Tessaly.ini")),
-                           QStringLiteral("[GateServer]\r\nid=1\r\nip=127.0.0.1\r\nport=%1\r\n").arg(gatePort).toLatin1());
-    }
-
-    // The launcher's argument for this user in room 5001; roleType as the launcher writes it
-    // (2 a teacher, 4 a student).
-    static QString launchArgument(std::uint32_t userId, int roleType)
-    {
-        const QString items = QStringLiteral("classid=6001&roomid=5001&proxycourseid=7001&proxyid=8001&roomname=E2E"
-                                             "&userid=%1&username=user%1&screenname=S%1&roletype=%2"
-                                             "&starttime=19700101090000&dur=45")
-                                  .arg(userId)
-                                  .arg(roleType);
-        return QStringLiteral("Rodaduri://") + QString::fromLatin1(items.toUtf8().toBase64());
-    }
-
-    QJsonObject state() { return command(QStringLiteral("state")).value(QStringLiteral("result")).toObject(); }
-    QList<std::uint32_t> members()
-    {
-        QList<std::uint32_t> ids;
-        for (const QJsonValue &row : command(QStringLiteral("members")).value(QStringLiteral("result")).toArray())
-            ids.append(std::uint32_t(row.toObject().value(QStringLiteral("user")).toDouble()));
-        return ids;
-    }
-    bool waitFor(const std::function<bool()> &done) { return qortest::waitUntil([&] { return done() || !running(); }, kWait) && done(); }
 };
 
-class ClassicRoomTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        if (!qortest::LegacyClassroomServer::available(&why_))
-            GTEST_SKIP() << why_.toStdString();
-        ASSERT_TRUE(server_.start()) << server_.error().toStdString();
-        ASSERT_TRUE(web_.start());
-        web_.addTransportTo(webEnvironment_);
-    }
-    void startClient(TessalyClient &client, std::uint32_t userId, int roleType)
-    {
-        client.configure(server_.gatePort());
-        client.start(TessalyClient::launchArgument(userId, roleType), QString(), webEnvironment_);
-    }
-    void keep(TessalyClient &client, const QString &name)
-    {
-        // The client saves into the folder; a fresh build has none yet.
-        const QDir artefacts(qortest::binDir() + QStringLiteral("/../artefacts"));
-        QDir().mkpath(artefacts.path());
-        const QString window = artefacts.filePath(name + QStringLiteral("-window.png"));
-        EXPECT_TRUE(client.command(QStringLiteral("grab ") + window).value(QStringLiteral("ok")).toBool());
-        EXPECT_FALSE(qortest::saveArtefact(client.screenshot(), name).isEmpty()) << "a screenshot of " << name.toStdString();
-        qortest::writeFile(artefacts.filePath(name + QStringLiteral(".log")), client.log().toUtf8());
-    }
+const QString kMessageBox = QStringLiteral("__tqv3MessageBox__");
 
-    QString why_;
-    qortest::LegacyClassroomServer server_;
-    qortest::LegacyWebServer web_;
-    QProcessEnvironment webEnvironment_;
-};
+// The chat output's text and its pictures read back as codes.
+QString chatText(TessalyClient &client) { return client.text(QStringLiteral("OutputEdit")).value("text").toString(); }
+QString chatCodes(TessalyClient &client) { return client.text(QStringLiteral("OutputEdit")).value("codes").toString(); }
+
+// The window as it paints now.
+QImage grab(TessalyClient &client)
+{
+    const QString file = client.path(QStringLiteral("grab.png"));
+    return client.ok(QStringLiteral("grab ") + file) ? QImage(file) : QImage();
+}
+
+// The flower picture's red in the chat panel (the right quarter of the window).
+int flowerPixels(const QImage &window)
+{
+    int red = 0;
+    for (int y = 0; y < window.height(); ++y)
+        for (int x = window.width() * 3 / 4; x < window.width(); ++x) {
+            const QColor c = window.pixelColor(x, y);
+            red += c.red() > 180 && c.green() < 120 && c.blue() < 120;
+        }
+    return red;
+}
 
 } // namespace
 
@@ -99,16 +51,10 @@ TEST_F(ClassicRoomTest, ATeacherAndAStudentPassTheLoginWindowJoinAndListEachOthe
     startClient(teacher, 2001, 2);
     startClient(student, 2002, 4);
 
-    for (TessalyClient *client : {&teacher, &student}) {
-        SCOPED_TRACE(client->role().toStdString());
-        // The start hands over to the login window; the class window comes with the media room.
-        ASSERT_TRUE(client->waitFor([&] { return client->state().value("joined").toBool(); }))
-            << client->log().toStdString();
-        EXPECT_TRUE(client->waitFor([&] {
-            const QJsonObject s = client->state();
-            return s.value("main").toBool() && !s.value("login").toBool();
-        })) << client->log().toStdString();
-    }
+    // The start hands over to the login window; the class window comes with the media room.
+    waitInClass(teacher);
+    waitInClass(student);
+    EXPECT_EQ(teacher.state().value("window").toString(), QLatin1String("classic"));
     EXPECT_EQ(teacher.state().value("role").toInt(), 3);
     EXPECT_EQ(student.state().value("role").toInt(), 1);
 
@@ -155,4 +101,556 @@ TEST_F(ClassicRoomTest, ABadCommandLineKeepsTheClientAtTheLoginWindow)
         EXPECT_FALSE(s.value("joined").toBool());
         EXPECT_TRUE(client.running()) << "the client stays";
     }
+}
+
+TEST_F(ClassicRoomTest, TheStudentCountsTheClassTimeDownAndFollowsTheTeachersClassState)
+{
+    // The class has not begun yet; 1000 seconds are left.
+    ASSERT_TRUE(serverDoes({{"action", "join"}, {"classTime", 1000}, {"roomState", 4}}));
+    TessalyClient teacher(QStringLiteral("teacher"));
+    TessalyClient student(QStringLiteral("student"));
+    startClient(teacher, 2001, 2);
+    startClient(student, 2002, 4);
+    waitInClass(teacher);
+    waitInClass(student);
+    ASSERT_TRUE(student.waitFor([&] { return student.members() == QList<std::uint32_t>{2001, 2002}; }));
+
+    const QJsonObject joined = student.state();
+    EXPECT_EQ(joined.value("roomState").toInt(), 4);
+    EXPECT_LE(joined.value("classTime").toInt(), 1000);
+    EXPECT_GT(joined.value("classTime").toInt(), 900);
+    // The count-down label shows the time left after its caption, second by second.
+    const QRegularExpression timeLeft(QStringLiteral(" 00:1[0-6]:[0-5][0-9]$"));
+    QString before;
+    EXPECT_TRUE(student.waitFor([&] {
+        before = student.text(QStringLiteral("TimeCountLabel")).value("text").toString();
+        return before.contains(timeLeft);
+    }, 5000)) << before.toStdString();
+    EXPECT_TRUE(student.waitFor(
+        [&] { return student.text(QStringLiteral("TimeCountLabel")).value("text").toString() != before; }, 5000))
+        << before.toStdString();
+
+    // The room record (id, state byte at 22, activity flags at 33) the teacher's window sends
+    // when the class begins.
+    const auto roomRecord = [](int state) {
+        QByteArray record(39, '\0');
+        record[0] = char(5001 & 0xFF);
+        record[1] = char(5001 >> 8);
+        record[22] = char(state);
+        record[33] = char(0xF7);
+        record[34] = char(0xFF);
+        return QString::fromLatin1(record.toHex());
+    };
+    // A plain member cannot change the room: the state stays, one line says why.
+    ASSERT_TRUE(serverDoes({{"action", "send"}, {"user", 2002}, {"type", 811}, {"sender", 2003}, {"payload", roomRecord(2)}}));
+    EXPECT_TRUE(student.waitLogged(QStringLiteral("from sender 2003 dropped"), kWait)) << student.log().toStdString();
+    EXPECT_EQ(student.state().value("roomState").toInt(), 4);
+    // The teacher begins the class: the student's window follows.
+    ASSERT_TRUE(serverDoes({{"action", "send"}, {"user", 2002}, {"type", 811}, {"sender", 2001}, {"payload", roomRecord(2)}}));
+    EXPECT_TRUE(student.waitFor([&] { return student.state().value("roomState").toInt() == 2; }))
+        << student.log().toStdString();
+    EXPECT_TRUE(student.logged(QStringLiteral("Infor : room state(2)")));
+    keep(student, QStringLiteral("tessaly-classic-student-class-begun"));
+}
+
+TEST_F(ClassicRoomTest, TeacherAndStudentChatBothWays)
+{
+    TessalyClient teacher(QStringLiteral("teacher"));
+    TessalyClient student(QStringLiteral("student"));
+    startClient(teacher, 2001, 2);
+    startClient(student, 2002, 4);
+    waitInClass(teacher);
+    waitInClass(student);
+    for (TessalyClient *client : {&teacher, &student})
+        ASSERT_TRUE(client->waitFor([&] { return client->members() == QList<std::uint32_t>{2001, 2002}; }));
+
+    // The teacher's line reaches the student under the teacher's name; his own view shows it
+    // and his input is emptied.
+    ASSERT_TRUE(teacher.ok(QStringLiteral("type InputEdit Good morning, class")));
+    ASSERT_TRUE(teacher.ok(QStringLiteral("click SendTextBtn")));
+    EXPECT_TRUE(student.waitFor([&] { return chatText(student).contains(QStringLiteral("Good morning, class")); }))
+        << chatText(student).toStdString();
+    EXPECT_TRUE(chatText(student).contains(QStringLiteral("[老师]S2001"))) << chatText(student).toStdString();
+    EXPECT_TRUE(chatText(teacher).contains(QStringLiteral("Good morning, class")));
+    EXPECT_TRUE(teacher.text(QStringLiteral("InputEdit")).value("text").toString().isEmpty());
+
+    const int redBefore = flowerPixels(grab(teacher));
+
+    // The student answers with a flower: a picture on both sides, read back as its code.
+    ASSERT_TRUE(student.ok(QStringLiteral("type InputEdit Thank you [/flower]")));
+    ASSERT_TRUE(student.ok(QStringLiteral("click SendTextBtn")));
+    EXPECT_TRUE(teacher.waitFor([&] { return chatCodes(teacher).contains(QStringLiteral("Thank you [/flower]")); }))
+        << chatCodes(teacher).toStdString();
+    EXPECT_FALSE(chatText(teacher).contains(QStringLiteral("[/flower]"))) << "the code became a picture";
+    EXPECT_TRUE(chatText(teacher).contains(QStringLiteral("S2002")));
+    EXPECT_TRUE(chatCodes(student).contains(QStringLiteral("Thank you [/flower]")));
+
+    // A student's next line within 3 seconds stays with him, told why.
+    ASSERT_TRUE(student.ok(QStringLiteral("type InputEdit Too soon")));
+    ASSERT_TRUE(student.ok(QStringLiteral("click SendTextBtn")));
+    const QString tooFast = languageText(81);
+    ASSERT_FALSE(tooFast.isEmpty());
+    EXPECT_TRUE(student.waitFor([&] { return chatText(student).contains(tooFast); })) << chatText(student).toStdString();
+    // The input holds at most 300 characters, so a longer line goes out cut there.
+    EXPECT_TRUE(teacher.ok(QStringLiteral("type InputEdit ") + QString(301, QLatin1Char('x'))));
+    EXPECT_EQ(teacher.text(QStringLiteral("InputEdit")).value("text").toString(), QString(300, QLatin1Char('x')));
+    ASSERT_TRUE(teacher.ok(QStringLiteral("type InputEdit Page two now")));
+
+    // A later line passes; the refused one never arrived before it.
+    ASSERT_TRUE(teacher.ok(QStringLiteral("click SendTextBtn")));
+    EXPECT_TRUE(student.waitFor([&] { return chatText(student).contains(QStringLiteral("Page two now")); }));
+    EXPECT_FALSE(chatText(teacher).contains(QStringLiteral("Too soon")));
+    // The flower is painted in the teacher's chat.
+    EXPECT_GT(flowerPixels(keep(teacher, QStringLiteral("tessaly-classic-teacher-chat"))), redBefore + 20);
+    keep(student, QStringLiteral("tessaly-classic-student-chat"));
+
+    // Away from the discussion the student counts the lines he has not seen: "99+" from 100 on;
+    // back on the discussion the count goes.
+    ASSERT_TRUE(student.ok(QStringLiteral("click AttendanceOp")));
+    ASSERT_TRUE(student.waitFor([&] {
+        return student.command(QStringLiteral("find RoomList")).value("result").toObject().value("shown").toBool();
+    }));
+    const auto unread = [&] { return student.text(QStringLiteral("DisucssOp")).value("hint").toString(); };
+    ASSERT_TRUE(teacher.ok(QStringLiteral("type InputEdit line 1")));
+    ASSERT_TRUE(teacher.ok(QStringLiteral("click SendTextBtn")));
+    EXPECT_TRUE(student.waitFor([&] { return unread() == QLatin1String("1"); })) << unread().toStdString();
+    for (int i = 2; i <= 100; ++i) {
+        ASSERT_TRUE(teacher.ok(QStringLiteral("type InputEdit line %1").arg(i)));
+        ASSERT_TRUE(teacher.ok(QStringLiteral("click SendTextBtn")));
+    }
+    EXPECT_TRUE(student.waitFor([&] { return chatText(student).contains(QStringLiteral("line 100")); }));
+    EXPECT_EQ(unread(), QStringLiteral("99+"));
+    ASSERT_TRUE(student.ok(QStringLiteral("click DisucssOp")));
+    EXPECT_TRUE(student.waitFor([&] { return unread().isEmpty(); })) << unread().toStdString();
+}
+
+TEST_F(ClassicRoomTest, ADroppedLinkRejoinsAndTheClassGoesOn)
+{
+    TessalyClient teacher(QStringLiteral("teacher"));
+    TessalyClient student(QStringLiteral("student"));
+    startClient(teacher, 2001, 2);
+    startClient(student, 2002, 4);
+    waitInClass(teacher);
+    waitInClass(student);
+    ASSERT_TRUE(teacher.waitFor([&] { return teacher.members() == QList<std::uint32_t>{2001, 2002}; }));
+
+    // The server closes the student's link: he goes offline, links again and joins once more.
+    ASSERT_TRUE(serverDoes({{"action", "drop"}, {"user", 2002}}));
+    EXPECT_TRUE(student.waitLogged(QStringLiteral("Error : offline from regserver. Reconnecting..."), kWait))
+        << student.log().toStdString();
+    EXPECT_TRUE(student.waitLogged(QStringLiteral("Infor : Reconnection reg_server successfully!"), kWait))
+        << student.log().toStdString();
+    EXPECT_TRUE(student.waitFor([&] {
+        return chatText(student).contains(QStringLiteral("Reconnection server successfully!"));
+    })) << chatText(student).toStdString();
+    const QJsonObject s = student.state();
+    EXPECT_FALSE(s.value("offline").toBool());
+    EXPECT_TRUE(s.value("main").toBool());
+    EXPECT_EQ(s.value("role").toInt(), 1);
+
+    // The teacher saw him leave and come back; the class goes on over the new link.
+    EXPECT_TRUE(teacher.waitFor([&] { return teacher.members() == QList<std::uint32_t>{2001, 2002}; }));
+    EXPECT_TRUE(student.waitFor([&] { return student.members() == QList<std::uint32_t>{2001, 2002}; }));
+    ASSERT_TRUE(student.ok(QStringLiteral("type InputEdit Back again")));
+    ASSERT_TRUE(student.ok(QStringLiteral("click SendTextBtn")));
+    EXPECT_TRUE(teacher.waitFor([&] { return chatText(teacher).contains(QStringLiteral("Back again")); }))
+        << chatText(teacher).toStdString();
+    EXPECT_TRUE(teacher.running());
+    EXPECT_TRUE(student.running());
+    keep(student, QStringLiteral("tessaly-classic-student-rejoined"));
+}
+
+TEST_F(ClassicRoomTest, ARefusedRejoinAKickOffAndASecondLoginCloseWithTheirBoxes)
+{
+    TessalyClient teacher(QStringLiteral("teacher"));
+    startClient(teacher, 2001, 2);
+    waitInClass(teacher);
+
+    // What the server does to the student once he is in the class; a kick-off by someone who is
+    // no teacher is dropped and the student stays.
+    const struct
+    {
+        const char *name;
+        QJsonObject before; // a script change before the action
+        QJsonObject action;
+        const char *boxLine; // the box's text as logged; empty when the student stays
+    } cases[] = {
+        {"forged kick-off", {}, {{"action", "send"}, {"user", 2002}, {"type", 824}, {"sender", 2003}}, ""},
+        {"refused rejoin", {{"action", "join"}, {"result", -5}}, {{"action", "drop"}, {"user", 2002}},
+         "Error : re-Join Room Failed. Code = -5"},
+        {"kick-off", {}, {{"action", "send"}, {"user", 2002}, {"type", 824}, {"sender", 2001}},
+         "You are Kicked off, the program will be terminated!"},
+        {"second login", {}, {{"action", "send"}, {"user", 2002}, {"type", 817}},
+         "Your account has been logged in, please ensure account security"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(serverDoes({{"action", "join"}, {"result", 1}}));
+        TessalyClient student(QStringLiteral("student"));
+        startClient(student, 2002, 4);
+        waitInClass(student);
+        ASSERT_TRUE(student.waitFor([&] { return student.members() == QList<std::uint32_t>{2001, 2002}; }));
+        if (!c.before.isEmpty())
+            ASSERT_TRUE(serverDoes(c.before));
+        ASSERT_TRUE(serverDoes(c.action));
+        const bool stays = !*c.boxLine;
+        if (stays) {
+            EXPECT_TRUE(student.waitLogged(QStringLiteral("from sender 2003 dropped"), kWait)) << student.log().toStdString();
+            EXPECT_FALSE(student.popupShown(kMessageBox));
+            EXPECT_TRUE(student.running());
+            continue;
+        }
+        EXPECT_TRUE(student.waitFor([&] {
+            return student.popupShown(kMessageBox);
+        })) << student.log().toStdString();
+        EXPECT_TRUE(student.logged(QStringLiteral("Infor : message box "))) << student.log().toStdString();
+        EXPECT_TRUE(student.logged(QLatin1String(c.boxLine))) << student.log().toStdString();
+        EXPECT_TRUE(student.ok(QStringLiteral("popup ") + kMessageBox + QStringLiteral(" OkBtn")));
+        EXPECT_TRUE(qortest::waitUntil([&] { return !student.running(); }, kWait)) << student.log().toStdString();
+    }
+    EXPECT_TRUE(teacher.running());
+}
+
+TEST_F(ClassicRoomTest, ExtensionsThatDoNotLengthenTheClassChangeNothingAndTheCountDownEndShowsTheCover)
+{
+    // 20 seconds are left when the two join.
+    ASSERT_TRUE(serverDoes({{"action", "join"}, {"classTime", 20}}));
+    TessalyClient teacher(QStringLiteral("teacher"));
+    TessalyClient student(QStringLiteral("student"));
+    startClient(teacher, 2001, 2);
+    startClient(student, 2002, 4);
+    waitInClass(teacher);
+    waitInClass(student);
+    ASSERT_TRUE(student.waitFor([&] { return student.members() == QList<std::uint32_t>{2001, 2002}; }));
+
+    // The server's new class times (831's answer): none of these lengthens the class, and a
+    // plain member's is dropped; only the last one, from the teacher, gives 22 seconds.
+    const auto newTime = [](std::uint32_t seconds) {
+        QByteArray value(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            value[i] = char((seconds >> (8 * i)) & 0xFF);
+        return QString::fromLatin1(value.toHex());
+    };
+    const struct
+    {
+        std::uint32_t seconds;
+        int sender;
+    } times[] = {{0, 2001}, {86401, 2001}, {5, 2001}, {3000, 2003}, {22, 2001}};
+    for (const auto &t : times)
+        ASSERT_TRUE(serverDoes({{"action", "send"}, {"user", 2002}, {"type", 831}, {"sender", t.sender}, {"payload", newTime(t.seconds)}}));
+    EXPECT_TRUE(student.waitLogged(QStringLiteral("Infor : Extend Time--new left time =22 sec"), kWait))
+        << student.log().toStdString();
+    const QString log = student.log();
+    EXPECT_EQ(log.count(QStringLiteral("Infor : Extend Time--")), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Error : After extend class time, new left time is 5 sec"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("from sender 2003 dropped"))) << log.toStdString();
+    EXPECT_LE(student.state().value("classTime").toInt(), 22);
+
+    // At the end of the count-down the class is over for each: the cover is shown, the client stays.
+    for (TessalyClient *client : {&student, &teacher}) {
+        SCOPED_TRACE(client->role().toStdString());
+        EXPECT_TRUE(client->waitLogged(QStringLiteral("Infor : count end!"), kWait)) << client->log().toStdString();
+        EXPECT_TRUE(client->waitFor([&] {
+            return client->command(QStringLiteral("find CoverClassEnd")).value("result").toObject().value("shown").toBool();
+        })) << QJsonDocument(client->command(QStringLiteral("find CoverClassEnd"))).toJson().toStdString();
+        EXPECT_TRUE(client->running());
+    }
+    keep(student, QStringLiteral("tessaly-classic-student-class-over"));
+}
+
+TEST_F(ClassicRoomTest, BadFramesIntoBothClientsAreLoggedAndChangeNothing)
+{
+    TessalyClient teacher(QStringLiteral("teacher"));
+    TessalyClient student(QStringLiteral("student"));
+    startClient(teacher, 2001, 2);
+    startClient(student, 2002, 4);
+    waitInClass(teacher);
+    waitInClass(student);
+    const struct
+    {
+        TessalyClient *client;
+        int user;
+        int role;
+    } clients[] = {{&teacher, 2001, 3}, {&student, 2002, 1}};
+    for (const auto &c : clients) {
+        ASSERT_TRUE(c.client->waitFor([&] { return c.client->members() == QList<std::uint32_t>{2001, 2002}; }));
+        ASSERT_EQ(c.client->state().value("roomState").toInt(), 2);
+    }
+
+    // A room record that would end the class.
+    QByteArray room(39, '\0');
+    room[0] = char(5001 & 0xFF);
+    room[1] = char(5001 >> 8);
+    room[22] = 4;
+    const struct
+    {
+        const char *name;
+        QJsonObject frame;
+        const char *line;
+    } frames[] = {
+        {"short room state", {{"type", 811}, {"sender", 2001}, {"payload", "0102030405"}},
+         "Error : protocol message too short, dropped, type=811, len=5"},
+        {"short camera record", {{"type", 822}, {"sender", 2001}, {"payload", "01"}},
+         "Error : protocol message too short, dropped, type=822, len=1"},
+        {"20-byte join reply", {{"type", 803}, {"result", 1}, {"payload", QString(40, QLatin1Char('0'))}},
+         "Error : protocol message too short, dropped, type=803, len=20"},
+        {"unknown type", {{"type", 999}, {"sender", 2001}, {"payload", "00"}},
+         "unknown message type(999)"},
+        {"forged sender", {{"type", 811}, {"sender", 2003}, {"payload", QString::fromLatin1(room.toHex())}},
+         "from sender 2003 dropped"},
+    };
+    // A frame longer than any fragment: the stream has lost its framing.
+    QByteArray oversized(40, '\0');
+    oversized[0] = char(811 & 0xFF);
+    oversized[1] = char(811 >> 8);
+    oversized[4] = char(1400 & 0xFF);
+    oversized[5] = char(1400 >> 8);
+    oversized[10] = 1;
+    oversized[11] = 1;
+    oversized.append(QByteArray(1400, '\x11'));
+    for (const auto &c : clients) {
+        SCOPED_TRACE(c.client->role().toStdString());
+        for (const auto &f : frames) {
+            SCOPED_TRACE(f.name);
+            QJsonObject action = f.frame;
+            action.insert("action", "send");
+            action.insert("user", c.user);
+            ASSERT_TRUE(serverDoes(action));
+            EXPECT_TRUE(c.client->waitLogged(QLatin1String(f.line), kWait)) << c.client->log().toStdString();
+        }
+        // Logged, and the link is made again.
+        ASSERT_TRUE(serverDoes({{"action", "inject"}, {"user", c.user}, {"hex", QString::fromLatin1(oversized.toHex())}}));
+        EXPECT_TRUE(c.client->waitLogged(QStringLiteral("Error : frame length 1400 above 1360, type 811"), kWait))
+            << c.client->log().toStdString();
+        EXPECT_TRUE(c.client->waitLogged(QStringLiteral("Infor : Reconnection reg_server successfully!"), kWait))
+            << c.client->log().toStdString();
+        for (const auto &f : frames)
+            EXPECT_EQ(c.client->log().count(QLatin1String(f.line)), 1) << f.line;
+    }
+
+    // Judged after a later arrival: both list him, and nothing else changed.
+    TessalyClient late(QStringLiteral("late"));
+    startClient(late, 2004, 4);
+    for (const auto &c : clients) {
+        SCOPED_TRACE(c.client->role().toStdString());
+        EXPECT_TRUE(c.client->waitFor([&] { return c.client->members() == QList<std::uint32_t>{2001, 2002, 2004}; }))
+            << QJsonDocument(c.client->command("members")).toJson().toStdString();
+        const QJsonObject s = c.client->state();
+        EXPECT_EQ(s.value("roomState").toInt(), 2);
+        EXPECT_EQ(s.value("role").toInt(), c.role);
+        EXPECT_TRUE(s.value("main").toBool());
+        EXPECT_FALSE(s.value("offline").toBool());
+        EXPECT_TRUE(c.client->running());
+    }
+}
+
+TEST_F(ClassicRoomTest, TheTeachersScreenShareReachesTheStudentThroughTheRelay)
+{
+    startRelay();
+    TessalyClient teacher(QStringLiteral("teacher"));
+    TessalyClient student(QStringLiteral("student"));
+    // The drawing program over a shared screen: the stand-in idles until it is ended.
+    teacher.addCompanion(QStringLiteral("tovrin_stub"), QStringLiteral("ZuruZodi"));
+    startClient(teacher, 2001, 2);
+    startClient(student, 2002, 4);
+    waitInClass(teacher);
+    waitInClass(student);
+    ASSERT_TRUE(student.waitFor([&] { return student.members() == QList<std::uint32_t>{2001, 2002}; }));
+    const auto calls = [](TessalyClient &client) {
+        QStringList list;
+        for (const QJsonValue &call : client.command(QStringLiteral("media")).value("result").toArray())
+            list.append(call.toString());
+        return list.join(QLatin1Char('\n'));
+    };
+    const int before = relay_->forwardedFrames();
+
+    // The teacher shares the first source of the picker, the screen.
+    ASSERT_TRUE(teacher.ok(QStringLiteral("select ScreenShareCheck 1")));
+    ASSERT_TRUE(teacher.waitFor([&] { return teacher.popupShown(QStringLiteral("UiShareSelect")); }))
+        << teacher.log().toStdString();
+    ASSERT_TRUE(teacher.ok(QStringLiteral("popup UiShareSelect btnConfirm")));
+    EXPECT_TRUE(teacher.waitFor([&] { return calls(teacher).contains(QStringLiteral("startScreenCapture")); }))
+        << calls(teacher).toStdString();
+
+    // The student plays the teacher's shared screen: its frames pass the relay.
+    EXPECT_TRUE(student.waitLogged(QStringLiteral("Infor : On Live Screen Share, live=1"), kWait)) << student.log().toStdString();
+    // His class state line says the screen is shared.
+    const QString stateLine = QStringLiteral("LecstudentFunctionBar/ClassStateLb");
+    ASSERT_FALSE(languageText(404).isEmpty());
+    EXPECT_EQ(student.text(stateLine).value("text").toString(), languageText(404));
+    EXPECT_TRUE(student.waitFor([&] { return calls(student).contains(QStringLiteral("startRemoteSubStreamView 2001")); }))
+        << calls(student).toStdString();
+    EXPECT_TRUE(qortest::waitUntil([&] { return relay_->forwardedFrames() > before + 5; }, kWait))
+        << relay_->forwardedFrames();
+    // The drawing program runs over his screen (a copy already running, say another test's, is used).
+    qint64 drawing = 0;
+    EXPECT_TRUE(teacher.waitFor([&] { return (drawing = qint64(teacher.state().value("drawingPid").toDouble())) > 0; }));
+    const bool startedHere = teacher.state().value("drawingStartedHere").toBool();
+    EXPECT_EQ(qortest::readFile(QStringLiteral("/proc/%1/comm").arg(drawing)).trimmed(), QByteArray("ZuruZodi"));
+    // His window is the strip at the screen's right edge meanwhile.
+    EXPECT_TRUE(teacher.waitFor([&] { return teacher.state().value("compact").toBool(); }));
+    EXPECT_EQ(keep(teacher, QStringLiteral("tessaly-classic-teacher-share")).size(), QSize(260, 720));
+    keep(student, QStringLiteral("tessaly-classic-student-share"));
+
+    // The share ends on both sides.
+    // (The room's live state may have said "not shared" before the share began.)
+    const QString ended = QStringLiteral("Infor : On Live Screen Share, live=0");
+    const int endedBefore = student.log().count(ended);
+    ASSERT_TRUE(teacher.ok(QStringLiteral("select ScreenShareCheck 0")));
+    EXPECT_TRUE(student.waitFor([&] { return student.log().count(ended) > endedBefore; })) << student.log().toStdString();
+    EXPECT_TRUE(student.waitFor([&] { return student.text(stateLine).value("text").toString().isEmpty(); }, 5000))
+        << student.text(stateLine).value("text").toString().toStdString() << student.log().toStdString();
+    EXPECT_TRUE(student.waitFor([&] { return calls(student).contains(QStringLiteral("stopRemoteSubStreamView 2001")); }))
+        << calls(student).toStdString();
+    EXPECT_TRUE(teacher.waitFor([&] { return !teacher.state().value("compact").toBool(); }));
+    // Only a drawing program this client started is ended with the share.
+    if (startedHere)
+        EXPECT_TRUE(qortest::waitUntil([&] { return !QFile::exists(QStringLiteral("/proc/%1").arg(drawing)); }, kWait));
+    EXPECT_EQ(grab(teacher).size(), QSize(1280, 720));
+    EXPECT_TRUE(teacher.running());
+    EXPECT_TRUE(student.running());
+}
+
+TEST_F(ClassicRoomTest, AVersionOfferHandsOverToTheUpdaterAndABadAddressDoesNot)
+{
+    const struct
+    {
+        const char *name;
+        const char *url;
+        bool handsOver;
+    } offers[] = {
+        {"an installer address", "http://127.0.0.1/setup.exe", true},
+        {"an address that would add fields", "http://127.0.0.1/setup.exe;evil", false},
+        {"no web address", "file:///tmp/setup.exe", false},
+    };
+    for (const auto &offer : offers) {
+        SCOPED_TRACE(offer.name);
+        ASSERT_TRUE(serverDoes({{"action", "version"}, {"udp", "update"}, {"tcp", "update"}, {"url", offer.url}}));
+        TessalyClient client(QStringLiteral("updating"));
+        // The stand-in updater beside the client records how it was started.
+        client.addCompanion(QStringLiteral("tovrin_stub"), QStringLiteral("update"));
+        const QString records = client.path(QStringLiteral("update-args"));
+        QProcessEnvironment environment = webEnvironment_;
+        environment.insert(QStringLiteral("QOR_TOVRIN_STUB_ARGS"), records);
+        client.configure(server_.gatePort());
+        const QString argument = TessalyClient::launchArgument(2005, 4);
+        client.start(argument, QString(), environment);
+        if (offer.handsOver) {
+            EXPECT_TRUE(qortest::waitUntil([&] { return !client.running(); }, kWait)) << "the client closes";
+            ASSERT_TRUE(qortest::waitUntil([&] { return !qortest::readFile(records).isEmpty(); }, kWait))
+                << client.log().toStdString();
+            const QJsonArray line = QJsonDocument::fromJson(qortest::readFile(records).split('\n').first()).array();
+            ASSERT_EQ(line.size(), 2) << "one argument";
+            const QString fields = line[1].toString();
+            EXPECT_TRUE(fields.startsWith(QStringLiteral(" http://127.0.0.1/setup.exe;Tessaly直播;") + client.appDir() + '/'))
+                << fields.toStdString();
+            EXPECT_TRUE(fields.endsWith(';' + argument)) << "the start-up line unchanged: " << fields.toStdString();
+            continue;
+        }
+        // The gateway's reply is refused where it is read; the link fails at the login window.
+        EXPECT_TRUE(client.waitLogged(QStringLiteral("Error : what?? get version, but the update url is no plain web address"), kWait))
+            << client.log().toStdString();
+        EXPECT_TRUE(client.waitFor([&] { return client.state().value("login").toBool(); }));
+        EXPECT_FALSE(client.state().value("main").toBool());
+        EXPECT_TRUE(client.running()) << "the client stays";
+        EXPECT_TRUE(qortest::readFile(records).isEmpty()) << "no updater started";
+    }
+}
+
+TEST_F(ClassicRoomTest, TheTeacherGrantsTheFloorOnRequestAndTheStudentIsAskedHow)
+{
+    TessalyClient teacher(QStringLiteral("teacher"));
+    TessalyClient student(QStringLiteral("student"));
+    startClient(teacher, 2001, 2);
+    startClient(student, 2002, 4);
+    waitInClass(teacher);
+    waitInClass(student);
+    for (TessalyClient *client : {&teacher, &student})
+        ASSERT_TRUE(client->waitFor([&] { return client->members() == QList<std::uint32_t>{2001, 2002}; }));
+    const auto roleOf = [](TessalyClient &client, std::uint32_t user) {
+        for (const QJsonValue &row : client.command(QStringLiteral("members")).value("result").toArray())
+            if (std::uint32_t(row.toObject().value("user").toDouble()) == user)
+                return row.toObject().value("role").toInt();
+        return -1;
+    };
+    // The student's role change as his window sends it: 130 asks to speak, 1 is a plain student.
+    const auto roleChange = [](int role) {
+        QByteArray user;
+        const auto put = [&](quint64 value, int bytes) {
+            for (int i = 0; i < bytes; ++i)
+                user.append(char((value >> (8 * i)) & 0xFF));
+        };
+        put(2002, 4);
+        put(21, 2);
+        put(quint64(role), 1);
+        put(0, 1);
+        put(1, 1);
+        for (const QByteArray &name : {QByteArray("user2002"), QByteArray("S2002")}) {
+            put(quint64(name.size()), 2);
+            user.append(name);
+        }
+        return QJsonObject{{"action", "send"}, {"user", 2001}, {"type", 810}, {"sender", 2002},
+                           {"payload", QString::fromLatin1(user.toHex())}};
+    };
+
+    // Without automatic permission the teacher is told who asks.
+    ASSERT_TRUE(serverDoes(roleChange(130)));
+    QString asked = languageText(358);
+    ASSERT_FALSE(asked.isEmpty());
+    asked.replace(QStringLiteral("XXX"), QStringLiteral("S2002"));
+    EXPECT_TRUE(teacher.waitFor([&] { return chatText(teacher).contains(asked); })) << chatText(teacher).toStdString();
+    EXPECT_TRUE(teacher.waitFor([&] { return roleOf(teacher, 2002) == 130; }));
+    EXPECT_FALSE(teacher.logged(QStringLiteral("Role(131)")));
+
+    // With it the floor is granted at once: the grant reaches the student, who is asked how to speak.
+    ASSERT_TRUE(serverDoes(roleChange(1)));
+    EXPECT_TRUE(teacher.waitFor([&] { return roleOf(teacher, 2002) == 1; }));
+    ASSERT_TRUE(teacher.ok(QStringLiteral("select AutoAiiowSpeakCheck 1")));
+    ASSERT_TRUE(serverDoes(roleChange(130)));
+    EXPECT_TRUE(teacher.waitLogged(QStringLiteral("ChangeRole, UserID(2002),UserName(S2002),Role(131)"), kWait))
+        << teacher.log().toStdString();
+    EXPECT_TRUE(student.waitFor([&] { return student.state().value("role").toInt() == 131; })) << student.log().toStdString();
+    EXPECT_TRUE(student.waitFor([&] { return student.popupShown(QStringLiteral("__tqv3ChooseSpeak__")); }))
+        << student.log().toStdString();
+    EXPECT_TRUE(teacher.waitFor([&] { return roleOf(teacher, 2002) == 131; }));
+    keep(student, QStringLiteral("tessaly-classic-student-floor"));
+}
+
+TEST_F(ClassicRoomTest, TheTeachersCameraPlaysInTheStudentsPresenterWindow)
+{
+    startRelay();
+    TessalyClient teacher(QStringLiteral("teacher"));
+    TessalyClient student(QStringLiteral("student"));
+    startClient(teacher, 2001, 2);
+    startClient(student, 2002, 4);
+    waitInClass(teacher);
+    waitInClass(student);
+    ASSERT_TRUE(student.waitFor([&] { return student.members() == QList<std::uint32_t>{2001, 2002}; }));
+
+    ASSERT_TRUE(teacher.ok(QStringLiteral("select VideoCheck 1")));
+    // The student plays the teacher's camera into a window of his: the view the journal names.
+    QString view;
+    EXPECT_TRUE(student.waitFor([&] {
+        for (const QJsonValue &call : student.command(QStringLiteral("media")).value("result").toArray()) {
+            const QStringList words = call.toString().split(QLatin1Char(' '));
+            if (words.size() == 3 && words[0] == QLatin1String("startRemoteView") && words[1] == QLatin1String("2001")
+                && words[2] != QLatin1String("0"))
+                view = words[2];
+        }
+        return !view.isEmpty();
+    })) << student.log().toStdString();
+    ASSERT_FALSE(view.isEmpty());
+    // The picture rendered there is the teacher's camera: his user id read from its pattern.
+    QJsonObject seen;
+    EXPECT_TRUE(student.waitFor([&] {
+        seen = student.command(QStringLiteral("video ") + view).value("result").toObject();
+        return seen.value("valid").toBool();
+    })) << QJsonDocument(seen).toJson().toStdString();
+    EXPECT_EQ(seen.value("user").toString(), QLatin1String("2001"));
+    // His class state line says the camera is live.
+    ASSERT_FALSE(languageText(408).isEmpty());
+    EXPECT_TRUE(student.waitFor([&] {
+        return student.text(QStringLiteral("LecstudentFunctionBar/ClassStateLb")).value("text").toString() == languageText(408);
+    })) << student.text(QStringLiteral("LecstudentFunctionBar/ClassStateLb")).value("text").toString().toStdString();
+    keep(student, QStringLiteral("tessaly-classic-student-camera"));
 }

@@ -1,0 +1,134 @@
+#include "TessalyRoom.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace tessalytest {
+
+TessalyClient::TessalyClient(const QString &role) : ClientProcess(QStringLiteral("tessaly-e2e"), role)
+{
+    for (const char *folder : {"Skin", "SkinClass", "Language"})
+        addCompanionFolder(QLatin1String(folder));
+    addLogFile(QStringLiteral("Mirovan/Tessaly/Log/log.txt"));
+}
+
+void TessalyClient::configure(int gatePort)
+{
+    qortest::writeFile(QDir(appDir()).filePath(QStringLiteral("Tessaly.ini")),
+                       QStringLiteral("[GateServer]\r\nid=1\r\nip=127.0.0.1\r\nport=%1\r\n").arg(gatePort).toLatin1());
+}
+
+QString TessalyClient::launchArgument(std::uint32_t userId, int roleType, const QString &extra)
+{
+    const QString items = QStringLiteral("classid=6001&roomid=5001&proxycourseid=7001&proxyid=8001&roomname=E2E"
+                                         "&userid=%1&username=user%1&screenname=S%1&roletype=%2"
+                                         "&starttime=19700101090000&dur=45")
+                              .arg(userId)
+                              .arg(roleType)
+                          + extra;
+    return QStringLiteral("Rodaduri://") + QString::fromLatin1(items.toUtf8().toBase64());
+}
+
+QJsonObject TessalyClient::state()
+{
+    return command(QStringLiteral("state")).value(QStringLiteral("result")).toObject();
+}
+
+QList<std::uint32_t> TessalyClient::members()
+{
+    QList<std::uint32_t> ids;
+    for (const QJsonValue &row : command(QStringLiteral("members")).value(QStringLiteral("result")).toArray())
+        ids.append(std::uint32_t(row.toObject().value(QStringLiteral("user")).toDouble()));
+    return ids;
+}
+
+QJsonObject TessalyClient::text(const QString &name)
+{
+    return command(QStringLiteral("text ") + name).value(QStringLiteral("result")).toObject();
+}
+
+bool TessalyClient::ok(const QString &line)
+{
+    return command(line).value(QStringLiteral("ok")).toBool();
+}
+
+bool TessalyClient::popupShown(const QString &className)
+{
+    return command(QStringLiteral("popup ") + className).value(QStringLiteral("result")).toObject().value(QStringLiteral("shown")).toBool();
+}
+
+bool TessalyClient::waitFor(const std::function<bool()> &done, int timeoutMs)
+{
+    return qortest::waitUntil([&] { return done() || !running(); }, timeoutMs) && done();
+}
+
+void TessalyRoomTest::SetUp()
+{
+    if (!qortest::LegacyClassroomServer::available(&why_))
+        GTEST_SKIP() << why_.toStdString();
+    ASSERT_TRUE(server_.start()) << server_.error().toStdString();
+    ASSERT_TRUE(web_.start());
+    web_.addTransportTo(webEnvironment_);
+}
+
+void TessalyRoomTest::startRelay()
+{
+    relay_ = std::make_unique<qortest::MediaRelay>();
+    ASSERT_TRUE(relay_->start());
+}
+
+void TessalyRoomTest::startClient(TessalyClient &client, std::uint32_t userId, int roleType, const QString &extra)
+{
+    client.configure(server_.gatePort());
+    const QString relay = relay_ ? QStringLiteral("127.0.0.1:%1").arg(relay_->port()) : QString();
+    client.start(TessalyClient::launchArgument(userId, roleType, extra), relay, webEnvironment_);
+}
+
+void TessalyRoomTest::waitInClass(TessalyClient &client)
+{
+    SCOPED_TRACE(client.role().toStdString());
+    ASSERT_TRUE(client.waitFor([&] { return client.state().value("joined").toBool(); })) << client.log().toStdString();
+    ASSERT_TRUE(client.waitFor([&] {
+        const QJsonObject s = client.state();
+        return s.value("main").toBool() && !s.value("login").toBool();
+    })) << client.log().toStdString();
+}
+
+QImage TessalyRoomTest::keep(TessalyClient &client, const QString &name)
+{
+    // The client saves into the folder; a fresh build has none yet.
+    const QDir artefacts(qortest::binDir() + QStringLiteral("/../artefacts"));
+    QDir().mkpath(artefacts.path());
+    const QString window = artefacts.filePath(name + QStringLiteral("-window.png"));
+    EXPECT_TRUE(client.ok(QStringLiteral("grab ") + window));
+    EXPECT_FALSE(qortest::saveArtefact(client.screenshot(), name).isEmpty()) << "a screenshot of " << name.toStdString();
+    qortest::writeFile(artefacts.filePath(name + QStringLiteral(".log")), client.log().toUtf8());
+    return QImage(window);
+}
+
+QString TessalyRoomTest::languageText(int id)
+{
+    QFile file(qortest::binDir() + QStringLiteral("/Language/SimpleChinese"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray key = QByteArray::number(id) + '=';
+    for (const QByteArray &line : file.readAll().split('\n'))
+        if (line.startsWith(key))
+            return QString::fromUtf8(line.mid(key.size())).trimmed();
+    return QString();
+}
+
+bool TessalyRoomTest::serverDoes(const QJsonObject &action)
+{
+    const QJsonObject answer = server_.control(action);
+    const bool done = answer.value(QStringLiteral("ok")).toBool();
+    if (!done)
+        ADD_FAILURE() << QJsonDocument(answer).toJson().toStdString();
+    return done;
+}
+
+} // namespace tessalytest

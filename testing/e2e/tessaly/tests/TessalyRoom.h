@@ -1,0 +1,72 @@
+#pragma once
+// The legacy client's classes as processes: each client is the test build on a display of its own,
+// linked to the scripted classroom server by its "Tessaly.ini" and started with the "Rodaduri://"
+// argument the launcher writes; the control channel reads and drives its windows.
+#include "ClientProcess.h"
+#include "LegacyClassroomServer.h"
+#include "LegacyWebServer.h"
+#include "MediaRelay.h"
+
+#include <QImage>
+#include <QJsonObject>
+#include <QList>
+#include <QProcessEnvironment>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace tessalytest {
+
+constexpr int kWait = 60000;
+
+class TessalyClient : public qortest::ClientProcess
+{
+public:
+    explicit TessalyClient(const QString &role);
+
+    // The gateway of the settings is the scripted server.
+    void configure(int gatePort);
+    // The launcher's argument for this user in room 5001; roleType as the launcher writes it
+    // (2 a teacher, 4 a student); `extra` items are appended ("&publishMode=1").
+    static QString launchArgument(std::uint32_t userId, int roleType, const QString &extra = QString());
+
+    // The control channel's answers.
+    QJsonObject state();
+    QList<std::uint32_t> members();
+    // The text of a control ("text" command); the rich edit's pictures as codes under "codes".
+    QJsonObject text(const QString &name);
+    bool ok(const QString &line);
+    // A pop-up of that window class is open in the client.
+    bool popupShown(const QString &className);
+    // Waits until done() holds; false when the client ended or the wait ran out.
+    bool waitFor(const std::function<bool()> &done, int timeoutMs = kWait);
+};
+
+class TessalyRoomTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    // The media relay the clients started after it join ("host:port" in their environment).
+    void startRelay();
+    void startClient(TessalyClient &client, std::uint32_t userId, int roleType, const QString &extra = QString());
+    // Waits until the client joined and its class window replaced the login window.
+    void waitInClass(TessalyClient &client);
+    // The window grab, the display and the log under the build's artefacts; the window grab.
+    QImage keep(TessalyClient &client, const QString &name);
+    // The client's text of that number (its language file, "SimpleChinese"); empty without one.
+    static QString languageText(int id);
+    // One action of the scripted server; false with its answer logged.
+    bool serverDoes(const QJsonObject &action);
+
+    QString why_;
+    qortest::LegacyClassroomServer server_;
+    qortest::LegacyWebServer web_;
+    QProcessEnvironment webEnvironment_;
+    std::unique_ptr<qortest::MediaRelay> relay_;
+};
+
+} // namespace tessalytest
