@@ -92,11 +92,7 @@ protected:
     }
     void TearDown() override
     {
-        if (window_->GetHWND())
-            window_->Close();
-        duitest::settle();
-        window_.reset();
-        CGlobalContext::destroyInstance();
+        mainwndtest::closeWindow(window_);
     }
     LRESULT send(UINT id, WPARAM wParam, LPARAM lParam) { return ::SendMessageW(window_->GetHWND(), id, wParam, lParam); }
     DuiLib::CControlUI *control(const wchar_t *name) { return window_->paintManager().FindControl(name); }

@@ -91,11 +91,7 @@ protected:
     void TearDown() override
     {
         CDocFileManager::instance().clearAll();
-        if (window_->GetHWND())
-            window_->Close();
-        duitest::settle();
-        window_.reset();
-        CGlobalContext::destroyInstance();
+        mainwndtest::closeWindow(window_);
         win32::setWinHttpTransport(win32::WinHttpTransport{});
     }
     LRESULT send(UINT id, WPARAM wParam, LPARAM lParam) { return ::SendMessageW(window_->GetHWND(), id, wParam, lParam); }

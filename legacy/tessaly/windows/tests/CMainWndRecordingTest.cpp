@@ -63,11 +63,7 @@ protected:
     }
     void TearDown() override
     {
-        if (window_->GetHWND())
-            window_->Close();
-        duitest::settle();
-        window_.reset();
-        CGlobalContext::destroyInstance();
+        mainwndtest::closeWindow(window_);
         RecorderCalls::replace(nullptr);
         legacy::setWorkAreaForTesting(QRect(), QRect());
     }

@@ -13,6 +13,7 @@
 #include "win/WinUser.h"
 
 #include "LegacyWebServer.h"
+#include "MainWndTestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -67,11 +68,7 @@ protected:
     }
     void TearDown() override
     {
-        if (window_->GetHWND())
-            window_->Close();
-        duitest::settle();
-        window_.reset();
-        CGlobalContext::destroyInstance();
+        mainwndtest::closeWindow(window_);
         win32::setWinHttpTransport(win32::WinHttpTransport{});
     }
     void roomFlags(std::uint16_t actFlags, std::uint32_t sender = 0)

@@ -49,11 +49,7 @@ protected:
     }
     void TearDown() override
     {
-        if (window_->GetHWND())
-            window_->Close();
-        duitest::settle();
-        window_.reset();
-        CGlobalContext::destroyInstance();
+        mainwndtest::closeWindow(window_);
     }
     LRESULT send(UINT id, WPARAM wParam, LPARAM lParam) { return ::SendMessageW(window_->GetHWND(), id, wParam, lParam); }
     // Hands the window a member list as the protocol client posts it.

@@ -32,6 +32,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 
 namespace mainwndtest {
 
@@ -101,6 +102,17 @@ inline bool waitFor(const std::function<bool()> &done, int ms = 15000)
         duitest::settle();
     }
     return done();
+}
+
+// Closes a window the test left open, lets the kit finish with it and drops the context.
+template <typename Window>
+void closeWindow(std::unique_ptr<Window> &window)
+{
+    if (window->GetHWND())
+        window->Close();
+    duitest::settle();
+    window.reset();
+    tessaly::CGlobalContext::destroyInstance();
 }
 
 // A member record as the protocol client lists it.
