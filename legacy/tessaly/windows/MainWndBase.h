@@ -495,6 +495,28 @@ protected:
     void onGiftShown(WPARAM, LPARAM);
     void showGiftLine(const GiftRecord &record, const GiftInfo &gift);
 
+    // Class begin and end of the classic and teacher windows (MainWndBaseClassState.cpp): the
+    // room state stored and sent, with the live state on begin; the end demotes the speakers.
+    void onClassStateCheck(bool begin);
+    void onAssistantStateCheck(bool begin);
+    void endClass();
+    // The class begun: the start-class tip goes; windows add what else begins with it.
+    virtual void onClassBegun() { closeStartClassTip(); }
+    void demoteActiveSpeakers();
+    void enableTeachingButtons(bool documents, bool camera, bool share);
+    void setClassStateLabel(int textId);
+    void setManagerTooltips(bool classRuns);
+    CString liveStateLine() const;
+    void startCdnPublish();
+    void stopCameraAndShare(bool announce);
+    void setMuteLocalMedia(bool mute);
+    // "ApplySpeakCheck": ask for the floor (role 130) with the devices to speak, or give it back.
+    void onApplySpeakCheck(bool selected);
+    // -1 without microphone, -2 without speaker, else the number of cameras.
+    int checkDevices() const;
+    bool optionSelected(const wchar_t *name) const;
+    void selectOption(const wchar_t *name, bool selected, bool notify = true);
+
     // Pop-ups (MainWndBasePopups.cpp). Timer 4105: the tip that reminds a teacher to begin the
     // class, outside class and outside room type 1, above "ClassStateCheck".
     void showStartClassTip();
