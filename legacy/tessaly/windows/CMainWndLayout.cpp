@@ -350,6 +350,10 @@ bool CMainWnd::onSelectChanged(DuiLib::TNotifyUI &msg)
             onAssistantStateCheck(checked);
             return true;
         }
+        if (name == L"ExtendTimeCheck") {
+            onExtendTimeCheck(checked);
+            return true;
+        }
         if (name == L"ApplySpeakCheck") {
             onApplySpeakCheck(checked);
             return true;

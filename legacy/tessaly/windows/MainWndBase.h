@@ -93,6 +93,8 @@ public:
 
     CProtocolMgr &protocol() { return *m_protocol; }
     std::uint16_t flags() const { return m_flags; }
+    // The open request for more class time, 0 while none is.
+    HWND extendTimeWindow() const;
     std::uint32_t classTime() const { return m_classTime; }
     bool leaving() const { return m_leaving; }
     const MainWndMembers &members() const { return m_members; }
@@ -523,6 +525,11 @@ protected:
     // Only where "ClassStateCheck" lies beyond 500 on both axes.
     void placeStartClassTip();
     void closeStartClassTip();
+    // "ExtendTimeCheck": ticked opens the request for more class time just above the box, unticked
+    // closes it.
+    void onExtendTimeCheck(bool checked);
+    void placeExtendTimeWindow();
+    void closeExtendTimeWindow();
     // The volume slider of the own function bar's speaker (1) or microphone (2) box.
     void showVolumeSlider(int kind);
     void closeVolumeSlider();
@@ -619,6 +626,7 @@ protected:
     std::uint32_t m_lastSendTick = 0;
     std::uint32_t m_lastFlowerTick = 0;
     HWND m_startClassTipWindow = 0; // the tip deletes itself when it closes
+    HWND m_extendTimeWindow = 0; // deletes itself when it closes
     HWND m_volumeSliderWindow = 0;  // the slider likewise
     ChooseRecorderWnd *m_recordFrame = nullptr; // no parent; deletes itself when closed
     void *m_hRecorder = nullptr;

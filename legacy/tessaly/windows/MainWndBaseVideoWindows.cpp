@@ -298,6 +298,7 @@ void MainWndBase::onWindowMoved()
     if (cameraInMain || (m_liveState[0] & ScreenShareBit))
         if (CWinContainerUI *area = winContainer(control(L"DocTabWndContainer")))
             area->updateWindowPos();
+    placeExtendTimeWindow();
 }
 
 void MainWndBase::onSpeakChoice(WPARAM wParam, LPARAM lParam)
