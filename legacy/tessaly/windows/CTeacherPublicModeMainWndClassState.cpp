@@ -1,5 +1,5 @@
-// The teacher window's class state (begin, end, room-state changes), the speakers on stage and the
-// members' role changes.
+// The teacher window's room-state changes, the speakers on stage and the members' role changes;
+// class begin and end are the base's.
 #include "CTeacherPublicModeMainWnd.h"
 
 #include "app/CGlobalContext.h"

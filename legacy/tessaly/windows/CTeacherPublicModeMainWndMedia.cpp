@@ -1,5 +1,5 @@
-// The teacher window's media room: entry after the first join, the enter result, CDN publishing,
-// the document area as the main stream and taking camera and share off the air.
+// The teacher window's media room: entry after the first join, the enter result and the document
+// area as the main stream.
 #include "CTeacherPublicModeMainWnd.h"
 #include "JoinReply.h"
 #include "LiveState.h"
@@ -13,7 +13,6 @@
 #include "win32/msg/WindowState.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 namespace tessaly {
