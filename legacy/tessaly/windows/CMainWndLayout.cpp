@@ -342,6 +342,22 @@ bool CMainWnd::onSelectChanged(DuiLib::TNotifyUI &msg)
             onSpeakerCheck(box);
             return true;
         }
+        if (name == L"ClassStateCheck") {
+            onClassStateCheck(checked);
+            return true;
+        }
+        if (name == L"AssistantStateCheck") {
+            onAssistantStateCheck(checked);
+            return true;
+        }
+        if (name == L"ExtendTimeCheck") {
+            onExtendTimeCheck(checked);
+            return true;
+        }
+        if (name == L"ApplySpeakCheck") {
+            onApplySpeakCheck(checked);
+            return true;
+        }
         return false;
     }
     if (cls == L"TQHintOptionUI" || cls == L"OptionUI")

@@ -78,19 +78,6 @@ void CTeacherPublicModeMainWnd::InitWindow()
     m_speakers.setTiles(m_monitor.get());
 }
 
-bool CTeacherPublicModeMainWnd::optionSelected(const wchar_t *name) const
-{
-    auto *option = dynamic_cast<DuiLib::COptionUI *>(control(name));
-    return option && option->IsSelected();
-}
-
-void CTeacherPublicModeMainWnd::selectOption(const wchar_t *name, bool selected, bool notify)
-{
-    if (auto *option = dynamic_cast<DuiLib::COptionUI *>(control(name)))
-        if (option->IsSelected() != selected)
-            option->Selected(selected, notify);
-}
-
 void CTeacherPublicModeMainWnd::onMediaFileOptionOff(WPARAM, LPARAM)
 {
     selectOption(L"UploadPlayMediaFileOpt", false);

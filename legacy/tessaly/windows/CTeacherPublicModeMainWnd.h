@@ -80,8 +80,6 @@ private:
     void onDuplicateLogin(WPARAM, LPARAM);
     void onSelectChanged(DuiLib::TNotifyUI &msg);
     void onMicStateChanged(DuiLib::TNotifyUI &msg);
-    bool optionSelected(const wchar_t *name) const;
-    void selectOption(const wchar_t *name, bool selected, bool notify = true);
     // Hides "ClassStateCheck"; shows "AssistantStateCheck" for an assistant, else "AssistantSpeakCheck".
     void setAssistantControls(bool assistant);
 
@@ -97,7 +95,7 @@ private:
 
     // Recording (CTeacherPublicModeMainWndRecording.cpp). The class begun: the start-class tip goes, and "RecordCheck" is ticked when the options ask
     // for a recording at class begin.
-    void onClassBegun();
+    void onClassBegun() override;
     // Speakers on stage give the recording the speaker sound; the last one gone takes it off
     // unless a share brings its own.
     void recordStageSound();
@@ -121,30 +119,18 @@ private:
     void onTrtcEnterRoom(int result);
     void onEnterRoomResult(int result);
     void onTrtcExitRoom();
-    void startCdnPublish();
     // Publishing the document area as the main stream; false only stops the screen capture.
     void publishDocumentArea(bool on);
-    void stopCameraAndShare(bool announce);
-    void setMuteLocalMedia(bool mute);
     bool publishing() const;
 
     // Class state, stage and roles (CTeacherPublicModeMainWndClassState.cpp).
     void onRoomStateChanged(WPARAM, LPARAM lParam);
     void onRoleChangedMessage(WPARAM, LPARAM lParam);
     void applyRoomState(std::uint32_t state, std::uint32_t actFlags, bool initial);
-    void onClassStateCheck(bool begin);
-    void onAssistantStateCheck(bool begin);
-    // The class ends for the teacher or the assistant who ran it: room state 4, speakers demoted.
-    void endClass();
     void onChangeRole(const RoleChangeRecord &record);
     void addSpeaker(const UserInfo &user);
     void removeSpeaker(std::uint32_t userId);
-    void demoteActiveSpeakers();
     void updateMaxSpeakerCombo();
-    void enableTeachingButtons(bool documents, bool camera, bool share);
-    void setClassStateLabel(int textId);
-    void setManagerTooltips(bool classRuns);
-    CString liveStateLine() const;
 
     std::unique_ptr<SpeakerMonitor> m_monitor; // made by InitWindow; its window goes with this one
     std::uint32_t m_sharedSpeakerId = 0;

@@ -1,5 +1,5 @@
-// The teacher window's class state (begin, end, room-state changes), the speakers on stage and the
-// members' role changes.
+// The teacher window's room-state changes, the speakers on stage and the members' role changes;
+// class begin and end are the base's.
 #include "CTeacherPublicModeMainWnd.h"
 
 #include "app/CGlobalContext.h"
@@ -20,44 +20,6 @@ std::uint32_t roomIdOf(const RoomIdBlock &block)
     return id;
 }
 } // namespace
-
-void CTeacherPublicModeMainWnd::enableTeachingButtons(bool documents, bool camera, bool share)
-{
-    for (const wchar_t *name : {L"NewWbBtn", L"UploadFileBtn", L"UploadImageBtn"})
-        if (DuiLib::CControlUI *button = control(name))
-            button->SetEnabled(documents);
-    if (DuiLib::CControlUI *check = control(L"VideoCheck"))
-        check->SetEnabled(camera);
-    if (DuiLib::CControlUI *check = control(L"ScreenShareCheck"))
-        check->SetEnabled(share);
-}
-
-void CTeacherPublicModeMainWnd::setClassStateLabel(int textId)
-{
-    if (DuiLib::CControlUI *label = control(L"ClassStateLb"))
-        label->SetText(textId ? languageText(textId, L"") : CString());
-}
-
-void CTeacherPublicModeMainWnd::setManagerTooltips(bool classRuns)
-{
-    const CString tip = classRuns ? CString() : languageText(83, L"");
-    for (const wchar_t *name : {L"OutputEdit", L"InputEdit", L"RoomList", L"SearchList"})
-        if (DuiLib::CControlUI *c = control(name))
-            c->SetToolTip(tip);
-}
-
-CString CTeacherPublicModeMainWnd::liveStateLine() const
-{
-    const auto &s = m_liveState;
-    std::uint64_t fileId = 0;
-    for (int i = 0; i < 8; ++i)
-        fileId |= std::uint64_t(s[3 + i]) << (8 * i);
-    CString line;
-    line.Format(L"wb(live--%d,page--%d,pos--%d); doc(live--%d,page--%d,pos--%d,fileid=%I64u); camera(live--%d,pos--%d)",
-                s[14] >= 64, int(s[12] | (s[13] << 8)), s[14] & 0x3F, s[11] >= 64, int(s[1] | (s[2] << 8)),
-                s[11] & 0x3F, static_cast<unsigned long long>(fileId), s[16] >= 64, s[16] & 0x3F);
-    return line;
-}
 
 void CTeacherPublicModeMainWnd::onRoomStateChanged(WPARAM, LPARAM lParam)
 {
@@ -129,80 +91,6 @@ void CTeacherPublicModeMainWnd::applyRoomState(std::uint32_t state, std::uint32_
     if (teacher || role == 5) {
         const std::uint32_t now = context->roomState();
         setMuteLocalMedia(now != 2 && now != 5);
-    }
-}
-
-void CTeacherPublicModeMainWnd::onClassStateCheck(bool begin)
-{
-    CGlobalContext *context = CGlobalContext::instance();
-    CLogger &log = CLogger::instance();
-    if (begin) {
-        if (!control(L"ScreenShareCheck") || !control(L"VideoCheck"))
-            return;
-        enableTeachingButtons(true, true, true);
-        setMuteLocalMedia(false);
-        if (context->roomState() == 5) {
-            stopCameraAndShare(false);
-            demoteActiveSpeakers();
-        }
-        if ((m_flags & InMediaRoom) && context->roomInfo().publishMode)
-            startCdnPublish();
-        context->setRoomState(2);
-        m_protocol->sendType811(context->roomInfo());
-        m_protocol->sendLivingState(m_liveState.data());
-        log.logf(L"Infor : class begin---%s", liveStateLine().GetString());
-        setManagerTooltips(true);
-        setClassStateLabel(0);
-        onClassBegun();
-        return;
-    }
-    endClass();
-}
-
-void CTeacherPublicModeMainWnd::onAssistantStateCheck(bool begin)
-{
-    CGlobalContext *context = CGlobalContext::instance();
-    CLogger &log = CLogger::instance();
-    if (begin) {
-        enableTeachingButtons(true, true, true);
-        setMuteLocalMedia(false);
-        context->setRoomState(5);
-        m_protocol->sendType811(context->roomInfo());
-        m_protocol->sendLivingState(m_liveState.data());
-        log.logf(L"Infor : assistant class begin---%s", liveStateLine().GetString());
-        setManagerTooltips(true);
-        onClassBegun();
-        return;
-    }
-    endClass();
-}
-
-void CTeacherPublicModeMainWnd::endClass()
-{
-    CGlobalContext *context = CGlobalContext::instance();
-    CLogger::instance().logf(L"info : class over");
-    stopCameraAndShare(true);
-    if (DuiLib::CControlUI *check = control(L"ScreenShareCheck"))
-        check->SetEnabled(false);
-    setMuteLocalMedia(true);
-    context->setRoomState(4);
-    m_protocol->sendType811(context->roomInfo());
-    demoteActiveSpeakers();
-    setManagerTooltips(false);
-}
-
-void CTeacherPublicModeMainWnd::demoteActiveSpeakers()
-{
-    auto *list = dynamic_cast<CTQRoomListUI *>(control(L"RoomList"));
-    if (!list)
-        return;
-    std::vector<UserInfo> active;
-    list->collectActiveUsers(active);
-    for (UserInfo user : active) {
-        if (!isSpeakingRole(user.role))
-            continue;
-        user.role = 1;
-        m_protocol->changeRole(&user);
     }
 }
 

@@ -1,5 +1,5 @@
-// The teacher window's media room: entry after the first join, the enter result, CDN publishing,
-// the document area as the main stream and taking camera and share off the air.
+// The teacher window's media room: entry after the first join, the enter result and the document
+// area as the main stream.
 #include "CTeacherPublicModeMainWnd.h"
 #include "JoinReply.h"
 #include "LiveState.h"
@@ -13,7 +13,6 @@
 #include "win32/msg/WindowState.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 namespace tessaly {
@@ -164,53 +163,9 @@ void CTeacherPublicModeMainWnd::onTrtcExitRoom()
     ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
 }
 
-void CTeacherPublicModeMainWnd::startCdnPublish()
-{
-    CGlobalContext *context = CGlobalContext::instance();
-    char streamId[50] = {};
-    std::snprintf(streamId, sizeof streamId, "%d_%lu_%lu_%s", int(context->trtcAppId()),
-                  static_cast<unsigned long>(context->roomInfo().roomId), static_cast<unsigned long>(context->userId()),
-                  "main");
-    if (trtc::ITRTCCloud *cloud = TRTCCloudCore::instance()->cloud())
-        cloud->startPublishing(streamId, TRTCVideoStreamTypeBig);
-    CLogger::instance().logf(L"info: start publish url = %S", streamId);
-}
-
 void CTeacherPublicModeMainWnd::publishDocumentArea(bool on)
 {
     captureDocWindow(on);
-}
-
-void CTeacherPublicModeMainWnd::stopCameraAndShare(bool announce)
-{
-    if (isStudentRole(CGlobalContext::instance()->userRole()))
-        return;
-    selectOption(L"VideoCheck", false, false);
-    selectOption(L"ScreenShareCheck", false, false);
-    if (isLive(m_liveState[CameraByte])) {
-        m_liveState[CameraByte] = std::uint8_t(position(m_liveState[CameraByte]));
-        m_liveState[Flags] |= CameraSet;
-        TRTCCloudCore::instance()->stopLocalPreview();
-        if (announce)
-            m_protocol->sendType822(&m_liveState[Camera]);
-    }
-    if (m_liveState[Flags] & ShareLive) {
-        m_liveState[Flags] &= ~ShareLive;
-        // The share ends with the class: no capture, strip or drawing program is left behind.
-        endShareCapture();
-        m_shareViewText.Empty();
-        if (announce)
-            m_protocol->sendType823(false);
-    }
-}
-
-void CTeacherPublicModeMainWnd::setMuteLocalMedia(bool mute)
-{
-    if (trtc::ITRTCCloud *cloud = TRTCCloudCore::instance()->cloud()) {
-        cloud->muteLocalAudio(mute);
-        cloud->muteLocalVideo(mute);
-    }
-    CLogger::instance().logf(L"Info : mute local video state = %d", mute ? 1 : 0);
 }
 
 } // namespace tessaly

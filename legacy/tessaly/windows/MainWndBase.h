@@ -94,6 +94,8 @@ public:
 
     CProtocolMgr &protocol() { return *m_protocol; }
     std::uint16_t flags() const { return m_flags; }
+    // The open request for more class time, 0 while none is.
+    HWND extendTimeWindow() const;
     std::uint32_t classTime() const { return m_classTime; }
     bool leaving() const { return m_leaving; }
     const MainWndMembers &members() const { return m_members; }
@@ -521,12 +523,39 @@ protected:
     void onGiftShown(WPARAM, LPARAM);
     void showGiftLine(const GiftRecord &record, const GiftInfo &gift);
 
+    // Class begin and end of the classic and teacher windows (MainWndBaseClassState.cpp): the
+    // room state stored and sent, with the live state on begin; the end demotes the speakers.
+    void onClassStateCheck(bool begin);
+    void onAssistantStateCheck(bool begin);
+    void endClass();
+    // The class begun: the start-class tip goes; windows add what else begins with it.
+    virtual void onClassBegun() { closeStartClassTip(); }
+    void demoteActiveSpeakers();
+    void enableTeachingButtons(bool documents, bool camera, bool share);
+    void setClassStateLabel(int textId);
+    void setManagerTooltips(bool classRuns);
+    CString liveStateLine() const;
+    void startCdnPublish();
+    void stopCameraAndShare(bool announce);
+    void setMuteLocalMedia(bool mute);
+    // "ApplySpeakCheck": ask for the floor (role 130) with the devices to speak, or give it back.
+    void onApplySpeakCheck(bool selected);
+    // -1 without microphone, -2 without speaker, else the number of cameras.
+    int checkDevices() const;
+    bool optionSelected(const wchar_t *name) const;
+    void selectOption(const wchar_t *name, bool selected, bool notify = true);
+
     // Pop-ups (MainWndBasePopups.cpp). Timer 4105: the tip that reminds a teacher to begin the
     // class, outside class and outside room type 1, above "ClassStateCheck".
     void showStartClassTip();
     // Only where "ClassStateCheck" lies beyond 500 on both axes.
     void placeStartClassTip();
     void closeStartClassTip();
+    // "ExtendTimeCheck": ticked opens the request for more class time just above the box, unticked
+    // closes it.
+    void onExtendTimeCheck(bool checked);
+    void placeExtendTimeWindow();
+    void closeExtendTimeWindow();
     // The volume slider of the own function bar's speaker (1) or microphone (2) box.
     void showVolumeSlider(int kind);
     void closeVolumeSlider();
@@ -624,6 +653,7 @@ protected:
     std::uint32_t m_lastSendTick = 0;
     std::uint32_t m_lastFlowerTick = 0;
     HWND m_startClassTipWindow = 0; // the tip deletes itself when it closes
+    HWND m_extendTimeWindow = 0; // deletes itself when it closes
     HWND m_volumeSliderWindow = 0;  // the slider likewise
     ChooseRecorderWnd *m_recordFrame = nullptr; // no parent; deletes itself when closed
     void *m_hRecorder = nullptr;

@@ -107,9 +107,11 @@ void MainWndBase::onToggleRequest(WPARAM which, LPARAM lParam)
 void MainWndBase::onPopupClosed(WPARAM which, LPARAM)
 {
     // The extension window's check box goes back without running its handler again.
-    if (which == 1)
+    if (which == 1) {
+        m_extendTimeWindow = 0;
         if (auto *check = dynamic_cast<DuiLib::CCheckBoxUI *>(control(L"ExtendTimeCheck")))
             check->SetCheck(false, false);
+    }
     if (which == 2)
         m_startClassTipWindow = 0;
 }

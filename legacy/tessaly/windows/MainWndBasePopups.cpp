@@ -1,9 +1,11 @@
-// Two pop-ups of the main windows: the start-class tip at the class button, and the volume slider
-// that drops out of the speaker or microphone box while the pointer is over it.
+// Pop-ups of the main windows: the start-class tip at the class button, the request for more class
+// time above its box, and the volume slider that drops out of the speaker or microphone box while
+// the pointer is over it.
 #include "MainWndBase.h"
 
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
+#include "dialogs/CExtendTimeWnd.h"
 #include "dialogs/CSliderWnd.h"
 #include "dialogs/CStartClassTipWnd.h"
 
@@ -59,6 +61,49 @@ void MainWndBase::closeStartClassTip()
     if (const HWND tip = startClassTip())
         ::DestroyWindow(tip);
     m_startClassTipWindow = 0;
+}
+
+void MainWndBase::onExtendTimeCheck(bool checked)
+{
+    closeExtendTimeWindow();
+    if (!checked)
+        return;
+    // Deletes itself when it closes; 2034 (1) or the close here forgets it.
+    auto *window = new CExtendTimeWnd(m_protocol.get());
+    if (!window->Create(m_hWnd, L"ExtentTimeWnd", 0x90000000, 8)) {
+        delete window;
+        CLogger::instance().logf(L"Error : create the extend time window failed");
+        return;
+    }
+    m_extendTimeWindow = window->GetHWND();
+    placeExtendTimeWindow();
+}
+
+void MainWndBase::placeExtendTimeWindow()
+{
+    const HWND window = extendTimeWindow();
+    DuiLib::CControlUI *box = control(L"ExtendTimeCheck");
+    if (!window || !box)
+        return;
+    const RECT b = box->GetPos();
+    POINT corner{b.left, b.top};
+    ::ClientToScreen(m_hWnd, &corner);
+    RECT own{};
+    ::GetWindowRect(window, &own);
+    const int height = own.bottom - own.top;
+    win32::MoveWindow(window, corner.x, corner.y - 1 - height, own.right - own.left, height, TRUE);
+}
+
+HWND MainWndBase::extendTimeWindow() const
+{
+    return m_extendTimeWindow && ::IsWindow(m_extendTimeWindow) ? m_extendTimeWindow : HWND(0);
+}
+
+void MainWndBase::closeExtendTimeWindow()
+{
+    if (const HWND window = extendTimeWindow())
+        ::DestroyWindow(window);
+    m_extendTimeWindow = 0;
 }
 
 void MainWndBase::showVolumeSlider(int kind)

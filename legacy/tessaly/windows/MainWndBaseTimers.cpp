@@ -164,6 +164,7 @@ void MainWndBase::onExtendTime(WPARAM wParam, LPARAM lParam)
 
 void MainWndBase::holdExtendButton()
 {
+    closeExtendTimeWindow();
     DuiLib::CControlUI *check = control(L"ExtendTimeCheck");
     if (!check)
         return;

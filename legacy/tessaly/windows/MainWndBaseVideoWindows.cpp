@@ -303,6 +303,7 @@ void MainWndBase::onWindowMoved()
     if (::IsWindowVisible(m_hWnd) && classState && classState->IsVisible())
         placeStartClassTip();
     placeCaptureTip();
+    placeExtendTimeWindow();
 }
 
 void MainWndBase::onSpeakChoice(WPARAM wParam, LPARAM lParam)

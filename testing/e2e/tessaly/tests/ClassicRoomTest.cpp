@@ -130,8 +130,7 @@ TEST_F(ClassicRoomTest, TheStudentCountsTheClassTimeDownAndFollowsTheTeachersCla
         [&] { return student.text(QStringLiteral("TimeCountLabel")).value("text").toString() != before; }, 5000))
         << before.toStdString();
 
-    // The room record (id, state byte at 22, activity flags at 33) the teacher's window sends
-    // when the class begins.
+    // A room record (id, state byte at 22, activity flags at 33) as a teacher's window sends it.
     const auto roomRecord = [](int state) {
         QByteArray record(39, '\0');
         record[0] = char(5001 & 0xFF);
@@ -145,8 +144,10 @@ TEST_F(ClassicRoomTest, TheStudentCountsTheClassTimeDownAndFollowsTheTeachersCla
     ASSERT_TRUE(serverDoes({{"action", "send"}, {"user", 2002}, {"type", 811}, {"sender", 2003}, {"payload", roomRecord(2)}}));
     EXPECT_TRUE(student.waitLogged(QStringLiteral("from sender 2003 dropped"), kWait)) << student.log().toStdString();
     EXPECT_EQ(student.state().value("roomState").toInt(), 4);
-    // The teacher begins the class: the student's window follows.
-    ASSERT_TRUE(serverDoes({{"action", "send"}, {"user", 2002}, {"type", 811}, {"sender", 2001}, {"payload", roomRecord(2)}}));
+    // The teacher begins the class with his box: the student's window follows.
+    ASSERT_TRUE(teacher.ok(QStringLiteral("select ClassStateCheck 1")));
+    EXPECT_TRUE(teacher.waitLogged(QStringLiteral("Infor : class begin---"), kWait)) << teacher.log().toStdString();
+    EXPECT_EQ(teacher.state().value("roomState").toInt(), 2);
     EXPECT_TRUE(student.waitFor([&] { return student.state().value("roomState").toInt() == 2; }))
         << student.log().toStdString();
     EXPECT_TRUE(student.logged(QStringLiteral("Infor : room state(2)")));

@@ -1,0 +1,224 @@
+// Class begin and end as the classic and teacher windows run them: the room state sent, the
+// teaching controls, local media and the speakers on stage following it; and a member's request
+// for the floor.
+#include "MainWndBase.h"
+#include "LiveState.h"
+
+#include "app/CGlobalContext.h"
+#include "common/CLogger.h"
+#include "controls/CTQRoomListUI.h"
+#include "media/TRTCCloudCore.h"
+#include "protocol/CProtocolMgr.h"
+
+#include "duilib/UICommonControls.h"
+
+#include <cstdio>
+
+namespace tessaly {
+
+using namespace livestate;
+
+bool MainWndBase::optionSelected(const wchar_t *name) const
+{
+    auto *option = dynamic_cast<DuiLib::COptionUI *>(control(name));
+    return option && option->IsSelected();
+}
+
+void MainWndBase::selectOption(const wchar_t *name, bool selected, bool notify)
+{
+    if (auto *option = dynamic_cast<DuiLib::COptionUI *>(control(name)))
+        if (option->IsSelected() != selected)
+            option->Selected(selected, notify);
+}
+
+void MainWndBase::enableTeachingButtons(bool documents, bool camera, bool share)
+{
+    for (const wchar_t *name : {L"NewWbBtn", L"UploadFileBtn", L"UploadImageBtn"})
+        if (DuiLib::CControlUI *button = control(name))
+            button->SetEnabled(documents);
+    if (DuiLib::CControlUI *check = control(L"VideoCheck"))
+        check->SetEnabled(camera);
+    if (DuiLib::CControlUI *check = control(L"ScreenShareCheck"))
+        check->SetEnabled(share);
+}
+
+void MainWndBase::setClassStateLabel(int textId)
+{
+    if (DuiLib::CControlUI *label = control(L"ClassStateLb"))
+        label->SetText(textId ? languageText(textId, L"") : CString());
+}
+
+void MainWndBase::setManagerTooltips(bool classRuns)
+{
+    const CString tip = classRuns ? CString() : languageText(83, L"");
+    for (const wchar_t *name : {L"OutputEdit", L"InputEdit", L"RoomList", L"SearchList"})
+        if (DuiLib::CControlUI *c = control(name))
+            c->SetToolTip(tip);
+}
+
+CString MainWndBase::liveStateLine() const
+{
+    const auto &s = m_liveState;
+    std::uint64_t fileId = 0;
+    for (int i = 0; i < 8; ++i)
+        fileId |= std::uint64_t(s[3 + i]) << (8 * i);
+    CString line;
+    line.Format(L"wb(live--%d,page--%d,pos--%d); doc(live--%d,page--%d,pos--%d,fileid=%I64u); camera(live--%d,pos--%d)",
+                s[14] >= 64, int(s[12] | (s[13] << 8)), s[14] & 0x3F, s[11] >= 64, int(s[1] | (s[2] << 8)),
+                s[11] & 0x3F, static_cast<unsigned long long>(fileId), s[16] >= 64, s[16] & 0x3F);
+    return line;
+}
+
+void MainWndBase::onClassStateCheck(bool begin)
+{
+    CGlobalContext *context = CGlobalContext::instance();
+    CLogger &log = CLogger::instance();
+    if (begin) {
+        if (!control(L"ScreenShareCheck") || !control(L"VideoCheck"))
+            return;
+        enableTeachingButtons(true, true, true);
+        setMuteLocalMedia(false);
+        if (context->roomState() == 5) {
+            stopCameraAndShare(false);
+            demoteActiveSpeakers();
+        }
+        if ((m_flags & InMediaRoom) && context->roomInfo().publishMode)
+            startCdnPublish();
+        context->setRoomState(2);
+        m_protocol->sendType811(context->roomInfo());
+        m_protocol->sendLivingState(m_liveState.data());
+        log.logf(L"Infor : class begin---%s", liveStateLine().GetString());
+        setManagerTooltips(true);
+        setClassStateLabel(0);
+        onClassBegun();
+        return;
+    }
+    endClass();
+}
+
+void MainWndBase::onAssistantStateCheck(bool begin)
+{
+    CGlobalContext *context = CGlobalContext::instance();
+    CLogger &log = CLogger::instance();
+    if (begin) {
+        enableTeachingButtons(true, true, true);
+        setMuteLocalMedia(false);
+        context->setRoomState(5);
+        m_protocol->sendType811(context->roomInfo());
+        m_protocol->sendLivingState(m_liveState.data());
+        log.logf(L"Infor : assistant class begin---%s", liveStateLine().GetString());
+        setManagerTooltips(true);
+        onClassBegun();
+        return;
+    }
+    endClass();
+}
+
+void MainWndBase::endClass()
+{
+    CGlobalContext *context = CGlobalContext::instance();
+    CLogger::instance().logf(L"info : class over");
+    stopCameraAndShare(true);
+    if (DuiLib::CControlUI *check = control(L"ScreenShareCheck"))
+        check->SetEnabled(false);
+    setMuteLocalMedia(true);
+    context->setRoomState(4);
+    m_protocol->sendType811(context->roomInfo());
+    demoteActiveSpeakers();
+    setManagerTooltips(false);
+}
+
+void MainWndBase::demoteActiveSpeakers()
+{
+    auto *list = dynamic_cast<CTQRoomListUI *>(control(L"RoomList"));
+    if (!list)
+        return;
+    std::vector<UserInfo> active;
+    list->collectActiveUsers(active);
+    for (UserInfo user : active) {
+        if (!isSpeakingRole(user.role))
+            continue;
+        user.role = 1;
+        m_protocol->changeRole(&user);
+    }
+}
+
+void MainWndBase::startCdnPublish()
+{
+    CGlobalContext *context = CGlobalContext::instance();
+    char streamId[50] = {};
+    std::snprintf(streamId, sizeof streamId, "%d_%lu_%lu_%s", int(context->trtcAppId()),
+                  static_cast<unsigned long>(context->roomInfo().roomId), static_cast<unsigned long>(context->userId()),
+                  "main");
+    if (trtc::ITRTCCloud *cloud = TRTCCloudCore::instance()->cloud())
+        cloud->startPublishing(streamId, TRTCVideoStreamTypeBig);
+    CLogger::instance().logf(L"info: start publish url = %S", streamId);
+}
+
+void MainWndBase::stopCameraAndShare(bool announce)
+{
+    if (isStudentRole(CGlobalContext::instance()->userRole()))
+        return;
+    selectOption(L"VideoCheck", false, false);
+    selectOption(L"ScreenShareCheck", false, false);
+    if (isLive(m_liveState[CameraByte])) {
+        m_liveState[CameraByte] = std::uint8_t(position(m_liveState[CameraByte]));
+        m_liveState[Flags] |= CameraSet;
+        TRTCCloudCore::instance()->stopLocalPreview();
+        if (announce)
+            m_protocol->sendType822(&m_liveState[Camera]);
+    }
+    if (m_liveState[Flags] & ShareLive) {
+        m_liveState[Flags] &= ~ShareLive;
+        // The share ends with the class: no capture, strip or drawing program is left behind.
+        endShareCapture();
+        m_shareViewText.Empty();
+        if (announce)
+            m_protocol->sendType823(false);
+    }
+}
+
+void MainWndBase::setMuteLocalMedia(bool mute)
+{
+    if (trtc::ITRTCCloud *cloud = TRTCCloudCore::instance()->cloud()) {
+        cloud->muteLocalAudio(mute);
+        cloud->muteLocalVideo(mute);
+    }
+    CLogger::instance().logf(L"Info : mute local video state = %d", mute ? 1 : 0);
+}
+
+int MainWndBase::checkDevices() const
+{
+    TRTCCloudCore *engine = TRTCCloudCore::instance();
+    if (engine->micDevices().empty())
+        return -1;
+    if (engine->speakerDevices().empty())
+        return -2;
+    return int(engine->cameraDevices().size());
+}
+
+void MainWndBase::onApplySpeakCheck(bool selected)
+{
+    CGlobalContext *context = CGlobalContext::instance();
+    UserInfo own = context->userInfo();
+    if (!selected) {
+        if (context->userRole() == 133)
+            stopOwnShare();
+        own.role = 1;
+        m_protocol->changeRole(&own);
+        return;
+    }
+    const int devices = checkDevices();
+    if (devices < 1 && !context->languageTable().isEmpty()) {
+        const int textId = devices == 0 ? 114 : devices == -1 ? 115 : 116;
+        showMessageBox(languageText(textId, L""), languageText(110, L""));
+    }
+    if (devices < 1 || (m_flags & OfflineFlag)) {
+        selectOption(L"ApplySpeakCheck", false, false);
+        return;
+    }
+    own.role = 130;
+    m_protocol->changeRole(&own);
+}
+
+} // namespace tessaly
