@@ -142,6 +142,38 @@ void overlayFollow(benchmark::State &state)
     strip.holders.clear();
 }
 
+// Qt's own cost of keeping top-level windows over a moved window: bare frameless translucent
+// windows, one over each bare frame, moved straight after the window and awaited the same way.
+void bareOverlayFollow(benchmark::State &state)
+{
+    auto window = bareFrames(int(state.range(0)));
+    std::vector<std::pair<QWidget *, std::unique_ptr<QWidget>>> overlays;
+    for (QFrame *frame : window->findChildren<QFrame *>(QString(), Qt::FindDirectChildrenOnly)) {
+        auto overlay = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint);
+        overlay->setAttribute(Qt::WA_TranslucentBackground);
+        overlay->setGeometry(QRect(frame->mapToGlobal(QPoint(0, 0)), frame->size()));
+        overlay->show();
+        overlays.emplace_back(frame, std::move(overlay));
+    }
+    QCoreApplication::processEvents();
+    const auto follow = [&] {
+        for (const auto &overlay : overlays)
+            if (overlay.second->pos() != overlay.first->mapToGlobal(QPoint(0, 0)))
+                return false;
+        return true;
+    };
+    int step = 0;
+    for (auto _ : state) {
+        window->move(10 + (++step % 2) * 40, 10);
+        for (const auto &overlay : overlays)
+            overlay.second->move(overlay.first->mapToGlobal(QPoint(0, 0)));
+        // As after a bare move, the window system's answers to earlier moves are taken once.
+        do
+            QCoreApplication::processEvents();
+        while (!follow());
+    }
+}
+
 void bareMove(benchmark::State &state)
 {
     auto window = bareFrames(int(state.range(0)));
@@ -247,6 +279,7 @@ BENCHMARK(seatBuild)->Arg(1)->Arg(7)->Arg(17)->Arg(33)->Unit(benchmark::kMillise
 BENCHMARK(bareBuild)->Arg(1)->Arg(7)->Arg(17)->Arg(33)->Unit(benchmark::kMillisecond);
 BENCHMARK(overlayFollow)->Arg(1)->Arg(7)->Arg(17)->Arg(33)->Unit(benchmark::kMicrosecond);
 BENCHMARK(bareMove)->Arg(1)->Arg(7)->Arg(17)->Arg(33)->Unit(benchmark::kMicrosecond);
+BENCHMARK(bareOverlayFollow)->Arg(1)->Arg(7)->Arg(17)->Arg(33)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
@@ -262,6 +295,8 @@ int main(int argc, char **argv)
     for (const char *n : {"1", "7", "17", "33"}) {
         pairs.push_back({std::string("seatBuild/") + n, std::string("bareBuild/") + n, "", "seat build vs bare frames"});
         pairs.push_back({std::string("overlayFollow/") + n, std::string("bareMove/") + n, "", "overlays follow a move"});
+        pairs.push_back({std::string("overlayFollow/") + n, std::string("bareOverlayFollow/") + n, "",
+                         "overlays follow a move vs bare top-level windows following it"});
         pairs.push_back({std::string("seatBuild/") + n, std::string("bareBuild/") + n, "windows", "native windows a seat makes"});
     }
     pairs.push_back({"seatStreams/iterations:1", "labelStreams/iterations:1", "delivered_fps", "17 streams at 15 fps"});
