@@ -143,17 +143,25 @@ void overlayFollow(benchmark::State &state)
 }
 
 // Qt's own cost of keeping top-level windows over a moved window: bare frameless translucent
-// windows, one over each bare frame, moved straight after the window and awaited the same way.
-void bareOverlayFollow(benchmark::State &state)
+// windows moved straight after the window and awaited the same way, either one over each bare
+// frame or, for comparison, a single one over the whole row of frames.
+void followWithBareOverlays(benchmark::State &state, bool oneForAll)
 {
     auto window = bareFrames(int(state.range(0)));
+    const QList<QFrame *> frames = window->findChildren<QFrame *>(QString(), Qt::FindDirectChildrenOnly);
     std::vector<std::pair<QWidget *, std::unique_ptr<QWidget>>> overlays;
-    for (QFrame *frame : window->findChildren<QFrame *>(QString(), Qt::FindDirectChildrenOnly)) {
+    const auto addOverlay = [&](QWidget *under, const QSize &size) {
         auto overlay = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint);
         overlay->setAttribute(Qt::WA_TranslucentBackground);
-        overlay->setGeometry(QRect(frame->mapToGlobal(QPoint(0, 0)), frame->size()));
+        overlay->setGeometry(QRect(under->mapToGlobal(QPoint(0, 0)), size));
         overlay->show();
-        overlays.emplace_back(frame, std::move(overlay));
+        overlays.emplace_back(under, std::move(overlay));
+    };
+    if (oneForAll) {
+        addOverlay(window.get(), window->size());
+    } else {
+        for (QFrame *frame : frames)
+            addOverlay(frame, frame->size());
     }
     QCoreApplication::processEvents();
     const auto follow = [&] {
@@ -172,6 +180,16 @@ void bareOverlayFollow(benchmark::State &state)
             QCoreApplication::processEvents();
         while (!follow());
     }
+}
+
+void bareOverlayFollow(benchmark::State &state)
+{
+    followWithBareOverlays(state, false);
+}
+
+void bareRowOverlayFollow(benchmark::State &state)
+{
+    followWithBareOverlays(state, true);
 }
 
 void bareMove(benchmark::State &state)
@@ -280,6 +298,7 @@ BENCHMARK(bareBuild)->Arg(1)->Arg(7)->Arg(17)->Arg(33)->Unit(benchmark::kMillise
 BENCHMARK(overlayFollow)->Arg(1)->Arg(7)->Arg(17)->Arg(33)->Unit(benchmark::kMicrosecond);
 BENCHMARK(bareMove)->Arg(1)->Arg(7)->Arg(17)->Arg(33)->Unit(benchmark::kMicrosecond);
 BENCHMARK(bareOverlayFollow)->Arg(1)->Arg(7)->Arg(17)->Arg(33)->Unit(benchmark::kMicrosecond);
+BENCHMARK(bareRowOverlayFollow)->Arg(17)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
@@ -299,6 +318,7 @@ int main(int argc, char **argv)
                          "overlays follow a move vs bare top-level windows following it"});
         pairs.push_back({std::string("seatBuild/") + n, std::string("bareBuild/") + n, "windows", "native windows a seat makes"});
     }
+    pairs.push_back({"bareRowOverlayFollow/17", "bareMove/17", "", "one bare top-level window over 17 frames follows a move"});
     pairs.push_back({"seatStreams/iterations:1", "labelStreams/iterations:1", "delivered_fps", "17 streams at 15 fps"});
     pairs.push_back({"seatStreams/iterations:1", "labelStreams/iterations:1", "cpu_%", "CPU of 17 streams"});
     return qorbench::runWithRatios(pairs, qorbench::stopBenchClient);
