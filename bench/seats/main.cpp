@@ -1,7 +1,8 @@
 // Seats for 1, 7, 17 and 33 users: building each seat (seat widget with its canvas and overlay
 // window, holder, status and control bars) and rendering it, and after a move of the window
 // that holds them, the time until every overlay lies over its seat again. Baselines from the
-// same run: the same number of bare frames with a native child, moved the same way. Each build
+// same run: the same number of bare frames with a native child, moved the same way, and those
+// frames followed by bare top-level windows (one per frame, or one over the row). Each build
 // also counts the native windows it made (X windows under Xvfb). Then 17 streams of 640x360 at
 // 15 fps painted into 17 seats: delivered frames per second per seat and the CPU share, beside
 // the same pictures on plain labels.
