@@ -149,7 +149,6 @@ void overlayFollow(benchmark::State &state)
 void followWithBareOverlays(benchmark::State &state, bool oneForAll)
 {
     auto window = bareFrames(int(state.range(0)));
-    const QList<QFrame *> frames = window->findChildren<QFrame *>(QString(), Qt::FindDirectChildrenOnly);
     std::vector<std::pair<QWidget *, std::unique_ptr<QWidget>>> overlays;
     const auto addOverlay = [&](QWidget *under, const QSize &size) {
         auto overlay = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint);
@@ -161,7 +160,7 @@ void followWithBareOverlays(benchmark::State &state, bool oneForAll)
     if (oneForAll) {
         addOverlay(window.get(), window->size());
     } else {
-        for (QFrame *frame : frames)
+        for (QFrame *frame : window->findChildren<QFrame *>(QString(), Qt::FindDirectChildrenOnly))
             addOverlay(frame, frame->size());
     }
     QCoreApplication::processEvents();
