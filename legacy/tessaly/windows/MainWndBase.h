@@ -564,7 +564,9 @@ protected:
     // The volume slider of the own function bar's speaker (1) or microphone (2) box.
     void showVolumeSlider(int kind);
     void closeVolumeSlider();
-    // The pointer entering "SpeakerCheck" or "MicCheck" opens the slider, leaving closes it.
+    bool pointerOverVolumeSlider() const;
+    // The pointer entering "SpeakerCheck" or "MicCheck" opens the slider, leaving closes it
+    // unless it went onto the slider.
     bool onVolumeBoxHover(DuiLib::TNotifyUI &msg);
 
     // Local recording (MainWndBaseRecording.cpp): "RecordCheck" ticked starts, unticked stops.
