@@ -48,21 +48,12 @@ TEST_F(ClassicRoomTest, ATeacherAndAStudentPassTheLoginWindowJoinAndListEachOthe
 {
     TessalyClient teacher(QStringLiteral("teacher"));
     TessalyClient student(QStringLiteral("student"));
-    startClient(teacher, 2001, 2);
-    startClient(student, 2002, 4);
-
-    // The start hands over to the login window; the class window comes with the media room.
-    waitInClass(teacher);
-    waitInClass(student);
+    // The start hands over to the login window; the class window comes with the media room, and
+    // each lists the other: the teacher first, the own user always there.
+    ASSERT_NO_FATAL_FAILURE(startTeacherAndStudent(teacher, student));
     EXPECT_EQ(teacher.state().value("window").toString(), QLatin1String("classic"));
     EXPECT_EQ(teacher.state().value("role").toInt(), 3);
     EXPECT_EQ(student.state().value("role").toInt(), 1);
-
-    // Each lists the other: the teacher first, the own user always there.
-    EXPECT_TRUE(teacher.waitFor([&] { return teacher.members() == QList<std::uint32_t>{2001, 2002}; }))
-        << QJsonDocument(teacher.command("members")).toJson().toStdString();
-    EXPECT_TRUE(student.waitFor([&] { return student.members() == QList<std::uint32_t>{2001, 2002}; }))
-        << QJsonDocument(student.command("members")).toJson().toStdString();
 
     // The class opens on the discussion; the members' tab brings the list, rows laid out.
     for (TessalyClient *client : {&teacher, &student}) {
@@ -109,11 +100,7 @@ TEST_F(ClassicRoomTest, TheStudentCountsTheClassTimeDownAndFollowsTheTeachersCla
     ASSERT_TRUE(serverDoes({{"action", "join"}, {"classTime", 1000}, {"roomState", 4}}));
     TessalyClient teacher(QStringLiteral("teacher"));
     TessalyClient student(QStringLiteral("student"));
-    startClient(teacher, 2001, 2);
-    startClient(student, 2002, 4);
-    waitInClass(teacher);
-    waitInClass(student);
-    ASSERT_TRUE(student.waitFor([&] { return student.members() == QList<std::uint32_t>{2001, 2002}; }));
+    ASSERT_NO_FATAL_FAILURE(startTeacherAndStudent(teacher, student));
 
     const QJsonObject joined = student.state();
     EXPECT_EQ(joined.value("roomState").toInt(), 4);
@@ -158,12 +145,7 @@ TEST_F(ClassicRoomTest, TeacherAndStudentChatBothWays)
 {
     TessalyClient teacher(QStringLiteral("teacher"));
     TessalyClient student(QStringLiteral("student"));
-    startClient(teacher, 2001, 2);
-    startClient(student, 2002, 4);
-    waitInClass(teacher);
-    waitInClass(student);
-    for (TessalyClient *client : {&teacher, &student})
-        ASSERT_TRUE(client->waitFor([&] { return client->members() == QList<std::uint32_t>{2001, 2002}; }));
+    ASSERT_NO_FATAL_FAILURE(startTeacherAndStudent(teacher, student));
 
     // The teacher's line reaches the student under the teacher's name; his own view shows it
     // and his input is emptied.
@@ -229,11 +211,7 @@ TEST_F(ClassicRoomTest, ADroppedLinkRejoinsAndTheClassGoesOn)
 {
     TessalyClient teacher(QStringLiteral("teacher"));
     TessalyClient student(QStringLiteral("student"));
-    startClient(teacher, 2001, 2);
-    startClient(student, 2002, 4);
-    waitInClass(teacher);
-    waitInClass(student);
-    ASSERT_TRUE(teacher.waitFor([&] { return teacher.members() == QList<std::uint32_t>{2001, 2002}; }));
+    ASSERT_NO_FATAL_FAILURE(startTeacherAndStudent(teacher, student));
 
     // The server closes the student's link: he goes offline, links again and joins once more.
     ASSERT_TRUE(serverDoes({{"action", "drop"}, {"user", 2002}}));
@@ -318,11 +296,7 @@ TEST_F(ClassicRoomTest, ExtensionsThatDoNotLengthenTheClassChangeNothingAndTheCo
     ASSERT_TRUE(serverDoes({{"action", "join"}, {"classTime", 20}}));
     TessalyClient teacher(QStringLiteral("teacher"));
     TessalyClient student(QStringLiteral("student"));
-    startClient(teacher, 2001, 2);
-    startClient(student, 2002, 4);
-    waitInClass(teacher);
-    waitInClass(student);
-    ASSERT_TRUE(student.waitFor([&] { return student.members() == QList<std::uint32_t>{2001, 2002}; }));
+    ASSERT_NO_FATAL_FAILURE(startTeacherAndStudent(teacher, student));
 
     // The server's new class times (831's answer): none of these lengthens the class, and a
     // plain member's is dropped; only the last one, from the teacher, gives 22 seconds.
@@ -363,20 +337,15 @@ TEST_F(ClassicRoomTest, BadFramesIntoBothClientsAreLoggedAndChangeNothing)
 {
     TessalyClient teacher(QStringLiteral("teacher"));
     TessalyClient student(QStringLiteral("student"));
-    startClient(teacher, 2001, 2);
-    startClient(student, 2002, 4);
-    waitInClass(teacher);
-    waitInClass(student);
+    ASSERT_NO_FATAL_FAILURE(startTeacherAndStudent(teacher, student));
     const struct
     {
         TessalyClient *client;
         int user;
         int role;
     } clients[] = {{&teacher, 2001, 3}, {&student, 2002, 1}};
-    for (const auto &c : clients) {
-        ASSERT_TRUE(c.client->waitFor([&] { return c.client->members() == QList<std::uint32_t>{2001, 2002}; }));
+    for (const auto &c : clients)
         ASSERT_EQ(c.client->state().value("roomState").toInt(), 2);
-    }
 
     // A room record that would end the class.
     QByteArray room(39, '\0');
@@ -452,11 +421,7 @@ TEST_F(ClassicRoomTest, TheTeachersScreenShareReachesTheStudentThroughTheRelay)
     TessalyClient student(QStringLiteral("student"));
     // The drawing program over a shared screen: the stand-in idles until it is ended.
     teacher.addCompanion(QStringLiteral("tovrin_stub"), QStringLiteral("ZuruZodi"));
-    startClient(teacher, 2001, 2);
-    startClient(student, 2002, 4);
-    waitInClass(teacher);
-    waitInClass(student);
-    ASSERT_TRUE(student.waitFor([&] { return student.members() == QList<std::uint32_t>{2001, 2002}; }));
+    ASSERT_NO_FATAL_FAILURE(startTeacherAndStudent(teacher, student));
     const auto calls = [](TessalyClient &client) {
         QStringList list;
         for (const QJsonValue &call : client.command(QStringLiteral("media")).value("result").toArray())
@@ -562,12 +527,7 @@ TEST_F(ClassicRoomTest, TheTeacherGrantsTheFloorOnRequestAndTheStudentIsAskedHow
 {
     TessalyClient teacher(QStringLiteral("teacher"));
     TessalyClient student(QStringLiteral("student"));
-    startClient(teacher, 2001, 2);
-    startClient(student, 2002, 4);
-    waitInClass(teacher);
-    waitInClass(student);
-    for (TessalyClient *client : {&teacher, &student})
-        ASSERT_TRUE(client->waitFor([&] { return client->members() == QList<std::uint32_t>{2001, 2002}; }));
+    ASSERT_NO_FATAL_FAILURE(startTeacherAndStudent(teacher, student));
     const auto roleOf = [](TessalyClient &client, std::uint32_t user) {
         for (const QJsonValue &row : client.command(QStringLiteral("members")).value("result").toArray())
             if (std::uint32_t(row.toObject().value("user").toDouble()) == user)
@@ -622,11 +582,7 @@ TEST_F(ClassicRoomTest, TheTeachersCameraPlaysInTheStudentsPresenterWindow)
     startRelay();
     TessalyClient teacher(QStringLiteral("teacher"));
     TessalyClient student(QStringLiteral("student"));
-    startClient(teacher, 2001, 2);
-    startClient(student, 2002, 4);
-    waitInClass(teacher);
-    waitInClass(student);
-    ASSERT_TRUE(student.waitFor([&] { return student.members() == QList<std::uint32_t>{2001, 2002}; }));
+    ASSERT_NO_FATAL_FAILURE(startTeacherAndStudent(teacher, student));
 
     ASSERT_TRUE(teacher.ok(QStringLiteral("select VideoCheck 1")));
     // The student plays the teacher's camera into a window of his: the view the journal names.

@@ -98,6 +98,18 @@ void TessalyRoomTest::waitInClass(TessalyClient &client)
     })) << client.log().toStdString();
 }
 
+void TessalyRoomTest::startTeacherAndStudent(TessalyClient &teacher, TessalyClient &student, const QString &extra)
+{
+    startClient(teacher, 2001, 2, extra);
+    startClient(student, 2002, 4, extra);
+    for (TessalyClient *client : {&teacher, &student}) {
+        ASSERT_NO_FATAL_FAILURE(waitInClass(*client));
+        SCOPED_TRACE(client->role().toStdString());
+        ASSERT_TRUE(client->waitFor([&] { return client->members() == QList<std::uint32_t>{2001, 2002}; }))
+            << QJsonDocument(client->command(QStringLiteral("members"))).toJson().toStdString();
+    }
+}
+
 QImage TessalyRoomTest::keep(TessalyClient &client, const QString &name)
 {
     // The client saves into the folder; a fresh build has none yet.

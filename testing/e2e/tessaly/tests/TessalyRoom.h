@@ -55,6 +55,9 @@ protected:
     void startClient(TessalyClient &client, std::uint32_t userId, int roleType, const QString &extra = QString());
     // Waits until the client joined and its class window replaced the login window.
     void waitInClass(TessalyClient &client);
+    // The class's teacher (2001) and a student (2002) started together; returns once both are in
+    // class and each lists the two, the teacher first.
+    void startTeacherAndStudent(TessalyClient &teacher, TessalyClient &student, const QString &extra = QString());
     // The window grab, the display and the log under the build's artefacts; the window grab.
     QImage keep(TessalyClient &client, const QString &name);
     // The client's text of that number (its language file, "SimpleChinese"); empty without one.
