@@ -22,7 +22,8 @@
 //                  button name ("OkBtn", "btnConfirm") clicks it there
 //   media          the calls the client made on the media SDK, in order
 //   video VIEW     the pattern of the picture the engine last rendered into that view (the number a
-//                  view call of the journal names): whether it reads, the publisher's user id
+//                  view call of the journal names): whether it reads, the publisher's user id, and
+//                  the picture's size
 // Nothing else of the client changes: the normal program has no such channel.
 #include "ControlChannel.h"
 
@@ -226,9 +227,12 @@ QJsonObject video(const QString &view)
     const qulonglong id = view.toULongLong(&ok);
     if (!ok || !id)
         return controlAnswer(false, QStringLiteral("no view ") + view.left(40));
-    const mediaengine::PatternInfo info =
-        mediaengine::decodePattern(mediaengine::Engine::instance().renderedFrame(mediaengine::WindowId(id)));
-    return controlAnswer(true, QJsonObject{{"valid", info.valid}, {"user", QString::fromStdString(info.userId)}});
+    const QImage picture = mediaengine::Engine::instance().renderedFrame(mediaengine::WindowId(id));
+    const mediaengine::PatternInfo info = mediaengine::decodePattern(picture);
+    return controlAnswer(true, QJsonObject{{"valid", info.valid},
+                                           {"user", QString::fromStdString(info.userId)},
+                                           {"width", picture.width()},
+                                           {"height", picture.height()}});
 }
 
 QJsonObject run(const QString &line)

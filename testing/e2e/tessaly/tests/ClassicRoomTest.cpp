@@ -446,6 +446,22 @@ TEST_F(ClassicRoomTest, TheTeachersScreenShareReachesTheStudentThroughTheRelay)
     EXPECT_EQ(student.text(stateLine).value("text").toString(), languageText(404));
     EXPECT_TRUE(student.waitFor([&] { return calls(student).contains(QStringLiteral("startRemoteSubStreamView 2001")); }))
         << calls(student).toStdString();
+    // What the share view shows is the teacher's pattern: in the picture the engine rendered there
+    // and on the student's screen, in the document area the view covers.
+    const QString shareView = student.viewOf(QStringLiteral("startRemoteSubStreamView 2001"));
+    ASSERT_FALSE(shareView.isEmpty());
+    EXPECT_NE(shareView, QLatin1String("0")) << "the share view's own window";
+    QJsonObject seen;
+    EXPECT_TRUE(student.waitFor([&] { return (seen = student.video(shareView)).value("valid").toBool(); }))
+        << QJsonDocument(seen).toJson().toStdString();
+    EXPECT_EQ(seen.value("user").toString(), QLatin1String("2001"));
+    const QJsonObject area = student.command(QStringLiteral("find DocTabWndContainer")).value("result").toObject();
+    const QRect areaRect(area.value("x").toInt(), area.value("y").toInt(), area.value("w").toInt(), area.value("h").toInt());
+    const QSize picture(seen.value("width").toInt(), seen.value("height").toInt());
+    QString onScreen;
+    EXPECT_TRUE(student.waitFor([&] { return !(onScreen = userShownAt(grab(student), areaRect, picture)).isEmpty(); }, 15000))
+        << QJsonDocument(area).toJson().toStdString() << picture.width() << "x" << picture.height();
+    EXPECT_EQ(onScreen, QLatin1String("2001"));
     EXPECT_TRUE(qortest::waitUntil([&] { return relay_->forwardedFrames() > before + 5; }, kWait))
         << relay_->forwardedFrames();
     // The drawing program runs over his screen (a copy already running, say another test's, is used).
@@ -604,6 +620,14 @@ TEST_F(ClassicRoomTest, TheTeachersCameraPlaysInTheStudentsPresenterWindow)
         return seen.value("valid").toBool();
     })) << QJsonDocument(seen).toJson().toStdString();
     EXPECT_EQ(seen.value("user").toString(), QLatin1String("2001"));
+    // And it is on his screen, in the presenter window beside the documents.
+    const QJsonObject area = student.command(QStringLiteral("find PresenterVideoWndContainer")).value("result").toObject();
+    const QRect areaRect(area.value("x").toInt(), area.value("y").toInt(), area.value("w").toInt(), area.value("h").toInt());
+    const QSize picture(seen.value("width").toInt(), seen.value("height").toInt());
+    QString onScreen;
+    EXPECT_TRUE(student.waitFor([&] { return !(onScreen = userShownAt(grab(student), areaRect, picture)).isEmpty(); }, 15000))
+        << QJsonDocument(area).toJson().toStdString() << picture.width() << "x" << picture.height();
+    EXPECT_EQ(onScreen, QLatin1String("2001"));
     // His class state line says the camera is live.
     ASSERT_FALSE(languageText(408).isEmpty());
     EXPECT_TRUE(student.waitFor([&] {

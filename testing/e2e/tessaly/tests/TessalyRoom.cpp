@@ -2,6 +2,8 @@
 
 #include "TestSupport.h"
 
+#include "media/engine/FramePattern.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -59,6 +61,22 @@ bool TessalyClient::ok(const QString &line)
 bool TessalyClient::popupShown(const QString &className)
 {
     return command(QStringLiteral("popup ") + className).value(QStringLiteral("result")).toObject().value(QStringLiteral("shown")).toBool();
+}
+
+QJsonObject TessalyClient::video(const QString &view)
+{
+    return command(QStringLiteral("video ") + view).value(QStringLiteral("result")).toObject();
+}
+
+QString TessalyClient::viewOf(const QString &call)
+{
+    QString view;
+    for (const QJsonValue &entry : command(QStringLiteral("media")).value(QStringLiteral("result")).toArray()) {
+        const QString line = entry.toString();
+        if (line.startsWith(call + QLatin1Char(' ')) && line.count(QLatin1Char(' ')) == call.count(QLatin1Char(' ')) + 1)
+            view = line.section(QLatin1Char(' '), -1);
+    }
+    return view;
 }
 
 bool TessalyClient::waitFor(const std::function<bool()> &done, int timeoutMs)
@@ -132,6 +150,19 @@ QString TessalyRoomTest::languageText(int id)
         if (line.startsWith(key))
             return QString::fromUtf8(line.mid(key.size())).trimmed();
     return QString();
+}
+
+QString TessalyRoomTest::userShownAt(const QImage &window, const QRect &area, const QSize &picture)
+{
+    if (window.isNull() || area.isEmpty() || picture.isEmpty())
+        return QString();
+    const int factor = qMin(area.width() / picture.width(), area.height() / picture.height());
+    const QSize drawn = factor >= 1 ? picture * factor : picture.scaled(area.size(), Qt::KeepAspectRatio);
+    const QRect place(area.topLeft() + QPoint((area.width() - drawn.width()) / 2, (area.height() - drawn.height()) / 2), drawn);
+    const QImage shown = window.copy(place).scaled(picture, Qt::IgnoreAspectRatio,
+                                                   factor >= 1 ? Qt::FastTransformation : Qt::SmoothTransformation);
+    const mediaengine::PatternInfo info = mediaengine::decodePattern(shown.convertToFormat(QImage::Format_ARGB32));
+    return info.valid ? QString::fromStdString(info.userId) : QString();
 }
 
 bool TessalyRoomTest::serverDoes(const QJsonObject &action)

@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QJsonObject>
 #include <QList>
+#include <QRect>
+#include <QSize>
 #include <QProcessEnvironment>
 #include <QString>
 
@@ -42,6 +44,12 @@ public:
     bool ok(const QString &line);
     // A pop-up of that window class is open in the client.
     bool popupShown(const QString &className);
+    // The picture the engine last rendered into that view (a number the media journal names):
+    // "valid", the publisher's "user", "width" and "height".
+    QJsonObject video(const QString &view);
+    // The view the last call of the media journal starting with `call` ("startRemoteView 2001")
+    // names; empty without one.
+    QString viewOf(const QString &call);
     // Waits until done() holds; false when the client ended or the wait ran out.
     bool waitFor(const std::function<bool()> &done, int timeoutMs = kWait);
 };
@@ -62,6 +70,10 @@ protected:
     QImage keep(TessalyClient &client, const QString &name);
     // The client's text of that number (its language file, "SimpleChinese"); empty without one.
     static QString languageText(int id);
+    // The user whose pattern a window grab shows in that area, as the engine paints a picture of
+    // that size into a view covering it (centred, whole multiples or scaled down); empty when
+    // none reads.
+    static QString userShownAt(const QImage &window, const QRect &area, const QSize &picture);
     // One action of the scripted server; false with its answer logged.
     bool serverDoes(const QJsonObject &action);
 
