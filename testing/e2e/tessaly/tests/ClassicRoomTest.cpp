@@ -23,13 +23,6 @@ const QString kMessageBox = QStringLiteral("__tqv3MessageBox__");
 QString chatText(TessalyClient &client) { return client.text(QStringLiteral("OutputEdit")).value("text").toString(); }
 QString chatCodes(TessalyClient &client) { return client.text(QStringLiteral("OutputEdit")).value("codes").toString(); }
 
-// The window as it paints now.
-QImage grab(TessalyClient &client)
-{
-    const QString file = client.path(QStringLiteral("grab.png"));
-    return client.ok(QStringLiteral("grab ") + file) ? QImage(file) : QImage();
-}
-
 // The flower picture's red in the chat panel (the right quarter of the window).
 int flowerPixels(const QImage &window)
 {
@@ -157,7 +150,7 @@ TEST_F(ClassicRoomTest, TeacherAndStudentChatBothWays)
     EXPECT_TRUE(chatText(teacher).contains(QStringLiteral("Good morning, class")));
     EXPECT_TRUE(teacher.text(QStringLiteral("InputEdit")).value("text").toString().isEmpty());
 
-    const int redBefore = flowerPixels(grab(teacher));
+    const int redBefore = flowerPixels(teacher.grab());
 
     // The student answers with a flower: a picture on both sides, read back as its code.
     ASSERT_TRUE(student.ok(QStringLiteral("type InputEdit Thank you [/flower]")));
@@ -459,7 +452,7 @@ TEST_F(ClassicRoomTest, TheTeachersScreenShareReachesTheStudentThroughTheRelay)
     const QRect areaRect(area.value("x").toInt(), area.value("y").toInt(), area.value("w").toInt(), area.value("h").toInt());
     const QSize picture(seen.value("width").toInt(), seen.value("height").toInt());
     QString onScreen;
-    EXPECT_TRUE(student.waitFor([&] { return !(onScreen = userShownAt(grab(student), areaRect, picture)).isEmpty(); }, 15000))
+    EXPECT_TRUE(student.waitFor([&] { return !(onScreen = userShownAt(student.grab(), areaRect, picture)).isEmpty(); }, 15000))
         << QJsonDocument(area).toJson().toStdString() << picture.width() << "x" << picture.height();
     EXPECT_EQ(onScreen, QLatin1String("2001"));
     EXPECT_TRUE(qortest::waitUntil([&] { return relay_->forwardedFrames() > before + 5; }, kWait))
@@ -488,7 +481,7 @@ TEST_F(ClassicRoomTest, TheTeachersScreenShareReachesTheStudentThroughTheRelay)
     // Only a drawing program this client started is ended with the share.
     if (startedHere)
         EXPECT_TRUE(qortest::waitUntil([&] { return !QFile::exists(QStringLiteral("/proc/%1").arg(drawing)); }, kWait));
-    EXPECT_EQ(grab(teacher).size(), QSize(1280, 720));
+    EXPECT_EQ(teacher.grab().size(), QSize(1280, 720));
     EXPECT_TRUE(teacher.running());
     EXPECT_TRUE(student.running());
 }
@@ -625,7 +618,7 @@ TEST_F(ClassicRoomTest, TheTeachersCameraPlaysInTheStudentsPresenterWindow)
     const QRect areaRect(area.value("x").toInt(), area.value("y").toInt(), area.value("w").toInt(), area.value("h").toInt());
     const QSize picture(seen.value("width").toInt(), seen.value("height").toInt());
     QString onScreen;
-    EXPECT_TRUE(student.waitFor([&] { return !(onScreen = userShownAt(grab(student), areaRect, picture)).isEmpty(); }, 15000))
+    EXPECT_TRUE(student.waitFor([&] { return !(onScreen = userShownAt(student.grab(), areaRect, picture)).isEmpty(); }, 15000))
         << QJsonDocument(area).toJson().toStdString() << picture.width() << "x" << picture.height();
     EXPECT_EQ(onScreen, QLatin1String("2001"));
     // His class state line says the camera is live.

@@ -58,6 +58,12 @@ bool TessalyClient::ok(const QString &line)
     return command(line).value(QStringLiteral("ok")).toBool();
 }
 
+QImage TessalyClient::grab()
+{
+    const QString file = path(QStringLiteral("grab.png"));
+    return ok(QStringLiteral("grab ") + file) ? QImage(file) : QImage();
+}
+
 bool TessalyClient::popupShown(const QString &className)
 {
     return command(QStringLiteral("popup ") + className).value(QStringLiteral("result")).toObject().value(QStringLiteral("shown")).toBool();
@@ -156,13 +162,20 @@ QString TessalyRoomTest::userShownAt(const QImage &window, const QRect &area, co
 {
     if (window.isNull() || area.isEmpty() || picture.isEmpty())
         return QString();
-    const int factor = qMin(area.width() / picture.width(), area.height() / picture.height());
-    const QSize drawn = factor >= 1 ? picture * factor : picture.scaled(area.size(), Qt::KeepAspectRatio);
-    const QRect place(area.topLeft() + QPoint((area.width() - drawn.width()) / 2, (area.height() - drawn.height()) / 2), drawn);
+    const QRect place = placedPicture(area, picture);
     const QImage shown = window.copy(place).scaled(picture, Qt::IgnoreAspectRatio,
-                                                   factor >= 1 ? Qt::FastTransformation : Qt::SmoothTransformation);
+                                                   place.width() >= picture.width() ? Qt::FastTransformation
+                                                                                    : Qt::SmoothTransformation);
     const mediaengine::PatternInfo info = mediaengine::decodePattern(shown.convertToFormat(QImage::Format_ARGB32));
     return info.valid ? QString::fromStdString(info.userId) : QString();
+}
+
+QRect TessalyRoomTest::placedPicture(const QRect &area, const QSize &picture)
+{
+    // Whole multiples keep the cells sharp; a smaller view gets the picture scaled down.
+    const int factor = qMin(area.width() / qMax(1, picture.width()), area.height() / qMax(1, picture.height()));
+    const QSize drawn = factor >= 1 ? picture * factor : picture.scaled(area.size(), Qt::KeepAspectRatio);
+    return QRect(area.topLeft() + QPoint((area.width() - drawn.width()) / 2, (area.height() - drawn.height()) / 2), drawn);
 }
 
 bool TessalyRoomTest::serverDoes(const QJsonObject &action)

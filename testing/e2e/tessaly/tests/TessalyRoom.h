@@ -42,6 +42,8 @@ public:
     // The text of a control ("text" command); the rich edit's pictures as codes under "codes".
     QJsonObject text(const QString &name);
     bool ok(const QString &line);
+    // The main window as it paints now; null when the grab failed.
+    QImage grab();
     // A pop-up of that window class is open in the client.
     bool popupShown(const QString &className);
     // The picture the engine last rendered into that view (a number the media journal names):
@@ -74,6 +76,8 @@ protected:
     // that size into a view covering it (centred, whole multiples or scaled down); empty when
     // none reads.
     static QString userShownAt(const QImage &window, const QRect &area, const QSize &picture);
+    // Where the engine draws a picture of that size into a view covering the area.
+    static QRect placedPicture(const QRect &area, const QSize &picture);
     // One action of the scripted server; false with its answer logged.
     bool serverDoes(const QJsonObject &action);
 
