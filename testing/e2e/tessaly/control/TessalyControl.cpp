@@ -1,7 +1,8 @@
 // The legacy client's control channel (ControlChannel.h), linked into its test build only
 // (tessaly-e2e). Its commands, all on the main window the global context names:
 //   state          which main window it is (classic, teacher, assistant, student), whether the
-//                  login window is shown and what it says, whether the main window is shown,
+//                  login window is shown and what it says, whether the main window is shown (and
+//                  maximised),
 //                  joined, offline, the own role, the room state and activity flags, the
 //                  class time left, whether the window is the compact strip of a share, the
 //                  drawing program's process over a shared screen and whether this client started it
@@ -95,6 +96,7 @@ QJsonObject state(tessaly::MainWndBase &window)
                                            {"login", login && win32::IsWindowVisible(login->GetHWND())},
                                            {"loginText", loginText},
                                            {"main", bool(win32::IsWindowVisible(window.GetHWND()))},
+                                           {"zoomed", bool(win32::IsZoomed(window.GetHWND()))},
                                            {"joined", (window.flags() & tessaly::MainWndBase::JoinedFlag) != 0},
                                            {"offline", (window.flags() & tessaly::MainWndBase::OfflineFlag) != 0},
                                            {"role", context->userRole()},

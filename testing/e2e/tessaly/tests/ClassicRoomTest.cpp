@@ -1,13 +1,16 @@
 // Classic classrooms of the legacy client, each client a process on a display of its own.
 #include "TessalyRoom.h"
 
+#include "PulseAudioDaemon.h"
 #include "TestSupport.h"
 
 #include <QColor>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 using namespace tessalytest;
 
@@ -627,4 +630,44 @@ TEST_F(ClassicRoomTest, TheTeachersCameraPlaysInTheStudentsPresenterWindow)
         return student.text(QStringLiteral("LecstudentFunctionBar/ClassStateLb")).value("text").toString() == languageText(408);
     })) << student.text(QStringLiteral("LecstudentFunctionBar/ClassStateLb")).value("text").toString().toStdString();
     keep(student, QStringLiteral("tessaly-classic-student-camera"));
+}
+
+TEST_F(ClassicRoomTest, TheTeacherRecordsTheClassIntoAFile)
+{
+    // The recorder takes the microphone and the speakers' loopback of a sound server of the test's own.
+    QTemporaryDir sound;
+    ASSERT_TRUE(sound.isValid());
+    qortest::PulseAudioDaemon pulse(sound.filePath(QStringLiteral("pulse")), qortest::PulseAudioDaemon::recorder());
+    ASSERT_TRUE(pulse.isRunning()) << pulse.error().toStdString();
+    webEnvironment_.insert(QStringLiteral("PULSE_SERVER"), pulse.server());
+    TessalyClient teacher(QStringLiteral("teacher"));
+    TessalyClient student(QStringLiteral("student"));
+    ASSERT_NO_FATAL_FAILURE(startTeacherAndStudent(teacher, student));
+    ASSERT_EQ(teacher.state().value("roomState").toInt(), 2);
+
+    // Recording needs the whole screen: the teacher agrees to maximise the window.
+    ASSERT_TRUE(teacher.ok(QStringLiteral("select RecordCheck 1")));
+    ASSERT_TRUE(teacher.waitFor([&] { return teacher.popupShown(kMessageBox); })) << teacher.log().toStdString();
+    ASSERT_TRUE(teacher.ok(QStringLiteral("popup ") + kMessageBox + QStringLiteral(" OkBtn")));
+    ASSERT_TRUE(teacher.waitLogged(QStringLiteral("Infor : recording to "), kWait)) << teacher.log().toStdString();
+    const QRegularExpression recording(QStringLiteral("Infor : recording to (.*)\\r?\\n"));
+    const QString file = recording.match(teacher.log()).captured(1).trimmed();
+    ASSERT_FALSE(file.isEmpty()) << teacher.log().toStdString();
+    // The box counts the recording's time.
+    QString clock;
+    EXPECT_TRUE(teacher.waitFor([&] {
+        clock = teacher.text(QStringLiteral("RecordCheck")).value("text").toString();
+        return clock.contains(QRegularExpression(QStringLiteral("^00:00:0[2-9]$")));
+    })) << clock.toStdString();
+    EXPECT_TRUE(teacher.state().value("zoomed").toBool());
+    keep(teacher, QStringLiteral("tessaly-classic-teacher-recording"));
+
+    // Stopped, the file is there and the box is empty again.
+    ASSERT_TRUE(teacher.ok(QStringLiteral("select RecordCheck 0")));
+    EXPECT_TRUE(teacher.waitFor([&] { return teacher.text(QStringLiteral("RecordCheck")).value("text").toString().isEmpty(); }));
+    EXPECT_TRUE(qortest::waitUntil([&] { return QFileInfo(file).size() > 0; }, kWait)) << file.toStdString();
+    EXPECT_TRUE(file.endsWith(QStringLiteral(".wmv"))) << file.toStdString();
+    // An ASF file: its header object first.
+    EXPECT_TRUE(qortest::readFile(file).startsWith(QByteArray::fromHex("3026b2758e66cf11"))) << file.toStdString();
+    EXPECT_TRUE(teacher.running());
 }
