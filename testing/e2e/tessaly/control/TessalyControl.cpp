@@ -1,14 +1,16 @@
 // The legacy client's control channel (ControlChannel.h), linked into its test build only
 // (tessaly-e2e). Its commands, all on the main window the global context names:
 //   state          which main window it is (classic, teacher, assistant, student), whether the
-//                  login window is shown and what it says, whether the main window is shown,
+//                  login window is shown and what it says, whether the main window is shown (and
+//                  maximised),
 //                  joined, offline, the own role, the room state and activity flags, the
 //                  class time left, whether the window is the compact strip of a share, the
 //                  drawing program's process over a shared screen and whether this client started it
 //   members        the rows of the member list ("RoomList") in their order: user id, screen name,
 //                  role and place in the window
 //   find NAME      the main window's control of that name: place in the window, whether it is
-//                  shown, and else the name (or class) of the hidden control that hides it
+//                  shown, and else the name (or class) of the hidden control that hides it; a
+//                  window container's also with the media view of the window it holds ("view")
 //   click NAME     mouse messages to the main window's control of that name
 //   text NAME      the control's text and whether it is enabled; a rich edit's also with its
 //                  pictures read back as their codes, a hint option's with its hint (the unread
@@ -21,8 +23,9 @@
 //                  message box "__tqv3MessageBox__", the share picker "UiShareSelect"); with a
 //                  button name ("OkBtn", "btnConfirm") clicks it there
 //   media          the calls the client made on the media SDK, in order
-//   video VIEW     the pattern of the picture the engine last rendered into that view (the number a
-//                  view call of the journal names): whether it reads, the publisher's user id
+//   video VIEW [PATH]  the pattern of the picture the engine last rendered into that view (the
+//                  number a view call of the journal names): whether it reads, the publisher's user
+//                  id, and the picture's size; with a path the picture is saved there (PNG)
 // Nothing else of the client changes: the normal program has no such channel.
 #include "ControlChannel.h"
 
@@ -30,8 +33,10 @@
 #include "controls/CTQHintOptionUI.h"
 #include "controls/CTQRoomListElementUI.h"
 #include "controls/CTQRoomListUI.h"
+#include "controls/CWinContainerUI.h"
 #include "dialogs/CLoginWnd.h"
 #include "dialogs/CTQMessageBox.h"
+#include "media/TRTCCloudCore.h"
 #include "windows/CAssistantPublicModeMainWnd.h"
 #include "windows/CMainWnd.h"
 #include "windows/CStudentPublicModeMainWnd.h"
@@ -91,6 +96,7 @@ QJsonObject state(tessaly::MainWndBase &window)
                                            {"login", login && win32::IsWindowVisible(login->GetHWND())},
                                            {"loginText", loginText},
                                            {"main", bool(win32::IsWindowVisible(window.GetHWND()))},
+                                           {"zoomed", bool(win32::IsZoomed(window.GetHWND()))},
                                            {"joined", (window.flags() & tessaly::MainWndBase::JoinedFlag) != 0},
                                            {"offline", (window.flags() & tessaly::MainWndBase::OfflineFlag) != 0},
                                            {"role", context->userRole()},
@@ -134,12 +140,15 @@ QJsonObject find(tessaly::MainWndBase &window, const QString &name)
     for (DuiLib::CControlUI *c = control; c && hiddenBy.isEmpty(); c = c->GetParent())
         if (!c->IsVisible())
             hiddenBy = c->GetName().IsEmpty() ? QString::fromWCharArray(c->GetClass()) : c->GetName().toQString();
-    return controlAnswer(true, QJsonObject{{"x", int(place.left)},
-                                           {"y", int(place.top)},
-                                           {"w", int(place.right - place.left)},
-                                           {"h", int(place.bottom - place.top)},
-                                           {"shown", hiddenBy.isEmpty()},
-                                           {"hiddenBy", hiddenBy}});
+    QJsonObject answer{{"x", int(place.left)},
+                       {"y", int(place.top)},
+                       {"w", int(place.right - place.left)},
+                       {"h", int(place.bottom - place.top)},
+                       {"shown", hiddenBy.isEmpty()},
+                       {"hiddenBy", hiddenBy}};
+    if (auto *container = static_cast<tessaly::CWinContainerUI *>(control->GetInterface(L"WinContainer")))
+        answer.insert(QStringLiteral("view"), QString::number(std::uintptr_t(tessaly::sdkView(container->window()))));
+    return controlAnswer(true, answer);
 }
 
 // NAME, or PARENT/NAME for a name the skin uses more than once.
@@ -220,15 +229,22 @@ QJsonObject media()
     return controlAnswer(true, calls);
 }
 
-QJsonObject video(const QString &view)
+QJsonObject video(const QString &argument)
 {
+    const QString view = argument.section(QLatin1Char(' '), 0, 0);
+    const QString file = argument.section(QLatin1Char(' '), 1);
     bool ok = false;
     const qulonglong id = view.toULongLong(&ok);
     if (!ok || !id)
         return controlAnswer(false, QStringLiteral("no view ") + view.left(40));
-    const mediaengine::PatternInfo info =
-        mediaengine::decodePattern(mediaengine::Engine::instance().renderedFrame(mediaengine::WindowId(id)));
-    return controlAnswer(true, QJsonObject{{"valid", info.valid}, {"user", QString::fromStdString(info.userId)}});
+    const QImage picture = mediaengine::Engine::instance().renderedFrame(mediaengine::WindowId(id));
+    const mediaengine::PatternInfo info = mediaengine::decodePattern(picture);
+    if (!file.isEmpty() && !picture.save(file, "PNG"))
+        return controlAnswer(false, QStringLiteral("cannot save ") + file);
+    return controlAnswer(true, QJsonObject{{"valid", info.valid},
+                                           {"user", QString::fromStdString(info.userId)},
+                                           {"width", picture.width()},
+                                           {"height", picture.height()}});
 }
 
 QJsonObject run(const QString &line)

@@ -1,13 +1,16 @@
 // Classic classrooms of the legacy client, each client a process on a display of its own.
 #include "TessalyRoom.h"
 
+#include "PulseAudioDaemon.h"
 #include "TestSupport.h"
 
 #include <QColor>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 using namespace tessalytest;
 
@@ -22,13 +25,6 @@ const QString kMessageBox = QStringLiteral("__tqv3MessageBox__");
 // The chat output's text and its pictures read back as codes.
 QString chatText(TessalyClient &client) { return client.text(QStringLiteral("OutputEdit")).value("text").toString(); }
 QString chatCodes(TessalyClient &client) { return client.text(QStringLiteral("OutputEdit")).value("codes").toString(); }
-
-// The window as it paints now.
-QImage grab(TessalyClient &client)
-{
-    const QString file = client.path(QStringLiteral("grab.png"));
-    return client.ok(QStringLiteral("grab ") + file) ? QImage(file) : QImage();
-}
 
 // The flower picture's red in the chat panel (the right quarter of the window).
 int flowerPixels(const QImage &window)
@@ -48,21 +44,12 @@ TEST_F(ClassicRoomTest, ATeacherAndAStudentPassTheLoginWindowJoinAndListEachOthe
 {
     TessalyClient teacher(QStringLiteral("teacher"));
     TessalyClient student(QStringLiteral("student"));
-    startClient(teacher, 2001, 2);
-    startClient(student, 2002, 4);
-
-    // The start hands over to the login window; the class window comes with the media room.
-    waitInClass(teacher);
-    waitInClass(student);
+    // The start hands over to the login window; the class window comes with the media room, and
+    // each lists the other: the teacher first, the own user always there.
+    ASSERT_NO_FATAL_FAILURE(startTeacherAndStudent(teacher, student));
     EXPECT_EQ(teacher.state().value("window").toString(), QLatin1String("classic"));
     EXPECT_EQ(teacher.state().value("role").toInt(), 3);
     EXPECT_EQ(student.state().value("role").toInt(), 1);
-
-    // Each lists the other: the teacher first, the own user always there.
-    EXPECT_TRUE(teacher.waitFor([&] { return teacher.members() == QList<std::uint32_t>{2001, 2002}; }))
-        << QJsonDocument(teacher.command("members")).toJson().toStdString();
-    EXPECT_TRUE(student.waitFor([&] { return student.members() == QList<std::uint32_t>{2001, 2002}; }))
-        << QJsonDocument(student.command("members")).toJson().toStdString();
 
     // The class opens on the discussion; the members' tab brings the list, rows laid out.
     for (TessalyClient *client : {&teacher, &student}) {
@@ -109,11 +96,7 @@ TEST_F(ClassicRoomTest, TheStudentCountsTheClassTimeDownAndFollowsTheTeachersCla
     ASSERT_TRUE(serverDoes({{"action", "join"}, {"classTime", 1000}, {"roomState", 4}}));
     TessalyClient teacher(QStringLiteral("teacher"));
     TessalyClient student(QStringLiteral("student"));
-    startClient(teacher, 2001, 2);
-    startClient(student, 2002, 4);
-    waitInClass(teacher);
-    waitInClass(student);
-    ASSERT_TRUE(student.waitFor([&] { return student.members() == QList<std::uint32_t>{2001, 2002}; }));
+    ASSERT_NO_FATAL_FAILURE(startTeacherAndStudent(teacher, student));
 
     const QJsonObject joined = student.state();
     EXPECT_EQ(joined.value("roomState").toInt(), 4);
@@ -158,12 +141,7 @@ TEST_F(ClassicRoomTest, TeacherAndStudentChatBothWays)
 {
     TessalyClient teacher(QStringLiteral("teacher"));
     TessalyClient student(QStringLiteral("student"));
-    startClient(teacher, 2001, 2);
-    startClient(student, 2002, 4);
-    waitInClass(teacher);
-    waitInClass(student);
-    for (TessalyClient *client : {&teacher, &student})
-        ASSERT_TRUE(client->waitFor([&] { return client->members() == QList<std::uint32_t>{2001, 2002}; }));
+    ASSERT_NO_FATAL_FAILURE(startTeacherAndStudent(teacher, student));
 
     // The teacher's line reaches the student under the teacher's name; his own view shows it
     // and his input is emptied.
@@ -175,7 +153,7 @@ TEST_F(ClassicRoomTest, TeacherAndStudentChatBothWays)
     EXPECT_TRUE(chatText(teacher).contains(QStringLiteral("Good morning, class")));
     EXPECT_TRUE(teacher.text(QStringLiteral("InputEdit")).value("text").toString().isEmpty());
 
-    const int redBefore = flowerPixels(grab(teacher));
+    const int redBefore = flowerPixels(teacher.grab());
 
     // The student answers with a flower: a picture on both sides, read back as its code.
     ASSERT_TRUE(student.ok(QStringLiteral("type InputEdit Thank you [/flower]")));
@@ -229,11 +207,7 @@ TEST_F(ClassicRoomTest, ADroppedLinkRejoinsAndTheClassGoesOn)
 {
     TessalyClient teacher(QStringLiteral("teacher"));
     TessalyClient student(QStringLiteral("student"));
-    startClient(teacher, 2001, 2);
-    startClient(student, 2002, 4);
-    waitInClass(teacher);
-    waitInClass(student);
-    ASSERT_TRUE(teacher.waitFor([&] { return teacher.members() == QList<std::uint32_t>{2001, 2002}; }));
+    ASSERT_NO_FATAL_FAILURE(startTeacherAndStudent(teacher, student));
 
     // The server closes the student's link: he goes offline, links again and joins once more.
     ASSERT_TRUE(serverDoes({{"action", "drop"}, {"user", 2002}}));
@@ -318,11 +292,7 @@ TEST_F(ClassicRoomTest, ExtensionsThatDoNotLengthenTheClassChangeNothingAndTheCo
     ASSERT_TRUE(serverDoes({{"action", "join"}, {"classTime", 20}}));
     TessalyClient teacher(QStringLiteral("teacher"));
     TessalyClient student(QStringLiteral("student"));
-    startClient(teacher, 2001, 2);
-    startClient(student, 2002, 4);
-    waitInClass(teacher);
-    waitInClass(student);
-    ASSERT_TRUE(student.waitFor([&] { return student.members() == QList<std::uint32_t>{2001, 2002}; }));
+    ASSERT_NO_FATAL_FAILURE(startTeacherAndStudent(teacher, student));
 
     // The server's new class times (831's answer): none of these lengthens the class, and a
     // plain member's is dropped; only the last one, from the teacher, gives 22 seconds.
@@ -363,20 +333,15 @@ TEST_F(ClassicRoomTest, BadFramesIntoBothClientsAreLoggedAndChangeNothing)
 {
     TessalyClient teacher(QStringLiteral("teacher"));
     TessalyClient student(QStringLiteral("student"));
-    startClient(teacher, 2001, 2);
-    startClient(student, 2002, 4);
-    waitInClass(teacher);
-    waitInClass(student);
+    ASSERT_NO_FATAL_FAILURE(startTeacherAndStudent(teacher, student));
     const struct
     {
         TessalyClient *client;
         int user;
         int role;
     } clients[] = {{&teacher, 2001, 3}, {&student, 2002, 1}};
-    for (const auto &c : clients) {
-        ASSERT_TRUE(c.client->waitFor([&] { return c.client->members() == QList<std::uint32_t>{2001, 2002}; }));
+    for (const auto &c : clients)
         ASSERT_EQ(c.client->state().value("roomState").toInt(), 2);
-    }
 
     // A room record that would end the class.
     QByteArray room(39, '\0');
@@ -452,11 +417,7 @@ TEST_F(ClassicRoomTest, TheTeachersScreenShareReachesTheStudentThroughTheRelay)
     TessalyClient student(QStringLiteral("student"));
     // The drawing program over a shared screen: the stand-in idles until it is ended.
     teacher.addCompanion(QStringLiteral("tovrin_stub"), QStringLiteral("ZuruZodi"));
-    startClient(teacher, 2001, 2);
-    startClient(student, 2002, 4);
-    waitInClass(teacher);
-    waitInClass(student);
-    ASSERT_TRUE(student.waitFor([&] { return student.members() == QList<std::uint32_t>{2001, 2002}; }));
+    ASSERT_NO_FATAL_FAILURE(startTeacherAndStudent(teacher, student));
     const auto calls = [](TessalyClient &client) {
         QStringList list;
         for (const QJsonValue &call : client.command(QStringLiteral("media")).value("result").toArray())
@@ -481,6 +442,22 @@ TEST_F(ClassicRoomTest, TheTeachersScreenShareReachesTheStudentThroughTheRelay)
     EXPECT_EQ(student.text(stateLine).value("text").toString(), languageText(404));
     EXPECT_TRUE(student.waitFor([&] { return calls(student).contains(QStringLiteral("startRemoteSubStreamView 2001")); }))
         << calls(student).toStdString();
+    // What the share view shows is the teacher's pattern: in the picture the engine rendered there
+    // and on the student's screen, in the document area the view covers.
+    const QString shareView = student.viewOf(QStringLiteral("startRemoteSubStreamView 2001"));
+    ASSERT_FALSE(shareView.isEmpty());
+    EXPECT_NE(shareView, QLatin1String("0")) << "the share view's own window";
+    QJsonObject seen;
+    EXPECT_TRUE(student.waitFor([&] { return (seen = student.video(shareView)).value("valid").toBool(); }))
+        << QJsonDocument(seen).toJson().toStdString();
+    EXPECT_EQ(seen.value("user").toString(), QLatin1String("2001"));
+    const QJsonObject area = student.command(QStringLiteral("find DocTabWndContainer")).value("result").toObject();
+    const QRect areaRect(area.value("x").toInt(), area.value("y").toInt(), area.value("w").toInt(), area.value("h").toInt());
+    const QSize picture(seen.value("width").toInt(), seen.value("height").toInt());
+    QString onScreen;
+    EXPECT_TRUE(student.waitFor([&] { return !(onScreen = userShownAt(student.grab(), areaRect, picture)).isEmpty(); }, 15000))
+        << QJsonDocument(area).toJson().toStdString() << picture.width() << "x" << picture.height();
+    EXPECT_EQ(onScreen, QLatin1String("2001"));
     EXPECT_TRUE(qortest::waitUntil([&] { return relay_->forwardedFrames() > before + 5; }, kWait))
         << relay_->forwardedFrames();
     // The drawing program runs over his screen (a copy already running, say another test's, is used).
@@ -507,7 +484,7 @@ TEST_F(ClassicRoomTest, TheTeachersScreenShareReachesTheStudentThroughTheRelay)
     // Only a drawing program this client started is ended with the share.
     if (startedHere)
         EXPECT_TRUE(qortest::waitUntil([&] { return !QFile::exists(QStringLiteral("/proc/%1").arg(drawing)); }, kWait));
-    EXPECT_EQ(grab(teacher).size(), QSize(1280, 720));
+    EXPECT_EQ(teacher.grab().size(), QSize(1280, 720));
     EXPECT_TRUE(teacher.running());
     EXPECT_TRUE(student.running());
 }
@@ -562,12 +539,7 @@ TEST_F(ClassicRoomTest, TheTeacherGrantsTheFloorOnRequestAndTheStudentIsAskedHow
 {
     TessalyClient teacher(QStringLiteral("teacher"));
     TessalyClient student(QStringLiteral("student"));
-    startClient(teacher, 2001, 2);
-    startClient(student, 2002, 4);
-    waitInClass(teacher);
-    waitInClass(student);
-    for (TessalyClient *client : {&teacher, &student})
-        ASSERT_TRUE(client->waitFor([&] { return client->members() == QList<std::uint32_t>{2001, 2002}; }));
+    ASSERT_NO_FATAL_FAILURE(startTeacherAndStudent(teacher, student));
     const auto roleOf = [](TessalyClient &client, std::uint32_t user) {
         for (const QJsonValue &row : client.command(QStringLiteral("members")).value("result").toArray())
             if (std::uint32_t(row.toObject().value("user").toDouble()) == user)
@@ -622,11 +594,7 @@ TEST_F(ClassicRoomTest, TheTeachersCameraPlaysInTheStudentsPresenterWindow)
     startRelay();
     TessalyClient teacher(QStringLiteral("teacher"));
     TessalyClient student(QStringLiteral("student"));
-    startClient(teacher, 2001, 2);
-    startClient(student, 2002, 4);
-    waitInClass(teacher);
-    waitInClass(student);
-    ASSERT_TRUE(student.waitFor([&] { return student.members() == QList<std::uint32_t>{2001, 2002}; }));
+    ASSERT_NO_FATAL_FAILURE(startTeacherAndStudent(teacher, student));
 
     ASSERT_TRUE(teacher.ok(QStringLiteral("select VideoCheck 1")));
     // The student plays the teacher's camera into a window of his: the view the journal names.
@@ -648,10 +616,58 @@ TEST_F(ClassicRoomTest, TheTeachersCameraPlaysInTheStudentsPresenterWindow)
         return seen.value("valid").toBool();
     })) << QJsonDocument(seen).toJson().toStdString();
     EXPECT_EQ(seen.value("user").toString(), QLatin1String("2001"));
+    // And it is on his screen, in the presenter window beside the documents.
+    const QJsonObject area = student.command(QStringLiteral("find PresenterVideoWndContainer")).value("result").toObject();
+    const QRect areaRect(area.value("x").toInt(), area.value("y").toInt(), area.value("w").toInt(), area.value("h").toInt());
+    const QSize picture(seen.value("width").toInt(), seen.value("height").toInt());
+    QString onScreen;
+    EXPECT_TRUE(student.waitFor([&] { return !(onScreen = userShownAt(student.grab(), areaRect, picture)).isEmpty(); }, 15000))
+        << QJsonDocument(area).toJson().toStdString() << picture.width() << "x" << picture.height();
+    EXPECT_EQ(onScreen, QLatin1String("2001"));
     // His class state line says the camera is live.
     ASSERT_FALSE(languageText(408).isEmpty());
     EXPECT_TRUE(student.waitFor([&] {
         return student.text(QStringLiteral("LecstudentFunctionBar/ClassStateLb")).value("text").toString() == languageText(408);
     })) << student.text(QStringLiteral("LecstudentFunctionBar/ClassStateLb")).value("text").toString().toStdString();
     keep(student, QStringLiteral("tessaly-classic-student-camera"));
+}
+
+TEST_F(ClassicRoomTest, TheTeacherRecordsTheClassIntoAFile)
+{
+    // The recorder takes the microphone and the speakers' loopback of a sound server of the test's own.
+    QTemporaryDir sound;
+    ASSERT_TRUE(sound.isValid());
+    qortest::PulseAudioDaemon pulse(sound.filePath(QStringLiteral("pulse")), qortest::PulseAudioDaemon::recorder());
+    ASSERT_TRUE(pulse.isRunning()) << pulse.error().toStdString();
+    webEnvironment_.insert(QStringLiteral("PULSE_SERVER"), pulse.server());
+    TessalyClient teacher(QStringLiteral("teacher"));
+    TessalyClient student(QStringLiteral("student"));
+    ASSERT_NO_FATAL_FAILURE(startTeacherAndStudent(teacher, student));
+    ASSERT_EQ(teacher.state().value("roomState").toInt(), 2);
+
+    // Recording needs the whole screen: the teacher agrees to maximise the window.
+    ASSERT_TRUE(teacher.ok(QStringLiteral("select RecordCheck 1")));
+    ASSERT_TRUE(teacher.waitFor([&] { return teacher.popupShown(kMessageBox); })) << teacher.log().toStdString();
+    ASSERT_TRUE(teacher.ok(QStringLiteral("popup ") + kMessageBox + QStringLiteral(" OkBtn")));
+    ASSERT_TRUE(teacher.waitLogged(QStringLiteral("Infor : recording to "), kWait)) << teacher.log().toStdString();
+    const QRegularExpression recording(QStringLiteral("Infor : recording to (.*)\\r?\\n"));
+    const QString file = recording.match(teacher.log()).captured(1).trimmed();
+    ASSERT_FALSE(file.isEmpty()) << teacher.log().toStdString();
+    // The box counts the recording's time.
+    QString clock;
+    EXPECT_TRUE(teacher.waitFor([&] {
+        clock = teacher.text(QStringLiteral("RecordCheck")).value("text").toString();
+        return clock.contains(QRegularExpression(QStringLiteral("^00:00:0[2-9]$")));
+    })) << clock.toStdString();
+    EXPECT_TRUE(teacher.state().value("zoomed").toBool());
+    keep(teacher, QStringLiteral("tessaly-classic-teacher-recording"));
+
+    // Stopped, the file is there and the box is empty again.
+    ASSERT_TRUE(teacher.ok(QStringLiteral("select RecordCheck 0")));
+    EXPECT_TRUE(teacher.waitFor([&] { return teacher.text(QStringLiteral("RecordCheck")).value("text").toString().isEmpty(); }));
+    EXPECT_TRUE(qortest::waitUntil([&] { return QFileInfo(file).size() > 0; }, kWait)) << file.toStdString();
+    EXPECT_TRUE(file.endsWith(QStringLiteral(".wmv"))) << file.toStdString();
+    // An ASF file: its header object first.
+    EXPECT_TRUE(qortest::readFile(file).startsWith(QByteArray::fromHex("3026b2758e66cf11"))) << file.toStdString();
+    EXPECT_TRUE(teacher.running());
 }
