@@ -7,14 +7,15 @@
 //                  class time left, whether the window is the compact strip of a share, the
 //                  drawing program's process over a shared screen and whether this client started it
 //   members        the rows of the member list ("RoomList") in their order: user id, screen name,
-//                  role and place in the window
+//                  role and place in the window, and whether it shows its floor button
+//   press USER     presses the floor button of that member's row
 //   find NAME      the main window's control of that name: place in the window, whether it is
 //                  shown, and else the name (or class) of the hidden control that hides it; a
 //                  window container's also with the media view of the window it holds ("view")
 //   click NAME     mouse messages to the main window's control of that name
 //   text NAME      the control's text and whether it is enabled; a rich edit's also with its
 //                  pictures read back as their codes, a hint option's with its hint (the unread
-//                  count); PARENT/NAME for a name used twice
+//                  count), an option box's with whether it is selected; PARENT/NAME for a name used twice
 //   type NAME TEXT puts the text into the control (an edit as the user would have typed it)
 //   select NAME 0|1  selects or clears an option box as a click would, its notification sent;
 //                  queued, so that a modal window it opens does not hold the answer back
@@ -26,15 +27,26 @@
 //   video VIEW [PATH]  the pattern of the picture the engine last rendered into that view (the
 //                  number a view call of the journal names): whether it reads, the publisher's user
 //                  id, and the picture's size; with a path the picture is saved there (PNG)
+//   choose NAME INDEX  chooses the item of a menu combo as a click in its drop-down would
+//                  (queued, as select)
+//   speakers       the classic window's stage in order: user id, role, the tile's media view and
+//                  whether the speaker's video plays in it; whether the student monitor is shown
+//   tile USER menu ITEM | tile USER cover BUTTON  on that speaker's monitor tile: chooses the
+//                  item of its option menus (only one the tile shows), or clicks the button of
+//                  its video cover (queued)
 // Nothing else of the client changes: the normal program has no such channel.
 #include "ControlChannel.h"
 
 #include "app/CGlobalContext.h"
 #include "controls/CTQHintOptionUI.h"
+#include "controls/CTQMenuComboUI.h"
 #include "controls/CTQRoomListElementUI.h"
 #include "controls/CTQRoomListUI.h"
 #include "controls/CWinContainerUI.h"
+#include "dialogs/CLiveAVWnd.h"
 #include "dialogs/CLoginWnd.h"
+#include "dialogs/CMonitorContainerWnd.h"
+#include "dialogs/CVideoCoverWnd.h"
 #include "dialogs/CTQMessageBox.h"
 #include "media/TRTCCloudCore.h"
 #include "windows/CAssistantPublicModeMainWnd.h"
@@ -124,10 +136,28 @@ QJsonObject members(tessaly::MainWndBase &window)
                                     {"x", int(place.left)},
                                     {"y", int(place.top)},
                                     {"w", int(place.right - place.left)},
-                                    {"h", int(place.bottom - place.top)}});
+                                    {"h", int(place.bottom - place.top)},
+                                    {"button", row->buttonRect().right > row->buttonRect().left}});
         }
     }
     return controlAnswer(true, rows);
+}
+
+// Presses the floor button the member's row paints (give or take back the floor).
+QJsonObject press(tessaly::MainWndBase &window, std::uint32_t userId)
+{
+    auto *list = dynamic_cast<tessaly::CTQRoomListUI *>(window.paintManager().FindControl(L"RoomList"));
+    for (int i = 0; list && i < list->GetCount(); ++i) {
+        const tessaly::CTQRoomListElementUI *row = list->rowAt(i);
+        if (!row || !row->user() || row->user()->userId != userId)
+            continue;
+        const RECT button = row->buttonRect();
+        if (button.right <= button.left)
+            return controlAnswer(false, QStringLiteral("the row of %1 shows no button").arg(userId));
+        duitest::clickAt(window.GetHWND(), POINT{(button.left + button.right) / 2, (button.top + button.bottom) / 2});
+        return controlAnswer(true, QJsonValue());
+    }
+    return controlAnswer(false, QStringLiteral("no row of %1").arg(userId));
 }
 
 QJsonObject find(tessaly::MainWndBase &window, const QString &name)
@@ -173,6 +203,8 @@ QJsonObject text(tessaly::MainWndBase &window, const QString &name)
         answer.insert(QStringLiteral("codes"), edit->GetTextWithCodes().toQString());
     if (auto *option = dynamic_cast<tessaly::CTQHintOptionUI *>(control))
         answer.insert(QStringLiteral("hint"), option->GetHintText().toQString());
+    if (auto *option = dynamic_cast<DuiLib::COptionUI *>(control))
+        answer.insert(QStringLiteral("selected"), bool(option->IsSelected()));
     return controlAnswer(true, answer);
 }
 
@@ -197,6 +229,102 @@ QJsonObject select(tessaly::MainWndBase &window, const QString &name, bool selec
             o->Selected(selected, true);
     });
     return controlAnswer(true, QJsonValue());
+}
+
+QJsonObject choose(tessaly::MainWndBase &window, const QString &name, int index)
+{
+    auto *combo = dynamic_cast<tessaly::CTQMenuComboUI *>(window.paintManager().FindControl(name.toStdWString().c_str()));
+    if (!combo || index < 0 || index >= combo->GetCount())
+        return controlAnswer(false, QStringLiteral("no menu item %1 of %2").arg(index).arg(name));
+    QTimer::singleShot(0, [name, index] {
+        tessaly::MainWndBase *window = mainWindow();
+        if (auto *c = window ? dynamic_cast<tessaly::CTQMenuComboUI *>(window->paintManager().FindControl(name.toStdWString().c_str()))
+                             : nullptr)
+            c->SelectItem(index, true);
+    });
+    return controlAnswer(true, QJsonValue());
+}
+
+QJsonObject speakers(tessaly::MainWndBase &window)
+{
+    auto *classic = dynamic_cast<tessaly::CMainWnd *>(&window);
+    if (!classic)
+        return controlAnswer(false, QStringLiteral("no classic window"));
+    const tessaly::SpeakerMonitor *monitor = classic->studentMonitor();
+    QJsonArray stage;
+    for (const tessaly::UserInfo &user : classic->speakers().list()) {
+        QJsonObject row{{"user", qint64(user.userId)}, {"role", int(user.role)}};
+        const int index = monitor ? monitor->indexOf(user.userId) : -1;
+        if (index >= 0) {
+            row.insert(QStringLiteral("view"), QString::number(std::uintptr_t(tessaly::sdkView(monitor->videoTarget(std::size_t(index))))));
+            row.insert(QStringLiteral("remoteView"), monitor->tiles()[std::size_t(index)].remoteView);
+        }
+        stage.append(row);
+    }
+    DuiLib::CControlUI *container = window.paintManager().FindControl(L"MonitorWndContainer");
+    return controlAnswer(true, QJsonObject{{"speakers", stage}, {"monitor", container && container->IsVisible()}});
+}
+
+// The live window of that speaker's monitor tile.
+tessaly::CLiveAVWnd *speakerTile(std::uint32_t userId)
+{
+    auto *classic = dynamic_cast<tessaly::CMainWnd *>(mainWindow());
+    const tessaly::SpeakerMonitor *monitor = classic ? classic->studentMonitor() : nullptr;
+    tessaly::CMonitorContainerWnd *tiles = monitor ? monitor->window() : nullptr;
+    const int index = monitor ? monitor->indexOf(userId) : -1;
+    return tiles && index >= 0 ? tiles->windowAt(index) : nullptr;
+}
+
+// The tile's menu combo showing an entry of that name, and the entry's index; null without one.
+tessaly::CTQMenuComboUI *tileMenu(tessaly::CLiveAVWnd &tile, const QString &item, int *index)
+{
+    for (const wchar_t *name : {L"VideoOptionCombo", L"SdtVideoOptionCombo"}) {
+        auto *combo = dynamic_cast<tessaly::CTQMenuComboUI *>(tile.paintManager().FindControl(name));
+        if (!combo || !combo->IsVisible())
+            continue;
+        for (int i = 0; i < combo->GetCount(); ++i) {
+            DuiLib::CControlUI *entry = combo->GetItemAt(i);
+            if (entry && entry->IsVisible() && entry->GetName().toQString() == item) {
+                *index = i;
+                return combo;
+            }
+        }
+    }
+    return nullptr;
+}
+
+QJsonObject tile(const QString &argument)
+{
+    const std::uint32_t userId = argument.section(QLatin1Char(' '), 0, 0).toUInt();
+    const QString where = argument.section(QLatin1Char(' '), 1, 1);
+    const QString name = argument.section(QLatin1Char(' '), 2, 2);
+    tessaly::CLiveAVWnd *live = speakerTile(userId);
+    if (!live)
+        return controlAnswer(false, QStringLiteral("no tile of %1").arg(userId));
+    if (where == QLatin1String("menu")) {
+        int index = -1;
+        if (!tileMenu(*live, name, &index))
+            return controlAnswer(false, QStringLiteral("the tile shows no ") + name.left(40));
+        QTimer::singleShot(0, [userId, name] {
+            int i = -1;
+            if (tessaly::CLiveAVWnd *t = speakerTile(userId))
+                if (tessaly::CTQMenuComboUI *combo = tileMenu(*t, name, &i))
+                    combo->SelectItem(i, true);
+        });
+        return controlAnswer(true, QJsonValue());
+    }
+    if (where == QLatin1String("cover")) {
+        tessaly::CVideoCoverWnd *cover = live->coverWnd();
+        if (!cover)
+            return controlAnswer(false, QStringLiteral("no cover on the tile of %1").arg(userId));
+        QTimer::singleShot(0, [userId, name] {
+            if (tessaly::CLiveAVWnd *t = speakerTile(userId))
+                if (tessaly::CVideoCoverWnd *c = t->coverWnd())
+                    duitest::click(c->GetHWND(), c->paintManager(), name);
+        });
+        return controlAnswer(true, QJsonValue());
+    }
+    return controlAnswer(false, QStringLiteral("tile USER menu ITEM | tile USER cover BUTTON"));
 }
 
 // An open pop-up of that window class in this process (the window table is the session's).
@@ -257,6 +385,8 @@ QJsonObject run(const QString &line)
         return media();
     if (command == QLatin1String("video"))
         return video(argument);
+    if (command == QLatin1String("tile"))
+        return tile(argument);
     tessaly::MainWndBase *window = mainWindow();
     if (!window)
         return controlAnswer(false, QStringLiteral("no main window"));
@@ -274,6 +404,12 @@ QJsonObject run(const QString &line)
         return type(*window, argument.section(QLatin1Char(' '), 0, 0), argument.section(QLatin1Char(' '), 1));
     if (command == QLatin1String("select") && argument.contains(QLatin1Char(' ')))
         return select(*window, argument.section(QLatin1Char(' '), 0, 0), argument.section(QLatin1Char(' '), 1) == QLatin1String("1"));
+    if (command == QLatin1String("choose") && argument.contains(QLatin1Char(' ')))
+        return choose(*window, argument.section(QLatin1Char(' '), 0, 0), argument.section(QLatin1Char(' '), 1).toInt());
+    if (command == QLatin1String("speakers"))
+        return speakers(*window);
+    if (command == QLatin1String("press") && !argument.isEmpty())
+        return press(*window, argument.toUInt());
     if (command == QLatin1String("grab") && !argument.isEmpty())
         return controlAnswer(duitest::grab(window->GetHWND()).save(argument, "PNG"), QJsonValue());
     return controlAnswer(false, QStringLiteral("unknown command: ") + line.left(80));

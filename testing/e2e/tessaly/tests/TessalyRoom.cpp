@@ -178,6 +178,27 @@ QRect TessalyRoomTest::placedPicture(const QRect &area, const QSize &picture)
     return QRect(area.topLeft() + QPoint((area.width() - drawn.width()) / 2, (area.height() - drawn.height()) / 2), drawn);
 }
 
+QJsonObject TessalyRoomTest::roleChange(std::uint32_t to, std::uint32_t user, int role, std::uint32_t sender)
+{
+    // The member record: id, the device word, role, two state bytes, then the two names.
+    QByteArray record;
+    const auto put = [&](quint64 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            record.append(char((value >> (8 * i)) & 0xFF));
+    };
+    put(user, 4);
+    put(21, 2);
+    put(quint64(role), 1);
+    put(0, 1);
+    put(1, 1);
+    for (const QByteArray &name : {"user" + QByteArray::number(user), "S" + QByteArray::number(user)}) {
+        put(quint64(name.size()), 2);
+        record.append(name);
+    }
+    return QJsonObject{{"action", "send"}, {"user", qint64(to)}, {"type", 810}, {"sender", qint64(sender)},
+                       {"payload", QString::fromLatin1(record.toHex())}};
+}
+
 bool TessalyRoomTest::serverDoes(const QJsonObject &action)
 {
     const QJsonObject answer = server_.control(action);

@@ -78,6 +78,9 @@ protected:
     static QString userShownAt(const QImage &window, const QRect &area, const QSize &picture);
     // Where the engine draws a picture of that size into a view covering the area.
     static QRect placedPicture(const QRect &area, const QSize &picture);
+    // The server action sending `to` a role change (810) of that user as his own window sends it
+    // (user name "user<id>", screen name "S<id>"), from `sender`.
+    static QJsonObject roleChange(std::uint32_t to, std::uint32_t user, int role, std::uint32_t sender);
     // One action of the scripted server; false with its answer logged.
     bool serverDoes(const QJsonObject &action);
 
