@@ -29,8 +29,9 @@
 //                  id, and the picture's size; with a path the picture is saved there (PNG)
 //   choose NAME INDEX  chooses the item of a menu combo as a click in its drop-down would
 //                  (queued, as select)
-//   speakers       the classic window's stage in order: user id, role, the tile's media view and
-//                  whether the speaker's video plays in it; whether the student monitor is shown
+//   speakers       the classic window's stage in order: user id, role, the tile's media view,
+//                  whether the speaker's video plays in it and where it shows in the main window;
+//                  whether the student monitor is shown
 //   tile USER menu ITEM | tile USER cover BUTTON  on that speaker's monitor tile: chooses the
 //                  item of its option menus (only one the tile shows), or clicks the button of
 //                  its video cover (queued)
@@ -256,8 +257,17 @@ QJsonObject speakers(tessaly::MainWndBase &window)
         QJsonObject row{{"user", qint64(user.userId)}, {"role", int(user.role)}};
         const int index = monitor ? monitor->indexOf(user.userId) : -1;
         if (index >= 0) {
-            row.insert(QStringLiteral("view"), QString::number(std::uintptr_t(tessaly::sdkView(monitor->videoTarget(std::size_t(index))))));
+            const HWND video = monitor->videoTarget(std::size_t(index));
+            row.insert(QStringLiteral("view"), QString::number(std::uintptr_t(tessaly::sdkView(video))));
             row.insert(QStringLiteral("remoteView"), monitor->tiles()[std::size_t(index)].remoteView);
+            // Where the tile's video shows in the main window.
+            RECT place{0, 0, 0, 0};
+            POINT origin{0, 0};
+            if (video && ::GetWindowRect(video, &place) && ::ClientToScreen(window.GetHWND(), &origin))
+                row.insert(QStringLiteral("place"), QJsonObject{{"x", int(place.left - origin.x)},
+                                                               {"y", int(place.top - origin.y)},
+                                                               {"w", int(place.right - place.left)},
+                                                               {"h", int(place.bottom - place.top)}});
         }
         stage.append(row);
     }

@@ -143,6 +143,28 @@ TEST_F(ClassicSpeakersTest, AStudentSpeaksOnCameraAndTeacherAndStudentEachSeeThe
     EXPECT_TRUE(student.waitFor([&] { return !(seenByStudent = userIn(student, presenter)).isEmpty(); }))
         << QJsonDocument(student.video(presenter)).toJson().toStdString();
     EXPECT_EQ(seenByStudent, QLatin1String("2001"));
+    // And from their screens: the student's tile in the teacher's monitor, the teacher in the
+    // student's presenter window.
+    const QJsonObject tilePlace = stageOf(teacher).value("speakers").toArray().at(0).toObject().value("place").toObject();
+    const QRect tileRect(tilePlace.value("x").toInt(), tilePlace.value("y").toInt(), tilePlace.value("w").toInt(), tilePlace.value("h").toInt());
+    const QJsonObject tilePicture = teacher.video(tileView);
+    QString onTeacherScreen;
+    EXPECT_TRUE(teacher.waitFor([&] {
+        return !(onTeacherScreen = userShownAt(teacher.grab(), tileRect,
+                                               QSize(tilePicture.value("width").toInt(), tilePicture.value("height").toInt())))
+                    .isEmpty();
+    }, 15000)) << QJsonDocument(tilePlace).toJson().toStdString() << QJsonDocument(tilePicture).toJson().toStdString();
+    EXPECT_EQ(onTeacherScreen, QLatin1String("2002"));
+    const QJsonObject area = student.command(QStringLiteral("find PresenterVideoWndContainer")).value("result").toObject();
+    const QRect areaRect(area.value("x").toInt(), area.value("y").toInt(), area.value("w").toInt(), area.value("h").toInt());
+    const QJsonObject presenterPicture = student.video(presenter);
+    QString onStudentScreen;
+    EXPECT_TRUE(student.waitFor([&] {
+        return !(onStudentScreen = userShownAt(student.grab(), areaRect,
+                                               QSize(presenterPicture.value("width").toInt(), presenterPicture.value("height").toInt())))
+                    .isEmpty();
+    }, 15000)) << QJsonDocument(area).toJson().toStdString();
+    EXPECT_EQ(onStudentScreen, QLatin1String("2001"));
     keep(teacher, QStringLiteral("tessaly-classic-teacher-speaker-video"));
     keep(student, QStringLiteral("tessaly-classic-student-speaking-video"));
 
