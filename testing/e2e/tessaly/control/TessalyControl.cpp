@@ -32,9 +32,9 @@
 //   speakers       the classic window's stage in order: user id, role, the tile's media view,
 //                  whether the speaker's video plays in it and where it shows in the main window;
 //                  whether the student monitor is shown
-//   tile USER menu ITEM | tile USER cover BUTTON  on that speaker's monitor tile: chooses the
-//                  item of its option menus (only one the tile shows), or clicks the button of
-//                  its video cover (queued)
+//   tile USER menu ITEM | tile USER cover BUTTON  on that speaker's monitor tile ("presenter":
+//                  the presenter video window): chooses the item of its option menus (only one
+//                  the window shows), or clicks the button of its video cover (queued)
 // Nothing else of the client changes: the normal program has no such channel.
 #include "ControlChannel.h"
 
@@ -275,13 +275,16 @@ QJsonObject speakers(tessaly::MainWndBase &window)
     return controlAnswer(true, QJsonObject{{"speakers", stage}, {"monitor", container && container->IsVisible()}});
 }
 
-// The live window of that speaker's monitor tile.
-tessaly::CLiveAVWnd *speakerTile(std::uint32_t userId)
+// The live window of that speaker's monitor tile, or ("presenter") the presenter video window.
+tessaly::CLiveAVWnd *liveWindow(const QString &who)
 {
-    auto *classic = dynamic_cast<tessaly::CMainWnd *>(mainWindow());
+    tessaly::MainWndBase *window = mainWindow();
+    if (who == QLatin1String("presenter"))
+        return window ? window->presenterWindow() : nullptr;
+    auto *classic = dynamic_cast<tessaly::CMainWnd *>(window);
     const tessaly::SpeakerMonitor *monitor = classic ? classic->studentMonitor() : nullptr;
     tessaly::CMonitorContainerWnd *tiles = monitor ? monitor->window() : nullptr;
-    const int index = monitor ? monitor->indexOf(userId) : -1;
+    const int index = monitor ? monitor->indexOf(who.toUInt()) : -1;
     return tiles && index >= 0 ? tiles->windowAt(index) : nullptr;
 }
 
@@ -305,19 +308,19 @@ tessaly::CTQMenuComboUI *tileMenu(tessaly::CLiveAVWnd &tile, const QString &item
 
 QJsonObject tile(const QString &argument)
 {
-    const std::uint32_t userId = argument.section(QLatin1Char(' '), 0, 0).toUInt();
+    const QString who = argument.section(QLatin1Char(' '), 0, 0);
     const QString where = argument.section(QLatin1Char(' '), 1, 1);
     const QString name = argument.section(QLatin1Char(' '), 2, 2);
-    tessaly::CLiveAVWnd *live = speakerTile(userId);
+    tessaly::CLiveAVWnd *live = liveWindow(who);
     if (!live)
-        return controlAnswer(false, QStringLiteral("no tile of %1").arg(userId));
+        return controlAnswer(false, QStringLiteral("no live window ") + who.left(40));
     if (where == QLatin1String("menu")) {
         int index = -1;
         if (!tileMenu(*live, name, &index))
             return controlAnswer(false, QStringLiteral("the tile shows no ") + name.left(40));
-        QTimer::singleShot(0, [userId, name] {
+        QTimer::singleShot(0, [who, name] {
             int i = -1;
-            if (tessaly::CLiveAVWnd *t = speakerTile(userId))
+            if (tessaly::CLiveAVWnd *t = liveWindow(who))
                 if (tessaly::CTQMenuComboUI *combo = tileMenu(*t, name, &i))
                     combo->SelectItem(i, true);
         });
@@ -326,15 +329,15 @@ QJsonObject tile(const QString &argument)
     if (where == QLatin1String("cover")) {
         tessaly::CVideoCoverWnd *cover = live->coverWnd();
         if (!cover)
-            return controlAnswer(false, QStringLiteral("no cover on the tile of %1").arg(userId));
-        QTimer::singleShot(0, [userId, name] {
-            if (tessaly::CLiveAVWnd *t = speakerTile(userId))
+            return controlAnswer(false, QStringLiteral("no cover on ") + who.left(40));
+        QTimer::singleShot(0, [who, name] {
+            if (tessaly::CLiveAVWnd *t = liveWindow(who))
                 if (tessaly::CVideoCoverWnd *c = t->coverWnd())
                     duitest::click(c->GetHWND(), c->paintManager(), name);
         });
         return controlAnswer(true, QJsonValue());
     }
-    return controlAnswer(false, QStringLiteral("tile USER menu ITEM | tile USER cover BUTTON"));
+    return controlAnswer(false, QStringLiteral("tile USER|presenter menu ITEM | tile USER|presenter cover BUTTON"));
 }
 
 // An open pop-up of that window class in this process (the window table is the session's).

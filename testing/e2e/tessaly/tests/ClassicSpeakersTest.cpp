@@ -282,3 +282,68 @@ TEST_F(ClassicSpeakersTest, ASixthSpeakerEndsTheOldestSpeechOnTheSpeakersOwnClie
     EXPECT_FALSE(teacher.text(QStringLiteral("MaxSpeakerNumCombo")).value("enabled").toBool());
     keep(teacher, QStringLiteral("tessaly-classic-teacher-five-speakers"));
 }
+
+TEST_F(ClassicSpeakersTest, TheTeachersCameraMovesIntoTheMainAreaAndBackOnBothSides)
+{
+    startRelay();
+    TessalyClient teacher(QStringLiteral("teacher"));
+    TessalyClient student(QStringLiteral("student"));
+    ASSERT_NO_FATAL_FAILURE(startTeacherAndStudent(teacher, student));
+    ASSERT_TRUE(teacher.ok(QStringLiteral("select VideoCheck 1")));
+    // The camera's picture on each side: the teacher's preview, the student's remote view.
+    QString preview;
+    QString remote;
+    ASSERT_TRUE(teacher.waitFor([&] { return !(preview = liveView(teacher, QStringLiteral("startLocalPreview"))).isEmpty(); }))
+        << calls(teacher).toStdString();
+    ASSERT_TRUE(student.waitFor([&] { return !(remote = liveView(student, QStringLiteral("startRemoteView 2001"))).isEmpty(); }))
+        << calls(student).toStdString();
+    const struct
+    {
+        TessalyClient *client;
+        QString view;
+    } sides[] = {{&teacher, preview}, {&student, remote}};
+    for (const auto &side : sides)
+        ASSERT_TRUE(side.client->waitFor([&] { return userIn(*side.client, side.view) == QLatin1String("2001"); }))
+            << side.client->role().toStdString();
+    // The user the window shows in the area of that control, the engine's picture placed there.
+    const auto shownIn = [](TessalyClient &client, const QString &view, const QString &control) {
+        const QJsonObject area = client.command(QStringLiteral("find ") + control).value("result").toObject();
+        if (!area.value("shown").toBool())
+            return QString();
+        const QJsonObject picture = client.video(view);
+        return userShownAt(client.grab(),
+                           QRect(area.value("x").toInt(), area.value("y").toInt(), area.value("w").toInt(), area.value("h").toInt()),
+                           QSize(picture.value("width").toInt(), picture.value("height").toInt()));
+    };
+    const auto presenterShown = [](TessalyClient &client) {
+        return client.command(QStringLiteral("find PresenterVideoWndContainer")).value("result").toObject().value("shown").toBool();
+    };
+    const struct
+    {
+        const char *move;
+        const char *item;
+        int position;
+        const char *area;
+    } moves[] = {
+        {"embedded in the main area", "EmbedVideoWnd", 1, "DocTabWndContainer"},
+        {"docked beside it again", "DockVideoWnd", 2, "PresenterVideoWndContainer"},
+    };
+    for (const auto &move : moves) {
+        SCOPED_TRACE(move.move);
+        const QString liveLine = QStringLiteral("Infor : On Live Camera---live=1,pos=%1").arg(move.position);
+        const int linesBefore = student.log().count(liveLine);
+        ASSERT_TRUE(teacher.ok(QStringLiteral("tile presenter menu ") + QLatin1String(move.item))) << teacher.log().toStdString();
+        // The student follows the camera record the teacher sends.
+        EXPECT_TRUE(student.waitFor([&] { return student.log().count(liveLine) > linesBefore; })) << student.log().toStdString();
+        for (const auto &side : sides) {
+            SCOPED_TRACE(side.client->role().toStdString());
+            EXPECT_TRUE(side.client->waitFor([&] { return presenterShown(*side.client) == (move.position == 2); }));
+            QString shown;
+            EXPECT_TRUE(side.client->waitFor([&] { return !(shown = shownIn(*side.client, side.view, QLatin1String(move.area))).isEmpty(); }, 15000))
+                << QJsonDocument(side.client->command(QStringLiteral("find ") + QLatin1String(move.area))).toJson().toStdString();
+            EXPECT_EQ(shown, QLatin1String("2001"));
+        }
+        keep(student, QStringLiteral("tessaly-classic-student-camera-pos%1").arg(move.position));
+    }
+    keep(teacher, QStringLiteral("tessaly-classic-teacher-camera-docked"));
+}
