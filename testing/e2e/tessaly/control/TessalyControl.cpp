@@ -31,7 +31,8 @@
 //                  (queued, as select)
 //   speakers       the classic window's stage in order: user id, role, the tile's media view,
 //                  whether the speaker's video plays in it and where it shows in the main window;
-//                  whether the student monitor is shown
+//                  whether the student monitor is shown; the user the floating video window
+//                  shows (0 while hidden) and its media view
 //   tile USER menu ITEM | tile USER cover BUTTON  on that speaker's monitor tile ("presenter":
 //                  the presenter video window): chooses the item of its option menus (only one
 //                  the window shows), or clicks the button of its video cover (queued)
@@ -48,6 +49,7 @@
 #include "dialogs/CLoginWnd.h"
 #include "dialogs/CMonitorContainerWnd.h"
 #include "dialogs/CVideoCoverWnd.h"
+#include "dialogs/CVideoStreamWnd.h"
 #include "dialogs/CTQMessageBox.h"
 #include "media/TRTCCloudCore.h"
 #include "windows/CAssistantPublicModeMainWnd.h"
@@ -272,7 +274,12 @@ QJsonObject speakers(tessaly::MainWndBase &window)
         stage.append(row);
     }
     DuiLib::CControlUI *container = window.paintManager().FindControl(L"MonitorWndContainer");
-    return controlAnswer(true, QJsonObject{{"speakers", stage}, {"monitor", container && container->IsVisible()}});
+    QJsonObject answer{{"speakers", stage}, {"monitor", container && container->IsVisible()},
+                       {"float", qint64(window.floatVideoUser())}};
+    if (tessaly::CLiveAVWnd *floating = window.floatVideoWindow())
+        if (tessaly::CVideoStreamWnd *video = floating->largeVideoWnd())
+            answer.insert(QStringLiteral("floatView"), QString::number(std::uintptr_t(tessaly::sdkView(video->GetHWND()))));
+    return controlAnswer(true, answer);
 }
 
 // The live window of that speaker's monitor tile, or ("presenter") the presenter video window.
@@ -332,8 +339,16 @@ QJsonObject tile(const QString &argument)
             return controlAnswer(false, QStringLiteral("no cover on ") + who.left(40));
         QTimer::singleShot(0, [who, name] {
             if (tessaly::CLiveAVWnd *t = liveWindow(who))
-                if (tessaly::CVideoCoverWnd *c = t->coverWnd())
-                    duitest::click(c->GetHWND(), c->paintManager(), name);
+                if (tessaly::CVideoCoverWnd *c = t->coverWnd()) {
+                    // The pointer rests on the button first, as a hand does: the cover changes
+                    // its page on entering.
+                    const POINT at = duitest::centreOf(c->paintManager(), name);
+                    if (at.x < 0)
+                        return;
+                    duitest::hoverAt(c->GetHWND(), at);
+                    duitest::layout(c->GetHWND());
+                    duitest::clickAt(c->GetHWND(), at);
+                }
         });
         return controlAnswer(true, QJsonValue());
     }

@@ -192,6 +192,22 @@ TEST_F(ClassicSpeakersTest, AVideoSpeakerSwitchesToSoundTheTeacherEndsHisSpeechA
     ASSERT_TRUE(student.waitFor([&] { return !liveView(student, QStringLiteral("startLocalPreview")).isEmpty(); }))
         << calls(student).toStdString();
 
+    // The teacher opens his tile's video and enlarges it into the floating window.
+    ASSERT_TRUE(teacher.ok(QStringLiteral("tile 2002 cover OpenVideoBtn")));
+    ASSERT_TRUE(teacher.waitFor([&] { return stageOf(teacher).value("speakers").toArray().at(0).toObject().value("remoteView").toBool(); }));
+    ASSERT_TRUE(teacher.ok(QStringLiteral("tile 2002 cover ZoominBtn")));
+    ASSERT_TRUE(teacher.waitFor([&] { return stageOf(teacher).value("float").toInt() == 2002; })) << teacher.log().toStdString();
+    const QString floatView = stageOf(teacher).value("floatView").toString();
+    EXPECT_TRUE(teacher.waitFor([&] { return calls(teacher).contains(QStringLiteral("updateRemoteView 2002 0 ") + floatView); }))
+        << calls(teacher).toStdString();
+    EXPECT_TRUE(teacher.waitFor([&] { return userIn(teacher, floatView) == QLatin1String("2002"); })) << floatView.toStdString();
+    // Hiding the monitor keeps the enlarged speaker playing.
+    const int stopsBefore = callCount(teacher, QStringLiteral("stopRemoteView 2002"));
+    ASSERT_TRUE(teacher.ok(QStringLiteral("click HideStudentMonitorBtn")));
+    EXPECT_TRUE(teacher.waitFor([&] { return !stageOf(teacher).value("monitor").toBool(); }));
+    EXPECT_EQ(callCount(teacher, QStringLiteral("stopRemoteView 2002")), stopsBefore) << calls(teacher).toStdString();
+    EXPECT_EQ(stageOf(teacher).value("float").toInt(), 2002);
+
     // From his own tile's menu he switches to sound: his camera stops, both stages follow.
     ASSERT_TRUE(student.ok(QStringLiteral("tile 2002 menu SwitchAudioWnd"))) << student.log().toStdString();
     EXPECT_TRUE(student.waitFor([&] { return student.state().value("role").toInt() == 2; })) << student.log().toStdString();
@@ -202,6 +218,10 @@ TEST_F(ClassicSpeakersTest, AVideoSpeakerSwitchesToSoundTheTeacherEndsHisSpeechA
             << speakersOf(*client).join(' ').toStdString();
     }
     EXPECT_EQ(roleOf(teacher, 2002), 2);
+    // The teacher's floating window closes with a tip.
+    EXPECT_TRUE(teacher.waitFor([&] { return stageOf(teacher).value("float").toInt() == 0; }));
+    const QString audioTip = languageText(364).isEmpty() ? QStringLiteral("student changed to audio") : languageText(364);
+    EXPECT_TRUE(teacher.logged(QStringLiteral("Infor : capture tip: ") + audioTip)) << teacher.log().toStdString();
     // Still speaking: the microphone stays open.
     EXPECT_EQ(callCount(student, QStringLiteral("stopLocalAudio")), 0) << calls(student).toStdString();
 
