@@ -367,3 +367,27 @@ TEST_F(ClassicSpeakersTest, TheTeachersCameraMovesIntoTheMainAreaAndBackOnBothSi
     }
     keep(teacher, QStringLiteral("tessaly-classic-teacher-camera-docked"));
 }
+
+TEST_F(ClassicSpeakersTest, AStudentAskedHowToSpeakChoosesSoundInTheDialog)
+{
+    TessalyClient teacher(QStringLiteral("teacher"));
+    TessalyClient student(QStringLiteral("student"));
+    ASSERT_NO_FATAL_FAILURE(startTeacherAndStudent(teacher, student));
+    ASSERT_TRUE(teacher.ok(QStringLiteral("select AutoAiiowSpeakCheck 1")));
+    // Without an answer mode the granted floor opens the dialog.
+    ASSERT_TRUE(student.ok(QStringLiteral("select ApplySpeakCheck 1")));
+    const QString chooser = QStringLiteral("__tqv3ChooseSpeak__");
+    ASSERT_TRUE(student.waitFor([&] { return student.popupShown(chooser); })) << student.log().toStdString();
+    EXPECT_EQ(student.state().value("role").toInt(), 131);
+    ASSERT_TRUE(student.ok(QStringLiteral("popup ") + chooser + QStringLiteral(" AudioSpeakBtn")));
+    EXPECT_TRUE(student.waitFor([&] { return !student.popupShown(chooser); }));
+    EXPECT_TRUE(student.waitFor([&] { return student.state().value("role").toInt() == 2; })) << student.log().toStdString();
+    for (TessalyClient *client : {&teacher, &student}) {
+        SCOPED_TRACE(client->role().toStdString());
+        EXPECT_TRUE(client->waitFor([&] { return speakersOf(*client) == QStringList{QStringLiteral("2002:2")}; }))
+            << speakersOf(*client).join(' ').toStdString();
+    }
+    EXPECT_TRUE(student.waitFor([&] { return calls(student).contains(QStringLiteral("startLocalAudio")); })) << calls(student).toStdString();
+    EXPECT_TRUE(liveView(student, QStringLiteral("startLocalPreview")).isEmpty()) << "no camera for sound";
+    EXPECT_TRUE(applySelected(student));
+}
