@@ -21,7 +21,8 @@ public:
     CVideoStreamWnd *liveVideoView() const;
 
 protected:
-    PublicModeViewerWnd(const wchar_t *windowName, std::uint16_t flags);
+    enum class Viewer { Assistant, Student };
+    PublicModeViewerWnd(const wchar_t *windowName, std::uint16_t flags, Viewer viewer);
 
     void InitWindow() override;
     void Notify(DuiLib::TNotifyUI &msg) override;
@@ -42,6 +43,13 @@ protected:
 
 private:
     friend struct PublicModeViewerWndTable;
+
+    // Role layout and control state (PublicModeViewerWndLayout.cpp). After the first join: the
+    // others' settings menu, the document area's ground, the assistant's chat menu and
+    // discussion page, the student's online count.
+    void applyViewerLayout();
+    // The check boxes and side-panel options of these windows; false for names they do not take.
+    bool onViewerSelectChanged(DuiLib::TNotifyUI &msg);
 
     // The shared-screen window, made when missing.
     HWND ensureLiveVideoWindow();
@@ -64,6 +72,7 @@ private:
 
     CVideoStreamWnd *m_liveView = nullptr; // valid while m_liveVideo is a window
     HWND m_liveVideo = 0;
+    const Viewer m_viewer;
 };
 
 } // namespace tessaly
