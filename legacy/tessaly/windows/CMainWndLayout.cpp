@@ -162,10 +162,8 @@ bool CMainWnd::onSelectChanged(DuiLib::TNotifyUI &msg)
             onAssistantStateCheck(checked);
             return true;
         }
-        if (name == L"ExtendTimeCheck") {
-            onExtendTimeCheck(checked);
-            return true;
-        }
+        if (name == L"ExtendTimeCheck")
+            return onExtendTimeCheck(checked);
         if (name == L"ApplySpeakCheck") {
             onApplySpeakCheck(checked);
             return true;

@@ -197,6 +197,8 @@ void CTeacherPublicModeMainWnd::onSelectChanged(DuiLib::TNotifyUI &msg)
         onStartSigninCheck(option);
     else if (name == L"ApplySpeakCheck")
         onApplySpeakCheck(option->IsSelected());
+    else if (name == L"ExtendTimeCheck")
+        onExtendTimeCheck(option->IsSelected());
 }
 
 void CTeacherPublicModeMainWnd::onMicStateChanged(DuiLib::TNotifyUI &msg)

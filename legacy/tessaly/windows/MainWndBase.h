@@ -573,8 +573,10 @@ protected:
     void placeStartClassTip();
     void closeStartClassTip();
     // "ExtendTimeCheck": ticked opens the request for more class time just above the box, unticked
-    // closes it.
-    void onExtendTimeCheck(bool checked);
+    // closes it; false when the request could not be opened.
+    bool onExtendTimeCheck(bool checked);
+    // "poschanged": the pop-ups placed at a control follow it.
+    void onControlPos(DuiLib::CControlUI *moved);
     void placeExtendTimeWindow();
     void closeExtendTimeWindow();
     // The volume slider of the own function bar's speaker (1) or microphone (2) box.

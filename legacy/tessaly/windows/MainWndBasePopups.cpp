@@ -63,20 +63,27 @@ void MainWndBase::closeStartClassTip()
     m_startClassTipWindow = 0;
 }
 
-void MainWndBase::onExtendTimeCheck(bool checked)
+bool MainWndBase::onExtendTimeCheck(bool checked)
 {
     closeExtendTimeWindow();
     if (!checked)
-        return;
+        return true;
     // Deletes itself when it closes; 2034 (1) or the close here forgets it.
     auto *window = new CExtendTimeWnd(m_protocol.get());
     if (!window->Create(m_hWnd, L"ExtentTimeWnd", 0x90000000, 8)) {
         delete window;
         CLogger::instance().logf(L"Error : create the extend time window failed");
-        return;
+        return false;
     }
     m_extendTimeWindow = window->GetHWND();
     placeExtendTimeWindow();
+    return true;
+}
+
+void MainWndBase::onControlPos(DuiLib::CControlUI *moved)
+{
+    if (moved && moved->GetName() == L"ExtendTimeCheck")
+        placeExtendTimeWindow();
 }
 
 void MainWndBase::placeExtendTimeWindow()
