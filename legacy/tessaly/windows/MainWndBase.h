@@ -575,8 +575,11 @@ protected:
     // "ExtendTimeCheck": ticked opens the request for more class time just above the box, unticked
     // closes it; false when the request could not be opened.
     bool onExtendTimeCheck(bool checked);
-    // "poschanged": the pop-ups placed at a control follow it.
+    // "poschanged": the pop-ups placed at a control follow it; the document area's tip picture
+    // stays in its middle.
     void onControlPos(DuiLib::CControlUI *moved);
+    // Whether the document area shows the students' tip picture: outside the managing roles.
+    virtual bool showsStudentTip() const;
     void placeExtendTimeWindow();
     void closeExtendTimeWindow();
     // The volume slider of the own function bar's speaker (1) or microphone (2) box.

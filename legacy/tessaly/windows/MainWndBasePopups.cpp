@@ -82,8 +82,27 @@ bool MainWndBase::onExtendTimeCheck(bool checked)
 
 void MainWndBase::onControlPos(DuiLib::CControlUI *moved)
 {
-    if (moved && moved->GetName() == L"ExtendTimeCheck")
+    if (!moved)
+        return;
+    const CString name = moved->GetName();
+    if (name == L"ExtendTimeCheck") {
         placeExtendTimeWindow();
+    } else if (name == L"DocTabWndContainer" && showsStudentTip()) {
+        // The tip keeps its own size in the middle of the area, or at its corner when too small.
+        const RECT area = moved->GetPos();
+        const int width = area.right - area.left, height = area.bottom - area.top;
+        const int x = width > 750 ? (width - 750) / 2 : 0;
+        const int y = height > 630 ? (height - 630) / 2 : 0;
+        CString image;
+        image.Format(L"file='StudentTip.png' dest='%d,%d,%d,%d'", x, y, x + 750, y + 630);
+        moved->SetBkImage(image);
+    }
+}
+
+bool MainWndBase::showsStudentTip() const
+{
+    const int role = CGlobalContext::instance()->userRole();
+    return !MainWndMembers::isTeacherRole(role) && role != 5;
 }
 
 void MainWndBase::placeExtendTimeWindow()

@@ -35,6 +35,8 @@ protected:
     void onMembersChanged(const UserInfo *arrived, const UserInfo *left) override;
     bool onTimer(UINT_PTR id) override;
     void onClassOver() override;
+    // The viewers' document area always has the tip picture under the stream.
+    bool showsStudentTip() const override { return true; }
 
     // Plays the teacher's stream in the shared-screen window; without a teacher listed yet it
     // tries again every 3000 ms.

@@ -1,8 +1,9 @@
 // The assistant's and the student's windows after the join: their settings menu and what its
-// items open, the document area's ground, the assistant's chat menu and discussion page, the
-// student's online count, the side-panel options and the chat font boxes; and the gift catalogue
-// each of them fetches once it is in the room.
+// items open, the document area's ground and its tip picture kept in the middle (the classic's
+// too), the assistant's chat menu and discussion page, the student's online count, the side-panel
+// options and the chat font boxes; and the gift catalogue each of them fetches in the room.
 #include "windows/CAssistantPublicModeMainWnd.h"
+#include "windows/CMainWnd.h"
 #include "windows/CStudentPublicModeMainWnd.h"
 
 #include "LegacyRewardService.h"
@@ -16,6 +17,7 @@
 #include "duilib/UICommonControls.h"
 #include "duilib/testing/SkinHarness.h"
 #include "win/Window.h"
+#include "win32/msg/WindowState.h"
 
 #include <QDir>
 #include <QFile>
@@ -155,4 +157,37 @@ TEST_F(PublicModeViewerLayoutTest, EachViewerFetchesTheGiftCatalogueOnceInTheRoo
         close();
     }
     win32::setWinHttpTransport(win32::WinHttpTransport{});
+}
+
+TEST_F(PublicModeViewerLayoutTest, TheTipPictureStaysInTheMiddleOfTheDocumentArea)
+{
+    const struct
+    {
+        const char *name;
+        std::function<MainWndBase *()> join;
+        bool tip;
+    } windows[] = {
+        {"assistant", [&] { return joined<CAssistantPublicModeMainWnd>(5); }, true},
+        {"student", [&] { return joined<CStudentPublicModeMainWnd>(1); }, true},
+        {"classic student", [&] { return joined<CMainWnd>(1); }, true},
+        {"classic teacher", [&] { return joined<CMainWnd>(3); }, false},
+    };
+    for (const auto &w : windows) {
+        SCOPED_TRACE(w.name);
+        MainWndBase *window = w.join();
+        for (const SIZE size : {SIZE{1600, 1000}, SIZE{900, 640}}) {
+            win32::MoveWindow(window->GetHWND(), 0, 0, size.cx, size.cy, TRUE);
+            duitest::layout(*window);
+            duitest::settle();
+            DuiLib::CControlUI *area = control(L"DocTabWndContainer");
+            const int width = area->GetWidth(), height = area->GetHeight();
+            const int x = width > 750 ? (width - 750) / 2 : 0, y = height > 630 ? (height - 630) / 2 : 0;
+            if (w.tip)
+                EXPECT_EQ(QString::fromWCharArray(area->GetBkImage()), QStringLiteral("file='StudentTip.png' dest='%1,%2,%3,%4'")
+                                                               .arg(x).arg(y).arg(x + 750).arg(y + 630));
+            else
+                EXPECT_EQ(QString::fromWCharArray(area->GetBkImage()), QString()) << "the teacher's area has no tip";
+        }
+        close();
+    }
 }
