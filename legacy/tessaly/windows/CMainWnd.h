@@ -106,8 +106,8 @@ private:
     void onScreenShareNotice(WPARAM wParam, LPARAM lParam);
     void onLivingStateChanged(WPARAM, LPARAM lParam);
     void applyLiveWB(std::uint16_t page, std::uint8_t state);
-    void applyLiveCamera(std::uint16_t record);
-    void applyLiveScreenShare(bool live);
+    void applyLiveCamera(std::uint16_t record) override;
+    void applyLiveScreenShare(bool live) override;
     void setLiveStatusLabel(bool show, int textId);
 
     // Chat (CMainWndChat.cpp).

@@ -392,6 +392,8 @@ bool MainWndBase::onClick(DuiLib::TNotifyUI &msg)
         return true;
     }
     if (name == L"NewWbBtn") {
+        if (tabWindow())
+            dockLiveCamera();
         newWhiteboard();
         return true;
     }

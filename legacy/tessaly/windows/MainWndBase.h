@@ -536,7 +536,12 @@ protected:
     void setManagerTooltips(bool classRuns);
     CString liveStateLine() const;
     void startCdnPublish();
+    // Camera and share off the air; the view follows through the two below.
     void stopCameraAndShare(bool announce);
+    // The camera record (kind, byte) and the share's state as the window's view shows them (where
+    // its video windows lie); nothing in a window whose view has neither.
+    virtual void applyLiveCamera(std::uint16_t record) { (void)record; }
+    virtual void applyLiveScreenShare(bool live) { (void)live; }
     void setMuteLocalMedia(bool mute);
     // "ApplySpeakCheck": ask for the floor (role 130) with the devices to speak, or give it back.
     void onApplySpeakCheck(bool selected);
@@ -585,7 +590,9 @@ protected:
     // The volume slider of the own function bar's speaker (1) or microphone (2) box.
     void showVolumeSlider(int kind);
     void closeVolumeSlider();
-    // The pointer entering "SpeakerCheck" or "MicCheck" opens the slider, leaving closes it.
+    bool pointerOverVolumeSlider() const;
+    // The pointer entering "SpeakerCheck" or "MicCheck" opens the slider, leaving closes it
+    // unless it went onto the slider.
     bool onVolumeBoxHover(DuiLib::TNotifyUI &msg);
 
     // Local recording (MainWndBaseRecording.cpp): "RecordCheck" ticked starts, unticked stops.
@@ -624,6 +631,9 @@ protected:
     // WM_MOVE: the hosted video windows follow their containers, the start-class and capture tips
     // the window.
     void onWindowMoved();
+    // Before new documents take the main area: a camera live there is docked beside them, as the
+    // video window's own dock item does it.
+    void dockLiveCamera();
     // A teacher in room state 2 or the assistant in 5: the own share and camera are on the air.
     bool activePublisher() const;
     // The student monitor in "MonitorWndContainer" (null without it), its shown state applied

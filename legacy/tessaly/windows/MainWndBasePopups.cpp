@@ -1,6 +1,6 @@
 // Pop-ups of the main windows: the start-class tip at the class button, the request for more class
 // time above its box, and the volume slider that drops out of the speaker or microphone box while
-// the pointer is over it.
+// the pointer is over the box or the slider.
 #include "MainWndBase.h"
 
 #include "app/CGlobalContext.h"
@@ -10,6 +10,7 @@
 #include "dialogs/CStartClassTipWnd.h"
 
 #include "duilib/UIControl.h"
+#include "win/Monitor.h"
 #include "win/WinUser.h"
 #include "win32/msg/WindowState.h"
 
@@ -188,9 +189,20 @@ bool MainWndBase::onVolumeBoxHover(DuiLib::TNotifyUI &msg)
         return false;
     if (type == L"mouseenter")
         showVolumeSlider(name == L"SpeakerCheck" ? 1 : 2);
-    else
+    else if (!pointerOverVolumeSlider())
         closeVolumeSlider();
     return true;
+}
+
+bool MainWndBase::pointerOverVolumeSlider() const
+{
+    // The slider drops out over its box: the pointer moving onto it leaves the box to use it, and
+    // the slider hides itself once the pointer leaves it.
+    const HWND slider = volumeSlider();
+    POINT at{};
+    RECT own{};
+    return slider && ::IsWindowVisible(slider) && ::GetCursorPos(&at) && ::GetWindowRect(slider, &own) &&
+           ::PtInRect(&own, at);
 }
 
 } // namespace tessaly
