@@ -87,12 +87,7 @@ private:
     // Role layout and control state (CMainWndLayout.cpp).
     void applyRoleLayout(int role);
     bool onSelectChanged(DuiLib::TNotifyUI &msg);
-    void fillOptionCombo(bool managerItems, bool beautyItem);
     void renameAttendanceTab(int textId);
-    void showMemberPage(int mode);
-    void applyInputFont();
-    void showControl(const wchar_t *name, bool show);
-    bool onSidePanelOption(const CString &name);
 
     // Permission and option menus (CMainWndMenus.cpp).
 
@@ -120,7 +115,7 @@ private:
     int onChatMessage(const ChatRecord *record);
     void onChatMessage(WPARAM, LPARAM lParam);
     void onChatScroll(WPARAM code);
-    void clearUnread();
+    void clearUnread() override;
     void flashCaption();
     bool onChatClick(const CString &name);
     // The chat's, gifts', recording's and marquee's notifications; false for others.
@@ -159,7 +154,7 @@ private:
     // Marquee and reports (CMainWndStatistics.cpp).
     bool showMarquee(bool on);
     void reportAppLogin();
-    void reportPageView(int page);
+    void reportPageView(int page) override;
     void queueStatistics(const CString &url);
     void onStatisticsDone(WPARAM wParam, LPARAM);
     // Speakers (CMainWndSpeakers.cpp).

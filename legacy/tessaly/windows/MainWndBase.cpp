@@ -374,6 +374,8 @@ void MainWndBase::Notify(DuiLib::TNotifyUI &msg)
         if (msg.pSender->GetText().IsEmpty())
             endSearch();
         return;
+    } else if (type == L"poschanged") {
+        onControlPos(msg.pSender);
     }
     WindowImplBase::Notify(msg);
 }

@@ -550,6 +550,27 @@ protected:
     bool optionSelected(const wchar_t *name) const;
     void selectOption(const wchar_t *name, bool selected, bool notify = true);
 
+    // Layout pieces of every window (MainWndBaseLayout.cpp).
+    void showControl(const wchar_t *name, bool show);
+    // "OptionCombo": the managers' settings pages, or the others' (with the beauty page or not).
+    void fillOptionCombo(bool managerItems, bool beautyItem);
+    // The side panel's page: 0 members, 1 discussion, 2 search.
+    void showMemberPage(int mode);
+    // "InputEdit" takes the chat font.
+    void applyInputFont();
+    // "DisucssOp", "AttendanceOp" and "SearchOp" of the side panel; false for other names.
+    bool onSidePanelOption(const CString &name);
+    // "FontCheck" and the bold, underline and italic boxes; false for other names.
+    bool onChatFontCheck(const CString &name, bool checked);
+    // "ChangeLayout": both side-panel pages at once while ticked, one at a time otherwise.
+    void onChangeLayout(bool sideBySide);
+    // "DisucssOp" names the number of the others online.
+    void showOnlineCount(DuiLib::CControlUI *discuss);
+    // The discussion page is in view: the window's unread count is over.
+    virtual void clearUnread() {}
+    // The statistics host hears of the page shown (1 discussion, 2 members).
+    virtual void reportPageView(int page) { (void)page; }
+
     // Pop-ups (MainWndBasePopups.cpp). Timer 4105: the tip that reminds a teacher to begin the
     // class, outside class and outside room type 1, above "ClassStateCheck".
     void showStartClassTip();
@@ -557,8 +578,13 @@ protected:
     void placeStartClassTip();
     void closeStartClassTip();
     // "ExtendTimeCheck": ticked opens the request for more class time just above the box, unticked
-    // closes it.
-    void onExtendTimeCheck(bool checked);
+    // closes it; false when the request could not be opened.
+    bool onExtendTimeCheck(bool checked);
+    // "poschanged": the pop-ups placed at a control follow it; the document area's tip picture
+    // stays in its middle.
+    void onControlPos(DuiLib::CControlUI *moved);
+    // Whether the document area shows the students' tip picture: outside the managing roles.
+    virtual bool showsStudentTip() const;
     void placeExtendTimeWindow();
     void closeExtendTimeWindow();
     // The volume slider of the own function bar's speaker (1) or microphone (2) box.

@@ -21,8 +21,9 @@
 //                  queued, so that a modal window it opens does not hold the answer back
 //   grab PATH      saves the main window as it paints now (PNG)
 //   popup CLASS [BUTTON]  whether a pop-up of that window class is open in this client (the
-//                  message box "__tqv3MessageBox__", the share picker "UiShareSelect"); with a
-//                  button name ("OkBtn", "btnConfirm") clicks it there
+//                  message box "__tqv3MessageBox__", the share picker "UiShareSelect", a gift
+//                  lane of several); with a control name ("OkBtn", "btnConfirm", a gift) clicks
+//                  it in the shown one
 //   media          the calls the client made on the media SDK, in order
 //   video VIEW [PATH]  the pattern of the picture the engine last rendered into that view (the
 //                  number a view call of the journal names): whether it reads, the publisher's user
@@ -66,6 +67,7 @@
 #include "duilib/UIRichEdit.h"
 #include "duilib/testing/SkinHarness.h"
 #include "win32/msg/Messages.h"
+#include "win32/msg/WindowTable.h"
 #include "win32/msg/WindowState.h"
 
 #include <QCoreApplication>
@@ -355,16 +357,22 @@ QJsonObject tile(const QString &argument)
     return controlAnswer(false, QStringLiteral("tile USER|presenter menu ITEM | tile USER|presenter cover BUTTON"));
 }
 
-// An open pop-up of that window class in this process (the window table is the session's).
+// A pop-up of that window class in this process (the window table is the session's), a shown
+// one first: a class can have several windows, such as the gift lanes.
 DuiLib::WindowImplBase *popup(const QString &className)
 {
-    const HWND hwnd = win32::FindWindow(className, QString());
-    DWORD process = 0;
-    win32::GetWindowThreadProcessId(hwnd, &process);
-    if (!hwnd || process != DWORD(QCoreApplication::applicationPid()))
-        return nullptr;
-    return dynamic_cast<DuiLib::WindowImplBase *>(
-        reinterpret_cast<DuiLib::CWindowWnd *>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA)));
+    DuiLib::WindowImplBase *any = nullptr;
+    for (const win32::msgdetail::WindowRecord &record : win32::msgdetail::WindowTable::liveRecords()) {
+        if (record.pid != QCoreApplication::applicationPid() || record.className.compare(className, Qt::CaseInsensitive) != 0)
+            continue;
+        auto *window = dynamic_cast<DuiLib::WindowImplBase *>(
+            reinterpret_cast<DuiLib::CWindowWnd *>(::GetWindowLongPtrW(record.hwnd, GWLP_USERDATA)));
+        if (window && win32::IsWindowVisible(record.hwnd))
+            return window;
+        if (window && !any)
+            any = window;
+    }
+    return any;
 }
 
 QJsonObject popupCommand(const QString &className, const QString &button)

@@ -1,6 +1,7 @@
 // Classic classrooms of the legacy client, each client a process on a display of its own.
 #include "TessalyRoom.h"
 
+#include "LegacyRewardService.h"
 #include "PulseAudioDaemon.h"
 #include "TestSupport.h"
 
@@ -11,6 +12,7 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUrlQuery>
 
 using namespace tessalytest;
 
@@ -215,8 +217,11 @@ TEST_F(ClassicRoomTest, ADroppedLinkRejoinsAndTheClassGoesOn)
         << student.log().toStdString();
     EXPECT_TRUE(student.waitLogged(QStringLiteral("Infor : Reconnection reg_server successfully!"), kWait))
         << student.log().toStdString();
+    // The offline line of the shipped language, then the reconnection's.
     EXPECT_TRUE(student.waitFor([&] {
-        return chatText(student).contains(QStringLiteral("Reconnection server successfully!"));
+        const QString chat = chatText(student);
+        const int offline = chat.indexOf(QStringLiteral("您已掉线，正在重新连接..."));
+        return offline >= 0 && chat.indexOf(QStringLiteral("Reconnection server successfully!"), offline) > offline;
     })) << chatText(student).toStdString();
     const QJsonObject s = student.state();
     EXPECT_FALSE(s.value("offline").toBool());
@@ -670,4 +675,50 @@ TEST_F(ClassicRoomTest, TheTeacherRecordsTheClassIntoAFile)
     // An ASF file: its header object first.
     EXPECT_TRUE(qortest::readFile(file).startsWith(QByteArray::fromHex("3026b2758e66cf11"))) << file.toStdString();
     EXPECT_TRUE(teacher.running());
+}
+
+TEST_F(ClassicRoomTest, AStudentsGiftIsChargedAndShownToTheTeacher)
+{
+    // The web service: the gift catalogue, the teacher may be rewarded, the student's session
+    // cookie from the ticket login and his balance.
+    qortest::LegacyRewardService reward(web_);
+    reward.setRewardable(2001, true);
+    reward.setAccount("session-2002", 100);
+    qortest::TestHttpServer::Response login = qortest::LegacyWebServer::json("{\"success\":true}");
+    login.headers.append(qortest::TestHttpServer::Header("Set-Cookie", "LRTQUSS=session-2002; Path=/"));
+    web_.route(QStringLiteral("/ticketLogin.do"), login);
+    web_.route(QStringLiteral("/ajax/account/detail/balance"),
+               qortest::LegacyWebServer::json("{\"result\":{\"list\":[{\"currency\":\"RMB\",\"balance\":100}]}}"));
+    TessalyClient teacher(QStringLiteral("teacher"));
+    TessalyClient student(QStringLiteral("student"));
+    ASSERT_NO_FATAL_FAILURE(startTeacherAndStudent(teacher, student));
+
+    // The student opens his gifts, picks the flowers and sends one.
+    const QString giftWindow = QStringLiteral("__TessalyCGiftWnd__");
+    ASSERT_TRUE(student.waitFor([&] { return student.text(QStringLiteral("GiftCheck")).value("enabled").toBool(); }))
+        << student.log().toStdString();
+    ASSERT_TRUE(student.ok(QStringLiteral("select GiftCheck 1")));
+    ASSERT_TRUE(student.waitFor([&] { return student.popupShown(giftWindow); })) << student.log().toStdString();
+    ASSERT_TRUE(student.ok(QStringLiteral("popup ") + giftWindow + QStringLiteral(" gift1")));
+    ASSERT_TRUE(student.ok(QStringLiteral("popup ") + giftWindow + QStringLiteral(" SendBtn")));
+
+    // The service charged him, with his session's cookie, for the teacher.
+    ASSERT_TRUE(qortest::waitUntil([&] { return reward.presents().size() == 1; }, kWait)) << student.log().toStdString();
+    const QUrlQuery present = reward.presents().first();
+    EXPECT_EQ(present.queryItemValue("id"), QLatin1String("1"));
+    EXPECT_EQ(present.queryItemValue("count"), QLatin1String("1"));
+    EXPECT_EQ(present.queryItemValue("receiverId"), QLatin1String("2001"));
+    EXPECT_EQ(reward.balance(), 99);
+    EXPECT_EQ(reward.refusedPresents(), 0);
+    EXPECT_FALSE(student.log().contains(QStringLiteral("session-2002"))) << "the cookie is never logged";
+
+    // Both see the line in the chat and the notice on a lane over it.
+    const QString line = QStringLiteral("S2002 送出 1个鲜花");
+    for (TessalyClient *client : {&teacher, &student}) {
+        SCOPED_TRACE(client->role().toStdString());
+        EXPECT_TRUE(client->waitFor([&] { return chatText(*client).contains(line); })) << chatText(*client).toStdString();
+        EXPECT_TRUE(client->waitFor([&] { return client->popupShown(QStringLiteral("__TessalyCShowGiftWnd__")); }))
+            << client->log().toStdString();
+    }
+    keep(teacher, QStringLiteral("tessaly-classic-teacher-gift"));
 }
