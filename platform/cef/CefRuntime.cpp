@@ -250,12 +250,13 @@ void deleteShareContext()
     g_pendingShareContext = nullptr;
 }
 
-// Makes the shared context set by CefPrepareApplication; false when the driver refuses it.
+// Makes the shared context set by CefPrepareApplication (a context Qt made is left alone);
+// false when the driver refuses it.
 bool makePendingShareContext()
 {
-    QOpenGLContext *context = QOpenGLContext::globalShareContext();
-    if (!context || context != g_pendingShareContext || context->isValid())
-        return context != nullptr;
+    QOpenGLContext *context = g_pendingShareContext;
+    if (!context || context != QOpenGLContext::globalShareContext() || context->isValid())
+        return true;
     context->setScreen(QGuiApplication::primaryScreen());
     context->setFormat(QSurfaceFormat::defaultFormat());
     if (!context->create()) {
