@@ -763,3 +763,43 @@ TEST_F(ClassicRoomTest, AStudentGivenTheScreenSharesItAndTheTeacherSeesIt)
     keep(teacher, QStringLiteral("tessaly-classic-teacher-student-share"));
     keep(student, QStringLiteral("tessaly-classic-student-own-share"));
 }
+
+TEST_F(ClassicRoomTest, TheTeachersCameraMovesBetweenTheDocumentAreaAndItsPlaceBesideOnBothSides)
+{
+    startRelay();
+    TessalyClient teacher(QStringLiteral("teacher"));
+    TessalyClient student(QStringLiteral("student"));
+    ASSERT_NO_FATAL_FAILURE(startTeacherAndStudent(teacher, student));
+    // The user whose camera the client's screen shows in that area, empty when none: the picture
+    // the engine plays the teacher's camera into, looked for there.
+    const auto shownIn = [this](TessalyClient &client, const QString &container) {
+        const QJsonObject seen = client.video(client.viewOf(QStringLiteral("startRemoteView 2001")));
+        const QJsonObject area = client.command(QStringLiteral("find ") + container).value("result").toObject();
+        const QRect rect(area.value("x").toInt(), area.value("y").toInt(), area.value("w").toInt(), area.value("h").toInt());
+        return seen.value("valid").toBool()
+                   ? userShownAt(client.grab(), rect, QSize(seen.value("width").toInt(), seen.value("height").toInt()))
+                   : QString();
+    };
+
+    ASSERT_TRUE(teacher.ok(QStringLiteral("select VideoCheck 1")));
+    EXPECT_TRUE(student.waitFor([&] { return shownIn(student, QStringLiteral("PresenterVideoWndContainer")) == "2001"; }))
+        << student.log().toStdString();
+    const struct
+    {
+        const char *name;
+        int place; // the presenter window's menu: 4 embeds, 3 docks
+        int camera;
+        const char *container;
+    } moves[] = {{"embedded", 4, 0x41, "DocTabWndContainer"}, {"docked", 3, 0x42, "PresenterVideoWndContainer"}};
+    for (const auto &m : moves) {
+        SCOPED_TRACE(m.name);
+        ASSERT_TRUE(teacher.ok(QStringLiteral("post 2028 0 %1").arg(m.place)));
+        EXPECT_TRUE(teacher.waitFor([&] { return teacher.state().value("camera").toInt() == m.camera; }))
+            << teacher.state().value("camera").toInt();
+        EXPECT_TRUE(student.waitFor([&] { return student.state().value("camera").toInt() == m.camera; }))
+            << student.state().value("camera").toInt();
+        EXPECT_TRUE(student.waitFor([&] { return shownIn(student, QLatin1String(m.container)) == "2001"; }))
+            << QJsonDocument(student.command(QStringLiteral("find ") + m.container)).toJson().toStdString();
+        keep(student, QStringLiteral("tessaly-classic-student-camera-") + m.name);
+    }
+}
