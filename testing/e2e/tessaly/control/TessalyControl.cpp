@@ -4,7 +4,8 @@
 //                  login window is shown and what it says, whether the main window is shown (and
 //                  maximised),
 //                  joined, offline, the own role, the room state and activity flags, the
-//                  class time left, whether the window is the compact strip of a share, the
+//                  class time left, the camera byte of the live state (0x41 live in the document
+//                  area, 0x42 beside it), whether the window is the compact strip of a share, the
 //                  drawing program's process over a shared screen and whether this client started it
 //   members        the rows of the member list ("RoomList") in their order: user id, screen name,
 //                  role and place in the window, and whether it shows its floor button
@@ -24,6 +25,8 @@
 //                  message box "__tqv3MessageBox__", the share picker "UiShareSelect", a gift
 //                  lane of several); with a control name ("OkBtn", "btnConfirm", a gift) clicks
 //                  it in the shown one
+//   post ID W L    posts that message to the main window, as one of its child windows would (the
+//                  presenter window's menu: 2028 0 4 embeds the camera, 2028 0 3 docks it)
 //   media          the calls the client made on the media SDK, in order
 //   video VIEW [PATH]  the pattern of the picture the engine last rendered into that view (the
 //                  number a view call of the journal names): whether it reads, the publisher's user
@@ -121,6 +124,7 @@ QJsonObject state(tessaly::MainWndBase &window)
                                            {"actFlags", int(context->actFlags())},
                                            {"classTime", qint64(window.classTime())},
                                            {"compact", window.compactMode()},
+                                           {"camera", int(window.liveState()[16])},
                                            {"drawingPid", window.drawingProgram().processId()},
                                            {"drawingStartedHere", window.drawingProgram().startedHere()}});
 }
@@ -446,6 +450,16 @@ QJsonObject run(const QString &line)
         return speakers(*window);
     if (command == QLatin1String("press") && !argument.isEmpty())
         return press(*window, argument.toUInt());
+    if (command == QLatin1String("post")) {
+        const QStringList numbers = argument.split(QLatin1Char(' '));
+        bool ok = numbers.size() == 3;
+        const UINT id = ok ? numbers[0].toUInt(&ok) : 0;
+        const WPARAM wParam = ok ? WPARAM(numbers[1].toULongLong(&ok)) : 0;
+        const LPARAM lParam = ok ? LPARAM(numbers[2].toLongLong(&ok)) : 0;
+        if (!ok)
+            return controlAnswer(false, QStringLiteral("post ID W L"));
+        return controlAnswer(::PostMessageW(window->GetHWND(), id, wParam, lParam) != 0, QJsonValue());
+    }
     if (command == QLatin1String("grab") && !argument.isEmpty())
         return controlAnswer(duitest::grab(window->GetHWND()).save(argument, "PNG"), QJsonValue());
     return controlAnswer(false, QStringLiteral("unknown command: ") + line.left(80));

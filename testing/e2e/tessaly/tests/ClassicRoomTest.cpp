@@ -40,6 +40,28 @@ int flowerPixels(const QImage &window)
     return red;
 }
 
+// The student 2002's role change (810) as `sender`'s window sends it, delivered to `to`: 130 asks
+// to speak, 131 to 133 speak, 1 is a plain student.
+QJsonObject studentRoleChange(int role, int to, int sender)
+{
+    QByteArray user;
+    const auto put = [&](quint64 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            user.append(char((value >> (8 * i)) & 0xFF));
+    };
+    put(2002, 4);
+    put(21, 2);
+    put(quint64(role), 1);
+    put(0, 1);
+    put(1, 1);
+    for (const QByteArray &name : {QByteArray("user2002"), QByteArray("S2002")}) {
+        put(quint64(name.size()), 2);
+        user.append(name);
+    }
+    return QJsonObject{{"action", "send"}, {"user", to}, {"type", 810}, {"sender", sender},
+                       {"payload", QString::fromLatin1(user.toHex())}};
+}
+
 } // namespace
 
 TEST_F(ClassicRoomTest, ATeacherAndAStudentPassTheLoginWindowJoinAndListEachOther)
@@ -552,24 +574,7 @@ TEST_F(ClassicRoomTest, TheTeacherGrantsTheFloorOnRequestAndTheStudentIsAskedHow
         return -1;
     };
     // The student's role change as his window sends it: 130 asks to speak, 1 is a plain student.
-    const auto roleChange = [](int role) {
-        QByteArray user;
-        const auto put = [&](quint64 value, int bytes) {
-            for (int i = 0; i < bytes; ++i)
-                user.append(char((value >> (8 * i)) & 0xFF));
-        };
-        put(2002, 4);
-        put(21, 2);
-        put(quint64(role), 1);
-        put(0, 1);
-        put(1, 1);
-        for (const QByteArray &name : {QByteArray("user2002"), QByteArray("S2002")}) {
-            put(quint64(name.size()), 2);
-            user.append(name);
-        }
-        return QJsonObject{{"action", "send"}, {"user", 2001}, {"type", 810}, {"sender", 2002},
-                           {"payload", QString::fromLatin1(user.toHex())}};
-    };
+    const auto roleChange = [](int role) { return studentRoleChange(role, 2001, 2002); };
 
     // Without automatic permission the teacher is told who asks.
     ASSERT_TRUE(serverDoes(roleChange(130)));
@@ -721,4 +726,80 @@ TEST_F(ClassicRoomTest, AStudentsGiftIsChargedAndShownToTheTeacher)
             << client->log().toStdString();
     }
     keep(teacher, QStringLiteral("tessaly-classic-teacher-gift"));
+}
+
+TEST_F(ClassicRoomTest, AStudentGivenTheScreenSharesItAndTheTeacherSeesIt)
+{
+    startRelay();
+    TessalyClient teacher(QStringLiteral("teacher"));
+    TessalyClient student(QStringLiteral("student"));
+    ASSERT_NO_FATAL_FAILURE(startTeacherAndStudent(teacher, student));
+
+    // The teacher gives the student the floor with his screen (role 133); the room tells both.
+    for (int to : {2002, 2001})
+        ASSERT_TRUE(serverDoes(studentRoleChange(133, to, 2001)));
+    ASSERT_TRUE(student.waitFor([&] { return student.state().value("role").toInt() == 133; })) << student.log().toStdString();
+    // He picks the screen.
+    ASSERT_TRUE(student.waitFor([&] { return student.popupShown(QStringLiteral("UiShareSelect")); })) << student.log().toStdString();
+    ASSERT_TRUE(student.ok(QStringLiteral("popup UiShareSelect btnConfirm")));
+
+    // The teacher plays the student's screen in his share view: the picture there is 2002's.
+    QString view;
+    EXPECT_TRUE(teacher.waitFor([&] { return !(view = teacher.viewOf(QStringLiteral("startRemoteSubStreamView 2002"))).isEmpty(); }))
+        << teacher.log().toStdString();
+    EXPECT_NE(view, QLatin1String("0"));
+    QJsonObject seen;
+    EXPECT_TRUE(teacher.waitFor([&] { return (seen = teacher.video(view)).value("valid").toBool(); }))
+        << QJsonDocument(seen).toJson().toStdString();
+    EXPECT_EQ(seen.value("user").toString(), QLatin1String("2002"));
+    // On his screen, in the document area.
+    const QJsonObject area = teacher.command(QStringLiteral("find DocTabWndContainer")).value("result").toObject();
+    const QRect areaRect(area.value("x").toInt(), area.value("y").toInt(), area.value("w").toInt(), area.value("h").toInt());
+    const QSize picture(seen.value("width").toInt(), seen.value("height").toInt());
+    QString onScreen;
+    EXPECT_TRUE(teacher.waitFor([&] { return !(onScreen = userShownAt(teacher.grab(), areaRect, picture)).isEmpty(); }, 15000))
+        << QJsonDocument(area).toJson().toStdString();
+    EXPECT_EQ(onScreen, QLatin1String("2002"));
+    keep(teacher, QStringLiteral("tessaly-classic-teacher-student-share"));
+    keep(student, QStringLiteral("tessaly-classic-student-own-share"));
+}
+
+TEST_F(ClassicRoomTest, TheTeachersCameraMovesBetweenTheDocumentAreaAndItsPlaceBesideOnBothSides)
+{
+    startRelay();
+    TessalyClient teacher(QStringLiteral("teacher"));
+    TessalyClient student(QStringLiteral("student"));
+    ASSERT_NO_FATAL_FAILURE(startTeacherAndStudent(teacher, student));
+    // The user whose camera the client's screen shows in that area, empty when none: the picture
+    // the engine plays the teacher's camera into, looked for there.
+    const auto shownIn = [this](TessalyClient &client, const QString &container) {
+        const QJsonObject seen = client.video(client.viewOf(QStringLiteral("startRemoteView 2001")));
+        const QJsonObject area = client.command(QStringLiteral("find ") + container).value("result").toObject();
+        const QRect rect(area.value("x").toInt(), area.value("y").toInt(), area.value("w").toInt(), area.value("h").toInt());
+        return seen.value("valid").toBool()
+                   ? userShownAt(client.grab(), rect, QSize(seen.value("width").toInt(), seen.value("height").toInt()))
+                   : QString();
+    };
+
+    ASSERT_TRUE(teacher.ok(QStringLiteral("select VideoCheck 1")));
+    EXPECT_TRUE(student.waitFor([&] { return shownIn(student, QStringLiteral("PresenterVideoWndContainer")) == "2001"; }))
+        << student.log().toStdString();
+    const struct
+    {
+        const char *name;
+        int place; // the presenter window's menu: 4 embeds, 3 docks
+        int camera;
+        const char *container;
+    } moves[] = {{"embedded", 4, 0x41, "DocTabWndContainer"}, {"docked", 3, 0x42, "PresenterVideoWndContainer"}};
+    for (const auto &m : moves) {
+        SCOPED_TRACE(m.name);
+        ASSERT_TRUE(teacher.ok(QStringLiteral("post 2028 0 %1").arg(m.place)));
+        EXPECT_TRUE(teacher.waitFor([&] { return teacher.state().value("camera").toInt() == m.camera; }))
+            << teacher.state().value("camera").toInt();
+        EXPECT_TRUE(student.waitFor([&] { return student.state().value("camera").toInt() == m.camera; }))
+            << student.state().value("camera").toInt();
+        EXPECT_TRUE(student.waitFor([&] { return shownIn(student, QLatin1String(m.container)) == "2001"; }))
+            << QJsonDocument(student.command(QStringLiteral("find ") + m.container)).toJson().toStdString();
+        keep(student, QStringLiteral("tessaly-classic-student-camera-") + m.name);
+    }
 }
