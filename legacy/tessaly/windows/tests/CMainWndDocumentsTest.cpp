@@ -25,7 +25,6 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QTcpServer>
@@ -61,40 +60,29 @@ QString md5Of(const QByteArray &bytes)
     return QString::fromStdString(digest.hexDigest());
 }
 
-class CMainWndDocumentsTest : public ::testing::Test
+class CMainWndDocumentsTest : public mainwndtest::ClassicWindowTest
 {
 protected:
-    void SetUp() override
+    void prepare(CGlobalContext &context) override
     {
-        mainwndtest::dataFolder();
-        ASSERT_TRUE(web_.start());
-        win32::setWinHttpTransport(web_.transport());
         ASSERT_TRUE(files_.start());
         package_ = LegacyFileServer::tqlPackage({{1, jpeg(qRgb(200, 0, 0))}, {2, jpeg(qRgb(0, 0, 200))}});
-        DuiLib::CPaintManagerUI::SetResourcePath(QStringLiteral(TESSALY_SKIN_DIR).toStdWString().c_str());
-        CGlobalContext *context = CGlobalContext::instance();
-        context->userInfo().userId = 1001;
-        context->userInfo().role = 1;
-        context->roomInfo().roomId = 5001;
+        context.userInfo().userId = 1001;
+        context.userInfo().role = 1;
+        context.roomInfo().roomId = 5001;
         ServerEntry entry;
         entry.serverId = 3;
         entry.kind = 3;
         entry.address = ::inet_addr("127.0.0.1");
         entry.port = files_.port();
-        context->setAssignedFileServer(entry);
+        context.setAssignedFileServer(entry);
         CSqliteMgr::instance()->open(1001);
-        window_ = std::make_unique<CMainWnd>();
-        ASSERT_TRUE(window_->Create(0, L"TessalyV3", 0x10C70000, win32::WS_EX_APPWINDOW, 0, 0, 0, 0));
-        context->setMainWindow(window_->GetHWND());
-        duitest::layout(*window_);
     }
     void TearDown() override
     {
         CDocFileManager::instance().clearAll();
-        mainwndtest::closeWindow(window_);
-        win32::setWinHttpTransport(win32::WinHttpTransport{});
+        ClassicWindowTest::TearDown();
     }
-    LRESULT send(UINT id, WPARAM wParam, LPARAM lParam) { return ::SendMessageW(window_->GetHWND(), id, wParam, lParam); }
     void serveFileServers(quint16 port)
     {
         web_.route("/ajax/live/getDocServer",
@@ -137,10 +125,8 @@ protected:
     }
     QString folder() const { return CMainWnd::downloadFolder().toQString(); }
 
-    LegacyWebServer web_;
     LegacyFileServer files_;
     QByteArray package_;
-    std::unique_ptr<CMainWnd> window_;
 };
 
 } // namespace

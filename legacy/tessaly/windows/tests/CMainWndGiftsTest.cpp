@@ -19,9 +19,7 @@
 #include "LegacyRewardService.h"
 #include "LegacyWebServer.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -44,36 +42,16 @@ UserInfo someone(std::uint32_t id, int role, const QString &name)
     return u;
 }
 
-class CMainWndGiftsTest : public ::testing::Test
+class CMainWndGiftsTest : public mainwndtest::ClassicWindowTest
 {
 protected:
-    void SetUp() override
+    void prepare(CGlobalContext &context) override
     {
-        mainwndtest::dataFolder();
-        ASSERT_TRUE(web_.start());
-        win32::setWinHttpTransport(web_.transport());
         service_ = std::make_unique<LegacyRewardService>(web_);
-        DuiLib::CPaintManagerUI::SetResourcePath(QStringLiteral(TESSALY_SKIN_DIR).toStdWString().c_str());
-        CGlobalContext *context = CGlobalContext::instance();
-        context->userInfo() = someone(1001, 1, "student");
-        context->roomInfo().proxyId = 8001;
-        context->setCookieString(CString(L"LRTQUSS=student-session; other=1"));
+        context.userInfo() = someone(1001, 1, "student");
+        context.roomInfo().proxyId = 8001;
+        context.setCookieString(CString(L"LRTQUSS=student-session; other=1"));
         CSqliteMgr::instance()->open(1001);
-        window_ = std::make_unique<CMainWnd>();
-        ASSERT_TRUE(window_->Create(0, L"TessalyV3", 0x10C70000, win32::WS_EX_APPWINDOW, 0, 0, 0, 0));
-        context->setMainWindow(window_->GetHWND());
-        duitest::layout(*window_);
-    }
-    void TearDown() override
-    {
-        mainwndtest::closeWindow(window_);
-        win32::setWinHttpTransport(win32::WinHttpTransport{});
-    }
-    LRESULT send(UINT id, WPARAM wParam, LPARAM lParam) { return ::SendMessageW(window_->GetHWND(), id, wParam, lParam); }
-    DuiLib::CControlUI *control(const wchar_t *name) { return window_->paintManager().FindControl(name); }
-    void listMembers(std::vector<UserInfo> users)
-    {
-        send(WM_USER_MEMBER_LIST, 1, LPARAM(new std::vector<UserInfo>(std::move(users))));
     }
     void receiveGift(const UserInfo &from, std::uint16_t gift, std::uint16_t count)
     {
@@ -89,9 +67,7 @@ protected:
     }
     QString giftFolder() const { return QString::fromStdWString(getAppDataDir()) + "Gift"; }
 
-    LegacyWebServer web_;
     std::unique_ptr<LegacyRewardService> service_;
-    std::unique_ptr<CMainWnd> window_;
 };
 
 } // namespace

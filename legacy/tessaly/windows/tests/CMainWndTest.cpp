@@ -31,35 +31,15 @@ using mainwndtest::member;
 
 namespace {
 
-class CMainWndTest : public ::testing::Test
+class CMainWndTest : public mainwndtest::ClassicWindowTest
 {
 protected:
-    void SetUp() override
+    void prepare(CGlobalContext &context) override
     {
-        mainwndtest::dataFolder();
-        DuiLib::CPaintManagerUI::SetResourcePath(QStringLiteral(TESSALY_SKIN_DIR).toStdWString().c_str());
-        CGlobalContext *context = CGlobalContext::instance();
-        context->userInfo() = member(1001, 3, L"teacher");
-        context->setRoomState(0);
-        context->setActFlags(0);
-        window_ = std::make_unique<CMainWnd>();
-        ASSERT_TRUE(window_->Create(0, L"TessalyV3", 0x10C70000, win32::WS_EX_APPWINDOW, 0, 0, 0, 0));
-        context->setMainWindow(window_->GetHWND());
-        duitest::layout(*window_);
+        context.userInfo() = member(1001, 3, L"teacher");
+        context.setRoomState(0);
+        context.setActFlags(0);
     }
-    void TearDown() override
-    {
-        mainwndtest::closeWindow(window_);
-    }
-    LRESULT send(UINT id, WPARAM wParam, LPARAM lParam) { return ::SendMessageW(window_->GetHWND(), id, wParam, lParam); }
-    // Hands the window a member list as the protocol client posts it.
-    void listMembers(std::vector<UserInfo> users)
-    {
-        send(WM_USER_MEMBER_LIST, 1, LPARAM(new std::vector<UserInfo>(std::move(users))));
-    }
-    DuiLib::CControlUI *control(const wchar_t *name) { return window_->paintManager().FindControl(name); }
-
-    std::unique_ptr<CMainWnd> window_;
 };
 
 } // namespace
@@ -224,11 +204,8 @@ TEST_F(CMainWndTest, TheCountDownBlinksInTheLastTenMinutesAndEndsTheClassAtZero)
 
 TEST_F(CMainWndTest, TheSignUpListAddsTheAbsentUsersOnceAndFillsThePollMembers)
 {
-    qortest::LegacyWebServer web;
-    ASSERT_TRUE(web.start());
-    win32::setWinHttpTransport(web.transport());
     int asked = 0;
-    web.route("/ajax/live/studentList", [&](const qortest::TestHttpServer::Request &) {
+    web_.route("/ajax/live/studentList", [&](const qortest::TestHttpServer::Request &) {
         ++asked;
         return qortest::LegacyWebServer::json(
             R"({"success":true,"result":{"list":[{"accountId":20,"username":"u20","screenName":"present"},)"
@@ -238,7 +215,6 @@ TEST_F(CMainWndTest, TheSignUpListAddsTheAbsentUsersOnceAndFillsThePollMembers)
     CGlobalContext::instance()->roomInfo().classId = 6001;
     listMembers({member(20, 1, L"present")});
     send(WM_TIMER, CMainWnd::SignUpTimer, 0);
-    win32::setWinHttpTransport(win32::WinHttpTransport{});
 
     ASSERT_TRUE(window_->members().signUpLoaded());
     std::vector<std::uint32_t> absent;
