@@ -85,8 +85,8 @@ TEST_F(CMainWndGiftsTest, TheCatalogueIsStoredAndItsPicturesLandInThePerUserFold
     EXPECT_EQ(stored.gift_name, CString(L"掌声"));
     // The run goes one picture after another: both ".." entries fail last.
     ASSERT_TRUE(mainwndtest::waitFor([&] { return QFile::exists(giftFolder() + "/rose.png") && QFile::exists(giftFolder() + "/clap.png")
-                                       && mainwndtest::logText().count("DownLoad Gift Image error code") == 2; }))
-        << mainwndtest::logText().toStdString();
+                                       && newLog().count("DownLoad Gift Image error code") == 2; }))
+        << newLog().toStdString();
     EXPECT_EQ(QDir(giftFolder()).entryList(QDir::Files).size(), 2) << "the \"..\" picture wrote nothing";
     const QString program = QString::fromStdWString(getModuleDir());
     for (const QString &written : {program + "rose.png", program + "Skin/Gift/rose.png", program + "Skin/Gift/clap.png"})
@@ -146,7 +146,7 @@ TEST_F(CMainWndGiftsTest, APresentIsChargedWithTheCookieAndShownAsALine)
     EXPECT_DOUBLE_EQ(service_->balance(), 85.0);
     EXPECT_TRUE(outputText().contains("student 送出 3个掌声")) << outputText().toStdString();
     EXPECT_EQ(window_->queuedGifts(), 1u);
-    EXPECT_FALSE(mainwndtest::logText().contains("student-session")) << "the cookie is never logged";
+    EXPECT_FALSE(newLog().contains("student-session")) << "the cookie is never logged";
     for (const QByteArray &header : service_->cookieHeaders())
         if (!header.isEmpty())
             EXPECT_TRUE(header.contains("LRTQUSS=student-session"));
@@ -156,7 +156,7 @@ TEST_F(CMainWndGiftsTest, APresentIsChargedWithTheCookieAndShownAsALine)
     present(1, 1);
     EXPECT_EQ(service_->refusedPresents(), 1);
     EXPECT_EQ(window_->queuedGifts(), 1u);
-    EXPECT_TRUE(mainwndtest::logText().contains("Error : Request for presentGift, parse Json item 'message' failed, message=not logged in"));
+    EXPECT_TRUE(newLog().contains("Error : Request for presentGift, parse Json item 'message' failed, message=not logged in"));
 }
 
 TEST_F(CMainWndGiftsTest, AFourthGiftWaitsForAFreeLaneAndLongNamesAreShortened)
@@ -187,10 +187,10 @@ TEST_F(CMainWndGiftsTest, NoticesByCodeShowTheirLanguageTexts)
     });
     send(2037, 22, 0);
     EXPECT_TRUE(shown);
-    EXPECT_TRUE(mainwndtest::logText().contains(QStringLiteral("Infor : message box %1: %2")
+    EXPECT_TRUE(newLog().contains(QStringLiteral("Infor : message box %1: %2")
                                        .arg(CGlobalContext::instance()->languageTable().text(112).toQString(),
                                             text.toQString())));
-    const int boxes = mainwndtest::logText().count("Infor : message box");
+    const int boxes = newLog().count("Infor : message box");
     send(2037, 99, 0);
-    EXPECT_EQ(mainwndtest::logText().count("Infor : message box"), boxes) << "an unknown code shows nothing";
+    EXPECT_EQ(newLog().count("Infor : message box"), boxes) << "an unknown code shows nothing";
 }

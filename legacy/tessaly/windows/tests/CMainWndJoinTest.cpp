@@ -47,14 +47,7 @@ protected:
         CGlobalContext::destroyInstance();
         DuiLib::CPaintManagerUI::SetResourcePath(QStringLiteral(TESSALY_SKIN_DIR).toStdWString().c_str());
     }
-    void TearDown() override
-    {
-        if (window_ && window_->GetHWND())
-            window_->Close();
-        duitest::settle();
-        window_.reset();
-        CGlobalContext::destroyInstance();
-    }
+    void TearDown() override { mainwndtest::closeWindow(window_); }
     // The window as start-up makes it, for this user, started.
     bool start(std::uint32_t userId, int role)
     {

@@ -93,7 +93,7 @@ TEST_F(CMainWndTest, ForgedSendersChangeNeitherRoomNorUsers)
     EXPECT_EQ(context->roomState(), 0u);
     EXPECT_EQ(context->actFlags(), 0u);
     EXPECT_FALSE(context->userFlags() & 0x80);
-    const QString log = mainwndtest::logText();
+    const QString log = newLog();
     EXPECT_TRUE(log.contains("Warning : message 2094 from sender 77 dropped"));
     EXPECT_TRUE(log.contains("Warning : message 2094 from sender 9999 dropped"));
     EXPECT_TRUE(log.contains("Warning : message 2096 from sender 77 dropped"));
@@ -137,7 +137,7 @@ TEST_F(CMainWndTest, MembersAreListedInMemberOrderAndTheTabCountsThem)
     duitest::settle();
     EXPECT_EQ(tab->GetText(), DuiLib::CDuiString(L"成员(3)"));
     EXPECT_EQ(list->GetCount(), 4) << "bob stays listed among the absent users";
-    EXPECT_TRUE(mainwndtest::logText().contains("offline : UserId(20), Role(1),Name(bob)"));
+    EXPECT_TRUE(newLog().contains("offline : UserId(20), Role(1),Name(bob)"));
     EXPECT_TRUE(window_->leftUsers().contains(20));
     send(WM_TIMER, CMainWnd::LeftUsersTimer, 0);
     EXPECT_TRUE(window_->leftUsers().contains(20)) << "kept for a minute";
@@ -168,13 +168,13 @@ TEST_F(CMainWndTest, ExtensionsOutsideTheRuleChangeNothing)
     // Only the server, a teacher or an assistant changes the class time.
     send(WM_USER_EXTEND_TIME, 7777, 400);
     EXPECT_EQ(window_->classTime(), 300u);
-    EXPECT_TRUE(mainwndtest::logText().contains(QStringLiteral("from sender 7777 dropped")));
+    EXPECT_TRUE(newLog().contains(QStringLiteral("from sender 7777 dropped")));
     const struct { std::uint32_t to; const char *minutes; } cases[] = {{330, "1"}, {360, "1"}, {361, "2"}};
     for (const auto &c : cases) {
         send(WM_USER_CLASS_COUNTDOWN, 0, LPARAM(new std::uint32_t(300)));
         send(WM_USER_EXTEND_TIME, 0, LPARAM(c.to));
         EXPECT_EQ(window_->classTime(), c.to);
-        EXPECT_TRUE(mainwndtest::logText().contains(QStringLiteral("old left time =300 sec, addtime = %1 mins").arg(c.minutes)));
+        EXPECT_TRUE(newLog().contains(QStringLiteral("old left time =300 sec, addtime = %1 mins").arg(c.minutes)));
     }
 }
 
@@ -224,7 +224,7 @@ TEST_F(CMainWndTest, TheSignUpListAddsTheAbsentUsersOnceAndFillsThePollMembers)
     duitest::settle();
     EXPECT_EQ(control(L"AttendanceOp")->GetText(), DuiLib::CDuiString(L"成员(2/4)"));
     EXPECT_EQ(CGlobalContext::instance()->pollMembers().size(), 4u);
-    EXPECT_TRUE(mainwndtest::logText().contains("Error : Request for  SignUp users, Get Json list item(2) failed"));
+    EXPECT_TRUE(newLog().contains("Error : Request for  SignUp users, Get Json list item(2) failed"));
     send(WM_TIMER, CMainWnd::SignUpTimer, 0);
     EXPECT_EQ(asked, 1) << "loaded once";
 }

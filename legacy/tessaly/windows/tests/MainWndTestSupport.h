@@ -17,6 +17,7 @@
 #include "media/engine/MediaEngine.h"
 #include "media/TRTCCloudCore.h"
 #include "media/trtc/TRTCCloudJournal.h"
+#include "win/MessageLoop.h"
 #include "win/WinUser.h"
 
 #include "LegacyClassroomServer.h"
@@ -109,7 +110,17 @@ inline bool waitFor(const std::function<bool()> &done, int ms = 15000)
     return done();
 }
 
-// Closes a window the test left open, lets the kit finish with it and drops the context.
+// A closed main window quits the thread's loop. No test runs that loop, so its WM_QUIT would stay
+// and end every later modal loop at once (a later test's boxes would never be shown): it is
+// taken here as the program's loop takes it.
+inline void takeQuit()
+{
+    if (legacy::quitPending())
+        legacy::RunMessageLoop();
+}
+
+// Closes a window the test left open, lets the kit finish with it and drops the context, the
+// closed window's WM_QUIT and a modal answer no box took (it may hold the test's locals).
 template <typename Window>
 void closeWindow(std::unique_ptr<Window> &window)
 {
@@ -117,6 +128,8 @@ void closeWindow(std::unique_ptr<Window> &window)
         window->Close();
     duitest::settle();
     window.reset();
+    takeQuit();
+    DuiLib::CWindowWnd::SetModalHook(nullptr);
     tessaly::CGlobalContext::destroyInstance();
 }
 
@@ -164,6 +177,7 @@ protected:
     void SetUp() override
     {
         dataFolder();
+        logStart_ = logText().size();
         ASSERT_TRUE(web_.start());
         win32::setWinHttpTransport(web_.transport());
         DuiLib::CPaintManagerUI::SetResourcePath(QStringLiteral(TESSALY_SKIN_DIR).toStdWString().c_str());
@@ -189,9 +203,12 @@ protected:
     {
         send(tessaly::WM_USER_MEMBER_LIST, 1, LPARAM(new std::vector<tessaly::UserInfo>(std::move(users))));
     }
+    // What the test logged: the log file lives as long as the process.
+    QString newLog() const { return logText().mid(logStart_); }
 
     qortest::LegacyWebServer web_;
     std::unique_ptr<tessaly::CMainWnd> window_;
+    int logStart_ = 0;
 };
 
 class MainWndFixture : public ::testing::Test
@@ -212,14 +229,7 @@ protected:
         duitest::layout(*window_);
         logStart_ = logText().size();
     }
-    void TearDown() override
-    {
-        if (window_->GetHWND())
-            window_->Close();
-        duitest::settle();
-        window_.reset();
-        tessaly::CGlobalContext::destroyInstance();
-    }
+    void TearDown() override { closeWindow(window_); }
     LRESULT send(UINT id, WPARAM wParam, LPARAM lParam) { return ::SendMessageW(window_->GetHWND(), id, wParam, lParam); }
     // A first join as the server grants it: role, room state, activity flags and live state.
     void join(int role, int roomState = 2, std::uint16_t actFlags = 0xFFF7, std::array<std::uint8_t, 17> live = {})
@@ -257,14 +267,7 @@ protected:
         tessaly::CGlobalContext::destroyInstance();
         DuiLib::CPaintManagerUI::SetResourcePath(QStringLiteral(TESSALY_SKIN_DIR).toStdWString().c_str());
     }
-    void TearDown() override
-    {
-        if (window_ && window_->GetHWND())
-            window_->Close();
-        duitest::settle();
-        window_.reset();
-        tessaly::CGlobalContext::destroyInstance();
-    }
+    void TearDown() override { closeWindow(window_); }
     bool start(std::uint32_t userId, int role)
     {
         window_ = std::make_unique<tessaly::CMainWnd>();
@@ -408,11 +411,7 @@ class AnyWindowFixture : public ::testing::Test
 {
 protected:
     void SetUp() override { useSkinsAndFreshMedia(); }
-    void TearDown() override
-    {
-        close();
-        tessaly::CGlobalContext::destroyInstance();
-    }
+    void TearDown() override { closeWindow(window_); }
     template <typename W>
     W *open(int role)
     {
@@ -435,6 +434,7 @@ protected:
             window_->Close();
         duitest::settle();
         window_.reset();
+        takeQuit();
     }
     LRESULT send(UINT id, WPARAM wParam, LPARAM lParam) { return ::SendMessageW(window_->GetHWND(), id, wParam, lParam); }
     DuiLib::CControlUI *control(const wchar_t *name) { return window_->paintManager().FindControl(name); }

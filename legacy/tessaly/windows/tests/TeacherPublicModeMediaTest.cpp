@@ -72,12 +72,8 @@ protected:
     }
     void TearDown() override
     {
-        if (window_->GetHWND())
-            window_->Close();
-        duitest::settle();
-        window_.reset();
+        mainwndtest::closeWindow(window_);
         RecorderPreview::install({});
-        CGlobalContext::destroyInstance();
     }
     DuiLib::COptionUI *check(const wchar_t *name)
     {
