@@ -119,8 +119,21 @@ inline void takeQuit()
         legacy::RunMessageLoop();
 }
 
+// The web service's hosts answered by `web` on 127.0.0.1 (unrouted paths with 404): a window's
+// start-up requests (statistics, gift list) never wait on a name lookup of the real hosts, which
+// alone can take seconds and let the window's later events overtake the test. A set-up run again
+// keeps the running peer.
+inline bool answerWebLocally(qortest::LegacyWebServer &web)
+{
+    if (web.plain().port() == 0 && !web.start())
+        return false;
+    win32::setWinHttpTransport(web.transport());
+    return true;
+}
+
 // Closes a window the test left open, lets the kit finish with it and drops the context, the
-// closed window's WM_QUIT and a modal answer no box took (it may hold the test's locals).
+// closed window's WM_QUIT, a modal answer no box took (it may hold the test's locals) and the
+// test's web transport.
 template <typename Window>
 void closeWindow(std::unique_ptr<Window> &window)
 {
@@ -130,6 +143,7 @@ void closeWindow(std::unique_ptr<Window> &window)
     window.reset();
     takeQuit();
     DuiLib::CWindowWnd::SetModalHook(nullptr);
+    win32::setWinHttpTransport(win32::WinHttpTransport{});
     tessaly::CGlobalContext::destroyInstance();
 }
 
@@ -178,8 +192,7 @@ protected:
     {
         dataFolder();
         logStart_ = logText().size();
-        ASSERT_TRUE(web_.start());
-        win32::setWinHttpTransport(web_.transport());
+        ASSERT_TRUE(answerWebLocally(web_));
         DuiLib::CPaintManagerUI::SetResourcePath(QStringLiteral(TESSALY_SKIN_DIR).toStdWString().c_str());
         tessaly::CGlobalContext *context = tessaly::CGlobalContext::instance();
         prepare(*context);
@@ -191,11 +204,7 @@ protected:
         duitest::layout(*window_);
     }
     virtual void prepare(tessaly::CGlobalContext &context) = 0;
-    void TearDown() override
-    {
-        closeWindow(window_);
-        win32::setWinHttpTransport(win32::WinHttpTransport{});
-    }
+    void TearDown() override { closeWindow(window_); }
     LRESULT send(UINT id, WPARAM wParam, LPARAM lParam) { return ::SendMessageW(window_->GetHWND(), id, wParam, lParam); }
     DuiLib::CControlUI *control(const wchar_t *name) { return window_->paintManager().FindControl(name); }
     // Hands the window a member list as the protocol client posts it.
@@ -217,6 +226,7 @@ protected:
     void SetUp() override
     {
         dataFolder();
+        ASSERT_TRUE(answerWebLocally(web_));
         DuiLib::CPaintManagerUI::SetResourcePath(QStringLiteral(TESSALY_SKIN_DIR).toStdWString().c_str());
         tessaly::CGlobalContext *context = tessaly::CGlobalContext::instance();
         context->userInfo().userId = 1001;
@@ -248,6 +258,7 @@ protected:
     DuiLib::COptionUI *option(const wchar_t *name) { return dynamic_cast<DuiLib::COptionUI *>(control(name)); }
     QString newLog() const { return logText().mid(logStart_); }
 
+    qortest::LegacyWebServer web_;
     std::unique_ptr<tessaly::CMainWnd> window_;
     int logStart_ = 0;
 };
@@ -259,6 +270,7 @@ protected:
     void SetUp() override
     {
         dataFolder();
+        ASSERT_TRUE(answerWebLocally(web_));
         ASSERT_TRUE(server_.start()) << server_.error().toStdString();
         QFile ini(QString::fromStdWString(tessaly::getAppDataDir()) + "Tessaly.ini");
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
@@ -306,6 +318,7 @@ protected:
         return out;
     }
 
+    qortest::LegacyWebServer web_;
     qortest::LegacyClassroomServer server_;
     std::unique_ptr<tessaly::CMainWnd> window_;
 };
@@ -410,7 +423,11 @@ private:
 class AnyWindowFixture : public ::testing::Test
 {
 protected:
-    void SetUp() override { useSkinsAndFreshMedia(); }
+    void SetUp() override
+    {
+        useSkinsAndFreshMedia();
+        ASSERT_TRUE(answerWebLocally(web_));
+    }
     void TearDown() override { closeWindow(window_); }
     template <typename W>
     W *open(int role)
@@ -439,6 +456,7 @@ protected:
     LRESULT send(UINT id, WPARAM wParam, LPARAM lParam) { return ::SendMessageW(window_->GetHWND(), id, wParam, lParam); }
     DuiLib::CControlUI *control(const wchar_t *name) { return window_->paintManager().FindControl(name); }
 
+    qortest::LegacyWebServer web_;
     std::unique_ptr<tessaly::MainWndBase> window_;
 };
 
