@@ -38,6 +38,7 @@ protected:
     void SetUp() override
     {
         mainwndtest::dataFolder();
+        ASSERT_TRUE(mainwndtest::answerWebLocally(web_));
         ASSERT_TRUE(server_.start()) << server_.error().toStdString();
         logStart_ = logText().size();
         QFile ini(QString::fromStdWString(getAppDataDir()) + "Tessaly.ini");
@@ -82,6 +83,7 @@ protected:
     bool joined() const { return window_->flags() & CMainWnd::JoinedFlag; }
 
     LegacyClassroomServer server_;
+    qortest::LegacyWebServer web_;
     std::unique_ptr<CMainWnd> window_;
     int logStart_ = 0;
 };

@@ -62,6 +62,7 @@ protected:
     void SetUp() override
     {
         mainwndtest::useSkinsAndFreshMedia();
+        ASSERT_TRUE(mainwndtest::answerWebLocally(web_));
         logStart_ = mainwndtest::logText().size();
         recorderwatch::install();
         legacy::setWorkAreaForTesting(QRect(0, 0, 1920, 1040), QRect(0, 0, 1920, 1080));
@@ -127,6 +128,7 @@ protected:
     }
 
     QTemporaryDir folder_;
+    qortest::LegacyWebServer web_;
     std::unique_ptr<CTeacherPublicModeMainWnd> window_;
     DuiLib::CRichEditUI *output_ = nullptr;
     int logStart_ = 0;
@@ -401,23 +403,19 @@ TEST_F(TeacherPublicModeFeaturesTest, TheCaptureButtonWritesAScreenshotIntoTheCa
 
 TEST_F(TeacherPublicModeFeaturesTest, TheFirstJoinReportsTheLoginToTheStatisticsHost)
 {
-    LegacyWebServer web;
-    ASSERT_TRUE(web.start());
-    win32::setWinHttpTransport(web.transport());
-    web.route("/appStatistic.do", LegacyWebServer::json("{}"));
+    web_.route("/appStatistic.do", LegacyWebServer::json("{}"));
     auto *reply = new std::uint8_t[66]();
     reply[33] = 0x02;
     reply[64] = 3;
     send(WM_USER_JOINROOM_RESULT, 1, LPARAM(reply));
     auto reports = [&] {
         QList<qortest::TestHttpServer::Request> found;
-        for (const auto &r : web.secure().requests() + web.plain().requests())
+        for (const auto &r : web_.secure().requests() + web_.plain().requests())
             if (r.target.startsWith("/appStatistic.do"))
                 found << r;
         return found;
     };
     const bool reported = mainwndtest::waitFor([&] { return !reports().isEmpty(); }, 10000);
-    win32::setWinHttpTransport(win32::WinHttpTransport{});
     ASSERT_TRUE(reported);
     const QUrlQuery query(QUrl(QString::fromUtf8(reports()[0].target)).query());
     EXPECT_EQ(query.queryItemValue("action"), "appLoginStatistic");
@@ -476,10 +474,7 @@ TEST_F(TeacherPublicModeFeaturesTest, TheStartClassTipWaitsForTheClassAndTheVolu
 
 TEST_F(TeacherPublicModeFeaturesTest, TheGiftCatalogueIsStoredAndItsPicturesLandInThePerUserFolder)
 {
-    LegacyWebServer web;
-    ASSERT_TRUE(web.start());
-    win32::setWinHttpTransport(web.transport());
-    LegacyRewardService service(web);
+    LegacyRewardService service(web_);
     service.setGifts({{1, "鲜花", 1, "rose.png"}, {2, "坏名字", 2, ".."}});
     // The folder outlives a test in one process: only what this test wrote is looked at.
     const QString folder = QString::fromStdWString(getAppDataDir()) + "Gift";
@@ -488,7 +483,6 @@ TEST_F(TeacherPublicModeFeaturesTest, TheGiftCatalogueIsStoredAndItsPicturesLand
     const bool fetched = mainwndtest::waitFor([&] {
         return QFile::exists(folder + "/rose.png") && newLog().count("DownLoad Gift Image error code") >= 2;
     });
-    win32::setWinHttpTransport(win32::WinHttpTransport{});
     ASSERT_TRUE(fetched) << newLog().toStdString();
     ASSERT_EQ(window_->gifts().size(), 2u);
     GiftInfo stored;

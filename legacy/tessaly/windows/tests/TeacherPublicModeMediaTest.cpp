@@ -58,6 +58,7 @@ protected:
     void SetUp() override
     {
         mainwndtest::useSkinsAndFreshMedia();
+        ASSERT_TRUE(mainwndtest::answerWebLocally(web_));
         CGlobalContext *context = CGlobalContext::instance();
         context->userInfo().userId = 1001;
         context->userInfo().role = 3;
@@ -102,6 +103,7 @@ protected:
     }
     static bool isWindow(const QString &name) { return !name.startsWith(QStringLiteral("显示器-")); }
 
+    qortest::LegacyWebServer web_;
     std::unique_ptr<CTeacherPublicModeMainWnd> window_;
 };
 
