@@ -1,5 +1,4 @@
 #include "AmScore.h"
-#include "Log.h"
 
 #include <Eigen/Dense>
 
@@ -58,7 +57,7 @@ void normaliseInput(const AcousticNet &net, const float *window, int featureDim,
 void scoreDnn(AmState &s, const float *window, int featureDim, float *out)
 {
     const AcousticNet &net = *s.model;
-    trace("warning dnnscore %d\n", net.modelType);
+    std::printf("warning dnnscore %d\n", net.modelType);
     const int T = evaluatedFrames(net.frameSkip);
     float *x = s.a.data(), *y = s.b.data();
     normaliseInput(net, window, featureDim, T, true, x);

@@ -662,7 +662,7 @@ int assessDecode(int index, const int16_t *pcm, int samples, bool last, char *ou
     AssessProgress &pr = s->progress;
     ReadingState &rs = s->reading;
     MultiSession &session = s->session;
-    trace("bEd:%d\n", last ? 1 : 0);
+    say("bEd:%d\n", last ? 1 : 0);
     constexpr int Piece = 8000;
     int e = 0, ret = -3;
     bool noSpeech = false;
@@ -836,7 +836,7 @@ int assessDecode(int index, const int16_t *pcm, int samples, bool last, char *ou
         configureSession(*s, p);
         ret = -3;
     }
-    trace("ret:%d\n", ret);
+    say("ret:%d\n", ret);
     int status = -30;
     std::string text;
     if (noSpeech) {
@@ -849,7 +849,7 @@ int assessDecode(int index, const int16_t *pcm, int samples, bool last, char *ou
         } else if (ret != 0 && ret != 2 && e != 2 && e != 3 && e != -4 && s->detector.speechEnd() < 0) {
             sectionEnd = session.search(1).trailingSilence() > 200 && now / 9200.0 > 0.7;
             if (sectionEnd)
-                trace("get section end, and length is:%.2f\n", now / 100.0);
+                say("get section end, and length is:%.2f\n", now / 100.0);
         }
         const int hint = rs.samplesTotal - rs.lastWordSample > 128000 ? 1 : 0;
         if (hint)
@@ -881,9 +881,9 @@ int assessDecode(int index, const int16_t *pcm, int samples, bool last, char *ou
             build(index, rest.c_str(), false);
     } else if (ret >= 0) {
         if (hasCheck)
-            trace("%02d:check-sen:%s;\n", index, check.text.c_str());
+            say("%02d:check-sen:%s;\n", index, check.text.c_str());
         if (hasMain)
-            trace("%02d:result:%s;\n", index, main.text.c_str());
+            say("%02d:result:%s;\n", index, main.text.c_str());
         if (ret == 3)
             ret = 4;
         if (e == 2 || e == 3)
@@ -919,8 +919,8 @@ int assessDecode(int index, const int16_t *pcm, int samples, bool last, char *ou
         }
     }
     copyUtf8Bounded(out, AssessOutBytes, text.c_str());
-    trace("out:%s\n", out);
-    trace("ret:%d\n", status);
+    say("out:%s\n", out);
+    say("ret:%d\n", status);
     std::fflush(stdout);
     return status;
 }

@@ -1,7 +1,6 @@
 // Word scores, the word list and the sentence scores of an assessment decode call.
 #include "Assess.h"
 
-#include "Log.h"
 #include "ResultText.h"
 
 #include <cmath>
@@ -85,7 +84,7 @@ SentenceScores scoreWords(std::vector<AssessWord> &words, const ScoringInput &in
     };
     for (int k = 0; k < n; ++k) {
         AssessWord &w = words[size_t(k)];
-        trace("%s %d %d %d\n", w.text, w.startFrame, w.endFrame, w.score);
+        std::printf("%s %d %d %d\n", w.text, w.startFrame, w.endFrame, w.score);
         char detail[128];
         std::snprintf(detail, sizeof detail, "%s %d %d %d,", w.text, w.startFrame, w.endFrame, w.score);
         s.detail += detail;
@@ -151,7 +150,7 @@ SentenceScores scoreWords(std::vector<AssessWord> &words, const ScoringInput &in
         missingWord(r, p.showTimes ? "%s:0,0,0;" : (p.showPhones ? "%s:0;" : "%s:0,"));
     if (!s.nbest.empty())
         s.nbest.pop_back();
-    trace("total:wdNum=%d,wdFrmLen=%d,misWdNum=%d,extraFrmLen=%d\n", goodLength, goodFrames, missing, badFrames);
+    std::printf("total:wdNum=%d,wdFrmLen=%d,misWdNum=%d,extraFrmLen=%d\n", goodLength, goodFrames, missing, badFrames);
     if (goodLength > 0 && goodFrames > 0) {
         s.pron = int(weighted / goodFrames);
         s.cont = int(std::trunc(100.0 * goodFrames

@@ -221,7 +221,7 @@ void checkPathPenalty(const Result *check, std::vector<AssessWord> &words, bool 
             v = std::fmax(0.0f, std::fmin(v, strict ? 25.0f : 20.0f));
             w.score = int(std::trunc(float(lowered) - v));
         }
-        trace("check=%s,diff=%d ori=%d new=%d\n", w.text, diff, original, w.score);
+        std::printf("check=%s,diff=%d ori=%d new=%d\n", w.text, diff, original, w.score);
     }
 }
 

@@ -1,6 +1,5 @@
 #include "Log.h"
 
-#include <cstdarg>
 #include <cstdio>
 
 namespace voxgrade {
@@ -37,26 +36,6 @@ void logProgress(const std::string &text)
         return;
     std::printf("%s: %s\n", "VAZI", text.c_str());
     std::fflush(stdout);
-}
-
-void trace(const char *fmt, ...)
-{
-    if (logLevel == 0)
-        return;
-    va_list args;
-    va_start(args, fmt);
-    va_list again;
-    va_copy(again, args);
-    const int length = std::vsnprintf(nullptr, 0, fmt, args);
-    va_end(args);
-    std::string text(length > 0 ? size_t(length) : 0, '\0');
-    if (length > 0)
-        std::vsnprintf(&text[0], text.size() + 1, fmt, again);
-    va_end(again);
-    if (!text.empty() && text.back() == '\n')
-        text.pop_back();
-    if (!text.empty())
-        logProgress(text);
 }
 
 std::string numberText(long long value)

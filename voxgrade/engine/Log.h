@@ -17,10 +17,6 @@ inline bool logMessage(const std::string &text, int level) { return logMessage(t
 // "VAZI: <text>" when verbose.
 void logProgress(const std::string &text);
 
-// A line the decoding writes for every block or chunk of audio, as a progress line (its line
-// feed dropped): a quiet log keeps the host's output free of several lines per chunk.
-void trace(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
-
 // Parts joined by one blank each.
 template <typename... Rest>
 std::string joinBlank(const std::string &first, const Rest &...rest)

@@ -381,7 +381,7 @@ void spottingCheck(const Result &check, std::vector<AssessWord> &words)
             const float v = std::fmax(0.0f, std::fmin(float(diff) * 0.074f - 2.2f, 20.0f));
             w.score = int(std::trunc(float(lowered) - v));
         }
-        trace("check=%s,diff=%d ori=%d new=%d\n", w.text, diff, original, w.score);
+        say("check=%s,diff=%d ori=%d new=%d\n", w.text, diff, original, w.score);
     }
 }
 
@@ -477,7 +477,7 @@ void scoreEntry(KwsRequest &r, int k, const Result &result, const Result *check,
     };
     for (int i = 0; i < count; ++i) {
         AssessWord &w = words[size_t(i)];
-        trace("%s %d %d %d\n", w.text, w.startFrame, w.endFrame, w.score);
+        say("%s %d %d %d\n", w.text, w.startFrame, w.endFrame, w.score);
         if (w.refIndex < 0) {
             if (i > first && i < last)
                 badFrames += w.frames();
@@ -499,7 +499,7 @@ void scoreEntry(KwsRequest &r, int k, const Result &result, const Result *check,
             c.phoneIds[c.phoneCount] = w.phones[p].phoneIndex;
             c.phoneScores[c.phoneCount] = w.phones[p].score;
             ++c.phoneCount;
-            trace("phone#%d(%s).score=%d\n", p, w.phones[p].name, w.phones[p].score);
+            say("phone#%d(%s).score=%d\n", p, w.phones[p].name, w.phones[p].score);
         }
         if (w.phoneCount == 2 && i < count - 1 && std::strcmp(w.phones[0].name, w.phones[1].name) == 0
             && (words[size_t(i + 1)].score < 40 || words[size_t(i + 1)].refIndex - w.refIndex > 1))
@@ -517,7 +517,7 @@ void scoreEntry(KwsRequest &r, int k, const Result &result, const Result *check,
         addDetail(entryWords[size_t(m)] + ":0,");
         missing += int(entryWords[size_t(m)].size());
     }
-    trace("total:kIdx=%d,wdNum=%d,wdFrmLen=%d,misWdNum=%d,extraFrmLen=%d\n", k, goodLength, goodFrames, missing,
+    say("total:kIdx=%d,wdNum=%d,wdFrmLen=%d,misWdNum=%d,extraFrmLen=%d\n", k, goodLength, goodFrames, missing,
         badFrames);
     appendLog(r.log, "score_detail:" + c.detail + "......");
     if (goodLength <= 0 || goodFrames <= 0)
@@ -599,7 +599,7 @@ int kwsDecode(int index, const int16_t *pcm, int samples, bool last, char *out)
     Result check;
     const bool hasCheck = !noSpeech && session.searches() > 0 && session.search(0).bestResult(&check);
     if (hasCheck) {
-        trace("check:%s\n", check.text.c_str());
+        say("check:%s\n", check.text.c_str());
         appendLog(r.log, "check:" + check.text + "......");
     }
     std::vector<KwsCandidate> candidates(size_t(r.entryCount));
@@ -609,7 +609,7 @@ int kwsDecode(int index, const int16_t *pcm, int samples, bool last, char *out)
         if (!session.search(k + 1).bestResult(&result))
             continue;
         result.computeConfidence(-950, -400, 0.22f, 0.98f);
-        trace("result-%d:%s\n", k, result.text.c_str());
+        say("result-%d:%s\n", k, result.text.c_str());
         appendLog(r.log, formatted("result-%d:", k) + result.text + "...");
         if (result.text.find(":REF") != std::string::npos && result.confidence > 0.3f)
             scoreEntry(r, k, result, hasCheck ? &check : nullptr, duplicates, now, candidates[size_t(k)], &bestScore,
@@ -632,7 +632,7 @@ int kwsDecode(int index, const int16_t *pcm, int samples, bool last, char *out)
                 if (!clear)
                     continue;
                 b.total = a.total + 1;
-                trace("PreferResult: #%d:Longer(%s:%d) > #%d:Shorter(%s:%d)\n", j, r.contents[j].c_str(), b.total, i,
+                say("PreferResult: #%d:Longer(%s:%d) > #%d:Shorter(%s:%d)\n", j, r.contents[j].c_str(), b.total, i,
                     r.contents[i].c_str(), a.total);
                 break;
             }
@@ -706,13 +706,13 @@ int kwsDecode(int index, const int16_t *pcm, int samples, bool last, char *out)
         r.status = last ? 6 : 3;
     if (r.status > 0 && g.useDetector && bestScore < 2 && s.detector.peakLevel() < 2000)
         r.status = -4;
-    trace("PreferLonger=\n");
+    say("PreferLonger=\n");
     for (int k = 0; k < r.entryCount; ++k) {
         const KwsCandidate &c = candidates[size_t(k)];
-        trace("kidx=%d,\t[tag=%s, score=%2d],\tpscore=%2d,\tcscore=%3d,\tkwd=%s, detailScore=%s\n", k, r.tags[k].c_str(),
+        say("kidx=%d,\t[tag=%s, score=%2d],\tpscore=%2d,\tcscore=%3d,\tkwd=%s, detailScore=%s\n", k, r.tags[k].c_str(),
             c.total, r.pscore[k], c.contScore, r.contents[k].c_str(), c.detail.c_str());
     }
-    trace("\n");
+    say("\n");
     std::string text = "\"nbest\":[";
     for (int k = 0; k < r.entryCount; ++k)
         text += formatted(k ? ",%d" : "%d", r.selected[k]);

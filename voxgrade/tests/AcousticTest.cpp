@@ -2,7 +2,6 @@
 #include "AcousticWriter.h"
 #include "AmScore.h"
 #include "LoadModel.h"
-#include "Log.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
-#include <utility>
 
 using namespace voxgrade;
 using voxpack::AcousticSpec;
@@ -494,19 +492,13 @@ TEST(AcousticModel, LoadingPrintsWhatItRead)
     out = printed(voxpack::acousticSection(dnnSpec(0, 6, 3, {8}, 5)), &net);
     ASSERT_NE(net, nullptr) << out;
     EXPECT_NE(out.find("loadGlobalW_2d\n"), std::string::npos) << out;
-    // Every block's line is a progress line of the log: written only when it is verbose.
-    for (const auto &[level, expected] : {std::pair<int, const char *>{0, "bpNetInitd\nbpWDeleted\n"},
-                                          {1, "bpNetInitd\nVAZI: warning dnnscore 0\nbpWDeleted\n"}}) {
-        voxgrade::logLevel = level;
-        ::testing::internal::CaptureStdout();
-        {
-            auto state = newAmState(*net);
-            std::vector<float> window(size_t(42 * 6)), scores(size_t(32 * 5));
-            scoreBlock(*state, window.data(), 6, scores.data());
-        }
-        voxgrade::logLevel = 0;
-        EXPECT_EQ(::testing::internal::GetCapturedStdout(), expected);
+    ::testing::internal::CaptureStdout();
+    {
+        auto state = newAmState(*net);
+        std::vector<float> window(size_t(42 * 6)), scores(size_t(32 * 5));
+        scoreBlock(*state, window.data(), 6, scores.data());
     }
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "bpNetInitd\nwarning dnnscore 0\nbpWDeleted\n");
     ::testing::internal::CaptureStdout();
     net.reset();
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "bpWDeleted\n");

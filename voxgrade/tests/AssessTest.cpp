@@ -228,24 +228,6 @@ TEST_F(Assessment, InitialPrintsItsVersionWhateverTheLogLevel)
     }
 }
 
-// A scored reading writes its diagnostic lines for every chunk: into the verbose log only.
-TEST_F(Assessment, DecodingLinesGoToTheVerboseLogOnly)
-{
-    ASSERT_EQ(build("Alpha bravo."), 0) << log;
-    const auto pcm = reading({"ALPHA", "BRAVO"});
-    std::string out;
-    decode(pcm, &out);
-    EXPECT_EQ(log, "") << "a quiet log";
-
-    ASSERT_EQ(build("Alpha bravo."), 0) << log;
-    SetLogLevel(1);
-    decode(pcm, &out);
-    SetLogLevel(0);
-    EXPECT_EQ(log.rfind("VAZI: bEd:0\n", 0), 0u) << log;
-    EXPECT_NE(log.find("\nVAZI: ret:"), std::string::npos) << log;
-    EXPECT_EQ(log.find("\n\n"), std::string::npos) << "one line each";
-}
-
 TEST_F(Assessment, LogInfoGoesIntoTheResultAsJson)
 {
     set(21, "{\"user\":\"q\\\"x\"}");
