@@ -24,6 +24,17 @@
 
 namespace tessaly {
 
+namespace {
+
+// Where a gift notice starts: at the chat output's top-left corner, 240 by 50.
+RECT giftLaneArea(DuiLib::CControlUI &output)
+{
+    const RECT rc = output.GetPos();
+    return RECT{rc.left - 5, rc.top, rc.left + 235, rc.top + 50};
+}
+
+} // namespace
+
 CString MainWndBase::giftFolder()
 {
     return CString(getAppDataDir().c_str()) + L"Gift";
@@ -145,12 +156,12 @@ void MainWndBase::createGiftLanes()
     DuiLib::CControlUI *output = control(L"OutputEdit");
     if (!output || m_giftLanes[0])
         return;
-    const RECT rc = output->GetPos();
-    const int x = rc.left - 5, y = rc.top;
+    const RECT area = giftLaneArea(*output);
+    const int x = area.left, y = area.top;
     const wchar_t *names[] = {L"ShowGiftWnd", L"ShowGiftWnd2", L"ShowGiftWnd3"};
     for (int i = 0; i < 3; ++i) {
         // Each lane deletes itself when it is destroyed with this window.
-        auto *lane = new CShowGiftWnd(x, y, rc.left + 235, y + 50);
+        auto *lane = new CShowGiftWnd(area.left, area.top, area.right, area.bottom);
         if (!lane->Create(m_hWnd, names[i], 0x56000000, 0)) {
             delete lane;
             continue;
@@ -175,6 +186,12 @@ void MainWndBase::showGiftOnLane(const GiftRecord &record)
             free = lane;
     if (!free)
         return;
+    // The lanes are made at the first layout, before the window has its size: a notice starts
+    // over the chat output where it lies now.
+    if (DuiLib::CControlUI *output = control(L"OutputEdit")) {
+        const RECT area = giftLaneArea(*output);
+        free->moveArea(area.left, area.top, area.right, area.bottom);
+    }
     for (CShowGiftWnd *lane : m_giftLanes) {
         if (!lane || lane == free || !::IsWindowVisible(lane->GetHWND()))
             continue;
