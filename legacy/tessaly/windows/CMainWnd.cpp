@@ -58,6 +58,9 @@ CMainWnd::CMainWnd() : MainWndBase(L"CMainWnd", 0x2100) {}
 
 CMainWnd::~CMainWnd()
 {
+    // The engine wrapper ends with the window: a media session it leaves running (its document
+    // capture among it) would carry over into the next window's.
+    TRTCCloudCore::destroyInstance();
     destroyRecorder();
 }
 

@@ -1,7 +1,7 @@
 // The assistant and student windows of a publish-mode room watch the teacher: his stream plays in
 // the shared-screen window over the document area (his user id read back from the picture), waits
-// for him, follows the class state and his presence, comes back after a lost link, and its sound
-// follows the speaker box. The version hand-over and the quiz and sign-in windows are the classic
+// for him (not a closed classic teacher's document capture), follows the class state and his
+// presence, comes back after a lost link, and its sound follows the speaker box. The version hand-over and the quiz and sign-in windows are the classic
 // window's in every publish window too, and going offline as a speaker makes a plain student.
 #include "windows/CAssistantPublicModeMainWnd.h"
 #include "windows/CMainWnd.h"
@@ -179,6 +179,24 @@ TEST_F(PublicModeViewerTest, EachViewerPlaysTheTeachersStreamOverTheDocumentArea
         close();
         TRTCTEST::clearJournal();
     }
+}
+
+TEST_F(PublicModeViewerTest, AClosedClassicTeachersDocumentCaptureDoesNotCoverTheNextTeachersStream)
+{
+    // The classic teacher's window captures its document area into the shared media session.
+    open<CMainWnd>(3);
+    join(3, 2);
+    const auto calls = TRTCTEST::journal();
+    ASSERT_NE(std::find(calls.begin(), calls.end(), "startScreenCapture 0 0 1"), calls.end())
+        << "the document capture runs";
+    close();
+
+    Presenter teacher;
+    open<CStudentPublicModeMainWnd>(1);
+    join(1, 2);
+    listMembers({member(kTeacher, 3, L"teacher"), member(1001, 1, L"me")});
+    ASSERT_TRUE(waitFor([] { return TRTCLivePlayer::instance()->isPlaying(); }, 6000));
+    EXPECT_TRUE(showsTeacher()) << "his camera, not the closed window's document area";
 }
 
 TEST_F(PublicModeViewerTest, TheClassStateTheTeachersPresenceAndALostLinkStartAndStopThePlay)
