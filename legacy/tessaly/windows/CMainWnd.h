@@ -134,21 +134,6 @@ private:
     void updateGiftCheck();
     void onPresentGift(WPARAM, LPARAM lParam);
 
-    // Documents (CMainWndDocuments.cpp).
-    CTabWnd *docTabWindow();
-    bool openLocalPackage(std::uint32_t owner, std::uint64_t fileId, const CString &md5);
-    int requestDocServer();
-    bool startDocDownload(const DocFileInfo &doc, int delayMs);
-    bool startDocTransfer(const DocFileInfo &doc);
-    DocFileInfo addAnnouncedFile(const FileRecord &record);
-    // 2033: a failed download offers a retry (CMainWndDownloadRetry.cpp); other kinds as every window.
-    void onFailureWithRetry(WPARAM kind, LPARAM lParam);
-    void onFileInfo(WPARAM wParam, LPARAM lParam);
-    void onFileList(WPARAM, LPARAM lParam);
-    void onHttpDownloadResult(WPARAM, LPARAM lParam);
-    // "UploadFileBtn": a PowerPoint file chosen, checked and sent to the file server.
-    void OnUploadFile();
-
     // Record controls (CMainWndRecording.cpp).
     bool speakersOnStage() const override { return m_members.speakingCount() > 0; }
     void updateRecordUi(int role, std::uint32_t roomState);
@@ -228,8 +213,6 @@ private:
     // Child windows that delete themselves when they are destroyed with this one.
     CGiftWnd *m_giftWnd = nullptr;
     CMarqueeWnd *m_marquee = nullptr;
-    std::vector<FileServerEntry> m_fileServers;
-    std::uint32_t m_uploadCookie = 0; // the local number of each upload
     std::unique_ptr<CHttpRequestTask> m_statisticsTask;
     MainWndSpeakers m_speakers;
     std::unique_ptr<SpeakerMonitor> m_monitor;

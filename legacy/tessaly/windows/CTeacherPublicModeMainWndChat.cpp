@@ -127,6 +127,10 @@ bool CTeacherPublicModeMainWnd::onFeatureClick(const CString &name)
         takeScreenshot();
         return true;
     }
+    if (name == L"UploadFileBtn") {
+        OnUploadFile();
+        return true;
+    }
     if (name == L"UploadImageBtn") {
         OnUploadImages();
         return true;

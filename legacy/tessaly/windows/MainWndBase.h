@@ -10,6 +10,7 @@
 #include "MainWndMembers.h"
 
 #include "common/TimedIdList.h"
+#include "http/CHttpFileDownload.h"
 #include "protocol/CProtocolMgr.h"
 
 #include "RecParam.h"
@@ -393,6 +394,23 @@ protected:
     // "UploadImageBtn": the chosen pictures packed into one package and uploaded like a document.
     void OnUploadImages();
 
+    // The room's documents (MainWndBaseDocuments.cpp), in the windows with a tab window: a file
+    // announced (825, 830) or listed (826) is shown from disk when its package is there, else
+    // fetched over HTTP from the file servers, the file server's transfer when that fails.
+    bool openLocalPackage(std::uint32_t owner, std::uint64_t fileId, const CString &md5);
+    int requestDocServer();
+    bool startDocDownload(const DocFileInfo &doc, int delayMs);
+    bool startDocTransfer(const DocFileInfo &doc);
+    DocFileInfo addAnnouncedFile(const FileRecord &record);
+    // 2033: a failed download offers a retry over the file server; other kinds as onFailureReport.
+    void onFailureWithRetry(WPARAM kind, LPARAM lParam);
+    void onFileInfo(WPARAM wParam, LPARAM lParam);
+    void onFileList(WPARAM, LPARAM lParam);
+    // 2026: the package's HTTP download ended.
+    void onHttpDownloadResult(WPARAM, LPARAM lParam);
+    // "UploadFileBtn": a PowerPoint file chosen, checked and sent to the file server.
+    void OnUploadFile();
+
     // Members (MainWndBaseMembers.cpp).
     void onMemberList(WPARAM wParam, LPARAM lParam);
     void onPresence(WPARAM wParam, LPARAM lParam);
@@ -642,6 +660,8 @@ protected:
     CCaptureWndTIP *m_captureTip = nullptr; // valid while m_captureTipWindow is a window
     HWND m_captureTipWindow = 0;
     DWORD m_qualityWarnedAt = 0;
+    std::vector<FileServerEntry> m_fileServers;
+    std::uint32_t m_uploadCookie = 0; // the local number of each deck upload
     std::vector<GiftInfo> m_gifts;
     std::vector<CString> m_giftPictures; // URLs to download; only grows
     std::unique_ptr<CHttpCommonDownload> m_giftDownloader;
