@@ -140,6 +140,8 @@ public:
     const QString &lastScreenshot() const { return m_lastScreenshot; }
     const std::vector<GiftInfo> &gifts() const { return m_gifts; }
     std::size_t queuedGifts() const { return m_shownGifts.size(); }
+    // The lanes whose notice is in view.
+    int visibleGiftNotices() const;
     // The chat font of the own texts.
     const FontInfo &chatFont() const { return m_chatFont; }
     // The chat faces and colours the font controls offer.

@@ -161,6 +161,14 @@ void MainWndBase::createGiftLanes()
     }
 }
 
+int MainWndBase::visibleGiftNotices() const
+{
+    int shown = 0;
+    for (CShowGiftWnd *lane : m_giftLanes)
+        shown += lane && ::IsWindowVisible(lane->GetHWND());
+    return shown;
+}
+
 void MainWndBase::showGift(const GiftRecord &record)
 {
     m_shownGifts.push_back(record);
@@ -169,14 +177,15 @@ void MainWndBase::showGift(const GiftRecord &record)
 
 void MainWndBase::showGiftOnLane(const GiftRecord &record)
 {
+    // A lane is taken until its 2058, also while its notice runs hidden (the chat page out of view).
     CShowGiftWnd *free = nullptr;
     for (CShowGiftWnd *lane : m_giftLanes)
-        if (lane && !free && !::IsWindowVisible(lane->GetHWND()))
+        if (lane && !free && !lane->busy())
             free = lane;
     if (!free)
         return;
     for (CShowGiftWnd *lane : m_giftLanes) {
-        if (!lane || lane == free || !::IsWindowVisible(lane->GetHWND()))
+        if (!lane || lane == free || !lane->busy())
             continue;
         RECT rc{};
         ::GetWindowRect(lane->GetHWND(), &rc);
@@ -190,6 +199,9 @@ void MainWndBase::showGiftOnLane(const GiftRecord &record)
     GiftNoticeRequest request;
     request.message = GiftNoticeRequest::Message{record.user.screenName.toQString(), record.count};
     request.gift = gift;
+    // The lane reads its permission as the notice starts: none while the member list covers the chat.
+    const DuiLib::CControlUI *chat = control(L"DisucssPage");
+    free->setShowPermission(!chat || chat->IsVisible());
     showGiftNotice(free, request);
 }
 
