@@ -177,6 +177,13 @@ void MainWndBase::showGift(const GiftRecord &record)
 
 void MainWndBase::showGiftOnLane(const GiftRecord &record)
 {
+    // The lanes keep to the chat output's corner wherever the layout has put it since.
+    if (DuiLib::CControlUI *output = control(L"OutputEdit")) {
+        const RECT rc = output->GetPos();
+        for (CShowGiftWnd *lane : m_giftLanes)
+            if (lane && (lane->area().left != rc.left - 5 || lane->area().top != rc.top))
+                lane->moveArea(rc.left - 5, rc.top, rc.left + 235, rc.top + 50);
+    }
     // A lane is taken until its 2058, also while its notice runs hidden (the chat page out of view).
     CShowGiftWnd *free = nullptr;
     for (CShowGiftWnd *lane : m_giftLanes)

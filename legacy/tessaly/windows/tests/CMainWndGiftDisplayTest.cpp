@@ -1,6 +1,6 @@
 // The classic window's gift notices follow the side panel: while the member list covers the chat
 // the lanes run their notices hidden (and stay taken until each ends), with the chat in view again
-// the next notice shows.
+// the next notice shows; and they keep to the chat output's corner when the layout moves it.
 #include "MainWndTestSupport.h"
 
 #include "windows/CMainWnd.h"
@@ -12,6 +12,7 @@
 #include "duilib/UIRichEdit.h"
 #include "duilib/testing/SkinHarness.h"
 #include "win/WinUser.h"
+#include "win32/msg/Messages.h"
 
 #include <QTextEdit>
 
@@ -83,4 +84,26 @@ TEST_F(CMainWndGiftDisplayTest, NoNoticeShowsWhileTheMemberListCoversTheChat)
     receiveGift(5);
     ASSERT_TRUE(mainwndtest::waitFor([&] { return outputText().contains("5个鲜花"); }));
     EXPECT_GE(window_->visibleGiftNotices(), 1);
+}
+
+TEST_F(CMainWndGiftDisplayTest, TheLanesKeepToTheChatOutputsCornerWhenItMoves)
+{
+    choosePage(L"DisucssOp");
+    duitest::layout(*window_);
+    const RECT before = control(L"OutputEdit")->GetPos();
+    win32::MoveWindow(window_->GetHWND(), 0, 0, 1400, 900, TRUE);
+    duitest::layout(*window_);
+    const RECT after = control(L"OutputEdit")->GetPos();
+    ASSERT_TRUE(after.left != before.left || after.top != before.top) << "the layout moved the chat output";
+
+    receiveGift(1);
+    ASSERT_EQ(window_->visibleGiftNotices(), 1);
+    const HWND lane = win32::FindWindow(QStringLiteral("__TessalyCShowGiftWnd__"), QStringLiteral("ShowGiftWnd"));
+    ASSERT_TRUE(lane);
+    RECT rc{};
+    ::GetWindowRect(lane, &rc);
+    POINT at{rc.left, rc.top};
+    ::ScreenToClient(window_->GetHWND(), &at);
+    EXPECT_EQ(at.x, after.left - 5);
+    EXPECT_EQ(at.y, after.top);
 }
