@@ -136,7 +136,6 @@ bool CMainWnd::onClick(DuiLib::TNotifyUI &msg)
 bool CMainWnd::onTimer(UINT_PTR id)
 {
     switch (id) {
-    case ChatFlashTimer: flashCaption(); return true;
     default: return MainWndBase::onTimer(id);
     }
 }

@@ -37,10 +37,6 @@ class CTabWnd;
 class CMainWnd : public MainWndBase
 {
 public:
-    enum ClassicTimer : UINT_PTR {
-        ChatFlashTimer = 4104,
-    };
-
     CMainWnd();
     ~CMainWnd() override;
 
@@ -50,7 +46,6 @@ public:
     bool micOn() const { return m_bMicOn; }
     std::uint32_t screenSharerId() const { return m_screenSharerId; }
     int screenShareMode() const { return m_screenShareMode; }
-    std::uint32_t unreadCount() const { return m_unreadCount; }
     CMarqueeWnd *marquee() const { return m_marquee; }
     const MainWndSpeakers &speakers() const { return m_speakers; }
     // The student monitor's tiles; null until the monitor is first needed.
@@ -117,11 +112,8 @@ private:
 
     // Chat (CMainWndChat.cpp).
     void chatFontChanged() override { applyInputFont(); }
-    int onChatMessage(const ChatRecord *record);
-    void onChatMessage(WPARAM, LPARAM lParam);
     void onChatScroll(WPARAM code);
     void clearUnread();
-    void flashCaption();
     bool onChatClick(const CString &name);
     // The chat's, gifts', recording's and marquee's notifications; false for others.
     bool onFeatureNotify(DuiLib::TNotifyUI &msg);
@@ -209,7 +201,6 @@ private:
     std::uint32_t m_screenSharerId = 0;
     int m_screenShareMode = 0;
     bool m_mediaEvents = false; // registered for the engine's events
-    std::uint32_t m_unreadCount = 0;
     // Child windows that delete themselves when they are destroyed with this one.
     CGiftWnd *m_giftWnd = nullptr;
     CMarqueeWnd *m_marquee = nullptr;

@@ -1,5 +1,5 @@
-// The classic window's side of the chat: received texts, the unread count and the caption flash,
-// the font choices, the emoticon picker and the held view (the output itself is the base's).
+// The classic window's side of the chat: the unread count cleared, the chat input switched, the
+// held view and its buttons (received texts, the output and the caption flash are the base's).
 #include "CMainWnd.h"
 
 #include "app/CGlobalContext.h"
@@ -26,53 +26,6 @@
 
 namespace tessaly {
 
-void CMainWnd::onChatMessage(WPARAM, LPARAM lParam)
-{
-    onChatMessage(reinterpret_cast<const ChatRecord *>(lParam));
-}
-
-int CMainWnd::onChatMessage(const ChatRecord *record)
-{
-    if (!record || !control(L"RoomList"))
-        return -1;
-    FontInfo font = record->font;
-    if (font.family.IsEmpty())
-        font.family = ChatFace;
-    if (m_members.userCame(record->sender))
-        rebuildMemberList();
-    const UserInfo &s = record->sender;
-    if (record->kind == 0) {
-        CLogger::instance().logf(L"Error : private text(%d), sender(%u, %s, %s)", record->kind, s.userId,
-                                 s.userName.GetString(), s.screenName.GetString());
-        return 0;
-    }
-    if (record->kind != 1) {
-        CLogger::instance().logf(L"Error : text type error(%d), sender(%u, %s, %s)", record->kind, s.userId,
-                                 s.userName.GetString(), s.screenName.GetString());
-        return record->kind;
-    }
-    if (!(m_flags & ClassOverFlag))
-        showChatMessage(s, record->text, font);
-    if (!((m_flags & DiscussionInView) && !(m_flags & OutputHeld))) {
-        ++m_unreadCount;
-        CString hint;
-        if (m_unreadCount >= 100)
-            hint = L"99+";
-        else
-            hint.Format(L"%d", int(m_unreadCount));
-        for (const wchar_t *name : {L"DisucssOp", L"DisucssOpVer"}) {
-            auto *option = dynamic_cast<CTQHintOptionUI *>(control(name));
-            if (option && option->IsVisible()) {
-                if (CString(option->GetHintText()) != hint)
-                    option->SetHintText(hint);
-                break;
-            }
-        }
-    }
-    startTimer(ChatFlashTimer, 1000);
-    return 1;
-}
-
 void CMainWnd::clearUnread()
 {
     m_unreadCount = 0;
@@ -83,15 +36,6 @@ void CMainWnd::clearUnread()
             break;
         }
     }
-}
-
-void CMainWnd::flashCaption()
-{
-    if (::GetForegroundWindow() == m_hWnd) {
-        stopTimer(ChatFlashTimer);
-        return;
-    }
-    ::FlashWindow(m_hWnd, TRUE);
 }
 
 void CMainWnd::enableChatInput(bool on)

@@ -79,6 +79,7 @@ public:
         MemberQueryTimer = 4101,
         NotationQueryTimer = 4102,
         FileQueryTimer = 4103,
+        ChatFlashTimer = 4104, // the caption flashes until the window is in front
         FollowUpTimer = 4105,
         ExtendAgainTimer = 4106,
         LeftUsersTimer = 4107,
@@ -144,6 +145,8 @@ public:
     int visibleGiftNotices() const;
     // The chat font of the own texts.
     const FontInfo &chatFont() const { return m_chatFont; }
+    // Texts that came while the chat was out of view or held away from its end.
+    std::uint32_t unreadCount() const { return m_unreadCount; }
     // The chat faces and colours the font controls offer.
     static constexpr const wchar_t *ChatFace = L"Microsoft YaHei";
     static constexpr std::uint32_t ChatColours[5] = {0xFFFF5522, 0xFFFFCC33, 0xFF33BB44, 0xFF0099FF, 0xFF000000};
@@ -502,6 +505,13 @@ protected:
     void showChatBody(const CString &text, const FontInfo &font);
     // The output is emptied when it holds as many characters as its limit.
     void trimChatView();
+    // 2077: a text of the room shown (its sender made present), counted unread while the chat is
+    // out of view, and the caption flashed; -1 for a missing record, the kind for other kinds.
+    void onChatMessage(WPARAM, LPARAM lParam);
+    int receiveChatMessage(const ChatRecord *record);
+    // Whether the window counts unread texts on its discussion tab.
+    virtual bool countsUnreadChat() const { return true; }
+    void flashCaption();
     // "InputEdit"'s text to the room, within the length and pace limits.
     void sendChatText();
     // "[/flower]" to the room, at most every 3000 ms for the student-like roles.
@@ -674,6 +684,7 @@ protected:
     FontInfo m_chatFont;
     std::uint32_t m_lastSendTick = 0;
     std::uint32_t m_lastFlowerTick = 0;
+    std::uint32_t m_unreadCount = 0;
     HWND m_startClassTipWindow = 0; // the tip deletes itself when it closes
     HWND m_extendTimeWindow = 0; // deletes itself when it closes
     HWND m_volumeSliderWindow = 0;  // the slider likewise

@@ -6,6 +6,7 @@
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
 #include "common/Utilities.h"
+#include "controls/CTQHintOptionUI.h"
 #include "controls/CTQRoomListUI.h"
 #include "controls/CTQTipShapeComboUI.h"
 #include "dialogs/CEmotionWnd.h"
@@ -249,6 +250,62 @@ bool MainWndBase::ownSender(UserInfo &sender)
         list->addUser(sender);
     }
     return true;
+}
+
+void MainWndBase::onChatMessage(WPARAM, LPARAM lParam)
+{
+    receiveChatMessage(reinterpret_cast<const ChatRecord *>(lParam));
+}
+
+int MainWndBase::receiveChatMessage(const ChatRecord *record)
+{
+    if (!record || !control(L"RoomList"))
+        return -1;
+    FontInfo font = record->font;
+    if (font.family.IsEmpty())
+        font.family = ChatFace;
+    if (m_members.userCame(record->sender))
+        rebuildMemberList();
+    const UserInfo &s = record->sender;
+    if (record->kind == 0) {
+        CLogger::instance().logf(L"Error : private text(%d), sender(%u, %s, %s)", record->kind, s.userId,
+                                 s.userName.GetString(), s.screenName.GetString());
+        return 0;
+    }
+    if (record->kind != 1) {
+        CLogger::instance().logf(L"Error : text type error(%d), sender(%u, %s, %s)", record->kind, s.userId,
+                                 s.userName.GetString(), s.screenName.GetString());
+        return record->kind;
+    }
+    if (!(m_flags & ClassOverFlag))
+        showChatMessage(s, record->text, font);
+    if (countsUnreadChat() && !((m_flags & DiscussionInView) && !(m_flags & OutputHeld))) {
+        ++m_unreadCount;
+        CString hint;
+        if (m_unreadCount >= 100)
+            hint = L"99+";
+        else
+            hint.Format(L"%d", int(m_unreadCount));
+        for (const wchar_t *name : {L"DisucssOp", L"DisucssOpVer"}) {
+            auto *option = dynamic_cast<CTQHintOptionUI *>(control(name));
+            if (option && option->IsVisible()) {
+                if (CString(option->GetHintText()) != hint)
+                    option->SetHintText(hint);
+                break;
+            }
+        }
+    }
+    startTimer(ChatFlashTimer, 1000);
+    return 1;
+}
+
+void MainWndBase::flashCaption()
+{
+    if (::GetForegroundWindow() == m_hWnd) {
+        stopTimer(ChatFlashTimer);
+        return;
+    }
+    ::FlashWindow(m_hWnd, TRUE);
 }
 
 void MainWndBase::sendChatText()

@@ -37,6 +37,10 @@ struct PublicModeViewerWndTable
         {2044, Handling::Handle, &W::onPlayerVolume, Record::None},
         {2045, Handling::Handle, &W::onSpeakerSwitched, Record::None},
         {WM_USER_ROOM_STATE, Handling::Handle, &W::onRoomActivity, Record::Protocol},
+        {2036, Handling::Handle, &W::onEmotionSelected, Record::None},
+        {2058, Handling::Handle, &W::onGiftShown, Record::None},
+        {WM_USER_CHAT_MESSAGE, Handling::Handle, &W::onChatMessage, Record::Protocol},
+        {WM_USER_GIFT, Handling::Handle, &W::onGift, Record::Protocol},
     };
 };
 
@@ -331,6 +335,8 @@ void PublicModeViewerWnd::onSpeakerChosen(WPARAM wParam, LPARAM)
 
 void PublicModeViewerWnd::Notify(DuiLib::TNotifyUI &msg)
 {
+    if (onChatNotify(msg))
+        return;
     if (msg.sType == L"selectchanged" && msg.pSender && msg.pSender->GetName() == L"SpeakerCheck") {
         if (auto *speaker = optionNamed(msg.pSender))
             switchSpeaker(speaker->IsSelected());

@@ -93,11 +93,10 @@ TEST_F(CMainWndGiftDisplayTest, TheLanesKeepToTheChatOutputsCornerWhenItMoves)
     const RECT before = control(L"OutputEdit")->GetPos();
     win32::MoveWindow(window_->GetHWND(), 0, 0, 1400, 900, TRUE);
     duitest::layout(*window_);
-    const RECT after = control(L"OutputEdit")->GetPos();
-    ASSERT_TRUE(after.left != before.left || after.top != before.top) << "the layout moved the chat output";
-
     receiveGift(1);
     ASSERT_EQ(window_->visibleGiftNotices(), 1);
+    const RECT after = control(L"OutputEdit")->GetPos();
+    ASSERT_TRUE(after.left != before.left || after.top != before.top) << "the layout moved the chat output";
     const HWND lane = win32::FindWindow(QStringLiteral("__TessalyCShowGiftWnd__"), QStringLiteral("ShowGiftWnd"));
     ASSERT_TRUE(lane);
     RECT rc{};
