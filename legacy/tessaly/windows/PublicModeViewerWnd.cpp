@@ -39,6 +39,7 @@ struct PublicModeViewerWndTable
         {WM_USER_ROOM_STATE, Handling::Handle, &W::onRoomActivity, Record::Protocol},
         {2036, Handling::Handle, &W::onEmotionSelected, Record::None},
         {2058, Handling::Handle, &W::onGiftShown, Record::None},
+        {2060, Handling::Handle, &W::onRecordRequest, Record::None},
         {WM_USER_CHAT_MESSAGE, Handling::Handle, &W::onChatMessage, Record::Protocol},
         {WM_USER_GIFT, Handling::Handle, &W::onGift, Record::Protocol},
     };
@@ -258,6 +259,7 @@ void PublicModeViewerWnd::onClassOver()
     // The stream's window goes with the class; nothing may keep playing into it.
     stopLivePlay();
     closeLiveVideo();
+    MainWndBase::onClassOver();
 }
 
 void PublicModeViewerWnd::onRoomActivity(WPARAM, LPARAM lParam)
@@ -335,7 +337,7 @@ void PublicModeViewerWnd::onSpeakerChosen(WPARAM wParam, LPARAM)
 
 void PublicModeViewerWnd::Notify(DuiLib::TNotifyUI &msg)
 {
-    if (onChatNotify(msg))
+    if (onChatNotify(msg) || onRecordNotify(msg))
         return;
     if (msg.sType == L"selectchanged" && msg.pSender && msg.pSender->GetName() == L"SpeakerCheck") {
         if (auto *speaker = optionNamed(msg.pSender))

@@ -67,6 +67,9 @@ private:
     // Chat and gift notices (PublicModeViewerWndChat.cpp): the lanes at "windowinit", Enter in the
     // input, the emoticon box; false for other notifications.
     bool onChatNotify(DuiLib::TNotifyUI &msg);
+    // Recording (PublicModeViewerWndRecording.cpp): "RecordCheck"'s notification, 2060.
+    bool onRecordNotify(DuiLib::TNotifyUI &msg);
+    void onRecordRequest(WPARAM, LPARAM lParam);
 
     CVideoStreamWnd *m_liveView = nullptr; // valid while m_liveVideo is a window
     HWND m_liveVideo = 0;
