@@ -1,5 +1,6 @@
 #include "PublicModeViewerWnd.h"
 #include "JoinReply.h"
+#include "SystemReport.h"
 
 #include "app/CGlobalContext.h"
 #include "app/ContextRecords.h"
@@ -132,6 +133,8 @@ void PublicModeViewerWnd::onFirstJoin(const JoinReply &reply)
     enterLivePlayer();
     if (reply.roomState == 2)
         startLivePlay();
+    // The application start goes to the statistics host on the window's request task.
+    queueWebRequest(appLoginReportUrl());
 }
 
 void PublicModeViewerWnd::enterLivePlayer()
