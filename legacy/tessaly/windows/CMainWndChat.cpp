@@ -73,14 +73,8 @@ void CMainWnd::onChatScroll(WPARAM code)
 
 bool CMainWnd::onChatClick(const CString &name)
 {
-    if (name == L"SendTextBtn") {
-        sendChatText();
+    if (onChatButton(name))
         return true;
-    }
-    if (name == L"FlowerBtn") {
-        sendFlower();
-        return true;
-    }
     if (name == L"JumpToLastMsgBtn") {
         if (auto *output = dynamic_cast<DuiLib::CRichEditUI *>(control(L"OutputEdit")))
             output->EndDown();

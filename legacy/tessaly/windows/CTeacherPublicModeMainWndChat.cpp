@@ -115,14 +115,8 @@ void CTeacherPublicModeMainWnd::onTeacherChatMessage(WPARAM, LPARAM lParam)
 
 bool CTeacherPublicModeMainWnd::onFeatureClick(const CString &name)
 {
-    if (name == L"FlowerBtn") {
-        sendFlower();
+    if (onChatButton(name))
         return true;
-    }
-    if (name == L"SendTextBtn") {
-        sendChatText();
-        return true;
-    }
     if (name == L"CaptureBtn") {
         takeScreenshot();
         return true;

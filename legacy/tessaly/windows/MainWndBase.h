@@ -516,6 +516,8 @@ protected:
     void sendChatText();
     // "[/flower]" to the room, at most every 3000 ms for the student-like roles.
     void sendFlower();
+    // "SendTextBtn" and "FlowerBtn"; false for other names.
+    bool onChatButton(const CString &name);
     // The sender of the own texts: the own row of the member list, added when it is missing.
     bool ownSender(UserInfo &sender);
     // The stored chat font into the font controls; an unknown colour becomes black.

@@ -336,6 +336,19 @@ void MainWndBase::sendChatText()
     m_lastSendTick = now;
 }
 
+bool MainWndBase::onChatButton(const CString &name)
+{
+    if (name == L"SendTextBtn") {
+        sendChatText();
+        return true;
+    }
+    if (name == L"FlowerBtn") {
+        sendFlower();
+        return true;
+    }
+    return false;
+}
+
 void MainWndBase::sendFlower()
 {
     if (!control(L"RoomList"))

@@ -29,15 +29,7 @@ bool PublicModeViewerWnd::onChatNotify(DuiLib::TNotifyUI &msg)
 bool PublicModeViewerWnd::onClick(DuiLib::TNotifyUI &msg)
 {
     const CString name = msg.pSender ? CString(msg.pSender->GetName()) : CString();
-    if (name == L"SendTextBtn") {
-        sendChatText();
-        return true;
-    }
-    if (name == L"FlowerBtn") {
-        sendFlower();
-        return true;
-    }
-    return MainWndBase::onClick(msg);
+    return onChatButton(name) || MainWndBase::onClick(msg);
 }
 
 } // namespace tessaly

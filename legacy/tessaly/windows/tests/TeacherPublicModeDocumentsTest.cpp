@@ -20,9 +20,7 @@
 #include "win/MessageLoop.h"
 #include "win/WinUser.h"
 
-#include <QBuffer>
 #include <QFile>
-#include <QImage>
 #include <QTemporaryDir>
 
 #include <arpa/inet.h>
@@ -36,17 +34,6 @@ using qortest::TestHttpServer;
 
 namespace {
 
-QByteArray jpeg(QRgb colour)
-{
-    QImage image(64, 48, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
-    return bytes;
-}
-
 class TeacherPublicModeDocumentsTest : public ::testing::Test
 {
 protected:
@@ -56,7 +43,7 @@ protected:
         ASSERT_TRUE(web_.start());
         win32::setWinHttpTransport(web_.transport());
         ASSERT_TRUE(files_.start());
-        package_ = LegacyFileServer::tqlPackage({{1, jpeg(qRgb(200, 0, 0))}, {2, jpeg(qRgb(0, 0, 200))}});
+        package_ = LegacyFileServer::tqlPackage({{1, QByteArray(3000, 'r')}, {2, QByteArray(3000, 'b')}});
         web_.route("/ajax/live/getDocServer",
                    LegacyWebServer::json(QStringLiteral(R"({"success":true,"address":{"list":[)"
                                                         R"({"port":"%1","ip":"127.0.0.1","domain":"files.test"}]}})")
