@@ -289,6 +289,13 @@ void MainWndBase::floatVideoClosed(SpeakerMonitor *monitor, const MainWndSpeaker
     hideFloatVideo();
 }
 
+void MainWndBase::dockLiveCamera()
+{
+    const std::uint8_t camera = m_liveState[16];
+    if (CLiveAVWnd *live = presenterWindow(); live && camera >= 0x40 && (camera & 0x3F) == 1)
+        live->dockVideo();
+}
+
 void MainWndBase::onWindowMoved()
 {
     if (CWinContainerUI *presenter = winContainer(control(L"PresenterVideoWndContainer")))

@@ -38,6 +38,8 @@ struct PublicModeViewerWndTable
         {2044, Handling::Handle, &W::onPlayerVolume, Record::None},
         {2045, Handling::Handle, &W::onSpeakerSwitched, Record::None},
         {WM_USER_ROOM_STATE, Handling::Handle, &W::onRoomActivity, Record::Protocol},
+        {2055, Handling::Handle, &W::onLoadGifts, Record::None},
+        {2056, Handling::Handle, &W::onGiftImageDownload, Record::None},
         {2036, Handling::Handle, &W::onEmotionSelected, Record::None},
         {2058, Handling::Handle, &W::onGiftShown, Record::None},
         {2060, Handling::Handle, &W::onRecordRequest, Record::None},
@@ -46,8 +48,8 @@ struct PublicModeViewerWndTable
     };
 };
 
-PublicModeViewerWnd::PublicModeViewerWnd(const wchar_t *windowName, std::uint16_t flags)
-    : MainWndBase(windowName, flags)
+PublicModeViewerWnd::PublicModeViewerWnd(const wchar_t *windowName, std::uint16_t flags, Viewer viewer)
+    : MainWndBase(windowName, flags), m_viewer(viewer)
 {
     m_speakerVolume = 80;
 }
@@ -130,6 +132,7 @@ void PublicModeViewerWnd::registerMediaEvents()
 void PublicModeViewerWnd::onFirstJoin(const JoinReply &reply)
 {
     MainWndBase::onFirstJoin(reply);
+    applyViewerLayout();
     enterLivePlayer();
     if (reply.roomState == 2)
         startLivePlay();
@@ -146,6 +149,8 @@ void PublicModeViewerWnd::enterLivePlayer()
     win32::ShowWindow(m_hWnd, SW_SHOW);
     CGlobalContext *context = CGlobalContext::instance();
     applyRoomActivity(std::uint8_t(context->roomState()), std::uint16_t(context->actFlags()), true);
+    // The gift catalogue, as every window fetches it once in the media room.
+    ::PostMessageW(m_hWnd, 2055, 0, 0);
     const std::uint32_t state = context->roomState();
     if (state != 2 && state != 5 && isStudentRole(context->userRole()))
         return;
@@ -342,16 +347,10 @@ void PublicModeViewerWnd::Notify(DuiLib::TNotifyUI &msg)
 {
     if (onChatNotify(msg) || onRecordNotify(msg))
         return;
-    if (msg.sType == L"selectchanged" && msg.pSender && msg.pSender->GetName() == L"SpeakerCheck") {
-        if (auto *speaker = optionNamed(msg.pSender))
-            switchSpeaker(speaker->IsSelected());
+    if (msg.sType == L"selectchanged" && onViewerSelectChanged(msg))
         return;
-    }
-    if (msg.sType == L"selectchanged" && msg.pSender && msg.pSender->GetName() == L"StartPollCheck") {
-        if (auto *poll = optionNamed(msg.pSender))
-            onStartPollCheck(poll);
+    if (msg.sType == L"itemselect" && onComboItemSelected(msg))
         return;
-    }
     MainWndBase::Notify(msg);
 }
 

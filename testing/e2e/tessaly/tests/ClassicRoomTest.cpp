@@ -241,8 +241,11 @@ TEST_F(ClassicRoomTest, ADroppedLinkRejoinsAndTheClassGoesOn)
         << student.log().toStdString();
     EXPECT_TRUE(student.waitLogged(QStringLiteral("Infor : Reconnection reg_server successfully!"), kWait))
         << student.log().toStdString();
+    // The offline line of the shipped language, then the reconnection's.
     EXPECT_TRUE(student.waitFor([&] {
-        return chatText(student).contains(QStringLiteral("Reconnection server successfully!"));
+        const QString chat = chatText(student);
+        const int offline = chat.indexOf(QStringLiteral("您已掉线，正在重新连接..."));
+        return offline >= 0 && chat.indexOf(QStringLiteral("Reconnection server successfully!"), offline) > offline;
     })) << chatText(student).toStdString();
     const QJsonObject s = student.state();
     EXPECT_FALSE(s.value("offline").toBool());
