@@ -108,7 +108,6 @@ private:
     // Chat (CMainWndChat.cpp).
     void chatFontChanged() override { applyInputFont(); }
     void onChatScroll(WPARAM code);
-    void clearUnread() override;
     bool onChatClick(const CString &name);
     // The chat's, gifts', recording's and marquee's notifications; false for others.
     bool onFeatureNotify(DuiLib::TNotifyUI &msg);

@@ -26,18 +26,6 @@
 
 namespace tessaly {
 
-void CMainWnd::clearUnread()
-{
-    m_unreadCount = 0;
-    for (const wchar_t *name : {L"DisucssOp", L"DisucssOpVer"}) {
-        auto *option = dynamic_cast<CTQHintOptionUI *>(control(name));
-        if (option && option->IsVisible()) {
-            option->SetHintText(L"");
-            break;
-        }
-    }
-}
-
 void CMainWnd::enableChatInput(bool on)
 {
     // Only while the room allows chat.

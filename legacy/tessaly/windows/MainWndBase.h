@@ -598,10 +598,11 @@ protected:
     void onChangeLayout(bool sideBySide);
     // "DisucssOp" names the number of the others online.
     void showOnlineCount(DuiLib::CControlUI *discuss);
-    // The discussion page is in view: the window's unread count is over.
-    virtual void clearUnread() {}
-    // The statistics host hears of the page shown (1 discussion, 2 members).
-    virtual void reportPageView(int page) { (void)page; }
+    // The discussion page is in view: the unread count and its hint are over (MainWndBaseChat.cpp).
+    void clearUnread();
+    // The statistics host hears of the page shown (1 discussion, 2 members), on the window's
+    // request task unless the window has its own.
+    virtual void reportPageView(int page);
 
     // Pop-ups (MainWndBasePopups.cpp). Timer 4105: the tip that reminds a teacher to begin the
     // class, outside class and outside room type 1, above "ClassStateCheck".

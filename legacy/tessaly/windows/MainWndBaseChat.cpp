@@ -299,6 +299,18 @@ int MainWndBase::receiveChatMessage(const ChatRecord *record)
     return 1;
 }
 
+void MainWndBase::clearUnread()
+{
+    m_unreadCount = 0;
+    for (const wchar_t *name : {L"DisucssOp", L"DisucssOpVer"}) {
+        auto *option = dynamic_cast<CTQHintOptionUI *>(control(name));
+        if (option && option->IsVisible()) {
+            option->SetHintText(L"");
+            break;
+        }
+    }
+}
+
 void MainWndBase::flashCaption()
 {
     if (::GetForegroundWindow() == m_hWnd) {

@@ -8,6 +8,8 @@
 
 #include "app/CGlobalContext.h"
 
+#include "duilib/UICommonControls.h"
+
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -68,4 +70,36 @@ TEST_F(PublicModeViewerReportTest, EachViewerReportsTheApplicationStartOnceAfter
         EXPECT_EQ(reports().last().queryItemValue("action"), "appLoginStatistic");
         EXPECT_FALSE(reports().last().queryItemValue("osVersion").isEmpty());
     }
+}
+
+TEST_F(PublicModeViewerReportTest, TheAssistantsSidePanelReportsItsPagesAndItsChatTabClearsTheUnreadCount)
+{
+    open<CAssistantPublicModeMainWnd>(5);
+    join(5);
+    duitest::layout(*window_);
+    auto views = [&] {
+        QStringList pages;
+        for (const auto &r : web_.secure().requests() + web_.plain().requests())
+            if (r.target.startsWith("/page.as"))
+                pages << QUrlQuery(QUrl(QString::fromUtf8(r.target)).query()).queryItemValue("page");
+        return pages;
+    };
+    auto choose = [&](const wchar_t *tab) {
+        auto *option = static_cast<DuiLib::COptionUI *>(control(tab));
+        option->Selected(false, false);
+        option->Selected(true);
+    };
+    choose(L"AttendanceOp");
+    auto *r = new ChatRecord();
+    r->kind = 1;
+    r->sender = mainwndtest::person(3001, 3, L"teacher");
+    r->text = L"while away";
+    send(WM_USER_CHAT_MESSAGE, 0, LPARAM(r));
+    EXPECT_EQ(window_->unreadCount(), 1u) << "the member list covers the chat";
+    choose(L"DisucssOp");
+    EXPECT_EQ(window_->unreadCount(), 0u);
+    ASSERT_TRUE(mainwndtest::waitFor([&] { return views().size() >= 2; }, 10000)) << views().join(",").toStdString();
+    QStringList seen = views();
+    seen.sort();
+    EXPECT_EQ(seen, (QStringList{"ChatView", "UserList"}));
 }
