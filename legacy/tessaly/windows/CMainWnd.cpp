@@ -120,7 +120,7 @@ void CMainWnd::onFirstJoin(const JoinReply &reply)
 bool CMainWnd::onClick(DuiLib::TNotifyUI &msg)
 {
     const CString name = msg.pSender ? CString(msg.pSender->GetName()) : CString();
-    if (onChatClick(name))
+    if (onChatButton(name))
         return true;
     if (name == L"UploadFileBtn") {
         OnUploadFile();

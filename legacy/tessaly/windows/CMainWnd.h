@@ -107,8 +107,6 @@ private:
 
     // Chat (CMainWndChat.cpp).
     void chatFontChanged() override { applyInputFont(); }
-    void onChatScroll(WPARAM code);
-    bool onChatClick(const CString &name);
     // The chat's, gifts', recording's and marquee's notifications; false for others.
     bool onFeatureNotify(DuiLib::TNotifyUI &msg);
 

@@ -26,6 +26,10 @@ bool CTeacherPublicModeMainWnd::onFeatureNotify(DuiLib::TNotifyUI &msg)
             onRecordCheck(box);
         return true;
     }
+    if (type == L"scrollchanged" && name == L"OutputEdit") {
+        onChatScroll(msg.wParam);
+        return true;
+    }
     if (type == L"selectchanged" && name == L"FaceCheck") {
         if (auto *box = dynamic_cast<DuiLib::COptionUI *>(msg.pSender); box && box->IsSelected())
             openEmotionPicker();

@@ -516,8 +516,11 @@ protected:
     void sendChatText();
     // "[/flower]" to the room, at most every 3000 ms for the student-like roles.
     void sendFlower();
-    // "SendTextBtn" and "FlowerBtn"; false for other names.
+    // "SendTextBtn", "FlowerBtn" and "JumpToLastMsgBtn"; false for other names.
     bool onChatButton(const CString &name);
+    // "scrollchanged" of "OutputEdit": moved away from the end holds the view (new lines do not
+    // scroll it, "JumpToLastMsgBtn" shows); back at the end releases it and the unread count.
+    void onChatScroll(WPARAM code);
     // The sender of the own texts: the own row of the member list, added when it is missing.
     bool ownSender(UserInfo &sender);
     // The stored chat font into the font controls; an unknown colour becomes black.

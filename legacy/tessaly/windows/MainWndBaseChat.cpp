@@ -358,8 +358,33 @@ bool MainWndBase::onChatButton(const CString &name)
         sendFlower();
         return true;
     }
+    if (name == L"JumpToLastMsgBtn") {
+        if (auto *output = dynamic_cast<DuiLib::CRichEditUI *>(control(L"OutputEdit")))
+            output->EndDown();
+        m_flags &= ~OutputHeld;
+        if (DuiLib::CControlUI *jump = control(L"JumpToLastMsgBtn"))
+            jump->SetVisible(false);
+        return true;
+    }
     return false;
 }
+
+void MainWndBase::onChatScroll(WPARAM code)
+{
+    DuiLib::CControlUI *jump = control(L"JumpToLastMsgBtn");
+    if (code <= 3 || code == 6) {
+        if (jump)
+            jump->SetVisible(true);
+        m_flags |= OutputHeld;
+    } else if (code == 7) {
+        if (jump)
+            jump->SetVisible(false);
+        m_flags &= ~OutputHeld;
+        if (m_flags & DiscussionInView)
+            clearUnread();
+    }
+}
+
 
 void MainWndBase::sendFlower()
 {

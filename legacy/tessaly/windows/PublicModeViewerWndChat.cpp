@@ -18,6 +18,10 @@ bool PublicModeViewerWnd::onChatNotify(DuiLib::TNotifyUI &msg)
         sendChatText();
         return true;
     }
+    if (type == L"scrollchanged" && name == L"OutputEdit") {
+        onChatScroll(msg.wParam);
+        return true;
+    }
     if (type == L"selectchanged" && name == L"FaceCheck") {
         if (auto *face = dynamic_cast<DuiLib::COptionUI *>(msg.pSender); face && face->IsSelected())
             openEmotionPicker();

@@ -99,3 +99,22 @@ TEST_F(PublicModeViewerChatTest, GiftsShowTheirLinesOnTheLanesAndAFourthWaits)
     EXPECT_FALSE(outputText().contains("4个鲜花"));
     ASSERT_TRUE(mainwndtest::waitFor([&] { return outputText().contains("4个鲜花"); })) << "a lane that ended takes it";
 }
+
+TEST_F(PublicModeViewerChatTest, MovingTheOutputAwayFromItsEndHoldsItUntilTheJumpButton)
+{
+    openViewer<CAssistantPublicModeMainWnd>(5);
+    control(L"DisucssPage")->SetVisible(true);
+    auto scroll = [&](int code) {
+        DuiLib::TNotifyUI msg;
+        msg.sType = L"scrollchanged";
+        msg.pSender = control(L"OutputEdit");
+        msg.wParam = WPARAM(code);
+        window_->paintManager().SendNotify(msg);
+    };
+    scroll(1);
+    EXPECT_TRUE(window_->flags() & MainWndBase::OutputHeld);
+    EXPECT_TRUE(control(L"JumpToLastMsgBtn")->IsVisible());
+    click(L"JumpToLastMsgBtn");
+    EXPECT_FALSE(window_->flags() & MainWndBase::OutputHeld);
+    EXPECT_FALSE(control(L"JumpToLastMsgBtn")->IsVisible());
+}
