@@ -181,21 +181,11 @@ bool CMainWnd::onFeatureNotify(DuiLib::TNotifyUI &msg)
 {
     const CString type = msg.sType;
     const CString name = msg.pSender ? CString(msg.pSender->GetName()) : CString();
-    if (type == L"return" && name == L"InputEdit") {
-        sendChatText();
+    if (onChatNotify(msg))
         return true;
-    }
-    if (type == L"scrollchanged" && name == L"OutputEdit") {
-        onChatScroll(msg.wParam);
-        return true;
-    }
     if (type == L"itemselect" && (name == L"FontType" || name == L"FontSize" || name == L"FontColor")) {
         onChatFontItem(msg);
         return true;
-    }
-    if (type == L"windowinit") {
-        createGiftLanes();
-        return false;
     }
     if (type != L"selectchanged" || !msg.pSender)
         return false;
@@ -205,11 +195,6 @@ bool CMainWnd::onFeatureNotify(DuiLib::TNotifyUI &msg)
     if (name == L"GiftCheck") {
         if (box->IsSelected())
             openGiftWindow();
-        return true;
-    }
-    if (name == L"FaceCheck") {
-        if (box->IsSelected())
-            openEmotionPicker();
         return true;
     }
     if (name == L"RecordCheck") {

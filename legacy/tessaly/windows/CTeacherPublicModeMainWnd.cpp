@@ -220,8 +220,6 @@ void CTeacherPublicModeMainWnd::Notify(DuiLib::TNotifyUI &msg)
     const CString type = msg.sType;
     if (onFeatureNotify(msg))
         return;
-    if (type == L"windowinit")
-        createGiftLanes();
     if (type == L"selectchanged") {
         onSelectChanged(msg);
         return;

@@ -516,6 +516,9 @@ protected:
     void sendChatText();
     // "[/flower]" to the room, at most every 3000 ms for the student-like roles.
     void sendFlower();
+    // The chat's notifications: the gift lanes at "windowinit" (not taken), Enter in "InputEdit",
+    // the output's "scrollchanged", the "FaceCheck" picker; false for others.
+    bool onChatNotify(DuiLib::TNotifyUI &msg);
     // "SendTextBtn", "FlowerBtn" and "JumpToLastMsgBtn"; false for other names.
     bool onChatButton(const CString &name);
     // "scrollchanged" of "OutputEdit": moved away from the end holds the view (new lines do not

@@ -348,6 +348,30 @@ void MainWndBase::sendChatText()
     m_lastSendTick = now;
 }
 
+bool MainWndBase::onChatNotify(DuiLib::TNotifyUI &msg)
+{
+    const CString type = msg.sType;
+    const CString name = msg.pSender ? CString(msg.pSender->GetName()) : CString();
+    if (type == L"windowinit") {
+        createGiftLanes();
+        return false;
+    }
+    if (type == L"return" && name == L"InputEdit") {
+        sendChatText();
+        return true;
+    }
+    if (type == L"scrollchanged" && name == L"OutputEdit") {
+        onChatScroll(msg.wParam);
+        return true;
+    }
+    if (type == L"selectchanged" && name == L"FaceCheck") {
+        if (auto *face = dynamic_cast<DuiLib::COptionUI *>(msg.pSender); face && face->IsSelected())
+            openEmotionPicker();
+        return true;
+    }
+    return false;
+}
+
 bool MainWndBase::onChatButton(const CString &name)
 {
     if (name == L"SendTextBtn") {

@@ -74,9 +74,6 @@ private:
     void onSpeakerSwitched(WPARAM wParam, LPARAM lParam);
     void onSpeakerChosen(WPARAM wParam, LPARAM);
 
-    // Chat and gift notices (PublicModeViewerWndChat.cpp): the lanes at "windowinit", Enter in the
-    // input, the emoticon box; false for other notifications.
-    bool onChatNotify(DuiLib::TNotifyUI &msg);
     // Recording (PublicModeViewerWndRecording.cpp): "RecordCheck"'s notification, 2060.
     bool onRecordNotify(DuiLib::TNotifyUI &msg);
     void onRecordRequest(WPARAM, LPARAM lParam);
