@@ -10,6 +10,7 @@
 #include "MainWndMembers.h"
 
 #include "common/TimedIdList.h"
+#include "http/CHttpFileDownload.h"
 #include "protocol/CProtocolMgr.h"
 
 #include "RecParam.h"
@@ -78,6 +79,7 @@ public:
         MemberQueryTimer = 4101,
         NotationQueryTimer = 4102,
         FileQueryTimer = 4103,
+        ChatFlashTimer = 4104, // the caption flashes until the window is in front
         FollowUpTimer = 4105,
         ExtendAgainTimer = 4106,
         LeftUsersTimer = 4107,
@@ -139,8 +141,12 @@ public:
     const QString &lastScreenshot() const { return m_lastScreenshot; }
     const std::vector<GiftInfo> &gifts() const { return m_gifts; }
     std::size_t queuedGifts() const { return m_shownGifts.size(); }
+    // The lanes whose notice is in view.
+    int visibleGiftNotices() const;
     // The chat font of the own texts.
     const FontInfo &chatFont() const { return m_chatFont; }
+    // Texts that came while the chat was out of view or held away from its end.
+    std::uint32_t unreadCount() const { return m_unreadCount; }
     // The chat faces and colours the font controls offer.
     static constexpr const wchar_t *ChatFace = L"Microsoft YaHei";
     static constexpr std::uint32_t ChatColours[5] = {0xFFFF5522, 0xFFFFCC33, 0xFF33BB44, 0xFF0099FF, 0xFF000000};
@@ -393,6 +399,23 @@ protected:
     // "UploadImageBtn": the chosen pictures packed into one package and uploaded like a document.
     void OnUploadImages();
 
+    // The room's documents (MainWndBaseDocuments.cpp), in the windows with a tab window: a file
+    // announced (825, 830) or listed (826) is shown from disk when its package is there, else
+    // fetched over HTTP from the file servers, the file server's transfer when that fails.
+    bool openLocalPackage(std::uint32_t owner, std::uint64_t fileId, const CString &md5);
+    int requestDocServer();
+    bool startDocDownload(const DocFileInfo &doc, int delayMs);
+    bool startDocTransfer(const DocFileInfo &doc);
+    DocFileInfo addAnnouncedFile(const FileRecord &record);
+    // 2033: a failed download offers a retry over the file server; other kinds as onFailureReport.
+    void onFailureWithRetry(WPARAM kind, LPARAM lParam);
+    void onFileInfo(WPARAM wParam, LPARAM lParam);
+    void onFileList(WPARAM, LPARAM lParam);
+    // 2026: the package's HTTP download ended.
+    void onHttpDownloadResult(WPARAM, LPARAM lParam);
+    // "UploadFileBtn": a PowerPoint file chosen, checked and sent to the file server.
+    void OnUploadFile();
+
     // Members (MainWndBaseMembers.cpp).
     void onMemberList(WPARAM wParam, LPARAM lParam);
     void onPresence(WPARAM wParam, LPARAM lParam);
@@ -482,10 +505,25 @@ protected:
     void showChatBody(const CString &text, const FontInfo &font);
     // The output is emptied when it holds as many characters as its limit.
     void trimChatView();
+    // 2077: a text of the room shown (its sender made present), counted unread while the chat is
+    // out of view, and the caption flashed; -1 for a missing record, the kind for other kinds.
+    void onChatMessage(WPARAM, LPARAM lParam);
+    int receiveChatMessage(const ChatRecord *record);
+    // Whether the window counts unread texts on its discussion tab.
+    virtual bool countsUnreadChat() const { return true; }
+    void flashCaption();
     // "InputEdit"'s text to the room, within the length and pace limits.
     void sendChatText();
     // "[/flower]" to the room, at most every 3000 ms for the student-like roles.
     void sendFlower();
+    // The chat's notifications: the gift lanes at "windowinit" (not taken), Enter in "InputEdit",
+    // the output's "scrollchanged", the "FaceCheck" picker; false for others.
+    bool onChatNotify(DuiLib::TNotifyUI &msg);
+    // "SendTextBtn", "FlowerBtn" and "JumpToLastMsgBtn"; false for other names.
+    bool onChatButton(const CString &name);
+    // "scrollchanged" of "OutputEdit": moved away from the end holds the view (new lines do not
+    // scroll it, "JumpToLastMsgBtn" shows); back at the end releases it and the unread count.
+    void onChatScroll(WPARAM code);
     // The sender of the own texts: the own row of the member list, added when it is missing.
     bool ownSender(UserInfo &sender);
     // The stored chat font into the font controls; an unknown colour becomes black.
@@ -566,10 +604,11 @@ protected:
     void onChangeLayout(bool sideBySide);
     // "DisucssOp" names the number of the others online.
     void showOnlineCount(DuiLib::CControlUI *discuss);
-    // The discussion page is in view: the window's unread count is over.
-    virtual void clearUnread() {}
-    // The statistics host hears of the page shown (1 discussion, 2 members).
-    virtual void reportPageView(int page) { (void)page; }
+    // The discussion page is in view: the unread count and its hint are over (MainWndBaseChat.cpp).
+    void clearUnread();
+    // The statistics host hears of the page shown (1 discussion, 2 members), on the window's
+    // request task unless the window has its own.
+    virtual void reportPageView(int page);
 
     // Pop-ups (MainWndBasePopups.cpp). Timer 4105: the tip that reminds a teacher to begin the
     // class, outside class and outside room type 1, above "ClassStateCheck".
@@ -609,6 +648,8 @@ protected:
     void recordClockTick();
     // Speakers are on stage (the recording then takes the speaker sound).
     virtual bool speakersOnStage() const { return false; }
+    // The window records the speaker sound whatever the stage (the assistant's publish window).
+    virtual bool recordsSpeakerSoundAlways() const { return false; }
     // Video windows (MainWndBaseVideoWindows.cpp). InitWindow makes the presenter video window of
     // a window that has one, hosted hidden in "PresenterVideoWndContainer"; the share view is made
     // when a share is first shown.
@@ -678,6 +719,8 @@ protected:
     CCaptureWndTIP *m_captureTip = nullptr; // valid while m_captureTipWindow is a window
     HWND m_captureTipWindow = 0;
     DWORD m_qualityWarnedAt = 0;
+    std::vector<FileServerEntry> m_fileServers;
+    std::uint32_t m_uploadCookie = 0; // the local number of each deck upload
     std::vector<GiftInfo> m_gifts;
     std::vector<CString> m_giftPictures; // URLs to download; only grows
     std::unique_ptr<CHttpCommonDownload> m_giftDownloader;
@@ -688,6 +731,7 @@ protected:
     FontInfo m_chatFont;
     std::uint32_t m_lastSendTick = 0;
     std::uint32_t m_lastFlowerTick = 0;
+    std::uint32_t m_unreadCount = 0;
     HWND m_startClassTipWindow = 0; // the tip deletes itself when it closes
     HWND m_extendTimeWindow = 0; // deletes itself when it closes
     HWND m_volumeSliderWindow = 0;  // the slider likewise

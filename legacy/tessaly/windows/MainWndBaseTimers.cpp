@@ -44,6 +44,7 @@ bool MainWndBase::onTimer(UINT_PTR id)
     case LeftUsersTimer: m_leftUsers.removeExpired(60000); return true;
     case ExtendAgainTimer: releaseExtendButton(); return true;
     case RecordClockTimer: recordClockTick(); return true;
+    case ChatFlashTimer: flashCaption(); return true;
     case TransferParkTimer:
         stopTimer(id);
         CDocFileManager::instance().clearFinished();
