@@ -591,8 +591,8 @@ protected:
     void showVolumeSlider(int kind);
     void closeVolumeSlider();
     bool pointerOverVolumeSlider() const;
-    // The pointer entering "SpeakerCheck" or "MicCheck" opens the slider, leaving closes it
-    // unless it went onto the slider.
+    // The pointer entering a ticked "SpeakerCheck" or "MicCheck" opens a new slider (false for an
+    // unticked one), leaving closes it unless it went onto the slider.
     bool onVolumeBoxHover(DuiLib::TNotifyUI &msg);
 
     // Local recording (MainWndBaseRecording.cpp): "RecordCheck" ticked starts, unticked stops.

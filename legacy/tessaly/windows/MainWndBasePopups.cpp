@@ -9,6 +9,7 @@
 #include "dialogs/CSliderWnd.h"
 #include "dialogs/CStartClassTipWnd.h"
 
+#include "duilib/UICommonControls.h"
 #include "duilib/UIControl.h"
 #include "win/Monitor.h"
 #include "win/WinUser.h"
@@ -187,9 +188,14 @@ bool MainWndBase::onVolumeBoxHover(DuiLib::TNotifyUI &msg)
     const CString name = msg.pSender->GetName();
     if (name != L"SpeakerCheck" && name != L"MicCheck")
         return false;
-    if (type == L"mouseenter")
+    if (type == L"mouseenter") {
+        auto *box = dynamic_cast<DuiLib::COptionUI *>(msg.pSender);
+        if (!box || !box->IsSelected())
+            return false;
+        // A kept slider may belong to the other box or hold an old volume: always a fresh one.
+        closeVolumeSlider();
         showVolumeSlider(name == L"SpeakerCheck" ? 1 : 2);
-    else if (!pointerOverVolumeSlider())
+    } else if (!pointerOverVolumeSlider())
         closeVolumeSlider();
     return true;
 }
