@@ -309,6 +309,7 @@ protected:
     // "MaxSpeakerNumCombo" and "AutoAnswerCombo" (0 off, 1 sound, 2 video) chose.
     virtual void setMaxSpeakers(int maximum) { (void)maximum; }
     virtual void setAutoAnswer(int mode) { (void)mode; }
+    virtual int autoAnswer() const { return 0; }
 
     // Notices and failure reports (MainWndBaseNotices.cpp).
     void onNotice(WPARAM number, LPARAM);
@@ -545,6 +546,15 @@ protected:
     void setMuteLocalMedia(bool mute);
     // "ApplySpeakCheck": ask for the floor (role 130) with the devices to speak, or give it back.
     void onApplySpeakCheck(bool selected);
+    // The own floor (MainWndBaseFloor.cpp). Granted (131): "ApplySpeakCheck" ticked quietly,
+    // answered by the automatic answer or the speak chooser, run modally.
+    void ownFloorGranted();
+    // An open speak chooser is told to close.
+    void closeSpeakChooser();
+    // Off the stage with plain `role`: box unticked quietly, preview and microphone off.
+    void leaveOwnStage(int role);
+    // A plain own role leaves no request open: chooser closed, box unticked quietly.
+    void closeOwnFloorRequest();
     // -1 without microphone, -2 without speaker, else the number of cameras.
     int checkDevices() const;
     bool optionSelected(const wchar_t *name) const;
