@@ -349,7 +349,7 @@ protected:
     // student side, with the documents out of view until the class shows them.
     void applyDocWindowRole(int role);
     // The capture tip beside the document area: further in while the tab window shows tool bars.
-    void placeCaptureTip();
+    virtual void placeCaptureTip();
     // Publish mode: the tab window's client area (from 30, 25) as the main stream; false stops it.
     void captureDocWindow(bool on);
     // 2110 from the tab window on every resize.
@@ -590,9 +590,12 @@ protected:
     // "ExtendTimeCheck": ticked opens the request for more class time just above the box, unticked
     // closes it; false when the request could not be opened.
     bool onExtendTimeCheck(bool checked);
-    // "poschanged": the pop-ups placed at a control follow it; the document area's tip picture
-    // stays in its middle.
+    // "poschanged": the pop-ups placed at a control follow it (extension request, start-class tip;
+    // the capture tip and class-end cover with the document area, whose tip picture stays in its
+    // middle).
     void onControlPos(DuiLib::CControlUI *moved);
+    // The class-end cover over the client area from the document area's top down.
+    void placeClassEndCover();
     // Whether the document area shows the students' tip picture: outside the managing roles.
     virtual bool showsStudentTip() const;
     void placeExtendTimeWindow();
