@@ -21,7 +21,6 @@ struct CMainWndTable
         {2026, Handling::Handle, &CMainWnd::onHttpDownloadResult, Record::None},
         {2033, Handling::Handle, &CMainWnd::onFailureWithRetry, Record::None},
         {2036, Handling::Handle, &CMainWnd::onEmotionSelected, Record::None},
-        {2040, Handling::Handle, &CMainWnd::onStatisticsDone, Record::None},
         {2052, Handling::Handle, &CMainWnd::onPresentGift, Record::None},
         {2055, Handling::Handle, &CMainWnd::onLoadGifts, Record::None},
         {2056, Handling::Handle, &CMainWnd::onGiftImageDownload, Record::None},

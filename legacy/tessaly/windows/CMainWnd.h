@@ -155,9 +155,6 @@ private:
     // Marquee and reports (CMainWndStatistics.cpp).
     bool showMarquee(bool on);
     void reportAppLogin();
-    void reportPageView(int page) override;
-    void queueStatistics(const CString &url);
-    void onStatisticsDone(WPARAM wParam, LPARAM);
     // Speakers (CMainWndSpeakers.cpp).
     void applyRoleChange(const RoleChangeRecord &record);
     void onFloatVideo(WPARAM, LPARAM lParam);
@@ -225,7 +222,6 @@ private:
     CMarqueeWnd *m_marquee = nullptr;
     std::vector<FileServerEntry> m_fileServers;
     std::uint32_t m_uploadCookie = 0; // the local number of each upload
-    std::unique_ptr<CHttpRequestTask> m_statisticsTask;
     MainWndSpeakers m_speakers;
     std::unique_ptr<SpeakerMonitor> m_monitor;
 };

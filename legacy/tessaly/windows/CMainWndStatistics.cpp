@@ -1,4 +1,4 @@
-// The classic window's marquee over the documents, the start and page reports, and their task.
+// The classic window's marquee over the documents and the start report.
 #include "CMainWnd.h"
 #include "SystemReport.h"
 
@@ -7,20 +7,12 @@
 #include "common/Utilities.h"
 #include "dialogs/CCaptureWndTIP.h"
 #include "dialogs/CMarqueeWnd.h"
-#include "http/CHttpRequestTask.h"
 
 #include "win/WinUser.h"
 
 #include <QUrl>
 
 namespace tessaly {
-
-namespace {
-
-// The window message the statistics task ends with (wParam 1).
-constexpr UINT kRequestTaskDone = 2040;
-
-} // namespace
 
 bool CMainWnd::showMarquee(bool on)
 {
@@ -74,41 +66,9 @@ bool CMainWnd::showMarquee(bool on)
     return sent;
 }
 
-void CMainWnd::queueStatistics(const CString &url)
-{
-    if (m_statisticsTask) {
-        if (m_statisticsTask->addRequest(url, 0, 0, 0))
-            return;
-        // The run found its queue empty already; its done message hands the URL to a new task.
-        return;
-    }
-    m_statisticsTask = std::make_unique<CHttpRequestTask>(url);
-    m_statisticsTask->setTarget(m_hWnd, kRequestTaskDone, 1);
-    m_statisticsTask->start();
-}
-
 void CMainWnd::reportAppLogin()
 {
     queueStatistics(appLoginReportUrl());
-}
-
-void CMainWnd::reportPageView(int page)
-{
-    if (page != 1 && page != 2)
-        return;
-    CString url;
-    url.Format(L"http://%s/page.as?source=tessaly&page=%s&version=%s",
-               CGlobalContext::instance()->pageStatisticsHost().GetString(), page == 1 ? L"ChatView" : L"UserList",
-               reportQueryValue(CString(getAppVersion().c_str())).GetString());
-    queueStatistics(url);
-}
-
-void CMainWnd::onStatisticsDone(WPARAM wParam, LPARAM)
-{
-    if (wParam != 1 || !m_statisticsTask)
-        return;
-    // URLs that came after the run had ended go out with a fresh task.
-    m_statisticsTask = CHttpRequestTask::finish(std::move(m_statisticsTask));
 }
 
 } // namespace tessaly

@@ -54,6 +54,7 @@ struct MainWndBaseTable
         {2033, Handling::Handle, &MainWndBase::onFailureReport, Record::None},
         {2034, Handling::Handle, &MainWndBase::onPopupClosed, Record::None},
         {2037, Handling::Handle, &MainWndBase::onNotice, Record::None},
+        {2040, Handling::Handle, &MainWndBase::onStatisticsDone, Record::None},
         {WM_USER_LIVE_DOC, Handling::Handle, &MainWndBase::onLiveDocument, Record::Protocol},
         {WM_USER_DOC_REMOVE, Handling::Handle, &MainWndBase::onDocumentChanged, Record::Protocol},
         {2110, Handling::Handle, &MainWndBase::onDocWindowResized, Record::None},

@@ -10,6 +10,7 @@
 #include "MainWndMembers.h"
 
 #include "common/TimedIdList.h"
+#include "http/CHttpRequestTask.h"
 #include "protocol/CProtocolMgr.h"
 
 #include "RecParam.h"
@@ -578,8 +579,11 @@ protected:
     void showOnlineCount(DuiLib::CControlUI *discuss);
     // The discussion page is in view: the window's unread count is over.
     virtual void clearUnread() {}
-    // The statistics host hears of the page shown (1 discussion, 2 members).
-    virtual void reportPageView(int page) { (void)page; }
+    // Statistics (MainWndBaseStatistics.cpp): the host hears of the page shown (1 discussion,
+    // 2 members); the reports go out one after another on a task of their own.
+    void reportPageView(int page);
+    void queueStatistics(const CString &url);
+    void onStatisticsDone(WPARAM wParam, LPARAM);
 
     // Pop-ups (MainWndBasePopups.cpp). Timer 4105: the tip that reminds a teacher to begin the
     // class, outside class and outside room type 1, above "ClassStateCheck".
@@ -690,6 +694,7 @@ protected:
     CompactStrip m_compactStrip;
     CCaptureWndTIP *m_captureTip = nullptr; // valid while m_captureTipWindow is a window
     HWND m_captureTipWindow = 0;
+    std::unique_ptr<CHttpRequestTask> m_statisticsTask;
     DWORD m_qualityWarnedAt = 0;
     std::vector<GiftInfo> m_gifts;
     std::vector<CString> m_giftPictures; // URLs to download; only grows

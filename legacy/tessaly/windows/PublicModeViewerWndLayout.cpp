@@ -44,6 +44,11 @@ bool PublicModeViewerWnd::onViewerSelectChanged(DuiLib::TNotifyUI &msg)
         onStartPollCheck(box);
         return true;
     }
+    if (name == L"FaceCheck") {
+        if (checked)
+            openEmotionPicker();
+        return true;
+    }
     if (onChatFontCheck(name, checked))
         return true;
     if (name == L"ChangeLayout" && assistant) {
