@@ -74,6 +74,7 @@ void CHttpFileDownload::run()
         if (notify) {
             // The first progress report goes out from here, so it comes before the end report.
             post(Progress, 0, 0);
+            m_reporting = true;
             m_progress = std::thread([this] { reportProgress(); });
         }
         int wait = m_waitMs;
@@ -100,14 +101,17 @@ void CHttpFileDownload::run()
     }
     m_connection.close();
     closeFile();
+    // The progress thread ends first: a report of it arriving after the end report would take
+    // the finished package back to "downloading".
+    m_reporting = false;
+    if (m_progress.joinable())
+        m_progress.join();
     if (!m_stop && notify) {
         const std::uint64_t received = m_received;
         post(std::uint8_t(result), std::uint8_t(std::min<std::uint64_t>(255, received / m_request.expectedSize)),
              result == ReceiveFailed ? std::uint32_t(m_lastError) : 0);
     }
     m_stop = true;
-    if (m_progress.joinable())
-        m_progress.join();
 }
 
 // The end result of one server, or -1 when it gave no answer to go on from.
@@ -206,7 +210,7 @@ void CHttpFileDownload::reportProgress()
     };
     std::uint32_t lastPosted = 0;
     auto lastTime = std::chrono::steady_clock::time_point();
-    while (!m_stop) {
+    while (m_reporting && !m_stop) {
         const auto now = std::chrono::steady_clock::now();
         const std::uint32_t received = m_received;
         if (now - lastTime >= std::chrono::milliseconds(1000) && received != lastPosted) {

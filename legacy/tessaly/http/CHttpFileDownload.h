@@ -73,6 +73,7 @@ private:
     void closeFile();
 
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_reporting{false}; // the progress thread runs while set
     std::atomic<std::uint32_t> m_received{0};
     int m_lastError = 0;
     FileDownloadRequest m_request;

@@ -124,8 +124,6 @@ private:
 
     // Gifts (CMainWndGifts.cpp).
     void openGiftWindow();
-    // Whether the teacher may be rewarded; a yes is kept per teacher for the process.
-    bool queryTeacherRewardAuth(std::uint32_t teacherId);
     // "GiftCheck" is enabled while a teacher who may be rewarded is listed.
     void updateGiftCheck();
     void onPresentGift(WPARAM, LPARAM lParam);

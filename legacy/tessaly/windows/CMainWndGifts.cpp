@@ -1,6 +1,7 @@
 // The classic window's gifts: the catalogue and its pictures, the teacher reward check and
 // presenting a gift through the web service (lines and lanes of a shown gift are the base's).
 #include "CMainWnd.h"
+#include "RewardAuthentication.h"
 #include "WebJson.h"
 
 #include "app/CGlobalContext.h"
@@ -24,21 +25,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 
-#include <set>
-
 namespace tessaly {
-
-namespace {
-
-// Teachers the web service said may be rewarded, for every classic window of the process. An
-// answer is kept per teacher: another teacher in the room is asked for himself.
-std::set<std::uint32_t> &rewardableTeachers()
-{
-    static std::set<std::uint32_t> teachers;
-    return teachers;
-}
-
-} // namespace
 
 void CMainWnd::openGiftWindow()
 {
@@ -71,35 +58,6 @@ void CMainWnd::openGiftWindow()
     m_giftWnd->ShowWindow(true, true);
 }
 
-bool CMainWnd::queryTeacherRewardAuth(std::uint32_t teacherId)
-{
-    if (rewardableTeachers().count(teacherId))
-        return true;
-    CLogger &log = CLogger::instance();
-    CGlobalContext *context = CGlobalContext::instance();
-    CString url;
-    url.Format(L"http://%s:%d/ajax/liveReward/getTeacherRewardAuthentication?id=%lu", context->liveHost().GetString(),
-               int(context->liveHostPort()), static_cast<unsigned long>(teacherId));
-    const std::unique_ptr<Json::Value> reply = fetchJson(url, CString(), L"getTeacherRewardAuthentication");
-    if (!reply)
-        return false;
-    std::wstring message;
-    if (JsonHelper::getString(*reply, L"message", message))
-        log.logf(L"Error : Request for getTeacherRewardAuthentication, parse Json item 'message' failed, message=%s",
-                 message.c_str());
-    bool answer = false;
-    bool canReward = false;
-    const bool hasSuccess = JsonHelper::getBool(*reply, L"success", answer);
-    if (hasSuccess && JsonHelper::getBool(*reply, L"canReward", canReward))
-        answer = canReward;
-    else
-        log.logf(L"Error : Request for getTeacherRewardAuthentication Failed. no Json item 'sucess'. url=%s",
-                 url.GetString());
-    if (answer)
-        rewardableTeachers().insert(teacherId);
-    return answer;
-}
-
 void CMainWnd::updateGiftCheck()
 {
     DuiLib::CControlUI *check = control(L"GiftCheck");
@@ -107,7 +65,8 @@ void CMainWnd::updateGiftCheck()
     if (!check || !list)
         return;
     UserInfo teacher;
-    const bool rewardable = list->findTeacher(teacher) && queryTeacherRewardAuth(teacher.userId);
+    const bool rewardable = list->findTeacher(teacher)
+                            && requestRewardAuthentication(teacher.userId, RewardReplyRule::CanRewardDecides);
     if (check->IsEnabled() != rewardable)
         check->SetEnabled(rewardable);
 }

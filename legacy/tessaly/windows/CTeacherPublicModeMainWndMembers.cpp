@@ -17,7 +17,7 @@ void CTeacherPublicModeMainWnd::onMembersChanged(const UserInfo *arrived, const 
     if (arrived) {
         if (MainWndMembers::isTeacherRole(arrived->role)) {
             setClassStateLabel(0);
-            if (gift && requestRewardAuthentication(arrived->userId))
+            if (gift && requestRewardAuthentication(arrived->userId, RewardReplyRule::SuccessElseCanReward))
                 gift->SetEnabled(true);
         }
         return;
@@ -43,7 +43,7 @@ void CTeacherPublicModeMainWnd::onMembersChanged(const UserInfo *arrived, const 
     UserInfo teacher;
     const bool teacherListed = list->findTeacher(teacher);
     if (teacherListed || MainWndMembers::isTeacherRole(CGlobalContext::instance()->userRole())) {
-        if (!requestRewardAuthentication(teacherListed ? teacher.userId : 0) && gift)
+        if (!requestRewardAuthentication(teacherListed ? teacher.userId : 0, RewardReplyRule::SuccessElseCanReward) && gift)
             gift->SetEnabled(false);
     } else {
         setClassStateLabel(406);

@@ -184,7 +184,7 @@ void PublicModeViewerWnd::startLivePlay()
     TRTCLivePlayer *player = TRTCLivePlayer::instance();
     if (liveVideoWindow()) {
         hostLiveVideo(true);
-        player->setRenderWindow(TXView(m_liveVideo));
+        player->setRenderWindow(sdkView(m_liveVideo));
     }
     if (player->isPlaying())
         return;

@@ -1,26 +1,43 @@
 #include "RewardAuthentication.h"
+#include "WebJson.h"
 
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
-#include "common/JsonHelper.h"
-#include "common/Utilities.h"
-#include "http/CHttpRequest.h"
 
 #include <mutex>
 #include <set>
+#include <utility>
 
 namespace tessaly {
 
 namespace {
+
 std::mutex g_lock;
-std::set<std::uint32_t> g_rewardable;
+// Keyed by rule too: a yes read one way is not a yes read the other.
+std::set<std::pair<RewardReplyRule, std::uint32_t>> g_rewardable;
+
+// Sets `answer` as `rule` reads the reply; false when a key the rule reads is missing.
+bool readAnswer(const Json::Value &reply, RewardReplyRule rule, bool &answer)
+{
+    answer = false;
+    if (rule == RewardReplyRule::CanRewardDecides) {
+        bool canReward = false;
+        if (!JsonHelper::getBool(reply, L"success", answer) || !JsonHelper::getBool(reply, L"canReward", canReward))
+            return false;
+        answer = canReward;
+        return true;
+    }
+    return JsonHelper::getBool(reply, L"success", answer) || JsonHelper::getBool(reply, L"canReward", answer);
+}
+
 } // namespace
 
-bool requestRewardAuthentication(std::uint32_t teacherId)
+bool requestRewardAuthentication(std::uint32_t teacherId, RewardReplyRule rule)
 {
+    const auto key = std::make_pair(rule, teacherId);
     {
         std::lock_guard<std::mutex> lock(g_lock);
-        if (g_rewardable.count(teacherId))
+        if (g_rewardable.count(key))
             return true;
     }
     CGlobalContext *context = CGlobalContext::instance();
@@ -28,27 +45,7 @@ bool requestRewardAuthentication(std::uint32_t teacherId)
     CString url;
     url.Format(L"http://%s:%d/ajax/liveReward/getTeacherRewardAuthentication?id=%lu", context->liveHost().GetString(),
                int(context->liveHostPort()), static_cast<unsigned long>(teacherId));
-    CHttpRequest request;
-    bool sent = false;
-    for (int attempt = 0; attempt < 3 && !sent; ++attempt)
-        sent = request.get(url, CString());
-    if (!sent) {
-        log.logf(L"Error : Request for getTeacherRewardAuthentication Failed. Error = %d, url = %s",
-                 request.errorNumber(), url.GetString());
-        return false;
-    }
-    if (request.statusCode() != 200) {
-        log.logf(L"Error : Request for getTeacherRewardAuthentication, but the http status = %d, url = %s",
-                 request.statusCode(), url.GetString());
-        return false;
-    }
-    const std::string body = request.responseBody();
-    if (body.empty()) {
-        log.logf(L"Error : Request for getTeacherRewardAuthentication, but the http body is empty. url = %s",
-                 url.GetString());
-        return false;
-    }
-    const std::unique_ptr<Json::Value> reply = JsonHelper::parse(unescapeJsonReply(body));
+    const std::unique_ptr<Json::Value> reply = fetchJson(url, CString(), L"getTeacherRewardAuthentication");
     if (!reply)
         return false;
     std::wstring message;
@@ -56,14 +53,12 @@ bool requestRewardAuthentication(std::uint32_t teacherId)
         log.logf(L"Error : Request for getTeacherRewardAuthentication, parse Json item 'message' failed, message=%s",
                  message.c_str());
     bool answer = false;
-    if (!JsonHelper::getBool(*reply, L"success", answer) && !JsonHelper::getBool(*reply, L"canReward", answer)) {
+    if (!readAnswer(*reply, rule, answer))
         log.logf(L"Error : Request for getTeacherRewardAuthentication Failed. no Json item 'sucess'. url=%s",
                  url.GetString());
-        return false;
-    }
     if (answer) {
         std::lock_guard<std::mutex> lock(g_lock);
-        g_rewardable.insert(teacherId);
+        g_rewardable.insert(key);
     }
     return answer;
 }

@@ -222,6 +222,7 @@ TEST_F(PackageDownloadTest, EndResultsByReply)
         // The first report is progress, even for the quickest download.
         ASSERT_FALSE(run.reports.empty());
         EXPECT_EQ(run.reports.front().state, 2) << c.name;
+        EXPECT_EQ(run.endIndex(), int(run.reports.size()) - 1) << c.name << ": no progress after the end";
     }
 }
 

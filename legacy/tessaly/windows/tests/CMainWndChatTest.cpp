@@ -73,6 +73,7 @@ protected:
     void SetUp() override
     {
         mainwndtest::dataFolder();
+        ASSERT_TRUE(mainwndtest::answerWebLocally(web_));
         DuiLib::CPaintManagerUI::SetResourcePath(QStringLiteral(TESSALY_SKIN_DIR).toStdWString().c_str());
         CGlobalContext *context = CGlobalContext::instance();
         context->loadEmotions(CString(QStringLiteral(TESSALY_SKIN_DIR "/Skin/Emotion")));
@@ -123,6 +124,7 @@ protected:
         window_->paintManager().SendNotify(msg);
     }
 
+    qortest::LegacyWebServer web_;
     std::unique_ptr<CMainWnd> window_;
     DuiLib::CRichEditUI *output_ = nullptr;
     DuiLib::CRichEditUI *input_ = nullptr;

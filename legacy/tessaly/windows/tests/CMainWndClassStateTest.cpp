@@ -16,84 +16,15 @@ using namespace mainwndtest;
 
 namespace {
 
-constexpr std::uint32_t Invented = 900000; // the server's first invented member, role 1
-
-QString rolePayload(std::uint32_t userId, int role)
-{
-    QByteArray b(9, '\0');
-    for (int i = 0; i < 4; ++i)
-        b[i] = char((userId >> (8 * i)) & 0xFF);
-    b[4] = 21;
-    b[6] = char(role);
-    b[7] = 1;
-    b[8] = 1;
-    return QString::fromLatin1(b.toHex());
-}
-
-class CMainWndClassStateTest : public CMainWndRoomTest
+class CMainWndClassStateTest : public CMainWndStageTest
 {
 protected:
-    void SetUp() override
-    {
-        CMainWndRoomTest::SetUp();
-        logStart_ = logText().size();
-    }
-    void TearDown() override
-    {
-        CMainWndRoomTest::TearDown();
-        for (const Removed &d : removed_)
-            mediaengine::Control::addDevice(d.kind, d.id, d.name);
-    }
-    void join(std::uint32_t userId, int role, int roomState)
-    {
-        script({{"action", "join"}, {"role", role}, {"roomState", roomState}});
-        script({{"action", "members"}, {"extra", 1}});
-        ASSERT_TRUE(start(userId, 1));
-        ASSERT_TRUE(waitFor([&] {
-            return (window_->flags() & CMainWnd::JoinedFlag) && window_->members().present().size() == 2;
-        }));
-        self_ = userId;
-    }
-    void script(const QJsonObject &action) { ASSERT_TRUE(server_.control(action).value("ok").toBool()); }
-    void roleChange(std::uint32_t userId, int role)
-    {
-        script({{"action", "send"}, {"user", int(self_)}, {"type", 810}, {"sender", 0},
-                {"payload", rolePayload(userId, role)}});
-    }
-    // The roles this client sent for the user, in order.
-    std::vector<int> sentRoles(std::uint32_t userId)
-    {
-        std::vector<int> roles;
-        for (const QJsonValue &e : sent(810)) {
-            const QJsonObject o = e.toObject();
-            const QByteArray payload = QByteArray::fromHex(o.value("payload").toString().toLatin1());
-            if (std::uint32_t(o.value("user").toInt()) != self_ || payload.size() < 7)
-                continue;
-            std::uint32_t id = 0;
-            for (int i = 0; i < 4; ++i)
-                id |= std::uint32_t(std::uint8_t(payload[i])) << (8 * i);
-            if (id == userId)
-                roles.push_back(std::uint8_t(payload[6]));
-        }
-        return roles;
-    }
-    DuiLib::COptionUI *box(const wchar_t *name)
-    {
-        return dynamic_cast<DuiLib::COptionUI *>(window_->paintManager().FindControl(name));
-    }
-    void removeDevices(mediaengine::DeviceKind kind, const std::vector<MediaDeviceInfo> &devices)
-    {
-        for (const MediaDeviceInfo &d : devices) {
-            removed_.push_back({kind, d.id.toQString().toStdString(), d.name.toQString().toStdString()});
-            mediaengine::Control::removeDevice(kind, removed_.back().id);
-        }
-    }
-    QString newLog() const { return logText().mid(logStart_); }
+    DuiLib::COptionUI *box(const wchar_t *name) { return find<DuiLib::COptionUI>(name); }
     // Begins the class with the box as `role`, puts a member on the stage and ends it again: the
     // room record goes with each, the live state with the begin, the speaker back to role 1.
     void beginAndEnd(int role, const wchar_t *name, std::uint32_t running, const char *beginLine)
     {
-        join(1001, role, 4);
+        join(1001, role, 4, 1);
         const int rooms = sent(811).size();
         box(name)->SetVisible(true);
         box(name)->Selected(true);
@@ -137,16 +68,6 @@ protected:
         EXPECT_FALSE(apply->IsSelected());
         EXPECT_EQ(sentRoles(self_).size(), 2u);
     }
-
-    struct Removed
-    {
-        mediaengine::DeviceKind kind;
-        std::string id;
-        std::string name;
-    };
-    std::vector<Removed> removed_;
-    std::uint32_t self_ = 0;
-    int logStart_ = 0;
 };
 
 TEST_F(CMainWndClassStateTest, TeacherBeginsAndEndsTheClass)
@@ -161,13 +82,13 @@ TEST_F(CMainWndClassStateTest, AssistantBeginsAndEndsHisClass)
 
 TEST_F(CMainWndClassStateTest, StudentAsksForTheFloorOnlyWithHisDevices)
 {
-    join(1002, 1, 2);
+    join(1002, 1, 2, 1);
     askForTheFloor(box(L"ApplySpeakCheck"));
 }
 
 TEST_F(CMainWndClassStateTest, ExtendTimeBoxOpensTheRequestAboveItAndAGrantClosesIt)
 {
-    join(1001, 128, 2);
+    join(1001, 128, 2, 1);
     auto *extend = box(L"ExtendTimeCheck");
     ASSERT_NE(extend, nullptr);
     extend->Selected(true);

@@ -25,7 +25,6 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QTcpServer>
@@ -61,40 +60,31 @@ QString md5Of(const QByteArray &bytes)
     return QString::fromStdString(digest.hexDigest());
 }
 
-class CMainWndDocumentsTest : public ::testing::Test
+class CMainWndDocumentsTest : public mainwndtest::ClassicWindowTest
 {
 protected:
-    void SetUp() override
+    void prepare(CGlobalContext &context) override
     {
-        mainwndtest::dataFolder();
-        ASSERT_TRUE(web_.start());
-        win32::setWinHttpTransport(web_.transport());
         ASSERT_TRUE(files_.start());
         package_ = LegacyFileServer::tqlPackage({{1, jpeg(qRgb(200, 0, 0))}, {2, jpeg(qRgb(0, 0, 200))}});
-        DuiLib::CPaintManagerUI::SetResourcePath(QStringLiteral(TESSALY_SKIN_DIR).toStdWString().c_str());
-        CGlobalContext *context = CGlobalContext::instance();
-        context->userInfo().userId = 1001;
-        context->userInfo().role = 1;
-        context->roomInfo().roomId = 5001;
+        context.userInfo().userId = 1001;
+        context.userInfo().role = 1;
+        context.roomInfo().roomId = 5001;
         ServerEntry entry;
         entry.serverId = 3;
         entry.kind = 3;
         entry.address = ::inet_addr("127.0.0.1");
         entry.port = files_.port();
-        context->setAssignedFileServer(entry);
+        context.setAssignedFileServer(entry);
         CSqliteMgr::instance()->open(1001);
-        window_ = std::make_unique<CMainWnd>();
-        ASSERT_TRUE(window_->Create(0, L"TessalyV3", 0x10C70000, win32::WS_EX_APPWINDOW, 0, 0, 0, 0));
-        context->setMainWindow(window_->GetHWND());
-        duitest::layout(*window_);
+        // The folder outlives a test in one process: each starts without the packages of another.
+        QDir(CMainWnd::downloadFolder().toQString()).removeRecursively();
     }
     void TearDown() override
     {
         CDocFileManager::instance().clearAll();
-        mainwndtest::closeWindow(window_);
-        win32::setWinHttpTransport(win32::WinHttpTransport{});
+        ClassicWindowTest::TearDown();
     }
-    LRESULT send(UINT id, WPARAM wParam, LPARAM lParam) { return ::SendMessageW(window_->GetHWND(), id, wParam, lParam); }
     void serveFileServers(quint16 port)
     {
         web_.route("/ajax/live/getDocServer",
@@ -137,10 +127,8 @@ protected:
     }
     QString folder() const { return CMainWnd::downloadFolder().toQString(); }
 
-    LegacyWebServer web_;
     LegacyFileServer files_;
     QByteArray package_;
-    std::unique_ptr<CMainWnd> window_;
 };
 
 } // namespace
@@ -150,8 +138,8 @@ TEST_F(CMainWndDocumentsTest, AnAnnouncedPackageComesOverHttpIsShownStoredAndReu
     serveFileServers(web_.plain().port());
     web_.plain().route("/777.tql", TestHttpServer::Response::ok(package_));
     announce(announced(777));
-    EXPECT_TRUE(mainwndtest::logText().contains("delay time : 1000 ms")) << "a second per started 4 MiB";
-    ASSERT_TRUE(mainwndtest::waitFor([&] { return stateOf(777) == CDocFileManager::kUnpacked; })) << mainwndtest::logText().toStdString();
+    EXPECT_TRUE(newLog().contains("delay time : 1000 ms")) << "a second per started 4 MiB";
+    ASSERT_TRUE(mainwndtest::waitFor([&] { return stateOf(777) == CDocFileManager::kUnpacked; })) << newLog().toStdString();
     EXPECT_TRUE(QFile::exists(folder() + "777"));
     EXPECT_TRUE(QFile::exists(folder() + "777_p/Slide1.jpg"));
     EXPECT_TRUE(QFile::exists(folder() + "777_p/Slide2.jpg"));
@@ -203,9 +191,9 @@ TEST_F(CMainWndDocumentsTest, AFailedHttpDownloadFallsBackToTheFileServer)
     files_.setFile(778, package_);
     FileRecord r = announced(778);
     announce(r);
-    ASSERT_TRUE(mainwndtest::waitFor([&] { return stateOf(778) == CDocFileManager::kUnpacked; })) << mainwndtest::logText().toStdString();
-    EXPECT_TRUE(mainwndtest::logText().contains("Error : HTTP File Download Failed, file : 778"));
-    EXPECT_TRUE(mainwndtest::logText().contains("Infor : file recieve finish, id=778, total_page=2"));
+    ASSERT_TRUE(mainwndtest::waitFor([&] { return stateOf(778) == CDocFileManager::kUnpacked; })) << newLog().toStdString();
+    EXPECT_TRUE(newLog().contains("Error : HTTP File Download Failed, file : 778"));
+    EXPECT_TRUE(newLog().contains("Infor : file recieve finish, id=778, total_page=2"));
     EXPECT_TRUE(QFile::exists(folder() + "778_p/Slide2.jpg"));
     bool fromFileServer = false;
     for (const LegacyFileServer::Request &request : files_.requests())
@@ -226,10 +214,10 @@ TEST_F(CMainWndDocumentsTest, ConversionResultsSetTheirStatesAndAFileIdOfZeroIsR
         announce(announced(id, 1001, c.result));
         EXPECT_EQ(stateOf(id), c.state);
     }
-    EXPECT_TRUE(mainwndtest::logText().contains("Error : file converted failed, file is encryped file, file(课件.pptx), id=901, error code = -1"));
+    EXPECT_TRUE(newLog().contains("Error : file converted failed, file is encryped file, file(课件.pptx), id=901, error code = -1"));
 
     announce(announced(0));
-    EXPECT_TRUE(mainwndtest::logText().contains("Error : file record without id dropped"));
+    EXPECT_TRUE(newLog().contains("Error : file record without id dropped"));
     std::vector<DocFileBrief> listed;
     CDocFileManager::instance().listFiles(listed);
     for (const DocFileBrief &b : listed)
@@ -268,12 +256,12 @@ TEST_F(CMainWndDocumentsTest, AFileAnnouncedDuringItsOwnUploadIsAskedAgainAtMost
     ASSERT_TRUE(CDocFileManager::instance().startTransfer(upload, true));
 
     announce(r);
-    ASSERT_TRUE(mainwndtest::waitFor([&] { return mainwndtest::logText().contains("file still uploading after 100 announcements, dropped"); }))
-        << mainwndtest::logText().count("still in uploading status");
-    EXPECT_EQ(mainwndtest::logText().count("try times("), 100);
+    ASSERT_TRUE(mainwndtest::waitFor([&] { return newLog().contains("file still uploading after 100 announcements, dropped"); }))
+        << newLog().count("still in uploading status");
+    EXPECT_EQ(newLog().count("try times("), 100);
     QCoreApplication::processEvents();
     duitest::settle();
-    EXPECT_EQ(mainwndtest::logText().count("try times("), 100) << "nothing posted after the drop";
+    EXPECT_EQ(newLog().count("try times("), 100) << "nothing posted after the drop";
 }
 
 TEST_F(CMainWndDocumentsTest, AnUploadedDeckReachesTheFileServerAndItsNameAndDigestAreChecked)
@@ -305,8 +293,8 @@ TEST_F(CMainWndDocumentsTest, AnUploadedDeckReachesTheFileServerAndItsNameAndDig
     EXPECT_EQ(boxes, 1) << "57 + 3 + 5 + 1 = 66 bytes";
     const QString path = deck(QString(58, 'a') + ".pptx", QByteArray(20000, 'd'));
     upload(path);
-    ASSERT_TRUE(mainwndtest::waitFor([&] { return mainwndtest::logText().contains("Infor : file send finish"); })) << mainwndtest::logText().toStdString();
-    EXPECT_TRUE(mainwndtest::logText().contains("Infor : upload file(" + path + ")"));
+    ASSERT_TRUE(mainwndtest::waitFor([&] { return newLog().contains("Infor : file send finish"); })) << newLog().toStdString();
+    EXPECT_TRUE(newLog().contains("Infor : upload file(" + path + ")"));
     bool uploaded = false;
     for (const LegacyFileServer::Request &r : files_.requests())
         uploaded = uploaded || r.body.size() > 16;
@@ -316,7 +304,7 @@ TEST_F(CMainWndDocumentsTest, AnUploadedDeckReachesTheFileServerAndItsNameAndDig
     expectBox();
     upload(deck("copy.pptx", QByteArray(20000, 'd')));
     EXPECT_EQ(boxes, 2);
-    EXPECT_TRUE(mainwndtest::logText().contains("The file is already choosed!") || mainwndtest::logText().contains("该文件已经选择过了"));
+    EXPECT_TRUE(newLog().contains("The file is already choosed!") || newLog().contains("该文件已经选择过了"));
     mfc::setDialogAnswerer({});
 }
 
@@ -368,15 +356,15 @@ TEST_F(CMainWndDocumentsTest, APictureSetIsPackedUploadedAndItsPackageRemovedAft
     });
     window_->paintManager().SendNotify(window_->paintManager().FindControl(L"UploadImageBtn"), L"click");
     const QString package = folder() + "图片集1.tql";
-    EXPECT_TRUE(mainwndtest::logText().contains("Infor : upload file(" + package + ")")) << mainwndtest::logText().toStdString();
-    ASSERT_TRUE(mainwndtest::waitFor([&] { return mainwndtest::logText().contains("Infor : file send finish"); }));
+    EXPECT_TRUE(newLog().contains("Infor : upload file(" + package + ")")) << newLog().toStdString();
+    ASSERT_TRUE(mainwndtest::waitFor([&] { return newLog().contains("Infor : file send finish"); }));
     ASSERT_TRUE(mainwndtest::waitFor([&] { return !QFile::exists(package); })) << "the uploaded package is removed";
 
     // A set with a picture that is gone is neither packed nor sent.
     chosen << dir.filePath("gone.png");
     window_->paintManager().SendNotify(window_->paintManager().FindControl(L"UploadImageBtn"), L"click");
-    EXPECT_TRUE(mainwndtest::logText().contains("Error : calculate image MD5 value failed."));
-    EXPECT_EQ(mainwndtest::logText().count("Infor : upload file("), 1);
+    EXPECT_TRUE(newLog().contains("Error : calculate image MD5 value failed."));
+    EXPECT_EQ(newLog().count("Infor : upload file("), 1);
     mfc::setDialogAnswerer({});
 }
 
@@ -407,7 +395,7 @@ TEST_F(CMainWndDocumentsTest, ARemovedDocumentTakesOnlyItsOwnFiles)
     };
     remove(12, 77);
     EXPECT_TRUE(QFile::exists(folder() + "12")) << "a student may not remove it";
-    EXPECT_TRUE(mainwndtest::logText().contains("Warning : message 2081 from sender 77 dropped"));
+    EXPECT_TRUE(newLog().contains("Warning : message 2081 from sender 77 dropped"));
     remove(12, 3);
     EXPECT_FALSE(QFile::exists(folder() + "12"));
     EXPECT_FALSE(QDir(folder() + "12_p").exists());
@@ -445,7 +433,7 @@ TEST_F(CMainWndDocumentsTest, AFailedDownloadIsFetchedAgainOnRetryAndAFailedRetr
     answer(4);
     send(2033, 1, LPARAM(new std::uint64_t(779)));
     ASSERT_TRUE(mainwndtest::waitFor([&] { return stateOf(779) == CDocFileManager::kUnpacked; }))
-        << mainwndtest::logText().toStdString();
+        << newLog().toStdString();
     bool fromFileServer = false;
     for (const LegacyFileServer::Request &request : files_.requests())
         fromFileServer = fromFileServer || request.fileId == 779;
@@ -461,6 +449,6 @@ TEST_F(CMainWndDocumentsTest, AFailedDownloadIsFetchedAgainOnRetryAndAFailedRetr
     send(2033, 1, LPARAM(new std::uint64_t(780)));
     answer(IDCANCEL);
     ASSERT_TRUE(mainwndtest::waitFor([&] { return answers.size() == 4; }));
-    EXPECT_TRUE(mainwndtest::logText().contains(
+    EXPECT_TRUE(newLog().contains(
         "Error : try to download file again failed, file(课件.pptx), file id = 780"));
 }

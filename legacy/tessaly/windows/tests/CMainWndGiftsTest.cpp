@@ -19,9 +19,7 @@
 #include "LegacyRewardService.h"
 #include "LegacyWebServer.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -44,36 +42,16 @@ UserInfo someone(std::uint32_t id, int role, const QString &name)
     return u;
 }
 
-class CMainWndGiftsTest : public ::testing::Test
+class CMainWndGiftsTest : public mainwndtest::ClassicWindowTest
 {
 protected:
-    void SetUp() override
+    void prepare(CGlobalContext &context) override
     {
-        mainwndtest::dataFolder();
-        ASSERT_TRUE(web_.start());
-        win32::setWinHttpTransport(web_.transport());
         service_ = std::make_unique<LegacyRewardService>(web_);
-        DuiLib::CPaintManagerUI::SetResourcePath(QStringLiteral(TESSALY_SKIN_DIR).toStdWString().c_str());
-        CGlobalContext *context = CGlobalContext::instance();
-        context->userInfo() = someone(1001, 1, "student");
-        context->roomInfo().proxyId = 8001;
-        context->setCookieString(CString(L"LRTQUSS=student-session; other=1"));
+        context.userInfo() = someone(1001, 1, "student");
+        context.roomInfo().proxyId = 8001;
+        context.setCookieString(CString(L"LRTQUSS=student-session; other=1"));
         CSqliteMgr::instance()->open(1001);
-        window_ = std::make_unique<CMainWnd>();
-        ASSERT_TRUE(window_->Create(0, L"TessalyV3", 0x10C70000, win32::WS_EX_APPWINDOW, 0, 0, 0, 0));
-        context->setMainWindow(window_->GetHWND());
-        duitest::layout(*window_);
-    }
-    void TearDown() override
-    {
-        mainwndtest::closeWindow(window_);
-        win32::setWinHttpTransport(win32::WinHttpTransport{});
-    }
-    LRESULT send(UINT id, WPARAM wParam, LPARAM lParam) { return ::SendMessageW(window_->GetHWND(), id, wParam, lParam); }
-    DuiLib::CControlUI *control(const wchar_t *name) { return window_->paintManager().FindControl(name); }
-    void listMembers(std::vector<UserInfo> users)
-    {
-        send(WM_USER_MEMBER_LIST, 1, LPARAM(new std::vector<UserInfo>(std::move(users))));
     }
     void receiveGift(const UserInfo &from, std::uint16_t gift, std::uint16_t count)
     {
@@ -89,9 +67,7 @@ protected:
     }
     QString giftFolder() const { return QString::fromStdWString(getAppDataDir()) + "Gift"; }
 
-    LegacyWebServer web_;
     std::unique_ptr<LegacyRewardService> service_;
-    std::unique_ptr<CMainWnd> window_;
 };
 
 } // namespace
@@ -109,8 +85,8 @@ TEST_F(CMainWndGiftsTest, TheCatalogueIsStoredAndItsPicturesLandInThePerUserFold
     EXPECT_EQ(stored.gift_name, CString(L"掌声"));
     // The run goes one picture after another: both ".." entries fail last.
     ASSERT_TRUE(mainwndtest::waitFor([&] { return QFile::exists(giftFolder() + "/rose.png") && QFile::exists(giftFolder() + "/clap.png")
-                                       && mainwndtest::logText().count("DownLoad Gift Image error code") == 2; }))
-        << mainwndtest::logText().toStdString();
+                                       && newLog().count("DownLoad Gift Image error code") == 2; }))
+        << newLog().toStdString();
     EXPECT_EQ(QDir(giftFolder()).entryList(QDir::Files).size(), 2) << "the \"..\" picture wrote nothing";
     const QString program = QString::fromStdWString(getModuleDir());
     for (const QString &written : {program + "rose.png", program + "Skin/Gift/rose.png", program + "Skin/Gift/clap.png"})
@@ -170,7 +146,7 @@ TEST_F(CMainWndGiftsTest, APresentIsChargedWithTheCookieAndShownAsALine)
     EXPECT_DOUBLE_EQ(service_->balance(), 85.0);
     EXPECT_TRUE(outputText().contains("student 送出 3个掌声")) << outputText().toStdString();
     EXPECT_EQ(window_->queuedGifts(), 1u);
-    EXPECT_FALSE(mainwndtest::logText().contains("student-session")) << "the cookie is never logged";
+    EXPECT_FALSE(newLog().contains("student-session")) << "the cookie is never logged";
     for (const QByteArray &header : service_->cookieHeaders())
         if (!header.isEmpty())
             EXPECT_TRUE(header.contains("LRTQUSS=student-session"));
@@ -180,7 +156,7 @@ TEST_F(CMainWndGiftsTest, APresentIsChargedWithTheCookieAndShownAsALine)
     present(1, 1);
     EXPECT_EQ(service_->refusedPresents(), 1);
     EXPECT_EQ(window_->queuedGifts(), 1u);
-    EXPECT_TRUE(mainwndtest::logText().contains("Error : Request for presentGift, parse Json item 'message' failed, message=not logged in"));
+    EXPECT_TRUE(newLog().contains("Error : Request for presentGift, parse Json item 'message' failed, message=not logged in"));
 }
 
 TEST_F(CMainWndGiftsTest, AFourthGiftWaitsForAFreeLaneAndLongNamesAreShortened)
@@ -211,10 +187,10 @@ TEST_F(CMainWndGiftsTest, NoticesByCodeShowTheirLanguageTexts)
     });
     send(2037, 22, 0);
     EXPECT_TRUE(shown);
-    EXPECT_TRUE(mainwndtest::logText().contains(QStringLiteral("Infor : message box %1: %2")
+    EXPECT_TRUE(newLog().contains(QStringLiteral("Infor : message box %1: %2")
                                        .arg(CGlobalContext::instance()->languageTable().text(112).toQString(),
                                             text.toQString())));
-    const int boxes = mainwndtest::logText().count("Infor : message box");
+    const int boxes = newLog().count("Infor : message box");
     send(2037, 99, 0);
-    EXPECT_EQ(mainwndtest::logText().count("Infor : message box"), boxes) << "an unknown code shows nothing";
+    EXPECT_EQ(newLog().count("Infor : message box"), boxes) << "an unknown code shows nothing";
 }

@@ -38,6 +38,7 @@ protected:
     void SetUp() override
     {
         mainwndtest::dataFolder();
+        ASSERT_TRUE(mainwndtest::answerWebLocally(web_));
         ASSERT_TRUE(server_.start()) << server_.error().toStdString();
         logStart_ = logText().size();
         QFile ini(QString::fromStdWString(getAppDataDir()) + "Tessaly.ini");
@@ -47,14 +48,7 @@ protected:
         CGlobalContext::destroyInstance();
         DuiLib::CPaintManagerUI::SetResourcePath(QStringLiteral(TESSALY_SKIN_DIR).toStdWString().c_str());
     }
-    void TearDown() override
-    {
-        if (window_ && window_->GetHWND())
-            window_->Close();
-        duitest::settle();
-        window_.reset();
-        CGlobalContext::destroyInstance();
-    }
+    void TearDown() override { mainwndtest::closeWindow(window_); }
     // The window as start-up makes it, for this user, started.
     bool start(std::uint32_t userId, int role)
     {
@@ -89,6 +83,7 @@ protected:
     bool joined() const { return window_->flags() & CMainWnd::JoinedFlag; }
 
     LegacyClassroomServer server_;
+    qortest::LegacyWebServer web_;
     std::unique_ptr<CMainWnd> window_;
     int logStart_ = 0;
 };

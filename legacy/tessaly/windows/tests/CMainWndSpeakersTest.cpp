@@ -18,77 +18,17 @@ using namespace mainwndtest;
 
 namespace {
 
-constexpr std::uint32_t Invented = 900000; // the server's invented members: 900000 + i, role 1
-
-// A role change payload as clients send it (no names).
-QString rolePayload(std::uint32_t userId, int role)
-{
-    QByteArray b(9, '\0');
-    for (int i = 0; i < 4; ++i)
-        b[i] = char((userId >> (8 * i)) & 0xFF);
-    b[4] = 21;
-    b[6] = char(role);
-    b[7] = 1;
-    b[8] = 1;
-    return QString::fromLatin1(b.toHex());
-}
-
-class CMainWndSpeakersTest : public CMainWndRoomTest
+class CMainWndSpeakersTest : public CMainWndStageTest
 {
 protected:
-    void SetUp() override
-    {
-        CMainWndRoomTest::SetUp();
-        logStart_ = logText().size();
-    }
-    void TearDown() override
-    {
-        CMainWndRoomTest::TearDown();
-        for (const Removed &d : removed_)
-            mediaengine::Control::addDevice(d.kind, d.id, d.name);
-    }
     // Joins as the user with the role the server grants, in room state 2, with invented members.
-    void join(std::uint32_t userId, int role, int members)
-    {
-        script({{"action", "join"}, {"role", role}, {"roomState", 2}});
-        script({{"action", "members"}, {"extra", members}});
-        ASSERT_TRUE(start(userId, 1));
-        ASSERT_TRUE(waitFor([&] {
-            return (window_->flags() & CMainWnd::JoinedFlag) && window_->members().present().size() == size_t(members + 1);
-        }));
-        self_ = userId;
-    }
+    void join(std::uint32_t userId, int role, int members) { CMainWndStageTest::join(userId, role, 2, members); }
     // How the own user answers the floor: 0 ask, 1 sound, 2 video.
     void answerMode(int index)
     {
         LanguageFile language({{901, QStringLiteral("最多%d人")}});
         static_cast<CTQMenuComboUI *>(find<DuiLib::CControlUI>(L"AutoAnswerCombo"))->SelectItem(index, true);
         ASSERT_EQ(window_->speakMode(), index);
-    }
-    void script(const QJsonObject &action) { ASSERT_TRUE(server_.control(action).value("ok").toBool()); }
-    // A role change as the server delivers it from the sender.
-    void roleChange(std::uint32_t userId, int role, std::uint32_t sender)
-    {
-        script({{"action", "send"}, {"user", int(self_)}, {"type", 810}, {"sender", int(sender)},
-                {"payload", rolePayload(userId, role)}});
-    }
-    // The roles this client sent for the user, in order.
-    std::vector<int> sentRoles(std::uint32_t userId)
-    {
-        std::vector<int> roles;
-        const QJsonArray events = server_.state().value("events").toArray();
-        for (const QJsonValue &e : events) {
-            const QJsonObject o = e.toObject();
-            const QByteArray payload = QByteArray::fromHex(o.value("payload").toString().toLatin1());
-            if (o.value("type").toInt() != 810 || std::uint32_t(o.value("user").toInt()) != self_ || payload.size() < 7)
-                continue;
-            std::uint32_t id = 0;
-            for (int i = 0; i < 4; ++i)
-                id |= std::uint32_t(std::uint8_t(payload[i])) << (8 * i);
-            if (id == userId)
-                roles.push_back(std::uint8_t(payload[6]));
-        }
-        return roles;
     }
     int memberRole(std::uint32_t userId) const
     {
@@ -102,30 +42,6 @@ protected:
             ids.push_back(u.userId);
         return ids;
     }
-    template <typename T>
-    T *find(const wchar_t *name)
-    {
-        return dynamic_cast<T *>(window_->paintManager().FindControl(name));
-    }
-    QString newLog() const { return logText().mid(logStart_); }
-    // Taken away until the test ends.
-    void removeDevices(mediaengine::DeviceKind kind, const std::vector<MediaDeviceInfo> &devices)
-    {
-        for (const MediaDeviceInfo &d : devices) {
-            removed_.push_back({kind, d.id.toQString().toStdString(), d.name.toQString().toStdString()});
-            mediaengine::Control::removeDevice(kind, removed_.back().id);
-        }
-    }
-
-    std::uint32_t self_ = 0;
-    int logStart_ = 0;
-    struct Removed
-    {
-        mediaengine::DeviceKind kind;
-        std::string id;
-        std::string name;
-    };
-    std::vector<Removed> removed_;
 };
 
 } // namespace

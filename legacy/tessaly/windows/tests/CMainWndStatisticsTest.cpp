@@ -15,9 +15,7 @@
 #include "LegacyWebServer.h"
 #include "MainWndTestSupport.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrlQuery>
@@ -30,14 +28,6 @@ using qortest::TestHttpServer;
 
 namespace {
 
-QString statisticsDataFolder()
-{
-    static QTemporaryDir folder;
-    static const bool set = qputenv("XDG_DATA_HOME", folder.path().toUtf8());
-    (void)set;
-    return folder.path();
-}
-
 void writeFile(const QString &path, const QByteArray &text)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -46,30 +36,16 @@ void writeFile(const QString &path, const QByteArray &text)
     file.write(text);
 }
 
-class CMainWndStatisticsTest : public ::testing::Test
+class CMainWndStatisticsTest : public mainwndtest::ClassicWindowTest
 {
 protected:
-    void SetUp() override
+    void prepare(CGlobalContext &context) override
     {
-        statisticsDataFolder();
-        ASSERT_TRUE(web_.start());
-        win32::setWinHttpTransport(web_.transport());
         web_.route("/appStatistic.do", LegacyWebServer::json("{}"));
         web_.route("/page.as", LegacyWebServer::json("{}"));
-        DuiLib::CPaintManagerUI::SetResourcePath(QStringLiteral(TESSALY_SKIN_DIR).toStdWString().c_str());
-        CGlobalContext *context = CGlobalContext::instance();
-        context->userInfo().userId = 1001;
-        context->userInfo().userName = L"li.wang";
-        context->setUserRole(1);
-        window_ = std::make_unique<CMainWnd>();
-        ASSERT_TRUE(window_->Create(0, L"TessalyV3", 0x10C70000, win32::WS_EX_APPWINDOW, 0, 0, 0, 0));
-        context->setMainWindow(window_->GetHWND());
-        duitest::layout(*window_);
-    }
-    void TearDown() override
-    {
-        mainwndtest::closeWindow(window_);
-        win32::setWinHttpTransport(win32::WinHttpTransport{});
+        context.userInfo().userId = 1001;
+        context.userInfo().userName = L"li.wang";
+        context.setUserRole(1);
     }
     void roomFlags(std::uint16_t actFlags, std::uint32_t sender = 0)
     {
@@ -87,19 +63,6 @@ protected:
                 found.append(r);
         return found;
     }
-    bool pumpFor(const std::function<bool()> &done)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done() && timer.elapsed() < 10000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            duitest::settle();
-        }
-        return done();
-    }
-
-    LegacyWebServer web_;
-    std::unique_ptr<CMainWnd> window_;
 };
 
 } // namespace
@@ -173,7 +136,7 @@ TEST_F(CMainWndStatisticsTest, TheFirstJoinReportsTheStartAndTheChatPageAndTabsR
     reply[33] = 0x02;
     reply[64] = 1;
     ::SendMessageW(window_->GetHWND(), WM_USER_JOINROOM_RESULT, 1, LPARAM(reply));
-    ASSERT_TRUE(pumpFor([&] { return !reports("/appStatistic.do").isEmpty() && !reports("/page.as").isEmpty(); }));
+    ASSERT_TRUE(mainwndtest::waitFor([&] { return !reports("/appStatistic.do").isEmpty() && !reports("/page.as").isEmpty(); }));
     const QUrlQuery start(QUrl(QString::fromUtf8(reports("/appStatistic.do")[0].target)).query());
     EXPECT_EQ(start.queryItemValue("action"), "appLoginStatistic");
     EXPECT_EQ(start.queryItemValue("appName"), "Tessaly");
@@ -192,5 +155,5 @@ TEST_F(CMainWndStatisticsTest, TheFirstJoinReportsTheStartAndTheChatPageAndTabsR
             names << QUrlQuery(QUrl(QString::fromUtf8(r.target)).query()).queryItemValue("page");
         return names;
     };
-    EXPECT_TRUE(pumpFor([&] { return pages().contains("UserList"); })) << pages().join(',').toStdString();
+    EXPECT_TRUE(mainwndtest::waitFor([&] { return pages().contains("UserList"); })) << pages().join(',').toStdString();
 }

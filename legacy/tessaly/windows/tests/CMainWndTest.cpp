@@ -31,35 +31,15 @@ using mainwndtest::member;
 
 namespace {
 
-class CMainWndTest : public ::testing::Test
+class CMainWndTest : public mainwndtest::ClassicWindowTest
 {
 protected:
-    void SetUp() override
+    void prepare(CGlobalContext &context) override
     {
-        mainwndtest::dataFolder();
-        DuiLib::CPaintManagerUI::SetResourcePath(QStringLiteral(TESSALY_SKIN_DIR).toStdWString().c_str());
-        CGlobalContext *context = CGlobalContext::instance();
-        context->userInfo() = member(1001, 3, L"teacher");
-        context->setRoomState(0);
-        context->setActFlags(0);
-        window_ = std::make_unique<CMainWnd>();
-        ASSERT_TRUE(window_->Create(0, L"TessalyV3", 0x10C70000, win32::WS_EX_APPWINDOW, 0, 0, 0, 0));
-        context->setMainWindow(window_->GetHWND());
-        duitest::layout(*window_);
+        context.userInfo() = member(1001, 3, L"teacher");
+        context.setRoomState(0);
+        context.setActFlags(0);
     }
-    void TearDown() override
-    {
-        mainwndtest::closeWindow(window_);
-    }
-    LRESULT send(UINT id, WPARAM wParam, LPARAM lParam) { return ::SendMessageW(window_->GetHWND(), id, wParam, lParam); }
-    // Hands the window a member list as the protocol client posts it.
-    void listMembers(std::vector<UserInfo> users)
-    {
-        send(WM_USER_MEMBER_LIST, 1, LPARAM(new std::vector<UserInfo>(std::move(users))));
-    }
-    DuiLib::CControlUI *control(const wchar_t *name) { return window_->paintManager().FindControl(name); }
-
-    std::unique_ptr<CMainWnd> window_;
 };
 
 } // namespace
@@ -113,7 +93,7 @@ TEST_F(CMainWndTest, ForgedSendersChangeNeitherRoomNorUsers)
     EXPECT_EQ(context->roomState(), 0u);
     EXPECT_EQ(context->actFlags(), 0u);
     EXPECT_FALSE(context->userFlags() & 0x80);
-    const QString log = mainwndtest::logText();
+    const QString log = newLog();
     EXPECT_TRUE(log.contains("Warning : message 2094 from sender 77 dropped"));
     EXPECT_TRUE(log.contains("Warning : message 2094 from sender 9999 dropped"));
     EXPECT_TRUE(log.contains("Warning : message 2096 from sender 77 dropped"));
@@ -157,7 +137,7 @@ TEST_F(CMainWndTest, MembersAreListedInMemberOrderAndTheTabCountsThem)
     duitest::settle();
     EXPECT_EQ(tab->GetText(), DuiLib::CDuiString(L"成员(3)"));
     EXPECT_EQ(list->GetCount(), 4) << "bob stays listed among the absent users";
-    EXPECT_TRUE(mainwndtest::logText().contains("offline : UserId(20), Role(1),Name(bob)"));
+    EXPECT_TRUE(newLog().contains("offline : UserId(20), Role(1),Name(bob)"));
     EXPECT_TRUE(window_->leftUsers().contains(20));
     send(WM_TIMER, CMainWnd::LeftUsersTimer, 0);
     EXPECT_TRUE(window_->leftUsers().contains(20)) << "kept for a minute";
@@ -188,13 +168,13 @@ TEST_F(CMainWndTest, ExtensionsOutsideTheRuleChangeNothing)
     // Only the server, a teacher or an assistant changes the class time.
     send(WM_USER_EXTEND_TIME, 7777, 400);
     EXPECT_EQ(window_->classTime(), 300u);
-    EXPECT_TRUE(mainwndtest::logText().contains(QStringLiteral("from sender 7777 dropped")));
+    EXPECT_TRUE(newLog().contains(QStringLiteral("from sender 7777 dropped")));
     const struct { std::uint32_t to; const char *minutes; } cases[] = {{330, "1"}, {360, "1"}, {361, "2"}};
     for (const auto &c : cases) {
         send(WM_USER_CLASS_COUNTDOWN, 0, LPARAM(new std::uint32_t(300)));
         send(WM_USER_EXTEND_TIME, 0, LPARAM(c.to));
         EXPECT_EQ(window_->classTime(), c.to);
-        EXPECT_TRUE(mainwndtest::logText().contains(QStringLiteral("old left time =300 sec, addtime = %1 mins").arg(c.minutes)));
+        EXPECT_TRUE(newLog().contains(QStringLiteral("old left time =300 sec, addtime = %1 mins").arg(c.minutes)));
     }
 }
 
@@ -224,11 +204,8 @@ TEST_F(CMainWndTest, TheCountDownBlinksInTheLastTenMinutesAndEndsTheClassAtZero)
 
 TEST_F(CMainWndTest, TheSignUpListAddsTheAbsentUsersOnceAndFillsThePollMembers)
 {
-    qortest::LegacyWebServer web;
-    ASSERT_TRUE(web.start());
-    win32::setWinHttpTransport(web.transport());
     int asked = 0;
-    web.route("/ajax/live/studentList", [&](const qortest::TestHttpServer::Request &) {
+    web_.route("/ajax/live/studentList", [&](const qortest::TestHttpServer::Request &) {
         ++asked;
         return qortest::LegacyWebServer::json(
             R"({"success":true,"result":{"list":[{"accountId":20,"username":"u20","screenName":"present"},)"
@@ -238,7 +215,6 @@ TEST_F(CMainWndTest, TheSignUpListAddsTheAbsentUsersOnceAndFillsThePollMembers)
     CGlobalContext::instance()->roomInfo().classId = 6001;
     listMembers({member(20, 1, L"present")});
     send(WM_TIMER, CMainWnd::SignUpTimer, 0);
-    win32::setWinHttpTransport(win32::WinHttpTransport{});
 
     ASSERT_TRUE(window_->members().signUpLoaded());
     std::vector<std::uint32_t> absent;
@@ -248,7 +224,7 @@ TEST_F(CMainWndTest, TheSignUpListAddsTheAbsentUsersOnceAndFillsThePollMembers)
     duitest::settle();
     EXPECT_EQ(control(L"AttendanceOp")->GetText(), DuiLib::CDuiString(L"成员(2/4)"));
     EXPECT_EQ(CGlobalContext::instance()->pollMembers().size(), 4u);
-    EXPECT_TRUE(mainwndtest::logText().contains("Error : Request for  SignUp users, Get Json list item(2) failed"));
+    EXPECT_TRUE(newLog().contains("Error : Request for  SignUp users, Get Json list item(2) failed"));
     send(WM_TIMER, CMainWnd::SignUpTimer, 0);
     EXPECT_EQ(asked, 1) << "loaded once";
 }

@@ -44,12 +44,9 @@ protected:
         ini.close();
         CGlobalContext::destroyInstance();
         MainWndFixture::SetUp();
-        ASSERT_TRUE(web_.start());
-        win32::setWinHttpTransport(web_.transport());
     }
     void TearDown() override
     {
-        win32::setWinHttpTransport(win32::WinHttpTransport{});
         MainWndFixture::TearDown();
         QFile::remove(userIni());
     }
@@ -62,8 +59,6 @@ protected:
             return r;
         });
     }
-
-    qortest::LegacyWebServer web_;
 };
 
 } // namespace

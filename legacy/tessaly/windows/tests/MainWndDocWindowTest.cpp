@@ -341,6 +341,8 @@ TEST_F(DocWindowTest, TheClassEndTakesTheDocumentsOutOfTheArea)
 TEST(TeacherDocWindowTest, TheTeachersOwnShareTakesTheDocumentAreaAndGivesItBack)
 {
     mainwndtest::useSkinsAndFreshMedia();
+    qortest::LegacyWebServer web;
+    ASSERT_TRUE(mainwndtest::answerWebLocally(web));
     CGlobalContext *context = CGlobalContext::instance();
     context->userInfo().userId = 1001;
     context->userInfo().role = 3;
@@ -387,8 +389,5 @@ TEST(TeacherDocWindowTest, TheTeachersOwnShareTakesTheDocumentAreaAndGivesItBack
     duitest::settle();
     EXPECT_EQ(area->window(), tabs->GetHWND()) << "the documents are back in their area";
     EXPECT_TRUE(::IsWindowVisible(tabs->GetHWND()));
-    teacher->Close();
-    duitest::settle();
-    teacher.reset();
-    CGlobalContext::destroyInstance();
+    mainwndtest::closeWindow(teacher);
 }

@@ -14,10 +14,14 @@
 #include "duilib/UIManager.h"
 #include "duilib/WinImplBase.h"
 #include "duilib/testing/SkinHarness.h"
+#include "media/engine/MediaEngine.h"
+#include "media/TRTCCloudCore.h"
 #include "media/trtc/TRTCCloudJournal.h"
+#include "win/MessageLoop.h"
 #include "win/WinUser.h"
 
 #include "LegacyClassroomServer.h"
+#include "LegacyWebServer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -33,6 +37,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace mainwndtest {
 
@@ -104,14 +110,40 @@ inline bool waitFor(const std::function<bool()> &done, int ms = 15000)
     return done();
 }
 
-// Closes a window the test left open, lets the kit finish with it and drops the context.
+// A closed main window quits the thread's loop. No test runs that loop, so its WM_QUIT would stay
+// and end every later modal loop at once (a later test's boxes would never be shown): it is
+// taken here as the program's loop takes it.
+inline void takeQuit()
+{
+    if (legacy::quitPending())
+        legacy::RunMessageLoop();
+}
+
+// The web service's hosts answered by `web` on 127.0.0.1 (unrouted paths with 404): a window's
+// start-up requests (statistics, gift list) never wait on a name lookup of the real hosts, which
+// alone can take seconds and let the window's later events overtake the test. A set-up run again
+// keeps the running peer.
+inline bool answerWebLocally(qortest::LegacyWebServer &web)
+{
+    if (web.plain().port() == 0 && !web.start())
+        return false;
+    win32::setWinHttpTransport(web.transport());
+    return true;
+}
+
+// Closes a window the test left open, lets the kit finish with it and drops the context, the
+// closed window's WM_QUIT, a modal answer no box took (it may hold the test's locals) and the
+// test's web transport.
 template <typename Window>
 void closeWindow(std::unique_ptr<Window> &window)
 {
-    if (window->GetHWND())
+    if (window && window->GetHWND())
         window->Close();
     duitest::settle();
     window.reset();
+    takeQuit();
+    DuiLib::CWindowWnd::SetModalHook(nullptr);
+    win32::setWinHttpTransport(win32::WinHttpTransport{});
     tessaly::CGlobalContext::destroyInstance();
 }
 
@@ -151,12 +183,50 @@ private:
     QString m_path;
 };
 
+// The classic window offscreen on its skin, its HTTP served by the legacy web peer; `prepare`
+// fills the context (and starts other peers) before the window is made.
+class ClassicWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dataFolder();
+        logStart_ = logText().size();
+        ASSERT_TRUE(answerWebLocally(web_));
+        DuiLib::CPaintManagerUI::SetResourcePath(QStringLiteral(TESSALY_SKIN_DIR).toStdWString().c_str());
+        tessaly::CGlobalContext *context = tessaly::CGlobalContext::instance();
+        prepare(*context);
+        if (HasFatalFailure())
+            return;
+        window_ = std::make_unique<tessaly::CMainWnd>();
+        ASSERT_TRUE(window_->Create(0, L"TessalyV3", 0x10C70000, win32::WS_EX_APPWINDOW, 0, 0, 0, 0));
+        context->setMainWindow(window_->GetHWND());
+        duitest::layout(*window_);
+    }
+    virtual void prepare(tessaly::CGlobalContext &context) = 0;
+    void TearDown() override { closeWindow(window_); }
+    LRESULT send(UINT id, WPARAM wParam, LPARAM lParam) { return ::SendMessageW(window_->GetHWND(), id, wParam, lParam); }
+    DuiLib::CControlUI *control(const wchar_t *name) { return window_->paintManager().FindControl(name); }
+    // Hands the window a member list as the protocol client posts it.
+    void listMembers(std::vector<tessaly::UserInfo> users)
+    {
+        send(tessaly::WM_USER_MEMBER_LIST, 1, LPARAM(new std::vector<tessaly::UserInfo>(std::move(users))));
+    }
+    // What the test logged: the log file lives as long as the process.
+    QString newLog() const { return logText().mid(logStart_); }
+
+    qortest::LegacyWebServer web_;
+    std::unique_ptr<tessaly::CMainWnd> window_;
+    int logStart_ = 0;
+};
+
 class MainWndFixture : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         dataFolder();
+        ASSERT_TRUE(answerWebLocally(web_));
         DuiLib::CPaintManagerUI::SetResourcePath(QStringLiteral(TESSALY_SKIN_DIR).toStdWString().c_str());
         tessaly::CGlobalContext *context = tessaly::CGlobalContext::instance();
         context->userInfo().userId = 1001;
@@ -169,14 +239,7 @@ protected:
         duitest::layout(*window_);
         logStart_ = logText().size();
     }
-    void TearDown() override
-    {
-        if (window_->GetHWND())
-            window_->Close();
-        duitest::settle();
-        window_.reset();
-        tessaly::CGlobalContext::destroyInstance();
-    }
+    void TearDown() override { closeWindow(window_); }
     LRESULT send(UINT id, WPARAM wParam, LPARAM lParam) { return ::SendMessageW(window_->GetHWND(), id, wParam, lParam); }
     // A first join as the server grants it: role, room state, activity flags and live state.
     void join(int role, int roomState = 2, std::uint16_t actFlags = 0xFFF7, std::array<std::uint8_t, 17> live = {})
@@ -195,6 +258,7 @@ protected:
     DuiLib::COptionUI *option(const wchar_t *name) { return dynamic_cast<DuiLib::COptionUI *>(control(name)); }
     QString newLog() const { return logText().mid(logStart_); }
 
+    qortest::LegacyWebServer web_;
     std::unique_ptr<tessaly::CMainWnd> window_;
     int logStart_ = 0;
 };
@@ -206,6 +270,7 @@ protected:
     void SetUp() override
     {
         dataFolder();
+        ASSERT_TRUE(answerWebLocally(web_));
         ASSERT_TRUE(server_.start()) << server_.error().toStdString();
         QFile ini(QString::fromStdWString(tessaly::getAppDataDir()) + "Tessaly.ini");
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
@@ -214,14 +279,7 @@ protected:
         tessaly::CGlobalContext::destroyInstance();
         DuiLib::CPaintManagerUI::SetResourcePath(QStringLiteral(TESSALY_SKIN_DIR).toStdWString().c_str());
     }
-    void TearDown() override
-    {
-        if (window_ && window_->GetHWND())
-            window_->Close();
-        duitest::settle();
-        window_.reset();
-        tessaly::CGlobalContext::destroyInstance();
-    }
+    void TearDown() override { closeWindow(window_); }
     bool start(std::uint32_t userId, int role)
     {
         window_ = std::make_unique<tessaly::CMainWnd>();
@@ -260,8 +318,104 @@ protected:
         return out;
     }
 
+    qortest::LegacyWebServer web_;
     qortest::LegacyClassroomServer server_;
     std::unique_ptr<tessaly::CMainWnd> window_;
+};
+
+// A role change payload as clients send it (no names).
+inline QString rolePayload(std::uint32_t userId, int role)
+{
+    QByteArray b(9, '\0');
+    for (int i = 0; i < 4; ++i)
+        b[i] = char((userId >> (8 * i)) & 0xFF);
+    b[4] = 21;
+    b[6] = char(role);
+    b[7] = 1;
+    b[8] = 1;
+    return QString::fromLatin1(b.toHex());
+}
+
+// The classic window joined to the scripted room with invented members (900000 + i, role 1),
+// role changes relayed to it and the ones it sent read back; devices taken away come back after.
+class CMainWndStageTest : public CMainWndRoomTest
+{
+protected:
+    static constexpr std::uint32_t Invented = 900000;
+
+    void SetUp() override
+    {
+        CMainWndRoomTest::SetUp();
+        logStart_ = logText().size();
+    }
+    void TearDown() override
+    {
+        CMainWndRoomTest::TearDown();
+        for (const Removed &d : removed_)
+            mediaengine::Control::addDevice(d.kind, d.id, d.name);
+    }
+    // Joins as the user with the role the server grants, in `roomState`, with `members` others.
+    void join(std::uint32_t userId, int role, int roomState, int members)
+    {
+        script({{"action", "join"}, {"role", role}, {"roomState", roomState}});
+        script({{"action", "members"}, {"extra", members}});
+        ASSERT_TRUE(start(userId, 1));
+        ASSERT_TRUE(waitFor([&] {
+            return (window_->flags() & tessaly::CMainWnd::JoinedFlag)
+                   && window_->members().present().size() == size_t(members + 1);
+        }));
+        self_ = userId;
+    }
+    void script(const QJsonObject &action) { ASSERT_TRUE(server_.control(action).value("ok").toBool()); }
+    // A role change as the server delivers it from the sender (0: the server itself).
+    void roleChange(std::uint32_t userId, int role, std::uint32_t sender = 0)
+    {
+        script({{"action", "send"}, {"user", int(self_)}, {"type", 810}, {"sender", int(sender)},
+                {"payload", rolePayload(userId, role)}});
+    }
+    // The roles this client sent for the user, in order.
+    std::vector<int> sentRoles(std::uint32_t userId)
+    {
+        std::vector<int> roles;
+        for (const QJsonValue &e : sent(810)) {
+            const QJsonObject o = e.toObject();
+            const QByteArray payload = QByteArray::fromHex(o.value("payload").toString().toLatin1());
+            if (std::uint32_t(o.value("user").toInt()) != self_ || payload.size() < 7)
+                continue;
+            std::uint32_t id = 0;
+            for (int i = 0; i < 4; ++i)
+                id |= std::uint32_t(std::uint8_t(payload[i])) << (8 * i);
+            if (id == userId)
+                roles.push_back(std::uint8_t(payload[6]));
+        }
+        return roles;
+    }
+    template <typename T>
+    T *find(const wchar_t *name)
+    {
+        return dynamic_cast<T *>(window_->paintManager().FindControl(name));
+    }
+    QString newLog() const { return logText().mid(logStart_); }
+    // Taken away until the test ends.
+    void removeDevices(mediaengine::DeviceKind kind, const std::vector<tessaly::MediaDeviceInfo> &devices)
+    {
+        for (const tessaly::MediaDeviceInfo &d : devices) {
+            removed_.push_back({kind, d.id.toQString().toStdString(), d.name.toQString().toStdString()});
+            mediaengine::Control::removeDevice(kind, removed_.back().id);
+        }
+    }
+
+    std::uint32_t self_ = 0;
+    int logStart_ = 0;
+
+private:
+    struct Removed
+    {
+        mediaengine::DeviceKind kind;
+        std::string id;
+        std::string name;
+    };
+    std::vector<Removed> removed_;
 };
 
 
@@ -269,12 +423,12 @@ protected:
 class AnyWindowFixture : public ::testing::Test
 {
 protected:
-    void SetUp() override { useSkinsAndFreshMedia(); }
-    void TearDown() override
+    void SetUp() override
     {
-        close();
-        tessaly::CGlobalContext::destroyInstance();
+        useSkinsAndFreshMedia();
+        ASSERT_TRUE(answerWebLocally(web_));
     }
+    void TearDown() override { closeWindow(window_); }
     template <typename W>
     W *open(int role)
     {
@@ -297,10 +451,12 @@ protected:
             window_->Close();
         duitest::settle();
         window_.reset();
+        takeQuit();
     }
     LRESULT send(UINT id, WPARAM wParam, LPARAM lParam) { return ::SendMessageW(window_->GetHWND(), id, wParam, lParam); }
     DuiLib::CControlUI *control(const wchar_t *name) { return window_->paintManager().FindControl(name); }
 
+    qortest::LegacyWebServer web_;
     std::unique_ptr<tessaly::MainWndBase> window_;
 };
 

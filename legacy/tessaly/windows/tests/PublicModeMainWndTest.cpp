@@ -132,15 +132,57 @@ TEST(RewardAuthentication, ATrueAnswerIsKeptForThatTeacherOnly)
             return qortest::LegacyWebServer::json(R"({"message":"no"})");
         return qortest::LegacyWebServer::json(R"({"success":false})");
     });
-    EXPECT_TRUE(requestRewardAuthentication(71));
-    EXPECT_TRUE(requestRewardAuthentication(71));
+    const RewardReplyRule rule = RewardReplyRule::SuccessElseCanReward;
+    EXPECT_TRUE(requestRewardAuthentication(71, rule));
+    EXPECT_TRUE(requestRewardAuthentication(71, rule));
     EXPECT_EQ(asked.value("71"), 1) << "kept for teacher 71";
-    EXPECT_FALSE(requestRewardAuthentication(72)) << "another teacher is asked on his own";
-    EXPECT_FALSE(requestRewardAuthentication(72));
+    EXPECT_FALSE(requestRewardAuthentication(72, rule)) << "another teacher is asked on his own";
+    EXPECT_FALSE(requestRewardAuthentication(72, rule));
     EXPECT_EQ(asked.value("72"), 2) << "a false answer is asked again";
-    EXPECT_TRUE(requestRewardAuthentication(73)) << "canReward without success";
-    EXPECT_FALSE(requestRewardAuthentication(74));
+    EXPECT_TRUE(requestRewardAuthentication(73, rule)) << "canReward without success";
+    EXPECT_FALSE(requestRewardAuthentication(74, rule));
     EXPECT_TRUE(logText().contains("no Json item 'sucess'"));
+    win32::setWinHttpTransport(win32::WinHttpTransport{});
+}
+
+TEST(RewardAuthentication, EachWindowReadsTheReplyByItsOwnRule)
+{
+    mainwndtest::dataFolder();
+    qortest::LegacyWebServer web;
+    ASSERT_TRUE(web.start());
+    win32::setWinHttpTransport(web.transport());
+    struct Case {
+        std::uint32_t teacher;
+        const char *reply;
+        bool classic;
+        bool publicMode;
+        bool missingItem;
+    };
+    const Case cases[] = {
+        {81, R"({"success":true,"canReward":false})", false, true, false},
+        {82, R"({"success":false,"canReward":true})", true, false, false},
+        {83, R"({"success":true})", true, true, true},
+        {84, R"({"canReward":true})", false, true, true},
+        {85, R"({"message":"none"})", false, false, true},
+    };
+    QMap<QByteArray, QByteArray> replies;
+    for (const Case &c : cases)
+        replies[QByteArray::number(c.teacher)] = c.reply;
+    QMap<QByteArray, int> asked;
+    web.route("/ajax/liveReward/getTeacherRewardAuthentication", [&](const qortest::TestHttpServer::Request &r) {
+        const QByteArray id = r.target.mid(r.target.indexOf("id=") + 3);
+        ++asked[id];
+        return qortest::LegacyWebServer::json(replies.value(id));
+    });
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.reply);
+        const int before = logText().size();
+        EXPECT_EQ(requestRewardAuthentication(c.teacher, RewardReplyRule::CanRewardDecides), c.classic);
+        EXPECT_EQ(logText().mid(before).contains("no Json item 'sucess'"), c.missingItem);
+        // A yes read one way does not answer the other way from the cache.
+        EXPECT_EQ(requestRewardAuthentication(c.teacher, RewardReplyRule::SuccessElseCanReward), c.publicMode);
+        EXPECT_EQ(asked.value(QByteArray::number(c.teacher)), 2);
+    }
     win32::setWinHttpTransport(win32::WinHttpTransport{});
 }
 

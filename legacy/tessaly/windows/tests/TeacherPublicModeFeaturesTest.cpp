@@ -62,6 +62,8 @@ protected:
     void SetUp() override
     {
         mainwndtest::useSkinsAndFreshMedia();
+        ASSERT_TRUE(mainwndtest::answerWebLocally(web_));
+        logStart_ = mainwndtest::logText().size();
         recorderwatch::install();
         legacy::setWorkAreaForTesting(QRect(0, 0, 1920, 1040), QRect(0, 0, 1920, 1080));
         CGlobalContext *context = CGlobalContext::instance();
@@ -100,6 +102,8 @@ protected:
     DuiLib::CControlUI *control(const wchar_t *name) { return window_->paintManager().FindControl(name); }
     DuiLib::COptionUI *check(const wchar_t *name) { return static_cast<DuiLib::COptionUI *>(control(name)); }
     QString outputText() const { return output_->editor()->toPlainText(); }
+    // What the test logged: the log file lives as long as the process.
+    QString newLog() const { return mainwndtest::logText().mid(logStart_); }
     void receive(const UserInfo &sender, const wchar_t *text, int kind = 1)
     {
         auto *r = new ChatRecord();
@@ -124,8 +128,10 @@ protected:
     }
 
     QTemporaryDir folder_;
+    qortest::LegacyWebServer web_;
     std::unique_ptr<CTeacherPublicModeMainWnd> window_;
     DuiLib::CRichEditUI *output_ = nullptr;
+    int logStart_ = 0;
 };
 
 } // namespace
@@ -397,23 +403,19 @@ TEST_F(TeacherPublicModeFeaturesTest, TheCaptureButtonWritesAScreenshotIntoTheCa
 
 TEST_F(TeacherPublicModeFeaturesTest, TheFirstJoinReportsTheLoginToTheStatisticsHost)
 {
-    LegacyWebServer web;
-    ASSERT_TRUE(web.start());
-    win32::setWinHttpTransport(web.transport());
-    web.route("/appStatistic.do", LegacyWebServer::json("{}"));
+    web_.route("/appStatistic.do", LegacyWebServer::json("{}"));
     auto *reply = new std::uint8_t[66]();
     reply[33] = 0x02;
     reply[64] = 3;
     send(WM_USER_JOINROOM_RESULT, 1, LPARAM(reply));
     auto reports = [&] {
         QList<qortest::TestHttpServer::Request> found;
-        for (const auto &r : web.secure().requests() + web.plain().requests())
+        for (const auto &r : web_.secure().requests() + web_.plain().requests())
             if (r.target.startsWith("/appStatistic.do"))
                 found << r;
         return found;
     };
     const bool reported = mainwndtest::waitFor([&] { return !reports().isEmpty(); }, 10000);
-    win32::setWinHttpTransport(win32::WinHttpTransport{});
     ASSERT_TRUE(reported);
     const QUrlQuery query(QUrl(QString::fromUtf8(reports()[0].target)).query());
     EXPECT_EQ(query.queryItemValue("action"), "appLoginStatistic");
@@ -472,25 +474,26 @@ TEST_F(TeacherPublicModeFeaturesTest, TheStartClassTipWaitsForTheClassAndTheVolu
 
 TEST_F(TeacherPublicModeFeaturesTest, TheGiftCatalogueIsStoredAndItsPicturesLandInThePerUserFolder)
 {
-    LegacyWebServer web;
-    ASSERT_TRUE(web.start());
-    win32::setWinHttpTransport(web.transport());
-    LegacyRewardService service(web);
+    LegacyRewardService service(web_);
     service.setGifts({{1, "鲜花", 1, "rose.png"}, {2, "坏名字", 2, ".."}});
-    send(2055, 0, 0);
+    // The folder outlives a test in one process: only what this test wrote is looked at.
     const QString folder = QString::fromStdWString(getAppDataDir()) + "Gift";
+    const QStringList before = QDir(folder).entryList(QDir::Files);
+    send(2055, 0, 0);
     const bool fetched = mainwndtest::waitFor([&] {
-        return QFile::exists(folder + "/rose.png") && mainwndtest::logText().count("DownLoad Gift Image error code") >= 2;
+        return QFile::exists(folder + "/rose.png") && newLog().count("DownLoad Gift Image error code") >= 2;
     });
-    win32::setWinHttpTransport(win32::WinHttpTransport{});
-    ASSERT_TRUE(fetched) << mainwndtest::logText().toStdString();
+    ASSERT_TRUE(fetched) << newLog().toStdString();
     ASSERT_EQ(window_->gifts().size(), 2u);
     GiftInfo stored;
     ASSERT_TRUE(CSqliteMgr::instance()->GetGiftInfo(stored, 1));
     EXPECT_EQ(stored.gift_name, CString(L"鲜花"));
     EXPECT_FALSE(QFile::exists(QString::fromStdWString(getModuleDir()) + "Skin/Gift/rose.png"))
         << "the program folder is never written";
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"rose.png"}) << "the \"..\" picture wrote nothing";
+    QStringList written = QDir(folder).entryList(QDir::Files);
+    for (const QString &name : before + QStringList{"rose.png"})
+        written.removeAll(name);
+    EXPECT_TRUE(written.isEmpty()) << written.join(',').toStdString() << ": the \"..\" picture wrote nothing";
 }
 
 TEST_F(TeacherPublicModeFeaturesTest, APictureSetIsUploadedToTheFileServerOnceAndItsPackageRemoved)
@@ -519,11 +522,11 @@ TEST_F(TeacherPublicModeFeaturesTest, APictureSetIsUploadedToTheFileServerOnceAn
     });
     window_->paintManager().SendNotify(control(L"UploadImageBtn"), L"click");
     const QString package = MainWndBase::downloadFolder().toQString() + "图片集1.tql";
-    EXPECT_TRUE(mainwndtest::logText().contains("Infor : upload file(" + package + ")")) << mainwndtest::logText().toStdString();
+    EXPECT_TRUE(newLog().contains("Infor : upload file(" + package + ")")) << newLog().toStdString();
     EXPECT_EQ(tabs->imageTabCount(), 1);
     // The transfer's progress comes back through the window and ends the upload.
-    ASSERT_TRUE(mainwndtest::waitFor([&] { return mainwndtest::logText().contains("Infor : file send finish"); }))
-        << mainwndtest::logText().toStdString();
+    ASSERT_TRUE(mainwndtest::waitFor([&] { return newLog().contains("Infor : file send finish"); }))
+        << newLog().toStdString();
     ASSERT_TRUE(mainwndtest::waitFor([&] { return !QFile::exists(package); })) << "the uploaded package is removed";
     bool reached = false;
     for (const qortest::LegacyFileServer::Request &r : files.requests()) {
@@ -541,7 +544,7 @@ TEST_F(TeacherPublicModeFeaturesTest, APictureSetIsUploadedToTheFileServerOnceAn
     window_->paintManager().SendNotify(control(L"UploadImageBtn"), L"click");
     EXPECT_EQ(boxes, 1);
     EXPECT_EQ(tabs->imageTabCount(), 1);
-    EXPECT_EQ(mainwndtest::logText().count("Infor : upload file("), 1);
+    EXPECT_EQ(newLog().count("Infor : upload file("), 1);
     mfc::setDialogAnswerer({});
     CDocFileManager::instance().clearAll();
 }

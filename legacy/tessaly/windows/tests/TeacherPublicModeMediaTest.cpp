@@ -58,6 +58,7 @@ protected:
     void SetUp() override
     {
         mainwndtest::useSkinsAndFreshMedia();
+        ASSERT_TRUE(mainwndtest::answerWebLocally(web_));
         CGlobalContext *context = CGlobalContext::instance();
         context->userInfo().userId = 1001;
         context->userInfo().role = 3;
@@ -72,12 +73,8 @@ protected:
     }
     void TearDown() override
     {
-        if (window_->GetHWND())
-            window_->Close();
-        duitest::settle();
-        window_.reset();
+        mainwndtest::closeWindow(window_);
         RecorderPreview::install({});
-        CGlobalContext::destroyInstance();
     }
     DuiLib::COptionUI *check(const wchar_t *name)
     {
@@ -106,6 +103,7 @@ protected:
     }
     static bool isWindow(const QString &name) { return !name.startsWith(QStringLiteral("显示器-")); }
 
+    qortest::LegacyWebServer web_;
     std::unique_ptr<CTeacherPublicModeMainWnd> window_;
 };
 
@@ -166,7 +164,7 @@ TEST_F(TeacherPublicModeMediaTest, TheCameraGoesOnTheAirInTheDocumentAreaAndWith
     auto *area = static_cast<CWinContainerUI *>(window_->paintManager().FindControl(L"DocTabWndContainer")->GetInterface(L"WinContainer"));
     EXPECT_EQ(area->window(), live) << "the live video window holds the document area";
     EXPECT_TRUE(called("startLocalPreview " +
-                       std::to_string(std::uintptr_t(window_->presenterWindow()->largeVideoWnd()->GetHWND()))));
+                       std::to_string(std::uintptr_t(sdkView(window_->presenterWindow()->largeVideoWnd()->GetHWND())))));
     check(L"VideoCheck")->Selected(false);
     duitest::settle();
     EXPECT_TRUE(called("stopLocalPreview"));

@@ -179,6 +179,26 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return login.count() == 1; }, 30000));
     }
 
+    // The teacher "t1" and then the student "s1" of a class of `classType`, each on a bare
+    // carrier of his own, logged in one after the other.
+    void logInTeacherAndStudent(int classType)
+    {
+        joinClass("teacher", "t1", classType);
+        teacher = std::make_unique<PageClient>(nullptr);
+        ASSERT_NO_FATAL_FAILURE(logIn(*teacher));
+        User *user = context()->getCurrentUser();
+        user->setId("s1");
+        user->setType("student");
+        student = std::make_unique<PageClient>(nullptr);
+        ASSERT_NO_FATAL_FAILURE(logIn(*student));
+    }
+    void TearDown() override
+    {
+        student.reset();
+        teacher.reset();
+        ChannelFixture::TearDown();
+    }
+
     bool serverSaw(const QString &event, const QString &userId)
     {
         for (const QJsonValue &e : server.state().value("events").toArray()) {
@@ -190,6 +210,8 @@ protected:
     }
 
     qortest::SignallingServer server;
+    std::unique_ptr<PageClient> teacher;
+    std::unique_ptr<PageClient> student;
 };
 
 TEST_F(PageCarrierTest, TwoClientsStartTalkReplayAfterADroppedSocketAndEnd)
@@ -351,23 +373,16 @@ bool pageLogged(const QSignalSpy &lines, const QString &text)
 // acknowledged (none is sent again) and the page logs no resend.
 TEST_F(PageCarrierTest, MessagesSentBackToBackArriveOnceInOrderAndNoneIsSentAgain)
 {
-    joinClass("teacher", "t1", 1);
-    User *user = context()->getCurrentUser();
-    PageClient teacher(nullptr);
-    logIn(teacher);
-    user->setId("s1");
-    user->setType("student");
-    PageClient student(nullptr);
-    logIn(student);
-    QSignalSpy got(student.carrier, &MsgChannelBase::signal_onReciveStream);
-    QSignalSpy pageLog(teacher.carrier, &MsgChannelBase::signal_onRecordLog);
+    ASSERT_NO_FATAL_FAILURE(logInTeacherAndStudent(1));
+    QSignalSpy got(student->carrier, &MsgChannelBase::signal_onReciveStream);
+    QSignalSpy pageLog(teacher->carrier, &MsgChannelBase::signal_onRecordLog);
 
     constexpr int kBurst = 60;
     const auto text = [](int n) { return QStringLiteral("{\"api\":\"burst\",\"n\":%1}").arg(n); };
     for (int n = 0; n < kBurst; ++n)
-        teacher.carrier->sendStreamByChannel("stream", text(n), "", "0", true);
+        teacher->carrier->sendStreamByChannel("stream", text(n), "", "0", true);
     for (int n = kBurst; n < 3 * kBurst; ++n) {
-        teacher.carrier->sendStreamByChannel("stream", text(n), "", "0", true);
+        teacher->carrier->sendStreamByChannel("stream", text(n), "", "0", true);
         if (n % 3 == 0)
             QCoreApplication::processEvents();
     }
@@ -380,8 +395,8 @@ TEST_F(PageCarrierTest, MessagesSentBackToBackArriveOnceInOrderAndNoneIsSentAgai
     EXPECT_EQ(uuids.size(), 3 * kBurst);
     EXPECT_EQ(QSet<QString>(uuids.begin(), uuids.end()).size(), 3 * kBurst);
     EXPECT_FALSE(pageLogged(pageLog, "resend"));
-    teacher.carrier->reset();
-    student.carrier->reset();
+    teacher->carrier->reset();
+    student->carrier->reset();
 }
 
 TEST_F(PageCarrierTest, AMessageTheServerRefusesIsNotSentAgain)
@@ -427,31 +442,20 @@ TEST_F(PageCarrierTest, AMessageNeverAcknowledgedIsGivenUpAfterFiveSends)
 // arrives is held back; after the failures it is handed on.
 TEST_F(PageCarrierTest, HeldBackMessagesAreHandedOnWhenTheMissedOnesCannotBeHad)
 {
-    joinClass("teacher", "t1", 2);
-    User *user = context()->getCurrentUser();
-    PageClient teacher(nullptr);
-    logIn(teacher);
-
-    user->setId("s1");
-    user->setType("student");
-    PageClient student(nullptr);
-    ASSERT_TRUE(student.loadLocalPage());
-    QSignalSpy studentLogin(student.carrier, &MsgChannelBase::signal_loginResponse);
-    QSignalSpy studentGot(student.carrier, &MsgChannelBase::signal_onReciveStream);
-    student.carrier->enterRoom();
-    ASSERT_TRUE(waitUntil([&] { return studentLogin.count() == 1; }, 30000));
-
-    QSignalSpy pageLog(student.carrier, &MsgChannelBase::signal_onRecordLog);
+    ASSERT_NO_FATAL_FAILURE(logInTeacherAndStudent(2));
+    QSignalSpy studentLogin(student->carrier, &MsgChannelBase::signal_loginResponse);
+    QSignalSpy studentGot(student->carrier, &MsgChannelBase::signal_onReciveStream);
+    QSignalSpy pageLog(student->carrier, &MsgChannelBase::signal_onRecordLog);
     server.control({{"action", "ackError"}, {"event", "cache_message"}, {"code", 1}, {"count", 10}});
     server.control({{"action", "drop"}, {"userid", "s1"}});
-    ASSERT_TRUE(waitUntil([&] { return studentLogin.count() == 2; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return studentLogin.count() == 1; }, 30000));
     ASSERT_TRUE(waitUntil([&] { return pageLogged(pageLog, "request cache msg ret failed!"); }, 20000));
-    teacher.carrier->sendStreamByChannel("stream", "{\"api\":\"held\"}", "", "0", false);
+    teacher->carrier->sendStreamByChannel("stream", "{\"api\":\"held\"}", "", "0", false);
     ASSERT_TRUE(waitUntil([&] { return studentGot.count() == 1; }, 30000));
     EXPECT_EQ(studentGot.at(0).at(1).toString(), "{\"api\":\"held\"}");
     EXPECT_TRUE(pageLogged(pageLog, "request cache msg given up (3 failures), handing on 1 held messages"));
-    student.carrier->reset();
-    teacher.carrier->reset();
+    student->carrier->reset();
+    teacher->carrier->reset();
 }
 
 TEST_F(PageCarrierTest, ForgedClassNoticeIsDroppedByThePage)
