@@ -63,6 +63,7 @@ protected:
     void onFirstJoin(const JoinReply &reply) override;
     void setMaxSpeakers(int maximum) override { m_maxSpeakers = maximum; }
     void setAutoAnswer(int mode) override { m_speakMode = mode; }
+    int autoAnswer() const override { return m_speakMode; }
     void registerMediaEvents() override;
     bool onClick(DuiLib::TNotifyUI &msg) override;
     bool onTimer(UINT_PTR id) override;
@@ -135,7 +136,6 @@ private:
     void onSpeakerVideoSwitch(WPARAM wParam, LPARAM lParam);
     bool onSpeakerClick(const CString &name);
     void onMicStateChanged(DuiLib::TNotifyUI &msg);
-    void ownFloorGranted();
     void startSpeech(const UserInfo &user, bool linked);
     void endSpeech(const UserInfo &user, int oldRole);
     void ownPromotion(const UserInfo &user);

@@ -11,6 +11,7 @@
 
 #include "common/TimedIdList.h"
 #include "http/CHttpFileDownload.h"
+#include "http/CHttpRequestTask.h"
 #include "protocol/CProtocolMgr.h"
 
 #include "RecParam.h"
@@ -315,6 +316,7 @@ protected:
     // "MaxSpeakerNumCombo" and "AutoAnswerCombo" (0 off, 1 sound, 2 video) chose.
     virtual void setMaxSpeakers(int maximum) { (void)maximum; }
     virtual void setAutoAnswer(int mode) { (void)mode; }
+    virtual int autoAnswer() const { return 0; }
 
     // Notices and failure reports (MainWndBaseNotices.cpp).
     void onNotice(WPARAM number, LPARAM);
@@ -354,7 +356,7 @@ protected:
     // student side, with the documents out of view until the class shows them.
     void applyDocWindowRole(int role);
     // The capture tip beside the document area: further in while the tab window shows tool bars.
-    void placeCaptureTip();
+    virtual void placeCaptureTip();
     // Publish mode: the tab window's client area (from 30, 25) as the main stream; false stops it.
     void captureDocWindow(bool on);
     // 2110 from the tab window on every resize.
@@ -583,6 +585,15 @@ protected:
     void setMuteLocalMedia(bool mute);
     // "ApplySpeakCheck": ask for the floor (role 130) with the devices to speak, or give it back.
     void onApplySpeakCheck(bool selected);
+    // The own floor (MainWndBaseFloor.cpp). Granted (131): "ApplySpeakCheck" ticked quietly,
+    // answered by the automatic answer or the speak chooser, run modally.
+    void ownFloorGranted();
+    // An open speak chooser is told to close.
+    void closeSpeakChooser();
+    // Off the stage with plain `role`: box unticked quietly, preview and microphone off.
+    void leaveOwnStage(int role);
+    // A plain own role leaves no request open: chooser closed, box unticked quietly.
+    void closeOwnFloorRequest();
     // -1 without microphone, -2 without speaker, else the number of cameras.
     int checkDevices() const;
     bool optionSelected(const wchar_t *name) const;
@@ -619,9 +630,12 @@ protected:
     // "ExtendTimeCheck": ticked opens the request for more class time just above the box, unticked
     // closes it; false when the request could not be opened.
     bool onExtendTimeCheck(bool checked);
-    // "poschanged": the pop-ups placed at a control follow it; the document area's tip picture
-    // stays in its middle.
+    // "poschanged": the pop-ups placed at a control follow it (extension request, start-class tip;
+    // the capture tip and class-end cover with the document area, whose tip picture stays in its
+    // middle).
     void onControlPos(DuiLib::CControlUI *moved);
+    // The class-end cover over the client area from the document area's top down.
+    void placeClassEndCover();
     // Whether the document area shows the students' tip picture: outside the managing roles.
     virtual bool showsStudentTip() const;
     void placeExtendTimeWindow();
@@ -630,8 +644,8 @@ protected:
     void showVolumeSlider(int kind);
     void closeVolumeSlider();
     bool pointerOverVolumeSlider() const;
-    // The pointer entering "SpeakerCheck" or "MicCheck" opens the slider, leaving closes it
-    // unless it went onto the slider.
+    // The pointer entering a ticked "SpeakerCheck" or "MicCheck" opens a new slider (false for an
+    // unticked one), leaving closes it unless it went onto the slider.
     bool onVolumeBoxHover(DuiLib::TNotifyUI &msg);
 
     // Local recording (MainWndBaseRecording.cpp): "RecordCheck" ticked starts, unticked stops.

@@ -200,8 +200,10 @@ void MainWndBase::classOver(bool showTip, bool tellClass)
     m_protocol->stop();
     closeVideoWindowsAtClassEnd();
     onClassOver();
-    if (DuiLib::CControlUI *cover = control(L"CoverClassEnd"))
+    if (DuiLib::CControlUI *cover = control(L"CoverClassEnd"); cover && control(L"DocTabWndContainer")) {
+        placeClassEndCover();
         cover->SetVisible(true);
+    }
     if (DuiLib::CControlUI *tip = control(L"classoverTip"))
         tip->SetVisible(showTip);
 }

@@ -35,6 +35,7 @@ struct PublicModeViewerWndTable
         {WM_USER_LIVE_PLAY_END, Handling::Swallow, nullptr, Record::None},
         {WM_USER_LIVE_PLAY_DISCONNECT, Handling::Handle, &W::onPlayDisconnected, Record::None},
         {2032, Handling::Handle, &W::onSpeakerChosen, Record::None},
+        {2036, Handling::Handle, &W::onEmotionSelected, Record::None},
         {2044, Handling::Handle, &W::onPlayerVolume, Record::None},
         {2045, Handling::Handle, &W::onSpeakerSwitched, Record::None},
         {WM_USER_ROOM_STATE, Handling::Handle, &W::onRoomActivity, Record::Protocol},

@@ -39,6 +39,8 @@ protected:
     bool onClick(DuiLib::TNotifyUI &msg) override;
     // The viewers' document area always has the tip picture under the stream.
     bool showsStudentTip() const override { return true; }
+    // The capture tip along the window's top left, whatever the document area does.
+    void placeCaptureTip() override;
 
     // Plays the teacher's stream in the shared-screen window; without a teacher listed yet it
     // tries again every 3000 ms.
