@@ -81,6 +81,7 @@ void CShowGiftWnd::show(const GiftNoticeRequest &request)
     notice->SetBkImage(
         CGiftWnd::pictureAttribute(request.gift.gift_pngurl.toQString(), QStringLiteral("161,0,209,48")).toStdWString().c_str());
     ::SetTimer(m_hWnd, kSlideTimer, 20, nullptr);
+    m_busy = true;
 }
 
 void CShowGiftWnd::slide()
@@ -98,6 +99,7 @@ void CShowGiftWnd::endHold()
 {
     ShowWindow(false);
     ::KillTimer(m_hWnd, kHoldTimer);
+    m_busy = false;
     if (HWND parent = ::GetParent(m_hWnd))
         ::PostMessage(parent, 2058, 0, 0);
     win32::MoveWindow(m_hWnd, m_area.left, m_area.top, m_area.right - m_area.left, m_area.bottom - m_area.top, TRUE);

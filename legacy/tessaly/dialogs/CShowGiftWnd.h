@@ -34,6 +34,8 @@ public:
 
     void setShowPermission(bool allowed) { m_allowed = allowed; }
     bool showPermission() const { return m_allowed; }
+    // A notice runs (slides or holds, shown or not) until the lane reports itself free (2058).
+    bool busy() const { return m_busy; }
     void moveArea(int left, int top, int right, int bottom);
     RECT area() const { return m_area; }
 
@@ -59,6 +61,7 @@ private:
 
     RECT m_area;
     bool m_allowed = true;
+    bool m_busy = false;
 };
 
 void showGiftNotice(CShowGiftWnd *window, const GiftNoticeRequest &request);

@@ -123,7 +123,7 @@ void CMainWnd::onFirstJoin(const JoinReply &reply)
 bool CMainWnd::onClick(DuiLib::TNotifyUI &msg)
 {
     const CString name = msg.pSender ? CString(msg.pSender->GetName()) : CString();
-    if (onChatClick(name))
+    if (onChatButton(name))
         return true;
     if (name == L"UploadFileBtn") {
         OnUploadFile();
@@ -139,7 +139,6 @@ bool CMainWnd::onClick(DuiLib::TNotifyUI &msg)
 bool CMainWnd::onTimer(UINT_PTR id)
 {
     switch (id) {
-    case ChatFlashTimer: flashCaption(); return true;
     default: return MainWndBase::onTimer(id);
     }
 }
@@ -185,21 +184,11 @@ bool CMainWnd::onFeatureNotify(DuiLib::TNotifyUI &msg)
 {
     const CString type = msg.sType;
     const CString name = msg.pSender ? CString(msg.pSender->GetName()) : CString();
-    if (type == L"return" && name == L"InputEdit") {
-        sendChatText();
+    if (onChatNotify(msg))
         return true;
-    }
-    if (type == L"scrollchanged" && name == L"OutputEdit") {
-        onChatScroll(msg.wParam);
-        return true;
-    }
     if (type == L"itemselect" && (name == L"FontType" || name == L"FontSize" || name == L"FontColor")) {
         onChatFontItem(msg);
         return true;
-    }
-    if (type == L"windowinit") {
-        createGiftLanes();
-        return false;
     }
     if (type != L"selectchanged" || !msg.pSender)
         return false;
@@ -209,11 +198,6 @@ bool CMainWnd::onFeatureNotify(DuiLib::TNotifyUI &msg)
     if (name == L"GiftCheck") {
         if (box->IsSelected())
             openGiftWindow();
-        return true;
-    }
-    if (name == L"FaceCheck") {
-        if (box->IsSelected())
-            openEmotionPicker();
         return true;
     }
     if (name == L"RecordCheck") {

@@ -37,10 +37,6 @@ class CTabWnd;
 class CMainWnd : public MainWndBase
 {
 public:
-    enum ClassicTimer : UINT_PTR {
-        ChatFlashTimer = 4104,
-    };
-
     CMainWnd();
     ~CMainWnd() override;
 
@@ -50,7 +46,6 @@ public:
     bool micOn() const { return m_bMicOn; }
     std::uint32_t screenSharerId() const { return m_screenSharerId; }
     int screenShareMode() const { return m_screenShareMode; }
-    std::uint32_t unreadCount() const { return m_unreadCount; }
     CMarqueeWnd *marquee() const { return m_marquee; }
     const MainWndSpeakers &speakers() const { return m_speakers; }
     // The student monitor's tiles; null until the monitor is first needed.
@@ -68,6 +63,7 @@ protected:
     void onFirstJoin(const JoinReply &reply) override;
     void setMaxSpeakers(int maximum) override { m_maxSpeakers = maximum; }
     void setAutoAnswer(int mode) override { m_speakMode = mode; }
+    int autoAnswer() const override { return m_speakMode; }
     void registerMediaEvents() override;
     bool onClick(DuiLib::TNotifyUI &msg) override;
     bool onTimer(UINT_PTR id) override;
@@ -112,12 +108,6 @@ private:
 
     // Chat (CMainWndChat.cpp).
     void chatFontChanged() override { applyInputFont(); }
-    int onChatMessage(const ChatRecord *record);
-    void onChatMessage(WPARAM, LPARAM lParam);
-    void onChatScroll(WPARAM code);
-    void clearUnread() override;
-    void flashCaption();
-    bool onChatClick(const CString &name);
     // The chat's, gifts', recording's and marquee's notifications; false for others.
     bool onFeatureNotify(DuiLib::TNotifyUI &msg);
 
@@ -126,21 +116,6 @@ private:
     // "GiftCheck" is enabled while a teacher who may be rewarded is listed.
     void updateGiftCheck();
     void onPresentGift(WPARAM, LPARAM lParam);
-
-    // Documents (CMainWndDocuments.cpp).
-    CTabWnd *docTabWindow();
-    bool openLocalPackage(std::uint32_t owner, std::uint64_t fileId, const CString &md5);
-    int requestDocServer();
-    bool startDocDownload(const DocFileInfo &doc, int delayMs);
-    bool startDocTransfer(const DocFileInfo &doc);
-    DocFileInfo addAnnouncedFile(const FileRecord &record);
-    // 2033: a failed download offers a retry (CMainWndDownloadRetry.cpp); other kinds as every window.
-    void onFailureWithRetry(WPARAM kind, LPARAM lParam);
-    void onFileInfo(WPARAM wParam, LPARAM lParam);
-    void onFileList(WPARAM, LPARAM lParam);
-    void onHttpDownloadResult(WPARAM, LPARAM lParam);
-    // "UploadFileBtn": a PowerPoint file chosen, checked and sent to the file server.
-    void OnUploadFile();
 
     // Record controls (CMainWndRecording.cpp).
     bool speakersOnStage() const override { return m_members.speakingCount() > 0; }
@@ -161,7 +136,6 @@ private:
     void onSpeakerVideoSwitch(WPARAM wParam, LPARAM lParam);
     bool onSpeakerClick(const CString &name);
     void onMicStateChanged(DuiLib::TNotifyUI &msg);
-    void ownFloorGranted();
     void startSpeech(const UserInfo &user, bool linked);
     void endSpeech(const UserInfo &user, int oldRole);
     void ownPromotion(const UserInfo &user);
@@ -217,12 +191,9 @@ private:
     std::uint32_t m_screenSharerId = 0;
     int m_screenShareMode = 0;
     bool m_mediaEvents = false; // registered for the engine's events
-    std::uint32_t m_unreadCount = 0;
     // Child windows that delete themselves when they are destroyed with this one.
     CGiftWnd *m_giftWnd = nullptr;
     CMarqueeWnd *m_marquee = nullptr;
-    std::vector<FileServerEntry> m_fileServers;
-    std::uint32_t m_uploadCookie = 0; // the local number of each upload
     std::unique_ptr<CHttpRequestTask> m_statisticsTask;
     MainWndSpeakers m_speakers;
     std::unique_ptr<SpeakerMonitor> m_monitor;

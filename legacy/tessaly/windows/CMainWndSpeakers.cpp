@@ -4,7 +4,6 @@
 
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
-#include "dialogs/CChooseSpeak.h"
 #include "media/TRTCCloudCore.h"
 
 #include "duilib/UICommonControls.h"
@@ -148,34 +147,8 @@ void CMainWnd::applyRoleChange(const RoleChangeRecord &record)
     case RoleChange::Other:
         break;
     }
-    if (self && speakroles::isPlain(newRole) && change != RoleChange::Ended && change != RoleChange::Demoted) {
-        if (HWND chooser = win32::FindWindow(QStringLiteral("__tqv3ChooseSpeak__"), QString()))
-            ::PostMessageW(chooser, WM_CLOSE, 0, 0);
-        selectQuietly(L"ApplySpeakCheck", false);
-    }
-}
-
-void CMainWnd::ownFloorGranted()
-{
-    selectQuietly(L"ApplySpeakCheck", true);
-    const std::uint32_t self = CGlobalContext::instance()->userId();
-    const int mode = m_speakMode;
-    if (mode == 1) {
-        ::PostMessageW(m_hWnd, 2029, 8, LPARAM(self));
-        return;
-    }
-    if (mode == 2) {
-        ::PostMessageW(m_hWnd, 2029, 7, LPARAM(self));
-        return;
-    }
-    CGlobalContext::instance()->setUserRole(131);
-    CChooseSpeak chooser;
-    if (!chooser.Create(m_hWnd, L"ChooseSpeakWnd", 0x80000000, 0))
-        return;
-    // No screen to choose while a share (bit 0x04 of the live flags) is on.
-    enableScreenShareButton(&chooser, m_screenShareMode == 0 && !(m_liveState[0] & 0x04));
-    chooser.CenterWindow();
-    chooser.ShowModal();
+    if (self && speakroles::isPlain(newRole) && change != RoleChange::Ended && change != RoleChange::Demoted)
+        closeOwnFloorRequest();
 }
 
 void CMainWnd::startSpeech(const UserInfo &user, bool linked)
@@ -219,23 +192,15 @@ void CMainWnd::endSpeech(const UserInfo &user, int oldRole)
         showStudentMonitor(false);
     updateMaxSpeakerCombo();
     const bool self = user.userId == context->userId();
-    if (self) {
-        if (HWND chooser = win32::FindWindow(QStringLiteral("__tqv3ChooseSpeak__"), QString()))
-            ::PostMessageW(chooser, WM_CLOSE, 0, 0);
-    }
+    if (self)
+        closeSpeakChooser();
     if (oldRole == 133 && user.userId == m_screenSharerId) {
         onStudentScreenShare(false);
         m_screenSharerId = 0;
         m_screenShareMode = 0;
     }
-    if (!self)
-        return;
-    selectQuietly(L"ApplySpeakCheck", false);
-    context->setUserRole(user.role);
-    TRTCCloudCore::instance()->stopLocalPreview();
-    setOwnMic(false);
-    if (trtc::ITRTCCloud *engine = cloud())
-        engine->switchRole(AnchorRole);
+    if (self)
+        leaveOwnStage(user.role);
 }
 
 void CMainWnd::ownPromotion(const UserInfo &user)

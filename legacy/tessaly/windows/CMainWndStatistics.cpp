@@ -94,13 +94,9 @@ void CMainWnd::reportAppLogin()
 
 void CMainWnd::reportPageView(int page)
 {
-    if (page != 1 && page != 2)
-        return;
-    CString url;
-    url.Format(L"http://%s/page.as?source=tessaly&page=%s&version=%s",
-               CGlobalContext::instance()->pageStatisticsHost().GetString(), page == 1 ? L"ChatView" : L"UserList",
-               reportQueryValue(CString(getAppVersion().c_str())).GetString());
-    queueStatistics(url);
+    const CString url = pageViewReportUrl(page);
+    if (!url.IsEmpty())
+        queueStatistics(url);
 }
 
 void CMainWnd::onStatisticsDone(WPARAM wParam, LPARAM)

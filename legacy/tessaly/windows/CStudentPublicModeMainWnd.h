@@ -16,6 +16,8 @@ public:
 protected:
     DuiLib::CDuiString GetSkinFile() override { return DuiLib::CDuiString(L"StudentPublicMainWnd.xml"); }
     LPCTSTR GetWindowClassName() const override { return L"__tqv3MainWnd__"; }
+    // The student's discussion tab shows no unread count.
+    bool countsUnreadChat() const override { return false; }
     // A teacher joined through this window loses the tooltips only while the class runs.
     void applyJoinTooltips(int role) override
     {

@@ -26,6 +26,10 @@ struct CTeacherPublicModeMainWndTable
         {2056, Handling::Handle, &W::onGiftImageDownload, Record::None},
         {2058, Handling::Handle, &W::onGiftShown, Record::None},
         {2062, Handling::Handle, &W::onFileTransfer, Record::None},
+        {2026, Handling::Handle, &W::onHttpDownloadResult, Record::None},
+        {2033, Handling::Handle, &W::onFailureWithRetry, Record::None},
+        {WM_USER_FILE_INFO, Handling::Handle, &W::onFileInfo, Record::Protocol},
+        {WM_USER_FILE_LIST, Handling::Handle, &W::onFileList, Record::Protocol},
         {WM_USER_CHAT_MESSAGE, Handling::Handle, &W::onTeacherChatMessage, Record::Protocol},
         {WM_USER_GIFT, Handling::Handle, &W::onGift, Record::Protocol},
         {2031, Handling::Handle, &W::onScreenShareReset, Record::None},
@@ -216,8 +220,6 @@ void CTeacherPublicModeMainWnd::Notify(DuiLib::TNotifyUI &msg)
     const CString type = msg.sType;
     if (onFeatureNotify(msg))
         return;
-    if (type == L"windowinit")
-        createGiftLanes();
     if (type == L"selectchanged") {
         onSelectChanged(msg);
         return;

@@ -49,6 +49,7 @@ protected:
     void onOwnShareChanged(bool live) override;
     void setMaxSpeakers(int maximum) override { m_speakers.setMaximum(maximum); }
     void setAutoAnswer(int mode) override { m_autoAnswer = std::uint8_t(mode); }
+    int autoAnswer() const override { return m_autoAnswer; }
     void onShareStarting(const TRTCScreenCaptureSourceInfo &source, bool asSpeaker) override;
     void onShareStopped() override;
     std::uint32_t screenSharer() const override { return m_sharedSpeakerId; }

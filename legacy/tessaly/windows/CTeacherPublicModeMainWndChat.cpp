@@ -17,18 +17,13 @@ namespace tessaly {
 
 bool CTeacherPublicModeMainWnd::onFeatureNotify(DuiLib::TNotifyUI &msg)
 {
-    if (onVolumeBoxHover(msg))
+    if (onVolumeBoxHover(msg) || onChatNotify(msg))
         return true;
     const CString type = msg.sType;
     const CString name = msg.pSender ? CString(msg.pSender->GetName()) : CString();
     if (type == L"selectchanged" && name == L"RecordCheck") {
         if (auto *box = dynamic_cast<DuiLib::COptionUI *>(msg.pSender))
             onRecordCheck(box);
-        return true;
-    }
-    if (type == L"selectchanged" && name == L"FaceCheck") {
-        if (auto *box = dynamic_cast<DuiLib::COptionUI *>(msg.pSender); box && box->IsSelected())
-            openEmotionPicker();
         return true;
     }
     if (type == L"selectchanged"
@@ -115,16 +110,14 @@ void CTeacherPublicModeMainWnd::onTeacherChatMessage(WPARAM, LPARAM lParam)
 
 bool CTeacherPublicModeMainWnd::onFeatureClick(const CString &name)
 {
-    if (name == L"FlowerBtn") {
-        sendFlower();
+    if (onChatButton(name))
         return true;
-    }
-    if (name == L"SendTextBtn") {
-        sendChatText();
-        return true;
-    }
     if (name == L"CaptureBtn") {
         takeScreenshot();
+        return true;
+    }
+    if (name == L"UploadFileBtn") {
+        OnUploadFile();
         return true;
     }
     if (name == L"UploadImageBtn") {

@@ -160,7 +160,13 @@ void CTeacherPublicModeMainWnd::onChangeRole(const RoleChangeRecord &record)
     if (auto *search = dynamic_cast<CTQRoomListUI *>(control(L"SearchList")))
         search->updateUser(user);
 
-    switch (classifyRoleChange(oldRole, user.role)) {
+    const bool self = user.userId == context->userId();
+    const RoleChange change = classifyRoleChange(oldRole, user.role);
+    switch (change) {
+    case RoleChange::Granted:
+        if (self)
+            ownFloorGranted();
+        return;
     case RoleChange::Applied:
         if (publishing() && m_autoAllowSpeak) {
             UserInfo granted = user;
@@ -189,15 +195,21 @@ void CTeacherPublicModeMainWnd::onChangeRole(const RoleChangeRecord &record)
     case RoleChange::VideoOff: m_speakers.update(user); break;
     case RoleChange::Ended:
         removeSpeaker(user.userId);
+        if (self)
+            closeSpeakChooser();
         if (oldRole == 133 && m_sharedSpeakerId == user.userId) {
             m_sharedSpeakerId = 0;
             m_sharedSpeakerMode = 0;
         }
+        if (self)
+            leaveOwnStage(user.role);
         updateMaxSpeakerCombo();
         recordStageSound();
         break;
     default: break;
     }
+    if (self && speakroles::isPlain(user.role) && change != RoleChange::Ended)
+        closeOwnFloorRequest();
 }
 
 } // namespace tessaly

@@ -3,6 +3,7 @@
 #include "dialogs/CLiveAVWnd.h"
 #include "JoinReply.h"
 #include "MainWndControls.h"
+#include "SystemReport.h"
 
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
@@ -247,6 +248,13 @@ void MainWndBase::queueWebRequest(const CString &url, const CString &cookie)
     m_requestTask = std::make_unique<CHttpRequestTask>(url, cookie);
     m_requestTask->setTarget(m_hWnd, 2040, 1);
     m_requestTask->start();
+}
+
+void MainWndBase::reportPageView(int page)
+{
+    const CString url = pageViewReportUrl(page);
+    if (!url.IsEmpty())
+        queueWebRequest(url);
 }
 
 void MainWndBase::onSetTextBan(WPARAM wParam, LPARAM lParam)

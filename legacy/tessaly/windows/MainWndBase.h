@@ -10,6 +10,8 @@
 #include "MainWndMembers.h"
 
 #include "common/TimedIdList.h"
+#include "http/CHttpFileDownload.h"
+#include "http/CHttpRequestTask.h"
 #include "protocol/CProtocolMgr.h"
 
 #include "RecParam.h"
@@ -78,6 +80,7 @@ public:
         MemberQueryTimer = 4101,
         NotationQueryTimer = 4102,
         FileQueryTimer = 4103,
+        ChatFlashTimer = 4104, // the caption flashes until the window is in front
         FollowUpTimer = 4105,
         ExtendAgainTimer = 4106,
         LeftUsersTimer = 4107,
@@ -139,8 +142,12 @@ public:
     const QString &lastScreenshot() const { return m_lastScreenshot; }
     const std::vector<GiftInfo> &gifts() const { return m_gifts; }
     std::size_t queuedGifts() const { return m_shownGifts.size(); }
+    // The lanes whose notice is in view.
+    int visibleGiftNotices() const;
     // The chat font of the own texts.
     const FontInfo &chatFont() const { return m_chatFont; }
+    // Texts that came while the chat was out of view or held away from its end.
+    std::uint32_t unreadCount() const { return m_unreadCount; }
     // The chat faces and colours the font controls offer.
     static constexpr const wchar_t *ChatFace = L"Microsoft YaHei";
     static constexpr std::uint32_t ChatColours[5] = {0xFFFF5522, 0xFFFFCC33, 0xFF33BB44, 0xFF0099FF, 0xFF000000};
@@ -309,6 +316,7 @@ protected:
     // "MaxSpeakerNumCombo" and "AutoAnswerCombo" (0 off, 1 sound, 2 video) chose.
     virtual void setMaxSpeakers(int maximum) { (void)maximum; }
     virtual void setAutoAnswer(int mode) { (void)mode; }
+    virtual int autoAnswer() const { return 0; }
 
     // Notices and failure reports (MainWndBaseNotices.cpp).
     void onNotice(WPARAM number, LPARAM);
@@ -348,7 +356,7 @@ protected:
     // student side, with the documents out of view until the class shows them.
     void applyDocWindowRole(int role);
     // The capture tip beside the document area: further in while the tab window shows tool bars.
-    void placeCaptureTip();
+    virtual void placeCaptureTip();
     // Publish mode: the tab window's client area (from 30, 25) as the main stream; false stops it.
     void captureDocWindow(bool on);
     // 2110 from the tab window on every resize.
@@ -392,6 +400,23 @@ protected:
     void startUpload(DocFileInfo doc, const CString &path);
     // "UploadImageBtn": the chosen pictures packed into one package and uploaded like a document.
     void OnUploadImages();
+
+    // The room's documents (MainWndBaseDocuments.cpp), in the windows with a tab window: a file
+    // announced (825, 830) or listed (826) is shown from disk when its package is there, else
+    // fetched over HTTP from the file servers, the file server's transfer when that fails.
+    bool openLocalPackage(std::uint32_t owner, std::uint64_t fileId, const CString &md5);
+    int requestDocServer();
+    bool startDocDownload(const DocFileInfo &doc, int delayMs);
+    bool startDocTransfer(const DocFileInfo &doc);
+    DocFileInfo addAnnouncedFile(const FileRecord &record);
+    // 2033: a failed download offers a retry over the file server; other kinds as onFailureReport.
+    void onFailureWithRetry(WPARAM kind, LPARAM lParam);
+    void onFileInfo(WPARAM wParam, LPARAM lParam);
+    void onFileList(WPARAM, LPARAM lParam);
+    // 2026: the package's HTTP download ended.
+    void onHttpDownloadResult(WPARAM, LPARAM lParam);
+    // "UploadFileBtn": a PowerPoint file chosen, checked and sent to the file server.
+    void OnUploadFile();
 
     // Members (MainWndBaseMembers.cpp).
     void onMemberList(WPARAM wParam, LPARAM lParam);
@@ -482,10 +507,25 @@ protected:
     void showChatBody(const CString &text, const FontInfo &font);
     // The output is emptied when it holds as many characters as its limit.
     void trimChatView();
+    // 2077: a text of the room shown (its sender made present), counted unread while the chat is
+    // out of view, and the caption flashed; -1 for a missing record, the kind for other kinds.
+    void onChatMessage(WPARAM, LPARAM lParam);
+    int receiveChatMessage(const ChatRecord *record);
+    // Whether the window counts unread texts on its discussion tab.
+    virtual bool countsUnreadChat() const { return true; }
+    void flashCaption();
     // "InputEdit"'s text to the room, within the length and pace limits.
     void sendChatText();
     // "[/flower]" to the room, at most every 3000 ms for the student-like roles.
     void sendFlower();
+    // The chat's notifications: the gift lanes at "windowinit" (not taken), Enter in "InputEdit",
+    // the output's "scrollchanged", the "FaceCheck" picker; false for others.
+    bool onChatNotify(DuiLib::TNotifyUI &msg);
+    // "SendTextBtn", "FlowerBtn" and "JumpToLastMsgBtn"; false for other names.
+    bool onChatButton(const CString &name);
+    // "scrollchanged" of "OutputEdit": moved away from the end holds the view (new lines do not
+    // scroll it, "JumpToLastMsgBtn" shows); back at the end releases it and the unread count.
+    void onChatScroll(WPARAM code);
     // The sender of the own texts: the own row of the member list, added when it is missing.
     bool ownSender(UserInfo &sender);
     // The stored chat font into the font controls; an unknown colour becomes black.
@@ -545,6 +585,15 @@ protected:
     void setMuteLocalMedia(bool mute);
     // "ApplySpeakCheck": ask for the floor (role 130) with the devices to speak, or give it back.
     void onApplySpeakCheck(bool selected);
+    // The own floor (MainWndBaseFloor.cpp). Granted (131): "ApplySpeakCheck" ticked quietly,
+    // answered by the automatic answer or the speak chooser, run modally.
+    void ownFloorGranted();
+    // An open speak chooser is told to close.
+    void closeSpeakChooser();
+    // Off the stage with plain `role`: box unticked quietly, preview and microphone off.
+    void leaveOwnStage(int role);
+    // A plain own role leaves no request open: chooser closed, box unticked quietly.
+    void closeOwnFloorRequest();
     // -1 without microphone, -2 without speaker, else the number of cameras.
     int checkDevices() const;
     bool optionSelected(const wchar_t *name) const;
@@ -566,10 +615,11 @@ protected:
     void onChangeLayout(bool sideBySide);
     // "DisucssOp" names the number of the others online.
     void showOnlineCount(DuiLib::CControlUI *discuss);
-    // The discussion page is in view: the window's unread count is over.
-    virtual void clearUnread() {}
-    // The statistics host hears of the page shown (1 discussion, 2 members).
-    virtual void reportPageView(int page) { (void)page; }
+    // The discussion page is in view: the unread count and its hint are over (MainWndBaseChat.cpp).
+    void clearUnread();
+    // The statistics host hears of the page shown (1 discussion, 2 members), on the window's
+    // request task unless the window has its own.
+    virtual void reportPageView(int page);
 
     // Pop-ups (MainWndBasePopups.cpp). Timer 4105: the tip that reminds a teacher to begin the
     // class, outside class and outside room type 1, above "ClassStateCheck".
@@ -580,9 +630,12 @@ protected:
     // "ExtendTimeCheck": ticked opens the request for more class time just above the box, unticked
     // closes it; false when the request could not be opened.
     bool onExtendTimeCheck(bool checked);
-    // "poschanged": the pop-ups placed at a control follow it; the document area's tip picture
-    // stays in its middle.
+    // "poschanged": the pop-ups placed at a control follow it (extension request, start-class tip;
+    // the capture tip and class-end cover with the document area, whose tip picture stays in its
+    // middle).
     void onControlPos(DuiLib::CControlUI *moved);
+    // The class-end cover over the client area from the document area's top down.
+    void placeClassEndCover();
     // Whether the document area shows the students' tip picture: outside the managing roles.
     virtual bool showsStudentTip() const;
     void placeExtendTimeWindow();
@@ -591,8 +644,8 @@ protected:
     void showVolumeSlider(int kind);
     void closeVolumeSlider();
     bool pointerOverVolumeSlider() const;
-    // The pointer entering "SpeakerCheck" or "MicCheck" opens the slider, leaving closes it
-    // unless it went onto the slider.
+    // The pointer entering a ticked "SpeakerCheck" or "MicCheck" opens a new slider (false for an
+    // unticked one), leaving closes it unless it went onto the slider.
     bool onVolumeBoxHover(DuiLib::TNotifyUI &msg);
 
     // Local recording (MainWndBaseRecording.cpp): "RecordCheck" ticked starts, unticked stops.
@@ -609,6 +662,8 @@ protected:
     void recordClockTick();
     // Speakers are on stage (the recording then takes the speaker sound).
     virtual bool speakersOnStage() const { return false; }
+    // The window records the speaker sound whatever the stage (the assistant's publish window).
+    virtual bool recordsSpeakerSoundAlways() const { return false; }
     // Video windows (MainWndBaseVideoWindows.cpp). InitWindow makes the presenter video window of
     // a window that has one, hosted hidden in "PresenterVideoWndContainer"; the share view is made
     // when a share is first shown.
@@ -678,6 +733,8 @@ protected:
     CCaptureWndTIP *m_captureTip = nullptr; // valid while m_captureTipWindow is a window
     HWND m_captureTipWindow = 0;
     DWORD m_qualityWarnedAt = 0;
+    std::vector<FileServerEntry> m_fileServers;
+    std::uint32_t m_uploadCookie = 0; // the local number of each deck upload
     std::vector<GiftInfo> m_gifts;
     std::vector<CString> m_giftPictures; // URLs to download; only grows
     std::unique_ptr<CHttpCommonDownload> m_giftDownloader;
@@ -688,6 +745,7 @@ protected:
     FontInfo m_chatFont;
     std::uint32_t m_lastSendTick = 0;
     std::uint32_t m_lastFlowerTick = 0;
+    std::uint32_t m_unreadCount = 0;
     HWND m_startClassTipWindow = 0; // the tip deletes itself when it closes
     HWND m_extendTimeWindow = 0; // deletes itself when it closes
     HWND m_volumeSliderWindow = 0;  // the slider likewise

@@ -6,6 +6,7 @@
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
 #include "common/Utilities.h"
+#include "controls/CTQHintOptionUI.h"
 #include "controls/CTQRoomListUI.h"
 #include "controls/CTQTipShapeComboUI.h"
 #include "dialogs/CEmotionWnd.h"
@@ -251,6 +252,74 @@ bool MainWndBase::ownSender(UserInfo &sender)
     return true;
 }
 
+void MainWndBase::onChatMessage(WPARAM, LPARAM lParam)
+{
+    receiveChatMessage(reinterpret_cast<const ChatRecord *>(lParam));
+}
+
+int MainWndBase::receiveChatMessage(const ChatRecord *record)
+{
+    if (!record || !control(L"RoomList"))
+        return -1;
+    FontInfo font = record->font;
+    if (font.family.IsEmpty())
+        font.family = ChatFace;
+    if (m_members.userCame(record->sender))
+        rebuildMemberList();
+    const UserInfo &s = record->sender;
+    if (record->kind == 0) {
+        CLogger::instance().logf(L"Error : private text(%d), sender(%u, %s, %s)", record->kind, s.userId,
+                                 s.userName.GetString(), s.screenName.GetString());
+        return 0;
+    }
+    if (record->kind != 1) {
+        CLogger::instance().logf(L"Error : text type error(%d), sender(%u, %s, %s)", record->kind, s.userId,
+                                 s.userName.GetString(), s.screenName.GetString());
+        return record->kind;
+    }
+    if (!(m_flags & ClassOverFlag))
+        showChatMessage(s, record->text, font);
+    if (countsUnreadChat() && !((m_flags & DiscussionInView) && !(m_flags & OutputHeld))) {
+        ++m_unreadCount;
+        CString hint;
+        if (m_unreadCount >= 100)
+            hint = L"99+";
+        else
+            hint.Format(L"%d", int(m_unreadCount));
+        for (const wchar_t *name : {L"DisucssOp", L"DisucssOpVer"}) {
+            auto *option = dynamic_cast<CTQHintOptionUI *>(control(name));
+            if (option && option->IsVisible()) {
+                if (CString(option->GetHintText()) != hint)
+                    option->SetHintText(hint);
+                break;
+            }
+        }
+    }
+    startTimer(ChatFlashTimer, 1000);
+    return 1;
+}
+
+void MainWndBase::clearUnread()
+{
+    m_unreadCount = 0;
+    for (const wchar_t *name : {L"DisucssOp", L"DisucssOpVer"}) {
+        auto *option = dynamic_cast<CTQHintOptionUI *>(control(name));
+        if (option && option->IsVisible()) {
+            option->SetHintText(L"");
+            break;
+        }
+    }
+}
+
+void MainWndBase::flashCaption()
+{
+    if (::GetForegroundWindow() == m_hWnd) {
+        stopTimer(ChatFlashTimer);
+        return;
+    }
+    ::FlashWindow(m_hWnd, TRUE);
+}
+
 void MainWndBase::sendChatText()
 {
     auto *input = dynamic_cast<DuiLib::CRichEditUI *>(control(L"InputEdit"));
@@ -278,6 +347,68 @@ void MainWndBase::sendChatText()
     input->SetText(L"");
     m_lastSendTick = now;
 }
+
+bool MainWndBase::onChatNotify(DuiLib::TNotifyUI &msg)
+{
+    const CString type = msg.sType;
+    const CString name = msg.pSender ? CString(msg.pSender->GetName()) : CString();
+    if (type == L"windowinit") {
+        createGiftLanes();
+        return false;
+    }
+    if (type == L"return" && name == L"InputEdit") {
+        sendChatText();
+        return true;
+    }
+    if (type == L"scrollchanged" && name == L"OutputEdit") {
+        onChatScroll(msg.wParam);
+        return true;
+    }
+    if (type == L"selectchanged" && name == L"FaceCheck") {
+        if (auto *face = dynamic_cast<DuiLib::COptionUI *>(msg.pSender); face && face->IsSelected())
+            openEmotionPicker();
+        return true;
+    }
+    return false;
+}
+
+bool MainWndBase::onChatButton(const CString &name)
+{
+    if (name == L"SendTextBtn") {
+        sendChatText();
+        return true;
+    }
+    if (name == L"FlowerBtn") {
+        sendFlower();
+        return true;
+    }
+    if (name == L"JumpToLastMsgBtn") {
+        if (auto *output = dynamic_cast<DuiLib::CRichEditUI *>(control(L"OutputEdit")))
+            output->EndDown();
+        m_flags &= ~OutputHeld;
+        if (DuiLib::CControlUI *jump = control(L"JumpToLastMsgBtn"))
+            jump->SetVisible(false);
+        return true;
+    }
+    return false;
+}
+
+void MainWndBase::onChatScroll(WPARAM code)
+{
+    DuiLib::CControlUI *jump = control(L"JumpToLastMsgBtn");
+    if (code <= 3 || code == 6) {
+        if (jump)
+            jump->SetVisible(true);
+        m_flags |= OutputHeld;
+    } else if (code == 7) {
+        if (jump)
+            jump->SetVisible(false);
+        m_flags &= ~OutputHeld;
+        if (m_flags & DiscussionInView)
+            clearUnread();
+    }
+}
+
 
 void MainWndBase::sendFlower()
 {

@@ -172,6 +172,14 @@ void MainWndBase::createGiftLanes()
     }
 }
 
+int MainWndBase::visibleGiftNotices() const
+{
+    int shown = 0;
+    for (CShowGiftWnd *lane : m_giftLanes)
+        shown += lane && ::IsWindowVisible(lane->GetHWND());
+    return shown;
+}
+
 void MainWndBase::showGift(const GiftRecord &record)
 {
     m_shownGifts.push_back(record);
@@ -180,9 +188,17 @@ void MainWndBase::showGift(const GiftRecord &record)
 
 void MainWndBase::showGiftOnLane(const GiftRecord &record)
 {
+    // The lanes keep to the chat output's corner wherever the layout has put it since.
+    if (DuiLib::CControlUI *output = control(L"OutputEdit")) {
+        const RECT rc = output->GetPos();
+        for (CShowGiftWnd *lane : m_giftLanes)
+            if (lane && (lane->area().left != rc.left - 5 || lane->area().top != rc.top))
+                lane->moveArea(rc.left - 5, rc.top, rc.left + 235, rc.top + 50);
+    }
+    // A lane is taken until its 2058, also while its notice runs hidden (the chat page out of view).
     CShowGiftWnd *free = nullptr;
     for (CShowGiftWnd *lane : m_giftLanes)
-        if (lane && !free && !::IsWindowVisible(lane->GetHWND()))
+        if (lane && !free && !lane->busy())
             free = lane;
     if (!free)
         return;
@@ -193,7 +209,7 @@ void MainWndBase::showGiftOnLane(const GiftRecord &record)
         free->moveArea(area.left, area.top, area.right, area.bottom);
     }
     for (CShowGiftWnd *lane : m_giftLanes) {
-        if (!lane || lane == free || !::IsWindowVisible(lane->GetHWND()))
+        if (!lane || lane == free || !lane->busy())
             continue;
         RECT rc{};
         ::GetWindowRect(lane->GetHWND(), &rc);
@@ -207,6 +223,9 @@ void MainWndBase::showGiftOnLane(const GiftRecord &record)
     GiftNoticeRequest request;
     request.message = GiftNoticeRequest::Message{record.user.screenName.toQString(), record.count};
     request.gift = gift;
+    // The lane reads its permission as the notice starts: none while the member list covers the chat.
+    const DuiLib::CControlUI *chat = control(L"DisucssPage");
+    free->setShowPermission(!chat || chat->IsVisible());
     showGiftNotice(free, request);
 }
 

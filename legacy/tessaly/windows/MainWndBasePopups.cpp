@@ -9,6 +9,7 @@
 #include "dialogs/CSliderWnd.h"
 #include "dialogs/CStartClassTipWnd.h"
 
+#include "duilib/UICommonControls.h"
 #include "duilib/UIControl.h"
 #include "win/Monitor.h"
 #include "win/WinUser.h"
@@ -88,16 +89,40 @@ void MainWndBase::onControlPos(DuiLib::CControlUI *moved)
     const CString name = moved->GetName();
     if (name == L"ExtendTimeCheck") {
         placeExtendTimeWindow();
-    } else if (name == L"DocTabWndContainer" && showsStudentTip()) {
-        // The tip keeps its own size in the middle of the area, or at its corner when too small.
-        const RECT area = moved->GetPos();
-        const int width = area.right - area.left, height = area.bottom - area.top;
-        const int x = width > 750 ? (width - 750) / 2 : 0;
-        const int y = height > 630 ? (height - 630) / 2 : 0;
-        CString image;
-        image.Format(L"file='StudentTip.png' dest='%d,%d,%d,%d'", x, y, x + 750, y + 630);
-        moved->SetBkImage(image);
+    } else if (name == L"DocTabWndContainer") {
+        if (showsStudentTip()) {
+            // The tip keeps its own size in the middle of the area, or at its corner when too small.
+            const RECT area = moved->GetPos();
+            const int width = area.right - area.left, height = area.bottom - area.top;
+            const int x = width > 750 ? (width - 750) / 2 : 0;
+            const int y = height > 630 ? (height - 630) / 2 : 0;
+            CString image;
+            image.Format(L"file='StudentTip.png' dest='%d,%d,%d,%d'", x, y, x + 750, y + 630);
+            moved->SetBkImage(image);
+        }
+        if (DuiLib::CControlUI *cover = control(L"CoverClassEnd"); cover && cover->IsVisible())
+            placeClassEndCover();
+        placeCaptureTip();
+    } else if (name == L"ClassStateCheck") {
+        placeStartClassTip();
     }
+}
+
+void MainWndBase::placeClassEndCover()
+{
+    DuiLib::CControlUI *cover = control(L"CoverClassEnd");
+    DuiLib::CControlUI *area = control(L"DocTabWndContainer");
+    if (!cover || !area)
+        return;
+    // Everything below the title bar's controls, from the document area's top down.
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    RECT target{client.left, area->GetPos().top, client.right, client.bottom};
+    if (DuiLib::CControlUI *parent = cover->GetParent())
+        ::OffsetRect(&target, -parent->GetPos().left, -parent->GetPos().top);
+    CString pos;
+    pos.Format(L"%d,%d,%d,%d", int(target.left), int(target.top), int(target.right), int(target.bottom));
+    cover->SetAttribute(L"pos", pos);
 }
 
 bool MainWndBase::showsStudentTip() const
@@ -187,9 +212,14 @@ bool MainWndBase::onVolumeBoxHover(DuiLib::TNotifyUI &msg)
     const CString name = msg.pSender->GetName();
     if (name != L"SpeakerCheck" && name != L"MicCheck")
         return false;
-    if (type == L"mouseenter")
+    if (type == L"mouseenter") {
+        auto *box = dynamic_cast<DuiLib::COptionUI *>(msg.pSender);
+        if (!box || !box->IsSelected())
+            return false;
+        // A kept slider may belong to the other box or hold an old volume: always a fresh one.
+        closeVolumeSlider();
         showVolumeSlider(name == L"SpeakerCheck" ? 1 : 2);
-    else if (!pointerOverVolumeSlider())
+    } else if (!pointerOverVolumeSlider())
         closeVolumeSlider();
     return true;
 }

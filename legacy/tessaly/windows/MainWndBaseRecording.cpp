@@ -131,8 +131,9 @@ bool MainWndBase::startRecording(DuiLib::COptionUI *box)
     if (result > 0) {
         const int role = context->userRole();
         const std::uint32_t state = context->roomState();
-        const bool speakers = (state == 2 && role == 5) || (state == 5 && MainWndMembers::isTeacherRole(role))
-                              || speakersOnStage() || m_sharingScreen;
+        const bool speakers = recordsSpeakerSoundAlways() || (state == 2 && role == 5)
+                              || (state == 5 && MainWndMembers::isTeacherRole(role)) || speakersOnStage()
+                              || m_sharingScreen;
         if (speakers)
             setRecorderSpeakerAudio(true);
         setRecorderMicAudio(m_bMicOn);

@@ -44,6 +44,7 @@ bool MainWndBase::onTimer(UINT_PTR id)
     case LeftUsersTimer: m_leftUsers.removeExpired(60000); return true;
     case ExtendAgainTimer: releaseExtendButton(); return true;
     case RecordClockTimer: recordClockTick(); return true;
+    case ChatFlashTimer: flashCaption(); return true;
     case TransferParkTimer:
         stopTimer(id);
         CDocFileManager::instance().clearFinished();
@@ -199,8 +200,10 @@ void MainWndBase::classOver(bool showTip, bool tellClass)
     m_protocol->stop();
     closeVideoWindowsAtClassEnd();
     onClassOver();
-    if (DuiLib::CControlUI *cover = control(L"CoverClassEnd"))
+    if (DuiLib::CControlUI *cover = control(L"CoverClassEnd"); cover && control(L"DocTabWndContainer")) {
+        placeClassEndCover();
         cover->SetVisible(true);
+    }
     if (DuiLib::CControlUI *tip = control(L"classoverTip"))
         tip->SetVisible(showTip);
 }

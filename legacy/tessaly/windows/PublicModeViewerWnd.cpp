@@ -1,5 +1,6 @@
 #include "PublicModeViewerWnd.h"
 #include "JoinReply.h"
+#include "SystemReport.h"
 
 #include "app/CGlobalContext.h"
 #include "app/ContextRecords.h"
@@ -34,11 +35,17 @@ struct PublicModeViewerWndTable
         {WM_USER_LIVE_PLAY_END, Handling::Swallow, nullptr, Record::None},
         {WM_USER_LIVE_PLAY_DISCONNECT, Handling::Handle, &W::onPlayDisconnected, Record::None},
         {2032, Handling::Handle, &W::onSpeakerChosen, Record::None},
+        {2036, Handling::Handle, &W::onEmotionSelected, Record::None},
         {2044, Handling::Handle, &W::onPlayerVolume, Record::None},
         {2045, Handling::Handle, &W::onSpeakerSwitched, Record::None},
         {WM_USER_ROOM_STATE, Handling::Handle, &W::onRoomActivity, Record::Protocol},
         {2055, Handling::Handle, &W::onLoadGifts, Record::None},
         {2056, Handling::Handle, &W::onGiftImageDownload, Record::None},
+        {2036, Handling::Handle, &W::onEmotionSelected, Record::None},
+        {2058, Handling::Handle, &W::onGiftShown, Record::None},
+        {2060, Handling::Handle, &W::onRecordRequest, Record::None},
+        {WM_USER_CHAT_MESSAGE, Handling::Handle, &W::onChatMessage, Record::Protocol},
+        {WM_USER_GIFT, Handling::Handle, &W::onGift, Record::Protocol},
     };
 };
 
@@ -130,6 +137,8 @@ void PublicModeViewerWnd::onFirstJoin(const JoinReply &reply)
     enterLivePlayer();
     if (reply.roomState == 2)
         startLivePlay();
+    // The application start goes to the statistics host on the window's request task.
+    queueWebRequest(appLoginReportUrl());
 }
 
 void PublicModeViewerWnd::enterLivePlayer()
@@ -259,6 +268,7 @@ void PublicModeViewerWnd::onClassOver()
     // The stream's window goes with the class; nothing may keep playing into it.
     stopLivePlay();
     closeLiveVideo();
+    MainWndBase::onClassOver();
 }
 
 void PublicModeViewerWnd::onRoomActivity(WPARAM, LPARAM lParam)
@@ -336,6 +346,8 @@ void PublicModeViewerWnd::onSpeakerChosen(WPARAM wParam, LPARAM)
 
 void PublicModeViewerWnd::Notify(DuiLib::TNotifyUI &msg)
 {
+    if (onChatNotify(msg) || onRecordNotify(msg))
+        return;
     if (msg.sType == L"selectchanged" && onViewerSelectChanged(msg))
         return;
     if (msg.sType == L"itemselect" && onComboItemSelected(msg))

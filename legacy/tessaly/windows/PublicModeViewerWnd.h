@@ -2,7 +2,8 @@
 // What the assistant and student windows of a publish-mode room share: they watch the teacher
 // through the live player (his FLV stream played into the shared-screen window over the document
 // area), follow the room's state and activity flags, and switch the player's sound with
-// "SpeakerCheck". Not a window of its own: each of the two names its skin.
+// "SpeakerCheck"; they chat and show gift notices (PublicModeViewerWndChat.cpp). Not a window of
+// its own: each of the two names its skin.
 #include "MainWndBase.h"
 
 namespace tessaly {
@@ -35,8 +36,11 @@ protected:
     void onMembersChanged(const UserInfo *arrived, const UserInfo *left) override;
     bool onTimer(UINT_PTR id) override;
     void onClassOver() override;
+    bool onClick(DuiLib::TNotifyUI &msg) override;
     // The viewers' document area always has the tip picture under the stream.
     bool showsStudentTip() const override { return true; }
+    // The capture tip along the window's top left, whatever the document area does.
+    void placeCaptureTip() override;
 
     // Plays the teacher's stream in the shared-screen window; without a teacher listed yet it
     // tries again every 3000 ms.
@@ -71,6 +75,10 @@ private:
     void onPlayerVolume(WPARAM wParam, LPARAM lParam);
     void onSpeakerSwitched(WPARAM wParam, LPARAM lParam);
     void onSpeakerChosen(WPARAM wParam, LPARAM);
+
+    // Recording (PublicModeViewerWndRecording.cpp): "RecordCheck"'s notification, 2060.
+    bool onRecordNotify(DuiLib::TNotifyUI &msg);
+    void onRecordRequest(WPARAM, LPARAM lParam);
 
     CVideoStreamWnd *m_liveView = nullptr; // valid while m_liveVideo is a window
     HWND m_liveVideo = 0;

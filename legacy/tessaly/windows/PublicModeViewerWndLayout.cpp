@@ -1,8 +1,11 @@
 // The assistant's and the student's layout after the join and the "selectchanged" handling of
-// their check boxes and side-panel options.
+// their check boxes and side-panel options; the capture tip along the window's top.
 #include "PublicModeViewerWnd.h"
 
 #include "duilib/UICommonControls.h"
+#include "win/WinUser.h"
+
+#include <algorithm>
 
 namespace tessaly {
 
@@ -41,6 +44,11 @@ bool PublicModeViewerWnd::onViewerSelectChanged(DuiLib::TNotifyUI &msg)
         onStartPollCheck(box);
         return true;
     }
+    if (name == L"FaceCheck") {
+        if (checked)
+            openEmotionPicker();
+        return true;
+    }
     if (onChatFontCheck(name, checked))
         return true;
     if (name == L"ChangeLayout" && assistant) {
@@ -59,6 +67,19 @@ bool PublicModeViewerWnd::onViewerSelectChanged(DuiLib::TNotifyUI &msg)
     if (m_flags & TabbedPanel)
         reportPageView(2);
     return true;
+}
+
+void PublicModeViewerWnd::placeCaptureTip()
+{
+    const HWND tip = m_captureTipWindow;
+    if (!::IsWindow(tip))
+        return;
+    RECT frame{};
+    ::GetWindowRect(m_hWnd, &frame);
+    RECT own{};
+    ::GetWindowRect(tip, &own);
+    const int left = frame.left + 10;
+    win32::MoveWindow(tip, left, frame.top + 80, std::max(0, int(frame.right) - left - 250), own.bottom - own.top, TRUE);
 }
 
 } // namespace tessaly

@@ -78,4 +78,15 @@ CString appLoginReportUrl()
     return url;
 }
 
+CString pageViewReportUrl(int page)
+{
+    if (page != 1 && page != 2)
+        return CString();
+    CString url;
+    url.Format(L"http://%s/page.as?source=tessaly&page=%s&version=%s",
+               CGlobalContext::instance()->pageStatisticsHost().GetString(), page == 1 ? L"ChatView" : L"UserList",
+               reportQueryValue(CString(getAppVersion().c_str())).GetString());
+    return url;
+}
+
 } // namespace tessaly

@@ -23,5 +23,7 @@ bool collectSystemInfo(SystemInfo &info);
 CString reportQueryValue(const CString &text);
 // The start report: program, version, system name and MAC address to the statistics host.
 CString appLoginReportUrl();
+// The page view report of the side panel's page 1 ("ChatView") or 2 ("UserList"); empty for others.
+CString pageViewReportUrl(int page);
 
 } // namespace tessaly

@@ -107,9 +107,11 @@ TEST_F(GiftNoticeTest, WithoutPermissionTheNoticeRunsHiddenAndStillFreesTheLane)
     lane_->setShowPermission(false);
     showGiftNotice(lane_, request("Li"));
     EXPECT_FALSE(::IsWindowVisible(lane_->GetHWND()));
+    EXPECT_TRUE(lane_->busy()) << "hidden, the lane is still taken";
     tick(20);
     tick(3000);
     EXPECT_EQ(parent_.freed, 1);
+    EXPECT_FALSE(lane_->busy());
     // A request without a gift message only hides.
     lane_->setShowPermission(true);
     GiftNoticeRequest none;

@@ -128,18 +128,20 @@ TEST_F(TeacherPublicModePopupsTest, TheVolumeSliderStaysWhileThePointerIsOnItAnd
     EXPECT_TRUE(mainwndtest::waitFor([&] { return teacher_->micVolume() == 50; }, 3000))
         << "the slider set the microphone's volume to " << teacher_->micVolume();
 
-    // Leaving the slider hides it; back over the box it shows again, leaving for elsewhere closes it.
+    // Leaving the slider hides it; back over the box a slider shows again, leaving for elsewhere closes it.
     ::SendMessageW(slider, WM_MOUSELEAVE, 0, 0);
     EXPECT_FALSE(::IsWindowVisible(slider));
     legacy::setCursorPosForTesting(onScreen(centre(b)));
     duitest::hoverAt(hwnd(), centre(b));
-    ASSERT_EQ(teacher_->volumeSlider(), slider) << "the same slider, kept for the next use";
-    EXPECT_TRUE(::IsWindowVisible(slider));
+    const HWND again = teacher_->volumeSlider();
+    ASSERT_NE(again, HWND(0));
+    EXPECT_FALSE(::IsWindow(slider)) << "the kept slider makes way for a fresh one";
+    EXPECT_TRUE(::IsWindowVisible(again));
     const RECT away = control(L"OutputEdit")->GetPos();
     legacy::setCursorPosForTesting(onScreen(centre(away)));
     duitest::hoverAt(hwnd(), centre(away));
     EXPECT_EQ(teacher_->volumeSlider(), HWND(0));
-    EXPECT_FALSE(::IsWindow(slider));
+    EXPECT_FALSE(::IsWindow(again));
 }
 
 TEST_F(TeacherPublicModePopupsTest, AWhiteboardClosedElsewhereTakesItsTabOnly)

@@ -1,13 +1,15 @@
-// The classic window's documents: announced and listed files of the room, the file servers, the
-// package download over HTTP with the file server's transfer as fallback, packages reused from
-// disk and the deck upload (the shared document side is MainWndBaseUpload.cpp).
-#include "CMainWnd.h"
+// The documents of the windows with a tab window (classic and teacher): announced and listed files
+// of the room, the file servers, the package download over HTTP with the file server's transfer as
+// fallback (and on a retry after a failure), packages reused from disk and the deck upload (states,
+// transfer notices and the upload itself are MainWndBaseUpload.cpp).
+#include "MainWndBase.h"
 
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
 #include "common/JsonHelper.h"
 #include "common/Utilities.h"
 #include "controls/CTabWnd.h"
+#include "dialogs/CTQMessageBox.h"
 #include "docs/CDocFileManager.h"
 #include "http/CHttpRequest.h"
 #include "store/CSqliteMgr.h"
@@ -20,6 +22,7 @@
 #include <QFileInfo>
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 namespace tessaly {
@@ -36,13 +39,7 @@ std::uint64_t fileSizeOf(const FileRecord &record)
 
 } // namespace
 
-CTabWnd *CMainWnd::docTabWindow()
-{
-    // Made with the window when the skin has the document area.
-    return tabWindow();
-}
-
-bool CMainWnd::openLocalPackage(std::uint32_t owner, std::uint64_t fileId, const CString &md5)
+bool MainWndBase::openLocalPackage(std::uint32_t owner, std::uint64_t fileId, const CString &md5)
 {
     PPTInfo slides;
     if (!CSqliteMgr::instance()->GetPPTInfo(slides, fileId) || slides.totalPage != slides.pages.size())
@@ -76,7 +73,7 @@ bool CMainWnd::openLocalPackage(std::uint32_t owner, std::uint64_t fileId, const
     return true;
 }
 
-int CMainWnd::requestDocServer()
+int MainWndBase::requestDocServer()
 {
     CLogger &log = CLogger::instance();
     CGlobalContext *context = CGlobalContext::instance();
@@ -152,7 +149,7 @@ int CMainWnd::requestDocServer()
     return 0;
 }
 
-bool CMainWnd::startDocDownload(const DocFileInfo &doc, int delayMs)
+bool MainWndBase::startDocDownload(const DocFileInfo &doc, int delayMs)
 {
     CDocFileManager &manager = CDocFileManager::instance();
     if (m_fileServers.empty())
@@ -169,7 +166,7 @@ bool CMainWnd::startDocDownload(const DocFileInfo &doc, int delayMs)
     return startDocTransfer(doc);
 }
 
-bool CMainWnd::startDocTransfer(const DocFileInfo &doc)
+bool MainWndBase::startDocTransfer(const DocFileInfo &doc)
 {
     FileTransRequest tcp;
     tcp.folder = doc.folder;
@@ -177,12 +174,12 @@ bool CMainWnd::startDocTransfer(const DocFileInfo &doc)
     tcp.fileId = doc.fileId;
     tcp.name = doc.name;
     tcp.digest = doc.md5;
-    tcp.notify = &CMainWnd::OnFileTransferCallback;
+    tcp.notify = &MainWndBase::OnFileTransferCallback;
     tcp.user = this;
     return CDocFileManager::instance().startTransfer(tcp, false);
 }
 
-DocFileInfo CMainWnd::addAnnouncedFile(const FileRecord &record)
+DocFileInfo MainWndBase::addAnnouncedFile(const FileRecord &record)
 {
     DocFileInfo doc;
     doc.fileId = record.fileId;
@@ -196,7 +193,7 @@ DocFileInfo CMainWnd::addAnnouncedFile(const FileRecord &record)
     return doc;
 }
 
-void CMainWnd::onFileInfo(WPARAM wParam, LPARAM lParam)
+void MainWndBase::onFileInfo(WPARAM wParam, LPARAM lParam)
 {
     const auto *record = reinterpret_cast<const FileRecord *>(lParam);
     if (!record)
@@ -224,7 +221,7 @@ void CMainWnd::onFileInfo(WPARAM wParam, LPARAM lParam)
         return;
     DWORD delay = 0;
     if (record->ownerId != CGlobalContext::instance()->userId()) {
-        if (CTabWnd *tabs = docTabWindow())
+        if (CTabWnd *tabs = tabWindow())
             tabs->addPptTab(record->fileId, 0, record->name.toQString());
         delay = DWORD(((fileSizeOf(*record) >> 22) + 1) * 1000);
         log.logf(L"Infor : Http download file [%s], file_id[%I64u], cookie_id[%u], delay time : %lu ms",
@@ -259,7 +256,7 @@ void CMainWnd::onFileInfo(WPARAM wParam, LPARAM lParam)
              id, record->md5.GetString(), record->ownerId, tries);
 }
 
-void CMainWnd::onFileList(WPARAM, LPARAM lParam)
+void MainWndBase::onFileList(WPARAM, LPARAM lParam)
 {
     m_flags |= FilesAnswered;
     const auto *list = reinterpret_cast<const std::vector<FileRecord> *>(lParam);
@@ -271,7 +268,7 @@ void CMainWnd::onFileList(WPARAM, LPARAM lParam)
     for (const FileRecord &record : *list) {
         if (!record.fileId || !manager.needsFetch(record.fileId, record.md5, true))
             continue;
-        if (CTabWnd *tabs = docTabWindow())
+        if (CTabWnd *tabs = tabWindow())
             tabs->addPptTab(record.fileId, 0, record.name.toQString());
         const DocFileInfo doc = addAnnouncedFile(record);
         if (openLocalPackage(record.ownerId, record.fileId, record.md5)) {
@@ -284,7 +281,7 @@ void CMainWnd::onFileList(WPARAM, LPARAM lParam)
     }
 }
 
-void CMainWnd::onHttpDownloadResult(WPARAM, LPARAM lParam)
+void MainWndBase::onHttpDownloadResult(WPARAM, LPARAM lParam)
 {
     std::unique_ptr<FileDownloadReport> report(reinterpret_cast<FileDownloadReport *>(lParam));
     if (!report)
@@ -326,10 +323,10 @@ void CMainWnd::onHttpDownloadResult(WPARAM, LPARAM lParam)
     postDocError(report->packageId);
 }
 
-void CMainWnd::OnUploadFile()
+void MainWndBase::OnUploadFile()
 {
     CLogger &log = CLogger::instance();
-    CTabWnd *tabs = docTabWindow();
+    CTabWnd *tabs = tabWindow();
     if (!tabs)
         return;
     CFileDialog dialog(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
@@ -366,6 +363,32 @@ void CMainWnd::OnUploadFile()
     doc.md5 = md5;
     doc.folder = downloadFolder();
     startUpload(doc, path);
+}
+
+void MainWndBase::onFailureWithRetry(WPARAM kind, LPARAM lParam)
+{
+    if (kind != 1) {
+        onFailureReport(kind, lParam);
+        return;
+    }
+    const std::unique_ptr<std::uint64_t> fileId(reinterpret_cast<std::uint64_t *>(lParam));
+    CDocFileManager &documents = CDocFileManager::instance();
+    DocFileInfo doc;
+    if (!fileId || !documents.queryFile(*fileId, 0, doc))
+        return;
+    const CString text = downloadFailureText(doc);
+    const CString caption = languageText(110, L"Error");
+    CLogger::instance().logf(L"Infor : message box %s: %s", caption.GetString(), text.GetString());
+    if (showTQMessageBox(m_hWnd, text.toQString(), caption.toQString(), 5) == IDCANCEL)
+        return;
+    // Nothing to do while the document is fetched or shown already.
+    if (!documents.needsFetch(doc.fileId, CString(), true))
+        return;
+    if (startDocTransfer(doc))
+        return;
+    CLogger::instance().logf(L"Error : try to download file again failed, file(%s), file id = %I64u",
+                             doc.name.GetString(), static_cast<unsigned long long>(doc.fileId));
+    postDocError(doc.fileId);
 }
 
 } // namespace tessaly

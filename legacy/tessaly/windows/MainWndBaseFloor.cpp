@@ -1,0 +1,63 @@
+// The own user's floor, common to the classic and teacher windows: a granted floor ticks
+// "ApplySpeakCheck" and is answered automatically or through the speak chooser; leaving the
+// stage, or any plain role, unticks it and closes an open chooser.
+#include "MainWndBase.h"
+
+#include "app/CGlobalContext.h"
+#include "dialogs/CChooseSpeak.h"
+#include "media/TRTCCloudCore.h"
+
+#include "win/WinUser.h"
+
+namespace tessaly {
+
+namespace {
+constexpr int AnchorRole = 20; // the engine's anchor role
+} // namespace
+
+void MainWndBase::ownFloorGranted()
+{
+    selectOption(L"ApplySpeakCheck", true, false);
+    const std::uint32_t self = CGlobalContext::instance()->userId();
+    const int mode = autoAnswer();
+    if (mode == 1) {
+        ::PostMessageW(m_hWnd, 2029, 8, LPARAM(self));
+        return;
+    }
+    if (mode == 2) {
+        ::PostMessageW(m_hWnd, 2029, 7, LPARAM(self));
+        return;
+    }
+    CGlobalContext::instance()->setUserRole(131);
+    CChooseSpeak chooser;
+    if (!chooser.Create(m_hWnd, L"ChooseSpeakWnd", 0x80000000, 0))
+        return;
+    // No screen to choose while a share (bit 0x04 of the live flags) is on.
+    enableScreenShareButton(&chooser, sharedScreenMode() == 0 && !(m_liveState[0] & 0x04));
+    chooser.CenterWindow();
+    chooser.ShowModal();
+}
+
+void MainWndBase::closeSpeakChooser()
+{
+    if (HWND chooser = win32::FindWindow(QStringLiteral("__tqv3ChooseSpeak__"), QString()))
+        ::PostMessageW(chooser, WM_CLOSE, 0, 0);
+}
+
+void MainWndBase::leaveOwnStage(int role)
+{
+    selectOption(L"ApplySpeakCheck", false, false);
+    CGlobalContext::instance()->setUserRole(role);
+    TRTCCloudCore::instance()->stopLocalPreview();
+    closeMic();
+    if (trtc::ITRTCCloud *engine = TRTCCloudCore::instance()->cloud())
+        engine->switchRole(AnchorRole);
+}
+
+void MainWndBase::closeOwnFloorRequest()
+{
+    closeSpeakChooser();
+    selectOption(L"ApplySpeakCheck", false, false);
+}
+
+} // namespace tessaly

@@ -1,0 +1,119 @@
+// The teacher's window of a student against the scripted classroom server: the floor he asked for
+// is granted through the speak chooser with his box ticked, and unticked when the speech ends or
+// the invitation is withdrawn.
+#include "MainWndTestSupport.h"
+#include "windows/CTeacherPublicModeMainWnd.h"
+
+#include "duilib/UICommonControls.h"
+#include "duilib/WinImplBase.h"
+
+#include <vector>
+
+using namespace tessaly;
+using namespace mainwndtest;
+
+namespace {
+
+class TeacherPublicModeFloorTest : public CMainWndRoomTest
+{
+protected:
+    void SetUp() override
+    {
+        CMainWndRoomTest::SetUp();
+        script({{"action", "join"}, {"role", 1}, {"roomState", 2}});
+        ASSERT_TRUE(startAs(teacher_, Self, 2));
+        ASSERT_TRUE(waitFor([&] { return (teacher_.flags() & MainWndBase::JoinedFlag) && teacher_.members().find(Self); }));
+        apply_ = dynamic_cast<DuiLib::COptionUI *>(teacher_.paintManager().FindControl(L"ApplySpeakCheck"));
+        ASSERT_NE(apply_, nullptr);
+    }
+    void TearDown() override
+    {
+        if (teacher_.GetHWND())
+            teacher_.Close();
+        duitest::settle();
+        CMainWndRoomTest::TearDown();
+    }
+    void script(const QJsonObject &action) { ASSERT_TRUE(server_.control(action).value("ok").toBool()); }
+    // The server relays a role change of the own user (payload as clients send it, no names).
+    void ownRole(int role)
+    {
+        QByteArray b(9, '\0');
+        for (int i = 0; i < 4; ++i)
+            b[i] = char((Self >> (8 * i)) & 0xFF);
+        b[4] = 21;
+        b[6] = char(role);
+        b[7] = 1;
+        b[8] = 1;
+        script({{"action", "send"}, {"user", int(Self)}, {"type", 810}, {"sender", 0},
+                {"payload", QString::fromLatin1(b.toHex())}});
+    }
+    // The roles this client sent for itself, in order.
+    std::vector<int> sentRoles()
+    {
+        std::vector<int> roles;
+        for (const QJsonValue &e : sent(810)) {
+            const QByteArray payload = QByteArray::fromHex(e.toObject().value("payload").toString().toLatin1());
+            if (std::uint32_t(e.toObject().value("user").toInt()) == Self && payload.size() >= 7)
+                roles.push_back(std::uint8_t(payload[6]));
+        }
+        return roles;
+    }
+    int ownRoleNow() const { return CGlobalContext::instance()->userRole(); }
+    const UserInfo *listed() const { return teacher_.members().find(Self); }
+
+    static constexpr std::uint32_t Self = 1002;
+    CTeacherPublicModeMainWnd teacher_;
+    DuiLib::COptionUI *apply_ = nullptr;
+};
+
+} // namespace
+
+TEST_F(TeacherPublicModeFloorTest, AGrantedFloorAsksThroughTheChooserAndTheEndOfTheSpeechUnticksTheBox)
+{
+    // He asks; granted, the chooser comes up with his box ticked and him at 131; he takes sound.
+    apply_->Selected(true);
+    ASSERT_TRUE(waitFor([&] { return sentRoles() == std::vector<int>{130}; }));
+    ownRole(130);
+    ASSERT_TRUE(waitFor([&] { return listed()->role == 130; }));
+    bool asked = false;
+    duitest::answerNextModal([&](DuiLib::CWindowWnd *box) {
+        auto *chooser = dynamic_cast<DuiLib::WindowImplBase *>(box);
+        ASSERT_NE(chooser, nullptr);
+        EXPECT_TRUE(apply_->IsSelected());
+        EXPECT_EQ(ownRoleNow(), 131);
+        asked = duitest::click(box->GetHWND(), chooser->paintManager(), QStringLiteral("AudioSpeakBtn"));
+    });
+    ownRole(131);
+    ASSERT_TRUE(waitFor([&] { return asked; })) << "the speak chooser";
+    ASSERT_TRUE(waitFor([&] { return sentRoles() == (std::vector<int>{130, 2}); }));
+    ownRole(2);
+    ASSERT_TRUE(waitFor([&] { return listed()->role == 2; }));
+    EXPECT_TRUE(apply_->IsSelected());
+
+    // The teacher ends the speech: his box unticked without giving the floor back again.
+    ownRole(1);
+    ASSERT_TRUE(waitFor([&] { return listed()->role == 1; }));
+    EXPECT_FALSE(apply_->IsSelected());
+    EXPECT_EQ(ownRoleNow(), 1);
+    duitest::settle();
+    EXPECT_EQ(sentRoles(), (std::vector<int>{130, 2}));
+}
+
+TEST_F(TeacherPublicModeFloorTest, AnInvitationWithdrawnWhileTheChooserIsOpenClosesItAndUnticksTheBox)
+{
+    apply_->Selected(true);
+    ASSERT_TRUE(waitFor([&] { return sentRoles() == std::vector<int>{130}; }));
+    ownRole(130);
+    ASSERT_TRUE(waitFor([&] { return listed()->role == 130; }));
+    // While the chooser waits, the withdrawal arrives (1 after 131): the chooser goes by itself.
+    bool closed = false;
+    duitest::answerNextModal([&](DuiLib::CWindowWnd *box) {
+        ownRole(1);
+        closed = waitFor([&] { return !::IsWindow(box->GetHWND()); });
+    });
+    ownRole(131);
+    ASSERT_TRUE(waitFor([&] { return closed; })) << "the chooser closed on the withdrawal";
+    ASSERT_TRUE(waitFor([&] { return listed()->role == 1; }));
+    EXPECT_FALSE(apply_->IsSelected());
+    EXPECT_EQ(ownRoleNow(), 1);
+}
