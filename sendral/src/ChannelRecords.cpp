@@ -71,25 +71,72 @@ std::string print(const cJSON *json)
     return out;
 }
 
-// Members are added in call order and printed compact.
+// Members are added in call order and printed compact, byte for byte as cJSON prints them
+// (strings end at a NUL, control characters as \u00xx), without building a tree: the records
+// are written once per message sent.
 class Writer
 {
 public:
-    Writer() : json_(cJSON_CreateObject()) {}
+    Writer() : text_(1, '{') {}
     Writer &add(const char *key, const std::string &value)
     {
-        cJSON_AddItemToObject(json_.get(), key, cJSON_CreateString(value.c_str()));
+        member(key);
+        quoted(value.c_str());
         return *this;
     }
     Writer &add(const char *key, int32_t value)
     {
-        cJSON_AddItemToObject(json_.get(), key, cJSON_CreateNumber(value));
+        member(key);
+        text_ += std::to_string(value);
         return *this;
     }
-    std::string text() const { return print(json_.get()); }
+    // Once, at the end.
+    std::string text()
+    {
+        text_ += '}';
+        return std::move(text_);
+    }
 
 private:
-    JsonPtr json_;
+    void member(const char *key)
+    {
+        if (text_.size() > 1)
+            text_ += ',';
+        quoted(key);
+        text_ += ':';
+    }
+    void quoted(const char *s)
+    {
+        static const char hex[] = "0123456789abcdef";
+        text_ += '"';
+        const char *run = s;
+        for (;; ++s) {
+            const auto c = static_cast<unsigned char>(*s);
+            if (c >= 0x20 && c != '"' && c != '\\')
+                continue;
+            text_.append(run, size_t(s - run));
+            if (c == 0)
+                break;
+            run = s + 1;
+            text_ += '\\';
+            switch (c) {
+            case '"': text_ += '"'; break;
+            case '\\': text_ += '\\'; break;
+            case '\b': text_ += 'b'; break;
+            case '\f': text_ += 'f'; break;
+            case '\n': text_ += 'n'; break;
+            case '\r': text_ += 'r'; break;
+            case '\t': text_ += 't'; break;
+            default:
+                text_ += "u00";
+                text_ += hex[c >> 4];
+                text_ += hex[c & 15];
+            }
+        }
+        text_ += '"';
+    }
+
+    std::string text_;
 };
 
 } // namespace
