@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <memory>
+#include <vector>
 
 using namespace sendral;
 
@@ -124,7 +125,7 @@ TEST(SendralChannelRecords, WritersPutMembersInOrderCompact)
 // 0x7f up as they are, integers at both ends of their range.
 TEST(SendralChannelRecords, WritersPrintTextsAndNumbersAsCJsonDoes)
 {
-    const std::string texts[] = {
+    std::vector<std::string> texts = {
         "",
         "plain",
         "quote \" backslash \\ slash /",
@@ -135,6 +136,10 @@ TEST(SendralChannelRecords, WritersPrintTextsAndNumbersAsCJsonDoes)
         "\xff\xc0 not UTF-8",
         std::string(5000, 'x') + "\n",
     };
+    // Texts are scanned a word at a time: a byte of each kind at every place in a word.
+    for (const char special : {'"', '\\', '\x01', '\x1f', '\n', '\x7f', '\x80', '\x9f', '\xa2', '\xdc', '\xff', '\0'})
+        for (size_t offset = 0; offset < 18; ++offset)
+            texts.push_back(std::string(offset, 'a') + special + std::string(10, 'b'));
     const int32_t numbers[] = {0, -1, 7, INT32_MAX, INT32_MIN};
     for (const std::string &text : texts) {
         for (const int32_t number : numbers) {
