@@ -1,11 +1,10 @@
 #include "ChannelRecords.h"
 
+#include "CJsonText.h"
+
 #include <cjson/cJSON.h>
 
-#include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -108,66 +107,8 @@ private:
         quoted(key);
         text_ += ':';
     }
-    // The first byte of [s, end) that is a control character, a quote or a backslash, else
-    // end; looked for a word at a time.
-    static const char *plainRun(const char *s, const char *end)
-    {
-        constexpr uint64_t ones = 0x0101010101010101ull;
-        constexpr uint64_t highs = 0x8080808080808080ull;
-        const auto zeroByte = [](uint64_t v) { return (v - ones) & ~v & highs; };
-        while (end - s >= 8) {
-            uint64_t w;
-            std::memcpy(&w, s, 8);
-            // Bytes above 0x7f are plain: their flags are cleared, and any flag left over from
-            // a borrow only sends the scan to the byte loop below.
-            const uint64_t low = w & ~highs;
-            const uint64_t special = (zeroByte(w ^ (ones * '"')) | zeroByte(w ^ (ones * '\\'))
-                                      | ((low - ones * 0x20) & ~low & highs))
-                                     & ~(w & highs);
-            if (special)
-                break;
-            s += 8;
-        }
-        for (; s != end; ++s) {
-            const auto c = static_cast<unsigned char>(*s);
-            if (c < 0x20 || c == '"' || c == '\\')
-                break;
-        }
-        return s;
-    }
-
-    // cJSON takes a C string: the text ends at its first NUL.
-    void quoted(const std::string &value) { quoted(value.data(), std::min(value.find('\0'), value.size())); }
-    void quoted(const char *s) { quoted(s, std::strlen(s)); }
-    void quoted(const char *s, size_t size)
-    {
-        static const char hex[] = "0123456789abcdef";
-        const char *const end = s + size;
-        text_ += '"';
-        for (;;) {
-            const char *special = plainRun(s, end);
-            text_.append(s, size_t(special - s));
-            if (special == end)
-                break;
-            const auto c = static_cast<unsigned char>(*special);
-            s = special + 1;
-            text_ += '\\';
-            switch (c) {
-            case '"': text_ += '"'; break;
-            case '\\': text_ += '\\'; break;
-            case '\b': text_ += 'b'; break;
-            case '\f': text_ += 'f'; break;
-            case '\n': text_ += 'n'; break;
-            case '\r': text_ += 'r'; break;
-            case '\t': text_ += 't'; break;
-            default:
-                text_ += "u00";
-                text_ += hex[c >> 4];
-                text_ += hex[c & 15];
-            }
-        }
-        text_ += '"';
-    }
+    void quoted(const std::string &value) { appendCJsonString(text_, value); }
+    void quoted(const char *s) { appendCJsonString(text_, s); }
 
     std::string text_;
 };
