@@ -26,15 +26,6 @@
 
 namespace sio {
 
-// websocketpp's configurations with a larger read buffer: a burst of messages from the server
-// is taken in a quarter of the receive calls.
-template <class Base>
-struct WideReadConfig : Base
-{
-    typedef WideReadConfig type;
-    static const size_t connection_read_buffer_size = 65536;
-};
-
 class Engine : public std::enable_shared_from_this<Engine>
 {
 public:
@@ -80,8 +71,8 @@ public:
     void setReconnectDelay(unsigned ms);
 
 private:
-    using PlainEndpoint = websocketpp::client<WideReadConfig<websocketpp::config::asio_client>>;
-    using TlsEndpoint = websocketpp::client<WideReadConfig<websocketpp::config::asio_tls_client>>;
+    using PlainEndpoint = websocketpp::client<websocketpp::config::asio_client>;
+    using TlsEndpoint = websocketpp::client<websocketpp::config::asio_tls_client>;
     enum class State { Idle, Opening, Open, Closing };
 
     // Runs the task on the network thread: at once when called there, else queued in order.
