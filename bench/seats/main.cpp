@@ -1,7 +1,8 @@
 // Seats for 1, 7, 17 and 33 users: building each seat (seat widget with its canvas and overlay
 // window, holder, status and control bars) and rendering it, and after a move of the window
 // that holds them, the time until every overlay lies over its seat again. Baselines from the
-// same run: the same number of bare frames with a native child, moved the same way. Each build
+// same run: the same number of bare frames with a native child, moved the same way, and those
+// frames followed by bare top-level windows (one per frame, or one over the row). Each build
 // also counts the native windows it made (X windows under Xvfb). Then 17 streams of 640x360 at
 // 15 fps painted into 17 seats: delivered frames per second per seat and the CPU share, beside
 // the same pictures on plain labels.
@@ -142,6 +143,55 @@ void overlayFollow(benchmark::State &state)
     strip.holders.clear();
 }
 
+// Qt's own cost of keeping top-level windows over a moved window: bare frameless translucent
+// windows moved straight after the window and awaited the same way, either one over each bare
+// frame or, for comparison, a single one over the whole row of frames.
+void followWithBareOverlays(benchmark::State &state, bool oneForAll)
+{
+    auto window = bareFrames(int(state.range(0)));
+    std::vector<std::pair<QWidget *, std::unique_ptr<QWidget>>> overlays;
+    const auto addOverlay = [&](QWidget *under, const QSize &size) {
+        auto overlay = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint);
+        overlay->setAttribute(Qt::WA_TranslucentBackground);
+        overlay->setGeometry(QRect(under->mapToGlobal(QPoint(0, 0)), size));
+        overlay->show();
+        overlays.emplace_back(under, std::move(overlay));
+    };
+    if (oneForAll) {
+        addOverlay(window.get(), window->size());
+    } else {
+        for (QFrame *frame : window->findChildren<QFrame *>(QString(), Qt::FindDirectChildrenOnly))
+            addOverlay(frame, frame->size());
+    }
+    QCoreApplication::processEvents();
+    const auto follow = [&] {
+        for (const auto &overlay : overlays)
+            if (overlay.second->pos() != overlay.first->mapToGlobal(QPoint(0, 0)))
+                return false;
+        return true;
+    };
+    int step = 0;
+    for (auto _ : state) {
+        window->move(10 + (++step % 2) * 40, 10);
+        for (const auto &overlay : overlays)
+            overlay.second->move(overlay.first->mapToGlobal(QPoint(0, 0)));
+        // As after a bare move, the window system's answers to earlier moves are taken once.
+        do
+            QCoreApplication::processEvents();
+        while (!follow());
+    }
+}
+
+void bareOverlayFollow(benchmark::State &state)
+{
+    followWithBareOverlays(state, false);
+}
+
+void bareRowOverlayFollow(benchmark::State &state)
+{
+    followWithBareOverlays(state, true);
+}
+
 void bareMove(benchmark::State &state)
 {
     auto window = bareFrames(int(state.range(0)));
@@ -247,6 +297,8 @@ BENCHMARK(seatBuild)->Arg(1)->Arg(7)->Arg(17)->Arg(33)->Unit(benchmark::kMillise
 BENCHMARK(bareBuild)->Arg(1)->Arg(7)->Arg(17)->Arg(33)->Unit(benchmark::kMillisecond);
 BENCHMARK(overlayFollow)->Arg(1)->Arg(7)->Arg(17)->Arg(33)->Unit(benchmark::kMicrosecond);
 BENCHMARK(bareMove)->Arg(1)->Arg(7)->Arg(17)->Arg(33)->Unit(benchmark::kMicrosecond);
+BENCHMARK(bareOverlayFollow)->Arg(1)->Arg(7)->Arg(17)->Arg(33)->Unit(benchmark::kMicrosecond);
+BENCHMARK(bareRowOverlayFollow)->Arg(17)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
@@ -262,8 +314,11 @@ int main(int argc, char **argv)
     for (const char *n : {"1", "7", "17", "33"}) {
         pairs.push_back({std::string("seatBuild/") + n, std::string("bareBuild/") + n, "", "seat build vs bare frames"});
         pairs.push_back({std::string("overlayFollow/") + n, std::string("bareMove/") + n, "", "overlays follow a move"});
+        pairs.push_back({std::string("overlayFollow/") + n, std::string("bareOverlayFollow/") + n, "",
+                         "overlays follow a move vs bare top-level windows following it"});
         pairs.push_back({std::string("seatBuild/") + n, std::string("bareBuild/") + n, "windows", "native windows a seat makes"});
     }
+    pairs.push_back({"bareRowOverlayFollow/17", "bareMove/17", "", "one bare top-level window over 17 frames follows a move"});
     pairs.push_back({"seatStreams/iterations:1", "labelStreams/iterations:1", "delivered_fps", "17 streams at 15 fps"});
     pairs.push_back({"seatStreams/iterations:1", "labelStreams/iterations:1", "cpu_%", "CPU of 17 streams"});
     return qorbench::runWithRatios(pairs, qorbench::stopBenchClient);

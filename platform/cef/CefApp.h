@@ -96,7 +96,8 @@ bool CefInitialize(const CefMainArgs &args, const CefSettings &settings, CefRefP
 void CefShutdown();
 void CefDoMessageLoopWork();
 void CefEnableHighDPISupport();
-// Set before the Qt application object exists: the browser's views share GL contexts.
+// Set before the Qt application object exists: the browser's views share GL contexts. The
+// shared context itself is made by CefInitialize.
 void CefPrepareApplication();
 
 // Pages the bridge of a browser serves besides those the browser loaded itself: origins such

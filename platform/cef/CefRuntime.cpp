@@ -26,6 +26,9 @@
 
 static void initCefResources() { Q_INIT_RESOURCE(qor_cef); }
 
+// QtGui's setter of the context every GL context shares with (the one QtWebEngine itself uses).
+void qt_gl_set_global_share_context(QOpenGLContext *context);
+
 namespace cefinternal {
 namespace {
 
@@ -234,9 +237,49 @@ bool CefSchemeRegistrar::AddCustomScheme(const CefString &scheme_name, int optio
     return true;
 }
 
+namespace {
+
+// The shared context set before the application object and made when the browser starts.
+QOpenGLContext *g_pendingShareContext = nullptr;
+
+void deleteShareContext()
+{
+    if (QOpenGLContext::globalShareContext() == g_pendingShareContext)
+        qt_gl_set_global_share_context(nullptr);
+    delete g_pendingShareContext;
+    g_pendingShareContext = nullptr;
+}
+
+// Makes the shared context set by CefPrepareApplication (a context Qt made is left alone);
+// false when the driver refuses it.
+bool makePendingShareContext()
+{
+    QOpenGLContext *context = g_pendingShareContext;
+    if (!context || context != QOpenGLContext::globalShareContext() || context->isValid())
+        return true;
+    context->setScreen(QGuiApplication::primaryScreen());
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    if (!context->create()) {
+        qWarning() << "cef: the shared GL context could not be made";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void CefPrepareApplication()
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // With the attribute alone the application object makes the shared context itself, which
+    // starts GL (GLX, the driver) before the first window is shown. Set but not yet made, the
+    // context stops that (QtWebEngine's start-up keeps a context already set); it is made when
+    // the browser starts, before any view or GL window exists.
+    if (QOpenGLContext::globalShareContext() || QCoreApplication::instance())
+        return;
+    g_pendingShareContext = new QOpenGLContext();
+    qt_gl_set_global_share_context(g_pendingShareContext);
+    qAddPostRoutine(deleteShareContext);
 }
 
 void CefEnableHighDPISupport() {}
@@ -261,6 +304,8 @@ bool CefInitialize(const CefMainArgs &, const CefSettings &settings, CefRefPtr<C
         qWarning() << "cef: no shared GL context (Qt::AA_ShareOpenGLContexts before the application object)";
         return false;
     }
+    if (!makePendingShareContext())
+        return false;
     initCefResources();
     CefRefPtr<CefCommandLine> commandLine = new CefCommandLine();
     // Chromium's own sandbox cannot start as root; everyone else keeps it.

@@ -6,8 +6,10 @@
 #include "common/Utilities.h"
 
 #include "win/WinUser.h"
+#include "win32/msg/Messages.h"
 
 #include <QDir>
+#include <QWidget>
 
 namespace tessaly {
 
@@ -40,6 +42,12 @@ std::string userText(std::uint32_t userId)
 }
 
 } // namespace
+
+TXView sdkView(HWND window)
+{
+    QWidget *widget = window ? win32::widgetOf(window) : nullptr;
+    return widget ? reinterpret_cast<TXView>(std::uintptr_t(widget->winId())) : nullptr;
+}
 
 TRTCCloudCore *TRTCCloudCore::instance()
 {

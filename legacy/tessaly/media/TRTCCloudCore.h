@@ -126,4 +126,8 @@ private:
 // The engine's encoder parameters of the context's settings (camera, publish mode or share).
 TRTCVideoEncParam encoderParam(const VideoEncodeSettings &settings);
 
+// The SDK's view of a window of this process: the native window under its handle (made native on
+// first use), since the SDK draws into that and knows nothing of window handles. Null for no window.
+TXView sdkView(HWND window);
+
 } // namespace tessaly

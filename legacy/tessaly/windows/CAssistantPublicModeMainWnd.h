@@ -9,7 +9,7 @@ namespace tessaly {
 class CAssistantPublicModeMainWnd : public PublicModeViewerWnd
 {
 public:
-    CAssistantPublicModeMainWnd() : PublicModeViewerWnd(L"CAssistantPublicModeMainWnd", 0x2100) {}
+    CAssistantPublicModeMainWnd() : PublicModeViewerWnd(L"CAssistantPublicModeMainWnd", 0x2100, Viewer::Assistant) {}
 
 protected:
     DuiLib::CDuiString GetSkinFile() override { return DuiLib::CDuiString(L"AssistantPublicMainWnd.xml"); }

@@ -87,12 +87,7 @@ private:
     // Role layout and control state (CMainWndLayout.cpp).
     void applyRoleLayout(int role);
     bool onSelectChanged(DuiLib::TNotifyUI &msg);
-    void fillOptionCombo(bool managerItems, bool beautyItem);
     void renameAttendanceTab(int textId);
-    void showMemberPage(int mode);
-    void applyInputFont();
-    void showControl(const wchar_t *name, bool show);
-    bool onSidePanelOption(const CString &name);
 
     // Permission and option menus (CMainWndMenus.cpp).
 
@@ -111,8 +106,8 @@ private:
     void onScreenShareNotice(WPARAM wParam, LPARAM lParam);
     void onLivingStateChanged(WPARAM, LPARAM lParam);
     void applyLiveWB(std::uint16_t page, std::uint8_t state);
-    void applyLiveCamera(std::uint16_t record);
-    void applyLiveScreenShare(bool live);
+    void applyLiveCamera(std::uint16_t record) override;
+    void applyLiveScreenShare(bool live) override;
     void setLiveStatusLabel(bool show, int textId);
 
     // Chat (CMainWndChat.cpp).
@@ -120,7 +115,7 @@ private:
     int onChatMessage(const ChatRecord *record);
     void onChatMessage(WPARAM, LPARAM lParam);
     void onChatScroll(WPARAM code);
-    void clearUnread();
+    void clearUnread() override;
     void flashCaption();
     bool onChatClick(const CString &name);
     // The chat's, gifts', recording's and marquee's notifications; false for others.
@@ -159,7 +154,7 @@ private:
     // Marquee and reports (CMainWndStatistics.cpp).
     bool showMarquee(bool on);
     void reportAppLogin();
-    void reportPageView(int page);
+    void reportPageView(int page) override;
     void queueStatistics(const CString &url);
     void onStatisticsDone(WPARAM wParam, LPARAM);
     // Speakers (CMainWndSpeakers.cpp).

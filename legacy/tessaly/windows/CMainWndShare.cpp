@@ -144,6 +144,8 @@ void CMainWnd::onVideoCheck(bool checked)
         place = 0x41;
     } else if (live && control(L"PresenterVideoWndContainer")) {
         live->showVideoArea(true);
+        // Beside the documents its menu offers the main area (a closed video hid the item).
+        live->resetVideoModeItems();
         presenterVideoIn(L"PresenterVideoWndContainer");
         place = 0x42;
     } else {

@@ -211,7 +211,7 @@ void CMainWnd::onPresenterVideo(WPARAM wParam, LPARAM lParam)
     if (!presenter || !target || !core->cloud())
         return;
     core->cloud()->setRemoteViewFillMode(text->c_str(), TRTCVideoFillMode(0));
-    core->startRemoteView(userId, TRTCVideoStreamTypeBig, TXView(std::uintptr_t(target)));
+    core->startRemoteView(userId, TRTCVideoStreamTypeBig, sdkView(target));
 }
 
 void CMainWnd::clearStudentMonitor()

@@ -11,7 +11,7 @@ namespace tessaly {
 class CStudentPublicModeMainWnd : public PublicModeViewerWnd
 {
 public:
-    CStudentPublicModeMainWnd() : PublicModeViewerWnd(L"CStudentPublicModeMainWnd", 0x2000) {}
+    CStudentPublicModeMainWnd() : PublicModeViewerWnd(L"CStudentPublicModeMainWnd", 0x2000, Viewer::Student) {}
 
 protected:
     DuiLib::CDuiString GetSkinFile() override { return DuiLib::CDuiString(L"StudentPublicMainWnd.xml"); }

@@ -195,6 +195,10 @@ void CTeacherPublicModeMainWnd::onSelectChanged(DuiLib::TNotifyUI &msg)
         onStartPollCheck(option);
     else if (name == L"StartSigninCheck")
         onStartSigninCheck(option);
+    else if (name == L"ApplySpeakCheck")
+        onApplySpeakCheck(option->IsSelected());
+    else if (name == L"ExtendTimeCheck")
+        onExtendTimeCheck(option->IsSelected());
 }
 
 void CTeacherPublicModeMainWnd::onMicStateChanged(DuiLib::TNotifyUI &msg)

@@ -127,6 +127,8 @@ private:
     void onRoomStateChanged(WPARAM, LPARAM lParam);
     void onRoleChangedMessage(WPARAM, LPARAM lParam);
     void applyRoomState(std::uint32_t state, std::uint32_t actFlags, bool initial);
+    // "ApplySpeakCheck" for an own role that is neither teacher nor assistant.
+    void showApplySpeak(std::uint32_t state, bool initial);
     void onChangeRole(const RoleChangeRecord &record);
     void addSpeaker(const UserInfo &user);
     void removeSpeaker(std::uint32_t userId);

@@ -63,8 +63,12 @@ void CTeacherPublicModeMainWnd::applyRoomState(std::uint32_t state, std::uint32_
                 selectOption(L"AssistantStateCheck", state == 5, false);
                 enableTeachingButtons(true, true, state == 5);
             }
+        } else {
+            showApplySpeak(state, true);
         }
     } else if (state != oldState) {
+        if (!teacher && role != 5)
+            showApplySpeak(state, false);
         if (state == 4) {
             stopCameraAndShare(false);
             setClassStateLabel(0);
@@ -92,6 +96,21 @@ void CTeacherPublicModeMainWnd::applyRoomState(std::uint32_t state, std::uint32_
         const std::uint32_t now = context->roomState();
         setMuteLocalMedia(now != 2 && now != 5);
     }
+}
+
+void CTeacherPublicModeMainWnd::showApplySpeak(std::uint32_t state, bool initial)
+{
+    DuiLib::CControlUI *apply = control(L"ApplySpeakCheck");
+    if (!apply)
+        return;
+    const int role = CGlobalContext::instance()->userRole();
+    if (state == 4)
+        apply->SetVisible(false);
+    else if (initial)
+        apply->SetVisible((state == 2 || state == 5) && role != 250
+                          && !(CGlobalContext::instance()->roomInfo().publishMode && isStudentRole(role)));
+    else if (isStudentRole(role))
+        apply->SetVisible(true);
 }
 
 void CTeacherPublicModeMainWnd::updateMaxSpeakerCombo()

@@ -374,6 +374,8 @@ void MainWndBase::Notify(DuiLib::TNotifyUI &msg)
         if (msg.pSender->GetText().IsEmpty())
             endSearch();
         return;
+    } else if (type == L"poschanged") {
+        onControlPos(msg.pSender);
     }
     WindowImplBase::Notify(msg);
 }
@@ -390,6 +392,8 @@ bool MainWndBase::onClick(DuiLib::TNotifyUI &msg)
         return true;
     }
     if (name == L"NewWbBtn") {
+        if (tabWindow())
+            dockLiveCamera();
         newWhiteboard();
         return true;
     }

@@ -536,7 +536,12 @@ protected:
     void setManagerTooltips(bool classRuns);
     CString liveStateLine() const;
     void startCdnPublish();
+    // Camera and share off the air; the view follows through the two below.
     void stopCameraAndShare(bool announce);
+    // The camera record (kind, byte) and the share's state as the window's view shows them (where
+    // its video windows lie); nothing in a window whose view has neither.
+    virtual void applyLiveCamera(std::uint16_t record) { (void)record; }
+    virtual void applyLiveScreenShare(bool live) { (void)live; }
     void setMuteLocalMedia(bool mute);
     // "ApplySpeakCheck": ask for the floor (role 130) with the devices to speak, or give it back.
     void onApplySpeakCheck(bool selected);
@@ -545,6 +550,27 @@ protected:
     bool optionSelected(const wchar_t *name) const;
     void selectOption(const wchar_t *name, bool selected, bool notify = true);
 
+    // Layout pieces of every window (MainWndBaseLayout.cpp).
+    void showControl(const wchar_t *name, bool show);
+    // "OptionCombo": the managers' settings pages, or the others' (with the beauty page or not).
+    void fillOptionCombo(bool managerItems, bool beautyItem);
+    // The side panel's page: 0 members, 1 discussion, 2 search.
+    void showMemberPage(int mode);
+    // "InputEdit" takes the chat font.
+    void applyInputFont();
+    // "DisucssOp", "AttendanceOp" and "SearchOp" of the side panel; false for other names.
+    bool onSidePanelOption(const CString &name);
+    // "FontCheck" and the bold, underline and italic boxes; false for other names.
+    bool onChatFontCheck(const CString &name, bool checked);
+    // "ChangeLayout": both side-panel pages at once while ticked, one at a time otherwise.
+    void onChangeLayout(bool sideBySide);
+    // "DisucssOp" names the number of the others online.
+    void showOnlineCount(DuiLib::CControlUI *discuss);
+    // The discussion page is in view: the window's unread count is over.
+    virtual void clearUnread() {}
+    // The statistics host hears of the page shown (1 discussion, 2 members).
+    virtual void reportPageView(int page) { (void)page; }
+
     // Pop-ups (MainWndBasePopups.cpp). Timer 4105: the tip that reminds a teacher to begin the
     // class, outside class and outside room type 1, above "ClassStateCheck".
     void showStartClassTip();
@@ -552,14 +578,21 @@ protected:
     void placeStartClassTip();
     void closeStartClassTip();
     // "ExtendTimeCheck": ticked opens the request for more class time just above the box, unticked
-    // closes it.
-    void onExtendTimeCheck(bool checked);
+    // closes it; false when the request could not be opened.
+    bool onExtendTimeCheck(bool checked);
+    // "poschanged": the pop-ups placed at a control follow it; the document area's tip picture
+    // stays in its middle.
+    void onControlPos(DuiLib::CControlUI *moved);
+    // Whether the document area shows the students' tip picture: outside the managing roles.
+    virtual bool showsStudentTip() const;
     void placeExtendTimeWindow();
     void closeExtendTimeWindow();
     // The volume slider of the own function bar's speaker (1) or microphone (2) box.
     void showVolumeSlider(int kind);
     void closeVolumeSlider();
-    // The pointer entering "SpeakerCheck" or "MicCheck" opens the slider, leaving closes it.
+    bool pointerOverVolumeSlider() const;
+    // The pointer entering "SpeakerCheck" or "MicCheck" opens the slider, leaving closes it
+    // unless it went onto the slider.
     bool onVolumeBoxHover(DuiLib::TNotifyUI &msg);
 
     // Local recording (MainWndBaseRecording.cpp): "RecordCheck" ticked starts, unticked stops.
@@ -598,6 +631,9 @@ protected:
     // WM_MOVE: the hosted video windows follow their containers, the start-class and capture tips
     // the window.
     void onWindowMoved();
+    // Before new documents take the main area: a camera live there is docked beside them, as the
+    // video window's own dock item does it.
+    void dockLiveCamera();
     // A teacher in room state 2 or the assistant in 5: the own share and camera are on the air.
     bool activePublisher() const;
     // The student monitor in "MonitorWndContainer" (null without it), its shown state applied

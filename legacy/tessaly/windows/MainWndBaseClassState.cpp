@@ -165,6 +165,7 @@ void MainWndBase::stopCameraAndShare(bool announce)
         m_liveState[CameraByte] = std::uint8_t(position(m_liveState[CameraByte]));
         m_liveState[Flags] |= CameraSet;
         TRTCCloudCore::instance()->stopLocalPreview();
+        applyLiveCamera(std::uint16_t(m_liveState[Camera] | m_liveState[CameraByte] << 8));
         if (announce)
             m_protocol->sendType822(&m_liveState[Camera]);
     }
@@ -173,6 +174,7 @@ void MainWndBase::stopCameraAndShare(bool announce)
         // The share ends with the class: no capture, strip or drawing program is left behind.
         endShareCapture();
         m_shareViewText.Empty();
+        applyLiveScreenShare(false);
         if (announce)
             m_protocol->sendType823(false);
     }

@@ -189,7 +189,7 @@ void MainWndBase::showShareView(std::uint32_t userId)
     // The share takes the document area from the documents.
     showDocInMain(false);
     hostShareView();
-    TRTCCloudCore::instance()->startRemoteView(userId, TRTCVideoStreamTypeSub, TXView(std::uintptr_t(m_shareVideoHwnd)));
+    TRTCCloudCore::instance()->startRemoteView(userId, TRTCVideoStreamTypeSub, sdkView(m_shareVideoHwnd));
 }
 
 void MainWndBase::hideShareView()
@@ -363,7 +363,7 @@ int MainWndBase::startCamera()
     // One stream: the camera takes it from the published document area.
     if (publishMode())
         TRTCCloudCore::instance()->stopScreenCapture();
-    TRTCCloudCore::instance()->startLocalPreview(TXView(std::uintptr_t(ownCameraTarget())));
+    TRTCCloudCore::instance()->startLocalPreview(sdkView(ownCameraTarget()));
     return 0;
 }
 
@@ -377,7 +377,7 @@ void MainWndBase::startSpeakerVideo(std::uint32_t userId, HWND target)
         params.mirrorType = 2;
         engine->setRemoteRenderParams(std::to_string(userId).c_str(), TRTCVideoStreamTypeBig, params);
     }
-    core->startRemoteView(userId, TRTCVideoStreamTypeBig, TXView(std::uintptr_t(target)));
+    core->startRemoteView(userId, TRTCVideoStreamTypeBig, sdkView(target));
 }
 
 void MainWndBase::onSettingChanged(WPARAM wParam, LPARAM lParam)

@@ -1,6 +1,6 @@
 // Pop-ups of the main windows: the start-class tip at the class button, the request for more class
 // time above its box, and the volume slider that drops out of the speaker or microphone box while
-// the pointer is over it.
+// the pointer is over the box or the slider.
 #include "MainWndBase.h"
 
 #include "app/CGlobalContext.h"
@@ -10,6 +10,7 @@
 #include "dialogs/CStartClassTipWnd.h"
 
 #include "duilib/UIControl.h"
+#include "win/Monitor.h"
 #include "win/WinUser.h"
 #include "win32/msg/WindowState.h"
 
@@ -63,20 +64,46 @@ void MainWndBase::closeStartClassTip()
     m_startClassTipWindow = 0;
 }
 
-void MainWndBase::onExtendTimeCheck(bool checked)
+bool MainWndBase::onExtendTimeCheck(bool checked)
 {
     closeExtendTimeWindow();
     if (!checked)
-        return;
+        return true;
     // Deletes itself when it closes; 2034 (1) or the close here forgets it.
     auto *window = new CExtendTimeWnd(m_protocol.get());
     if (!window->Create(m_hWnd, L"ExtentTimeWnd", 0x90000000, 8)) {
         delete window;
         CLogger::instance().logf(L"Error : create the extend time window failed");
-        return;
+        return false;
     }
     m_extendTimeWindow = window->GetHWND();
     placeExtendTimeWindow();
+    return true;
+}
+
+void MainWndBase::onControlPos(DuiLib::CControlUI *moved)
+{
+    if (!moved)
+        return;
+    const CString name = moved->GetName();
+    if (name == L"ExtendTimeCheck") {
+        placeExtendTimeWindow();
+    } else if (name == L"DocTabWndContainer" && showsStudentTip()) {
+        // The tip keeps its own size in the middle of the area, or at its corner when too small.
+        const RECT area = moved->GetPos();
+        const int width = area.right - area.left, height = area.bottom - area.top;
+        const int x = width > 750 ? (width - 750) / 2 : 0;
+        const int y = height > 630 ? (height - 630) / 2 : 0;
+        CString image;
+        image.Format(L"file='StudentTip.png' dest='%d,%d,%d,%d'", x, y, x + 750, y + 630);
+        moved->SetBkImage(image);
+    }
+}
+
+bool MainWndBase::showsStudentTip() const
+{
+    const int role = CGlobalContext::instance()->userRole();
+    return !MainWndMembers::isTeacherRole(role) && role != 5;
 }
 
 void MainWndBase::placeExtendTimeWindow()
@@ -162,9 +189,20 @@ bool MainWndBase::onVolumeBoxHover(DuiLib::TNotifyUI &msg)
         return false;
     if (type == L"mouseenter")
         showVolumeSlider(name == L"SpeakerCheck" ? 1 : 2);
-    else
+    else if (!pointerOverVolumeSlider())
         closeVolumeSlider();
     return true;
+}
+
+bool MainWndBase::pointerOverVolumeSlider() const
+{
+    // The slider drops out over its box: the pointer moving onto it leaves the box to use it, and
+    // the slider hides itself once the pointer leaves it.
+    const HWND slider = volumeSlider();
+    POINT at{};
+    RECT own{};
+    return slider && ::IsWindowVisible(slider) && ::GetCursorPos(&at) && ::GetWindowRect(slider, &own) &&
+           ::PtInRect(&own, at);
 }
 
 } // namespace tessaly

@@ -265,6 +265,7 @@ void MainWndBase::OnUploadImages()
         log.logf(L"Error : calculate file id value failed.");
         return;
     }
+    dockLiveCamera();
     if (!CDocFileManager::instance().needsFetch(0, md5, false)) {
         showMessageBox(languageText(113, L"The file is already choosed!"), languageText(112, L"Information"));
         return;

@@ -31,11 +31,6 @@ CWinContainerUI *winContainer(DuiLib::CControlUI *c)
     return c ? static_cast<CWinContainerUI *>(c->GetInterface(L"WinContainer")) : nullptr;
 }
 
-TXView view(HWND window)
-{
-    return reinterpret_cast<TXView>(std::uintptr_t(window));
-}
-
 } // namespace
 
 CLiveAVWnd *MainWndBase::presenterWindow() const
@@ -147,7 +142,7 @@ void MainWndBase::refreshSharedVideo()
         if (activePublisher()) {
             // The own capture on the stream it was started on, with its encoder as set then.
             if (CVideoStreamWnd *share = ensureShareVideoWindow())
-                core->startScreenCapture(view(share->GetHWND()),
+                core->startScreenCapture(sdkView(share->GetHWND()),
                                          publishMode() ? TRTCVideoStreamTypeBig : TRTCVideoStreamTypeSub, nullptr);
             return;
         }
@@ -158,7 +153,7 @@ void MainWndBase::refreshSharedVideo()
                     publisher = member.userId;
             if (publisher) {
                 m_shareViewUser = publisher;
-                core->startRemoteView(publisher, TRTCVideoStreamTypeSub, view(m_shareVideoHwnd));
+                core->startRemoteView(publisher, TRTCVideoStreamTypeSub, sdkView(m_shareVideoHwnd));
             }
         }
     }
@@ -166,7 +161,7 @@ void MainWndBase::refreshSharedVideo()
         return;
     const std::uint8_t camera = m_liveState[16];
     if (camera >= 0x40 && (camera & 0x3F) == 1 && presenterWindow() && activePublisher())
-        core->startLocalPreview(view(presenterVideoTarget()));
+        core->startLocalPreview(sdkView(presenterVideoTarget()));
     const std::uint32_t sharer = screenSharer();
     const bool classRuns = state == 2 || state == 5;
     if (classRuns && sharer == context->userId())
@@ -175,7 +170,7 @@ void MainWndBase::refreshSharedVideo()
         return;
     if (classRuns && sharer && m_members.find(sharer)) {
         m_shareViewUser = sharer;
-        core->startRemoteView(sharer, TRTCVideoStreamTypeSub, view(m_shareVideoHwnd));
+        core->startRemoteView(sharer, TRTCVideoStreamTypeSub, sdkView(m_shareVideoHwnd));
     }
 }
 
@@ -242,7 +237,7 @@ void MainWndBase::showFloatVideo(SpeakerMonitor *monitor, const MainWndSpeakers 
     CLiveAVWnd *floating = ensureFloatVideoWindow();
     const auto target = [floating] {
         CVideoStreamWnd *video = floating ? floating->largeVideoWnd() : nullptr;
-        return TXView(std::uintptr_t(video ? video->GetHWND() : HWND(0)));
+        return sdkView(video ? video->GetHWND() : HWND(0));
     };
     if (m_floatVideoUser == userId && floating) {
         m_floatVideoVisible = true;
@@ -287,6 +282,13 @@ void MainWndBase::floatVideoClosed(SpeakerMonitor *monitor, const MainWndSpeaker
         }
     }
     hideFloatVideo();
+}
+
+void MainWndBase::dockLiveCamera()
+{
+    const std::uint8_t camera = m_liveState[16];
+    if (CLiveAVWnd *live = presenterWindow(); live && camera >= 0x40 && (camera & 0x3F) == 1)
+        live->dockVideo();
 }
 
 void MainWndBase::onWindowMoved()

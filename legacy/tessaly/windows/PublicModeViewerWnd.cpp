@@ -37,11 +37,13 @@ struct PublicModeViewerWndTable
         {2044, Handling::Handle, &W::onPlayerVolume, Record::None},
         {2045, Handling::Handle, &W::onSpeakerSwitched, Record::None},
         {WM_USER_ROOM_STATE, Handling::Handle, &W::onRoomActivity, Record::Protocol},
+        {2055, Handling::Handle, &W::onLoadGifts, Record::None},
+        {2056, Handling::Handle, &W::onGiftImageDownload, Record::None},
     };
 };
 
-PublicModeViewerWnd::PublicModeViewerWnd(const wchar_t *windowName, std::uint16_t flags)
-    : MainWndBase(windowName, flags)
+PublicModeViewerWnd::PublicModeViewerWnd(const wchar_t *windowName, std::uint16_t flags, Viewer viewer)
+    : MainWndBase(windowName, flags), m_viewer(viewer)
 {
     m_speakerVolume = 80;
 }
@@ -124,6 +126,7 @@ void PublicModeViewerWnd::registerMediaEvents()
 void PublicModeViewerWnd::onFirstJoin(const JoinReply &reply)
 {
     MainWndBase::onFirstJoin(reply);
+    applyViewerLayout();
     enterLivePlayer();
     if (reply.roomState == 2)
         startLivePlay();
@@ -138,6 +141,8 @@ void PublicModeViewerWnd::enterLivePlayer()
     win32::ShowWindow(m_hWnd, SW_SHOW);
     CGlobalContext *context = CGlobalContext::instance();
     applyRoomActivity(std::uint8_t(context->roomState()), std::uint16_t(context->actFlags()), true);
+    // The gift catalogue, as every window fetches it once in the media room.
+    ::PostMessageW(m_hWnd, 2055, 0, 0);
     const std::uint32_t state = context->roomState();
     if (state != 2 && state != 5 && isStudentRole(context->userRole()))
         return;
@@ -178,7 +183,7 @@ void PublicModeViewerWnd::startLivePlay()
     TRTCLivePlayer *player = TRTCLivePlayer::instance();
     if (liveVideoWindow()) {
         hostLiveVideo(true);
-        player->setRenderWindow(TXView(m_liveVideo));
+        player->setRenderWindow(sdkView(m_liveVideo));
     }
     if (player->isPlaying())
         return;
@@ -331,16 +336,10 @@ void PublicModeViewerWnd::onSpeakerChosen(WPARAM wParam, LPARAM)
 
 void PublicModeViewerWnd::Notify(DuiLib::TNotifyUI &msg)
 {
-    if (msg.sType == L"selectchanged" && msg.pSender && msg.pSender->GetName() == L"SpeakerCheck") {
-        if (auto *speaker = optionNamed(msg.pSender))
-            switchSpeaker(speaker->IsSelected());
+    if (msg.sType == L"selectchanged" && onViewerSelectChanged(msg))
         return;
-    }
-    if (msg.sType == L"selectchanged" && msg.pSender && msg.pSender->GetName() == L"StartPollCheck") {
-        if (auto *poll = optionNamed(msg.pSender))
-            onStartPollCheck(poll);
+    if (msg.sType == L"itemselect" && onComboItemSelected(msg))
         return;
-    }
     MainWndBase::Notify(msg);
 }
 

@@ -21,7 +21,8 @@ public:
     CVideoStreamWnd *liveVideoView() const;
 
 protected:
-    PublicModeViewerWnd(const wchar_t *windowName, std::uint16_t flags);
+    enum class Viewer { Assistant, Student };
+    PublicModeViewerWnd(const wchar_t *windowName, std::uint16_t flags, Viewer viewer);
 
     void InitWindow() override;
     void Notify(DuiLib::TNotifyUI &msg) override;
@@ -34,6 +35,8 @@ protected:
     void onMembersChanged(const UserInfo *arrived, const UserInfo *left) override;
     bool onTimer(UINT_PTR id) override;
     void onClassOver() override;
+    // The viewers' document area always has the tip picture under the stream.
+    bool showsStudentTip() const override { return true; }
 
     // Plays the teacher's stream in the shared-screen window; without a teacher listed yet it
     // tries again every 3000 ms.
@@ -42,6 +45,13 @@ protected:
 
 private:
     friend struct PublicModeViewerWndTable;
+
+    // Role layout and control state (PublicModeViewerWndLayout.cpp). After the first join: the
+    // others' settings menu, the document area's ground, the assistant's chat menu and
+    // discussion page, the student's online count.
+    void applyViewerLayout();
+    // The check boxes and side-panel options of these windows; false for names they do not take.
+    bool onViewerSelectChanged(DuiLib::TNotifyUI &msg);
 
     // The shared-screen window, made when missing.
     HWND ensureLiveVideoWindow();
@@ -64,6 +74,7 @@ private:
 
     CVideoStreamWnd *m_liveView = nullptr; // valid while m_liveVideo is a window
     HWND m_liveVideo = 0;
+    const Viewer m_viewer;
 };
 
 } // namespace tessaly

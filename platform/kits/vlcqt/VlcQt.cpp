@@ -6,6 +6,83 @@
 #include <vector>
 #include <vlc/vlc.h>
 
+#include <dlfcn.h>
+
+namespace {
+
+// libvlc's functions, loaded with the first engine instance: linked, libvlc and its core would
+// load with every program of the kit at its start.
+#define QOR_VLC_FUNCTIONS(X)                                                                       \
+    X(libvlc_audio_get_mute)                                                                       \
+    X(libvlc_audio_get_volume)                                                                     \
+    X(libvlc_audio_set_mute)                                                                       \
+    X(libvlc_audio_set_volume)                                                                     \
+    X(libvlc_errmsg)                                                                               \
+    X(libvlc_event_attach)                                                                         \
+    X(libvlc_event_detach)                                                                         \
+    X(libvlc_log_unset)                                                                            \
+    X(libvlc_media_new_location)                                                                   \
+    X(libvlc_media_new_path)                                                                       \
+    X(libvlc_media_player_can_pause)                                                               \
+    X(libvlc_media_player_event_manager)                                                           \
+    X(libvlc_media_player_get_length)                                                              \
+    X(libvlc_media_player_get_rate)                                                                \
+    X(libvlc_media_player_get_state)                                                               \
+    X(libvlc_media_player_get_time)                                                                \
+    X(libvlc_media_player_new)                                                                     \
+    X(libvlc_media_player_play)                                                                    \
+    X(libvlc_media_player_release)                                                                 \
+    X(libvlc_media_player_set_media)                                                               \
+    X(libvlc_media_player_set_pause)                                                               \
+    X(libvlc_media_player_set_rate)                                                                \
+    X(libvlc_media_player_set_time)                                                                \
+    X(libvlc_media_player_set_xwindow)                                                             \
+    X(libvlc_media_player_stop)                                                                    \
+    X(libvlc_media_release)                                                                        \
+    X(libvlc_new)                                                                                  \
+    X(libvlc_release)                                                                              \
+    X(libvlc_video_get_track)
+
+struct VlcFunctions
+{
+#define QOR_VLC_MEMBER(function) decltype(&::function) function = nullptr;
+    QOR_VLC_FUNCTIONS(QOR_VLC_MEMBER)
+#undef QOR_VLC_MEMBER
+};
+
+VlcFunctions &vlc()
+{
+    static VlcFunctions functions;
+    return functions;
+}
+
+// True once every function is there; every other call follows an instance made through it.
+bool loadVlc()
+{
+    static const bool loaded = [] {
+        // libvlc's soname has been .5 since its ABI last changed; the library stays for the process.
+        void *library = dlopen("libvlc.so.5", RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            const char *error = dlerror();
+            qWarning("VlcInstance: cannot load libvlc: %s", error ? error : "unknown error");
+            return false;
+        }
+        bool complete = true;
+#define QOR_VLC_RESOLVE(function)                                                                  \
+    vlc().function = reinterpret_cast<decltype(vlc().function)>(dlsym(library, #function));        \
+    if (!vlc().function) {                                                                         \
+        qWarning("VlcInstance: libvlc has no function %s", #function);                             \
+        complete = false;                                                                          \
+    }
+        QOR_VLC_FUNCTIONS(QOR_VLC_RESOLVE)
+#undef QOR_VLC_RESOLVE
+        return complete;
+    }();
+    return loaded;
+}
+
+} // namespace
+
 namespace VlcCommon {
 
 QStringList args()
@@ -29,22 +106,24 @@ VlcInstance::VlcInstance(const QStringList &args, QObject *parent)
         bytes.push_back(arg.toLocal8Bit());
     for (const QByteArray &b : bytes)
         argv.push_back(b.constData());
-    core_ = libvlc_new(int(argv.size()), argv.data());
+    if (!loadVlc())
+        return;
+    core_ = vlc().libvlc_new(int(argv.size()), argv.data());
     if (!core_)
-        qWarning() << "VlcInstance: libvlc could not start:" << (libvlc_errmsg() ? libvlc_errmsg() : "") << args;
+        qWarning() << "VlcInstance: libvlc could not start:" << (vlc().libvlc_errmsg() ? vlc().libvlc_errmsg() : "") << args;
 }
 
 VlcInstance::~VlcInstance()
 {
     if (core_)
-        libvlc_release(core_);
+        vlc().libvlc_release(core_);
 }
 
 void VlcInstance::setLogLevel(int level)
 {
     logLevel_ = level;
     if (core_ && level >= Vlc::DisabledLevel)
-        libvlc_log_unset(core_);
+        vlc().libvlc_log_unset(core_);
 }
 
 VlcMedia::VlcMedia(const QString &location, bool localFile, VlcInstance *instance)
@@ -54,41 +133,41 @@ VlcMedia::VlcMedia(const QString &location, bool localFile, VlcInstance *instanc
     if (!instance || !instance->core())
         return;
     const QByteArray bytes = location.toUtf8();
-    media_ = localFile ? libvlc_media_new_path(instance->core(), bytes.constData())
-                       : libvlc_media_new_location(instance->core(), bytes.constData());
+    media_ = localFile ? vlc().libvlc_media_new_path(instance->core(), bytes.constData())
+                       : vlc().libvlc_media_new_location(instance->core(), bytes.constData());
 }
 
 VlcMedia::~VlcMedia()
 {
     if (media_)
-        libvlc_media_release(media_);
+        vlc().libvlc_media_release(media_);
 }
 
 void VlcAudio::setMute(bool mute) const
 {
     if (player_->core())
-        libvlc_audio_set_mute(player_->core(), mute ? 1 : 0);
+        vlc().libvlc_audio_set_mute(player_->core(), mute ? 1 : 0);
 }
 
 bool VlcAudio::getMute() const
 {
-    return player_->core() && libvlc_audio_get_mute(player_->core()) == 1;
+    return player_->core() && vlc().libvlc_audio_get_mute(player_->core()) == 1;
 }
 
 void VlcAudio::setVolume(int volume) const
 {
     if (player_->core())
-        libvlc_audio_set_volume(player_->core(), volume);
+        vlc().libvlc_audio_set_volume(player_->core(), volume);
 }
 
 int VlcAudio::volume() const
 {
-    return player_->core() ? libvlc_audio_get_volume(player_->core()) : 0;
+    return player_->core() ? vlc().libvlc_audio_get_volume(player_->core()) : 0;
 }
 
 int VlcVideo::track() const
 {
-    return player_->core() ? libvlc_video_get_track(player_->core()) : -1;
+    return player_->core() ? vlc().libvlc_video_get_track(player_->core()) : -1;
 }
 
 namespace {
@@ -103,7 +182,7 @@ VlcMediaPlayer::VlcMediaPlayer(VlcInstance *instance)
     : QObject(instance)
 {
     if (instance && instance->core())
-        player_ = libvlc_media_player_new(instance->core());
+        player_ = vlc().libvlc_media_player_new(instance->core());
     attachEvents(true);
 }
 
@@ -111,8 +190,8 @@ VlcMediaPlayer::~VlcMediaPlayer()
 {
     attachEvents(false);
     if (player_) {
-        libvlc_media_player_stop(player_);
-        libvlc_media_player_release(player_);
+        vlc().libvlc_media_player_stop(player_);
+        vlc().libvlc_media_player_release(player_);
     }
 }
 
@@ -120,12 +199,12 @@ void VlcMediaPlayer::attachEvents(bool attach)
 {
     if (!player_)
         return;
-    libvlc_event_manager_t *manager = libvlc_media_player_event_manager(player_);
+    libvlc_event_manager_t *manager = vlc().libvlc_media_player_event_manager(player_);
     for (libvlc_event_type_t type : kEvents) {
         if (attach)
-            libvlc_event_attach(manager, type, &VlcMediaPlayer::handleEvent, this);
+            vlc().libvlc_event_attach(manager, type, &VlcMediaPlayer::handleEvent, this);
         else
-            libvlc_event_detach(manager, type, &VlcMediaPlayer::handleEvent, this);
+            vlc().libvlc_event_detach(manager, type, &VlcMediaPlayer::handleEvent, this);
     }
 }
 
@@ -182,7 +261,7 @@ void VlcMediaPlayer::openOnly(VlcMedia *media)
 {
     media_ = media;
     if (player_)
-        libvlc_media_player_set_media(player_, media ? media->core() : nullptr);
+        vlc().libvlc_media_player_set_media(player_, media ? media->core() : nullptr);
 }
 
 void VlcMediaPlayer::setVideoWidget(VlcVideoDelegate *widget)
@@ -197,21 +276,21 @@ void VlcMediaPlayer::play()
     // The window is asked for each time playback starts, as VLC-Qt does. Only an X display has
     // windows VLC can draw into; elsewhere (the offscreen platform) VLC keeps its own output.
     if (videoWidget_ && QGuiApplication::platformName() == QLatin1String("xcb"))
-        libvlc_media_player_set_xwindow(player_, videoWidget_->request());
-    libvlc_media_player_play(player_);
+        vlc().libvlc_media_player_set_xwindow(player_, videoWidget_->request());
+    vlc().libvlc_media_player_play(player_);
 }
 
 void VlcMediaPlayer::pause()
 {
-    if (player_ && libvlc_media_player_can_pause(player_))
-        libvlc_media_player_set_pause(player_, 1);
+    if (player_ && vlc().libvlc_media_player_can_pause(player_))
+        vlc().libvlc_media_player_set_pause(player_, 1);
 }
 
 void VlcMediaPlayer::stop()
 {
     if (!player_)
         return;
-    libvlc_media_player_stop(player_);
+    vlc().libvlc_media_player_stop(player_);
     if (videoWidget_)
         videoWidget_->release();
 }
@@ -219,31 +298,31 @@ void VlcMediaPlayer::stop()
 void VlcMediaPlayer::setTime(int time)
 {
     if (player_)
-        libvlc_media_player_set_time(player_, time);
+        vlc().libvlc_media_player_set_time(player_, time);
 }
 
 int VlcMediaPlayer::time() const
 {
-    return player_ ? int(libvlc_media_player_get_time(player_)) : 0;
+    return player_ ? int(vlc().libvlc_media_player_get_time(player_)) : 0;
 }
 
 int VlcMediaPlayer::length() const
 {
-    return player_ ? int(libvlc_media_player_get_length(player_)) : 0;
+    return player_ ? int(vlc().libvlc_media_player_get_length(player_)) : 0;
 }
 
 void VlcMediaPlayer::setPlaybackRate(float rate)
 {
     if (player_)
-        libvlc_media_player_set_rate(player_, rate);
+        vlc().libvlc_media_player_set_rate(player_, rate);
 }
 
 float VlcMediaPlayer::playbackRate() const
 {
-    return player_ ? libvlc_media_player_get_rate(player_) : 1.0f;
+    return player_ ? vlc().libvlc_media_player_get_rate(player_) : 1.0f;
 }
 
 Vlc::State VlcMediaPlayer::state() const
 {
-    return player_ ? Vlc::State(libvlc_media_player_get_state(player_)) : Vlc::Idle;
+    return player_ ? Vlc::State(vlc().libvlc_media_player_get_state(player_)) : Vlc::Idle;
 }

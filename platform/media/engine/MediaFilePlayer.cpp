@@ -1,17 +1,12 @@
 #include "MediaFilePlayer.h"
 
 #include "MediaEngine.h"
+#include "media/engine/Ffmpeg.h"
 
 #include <QImage>
 
+#include <cerrno>
 #include <chrono>
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libswscale/swscale.h>
-#include <libavutil/imgutils.h>
-}
 
 namespace mediaengine {
 
@@ -81,14 +76,21 @@ void MediaFilePlayer::seek(long positionMs)
 
 void MediaFilePlayer::run(std::string url)
 {
-    AVFormatContext *format = avformat_alloc_context();
+    const Ffmpeg *ff = ffmpeg();
+    if (!ff) {
+        running_ = false;
+        if (!stopping_)
+            listener_->onError(AVERROR(ELIBACC));
+        return;
+    }
+    AVFormatContext *format = ff->avformat_alloc_context();
     format->interrupt_callback.callback = interruptRead;
     format->interrupt_callback.opaque = &stopping_;
-    int result = avformat_open_input(&format, url.c_str(), nullptr, nullptr);
+    int result = ff->avformat_open_input(&format, url.c_str(), nullptr, nullptr);
     if (result >= 0)
-        result = avformat_find_stream_info(format, nullptr);
+        result = ff->avformat_find_stream_info(format, nullptr);
     if (result < 0) {
-        avformat_close_input(&format);
+        ff->avformat_close_input(&format);
         running_ = false;
         if (!stopping_)
             listener_->onError(result);
@@ -96,16 +98,16 @@ void MediaFilePlayer::run(std::string url)
     }
     duration_ = format->duration > 0 ? long(format->duration / (AV_TIME_BASE / 1000)) : 0;
     const AVCodec *codec = nullptr;
-    const int video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    const int video = ff->av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
     AVCodecContext *decoder = nullptr;
     if (video >= 0) {
-        decoder = avcodec_alloc_context3(codec);
-        avcodec_parameters_to_context(decoder, format->streams[video]->codecpar);
-        if (avcodec_open2(decoder, codec, nullptr) < 0)
-            avcodec_free_context(&decoder);
+        decoder = ff->avcodec_alloc_context3(codec);
+        ff->avcodec_parameters_to_context(decoder, format->streams[video]->codecpar);
+        if (ff->avcodec_open2(decoder, codec, nullptr) < 0)
+            ff->avcodec_free_context(&decoder);
     }
-    AVPacket *packet = av_packet_alloc();
-    AVFrame *frame = av_frame_alloc();
+    AVPacket *packet = ff->av_packet_alloc();
+    AVFrame *frame = ff->av_frame_alloc();
     SwsContext *scaler = nullptr;
     std::uint8_t *bgra = nullptr;
     int bgraWidth = 0, bgraHeight = 0;
@@ -118,9 +120,9 @@ void MediaFilePlayer::run(std::string url)
         const long target = seekTarget_.exchange(-1);
         if (target >= 0) {
             const int64_t ts = int64_t(target) * (AV_TIME_BASE / 1000);
-            const int code = avformat_seek_file(format, -1, INT64_MIN, ts, ts, 0);
+            const int code = ff->avformat_seek_file(format, -1, INT64_MIN, ts, ts, 0);
             if (decoder)
-                avcodec_flush_buffers(decoder);
+                ff->avcodec_flush_buffers(decoder);
             position_ = target;
             origin = Clock::now() - std::chrono::milliseconds(target);
             listener_->onSeekDone(code < 0 ? code : 0, target);
@@ -132,17 +134,17 @@ void MediaFilePlayer::run(std::string url)
             origin += Clock::now() - pausedAt;
             continue;
         }
-        const int read = av_read_frame(format, packet);
+        const int read = ff->av_read_frame(format, packet);
         if (read < 0) {
             if (!stopping_)
-                ended = read == AVERROR_EOF || avio_feof(format->pb);
+                ended = read == AVERROR_EOF || ff->avio_feof(format->pb);
             if (!ended && !stopping_)
                 listener_->onError(read);
             break;
         }
         const AVStream *stream = format->streams[packet->stream_index];
         if (packet->pts != AV_NOPTS_VALUE) {
-            const long ms = long(av_rescale_q(packet->pts, stream->time_base, AVRational{1, 1000}));
+            const long ms = long(ff->av_rescale_q(packet->pts, stream->time_base, AVRational{1, 1000}));
             // Wait until the packet's time; a seek or a stop ends the wait.
             std::unique_lock<std::mutex> lock(mutex_);
             wake_.wait_until(lock, origin + std::chrono::milliseconds(ms),
@@ -150,34 +152,34 @@ void MediaFilePlayer::run(std::string url)
             if (ms > position_)
                 position_ = ms;
         }
-        if (decoder && packet->stream_index == video && avcodec_send_packet(decoder, packet) >= 0) {
-            while (avcodec_receive_frame(decoder, frame) >= 0) {
+        if (decoder && packet->stream_index == video && ff->avcodec_send_packet(decoder, packet) >= 0) {
+            while (ff->avcodec_receive_frame(decoder, frame) >= 0) {
                 if (!bgra || bgraWidth != frame->width || bgraHeight != frame->height) {
-                    av_freep(&bgra);
+                    ff->av_freep(&bgra);
                     bgraWidth = frame->width;
                     bgraHeight = frame->height;
-                    bgra = static_cast<std::uint8_t *>(av_malloc(size_t(bgraWidth) * size_t(bgraHeight) * 4));
+                    bgra = static_cast<std::uint8_t *>(ff->av_malloc(size_t(bgraWidth) * size_t(bgraHeight) * 4));
                 }
-                scaler = sws_getCachedContext(scaler, frame->width, frame->height, AVPixelFormat(frame->format),
+                scaler = ff->sws_getCachedContext(scaler, frame->width, frame->height, AVPixelFormat(frame->format),
                                               frame->width, frame->height, AV_PIX_FMT_BGRA, SWS_POINT, nullptr,
                                               nullptr, nullptr);
                 std::uint8_t *planes[1] = {bgra};
                 const int strides[1] = {bgraWidth * 4};
-                sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
+                ff->sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
                 listener_->onFrame(bgra, bgraWidth, bgraHeight);
                 if (const std::uint64_t window = window_)
                     Engine::instance().drawIntoWindow(
                         window, QImage(bgra, bgraWidth, bgraHeight, bgraWidth * 4, QImage::Format_RGB32).copy());
             }
         }
-        av_packet_unref(packet);
+        ff->av_packet_unref(packet);
     }
-    av_freep(&bgra);
-    sws_freeContext(scaler);
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&decoder);
-    avformat_close_input(&format);
+    ff->av_freep(&bgra);
+    ff->sws_freeContext(scaler);
+    ff->av_frame_free(&frame);
+    ff->av_packet_free(&packet);
+    ff->avcodec_free_context(&decoder);
+    ff->avformat_close_input(&format);
     running_ = false;
     if (ended && !stopping_) {
         position_ = duration_.load();

@@ -1,5 +1,6 @@
 #include "media/trtc/TRTCCloud.h"
 #include "win32/msg/Messages.h"
+#include "win32/msg/WindowState.h"
 
 #include "media/engine/CallJournal.h"
 #include "media/engine/FacadeThread.h"
@@ -678,8 +679,21 @@ public:
     {
         record("selectScreenCaptureTarget", source.type, source.sourceId, r.left, r.top, r.right, r.bottom,
                p.enableCaptureMouse, p.enableHighLight, p.enableHighPerformance);
+        // A window's region is given in the window's own coordinates (all of it when empty), the
+        // grabber reads the screen: the region moves to where the window is now.
+        RECT region = r;
+        POINT origin{0, 0};
+        const HWND window = HWND(source.sourceId);
+        if (source.type == TRTCScreenCaptureSourceTypeWindow && window && win32::ClientToScreen(window, &origin)) {
+            if (region.right <= region.left || region.bottom <= region.top)
+                win32::GetClientRect(window, &region);
+            region.left += origin.x;
+            region.right += origin.x;
+            region.top += origin.y;
+            region.bottom += origin.y;
+        }
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_screenRect = r;
+        m_screenRect = region;
         m_screenWindow = source.type == TRTCScreenCaptureSourceTypeWindow ? source.sourceId : 0;
         applySubLocked();
     }

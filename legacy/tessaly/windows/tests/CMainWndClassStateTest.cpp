@@ -1,6 +1,8 @@
 // The classic window's class boxes against the scripted classroom server: the teacher's and the
-// assistant's class begin and end, the request for the floor, and the request for more time.
+// assistant's class begin and end, the request for the floor (also in the teacher's window), and
+// the request for more time.
 #include "MainWndTestSupport.h"
+#include "windows/CTeacherPublicModeMainWnd.h"
 
 #include "media/TRTCCloudCore.h"
 #include "media/engine/MediaEngine.h"
@@ -113,6 +115,29 @@ protected:
         EXPECT_TRUE(newLog().contains("info : class over"));
     }
 
+    // Ticked, the box asks for the floor (130) and unticked gives it back (1); without a
+    // microphone it says so (text 115), goes back and sends nothing.
+    void askForTheFloor(DuiLib::COptionUI *apply)
+    {
+        ASSERT_NE(apply, nullptr);
+        apply->Selected(true);
+        ASSERT_TRUE(waitFor([&] { return sentRoles(self_) == std::vector<int>{130}; }));
+        apply->Selected(false);
+        ASSERT_TRUE(waitFor([&] { return sentRoles(self_) == (std::vector<int>{130, 1}); }));
+
+        LanguageFile language({{110, QStringLiteral("提示")}, {115, QStringLiteral("没有麦克风")}});
+        removeDevices(mediaengine::DeviceKind::Microphone, TRTCCloudCore::instance()->micDevices());
+        int boxes = 0;
+        duitest::answerNextModal([&](DuiLib::CWindowWnd *w) {
+            ++boxes;
+            w->Close(IDOK);
+        });
+        apply->Selected(true);
+        ASSERT_TRUE(waitFor([&] { return boxes == 1; })) << "the message box";
+        EXPECT_FALSE(apply->IsSelected());
+        EXPECT_EQ(sentRoles(self_).size(), 2u);
+    }
+
     struct Removed
     {
         mediaengine::DeviceKind kind;
@@ -137,25 +162,7 @@ TEST_F(CMainWndClassStateTest, AssistantBeginsAndEndsHisClass)
 TEST_F(CMainWndClassStateTest, StudentAsksForTheFloorOnlyWithHisDevices)
 {
     join(1002, 1, 2);
-    auto *apply = box(L"ApplySpeakCheck");
-    ASSERT_NE(apply, nullptr);
-    apply->Selected(true);
-    ASSERT_TRUE(waitFor([&] { return sentRoles(1002) == std::vector<int>{130}; }));
-    apply->Selected(false);
-    ASSERT_TRUE(waitFor([&] { return sentRoles(1002) == (std::vector<int>{130, 1}); }));
-
-    // Without a microphone the box says so (text 115) and goes back; nothing is sent.
-    LanguageFile language({{110, QStringLiteral("提示")}, {115, QStringLiteral("没有麦克风")}});
-    removeDevices(mediaengine::DeviceKind::Microphone, TRTCCloudCore::instance()->micDevices());
-    int boxes = 0;
-    duitest::answerNextModal([&](DuiLib::CWindowWnd *w) {
-        ++boxes;
-        w->Close(IDOK);
-    });
-    apply->Selected(true);
-    ASSERT_TRUE(waitFor([&] { return boxes == 1; })) << "the message box";
-    EXPECT_FALSE(apply->IsSelected());
-    EXPECT_EQ(sentRoles(1002).size(), 2u);
+    askForTheFloor(box(L"ApplySpeakCheck"));
 }
 
 TEST_F(CMainWndClassStateTest, ExtendTimeBoxOpensTheRequestAboveItAndAGrantClosesIt)
@@ -184,3 +191,29 @@ TEST_F(CMainWndClassStateTest, ExtendTimeBoxOpensTheRequestAboveItAndAGrantClose
 }
 
 } // namespace
+
+// The teacher's publish window for a user whose own role is no longer a teacher's.
+TEST_F(CMainWndClassStateTest, TheTeachersWindowOffersTheFloorWithTheRoomState)
+{
+    script({{"action", "join"}, {"role", 1}, {"roomState", 2}});
+    CTeacherPublicModeMainWnd teacher;
+    ASSERT_TRUE(startAs(teacher, 1002, 2, QStringLiteral("&publishMode=1")));
+    self_ = 1002;
+    ASSERT_TRUE(waitFor([&] { return teacher.flags() & MainWndBase::MediaResultSeen; }));
+    auto *apply = dynamic_cast<DuiLib::COptionUI *>(teacher.paintManager().FindControl(L"ApplySpeakCheck"));
+    ASSERT_NE(apply, nullptr);
+    EXPECT_FALSE(apply->IsVisible()) << "a student of a publish-mode class enters without it";
+    const auto roomState = [&](int state) {
+        auto *r = new RoomStateRecord();
+        r->roomState = std::uint8_t(state);
+        r->actFlags = std::uint16_t(CGlobalContext::instance()->actFlags());
+        ::SendMessageW(teacher.GetHWND(), WM_USER_ROOM_STATE, 0, LPARAM(r));
+    };
+    roomState(5);
+    EXPECT_TRUE(apply->IsVisible()) << "the assistant's class offers the floor";
+    askForTheFloor(apply);
+    roomState(4);
+    EXPECT_FALSE(apply->IsVisible()) << "the class is over";
+    teacher.Close();
+    duitest::settle();
+}

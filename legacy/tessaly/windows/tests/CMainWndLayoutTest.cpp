@@ -71,8 +71,9 @@ TEST_F(CMainWndLayoutTest, EachRoleGetsItsControlsAndSettingsMenu)
         EXPECT_EQ(items.last(), "AboutSetting");
         EXPECT_EQ(items.contains("SigninSetting"), c.items == 7);
         const bool student = c.page == 1;
-        EXPECT_EQ(DuiLib::CDuiString(control(L"DocTabWndContainer")->GetBkImage()), student ? DuiLib::CDuiString(L"file='StudentTip.png'")
-                                                                         : DuiLib::CDuiString());
+        // The students' tip picture (placed in the area's middle once the area has its size).
+        const QString ground = QString::fromWCharArray(control(L"DocTabWndContainer")->GetBkImage());
+        EXPECT_EQ(ground.startsWith("file='StudentTip.png'"), student) << ground.toStdString();
     }
 }
 

@@ -91,6 +91,11 @@ TEST_F(CMainWndVideoWindowsTest, TheTeachersCameraGoesBesideTheDocumentsIntoTheM
     EXPECT_TRUE(control(L"PresenterVideoWndContainer")->IsVisible());
     EXPECT_TRUE(::IsWindowVisible(presenter()));
     EXPECT_TRUE(window_->presenterWindow()->isVideoAreaShown());
+    const auto item = [&](const wchar_t *name) {
+        return window_->presenterWindow()->paintManager().FindControl(name)->IsVisible();
+    };
+    EXPECT_TRUE(item(L"EmbedVideoWnd")) << "its menu offers the main area";
+    EXPECT_FALSE(item(L"DockVideoWnd"));
 
     // The video window's embed and dock buttons.
     send(2028, 0, 4);
@@ -111,6 +116,11 @@ TEST_F(CMainWndVideoWindowsTest, TheTeachersCameraGoesBesideTheDocumentsIntoTheM
     ASSERT_TRUE(waitFor([&] { return cameraByte() == 0x02; })) << "off the air, its place kept";
     EXPECT_FALSE(::IsWindowVisible(presenter()));
     EXPECT_FALSE(control(L"PresenterVideoWndContainer")->IsVisible());
+    // Back on the air, the main area is offered again.
+    option(L"VideoCheck")->Selected(true);
+    ASSERT_TRUE(waitFor([&] { return cameraByte() == 0x42; }));
+    EXPECT_TRUE(item(L"EmbedVideoWnd"));
+    EXPECT_FALSE(item(L"DockVideoWnd"));
 }
 
 TEST_F(CMainWndVideoWindowsTest, WithoutACameraNothingGoesOnTheAir)

@@ -13,6 +13,7 @@
 #include "dialogs/CAnswerOptionWnd.h"
 #include "dialogs/CVideoStreamWnd.h"
 #include "dialogs/DialogHelpers.h"
+#include "media/TRTCCloudCore.h"
 #include "media/TRTCLivePlayer.h"
 
 #include "duilib/UICommonControls.h"
@@ -40,7 +41,7 @@ QString userShownIn(HWND window)
 {
     if (!window)
         return QString();
-    const QImage image = mediaengine::Engine::instance().renderedFrame(mediaengine::WindowId(window));
+    const QImage image = mediaengine::Engine::instance().renderedFrame(mediaengine::WindowId(std::uintptr_t(sdkView(window))));
     const mediaengine::PatternInfo info =
         image.isNull() ? mediaengine::PatternInfo() : mediaengine::decodePattern(image);
     return info.valid ? QString::fromStdString(info.userId) : QString();

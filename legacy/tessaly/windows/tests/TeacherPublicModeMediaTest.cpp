@@ -166,7 +166,7 @@ TEST_F(TeacherPublicModeMediaTest, TheCameraGoesOnTheAirInTheDocumentAreaAndWith
     auto *area = static_cast<CWinContainerUI *>(window_->paintManager().FindControl(L"DocTabWndContainer")->GetInterface(L"WinContainer"));
     EXPECT_EQ(area->window(), live) << "the live video window holds the document area";
     EXPECT_TRUE(called("startLocalPreview " +
-                       std::to_string(std::uintptr_t(window_->presenterWindow()->largeVideoWnd()->GetHWND()))));
+                       std::to_string(std::uintptr_t(sdkView(window_->presenterWindow()->largeVideoWnd()->GetHWND())))));
     check(L"VideoCheck")->Selected(false);
     duitest::settle();
     EXPECT_TRUE(called("stopLocalPreview"));

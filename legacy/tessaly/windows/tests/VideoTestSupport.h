@@ -21,14 +21,16 @@ namespace videotest {
 // The user id the engine last drew into the window, empty when it drew none.
 inline QString shownIn(HWND window)
 {
-    const QImage image = mediaengine::Engine::instance().renderedFrame(mediaengine::WindowId(std::uintptr_t(window)));
+    const QImage image =
+        mediaengine::Engine::instance().renderedFrame(mediaengine::WindowId(std::uintptr_t(tessaly::sdkView(window))));
     const mediaengine::PatternInfo info = image.isNull() ? mediaengine::PatternInfo() : mediaengine::decodePattern(image);
     return info.valid ? QString::fromStdString(info.userId) : QString();
 }
 
+// The window as the SDK's calls name it.
 inline std::string viewText(HWND window)
 {
-    return std::to_string(std::uintptr_t(window));
+    return std::to_string(std::uintptr_t(tessaly::sdkView(window)));
 }
 
 // The window's engine in room 5001 as `self`, without the room's server; false when it did not enter.

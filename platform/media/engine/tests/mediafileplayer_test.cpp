@@ -9,9 +9,29 @@
 #include <gtest/gtest.h>
 #include <mutex>
 
+#include <dlfcn.h>
+
+extern "C" {
+#include <libavformat/version.h>
+#include <libavutil/macros.h>
+}
+
 using playertest::MediaClips;
 
 namespace {
+
+const char kFormatLibrary[] = "libavformat.so." AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR);
+
+bool isLoaded(const char *soname)
+{
+    void *handle = dlopen(soname, RTLD_NOW | RTLD_NOLOAD);
+    if (handle)
+        dlclose(handle);
+    return handle != nullptr;
+}
+
+// Taken as the program starts, before any test plays.
+const bool g_formatLibraryAtStart = isLoaded(kFormatLibrary);
 
 struct Listener : mediaengine::MediaFileListener
 {
@@ -62,6 +82,21 @@ TEST(MediaFilePlayer, TheColourClipPlaysFramesByTheSecondThroughASeekToItsEnd)
     ASSERT_TRUE(qortest::waitUntil([&] { return listener.ended == 1; }, 10000));
     EXPECT_EQ(listener.errors, 0);
     EXPECT_EQ(player.positionMs(), player.durationMs());
+}
+
+// FFmpeg's libraries come with the first play, not with the engine: linked, they are some sixty
+// libraries every program of the engine would load at its start.
+TEST(MediaFilePlayer, FfmpegIsLoadedByTheFirstPlayNotWithTheEngine)
+{
+    EXPECT_FALSE(g_formatLibraryAtStart);
+    ASSERT_TRUE(MediaClips::instance()->ready());
+    Listener listener;
+    mediaengine::MediaFilePlayer player(&listener);
+    player.start(MediaClips::instance()->colourUrl().toStdString());
+    ASSERT_TRUE(qortest::waitUntil([&] { return listener.started == 1; }, 10000));
+    EXPECT_TRUE(isLoaded(kFormatLibrary));
+    player.stop();
+    EXPECT_EQ(listener.errors, 0);
 }
 
 TEST(MediaFilePlayer, AMissingClipIsAnError)

@@ -1,37 +1,61 @@
 // The legacy client's control channel (ControlChannel.h), linked into its test build only
 // (tessaly-e2e). Its commands, all on the main window the global context names:
 //   state          which main window it is (classic, teacher, assistant, student), whether the
-//                  login window is shown and what it says, whether the main window is shown,
+//                  login window is shown and what it says, whether the main window is shown (and
+//                  maximised),
 //                  joined, offline, the own role, the room state and activity flags, the
-//                  class time left, whether the window is the compact strip of a share, the
+//                  class time left, the camera byte of the live state (0x41 live in the document
+//                  area, 0x42 beside it), whether the window is the compact strip of a share, the
 //                  drawing program's process over a shared screen and whether this client started it
 //   members        the rows of the member list ("RoomList") in their order: user id, screen name,
-//                  role and place in the window
+//                  role and place in the window, and whether it shows its floor button
+//   press USER     presses the floor button of that member's row
 //   find NAME      the main window's control of that name: place in the window, whether it is
-//                  shown, and else the name (or class) of the hidden control that hides it
+//                  shown, and else the name (or class) of the hidden control that hides it; a
+//                  window container's also with the media view of the window it holds ("view")
 //   click NAME     mouse messages to the main window's control of that name
 //   text NAME      the control's text and whether it is enabled; a rich edit's also with its
 //                  pictures read back as their codes, a hint option's with its hint (the unread
-//                  count); PARENT/NAME for a name used twice
+//                  count), an option box's with whether it is selected; PARENT/NAME for a name used twice
 //   type NAME TEXT puts the text into the control (an edit as the user would have typed it)
 //   select NAME 0|1  selects or clears an option box as a click would, its notification sent;
 //                  queued, so that a modal window it opens does not hold the answer back
 //   grab PATH      saves the main window as it paints now (PNG)
 //   popup CLASS [BUTTON]  whether a pop-up of that window class is open in this client (the
-//                  message box "__tqv3MessageBox__", the share picker "UiShareSelect"); with a
-//                  button name ("OkBtn", "btnConfirm") clicks it there
+//                  message box "__tqv3MessageBox__", the share picker "UiShareSelect", a gift
+//                  lane of several); with a control name ("OkBtn", "btnConfirm", a gift) clicks
+//                  it in the shown one
+//   post ID W L    posts that message to the main window, as one of its child windows would (the
+//                  presenter window's menu: 2028 0 4 embeds the camera, 2028 0 3 docks it)
 //   media          the calls the client made on the media SDK, in order
-//   video VIEW     the pattern of the picture the engine last rendered into that view (the number a
-//                  view call of the journal names): whether it reads, the publisher's user id
+//   video VIEW [PATH]  the pattern of the picture the engine last rendered into that view (the
+//                  number a view call of the journal names): whether it reads, the publisher's user
+//                  id, and the picture's size; with a path the picture is saved there (PNG)
+//   choose NAME INDEX  chooses the item of a menu combo as a click in its drop-down would
+//                  (queued, as select)
+//   speakers       the classic window's stage in order: user id, role, the tile's media view,
+//                  whether the speaker's video plays in it and where it shows in the main window;
+//                  whether the student monitor is shown; the user the floating video window
+//                  shows (0 while hidden) and its media view
+//   tile USER menu ITEM | tile USER cover BUTTON  on that speaker's monitor tile ("presenter":
+//                  the presenter video window): chooses the item of its option menus (only one
+//                  the window shows), or clicks the button of its video cover (queued)
 // Nothing else of the client changes: the normal program has no such channel.
 #include "ControlChannel.h"
 
 #include "app/CGlobalContext.h"
 #include "controls/CTQHintOptionUI.h"
+#include "controls/CTQMenuComboUI.h"
 #include "controls/CTQRoomListElementUI.h"
 #include "controls/CTQRoomListUI.h"
+#include "controls/CWinContainerUI.h"
+#include "dialogs/CLiveAVWnd.h"
 #include "dialogs/CLoginWnd.h"
+#include "dialogs/CMonitorContainerWnd.h"
+#include "dialogs/CVideoCoverWnd.h"
+#include "dialogs/CVideoStreamWnd.h"
 #include "dialogs/CTQMessageBox.h"
+#include "media/TRTCCloudCore.h"
 #include "windows/CAssistantPublicModeMainWnd.h"
 #include "windows/CMainWnd.h"
 #include "windows/CStudentPublicModeMainWnd.h"
@@ -46,6 +70,7 @@
 #include "duilib/UIRichEdit.h"
 #include "duilib/testing/SkinHarness.h"
 #include "win32/msg/Messages.h"
+#include "win32/msg/WindowTable.h"
 #include "win32/msg/WindowState.h"
 
 #include <QCoreApplication>
@@ -91,6 +116,7 @@ QJsonObject state(tessaly::MainWndBase &window)
                                            {"login", login && win32::IsWindowVisible(login->GetHWND())},
                                            {"loginText", loginText},
                                            {"main", bool(win32::IsWindowVisible(window.GetHWND()))},
+                                           {"zoomed", bool(win32::IsZoomed(window.GetHWND()))},
                                            {"joined", (window.flags() & tessaly::MainWndBase::JoinedFlag) != 0},
                                            {"offline", (window.flags() & tessaly::MainWndBase::OfflineFlag) != 0},
                                            {"role", context->userRole()},
@@ -98,6 +124,7 @@ QJsonObject state(tessaly::MainWndBase &window)
                                            {"actFlags", int(context->actFlags())},
                                            {"classTime", qint64(window.classTime())},
                                            {"compact", window.compactMode()},
+                                           {"camera", int(window.liveState()[16])},
                                            {"drawingPid", window.drawingProgram().processId()},
                                            {"drawingStartedHere", window.drawingProgram().startedHere()}});
 }
@@ -118,10 +145,28 @@ QJsonObject members(tessaly::MainWndBase &window)
                                     {"x", int(place.left)},
                                     {"y", int(place.top)},
                                     {"w", int(place.right - place.left)},
-                                    {"h", int(place.bottom - place.top)}});
+                                    {"h", int(place.bottom - place.top)},
+                                    {"button", row->buttonRect().right > row->buttonRect().left}});
         }
     }
     return controlAnswer(true, rows);
+}
+
+// Presses the floor button the member's row paints (give or take back the floor).
+QJsonObject press(tessaly::MainWndBase &window, std::uint32_t userId)
+{
+    auto *list = dynamic_cast<tessaly::CTQRoomListUI *>(window.paintManager().FindControl(L"RoomList"));
+    for (int i = 0; list && i < list->GetCount(); ++i) {
+        const tessaly::CTQRoomListElementUI *row = list->rowAt(i);
+        if (!row || !row->user() || row->user()->userId != userId)
+            continue;
+        const RECT button = row->buttonRect();
+        if (button.right <= button.left)
+            return controlAnswer(false, QStringLiteral("the row of %1 shows no button").arg(userId));
+        duitest::clickAt(window.GetHWND(), POINT{(button.left + button.right) / 2, (button.top + button.bottom) / 2});
+        return controlAnswer(true, QJsonValue());
+    }
+    return controlAnswer(false, QStringLiteral("no row of %1").arg(userId));
 }
 
 QJsonObject find(tessaly::MainWndBase &window, const QString &name)
@@ -134,12 +179,15 @@ QJsonObject find(tessaly::MainWndBase &window, const QString &name)
     for (DuiLib::CControlUI *c = control; c && hiddenBy.isEmpty(); c = c->GetParent())
         if (!c->IsVisible())
             hiddenBy = c->GetName().IsEmpty() ? QString::fromWCharArray(c->GetClass()) : c->GetName().toQString();
-    return controlAnswer(true, QJsonObject{{"x", int(place.left)},
-                                           {"y", int(place.top)},
-                                           {"w", int(place.right - place.left)},
-                                           {"h", int(place.bottom - place.top)},
-                                           {"shown", hiddenBy.isEmpty()},
-                                           {"hiddenBy", hiddenBy}});
+    QJsonObject answer{{"x", int(place.left)},
+                       {"y", int(place.top)},
+                       {"w", int(place.right - place.left)},
+                       {"h", int(place.bottom - place.top)},
+                       {"shown", hiddenBy.isEmpty()},
+                       {"hiddenBy", hiddenBy}};
+    if (auto *container = static_cast<tessaly::CWinContainerUI *>(control->GetInterface(L"WinContainer")))
+        answer.insert(QStringLiteral("view"), QString::number(std::uintptr_t(tessaly::sdkView(container->window()))));
+    return controlAnswer(true, answer);
 }
 
 // NAME, or PARENT/NAME for a name the skin uses more than once.
@@ -164,6 +212,8 @@ QJsonObject text(tessaly::MainWndBase &window, const QString &name)
         answer.insert(QStringLiteral("codes"), edit->GetTextWithCodes().toQString());
     if (auto *option = dynamic_cast<tessaly::CTQHintOptionUI *>(control))
         answer.insert(QStringLiteral("hint"), option->GetHintText().toQString());
+    if (auto *option = dynamic_cast<DuiLib::COptionUI *>(control))
+        answer.insert(QStringLiteral("selected"), bool(option->IsSelected()));
     return controlAnswer(true, answer);
 }
 
@@ -190,16 +240,143 @@ QJsonObject select(tessaly::MainWndBase &window, const QString &name, bool selec
     return controlAnswer(true, QJsonValue());
 }
 
-// An open pop-up of that window class in this process (the window table is the session's).
+QJsonObject choose(tessaly::MainWndBase &window, const QString &name, int index)
+{
+    auto *combo = dynamic_cast<tessaly::CTQMenuComboUI *>(window.paintManager().FindControl(name.toStdWString().c_str()));
+    if (!combo || index < 0 || index >= combo->GetCount())
+        return controlAnswer(false, QStringLiteral("no menu item %1 of %2").arg(index).arg(name));
+    QTimer::singleShot(0, [name, index] {
+        tessaly::MainWndBase *window = mainWindow();
+        if (auto *c = window ? dynamic_cast<tessaly::CTQMenuComboUI *>(window->paintManager().FindControl(name.toStdWString().c_str()))
+                             : nullptr)
+            c->SelectItem(index, true);
+    });
+    return controlAnswer(true, QJsonValue());
+}
+
+QJsonObject speakers(tessaly::MainWndBase &window)
+{
+    auto *classic = dynamic_cast<tessaly::CMainWnd *>(&window);
+    if (!classic)
+        return controlAnswer(false, QStringLiteral("no classic window"));
+    const tessaly::SpeakerMonitor *monitor = classic->studentMonitor();
+    QJsonArray stage;
+    for (const tessaly::UserInfo &user : classic->speakers().list()) {
+        QJsonObject row{{"user", qint64(user.userId)}, {"role", int(user.role)}};
+        const int index = monitor ? monitor->indexOf(user.userId) : -1;
+        if (index >= 0) {
+            const HWND video = monitor->videoTarget(std::size_t(index));
+            row.insert(QStringLiteral("view"), QString::number(std::uintptr_t(tessaly::sdkView(video))));
+            row.insert(QStringLiteral("remoteView"), monitor->tiles()[std::size_t(index)].remoteView);
+            // Where the tile's video shows in the main window.
+            RECT place{0, 0, 0, 0};
+            POINT origin{0, 0};
+            if (video && ::GetWindowRect(video, &place) && ::ClientToScreen(window.GetHWND(), &origin))
+                row.insert(QStringLiteral("place"), QJsonObject{{"x", int(place.left - origin.x)},
+                                                               {"y", int(place.top - origin.y)},
+                                                               {"w", int(place.right - place.left)},
+                                                               {"h", int(place.bottom - place.top)}});
+        }
+        stage.append(row);
+    }
+    DuiLib::CControlUI *container = window.paintManager().FindControl(L"MonitorWndContainer");
+    QJsonObject answer{{"speakers", stage}, {"monitor", container && container->IsVisible()},
+                       {"float", qint64(window.floatVideoUser())}};
+    if (tessaly::CLiveAVWnd *floating = window.floatVideoWindow())
+        if (tessaly::CVideoStreamWnd *video = floating->largeVideoWnd())
+            answer.insert(QStringLiteral("floatView"), QString::number(std::uintptr_t(tessaly::sdkView(video->GetHWND()))));
+    return controlAnswer(true, answer);
+}
+
+// The live window of that speaker's monitor tile, or ("presenter") the presenter video window.
+tessaly::CLiveAVWnd *liveWindow(const QString &who)
+{
+    tessaly::MainWndBase *window = mainWindow();
+    if (who == QLatin1String("presenter"))
+        return window ? window->presenterWindow() : nullptr;
+    auto *classic = dynamic_cast<tessaly::CMainWnd *>(window);
+    const tessaly::SpeakerMonitor *monitor = classic ? classic->studentMonitor() : nullptr;
+    tessaly::CMonitorContainerWnd *tiles = monitor ? monitor->window() : nullptr;
+    const int index = monitor ? monitor->indexOf(who.toUInt()) : -1;
+    return tiles && index >= 0 ? tiles->windowAt(index) : nullptr;
+}
+
+// The tile's menu combo showing an entry of that name, and the entry's index; null without one.
+tessaly::CTQMenuComboUI *tileMenu(tessaly::CLiveAVWnd &tile, const QString &item, int *index)
+{
+    for (const wchar_t *name : {L"VideoOptionCombo", L"SdtVideoOptionCombo"}) {
+        auto *combo = dynamic_cast<tessaly::CTQMenuComboUI *>(tile.paintManager().FindControl(name));
+        if (!combo || !combo->IsVisible())
+            continue;
+        for (int i = 0; i < combo->GetCount(); ++i) {
+            DuiLib::CControlUI *entry = combo->GetItemAt(i);
+            if (entry && entry->IsVisible() && entry->GetName().toQString() == item) {
+                *index = i;
+                return combo;
+            }
+        }
+    }
+    return nullptr;
+}
+
+QJsonObject tile(const QString &argument)
+{
+    const QString who = argument.section(QLatin1Char(' '), 0, 0);
+    const QString where = argument.section(QLatin1Char(' '), 1, 1);
+    const QString name = argument.section(QLatin1Char(' '), 2, 2);
+    tessaly::CLiveAVWnd *live = liveWindow(who);
+    if (!live)
+        return controlAnswer(false, QStringLiteral("no live window ") + who.left(40));
+    if (where == QLatin1String("menu")) {
+        int index = -1;
+        if (!tileMenu(*live, name, &index))
+            return controlAnswer(false, QStringLiteral("the tile shows no ") + name.left(40));
+        QTimer::singleShot(0, [who, name] {
+            int i = -1;
+            if (tessaly::CLiveAVWnd *t = liveWindow(who))
+                if (tessaly::CTQMenuComboUI *combo = tileMenu(*t, name, &i))
+                    combo->SelectItem(i, true);
+        });
+        return controlAnswer(true, QJsonValue());
+    }
+    if (where == QLatin1String("cover")) {
+        tessaly::CVideoCoverWnd *cover = live->coverWnd();
+        if (!cover)
+            return controlAnswer(false, QStringLiteral("no cover on ") + who.left(40));
+        QTimer::singleShot(0, [who, name] {
+            if (tessaly::CLiveAVWnd *t = liveWindow(who))
+                if (tessaly::CVideoCoverWnd *c = t->coverWnd()) {
+                    // The pointer rests on the button first, as a hand does: the cover changes
+                    // its page on entering.
+                    const POINT at = duitest::centreOf(c->paintManager(), name);
+                    if (at.x < 0)
+                        return;
+                    duitest::hoverAt(c->GetHWND(), at);
+                    duitest::layout(c->GetHWND());
+                    duitest::clickAt(c->GetHWND(), at);
+                }
+        });
+        return controlAnswer(true, QJsonValue());
+    }
+    return controlAnswer(false, QStringLiteral("tile USER|presenter menu ITEM | tile USER|presenter cover BUTTON"));
+}
+
+// A pop-up of that window class in this process (the window table is the session's), a shown
+// one first: a class can have several windows, such as the gift lanes.
 DuiLib::WindowImplBase *popup(const QString &className)
 {
-    const HWND hwnd = win32::FindWindow(className, QString());
-    DWORD process = 0;
-    win32::GetWindowThreadProcessId(hwnd, &process);
-    if (!hwnd || process != DWORD(QCoreApplication::applicationPid()))
-        return nullptr;
-    return dynamic_cast<DuiLib::WindowImplBase *>(
-        reinterpret_cast<DuiLib::CWindowWnd *>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA)));
+    DuiLib::WindowImplBase *any = nullptr;
+    for (const win32::msgdetail::WindowRecord &record : win32::msgdetail::WindowTable::liveRecords()) {
+        if (record.pid != QCoreApplication::applicationPid() || record.className.compare(className, Qt::CaseInsensitive) != 0)
+            continue;
+        auto *window = dynamic_cast<DuiLib::WindowImplBase *>(
+            reinterpret_cast<DuiLib::CWindowWnd *>(::GetWindowLongPtrW(record.hwnd, GWLP_USERDATA)));
+        if (window && win32::IsWindowVisible(record.hwnd))
+            return window;
+        if (window && !any)
+            any = window;
+    }
+    return any;
 }
 
 QJsonObject popupCommand(const QString &className, const QString &button)
@@ -220,15 +397,22 @@ QJsonObject media()
     return controlAnswer(true, calls);
 }
 
-QJsonObject video(const QString &view)
+QJsonObject video(const QString &argument)
 {
+    const QString view = argument.section(QLatin1Char(' '), 0, 0);
+    const QString file = argument.section(QLatin1Char(' '), 1);
     bool ok = false;
     const qulonglong id = view.toULongLong(&ok);
     if (!ok || !id)
         return controlAnswer(false, QStringLiteral("no view ") + view.left(40));
-    const mediaengine::PatternInfo info =
-        mediaengine::decodePattern(mediaengine::Engine::instance().renderedFrame(mediaengine::WindowId(id)));
-    return controlAnswer(true, QJsonObject{{"valid", info.valid}, {"user", QString::fromStdString(info.userId)}});
+    const QImage picture = mediaengine::Engine::instance().renderedFrame(mediaengine::WindowId(id));
+    const mediaengine::PatternInfo info = mediaengine::decodePattern(picture);
+    if (!file.isEmpty() && !picture.save(file, "PNG"))
+        return controlAnswer(false, QStringLiteral("cannot save ") + file);
+    return controlAnswer(true, QJsonObject{{"valid", info.valid},
+                                           {"user", QString::fromStdString(info.userId)},
+                                           {"width", picture.width()},
+                                           {"height", picture.height()}});
 }
 
 QJsonObject run(const QString &line)
@@ -241,6 +425,8 @@ QJsonObject run(const QString &line)
         return media();
     if (command == QLatin1String("video"))
         return video(argument);
+    if (command == QLatin1String("tile"))
+        return tile(argument);
     tessaly::MainWndBase *window = mainWindow();
     if (!window)
         return controlAnswer(false, QStringLiteral("no main window"));
@@ -258,6 +444,22 @@ QJsonObject run(const QString &line)
         return type(*window, argument.section(QLatin1Char(' '), 0, 0), argument.section(QLatin1Char(' '), 1));
     if (command == QLatin1String("select") && argument.contains(QLatin1Char(' ')))
         return select(*window, argument.section(QLatin1Char(' '), 0, 0), argument.section(QLatin1Char(' '), 1) == QLatin1String("1"));
+    if (command == QLatin1String("choose") && argument.contains(QLatin1Char(' ')))
+        return choose(*window, argument.section(QLatin1Char(' '), 0, 0), argument.section(QLatin1Char(' '), 1).toInt());
+    if (command == QLatin1String("speakers"))
+        return speakers(*window);
+    if (command == QLatin1String("press") && !argument.isEmpty())
+        return press(*window, argument.toUInt());
+    if (command == QLatin1String("post")) {
+        const QStringList numbers = argument.split(QLatin1Char(' '));
+        bool ok = numbers.size() == 3;
+        const UINT id = ok ? numbers[0].toUInt(&ok) : 0;
+        const WPARAM wParam = ok ? WPARAM(numbers[1].toULongLong(&ok)) : 0;
+        const LPARAM lParam = ok ? LPARAM(numbers[2].toLongLong(&ok)) : 0;
+        if (!ok)
+            return controlAnswer(false, QStringLiteral("post ID W L"));
+        return controlAnswer(::PostMessageW(window->GetHWND(), id, wParam, lParam) != 0, QJsonValue());
+    }
     if (command == QLatin1String("grab") && !argument.isEmpty())
         return controlAnswer(duitest::grab(window->GetHWND()).save(argument, "PNG"), QJsonValue());
     return controlAnswer(false, QStringLiteral("unknown command: ") + line.left(80));

@@ -1,13 +1,18 @@
 // Classic classrooms of the legacy client, each client a process on a display of its own.
 #include "TessalyRoom.h"
 
+#include "LegacyRewardService.h"
+#include "PulseAudioDaemon.h"
 #include "TestSupport.h"
 
 #include <QColor>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QUrlQuery>
 
 using namespace tessalytest;
 
@@ -23,13 +28,6 @@ const QString kMessageBox = QStringLiteral("__tqv3MessageBox__");
 QString chatText(TessalyClient &client) { return client.text(QStringLiteral("OutputEdit")).value("text").toString(); }
 QString chatCodes(TessalyClient &client) { return client.text(QStringLiteral("OutputEdit")).value("codes").toString(); }
 
-// The window as it paints now.
-QImage grab(TessalyClient &client)
-{
-    const QString file = client.path(QStringLiteral("grab.png"));
-    return client.ok(QStringLiteral("grab ") + file) ? QImage(file) : QImage();
-}
-
 // The flower picture's red in the chat panel (the right quarter of the window).
 int flowerPixels(const QImage &window)
 {
@@ -42,27 +40,40 @@ int flowerPixels(const QImage &window)
     return red;
 }
 
+// The student 2002's role change (810) as `sender`'s window sends it, delivered to `to`: 130 asks
+// to speak, 131 to 133 speak, 1 is a plain student.
+QJsonObject studentRoleChange(int role, int to, int sender)
+{
+    QByteArray user;
+    const auto put = [&](quint64 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            user.append(char((value >> (8 * i)) & 0xFF));
+    };
+    put(2002, 4);
+    put(21, 2);
+    put(quint64(role), 1);
+    put(0, 1);
+    put(1, 1);
+    for (const QByteArray &name : {QByteArray("user2002"), QByteArray("S2002")}) {
+        put(quint64(name.size()), 2);
+        user.append(name);
+    }
+    return QJsonObject{{"action", "send"}, {"user", to}, {"type", 810}, {"sender", sender},
+                       {"payload", QString::fromLatin1(user.toHex())}};
+}
+
 } // namespace
 
 TEST_F(ClassicRoomTest, ATeacherAndAStudentPassTheLoginWindowJoinAndListEachOther)
 {
     TessalyClient teacher(QStringLiteral("teacher"));
     TessalyClient student(QStringLiteral("student"));
-    startClient(teacher, 2001, 2);
-    startClient(student, 2002, 4);
-
-    // The start hands over to the login window; the class window comes with the media room.
-    waitInClass(teacher);
-    waitInClass(student);
+    // The start hands over to the login window; the class window comes with the media room, and
+    // each lists the other: the teacher first, the own user always there.
+    ASSERT_NO_FATAL_FAILURE(startTeacherAndStudent(teacher, student));
     EXPECT_EQ(teacher.state().value("window").toString(), QLatin1String("classic"));
     EXPECT_EQ(teacher.state().value("role").toInt(), 3);
     EXPECT_EQ(student.state().value("role").toInt(), 1);
-
-    // Each lists the other: the teacher first, the own user always there.
-    EXPECT_TRUE(teacher.waitFor([&] { return teacher.members() == QList<std::uint32_t>{2001, 2002}; }))
-        << QJsonDocument(teacher.command("members")).toJson().toStdString();
-    EXPECT_TRUE(student.waitFor([&] { return student.members() == QList<std::uint32_t>{2001, 2002}; }))
-        << QJsonDocument(student.command("members")).toJson().toStdString();
 
     // The class opens on the discussion; the members' tab brings the list, rows laid out.
     for (TessalyClient *client : {&teacher, &student}) {
@@ -109,11 +120,7 @@ TEST_F(ClassicRoomTest, TheStudentCountsTheClassTimeDownAndFollowsTheTeachersCla
     ASSERT_TRUE(serverDoes({{"action", "join"}, {"classTime", 1000}, {"roomState", 4}}));
     TessalyClient teacher(QStringLiteral("teacher"));
     TessalyClient student(QStringLiteral("student"));
-    startClient(teacher, 2001, 2);
-    startClient(student, 2002, 4);
-    waitInClass(teacher);
-    waitInClass(student);
-    ASSERT_TRUE(student.waitFor([&] { return student.members() == QList<std::uint32_t>{2001, 2002}; }));
+    ASSERT_NO_FATAL_FAILURE(startTeacherAndStudent(teacher, student));
 
     const QJsonObject joined = student.state();
     EXPECT_EQ(joined.value("roomState").toInt(), 4);
@@ -158,12 +165,7 @@ TEST_F(ClassicRoomTest, TeacherAndStudentChatBothWays)
 {
     TessalyClient teacher(QStringLiteral("teacher"));
     TessalyClient student(QStringLiteral("student"));
-    startClient(teacher, 2001, 2);
-    startClient(student, 2002, 4);
-    waitInClass(teacher);
-    waitInClass(student);
-    for (TessalyClient *client : {&teacher, &student})
-        ASSERT_TRUE(client->waitFor([&] { return client->members() == QList<std::uint32_t>{2001, 2002}; }));
+    ASSERT_NO_FATAL_FAILURE(startTeacherAndStudent(teacher, student));
 
     // The teacher's line reaches the student under the teacher's name; his own view shows it
     // and his input is emptied.
@@ -175,7 +177,7 @@ TEST_F(ClassicRoomTest, TeacherAndStudentChatBothWays)
     EXPECT_TRUE(chatText(teacher).contains(QStringLiteral("Good morning, class")));
     EXPECT_TRUE(teacher.text(QStringLiteral("InputEdit")).value("text").toString().isEmpty());
 
-    const int redBefore = flowerPixels(grab(teacher));
+    const int redBefore = flowerPixels(teacher.grab());
 
     // The student answers with a flower: a picture on both sides, read back as its code.
     ASSERT_TRUE(student.ok(QStringLiteral("type InputEdit Thank you [/flower]")));
@@ -229,11 +231,7 @@ TEST_F(ClassicRoomTest, ADroppedLinkRejoinsAndTheClassGoesOn)
 {
     TessalyClient teacher(QStringLiteral("teacher"));
     TessalyClient student(QStringLiteral("student"));
-    startClient(teacher, 2001, 2);
-    startClient(student, 2002, 4);
-    waitInClass(teacher);
-    waitInClass(student);
-    ASSERT_TRUE(teacher.waitFor([&] { return teacher.members() == QList<std::uint32_t>{2001, 2002}; }));
+    ASSERT_NO_FATAL_FAILURE(startTeacherAndStudent(teacher, student));
 
     // The server closes the student's link: he goes offline, links again and joins once more.
     ASSERT_TRUE(serverDoes({{"action", "drop"}, {"user", 2002}}));
@@ -241,8 +239,11 @@ TEST_F(ClassicRoomTest, ADroppedLinkRejoinsAndTheClassGoesOn)
         << student.log().toStdString();
     EXPECT_TRUE(student.waitLogged(QStringLiteral("Infor : Reconnection reg_server successfully!"), kWait))
         << student.log().toStdString();
+    // The offline line of the shipped language, then the reconnection's.
     EXPECT_TRUE(student.waitFor([&] {
-        return chatText(student).contains(QStringLiteral("Reconnection server successfully!"));
+        const QString chat = chatText(student);
+        const int offline = chat.indexOf(QStringLiteral("您已掉线，正在重新连接..."));
+        return offline >= 0 && chat.indexOf(QStringLiteral("Reconnection server successfully!"), offline) > offline;
     })) << chatText(student).toStdString();
     const QJsonObject s = student.state();
     EXPECT_FALSE(s.value("offline").toBool());
@@ -318,11 +319,7 @@ TEST_F(ClassicRoomTest, ExtensionsThatDoNotLengthenTheClassChangeNothingAndTheCo
     ASSERT_TRUE(serverDoes({{"action", "join"}, {"classTime", 20}}));
     TessalyClient teacher(QStringLiteral("teacher"));
     TessalyClient student(QStringLiteral("student"));
-    startClient(teacher, 2001, 2);
-    startClient(student, 2002, 4);
-    waitInClass(teacher);
-    waitInClass(student);
-    ASSERT_TRUE(student.waitFor([&] { return student.members() == QList<std::uint32_t>{2001, 2002}; }));
+    ASSERT_NO_FATAL_FAILURE(startTeacherAndStudent(teacher, student));
 
     // The server's new class times (831's answer): none of these lengthens the class, and a
     // plain member's is dropped; only the last one, from the teacher, gives 22 seconds.
@@ -363,20 +360,15 @@ TEST_F(ClassicRoomTest, BadFramesIntoBothClientsAreLoggedAndChangeNothing)
 {
     TessalyClient teacher(QStringLiteral("teacher"));
     TessalyClient student(QStringLiteral("student"));
-    startClient(teacher, 2001, 2);
-    startClient(student, 2002, 4);
-    waitInClass(teacher);
-    waitInClass(student);
+    ASSERT_NO_FATAL_FAILURE(startTeacherAndStudent(teacher, student));
     const struct
     {
         TessalyClient *client;
         int user;
         int role;
     } clients[] = {{&teacher, 2001, 3}, {&student, 2002, 1}};
-    for (const auto &c : clients) {
-        ASSERT_TRUE(c.client->waitFor([&] { return c.client->members() == QList<std::uint32_t>{2001, 2002}; }));
+    for (const auto &c : clients)
         ASSERT_EQ(c.client->state().value("roomState").toInt(), 2);
-    }
 
     // A room record that would end the class.
     QByteArray room(39, '\0');
@@ -452,11 +444,7 @@ TEST_F(ClassicRoomTest, TheTeachersScreenShareReachesTheStudentThroughTheRelay)
     TessalyClient student(QStringLiteral("student"));
     // The drawing program over a shared screen: the stand-in idles until it is ended.
     teacher.addCompanion(QStringLiteral("tovrin_stub"), QStringLiteral("ZuruZodi"));
-    startClient(teacher, 2001, 2);
-    startClient(student, 2002, 4);
-    waitInClass(teacher);
-    waitInClass(student);
-    ASSERT_TRUE(student.waitFor([&] { return student.members() == QList<std::uint32_t>{2001, 2002}; }));
+    ASSERT_NO_FATAL_FAILURE(startTeacherAndStudent(teacher, student));
     const auto calls = [](TessalyClient &client) {
         QStringList list;
         for (const QJsonValue &call : client.command(QStringLiteral("media")).value("result").toArray())
@@ -481,6 +469,22 @@ TEST_F(ClassicRoomTest, TheTeachersScreenShareReachesTheStudentThroughTheRelay)
     EXPECT_EQ(student.text(stateLine).value("text").toString(), languageText(404));
     EXPECT_TRUE(student.waitFor([&] { return calls(student).contains(QStringLiteral("startRemoteSubStreamView 2001")); }))
         << calls(student).toStdString();
+    // What the share view shows is the teacher's pattern: in the picture the engine rendered there
+    // and on the student's screen, in the document area the view covers.
+    const QString shareView = student.viewOf(QStringLiteral("startRemoteSubStreamView 2001"));
+    ASSERT_FALSE(shareView.isEmpty());
+    EXPECT_NE(shareView, QLatin1String("0")) << "the share view's own window";
+    QJsonObject seen;
+    EXPECT_TRUE(student.waitFor([&] { return (seen = student.video(shareView)).value("valid").toBool(); }))
+        << QJsonDocument(seen).toJson().toStdString();
+    EXPECT_EQ(seen.value("user").toString(), QLatin1String("2001"));
+    const QJsonObject area = student.command(QStringLiteral("find DocTabWndContainer")).value("result").toObject();
+    const QRect areaRect(area.value("x").toInt(), area.value("y").toInt(), area.value("w").toInt(), area.value("h").toInt());
+    const QSize picture(seen.value("width").toInt(), seen.value("height").toInt());
+    QString onScreen;
+    EXPECT_TRUE(student.waitFor([&] { return !(onScreen = userShownAt(student.grab(), areaRect, picture)).isEmpty(); }, 15000))
+        << QJsonDocument(area).toJson().toStdString() << picture.width() << "x" << picture.height();
+    EXPECT_EQ(onScreen, QLatin1String("2001"));
     EXPECT_TRUE(qortest::waitUntil([&] { return relay_->forwardedFrames() > before + 5; }, kWait))
         << relay_->forwardedFrames();
     // The drawing program runs over his screen (a copy already running, say another test's, is used).
@@ -507,7 +511,7 @@ TEST_F(ClassicRoomTest, TheTeachersScreenShareReachesTheStudentThroughTheRelay)
     // Only a drawing program this client started is ended with the share.
     if (startedHere)
         EXPECT_TRUE(qortest::waitUntil([&] { return !QFile::exists(QStringLiteral("/proc/%1").arg(drawing)); }, kWait));
-    EXPECT_EQ(grab(teacher).size(), QSize(1280, 720));
+    EXPECT_EQ(teacher.grab().size(), QSize(1280, 720));
     EXPECT_TRUE(teacher.running());
     EXPECT_TRUE(student.running());
 }
@@ -562,12 +566,7 @@ TEST_F(ClassicRoomTest, TheTeacherGrantsTheFloorOnRequestAndTheStudentIsAskedHow
 {
     TessalyClient teacher(QStringLiteral("teacher"));
     TessalyClient student(QStringLiteral("student"));
-    startClient(teacher, 2001, 2);
-    startClient(student, 2002, 4);
-    waitInClass(teacher);
-    waitInClass(student);
-    for (TessalyClient *client : {&teacher, &student})
-        ASSERT_TRUE(client->waitFor([&] { return client->members() == QList<std::uint32_t>{2001, 2002}; }));
+    ASSERT_NO_FATAL_FAILURE(startTeacherAndStudent(teacher, student));
     const auto roleOf = [](TessalyClient &client, std::uint32_t user) {
         for (const QJsonValue &row : client.command(QStringLiteral("members")).value("result").toArray())
             if (std::uint32_t(row.toObject().value("user").toDouble()) == user)
@@ -575,24 +574,7 @@ TEST_F(ClassicRoomTest, TheTeacherGrantsTheFloorOnRequestAndTheStudentIsAskedHow
         return -1;
     };
     // The student's role change as his window sends it: 130 asks to speak, 1 is a plain student.
-    const auto roleChange = [](int role) {
-        QByteArray user;
-        const auto put = [&](quint64 value, int bytes) {
-            for (int i = 0; i < bytes; ++i)
-                user.append(char((value >> (8 * i)) & 0xFF));
-        };
-        put(2002, 4);
-        put(21, 2);
-        put(quint64(role), 1);
-        put(0, 1);
-        put(1, 1);
-        for (const QByteArray &name : {QByteArray("user2002"), QByteArray("S2002")}) {
-            put(quint64(name.size()), 2);
-            user.append(name);
-        }
-        return QJsonObject{{"action", "send"}, {"user", 2001}, {"type", 810}, {"sender", 2002},
-                           {"payload", QString::fromLatin1(user.toHex())}};
-    };
+    const auto roleChange = [](int role) { return studentRoleChange(role, 2001, 2002); };
 
     // Without automatic permission the teacher is told who asks.
     ASSERT_TRUE(serverDoes(roleChange(130)));
@@ -622,11 +604,7 @@ TEST_F(ClassicRoomTest, TheTeachersCameraPlaysInTheStudentsPresenterWindow)
     startRelay();
     TessalyClient teacher(QStringLiteral("teacher"));
     TessalyClient student(QStringLiteral("student"));
-    startClient(teacher, 2001, 2);
-    startClient(student, 2002, 4);
-    waitInClass(teacher);
-    waitInClass(student);
-    ASSERT_TRUE(student.waitFor([&] { return student.members() == QList<std::uint32_t>{2001, 2002}; }));
+    ASSERT_NO_FATAL_FAILURE(startTeacherAndStudent(teacher, student));
 
     ASSERT_TRUE(teacher.ok(QStringLiteral("select VideoCheck 1")));
     // The student plays the teacher's camera into a window of his: the view the journal names.
@@ -648,10 +626,180 @@ TEST_F(ClassicRoomTest, TheTeachersCameraPlaysInTheStudentsPresenterWindow)
         return seen.value("valid").toBool();
     })) << QJsonDocument(seen).toJson().toStdString();
     EXPECT_EQ(seen.value("user").toString(), QLatin1String("2001"));
+    // And it is on his screen, in the presenter window beside the documents.
+    const QJsonObject area = student.command(QStringLiteral("find PresenterVideoWndContainer")).value("result").toObject();
+    const QRect areaRect(area.value("x").toInt(), area.value("y").toInt(), area.value("w").toInt(), area.value("h").toInt());
+    const QSize picture(seen.value("width").toInt(), seen.value("height").toInt());
+    QString onScreen;
+    EXPECT_TRUE(student.waitFor([&] { return !(onScreen = userShownAt(student.grab(), areaRect, picture)).isEmpty(); }, 15000))
+        << QJsonDocument(area).toJson().toStdString() << picture.width() << "x" << picture.height();
+    EXPECT_EQ(onScreen, QLatin1String("2001"));
     // His class state line says the camera is live.
     ASSERT_FALSE(languageText(408).isEmpty());
     EXPECT_TRUE(student.waitFor([&] {
         return student.text(QStringLiteral("LecstudentFunctionBar/ClassStateLb")).value("text").toString() == languageText(408);
     })) << student.text(QStringLiteral("LecstudentFunctionBar/ClassStateLb")).value("text").toString().toStdString();
     keep(student, QStringLiteral("tessaly-classic-student-camera"));
+}
+
+TEST_F(ClassicRoomTest, TheTeacherRecordsTheClassIntoAFile)
+{
+    // The recorder takes the microphone and the speakers' loopback of a sound server of the test's own.
+    QTemporaryDir sound;
+    ASSERT_TRUE(sound.isValid());
+    qortest::PulseAudioDaemon pulse(sound.filePath(QStringLiteral("pulse")), qortest::PulseAudioDaemon::recorder());
+    ASSERT_TRUE(pulse.isRunning()) << pulse.error().toStdString();
+    webEnvironment_.insert(QStringLiteral("PULSE_SERVER"), pulse.server());
+    TessalyClient teacher(QStringLiteral("teacher"));
+    TessalyClient student(QStringLiteral("student"));
+    ASSERT_NO_FATAL_FAILURE(startTeacherAndStudent(teacher, student));
+    ASSERT_EQ(teacher.state().value("roomState").toInt(), 2);
+
+    // Recording needs the whole screen: the teacher agrees to maximise the window.
+    ASSERT_TRUE(teacher.ok(QStringLiteral("select RecordCheck 1")));
+    ASSERT_TRUE(teacher.waitFor([&] { return teacher.popupShown(kMessageBox); })) << teacher.log().toStdString();
+    ASSERT_TRUE(teacher.ok(QStringLiteral("popup ") + kMessageBox + QStringLiteral(" OkBtn")));
+    ASSERT_TRUE(teacher.waitLogged(QStringLiteral("Infor : recording to "), kWait)) << teacher.log().toStdString();
+    const QRegularExpression recording(QStringLiteral("Infor : recording to (.*)\\r?\\n"));
+    const QString file = recording.match(teacher.log()).captured(1).trimmed();
+    ASSERT_FALSE(file.isEmpty()) << teacher.log().toStdString();
+    // The box counts the recording's time.
+    QString clock;
+    EXPECT_TRUE(teacher.waitFor([&] {
+        clock = teacher.text(QStringLiteral("RecordCheck")).value("text").toString();
+        return clock.contains(QRegularExpression(QStringLiteral("^00:00:0[2-9]$")));
+    })) << clock.toStdString();
+    EXPECT_TRUE(teacher.state().value("zoomed").toBool());
+    keep(teacher, QStringLiteral("tessaly-classic-teacher-recording"));
+
+    // Stopped, the file is there and the box is empty again.
+    ASSERT_TRUE(teacher.ok(QStringLiteral("select RecordCheck 0")));
+    EXPECT_TRUE(teacher.waitFor([&] { return teacher.text(QStringLiteral("RecordCheck")).value("text").toString().isEmpty(); }));
+    EXPECT_TRUE(qortest::waitUntil([&] { return QFileInfo(file).size() > 0; }, kWait)) << file.toStdString();
+    EXPECT_TRUE(file.endsWith(QStringLiteral(".wmv"))) << file.toStdString();
+    // An ASF file: its header object first.
+    EXPECT_TRUE(qortest::readFile(file).startsWith(QByteArray::fromHex("3026b2758e66cf11"))) << file.toStdString();
+    EXPECT_TRUE(teacher.running());
+}
+
+TEST_F(ClassicRoomTest, AStudentsGiftIsChargedAndShownToTheTeacher)
+{
+    // The web service: the gift catalogue, the teacher may be rewarded, the student's session
+    // cookie from the ticket login and his balance.
+    qortest::LegacyRewardService reward(web_);
+    reward.setRewardable(2001, true);
+    reward.setAccount("session-2002", 100);
+    qortest::TestHttpServer::Response login = qortest::LegacyWebServer::json("{\"success\":true}");
+    login.headers.append(qortest::TestHttpServer::Header("Set-Cookie", "LRTQUSS=session-2002; Path=/"));
+    web_.route(QStringLiteral("/ticketLogin.do"), login);
+    web_.route(QStringLiteral("/ajax/account/detail/balance"),
+               qortest::LegacyWebServer::json("{\"result\":{\"list\":[{\"currency\":\"RMB\",\"balance\":100}]}}"));
+    TessalyClient teacher(QStringLiteral("teacher"));
+    TessalyClient student(QStringLiteral("student"));
+    ASSERT_NO_FATAL_FAILURE(startTeacherAndStudent(teacher, student));
+
+    // The student opens his gifts, picks the flowers and sends one.
+    const QString giftWindow = QStringLiteral("__TessalyCGiftWnd__");
+    ASSERT_TRUE(student.waitFor([&] { return student.text(QStringLiteral("GiftCheck")).value("enabled").toBool(); }))
+        << student.log().toStdString();
+    ASSERT_TRUE(student.ok(QStringLiteral("select GiftCheck 1")));
+    ASSERT_TRUE(student.waitFor([&] { return student.popupShown(giftWindow); })) << student.log().toStdString();
+    ASSERT_TRUE(student.ok(QStringLiteral("popup ") + giftWindow + QStringLiteral(" gift1")));
+    ASSERT_TRUE(student.ok(QStringLiteral("popup ") + giftWindow + QStringLiteral(" SendBtn")));
+
+    // The service charged him, with his session's cookie, for the teacher.
+    ASSERT_TRUE(qortest::waitUntil([&] { return reward.presents().size() == 1; }, kWait)) << student.log().toStdString();
+    const QUrlQuery present = reward.presents().first();
+    EXPECT_EQ(present.queryItemValue("id"), QLatin1String("1"));
+    EXPECT_EQ(present.queryItemValue("count"), QLatin1String("1"));
+    EXPECT_EQ(present.queryItemValue("receiverId"), QLatin1String("2001"));
+    EXPECT_EQ(reward.balance(), 99);
+    EXPECT_EQ(reward.refusedPresents(), 0);
+    EXPECT_FALSE(student.log().contains(QStringLiteral("session-2002"))) << "the cookie is never logged";
+
+    // Both see the line in the chat and the notice on a lane over it.
+    const QString line = QStringLiteral("S2002 送出 1个鲜花");
+    for (TessalyClient *client : {&teacher, &student}) {
+        SCOPED_TRACE(client->role().toStdString());
+        EXPECT_TRUE(client->waitFor([&] { return chatText(*client).contains(line); })) << chatText(*client).toStdString();
+        EXPECT_TRUE(client->waitFor([&] { return client->popupShown(QStringLiteral("__TessalyCShowGiftWnd__")); }))
+            << client->log().toStdString();
+    }
+    keep(teacher, QStringLiteral("tessaly-classic-teacher-gift"));
+}
+
+TEST_F(ClassicRoomTest, AStudentGivenTheScreenSharesItAndTheTeacherSeesIt)
+{
+    startRelay();
+    TessalyClient teacher(QStringLiteral("teacher"));
+    TessalyClient student(QStringLiteral("student"));
+    ASSERT_NO_FATAL_FAILURE(startTeacherAndStudent(teacher, student));
+
+    // The teacher gives the student the floor with his screen (role 133); the room tells both.
+    for (int to : {2002, 2001})
+        ASSERT_TRUE(serverDoes(studentRoleChange(133, to, 2001)));
+    ASSERT_TRUE(student.waitFor([&] { return student.state().value("role").toInt() == 133; })) << student.log().toStdString();
+    // He picks the screen.
+    ASSERT_TRUE(student.waitFor([&] { return student.popupShown(QStringLiteral("UiShareSelect")); })) << student.log().toStdString();
+    ASSERT_TRUE(student.ok(QStringLiteral("popup UiShareSelect btnConfirm")));
+
+    // The teacher plays the student's screen in his share view: the picture there is 2002's.
+    QString view;
+    EXPECT_TRUE(teacher.waitFor([&] { return !(view = teacher.viewOf(QStringLiteral("startRemoteSubStreamView 2002"))).isEmpty(); }))
+        << teacher.log().toStdString();
+    EXPECT_NE(view, QLatin1String("0"));
+    QJsonObject seen;
+    EXPECT_TRUE(teacher.waitFor([&] { return (seen = teacher.video(view)).value("valid").toBool(); }))
+        << QJsonDocument(seen).toJson().toStdString();
+    EXPECT_EQ(seen.value("user").toString(), QLatin1String("2002"));
+    // On his screen, in the document area.
+    const QJsonObject area = teacher.command(QStringLiteral("find DocTabWndContainer")).value("result").toObject();
+    const QRect areaRect(area.value("x").toInt(), area.value("y").toInt(), area.value("w").toInt(), area.value("h").toInt());
+    const QSize picture(seen.value("width").toInt(), seen.value("height").toInt());
+    QString onScreen;
+    EXPECT_TRUE(teacher.waitFor([&] { return !(onScreen = userShownAt(teacher.grab(), areaRect, picture)).isEmpty(); }, 15000))
+        << QJsonDocument(area).toJson().toStdString();
+    EXPECT_EQ(onScreen, QLatin1String("2002"));
+    keep(teacher, QStringLiteral("tessaly-classic-teacher-student-share"));
+    keep(student, QStringLiteral("tessaly-classic-student-own-share"));
+}
+
+TEST_F(ClassicRoomTest, TheTeachersCameraMovesBetweenTheDocumentAreaAndItsPlaceBesideOnBothSides)
+{
+    startRelay();
+    TessalyClient teacher(QStringLiteral("teacher"));
+    TessalyClient student(QStringLiteral("student"));
+    ASSERT_NO_FATAL_FAILURE(startTeacherAndStudent(teacher, student));
+    // The user whose camera the client's screen shows in that area, empty when none: the picture
+    // the engine plays the teacher's camera into, looked for there.
+    const auto shownIn = [this](TessalyClient &client, const QString &container) {
+        const QJsonObject seen = client.video(client.viewOf(QStringLiteral("startRemoteView 2001")));
+        const QJsonObject area = client.command(QStringLiteral("find ") + container).value("result").toObject();
+        const QRect rect(area.value("x").toInt(), area.value("y").toInt(), area.value("w").toInt(), area.value("h").toInt());
+        return seen.value("valid").toBool()
+                   ? userShownAt(client.grab(), rect, QSize(seen.value("width").toInt(), seen.value("height").toInt()))
+                   : QString();
+    };
+
+    ASSERT_TRUE(teacher.ok(QStringLiteral("select VideoCheck 1")));
+    EXPECT_TRUE(student.waitFor([&] { return shownIn(student, QStringLiteral("PresenterVideoWndContainer")) == "2001"; }))
+        << student.log().toStdString();
+    const struct
+    {
+        const char *name;
+        int place; // the presenter window's menu: 4 embeds, 3 docks
+        int camera;
+        const char *container;
+    } moves[] = {{"embedded", 4, 0x41, "DocTabWndContainer"}, {"docked", 3, 0x42, "PresenterVideoWndContainer"}};
+    for (const auto &m : moves) {
+        SCOPED_TRACE(m.name);
+        ASSERT_TRUE(teacher.ok(QStringLiteral("post 2028 0 %1").arg(m.place)));
+        EXPECT_TRUE(teacher.waitFor([&] { return teacher.state().value("camera").toInt() == m.camera; }))
+            << teacher.state().value("camera").toInt();
+        EXPECT_TRUE(student.waitFor([&] { return student.state().value("camera").toInt() == m.camera; }))
+            << student.state().value("camera").toInt();
+        EXPECT_TRUE(student.waitFor([&] { return shownIn(student, QLatin1String(m.container)) == "2001"; }))
+            << QJsonDocument(student.command(QStringLiteral("find ") + m.container)).toJson().toStdString();
+        keep(student, QStringLiteral("tessaly-classic-student-camera-") + m.name);
+    }
 }

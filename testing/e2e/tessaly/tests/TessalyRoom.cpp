@@ -2,6 +2,8 @@
 
 #include "TestSupport.h"
 
+#include "media/engine/FramePattern.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -56,9 +58,31 @@ bool TessalyClient::ok(const QString &line)
     return command(line).value(QStringLiteral("ok")).toBool();
 }
 
+QImage TessalyClient::grab()
+{
+    const QString file = path(QStringLiteral("grab.png"));
+    return ok(QStringLiteral("grab ") + file) ? QImage(file) : QImage();
+}
+
 bool TessalyClient::popupShown(const QString &className)
 {
     return command(QStringLiteral("popup ") + className).value(QStringLiteral("result")).toObject().value(QStringLiteral("shown")).toBool();
+}
+
+QJsonObject TessalyClient::video(const QString &view)
+{
+    return command(QStringLiteral("video ") + view).value(QStringLiteral("result")).toObject();
+}
+
+QString TessalyClient::viewOf(const QString &call)
+{
+    QString view;
+    for (const QJsonValue &entry : command(QStringLiteral("media")).value(QStringLiteral("result")).toArray()) {
+        const QString line = entry.toString();
+        if (line.startsWith(call + QLatin1Char(' ')) && line.count(QLatin1Char(' ')) == call.count(QLatin1Char(' ')) + 1)
+            view = line.section(QLatin1Char(' '), -1);
+    }
+    return view;
 }
 
 bool TessalyClient::waitFor(const std::function<bool()> &done, int timeoutMs)
@@ -98,6 +122,18 @@ void TessalyRoomTest::waitInClass(TessalyClient &client)
     })) << client.log().toStdString();
 }
 
+void TessalyRoomTest::startTeacherAndStudent(TessalyClient &teacher, TessalyClient &student, const QString &extra)
+{
+    startClient(teacher, 2001, 2, extra);
+    startClient(student, 2002, 4, extra);
+    for (TessalyClient *client : {&teacher, &student}) {
+        ASSERT_NO_FATAL_FAILURE(waitInClass(*client));
+        SCOPED_TRACE(client->role().toStdString());
+        ASSERT_TRUE(client->waitFor([&] { return client->members() == QList<std::uint32_t>{2001, 2002}; }))
+            << QJsonDocument(client->command(QStringLiteral("members"))).toJson().toStdString();
+    }
+}
+
 QImage TessalyRoomTest::keep(TessalyClient &client, const QString &name)
 {
     // The client saves into the folder; a fresh build has none yet.
@@ -120,6 +156,47 @@ QString TessalyRoomTest::languageText(int id)
         if (line.startsWith(key))
             return QString::fromUtf8(line.mid(key.size())).trimmed();
     return QString();
+}
+
+QString TessalyRoomTest::userShownAt(const QImage &window, const QRect &area, const QSize &picture)
+{
+    if (window.isNull() || area.isEmpty() || picture.isEmpty())
+        return QString();
+    const QRect place = placedPicture(area, picture);
+    const QImage shown = window.copy(place).scaled(picture, Qt::IgnoreAspectRatio,
+                                                   place.width() >= picture.width() ? Qt::FastTransformation
+                                                                                    : Qt::SmoothTransformation);
+    const mediaengine::PatternInfo info = mediaengine::decodePattern(shown.convertToFormat(QImage::Format_ARGB32));
+    return info.valid ? QString::fromStdString(info.userId) : QString();
+}
+
+QRect TessalyRoomTest::placedPicture(const QRect &area, const QSize &picture)
+{
+    // Whole multiples keep the cells sharp; a smaller view gets the picture scaled down.
+    const int factor = qMin(area.width() / qMax(1, picture.width()), area.height() / qMax(1, picture.height()));
+    const QSize drawn = factor >= 1 ? picture * factor : picture.scaled(area.size(), Qt::KeepAspectRatio);
+    return QRect(area.topLeft() + QPoint((area.width() - drawn.width()) / 2, (area.height() - drawn.height()) / 2), drawn);
+}
+
+QJsonObject TessalyRoomTest::roleChange(std::uint32_t to, std::uint32_t user, int role, std::uint32_t sender)
+{
+    // The member record: id, the device word, role, two state bytes, then the two names.
+    QByteArray record;
+    const auto put = [&](quint64 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            record.append(char((value >> (8 * i)) & 0xFF));
+    };
+    put(user, 4);
+    put(21, 2);
+    put(quint64(role), 1);
+    put(0, 1);
+    put(1, 1);
+    for (const QByteArray &name : {"user" + QByteArray::number(user), "S" + QByteArray::number(user)}) {
+        put(quint64(name.size()), 2);
+        record.append(name);
+    }
+    return QJsonObject{{"action", "send"}, {"user", qint64(to)}, {"type", 810}, {"sender", qint64(sender)},
+                       {"payload", QString::fromLatin1(record.toHex())}};
 }
 
 bool TessalyRoomTest::serverDoes(const QJsonObject &action)

@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QJsonObject>
 #include <QList>
+#include <QRect>
+#include <QSize>
 #include <QProcessEnvironment>
 #include <QString>
 
@@ -40,8 +42,16 @@ public:
     // The text of a control ("text" command); the rich edit's pictures as codes under "codes".
     QJsonObject text(const QString &name);
     bool ok(const QString &line);
+    // The main window as it paints now; null when the grab failed.
+    QImage grab();
     // A pop-up of that window class is open in the client.
     bool popupShown(const QString &className);
+    // The picture the engine last rendered into that view (a number the media journal names):
+    // "valid", the publisher's "user", "width" and "height".
+    QJsonObject video(const QString &view);
+    // The view the last call of the media journal starting with `call` ("startRemoteView 2001")
+    // names; empty without one.
+    QString viewOf(const QString &call);
     // Waits until done() holds; false when the client ended or the wait ran out.
     bool waitFor(const std::function<bool()> &done, int timeoutMs = kWait);
 };
@@ -55,10 +65,22 @@ protected:
     void startClient(TessalyClient &client, std::uint32_t userId, int roleType, const QString &extra = QString());
     // Waits until the client joined and its class window replaced the login window.
     void waitInClass(TessalyClient &client);
+    // The class's teacher (2001) and a student (2002) started together; returns once both are in
+    // class and each lists the two, the teacher first.
+    void startTeacherAndStudent(TessalyClient &teacher, TessalyClient &student, const QString &extra = QString());
     // The window grab, the display and the log under the build's artefacts; the window grab.
     QImage keep(TessalyClient &client, const QString &name);
     // The client's text of that number (its language file, "SimpleChinese"); empty without one.
     static QString languageText(int id);
+    // The user whose pattern a window grab shows in that area, as the engine paints a picture of
+    // that size into a view covering it (centred, whole multiples or scaled down); empty when
+    // none reads.
+    static QString userShownAt(const QImage &window, const QRect &area, const QSize &picture);
+    // Where the engine draws a picture of that size into a view covering the area.
+    static QRect placedPicture(const QRect &area, const QSize &picture);
+    // The server action sending `to` a role change (810) of that user as his own window sends it
+    // (user name "user<id>", screen name "S<id>"), from `sender`.
+    static QJsonObject roleChange(std::uint32_t to, std::uint32_t user, int role, std::uint32_t sender);
     // One action of the scripted server; false with its answer logged.
     bool serverDoes(const QJsonObject &action);
 

@@ -7,13 +7,21 @@
 #include "view/showcefview/ShowCefView.h"
 #include "view/tests/MainWindowFixture.h"
 
+#include "cef/CefApp.h"
+
 #include <QMouseEvent>
+#include <QOpenGLContext>
 #include <QUrl>
 
 using namespace browsertest;
 using namespace mainwindowtest;
 
 namespace {
+
+// As the client starts: the browser's shared GL context is set before the application object
+// exists (this runs before the test program's main), so that the application object does not
+// start GL itself, and is made when the browser starts.
+QOpenGLContext *const g_setBeforeTheApplication = (CefPrepareApplication(), QOpenGLContext::globalShareContext());
 
 class SchedulePageBrowserTest : public WithPages<MainWindowFixture, false>
 {
@@ -39,9 +47,12 @@ protected:
 
 TEST_F(SchedulePageBrowserTest, BrowserStartsAfterTheFirstPaintAndTheControlPageAfterTheStartPage)
 {
+    ASSERT_TRUE(g_setBeforeTheApplication);
+    EXPECT_EQ(QOpenGLContext::globalShareContext(), g_setBeforeTheApplication);
     qortest::LogCapture log;
     ASSERT_TRUE(startOnThePage());
     ASSERT_TRUE(qortest::waitUntil([&] { return log.contains("SchedulePage::webViewLoadFinished"); }, 15000));
+    EXPECT_TRUE(g_setBeforeTheApplication->isValid()) << "made when the browser started";
     const QStringList lines = log.messages();
     const auto first = [&](const char *text) {
         for (int i = 0; i < lines.size(); ++i) {

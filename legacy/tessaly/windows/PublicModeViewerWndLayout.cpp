@@ -1,0 +1,64 @@
+// The assistant's and the student's layout after the join and the "selectchanged" handling of
+// their check boxes and side-panel options.
+#include "PublicModeViewerWnd.h"
+
+#include "duilib/UICommonControls.h"
+
+namespace tessaly {
+
+void PublicModeViewerWnd::applyViewerLayout()
+{
+    if (m_viewer == Viewer::Assistant)
+        showControl(L"ChatOptionCombo", true);
+    if (DuiLib::CControlUI *container = control(L"DocTabWndContainer")) {
+        container->SetBkColor(0xFFFFFFFF);
+        container->SetBkImage(L"file='StudentTip.png'");
+    }
+    fillOptionCombo(false, false);
+    if (m_viewer == Viewer::Assistant) {
+        showMemberPage(1);
+        return;
+    }
+    if (DuiLib::CControlUI *discuss = control(L"DisucssOp"))
+        showOnlineCount(discuss);
+    if (DuiLib::CControlUI *placeholder = control(L"Extendplaceholder"))
+        placeholder->SetFixedWidth(70);
+}
+
+bool PublicModeViewerWnd::onViewerSelectChanged(DuiLib::TNotifyUI &msg)
+{
+    auto *box = msg.pSender ? dynamic_cast<DuiLib::COptionUI *>(msg.pSender) : nullptr;
+    if (!box)
+        return false;
+    const CString name = box->GetName();
+    const bool checked = box->IsSelected();
+    const bool assistant = m_viewer == Viewer::Assistant;
+    if (name == L"SpeakerCheck") {
+        switchSpeaker(checked);
+        return true;
+    }
+    if (name == L"StartPollCheck") {
+        onStartPollCheck(box);
+        return true;
+    }
+    if (onChatFontCheck(name, checked))
+        return true;
+    if (name == L"ChangeLayout" && assistant) {
+        onChangeLayout(checked);
+        return true;
+    }
+    if (assistant)
+        return onSidePanelOption(name);
+    // The student's member tab only asks for the list once; its pages stay as they are.
+    if (name != L"AttendanceOp")
+        return false;
+    if (!(m_flags & ManagerRole)) {
+        m_protocol->sendType833();
+        m_flags |= ManagerRole;
+    }
+    if (m_flags & TabbedPanel)
+        reportPageView(2);
+    return true;
+}
+
+} // namespace tessaly

@@ -1,0 +1,193 @@
+// The assistant's and the student's windows after the join: their settings menu and what its
+// items open, the document area's ground and its tip picture kept in the middle (the classic's
+// too), the assistant's chat menu and discussion page, the student's online count, the side-panel
+// options and the chat font boxes; and the gift catalogue each of them fetches in the room.
+#include "windows/CAssistantPublicModeMainWnd.h"
+#include "windows/CMainWnd.h"
+#include "windows/CStudentPublicModeMainWnd.h"
+
+#include "LegacyRewardService.h"
+#include "LegacyWebServer.h"
+#include "MainWndTestSupport.h"
+
+#include "app/CGlobalContext.h"
+#include "controls/CTQMenuComboUI.h"
+#include "store/CSqliteMgr.h"
+
+#include "duilib/UICommonControls.h"
+#include "duilib/testing/SkinHarness.h"
+#include "win/Window.h"
+#include "win32/msg/WindowState.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <functional>
+
+using namespace tessaly;
+using mainwndtest::waitFor;
+
+namespace {
+
+class PublicModeViewerLayoutTest : public mainwndtest::AnyWindowFixture
+{
+protected:
+    // A window of a publish-mode room after its first join (room state 2).
+    template <typename W>
+    W *joined(int role)
+    {
+        W *made = open<W>(role);
+        CGlobalContext::instance()->roomInfo().publishMode = 1;
+        auto *reply = new std::uint8_t[66]();
+        reply[22] = 2;
+        const std::uint32_t classTime = 1800;
+        std::memcpy(reply + 60, &classTime, 4);
+        reply[64] = std::uint8_t(role);
+        send(WM_USER_JOINROOM_RESULT, 1, LPARAM(reply));
+        duitest::layout(*made);
+        return made;
+    }
+    QStringList menuItems()
+    {
+        QStringList names;
+        auto *combo = static_cast<CTQMenuComboUI *>(control(L"OptionCombo"));
+        for (int i = 0; combo && i < combo->GetCount(); ++i)
+            names << combo->GetItemAt(i)->GetName().toQString();
+        return names;
+    }
+    DuiLib::COptionUI *option(const wchar_t *name) { return dynamic_cast<DuiLib::COptionUI *>(control(name)); }
+
+    struct Viewer
+    {
+        const char *name;
+        std::function<MainWndBase *(PublicModeViewerLayoutTest &)> join;
+        bool assistant;
+    };
+    static std::vector<Viewer> viewers()
+    {
+        return {{"assistant", [](PublicModeViewerLayoutTest &t) { return t.joined<CAssistantPublicModeMainWnd>(5); }, true},
+                {"student", [](PublicModeViewerLayoutTest &t) { return t.joined<CStudentPublicModeMainWnd>(1); }, false}};
+    }
+};
+
+} // namespace
+
+TEST_F(PublicModeViewerLayoutTest, EachViewerGetsTheOthersSettingsMenuAndItsOwnLayout)
+{
+    mainwndtest::LanguageFile language({{200, QStringLiteral("允许讨论")}, {201, QStringLiteral("禁止讨论")}});
+    const auto settingsWindow = [] { return win32::FindWindow(QStringLiteral("__tqv3SettingWnd__"), QStringLiteral("SettingWnd")); };
+    for (const Viewer &v : viewers()) {
+        SCOPED_TRACE(v.name);
+        v.join(*this);
+        EXPECT_EQ(menuItems(), (QStringList{"DeviceTesting", "TipsSetting", "CaptureSetting", "AboutSetting"}))
+            << "the others' items, never the beauty page";
+        DuiLib::CControlUI *area = control(L"DocTabWndContainer");
+        EXPECT_EQ(area->GetBkImage(), DuiLib::CDuiString(L"file='StudentTip.png'"));
+        EXPECT_EQ(area->GetBkColor(), 0xFFFFFFFFu);
+        EXPECT_EQ(control(L"ChatOptionCombo")->IsVisible(), v.assistant);
+        if (v.assistant) {
+            EXPECT_TRUE(control(L"DisucssPage")->IsVisible()) << "the discussion page comes up";
+            EXPECT_FALSE(control(L"AttendancePage")->IsVisible());
+        } else {
+            EXPECT_EQ(control(L"DisucssOp")->GetText(), DuiLib::CDuiString(L"文字讨论(在线人数0)"));
+            EXPECT_EQ(control(L"Extendplaceholder")->GetFixedWidth(), 70);
+        }
+        // An item opens the one settings window.
+        static_cast<CTQMenuComboUI *>(control(L"OptionCombo"))->SelectItem(0, true);
+        EXPECT_TRUE(waitFor([&] { return settingsWindow() != 0; }, 3000));
+        ::DestroyWindow(settingsWindow());
+        duitest::settle();
+        close();
+    }
+}
+
+TEST_F(PublicModeViewerLayoutTest, TheSidePanelOptionsAndTheFontBoxesOfEachViewer)
+{
+    for (const Viewer &v : viewers()) {
+        SCOPED_TRACE(v.name);
+        MainWndBase *window = v.join(*this);
+        // The student's member tab asks for the list once; the assistant's was asked with the join.
+        EXPECT_EQ((window->flags() & MainWndBase::ManagerRole) != 0, v.assistant);
+        option(L"DisucssOp")->Selected(true);
+        option(L"AttendanceOp")->Selected(true);
+        EXPECT_TRUE(window->flags() & MainWndBase::ManagerRole);
+        if (v.assistant) {
+            EXPECT_TRUE(control(L"AttendancePage")->IsVisible()) << "the tabbed panel shows the members";
+            EXPECT_FALSE(control(L"DisucssPage")->IsVisible());
+            // Side by side, both pages at once; the tab options then change no page.
+            option(L"ChangeLayout")->Selected(true);
+            EXPECT_FALSE(window->flags() & MainWndBase::TabbedPanel);
+            EXPECT_TRUE(control(L"AttendancePage")->IsVisible());
+            EXPECT_TRUE(control(L"DisucssPage")->IsVisible());
+            option(L"DisucssOp")->Selected(true);
+            EXPECT_TRUE(control(L"AttendancePage")->IsVisible());
+        } else {
+            EXPECT_FALSE(control(L"DisucssPage")->IsVisible()) << "the student's tabs change no page";
+            control(L"DisucssPage")->SetVisible(true);
+        }
+        option(L"FontCheck")->Selected(true);
+        EXPECT_TRUE(control(L"FontOptionLayout")->IsVisible());
+        option(L"BoldCheck")->Selected(true);
+        option(L"ItalicCheck")->Selected(true);
+        EXPECT_EQ(window->chatFont().bold, 1);
+        EXPECT_EQ(window->chatFont().italic, 1);
+        EXPECT_EQ(window->chatFont().underline, 0);
+        option(L"FontCheck")->Selected(false);
+        EXPECT_FALSE(control(L"FontOptionLayout")->IsVisible());
+        close();
+    }
+}
+
+TEST_F(PublicModeViewerLayoutTest, EachViewerFetchesTheGiftCatalogueOnceInTheRoom)
+{
+    qortest::LegacyWebServer web;
+    ASSERT_TRUE(web.start());
+    win32::setWinHttpTransport(web.transport());
+    qortest::LegacyRewardService service(web);
+    const QString folder = QString::fromStdWString(getAppDataDir()) + "Gift";
+    for (const Viewer &v : viewers()) {
+        SCOPED_TRACE(v.name);
+        // A picture of its own for each, so the stored gift counts as changed.
+        const QString picture = v.assistant ? QStringLiteral("rose.png") : QStringLiteral("clap.png");
+        service.setGifts({{1, QStringLiteral("鲜花"), 1, picture}});
+        CSqliteMgr::instance()->open(1001);
+        MainWndBase *window = v.join(*this);
+        EXPECT_TRUE(waitFor([&] { return window->gifts().size() == 1 && QFile::exists(folder + "/" + picture); }))
+            << mainwndtest::logText().right(800).toStdString();
+        close();
+    }
+    win32::setWinHttpTransport(win32::WinHttpTransport{});
+}
+
+TEST_F(PublicModeViewerLayoutTest, TheTipPictureStaysInTheMiddleOfTheDocumentArea)
+{
+    const struct
+    {
+        const char *name;
+        std::function<MainWndBase *()> join;
+        bool tip;
+    } windows[] = {
+        {"assistant", [&] { return joined<CAssistantPublicModeMainWnd>(5); }, true},
+        {"student", [&] { return joined<CStudentPublicModeMainWnd>(1); }, true},
+        {"classic student", [&] { return joined<CMainWnd>(1); }, true},
+        {"classic teacher", [&] { return joined<CMainWnd>(3); }, false},
+    };
+    for (const auto &w : windows) {
+        SCOPED_TRACE(w.name);
+        MainWndBase *window = w.join();
+        for (const SIZE size : {SIZE{1600, 1000}, SIZE{900, 640}}) {
+            win32::MoveWindow(window->GetHWND(), 0, 0, size.cx, size.cy, TRUE);
+            duitest::layout(*window);
+            duitest::settle();
+            DuiLib::CControlUI *area = control(L"DocTabWndContainer");
+            const int width = area->GetWidth(), height = area->GetHeight();
+            const int x = width > 750 ? (width - 750) / 2 : 0, y = height > 630 ? (height - 630) / 2 : 0;
+            if (w.tip)
+                EXPECT_EQ(QString::fromWCharArray(area->GetBkImage()), QStringLiteral("file='StudentTip.png' dest='%1,%2,%3,%4'")
+                                                               .arg(x).arg(y).arg(x + 750).arg(y + 630));
+            else
+                EXPECT_EQ(QString::fromWCharArray(area->GetBkImage()), QString()) << "the teacher's area has no tip";
+        }
+        close();
+    }
+}
