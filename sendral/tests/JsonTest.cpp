@@ -37,8 +37,8 @@ TEST(SioJson, AcceptsExactlyWhatNlohmannAccepts)
     }
 }
 
-// Strings are scanned a word at a time: a byte that needs a look of its own is found at every
-// place in a word, in the reader and in the check alike.
+// A byte of a string that needs a look of its own is found wherever it lies (at every place of
+// an 8-byte word), in the reader and in the check alike.
 TEST(SioJson, StringBytesNeedingALookAreFoundAtEveryOffset)
 {
     const std::string specials[] = {"\\\"", "\\n", "\\u00e9", "\t", "\x01", "\x1f", "\x7f", "\xc3\xa9",
