@@ -1,5 +1,7 @@
 #include "ChannelRecords.h"
 
+#include "CJsonText.h"
+
 #include <cjson/cJSON.h>
 
 #include <cmath>
@@ -71,25 +73,44 @@ std::string print(const cJSON *json)
     return out;
 }
 
-// Members are added in call order and printed compact.
+// Members are added in call order and printed compact, byte for byte as cJSON prints them
+// (strings end at a NUL, control characters as \u00xx), without building a tree: the records
+// are written once per message sent.
 class Writer
 {
 public:
-    Writer() : json_(cJSON_CreateObject()) {}
+    Writer() : text_(1, '{') {}
     Writer &add(const char *key, const std::string &value)
     {
-        cJSON_AddItemToObject(json_.get(), key, cJSON_CreateString(value.c_str()));
+        member(key);
+        quoted(value);
         return *this;
     }
     Writer &add(const char *key, int32_t value)
     {
-        cJSON_AddItemToObject(json_.get(), key, cJSON_CreateNumber(value));
+        member(key);
+        text_ += std::to_string(value);
         return *this;
     }
-    std::string text() const { return print(json_.get()); }
+    // Once, at the end.
+    std::string text()
+    {
+        text_ += '}';
+        return std::move(text_);
+    }
 
 private:
-    JsonPtr json_;
+    void member(const char *key)
+    {
+        if (text_.size() > 1)
+            text_ += ',';
+        quoted(key);
+        text_ += ':';
+    }
+    void quoted(const std::string &value) { appendCJsonString(text_, value); }
+    void quoted(const char *s) { appendCJsonString(text_, s); }
+
+    std::string text_;
 };
 
 } // namespace

@@ -1,49 +1,10 @@
 #include "SioMessage.h"
 
-#include <cjson/cJSON.h>
+#include "CJsonText.h"
 
 #include <typeinfo>
 
 namespace sendral {
-
-namespace {
-
-cJSON *toJson(const sio::Message &m, bool inArray)
-{
-    switch (m.type()) {
-    case sio::Message::Type::Integer:
-        return cJSON_CreateNumber(double(m.integer()));
-    case sio::Message::Type::Double:
-        return cJSON_CreateNumber(m.number());
-    case sio::Message::Type::String:
-        return cJSON_CreateString(m.string().c_str());
-    case sio::Message::Type::Binary:
-        return inArray ? cJSON_CreateObject() : nullptr;
-    case sio::Message::Type::Array: {
-        cJSON *array = cJSON_CreateArray();
-        for (const sio::MessagePtr &item : m.array()) {
-            if (cJSON *j = toJson(*item, true))
-                cJSON_AddItemToArray(array, j);
-        }
-        return array;
-    }
-    case sio::Message::Type::Object: {
-        cJSON *object = cJSON_CreateObject();
-        for (const auto &member : m.object()) {
-            if (cJSON *j = toJson(*member.second, false))
-                cJSON_AddItemToObject(object, member.first.c_str(), j);
-        }
-        return object;
-    }
-    case sio::Message::Type::Boolean:
-        return cJSON_CreateBool(m.boolean());
-    case sio::Message::Type::Null:
-        return cJSON_CreateNull();
-    }
-    return nullptr;
-}
-
-} // namespace
 
 SioMessageListItem *makeSioMessageList(const sio::MessageList &messages)
 {
@@ -156,11 +117,8 @@ std::string SioMessage::getString() const
         return message_->string();
     if (!isObject())
         throw std::bad_typeid();
-    cJSON *json = toJson(*message_, false);
-    char *printed = cJSON_PrintUnformatted(json);
-    std::string text = printed ? printed : "";
-    cJSON_free(printed);
-    cJSON_Delete(json);
+    std::string text;
+    appendCJsonValue(text, *message_, false);
     return text;
 }
 

@@ -1,7 +1,12 @@
 // The records' readers and writers: the shared reading rules and the exact texts written.
 #include "ChannelRecords.h"
 
+#include <cjson/cJSON.h>
 #include <gtest/gtest.h>
+
+#include <climits>
+#include <memory>
+#include <vector>
 
 using namespace sendral;
 
@@ -114,6 +119,51 @@ TEST(SendralChannelRecords, WritersPutMembersInOrderCompact)
     EXPECT_EQ(award.toJson(), R"({"mtype":"m","targetid":"t","message":"msg","index":0,"trace_id":"__1234567887654321"})");
     SearchReq search{"An"};
     EXPECT_EQ(search.toJson(), R"({"searchField":"An","trace_id":"__1234567887654321"})");
+}
+
+// The texts go out as cJSON printed them: the same escapes, a string cut at a NUL, bytes from
+// 0x7f up as they are, integers at both ends of their range.
+TEST(SendralChannelRecords, WritersPrintTextsAndNumbersAsCJsonDoes)
+{
+    std::vector<std::string> texts = {
+        "",
+        "plain",
+        "quote \" backslash \\ slash /",
+        "\b\f\n\r\t",
+        std::string("\x01\x1f\x7f", 3),
+        std::string("cut\0after", 9),
+        "\xe4\xbd\xa0\xe5\xa5\xbd \xf0\x9f\x98\x80",
+        "\xff\xc0 not UTF-8",
+        std::string(5000, 'x') + "\n",
+    };
+    // Texts are scanned a word at a time: a byte of each kind at every place in a word.
+    for (const char special : {'"', '\\', '\x01', '\x1f', '\n', '\x7f', '\x80', '\x9f', '\xa2', '\xdc', '\xff', '\0'})
+        for (size_t offset = 0; offset < 18; ++offset)
+            texts.push_back(std::string(offset, 'a') + special + std::string(10, 'b'));
+    const int32_t numbers[] = {0, -1, 7, INT32_MAX, INT32_MIN};
+    for (const std::string &text : texts) {
+        for (const int32_t number : numbers) {
+            StreamSendMsg s;
+            s.uuid = text;
+            s.mtype = "t";
+            s.message = text;
+            s.index = number;
+            s.save = number;
+            std::unique_ptr<cJSON, void (*)(cJSON *)> expected(cJSON_CreateObject(), cJSON_Delete);
+            cJSON_AddItemToObject(expected.get(), "uuid", cJSON_CreateString(text.c_str()));
+            cJSON_AddItemToObject(expected.get(), "mtype", cJSON_CreateString("t"));
+            cJSON_AddItemToObject(expected.get(), "message", cJSON_CreateString(text.c_str()));
+            cJSON_AddItemToObject(expected.get(), "targetid", cJSON_CreateString(""));
+            cJSON_AddItemToObject(expected.get(), "trace_id", cJSON_CreateString(kTraceId));
+            cJSON_AddItemToObject(expected.get(), "save", cJSON_CreateNumber(number));
+            cJSON_AddItemToObject(expected.get(), "index", cJSON_CreateNumber(number));
+            cJSON_AddItemToObject(expected.get(), "nosevercache", cJSON_CreateNumber(0));
+            char *printed = cJSON_PrintUnformatted(expected.get());
+            ASSERT_NE(printed, nullptr);
+            EXPECT_EQ(s.toJson(), std::string(printed)) << "text of " << text.size() << " bytes, " << number;
+            cJSON_free(printed);
+        }
+    }
 }
 
 TEST(SendralChannelRecords, AuthenticationLeavesOutEmptyCredentialsAndTheLogLeavesOutAll)

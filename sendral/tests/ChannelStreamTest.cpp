@@ -96,6 +96,21 @@ TEST_F(SendralChannelStream, TwoChannelsExchangeAcknowledgedMessagesInOrder)
     expectStreams(*teacher, {"to the teacher"});
 }
 
+// Frames of each length form of the websocket header (7, 16 and 64 bits), masked payloads of
+// every length modulo four, and text beyond ASCII arrive as they were sent.
+TEST_F(SendralChannelStream, MessagesOfEveryFrameLengthFormArriveIntact)
+{
+    auto teacher = joinedPeer("t1", "1");
+    auto student = joinedPeer("s1", "2");
+    std::vector<std::string> messages;
+    for (const size_t size : {size_t(1), size_t(2), size_t(3), size_t(4), size_t(60), size_t(3001), size_t(65500),
+                              size_t(70002), size_t(200003)})
+        messages.push_back(std::string(size, char('a' + messages.size())));
+    messages.push_back("\xe4\xbd\xa0\xe5\xa5\xbd \xf0\x9f\x98\x80 \"quoted\" \\ \n\t");
+    sendAcked(*teacher, messages);
+    expectStreams(*student, messages);
+}
+
 TEST_F(SendralChannelStream, TheSenderIsTheUserTheServerNamesNotTheOneTheBodyClaims)
 {
     auto teacher = joinedPeer("t1", "1");

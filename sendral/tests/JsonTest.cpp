@@ -37,6 +37,27 @@ TEST(SioJson, AcceptsExactlyWhatNlohmannAccepts)
     }
 }
 
+// A byte of a string that needs a look of its own is found wherever it lies (at every place of
+// an 8-byte word), in the reader and in the check alike.
+TEST(SioJson, StringBytesNeedingALookAreFoundAtEveryOffset)
+{
+    const std::string specials[] = {"\\\"", "\\n", "\\u00e9", "\t", "\x01", "\x1f", "\x7f", "\xc3\xa9",
+                                    "\xf0\x9f\x98\x80", "\xff", "\xc3", "\"", " ", "!", "#", "[", "]", "~"};
+    for (const std::string &special : specials) {
+        for (size_t offset = 0; offset < 18; ++offset) {
+            const std::string inner = std::string(offset, 'a') + special + std::string(11, 'b');
+            const std::string text = "{\"k\":\"" + inner + "\"}";
+            const bool valid = nlohmann::json::accept(text);
+            MessagePtr m;
+            ASSERT_EQ(parseJson(text, &m, nullptr), valid) << "[" << text << "]";
+            EXPECT_EQ(isObjectWithoutNulls(text), valid) << "[" << text << "]";
+            if (valid)
+                EXPECT_EQ(m->object().at("k")->string(), nlohmann::json::parse(text).at("k").get<std::string>())
+                    << "[" << text << "]";
+        }
+    }
+}
+
 TEST(SioJson, ReadsValuesAsTheirTypes)
 {
     MessagePtr m;

@@ -3,6 +3,7 @@
 #include "SioMessage.h"
 #include "sio/Packet.h"
 
+#include <cjson/cJSON.h>
 #include <gtest/gtest.h>
 
 #include <typeinfo>
@@ -22,7 +23,71 @@ sio::MessagePtr firstArg(const std::string &packet, const std::vector<std::strin
     return d.take().data->array().at(1);
 }
 
+// The text cJSON prints for the message's cJSON form: what an object's text is held to.
+cJSON *cJsonOf(const sio::Message &m, bool inArray)
+{
+    switch (m.type()) {
+    case sio::Message::Type::Integer:
+        return cJSON_CreateNumber(double(m.integer()));
+    case sio::Message::Type::Double:
+        return cJSON_CreateNumber(m.number());
+    case sio::Message::Type::String:
+        return cJSON_CreateString(m.string().c_str());
+    case sio::Message::Type::Binary:
+        return inArray ? cJSON_CreateObject() : nullptr;
+    case sio::Message::Type::Array: {
+        cJSON *array = cJSON_CreateArray();
+        for (const sio::MessagePtr &item : m.array())
+            if (cJSON *j = cJsonOf(*item, true))
+                cJSON_AddItemToArray(array, j);
+        return array;
+    }
+    case sio::Message::Type::Object: {
+        cJSON *object = cJSON_CreateObject();
+        for (const auto &member : m.object())
+            if (cJSON *j = cJsonOf(*member.second, false))
+                cJSON_AddItemToObject(object, member.first.c_str(), j);
+        return object;
+    }
+    case sio::Message::Type::Boolean:
+        return cJSON_CreateBool(m.boolean());
+    case sio::Message::Type::Null:
+        return cJSON_CreateNull();
+    }
+    return nullptr;
+}
+
+std::string cJsonText(const sio::Message &m)
+{
+    cJSON *json = cJsonOf(m, false);
+    char *printed = cJSON_PrintUnformatted(json);
+    std::string text = printed ? printed : "";
+    cJSON_free(printed);
+    cJSON_Delete(json);
+    return text;
+}
+
 } // namespace
+
+TEST(SioMessage, AnObjectsTextIsWhatCJsonPrintsForIt)
+{
+    const char *const packets[] = {
+        R"(2["e",{}])",
+        R"(2["e",{"code":0,"message":"success"}])",
+        R"(2["e",{"i":[0,-1,999999999999999,-999999999999999,1000000000000000,-1000000000000000,9223372036854775807]}])",
+        R"(2["e",{"d":[0.5,-2.25,1e300,1e-300,0.1,123456789.123456789,-0.0,3.0e2]}])",
+        R"(2["e",{"s":"q\" b\\ \/ \b\f\n\r\t \u0001\u001f\u007f \u00e9\u4e2d\ud83d\ude00","cut":"a\u0000b","k\u0000ey":1}])",
+        R"(2["e",{"nested":{"a":[[],{},[null,true,false,"x"]],"b":{"c":{"d":"e"}}},"z":null}])",
+        R"(2["e",{"long":"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\nyyyyyyyyyyyyyyyy\"z"}])",
+    };
+    for (const char *packet : packets) {
+        const sio::MessagePtr arg = firstArg(packet);
+        EXPECT_EQ(SioMessage(arg).getString(), cJsonText(*arg)) << packet;
+    }
+    const sio::MessagePtr withBinary =
+        firstArg(R"(51-["e",{"b":{"_placeholder":true,"num":0},"l":[{"_placeholder":true,"num":0},1]}])", {"raw"});
+    EXPECT_EQ(SioMessage(withBinary).getString(), cJsonText(*withBinary));
+}
 
 TEST(SioMessage, TypeNumbersAndTests)
 {

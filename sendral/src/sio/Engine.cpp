@@ -9,6 +9,7 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <future>
 #include <stdexcept>
 
@@ -329,7 +330,7 @@ void Engine::close()
         reconnectTimer_.cancel();
         for (const auto &s : closing) {
             if (s->connected_ && handshaken_)
-                sendFrame(encodeControl(Packet::Type::Disconnect, s->nsp_));
+                sendFrame(encodeControl(Packet::Type::Disconnect, s->nsp_), std::string::npos);
             s->connected_ = false;
             s->connectSent_ = false;
             s->closed_ = true;
@@ -457,13 +458,74 @@ void Engine::withConnection(Fn fn)
     }
 }
 
-void Engine::sendFrame(const std::string &frame)
+void Engine::sendFrame(const std::string &frame, size_t vouchedFrom)
 {
+    websocketpp::utf8_validator::validator prefix;
+    const auto *bytes = reinterpret_cast<const uint8_t *>(frame.data());
+    if (!prefix.decode(bytes, bytes + std::min(vouchedFrom, frame.size())) || !prefix.complete()) {
+        const auto invalid = websocketpp::processor::error::make_error_code(websocketpp::processor::error::invalid_payload);
+        log("sio-send-failed:" + invalid.message());
+        return;
+    }
     websocketpp::lib::error_code ec;
-    if (hdlTls_)
-        tls_.send(hdl_, frame, websocketpp::frame::opcode::text, ec);
-    else
-        plain_.send(hdl_, frame, websocketpp::frame::opcode::text, ec);
+    if (hdlTls_) {
+        if (auto con = tls_.get_con_from_hdl(hdl_, ec))
+            sendPrepared(con, frame);
+    } else {
+        if (auto con = plain_.get_con_from_hdl(hdl_, ec))
+            sendPrepared(con, frame);
+    }
+    if (ec)
+        log("sio-send-failed:" + ec.message());
+}
+
+// The frame as websocketpp would prepare it (FIN, text, masked, the shortest length form),
+// built in one pass: the payload is masked four bytes at a time as it is copied.
+template <class Connection>
+void Engine::sendPrepared(Connection &con, const std::string &frame)
+{
+    const size_t size = frame.size();
+    auto msg = con->get_message(websocketpp::frame::opcode::text, size);
+    if (!msg) {
+        log("sio-send-failed:no outgoing message buffer");
+        return;
+    }
+    uint8_t key[4];
+    const uint32_t random = maskSource_();
+    std::memcpy(key, &random, 4);
+
+    std::string header;
+    header += char(0x80 | websocketpp::frame::opcode::text);
+    if (size < 126) {
+        header += char(0x80 | size);
+    } else if (size <= 0xFFFF) {
+        header += char(0x80 | 126);
+        for (int shift = 8; shift >= 0; shift -= 8)
+            header += char((size >> shift) & 0xFF);
+    } else {
+        header += char(0x80 | 127);
+        for (int shift = 56; shift >= 0; shift -= 8)
+            header += char((uint64_t(size) >> shift) & 0xFF);
+    }
+    header.append(reinterpret_cast<const char *>(key), 4);
+    msg->set_header(header);
+
+    std::string &payload = msg->get_raw_payload();
+    payload.resize(size);
+    uint32_t word;
+    std::memcpy(&word, key, 4);
+    size_t i = 0;
+    for (; i + 4 <= size; i += 4) {
+        uint32_t chunk;
+        std::memcpy(&chunk, frame.data() + i, 4);
+        chunk ^= word;
+        std::memcpy(&payload[i], &chunk, 4);
+    }
+    for (; i < size; ++i)
+        payload[i] = char(frame[i] ^ key[i % 4]);
+    msg->set_prepared(true);
+
+    const websocketpp::lib::error_code ec = con->send(msg);
     if (ec)
         log("sio-send-failed:" + ec.message());
 }
@@ -580,7 +642,7 @@ void Engine::onFrame(uint64_t generation, bool text, std::string payload)
         return;
     case EnginePacket::Ping:
         payload[0] = char(EnginePacket::Pong);
-        sendFrame(payload);
+        sendFrame(payload, std::string::npos);
         return;
     case EnginePacket::Pong:
     case EnginePacket::Upgrade:
@@ -765,7 +827,7 @@ void Engine::connectSocket(const std::shared_ptr<Socket> &s)
     if (!handshaken_ || s->closed_ || s->connectSent_)
         return;
     s->connectSent_ = true;
-    sendFrame(encodeControl(Packet::Type::Connect, s->nsp_));
+    sendFrame(encodeControl(Packet::Type::Connect, s->nsp_), std::string::npos);
 }
 
 void Engine::sendOn(const std::shared_ptr<Socket> &s, Socket::Outgoing out)
@@ -792,7 +854,8 @@ void Engine::write(Socket &s, Socket::Outgoing out)
         id = s.nextId_++;
         s.acks_.emplace(id, std::move(out.ack));
     }
-    sendFrame(encodeEvent(s.nsp_, id, out.body));
+    const std::string frame = encodeEvent(s.nsp_, id, out.body);
+    sendFrame(frame, frame.size() - out.body.size());
 }
 
 std::shared_ptr<Socket> Engine::findSocket(const std::string &nsp)

@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -87,7 +88,11 @@ private:
     void openOn(Endpoint &endpoint, const std::string &url);
     template <class Fn>
     void withConnection(Fn fn);
-    void sendFrame(const std::string &frame);
+    // A text frame; its bytes from vouchedFrom on are known to be UTF-8 already (an event's
+    // body, written or checked as JSON), so only the ones before are checked again.
+    void sendFrame(const std::string &frame, size_t vouchedFrom);
+    template <class Connection>
+    void sendPrepared(Connection &con, const std::string &frame);
     void abandonConnection();
     void transportDown();
 
@@ -146,6 +151,7 @@ private:
     boost::asio::steady_timer reconnectTimer_;
     boost::asio::steady_timer watchdog_;
     PacketDecoder decoder_;
+    std::random_device maskSource_;  // the frames' masking keys, as websocketpp takes them
 };
 
 } // namespace sio
