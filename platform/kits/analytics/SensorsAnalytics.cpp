@@ -9,10 +9,8 @@
 #include <QMutexLocker>
 
 #include <curl/curl.h>
-#include <dlfcn.h>
 
 #include <memory>
-#include <type_traits>
 
 namespace sensors {
 namespace {
@@ -66,55 +64,6 @@ bool writeLines(const QString &path, const QList<QByteArray> &lines)
     return true;
 }
 
-// libcurl's functions the upload calls, loaded at the first upload: linked, libcurl and its
-// TLS, directory and transfer libraries would load with every program of the kit at its start.
-struct Curl
-{
-    decltype(&curl_easy_init) easyInit = nullptr;
-    decltype(&curl_easy_setopt) easySetopt = nullptr;
-    decltype(&curl_easy_perform) easyPerform = nullptr;
-    decltype(&curl_easy_getinfo) easyGetinfo = nullptr;
-    decltype(&curl_easy_cleanup) easyCleanup = nullptr;
-    decltype(&curl_easy_strerror) easyStrerror = nullptr;
-    decltype(&curl_slist_append) slistAppend = nullptr;
-    decltype(&curl_slist_free_all) slistFreeAll = nullptr;
-};
-
-const Curl *loadCurl()
-{
-    // libcurl's soname has been .4 since its ABI last changed; the library stays for the process.
-    void *library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        const char *error = dlerror();
-        qWarning("sensors: cannot load libcurl: %s", error ? error : "unknown error");
-        return nullptr;
-    }
-    static Curl curl;
-    bool complete = true;
-    const auto find = [&](auto &function, const char *name) {
-        function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
-        if (!function) {
-            qWarning("sensors: libcurl has no function %s", name);
-            complete = false;
-        }
-    };
-    find(curl.easyInit, "curl_easy_init");
-    find(curl.easySetopt, "curl_easy_setopt");
-    find(curl.easyPerform, "curl_easy_perform");
-    find(curl.easyGetinfo, "curl_easy_getinfo");
-    find(curl.easyCleanup, "curl_easy_cleanup");
-    find(curl.easyStrerror, "curl_easy_strerror");
-    find(curl.slistAppend, "curl_slist_append");
-    find(curl.slistFreeAll, "curl_slist_free_all");
-    return complete ? &curl : nullptr;
-}
-
-const Curl *curlFunctions()
-{
-    static const Curl *const functions = loadCurl();
-    return functions;
-}
-
 size_t discardBody(char *, size_t size, size_t count, void *)
 {
     return size * count;
@@ -122,30 +71,27 @@ size_t discardBody(char *, size_t size, size_t count, void *)
 
 bool post(const QString &url, const QByteArray &body)
 {
-    const Curl *lib = curlFunctions();
-    if (!lib)
-        return false;
-    CURL *curl = lib->easyInit();
+    CURL *curl = curl_easy_init();
     if (!curl)
         return false;
     const QByteArray address = url.toUtf8();
-    curl_slist *headers = lib->slistAppend(nullptr, "Content-Type: application/json");
-    lib->easySetopt(curl, CURLOPT_URL, address.constData());
-    lib->easySetopt(curl, CURLOPT_POST, 1L);
-    lib->easySetopt(curl, CURLOPT_POSTFIELDS, body.constData());
-    lib->easySetopt(curl, CURLOPT_POSTFIELDSIZE, long(body.size()));
-    lib->easySetopt(curl, CURLOPT_HTTPHEADER, headers);
-    lib->easySetopt(curl, CURLOPT_WRITEFUNCTION, discardBody);
-    lib->easySetopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSecs);
-    lib->easySetopt(curl, CURLOPT_TIMEOUT, kTimeoutSecs);
-    lib->easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
-    const CURLcode code = lib->easyPerform(curl);
+    curl_slist *headers = curl_slist_append(nullptr, "Content-Type: application/json");
+    curl_easy_setopt(curl, CURLOPT_URL, address.constData());
+    curl_easy_setopt(curl, CURLOPT_POST, 1L);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.constData());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, long(body.size()));
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discardBody);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSecs);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, kTimeoutSecs);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    const CURLcode code = curl_easy_perform(curl);
     long status = 0;
-    lib->easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    lib->slistFreeAll(headers);
-    lib->easyCleanup(curl);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
     if (code != CURLE_OK)
-        qDebug().noquote() << "sensors::flush: post failed:" << lib->easyStrerror(code);
+        qDebug().noquote() << "sensors::flush: post failed:" << curl_easy_strerror(code);
     return code == CURLE_OK && status >= 200 && status < 300;
 }
 
