@@ -77,6 +77,14 @@ int CMonitorContainerWnd::count()
     return m_count;
 }
 
+void CMonitorContainerWnd::postToAll(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    for (CLiveAVWnd *live : m_windows)
+        if (::IsWindow(*live))
+            ::PostMessageW(*live, message, wParam, lParam);
+}
+
 void CMonitorContainerWnd::OnFinalMessage(HWND hWnd)
 {
     WindowImplBase::OnFinalMessage(hWnd);

@@ -27,6 +27,8 @@ public:
     // Null for an index out of range.
     CLiveAVWnd *windowAt(int index);
     int count();
+    // The message to every tile's live window, all under the list's lock.
+    void postToAll(UINT message, WPARAM wParam, LPARAM lParam);
 
 protected:
     LPCTSTR GetWindowClassName() const override { return L"__tqv3MonitorContainerWnd__"; }

@@ -145,6 +145,10 @@ private:
     void updateSpeaker(const UserInfo &user);
     void ensureStudentMonitor(bool show);
     void showStudentMonitor(bool show) override;
+    // The monitor's tiles and the marquee follow their controls, beside what every window re-places.
+    void onControlPos(DuiLib::CControlUI *moved) override;
+    // The marquee's band is the document area, as margins to the client area's edges.
+    void setMarqueeMargins();
     void clearStudentMonitor() override;
     void updateMaxSpeakerCombo();
     void setOwnMic(bool on);

@@ -22,6 +22,18 @@ constexpr UINT kRequestTaskDone = 2040;
 
 } // namespace
 
+void CMainWnd::setMarqueeMargins()
+{
+    DuiLib::CControlUI *anchor = control(L"DocTabWndContainer");
+    const RECT a = anchor ? anchor->GetPos() : RECT{};
+    if (!m_marquee || a.right <= a.left || a.bottom <= a.top)
+        return;
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    m_marquee->setMargins(std::max(0L, long(a.left)), std::max(0L, long(a.top)),
+                          std::max(0L, long(client.right - a.right)), std::max(0L, long(client.bottom - a.bottom)));
+}
+
 bool CMainWnd::showMarquee(bool on)
 {
     CGlobalContext *context = CGlobalContext::instance();
@@ -40,14 +52,7 @@ bool CMainWnd::showMarquee(bool on)
                 delete marquee;
         }
         if (m_marquee && isStudentRole(role)) {
-            DuiLib::CControlUI *anchor = control(L"DocTabWndContainer");
-            const RECT a = anchor ? anchor->GetPos() : RECT{};
-            if (a.right > a.left && a.bottom > a.top) {
-                RECT client{};
-                ::GetClientRect(m_hWnd, &client);
-                m_marquee->setMargins(std::max(0L, long(a.left)), std::max(0L, long(a.top)),
-                                      std::max(0L, long(client.right - a.right)), std::max(0L, long(client.bottom - a.bottom)));
-            }
+            setMarqueeMargins();
             m_marquee->start(context->userName().toQString(), 4113, 5000, 4114, 50, 2);
         }
         flags |= 0x0008;

@@ -179,7 +179,11 @@ void CTeacherPublicModeMainWnd::onSelectChanged(DuiLib::TNotifyUI &msg)
     if (!option)
         return;
     const CString name = option->GetName();
-    if (name == L"ClassStateCheck")
+    if (onSidePanelOption(name))
+        return;
+    if (name == L"ChangeLayout")
+        onChangeLayout(option->IsSelected());
+    else if (name == L"ClassStateCheck")
         onClassStateCheck(option->IsSelected());
     else if (name == L"AssistantStateCheck")
         onAssistantStateCheck(option->IsSelected());

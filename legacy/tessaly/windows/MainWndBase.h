@@ -633,7 +633,7 @@ protected:
     // "poschanged": the pop-ups placed at a control follow it (extension request, start-class tip;
     // the capture tip and class-end cover with the document area, whose tip picture stays in its
     // middle).
-    void onControlPos(DuiLib::CControlUI *moved);
+    virtual void onControlPos(DuiLib::CControlUI *moved);
     // The class-end cover over the client area from the document area's top down.
     void placeClassEndCover();
     // Whether the document area shows the students' tip picture: outside the managing roles.

@@ -388,4 +388,31 @@ TEST_F(LiveAVWndTest, MonitorTilesStackInOrderAndRemoveByIndex)
     ::DestroyWindow(*monitor);
 }
 
+TEST_F(LiveAVWndTest, MonitorPostsToEveryTileAndEachOverlayFollowsItsTile)
+{
+    auto *monitor = new CMonitorContainerWnd;
+    ASSERT_NE(monitor->Create(owner, L"MonitorContainerWnd", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0,
+                              0, 0, 160, 560),
+              0u);
+    duitest::layout(*monitor);
+    for (const wchar_t *nick : {L"Anna", L"Ben"})
+        monitor->addMonitor(user(10 + monitor->count(), 132, nick));
+    duitest::layout(*monitor);
+    for (int i = 0; i < 2; ++i)
+        monitor->windowAt(i)->SetSpeaker(user(10 + i, 132, i ? L"Ben" : L"Anna"), true);
+    // The tiles move without telling their overlays; 2068 puts each overlay back on its tile.
+    ::SetWindowPos(*monitor, 0, 40, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    monitor->postToAll(2068, 0, 0);
+    duitest::settle();
+    for (int i = 0; i < 2; ++i) {
+        CLiveAVWnd *tile = monitor->windowAt(i);
+        ASSERT_NE(tile->screenNameWnd(), nullptr);
+        RECT at, name;
+        ::GetWindowRect(*tile, &at);
+        ::GetWindowRect(*tile->screenNameWnd(), &name);
+        EXPECT_EQ(QPoint(name.left, name.top), QPoint(at.left, at.top)) << i;
+    }
+    ::DestroyWindow(*monitor);
+}
+
 } // namespace
