@@ -145,10 +145,7 @@ bool CMainWnd::onTimer(UINT_PTR id)
 
 void CMainWnd::onMembersChanged(const UserInfo *arrived, const UserInfo *left)
 {
-    // The gift check follows the teachers: the member list (both null) or a teacher coming or going.
-    if ((!arrived && !left) || (arrived && MainWndMembers::isTeacherRole(arrived->role))
-        || (left && MainWndMembers::isTeacherRole(left->role)))
-        updateGiftCheck();
+    updateGiftCheck(arrived, left);
 }
 
 void CMainWnd::onOwnChatRight(bool allowed)

@@ -28,7 +28,6 @@
 namespace tessaly {
 
 class CCaptureWndTIP;
-class CGiftWnd;
 class CLiveAVWnd;
 class CMarqueeWnd;
 class CShowGiftWnd;
@@ -111,11 +110,6 @@ private:
     // The chat's, gifts', recording's and marquee's notifications; false for others.
     bool onFeatureNotify(DuiLib::TNotifyUI &msg);
 
-    // Gifts (CMainWndGifts.cpp).
-    void openGiftWindow();
-    // "GiftCheck" is enabled while a teacher who may be rewarded is listed.
-    void updateGiftCheck();
-    void onPresentGift(WPARAM, LPARAM lParam);
 
     // Record controls (CMainWndRecording.cpp).
     bool speakersOnStage() const override { return m_members.speakingCount() > 0; }
@@ -196,7 +190,6 @@ private:
     int m_screenShareMode = 0;
     bool m_mediaEvents = false; // registered for the engine's events
     // Child windows that delete themselves when they are destroyed with this one.
-    CGiftWnd *m_giftWnd = nullptr;
     CMarqueeWnd *m_marquee = nullptr;
     std::unique_ptr<CHttpRequestTask> m_statisticsTask;
     MainWndSpeakers m_speakers;

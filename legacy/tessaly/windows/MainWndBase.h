@@ -8,6 +8,7 @@
 #include "DrawingProgram.h"
 #include "MainWndDispatch.h"
 #include "MainWndMembers.h"
+#include "RewardAuthentication.h"
 
 #include "common/TimedIdList.h"
 #include "http/CHttpFileDownload.h"
@@ -38,6 +39,7 @@ namespace tessaly {
 
 class CCaptureWndTIP;
 class CHttpCommonDownload;
+class CGiftWnd;
 class CShowGiftWnd;
 class ChooseRecorderWnd;
 class CLiveAVWnd;
@@ -562,6 +564,15 @@ protected:
     // 2058: the front gift's lane is free again.
     void onGiftShown(WPARAM, LPARAM);
     void showGiftLine(const GiftRecord &record, const GiftInfo &gift);
+    // "GiftCheck" checked: the gift window over it, the catalogue fetched first when empty.
+    void openGiftWindow();
+    // "GiftCheck" after a member list (both null) or a presence: enabled while a teacher who may
+    // be rewarded is listed or arrives, disabled when a teacher leaves.
+    void updateGiftCheck(const UserInfo *arrived, const UserInfo *left);
+    // How this window reads the reward check's reply.
+    virtual RewardReplyRule rewardReplyRule() const { return RewardReplyRule::CanRewardDecides; }
+    // 2052: the gift window's request presented through the web service, then sent and shown.
+    void onPresentGift(WPARAM, LPARAM lParam);
 
     // Class begin and end of the classic and teacher windows (MainWndBaseClassState.cpp): the
     // room state stored and sent, with the live state on begin; the end demotes the speakers.
@@ -741,6 +752,7 @@ protected:
     std::deque<GiftRecord> m_shownGifts; // the first three are on the lanes
     // Child windows that delete themselves when they are destroyed with this one.
     CShowGiftWnd *m_giftLanes[3] = {};
+    CGiftWnd *m_giftWnd = nullptr;
     QString m_lastScreenshot;
     FontInfo m_chatFont;
     std::uint32_t m_lastSendTick = 0;

@@ -41,7 +41,7 @@ struct PublicModeViewerWndTable
         {WM_USER_ROOM_STATE, Handling::Handle, &W::onRoomActivity, Record::Protocol},
         {2055, Handling::Handle, &W::onLoadGifts, Record::None},
         {2056, Handling::Handle, &W::onGiftImageDownload, Record::None},
-        {2036, Handling::Handle, &W::onEmotionSelected, Record::None},
+        {2052, Handling::Handle, &W::onPresentGift, Record::None},
         {2058, Handling::Handle, &W::onGiftShown, Record::None},
         {2060, Handling::Handle, &W::onRecordRequest, Record::None},
         {WM_USER_CHAT_MESSAGE, Handling::Handle, &W::onChatMessage, Record::Protocol},
@@ -241,6 +241,7 @@ void PublicModeViewerWnd::onMaximiseChanged()
 
 void PublicModeViewerWnd::onMembersChanged(const UserInfo *arrived, const UserInfo *left)
 {
+    updateGiftCheck(arrived, left);
     if (!publishMode())
         return;
     if (arrived && MainWndMembers::isTeacherRole(arrived->role) && CGlobalContext::instance()->roomState() == 2)

@@ -2,7 +2,7 @@
 // What the assistant and student windows of a publish-mode room share: they watch the teacher
 // through the live player (his FLV stream played into the shared-screen window over the document
 // area), follow the room's state and activity flags, and switch the player's sound with
-// "SpeakerCheck"; they chat and show gift notices (PublicModeViewerWndChat.cpp). Not a window of
+// "SpeakerCheck"; they chat, give gifts and show gift notices (PublicModeViewerWndChat.cpp). Not a window of
 // its own: each of the two names its skin.
 #include "MainWndBase.h"
 
@@ -41,6 +41,8 @@ protected:
     bool showsStudentTip() const override { return true; }
     // The capture tip along the window's top left, whatever the document area does.
     void placeCaptureTip() override;
+    // A reward reply without "success" still answers by "canReward".
+    RewardReplyRule rewardReplyRule() const override { return RewardReplyRule::SuccessElseCanReward; }
 
     // Plays the teacher's stream in the shared-screen window; without a teacher listed yet it
     // tries again every 3000 ms.

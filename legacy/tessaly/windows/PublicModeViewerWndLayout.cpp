@@ -49,6 +49,11 @@ bool PublicModeViewerWnd::onViewerSelectChanged(DuiLib::TNotifyUI &msg)
             openEmotionPicker();
         return true;
     }
+    if (name == L"GiftCheck") {
+        if (checked)
+            openGiftWindow();
+        return true;
+    }
     if (onChatFontCheck(name, checked))
         return true;
     if (name == L"ChangeLayout" && assistant) {
