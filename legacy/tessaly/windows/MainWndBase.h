@@ -569,8 +569,6 @@ protected:
     // "GiftCheck" after a member list (both null) or a presence: enabled while a teacher who may
     // be rewarded is listed or arrives, disabled when a teacher leaves.
     void updateGiftCheck(const UserInfo *arrived, const UserInfo *left);
-    // How this window reads the reward check's reply.
-    virtual RewardReplyRule rewardReplyRule() const { return RewardReplyRule::CanRewardDecides; }
     // 2052: the gift window's request presented through the web service, then sent and shown.
     void onPresentGift(WPARAM, LPARAM lParam);
 

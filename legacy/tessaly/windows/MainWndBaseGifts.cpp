@@ -331,12 +331,12 @@ void MainWndBase::updateGiftCheck(const UserInfo *arrived, const UserInfo *left)
         if (MainWndMembers::isTeacherRole(left->role))
             rewardable = false;
     } else if (arrived) {
-        if (MainWndMembers::isTeacherRole(arrived->role) && requestRewardAuthentication(arrived->userId, rewardReplyRule()))
+        if (MainWndMembers::isTeacherRole(arrived->role) && requestRewardAuthentication(arrived->userId, RewardReplyRule::CanRewardDecides))
             rewardable = true;
     } else {
         auto *list = dynamic_cast<CTQRoomListUI *>(control(L"RoomList"));
         UserInfo teacher;
-        rewardable = list && list->findTeacher(teacher) && requestRewardAuthentication(teacher.userId, rewardReplyRule());
+        rewardable = list && list->findTeacher(teacher) && requestRewardAuthentication(teacher.userId, RewardReplyRule::CanRewardDecides);
     }
     if (check->IsEnabled() != rewardable)
         check->SetEnabled(rewardable);

@@ -41,8 +41,6 @@ protected:
     bool showsStudentTip() const override { return true; }
     // The capture tip along the window's top left, whatever the document area does.
     void placeCaptureTip() override;
-    // A reward reply without "success" still answers by "canReward".
-    RewardReplyRule rewardReplyRule() const override { return RewardReplyRule::SuccessElseCanReward; }
 
     // Plays the teacher's stream in the shared-screen window; without a teacher listed yet it
     // tries again every 3000 ms.
