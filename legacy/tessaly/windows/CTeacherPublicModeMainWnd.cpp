@@ -131,7 +131,8 @@ void CTeacherPublicModeMainWnd::applyLiveCamera(std::uint16_t record)
 
 void CTeacherPublicModeMainWnd::applyLiveScreenShare(bool live)
 {
-    showLiveScreenShare(live);
+    const std::uint32_t sharer = m_sharedSpeakerId;
+    showLiveScreenShare(live, sharer != CGlobalContext::instance()->userId() ? sharer : 0);
 }
 
 void CTeacherPublicModeMainWnd::onOwnShareChanged(bool live)

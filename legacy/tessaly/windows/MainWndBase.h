@@ -584,8 +584,9 @@ protected:
     virtual void applyLiveCamera(std::uint16_t record) { (void)record; }
     virtual void applyLiveScreenShare(bool live) { (void)live; }
     // The view of a share going on or off the air: the share view or the documents in the main
-    // area, the compact strip left, the teaching buttons of a presenter.
-    void showLiveScreenShare(bool live);
+    // area, the compact strip left, the teaching buttons of a presenter. A `member`'s share plays
+    // his sub stream in the share view (refreshing would start a presenter's own capture).
+    void showLiveScreenShare(bool live, std::uint32_t member = 0);
     void setMuteLocalMedia(bool mute);
     // "ApplySpeakCheck": ask for the floor (role 130) with the devices to speak, or give it back.
     void onApplySpeakCheck(bool selected);

@@ -223,7 +223,7 @@ void MainWndBase::removeDocumentFiles(const DocFileInfo &info)
             store->DeletePPTInfo(info.fileId, CGlobalContext::instance()->roomInfo().roomId);
 }
 
-void MainWndBase::showLiveScreenShare(bool live)
+void MainWndBase::showLiveScreenShare(bool live, std::uint32_t member)
 {
     CGlobalContext *context = CGlobalContext::instance();
     CLogger::instance().logf(L"Infor : On Live Screen Share, live=%d", int(live));
@@ -233,8 +233,12 @@ void MainWndBase::showLiveScreenShare(bool live)
     if (live) {
         m_liveState[Flags] |= ShareLive;
         // The share takes the main area from the documents.
-        showDocInMain(false);
-        refreshSharedVideo();
+        if (member) {
+            showShareView(member);
+        } else {
+            showDocInMain(false);
+            refreshSharedVideo();
+        }
     } else {
         if (sharedScreenMode() == 2)
             return;
