@@ -169,14 +169,8 @@ private:
     // The presenter's and the speakers' video windows (CMainWndVideoWindows.cpp).
     // 2028 (lParam 1 close, 3 dock, 4 embed): where the presenter's video goes.
     void onVideoWndPlace(WPARAM, LPARAM code);
-    // The presenter video follows a new camera record (`before` the stored camera byte).
-    void placePresenterVideo(std::uint8_t before, std::uint8_t now);
-    // The presenter window off the air: kept beside the documents while it shows a speaker.
-    void presenterVideoOff();
-    // Shown in "PresenterVideoWndContainer" (beside the documents) or "DocTabWndContainer".
-    void presenterVideoIn(const wchar_t *place);
     // The camera in the main area ends a speaker's share shown there.
-    void mainAreaTakeover();
+    void mainAreaTakeover() override;
     // 1075: the presenter's camera plays in the presenter window.
     void onPresenterVideo(WPARAM wParam, LPARAM lParam);
     // The presenter window's video menu: a manager's while his camera is on the air, never a student's.

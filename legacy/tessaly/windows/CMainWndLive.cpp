@@ -306,43 +306,10 @@ void CMainWnd::applyLiveCamera(std::uint16_t record)
 
 void CMainWnd::applyLiveScreenShare(bool live)
 {
-    CGlobalContext *context = CGlobalContext::instance();
-    CLogger::instance().logf(L"Infor : On Live Screen Share, live=%d", int(live));
-    const int role = context->userRole();
-    const std::uint32_t state = context->roomState();
-    const bool presenting = (MainWndMembers::isTeacherRole(role) && state == 2) || (role == 5 && state == 5);
-    if (live) {
-        m_liveState[LiveFlags] |= ScreenShareLive;
-        // The share takes the main area from the documents.
-        showDocInMain(false);
-        refreshSharedVideo();
-        if (isStudentRole(role))
-            setLiveStatusLabel(true, 404);
-    } else {
-        if (m_screenShareMode == 2)
-            return;
-        TRTCCloudCore *engine = TRTCCloudCore::instance();
-        engine->stopScreenCapture();
-        if (trtc::ITRTCCloud *cloud = engine->cloud())
-            cloud->stopSystemAudioLoopback();
-        m_liveState[LiveFlags] &= ~ScreenShareLive;
-        showControl(L"smallwindowbtn", false);
-        if (m_compactStrip.on())
-            setCompactMode(false, m_compactStrip.wide(), true);
-        const std::uint8_t camera = m_liveState[CameraByte];
-        if ((isLive(m_liveState[DocByte]) || isLive(m_liveState[WbByte])) && !(isLive(camera) && position(camera) == 1))
-            showDocInMain(true);
-        hideShareView();
-        if (isStudentRole(role))
-            setLiveStatusLabel(false, 0);
-    }
-    if (!presenting)
-        return;
-    for (const wchar_t *name : {L"NewWbBtn", L"UploadFileBtn", L"UploadImageBtn", L"ScreenShareCheck"})
-        if (DuiLib::CControlUI *c = control(name))
-            c->SetEnabled(!live);
-    if (DuiLib::CControlUI *video = control(L"VideoCheck"))
-        video->SetEnabled(true);
+    const bool kept = !live && m_screenShareMode == 2;
+    showLiveScreenShare(live);
+    if (!kept && isStudentRole(CGlobalContext::instance()->userRole()))
+        setLiveStatusLabel(live, live ? 404 : 0);
 }
 
 void CMainWnd::onLiveWB(WPARAM, LPARAM lParam)

@@ -43,33 +43,6 @@ HWND CMainWnd::ownCameraTarget() const
     return tile ? tile : presenterVideoTarget();
 }
 
-void CMainWnd::presenterVideoIn(const wchar_t *place)
-{
-    CLiveAVWnd *live = presenterWindow();
-    DuiLib::CControlUI *container = control(place);
-    if (!live || !container)
-        return;
-    hostWindow(place, live->GetHWND());
-    container->SetVisible(true);
-    win32::ShowWindow(live->GetHWND(), SW_SHOW);
-}
-
-void CMainWnd::presenterVideoOff()
-{
-    CLiveAVWnd *live = presenterWindow();
-    if (!live)
-        return;
-    live->showVideoArea(false);
-    if (live->hasSpeaker()) {
-        presenterVideoIn(L"PresenterVideoWndContainer");
-        return;
-    }
-    if (DuiLib::CControlUI *beside = control(L"PresenterVideoWndContainer"))
-        beside->SetVisible(false);
-    emptyContainer(L"PresenterVideoWndContainer");
-    win32::ShowWindow(live->GetHWND(), SW_HIDE);
-}
-
 void CMainWnd::mainAreaTakeover()
 {
     showDocInMain(false);
@@ -80,51 +53,6 @@ void CMainWnd::mainAreaTakeover()
     const UserInfo *member = m_members.find(sharer);
     if (member && member->role == 133)
         sendRole(*member, 1);
-}
-
-void CMainWnd::placePresenterVideo(std::uint8_t before, std::uint8_t now)
-{
-    CLiveAVWnd *live = presenterWindow();
-    const bool shareShown = (m_liveState[Flags] & ShareLive) || m_screenShareMode;
-    if (isLive(before) && isLive(now) && position(now) != position(before)) {
-        if (position(now) == 2) {
-            if (!shareShown)
-                showDocInMain(true);
-            presenterVideoIn(L"PresenterVideoWndContainer");
-        } else if (position(now) == 1) {
-            if (DuiLib::CControlUI *beside = control(L"PresenterVideoWndContainer"))
-                beside->SetVisible(false);
-            emptyContainer(L"PresenterVideoWndContainer");
-            if (control(L"DocTabWndContainer") && live) {
-                mainAreaTakeover();
-                presenterVideoIn(L"DocTabWndContainer");
-            }
-        }
-        return;
-    }
-    if (!isLive(now)) {
-        const bool contentInMain = !(m_liveState[Flags] & ShareLive) &&
-                                   (isLive(m_liveState[DocumentByte]) || isLive(m_liveState[WhiteboardByte]));
-        if (control(L"DocTabWndContainer") && contentInMain && m_screenShareMode == 0)
-            showDocInMain(true);
-        presenterVideoOff();
-        return;
-    }
-    if (position(now) == 2) {
-        if (!shareShown)
-            showDocInMain(true);
-        if (live)
-            live->showVideoArea(true);
-        presenterVideoIn(L"PresenterVideoWndContainer");
-    } else if (position(now) == 1) {
-        if (DuiLib::CControlUI *beside = control(L"PresenterVideoWndContainer"))
-            beside->SetVisible(false);
-        emptyContainer(L"PresenterVideoWndContainer");
-        mainAreaTakeover();
-        if (live)
-            live->showVideoArea(true);
-        presenterVideoIn(L"DocTabWndContainer");
-    }
 }
 
 void CMainWnd::onVideoWndPlace(WPARAM, LPARAM code)

@@ -3,6 +3,7 @@
 
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
+#include "dialogs/CChooseSpeak.h"
 #include "media/TRTCCloudCore.h"
 
 #include "duilib/UICommonControls.h"
@@ -44,6 +45,7 @@ struct CTeacherPublicModeMainWndTable
         {2067, Handling::Handle, &W::onSpeakerVideoRemoved, Record::None},
         {WM_USER_SAME_NAME_LOGIN, Handling::Handle, &W::onDuplicateLogin, Record::Protocol},
         {WM_USER_SCREEN_SHARE, Handling::Handle, &W::onMemberScreenShare, Record::Protocol},
+        {WM_USER_LIVE_CAMERA, Handling::Handle, &W::onLiveCamera, Record::Protocol},
         {WM_USER_ROLE_CHANGED, Handling::Handle, &W::onRoleChangedMessage, Record::Protocol},
         {WM_USER_ROOM_STATE, Handling::Handle, &W::onRoomStateChanged, Record::Protocol},
         // The reply record goes on to the collecting window; the handler frees the rest.
@@ -94,13 +96,43 @@ void CTeacherPublicModeMainWnd::onRecordRequest(WPARAM, LPARAM lParam)
 
 void CTeacherPublicModeMainWnd::onMemberScreenShare(WPARAM wParam, LPARAM lParam)
 {
-    if (lParam == 1) {
-        m_sharedSpeakerId = std::uint32_t(wParam);
-        m_sharedSpeakerMode = 1;
-    } else if (lParam == 0) {
-        m_sharedSpeakerId = 0;
-        m_sharedSpeakerMode = 0;
-    }
+    if (lParam != 0 && lParam != 1)
+        return;
+    const bool live = lParam == 1;
+    m_sharedSpeakerId = live ? std::uint32_t(wParam) : 0;
+    m_sharedSpeakerMode = live ? 1 : 0;
+    // No screen to offer a new speaker while another one is shown.
+    enableScreenShareButton(m_speakChooser, !live);
+    applyLiveScreenShare(live);
+}
+
+void CTeacherPublicModeMainWnd::onLiveCamera(WPARAM, LPARAM lParam)
+{
+    const auto *record = reinterpret_cast<const LiveCameraRecord *>(lParam);
+    if (!record)
+        return;
+    // The camera takes the main area: an open speak chooser declines first.
+    if (livestate::position(std::uint8_t(record->value >> 8)) == 1 && m_speakChooser)
+        m_speakChooser->cancelChoice();
+    applyLiveCamera(record->value);
+}
+
+void CTeacherPublicModeMainWnd::applyLiveCamera(std::uint16_t record)
+{
+    using namespace livestate;
+    const std::uint8_t before = m_liveState[CameraByte];
+    const std::uint8_t now = std::uint8_t(record >> 8);
+    m_liveState[Camera] = std::uint8_t(record);
+    m_liveState[CameraByte] = now;
+    m_liveState[Flags] |= CameraSet;
+    CLogger::instance().logf(L"Infor : On Live Camera---live=%d,pos=%d", int(isLive(now)), position(now));
+    placePresenterVideo(before, now);
+}
+
+void CTeacherPublicModeMainWnd::applyLiveScreenShare(bool live)
+{
+    const std::uint32_t sharer = m_sharedSpeakerId;
+    showLiveScreenShare(live, sharer != CGlobalContext::instance()->userId() ? sharer : 0);
 }
 
 void CTeacherPublicModeMainWnd::onOwnShareChanged(bool live)

@@ -56,6 +56,9 @@ protected:
     bool hasDocumentWindow() const override { return true; }
     bool hasPresenterWindow() const override { return true; }
     int sharedScreenMode() const override { return m_sharedSpeakerMode; }
+    // The camera record and the share state applied to the view (2083, 2091 and the class end).
+    void applyLiveCamera(std::uint16_t record) override;
+    void applyLiveScreenShare(bool live) override;
     void applyOwnRoleChange(const RoleChangeRecord &record) override { onChangeRole(record); }
     // The presenter's and the speakers' video windows (CTeacherPublicModeMainWndVideoWindows.cpp).
     HWND ownCameraTarget() const override;
@@ -78,6 +81,7 @@ private:
     void onMediaFileOptionOff(WPARAM, LPARAM);
     void onRecordRequest(WPARAM, LPARAM lParam);
     void onMemberScreenShare(WPARAM wParam, LPARAM lParam);
+    void onLiveCamera(WPARAM, LPARAM lParam);
     void onDuplicateLogin(WPARAM, LPARAM);
     void onSelectChanged(DuiLib::TNotifyUI &msg);
     void onMicStateChanged(DuiLib::TNotifyUI &msg);

@@ -38,6 +38,7 @@ class COptionUI;
 namespace tessaly {
 
 class CCaptureWndTIP;
+class CChooseSpeak;
 class CHttpCommonDownload;
 class CGiftWnd;
 class CShowGiftWnd;
@@ -591,6 +592,10 @@ protected:
     // its video windows lie); nothing in a window whose view has neither.
     virtual void applyLiveCamera(std::uint16_t record) { (void)record; }
     virtual void applyLiveScreenShare(bool live) { (void)live; }
+    // The view of a share going on or off the air: the share view or the documents in the main
+    // area, the compact strip left, the teaching buttons of a presenter. A `member`'s share plays
+    // his sub stream in the share view (refreshing would start a presenter's own capture).
+    void showLiveScreenShare(bool live, std::uint32_t member = 0);
     void setMuteLocalMedia(bool mute);
     // "ApplySpeakCheck": ask for the floor (role 130) with the devices to speak, or give it back.
     void onApplySpeakCheck(bool selected);
@@ -599,6 +604,8 @@ protected:
     void ownFloorGranted();
     // An open speak chooser is told to close.
     void closeSpeakChooser();
+    // The speak chooser while it runs modally, else null.
+    CChooseSpeak *m_speakChooser = nullptr;
     // Off the stage with plain `role`: box unticked quietly, preview and microphone off.
     void leaveOwnStage(int role);
     // A plain own role leaves no request open: chooser closed, box unticked quietly.
@@ -695,6 +702,14 @@ protected:
     // WM_MOVE: the hosted video windows follow their containers, the start-class and capture tips
     // the window.
     void onWindowMoved();
+    // The presenter video follows a new camera record (`before` the stored camera byte).
+    void placePresenterVideo(std::uint8_t before, std::uint8_t now);
+    // The presenter window off the air: kept beside the documents while it shows a speaker.
+    void presenterVideoOff();
+    // Shown in "PresenterVideoWndContainer" (beside the documents) or "DocTabWndContainer".
+    void presenterVideoIn(const wchar_t *place);
+    // The camera takes the main area from the documents (and from a share shown there).
+    virtual void mainAreaTakeover() { showDocInMain(false); }
     // Before new documents take the main area: a camera live there is docked beside them, as the
     // video window's own dock item does it.
     void dockLiveCamera();

@@ -35,7 +35,9 @@ void MainWndBase::ownFloorGranted()
     // No screen to choose while a share (bit 0x04 of the live flags) is on.
     enableScreenShareButton(&chooser, sharedScreenMode() == 0 && !(m_liveState[0] & 0x04));
     chooser.CenterWindow();
+    m_speakChooser = &chooser;
     chooser.ShowModal();
+    m_speakChooser = nullptr;
 }
 
 void MainWndBase::closeSpeakChooser()

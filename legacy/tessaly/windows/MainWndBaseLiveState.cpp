@@ -8,6 +8,7 @@
 #include "common/Utilities.h"
 #include "controls/CTabWnd.h"
 #include "docs/CDocFileManager.h"
+#include "duilib/UIControl.h"
 #include "media/TRTCCloudCore.h"
 #include "store/CSqliteMgr.h"
 
@@ -220,6 +221,47 @@ void MainWndBase::removeDocumentFiles(const DocFileInfo &info)
     if (info.state == CDocFileManager::kUnpacked)
         if (IDBMgr *store = CSqliteMgr::instance())
             store->DeletePPTInfo(info.fileId, CGlobalContext::instance()->roomInfo().roomId);
+}
+
+void MainWndBase::showLiveScreenShare(bool live, std::uint32_t member)
+{
+    CGlobalContext *context = CGlobalContext::instance();
+    CLogger::instance().logf(L"Infor : On Live Screen Share, live=%d", int(live));
+    const int role = context->userRole();
+    const std::uint32_t state = context->roomState();
+    const bool presenting = (MainWndMembers::isTeacherRole(role) && state == 2) || (role == 5 && state == 5);
+    if (live) {
+        m_liveState[Flags] |= ShareLive;
+        // The share takes the main area from the documents.
+        if (member) {
+            showShareView(member);
+        } else {
+            showDocInMain(false);
+            refreshSharedVideo();
+        }
+    } else {
+        if (sharedScreenMode() == 2)
+            return;
+        TRTCCloudCore *engine = TRTCCloudCore::instance();
+        engine->stopScreenCapture();
+        if (trtc::ITRTCCloud *cloud = engine->cloud())
+            cloud->stopSystemAudioLoopback();
+        m_liveState[Flags] &= ~ShareLive;
+        showControl(L"smallwindowbtn", false);
+        if (m_compactStrip.on())
+            setCompactMode(false, m_compactStrip.wide(), true);
+        const std::uint8_t camera = m_liveState[CameraByte];
+        if ((isLive(m_liveState[DocumentByte]) || isLive(m_liveState[WhiteboardByte])) && !(isLive(camera) && position(camera) == 1))
+            showDocInMain(true);
+        hideShareView();
+    }
+    if (!presenting)
+        return;
+    for (const wchar_t *name : {L"NewWbBtn", L"UploadFileBtn", L"UploadImageBtn", L"ScreenShareCheck"})
+        if (DuiLib::CControlUI *c = control(name))
+            c->SetEnabled(!live);
+    if (DuiLib::CControlUI *video = control(L"VideoCheck"))
+        video->SetEnabled(true);
 }
 
 } // namespace tessaly

@@ -3,6 +3,7 @@
 // shared, and the speak choices of the live video windows' menus. The engine renders into their
 // windows; the containers keep them over their places.
 #include "MainWndBase.h"
+#include "LiveState.h"
 #include "MainWndSpeakers.h"
 #include "SpeakerMonitor.h"
 
@@ -20,6 +21,8 @@
 #include "win32/msg/WindowState.h"
 
 namespace tessaly {
+
+using namespace livestate;
 
 namespace {
 
@@ -385,6 +388,78 @@ HWND MainWndBase::speakerTileTarget(const SpeakerMonitor *monitor, const MainWnd
         return 0;
     const int index = monitor->indexOf(userId);
     return index < 0 ? HWND(0) : monitor->videoTarget(std::size_t(index));
+}
+
+void MainWndBase::presenterVideoIn(const wchar_t *place)
+{
+    CLiveAVWnd *live = presenterWindow();
+    DuiLib::CControlUI *container = control(place);
+    if (!live || !container)
+        return;
+    hostWindow(place, live->GetHWND());
+    container->SetVisible(true);
+    win32::ShowWindow(live->GetHWND(), SW_SHOW);
+}
+
+void MainWndBase::presenterVideoOff()
+{
+    CLiveAVWnd *live = presenterWindow();
+    if (!live)
+        return;
+    live->showVideoArea(false);
+    if (live->hasSpeaker()) {
+        presenterVideoIn(L"PresenterVideoWndContainer");
+        return;
+    }
+    if (DuiLib::CControlUI *beside = control(L"PresenterVideoWndContainer"))
+        beside->SetVisible(false);
+    emptyContainer(L"PresenterVideoWndContainer");
+    win32::ShowWindow(live->GetHWND(), SW_HIDE);
+}
+
+void MainWndBase::placePresenterVideo(std::uint8_t before, std::uint8_t now)
+{
+    CLiveAVWnd *live = presenterWindow();
+    const bool shareShown = (m_liveState[Flags] & ShareLive) || sharedScreenMode();
+    if (isLive(before) && isLive(now) && position(now) != position(before)) {
+        if (position(now) == 2) {
+            if (!shareShown)
+                showDocInMain(true);
+            presenterVideoIn(L"PresenterVideoWndContainer");
+        } else if (position(now) == 1) {
+            if (DuiLib::CControlUI *beside = control(L"PresenterVideoWndContainer"))
+                beside->SetVisible(false);
+            emptyContainer(L"PresenterVideoWndContainer");
+            if (control(L"DocTabWndContainer") && live) {
+                mainAreaTakeover();
+                presenterVideoIn(L"DocTabWndContainer");
+            }
+        }
+        return;
+    }
+    if (!isLive(now)) {
+        const bool contentInMain = !(m_liveState[Flags] & ShareLive) &&
+                                   (isLive(m_liveState[DocumentByte]) || isLive(m_liveState[WhiteboardByte]));
+        if (control(L"DocTabWndContainer") && contentInMain && sharedScreenMode() == 0)
+            showDocInMain(true);
+        presenterVideoOff();
+        return;
+    }
+    if (position(now) == 2) {
+        if (!shareShown)
+            showDocInMain(true);
+        if (live)
+            live->showVideoArea(true);
+        presenterVideoIn(L"PresenterVideoWndContainer");
+    } else if (position(now) == 1) {
+        if (DuiLib::CControlUI *beside = control(L"PresenterVideoWndContainer"))
+            beside->SetVisible(false);
+        emptyContainer(L"PresenterVideoWndContainer");
+        mainAreaTakeover();
+        if (live)
+            live->showVideoArea(true);
+        presenterVideoIn(L"DocTabWndContainer");
+    }
 }
 
 } // namespace tessaly
