@@ -29,6 +29,8 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QTemporaryDir>
+#include <QUrl>
+#include <QUrlQuery>
 
 #include <gtest/gtest.h>
 
@@ -455,9 +457,63 @@ protected:
     }
     LRESULT send(UINT id, WPARAM wParam, LPARAM lParam) { return ::SendMessageW(window_->GetHWND(), id, wParam, lParam); }
     DuiLib::CControlUI *control(const wchar_t *name) { return window_->paintManager().FindControl(name); }
+    DuiLib::COptionUI *option(const wchar_t *name) { return dynamic_cast<DuiLib::COptionUI *>(control(name)); }
+    // A window of a publish-mode room after its first join (room state 2).
+    template <typename W>
+    W *joined(int role)
+    {
+        W *made = open<W>(role);
+        tessaly::CGlobalContext::instance()->roomInfo().publishMode = 1;
+        auto *reply = new std::uint8_t[66]();
+        reply[22] = 2;
+        const std::uint32_t classTime = 1800;
+        std::memcpy(reply + 60, &classTime, 4);
+        reply[64] = std::uint8_t(role);
+        send(tessaly::WM_USER_JOINROOM_RESULT, 1, LPARAM(reply));
+        duitest::layout(*made);
+        return made;
+    }
 
     qortest::LegacyWebServer web_;
     std::unique_ptr<tessaly::MainWndBase> window_;
 };
+
+// The same, with the page views the window reports to the web peer read back.
+class PageViewFixture : public AnyWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        AnyWindowFixture::SetUp();
+        web_.route("/page.as", qortest::LegacyWebServer::json("{}"));
+    }
+    // The pages reported, in order.
+    QStringList pages()
+    {
+        QStringList names;
+        for (const qortest::TestHttpServer::Request &r : web_.secure().requests() + web_.plain().requests())
+            if (r.path == "/page.as")
+                names << QUrlQuery(QUrl(QString::fromUtf8(r.target)).query()).queryItemValue("page");
+        return names;
+    }
+};
+
+// The teacher's publish window for user 1001 (role 3) of a class in progress, shown at 1280x720 on
+// a 1920x1080 screen. Fails fatally when the window cannot be made.
+template <typename W>
+void openTeacherWindow(std::unique_ptr<W> &window)
+{
+    tessaly::CGlobalContext *context = tessaly::CGlobalContext::instance();
+    context->userInfo().userId = 1001;
+    context->userInfo().role = 3;
+    context->setRoomState(2);
+    window = std::make_unique<W>();
+    ASSERT_TRUE(window->Create(0, L"TessalyV3", 0x10C70000, win32::WS_EX_APPWINDOW, 0, 0, 0, 0));
+    context->setMainWindow(window->GetHWND());
+    win32::MoveWindow(window->GetHWND(), 100, 50, 1280, 720, TRUE);
+    win32::ShowWindow(window->GetHWND(), SW_SHOW);
+    duitest::layout(*window);
+    window->setScreenArea(RECT{0, 0, 1920, 1080});
+}
 
 } // namespace mainwndtest

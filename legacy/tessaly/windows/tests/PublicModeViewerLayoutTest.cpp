@@ -32,21 +32,6 @@ namespace {
 class PublicModeViewerLayoutTest : public mainwndtest::AnyWindowFixture
 {
 protected:
-    // A window of a publish-mode room after its first join (room state 2).
-    template <typename W>
-    W *joined(int role)
-    {
-        W *made = open<W>(role);
-        CGlobalContext::instance()->roomInfo().publishMode = 1;
-        auto *reply = new std::uint8_t[66]();
-        reply[22] = 2;
-        const std::uint32_t classTime = 1800;
-        std::memcpy(reply + 60, &classTime, 4);
-        reply[64] = std::uint8_t(role);
-        send(WM_USER_JOINROOM_RESULT, 1, LPARAM(reply));
-        duitest::layout(*made);
-        return made;
-    }
     QStringList menuItems()
     {
         QStringList names;
@@ -55,7 +40,6 @@ protected:
             names << combo->GetItemAt(i)->GetName().toQString();
         return names;
     }
-    DuiLib::COptionUI *option(const wchar_t *name) { return dynamic_cast<DuiLib::COptionUI *>(control(name)); }
 
     struct Viewer
     {

@@ -3,7 +3,6 @@
 #include "windows/CAssistantPublicModeMainWnd.h"
 #include "windows/CStudentPublicModeMainWnd.h"
 
-#include "LegacyWebServer.h"
 #include "MainWndTestSupport.h"
 
 #include "app/CGlobalContext.h"
@@ -15,59 +14,15 @@
 #include "win/WinUser.h"
 #include "win32/msg/WindowState.h"
 
-#include <QUrl>
-#include <QUrlQuery>
-
 #include <functional>
 
 using namespace tessaly;
 using mainwndtest::waitFor;
-using qortest::LegacyWebServer;
-using qortest::TestHttpServer;
 
 namespace {
 
-class PublicModeViewerPanelTest : public mainwndtest::AnyWindowFixture
+class PublicModeViewerPanelTest : public mainwndtest::PageViewFixture
 {
-protected:
-    void SetUp() override
-    {
-        AnyWindowFixture::SetUp();
-        ASSERT_TRUE(web_.start());
-        win32::setWinHttpTransport(web_.transport());
-        web_.route("/page.as", LegacyWebServer::json("{}"));
-    }
-    void TearDown() override
-    {
-        AnyWindowFixture::TearDown();
-        win32::setWinHttpTransport(win32::WinHttpTransport{});
-    }
-    // A window of a publish-mode room after its first join (room state 2).
-    template <typename W>
-    W *joined(int role)
-    {
-        W *made = open<W>(role);
-        CGlobalContext::instance()->roomInfo().publishMode = 1;
-        auto *reply = new std::uint8_t[66]();
-        reply[22] = 2;
-        const std::uint32_t classTime = 1800;
-        std::memcpy(reply + 60, &classTime, 4);
-        reply[64] = std::uint8_t(role);
-        send(WM_USER_JOINROOM_RESULT, 1, LPARAM(reply));
-        duitest::layout(*made);
-        return made;
-    }
-    DuiLib::COptionUI *option(const wchar_t *name) { return dynamic_cast<DuiLib::COptionUI *>(control(name)); }
-    QStringList pages()
-    {
-        QStringList names;
-        for (const TestHttpServer::Request &r : web_.secure().requests() + web_.plain().requests())
-            if (r.path == "/page.as")
-                names << QUrlQuery(QUrl(QString::fromUtf8(r.target)).query()).queryItemValue("page");
-        return names;
-    }
-
-    LegacyWebServer web_;
 };
 
 } // namespace

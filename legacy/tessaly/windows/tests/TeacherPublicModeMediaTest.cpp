@@ -59,17 +59,7 @@ protected:
     {
         mainwndtest::useSkinsAndFreshMedia();
         ASSERT_TRUE(mainwndtest::answerWebLocally(web_));
-        CGlobalContext *context = CGlobalContext::instance();
-        context->userInfo().userId = 1001;
-        context->userInfo().role = 3;
-        context->setRoomState(2);
-        window_ = std::make_unique<CTeacherPublicModeMainWnd>();
-        ASSERT_TRUE(window_->Create(0, L"TessalyV3", 0x10C70000, win32::WS_EX_APPWINDOW, 0, 0, 0, 0));
-        context->setMainWindow(window_->GetHWND());
-        win32::MoveWindow(window_->GetHWND(), 100, 50, 1280, 720, TRUE);
-        win32::ShowWindow(window_->GetHWND(), SW_SHOW);
-        duitest::layout(*window_);
-        window_->setScreenArea(RECT{0, 0, 1920, 1080});
+        ASSERT_NO_FATAL_FAILURE(mainwndtest::openTeacherWindow(window_));
     }
     void TearDown() override
     {

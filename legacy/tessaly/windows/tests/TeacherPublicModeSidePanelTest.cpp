@@ -2,7 +2,6 @@
 // report the page shown; "ChangeLayout" puts both pages side by side.
 #include "windows/CTeacherPublicModeMainWnd.h"
 
-#include "LegacyWebServer.h"
 #include "MainWndTestSupport.h"
 
 #include "app/CGlobalContext.h"
@@ -12,47 +11,24 @@
 #include "duilib/testing/SkinHarness.h"
 #include "win/WinUser.h"
 
-#include <QUrl>
-#include <QUrlQuery>
-
 using namespace tessaly;
 using mainwndtest::waitFor;
-using qortest::LegacyWebServer;
-using qortest::TestHttpServer;
 
 namespace {
 
-class TeacherPublicModeSidePanelTest : public mainwndtest::AnyWindowFixture
+class TeacherPublicModeSidePanelTest : public mainwndtest::PageViewFixture
 {
 protected:
     void SetUp() override
     {
-        AnyWindowFixture::SetUp();
-        ASSERT_TRUE(web_.start());
-        win32::setWinHttpTransport(web_.transport());
-        web_.route("/page.as", LegacyWebServer::json("{}"));
+        PageViewFixture::SetUp();
         CGlobalContext::instance()->setUserRole(3);
         teacher_ = open<CTeacherPublicModeMainWnd>(3);
         win32::ShowWindow(teacher_->GetHWND(), SW_SHOW);
         duitest::layout(*teacher_);
     }
-    void TearDown() override
-    {
-        AnyWindowFixture::TearDown();
-        win32::setWinHttpTransport(win32::WinHttpTransport{});
-    }
-    DuiLib::COptionUI *option(const wchar_t *name) { return dynamic_cast<DuiLib::COptionUI *>(control(name)); }
     bool visible(const wchar_t *name) { return control(name) && control(name)->IsVisible(); }
-    QStringList pages()
-    {
-        QStringList names;
-        for (const TestHttpServer::Request &r : web_.secure().requests() + web_.plain().requests())
-            if (r.path == "/page.as")
-                names << QUrlQuery(QUrl(QString::fromUtf8(r.target)).query()).queryItemValue("page");
-        return names;
-    }
 
-    LegacyWebServer web_;
     CTeacherPublicModeMainWnd *teacher_ = nullptr;
 };
 
