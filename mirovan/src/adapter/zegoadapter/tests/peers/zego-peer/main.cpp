@@ -34,6 +34,7 @@ int main(int argc, char **argv)
         return 1;
     }
     ClientContext *context = ClientContext::instance();
+    contexttest::keepAnalyticsLocal(context);
     auto service = std::make_unique<contexttest::ScriptedService>();
     service->userConfig = {{QStringLiteral("businessServerUrl"), QStringLiteral("http://business/")}};
     service->classConfig = {{QStringLiteral("classKey"), QStringLiteral("1")}};
