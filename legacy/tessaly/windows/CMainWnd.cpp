@@ -148,11 +148,6 @@ void CMainWnd::onMembersChanged(const UserInfo *arrived, const UserInfo *left)
     updateGiftCheck(arrived, left);
 }
 
-void CMainWnd::onOwnChatRight(bool allowed)
-{
-    enableChatInput(allowed);
-}
-
 void CMainWnd::appendSystemMessage(const CString &text)
 {
     if (text.IsEmpty())

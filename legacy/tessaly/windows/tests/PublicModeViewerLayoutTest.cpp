@@ -106,8 +106,9 @@ TEST_F(PublicModeViewerLayoutTest, TheSidePanelOptionsAndTheFontBoxesOfEachViewe
             option(L"DisucssOp")->Selected(true);
             EXPECT_TRUE(control(L"AttendancePage")->IsVisible());
         } else {
-            EXPECT_FALSE(control(L"DisucssPage")->IsVisible()) << "the student's tabs change no page";
-            control(L"DisucssPage")->SetVisible(true);
+            // The student's panel is not tabbed: the tabs change no page, both stay in view.
+            EXPECT_TRUE(control(L"AttendancePage")->IsVisible());
+            EXPECT_TRUE(control(L"DisucssPage")->IsVisible());
         }
         option(L"FontCheck")->Selected(true);
         EXPECT_TRUE(control(L"FontOptionLayout")->IsVisible());

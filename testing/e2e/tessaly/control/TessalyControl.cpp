@@ -13,7 +13,9 @@
 //   find NAME      the main window's control of that name: place in the window, whether it is
 //                  shown, and else the name (or class) of the hidden control that hides it; a
 //                  window container's also with the media view of the window it holds ("view")
-//   click NAME     mouse messages to the main window's control of that name
+//   click NAME     mouse messages to the main window's control of that name, where it shows; a
+//                  hidden control (and the name of what hides it) or one not laid out yet answers
+//                  false, as a user could not click it
 //   text NAME      the control's text and whether it is enabled; a rich edit's also with its
 //                  pictures read back as their codes, a hint option's with its hint (the unread
 //                  count), an option box's with whether it is selected; PARENT/NAME for a name used twice
@@ -175,8 +177,9 @@ QJsonObject find(tessaly::MainWndBase &window, const QString &name)
     if (!control)
         return controlAnswer(false, QStringLiteral("no control ") + name);
     const RECT place = control->GetPos();
+    // A hidden container hides everything inside it too: the outermost hidden one is the cause.
     QString hiddenBy;
-    for (DuiLib::CControlUI *c = control; c && hiddenBy.isEmpty(); c = c->GetParent())
+    for (DuiLib::CControlUI *c = control; c; c = c->GetParent())
         if (!c->IsVisible())
             hiddenBy = c->GetName().IsEmpty() ? QString::fromWCharArray(c->GetClass()) : c->GetName().toQString();
     QJsonObject answer{{"x", int(place.left)},
@@ -188,6 +191,20 @@ QJsonObject find(tessaly::MainWndBase &window, const QString &name)
     if (auto *container = static_cast<tessaly::CWinContainerUI *>(control->GetInterface(L"WinContainer")))
         answer.insert(QStringLiteral("view"), QString::number(std::uintptr_t(tessaly::sdkView(container->window()))));
     return controlAnswer(true, answer);
+}
+
+// Clicks the control where the window shows it; the mouse reaches no hidden control.
+QJsonObject click(tessaly::MainWndBase &window, const QString &name)
+{
+    const QJsonObject found = find(window, name);
+    if (!found.value(QStringLiteral("ok")).toBool())
+        return found;
+    const QJsonObject place = found.value(QStringLiteral("result")).toObject();
+    if (!place.value(QStringLiteral("shown")).toBool())
+        return controlAnswer(false, name + QStringLiteral(" is hidden by ") + place.value(QStringLiteral("hiddenBy")).toString());
+    if (place.value(QStringLiteral("w")).toInt() <= 0 || place.value(QStringLiteral("h")).toInt() <= 0)
+        return controlAnswer(false, name + QStringLiteral(" is not laid out"));
+    return controlAnswer(duitest::click(window.GetHWND(), window.paintManager(), name), QJsonValue());
 }
 
 // NAME, or PARENT/NAME for a name the skin uses more than once.
@@ -437,7 +454,7 @@ QJsonObject run(const QString &line)
     if (command == QLatin1String("find") && !argument.isEmpty())
         return find(*window, argument);
     if (command == QLatin1String("click") && !argument.isEmpty())
-        return controlAnswer(duitest::click(window->GetHWND(), window->paintManager(), argument), QJsonValue());
+        return click(*window, argument);
     if (command == QLatin1String("text") && !argument.isEmpty())
         return text(*window, argument);
     if (command == QLatin1String("type") && argument.contains(QLatin1Char(' ')))
