@@ -97,21 +97,22 @@ TEST_F(PublicModeViewerChatTest, ABanOfTheOwnChatTakesTheInputAndBothButtonsInEv
         record->value = value;
         send(WM_USER_MEMBER_RIGHT, 0, LPARAM(record));
     };
+    // The names of the chat side's controls that take input.
     const auto enabled = [&] {
         QStringList names;
         for (const wchar_t *name : {L"InputEdit", L"SendTextBtn", L"FlowerBtn"})
             if (control(name)->IsEnabled())
                 names << CString(name).toQString();
-        return names;
+        return names.join(',').toStdString();
     };
-    const QStringList all{"InputEdit", "SendTextBtn", "FlowerBtn"};
+    const std::string all = "InputEdit,SendTextBtn,FlowerBtn";
     for (const auto &[name, open] : windows) {
         SCOPED_TRACE(name);
         open();
         ASSERT_EQ(enabled(), all);
         right(0x7FFF);
         EXPECT_TRUE(CGlobalContext::instance()->userFlags() & 0x80);
-        EXPECT_EQ(enabled(), QStringList()) << "a flower is a chat line too";
+        EXPECT_EQ(enabled(), "") << "a flower is a chat line too";
         right(0);
         EXPECT_EQ(enabled(), all);
     }

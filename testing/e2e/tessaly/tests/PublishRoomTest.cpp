@@ -183,34 +183,32 @@ TEST_F(PublishRoomTest, TheTeacherTheAssistantAndTheStudentChatWithOneAnother)
     TessalyClient student(QStringLiteral("student"));
     ASSERT_NO_FATAL_FAILURE(startThree(teacher, assistant, student));
 
-    // The teacher's panel opens on the members: he chooses the discussion tab first.
+    // The teacher's panel opens on the members: he chooses the discussion tab first. The
+    // student's discussion is in view from the start; the assistant's comes up with his join.
     ASSERT_TRUE(teacher.ok(QStringLiteral("click DisucssOp")));
-    ASSERT_NO_FATAL_FAILURE(say(teacher, QStringLiteral("Welcome, the lecture starts soon")));
-    for (TessalyClient *client : {&assistant, &student}) {
-        SCOPED_TRACE(client->role().toStdString());
-        EXPECT_TRUE(client->waitFor([&] { return chatText(*client).contains(QStringLiteral("Welcome, the lecture starts soon")); }))
-            << chatText(*client).toStdString();
-        EXPECT_TRUE(chatText(*client).contains(QStringLiteral("[老师]S2001"))) << chatText(*client).toStdString();
-    }
-    EXPECT_TRUE(chatText(teacher).contains(QStringLiteral("Welcome, the lecture starts soon")));
-    EXPECT_TRUE(teacher.text(QStringLiteral("InputEdit")).value("text").toString().isEmpty());
-
-    // The student's discussion is in view from the start; the assistant's comes up with his join.
-    ASSERT_NO_FATAL_FAILURE(say(student, QStringLiteral("Will the slides be shared?")));
-    for (TessalyClient *client : {&teacher, &assistant}) {
-        SCOPED_TRACE(client->role().toStdString());
-        EXPECT_TRUE(client->waitFor([&] { return chatText(*client).contains(QStringLiteral("Will the slides be shared?")); }))
-            << chatText(*client).toStdString();
-        EXPECT_TRUE(chatText(*client).contains(QStringLiteral("S2002"))) << chatText(*client).toStdString();
-    }
-    EXPECT_TRUE(student.text(QStringLiteral("InputEdit")).value("text").toString().isEmpty());
-
-    ASSERT_NO_FATAL_FAILURE(say(assistant, QStringLiteral("They are uploaded after the class")));
-    for (TessalyClient *client : {&teacher, &student}) {
-        SCOPED_TRACE(client->role().toStdString());
-        EXPECT_TRUE(client->waitFor([&] { return chatText(*client).contains(QStringLiteral("They are uploaded after the class")); }))
-            << chatText(*client).toStdString();
-        EXPECT_TRUE(chatText(*client).contains(QStringLiteral("[助教]S2003"))) << chatText(*client).toStdString();
+    const struct
+    {
+        TessalyClient *speaker;
+        const char *line;
+        const char *header;
+        TessalyClient *others[2];
+    } turns[] = {
+        {&teacher, "Welcome, the lecture starts soon", "[老师]S2001", {&assistant, &student}},
+        {&student, "Will the slides be shared?", "S2002", {&teacher, &assistant}},
+        {&assistant, "They are uploaded after the class", "[助教]S2003", {&teacher, &student}},
+    };
+    for (const auto &turn : turns) {
+        SCOPED_TRACE(turn.speaker->role().toStdString());
+        const QString line = QString::fromUtf8(turn.line);
+        ASSERT_NO_FATAL_FAILURE(say(*turn.speaker, line));
+        // The others show it under his name; his own output shows it and his input is emptied.
+        for (TessalyClient *client : turn.others) {
+            SCOPED_TRACE(client->role().toStdString());
+            EXPECT_TRUE(client->waitFor([&] { return chatText(*client).contains(line); })) << chatText(*client).toStdString();
+            EXPECT_TRUE(chatText(*client).contains(QString::fromUtf8(turn.header))) << chatText(*client).toStdString();
+        }
+        EXPECT_TRUE(chatText(*turn.speaker).contains(line)) << chatText(*turn.speaker).toStdString();
+        EXPECT_TRUE(turn.speaker->text(QStringLiteral("InputEdit")).value("text").toString().isEmpty());
     }
     keep(teacher, QStringLiteral("tessaly-publish-teacher-chat"));
     keep(assistant, QStringLiteral("tessaly-publish-assistant-chat"));
