@@ -103,9 +103,8 @@ private:
     void applyLiveScreenShare(bool live) override;
     void setLiveStatusLabel(bool show, int textId);
 
-    // Chat (the base's, MainWndBaseChat.cpp).
-    void chatFontChanged() override { applyInputFont(); }
-    // The chat's, gifts', recording's and marquee's notifications; false for others.
+    // Chat (the base's, MainWndBaseChat.cpp). The chat's, gifts', recording's and marquee's
+    // notifications; false for others.
     bool onFeatureNotify(DuiLib::TNotifyUI &msg);
 
 

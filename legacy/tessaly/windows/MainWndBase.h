@@ -534,8 +534,9 @@ protected:
     void initChatFont();
     // A font combo chose a face, size or colour.
     void onChatFontItem(DuiLib::TNotifyUI &msg);
-    // The chat font changed (a font control, or an unknown colour replaced by black).
-    virtual void chatFontChanged() {}
+    // The chat font changed (a font control, or an unknown colour replaced by black): the input
+    // takes it.
+    virtual void chatFontChanged() { applyInputFont(); }
     // The emoticon picker over "FaceCheck", at the window's right edge.
     void openEmotionPicker();
     // 2036: a chosen emoticon goes into the input; the picture's name is freed.
