@@ -4,6 +4,7 @@
 
 #include "TestSupport.h"
 
+#include <QColor>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -45,6 +46,24 @@ protected:
 
 // The chat output's text.
 QString chatText(TessalyClient &client) { return client.text(QStringLiteral("OutputEdit")).value("text").toString(); }
+
+// The dark pixels of the chat output as the window paints it now: the bodies' ink (the headers
+// and notices are coloured, the ground white).
+int inkInChat(TessalyClient &client)
+{
+    const QJsonObject place = client.command(QStringLiteral("find OutputEdit")).value("result").toObject();
+    const QImage window = client.grab();
+    const QRect area = QRect(place.value("x").toInt(), place.value("y").toInt(), place.value("w").toInt(),
+                             place.value("h").toInt())
+                           .intersected(window.rect());
+    int ink = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = window.pixelColor(x, y);
+            ink += qMax(c.red(), qMax(c.green(), c.blue())) < 110;
+        }
+    return ink;
+}
 
 // Waits until the window lays the control out in view, where a click reaches it.
 bool waitShown(TessalyClient &client, const QString &name)
@@ -200,12 +219,16 @@ TEST_F(PublishRoomTest, TheTeacherTheAssistantAndTheStudentChatWithOneAnother)
     for (const auto &turn : turns) {
         SCOPED_TRACE(turn.speaker->role().toStdString());
         const QString line = QString::fromUtf8(turn.line);
+        const int inkBefore[] = {inkInChat(*turn.others[0]), inkInChat(*turn.others[1])};
         ASSERT_NO_FATAL_FAILURE(say(*turn.speaker, line));
-        // The others show it under his name; his own output shows it and his input is emptied.
-        for (TessalyClient *client : turn.others) {
+        // The others show it under his name, in a colour they can read on the white output; his
+        // own output shows it and his input is emptied.
+        for (int i = 0; i < 2; ++i) {
+            TessalyClient *client = turn.others[i];
             SCOPED_TRACE(client->role().toStdString());
             EXPECT_TRUE(client->waitFor([&] { return chatText(*client).contains(line); })) << chatText(*client).toStdString();
             EXPECT_TRUE(chatText(*client).contains(QString::fromUtf8(turn.header))) << chatText(*client).toStdString();
+            EXPECT_GT(inkInChat(*client), inkBefore[i] + 50);
         }
         EXPECT_TRUE(chatText(*turn.speaker).contains(line)) << chatText(*turn.speaker).toStdString();
         EXPECT_TRUE(turn.speaker->text(QStringLiteral("InputEdit")).value("text").toString().isEmpty());
