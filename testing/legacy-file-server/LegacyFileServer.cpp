@@ -88,6 +88,11 @@ private:
 
     void startUpload(const LegacyFileServer::Request &request)
     {
+        if (rules_.assignedId) {
+            fileId_ = rules_.assignedId;
+            std::lock_guard<std::mutex> lock(state_->mutex);
+            content_ = state_->files.value(fileId_);
+        }
         if (rules_.completeOnServer) {
             sendReply(header(fileId_, 7, 0));
             return;

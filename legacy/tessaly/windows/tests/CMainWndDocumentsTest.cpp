@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -291,10 +292,19 @@ TEST_F(CMainWndDocumentsTest, AnUploadedDeckReachesTheFileServerAndItsNameAndDig
     expectBox();
     upload(deck(QString(57, 'n') + "中.pptx", "x"));
     EXPECT_EQ(boxes, 1) << "57 + 3 + 5 + 1 = 66 bytes";
+    // The file server names the new file; its tab takes that id.
+    LegacyFileServer::FileRules named;
+    named.assignedId = 4242;
+    files_.setRules(0, named);
     const QString path = deck(QString(58, 'a') + ".pptx", QByteArray(20000, 'd'));
     upload(path);
     ASSERT_TRUE(mainwndtest::waitFor([&] { return newLog().contains("Infor : file send finish"); })) << newLog().toStdString();
     EXPECT_TRUE(newLog().contains("Infor : upload file(" + path + ")"));
+    EXPECT_TRUE(mainwndtest::waitFor([&] { return files_.file(4242).size() == 20000; })) << files_.file(4242).size();
+    QStringList tabs;
+    for (int i = 0; i < window_->tabWindow()->tabCount(); ++i)
+        tabs << window_->tabWindow()->tabAt(i)->GetUserData().toQString();
+    EXPECT_TRUE(tabs.filter(QRegularExpression("^type=ppt;index=4242;cookie=[1-9]")).size() == 1) << tabs.join(' ').toStdString();
     bool uploaded = false;
     for (const LegacyFileServer::Request &r : files_.requests())
         uploaded = uploaded || r.body.size() > 16;
