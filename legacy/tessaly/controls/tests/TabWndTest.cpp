@@ -414,6 +414,12 @@ TEST_F(TabWndTest, ToolLayoutsShowTheirBars)
         EXPECT_EQ(pm.FindControl(L"PenToolBar")->IsVisible(), c.pen) << c.layout;
         EXPECT_EQ(pm.FindControl(L"StudentLeftSide")->IsVisible(), c.side) << c.layout;
         EXPECT_EQ(tab_->isToolBarVisible(), c.pen || c.side);
+        // The documents take all the height the shown bars leave.
+        duitest::layout(*tab_);
+        RECT client{};
+        ::GetClientRect(tab_->GetHWND(), &client);
+        const RECT main = pm.FindControl(L"MainArea")->GetPos();
+        EXPECT_EQ(main.bottom - main.top, client.bottom - (c.tabs ? 30 : 0) - (c.pen ? 32 : 0)) << c.layout;
     }
     EXPECT_FALSE(tab_->setToolLayout(5));
     tab_->setToolLayout(2);

@@ -43,8 +43,8 @@
 //   answer PATH    the file dialogs the client opens from now on choose that file (the deck
 //                  the upload button asks for); without a path they ask again
 //   docs           the document tab window: its tabs in order (text, user data, selected), the
-//                  document shown (type, id, page) with the slide surface's status and slide
-//                  picture; and the document list: id, cookie, name, state, slide count, current
+//                  document shown (type, id, page) with the slide surface's status, slide
+//                  picture and where the slide is drawn in the main window; and the document list: id, cookie, name, state, slide count, current
 //                  page and the slide files, each with whether it is on disk
 //   doctab INDEX select|close  selects that tab, or clicks its close button (queued)
 // Nothing else of the client changes: the normal program has no such channel.
@@ -428,6 +428,16 @@ QJsonObject docs(tessaly::MainWndBase &window)
         if (auto *surface = dynamic_cast<tessaly::CImagePaintControlUI *>(tabs->paintManager().FindControl(L"ppt"))) {
             shown.insert(QStringLiteral("status"), surface->status());
             shown.insert(QStringLiteral("slide"), surface->slideImage());
+            // Where the slide is drawn, in the main window.
+            const RECT zone = surface->GetDrawZone();
+            POINT origin{zone.left, zone.top};
+            ::ClientToScreen(tabs->GetHWND(), &origin);
+            POINT main{0, 0};
+            ::ClientToScreen(window.GetHWND(), &main);
+            shown.insert(QStringLiteral("x"), int(origin.x - main.x));
+            shown.insert(QStringLiteral("y"), int(origin.y - main.y));
+            shown.insert(QStringLiteral("w"), int(zone.right - zone.left));
+            shown.insert(QStringLiteral("h"), int(zone.bottom - zone.top));
         }
         answer.insert(QStringLiteral("tabs"), strip);
         answer.insert(QStringLiteral("shown"), shown);

@@ -149,28 +149,32 @@ protected:
                 return i;
         return -1;
     }
-    // The document window shows the deck's first slide: the surface holds it and the screen
-    // shows its colour over a good part of the document area.
+    // The document window shows the deck's first slide: the surface holds it, draws it fitted
+    // into the document area (filling its width or its height) and the screen shows its colour
+    // there.
     bool showsFirstSlide(TessalyClient &client, const Deck &deck)
     {
         const QJsonObject shown = docs(client).value("shown").toObject();
         if (shown.value("id").toString() != QString::number(deck.id) || shown.value("status").toInt() != 10
             || !shown.value("slide").toString().endsWith(QStringLiteral("%1_p/Slide1.jpg").arg(deck.id)))
             return false;
-        const QJsonObject area = client.command(QStringLiteral("find DocTabWndContainer")).value("result").toObject();
-        const QRect rect(area.value("x").toInt(), area.value("y").toInt(), area.value("w").toInt(), area.value("h").toInt());
-        const QImage window = client.grab();
-        if (window.isNull() || rect.isEmpty())
+        const QJsonObject a = client.command(QStringLiteral("find DocTabWndContainer")).value("result").toObject();
+        const QRect area(a.value("x").toInt(), a.value("y").toInt(), a.value("w").toInt(), a.value("h").toInt());
+        const QRect zone(shown.value("x").toInt(), shown.value("y").toInt(), shown.value("w").toInt(), shown.value("h").toInt());
+        if (zone.isEmpty() || !area.contains(zone)
+            || (zone.width() < area.width() * 8 / 10 && zone.height() < area.height() * 8 / 10))
             return false;
+        const QImage window = client.grab();
         const QColor want(deck.firstSlide);
         int near = 0, all = 0;
-        for (int y = rect.top(); y <= rect.bottom() && y < window.height(); y += 2)
-            for (int x = rect.left(); x <= rect.right() && x < window.width(); x += 2) {
+        for (int y = zone.top() + 2; y < zone.bottom() - 2 && y < window.height(); y += 3)
+            for (int x = zone.left() + 2; x < zone.right() - 2 && x < window.width(); x += 3) {
                 const QColor c = window.pixelColor(x, y);
                 ++all;
                 near += qAbs(c.red() - want.red()) < 40 && qAbs(c.green() - want.green()) < 40 && qAbs(c.blue() - want.blue()) < 40;
             }
-        return all && near * 5 > all;
+        // The page bar may lie over the slide's foot.
+        return all && near * 10 > all * 8;
     }
     static std::string dump(TessalyClient &client)
     {
