@@ -1,7 +1,8 @@
-// The documents of a classic class, each client a process on a display of its own: a teacher's
-// deck goes to the file server, the room announces it and every client fetches the package (over
-// HTTP, or from the file server when no web server has it), unpacks it and shows it; a student who
-// comes back shows it from his disk; the teacher's close removes it everywhere.
+// The documents of a class, each client a process on a display of its own: a teacher's deck goes
+// to the file server, the room announces it and every client fetches the package (over HTTP, or
+// from the file server when no web server has it), unpacks it and shows it; a student who comes
+// back shows it from his disk; the teacher's close removes it everywhere. In publish mode the
+// students see the teacher's slides in his stream.
 #include "TessalyRoom.h"
 
 #include "LegacyFileServer.h"
@@ -67,7 +68,7 @@ QByteArray fileRecord(const Deck &deck, std::uint32_t owner)
     return record;
 }
 
-class ClassicDocumentsTest : public TessalyRoomTest
+class RoomDocumentsTest : public TessalyRoomTest
 {
 protected:
     void SetUp() override
@@ -149,6 +150,19 @@ protected:
                 return i;
         return -1;
     }
+    // The share of a picture's pixels (every third one) that show the colour, 0 to 1.
+    static double colourShare(const QImage &picture, const QRect &area, QRgb colour)
+    {
+        const QColor want(colour);
+        int near = 0, all = 0;
+        for (int y = area.top() + 2; y < area.bottom() - 2 && y < picture.height(); y += 3)
+            for (int x = area.left() + 2; x < area.right() - 2 && x < picture.width(); x += 3) {
+                const QColor c = picture.pixelColor(x, y);
+                ++all;
+                near += qAbs(c.red() - want.red()) < 40 && qAbs(c.green() - want.green()) < 40 && qAbs(c.blue() - want.blue()) < 40;
+            }
+        return all ? double(near) / all : 0;
+    }
     // The document window shows the deck's first slide: the surface holds it, draws it fitted
     // into the document area (filling its width or its height) and the screen shows its colour
     // there.
@@ -164,17 +178,8 @@ protected:
         if (zone.isEmpty() || !area.contains(zone)
             || (zone.width() < area.width() * 8 / 10 && zone.height() < area.height() * 8 / 10))
             return false;
-        const QImage window = client.grab();
-        const QColor want(deck.firstSlide);
-        int near = 0, all = 0;
-        for (int y = zone.top() + 2; y < zone.bottom() - 2 && y < window.height(); y += 3)
-            for (int x = zone.left() + 2; x < zone.right() - 2 && x < window.width(); x += 3) {
-                const QColor c = window.pixelColor(x, y);
-                ++all;
-                near += qAbs(c.red() - want.red()) < 40 && qAbs(c.green() - want.green()) < 40 && qAbs(c.blue() - want.blue()) < 40;
-            }
         // The page bar may lie over the slide's foot.
-        return all && near * 10 > all * 8;
+        return colourShare(client.grab(), zone, deck.firstSlide) > 0.8;
     }
     static std::string dump(TessalyClient &client)
     {
@@ -205,6 +210,16 @@ protected:
     QTemporaryDir dir_;
     LegacyFileServer files_;
 };
+
+class ClassicDocumentsTest : public RoomDocumentsTest
+{
+};
+
+class PublishDocumentsTest : public RoomDocumentsTest
+{
+};
+
+const QString kPublish = QStringLiteral("&publishMode=1");
 
 } // namespace
 
@@ -351,4 +366,54 @@ TEST_F(ClassicDocumentsTest, AStudentWhoComesBackShowsTheDeckFromHisDiskAndTheTe
         << package.toStdString();
     EXPECT_TRUE(student.running());
     keep(student, QStringLiteral("tessaly-classic-student-deck-closed"));
+}
+
+TEST_F(PublishDocumentsTest, ThePublishingTeachersDeckIsShownInHisWindowAndInTheStudentsStream)
+{
+    startRelay();
+    ASSERT_TRUE(serverDoes({{"action", "join"}, {"roomState", 4}}));
+    TessalyClient teacher(QStringLiteral("teacher"));
+    TessalyClient student(QStringLiteral("student"));
+    ASSERT_NO_FATAL_FAILURE(startTeacherAndStudent(teacher, student, kPublish));
+    ASSERT_EQ(teacher.state().value("window").toString(), QLatin1String("teacher"));
+    ASSERT_TRUE(teacher.ok(QStringLiteral("select ClassStateCheck 1")));
+    ASSERT_TRUE(student.waitFor([&] { return student.state().value("roomState").toInt() == 2; })) << student.log().toStdString();
+
+    // His deck goes up, comes back converted and is shown in his document window.
+    const QByteArray content(12000, 'p');
+    const QString path = dir_.filePath(QStringLiteral("published.pptx"));
+    ASSERT_TRUE(qortest::writeFile(path, content));
+    LegacyFileServer::FileRules named;
+    named.assignedId = 7301;
+    files_.setRules(0, named);
+    ASSERT_NO_FATAL_FAILURE(uploadDeck(teacher, path));
+    ASSERT_TRUE(teacher.waitLogged(QStringLiteral("Infor : file send finish, file_id:7301"), kWait)) << dump(teacher);
+    const Deck deck = makeDeck(7301, qRgb(30, 170, 70), qRgb(170, 30, 170), content, "published.pptx");
+    serveOverHttp(deck);
+    ASSERT_TRUE(announce(2001, deck));
+    ASSERT_TRUE(teacher.waitFor([&] { return unpacked(teacher, deck); })) << dump(teacher);
+    const int tab = tabOf(teacher, deck.id);
+    ASSERT_GE(tab, 0) << dump(teacher);
+    ASSERT_TRUE(teacher.ok(QStringLiteral("doctab %1 select").arg(tab)));
+    EXPECT_TRUE(teacher.waitFor([&] { return showsFirstSlide(teacher, deck); })) << dump(teacher);
+
+    // The student watches the document area: his stream picture and his screen carry the slide.
+    QJsonObject area;
+    ASSERT_TRUE(student.waitFor([&] {
+        area = student.command(QStringLiteral("find DocTabWndContainer")).value("result").toObject();
+        return !area.value("view").toString().isEmpty() && area.value("view").toString() != QLatin1String("0");
+    })) << QJsonDocument(area).toJson().toStdString();
+    const QString file = student.path(QStringLiteral("live.png"));
+    double share = 0;
+    EXPECT_TRUE(student.waitFor([&] {
+        if (!student.ok(QStringLiteral("video ") + area.value("view").toString() + QLatin1Char(' ') + file))
+            return false;
+        const QImage seen(file);
+        return !seen.isNull() && (share = colourShare(seen, seen.rect(), deck.firstSlide)) > 0.4;
+    })) << "slide share of the stream " << share;
+    const QRect areaRect(area.value("x").toInt(), area.value("y").toInt(), area.value("w").toInt(), area.value("h").toInt());
+    EXPECT_TRUE(student.waitFor([&] { return colourShare(student.grab(), areaRect, deck.firstSlide) > 0.3; }, 15000))
+        << student.log().right(4000).toStdString();
+    keep(teacher, QStringLiteral("tessaly-publish-teacher-deck"));
+    keep(student, QStringLiteral("tessaly-publish-student-deck"));
 }
