@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QList>
 #include <QPair>
+#include <QRgb>
 
 #include <memory>
 #include <mutex>
@@ -42,6 +43,8 @@ public:
     // A courseware package ("tql") of the given slides (index, JPEG bytes), written here for
     // tests, apart from the client's reader.
     static QByteArray tqlPackage(const QList<QPair<quint16, QByteArray>> &slides, const QByteArray &name = "deck");
+    // A slide picture (JPEG, 64 x 48) of one colour.
+    static QByteArray slidePicture(QRgb colour);
 
     LegacyFileServer();
     ~LegacyFileServer();

@@ -22,11 +22,9 @@
 #include "LegacyFileServer.h"
 #include "LegacyWebServer.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -43,17 +41,6 @@ using qortest::TestHttpServer;
 
 namespace {
 
-QByteArray jpeg(QRgb colour)
-{
-    QImage image(64, 48, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
-    return bytes;
-}
-
 QString md5Of(const QByteArray &bytes)
 {
     MD5 digest;
@@ -67,7 +54,7 @@ protected:
     void prepare(CGlobalContext &context) override
     {
         ASSERT_TRUE(files_.start());
-        package_ = LegacyFileServer::tqlPackage({{1, jpeg(qRgb(200, 0, 0))}, {2, jpeg(qRgb(0, 0, 200))}});
+        package_ = LegacyFileServer::tqlPackage({{1, LegacyFileServer::slidePicture(qRgb(200, 0, 0))}, {2, LegacyFileServer::slidePicture(qRgb(0, 0, 200))}});
         context.userInfo().userId = 1001;
         context.userInfo().role = 1;
         context.roomInfo().roomId = 5001;
@@ -321,7 +308,7 @@ TEST_F(CMainWndDocumentsTest, AnUploadedDeckReachesTheFileServerAndItsNameAndDig
 TEST(PicturePackageTest, APictureSetRoundTripsAndAShortPackageIsDeleted)
 {
     QTemporaryDir dir;
-    const QByteArray red = jpeg(qRgb(200, 0, 0)), big(9000, 'b');
+    const QByteArray red = LegacyFileServer::slidePicture(qRgb(200, 0, 0)), big(9000, 'b');
     auto picture = [&](const QString &name, const QByteArray &bytes) {
         QFile f(dir.filePath(name));
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
@@ -357,7 +344,7 @@ TEST_F(CMainWndDocumentsTest, APictureSetIsPackedUploadedAndItsPackageRemovedAft
     for (const char *name : {"one.jpg", "two.jpg"}) {
         QFile f(dir.filePath(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(jpeg(qRgb(0, 160, 0)) + name);
+        f.write(LegacyFileServer::slidePicture(qRgb(0, 160, 0)) + name);
         chosen << f.fileName();
     }
     mfc::setDialogAnswerer([&](const mfc::DialogRequest &request) {

@@ -8,7 +8,6 @@
 #include "LegacyFileServer.h"
 #include "TestSupport.h"
 
-#include <QBuffer>
 #include <QColor>
 #include <QCryptographicHash>
 #include <QDir>
@@ -24,17 +23,6 @@ using qortest::TestHttpServer;
 
 namespace {
 
-QByteArray jpeg(QRgb colour)
-{
-    QImage image(64, 48, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
-    return bytes;
-}
-
 // A converted deck: its package of slides and what the room says of it.
 struct Deck
 {
@@ -47,7 +35,7 @@ struct Deck
 
 Deck makeDeck(quint64 id, QRgb first, QRgb second, const QByteArray &uploaded, const QByteArray &name)
 {
-    return Deck{id, LegacyFileServer::tqlPackage({{1, jpeg(first)}, {2, jpeg(second)}}),
+    return Deck{id, LegacyFileServer::tqlPackage({{1, LegacyFileServer::slidePicture(first)}, {2, LegacyFileServer::slidePicture(second)}}),
                 QCryptographicHash::hash(uploaded, QCryptographicHash::Md5), name, first};
 }
 
@@ -189,11 +177,23 @@ protected:
         return QJsonDocument(docs(client)).toJson().toStdString() + client.log().right(6000).toStdString();
     }
 
-    // The teacher chooses the deck with his upload button.
-    void uploadDeck(TessalyClient &teacher, const QString &path)
+    // The teacher chooses a deck of that name with his upload button; the file server answers by
+    // the rules (and names the new file). The deck's content.
+    QByteArray uploadDeck(TessalyClient &teacher, const QString &name, const LegacyFileServer::FileRules &rules)
     {
-        ASSERT_TRUE(teacher.ok(QStringLiteral("answer ") + path));
-        ASSERT_TRUE(teacher.ok(QStringLiteral("click UploadFileBtn")));
+        const QByteArray content = QByteArray(20000, 'd') + name.toUtf8();
+        const QString path = dir_.filePath(name);
+        EXPECT_TRUE(qortest::writeFile(path, content));
+        files_.setRules(0, rules);
+        EXPECT_TRUE(teacher.ok(QStringLiteral("answer ") + path));
+        EXPECT_TRUE(teacher.ok(QStringLiteral("click UploadFileBtn")));
+        return content;
+    }
+    static LegacyFileServer::FileRules naming(quint64 id)
+    {
+        LegacyFileServer::FileRules rules;
+        rules.assignedId = id;
+        return rules;
     }
     // The teacher shows the deck: the tab he selects goes live, and the student's window follows.
     void teacherShows(TessalyClient &teacher, TessalyClient &student, const Deck &deck)
@@ -230,13 +230,7 @@ TEST_F(ClassicDocumentsTest, ATeachersDeckReachesTheStudentOverHttpOrFromTheFile
     ASSERT_NO_FATAL_FAILURE(startTeacherAndStudent(teacher, student));
 
     // The teacher uploads his deck; the file server names it 7001.
-    const QByteArray content(30000, 'd');
-    const QString path = dir_.filePath(QStringLiteral("lesson.pptx"));
-    ASSERT_TRUE(qortest::writeFile(path, content));
-    LegacyFileServer::FileRules named;
-    named.assignedId = 7001;
-    files_.setRules(0, named);
-    ASSERT_NO_FATAL_FAILURE(uploadDeck(teacher, path));
+    const QByteArray content = uploadDeck(teacher, QStringLiteral("lesson.pptx"), naming(7001));
     ASSERT_TRUE(teacher.waitLogged(QStringLiteral("Infor : file send finish, file_id:7001"), kWait)) << dump(teacher);
     EXPECT_TRUE(qortest::waitUntil([&] { return files_.file(7001) == content; }, kWait)) << files_.file(7001).size();
     EXPECT_GE(tabOf(teacher, 7001), 0) << "the tab knows the file by the server's id: " << dump(teacher);
@@ -283,16 +277,11 @@ TEST_F(ClassicDocumentsTest, ADeckAnnouncedWhileItsUploadRunsIsFetchedOnceTheUpl
     ASSERT_NO_FATAL_FAILURE(startTeacherAndStudent(teacher, student));
 
     // The file server answers the upload slowly, so the room's word comes while it runs.
-    const QByteArray content(40000, 'u');
-    const QString path = dir_.filePath(QStringLiteral("slow.pptx"));
-    ASSERT_TRUE(qortest::writeFile(path, content));
-    LegacyFileServer::FileRules slow;
-    slow.assignedId = 7101;
+    LegacyFileServer::FileRules slow = naming(7101);
     slow.replyPieceBytes = 4;
-    files_.setRules(0, slow);
+    const QByteArray content = uploadDeck(teacher, QStringLiteral("slow.pptx"), slow);
     const Deck deck = makeDeck(7101, qRgb(200, 40, 200), qRgb(40, 200, 200), content, "slow.pptx");
     serveOverHttp(deck);
-    ASSERT_NO_FATAL_FAILURE(uploadDeck(teacher, path));
     ASSERT_TRUE(qortest::waitUntil([&] {
         for (const LegacyFileServer::Request &r : files_.requests())
             if (r.type == 2)
@@ -380,13 +369,7 @@ TEST_F(PublishDocumentsTest, ThePublishingTeachersDeckIsShownInHisWindowAndInThe
     ASSERT_TRUE(student.waitFor([&] { return student.state().value("roomState").toInt() == 2; })) << student.log().toStdString();
 
     // His deck goes up, comes back converted and is shown in his document window.
-    const QByteArray content(12000, 'p');
-    const QString path = dir_.filePath(QStringLiteral("published.pptx"));
-    ASSERT_TRUE(qortest::writeFile(path, content));
-    LegacyFileServer::FileRules named;
-    named.assignedId = 7301;
-    files_.setRules(0, named);
-    ASSERT_NO_FATAL_FAILURE(uploadDeck(teacher, path));
+    const QByteArray content = uploadDeck(teacher, QStringLiteral("published.pptx"), naming(7301));
     ASSERT_TRUE(teacher.waitLogged(QStringLiteral("Infor : file send finish, file_id:7301"), kWait)) << dump(teacher);
     const Deck deck = makeDeck(7301, qRgb(30, 170, 70), qRgb(170, 30, 170), content, "published.pptx");
     serveOverHttp(deck);
