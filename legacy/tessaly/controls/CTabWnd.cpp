@@ -346,7 +346,8 @@ bool CTabWnd::updateDocTabId(std::uint64_t documentId, std::uint32_t cookie)
     for (int i = 0; i < tabCount(); ++i) {
         CTQDocTabUI *tab = tabAt(i);
         const TabData d = TabData::parse(tab->GetUserData().toQString());
-        if ((d.type != QLatin1String("ppt") && d.type != QLatin1String("image")) || std::uint16_t(d.cookie) != std::uint16_t(cookie))
+        const bool document = d.type == QLatin1String("ppt") || d.type == QLatin1String("image");
+        if (!document || std::uint16_t(d.cookie) != std::uint16_t(cookie))
             continue;
         tab->SetUserData(w(QStringLiteral("type=%1;index=%2;cookie=%3").arg(d.type).arg(documentId).arg(d.cookie)).c_str());
         if (tab->IsSelected())

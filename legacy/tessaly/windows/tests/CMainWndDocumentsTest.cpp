@@ -25,7 +25,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -54,7 +56,8 @@ protected:
     void prepare(CGlobalContext &context) override
     {
         ASSERT_TRUE(files_.start());
-        package_ = LegacyFileServer::tqlPackage({{1, LegacyFileServer::slidePicture(qRgb(200, 0, 0))}, {2, LegacyFileServer::slidePicture(qRgb(0, 0, 200))}});
+        package_ = LegacyFileServer::tqlPackage(
+            {{1, LegacyFileServer::slidePicture(qRgb(200, 0, 0))}, {2, LegacyFileServer::slidePicture(qRgb(0, 0, 200))}});
         context.userInfo().userId = 1001;
         context.userInfo().role = 1;
         context.roomInfo().roomId = 5001;
@@ -302,6 +305,35 @@ TEST_F(CMainWndDocumentsTest, AnUploadedDeckReachesTheFileServerAndItsNameAndDig
     upload(deck("copy.pptx", QByteArray(20000, 'd')));
     EXPECT_EQ(boxes, 2);
     EXPECT_TRUE(newLog().contains("The file is already choosed!") || newLog().contains("该文件已经选择过了"));
+    mfc::setDialogAnswerer({});
+}
+
+TEST_F(CMainWndDocumentsTest, DecksChosenOneAfterTheOtherGetATabEach)
+{
+    QTemporaryDir dir;
+    QStringList chosen;
+    for (const char *name : {"first.pptx", "second.pptx"}) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(5000, 'd') + name);
+        chosen << f.fileName();
+    }
+    QString next;
+    mfc::setDialogAnswerer([&](const mfc::DialogRequest &) { return QStringList{next}; });
+    const int before = window_->tabWindow()->tabCount();
+    // The second is chosen before the first one's upload has ended.
+    for (const QString &path : chosen) {
+        next = path;
+        window_->paintManager().SendNotify(window_->paintManager().FindControl(L"UploadFileBtn"), L"click");
+    }
+    ASSERT_EQ(window_->tabWindow()->tabCount(), before + 2);
+    QSet<int> cookies;
+    for (int i = before; i < before + 2; ++i) {
+        EXPECT_EQ(window_->tabWindow()->tabAt(i)->GetText().toQString(), QFileInfo(chosen[i - before]).fileName());
+        cookies << TabData::parse(window_->tabWindow()->tabAt(i)->GetUserData().toQString()).cookie;
+    }
+    EXPECT_EQ(cookies.size(), 2) << "each upload has its own cookie";
+    EXPECT_TRUE(mainwndtest::waitFor([&] { return newLog().count("Infor : file send finish") == 2; })) << newLog().toStdString();
     mfc::setDialogAnswerer({});
 }
 
