@@ -758,7 +758,6 @@ protected:
     HWND m_captureTipWindow = 0;
     DWORD m_qualityWarnedAt = 0;
     std::vector<FileServerEntry> m_fileServers;
-    std::uint32_t m_uploadCookie = 0; // the local number of each deck upload
     std::vector<GiftInfo> m_gifts;
     std::vector<CString> m_giftPictures; // URLs to download; only grows
     std::unique_ptr<CHttpCommonDownload> m_giftDownloader;

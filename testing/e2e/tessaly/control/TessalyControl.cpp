@@ -42,10 +42,20 @@
 //   tile USER menu ITEM | tile USER cover BUTTON  on that speaker's monitor tile ("presenter":
 //                  the presenter video window): chooses the item of its option menus (only one
 //                  the window shows), or clicks the button of its video cover (queued)
+//   answer PATH    the file dialogs the client opens from now on choose that file (the deck
+//                  the upload button asks for); without a path they ask again
+//   docs           the document tab window: its tabs in order (text, user data, selected), the
+//                  document shown (type, id, page) with the slide surface's status, slide
+//                  picture and where the slide is drawn in the main window; and the document list: id, cookie, name, state, slide count, current
+//                  page and the slide files, each with whether it is on disk
+//   doctab INDEX select|close  selects that tab, or clicks its close button (queued)
 // Nothing else of the client changes: the normal program has no such channel.
 #include "ControlChannel.h"
 
 #include "app/CGlobalContext.h"
+#include "controls/CImagePaintControlUI.h"
+#include "controls/CTabWnd.h"
+#include "controls/CTQDocTabUI.h"
 #include "controls/CTQHintOptionUI.h"
 #include "controls/CTQMenuComboUI.h"
 #include "controls/CTQRoomListElementUI.h"
@@ -57,6 +67,7 @@
 #include "dialogs/CVideoCoverWnd.h"
 #include "dialogs/CVideoStreamWnd.h"
 #include "dialogs/CTQMessageBox.h"
+#include "docs/CDocFileManager.h"
 #include "media/TRTCCloudCore.h"
 #include "windows/CAssistantPublicModeMainWnd.h"
 #include "windows/CMainWnd.h"
@@ -71,11 +82,13 @@
 #include "duilib/UICommonControls.h"
 #include "duilib/UIRichEdit.h"
 #include "duilib/testing/SkinHarness.h"
+#include "mfc/FileDialog.h"
 #include "win32/msg/Messages.h"
 #include "win32/msg/WindowTable.h"
 #include "win32/msg/WindowState.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QImage>
 #include <QTimer>
 #include <QJsonArray>
@@ -406,6 +419,96 @@ QJsonObject popupCommand(const QString &className, const QString &button)
     return controlAnswer(duitest::click(box->GetHWND(), box->paintManager(), button), QJsonValue());
 }
 
+QJsonObject answer(const QString &path)
+{
+    if (path.isEmpty())
+        mfc::setDialogAnswerer({});
+    else
+        mfc::setDialogAnswerer([path](const mfc::DialogRequest &) { return QStringList{path}; });
+    return controlAnswer(true, QJsonValue());
+}
+
+QJsonObject docs(tessaly::MainWndBase &window)
+{
+    QJsonObject answer;
+    if (tessaly::CTabWnd *tabs = window.tabWindow()) {
+        QJsonArray strip;
+        for (int i = 0; i < tabs->tabCount(); ++i) {
+            tessaly::CTQDocTabUI *tab = tabs->tabAt(i);
+            strip.append(QJsonObject{{"text", tab->GetText().toQString()},
+                                     {"data", tab->GetUserData().toQString()},
+                                     {"selected", bool(tab->IsSelected())}});
+        }
+        QJsonObject shown{{"type", int(tabs->currentType())},
+                          {"id", QString::number(tabs->currentDocument())},
+                          {"page", int(tabs->currentPage())}};
+        if (auto *surface = dynamic_cast<tessaly::CImagePaintControlUI *>(tabs->paintManager().FindControl(L"ppt"))) {
+            shown.insert(QStringLiteral("status"), surface->status());
+            shown.insert(QStringLiteral("slide"), surface->slideImage());
+            // Where the slide is drawn, in the main window.
+            const RECT zone = surface->GetDrawZone();
+            POINT origin{zone.left, zone.top};
+            ::ClientToScreen(tabs->GetHWND(), &origin);
+            POINT main{0, 0};
+            ::ClientToScreen(window.GetHWND(), &main);
+            shown.insert(QStringLiteral("x"), int(origin.x - main.x));
+            shown.insert(QStringLiteral("y"), int(origin.y - main.y));
+            shown.insert(QStringLiteral("w"), int(zone.right - zone.left));
+            shown.insert(QStringLiteral("h"), int(zone.bottom - zone.top));
+        }
+        answer.insert(QStringLiteral("tabs"), strip);
+        answer.insert(QStringLiteral("shown"), shown);
+    }
+    tessaly::CDocFileManager &manager = tessaly::CDocFileManager::instance();
+    std::vector<tessaly::DocFileBrief> briefs;
+    manager.listFiles(briefs);
+    QJsonArray list;
+    for (const tessaly::DocFileBrief &brief : briefs) {
+        tessaly::DocFileInfo doc;
+        if (!manager.queryFile(brief.fileId, brief.cookie, doc))
+            continue;
+        QJsonArray slides;
+        for (const CString &path : doc.pages.paths)
+            slides.append(QJsonObject{{"path", path.toQString()}, {"exists", QFileInfo::exists(path.toQString())}});
+        list.append(QJsonObject{{"id", QString::number(doc.fileId)},
+                                {"cookie", qint64(doc.cookie)},
+                                {"name", doc.name.toQString()},
+                                {"state", int(doc.state)},
+                                {"count", int(doc.pages.count)},
+                                {"current", int(doc.pages.current)},
+                                {"slides", slides}});
+    }
+    answer.insert(QStringLiteral("documents"), list);
+    return controlAnswer(true, answer);
+}
+
+QJsonObject docTab(tessaly::MainWndBase &window, int index, const QString &what)
+{
+    tessaly::CTabWnd *tabs = window.tabWindow();
+    if (!tabs || index < 0 || index >= tabs->tabCount() || (what != QLatin1String("select") && what != QLatin1String("close")))
+        return controlAnswer(false, QStringLiteral("doctab INDEX select|close: no tab %1").arg(index));
+    QTimer::singleShot(0, [index, what] {
+        tessaly::MainWndBase *w = mainWindow();
+        tessaly::CTabWnd *t = w ? w->tabWindow() : nullptr;
+        tessaly::CTQDocTabUI *tab = t && index < t->tabCount() ? t->tabAt(index) : nullptr;
+        if (!tab)
+            return;
+        if (what == QLatin1String("select")) {
+            tab->Select(true);
+            return;
+        }
+        // The close button is placed where the tab paints it.
+        duitest::grab(t->GetHWND());
+        const RECT close = tab->closeRect();
+        if (close.right <= close.left)
+            return;
+        const POINT at{(close.left + close.right) / 2, (close.top + close.bottom) / 2};
+        duitest::hoverAt(t->GetHWND(), at);
+        duitest::clickAt(t->GetHWND(), at);
+    });
+    return controlAnswer(true, QJsonValue());
+}
+
 QJsonObject media()
 {
     QJsonArray calls;
@@ -444,6 +547,8 @@ QJsonObject run(const QString &line)
         return video(argument);
     if (command == QLatin1String("tile"))
         return tile(argument);
+    if (command == QLatin1String("answer"))
+        return answer(argument);
     tessaly::MainWndBase *window = mainWindow();
     if (!window)
         return controlAnswer(false, QStringLiteral("no main window"));
@@ -463,6 +568,10 @@ QJsonObject run(const QString &line)
         return select(*window, argument.section(QLatin1Char(' '), 0, 0), argument.section(QLatin1Char(' '), 1) == QLatin1String("1"));
     if (command == QLatin1String("choose") && argument.contains(QLatin1Char(' ')))
         return choose(*window, argument.section(QLatin1Char(' '), 0, 0), argument.section(QLatin1Char(' '), 1).toInt());
+    if (command == QLatin1String("docs"))
+        return docs(*window);
+    if (command == QLatin1String("doctab") && argument.contains(QLatin1Char(' ')))
+        return docTab(*window, argument.section(QLatin1Char(' '), 0, 0).toInt(), argument.section(QLatin1Char(' '), 1));
     if (command == QLatin1String("speakers"))
         return speakers(*window);
     if (command == QLatin1String("press") && !argument.isEmpty())
