@@ -83,8 +83,16 @@ void CWinContainerUI::SetVisible(bool visible)
 void CWinContainerUI::SetInternVisible(bool visible)
 {
     CContainerUI::SetInternVisible(visible);
-    if (windowValid())
-        win32::ShowWindow(m_hWnd, visible ? SW_SHOW : SW_HIDE);
+    if (!windowValid())
+        return;
+    // A parent shown again shows the window only where the container itself is shown and laid
+    // out; a hidden container's window would otherwise come up at the parent's origin.
+    if (!IsVisible())
+        win32::ShowWindow(m_hWnd, SW_HIDE);
+    else if (hasSize())
+        win32::ShowWindow(m_hWnd, SW_SHOW);
+    else
+        m_bShowPending = true;
 }
 
 } // namespace tessaly

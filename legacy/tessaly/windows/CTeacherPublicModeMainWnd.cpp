@@ -202,6 +202,10 @@ bool CTeacherPublicModeMainWnd::onClick(DuiLib::TNotifyUI &msg)
         m_flags &= ~OutputHeld;
         return true;
     }
+    if (name == L"ShowStudentMonitorBtn" || name == L"HideStudentMonitorBtn") {
+        showStudentMonitor(name == L"ShowStudentMonitorBtn");
+        return true;
+    }
     return false;
 }
 

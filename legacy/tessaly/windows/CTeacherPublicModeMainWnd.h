@@ -71,7 +71,7 @@ protected:
     bool hostCamera(bool inMain);
     bool speakersOnStage() const override { return m_speakers.count() > 0; }
     void appendSystemMessage(const CString &text) override { AppendSystemMessage(text, false); }
-    // The teacher window keeps the font it chose.
+    // The teacher's input takes the font, and the window keeps it.
     void chatFontChanged() override;
 
 private:

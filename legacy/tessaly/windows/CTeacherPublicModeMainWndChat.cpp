@@ -63,6 +63,7 @@ void CTeacherPublicModeMainWnd::reportLoginStatistics()
 
 void CTeacherPublicModeMainWnd::chatFontChanged()
 {
+    MainWndBase::chatFontChanged();
     CSqliteMgr::instance()->SaveFontInfo(m_chatFont);
 }
 

@@ -354,6 +354,10 @@ void PublicModeViewerWnd::Notify(DuiLib::TNotifyUI &msg)
         return;
     if (msg.sType == L"itemselect" && onComboItemSelected(msg))
         return;
+    // The student's discussion tab carries the online count; the member tab keeps its own.
+    if (msg.sType == L"listcountchanged" && msg.wParam == 0 && m_viewer == Viewer::Student)
+        if (DuiLib::CControlUI *discuss = control(L"DisucssOp"))
+            showOnlineCount(discuss);
     MainWndBase::Notify(msg);
 }
 

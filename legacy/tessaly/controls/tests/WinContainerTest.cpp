@@ -18,6 +18,7 @@ const char kSkin[] = R"(<Window size="300,300"><VerticalLayout bkcolor="#FFFFFFF
     <Control width="30"/>
     <WinContainer name="host" width="120"/>
     <WinContainer name="empty" float="true" pos="0,0,0,0"/>
+    <WinContainer name="hidden" width="60" visible="false"/>
   </HorizontalLayout>
 </VerticalLayout></Window>)";
 
@@ -78,6 +79,39 @@ TEST_F(WinContainerTest, AWindowWaitsForTheContainersSizeBeforeItShows)
     EXPECT_TRUE(::IsWindowVisible(g));
     EXPECT_FALSE(empty->isShowPending());
     ::DestroyWindow(g);
+}
+
+TEST_F(WinContainerTest, AParentShownAgainShowsOnlyTheWindowsOfShownContainersWhereTheyLie)
+{
+    SkinWindow shownGuest{QString::fromUtf8(kGuest)};
+    SkinWindow hiddenGuest{QString::fromUtf8(kGuest)};
+    const HWND shown = makeGuest(shownGuest, true);
+    const HWND hidden = makeGuest(hiddenGuest, true);
+    auto *host = wnd.find<CWinContainerUI>("host");
+    auto *hiddenHost = wnd.find<CWinContainerUI>("hidden");
+    host->setWindow(shown);
+    hiddenHost->setWindow(hidden);
+    EXPECT_FALSE(::IsWindowVisible(hidden));
+    auto *row = static_cast<CContainerUI *>(host->GetParent());
+    row->SetVisible(false);
+    EXPECT_FALSE(::IsWindowVisible(shown));
+    row->SetVisible(true);
+    EXPECT_TRUE(::IsWindowVisible(shown));
+    EXPECT_FALSE(::IsWindowVisible(hidden)) << "its container is still hidden and has no place";
+    // Shown, it waits for its place and comes up there.
+    hiddenHost->SetVisible(true);
+    EXPECT_FALSE(::IsWindowVisible(hidden));
+    duitest::layout(wnd);
+    EXPECT_TRUE(::IsWindowVisible(hidden));
+    RECT r;
+    ::GetWindowRect(hidden, &r);
+    POINT origin{150, 40};
+    ::ClientToScreen(wnd, &origin);
+    EXPECT_EQ(r.left, origin.x);
+    EXPECT_EQ(r.top, origin.y);
+    EXPECT_EQ(r.right - r.left, 60);
+    ::DestroyWindow(shown);
+    ::DestroyWindow(hidden);
 }
 
 TEST_F(WinContainerTest, TopLevelWindowIsPlacedInScreenCoordinatesAndClosedWithTheContainer)

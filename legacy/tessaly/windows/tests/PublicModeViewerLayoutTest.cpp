@@ -13,6 +13,7 @@
 #include "app/CGlobalContext.h"
 #include "controls/CTQMenuComboUI.h"
 #include "controls/CTQTipShapeComboUI.h"
+#include "protocol/ProtocolRecords.h"
 #include "store/CSqliteMgr.h"
 
 #include "duilib/UICombo.h"
@@ -133,6 +134,37 @@ TEST_F(PublicModeViewerLayoutTest, TheSidePanelOptionsAndTheFontBoxesOfEachViewe
         EXPECT_EQ(window->chatFont().underline, 0);
         option(L"FontCheck")->Selected(false);
         EXPECT_FALSE(control(L"FontOptionLayout")->IsVisible());
+        close();
+    }
+}
+
+TEST_F(PublicModeViewerLayoutTest, TheStudentsDiscussionTabCountsTheOthersOnlineAsTheListChanges)
+{
+    const UserInfo teacher = mainwndtest::person(2001, 3, L"teacher");
+    const UserInfo assistant = mainwndtest::person(2003, 5, L"assistant");
+    auto presence = [&](WPARAM kind, const UserInfo &u) {
+        auto *r = new PresenceRecord();
+        r->user = u;
+        send(WM_USER_PRESENCE, kind, LPARAM(r));
+        duitest::settle();
+    };
+    for (const Viewer &v : viewers()) {
+        SCOPED_TRACE(v.name);
+        v.join(*this);
+        const CString before = control(L"DisucssOp")->GetText();
+        send(WM_USER_MEMBER_LIST, 1, LPARAM(new std::vector<UserInfo>{teacher, assistant}));
+        duitest::settle();
+        // The list's own count notice renames the tab; the member tab keeps its count.
+        EXPECT_EQ(control(L"AttendanceOp")->GetText(), DuiLib::CDuiString(L"成员(3)"));
+        if (!v.assistant) {
+            EXPECT_EQ(control(L"DisucssOp")->GetText(), DuiLib::CDuiString(L"文字讨论(在线人数2)"));
+            presence(806, assistant);
+            EXPECT_EQ(control(L"DisucssOp")->GetText(), DuiLib::CDuiString(L"文字讨论(在线人数1)"));
+            presence(805, assistant);
+            EXPECT_EQ(control(L"DisucssOp")->GetText(), DuiLib::CDuiString(L"文字讨论(在线人数2)"));
+        } else {
+            EXPECT_EQ(CString(control(L"DisucssOp")->GetText()), before) << "only the student's tab counts";
+        }
         close();
     }
 }

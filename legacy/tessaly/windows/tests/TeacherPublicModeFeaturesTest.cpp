@@ -339,6 +339,19 @@ TEST_F(TeacherPublicModeFeaturesTest, ChatTextsAndFlowersGoToTheOutputAndTheFont
     ASSERT_TRUE(CSqliteMgr::instance()->GetFontInfo(saved));
     EXPECT_EQ(saved.size, 9);
     EXPECT_EQ(saved.bold, 1);
+    // What he chooses is what he types in, too.
+    static_cast<CTQTipShapeComboUI *>(control(L"FontColor"))->selectItem(2);
+    ASSERT_TRUE(CSqliteMgr::instance()->GetFontInfo(saved));
+    EXPECT_EQ(saved.colour, 0xFF33BB44u);
+    DuiLib::CHARFORMAT2W format;
+    ASSERT_TRUE(input->GetSelectionCharFormat(format));
+    EXPECT_EQ(format.crTextColor, RGB(0x33, 0xBB, 0x44));
+    EXPECT_EQ(format.yHeight, 9 * 15);
+    EXPECT_TRUE(format.dwEffects & DuiLib::CFE_BOLD);
+    EXPECT_TRUE(format.dwEffects & DuiLib::CFE_ITALIC);
+    check(L"BoldCheck")->Selected(false);
+    ASSERT_TRUE(input->GetSelectionCharFormat(format));
+    EXPECT_FALSE(format.dwEffects & DuiLib::CFE_BOLD);
 }
 
 TEST_F(TeacherPublicModeFeaturesTest, GiftsShowTheirLineOnAFreeLaneAndTheFourthWaits)

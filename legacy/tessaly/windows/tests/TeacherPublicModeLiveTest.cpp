@@ -9,6 +9,7 @@
 #include "controls/CTabWnd.h"
 #include "controls/CWinContainerUI.h"
 #include "dialogs/CLiveAVWnd.h"
+#include "dialogs/CMonitorContainerWnd.h"
 #include "dialogs/CVideoStreamWnd.h"
 #include "media/trtc/TRTCCloudJournal.h"
 #include "protocol/ProtocolRecords.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 using namespace tessaly;
@@ -133,4 +135,42 @@ TEST_F(TeacherPublicModeLiveTest, AMembersShareHoldsTheMainAreaWhileItRunsAndNot
     // Anything but 0 or 1 is no share notice.
     send(WM_USER_SCREEN_SHARE, 1003, 7);
     EXPECT_FALSE(window_->liveState()[0] & 0x04);
+}
+
+TEST_F(TeacherPublicModeLiveTest, TheStudentMonitorStaysHiddenUntilShownAndThenLiesOverItsPlace)
+{
+    ASSERT_NE(window_->studentMonitor(), nullptr);
+    ASSERT_NE(window_->studentMonitor()->window(), nullptr);
+    const HWND monitor = window_->studentMonitor()->window()->GetHWND();
+    auto hiddenNow = [&](const char *when) {
+        duitest::layout(*window_);
+        EXPECT_FALSE(::IsWindowVisible(monitor)) << when;
+    };
+    hiddenNow("opened");
+    auto *reply = new std::uint8_t[66]();
+    reply[22] = 4;
+    const std::uint32_t classTime = 1800;
+    std::memcpy(reply + 60, &classTime, 4);
+    reply[64] = 3;
+    send(WM_USER_JOINROOM_RESULT, 1, LPARAM(reply));
+    hiddenNow("joined");
+    check(L"ClassStateCheck")->Selected(true);
+    duitest::settle();
+    hiddenNow("class begun");
+
+    // Asked for, it lies over its container.
+    ASSERT_TRUE(duitest::click(window_->GetHWND(), window_->paintManager(), "ShowStudentMonitorBtn"));
+    duitest::layout(*window_);
+    ASSERT_TRUE(::IsWindowVisible(monitor));
+    const RECT place = container(L"MonitorWndContainer")->GetPos();
+    RECT r;
+    ::GetWindowRect(monitor, &r);
+    POINT origin{place.left, place.top};
+    ::ClientToScreen(window_->GetHWND(), &origin);
+    EXPECT_EQ(r.left, origin.x);
+    EXPECT_EQ(r.top, origin.y);
+    EXPECT_EQ(r.right - r.left, place.right - place.left);
+    EXPECT_EQ(r.bottom - r.top, place.bottom - place.top);
+    ASSERT_TRUE(duitest::click(window_->GetHWND(), window_->paintManager(), "HideStudentMonitorBtn"));
+    hiddenNow("hidden again");
 }

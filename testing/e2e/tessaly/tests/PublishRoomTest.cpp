@@ -133,7 +133,22 @@ TEST_F(PublishRoomTest, TheTeacherBeginsAndEndsTheClassAndTheOthersFollow)
         EXPECT_TRUE(client->waitFor([&] { return client->state().value("roomState").toInt() == 2; }))
             << client->log().toStdString();
     }
-    keep(teacher, QStringLiteral("tessaly-publish-teacher"));
+    // Each clock counts the class time given with the join down.
+    for (TessalyClient *client : {&teacher, &assistant, &student}) {
+        SCOPED_TRACE(client->role().toStdString());
+        EXPECT_TRUE(client->waitFor([&] {
+            return client->text(QStringLiteral("TimeCountLabel")).value("text").toString().startsWith(QString::fromUtf8("剩余时间 00:59:"));
+        })) << client->text(QStringLiteral("TimeCountLabel")).value("text").toString().toStdString();
+    }
+    // The student monitor waits, hidden, until the teacher asks for it: nothing dark covers his
+    // title bar and the stage's left.
+    const QImage teacherWindow = keep(teacher, QStringLiteral("tessaly-publish-teacher"));
+    ASSERT_FALSE(teacherWindow.isNull());
+    int monitorGround = 0;
+    for (int y = 0; y < 560; ++y)
+        for (int x = 0; x < 160; ++x)
+            monitorGround += teacherWindow.pixel(x, y) == qRgb(0x1E, 0x1E, 0x1E);
+    EXPECT_LT(monitorGround, 160 * 560 / 100);
     keep(assistant, QStringLiteral("tessaly-publish-assistant"));
     keep(student, QStringLiteral("tessaly-publish-student"));
 
