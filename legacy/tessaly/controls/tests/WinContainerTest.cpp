@@ -37,6 +37,15 @@ protected:
     {
         return guest.Create(child ? HWND(wnd) : HWND(0), L"guest", child ? (WS_CHILD) : WS_POPUP, 0, 0, 0, 50, 50);
     }
+    // Where the window lies, in the skin window's client coordinates.
+    RECT placeOf(HWND g)
+    {
+        RECT r;
+        ::GetWindowRect(g, &r);
+        POINT origin{0, 0};
+        ::ClientToScreen(wnd, &origin);
+        return RECT{r.left - origin.x, r.top - origin.y, r.right - origin.x, r.bottom - origin.y};
+    }
     SkinWindow wnd{QString::fromUtf8(kSkin)};
 };
 
@@ -103,12 +112,9 @@ TEST_F(WinContainerTest, AParentShownAgainShowsOnlyTheWindowsOfShownContainersWh
     EXPECT_FALSE(::IsWindowVisible(hidden));
     duitest::layout(wnd);
     EXPECT_TRUE(::IsWindowVisible(hidden));
-    RECT r;
-    ::GetWindowRect(hidden, &r);
-    POINT origin{150, 40};
-    ::ClientToScreen(wnd, &origin);
-    EXPECT_EQ(r.left, origin.x);
-    EXPECT_EQ(r.top, origin.y);
+    const RECT r = placeOf(hidden);
+    EXPECT_EQ(r.left, 150);
+    EXPECT_EQ(r.top, 40);
     EXPECT_EQ(r.right - r.left, 60);
     ::DestroyWindow(shown);
     ::DestroyWindow(hidden);

@@ -216,6 +216,10 @@ TEST_F(PublishRoomTest, TheTeacherTheAssistantAndTheStudentChatWithOneAnother)
     TessalyClient assistant(QStringLiteral("assistant"));
     TessalyClient student(QStringLiteral("student"));
     ASSERT_NO_FATAL_FAILURE(startThree(teacher, assistant, student));
+    // The student's discussion tab counts the two others online.
+    EXPECT_TRUE(student.waitFor([&] {
+        return student.text(QStringLiteral("DisucssOp")).value("text").toString() == QString::fromUtf8("文字讨论(在线人数2)");
+    })) << student.text(QStringLiteral("DisucssOp")).value("text").toString().toStdString();
 
     // The teacher's panel opens on the members: he chooses the discussion tab first. The
     // student's discussion is in view from the start; the assistant's comes up with his join.
