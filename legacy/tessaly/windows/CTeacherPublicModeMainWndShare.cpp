@@ -67,6 +67,7 @@ bool CTeacherPublicModeMainWnd::onShareClick(const CString &name)
 {
     if (name != L"smallwindowbtn" && name != L"restorewindowbtn")
         return false;
+    showStudentMonitor(false);
     setCompactMode(name == L"smallwindowbtn", m_compactStrip.wide(), true);
     return true;
 }

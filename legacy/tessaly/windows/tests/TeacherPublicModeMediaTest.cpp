@@ -255,9 +255,20 @@ TEST_F(TeacherPublicModeMediaTest, TheShareMovesTheCameraAsideMakesTheStripAndHo
     EXPECT_EQ(window_->drawingProgram().processId(), 0) << "a window gets no drawing program";
     EXPECT_EQ(rect().right - rect().left, 260);
     EXPECT_EQ(rect().right, 1920);
-    // The strip's buttons.
+    // The strip's buttons; each takes the student monitor away first.
     window_->paintManager().SendNotify(window_->paintManager().FindControl(L"restorewindowbtn"), L"click");
     EXPECT_FALSE(window_->compactMode());
+    DuiLib::CControlUI *monitor = window_->paintManager().FindControl(L"MonitorWndContainer");
+    window_->paintManager().SendNotify(window_->paintManager().FindControl(L"ShowStudentMonitorBtn"), L"click");
+    ASSERT_TRUE(monitor->IsVisible());
+    window_->paintManager().SendNotify(window_->paintManager().FindControl(L"smallwindowbtn"), L"click");
+    EXPECT_TRUE(window_->compactMode());
+    EXPECT_FALSE(monitor->IsVisible());
+    EXPECT_EQ(rect().right - rect().left, 260) << "no room kept for the monitor";
+    window_->paintManager().SendNotify(window_->paintManager().FindControl(L"restorewindowbtn"), L"click");
+    window_->paintManager().SendNotify(window_->paintManager().FindControl(L"ShowStudentMonitorBtn"), L"click");
+    window_->paintManager().SendNotify(window_->paintManager().FindControl(L"restorewindowbtn"), L"click");
+    EXPECT_FALSE(monitor->IsVisible());
     window_->paintManager().SendNotify(window_->paintManager().FindControl(L"smallwindowbtn"), L"click");
     EXPECT_TRUE(window_->compactMode());
 
