@@ -48,7 +48,7 @@ public:
     CMarqueeWnd *marquee() const { return m_marquee; }
     const MainWndSpeakers &speakers() const { return m_speakers; }
     // The student monitor's tiles; null until the monitor is first needed.
-    const SpeakerMonitor *studentMonitor() const { return m_monitor.get(); }
+    const SpeakerMonitor *studentMonitor() const override { return m_monitor.get(); }
 
 protected:
     DuiLib::CDuiString GetSkinFile() override { return DuiLib::CDuiString(L"MainWnd.xml"); }
@@ -139,8 +139,10 @@ private:
     void updateSpeaker(const UserInfo &user);
     void ensureStudentMonitor(bool show);
     void showStudentMonitor(bool show) override;
-    // The monitor's tiles and the marquee follow their controls, beside what every window re-places.
+    // The marquee follows the document area, beside what every window re-places.
     void onControlPos(DuiLib::CControlUI *moved) override;
+    // The marquee keeps its place over the moved window.
+    void onWindowMoved(WPARAM wParam, LPARAM lParam) override;
     // The marquee's band is the document area, as margins to the client area's edges.
     void setMarqueeMargins();
     void clearStudentMonitor() override;

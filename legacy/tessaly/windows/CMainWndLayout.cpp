@@ -6,7 +6,6 @@
 #include "common/CLogger.h"
 #include "controls/CTQMenuComboUI.h"
 #include "dialogs/CMarqueeWnd.h"
-#include "dialogs/CMonitorContainerWnd.h"
 
 #include "duilib/UIContainer.h"
 #include "duilib/UIRichEdit.h"
@@ -35,11 +34,14 @@ void CMainWnd::onControlPos(DuiLib::CControlUI *moved)
     if (name == L"DocTabWndContainer" && m_marquee && ::IsWindow(m_marquee->GetHWND())) {
         setMarqueeMargins();
         m_marquee->relayout();
-    } else if (name == L"MonitorWndContainer" && m_monitor && m_monitor->visible()) {
-        // The tiles' overlays are windows of their own and follow the tiles by hand.
-        if (CMonitorContainerWnd *monitor = m_monitor->window())
-            monitor->postToAll(2068, 0, 0);
     }
+}
+
+void CMainWnd::onWindowMoved(WPARAM wParam, LPARAM lParam)
+{
+    MainWndBase::onWindowMoved(wParam, lParam);
+    if (m_marquee && ::IsWindow(m_marquee->GetHWND()))
+        m_marquee->reposition();
 }
 
 void CMainWnd::renameAttendanceTab(int textId)

@@ -26,7 +26,7 @@ public:
     // The users on stage, in tile order.
     const MainWndSpeakers &speakers() const { return m_speakers; }
     // The student monitor's tiles, null without "MonitorWndContainer".
-    const SpeakerMonitor *studentMonitor() const { return m_monitor.get(); }
+    const SpeakerMonitor *studentMonitor() const override { return m_monitor.get(); }
 
 protected:
     DuiLib::CDuiString GetSkinFile() override { return DuiLib::CDuiString(L"TeacherPublicMainWnd.xml"); }

@@ -138,6 +138,9 @@ public:
     // The floating video window while it exists, else null, and the user it shows (0 when hidden).
     CLiveAVWnd *floatVideoWindow() const;
     std::uint32_t floatVideoUser() const { return m_floatVideoVisible ? m_floatVideoUser : 0; }
+    // The student monitor's tiles of a window that has one; null until it is made, and always in
+    // the windows without one.
+    virtual const SpeakerMonitor *studentMonitor() const { return nullptr; }
 
     // A picture of the main window into the capture folder, its tip pointing there; false when
     // none was written.
@@ -529,6 +532,8 @@ protected:
     // "scrollchanged" of "OutputEdit": moved away from the end holds the view (new lines do not
     // scroll it, "JumpToLastMsgBtn" shows); back at the end releases it and the unread count.
     void onChatScroll(WPARAM code);
+    // "JumpToLastMsgBtn" floats over the bottom right of the chat output, its size kept.
+    void placeJumpButton();
     // The sender of the own texts: the own row of the member list, added when it is missing.
     bool ownSender(UserInfo &sender);
     // The stored chat font into the font controls; an unknown colour becomes black.
@@ -559,6 +564,8 @@ protected:
     void onGift(WPARAM, LPARAM lParam);
     // The three notice lanes over the chat output, made once.
     void createGiftLanes();
+    // The lanes keep to the chat output's top left wherever the layout puts it.
+    void placeGiftLanes();
     // Queues the gift; it shows on the first free lane, else waits for one.
     void showGift(const GiftRecord &record);
     void showGiftOnLane(const GiftRecord &record);
@@ -567,6 +574,8 @@ protected:
     void showGiftLine(const GiftRecord &record, const GiftInfo &gift);
     // "GiftCheck" checked: the gift window over it, the catalogue fetched first when empty.
     void openGiftWindow();
+    // An open gift window at the client area's right edge, just above "GiftCheck", its size kept.
+    void placeGiftWindow();
     // "GiftCheck" after a member list (both null) or a presence: enabled while a teacher who may
     // be rewarded is listed or arrives, disabled when a teacher leaves.
     void updateGiftCheck(const UserInfo *arrived, const UserInfo *left);
@@ -699,9 +708,12 @@ protected:
     void refreshSharedVideo();
     // The class ended: the share view closes; the presenter window lets the own user go and hides.
     void closeVideoWindowsAtClassEnd();
-    // WM_MOVE: the hosted video windows follow their containers, the start-class and capture tips
-    // the window.
-    void onWindowMoved();
+    // WM_MOVE: the hosted video windows follow their containers; the start-class and capture tips,
+    // the extension request, the gift window and the monitor tiles' overlays follow the window.
+    virtual void onWindowMoved(WPARAM wParam, LPARAM lParam);
+    // 2068 (wParam, lParam) to every tile of a shown student monitor: the tiles' overlays are
+    // windows of their own and follow the tiles by hand.
+    void replaceMonitorOverlays(WPARAM wParam, LPARAM lParam);
     // The presenter video follows a new camera record (`before` the stored camera byte).
     void placePresenterVideo(std::uint8_t before, std::uint8_t now);
     // The presenter window off the air: kept beside the documents while it shows a speaker.

@@ -105,6 +105,12 @@ void MainWndBase::onControlPos(DuiLib::CControlUI *moved)
         placeCaptureTip();
     } else if (name == L"ClassStateCheck") {
         placeStartClassTip();
+    } else if (name == L"OutputEdit") {
+        placeGiftLanes();
+        placeJumpButton();
+        ::PostMessageW(m_hWnd, 2024, 5, 0);
+    } else if (name == L"MonitorWndContainer") {
+        replaceMonitorOverlays(0, 0);
     }
 }
 

@@ -1,4 +1,5 @@
-// The classic window's marquee keeps to the document area when the area alone changes size.
+// The classic window's marquee keeps to the document area when the area alone changes size, and
+// to its place over it when the window moves.
 #include "windows/CMainWnd.h"
 
 #include "app/CGlobalContext.h"
@@ -60,4 +61,32 @@ TEST_F(CMainWndMarqueeTest, TheMarqueeNarrowsWithTheDocumentAreaWhenTheMonitorOp
     monitor->SetVisible(false);
     duitest::layout(*window_);
     EXPECT_EQ(widthOf(marquee->GetHWND()), wide);
+}
+
+TEST_F(CMainWndMarqueeTest, TheMarqueeKeepsItsPlaceOverTheDocumentsWhenTheWindowMoves)
+{
+    win32::MoveWindow(window_->GetHWND(), 0, 0, 1280, 720, TRUE);
+    win32::ShowWindow(window_->GetHWND(), SW_SHOW);
+    duitest::layout(*window_);
+    auto *r = new RoomStateRecord();
+    r->roomState = 2;
+    r->actFlags = 0x0008;
+    send(WM_USER_ROOM_STATE, 0, LPARAM(r));
+    CMarqueeWnd *marquee = window_->marquee();
+    ASSERT_NE(marquee, nullptr);
+    // Where the marquee lies in the window's client area.
+    auto placeInClient = [&] {
+        RECT rc{};
+        ::GetWindowRect(marquee->GetHWND(), &rc);
+        POINT at{rc.left, rc.top};
+        ::ScreenToClient(window_->GetHWND(), &at);
+        return QPoint(at.x, at.y);
+    };
+    win32::MoveWindow(window_->GetHWND(), 200, 100, 1280, 720, TRUE);
+    duitest::settle();
+    const QPoint first = placeInClient();
+    EXPECT_EQ(first, QPoint(marquee->position().x, marquee->position().y));
+    win32::MoveWindow(window_->GetHWND(), 40, 300, 1280, 720, TRUE);
+    duitest::settle();
+    EXPECT_EQ(placeInClient(), first);
 }

@@ -301,3 +301,24 @@ TEST_F(CMainWndVideoWindowsTest, TheClassEndClosesTheShareViewAndHidesThePresent
     EXPECT_EQ(window_->studentMonitor()->window()->count(), 0);
     EXPECT_FALSE(control(L"MonitorWndContainer")->IsVisible());
 }
+
+TEST_F(CMainWndVideoWindowsTest, TheSpeakersTileKeepsItsNameWhenTheWindowMovesWhileTheMonitorShows)
+{
+    win32::MoveWindow(window_->GetHWND(), 100, 50, 1280, 720, TRUE);
+    win32::ShowWindow(window_->GetHWND(), SW_SHOW);
+    join(3, 2);
+    send(WM_USER_MEMBER_LIST, 1, LPARAM(new std::vector<UserInfo>{member(30, 131)}));
+    enterMediaRoom();
+    publish(30, false);
+    auto *record = new RoleChangeRecord();
+    const std::uint32_t room = CGlobalContext::instance()->roomId();
+    std::memcpy(record->roomBlock.data(), &room, sizeof room);
+    record->user = member(30, 132);
+    send(WM_USER_ROLE_CHANGED, 0, LPARAM(record));
+    duitest::layout(*window_);
+    ASSERT_TRUE(waitFor([&] { return window_->studentMonitor() && window_->studentMonitor()->tiles().size() == 1u; }));
+    const SpeakerMonitor *monitor = window_->studentMonitor();
+    ASSERT_TRUE(monitor->visible() && monitor->window());
+    duitest::settle();
+    expectTileNamesFollowMoves(window_->GetHWND(), *monitor->window());
+}
