@@ -26,6 +26,18 @@ protected:
         context.userInfo().userName = L"li.wang";
         context.setUserRole(1);
     }
+    // The window shown at the screen's corner, the room's marquee switched on.
+    CMarqueeWnd *marqueeOn()
+    {
+        win32::MoveWindow(window_->GetHWND(), 0, 0, 1280, 720, TRUE);
+        win32::ShowWindow(window_->GetHWND(), SW_SHOW);
+        duitest::layout(*window_);
+        auto *r = new RoomStateRecord();
+        r->roomState = 2;
+        r->actFlags = 0x0008;
+        send(WM_USER_ROOM_STATE, 0, LPARAM(r));
+        return window_->marquee();
+    }
     static int widthOf(HWND w)
     {
         RECT r{};
@@ -38,14 +50,7 @@ protected:
 
 TEST_F(CMainWndMarqueeTest, TheMarqueeNarrowsWithTheDocumentAreaWhenTheMonitorOpensBesideIt)
 {
-    win32::MoveWindow(window_->GetHWND(), 0, 0, 1280, 720, TRUE);
-    win32::ShowWindow(window_->GetHWND(), SW_SHOW);
-    duitest::layout(*window_);
-    auto *r = new RoomStateRecord();
-    r->roomState = 2;
-    r->actFlags = 0x0008;
-    send(WM_USER_ROOM_STATE, 0, LPARAM(r));
-    CMarqueeWnd *marquee = window_->marquee();
+    CMarqueeWnd *marquee = marqueeOn();
     ASSERT_NE(marquee, nullptr);
     DuiLib::CControlUI *area = control(L"DocTabWndContainer");
     DuiLib::CControlUI *monitor = control(L"MonitorWndContainer");
@@ -65,14 +70,7 @@ TEST_F(CMainWndMarqueeTest, TheMarqueeNarrowsWithTheDocumentAreaWhenTheMonitorOp
 
 TEST_F(CMainWndMarqueeTest, TheMarqueeKeepsItsPlaceOverTheDocumentsWhenTheWindowMoves)
 {
-    win32::MoveWindow(window_->GetHWND(), 0, 0, 1280, 720, TRUE);
-    win32::ShowWindow(window_->GetHWND(), SW_SHOW);
-    duitest::layout(*window_);
-    auto *r = new RoomStateRecord();
-    r->roomState = 2;
-    r->actFlags = 0x0008;
-    send(WM_USER_ROOM_STATE, 0, LPARAM(r));
-    CMarqueeWnd *marquee = window_->marquee();
+    CMarqueeWnd *marquee = marqueeOn();
     ASSERT_NE(marquee, nullptr);
     // Where the marquee lies in the window's client area.
     auto placeInClient = [&] {

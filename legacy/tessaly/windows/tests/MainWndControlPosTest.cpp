@@ -269,6 +269,7 @@ TEST_F(MainWndControlPosTest, TheOpenGiftWindowKeepsToTheClientAreasRightEdgeAbo
         duitest::settle();
         const HWND gift = win32::FindWindow(QStringLiteral("__TessalyCGiftWnd__"), QStringLiteral("GiftWnd"));
         ASSERT_NE(gift, HWND(0));
+        ASSERT_EQ(::GetParent(gift), hwnd()) << "this window's";
         const RECT opened = rectOf(gift);
         for (const POINT to : {POINT{300, 200}, POINT{20, 10}}) {
             win32::MoveWindow(hwnd(), to.x, to.y, 1280, 720, TRUE);
