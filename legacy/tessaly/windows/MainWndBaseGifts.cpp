@@ -330,7 +330,8 @@ void MainWndBase::placeGiftWindow()
     ::GetWindowRect(m_giftWnd->GetHWND(), &own);
     const int width = own.right - own.left, height = own.bottom - own.top;
     // A child of this window: placed in its client coordinates.
-    win32::MoveWindow(m_giftWnd->GetHWND(), client.right - width, check->GetPos().top - 1 - height, width, height, FALSE);
+    const int top = check->GetPos().top - 1 - height;
+    win32::MoveWindow(m_giftWnd->GetHWND(), client.right - width, top, width, height, FALSE);
 }
 
 void MainWndBase::updateGiftCheck(const UserInfo *arrived, const UserInfo *left)

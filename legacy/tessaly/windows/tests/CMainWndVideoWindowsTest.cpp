@@ -85,7 +85,9 @@ protected:
         record->user = member(30, 132);
         send(WM_USER_ROLE_CHANGED, 0, LPARAM(record));
         duitest::layout(*window_);
-        ASSERT_TRUE(waitFor([&] { return window_->studentMonitor() && window_->studentMonitor()->tiles().size() == 1u; }));
+        ASSERT_TRUE(waitFor([&] {
+            return window_->studentMonitor() && window_->studentMonitor()->tiles().size() == 1u;
+        }));
     }
 
     std::unique_ptr<videotest::Publishers> publishers_ = std::make_unique<videotest::Publishers>();

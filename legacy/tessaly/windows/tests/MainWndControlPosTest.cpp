@@ -276,7 +276,8 @@ TEST_F(MainWndControlPosTest, TheOpenGiftWindowKeepsToTheClientAreasRightEdgeAbo
             duitest::settle();
             RECT client{};
             ::GetClientRect(hwnd(), &client);
-            const RECT edge = clientOnScreen(RECT{client.right, check->GetPos().top, client.right, check->GetPos().top});
+            const int boxTop = check->GetPos().top;
+            const RECT edge = clientOnScreen(RECT{client.right, boxTop, client.right, boxTop});
             const RECT now = rectOf(gift);
             EXPECT_EQ(now.right, edge.right) << to.x;
             EXPECT_EQ(now.bottom, edge.top - 1) << to.x;
