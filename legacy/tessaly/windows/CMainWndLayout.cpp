@@ -5,7 +5,6 @@
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
 #include "controls/CTQMenuComboUI.h"
-#include "dialogs/CMarqueeWnd.h"
 
 #include "duilib/UIContainer.h"
 #include "duilib/UIRichEdit.h"
@@ -24,25 +23,6 @@ DuiLib::COptionUI *asOption(DuiLib::CControlUI *c)
 }
 
 } // namespace
-
-void CMainWnd::onControlPos(DuiLib::CControlUI *moved)
-{
-    MainWndBase::onControlPos(moved);
-    if (!moved)
-        return;
-    const CString name = moved->GetName();
-    if (name == L"DocTabWndContainer" && m_marquee && ::IsWindow(m_marquee->GetHWND())) {
-        setMarqueeMargins();
-        m_marquee->relayout();
-    }
-}
-
-void CMainWnd::onWindowMoved(WPARAM wParam, LPARAM lParam)
-{
-    MainWndBase::onWindowMoved(wParam, lParam);
-    if (m_marquee && ::IsWindow(m_marquee->GetHWND()))
-        m_marquee->reposition();
-}
 
 void CMainWnd::renameAttendanceTab(int textId)
 {

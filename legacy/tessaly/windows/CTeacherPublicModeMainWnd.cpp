@@ -238,6 +238,8 @@ void CTeacherPublicModeMainWnd::onSelectChanged(DuiLib::TNotifyUI &msg)
         onExtendTimeCheck(option->IsSelected());
     else if (name == L"GiftCheck" && option->IsSelected())
         openGiftWindow();
+    else if (name == L"MarqueeCheck")
+        showMarquee(option->IsSelected());
 }
 
 void CTeacherPublicModeMainWnd::onMicStateChanged(DuiLib::TNotifyUI &msg)

@@ -45,6 +45,7 @@ class CShowGiftWnd;
 class ChooseRecorderWnd;
 class CLiveAVWnd;
 class CLoginWnd;
+class CMarqueeWnd;
 class CTabWnd;
 class CWinContainerUI;
 class CVideoStreamWnd;
@@ -141,6 +142,8 @@ public:
     // The student monitor's tiles of a window that has one; null until it is made, and always in
     // the windows without one.
     virtual const SpeakerMonitor *studentMonitor() const { return nullptr; }
+    // The marquee window while it runs, else null.
+    CMarqueeWnd *marquee() const;
 
     // A picture of the main window into the capture folder, its tip pointing there; false when
     // none was written.
@@ -540,6 +543,14 @@ protected:
     void initChatFont();
     // A font combo chose a face, size or colour.
     void onChatFontItem(DuiLib::TNotifyUI &msg);
+    // The marquee (MainWndBaseMarquee.cpp): "MarqueeCheck" switches the room's marquee bit and the
+    // own name's drift over the document area; false when a switch could not be told.
+    bool showMarquee(bool on);
+    // The classic and teacher windows tell the room of a teacher's or the assistant's switch and
+    // run the marquee for student roles only; the viewers run it for everyone and tell nobody.
+    virtual bool announcesMarquee() const { return false; }
+    // The marquee's band is the document area, as margins to the client area's edges.
+    void setMarqueeMargins();
     // The chat font changed (a font control, or an unknown colour replaced by black).
     virtual void chatFontChanged() {}
     // The emoticon picker over "FaceCheck", at the window's right edge.
@@ -656,9 +667,10 @@ protected:
     // closes it; false when the request could not be opened.
     bool onExtendTimeCheck(bool checked);
     // "poschanged": the pop-ups placed at a control follow it (extension request, start-class tip;
-    // the capture tip and class-end cover with the document area, whose tip picture stays in its
-    // middle).
-    virtual void onControlPos(DuiLib::CControlUI *moved);
+    // the capture tip, class-end cover and marquee with the document area, whose tip picture stays
+    // in its middle; the gift lanes and the jump button with the chat output; the monitor tiles'
+    // overlays with the monitor).
+    void onControlPos(DuiLib::CControlUI *moved);
     // The class-end cover over the client area from the document area's top down.
     void placeClassEndCover();
     // Whether the document area shows the students' tip picture: outside the managing roles.
@@ -709,8 +721,9 @@ protected:
     // The class ended: the share view closes; the presenter window lets the own user go and hides.
     void closeVideoWindowsAtClassEnd();
     // WM_MOVE: the hosted video windows follow their containers; the start-class and capture tips,
-    // the extension request, the gift window and the monitor tiles' overlays follow the window.
-    virtual void onWindowMoved(WPARAM wParam, LPARAM lParam);
+    // the extension request, the gift window, the marquee and the monitor tiles' overlays follow
+    // the window.
+    void onWindowMoved(WPARAM wParam, LPARAM lParam);
     // 2068 (wParam, lParam) to every tile of a shown student monitor: the tiles' overlays are
     // windows of their own and follow the tiles by hand.
     void replaceMonitorOverlays(WPARAM wParam, LPARAM lParam);
@@ -797,6 +810,8 @@ protected:
     HWND m_presenterHwnd = 0;
     CVideoStreamWnd *m_shareVideoWnd = nullptr;
     HWND m_shareVideoHwnd = 0;
+    CMarqueeWnd *m_marquee = nullptr; // valid while m_marqueeHwnd is a window
+    HWND m_marqueeHwnd = 0;
     CLiveAVWnd *m_floatVideoWnd = nullptr; // no parent: destroyed in OnFinalMessage
     HWND m_floatVideoHwnd = 0;
     std::uint32_t m_floatVideoUser = 0;

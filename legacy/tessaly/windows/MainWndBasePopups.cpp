@@ -6,6 +6,7 @@
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
 #include "dialogs/CExtendTimeWnd.h"
+#include "dialogs/CMarqueeWnd.h"
 #include "dialogs/CSliderWnd.h"
 #include "dialogs/CStartClassTipWnd.h"
 
@@ -102,6 +103,10 @@ void MainWndBase::onControlPos(DuiLib::CControlUI *moved)
         }
         if (DuiLib::CControlUI *cover = control(L"CoverClassEnd"); cover && cover->IsVisible())
             placeClassEndCover();
+        if (CMarqueeWnd *shown = marquee()) {
+            setMarqueeMargins();
+            shown->relayout();
+        }
         placeCaptureTip();
     } else if (name == L"ClassStateCheck") {
         placeStartClassTip();

@@ -11,6 +11,7 @@
 #include "common/CLogger.h"
 #include "controls/CWinContainerUI.h"
 #include "dialogs/CLiveAVWnd.h"
+#include "dialogs/CMarqueeWnd.h"
 #include "dialogs/CMonitorContainerWnd.h"
 #include "dialogs/CVideoStreamWnd.h"
 #include "media/TRTCCloudCore.h"
@@ -311,6 +312,8 @@ void MainWndBase::onWindowMoved(WPARAM wParam, LPARAM lParam)
     placeCaptureTip();
     placeExtendTimeWindow();
     placeGiftWindow();
+    if (CMarqueeWnd *shown = marquee())
+        shown->reposition();
     replaceMonitorOverlays(wParam, lParam);
 }
 

@@ -450,6 +450,17 @@ protected:
         duitest::layout(*made);
         return made;
     }
+    // The same with `role` as the context's own role, shown at 1280x720 at (100, 50).
+    template <typename W>
+    W *shown(int role)
+    {
+        tessaly::CGlobalContext::instance()->setUserRole(role);
+        W *made = open<W>(role);
+        win32::MoveWindow(made->GetHWND(), 100, 50, 1280, 720, TRUE);
+        win32::ShowWindow(made->GetHWND(), SW_SHOW);
+        duitest::layout(*made);
+        return made;
+    }
     void close()
     {
         if (window_ && window_->GetHWND())
