@@ -54,6 +54,10 @@ bool PublicModeViewerWnd::onViewerSelectChanged(DuiLib::TNotifyUI &msg)
             openGiftWindow();
         return true;
     }
+    if (name == L"MarqueeCheck") {
+        showMarquee(checked);
+        return true;
+    }
     if (onChatFontCheck(name, checked))
         return true;
     if (name == L"ChangeLayout" && assistant) {

@@ -368,3 +368,32 @@ TEST_F(TeacherPublicModeMediaTest, TheCameraAndTheSpeakersVideosPlayInTheirWindo
     check(L"VideoCheck")->Selected(false);
     TRTCCloudCore::instance()->cloud()->exitRoom();
 }
+
+TEST_F(TeacherPublicModeMediaTest, TheSpeakersTileKeepsItsNameWhenTheWindowMovesWhileTheMonitorShows)
+{
+    ASSERT_TRUE(videotest::enterRoom("1001"));
+    videotest::Publishers publishers;
+    publishers.publish(30, false);
+    const std::uint32_t room = CGlobalContext::instance()->roomId();
+    for (const int role : {131, 132}) {
+        auto *r = new RoleChangeRecord();
+        std::memcpy(r->roomBlock.data(), &room, sizeof room);
+        r->user.userId = 30;
+        r->user.role = std::uint8_t(role);
+        r->user.screenName = L"s30";
+        send(WM_USER_ROLE_CHANGED, 0, LPARAM(r));
+    }
+    const SpeakerMonitor *monitor = window_->studentMonitor();
+    ASSERT_TRUE(monitor && monitor->window());
+    ASSERT_EQ(monitor->tiles().size(), 1u);
+    window_->paintManager().SendNotify(window_->paintManager().FindControl(L"ShowStudentMonitorBtn"), L"click");
+    duitest::layout(*window_);
+    duitest::settle();
+    ASSERT_TRUE(monitor->visible());
+    EXPECT_TRUE(window_->paintManager().FindControl(L"HideStudentMonitorBtn")->IsVisible());
+    mainwndtest::expectTileNamesFollowMoves(window_->GetHWND(), *monitor->window());
+
+    window_->paintManager().SendNotify(window_->paintManager().FindControl(L"HideStudentMonitorBtn"), L"click");
+    EXPECT_FALSE(monitor->visible());
+    TRTCCloudCore::instance()->cloud()->exitRoom();
+}
