@@ -161,7 +161,7 @@ TEST_F(TeacherPublicModeFloorTest, TheChoosersShareButtonIsOffWhileAMemberShares
         // Free again, his screen is his choice.
         EXPECT_TRUE(duitest::click(chooser.GetHWND(), chooser.paintManager(), QStringLiteral("ScreenShareBtn")));
     });
-    EXPECT_TRUE(waitFor([&] { return sentRoles() == (std::vector<int>{130, 133}); }));
+    EXPECT_TRUE(waitFor([&] { return sentRoles() == (std::vector<int>{130, 133}); })) << ::testing::PrintToString(sentRoles());
 }
 
 TEST_F(TeacherPublicModeFloorTest, ACameraTakingTheMainAreaDeclinesForTheOpenChooserOnce)
