@@ -14,7 +14,8 @@
 //       MODE: "current" (1), "accept" (-2000), "update" (-1999 with the url), "emptyUrl",
 //       "unknown" (result 7), "wrongType", "short" (20 bytes), "silent", "pastData" (the url's
 //       count runs past the bytes sent), "headerOnly" (a bare 40-byte header, result 1)
-//   {"action":"serverList","udp":MODE,"tcp":MODE}
+//   {"action":"serverList","udp":MODE,"tcp":MODE,"filePort":P}
+//       P: the file server entry's port (a test's file server; 4021 until set)
 //       MODE: "ok" (this registration server and a file server), "forty" (those two entries and
 //       6 bytes more), "twoReg", "noReg", "noFile",
 //       "refuse" (result -3), "cut" (a 30-byte reply), "silent"
@@ -41,7 +42,7 @@ const state = {
 };
 const script = {
   version: { udp: 'current', tcp: 'current', url: 'http://127.0.0.1/setup.exe' },
-  serverList: { udp: 'ok', tcp: 'ok' },
+  serverList: { udp: 'ok', tcp: 'ok', filePort: 4021 },
   tls: { mode: 'sign', signature: 'test-signature', a: 7, b: 9 },
   join: { result: 1, classTime: 3600, role: -1, flags: 0, roomState: 2 },
   files: [],
@@ -140,7 +141,7 @@ function serverEntry(id, kind, port) {
 
 function serverListReply(mode) {
   const reg = serverEntry(21, 1, regPort);
-  const file = serverEntry(31, 3, 4021);
+  const file = serverEntry(31, 3, script.serverList.filePort);
   const stream = serverEntry(41, 2, 4041);
   switch (mode) {
   case 'ok': return frames({ type: 801, result: 1 }, Buffer.concat([stream, reg, file]));
@@ -427,7 +428,7 @@ function control(action) {
         script.version[k] = action[k];
     return { ok: true };
   case 'serverList':
-    for (const k of ['udp', 'tcp'])
+    for (const k of ['udp', 'tcp', 'filePort'])
       if (action[k] !== undefined)
         script.serverList[k] = action[k];
     return { ok: true };

@@ -1,5 +1,7 @@
 #include "LegacyFileServer.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -88,6 +90,11 @@ private:
 
     void startUpload(const LegacyFileServer::Request &request)
     {
+        if (rules_.assignedId) {
+            fileId_ = rules_.assignedId;
+            std::lock_guard<std::mutex> lock(state_->mutex);
+            content_ = state_->files.value(fileId_);
+        }
         if (rules_.completeOnServer) {
             sendReply(header(fileId_, 7, 0));
             return;
@@ -234,6 +241,17 @@ QByteArray LegacyFileServer::tqlPackage(const QList<QPair<quint16, QByteArray>> 
         out += slide.second;
     }
     return out;
+}
+
+QByteArray LegacyFileServer::slidePicture(QRgb colour)
+{
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    return bytes;
 }
 
 void LegacyFileServer::setFile(quint64 fileId, const QByteArray &content)

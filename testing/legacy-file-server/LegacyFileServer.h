@@ -3,11 +3,13 @@
 // its own: uploads (request, reply with the resume offset or "already complete", raw data) and
 // downloads (request with the bytes held, reply with the size, the data from there) of the file
 // transfer protocol, with per-file behaviours a test sets: complete on the server, refused, a
-// resume offset of its choice, a close after some data bytes, surplus bytes after the file.
+// resume offset of its choice, a close after some data bytes, surplus bytes after the file, the
+// id the server gives a new file.
 #include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QPair>
+#include <QRgb>
 
 #include <memory>
 #include <mutex>
@@ -27,6 +29,7 @@ public:
         qint64 closeAfterBytes = -1;   // data bytes taken or sent before the server closes
         QByteArray surplus;            // sent after the file in a download
         int replyPieceBytes = 0;       // the reply (not the data) goes out in pieces of this size
+        quint64 assignedId = 0;        // an upload of this file gets that id (as a new file does)
     };
     struct Request
     {
@@ -40,6 +43,8 @@ public:
     // A courseware package ("tql") of the given slides (index, JPEG bytes), written here for
     // tests, apart from the client's reader.
     static QByteArray tqlPackage(const QList<QPair<quint16, QByteArray>> &slides, const QByteArray &name = "deck");
+    // A slide picture (JPEG, 64 x 48) of one colour.
+    static QByteArray slidePicture(QRgb colour);
 
     LegacyFileServer();
     ~LegacyFileServer();

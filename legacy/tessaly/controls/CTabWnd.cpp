@@ -341,6 +341,22 @@ bool CTabWnd::selectDocTab(const QString &kind, std::uint64_t documentId, std::u
     return false;
 }
 
+bool CTabWnd::updateDocTabId(std::uint64_t documentId, std::uint32_t cookie)
+{
+    for (int i = 0; i < tabCount(); ++i) {
+        CTQDocTabUI *tab = tabAt(i);
+        const TabData d = TabData::parse(tab->GetUserData().toQString());
+        const bool document = d.type == QLatin1String("ppt") || d.type == QLatin1String("image");
+        if (!document || std::uint16_t(d.cookie) != std::uint16_t(cookie))
+            continue;
+        tab->SetUserData(w(QStringLiteral("type=%1;index=%2;cookie=%3").arg(d.type).arg(documentId).arg(d.cookie)).c_str());
+        if (tab->IsSelected())
+            m_documentId = documentId;
+        return true;
+    }
+    return false;
+}
+
 void CTabWnd::setDocStatus(std::uint64_t documentId, int status, float progress, std::uint32_t cookie)
 {
     if ((m_documentId && m_documentId == documentId) || (m_cookie && m_cookie == cookie))

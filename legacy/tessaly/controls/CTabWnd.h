@@ -45,6 +45,9 @@ public:
     // Removes the tab of a courseware document (a removed document); false when it has none.
     bool removeDocTab(std::uint64_t documentId);
     bool selectDocTab(const QString &kind, std::uint64_t documentId, std::uint16_t whiteboard);
+    // Gives the tab of an uploaded document (found by its cookie) the id the file server named it
+    // by; false when no document tab has that cookie.
+    bool updateDocTabId(std::uint64_t documentId, std::uint32_t cookie);
     void setDocStatus(std::uint64_t documentId, int status, float progress, std::uint32_t cookie);
     bool openDocPages(std::uint64_t documentId, const DocPages &pages);
     void refreshStrokes();

@@ -148,11 +148,6 @@ void CMainWnd::onMembersChanged(const UserInfo *arrived, const UserInfo *left)
     updateGiftCheck(arrived, left);
 }
 
-void CMainWnd::onOwnChatRight(bool allowed)
-{
-    enableChatInput(allowed);
-}
-
 void CMainWnd::appendSystemMessage(const CString &text)
 {
     if (text.IsEmpty())
@@ -183,10 +178,6 @@ bool CMainWnd::onFeatureNotify(DuiLib::TNotifyUI &msg)
     const CString name = msg.pSender ? CString(msg.pSender->GetName()) : CString();
     if (onChatNotify(msg))
         return true;
-    if (type == L"itemselect" && (name == L"FontType" || name == L"FontSize" || name == L"FontColor")) {
-        onChatFontItem(msg);
-        return true;
-    }
     if (type != L"selectchanged" || !msg.pSender)
         return false;
     auto *box = dynamic_cast<DuiLib::COptionUI *>(msg.pSender);

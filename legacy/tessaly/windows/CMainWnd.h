@@ -67,8 +67,6 @@ protected:
     bool onClick(DuiLib::TNotifyUI &msg) override;
     bool onTimer(UINT_PTR id) override;
     void onMembersChanged(const UserInfo *arrived, const UserInfo *left) override;
-    void onOwnChatRight(bool allowed) override;
-    void enableChatInput(bool on) override;
     void appendSystemMessage(const CString &text) override;
     void applyOwnRoleChange(const RoleChangeRecord &record) override { applyRoleChange(record); }
     // The strip of a share is moved by its own caption even while recording.
@@ -105,9 +103,8 @@ private:
     void applyLiveScreenShare(bool live) override;
     void setLiveStatusLabel(bool show, int textId);
 
-    // Chat (CMainWndChat.cpp).
-    void chatFontChanged() override { applyInputFont(); }
-    // The chat's, gifts', recording's and marquee's notifications; false for others.
+    // Chat (the base's, MainWndBaseChat.cpp). The chat's, gifts', recording's and marquee's
+    // notifications; false for others.
     bool onFeatureNotify(DuiLib::TNotifyUI &msg);
 
 

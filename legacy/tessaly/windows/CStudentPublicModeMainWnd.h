@@ -11,6 +11,7 @@ namespace tessaly {
 class CStudentPublicModeMainWnd : public PublicModeViewerWnd
 {
 public:
+    // The side panel is not tabbed: its skin shows the members and the discussion together.
     CStudentPublicModeMainWnd() : PublicModeViewerWnd(L"CStudentPublicModeMainWnd", 0x2000, Viewer::Student) {}
 
 protected:

@@ -31,10 +31,6 @@ bool CTeacherPublicModeMainWnd::onFeatureNotify(DuiLib::TNotifyUI &msg)
         onChatFontChanged(msg);
         return true;
     }
-    if (type == L"itemselect" && (name == L"FontType" || name == L"FontSize" || name == L"FontColor")) {
-        onChatFontChanged(msg);
-        return true;
-    }
     return false;
 }
 
@@ -72,10 +68,6 @@ void CTeacherPublicModeMainWnd::chatFontChanged()
 
 void CTeacherPublicModeMainWnd::onChatFontChanged(DuiLib::TNotifyUI &msg)
 {
-    if (CString(msg.sType) == L"itemselect") {
-        onChatFontItem(msg);
-        return;
-    }
     auto *box = dynamic_cast<DuiLib::COptionUI *>(msg.pSender);
     if (!box)
         return;

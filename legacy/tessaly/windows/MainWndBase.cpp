@@ -333,7 +333,7 @@ void MainWndBase::onMemberRight(WPARAM, LPARAM lParam)
         context->setUserFlag(0x80, record->value != 0);
         CLogger::instance().logf(L"Infor : own chat %s", record->value ? L"banned" : L"allowed");
         if (context->actFlags() & 0x0002)
-            onOwnChatRight(record->value == 0);
+            enableChatInput(record->value == 0);
         return;
     }
     const int role = context->userRole();

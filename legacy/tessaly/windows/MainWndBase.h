@@ -220,8 +220,6 @@ protected:
     // The class has ended for this window (its recording and the like end with it); the base
     // ends a running recording.
     virtual void onClassOver();
-    // The server or a manager changed the own chat right (the window's chat input follows).
-    virtual void onOwnChatRight(bool allowed) { (void)allowed; }
     // The recording bit holds the frame unless the window says otherwise (the compact layout).
     virtual bool frameHeldByRecording() const { return (m_flags & RecordingFlag) != 0; }
 
@@ -314,8 +312,9 @@ protected:
     bool onComboItemSelected(DuiLib::TNotifyUI &msg);
     // The room record to the server, for a teacher or assistant.
     void sendRoomState();
-    // The chat input on or off; a window with the whole chat side switches all of it.
-    virtual void enableChatInput(bool enable);
+    // The chat input, its send and flower buttons on or off ("NoChatLabel" in place of the input
+    // while off); never on while the room forbids chat.
+    void enableChatInput(bool on);
     // "MaxSpeakerNumCombo" and "AutoAnswerCombo" (0 off, 1 sound, 2 video) chose.
     virtual void setMaxSpeakers(int maximum) { (void)maximum; }
     virtual void setAutoAnswer(int mode) { (void)mode; }
@@ -535,8 +534,9 @@ protected:
     void initChatFont();
     // A font combo chose a face, size or colour.
     void onChatFontItem(DuiLib::TNotifyUI &msg);
-    // The chat font changed (a font control, or an unknown colour replaced by black).
-    virtual void chatFontChanged() {}
+    // The chat font changed (a font control, or an unknown colour replaced by black): the input
+    // takes it.
+    virtual void chatFontChanged() { applyInputFont(); }
     // The emoticon picker over "FaceCheck", at the window's right edge.
     void openEmotionPicker();
     // 2036: "FaceCheck" unticked with its notification and the chosen emoticon put into the
@@ -759,7 +759,6 @@ protected:
     HWND m_captureTipWindow = 0;
     DWORD m_qualityWarnedAt = 0;
     std::vector<FileServerEntry> m_fileServers;
-    std::uint32_t m_uploadCookie = 0; // the local number of each deck upload
     std::vector<GiftInfo> m_gifts;
     std::vector<CString> m_giftPictures; // URLs to download; only grows
     std::unique_ptr<CHttpCommonDownload> m_giftDownloader;

@@ -360,6 +360,10 @@ bool MainWndBase::onChatNotify(DuiLib::TNotifyUI &msg)
         sendChatText();
         return true;
     }
+    if (type == L"itemselect" && (name == L"FontType" || name == L"FontSize" || name == L"FontColor")) {
+        onChatFontItem(msg);
+        return true;
+    }
     if (type == L"scrollchanged" && name == L"OutputEdit") {
         onChatScroll(msg.wParam);
         return true;

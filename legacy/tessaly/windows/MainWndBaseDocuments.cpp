@@ -349,8 +349,9 @@ void MainWndBase::OnUploadFile()
         showMessageBox(languageText(113, L"The file is already choosed!"), languageText(112, L"Information"));
         return;
     }
-    const std::uint32_t cookie = ++m_uploadCookie;
-    tabs->addPptTab(0, cookie, name);
+    // The tab's number is the upload's cookie: each deck gets a tab of its own, also while an
+    // earlier one still waits for the id the file server gives it.
+    const auto cookie = std::uint32_t(tabs->addDocTab(QStringLiteral("ppt"), false, name, QString(), CTabWnd::isControllingRole()));
     const QFileInfo file(path.toQString());
     if (!file.isFile()) {
         log.logf(L"Error : upLoad the PPT file. Getting File Size Failed, [%s]", path.GetString());

@@ -163,6 +163,12 @@ void MainWndBase::liveDocument(const LiveDocRecord &record)
                              record.state & 0x3F);
     CDocFileManager::instance().setCurrentPage(record.documentId, record.page);
     showLiveDocument(record.documentId, record.page);
+    // With no screen share and no camera in the main area, the live document is what it shows;
+    // a student's window hosts no document window until then.
+    const std::uint8_t camera = m_liveState[CameraByte];
+    if (isLive(record.state) && !(m_liveState[Flags] & ShareLive) && !(isLive(camera) && position(camera) == 1)
+        && sharedScreenMode() == 0)
+        showDocInMain(true);
 }
 
 void MainWndBase::applyStoredLiveDocument()

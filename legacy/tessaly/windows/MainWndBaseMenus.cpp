@@ -43,11 +43,21 @@ void MainWndBase::sendRoomState()
         CLogger::instance().logf(L"Error : send room state failed, rid=%u", room.roomId);
 }
 
-void MainWndBase::enableChatInput(bool enable)
+void MainWndBase::enableChatInput(bool on)
 {
-    for (const wchar_t *name : {L"InputEdit", L"SendTextBtn"})
+    // Only while the room allows chat; the flower is a chat line too.
+    if (on && !(CGlobalContext::instance()->actFlags() & kChatAllowed))
+        on = false;
+    if (DuiLib::CControlUI *input = control(L"InputEdit")) {
+        input->SetEnabled(on);
+        if (DuiLib::CControlUI *label = control(L"NoChatLabel")) {
+            input->SetVisible(on);
+            label->SetVisible(!on);
+        }
+    }
+    for (const wchar_t *name : {L"SendTextBtn", L"FlowerBtn"})
         if (DuiLib::CControlUI *c = control(name))
-            c->SetEnabled(enable);
+            c->SetEnabled(on);
 }
 
 bool MainWndBase::onComboItemSelected(DuiLib::TNotifyUI &msg)

@@ -147,6 +147,9 @@ void MainWndBase::onFileTransfer(WPARAM, LPARAM lParam)
         }
         if (notice->upload) {
             setDocState(notice->fileId, cookie, 4, 100);
+            // The server named the file: the room announces it, and closes it, by that id.
+            if (CTabWnd *tabs = tabWindow())
+                tabs->updateDocTabId(notice->fileId, cookie);
             log.logf(L"Infor : file send finish, file_id:%I64u,Cookie_id:%I64d", id, static_cast<long long>(notice->cookie));
             endTransfer();
             deleteUploadedPackage(cookie);

@@ -133,6 +133,7 @@ void PublicModeViewerWnd::registerMediaEvents()
 void PublicModeViewerWnd::onFirstJoin(const JoinReply &reply)
 {
     MainWndBase::onFirstJoin(reply);
+    initChatFont();
     applyViewerLayout();
     enterLivePlayer();
     if (reply.roomState == 2)

@@ -414,6 +414,12 @@ TEST_F(TabWndTest, ToolLayoutsShowTheirBars)
         EXPECT_EQ(pm.FindControl(L"PenToolBar")->IsVisible(), c.pen) << c.layout;
         EXPECT_EQ(pm.FindControl(L"StudentLeftSide")->IsVisible(), c.side) << c.layout;
         EXPECT_EQ(tab_->isToolBarVisible(), c.pen || c.side);
+        // The documents take all the height the shown bars leave.
+        duitest::layout(*tab_);
+        RECT client{};
+        ::GetClientRect(tab_->GetHWND(), &client);
+        const RECT main = pm.FindControl(L"MainArea")->GetPos();
+        EXPECT_EQ(main.bottom - main.top, client.bottom - (c.tabs ? 30 : 0) - (c.pen ? 32 : 0)) << c.layout;
     }
     EXPECT_FALSE(tab_->setToolLayout(5));
     tab_->setToolLayout(2);
@@ -435,6 +441,21 @@ TEST_F(TabWndTest, AWhiteboardClosedElsewhereTakesItsTabAndLeavesTheDocumentOfTh
     EXPECT_EQ(TabData::parse(tab_->tabAt(1)->GetUserData().toQString()).type, "ppt");
     EXPECT_FALSE(tab_->removeTabByDocId(3));
     EXPECT_EQ(TabData::parse("garbage;index=x").type, "");
+}
+
+TEST_F(TabWndTest, AnUploadedDocumentsTabTakesTheIdTheFileServerGaveIt)
+{
+    // Two uploads' tabs, numbered by the document tab counter.
+    const int first = tab_->addDocTab("ppt", false, "deck.pptx", QString(), true);
+    const int second = tab_->addDocTab("ppt", false, "other.pptx", QString(), true);
+    ASSERT_EQ(second, first + 1);
+    tab_->tabAt(1)->Select(true);
+    ASSERT_EQ(tab_->currentDocument(), 0u);
+    EXPECT_TRUE(tab_->updateDocTabId(7001, std::uint32_t(first)));
+    EXPECT_EQ(tab_->tabAt(1)->GetUserData().toQString(), QStringLiteral("type=ppt;index=7001;cookie=%1").arg(first));
+    EXPECT_EQ(tab_->currentDocument(), 7001u) << "the selected tab's document";
+    EXPECT_EQ(tab_->tabAt(2)->GetUserData().toQString(), QStringLiteral("type=ppt;index=0;cookie=%1").arg(second));
+    EXPECT_FALSE(tab_->updateDocTabId(7002, std::uint32_t(second + 1)));
 }
 
 TEST_F(TabWndTest, ClosingATabByItsButtonSendsItsRecordAndSelectsTheFirst)

@@ -22,11 +22,12 @@
 #include "LegacyFileServer.h"
 #include "LegacyWebServer.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QImage>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -42,17 +43,6 @@ using qortest::TestHttpServer;
 
 namespace {
 
-QByteArray jpeg(QRgb colour)
-{
-    QImage image(64, 48, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
-    return bytes;
-}
-
 QString md5Of(const QByteArray &bytes)
 {
     MD5 digest;
@@ -66,7 +56,8 @@ protected:
     void prepare(CGlobalContext &context) override
     {
         ASSERT_TRUE(files_.start());
-        package_ = LegacyFileServer::tqlPackage({{1, jpeg(qRgb(200, 0, 0))}, {2, jpeg(qRgb(0, 0, 200))}});
+        package_ = LegacyFileServer::tqlPackage(
+            {{1, LegacyFileServer::slidePicture(qRgb(200, 0, 0))}, {2, LegacyFileServer::slidePicture(qRgb(0, 0, 200))}});
         context.userInfo().userId = 1001;
         context.userInfo().role = 1;
         context.roomInfo().roomId = 5001;
@@ -291,10 +282,19 @@ TEST_F(CMainWndDocumentsTest, AnUploadedDeckReachesTheFileServerAndItsNameAndDig
     expectBox();
     upload(deck(QString(57, 'n') + "中.pptx", "x"));
     EXPECT_EQ(boxes, 1) << "57 + 3 + 5 + 1 = 66 bytes";
+    // The file server names the new file; its tab takes that id.
+    LegacyFileServer::FileRules named;
+    named.assignedId = 4242;
+    files_.setRules(0, named);
     const QString path = deck(QString(58, 'a') + ".pptx", QByteArray(20000, 'd'));
     upload(path);
     ASSERT_TRUE(mainwndtest::waitFor([&] { return newLog().contains("Infor : file send finish"); })) << newLog().toStdString();
     EXPECT_TRUE(newLog().contains("Infor : upload file(" + path + ")"));
+    EXPECT_TRUE(mainwndtest::waitFor([&] { return files_.file(4242).size() == 20000; })) << files_.file(4242).size();
+    QStringList tabs;
+    for (int i = 0; i < window_->tabWindow()->tabCount(); ++i)
+        tabs << window_->tabWindow()->tabAt(i)->GetUserData().toQString();
+    EXPECT_TRUE(tabs.filter(QRegularExpression("^type=ppt;index=4242;cookie=[1-9]")).size() == 1) << tabs.join(' ').toStdString();
     bool uploaded = false;
     for (const LegacyFileServer::Request &r : files_.requests())
         uploaded = uploaded || r.body.size() > 16;
@@ -308,10 +308,39 @@ TEST_F(CMainWndDocumentsTest, AnUploadedDeckReachesTheFileServerAndItsNameAndDig
     mfc::setDialogAnswerer({});
 }
 
+TEST_F(CMainWndDocumentsTest, DecksChosenOneAfterTheOtherGetATabEach)
+{
+    QTemporaryDir dir;
+    QStringList chosen;
+    for (const char *name : {"first.pptx", "second.pptx"}) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(5000, 'd') + name);
+        chosen << f.fileName();
+    }
+    QString next;
+    mfc::setDialogAnswerer([&](const mfc::DialogRequest &) { return QStringList{next}; });
+    const int before = window_->tabWindow()->tabCount();
+    // The second is chosen before the first one's upload has ended.
+    for (const QString &path : chosen) {
+        next = path;
+        window_->paintManager().SendNotify(window_->paintManager().FindControl(L"UploadFileBtn"), L"click");
+    }
+    ASSERT_EQ(window_->tabWindow()->tabCount(), before + 2);
+    QSet<int> cookies;
+    for (int i = before; i < before + 2; ++i) {
+        EXPECT_EQ(window_->tabWindow()->tabAt(i)->GetText().toQString(), QFileInfo(chosen[i - before]).fileName());
+        cookies << TabData::parse(window_->tabWindow()->tabAt(i)->GetUserData().toQString()).cookie;
+    }
+    EXPECT_EQ(cookies.size(), 2) << "each upload has its own cookie";
+    EXPECT_TRUE(mainwndtest::waitFor([&] { return newLog().count("Infor : file send finish") == 2; })) << newLog().toStdString();
+    mfc::setDialogAnswerer({});
+}
+
 TEST(PicturePackageTest, APictureSetRoundTripsAndAShortPackageIsDeleted)
 {
     QTemporaryDir dir;
-    const QByteArray red = jpeg(qRgb(200, 0, 0)), big(9000, 'b');
+    const QByteArray red = LegacyFileServer::slidePicture(qRgb(200, 0, 0)), big(9000, 'b');
     auto picture = [&](const QString &name, const QByteArray &bytes) {
         QFile f(dir.filePath(name));
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
@@ -347,7 +376,7 @@ TEST_F(CMainWndDocumentsTest, APictureSetIsPackedUploadedAndItsPackageRemovedAft
     for (const char *name : {"one.jpg", "two.jpg"}) {
         QFile f(dir.filePath(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(jpeg(qRgb(0, 160, 0)) + name);
+        f.write(LegacyFileServer::slidePicture(qRgb(0, 160, 0)) + name);
         chosen << f.fileName();
     }
     mfc::setDialogAnswerer([&](const mfc::DialogRequest &request) {

@@ -1,6 +1,8 @@
 // The classic window's media-room result and the room's live state, on the TRTC facade.
 #include "MainWndTestSupport.h"
 
+#include "controls/CTabWnd.h"
+#include "controls/CWinContainerUI.h"
 #include "media/TRTCCloudCore.h"
 #include "media/trtc/TRTCCloudJournal.h"
 
@@ -105,6 +107,27 @@ TEST_F(CMainWndLiveTest, AStudentSeesTheLiveCameraInTheStatusLineAndFollowsTheRo
     send(WM_USER_LIVING_STATE, 0, LPARAM(living)); // the window frees the record
     EXPECT_EQ(window_->liveState(), room);
     EXPECT_TRUE(newLog().contains("doc(live--1,page--2,pos--1,fileid=9)"));
+}
+
+TEST_F(CMainWndLiveTest, AStudentsWindowShowsTheLiveDocumentInTheMainAreaUnlessAShareHoldsIt)
+{
+    join(1, 2);
+    enterResult(80);
+    ASSERT_NE(window_->tabWindow(), nullptr);
+    const HWND tabs = window_->tabWindow()->GetHWND();
+    auto *area = static_cast<CWinContainerUI *>(control(L"DocTabWndContainer")->GetInterface(L"WinContainer"));
+    ASSERT_NE(area, nullptr);
+
+    send(WM_USER_LIVE_DOC, 0, LPARAM(new LiveDocRecord{1, 9, 0x41}));
+    EXPECT_EQ(area->window(), tabs);
+    EXPECT_TRUE(::IsWindowVisible(tabs));
+
+    // A screen share has the main area: the next page goes live behind it.
+    send(WM_USER_SCREEN_SHARE, 3, 1);
+    ASSERT_FALSE(::IsWindowVisible(tabs));
+    send(WM_USER_LIVE_DOC, 0, LPARAM(new LiveDocRecord{2, 9, 0x41}));
+    EXPECT_FALSE(::IsWindowVisible(tabs));
+    EXPECT_EQ(window_->liveState()[1], 2) << "the page is kept";
 }
 
 TEST_F(CMainWndLiveTest, TheMicrophoneOpensAtEightyWhenNoVolumeIsStored)

@@ -458,14 +458,15 @@ protected:
     LRESULT send(UINT id, WPARAM wParam, LPARAM lParam) { return ::SendMessageW(window_->GetHWND(), id, wParam, lParam); }
     DuiLib::CControlUI *control(const wchar_t *name) { return window_->paintManager().FindControl(name); }
     DuiLib::COptionUI *option(const wchar_t *name) { return dynamic_cast<DuiLib::COptionUI *>(control(name)); }
-    // A window of a publish-mode room after its first join (room state 2).
+    // A window of a publish-mode room after its first join (room state 2, those activity flags).
     template <typename W>
-    W *joined(int role)
+    W *joined(int role, std::uint16_t actFlags = 0)
     {
         W *made = open<W>(role);
         tessaly::CGlobalContext::instance()->roomInfo().publishMode = 1;
         auto *reply = new std::uint8_t[66]();
         reply[22] = 2;
+        std::memcpy(reply + 33, &actFlags, 2);
         const std::uint32_t classTime = 1800;
         std::memcpy(reply + 60, &classTime, 4);
         reply[64] = std::uint8_t(role);

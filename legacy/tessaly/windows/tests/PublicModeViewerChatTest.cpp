@@ -1,8 +1,10 @@
 // The assistant's and student's publish windows chat like the classic window: a text of the room
 // is shown (its unknown sender made present), the own texts and flowers go out paced, and gifts
-// show their lines on the three lanes (a fourth waits).
+// show their lines on the three lanes (a fourth waits); a ban of the own chat takes the input and
+// its buttons in every publish window, the teacher's too.
 #include "windows/CAssistantPublicModeMainWnd.h"
 #include "windows/CStudentPublicModeMainWnd.h"
+#include "windows/CTeacherPublicModeMainWnd.h"
 
 #include "MainWndTestSupport.h"
 
@@ -12,6 +14,8 @@
 #include "duilib/UIRichEdit.h"
 
 #include <QTextEdit>
+
+#include <functional>
 
 using namespace tessaly;
 
@@ -77,6 +81,40 @@ TEST_F(PublicModeViewerChatTest, EachViewerShowsTheRoomsTextsAndSendsItsOwnPaced
         click(L"FlowerBtn");
         // The received one and the own: a student's second within 3000 ms is refused, the assistant's not.
         EXPECT_EQ(codes().count("[/flower]"), assistant ? 3 : 2);
+    }
+}
+
+TEST_F(PublicModeViewerChatTest, ABanOfTheOwnChatTakesTheInputAndBothButtonsInEveryPublishWindow)
+{
+    const std::pair<const char *, std::function<void()>> windows[] = {
+        {"assistant", [&] { openViewer<CAssistantPublicModeMainWnd>(5); }},
+        {"student", [&] { openViewer<CStudentPublicModeMainWnd>(1); }},
+        {"teacher", [&] { openViewer<CTeacherPublicModeMainWnd>(3); }},
+    };
+    const auto right = [&](std::uint16_t value) {
+        auto *record = new MemberRightRecord();
+        record->userId = 1001;
+        record->value = value;
+        send(WM_USER_MEMBER_RIGHT, 0, LPARAM(record));
+    };
+    // The names of the chat side's controls that take input.
+    const auto enabled = [&] {
+        QStringList names;
+        for (const wchar_t *name : {L"InputEdit", L"SendTextBtn", L"FlowerBtn"})
+            if (control(name)->IsEnabled())
+                names << CString(name).toQString();
+        return names.join(',').toStdString();
+    };
+    const std::string all = "InputEdit,SendTextBtn,FlowerBtn";
+    for (const auto &[name, open] : windows) {
+        SCOPED_TRACE(name);
+        open();
+        ASSERT_EQ(enabled(), all);
+        right(0x7FFF);
+        EXPECT_TRUE(CGlobalContext::instance()->userFlags() & 0x80);
+        EXPECT_EQ(enabled(), "") << "a flower is a chat line too";
+        right(0);
+        EXPECT_EQ(enabled(), all);
     }
 }
 

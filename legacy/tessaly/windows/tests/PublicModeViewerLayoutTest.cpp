@@ -12,9 +12,12 @@
 
 #include "app/CGlobalContext.h"
 #include "controls/CTQMenuComboUI.h"
+#include "controls/CTQTipShapeComboUI.h"
 #include "store/CSqliteMgr.h"
 
+#include "duilib/UICombo.h"
 #include "duilib/UICommonControls.h"
+#include "duilib/UIRichEdit.h"
 #include "duilib/testing/SkinHarness.h"
 #include "win/Window.h"
 #include "win32/msg/WindowState.h"
@@ -106,11 +109,23 @@ TEST_F(PublicModeViewerLayoutTest, TheSidePanelOptionsAndTheFontBoxesOfEachViewe
             option(L"DisucssOp")->Selected(true);
             EXPECT_TRUE(control(L"AttendancePage")->IsVisible());
         } else {
-            EXPECT_FALSE(control(L"DisucssPage")->IsVisible()) << "the student's tabs change no page";
-            control(L"DisucssPage")->SetVisible(true);
+            // The student's panel is not tabbed: the tabs change no page, both stay in view.
+            EXPECT_TRUE(control(L"AttendancePage")->IsVisible());
+            EXPECT_TRUE(control(L"DisucssPage")->IsVisible());
         }
         option(L"FontCheck")->Selected(true);
         EXPECT_TRUE(control(L"FontOptionLayout")->IsVisible());
+        // Nothing stored: the join turns the new window's white into black, which the others can
+        // read on their white output; a chosen colour reaches the font and the input.
+        auto *colour = static_cast<CTQTipShapeComboUI *>(control(L"FontColor"));
+        ASSERT_NE(colour, nullptr);
+        EXPECT_EQ(window->chatFont().colour, 0xFF000000u);
+        EXPECT_EQ(static_cast<DuiLib::CComboUI *>(control(L"FontSize"))->GetCount(), 7);
+        colour->selectItem(2);
+        EXPECT_EQ(window->chatFont().colour, 0xFF33BB44u);
+        DuiLib::CHARFORMAT2W format;
+        ASSERT_TRUE(static_cast<DuiLib::CRichEditUI *>(control(L"InputEdit"))->GetSelectionCharFormat(format));
+        EXPECT_EQ(format.crTextColor, RGB(0x33, 0xBB, 0x44));
         option(L"BoldCheck")->Selected(true);
         option(L"ItalicCheck")->Selected(true);
         EXPECT_EQ(window->chatFont().bold, 1);

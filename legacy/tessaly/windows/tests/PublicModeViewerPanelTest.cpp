@@ -1,5 +1,6 @@
-// The assistant's and the student's chat panel after the join: the emoticon picker and its
-// choice in the input, and the page views of the side panel's tabs reported to the web peer.
+// The assistant's and the student's chat panel after the join: the discussion in view with its
+// send button where a click reaches it, the emoticon picker and its choice in the input, and the
+// page views of the side panel's tabs reported to the web peer.
 #include "windows/CAssistantPublicModeMainWnd.h"
 #include "windows/CStudentPublicModeMainWnd.h"
 
@@ -14,6 +15,8 @@
 #include "win/WinUser.h"
 #include "win32/msg/WindowState.h"
 
+#include <QTextEdit>
+
 #include <functional>
 
 using namespace tessaly;
@@ -26,6 +29,38 @@ class PublicModeViewerPanelTest : public mainwndtest::PageViewFixture
 };
 
 } // namespace
+
+TEST_F(PublicModeViewerPanelTest, EachViewerSendsFromTheJoinWithAClickOnTheSendButtonWhereItShows)
+{
+    const std::pair<const char *, std::function<MainWndBase *()>> viewers[] = {
+        {"assistant", [&] { return joined<CAssistantPublicModeMainWnd>(5, 0x0002); }},
+        {"student", [&] { return joined<CStudentPublicModeMainWnd>(1, 0x0002); }},
+    };
+    for (const auto &[name, join] : viewers) {
+        SCOPED_TRACE(name);
+        MainWndBase *window = join();
+        win32::MoveWindow(window->GetHWND(), 100, 50, 1280, 720, TRUE);
+        win32::ShowWindow(window->GetHWND(), SW_SHOW);
+        duitest::layout(*window);
+        // No tab needs choosing first: the discussion is laid out in view as the class opens.
+        for (const wchar_t *part : {L"OutputEdit", L"InputEdit", L"SendTextBtn"}) {
+            DuiLib::CControlUI *c = control(part);
+            ASSERT_NE(c, nullptr);
+            EXPECT_TRUE(c->IsVisible()) << CString(part).toQString().toStdString();
+            EXPECT_GT(c->GetPos().right - c->GetPos().left, 0) << CString(part).toQString().toStdString();
+        }
+        auto *input = dynamic_cast<DuiLib::CRichEditUI *>(control(L"InputEdit"));
+        auto *output = dynamic_cast<DuiLib::CRichEditUI *>(control(L"OutputEdit"));
+        ASSERT_TRUE(input && output && output->editor());
+        EXPECT_TRUE(input->IsEnabled() && control(L"SendTextBtn")->IsEnabled()) << "the room allows chat";
+        input->SetText(L"a question from the back");
+        ASSERT_TRUE(duitest::click(window->GetHWND(), window->paintManager(), QStringLiteral("SendTextBtn")));
+        EXPECT_TRUE(output->editor()->toPlainText().contains("a question from the back"))
+            << output->editor()->toPlainText().toStdString();
+        EXPECT_TRUE(CString(input->GetText()).IsEmpty());
+        close();
+    }
+}
 
 TEST_F(PublicModeViewerPanelTest, EachViewersEmoticonGoesIntoTheInputAndUnticksTheBox)
 {

@@ -13,7 +13,9 @@
 //   find NAME      the main window's control of that name: place in the window, whether it is
 //                  shown, and else the name (or class) of the hidden control that hides it; a
 //                  window container's also with the media view of the window it holds ("view")
-//   click NAME     mouse messages to the main window's control of that name
+//   click NAME     mouse messages to the main window's control of that name, where it shows; a
+//                  hidden control (and the name of what hides it) or one not laid out yet answers
+//                  false, as a user could not click it
 //   text NAME      the control's text and whether it is enabled; a rich edit's also with its
 //                  pictures read back as their codes, a hint option's with its hint (the unread
 //                  count), an option box's with whether it is selected; PARENT/NAME for a name used twice
@@ -40,10 +42,20 @@
 //   tile USER menu ITEM | tile USER cover BUTTON  on that speaker's monitor tile ("presenter":
 //                  the presenter video window): chooses the item of its option menus (only one
 //                  the window shows), or clicks the button of its video cover (queued)
+//   answer PATH    the file dialogs the client opens from now on choose that file (the deck
+//                  the upload button asks for); without a path they ask again
+//   docs           the document tab window: its tabs in order (text, user data, selected), the
+//                  document shown (type, id, page) with the slide surface's status, slide
+//                  picture and where the slide is drawn in the main window; and the document list: id, cookie, name, state, slide count, current
+//                  page and the slide files, each with whether it is on disk
+//   doctab INDEX select|close  selects that tab, or clicks its close button (queued)
 // Nothing else of the client changes: the normal program has no such channel.
 #include "ControlChannel.h"
 
 #include "app/CGlobalContext.h"
+#include "controls/CImagePaintControlUI.h"
+#include "controls/CTabWnd.h"
+#include "controls/CTQDocTabUI.h"
 #include "controls/CTQHintOptionUI.h"
 #include "controls/CTQMenuComboUI.h"
 #include "controls/CTQRoomListElementUI.h"
@@ -55,6 +67,7 @@
 #include "dialogs/CVideoCoverWnd.h"
 #include "dialogs/CVideoStreamWnd.h"
 #include "dialogs/CTQMessageBox.h"
+#include "docs/CDocFileManager.h"
 #include "media/TRTCCloudCore.h"
 #include "windows/CAssistantPublicModeMainWnd.h"
 #include "windows/CMainWnd.h"
@@ -69,11 +82,13 @@
 #include "duilib/UICommonControls.h"
 #include "duilib/UIRichEdit.h"
 #include "duilib/testing/SkinHarness.h"
+#include "mfc/FileDialog.h"
 #include "win32/msg/Messages.h"
 #include "win32/msg/WindowTable.h"
 #include "win32/msg/WindowState.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QImage>
 #include <QTimer>
 #include <QJsonArray>
@@ -175,8 +190,9 @@ QJsonObject find(tessaly::MainWndBase &window, const QString &name)
     if (!control)
         return controlAnswer(false, QStringLiteral("no control ") + name);
     const RECT place = control->GetPos();
+    // A hidden container hides everything inside it too: the outermost hidden one is the cause.
     QString hiddenBy;
-    for (DuiLib::CControlUI *c = control; c && hiddenBy.isEmpty(); c = c->GetParent())
+    for (DuiLib::CControlUI *c = control; c; c = c->GetParent())
         if (!c->IsVisible())
             hiddenBy = c->GetName().IsEmpty() ? QString::fromWCharArray(c->GetClass()) : c->GetName().toQString();
     QJsonObject answer{{"x", int(place.left)},
@@ -188,6 +204,20 @@ QJsonObject find(tessaly::MainWndBase &window, const QString &name)
     if (auto *container = static_cast<tessaly::CWinContainerUI *>(control->GetInterface(L"WinContainer")))
         answer.insert(QStringLiteral("view"), QString::number(std::uintptr_t(tessaly::sdkView(container->window()))));
     return controlAnswer(true, answer);
+}
+
+// Clicks the control where the window shows it; the mouse reaches no hidden control.
+QJsonObject click(tessaly::MainWndBase &window, const QString &name)
+{
+    const QJsonObject found = find(window, name);
+    if (!found.value(QStringLiteral("ok")).toBool())
+        return found;
+    const QJsonObject place = found.value(QStringLiteral("result")).toObject();
+    if (!place.value(QStringLiteral("shown")).toBool())
+        return controlAnswer(false, name + QStringLiteral(" is hidden by ") + place.value(QStringLiteral("hiddenBy")).toString());
+    if (place.value(QStringLiteral("w")).toInt() <= 0 || place.value(QStringLiteral("h")).toInt() <= 0)
+        return controlAnswer(false, name + QStringLiteral(" is not laid out"));
+    return controlAnswer(duitest::click(window.GetHWND(), window.paintManager(), name), QJsonValue());
 }
 
 // NAME, or PARENT/NAME for a name the skin uses more than once.
@@ -389,6 +419,96 @@ QJsonObject popupCommand(const QString &className, const QString &button)
     return controlAnswer(duitest::click(box->GetHWND(), box->paintManager(), button), QJsonValue());
 }
 
+QJsonObject answer(const QString &path)
+{
+    if (path.isEmpty())
+        mfc::setDialogAnswerer({});
+    else
+        mfc::setDialogAnswerer([path](const mfc::DialogRequest &) { return QStringList{path}; });
+    return controlAnswer(true, QJsonValue());
+}
+
+QJsonObject docs(tessaly::MainWndBase &window)
+{
+    QJsonObject answer;
+    if (tessaly::CTabWnd *tabs = window.tabWindow()) {
+        QJsonArray strip;
+        for (int i = 0; i < tabs->tabCount(); ++i) {
+            tessaly::CTQDocTabUI *tab = tabs->tabAt(i);
+            strip.append(QJsonObject{{"text", tab->GetText().toQString()},
+                                     {"data", tab->GetUserData().toQString()},
+                                     {"selected", bool(tab->IsSelected())}});
+        }
+        QJsonObject shown{{"type", int(tabs->currentType())},
+                          {"id", QString::number(tabs->currentDocument())},
+                          {"page", int(tabs->currentPage())}};
+        if (auto *surface = dynamic_cast<tessaly::CImagePaintControlUI *>(tabs->paintManager().FindControl(L"ppt"))) {
+            shown.insert(QStringLiteral("status"), surface->status());
+            shown.insert(QStringLiteral("slide"), surface->slideImage());
+            // Where the slide is drawn, in the main window.
+            const RECT zone = surface->GetDrawZone();
+            POINT origin{zone.left, zone.top};
+            ::ClientToScreen(tabs->GetHWND(), &origin);
+            POINT main{0, 0};
+            ::ClientToScreen(window.GetHWND(), &main);
+            shown.insert(QStringLiteral("x"), int(origin.x - main.x));
+            shown.insert(QStringLiteral("y"), int(origin.y - main.y));
+            shown.insert(QStringLiteral("w"), int(zone.right - zone.left));
+            shown.insert(QStringLiteral("h"), int(zone.bottom - zone.top));
+        }
+        answer.insert(QStringLiteral("tabs"), strip);
+        answer.insert(QStringLiteral("shown"), shown);
+    }
+    tessaly::CDocFileManager &manager = tessaly::CDocFileManager::instance();
+    std::vector<tessaly::DocFileBrief> briefs;
+    manager.listFiles(briefs);
+    QJsonArray list;
+    for (const tessaly::DocFileBrief &brief : briefs) {
+        tessaly::DocFileInfo doc;
+        if (!manager.queryFile(brief.fileId, brief.cookie, doc))
+            continue;
+        QJsonArray slides;
+        for (const CString &path : doc.pages.paths)
+            slides.append(QJsonObject{{"path", path.toQString()}, {"exists", QFileInfo::exists(path.toQString())}});
+        list.append(QJsonObject{{"id", QString::number(doc.fileId)},
+                                {"cookie", qint64(doc.cookie)},
+                                {"name", doc.name.toQString()},
+                                {"state", int(doc.state)},
+                                {"count", int(doc.pages.count)},
+                                {"current", int(doc.pages.current)},
+                                {"slides", slides}});
+    }
+    answer.insert(QStringLiteral("documents"), list);
+    return controlAnswer(true, answer);
+}
+
+QJsonObject docTab(tessaly::MainWndBase &window, int index, const QString &what)
+{
+    tessaly::CTabWnd *tabs = window.tabWindow();
+    if (!tabs || index < 0 || index >= tabs->tabCount() || (what != QLatin1String("select") && what != QLatin1String("close")))
+        return controlAnswer(false, QStringLiteral("doctab INDEX select|close: no tab %1").arg(index));
+    QTimer::singleShot(0, [index, what] {
+        tessaly::MainWndBase *w = mainWindow();
+        tessaly::CTabWnd *t = w ? w->tabWindow() : nullptr;
+        tessaly::CTQDocTabUI *tab = t && index < t->tabCount() ? t->tabAt(index) : nullptr;
+        if (!tab)
+            return;
+        if (what == QLatin1String("select")) {
+            tab->Select(true);
+            return;
+        }
+        // The close button is placed where the tab paints it.
+        duitest::grab(t->GetHWND());
+        const RECT close = tab->closeRect();
+        if (close.right <= close.left)
+            return;
+        const POINT at{(close.left + close.right) / 2, (close.top + close.bottom) / 2};
+        duitest::hoverAt(t->GetHWND(), at);
+        duitest::clickAt(t->GetHWND(), at);
+    });
+    return controlAnswer(true, QJsonValue());
+}
+
 QJsonObject media()
 {
     QJsonArray calls;
@@ -427,6 +547,8 @@ QJsonObject run(const QString &line)
         return video(argument);
     if (command == QLatin1String("tile"))
         return tile(argument);
+    if (command == QLatin1String("answer"))
+        return answer(argument);
     tessaly::MainWndBase *window = mainWindow();
     if (!window)
         return controlAnswer(false, QStringLiteral("no main window"));
@@ -437,7 +559,7 @@ QJsonObject run(const QString &line)
     if (command == QLatin1String("find") && !argument.isEmpty())
         return find(*window, argument);
     if (command == QLatin1String("click") && !argument.isEmpty())
-        return controlAnswer(duitest::click(window->GetHWND(), window->paintManager(), argument), QJsonValue());
+        return click(*window, argument);
     if (command == QLatin1String("text") && !argument.isEmpty())
         return text(*window, argument);
     if (command == QLatin1String("type") && argument.contains(QLatin1Char(' ')))
@@ -446,6 +568,10 @@ QJsonObject run(const QString &line)
         return select(*window, argument.section(QLatin1Char(' '), 0, 0), argument.section(QLatin1Char(' '), 1) == QLatin1String("1"));
     if (command == QLatin1String("choose") && argument.contains(QLatin1Char(' ')))
         return choose(*window, argument.section(QLatin1Char(' '), 0, 0), argument.section(QLatin1Char(' '), 1).toInt());
+    if (command == QLatin1String("docs"))
+        return docs(*window);
+    if (command == QLatin1String("doctab") && argument.contains(QLatin1Char(' ')))
+        return docTab(*window, argument.section(QLatin1Char(' '), 0, 0).toInt(), argument.section(QLatin1Char(' '), 1));
     if (command == QLatin1String("speakers"))
         return speakers(*window);
     if (command == QLatin1String("press") && !argument.isEmpty())

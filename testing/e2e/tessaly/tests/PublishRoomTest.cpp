@@ -4,6 +4,7 @@
 
 #include "TestSupport.h"
 
+#include <QColor>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -16,11 +17,74 @@ using namespace tessalytest;
 
 namespace {
 
+const QString kPublish = QStringLiteral("&publishMode=1");
+
 class PublishRoomTest : public TessalyRoomTest
 {
+protected:
+    // The teacher (2001), the assistant (2003) and a student (2002) of a class not begun yet;
+    // returns once each is in class and lists the three, the teacher first.
+    void startThree(TessalyClient &teacher, TessalyClient &assistant, TessalyClient &student)
+    {
+        ASSERT_TRUE(serverDoes({{"action", "join"}, {"roomState", 4}}));
+        startClient(teacher, 2001, 2, kPublish);
+        startClient(assistant, 2003, 8, kPublish);
+        startClient(student, 2002, 4, kPublish);
+        for (TessalyClient *client : {&teacher, &assistant, &student}) {
+            ASSERT_NO_FATAL_FAILURE(waitInClass(*client));
+            SCOPED_TRACE(client->role().toStdString());
+            ASSERT_TRUE(client->waitFor([&] {
+                QList<std::uint32_t> ids = client->members();
+                if (ids.size() != 3 || ids.first() != 2001)
+                    return false;
+                std::sort(ids.begin(), ids.end());
+                return ids == QList<std::uint32_t>{2001, 2002, 2003};
+            })) << QJsonDocument(client->command("members")).toJson().toStdString();
+        }
+    }
 };
 
-const QString kPublish = QStringLiteral("&publishMode=1");
+// The chat output's text.
+QString chatText(TessalyClient &client) { return client.text(QStringLiteral("OutputEdit")).value("text").toString(); }
+
+// The dark pixels of the chat output as the window paints it now: the bodies' ink (the headers
+// and notices are coloured, the ground white).
+int inkInChat(TessalyClient &client)
+{
+    const QJsonObject place = client.command(QStringLiteral("find OutputEdit")).value("result").toObject();
+    const QImage window = client.grab();
+    const QRect area = QRect(place.value("x").toInt(), place.value("y").toInt(), place.value("w").toInt(),
+                             place.value("h").toInt())
+                           .intersected(window.rect());
+    int ink = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = window.pixelColor(x, y);
+            ink += qMax(c.red(), qMax(c.green(), c.blue())) < 110;
+        }
+    return ink;
+}
+
+// Waits until the window lays the control out in view, where a click reaches it.
+bool waitShown(TessalyClient &client, const QString &name)
+{
+    return client.waitFor([&] {
+        const QJsonObject place = client.command(QStringLiteral("find ") + name).value("result").toObject();
+        return place.value("shown").toBool() && place.value("w").toInt() > 0 && place.value("h").toInt() > 0;
+    });
+}
+
+// Types the line into the chat input and presses the send button, as the user does.
+void say(TessalyClient &client, const QString &line)
+{
+    SCOPED_TRACE(client.role().toStdString());
+    ASSERT_TRUE(waitShown(client, QStringLiteral("SendTextBtn")))
+        << QJsonDocument(client.command(QStringLiteral("find SendTextBtn"))).toJson().toStdString();
+    ASSERT_TRUE(client.text(QStringLiteral("SendTextBtn")).value("enabled").toBool());
+    ASSERT_TRUE(client.ok(QStringLiteral("type InputEdit ") + line));
+    const QJsonObject pressed = client.command(QStringLiteral("click SendTextBtn"));
+    ASSERT_TRUE(pressed.value("ok").toBool()) << QJsonDocument(pressed).toJson().toStdString();
+}
 
 // The mean difference of two pictures' colour channels over the smaller one's size (0 to 255).
 double meanDifference(const QImage &a, const QImage &b)
@@ -42,14 +106,11 @@ double meanDifference(const QImage &a, const QImage &b)
 
 TEST_F(PublishRoomTest, TheTeacherBeginsAndEndsTheClassAndTheOthersFollow)
 {
-    // The class has not begun.
-    ASSERT_TRUE(serverDoes({{"action", "join"}, {"roomState", 4}}));
     TessalyClient teacher(QStringLiteral("teacher"));
     TessalyClient assistant(QStringLiteral("assistant"));
     TessalyClient student(QStringLiteral("student"));
-    startClient(teacher, 2001, 2, kPublish);
-    startClient(assistant, 2003, 8, kPublish);
-    startClient(student, 2002, 4, kPublish);
+    // The class has not begun; everyone lists the three, the teacher first.
+    ASSERT_NO_FATAL_FAILURE(startThree(teacher, assistant, student));
     const struct
     {
         TessalyClient *client;
@@ -58,19 +119,10 @@ TEST_F(PublishRoomTest, TheTeacherBeginsAndEndsTheClassAndTheOthersFollow)
     } expected[] = {{&teacher, "teacher", 3}, {&assistant, "assistant", 5}, {&student, "student", 1}};
     for (const auto &e : expected) {
         SCOPED_TRACE(e.window);
-        waitInClass(*e.client);
         const QJsonObject s = e.client->state();
         EXPECT_EQ(s.value("window").toString(), QLatin1String(e.window));
         EXPECT_EQ(s.value("role").toInt(), e.role);
         EXPECT_EQ(s.value("roomState").toInt(), 4);
-        // Everyone lists the three, the teacher first.
-        EXPECT_TRUE(e.client->waitFor([&] {
-            QList<std::uint32_t> ids = e.client->members();
-            if (ids.size() != 3 || ids.first() != 2001)
-                return false;
-            std::sort(ids.begin(), ids.end());
-            return ids == QList<std::uint32_t>{2001, 2002, 2003};
-        })) << QJsonDocument(e.client->command("members")).toJson().toStdString();
     }
 
     // The teacher begins the class: the room state reaches the others.
@@ -141,4 +193,49 @@ TEST_F(PublishRoomTest, TheStudentWatchesTheTeachersStreamOnceTheClassBegins)
     const QRect areaRect(area.value("x").toInt(), area.value("y").toInt(), area.value("w").toInt(), area.value("h").toInt());
     EXPECT_LT(meanDifference(window.copy(placedPicture(areaRect, seen.size())), seen.scaled(placedPicture(areaRect, seen.size()).size())), 12);
     EXPECT_TRUE(student.logged(QStringLiteral("Info : play url = 1400732961_5001_2001_main"))) << student.log().toStdString();
+}
+
+TEST_F(PublishRoomTest, TheTeacherTheAssistantAndTheStudentChatWithOneAnother)
+{
+    TessalyClient teacher(QStringLiteral("teacher"));
+    TessalyClient assistant(QStringLiteral("assistant"));
+    TessalyClient student(QStringLiteral("student"));
+    ASSERT_NO_FATAL_FAILURE(startThree(teacher, assistant, student));
+
+    // The teacher's panel opens on the members: he chooses the discussion tab first. The
+    // student's discussion is in view from the start; the assistant's comes up with his join.
+    ASSERT_TRUE(teacher.ok(QStringLiteral("click DisucssOp")));
+    const struct
+    {
+        TessalyClient *speaker;
+        const char *line;
+        const char *header;
+        TessalyClient *others[2];
+    } turns[] = {
+        {&teacher, "Welcome, the lecture starts soon", "[老师]S2001", {&assistant, &student}},
+        {&student, "Will the slides be shared?", "S2002", {&teacher, &assistant}},
+        {&assistant, "They are uploaded after the class", "[助教]S2003", {&teacher, &student}},
+    };
+    for (const auto &turn : turns) {
+        SCOPED_TRACE(turn.speaker->role().toStdString());
+        const QString line = QString::fromUtf8(turn.line);
+        const int inkBefore[] = {inkInChat(*turn.others[0]), inkInChat(*turn.others[1])};
+        ASSERT_NO_FATAL_FAILURE(say(*turn.speaker, line));
+        // The others show it under his name, in a colour they can read on the white output; his
+        // own output shows it and his input is emptied.
+        for (int i = 0; i < 2; ++i) {
+            TessalyClient *client = turn.others[i];
+            SCOPED_TRACE(client->role().toStdString());
+            EXPECT_TRUE(client->waitFor([&] { return chatText(*client).contains(line); })) << chatText(*client).toStdString();
+            EXPECT_TRUE(chatText(*client).contains(QString::fromUtf8(turn.header))) << chatText(*client).toStdString();
+            EXPECT_GT(inkInChat(*client), inkBefore[i] + 50);
+        }
+        EXPECT_TRUE(chatText(*turn.speaker).contains(line)) << chatText(*turn.speaker).toStdString();
+        EXPECT_TRUE(turn.speaker->text(QStringLiteral("InputEdit")).value("text").toString().isEmpty());
+    }
+    keep(teacher, QStringLiteral("tessaly-publish-teacher-chat"));
+    keep(assistant, QStringLiteral("tessaly-publish-assistant-chat"));
+    keep(student, QStringLiteral("tessaly-publish-student-chat"));
+    for (TessalyClient *client : {&teacher, &assistant, &student})
+        EXPECT_TRUE(client->running()) << client->role().toStdString();
 }
