@@ -555,7 +555,8 @@ protected:
     virtual void chatFontChanged() { applyInputFont(); }
     // The emoticon picker over "FaceCheck", at the window's right edge.
     void openEmotionPicker();
-    // 2036: a chosen emoticon goes into the input; the picture's name is freed.
+    // 2036: "FaceCheck" unticked with its notification and the chosen emoticon put into the
+    // input; the picture's name is freed.
     void onEmotionSelected(WPARAM, LPARAM lParam);
 
     // Gifts (MainWndBaseGifts.cpp). The catalogue from the web service, stored; the pictures of

@@ -44,11 +44,6 @@ bool PublicModeViewerWnd::onViewerSelectChanged(DuiLib::TNotifyUI &msg)
         onStartPollCheck(box);
         return true;
     }
-    if (name == L"FaceCheck") {
-        if (checked)
-            openEmotionPicker();
-        return true;
-    }
     if (name == L"GiftCheck") {
         if (checked)
             openGiftWindow();
