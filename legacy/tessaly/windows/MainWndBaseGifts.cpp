@@ -329,9 +329,10 @@ void MainWndBase::placeGiftWindow()
     ::GetClientRect(m_hWnd, &client);
     ::GetWindowRect(m_giftWnd->GetHWND(), &own);
     const int width = own.right - own.left, height = own.bottom - own.top;
-    // A child of this window: placed in its client coordinates.
-    const int top = check->GetPos().top - 1 - height;
-    win32::MoveWindow(m_giftWnd->GetHWND(), client.right - width, top, width, height, FALSE);
+    // A pop-up owned by this window: placed on the screen over its client area.
+    POINT corner{client.right - width, check->GetPos().top - 1 - height};
+    ::ClientToScreen(m_hWnd, &corner);
+    win32::MoveWindow(m_giftWnd->GetHWND(), corner.x, corner.y, width, height, FALSE);
 }
 
 void MainWndBase::updateGiftCheck(const UserInfo *arrived, const UserInfo *left)
