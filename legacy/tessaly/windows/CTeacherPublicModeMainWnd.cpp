@@ -199,10 +199,6 @@ bool CTeacherPublicModeMainWnd::onClick(DuiLib::TNotifyUI &msg)
         showStudentMonitor(name == L"ShowStudentMonitorBtn");
         return true;
     }
-    if (name == L"ShowStudentMonitorBtn" || name == L"HideStudentMonitorBtn") {
-        showStudentMonitor(name == L"ShowStudentMonitorBtn");
-        return true;
-    }
     return false;
 }
 
