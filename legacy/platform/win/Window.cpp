@@ -617,6 +617,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         host->setEnabled(false);
     if (style & WS_VISIBLE)
         host->show();
+    else if (child)
+        host->hide(); // else Qt shows it with its parent, where User32 keeps it hidden
     return hwnd;
 }
 

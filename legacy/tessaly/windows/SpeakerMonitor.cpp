@@ -7,7 +7,6 @@
 #include "dialogs/CVideoStreamWnd.h"
 
 #include "win/WinUser.h"
-#include "win32/msg/WindowState.h"
 
 namespace tessaly {
 
@@ -23,9 +22,6 @@ SpeakerMonitor::SpeakerMonitor(HWND owner, CWinContainerUI *container)
     }
     m_window = monitor;
     m_hwnd = hwnd;
-    // Hidden until its container shows it, also when the main window is shown for the first
-    // time: its place is only known once the container is laid out.
-    win32::ShowWindow(hwnd, SW_HIDE);
     if (container)
         container->setWindow(hwnd);
 }

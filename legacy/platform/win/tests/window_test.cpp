@@ -83,6 +83,14 @@ TEST_F(WindowTest, CreationSendsCreateAndAChildIsAChildWidget)
     EXPECT_EQ(placed.left, 5);
     EXPECT_EQ(placed.top, 5);
     EXPECT_TRUE(DestroyWindow(popup));
+    // A child made without WS_VISIBLE stays hidden when its parent is shown.
+    const HWND hiddenTop = CreateWindowExW(0, L"QorTestWindow", L"Later", WS_OVERLAPPEDWINDOW, 0, 0, 100, 80, 0,
+                                           nullptr, nullptr, nullptr);
+    const HWND hiddenChild = CreateWindowExW(0, L"QorTestWindow", nullptr, WS_CHILD, 5, 5, 50, 40, hiddenTop, nullptr,
+                                             nullptr, nullptr);
+    legacy::hostWidget(hiddenTop)->show();
+    EXPECT_FALSE(IsWindowVisible(hiddenChild));
+    EXPECT_TRUE(DestroyWindow(hiddenTop));
 
     g_calls.clear();
     EXPECT_TRUE(DestroyWindow(top));
