@@ -863,3 +863,21 @@ TEST_F(ClassicRoomTest, TheWhiteboardTheTeacherOpensIsShownOnTheStudentsScreen)
     keep(teacher, QStringLiteral("tessaly-classic-teacher-whiteboard"));
     keep(student, QStringLiteral("tessaly-classic-student-whiteboard"));
 }
+
+TEST_F(ClassicRoomTest, WhenTheClassBeginsTheStudentsScreenShowsTheRoomsWhiteboard)
+{
+    ASSERT_TRUE(serverDoes({{"action", "join"}, {"roomState", 4}}));
+    TessalyClient teacher(QStringLiteral("teacher"));
+    TessalyClient student(QStringLiteral("student"));
+    ASSERT_NO_FATAL_FAILURE(startTeacherAndStudent(teacher, student));
+    // Before the class the student's document area holds nothing.
+    EXPECT_FALSE(student.command(QStringLiteral("docs")).value("result").toObject().value("shown").toObject().value("visible").toBool());
+
+    // The class begins: the room's state, sent whole, puts the teacher's whiteboard on his screen.
+    ASSERT_TRUE(teacher.ok(QStringLiteral("select ClassStateCheck 1")));
+    EXPECT_TRUE(student.waitLogged(QStringLiteral("On Living State Changed--- wb(live--1,page--1,pos--1)"), kWait))
+        << student.log().toStdString();
+    QString why;
+    EXPECT_TRUE(student.waitFor([&] { return (why = whiteboardShown(student, 1)).isEmpty(); }, 15000)) << why.toStdString();
+    keep(student, QStringLiteral("tessaly-classic-student-class-whiteboard"));
+}
