@@ -1,10 +1,12 @@
 #include "duilib/UIRichEdit.h"
 
+#include "duilib/UIContainer.h"
 #include "duilib/UIManager.h"
 #include "gdi/Gdi.h"
 
 #include <QAbstractSlider>
 #include <QFocusEvent>
+#include <QRegion>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -224,6 +226,24 @@ void CRichEditUI::placeEditor()
     rc.right = qMax(rc.left, rc.right - m_rcInset.right);
     rc.bottom = qMax(rc.top, rc.bottom - m_rcInset.bottom);
     m_editor->setGeometry(toQRect(rc));
+    // The editor is a widget over the window's painting: the shown floating controls laid over
+    // it later in its parent (a button in its corner) are cut out of it, to be seen and clicked.
+    const QRect whole(0, 0, rc.right - rc.left, rc.bottom - rc.top);
+    QRegion shown(whole);
+    if (auto *parent = m_pParent ? static_cast<CContainerUI *>(m_pParent->GetInterface(L"Container")) : nullptr) {
+        for (int i = parent->GetItemIndex(this) + 1; i > 0 && i < parent->GetCount(); ++i) {
+            CControlUI *over = parent->GetItemAt(i);
+            if (!over->IsFloat() || !over->IsVisible())
+                continue;
+            RECT at = over->GetFloatPos();
+            OffsetRect(&at, parent->GetPos().left - rc.left, parent->GetPos().top - rc.top);
+            shown -= toQRect(at);
+        }
+    }
+    if (shown == QRegion(whole))
+        m_editor->clearMask();
+    else
+        m_editor->setMask(shown);
 }
 
 void CRichEditUI::SetPos(RECT rc, bool needInvalidate)

@@ -568,7 +568,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         qWarning() << "CreateWindowExW: the parent is no window of this thread";
         return 0;
     }
-    const bool child = (style & WS_CHILD) && parentHost;
+    // As User32 takes the pair, WS_CHILD with WS_POPUP is a pop-up owned by the parent.
+    const bool child = (style & WS_CHILD) && !(style & WS_POPUP) && parentHost;
     Qt::WindowFlags flags = child ? Qt::Widget : (Qt::Window | Qt::FramelessWindowHint);
     if (!child && ((exStyle & DWORD(win32::WS_EX_TOOLWINDOW)) || (style & WS_POPUP) || parentHost))
         flags = Qt::Tool | Qt::FramelessWindowHint;

@@ -2,8 +2,9 @@
 // User32 windows over QWidget: window classes, CreateWindowEx, window procedures and
 // DefWindowProc. Each window is a host widget with a handle of the window-message layer; Qt's
 // input, paint, size and focus events reach the procedure as the Windows messages, and so do
-// messages sent or posted to the handle. WS_CHILD makes a child widget; any other window is a
-// frameless top-level widget, owned (kept above and closed with its owner) when it has a parent.
+// messages sent or posted to the handle. WS_CHILD (without WS_POPUP) makes a child widget; any
+// other window is a frameless top-level widget, owned (kept above and closed with its owner) when
+// it has a parent.
 // A left press on a top-level window asks WM_NCHITTEST: HTCAPTION and the edges move and size
 // the window by the window system. After WM_NCDESTROY the host never calls the procedure again.
 #include "win/WinUser.h"

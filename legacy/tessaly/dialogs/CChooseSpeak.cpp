@@ -15,6 +15,10 @@ void CChooseSpeak::InitWindow()
 
 void CChooseSpeak::choose(WPARAM choice)
 {
+    // The window closes only when its posted close comes round: one answer a run.
+    if (m_answered)
+        return;
+    m_answered = true;
     ::PostMessage(m_owner, 2029, choice, LPARAM(CGlobalContext::instance()->userId()));
     Close(1);
 }

@@ -23,6 +23,7 @@ private:
     void choose(WPARAM choice);
 
     HWND m_owner = 0;
+    bool m_answered = false;
 };
 
 void enableScreenShareButton(CChooseSpeak *chooser, bool enabled);

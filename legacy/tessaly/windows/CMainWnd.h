@@ -29,7 +29,6 @@ namespace tessaly {
 
 class CCaptureWndTIP;
 class CLiveAVWnd;
-class CMarqueeWnd;
 class CShowGiftWnd;
 class CTabWnd;
 
@@ -45,10 +44,9 @@ public:
     bool micOn() const { return m_bMicOn; }
     std::uint32_t screenSharerId() const { return m_screenSharerId; }
     int screenShareMode() const { return m_screenShareMode; }
-    CMarqueeWnd *marquee() const { return m_marquee; }
     const MainWndSpeakers &speakers() const { return m_speakers; }
     // The student monitor's tiles; null until the monitor is first needed.
-    const SpeakerMonitor *studentMonitor() const { return m_monitor.get(); }
+    const SpeakerMonitor *studentMonitor() const override { return m_monitor.get(); }
 
 protected:
     DuiLib::CDuiString GetSkinFile() override { return DuiLib::CDuiString(L"MainWnd.xml"); }
@@ -115,8 +113,7 @@ private:
     // 2094 in this window: the shared room state, then the recording controls and the marquee.
     void onClassicRoomState(WPARAM wParam, LPARAM lParam);
 
-    // Marquee and reports (CMainWndStatistics.cpp).
-    bool showMarquee(bool on);
+    // Reports (CMainWndStatistics.cpp).
     void reportAppLogin();
     void reportPageView(int page) override;
     void queueStatistics(const CString &url);
@@ -136,10 +133,7 @@ private:
     void updateSpeaker(const UserInfo &user);
     void ensureStudentMonitor(bool show);
     void showStudentMonitor(bool show) override;
-    // The monitor's tiles and the marquee follow their controls, beside what every window re-places.
-    void onControlPos(DuiLib::CControlUI *moved) override;
-    // The marquee's band is the document area, as margins to the client area's edges.
-    void setMarqueeMargins();
+    bool announcesMarquee() const override { return true; }
     void clearStudentMonitor() override;
     void updateMaxSpeakerCombo();
     void setOwnMic(bool on);
@@ -180,8 +174,6 @@ private:
     std::uint32_t m_screenSharerId = 0;
     int m_screenShareMode = 0;
     bool m_mediaEvents = false; // registered for the engine's events
-    // Child windows that delete themselves when they are destroyed with this one.
-    CMarqueeWnd *m_marquee = nullptr;
     std::unique_ptr<CHttpRequestTask> m_statisticsTask;
     MainWndSpeakers m_speakers;
     std::unique_ptr<SpeakerMonitor> m_monitor;

@@ -5,8 +5,6 @@
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
 #include "controls/CTQMenuComboUI.h"
-#include "dialogs/CMarqueeWnd.h"
-#include "dialogs/CMonitorContainerWnd.h"
 
 #include "duilib/UIContainer.h"
 #include "duilib/UIRichEdit.h"
@@ -25,22 +23,6 @@ DuiLib::COptionUI *asOption(DuiLib::CControlUI *c)
 }
 
 } // namespace
-
-void CMainWnd::onControlPos(DuiLib::CControlUI *moved)
-{
-    MainWndBase::onControlPos(moved);
-    if (!moved)
-        return;
-    const CString name = moved->GetName();
-    if (name == L"DocTabWndContainer" && m_marquee && ::IsWindow(m_marquee->GetHWND())) {
-        setMarqueeMargins();
-        m_marquee->relayout();
-    } else if (name == L"MonitorWndContainer" && m_monitor && m_monitor->visible()) {
-        // The tiles' overlays are windows of their own and follow the tiles by hand.
-        if (CMonitorContainerWnd *monitor = m_monitor->window())
-            monitor->postToAll(2068, 0, 0);
-    }
-}
 
 void CMainWnd::renameAttendanceTab(int textId)
 {

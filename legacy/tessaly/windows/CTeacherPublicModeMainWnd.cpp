@@ -7,7 +7,6 @@
 #include "media/TRTCCloudCore.h"
 
 #include "duilib/UICommonControls.h"
-#include "duilib/UIRichEdit.h"
 
 #include "win32/msg/WindowState.h"
 
@@ -196,10 +195,8 @@ bool CTeacherPublicModeMainWnd::onClick(DuiLib::TNotifyUI &msg)
         ::PostMessageW(m_hWnd, 2027, 1, 4);
         return true;
     }
-    if (name == L"JumpToLastMsgBtn") {
-        if (auto *output = dynamic_cast<DuiLib::CRichEditUI *>(control(L"OutputEdit")))
-            output->EndDown();
-        m_flags &= ~OutputHeld;
+    if (name == L"ShowStudentMonitorBtn" || name == L"HideStudentMonitorBtn") {
+        showStudentMonitor(name == L"ShowStudentMonitorBtn");
         return true;
     }
     return false;
@@ -239,6 +236,10 @@ void CTeacherPublicModeMainWnd::onSelectChanged(DuiLib::TNotifyUI &msg)
         onApplySpeakCheck(option->IsSelected());
     else if (name == L"ExtendTimeCheck")
         onExtendTimeCheck(option->IsSelected());
+    else if (name == L"GiftCheck" && option->IsSelected())
+        openGiftWindow();
+    else if (name == L"MarqueeCheck")
+        showMarquee(option->IsSelected());
 }
 
 void CTeacherPublicModeMainWnd::onMicStateChanged(DuiLib::TNotifyUI &msg)

@@ -26,7 +26,7 @@ public:
     // The users on stage, in tile order.
     const MainWndSpeakers &speakers() const { return m_speakers; }
     // The student monitor's tiles, null without "MonitorWndContainer".
-    const SpeakerMonitor *studentMonitor() const { return m_monitor.get(); }
+    const SpeakerMonitor *studentMonitor() const override { return m_monitor.get(); }
 
 protected:
     DuiLib::CDuiString GetSkinFile() override { return DuiLib::CDuiString(L"TeacherPublicMainWnd.xml"); }
@@ -43,6 +43,7 @@ protected:
     void onFirstJoin(const JoinReply &reply) override;
     void onRejoined() override;
     bool onClick(DuiLib::TNotifyUI &msg) override;
+    bool announcesMarquee() const override { return true; }
     bool frameHeldByRecording() const override { return (m_flags & RecordingFlag) && !m_compactStrip.on(); }
     void onMembersChanged(const UserInfo *arrived, const UserInfo *left) override;
     void onPresenceRoleDiffers(const PresenceRecord &record) override;

@@ -428,7 +428,7 @@ LRESULT MainWndBase::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
         return 0;
     routeKeyToDocWindow(uMsg, wParam, lParam);
     if (uMsg == WM_MOVE)
-        onWindowMoved();
+        onWindowMoved(wParam, lParam);
     return WindowImplBase::HandleMessage(uMsg, wParam, lParam);
 }
 

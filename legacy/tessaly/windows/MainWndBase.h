@@ -45,6 +45,7 @@ class CShowGiftWnd;
 class ChooseRecorderWnd;
 class CLiveAVWnd;
 class CLoginWnd;
+class CMarqueeWnd;
 class CTabWnd;
 class CWinContainerUI;
 class CVideoStreamWnd;
@@ -138,6 +139,11 @@ public:
     // The floating video window while it exists, else null, and the user it shows (0 when hidden).
     CLiveAVWnd *floatVideoWindow() const;
     std::uint32_t floatVideoUser() const { return m_floatVideoVisible ? m_floatVideoUser : 0; }
+    // The student monitor's tiles of a window that has one; null until it is made, and always in
+    // the windows without one.
+    virtual const SpeakerMonitor *studentMonitor() const { return nullptr; }
+    // The marquee window while it runs, else null.
+    CMarqueeWnd *marquee() const;
 
     // A picture of the main window into the capture folder, its tip pointing there; false when
     // none was written.
@@ -534,18 +540,29 @@ protected:
     // "scrollchanged" of "OutputEdit": moved away from the end holds the view (new lines do not
     // scroll it, "JumpToLastMsgBtn" shows); back at the end releases it and the unread count.
     void onChatScroll(WPARAM code);
+    // "JumpToLastMsgBtn" floats over the bottom right of the chat output, its size kept.
+    void placeJumpButton();
     // The sender of the own texts: the own row of the member list, added when it is missing.
     bool ownSender(UserInfo &sender);
     // The stored chat font into the font controls; an unknown colour becomes black.
     void initChatFont();
     // A font combo chose a face, size or colour.
     void onChatFontItem(DuiLib::TNotifyUI &msg);
+    // The marquee (MainWndBaseMarquee.cpp): "MarqueeCheck" switches the room's marquee bit and the
+    // own name's drift over the document area; false when a switch could not be told.
+    bool showMarquee(bool on);
+    // The classic and teacher windows tell the room of a teacher's or the assistant's switch and
+    // run the marquee for student roles only; the viewers run it for everyone and tell nobody.
+    virtual bool announcesMarquee() const { return false; }
+    // The marquee's band is the document area, as margins to the client area's edges.
+    void setMarqueeMargins();
     // The chat font changed (a font control, or an unknown colour replaced by black): the input
     // takes it.
     virtual void chatFontChanged() { applyInputFont(); }
     // The emoticon picker over "FaceCheck", at the window's right edge.
     void openEmotionPicker();
-    // 2036: a chosen emoticon goes into the input; the picture's name is freed.
+    // 2036: "FaceCheck" unticked with its notification and the chosen emoticon put into the
+    // input; the picture's name is freed.
     void onEmotionSelected(WPARAM, LPARAM lParam);
 
     // Gifts (MainWndBaseGifts.cpp). The catalogue from the web service, stored; the pictures of
@@ -565,6 +582,8 @@ protected:
     void onGift(WPARAM, LPARAM lParam);
     // The three notice lanes over the chat output, made once.
     void createGiftLanes();
+    // The lanes keep to the chat output's top left wherever the layout puts it.
+    void placeGiftLanes();
     // Queues the gift; it shows on the first free lane, else waits for one.
     void showGift(const GiftRecord &record);
     void showGiftOnLane(const GiftRecord &record);
@@ -573,6 +592,8 @@ protected:
     void showGiftLine(const GiftRecord &record, const GiftInfo &gift);
     // "GiftCheck" checked: the gift window over it, the catalogue fetched first when empty.
     void openGiftWindow();
+    // An open gift window at the client area's right edge, just above "GiftCheck", its size kept.
+    void placeGiftWindow();
     // "GiftCheck" after a member list (both null) or a presence: enabled while a teacher who may
     // be rewarded is listed or arrives, disabled when a teacher leaves.
     void updateGiftCheck(const UserInfo *arrived, const UserInfo *left);
@@ -653,9 +674,10 @@ protected:
     // closes it; false when the request could not be opened.
     bool onExtendTimeCheck(bool checked);
     // "poschanged": the pop-ups placed at a control follow it (extension request, start-class tip;
-    // the capture tip and class-end cover with the document area, whose tip picture stays in its
-    // middle).
-    virtual void onControlPos(DuiLib::CControlUI *moved);
+    // the capture tip, class-end cover and marquee with the document area, whose tip picture stays
+    // in its middle; the gift lanes and the jump button with the chat output; the monitor tiles'
+    // overlays with the monitor).
+    void onControlPos(DuiLib::CControlUI *moved);
     // The class-end cover over the client area from the document area's top down.
     void placeClassEndCover();
     // Whether the document area shows the students' tip picture: outside the managing roles.
@@ -705,9 +727,13 @@ protected:
     void refreshSharedVideo();
     // The class ended: the share view closes; the presenter window lets the own user go and hides.
     void closeVideoWindowsAtClassEnd();
-    // WM_MOVE: the hosted video windows follow their containers, the start-class and capture tips
+    // WM_MOVE: the hosted video windows follow their containers; the start-class and capture tips,
+    // the extension request, the gift window, the marquee and the monitor tiles' overlays follow
     // the window.
-    void onWindowMoved();
+    void onWindowMoved(WPARAM wParam, LPARAM lParam);
+    // 2068 (wParam, lParam) to every tile of a shown student monitor: the tiles' overlays are
+    // windows of their own and follow the tiles by hand.
+    void replaceMonitorOverlays(WPARAM wParam, LPARAM lParam);
     // The presenter video follows a new camera record (`before` the stored camera byte).
     void placePresenterVideo(std::uint8_t before, std::uint8_t now);
     // The presenter window off the air: kept beside the documents while it shows a speaker.
@@ -790,6 +816,8 @@ protected:
     HWND m_presenterHwnd = 0;
     CVideoStreamWnd *m_shareVideoWnd = nullptr;
     HWND m_shareVideoHwnd = 0;
+    CMarqueeWnd *m_marquee = nullptr; // valid while m_marqueeHwnd is a window
+    HWND m_marqueeHwnd = 0;
     CLiveAVWnd *m_floatVideoWnd = nullptr; // no parent: destroyed in OnFinalMessage
     HWND m_floatVideoHwnd = 0;
     std::uint32_t m_floatVideoUser = 0;

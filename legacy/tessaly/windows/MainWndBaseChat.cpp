@@ -397,6 +397,26 @@ bool MainWndBase::onChatButton(const CString &name)
     return false;
 }
 
+void MainWndBase::placeJumpButton()
+{
+    DuiLib::CControlUI *output = control(L"OutputEdit");
+    DuiLib::CControlUI *jump = control(L"JumpToLastMsgBtn");
+    if (!output || !jump)
+        return;
+    // A floating control's place is relative to its parent's top left.
+    const RECT out = output->GetPos();
+    const int width = jump->GetFixedWidth(), height = jump->GetFixedHeight();
+    RECT target{out.right - 12 - width, out.bottom - 20 - height, out.right - 12, out.bottom - 20};
+    if (DuiLib::CControlUI *parent = jump->GetParent())
+        ::OffsetRect(&target, -parent->GetPos().left, -parent->GetPos().top);
+    const RECT placed = jump->GetFloatPos();
+    if (::EqualRect(&target, &placed))
+        return;
+    CString pos;
+    pos.Format(L"%d,%d,%d,%d", int(target.left), int(target.top), int(target.right), int(target.bottom));
+    jump->SetAttribute(L"pos", pos);
+}
+
 void MainWndBase::onChatScroll(WPARAM code)
 {
     DuiLib::CControlUI *jump = control(L"JumpToLastMsgBtn");
@@ -434,8 +454,9 @@ void MainWndBase::sendFlower()
 void MainWndBase::onEmotionSelected(WPARAM, LPARAM lParam)
 {
     BSTR path = reinterpret_cast<BSTR>(lParam);
+    // Unticked as a click would untick it: the box's own handler hears of it.
     if (auto *check = dynamic_cast<DuiLib::COptionUI *>(control(L"FaceCheck")))
-        check->Selected(false, false);
+        check->Selected(false);
     auto *input = dynamic_cast<DuiLib::CRichEditUI *>(control(L"InputEdit"));
     if (path && input && input->IsEnabled()) {
         input->SetFocus();

@@ -193,15 +193,21 @@ void MainWndBase::showGift(const GiftRecord &record)
     showGiftOnLane(m_shownGifts.back());
 }
 
+void MainWndBase::placeGiftLanes()
+{
+    DuiLib::CControlUI *output = control(L"OutputEdit");
+    if (!output)
+        return;
+    const RECT area = giftLaneArea(*output);
+    for (CShowGiftWnd *lane : m_giftLanes)
+        if (lane && (lane->area().left != area.left || lane->area().top != area.top))
+            lane->moveArea(area.left, area.top, area.right, area.bottom);
+}
+
 void MainWndBase::showGiftOnLane(const GiftRecord &record)
 {
-    // The lanes keep to the chat output's corner wherever the layout has put it since.
-    if (DuiLib::CControlUI *output = control(L"OutputEdit")) {
-        const RECT rc = output->GetPos();
-        for (CShowGiftWnd *lane : m_giftLanes)
-            if (lane && (lane->area().left != rc.left - 5 || lane->area().top != rc.top))
-                lane->moveArea(rc.left - 5, rc.top, rc.left + 235, rc.top + 50);
-    }
+    // The layout may not have told the output's new place yet.
+    placeGiftLanes();
     // A lane is taken until its 2058, also while its notice runs hidden (the chat page out of view).
     CShowGiftWnd *free = nullptr;
     for (CShowGiftWnd *lane : m_giftLanes)
@@ -310,14 +316,23 @@ void MainWndBase::openGiftWindow()
             return;
         }
     }
+    placeGiftWindow();
+    m_giftWnd->ShowWindow(true, true);
+}
+
+void MainWndBase::placeGiftWindow()
+{
+    DuiLib::CControlUI *check = control(L"GiftCheck");
+    if (!check || !m_giftWnd || !::IsWindow(m_giftWnd->GetHWND()))
+        return;
     RECT client{}, own{};
     ::GetClientRect(m_hWnd, &client);
     ::GetWindowRect(m_giftWnd->GetHWND(), &own);
     const int width = own.right - own.left, height = own.bottom - own.top;
+    // A pop-up owned by this window: placed on the screen over its client area.
     POINT corner{client.right - width, check->GetPos().top - 1 - height};
     ::ClientToScreen(m_hWnd, &corner);
     win32::MoveWindow(m_giftWnd->GetHWND(), corner.x, corner.y, width, height, FALSE);
-    m_giftWnd->ShowWindow(true, true);
 }
 
 void MainWndBase::updateGiftCheck(const UserInfo *arrived, const UserInfo *left)

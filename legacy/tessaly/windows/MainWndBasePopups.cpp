@@ -6,6 +6,7 @@
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
 #include "dialogs/CExtendTimeWnd.h"
+#include "dialogs/CMarqueeWnd.h"
 #include "dialogs/CSliderWnd.h"
 #include "dialogs/CStartClassTipWnd.h"
 
@@ -102,9 +103,19 @@ void MainWndBase::onControlPos(DuiLib::CControlUI *moved)
         }
         if (DuiLib::CControlUI *cover = control(L"CoverClassEnd"); cover && cover->IsVisible())
             placeClassEndCover();
+        if (CMarqueeWnd *shown = marquee()) {
+            setMarqueeMargins();
+            shown->relayout();
+        }
         placeCaptureTip();
     } else if (name == L"ClassStateCheck") {
         placeStartClassTip();
+    } else if (name == L"OutputEdit") {
+        placeGiftLanes();
+        placeJumpButton();
+        ::PostMessageW(m_hWnd, 2024, 5, 0);
+    } else if (name == L"MonitorWndContainer") {
+        replaceMonitorOverlays(0, 0);
     }
 }
 

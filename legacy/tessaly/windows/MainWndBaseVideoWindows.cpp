@@ -11,6 +11,8 @@
 #include "common/CLogger.h"
 #include "controls/CWinContainerUI.h"
 #include "dialogs/CLiveAVWnd.h"
+#include "dialogs/CMarqueeWnd.h"
+#include "dialogs/CMonitorContainerWnd.h"
 #include "dialogs/CVideoStreamWnd.h"
 #include "media/TRTCCloudCore.h"
 
@@ -294,7 +296,7 @@ void MainWndBase::dockLiveCamera()
         live->dockVideo();
 }
 
-void MainWndBase::onWindowMoved()
+void MainWndBase::onWindowMoved(WPARAM wParam, LPARAM lParam)
 {
     if (CWinContainerUI *presenter = winContainer(control(L"PresenterVideoWndContainer")))
         presenter->updateWindowPos();
@@ -309,6 +311,19 @@ void MainWndBase::onWindowMoved()
         placeStartClassTip();
     placeCaptureTip();
     placeExtendTimeWindow();
+    placeGiftWindow();
+    if (CMarqueeWnd *shown = marquee())
+        shown->reposition();
+    replaceMonitorOverlays(wParam, lParam);
+}
+
+void MainWndBase::replaceMonitorOverlays(WPARAM wParam, LPARAM lParam)
+{
+    const SpeakerMonitor *monitor = studentMonitor();
+    if (!monitor || !monitor->visible())
+        return;
+    if (CMonitorContainerWnd *tiles = monitor->window())
+        tiles->postToAll(2068, wParam, lParam);
 }
 
 void MainWndBase::onSpeakChoice(WPARAM wParam, LPARAM lParam)

@@ -44,14 +44,13 @@ bool PublicModeViewerWnd::onViewerSelectChanged(DuiLib::TNotifyUI &msg)
         onStartPollCheck(box);
         return true;
     }
-    if (name == L"FaceCheck") {
-        if (checked)
-            openEmotionPicker();
-        return true;
-    }
     if (name == L"GiftCheck") {
         if (checked)
             openGiftWindow();
+        return true;
+    }
+    if (name == L"MarqueeCheck") {
+        showMarquee(checked);
         return true;
     }
     if (onChatFontCheck(name, checked))

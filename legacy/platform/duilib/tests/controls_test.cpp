@@ -363,3 +363,59 @@ TEST(CheckBoxHover, AnEnabledBoxTellsThePointerEnteringAndLeavingIt)
     ::DestroyWindow(wnd);
     duitest::settle();
 }
+
+namespace {
+
+class CornerButtonWnd : public WindowImplBase
+{
+public:
+    CDuiString GetSkinFile() override
+    {
+        return CDuiString(LR"(<Window size="300,200"><VerticalLayout bkcolor="#FFFFFFFF">
+  <Button name="before" float="true" pos="10,10,60,30" text="under"/>
+  <RichEdit name="output" height="180" multiline="true"/>
+  <Button name="jump" float="true" pos="220,150,280,170" text="jump" visible="false"/>
+</VerticalLayout></Window>)");
+    }
+    LPCTSTR GetWindowClassName() const override { return L"__qorCornerButtonWnd__"; }
+};
+
+} // namespace
+
+TEST(RichEditCornerButton, AShownFloatingButtonOverTheEditorIsCutOutOfItUntilItHides)
+{
+    win32test::useTestRuntimeDir();
+    CornerButtonWnd wnd;
+    ASSERT_NE(wnd.Create(0, L"Corner", UI_WNDSTYLE_FRAME, 0), 0u);
+    duitest::layout(wnd);
+    CPaintManagerUI &pm = wnd.paintManager();
+    auto *rich = static_cast<CRichEditUI *>(pm.FindControl(L"output"));
+    ASSERT_EQ(rich->GetPos().right, 300);
+    ASSERT_EQ(rich->GetPos().bottom, 180);
+    QWidget *host = legacy::hostWidget(wnd);
+    // The widget the pointer meets at a point of the window.
+    auto editorAt = [&](int x, int y) {
+        QWidget *w = host->childAt(x, y);
+        return w && (w == rich->editor() || rich->editor()->isAncestorOf(w));
+    };
+    ASSERT_TRUE(editorAt(250, 160));
+    EXPECT_TRUE(editorAt(30, 20)) << "a floating control before the editor lies under it";
+
+    pm.FindControl(L"jump")->SetVisible(true);
+    duitest::layout(wnd);
+    EXPECT_FALSE(editorAt(250, 160)) << "the shown button is seen and clicked";
+    EXPECT_FALSE(editorAt(221, 151));
+    EXPECT_TRUE(editorAt(219, 160));
+    EXPECT_TRUE(editorAt(250, 171));
+    EXPECT_TRUE(editorAt(30, 20));
+    duitest::NotificationRecorder recorder(pm);
+    duitest::click(wnd, pm, "jump");
+    EXPECT_TRUE(recorder.summary().contains("click:jump"));
+
+    pm.FindControl(L"jump")->SetVisible(false);
+    duitest::layout(wnd);
+    EXPECT_TRUE(editorAt(250, 160));
+    EXPECT_TRUE(rich->editor()->mask().isEmpty());
+    ::DestroyWindow(wnd);
+    duitest::settle();
+}

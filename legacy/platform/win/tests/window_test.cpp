@@ -73,6 +73,16 @@ TEST_F(WindowTest, CreationSendsCreateAndAChildIsAChildWidget)
     EXPECT_EQ(GetParent(child), top);
     EXPECT_EQ(win32::FindWindow(QStringLiteral("QorTestWindow"), QStringLiteral("Top")), top);
     EXPECT_TRUE(IsWindowVisible(child));
+    // With WS_POPUP as well it is a pop-up of its own, placed on the screen.
+    const HWND popup = CreateWindowExW(0, L"QorTestWindow", nullptr, WS_CHILD | WS_POPUP, 5, 5, 50, 40, top, nullptr,
+                                       nullptr, nullptr);
+    ASSERT_NE(popup, 0u);
+    EXPECT_TRUE(legacy::hostWidget(popup)->isWindow());
+    RECT placed{};
+    GetWindowRect(popup, &placed);
+    EXPECT_EQ(placed.left, 5);
+    EXPECT_EQ(placed.top, 5);
+    EXPECT_TRUE(DestroyWindow(popup));
 
     g_calls.clear();
     EXPECT_TRUE(DestroyWindow(top));

@@ -90,6 +90,21 @@ TEST_F(SmallPopupsTest, ChooserAnswersEachButtonWithItsChoiceAndTheSystemMenuWit
     chooser.ShowModal();
     duitest::settle();
     EXPECT_EQ(owner_.got, (QList<std::tuple<UINT, WPARAM, LPARAM>>{{2029, 10, 77}}));
+
+    // Answered, the chooser stays until its close comes round: a cancel meanwhile adds nothing.
+    owner_.got.clear();
+    CChooseSpeak answered;
+    duitest::answerNextModal([&](CWindowWnd *w) {
+        duitest::layout(*w);
+        duitest::click(*w, answered.paintManager(), "AudioSpeakBtn");
+        ASSERT_TRUE(::IsWindow(*w));
+        answered.cancelChoice();
+        answered.cancelChoice();
+    });
+    ASSERT_TRUE(answered.Create(owner_.GetHWND(), L"ChooseSpeakWnd", 0x80000000, 0));
+    answered.ShowModal();
+    duitest::settle();
+    EXPECT_EQ(owner_.got, (QList<std::tuple<UINT, WPARAM, LPARAM>>{{2029, 8, 77}}));
 }
 
 TEST_F(SmallPopupsTest, TipIsLayeredAndItsCloseIsSentToTheOwner)

@@ -1,5 +1,10 @@
-// The classic window's marquee keeps to the document area when the area alone changes size.
+// The marquee: the classic window's keeps to the document area when the area alone changes size,
+// and to its place over it when the window moves; the publish windows follow the room's marquee
+// bit, the teacher's switch telling the room without a marquee of his own.
+#include "windows/CAssistantPublicModeMainWnd.h"
 #include "windows/CMainWnd.h"
+#include "windows/CStudentPublicModeMainWnd.h"
+#include "windows/CTeacherPublicModeMainWnd.h"
 
 #include "app/CGlobalContext.h"
 #include "dialogs/CMarqueeWnd.h"
@@ -25,6 +30,18 @@ protected:
         context.userInfo().userName = L"li.wang";
         context.setUserRole(1);
     }
+    // The window shown at the screen's corner, the room's marquee switched on.
+    CMarqueeWnd *marqueeOn()
+    {
+        win32::MoveWindow(window_->GetHWND(), 0, 0, 1280, 720, TRUE);
+        win32::ShowWindow(window_->GetHWND(), SW_SHOW);
+        duitest::layout(*window_);
+        auto *r = new RoomStateRecord();
+        r->roomState = 2;
+        r->actFlags = 0x0008;
+        send(WM_USER_ROOM_STATE, 0, LPARAM(r));
+        return window_->marquee();
+    }
     static int widthOf(HWND w)
     {
         RECT r{};
@@ -37,14 +54,7 @@ protected:
 
 TEST_F(CMainWndMarqueeTest, TheMarqueeNarrowsWithTheDocumentAreaWhenTheMonitorOpensBesideIt)
 {
-    win32::MoveWindow(window_->GetHWND(), 0, 0, 1280, 720, TRUE);
-    win32::ShowWindow(window_->GetHWND(), SW_SHOW);
-    duitest::layout(*window_);
-    auto *r = new RoomStateRecord();
-    r->roomState = 2;
-    r->actFlags = 0x0008;
-    send(WM_USER_ROOM_STATE, 0, LPARAM(r));
-    CMarqueeWnd *marquee = window_->marquee();
+    CMarqueeWnd *marquee = marqueeOn();
     ASSERT_NE(marquee, nullptr);
     DuiLib::CControlUI *area = control(L"DocTabWndContainer");
     DuiLib::CControlUI *monitor = control(L"MonitorWndContainer");
@@ -60,4 +70,94 @@ TEST_F(CMainWndMarqueeTest, TheMarqueeNarrowsWithTheDocumentAreaWhenTheMonitorOp
     monitor->SetVisible(false);
     duitest::layout(*window_);
     EXPECT_EQ(widthOf(marquee->GetHWND()), wide);
+}
+
+TEST_F(CMainWndMarqueeTest, TheMarqueeKeepsItsPlaceOverTheDocumentsWhenTheWindowMoves)
+{
+    CMarqueeWnd *marquee = marqueeOn();
+    ASSERT_NE(marquee, nullptr);
+    // Where the marquee lies in the window's client area.
+    auto placeInClient = [&] {
+        RECT rc{};
+        ::GetWindowRect(marquee->GetHWND(), &rc);
+        POINT at{rc.left, rc.top};
+        ::ScreenToClient(window_->GetHWND(), &at);
+        return QPoint(at.x, at.y);
+    };
+    win32::MoveWindow(window_->GetHWND(), 200, 100, 1280, 720, TRUE);
+    duitest::settle();
+    const QPoint first = placeInClient();
+    EXPECT_EQ(first, QPoint(marquee->position().x, marquee->position().y));
+    win32::MoveWindow(window_->GetHWND(), 40, 300, 1280, 720, TRUE);
+    duitest::settle();
+    EXPECT_EQ(placeInClient(), first);
+}
+
+namespace {
+
+class PublishMarqueeTest : public mainwndtest::AnyWindowFixture
+{
+protected:
+    // Without the marquee, for the user li.wang.
+    template <typename W>
+    W *shownWithoutMarquee(int role)
+    {
+        CGlobalContext::instance()->userInfo().userName = L"li.wang";
+        CGlobalContext::instance()->setActFlags(0);
+        return shown<W>(role);
+    }
+    void roomMarquee(bool on)
+    {
+        auto *r = new RoomStateRecord();
+        r->roomState = 2;
+        r->actFlags = on ? 0x0008 : 0;
+        send(WM_USER_ROOM_STATE, 0, LPARAM(r));
+    }
+};
+
+} // namespace
+
+TEST_F(PublishMarqueeTest, EachViewerRunsTheMarqueeOverItsDocumentsWhileTheRoomHasItOn)
+{
+    const std::pair<const char *, std::function<MainWndBase *()>> viewers[] = {
+        {"assistant", [&] { return shownWithoutMarquee<CAssistantPublicModeMainWnd>(5); }},
+        {"student", [&] { return shownWithoutMarquee<CStudentPublicModeMainWnd>(1); }},
+    };
+    for (const auto &[name, openViewer] : viewers) {
+        SCOPED_TRACE(name);
+        MainWndBase *window = openViewer();
+        roomMarquee(true);
+        ASSERT_NE(window->marquee(), nullptr);
+        EXPECT_TRUE(CGlobalContext::instance()->actFlags() & 0x0008);
+        // Its band is the document area, at every size.
+        for (const SIZE size : {SIZE{1600, 900}, SIZE{1100, 700}}) {
+            win32::MoveWindow(window->GetHWND(), 100, 50, size.cx, size.cy, TRUE);
+            duitest::layout(*window);
+            duitest::settle();
+            const RECT area = control(L"DocTabWndContainer")->GetPos();
+            RECT band{};
+            ::GetWindowRect(window->marquee()->GetHWND(), &band);
+            EXPECT_EQ(band.right - band.left, area.right - area.left) << size.cx;
+        }
+        roomMarquee(true);
+        EXPECT_NE(window->marquee(), nullptr) << "one marquee";
+        roomMarquee(false);
+        EXPECT_EQ(window->marquee(), nullptr);
+        close();
+    }
+}
+
+TEST_F(PublishMarqueeTest, TheTeachersSwitchSetsTheRoomsBitAndTellsItWithoutAMarqueeOfHisOwn)
+{
+    mainwndtest::LanguageFile language({{350, QStringLiteral("marquee on")}, {351, QStringLiteral("marquee off")}});
+    MainWndBase *window = shownWithoutMarquee<CTeacherPublicModeMainWnd>(3);
+    const int logStart = mainwndtest::logText().size();
+    option(L"MarqueeCheck")->Selected(true);
+    EXPECT_TRUE(CGlobalContext::instance()->actFlags() & 0x0008);
+    EXPECT_EQ(window->marquee(), nullptr);
+    option(L"MarqueeCheck")->Selected(false);
+    EXPECT_FALSE(CGlobalContext::instance()->actFlags() & 0x0008);
+    const QString log = mainwndtest::logText().mid(logStart);
+    EXPECT_TRUE(log.contains("capture tip: marquee on")) << log.toStdString();
+    EXPECT_TRUE(log.contains("capture tip: marquee off"));
 }

@@ -71,6 +71,24 @@ protected:
     }
     void enterMediaRoom() { ASSERT_TRUE(videotest::enterRoom("1001")); }
     void publish(std::uint32_t userId, bool sub) { publishers_->publish(userId, sub); }
+    // A teacher in class with member 30 publishing his camera, whom the server puts on stage with
+    // video: the stage and the monitor take him.
+    void speakerOnStage()
+    {
+        join(3, 2);
+        send(WM_USER_MEMBER_LIST, 1, LPARAM(new std::vector<UserInfo>{member(30, 131)}));
+        enterMediaRoom();
+        publish(30, false);
+        auto *record = new RoleChangeRecord();
+        const std::uint32_t room = CGlobalContext::instance()->roomId();
+        std::memcpy(record->roomBlock.data(), &room, sizeof room);
+        record->user = member(30, 132);
+        send(WM_USER_ROLE_CHANGED, 0, LPARAM(record));
+        duitest::layout(*window_);
+        ASSERT_TRUE(waitFor([&] {
+            return window_->studentMonitor() && window_->studentMonitor()->tiles().size() == 1u;
+        }));
+    }
 
     std::unique_ptr<videotest::Publishers> publishers_ = std::make_unique<videotest::Publishers>();
 };
@@ -197,18 +215,7 @@ TEST_F(CMainWndVideoWindowsTest, AViewerSeesTheSharedScreenInTheDocumentArea)
 
 TEST_F(CMainWndVideoWindowsTest, ASpeakersVideoPlaysInHisTileAndTheFloatingWindow)
 {
-    join(3, 2);
-    send(WM_USER_MEMBER_LIST, 1, LPARAM(new std::vector<UserInfo>{member(30, 131)}));
-    enterMediaRoom();
-    publish(30, false);
-    // The server puts him on stage with video: the stage and the monitor take him.
-    auto *record = new RoleChangeRecord();
-    const std::uint32_t room = CGlobalContext::instance()->roomId();
-    std::memcpy(record->roomBlock.data(), &room, sizeof room);
-    record->user = member(30, 132);
-    send(WM_USER_ROLE_CHANGED, 0, LPARAM(record));
-    duitest::layout(*window_);
-    ASSERT_TRUE(waitFor([&] { return window_->studentMonitor() && window_->studentMonitor()->tiles().size() == 1u; }));
+    ASSERT_NO_FATAL_FAILURE(speakerOnStage());
     const SpeakerMonitor *monitor = window_->studentMonitor();
     ASSERT_NE(monitor->window(), nullptr);
     EXPECT_EQ(container(L"MonitorWndContainer")->window(), monitor->window()->GetHWND());
@@ -300,4 +307,15 @@ TEST_F(CMainWndVideoWindowsTest, TheClassEndClosesTheShareViewAndHidesThePresent
     EXPECT_TRUE(window_->studentMonitor()->tiles().empty());
     EXPECT_EQ(window_->studentMonitor()->window()->count(), 0);
     EXPECT_FALSE(control(L"MonitorWndContainer")->IsVisible());
+}
+
+TEST_F(CMainWndVideoWindowsTest, TheSpeakersTileKeepsItsNameWhenTheWindowMovesWhileTheMonitorShows)
+{
+    win32::MoveWindow(window_->GetHWND(), 100, 50, 1280, 720, TRUE);
+    win32::ShowWindow(window_->GetHWND(), SW_SHOW);
+    ASSERT_NO_FATAL_FAILURE(speakerOnStage());
+    const SpeakerMonitor *monitor = window_->studentMonitor();
+    ASSERT_TRUE(monitor->visible() && monitor->window());
+    duitest::settle();
+    expectTileNamesFollowMoves(window_->GetHWND(), *monitor->window());
 }

@@ -1,5 +1,6 @@
-// Every main window offscreen on its skin, resized in place (no move): the class-end cover, the
-// capture tip and the start-class tip follow the controls they belong to.
+// Every main window offscreen on its skin, resized in place: the class-end cover, the capture tip,
+// the start-class tip and the chat output's jump button follow the controls they belong to; moved:
+// the gift window follows the window.
 #include "windows/CAssistantPublicModeMainWnd.h"
 #include "windows/CMainWnd.h"
 #include "windows/CStudentPublicModeMainWnd.h"
@@ -8,12 +9,20 @@
 #include "MainWndTestSupport.h"
 
 #include "app/CGlobalContext.h"
+#include "dialogs/CGiftWnd.h"
+#include "store/CSqliteMgr.h"
 
+#include "duilib/UIRichEdit.h"
 #include "duilib/testing/SkinHarness.h"
+#include "win/Window.h"
 #include "win/WinUser.h"
 #include "win32/msg/WindowState.h"
 
+#include "LegacyRewardService.h"
+
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTextEdit>
 
 #include <functional>
 
@@ -37,16 +46,6 @@ protected:
                 {"assistant", [](MainWndControlPosTest &t) { return t.shown<CAssistantPublicModeMainWnd>(5); }, true},
                 {"student", [](MainWndControlPosTest &t) { return t.shown<CStudentPublicModeMainWnd>(1); }, true}};
     }
-    template <typename W>
-    W *shown(int role)
-    {
-        CGlobalContext::instance()->setUserRole(role);
-        W *made = open<W>(role);
-        resize(1280, 720);
-        win32::ShowWindow(made->GetHWND(), SW_SHOW);
-        duitest::layout(*made);
-        return made;
-    }
     HWND hwnd() const { return window_->GetHWND(); }
     // The size changes, the place does not: only the controls' own moves can re-place the pop-ups.
     void resize(int width, int height)
@@ -68,6 +67,16 @@ protected:
         ::ClientToScreen(hwnd(), &b);
         return RECT{a.x, a.y, b.x, b.y};
     }
+    // The scroll code the chat output reports when the reader moves it.
+    void scrollOutput(int code)
+    {
+        DuiLib::TNotifyUI msg;
+        msg.sType = L"scrollchanged";
+        msg.pSender = control(L"OutputEdit");
+        msg.wParam = WPARAM(code);
+        window_->paintManager().SendNotify(msg);
+    }
+    static QRect qrect(const RECT &r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
 };
 
 } // namespace
@@ -158,6 +167,111 @@ TEST_F(MainWndControlPosTest, TheStartClassTipFollowsItsBoxWhenOnlyTheBoxMoves)
             EXPECT_EQ(now.left, b.left) << pos;
             EXPECT_EQ(now.bottom, b.top) << pos;
             EXPECT_EQ(now.right - now.left, made.right - made.left) << "its size kept";
+        }
+        close();
+    }
+}
+
+TEST_F(MainWndControlPosTest, TheJumpButtonFloatsInTheOutputsCornerAndBringsTheHeldOutputBackToItsEnd)
+{
+    for (const Kind &k : kinds()) {
+        SCOPED_TRACE(k.name);
+        k.open(*this);
+        control(L"DisucssPage")->SetVisible(true);
+        duitest::layout(*window_);
+        duitest::settle();
+        auto *output = static_cast<DuiLib::CRichEditUI *>(control(L"OutputEdit"));
+        DuiLib::CControlUI *jump = control(L"JumpToLastMsgBtn");
+        ASSERT_TRUE(output && output->editor() && jump);
+        ASSERT_TRUE(jump->IsFloat()) << "placed by the window, not by the page's layout";
+        const QSize size(jump->GetFixedWidth(), jump->GetFixedHeight());
+        ASSERT_FALSE(size.isEmpty());
+        QString lines;
+        for (int i = 0; i < 80; ++i)
+            lines += QStringLiteral("line %1\n").arg(i);
+        output->SetText(CString(lines));
+        QScrollBar *bar = output->editor()->verticalScrollBar();
+        ASSERT_GT(bar->maximum(), 0);
+        const RECT before = output->GetPos();
+
+        // Codes 0 to 3 and 6 hold the view and show the button; 7 releases it; 4 and 5 change nothing.
+        for (const bool held : {false, true}) {
+            scrollOutput(held ? 0 : 7);
+            for (const int code : {4, 5}) {
+                scrollOutput(code);
+                EXPECT_EQ(bool(window_->flags() & MainWndBase::OutputHeld), held) << code;
+                EXPECT_EQ(jump->IsVisible(), held) << code;
+            }
+        }
+        for (const int code : {0, 1, 2, 3, 6}) {
+            scrollOutput(7);
+            scrollOutput(code);
+            EXPECT_TRUE(window_->flags() & MainWndBase::OutputHeld) << code;
+            EXPECT_TRUE(jump->IsVisible()) << code;
+        }
+        bar->setValue(0);
+        duitest::layout(*window_);
+        duitest::settle();
+        EXPECT_EQ(qrect(output->GetPos()), qrect(before)) << "the shown button leaves the output's place";
+        EXPECT_EQ(bar->value(), 0) << "the reader keeps his place";
+        // Over the output's bottom right, seen and clicked there rather than the editor under it.
+        auto corner = [&] {
+            const RECT out = output->GetPos();
+            return QRect(out.right - 12 - size.width(), out.bottom - 20 - size.height(), size.width(), size.height());
+        };
+        EXPECT_EQ(qrect(jump->GetPos()), corner());
+        QWidget *under = legacy::hostWidget(hwnd())->childAt(corner().center());
+        EXPECT_FALSE(under && (under == output->editor() || output->editor()->isAncestorOf(under)));
+
+        // The output moved by the layout: the button follows and the output goes to its end.
+        resize(1600, 900);
+        ASSERT_NE(qrect(output->GetPos()), qrect(before));
+        EXPECT_EQ(qrect(jump->GetPos()), corner());
+        EXPECT_EQ(bar->value(), bar->maximum());
+
+        // Its click: the end, the view released, the button gone.
+        scrollOutput(2);
+        bar->setValue(0);
+        duitest::layout(*window_);
+        ASSERT_TRUE(jump->IsVisible());
+        EXPECT_TRUE(duitest::click(hwnd(), window_->paintManager(), QStringLiteral("JumpToLastMsgBtn")));
+        EXPECT_EQ(bar->value(), bar->maximum());
+        EXPECT_FALSE(window_->flags() & MainWndBase::OutputHeld);
+        EXPECT_FALSE(jump->IsVisible());
+        close();
+    }
+}
+
+TEST_F(MainWndControlPosTest, TheOpenGiftWindowKeepsToTheClientAreasRightEdgeAboveItsBoxWhenTheWindowMoves)
+{
+    qortest::LegacyRewardService service(web_);
+    service.setGifts({{1, "鲜花", 1, "rose.png"}});
+    for (const Kind &k : kinds()) {
+        SCOPED_TRACE(k.name);
+        k.open(*this);
+        CSqliteMgr::instance()->open(1001);
+        auto *check = option(L"GiftCheck");
+        ASSERT_NE(check, nullptr);
+        check->SetVisible(true);
+        check->SetEnabled(true);
+        duitest::layout(*window_);
+        check->Selected(true);
+        duitest::settle();
+        const HWND gift = win32::FindWindow(QStringLiteral("__TessalyCGiftWnd__"), QStringLiteral("GiftWnd"));
+        ASSERT_NE(gift, HWND(0));
+        ASSERT_EQ(::GetParent(gift), hwnd()) << "this window's";
+        const RECT opened = rectOf(gift);
+        for (const POINT to : {POINT{300, 200}, POINT{20, 10}}) {
+            win32::MoveWindow(hwnd(), to.x, to.y, 1280, 720, TRUE);
+            duitest::settle();
+            RECT client{};
+            ::GetClientRect(hwnd(), &client);
+            const int boxTop = check->GetPos().top;
+            const RECT edge = clientOnScreen(RECT{client.right, boxTop, client.right, boxTop});
+            const RECT now = rectOf(gift);
+            EXPECT_EQ(now.right, edge.right) << to.x;
+            EXPECT_EQ(now.bottom, edge.top - 1) << to.x;
+            EXPECT_EQ(qrect(now).size(), qrect(opened).size()) << "its size kept";
         }
         close();
     }

@@ -6,6 +6,9 @@
 #include "windows/CMainWnd.h"
 
 #include "app/CGlobalContext.h"
+#include "dialogs/CLiveAVWnd.h"
+#include "dialogs/CMonitorContainerWnd.h"
+#include "dialogs/CTransparentCoverWnd.h"
 #include "common/CLogger.h"
 #include "common/TextHelpers.h"
 #include "common/Utilities.h"
@@ -447,6 +450,17 @@ protected:
         duitest::layout(*made);
         return made;
     }
+    // The same with `role` as the context's own role, shown at 1280x720 at (100, 50).
+    template <typename W>
+    W *shown(int role)
+    {
+        tessaly::CGlobalContext::instance()->setUserRole(role);
+        W *made = open<W>(role);
+        win32::MoveWindow(made->GetHWND(), 100, 50, 1280, 720, TRUE);
+        win32::ShowWindow(made->GetHWND(), SW_SHOW);
+        duitest::layout(*made);
+        return made;
+    }
     void close()
     {
         if (window_ && window_->GetHWND())
@@ -515,6 +529,28 @@ void openTeacherWindow(std::unique_ptr<W> &window)
     win32::ShowWindow(window->GetHWND(), SW_SHOW);
     duitest::layout(*window);
     window->setScreenArea(RECT{0, 0, 1920, 1080});
+}
+
+// The monitor tiles' name overlays are windows of their own: after each move of the main window
+// every one is back at its tile's top left.
+inline void expectTileNamesFollowMoves(HWND window, tessaly::CMonitorContainerWnd &monitor)
+{
+    ASSERT_GT(monitor.count(), 0);
+    RECT frame{};
+    ::GetWindowRect(window, &frame);
+    for (const POINT to : {POINT{300, 200}, POINT{40, 30}}) {
+        win32::MoveWindow(window, to.x, to.y, frame.right - frame.left, frame.bottom - frame.top, TRUE);
+        duitest::settle();
+        for (int i = 0; i < monitor.count(); ++i) {
+            tessaly::CLiveAVWnd *tile = monitor.windowAt(i);
+            ASSERT_TRUE(tile && tile->screenNameWnd()) << i;
+            RECT at{}, name{};
+            ::GetWindowRect(*tile, &at);
+            ::GetWindowRect(*tile->screenNameWnd(), &name);
+            EXPECT_EQ(name.left, at.left) << "moved to " << to.x << ", tile " << i;
+            EXPECT_EQ(name.top, at.top) << "moved to " << to.x << ", tile " << i;
+        }
+    }
 }
 
 } // namespace mainwndtest

@@ -1,8 +1,11 @@
 // The teacher's window of a student against the scripted classroom server: the floor he asked for
 // is granted through the speak chooser with his box ticked, and unticked when the speech ends or
-// the invitation is withdrawn.
+// the invitation is withdrawn; the chooser's share button follows the members' shares, and a
+// camera taking the main area declines for him.
 #include "MainWndTestSupport.h"
 #include "windows/CTeacherPublicModeMainWnd.h"
+
+#include "protocol/ProtocolRecords.h"
 
 #include "duilib/UICommonControls.h"
 #include "duilib/WinImplBase.h"
@@ -58,6 +61,26 @@ protected:
         }
         return roles;
     }
+    // He asks and is granted the floor; `whileOpen` runs on the speak chooser in its modal loop.
+    void grantFloor(std::function<void(DuiLib::WindowImplBase &)> whileOpen)
+    {
+        apply_->Selected(true);
+        ASSERT_TRUE(waitFor([&] { return sentRoles() == std::vector<int>{130}; }));
+        ownRole(130);
+        ASSERT_TRUE(waitFor([&] { return listed()->role == 130; }));
+        bool ran = false;
+        duitest::answerNextModal([&, whileOpen](DuiLib::CWindowWnd *box) {
+            auto *chooser = dynamic_cast<DuiLib::WindowImplBase *>(box);
+            ASSERT_NE(chooser, nullptr);
+            duitest::layout(*box);
+            whileOpen(*chooser);
+            ran = true;
+        });
+        ownRole(131);
+        ASSERT_TRUE(waitFor([&] { return ran; })) << "the speak chooser";
+    }
+    LRESULT send(UINT id, WPARAM wParam, LPARAM lParam) { return ::SendMessageW(teacher_.GetHWND(), id, wParam, lParam); }
+    void liveCamera(std::uint8_t byte) { send(WM_USER_LIVE_CAMERA, 0, LPARAM(new LiveCameraRecord{std::uint16_t(1 | byte << 8)})); }
     int ownRoleNow() const { return CGlobalContext::instance()->userRole(); }
     const UserInfo *listed() const { return teacher_.members().find(Self); }
 
@@ -116,4 +139,52 @@ TEST_F(TeacherPublicModeFloorTest, AnInvitationWithdrawnWhileTheChooserIsOpenClo
     ASSERT_TRUE(waitFor([&] { return listed()->role == 1; }));
     EXPECT_FALSE(apply_->IsSelected());
     EXPECT_EQ(ownRoleNow(), 1);
+}
+
+TEST_F(TeacherPublicModeFloorTest, TheChoosersShareButtonIsOffWhileAMemberSharesAndOddShareNoticesChangeNothing)
+{
+    // Another member shares when the floor comes: the chooser opens without its share button.
+    send(WM_USER_SCREEN_SHARE, 1003, 1);
+    grantFloor([&](DuiLib::WindowImplBase &chooser) {
+        DuiLib::CControlUI *share = chooser.paintManager().FindControl(L"ScreenShareBtn");
+        ASSERT_NE(share, nullptr);
+        EXPECT_FALSE(share->IsEnabled()) << "a share is on";
+        const struct
+        {
+            LPARAM notice;
+            bool enabled;
+        } steps[] = {{7, false}, {0, true}, {7, true}, {1, false}, {0, true}};
+        for (const auto &step : steps) {
+            send(WM_USER_SCREEN_SHARE, 1003, step.notice);
+            EXPECT_EQ(share->IsEnabled(), step.enabled) << "after " << step.notice;
+        }
+        // Free again, his screen is his choice.
+        EXPECT_TRUE(duitest::click(chooser.GetHWND(), chooser.paintManager(), QStringLiteral("ScreenShareBtn")));
+    });
+    EXPECT_TRUE(waitFor([&] { return sentRoles() == (std::vector<int>{130, 133}); })) << ::testing::PrintToString(sentRoles());
+}
+
+TEST_F(TeacherPublicModeFloorTest, ACameraTakingTheMainAreaDeclinesForTheOpenChooserOnce)
+{
+    grantFloor([&](DuiLib::WindowImplBase &chooser) {
+        const HWND hwnd = chooser.GetHWND();
+        // Beside the documents, live or not, the camera leaves him to choose.
+        for (std::uint8_t byte : {std::uint8_t(0x42), std::uint8_t(0x02)}) {
+            liveCamera(byte);
+            duitest::settle();
+            EXPECT_TRUE(::IsWindow(hwnd)) << int(byte);
+        }
+        // In the main area it declines for him; a second record before the chooser has gone
+        // declines nothing more.
+        liveCamera(0x41);
+        liveCamera(0x01);
+        EXPECT_TRUE(waitFor([&] { return !::IsWindow(hwnd); })) << "the chooser closed";
+    });
+    ASSERT_TRUE(waitFor([&] { return sentRoles() == (std::vector<int>{130, 1}); }));
+    ownRole(1);
+    ASSERT_TRUE(waitFor([&] { return listed()->role == 1; }));
+    EXPECT_FALSE(apply_->IsSelected());
+    EXPECT_EQ(ownRoleNow(), 1);
+    duitest::settle();
+    EXPECT_EQ(sentRoles(), (std::vector<int>{130, 1})) << "one answer";
 }

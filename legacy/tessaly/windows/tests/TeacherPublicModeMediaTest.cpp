@@ -1,7 +1,8 @@
 // The teacher's publish window offscreen on its skin: microphone, speaker and volumes by the class
-// state, the camera on the air and without a camera, the recorder library's camera preview, the
-// own share with the compact strip (camera moved aside, preview held for a window), the covered
-// share box, the sub-stream rule and the network warning.
+// state, the camera on the air and without a camera, camera and share taking turns in publish
+// mode, the recorder library's camera preview, the own share with the compact strip (camera moved
+// aside, preview held for a window), the covered share box, the sub-stream rule and the network
+// warning.
 #include "windows/CTeacherPublicModeMainWnd.h"
 
 #include "MainWndTestSupport.h"
@@ -92,6 +93,34 @@ protected:
         duitest::settle();
     }
     static bool isWindow(const QString &name) { return !name.startsWith(QStringLiteral("显示器-")); }
+    // What the screen capture sends now, by the journal: the window it was last aimed at while
+    // started, 0 when stopped.
+    static std::intptr_t capturedWindow()
+    {
+        std::intptr_t target = 0, captured = 0;
+        for (const std::string &c : TRTCTEST::journal()) {
+            const QStringList fields = QString::fromStdString(c).split(' ');
+            if (fields.first() == "selectScreenCaptureTarget" && fields.size() > 2)
+                target = fields[2].toLongLong();
+            else if (fields.first() == "startScreenCapture")
+                captured = target;
+            else if (fields.first() == "stopScreenCapture")
+                captured = 0;
+        }
+        return captured;
+    }
+    // Whether the camera's preview runs, by the journal.
+    static bool previewing()
+    {
+        bool on = false;
+        for (const std::string &c : TRTCTEST::journal()) {
+            if (c.rfind("startLocalPreview", 0) == 0)
+                on = true;
+            else if (c.rfind("stopLocalPreview", 0) == 0)
+                on = false;
+        }
+        return on;
+    }
 
     qortest::LegacyWebServer web_;
     std::unique_ptr<CTeacherPublicModeMainWnd> window_;
@@ -186,6 +215,66 @@ TEST_F(TeacherPublicModeMediaTest, TheCameraGoesOnTheAirInTheDocumentAreaAndWith
     EXPECT_EQ(camera(), 0x02);
     const QString log = logText().mid(start);
     EXPECT_EQ(log.count("Error : getCameraList failed "), 2) << log.toStdString();
+}
+
+TEST_F(TeacherPublicModeMediaTest, InPublishModeCameraAndShareTakeTurnsAndTheDocumentsComeBackWhenBothAreOff)
+{
+    CGlobalContext::instance()->roomInfo().publishMode = 1;
+    ASSERT_NE(window_->tabWindow(), nullptr);
+    const auto documents = std::intptr_t(window_->tabWindow()->GetHWND());
+    auto cameraOn = [&] {
+        check(L"VideoCheck")->Selected(true);
+        duitest::settle();
+    };
+    auto tipShown = [] {
+        const HWND tip = win32::FindWindow(QStringLiteral("__tqv3TQCaptureWndTIP__"), QStringLiteral("CapTipWnd"));
+        return tip && ::IsWindowVisible(tip);
+    };
+
+    // The camera alone: it holds the stream, the documents are not captured.
+    cameraOn();
+    ASSERT_EQ(camera(), 0x41);
+    EXPECT_TRUE(previewing());
+    EXPECT_EQ(capturedWindow(), 0);
+
+    // The share takes the camera off, and says so.
+    share(isWindow);
+    ASSERT_TRUE(check(L"ScreenShareCheck")->IsSelected());
+    EXPECT_FALSE(check(L"VideoCheck")->IsSelected());
+    EXPECT_LT(camera(), 0x40);
+    EXPECT_FALSE(previewing());
+    EXPECT_NE(capturedWindow(), 0);
+    EXPECT_NE(capturedWindow(), documents) << "the shared window, not the documents";
+    EXPECT_TRUE(tipShown());
+
+    // The camera takes the share off, and says so.
+    if (const HWND shown = win32::FindWindow(QStringLiteral("__tqv3TQCaptureWndTIP__"), QStringLiteral("CapTipWnd")))
+        win32::ShowWindow(shown, SW_HIDE);
+    cameraOn();
+    EXPECT_FALSE(check(L"ScreenShareCheck")->IsSelected());
+    EXPECT_FALSE(window_->liveState()[0] & 0x04);
+    EXPECT_EQ(camera(), 0x41);
+    EXPECT_TRUE(previewing());
+    EXPECT_EQ(capturedWindow(), 0) << "only the camera on the stream";
+    EXPECT_TRUE(tipShown());
+
+    // Both off, by either box: the documents are published again.
+    check(L"VideoCheck")->Selected(false);
+    duitest::settle();
+    EXPECT_FALSE(previewing());
+    EXPECT_EQ(capturedWindow(), documents) << "the camera went off";
+    share(isWindow);
+    ASSERT_TRUE(check(L"ScreenShareCheck")->IsSelected());
+    check(L"ScreenShareCheck")->Selected(false);
+    duitest::settle();
+    EXPECT_EQ(capturedWindow(), documents) << "the share went off";
+
+    // Outside the teacher's own class the documents are not published.
+    cameraOn();
+    CGlobalContext::instance()->setRoomState(5);
+    check(L"VideoCheck")->Selected(false);
+    duitest::settle();
+    EXPECT_EQ(capturedWindow(), 0);
 }
 
 TEST_F(TeacherPublicModeMediaTest, ThePreviewGoesThroughTheRecorderLibraryOnTheChosenCamera)
@@ -366,5 +455,34 @@ TEST_F(TeacherPublicModeMediaTest, TheCameraAndTheSpeakersVideosPlayInTheirWindo
     EXPECT_TRUE(mainwndtest::waitFor([&] { return videotest::shownIn(own) == "1001"; })) << "the preview plays there";
     EXPECT_TRUE(::IsWindowVisible(window_->presenterWindow()->GetHWND()));
     check(L"VideoCheck")->Selected(false);
+    TRTCCloudCore::instance()->cloud()->exitRoom();
+}
+
+TEST_F(TeacherPublicModeMediaTest, TheSpeakersTileKeepsItsNameWhenTheWindowMovesWhileTheMonitorShows)
+{
+    ASSERT_TRUE(videotest::enterRoom("1001"));
+    videotest::Publishers publishers;
+    publishers.publish(30, false);
+    const std::uint32_t room = CGlobalContext::instance()->roomId();
+    for (const int role : {131, 132}) {
+        auto *r = new RoleChangeRecord();
+        std::memcpy(r->roomBlock.data(), &room, sizeof room);
+        r->user.userId = 30;
+        r->user.role = std::uint8_t(role);
+        r->user.screenName = L"s30";
+        send(WM_USER_ROLE_CHANGED, 0, LPARAM(r));
+    }
+    const SpeakerMonitor *monitor = window_->studentMonitor();
+    ASSERT_TRUE(monitor && monitor->window());
+    ASSERT_EQ(monitor->tiles().size(), 1u);
+    window_->paintManager().SendNotify(window_->paintManager().FindControl(L"ShowStudentMonitorBtn"), L"click");
+    duitest::layout(*window_);
+    duitest::settle();
+    ASSERT_TRUE(monitor->visible());
+    EXPECT_TRUE(window_->paintManager().FindControl(L"HideStudentMonitorBtn")->IsVisible());
+    mainwndtest::expectTileNamesFollowMoves(window_->GetHWND(), *monitor->window());
+
+    window_->paintManager().SendNotify(window_->paintManager().FindControl(L"HideStudentMonitorBtn"), L"click");
+    EXPECT_FALSE(monitor->visible());
     TRTCCloudCore::instance()->cloud()->exitRoom();
 }
