@@ -287,6 +287,7 @@ void CMainWnd::applyLiveWB(std::uint16_t page, std::uint8_t state)
     CLogger::instance().logf(L"Infor : On Live WB---live=%d,page=%d,pos=%d", int(isLive(state)), int(page),
                              position(state));
     showLiveWhiteboard(page);
+    showLiveContentInMain();
 }
 
 void CMainWnd::applyLiveCamera(std::uint16_t record)

@@ -350,6 +350,12 @@ protected:
     // The live whiteboard, else the live document, is sent again unless a share or a camera in
     // the document area covers it.
     void reannounceContent();
+    // The main area shows a live screen share first, then the camera live at position 1, and the
+    // live document or whiteboard only when neither holds it: true when that content has it.
+    bool liveContentHasMainArea() const;
+    // The tab window into the main area when the live content has it and no share mode is set; a
+    // student's window hosts none until then.
+    void showLiveContentInMain();
     void removeDocumentFiles(const DocFileInfo &info);
 
     // The document tab window (MainWndBaseDocWindow.cpp). Windows that show documents say so; the

@@ -184,6 +184,7 @@ void MainWndBase::onLiveWhiteboard(WPARAM, LPARAM lParam)
     CLogger::instance().logf(L"Infor : On Live WB---live=%d,page=%d,pos=%d", int(isLive(record->state)),
                              int(record->page), position(record->state));
     showLiveWhiteboard(record->page);
+    showLiveContentInMain();
 }
 
 bool MainWndBase::notationsShown() const

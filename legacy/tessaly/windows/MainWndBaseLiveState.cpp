@@ -69,6 +69,19 @@ void MainWndBase::reannounceContent()
         m_protocol->sendLiveDoc(&m_liveState[Document]);
 }
 
+bool MainWndBase::liveContentHasMainArea() const
+{
+    const std::uint8_t camera = m_liveState[CameraByte];
+    return !(m_liveState[Flags] & ShareLive) && !(isLive(camera) && position(camera) == 1)
+           && (isLive(m_liveState[DocumentByte]) || isLive(m_liveState[WhiteboardByte]));
+}
+
+void MainWndBase::showLiveContentInMain()
+{
+    if (liveContentHasMainArea() && sharedScreenMode() == 0)
+        showDocInMain(true);
+}
+
 void MainWndBase::onLiveChanged(WPARAM kind, LPARAM lParam)
 {
     CLogger &log = CLogger::instance();
@@ -163,12 +176,7 @@ void MainWndBase::liveDocument(const LiveDocRecord &record)
                              record.state & 0x3F);
     CDocFileManager::instance().setCurrentPage(record.documentId, record.page);
     showLiveDocument(record.documentId, record.page);
-    // With no screen share and no camera in the main area, the live document is what it shows;
-    // a student's window hosts no document window until then.
-    const std::uint8_t camera = m_liveState[CameraByte];
-    if (isLive(record.state) && !(m_liveState[Flags] & ShareLive) && !(isLive(camera) && position(camera) == 1)
-        && sharedScreenMode() == 0)
-        showDocInMain(true);
+    showLiveContentInMain();
 }
 
 void MainWndBase::applyStoredLiveDocument()
@@ -256,8 +264,7 @@ void MainWndBase::showLiveScreenShare(bool live, std::uint32_t member)
         showControl(L"smallwindowbtn", false);
         if (m_compactStrip.on())
             setCompactMode(false, m_compactStrip.wide(), true);
-        const std::uint8_t camera = m_liveState[CameraByte];
-        if ((isLive(m_liveState[DocumentByte]) || isLive(m_liveState[WhiteboardByte])) && !(isLive(camera) && position(camera) == 1))
+        if (liveContentHasMainArea())
             showDocInMain(true);
         hideShareView();
     }

@@ -453,9 +453,7 @@ void MainWndBase::placePresenterVideo(std::uint8_t before, std::uint8_t now)
         return;
     }
     if (!isLive(now)) {
-        const bool contentInMain = !(m_liveState[Flags] & ShareLive) &&
-                                   (isLive(m_liveState[DocumentByte]) || isLive(m_liveState[WhiteboardByte]));
-        if (control(L"DocTabWndContainer") && contentInMain && sharedScreenMode() == 0)
+        if (control(L"DocTabWndContainer") && liveContentHasMainArea() && sharedScreenMode() == 0)
             showDocInMain(true);
         presenterVideoOff();
         return;

@@ -1,6 +1,7 @@
 // The classic window's media-room result and the room's live state, on the TRTC facade.
 #include "MainWndTestSupport.h"
 
+#include "controls/CTQDocTabUI.h"
 #include "controls/CTabWnd.h"
 #include "controls/CWinContainerUI.h"
 #include "media/TRTCCloudCore.h"
@@ -128,6 +129,66 @@ TEST_F(CMainWndLiveTest, AStudentsWindowShowsTheLiveDocumentInTheMainAreaUnlessA
     send(WM_USER_LIVE_DOC, 0, LPARAM(new LiveDocRecord{2, 9, 0x41}));
     EXPECT_FALSE(::IsWindowVisible(tabs));
     EXPECT_EQ(window_->liveState()[1], 2) << "the page is kept";
+}
+
+TEST_F(CMainWndLiveTest, AStudentsWindowShowsTheLiveWhiteboardInTheMainAreaUnlessAShareOrTheCameraHoldsIt)
+{
+    // He enters with a document in the room that is not live: nothing is in the main area.
+    LiveState live{};
+    live[1] = 1;
+    live[3] = 9;
+    live[11] = 0x01;
+    join(1, 2, 0xFFF7, live);
+    enterResult(80);
+    CTabWnd *tabWindow = window_->tabWindow();
+    ASSERT_NE(tabWindow, nullptr);
+    const HWND tabs = tabWindow->GetHWND();
+    auto *area = static_cast<CWinContainerUI *>(control(L"DocTabWndContainer")->GetInterface(L"WinContainer"));
+    ASSERT_NE(area, nullptr);
+    ASSERT_FALSE(::IsWindowVisible(tabs));
+    const auto whiteboard = [&](std::uint16_t page) { send(WM_USER_LIVE_WB, 0, LPARAM(new LiveWbRecord{page, 0x41})); };
+    const auto camera = [&](std::uint16_t record) { send(WM_USER_LIVE_CAMERA, 0, LPARAM(new LiveCameraRecord{record})); };
+    // The whiteboard page the tab window shows; 0 for anything else.
+    const auto shownBoard = [&]() -> int {
+        for (int i = 0; i < tabWindow->tabCount(); ++i) {
+            const TabData d = TabData::parse(tabWindow->tabAt(i)->GetUserData().toQString());
+            if (tabWindow->tabAt(i)->IsSelected())
+                return d.type == QLatin1String("whiteboard") ? d.index : 0;
+        }
+        return 0;
+    };
+
+    whiteboard(3);
+    EXPECT_EQ(area->window(), tabs);
+    EXPECT_TRUE(::IsWindowVisible(tabs));
+    EXPECT_EQ(shownBoard(), 3);
+
+    // Whatever holds the main area keeps it when the next page goes live; once it lets go, the
+    // whiteboard is there at that page. The camera beside the area holds nothing.
+    struct Holder
+    {
+        const char *what;
+        std::function<void()> take, release;
+        bool holds;
+    };
+    const Holder holders[] = {
+        {"camera beside", [&] { camera(0x4201); }, [&] { camera(0x0201); }, false},
+        {"camera in the area", [&] { camera(0x4101); }, [&] { camera(0x0101); }, true},
+        {"screen share", [&] { send(WM_USER_SCREEN_SHARE, 3, 1); }, [&] { send(WM_USER_SCREEN_SHARE, 3, 0); }, true},
+    };
+    std::uint16_t page = 4;
+    for (const Holder &h : holders) {
+        SCOPED_TRACE(h.what);
+        h.take();
+        whiteboard(page);
+        EXPECT_EQ(bool(::IsWindowVisible(tabs)), !h.holds);
+        EXPECT_EQ(window_->liveState()[12], page);
+        h.release();
+        EXPECT_EQ(area->window(), tabs);
+        EXPECT_TRUE(::IsWindowVisible(tabs));
+        EXPECT_EQ(shownBoard(), page);
+        ++page;
+    }
 }
 
 TEST_F(CMainWndLiveTest, TheMicrophoneOpensAtEightyWhenNoVolumeIsStored)

@@ -45,8 +45,9 @@
 //   answer PATH    the file dialogs the client opens from now on choose that file (the deck
 //                  the upload button asks for); without a path they ask again
 //   docs           the document tab window: its tabs in order (text, user data, selected), the
-//                  document shown (type, id, page) with the slide surface's status, slide
-//                  picture and where the slide is drawn in the main window; and the document list: id, cookie, name, state, slide count, current
+//                  document shown (type, id, page) with the slide surface's status and slide
+//                  picture, where the slide or the whiteboard is drawn in the main window and
+//                  whether the tab window is shown; and the document list: id, cookie, name, state, slide count, current
 //                  page and the slide files, each with whether it is on disk
 //   doctab INDEX select|close  selects that tab, or clicks its close button (queued)
 // Nothing else of the client changes: the normal program has no such channel.
@@ -442,10 +443,14 @@ QJsonObject docs(tessaly::MainWndBase &window)
         QJsonObject shown{{"type", int(tabs->currentType())},
                           {"id", QString::number(tabs->currentDocument())},
                           {"page", int(tabs->currentPage())}};
-        if (auto *surface = dynamic_cast<tessaly::CImagePaintControlUI *>(tabs->paintManager().FindControl(L"ppt"))) {
-            shown.insert(QStringLiteral("status"), surface->status());
-            shown.insert(QStringLiteral("slide"), surface->slideImage());
-            // Where the slide is drawn, in the main window.
+        // The surface of what is shown: the whiteboard's (type 2) or the slides'.
+        const wchar_t *surfaceName = tabs->currentType() == 2 ? L"whiteboard" : L"ppt";
+        if (auto *surface = dynamic_cast<tessaly::CPaintControlUI *>(tabs->paintManager().FindControl(surfaceName))) {
+            if (auto *slides = dynamic_cast<tessaly::CImagePaintControlUI *>(surface)) {
+                shown.insert(QStringLiteral("status"), slides->status());
+                shown.insert(QStringLiteral("slide"), slides->slideImage());
+            }
+            // Where the slide or the whiteboard is drawn, in the main window.
             const RECT zone = surface->GetDrawZone();
             POINT origin{zone.left, zone.top};
             ::ClientToScreen(tabs->GetHWND(), &origin);
@@ -456,6 +461,7 @@ QJsonObject docs(tessaly::MainWndBase &window)
             shown.insert(QStringLiteral("w"), int(zone.right - zone.left));
             shown.insert(QStringLiteral("h"), int(zone.bottom - zone.top));
         }
+        shown.insert(QStringLiteral("visible"), bool(win32::IsWindowVisible(tabs->GetHWND())));
         answer.insert(QStringLiteral("tabs"), strip);
         answer.insert(QStringLiteral("shown"), shown);
     }

@@ -62,6 +62,41 @@ QJsonObject studentRoleChange(int role, int to, int sender)
                        {"payload", QString::fromLatin1(user.toHex())}};
 }
 
+// What the client's window shows of that whiteboard page, empty when it shows it in the document
+// area: its tab selected, the tab window shown, the board drawn over most of the area and, on the
+// screen, blank white there (the tip picture the area shows while it holds nothing is grey and
+// framed in blue).
+QString whiteboardShown(TessalyClient &client, int page)
+{
+    const QJsonObject docs = client.command(QStringLiteral("docs")).value("result").toObject();
+    const QJsonObject shown = docs.value("shown").toObject();
+    const QString state = QString::fromUtf8(QJsonDocument(shown).toJson(QJsonDocument::Compact));
+    if (shown.value("type").toInt() != 2 || shown.value("page").toInt() != page || !shown.value("visible").toBool())
+        return QStringLiteral("shows ") + state;
+    bool selected = false;
+    for (const QJsonValue &tab : docs.value("tabs").toArray())
+        selected = selected || (tab.toObject().value("selected").toBool()
+                                && tab.toObject().value("data").toString() == QStringLiteral("type=whiteboard;index=%1").arg(page));
+    if (!selected)
+        return QStringLiteral("no selected tab of whiteboard %1").arg(page);
+    const QJsonObject a = client.command(QStringLiteral("find DocTabWndContainer")).value("result").toObject();
+    const QRect area(a.value("x").toInt(), a.value("y").toInt(), a.value("w").toInt(), a.value("h").toInt());
+    const QRect zone(shown.value("x").toInt(), shown.value("y").toInt(), shown.value("w").toInt(), shown.value("h").toInt());
+    if (zone.isEmpty() || !area.contains(zone) || zone.width() < area.width() * 9 / 10 || zone.height() < area.height() * 8 / 10)
+        return QStringLiteral("drawn at %1 in the area %2").arg(state, QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact)));
+    const QImage screen = client.grab();
+    int white = 0, all = 0;
+    for (int y = zone.top() + 2; y < zone.bottom() - 2 && y < screen.height(); y += 3)
+        for (int x = zone.left() + 2; x < zone.right() - 2 && x < screen.width(); x += 3) {
+            const QColor c = screen.pixelColor(x, y);
+            ++all;
+            white += c.red() > 250 && c.green() > 250 && c.blue() > 250;
+        }
+    if (!all || white < all * 98 / 100)
+        return QStringLiteral("%1 of %2 pixels white").arg(white).arg(all);
+    return QString();
+}
+
 } // namespace
 
 TEST_F(ClassicRoomTest, ATeacherAndAStudentPassTheLoginWindowJoinAndListEachOther)
@@ -802,4 +837,47 @@ TEST_F(ClassicRoomTest, TheTeachersCameraMovesBetweenTheDocumentAreaAndItsPlaceB
             << QJsonDocument(student.command(QStringLiteral("find ") + m.container)).toJson().toStdString();
         keep(student, QStringLiteral("tessaly-classic-student-camera-") + m.name);
     }
+}
+
+TEST_F(ClassicRoomTest, TheWhiteboardTheTeacherOpensIsShownOnTheStudentsScreen)
+{
+    TessalyClient teacher(QStringLiteral("teacher"));
+    TessalyClient student(QStringLiteral("student"));
+    ASSERT_NO_FATAL_FAILURE(startTeacherAndStudent(teacher, student));
+    // The room had shown nothing yet: both enter on the first whiteboard, in the document area.
+    QString why;
+    for (TessalyClient *client : {&teacher, &student}) {
+        SCOPED_TRACE(client->role().toStdString());
+        EXPECT_TRUE(client->waitFor([&] { return (why = whiteboardShown(*client, 1)).isEmpty(); }, 15000)) << why.toStdString();
+    }
+
+    // The teacher's new whiteboard goes live; the student's window follows to it.
+    ASSERT_TRUE(teacher.ok(QStringLiteral("click NewWbBtn")));
+    EXPECT_TRUE(teacher.waitLogged(QStringLiteral("Infor : Inform Live Changed---WB(live=1,page=2,pos=1)"), kWait))
+        << teacher.log().toStdString();
+    EXPECT_TRUE(student.waitLogged(QStringLiteral("Infor : On Live WB---live=1,page=2,pos=1"), kWait)) << student.log().toStdString();
+    for (TessalyClient *client : {&teacher, &student}) {
+        SCOPED_TRACE(client->role().toStdString());
+        EXPECT_TRUE(client->waitFor([&] { return (why = whiteboardShown(*client, 2)).isEmpty(); }, 15000)) << why.toStdString();
+    }
+    keep(teacher, QStringLiteral("tessaly-classic-teacher-whiteboard"));
+    keep(student, QStringLiteral("tessaly-classic-student-whiteboard"));
+}
+
+TEST_F(ClassicRoomTest, WhenTheClassBeginsTheStudentsScreenShowsTheRoomsWhiteboard)
+{
+    ASSERT_TRUE(serverDoes({{"action", "join"}, {"roomState", 4}}));
+    TessalyClient teacher(QStringLiteral("teacher"));
+    TessalyClient student(QStringLiteral("student"));
+    ASSERT_NO_FATAL_FAILURE(startTeacherAndStudent(teacher, student));
+    // Before the class the student's document area holds nothing.
+    EXPECT_FALSE(student.command(QStringLiteral("docs")).value("result").toObject().value("shown").toObject().value("visible").toBool());
+
+    // The class begins: the room's state, sent whole, puts the teacher's whiteboard on his screen.
+    ASSERT_TRUE(teacher.ok(QStringLiteral("select ClassStateCheck 1")));
+    EXPECT_TRUE(student.waitLogged(QStringLiteral("On Living State Changed--- wb(live--1,page--1,pos--1)"), kWait))
+        << student.log().toStdString();
+    QString why;
+    EXPECT_TRUE(student.waitFor([&] { return (why = whiteboardShown(student, 1)).isEmpty(); }, 15000)) << why.toStdString();
+    keep(student, QStringLiteral("tessaly-classic-student-class-whiteboard"));
 }
