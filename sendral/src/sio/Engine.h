@@ -5,11 +5,11 @@
 // calls made on it (from inside a listener or handler) run at once.
 #include "sio/Client.h"
 #include "sio/Packet.h"
+#include "sio/WebsocketConfig.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <websocketpp/client.hpp>
-#include <websocketpp/config/asio_client.hpp>
 
 #include <atomic>
 #include <chrono>
@@ -71,8 +71,8 @@ public:
     void setReconnectDelay(unsigned ms);
 
 private:
-    using PlainEndpoint = websocketpp::client<websocketpp::config::asio_client>;
-    using TlsEndpoint = websocketpp::client<websocketpp::config::asio_tls_client>;
+    using PlainEndpoint = websocketpp::client<PlainWebsocketConfig>;
+    using TlsEndpoint = websocketpp::client<TlsWebsocketConfig>;
     enum class State { Idle, Opening, Open, Closing };
 
     // Runs the task on the network thread: at once when called there, else queued in order.

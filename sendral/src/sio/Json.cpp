@@ -1,7 +1,10 @@
 #include "sio/Json.h"
 
+#include "sio/Utf8.h"
+
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 
 namespace sio {
 
@@ -200,48 +203,22 @@ private:
         return true;
     }
 
-    static void appendUtf8(std::string *out, unsigned cp)
+    // Steps over whole words of plain string bytes (none a quote, a backslash, a control
+    // character or above 0x7f); the byte loop finds which byte of a word stopped it.
+    void skipPlain()
     {
-        if (cp < 0x80) {
-            *out += char(cp);
-        } else if (cp < 0x800) {
-            *out += char(0xC0 | (cp >> 6));
-            *out += char(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            *out += char(0xE0 | (cp >> 12));
-            *out += char(0x80 | ((cp >> 6) & 0x3F));
-            *out += char(0x80 | (cp & 0x3F));
-        } else {
-            *out += char(0xF0 | (cp >> 18));
-            *out += char(0x80 | ((cp >> 12) & 0x3F));
-            *out += char(0x80 | ((cp >> 6) & 0x3F));
-            *out += char(0x80 | (cp & 0x3F));
+        constexpr uint64_t ones = 0x0101010101010101ull;
+        constexpr uint64_t highs = 0x8080808080808080ull;
+        const auto zeroByte = [](uint64_t v) { return (v - ones) & ~v & highs; };
+        while (end_ - p_ >= 8) {
+            uint64_t w;
+            std::memcpy(&w, p_, 8);
+            const uint64_t special = (w & highs) | zeroByte(w ^ (ones * '"')) | zeroByte(w ^ (ones * '\\'))
+                                     | ((w - ones * 0x20) & ~w & highs);
+            if (special)
+                return;
+            p_ += 8;
         }
-    }
-
-    // The length of the well-formed UTF-8 sequence at p_, or 0.
-    size_t utf8Length() const
-    {
-        const auto *s = reinterpret_cast<const unsigned char *>(p_);
-        const size_t left = size_t(end_ - p_);
-        const auto cont = [&](size_t i) { return i < left && (s[i] & 0xC0) == 0x80; };
-        if (s[0] >= 0xC2 && s[0] <= 0xDF)
-            return cont(1) ? 2 : 0;
-        if (s[0] >= 0xE0 && s[0] <= 0xEF) {
-            if (left < 3 || !cont(1) || !cont(2))
-                return 0;
-            if ((s[0] == 0xE0 && s[1] < 0xA0) || (s[0] == 0xED && s[1] > 0x9F))
-                return 0;  // overlong, or a surrogate
-            return 3;
-        }
-        if (s[0] >= 0xF0 && s[0] <= 0xF4) {
-            if (left < 4 || !cont(1) || !cont(2) || !cont(3))
-                return 0;
-            if ((s[0] == 0xF0 && s[1] < 0x90) || (s[0] == 0xF4 && s[1] > 0x8F))
-                return 0;  // overlong, or beyond U+10FFFF
-            return 4;
-        }
-        return 0;
     }
 
     // out null: check only.
@@ -250,6 +227,7 @@ private:
         ++p_;
         for (;;) {
             const char *run = p_;
+            skipPlain();
             while (p_ != end_) {
                 const auto c = static_cast<unsigned char>(*p_);
                 if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80)
@@ -268,7 +246,7 @@ private:
             if (c < 0x20)
                 return fail("control character in string");
             if (c >= 0x80) {
-                const size_t n = utf8Length();
+                const size_t n = utf8SequenceLength(p_, end_);
                 if (n == 0)
                     return fail("invalid UTF-8");
                 if (out)
@@ -319,7 +297,7 @@ private:
                 cp = 0xFFFD;
             }
             if (out)
-                appendUtf8(out, cp);
+                appendUtf8(*out, cp);
             return true;
         }
         default:
