@@ -114,8 +114,8 @@ TEST(SioPacket, EncodesControlAndEventFrames)
     EXPECT_EQ(encodeControl(Packet::Type::Connect, "/control"), "40/control,");
     EXPECT_EQ(encodeControl(Packet::Type::Connect, "/"), "40");
     EXPECT_EQ(encodeControl(Packet::Type::Disconnect, "/control"), "41/control,");
-    EXPECT_EQ(encodeEvent("/control", 5, R"(["a",{}])"), R"(42/control,5["a",{}])");
-    EXPECT_EQ(encodeEvent("/", -1, R"(["a"])"), R"(42["a"])");
+    EXPECT_EQ(encodeEventHead("/control", 5) + R"(["a",{}])", R"(42/control,5["a",{}])");
+    EXPECT_EQ(encodeEventHead("/", -1) + R"(["a"])", R"(42["a"])");
 }
 
 TEST(SioPacket, EventBodyDropsNullsAndTurnsNonObjectsIntoNull)

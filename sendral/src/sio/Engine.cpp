@@ -104,6 +104,26 @@ unsigned positiveOr(const MessagePtr &open, const char *key, unsigned fallback)
     return v <= 0 || v > 3600000 ? fallback : unsigned(v);
 }
 
+// Copies the bytes masked with the key, the first of them at the place at of the payload.
+void maskInto(char *out, const std::string &in, const uint8_t key[4], size_t at)
+{
+    uint8_t turned[4];
+    for (size_t i = 0; i < 4; ++i)
+        turned[i] = key[(at + i) % 4];
+    uint32_t word;
+    std::memcpy(&word, turned, 4);
+    const size_t size = in.size();
+    size_t i = 0;
+    for (; i + 4 <= size; i += 4) {
+        uint32_t chunk;
+        std::memcpy(&chunk, in.data() + i, 4);
+        chunk ^= word;
+        std::memcpy(out + i, &chunk, 4);
+    }
+    for (; i < size; ++i)
+        out[i] = char(in[i] ^ turned[i % 4]);
+}
+
 template <class Connection>
 void setNoDelay(Connection &con)
 {
@@ -330,7 +350,7 @@ void Engine::close()
         reconnectTimer_.cancel();
         for (const auto &s : closing) {
             if (s->connected_ && handshaken_)
-                sendFrame(encodeControl(Packet::Type::Disconnect, s->nsp_), std::string::npos);
+                sendFrame(encodeControl(Packet::Type::Disconnect, s->nsp_));
             s->connected_ = false;
             s->connectSent_ = false;
             s->closed_ = true;
@@ -458,11 +478,11 @@ void Engine::withConnection(Fn fn)
     }
 }
 
-void Engine::sendFrame(const std::string &frame, size_t vouchedFrom)
+void Engine::sendFrame(const std::string &head, const std::string &body)
 {
-    websocketpp::utf8_validator::validator prefix;
-    const auto *bytes = reinterpret_cast<const uint8_t *>(frame.data());
-    if (!prefix.decode(bytes, bytes + std::min(vouchedFrom, frame.size())) || !prefix.complete()) {
+    websocketpp::utf8_validator::validator check;
+    const auto *bytes = reinterpret_cast<const uint8_t *>(head.data());
+    if (!check.decode(bytes, bytes + head.size()) || !check.complete()) {
         const auto invalid = websocketpp::processor::error::make_error_code(websocketpp::processor::error::invalid_payload);
         log("sio-send-failed:" + invalid.message());
         return;
@@ -470,21 +490,21 @@ void Engine::sendFrame(const std::string &frame, size_t vouchedFrom)
     websocketpp::lib::error_code ec;
     if (hdlTls_) {
         if (auto con = tls_.get_con_from_hdl(hdl_, ec))
-            sendPrepared(con, frame);
+            sendPrepared(con, head, body);
     } else {
         if (auto con = plain_.get_con_from_hdl(hdl_, ec))
-            sendPrepared(con, frame);
+            sendPrepared(con, head, body);
     }
     if (ec)
         log("sio-send-failed:" + ec.message());
 }
 
 // The frame as websocketpp would prepare it (FIN, text, masked, the shortest length form),
-// built in one pass: the payload is masked four bytes at a time as it is copied.
+// built in one pass: head and body are masked four bytes at a time as they are copied.
 template <class Connection>
-void Engine::sendPrepared(Connection &con, const std::string &frame)
+void Engine::sendPrepared(Connection &con, const std::string &head, const std::string &body)
 {
-    const size_t size = frame.size();
+    const size_t size = head.size() + body.size();
     auto msg = con->get_message(websocketpp::frame::opcode::text, size);
     if (!msg) {
         log("sio-send-failed:no outgoing message buffer");
@@ -512,17 +532,8 @@ void Engine::sendPrepared(Connection &con, const std::string &frame)
 
     std::string &payload = msg->get_raw_payload();
     payload.resize(size);
-    uint32_t word;
-    std::memcpy(&word, key, 4);
-    size_t i = 0;
-    for (; i + 4 <= size; i += 4) {
-        uint32_t chunk;
-        std::memcpy(&chunk, frame.data() + i, 4);
-        chunk ^= word;
-        std::memcpy(&payload[i], &chunk, 4);
-    }
-    for (; i < size; ++i)
-        payload[i] = char(frame[i] ^ key[i % 4]);
+    maskInto(&payload[0], head, key, 0);
+    maskInto(&payload[0] + head.size(), body, key, head.size());
     msg->set_prepared(true);
 
     const websocketpp::lib::error_code ec = con->send(msg);
@@ -642,7 +653,7 @@ void Engine::onFrame(uint64_t generation, bool text, std::string payload)
         return;
     case EnginePacket::Ping:
         payload[0] = char(EnginePacket::Pong);
-        sendFrame(payload, std::string::npos);
+        sendFrame(payload);
         return;
     case EnginePacket::Pong:
     case EnginePacket::Upgrade:
@@ -658,7 +669,7 @@ void Engine::onFrame(uint64_t generation, bool text, std::string payload)
         log("sio-message-before-open:" + excerpt(payload));
         return;
     }
-    const PacketDecoder::Status status = decoder_.decodeText(payload.substr(1));
+    const PacketDecoder::Status status = decoder_.decodeText(std::string_view(payload).substr(1));
     if (status == PacketDecoder::Status::Complete)
         onPacket(decoder_.take());
     else if (status == PacketDecoder::Status::Error)
@@ -827,7 +838,7 @@ void Engine::connectSocket(const std::shared_ptr<Socket> &s)
     if (!handshaken_ || s->closed_ || s->connectSent_)
         return;
     s->connectSent_ = true;
-    sendFrame(encodeControl(Packet::Type::Connect, s->nsp_), std::string::npos);
+    sendFrame(encodeControl(Packet::Type::Connect, s->nsp_));
 }
 
 void Engine::sendOn(const std::shared_ptr<Socket> &s, Socket::Outgoing out)
@@ -854,8 +865,7 @@ void Engine::write(Socket &s, Socket::Outgoing out)
         id = s.nextId_++;
         s.acks_.emplace(id, std::move(out.ack));
     }
-    const std::string frame = encodeEvent(s.nsp_, id, out.body);
-    sendFrame(frame, frame.size() - out.body.size());
+    sendFrame(encodeEventHead(s.nsp_, id), out.body);
 }
 
 std::shared_ptr<Socket> Engine::findSocket(const std::string &nsp)

@@ -88,11 +88,11 @@ private:
     void openOn(Endpoint &endpoint, const std::string &url);
     template <class Fn>
     void withConnection(Fn fn);
-    // A text frame; its bytes from vouchedFrom on are known to be UTF-8 already (an event's
-    // body, written or checked as JSON), so only the ones before are checked again.
-    void sendFrame(const std::string &frame, size_t vouchedFrom);
+    // A text frame of a head and a body: the body is known to be UTF-8 already (an event's
+    // JSON, written or checked as JSON), so only the head is checked.
+    void sendFrame(const std::string &head, const std::string &body = std::string());
     template <class Connection>
-    void sendPrepared(Connection &con, const std::string &frame);
+    void sendPrepared(Connection &con, const std::string &head, const std::string &body);
     void abandonConnection();
     void transportDown();
 
