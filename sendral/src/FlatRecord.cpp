@@ -84,6 +84,7 @@ bool FlatRecord::read(std::string_view text)
     p_ = text.data();
     end_ = text.data() + text.size();
     members_.clear();
+    members_.reserve(16);  // the channel's records have fewer members: one allocation
     skipSpace();
     if (p_ == end_ || *p_ != '{')
         return false;

@@ -240,13 +240,12 @@ void Engine::run(std::function<void()> task)
 
 void Engine::drainTasks()
 {
-    std::vector<std::function<void()>> batch;
     {
         std::lock_guard<std::mutex> lock(taskMutex_);
-        batch.swap(tasks_);
+        batch_.swap(tasks_);
         drainPosted_ = false;
     }
-    for (auto &task : batch) {
+    for (auto &task : batch_) {
         // One failing task must not cost the ones queued behind it.
         try {
             task();
@@ -256,6 +255,7 @@ void Engine::drainTasks()
             log("sio-task-exception");
         }
     }
+    batch_.clear();
 }
 
 template <class F, class... Args>
@@ -742,11 +742,11 @@ void Engine::onPacket(Packet packet)
         }
         const MessageList &items = packet.data->array();
         Event event{items.front()->string(), MessageList(items.begin() + 1, items.end()), packet.id >= 0};
-        const Socket::EventHandler handler = s->handler(event.name);
+        const Socket::SharedHandler handler = s->handler(event.name);
         if (!handler)
             return;
         try {
-            handler(event);
+            (*handler)(event);
         } catch (const std::exception &e) {
             log("sio-handler-exception:" + event.name + ":" + e.what());
         } catch (...) {

@@ -121,6 +121,9 @@ private:
 
     std::mutex taskMutex_;
     std::vector<std::function<void()>> tasks_;
+    // The tasks being run, on the network thread; swapped with tasks_ so that both keep their
+    // room from one drain to the next.
+    std::vector<std::function<void()>> batch_;
     bool drainPosted_ = false;
 
     std::mutex listenerMutex_;
