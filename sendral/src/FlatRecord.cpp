@@ -1,10 +1,9 @@
 #include "FlatRecord.h"
 
+#include "sio/ByteScan.h"
 #include "sio/Utf8.h"
 
 #include <charconv>
-#include <cstdint>
-#include <cstring>
 
 namespace sendral {
 
@@ -15,22 +14,9 @@ constexpr int kMaxDepth = 64;
 // cJSON 1.7 reads at most this many characters of a number.
 constexpr size_t kMaxNumberLength = 63;
 
-// The first quote or backslash in [s, end), else end; looked for a word at a time.
 const char *quoteOrBackslash(const char *s, const char *end)
 {
-    constexpr uint64_t ones = 0x0101010101010101ull;
-    constexpr uint64_t highs = 0x8080808080808080ull;
-    const auto zeroByte = [](uint64_t v) { return (v - ones) & ~v & highs; };
-    while (end - s >= 8) {
-        uint64_t w;
-        std::memcpy(&w, s, 8);
-        if (zeroByte(w ^ (ones * '"')) | zeroByte(w ^ (ones * '\\')))
-            break;
-        s += 8;
-    }
-    while (s != end && *s != '"' && *s != '\\')
-        ++s;
-    return s;
+    return sio::findByte<sio::kQuote | sio::kBackslash>(s, end);
 }
 
 unsigned hexValue(const char *s)

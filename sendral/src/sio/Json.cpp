@@ -1,10 +1,10 @@
 #include "sio/Json.h"
 
+#include "sio/ByteScan.h"
 #include "sio/Utf8.h"
 
 #include <charconv>
 #include <cstdint>
-#include <cstring>
 
 namespace sio {
 
@@ -203,37 +203,13 @@ private:
         return true;
     }
 
-    // Steps over whole words of plain string bytes (none a quote, a backslash, a control
-    // character or above 0x7f); the byte loop finds which byte of a word stopped it.
-    void skipPlain()
-    {
-        constexpr uint64_t ones = 0x0101010101010101ull;
-        constexpr uint64_t highs = 0x8080808080808080ull;
-        const auto zeroByte = [](uint64_t v) { return (v - ones) & ~v & highs; };
-        while (end_ - p_ >= 8) {
-            uint64_t w;
-            std::memcpy(&w, p_, 8);
-            const uint64_t special = (w & highs) | zeroByte(w ^ (ones * '"')) | zeroByte(w ^ (ones * '\\'))
-                                     | ((w - ones * 0x20) & ~w & highs);
-            if (special)
-                return;
-            p_ += 8;
-        }
-    }
-
     // out null: check only.
     bool string(std::string *out)
     {
         ++p_;
         for (;;) {
             const char *run = p_;
-            skipPlain();
-            while (p_ != end_) {
-                const auto c = static_cast<unsigned char>(*p_);
-                if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80)
-                    break;
-                ++p_;
-            }
+            p_ = findByte<kQuote | kBackslash | kControl | kHigh>(p_, end_);
             if (out)
                 out->append(run, size_t(p_ - run));
             if (p_ == end_)

@@ -1,7 +1,6 @@
 #include "sio/Utf8.h"
 
-#include <cstdint>
-#include <cstring>
+#include "sio/ByteScan.h"
 
 namespace sio {
 
@@ -50,27 +49,16 @@ size_t utf8SequenceLength(const char *p, const char *end)
 
 const char *utf8WellFormedEnd(const char *begin, const char *end)
 {
-    constexpr uint64_t highs = 0x8080808080808080ull;
     const char *p = begin;
-    while (p != end) {
-        if (end - p >= 8) {
-            uint64_t w;
-            std::memcpy(&w, p, 8);
-            if (!(w & highs)) {
-                p += 8;
-                continue;
-            }
-        }
-        if (static_cast<unsigned char>(*p) < 0x80) {
-            ++p;
-            continue;
-        }
+    for (;;) {
+        p = findByte<kHigh>(p, end);
+        if (p == end)
+            return p;
         const size_t n = utf8SequenceLength(p, end);
         if (n == 0)
             return p;
         p += n;
     }
-    return p;
 }
 
 } // namespace sio
