@@ -130,7 +130,8 @@ bool readFlat(const std::string &json, Read read)
 class Writer
 {
 public:
-    Writer() : text_(1, '{') {}
+    // room: the expected length, reserved at once (a record sent with every message).
+    explicit Writer(size_t room = 0) : text_(1, '{') { text_.reserve(room); }
     Writer &add(const char *key, const std::string &value)
     {
         member(key);
@@ -236,7 +237,8 @@ std::string UuidReq::toJson() const
 
 std::string StreamSendMsg::toJson() const
 {
-    return Writer()
+    // The texts, their keys and quotes and the three numbers; escapes may ask for more.
+    return Writer(uuid.size() + mtype.size() + message.size() + targetid.size() + trace_id.size() + 128)
         .add("uuid", uuid)
         .add("mtype", mtype)
         .add("message", message)

@@ -203,10 +203,25 @@ private:
         return true;
     }
 
+    // The bytes from p_ to the string's closing quote (its text is no longer), found by a quick
+    // scan that steps over escaped characters; to the end of the input without one.
+    size_t rawLength() const
+    {
+        const char *s = p_;
+        for (;;) {
+            s = findByte<kQuote | kBackslash>(s, end_);
+            if (s == end_ || *s == '"')
+                return size_t(s - p_);
+            s = end_ - s > 2 ? s + 2 : end_;
+        }
+    }
+
     // out null: check only.
     bool string(std::string *out)
     {
         ++p_;
+        if (out)
+            out->reserve(rawLength());
         for (;;) {
             const char *run = p_;
             p_ = findByte<kQuote | kBackslash | kControl | kHigh>(p_, end_);
