@@ -129,3 +129,12 @@ TEST(SioPacket, EventBodyDropsNullsAndTurnsNonObjectsIntoNull)
         EXPECT_FALSE(object) << text;
     }
 }
+
+// A spare buffer handed in lends its room only: what it held does not show, in either form.
+TEST(SioPacket, EventBodyInASpareBufferHoldsOnlyTheBody)
+{
+    for (const std::string spare : {std::string(), std::string("stale"), std::string(5000, 's')}) {
+        EXPECT_EQ(eventBody("stream", R"({"a":1})", nullptr, spare), R"(["stream",{"a":1}])") << spare.size();
+        EXPECT_EQ(eventBody("stream", R"({"a":null})", nullptr, spare), R"(["stream",{}])") << spare.size();
+    }
+}

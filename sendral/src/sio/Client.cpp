@@ -40,7 +40,7 @@ void Socket::emitJson(const std::string &event, const std::string &jsonText, Ack
     if (!engine)
         return;
     bool object = false;
-    std::string body = eventBody(event, jsonText, &object);
+    std::string body = eventBody(event, jsonText, &object, engine->spareBody());
     if (!object)
         engine->log("sio-emit-argument-is-not-an-object:" + event);
     engine->emit(shared_from_this(), std::move(body), std::move(ack));

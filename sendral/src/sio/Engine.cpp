@@ -22,6 +22,9 @@ constexpr unsigned kHandshakeTimeoutMs = 20000;
 // Packets emitted while a namespace is not open wait in its queue up to this number.
 constexpr size_t kMaxQueued = 10000;
 constexpr size_t kLoggedBytes = 200;
+// Spare event body buffers kept for reuse: at most this many, of at most this capacity.
+constexpr size_t kMaxSpareBodies = 64;
+constexpr size_t kMaxSpareCapacity = 16384;
 // How long the destructor lets a close handshake run before it stops the network thread.
 constexpr auto kShutdownGrace = std::chrono::seconds(2);
 
@@ -256,6 +259,26 @@ void Engine::drainTasks()
         }
     }
     batch_.clear();
+    if (sentBodies_.empty())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(taskMutex_);
+        while (!sentBodies_.empty() && spareBodies_.size() < kMaxSpareBodies) {
+            spareBodies_.push_back(std::move(sentBodies_.back()));
+            sentBodies_.pop_back();
+        }
+    }
+    sentBodies_.clear();
+}
+
+std::string Engine::spareBody()
+{
+    std::lock_guard<std::mutex> lock(taskMutex_);
+    if (spareBodies_.empty())
+        return std::string();
+    std::string body = std::move(spareBodies_.back());
+    spareBodies_.pop_back();
+    return body;
 }
 
 template <class F, class... Args>
@@ -866,6 +889,8 @@ void Engine::write(Socket &s, Socket::Outgoing out)
         s.acks_.emplace(id, std::move(out.ack));
     }
     sendFrame(encodeEventHead(s.nsp_, id), out.body);
+    if (out.body.capacity() <= kMaxSpareCapacity && sentBodies_.size() < kMaxSpareBodies)
+        sentBodies_.push_back(std::move(out.body));
 }
 
 std::shared_ptr<Socket> Engine::findSocket(const std::string &nsp)

@@ -56,6 +56,11 @@ public:
     void close();
     std::shared_ptr<Socket> socket(const std::string &nsp);
     void emit(const std::shared_ptr<Socket> &socket, std::string body, Socket::AckHandler ack);
+    // The buffer of an event body already sent, for the next body (empty when none is spare).
+    // Bodies are written on the emitting thread and sent on the network thread; handing their
+    // buffers back keeps the network thread from freeing memory of the emitting thread's heap
+    // arena, whose lock both threads would otherwise contend for with every message.
+    std::string spareBody();
 
     template <class F>
     void setListener(F Listeners::*member, F listener)
@@ -124,6 +129,8 @@ private:
     // The tasks being run, on the network thread; swapped with tasks_ so that both keep their
     // room from one drain to the next.
     std::vector<std::function<void()>> batch_;
+    std::vector<std::string> spareBodies_;  // under taskMutex_
+    std::vector<std::string> sentBodies_;   // network thread: handed to spareBodies_ after each drain
     bool drainPosted_ = false;
 
     std::mutex listenerMutex_;

@@ -229,7 +229,7 @@ std::string encodeEventHead(const std::string &nsp, int64_t id)
     return head;
 }
 
-std::string eventBody(const std::string &event, const std::string &jsonText, bool *argIsObject)
+std::string eventBody(const std::string &event, const std::string &jsonText, bool *argIsObject, std::string room)
 {
     // Most texts are objects without nulls: they go out as they are, without a round through
     // a tree. The others are parsed and rewritten.
@@ -237,9 +237,9 @@ std::string eventBody(const std::string &event, const std::string &jsonText, boo
         if (argIsObject)
             *argIsObject = true;
         const std::string name = Json(event).dump(-1, ' ', false, Json::error_handler_t::replace);
-        std::string body;
-        body.reserve(name.size() + jsonText.size() + 3);
-        return body.append(1, '[').append(name).append(1, ',').append(jsonText).append(1, ']');
+        room.clear();
+        room.reserve(name.size() + jsonText.size() + 3);
+        return room.append(1, '[').append(name).append(1, ',').append(jsonText).append(1, ']');
     }
     Json arg = Json::parse(jsonText, nullptr, false);
     const bool object = !arg.is_discarded() && arg.is_object() && dropNulls(arg, 0);

@@ -67,7 +67,9 @@ std::string encodeControl(Packet::Type type, const std::string &nsp);
 std::string encodeEventHead(const std::string &nsp, int64_t id);
 // The JSON array text of an event with one argument given as JSON text: an object becomes the
 // argument with its null values left out (members dropped, array elements skipped); any other
-// text gives a null argument. argIsObject tells which case applied.
-std::string eventBody(const std::string &event, const std::string &jsonText, bool *argIsObject);
+// text gives a null argument. argIsObject tells which case applied. room: a buffer whose
+// capacity the text is written into when it fits.
+std::string eventBody(const std::string &event, const std::string &jsonText, bool *argIsObject,
+                      std::string room = std::string());
 
 } // namespace sio
