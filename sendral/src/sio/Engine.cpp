@@ -25,6 +25,7 @@ constexpr size_t kLoggedBytes = 200;
 // Spare event body buffers kept for reuse: at most this many, of at most this capacity.
 constexpr size_t kMaxSpareBodies = 64;
 constexpr size_t kMaxSpareCapacity = 16384;
+constexpr size_t kSentBodiesGroup = 16;
 // How long the destructor lets a close handshake run before it stops the network thread.
 constexpr auto kShutdownGrace = std::chrono::seconds(2);
 
@@ -259,6 +260,11 @@ void Engine::drainTasks()
         }
     }
     batch_.clear();
+    returnSentBodies();
+}
+
+void Engine::returnSentBodies()
+{
     if (sentBodies_.empty())
         return;
     {
@@ -889,8 +895,11 @@ void Engine::write(Socket &s, Socket::Outgoing out)
         s.acks_.emplace(id, std::move(out.ack));
     }
     sendFrame(encodeEventHead(s.nsp_, id), out.body);
-    if (out.body.capacity() <= kMaxSpareCapacity && sentBodies_.size() < kMaxSpareBodies)
+    if (out.body.capacity() <= kMaxSpareCapacity)
         sentBodies_.push_back(std::move(out.body));
+    // Handed back in small groups, so that a long drain keeps the emitting side supplied.
+    if (sentBodies_.size() >= kSentBodiesGroup)
+        returnSentBodies();
 }
 
 std::shared_ptr<Socket> Engine::findSocket(const std::string &nsp)

@@ -83,6 +83,8 @@ private:
     // Runs the task on the network thread: at once when called there, else queued in order.
     void run(std::function<void()> task);
     void drainTasks();
+    // Sent body buffers to spareBodies_ while it has room; the others are freed.
+    void returnSentBodies();
     bool onNetworkThread() const { return std::this_thread::get_id() == thread_.get_id(); }
 
     template <class F, class... Args>
@@ -130,7 +132,7 @@ private:
     // room from one drain to the next.
     std::vector<std::function<void()>> batch_;
     std::vector<std::string> spareBodies_;  // under taskMutex_
-    std::vector<std::string> sentBodies_;   // network thread: handed to spareBodies_ after each drain
+    std::vector<std::string> sentBodies_;   // network thread: handed to spareBodies_ in groups
     bool drainPosted_ = false;
 
     std::mutex listenerMutex_;
