@@ -1,5 +1,7 @@
 #include "CJsonText.h"
 
+#include "sio/ByteScan.h"
+
 #include <cjson/cJSON.h>
 
 #include <algorithm>
@@ -11,41 +13,13 @@ namespace sendral {
 
 namespace {
 
-// The first byte of [s, end) that is a control character, a quote or a backslash, else end;
-// looked for a word at a time.
-const char *plainRun(const char *s, const char *end)
-{
-    constexpr uint64_t ones = 0x0101010101010101ull;
-    constexpr uint64_t highs = 0x8080808080808080ull;
-    const auto zeroByte = [](uint64_t v) { return (v - ones) & ~v & highs; };
-    while (end - s >= 8) {
-        uint64_t w;
-        std::memcpy(&w, s, 8);
-        // Bytes above 0x7f are plain: their flags are cleared, and any flag left over from a
-        // borrow only sends the scan to the byte loop below.
-        const uint64_t low = w & ~highs;
-        const uint64_t special =
-            (zeroByte(w ^ (ones * '"')) | zeroByte(w ^ (ones * '\\')) | ((low - ones * 0x20) & ~low & highs))
-            & ~(w & highs);
-        if (special)
-            break;
-        s += 8;
-    }
-    for (; s != end; ++s) {
-        const auto c = static_cast<unsigned char>(*s);
-        if (c < 0x20 || c == '"' || c == '\\')
-            break;
-    }
-    return s;
-}
-
 void appendQuoted(std::string &out, const char *s, size_t size)
 {
     static const char hex[] = "0123456789abcdef";
     const char *const end = s + size;
     out += '"';
     for (;;) {
-        const char *special = plainRun(s, end);
+        const char *special = sio::findByte<sio::kQuote | sio::kBackslash | sio::kControl>(s, end);
         out.append(s, size_t(special - s));
         if (special == end)
             break;

@@ -134,13 +134,22 @@ ChannelImp::~ChannelImp()
 
 void ChannelImp::log(const char *level, const std::string &text)
 {
-    Lock lock(mutex_);
-    if (!listener_)
-        return;
+    log(level, {text});
+}
+
+void ChannelImp::log(const char *level, std::initializer_list<std::string_view> pieces)
+{
+    size_t size = 4;
+    for (const std::string_view piece : pieces)
+        size += piece.size();
     std::string line;
-    line.reserve(text.size() + 4);
-    line.append("cpp-").append(text);
-    listener_->onRecordLog(level, line.c_str());
+    line.reserve(size);
+    line.append("cpp-");
+    for (const std::string_view piece : pieces)
+        line.append(piece);
+    Lock lock(mutex_);
+    if (listener_)
+        listener_->onRecordLog(level, line.c_str());
 }
 
 template <typename Call>
@@ -674,18 +683,20 @@ void ChannelImp::sendMessage(const char *mtype, const char *message, const char 
 
 void ChannelImp::emitStream(std::unique_ptr<StreamSendMsg> message)
 {
+    // Written before the lock is taken: the record is this call's own, and the network thread
+    // waits for the lock with every acknowledgement.
+    const std::string json = message->toJson();
     Lock lock(mutex_);
     if (!isJoined_) {
         sendCache_.push_back(SendEntry{std::move(message), 0, false});
         return;
     }
-    const std::string json = message->toJson();
     const int32_t index = message->index;
     const std::string uuid = message->uuid;
     checkList_.push_back(SendEntry{std::move(message), clock_(), false});
     client_->SioEmitJsonClosure("stream", json, &ChannelImp::onStreamAck, index, uuid, kControl);
     if (json.size() < kLogLimit)
-        log("i", "send:" + json + ",uuid:" + uuid);
+        log("i", {"send:", json, ",uuid:", uuid});
 }
 
 void ChannelImp::onStreamAck(SioMessageListItem *args, int32_t index, const std::string &uuid)
@@ -701,10 +712,11 @@ void ChannelImp::onStreamAck(SioMessageListItem *args, int32_t index, const std:
         log("e", "streamAck-error-" + std::to_string(index));
         return;
     }
-    markAcked(uuid);
-    log("i", "recv send ack :" + std::to_string(index));
+    // One taking of the lock, which the sending thread holds most of the time in a burst.
     Lock lock(mutex_);
+    markAcked(uuid);
     lastAckUuid_ = uuid;
+    log("i", "recv send ack :" + std::to_string(index));
 }
 
 void ChannelImp::markAcked(const std::string &uuid)
@@ -824,7 +836,11 @@ void ChannelImp::onRecvStreamListerners(const std::string &, SioMessage *data, b
 {
     if (!hasData(data))
         return;
-    const std::string text = SioClientUtil::SioMessageToText(data);
+    // The record as the server sends it, a JSON text, is read where the message holds it.
+    std::string objectText;
+    if (!data->isString())
+        objectText = SioClientUtil::SioMessageToText(data);
+    const std::string &text = data->isString() ? data->message()->string() : objectText;
     if (text.empty()) {
         log("e", "onRecvStream-error-msg-is-null");
         return;
@@ -840,7 +856,7 @@ void ChannelImp::onRecvStreamListerners(const std::string &, SioMessage *data, b
     }
     if (text.find("requestStreamGeometry") == std::string::npos
         && text.find("updateStreamDeviceStatus") == std::string::npos && text.size() < kLogLimit)
-        log("i", "recv msg:" + text);
+        log("i", {"recv msg:", text});
     dealStreamMsg(record);
 }
 

@@ -11,10 +11,12 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <list>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -49,6 +51,8 @@ public:
 
     // A log line through the listener: level "i" or "e"; "cpp-" goes in front of the text.
     void log(const char *level, const std::string &text);
+    // The same of a text in pieces, joined in one go.
+    void log(const char *level, std::initializer_list<std::string_view> pieces);
 
 private:
     struct SendEntry

@@ -1,6 +1,7 @@
 #include "ChannelRecords.h"
 
 #include "CJsonText.h"
+#include "FlatRecord.h"
 
 #include <cjson/cJSON.h>
 
@@ -40,17 +41,21 @@ std::string text(const cJSON *object, const char *key)
     return cJSON_IsString(item) && item->valuestring ? std::string(item->valuestring) : std::string();
 }
 
-int32_t integer(const cJSON *object, const char *key)
+// A number truncated toward zero and held to the int32 range.
+int32_t toInt32(double number)
 {
-    const cJSON *item = member(object, key);
-    if (!cJSON_IsNumber(item))
-        return 0;
-    const double value = std::trunc(item->valuedouble);
+    const double value = std::trunc(number);
     if (value >= double(std::numeric_limits<int32_t>::max()))
         return std::numeric_limits<int32_t>::max();
     if (value <= double(std::numeric_limits<int32_t>::min()))
         return std::numeric_limits<int32_t>::min();
     return int32_t(value);
+}
+
+int32_t integer(const cJSON *object, const char *key)
+{
+    const cJSON *item = member(object, key);
+    return cJSON_IsNumber(item) ? toInt32(item->valuedouble) : 0;
 }
 
 double number(const cJSON *object, const char *key)
@@ -73,13 +78,60 @@ std::string print(const cJSON *json)
     return out;
 }
 
+// The members of a flat record, from cJSON's tree or from the quick reading.
+class CJsonFields
+{
+public:
+    explicit CJsonFields(const cJSON *object) : object_(object) {}
+    std::string text(const char *key) const { return sendral::text(object_, key); }
+    int32_t integer(const char *key) const { return sendral::integer(object_, key); }
+
+private:
+    const cJSON *object_;
+};
+
+class FlatFields
+{
+public:
+    explicit FlatFields(const FlatRecord &record) : record_(record) {}
+    std::string text(const char *key) const { return record_.text(key); }
+    int32_t integer(const char *key) const
+    {
+        double value = 0;
+        return record_.number(key, &value) ? toInt32(value) : 0;
+    }
+
+private:
+    const FlatRecord &record_;
+};
+
+// A record of top-level members, read by the quick reader where it is sure of the text and by
+// cJSON otherwise, with the same result; read gets the fields either way.
+template <class Read>
+bool readFlat(const std::string &json, Read read)
+{
+    if (json.empty())
+        return false;
+    FlatRecord flat;
+    if (flat.read(json)) {
+        read(FlatFields(flat));
+        return true;
+    }
+    const JsonPtr root = parseObject(json);
+    if (!root)
+        return false;
+    read(CJsonFields(root.get()));
+    return true;
+}
+
 // Members are added in call order and printed compact, byte for byte as cJSON prints them
 // (strings end at a NUL, control characters as \u00xx), without building a tree: the records
 // are written once per message sent.
 class Writer
 {
 public:
-    Writer() : text_(1, '{') {}
+    // room: the expected length, reserved at once (a record sent with every message).
+    explicit Writer(size_t room = 0) : text_(1, '{') { text_.reserve(room); }
     Writer &add(const char *key, const std::string &value)
     {
         member(key);
@@ -185,7 +237,8 @@ std::string UuidReq::toJson() const
 
 std::string StreamSendMsg::toJson() const
 {
-    return Writer()
+    // The texts, their keys and quotes and the three numbers; escapes may ask for more.
+    return Writer(uuid.size() + mtype.size() + message.size() + targetid.size() + trace_id.size() + 128)
         .add("uuid", uuid)
         .add("mtype", mtype)
         .add("message", message)
@@ -258,12 +311,10 @@ std::string MemberStateMsg::roleName(const std::string &role)
 
 bool AckResult::fromJson(const std::string &json)
 {
-    const JsonPtr root = parseObject(json);
-    if (!root)
-        return false;
-    code = integer(root.get(), "code");
-    message = text(root.get(), "message");
-    return true;
+    return readFlat(json, [this](const auto &f) {
+        code = f.integer("code");
+        message = f.text("message");
+    });
 }
 
 bool JoinAckResult::fromJson(const std::string &json)
@@ -314,67 +365,57 @@ bool HistoryResult::fromJson(const std::string &json)
 
 bool StreamRecvMsg::fromJson(const std::string &json)
 {
-    const JsonPtr root = parseObject(json);
-    if (!root)
-        return false;
-    message = text(root.get(), "message");
-    mtype = text(root.get(), "mtype");
-    role = text(root.get(), "role");
-    unixtime = text(root.get(), "unixtime");
-    userid = text(root.get(), "userid");
-    uuid = text(root.get(), "uuid");
-    index = integer(root.get(), "index");
-    cache = integer(root.get(), "cache");
-    return true;
+    return readFlat(json, [this](const auto &f) {
+        message = f.text("message");
+        mtype = f.text("mtype");
+        role = f.text("role");
+        unixtime = f.text("unixtime");
+        userid = f.text("userid");
+        uuid = f.text("uuid");
+        index = f.integer("index");
+        cache = f.integer("cache");
+    });
 }
 
 bool ClassOpMsg::fromJson(const std::string &json)
 {
-    const JsonPtr root = parseObject(json);
-    if (!root)
-        return false;
-    appid = text(root.get(), "appid");
-    cmdtype = text(root.get(), "cmdtype");
-    roomId = text(root.get(), "roomId");
-    userId = text(root.get(), "userId");
-    return true;
+    return readFlat(json, [this](const auto &f) {
+        appid = f.text("appid");
+        cmdtype = f.text("cmdtype");
+        roomId = f.text("roomId");
+        userId = f.text("userId");
+    });
 }
 
 bool MemberInfo::fromJson(const std::string &json)
 {
-    const JsonPtr root = parseObject(json);
-    if (!root)
-        return false;
-    avatar = text(root.get(), "avatar");
-    device = integer(root.get(), "device");
-    onlinecounts = integer(root.get(), "onlinecounts");
-    role = text(root.get(), "role");
-    unixtime = text(root.get(), "unixtime");
-    userid = text(root.get(), "userid");
-    username = text(root.get(), "username");
-    return true;
+    return readFlat(json, [this](const auto &f) {
+        avatar = f.text("avatar");
+        device = f.integer("device");
+        onlinecounts = f.integer("onlinecounts");
+        role = f.text("role");
+        unixtime = f.text("unixtime");
+        userid = f.text("userid");
+        username = f.text("username");
+    });
 }
 
 bool MemberLeaveInfo::fromJson(const std::string &json)
 {
-    const JsonPtr root = parseObject(json);
-    if (!root)
-        return false;
-    role = text(root.get(), "role");
-    unixtime = text(root.get(), "unixtime");
-    userid = text(root.get(), "userid");
-    username = text(root.get(), "username");
-    onlinecounts = integer(root.get(), "onlinecounts");
-    return true;
+    return readFlat(json, [this](const auto &f) {
+        role = f.text("role");
+        unixtime = f.text("unixtime");
+        userid = f.text("userid");
+        username = f.text("username");
+        onlinecounts = f.integer("onlinecounts");
+    });
 }
 
 bool OnlineCountsMsg::fromJson(const std::string &json)
 {
-    const JsonPtr root = parseObject(json);
-    if (!root)
-        return false;
-    onlinecounts = integer(root.get(), "onlinecounts");
-    return true;
+    return readFlat(json, [this](const auto &f) {
+        onlinecounts = f.integer("onlinecounts");
+    });
 }
 
 bool AwardMsg::fromJson(const std::string &json)

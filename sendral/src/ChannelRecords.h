@@ -1,6 +1,8 @@
 #pragma once
 // The flat JSON records the channel exchanges with the host and the signalling server, with
-// their readers (JSON text to record) and writers (record to compact JSON text), on cJSON.
+// their readers (JSON text to record) and writers (record to compact JSON text), on cJSON. The
+// records of top-level members only are read by FlatRecord where it is sure of the text, with
+// cJSON's result.
 //
 // Readers: an empty text, or one that is not a JSON object, fails and leaves the record as it
 // was. A text field takes only a JSON string, an integer field only a JSON number (truncated

@@ -114,8 +114,8 @@ TEST(SioPacket, EncodesControlAndEventFrames)
     EXPECT_EQ(encodeControl(Packet::Type::Connect, "/control"), "40/control,");
     EXPECT_EQ(encodeControl(Packet::Type::Connect, "/"), "40");
     EXPECT_EQ(encodeControl(Packet::Type::Disconnect, "/control"), "41/control,");
-    EXPECT_EQ(encodeEvent("/control", 5, R"(["a",{}])"), R"(42/control,5["a",{}])");
-    EXPECT_EQ(encodeEvent("/", -1, R"(["a"])"), R"(42["a"])");
+    EXPECT_EQ(encodeEventHead("/control", 5) + R"(["a",{}])", R"(42/control,5["a",{}])");
+    EXPECT_EQ(encodeEventHead("/", -1) + R"(["a"])", R"(42["a"])");
 }
 
 TEST(SioPacket, EventBodyDropsNullsAndTurnsNonObjectsIntoNull)
@@ -127,5 +127,14 @@ TEST(SioPacket, EventBodyDropsNullsAndTurnsNonObjectsIntoNull)
     for (const char *text : {"[1]", "12", "not json", ""}) {
         EXPECT_EQ(eventBody("stream", text, &object), R"(["stream",null])") << text;
         EXPECT_FALSE(object) << text;
+    }
+}
+
+// A spare buffer handed in lends its room only: what it held does not show, in either form.
+TEST(SioPacket, EventBodyInASpareBufferHoldsOnlyTheBody)
+{
+    for (const std::string spare : {std::string(), std::string("stale"), std::string(5000, 's')}) {
+        EXPECT_EQ(eventBody("stream", R"({"a":1})", nullptr, spare), R"(["stream",{"a":1}])") << spare.size();
+        EXPECT_EQ(eventBody("stream", R"({"a":null})", nullptr, spare), R"(["stream",{}])") << spare.size();
     }
 }

@@ -11,7 +11,7 @@ void Socket::on(const std::string &event, EventHandler handler)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     if (handler)
-        handlers_[event] = std::move(handler);
+        handlers_[event] = std::make_shared<const EventHandler>(std::move(handler));
     else
         handlers_.erase(event);
 }
@@ -40,17 +40,17 @@ void Socket::emitJson(const std::string &event, const std::string &jsonText, Ack
     if (!engine)
         return;
     bool object = false;
-    std::string body = eventBody(event, jsonText, &object);
+    std::string body = eventBody(event, jsonText, &object, engine->spareBody());
     if (!object)
         engine->log("sio-emit-argument-is-not-an-object:" + event);
     engine->emit(shared_from_this(), std::move(body), std::move(ack));
 }
 
-Socket::EventHandler Socket::handler(const std::string &event) const
+Socket::SharedHandler Socket::handler(const std::string &event) const
 {
     std::lock_guard<std::mutex> lock(mutex_);
     const auto it = handlers_.find(event);
-    return it == handlers_.end() ? EventHandler() : it->second;
+    return it == handlers_.end() ? nullptr : it->second;
 }
 
 Socket::ErrorHandler Socket::errorHandler() const

@@ -50,13 +50,15 @@ private:
     friend class Engine;
     Socket(std::weak_ptr<Engine> engine, std::string nsp);
 
-    EventHandler handler(const std::string &event) const;
+    // Shared, so that the handler of each received event is taken without a copy of it.
+    using SharedHandler = std::shared_ptr<const EventHandler>;
+    SharedHandler handler(const std::string &event) const;
     ErrorHandler errorHandler() const;
 
     const std::weak_ptr<Engine> engine_;
     const std::string nsp_;
     mutable std::mutex mutex_;
-    std::map<std::string, EventHandler> handlers_;
+    std::map<std::string, SharedHandler> handlers_;
     ErrorHandler errorHandler_;
 
     // Network-thread state, kept by the engine.

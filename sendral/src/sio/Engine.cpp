@@ -22,6 +22,10 @@ constexpr unsigned kHandshakeTimeoutMs = 20000;
 // Packets emitted while a namespace is not open wait in its queue up to this number.
 constexpr size_t kMaxQueued = 10000;
 constexpr size_t kLoggedBytes = 200;
+// Spare event body buffers kept for reuse: at most this many, of at most this capacity.
+constexpr size_t kMaxSpareBodies = 64;
+constexpr size_t kMaxSpareCapacity = 16384;
+constexpr size_t kSentBodiesGroup = 16;
 // How long the destructor lets a close handshake run before it stops the network thread.
 constexpr auto kShutdownGrace = std::chrono::seconds(2);
 
@@ -102,6 +106,26 @@ unsigned positiveOr(const MessagePtr &open, const char *key, unsigned fallback)
         return fallback;
     const int64_t v = it->second->integer();
     return v <= 0 || v > 3600000 ? fallback : unsigned(v);
+}
+
+// Copies the bytes masked with the key, the first of them at the place at of the payload.
+void maskInto(char *out, const std::string &in, const uint8_t key[4], size_t at)
+{
+    uint8_t turned[4];
+    for (size_t i = 0; i < 4; ++i)
+        turned[i] = key[(at + i) % 4];
+    uint32_t word;
+    std::memcpy(&word, turned, 4);
+    const size_t size = in.size();
+    size_t i = 0;
+    for (; i + 4 <= size; i += 4) {
+        uint32_t chunk;
+        std::memcpy(&chunk, in.data() + i, 4);
+        chunk ^= word;
+        std::memcpy(out + i, &chunk, 4);
+    }
+    for (; i < size; ++i)
+        out[i] = char(in[i] ^ turned[i % 4]);
 }
 
 template <class Connection>
@@ -220,13 +244,12 @@ void Engine::run(std::function<void()> task)
 
 void Engine::drainTasks()
 {
-    std::vector<std::function<void()>> batch;
     {
         std::lock_guard<std::mutex> lock(taskMutex_);
-        batch.swap(tasks_);
+        batch_.swap(tasks_);
         drainPosted_ = false;
     }
-    for (auto &task : batch) {
+    for (auto &task : batch_) {
         // One failing task must not cost the ones queued behind it.
         try {
             task();
@@ -236,6 +259,32 @@ void Engine::drainTasks()
             log("sio-task-exception");
         }
     }
+    batch_.clear();
+    returnSentBodies();
+}
+
+void Engine::returnSentBodies()
+{
+    if (sentBodies_.empty())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(taskMutex_);
+        while (!sentBodies_.empty() && spareBodies_.size() < kMaxSpareBodies) {
+            spareBodies_.push_back(std::move(sentBodies_.back()));
+            sentBodies_.pop_back();
+        }
+    }
+    sentBodies_.clear();
+}
+
+std::string Engine::spareBody()
+{
+    std::lock_guard<std::mutex> lock(taskMutex_);
+    if (spareBodies_.empty())
+        return std::string();
+    std::string body = std::move(spareBodies_.back());
+    spareBodies_.pop_back();
+    return body;
 }
 
 template <class F, class... Args>
@@ -330,7 +379,7 @@ void Engine::close()
         reconnectTimer_.cancel();
         for (const auto &s : closing) {
             if (s->connected_ && handshaken_)
-                sendFrame(encodeControl(Packet::Type::Disconnect, s->nsp_), std::string::npos);
+                sendFrame(encodeControl(Packet::Type::Disconnect, s->nsp_));
             s->connected_ = false;
             s->connectSent_ = false;
             s->closed_ = true;
@@ -458,11 +507,11 @@ void Engine::withConnection(Fn fn)
     }
 }
 
-void Engine::sendFrame(const std::string &frame, size_t vouchedFrom)
+void Engine::sendFrame(const std::string &head, const std::string &body)
 {
-    websocketpp::utf8_validator::validator prefix;
-    const auto *bytes = reinterpret_cast<const uint8_t *>(frame.data());
-    if (!prefix.decode(bytes, bytes + std::min(vouchedFrom, frame.size())) || !prefix.complete()) {
+    websocketpp::utf8_validator::validator check;
+    const auto *bytes = reinterpret_cast<const uint8_t *>(head.data());
+    if (!check.decode(bytes, bytes + head.size()) || !check.complete()) {
         const auto invalid = websocketpp::processor::error::make_error_code(websocketpp::processor::error::invalid_payload);
         log("sio-send-failed:" + invalid.message());
         return;
@@ -470,21 +519,21 @@ void Engine::sendFrame(const std::string &frame, size_t vouchedFrom)
     websocketpp::lib::error_code ec;
     if (hdlTls_) {
         if (auto con = tls_.get_con_from_hdl(hdl_, ec))
-            sendPrepared(con, frame);
+            sendPrepared(con, head, body);
     } else {
         if (auto con = plain_.get_con_from_hdl(hdl_, ec))
-            sendPrepared(con, frame);
+            sendPrepared(con, head, body);
     }
     if (ec)
         log("sio-send-failed:" + ec.message());
 }
 
 // The frame as websocketpp would prepare it (FIN, text, masked, the shortest length form),
-// built in one pass: the payload is masked four bytes at a time as it is copied.
+// built in one pass: head and body are masked four bytes at a time as they are copied.
 template <class Connection>
-void Engine::sendPrepared(Connection &con, const std::string &frame)
+void Engine::sendPrepared(Connection &con, const std::string &head, const std::string &body)
 {
-    const size_t size = frame.size();
+    const size_t size = head.size() + body.size();
     auto msg = con->get_message(websocketpp::frame::opcode::text, size);
     if (!msg) {
         log("sio-send-failed:no outgoing message buffer");
@@ -512,17 +561,8 @@ void Engine::sendPrepared(Connection &con, const std::string &frame)
 
     std::string &payload = msg->get_raw_payload();
     payload.resize(size);
-    uint32_t word;
-    std::memcpy(&word, key, 4);
-    size_t i = 0;
-    for (; i + 4 <= size; i += 4) {
-        uint32_t chunk;
-        std::memcpy(&chunk, frame.data() + i, 4);
-        chunk ^= word;
-        std::memcpy(&payload[i], &chunk, 4);
-    }
-    for (; i < size; ++i)
-        payload[i] = char(frame[i] ^ key[i % 4]);
+    maskInto(&payload[0], head, key, 0);
+    maskInto(&payload[0] + head.size(), body, key, head.size());
     msg->set_prepared(true);
 
     const websocketpp::lib::error_code ec = con->send(msg);
@@ -642,7 +682,7 @@ void Engine::onFrame(uint64_t generation, bool text, std::string payload)
         return;
     case EnginePacket::Ping:
         payload[0] = char(EnginePacket::Pong);
-        sendFrame(payload, std::string::npos);
+        sendFrame(payload);
         return;
     case EnginePacket::Pong:
     case EnginePacket::Upgrade:
@@ -658,7 +698,7 @@ void Engine::onFrame(uint64_t generation, bool text, std::string payload)
         log("sio-message-before-open:" + excerpt(payload));
         return;
     }
-    const PacketDecoder::Status status = decoder_.decodeText(payload.substr(1));
+    const PacketDecoder::Status status = decoder_.decodeText(std::string_view(payload).substr(1));
     if (status == PacketDecoder::Status::Complete)
         onPacket(decoder_.take());
     else if (status == PacketDecoder::Status::Error)
@@ -731,11 +771,11 @@ void Engine::onPacket(Packet packet)
         }
         const MessageList &items = packet.data->array();
         Event event{items.front()->string(), MessageList(items.begin() + 1, items.end()), packet.id >= 0};
-        const Socket::EventHandler handler = s->handler(event.name);
+        const Socket::SharedHandler handler = s->handler(event.name);
         if (!handler)
             return;
         try {
-            handler(event);
+            (*handler)(event);
         } catch (const std::exception &e) {
             log("sio-handler-exception:" + event.name + ":" + e.what());
         } catch (...) {
@@ -827,7 +867,7 @@ void Engine::connectSocket(const std::shared_ptr<Socket> &s)
     if (!handshaken_ || s->closed_ || s->connectSent_)
         return;
     s->connectSent_ = true;
-    sendFrame(encodeControl(Packet::Type::Connect, s->nsp_), std::string::npos);
+    sendFrame(encodeControl(Packet::Type::Connect, s->nsp_));
 }
 
 void Engine::sendOn(const std::shared_ptr<Socket> &s, Socket::Outgoing out)
@@ -854,8 +894,12 @@ void Engine::write(Socket &s, Socket::Outgoing out)
         id = s.nextId_++;
         s.acks_.emplace(id, std::move(out.ack));
     }
-    const std::string frame = encodeEvent(s.nsp_, id, out.body);
-    sendFrame(frame, frame.size() - out.body.size());
+    sendFrame(encodeEventHead(s.nsp_, id), out.body);
+    if (out.body.capacity() <= kMaxSpareCapacity)
+        sentBodies_.push_back(std::move(out.body));
+    // Handed back in small groups, so that a long drain keeps the emitting side supplied.
+    if (sentBodies_.size() >= kSentBodiesGroup)
+        returnSentBodies();
 }
 
 std::shared_ptr<Socket> Engine::findSocket(const std::string &nsp)

@@ -5,11 +5,11 @@
 // calls made on it (from inside a listener or handler) run at once.
 #include "sio/Client.h"
 #include "sio/Packet.h"
+#include "sio/WebsocketConfig.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <websocketpp/client.hpp>
-#include <websocketpp/config/asio_client.hpp>
 
 #include <atomic>
 #include <chrono>
@@ -56,6 +56,11 @@ public:
     void close();
     std::shared_ptr<Socket> socket(const std::string &nsp);
     void emit(const std::shared_ptr<Socket> &socket, std::string body, Socket::AckHandler ack);
+    // The buffer of an event body already sent, for the next body (empty when none is spare).
+    // Bodies are written on the emitting thread and sent on the network thread; handing their
+    // buffers back keeps the network thread from freeing memory of the emitting thread's heap
+    // arena, whose lock both threads would otherwise contend for with every message.
+    std::string spareBody();
 
     template <class F>
     void setListener(F Listeners::*member, F listener)
@@ -71,13 +76,15 @@ public:
     void setReconnectDelay(unsigned ms);
 
 private:
-    using PlainEndpoint = websocketpp::client<websocketpp::config::asio_client>;
-    using TlsEndpoint = websocketpp::client<websocketpp::config::asio_tls_client>;
+    using PlainEndpoint = websocketpp::client<PlainWebsocketConfig>;
+    using TlsEndpoint = websocketpp::client<TlsWebsocketConfig>;
     enum class State { Idle, Opening, Open, Closing };
 
     // Runs the task on the network thread: at once when called there, else queued in order.
     void run(std::function<void()> task);
     void drainTasks();
+    // Sent body buffers to spareBodies_ while it has room; the others are freed.
+    void returnSentBodies();
     bool onNetworkThread() const { return std::this_thread::get_id() == thread_.get_id(); }
 
     template <class F, class... Args>
@@ -88,11 +95,11 @@ private:
     void openOn(Endpoint &endpoint, const std::string &url);
     template <class Fn>
     void withConnection(Fn fn);
-    // A text frame; its bytes from vouchedFrom on are known to be UTF-8 already (an event's
-    // body, written or checked as JSON), so only the ones before are checked again.
-    void sendFrame(const std::string &frame, size_t vouchedFrom);
+    // A text frame of a head and a body: the body is known to be UTF-8 already (an event's
+    // JSON, written or checked as JSON), so only the head is checked.
+    void sendFrame(const std::string &head, const std::string &body = std::string());
     template <class Connection>
-    void sendPrepared(Connection &con, const std::string &frame);
+    void sendPrepared(Connection &con, const std::string &head, const std::string &body);
     void abandonConnection();
     void transportDown();
 
@@ -121,6 +128,11 @@ private:
 
     std::mutex taskMutex_;
     std::vector<std::function<void()>> tasks_;
+    // The tasks being run, on the network thread; swapped with tasks_ so that both keep their
+    // room from one drain to the next.
+    std::vector<std::function<void()>> batch_;
+    std::vector<std::string> spareBodies_;  // under taskMutex_
+    std::vector<std::string> sentBodies_;   // network thread: handed to spareBodies_ in groups
     bool drainPosted_ = false;
 
     std::mutex listenerMutex_;

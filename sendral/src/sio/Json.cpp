@@ -1,5 +1,8 @@
 #include "sio/Json.h"
 
+#include "sio/ByteScan.h"
+#include "sio/Utf8.h"
+
 #include <charconv>
 #include <cstdint>
 
@@ -200,62 +203,28 @@ private:
         return true;
     }
 
-    static void appendUtf8(std::string *out, unsigned cp)
+    // The bytes from p_ to the string's closing quote (its text is no longer), found by a quick
+    // scan that steps over escaped characters; to the end of the input without one.
+    size_t rawLength() const
     {
-        if (cp < 0x80) {
-            *out += char(cp);
-        } else if (cp < 0x800) {
-            *out += char(0xC0 | (cp >> 6));
-            *out += char(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            *out += char(0xE0 | (cp >> 12));
-            *out += char(0x80 | ((cp >> 6) & 0x3F));
-            *out += char(0x80 | (cp & 0x3F));
-        } else {
-            *out += char(0xF0 | (cp >> 18));
-            *out += char(0x80 | ((cp >> 12) & 0x3F));
-            *out += char(0x80 | ((cp >> 6) & 0x3F));
-            *out += char(0x80 | (cp & 0x3F));
+        const char *s = p_;
+        for (;;) {
+            s = findByte<kQuote | kBackslash>(s, end_);
+            if (s == end_ || *s == '"')
+                return size_t(s - p_);
+            s = end_ - s > 2 ? s + 2 : end_;
         }
-    }
-
-    // The length of the well-formed UTF-8 sequence at p_, or 0.
-    size_t utf8Length() const
-    {
-        const auto *s = reinterpret_cast<const unsigned char *>(p_);
-        const size_t left = size_t(end_ - p_);
-        const auto cont = [&](size_t i) { return i < left && (s[i] & 0xC0) == 0x80; };
-        if (s[0] >= 0xC2 && s[0] <= 0xDF)
-            return cont(1) ? 2 : 0;
-        if (s[0] >= 0xE0 && s[0] <= 0xEF) {
-            if (left < 3 || !cont(1) || !cont(2))
-                return 0;
-            if ((s[0] == 0xE0 && s[1] < 0xA0) || (s[0] == 0xED && s[1] > 0x9F))
-                return 0;  // overlong, or a surrogate
-            return 3;
-        }
-        if (s[0] >= 0xF0 && s[0] <= 0xF4) {
-            if (left < 4 || !cont(1) || !cont(2) || !cont(3))
-                return 0;
-            if ((s[0] == 0xF0 && s[1] < 0x90) || (s[0] == 0xF4 && s[1] > 0x8F))
-                return 0;  // overlong, or beyond U+10FFFF
-            return 4;
-        }
-        return 0;
     }
 
     // out null: check only.
     bool string(std::string *out)
     {
         ++p_;
+        if (out)
+            out->reserve(rawLength());
         for (;;) {
             const char *run = p_;
-            while (p_ != end_) {
-                const auto c = static_cast<unsigned char>(*p_);
-                if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80)
-                    break;
-                ++p_;
-            }
+            p_ = findByte<kQuote | kBackslash | kControl | kHigh>(p_, end_);
             if (out)
                 out->append(run, size_t(p_ - run));
             if (p_ == end_)
@@ -268,7 +237,7 @@ private:
             if (c < 0x20)
                 return fail("control character in string");
             if (c >= 0x80) {
-                const size_t n = utf8Length();
+                const size_t n = utf8SequenceLength(p_, end_);
                 if (n == 0)
                     return fail("invalid UTF-8");
                 if (out)
@@ -319,7 +288,7 @@ private:
                 cp = 0xFFFD;
             }
             if (out)
-                appendUtf8(out, cp);
+                appendUtf8(*out, cp);
             return true;
         }
         default:

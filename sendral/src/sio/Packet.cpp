@@ -120,7 +120,7 @@ void PacketDecoder::reset()
     binaries_.clear();
 }
 
-PacketDecoder::Status PacketDecoder::decodeText(const std::string &text)
+PacketDecoder::Status PacketDecoder::decodeText(std::string_view text)
 {
     reset();
     error_.clear();
@@ -146,11 +146,11 @@ PacketDecoder::Status PacketDecoder::decodeText(const std::string &text)
 
     if (pos < text.size() && text[pos] == '/') {
         const size_t comma = text.find(',', pos);
-        if (comma == std::string::npos) {
-            packet_.nsp = text.substr(pos);
+        if (comma == std::string_view::npos) {
+            packet_.nsp = std::string(text.substr(pos));
             pos = text.size();
         } else {
-            packet_.nsp = text.substr(pos, comma - pos);
+            packet_.nsp = std::string(text.substr(pos, comma - pos));
             pos = comma + 1;
         }
     }
@@ -165,10 +165,12 @@ PacketDecoder::Status PacketDecoder::decodeText(const std::string &text)
         packet_.id = id;
     }
 
-    json_ = text.substr(pos);
-    if (attachments_ > 0)
+    // Kept only while attachments are awaited; otherwise read where it lies.
+    if (attachments_ > 0) {
+        json_ = std::string(text.substr(pos));
         return Status::Pending;
-    return finish();
+    }
+    return finish(text.substr(pos));
 }
 
 PacketDecoder::Status PacketDecoder::addBinary(std::string bytes)
@@ -178,20 +180,21 @@ PacketDecoder::Status PacketDecoder::addBinary(std::string bytes)
     binaries_.push_back(std::make_shared<const std::string>(std::move(bytes)));
     if (binaries_.size() < attachments_)
         return Status::Pending;
-    return finish();
+    const std::string json = std::move(json_);
+    return finish(json);
 }
 
-PacketDecoder::Status PacketDecoder::finish()
+PacketDecoder::Status PacketDecoder::finish(std::string_view json)
 {
     const bool binary = packet_.type == Packet::Type::BinaryEvent || packet_.type == Packet::Type::BinaryAck;
     attachments_ = 0;
-    if (json_.empty()) {
+    if (json.empty()) {
         packet_.data.reset();
         return Status::Complete;
     }
     std::string why;
     MessagePtr data;
-    if (!parseJson(json_, &data, &why))
+    if (!parseJson(json, &data, &why))
         return fail("payload is not JSON: " + why);
     if (binary && !withAttachments(data, binaries_, &data, &why))
         return fail(why);
@@ -216,25 +219,27 @@ std::string encodeControl(Packet::Type type, const std::string &nsp)
     return frame;
 }
 
-std::string encodeEvent(const std::string &nsp, int64_t id, const std::string &body)
+std::string encodeEventHead(const std::string &nsp, int64_t id)
 {
-    std::string frame(1, char(EnginePacket::Message));
-    frame += char('0' + int(Packet::Type::Event));
-    frame += nspPrefix(nsp);
+    std::string head(1, char(EnginePacket::Message));
+    head += char('0' + int(Packet::Type::Event));
+    head += nspPrefix(nsp);
     if (id >= 0)
-        frame += std::to_string(id);
-    frame += body;
-    return frame;
+        head += std::to_string(id);
+    return head;
 }
 
-std::string eventBody(const std::string &event, const std::string &jsonText, bool *argIsObject)
+std::string eventBody(const std::string &event, const std::string &jsonText, bool *argIsObject, std::string room)
 {
     // Most texts are objects without nulls: they go out as they are, without a round through
     // a tree. The others are parsed and rewritten.
     if (isObjectWithoutNulls(jsonText)) {
         if (argIsObject)
             *argIsObject = true;
-        return "[" + Json(event).dump(-1, ' ', false, Json::error_handler_t::replace) + "," + jsonText + "]";
+        const std::string name = Json(event).dump(-1, ' ', false, Json::error_handler_t::replace);
+        room.clear();
+        room.reserve(name.size() + jsonText.size() + 3);
+        return room.append(1, '[').append(name).append(1, ',').append(jsonText).append(1, ']');
     }
     Json arg = Json::parse(jsonText, nullptr, false);
     const bool object = !arg.is_discarded() && arg.is_object() && dropNulls(arg, 0);

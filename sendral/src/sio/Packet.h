@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sio {
@@ -38,7 +39,7 @@ public:
     enum class Status { Complete, Pending, Error };
 
     // text: a socket.io packet (the engine.io "message" payload without its type character).
-    Status decodeText(const std::string &text);
+    Status decodeText(std::string_view text);
     // One attachment of the packet that decodeText left pending.
     Status addBinary(std::string bytes);
     bool pending() const { return attachments_ > 0; }
@@ -50,7 +51,7 @@ public:
 
 private:
     Status fail(std::string why);
-    Status finish();
+    Status finish(std::string_view json);
 
     Packet packet_;
     std::string json_;
@@ -62,11 +63,13 @@ private:
 // Engine.io text frame of a socket.io packet without payload beyond the namespace: connect
 // ("40/nsp,") and disconnect ("41/nsp,").
 std::string encodeControl(Packet::Type type, const std::string &nsp);
-// Engine.io text frame of an event: id -1 for none; body is the JSON array text.
-std::string encodeEvent(const std::string &nsp, int64_t id, const std::string &body);
+// The start of the engine.io text frame of an event, up to its JSON array text: id -1 for none.
+std::string encodeEventHead(const std::string &nsp, int64_t id);
 // The JSON array text of an event with one argument given as JSON text: an object becomes the
 // argument with its null values left out (members dropped, array elements skipped); any other
-// text gives a null argument. argIsObject tells which case applied.
-std::string eventBody(const std::string &event, const std::string &jsonText, bool *argIsObject);
+// text gives a null argument. argIsObject tells which case applied. room: a buffer whose
+// capacity the text is written into when it fits.
+std::string eventBody(const std::string &event, const std::string &jsonText, bool *argIsObject,
+                      std::string room = std::string());
 
 } // namespace sio
