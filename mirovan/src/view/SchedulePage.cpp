@@ -121,13 +121,29 @@ void SchedulePage::startBrowser()
     webView_->setup(webAdapter_);
     if (!pendingLoad_) {
         QTimer::singleShot(100, this, &SchedulePage::delayInitChannelLocalPage);
-        return;
+    } else {
+        pendingLoad_ = false;
+        if (pendingUrl_.isEmpty())
+            webView_->reload();
+        else
+            webView_->load(pendingUrl_);
     }
-    pendingLoad_ = false;
-    if (pendingUrl_.isEmpty())
-        webView_->reload();
+    // QtWebKit starts with the control page's view, which the page loads once it has loaded
+    // itself: while the page's load runs, not before its first paint.
+    if (MainWindow *window = mainWindow())
+        window->createChannelWebView();
+    const QVector<std::function<void()>> work = std::move(afterBrowserStart_);
+    afterBrowserStart_.clear();
+    for (const std::function<void()> &step : work)
+        step();
+}
+
+void SchedulePage::runAfterBrowserStart(std::function<void()> work)
+{
+    if (browserStarted_)
+        work();
     else
-        webView_->load(pendingUrl_);
+        afterBrowserStart_.append(std::move(work));
 }
 
 SchedulePage::~SchedulePage()

@@ -9,9 +9,12 @@
 #include "view/headview/HeaderStripWindow.h"
 
 #include <QList>
+#include <QVector>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+
+#include <functional>
 
 class CefClientWebAdapter;
 class CefWebView;
@@ -44,6 +47,10 @@ public:
     QString currentStartUrl() const { return currentStartUrl_; }
     bool isLoading() const { return loadTimer_ != -1; }
     QList<QWidget *> cefViews() const;
+
+    // Runs `work` once the browser has started, after the page's first paint (at once when it
+    // has): start-up work the page does not show waits for it.
+    void runAfterBrowserStart(std::function<void()> work);
 
     // An address for the log: without its token's value and with the mobile number masked.
     static QString addressForLog(const QString &address);
@@ -107,6 +114,7 @@ private:
     bool browserStarted_ = false;
     bool pendingLoad_ = false;
     QString pendingUrl_; // empty: a reload
+    QVector<std::function<void()>> afterBrowserStart_;
 };
 
 // The strip over the start page's top edge that carries the header bar.

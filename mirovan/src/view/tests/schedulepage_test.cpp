@@ -1,6 +1,8 @@
 #include "MainWindowFixture.h"
 
 #include "adapter/business/HostUrlCenter.h"
+#include "adapter/channelmanager/MsgChannelManager.h"
+#include "adapter/channelmanager/channeljs/MsgChannelByJs.h"
 #include "model/RunTimeState.h"
 #include "modules/cef-web-adapter/CefClientWebAdapter.h"
 #include "modules/cef-web-view/CefWebView.h"
@@ -132,6 +134,29 @@ TEST_F(SchedulePageTest, PageThatIsNeverPaintedStillStartsItsBrowserAndLoads)
     qApp->removeEventFilter(&noPaint);
     EXPECT_TRUE(loadedAddresses(log).first().startsWith("http://s.test/"));
     EXPECT_FALSE(log.contains("SchedulePage::paintEvent: first paint"));
+}
+
+TEST_F(SchedulePageTest, ControlPageViewAndLaterStartWorkWaitForTheBrowserAfterTheFirstPaint)
+{
+    startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated","startPageUrl":"http://s.test/"})");
+    delete page.data();
+    MsgChannelByJs *channel = MsgChannelManager::instance()->getJsChannel();
+    ASSERT_FALSE(channel->hasView());
+    qortest::LogCapture log;
+    page = new SchedulePage;
+    ASSERT_TRUE(page->isVisible());
+    int ran = 0;
+    page->runAfterBrowserStart([&] { ++ran; });
+    // QtWebKit and the queued work wait for the page's first paint and its browser.
+    EXPECT_FALSE(channel->hasView());
+    EXPECT_EQ(ran, 0);
+    ASSERT_TRUE(qortest::waitUntil([&] { return ran == 1; }, 5000));
+    EXPECT_TRUE(log.contains("SchedulePage::paintEvent: first paint"));
+    EXPECT_TRUE(channel->hasView());
+    EXPECT_FALSE(loadedAddresses(log).isEmpty());
+    // Once the browser has started, work runs at once.
+    page->runAfterBrowserStart([&] { ++ran; });
+    EXPECT_EQ(ran, 2);
 }
 
 TEST_F(SchedulePageTest, CoverHidesWhenThePageFinishesFailsOrAfterTenSeconds)
