@@ -325,7 +325,7 @@ int main(int argc, char **argv)
     zDnsSaviour::instance()->checkAndRescue();
     recordClientVersionToLog();
     // The start's upload request is made now, before a class can change the files it names; its
-    // uploader starts after the start page's first paint.
+    // uploader starts once the start page is there.
     const QStringList startUpload = LogReporterProxy::instance()->buildUploadArguments(LogReportStart);
     QObject::connect(ClientContext::instance(), &ClientContext::signal_currentClassSet, LogReporterProxy::instance(),
                      &LogReporterProxy::slot_onUpdateReportFilePara);
@@ -362,7 +362,7 @@ int main(int argc, char **argv)
     schedulePage->show();
     schedulePage->activateWindow();
     schedulePage->raise();
-    schedulePage->runAfterBrowserStart(
+    schedulePage->runAfterStartPage(
         [startUpload] { LogReporterProxy::instance()->startCrashReport(startUpload); });
 
     outputSystemInfo();

@@ -48,8 +48,8 @@ public:
 
     void setSchedulePage(SchedulePage *page);
     SchedulePage *startPage() const;
-    // The control page's hidden QtWebKit view, made once: when the start page's browser has
-    // started, or by a join before that.
+    // The control page's hidden QtWebKit view, made once: when the start page has loaded, or by
+    // a join before that.
     void createChannelWebView();
     ClassRoomPage *classRoomPage() const { return classRoomPage_; }
     bool isFullScreen() const { return isFullScreen_; }

@@ -48,9 +48,10 @@ public:
     bool isLoading() const { return loadTimer_ != -1; }
     QList<QWidget *> cefViews() const;
 
-    // Runs `work` once the browser has started, after the page's first paint (at once when it
-    // has): start-up work the page does not show waits for it.
-    void runAfterBrowserStart(std::function<void()> work);
+    // Runs `work` when the control page starts: once the start page has loaded, failed or given
+    // up waiting (at once when that has been). Start-up work the start page does not need waits
+    // for it.
+    void runAfterStartPage(std::function<void()> work);
 
     // An address for the log: without its token's value and with the mobile number masked.
     static QString addressForLog(const QString &address);
@@ -114,7 +115,8 @@ private:
     bool browserStarted_ = false;
     bool pendingLoad_ = false;
     QString pendingUrl_; // empty: a reload
-    QVector<std::function<void()>> afterBrowserStart_;
+    bool startPageSettled_ = false;
+    QVector<std::function<void()>> afterStartPage_;
 };
 
 // The strip over the start page's top edge that carries the header bar.

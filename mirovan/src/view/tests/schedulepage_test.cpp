@@ -136,7 +136,7 @@ TEST_F(SchedulePageTest, PageThatIsNeverPaintedStillStartsItsBrowserAndLoads)
     EXPECT_FALSE(log.contains("SchedulePage::paintEvent: first paint"));
 }
 
-TEST_F(SchedulePageTest, ControlPageViewAndLaterStartWorkWaitForTheBrowserAfterTheFirstPaint)
+TEST_F(SchedulePageTest, ControlPageViewAndLaterStartWorkWaitForTheStartPage)
 {
     startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated","startPageUrl":"http://s.test/"})");
     delete page.data();
@@ -146,16 +146,20 @@ TEST_F(SchedulePageTest, ControlPageViewAndLaterStartWorkWaitForTheBrowserAfterT
     page = new SchedulePage;
     ASSERT_TRUE(page->isVisible());
     int ran = 0;
-    page->runAfterBrowserStart([&] { ++ran; });
-    // QtWebKit and the queued work wait for the page's first paint and its browser.
+    page->runAfterStartPage([&] { ++ran; });
+    // Painted, its browser started and loading: QtWebKit and the queued work still wait.
+    ASSERT_TRUE(qortest::waitUntil([&] { return !loadedAddresses(log).isEmpty(); }, 5000));
+    EXPECT_TRUE(log.contains("SchedulePage::paintEvent: first paint"));
     EXPECT_FALSE(channel->hasView());
     EXPECT_EQ(ran, 0);
-    ASSERT_TRUE(qortest::waitUntil([&] { return ran == 1; }, 5000));
-    EXPECT_TRUE(log.contains("SchedulePage::paintEvent: first paint"));
+
+    emit page->webAdapter()->signal_loadFinished();
+    EXPECT_TRUE(page->cover()->isHidden());
     EXPECT_TRUE(channel->hasView());
-    EXPECT_FALSE(loadedAddresses(log).isEmpty());
-    // Once the browser has started, work runs at once.
-    page->runAfterBrowserStart([&] { ++ran; });
+    EXPECT_EQ(ran, 1);
+    // Once the start page is there, work runs at once, and only once.
+    page->runAfterStartPage([&] { ++ran; });
+    emit page->webAdapter()->signal_loadFinished();
     EXPECT_EQ(ran, 2);
 }
 
