@@ -48,10 +48,8 @@
 #include <QMutex>
 #include <QNetworkProxy>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTextCodec>
 #include <QThread>
-#include <QWebSettings>
 
 #include <unistd.h>
 
@@ -232,20 +230,6 @@ void destroyStateLocalSaver()
     SafeSingletonEx<StateLocalSaver>::destroyInstance();
 }
 
-void applyWebSettings()
-{
-    QWebSettings *web = QWebSettings::globalSettings();
-    web->setAttribute(QWebSettings::DnsPrefetchEnabled, true);
-    web->setAttribute(QWebSettings::LocalStorageEnabled, true);
-    web->setAttribute(QWebSettings::OfflineWebApplicationCacheEnabled, true);
-    web->setAttribute(QWebSettings::OfflineStorageDatabaseEnabled, true);
-    QWebSettings::enablePersistentStorage(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
-    web->setAttribute(QWebSettings::LocalContentCanAccessRemoteUrls, true);
-    web->setAttribute(QWebSettings::DeveloperExtrasEnabled,
-                      ClientContext::instance()->getConfigValue(QStringLiteral("enableWebDebug")) ==
-                          QLatin1String("true"));
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -340,7 +324,9 @@ int main(int argc, char **argv)
     }
     zDnsSaviour::instance()->checkAndRescue();
     recordClientVersionToLog();
-    LogReporterProxy::instance()->sendEvent(0);
+    // The start's upload request is made now, before a class can change the files it names; its
+    // uploader starts once the start page is there.
+    const QStringList startUpload = LogReporterProxy::instance()->buildUploadArguments(LogReportStart);
     QObject::connect(ClientContext::instance(), &ClientContext::signal_currentClassSet, LogReporterProxy::instance(),
                      &LogReporterProxy::slot_onUpdateReportFilePara);
 
@@ -370,13 +356,14 @@ int main(int argc, char **argv)
 
     QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     hasCustomScheme = !ClientContext::instance()->getConfigValue(QStringLiteral("scheme")).isEmpty();
-    applyWebSettings();
 
     // Builds itself and the main window; deleted when it closes at exit.
     auto *schedulePage = new SchedulePage(nullptr);
     schedulePage->show();
     schedulePage->activateWindow();
     schedulePage->raise();
+    schedulePage->runAfterStartPage(
+        [startUpload] { LogReporterProxy::instance()->startCrashReport(startUpload); });
 
     outputSystemInfo();
     ApplicationHolder::exec();

@@ -28,11 +28,27 @@
 #include <QCloseEvent>
 #include <QDebug>
 #include <QDesktopWidget>
+#include <QStandardPaths>
 #include <QTimer>
+#include <QWebSettings>
 #include <QWebView>
 
 namespace {
 MainWindow *g_mainWindow = nullptr;
+
+// QtWebKit's settings for every page, set before its first page.
+void applyWebSettings(ClientContext *context)
+{
+    QWebSettings *web = QWebSettings::globalSettings();
+    web->setAttribute(QWebSettings::DnsPrefetchEnabled, true);
+    web->setAttribute(QWebSettings::LocalStorageEnabled, true);
+    web->setAttribute(QWebSettings::OfflineWebApplicationCacheEnabled, true);
+    web->setAttribute(QWebSettings::OfflineStorageDatabaseEnabled, true);
+    QWebSettings::enablePersistentStorage(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    web->setAttribute(QWebSettings::LocalContentCanAccessRemoteUrls, true);
+    web->setAttribute(QWebSettings::DeveloperExtrasEnabled,
+                      context->getConfigValue(QStringLiteral("enableWebDebug")) == QLatin1String("true"));
+}
 
 constexpr int kReportTimerMs = 30000;
 } // namespace
@@ -58,7 +74,6 @@ MainWindow::MainWindow(QWidget *parent)
     transparent_layer_ = new TransparentLayer(this);
     screenMask_ = new ScreenMask(this);
     screenMask_->hide();
-    createChannelWebView();
 
     connect(SingleApplication::instance(), &SingleApplication::signal_activeClient, this, &MainWindow::activeClient);
     connect(StreamContextSignal::instance(), &StreamContextSignal::signal_initializeFailed, this,
@@ -135,8 +150,9 @@ void MainWindow::forgetInstance()
 void MainWindow::createChannelWebView()
 {
     ClientContext *context = ClientContext::instance();
-    if (!context)
+    if (channelWebView_ || !context)
         return; // no client context, no signalling (the window alone in a widget test)
+    applyWebSettings(context);
     const QString testMode = context->getConfigValue(QStringLiteral("imtestmode"));
     if (testMode == QLatin1String("1") || testMode == QLatin1String("2")) {
         channelWebView_ = new QWebView;

@@ -48,6 +48,9 @@ public:
 
     void setSchedulePage(SchedulePage *page);
     SchedulePage *startPage() const;
+    // The control page's hidden QtWebKit view, made once: when the start page has loaded, or by
+    // a join before that.
+    void createChannelWebView();
     ClassRoomPage *classRoomPage() const { return classRoomPage_; }
     bool isFullScreen() const { return isFullScreen_; }
     bool isInClassRoom() const { return isInClassRoom_; }
@@ -164,7 +167,6 @@ private:
     void showUpdateInfoDialog();
     bool shouldShowUpdateDlg();
     bool isFromUpdater(qint64 senderPid) const;
-    void createChannelWebView();
     // exitApp: from now on the client has no main window.
     static void forgetInstance();
     static void streamContextFailedDialgCallback(ConfirmDialog *dialog, int result, void *userData);

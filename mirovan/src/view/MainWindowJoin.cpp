@@ -79,6 +79,8 @@ void MainWindow::joinClassRoom(const ClassEntry *classEntry, bool rejoin)
         qDebug() << "initClassSaveData:joinClassRoom:is inprocess,just ignore";
         return;
     }
+    // A join before the start page has loaded brings the control page's view itself.
+    createChannelWebView();
     current_classEntry_ = classEntry;
     rejoin_ = rejoin;
     if (loadLocalDataTimer_) {

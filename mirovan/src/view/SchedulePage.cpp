@@ -130,6 +130,14 @@ void SchedulePage::startBrowser()
         webView_->load(pendingUrl_);
 }
 
+void SchedulePage::runAfterStartPage(std::function<void()> work)
+{
+    if (startPageSettled_)
+        work();
+    else
+        afterStartPage_.append(std::move(work));
+}
+
 SchedulePage::~SchedulePage()
 {
     clearCefView();
@@ -299,13 +307,14 @@ void SchedulePage::endLoading(bool focusHeader)
     }
     setEnabled(true);
     loadingMovie_->stop();
-    delayInitChannelLocalPage();
     // Later loads show only the animation over the page, not the start background.
     cover_->setStyleSheet(QStringLiteral("background-color:transparent;"));
     centerLoadingLabel();
     cover_->hide();
     if (focusHeader)
         headerBar_->setFocus();
+    // The page shows before the control page starts.
+    delayInitChannelLocalPage();
 }
 
 void SchedulePage::webViewLoadFinished()
@@ -491,11 +500,19 @@ void SchedulePage::delayInitChannelLocalPage()
 {
     if (channelPageStarted_)
         return;
+    // QtWebKit starts here, with the control page's view: after the start page, not before it.
+    if (MainWindow *window = mainWindow())
+        window->createChannelWebView();
     MsgChannelByJs *channel = context() ? MsgChannelManager::instance()->getJsChannel() : nullptr;
     if (channel && channel->hasView()) {
         channel->initLocalPage();
         channelPageStarted_ = true;
     }
+    startPageSettled_ = true;
+    const QVector<std::function<void()>> work = std::move(afterStartPage_);
+    afterStartPage_.clear();
+    for (const std::function<void()> &step : work)
+        step();
 }
 
 void SchedulePage::setClickPos(int x, int y)

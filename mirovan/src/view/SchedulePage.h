@@ -9,9 +9,12 @@
 #include "view/headview/HeaderStripWindow.h"
 
 #include <QList>
+#include <QVector>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+
+#include <functional>
 
 class CefClientWebAdapter;
 class CefWebView;
@@ -44,6 +47,11 @@ public:
     QString currentStartUrl() const { return currentStartUrl_; }
     bool isLoading() const { return loadTimer_ != -1; }
     QList<QWidget *> cefViews() const;
+
+    // Runs `work` when the control page starts: once the start page has loaded, failed or given
+    // up waiting (at once when that has been). Start-up work the start page does not need waits
+    // for it.
+    void runAfterStartPage(std::function<void()> work);
 
     // An address for the log: without its token's value and with the mobile number masked.
     static QString addressForLog(const QString &address);
@@ -107,6 +115,8 @@ private:
     bool browserStarted_ = false;
     bool pendingLoad_ = false;
     QString pendingUrl_; // empty: a reload
+    bool startPageSettled_ = false;
+    QVector<std::function<void()>> afterStartPage_;
 };
 
 // The strip over the start page's top edge that carries the header bar.

@@ -1,6 +1,8 @@
 #include "MainWindowFixture.h"
 
 #include "adapter/business/HostUrlCenter.h"
+#include "adapter/channelmanager/MsgChannelManager.h"
+#include "adapter/channelmanager/channeljs/MsgChannelByJs.h"
 #include "model/RunTimeState.h"
 #include "modules/cef-web-adapter/CefClientWebAdapter.h"
 #include "modules/cef-web-view/CefWebView.h"
@@ -132,6 +134,33 @@ TEST_F(SchedulePageTest, PageThatIsNeverPaintedStillStartsItsBrowserAndLoads)
     qApp->removeEventFilter(&noPaint);
     EXPECT_TRUE(loadedAddresses(log).first().startsWith("http://s.test/"));
     EXPECT_FALSE(log.contains("SchedulePage::paintEvent: first paint"));
+}
+
+TEST_F(SchedulePageTest, ControlPageViewAndLaterStartWorkWaitForTheStartPage)
+{
+    startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated","startPageUrl":"http://s.test/"})");
+    delete page.data();
+    MsgChannelByJs *channel = MsgChannelManager::instance()->getJsChannel();
+    ASSERT_FALSE(channel->hasView());
+    qortest::LogCapture log;
+    page = new SchedulePage;
+    ASSERT_TRUE(page->isVisible());
+    int ran = 0;
+    page->runAfterStartPage([&] { ++ran; });
+    // Painted, its browser started and loading: QtWebKit and the queued work still wait.
+    ASSERT_TRUE(qortest::waitUntil([&] { return !loadedAddresses(log).isEmpty(); }, 5000));
+    EXPECT_TRUE(log.contains("SchedulePage::paintEvent: first paint"));
+    EXPECT_FALSE(channel->hasView());
+    EXPECT_EQ(ran, 0);
+
+    emit page->webAdapter()->signal_loadFinished();
+    EXPECT_TRUE(page->cover()->isHidden());
+    EXPECT_TRUE(channel->hasView());
+    EXPECT_EQ(ran, 1);
+    // Once the start page is there, work runs at once, and only once.
+    page->runAfterStartPage([&] { ++ran; });
+    emit page->webAdapter()->signal_loadFinished();
+    EXPECT_EQ(ran, 2);
 }
 
 TEST_F(SchedulePageTest, CoverHidesWhenThePageFinishesFailsOrAfterTenSeconds)
