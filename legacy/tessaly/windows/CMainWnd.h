@@ -13,7 +13,6 @@
 
 #include "docs/CDocFileManager.h"
 #include "http/CHttpCommonDownload.h"
-#include "http/CHttpRequestTask.h"
 
 #include "RecParam.h"
 
@@ -101,7 +100,8 @@ private:
     void onScreenShareNotice(WPARAM wParam, LPARAM lParam);
     void onLivingStateChanged(WPARAM, LPARAM lParam);
     void applyLiveWB(std::uint16_t page, std::uint8_t state);
-    void applyLiveCamera(std::uint16_t record) override;
+    // The student's status label after a camera record.
+    void onLiveCameraApplied(std::uint8_t before, std::uint8_t now) override;
     void applyLiveScreenShare(bool live) override;
     void setLiveStatusLabel(bool show, int textId);
 
@@ -118,12 +118,8 @@ private:
     // 2094 in this window: the shared room state, then the recording controls and the marquee.
     void onClassicRoomState(WPARAM wParam, LPARAM lParam);
 
-    // Marquee and reports (CMainWndStatistics.cpp).
+    // Marquee (CMainWndStatistics.cpp).
     bool showMarquee(bool on);
-    void reportAppLogin();
-    void reportPageView(int page) override;
-    void queueStatistics(const CString &url);
-    void onStatisticsDone(WPARAM wParam, LPARAM);
     // Speakers (CMainWndSpeakers.cpp).
     void applyRoleChange(const RoleChangeRecord &record);
     void onFloatVideo(WPARAM, LPARAM lParam);
@@ -185,7 +181,6 @@ private:
     bool m_mediaEvents = false; // registered for the engine's events
     // Child windows that delete themselves when they are destroyed with this one.
     CMarqueeWnd *m_marquee = nullptr;
-    std::unique_ptr<CHttpRequestTask> m_statisticsTask;
     MainWndSpeakers m_speakers;
     std::unique_ptr<SpeakerMonitor> m_monitor;
 };

@@ -21,7 +21,7 @@ using namespace tessaly;
 
 namespace {
 
-class MainWndControlPosTest : public mainwndtest::AnyWindowFixture
+class MainWndControlPosTest : public mainwndtest::PointerWindowFixture
 {
 protected:
     struct Kind
@@ -37,17 +37,6 @@ protected:
                 {"assistant", [](MainWndControlPosTest &t) { return t.shown<CAssistantPublicModeMainWnd>(5); }, true},
                 {"student", [](MainWndControlPosTest &t) { return t.shown<CStudentPublicModeMainWnd>(1); }, true}};
     }
-    template <typename W>
-    W *shown(int role)
-    {
-        CGlobalContext::instance()->setUserRole(role);
-        W *made = open<W>(role);
-        resize(1280, 720);
-        win32::ShowWindow(made->GetHWND(), SW_SHOW);
-        duitest::layout(*made);
-        return made;
-    }
-    HWND hwnd() const { return window_->GetHWND(); }
     // The size changes, the place does not: only the controls' own moves can re-place the pop-ups.
     void resize(int width, int height)
     {
