@@ -31,8 +31,6 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
-#include <arpa/inet.h>
-
 #include <gtest/gtest.h>
 
 using namespace tessaly;
@@ -70,12 +68,7 @@ protected:
         context.userInfo().userId = 1001;
         context.userInfo().role = 1;
         context.roomInfo().roomId = 5001;
-        ServerEntry entry;
-        entry.serverId = 3;
-        entry.kind = 3;
-        entry.address = ::inet_addr("127.0.0.1");
-        entry.port = files_.port();
-        context.setAssignedFileServer(entry);
+        mainwndtest::assignFileServer(files_.port());
         CSqliteMgr::instance()->open(1001);
         // The folder outlives a test in one process: each starts without the packages of another.
         QDir(CMainWnd::downloadFolder().toQString()).removeRecursively();
@@ -222,12 +215,7 @@ TEST_F(CMainWndDocumentsTest, AFileAnnouncedDuringItsOwnUploadIsAskedAgainAtMost
     // A file server that takes the connection and never answers keeps the upload running.
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
-    ServerEntry entry;
-    entry.serverId = 3;
-    entry.kind = 3;
-    entry.address = ::inet_addr("127.0.0.1");
-    entry.port = silent.serverPort();
-    CGlobalContext::instance()->setAssignedFileServer(entry);
+    mainwndtest::assignFileServer(silent.serverPort());
     QTemporaryDir dir;
     QFile deck(dir.filePath("deck.pptx"));
     ASSERT_TRUE(deck.open(QIODevice::WriteOnly));

@@ -44,12 +44,6 @@ protected:
         duitest::layout(*window_);
         duitest::settle();
     }
-    static RECT rectOf(HWND w)
-    {
-        RECT r{};
-        ::GetWindowRect(w, &r);
-        return r;
-    }
     RECT clientOnScreen(RECT r) const
     {
         POINT a{r.left, r.top}, b{r.right, r.bottom};

@@ -37,6 +37,8 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+
 #include <array>
 #include <cstring>
 #include <functional>
@@ -505,6 +507,12 @@ protected:
         return made;
     }
     HWND hwnd() const { return window_->GetHWND(); }
+    static RECT rectOf(HWND w)
+    {
+        RECT r{};
+        ::GetWindowRect(w, &r);
+        return r;
+    }
 };
 
 // The same, with the page views the window reports to the web peer read back.
@@ -553,6 +561,17 @@ inline tessaly::DocFileInfo addFailedDownload(std::uint64_t fileId, std::uint64_
     QDir().mkpath(doc.folder.toQString());
     tessaly::CDocFileManager::instance().addFile(doc);
     return doc;
+}
+
+// The room's file server: the one on 127.0.0.1 at `port`.
+inline void assignFileServer(quint16 port)
+{
+    tessaly::ServerEntry entry;
+    entry.serverId = 3;
+    entry.kind = 3;
+    entry.address = ::inet_addr("127.0.0.1");
+    entry.port = port;
+    tessaly::CGlobalContext::instance()->setAssignedFileServer(entry);
 }
 
 // Whether the file server was asked for the file.

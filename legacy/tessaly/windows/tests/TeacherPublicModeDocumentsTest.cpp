@@ -23,8 +23,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <arpa/inet.h>
-
 #include <gtest/gtest.h>
 
 using namespace tessaly;
@@ -54,7 +52,7 @@ protected:
         context->setUserRole(3);
         context->setRoomState(2);
         context->roomInfo().roomId = 5001;
-        useFileServer(files_.port());
+        mainwndtest::assignFileServer(files_.port());
         CSqliteMgr::instance()->open(1001);
         window_ = std::make_unique<CTeacherPublicModeMainWnd>();
         ASSERT_TRUE(window_->Create(0, L"TessalyV3", 0x10C70000, win32::WS_EX_APPWINDOW, 0, 0, 0, 0));
@@ -71,15 +69,6 @@ protected:
         if (legacy::quitPending())
             legacy::RunMessageLoop();
         win32::setWinHttpTransport(win32::WinHttpTransport{});
-    }
-    static void useFileServer(quint16 port)
-    {
-        ServerEntry entry;
-        entry.serverId = 3;
-        entry.kind = 3;
-        entry.address = port ? ::inet_addr("127.0.0.1") : 0;
-        entry.port = port;
-        CGlobalContext::instance()->setAssignedFileServer(entry);
     }
     LRESULT send(UINT id, WPARAM wParam, LPARAM lParam) { return ::SendMessageW(window_->GetHWND(), id, wParam, lParam); }
     FileRecord record(std::uint64_t id, std::uint32_t owner = 2002) const

@@ -33,12 +33,6 @@ protected:
         win32::MoveWindow(hwnd(), x, y, 1280, 720, TRUE);
         duitest::settle();
     }
-    static RECT rectOf(HWND w)
-    {
-        RECT r{};
-        ::GetWindowRect(w, &r);
-        return r;
-    }
     POINT onScreen(POINT client) const
     {
         ::ClientToScreen(hwnd(), &client);
