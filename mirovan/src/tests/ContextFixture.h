@@ -190,7 +190,7 @@ protected:
     // Initialises the context from the given app.ini and puts the scripted service in place.
     ClientContext *start(const QByteArray &appIni = R"({"appId":"app1"})")
     {
-        writeAppFile(QStringLiteral("app.ini"), appIni);
+        writeAppFile(QStringLiteral("app.ini"), withLocalPosts(appIni));
         EXPECT_TRUE(ClientContext::initialize());
         ClientContext *context = ClientContext::instance();
         keepAnalyticsLocal(context);

@@ -2,6 +2,7 @@
 #include "LogTestSupport.h"
 
 #include "TestSupport.h"
+#include "tests/KeepLocal.h"
 #include "mirovan/ReportBeacons.h"
 #include "utils/crypto/StringCipher.h"
 #include "utils/log/LogBridge.h"
@@ -278,6 +279,7 @@ TEST_F(LogFileTest, SecretsAreMaskedInFileAndReport)
 TEST_F(LogFileTest, CriticalLineSendsOneKeyTipReport)
 {
     m_env.writeAppIni(kPlainIni);
+    const contexttest::LocalReportsContext reportsStayLocal;
     startLog();
     log(QtCriticalMsg, QStringLiteral("Room::enter: no media"));
     stopLog();
