@@ -1,7 +1,7 @@
 #pragma once
 // What keeps a test client's own posts on this machine: signing in starts the analytics kit and
-// the beacon reports, which would post to their built-in hosts. Used by the context fixture and
-// by the peers that sign in without it.
+// the beacon reports, which would post to their built-in hosts. Used by the context fixture, the
+// peers that sign in without it and the tests that start a context of their own.
 #include "ClientContext.h"
 
 #include <QJsonDocument>
