@@ -6,6 +6,7 @@
 #include "adapter/imsession/NotificationCenter.h"
 #include "model/RunTimeState.h"
 #include "model/UserManager.h"
+#include "tests/KeepLocal.h"
 #include "utils/uisettings/UISettings.h"
 #include "view/chatviews/ChatInputFrame.h"
 #include "view/chatviews/ChatWebView.h"
@@ -136,6 +137,8 @@ bool ClassroomPeer::start()
         return false;
     }
     ClientContext *context = ClientContext::instance();
+    contexttest::keepAnalyticsLocal(context);
+    contexttest::keepReportsLocal(context);
     context->replaceBusinessService(std::make_unique<PeerBusinessService>(m_options.businessServer));
     UISettings::instance()->setLanguage(QStringLiteral("en"));
     UISettings::instance()->loadStrings(QStringLiteral(":/json/scripts/string-en.json"), QStringLiteral("en"));

@@ -1,6 +1,7 @@
 #include "CMainWnd.h"
 
 #include "JoinReply.h"
+#include "SystemReport.h"
 
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
@@ -21,7 +22,6 @@ struct CMainWndTable
         {2026, Handling::Handle, &CMainWnd::onHttpDownloadResult, Record::None},
         {2033, Handling::Handle, &CMainWnd::onFailureWithRetry, Record::None},
         {2036, Handling::Handle, &CMainWnd::onEmotionSelected, Record::None},
-        {2040, Handling::Handle, &CMainWnd::onStatisticsDone, Record::None},
         {2052, Handling::Handle, &CMainWnd::onPresentGift, Record::None},
         {2055, Handling::Handle, &CMainWnd::onLoadGifts, Record::None},
         {2056, Handling::Handle, &CMainWnd::onGiftImageDownload, Record::None},
@@ -115,7 +115,8 @@ void CMainWnd::onFirstJoin(const JoinReply &reply)
     applyRoleLayout(reply.role);
     MainWndBase::onFirstJoin(reply);
     initChatFont();
-    reportAppLogin();
+    // The start and the chat page go to the statistics hosts on the window's request task.
+    queueWebRequest(appLoginReportUrl());
     reportPageView(1);
     enterMediaRoom();
 }

@@ -13,7 +13,6 @@
 
 #include "docs/CDocFileManager.h"
 #include "http/CHttpCommonDownload.h"
-#include "http/CHttpRequestTask.h"
 
 #include "RecParam.h"
 
@@ -97,7 +96,8 @@ private:
     void onScreenShareNotice(WPARAM wParam, LPARAM lParam);
     void onLivingStateChanged(WPARAM, LPARAM lParam);
     void applyLiveWB(std::uint16_t page, std::uint8_t state);
-    void applyLiveCamera(std::uint16_t record) override;
+    // The student's status label after a camera record.
+    void onLiveCameraApplied(std::uint8_t before, std::uint8_t now) override;
     void applyLiveScreenShare(bool live) override;
     void setLiveStatusLabel(bool show, int textId);
 
@@ -113,11 +113,6 @@ private:
     // 2094 in this window: the shared room state, then the recording controls and the marquee.
     void onClassicRoomState(WPARAM wParam, LPARAM lParam);
 
-    // Reports (CMainWndStatistics.cpp).
-    void reportAppLogin();
-    void reportPageView(int page) override;
-    void queueStatistics(const CString &url);
-    void onStatisticsDone(WPARAM wParam, LPARAM);
     // Speakers (CMainWndSpeakers.cpp).
     void applyRoleChange(const RoleChangeRecord &record);
     void onFloatVideo(WPARAM, LPARAM lParam);
@@ -174,7 +169,6 @@ private:
     std::uint32_t m_screenSharerId = 0;
     int m_screenShareMode = 0;
     bool m_mediaEvents = false; // registered for the engine's events
-    std::unique_ptr<CHttpRequestTask> m_statisticsTask;
     MainWndSpeakers m_speakers;
     std::unique_ptr<SpeakerMonitor> m_monitor;
 };

@@ -290,19 +290,13 @@ void CMainWnd::applyLiveWB(std::uint16_t page, std::uint8_t state)
     showLiveContentInMain();
 }
 
-void CMainWnd::applyLiveCamera(std::uint16_t record)
+void CMainWnd::onLiveCameraApplied(std::uint8_t before, std::uint8_t now)
 {
-    const std::uint8_t before = m_liveState[CameraByte];
-    const std::uint8_t now = std::uint8_t(record >> 8);
-    m_liveState[CameraRecord] = std::uint8_t(record);
-    m_liveState[CameraByte] = now;
-    m_liveState[LiveFlags] |= CameraStored;
-    CLogger::instance().logf(L"Infor : On Live Camera---live=%d,pos=%d", int(isLive(now)), position(now));
-    placePresenterVideo(before, now);
-    if (!(isLive(before) && isLive(now) && position(now) != position(before))) {
-        if (isStudentRole(CGlobalContext::instance()->userRole()))
-            setLiveStatusLabel(isLive(now), 408);
-    }
+    // A live camera that only moves to the other area leaves the student's label as it is.
+    if (isLive(before) && isLive(now) && position(now) != position(before))
+        return;
+    if (isStudentRole(CGlobalContext::instance()->userRole()))
+        setLiveStatusLabel(isLive(now), 408);
 }
 
 void CMainWnd::applyLiveScreenShare(bool live)

@@ -116,18 +116,6 @@ void CTeacherPublicModeMainWnd::onLiveCamera(WPARAM, LPARAM lParam)
     applyLiveCamera(record->value);
 }
 
-void CTeacherPublicModeMainWnd::applyLiveCamera(std::uint16_t record)
-{
-    using namespace livestate;
-    const std::uint8_t before = m_liveState[CameraByte];
-    const std::uint8_t now = std::uint8_t(record >> 8);
-    m_liveState[Camera] = std::uint8_t(record);
-    m_liveState[CameraByte] = now;
-    m_liveState[Flags] |= CameraSet;
-    CLogger::instance().logf(L"Infor : On Live Camera---live=%d,pos=%d", int(isLive(now)), position(now));
-    placePresenterVideo(before, now);
-}
-
 void CTeacherPublicModeMainWnd::applyLiveScreenShare(bool live)
 {
     const std::uint32_t sharer = m_sharedSpeakerId;

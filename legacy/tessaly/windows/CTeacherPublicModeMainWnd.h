@@ -57,8 +57,7 @@ protected:
     bool hasDocumentWindow() const override { return true; }
     bool hasPresenterWindow() const override { return true; }
     int sharedScreenMode() const override { return m_sharedSpeakerMode; }
-    // The camera record and the share state applied to the view (2083, 2091 and the class end).
-    void applyLiveCamera(std::uint16_t record) override;
+    // The share state applied to the view (2091 and the class end).
     void applyLiveScreenShare(bool live) override;
     void applyOwnRoleChange(const RoleChangeRecord &record) override { onChangeRole(record); }
     // The presenter's and the speakers' video windows (CTeacherPublicModeMainWndVideoWindows.cpp).

@@ -231,10 +231,10 @@ void MainWndBase::onQuit(WPARAM, LPARAM)
     ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
 }
 
-void MainWndBase::onHttpTaskDone(WPARAM, LPARAM)
+void MainWndBase::onHttpTaskDone(WPARAM wParam, LPARAM)
 {
     // The finished task goes; one that takes the addresses that came too late may follow.
-    if (m_requestTask)
+    if (wParam == 1 && m_requestTask)
         m_requestTask = CHttpRequestTask::finish(std::move(m_requestTask));
 }
 

@@ -615,9 +615,13 @@ protected:
     void startCdnPublish();
     // Camera and share off the air; the view follows through the two below.
     void stopCameraAndShare(bool announce);
-    // The camera record (kind, byte) and the share's state as the window's view shows them (where
-    // its video windows lie); nothing in a window whose view has neither.
-    virtual void applyLiveCamera(std::uint16_t record) { (void)record; }
+    // The camera record (kind, byte) as the window's view shows it: stored, logged and the
+    // presenter's video placed; then the window's own follow-up with the camera byte before and
+    // after.
+    void applyLiveCamera(std::uint16_t record);
+    virtual void onLiveCameraApplied(std::uint8_t before, std::uint8_t now) { (void)before; (void)now; }
+    // The share's state as the window's view shows it (where its video windows lie); nothing in
+    // a window whose view has none.
     virtual void applyLiveScreenShare(bool live) { (void)live; }
     // The view of a share going on or off the air: the share view or the documents in the main
     // area, the compact strip left, the teaching buttons of a presenter. A `member`'s share plays
@@ -661,8 +665,8 @@ protected:
     // The discussion page is in view: the unread count and its hint are over (MainWndBaseChat.cpp).
     void clearUnread();
     // The statistics host hears of the page shown (1 discussion, 2 members), on the window's
-    // request task unless the window has its own.
-    virtual void reportPageView(int page);
+    // request task.
+    void reportPageView(int page);
 
     // Pop-ups (MainWndBasePopups.cpp). Timer 4105: the tip that reminds a teacher to begin the
     // class, outside class and outside room type 1, above "ClassStateCheck".

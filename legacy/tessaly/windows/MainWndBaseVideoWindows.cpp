@@ -432,6 +432,18 @@ void MainWndBase::presenterVideoOff()
     win32::ShowWindow(live->GetHWND(), SW_HIDE);
 }
 
+void MainWndBase::applyLiveCamera(std::uint16_t record)
+{
+    const std::uint8_t before = m_liveState[CameraByte];
+    const std::uint8_t now = std::uint8_t(record >> 8);
+    m_liveState[Camera] = std::uint8_t(record);
+    m_liveState[CameraByte] = now;
+    m_liveState[Flags] |= CameraSet;
+    CLogger::instance().logf(L"Infor : On Live Camera---live=%d,pos=%d", int(isLive(now)), position(now));
+    placePresenterVideo(before, now);
+    onLiveCameraApplied(before, now);
+}
+
 void MainWndBase::placePresenterVideo(std::uint8_t before, std::uint8_t now)
 {
     CLiveAVWnd *live = presenterWindow();

@@ -8,6 +8,8 @@
 #include "model/serialization/serializationCenter.h"
 #include "utils/utility/Utility.h"
 
+#include "tests/KeepLocal.h"
+
 #include "TestSupport.h"
 
 #include <QDir>
@@ -111,15 +113,6 @@ inline QString userJson(const QString &id, const QString &type, const QString &t
     return jsonText({{"id", id}, {"name", "Name " + id}, {"type", type}, {"token", token}, {"password", "pw"}});
 }
 
-// Signing in starts the analytics kit, which would post to its built-in server: its posts
-// stay on this machine and are refused (nothing listens on port 1). Tests that read the events
-// point it at an analytics sink instead.
-inline void keepAnalyticsLocal(ClientContext *context)
-{
-    context->setConfigValue(QStringLiteral("analyticsServerUrl"),
-                            QStringLiteral("http://127.0.0.1:1/sa?project=default"));
-}
-
 class ContextFixture : public ::testing::Test
 {
 protected:
@@ -197,10 +190,11 @@ protected:
     // Initialises the context from the given app.ini and puts the scripted service in place.
     ClientContext *start(const QByteArray &appIni = R"({"appId":"app1"})")
     {
-        writeAppFile(QStringLiteral("app.ini"), appIni);
+        writeAppFile(QStringLiteral("app.ini"), withLocalPosts(appIni));
         EXPECT_TRUE(ClientContext::initialize());
         ClientContext *context = ClientContext::instance();
         keepAnalyticsLocal(context);
+        keepReportsLocal(context);
         auto scripted = std::make_unique<ScriptedService>();
         service = scripted.get();
         service->userConfig = {{QStringLiteral("businessServerUrl"), QStringLiteral("http://business/")}};

@@ -1,6 +1,8 @@
 #pragma once
 // Runs the built client as a separate process in a private environment: its own application
 // folder (app.ini), data, configuration and runtime folders, on the offscreen platform.
+#include "tests/KeepLocal.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -55,7 +57,7 @@ protected:
     {
         QFile f(QDir(appDir()).filePath("app.ini"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(json);
+        f.write(contexttest::withLocalPosts(json));
     }
 
     // Settings with a plain-text log, as the demo uses.

@@ -6,6 +6,7 @@
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "utils/utility/Utility.h"
+#include "tests/KeepLocal.h"
 
 #include "LogCapture.h"
 #include "RenamedRun.h"
@@ -96,7 +97,8 @@ protected:
         const QString ini = QStringLiteral(R"({"appId":"demo","startMode":"%1","scheme":"%2",)"
                                            R"("evniornment":"test","filelevel":"1"})")
                                 .arg(startMode, scheme);
-        EXPECT_TRUE(qortest::writeFile(QDir(m_root.filePath("app")).filePath("app.ini"), ini.toUtf8()));
+        EXPECT_TRUE(qortest::writeFile(QDir(m_root.filePath("app")).filePath("app.ini"),
+                                       contexttest::withLocalPosts(ini.toUtf8())));
         EXPECT_TRUE(ClientContext::initialize());
         ClientContext *context = ClientContext::instance();
         if (context)

@@ -32,8 +32,6 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
-#include <arpa/inet.h>
-
 #include <gtest/gtest.h>
 
 using namespace tessaly;
@@ -61,12 +59,7 @@ protected:
         context.userInfo().userId = 1001;
         context.userInfo().role = 1;
         context.roomInfo().roomId = 5001;
-        ServerEntry entry;
-        entry.serverId = 3;
-        entry.kind = 3;
-        entry.address = ::inet_addr("127.0.0.1");
-        entry.port = files_.port();
-        context.setAssignedFileServer(entry);
+        mainwndtest::assignFileServer(files_.port());
         CSqliteMgr::instance()->open(1001);
         // The folder outlives a test in one process: each starts without the packages of another.
         QDir(CMainWnd::downloadFolder().toQString()).removeRecursively();
@@ -97,11 +90,6 @@ protected:
         return r;
     }
     void announce(const FileRecord &r, WPARAM tries = 0) { send(WM_USER_FILE_INFO, tries, LPARAM(new FileRecord(r))); }
-    int stateOf(std::uint64_t id)
-    {
-        DocFileInfo doc;
-        return CDocFileManager::instance().queryFile(id, 0, doc) ? doc.state : -1;
-    }
     int packageRequests(std::uint64_t id)
     {
         int n = 0;
@@ -130,7 +118,7 @@ TEST_F(CMainWndDocumentsTest, AnAnnouncedPackageComesOverHttpIsShownStoredAndReu
     web_.plain().route("/777.tql", TestHttpServer::Response::ok(package_));
     announce(announced(777));
     EXPECT_TRUE(newLog().contains("delay time : 1000 ms")) << "a second per started 4 MiB";
-    ASSERT_TRUE(mainwndtest::waitFor([&] { return stateOf(777) == CDocFileManager::kUnpacked; })) << newLog().toStdString();
+    ASSERT_TRUE(mainwndtest::waitUnpacked(777)) << newLog().toStdString();
     EXPECT_TRUE(QFile::exists(folder() + "777"));
     EXPECT_TRUE(QFile::exists(folder() + "777_p/Slide1.jpg"));
     EXPECT_TRUE(QFile::exists(folder() + "777_p/Slide2.jpg"));
@@ -151,14 +139,14 @@ TEST_F(CMainWndDocumentsTest, AnAnnouncedPackageComesOverHttpIsShownStoredAndReu
     // Next start: every slide is on disk, nothing is fetched.
     forget(777);
     announce(announced(777));
-    EXPECT_EQ(stateOf(777), CDocFileManager::kUnpacked);
+    EXPECT_EQ(mainwndtest::documentState(777), CDocFileManager::kUnpacked);
     EXPECT_EQ(packageRequests(777), 1);
 
     // A slide is gone but the package is the stored one: unpacked again, not fetched.
     forget(777);
     ASSERT_TRUE(QFile::remove(folder() + "777_p/Slide1.jpg"));
     announce(announced(777));
-    EXPECT_EQ(stateOf(777), CDocFileManager::kUnpacked);
+    EXPECT_EQ(mainwndtest::documentState(777), CDocFileManager::kUnpacked);
     EXPECT_TRUE(QFile::exists(folder() + "777_p/Slide1.jpg"));
     EXPECT_EQ(packageRequests(777), 1);
 
@@ -171,7 +159,8 @@ TEST_F(CMainWndDocumentsTest, AnAnnouncedPackageComesOverHttpIsShownStoredAndReu
         broken.write("not the package");
     }
     announce(announced(777));
-    ASSERT_TRUE(mainwndtest::waitFor([&] { return packageRequests(777) == 2 && stateOf(777) == CDocFileManager::kUnpacked; }));
+    ASSERT_TRUE(mainwndtest::waitFor([&] { return packageRequests(777) == 2; }));
+    ASSERT_TRUE(mainwndtest::waitUnpacked(777));
     EXPECT_TRUE(QFile::exists(folder() + "777_p/Slide1.jpg"));
 }
 
@@ -182,14 +171,11 @@ TEST_F(CMainWndDocumentsTest, AFailedHttpDownloadFallsBackToTheFileServer)
     files_.setFile(778, package_);
     FileRecord r = announced(778);
     announce(r);
-    ASSERT_TRUE(mainwndtest::waitFor([&] { return stateOf(778) == CDocFileManager::kUnpacked; })) << newLog().toStdString();
+    ASSERT_TRUE(mainwndtest::waitUnpacked(778)) << newLog().toStdString();
     EXPECT_TRUE(newLog().contains("Error : HTTP File Download Failed, file : 778"));
     EXPECT_TRUE(newLog().contains("Infor : file recieve finish, id=778, total_page=2"));
     EXPECT_TRUE(QFile::exists(folder() + "778_p/Slide2.jpg"));
-    bool fromFileServer = false;
-    for (const LegacyFileServer::Request &request : files_.requests())
-        fromFileServer = fromFileServer || request.fileId == 778;
-    EXPECT_TRUE(fromFileServer);
+    EXPECT_TRUE(mainwndtest::askedFileServer(files_, 778));
 }
 
 TEST_F(CMainWndDocumentsTest, ConversionResultsSetTheirStatesAndAFileIdOfZeroIsRefused)
@@ -203,7 +189,7 @@ TEST_F(CMainWndDocumentsTest, ConversionResultsSetTheirStatesAndAFileIdOfZeroIsR
         doc.state = 2;
         CDocFileManager::instance().addFile(doc);
         announce(announced(id, 1001, c.result));
-        EXPECT_EQ(stateOf(id), c.state);
+        EXPECT_EQ(mainwndtest::documentState(id), c.state);
     }
     EXPECT_TRUE(newLog().contains("Error : file converted failed, file is encryped file, file(课件.pptx), id=901, error code = -1"));
 
@@ -220,12 +206,7 @@ TEST_F(CMainWndDocumentsTest, AFileAnnouncedDuringItsOwnUploadIsAskedAgainAtMost
     // A file server that takes the connection and never answers keeps the upload running.
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
-    ServerEntry entry;
-    entry.serverId = 3;
-    entry.kind = 3;
-    entry.address = ::inet_addr("127.0.0.1");
-    entry.port = silent.serverPort();
-    CGlobalContext::instance()->setAssignedFileServer(entry);
+    mainwndtest::assignFileServer(silent.serverPort());
     QTemporaryDir dir;
     QFile deck(dir.filePath("deck.pptx"));
     ASSERT_TRUE(deck.open(QIODevice::WriteOnly));
@@ -435,14 +416,7 @@ TEST_F(CMainWndDocumentsTest, ARemovedDocumentTakesOnlyItsOwnFiles)
 
 TEST_F(CMainWndDocumentsTest, AFailedDownloadIsFetchedAgainOnRetryAndAFailedRetryIsReportedAgain)
 {
-    DocFileInfo doc;
-    doc.fileId = 779;
-    doc.name = L"课件.pptx";
-    doc.size = std::uint64_t(package_.size());
-    doc.state = CDocFileManager::kStartFailed;
-    doc.folder = CMainWnd::downloadFolder();
-    QDir().mkpath(doc.folder.toQString());
-    CDocFileManager::instance().addFile(doc);
+    DocFileInfo doc = mainwndtest::addFailedDownload(779, std::uint64_t(package_.size()));
     QStringList answers;
     auto answer = [&](UINT result) {
         duitest::answerNextModal([&answers, result](DuiLib::CWindowWnd *box) {
@@ -461,12 +435,8 @@ TEST_F(CMainWndDocumentsTest, AFailedDownloadIsFetchedAgainOnRetryAndAFailedRetr
     files_.setFile(779, package_);
     answer(4);
     send(2033, 1, LPARAM(new std::uint64_t(779)));
-    ASSERT_TRUE(mainwndtest::waitFor([&] { return stateOf(779) == CDocFileManager::kUnpacked; }))
-        << newLog().toStdString();
-    bool fromFileServer = false;
-    for (const LegacyFileServer::Request &request : files_.requests())
-        fromFileServer = fromFileServer || request.fileId == 779;
-    EXPECT_TRUE(fromFileServer);
+    ASSERT_TRUE(mainwndtest::waitUnpacked(779)) << newLog().toStdString();
+    EXPECT_TRUE(mainwndtest::askedFileServer(files_, 779));
 
     // A retry that cannot start comes back as the same report: no file server to ask.
     CDocFileManager::instance().clearAll();

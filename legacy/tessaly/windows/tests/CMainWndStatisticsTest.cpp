@@ -157,3 +157,24 @@ TEST_F(CMainWndStatisticsTest, TheFirstJoinReportsTheStartAndTheChatPageAndTabsR
     };
     EXPECT_TRUE(mainwndtest::waitFor([&] { return pages().contains("UserList"); })) << pages().join(',').toStdString();
 }
+
+TEST_F(CMainWndStatisticsTest, ReportsAndExtensionsShareTheWindowsTaskAndEachRunAfterTheFirstIsSentToo)
+{
+    // A pinned role's extensions go to the web service like the reports: each one after the task
+    // has run its queue empty needs the next task.
+    CGlobalContext::instance()->setUserRole(128);
+    auto *reply = new std::uint8_t[66]();
+    reply[64] = 128;
+    ::SendMessageW(window_->GetHWND(), WM_USER_JOINROOM_RESULT, 1, LPARAM(reply));
+    ASSERT_TRUE(mainwndtest::waitFor([&] { return !reports("/appStatistic.do").isEmpty() && !reports("/page.as").isEmpty(); }));
+    send(WM_USER_CLASS_COUNTDOWN, 0, LPARAM(new std::uint32_t(600)));
+    int extensions = 0;
+    for (const std::uint32_t left : {660u, 780u, 900u}) {
+        SCOPED_TRACE(left);
+        send(WM_USER_EXTEND_TIME, 0, LPARAM(left));
+        ++extensions;
+        ASSERT_TRUE(mainwndtest::waitFor([&] { return reports("/ajax/live/resetEndTime").size() == extensions; }));
+    }
+    static_cast<DuiLib::COptionUI *>(window_->paintManager().FindControl(L"AttendanceOp"))->Selected(true);
+    EXPECT_TRUE(mainwndtest::waitFor([&] { return reports("/page.as").size() == 2; }));
+}

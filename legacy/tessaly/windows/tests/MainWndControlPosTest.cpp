@@ -30,7 +30,7 @@ using namespace tessaly;
 
 namespace {
 
-class MainWndControlPosTest : public mainwndtest::AnyWindowFixture
+class MainWndControlPosTest : public mainwndtest::PointerWindowFixture
 {
 protected:
     struct Kind
@@ -46,19 +46,12 @@ protected:
                 {"assistant", [](MainWndControlPosTest &t) { return t.shown<CAssistantPublicModeMainWnd>(5); }, true},
                 {"student", [](MainWndControlPosTest &t) { return t.shown<CStudentPublicModeMainWnd>(1); }, true}};
     }
-    HWND hwnd() const { return window_->GetHWND(); }
     // The size changes, the place does not: only the controls' own moves can re-place the pop-ups.
     void resize(int width, int height)
     {
         win32::MoveWindow(hwnd(), 100, 50, width, height, TRUE);
         duitest::layout(*window_);
         duitest::settle();
-    }
-    static RECT rectOf(HWND w)
-    {
-        RECT r{};
-        ::GetWindowRect(w, &r);
-        return r;
     }
     RECT clientOnScreen(RECT r) const
     {

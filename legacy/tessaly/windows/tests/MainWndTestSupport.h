@@ -12,6 +12,7 @@
 #include "common/CLogger.h"
 #include "common/TextHelpers.h"
 #include "common/Utilities.h"
+#include "docs/CDocFileManager.h"
 
 #include "duilib/UIContainer.h"
 #include "duilib/UIManager.h"
@@ -21,9 +22,11 @@
 #include "media/TRTCCloudCore.h"
 #include "media/trtc/TRTCCloudJournal.h"
 #include "win/MessageLoop.h"
+#include "win/Monitor.h"
 #include "win/WinUser.h"
 
 #include "LegacyClassroomServer.h"
+#include "LegacyFileServer.h"
 #include "LegacyWebServer.h"
 
 #include <QCoreApplication>
@@ -36,6 +39,8 @@
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
 
 #include <array>
 #include <cstring>
@@ -493,6 +498,38 @@ protected:
     std::unique_ptr<tessaly::MainWndBase> window_;
 };
 
+// A window shown at 1280x720 with its top left at (100, 50), for tests that move the pointer over
+// it: the pointer they placed goes off the screen again afterwards.
+class PointerWindowFixture : public AnyWindowFixture
+{
+protected:
+    void TearDown() override
+    {
+        legacy::setCursorPosForTesting(POINT{-1, -1});
+        AnyWindowFixture::TearDown();
+    }
+    // The window of `role` (the context's role too); once made, the room goes to `roomState`.
+    template <typename W>
+    W *shown(int role, int roomState = 0)
+    {
+        tessaly::CGlobalContext::instance()->setUserRole(role);
+        W *made = open<W>(role);
+        tessaly::CGlobalContext::instance()->setRoomState(roomState);
+        win32::MoveWindow(made->GetHWND(), 100, 50, 1280, 720, TRUE);
+        duitest::settle();
+        win32::ShowWindow(made->GetHWND(), SW_SHOW);
+        duitest::layout(*made);
+        return made;
+    }
+    HWND hwnd() const { return window_->GetHWND(); }
+    static RECT rectOf(HWND w)
+    {
+        RECT r{};
+        ::GetWindowRect(w, &r);
+        return r;
+    }
+};
+
 // The same, with the page views the window reports to the web peer read back.
 class PageViewFixture : public AnyWindowFixture
 {
@@ -512,6 +549,54 @@ protected:
         return names;
     }
 };
+
+// The document manager's state of a file; -1 while it has no entry.
+inline int documentState(std::uint64_t fileId)
+{
+    tessaly::DocFileInfo doc;
+    return tessaly::CDocFileManager::instance().queryFile(fileId, 0, doc) ? doc.state : -1;
+}
+
+// Waits until the file's package has been fetched and unpacked.
+inline bool waitUnpacked(std::uint64_t fileId)
+{
+    return waitFor([fileId] { return documentState(fileId) == tessaly::CDocFileManager::kUnpacked; });
+}
+
+// A document of `size` bytes whose download failed to start, added to the document manager as
+// the window's download folder holds it.
+inline tessaly::DocFileInfo addFailedDownload(std::uint64_t fileId, std::uint64_t size)
+{
+    tessaly::DocFileInfo doc;
+    doc.fileId = fileId;
+    doc.name = L"课件.pptx";
+    doc.size = size;
+    doc.state = tessaly::CDocFileManager::kStartFailed;
+    doc.folder = tessaly::MainWndBase::downloadFolder();
+    QDir().mkpath(doc.folder.toQString());
+    tessaly::CDocFileManager::instance().addFile(doc);
+    return doc;
+}
+
+// The room's file server: the one on 127.0.0.1 at `port`.
+inline void assignFileServer(quint16 port)
+{
+    tessaly::ServerEntry entry;
+    entry.serverId = 3;
+    entry.kind = 3;
+    entry.address = ::inet_addr("127.0.0.1");
+    entry.port = port;
+    tessaly::CGlobalContext::instance()->setAssignedFileServer(entry);
+}
+
+// Whether the file server was asked for the file.
+inline bool askedFileServer(const qortest::LegacyFileServer &files, std::uint64_t fileId)
+{
+    for (const qortest::LegacyFileServer::Request &request : files.requests())
+        if (request.fileId == fileId)
+            return true;
+    return false;
+}
 
 // The teacher's publish window for user 1001 (role 3) of a class in progress, shown at 1280x720 on
 // a 1920x1080 screen. Fails fatally when the window cannot be made.

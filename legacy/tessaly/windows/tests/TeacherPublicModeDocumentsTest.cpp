@@ -23,8 +23,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <arpa/inet.h>
-
 #include <gtest/gtest.h>
 
 using namespace tessaly;
@@ -54,7 +52,7 @@ protected:
         context->setUserRole(3);
         context->setRoomState(2);
         context->roomInfo().roomId = 5001;
-        useFileServer(files_.port());
+        mainwndtest::assignFileServer(files_.port());
         CSqliteMgr::instance()->open(1001);
         window_ = std::make_unique<CTeacherPublicModeMainWnd>();
         ASSERT_TRUE(window_->Create(0, L"TessalyV3", 0x10C70000, win32::WS_EX_APPWINDOW, 0, 0, 0, 0));
@@ -72,15 +70,6 @@ protected:
             legacy::RunMessageLoop();
         win32::setWinHttpTransport(win32::WinHttpTransport{});
     }
-    static void useFileServer(quint16 port)
-    {
-        ServerEntry entry;
-        entry.serverId = 3;
-        entry.kind = 3;
-        entry.address = port ? ::inet_addr("127.0.0.1") : 0;
-        entry.port = port;
-        CGlobalContext::instance()->setAssignedFileServer(entry);
-    }
     LRESULT send(UINT id, WPARAM wParam, LPARAM lParam) { return ::SendMessageW(window_->GetHWND(), id, wParam, lParam); }
     FileRecord record(std::uint64_t id, std::uint32_t owner = 2002) const
     {
@@ -94,24 +83,12 @@ protected:
         r.ownerId = owner;
         return r;
     }
-    int stateOf(std::uint64_t id)
-    {
-        DocFileInfo doc;
-        return CDocFileManager::instance().queryFile(id, 0, doc) ? doc.state : -1;
-    }
     bool tabbed(std::uint64_t id)
     {
         const QString key = QStringLiteral("type=ppt;index=%1;").arg(id);
         CTabWnd *tabs = window_->tabWindow();
         for (int i = 0; i < tabs->tabCount(); ++i)
             if (tabs->tabAt(i)->GetUserData().toQString().startsWith(key))
-                return true;
-        return false;
-    }
-    bool fromFileServer(std::uint64_t id)
-    {
-        for (const LegacyFileServer::Request &request : files_.requests())
-            if (request.fileId == id)
                 return true;
         return false;
     }
@@ -130,8 +107,7 @@ TEST_F(TeacherPublicModeDocumentsTest, AnnouncedAndListedDocumentsAreFetchedShow
     // Announced by another member: over HTTP from the listed file server.
     web_.plain().route("/777.tql", TestHttpServer::Response::ok(package_));
     send(WM_USER_FILE_INFO, 0, LPARAM(new FileRecord(record(777))));
-    ASSERT_TRUE(mainwndtest::waitFor([&] { return stateOf(777) == CDocFileManager::kUnpacked; }))
-        << mainwndtest::logText().toStdString();
+    ASSERT_TRUE(mainwndtest::waitUnpacked(777)) << mainwndtest::logText().toStdString();
     EXPECT_TRUE(tabbed(777));
     EXPECT_TRUE(QFile::exists(folder() + "777_p/Slide2.jpg"));
     PPTInfo slides;
@@ -145,11 +121,10 @@ TEST_F(TeacherPublicModeDocumentsTest, AnnouncedAndListedDocumentsAreFetchedShow
     EXPECT_FALSE(window_->flags() & MainWndBase::FilesAnswered);
     send(WM_USER_FILE_LIST, 0, LPARAM(new std::vector<FileRecord>{record(0), record(778)}));
     EXPECT_TRUE(window_->flags() & MainWndBase::FilesAnswered) << "the file query is not repeated";
-    ASSERT_TRUE(mainwndtest::waitFor([&] { return stateOf(778) == CDocFileManager::kUnpacked; }))
-        << mainwndtest::logText().toStdString();
-    EXPECT_TRUE(fromFileServer(778));
+    ASSERT_TRUE(mainwndtest::waitUnpacked(778)) << mainwndtest::logText().toStdString();
+    EXPECT_TRUE(mainwndtest::askedFileServer(files_, 778));
     EXPECT_TRUE(tabbed(778));
-    EXPECT_EQ(stateOf(0), -1);
+    EXPECT_EQ(mainwndtest::documentState(0), -1);
 }
 
 TEST_F(TeacherPublicModeDocumentsTest, TheDeckButtonUploadsToTheFileServer)
@@ -174,13 +149,7 @@ TEST_F(TeacherPublicModeDocumentsTest, TheDeckButtonUploadsToTheFileServer)
 
 TEST_F(TeacherPublicModeDocumentsTest, AFailedDownloadIsFetchedAgainOnRetry)
 {
-    DocFileInfo doc;
-    doc.fileId = 779;
-    doc.name = L"课件.pptx";
-    doc.size = std::uint64_t(package_.size());
-    doc.state = CDocFileManager::kStartFailed;
-    doc.folder = MainWndBase::downloadFolder();
-    CDocFileManager::instance().addFile(doc);
+    mainwndtest::addFailedDownload(779, std::uint64_t(package_.size()));
     files_.setFile(779, package_);
     int boxes = 0;
     duitest::answerNextModal([&](DuiLib::CWindowWnd *box) {
@@ -189,7 +158,6 @@ TEST_F(TeacherPublicModeDocumentsTest, AFailedDownloadIsFetchedAgainOnRetry)
     });
     send(2033, 1, LPARAM(new std::uint64_t(779)));
     EXPECT_EQ(boxes, 1);
-    ASSERT_TRUE(mainwndtest::waitFor([&] { return stateOf(779) == CDocFileManager::kUnpacked; }))
-        << mainwndtest::logText().toStdString();
-    EXPECT_TRUE(fromFileServer(779));
+    ASSERT_TRUE(mainwndtest::waitUnpacked(779)) << mainwndtest::logText().toStdString();
+    EXPECT_TRUE(mainwndtest::askedFileServer(files_, 779));
 }

@@ -40,8 +40,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-
 #include <cstring>
 
 using namespace tessaly;
@@ -513,12 +511,7 @@ TEST_F(TeacherPublicModeFeaturesTest, APictureSetIsUploadedToTheFileServerOnceAn
 {
     qortest::LegacyFileServer files;
     ASSERT_TRUE(files.start());
-    ServerEntry entry;
-    entry.serverId = 3;
-    entry.kind = 3;
-    entry.address = ::inet_addr("127.0.0.1");
-    entry.port = files.port();
-    CGlobalContext::instance()->setAssignedFileServer(entry);
+    mainwndtest::assignFileServer(files.port());
     CTabWnd *tabs = window_->tabWindow();
     ASSERT_NE(tabs, nullptr);
 

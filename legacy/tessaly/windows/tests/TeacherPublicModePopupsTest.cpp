@@ -20,36 +20,18 @@ using namespace tessaly;
 
 namespace {
 
-class TeacherPublicModePopupsTest : public mainwndtest::AnyWindowFixture
+class TeacherPublicModePopupsTest : public mainwndtest::PointerWindowFixture
 {
 protected:
     void SetUp() override
     {
-        AnyWindowFixture::SetUp();
-        CGlobalContext *context = CGlobalContext::instance();
-        context->setUserRole(3);
-        teacher_ = open<CTeacherPublicModeMainWnd>(3);
-        context->setRoomState(1);
-        moveTo(100, 50);
-        win32::ShowWindow(hwnd(), SW_SHOW);
-        duitest::layout(*teacher_);
+        PointerWindowFixture::SetUp();
+        teacher_ = shown<CTeacherPublicModeMainWnd>(3, 1);
     }
-    void TearDown() override
-    {
-        legacy::setCursorPosForTesting(POINT{-1, -1});
-        AnyWindowFixture::TearDown();
-    }
-    HWND hwnd() const { return teacher_->GetHWND(); }
     void moveTo(int x, int y)
     {
         win32::MoveWindow(hwnd(), x, y, 1280, 720, TRUE);
         duitest::settle();
-    }
-    static RECT rectOf(HWND w)
-    {
-        RECT r{};
-        ::GetWindowRect(w, &r);
-        return r;
     }
     POINT onScreen(POINT client) const
     {

@@ -17,25 +17,14 @@ using namespace tessaly;
 
 namespace {
 
-class TeacherPublicModeVolumeSliderTest : public mainwndtest::AnyWindowFixture
+class TeacherPublicModeVolumeSliderTest : public mainwndtest::PointerWindowFixture
 {
 protected:
     void SetUp() override
     {
-        AnyWindowFixture::SetUp();
-        CGlobalContext::instance()->setUserRole(3);
-        teacher_ = open<CTeacherPublicModeMainWnd>(3);
-        CGlobalContext::instance()->setRoomState(1);
-        win32::MoveWindow(hwnd(), 100, 50, 1280, 720, TRUE);
-        win32::ShowWindow(hwnd(), SW_SHOW);
-        duitest::layout(*teacher_);
+        PointerWindowFixture::SetUp();
+        teacher_ = shown<CTeacherPublicModeMainWnd>(3, 1);
     }
-    void TearDown() override
-    {
-        legacy::setCursorPosForTesting(POINT{-1, -1});
-        AnyWindowFixture::TearDown();
-    }
-    HWND hwnd() const { return teacher_->GetHWND(); }
     DuiLib::COptionUI *box(const wchar_t *name) { return dynamic_cast<DuiLib::COptionUI *>(control(name)); }
     POINT centreOf(const wchar_t *name)
     {

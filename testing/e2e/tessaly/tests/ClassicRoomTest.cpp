@@ -40,28 +40,6 @@ int flowerPixels(const QImage &window)
     return red;
 }
 
-// The student 2002's role change (810) as `sender`'s window sends it, delivered to `to`: 130 asks
-// to speak, 131 to 133 speak, 1 is a plain student.
-QJsonObject studentRoleChange(int role, int to, int sender)
-{
-    QByteArray user;
-    const auto put = [&](quint64 value, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            user.append(char((value >> (8 * i)) & 0xFF));
-    };
-    put(2002, 4);
-    put(21, 2);
-    put(quint64(role), 1);
-    put(0, 1);
-    put(1, 1);
-    for (const QByteArray &name : {QByteArray("user2002"), QByteArray("S2002")}) {
-        put(quint64(name.size()), 2);
-        user.append(name);
-    }
-    return QJsonObject{{"action", "send"}, {"user", to}, {"type", 810}, {"sender", sender},
-                       {"payload", QString::fromLatin1(user.toHex())}};
-}
-
 // What the client's window shows of that whiteboard page, empty when it shows it in the document
 // area: its tab selected, the tab window shown, the board drawn over most of the area and, on the
 // screen, blank white there (the tip picture the area shows while it holds nothing is grey and
@@ -609,10 +587,10 @@ TEST_F(ClassicRoomTest, TheTeacherGrantsTheFloorOnRequestAndTheStudentIsAskedHow
         return -1;
     };
     // The student's role change as his window sends it: 130 asks to speak, 1 is a plain student.
-    const auto roleChange = [](int role) { return studentRoleChange(role, 2001, 2002); };
+    const auto studentAsks = [](int role) { return roleChange(2001, 2002, role, 2002); };
 
     // Without automatic permission the teacher is told who asks.
-    ASSERT_TRUE(serverDoes(roleChange(130)));
+    ASSERT_TRUE(serverDoes(studentAsks(130)));
     QString asked = languageText(358);
     ASSERT_FALSE(asked.isEmpty());
     asked.replace(QStringLiteral("XXX"), QStringLiteral("S2002"));
@@ -621,10 +599,10 @@ TEST_F(ClassicRoomTest, TheTeacherGrantsTheFloorOnRequestAndTheStudentIsAskedHow
     EXPECT_FALSE(teacher.logged(QStringLiteral("Role(131)")));
 
     // With it the floor is granted at once: the grant reaches the student, who is asked how to speak.
-    ASSERT_TRUE(serverDoes(roleChange(1)));
+    ASSERT_TRUE(serverDoes(studentAsks(1)));
     EXPECT_TRUE(teacher.waitFor([&] { return roleOf(teacher, 2002) == 1; }));
     ASSERT_TRUE(teacher.ok(QStringLiteral("select AutoAiiowSpeakCheck 1")));
-    ASSERT_TRUE(serverDoes(roleChange(130)));
+    ASSERT_TRUE(serverDoes(studentAsks(130)));
     EXPECT_TRUE(teacher.waitLogged(QStringLiteral("ChangeRole, UserID(2002),UserName(S2002),Role(131)"), kWait))
         << teacher.log().toStdString();
     EXPECT_TRUE(student.waitFor([&] { return student.state().value("role").toInt() == 131; })) << student.log().toStdString();
@@ -772,7 +750,7 @@ TEST_F(ClassicRoomTest, AStudentGivenTheScreenSharesItAndTheTeacherSeesIt)
 
     // The teacher gives the student the floor with his screen (role 133); the room tells both.
     for (int to : {2002, 2001})
-        ASSERT_TRUE(serverDoes(studentRoleChange(133, to, 2001)));
+        ASSERT_TRUE(serverDoes(roleChange(to, 2002, 133, 2001)));
     ASSERT_TRUE(student.waitFor([&] { return student.state().value("role").toInt() == 133; })) << student.log().toStdString();
     // He picks the screen.
     ASSERT_TRUE(student.waitFor([&] { return student.popupShown(QStringLiteral("UiShareSelect")); })) << student.log().toStdString();

@@ -25,8 +25,9 @@ struct KeyTip
     QString module, code, text;
 };
 
-// The center on a machine and a clock that the test sets, checking every few milliseconds.
-class Watch : public ::testing::Test
+// The center on a machine and a clock that the test sets, checking every few milliseconds; its
+// warnings go out as beacons, on this machine through the context's settings.
+class Watch : public contexttest::ContextFixture
 {
 protected:
     PerformanceCenter *center = PerformanceCenter::instance();
@@ -46,6 +47,8 @@ protected:
         static qint64 epoch = 1000000;
         epoch += 1000000;
         now = epoch;
+        ContextFixture::SetUp();
+        start();
         center->init();
         PerformanceCenter::Probes probes;
         probes.cpuUsage = [this] { ++cpuReads; return cpu; };
@@ -74,6 +77,7 @@ protected:
         center->stopAll();
         center->setProbes(PerformanceCenter::defaultProbes());
         ReportClock::set(nullptr);
+        ContextFixture::TearDown();
     }
 
     // Lets the pending check run count more times.

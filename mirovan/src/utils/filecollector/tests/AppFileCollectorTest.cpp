@@ -2,6 +2,7 @@
 #include "utils/filecollector/AppFileCollector.h"
 
 #include "TestSupport.h"
+#include "tests/KeepLocal.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -147,6 +148,12 @@ TEST_F(AppFileCollectorTest, CopyNeverOverwritesAndKeepsFailedSources)
 
 TEST_F(AppFileCollectorTest, MissingLogsFolderFailsTheCollection)
 {
+    // The failure is reported: a context of the test's own keeps the beacon on this machine.
+    const QString app = m_dir.filePath(QStringLiteral("app"));
+    ASSERT_TRUE(QDir().mkpath(app));
+    ASSERT_TRUE(qortest::writeFile(app + QStringLiteral("/app.ini"), "{}"));
+    qputenv("QOR_APP_DIR", app.toUtf8());
+    const contexttest::LocalReportsContext reportsStayLocal;
     ASSERT_TRUE(QDir(base() + QStringLiteral("/logs")).removeRecursively());
     qortest::LogCapture log;
     QString uploadDir;

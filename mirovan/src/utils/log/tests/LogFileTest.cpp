@@ -2,6 +2,7 @@
 #include "LogTestSupport.h"
 
 #include "TestSupport.h"
+#include "tests/KeepLocal.h"
 #include "mirovan/ReportBeacons.h"
 #include "utils/crypto/StringCipher.h"
 #include "utils/log/LogBridge.h"
@@ -264,6 +265,7 @@ TEST_F(LogFileTest, MessagesOutsideStartAndStopAreLost)
 TEST_F(LogFileTest, SecretsAreMaskedInFileAndReport)
 {
     m_env.writeAppIni(kPlainIni);
+    const contexttest::LocalReportsContext reportsStayLocal;
     startLog();
     log(QtWarningMsg, QStringLiteral(R"(Http::post: {"token":"tk-123","name":"n"})"));
     log(QtCriticalMsg, QStringLiteral("Login::run: failed password=hunter2"));
@@ -278,6 +280,7 @@ TEST_F(LogFileTest, SecretsAreMaskedInFileAndReport)
 TEST_F(LogFileTest, CriticalLineSendsOneKeyTipReport)
 {
     m_env.writeAppIni(kPlainIni);
+    const contexttest::LocalReportsContext reportsStayLocal;
     startLog();
     log(QtCriticalMsg, QStringLiteral("Room::enter: no media"));
     stopLog();
@@ -298,6 +301,7 @@ TEST_F(LogFileTest, CriticalLineSendsOneKeyTipReport)
 TEST_F(LogFileTest, RecordModuleMayNotLogInVerboseMode)
 {
     m_env.writeAppIni(kPlainIni);
+    const contexttest::LocalReportsContext reportsStayLocal;
     startLog();
     log(QtDebugMsg, QStringLiteral("quiet mode"), "/src/utils/log/FileWriter.cpp", 3);
     isVerboseLogEnabled = true;

@@ -262,7 +262,11 @@ TEST_F(LogReporterProxyTest, CommandLineAndJsonEachCarryOnlyTheirFields)
     context()->getRunTimeState()->addEnteredClassId(QStringLiteral("room5"));
     signInWithMobile(QString());
     enterClass({{"id", "c5"}, {"category", "1vsN"}});
+    // Without any report address the uploader is handed the built-in one; the beacons after it
+    // stay local again.
+    context()->setConfigValue(QStringLiteral("defaultReportServerUrl"), QString());
     proxy().sendEvent(LogReportHelp);
+    contexttest::keepReportsLocal(context());
     const QStringList arguments = startArguments();
     EXPECT_EQ(option(arguments, "--mode"), "oss");
     EXPECT_EQ(option(arguments, "--utype"), "1");

@@ -2,6 +2,7 @@
 
 #include "ClientContext.h"
 #include "TestSupport.h"
+#include "tests/KeepLocal.h"
 #include "adapter/business/BusinessService.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
@@ -65,7 +66,8 @@ protected:
             QDir().mkpath(root.filePath(name));
         }
         ASSERT_TRUE(qortest::writeFile(QDir(root.filePath("QOR_APP_DIR")).filePath("app.ini"),
-                                       R"({"appId":"demo","evniornment":"test","filelevel":"1"})"));
+                                       contexttest::withLocalPosts(
+                                           R"({"appId":"demo","evniornment":"test","filelevel":"1"})")));
     }
     void TearDown() override { ClientContext::uninitialize(); }
 

@@ -2,6 +2,7 @@
 
 #include "ClientContext.h"
 #include "TestSupport.h"
+#include "tests/KeepLocal.h"
 #include "utils/uisettings/UISettings.h"
 #include "view/MainWindow.h"
 #include "view/SchedulePage.h"
@@ -33,7 +34,8 @@ protected:
             QDir().mkpath(root.filePath(name));
         }
         ASSERT_TRUE(qortest::writeFile(QDir(root.filePath("QOR_APP_DIR")).filePath("app.ini"),
-                                       R"({"appId":"demo","evniornment":"test","filelevel":"1"})"));
+                                       contexttest::withLocalPosts(
+                                           R"({"appId":"demo","evniornment":"test","filelevel":"1"})")));
         ASSERT_TRUE(ClientContext::initialize());
         UISettings *ui = UISettings::instance();
         ui->setLanguage("en");

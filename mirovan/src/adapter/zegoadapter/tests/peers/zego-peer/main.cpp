@@ -35,6 +35,7 @@ int main(int argc, char **argv)
     }
     ClientContext *context = ClientContext::instance();
     contexttest::keepAnalyticsLocal(context);
+    contexttest::keepReportsLocal(context);
     auto service = std::make_unique<contexttest::ScriptedService>();
     service->userConfig = {{QStringLiteral("businessServerUrl"), QStringLiteral("http://business/")}};
     service->classConfig = {{QStringLiteral("classKey"), QStringLiteral("1")}};

@@ -8,6 +8,7 @@
 #include "model/serialization/StateLocalSaver.h"
 #include "model/serialization/serializationCenter.h"
 #include "model/serialization/zSqliteManager.h"
+#include "tests/KeepLocal.h"
 #include "utils/localserver/tests/peers/PeerOutput.h"
 
 #include <QApplication>
@@ -132,6 +133,8 @@ int main(int argc, char **argv)
     StateLocalSaver *saver = SafeSingletonEx<StateLocalSaver>::createInstance();
     saver->init();
     ClientContext *context = ClientContext::instance();
+    contexttest::keepAnalyticsLocal(context);
+    contexttest::keepReportsLocal(context);
     context->setCurrentUser(QStringLiteral(R"({"id":"t1","name":"Teacher","type":"teacher","token":"tok"})"));
     if (!spinUntil([] { return StateLocalSaver::isUserDataReady(); }))
         return 4;
