@@ -1,6 +1,7 @@
 #pragma once
-// What keeps a test client's own posts on this machine: signing in starts the analytics kit and
-// the beacon reports, which would post to their built-in hosts. Used by the context fixture, the
+// What keeps a test client's own requests on this machine: signing in starts the analytics kit
+// and the beacon reports, which would post to their built-in hosts, and the start asks the
+// built-in time hosts for the server time. Used by the context fixture, the
 // peers that sign in without it and the tests that start a context of their own.
 #include "ClientContext.h"
 
@@ -17,6 +18,8 @@ inline const char kLocalAnalyticsUrl[] = "http://127.0.0.1:1/sa?project=default"
 // Beacons without a report line of their own go to port 1 too, in place of the built-in report
 // host. Tests that read the beacons give the report lines of a report sink.
 inline const char kLocalReportUrl[] = "http://127.0.0.1:1/";
+// The server time is refused too; the client then keeps its own clock.
+inline const char kLocalTimeUrl[] = "http://127.0.0.1:1/";
 
 inline void keepAnalyticsLocal(ClientContext *context)
 {
@@ -28,7 +31,7 @@ inline void keepReportsLocal(ClientContext *context)
     context->setConfigValue(QStringLiteral("defaultReportServerUrl"), QString::fromLatin1(kLocalReportUrl));
 }
 
-// An app.ini text with both addresses where it names none, so that a login stored from an
+// An app.ini text with these addresses where it names none, so that a login stored from an
 // earlier run, signed in while the context starts, posts locally too. A text that is no JSON
 // object stays as it is.
 inline QByteArray withLocalPosts(const QByteArray &appIni)
@@ -38,7 +41,8 @@ inline QByteArray withLocalPosts(const QByteArray &appIni)
     if (error.error != QJsonParseError::NoError)
         return appIni;
     for (const auto &[key, url] : {std::pair{"analyticsServerUrl", kLocalAnalyticsUrl},
-                                   std::pair{"defaultReportServerUrl", kLocalReportUrl}})
+                                   std::pair{"defaultReportServerUrl", kLocalReportUrl},
+                                   std::pair{"serverTimeUrl", kLocalTimeUrl}, std::pair{"serverTimeBackupUrl", kLocalTimeUrl}})
         if (!ini.contains(QLatin1String(key)))
             ini.insert(QLatin1String(key), QString::fromLatin1(url));
     return QJsonDocument(ini).toJson(QJsonDocument::Compact);
