@@ -248,6 +248,12 @@ int main(int argc, char **argv)
     startLogFile();
     // The report thread exists before the first report.
     ReportManager::instance();
+    // The application object is never deleted, so its post routines do not run: the report
+    // thread is stopped on every way out of main, before exit tears down what it uses.
+    struct ReportCloser
+    {
+        ~ReportCloser() { ReportManager::instance()->uninit(); }
+    } reportCloser;
     startSdkLog();
     qDebug() << "main: threadId=" << ::gettid();
 
