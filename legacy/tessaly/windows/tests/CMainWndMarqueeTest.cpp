@@ -1,6 +1,7 @@
-// The marquee: the classic window's keeps to the document area when the area alone changes size,
-// and to its place over it when the window moves; the publish windows follow the room's marquee
-// bit, the teacher's switch telling the room without a marquee of his own.
+// The marquee: the classic window's follows the room's bit for a student and keeps to the document
+// area when the area alone changes size, and to its place over it when the window moves; the
+// publish windows follow the room's bit; a teacher's switch tells the room without a marquee of
+// his own.
 #include "windows/CAssistantPublicModeMainWnd.h"
 #include "windows/CMainWnd.h"
 #include "windows/CStudentPublicModeMainWnd.h"
@@ -57,6 +58,24 @@ protected:
 };
 
 } // namespace
+
+TEST_F(CMainWndMarqueeTest, AStudentsMarqueeFollowsTheRoomBitAndATeachersGoesToTheRoom)
+{
+    CMarqueeWnd *first = marqueeOn();
+    ASSERT_NE(first, nullptr);
+    roomMarquee(true);
+    EXPECT_EQ(window_->marquee(), first) << "one marquee window";
+    EXPECT_TRUE(CGlobalContext::instance()->actFlags() & 0x0008);
+    roomMarquee(false);
+    EXPECT_EQ(window_->marquee(), nullptr);
+    EXPECT_FALSE(CGlobalContext::instance()->actFlags() & 0x0008);
+
+    // A teacher switches it for the room: stored and sent, no marquee of his own.
+    CGlobalContext::instance()->setUserRole(3);
+    option(L"MarqueeCheck")->Selected(true);
+    EXPECT_TRUE(CGlobalContext::instance()->actFlags() & 0x0008);
+    EXPECT_EQ(window_->marquee(), nullptr);
+}
 
 TEST_F(CMainWndMarqueeTest, TheMarqueeNarrowsWithTheDocumentAreaWhenTheMonitorOpensBesideIt)
 {
