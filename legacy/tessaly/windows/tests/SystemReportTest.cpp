@@ -13,9 +13,8 @@
 
 #include "LegacyWebServer.h"
 #include "MainWndTestSupport.h"
+#include "TestSupport.h"
 
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
@@ -26,14 +25,6 @@ using qortest::LegacyWebServer;
 using qortest::TestHttpServer;
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &text)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text);
-}
 
 class CMainWndReportsTest : public mainwndtest::ClassicWindowTest
 {
@@ -81,12 +72,11 @@ TEST(SystemReportTest, EditionNamesFollowTheVersionTable)
 TEST(SystemReportTest, TheFirstAdapterWithAnAddressGivesTheMac)
 {
     QTemporaryDir sysfs;
-    writeFile(sysfs.filePath("class/net/dummy0/type"), "1\n");
-    writeFile(sysfs.filePath("class/net/dummy0/ifindex"), "2\n");
-    writeFile(sysfs.filePath("class/net/dummy0/address"), "\n");
-    writeFile(sysfs.filePath("class/net/eth1/type"), "1\n");
-    writeFile(sysfs.filePath("class/net/eth1/ifindex"), "3\n");
-    writeFile(sysfs.filePath("class/net/eth1/address"), "00:1a:2b:3c:4d:5e\n");
+    const std::pair<const char *, QByteArray> files[] = {
+        {"class/net/dummy0/type", "1\n"}, {"class/net/dummy0/ifindex", "2\n"}, {"class/net/dummy0/address", "\n"},
+        {"class/net/eth1/type", "1\n"},   {"class/net/eth1/ifindex", "3\n"},   {"class/net/eth1/address", "00:1a:2b:3c:4d:5e\n"}};
+    for (const auto &[file, text] : files)
+        ASSERT_TRUE(qortest::writeFile(sysfs.filePath(file), text)) << file;
     qputenv("QOR_SYSFS_ROOT", sysfs.path().toUtf8());
     const win32::OsVersionInfo xp{5, 1, 0, 1};
     win32::setVersionForTesting(&xp);
