@@ -561,6 +561,8 @@ protected:
     virtual void chatFontChanged() { applyInputFont(); }
     // The emoticon picker over "FaceCheck", at the window's right edge.
     void openEmotionPicker();
+    // An open picker keeps that place when the window moves.
+    void placeEmotionPicker();
     // 2036: "FaceCheck" unticked with its notification and the chosen emoticon put into the
     // input; the picture's name is freed.
     void onEmotionSelected(WPARAM, LPARAM lParam);
@@ -688,6 +690,9 @@ protected:
     virtual bool showsStudentTip() const;
     void placeExtendTimeWindow();
     void closeExtendTimeWindow();
+    // An owned pop-up at the client area's right edge with its bottom a pixel above `box`, its
+    // size kept (the gift window, the emoticon picker).
+    void placeAboveBoxAtRightEdge(HWND popup, const DuiLib::CControlUI &box);
     // The volume slider of the own function bar's speaker (1) or microphone (2) box.
     void showVolumeSlider(int kind);
     void closeVolumeSlider();
@@ -732,8 +737,8 @@ protected:
     // The class ended: the share view closes; the presenter window lets the own user go and hides.
     void closeVideoWindowsAtClassEnd();
     // WM_MOVE: the hosted video windows follow their containers; the start-class and capture tips,
-    // the extension request, the gift window, the marquee and the monitor tiles' overlays follow
-    // the window.
+    // the extension request, the gift window, the emoticon picker, the marquee and the monitor
+    // tiles' overlays follow the window.
     void onWindowMoved(WPARAM wParam, LPARAM lParam);
     // 2068 (wParam, lParam) to every tile of a shown student monitor: the tiles' overlays are
     // windows of their own and follow the tiles by hand.
@@ -808,6 +813,7 @@ protected:
     std::uint32_t m_unreadCount = 0;
     HWND m_startClassTipWindow = 0; // the tip deletes itself when it closes
     HWND m_extendTimeWindow = 0; // deletes itself when it closes
+    HWND m_emotionPickerWindow = 0; // the picker likewise
     HWND m_volumeSliderWindow = 0;  // the slider likewise
     ChooseRecorderWnd *m_recordFrame = nullptr; // no parent; deletes itself when closed
     void *m_hRecorder = nullptr;

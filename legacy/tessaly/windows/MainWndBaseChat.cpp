@@ -544,14 +544,16 @@ void MainWndBase::openEmotionPicker()
         delete picker;
         return;
     }
-    RECT client{}, own{};
-    ::GetClientRect(m_hWnd, &client);
-    ::GetWindowRect(picker->GetHWND(), &own);
-    const int width = own.right - own.left, height = own.bottom - own.top;
-    POINT corner{client.right - width, face->GetPos().top - 1 - height};
-    ::ClientToScreen(m_hWnd, &corner);
-    ::SetWindowPos(picker->GetHWND(), 0, corner.x, corner.y, width, height, SWP_NOZORDER);
+    m_emotionPickerWindow = picker->GetHWND();
+    placeAboveBoxAtRightEdge(m_emotionPickerWindow, *face);
     picker->ShowWindow(true, true);
+}
+
+void MainWndBase::placeEmotionPicker()
+{
+    DuiLib::CControlUI *face = control(L"FaceCheck");
+    if (face && m_emotionPickerWindow && ::IsWindow(m_emotionPickerWindow))
+        placeAboveBoxAtRightEdge(m_emotionPickerWindow, *face);
 }
 
 } // namespace tessaly

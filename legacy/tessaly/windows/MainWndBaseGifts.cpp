@@ -323,16 +323,8 @@ void MainWndBase::openGiftWindow()
 void MainWndBase::placeGiftWindow()
 {
     DuiLib::CControlUI *check = control(L"GiftCheck");
-    if (!check || !m_giftWnd || !::IsWindow(m_giftWnd->GetHWND()))
-        return;
-    RECT client{}, own{};
-    ::GetClientRect(m_hWnd, &client);
-    ::GetWindowRect(m_giftWnd->GetHWND(), &own);
-    const int width = own.right - own.left, height = own.bottom - own.top;
-    // A pop-up owned by this window: placed on the screen over its client area.
-    POINT corner{client.right - width, check->GetPos().top - 1 - height};
-    ::ClientToScreen(m_hWnd, &corner);
-    win32::MoveWindow(m_giftWnd->GetHWND(), corner.x, corner.y, width, height, FALSE);
+    if (check && m_giftWnd && ::IsWindow(m_giftWnd->GetHWND()))
+        placeAboveBoxAtRightEdge(m_giftWnd->GetHWND(), *check);
 }
 
 void MainWndBase::updateGiftCheck(const UserInfo *arrived, const UserInfo *left)

@@ -1,6 +1,7 @@
 // Pop-ups of the main windows: the start-class tip at the class button, the request for more class
-// time above its box, and the volume slider that drops out of the speaker or microphone box while
-// the pointer is over the box or the slider.
+// time above its box, the volume slider that drops out of the speaker or microphone box while
+// the pointer is over the box or the slider, and the place of the pop-ups above a box at the
+// window's right edge.
 #include "MainWndBase.h"
 
 #include "app/CGlobalContext.h"
@@ -155,6 +156,18 @@ void MainWndBase::placeExtendTimeWindow()
     ::GetWindowRect(window, &own);
     const int height = own.bottom - own.top;
     win32::MoveWindow(window, corner.x, corner.y - 1 - height, own.right - own.left, height, TRUE);
+}
+
+void MainWndBase::placeAboveBoxAtRightEdge(HWND popup, const DuiLib::CControlUI &box)
+{
+    RECT client{}, own{};
+    ::GetClientRect(m_hWnd, &client);
+    ::GetWindowRect(popup, &own);
+    const int width = own.right - own.left, height = own.bottom - own.top;
+    // Owned, not a child: placed on the screen over this window's client area.
+    POINT corner{client.right - width, box.GetPos().top - 1 - height};
+    ::ClientToScreen(m_hWnd, &corner);
+    win32::MoveWindow(popup, corner.x, corner.y, width, height, FALSE);
 }
 
 HWND MainWndBase::extendTimeWindow() const

@@ -312,6 +312,7 @@ void MainWndBase::onWindowMoved(WPARAM wParam, LPARAM lParam)
     placeCaptureTip();
     placeExtendTimeWindow();
     placeGiftWindow();
+    placeEmotionPicker();
     if (CMarqueeWnd *shown = marquee())
         shown->reposition();
     replaceMonitorOverlays(wParam, lParam);

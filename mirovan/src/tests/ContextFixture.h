@@ -197,7 +197,7 @@ protected:
         keepReportsLocal(context);
         auto scripted = std::make_unique<ScriptedService>();
         service = scripted.get();
-        service->userConfig = {{QStringLiteral("businessServerUrl"), QStringLiteral("http://business/")}};
+        service->userConfig = {{QStringLiteral("businessServerUrl"), refusedUrl()}};
         service->classConfig = {{QStringLiteral("classKey"), QStringLiteral("1")}};
         service->classRawReply = QStringLiteral("{\"classKey\":\"1\"}");
         context->replaceBusinessService(std::move(scripted));

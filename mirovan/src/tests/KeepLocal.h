@@ -7,6 +7,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTcpServer>
 
 #include <utility>
 
@@ -20,6 +21,21 @@ inline const char kLocalAnalyticsUrl[] = "http://127.0.0.1:1/sa?project=default"
 inline const char kLocalReportUrl[] = "http://127.0.0.1:1/";
 // The server time is refused too; the client then keeps its own clock.
 inline const char kLocalTimeUrl[] = "http://127.0.0.1:1/";
+
+// A port on 127.0.0.1 that nothing listens on (the system's pick for a listener closed again): a
+// request to it is refused at once, with no name to look up.
+inline quint16 closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// An address on that port: a line that a test never serves, refused on this machine.
+inline QString refusedUrl()
+{
+    return QStringLiteral("http://127.0.0.1:%1/").arg(closedPort());
+}
 
 inline void keepAnalyticsLocal(ClientContext *context)
 {

@@ -162,9 +162,9 @@ TEST_F(LocalData, FailedTokenRefreshKeepsTheStoredLogin)
         LogCapture log;
         ClientContext *c = nullptr;
         if (item.kind == Unreachable) {
-            // The default service has no server, so its refresh fails as a network error; the
+            // The default service's server refuses, so its refresh fails as a network error; the
             // test-mode configuration file lets the sign-in itself succeed.
-            writeAppFile("user_config.ini", R"({"businessServerUrl":"http://b/"})");
+            writeAppFile("user_config.ini", QStringLiteral(R"({"businessServerUrl":"%1"})").arg(refusedUrl()).toUtf8());
             c = start(R"({"clienttype":"student","startMode":"testisolated"})");
         } else {
             c = start(R"({"clienttype":"student"})");

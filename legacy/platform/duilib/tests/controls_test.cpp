@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace DuiLib;
 
 namespace {
@@ -326,28 +328,53 @@ TEST_F(ControlsTest, AChildEditTakesAFontByMessageAndHearsItsOwnCommands)
 
 namespace {
 
-class BoxWnd : public WindowImplBase
+// A frame window on a skin the test writes out.
+class SkinTextWnd : public WindowImplBase
 {
 public:
-    CDuiString GetSkinFile() override
-    {
-        return CDuiString(LR"(<Window size="240,60"><HorizontalLayout bkcolor="#FFFFFFFF">
-  <CheckBox name="mic" width="60" text="mic"/>
-  <CheckBox name="locked" width="60" text="locked" enabled="false"/>
-  <Button name="plain" width="60" text="plain"/>
-</HorizontalLayout></Window>)");
-    }
-    LPCTSTR GetWindowClassName() const override { return L"__qorBoxWnd__"; }
+    explicit SkinTextWnd(const wchar_t *skin) : m_skin(skin) {}
+    CDuiString GetSkinFile() override { return CDuiString(m_skin); }
+    LPCTSTR GetWindowClassName() const override { return L"__qorSkinTextWnd__"; }
+
+private:
+    const wchar_t *m_skin;
 };
+
+// One such window per test, made and laid out by open() and destroyed after the test.
+class SkinTextWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { win32test::useTestRuntimeDir(); }
+    void TearDown() override
+    {
+        if (wnd_ && wnd_->GetHWND())
+            ::DestroyWindow(*wnd_);
+        duitest::settle();
+    }
+    // Fails fatally when the window cannot be made.
+    void open(const wchar_t *skin)
+    {
+        wnd_ = std::make_unique<SkinTextWnd>(skin);
+        ASSERT_NE(wnd_->Create(0, L"Skinned", UI_WNDSTYLE_FRAME, 0), 0u);
+        duitest::layout(*wnd_);
+    }
+
+    std::unique_ptr<SkinTextWnd> wnd_;
+};
+
+using CheckBoxHover = SkinTextWindowTest;
+using RichEditCornerButton = SkinTextWindowTest;
 
 } // namespace
 
-TEST(CheckBoxHover, AnEnabledBoxTellsThePointerEnteringAndLeavingIt)
+TEST_F(CheckBoxHover, AnEnabledBoxTellsThePointerEnteringAndLeavingIt)
 {
-    win32test::useTestRuntimeDir();
-    BoxWnd wnd;
-    ASSERT_NE(wnd.Create(0, L"Boxes", UI_WNDSTYLE_FRAME, 0), 0u);
-    duitest::layout(wnd);
+    ASSERT_NO_FATAL_FAILURE(open(LR"(<Window size="240,60"><HorizontalLayout bkcolor="#FFFFFFFF">
+  <CheckBox name="mic" width="60" text="mic"/>
+  <CheckBox name="locked" width="60" text="locked" enabled="false"/>
+  <Button name="plain" width="60" text="plain"/>
+</HorizontalLayout></Window>)"));
+    SkinTextWnd &wnd = *wnd_;
     CPaintManagerUI &pm = wnd.paintManager();
     duitest::NotificationRecorder recorder(pm);
     auto hover = [&](const wchar_t *name) {
@@ -360,34 +387,16 @@ TEST(CheckBoxHover, AnEnabledBoxTellsThePointerEnteringAndLeavingIt)
     hover(L"plain");
     EXPECT_EQ(recorder.summary(), (QStringList{"mouseenter:mic", "mouseleave:mic"}))
         << "once per entry; a disabled box and a button say nothing";
-    ::DestroyWindow(wnd);
-    duitest::settle();
 }
 
-namespace {
-
-class CornerButtonWnd : public WindowImplBase
+TEST_F(RichEditCornerButton, AShownFloatingButtonOverTheEditorIsCutOutOfItUntilItHides)
 {
-public:
-    CDuiString GetSkinFile() override
-    {
-        return CDuiString(LR"(<Window size="300,200"><VerticalLayout bkcolor="#FFFFFFFF">
+    ASSERT_NO_FATAL_FAILURE(open(LR"(<Window size="300,200"><VerticalLayout bkcolor="#FFFFFFFF">
   <Button name="before" float="true" pos="10,10,60,30" text="under"/>
   <RichEdit name="output" height="180" multiline="true"/>
   <Button name="jump" float="true" pos="220,150,280,170" text="jump" visible="false"/>
-</VerticalLayout></Window>)");
-    }
-    LPCTSTR GetWindowClassName() const override { return L"__qorCornerButtonWnd__"; }
-};
-
-} // namespace
-
-TEST(RichEditCornerButton, AShownFloatingButtonOverTheEditorIsCutOutOfItUntilItHides)
-{
-    win32test::useTestRuntimeDir();
-    CornerButtonWnd wnd;
-    ASSERT_NE(wnd.Create(0, L"Corner", UI_WNDSTYLE_FRAME, 0), 0u);
-    duitest::layout(wnd);
+</VerticalLayout></Window>)"));
+    SkinTextWnd &wnd = *wnd_;
     CPaintManagerUI &pm = wnd.paintManager();
     auto *rich = static_cast<CRichEditUI *>(pm.FindControl(L"output"));
     ASSERT_EQ(rich->GetPos().right, 300);
@@ -416,6 +425,4 @@ TEST(RichEditCornerButton, AShownFloatingButtonOverTheEditorIsCutOutOfItUntilItH
     duitest::layout(wnd);
     EXPECT_TRUE(editorAt(250, 160));
     EXPECT_TRUE(rich->editor()->mask().isEmpty());
-    ::DestroyWindow(wnd);
-    duitest::settle();
 }

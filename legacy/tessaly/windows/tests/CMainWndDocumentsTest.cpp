@@ -292,13 +292,7 @@ TEST_F(CMainWndDocumentsTest, AnUploadedDeckReachesTheFileServerAndItsNameAndDig
 TEST_F(CMainWndDocumentsTest, DecksChosenOneAfterTheOtherGetATabEach)
 {
     QTemporaryDir dir;
-    QStringList chosen;
-    for (const char *name : {"first.pptx", "second.pptx"}) {
-        QFile f(dir.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(5000, 'd') + name);
-        chosen << f.fileName();
-    }
+    const QStringList chosen = mainwndtest::writeChosenFiles(dir, {"first.pptx", "second.pptx"}, QByteArray(5000, 'd'));
     QString next;
     mfc::setDialogAnswerer([&](const mfc::DialogRequest &) { return QStringList{next}; });
     const int before = window_->tabWindow()->tabCount();
@@ -353,13 +347,8 @@ TEST(PicturePackageTest, APictureSetRoundTripsAndAShortPackageIsDeleted)
 TEST_F(CMainWndDocumentsTest, APictureSetIsPackedUploadedAndItsPackageRemovedAfterwards)
 {
     QTemporaryDir dir;
-    QStringList chosen;
-    for (const char *name : {"one.jpg", "two.jpg"}) {
-        QFile f(dir.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(LegacyFileServer::slidePicture(qRgb(0, 160, 0)) + name);
-        chosen << f.fileName();
-    }
+    QStringList chosen =
+        mainwndtest::writeChosenFiles(dir, {"one.jpg", "two.jpg"}, LegacyFileServer::slidePicture(qRgb(0, 160, 0)));
     mfc::setDialogAnswerer([&](const mfc::DialogRequest &request) {
         EXPECT_TRUE(request.multiple);
         return chosen;

@@ -1,6 +1,7 @@
-// The marquee: the classic window's keeps to the document area when the area alone changes size,
-// and to its place over it when the window moves; the publish windows follow the room's marquee
-// bit, the teacher's switch telling the room without a marquee of his own.
+// The marquee: the classic window's follows the room's bit for a student and keeps to the document
+// area when the area alone changes size, and to its place over it when the window moves; the
+// publish windows follow the room's bit; a teacher's switch tells the room without a marquee of
+// his own.
 #include "windows/CAssistantPublicModeMainWnd.h"
 #include "windows/CMainWnd.h"
 #include "windows/CStudentPublicModeMainWnd.h"
@@ -21,36 +22,60 @@ using namespace tessaly;
 
 namespace {
 
-class CMainWndMarqueeTest : public mainwndtest::ClassicWindowTest
+class MarqueeFixture : public mainwndtest::PointerWindowFixture
 {
 protected:
-    void prepare(CGlobalContext &context) override
+    // Without the marquee, for the user li.wang.
+    template <typename W>
+    W *shownWithoutMarquee(int role)
     {
-        context.userInfo().userId = 1001;
-        context.userInfo().userName = L"li.wang";
-        context.setUserRole(1);
+        CGlobalContext::instance()->userInfo().userName = L"li.wang";
+        CGlobalContext::instance()->setActFlags(0);
+        return shown<W>(role);
     }
-    // The window shown at the screen's corner, the room's marquee switched on.
-    CMarqueeWnd *marqueeOn()
+    void roomMarquee(bool on)
     {
-        win32::MoveWindow(window_->GetHWND(), 0, 0, 1280, 720, TRUE);
-        win32::ShowWindow(window_->GetHWND(), SW_SHOW);
-        duitest::layout(*window_);
         auto *r = new RoomStateRecord();
         r->roomState = 2;
-        r->actFlags = 0x0008;
+        r->actFlags = on ? 0x0008 : 0;
         send(WM_USER_ROOM_STATE, 0, LPARAM(r));
-        return window_->marquee();
-    }
-    static int widthOf(HWND w)
-    {
-        RECT r{};
-        ::GetWindowRect(w, &r);
-        return r.right - r.left;
     }
 };
 
+using PublishMarqueeTest = MarqueeFixture;
+
+class CMainWndMarqueeTest : public MarqueeFixture
+{
+protected:
+    // A student's classic window, the room's marquee switched on.
+    CMarqueeWnd *marqueeOn()
+    {
+        shownWithoutMarquee<CMainWnd>(1);
+        roomMarquee(true);
+        return window_->marquee();
+    }
+    static int widthOf(HWND w) { return rectOf(w).right - rectOf(w).left; }
+};
+
 } // namespace
+
+TEST_F(CMainWndMarqueeTest, AStudentsMarqueeFollowsTheRoomBitAndATeachersGoesToTheRoom)
+{
+    CMarqueeWnd *first = marqueeOn();
+    ASSERT_NE(first, nullptr);
+    roomMarquee(true);
+    EXPECT_EQ(window_->marquee(), first) << "one marquee window";
+    EXPECT_TRUE(CGlobalContext::instance()->actFlags() & 0x0008);
+    roomMarquee(false);
+    EXPECT_EQ(window_->marquee(), nullptr);
+    EXPECT_FALSE(CGlobalContext::instance()->actFlags() & 0x0008);
+
+    // A teacher switches it for the room: stored and sent, no marquee of his own.
+    CGlobalContext::instance()->setUserRole(3);
+    option(L"MarqueeCheck")->Selected(true);
+    EXPECT_TRUE(CGlobalContext::instance()->actFlags() & 0x0008);
+    EXPECT_EQ(window_->marquee(), nullptr);
+}
 
 TEST_F(CMainWndMarqueeTest, TheMarqueeNarrowsWithTheDocumentAreaWhenTheMonitorOpensBesideIt)
 {
@@ -92,30 +117,6 @@ TEST_F(CMainWndMarqueeTest, TheMarqueeKeepsItsPlaceOverTheDocumentsWhenTheWindow
     duitest::settle();
     EXPECT_EQ(placeInClient(), first);
 }
-
-namespace {
-
-class PublishMarqueeTest : public mainwndtest::AnyWindowFixture
-{
-protected:
-    // Without the marquee, for the user li.wang.
-    template <typename W>
-    W *shownWithoutMarquee(int role)
-    {
-        CGlobalContext::instance()->userInfo().userName = L"li.wang";
-        CGlobalContext::instance()->setActFlags(0);
-        return shown<W>(role);
-    }
-    void roomMarquee(bool on)
-    {
-        auto *r = new RoomStateRecord();
-        r->roomState = 2;
-        r->actFlags = on ? 0x0008 : 0;
-        send(WM_USER_ROOM_STATE, 0, LPARAM(r));
-    }
-};
-
-} // namespace
 
 TEST_F(PublishMarqueeTest, EachViewerRunsTheMarqueeOverItsDocumentsWhileTheRoomHasItOn)
 {

@@ -1,6 +1,6 @@
 // Every main window offscreen on its skin, resized in place: the class-end cover, the capture tip,
 // the start-class tip and the chat output's jump button follow the controls they belong to; moved:
-// the gift window follows the window.
+// the gift window and the emoticon picker follow the window.
 #include "windows/CAssistantPublicModeMainWnd.h"
 #include "windows/CMainWnd.h"
 #include "windows/CStudentPublicModeMainWnd.h"
@@ -70,6 +70,24 @@ protected:
         window_->paintManager().SendNotify(msg);
     }
     static QRect qrect(const RECT &r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+    // After each of two moves of the window the pop-up's right edge is the client area's and its
+    // bottom a pixel above the box, its size as it was.
+    void expectAboveBoxAtRightEdgeAfterMoves(HWND popup, const DuiLib::CControlUI &box)
+    {
+        const RECT opened = rectOf(popup);
+        for (const POINT to : {POINT{300, 200}, POINT{20, 10}}) {
+            win32::MoveWindow(hwnd(), to.x, to.y, 1280, 720, TRUE);
+            duitest::settle();
+            RECT client{};
+            ::GetClientRect(hwnd(), &client);
+            const int boxTop = box.GetPos().top;
+            const RECT edge = clientOnScreen(RECT{client.right, boxTop, client.right, boxTop});
+            const RECT now = rectOf(popup);
+            EXPECT_EQ(now.right, edge.right) << to.x;
+            EXPECT_EQ(now.bottom, edge.top - 1) << to.x;
+            EXPECT_EQ(qrect(now).size(), qrect(opened).size()) << "its size kept";
+        }
+    }
 };
 
 } // namespace
@@ -253,19 +271,28 @@ TEST_F(MainWndControlPosTest, TheOpenGiftWindowKeepsToTheClientAreasRightEdgeAbo
         const HWND gift = win32::FindWindow(QStringLiteral("__TessalyCGiftWnd__"), QStringLiteral("GiftWnd"));
         ASSERT_NE(gift, HWND(0));
         ASSERT_EQ(::GetParent(gift), hwnd()) << "this window's";
-        const RECT opened = rectOf(gift);
-        for (const POINT to : {POINT{300, 200}, POINT{20, 10}}) {
-            win32::MoveWindow(hwnd(), to.x, to.y, 1280, 720, TRUE);
-            duitest::settle();
-            RECT client{};
-            ::GetClientRect(hwnd(), &client);
-            const int boxTop = check->GetPos().top;
-            const RECT edge = clientOnScreen(RECT{client.right, boxTop, client.right, boxTop});
-            const RECT now = rectOf(gift);
-            EXPECT_EQ(now.right, edge.right) << to.x;
-            EXPECT_EQ(now.bottom, edge.top - 1) << to.x;
-            EXPECT_EQ(qrect(now).size(), qrect(opened).size()) << "its size kept";
-        }
+        expectAboveBoxAtRightEdgeAfterMoves(gift, *check);
+        close();
+    }
+}
+
+TEST_F(MainWndControlPosTest, TheOpenEmoticonPickerKeepsToTheClientAreasRightEdgeAboveItsBoxWhenTheWindowMoves)
+{
+    CGlobalContext::instance()->loadEmotions(CString(QStringLiteral(TESSALY_SKIN_DIR "/Skin/Emotion")));
+    for (const Kind &k : kinds()) {
+        SCOPED_TRACE(k.name);
+        k.open(*this);
+        auto *face = option(L"FaceCheck");
+        ASSERT_NE(face, nullptr);
+        face->SetVisible(true);
+        duitest::layout(*window_);
+        face->Selected(true);
+        duitest::settle();
+        const HWND picker = win32::FindWindow(QString(), QStringLiteral("EmotionWnd"));
+        ASSERT_NE(picker, HWND(0));
+        ASSERT_EQ(::GetParent(picker), hwnd()) << "this window's";
+        expectAboveBoxAtRightEdgeAfterMoves(picker, *face);
+        EXPECT_TRUE(::IsWindow(picker)) << "a move leaves it open";
         close();
     }
 }

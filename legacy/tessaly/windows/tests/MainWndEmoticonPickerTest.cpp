@@ -33,7 +33,7 @@ public:
     }
 };
 
-class MainWndEmoticonPickerTest : public mainwndtest::AnyWindowFixture
+class MainWndEmoticonPickerTest : public mainwndtest::PointerWindowFixture
 {
 protected:
     static HWND picker() { return win32::FindWindow(QString(), QStringLiteral("EmotionWnd")); }
@@ -47,17 +47,14 @@ TEST_F(MainWndEmoticonPickerTest, EachWindowsBoxOpensANewPickerAndIsUntickedByIt
     const CString flower = CGlobalContext::instance()->lookupText(CString(L"[/flower]"));
     ASSERT_FALSE(flower.IsEmpty());
     const std::pair<const char *, std::function<MainWndBase *()>> windows[] = {
-        {"classic", [&] { return open<CMainWnd>(3); }},
-        {"assistant", [&] { return joined<CAssistantPublicModeMainWnd>(5); }},
-        {"student", [&] { return joined<CStudentPublicModeMainWnd>(1); }},
-        {"teacher", [&] { return open<CTeacherPublicModeMainWnd>(3); }},
+        {"classic", [&] { return placed(open<CMainWnd>(3)); }},
+        {"assistant", [&] { return placed(joined<CAssistantPublicModeMainWnd>(5)); }},
+        {"student", [&] { return placed(joined<CStudentPublicModeMainWnd>(1)); }},
+        {"teacher", [&] { return placed(open<CTeacherPublicModeMainWnd>(3)); }},
     };
     for (const auto &[name, make] : windows) {
         SCOPED_TRACE(name);
         MainWndBase *window = make();
-        win32::ShowWindow(window->GetHWND(), SW_SHOW);
-        win32::MoveWindow(window->GetHWND(), 100, 50, 1280, 720, TRUE);
-        duitest::layout(*window);
         auto *face = option(L"FaceCheck");
         ASSERT_NE(face, nullptr);
         FaceBoxWatch watch;

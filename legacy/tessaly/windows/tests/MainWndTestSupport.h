@@ -28,6 +28,7 @@
 #include "LegacyClassroomServer.h"
 #include "LegacyFileServer.h"
 #include "LegacyWebServer.h"
+#include "TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -455,17 +456,6 @@ protected:
         duitest::layout(*made);
         return made;
     }
-    // The same with `role` as the context's own role, shown at 1280x720 at (100, 50).
-    template <typename W>
-    W *shown(int role)
-    {
-        tessaly::CGlobalContext::instance()->setUserRole(role);
-        W *made = open<W>(role);
-        win32::MoveWindow(made->GetHWND(), 100, 50, 1280, 720, TRUE);
-        win32::ShowWindow(made->GetHWND(), SW_SHOW);
-        duitest::layout(*made);
-        return made;
-    }
     void close()
     {
         if (window_ && window_->GetHWND())
@@ -498,8 +488,8 @@ protected:
     std::unique_ptr<tessaly::MainWndBase> window_;
 };
 
-// A window shown at 1280x720 with its top left at (100, 50), for tests that move the pointer over
-// it: the pointer they placed goes off the screen again afterwards.
+// A window shown at 1280x720 with its top left at (100, 50). A pointer a test placed over it goes
+// off the screen again afterwards.
 class PointerWindowFixture : public AnyWindowFixture
 {
 protected:
@@ -515,6 +505,12 @@ protected:
         tessaly::CGlobalContext::instance()->setUserRole(role);
         W *made = open<W>(role);
         tessaly::CGlobalContext::instance()->setRoomState(roomState);
+        return placed(made);
+    }
+    // A window made otherwise (joined, say) moved to that place, shown and laid out.
+    template <typename W>
+    W *placed(W *made)
+    {
         win32::MoveWindow(made->GetHWND(), 100, 50, 1280, 720, TRUE);
         duitest::settle();
         win32::ShowWindow(made->GetHWND(), SW_SHOW);
@@ -531,12 +527,12 @@ protected:
 };
 
 // The same, with the page views the window reports to the web peer read back.
-class PageViewFixture : public AnyWindowFixture
+class PageViewFixture : public PointerWindowFixture
 {
 protected:
     void SetUp() override
     {
-        AnyWindowFixture::SetUp();
+        PointerWindowFixture::SetUp();
         web_.route("/page.as", qortest::LegacyWebServer::json("{}"));
     }
     // The pages reported, in order.
@@ -576,6 +572,18 @@ inline tessaly::DocFileInfo addFailedDownload(std::uint64_t fileId, std::uint64_
     QDir().mkpath(doc.folder.toQString());
     tessaly::CDocFileManager::instance().addFile(doc);
     return doc;
+}
+
+// Files for a file dialog to choose, in `dir`: each is `content` followed by its own name, so that
+// no two share a digest. Their paths, in order.
+inline QStringList writeChosenFiles(const QTemporaryDir &dir, const QStringList &names, const QByteArray &content)
+{
+    QStringList paths;
+    for (const QString &name : names) {
+        paths << dir.filePath(name);
+        EXPECT_TRUE(qortest::writeFile(paths.back(), content + name.toUtf8())) << name.toStdString();
+    }
+    return paths;
 }
 
 // The room's file server: the one on 127.0.0.1 at `port`.

@@ -33,15 +33,12 @@ class PublicModeViewerPanelTest : public mainwndtest::PageViewFixture
 TEST_F(PublicModeViewerPanelTest, EachViewerSendsFromTheJoinWithAClickOnTheSendButtonWhereItShows)
 {
     const std::pair<const char *, std::function<MainWndBase *()>> viewers[] = {
-        {"assistant", [&] { return joined<CAssistantPublicModeMainWnd>(5, 0x0002); }},
-        {"student", [&] { return joined<CStudentPublicModeMainWnd>(1, 0x0002); }},
+        {"assistant", [&] { return placed(joined<CAssistantPublicModeMainWnd>(5, 0x0002)); }},
+        {"student", [&] { return placed(joined<CStudentPublicModeMainWnd>(1, 0x0002)); }},
     };
     for (const auto &[name, join] : viewers) {
         SCOPED_TRACE(name);
         MainWndBase *window = join();
-        win32::MoveWindow(window->GetHWND(), 100, 50, 1280, 720, TRUE);
-        win32::ShowWindow(window->GetHWND(), SW_SHOW);
-        duitest::layout(*window);
         // No tab needs choosing first: the discussion is laid out in view as the class opens.
         for (const wchar_t *part : {L"OutputEdit", L"InputEdit", L"SendTextBtn"}) {
             DuiLib::CControlUI *c = control(part);
@@ -65,14 +62,12 @@ TEST_F(PublicModeViewerPanelTest, EachViewerSendsFromTheJoinWithAClickOnTheSendB
 TEST_F(PublicModeViewerPanelTest, EachViewersEmoticonGoesIntoTheInputAndUnticksTheBox)
 {
     const std::pair<const char *, std::function<MainWndBase *()>> viewers[] = {
-        {"assistant", [&] { return joined<CAssistantPublicModeMainWnd>(5); }},
-        {"student", [&] { return joined<CStudentPublicModeMainWnd>(1); }},
+        {"assistant", [&] { return placed(joined<CAssistantPublicModeMainWnd>(5)); }},
+        {"student", [&] { return placed(joined<CStudentPublicModeMainWnd>(1)); }},
     };
     for (const auto &[name, join] : viewers) {
         SCOPED_TRACE(name);
-        MainWndBase *window = join();
-        win32::ShowWindow(window->GetHWND(), SW_SHOW);
-        duitest::layout(*window);
+        join();
         auto *face = option(L"FaceCheck");
         ASSERT_NE(face, nullptr);
         face->Selected(true);

@@ -61,7 +61,7 @@ protected:
         service = nullptr; // replaced below
         auto replacement = std::make_unique<RawDataService>();
         rawService = replacement.get();
-        rawService->userConfig = {{QStringLiteral("businessServerUrl"), QStringLiteral("http://business/")}};
+        rawService->userConfig = {{QStringLiteral("businessServerUrl"), refusedUrl()}};
         rawService->classConfig = {{QStringLiteral("classKey"), QStringLiteral("1")}};
         context()->replaceBusinessService(std::move(replacement));
     }

@@ -23,14 +23,18 @@ protected:
     void SetUp() override
     {
         ContextFixture::SetUp();
+        // The beacons go out on the report lines: both are refused on this machine.
+        const QByteArray reportLines = QStringLiteral(R"("reportServerUrl":"%1","reportServerUrlbackup":"%2")")
+                                           .arg(contexttest::refusedUrl() + "main/", contexttest::refusedUrl() + "backup/")
+                                           .toUtf8();
         start(R"({"businessServerUrl":"http://b-main/","businessServerUrlbackup":"http://b-backup/",
                   "imserverUrl":"http://im-main/","imserverUrlbackup":"http://im-backup/",
                   "virovovuServerUrl":"http://wb-main/","virovovuServerUrlbackup":"http://wb-backup/",
                   "imPageUrl":"http://page-main/","imPageUrlbackup":"http://page-backup/",
                   "cloudboxUrl":"http://box-main/",
                   "helpPageUrl":"http://help-main/","helpPageUrlbackup":"http://help-backup/",
-                  "rtcReportServerUrl":"http://rtc-main/","rtcReportServerUrlbackup":"http://rtc-backup/",
-                  "reportServerUrl":"http://r-main/","reportServerUrlbackup":"http://r-backup/"})");
+                  "rtcReportServerUrl":"http://rtc-main/","rtcReportServerUrlbackup":"http://rtc-backup/",)"
+              + reportLines + "}");
         for (const char *key : {"businessServerUrl", "imserverUrl", "virovovuServerUrl", "imPageUrl", "cloudboxUrl",
                                 "helpPageUrl", "rtcReportServerUrl", "reportServerUrl"}) {
             center->changeLineManually(QString::fromLatin1(key), false);

@@ -158,7 +158,7 @@ TEST_F(WebKitBridgeTest, TheLineSwitchTableRewritesTheFirstLabelThatApplies)
     for (const auto &c : cases)
         EXPECT_EQ(pagebridge::lineSwitchAddress(c.from), c.to) << c.from.toStdString();
     // An address that does not qualify is not switched and nothing is loaded.
-    adapter->load(QStringLiteral("http://client.other.test/a"));
+    adapter->load(contexttest::refusedUrl() + "a");
     EXPECT_FALSE(adapter->handleBadGatewayError());
 }
 

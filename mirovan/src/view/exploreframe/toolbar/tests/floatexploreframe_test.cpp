@@ -233,7 +233,8 @@ TEST_F(FloatExploreFrameTest, TheCloudBoxOpensLeftOfItsButtonOnceAndKeepsTheUser
 TEST_F(FloatExploreFrameTest, PageAddressesCarryTheClassAndTheTokenOnlyInTheQuery)
 {
     setConfig("smallClassMode", "partial");
-    setConfig("studentRankUrl", "http://rank.example/zh/rank");
+    // The frame loads the page: its address is refused on this machine.
+    setConfig("studentRankUrl", contexttest::refusedUrl() + "zh/rank");
     make("teacher", "1vsN", 2);
     ASSERT_NE(bar->studentRankFrame(), nullptr);
     qortest::LogCapture log;

@@ -37,7 +37,7 @@ int main(int argc, char **argv)
     contexttest::keepAnalyticsLocal(context);
     contexttest::keepReportsLocal(context);
     auto service = std::make_unique<contexttest::ScriptedService>();
-    service->userConfig = {{QStringLiteral("businessServerUrl"), QStringLiteral("http://business/")}};
+    service->userConfig = {{QStringLiteral("businessServerUrl"), contexttest::refusedUrl()}};
     service->classConfig = {{QStringLiteral("classKey"), QStringLiteral("1")}};
     service->classRawReply = QStringLiteral("{\"classKey\":\"1\"}");
     context->replaceBusinessService(std::move(service));

@@ -1,11 +1,10 @@
-// The classic window's marquee (following the room's bit on every member), the start and page
-// reports against the web peer, and the system report's table and adapter choice.
+// The system report's table and adapter choice, and the classic window's start and page reports
+// against the web peer.
 #include "windows/CMainWnd.h"
 #include "windows/SystemReport.h"
 
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
-#include "dialogs/CMarqueeWnd.h"
 
 #include "duilib/UICommonControls.h"
 #include "duilib/UIManager.h"
@@ -14,9 +13,8 @@
 
 #include "LegacyWebServer.h"
 #include "MainWndTestSupport.h"
+#include "TestSupport.h"
 
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
@@ -28,15 +26,7 @@ using qortest::TestHttpServer;
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &text)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text);
-}
-
-class CMainWndStatisticsTest : public mainwndtest::ClassicWindowTest
+class CMainWndReportsTest : public mainwndtest::ClassicWindowTest
 {
 protected:
     void prepare(CGlobalContext &context) override
@@ -46,14 +36,6 @@ protected:
         context.userInfo().userId = 1001;
         context.userInfo().userName = L"li.wang";
         context.setUserRole(1);
-    }
-    void roomFlags(std::uint16_t actFlags, std::uint32_t sender = 0)
-    {
-        auto *r = new RoomStateRecord();
-        r->roomState = 2;
-        r->actFlags = actFlags;
-        r->sender = sender;
-        ::SendMessageW(window_->GetHWND(), WM_USER_ROOM_STATE, 0, LPARAM(r));
     }
     QList<TestHttpServer::Request> reports(const QByteArray &path)
     {
@@ -90,12 +72,11 @@ TEST(SystemReportTest, EditionNamesFollowTheVersionTable)
 TEST(SystemReportTest, TheFirstAdapterWithAnAddressGivesTheMac)
 {
     QTemporaryDir sysfs;
-    writeFile(sysfs.filePath("class/net/dummy0/type"), "1\n");
-    writeFile(sysfs.filePath("class/net/dummy0/ifindex"), "2\n");
-    writeFile(sysfs.filePath("class/net/dummy0/address"), "\n");
-    writeFile(sysfs.filePath("class/net/eth1/type"), "1\n");
-    writeFile(sysfs.filePath("class/net/eth1/ifindex"), "3\n");
-    writeFile(sysfs.filePath("class/net/eth1/address"), "00:1a:2b:3c:4d:5e\n");
+    const std::pair<const char *, QByteArray> files[] = {
+        {"class/net/dummy0/type", "1\n"}, {"class/net/dummy0/ifindex", "2\n"}, {"class/net/dummy0/address", "\n"},
+        {"class/net/eth1/type", "1\n"},   {"class/net/eth1/ifindex", "3\n"},   {"class/net/eth1/address", "00:1a:2b:3c:4d:5e\n"}};
+    for (const auto &[file, text] : files)
+        ASSERT_TRUE(qortest::writeFile(sysfs.filePath(file), text)) << file;
     qputenv("QOR_SYSFS_ROOT", sysfs.path().toUtf8());
     const win32::OsVersionInfo xp{5, 1, 0, 1};
     win32::setVersionForTesting(&xp);
@@ -110,27 +91,7 @@ TEST(SystemReportTest, TheFirstAdapterWithAnAddressGivesTheMac)
     qunsetenv("QOR_SYSFS_ROOT");
 }
 
-TEST_F(CMainWndStatisticsTest, AStudentsMarqueeFollowsTheRoomBitAndATeachersGoesToTheRoom)
-{
-    roomFlags(0x0008);
-    ASSERT_NE(window_->marquee(), nullptr);
-    CMarqueeWnd *first = window_->marquee();
-    roomFlags(0x0008);
-    EXPECT_EQ(window_->marquee(), first) << "one marquee window";
-    EXPECT_TRUE(CGlobalContext::instance()->actFlags() & 0x0008);
-    roomFlags(0x0000);
-    EXPECT_EQ(window_->marquee(), nullptr);
-    EXPECT_FALSE(CGlobalContext::instance()->actFlags() & 0x0008);
-
-    // A teacher switches it for the room: stored and sent, no marquee of his own.
-    CGlobalContext::instance()->setUserRole(3);
-    auto *check = static_cast<DuiLib::COptionUI *>(window_->paintManager().FindControl(L"MarqueeCheck"));
-    check->Selected(true);
-    EXPECT_TRUE(CGlobalContext::instance()->actFlags() & 0x0008);
-    EXPECT_EQ(window_->marquee(), nullptr);
-}
-
-TEST_F(CMainWndStatisticsTest, TheFirstJoinReportsTheStartAndTheChatPageAndTabsReportTheirPages)
+TEST_F(CMainWndReportsTest, TheFirstJoinReportsTheStartAndTheChatPageAndTabsReportTheirPages)
 {
     auto *reply = new std::uint8_t[66]();
     reply[33] = 0x02;
@@ -158,7 +119,7 @@ TEST_F(CMainWndStatisticsTest, TheFirstJoinReportsTheStartAndTheChatPageAndTabsR
     EXPECT_TRUE(mainwndtest::waitFor([&] { return pages().contains("UserList"); })) << pages().join(',').toStdString();
 }
 
-TEST_F(CMainWndStatisticsTest, ReportsAndExtensionsShareTheWindowsTaskAndEachRunAfterTheFirstIsSentToo)
+TEST_F(CMainWndReportsTest, ReportsAndExtensionsShareTheWindowsTaskAndEachRunAfterTheFirstIsSentToo)
 {
     // A pinned role's extensions go to the web service like the reports: each one after the task
     // has run its queue empty needs the next task.
