@@ -53,6 +53,10 @@
 
 #include <unistd.h>
 
+// QtCore's runner of the routines registered with qAddPostRoutine (the application object's
+// destructor calls it). It takes the list out before running it: a second call runs nothing.
+void qt_call_post_routines();
+
 namespace {
 
 const char kUpdaterFile[] = "tovrin.exe";
@@ -239,6 +243,14 @@ int main(int argc, char **argv)
     // The browser's views share GL contexts: set before the application object exists.
     CefPrepareApplication();
     QApplication *application = ApplicationHolder::application(argc, argv);
+    // The application object is never deleted, so Qt would never run the post routines: they
+    // run once main is left, on every way out, after main's own closers (where the application
+    // object's end would be), while the application they may still use exists. Qt's own are among
+    // them: its database connections go once the store's thread has stopped.
+    struct PostRoutineRunner
+    {
+        ~PostRoutineRunner() { qt_call_post_routines(); }
+    } postRoutineRunner;
     applicationName = getApplicationName();
     qDebug() << "windows client";
 
@@ -246,14 +258,9 @@ int main(int argc, char **argv)
         return 0;
 
     startLogFile();
-    // The report thread exists before the first report.
+    // The report thread exists before the first report; its post routine stops it when main is
+    // left, before exit tears down what it uses.
     ReportManager::instance();
-    // The application object is never deleted, so its post routines do not run: the report
-    // thread is stopped on every way out of main, before exit tears down what it uses.
-    struct ReportCloser
-    {
-        ~ReportCloser() { ReportManager::instance()->uninit(); }
-    } reportCloser;
     startSdkLog();
     qDebug() << "main: threadId=" << ::gettid();
 

@@ -103,6 +103,7 @@ void VantorProxy::shutdown()
         return;
     }
     delete proxy;
+    qDebug() << "VantorProxy::shutdown: worker thread stopped";
 }
 
 void VantorProxy::asyncSendCommand(int command, const QByteArray &data)

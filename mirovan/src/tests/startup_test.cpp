@@ -39,7 +39,11 @@ TEST_F(Startup, EarlyFailuresEndWithExitCodeOneAndTheirLogLine)
         if (!c.appIni.isEmpty())
             writeAppIni(c.appIni);
         EXPECT_EQ(run(c.args), 1) << lastOutput.constData();
-        EXPECT_TRUE(logText().contains(QString::fromLatin1(c.logLine))) << logText().toStdString();
+        const QString log = logText();
+        const int failure = log.indexOf(QString::fromLatin1(c.logLine));
+        EXPECT_GE(failure, 0) << log.toStdString();
+        // The way out stops the report thread.
+        EXPECT_GT(log.indexOf("ReportManager::uninit: report thread stopped", failure), failure) << log.toStdString();
     }
 }
 

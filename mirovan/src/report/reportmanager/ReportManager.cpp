@@ -131,6 +131,7 @@ void ReportManager::uninit()
     }, Qt::BlockingQueuedConnection);
     m_thread.quit();
     m_thread.wait(2000);
+    qDebug() << "ReportManager::uninit: report thread stopped";
 }
 
 void ReportManager::slot_onReportMessage(const QString url, bool keep)

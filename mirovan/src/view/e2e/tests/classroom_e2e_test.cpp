@@ -132,11 +132,18 @@ TEST_F(ClassroomEndToEnd, RoomClosedByTheServerEndsALaunchAddressJoin)
     }, 60000));
     ASSERT_EQ(client->state(), QProcess::Running) << logText().right(4000).toStdString();
     ASSERT_TRUE(qortest::waitUntil([&] { return peers.roomStateHas("c1"); }, 30000));
+    const QString endpoint = QDir(runtimeDir()).filePath(QStringLiteral("msg/%1.sock").arg(client->processId()));
+    EXPECT_TRUE(QFile::exists(endpoint));
     // The user's exit after a join the launch address made ends the program.
     const QJsonObject answer = peers.signalling.control({{"action", "push"}, {"event", "room_expired"}, {"room", "c1"}, {"data", QJsonObject{{"roomid", "c1"}}}});
     ASSERT_TRUE(answer.value("ok").toBool()) << QJsonDocument(answer).toJson().toStdString();
     ASSERT_TRUE(client->waitForFinished(30000));
+    EXPECT_EQ(client->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(client->exitCode(), 0);
+    // The post routines ran on the way out (after the log file closed, so their lines go to the
+    // console): the gateway's worker stopped and the message endpoint took its socket away.
+    EXPECT_TRUE(client->readAll().contains("VantorProxy::shutdown: worker thread stopped"));
+    EXPECT_FALSE(QFile::exists(endpoint));
     // At exit the log goes into the uploader's folder.
     QString log;
     QDirIterator files(QDir(dataDir()).filePath(clientName + "/logs"), {"*nbc_2*.txt"}, QDir::Files,
