@@ -29,6 +29,7 @@
 using namespace tessaly;
 using qortest::LegacyClassroomServer;
 using mainwndtest::waitFor;
+using mainwndtest::shownText;
 
 namespace {
 
@@ -131,12 +132,14 @@ TEST_F(CMainWndJoinTest, ARefusedFirstJoinShowsItsTextInTheLoginWindowAndTheClie
     ASSERT_TRUE(login) << "the start hands over to the login window";
     EXPECT_TRUE(win32::IsWindowVisible(login->GetHWND()));
     EXPECT_FALSE(win32::IsWindowVisible(window_->GetHWND())) << "the main window waits behind it";
-    ASSERT_TRUE(waitFor([&] { return newLog().contains("Error : Login Room Failed, code = -1993"); }))
-        << newLog().toStdString();
+    // Without a text of its own the refusal is worded with the general one and the code.
+    const QString lead = shownText(17, "");
+    const QString refusal =
+        lead.isEmpty() ? QStringLiteral("Error : Login Room Failed, code = -1993") : lead + "(Error : -1993)";
+    ASSERT_TRUE(waitFor([&] { return newLog().contains(refusal); })) << newLog().toStdString();
     EXPECT_FALSE(joined());
     ASSERT_EQ(window_->loginWindow(), login) << "the login window stays";
-    EXPECT_EQ(login->paintManager().FindControl(L"Information")->GetText().toQString(),
-              QStringLiteral("Error : Login Room Failed, code = -1993"));
+    EXPECT_EQ(login->paintManager().FindControl(L"Information")->GetText().toQString(), refusal);
     EXPECT_TRUE(::IsWindow(window_->GetHWND()));
 
     // Started again, the old login window gives way to a new one.
@@ -183,7 +186,9 @@ TEST_F(CMainWndJoinTest, AShortJoinReplyAndAForgedKickChangeNothingAKickOffClose
     EXPECT_TRUE(answered) << "the box was shown";
     EXPECT_TRUE(window_->leaving());
     EXPECT_TRUE(newLog().contains("Infor : Kick Off Time("));
-    EXPECT_TRUE(newLog().contains("Infor : message box Warning: You are Kicked off, the program will be terminated!"));
+    EXPECT_TRUE(newLog().contains("Infor : message box " + shownText(111, "Warning") + ": " +
+                                  shownText(126, "You are Kicked off, the program will be terminated!")))
+        << newLog().toStdString();
 }
 
 TEST_F(CMainWndJoinTest, AChatTextWithAFlowerGoesToTheRoomAndComesBackFromAnother)

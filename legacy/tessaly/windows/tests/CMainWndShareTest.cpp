@@ -263,16 +263,17 @@ TEST_F(CMainWndShareTest, VolumesAndSettingsReachTheEngineAndFollowTheFunctionBa
 TEST_F(CMainWndShareTest, ABadNetworkIsReportedForTheOwnUserAtMostOnceAMinute)
 {
     const int start = logText().size();
+    const QString warning = shownText(953, "Net quality is so bad");
     auto quality = [&](const char *user, int value) {
         ::SendMessageW(window_->GetHWND(), 1084, WPARAM(new std::string(user)), value);
     };
     quality("1001", 4);  // not bad enough
     quality("2002", 6);  // somebody else
     quality("10x1", 6);  // no user id
-    EXPECT_EQ(logText().mid(start).count("Net quality is so bad"), 0);
+    EXPECT_EQ(logText().mid(start).count(warning), 0);
     quality("1001", 5);
     quality("1001", 6);
-    EXPECT_EQ(logText().mid(start).count("Net quality is so bad"), 1);
+    EXPECT_EQ(logText().mid(start).count(warning), 1);
 }
 
 TEST_F(CMainWndShareTest, ACancelledPickerAnnouncesTheShareEndedAndUnticksTheBox)

@@ -194,6 +194,13 @@ private:
     QString m_path;
 };
 
+// A text as the installed language table words it, else the window's built-in text.
+inline QString shownText(int id, const char *builtIn)
+{
+    const CString text = tessaly::CGlobalContext::instance()->languageTable().text(id);
+    return text.IsEmpty() ? QString::fromUtf8(builtIn) : text.toQString();
+}
+
 // The classic window offscreen on its skin, its HTTP served by the legacy web peer; `prepare`
 // fills the context (and starts other peers) before the window is made.
 class ClassicWindowTest : public ::testing::Test

@@ -32,6 +32,7 @@
 
 using namespace tessaly;
 using mainwndtest::logText;
+using mainwndtest::shownText;
 
 namespace {
 
@@ -406,15 +407,16 @@ TEST_F(TeacherPublicModeMediaTest, OnlyTheSharerFillsTheShareViewAndABadNetworkI
     send(WM_USER_TRTC_USER_SUBSTREAM, WPARAM(new std::string("x")), 1);
     EXPECT_EQ(window_->shareViewUser(), 0u);
 
+    const QString warning = shownText(953, "Net quality is so bad");
     auto quality = [&](const char *user, int value) {
         send(WM_USER_TRTC_NETWORK_QUALITY, WPARAM(new std::string(user)), value);
     };
     quality("1001", 4);
     quality("2002", 6);
-    EXPECT_EQ(logText().mid(start).count("Net quality is so bad"), 0);
+    EXPECT_EQ(logText().mid(start).count(warning), 0);
     quality("1001", 5);
     quality("1001", 6);
-    EXPECT_EQ(logText().mid(start).count("Net quality is so bad"), 1);
+    EXPECT_EQ(logText().mid(start).count(warning), 1);
 }
 
 TEST_F(TeacherPublicModeMediaTest, TheCameraAndTheSpeakersVideosPlayInTheirWindows)
