@@ -256,7 +256,7 @@ TEST_F(ClassicRoomTest, ADroppedLinkRejoinsAndTheClassGoesOn)
     EXPECT_TRUE(student.waitFor([&] {
         const QString chat = chatText(student);
         const int offline = chat.indexOf(QStringLiteral("您已掉线，正在重新连接..."));
-        return offline >= 0 && chat.indexOf(QStringLiteral("Reconnection server successfully!"), offline) > offline;
+        return offline >= 0 && chat.indexOf(languageText(12), offline) > offline;
     })) << chatText(student).toStdString();
     const QJsonObject s = student.state();
     EXPECT_FALSE(s.value("offline").toBool());
@@ -288,15 +288,13 @@ TEST_F(ClassicRoomTest, ARefusedRejoinAKickOffAndASecondLoginCloseWithTheirBoxes
         const char *name;
         QJsonObject before; // a script change before the action
         QJsonObject action;
-        const char *boxLine; // the box's text as logged; empty when the student stays
+        QString boxLine; // the box's text in the shipped language; empty when the student stays
     } cases[] = {
-        {"forged kick-off", {}, {{"action", "send"}, {"user", 2002}, {"type", 824}, {"sender", 2003}}, ""},
+        {"forged kick-off", {}, {{"action", "send"}, {"user", 2002}, {"type", 824}, {"sender", 2003}}, {}},
         {"refused rejoin", {{"action", "join"}, {"result", -5}}, {{"action", "drop"}, {"user", 2002}},
-         "Error : re-Join Room Failed. Code = -5"},
-        {"kick-off", {}, {{"action", "send"}, {"user", 2002}, {"type", 824}, {"sender", 2001}},
-         "You are Kicked off, the program will be terminated!"},
-        {"second login", {}, {{"action", "send"}, {"user", 2002}, {"type", 817}},
-         "Your account has been logged in, please ensure account security"},
+         languageText(163) + QStringLiteral(" -5")},
+        {"kick-off", {}, {{"action", "send"}, {"user", 2002}, {"type", 824}, {"sender", 2001}}, languageText(126)},
+        {"second login", {}, {{"action", "send"}, {"user", 2002}, {"type", 817}}, languageText(132)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -308,7 +306,7 @@ TEST_F(ClassicRoomTest, ARefusedRejoinAKickOffAndASecondLoginCloseWithTheirBoxes
         if (!c.before.isEmpty())
             ASSERT_TRUE(serverDoes(c.before));
         ASSERT_TRUE(serverDoes(c.action));
-        const bool stays = !*c.boxLine;
+        const bool stays = c.boxLine.isEmpty();
         if (stays) {
             EXPECT_TRUE(student.waitLogged(QStringLiteral("from sender 2003 dropped"), kWait)) << student.log().toStdString();
             EXPECT_FALSE(student.popupShown(kMessageBox));
@@ -319,7 +317,8 @@ TEST_F(ClassicRoomTest, ARefusedRejoinAKickOffAndASecondLoginCloseWithTheirBoxes
             return student.popupShown(kMessageBox);
         })) << student.log().toStdString();
         EXPECT_TRUE(student.logged(QStringLiteral("Infor : message box "))) << student.log().toStdString();
-        EXPECT_TRUE(student.logged(QLatin1String(c.boxLine))) << student.log().toStdString();
+        ASSERT_FALSE(c.boxLine.trimmed().isEmpty()) << "the shipped language has the box's text";
+        EXPECT_TRUE(student.logged(c.boxLine)) << student.log().toStdString();
         EXPECT_TRUE(student.ok(QStringLiteral("popup ") + kMessageBox + QStringLiteral(" OkBtn")));
         EXPECT_TRUE(qortest::waitUntil([&] { return !student.running(); }, kWait)) << student.log().toStdString();
     }
