@@ -6,4 +6,5 @@ if(NOT TARGET classroom-peer)
     ${CMAKE_CURRENT_LIST_DIR}/ToolCommands.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SeatCommands.cpp)
   target_link_libraries(classroom-peer PRIVATE mirovan_lib Qt5::Test)
+  target_include_directories(classroom-peer PRIVATE ${CMAKE_SOURCE_DIR}/testing)
 endif()

@@ -7,7 +7,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTcpServer>
+#include "LoopbackPort.h"
 
 #include <utility>
 
@@ -22,19 +22,10 @@ inline const char kLocalReportUrl[] = "http://127.0.0.1:1/";
 // The server time is refused too; the client then keeps its own clock.
 inline const char kLocalTimeUrl[] = "http://127.0.0.1:1/";
 
-// A port on 127.0.0.1 that nothing listens on (the system's pick for a listener closed again): a
-// request to it is refused at once, with no name to look up.
-inline quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-// An address on that port: a line that a test never serves, refused on this machine.
+// An address on a closed loopback port: a line that a test never serves, refused on this machine.
 inline QString refusedUrl()
 {
-    return QStringLiteral("http://127.0.0.1:%1/").arg(closedPort());
+    return QStringLiteral("http://127.0.0.1:%1/").arg(qortest::closedPort());
 }
 
 inline void keepAnalyticsLocal(ClientContext *context)

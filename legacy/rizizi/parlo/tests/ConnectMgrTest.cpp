@@ -4,6 +4,7 @@
 #include "LoggedInClients.h"
 #include "LegacyWhiteboardProtocol.h"
 #include "LegacyWhiteboardServer.h"
+#include "LoopbackPort.h"
 #include "parlo/CConnectMgr.h"
 #include "parlo/CTransactMgr.h"
 #include "parlo/ParloSettings.h"
@@ -16,7 +17,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -30,22 +30,13 @@
 using namespace parlo;
 using qortest::LegacyWhiteboardProtocol;
 using qortest::LegacyWhiteboardServer;
+using qortest::closedPort;
 
 namespace {
 
 void processFor(int ms)
 {
     processUntil([] { return false; }, ms);
-}
-
-// A port nothing listens on.
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
 }
 
 struct Sink : IConnectSink

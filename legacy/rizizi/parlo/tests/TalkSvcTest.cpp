@@ -1,6 +1,7 @@
 // The network service against the legacy whiteboard test server on 127.0.0.1: connect states,
 // close, heartbeats, frames in every shape the stream can bring, and the limits on bad ones.
 #include "LegacyWhiteboardServer.h"
+#include "LoopbackPort.h"
 #include "parlo/CITalkSvc.h"
 #include "parlo/ITalkSvc.h"
 #include "parlo/ParloSettings.h"
@@ -22,11 +23,6 @@
 #include <ace/Message_Block.h>
 
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -109,19 +105,6 @@ struct Events
     }
 };
 
-std::uint16_t unusedPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address));
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
 std::string readFile(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -175,7 +158,7 @@ TEST_F(TalkSvc, ConnectsToTheServer)
 
 TEST_F(TalkSvc, RefusedPortGivesStateOne)
 {
-    service->connect(unusedPort(), Loopback, 1);
+    service->connect(qortest::closedPort(), Loopback, 1);
     EXPECT_TRUE(events.waitState(ITalkSvcApi::StateFailed, 5000));
     const std::vector<int> states = events.stateList();
     EXPECT_EQ(std::count(states.begin(), states.end(), int(ITalkSvcApi::StateConnected)), 0);

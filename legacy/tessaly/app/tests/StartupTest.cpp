@@ -7,6 +7,8 @@
 #include "win32/msg/Messages.h"
 #include "win32/msg/WindowState.h"
 
+#include "LoopbackPort.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -15,11 +17,6 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using namespace tessaly;
 
@@ -65,19 +62,7 @@ protected:
         QDir().mkpath(data_.filePath("Mirovan/Tessaly"));
         QFile ini(data_.filePath("Mirovan/Tessaly/Tessaly.ini"));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QStringLiteral("[GateServer]\r\nid=1\r\nip=127.0.0.1\r\nport=%1\r\n").arg(closedPort()).toLatin1());
-    }
-    static int closedPort()
-    {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        ::bind(fd, reinterpret_cast<sockaddr *>(&address), size);
-        ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &size);
-        ::close(fd);
-        return ntohs(address.sin_port);
+        ini.write(QStringLiteral("[GateServer]\r\nid=1\r\nip=127.0.0.1\r\nport=%1\r\n").arg(qortest::closedPort()).toLatin1());
     }
     void TearDown() override
     {
