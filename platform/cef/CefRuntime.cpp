@@ -1,26 +1,20 @@
 #include "cef/CefApp.h"
 #include "cef/CefClient.h"
 #include "cef/CefResource.h"
+#include "cef/CefEngine.h"
 #include "cef/CefRuntimeInternal.h"
-#include "cef/QtBrowser.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QHash>
 #include <QMutex>
 #include <QOpenGLContext>
-#include <QPointer>
 #include <QThread>
 #include <QUrl>
-#include <QWebEngineProfile>
-#include <QWebEngineUrlRequestJob>
-#include <QWebEngineUrlScheme>
-#include <QWebEngineUrlSchemeHandler>
+#include <dlfcn.h>
 #include <map>
 #include <unistd.h>
 
@@ -32,28 +26,16 @@ void qt_gl_set_global_share_context(QOpenGLContext *context);
 namespace cefinternal {
 namespace {
 
-// Requests of one custom scheme: the browser is found by the token the render side sends,
-// the page must be one that browser serves, then the factory's handler answers on the
-// layer's threads as the browser would run it.
-class SchemeRouter : public QWebEngineUrlSchemeHandler
-{
-public:
-    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
-    void requestStarted(QWebEngineUrlRequestJob *job) override;
-};
-
 struct Runtime
 {
     bool initialized = false;
-    QWebEngineProfile *profile = nullptr;
+    CefEngine *engine = nullptr;
     QString renderScript;
     QStringList allowList;
     std::map<std::pair<QString, QString>, CefRefPtr<CefSchemeHandlerFactory>> factories;
-    QHash<QString, QtBrowser *> browsers;
     QThread *io = nullptr;
     QThread *background = nullptr;
-    SchemeRouter *router = nullptr;
-    QStringList schemes;
+    QList<QPair<QString, int>> schemes;
 };
 
 Runtime &runtime()
@@ -75,85 +57,9 @@ QObject *threadContext(cef_thread_id_t id)
     return contexts[id];
 }
 
-void runOn(cef_thread_id_t id, std::function<void()> work)
-{
-    if (QObject *context = threadContext(id))
-        QMetaObject::invokeMethod(context, std::move(work), Qt::QueuedConnection);
-}
-
-void SchemeRouter::requestStarted(QWebEngineUrlRequestJob *job)
-{
-    Runtime &r = runtime();
-    const QUrl url = job->requestUrl();
-    auto factory = r.factories.find({url.scheme(), url.host()});
-    if (factory == r.factories.end()) {
-        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
-        return;
-    }
-    CefRequest::HeaderMap headers;
-    QString token;
-    const auto requestHeaders = job->requestHeaders();
-    for (auto it = requestHeaders.begin(); it != requestHeaders.end(); ++it) {
-        if (it.key() == "cef_token")
-            token = QString::fromLatin1(it.value());
-        else
-            headers.emplace(it.key().toStdString(), it.value().toStdString());
-    }
-    QtBrowser *browser = browserByToken(token);
-    if (!browser || !browser->servesRequestFrom(job->initiator().toString())) {
-        qWarning() << "cef: a" << url.scheme() << "request without a served page is refused";
-        job->fail(QWebEngineUrlRequestJob::RequestDenied);
-        return;
-    }
-    CefRefPtr<CefRequest> request = new CefRequest(url.toString().toStdString(),
-                                                   job->requestMethod().toStdString(), headers);
-    CefRefPtr<CefResourceHandler> handler = factory->second->Create(browser, browser, url.scheme().toStdString(),
-                                                                    request);
-    if (!handler) {
-        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
-        return;
-    }
-    QPointer<QWebEngineUrlRequestJob> guard(job);
-    QObject::connect(job, &QObject::destroyed, [handler] { runOn(TID_IO, [handler] { handler->Cancel(); }); });
-    runOn(TID_FILE_BACKGROUND, [guard, handler, request] {
-        bool handle = false;
-        const bool opened = handler->Open(request, handle, new CefCallback());
-        if (!opened) {
-            runOn(TID_UI, [guard] {
-                if (guard)
-                    guard->fail(QWebEngineUrlRequestJob::RequestAborted);
-            });
-            return;
-        }
-        runOn(TID_IO, [guard, handler] {
-            CefRefPtr<CefResponse> response = new CefResponse();
-            int64_t length = -1;
-            CefString redirect;
-            handler->GetResponseHeaders(response, length, redirect);
-            const QByteArray mime = QByteArray::fromStdString(response->GetMimeType());
-            runOn(TID_FILE_BACKGROUND, [guard, handler, mime] {
-                QByteArray body;
-                char buffer[32 * 1024];
-                int read = 0;
-                while (handler->Read(buffer, sizeof buffer, read, new CefResourceReadCallback()) && read > 0)
-                    body.append(buffer, read);
-                runOn(TID_UI, [guard, mime, body] {
-                    if (!guard)
-                        return;
-                    auto *device = new QBuffer(guard);
-                    device->setData(body);
-                    device->open(QIODevice::ReadOnly);
-                    guard->reply(mime.isEmpty() ? QByteArray("text/plain") : mime, device);
-                });
-            });
-        });
-    });
-}
-
 } // namespace
 
 bool initialized() { return runtime().initialized; }
-QWebEngineProfile *profile() { return runtime().profile; }
 QString renderScript() { return runtime().renderScript; }
 QStringList allowListOrigins() { return runtime().allowList; }
 
@@ -173,9 +79,18 @@ QThread *thread(cef_thread_id_t id)
     return nullptr;
 }
 
-void addBrowser(QtBrowser *browser) { runtime().browsers.insert(browser->token(), browser); }
-void removeBrowser(QtBrowser *browser) { runtime().browsers.remove(browser->token()); }
-QtBrowser *browserByToken(const QString &token) { return token.isEmpty() ? nullptr : runtime().browsers.value(token); }
+void runOn(cef_thread_id_t id, std::function<void()> work)
+{
+    if (QObject *context = threadContext(id))
+        QMetaObject::invokeMethod(context, std::move(work), Qt::QueuedConnection);
+}
+
+CefRefPtr<CefSchemeHandlerFactory> schemeHandlerFactory(const QString &scheme, const QString &host)
+{
+    const auto &factories = runtime().factories;
+    const auto found = factories.find({scheme, host});
+    return found == factories.end() ? nullptr : found->second;
+}
 
 QString originOf(const QString &text)
 {
@@ -219,21 +134,8 @@ CefString CefCommandLine::GetCommandLineString() const
 
 bool CefSchemeRegistrar::AddCustomScheme(const CefString &scheme_name, int options)
 {
-    QWebEngineUrlScheme scheme(QByteArray::fromStdString(scheme_name));
-    scheme.setSyntax(options & CEF_SCHEME_OPTION_STANDARD ? QWebEngineUrlScheme::Syntax::Host
-                                                          : QWebEngineUrlScheme::Syntax::Path);
-    QWebEngineUrlScheme::Flags flags;
-    if (options & CEF_SCHEME_OPTION_CORS_ENABLED)
-        flags |= QWebEngineUrlScheme::CorsEnabled;
-    if (options & CEF_SCHEME_OPTION_SECURE)
-        flags |= QWebEngineUrlScheme::SecureScheme;
-    if (options & CEF_SCHEME_OPTION_LOCAL)
-        flags |= QWebEngineUrlScheme::LocalScheme;
-    if (options & CEF_SCHEME_OPTION_CSP_BYPASSING)
-        flags |= QWebEngineUrlScheme::ContentSecurityPolicyIgnored;
-    scheme.setFlags(flags);
-    QWebEngineUrlScheme::registerScheme(scheme);
-    runtime().schemes << QString::fromStdString(scheme_name);
+    // Registered with the engine when it starts, before its profile.
+    runtime().schemes.append({QString::fromStdString(scheme_name), options});
     return true;
 }
 
@@ -264,6 +166,34 @@ bool makePendingShareContext()
         return false;
     }
     return true;
+}
+
+// The engine module beside this library, loaded once; null (with the reason logged) when it
+// cannot be loaded.
+CefEngine *loadEngine()
+{
+    static CefEngine *engine = [] () -> CefEngine * {
+        Dl_info self{};
+        if (!dladdr(reinterpret_cast<void *>(&CefInitialize), &self) || !self.dli_fname) {
+            qWarning() << "cef: the browser layer's own file is unknown, no engine";
+            return nullptr;
+        }
+        const QString path = QFileInfo(QString::fromLocal8Bit(self.dli_fname)).absolutePath()
+                             + QStringLiteral("/libqor_cef_engine.so");
+        // Never unloaded: QtWebEngine cannot be taken out of a process that started it.
+        void *module = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+        if (!module) {
+            qWarning().noquote() << "cef: the browser engine could not be loaded:" << dlerror();
+            return nullptr;
+        }
+        auto entry = reinterpret_cast<CefEngine *(*)()>(dlsym(module, "qor_cef_engine"));
+        if (!entry) {
+            qWarning().noquote() << "cef: no engine entry in" << path;
+            return nullptr;
+        }
+        return entry();
+    }();
+    return engine;
 }
 
 } // namespace
@@ -324,20 +254,10 @@ bool CefInitialize(const CefMainArgs &, const CefSettings &settings, CefRefPtr<C
         application->OnRegisterCustomSchemes(&registrar);
     }
 
-    const QString cachePath = QString::fromStdString(settings.cache_path);
-    r.profile = cachePath.isEmpty() ? new QWebEngineProfile() : new QWebEngineProfile(QStringLiteral("CEF"));
-    if (!cachePath.isEmpty()) {
-        r.profile->setPersistentStoragePath(cachePath);
-        r.profile->setCachePath(cachePath);
-        r.profile->setPersistentCookiesPolicy(settings.persist_session_cookies
-                                                  ? QWebEngineProfile::ForcePersistentCookies
-                                                  : QWebEngineProfile::AllowPersistentCookies);
-    }
-    if (!settings.accept_language_list.empty())
-        r.profile->setHttpAcceptLanguage(QString::fromStdString(settings.accept_language_list));
-    r.router = new SchemeRouter();
-    for (const QString &scheme : qAsConst(r.schemes))
-        r.profile->installUrlSchemeHandler(scheme.toLatin1(), r.router);
+    r.engine = loadEngine();
+    if (!r.engine)
+        return false;
+    r.engine->start(settings, r.schemes);
 
     QString program = QString::fromStdString(settings.browser_subprocess_path);
     if (program.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
@@ -368,16 +288,7 @@ void CefShutdown()
     if (!r.initialized)
         return;
     r.initialized = false;
-    // Browsers still open end now, and their pages go before the profile they belong to.
-    const QList<QtBrowser *> open = r.browsers.values();
-    for (QtBrowser *browser : open)
-        browser->CloseBrowser(true);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (r.profile && r.browsers.isEmpty()) {
-        r.profile->removeAllUrlSchemeHandlers();
-        delete r.profile;
-        r.profile = nullptr;
-    }
+    r.engine->shutdown();
     for (QThread *t : {r.io, r.background}) {
         t->quit();
         t->wait();
@@ -427,10 +338,10 @@ CefRefPtr<CefBrowser> CefBrowserHost::CreateBrowserSync(const CefWindowInfo &win
 {
     if (!initialized() || !client)
         return nullptr;
-    CefRefPtr<QtBrowser> browser = new QtBrowser(windowInfo, client, settings, extra_info);
+    CefRefPtr<CefBrowser> browser = runtime().engine->createBrowser(windowInfo, client, settings, extra_info);
     if (!url.empty())
-        browser->LoadURL(url);
-    return browser.get();
+        browser->GetMainFrame()->LoadURL(url);
+    return browser;
 }
 
 CefString cef_base64encode(const void *data, size_t size)

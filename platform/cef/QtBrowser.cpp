@@ -1,6 +1,7 @@
 #include "cef/QtBrowser.h"
 
 #include "cef/CefRuntimeInternal.h"
+#include "cef/QtEngine.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -82,7 +83,7 @@ protected:
                                                           : type == WebDialog              ? WOD_NEW_POPUP
                                                                                            : WOD_NEW_WINDOW;
         QPointer<Page> self(this);
-        return new PopupPage(profile(), [self, disposition](const QUrl &url) {
+        return new PopupPage(QtEngine::instance().profile(), [self, disposition](const QUrl &url) {
             if (!self)
                 return;
             CefRefPtr<CefLifeSpanHandler> handler = self->m_client->GetLifeSpanHandler();
@@ -209,7 +210,7 @@ QtBrowser::QtBrowser(const CefWindowInfo &info, CefRefPtr<CefClient> client, con
     AddRef(); // the browser's own reference, given back when it has closed
     View *view = new View(this, client, m_windowless ? nullptr : info.parent_window);
     m_view = view;
-    auto *page = new Page(profile(), this, client, view);
+    auto *page = new Page(QtEngine::instance().profile(), this, client, view);
     view->setPage(page);
     if ((settings.background_color >> 24) == 0)
         page->setBackgroundColor(Qt::transparent);
@@ -267,14 +268,14 @@ QtBrowser::QtBrowser(const CefWindowInfo &info, CefRefPtr<CefClient> client, con
         view->setGeometry(info.bounds.x, info.bounds.y, info.bounds.width, info.bounds.height);
         view->show();
     }
-    addBrowser(this);
+    QtEngine::instance().addBrowser(this);
     if (CefRefPtr<CefLifeSpanHandler> handler = m_client->GetLifeSpanHandler())
         handler->OnAfterCreated(this);
 }
 
 QtBrowser::~QtBrowser()
 {
-    removeBrowser(this);
+    QtEngine::instance().removeBrowser(this);
     delete m_view.data();
 }
 
@@ -473,7 +474,7 @@ void QtBrowser::destroyBrowser()
     m_state = State::Closed;
     if (m_frameTimer)
         m_frameTimer->stop();
-    removeBrowser(this);
+    QtEngine::instance().removeBrowser(this);
     if (CefRefPtr<CefLifeSpanHandler> handler = m_client->GetLifeSpanHandler())
         handler->OnBeforeClose(this);
     if (m_view) {

@@ -1,9 +1,10 @@
 // The layer without a display: values keep their kinds through the page's message form, the
-// browser does not start on the offscreen platform, and the encoders the error page uses.
+// browser does not start (nor its engine load) on the offscreen platform, and the encoders the error page uses.
 #include "cef/CefApp.h"
 #include "cef/CefClient.h"
 #include "cef/CefValues.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -35,13 +36,23 @@ TEST(CefValues, KindsSurviveTheTaggedMessageForm)
     EXPECT_EQ(cefvalue::listFromTagged(QVariant(QStringLiteral("junk")))->GetSize(), 0u);
 }
 
-TEST(CefRuntime, OffscreenStartsNoBrowserAndCreatesNone)
+// Whether QtWebEngine is mapped into this process.
+bool engineLoaded()
 {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt5WebEngineCore");
+}
+
+TEST(CefRuntime, OffscreenLoadsNoEngineAndCreatesNoBrowser)
+{
+    // Linking the layer brings no engine: only a browser start loads it.
+    EXPECT_FALSE(engineLoaded());
     CefSettings settings;
     EXPECT_FALSE(CefInitialize(CefMainArgs(), settings, nullptr, nullptr));
     CefWindowInfo info;
     EXPECT_EQ(CefBrowserHost::CreateBrowserSync(info, nullptr, "about:blank", CefBrowserSettings(), nullptr, nullptr),
               nullptr);
+    EXPECT_FALSE(engineLoaded());
 }
 
 TEST(CefEncoders, Base64AndUriEncodingOfThePageText)

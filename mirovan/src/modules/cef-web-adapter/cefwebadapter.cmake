@@ -2,5 +2,8 @@
 # server.
 if(TARGET test_mirovan_src_modules_cef_web_adapter)
   target_link_libraries(test_mirovan_src_modules_cef_web_adapter PRIVATE qor_whiteboard_server)
+  # The pages' pixels are read from the view's surface, a widget of the browser engine.
+  find_package(Qt5 REQUIRED COMPONENTS QuickWidgets)
+  target_link_libraries(test_mirovan_src_modules_cef_web_adapter PRIVATE Qt5::QuickWidgets)
   add_dependencies(test_mirovan_src_modules_cef_web_adapter virovovu)
 endif()
