@@ -1,5 +1,6 @@
 // The layer without a display: values keep their kinds through the page's message form, the
-// browser does not start (nor its engine load) on the offscreen platform, and the encoders the error page uses.
+// browser does not start (nor its engine load) on the offscreen platform, and the encoders the
+// error page uses.
 #include "cef/CefApp.h"
 #include "cef/CefClient.h"
 #include "cef/CefValues.h"
