@@ -17,6 +17,7 @@
 #include "model/serialization/StateLocalSaver.h"
 #include "model/serialization/serializationCenter.h"
 #include "model/zDnsSaviour.h"
+#include "modules/performance/PerformanceCenter.h"
 #include "cef/CefApp.h"
 #include "modules/cef-web-view/CefWebView.h"
 #include "record/RecordManager.h"
@@ -377,8 +378,11 @@ int main(int argc, char **argv)
     schedulePage->raise();
     schedulePage->runAfterStartPage(
         [startUpload] { LogReporterProxy::instance()->startCrashReport(startUpload); });
+    schedulePage->runAfterFirstPaint([] {
+        PerformanceCenter::instance()->watchOnlineState();
+        outputSystemInfo();
+    });
 
-    outputSystemInfo();
     ApplicationHolder::exec();
 
     isApplicationQuitting = true;

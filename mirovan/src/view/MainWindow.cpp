@@ -92,9 +92,8 @@ MainWindow::MainWindow(QWidget *parent)
     // So are the session's lock and unlock: an unlock leaves the class for a fresh join.
     sessionNotify_ = win32::WTSRegisterSessionNotification(win32::hwndOf(this), win32::NOTIFY_FOR_THIS_SESSION);
 
+    // The server's clock is asked by the start page that makes this window, once it has painted.
     ClientContext *context = ClientContext::instance();
-    if (context && context->getBusinessService())
-        context->getBusinessService()->fetchServerTime();
     QTimer::singleShot(1000, this, [] {
         qDebug() << "MainWindow: report nimbara start";
         ReportNimbara::reportNimbaraStart();

@@ -3,6 +3,7 @@
 #include "AppGlobals.h"
 #include "ClientContext.h"
 #include "SingleApplication.h"
+#include "adapter/business/BusinessService.h"
 #include "adapter/business/HostUrlCenter.h"
 #include "adapter/channelmanager/MsgChannelManager.h"
 #include "adapter/channelmanager/channeljs/MsgChannelByJs.h"
@@ -47,6 +48,15 @@ ClientContext *context()
 QString setting(const char *key)
 {
     return context() ? context()->getConfigValue(QString::fromLatin1(key)) : QString();
+}
+
+// Runs the steps waiting in `queue` and leaves it empty; a step may queue more for later.
+void runAll(QVector<std::function<void()>> &queue)
+{
+    const QVector<std::function<void()>> work = std::move(queue);
+    queue.clear();
+    for (const std::function<void()> &step : work)
+        step();
 }
 
 QString maskMobile(const QString &mobile)
@@ -118,6 +128,9 @@ void SchedulePage::startBrowser()
     if (browserStarted_)
         return;
     browserStarted_ = true;
+    // The browser starts after the first paint or in place of it: the work that waited for
+    // the paint follows the browser's start.
+    QTimer::singleShot(0, this, &SchedulePage::settleFirstPaint);
     webView_->setup(webAdapter_);
     if (!pendingLoad_) {
         QTimer::singleShot(100, this, &SchedulePage::delayInitChannelLocalPage);
@@ -136,6 +149,20 @@ void SchedulePage::runAfterStartPage(std::function<void()> work)
         work();
     else
         afterStartPage_.append(std::move(work));
+}
+
+void SchedulePage::runAfterFirstPaint(std::function<void()> work)
+{
+    if (firstPaintSettled_)
+        work();
+    else
+        afterFirstPaint_.append(std::move(work));
+}
+
+void SchedulePage::settleFirstPaint()
+{
+    firstPaintSettled_ = true;
+    runAll(afterFirstPaint_);
 }
 
 SchedulePage::~SchedulePage()
@@ -159,6 +186,12 @@ void SchedulePage::createAndInitMainUi()
         auto *window = new MainWindow; // owned by this page
         ownedMainWindow_ = window;
         window->setSchedulePage(this);
+        // The window's check of the local clock asks the server once this page has painted: the
+        // network stack the request brings up is not needed for the paint.
+        runAfterFirstPaint([] {
+            if (context() && context()->getBusinessService())
+                context()->getBusinessService()->fetchServerTime();
+        });
         window->hide();
         connect(this, &SchedulePage::signal_directCallFromWeb, window, &MainWindow::slot_directJoinFromWeb);
     }
@@ -509,10 +542,7 @@ void SchedulePage::delayInitChannelLocalPage()
         channelPageStarted_ = true;
     }
     startPageSettled_ = true;
-    const QVector<std::function<void()>> work = std::move(afterStartPage_);
-    afterStartPage_.clear();
-    for (const std::function<void()> &step : work)
-        step();
+    runAll(afterStartPage_);
 }
 
 void SchedulePage::setClickPos(int x, int y)

@@ -52,6 +52,10 @@ public:
     // up waiting (at once when that has been). Start-up work the start page does not need waits
     // for it.
     void runAfterStartPage(std::function<void()> work);
+    // Runs `work` right after the page's first paint (at once when that has been): start-up work
+    // the first paint does not need waits for it. A page that is not shown, or not exposed in
+    // time, does not wait for a paint.
+    void runAfterFirstPaint(std::function<void()> work);
 
     // An address for the log: without its token's value and with the mobile number masked.
     static QString addressForLog(const QString &address);
@@ -93,6 +97,7 @@ protected:
 private:
     // Sets the browser up and makes the load asked for before.
     void startBrowser();
+    void settleFirstPaint();
     void load(const QString &url);
     void endLoading(bool focusHeader);
     void centerLoadingLabel();
@@ -117,6 +122,8 @@ private:
     QString pendingUrl_; // empty: a reload
     bool startPageSettled_ = false;
     QVector<std::function<void()>> afterStartPage_;
+    bool firstPaintSettled_ = false;
+    QVector<std::function<void()>> afterFirstPaint_;
 };
 
 // The strip over the start page's top edge that carries the header bar.

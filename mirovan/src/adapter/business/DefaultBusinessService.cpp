@@ -70,7 +70,8 @@ DefaultBusinessService::DefaultBusinessService(QObject *parent)
     : BusinessService(parent)
 {
     std::srand(static_cast<unsigned>(QTime(0, 0).secsTo(QTime::currentTime())));
-    ensureNetworkManager();
+    // The network manager comes with the first request: making it loads the bearer plugins,
+    // which the client's start does not need.
 }
 
 DefaultBusinessService::~DefaultBusinessService()

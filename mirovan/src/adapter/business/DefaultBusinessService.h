@@ -158,6 +158,7 @@ public:
 
     // One second of the blocking time-outs lasts this many milliseconds (1000); tests shorten it.
     void setTimeoutUnitMs(int milliseconds);
+    // Null until the first request.
     QNetworkAccessManager *networkManager() const { return m_manager; }
 
 protected slots:

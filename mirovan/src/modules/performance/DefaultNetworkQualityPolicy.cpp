@@ -28,9 +28,13 @@ QString configValue(const QString &key)
 
 } // namespace
 
-DefaultNetworkQualityPolicy::DefaultNetworkQualityPolicy(QObject *parent)
-    : NetworkQualityPolicy(parent), m_configManager(new QNetworkConfigurationManager(this))
+DefaultNetworkQualityPolicy::DefaultNetworkQualityPolicy(QObject *parent) : NetworkQualityPolicy(parent) {}
+
+void DefaultNetworkQualityPolicy::watchOnlineState()
 {
+    if (m_configManager)
+        return;
+    m_configManager = new QNetworkConfigurationManager(this);
     connect(m_configManager, &QNetworkConfigurationManager::onlineStateChanged, this,
             &DefaultNetworkQualityPolicy::onNetworkStateChanged);
 }
@@ -38,6 +42,7 @@ QT_WARNING_POP
 
 void DefaultNetworkQualityPolicy::start()
 {
+    watchOnlineState();
     if (m_timerId == -1)
         m_timerId = startTimer(kWindowMs, Qt::CoarseTimer);
     connect(StreamContextSignal::instance(), &StreamContextSignal::signal_streamQosUpdated, this,

@@ -15,6 +15,9 @@ public:
     explicit DefaultNetworkQualityPolicy(QObject *parent = nullptr);
 
     void start() override;
+    // Passes the system's online state on from now; made on the first call, not with the
+    // policy: the bearer plugins it loads are not needed for the client's start.
+    void watchOnlineState();
     void stop() override;
     void addDelaySample(int ms) override;
     void loadConfig() override;
@@ -37,7 +40,7 @@ protected:
 private:
     void clearCounters();
 
-    QNetworkConfigurationManager *m_configManager; // child
+    QNetworkConfigurationManager *m_configManager = nullptr; // child
     int m_timerId = -1;
     int m_badDelay = 1500;  // ms
     int m_badDelayCount = 0;

@@ -69,6 +69,12 @@ void PerformanceCenter::init()
     qRegisterMetaType<NetworkQuality>("NetworkQuality");
 }
 
+void PerformanceCenter::watchOnlineState()
+{
+    if (auto *policy = qobject_cast<DefaultNetworkQualityPolicy *>(m_policy.get()))
+        policy->watchOnlineState();
+}
+
 void PerformanceCenter::loadConfig()
 {
     if (!ClientContext::instance())

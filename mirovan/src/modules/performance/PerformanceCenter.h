@@ -33,6 +33,9 @@ public:
 
     // Called once by ClientContext::initialize.
     void init();
+    // Starts passing the system's online state on (the default policy's bearer watcher); the
+    // client calls it once its start page has painted.
+    void watchOnlineState();
     // Takes the warning limits from the settings after a class configuration merge.
     void loadConfig();
 

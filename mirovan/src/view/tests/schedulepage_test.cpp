@@ -130,10 +130,33 @@ TEST_F(SchedulePageTest, PageThatIsNeverPaintedStillStartsItsBrowserAndLoads)
     qortest::LogCapture log;
     page = new SchedulePage;
     ASSERT_TRUE(page->isVisible());
+    int ran = 0;
+    page->runAfterFirstPaint([&] { ++ran; });
     ASSERT_TRUE(qortest::waitUntil([&] { return !loadedAddresses(log).isEmpty(); }, 5000));
     qApp->removeEventFilter(&noPaint);
     EXPECT_TRUE(loadedAddresses(log).first().startsWith("http://s.test/"));
     EXPECT_FALSE(log.contains("SchedulePage::paintEvent: first paint"));
+    // The work that waited for a paint does not wait for one that never comes.
+    EXPECT_TRUE(qortest::waitUntil([&] { return ran == 1; }, 5000));
+}
+
+TEST_F(SchedulePageTest, WorkAfterTheFirstPaintRunsOnceAfterThePaintAndTheBrowserStart)
+{
+    startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated","startPageUrl":"http://s.test/"})");
+    delete page.data();
+    qortest::LogCapture log;
+    page = new SchedulePage;
+    ASSERT_TRUE(page->isVisible());
+    QString seenWhenRun;
+    page->runAfterFirstPaint([&] { seenWhenRun = log.text(); });
+    EXPECT_TRUE(seenWhenRun.isEmpty());
+    ASSERT_TRUE(qortest::waitUntil([&] { return !seenWhenRun.isEmpty(); }, 5000));
+    EXPECT_TRUE(seenWhenRun.contains("SchedulePage::paintEvent: first paint"));
+    EXPECT_TRUE(seenWhenRun.contains("CefWebView::setup"));
+    // Once the page has painted, work runs at once.
+    int ran = 0;
+    page->runAfterFirstPaint([&] { ++ran; });
+    EXPECT_EQ(ran, 1);
 }
 
 TEST_F(SchedulePageTest, ControlPageViewAndLaterStartWorkWaitForTheStartPage)

@@ -14,6 +14,7 @@
 #include "tests/LogCapture.h"
 
 #include <QCoreApplication>
+#include <QNetworkConfigurationManager>
 #include <QSignalSpy>
 #include <QTimerEvent>
 #include <gtest/gtest.h>
@@ -319,6 +320,26 @@ TEST_F(Window, SamplesBeforeStartOrAfterStopAreIgnored)
     policy.stop();
     policy.start();
     EXPECT_EQ(closeWindow(), NetworkQualityGood);
+}
+
+// The bearer watcher is not made with the policy (the client's start does without it): the
+// client asks for it once its start page has painted, and a started policy has it.
+TEST_F(Window, OnlineStateIsWatchedFromTheFirstAskOrTheStartOnly)
+{
+    const auto watchers = [](const QObject &owner) {
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        return owner.findChildren<QNetworkConfigurationManager *>().size();
+        QT_WARNING_POP
+    };
+    EXPECT_EQ(watchers(policy), 0);
+    policy.watchOnlineState();
+    policy.watchOnlineState();
+    EXPECT_EQ(watchers(policy), 1);
+    DefaultNetworkQualityPolicy started;
+    started.start();
+    EXPECT_EQ(watchers(started), 1);
+    started.stop();
 }
 
 TEST_F(Window, OnlineStateGoesToTheNotificationCenter)
