@@ -1,7 +1,7 @@
 #include "cef/CefApp.h"
 #include "cef/CefClient.h"
-#include "cef/CefResource.h"
 #include "cef/CefEngine.h"
+#include "cef/CefResource.h"
 #include "cef/CefRuntimeInternal.h"
 
 #include <QCoreApplication>

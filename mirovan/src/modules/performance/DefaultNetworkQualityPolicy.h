@@ -15,9 +15,9 @@ public:
     explicit DefaultNetworkQualityPolicy(QObject *parent = nullptr);
 
     void start() override;
-    // Passes the system's online state on from now; made on the first call, not with the
-    // policy: the bearer plugins it loads are not needed for the client's start.
-    void watchOnlineState();
+    // The watcher is made on the first call, not with the policy: the bearer plugins it loads
+    // are not needed for the client's start.
+    void watchOnlineState() override;
     void stop() override;
     void addDelaySample(int ms) override;
     void loadConfig() override;

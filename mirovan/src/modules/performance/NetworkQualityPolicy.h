@@ -16,6 +16,8 @@ public slots:
     // One signalling delay in milliseconds.
     virtual void addDelaySample(int ms) = 0;
     virtual void loadConfig() = 0;
+    // Passes the system's online state on from now on (start does too).
+    virtual void watchOnlineState() = 0;
 
 signals:
     void signal_qualityUpdated(NetworkQuality quality);

@@ -71,8 +71,8 @@ void PerformanceCenter::init()
 
 void PerformanceCenter::watchOnlineState()
 {
-    if (auto *policy = qobject_cast<DefaultNetworkQualityPolicy *>(m_policy.get()))
-        policy->watchOnlineState();
+    if (m_policy)
+        m_policy->watchOnlineState();
 }
 
 void PerformanceCenter::loadConfig()
