@@ -29,6 +29,15 @@ Function next(std::atomic<Function> &slot, const char *name)
     return f;
 }
 
+// And once more while this library loads, before the program has other threads: a child forked
+// while another thread loads a library must not look them up (the loader's lock stays held in
+// the child), and a process start sets SIGPIPE in the child before it runs the program.
+const bool g_resolvedAtLoad = [] {
+    next(g_sigaction, "sigaction");
+    next(g_signal, "signal");
+    return true;
+}();
+
 bool refused(int signal, SignalHandler wanted)
 {
     const SignalHandler guard = g_guardHandler.load(std::memory_order_acquire);
