@@ -19,6 +19,7 @@
 #include "model/zDnsSaviour.h"
 #include "modules/performance/PerformanceCenter.h"
 #include "cef/CefApp.h"
+#include "gldriver/GlDriverPreload.h"
 #include "modules/cef-web-view/CefWebView.h"
 #include "record/RecordManager.h"
 #include "report/ReportFunctions.h"
@@ -241,6 +242,8 @@ int main(int argc, char **argv)
 {
     QTextCodec::setCodecForLocale(QTextCodec::codecForLocale());
     qInstallMessageHandler(logMessageHandler);
+    // Before the first window starts GL: the driver's LLVM, bound to itself, loads in half the time.
+    gldriver::preloadGlDriverLibraries();
     // The browser's views share GL contexts: set before the application object exists.
     CefPrepareApplication();
     QApplication *application = ApplicationHolder::application(argc, argv);

@@ -7,7 +7,7 @@ target_include_directories(qor_e2e_control PUBLIC ${CMAKE_CURRENT_LIST_DIR}/cont
 target_link_libraries(qor_e2e_control PUBLIC Qt5::Network)
 
 add_executable(mirovan-e2e ${CMAKE_SOURCE_DIR}/mirovan/src/main.cpp ${CMAKE_CURRENT_LIST_DIR}/control/TestControl.cpp)
-target_link_libraries(mirovan-e2e PRIVATE mirovan_lib qor_media_engine qor_e2e_control)
+target_link_libraries(mirovan-e2e PRIVATE mirovan_lib qor_gldriver qor_media_engine qor_e2e_control)
 
 # A built client on a display of its own, as end-to-end tests run it.
 add_library(qor_e2e_client STATIC ${CMAKE_CURRENT_LIST_DIR}/client/ClientProcess.cpp

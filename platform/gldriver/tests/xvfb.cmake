@@ -1,0 +1,1 @@
+# The preloaded LLVM serves a real GL context on an X display.
