@@ -18,6 +18,13 @@ namespace {
 
 // The driver Mesa uses without a GPU; on Debian every Gallium driver is this same file.
 const char kSoftwareDriver[] = "swrast_dri.so";
+// A sanitizer's runtime ends the process at a load that puts a library's own definitions first.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kPreloadBuilt = false;
+#else
+constexpr bool kPreloadBuilt = true;
+#endif
+
 // Longer than any library name a system uses.
 constexpr size_t kMaxName = 256;
 
@@ -165,7 +172,7 @@ std::vector<std::string> neededLibraries(const std::string &path)
 
 std::string preloadGlDriverLibraries(const std::string &driverFolder)
 {
-    if (!kGlDriverPreloadBuilt || !startsGlThroughXcb())
+    if (!kPreloadBuilt || !startsGlThroughXcb())
         return {};
     const std::string driver = (driverFolder.empty() ? driverFolderInUse() : driverFolder) + "/" + kSoftwareDriver;
     if (!exists(driver))

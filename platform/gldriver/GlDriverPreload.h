@@ -10,21 +10,14 @@
 
 namespace gldriver {
 
-// A sanitizer's runtime ends the process at a load that puts a library's own definitions first.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kGlDriverPreloadBuilt = false;
-#else
-constexpr bool kGlDriverPreloadBuilt = true;
-#endif
-
 // The libraries a shared object names as needed (DT_NEEDED), in order; empty for a file that is
 // missing or not a 64-bit little-endian ELF shared object (logged).
 std::vector<std::string> neededLibraries(const std::string &path);
 
 // Loads the LLVM that the software GL driver in `driverFolder` needs, when this process will
 // start GL through Qt's X11 plugin (display set, no other platform or GL integration asked for)
-// and it is not loaded yet; never in a build without kGlDriverPreloadBuilt. The name of the library
-// loaded, or empty.
+// and it is not loaded yet; never in a build with a sanitizer, whose runtime ends the process at
+// such a load. The name of the library loaded, or empty.
 std::string preloadGlDriverLibraries(const std::string &driverFolder = std::string());
 
 } // namespace gldriver

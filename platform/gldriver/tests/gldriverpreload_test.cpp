@@ -88,8 +88,6 @@ const EarlyPreload g_early = [] {
 
 TEST(GlDriverPreload, TheDriversLlvmServesARealContextAfterwards)
 {
-    if (!gldriver::kGlDriverPreloadBuilt)
-        GTEST_SKIP() << "not built with a sanitizer";
     const std::string llvm = systemDriversLlvm();
     ASSERT_FALSE(llvm.empty()) << "the software driver needs no LLVM";
     ASSERT_FALSE(g_early.loadedBefore);
@@ -153,8 +151,6 @@ TEST(GlDriverPreload, NothingIsLoadedWhereGlDoesNotStartThroughX11)
 // definitions ahead of the program's.
 TEST(GlDriverPreload, TheDriversLlvmBindsToItself)
 {
-    if (!gldriver::kGlDriverPreloadBuilt)
-        GTEST_SKIP() << "not built with a sanitizer";
     {
         Environment env;
         env.set("LIBGL_DRIVERS_PATH", "/nonexistent:" QOR_GL_SAMPLE_FOLDER);
