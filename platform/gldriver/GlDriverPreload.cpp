@@ -140,7 +140,11 @@ std::vector<std::string> neededLibraries(const std::string &path)
     uint64_t strsz = 0;
     for (uint64_t at = 0; hasDynamic && at + sizeof(Elf64_Dyn) <= dynamic.p_filesz; at += sizeof(Elf64_Dyn)) {
         Elf64_Dyn entry{};
-        if (!file.read(dynamic.p_offset + at, entry) || entry.d_tag == DT_NULL)
+        if (!file.read(dynamic.p_offset + at, entry)) {
+            qWarning() << "gldriver: dynamic section cut short:" << path.c_str();
+            return {};
+        }
+        if (entry.d_tag == DT_NULL)
             break;
         if (entry.d_tag == DT_NEEDED)
             names.push_back(entry.d_un.d_val);

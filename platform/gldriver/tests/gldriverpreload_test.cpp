@@ -1,7 +1,6 @@
 #include "gldriver/GlDriverPreload.h"
 
 #include <QFile>
-#include <QImage>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -10,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 
 #include <dlfcn.h>
