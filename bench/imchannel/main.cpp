@@ -2,8 +2,11 @@
 // a time, through the Node signalling peer; beside it the same round trip between two npm
 // socket.io-client 4.8 clients on the same peer (their median, measured by the script).
 #include "ClientContext.h"
-#include "common/RatioReporter.h"
 #include "adapter/channelmanager/channeljs/MsgChannelByJs.h"
+#include "adapter/webadapter/webkit/WebKitFrame.h"
+#include "adapter/webadapter/webkit/WebKitPage.h"
+#include "adapter/webadapter/webkit/WebKitView.h"
+#include "common/RatioReporter.h"
 #include "model/User.h"
 #include "model/serialization/StateLocalSaver.h"
 
@@ -20,9 +23,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QWebFrame>
-#include <QWebPage>
-#include <QWebView>
 
 #include <benchmark/benchmark.h>
 
@@ -54,7 +54,7 @@ bool spinUntil(const std::function<bool()> &done, int timeoutMs = kWaitMs)
 // One client: a hidden view with its page carrier, counting what reaches it.
 struct PageClient
 {
-    QWebView view;
+    WebKitView view;
     MsgChannelByJs carrier{nullptr};
     int received = 0;
     bool loggedIn = false;
@@ -75,7 +75,7 @@ struct PageClient
     bool login()
     {
         bool loaded = false;
-        QObject::connect(view.page()->mainFrame(), &QWebFrame::loadFinished, [&loaded](bool ok) { loaded = ok; });
+        QObject::connect(view.page()->mainFrame(), &WebKitFrame::loadFinished, [&loaded](bool ok) { loaded = ok; });
         carrier.initLocalPage();
         if (!spinUntil([&] { return loaded; }))
             return false;

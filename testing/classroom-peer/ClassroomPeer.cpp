@@ -4,6 +4,10 @@
 #include "adapter/business/DefaultBusinessService.h"
 #include "adapter/channelmanager/MsgChannelManager.h"
 #include "adapter/imsession/NotificationCenter.h"
+#include "adapter/webadapter/MemberListWebAdapter.h"
+#include "adapter/webadapter/webkit/WebKitFrame.h"
+#include "adapter/webadapter/webkit/WebKitPage.h"
+#include "adapter/webadapter/webkit/WebKitView.h"
 #include "model/RunTimeState.h"
 #include "model/UserManager.h"
 #include "tests/KeepLocal.h"
@@ -14,7 +18,6 @@
 #include "view/chatviews/MyChatEdit.h"
 #include "view/chatviews/OnlineListCommunicator.h"
 #include "view/exploreframe/ImFrame.h"
-#include "adapter/webadapter/MemberListWebAdapter.h"
 #include "view/memberlist/MemberListWebView.h"
 
 #include <QApplication>
@@ -29,9 +32,6 @@
 #include <QPushButton>
 #include <QSocketNotifier>
 #include <QTest>
-#include <QWebFrame>
-#include <QWebPage>
-#include <QWebView>
 
 #include <cstdio>
 #include <unistd.h>

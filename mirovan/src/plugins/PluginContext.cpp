@@ -65,7 +65,7 @@ void PluginContext::onOnlineDocCmd(QString, QString)
 {
 }
 
-KVRDocJSSDK *PluginContext::createDocJSSDK(QWebView *view, SlideAdapter *adapter)
+KVRDocJSSDK *PluginContext::createDocJSSDK(WebKitView *view, SlideAdapter *adapter)
 {
     return new KVRDocJSSDK(this, view, adapter);
 }

@@ -9,7 +9,7 @@
 class ClassBoard;
 class ClassEntry;
 class KVRDocJSSDK;
-class QWebView;
+class WebKitView;
 class SlideAdapter;
 class StreamSession;
 class User;
@@ -42,7 +42,7 @@ public:
     // The JSON text of every received online-document command.
     virtual void onOnlineDocCmd(QString cmd, QString version);
     // A new native object for a QtWebKit courseware page; the caller keeps it.
-    virtual KVRDocJSSDK *createDocJSSDK(QWebView *view, SlideAdapter *adapter);
+    virtual KVRDocJSSDK *createDocJSSDK(WebKitView *view, SlideAdapter *adapter);
     // An extension object of the client page bridge; the caller deletes the one it held before.
     virtual QObject *createWebExtension(QObject *webAdapter, const QString &joinValue);
 

@@ -184,7 +184,7 @@ void QMTPluginContext::onMemberOffline(QString uid, bool isLogout)
         m_teacherLogic->onMemberOffline(uid, isLogout);
 }
 
-KVRDocJSSDK *QMTPluginContext::createDocJSSDK(QWebView *view, SlideAdapter *adapter)
+KVRDocJSSDK *QMTPluginContext::createDocJSSDK(WebKitView *view, SlideAdapter *adapter)
 {
     return new QMTKVRDocJSSDK(this, view, adapter);
 }

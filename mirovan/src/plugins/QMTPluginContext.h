@@ -34,7 +34,7 @@ public:
     void onUserJoined(User *user) override;
     void onClassStarted(ClassEntry *entry) override;
     void onOnlineDocCmd(QString cmd, QString version) override;
-    KVRDocJSSDK *createDocJSSDK(QWebView *view, SlideAdapter *adapter) override;
+    KVRDocJSSDK *createDocJSSDK(WebKitView *view, SlideAdapter *adapter) override;
 
     // The teacher-side logic; null on students' and assistants' clients and before the page.
     QMTTeacherClassBoard *teacherLogic() const { return m_teacherLogic.get(); }

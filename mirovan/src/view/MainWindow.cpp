@@ -7,6 +7,8 @@
 #include "adapter/channelmanager/channeljs/MsgChannelByJs.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "adapter/streamcontext/StreamContextSignal.h"
+#include "adapter/webadapter/webkit/WebKitSettings.h"
+#include "adapter/webadapter/webkit/WebKitView.h"
 #include "modules/cef-web-view/TransparentLayer.h"
 #include "modules/screenshare/ScreenMask.h"
 #include "report/ReportFunctions.h"
@@ -30,8 +32,6 @@
 #include <QDesktopWidget>
 #include <QStandardPaths>
 #include <QTimer>
-#include <QWebSettings>
-#include <QWebView>
 
 namespace {
 MainWindow *g_mainWindow = nullptr;
@@ -39,14 +39,14 @@ MainWindow *g_mainWindow = nullptr;
 // QtWebKit's settings for every page, set before its first page.
 void applyWebSettings(ClientContext *context)
 {
-    QWebSettings *web = QWebSettings::globalSettings();
-    web->setAttribute(QWebSettings::DnsPrefetchEnabled, true);
-    web->setAttribute(QWebSettings::LocalStorageEnabled, true);
-    web->setAttribute(QWebSettings::OfflineWebApplicationCacheEnabled, true);
-    web->setAttribute(QWebSettings::OfflineStorageDatabaseEnabled, true);
-    QWebSettings::enablePersistentStorage(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
-    web->setAttribute(QWebSettings::LocalContentCanAccessRemoteUrls, true);
-    web->setAttribute(QWebSettings::DeveloperExtrasEnabled,
+    WebKitSettings *web = WebKitSettings::globalSettings();
+    web->setAttribute(WebKitSettings::DnsPrefetchEnabled, true);
+    web->setAttribute(WebKitSettings::LocalStorageEnabled, true);
+    web->setAttribute(WebKitSettings::OfflineWebApplicationCacheEnabled, true);
+    web->setAttribute(WebKitSettings::OfflineStorageDatabaseEnabled, true);
+    WebKitSettings::enablePersistentStorage(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    web->setAttribute(WebKitSettings::LocalContentCanAccessRemoteUrls, true);
+    web->setAttribute(WebKitSettings::DeveloperExtrasEnabled,
                       context->getConfigValue(QStringLiteral("enableWebDebug")) == QLatin1String("true"));
 }
 
@@ -154,12 +154,12 @@ void MainWindow::createChannelWebView()
     applyWebSettings(context);
     const QString testMode = context->getConfigValue(QStringLiteral("imtestmode"));
     if (testMode == QLatin1String("1") || testMode == QLatin1String("2")) {
-        channelWebView_ = new QWebView;
+        channelWebView_ = new WebKitView;
         channelWebView_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         channelWebView_->setFixedSize(300, 100);
         channelWebView_->move(100, 100);
     } else {
-        channelWebView_ = new QWebView(this);
+        channelWebView_ = new WebKitView(this);
         channelWebView_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         channelWebView_->setFixedSize(5, 5);
         channelWebView_->move(0, 0);

@@ -19,7 +19,7 @@ class CheckUpdateDialog;
 class ClassEntry;
 class ClassRoomPage;
 class ConfirmDialog;
-class QWebView;
+class WebKitView;
 class SchedulePage;
 class ScreenMask;
 class SingleShootTimer;
@@ -192,7 +192,7 @@ private:
     CheckUpdateDialog *checkUpdateDialog_ = nullptr;
     QPointer<QDialog> modalDialog_;
     QList<QPointer<ModalDialogSignal>> modalDialogSignals_; // owned by their callers
-    QWebView *channelWebView_ = nullptr;
+    WebKitView *channelWebView_ = nullptr;
     int displayWidth_ = 0;
     int displayHeight_ = 0;
     QPoint displayPos_;

@@ -45,15 +45,16 @@
 #include "ControlChannel.h"
 #include "adapter/channelmanager/MsgChannelManager.h"
 #include "adapter/imsession/NotificationCenter.h"
+#include "adapter/webadapter/webkit/WebKitFrame.h"
 #include "media/engine/FramePattern.h"
-#include "modules/cef-web-adapter/CefKVRDocJSSDK.h"
 #include "media/engine/MediaEngine.h"
 #include "model/ClassEntry.h"
+#include "modules/cef-web-adapter/CefKVRDocJSSDK.h"
 #include "modules/cef-web-view/CefWebView.h"
+#include "view/avplayer/AVPlayerBaseView.h"
 #include "view/chatviews/ChatWebView.h"
 #include "view/chatviews/MyChatEdit.h"
 #include "view/memberlist/MemberListWebView.h"
-#include "view/avplayer/AVPlayerBaseView.h"
 #include "view/timer/TimerDialog.h"
 
 #include <QAbstractButton>
@@ -67,7 +68,6 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextEdit>
-#include <QWebFrame>
 #include <QWidget>
 
 namespace {

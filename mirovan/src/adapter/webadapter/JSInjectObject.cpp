@@ -1,15 +1,15 @@
 #include "adapter/webadapter/JSInjectObject.h"
 
 #include "adapter/webadapter/WebOrigin.h"
+#include "adapter/webadapter/webkit/WebKitFrame.h"
+#include "adapter/webadapter/webkit/WebKitPage.h"
 
 #include <QUrl>
-#include <QWebFrame>
-#include <QWebPage>
 
 JSInjectObject::~JSInjectObject()
 {
     if (m_view)
-        disconnect(m_view->page()->mainFrame(), &QWebFrame::javaScriptWindowObjectCleared, this,
+        disconnect(m_view->page()->mainFrame(), &WebKitFrame::javaScriptWindowObjectCleared, this,
                    &JSInjectObject::injectJavaScriptWindowObject);
 }
 
@@ -18,14 +18,14 @@ const char *JSInjectObject::loadedUrlProperty()
     return "qorBridgeLoadedUrl";
 }
 
-void JSInjectObject::setWebView(QWebView *view)
+void JSInjectObject::setWebView(WebKitView *view)
 {
     if (m_view)
-        disconnect(m_view->page()->mainFrame(), &QWebFrame::javaScriptWindowObjectCleared, this,
+        disconnect(m_view->page()->mainFrame(), &WebKitFrame::javaScriptWindowObjectCleared, this,
                    &JSInjectObject::injectJavaScriptWindowObject);
     m_view = view;
     if (view)
-        connect(view->page()->mainFrame(), &QWebFrame::javaScriptWindowObjectCleared, this,
+        connect(view->page()->mainFrame(), &WebKitFrame::javaScriptWindowObjectCleared, this,
                 &JSInjectObject::injectJavaScriptWindowObject);
 }
 
@@ -33,7 +33,7 @@ void JSInjectObject::injectJavaScriptWindowObject()
 {
     if (!m_view)
         return;
-    QWebFrame *frame = m_view->page()->mainFrame();
+    WebKitFrame *frame = m_view->page()->mainFrame();
     // The address the view's bridge loaded; a view without a bridge: the address being shown.
     const QUrl loaded = m_view->property(loadedUrlProperty()).toUrl();
     if (mayInjectInto(frame, loaded.isEmpty() ? frame->requestedUrl() : loaded, "JSInjectObject:"))

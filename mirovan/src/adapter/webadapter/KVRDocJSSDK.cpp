@@ -9,7 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-KVRDocJSSDK::KVRDocJSSDK(PluginContext *context, QWebView *view, SlideAdapter *adapter)
+KVRDocJSSDK::KVRDocJSSDK(PluginContext *context, WebKitView *view, SlideAdapter *adapter)
     : m_context(context), m_adapter(adapter)
 {
     setWebView(view);

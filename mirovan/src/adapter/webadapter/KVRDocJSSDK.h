@@ -14,7 +14,7 @@ class KVRDocJSSDK : public JSInjectObject
 {
     Q_OBJECT
 public:
-    KVRDocJSSDK(PluginContext *context, QWebView *view, SlideAdapter *adapter);
+    KVRDocJSSDK(PluginContext *context, WebKitView *view, SlideAdapter *adapter);
 
     QString jsObjectName() const override { return QStringLiteral("KVRDocJSSDK"); }
     PluginContext *context() const;

@@ -39,7 +39,7 @@ QString jsonText(const QJsonValue &value)
 
 } // namespace
 
-MemberListWebAdapter::MemberListWebAdapter(QWebView *view, const QString &name) : WebAdapter(view, name)
+MemberListWebAdapter::MemberListWebAdapter(WebKitView *view, const QString &name) : WebAdapter(view, name)
 {
     m_refreshTimer = new QTimer(this);
     m_refreshTimer->setInterval(kRefreshIntervalMs);

@@ -17,7 +17,7 @@ class MemberListWebAdapter : public WebAdapter
 public:
     static constexpr int kRefreshIntervalMs = 10000;
 
-    MemberListWebAdapter(QWebView *view, const QString &name);
+    MemberListWebAdapter(WebKitView *view, const QString &name);
 
     void updateUserStreamAuthorization(QString userId, StreamType type);
     void updateUserHandupState(QString userId, bool handup);

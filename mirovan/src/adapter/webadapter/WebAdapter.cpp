@@ -7,6 +7,9 @@
 #include "adapter/webadapter/JSInjectObject.h"
 #include "adapter/webadapter/PageBridgeCommon.h"
 #include "adapter/webadapter/WebOrigin.h"
+#include "adapter/webadapter/webkit/WebKitFrame.h"
+#include "adapter/webadapter/webkit/WebKitPage.h"
+#include "adapter/webadapter/webkit/WebKitSettings.h"
 #include "model/User.h"
 #include "report/ReportFunctions.h"
 #include "utils/sysinfo/SystemInfoManager.h"
@@ -19,9 +22,6 @@
 #include <QNetworkReply>
 #include <QTimer>
 #include <QTimerEvent>
-#include <QWebFrame>
-#include <QWebPage>
-#include <QWebSettings>
 
 #include <stdexcept>
 
@@ -34,14 +34,14 @@ const QString kErrorPageUrl = QStringLiteral("about:error");
 
 struct WebViewAccessState
 {
-    QPointer<QWebView> view;
+    QPointer<WebKitView> view;
     int accessibility = 1;
 };
 
 // By view address; entries stay for the process (a destroyed view's pointer turns null).
-QHash<const QWebView *, WebViewAccessState> &webViewAccessStates()
+QHash<const WebKitView *, WebViewAccessState> &webViewAccessStates()
 {
-    static QHash<const QWebView *, WebViewAccessState> states;
+    static QHash<const WebKitView *, WebViewAccessState> states;
     return states;
 }
 
@@ -51,7 +51,7 @@ BridgeNetworkManager *&sharedManager()
     return manager;
 }
 
-void makeAccessible(QWebView *view)
+void makeAccessible(WebKitView *view)
 {
     if (!view)
         return;
@@ -62,33 +62,33 @@ void makeAccessible(QWebView *view)
 
 } // namespace
 
-WebAdapter::WebAdapter(QWebView *webView, const QString &name)
+WebAdapter::WebAdapter(WebKitView *webView, const QString &name)
     : m_view(webView), m_name(name)
 {
     if (!webView)
         throw std::invalid_argument("webView parameter can not be null");
     setObjectName(name);
-    QWebSettings *settings = webView->page()->settings();
-    settings->setAttribute(QWebSettings::JavascriptEnabled, true);
+    WebKitSettings *settings = webView->page()->settings();
+    settings->setAttribute(WebKitSettings::JavascriptEnabled, true);
     // The failure page's close button is the page's window.close(): the host window receives it.
-    settings->setAttribute(QWebSettings::JavascriptCanCloseWindows, true);
+    settings->setAttribute(WebKitSettings::JavascriptCanCloseWindows, true);
     ClientContext *context = ClientContext::instance();
     const QString environment = context ? context->getConfigValue(QStringLiteral("evniornment")) : QString();
     const QString debug = context ? context->getConfigValue(QStringLiteral("enableWebDebug")) : QString();
     if (environment == QLatin1String("develop") || environment == QLatin1String("test") ||
         debug == QLatin1String("true")) {
         webView->setContextMenuPolicy(Qt::DefaultContextMenu);
-        settings->setAttribute(QWebSettings::DeveloperExtrasEnabled, true);
+        settings->setAttribute(WebKitSettings::DeveloperExtrasEnabled, true);
     } else {
         webView->setContextMenuPolicy(Qt::NoContextMenu);
     }
     webViewAccessStates().insert(webView, WebViewAccessState{webView, 1});
-    connect(webView->page()->mainFrame(), &QWebFrame::javaScriptWindowObjectCleared, this,
+    connect(webView->page()->mainFrame(), &WebKitFrame::javaScriptWindowObjectCleared, this,
             &WebAdapter::injectJavaScriptWindowObject);
-    connect(webView, &QWebView::loadStarted, this, &WebAdapter::slot_loadStarted);
-    connect(webView, &QWebView::urlChanged, this, &WebAdapter::slot_urlChanged);
-    connect(webView, &QWebView::loadProgress, this, &WebAdapter::slotLoadProgress);
-    connect(webView, &QWebView::loadFinished, this, &WebAdapter::slotLoadFinished);
+    connect(webView, &WebKitView::loadStarted, this, &WebAdapter::slot_loadStarted);
+    connect(webView, &WebKitView::urlChanged, this, &WebAdapter::slot_urlChanged);
+    connect(webView, &WebKitView::loadProgress, this, &WebAdapter::slotLoadProgress);
+    connect(webView, &WebKitView::loadFinished, this, &WebAdapter::slotLoadFinished);
 }
 
 WebAdapter::~WebAdapter()
@@ -115,7 +115,7 @@ void WebAdapter::injectJavaScriptWindowObject()
 {
     if (!m_view)
         return;
-    QWebFrame *frame = m_view->page()->mainFrame();
+    WebKitFrame *frame = m_view->page()->mainFrame();
     // The client's own failure page has no origin of its own; it needs the bridge for its retry.
     const bool ownFailurePage = m_showingFailurePage && (frame->requestedUrl().toString() == kErrorPageUrl ||
                                                          frame->url().toString() == kErrorPageUrl);
@@ -207,7 +207,7 @@ void WebAdapter::loadFromQurl(const QUrl &url)
     connect(manager, &BridgeNetworkManager::signal_responseHead, this, &WebAdapter::noteReply, Qt::UniqueConnection);
     if (m_view->page()->networkAccessManager() != manager)
         m_view->page()->setNetworkAccessManager(manager);
-    QWebSettings::setMaximumPagesInCache(10);
+    WebKitSettings::setMaximumPagesInCache(10);
     m_internalVersion.clear();
     setLoadedUrl(url);
     resetLoadFlags();

@@ -6,6 +6,8 @@
 // manager under a watchdog, moves a page once to the "aly-" line after a Bad Gateway, shows the
 // built-in failure page with retry and close, keeps scripts until the page names its callback,
 // and answers the common page methods. Every public slot and signal is callable from the page.
+#include "adapter/webadapter/webkit/WebKitView.h"
+
 #include <QMap>
 #include <QNetworkAccessManager>
 #include <QObject>
@@ -14,7 +16,6 @@
 #include <QStringList>
 #include <QUrl>
 #include <QVariant>
-#include <QWebView>
 
 class QNetworkReply;
 
@@ -24,7 +25,7 @@ class WebAdapter : public QObject
 public:
     // Throws std::invalid_argument("webView parameter can not be null") for a null view. The
     // creator owns the bridge.
-    WebAdapter(QWebView *webView, const QString &name);
+    WebAdapter(WebKitView *webView, const QString &name);
     ~WebAdapter() override;
 
     // Loads a non-empty address; with a configured time-out the watchdog covers this load.
@@ -50,7 +51,7 @@ public:
     bool isBusy() const { return m_busy; }
 
     QString viewUrl() const;
-    QWebView *webView() const { return m_view; }
+    WebKitView *webView() const { return m_view; }
     QString currentUrl() const { return m_currentUrl; }
     QString pageCallback() const { return m_pageCallback; }
     QStringList cachedCommands() const { return m_cachedCommands; }
@@ -145,7 +146,7 @@ private:
     void setLoadedUrl(const QUrl &url);
     void resetLoadFlags();
 
-    QPointer<QWebView> m_view;
+    QPointer<WebKitView> m_view;
     QString m_currentUrl;
     // The address last handed to the view; its origin may see the bridge.
     QUrl m_loadedUrl;

@@ -1,10 +1,10 @@
 #include "adapter/webadapter/WebOrigin.h"
 
 #include "ClientContext.h"
+#include "adapter/webadapter/webkit/WebKitFrame.h"
+#include "adapter/webadapter/webkit/WebKitSecurityOrigin.h"
 
 #include <QDebug>
-#include <QWebFrame>
-#include <QWebSecurityOrigin>
 
 namespace {
 
@@ -48,12 +48,12 @@ bool isBridgeOriginAllowed(const QString &pageOrigin, const QUrl &loadedUrl)
     return false;
 }
 
-bool mayInjectInto(QWebFrame *frame, const QUrl &loadedUrl, const char *who)
+bool mayInjectInto(WebKitFrame *frame, const QUrl &loadedUrl, const char *who)
 {
     if (!frame)
         return false;
-    const QWebSecurityOrigin origin = frame->securityOrigin();
-    const QString page = originText(origin.scheme().toLower(), origin.host().toLower(), origin.port());
+    const WebKitSecurityOrigin origin = frame->securityOrigin();
+    const QString page = originText(origin.scheme.toLower(), origin.host.toLower(), origin.port);
     if (isBridgeOriginAllowed(page, loadedUrl))
         return true;
     qWarning().noquote() << who << "native objects kept from a page of another origin:" << page;

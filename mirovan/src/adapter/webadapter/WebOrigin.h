@@ -5,12 +5,12 @@
 #include <QString>
 #include <QUrl>
 
-class QWebFrame;
+class WebKitFrame;
 
 QString webOriginOf(const QUrl &url);
 bool isBridgeOriginAllowed(const QString &pageOrigin, const QUrl &loadedUrl);
 // The frame's document origin against the address loaded into it; logs a refusal.
-bool mayInjectInto(QWebFrame *frame, const QUrl &loadedUrl, const char *who);
+bool mayInjectInto(WebKitFrame *frame, const QUrl &loadedUrl, const char *who);
 
 // A page service's three hosts are settings: <prefix>Host (primary), <prefix>CdnHost (second
 // CDN) and <prefix>AltHost (alternative CDN), with defaults in that order. After a "Bad

@@ -1,11 +1,12 @@
 #include "docmanager/image/WebImageAdapter.h"
 
+#include "adapter/webadapter/webkit/WebKitView.h"
+
 #include <QDebug>
 #include <QUrl>
-#include <QWebView>
 
 WebImageAdapter::WebImageAdapter(const QString &docId, QWidget *container)
-    : SlideAdapter(docId, container), view_(std::make_unique<QWebView>())
+    : SlideAdapter(docId, container), view_(std::make_unique<WebKitView>())
 {
 }
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-class QWebView;
+class WebKitView;
 
 class WebImageAdapter : public SlideAdapter
 {
@@ -22,8 +22,8 @@ public:
     void hide() override;
     int getDocType() const override { return 6; }
 
-    QWebView *view() const { return view_.get(); }
+    WebKitView *view() const { return view_.get(); }
 
 private:
-    std::unique_ptr<QWebView> view_;
+    std::unique_ptr<WebKitView> view_;
 };

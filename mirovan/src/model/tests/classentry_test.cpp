@@ -11,8 +11,8 @@
 #include "utils/uisettings/UISettings.h"
 #include "view/chatviews/ChatWebView.h"
 
-#include <QWebFrame>
-#include <QWebPage>
+#include "adapter/webadapter/webkit/WebKitFrame.h"
+#include "adapter/webadapter/webkit/WebKitPage.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,14 +1,14 @@
 #include "plugins/QMT/QMTKVRDocJSSDK.h"
 
 #include "adapter/webadapter/PageBridgeCommon.h"
+#include "adapter/webadapter/webkit/WebKitFrame.h"
+#include "adapter/webadapter/webkit/WebKitPage.h"
+#include "adapter/webadapter/webkit/WebKitView.h"
 #include "plugins/QMT/QMTTeacherClassBoard.h"
 #include "plugins/QMTPluginContext.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
-#include <QWebFrame>
-#include <QWebPage>
-#include <QWebView>
 
 QMTTeacherClassBoard *QMTKVRDocJSSDK::teacherLogic() const
 {

@@ -2,6 +2,9 @@
 // groups formed at the start and for latecomers, praise merged into one update, the online
 // count, quiz ranks and scores, the final standings, and the senders whose commands count.
 #include "adapter/imsession/tests/SessionFixture.h"
+#include "adapter/webadapter/webkit/WebKitFrame.h"
+#include "adapter/webadapter/webkit/WebKitPage.h"
+#include "adapter/webadapter/webkit/WebKitView.h"
 #include "tests/LogCapture.h"
 
 #include "adapter/imsession/ChannelWithBypassAgent.h"
@@ -21,9 +24,6 @@
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QSignalSpy>
-#include <QWebFrame>
-#include <QWebPage>
-#include <QWebView>
 
 using namespace sessiontest;
 
@@ -537,7 +537,7 @@ class QMTCoursewareTest : public QMTLessonTest
 {
 protected:
     qortest::PageServer pages;
-    QWebView view;
+    WebKitView view;
     std::unique_ptr<KVRDocJSSDK> bridge;
 
     void openPage()
@@ -545,7 +545,7 @@ protected:
         ASSERT_TRUE(pages.start());
         bridge.reset(context()->getPluginContext()->createDocJSSDK(&view, nullptr));
         ASSERT_NE(qobject_cast<QMTKVRDocJSSDK *>(bridge.get()), nullptr);
-        QSignalSpy loaded(&view, &QWebView::loadFinished);
+        QSignalSpy loaded(&view, &WebKitView::loadFinished);
         view.load(QUrl(pages.url("/webkit/qmtlesson.html")));
         ASSERT_TRUE(qortest::waitUntil([&] { return !loaded.isEmpty(); }));
         ASSERT_TRUE(run("hasBridge()").toBool());

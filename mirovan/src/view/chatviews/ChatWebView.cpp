@@ -3,6 +3,9 @@
 #include "ClientContext.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "adapter/webadapter/WebOrigin.h"
+#include "adapter/webadapter/webkit/WebKitFrame.h"
+#include "adapter/webadapter/webkit/WebKitPage.h"
+#include "adapter/webadapter/webkit/WebKitSettings.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "report/ReportFunctions.h"
@@ -17,9 +20,6 @@
 #include <QTimer>
 #include <QTimerEvent>
 #include <QUrl>
-#include <QWebFrame>
-#include <QWebPage>
-#include <QWebSettings>
 
 namespace {
 
@@ -35,23 +35,23 @@ const QStringList kHosts = {QStringLiteral("im.lumivo.com"), QStringLiteral("im-
 
 } // namespace
 
-ChatWebView::ChatWebView(QWidget *parent) : QWebView(parent), m_channel(new ChatwebChannel)
+ChatWebView::ChatWebView(QWidget *parent) : WebKitView(parent), m_channel(new ChatwebChannel)
 {
-    QWebSettings *web = settings();
-    web->setAttribute(QWebSettings::JavascriptEnabled, true);
-    web->setAttribute(QWebSettings::PluginsEnabled, true);
+    WebKitSettings *web = settings();
+    web->setAttribute(WebKitSettings::JavascriptEnabled, true);
+    web->setAttribute(WebKitSettings::PluginsEnabled, true);
     setAcceptDrops(false);
     const QString environment = setting(QStringLiteral("evniornment"));
     if (environment == QLatin1String("develop") || environment == QLatin1String("test") ||
         setting(QStringLiteral("enableWebDebug")) == QLatin1String("true")) {
         qInfo().noquote() << "chat:set develop mode";
-        web->setAttribute(QWebSettings::DeveloperExtrasEnabled, true);
+        web->setAttribute(WebKitSettings::DeveloperExtrasEnabled, true);
     } else {
         setContextMenuPolicy(Qt::NoContextMenu);
     }
-    QWebFrame *frame = page()->mainFrame();
-    connect(frame, &QWebFrame::javaScriptWindowObjectCleared, this, &ChatWebView::injectJavaScriptWindowObject);
-    connect(frame, &QWebFrame::loadFinished, this, &ChatWebView::pageLoadFinished);
+    WebKitFrame *frame = page()->mainFrame();
+    connect(frame, &WebKitFrame::javaScriptWindowObjectCleared, this, &ChatWebView::injectJavaScriptWindowObject);
+    connect(frame, &WebKitFrame::loadFinished, this, &ChatWebView::pageLoadFinished);
     QNetworkAccessManager *manager = page()->networkAccessManager();
     connect(manager, &QNetworkAccessManager::sslErrors, this, &ChatWebView::handleSslErrors);
     connect(manager, &QNetworkAccessManager::finished, this, &ChatWebView::slotNetworkFinished);
@@ -131,7 +131,7 @@ void ChatWebView::onLoginStarted()
 void ChatWebView::timerEvent(QTimerEvent *event)
 {
     if (event->timerId() != m_checkTimerId || m_checkTimerId == 0) {
-        QWebView::timerEvent(event);
+        WebKitView::timerEvent(event);
         return;
     }
     if (m_isReset) {
@@ -333,5 +333,5 @@ void ChatWebView::updateImageDisplay()
 void ChatWebView::showEvent(QShowEvent *event)
 {
     updateImageDisplay();
-    QWebView::showEvent(event);
+    WebKitView::showEvent(event);
 }

@@ -3,17 +3,18 @@
 // server. The view owns the page's native partner (ChatwebChannel) and runs a small state
 // machine around the page: a 30-second watchdog with two reloads, one fall-back to https, one
 // switch to the alternative host on "Bad Gateway", and the page login once it has loaded.
+#include "adapter/webadapter/webkit/WebKitView.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QSharedPointer>
 #include <QSslError>
-#include <QWebView>
 
 class ChatwebChannel;
 class ClassEntry;
 class QNetworkReply;
 
-class ChatWebView : public QWebView
+class ChatWebView : public WebKitView
 {
     Q_OBJECT
 public:

@@ -3,6 +3,9 @@
 #include "ClientContext.h"
 #include "adapter/channelmanager/MsgChannelManager.h"
 #include "adapter/imsession/NotificationCenter.h"
+#include "adapter/webadapter/webkit/WebKitFrame.h"
+#include "adapter/webadapter/webkit/WebKitPage.h"
+#include "adapter/webadapter/webkit/WebKitView.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "plugins/LargeClassStudentInfo.h"
@@ -22,9 +25,6 @@
 #include <QNetworkAccessManager>
 #include <QTimer>
 #include <QUrl>
-#include <QWebFrame>
-#include <QWebPage>
-#include <QWebView>
 
 namespace {
 
@@ -55,7 +55,7 @@ ChatwebChannel::ChatwebChannel(QObject *parent) : CommunicatorBase(parent)
 
 bool ChatwebChannel::run(const QString &script, const char *missing)
 {
-    QWebView *view = attachView();
+    WebKitView *view = attachView();
     if (!view) {
         qCritical().noquote() << missing;
         return false;
@@ -66,10 +66,10 @@ bool ChatwebChannel::run(const QString &script, const char *missing)
 
 void ChatwebChannel::injectObjects()
 {
-    QWebView *view = attachView();
+    WebKitView *view = attachView();
     if (!view)
         return;
-    QWebFrame *frame = view->page()->mainFrame();
+    WebKitFrame *frame = view->page()->mainFrame();
     frame->addToJavaScriptWindowObject(QStringLiteral("chatobj"), this);
     if (OnlineListCommunicator *list = MsgChannelManager::instance()->getOnlineListCommunicator())
         frame->addToJavaScriptWindowObject(QStringLiteral("onlinemeber"), list);
@@ -200,7 +200,7 @@ void ChatwebChannel::displayClassOperate(QString type, QString unixtime)
 void ChatwebChannel::onStartConnect()
 {
     QTimer::singleShot(1, this, [this] {
-        QWebView *view = attachView();
+        WebKitView *view = attachView();
         if (!view)
             return;
         if (auto *chat = qobject_cast<ChatWebView *>(view))
@@ -383,7 +383,7 @@ void ChatwebChannel::onAuthorizeAudioNotify(QString userId, StreamType streamTyp
 
 void ChatwebChannel::ensureNetworkAccess()
 {
-    QWebView *view = attachView();
+    WebKitView *view = attachView();
     if (!view || !loginState())
         return;
     QNetworkAccessManager *manager = view->page()->networkAccessManager();

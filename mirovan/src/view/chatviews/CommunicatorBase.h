@@ -3,7 +3,7 @@
 // to and whether the page (or the channel behind the object) has logged in.
 #include <QObject>
 
-class QWebView;
+class WebKitView;
 
 class CommunicatorBase : public QObject
 {
@@ -11,8 +11,8 @@ class CommunicatorBase : public QObject
 public:
     using QObject::QObject;
 
-    void setAttachView(QWebView *view) { m_attachView = view; }
-    QWebView *attachView() const { return m_attachView; }
+    void setAttachView(WebKitView *view) { m_attachView = view; }
+    WebKitView *attachView() const { return m_attachView; }
     // Calls onLoginStateChanged only when the value changes.
     void setLoginState(bool state);
     bool loginState() const { return m_loginState; }
@@ -26,6 +26,6 @@ public slots:
     virtual void onLoginStateChanged(bool state) { Q_UNUSED(state) }
 
 private:
-    QWebView *m_attachView = nullptr; // not owned
+    WebKitView *m_attachView = nullptr; // not owned
     bool m_loginState = false;
 };

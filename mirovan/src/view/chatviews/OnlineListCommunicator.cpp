@@ -2,6 +2,9 @@
 
 #include "ClientContext.h"
 #include "adapter/channelmanager/MsgChannelManager.h"
+#include "adapter/webadapter/webkit/WebKitFrame.h"
+#include "adapter/webadapter/webkit/WebKitPage.h"
+#include "adapter/webadapter/webkit/WebKitView.h"
 #include "model/UserManager.h"
 #include "plugins/LargeClassStudentInfo.h"
 #include "report/ReportFunctions.h"
@@ -13,9 +16,6 @@
 #include <QJsonDocument>
 #include <QPointer>
 #include <QTimer>
-#include <QWebFrame>
-#include <QWebPage>
-#include <QWebView>
 
 namespace {
 

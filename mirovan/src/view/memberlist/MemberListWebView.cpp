@@ -4,6 +4,9 @@
 #include "adapter/imsession/NotificationCenter.h"
 #include "adapter/webadapter/MemberListWebAdapter.h"
 #include "adapter/webadapter/WebOrigin.h"
+#include "adapter/webadapter/webkit/WebKitFrame.h"
+#include "adapter/webadapter/webkit/WebKitPage.h"
+#include "adapter/webadapter/webkit/WebKitView.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "model/UserManager.h"
@@ -18,9 +21,6 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <QVBoxLayout>
-#include <QWebFrame>
-#include <QWebPage>
-#include <QWebView>
 
 namespace {
 
@@ -86,13 +86,13 @@ bool MemberListWebView::initialize()
     if (m_initialized)
         return true;
     qDebug().noquote() << "MemberListWebView::initialize";
-    m_webView = new QWebView(this);
+    m_webView = new WebKitView(this);
     m_webView->setAcceptDrops(false);
-    connect(m_webView, &QWebView::loadFinished, this, &MemberListWebView::loadFinished);
+    connect(m_webView, &WebKitView::loadFinished, this, &MemberListWebView::loadFinished);
     NotificationCenter *center = NotificationCenter::instance();
     connect(center, &NotificationCenter::signal_classStarted, this, &MemberListWebView::slotMLWClassstatusChanged);
     connect(center, &NotificationCenter::signal_classEnd, this, &MemberListWebView::slotMLWClassstatusChanged);
-    QWebFrame *frame = m_webView->page()->mainFrame();
+    WebKitFrame *frame = m_webView->page()->mainFrame();
     frame->setScrollBarPolicy(Qt::Vertical, Qt::ScrollBarAlwaysOff);
     frame->setScrollBarPolicy(Qt::Horizontal, Qt::ScrollBarAlwaysOff);
 

@@ -20,7 +20,7 @@ class MemberListMaskView;
 
 class QNetworkReply;
 class QTimer;
-class QWebView;
+class WebKitView;
 class UserState;
 struct LargeClassStudent;
 
@@ -41,7 +41,7 @@ public:
     void notifyMemberChanged(QString uid, QString name, QString avatar, int device, bool muted, int inOut, bool handup,
                              int talkNum, bool canTalk);
 
-    QWebView *webView() const { return m_webView; }
+    WebKitView *webView() const { return m_webView; }
     MemberListWebAdapter *webAdapter() const { return m_webAdapter; }
     MemberListMaskView *maskView() const { return m_maskView; }
     QString pageUrl() const { return m_pageUrl; }
@@ -89,7 +89,7 @@ private:
     bool m_initialized = false;
     bool m_badGateway = false;
     QString m_pageUrl;
-    QWebView *m_webView = nullptr;
+    WebKitView *m_webView = nullptr;
     MemberListMaskView *m_maskView = nullptr;
     QPointer<MemberListWebAdapter> m_webAdapter;
     int m_dataFlags = 0;

@@ -1,6 +1,9 @@
 #include "view/memberlist/StudentRankWebView.h"
 
 #include "adapter/imsession/NotificationCenter.h"
+#include "adapter/webadapter/webkit/WebKitFrame.h"
+#include "adapter/webadapter/webkit/WebKitPage.h"
+#include "adapter/webadapter/webkit/WebKitView.h"
 #include "model/UserManager.h"
 
 #include <QDebug>
@@ -9,9 +12,6 @@
 #include <QJsonObject>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWebFrame>
-#include <QWebPage>
-#include <QWebView>
 
 StudentRankDatas *StudentRankDatas::instance()
 {
@@ -74,7 +74,7 @@ QString StudentRankDatas::details() const
     return QString::fromUtf8(QJsonDocument(QJsonObject{{"list", list}}).toJson(QJsonDocument::Indented));
 }
 
-StudentRankWebAdapter::StudentRankWebAdapter(QWebView *view, const QString &name) : WebAdapter(view, name) {}
+StudentRankWebAdapter::StudentRankWebAdapter(WebKitView *view, const QString &name) : WebAdapter(view, name) {}
 
 QString StudentRankWebAdapter::getStudentRankDetails()
 {
@@ -108,12 +108,12 @@ void StudentRankFrame::loadUrl(const QString &url)
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
-        m_webView = new QWebView(this);
+        m_webView = new WebKitView(this);
         m_webView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         m_webAdapter.reset(new StudentRankWebAdapter(m_webView, QStringLiteral("webAdapter")));
         m_webAdapter->setDisplayRetryButton(true);
         m_webAdapter->setDisplayCloseButton(false);
-        connect(m_webView, &QWebView::loadFinished, this, &StudentRankFrame::loadFinished);
+        connect(m_webView, &WebKitView::loadFinished, this, &StudentRankFrame::loadFinished);
         connect(m_webAdapter.data(), &WebAdapter::signal_retry, this, &StudentRankFrame::reload);
         layout->addWidget(m_webView);
     }

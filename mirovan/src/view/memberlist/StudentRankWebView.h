@@ -8,7 +8,7 @@
 #include <QMap>
 #include <QSharedPointer>
 
-class QWebView;
+class WebKitView;
 
 struct StudentRank
 {
@@ -47,7 +47,7 @@ class StudentRankWebAdapter : public WebAdapter
 {
     Q_OBJECT
 public:
-    StudentRankWebAdapter(QWebView *view, const QString &name);
+    StudentRankWebAdapter(WebKitView *view, const QString &name);
 
     // The first call starts listening to the model; later calls tell the page to read again.
     void listenOrNotify();
@@ -72,7 +72,7 @@ public:
 
     void loadUrl(const QString &url);
     void clearPage();
-    QWebView *webView() const { return m_webView; }
+    WebKitView *webView() const { return m_webView; }
     StudentRankWebAdapter *webAdapter() const { return m_webAdapter.data(); }
 
 public slots:
@@ -81,6 +81,6 @@ public slots:
 
 private:
     QString m_url;
-    QWebView *m_webView = nullptr;
+    WebKitView *m_webView = nullptr;
     QSharedPointer<StudentRankWebAdapter> m_webAdapter;
 };

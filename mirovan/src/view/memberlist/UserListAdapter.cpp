@@ -1,14 +1,14 @@
 #include "view/memberlist/UserListAdapter.h"
 
+#include "adapter/webadapter/webkit/WebKitFrame.h"
+#include "adapter/webadapter/webkit/WebKitPage.h"
+#include "adapter/webadapter/webkit/WebKitView.h"
 #include "plugins/QMT/QMTTeacherClassBoard.h"
 #include "view/classboard/ClassBoardInfo.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QWebFrame>
-#include <QWebPage>
-#include <QWebView>
 
 namespace {
 QString compact(const QJsonArray &array)
@@ -19,7 +19,7 @@ QString compact(const QJsonArray &array)
 
 UserListAdapter::UserListAdapter(QMTTeacherClassBoard *board) : m_board(board) {}
 
-void UserListAdapter::setWebView(QWebView *view)
+void UserListAdapter::setWebView(WebKitView *view)
 {
     JSInjectObject::setWebView(view);
     if (!m_board)
@@ -61,7 +61,7 @@ int UserListAdapter::getClassReward()
 
 void UserListAdapter::run(const QString &script)
 {
-    if (QWebView *view = webView())
+    if (WebKitView *view = webView())
         view->page()->mainFrame()->evaluateJavaScript(script);
 }
 

@@ -16,7 +16,7 @@ class UserListAdapter : public JSInjectObject
 public:
     explicit UserListAdapter(QMTTeacherClassBoard *board);
 
-    void setWebView(QWebView *view) override;
+    void setWebView(WebKitView *view) override;
     QString jsObjectName() const override { return QStringLiteral("userListAdapter"); }
     QMTTeacherClassBoard *board() const;
 

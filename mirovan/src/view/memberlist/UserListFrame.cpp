@@ -2,6 +2,8 @@
 
 #include "ClientContext.h"
 #include "adapter/webadapter/JSInjectObject.h"
+#include "adapter/webadapter/webkit/WebKitSettings.h"
+#include "adapter/webadapter/webkit/WebKitView.h"
 #include "plugins/QMTPluginContext.h"
 #include "utils/uisettings/UISettings.h"
 #include "view/memberlist/UserListAdapter.h"
@@ -9,8 +11,6 @@
 #include <QDebug>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QWebSettings>
-#include <QWebView>
 
 UserListFrame::UserListFrame(QWidget *parent) : QFrame(parent)
 {
@@ -25,10 +25,10 @@ void UserListFrame::setup()
 {
     if (m_webView)
         return;
-    m_webView = new QWebView(this);
-    QWebSettings *settings = m_webView->settings();
-    settings->setAttribute(QWebSettings::JavascriptEnabled, true);
-    settings->setAttribute(QWebSettings::PluginsEnabled, true);
+    m_webView = new WebKitView(this);
+    WebKitSettings *settings = m_webView->settings();
+    settings->setAttribute(WebKitSettings::JavascriptEnabled, true);
+    settings->setAttribute(WebKitSettings::PluginsEnabled, true);
     m_webView->setObjectName(QStringLiteral("imContent"));
     m_webView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_webView->setContextMenuPolicy(Qt::NoContextMenu);

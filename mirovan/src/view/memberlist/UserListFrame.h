@@ -8,7 +8,7 @@
 
 #include <memory>
 
-class QWebView;
+class WebKitView;
 class UserListAdapter;
 
 class UserListFrame : public QFrame
@@ -25,10 +25,10 @@ public:
     // Shows a blank page and drops the page object.
     void reset();
 
-    QWebView *webView() const { return m_webView; }
+    WebKitView *webView() const { return m_webView; }
     UserListAdapter *adapter() const { return m_adapter.get(); }
 
 private:
-    QPointer<QWebView> m_webView;
+    QPointer<WebKitView> m_webView;
     std::unique_ptr<UserListAdapter> m_adapter;
 };

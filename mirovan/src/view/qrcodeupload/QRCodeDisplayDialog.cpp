@@ -2,6 +2,7 @@
 
 #include "ClientContext.h"
 #include "adapter/imsession/NotificationCenter.h"
+#include "adapter/webadapter/webkit/WebKitView.h"
 #include "utils/viewutility/ViewUtility.h"
 #include "view/MainViewsCenter.h"
 #include "view/MainWindow.h"
@@ -10,7 +11,6 @@
 
 #include <QDebug>
 #include <QVBoxLayout>
-#include <QWebView>
 
 namespace {
 QWidget *boardContent()
@@ -60,7 +60,7 @@ void QRCodeDisplayDialog::initContent(QWidget *content)
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(0);
-    m_webView = new QWebView(this);
+    m_webView = new WebKitView(this);
     m_webView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     layout->addWidget(m_webView);
     initViewResetWebadapter();

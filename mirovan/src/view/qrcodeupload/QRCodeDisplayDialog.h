@@ -2,7 +2,7 @@
 // The QR-code upload dialog: the QR page (setting "picQRCodeUrl") in a QtWebKit view; another
 // device scans the code and uploads a picture, and the dialog closes when the room reports
 // the upload for its provider ("im" the chat, "dablo" the whiteboard).
-#include <QWebView>
+#include "adapter/webadapter/webkit/WebKitView.h"
 #include "view/common/basedragview/BaseDragFrame.h"
 
 #include <QPointer>
@@ -22,7 +22,7 @@ public:
 
     QString provider() const { return m_provider; }
     QString pageUrl() const { return m_url; }
-    QWebView *webView() const { return m_webView; }
+    WebKitView *webView() const { return m_webView; }
     QRCodeWebadapter *webAdapter() const { return m_adapter.get(); }
 
 public slots:
@@ -36,7 +36,7 @@ protected:
 
 private:
     QString m_provider;
-    QPointer<QWebView> m_webView;
+    QPointer<WebKitView> m_webView;
     std::shared_ptr<QRCodeWebadapter> m_adapter;
     QString m_url;
 };

@@ -8,7 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-QRCodeWebadapter::QRCodeWebadapter(QWebView *view, const QString &name)
+QRCodeWebadapter::QRCodeWebadapter(WebKitView *view, const QString &name)
     : WebAdapter(view, name)
 {
 }

@@ -7,7 +7,7 @@ class QRCodeWebadapter : public WebAdapter
 {
     Q_OBJECT
 public:
-    QRCodeWebadapter(QWebView *view, const QString &name);
+    QRCodeWebadapter(WebKitView *view, const QString &name);
 
     void setProvider(const QString &provider) { m_provider = provider; }
     QString provider() const { return m_provider; }

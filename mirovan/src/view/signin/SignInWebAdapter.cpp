@@ -5,7 +5,7 @@
 #include <QDebug>
 #include <QTimer>
 
-SignInWebAdapter::SignInWebAdapter(QWebView *view, const QString &objectName)
+SignInWebAdapter::SignInWebAdapter(WebKitView *view, const QString &objectName)
     : WebAdapter(view, objectName)
 {
 }

@@ -8,7 +8,7 @@ class SignInWebAdapter : public WebAdapter
 {
     Q_OBJECT
 public:
-    SignInWebAdapter(QWebView *view, const QString &objectName);
+    SignInWebAdapter(WebKitView *view, const QString &objectName);
 
     int signinDuration() const;
     QString signInKey() const { return m_key; }

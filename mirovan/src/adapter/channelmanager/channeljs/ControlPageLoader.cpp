@@ -1,14 +1,14 @@
 #include "adapter/channelmanager/channeljs/ControlPageLoader.h"
 
+#include "adapter/webadapter/webkit/WebKitFrame.h"
+#include "adapter/webadapter/webkit/WebKitPage.h"
+#include "adapter/webadapter/webkit/WebKitView.h"
 #include "utils/utility/Utility.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QTimerEvent>
 #include <QUrl>
-#include <QWebFrame>
-#include <QWebPage>
-#include <QWebView>
 
 namespace {
 
@@ -57,7 +57,7 @@ void ControlPageFiles::removeAll(const QString &folder)
         QFile::remove(folder + QLatin1String(page.file));
 }
 
-void ControlPageLoader::attacheView(QWebView *view)
+void ControlPageLoader::attacheView(WebKitView *view)
 {
     if (!view) {
         if (mView)
@@ -70,7 +70,7 @@ void ControlPageLoader::attacheView(QWebView *view)
         return;
     }
     mView = view;
-    connect(view->page()->mainFrame(), &QWebFrame::loadFinished, this, &ControlPageLoader::pageLoadFinished);
+    connect(view->page()->mainFrame(), &WebKitFrame::loadFinished, this, &ControlPageLoader::pageLoadFinished);
 }
 
 bool ControlPageLoader::loadPage(const QString &page, bool isLocal, int maxAttempts)

@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QString>
 
-class QWebView;
+class WebKitView;
 
 class ControlPageFiles
 {
@@ -31,7 +31,7 @@ public:
     using QObject::QObject;
 
     // An empty view forgets the attached one; a second view is refused while one is attached.
-    void attacheView(QWebView *view);
+    void attacheView(WebKitView *view);
     bool loadPage(const QString &page, bool isLocal, int maxAttempts);
     // Starts the next attempt of the current page when one is left.
     bool tryReload();
@@ -53,7 +53,7 @@ private:
     void loadPageInner();
     void stopCheckTimer();
 
-    QPointer<QWebView> mView;
+    QPointer<WebKitView> mView;
     int mCheckTimerId = 0;
     bool mIsLocal = false;
     QString mPage;

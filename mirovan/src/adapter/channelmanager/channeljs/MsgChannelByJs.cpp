@@ -2,6 +2,10 @@
 
 #include "ClientContext.h"
 #include "adapter/channelmanager/channeljs/ControlPageLoader.h"
+#include "adapter/webadapter/webkit/WebKitFrame.h"
+#include "adapter/webadapter/webkit/WebKitPage.h"
+#include "adapter/webadapter/webkit/WebKitSettings.h"
+#include "adapter/webadapter/webkit/WebKitView.h"
 #include "model/ClassEntry.h"
 #include "model/RunTimeState.h"
 #include "report/ReportFunctions.h"
@@ -19,10 +23,6 @@
 #include <QTimer>
 #include <QTimerEvent>
 #include <QUrl>
-#include <QWebFrame>
-#include <QWebPage>
-#include <QWebSettings>
-#include <QWebView>
 
 namespace {
 
@@ -55,30 +55,30 @@ QString MsgChannelByJs::scriptLiteral(const QString &text)
     return literal;
 }
 
-void MsgChannelByJs::createPage(QWebView *view)
+void MsgChannelByJs::createPage(WebKitView *view)
 {
     if (mView || !view)
         return;
     mView = view;
-    QWebSettings *settings = view->settings();
-    settings->setAttribute(QWebSettings::JavascriptEnabled, true);
-    settings->setAttribute(QWebSettings::PluginsEnabled, true);
+    WebKitSettings *settings = view->settings();
+    settings->setAttribute(WebKitSettings::JavascriptEnabled, true);
+    settings->setAttribute(WebKitSettings::PluginsEnabled, true);
     const QString environment = setting(QStringLiteral("evniornment"));
     if (environment == QLatin1String("develop") || environment == QLatin1String("test") ||
         setting(QStringLiteral("enableWebDebug")) == QLatin1String("true"))
-        settings->setAttribute(QWebSettings::DeveloperExtrasEnabled, true);
+        settings->setAttribute(WebKitSettings::DeveloperExtrasEnabled, true);
     else
         view->setContextMenuPolicy(Qt::NoContextMenu);
     const QString testMode = setting(QStringLiteral("imtestmode"));
     if (testMode == QLatin1String("1") || testMode == QLatin1String("2")) {
-        settings->setAttribute(QWebSettings::DeveloperExtrasEnabled, true);
+        settings->setAttribute(WebKitSettings::DeveloperExtrasEnabled, true);
         view->setContextMenuPolicy(Qt::DefaultContextMenu);
         view->setVisible(true);
     } else {
         view->setVisible(false);
     }
     mLoader->attacheView(view);
-    connect(view->page()->mainFrame(), &QWebFrame::javaScriptWindowObjectCleared, this,
+    connect(view->page()->mainFrame(), &WebKitFrame::javaScriptWindowObjectCleared, this,
             &MsgChannelByJs::injectJavaScriptWindowObject);
     connect(view->page()->networkAccessManager(), &QNetworkAccessManager::sslErrors, this,
             &MsgChannelByJs::handleSslErrors);
@@ -444,7 +444,7 @@ void MsgChannelByJs::injectJavaScriptWindowObject()
                              << mView->page()->mainFrame()->url().toString();
         return;
     }
-    QWebFrame *frame = mView->page()->mainFrame();
+    WebKitFrame *frame = mView->page()->mainFrame();
     frame->addToJavaScriptWindowObject(QStringLiteral("controlObj"), this);
     frame->addToJavaScriptWindowObject(QStringLiteral("onlinemeber"), this);
     qInfo().noquote() << "channellog:inject web adapter object";

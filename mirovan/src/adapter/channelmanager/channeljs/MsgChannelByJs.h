@@ -14,7 +14,7 @@
 
 class ControlPageLoader;
 class QNetworkReply;
-class QWebView;
+class WebKitView;
 
 class MsgChannelByJs : public MsgChannelBase
 {
@@ -27,7 +27,7 @@ public:
     ~MsgChannelByJs() override;
 
     // Takes the hidden view (owned by the caller) once and prepares it.
-    void createPage(QWebView *view);
+    void createPage(WebKitView *view);
     bool hasView() const { return !mView.isNull(); }
     void releaseView();
     // Releases the local page files and loads them, before anyone enters a room.
@@ -92,7 +92,7 @@ private:
     bool isOwnPage() const;
     void stopTimer(int &timerId);
 
-    QPointer<QWebView> mView;
+    QPointer<WebKitView> mView;
     std::shared_ptr<ControlPageLoader> mLoader;
     int mPageChoice = 0; // 0 local page, 1 server page, 2 server page on the secure address
     bool mUseHttps = false;

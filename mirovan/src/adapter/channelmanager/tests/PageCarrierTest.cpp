@@ -1,6 +1,9 @@
 // The control page files and loader, and the page carrier end to end: two clients in one
 // process, each with its hidden page, talking through the Node signalling peer.
 #include "ChannelTestSupport.h"
+#include "adapter/webadapter/webkit/WebKitFrame.h"
+#include "adapter/webadapter/webkit/WebKitPage.h"
+#include "adapter/webadapter/webkit/WebKitView.h"
 
 #include "adapter/channelmanager/channeljs/ControlPageLoader.h"
 #include "adapter/channelmanager/channeljs/MsgChannelByJs.h"
@@ -25,9 +28,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTemporaryDir>
-#include <QWebFrame>
-#include <QWebPage>
-#include <QWebView>
 
 namespace {
 
@@ -70,8 +70,8 @@ TEST(ControlPageLoader, LoadsOnceAndCountsReloads)
     QTemporaryDir dir;
     ASSERT_TRUE(qortest::writeFile(dir.filePath("page.html"), "<html><body>x</body></html>"));
     ControlPageLoader loader;
-    QWebView first;
-    QWebView second;
+    WebKitView first;
+    WebKitView second;
     EXPECT_FALSE(loader.loadPage(dir.filePath("page.html"), true, 1)); // no view yet
     loader.attacheView(&first);
     loader.attacheView(&second); // kept: the first
@@ -100,7 +100,7 @@ TEST(ControlPageLoader, APageThatHangsIsGivenUpAfterItsTimeout)
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
     ControlPageLoader loader;
-    QWebView view;
+    WebKitView view;
     loader.attacheView(&view);
     QSignalSpy finished(&loader, &ControlPageLoader::signal_loadFinished);
     QElapsedTimer clock;
@@ -116,7 +116,7 @@ TEST(ControlPageLoader, APageThatHangsIsGivenUpAfterItsTimeout)
 
 TEST(MsgChannelByJsScript, LiteralsCarryAnyTextIntact)
 {
-    QWebView view;
+    WebKitView view;
     const QString texts[] = {"it's", "a \"quote\"", "line\nfeed\r", "back\\slash", "</script>", QString(QChar(0x2028)) + "x",
                              "{\"api\":\"x\",\"name\":\"O'Brien\"}"};
     for (const QString &text : texts) {
@@ -128,7 +128,7 @@ TEST(MsgChannelByJsScript, LiteralsCarryAnyTextIntact)
 // A client's page carrier with its own hidden view.
 struct PageClient
 {
-    QWebView view;
+    WebKitView view;
     MsgChannelByJs *carrier = nullptr;
     std::unique_ptr<MsgChannelByJs> owned;
     QSignalSpy *logins = nullptr;
@@ -147,7 +147,7 @@ struct PageClient
     // Loads the released local page and waits until it ran.
     bool loadLocalPage()
     {
-        QSignalSpy loaded(view.page()->mainFrame(), &QWebFrame::loadFinished);
+        QSignalSpy loaded(view.page()->mainFrame(), &WebKitFrame::loadFinished);
         carrier->initLocalPage();
         return waitUntil([&] { return loaded.count() >= 1; }, 20000) && loaded.last().at(0).toBool() &&
                view.page()->mainFrame()->evaluateJavaScript("typeof CONTROL").toString() == "object";
@@ -493,7 +493,7 @@ TEST_F(PageCarrierTest, ForgedClassNoticeIsDroppedByThePage)
 TEST_F(PageCarrierTest, EnteringWhileTheLocalPageLoadsLogsInOnceItHasLoaded)
 {
     joinClass();
-    QWebView view;
+    WebKitView view;
     MsgChannelByJs *carrier = manager()->getJsChannel();
     carrier->createPage(&view);
     QSignalSpy login(manager()->getChannelSignals(), &ChannelSignals::streamLogInSuccess);
@@ -509,7 +509,7 @@ TEST_F(PageCarrierTest, EnteringWhileTheLocalPageLoadsLogsInOnceItHasLoaded)
 TEST_F(PageCarrierTest, EnteringBeforeTheLocalPageWasAskedForLoadsItAndLogsInOnceItHasLoaded)
 {
     joinClass();
-    QWebView view;
+    WebKitView view;
     MsgChannelByJs *carrier = manager()->getJsChannel();
     carrier->createPage(&view);
     QSignalSpy login(manager()->getChannelSignals(), &ChannelSignals::streamLogInSuccess);
@@ -532,7 +532,7 @@ TEST_F(PageScriptTest, RolesClassTypesNamesAndLogLevels)
     joinClass();
     PageClient client(nullptr);
     ASSERT_TRUE(client.loadLocalPage());
-    QWebFrame *frame = client.view.page()->mainFrame();
+    WebKitFrame *frame = client.view.page()->mainFrame();
     const auto eval = [frame](const QString &script) { return frame->evaluateJavaScript(script).toString(); };
     eval(QStringLiteral("ENTRY.setConfigInfo(%1)")
              .arg(MsgChannelByJs::scriptLiteral(R"({"address":"http://a","logmode":0,"user":{"role":"parent","userid":"u"}})")));
@@ -586,7 +586,7 @@ TEST_F(PageCarrierTest, ObjectsAreInjectedOnlyIntoTheControlPage)
     QTemporaryDir dir;
     ASSERT_TRUE(qortest::writeFile(dir.filePath("other.html"), "<html><body></body></html>"));
     PageClient client(nullptr);
-    QSignalSpy loaded(client.view.page()->mainFrame(), &QWebFrame::loadFinished);
+    QSignalSpy loaded(client.view.page()->mainFrame(), &WebKitFrame::loadFinished);
     client.view.load(QUrl::fromLocalFile(dir.filePath("other.html")));
     ASSERT_TRUE(waitUntil([&] { return loaded.count() == 1; }, 20000));
     EXPECT_EQ(client.view.page()->mainFrame()->evaluateJavaScript("typeof controlObj").toString(), "undefined");
@@ -601,7 +601,7 @@ TEST_F(PageCarrierTest, ObjectsAreInjectedOnlyIntoTheControlPage)
     http.route("/elsewhere.html", qortest::TestHttpServer::Response::ok("<html><body></body></html>", "text/html"));
     context()->setConfigValue("imPageUrl", http.url("/control.html"));
     qortest::LogCapture log;
-    QSignalSpy redirected(client.view.page()->mainFrame(), &QWebFrame::loadFinished);
+    QSignalSpy redirected(client.view.page()->mainFrame(), &WebKitFrame::loadFinished);
     client.view.load(QUrl(http.url("/control.html")));
     ASSERT_TRUE(waitUntil([&] { return redirected.count() == 1; }, 20000));
     EXPECT_EQ(client.view.page()->mainFrame()->url().path(), "/elsewhere.html");
@@ -612,7 +612,7 @@ TEST_F(PageCarrierTest, ObjectsAreInjectedOnlyIntoTheControlPage)
 TEST_F(PageCarrierTest, AFailedLoginMovesToTheSecureAddressOnceThenGivesUp)
 {
     joinClass();
-    QWebView view;
+    WebKitView view;
     MsgChannelByJs carrier(nullptr);
     carrier.createPage(&view);
     QSignalSpy failed(&carrier, &MsgChannelBase::signal_loginFailed);
@@ -638,7 +638,7 @@ TEST_F(PageCarrierTest, WithoutAViewSendsFailAndResetOnlyLogs)
     carrier.reset();
     carrier.reset();
     EXPECT_TRUE(log.contains("channellog:reset logout:already reset"));
-    QWebView view;
+    WebKitView view;
     carrier.createPage(&view);
     EXPECT_TRUE(carrier.sendStreamByChannel("stream", "{}", "", "0", false));
     EXPECT_FALSE(carrier.sendRewardByChannel("award_new", "{}", "")); // not in the room

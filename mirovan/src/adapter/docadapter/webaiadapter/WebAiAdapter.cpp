@@ -2,6 +2,10 @@
 
 #include "ClientContext.h"
 #include "adapter/imsession/DefaultImSession.h"
+#include "adapter/webadapter/webkit/WebKitFrame.h"
+#include "adapter/webadapter/webkit/WebKitPage.h"
+#include "adapter/webadapter/webkit/WebKitSettings.h"
+#include "adapter/webadapter/webkit/WebKitView.h"
 #include "model/User.h"
 #include "model/evalspeechqor/EvalSpeechQor.h"
 #include "utils/utility/Utility.h"
@@ -11,10 +15,6 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QWebFrame>
-#include <QWebPage>
-#include <QWebSettings>
-#include <QWebView>
 #include <QWidget>
 
 namespace {
@@ -57,7 +57,7 @@ WebAiAdapter::~WebAiAdapter()
     close();
 }
 
-QWebView *WebAiAdapter::webView() const
+WebKitView *WebAiAdapter::webView() const
 {
     return m_webView;
 }
@@ -65,19 +65,19 @@ QWebView *WebAiAdapter::webView() const
 void WebAiAdapter::createWebView()
 {
     qInfo() << "WebAiAdapter::createWebView()";
-    m_webView = new QWebView(m_frame);
+    m_webView = new WebKitView(m_frame);
     m_webView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     const QString environment = setting("evniornment");
     if (environment == QLatin1String("develop") || environment == QLatin1String("test")
         || setting("enableWebDebug") == QLatin1String("true")) {
         m_webView->setContextMenuPolicy(Qt::DefaultContextMenu);
-        m_webView->page()->settings()->setAttribute(QWebSettings::DeveloperExtrasEnabled, true);
+        m_webView->page()->settings()->setAttribute(WebKitSettings::DeveloperExtrasEnabled, true);
     } else {
         m_webView->setContextMenuPolicy(Qt::NoContextMenu);
     }
     m_webView->setAttribute(Qt::WA_TranslucentBackground);
     updateLayout(false);
-    connect(m_webView->page()->mainFrame(), &QWebFrame::javaScriptWindowObjectCleared, this,
+    connect(m_webView->page()->mainFrame(), &WebKitFrame::javaScriptWindowObjectCleared, this,
             &WebAiAdapter::addJavaScriptWindowObject);
     disconnect(m_readConnection);
     if (DefaultImSession *session = DefaultImSession::instance())

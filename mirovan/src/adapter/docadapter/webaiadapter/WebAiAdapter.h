@@ -12,7 +12,7 @@
 
 class EvalSpeech;
 class QNetworkAccessManager;
-class QWebView;
+class WebKitView;
 class QWidget;
 
 class WebAiAdapter : public SlideAdapter
@@ -35,7 +35,7 @@ public:
     QVariant eval(const QString &script);
     QString pageUrl() const { return m_url; }
     QWidget *frame() const { return m_frame; }
-    QWebView *webView() const;
+    WebKitView *webView() const;
     int interactionId() const { return m_interactionId; }
     // The evaluation parameters of a word: "RefText" carries it as a JSON string.
     static QString evalParameters(const QString &word);
@@ -58,7 +58,7 @@ private:
     void createWebView();
 
     QPointer<QWidget> m_frame;
-    QPointer<QWebView> m_webView;
+    QPointer<WebKitView> m_webView;
     std::unique_ptr<EvalSpeech> m_evaluator;
     std::unique_ptr<QNetworkAccessManager> m_network;
     QMetaObject::Connection m_readConnection;

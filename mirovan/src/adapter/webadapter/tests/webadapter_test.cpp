@@ -6,6 +6,9 @@
 #include "adapter/webadapter/MemberListWebAdapter.h"
 #include "adapter/webadapter/PageBridgeCommon.h"
 #include "adapter/webadapter/WebAdapter.h"
+#include "adapter/webadapter/webkit/WebKitFrame.h"
+#include "adapter/webadapter/webkit/WebKitPage.h"
+#include "adapter/webadapter/webkit/WebKitView.h"
 #include "model/User.h"
 #include "tests/ContextFixture.h"
 #include "utils/uisettings/UISettings.h"
@@ -15,9 +18,6 @@
 
 #include <QNetworkProxy>
 #include <QSignalSpy>
-#include <QWebFrame>
-#include <QWebPage>
-#include <QWebView>
 
 namespace {
 
@@ -30,7 +30,7 @@ class WebKitBridgeTest : public contexttest::ContextFixture
 {
 protected:
     qortest::PageServer pages;
-    std::unique_ptr<QWebView> view;
+    std::unique_ptr<WebKitView> view;
     std::unique_ptr<WebAdapter> adapter;
 
     void SetUp() override
@@ -47,7 +47,7 @@ protected:
             return Response::ok("<html><body>aly line</body></html>", "text/html");
         });
         ASSERT_TRUE(pages.start());
-        view = std::make_unique<QWebView>();
+        view = std::make_unique<WebKitView>();
         view->resize(400, 300);
         adapter = std::make_unique<WebAdapter>(view.get(), QStringLiteral("webAdapter"));
     }
@@ -167,7 +167,7 @@ TEST_F(WebKitBridgeTest, TheFailurePageOffersRetryAndCloseAsConfigured)
     adapter->setDisplayRetryButton(true);
     QSignalSpy failed(adapter.get(), &WebAdapter::signal_loadFailed);
     QSignalSpy retried(adapter.get(), &WebAdapter::signal_retry);
-    QSignalSpy closeRequested(view->page(), &QWebPage::windowCloseRequested);
+    QSignalSpy closeRequested(view->page(), &WebKitPage::windowCloseRequested);
     adapter->load(pages.url(QStringLiteral("/status/404")));
     ASSERT_TRUE(waitUntil([&] { return failed.count() == 1; }, 20000));
     ASSERT_TRUE(waitUntil([&] { return js(QStringLiteral("typeof window.webAdapter")).toString() == "object"; }));
@@ -247,7 +247,7 @@ TEST_F(WebKitBridgeTest, InjectedObjectsEnterTheNextPagesOfTheirView)
               QStringLiteral("objectobjectobject"));
 
     // Rebound to another view, and one destroyed: neither enters the next page.
-    QWebView other;
+    WebKitView other;
     first.setWebView(&other);
     second.reset();
     loadPage(pages.url(QStringLiteral("/webkit/page.html")));
@@ -255,7 +255,7 @@ TEST_F(WebKitBridgeTest, InjectedObjectsEnterTheNextPagesOfTheirView)
               QStringLiteral("undefinedundefined"));
 
     // A view destroyed before its object leaves the object unbound.
-    auto gone = std::make_unique<QWebView>();
+    auto gone = std::make_unique<WebKitView>();
     NamedObject orphan(QStringLiteral("orphan"));
     orphan.setWebView(gone.get());
     gone.reset();
@@ -300,7 +300,7 @@ TEST_F(WebKitBridgeTest, QueuedScriptsRunOnceWhenThePageNamesItsCallback)
 TEST_F(WebKitBridgeTest, ACoursewarePageWithAnInternalVersionReportsItsOwnCompletion)
 {
     QSignalSpy finished(adapter.get(), &WebAdapter::signal_loadFinished);
-    QSignalSpy viewDone(view.get(), &QWebView::loadFinished);
+    QSignalSpy viewDone(view.get(), &WebKitView::loadFinished);
     adapter->load(pages.url(QStringLiteral("/webkit/courseware.html")));
     ASSERT_TRUE(waitUntil([&] { return viewDone.count() == 1; }, 20000));
     EXPECT_EQ(finished.count(), 0);

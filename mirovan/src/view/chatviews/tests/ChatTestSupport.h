@@ -11,9 +11,9 @@
 
 #include "TestSupport.h"
 
-#include <QWebFrame>
-#include <QWebPage>
-#include <QWebView>
+#include "adapter/webadapter/webkit/WebKitFrame.h"
+#include "adapter/webadapter/webkit/WebKitPage.h"
+#include "adapter/webadapter/webkit/WebKitView.h"
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString &text, std::ostream *os)
@@ -39,7 +39,7 @@ inline QString recordingPage()
         "{CHATDIS[n]=rec('CHATDIS.'+n);});</script></body></html>");
 }
 
-inline QStringList pageCalls(QWebView &view)
+inline QStringList pageCalls(WebKitView &view)
 {
     return view.page()->mainFrame()->evaluateJavaScript(QStringLiteral("calls")).toStringList();
 }

@@ -43,7 +43,7 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return channel.loginState(); }));
     }
 
-    QWebView view;
+    WebKitView view;
     ChatwebChannel channel;
 };
 

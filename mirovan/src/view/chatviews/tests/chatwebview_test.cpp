@@ -187,7 +187,7 @@ TEST_F(ChatWebViewTest, APageOfAnUnknownCertificateDoesNotLoad)
 TEST_F(ChatWebViewTest, OnlyPagesOfTheLoadedOriginSeeTheNativeObjects)
 {
     ChatWebView view;
-    QSignalSpy loaded(view.page()->mainFrame(), &QWebFrame::loadFinished);
+    QSignalSpy loaded(view.page()->mainFrame(), &WebKitFrame::loadFinished);
     view.initPage(pages.url(QStringLiteral("127.0.0.1"), QStringLiteral("index.html")));
     ASSERT_TRUE(waitUntil([&] { return loaded.count() >= 1; }, 30000));
     EXPECT_EQ(js(view, QStringLiteral("typeof window.chatobj")), QStringLiteral("object"));
@@ -200,7 +200,7 @@ TEST_F(ChatWebViewTest, OnlyPagesOfTheLoadedOriginSeeTheNativeObjects)
     EXPECT_EQ(js(view, QStringLiteral("typeof window.onlinemeber")), QStringLiteral("undefined"));
     // Unless the allow-list names it.
     context()->setConfigValue(QStringLiteral("webBridgeOrigins"), pages.url(QStringLiteral("localhost"), QString()));
-    view.page()->mainFrame()->load(pages.url(QStringLiteral("localhost"), QStringLiteral("userlist.html")));
+    view.load(pages.url(QStringLiteral("localhost"), QStringLiteral("userlist.html")));
     ASSERT_TRUE(waitUntil([&] { return loaded.count() >= 3; }, 30000));
     EXPECT_EQ(js(view, QStringLiteral("typeof window.chatobj")), QStringLiteral("object"));
     view.reset();

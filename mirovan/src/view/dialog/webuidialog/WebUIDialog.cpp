@@ -7,6 +7,9 @@
 #include "adapter/webadapter/PageBridgeCommon.h"
 #include "adapter/webadapter/WebAdapter.h"
 #include "adapter/webadapter/WebOrigin.h"
+#include "adapter/webadapter/webkit/WebKitFrame.h"
+#include "adapter/webadapter/webkit/WebKitSettings.h"
+#include "adapter/webadapter/webkit/WebKitView.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "model/UserManager.h"
@@ -17,16 +20,12 @@
 #include "view/chatviews/OnlineListCommunicator.h"
 #include "view/classboard/ClassBoard.h"
 #include "view/dialog/webuidialog/GroupPageActions.h"
-#include "view/dialog/webuidialog/WebUIDialogPage.h"
 
 #include <QDebug>
 #include <QPainter>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWebFrame>
-#include <QWebSettings>
-#include <QWebView>
 
 WebUIDialog::WebUIDialog(QWidget *parent, bool modal) : QDialog(parent), m_modal(modal)
 {
@@ -88,8 +87,8 @@ QRect WebUIDialog::viewGeometry() const
 void WebUIDialog::initView()
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    m_view = new QWebView(this);
-    m_view->setPage(new WebUIDialogPage(m_view));
+    m_view = new WebKitView(this);
+    m_view->page()->setAnswersJavaScriptDialogs(true);
     m_view->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_view->setGeometry(viewGeometry());
     m_adapter.reset(new WebAdapter(m_view, QStringLiteral("webAdapter")));
@@ -101,15 +100,15 @@ void WebUIDialog::initView()
     connect(m_adapter.data(), &WebAdapter::signal_userHelpContents, this, &WebUIDialog::userHelpContents);
     connect(m_adapter.data(), &WebAdapter::signal_onRequestCenterWindow, this, &WebUIDialog::onRequestCenterWindow,
             Qt::QueuedConnection);
-    QWebSettings *settings = m_view->page()->settings();
-    settings->setAttribute(QWebSettings::DeveloperExtrasEnabled, true);
+    WebKitSettings *settings = m_view->page()->settings();
+    settings->setAttribute(WebKitSettings::DeveloperExtrasEnabled, true);
     settings->setUserStyleSheetUrl(QUrl(QStringLiteral("qrc:/qss/scripts/webui_scrollbar.qss")));
-    connect(m_view->page(), &QWebPage::windowCloseRequested, this, &WebUIDialog::windowCloseRequested);
-    connect(m_view->page(), &QWebPage::geometryChangeRequested, this, &WebUIDialog::geometryChangeRequested);
-    connect(m_view, &QWebView::loadFinished, this, &WebUIDialog::loadFinished);
+    connect(m_view->page(), &WebKitPage::windowCloseRequested, this, &WebUIDialog::windowCloseRequested);
+    connect(m_view->page(), &WebKitPage::geometryChangeRequested, this, &WebUIDialog::geometryChangeRequested);
+    connect(m_view, &WebKitView::loadFinished, this, &WebUIDialog::loadFinished);
     NotificationCenter *center = NotificationCenter::instance();
     connect(center, &NotificationCenter::signal_leaveRoom, this, &WebUIDialog::slot_onLeaveRoom);
-    connect(m_view->page()->mainFrame(), &QWebFrame::javaScriptWindowObjectCleared, this, &WebUIDialog::toggle);
+    connect(m_view->page()->mainFrame(), &WebKitFrame::javaScriptWindowObjectCleared, this, &WebUIDialog::toggle);
     if (center)
         connect(center, &NotificationCenter::signal_closeGroupManagerDiaglog, this, &WebUIDialog::closeDialog);
     if (m_showCloseButton) {
@@ -140,7 +139,7 @@ void WebUIDialog::toggle()
     if (!m_view || !m_adapter)
         return;
     // The same origin rule as the page's other native objects.
-    QWebFrame *frame = m_view->page()->mainFrame();
+    WebKitFrame *frame = m_view->page()->mainFrame();
     if (m_adapter->showsFailurePage())
         return;
     if (!mayInjectInto(frame, m_view->property(JSInjectObject::loadedUrlProperty()).toUrl(), "WebUIDialog:"))

@@ -15,7 +15,7 @@
 
 class ClassEntry;
 class JSInjectObject;
-class QWebView;
+class WebKitView;
 class WebAdapter;
 
 class WebUIDialog : public QDialog
@@ -32,7 +32,7 @@ public:
     void loadPage(const QString &url, const QString &lineKey);
     void openUrl(const QString &url);
 
-    QWebView *webView() const { return m_view; }
+    WebKitView *webView() const { return m_view; }
     WebAdapter *webAdapter() const { return m_adapter.data(); }
     QString url() const { return m_url; }
     int reloadCount() const { return m_reloadCount; }
@@ -74,7 +74,7 @@ private:
     void closeAndDelete();
     QRect viewGeometry() const;
 
-    QWebView *m_view = nullptr;
+    WebKitView *m_view = nullptr;
     QSharedPointer<WebAdapter> m_adapter;
     QString m_url;
     QString m_lineKey;

@@ -1,6 +1,7 @@
 // The interactive lesson's explore column: its content from top to bottom, the width the seat
 // strip asks for, the two widths of its own, and the student list page loaded when the board is
 // ready and blanked on reset.
+#include "adapter/webadapter/webkit/WebKitView.h"
 #include "view/previewframe/tests/SeatFixture.h"
 
 #include "view/exploreframe/ImFrame.h"
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QVBoxLayout>
-#include <QWebView>
 
 using namespace seattest;
 

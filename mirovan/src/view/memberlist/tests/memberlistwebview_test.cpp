@@ -76,7 +76,7 @@ TEST(LargeClassStudentInfo, RowsPutTalkingFirstAndLeaveOutOfflineStudents)
     odd.uname = QStringLiteral("O'Brien 李");
     odd.avatar = QStringLiteral("http://a/%1'.png");
     info->addStudent(odd);
-    QWebView view;
+    WebKitView view;
     const QVariant rows = view.page()->mainFrame()->evaluateJavaScript(QStringLiteral("var o=%1;o.data[0].uid+'|'+o.data[0].avatar+'|'+o.data[0].uname").arg(info->memberDataJs()));
     EXPECT_EQ(rows.toString(), odd.uid + "|" + odd.avatar + "|" + base64EncodeText(odd.uname));
     info->clear();
@@ -110,7 +110,7 @@ protected:
         OnlineListCommunicator *members = MsgChannelManager::instance()->getOnlineListCommunicator();
         QObject::connect(members, SIGNAL(sigUnspeakOpResult(QString, QString, int)), list.get(),
                          SLOT(slotUnspeakOpResult(QString, QString, int)));
-        QSignalSpy loaded(list->webView(), &QWebView::loadFinished);
+        QSignalSpy loaded(list->webView(), &WebKitView::loadFinished);
         list->loadPage(pages.url(QStringLiteral("127.0.0.1"), QStringLiteral("memberlist.html?lesson=1")));
         ASSERT_TRUE(waitUntil([&] { return loaded.count() == 1; }, 20000));
         // The page asked for the user list; its refresh pushes the (empty) list.
@@ -273,7 +273,7 @@ TEST_F(MemberListTest, ThePageAddressCarriesTheMarkerOnce)
 TEST_F(MemberListTest, AFailedLoadOffersARetryThatLoadsThePageAgain)
 {
     open();
-    QSignalSpy loaded(list->webView(), &QWebView::loadFinished);
+    QSignalSpy loaded(list->webView(), &WebKitView::loadFinished);
     QSignalSpy failed(list->webAdapter(), &WebAdapter::signal_loadFailed);
     qortest::LogCapture log;
     list->loadPage(QStringLiteral("http://127.0.0.1:9/memberlist.html"));
@@ -282,7 +282,7 @@ TEST_F(MemberListTest, AFailedLoadOffersARetryThatLoadsThePageAgain)
     EXPECT_FALSE(loaded.last().at(0).toBool()); // the failure page's own load came in between
     EXPECT_TRUE(log.contains(QStringLiteral("MemberListWebView load failed")));
     // The failure page offers retry, not close.
-    QWebFrame *frame = list->webView()->page()->mainFrame();
+    WebKitFrame *frame = list->webView()->page()->mainFrame();
     auto js = [frame](const QString &script) { return frame->evaluateJavaScript(script).toString(); };
     ASSERT_TRUE(waitUntil([&] { return list->webAdapter()->showsFailurePage() && js("typeof window.webAdapter") == "object"; }));
     EXPECT_EQ(js(QStringLiteral("document.getElementById('closebtn').className")), QStringLiteral("btn close hide"));
@@ -305,7 +305,7 @@ TEST_F(MemberListTest, AnExperienceLessonKeepsTheTeachersUnmuteForTheClass)
     // The page loads again: the unmute is kept.
     EXPECT_FALSE(list->isAllMuted());
     qortest::LogCapture log;
-    QSignalSpy loaded(list->webView(), &QWebView::loadFinished);
+    QSignalSpy loaded(list->webView(), &WebKitView::loadFinished);
     list->loadPage(pages.url(QStringLiteral("127.0.0.1"), QStringLiteral("memberlist.html")));
     ASSERT_TRUE(waitUntil([&] { return loaded.count() == 1; }, 20000));
     // The ready check of the reloaded page tells it the class may chat.

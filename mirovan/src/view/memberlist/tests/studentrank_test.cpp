@@ -69,9 +69,9 @@ TEST_F(StudentRankTest, ThePageReadsTheRankingAndIsToldOfChanges)
     StudentRankFrame frame;
     frame.reload(); // nothing to load yet
     frame.loadUrl(QStringLiteral("about:blank"));
-    QWebFrame *page = frame.webView()->page()->mainFrame();
-    page->setHtml(QStringLiteral("<script>var told=0;window.clientAdapter={rewardChanged:function(){told++;}};</script>"),
-                  QUrl(QStringLiteral("about:blank")));
+    WebKitFrame *page = frame.webView()->page()->mainFrame();
+    frame.webView()->setHtml(QStringLiteral("<script>var told=0;window.clientAdapter={rewardChanged:function(){told++;}};</script>"),
+                             QUrl(QStringLiteral("about:blank")));
     StudentRankWebAdapter *adapter = frame.webAdapter();
     adapter->listenOrNotify(); // starts listening, tells nothing
     EXPECT_EQ(page->evaluateJavaScript("told").toInt(), 0);

@@ -2,6 +2,9 @@
 // reads through "userListAdapter" on a teacher's and a student's client, the changes it is told,
 // one page object per load, and pages of other origins that never see the object.
 #include "adapter/imsession/tests/SessionFixture.h"
+#include "adapter/webadapter/webkit/WebKitFrame.h"
+#include "adapter/webadapter/webkit/WebKitPage.h"
+#include "adapter/webadapter/webkit/WebKitView.h"
 
 #include "adapter/imsession/defaultstreamsession/DefaultStreamSession.h"
 #include "plugins/QMT/QMTTeacherClassBoard.h"
@@ -18,9 +21,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
-#include <QWebFrame>
-#include <QWebPage>
-#include <QWebView>
 
 using namespace sessiontest;
 
@@ -86,7 +86,7 @@ protected:
 
     void loadAndWait()
     {
-        QSignalSpy loaded(frame->webView(), &QWebView::loadFinished);
+        QSignalSpy loaded(frame->webView(), &WebKitView::loadFinished);
         frame->load();
         ASSERT_TRUE(qortest::waitUntil([&] { return !loaded.isEmpty(); }, 20000));
         ASSERT_TRUE(loaded.first().first().toBool());
@@ -176,7 +176,7 @@ TEST_F(UserListTest, ARewardChangeAfterTheViewWentIsStillCounted)
 {
     teach();
     UserListAdapter adapter(logic);
-    auto *view = new QWebView;
+    auto *view = new WebKitView;
     adapter.setWebView(view);
     delete view;
     emit logic->signal_classRewardUpdated(4);

@@ -3,6 +3,7 @@
 // and a page of another origin gets no token.
 #include "adapter/imsession/NotificationCenter.h"
 #include "adapter/imsession/tests/SessionFixture.h"
+#include "adapter/webadapter/webkit/WebKitFrame.h"
 #include "model/RunTimeState.h"
 #include "pages/PageServer.h"
 #include "view/qrcodeupload/QRCodeDisplayDialog.h"
@@ -10,7 +11,6 @@
 #include "view/webtools/ClassWebTools.h"
 
 #include <QSignalSpy>
-#include <QWebFrame>
 
 namespace {
 

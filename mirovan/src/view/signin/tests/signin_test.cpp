@@ -2,12 +2,12 @@
 // parameters, a start and a finish go to the class, no key sends nothing, and the window
 // follows the page's sizes and stays inside its anchor.
 #include "adapter/imsession/NotificationCenter.h"
+#include "adapter/webadapter/webkit/WebKitFrame.h"
 #include "view/signin/SignInView.h"
 #include "view/signin/SignInWebAdapter.h"
 #include "view/webtools/tests/ToolPageFixture.h"
 
 #include <QSignalSpy>
-#include <QWebFrame>
 
 using namespace browsertest;
 using tooltest::gone;
@@ -125,9 +125,9 @@ TEST_F(SignInTest, TheAddressNamesLanguageAndDurationAndTheWindowKeepsInsideItsA
 TEST_F(SignInTest, TheQtWebKitBridgeServesTheSamePageButNoForeignOne)
 {
     keyService->key = "k2";
-    QWebView webView;
+    WebKitView webView;
     SignInWebAdapter bridge(&webView, "webAdapter");
-    QSignalSpy loaded(&webView, &QWebView::loadFinished);
+    QSignalSpy loaded(&webView, &WebKitView::loadFinished);
     bridge.load(pages->url("/tools/signin.html"));
     ASSERT_TRUE(loaded.wait(10000));
     const QJsonObject params = QJsonDocument::fromJson(bridge.evaluateJavaScript("window.params").toString().toUtf8()).object();
@@ -155,7 +155,7 @@ TEST_F(SignInTest, TheQtWebKitBridgeServesTheSamePageButNoForeignOne)
 TEST_F(SignInTest, NoKeyIsAskedForWithoutAClass)
 {
     keyService->key = "k3";
-    QWebView webView;
+    WebKitView webView;
     SignInWebAdapter bridge(&webView, "webAdapter");
     context()->clearCurentClass();
     ASSERT_EQ(context()->getCurrentClass(), nullptr);

@@ -2,6 +2,7 @@
 // and AMR encoder, and the upload with the page notifications it runs.
 #include "adapter/business/voicerecorder/CAudioPlayerAndRecorder.h"
 #include "adapter/webadapter/WebAdapter.h"
+#include "adapter/webadapter/webkit/WebKitView.h"
 
 #include "BusinessServer.h"
 #include "tests/ContextFixture.h"
@@ -13,7 +14,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
-#include <QWebView>
 #include <gtest/gtest.h>
 
 namespace {
@@ -29,7 +29,7 @@ class VoiceRecorder : public contexttest::ContextFixture
 {
 protected:
     BusinessServer server;
-    std::unique_ptr<QWebView> view;
+    std::unique_ptr<WebKitView> view;
     std::unique_ptr<WebAdapter> adapter;
     CAudioPlayerAndRecorder recorder;
 
@@ -38,8 +38,8 @@ protected:
         ContextFixture::SetUp();
         ASSERT_TRUE(server.start());
         start("{\"appId\":\"app1\",\"businessServerUrlFor1V1\":\"" + server.url().toUtf8() + "\"}");
-        view = std::make_unique<QWebView>();
-        QSignalSpy loaded(view.get(), &QWebView::loadFinished);
+        view = std::make_unique<WebKitView>();
+        QSignalSpy loaded(view.get(), &WebKitView::loadFinished);
         view->setHtml(QString::fromLatin1(kPage));
         ASSERT_TRUE(qortest::waitUntil([&] { return loaded.count() > 0; }));
         adapter = std::make_unique<WebAdapter>(view.get(), QStringLiteral("webAdapter"));

@@ -3,13 +3,15 @@
 // service with the moment's id and the student's token.
 #include "adapter/docadapter/webaiadapter/WebAiAdapter.h"
 #include "adapter/imsession/tests/SessionFixture.h"
+#include "adapter/webadapter/webkit/WebKitFrame.h"
+#include "adapter/webadapter/webkit/WebKitPage.h"
+#include "adapter/webadapter/webkit/WebKitView.h"
 
 #include "TestHttpServer.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
-#include <QWebFrame>
 #include <QWebPage>
 #include <QWebView>
 
@@ -95,7 +97,7 @@ TEST_F(WebAiTest, ThePageTakesTheSmallerAndTheViewTheLargerSize)
     WebAiAdapter page(QStringLiteral("aidocId"), &parent);
     page.webView()->setFixedSize(700, 500);
     page.updateLayout(false);
-    EXPECT_EQ(page.webView()->page()->viewportSize(), QSize(640, 360));
+    EXPECT_EQ(qobject_cast<QWebView *>(page.webView()->engineView())->page()->viewportSize(), QSize(640, 360));
     EXPECT_EQ(page.webView()->size(), QSize(700, 500));
     EXPECT_EQ(page.getDocType(), 9);
     page.close();

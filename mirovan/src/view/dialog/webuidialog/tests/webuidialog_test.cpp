@@ -1,6 +1,8 @@
 // The web dialog against a group page of the page server: the page objects it sees, the
 // classroom actions the page may take on a teacher's client only, the group answers, the
 // service-line switch of a retry, and the ways the dialog closes.
+#include "adapter/webadapter/webkit/WebKitFrame.h"
+#include "adapter/webadapter/webkit/WebKitView.h"
 #include "view/dialog/webuidialog/WebUIDialog.h"
 
 #include "adapter/business/HostUrlCenter.h"
@@ -21,8 +23,6 @@
 
 #include <QSignalSpy>
 #include <QToolButton>
-#include <QWebFrame>
-#include <QWebView>
 
 namespace {
 

@@ -1,4 +1,7 @@
 #include "ToolBarFixture.h"
+#include "adapter/webadapter/webkit/WebKitFrame.h"
+#include "adapter/webadapter/webkit/WebKitPage.h"
+#include "adapter/webadapter/webkit/WebKitView.h"
 
 #include "adapter/business/HostUrlCenter.h"
 #include "adapter/imsession/NotificationCenter.h"
@@ -20,9 +23,6 @@
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QUrlQuery>
-#include <QWebFrame>
-#include <QWebPage>
-#include <QWebView>
 
 using namespace toolbartest;
 
