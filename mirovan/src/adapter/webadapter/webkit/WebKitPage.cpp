@@ -3,6 +3,8 @@
 #include "adapter/webadapter/webkit/WebKitView.h"
 #include "adapter/webadapter/webkit/WebKitViewBackend.h"
 
+#include <QNetworkAccessManager>
+
 WebKitPage::WebKitPage(WebKitView *view) : QObject(view), view_(view) {}
 
 WebKitFrame *WebKitPage::mainFrame() const
@@ -17,7 +19,11 @@ WebKitSettings *WebKitPage::settings() const
 
 QNetworkAccessManager *WebKitPage::networkAccessManager() const
 {
-    return view_->backend() ? view_->backend()->networkAccessManager() : nullptr;
+    if (view_->backend())
+        return view_->backend()->networkAccessManager();
+    if (!network_)
+        network_ = new QNetworkAccessManager(const_cast<WebKitPage *>(this));
+    return network_;
 }
 
 void WebKitPage::setNetworkAccessManager(QNetworkAccessManager *manager)

@@ -15,7 +15,7 @@ class WebKitPage : public QObject
 public:
     WebKitFrame *mainFrame() const;
     WebKitSettings *settings() const;
-    // The page's network; null without an engine.
+    // The page's network; without an engine a manager of the page's own, which no page uses.
     QNetworkAccessManager *networkAccessManager() const;
     void setNetworkAccessManager(QNetworkAccessManager *manager);
     void setViewportSize(const QSize &size) const;
@@ -31,4 +31,5 @@ private:
     friend class WebKitView;
     explicit WebKitPage(WebKitView *view);
     WebKitView *view_;
+    mutable QNetworkAccessManager *network_ = nullptr; // without an engine only
 };
