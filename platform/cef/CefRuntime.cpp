@@ -3,18 +3,17 @@
 #include "cef/CefEngine.h"
 #include "cef/CefResource.h"
 #include "cef/CefRuntimeInternal.h"
+#include "loader/Library.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMutex>
 #include <QOpenGLContext>
 #include <QThread>
 #include <QUrl>
-#include <dlfcn.h>
 #include <map>
 #include <unistd.h>
 
@@ -173,25 +172,9 @@ bool makePendingShareContext()
 CefEngine *loadEngine()
 {
     static CefEngine *engine = [] () -> CefEngine * {
-        Dl_info self{};
-        if (!dladdr(reinterpret_cast<void *>(&CefInitialize), &self) || !self.dli_fname) {
-            qWarning() << "cef: the browser layer's own file is unknown, no engine";
-            return nullptr;
-        }
-        const QString path = QFileInfo(QString::fromLocal8Bit(self.dli_fname)).absolutePath()
-                             + QStringLiteral("/libqor_cef_engine.so");
-        // Never unloaded: QtWebEngine cannot be taken out of a process that started it.
-        void *module = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-        if (!module) {
-            qWarning().noquote() << "cef: the browser engine could not be loaded:" << dlerror();
-            return nullptr;
-        }
-        auto entry = reinterpret_cast<CefEngine *(*)()>(dlsym(module, "qor_cef_engine"));
-        if (!entry) {
-            qWarning().noquote() << "cef: no engine entry in" << path;
-            return nullptr;
-        }
-        return entry();
+        auto entry = reinterpret_cast<CefEngine *(*)()>(loader::moduleEntry(
+            reinterpret_cast<const void *>(&CefInitialize), "libqor_cef_engine.so", "qor_cef_engine", "cef:"));
+        return entry ? entry() : nullptr;
     }();
     return engine;
 }

@@ -22,6 +22,26 @@ QString libraryPath(const QString &windowsName)
     return folder + QStringLiteral("/lib") + name + QStringLiteral(".so");
 }
 
+void *moduleEntry(const void *anchor, const char *fileName, const char *entry, const char *who)
+{
+    Dl_info holder{};
+    if (!dladdr(anchor, &holder) || !holder.dli_fname) {
+        qWarning().noquote() << who << "the library beside which" << fileName << "lies is unknown";
+        return nullptr;
+    }
+    const QString path = QFileInfo(QString::fromLocal8Bit(holder.dli_fname)).absolutePath() + QLatin1Char('/') +
+                         QString::fromLocal8Bit(fileName);
+    void *module = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    if (!module) {
+        qWarning().noquote() << who << "the module could not be loaded:" << dlerror();
+        return nullptr;
+    }
+    void *function = dlsym(module, entry);
+    if (!function)
+        qWarning().noquote() << who << "no entry" << entry << "in" << path;
+    return function;
+}
+
 Library::~Library()
 {
     unload();

@@ -13,6 +13,12 @@ namespace loader {
 // name with a folder part.
 QString libraryPath(const QString &windowsName);
 
+// A module of our own kept in the folder of the library that holds `anchor` (any function or
+// object of it): loaded once per call site's need with its symbols kept to itself and never
+// unloaded (the engines behind such modules cannot be taken out of a running process), and its
+// entry function `entry`; null, logged under `who`, when either is missing.
+void *moduleEntry(const void *anchor, const char *fileName, const char *entry, const char *who);
+
 class Library
 {
 public:

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 TEST(LoaderLibrary, AWindowsNameIsTheLibraryBesideTheProgram)
@@ -39,4 +41,20 @@ TEST(LoaderLibrary, AMissingLibraryIsAnErrorNotACrash)
     EXPECT_FALSE(library.errorString().isEmpty());
     EXPECT_EQ(library.resolve("anything"), nullptr);
     EXPECT_EQ(library.resolveOrdinal(1), nullptr);
+}
+
+TEST(LoaderLibrary, AModuleIsFoundBesideTheLibraryThatHoldsTheAnchor)
+{
+    // The sample sits beside this program; libc's folder is that of the anchor in libc.
+    const void *here = reinterpret_cast<const void *>(&loader::libraryPath);
+    using Fn = int (*)();
+    auto byName = reinterpret_cast<Fn>(loader::moduleEntry(here, "libqor_loader_sample.so", "sampleByName", "test:"));
+    ASSERT_NE(byName, nullptr);
+    EXPECT_EQ(byName(), 7);
+    const void *inLibc = reinterpret_cast<const void *>(&getpid);
+    EXPECT_NE(loader::moduleEntry(inLibc, "libc.so.6", "getpid", "test:"), nullptr);
+    EXPECT_EQ(loader::moduleEntry(inLibc, "libqor_loader_sample.so", "sampleByName", "test:"), nullptr);
+    // A missing module or entry is nothing, logged.
+    EXPECT_EQ(loader::moduleEntry(here, "libno_such_module.so", "entry", "test:"), nullptr);
+    EXPECT_EQ(loader::moduleEntry(here, "libqor_loader_sample.so", "noSuchEntry", "test:"), nullptr);
 }
