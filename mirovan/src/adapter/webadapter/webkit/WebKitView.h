@@ -30,8 +30,6 @@ public:
     WebKitSettings *settings() const { return settings_.get(); }
     // The engine's own view inside this one; null when the engine could not be loaded.
     QWidget *engineView() const;
-    // The engine side, for the page and frame of this view; null without an engine.
-    WebKitViewBackend *backend() const { return backend_.get(); }
 
 signals:
     void loadStarted();
@@ -40,10 +38,14 @@ signals:
     void urlChanged(const QUrl &url);
 
 private:
+    // The engine side, for the page and frame of this view; null without an engine.
+    WebKitViewBackend *backend() const { return backend_.get(); }
+
     WebKitPage *page_;
     WebKitFrame *frame_;
     std::unique_ptr<WebKitSettings> settings_;
     std::unique_ptr<WebKitViewBackend> backend_;
 
+    friend class WebKitFrame;
     friend class WebKitPage;
 };

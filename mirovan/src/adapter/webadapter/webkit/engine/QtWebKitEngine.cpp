@@ -12,31 +12,28 @@
 #include <QWebSettings>
 #include <QWebView>
 
+#include <iterator>
+
 namespace {
+
+// QtWebKit's attribute for each of ours, in the order of WebKitSettings::WebAttribute.
+constexpr QWebSettings::WebAttribute kEngineAttributes[] = {
+    QWebSettings::JavascriptEnabled,
+    QWebSettings::JavascriptCanCloseWindows,
+    QWebSettings::PluginsEnabled,
+    QWebSettings::DeveloperExtrasEnabled,
+    QWebSettings::DnsPrefetchEnabled,
+    QWebSettings::LocalStorageEnabled,
+    QWebSettings::OfflineWebApplicationCacheEnabled,
+    QWebSettings::OfflineStorageDatabaseEnabled,
+    QWebSettings::LocalContentCanAccessRemoteUrls,
+};
+static_assert(std::size(kEngineAttributes) == WebKitSettings::LocalContentCanAccessRemoteUrls + 1,
+              "one engine attribute for each of ours");
 
 QWebSettings::WebAttribute engineAttribute(WebKitSettings::WebAttribute attribute)
 {
-    switch (attribute) {
-    case WebKitSettings::JavascriptEnabled:
-        return QWebSettings::JavascriptEnabled;
-    case WebKitSettings::JavascriptCanCloseWindows:
-        return QWebSettings::JavascriptCanCloseWindows;
-    case WebKitSettings::PluginsEnabled:
-        return QWebSettings::PluginsEnabled;
-    case WebKitSettings::DeveloperExtrasEnabled:
-        return QWebSettings::DeveloperExtrasEnabled;
-    case WebKitSettings::DnsPrefetchEnabled:
-        return QWebSettings::DnsPrefetchEnabled;
-    case WebKitSettings::LocalStorageEnabled:
-        return QWebSettings::LocalStorageEnabled;
-    case WebKitSettings::OfflineWebApplicationCacheEnabled:
-        return QWebSettings::OfflineWebApplicationCacheEnabled;
-    case WebKitSettings::OfflineStorageDatabaseEnabled:
-        return QWebSettings::OfflineStorageDatabaseEnabled;
-    case WebKitSettings::LocalContentCanAccessRemoteUrls:
-        return QWebSettings::LocalContentCanAccessRemoteUrls;
-    }
-    return QWebSettings::JavascriptEnabled;
+    return kEngineAttributes[attribute];
 }
 
 // A page that can answer its own JavaScript dialogs (alerts dropped, the others answered yes).
