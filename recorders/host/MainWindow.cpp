@@ -74,7 +74,9 @@ bool MainWindow::fromHost() const
 void MainWindow::processUserMessage(const MSG *msg)
 {
     qDebug() << "MainWindow::processUserMessage" << msg->message;
-    if (!fromHost()) {
+    // 1040 only ends the program, which must stay possible once the host's process is gone
+    // (after a stop nothing else would end it). Every other command changes the recording.
+    if (msg->message != RECORDER_CMD_QUIT && !fromHost()) {
         qWarning() << "MainWindow::processUserMessage: not from the host's process, dropped";
         return;
     }
@@ -163,14 +165,10 @@ void MainWindow::startCommand(HWND sender, bool publish, const QString &payload)
     m_hostWindow = sender;
     m_publish = publish;
     m_streamId = streamId;
-    // Each recording is watched on its own: one that outlives a dead host would never end.
-    startCheckHostWindow();
-    if (!setupCaptureFromMessage(payload)) {
+    // A failed setup is reported and the cloud record of a 1042 still starts, with what the
+    // setup stored; the adapter refuses an empty stream id with its own 105.
+    if (!setupCaptureFromMessage(payload))
         postEvent(sender, RECORDER_EVT_PARAM_ERROR);
-        // Nothing is pushed with another class's settings.
-        m_recording = m_adapter->isRecording();
-        return;
-    }
     if (publish) {
         const QString url = QStringLiteral("%1/%2").arg(m_publishUrl, m_streamId);
         qDebug().noquote() << "--recordAndPublish:" << url;
@@ -351,14 +349,6 @@ void MainWindow::closeEvent(QCloseEvent *event)
 {
     QMainWindow::closeEvent(event);
     emit signal_closed();
-}
-
-void MainWindow::startCheckHostWindow()
-{
-    if (m_hostCheckTimer > 0)
-        return;
-    m_hostCheckTimer = startTimer(kHostCheckIntervalMs, Qt::CoarseTimer);
-    qDebug() << "start host check timer" << m_hostCheckTimer;
 }
 
 void MainWindow::stopCheckHostWindow()

@@ -77,7 +77,6 @@ private:
     void doCommandStopRecord();
     void doCommandClose();
     void doCommandEnableMic(bool on);
-    void startCheckHostWindow();
     void stopCheckHostWindow();
     void postEvent(HWND target, int code);
     // Whether the message comes from the process that owns the host window.

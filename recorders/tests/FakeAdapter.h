@@ -16,6 +16,8 @@ public:
     {
         calls << QStringLiteral("startCloudRecord %1 %2").arg(url, streamId);
         recording = !url.isEmpty() && !streamId.isEmpty();
+        if (!recording)
+            emit signal_captureError(105); // as the SDK adapters refuse it
         inRoom = inRoom || recording;
     }
     void stopCloudRecord() override

@@ -162,39 +162,60 @@ TEST_F(RecorderWindow, BitrateRateAndSizeAreClampedAndRounded)
         EXPECT_EQ(MainWindow::encodedSize(z.w, z.h), QSize(z.ew, z.eh)) << z.w << "x" << z.h;
 }
 
-TEST_F(RecorderWindow, BadStartsPostParameterErrorAndPushNothing)
+TEST_F(RecorderWindow, AFailedSetupPosts105AndStillStartsTheCloudRecordWithWhatItStored)
 {
-    // A record that worked first: a failed setup after it must not push to its address again.
     start(recorder::RECORDER_CMD_START_SERVER_RECORD, payload("good"));
-    const auto without = [](const char *key) {
-        QJsonObject p = payload("bad");
+    // Each row its own stream, so none repeats the running record; the rows that carry an
+    // address carry another one, which their setup stores before it fails.
+    const auto without = [](const char *streamId, const char *key) {
+        QJsonObject p = payload(streamId);
+        p.insert("PublishURL", "rtmp://push.test/other");
         p.remove(QLatin1String(key));
         return QJsonDocument(p).toJson(QJsonDocument::Compact);
     };
-    const auto with = [](const char *key, const QJsonValue &value) {
-        QJsonObject p = payload("bad");
+    const auto with = [](const char *streamId, const char *key, const QJsonValue &value) {
+        QJsonObject p = payload(streamId);
+        p.insert("PublishURL", "rtmp://push.test/other");
         p.insert(QLatin1String(key), value);
         return QJsonDocument(p).toJson(QJsonDocument::Compact);
     };
-    const QList<QByteArray> rows = {without("PublishURL"), with("PublishURL", ""), with("BaseWidth", 0),
-                                    without("BaseHeight"), without("Monitor"), with("Monitor", -1),
-                                    with("RecordType", ""), with("RecordType", -2), "not json"};
-    for (const QByteArray &row : rows) {
+    // A failed setup of a plain start (1036) starts nothing.
+    fake->calls.clear();
+    QJsonObject plain = payload("b9");
+    plain.insert("BaseWidth", 0);
+    start(recorder::RECORDER_CMD_START_RECORD, plain);
+    settleEvents();
+    EXPECT_TRUE(fake->callsOf("startCloudRecord").isEmpty());
+    struct Row
+    {
+        QByteArray payload;
+        QString started; // the startCloudRecord call
+        int errors;      // events 105
+    };
+    const QList<Row> rows = {
+        {without("b1", "PublishURL"), "startCloudRecord rtmp://push.test/live/b1 b1", 1},
+        {with("b2", "PublishURL", ""), "startCloudRecord rtmp://push.test/live/b2 b2", 1},
+        {with("b3", "BaseWidth", 0), "startCloudRecord rtmp://push.test/other/b3 b3", 1},
+        {without("b4", "BaseHeight"), "startCloudRecord rtmp://push.test/other/b4 b4", 1},
+        {without("b5", "Monitor"), "startCloudRecord rtmp://push.test/other/b5 b5", 1},
+        {with("b6", "Monitor", -1), "startCloudRecord rtmp://push.test/other/b6 b6", 1},
+        {with("b7", "RecordType", ""), "startCloudRecord rtmp://push.test/other/b7 b7", 1},
+        {with("b8", "RecordType", -2), "startCloudRecord rtmp://push.test/other/b8 b8", 1},
+        // No JSON: the setup fails for want of an address, and the empty stream id is refused.
+        {"not json", "startCloudRecord rtmp://push.test/other/ ", 2},
+    };
+    for (const Row &row : rows) {
         fake->calls.clear();
         host->events.clear();
-        send(recorder::RECORDER_CMD_START_SERVER_RECORD, row, host->hwnd);
+        send(recorder::RECORDER_CMD_START_SERVER_RECORD, row.payload, host->hwnd);
         settleEvents();
-        EXPECT_EQ(host->events.size(), 1) << row.constData();
-        if (!host->events.isEmpty()) {
-            EXPECT_EQ(host->events.first().first, WPARAM(recorderWindow()));
-            EXPECT_EQ(host->events.first().second, recorder::RECORDER_EVT_PARAM_ERROR);
-        }
-        EXPECT_TRUE(fake->callsOf("startCloudRecord").isEmpty()) << row.constData();
+        EXPECT_EQ(eventCodes(), QVector<LPARAM>(row.errors, recorder::RECORDER_EVT_PARAM_ERROR).toList()) << row.payload.constData();
+        for (const auto &e : host->events)
+            EXPECT_EQ(e.first, WPARAM(recorderWindow()));
+        EXPECT_EQ(fake->callsOf("stopCloudRecord").size(), 1) << row.payload.constData();
+        EXPECT_EQ(fake->callsOf("startCloudRecord"), QStringList({row.started})) << row.payload.constData();
+        EXPECT_TRUE(fake->callsOf("setHostHandle").isEmpty()) << row.payload.constData();
     }
-    // A corrected start of the same stream is taken.
-    fake->calls.clear();
-    start(recorder::RECORDER_CMD_START_SERVER_RECORD, payload("bad"));
-    EXPECT_EQ(fake->callsOf("startCloudRecord"), QStringList({"startCloudRecord rtmp://push.test/live/bad bad"}));
 }
 
 TEST_F(RecorderWindow, StartBeforeTheSdkIsReadyIsRefusedWithInitError)
@@ -255,17 +276,35 @@ TEST_F(RecorderWindow, QuitOutsideTheRoomClosesAtOnce)
     EXPECT_TRUE(closed);
 }
 
-TEST_F(RecorderWindow, AGoneHostEndsTheRecorderAndEveryStartIsWatchedAgain)
+TEST_F(RecorderWindow, AGoneHostEndsAWatchedRecorder)
+{
+    start(recorder::RECORDER_CMD_START_SERVER_RECORD, payload());
+    fake->inRoom = false; // an SDK whose stop leaves the room at once
+    host.reset();
+    EXPECT_TRUE(qortest::waitUntil([&] { return closed; }, 3 * MainWindow::kHostCheckIntervalMs));
+}
+
+TEST_F(RecorderWindow, AStopEndsTheWatchForGoodAndOnlyAQuitEndsTheRecorderOfAGoneHost)
 {
     start(recorder::RECORDER_CMD_START_SERVER_RECORD, payload());
     post(recorder::RECORDER_CMD_STOP_RECORD);
     EXPECT_FALSE(window->hostCheckRunning());
-    // The next recording is watched again: a dead host cannot leave it running.
+    // Later starts, one of them with no JSON and so no window title, leave the watch off.
     start(recorder::RECORDER_CMD_START_SERVER_RECORD, payload("s9"));
-    EXPECT_TRUE(window->hostCheckRunning());
-    fake->inRoom = false; // an SDK whose stop leaves the room at once
+    send(recorder::RECORDER_CMD_START_SERVER_RECORD, "not json", host->hwnd);
+    EXPECT_FALSE(window->hostCheckRunning());
+    EXPECT_TRUE(window->hostWindowTitle().isEmpty());
+    fake->inRoom = false;
+    // The host's process no longer owns the host window: what would change the recording is
+    // dropped, the quit is taken.
     host.reset();
-    EXPECT_TRUE(qortest::waitUntil([&] { return closed; }, 3 * MainWindow::kHostCheckIntervalMs));
+    fake->calls.clear();
+    ASSERT_EQ(win32::PostMessage(recorderWindow(), recorder::RECORDER_CMD_ENABLE_MIC, 0, 1), ERROR_SUCCESS);
+    ASSERT_EQ(win32::PostMessage(recorderWindow(), recorder::RECORDER_CMD_STOP_RECORD, 0, 0), ERROR_SUCCESS);
+    ASSERT_EQ(win32::PostMessage(recorderWindow(), recorder::RECORDER_CMD_SET_RECORD_TYPE, 0, 1), ERROR_SUCCESS);
+    ASSERT_EQ(win32::PostMessage(recorderWindow(), recorder::RECORDER_CMD_QUIT, 0, 0), ERROR_SUCCESS);
+    ASSERT_TRUE(qortest::waitUntil([&] { return closed; }));
+    EXPECT_EQ(fake->calls, QStringList({"stopCloudRecord"})) << fake->calls.join(", ").toStdString();
 }
 
 TEST_F(RecorderWindow, AStartWithoutAWindowNameFailsTheNextCheck)

@@ -81,14 +81,16 @@ protected:
         return std::find(streams.begin(), streams.end(), key) != streams.end();
     }
     HWND recorderWindow() const { return win32::FindWindow(QString(), "TrtcRMainWindow"); }
-    void command(const QString &streamId, int recordType = 0)
+    void command(const QString &streamId, int recordType = 0, int baseWidth = 640)
     {
-        QByteArray payload = QJsonDocument(QJsonObject{{"streamId", streamId}, {"RecordWindowName", "LMVWindow"},
-                                                       {"PublishURL", "rtmp://push.test/live"}, {"BaseWidth", 640},
-                                                       {"BaseHeight", 480}, {"Monitor", 0},
-                                                       {"RecordType", recordType}})
-                                 .toJson(QJsonDocument::Compact)
-                             + '\0';
+        commandRaw(QJsonDocument(QJsonObject{{"streamId", streamId}, {"RecordWindowName", "LMVWindow"},
+                                             {"PublishURL", "rtmp://push.test/live"}, {"BaseWidth", baseWidth},
+                                             {"BaseHeight", 480}, {"Monitor", 0}, {"RecordType", recordType}})
+                       .toJson(QJsonDocument::Compact));
+    }
+    void commandRaw(QByteArray payload)
+    {
+        payload += '\0';
         const COPYDATASTRUCT data{recorder::RECORDER_CMD_START_SERVER_RECORD, DWORD(payload.size()), payload.data()};
         ASSERT_EQ(win32::SendMessageTimeout(recorderWindow(), WM_COPYDATA, WPARAM(host->hwnd), data, SMTO_NORMAL,
                                             10000, nullptr),
@@ -188,4 +190,31 @@ TEST_F(TrtcWriter, WithoutAUserIdTheStartUpPosts105AndAStart100)
     EXPECT_EQ(host->events, expected);
     quit();
     EXPECT_EQ(host->events.size(), 2);
+}
+
+// A start whose setup fails still pushes; after a stop the recorder outlives its host until a
+// quit, which any process may send.
+TEST_F(TrtcWriter, AFailedSetupStillPushesAndAfterAStopOnlyAQuitEndsIt)
+{
+    start();
+    play("s3", 0x7103);
+    command("s3", 0, 0);
+    ASSERT_TRUE(qortest::waitUntil([&] { return !played(0x7103).isNull(); }, 20000)) << program->readAll().constData();
+    ASSERT_TRUE(qortest::waitUntil([&] { return host->events.size() == 1; }, 10000));
+    EXPECT_EQ(host->events.first().second, LPARAM(recorder::RECORDER_EVT_PARAM_ERROR));
+    // No JSON: the failed setup's 105, then the adapter's for the empty stream id.
+    commandRaw("not json");
+    ASSERT_TRUE(qortest::waitUntil([&] { return host->events.size() == 3; }, 10000)) << host->events.size();
+    for (const auto &e : host->events)
+        EXPECT_EQ(e, qMakePair(WPARAM(recorderWindow()), LPARAM(recorder::RECORDER_EVT_PARAM_ERROR)));
+    ASSERT_EQ(win32::PostMessage(recorderWindow(), recorder::RECORDER_CMD_STOP_RECORD, 0, 0), ERROR_SUCCESS);
+    commandRaw("not json");
+    // The client is gone: this process no longer owns the host window, and its quit is taken.
+    host.reset();
+    quit();
+    const QString log = logText();
+    EXPECT_TRUE(log.contains("--recordAndPublish: rtmp://push.test/live/s3")) << log.toStdString();
+    EXPECT_TRUE(log.contains("stopCheckHostWindow"));
+    EXPECT_FALSE(log.contains("Host window does not exits")) << log.toStdString();
+    EXPECT_EQ(log.count("start host check timer"), 1);
 }

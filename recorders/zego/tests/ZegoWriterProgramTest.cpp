@@ -89,17 +89,20 @@ protected:
                                        20000))
             << program->readAll().constData();
     }
-    void sendStart(const QString &streamId, int recordType)
+    void sendStart(const QString &streamId, int recordType, int baseWidth = 640)
     {
-        QByteArray payload = QJsonDocument(QJsonObject{{"streamId", streamId},
-                                                       {"RecordWindowName", "LMVWindow"},
-                                                       {"PublishURL", "rtmp://push.test/live"},
-                                                       {"BaseWidth", 640},
-                                                       {"BaseHeight", 480},
-                                                       {"Monitor", 0},
-                                                       {"RecordType", recordType}})
-                                 .toJson(QJsonDocument::Compact) +
-                             '\0';
+        sendRaw(QJsonDocument(QJsonObject{{"streamId", streamId},
+                                          {"RecordWindowName", "LMVWindow"},
+                                          {"PublishURL", "rtmp://push.test/live"},
+                                          {"BaseWidth", baseWidth},
+                                          {"BaseHeight", 480},
+                                          {"Monitor", 0},
+                                          {"RecordType", recordType}})
+                    .toJson(QJsonDocument::Compact));
+    }
+    void sendRaw(QByteArray payload)
+    {
+        payload += '\0';
         const COPYDATASTRUCT data{recorder::RECORDER_CMD_START_SERVER_RECORD, DWORD(payload.size()), payload.data()};
         ASSERT_EQ(win32::SendMessageTimeout(window, WM_COPYDATA, WPARAM(host->hwnd), data, SMTO_NORMAL, 10000, nullptr),
                   ERROR_SUCCESS);
@@ -165,4 +168,37 @@ TEST_F(ZegoWriter, AKeyOfThirtyOneBytesGives105AndEveryStartThen100)
     const QString log = logText();
     EXPECT_TRUE(log.contains("initialize fail,signKey does not decode to 32 bytes"));
     EXPECT_FALSE(log.contains(shortKey));
+}
+
+// A start whose setup fails still pushes; after a stop the recorder outlives its host until a
+// quit, which any process may send.
+TEST_F(ZegoWriter, AFailedSetupStillPushesAndAfterAStopOnlyAQuitEndsIt)
+{
+    ASSERT_TRUE(mediaengine::Engine::instance().start());
+    ASSERT_TRUE(mediaengine::Engine::instance().connectRelay("127.0.0.1", relay.port()));
+    start();
+    zegorecordertest::StreamWatch first("s2");
+    sendStart("s2", 0);
+    ASSERT_TRUE(qortest::waitUntil([&] { return !first.shown().empty(); }, 20000)) << logText().toStdString();
+    // The next record's setup fails: it is pushed under its own key with what was set before.
+    zegorecordertest::StreamWatch watch("s3");
+    sendStart("s3", 0, 0);
+    ASSERT_TRUE(qortest::waitUntil([&] { return watch.shown() == "s3_zego_record_userId"; }, 20000))
+        << logText().toStdString();
+    ASSERT_TRUE(qortest::waitUntil([&] { return host->events.size() == 1; }, 10000));
+    EXPECT_EQ(host->events, QList<LPARAM>{recorder::RECORDER_EVT_PARAM_ERROR});
+    // No JSON: the failed setup's 105, then the adapter's for the empty stream id.
+    sendRaw("not json");
+    ASSERT_TRUE(qortest::waitUntil([&] { return host->events.size() == 3; }, 10000)) << host->events.size();
+    EXPECT_EQ(host->events, QVector<LPARAM>(3, recorder::RECORDER_EVT_PARAM_ERROR).toList());
+    ASSERT_EQ(win32::PostMessage(window, recorder::RECORDER_CMD_STOP_RECORD, 0, 0), ERROR_SUCCESS);
+    sendRaw("not json");
+    // The client is gone: this process no longer owns the host window, and its quit is taken.
+    host.reset();
+    quit();
+    const QString log = logText();
+    EXPECT_TRUE(log.contains("--recordAndPublish: rtmp://push.test/live/s3")) << log.toStdString();
+    EXPECT_TRUE(log.contains("stopCheckHostWindow"));
+    EXPECT_FALSE(log.contains("Host window does not exits")) << log.toStdString();
+    EXPECT_EQ(log.count("start host check timer"), 1);
 }
