@@ -58,6 +58,15 @@ public:
     ~WidgetTarget() override { WindowTable::instance().remove(m_hwnd); }
 
     HWND hwnd() const { return m_hwnd; }
+    // Whether the window is in the table (not unregistered).
+    bool registered() const { return WindowTable::instance().threadOf(m_hwnd) != nullptr; }
+    // An unregistered window registered again is a new window: it gets a handle of its own.
+    HWND registerAgain(const QString &className)
+    {
+        m_hwnd = WindowTable::instance().add(this, className, static_cast<QWidget *>(parent())->windowTitle());
+        noteGeometry();
+        return m_hwnd;
+    }
 
     bool windowProc(MSG *msg, LRESULT *result) override
     {
@@ -375,6 +384,8 @@ HWND registerWindow(QWidget *widget, const QString &className)
     if (!widget)
         return 0;
     if (WidgetTarget *target = widgetTarget(widget)) {
+        if (!target->registered())
+            return target->registerAgain(className.isEmpty() ? kDefaultWidgetClass : className);
         WindowTable::instance().update(target->hwnd(), className, widget->windowTitle());
         return target->hwnd();
     }

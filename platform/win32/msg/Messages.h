@@ -15,7 +15,8 @@ namespace win32 {
 
 // Gives a widget a window handle and makes it findable by class name and title (the title
 // follows windowTitle()). Call on the widget's thread. Registering again returns the same
-// handle (and takes a new class name when one is given). The record goes with the widget.
+// handle (and takes a new class name when one is given); after unregisterWindow it makes the
+// widget a window again, with a new handle. The record goes with the widget.
 HWND registerWindow(QWidget *widget, const QString &className = QString());
 
 // Takes the widget's handle away at once (IsWindow turns false, later messages are dropped);

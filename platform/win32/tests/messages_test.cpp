@@ -247,8 +247,21 @@ TEST_F(MessagesTest, WidgetsReceiveMessagesInNativeEventAndFollowTheirTitle)
     EXPECT_EQ(win32::PostMessage(hwnd, WM_USER + 3, 0, 0), ERROR_SUCCESS);
     EXPECT_TRUE(qortest::waitUntil([&] { return widget->lastMessage == WM_USER + 3; }));
 
-    widget.reset();
+    // Unregistered and registered again: a window once more, under a new handle.
+    win32::unregisterWindow(widget.get());
     EXPECT_FALSE(win32::IsWindow(hwnd));
+    EXPECT_EQ(win32::FindWindow(QString(), title + "-2"), HWND(0));
+    const HWND again = win32::registerWindow(widget.get(), "LMVClass");
+    ASSERT_NE(again, HWND(0));
+    EXPECT_NE(again, hwnd);
+    EXPECT_EQ(win32::FindWindow("lmvclass", title + "-2"), again);
+    EXPECT_EQ(win32::hwndOf(widget.get()), again);
+    EXPECT_EQ(win32::SendMessageTimeout(again, WM_USER + 1, 0, 0, SMTO_NORMAL, 1000, &result), ERROR_SUCCESS);
+    EXPECT_EQ(result, DWORD_PTR(77));
+    EXPECT_EQ(win32::SendMessageTimeout(hwnd, WM_USER + 1, 0, 0, SMTO_NORMAL, 1000, &result), DWORD(ERROR_INVALID_WINDOW_HANDLE));
+
+    widget.reset();
+    EXPECT_FALSE(win32::IsWindow(again));
     EXPECT_EQ(win32::FindWindow(QString(), title + "-2"), HWND(0));
 }
 
