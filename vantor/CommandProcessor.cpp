@@ -1,5 +1,6 @@
 #include "CommandProcessor.h"
 
+#include "GatewaySettings.h"
 #include "Vantor.h"
 
 #include <QDebug>
@@ -56,6 +57,15 @@ void CommandProcessor::resume()
     }, Qt::QueuedConnection);
 }
 
+QList<QPair<int, QByteArray>> CommandProcessor::queuedCommands() const
+{
+    QMutexLocker lock(&m_lock);
+    QList<QPair<int, QByteArray>> commands;
+    for (const Command &c : m_queue)
+        commands.append({c.kind, c.payload});
+    return commands;
+}
+
 QList<int> CommandProcessor::queuedKinds() const
 {
     QMutexLocker lock(&m_lock);
@@ -97,16 +107,26 @@ void CommandProcessor::onCommandAppended()
             continue;
         }
         dispatch(head);
-        // The head failed and waits for its next attempt: an exit received meanwhile ends the
-        // program now, the files staying where they are, instead of after endless retries.
+        bool failed = false;
         bool exitBehind = false;
         {
             QMutexLocker lock(&m_lock);
-            if (!m_queue.isEmpty() && m_queue.first().seq == head.seq) {
+            failed = !m_queue.isEmpty() && m_queue.first().seq == head.seq;
+            if (failed) {
                 for (const Command &c : qAsConst(m_queue))
                     exitBehind = exitBehind || c.kind == kExitCommand;
             }
         }
+        m_headRuns = failed ? m_headRuns + 1 : 0;
+        if (failed && m_headRuns >= GatewaySettings::get().maxAttempts) {
+            qDebug() << "--given up after runs:" << m_headRuns << "cmd" << head.kind;
+            m_headRuns = 0;
+            removeFirstCommand();
+            m_gateway->giveUp(head.kind, head.payload);
+            continue;
+        }
+        // The head failed and waits for its next attempt: an exit received meanwhile ends the
+        // program now instead of after the retries; the uploads left are kept for the next run.
         if (exitBehind) {
             qDebug() << "exit requested while the head keeps failing";
             m_exitPending = true;

@@ -1,11 +1,13 @@
 #pragma once
 // The gateway's command queue and its one worker thread: commands run one at a time in arrival
 // order, and a command stays at the head until its handler removes it, so a failed one runs
-// again and everything behind it waits.
+// again and everything behind it waits, up to the settings' number of runs: then it ends as
+// failed, so no outside answer holds the queue for good.
 #include <QByteArray>
 #include <QList>
 #include <QMutex>
 #include <QObject>
+#include <QPair>
 #include <QThread>
 
 namespace vantor {
@@ -36,6 +38,8 @@ public:
     void resume();
 
     QList<int> queuedKinds() const;
+    // The queued commands, head first.
+    QList<QPair<int, QByteArray>> queuedCommands() const;
     QThread *worker() const { return m_worker; }
 
 signals:
@@ -59,6 +63,7 @@ private:
     mutable QMutex m_lock;
     QList<Command> m_queue;
     quint64 m_nextSeq = 1;
+    int m_headRuns = 0; // runs of the head so far (worker thread)
     // The worker is inside the loop: a queued call that arrives while a handler waits (for a
     // reply or before a retry) must not run the head a second time inside that wait.
     bool m_running = false;

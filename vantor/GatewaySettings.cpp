@@ -20,6 +20,7 @@ GatewaySettings &current()
         s.tokenWaitMs = wait("vantorTokenWaitMs", s.tokenWaitMs);
         s.httpWaitMs = wait("vantorHttpWaitMs", s.httpWaitMs);
         s.retryMs = wait("vantorRetryMs", s.retryMs);
+        s.maxAttempts = wait("vantorMaxAttempts", s.maxAttempts);
         s.defaultSignKey = ini.value(QStringLiteral("vantorHttpSignKey"), QStringLiteral("lumivoVantorUpload23Key")).toString();
         return s;
     }();

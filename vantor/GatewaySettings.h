@@ -11,6 +11,7 @@ struct GatewaySettings
     int tokenWaitMs = 40000; // "vantorTokenWaitMs": the credential request
     int httpWaitMs = 20000;  // "vantorHttpWaitMs": one HTTP upload
     int retryMs = 1000;      // "vantorRetryMs": the pause before a failed command runs again
+    int maxAttempts = 30;    // "vantorMaxAttempts": runs of one command before it ends as failed
     QString defaultSignKey;  // "vantorHttpSignKey"
 
     static const GatewaySettings &get();

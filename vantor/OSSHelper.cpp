@@ -245,7 +245,7 @@ bool OSSHelper::downloadFiles(Kind kind, const QString &prefix, const QString &c
     return allOk;
 }
 
-QStringList OSSHelper::downloadDirectory(const QString &prefix, bool *ok)
+QStringList OSSHelper::downloadDirectory(const QString &prefix)
 {
     qDebug().noquote() << QStringLiteral("OSSHelper::downloadDirectory:") + prefix;
     const Pool pool;
@@ -265,8 +265,6 @@ QStringList OSSHelper::downloadDirectory(const QString &prefix, bool *ok)
             keys.append(key);
         }
     });
-    if (ok)
-        *ok = listed.is_ok();
     return listed.is_ok() ? keys : QStringList();
 }
 

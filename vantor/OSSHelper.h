@@ -38,8 +38,8 @@ public:
     bool downloadActionFiles(const QString &prefix, const QString &classId, const QString &cacheFolder);
     bool downloadNoteFiles(const QString &prefix, const QString &classId, const QString &cacheFolder, QString &error);
     // The keys under the prefix; folder keys ("…/") become folders below the working folder
-    // instead. *ok is false (and the list empty) when a listing failed.
-    QStringList downloadDirectory(const QString &prefix, bool *ok = nullptr);
+    // instead. Empty when a listing failed, as for a prefix without objects.
+    QStringList downloadDirectory(const QString &prefix);
 
     // Whether a listed key may be used as a relative local path below the asked prefix: no
     // leading "/", no empty, "." or ".." parts, no backslash or NUL.

@@ -17,6 +17,9 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMetaObject>
 #include <QMutexLocker>
 #include <QNetworkAccessManager>
@@ -40,6 +43,12 @@ constexpr int kExitGraceMs = 200;
 QString threadText()
 {
     return QString::number(quintptr(QThread::currentThreadId()));
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QString text(const QByteArray &payload)
@@ -195,8 +204,79 @@ void Vantor::onExit()
             m_processor->resume();
             return;
         }
+        // An exit behind an upload that keeps failing does not wait for it: the client's next
+        // gateway could not start while this one runs. What is unsent goes with the next run.
+        keepPendingUploads(m_processor->queuedCommands());
         ::_exit(0);
     });
+}
+
+bool Vantor::isUploadKind(int kind)
+{
+    return kind == 1 || kind == 9 || kind == 10 || kind == 12 || kind == 13;
+}
+
+QString Vantor::pendingUploadsPath()
+{
+    const QString own = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    return own.isEmpty() ? QString() : own + QStringLiteral("/pending-uploads.json");
+}
+
+void Vantor::keepPendingUploads(const QList<QPair<int, QByteArray>> &commands)
+{
+    const QString path = pendingUploadsPath();
+    if (path.isEmpty())
+        return;
+    QJsonArray list = QJsonDocument::fromJson(fileBytes(path)).array();
+    const int before = list.size();
+    for (const auto &command : commands) {
+        if (!isUploadKind(command.first))
+            continue;
+        list.append(QJsonObject{{QStringLiteral("kind"), command.first},
+                                {QStringLiteral("payload"), text(command.second)}});
+    }
+    if (list.size() == before)
+        return;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(list).toJson(QJsonDocument::Compact)) < 0 ||
+        !file.commit())
+        qDebug().noquote() << QStringLiteral("pending uploads not kept:") + path;
+    else
+        qDebug() << "pending uploads kept:" << list.size() - before;
+}
+
+QList<QPair<int, QByteArray>> Vantor::takePendingUploads()
+{
+    QList<QPair<int, QByteArray>> commands;
+    const QString path = pendingUploadsPath();
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return commands;
+    const QJsonArray list = QJsonDocument::fromJson(fileBytes(path)).array();
+    QFile::remove(path);
+    for (const QJsonValue &entry : list) {
+        const int kind = entry.toObject().value(QStringLiteral("kind")).toInt();
+        const QString payload = entry.toObject().value(QStringLiteral("payload")).toString();
+        if (isUploadKind(kind) && !payload.isEmpty())
+            commands.append({kind, payload.toUtf8()});
+    }
+    return commands;
+}
+
+void Vantor::giveUp(int kind, const QByteArray &payload)
+{
+    switch (kind) {
+    case 6: // no listing: as an empty one
+        emit signal_commandDone(6, text(payload).toUtf8());
+        break;
+    case 11:
+        emit signal_note_commandDone(m_noteDownloadError.toUtf8(), false);
+        break;
+    default:
+        if (isUploadKind(kind))
+            keepPendingUploads({{kind, payload}});
+        break;
+    }
 }
 
 void Vantor::reportLater(const QString &event)
@@ -333,15 +413,12 @@ void Vantor::doQueryRtcStreams(const QByteArray &payload)
         m_processor->removeFirstCommand();
         return;
     }
-    bool listed = false;
-    QStringList names;
-    if (getStsToken(config().serverUrl))
-        names = m_storage->downloadDirectory(QStringLiteral("%1/%2").arg(QStringLiteral("media"), classId), &listed);
-    if (!listed) {
-        // A failed listing is no empty class: it runs again.
+    if (!getStsToken(config().serverUrl)) {
         retryPause();
         return;
     }
+    // A failed listing counts as an empty one: the command is answered either way.
+    const QStringList names = m_storage->downloadDirectory(QStringLiteral("%1/%2").arg(QStringLiteral("media"), classId));
     QString reply = classId;
     if (!names.isEmpty())
         reply += QLatin1Char(';') + names.join(QLatin1Char(';'));
@@ -447,8 +524,6 @@ void Vantor::doDownloadClassNoteFiles(const QByteArray &payload)
 {
     const QString classId = text(payload);
     qDebug().noquote() << QStringLiteral("Vantor::doDownloadClassNoteFiles:") + classId << threadText();
-    // Each command's failure reply carries its own errors only.
-    m_noteDownloadError.clear();
     if (!isPlainName(classId)) {
         qDebug().noquote() << QStringLiteral("refused class id:") + classId;
         m_processor->removeFirstCommand();

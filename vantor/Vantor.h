@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -59,6 +60,16 @@ public:
     void doUploadImageNoteFile(const QByteArray &payload);
     void doUploadNoteLogFile(const QByteArray &payload);
     void doUploadBlackBoardWritingFile(const QByteArray &payload);
+
+    // Worker thread: the command ran as often as the settings allow and is finished as failed,
+    // with the failure reply of its kind; an upload is kept for the next run.
+    void giveUp(int kind, const QByteArray &payload);
+    // The uploads that did not reach storage, kept in the gateway's own data folder until a
+    // later run queues them again (takePendingUploads empties the list).
+    static QString pendingUploadsPath();
+    static void keepPendingUploads(const QList<QPair<int, QByteArray>> &commands);
+    static QList<QPair<int, QByteArray>> takePendingUploads();
+    static bool isUploadKind(int kind);
 
     // The token step: true when valid storage credentials are in place.
     bool getStsToken(const QString &serverUrl);

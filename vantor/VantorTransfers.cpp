@@ -73,8 +73,9 @@ QString tKey(const char *prefix, const QString &path)
 bool isReadableSource(const QString &path, bool folder)
 {
     const QFileInfo info(path);
-    if (folder)
-        return info.isDir() && info.isReadable() && info.isExecutable();
+    if (folder && info.isDir())
+        return info.isReadable() && info.isExecutable();
+    // A file given for a folder is read as a file: it cannot be zipped and goes up itself.
     QFile file(path);
     return info.isFile() && file.open(QIODevice::ReadOnly);
 }
@@ -227,7 +228,7 @@ UploadResult Vantor::upload(const Material &m, const QString &source, bool httpM
     if (m.source != Material::Image) {
         const QString archive = m.source == Material::Folder ? path + QStringLiteral(".zip") : zipFileName(path);
         QFile::remove(archive);
-        const bool zipped = m.source == Material::Folder ? JlCompress::compressDir(archive, path, true)
+        const bool zipped = m.source == Material::Folder ? info.isDir() && JlCompress::compressDir(archive, path, true)
                                                          : JlCompress::compressFile(archive, path);
         if (zipped) {
             uploadPath = archive;

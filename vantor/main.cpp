@@ -78,6 +78,9 @@ int main(int argc, char *argv[])
         json.replace(QLatin1Char('\''), QLatin1Char('"'));
         gateway->processCommand(3, json.toUtf8());
     }
+    // Uploads an earlier run could not finish, queued as if the client had sent them again.
+    for (const auto &command : vantor::Vantor::takePendingUploads())
+        gateway->processCommand(command.first, command.second);
     if (parser->isSet(testOption))
         gateway->processCommand(2000, QByteArray());
 

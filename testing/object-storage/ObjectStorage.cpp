@@ -227,6 +227,12 @@ TestHttpServer::Response ObjectStorage::list(const TestHttpServer::Request &requ
     return TestHttpServer::Response::ok(xml, "application/xml");
 }
 
+void ObjectStorage::setMaxTargetBytes(int bytes)
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->maxTargetBytes = bytes;
+}
+
 TestHttpServer::Response ObjectStorage::handle(const TestHttpServer::Request &request)
 {
     std::lock_guard<std::mutex> lock(m_state->mutex);
@@ -234,6 +240,12 @@ TestHttpServer::Response ObjectStorage::handle(const TestHttpServer::Request &re
         m_state->refusals.append(QLatin1String(why));
         return refusal(why == QByteArray("signature") ? "SignatureDoesNotMatch" : "AccessDenied");
     };
+    if (m_state->maxTargetBytes > 0 && request.target.size() > m_state->maxTargetBytes) {
+        m_state->refusals.append(QStringLiteral("target"));
+        TestHttpServer::Response tooLong = refusal("InvalidURI");
+        tooLong.status = 400;
+        return tooLong;
+    }
     if (m_state->refuseCredentials) {
         m_state->refusals.append(QStringLiteral("refused"));
         return refusal("InvalidAccessKeyId");

@@ -4,7 +4,8 @@
 // signature (and a PUT's Content-MD5), every GET's signed URL, with its own code, and only
 // accepts temporary credentials it issued and that have not expired; anything else gets 403
 // with the service's error document. "GET /<bucket>/" lists keys in pages (prefix, marker,
-// max-keys). Faults can be injected: refused credentials, cut GETs, dropped PUTs, a failing page.
+// max-keys). Faults can be injected: refused credentials, cut GETs, dropped PUTs, a failing page,
+// over-long request lines.
 #include "TestHttpServer.h"
 
 #include <QByteArray>
@@ -62,6 +63,9 @@ public:
     // document; 0 turns it off.
     void failListPage(int page);
     int listCount() const;
+    // Requests whose request target (path and query) is longer than this answer 400, as a
+    // service refuses an over-long request line; 0 (the start) takes every length.
+    void setMaxTargetBytes(int bytes);
     // Objects may then be read with a plain unsigned GET, as a public-read bucket allows.
     void setPublicRead(bool open);
     // Why requests were refused, in order ("signature", "token", "expired", "bucket", ...).
@@ -87,6 +91,7 @@ private:
         int resetCount = 0;
         int failPage = 0;
         bool publicRead = false;
+        int maxTargetBytes = 0;
     };
     TestHttpServer::Response handle(const TestHttpServer::Request &request);
     TestHttpServer::Response list(const TestHttpServer::Request &request);

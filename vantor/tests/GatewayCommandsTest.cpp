@@ -5,6 +5,8 @@
 #include <quazipfile.h>
 #include <quazipnewinfo.h>
 
+#include <QJsonArray>
+
 using namespace vantortest;
 
 namespace {
@@ -114,7 +116,7 @@ TEST_F(GatewayCommands, ResourceDownloadWritesWholeFilesUnpacksArchivesAndRefuse
         EXPECT_NE(r.kind, 2001u) << "no reply for the payload without a folder";
 }
 
-TEST_F(GatewayCommands, FailedNoteDownloadRepliesTheErrorsOfItsOwnCommand)
+TEST_F(GatewayCommands, FailedNoteDownloadsReplyTheErrorsOfEveryFailureSoFar)
 {
     openClientWindow();
     startGateway(config());
@@ -124,7 +126,7 @@ TEST_F(GatewayCommands, FailedNoteDownloadRepliesTheErrorsOfItsOwnCommand)
     EXPECT_TRUE(first.contains("error_code:InternalError")) << first.toStdString();
     ASSERT_EQ(send(11, QString("12_34")), DWORD(ERROR_SUCCESS));
     const QByteArray second = waitReply(2002, 0);
-    EXPECT_EQ(second, first) << "each failure reply carries the errors of its own command";
+    EXPECT_EQ(second, first + first) << "the second reply carries both error texts, one after the other";
     ASSERT_EQ(send(11, QString("../x")), DWORD(ERROR_SUCCESS));
     EXPECT_EQ(waitReply(2002, 0), QByteArray("invalid class id"));
 }
@@ -153,6 +155,21 @@ TEST_F(GatewayCommands, BlackboardWithoutAnAddressRepliesTheRecordTwiceAndShortP
     EXPECT_EQ(business.httpUploads().size(), 1);
     for (const Reply &r : replies)
         EXPECT_NE(r.kind, 2003u);
+}
+
+TEST_F(GatewayCommands, BlackboardPdfFileThatCannotBeZippedGoesUpItselfUnderItsOwnName)
+{
+    openClientWindow();
+    startGateway(config());
+    const QString pdf = makeFile("demo_t_5001_t_doc9.pdf", "%PDF-1.4 page");
+    ASSERT_EQ(send(14, pdf + ",doc9"), DWORD(ERROR_SUCCESS));
+    const QString key = "blackboard_writing/demo/5001/doc9.pdf";
+    // The loopback store's endpoint is an IP: its address stays path style.
+    EXPECT_EQ(waitReply(2003, 1), (QStringLiteral("doc9,%1/%2/%3").arg(store.endpoint(), store.bucket(), key)).toUtf8());
+    EXPECT_EQ(store.objects().value(key).bytes, QByteArray("%PDF-1.4 page"));
+    EXPECT_FALSE(QFile::exists(pdf)) << "the path is removed as a file after its upload";
+    EXPECT_FALSE(gatewayLog().contains("--source not readable"));
+    EXPECT_TRUE(qortest::waitUntil([&] { return beacons().contains("extra=blackboard writing zipped-failed:" + pdf); }));
 }
 
 TEST_F(GatewayCommands, ConfigurationThatIsNoJsonEmptiesEverySettingAndTheProgramServesOn)
@@ -188,12 +205,56 @@ TEST_F(GatewayCommands, CredentialsCloseToExpiryAreFetchedAgainForEachCommand)
     ASSERT_EQ(send(6, QString("7")), DWORD(ERROR_SUCCESS));
     EXPECT_EQ(waitReply(2001, 6), QByteArray("7;media/7/s.flv"));
     EXPECT_EQ(business.requestCount("/tool/sts/gettoken"), 3);
-    // A failed listing is no empty class: command 6 runs again until the listing works.
+}
+
+// Failing answers from outside: every command ends, the ones that cannot succeed with their
+// failure reply, and the commands behind them are served.
+TEST_F(GatewayCommands, NoOutsideAnswerHoldsTheQueueForGood)
+{
+    QSettings(root.filePath("app/app.ini"), QSettings::IniFormat).setValue("vantorMaxAttempts", 3);
+    openClientWindow();
+    startGateway(config());
+    // A listing answered 500 counts as an empty one, at once.
+    store.putObject("media/7/s.flv", "s");
     store.failListPage(1);
     ASSERT_EQ(send(6, QString("7")), DWORD(ERROR_SUCCESS));
-    ASSERT_TRUE(qortest::waitUntil([&] { return store.listCount() >= 7; }));
+    EXPECT_EQ(waitReply(2001, 6), QByteArray("7"));
+    EXPECT_EQ(store.listCount(), 1);
     store.failListPage(0);
+    // A class id of 64 KiB makes a request line the store does not take.
+    store.setMaxTargetBytes(8192);
+    const QByteArray longId(64 * 1024, '7');
+    ASSERT_EQ(send(6, longId), DWORD(ERROR_SUCCESS));
+    EXPECT_EQ(waitReply(2001, 6), longId);
+    EXPECT_EQ(store.refusals(), QStringList({"target"}));
+
+    // No credentials and no HTTP service for good: each command runs its three times and ends.
+    // The store refuses the credentials in hand, and no new ones come.
+    store.setRefuseCredentials(true);
+    business.setReply("/tool/sts/gettoken", R"({"status":"500"})");
+    business.setReply("/tool/httpupload", R"({"status":"1","msg":"refused"})");
+    const QString source = makeFile("12_t_4.log", "kept");
+    ASSERT_EQ(send(1, source), DWORD(ERROR_SUCCESS));
+    ASSERT_EQ(send(5, QString("12")), DWORD(ERROR_SUCCESS));
+    ASSERT_EQ(send(6, QString("7")), DWORD(ERROR_SUCCESS));
+    ASSERT_EQ(send(11, QString("12_34")), DWORD(ERROR_SUCCESS));
+    EXPECT_EQ(waitReply(2001, 6), QByteArray("7"));
+    EXPECT_EQ(waitReply(2002, 0), QByteArray());
+    EXPECT_EQ(business.requests("/tool/httpupload").size(), 3);
+    EXPECT_EQ(gatewayLog().count("--given up after runs:"), 4);
+    EXPECT_TRUE(QFile::exists(source));
+    // The upload is kept for the next run.
+    const QJsonArray pending = QJsonDocument::fromJson(qortest::readFile(root.filePath("data/vantor/pending-uploads.json"))).array();
+    ASSERT_EQ(pending.size(), 1);
+    EXPECT_EQ(pending.at(0).toObject().value("kind").toInt(), 1);
+    EXPECT_EQ(pending.at(0).toObject().value("payload").toString(), source);
+
+    business.clearOverrides();
+    store.setRefuseCredentials(false);
+    ASSERT_EQ(send(6, QString("7")), DWORD(ERROR_SUCCESS));
     EXPECT_EQ(waitReply(2001, 6), QByteArray("7;media/7/s.flv"));
+    for (const Reply &r : replies)
+        EXPECT_NE(r.data, 5u) << "command 5 has no failure reply";
 }
 
 TEST_F(GatewayCommands, SourceThatCannotBeReadIsFinishedWithItsFailureEventNotRetried)

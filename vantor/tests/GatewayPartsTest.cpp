@@ -146,6 +146,9 @@ TEST_F(GatewayParts, ObjectAddressKeepsHttpAndFollowsTheKitsAddressing)
     s->setBucket("bkt");
     s->setEndpoint("https://oss.example.com");
     EXPECT_EQ(gatewayObject->objectUrl("blackboard_writing/board.zip"), QString("http://bkt.oss.example.com/blackboard_writing/board.zip"));
+    s->setEndpoint("oss.example.com:8080");
+    EXPECT_EQ(gatewayObject->objectUrl("k.zip"), QString("http://bkt.oss.example.com:8080/k.zip"));
+    // "bkt.127.0.0.1" would name no host: an IP endpoint keeps the bucket in the path.
     s->setEndpoint("http://127.0.0.1:9000");
     EXPECT_EQ(gatewayObject->objectUrl("a b.zip"), QString("http://127.0.0.1:9000/bkt/a%20b.zip"));
 }
@@ -369,7 +372,7 @@ TEST_F(GatewayParts, UploadProcedureFallsBackToHttpAndTreatsMissingAndUnreadable
     EXPECT_EQ(gatewayObject->uploadActionFile(root.filePath("files/12_t_dir.log"), false), vantor::UploadResult::Unreadable);
 }
 
-TEST_F(GatewayParts, NoteDownloadErrorsBelongToTheirCommand)
+TEST_F(GatewayParts, NoteDownloadErrorsGrowWithEachFailure)
 {
     credentials(3600);
     store.failListPage(1);
@@ -377,6 +380,8 @@ TEST_F(GatewayParts, NoteDownloadErrorsBelongToTheirCommand)
     const QString first = gatewayObject->noteDownloadError();
     EXPECT_TRUE(first.contains("error_code:InternalError")) << first.toStdString();
     EXPECT_TRUE(first.contains("get dir failed") || first.contains("req_id:"));
+    EXPECT_FALSE(gatewayObject->downloadClassNoteFiles("12_34"));
+    EXPECT_EQ(gatewayObject->noteDownloadError(), first + first);
 }
 
 } // namespace

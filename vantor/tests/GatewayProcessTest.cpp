@@ -2,6 +2,8 @@
 // messages, answering the client's window, storing into the loopback store or HTTP service.
 #include "VantorFixture.h"
 
+#include <QWidget>
+
 using namespace vantortest;
 
 namespace {
@@ -185,6 +187,15 @@ TEST_F(GatewayProcess, WithoutCredentialsUploadsGoToTheHttpServiceAndWithNeither
     EXPECT_TRUE(gatewayLog().contains("--failed get token:"));
     EXPECT_FALSE(gatewayLog().contains("leaked-secret-1"));
     EXPECT_FALSE(beacons().contains("leaked-secret-1"));
+
+    // The next run sends the file behind its configuration, before any command of the client.
+    business.clearOverrides();
+    startGateway(config());
+    ASSERT_TRUE(qortest::waitUntil([&] { return QFile::exists(dataDir() + "/actioncache/script/12/12_t_9.log"); }));
+    EXPECT_EQ(entriesOf(store.objects().value("script/12/9.zip").bytes).value("12_t_9.log"), QByteArray("stays"));
+    EXPECT_FALSE(QFile::exists(root.filePath("data/vantor/pending-uploads.json")));
+    ASSERT_EQ(send(2000, QByteArray()), DWORD(ERROR_SUCCESS));
+    ASSERT_TRUE(waitExit());
 }
 
 TEST_F(GatewayProcess, ForeignSenderIsRefusedAndRepliesGoOnlyToTheClientsWindow)
@@ -213,6 +224,47 @@ TEST_F(GatewayProcess, ForeignSenderIsRefusedAndRepliesGoOnlyToTheClientsWindow)
     ASSERT_EQ(send(6, QString("8")), DWORD(ERROR_SUCCESS));
     EXPECT_EQ(waitReply(2001, 6), QByteArray("8;media/8/c.flv"));
     EXPECT_TRUE(replies.isEmpty());
+}
+
+// The client's main window as a widget, journalling the gateway's replies.
+class ClientWidget : public QWidget
+{
+public:
+    ClientWidget()
+    {
+        setWindowTitle("LMVWindow");
+        win32::registerWindow(this, "LMVWindowClass");
+    }
+    QList<QByteArray> replies;
+
+protected:
+    bool nativeEvent(const QByteArray &type, void *message, long *result) override
+    {
+        const MSG *msg = static_cast<const MSG *>(message);
+        if (type == "windows_generic_MSG" && msg->message == WM_COPYDATA) {
+            const auto *copy = reinterpret_cast<const COPYDATASTRUCT *>(msg->lParam);
+            replies.append(QByteArray(static_cast<const char *>(copy->lpData), int(copy->cbData)).split('\0').first());
+            *result = 1;
+            return true;
+        }
+        return QWidget::nativeEvent(type, message, result);
+    }
+};
+
+TEST_F(GatewayProcess, ASenderWhoseWindowIsRegisteredAgainIsHeardAgain)
+{
+    ClientWidget window;
+    startGateway(config());
+    store.putObject("media/8/c.flv", "c");
+    ASSERT_EQ(send(6, QString("8")), DWORD(ERROR_SUCCESS));
+    ASSERT_TRUE(qortest::waitUntil([&] { return window.replies.size() == 1; }));
+    win32::unregisterWindow(&window);
+    ASSERT_EQ(send(6, QString("8")), DWORD(ERROR_SUCCESS));
+    ASSERT_TRUE(qortest::waitUntil([&] { return gatewayLog().contains("command refused"); }));
+    win32::registerWindow(&window, "LMVWindowClass");
+    ASSERT_EQ(send(6, QString("8")), DWORD(ERROR_SUCCESS));
+    ASSERT_TRUE(qortest::waitUntil([&] { return window.replies.size() == 2; }));
+    EXPECT_EQ(window.replies, (QList<QByteArray>{"8;media/8/c.flv", "8;media/8/c.flv"}));
 }
 
 } // namespace
