@@ -72,6 +72,10 @@ void UploadManger::stop()
 void UploadManger::stopAndExit()
 {
     stop();
+    // Beacons are sent from the event loop: one reported just before the end (the start of
+    // the last task, when that task had nothing to wait for) would otherwise never leave.
+    if (!ReportManager::instance()->waitForSent(kBeaconDrainMs))
+        qDebug() << "UploadManger::stopAndExit: beacons still on their way are dropped";
     // Queued, so a call made before the event loop runs ends that loop as soon as it starts.
     QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }

@@ -41,6 +41,8 @@ public:
     int queueSize();
     static constexpr int kMaxQueuedTasks = 100;
     static constexpr int kMaxMessageChars = 1024 * 1024;
+    // How long the end of the process waits for beacons still on their way.
+    static constexpr int kBeaconDrainMs = 5000;
 
 public slots:
     void slot_OnRecvClientData(QString data);

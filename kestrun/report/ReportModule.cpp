@@ -3,12 +3,15 @@
 #include "Settings.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QDebug>
 #include <QMetaObject>
 #include <QMutexLocker>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 
 namespace kestrun {
@@ -273,6 +276,27 @@ void ReportManager::send(std::shared_ptr<ReportMsgBase> message, bool resend)
         m_pending.insert(id, PendingReport{2, url, resend});
     }
     ++m_counter;
+}
+
+bool ReportManager::waitForSent(int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        {
+            QMutexLocker lock(&m_lock);
+            if (m_pending.isEmpty())
+                return true;
+        }
+        const qint64 left = timeoutMs - clock.elapsed();
+        if (left <= 0)
+            return false;
+        QEventLoop loop;
+        // Connected after onReportResult, so the loop wakes once the result is taken.
+        connect(m_executor.get(), &ReportExcutor::signal_reportResult, &loop, &QEventLoop::quit);
+        QTimer::singleShot(int(left), &loop, &QEventLoop::quit);
+        loop.exec();
+    }
 }
 
 void ReportManager::onReportResult(int id, bool ok)

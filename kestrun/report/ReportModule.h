@@ -112,6 +112,9 @@ public:
     // Takes the message; sends it on the manager's thread.
     void reportMessage(ReportMsgBase *message, bool resend);
     bool generateReqUrl(const ReportMsgBase &message, QString &url);
+    // On the manager's thread: processes events until every beacon sent so far has its answer
+    // or has used up its retries, for at most timeoutMs. True when none is left on its way.
+    bool waitForSent(int timeoutMs);
 
 private slots:
     void onReportResult(int id, bool ok);

@@ -119,6 +119,24 @@ TEST_F(KestrunProcess, ALaterStartWaitsForAServingInstanceThatIsStillStarting)
     EXPECT_TRUE(received[1].contains(R"("description":"client_leaveroom_3")")) << received[1].toStdString();
 }
 
+TEST_F(KestrunProcess, AnUploaderThatEndsRightAfterItsTaskStillSendsItsStartBeacon)
+{
+    // Ticks of 1 ms, no master and nothing to upload: the instance ends a few ms after its
+    // task, before its event loop would otherwise have sent the task's beacons.
+    qputenv("QOR_KESTRUN_TIME_SCALE", "5000");
+    QStringList line = args("client_help_hidden");
+    line[line.indexOf("--noupload") + 1] = QStringLiteral("1");
+    QProcess k;
+    k.start(app + kUploaderCopy, line);
+    ASSERT_TRUE(k.waitForFinished(30000));
+    EXPECT_EQ(k.exitCode(), 0);
+    EXPECT_TRUE(uploaderLog().contains("UploadManger::run: can exit")) << uploaderLog().toStdString();
+    bool sent = false;
+    for (const auto &r : sink.requests())
+        sent = sent || r.target.contains("extra=start-run-client_help_hidden");
+    EXPECT_TRUE(sent);
+}
+
 TEST_F(KestrunProcess, OnlyWritelogOneWritesTheLogFile)
 {
     // No master runs: each uploader gathers, uploads and ends on its own.
