@@ -171,9 +171,13 @@ TEST_F(KestrunProcess, SecondStartHandsOverAndASilentMasterEndsTheUploader)
     EXPECT_EQ(first.exitCode(), 0);
     EXPECT_TRUE(uploaderLog().contains("100s no host signal recv"));
     bool reported = false;
-    for (const auto &r : sink.requests())
+    bool handedOverStarted = false;
+    for (const auto &r : sink.requests()) {
         reported = reported || r.target.contains("extra=client-is-not-alive%3Aexced-100s-no-ping");
+        handedOverStarted = handedOverStarted || r.target.contains("extra=start-run-client_help_2");
+    }
     EXPECT_TRUE(reported);
+    EXPECT_TRUE(handedOverStarted) << "the handed-over request's start beacon";
 }
 
 TEST_F(KestrunProcess, MasterEndGathersStoresAndRegistersItsLogs)
