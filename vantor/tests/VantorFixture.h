@@ -73,6 +73,9 @@ protected:
         ini.setValue("vantorTokenWaitMs", 1500);
         ini.setValue("vantorHttpWaitMs", 2000);
         ini.setValue("vantorRetryMs", 100);
+        // As long in time as the program's own 30 runs of 1 s: a test that waits for a retry does
+        // not meet the end of the command first.
+        ini.setValue("vantorMaxAttempts", 300);
         ini.sync();
     }
 
