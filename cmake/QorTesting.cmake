@@ -71,6 +71,21 @@ function(qor_add_screenshot_test target name)
     TIMEOUT 120)
 endfunction()
 
+# qor_add_bench_smoke(<benchmark target> [DISPLAY] [ARGS <args...>])
+# A short run that keeps a benchmark working: it checks no figure, and fails when the benchmark
+# ends non-zero. DISPLAY runs it on a private Xvfb with a compositor, else offscreen.
+function(qor_add_bench_smoke target)
+  cmake_parse_arguments(ARG "DISPLAY" "" "ARGS" ${ARGN})
+  if(ARG_DISPLAY)
+    add_test(NAME ${target}_smoke COMMAND ${QOR_XVFB_RUN} --composite -- $<TARGET_FILE:${target}> ${ARG_ARGS})
+    set(_platform xcb)
+  else()
+    add_test(NAME ${target}_smoke COMMAND ${target} ${ARG_ARGS})
+    set(_platform offscreen)
+  endif()
+  set_tests_properties(${target}_smoke PROPERTIES TIMEOUT 180 ENVIRONMENT "QT_QPA_PLATFORM=${_platform}")
+endfunction()
+
 # qor_add_fuzzer(<name> <source> [SOURCES <more sources...>] [LIBS <libs...>] [ENVIRONMENT <env>])
 # A reader's fuzz target: <source> defines LLVMFuzzerTestOneInput. Under clang it is a libFuzzer
 # program; under g++ it is linked with a driver that feeds it every file of its seed folder

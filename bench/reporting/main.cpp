@@ -108,17 +108,32 @@ void BM_ReportManagerBeaconsMainLineFailing(benchmark::State &state)
         useLines();
         g_sink->clear();
         g_sink->setFault(0, qortest::ReportSink::Fault::ServerError);
+        QElapsedTimer clock;
+        clock.start();
         for (int i = 0; i < kBeacons; ++i)
             ReportManager::instance()->reportMessage(typicalBeacon(i), true);
-        // Beacons built before the line change wait in the failed list: flushed until all arrived.
+        // Beacons built before the line change wait in the failed list, which a resend empties: it
+        // sends at most 100 of them and drops the rest. Resent until a resend brings no more; the
+        // time is that of the last arrival.
+        qint64 lastArrival = 0;
+        bool resent = false;
         while (arrivedOn(1) < kBeacons) {
-            g_sink->waitFor([before = arrivedOn(1)](const QList<qortest::Beacon> &) { return arrivedOn(1) > before; },
-                            200);
+            const int before = arrivedOn(1);
+            if (g_sink->waitFor([before](const QList<qortest::Beacon> &) { return arrivedOn(1) > before; }, 5000)) {
+                lastArrival = clock.nsecsElapsed();
+                resent = false;
+                continue;
+            }
+            if (resent)
+                break;
             ReportManager::instance()->resendFailedMsg();
+            resent = true;
         }
+        state.SetIterationTime(double(lastArrival) / 1e9);
         g_sink->setFault(0, qortest::ReportSink::Fault::None);
+        state.counters["dropped"] = kBeacons - arrivedOn(1);
+        state.SetItemsProcessed(arrivedOn(1));
     }
-    state.SetItemsProcessed(state.iterations() * kBeacons);
 }
 
 // The report filter holds about 2,000 recent passes: each key comes back after its last pass
@@ -169,7 +184,7 @@ void BM_HandBuiltUrl(benchmark::State &state)
 
 BENCHMARK(BM_ReportManagerBeacons)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareNetworkGetLoop)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReportManagerBeaconsMainLineFailing)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportManagerBeaconsMainLineFailing)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReportFunctionCallerCost)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HandBuiltUrl)->Unit(benchmark::kMicrosecond);
 
@@ -190,7 +205,7 @@ int main(int argc, char **argv)
     return qorbench::runWithRatios({
         {"BM_ReportManagerBeacons/iterations:1/real_time", "BM_BareNetworkGetLoop/iterations:1/real_time",
          "items_per_second", "beacons per second beside bare GETs"},
-        {"BM_ReportManagerBeaconsMainLineFailing/iterations:1/real_time",
+        {"BM_ReportManagerBeaconsMainLineFailing/iterations:1/manual_time",
          "BM_BareNetworkGetLoop/iterations:1/real_time", "items_per_second", "with retry, line change, failed list"},
         {"BM_ReportFunctionCallerCost", "BM_HandBuiltUrl", "", "caller's cost; frame_share is of 16 ms"},
     }, [&] {
