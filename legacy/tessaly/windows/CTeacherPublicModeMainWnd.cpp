@@ -20,6 +20,9 @@ struct CTeacherPublicModeMainWndTable
     using W = CTeacherPublicModeMainWnd;
     static constexpr DispatchEntry<W> rows[] = {
         {2048, Handling::Handle, &W::onMediaFileOptionOff, Record::None},
+        {WM_USER_CLASS_COUNTDOWN, Handling::Handle, &W::onPinnedCountdown, Record::Protocol},
+        {WM_USER_CLASS_NOTICE, Handling::Handle, &W::onClassNotice, Record::None},
+        {WM_USER_LIVING_STATE, Handling::Handle, &W::onLivingStateChanged, Record::Protocol},
         {2060, Handling::Handle, &W::onRecordRequest, Record::None},
         {2036, Handling::Handle, &W::onEmotionSelected, Record::None},
         {2055, Handling::Handle, &W::onLoadGifts, Record::None},

@@ -162,6 +162,34 @@ void MainWndBase::onLiveChanged(WPARAM kind, LPARAM lParam)
     }
 }
 
+void MainWndBase::onLivingStateChanged(WPARAM, LPARAM lParam)
+{
+    const auto *record = reinterpret_cast<const LivingStateRecord *>(lParam);
+    if (!record)
+        return;
+    const Bytes &s = record->bytes;
+    const bool share = s[Flags] & ShareLive;
+    if (!share && !(isLive(s[CameraByte]) && position(s[CameraByte]) == 1)) {
+        if (isLive(s[DocumentByte])) {
+            LiveDocRecord document;
+            std::memcpy(&document, &s[Document], sizeof document);
+            liveDocument(document);
+        } else if (isLive(s[WhiteboardByte])) {
+            liveWhiteboard(pageAt(s, Whiteboard), s[WhiteboardByte]);
+        }
+    }
+    applyLiveScreenShare(share);
+    applyLiveCamera(std::uint16_t(s[Camera] | s[CameraByte] << 8));
+    m_liveState = s;
+    CLogger::instance().logf(L"Infor : User=%s; On Living State Changed--- wb(live--%d,page--%d,pos--%d); "
+                             L"doc(live--%d,page--%d,pos--%d,fileid=%I64u); camera(live--%d,pos--%d)",
+                             CGlobalContext::instance()->userName().GetString(), int(isLive(s[WhiteboardByte])),
+                             int(pageAt(s, Whiteboard)), position(s[WhiteboardByte]), int(isLive(s[DocumentByte])),
+                             int(pageAt(s, Document)), position(s[DocumentByte]),
+                             static_cast<unsigned long long>(fileIdOf(s)), int(isLive(s[CameraByte])),
+                             position(s[CameraByte]));
+}
+
 void MainWndBase::onLiveDocument(WPARAM, LPARAM lParam)
 {
     if (const auto *record = reinterpret_cast<const LiveDocRecord *>(lParam))

@@ -243,6 +243,9 @@ void PublicModeViewerWnd::onMaximiseChanged()
 void PublicModeViewerWnd::onMembersChanged(const UserInfo *arrived, const UserInfo *left)
 {
     updateGiftCheck(arrived, left);
+    const int text = absentTeacherText(arrived, left);
+    if (text >= 0)
+        setClassStateLabel(text);
     if (!publishMode())
         return;
     if (arrived && MainWndMembers::isTeacherRole(arrived->role) && CGlobalContext::instance()->roomState() == 2)
@@ -354,6 +357,13 @@ void PublicModeViewerWnd::Notify(DuiLib::TNotifyUI &msg)
         return;
     if (msg.sType == L"itemselect" && onComboItemSelected(msg))
         return;
+    // These windows keep no stage: a member's new speaking role from the list is not theirs to
+    // send, and the list hands over the record it made.
+    if (msg.sType == L"micstatechanged") {
+        delete reinterpret_cast<UserInfo *>(msg.lParam);
+        CLogger::instance().logf(L"Infor : %s leaves a member's speaking role to the teacher", windowName());
+        return;
+    }
     // The student's discussion tab carries the online count; the member tab keeps its own.
     if (msg.sType == L"listcountchanged" && msg.wParam == 0 && m_viewer == Viewer::Student)
         if (DuiLib::CControlUI *discuss = control(L"DisucssOp"))
