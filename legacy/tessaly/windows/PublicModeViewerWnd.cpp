@@ -46,6 +46,14 @@ struct PublicModeViewerWndTable
         {2060, Handling::Handle, &W::onRecordRequest, Record::None},
         {WM_USER_CHAT_MESSAGE, Handling::Handle, &W::onChatMessage, Record::Protocol},
         {WM_USER_GIFT, Handling::Handle, &W::onGift, Record::Protocol},
+        // The teacher's documents, whiteboards and notations reach these windows in his stream.
+        {WM_USER_NOTATION_LIST, Handling::Swallow, nullptr, Record::Protocol},
+        {WM_USER_LIVE_DOC, Handling::Swallow, nullptr, Record::Protocol},
+        {WM_USER_DOC_REMOVE, Handling::Swallow, nullptr, Record::Protocol},
+        {WM_USER_LIVE_WB, Handling::Swallow, nullptr, Record::Protocol},
+        {WM_USER_NOTATION, Handling::Swallow, nullptr, Record::Protocol},
+        {WM_USER_FORWARD, Handling::Swallow, nullptr, Record::Protocol},
+        {WM_USER_DOC_SELECT, Handling::Swallow, nullptr, Record::Protocol},
     };
 };
 
