@@ -308,6 +308,14 @@ void CMainWnd::quitClassroom(int reason)
     leaveMediaRoom();
 }
 
+LRESULT CMainWnd::OnClose(UINT, WPARAM, LPARAM, BOOL &bHandled)
+{
+    if (takeOwnMediaOffAir())
+        destroyRecorder();
+    bHandled = FALSE;
+    return 0;
+}
+
 void CMainWnd::OnFinalMessage(HWND hWnd)
 {
     destroyCaptureTip();

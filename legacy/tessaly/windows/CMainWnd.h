@@ -54,6 +54,8 @@ protected:
     LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
     void Notify(DuiLib::TNotifyUI &msg) override;
     void OnFinalMessage(HWND hWnd) override;
+    // In the class it runs the own camera, share and recording end with the window.
+    LRESULT OnClose(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled) override;
     // Stops the own poll and sign-in, then leaves the media room; the window closes on its exit.
     void quitClassroom(int reason) override;
     void onFirstJoin(const JoinReply &reply) override;

@@ -294,21 +294,7 @@ LRESULT CTeacherPublicModeMainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam,
 
 LRESULT CTeacherPublicModeMainWnd::OnClose(UINT, WPARAM, LPARAM, BOOL &bHandled)
 {
-    if (publishing()) {
-        TRTCCloudCore *core = TRTCCloudCore::instance();
-        std::uint8_t &camera = m_liveState[livestate::CameraByte];
-        if (livestate::isLive(camera)) {
-            core->stopLocalPreview();
-            camera = std::uint8_t(livestate::position(camera));
-            m_liveState[livestate::Flags] |= livestate::CameraSet;
-            m_protocol->sendType822(&m_liveState[livestate::Camera]);
-        }
-        if (m_liveState[livestate::Flags] & livestate::ShareLive) {
-            core->stopScreenCapture();
-            m_protocol->sendType823(false);
-        }
-        stopTimer(RecordClockTimer);
-    }
+    takeOwnMediaOffAir();
     bHandled = FALSE;
     return 0;
 }

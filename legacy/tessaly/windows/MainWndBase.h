@@ -360,6 +360,9 @@ protected:
     // Live state and documents (MainWndBaseLiveState.cpp).
     void onLiveChanged(WPARAM kind, LPARAM lParam);
     void onLiveDocument(WPARAM, LPARAM lParam);
+    // The window closes in the class it runs: its camera and share go off the air, told to the
+    // class, and the recording clock stops; false (nothing done) outside such a class.
+    bool takeOwnMediaOffAir();
     // 2099: the room's whole live state; its content, share and camera shown as it says.
     void onLivingStateChanged(WPARAM, LPARAM lParam);
     // The live document's page in the state, the log and the tab window (also called internally).

@@ -162,6 +162,26 @@ void MainWndBase::onLiveChanged(WPARAM kind, LPARAM lParam)
     }
 }
 
+bool MainWndBase::takeOwnMediaOffAir()
+{
+    if (!classRunsForOwnRole())
+        return false;
+    TRTCCloudCore *core = TRTCCloudCore::instance();
+    std::uint8_t &camera = m_liveState[CameraByte];
+    if (isLive(camera)) {
+        core->stopLocalPreview();
+        camera = std::uint8_t(position(camera));
+        m_liveState[Flags] |= CameraSet;
+        m_protocol->sendType822(&m_liveState[Camera]);
+    }
+    if (m_liveState[Flags] & ShareLive) {
+        core->stopScreenCapture();
+        m_protocol->sendType823(false);
+    }
+    stopTimer(RecordClockTimer);
+    return true;
+}
+
 void MainWndBase::onLivingStateChanged(WPARAM, LPARAM lParam)
 {
     const auto *record = reinterpret_cast<const LivingStateRecord *>(lParam);

@@ -101,6 +101,15 @@ TEST_F(CMainWndClassEndTest, TheCountDownsEndTellsTheClassTheTeachersShareCamera
     EXPECT_TRUE(find<DuiLib::CControlUI>(L"CoverClassEnd")->IsVisible());
 }
 
+TEST_F(CMainWndClassEndTest, ATeacherWhoClosesHisWindowTakesHisCameraOffTheAir)
+{
+    join(1001, 3, 2, 1);
+    send(2030, 3, LPARAM(new std::uint8_t[2]{1, 0x41}));
+    ASSERT_TRUE(waitFor([&] { return lastSent(822) == QLatin1String("0141"); }));
+    window_->Close();
+    EXPECT_TRUE(waitFor([&] { return lastSent(822) == QLatin1String("0101"); })) << lastSent(822).toStdString();
+}
+
 TEST_F(CMainWndClassEndTest, AStudentsClassEndTellsTheClassNothing)
 {
     join(1002, 1, 2, 1);
