@@ -123,6 +123,10 @@ void MainWndBase::onLiveChanged(WPARAM kind, LPARAM lParam)
             log.logf(L"Infor : Inform Live Changed---Camera(live=%d,pos=%d)", s[CameraByte] >> 6, s[CameraByte] & 0x3F);
             if ((s[CameraByte] & 0x3F) != 1 && !isLive(s[CameraByte]) && !(s[0] & 0x04)) {
                 reannounceContent();
+                log.logf(L"Infor : Re-inform Live Changed---wb(live=%d,page=%d,pos=%d); ppt(live=%d,ID=%I64d,page=%d,pos=%d)",
+                         s[WhiteboardByte] >> 6, int(pageAt(s, Whiteboard)), s[WhiteboardByte] & 0x3F,
+                         s[DocumentByte] >> 6, static_cast<long long>(fileIdOf(s)), int(pageAt(s, Document)),
+                         s[DocumentByte] & 0x3F);
                 // The camera left the document area: the documents take it back.
                 if (sharedScreenMode() == 0)
                     showDocInMain(true);
@@ -140,8 +144,13 @@ void MainWndBase::onLiveChanged(WPARAM kind, LPARAM lParam)
         if (publishing) {
             m_protocol->sendType823(lParam != 0);
             log.logf(L"Infor : Inform Live Changed---Screen(live=%d)", lParam ? 1 : 0);
-            if (!lParam)
+            if (!lParam) {
                 reannounceContent();
+                log.logf(L"Infor : Re-inform Live Changed---ppt(live=%d,ID=%I64d,page=%d,pos=%d); wb(live=%d,page=%d,pos=%d)",
+                         s[DocumentByte] >> 6, static_cast<long long>(fileIdOf(s)), int(pageAt(s, Document)),
+                         s[DocumentByte] & 0x3F, s[WhiteboardByte] >> 6, int(pageAt(s, Whiteboard)),
+                         s[WhiteboardByte] & 0x3F);
+            }
             onOwnShareChanged(lParam != 0);
         }
         return;
