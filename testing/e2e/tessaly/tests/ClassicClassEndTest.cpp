@@ -152,3 +152,29 @@ TEST_F(ClassicClassEndTest, TheSignInCountsTheOthersAndTheTeachersSoundComesBack
         << calls(teacher).toStdString();
     EXPECT_TRUE(teacher.running());
 }
+
+TEST_F(ClassicClassEndTest, AStudentMadePresenterGetsTheTeachersControlsAndLosesThemAgain)
+{
+    TessalyClient teacher(QStringLiteral("teacher"));
+    TessalyClient student(QStringLiteral("student"));
+    ASSERT_NO_FATAL_FAILURE(startTeacherAndStudent(teacher, student));
+    const auto shown = [&](const QString &name) {
+        return student.command(QStringLiteral("find ") + name).value("result").toObject().value("shown").toBool();
+    };
+    ASSERT_TRUE(shown(QStringLiteral("LecstudentFunctionBar")));
+
+    // The teacher makes him presenter: his window takes the teacher's controls and says so.
+    ASSERT_TRUE(serverDoes(roleChange(2002, 2002, 3, 2001)));
+    EXPECT_TRUE(student.waitFor([&] { return student.state().value("role").toInt() == 3; })) << student.log().toStdString();
+    EXPECT_TRUE(student.waitFor([&] { return shown(QStringLiteral("LecTeacherFunctionBar")); }));
+    ASSERT_FALSE(languageText(44).isEmpty());
+    EXPECT_TRUE(student.waitFor([&] {
+        return student.text(QStringLiteral("OutputEdit")).value("text").toString().contains(languageText(44) + QStringLiteral("S2002"));
+    })) << student.text(QStringLiteral("OutputEdit")).value("text").toString().toStdString();
+    keep(student, QStringLiteral("tessaly-classic-student-made-presenter"));
+
+    // Back among the class: the student's controls again.
+    ASSERT_TRUE(serverDoes(roleChange(2002, 2002, 1, 2001)));
+    EXPECT_TRUE(student.waitFor([&] { return student.state().value("role").toInt() == 1; })) << student.log().toStdString();
+    EXPECT_TRUE(student.waitFor([&] { return shown(QStringLiteral("LecstudentFunctionBar")); }));
+}
