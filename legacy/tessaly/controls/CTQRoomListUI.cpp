@@ -446,6 +446,13 @@ bool CTQRoomListUI::filterUsers(const wchar_t *text, std::vector<UserInfo *> &ou
     return !out.empty();
 }
 
+void CTQRoomListUI::clearSelection()
+{
+    if (CTQRoomListElementUI *old = rowAt(m_iCurSel); old && old->isSelected())
+        old->select(false);
+    m_iCurSel = -1;
+}
+
 bool CTQRoomListUI::selectItem(int index, bool takeFocus)
 {
     if (index == m_iCurSel)

@@ -44,6 +44,8 @@ public:
     bool collectActiveUsers(std::vector<UserInfo> &out) const;
     bool filterUsers(const wchar_t *text, std::vector<UserInfo *> &out) const;
     bool selectItem(int index, bool takeFocus = false);
+    // No row selected.
+    void clearSelection();
     int GetCurSel() const { return m_iCurSel; }
     // The nearest visible, enabled row from index on (forward) or back to 0; -1 when none.
     int findSelectable(int index, bool forward) const;

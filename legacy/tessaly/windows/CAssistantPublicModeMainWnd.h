@@ -21,6 +21,8 @@ protected:
     LPCTSTR GetWindowClassName() const override { return L"__tqv3MainWnd__"; }
     // The assistant's window keeps its tooltips whoever joins.
     void applyJoinTooltips(int) override {}
+    // The assistant completes the member list with the sign-up list whatever his role.
+    bool startsSignUpTick(int) const override { return true; }
     // The recording's speaker sound is always on; the microphone is never recorded here.
     bool recordsSpeakerSoundAlways() const override { return true; }
     // The recording clock stops with the window.

@@ -5,21 +5,28 @@
 
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
+#include "controls/CTQRoomListUI.h"
+#include "dialogs/CTQMessageBox.h"
 #include "media/TRTCCloudCore.h"
 
 #include "win/MessageLoop.h"
 #include "win/Window.h"
 
 #include "win32/msg/WindowState.h"
+#include "win32/shell/Shell.h"
+
+#include <algorithm>
 
 namespace tessaly {
 
 // The classic window's own private messages, before the ones every main window shares
-// (MainWndBase's, where the rows of features no window has yet are marked Pending).
+// (MainWndBase's).
 struct CMainWndTable
 {
     static constexpr DispatchEntry<CMainWnd> rows[] = {
         {2026, Handling::Handle, &CMainWnd::onHttpDownloadResult, Record::None},
+        {WM_USER_CLASS_COUNTDOWN, Handling::Handle, &CMainWnd::onPinnedCountdown, Record::Protocol},
+        {WM_USER_CLASS_NOTICE, Handling::Handle, &CMainWnd::onClassNotice, Record::None},
         {2033, Handling::Handle, &CMainWnd::onFailureWithRetry, Record::None},
         {2036, Handling::Handle, &CMainWnd::onEmotionSelected, Record::None},
         {2052, Handling::Handle, &CMainWnd::onPresentGift, Record::None},
@@ -72,6 +79,14 @@ void CMainWnd::onRoleChanged(WPARAM, LPARAM lParam)
     applyRoleChange(*record);
 }
 
+void CMainWnd::onPresenceRoleDiffers(const PresenceRecord &record)
+{
+    RoleChangeRecord change;
+    change.roomBlock = record.roomBlock;
+    change.user = record.user;
+    applyRoleChange(change);
+}
+
 LRESULT CMainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled)
 {
     bHandled = dispatch(*this, CMainWndTable::rows, uMsg, wParam, lParam);
@@ -95,6 +110,15 @@ void CMainWnd::Notify(DuiLib::TNotifyUI &msg)
     if (type == L"selectchanged" && onSelectChanged(msg))
         return;
     const CString name = msg.pSender ? CString(msg.pSender->GetName()) : CString();
+    if (type == L"listcountchanged") {
+        onListCountChanged(msg);
+        onClassicListCount(msg);
+        return;
+    }
+    if (type == L"changepresenter") {
+        changePresenter(std::unique_ptr<UserInfo>(reinterpret_cast<UserInfo *>(msg.lParam)));
+        return;
+    }
     if (type == L"micstatechanged") {
         onMicStateChanged(msg);
         return;
@@ -134,7 +158,58 @@ bool CMainWnd::onClick(DuiLib::TNotifyUI &msg)
         OnUploadImages();
         return true;
     }
+    if (name == L"RecordAnswerBtn")
+        return showRecordFolderTip();
     return onSpeakerClick(name) || onShareClick(name) || MainWndBase::onClick(msg);
+}
+
+void CMainWnd::onClassicListCount(DuiLib::TNotifyUI &msg)
+{
+    if (!msg.pSender)
+        return;
+    const CString sender = msg.pSender->GetName();
+    DuiLib::CControlUI *tab = control(sender == L"RoomList" ? L"AttendanceOp" : sender == L"SearchList" ? L"SearchOp" : L"");
+    if (!tab)
+        return;
+    CGlobalContext *context = CGlobalContext::instance();
+    if (msg.wParam == 0) {
+        // The own user is counted by neither the quiz nor the sign-in.
+        const int present = int(m_members.present().size());
+        const int rows = int(msg.lParam);
+        context->setPollCount(std::uint32_t(std::max(present - 1, 0)));
+        context->setSigninCount(std::uint32_t(std::max(present - 1, 0)));
+        context->setSigninCount2(std::uint32_t(std::max(rows - 1, 0)));
+        return;
+    }
+    if (msg.wParam == 1 && (m_flags & DiscussionInView) && (m_flags & TabbedPanel) && classRunsForOwnRole())
+        setSpeakHint(tab, int(msg.lParam));
+}
+
+void CMainWnd::changePresenter(std::unique_ptr<UserInfo> member)
+{
+    if (!member)
+        return;
+    auto *list = dynamic_cast<CTQRoomListUI *>(control(L"RoomList"));
+    if (list)
+        list->clearSelection();
+    UserInfo teacher;
+    if (MainWndMembers::isTeacherRole(member->role) && list && list->findTeacher(teacher)) {
+        // The teacher in the chair hands it over: a pinned one stays pinned, the others sit with the class.
+        teacher.role = isPinnedRole(teacher.role) ? 129 : 1;
+        m_protocol->changeRole(&teacher);
+    }
+    CLogger::instance().logf(L"Infor : presenter change, UserID(%u),Role(%d)", member->userId, int(member->role));
+    m_protocol->changeRole(member.get());
+}
+
+bool CMainWnd::showRecordFolderTip()
+{
+    ensureCaptureTip();
+    CGlobalContext *context = CGlobalContext::instance();
+    if (context->languageTable().isEmpty())
+        return false;
+    showCaptureTip(languageText(361, L""), context->options().recordpath.toQString() + QLatin1Char('\\'), 0xFF363C42);
+    return true;
 }
 
 bool CMainWnd::onTimer(UINT_PTR id)
@@ -147,6 +222,13 @@ bool CMainWnd::onTimer(UINT_PTR id)
 void CMainWnd::onMembersChanged(const UserInfo *arrived, const UserInfo *left)
 {
     updateGiftCheck(arrived, left);
+    const int text = absentTeacherText(arrived, left);
+    if (text >= 0)
+        setLiveStatusLabel(text != 0, text);
+    if (left)
+        speakerLeft(*left);
+    else if (!arrived)
+        rebuildStage();
 }
 
 void CMainWnd::appendSystemMessage(const CString &text)
@@ -163,11 +245,16 @@ void CMainWnd::onClassicRoomState(WPARAM wParam, LPARAM lParam)
     MainWndBase::onRoomState(wParam, lParam);
     if (!record || !m_members.mayCommand(record->sender))
         return;
+    applyClassicRoomState();
+}
+
+void CMainWnd::applyClassicRoomState()
+{
+    CGlobalContext *context = CGlobalContext::instance();
     // Every member's marquee follows the room's bit through its check box.
     if (auto *marquee = dynamic_cast<DuiLib::COptionUI *>(control(L"MarqueeCheck")))
-        if (marquee->IsSelected() != bool(record->actFlags & 0x0008))
-            marquee->Selected(record->actFlags & 0x0008);
-    CGlobalContext *context = CGlobalContext::instance();
+        if (marquee->IsSelected() != bool(context->actFlags() & 0x0008))
+            marquee->Selected(context->actFlags() & 0x0008);
     const int role = context->userRole();
     if (role == 4 || role == 128 || role == 129)
         updateRecordUi(role, context->roomState());
@@ -219,6 +306,14 @@ void CMainWnd::quitClassroom(int reason)
     if (checked(L"StartSigninCheck"))
         ::SendMessageW(m_hWnd, WM_USER_SIGNIN_CANCEL, 1, 0);
     leaveMediaRoom();
+}
+
+LRESULT CMainWnd::OnClose(UINT, WPARAM, LPARAM, BOOL &bHandled)
+{
+    if (takeOwnMediaOffAir())
+        destroyRecorder();
+    bHandled = FALSE;
+    return 0;
 }
 
 void CMainWnd::OnFinalMessage(HWND hWnd)

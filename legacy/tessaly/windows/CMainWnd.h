@@ -54,9 +54,14 @@ protected:
     LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
     void Notify(DuiLib::TNotifyUI &msg) override;
     void OnFinalMessage(HWND hWnd) override;
+    // In the class it runs the own camera, share and recording end with the window.
+    LRESULT OnClose(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled) override;
     // Stops the own poll and sign-in, then leaves the media room; the window closes on its exit.
     void quitClassroom(int reason) override;
     void onFirstJoin(const JoinReply &reply) override;
+    // A teacher back in his running class: his microphone, and in publish mode his live
+    // publishing, start again.
+    void onRejoined() override;
     void setMaxSpeakers(int maximum) override { m_maxSpeakers = maximum; }
     void setAutoAnswer(int mode) override { m_speakMode = mode; }
     int autoAnswer() const override { return m_speakMode; }
@@ -66,6 +71,7 @@ protected:
     void onMembersChanged(const UserInfo *arrived, const UserInfo *left) override;
     void appendSystemMessage(const CString &text) override;
     void applyOwnRoleChange(const RoleChangeRecord &record) override { applyRoleChange(record); }
+    void onPresenceRoleDiffers(const PresenceRecord &record) override;
     // The strip of a share is moved by its own caption even while recording.
     bool frameHeldByRecording() const override { return MainWndBase::frameHeldByRecording() && !m_compactStrip.on(); }
 
@@ -73,6 +79,15 @@ private:
     friend struct CMainWndTable;
 
     void onRoleChanged(WPARAM, LPARAM lParam);
+    // "changepresenter" (the member's record with his new role, freed here): a new teacher role
+    // first sends the listed teacher back among the members.
+    void changePresenter(std::unique_ptr<UserInfo> member);
+    // "listcountchanged" beyond the tab's caption: kind 0 the quiz's and sign-in's counts, kind 1
+    // the hint of those who speak or ask to, while the tabbed discussion page is in view.
+    void onClassicListCount(DuiLib::TNotifyUI &msg);
+    // "RecordAnswerBtn": the capture tip names the recording folder; false without texts, the
+    // tip then made but left hidden.
+    bool showRecordFolderTip();
 
     // Role layout and control state (CMainWndLayout.cpp).
     void applyRoleLayout(int role);
@@ -89,13 +104,17 @@ private:
     void enterMediaRoom();
     void leaveMediaRoom();
     void onExitRoomEvent();
+    // The class ends: the media room is left and the class told that the own camera, share and
+    // media file are off the air.
+    void onClassEnding(bool tellClass) override;
+    // The count-down's end also ends the room's share, or the own speaker share, and the last
+    // teacher or assistant takes his media room out of the room state.
+    void onCountdownEnd() override;
     void onMicCheck(DuiLib::COptionUI *box);
     void onSpeakerCheck(DuiLib::COptionUI *box);
     void onLiveWB(WPARAM, LPARAM lParam);
     void onLiveCamera(WPARAM, LPARAM lParam);
     void onScreenShareNotice(WPARAM wParam, LPARAM lParam);
-    void onLivingStateChanged(WPARAM, LPARAM lParam);
-    void applyLiveWB(std::uint16_t page, std::uint8_t state);
     // The student's status label after a camera record.
     void onLiveCameraApplied(std::uint8_t before, std::uint8_t now) override;
     void applyLiveScreenShare(bool live) override;
@@ -112,6 +131,8 @@ private:
     void onRecordState(WPARAM, LPARAM lParam);
     // 2094 in this window: the shared room state, then the recording controls and the marquee.
     void onClassicRoomState(WPARAM wParam, LPARAM lParam);
+    // The stored room state's marquee bit and recording controls, also at the media room's entry.
+    void applyClassicRoomState();
 
     // Speakers (CMainWndSpeakers.cpp).
     void applyRoleChange(const RoleChangeRecord &record);
@@ -119,10 +140,17 @@ private:
     void onSpeakerVideoSwitch(WPARAM wParam, LPARAM lParam);
     bool onSpeakerClick(const CString &name);
     void onMicStateChanged(DuiLib::TNotifyUI &msg);
+    // 806 of a member: his share view and his place on the stage end with him.
+    void speakerLeft(const UserInfo &user);
+    // After a member list (a join or rejoin): the sharer and the speakers as the list names them.
+    void rebuildStage();
     void startSpeech(const UserInfo &user, bool linked);
     void endSpeech(const UserInfo &user, int oldRole);
     void ownPromotion(const UserInfo &user);
-    void ownDemotion();
+    void ownDemotion(const UserInfo &user);
+    // A running recording loses the stage's sound once the class's stage is empty and no own
+    // share brings sound of its own.
+    void recordStageSoundAfterSpeech();
     void addSpeaker(const UserInfo &user);
     void removeSpeaker(std::uint32_t userId);
     void updateSpeaker(const UserInfo &user);

@@ -5,6 +5,7 @@
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
 #include "common/TextHelpers.h"
+#include "controls/CTQRoomListUI.h"
 #include "media/TRTCCloudCore.h"
 
 #include "win/MessageLoop.h"
@@ -34,6 +35,7 @@ enum LiveFlag : std::uint8_t {
     WbCurrent = 0x02,
     ScreenShareLive = 0x04,
     CameraStored = 0x08,
+    MediaFileLive = 0x10,
 };
 constexpr std::uint8_t kLiveBits = 0xC0;
 constexpr std::uint8_t kPositionBits = 0x3F;
@@ -114,6 +116,72 @@ void CMainWnd::onExitRoomEvent()
         ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
 }
 
+void CMainWnd::onRejoined()
+{
+    CGlobalContext *context = CGlobalContext::instance();
+    if (context->roomState() != 2 || !MainWndMembers::isTeacherRole(context->userRole()))
+        return;
+    DuiLib::CControlUI *bar = control(L"LecTeacherFunctionBar");
+    auto *mic = bar ? dynamic_cast<DuiLib::COptionUI *>(m_PaintManager.FindSubControlByName(bar, L"MicCheck")) : nullptr;
+    if (mic && mic->IsSelected()) {
+        CLogger::instance().logf(L"Infor : %s opens the microphone again", windowName());
+        if (openMic() == 1)
+            ::PostMessageW(m_hWnd, 2037, 17, 0);
+    }
+    if (publishMode())
+        startCdnPublish();
+}
+
+void CMainWnd::onClassEnding(bool tellClass)
+{
+    TRTCCloudCore *engine = TRTCCloudCore::instance();
+    engine->stopMedia();
+    if (trtc::ITRTCCloud *cloud = engine->cloud())
+        cloud->exitRoom();
+    if (!classRunsForOwnRole())
+        return;
+    std::uint8_t &flags = m_liveState[LiveFlags];
+    std::uint8_t &camera = m_liveState[CameraByte];
+    if (isLive(camera)) {
+        camera = std::uint8_t(position(camera));
+        if (tellClass)
+            m_protocol->sendType822(&m_liveState[CameraRecord]);
+    } else if ((flags & ScreenShareLive) && tellClass) {
+        m_protocol->sendType823(false);
+    }
+    if ((flags & MediaFileLive) && tellClass)
+        m_protocol->sendType839(false);
+}
+
+void CMainWnd::onCountdownEnd()
+{
+    CGlobalContext *context = CGlobalContext::instance();
+    const int role = context->userRole();
+    auto *list = dynamic_cast<CTQRoomListUI *>(control(L"RoomList"));
+    UserInfo found;
+    const bool teacherListed = list && list->findTeacher(found);
+    const bool assistantListed = list && list->findAssistant(found);
+    if (m_liveState[LiveFlags] & ScreenShareLive) {
+        if (MainWndMembers::isTeacherRole(role) || (role == 5 && (context->roomState() == 5 || !teacherListed))) {
+            CLogger::instance().logf(L"Infor : close share screen, when count  end!");
+            selectOption(L"ScreenShareCheck", false);
+        }
+    } else if (m_screenSharerId != 0 && m_screenSharerId == context->userId()) {
+        startSpeakerScreenShare(false);
+    }
+    showStudentMonitor(false);
+    // The room state goes out while the protocol client still runs and the member list still
+    // names who is left; the class end stops the one and empties the other.
+    if ((MainWndMembers::isTeacherRole(role) && !assistantListed) || (role == 5 && !teacherListed)) {
+        m_flags &= ~InMediaRoom;
+        context->setActFlags(context->actFlags() & ~0x0004u);
+        const RoomInfo room = context->roomInfo();
+        if (!m_protocol->sendType811(room))
+            CLogger::instance().logf(L"Error : change room state failed");
+    }
+    classOver(true, true);
+}
+
 bool CMainWnd::onEngineMessage(UINT id, WPARAM wParam, LPARAM lParam)
 {
     switch (id) {
@@ -166,15 +234,27 @@ void CMainWnd::onJoinAVRoom(int result)
             text.Format(L"%s(Error : %d)", lead.GetString(), result);
         if (!manager)
             log.logf(L"Error : Join AVRoom Failed, code=%d", result);
-        if (!showLoginInformation(text, false))
-            log.logf(L"Error : Join Room Failed, but can not find login window to set the error msg. (%s)",
-                     text.GetString());
+        if (showLoginInformation(text, false))
+            return;
+        if (manager) {
+            log.logf(L"Error : Login Room Failed, but no login window to set the error msg. (%s)", text.GetString());
+            return;
+        }
+        // Without its login window a member who cannot hear or see the class is told and leaves:
+        // his window would otherwise stay hidden with nothing on screen.
+        m_leaving = true;
+        classOver(true, true);
+        showMessageBox(text, languageText(110, L"Error"));
+        quitClassroom(1);
         return;
     }
     closeLoginWindow();
     win32::ShowWindow(m_hWnd, SW_SHOWNORMAL);
-    ::PostMessageW(m_hWnd, 2055, 0, 0);
     const std::uint32_t state = context->roomState();
+    applyClassicRoomState();
+    if ((state == 1 || state == 4) && MainWndMembers::isTeacherRole(role))
+        startTimer(FollowUpTimer, 100);
+    ::PostMessageW(m_hWnd, 2055, 0, 0);
     if (state != 2 && state != 5 && isStudentRole(role))
         return;
 
@@ -227,19 +307,22 @@ void CMainWnd::onJoinAVRoom(int result)
         }
     }
 
+    if ((state == 2 || state == 5) && m_screenShareMode == 2)
+        onStudentScreenShare(true);
+
     if (!(flags & ScreenShareLive) && !(isLive(camera) && position(camera) == 1)) {
         if (isLive(m_liveState[DocByte])) {
             applyStoredLiveDocument();
             return;
         }
         if (isLive(m_liveState[WbByte])) {
-            applyLiveWB(read16(m_liveState, WbPage), m_liveState[WbByte]);
+            liveWhiteboard(read16(m_liveState, WbPage), m_liveState[WbByte]);
             return;
         }
     }
     if (read16(m_liveState, WbPage) == 0 && read16(m_liveState, DocPage) == 0 && docFileId(m_liveState) == 0) {
         flags = std::uint8_t((flags & ~DocCurrent) | WbCurrent);
-        applyLiveWB(1, 0x41);
+        liveWhiteboard(1, 0x41);
     }
 }
 
@@ -275,21 +358,6 @@ void CMainWnd::setLiveStatusLabel(bool show, int textId)
         label->SetText(show ? CGlobalContext::instance()->languageTable().text(textId) : CString());
 }
 
-void CMainWnd::applyLiveWB(std::uint16_t page, std::uint8_t state)
-{
-    m_liveState[LiveFlags] = std::uint8_t((m_liveState[LiveFlags] & ~DocCurrent) | WbCurrent);
-    write16(m_liveState, WbPage, page);
-    m_liveState[WbByte] = state;
-    std::uint8_t &doc = m_liveState[DocByte];
-    if (isLive(state))
-        doc &= kPositionBits;
-    doc = std::uint8_t((doc & kLiveBits) | position(state));
-    CLogger::instance().logf(L"Infor : On Live WB---live=%d,page=%d,pos=%d", int(isLive(state)), int(page),
-                             position(state));
-    showLiveWhiteboard(page);
-    showLiveContentInMain();
-}
-
 void CMainWnd::onLiveCameraApplied(std::uint8_t before, std::uint8_t now)
 {
     // A live camera that only moves to the other area leaves the student's label as it is.
@@ -310,7 +378,7 @@ void CMainWnd::applyLiveScreenShare(bool live)
 void CMainWnd::onLiveWB(WPARAM, LPARAM lParam)
 {
     if (const auto *record = reinterpret_cast<const LiveWbRecord *>(lParam))
-        applyLiveWB(record->page, record->state);
+        liveWhiteboard(record->page, record->state);
 }
 
 void CMainWnd::onLiveCamera(WPARAM, LPARAM lParam)
@@ -332,33 +400,6 @@ void CMainWnd::onScreenShareNotice(WPARAM wParam, LPARAM lParam)
     m_screenSharerId = live ? std::uint32_t(wParam) : 0;
     m_screenShareMode = live ? 1 : 0;
     applyLiveScreenShare(live);
-}
-
-void CMainWnd::onLivingStateChanged(WPARAM, LPARAM lParam)
-{
-    const auto *record = reinterpret_cast<const LivingStateRecord *>(lParam);
-    if (!record)
-        return;
-    const std::array<std::uint8_t, 17> &s = record->bytes;
-    const bool share = s[LiveFlags] & ScreenShareLive;
-    if (!share && !(isLive(s[CameraByte]) && position(s[CameraByte]) == 1)) {
-        if (isLive(s[DocByte])) {
-            LiveDocRecord document;
-            std::memcpy(&document, &s[DocPage], sizeof document);
-            liveDocument(document);
-        } else if (isLive(s[WbByte])) {
-            applyLiveWB(read16(s, WbPage), s[WbByte]);
-        }
-    }
-    applyLiveScreenShare(share);
-    applyLiveCamera(read16(s, CameraRecord));
-    m_liveState = s;
-    CLogger::instance().logf(L"Infor : User=%s; On Living State Changed--- wb(live--%d,page--%d,pos--%d); "
-                             L"doc(live--%d,page--%d,pos--%d,fileid=%I64u); camera(live--%d,pos--%d)",
-                             CGlobalContext::instance()->userName().GetString(), int(isLive(s[WbByte])),
-                             int(read16(s, WbPage)), position(s[WbByte]), int(isLive(s[DocByte])),
-                             int(read16(s, DocPage)), position(s[DocByte]), docFileId(s),
-                             int(isLive(s[CameraByte])), position(s[CameraByte]));
 }
 
 } // namespace tessaly

@@ -1,9 +1,13 @@
 // The classic window's speakers: role changes (810) applied to the members, the stage and the own
 // microphone and camera; speak choices (2029); the student monitor and the floating video.
 #include "CMainWnd.h"
+#include "LiveState.h"
 
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
+#include "controls/CTQRoomListUI.h"
+#include "dialogs/CGiftWnd.h"
+#include "dialogs/CLiveAVWnd.h"
 #include "media/TRTCCloudCore.h"
 
 #include "duilib/UICommonControls.h"
@@ -142,13 +146,60 @@ void CMainWnd::applyRoleChange(const RoleChangeRecord &record)
         break;
     case RoleChange::Demoted:
         if (self)
-            ownDemotion();
+            ownDemotion(named);
         break;
     case RoleChange::Other:
         break;
     }
     if (self && speakroles::isPlain(newRole) && change != RoleChange::Ended && change != RoleChange::Demoted)
         closeOwnFloorRequest();
+}
+
+void CMainWnd::speakerLeft(const UserInfo &user)
+{
+    if (m_screenSharerId != 0 && user.userId == m_screenSharerId) {
+        m_screenSharerId = 0;
+        m_screenShareMode = 0;
+        onStudentScreenShare(false);
+    }
+    if (user.role != 2 && (user.role < 131 || user.role > 133))
+        return;
+    removeSpeaker(user.userId);
+    if (m_speakers.empty()) {
+        ensureStudentMonitor(false);
+        updateMaxSpeakerCombo();
+    }
+    CLogger::instance().logf(L"Infor : speaker %u left the class and the stage", user.userId);
+}
+
+void CMainWnd::rebuildStage()
+{
+    if (const std::uint32_t sharer = listedSharer(m_screenShareMode))
+        m_screenSharerId = sharer;
+    std::vector<UserInfo> speaking;
+    for (const UserInfo &user : m_members.present())
+        if (isLinkedRole(user.role))
+            speaking.push_back(user);
+    CLiveAVWnd *presenter = presenterWindow();
+    if (!speaking.empty()) {
+        for (const UserInfo &user : speaking)
+            addSpeaker(user);
+        if (!m_speakers.empty())
+            ensureStudentMonitor(true);
+        const int role = CGlobalContext::instance()->userRole();
+        if (MainWndMembers::isTeacherRole(role) || role == 5)
+            updateMaxSpeakerCombo();
+        return;
+    }
+    if (!presenter || !presenter->hasSpeaker())
+        return;
+    const UserInfo shown = presenter->speaker();
+    presenter->SetSpeaker(shown, false);
+    if (!livestate::isLive(m_liveState[livestate::CameraByte])) {
+        if (DuiLib::CControlUI *beside = control(L"PresenterVideoWndContainer"))
+            beside->SetVisible(false);
+        emptyContainer(L"PresenterVideoWndContainer");
+    }
 }
 
 void CMainWnd::startSpeech(const UserInfo &user, bool linked)
@@ -172,6 +223,8 @@ void CMainWnd::startSpeech(const UserInfo &user, bool linked)
         m_screenShareMode = 2;
         onStudentScreenShare(true);
     }
+    // The recording takes the stage's sound.
+    setRecorderSpeakerAudio(true);
     if (!self)
         return;
     context->setUserRole(user.role);
@@ -201,35 +254,62 @@ void CMainWnd::endSpeech(const UserInfo &user, int oldRole)
     }
     if (self)
         leaveOwnStage(user.role);
+    recordStageSoundAfterSpeech();
 }
 
 void CMainWnd::ownPromotion(const UserInfo &user)
 {
     CGlobalContext::instance()->setUserRole(user.role);
+    applyRoleLayout(user.role); // the document window's role with it
     rebuildMemberList();
     appendSystemMessage(languageText(44, L"你已成为主讲人:") + displayName(user));
+    // The new teacher is reminded to begin the class.
+    startTimer(FollowUpTimer, 100);
     showNotice(1);
+    recordStageSoundAfterSpeech();
 }
 
-void CMainWnd::ownDemotion()
+void CMainWnd::recordStageSoundAfterSpeech()
 {
     CGlobalContext *context = CGlobalContext::instance();
-    if (m_screenShareMode == 1) {
-        TRTCCloudCore::instance()->stopScreenCapture();
+    if (m_hRecorder && !(m_liveState[0] & 0x04) && m_speakers.empty()
+        && speakroles::runsClass(context->userRole(), int(context->roomState())))
+        setRecorderSpeakerAudio(false);
+}
+
+void CMainWnd::ownDemotion(const UserInfo &user)
+{
+    CGlobalContext *context = CGlobalContext::instance();
+    if (m_liveState[0] & 0x04) {
+        endShareCapture();
+        hideShareView();
+        m_liveState[0] &= ~0x04;
         m_screenShareMode = 0;
         m_protocol->sendType823(false);
     }
-    if (auto *video = dynamic_cast<DuiLib::COptionUI *>(control(L"VideoCheck")); video && video->IsSelected()) {
+    std::uint8_t &camera = m_liveState[livestate::CameraByte];
+    if (livestate::isLive(camera)) {
         TRTCCloudCore::instance()->stopLocalPreview();
-        video->Selected(false, false);
-        const std::uint8_t camera[2] = {0, 0};
-        m_protocol->sendType822(camera);
+        emptyContainer(L"PresenterVideoWndContainer");
+        if (DuiLib::CControlUI *beside = control(L"PresenterVideoWndContainer"))
+            beside->SetVisible(false);
+        if (CLiveAVWnd *presenter = presenterWindow())
+            win32::ShowWindow(presenter->GetHWND(), SW_HIDE);
+        selectQuietly(L"VideoCheck", false);
+        camera = std::uint8_t(livestate::position(camera));
+        m_protocol->sendType822(&m_liveState[livestate::Camera]);
     }
     const std::uint32_t flags = context->actFlags() | 0x3;
     if (!(context->roomState() == 4 && (context->actFlags() & 0x3) == 0x3)) {
         storeRoomState(4, std::uint16_t(flags));
         m_protocol->sendType811(context->roomInfo());
     }
+    const int role = user.role;
+    context->setUserRole(role);
+    applyRoleLayout(role); // the document window's role with it
+    updateRecordUi(role, context->roomState());
+    if (m_giftWnd && ::IsWindow(m_giftWnd->GetHWND()))
+        m_giftWnd->Close();
 }
 
 void CMainWnd::addSpeaker(const UserInfo &user)

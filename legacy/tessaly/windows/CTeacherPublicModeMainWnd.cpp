@@ -20,6 +20,9 @@ struct CTeacherPublicModeMainWndTable
     using W = CTeacherPublicModeMainWnd;
     static constexpr DispatchEntry<W> rows[] = {
         {2048, Handling::Handle, &W::onMediaFileOptionOff, Record::None},
+        {WM_USER_CLASS_COUNTDOWN, Handling::Handle, &W::onPinnedCountdown, Record::Protocol},
+        {WM_USER_CLASS_NOTICE, Handling::Handle, &W::onClassNotice, Record::None},
+        {WM_USER_LIVING_STATE, Handling::Handle, &W::onLivingStateChanged, Record::Protocol},
         {2060, Handling::Handle, &W::onRecordRequest, Record::None},
         {2036, Handling::Handle, &W::onEmotionSelected, Record::None},
         {2055, Handling::Handle, &W::onLoadGifts, Record::None},
@@ -291,21 +294,7 @@ LRESULT CTeacherPublicModeMainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam,
 
 LRESULT CTeacherPublicModeMainWnd::OnClose(UINT, WPARAM, LPARAM, BOOL &bHandled)
 {
-    if (publishing()) {
-        TRTCCloudCore *core = TRTCCloudCore::instance();
-        std::uint8_t &camera = m_liveState[livestate::CameraByte];
-        if (livestate::isLive(camera)) {
-            core->stopLocalPreview();
-            camera = std::uint8_t(livestate::position(camera));
-            m_liveState[livestate::Flags] |= livestate::CameraSet;
-            m_protocol->sendType822(&m_liveState[livestate::Camera]);
-        }
-        if (m_liveState[livestate::Flags] & livestate::ShareLive) {
-            core->stopScreenCapture();
-            m_protocol->sendType823(false);
-        }
-        stopTimer(RecordClockTimer);
-    }
+    takeOwnMediaOffAir();
     bHandled = FALSE;
     return 0;
 }

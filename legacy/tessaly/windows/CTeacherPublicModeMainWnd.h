@@ -110,8 +110,6 @@ private:
     // other notifications.
     bool onFeatureNotify(DuiLib::TNotifyUI &msg);
     bool onFeatureClick(const CString &name);
-    // The stored options (rates kept in range) and the chat font, at the first join.
-    void loadLocalSettings();
     void reportLoginStatistics();
     void onTeacherChatMessage(WPARAM, LPARAM lParam);
     void onChatFontChanged(DuiLib::TNotifyUI &msg);
@@ -124,6 +122,10 @@ private:
     void onTrtcEnterRoom(int result);
     void onEnterRoomResult(int result);
     void onTrtcExitRoom();
+    // The entry's live state of a teacher or the assistant: outside the class he runs
+    // (`running`) his camera and share are off the air; a share still marked live is announced
+    // off and a camera at position 1 takes the document area.
+    void takeLiveStateBack(std::uint32_t state, bool running);
     // Publishing the document area as the main stream; false only stops the screen capture.
     void publishDocumentArea(bool on);
     bool publishing() const;

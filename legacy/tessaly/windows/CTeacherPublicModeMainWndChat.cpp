@@ -34,27 +34,6 @@ bool CTeacherPublicModeMainWnd::onFeatureNotify(DuiLib::TNotifyUI &msg)
     return false;
 }
 
-void CTeacherPublicModeMainWnd::loadLocalSettings()
-{
-    OptionInfo options;
-    CSqliteMgr::instance()->GetOptionInfo(options);
-    // Rates the recorder cannot keep up with go back to their defaults together.
-    if (options.ndatarate > 500 || options.nframerate > 10) {
-        options.ndatarate = 300;
-        options.nframerate = 8;
-    }
-    CGlobalContext *context = CGlobalContext::instance();
-    context->setOptions(options);
-    const int role = context->userRole();
-    if (MainWndMembers::isTeacherRole(role) || role == 5) {
-        PenInfo pen;
-        CSqliteMgr::instance()->GetPenInfo(pen);
-        if (CTabWnd *tabs = tabWindow())
-            tabs->setPen(pen.colour, pen.style, pen.size, 0);
-    }
-    initChatFont();
-}
-
 void CTeacherPublicModeMainWnd::reportLoginStatistics()
 {
     // On the window's request task, which 2040 ends.

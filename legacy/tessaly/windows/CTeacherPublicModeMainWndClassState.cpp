@@ -70,13 +70,23 @@ void CTeacherPublicModeMainWnd::applyRoomState(std::uint32_t state, std::uint32_
         if (!teacher && role != 5)
             showApplySpeak(state, false);
         if (state == 4) {
+            showStudentMonitor(false);
             stopCameraAndShare(false);
             setClassStateLabel(0);
+            if (isStudentRole(role)) {
+                // The class is over for a student: the documents leave his view and his microphone closes.
+                showDocInMain(false);
+                closeMic();
+            }
         } else if (state == 2) {
             if (role == 5) {
                 stopCameraAndShare(oldState == 5);
                 enableTeachingButtons(true, false, false);
                 setRecorderSpeakerAudio(true);
+                if (oldState == 5) {
+                    closeMic();
+                    CLogger::instance().logf(L"@ Onassistant to Onrun, close mic!");
+                }
             } else if (teacher && context->roomInfo().publishMode) {
                 startCdnPublish();
                 publishDocumentArea(true);

@@ -32,7 +32,7 @@ void CTeacherPublicModeMainWnd::onFirstJoin(const JoinReply &reply)
     if (auto *input = control(L"InputEdit"))
         input->SetEnabled(!(reply.userFlags & 0x80));
     MainWndBase::onFirstJoin(reply);
-    loadLocalSettings();
+    initChatFont();
     reportLoginStatistics();
 
     trtc::ITRTCCloud *cloud = TRTCCloudCore::instance()->cloud();
@@ -56,8 +56,11 @@ void CTeacherPublicModeMainWnd::onRejoined()
     CGlobalContext *context = CGlobalContext::instance();
     if (context->roomState() != 2 || !MainWndMembers::isTeacherRole(context->userRole()))
         return;
-    if (optionSelected(L"MicCheck"))
+    if (optionSelected(L"MicCheck")) {
         CLogger::instance().logf(L"Infor : %s opens the microphone again", windowName());
+        if (openMic() == 1)
+            ::PostMessageW(m_hWnd, 2037, 17, 0);
+    }
     if (context->roomInfo().publishMode)
         startCdnPublish();
 }
@@ -94,6 +97,15 @@ void CTeacherPublicModeMainWnd::onEnterRoomResult(int result)
             return;
         }
         CLogger::instance().logf(L"Error : Join AVRoom Failed, code=%d", result);
+        if (showLoginInformation(text, false))
+            return;
+        if (!::IsWindowVisible(m_hWnd)) {
+            CLogger::instance().logf(L"Error : Join Room Failed, but can not find login window to set the error msg. (%s)",
+                                     text.GetString());
+            return;
+        }
+        m_leaving = true;
+        classOver(true, true);
         showMessageBox(text, languageText(110, L"Error"));
         quitClassroom(1);
         return;
@@ -119,17 +131,24 @@ void CTeacherPublicModeMainWnd::onEnterRoomResult(int result)
         selectOption(L"SpeakerCheck", false);
 
     if (MainWndMembers::isTeacherRole(role) && state != 5) {
-        if (state != 2) {
-            if (isLive(m_liveState[CameraByte]))
-                m_liveState[CameraByte] = std::uint8_t(position(m_liveState[CameraByte]));
-            m_liveState[Flags] |= CameraSet;
-            m_liveState[Flags] &= ~ShareLive;
-        }
-        if (m_liveState[Flags] & ShareLive)
-            ::PostMessageW(m_hWnd, 2030, 4, 0);
+        takeLiveStateBack(state, state == 2);
         if (context->roomInfo().publishMode)
             publishDocumentArea(true);
     }
+    if (isStudentRole(role) || (role == 5 && state == 2) || (MainWndMembers::isTeacherRole(role) && state == 5)) {
+        applyLiveCamera(std::uint16_t(m_liveState[Camera] | m_liveState[CameraByte] << 8));
+        applyLiveScreenShare(m_liveState[Flags] & ShareLive);
+        if (isStudentRole(role)) {
+            if (isLive(m_liveState[CameraByte]))
+                setClassStateLabel(408);
+            if (m_liveState[Flags] & ShareLive)
+                setClassStateLabel(404);
+        }
+    } else if (role == 5) {
+        takeLiveStateBack(state, state == 5);
+    }
+    if ((state == 2 || state == 5) && m_sharedSpeakerMode == 2 && m_sharedSpeakerId)
+        showLiveScreenShare(true, m_sharedSpeakerId);
 
     const bool shareLive = m_liveState[Flags] & ShareLive;
     const bool cameraFillsArea = isLive(m_liveState[CameraByte]) && position(m_liveState[CameraByte]) == 1;
@@ -154,6 +173,25 @@ void CTeacherPublicModeMainWnd::onEnterRoomResult(int result)
         m_liveState[Flags] = std::uint8_t((m_liveState[Flags] & ~0x01) | 0x02);
         showLiveWhiteboard(1);
     }
+}
+
+void CTeacherPublicModeMainWnd::takeLiveStateBack(std::uint32_t state, bool running)
+{
+    // Outside his own class nothing of his is on the air.
+    if (!running) {
+        if (isLive(m_liveState[CameraByte]))
+            m_liveState[CameraByte] = std::uint8_t(position(m_liveState[CameraByte]));
+        m_liveState[Flags] |= CameraSet;
+        m_liveState[Flags] &= ~ShareLive;
+    }
+    if (!(m_liveState[Flags] & ShareLive))
+        return;
+    // The share did not survive the window: the room hears it is off, and a camera that filled
+    // the document area takes it again.
+    if (MainWndMembers::isTeacherRole(CGlobalContext::instance()->userRole()) || state == 5)
+        ::PostMessageW(m_hWnd, 2030, 4, 0);
+    if (isLive(m_liveState[CameraByte]) && position(m_liveState[CameraByte]) == 1)
+        hostCamera(true);
 }
 
 void CTeacherPublicModeMainWnd::onTrtcExitRoom()

@@ -50,14 +50,10 @@ void CTeacherPublicModeMainWnd::onMembersChanged(const UserInfo *arrived, const 
         if (gift)
             gift->SetEnabled(false);
     }
-    for (const UserInfo &user : m_members.present()) {
-        if (user.role == 133) {
-            m_sharedSpeakerId = user.userId;
-            m_sharedSpeakerMode = 2;
-        }
-    }
-    if (m_liveState[0] & 0x04)
-        m_sharedSpeakerMode = 1;
+    int mode = m_sharedSpeakerMode;
+    if (const std::uint32_t sharer = listedSharer(mode))
+        m_sharedSpeakerId = sharer;
+    m_sharedSpeakerMode = std::uint8_t(mode);
     std::list<UserInfo> linked;
     list->collectLinkedUsers(linked);
     for (const UserInfo &user : linked)

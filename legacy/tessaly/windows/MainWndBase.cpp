@@ -25,8 +25,8 @@
 
 namespace tessaly {
 
-// The private messages every main window handles alike, and those of features no window has
-// yet; a window's own rows come first.
+// The private messages every main window handles alike, and those the viewers swallow; a
+// window's own rows come first.
 struct MainWndBaseTable
 {
     static constexpr DispatchEntry<MainWndBase> rows[] = {
@@ -73,19 +73,18 @@ struct MainWndBaseTable
         {WM_USER_QUESTION, Handling::Swallow, nullptr, Record::Protocol},
         {WM_USER_ANSWER_STAT, Handling::Swallow, nullptr, Record::Protocol},
         {WM_USER_LIVE_MEDIA_FILE, Handling::Swallow, nullptr, Record::Protocol},
-        // Features no main window has yet; a window that has one puts its own row first.
-        {WM_USER_CHAT_MESSAGE, Handling::Pending, nullptr, Record::Protocol},
+        // The viewers keep no stage, camera, share or document list of their own: the classic
+        // and teacher windows put their own rows first.
         {WM_USER_NOTATION_LIST, Handling::Handle, &MainWndBase::onNotationList, Record::Protocol},
         {WM_USER_LIVE_WB, Handling::Handle, &MainWndBase::onLiveWhiteboard, Record::Protocol},
-        {WM_USER_LIVE_CAMERA, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_LIVE_CAMERA, Handling::Swallow, nullptr, Record::Protocol},
         {WM_USER_NOTATION, Handling::Handle, &MainWndBase::onNotation, Record::Protocol},
         {WM_USER_FORWARD, Handling::Handle, &MainWndBase::onNotationCommand, Record::Protocol},
-        {WM_USER_FILE_INFO, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_FILE_LIST, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_SCREEN_SHARE, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_ROLE_CHANGED, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_LIVING_STATE, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_GIFT, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_FILE_INFO, Handling::Swallow, nullptr, Record::Protocol},
+        {WM_USER_FILE_LIST, Handling::Swallow, nullptr, Record::Protocol},
+        {WM_USER_SCREEN_SHARE, Handling::Swallow, nullptr, Record::Protocol},
+        {WM_USER_ROLE_CHANGED, Handling::Swallow, nullptr, Record::Protocol},
+        {WM_USER_LIVING_STATE, Handling::Swallow, nullptr, Record::Protocol},
         {WM_USER_DOC_SELECT, Handling::Handle, &MainWndBase::onWhiteboardClosed, Record::Protocol},
     };
 };
@@ -372,6 +371,9 @@ void MainWndBase::Notify(DuiLib::TNotifyUI &msg)
         // notification is done.
         ::PostMessageW(m_hWnd, 2043, 0, msg.lParam);
         return;
+    } else if (type == L"speak") {
+        giveFloorFromMenu(msg.lParam);
+        return;
     } else if (type == L"forbidtext" || type == L"allowtext") {
         setTextBan(std::uint32_t(msg.lParam), type == L"forbidtext");
         return;
@@ -386,6 +388,21 @@ void MainWndBase::Notify(DuiLib::TNotifyUI &msg)
         onControlPos(msg.pSender);
     }
     WindowImplBase::Notify(msg);
+}
+
+void MainWndBase::giveFloorFromMenu(LPARAM row)
+{
+    // The menu's notification comes after it closed: the row is asked for only while a list
+    // still holds it.
+    for (const wchar_t *name : {L"RoomList", L"SearchList"}) {
+        auto *list = dynamic_cast<CTQRoomListUI *>(control(name));
+        for (int i = 0; list && i < list->GetCount(); ++i)
+            if (reinterpret_cast<LPARAM>(list->rowAt(i)) == row) {
+                list->requestMicChange(i, true);
+                return;
+            }
+    }
+    CLogger::instance().logf(L"Warning : %s floor for a member row no longer listed", m_windowName);
 }
 
 bool MainWndBase::onClick(DuiLib::TNotifyUI &msg)

@@ -58,6 +58,9 @@ struct LiveDocRecord;
 struct PresenceRecord;
 struct RoleChangeRecord;
 
+// Posted to a main window by itself: the notices of the recording folder and of the class time left.
+constexpr UINT WM_USER_CLASS_NOTICE = 2035;
+
 class MainWndBase : public DuiLib::WindowImplBase
 {
 public:
@@ -214,6 +217,10 @@ protected:
     virtual void onMaximiseChanged() { refreshSharedVideo(); }
     // After a successful rejoin.
     virtual void onRejoined() {}
+    // The keep-alive's period after a join: longer for the student-like roles.
+    virtual UINT keepAlivePeriod(int role) const { return isStudentRole(role) ? 45000 : 30000; }
+    // Whether a join starts the sign-up list's tick: a teacher's window fetches the list.
+    virtual bool startsSignUpTick(int role) const { return MainWndMembers::isTeacherRole(role); }
     // After every join: a teacher's chat and member tooltips say whether the class runs (text 83).
     virtual void applyJoinTooltips(int role);
     // Going offline as a student-like user: the window's role handling takes him back to role 1
@@ -226,6 +233,11 @@ protected:
     // The class has ended for this window (its recording and the like end with it); the base
     // ends a running recording.
     virtual void onClassOver();
+    // The class ends for this window, before its protocol client stops: a window in the media
+    // room leaves it, telling the class (`tellClass`) what of its own goes off the air.
+    virtual void onClassEnding(bool tellClass) { (void)tellClass; }
+    // The count-down reached zero: the class ends with its tip; a window adds what ends with it.
+    virtual void onCountdownEnd() { classOver(true, true); }
     // The recording bit holds the frame unless the window says otherwise (the compact layout).
     virtual bool frameHeldByRecording() const { return (m_flags & RecordingFlag) != 0; }
 
@@ -268,6 +280,8 @@ protected:
     // Kicks the member and removes him from the course through the web service.
     void removeStudent(std::uint32_t userId);
     void onSetTextBan(WPARAM wParam, LPARAM lParam);
+    // "speak" of the member menu (lParam its row): the row asks to give him the floor (131).
+    void giveFloorFromMenu(LPARAM row);
     // Bans (or allows) a member's chat; his rows are marked only when the server was told.
     void setTextBan(std::uint32_t userId, bool ban);
     DuiLib::CControlUI *control(const wchar_t *name) const;
@@ -299,10 +313,19 @@ protected:
     void relink();
     void rejoin();
     void storeRoomState(std::uint8_t state, std::uint16_t actFlags);
+    // The first join: the options the settings window stored (rates kept in range) into the
+    // global context, and a manager's stored pen into the document window.
+    void loadStoredOptions();
 
     // Class time (MainWndBaseTimers.cpp).
     virtual bool onTimer(UINT_PTR id);
     void onClassCountdown(WPARAM, LPARAM lParam);
+    // 2089 in the classic and teacher windows: the count-down, then the pinned roles' notice of
+    // the minutes left (2035 wParam 3).
+    void onPinnedCountdown(WPARAM wParam, LPARAM lParam);
+    // 2035: wParam 2 asks to open the recording folder, 3 puts the minutes left in the chat.
+    void onClassNotice(WPARAM wParam, LPARAM);
+
     void onExtendTime(WPARAM, LPARAM lParam);
     // "ExtendTimeCheck" is held for 300 s after a granted extension (timer 4106).
     void holdExtendButton();
@@ -337,6 +360,11 @@ protected:
     // Live state and documents (MainWndBaseLiveState.cpp).
     void onLiveChanged(WPARAM kind, LPARAM lParam);
     void onLiveDocument(WPARAM, LPARAM lParam);
+    // The window closes in the class it runs: its camera and share go off the air, told to the
+    // class, and the recording clock stops; false (nothing done) outside such a class.
+    bool takeOwnMediaOffAir();
+    // 2099: the room's whole live state; its content, share and camera shown as it says.
+    void onLivingStateChanged(WPARAM, LPARAM lParam);
     // The live document's page in the state, the log and the tab window (also called internally).
     void liveDocument(const LiveDocRecord &record);
     void applyStoredLiveDocument();
@@ -382,6 +410,8 @@ protected:
     void showLiveWhiteboard(std::uint16_t page);
     // 2082 in the windows with a tab window: the live whiteboard stored, logged and shown.
     void onLiveWhiteboard(WPARAM, LPARAM lParam);
+    // The whiteboard part stored and logged, its page shown in the tab window.
+    void liveWhiteboard(std::uint16_t page, std::uint8_t state);
     // The share mode of the window (0 none, 1 the teacher's share, 2 a speaker's).
     virtual int sharedScreenMode() const { return 0; }
     void onNotationList(WPARAM, LPARAM lParam);
@@ -441,8 +471,15 @@ protected:
         (void)arrived;
         (void)left;
     }
-    // 805 for a present user whose role differs from his listed one.
+    // 805 for a present user whose role differs from his listed one: the base replaces his
+    // entry; the windows with a stage take it as a role change.
     virtual void onPresenceRoleDiffers(const PresenceRecord &record);
+    // After a member list: the last present speaker of role 133, `mode` 2 for him (0 and the
+    // mode kept without one), 1 while the room's own share is live.
+    std::uint32_t listedSharer(int &mode) const;
+    // The class state text after a member list (both null) or a presence: 406 while no teacher
+    // is listed (for a window not of a teacher) or one left, 0 when one came, -1 to leave it.
+    int absentTeacherText(const UserInfo *arrived, const UserInfo *left) const;
     // The member controls follow the lists; the tab's count follows the shown rows.
     void rebuildMemberList();
     void signUpTick();
@@ -491,6 +528,8 @@ protected:
     // The capture tip ("CapTipWnd", made on first need) with the text, a link (a folder it opens)
     // and its background colour; logged as well.
     void showCaptureTip(const CString &text, const QString &link, DWORD colour);
+    // The capture tip made and placed, hidden, unless it exists; false when it cannot be made.
+    bool ensureCaptureTip();
     // The tip of a camera/share switch, while the window is visible and not minimised.
     void showSwitchTip(int textId, const wchar_t *fallback);
     void destroyCaptureTip();
@@ -654,6 +693,9 @@ protected:
     void fillOptionCombo(bool managerItems, bool beautyItem);
     // The side panel's page: 0 members, 1 discussion, 2 search.
     void showMemberPage(int mode);
+    // A member tab's hint mark and tooltip (text 48 and the count) for those who speak or ask
+    // to; none for 0.
+    void setSpeakHint(DuiLib::CControlUI *tab, int speaking);
     // "InputEdit" takes the chat font.
     void applyInputFont();
     // "DisucssOp", "AttendanceOp" and "SearchOp" of the side panel; false for other names.

@@ -180,10 +180,16 @@ void MainWndBase::onLiveWhiteboard(WPARAM, LPARAM lParam)
     const auto *record = reinterpret_cast<const LiveWbRecord *>(lParam);
     if (!record || !hasDocumentWindow())
         return;
-    applyLiveWhiteboard(reinterpret_cast<const std::uint8_t *>(record));
-    CLogger::instance().logf(L"Infor : On Live WB---live=%d,page=%d,pos=%d", int(isLive(record->state)),
-                             int(record->page), position(record->state));
-    showLiveWhiteboard(record->page);
+    liveWhiteboard(record->page, record->state);
+}
+
+void MainWndBase::liveWhiteboard(std::uint16_t page, std::uint8_t state)
+{
+    const std::uint8_t part[3] = {std::uint8_t(page), std::uint8_t(page >> 8), state};
+    applyLiveWhiteboard(part);
+    CLogger::instance().logf(L"Infor : On Live WB---live=%d,page=%d,pos=%d", int(isLive(state)), int(page),
+                             position(state));
+    showLiveWhiteboard(page);
     showLiveContentInMain();
 }
 

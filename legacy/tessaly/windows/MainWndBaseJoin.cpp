@@ -8,6 +8,7 @@
 #include "common/CLogger.h"
 #include "common/TextHelpers.h"
 #include "common/Utilities.h"
+#include "controls/CTabWnd.h"
 #include "store/CSqliteMgr.h"
 
 #include "win32/msg/WindowState.h"
@@ -143,7 +144,7 @@ void MainWndBase::onJoinRoomResult(WPARAM wParam, LPARAM lParam)
     if (reply.userFlags)
         context->setUserFlags(reply.userFlags);
     startTimer(CountdownTimer, 1000);
-    startTimer(KeepAliveTimer, isStudentRole(reply.role) ? 45000 : 30000);
+    startTimer(KeepAliveTimer, keepAlivePeriod(reply.role));
     log.logf(L"Infor : Join Room Class Time(%ul),role(%d)", m_classTime, int(reply.role));
     m_liveState = reply.liveState;
     m_flags &= ~OfflineFlag;
@@ -182,7 +183,7 @@ void MainWndBase::onJoinRoomResult(WPARAM wParam, LPARAM lParam)
     m_protocol->queryMembers();
     for (UINT_PTR id : {MemberQueryTimer, NotationQueryTimer, FileQueryTimer})
         startTimer(id, 15000);
-    if (MainWndMembers::isTeacherRole(role))
+    if (startsSignUpTick(role))
         startTimer(SignUpTimer, 15000);
     startTimer(LeftUsersTimer, 60000);
     if (MainWndMembers::isTeacherRole(reply.role) || reply.role == 5)
@@ -206,6 +207,7 @@ void MainWndBase::onFirstJoin(const JoinReply &)
     CGlobalContext *context = CGlobalContext::instance();
     const RoomInfo &room = context->roomInfo();
     CSqliteMgr::instance()->InsertRoomInfo(room);
+    loadStoredOptions();
     if (DuiLib::CControlUI *label = control(L"ClassNameLabel")) {
         CString text;
         text.Format(L"%s(课程ID:%ld)", room.roomName.GetString(), long(room.proxyCourseId));
@@ -213,6 +215,26 @@ void MainWndBase::onFirstJoin(const JoinReply &)
     }
     if (DuiLib::CControlUI *label = control(L"LabelUserName"))
         label->SetText(context->userName());
+}
+
+void MainWndBase::loadStoredOptions()
+{
+    OptionInfo options;
+    CSqliteMgr::instance()->GetOptionInfo(options);
+    // Rates the recorder cannot keep up with go back to their defaults together.
+    if (options.ndatarate > 500 || options.nframerate > 10) {
+        options.ndatarate = 300;
+        options.nframerate = 8;
+    }
+    CGlobalContext *context = CGlobalContext::instance();
+    context->setOptions(options);
+    const int role = context->userRole();
+    if (MainWndMembers::isTeacherRole(role) || role == 5) {
+        PenInfo pen;
+        CSqliteMgr::instance()->GetPenInfo(pen);
+        if (CTabWnd *tabs = tabWindow())
+            tabs->setPen(pen.colour, pen.style, pen.size, 0);
+    }
 }
 
 void MainWndBase::onDisconnected(WPARAM, LPARAM)

@@ -3,7 +3,9 @@
 #include "MainWndBase.h"
 
 #include "app/CGlobalContext.h"
+#include "controls/CTQHintOptionUI.h"
 #include "controls/CTQMenuComboUI.h"
+#include "controls/CTQRoomListUI.h"
 
 #include "duilib/UICommonControls.h"
 #include "duilib/UIRichEdit.h"
@@ -67,6 +69,18 @@ void MainWndBase::fillOptionCombo(bool managerItems, bool beautyItem)
     combo->SetAttribute(L"dropboxsize", managerItems ? L"70,175" : L"70,125");
 }
 
+void MainWndBase::setSpeakHint(DuiLib::CControlUI *tab, int speaking)
+{
+    if (!tab)
+        return;
+    if (auto *hinted = dynamic_cast<CTQHintOptionUI *>(tab))
+        hinted->SetShowDot(speaking > 0);
+    CString tip;
+    if (speaking > 0)
+        tip.Format(L"%s(%d)", languageText(48, L"").GetString(), speaking);
+    tab->SetToolTip(tip);
+}
+
 void MainWndBase::showMemberPage(int mode)
 {
     DuiLib::CControlUI *discuss = control(L"DisucssOp");
@@ -95,7 +109,7 @@ void MainWndBase::showMemberPage(int mode)
             attendance->SetVisible(true);
             select(attendance);
             m_flags &= ~DiscussionInView;
-            attendance->SetToolTip(L"");
+            setSpeakHint(attendance, 0);
             showList(true);
         } else if (mode == 1) {
             members->SetVisible(false);
@@ -105,13 +119,19 @@ void MainWndBase::showMemberPage(int mode)
             // The unread lines are in view now, unless the reader scrolled away from the end.
             if (!(m_flags & OutputHeld))
                 clearUnread();
+            // The member tab in view beside it names those who speak or ask to.
+            DuiLib::CControlUI *tab = attendance->IsVisible() ? attendance : searchTab->IsVisible() ? searchTab : nullptr;
+            if (tab && classRunsForOwnRole()) {
+                auto *list = dynamic_cast<CTQRoomListUI *>(control(L"RoomList"));
+                setSpeakHint(tab, list ? list->speakerCount() : 0);
+            }
         } else if (mode == 2) {
             members->SetVisible(true);
             chat->SetVisible(false);
             attendance->SetVisible(false);
             searchTab->SetVisible(true);
             select(searchTab);
-            searchTab->SetToolTip(L"");
+            setSpeakHint(searchTab, 0);
             m_flags &= ~DiscussionInView;
             showList(false);
         }
@@ -124,6 +144,8 @@ void MainWndBase::showMemberPage(int mode)
     m_flags |= DiscussionInView;
     if (!(m_flags & OutputHeld))
         clearUnread();
+    setSpeakHint(attendance, 0);
+    setSpeakHint(searchTab, 0);
     select(attendance->IsVisible() ? attendance : searchTab);
     if (mode == 0) {
         searchTab->SetVisible(false);

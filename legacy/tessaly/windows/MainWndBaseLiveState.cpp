@@ -123,6 +123,10 @@ void MainWndBase::onLiveChanged(WPARAM kind, LPARAM lParam)
             log.logf(L"Infor : Inform Live Changed---Camera(live=%d,pos=%d)", s[CameraByte] >> 6, s[CameraByte] & 0x3F);
             if ((s[CameraByte] & 0x3F) != 1 && !isLive(s[CameraByte]) && !(s[0] & 0x04)) {
                 reannounceContent();
+                log.logf(L"Infor : Re-inform Live Changed---wb(live=%d,page=%d,pos=%d); ppt(live=%d,ID=%I64d,page=%d,pos=%d)",
+                         s[WhiteboardByte] >> 6, int(pageAt(s, Whiteboard)), s[WhiteboardByte] & 0x3F,
+                         s[DocumentByte] >> 6, static_cast<long long>(fileIdOf(s)), int(pageAt(s, Document)),
+                         s[DocumentByte] & 0x3F);
                 // The camera left the document area: the documents take it back.
                 if (sharedScreenMode() == 0)
                     showDocInMain(true);
@@ -140,8 +144,13 @@ void MainWndBase::onLiveChanged(WPARAM kind, LPARAM lParam)
         if (publishing) {
             m_protocol->sendType823(lParam != 0);
             log.logf(L"Infor : Inform Live Changed---Screen(live=%d)", lParam ? 1 : 0);
-            if (!lParam)
+            if (!lParam) {
                 reannounceContent();
+                log.logf(L"Infor : Re-inform Live Changed---ppt(live=%d,ID=%I64d,page=%d,pos=%d); wb(live=%d,page=%d,pos=%d)",
+                         s[DocumentByte] >> 6, static_cast<long long>(fileIdOf(s)), int(pageAt(s, Document)),
+                         s[DocumentByte] & 0x3F, s[WhiteboardByte] >> 6, int(pageAt(s, Whiteboard)),
+                         s[WhiteboardByte] & 0x3F);
+            }
             onOwnShareChanged(lParam != 0);
         }
         return;
@@ -160,6 +169,54 @@ void MainWndBase::onLiveChanged(WPARAM kind, LPARAM lParam)
     }
     default: return;
     }
+}
+
+bool MainWndBase::takeOwnMediaOffAir()
+{
+    if (!classRunsForOwnRole())
+        return false;
+    TRTCCloudCore *core = TRTCCloudCore::instance();
+    std::uint8_t &camera = m_liveState[CameraByte];
+    if (isLive(camera)) {
+        core->stopLocalPreview();
+        camera = std::uint8_t(position(camera));
+        m_liveState[Flags] |= CameraSet;
+        m_protocol->sendType822(&m_liveState[Camera]);
+    }
+    if (m_liveState[Flags] & ShareLive) {
+        core->stopScreenCapture();
+        m_protocol->sendType823(false);
+    }
+    stopTimer(RecordClockTimer);
+    return true;
+}
+
+void MainWndBase::onLivingStateChanged(WPARAM, LPARAM lParam)
+{
+    const auto *record = reinterpret_cast<const LivingStateRecord *>(lParam);
+    if (!record)
+        return;
+    const Bytes &s = record->bytes;
+    const bool share = s[Flags] & ShareLive;
+    if (!share && !(isLive(s[CameraByte]) && position(s[CameraByte]) == 1)) {
+        if (isLive(s[DocumentByte])) {
+            LiveDocRecord document;
+            std::memcpy(&document, &s[Document], sizeof document);
+            liveDocument(document);
+        } else if (isLive(s[WhiteboardByte])) {
+            liveWhiteboard(pageAt(s, Whiteboard), s[WhiteboardByte]);
+        }
+    }
+    applyLiveScreenShare(share);
+    applyLiveCamera(std::uint16_t(s[Camera] | s[CameraByte] << 8));
+    m_liveState = s;
+    CLogger::instance().logf(L"Infor : User=%s; On Living State Changed--- wb(live--%d,page--%d,pos--%d); "
+                             L"doc(live--%d,page--%d,pos--%d,fileid=%I64u); camera(live--%d,pos--%d)",
+                             CGlobalContext::instance()->userName().GetString(), int(isLive(s[WhiteboardByte])),
+                             int(pageAt(s, Whiteboard)), position(s[WhiteboardByte]), int(isLive(s[DocumentByte])),
+                             int(pageAt(s, Document)), position(s[DocumentByte]),
+                             static_cast<unsigned long long>(fileIdOf(s)), int(isLive(s[CameraByte])),
+                             position(s[CameraByte]));
 }
 
 void MainWndBase::onLiveDocument(WPARAM, LPARAM lParam)

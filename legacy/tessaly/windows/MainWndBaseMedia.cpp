@@ -60,7 +60,9 @@ void MainWndBase::informLiveChanged(int kind, int value, bool wait)
 
 bool MainWndBase::pickShareSource(bool asSpeaker)
 {
-    informLiveChanged(4, 1, false);
+    // A speaker's share is his role (133), not the room's: the room hears nothing of it here.
+    if (!asSpeaker)
+        informLiveChanged(4, 1, false);
     UiShareSelect picker(false, [] { return TRTCCloudCore::instance()->screenCaptureSources(); });
     if (picker.Create(m_hWnd, L"选择分享内容", 0x80000000, 0)) {
         picker.CenterWindow();
@@ -73,7 +75,8 @@ bool MainWndBase::pickShareSource(bool asSpeaker)
             }
         }
     }
-    informLiveChanged(4, 0, false);
+    if (!asSpeaker)
+        informLiveChanged(4, 0, false);
     return false;
 }
 
@@ -118,6 +121,7 @@ void MainWndBase::stopOwnShare()
 {
     CLogger::instance().write(L"Infor : on close share screen");
     CGlobalContext *context = CGlobalContext::instance();
+    const bool roomShare = !isStudentRole(context->userRole());
     // A speaker's share was his role: ending it puts him back among the listeners.
     if (context->userRole() == 133) {
         UserInfo self = context->userInfo();
@@ -146,7 +150,8 @@ void MainWndBase::stopOwnShare()
     }
     if (const HWND tip = startClassTip())
         win32::ShowWindow(tip, SW_SHOWNOACTIVATE);
-    informLiveChanged(4, 0, true);
+    if (roomShare)
+        informLiveChanged(4, 0, true);
 }
 
 void MainWndBase::endShareCapture()
@@ -268,19 +273,27 @@ void MainWndBase::onNetworkQuality(WPARAM wParam, LPARAM lParam)
         showCaptureTip(warning, QString(), 0xFFFE4D4D);
 }
 
+bool MainWndBase::ensureCaptureTip()
+{
+    if (::IsWindow(m_captureTipWindow))
+        return true;
+    auto *tip = new CCaptureWndTIP; // deletes itself with its window
+    if (!tip->Create(m_hWnd, L"CapTipWnd", 0x90000000, 0x00000008)) {
+        delete tip;
+        return false;
+    }
+    m_captureTip = tip;
+    m_captureTipWindow = tip->GetHWND();
+    win32::ShowWindow(m_captureTipWindow, SW_HIDE);
+    placeCaptureTip();
+    return true;
+}
+
 void MainWndBase::showCaptureTip(const CString &text, const QString &link, DWORD colour)
 {
     CLogger::instance().logf(L"Infor : capture tip: %s %s", text.GetString(), link.toStdWString().c_str());
-    if (!::IsWindow(m_captureTipWindow)) {
-        auto *tip = new CCaptureWndTIP; // deletes itself with its window
-        if (!tip->Create(m_hWnd, L"CapTipWnd", 0x90000000, 0x00000008)) {
-            delete tip;
-            return;
-        }
-        m_captureTip = tip;
-        m_captureTipWindow = tip->GetHWND();
-        placeCaptureTip();
-    }
+    if (!ensureCaptureTip())
+        return;
     m_captureTip->setBackColor(colour);
     m_captureTip->setCaptureText(text.toQString(), link);
     win32::ShowWindow(m_captureTipWindow, SW_SHOWNOACTIVATE);

@@ -56,17 +56,47 @@ void MainWndBase::onPresence(WPARAM wParam, LPARAM lParam)
 
 void MainWndBase::onPresenceRoleDiffers(const PresenceRecord &record)
 {
-    CLogger::instance().logf(L"Infor : %s role change of %u from presence not handled yet", windowName(),
-                             record.user.userId);
+    // A window without a stage only lists him as he is now.
+    m_members.changeRole(record.user);
+    CLogger::instance().logf(L"Infor : %s lists %u with role %d from his presence", windowName(), record.user.userId,
+                             int(record.user.role));
+}
+
+std::uint32_t MainWndBase::listedSharer(int &mode) const
+{
+    std::uint32_t sharer = 0;
+    for (const UserInfo &user : m_members.present())
+        if (user.role == 133) {
+            sharer = user.userId;
+            mode = 2;
+        }
+    if (m_liveState[0] & 0x04)
+        mode = 1;
+    return sharer;
+}
+
+int MainWndBase::absentTeacherText(const UserInfo *arrived, const UserInfo *left) const
+{
+    if (arrived)
+        return MainWndMembers::isTeacherRole(arrived->role) ? 0 : -1;
+    if (left)
+        return MainWndMembers::isTeacherRole(left->role) ? 406 : -1;
+    auto *list = dynamic_cast<CTQRoomListUI *>(control(L"RoomList"));
+    UserInfo teacher;
+    if ((list && list->findTeacher(teacher)) || MainWndMembers::isTeacherRole(CGlobalContext::instance()->userRole()))
+        return -1;
+    return 406;
 }
 
 void MainWndBase::rebuildMemberList()
 {
     const std::vector<UserInfo> shown = m_members.shownList();
     // The list control tells its row count back ("listcountchanged"); without it the tab is set here.
-    if (auto *list = dynamic_cast<CTQRoomListUI *>(control(L"RoomList")))
+    if (auto *list = dynamic_cast<CTQRoomListUI *>(control(L"RoomList"))) {
         list->replaceUsers(std::list<UserInfo>(shown.begin(), shown.end()));
-    else
+        // The list tells the rows only; those who speak or ask to are told after them.
+        m_PaintManager.SendNotify(list, L"listcountchanged", 1, LPARAM(list->speakerCount()), true);
+    } else
         showMemberCount(L"AttendanceOp", int(shown.size()));
     CGlobalContext *context = CGlobalContext::instance();
     const int present = int(m_members.present().size());

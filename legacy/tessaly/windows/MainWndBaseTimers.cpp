@@ -4,10 +4,13 @@
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
 #include "controls/CTQRoomListUI.h"
+#include "dialogs/CTQMessageBox.h"
 #include "docs/CDocFileManager.h"
 
 
+#include "win/MessageLoop.h"
 #include "win/WinUser.h"
+#include "win32/shell/Shell.h"
 
 #include <ctime>
 
@@ -119,7 +122,7 @@ void MainWndBase::countdownTick()
     showCountdown(0, L"#FFFF3333");
     CLogger::instance().logf(L"Infor : count end!");
     m_leaving = true;
-    classOver(true, true);
+    onCountdownEnd();
 }
 
 void MainWndBase::onClassCountdown(WPARAM, LPARAM lParam)
@@ -131,6 +134,39 @@ void MainWndBase::onClassCountdown(WPARAM, LPARAM lParam)
     m_classTime = *value;
     CLogger::instance().logf(L"Infor : Msg Count Down Class Time(%lu)", m_classTime);
     startTimer(CountdownTimer, 1000);
+}
+
+void MainWndBase::onPinnedCountdown(WPARAM wParam, LPARAM lParam)
+{
+    onClassCountdown(wParam, lParam);
+    if (lParam && isPinnedRole(CGlobalContext::instance()->userRole()))
+        ::PostMessageW(m_hWnd, WM_USER_CLASS_NOTICE, 3, 0);
+}
+
+void MainWndBase::onClassNotice(WPARAM wParam, LPARAM)
+{
+    CGlobalContext *context = CGlobalContext::instance();
+    if (context->languageTable().isEmpty())
+        return;
+    if (wParam == 2) {
+        const CString folder = context->options().recordpath;
+        CString text = languageText(353, L"");
+        text.Replace(L"##", folder + L"\\\n");
+        const UINT answer = showTQMessageBox(m_hWnd, text.toQString(), languageText(112, L"").toQString(), 4);
+        CLogger::instance().logf(L"Infor : recording folder notice answered %u", answer);
+        if (answer == 6 && !folder.IsEmpty())
+            win32::ShellExecuteW(0, L"open", folder.GetString(), nullptr, nullptr, 1 /* SW_SHOWNORMAL */);
+        return;
+    }
+    if (wParam == 3) {
+        const std::uint32_t minutes = m_classTime / 60 + (m_classTime % 60 > 30 ? 1 : 0);
+        CString count;
+        count.Format(L"%lu", static_cast<unsigned long>(minutes));
+        CString text = languageText(354, L"");
+        text.Replace(L"##", count);
+        AppendSystemMessage(text, true);
+        CLogger::instance().logf(L"Infor : class time notice: %s", text.GetString());
+    }
 }
 
 void MainWndBase::onExtendTime(WPARAM wParam, LPARAM lParam)
@@ -189,11 +225,11 @@ void MainWndBase::releaseExtendButton()
 
 void MainWndBase::classOver(bool showTip, bool tellClass)
 {
-    (void)tellClass; // what the class is told about the camera, share and media file is the media's
     if (m_flags & ClassOverFlag)
         return;
     m_flags |= ClassOverFlag;
     showDocInMain(false);
+    onClassEnding(tellClass);
     CLogger::instance().logf(L"Infor : Iinvalid Room Class Time(%lu)", m_classTime);
     if (auto *list = dynamic_cast<CTQRoomListUI *>(control(L"RoomList")))
         list->RemoveAll();

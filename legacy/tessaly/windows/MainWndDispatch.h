@@ -12,8 +12,7 @@ namespace tessaly {
 
 enum class Handling {
     Handle,  // the row's handler runs
-    Swallow, // marked handled, nothing else
-    Pending, // its feature is not in this window yet: logged, marked handled
+    Swallow, // marked handled and logged with the window's name, nothing else
 };
 
 enum class Record {
@@ -54,8 +53,8 @@ bool runDispatchRow(Window &window, const DispatchEntry<Window> *rows, std::size
             continue;
         if (entry.handling == Handling::Handle)
             (window.*entry.handler)(wParam, lParam);
-        else if (entry.handling == Handling::Pending)
-            CLogger::instance().logf(L"Infor : %s message %u not handled yet, record freed", windowName, id);
+        else
+            CLogger::instance().logf(L"Infor : %s swallows message %u", windowName, id);
         if (entry.record == Record::Protocol)
             releaseProtocolMessage(id, wParam, lParam);
         return true;

@@ -46,6 +46,14 @@ struct PublicModeViewerWndTable
         {2060, Handling::Handle, &W::onRecordRequest, Record::None},
         {WM_USER_CHAT_MESSAGE, Handling::Handle, &W::onChatMessage, Record::Protocol},
         {WM_USER_GIFT, Handling::Handle, &W::onGift, Record::Protocol},
+        // The teacher's documents, whiteboards and notations reach these windows in his stream.
+        {WM_USER_NOTATION_LIST, Handling::Swallow, nullptr, Record::Protocol},
+        {WM_USER_LIVE_DOC, Handling::Swallow, nullptr, Record::Protocol},
+        {WM_USER_DOC_REMOVE, Handling::Swallow, nullptr, Record::Protocol},
+        {WM_USER_LIVE_WB, Handling::Swallow, nullptr, Record::Protocol},
+        {WM_USER_NOTATION, Handling::Swallow, nullptr, Record::Protocol},
+        {WM_USER_FORWARD, Handling::Swallow, nullptr, Record::Protocol},
+        {WM_USER_DOC_SELECT, Handling::Swallow, nullptr, Record::Protocol},
     };
 };
 
@@ -243,6 +251,9 @@ void PublicModeViewerWnd::onMaximiseChanged()
 void PublicModeViewerWnd::onMembersChanged(const UserInfo *arrived, const UserInfo *left)
 {
     updateGiftCheck(arrived, left);
+    const int text = absentTeacherText(arrived, left);
+    if (text >= 0)
+        setClassStateLabel(text);
     if (!publishMode())
         return;
     if (arrived && MainWndMembers::isTeacherRole(arrived->role) && CGlobalContext::instance()->roomState() == 2)
@@ -354,6 +365,13 @@ void PublicModeViewerWnd::Notify(DuiLib::TNotifyUI &msg)
         return;
     if (msg.sType == L"itemselect" && onComboItemSelected(msg))
         return;
+    // These windows keep no stage: a member's new speaking role from the list is not theirs to
+    // send, and the list hands over the record it made.
+    if (msg.sType == L"micstatechanged") {
+        delete reinterpret_cast<UserInfo *>(msg.lParam);
+        CLogger::instance().logf(L"Infor : %s leaves a member's speaking role to the teacher", windowName());
+        return;
+    }
     // The student's discussion tab carries the online count; the member tab keeps its own.
     if (msg.sType == L"listcountchanged" && msg.wParam == 0 && m_viewer == Viewer::Student)
         if (DuiLib::CControlUI *discuss = control(L"DisucssOp"))

@@ -36,6 +36,8 @@ protected:
     void onMembersChanged(const UserInfo *arrived, const UserInfo *left) override;
     bool onTimer(UINT_PTR id) override;
     void onClassOver() override;
+    // A viewer's link is kept alive at the student-like pace whatever the role.
+    UINT keepAlivePeriod(int) const override { return 45000; }
     bool onClick(DuiLib::TNotifyUI &msg) override;
     // The viewers' document area always has the tip picture under the stream.
     bool showsStudentTip() const override { return true; }

@@ -6,10 +6,14 @@
 //                  joined, offline, the own role, the room state and activity flags, the
 //                  class time left, the camera byte of the live state (0x41 live in the document
 //                  area, 0x42 beside it), whether the window is the compact strip of a share, the
-//                  drawing program's process over a shared screen and whether this client started it
+//                  drawing program's process over a shared screen and whether this client started it,
+//                  and the members the quiz and the sign-in count (the own user not among them)
 //   members        the rows of the member list ("RoomList") in their order: user id, screen name,
 //                  role and place in the window, and whether it shows its floor button
 //   press USER     presses the floor button of that member's row
+//   menu USER INDEX  clicks that member's row, which opens its member menu, and the menu's
+//                  entry INDEX from the top (a student's in a running class: forbid or allow
+//                  text, kick out, give the floor)
 //   find NAME      the main window's control of that name: place in the window, whether it is
 //                  shown, and else the name (or class) of the hidden control that hides it; a
 //                  window container's also with the media view of the window it holds ("view")
@@ -20,7 +24,7 @@
 //                  pictures read back as their codes, a hint option's with its hint (the unread
 //                  count), an option box's with whether it is selected; PARENT/NAME for a name used twice
 //   type NAME TEXT puts the text into the control (an edit as the user would have typed it)
-//   select NAME 0|1  selects or clears an option box as a click would, its notification sent;
+//   select NAME 0|1  selects or clears an option box (PARENT/NAME as with text) as a click would, its notification sent;
 //                  queued, so that a modal window it opens does not hold the answer back
 //   grab PATH      saves the main window as it paints now (PNG)
 //   popup CLASS [BUTTON]  whether a pop-up of that window class is open in this client (the
@@ -142,7 +146,10 @@ QJsonObject state(tessaly::MainWndBase &window)
                                            {"compact", window.compactMode()},
                                            {"camera", int(window.liveState()[16])},
                                            {"drawingPid", window.drawingProgram().processId()},
-                                           {"drawingStartedHere", window.drawingProgram().startedHere()}});
+                                           {"drawingStartedHere", window.drawingProgram().startedHere()},
+                                           {"pollCount", qint64(context->pollCount())},
+                                           {"signinCount", qint64(context->signinCount())},
+                                           {"signinCount2", qint64(context->signinCount2())}});
 }
 
 QJsonObject members(tessaly::MainWndBase &window)
@@ -180,6 +187,26 @@ QJsonObject press(tessaly::MainWndBase &window, std::uint32_t userId)
         if (button.right <= button.left)
             return controlAnswer(false, QStringLiteral("the row of %1 shows no button").arg(userId));
         duitest::clickAt(window.GetHWND(), POINT{(button.left + button.right) / 2, (button.top + button.bottom) / 2});
+        return controlAnswer(true, QJsonValue());
+    }
+    return controlAnswer(false, QStringLiteral("no row of %1").arg(userId));
+}
+
+QJsonObject memberMenu(tessaly::MainWndBase &window, std::uint32_t userId, int index)
+{
+    auto *list = dynamic_cast<tessaly::CTQRoomListUI *>(window.paintManager().FindControl(L"RoomList"));
+    for (int i = 0; list && i < list->GetCount(); ++i) {
+        tessaly::CTQRoomListElementUI *row = list->rowAt(i);
+        if (!row || !row->user() || row->user()->userId != userId)
+            continue;
+        const RECT place = row->GetPos();
+        duitest::clickAt(window.GetHWND(), POINT{place.left + 10, (place.top + place.bottom) / 2});
+        const HWND menu = row->menuWindow();
+        if (!menu)
+            return controlAnswer(false, QStringLiteral("the row of %1 opened no menu").arg(userId));
+        duitest::layout(menu);
+        // Entries of 25 pixels inside a one-pixel border.
+        duitest::clickAt(menu, POINT{50, 1 + 25 * index + 12});
         return controlAnswer(true, QJsonValue());
     }
     return controlAnswer(false, QStringLiteral("no row of %1").arg(userId));
@@ -259,13 +286,12 @@ QJsonObject type(tessaly::MainWndBase &window, const QString &name, const QStrin
 
 QJsonObject select(tessaly::MainWndBase &window, const QString &name, bool selected)
 {
-    auto *option = dynamic_cast<DuiLib::COptionUI *>(window.paintManager().FindControl(name.toStdWString().c_str()));
+    auto *option = dynamic_cast<DuiLib::COptionUI *>(namedControl(window, name));
     if (!option)
         return controlAnswer(false, QStringLiteral("no option ") + name);
     QTimer::singleShot(0, [name, selected] {
         tessaly::MainWndBase *window = mainWindow();
-        if (auto *o = window ? dynamic_cast<DuiLib::COptionUI *>(window->paintManager().FindControl(name.toStdWString().c_str()))
-                             : nullptr)
+        if (auto *o = window ? dynamic_cast<DuiLib::COptionUI *>(namedControl(*window, name)) : nullptr)
             o->Selected(selected, true);
     });
     return controlAnswer(true, QJsonValue());
@@ -580,6 +606,9 @@ QJsonObject run(const QString &line)
         return docTab(*window, argument.section(QLatin1Char(' '), 0, 0).toInt(), argument.section(QLatin1Char(' '), 1));
     if (command == QLatin1String("speakers"))
         return speakers(*window);
+    if (command == QLatin1String("menu") && argument.contains(QLatin1Char(' ')))
+        return memberMenu(*window, argument.section(QLatin1Char(' '), 0, 0).toUInt(),
+                          argument.section(QLatin1Char(' '), 1, 1).toInt());
     if (command == QLatin1String("press") && !argument.isEmpty())
         return press(*window, argument.toUInt());
     if (command == QLatin1String("post")) {

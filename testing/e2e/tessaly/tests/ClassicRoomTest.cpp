@@ -747,9 +747,15 @@ TEST_F(ClassicRoomTest, AStudentGivenTheScreenSharesItAndTheTeacherSeesIt)
     TessalyClient student(QStringLiteral("student"));
     ASSERT_NO_FATAL_FAILURE(startTeacherAndStudent(teacher, student));
 
-    // The teacher gives the student the floor with his screen (role 133); the room tells both.
+    // The teacher gives the student the floor (role 131); the room tells both. The student is
+    // asked how to speak and chooses his screen (role 133), which the room tells both again.
     for (int to : {2002, 2001})
-        ASSERT_TRUE(serverDoes(roleChange(to, 2002, 133, 2001)));
+        ASSERT_TRUE(serverDoes(roleChange(to, 2002, 131, 2001)));
+    ASSERT_TRUE(student.waitFor([&] { return student.popupShown(QStringLiteral("__tqv3ChooseSpeak__")); }))
+        << student.log().toStdString();
+    ASSERT_TRUE(student.ok(QStringLiteral("popup __tqv3ChooseSpeak__ ScreenShareBtn")));
+    for (int to : {2002, 2001})
+        ASSERT_TRUE(serverDoes(roleChange(to, 2002, 133, 2002)));
     ASSERT_TRUE(student.waitFor([&] { return student.state().value("role").toInt() == 133; })) << student.log().toStdString();
     // He picks the screen.
     ASSERT_TRUE(student.waitFor([&] { return student.popupShown(QStringLiteral("UiShareSelect")); })) << student.log().toStdString();
@@ -774,6 +780,10 @@ TEST_F(ClassicRoomTest, AStudentGivenTheScreenSharesItAndTheTeacherSeesIt)
     EXPECT_EQ(onScreen, QLatin1String("2002"));
     keep(teacher, QStringLiteral("tessaly-classic-teacher-student-share"));
     keep(student, QStringLiteral("tessaly-classic-student-own-share"));
+    // His share is his role's, not the room's: he announces no screen share of the class.
+    for (const QJsonValue &e : server_.state().value("events").toArray())
+        EXPECT_FALSE(e.toObject().value("type").toInt() == 823 && e.toObject().value("user").toInt() == 2002)
+            << QJsonDocument(e.toObject()).toJson().toStdString();
 }
 
 TEST_F(ClassicRoomTest, TheTeachersCameraMovesBetweenTheDocumentAreaAndItsPlaceBesideOnBothSides)
