@@ -33,6 +33,8 @@ public:
     // What the programs need in their environment: the web client's transport (the service's
     // host names on this machine, its authority trusted).
     QProcessEnvironment environment() const;
+    // The same for this process.
+    win32::WinHttpTransport transport() const { return m_web.transport(); }
     // A push notice to the launcher last logged in: its course list changed.
     void pushListChanged();
 

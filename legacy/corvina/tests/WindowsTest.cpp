@@ -16,6 +16,7 @@
 
 #include "CorvinaPushServer.h"
 #include "CorvinaTestSupport.h"
+#include "LegacyStack.h"
 #include "ProgramFolder.h"
 #include "TestSupport.h"
 
@@ -238,15 +239,15 @@ protected:
         EXPECT_FALSE(qortest::saveArtefact(duitest::grab(window.GetHWND()), name).isEmpty()) << name.toStdString();
     }
     // The login window filled in and sent by keyboard, as a person does it.
-    void logInByKeyboard(CCorvinaWnd *window)
+    void logInByKeyboard(CCorvinaWnd *window, const QString &account = "lilei", const QString &password = "secret")
     {
         CCorvinaLoginWnd *login = window->loginWindow();
         ASSERT_NE(login, nullptr);
         CPaintManagerUI &m = login->paintManager();
         ASSERT_NO_FATAL_FAILURE(press(*login, m, "UserNameEdit"));
-        ASSERT_NO_FATAL_FAILURE(type(*login, "lilei"));
+        ASSERT_NO_FATAL_FAILURE(type(*login, account));
         ASSERT_NO_FATAL_FAILURE(press(*login, m, "PswEdit"));
-        ASSERT_NO_FATAL_FAILURE(type(*login, "secret"));
+        ASSERT_NO_FATAL_FAILURE(type(*login, password));
         keepShot(*login, "corvina-login-typed");
         ASSERT_NO_FATAL_FAILURE(type(*login, QString(), true));
         ASSERT_TRUE(waitFor([&] {
@@ -843,6 +844,62 @@ TEST_F(LauncherWindowTest, TheSignUpWindowsButtonsTakeRealClicks)
         return stubStarts().size() == 1;
     }));
     EXPECT_EQ(stubStarts().front()[0].toString(), "tessaly");
+    window->Close();
+    duitest::settle();
+}
+
+TEST_F(LauncherWindowTest, TheLocalStacksDemoTeacherLogsInSeesThePushedCourseAndEntersTheClassicRoom)
+{
+    if (!inside_)
+        return;
+    QString why;
+    if (!qortest::LegacyClassroomServer::available(&why))
+        GTEST_SKIP() << why.toStdString();
+    qortest::LegacyStack stack;
+    ASSERT_TRUE(stack.start()) << stack.error().toStdString();
+    win32::setWinHttpTransport(stack.transport());
+    ASSERT_TRUE(stack.writeSettings(QCoreApplication::applicationDirPath()));
+    reloadConfig();
+
+    CCorvinaWnd *window = openLauncher();
+    ASSERT_NO_FATAL_FAILURE(logInByKeyboard(window, "teacher", "demo"));
+    CTQLiveClassListUI *mine = window->list(L"MyLiveClassList");
+    EXPECT_EQ(mine->GetCount(), 3);
+    keepShot(*window, "corvina-demo-list");
+
+    // The stack's push notice of an added course, while the list is shown.
+    ASSERT_TRUE(waitFor([&] {
+        duitest::settle();
+        return window->pushClient().loginConfirmed();
+    }));
+    stack.pushListChanged();
+    EXPECT_TRUE(waitFor([&] {
+        duitest::settle();
+        return mine->findCourseRow(4) != nullptr;
+    }));
+    keepShot(*window, "corvina-demo-pushed-course");
+
+    // "Enter" on the classic room's class time, by the pointer: the legacy client for the teacher.
+    CTQLiveClassItemUI *classic = expandedClassTime(window, 1);
+    ASSERT_NE(classic, nullptr);
+    duitest::grab(window->GetHWND());
+    const RECT enter = classic->buttonRect();
+    ASSERT_LT(enter.left, enter.right);
+    keepShot(*window, "corvina-demo-classic-expanded");
+    ASSERT_NO_FATAL_FAILURE(pressAt(window->GetHWND(), POINT{(enter.left + enter.right) / 2, (enter.top + enter.bottom) / 2}));
+    ASSERT_TRUE(waitFor([&] {
+        duitest::settle();
+        return stubStarts().size() == 1;
+    })) << logText().right(1500).toStdString();
+    const QJsonArray start = stubStarts().front();
+    ASSERT_EQ(start.size(), 2);
+    tessaly::CGlobalContext *context = tessaly::CGlobalContext::instance();
+    context->setCommandLine(CString(start[1].toString()));
+    ASSERT_EQ(context->parseCommandLine(), 0);
+    EXPECT_EQ(context->roomId(), 5001u);
+    EXPECT_EQ(context->roomInfo().roomType, 3);
+    EXPECT_EQ(context->userInfo().userId, 2001u);
+    tessaly::CGlobalContext::destroyInstance();
     window->Close();
     duitest::settle();
 }
