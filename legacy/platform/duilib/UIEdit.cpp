@@ -50,6 +50,14 @@ void CEditUI::SetVisible(bool visible)
         closeEditor();
 }
 
+void CEditUI::SetInternVisible(bool visible)
+{
+    // A hidden page (a tab layout's) hides its controls this way: the editor goes with it.
+    CLabelUI::SetInternVisible(visible);
+    if (!visible)
+        closeEditor();
+}
+
 void CEditUI::SetPos(RECT rc, bool needInvalidate)
 {
     CLabelUI::SetPos(rc, needInvalidate);
