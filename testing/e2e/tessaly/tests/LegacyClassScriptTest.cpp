@@ -1,0 +1,161 @@
+// The legacy class script: the local stack's legacy servers as scripts/run legacy starts them,
+// and two launchers, a teacher's and a student's, each on a display of its own with folders of
+// its own and the legacy client's test build beside it under its real name. A person's steps
+// by real pointer and keyboard input (xdotool): the login, the course list, "Enter" on the
+// classic room; the class windows are read through the legacy client's control channel. Every
+// step ends with a screenshot of the display.
+#include "LegacyStack.h"
+#include "TessalyRoom.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace tessalytest;
+
+namespace {
+
+// A launcher with the legacy client beside it; the client's control channel is the launcher's
+// (the client inherits its environment).
+class Launcher : public TessalyClient
+{
+public:
+    explicit Launcher(const QString &role) : TessalyClient(QStringLiteral("corvina"), role)
+    {
+        addCompanion(QStringLiteral("tessaly-e2e"), QStringLiteral("tessaly"));
+        QFile::copy(qortest::binDir() + QStringLiteral("/Images.png"), QDir(appDir()).filePath(QStringLiteral("Images.png")));
+        addLogFile(QStringLiteral("Mirovan/Corvina/Log/log.txt"));
+    }
+    bool click(int x, int y)
+    {
+        return xdotool({"mousemove", QString::number(x), QString::number(y), "click", "1"});
+    }
+    bool typeText(const QString &text) { return xdotool({"type", "--delay", "40", text}); }
+};
+
+// The windows centre on the 1920 x 1080 display; the places are the skins' (login 420 x 330,
+// main window 860 x 600, its rows 60 pixels high under a 50-pixel bar and the list tip).
+constexpr int kLoginLeft = (1920 - 420) / 2;
+constexpr int kLoginTop = (1080 - 330) / 2;
+constexpr int kMainLeft = (1920 - 860) / 2;
+constexpr int kMainTop = (1080 - 600) / 2;
+// The first row under the bar (and the list's tip, shown for a while after a refresh).
+constexpr int kFirstRowTop = kMainTop + 50 + 10;
+
+class LegacyClassScript : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QString why;
+        if (!qortest::LegacyClassroomServer::available(&why))
+            GTEST_SKIP() << why.toStdString();
+        ASSERT_TRUE(stack_.start()) << stack_.error().toStdString();
+        ASSERT_TRUE(relay_.start());
+    }
+    // One step: its check, then a screenshot of the display under the build's artefacts.
+    bool step(Launcher &launcher, const QString &name, const std::function<QString()> &check)
+    {
+        const QString why = check();
+        qortest::saveArtefact(launcher.screenshot(), QStringLiteral("legacy-class-%1-%2").arg(launcher.role(), name));
+        if (!why.isEmpty()) {
+            ADD_FAILURE() << name.toStdString() << ": " << why.toStdString() << "\n" << launcher.log().right(3000).toStdString();
+            return false;
+        }
+        return true;
+    }
+    void start(Launcher &launcher)
+    {
+        ASSERT_TRUE(stack_.writeSettings(launcher.appDir()));
+        QProcessEnvironment env = stack_.environment();
+        launcher.start(QString(), QStringLiteral("127.0.0.1:%1").arg(relay_.port()), env);
+    }
+    // The login by pointer and keyboard, the list, and "Enter" on the classic room's class time.
+    bool enterClassicRoom(Launcher &launcher, const QString &account)
+    {
+        if (!step(launcher, "login", [&]() -> QString {
+                if (!launcher.waitLogged(QStringLiteral("Corvina Running")))
+                    return "the launcher did not start";
+                if (!qortest::waitUntil([&] { return !launcher.screenshot().isNull(); }, kWait))
+                    return "no display";
+                if (!launcher.click(kLoginLeft + 210, kLoginTop + 79) || !launcher.typeText(account))
+                    return "no name typed";
+                if (!launcher.click(kLoginLeft + 210, kLoginTop + 119) || !launcher.typeText(QStringLiteral("demo")))
+                    return "no password typed";
+                if (!launcher.xdotool({"key", "Return"}))
+                    return "no Enter";
+                if (!launcher.waitLogged(QStringLiteral("Info : refresh list successfully")))
+                    return "no course list after the login";
+                return {};
+            }))
+            return false;
+        return step(launcher, "entered", [&]() -> QString {
+            // The classic room's title opens its class time, whose button (framed in the accent
+            // colour once drawn) enters.
+            if (!launcher.click(kMainLeft + 110, kFirstRowTop + 30))
+                return "no click on the course";
+            // The button's left frame, down the column where it is drawn (the list's tip above
+            // the rows comes and goes).
+            const int left = kMainLeft + 860 - 10 - 123 + 1;
+            int top = -1;
+            if (!qortest::waitUntil([&] {
+                    const QImage screen = launcher.screenshot();
+                    for (int y = kMainTop + 50; !screen.isNull() && y < kMainTop + 400; ++y) {
+                        if ((screen.pixel(left, y) & 0xFFFFFF) == 0xF29438) {
+                            top = y;
+                            return true;
+                        }
+                    }
+                    return false;
+                }, kWait))
+                return "the class time shows no button";
+            if (!launcher.click(left + 58, top + 14))
+                return "no click on the button";
+            if (!launcher.waitLogged(QStringLiteral("Infor : create process from control")))
+                return "the launcher did not start the legacy client";
+            if (!launcher.waitFor([&] { return launcher.state().value("joined").toBool(); }))
+                return "the legacy client did not join";
+            return {};
+        });
+    }
+
+    qortest::LegacyStack stack_;
+    qortest::MediaRelay relay_;
+};
+
+} // namespace
+
+TEST_F(LegacyClassScript, TeacherAndStudentEnterTheClassicRoomFromTheirLaunchersAndChat)
+{
+    Launcher teacher(QStringLiteral("teacher"));
+    Launcher student(QStringLiteral("student"));
+    ASSERT_NO_FATAL_FAILURE(start(teacher));
+    ASSERT_NO_FATAL_FAILURE(start(student));
+    if (!enterClassicRoom(teacher, QStringLiteral("teacher")) || !enterClassicRoom(student, QStringLiteral("student")))
+        return;
+
+    if (!step(teacher, "members", [&]() -> QString {
+            for (Launcher *l : {&teacher, &student}) {
+                if (!l->waitFor([&] { return l->members() == QList<std::uint32_t>{2001, 2002}; }))
+                    return l->role() + " does not list the teacher and the student";
+                if (l->state().value("window").toString() != QLatin1String("classic"))
+                    return l->role() + " shows no classic window";
+            }
+            return {};
+        }))
+        return;
+
+    const auto chat = [](TessalyClient &client) { return client.text(QStringLiteral("OutputEdit")).value("text").toString(); };
+    if (!step(student, "chat", [&]() -> QString {
+            if (!teacher.ok(QStringLiteral("type InputEdit Good morning")) || !teacher.ok(QStringLiteral("click SendTextBtn")))
+                return "the teacher could not send";
+            if (!student.waitFor([&] { return chat(student).contains(QStringLiteral("Good morning")); }))
+                return "the student did not get the teacher's line";
+            if (!student.ok(QStringLiteral("type InputEdit Thank you")) || !student.ok(QStringLiteral("click SendTextBtn")))
+                return "the student could not send";
+            if (!teacher.waitFor([&] { return chat(teacher).contains(QStringLiteral("Thank you")); }))
+                return "the teacher did not get the student's line";
+            return {};
+        }))
+        return;
+}
