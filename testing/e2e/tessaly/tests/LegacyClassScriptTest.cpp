@@ -70,10 +70,10 @@ protected:
         QProcessEnvironment env = stack_.environment();
         launcher.start(QString(), QStringLiteral("127.0.0.1:%1").arg(relay_.port()), env);
     }
-    // The login by pointer and keyboard, the list, and "Enter" on the classic room's class time.
-    bool enterClassicRoom(Launcher &launcher, const QString &account)
+    // The login by pointer and keyboard, up to the course list.
+    bool logIn(Launcher &launcher, const QString &account)
     {
-        if (!step(launcher, "login", [&]() -> QString {
+        return step(launcher, "login", [&]() -> QString {
                 if (!launcher.waitLogged(QStringLiteral("Corvina Running")))
                     return "the launcher did not start";
                 if (!qortest::waitUntil([&] { return !launcher.screenshot().isNull(); }, kWait))
@@ -87,8 +87,11 @@ protected:
                 if (!launcher.waitLogged(QStringLiteral("Info : refresh list successfully")))
                     return "no course list after the login";
                 return {};
-            }))
-            return false;
+            });
+    }
+    // "Enter" on the classic room's class time, by the pointer.
+    bool enterClassicRoom(Launcher &launcher)
+    {
         return step(launcher, "entered", [&]() -> QString {
             // The classic room's title opens its class time, whose button (framed in the accent
             // colour once drawn) enters.
@@ -125,13 +128,36 @@ protected:
 
 } // namespace
 
-TEST_F(LegacyClassScript, TeacherAndStudentEnterTheClassicRoomFromTheirLaunchersAndChat)
+TEST_F(LegacyClassScript, TeacherAndStudentEnterTheClassicRoomFromTheirLaunchersChatAndTheClassEnds)
 {
     Launcher teacher(QStringLiteral("teacher"));
     Launcher student(QStringLiteral("student"));
     ASSERT_NO_FATAL_FAILURE(start(teacher));
     ASSERT_NO_FATAL_FAILURE(start(student));
-    if (!enterClassicRoom(teacher, QStringLiteral("teacher")) || !enterClassicRoom(student, QStringLiteral("student")))
+    if (!logIn(teacher, QStringLiteral("teacher")))
+        return;
+    // The push notice of a course added to the list, while the launcher shows it: a fourth row.
+    if (!step(teacher, "pushed-course", [&]() -> QString {
+            if (!teacher.waitLogged(QStringLiteral("msgType = Action_Login")))
+                return "the push server did not confirm the login";
+            stack_.pushListChanged();
+            if (!teacher.waitLogged(QStringLiteral("msgType = Action_AddLiveCourse")))
+                return "no push notice arrived";
+            // The fourth course's title (white) under the three, with or without the list's tip.
+            const QRect band(kMainLeft + 50, kFirstRowTop + 3 * 64, 250, 24 + 50);
+            int white = 0;
+            qortest::waitUntil([&] {
+                const QImage screen = teacher.screenshot();
+                white = 0;
+                for (int y = band.top(); !screen.isNull() && y <= band.bottom(); ++y)
+                    for (int x = band.left(); x <= band.right(); ++x)
+                        white += (screen.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF;
+                return white > 50;
+            }, kWait);
+            return white > 50 ? QString() : QStringLiteral("no fourth row drawn (%1 white pixels)").arg(white);
+        }))
+        return;
+    if (!enterClassicRoom(teacher) || !logIn(student, QStringLiteral("student")) || !enterClassicRoom(student))
         return;
 
     if (!step(teacher, "members", [&]() -> QString {
@@ -158,4 +184,23 @@ TEST_F(LegacyClassScript, TeacherAndStudentEnterTheClassicRoomFromTheirLaunchers
             return {};
         }))
         return;
+
+    // The teacher begins the class with his box, then ends it: the student's window follows.
+    if (!step(student, "class-begun", [&]() -> QString {
+            if (!teacher.ok(QStringLiteral("select ClassStateCheck 1")))
+                return "the teacher has no class box";
+            if (!student.waitFor([&] { return student.state().value("roomState").toInt() == 2; }))
+                return "the student's room did not begin";
+            return {};
+        }))
+        return;
+    step(student, "class-ended", [&]() -> QString {
+        if (!teacher.ok(QStringLiteral("select ClassStateCheck 0")))
+            return "the teacher could not end the class";
+        if (!teacher.waitLogged(QStringLiteral("info : class over")))
+            return "the teacher's window did not end the class";
+        if (!student.waitFor([&] { return student.state().value("roomState").toInt() == 4; }))
+            return "the student's room did not end";
+        return {};
+    });
 }
