@@ -2,7 +2,8 @@
 // and two launchers, a teacher's and a student's, each on a display of its own with folders of
 // its own and the legacy client's test build beside it under its real name. A person's steps
 // by real pointer and keyboard input (xdotool): the login, the course list, "Enter" on the
-// classic room; the class windows are read through the legacy client's control channel. Every
+// classic room, a chat line each way; the class windows are read (and the class box set) through
+// the legacy client's control channel. Every
 // step ends with a screenshot of the display.
 #include "LegacyStack.h"
 #include "TessalyRoom.h"
@@ -31,6 +32,16 @@ public:
         return xdotool({"mousemove", QString::number(x), QString::number(y), "click", "1"});
     }
     bool typeText(const QString &text) { return xdotool({"type", "--delay", "40", text}); }
+    // A click in the middle of a control of the class window, where the display shows it.
+    bool clickControl(const QString &name)
+    {
+        const QJsonObject c = command(QStringLiteral("find ") + name).value(QStringLiteral("result")).toObject();
+        if (!c.value(QStringLiteral("shown")).toBool())
+            return false;
+        return click(c.value("screenX").toInt() + c.value("w").toInt() / 2, c.value("screenY").toInt() + c.value("h").toInt() / 2);
+    }
+    // A chat line typed into the input box and sent with its button, by pointer and keyboard.
+    bool say(const QString &text) { return clickControl(QStringLiteral("InputEdit")) && typeText(text) && clickControl(QStringLiteral("SendTextBtn")); }
 };
 
 // The windows centre on the 1920 x 1080 display; the places are the skins' (login 420 x 330,
@@ -171,13 +182,14 @@ TEST_F(LegacyClassScript, TeacherAndStudentEnterTheClassicRoomFromTheirLaunchers
         }))
         return;
 
+    // The chat each way, typed and sent by pointer and keyboard.
     const auto chat = [](TessalyClient &client) { return client.text(QStringLiteral("OutputEdit")).value("text").toString(); };
     if (!step(student, "chat", [&]() -> QString {
-            if (!teacher.ok(QStringLiteral("type InputEdit Good morning")) || !teacher.ok(QStringLiteral("click SendTextBtn")))
+            if (!teacher.say(QStringLiteral("Good morning")))
                 return "the teacher could not send";
             if (!student.waitFor([&] { return chat(student).contains(QStringLiteral("Good morning")); }))
                 return "the student did not get the teacher's line";
-            if (!student.ok(QStringLiteral("type InputEdit Thank you")) || !student.ok(QStringLiteral("click SendTextBtn")))
+            if (!student.say(QStringLiteral("Thank you")))
                 return "the student could not send";
             if (!teacher.waitFor([&] { return chat(teacher).contains(QStringLiteral("Thank you")); }))
                 return "the teacher did not get the student's line";
