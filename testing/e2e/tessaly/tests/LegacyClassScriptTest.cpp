@@ -40,6 +40,14 @@ public:
             return false;
         return click(c.value("screenX").toInt() + c.value("w").toInt() / 2, c.value("screenY").toInt() + c.value("h").toInt() / 2);
     }
+    // Where the display shows a control of the class window; empty while it is hidden.
+    QRect screenRect(const QString &name)
+    {
+        const QJsonObject c = command(QStringLiteral("find ") + name).value(QStringLiteral("result")).toObject();
+        if (!c.value(QStringLiteral("shown")).toBool())
+            return QRect();
+        return QRect(c.value("screenX").toInt(), c.value("screenY").toInt(), c.value("w").toInt(), c.value("h").toInt());
+    }
     // A chat line typed into the input box and sent with its button, by pointer and keyboard.
     bool say(const QString &text) { return clickControl(QStringLiteral("InputEdit")) && typeText(text) && clickControl(QStringLiteral("SendTextBtn")); }
 };
@@ -206,6 +214,42 @@ TEST_F(LegacyClassScript, TeacherAndStudentEnterTheClassicRoomFromTheirLaunchers
             return {};
         }))
         return;
+    // The teacher draws on the room's whiteboard with the pen (the board's own tool): the
+    // student's board shows the stroke.
+    const auto inked = [](const QImage &screen, const QRect &area) {
+        int n = 0;
+        for (int y = area.top(); !screen.isNull() && y <= area.bottom(); y += 2)
+            for (int x = area.left(); x <= area.right(); x += 2)
+                n += qGray(screen.pixel(x, y)) < 160;
+        return n;
+    };
+    if (!step(student, "stroke", [&]() -> QString {
+            const auto boardShown = [](Launcher &l) {
+                const QJsonObject shown = l.command(QStringLiteral("docs")).value("result").toObject().value("shown").toObject();
+                return shown.value("type").toInt() == 2 && shown.value("visible").toBool();
+            };
+            if (!teacher.waitFor([&] { return boardShown(teacher); }) || !student.waitFor([&] { return boardShown(student); }))
+                return "no whiteboard shown on both sides";
+            const QRect board = teacher.screenRect(QStringLiteral("DocTabWndContainer"));
+            const QRect seen = student.screenRect(QStringLiteral("DocTabWndContainer"));
+            if (board.isEmpty() || seen.isEmpty())
+                return "no document area";
+            const QRect inner = seen.adjusted(seen.width() / 8, seen.height() / 8, -seen.width() / 8, -seen.height() / 8);
+            const int before = inked(student.screenshot(), inner);
+            const QPoint c = board.center();
+            QStringList drag{"mousemove", QString::number(c.x() - 200), QString::number(c.y()), "mousedown", "1"};
+            for (int i = 1; i <= 10; ++i)
+                drag << "mousemove" << QString::number(c.x() - 200 + 40 * i) << QString::number(c.y() + ((i % 2) ? 50 : -50));
+            drag << "mouseup" << "1";
+            if (!teacher.xdotool(drag))
+                return "no stroke drawn";
+            int after = before;
+            qortest::waitUntil([&] { return (after = inked(student.screenshot(), inner)) > before + 40; }, kWait);
+            return after > before + 40 ? QString()
+                                       : QStringLiteral("the student's board shows no stroke (%1 inked points, %2 before)").arg(after).arg(before);
+        }))
+        return;
+
     step(student, "class-ended", [&]() -> QString {
         if (!teacher.ok(QStringLiteral("select ClassStateCheck 0")))
             return "the teacher could not end the class";
