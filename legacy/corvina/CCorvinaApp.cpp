@@ -153,8 +153,6 @@ BOOL CCorvinaApp::InitInstance()
     crash::installTimeNamedDumpFilter(QFile::encodeName(dumps).toStdString(), onDumpWritten);
     logger.logf(L"Infor : build time %S - %S", __DATE__, __TIME__);
 
-    CLauncherConfig *config = CLauncherConfig::instance();
-    tessaly::CHttpRequest::setWebSiteHosts(CString(config->webSite), CString(config->webSiteBeta));
     auto *window = new CCorvinaWnd; // deletes itself at its final message
     if (!window->Create(0, windowTitle().c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0x00040000, 0, 0, 0, 0)) {
         delete window;

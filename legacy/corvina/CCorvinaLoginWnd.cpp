@@ -119,7 +119,8 @@ void CCorvinaLoginWnd::Notify(TNotifyUI &msg)
                 m_rememberCheck->SetCheck(user->rememberPassword != 0);
         }
     } else if (type == L"return") {
-        login();
+        // Enter in a field reaches this window as its key message too (MessageHandler), which
+        // logs in: a second login for the same key press would start the session twice.
     } else {
         WindowImplBase::Notify(msg);
     }

@@ -656,7 +656,8 @@ LRESULT CCorvinaWnd::OnNcHitTest(UINT, WPARAM, LPARAM lParam, BOOL &bHandled)
         if (control) {
             const QString cls = QString::fromWCharArray(control->GetClass());
             bool interactive = false;
-            for (const char *name : {"ButtonUI", "OptionUI", "TextUI", "TQHintEditUI"})
+            // The title bar's own options (TQOptionUI) are options too: they take the click.
+            for (const char *name : {"ButtonUI", "OptionUI", "TQOptionUI", "TextUI", "TQHintEditUI"})
                 interactive = interactive || cls.compare(name, Qt::CaseInsensitive) == 0;
             if (!interactive)
                 return 2;

@@ -96,6 +96,7 @@ private:
     CCorvinaLoginWnd *m_loginWindow = nullptr; // deletes itself
     std::uint8_t m_currentList = 0;
     std::uint8_t m_viewState = 0;
+    bool m_searching = false; // a course search runs (its page selection searches again)
     CKeepAliveSrv m_pushClient;
     std::uint16_t m_unreadAlerts = 0;
     std::uint8_t m_pushOnline = 1;

@@ -15,6 +15,7 @@
 #include "win/MessageBox.h"
 #include "win32/shell/Shell.h"
 
+#include <QScopedValueRollback>
 #include <QString>
 
 #include <algorithm>
@@ -146,6 +147,11 @@ void CCorvinaWnd::buyCourse(std::uint32_t courseId)
 
 bool CCorvinaWnd::searchCourse()
 {
+    // Selecting the results page below runs the tab handler, which searches: that nested call
+    // would send the same request again.
+    if (m_searching)
+        return true;
+    const QScopedValueRollback<bool> searching(m_searching, true);
     CControlUI *edit = find(L"SearchEdit");
     auto *tab = static_cast<CTabLayoutUI *>(find(L"ListTab") ? find(L"ListTab")->GetInterface(L"TabLayout") : nullptr);
     CControlUI *searchBtn = find(L"SearchBtn");
@@ -264,7 +270,7 @@ void CCorvinaWnd::sendPageView(int type)
     CLauncherConfig *config = CLauncherConfig::instance();
     CString url;
     url.Format(L"http://%s/page.as?source=tessaly&page=%s&version=%s", config->statisticsHost.c_str(),
-               type == 1 ? L"MyLiveCourse" : L"RecommendLiveCourse", queryValue(fileVersionText()).GetString());
+               type == 1 ? L"MyLiveCourse" : L"RecommendLiveCourse", fileVersionText().c_str());
     queueBackgroundRequest(url);
 }
 

@@ -3,6 +3,7 @@
 #include "LauncherUtils.h"
 
 #include "common/CLogger.h"
+#include "http/CHttpRequest.h"
 #include "win32/registry/ProfileString.h"
 
 #include <QFile>
@@ -91,6 +92,10 @@ CLauncherConfig::CLauncherConfig()
 {
     texts->load();
     loadIni();
+    // Every request of the launcher, the version check at start-up included, names the launcher
+    // and the web sites of these settings.
+    tessaly::CHttpRequest::setProductWord(CString(L"Corvina"));
+    tessaly::CHttpRequest::setWebSiteHosts(CString(webSite), CString(webSiteBeta));
 }
 
 std::wstring CLauncherConfig::iniPath()

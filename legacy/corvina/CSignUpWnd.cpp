@@ -117,8 +117,9 @@ void CSignUpWnd::Notify(TNotifyUI &msg)
     if (msg.sType == L"click") {
         if (!handleClick(msg))
             WindowImplBase::OnClick(msg);
-    } else if (msg.sType == L"return" && msg.pSender && msg.pSender->GetName() == L"ClassSignupPswEdit") {
-        signUp();
+    } else if (msg.sType == L"return") {
+        // Enter in the password field reaches this window as its key message too
+        // (MessageHandler), which signs up once for the key press.
     } else {
         WindowImplBase::Notify(msg);
     }

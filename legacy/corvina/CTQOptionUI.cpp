@@ -82,7 +82,9 @@ void CTQOptionUI::setGroup(LPCTSTR group)
 void CTQOptionUI::SetManager(CPaintManagerUI *manager, CControlUI *parent, bool init)
 {
     CControlUI::SetManager(manager, parent, init);
-    if (init && manager && !m_group.IsEmpty())
+    // A skin's controls get their manager without init (CPaintManagerUI::InitControls): an
+    // option joins its group whenever a manager comes, as the kit's own options do.
+    if (manager && !m_group.IsEmpty())
         manager->AddOptionGroup(m_group, this);
 }
 

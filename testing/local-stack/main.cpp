@@ -1,5 +1,6 @@
 // The local stack as a program:
 //   qor-local-stack [--data FILE] [--base APP_INI] [--settings FILE] [--env FILE] [--commands]
+//                   [--legacy FOLDER]
 // starts the servers on 127.0.0.1, writes the client's settings (the base settings with the
 // stack's addresses) and an environment file for a shell (the media relay, this program's pid, the
 // signalling server's address and
@@ -9,7 +10,11 @@
 // takes the business server's replacements (BusinessServer::applyCommand) a line each on its
 // standard input and answers each with "command ok" or "command error: ..." on its output; a line
 // "signalling JSON" posts the JSON object as an action to the signalling server's control instead
-// (e.g. {"action":"restart","downMs":30000}), answered when the server answers.
+// (e.g. {"action":"restart","downMs":30000}), answered when the server answers. With --legacy
+// the legacy servers run too (LegacyStack): "Corvina.ini" and "Tessaly.ini" go into FOLDER, the
+// web client's transport into the environment file, and the command "legacy push-list" sends the
+// launcher the push notice of a course added to its list.
+#include "LegacyStack.h"
 #include "LocalStack.h"
 
 #include <QCommandLineParser>
@@ -90,7 +95,10 @@ int main(int argc, char *argv[])
                                             QStringLiteral("Read business server replacements on standard input."));
     const QCommandLineOption documentOption(
         QStringLiteral("document"), QStringLiteral("One more cloud box document (repeatable)."), QStringLiteral("name=address"));
-    parser.addOptions({dataOption, baseOption, settingsOption, envOption, commandsOption, documentOption});
+    const QCommandLineOption legacyOption(QStringLiteral("legacy"),
+                                          QStringLiteral("Start the legacy servers too; their settings go into the folder."),
+                                          QStringLiteral("folder"));
+    parser.addOptions({dataOption, baseOption, settingsOption, envOption, commandsOption, documentOption, legacyOption});
     parser.process(app);
     QTextStream out(stdout);
     QTextStream err(stderr);
@@ -134,6 +142,18 @@ int main(int argc, char *argv[])
     }
     for (const auto &document : documents)
         stack.addCloudboxDocument(document.first, document.second);
+    std::unique_ptr<qortest::LegacyStack> legacy;
+    if (parser.isSet(legacyOption)) {
+        legacy = std::make_unique<qortest::LegacyStack>();
+        if (!legacy->start()) {
+            err << "qor-local-stack: " << legacy->error() << Qt::endl;
+            return 1;
+        }
+        if (!legacy->writeSettings(parser.value(legacyOption))) {
+            err << "qor-local-stack: cannot write the legacy settings into " << parser.value(legacyOption) << Qt::endl;
+            return 1;
+        }
+    }
     const QString settingsPath = parser.value(settingsOption);
     const QString envPath = parser.value(envOption);
     if (!settingsPath.isEmpty() &&
@@ -152,6 +172,11 @@ int main(int argc, char *argv[])
         const QString url = stack.launchUrl(stack.firstUserOfType(QLatin1String(type)));
         if (!url.isEmpty())
             environment += line(QByteArray("QOR_LOCAL_STACK_LAUNCH_" + QByteArray(type).toUpper()).constData(), url);
+    }
+    if (legacy) {
+        const QProcessEnvironment transport = legacy->environment();
+        for (const QString &key : transport.keys())
+            environment += line(key.toLatin1().constData(), transport.value(key));
     }
     if (!envPath.isEmpty() && !writeFile(envPath, environment)) {
         err << "qor-local-stack: cannot write " << envPath << Qt::endl;
@@ -190,10 +215,15 @@ int main(int argc, char *argv[])
                     out << (why.isEmpty() ? QStringLiteral("command ok") : QStringLiteral("command error: ") + why)
                         << Qt::endl;
                 };
-                if (line.startsWith(QLatin1String("signalling ")))
+                if (line.startsWith(QLatin1String("signalling "))) {
                     signallingCommand(stack, line.mid(11), answer);
-                else
+                } else if (line == QLatin1String("legacy push-list")) {
+                    if (legacy)
+                        legacy->pushListChanged();
+                    answer(legacy ? QString() : QStringLiteral("no legacy servers (--legacy)"));
+                } else {
                     answer(stack.business().applyCommand(line));
+                }
             }
         });
     }
@@ -204,6 +234,14 @@ int main(int argc, char *argv[])
         << "whiteboard       127.0.0.1:" << stack.whiteboardPort() << '\n'
         << "media relay      " << stack.mediaRelayAddress() << '\n'
         << "cloud box        " << stack.cloudboxUrl() << '\n';
+    if (legacy) {
+        out << "legacy web       127.0.0.1:" << legacy->webPort() << " (beta.rodaduri.com, livebeta.rodaduri.com)\n"
+            << "legacy gate      127.0.0.1:" << legacy->gatePort() << '\n'
+            << "legacy files     127.0.0.1:" << legacy->fileServerPort() << '\n'
+            << "legacy board     127.0.0.1:" << legacy->whiteboardPort() << '\n'
+            << "launcher push    127.0.0.1:" << legacy->pushPort() << '\n'
+            << "legacy settings  " << parser.value(legacyOption) << "/Corvina.ini, Tessaly.ini\n";
+    }
     if (!settingsPath.isEmpty())
         out << "client settings  " << settingsPath << '\n';
     out << "ready" << Qt::endl;

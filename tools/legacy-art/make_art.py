@@ -31,15 +31,20 @@ CLOCK = (0xFF, 0xFF, 0xFF, 230)
 THUMB = (0xB0, 0xB0, 0xB0, 255)
 THUMB_HOT = (0x80, 0x80, 0x80, 255)
 TRACK = (0xE5, 0xE5, 0xE5, 255)
+BUTTON_FILL = (0xFF, 0xFF, 0xFF, 255)
+GREY_FILL = (0xE5, 0xE5, 0xE5, 255)
+FRAME = 2
 
 # (left, top, right, bottom, colour, shape)
 SHAPES = [
     (39, 67, 53, 82, WHITE, "right"),      # collapsed course
     (69, 67, 83, 82, DARK, "right"),       # collapsed, title hot
     (8, 68, 22, 83, ORANGE, "down"),       # expanded course
-    (0, 163, 118, 195, ORANGE, "button"),  # action button
-    (120, 163, 238, 195, GREY, "button"),  # grey button
-    (240, 163, 358, 195, DARK, "button"),  # hot or pushed button
+    # The course rows draw their labels over these in the accent (orange), grey (#666666) and
+    # dark colours: the plain buttons are light inside their frames so that the labels read.
+    (0, 163, 118, 195, BUTTON_FILL, "framed", ORANGE),     # action button
+    (120, 163, 238, 195, GREY_FILL, "framed", GREY),      # grey button
+    (240, 163, 358, 195, DARK, "button"),                 # hot or pushed button
     (397, 125, 441, 147, BLUE, "badge"),   # room type 4
     (397, 95, 441, 117, GREEN, "badge"),   # room type 5
     (397, 65, 441, 87, PURPLE, "badge"),   # room type 7
@@ -53,7 +58,7 @@ SHAPES = [
 
 
 def launcher_inside(shape, x, y):
-    l, t, r, b, colour, kind = shape
+    l, t, r, b, colour, kind = shape[:6]
     if not (l <= x < r and t <= y < b):
         return False
     w, h = r - l, b - t
@@ -72,7 +77,12 @@ def launcher_inside(shape, x, y):
 def launcher_pixel(x, y):
     for shape in SHAPES:
         if launcher_inside(shape, x, y):
-            return shape[4]
+            if shape[5] != "framed":
+                return shape[4]
+            l, t, r, b = shape[:4]
+            px, py, w, h = x - l - FRAME, y - t - FRAME, r - l - 2 * FRAME, b - t - 2 * FRAME
+            inner = 0 <= px < w and 0 <= py < h and _art.rounded(px, py, w, h, min(6, h // 2) - FRAME)
+            return shape[4] if inner else shape[6]
     return (0, 0, 0, 0)
 
 

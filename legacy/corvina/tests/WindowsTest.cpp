@@ -8,6 +8,7 @@
 #include "CSignUpWnd.h"
 #include "CTQAlertItemUI.h"
 #include "CTQLiveClassListUI.h"
+#include "CTQOptionUI.h"
 #include "ClassEntryCommand.h"
 #include "LauncherUtils.h"
 #include "PushPacket.h"
@@ -15,7 +16,9 @@
 
 #include "CorvinaPushServer.h"
 #include "CorvinaTestSupport.h"
+#include "LegacyStack.h"
 #include "ProgramFolder.h"
+#include "TestSupport.h"
 
 #include "app/CGlobalContext.h"
 #include "common/TextHelpers.h"
@@ -24,7 +27,9 @@
 #include "http/CHttpRequest.h"
 #include "duilib/testing/SkinHarness.h"
 #include "win/MessageBox.h"
+#include "win/Window.h"
 #include "win32/msg/Timers.h"
+#include "win32/process/Process.h"
 #include "win32/shell/Shell.h"
 
 #include <QCoreApplication>
@@ -33,6 +38,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTest>
 #include <QThread>
 #include <QUrl>
 #include <QUrlQuery>
@@ -91,7 +97,6 @@ protected:
         CorvinaTest::SetUp();
         ASSERT_TRUE(push_.start());
         CPaintManagerUI::SetResourcePath(moduleFolder().c_str());
-        tessaly::CHttpRequest::setWebSiteHosts(CString(L"www.rodaduri.com"), CString(L"beta.rodaduri.com"));
         CKeepAliveSrv::Timing timing;
         timing.confirmWaitMs = 2000;
         timing.keepAliveMs = 200;
@@ -200,6 +205,58 @@ protected:
         return course->children().empty() ? nullptr : course->children().front();
     }
 
+    // A person's pointer and keys: Qt's events to the window's widget, which the window layer
+    // turns into the messages a real click or key brings (the hit test first).
+    void pressAt(HWND hwnd, POINT pt)
+    {
+        QWidget *host = legacy::hostWidget(hwnd);
+        ASSERT_NE(host, nullptr);
+        QTest::mouseClick(host, Qt::LeftButton, Qt::NoModifier, QPoint(pt.x, pt.y));
+        duitest::settle();
+    }
+    void press(CWindowWnd &window, CPaintManagerUI &m, const char *name)
+    {
+        duitest::layout(window);
+        const POINT pt = duitest::centreOf(m, name);
+        ASSERT_GE(pt.x, 0) << name;
+        pressAt(window.GetHWND(), pt);
+    }
+    // Keys go to the widget with the window's keyboard focus (a field's open editor).
+    void type(CWindowWnd &window, const QString &text, bool enter = false)
+    {
+        QWidget *host = legacy::hostWidget(window.GetHWND());
+        ASSERT_NE(host, nullptr);
+        QWidget *target = host->focusWidget() ? host->focusWidget() : host;
+        if (!text.isEmpty())
+            QTest::keyClicks(target, text);
+        if (enter)
+            QTest::keyClick(target, Qt::Key_Return);
+        duitest::settle();
+    }
+    void keepShot(CWindowWnd &window, const QString &name)
+    {
+        duitest::layout(window);
+        EXPECT_FALSE(qortest::saveArtefact(duitest::grab(window.GetHWND()), name).isEmpty()) << name.toStdString();
+    }
+    // The login window filled in and sent by keyboard, as a person does it.
+    void logInByKeyboard(CCorvinaWnd *window, const QString &account = "lilei", const QString &password = "secret")
+    {
+        CCorvinaLoginWnd *login = window->loginWindow();
+        ASSERT_NE(login, nullptr);
+        CPaintManagerUI &m = login->paintManager();
+        ASSERT_NO_FATAL_FAILURE(press(*login, m, "UserNameEdit"));
+        ASSERT_NO_FATAL_FAILURE(type(*login, account));
+        ASSERT_NO_FATAL_FAILURE(press(*login, m, "PswEdit"));
+        ASSERT_NO_FATAL_FAILURE(type(*login, password));
+        keepShot(*login, "corvina-login-typed");
+        ASSERT_NO_FATAL_FAILURE(type(*login, QString(), true));
+        ASSERT_TRUE(waitFor([&] {
+            duitest::settle();
+            return window->loginWindow() == nullptr;
+        }));
+        duitest::layout(*window);
+    }
+
     bool inside_ = false;
     CorvinaPushServer push_;
     QStringList opened_;
@@ -274,13 +331,14 @@ TEST_F(LauncherWindowTest, EnteringStartsTheLegacyClientOrOpensTheMainClient)
     EXPECT_EQ(legacy->record()->state & kStateEnterable, kStateEnterable);
     ASSERT_TRUE(window->enterClass(legacy)) << logText().right(1500).toStdString();
     ASSERT_TRUE(waitFor([&] { return stubStarts().size() == 1; }));
+    // The quoted path heads the command line as the program's name: the key list is the
+    // client's first argument, and its command line as the client's start-up joins it.
     const QJsonArray start = stubStarts().front();
-    ASSERT_EQ(start.size(), 3);
+    ASSERT_EQ(start.size(), 2);
     EXPECT_EQ(start[0].toString(), "tessaly");
-    EXPECT_EQ(start[1].toString(), QCoreApplication::applicationDirPath() + "/tessaly");
-    ASSERT_TRUE(start[2].toString().startsWith("Rodaduri://"));
+    ASSERT_TRUE(start[1].toString().startsWith("Rodaduri://"));
     tessaly::CGlobalContext *context = tessaly::CGlobalContext::instance();
-    context->setCommandLine(CString(start[2].toString()));
+    context->setCommandLine(CString(win32::joinCommandLine({start[1].toString()})));
     ASSERT_EQ(context->parseCommandLine(), 0);
     EXPECT_EQ(context->roomInfo().classId, 71u);
     EXPECT_EQ(context->roomInfo().proxyId, 51u);
@@ -454,14 +512,15 @@ TEST_F(LauncherWindowTest, LogOutStopsTheSessionTimersAndRowsKeepTheirEnterableS
     row->updateState(L"20241399250000");
     EXPECT_EQ(row->record()->state, kStateEnterable);
 
-    // The enterable button paints in the accent colour.
+    // The enterable button: framed in the accent colour, light inside, where its accent label reads.
     duitest::layout(*window);
     QImage shot = duitest::grab(window->GetHWND());
     QDir().mkpath(QString(QOR_TEST_BIN_DIR) + "/../artefacts");
     shot.save(QString(QOR_TEST_BIN_DIR) + "/../artefacts/corvina-rows.png");
     const RECT button = row->buttonRect();
     ASSERT_LT(button.left, button.right);
-    EXPECT_EQ(shot.pixel(button.left + 3, button.top + 16) & 0xFFFFFF, 0xF29438u);
+    EXPECT_EQ(shot.pixel(button.left + 1, button.top + 16) & 0xFFFFFF, 0xF29438u);
+    EXPECT_EQ(shot.pixel(button.left + 4, button.top + 16) & 0xFFFFFF, 0xFFFFFFu);
 
     ASSERT_TRUE(duitest::click(window->GetHWND(), window->paintManager(), "LogOutBtn"));
     duitest::settle();
@@ -631,6 +690,216 @@ TEST_F(LauncherWindowTest, BadLoginRepliesShowTheirPageAndChangeNothing)
     std::vector<UserRecord> users;
     EXPECT_FALSE(CLocalStore::instance()->listUsers(users));
     EXPECT_FALSE(logText().contains(QString::fromStdString(md5HexUpper("secret"))));
+    window->Close();
+    duitest::settle();
+}
+
+TEST_F(LauncherWindowTest, OneEnterIsOneLoginOneSearchAndOnePushLogin)
+{
+    if (!inside_)
+        return;
+    CCorvinaWnd *window = openLauncher();
+    ASSERT_NO_FATAL_FAILURE(logInByKeyboard(window));
+    EXPECT_EQ(requestsTo("/login.do"), 1);
+    EXPECT_EQ(requestsTo("/ajax/live/client/myList"), 1);
+    EXPECT_EQ(requestsTo("/ajax/live/getPushServer"), 1);
+    // The push client started once: one login datagram, then its keep-alives.
+    ASSERT_TRUE(push_.waitFor([](const auto &p) {
+        for (const auto &x : p)
+            if (x.type == Action_KeepAlive)
+                return true;
+        return false;
+    }));
+    EXPECT_EQ(push_.count(Action_Login), 1);
+    keepShot(*window, "corvina-list-after-login");
+
+    // One Enter in the search box: one search.
+    web_.route("/ajax/live/queryLive", LegacyWebServer::json(R"({"success":false})"));
+    CPaintManagerUI &m = window->paintManager();
+    ASSERT_NO_FATAL_FAILURE(press(*window, m, "SearchEdit"));
+    ASSERT_NO_FATAL_FAILURE(type(*window, "777", true));
+    EXPECT_EQ(requestsTo("/ajax/live/queryLive"), 1);
+    EXPECT_EQ(m.FindControl(L"NoLiveClassTipLable")->GetText(), w_("非常抱歉,未查找到课程号为\"777\" 的课程"));
+    keepShot(*window, "corvina-search-by-enter");
+    window->Close();
+    duitest::settle();
+}
+
+TEST_F(LauncherWindowTest, RequestsNameTheLauncherItsBetaSiteAndItsVersionAsItStands)
+{
+    if (!inside_)
+        return;
+    files_.write("Corvina.ini", corvinatest::iniFor(web_).replace("webSite=www.rodaduri.com\r\n",
+                                                     "webSite=www.rodaduri.com\r\nwebSiteBeta=site.beta.example\r\n"));
+    reloadConfig();
+    CCorvinaWnd *window = openLauncher();
+    logIn(window, L"li lei", L"secret", false);
+    const TestHttpServer::Request login = lastRequest("/login.do");
+    EXPECT_EQ(login.header("User-Agent"), "Corvina(mirovanapp)");
+    EXPECT_EQ(login.header("TQ-Agent"), "Corvina(mirovanapp)");
+    EXPECT_EQ(login.header("Referer"), "http://site.beta.example/index.do");
+    // The page view of the list shown after login: the version text with its dots.
+    ASSERT_TRUE(waitFor([&] { return requestsTo("/page.as") >= 1; }));
+    const QByteArray version = QString::fromStdWString(fileVersionText()).toLatin1();
+    EXPECT_TRUE(version.contains('.'));
+    EXPECT_EQ(lastRequest("/page.as").target, "/page.as?source=tessaly&page=MyLiveCourse&version=" + version);
+    window->Close();
+    duitest::settle();
+}
+
+TEST_F(LauncherWindowTest, TheTitleBarsOptionsAndCloseBoxTakeRealClicks)
+{
+    if (!inside_)
+        return;
+    CCorvinaWnd *window = openLauncher();
+    logIn(window, L"li lei", L"secret", false);
+    CPaintManagerUI &m = window->paintManager();
+    auto *tab = static_cast<CTabLayoutUI *>(m.FindControl(L"ListTab"));
+    RECT client;
+    ::GetClientRect(window->GetHWND(), &client);
+    // Every control of the title bar lies inside the window, the close box last.
+    const RECT close = m.FindControl(L"closebtn")->GetPos();
+    EXPECT_LE(close.right, client.right);
+    EXPECT_GT(close.left, m.FindControl(L"LogOutBtn")->GetPos().left);
+
+    ASSERT_NO_FATAL_FAILURE(press(*window, m, "RecommandLiveOp"));
+    EXPECT_EQ(tab->GetCurSel(), 1);
+    EXPECT_TRUE(waitFor([&] { return requestsTo("/ajax/live/client/recommendList") == 1; }));
+    keepShot(*window, "corvina-recommended-by-click");
+    // One option of the pair is selected at a time.
+    EXPECT_FALSE(static_cast<CTQOptionUI *>(m.FindControl(L"MyLiveOp"))->isSelected());
+    ASSERT_NO_FATAL_FAILURE(press(*window, m, "MyLiveOp"));
+    EXPECT_EQ(tab->GetCurSel(), 0);
+    EXPECT_FALSE(static_cast<CTQOptionUI *>(m.FindControl(L"RecommandLiveOp"))->isSelected());
+    ASSERT_NO_FATAL_FAILURE(press(*window, m, "alertOpt"));
+    EXPECT_TRUE(m.FindControl(L"AlertTipLayout")->IsVisible());
+    keepShot(*window, "corvina-alerts-by-click");
+    ASSERT_NO_FATAL_FAILURE(press(*window, m, "alertOpt"));
+    EXPECT_FALSE(m.FindControl(L"AlertTipLayout")->IsVisible());
+
+    // The bar's empty stretch still drags the window: the caption answers there.
+    const RECT logo = m.FindControl(L"LogoLabel")->GetPos();
+    POINT onLogo{(logo.left + logo.right) / 2, (logo.top + logo.bottom) / 2};
+    ::ClientToScreen(window->GetHWND(), &onLogo);
+    EXPECT_EQ(::SendMessageW(window->GetHWND(), WM_NCHITTEST, 0, MAKELPARAM(onLogo.x, onLogo.y)), 2);
+
+    // The close box closes the launcher.
+    const HWND hwnd = window->GetHWND();
+    ASSERT_NO_FATAL_FAILURE(press(*window, m, "closebtn"));
+    EXPECT_TRUE(waitFor([&] {
+        duitest::settle();
+        return !::IsWindow(hwnd);
+    }));
+}
+
+TEST_F(LauncherWindowTest, TheSignUpWindowsButtonsTakeRealClicks)
+{
+    if (!inside_)
+        return;
+    CCorvinaWnd *window = openLauncher();
+    logIn(window, L"li lei", L"secret", false);
+    struct Case
+    {
+        const char *button;
+        const char *reply;
+    };
+    // A password asked for: its close box. Signed up for a class time not open yet: "OK".
+    // Signed up for one open now: "enter class", which enters it.
+    const Case cases[] = {
+        {"closebtn", R"({"success":false,"needPassword":true})"},
+        {"OkBtn", R"({"success":true,"result":{"id":3,"title":"Open course","signupStatus":1,"children":{"list":[
+            {"classTimeId":531,"subTitle":"later","startTime":"20991231235900","dur":45,"operationState":"hide"}]}}})"},
+        {"EnterClassBtn", R"({"success":true,"result":{"id":3,"title":"Open course","signupStatus":1,"roomType":6,
+            "children":{"list":[{"classTimeId":532,"agencyClassTimeId":832,"subTitle":"now","startTime":")"
+             "NOW\",\"dur\":45,\"operationState\":\"intoClass\"}]}}})"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.button);
+        web_.route("/liveCourse.do", LegacyWebServer::json(QByteArray(c.reply).replace("NOW", startTimeIn(1).toLatin1())));
+        bool shown = false;
+        bool closed = false;
+        duitest::answerNextModal([&](CWindowWnd *modal) {
+            auto *signUp = static_cast<CSignUpWnd *>(static_cast<WindowImplBase *>(modal));
+            shown = true;
+            keepShot(*modal, QString("corvina-signup-") + c.button);
+            const HWND hwnd = modal->GetHWND();
+            press(*modal, signUp->paintManager(), c.button);
+            closed = waitFor([&] {
+                duitest::settle();
+                return !::IsWindow(hwnd);
+            });
+            if (!closed)
+                modal->Close(7);
+        });
+        window->signUpCourse(window->list(L"MyLiveClassList")->findCourseRow(3));
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(closed);
+        // The main window takes clicks again.
+        EXPECT_TRUE(::IsWindowEnabled(window->GetHWND()));
+    }
+    duitest::answerNextModal({});
+    // "Enter class" started the legacy client for that class time.
+    ASSERT_TRUE(waitFor([&] {
+        duitest::settle();
+        return stubStarts().size() == 1;
+    }));
+    EXPECT_EQ(stubStarts().front()[0].toString(), "tessaly");
+    window->Close();
+    duitest::settle();
+}
+
+TEST_F(LauncherWindowTest, TheLocalStacksDemoTeacherLogsInSeesThePushedCourseAndEntersTheClassicRoom)
+{
+    if (!inside_)
+        return;
+    QString why;
+    if (!qortest::LegacyClassroomServer::available(&why))
+        GTEST_SKIP() << why.toStdString();
+    qortest::LegacyStack stack;
+    ASSERT_TRUE(stack.start()) << stack.error().toStdString();
+    win32::setWinHttpTransport(stack.transport());
+    ASSERT_TRUE(stack.writeSettings(QCoreApplication::applicationDirPath()));
+    reloadConfig();
+
+    CCorvinaWnd *window = openLauncher();
+    ASSERT_NO_FATAL_FAILURE(logInByKeyboard(window, "teacher", "demo"));
+    CTQLiveClassListUI *mine = window->list(L"MyLiveClassList");
+    EXPECT_EQ(mine->GetCount(), 3);
+    keepShot(*window, "corvina-demo-list");
+
+    // The stack's push notice of an added course, while the list is shown.
+    ASSERT_TRUE(waitFor([&] {
+        duitest::settle();
+        return window->pushClient().loginConfirmed();
+    }));
+    stack.pushListChanged();
+    EXPECT_TRUE(waitFor([&] {
+        duitest::settle();
+        return mine->findCourseRow(4) != nullptr;
+    }));
+    keepShot(*window, "corvina-demo-pushed-course");
+
+    // "Enter" on the classic room's class time, by the pointer: the legacy client for the teacher.
+    CTQLiveClassItemUI *classic = expandedClassTime(window, 1);
+    ASSERT_NE(classic, nullptr);
+    duitest::grab(window->GetHWND());
+    const RECT enter = classic->buttonRect();
+    ASSERT_LT(enter.left, enter.right);
+    keepShot(*window, "corvina-demo-classic-expanded");
+    ASSERT_NO_FATAL_FAILURE(pressAt(window->GetHWND(), POINT{(enter.left + enter.right) / 2, (enter.top + enter.bottom) / 2}));
+    ASSERT_TRUE(waitFor([&] {
+        duitest::settle();
+        return stubStarts().size() == 1;
+    })) << logText().right(1500).toStdString();
+    const QJsonArray start = stubStarts().front();
+    ASSERT_EQ(start.size(), 2);
+    tessaly::CGlobalContext *context = tessaly::CGlobalContext::instance();
+    context->setCommandLine(CString(start[1].toString()));
+    ASSERT_EQ(context->parseCommandLine(), 0);
+    EXPECT_EQ(context->roomId(), 5001u);
+    EXPECT_EQ(context->roomInfo().roomType, 3);
+    EXPECT_EQ(context->userInfo().userId, 2001u);
+    tessaly::CGlobalContext::destroyInstance();
     window->Close();
     duitest::settle();
 }

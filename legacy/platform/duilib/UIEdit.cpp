@@ -50,6 +50,14 @@ void CEditUI::SetVisible(bool visible)
         closeEditor();
 }
 
+void CEditUI::SetInternVisible(bool visible)
+{
+    // A hidden page (a tab layout's) hides its controls this way: the editor goes with it.
+    CLabelUI::SetInternVisible(visible);
+    if (!visible)
+        closeEditor();
+}
+
 void CEditUI::SetPos(RECT rc, bool needInvalidate)
 {
     CLabelUI::SetPos(rc, needInvalidate);
@@ -175,8 +183,11 @@ void CEditUI::DoEvent(TEventUI &event)
         }
         return;
     case UIEVENT_KEYDOWN:
+        // An open editor reports its Enter itself (returnPressed); the key then reaches the window
+        // too, which must not report it a second time.
         if (event.chKey == TCHAR(VK_RETURN) && m_pManager) {
-            m_pManager->SendNotify(this, L"return");
+            if (!m_editor)
+                m_pManager->SendNotify(this, L"return");
             return;
         }
         if (event.chKey == TCHAR(VK_BACK) && !m_bReadOnly && !m_sText.IsEmpty()) {

@@ -22,6 +22,7 @@ public:
     void SetText(LPCTSTR text) override;
     void SetEnabled(bool enabled = true) override;
     void SetVisible(bool visible = true) override;
+    void SetInternVisible(bool visible = true) override;
     void SetPos(RECT rc, bool needInvalidate = true) override;
     void SetMaxChar(UINT max);
     UINT GetMaxChar() const { return m_uMaxChar; }

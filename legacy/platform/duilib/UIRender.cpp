@@ -95,7 +95,9 @@ void CRenderEngine::DrawText(HDC hDC, CPaintManagerUI *manager, RECT &rc, LPCTST
     const QFont f = manager ? manager->GetFont(font) : QFont();
     int flags = 0;
     flags |= (style & DT_CENTER) ? Qt::AlignHCenter : ((style & DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft);
-    flags |= (style & DT_VCENTER) ? Qt::AlignVCenter : ((style & DT_BOTTOM) ? Qt::AlignBottom : Qt::AlignTop);
+    // As in User32, DT_BOTTOM holds only for a single line: wrapped text starts at the top.
+    const bool bottom = (style & DT_BOTTOM) && (style & DT_SINGLELINE);
+    flags |= (style & DT_VCENTER) ? Qt::AlignVCenter : (bottom ? Qt::AlignBottom : Qt::AlignTop);
     if ((style & DT_WORDBREAK) && !(style & DT_SINGLELINE))
         flags |= Qt::TextWordWrap;
     const QRect r = toQRect(rc);

@@ -801,6 +801,14 @@ BOOL EnableWindow(HWND hwnd, BOOL enable)
     const bool wasDisabled = !host->isEnabled();
     host->setEnabled(enable != FALSE);
     host->style = enable ? (host->style & ~WS_DISABLED) : (host->style | WS_DISABLED);
+    // Qt disables a widget's windows with it; User32 leaves the windows it owns as they were (a
+    // modal dialog takes the clicks its disabled owner refuses).
+    if (!enable) {
+        for (HostWidget *owned : host->findChildren<HostWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (owned->isWindow() && !(owned->style & WS_DISABLED))
+                owned->setEnabled(true);
+        }
+    }
     return wasDisabled;
 }
 

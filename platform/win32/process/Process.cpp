@@ -215,6 +215,18 @@ bool startDetached(const QString &absolutePath, const QStringList &arguments, co
     return true;
 }
 
+int programNameLength(const QString &commandLine)
+{
+    if (commandLine.startsWith(QLatin1Char('"'))) {
+        const int close = commandLine.indexOf(QLatin1Char('"'), 1);
+        return close < 0 ? commandLine.size() : close + 1;
+    }
+    int end = 0;
+    while (end < commandLine.size() && commandLine.at(end) != QLatin1Char(' ') && commandLine.at(end) != QLatin1Char('\t'))
+        ++end;
+    return end;
+}
+
 bool startProcess(const QString &absolutePath, const QString &commandLine, qint64 *pid)
 {
     if (!QFileInfo(absolutePath).isAbsolute()) {
@@ -222,7 +234,7 @@ bool startProcess(const QString &absolutePath, const QString &commandLine, qint6
         return false;
     }
     QList<QByteArray> storage{QFile::encodeName(absolutePath)};
-    for (const QString &arg : splitCommandLine(commandLine))
+    for (const QString &arg : splitCommandLine(commandLine.mid(programNameLength(commandLine))))
         storage.append(arg.toUtf8());
     std::vector<char *> argv;
     for (QByteArray &a : storage)

@@ -49,11 +49,12 @@ int terminateProcessesByName(const QString &name);
 bool startDetached(const QString &absolutePath, const QStringList &arguments = QStringList(),
                    const QString &workingDirectory = QString(), qint64 *pid = nullptr);
 
-// CreateProcessW with `absolutePath` as the application name: the program gets the arguments
-// of `commandLine` read by the Windows rules (splitCommandLine). The callers' command lines hold
-// no program name (" " followed by the arguments), so every part of it is an argument. Not
-// waited for; the process is a child of the caller until waitForProcess reaps it. False, with a
-// logged error, when the path is not absolute or the program cannot be started.
+// CreateProcessW with `absolutePath` as the application name: the command line begins with the
+// program's name (programNameLength; empty when it begins with a blank, as in " /verysilent"),
+// which the program does not get as an argument; the rest are its arguments by the Windows rules
+// (splitCommandLine). Not waited for; the process is a child of the caller until waitForProcess
+// reaps it. False, with a logged error, when the path is not absolute or the program cannot be
+// started.
 bool startProcess(const QString &absolutePath, const QString &commandLine, qint64 *pid = nullptr);
 
 // WaitForSingleObject on a process (a pidfd): WAIT_OBJECT_0 once it has ended (also when it is
@@ -69,5 +70,9 @@ DWORD waitForProcess(qint64 pid, DWORD timeoutMs, DWORD *exitCode = nullptr);
 QString joinCommandLine(const QStringList &arguments);
 // The arguments of a command line by the same rules (the first one read as any other).
 QStringList splitCommandLine(const QString &commandLine);
+// The length of the program name at the head of a command line, as the C run time reads its
+// argv[0]: up to the closing quote when it begins with one (no escapes), else up to the first
+// blank or tab; 0 when the line begins with a blank.
+int programNameLength(const QString &commandLine);
 
 } // namespace win32

@@ -123,6 +123,15 @@ TEST(Processes, StartProcessSplitsTheCommandLineAndIsWaitedForWithItsExitCode)
     // Reaped: it is gone, and waiting again still reports an ended process.
     EXPECT_EQ(win32::waitForProcess(pid, 0), WAIT_OBJECT_0);
 
+    // A command line that names the program first, as a launcher writes it: the name is not an
+    // argument.
+    ASSERT_TRUE(win32::startProcess(program, "\"" + program + "\" " + win32::joinCommandLine(QStringList{"record", record, "4"} + args), &pid));
+    ASSERT_EQ(win32::waitForProcess(pid, 10000, &code), WAIT_OBJECT_0);
+    EXPECT_EQ(code, 4u);
+    QFile again(record);
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(again.readAll()).split('\n'), args);
+
     EXPECT_FALSE(win32::startProcess(dir.filePath("missing"), " x"));
     EXPECT_FALSE(win32::startProcess("win32peer", " sleep"));
 }
@@ -178,6 +187,16 @@ TEST(CommandLine, JoinAndSplitFollowTheWindowsQuotingRules)
     EXPECT_EQ(win32::splitCommandLine("  a\t\"b c\"d  \"\"\"x\" "), (QStringList{"a", "b cd", "\"x"}));
     EXPECT_EQ(win32::splitCommandLine("\"unterminated arg"), QStringList{"unterminated arg"});
     EXPECT_TRUE(win32::splitCommandLine("   ").isEmpty());
+
+    // The program name at the head: quoted up to the next quote whatever it holds, else up to a blank.
+    const struct { const char *line; const char *rest; } heads[] = {
+        {"\"C:\\Program Files\\x.exe\" a b", " a b"}, {"x.exe\ta", "\ta"},      {" /verysilent", " /verysilent"},
+        {"\"C:\\dir\\\"x\" y", "x\" y"},                 {"\"unterminated", ""}, {"", ""},
+    };
+    for (const auto &h : heads) {
+        const QString line = QString::fromUtf8(h.line);
+        EXPECT_EQ(line.mid(win32::programNameLength(line)), QString::fromUtf8(h.rest)) << h.line;
+    }
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 // The local stack program: its servers answer on the addresses it wrote, its start page signs a
 // user in and lists that user's classes, and it ends on SIGTERM and with its parent.
 #include "SignallingServer.h"
+#include "LegacyClassroomServer.h"
 #include "LocalStack.h"
 #include "TestSupport.h"
 
 #include <QDate>
+#include <QFile>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -449,3 +451,42 @@ TEST_F(LocalStackProgram, TakesSignallingActionsOnItsInput)
 }
 
 } // namespace
+
+// With --legacy: the launcher's and the legacy client's settings name the servers it started,
+// the environment file carries the web client's transport, the demo teacher's login answers on
+// the web port, and "legacy push-list" is taken (refused without --legacy).
+TEST_F(LocalStackProgram, StartsTheLegacyServersWritesTheirSettingsAndTakesThePushCommand)
+{
+    QString why;
+    if (!qortest::LegacyClassroomServer::available(&why))
+        GTEST_SKIP() << why.toStdString();
+    QProcess stack;
+    stack.start(program(), arguments() << "--commands" << "--legacy" << root.path());
+    QByteArray printed;
+    const auto waitFor = [&](const QByteArray &text) { return readUntil(stack, printed, text); };
+    ASSERT_TRUE(waitFor("ready\n")) << stack.readAllStandardError().constData();
+    const QHash<QString, QString> env = qortest::LocalStack::readEnvironmentFile(envPath());
+    EXPECT_TRUE(env.value("QOR_WINHTTP_HOSTS").contains("beta.rodaduri.com=127.0.0.1"));
+    EXPECT_TRUE(QFile::exists(env.value("QOR_WINHTTP_CA_FILE")));
+    const QString webPort = env.value("QOR_WINHTTP_HTTP_PORT");
+    ASSERT_GT(webPort.toInt(), 0);
+
+    const QString corvina = QString::fromLatin1(qortest::readFile(root.filePath("Corvina.ini")));
+    const QString tessaly = QString::fromLatin1(qortest::readFile(root.filePath("Tessaly.ini")));
+    const QRegularExpression gate("\\[GateServer\\]\r\nid=1\r\nip=127\\.0\\.0\\.1\r\nport=(\\d+)");
+    const QRegularExpressionMatch match = gate.match(tessaly);
+    ASSERT_TRUE(match.hasMatch()) << tessaly.toStdString();
+    EXPECT_TRUE(corvina.contains("[liveserver]\r\nip=127.0.0.1\r\nport=" + match.captured(1) + "\r\n")) << corvina.toStdString();
+    EXPECT_TRUE(corvina.contains("webSiteBeta=beta.rodaduri.com\r\n"));
+    EXPECT_TRUE(printed.contains("legacy gate      127.0.0.1:" + match.captured(1).toLatin1()));
+
+    const auto login = get("http://127.0.0.1:" + webPort + "/login.do?j_username=teacher&j_password=x&src=android");
+    EXPECT_EQ(login.status, 200);
+    EXPECT_TRUE(login.body.contains("\"username\":\"teacher\"")) << login.body.constData();
+    EXPECT_TRUE(get("http://127.0.0.1:" + webPort + "/login.do?j_username=nobody&j_password=x").body.contains("\"success\":false"));
+
+    stack.write("legacy push-list\n");
+    EXPECT_TRUE(waitFor("command ok\n")) << printed.constData();
+    stack.terminate();
+    EXPECT_TRUE(stack.waitForFinished(30000));
+}

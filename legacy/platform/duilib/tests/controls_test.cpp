@@ -73,11 +73,18 @@ TEST_F(ControlsTest, TheEditTypesThroughALineEditOnlyWhileFocused)
     QTest::keyClicks(edit->editor(), "abcdefg");
     EXPECT_EQ(edit->GetText(), L"abcde"); // maxchar
     EXPECT_TRUE(recorder.summary().contains("textchanged:input"));
+    // Enter reaches the window too, which reports it no second time.
     QTest::keyClick(edit->editor(), Qt::Key_Return);
-    EXPECT_TRUE(recorder.summary().contains("return:input"));
+    EXPECT_EQ(recorder.summary().count("return:input"), 1);
     duitest::click(wnd, pm, "other");
     EXPECT_EQ(edit->editor(), nullptr);
     EXPECT_EQ(edit->GetText(), L"abcde");
+    // A page hidden with the edit on it takes the open editor away.
+    duitest::click(wnd, pm, "input");
+    ASSERT_NE(edit->editor(), nullptr);
+    edit->GetParent()->SetVisible(false);
+    EXPECT_EQ(edit->editor(), nullptr);
+    edit->GetParent()->SetVisible(true);
 }
 
 TEST_F(ControlsTest, TheComboDropDownSelectsAnItemAndClosesOnFocusLoss)

@@ -446,3 +446,32 @@ TEST_F(DuiLibTest, ImageAndSkinPathsStayInTheSkinOrANamedDataFolder)
 }
 
 } // namespace
+
+// As in User32, DT_BOTTOM places a single line at the bottom and leaves wrapped text at the top.
+TEST(RenderEngine, BottomAlignmentHoldsOnlyForASingleLine)
+{
+    const struct
+    {
+        UINT style;
+        bool atBottom;
+    } cases[] = {{DT_BOTTOM | DT_SINGLELINE, true}, {DT_BOTTOM | DT_WORDBREAK, false}, {DT_BOTTOM, false}};
+    for (const auto &c : cases) {
+        QImage canvas(200, 100, QImage::Format_ARGB32);
+        canvas.fill(Qt::white);
+        QPainter painter(&canvas);
+        HDC dc = createPainterDC(&painter);
+        RECT rc{0, 0, 200, 100};
+        CRenderEngine::DrawText(dc, nullptr, rc, L"Title", 0xFF000000, -1, c.style);
+        deletePainterDC(dc);
+        painter.end();
+        int top = -1;
+        for (int y = 0; y < canvas.height() && top < 0; ++y)
+            for (int x = 0; x < canvas.width(); ++x)
+                if (qGray(canvas.pixel(x, y)) < 128) {
+                    top = y;
+                    break;
+                }
+        ASSERT_GE(top, 0) << c.style;
+        EXPECT_EQ(top > 50, c.atBottom) << "style " << c.style << ", ink from row " << top;
+    }
+}

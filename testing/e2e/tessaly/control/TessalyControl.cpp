@@ -223,10 +223,15 @@ QJsonObject find(tessaly::MainWndBase &window, const QString &name)
     for (DuiLib::CControlUI *c = control; c; c = c->GetParent())
         if (!c->IsVisible())
             hiddenBy = c->GetName().IsEmpty() ? QString::fromWCharArray(c->GetClass()) : c->GetName().toQString();
+    // Where the display shows it too, for a test's real pointer.
+    POINT screen{place.left, place.top};
+    ::ClientToScreen(window.GetHWND(), &screen);
     QJsonObject answer{{"x", int(place.left)},
                        {"y", int(place.top)},
                        {"w", int(place.right - place.left)},
                        {"h", int(place.bottom - place.top)},
+                       {"screenX", int(screen.x)},
+                       {"screenY", int(screen.y)},
                        {"shown", hiddenBy.isEmpty()},
                        {"hiddenBy", hiddenBy}};
     if (auto *container = static_cast<tessaly::CWinContainerUI *>(control->GetInterface(L"WinContainer")))

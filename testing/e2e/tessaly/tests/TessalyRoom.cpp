@@ -11,7 +11,9 @@
 
 namespace tessalytest {
 
-TessalyClient::TessalyClient(const QString &role) : ClientProcess(QStringLiteral("tessaly-e2e"), role)
+TessalyClient::TessalyClient(const QString &role) : TessalyClient(QStringLiteral("tessaly-e2e"), role) {}
+
+TessalyClient::TessalyClient(const QString &program, const QString &role) : ClientProcess(program, role)
 {
     for (const char *folder : {"Skin", "SkinClass", "Language"})
         addCompanionFolder(QLatin1String(folder));

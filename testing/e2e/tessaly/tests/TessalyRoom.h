@@ -29,6 +29,8 @@ class TessalyClient : public qortest::ClientProcess
 {
 public:
     explicit TessalyClient(const QString &role);
+    // Another program that starts the client's test build (a launcher with it beside it).
+    TessalyClient(const QString &program, const QString &role);
 
     // The gateway of the settings is the scripted server.
     void configure(int gatePort);

@@ -1,0 +1,262 @@
+// The legacy class script: the local stack's legacy servers as scripts/run legacy starts them,
+// and two launchers, a teacher's and a student's, each on a display of its own with folders of
+// its own and the legacy client's test build beside it under its real name. A person's steps
+// by real pointer and keyboard input (xdotool): the login, the course list, "Enter" on the
+// classic room, a chat line each way; the class windows are read (and the class box set) through
+// the legacy client's control channel. Every
+// step ends with a screenshot of the display.
+#include "LegacyStack.h"
+#include "TessalyRoom.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace tessalytest;
+
+namespace {
+
+// A launcher with the legacy client beside it; the client's control channel is the launcher's
+// (the client inherits its environment).
+class Launcher : public TessalyClient
+{
+public:
+    explicit Launcher(const QString &role) : TessalyClient(QStringLiteral("corvina"), role)
+    {
+        addCompanion(QStringLiteral("tessaly-e2e"), QStringLiteral("tessaly"));
+        QFile::copy(qortest::binDir() + QStringLiteral("/Images.png"), QDir(appDir()).filePath(QStringLiteral("Images.png")));
+        addLogFile(QStringLiteral("Mirovan/Corvina/Log/log.txt"));
+    }
+    bool click(int x, int y)
+    {
+        return xdotool({"mousemove", QString::number(x), QString::number(y), "click", "1"});
+    }
+    bool typeText(const QString &text) { return xdotool({"type", "--delay", "40", text}); }
+    // A click in the middle of a control of the class window, where the display shows it.
+    bool clickControl(const QString &name)
+    {
+        const QJsonObject c = command(QStringLiteral("find ") + name).value(QStringLiteral("result")).toObject();
+        if (!c.value(QStringLiteral("shown")).toBool())
+            return false;
+        return click(c.value("screenX").toInt() + c.value("w").toInt() / 2, c.value("screenY").toInt() + c.value("h").toInt() / 2);
+    }
+    // Where the display shows a control of the class window; empty while it is hidden.
+    QRect screenRect(const QString &name)
+    {
+        const QJsonObject c = command(QStringLiteral("find ") + name).value(QStringLiteral("result")).toObject();
+        if (!c.value(QStringLiteral("shown")).toBool())
+            return QRect();
+        return QRect(c.value("screenX").toInt(), c.value("screenY").toInt(), c.value("w").toInt(), c.value("h").toInt());
+    }
+    // A chat line typed into the input box and sent with its button, by pointer and keyboard.
+    bool say(const QString &text) { return clickControl(QStringLiteral("InputEdit")) && typeText(text) && clickControl(QStringLiteral("SendTextBtn")); }
+};
+
+// The windows centre on the 1920 x 1080 display; the places are the skins' (login 420 x 330,
+// main window 860 x 600, its rows 60 pixels high under a 50-pixel bar and the list tip).
+constexpr int kLoginLeft = (1920 - 420) / 2;
+constexpr int kLoginTop = (1080 - 330) / 2;
+constexpr int kMainLeft = (1920 - 860) / 2;
+constexpr int kMainTop = (1080 - 600) / 2;
+// The first row under the bar (and the list's tip, shown for a while after a refresh).
+constexpr int kFirstRowTop = kMainTop + 50 + 10;
+
+class LegacyClassScript : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QString why;
+        if (!qortest::LegacyClassroomServer::available(&why))
+            GTEST_SKIP() << why.toStdString();
+        ASSERT_TRUE(stack_.start()) << stack_.error().toStdString();
+        ASSERT_TRUE(relay_.start());
+    }
+    // One step: its check, then a screenshot of the display under the build's artefacts.
+    bool step(Launcher &launcher, const QString &name, const std::function<QString()> &check)
+    {
+        const QString why = check();
+        qortest::saveArtefact(launcher.screenshot(), QStringLiteral("legacy-class-%1-%2").arg(launcher.role(), name));
+        if (!why.isEmpty()) {
+            ADD_FAILURE() << name.toStdString() << ": " << why.toStdString() << "\n" << launcher.log().right(3000).toStdString();
+            return false;
+        }
+        return true;
+    }
+    void start(Launcher &launcher)
+    {
+        ASSERT_TRUE(stack_.writeSettings(launcher.appDir()));
+        QProcessEnvironment env = stack_.environment();
+        launcher.start(QString(), QStringLiteral("127.0.0.1:%1").arg(relay_.port()), env);
+    }
+    // The login by pointer and keyboard, up to the course list.
+    bool logIn(Launcher &launcher, const QString &account)
+    {
+        return step(launcher, "login", [&]() -> QString {
+                if (!launcher.waitLogged(QStringLiteral("Corvina Running")))
+                    return "the launcher did not start";
+                if (!qortest::waitUntil([&] { return !launcher.screenshot().isNull(); }, kWait))
+                    return "no display";
+                if (!launcher.click(kLoginLeft + 210, kLoginTop + 79) || !launcher.typeText(account))
+                    return "no name typed";
+                if (!launcher.click(kLoginLeft + 210, kLoginTop + 119) || !launcher.typeText(QStringLiteral("demo")))
+                    return "no password typed";
+                if (!launcher.xdotool({"key", "Return"}))
+                    return "no Enter";
+                if (!launcher.waitLogged(QStringLiteral("Info : refresh list successfully")))
+                    return "no course list after the login";
+                return {};
+            });
+    }
+    // "Enter" on the classic room's class time, by the pointer.
+    bool enterClassicRoom(Launcher &launcher)
+    {
+        return step(launcher, "entered", [&]() -> QString {
+            // The classic room's title opens its class time, whose button (framed in the accent
+            // colour once drawn) enters.
+            if (!launcher.click(kMainLeft + 110, kFirstRowTop + 30))
+                return "no click on the course";
+            // The button's left frame, down the column where it is drawn (the list's tip above
+            // the rows comes and goes).
+            const int left = kMainLeft + 860 - 10 - 123 + 1;
+            int top = -1;
+            if (!qortest::waitUntil([&] {
+                    const QImage screen = launcher.screenshot();
+                    for (int y = kMainTop + 50; !screen.isNull() && y < kMainTop + 400; ++y) {
+                        if ((screen.pixel(left, y) & 0xFFFFFF) == 0xF29438) {
+                            top = y;
+                            return true;
+                        }
+                    }
+                    return false;
+                }, kWait))
+                return "the class time shows no button";
+            if (!launcher.click(left + 58, top + 14))
+                return "no click on the button";
+            if (!launcher.waitLogged(QStringLiteral("Infor : create process from control")))
+                return "the launcher did not start the legacy client";
+            if (!launcher.waitFor([&] { return launcher.state().value("joined").toBool(); }))
+                return "the legacy client did not join";
+            return {};
+        });
+    }
+
+    qortest::LegacyStack stack_;
+    qortest::MediaRelay relay_;
+};
+
+} // namespace
+
+TEST_F(LegacyClassScript, TeacherAndStudentEnterTheClassicRoomFromTheirLaunchersChatAndTheClassEnds)
+{
+    Launcher teacher(QStringLiteral("teacher"));
+    Launcher student(QStringLiteral("student"));
+    ASSERT_NO_FATAL_FAILURE(start(teacher));
+    ASSERT_NO_FATAL_FAILURE(start(student));
+    if (!logIn(teacher, QStringLiteral("teacher")))
+        return;
+    // The push notice of a course added to the list, while the launcher shows it: a fourth row.
+    if (!step(teacher, "pushed-course", [&]() -> QString {
+            if (!teacher.waitLogged(QStringLiteral("msgType = Action_Login")))
+                return "the push server did not confirm the login";
+            stack_.pushListChanged();
+            if (!teacher.waitLogged(QStringLiteral("msgType = Action_AddLiveCourse")))
+                return "no push notice arrived";
+            // The fourth course's title (white) under the three, with or without the list's tip.
+            const QRect band(kMainLeft + 50, kFirstRowTop + 3 * 64, 250, 24 + 50);
+            int white = 0;
+            qortest::waitUntil([&] {
+                const QImage screen = teacher.screenshot();
+                white = 0;
+                for (int y = band.top(); !screen.isNull() && y <= band.bottom(); ++y)
+                    for (int x = band.left(); x <= band.right(); ++x)
+                        white += (screen.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF;
+                return white > 50;
+            }, kWait);
+            return white > 50 ? QString() : QStringLiteral("no fourth row drawn (%1 white pixels)").arg(white);
+        }))
+        return;
+    if (!enterClassicRoom(teacher) || !logIn(student, QStringLiteral("student")) || !enterClassicRoom(student))
+        return;
+
+    if (!step(teacher, "members", [&]() -> QString {
+            for (Launcher *l : {&teacher, &student}) {
+                if (!l->waitFor([&] { return l->members() == QList<std::uint32_t>{2001, 2002}; }))
+                    return l->role() + " does not list the teacher and the student";
+                if (l->state().value("window").toString() != QLatin1String("classic"))
+                    return l->role() + " shows no classic window";
+            }
+            return {};
+        }))
+        return;
+
+    // The chat each way, typed and sent by pointer and keyboard.
+    const auto chat = [](TessalyClient &client) { return client.text(QStringLiteral("OutputEdit")).value("text").toString(); };
+    if (!step(student, "chat", [&]() -> QString {
+            if (!teacher.say(QStringLiteral("Good morning")))
+                return "the teacher could not send";
+            if (!student.waitFor([&] { return chat(student).contains(QStringLiteral("Good morning")); }))
+                return "the student did not get the teacher's line";
+            if (!student.say(QStringLiteral("Thank you")))
+                return "the student could not send";
+            if (!teacher.waitFor([&] { return chat(teacher).contains(QStringLiteral("Thank you")); }))
+                return "the teacher did not get the student's line";
+            return {};
+        }))
+        return;
+
+    // The teacher begins the class with his box, then ends it: the student's window follows.
+    if (!step(student, "class-begun", [&]() -> QString {
+            if (!teacher.ok(QStringLiteral("select ClassStateCheck 1")))
+                return "the teacher has no class box";
+            if (!student.waitFor([&] { return student.state().value("roomState").toInt() == 2; }))
+                return "the student's room did not begin";
+            return {};
+        }))
+        return;
+    // The teacher draws on the room's whiteboard with the pen (the board's own tool): the
+    // student's board shows the stroke.
+    const auto inked = [](const QImage &screen, const QRect &area) {
+        int n = 0;
+        for (int y = area.top(); !screen.isNull() && y <= area.bottom(); y += 2)
+            for (int x = area.left(); x <= area.right(); x += 2)
+                n += qGray(screen.pixel(x, y)) < 160;
+        return n;
+    };
+    if (!step(student, "stroke", [&]() -> QString {
+            const auto boardShown = [](Launcher &l) {
+                const QJsonObject shown = l.command(QStringLiteral("docs")).value("result").toObject().value("shown").toObject();
+                return shown.value("type").toInt() == 2 && shown.value("visible").toBool();
+            };
+            if (!teacher.waitFor([&] { return boardShown(teacher); }) || !student.waitFor([&] { return boardShown(student); }))
+                return "no whiteboard shown on both sides";
+            const QRect board = teacher.screenRect(QStringLiteral("DocTabWndContainer"));
+            const QRect seen = student.screenRect(QStringLiteral("DocTabWndContainer"));
+            if (board.isEmpty() || seen.isEmpty())
+                return "no document area";
+            const QRect inner = seen.adjusted(seen.width() / 8, seen.height() / 8, -seen.width() / 8, -seen.height() / 8);
+            const int before = inked(student.screenshot(), inner);
+            const QPoint c = board.center();
+            QStringList drag{"mousemove", QString::number(c.x() - 200), QString::number(c.y()), "mousedown", "1"};
+            for (int i = 1; i <= 10; ++i)
+                drag << "mousemove" << QString::number(c.x() - 200 + 40 * i) << QString::number(c.y() + ((i % 2) ? 50 : -50));
+            drag << "mouseup" << "1";
+            if (!teacher.xdotool(drag))
+                return "no stroke drawn";
+            int after = before;
+            qortest::waitUntil([&] { return (after = inked(student.screenshot(), inner)) > before + 40; }, kWait);
+            return after > before + 40 ? QString()
+                                       : QStringLiteral("the student's board shows no stroke (%1 inked points, %2 before)").arg(after).arg(before);
+        }))
+        return;
+
+    step(student, "class-ended", [&]() -> QString {
+        if (!teacher.ok(QStringLiteral("select ClassStateCheck 0")))
+            return "the teacher could not end the class";
+        if (!teacher.waitLogged(QStringLiteral("info : class over")))
+            return "the teacher's window did not end the class";
+        if (!student.waitFor([&] { return student.state().value("roomState").toInt() == 4; }))
+            return "the student's room did not end";
+        return {};
+    });
+}
