@@ -836,7 +836,9 @@ void FloatExploreFrame::requestSaveBoard()
         connect(popup, &SaveBlackboradPopView::signal_hide, this, &FloatExploreFrame::signal_saveBoardPopupHidden);
         saveBoardPopup = popup;
     }
-    if (QWidget *anchor = findChild<QWidget *>(QStringLiteral("saveblackboard")))
+    QWidget *anchor = findChild<QWidget *>(QStringLiteral("saveblackboard"));
+    qDebug() << "FloatExploreFrame::requestSaveBoard: popup" << (anchor != nullptr);
+    if (anchor)
         saveBoardPopup->showPopView(true, anchor);
 }
 
