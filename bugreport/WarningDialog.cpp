@@ -59,7 +59,8 @@ WarningDialog::WarningDialog(QWidget *parent) : DialogBase(parent)
     m_close->setGeometry(dialogRect(162, 78, 48, 18));
     m_close->setAutoDefault(false);
     m_message = new QLabel(QStringLiteral("程序遇到未知错误，(╯°Д°)╯︵ ┻━┻"), this);
-    m_message->setGeometry(dialogRect(101, 19, 133, 40));
+    // A margin of 10 units on the right, as the buttons keep: the text wraps inside the box.
+    m_message->setGeometry(dialogRect(101, 19, 123, 40));
     m_message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_message->setWordWrap(true);
     connect(m_restart, &QPushButton::clicked, this, [this] { onCommand(BN_CLICKED, kRestartId, 0); });

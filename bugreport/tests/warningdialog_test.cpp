@@ -70,6 +70,13 @@ TEST(WarningDialog, LayoutFollowsTheDialogUnitsAndTheBandsSplitFiftyPixelsAboveT
     EXPECT_EQ(dialog.restartButton()->geometry(), dialog.dialogRect(93, 78, 48, 18));
     EXPECT_EQ(dialog.closeButton()->geometry(), dialog.dialogRect(162, 78, 48, 18));
     EXPECT_EQ(dialog.message()->text(), QStringLiteral("程序遇到未知错误，(╯°Д°)╯︵ ┻━┻"));
+    // The whole text, wrapped, lies inside the message's rectangle, which keeps off the right edge.
+    const QRect message = dialog.message()->geometry();
+    EXPECT_LE(message.right(), dialog.width() - 1 - dialog.dialogRect(0, 0, 10, 0).width());
+    const QRect text = dialog.message()->fontMetrics().boundingRect(QRect(0, 0, message.width(), 1000), Qt::TextWordWrap,
+                                                                     dialog.message()->text());
+    EXPECT_LE(text.width(), message.width());
+    EXPECT_LE(text.height(), message.height());
     EXPECT_TRUE(dialog.restartButton()->isDefault());
     ASSERT_EQ(splitLine, dialog.height() - 50);
     EXPECT_EQ(dialog.bandColorFor(splitLine), WarningDialog::bottomColor());

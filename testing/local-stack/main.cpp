@@ -10,10 +10,11 @@
 // takes the business server's replacements (BusinessServer::applyCommand) a line each on its
 // standard input and answers each with "command ok" or "command error: ..." on its output; a line
 // "signalling JSON" posts the JSON object as an action to the signalling server's control instead
-// (e.g. {"action":"restart","downMs":30000}), answered when the server answers. With --legacy
-// the legacy servers run too (LegacyStack): "Corvina.ini" and "Tessaly.ini" go into FOLDER, the
-// web client's transport into the environment file, and the command "legacy push-list" sends the
-// launcher the push notice of a course added to its list.
+// (e.g. {"action":"restart","downMs":30000}), answered when the server answers; a line
+// "whiteboard drop USER" or "whiteboard answer 0|1" is a fault of the whiteboard server. With
+// --legacy the legacy servers run too (LegacyStack): "Corvina.ini" and "Tessaly.ini" go into
+// FOLDER, the web client's transport into the environment file, and the command
+// "legacy push-list" sends the launcher the push notice of a course added to its list.
 #include "LegacyStack.h"
 #include "LocalStack.h"
 
@@ -71,6 +72,25 @@ void signallingCommand(qortest::LocalStack &stack, const QString &json, const st
     });
     QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     worker->start();
+}
+
+// A fault of the whiteboard server: "drop USER" closes the user's connections, "answer 0" leaves
+// the next handshakes unanswered (the user stays away after a drop) and "answer 1" answers
+// them again. Empty when taken, else why not.
+QString whiteboardCommand(qortest::LocalStack &stack, const QString &command)
+{
+    const QStringList words = command.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    bool number = false;
+    const int value = words.value(1).toInt(&number);
+    if (words.size() != 2 || !number)
+        return QStringLiteral("a whiteboard command is \"drop USER\" or \"answer 0|1\"");
+    if (words.first() == QLatin1String("drop"))
+        stack.whiteboard().dropConnection(value);
+    else if (words.first() == QLatin1String("answer"))
+        stack.whiteboard().setAnswerEnter(value != 0);
+    else
+        return QStringLiteral("unknown whiteboard command: ") + words.first();
+    return QString();
 }
 
 } // namespace
@@ -217,6 +237,8 @@ int main(int argc, char *argv[])
                 };
                 if (line.startsWith(QLatin1String("signalling "))) {
                     signallingCommand(stack, line.mid(11), answer);
+                } else if (line.startsWith(QLatin1String("whiteboard "))) {
+                    answer(whiteboardCommand(stack, line.mid(11)));
                 } else if (line == QLatin1String("legacy push-list")) {
                     if (legacy)
                         legacy->pushListChanged();

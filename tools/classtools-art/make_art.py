@@ -116,7 +116,32 @@ def gather_music_icons():
     png(OUT + "/gathermode/drop_down_hover.png", 12, 12, arrow((255, 255, 255, 255)))
 
 
+def snapshot_tool_icons():
+    # The snapshot's tool bar over a dark strip: a downward arrow into a tray (save), a tick
+    # (send) and a cross (cancel), white, and a light blue while pressed or hovered.
+    def save(x, y):
+        shaft = 7 <= x <= 8 and 2 <= y <= 9
+        head = 5 <= y <= 10 and abs(x - 7.5) <= 10 - y
+        tray = (y == 13 and 2 <= x <= 13) or ((x == 2 or x == 13) and 10 <= y <= 13)
+        return shaft or head or tray
+
+    def send(x, y):
+        # Two strokes of width about two pixels: down to (6, 12), then up to (14, 3).
+        short = 2 <= x <= 6 and abs(y - (x + 6)) <= 1.2
+        long = 6 <= x <= 14 and abs(y - (12 - (x - 6) * 9 / 8)) <= 1.2
+        return short or long
+
+    def cancel(x, y):
+        return 2 <= x <= 13 and 2 <= y <= 13 and (abs(x - y) <= 1 or abs(x + y - 15) <= 1)
+
+    for name, shape in (("snap_btn_down", save), ("snap_btn_select", send), ("snap_btn_cancel", cancel)):
+        for suffix, colour in (("", (255, 255, 255, 255)), ("_press", (95, 162, 238, 255))):
+            png(OUT + "/snapshot/%s%s.png" % (name, suffix), 16, 16,
+                lambda x, y, shape=shape, colour=colour: colour if shape(x, y) else (0, 0, 0, 0))
+
+
 if __name__ == "__main__":
+    snapshot_tool_icons()
     gather_music_icons()
     notice_edit_icons()
     reward_badge()

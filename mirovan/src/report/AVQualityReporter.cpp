@@ -160,6 +160,12 @@ void AVQualityReporter::setTalkStreamId(const QString &streamId)
     m_talkStreamId = streamId;
 }
 
+QString AVQualityReporter::talkStreamId()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_talkStreamId;
+}
+
 void AVQualityReporter::reportQuality()
 {
     QMutexLocker lock(&m_mutex);

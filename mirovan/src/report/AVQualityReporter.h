@@ -60,6 +60,7 @@ public:
                             qint64 startMs, qint64 endMs);
     void setTeacherStreamId(const QString &streamId);
     void setTalkStreamId(const QString &streamId);
+    QString talkStreamId();
 
     // Reporting: main thread. The 30 s timer, leaving the class, and a new media service.
     void reportQuality();

@@ -622,8 +622,8 @@ protected:
 
     QTemporaryDir root;
     QProcess stack;
-    // Further options of the stack program, set before SetUp.
-    QStringList stackArguments;
+    // Options of the stack program, set before SetUp: every script may send it commands.
+    QStringList stackArguments{QStringLiteral("--commands")};
     // Settings a client of that role gets on top of the stack's.
     QHash<QString, QJsonObject> settingsFor;
     // Environment entries a client of that role starts with.

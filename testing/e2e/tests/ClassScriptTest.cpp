@@ -141,6 +141,93 @@ TEST_F(ClassScript, TeacherAndStudentHoldOneClass)
         }))
         return;
 
+    // The teacher's save button opens its popup beside itself; saving every board asks for the
+    // place to save to, which the teacher cancels.
+    if (!step("teacher-saves-boards-from-the-popup", [&]() -> QString {
+            Since since(teacher);
+            // The dock widens under the pointer: over the button's icon first.
+            const QRect narrow = teacher.rectOf("saveblackboard");
+            if (!narrow.isValid())
+                return "the teacher's dock shows no save button";
+            if (!teacher.xdotool({"mousemove", QString::number(narrow.x() + 22), QString::number(narrow.center().y())}))
+                return "no pointer";
+            // Its buttons take clicks once the slide has ended.
+            QRect wide;
+            if (!qortest::waitUntil([&] {
+                    const QJsonArray rows = teacher.result("find saveblackboard").toArray();
+                    if (rows.isEmpty() || !rows.first().toObject().value("enabled").toBool())
+                        return false;
+                    const QRect now = teacher.rectOf("saveblackboard");
+                    const bool settled = now.isValid() && now.x() < narrow.x() && now == wide;
+                    wide = now;
+                    return settled;
+                }, kWait))
+                return "the dock did not widen under the pointer";
+            if (!teacher.xdotool({"mousemove", QString::number(wide.center().x()), QString::number(wide.center().y()),
+                                  "click", "1"}))
+                return "no click";
+            QRect popup;
+            if (!qortest::waitUntil([&] { return (popup = teacher.rectOf("SaveBlackboradPopView")).isValid(); }, kWait))
+                return "the save button opened no popup";
+            // Left of the button, centred on it.
+            if (popup.right() >= wide.left() || qAbs(popup.center().y() - wide.center().y()) > 2)
+                return QStringLiteral("the popup lies at %1,%2 %3x%4, not beside the button at %5,%6")
+                    .arg(popup.x()).arg(popup.y()).arg(popup.width()).arg(popup.height()).arg(wide.x()).arg(wide.y());
+            qortest::saveArtefact(teacher.screenshot(), artefactPrefix + "-save-board-popup");
+            if (!teacher.click("itemLabel"))
+                return "the popup has no save-all item";
+            if (!since.waitLogged("TeacherClassBoard::slot_saveAllBlackBoard"))
+                return "saving every board did not reach the board";
+            // The place to save to: cancelled.
+            QPoint dialog(-1, -1);
+            if (qortest::waitUntil([&] { return (dialog = teacher.centreOf("QFileDialog")).x() >= 0; }, 10000)) {
+                qortest::saveArtefact(teacher.screenshot(), artefactPrefix + "-save-board-folder");
+                teacher.xdotool({"mousemove", QString::number(dialog.x()), QString::number(dialog.y() - 150), "click", "1",
+                                 "key", "Escape"});
+                if (!qortest::waitUntil([&] { return teacher.centreOf("QFileDialog").x() < 0; }, kWait))
+                    return "the save dialog did not close";
+            }
+            if (teacher.rectOf("SaveBlackboradPopView").isValid())
+                return "the popup stays after its choice";
+            return {};
+        }))
+        return;
+
+    // The whiteboard server loses the student and leaves his way back unanswered for a while:
+    // his whiteboard tool bar and drawing are locked under the tip, and come back with the room.
+    if (!step("student-whiteboard-lost-and-back", [&]() -> QString {
+            Since since(student);
+            for (const QString &line : {QStringLiteral("whiteboard answer 0"), "whiteboard drop " + studentId}) {
+                if (const QString why = stackCommand(line); !why.isEmpty())
+                    return why;
+            }
+            if (!since.waitLogged("ClassBoard::lockWhiteboard: true"))
+                return "the student's board did not lock the whiteboard";
+            if (!since.waitLogged(",virovovuDisconnect"))
+                return "the student shows no disconnect tip";
+            const auto barEnabled = [&](bool *shown) {
+                const QJsonArray rows = student.result("find virovovuFrame").toArray();
+                *shown = !rows.isEmpty();
+                return *shown && rows.first().toObject().value("enabled").toBool();
+            };
+            bool shown = false;
+            if (barEnabled(&shown))
+                return "the student's whiteboard tool bar stays enabled while the whiteboard is away";
+            qortest::saveArtefact(student.screenshot(), artefactPrefix + "-whiteboard-away");
+            for (const QString &line : {QStringLiteral("whiteboard answer 1"), "whiteboard drop " + studentId}) {
+                if (const QString why = stackCommand(line); !why.isEmpty())
+                    return why;
+            }
+            if (!since.waitLogged("ClassBoard::lockWhiteboard: false"))
+                return "the student's board did not lift the lock";
+            if (!since.waitLogged(",virovovuReconnect"))
+                return "the student shows no reconnect tip";
+            if (shown && !qortest::waitUntil([&] { return barEnabled(&shown); }, kWait))
+                return "the student's whiteboard tool bar stays disabled with the whiteboard back";
+            return {};
+        }))
+        return;
+
     if (!step("forged-teacher-commands-refused", [&]() -> QString {
             // The student's client sends what only the teacher may: the class's end, and a page
             // turn of the teacher's document.

@@ -27,7 +27,6 @@ class LargeClassScript : public ClassScript
 protected:
     LargeClassScript()
     {
-        stackArguments << "--commands";
         artefactPrefix = QStringLiteral("large");
     }
 
@@ -203,6 +202,28 @@ TEST_F(LargeClassScript, ALateJoinerPlaysTheRunningClassAtOnce)
             return {};
         }))
         return;
+    // The teacher writes the class's notice in his column and publishes it; the student's column
+    // shows it above his chat, without an edit button.
+    step("teacher-notice-on-students-board", [&]() -> QString {
+        const QString notice = QStringLiteral("Bring your book");
+        if (!teacher.click("notice_editbtn"))
+            return "the teacher's column offers no notice edit";
+        if (!teacher.click("NoticeEdit"))
+            return "the teacher's notice has no edit box";
+        if (!teacher.xdotool({"type", notice}))
+            return "no typing";
+        if (!teacher.click("noticesavebtn"))
+            return "the teacher's notice has no save button";
+        const auto studentNotice = [&] {
+            return QString::fromUtf8(
+                QJsonDocument(student.result("plaintexts NoticeEdit").toArray()).toJson(QJsonDocument::Compact));
+        };
+        if (!qortest::waitUntil([&] { return studentNotice().contains(notice); }, kWait))
+            return "the student's column does not show the notice: " + studentNotice();
+        if (student.centreOf("notice_editbtn").x() >= 0)
+            return "the student's notice board offers an edit";
+        return {};
+    });
 }
 
 // Starts the business server refuses as too early, refuses otherwise, fails with 500 or leaves

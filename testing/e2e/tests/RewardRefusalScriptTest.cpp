@@ -18,7 +18,6 @@ class RewardRefusalScript : public ClassScript
 protected:
     RewardRefusalScript()
     {
-        stackArguments << "--commands";
         artefactPrefix = QStringLiteral("rewardrefusal");
     }
 

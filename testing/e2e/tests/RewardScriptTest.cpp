@@ -21,7 +21,6 @@ class RewardScript : public ClassScript
 protected:
     RewardScript()
     {
-        stackArguments << "--commands";
         artefactPrefix = QStringLiteral("reward");
     }
 

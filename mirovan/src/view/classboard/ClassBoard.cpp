@@ -7,6 +7,7 @@
 
 #include "ClientContext.h"
 #include "adapter/captureadapter/CaptureAdapter.h"
+#include "adapter/windowsnapshotprovider/WindowSnapShotProvider.h"
 #include "adapter/captureadapter/PlayerAdapter.h"
 #include "adapter/channelmanager/MsgChannelManager.h"
 #include "adapter/imsession/ChannelWithBypassAgent.h"
@@ -32,6 +33,7 @@
 #include "view/classboard/ClassEndTips.h"
 #include "view/common/ShadowMask.h"
 #include "view/common/ToastTipManager.h"
+#include "view/common/frames/ScrollBarFrame.h"
 #include "view/exploreframe/ExploreFrame.h"
 #include "view/exploreframe/FloatExploreFrame.h"
 #include "view/headview/ClassBoardActionFrame.h"
@@ -85,19 +87,40 @@ ClassBoard::~ClassBoard()
     destroying_ = true;
     // The classroom session must not hand messages to the sessions that go with the board.
     unregisterFeatureImSessions();
-    if (gatherManager_) {
-        gatherManager_->leave();
-        delete gatherManager_.data();
-    }
-    qDebug() << "life-cycle:ClassBoard::~ClassBoard";
-    clearPlayerEntries();
-    delete mainPlayer_.data();
-    if (whiteboardPanel_)
-        whiteboardPanel_->deleteLater();
     if (shadowMask_)
         shadowMask_->deleteLater();
-    if (auxiliaryWidget_)
+    delete streamTalkTracker_;
+    streamTalkTracker_ = nullptr;
+    // The stream context forgets a capture that is deleted; a running one would keep the camera
+    // or the screen taken after the class.
+    for (QPointer<CaptureAdapter> *capture : {&cameraCapture_, &screenCapture_}) {
+        if (*capture) {
+            (*capture)->stop();
+            delete capture->data();
+        }
+    }
+    delete coreVideoHolder_;
+    coreVideoHolder_ = nullptr;
+    if (mainStreamTimerId_)
+        killTimer(mainStreamTimerId_);
+    mainStreamTimerId_ = 0;
+    mainCanvas_ = nullptr;
+    mainBackground_ = nullptr;
+    // The main-stream player belongs to the stream context.
+    mainPlayer_ = nullptr;
+    clearPlayerEntries();
+    delete backupSnapshot_.data();
+    if (gatherManager_) {
+        gatherManager_->leave();
+        gatherManager_->deleteLater();
+    }
+    if (auxiliaryWidget_) {
         auxiliaryWidget_->deleteLater();
+        auxiliaryWidget_ = nullptr;
+    }
+    if (whiteboardPanel_)
+        whiteboardPanel_->deleteLater();
+    qDebug() << "life-cycle:ClassBoard::~ClassBoard";
 }
 
 void ClassBoard::setHeaderBar(QWidget *headerBar)
@@ -412,7 +435,41 @@ void ClassBoard::contentFrameResized()
     resizeReplayFrame();
     resizeWhiteboard();
     resizeVirovovuFrame();
+    reAdjustToastTips();
+    reAdjustFloatPreviewFrame();
     adjustCurrentDocSizePos();
+    reAdjustPPTScrollBarFrame();
+}
+
+void ClassBoard::reAdjustToastTips()
+{
+    // Lays every shown toast out again over the new size.
+    if (actorsPreviewFrame_)
+        ToastTipManager::instance()->setTopOffset(20);
+}
+
+void ClassBoard::reAdjustFloatPreviewFrame()
+{
+    if (!floatExploreFrame_)
+        return;
+    // The tool bar starts below the seat strip when the strip lies above the content.
+    const int strip = seatStripLayout_ && actorsPreviewFrame_ ? actorsPreviewFrame_->height() + 56 : 0;
+    floatExploreFrame_->setTopSpacerHeight(strip);
+}
+
+void ClassBoard::reAdjustPPTScrollBarFrame()
+{
+    if (!scrollBarFrame_)
+        return;
+    QWidget *area = sliderFrame_->isVisible() ? static_cast<QWidget *>(sliderFrame_) : coreVideoFrame_;
+    // Along the inside of the area's right edge: the floating tool bar docked right of the
+    // content would cover a column outside it.
+    constexpr int kWidth = 12;
+    const QPoint topRight = area->mapTo(this, QPoint(area->width() - kWidth, 0));
+    scrollBarFrame_->setGeometry(QRect(topRight, QSize(kWidth, area->height())));
+    scrollBarFrame_->raise();
+    if (coreVideoFrame_->isHidden())
+        scrollBarFrame_->adjustAttached();
 }
 
 void ClassBoard::resizeSlideFrame()
@@ -559,6 +616,8 @@ void ClassBoard::createMaskFrame(const QString &textKey, bool)
     title->setObjectName(QStringLiteral("classRoomMaskTitleLabel"));
     title->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     title->setText(ui->getString(key));
+    // Over the dark board picture, as the plain mask's title.
+    title->setStyleSheet(QStringLiteral("QLabel#classRoomMaskTitleLabel{color:#ffffff;font-size:16px;}"));
     column->addWidget(title, 0, Qt::AlignHCenter);
     column->addStretch(1);
     row->addWidget(board);

@@ -153,6 +153,8 @@ public:
     CaptureAdapter *cameraCapture() const { return cameraCapture_; }
     CaptureAdapter *screenCapture() const { return screenCapture_; }
     const QList<PlayerEntry *> &players() const { return players_; }
+    // The first entry of that user, out of the list; the caller owns it.
+    PlayerEntry *takePlayerEntryOfUser(const QString &userId);
     const ClassEntry *currentClass() const { return currentClass_; }
 
     void startPerformanceMonitor();
@@ -351,6 +353,10 @@ protected slots:
     virtual void resizeWhiteboard();
     virtual void resizeVirovovuFrame();
     virtual void adjustCurrentDocSizePos() {}
+    virtual void reAdjustToastTips();
+    virtual void reAdjustFloatPreviewFrame();
+    // The current document's scroll bar beside the document area, or the core video.
+    virtual void reAdjustPPTScrollBarFrame();
     virtual void doubleClickedPreview(const PreviewFrame *) {}
     virtual void addScreenSharePlayer(PlayerEntry *entry);
     virtual void restoreChildWindow() {}
@@ -455,6 +461,11 @@ protected:
     void connectSystemSignals();
     void disconnectSystemSignals();
     bool outOfClassWithNewWhiteboard() const;
+    // The whiteboard tool bar and the own drawing right while the whiteboard server is away or
+    // refilling the board; unlocking enables the tool bar only, the caller gives the right back.
+    void lockWhiteboard(bool locked);
+    // Until the whiteboard room is back, no path gives the drawing right again.
+    bool whiteboardLocked() const { return virovovuToastId_ > 0 || pullingStrokes_; }
     int networkOfflineToastId_ = -1;
     bool streamFatalErrorShown_ = false;
     int lastVolume_ = -1;

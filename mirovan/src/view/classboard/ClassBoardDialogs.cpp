@@ -9,6 +9,7 @@
 #include "model/User.h"
 #include "modules/common-ui/CefWebUIDialog.h"
 #include "utils/logreporter/LogReporterProxy.h"
+#include "utils/utility/Utility.h"
 #include "utils/viewutility/ViewUtility.h"
 #include "view/MainWindow.h"
 #include "view/common/ToastTipManager.h"
@@ -48,6 +49,7 @@ QString ClassBoard::adjustedPageBase(const QString &base, int number)
 {
     QString adjusted = base;
     adjusted.replace(QRegularExpression(QStringLiteral("/[0-9]$")), QStringLiteral("/%1").arg(number));
+    adjustUrlLanguagePath(adjusted);
     return adjusted;
 }
 

@@ -10,10 +10,15 @@
 #include "view/replayer/Replayer.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "model/User.h"
+#include "model/UserManager.h"
+#include "model/UserState.h"
+#include "report/ReportFunctions.h"
 #include "utils/viewutility/ViewUtility.h"
 #include "utils/uisettings/UISettings.h"
 #include "view/MainWindow.h"
 #include "view/common/ToastTipManager.h"
+#include "view/virovovuviews/VirovovuFrame.h"
+#include "view/virovovuviews/WhiteBoardPanel.h"
 #include "virovovu/VirovovuRoom.h"
 
 #include <QDateTime>
@@ -91,7 +96,8 @@ void ClassBoard::refreshClassroom()
 
 void ClassBoard::onSystemSuspend()
 {
-    qDebug() << "ClassBoard::onSystemSuspend: common 34 system-suspend";
+    qDebug() << "ClassBoard::onSystemSuspend";
+    reportKeyTip(QStringLiteral("common"), QStringLiteral("34"), QStringLiteral("system-suspend"));
 }
 
 void ClassBoard::onSystemResumed()
@@ -99,7 +105,8 @@ void ClassBoard::onSystemResumed()
     if (MainWindow *window = MainWindow::instance())
         window->maskScreen(true, UISettings::instance()->getString(QStringLiteral("refreshingClassroomHint")));
     QTimer::singleShot(0, this, [] { emit NotificationCenter::instance()->signal_refreshClassroom(); });
-    qDebug() << "ClassBoard::onSystemResumed: common 35 system-resume";
+    qDebug() << "ClassBoard::onSystemResumed";
+    reportKeyTip(QStringLiteral("common"), QStringLiteral("35"), QStringLiteral("system-resume"));
 }
 
 void ClassBoard::onNetworkStateChanged(bool connected)
@@ -116,8 +123,8 @@ void ClassBoard::onNetworkStateChanged(bool connected)
         ToastTipManager::instance()->closeTip(networkOfflineToastId_);
         networkOfflineToastId_ = -1;
         if (context()) {
-            qDebug().noquote() << QStringLiteral("ClassBoard::onNetworkStateChanged: common 40 offline_time=%1;online_time=%2")
-                                      .arg(context()->getRuntimeValue(QStringLiteral("networkOfflineTime")), nowText());
+            reportNetworkEvent(QStringLiteral("offline_time=%1;online_time=%2")
+                                   .arg(context()->getRuntimeValue(QStringLiteral("networkOfflineTime")), nowText()));
             context()->setRuntimeValue(QStringLiteral("networkOfflineTime"), QString());
         }
     }
@@ -128,10 +135,23 @@ bool ClassBoard::outOfClassWithNewWhiteboard() const
     return context() && context()->isNewVirovovu() && currentClass_ && currentClass_->getStatus() != 2;
 }
 
+void ClassBoard::lockWhiteboard(bool locked)
+{
+    qDebug() << "ClassBoard::lockWhiteboard:" << locked;
+    if (virovovuFrame_)
+        virovovuFrame_->enable(!locked);
+    if (!locked)
+        return;
+    if (auto *panel = qobject_cast<WhiteBoardPanel *>(whiteboardPanel_.data()))
+        panel->setDrawAuthorized(false);
+}
+
 void ClassBoard::onPullStaticStrokesBegin()
 {
     if (outOfClassWithNewWhiteboard() || pullingStrokes_)
         return;
+    // Strokes drawn over a board that is still being filled would land out of order.
+    lockWhiteboard(true);
     pullingStrokes_ = true;
 }
 
@@ -140,12 +160,23 @@ void ClassBoard::onPullStaticStrokesEnd()
     if ((currentClass_ && currentClass_->getStatus() != 2) || !pullingStrokes_)
         return;
     pullingStrokes_ = false;
+    lockWhiteboard(false);
+    const UserState *state = UserManager::instance() ? UserManager::instance()->getCurrentUserState() : nullptr;
+    // The courseware's holder draws through the courseware, not the board.
+    if (state && state->isCoursewareAuthorized())
+        return;
+    if (auto *panel = qobject_cast<WhiteBoardPanel *>(whiteboardPanel_.data())) {
+        panel->setDrawAuthorized(state && state->isAuthorized());
+        panel->setDrawBlocked(false);
+    }
 }
 
 void ClassBoard::onVirovovuDisconnect()
 {
     if (outOfClassWithNewWhiteboard() || virovovuToastId_ > 0)
         return;
+    // Strokes drawn now would never reach the server.
+    lockWhiteboard(true);
     virovovuToastId_ =
         ToastTipManager::instance()->makeToast(StayToast, QStringLiteral("virovovuDisconnect"), 5000, nullptr);
 }
@@ -157,6 +188,10 @@ void ClassBoard::onVirovovuReconnect()
     if (virovovuToastId_ > 0)
         ToastTipManager::instance()->closeTip(virovovuToastId_);
     virovovuToastId_ = 0;
+    lockWhiteboard(false);
+    const UserState *state = UserManager::instance() ? UserManager::instance()->getCurrentUserState() : nullptr;
+    if (auto *panel = qobject_cast<WhiteBoardPanel *>(whiteboardPanel_.data()))
+        panel->setDrawAuthorized(state && state->isAuthorized());
     ToastTipManager::instance()->makeToast(AutoCloseToast, QStringLiteral("virovovuReconnect"), 3000, nullptr);
 }
 

@@ -55,8 +55,7 @@ void ClassBoard::joinClassRoom(QString roomId)
     qDebug().noquote() << "ClassBoard::joinClassRoom:" + roomId;
     audioArrivedUsers().clear(); // each class reports every user's first audio again
     if (context() && !context()->getRuntimeValue(QStringLiteral("networkOfflineTime")).isEmpty()) {
-        qDebug().noquote() << "ClassBoard::joinClassRoom: offline_time:" +
-                                  context()->getRuntimeValue(QStringLiteral("networkOfflineTime"));
+        reportNetworkEvent("offline_time:" + context()->getRuntimeValue(QStringLiteral("networkOfflineTime")));
         context()->setRuntimeValue(QStringLiteral("networkOfflineTime"), QString());
     }
     ClassEntry *entry = context() ? context()->getCurrentClass() : nullptr;

@@ -70,7 +70,7 @@ void ClassBoard::updateUserState(const UserState *state)
         return;
     frame->setVisible(state->isAuthorized() && getCurrentClassStatus() == 2 && !user->isAssistant());
     if (panel)
-        panel->setDrawAuthorized(state->isAuthorized());
+        panel->setDrawAuthorized(state->isAuthorized() && !whiteboardLocked());
 }
 
 bool ClassBoard::eventFilter(QObject *watched, QEvent *event)

@@ -3,6 +3,7 @@
 #include "view/classboard/ClassBoard.h"
 
 #include "view/classboard/BoardContext.h"
+#include "report/AVQualityReporter.h"
 
 #include "ClientContext.h"
 #include "Profile.h"
@@ -44,6 +45,16 @@ PlayerEntry *ClassBoard::findPlayerEntryByPlayer(const QObject *player) const
     for (PlayerEntry *entry : players_)
         if (entry->player == player)
             return entry;
+    return nullptr;
+}
+
+PlayerEntry *ClassBoard::takePlayerEntryOfUser(const QString &userId)
+{
+    for (int i = 0; i < players_.size(); ++i) {
+        PlayerEntry *entry = players_.at(i);
+        if (entry->user && entry->user->getId() == userId)
+            return players_.takeAt(i);
+    }
     return nullptr;
 }
 
@@ -154,6 +165,11 @@ void ClassBoard::doAddStream(QString roomId, QString actorId, QString actorName,
     entry->streamType = streamType;
     entry->playMode = playMode;
     players_.append(entry);
+    // The quality reports name the teacher's stream and, at a teacher, the stream he watches.
+    if (role == QLatin1String("teacher"))
+        AVQualityReporter::instance()->setTeacherStreamId(streamUrl);
+    if (me && me->isTeacher())
+        AVQualityReporter::instance()->setTalkStreamId(streamUrl);
     postStreamAdded(entry);
 }
 

@@ -120,7 +120,7 @@ void StudentClassBoard::setVirovovuUnDoc()
     if (!wasDocMode)
         return;
     if (auto *panel = qobject_cast<WhiteBoardPanel *>(getWhiteBoardPanel()))
-        panel->setDrawAuthorized(true);
+        panel->setDrawAuthorized(!whiteboardLocked());
     switchVirovovuMode(true);
     bar->setPenChecked(true);
     if (virovovuRoom())
@@ -137,7 +137,7 @@ void StudentClassBoard::setVirovovuDraw()
     if (virovovuRoom() && virovovuRoom()->getPenType() == 12)
         bar->setPenChecked(true);
     if (auto *panel = qobject_cast<WhiteBoardPanel *>(getWhiteBoardPanel()))
-        panel->setDrawAuthorized(true);
+        panel->setDrawAuthorized(!whiteboardLocked());
     switchVirovovuMode(true);
     bar->setPenChecked(true);
 }

@@ -147,6 +147,7 @@ void TeacherClassBoard::slot_beforeChangeDocPage()
 
 void TeacherClassBoard::slot_saveAllBlackBoard()
 {
+    qDebug() << "TeacherClassBoard::slot_saveAllBlackBoard";
     saveAllBlackBoardHelper();
 }
 

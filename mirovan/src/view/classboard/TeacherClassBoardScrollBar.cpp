@@ -15,9 +15,6 @@
 
 namespace {
 
-// The bar's own width (slide_scrollbar.qss).
-constexpr int kScrollBarWidth = 12;
-
 bool scrollsPages(int subType)
 {
     return subType == 2 || subType == 12 || subType == 14;
@@ -65,13 +62,7 @@ void TeacherClassBoard::createScrollBarFrame()
 
 void TeacherClassBoard::placeScrollBarFrame()
 {
-    ScrollBarFrame *frame = scrollBarFrame();
-    QWidget *area = sliderFrame();
-    if (!frame || !area)
-        return;
-    const QPoint topRight = area->mapTo(this, QPoint(area->width() - kScrollBarWidth, 0));
-    frame->setGeometry(QRect(topRight, QSize(kScrollBarWidth, area->height())));
-    frame->raise();
+    reAdjustPPTScrollBarFrame();
 }
 
 void TeacherClassBoard::updateScrollBarFrame(SlideAdapter *adapter)

@@ -28,6 +28,7 @@
 #include "model/User.h"
 #include "model/UserManager.h"
 #include "model/UserState.h"
+#include "report/AVQualityReporter.h"
 #include "report/ReportFunctions.h"
 #include "report/SensorsReportManager.h"
 #include "utils/json/Json.h"
@@ -859,8 +860,7 @@ void TeacherClassBoard::onRejectStreamTalk(QString actorId, QString actorName, Q
     }
     reportCommonTip(QStringLiteral("lianmai"), QStringLiteral("lianmai-reject-%1-%2").arg(actorId, reason));
     stopStreamTalkTracker(actorId);
-    // A refused invitation is over: the student no longer counts as authorised.
-    authorizedStreams.remove(actorId);
+    // The entry stays: the next control request withdraws it from the student's client too.
     emit NotificationCenter::instance()->signal_userStreamAuthorizationAccept(actorId, StreamTypeNone);
 }
 
@@ -902,18 +902,21 @@ void TeacherClassBoard::stopCurrentStreamTalkToUser(QString userId)
     }
     stopStreamTalkTracker(userId);
     streamTalkStreamNames.clear();
+    updateMixStreams();
     hideStreamTalkPlayer(userId);
     removeUserPlayer(userId);
     stopStreamTalkerMonitor();
-    updateMixStreams();
+    AVQualityReporter::instance()->setTalkStreamId(QString());
 }
 
 void TeacherClassBoard::removeUserPlayer(const QString &userId)
 {
-    for (PlayerEntry *entry : players()) {
-        if (entry->user && entry->user->getId() == userId) {
-            doRemoveStream(entry->streamUrl);
-            return;
+    // Dropped here only: the stream-removal path would withdraw the user once more.
+    if (PlayerEntry *entry = takePlayerEntryOfUser(userId)) {
+        if (entry->player) {
+            entry->player->stop();
+            delete entry->player.data();
         }
+        delete entry;
     }
 }

@@ -335,15 +335,6 @@ void FloatExploreFrame::hidePopups()
         m_rewardPopup->hide();
 }
 
-void FloatExploreFrame::setSaveBoardPopup(QWidget *popup)
-{
-    if (saveBoardPopup)
-        saveBoardPopup->removeEventFilter(this);
-    saveBoardPopup = popup;
-    if (popup)
-        popup->installEventFilter(this);
-}
-
 void FloatExploreFrame::setTopSpacerHeight(int height)
 {
     if (m_topSpacer)
@@ -789,7 +780,16 @@ void FloatExploreFrame::setScreenSharing(bool sharing)
     const int status = classStatus();
     if (status != 1 && status != 2)
         return;
-    // Co-host link-up is not built, so a link-up never blocks a share here.
+    // A running co-host link-up of the large class keeps the share from starting, unless the
+    // teacher's backup mix carries the share beside it.
+    const ClassEntry *entry = currentClass();
+    const User *user = currentUser();
+    const ClassController *controller = context() ? context()->getClassController() : nullptr;
+    const bool backupMix = config(QStringLiteral("backupMixStream")) == QLatin1String("true") && user &&
+                           !user->isStudent();
+    if (sharing && classMode() == 3 && entry && entry->needLianMai() && !backupMix && controller &&
+        controller->isStreamTalking())
+        return;
     if (classMode() == 3) {
         if (QWidget *share = findChild<QWidget *>(QStringLiteral("shareScreenButton")))
             share->setVisible(!sharing);
@@ -830,8 +830,16 @@ void FloatExploreFrame::requestSaveBoard()
     }
     if (!user->isTeacher())
         return;
-    if (QWidget *anchor = findChild<QWidget *>(QStringLiteral("saveblackboard")))
-        emit signal_saveBoardPopupWanted(anchor);
+    if (!saveBoardPopup) {
+        auto *popup = new SaveBlackboradPopView(mainWindow());
+        popup->init();
+        connect(popup, &SaveBlackboradPopView::signal_hide, this, &FloatExploreFrame::signal_saveBoardPopupHidden);
+        saveBoardPopup = popup;
+    }
+    QWidget *anchor = findChild<QWidget *>(QStringLiteral("saveblackboard"));
+    qDebug() << "FloatExploreFrame::requestSaveBoard: popup" << (anchor != nullptr);
+    if (anchor)
+        saveBoardPopup->showPopView(true, anchor);
 }
 
 void FloatExploreFrame::onOpenLocalMedia()
@@ -1342,8 +1350,6 @@ bool FloatExploreFrame::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == m_rewardPopup && event->type() == QEvent::Hide)
         onRewardPopClosed();
-    if (watched == saveBoardPopup && event->type() == QEvent::Hide)
-        emit signal_saveBoardPopupHidden();
     return FrameBase::eventFilter(watched, event);
 }
 

@@ -10,6 +10,7 @@
 #include "view/common/FrameBase.h"
 #include "view/exploreframe/UserToolCasePopup.h"
 #include "view/toolcase/ToolCasePopUp.h"
+#include "view/virovovuviews/SaveBlackboradPopView.h"
 
 #include <QPointer>
 
@@ -63,15 +64,12 @@ public:
     void updateControlBarVisibility();
     void setScreenSharing(bool sharing);
 
-    // The save-blackboard popup belongs to the whiteboard; whoever answers
-    // signal_saveBoardPopupWanted hands it here so the bar can hide it and keep it beside its
-    // button.
-    void setSaveBoardPopup(QWidget *popup);
-
+    SaveBlackboradPopView *saveBoardPopupView() const { return saveBoardPopup; }
     // Read by the class page, the board and tests.
     int panelState() const { return m_panelState; }
     QFrame *barFrame() const { return m_barFrame; }
     QFrame *controlBar() const { return m_controlBar; }
+    QFrame *topSpacer() const { return m_topSpacer; }
     QFrame *sidePanel() const { return m_sidePanel; }
     QFrame *rankPanel() const { return m_rankPanel; }
     MoveableFrame *cloudBoxWindow() const { return m_cloudBoxWindow; }
@@ -103,8 +101,7 @@ signals:
     // Declared for the tool bar variants with an online test button.
     void signal_onlineTest();
     void signal_shareScreen();
-    // A teacher asked for the save-blackboard popup beside the anchor button.
-    void signal_saveBoardPopupWanted(QWidget *anchor);
+    // The teacher's save-blackboard popup went.
     void signal_saveBoardPopupHidden();
 
 protected slots:
@@ -162,7 +159,7 @@ protected:
 
     QFrame *m_barFrame = nullptr;
     QFrame *m_controlBar = nullptr;
-    QPointer<QWidget> saveBoardPopup;
+    QPointer<SaveBlackboradPopView> saveBoardPopup;
     QPointer<ToolCasePopUp> m_toolCasePopup;
     bool toolCasePopupShown = false;
 

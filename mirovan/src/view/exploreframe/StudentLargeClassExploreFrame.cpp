@@ -9,6 +9,9 @@
 #include "utils/uisettings/UISettings.h"
 #include "view/common/CommonBubbleTips.h"
 #include "view/exploreframe/ImFrame.h"
+#include "view/noticeboard/NoticeBoardFrame.h"
+#include "view/chatviews/ChatWebView.h"
+#include "view/chatviews/ChatwebChannel.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -61,6 +64,8 @@ QWidget *StudentLargeClassExploreFrame::createTitleBar()
     memberCountLabel_ = new QLabel(bar);
     memberCountLabel_->setObjectName(QStringLiteral("largeclass-memeber-count"));
     memberCountLabel_->setFixedHeight(20);
+    // The title bar is the column's dark grey.
+    memberCountLabel_->setStyleSheet(QStringLiteral("QLabel#largeclass-memeber-count{color:rgb(224,225,236);}"));
     setShowMemberCount(0);
     row->addSpacing(14);
     row->addWidget(memberCountLabel_, 0, Qt::AlignLeft);
@@ -95,6 +100,15 @@ void StudentLargeClassExploreFrame::setup()
     line->setFixedHeight(1);
     line->setStyleSheet(QStringLiteral("background:rgba(59,63,82,255);"));
     ImFrame *chat = createImFrame();
+    // The teacher publishes the notice; the student's board only shows it.
+    noticeBoard_ = new NoticeBoardFrame;
+    noticeBoard_->updateStyle();
+    noticeBoard_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    noticeBoard_->setEditable(false);
+    if (ChatWebView *view = chatWebView()) {
+        if (ChatwebChannel *channel = view->channel().data())
+            connect(channel, &ChatwebChannel::recivedNotice, noticeBoard_, &NoticeBoardFrame::onRecvNotice);
+    }
     messageFrame_ = new QFrame;
     messageFrame_->setObjectName(QStringLiteral("messageFrame"));
     messageFrame_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -102,6 +116,7 @@ void StudentLargeClassExploreFrame::setup()
     auto *messages = new QVBoxLayout(messageFrame_);
     messages->setContentsMargins(0, 0, 0, 0);
     messages->setSpacing(0);
+    messages->addWidget(noticeBoard_);
     messages->addWidget(chat);
     containerFrame_ = new QFrame(this);
     containerFrame_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

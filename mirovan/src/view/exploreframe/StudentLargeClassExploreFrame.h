@@ -25,6 +25,8 @@ public:
     void setShowMemberCount(int count);
 
     QFrame *containerFrame() const { return containerFrame_; }
+    // The student's own notice board above the chat (the teacher's column has its own).
+    NoticeBoardFrame *noticeBoard() const { return noticeBoard_; }
     QPushButton *handsUpButton() const { return handsUpButton_; }
     QLabel *countdownLabel() const { return countdownLabel_; }
     QLabel *memberCountLabel() const { return memberCountLabel_; }
@@ -57,6 +59,7 @@ private:
     QFrame *containerFrame_ = nullptr;
     QWidget *seatContainer_ = nullptr;
     QFrame *messageFrame_ = nullptr;
+    NoticeBoardFrame *noticeBoard_ = nullptr;
     HandsUpHandler *handsUpHandler_ = nullptr;
     QPushButton *handsUpButton_ = nullptr;
     QLabel *countdownLabel_ = nullptr;

@@ -58,6 +58,7 @@ public:
     void setVirovovuStatus(bool on);
     void setDrawAuthorized(bool authorized);
     void setDrawBlocked(bool blocked);
+    bool isDrawAuthorized() const { return drawAuthorized_; }
     void resize(int width, int height, const QRect &drawArea);
     QRect drawArea() const { return drawArea_; }
     void removeVirovovuWithDocId(const QString &docId);

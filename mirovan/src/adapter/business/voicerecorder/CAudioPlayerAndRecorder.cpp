@@ -20,6 +20,19 @@ namespace {
 
 // The recording format: AMR narrow band, one channel at 8000 Hz.
 const QString kRecordCodec = QStringLiteral("audio/amr");
+// The sound server's microphone, where the back end offers it beside the sound cards' ones.
+const QString kSoundServerInput = QStringLiteral("pulseaudio:");
+
+// The back end's own spelling of a name it offers ("audio/AMR" under GStreamer); empty when
+// it offers none.
+QString offered(const QStringList &names, const QString &wanted)
+{
+    for (const QString &name : names) {
+        if (name.compare(wanted, Qt::CaseInsensitive) == 0)
+            return name;
+    }
+    return QString();
+}
 
 } // namespace
 
@@ -90,12 +103,15 @@ bool CAudioPlayerAndRecorder::startRecord()
         qWarning() << "CAudioPlayerAndRecorder::startRecord: no microphone";
         return false;
     }
-    if (!recorder->supportedAudioCodecs().contains(kRecordCodec)) {
+    const QString codec = offered(recorder->supportedAudioCodecs(), kRecordCodec);
+    if (codec.isEmpty()) {
         qWarning().noquote() << "CAudioPlayerAndRecorder::startRecord: no encoder for " + kRecordCodec;
         return false;
     }
+    if (recorder->audioInputs().contains(kSoundServerInput))
+        recorder->setAudioInput(kSoundServerInput);
     QAudioEncoderSettings settings;
-    settings.setCodec(kRecordCodec);
+    settings.setCodec(codec);
     settings.setChannelCount(1);
     settings.setSampleRate(8000);
     settings.setQuality(QMultimedia::VeryLowQuality);
@@ -116,6 +132,11 @@ bool CAudioPlayerAndRecorder::startRecord()
         return false;
     }
     return true;
+}
+
+qint64 CAudioPlayerAndRecorder::recordedMs() const
+{
+    return m_recorder ? m_recorder->duration() : 0;
 }
 
 void CAudioPlayerAndRecorder::stopRecord()

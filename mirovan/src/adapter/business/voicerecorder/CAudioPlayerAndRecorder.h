@@ -30,6 +30,8 @@ public:
     // Starts a new recording over the previous one. False, with a logged reason, when there is
     // no file path, no recording service, no microphone or no AMR encoder.
     bool startRecord();
+    // How long the running or last recording is.
+    qint64 recordedMs() const;
     void stopRecord();
     void startPlay();
     void stopPlay();

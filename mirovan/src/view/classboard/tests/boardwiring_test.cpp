@@ -877,3 +877,46 @@ TEST_F(BoardWiringTest, ARunningTimerComesBackUnderItsIndexAndARunOutOneIsClosed
         fresh();
     }
 }
+
+TEST_F(BoardWiringTest, ALostWhiteboardLocksTheToolBarAndTheDrawingRightUntilItIsBack)
+{
+    enableWhiteboard();
+    joinClass(QStringLiteral("student"));
+    ToastTipManager *toasts = ToastTipManager::instance();
+    QWidget *bar = board()->virovovuFrame();
+    auto *panel = qobject_cast<WhiteBoardPanel *>(board()->getWhiteBoardPanel());
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(panel, nullptr);
+    UserState *own = UserManager::instance()->getCurrentUserState();
+    ASSERT_NE(own, nullptr);
+    own->setAuthorized(true, false, false);
+    panel->setDrawAuthorized(true);
+
+    // A disconnect and a stroke pull each lock; the room's return gives back what the student holds.
+    struct Case {
+        const char *lose, *back, *tip;
+    } cases[] = {{"onVirovovuDisconnect", "onVirovovuReconnect", "virovovuDisconnect"},
+                 {"onPullStaticStrokesBegin", "onPullStaticStrokesEnd", nullptr}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.lose);
+        ASSERT_TRUE(QMetaObject::invokeMethod(board(), c.lose, Qt::DirectConnection));
+        EXPECT_FALSE(bar->isEnabled());
+        EXPECT_FALSE(panel->isDrawAuthorized());
+        if (c.tip)
+            EXPECT_TRUE(toasts->isToastShown(c.tip));
+        ASSERT_TRUE(QMetaObject::invokeMethod(board(), c.back, Qt::DirectConnection));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(bar->isEnabled());
+        EXPECT_TRUE(panel->isDrawAuthorized());
+        if (c.tip)
+            EXPECT_FALSE(toasts->isToastShown(c.tip));
+    }
+    EXPECT_TRUE(toasts->isToastShown("virovovuReconnect"));
+
+    // A student without the right gets none back.
+    own->setAuthorized(false, false, false);
+    ASSERT_TRUE(QMetaObject::invokeMethod(board(), "onVirovovuDisconnect", Qt::DirectConnection));
+    ASSERT_TRUE(QMetaObject::invokeMethod(board(), "onVirovovuReconnect", Qt::DirectConnection));
+    EXPECT_TRUE(bar->isEnabled());
+    EXPECT_FALSE(panel->isDrawAuthorized());
+}

@@ -14,13 +14,17 @@
 #include "setup/RemoteDeviceCheckSession.h"
 #include "model/UserState.h"
 #include "view/classboard/ClassBoard.h"
+#include "view/exploreframe/FloatExploreFrame.h"
 #include "view/common/ToastTipManager.h"
+#include "view/virovovuviews/WhiteBoardPanel.h"
+#include "mirovan/ReportBeacons.h"
 #include "view/common/toasttip/ManualToastAction.h"
 #include "view/previewcontainer/ActorsPreviewFrame.h"
 
 #include <QDialog>
 #include <QJsonDocument>
 #include <QTimer>
+#include <QUrl>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -347,16 +351,63 @@ TEST_F(ClassBoardTest, NetworkLossShowsOneOfflineTipUntilTheNetworkIsBack)
     EXPECT_TRUE(context()->getRuntimeValue("networkOfflineTime").isEmpty());
 }
 
-TEST_F(ClassBoardTest, WhiteboardDisconnectTipStaysUntilTheReconnect)
+TEST_F(ClassBoardTest, TheBoardTakesItsCapturesAndPlayersWithItAndLeavesTheContextWhole)
+{
+    joinClass(QStringLiteral("teacher"));
+    ClassBoard *b = board();
+    ASSERT_TRUE(qortest::waitUntil([&] { return b->isCaptureStarted(); }, 10000));
+    send("streamAdded", addStream("s1", "student", 2));
+    ASSERT_EQ(b->players().size(), 1);
+    QPointer<CaptureAdapter> camera = b->cameraCapture();
+    ASSERT_FALSE(camera.isNull());
+    QPointer<QObject> player = b->players().first()->player.data();
+    QPointer<QObject> holder = b->coreVideoHolder();
+
+    window()->destroyClassRoomPage();
+    EXPECT_TRUE(camera.isNull());
+    EXPECT_TRUE(player.isNull());
+    EXPECT_TRUE(holder.isNull());
+    // The stream context forgot the deleted capture: the next class gets a new one.
+    CaptureAdapter *next = StreamContext::createCameraCaptureAdapter();
+    ASSERT_NE(next, nullptr);
+    next->stop();
+}
+
+TEST_F(ClassBoardTest, AResizeKeepsTheToolBarBelowTheSeatStrip)
+{
+    joinClass(QStringLiteral("teacher"));
+    ClassBoard *b = board();
+    FloatExploreFrame *bar = b->floatExploreFrame();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(b->hasSeatStripLayout());
+    const auto placed = [&] { return bar->topSpacer()->height() == b->actorsPreviewFrame()->height() + 56; };
+    window()->resize(window()->width() + 40, window()->height() + 30);
+    ASSERT_TRUE(qortest::waitUntil(placed, 5000)) << bar->topSpacer()->height();
+    // A taller strip moves the bar down with the next re-layout.
+    b->actorsPreviewFrame()->setFixedHeight(b->actorsPreviewFrame()->height() + 25);
+    window()->resize(window()->width() - 40, window()->height() - 30);
+    EXPECT_TRUE(qortest::waitUntil(placed, 5000)) << bar->topSpacer()->height();
+}
+
+TEST_F(ClassBoardTest, SleepWakeAndTheNetworksReturnAreReported)
 {
     joinClass(QStringLiteral("student"));
-    ToastTipManager *toasts = ToastTipManager::instance();
-    ASSERT_TRUE(QMetaObject::invokeMethod(board(), "onVirovovuDisconnect", Qt::DirectConnection));
-    EXPECT_TRUE(toasts->isToastShown("virovovuDisconnect"));
-    ASSERT_TRUE(QMetaObject::invokeMethod(board(), "onVirovovuReconnect", Qt::DirectConnection));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(toasts->isToastShown("virovovuDisconnect"));
-    EXPECT_TRUE(toasts->isToastShown("virovovuReconnect"));
+    ReportBeacons beacons;
+    emit NotificationCenter::instance()->signal_systemSuspend();
+    emit NotificationCenter::instance()->signal_networkStateChanged(false);
+    const QString offline = context()->getRuntimeValue("networkOfflineTime");
+    emit NotificationCenter::instance()->signal_networkStateChanged(true);
+    emit NotificationCenter::instance()->signal_networkStateChanged(true);
+    QStringList seen;
+    for (const qortest::Beacon &beacon : beacons.with("module", "common")) {
+        const QString code = beacon.value("code");
+        if (code == "34" || code == "35" || code == "40")
+            seen << code + " " + QUrl::fromPercentEncoding(beacon.value("extra").toUtf8()).section(";online_time=", 0, 0);
+    }
+    EXPECT_EQ(seen, QStringList({"34 system-suspend", "40 offline_time=" + offline}));
+    emit NotificationCenter::instance()->signal_systemResumed();
+    ASSERT_TRUE(qortest::waitUntil([&] { return !beacons.with("code", "35").isEmpty(); }, 10000));
+    EXPECT_EQ(QUrl::fromPercentEncoding(beacons.with("code", "35").first().value("extra").toUtf8()), "system-resume");
 }
 
 TEST_F(ClassBoardTest, RefreshLeavesWithTenAndAResumeRefreshes)

@@ -64,6 +64,8 @@ TEST_F(ClassBoardDialogsTest, EvaluationAddressCarriesTheClassAndKeepsItsValuesI
     const QUrl address = board->assessmentAddress();
     const QUrlQuery query(address);
     EXPECT_EQ(address.path(), "/eval/0"); // the category "1vsN" is no number
+    context()->setLanguage("en");
+    EXPECT_EQ(ClassBoard::adjustedPageBase("http://pages/zh/eval/3", 4), "http://pages/en/eval/4");
     EXPECT_EQ(query.queryItemValue("classid"), "c1");
     EXPECT_EQ(query.queryItemValue("type"), "teacher");
     EXPECT_EQ(query.queryItemValue("token", QUrl::FullyDecoded), "t&k=1 2");
@@ -88,9 +90,10 @@ TEST_F(ClassBoardDialogsTest, HelpAddressFollowsLanguageModeAndLessonKind)
                                         "student", QJsonObject{{"lessonType", c.lessonType}});
         ASSERT_NE(board, nullptr);
         context()->setLanguage(c.language);
-        const QUrl address = board->helpAddress("http://pages/help/5");
+        // The page's language part follows the interface's language.
+        const QUrl address = board->helpAddress("http://pages/zh/help/5");
         const QUrlQuery query(address);
-        EXPECT_EQ(address.path(), "/help/2"); // class mode 2
+        EXPECT_EQ(address.path(), QStringLiteral("/%1/help/2").arg(c.lang)); // class mode 2
         EXPECT_EQ(query.queryItemValue("lang"), c.lang);
         EXPECT_EQ(query.hasQueryItem("classType"), c.classType);
         EXPECT_EQ(query.queryItemValue("classstatus"), QString::number(context()->getCurrentClass()->getStatus()));

@@ -9,6 +9,7 @@
 #include "model/RunTimeState.h"
 #include "model/UserManager.h"
 #include "model/UserState.h"
+#include "report/AVQualityReporter.h"
 #include "modules/screenshare/ScreenMask.h"
 #include "tests/LogCapture.h"
 #include "view/chatviews/OnlineListCommunicator.h"
@@ -316,7 +317,7 @@ TEST(TeacherStreamTalkWait, SettingsGiveTheirSecondsPlusTwo)
     EXPECT_EQ(TeacherClassBoard::streamTalkWaitMs(false), 3000);
 }
 
-TEST_F(TeacherClassBoardTest, ARejectedOrTimedOutInvitationIsNoLongerAuthorised)
+TEST_F(TeacherClassBoardTest, ARejectedInvitationWaitsForTheNextRequestAndATimedOutOneIsWithdrawn)
 {
     TeacherClassBoard *b = runningClassWith({"s1", "s2"});
     ASSERT_NE(b, nullptr);
@@ -324,14 +325,16 @@ TEST_F(TeacherClassBoardTest, ARejectedOrTimedOutInvitationIsNoLongerAuthorised)
     NotificationCenter *hub = NotificationCenter::instance();
     QSignalSpy accepted(hub, &NotificationCenter::signal_userStreamAuthorizationAccept);
 
-    // A rejection ends the invitation and the authorisation.
+    // A rejection ends the invitation; the entry stays for the next control request to withdraw.
     b->authorizedStreams.insert("s1", StreamTypeVideoAudio);
     b->waitStreamTalkAnswer("s1", true);
     b->onRejectStreamTalk("s1", "s1", "busy");
-    EXPECT_FALSE(b->authorizedStreams.contains("s1"));
+    EXPECT_TRUE(b->authorizedStreams.contains("s1"));
     ASSERT_EQ(accepted.count(), 1);
     EXPECT_EQ(accepted.at(0).at(0).toString(), "s1");
     EXPECT_TRUE(toastShown("streamTalkInviteIsRejected", "Student refused the invitation"));
+    b->controlUserStream("s1", StreamTypeNone);
+    EXPECT_FALSE(b->authorizedStreams.contains("s1"));
 
     // A time-out withdraws the invited student.
     b->authorizedStreams.insert("s2", StreamTypeVideoAudio);
@@ -340,6 +343,34 @@ TEST_F(TeacherClassBoardTest, ARejectedOrTimedOutInvitationIsNoLongerAuthorised)
     EXPECT_TRUE(b->authorizedStreams.isEmpty());
     EXPECT_TRUE(toastShown("pendingStreamTalkTimeout",
                            "Timeout to wait the invited user to connect, have cancelled the video-chat."));
+}
+
+TEST_F(TeacherClassBoardTest, EndingAStreamTalkDropsTheTalkersPlayerHereAndClearsTheQualityReportersTalker)
+{
+    TeacherClassBoard *b = runningClassWith({"s1"});
+    ASSERT_NE(b, nullptr);
+    const QString url = QStringLiteral("app1_c1_s1_1");
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "doAddStream", Qt::DirectConnection, Q_ARG(QString, "c1"),
+                                          Q_ARG(QString, "s1"), Q_ARG(QString, "s1"), Q_ARG(QString, "student"),
+                                          Q_ARG(QString, url), Q_ARG(StreamType, StreamTypeVideoAudio),
+                                          Q_ARG(StreamPlayMode, 2), Q_ARG(QString, context()->getStreamService())));
+    ASSERT_NE(b->findPlayerEntry(url), nullptr);
+    EXPECT_EQ(AVQualityReporter::instance()->talkStreamId(), url);
+    QPointer<QObject> player = b->findPlayerEntry(url)->player.data();
+    b->authorizedStreams.insert("s1", StreamTypeVideoAudio);
+    b->streamTalkStreamNames << url;
+    b->startStreamTalkerMonitor("s1");
+    QSignalSpy accepted(NotificationCenter::instance(), &NotificationCenter::signal_userStreamAuthorizationAccept);
+
+    b->stopCurrentStreamTalkToUser("s1");
+    EXPECT_EQ(b->findPlayerEntry(url), nullptr);
+    EXPECT_TRUE(player.isNull());
+    EXPECT_TRUE(b->streamTalkStreamNames.isEmpty());
+    EXPECT_EQ(b->streamTalkerMonitor(), nullptr);
+    EXPECT_TRUE(AVQualityReporter::instance()->talkStreamId().isEmpty());
+    // Dropped without the stream-removal path, which would withdraw the student once more.
+    EXPECT_TRUE(b->authorizedStreams.contains("s1"));
+    EXPECT_EQ(accepted.count(), 0);
 }
 
 TEST_F(TeacherClassBoardTest, AnUnansweredInvitationTimesOutOnItsOwn)

@@ -10,6 +10,8 @@
 #include "view/devicetest/DeviceTestView.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QUrlQuery>
@@ -166,6 +168,31 @@ TEST_F(DeviceTestViewTest, ThePageRunsEveryStepInClassReportsEachAndMarksTheTest
         EXPECT_EQ(one.queryItemValue("course_id"), context()->getCurrentClass()->getRoomId());
         EXPECT_FALSE(one.queryItemValue("trace_id").isEmpty());
     }
+}
+
+TEST_F(DeviceTestViewTest, ThePageWearsTheStartPagesLook)
+{
+    enter("student", "1vsN", 1);
+    controller()->refreshDevices();
+    runInClass([&](DeviceTestView *view) {
+        // The answer button's centre, in the page's pixels.
+        const QJsonObject box = QJsonDocument::fromJson(
+            evalValue(view->webView(),
+                      "(function(){var r=document.getElementById('works').getBoundingClientRect();"
+                      "return JSON.stringify({x:r.left+r.width/2,y:r.top+r.height/2});})()")
+                .toString()
+                .toUtf8()).object();
+        ASSERT_FALSE(box.isEmpty());
+        const QImage shown = view->webView()->grab().toImage();
+        qortest::saveArtefact(shown, QStringLiteral("device-check-camera-step"));
+        const auto near = [](QColor a, QColor b) {
+            return qAbs(a.red() - b.red()) < 16 && qAbs(a.green() - b.green()) < 16 && qAbs(a.blue() - b.blue()) < 16;
+        };
+        const QColor button = shown.pixelColor(int(box.value("x").toDouble()), int(box.value("y").toDouble()) + 12);
+        EXPECT_TRUE(near(button, QColor(0x2f, 0x7c, 0xf6))) << button.name().toStdString();
+        const QColor page = shown.pixelColor(4, shown.height() / 2);
+        EXPECT_TRUE(near(page, QColor(0xf4, 0xf6, 0xfa))) << page.name().toStdString();
+    });
 }
 
 TEST_F(DeviceTestViewTest, DeviceMessagesReachThePageOnlyForTheDeviceUnderTest)

@@ -4,8 +4,12 @@
 #include "model/UserState.h"
 #include "view/exploreframe/ImFrame.h"
 #include "view/exploreframe/StudentLargeClassExploreFrame.h"
+#include "view/chatviews/ChatWebView.h"
+#include "view/chatviews/ChatwebChannel.h"
+#include "view/noticeboard/NoticeBoardFrame.h"
 
 #include <QPushButton>
+#include <QVBoxLayout>
 
 using namespace seattest;
 
@@ -70,6 +74,40 @@ TEST_F(StudentLargeClassTest, TheStudentsChatStaysInItsColumnAcrossPageSetUpAndR
     column->reset();
     column->onPageReset();
     EXPECT_EQ(column->imFrame()->parentWidget(), chatHolder);
+}
+
+TEST_F(StudentLargeClassTest, TheMemberCountIsLightOnTheDarkTitleBar)
+{
+    QLabel *count = column->memberCountLabel();
+    QWidget *bar = count->parentWidget();
+    const QImage shown = bar->grab().toImage();
+    qortest::saveArtefact(shown, QStringLiteral("student-large-class-title-bar"));
+    int light = 0;
+    const QRect text = count->geometry();
+    for (int y = text.top(); y <= text.bottom(); ++y)
+        for (int x = text.left(); x <= text.right(); ++x)
+            light += qGray(shown.pixel(x, y)) > 170;
+    EXPECT_GT(light, 20) << "the count is not readable on the bar";
+}
+
+TEST_F(StudentLargeClassTest, TheNoticeBoardAboveTheChatShowsTheTeachersNoticeAndOffersNoEdit)
+{
+    NoticeBoardFrame *board = column->noticeBoard();
+    ASSERT_NE(board, nullptr);
+    auto *messages = qobject_cast<QVBoxLayout *>(board->parentWidget()->layout());
+    ASSERT_NE(messages, nullptr);
+    EXPECT_EQ(messages->indexOf(board), 0);
+    EXPECT_EQ(messages->indexOf(column->imFrame()), 1);
+
+    ChatwebChannel *channel = column->chatWebView()->channel().data();
+    ASSERT_NE(channel, nullptr);
+    emit channel->recivedNotice("Bring%20your%20book");
+    EXPECT_EQ(board->currentNotice(), "Bring your book");
+    // The chat's sign-in lets a publisher edit; the student stays a reader.
+    emit channel->chatLogInSuccess();
+    auto *edit = board->findChild<QPushButton *>("notice_editbtn");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(edit->isHidden());
 }
 
 } // namespace

@@ -9,7 +9,9 @@
 #include "view/snapshootview/SnapMaskFrame.h"
 #include "view/snapshootview/TakeSnapshootView.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QImageReader>
 #include <QPainter>
 #include <QSignalSpy>
@@ -145,3 +147,50 @@ TEST_F(TakeSnapshotTest, ANewSelectionNeedsAMoveOfMoreThanFourPixels)
 }
 
 } // namespace
+
+namespace {
+
+// The button's pixels of that colour, near enough.
+int pixelsOf(const QImage &picture, const QRect &area, const QColor &colour)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            if (qAbs(c.red() - colour.red()) < 40 && qAbs(c.green() - colour.green()) < 40 &&
+                qAbs(c.blue() - colour.blue()) < 40)
+                ++count;
+        }
+    return count;
+}
+
+} // namespace
+
+TEST_F(TakeSnapshotTest, TheToolBarShowsItsThreePicturesAndTheirPressedForms)
+{
+    QFile sheet(":/qss/scripts/main.qss");
+    ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
+    const QString before = qApp->styleSheet();
+    qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+    view->setProvider("im");
+    auto *bar = view->findChild<QFrame *>("tstbtnframe");
+    ASSERT_NE(bar, nullptr);
+    bar->show();
+    const QColor white(255, 255, 255), blue(95, 162, 238);
+    for (const char *name : {"snapsavebtn", "snapcancelbtn", "snapsendbtn"}) {
+        SCOPED_TRACE(name);
+        auto *button = bar->findChild<QToolButton *>(name);
+        ASSERT_NE(button, nullptr);
+        const QRect area = button->geometry();
+        QImage shown = bar->grab().toImage();
+        EXPECT_GT(pixelsOf(shown, area, white), 20);
+        EXPECT_EQ(pixelsOf(shown, area, blue), 0);
+        qortest::saveArtefact(shown, QStringLiteral("snapshot-toolbar"));
+        button->setDown(true);
+        QImage pressed = bar->grab().toImage();
+        EXPECT_GT(pixelsOf(pressed, area, blue), 20);
+        button->setDown(false);
+        qortest::saveArtefact(pressed, QStringLiteral("snapshot-toolbar-%1-pressed").arg(name));
+    }
+    qApp->setStyleSheet(before);
+}

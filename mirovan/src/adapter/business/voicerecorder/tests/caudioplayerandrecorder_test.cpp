@@ -7,9 +7,11 @@
 #include "BusinessServer.h"
 #include "tests/ContextFixture.h"
 #include "tests/LogCapture.h"
+#include "PulseAudioDaemon.h"
 
 #include <QAudioRecorder>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -97,7 +99,7 @@ TEST_F(VoiceRecorder, RecordingFailsClearlyWithoutMicrophoneOrEncoder)
     recorder.setFilePath(temp->filePath("voice.amr"));
     QAudioRecorder probe;
     const bool canRecord = probe.isAvailable() && !probe.audioInputs().isEmpty() &&
-                           probe.supportedAudioCodecs().contains(QStringLiteral("audio/amr"));
+                           probe.supportedAudioCodecs().contains(QStringLiteral("audio/amr"), Qt::CaseInsensitive);
     LogCapture log;
     QElapsedTimer clock;
     clock.start();
@@ -114,6 +116,34 @@ TEST_F(VoiceRecorder, RecordingFailsClearlyWithoutMicrophoneOrEncoder)
     recorder.startRecord();
     recorder.stopRecord();
     EXPECT_LT(clock.elapsed(), 30000);
+}
+
+// The test's own PulseAudio server is the microphone (a sine source): where Qt Multimedia offers
+// the AMR encoder, the answer is a recording of AMR narrow-band frames.
+TEST_F(VoiceRecorder, AVoiceAnswerIsRecordedInAmr)
+{
+    qortest::PulseAudioDaemon pulse;
+    ASSERT_TRUE(pulse.isRunning()) << pulse.error().toStdString();
+    QAudioRecorder probe;
+    if (!probe.isAvailable() || !probe.supportedAudioCodecs().contains(QStringLiteral("audio/amr"), Qt::CaseInsensitive))
+        GTEST_SKIP() << "Qt Multimedia offers no AMR encoder here (Debian: gstreamer1.0-plugins-ugly)";
+    const QString path = temp->filePath("voice.amr");
+    recorder.setFilePath(path);
+    ASSERT_TRUE(recorder.startRecord());
+    ASSERT_TRUE(qortest::waitUntil([&] { return recorder.recordedMs() >= 1000; }, 45000))
+        << recorder.recordedMs() << " ms; " << pulse.log().toStdString();
+    recorder.stopRecord();
+    // The file is complete once the recording is finalised.
+    ASSERT_TRUE(qortest::waitUntil([&] { return qortest::readFile(path).contains("samr"); }, 45000))
+        << QFileInfo(path).size() << " bytes";
+    const QByteArray bytes = qortest::readFile(path);
+    // The frames: a second of 20 ms frames of at least their one-byte header each.
+    const int media = bytes.indexOf("mdat");
+    ASSERT_GE(media, 4);
+    const quint32 length = (quint8(bytes.at(media - 4)) << 24) | (quint8(bytes.at(media - 3)) << 16) |
+                           (quint8(bytes.at(media - 2)) << 8) | quint8(bytes.at(media - 1));
+    EXPECT_GE(length, 8u + 50u);
+    EXPECT_EQ(CAudioPlayerAndRecorder::recordingContentType(), "audio/amr");
 }
 
 TEST_F(VoiceRecorder, UploadSendsTheRecordingAsAmrAndNotifiesThePage)

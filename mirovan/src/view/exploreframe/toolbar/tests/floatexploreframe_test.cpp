@@ -33,10 +33,10 @@ class FloatExploreFrameTest : public ToolBarFixture
 protected:
     std::unique_ptr<FloatExploreFrame> bar;
 
-    FloatExploreFrame *make(const QString &role, const QString &category, int status)
+    FloatExploreFrame *make(const QString &role, const QString &category, int status, const QJsonObject &extra = {})
     {
         bar.reset();
-        enter(role, category, status);
+        enter(role, category, status, extra);
         serializationCenter::instance()->setUserOperateEnabled(true);
         bar = std::make_unique<FloatExploreFrame>(mainWindow.get());
         bar->resize(54, 600);
@@ -467,6 +467,26 @@ TEST_F(FloatExploreFrameTest, AScreenShareHidesThePanelsButtonsUntilItEnds)
         EXPECT_FALSE(button(name)->isHidden()) << name;
 }
 
+TEST_F(FloatExploreFrameTest, ARunningCoHostLinkUpKeepsTheLargeClassShareButton)
+{
+    struct Case
+    {
+        const char *backupMix;
+        bool talking;
+        bool blocked;
+    } cases[] = {{"false", true, true}, {"false", false, false}, {"true", true, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.backupMix << " " << c.talking);
+        setConfig("backupMixStream", c.backupMix);
+        make("teacher", "largeClass", 2, {{"needLianMai", 1}});
+        ASSERT_NE(button("shareScreenButton"), nullptr);
+        context()->getClassController()->setStreamTalking(c.talking);
+        bar->setScreenSharing(true);
+        EXPECT_EQ(button("shareScreenButton")->isHidden(), !c.blocked);
+        context()->getClassController()->setStreamTalking(false);
+    }
+}
+
 TEST_F(FloatExploreFrameTest, RollCallAndLayoutSwitchAnnounceThemselves)
 {
     make("teacher", "1vsN", 2);
@@ -484,10 +504,32 @@ TEST_F(FloatExploreFrameTest, RollCallAndLayoutSwitchAnnounceThemselves)
     EXPECT_FALSE(bar->layoutSwitchButton()->isHidden());
     emit bar->layoutSwitchButton()->signal_pageClick();
     EXPECT_EQ(layout.count(), 1);
-    QSignalSpy popup(bar.get(), &FloatExploreFrame::signal_saveBoardPopupWanted);
-    button("saveblackboard")->click();
-    ASSERT_EQ(popup.count(), 1);
-    EXPECT_EQ(popup.at(0).at(0).value<QWidget *>(), button("saveblackboard"));
+}
+
+TEST_F(FloatExploreFrameTest, TheSaveBoardButtonOpensOnePopupLeftOfItselfAndItsChoiceSavesEveryBoard)
+{
+    make("teacher", "1vsN", 2);
+    bar->show();
+    QToolButton *save = button("saveblackboard");
+    save->click();
+    SaveBlackboradPopView *popup = bar->saveBoardPopupView();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->isVisible());
+    const QPoint anchor = save->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(popup->geometry().right() + 1, anchor.x() - 10);
+    EXPECT_EQ(popup->y(), anchor.y() - (popup->height() - save->height()) / 2);
+
+    QSignalSpy hidden(bar.get(), &FloatExploreFrame::signal_saveBoardPopupHidden);
+    QSignalSpy all(NotificationCenter::instance(), &NotificationCenter::signal_saveAllBlackBoard);
+    QMetaObject::invokeMethod(popup, "slot_saveAllBlackboard");
+    EXPECT_EQ(all.count(), 1);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(hidden.count(), 1);
+
+    // The one popup comes back on the next click.
+    save->click();
+    EXPECT_EQ(bar->saveBoardPopupView(), popup);
+    EXPECT_TRUE(popup->isVisible());
 }
 
 TEST_F(FloatExploreFrameTest, ClassEndCollapsesAndHidesTheCloudBox)

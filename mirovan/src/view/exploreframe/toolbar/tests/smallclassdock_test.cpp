@@ -149,6 +149,29 @@ TEST_F(SmallClassDockTest, TheToolCaseOpensAndClosesAndKeepsTheBarOut)
     EXPECT_EQ(dock->barFrame()->width(), 44);
 }
 
+TEST_F(SmallClassDockTest, TheSaveButtonOpensItsPopupAndKeepsTheBarOutUntilItGoes)
+{
+    make("teacher", 2);
+    dock->show();
+    base()->classStatusUpdated(context()->getCurrentClass());
+    QSignalSpy finished(dock->expandAnimation(), &QPropertyAnimation::finished);
+    emit bar()->signal_expendBar();
+    ASSERT_TRUE(qortest::waitUntil([&] { return finished.count() == 1; }));
+
+    button("saveblackboard")->click();
+    SaveBlackboradPopView *popup = dock->saveBoardPopupView();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_TRUE(button("saveblackboard")->isChecked());
+    emit bar()->signal_collapseBar(); // kept out while the popup is open
+    EXPECT_EQ(dock->barFrame()->width(), 109);
+
+    popup->hide();
+    EXPECT_FALSE(button("saveblackboard")->isChecked());
+    ASSERT_TRUE(qortest::waitUntil([&] { return finished.count() == 2; }));
+    EXPECT_EQ(dock->barFrame()->width(), 44);
+}
+
 TEST_F(SmallClassDockTest, TheToolCaseFollowsTheStatusAndTheDockHidesAfterClass)
 {
     make("teacher", 1);
