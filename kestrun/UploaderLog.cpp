@@ -1,5 +1,7 @@
 #include "UploaderLog.h"
 
+#include "logtext/LoggedMessage.h"
+
 #include <QDateTime>
 #include <QMutexLocker>
 #include <QTextStream>
@@ -14,7 +16,7 @@ QString formatLogLine(const QString &level, const QString &text)
     const QString body = QStringLiteral("[%1][%2]%3")
                              .arg(QDateTime::currentDateTime().toString(Qt::ISODate))
                              .arg(qlonglong(::syscall(SYS_gettid)))
-                             .arg(text);
+                             .arg(loggedMessage(text)); // much of it comes from the client's socket
     return QStringLiteral("[%1]%2").arg(level, body);
 }
 

@@ -1,5 +1,6 @@
 #include "LogRecorder.h"
 
+#include "logtext/LoggedMessage.h"
 #include "win32/debugout/DebugOut.h"
 #include "win32/registry/Registry.h"
 
@@ -99,8 +100,10 @@ void LogRecorder::start(const QString &fileName)
 
 void LogRecorder::write(const QString &level, const QString &message)
 {
-    file().writeLine(level, message);
-    debugView().write(QStringLiteral("KVAPP:") + message);
+    // The gateway logs what the client and the services send it: cut and escaped, one line each.
+    const QString logged = loggedMessage(message);
+    file().writeLine(level, logged);
+    debugView().write(QStringLiteral("KVAPP:") + logged);
 }
 
 QString LogRecorder::path()

@@ -1,6 +1,7 @@
 #include "UpdateLog.h"
 
 #include "UpdateFolders.h"
+#include "logtext/LoggedMessage.h"
 #include "mfc/WinFormat.h"
 
 #include <QDir>
@@ -66,7 +67,8 @@ void UpdateLog::logf(const wchar_t *format, ...)
     std::strftime(prefix, sizeof prefix, "%m/%d %H:%M:%S : ", &local);
     std::fseek(m_file, 0, SEEK_END);
     std::fputs(prefix, m_file);
-    std::fputs(QString::fromStdWString(text).toUtf8().constData(), m_file);
+    // Replies of the update service are logged too: cut and escaped, one line each.
+    std::fputs(loggedMessage(QString::fromStdWString(text)).toUtf8().constData(), m_file);
     std::fputc('\n', m_file);
     std::fflush(m_file);
 }

@@ -1,5 +1,7 @@
 #include "ChannelImp.h"
 
+#include "logtext/LoggedMessage.h"
+
 #include <atomic>
 #include <cctype>
 #include <charconv>
@@ -147,9 +149,11 @@ void ChannelImp::log(const char *level, std::initializer_list<std::string_view> 
     line.append("cpp-");
     for (const std::string_view piece : pieces)
         line.append(piece);
+    // Most lines carry what the server or a member sent: cut and escaped, one line each.
+    const std::string logged = loggedMessage(line);
     Lock lock(mutex_);
     if (listener_)
-        listener_->onRecordLog(level, line.c_str());
+        listener_->onRecordLog(level, logged.c_str());
 }
 
 template <typename Call>
@@ -197,7 +201,7 @@ bool ChannelImp::parseLogged(Record &record, const std::string &text, const char
 {
     if (record.fromJson(text))
         return true;
-    log("e", std::string(where) + "-parse-result-error-" + text);
+    log("e", {where, "-parse-result-error-", loggedMessage(text)});
     return false;
 }
 

@@ -455,3 +455,40 @@ TEST_F(SendralChannelReceive, MalformedDataIsLoggedAndHandedOnOnce)
     push(QJsonObject{{"uuid", "o1"}, {"mtype", "chat"}, {"message", "as an object"}});
     EXPECT_EQ(student->host.streams().back(), "as an object");
 }
+
+// Whatever a member or the server sends, the log grows by a bounded amount and each of its lines
+// stays one line: a text is cut and its control characters are written escaped.
+TEST_F(SendralChannelReceive, AnyReceivedTextKeepsTheLogSmallAndItsLinesWhole)
+{
+    const QString big(20 * 1024 * 1024, QLatin1Char('y'));
+    const QString nul = QStringLiteral("a") + QChar(0) + QStringLiteral("b\nc");
+    const struct {
+        const char *name;
+        QJsonValue data;
+        const char *logged; // a piece the log must hold, or empty
+    } cases[] = {
+        {"20 MB record", record("b1", "chat", big), ""},
+        {"20 MB not a record", QStringLiteral("{\"uuid\":\"") + big, "[cut: 20971529 characters]"},
+        {"not json", QStringLiteral("not json at all"), "parse-result-error-not json at all"},
+        {"NUL and a line end", record("z1", "chat", nul), "a\\u0000b\\nc"},
+        {"NUL not a record", QStringLiteral("x") + QChar(0) + QStringLiteral("\ny"), "error-x\\u0000\\ny"},
+        {"deep nesting", QString(100000, QLatin1Char('[')) + QString(100000, QLatin1Char(']')), "[cut: 200000 characters]"},
+    };
+    const auto logSize = [this] {
+        size_t size = 0;
+        for (const Call &c : student->host.calls("log"))
+            size += c.arg(1).size();
+        return size;
+    };
+    for (const auto &c : cases) {
+        const size_t before = student->host.calls("log").size();
+        const size_t bytesBefore = logSize();
+        push(c.data);
+        EXPECT_LT(logSize() - bytesBefore, size_t(64 * 1024)) << c.name;
+        const std::vector<Call> lines = student->host.calls("log");
+        for (size_t i = before; i < lines.size(); ++i)
+            EXPECT_EQ(lines[i].arg(1).find_first_of(std::string("\n\r\0", 3)), std::string::npos) << c.name;
+        if (*c.logged)
+            EXPECT_TRUE(student->host.hasLog(c.logged)) << c.name << "\n" << student->transcript();
+    }
+}

@@ -129,7 +129,7 @@ void NotifyManager::handleStrokeOrCommand(const QSharedPointer<net::Message> &ms
     const int type = notice->cmdType();
     // The area id names a folder of the page cache.
     if (!PageData::isSafeDocId(areaId)) {
-        VLOG("ignore message for the unusable area id:%s", qUtf8Printable(areaId));
+        VLOG("ignore message for the unusable area id:%s", VTEXT(areaId));
         return;
     }
     const bool stroke = type == 0;

@@ -55,7 +55,7 @@ void PageManager::requestStaticStrokes()
 {
     if (!m_renderContext)
         return;
-    VLOG("request static strokes: PageTypeId=%s, PageId=%d", qUtf8Printable(m_renderContext->shownAreaId()),
+    VLOG("request static strokes: PageTypeId=%s, PageId=%d", VTEXT(m_renderContext->shownAreaId()),
         m_renderContext->shownPageId());
     if (m_room)
         m_room->requestStaticStrokes(m_renderContext->shownAreaId(), m_renderContext->shownPageId());
@@ -291,7 +291,7 @@ void PageManager::unSerializatePageData(QString docId, int pageId, QList<BrushDa
 {
     if (!m_pageData)
         return;
-    VLOG("pagetypeid %s, pageId:%d", qUtf8Printable(docId), pageId);
+    VLOG("pagetypeid %s, pageId:%d", VTEXT(docId), pageId);
     QSharedPointer<PageRender> page = findPage(pageId);
     if (!page)
         page = insertBarePage(pageId);

@@ -107,14 +107,14 @@ void PageRender::copyImageDataToClipboard()
     markOwnClipboardData(data);
     if (pictures.size() == 1) {
         auto *picture = static_cast<TextureStroke *>(pictures.first().data());
-        VLOG("select one image stroke, copy image data %s", qUtf8Printable(picture->data()->imageUrl()));
+        VLOG("select one image stroke, copy image data %s", VTEXT(picture->data()->imageUrl()));
         if (picture->image())
             data->setImageData(*picture->image());
     } else {
         QList<QUrl> urls;
         for (const StrokePtr &stroke : qAsConst(pictures)) {
             const QString path = TextureStroke::cachePath(stroke->data()->imageUrl());
-            VLOG("copy image local cache path  %s", qUtf8Printable(path));
+            VLOG("copy image local cache path  %s", VTEXT(path));
             urls.append(QUrl::fromLocalFile(path));
         }
         data->setUrls(urls);
@@ -134,13 +134,13 @@ bool PageRender::tryPasteImageFromClipboard()
     if (data->hasUrls()) {
         bool inserted = false;
         for (const QUrl &url : data->urls()) {
-            VLOG("Clipboard file %s", qUtf8Printable(url.toString()));
+            VLOG("Clipboard file %s", VTEXT(url.toString()));
             const QString path = url.toLocalFile();
             if (!url.isLocalFile()
                 || !(path.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive)
                      || path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)))
                 continue;
-            VLOG("paste image with local file %s", qUtf8Printable(path));
+            VLOG("paste image with local file %s", VTEXT(path));
             insertImage(path, true);
             inserted = true;
         }
@@ -156,12 +156,12 @@ bool PageRender::tryPasteImageFromClipboard()
                         + QStringLiteral("_XXXXXX.jpg"));
     file.setAutoRemove(false);
     if (!file.open() || !image.save(&file, "JPG")) {
-        VLOG("paste image data with local file failed %s", qUtf8Printable(file.fileName()));
+        VLOG("paste image data with local file failed %s", VTEXT(file.fileName()));
         file.remove();
         return false;
     }
     file.close();
-    VLOG("paste image data with local file %s", qUtf8Printable(file.fileName()));
+    VLOG("paste image data with local file %s", VTEXT(file.fileName()));
     insertImage(file.fileName(), true);
     return true;
 }
@@ -213,7 +213,7 @@ void PageRender::updateSmartEraserCursor(bool pressed)
 void PageRender::onPenChanged(const Pen &pen)
 {
     VLOG("new stroke type : %s , docid %s,  pageid %d ", penTypeName(pen.type),
-        m_pageData ? qUtf8Printable(m_pageData->docId) : "", m_pageData ? m_pageData->pageId : -1);
+        m_pageData ? VTEXT(m_pageData->docId) : "", m_pageData ? m_pageData->pageId : -1);
     if (pen.type == m_lastPenType)
         return;
     m_lastPenType = pen.type;

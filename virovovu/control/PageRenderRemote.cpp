@@ -301,7 +301,7 @@ void PageRender::readStream(QDataStream &stream, bool fromLocalCache)
         }
         record->setDocId(docId);
         if (!fromLocalCache)
-            VLOG("PageTypeId=%s", qPrintable(docId));
+            VLOG("PageTypeId=%s", VTEXT(docId));
         StrokePtr stroke = m_strokeFactory.CreateStroke(record, m_pageData);
         if (!stroke) {
             VLOG("stroke is null");
@@ -317,7 +317,7 @@ void PageRender::readStream(QDataStream &stream, bool fromLocalCache)
     m_index.markAllPainted();
     VLOG("stroke num: %d", m_strokes.size());
     if (fromLocalCache)
-        VLOG("PageTypeId=%s", qPrintable(docId));
+        VLOG("PageTypeId=%s", VTEXT(docId));
     repaint(&dirty);
     requestUpdate(&dirty);
 }

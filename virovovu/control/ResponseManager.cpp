@@ -78,7 +78,7 @@ void ResponseManager::sendRequest(const QString &pageTypeId, int pageId, bool re
         return;
     }
     if (pageTypeId == m_requestedPageTypeId && pageId == m_requestedPageId)
-        VLOG("IsRequestingStaticStroke:PageTypeId=%s,PageId=%d", qUtf8Printable(pageTypeId), pageId);
+        VLOG("IsRequestingStaticStroke:PageTypeId=%s,PageId=%d", VTEXT(pageTypeId), pageId);
     m_requestedPageTypeId = pageTypeId;
     m_requestedPageId = pageId;
     // The host heard of this pull's beginning already when this is a retry.
@@ -141,15 +141,15 @@ void ResponseManager::handleS2CRequestStaticStroke(const QSharedPointer<net::Mes
     const QString pageTypeId = request->pageTypeId();
     const int pageId = request->pageId();
     const int requester = request->userId();
-    VLOG("S->C(Teacher)RevInfo: PageTypeId=%s,SrcUserid=%d,pageId=%d", qUtf8Printable(pageTypeId), requester, pageId);
+    VLOG("S->C(Teacher)RevInfo: PageTypeId=%s,SrcUserid=%d,pageId=%d", VTEXT(pageTypeId), requester, pageId);
     if (pageTypeId.isEmpty() || pageId < 0) {
-        VLOG("S->C(Teacher):PageTypeId is Empty,PageTypeId=%s,PageId=%d", qUtf8Printable(pageTypeId), pageId);
+        VLOG("S->C(Teacher):PageTypeId is Empty,PageTypeId=%s,PageId=%d", VTEXT(pageTypeId), pageId);
         return;
     }
     VirovovuImpl *area = m_room->areaById(pageTypeId);
     if (!area || !area->pageManager()) {
         VLOG("S->C(Teacher):Current Scibble Error!. PageTypeId=%s,PageId=%d,SrcUserid=%d",
-             qUtf8Printable(pageTypeId), pageId, requester);
+             VTEXT(pageTypeId), pageId, requester);
         sendPackage(requester, ResultNoArea, 0, QString(), 0, QByteArray());
         return;
     }
@@ -212,7 +212,7 @@ void ResponseManager::handleC2SAckRequestStaticStroke(const QSharedPointer<net::
     // A negative count would complete the pull at once and wipe the page with nothing.
     if (ack->totalCount() < 0) {
         VLOG("S->C(Student):bad total count %d, PageTypeId = %s, PageId = %d", ack->totalCount(),
-             qUtf8Printable(pageTypeId), pageId);
+             VTEXT(pageTypeId), pageId);
         return;
     }
     if (!m_pull.started()) {
@@ -230,7 +230,7 @@ void ResponseManager::handleC2SAckRequestStaticStroke(const QSharedPointer<net::
     m_pull.lastSerial = serial;
     QList<BrushDataPtr> records;
     if (!net::readStrokePackage(ack->package(), &records)) {
-        VLOG("S->C(Student):unreadable package, PageTypeId = %s, PageId = %d", qUtf8Printable(pageTypeId), pageId);
+        VLOG("S->C(Student):unreadable package, PageTypeId = %s, PageId = %d", VTEXT(pageTypeId), pageId);
         return;
     }
     m_pull.receivedCount += records.size();
@@ -240,7 +240,7 @@ void ResponseManager::handleC2SAckRequestStaticStroke(const QSharedPointer<net::
         m_received.append(record);
     }
     VLOG("S->C(Student):recv finished,PageTypeId = %s,RecPageId = %d,TotalCount = %d,RecvCount = %d",
-         qUtf8Printable(pageTypeId), pageId, m_pull.totalCount, m_pull.receivedCount);
+         VTEXT(pageTypeId), pageId, m_pull.totalCount, m_pull.receivedCount);
     if (m_pull.receivedCount < m_pull.totalCount)
         return;
     applyPull(pageTypeId, pageId);
@@ -252,7 +252,7 @@ void ResponseManager::applyPull(const QString &pageTypeId, int pageId)
 {
     VirovovuImpl *area = m_room->areaById(m_pull.pageTypeId);
     if (!area) {
-        VLOG("S->C(Student):Virovovu Not exist,Create It,PageTypeId = %s,PageId = %d", qUtf8Printable(pageTypeId),
+        VLOG("S->C(Student):Virovovu Not exist,Create It,PageTypeId = %s,PageId = %d", VTEXT(pageTypeId),
              pageId);
         if (m_room->getNotifyManager())
             m_room->getNotifyManager()->createArea(pageTypeId);
@@ -274,7 +274,7 @@ void ResponseManager::applyPull(const QString &pageTypeId, int pageId)
         return;
     VLOG("S->C(Student):recv finished,RecPageTypeId = %s,CurPageTypeId = %s,RecPageId = %d,CurrentPageId = %d,"
          "TotalCount = %d,RecvCount = %d",
-         qUtf8Printable(pageTypeId), qUtf8Printable(currentType), pageId, currentPage, m_pull.totalCount,
+         VTEXT(pageTypeId), VTEXT(currentType), pageId, currentPage, m_pull.totalCount,
          m_pull.receivedCount);
     NotifyManager *notify = m_room->getNotifyManager();
     if (m_roomData->isPageSync()) {
@@ -284,16 +284,16 @@ void ResponseManager::applyPull(const QString &pageTypeId, int pageId)
         if (pageTypeId == currentType && pageId != currentPage && currentPage != 0) {
             VLOG("S->C(Student):Message and Current PageId Different ,PageTypeId = %s,MessagePageId = %d,"
                  "CurrentPageId = %d",
-                 qUtf8Printable(pageTypeId), pageId, currentPage);
+                 VTEXT(pageTypeId), pageId, currentPage);
             if (notify)
                 notify->notifyShowArea(m_pull.pageTypeId, currentPage);
         }
         return;
     }
-    VLOG("S->C(Student):Message PageTypeId = %s,MessagePageId = %d,CurrentPageId = %d", qUtf8Printable(pageTypeId),
+    VLOG("S->C(Student):Message PageTypeId = %s,MessagePageId = %d,CurrentPageId = %d", VTEXT(pageTypeId),
          pageId, currentPage);
     if (pageTypeId == currentType && pageId == currentPage) {
-        VLOG("unSerializatePageData: PageTypeId = %s, PageId = %d", qUtf8Printable(pageTypeId), pageId);
+        VLOG("unSerializatePageData: PageTypeId = %s, PageId = %d", VTEXT(pageTypeId), pageId);
         pages->unSerializatePageData(pageTypeId, pageId, m_received);
     } else {
         pages->unSerializatePageDataWithOutShow(pageId, m_received);
@@ -329,7 +329,7 @@ void ResponseManager::OnRequestStaticStrokeTimeout()
     if (m_retryCount >= MaxRetries) {
         // Given up: late packages of this page are dropped until another page or a new request.
         VLOG("RequestPatchedMouseMsg:no answer after %d retries, PageTypeId=%s,PageId=%d", m_retryCount,
-             qUtf8Printable(m_lastPageTypeId), m_lastPageId);
+             VTEXT(m_lastPageTypeId), m_lastPageId);
         m_awaiting = false;
         raiseEnd();
         return;

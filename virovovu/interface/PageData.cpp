@@ -18,7 +18,7 @@ QString PageData::cacheFilePath(int pageId) const
     if (!roomData || roomData->getUserDir().isEmpty())
         return QString();
     if (!isSafeDocId(docId)) {
-        VLOG("unsafe document id for the page cache:%s", qUtf8Printable(docId));
+        VLOG("unsafe document id for the page cache:%s", VTEXT(docId));
         return QString();
     }
     return roomData->getUserDir() + QLatin1Char('/') + docId + QLatin1Char('/') + QString::number(pageId);

@@ -175,8 +175,8 @@ void RoomImpl::enter(int userId, const QString &roomId, Virovovu::roomType type,
                                                                         : Virovovu::PermissionRead);
     m_roomData->setUserId(userId);
     m_roomData->setUserName(userName.isEmpty() ? QString::number(userId) : userName);
-    VLOG("enter room start!! roomId:%s, userid:%d, username:%s, role type:%s, permission:%d", qUtf8Printable(roomId),
-         userId, qUtf8Printable(m_roomData->getUserName()), roleName(m_roomData->getRole()),
+    VLOG("enter room start!! roomId:%s, userid:%d, username:%s, role type:%s, permission:%d", VTEXT(roomId),
+         userId, VTEXT(m_roomData->getUserName()), roleName(m_roomData->getRole()),
          int(m_roomData->getPermission()));
     // Every enter starts with an empty page cache.
     removeVisibleTree(m_roomData->getUserDir());
@@ -193,7 +193,7 @@ void RoomImpl::enter(int userId, const QString &roomId, Virovovu::roomType type,
 void RoomImpl::onEnterRoomCompleted(const QString &roomId, int userid, bool succeed, bool isretry, int permission)
 {
     VLOG("enter room result!! result:%d,roomId:%s,userid:%d,isretry:%d, permission:%d", int(succeed),
-         qUtf8Printable(roomId), userid, int(isretry), permission);
+         VTEXT(roomId), userid, int(isretry), permission);
     if (succeed) {
         m_roomData->setUserId(userid);
         m_roomData->setPermi(Virovovu::Permission(permission));
@@ -243,7 +243,7 @@ int RoomImpl::getEraserSize()
 
 void RoomImpl::setPenColor(const QColor &color)
 {
-    VLOG("setPenColor : %s!!", qUtf8Printable(color.name(QColor::HexArgb)));
+    VLOG("setPenColor : %s!!", VTEXT(color.name(QColor::HexArgb)));
     Pen pen = m_roomData->getPen();
     pen.color = color.rgba();
     m_roomData->setPen(pen);
@@ -375,7 +375,7 @@ void RoomImpl::OnMessageReceived(int cmdid, QSharedPointer<net::Message> msg)
             m_operate->onAuthorizeFailed(userId, ack->result(), QString());
         }
     }
-    VLOG("authorize room result!! roomId:%s,userid:%d,result[0:success]:%d", qUtf8Printable(m_roomData->getRoomId()),
+    VLOG("authorize room result!! roomId:%s,userid:%d,result[0:success]:%d", VTEXT(m_roomData->getRoomId()),
          userId, ack->result());
 }
 
@@ -458,7 +458,7 @@ void RoomImpl::sendReStaticDablo(const QString &pageTypeId, int pageId)
 
 void RoomImpl::resendStaticDataOnNetReconnecting(const QString &pageTypeId, int pageId)
 {
-    VLOG("RoomImpl::resendStaticDataOnNetReconnecting: pageTypeId=%s, pageId=%d", qUtf8Printable(pageTypeId), pageId);
+    VLOG("RoomImpl::resendStaticDataOnNetReconnecting: pageTypeId=%s, pageId=%d", VTEXT(pageTypeId), pageId);
     sendReStaticDablo(pageTypeId, pageId);
 }
 

@@ -68,7 +68,7 @@ bool VirovovuImpl::sendsPageCommands() const
 void VirovovuImpl::init(Virovovu::IAreaCallBack *callback, const QString &areaId, Virovovu::IRoom *room,
                         QFrame *parent)
 {
-    VLOG("init erea!! typeid %s", qUtf8Printable(areaId));
+    VLOG("init erea!! typeid %s", VTEXT(areaId));
     m_initialised = true;
     m_callback = callback;
     m_room = dynamic_cast<RoomImpl *>(room);

@@ -1,8 +1,11 @@
 #pragma once
 // The library's log line: one debug call of Qt's message logger with the logger context and the
 // prefix "[virovovu],<source path>,<line>,<Class::method>:" before the message's own format.
+#include "logtext/LoggedMessage.h"
+
 #include <QByteArray>
 #include <QMessageLogger>
+#include <QString>
 
 namespace vlog {
 
@@ -25,3 +28,7 @@ QByteArray qualifiedName(const char *signature);
     QMessageLogger(__FILE__, __LINE__, Q_FUNC_INFO)                                                \
         .critical("[virovovu],%s,%d,%s:" fmt, vlog::relativePath(__FILE__), __LINE__,              \
                   vlog::qualifiedName(Q_FUNC_INFO).constData(), ##__VA_ARGS__)
+
+// A %s argument for a text from the server, a member or the host: cut and escaped, so that it
+// keeps the line short and whole.
+#define VTEXT(text) qUtf8Printable(loggedMessage(text))

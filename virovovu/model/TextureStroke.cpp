@@ -109,7 +109,7 @@ void TextureStroke::cacheTexture(const QString &url, QImage *image)
     // Written under a temporary name and renamed, so a reader never sees half a picture.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || !image->save(&file, format.constData()) || !file.commit())
-        VLOG("cacheTexture failed:%s", qPrintable(url));
+        VLOG("cacheTexture failed:%s", VTEXT(url));
 }
 
 std::unique_ptr<QImage> TextureStroke::readCache(const QString &url)

@@ -62,7 +62,7 @@ bool RoomConnection::enterRoom(const QString &host, int port, const QString &roo
                                int userId)
 {
     if (m_state >= Connecting && m_state <= InRoom) {
-        VLOG("have enteredRoom=%d,roomhost=%s", m_state, qUtf8Printable(m_host));
+        VLOG("have enteredRoom=%d,roomhost=%s", m_state, VTEXT(m_host));
         m_host = host;
         return false;
     }
@@ -74,7 +74,7 @@ bool RoomConnection::enterRoom(const QString &host, int port, const QString &roo
 bool RoomConnection::enterRoomInternal(const QString &host, int port, const QString &roomId, int role,
                                        int roomType, int userId)
 {
-    VLOG("enterRoomInternal -> begin,roomHost=%s", qUtf8Printable(host));
+    VLOG("enterRoomInternal -> begin,roomHost=%s", VTEXT(host));
     m_state = Connecting;
     m_host = host;
     m_port = port;
@@ -95,7 +95,7 @@ bool RoomConnection::enterRoomInternal(const QString &host, int port, const QStr
         QThread::msleep(LookupPauseMs);
     }
     if (m_hostInfo.addresses().isEmpty()) {
-        VLOG("server address dns parse error,roomhost= %s", qUtf8Printable(host));
+        VLOG("server address dns parse error,roomhost= %s", VTEXT(host));
         m_service->reportErrorInfo(QStringLiteral("server address dns parse error"));
         return false;
     }
@@ -252,7 +252,7 @@ void RoomConnection::connectionError_Handler(QAbstractSocket::SocketError error)
 {
     m_state = Failed;
     const QString text = QString::fromLatin1(socketErrorText(error));
-    VLOG("%s", qUtf8Printable(text));
+    VLOG("%s", VTEXT(text));
     m_service->reportErrorInfo(text);
     m_reconnectNeeded = true;
 }

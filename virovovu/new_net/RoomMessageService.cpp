@@ -79,7 +79,7 @@ RoomMessageService::~RoomMessageService()
 bool RoomMessageService::enterRoom(const QString &roomHost, int port, const QString &roomId, int role,
                                    int roomType, int userId)
 {
-    VLOG("roomHost=%s,port=%d", qUtf8Printable(roomHost), port);
+    VLOG("roomHost=%s,port=%d", VTEXT(roomHost), port);
     return m_connection.enterRoom(roomHost, port, roomId, role, roomType, userId);
 }
 

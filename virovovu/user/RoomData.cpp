@@ -35,7 +35,7 @@ void RoomData::initRoom(BoardBackend *room)
 {
     const QString dataDir = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     if (!QDir().mkpath(dataDir))
-        VLOG("base dir is not exits:%s", qUtf8Printable(dataDir));
+        VLOG("base dir is not exits:%s", VTEXT(dataDir));
     m_baseDir = dataDir + QStringLiteral("/sub");
     QDir().mkpath(m_baseDir);
     m_userDir = m_baseDir + QStringLiteral("/sub_") + QString::number(m_userId);

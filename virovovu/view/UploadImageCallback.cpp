@@ -36,7 +36,7 @@ long UploadImageCallback::Release()
 void UploadImageCallback::done(bool ok, const QString &errorMsg, const QString &url)
 {
     if (!ok)
-        VLOG("errorMsg : %s", qUtf8Printable(errorMsg));
+        VLOG("errorMsg : %s", VTEXT(errorMsg));
     if (m_view)
         m_view->onImageUploaded(ok, m_pictureId, url);
 }

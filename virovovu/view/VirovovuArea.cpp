@@ -666,7 +666,7 @@ void VirovovuArea::imageUploadOss(QString fileName)
 
 void VirovovuArea::onImageUploaded(bool ok, int pictureId, const QString &url)
 {
-    VLOG("image %d uploaded: %d %s", pictureId, int(ok), qUtf8Printable(url));
+    VLOG("image %d uploaded: %d %s", pictureId, int(ok), VTEXT(url));
     if (PageManager *pages = pageManager())
         pages->updateImageUrl(pictureId, url, ok);
 }
@@ -761,7 +761,7 @@ void VirovovuArea::updateUserCursor(const MouseMoveData *data, int width, int)
         return;
     }
     if (data->width <= 0) {
-        VLOG("cursor of user %s without its area width", qUtf8Printable(data->userId));
+        VLOG("cursor of user %s without its area width", VTEXT(data->userId));
         return;
     }
     if (!cursor) {

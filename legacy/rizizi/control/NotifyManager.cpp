@@ -55,7 +55,7 @@ void NotifyManager::onNotifyUpdateVirovovuStatus(const parlo::NotifyUpdateVirovo
     legacy::parsePageKey(QString::fromUtf8(notice.page_type_id.data(), int(notice.page_type_id.size())), areaId, pageId);
     PageManager *pages = pagesOf(m_room, areaId);
     if (!pages) {
-        VLOG("status notice for an unknown area %s dropped", qUtf8Printable(areaId));
+        VLOG("status notice for an unknown area %s dropped", VTEXT(areaId));
         return;
     }
     CmdData command;
@@ -79,7 +79,7 @@ void NotifyManager::onNotifyUpdateVirovovuMsg(const parlo::NotifyUpdateVirovovuM
     legacy::parsePageKey(QString::fromUtf8(notice.page_type_id.data(), int(notice.page_type_id.size())), areaId, pageId);
     PageManager *pages = pagesOf(m_room, areaId);
     if (!pages) {
-        VLOG("update for an unknown area %s dropped", qUtf8Printable(areaId));
+        VLOG("update for an unknown area %s dropped", VTEXT(areaId));
         return;
     }
     QList<BrushDataPtr> strokes;

@@ -151,7 +151,7 @@ void RoomImpl::setDelegate(Virovovu::IRoomDelegate *delegate)
 void RoomImpl::enter(int userId, const QString &roomId, Virovovu::roomType, const QString &userName)
 {
     RoomData *data = RoomData::instance();
-    VLOG("enter room start!! roomId:%s,userid:%d,username:%s", qUtf8Printable(roomId), userId, qUtf8Printable(userName));
+    VLOG("enter room start!! roomId:%s,userid:%d,username:%s", VTEXT(roomId), userId, VTEXT(userName));
     // Online only the teacher writes until the service grants more; offline everyone does.
     const bool teacher = data->getRole() == Virovovu::RoleTeacher;
     data->setPermi(!m_online || teacher ? Virovovu::PermissionReadWrite : Virovovu::PermissionRead);
@@ -166,7 +166,7 @@ void RoomImpl::enter(int userId, const QString &roomId, Virovovu::roomType, cons
     data->setRoomId(roomId);
     if (m_online) {
         const QString host = LibrarySettings::instance()->serverHost;
-        VLOG("roomhost=%s", qUtf8Printable(host));
+        VLOG("roomhost=%s", VTEXT(host));
         m_messageService.enterRoom(host, 6000, roomId, data->getRole(), 0, userId);
         return;
     }
@@ -592,7 +592,7 @@ void RoomImpl::sendCursor(const QString &, const MouseMoveData &data)
 void RoomImpl::sendReport(const QString &text)
 {
     // The legacy service takes no reports.
-    VLOG("%s", qUtf8Printable(text));
+    VLOG("%s", VTEXT(text));
 }
 
 int RoomImpl::strokeByteLimit() const

@@ -3,6 +3,7 @@
 #include "TextHelpers.h"
 #include "Utilities.h"
 
+#include "logtext/LoggedMessage.h"
 #include "mfc/WinFormat.h"
 
 #include <QDir>
@@ -79,7 +80,12 @@ void CLogger::write(const std::wstring &text)
     std::tm local{};
     localtime_r(&now, &local);
     std::strftime(stamp, sizeof stamp, "%m/%d %X| ", &local);
-    const std::string line = stamp + wideToUtf8(text) + "\n";
+    // Lines carry names, questions and replies from the network: cut and escaped, one line a
+    // call; the line end some formats bring is the one the line gets anyway.
+    std::string body = wideToUtf8(text);
+    while (!body.empty() && (body.back() == '\n' || body.back() == '\r'))
+        body.pop_back();
+    const std::string line = stamp + loggedMessage(body) + "\n";
     std::fwrite(line.data(), 1, line.size(), log_);
     std::fflush(log_);
 }

@@ -3,6 +3,7 @@
 #include "ClientContext.h"
 #include "Profile.h"
 #include "adapter/imsession/DefaultImSession.h"
+#include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "model/UserState.h"

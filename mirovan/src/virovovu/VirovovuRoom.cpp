@@ -4,6 +4,7 @@
 #include "adapter/imsession/DefaultImSession.h"
 #include "controller/joinstatehandler/JoinStateHandler.h"
 #include "loader/Library.h"
+#include "logtext/LoggedMessage.h"
 #include "model/User.h"
 #include "report/ReportFunctions.h"
 #include "utils/viewutility/ViewUtility.h"
@@ -38,7 +39,7 @@ QString libraryPath()
 
 void reportLoadFailure(const QString &text)
 {
-    qWarning().noquote() << text;
+    qWarning().noquote() << loggedMessage(text);
     reportKeyTipWithMessage(kModule, QStringLiteral("3001"), text, QString());
 }
 
@@ -532,7 +533,7 @@ void VirovovuRoom::notifyExitRoom(int userId)
 
 void VirovovuRoom::onNotifyRoomErrorInfo(const QString &text)
 {
-    qDebug().noquote() << "VirovovuRoom::onNotifyRoomErrorInfo:" + text;
+    qDebug().noquote() << "VirovovuRoom::onNotifyRoomErrorInfo:" + loggedMessage(text);
     if (text.isEmpty())
         return;
     if (++roomErrors_[text] <= kReportedErrorsPerText)

@@ -7,6 +7,7 @@
 #include "win32/msg/Timers.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextCodec>
@@ -73,6 +74,36 @@ TEST(CLogger, LinesAreStampedAndFormattedWithTheWindowsRules)
     EXPECT_TRUE(first.endsWith(QString::fromWCharArray(L"Error : wide \u8001 and narrow, code -3, 1099511627776")))
         << first.toStdString();
     EXPECT_TRUE(lines[1].endsWith("| 100% sure"));
+}
+
+// What the network sends goes into lines such as "name(...)": whatever it holds, each call stays
+// one short line.
+TEST(CLogger, ReceivedTextKeepsEachLineShortAndWhole)
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath("log.txt");
+    CLogger logger(log.toStdWString());
+    const std::wstring big(20 * 1024 * 1024, L'y');
+    const struct {
+        const char *name;
+        std::wstring text;
+        const char *logged;
+    } cases[] = {
+        {"20 MB", big, "[cut: 20971540 characters]"},
+        {"not json", L"{not json", "name({not json)"},
+        {"NUL and line ends", std::wstring(L"a\0b\r\nc", 6), "name(a\\u0000b\\r\\nc)"},
+        {"deep nesting", std::wstring(100000, L'[') + std::wstring(100000, L']'), "[cut: 200020 characters]"},
+    };
+    for (const auto &c : cases) {
+        const qint64 before = QFileInfo(log).size();
+        logger.write(L"Infor : recv, name(" + c.text + L")\n");
+        const QByteArray added = readAll(log).mid(int(before));
+        EXPECT_LT(added.size(), 64 * 1024) << c.name;
+        EXPECT_EQ(added.count('\n'), 1) << c.name;
+        EXPECT_TRUE(added.endsWith('\n')) << c.name;
+        EXPECT_EQ(added.count('\r') + added.count('\0'), 0) << c.name;
+        EXPECT_TRUE(added.contains(c.logged)) << c.name << ": " << added.left(200).toStdString();
+    }
 }
 
 TEST(CLogger, ResultFilesTakeTextAsItStandsInCodePage936)

@@ -7,6 +7,7 @@
 #include "adapter/imsession/NotificationCenter.h"
 #include "controller/connectstatehandler/ConnectStateHandler.h"
 #include "controller/joinstatehandler/JoinStateHandler.h"
+#include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
 #include "model/RunTimeState.h"
 #include "model/User.h"
@@ -263,7 +264,7 @@ void MsgChannelManager::sendOnlineMembeListReq(int start, int end)
 
 void MsgChannelManager::sendLargeClassMemberSearchReq(const QString &searchText)
 {
-    qInfo().noquote() << "channellog::sendLargeClassMemberSearchReq:" + searchText;
+    qInfo().noquote() << "channellog::sendLargeClassMemberSearchReq:" + loggedMessage(searchText);
     if (!mCurChannel || isCurrentExperienceLesson())
         return;
     mCurChannel->sendLargeClassMemberSearchReq(searchText);
@@ -330,7 +331,7 @@ void MsgChannelManager::slot_onDisconnect()
 
 void MsgChannelManager::slot_onLoginFailed(QString logmsg)
 {
-    qWarning().noquote() << "channellog:loginFailed:" + logmsg;
+    qWarning().noquote() << "channellog:loginFailed:" + loggedMessage(logmsg);
     if (mIsLogout) {
         qInfo().noquote() << "channellog:slot_onLoginFailed already logout";
         return;
@@ -368,7 +369,8 @@ void MsgChannelManager::slot_onReciveStream(QString type, QString message, QStri
     const QString userId = json.getString(QStringLiteral("userId"));
     // The notice's "userId" is only what its body claims; the service names the real sender.
     if (userId != senderId) {
-        qWarning().noquote() << "channellog::class notice naming " + userId + " came from " + senderId + ", dropped";
+        qWarning().noquote() << "channellog::class notice naming " + loggedMessage(userId) + " came from " + loggedMessage(senderId) +
+                                    ", dropped";
         return;
     }
     if (cmdtype == QLatin1String("start")) {
@@ -388,7 +390,7 @@ bool MsgChannelManager::classNoticeApplies(const QString &roomId, const QString 
         return false;
     // Only the class's teacher starts and ends it.
     if (userId.isEmpty() || userId != entry->getTeacherId()) {
-        qWarning().noquote() << "channellog::class notice not from the teacher, dropped:" + userId;
+        qWarning().noquote() << "channellog::class notice not from the teacher, dropped:" + loggedMessage(userId);
         return false;
     }
     return true;
@@ -396,8 +398,8 @@ bool MsgChannelManager::classNoticeApplies(const QString &roomId, const QString 
 
 void MsgChannelManager::onClassStarted(const QString &roomId, const QString &appid, const QString &userId)
 {
-    qInfo().noquote() << "MsgChannelManager::onClassStarted:roomId=" + roomId + ",appId=" + appid +
-                             ",curuserId=" + userId;
+    qInfo().noquote() << "MsgChannelManager::onClassStarted:roomId=" + loggedMessage(roomId) + ",appId=" +
+                             loggedMessage(appid) + ",curuserId=" + loggedMessage(userId);
     if (!classNoticeApplies(roomId, appid, userId))
         return;
     qInfo().noquote() << "-- classStartedFromIm pass";
@@ -410,7 +412,8 @@ void MsgChannelManager::onClassStarted(const QString &roomId, const QString &app
 
 void MsgChannelManager::onClassEnd(const QString &roomId, const QString &appid, const QString &userId)
 {
-    qInfo().noquote() << "MsgChannelManager::onClassEnd:roomId=" + roomId + ",appId=" + appid + ",userId=" + userId;
+    qInfo().noquote() << "MsgChannelManager::onClassEnd:roomId=" + loggedMessage(roomId) + ",appId=" + loggedMessage(appid) +
+                             ",userId=" + loggedMessage(userId);
     if (!classNoticeApplies(roomId, appid, userId))
         return;
     ClassEntry *entry = currentClass();
@@ -449,7 +452,7 @@ void MsgChannelManager::slot_onReciveLowQualityMsg(QString type, QString message
 
 void MsgChannelManager::slot_onServerPushMessage(QString type, QString message)
 {
-    qInfo().noquote() << "channellog:onServerPushMessage,type:" + type + ",message:" + loggedMessage(message);
+    qInfo().noquote() << "channellog:onServerPushMessage,type:" + loggedMessage(type) + ",message:" + loggedMessage(message);
     if (mIsLogout) {
         qInfo().noquote() << "channellog:slot_onServerPushMessage already logout";
         return;
@@ -484,10 +487,10 @@ void MsgChannelManager::slot_onRecordLog(QString level, QString msg)
         qInfo().noquote() << "channellog:slot_onRecordLog already logout";
         return;
     }
-    qInfo().noquote() << "channellog:" + level + ":" + loggedMessage(msg);
+    qInfo().noquote() << "channellog:" + loggedMessage(level) + ":" + loggedMessage(msg);
     defer([level, msg] {
         if (level == QLatin1String("e"))
-            qCritical().noquote() << "channel-error-happen-" + msg.left(200);
+            qCritical().noquote() << "channel-error-happen-" + loggedMessage(msg.left(200));
     });
 }
 
@@ -497,7 +500,7 @@ void MsgChannelManager::slot_onPong(QString time)
         qInfo().noquote() << "channellog:slot_onPong already logout";
         return;
     }
-    qInfo().noquote() << "SocketIO (Ping-Pong) Latency: " + time + "ms";
+    qInfo().noquote() << "SocketIO (Ping-Pong) Latency: " + loggedMessage(time) + "ms";
     defer([time] {
         bool ok = false;
         const int ms = time.toInt(&ok, 10);
@@ -514,12 +517,12 @@ void MsgChannelManager::slot_onRecvUnusualNOtify(QString msg)
         qInfo().noquote() << "channellog:slot_onRecvUnusualNOtify already logout";
         return;
     }
-    qInfo().noquote() << "channellog:onRecvUnusualNOtify:" + msg;
+    qInfo().noquote() << "channellog:onRecvUnusualNOtify:" + loggedMessage(msg);
     Json json(msg);
     if (json.getString(QStringLiteral("mtype")) != QLatin1String("user_delete"))
         return;
     const QString userId = Json(json.getString(QStringLiteral("message"))).getString(QStringLiteral("userid"));
-    qInfo().noquote() << "channellog:user is deleted:" + userId;
+    qInfo().noquote() << "channellog:user is deleted:" + loggedMessage(userId);
     emit NotificationCenter::instance()->signal_userDeleted(userId);
 }
 
@@ -575,7 +578,7 @@ void MsgChannelManager::slot_onScanQRCodeUpload(QString json)
         qInfo().noquote() << "channellog:slot_onScanQRCodeUpload already logout";
         return;
     }
-    qInfo().noquote() << "MsgChannelManager::onScanQRCodeUpload:" + json;
+    qInfo().noquote() << "MsgChannelManager::onScanQRCodeUpload:" + loggedMessage(json);
     const User *user = currentUser();
     const ClassEntry *entry = currentClass();
     if (!user || !entry) {
@@ -599,7 +602,7 @@ void MsgChannelManager::slot_onScanQRCodeUpload(QString json)
     const QString scheme = address.scheme().toLower();
     if (!address.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
         address.host().isEmpty()) {
-        qWarning().noquote() << "MsgChannelManager::onScanQRCodeUpload:not a web address, dropped:" + url;
+        qWarning().noquote() << "MsgChannelManager::onScanQRCodeUpload:not a web address, dropped:" + loggedMessage(url);
         return;
     }
     defer([provider, url] {

@@ -1,6 +1,7 @@
 #include "adapter/channelmanager/StreamMessageCache.h"
 
 #include "adapter/channelmanager/MsgChannelManager.h"
+#include "logtext/LoggedMessage.h"
 #include "utils/utility/Utility.h"
 
 #include <QDebug>
@@ -10,11 +11,11 @@ void StremMessageCache::cacheMessage(const MessageCacheItem &item)
     if (isCurrentExperienceLesson())
         return;
     if (m_items.size() >= kMaxItems) {
-        qWarning().noquote() << "IM:cache full, message dropped:" << item.type << item.message.left(100);
+        qWarning().noquote() << "IM:cache full, message dropped:" << loggedMessage(item.type) << loggedMessage(item.message.left(100));
         return;
     }
     m_items.append(item);
-    qDebug().noquote() << "IM:cached message:" + item.message;
+    qDebug().noquote() << "IM:cached message:" + loggedMessage(item.message);
 }
 
 void StremMessageCache::sendAll()

@@ -6,6 +6,7 @@
 #include "adapter/imsession/SessionContext.h"
 #include "adapter/streamcontext/StreamContext.h"
 #include "adapter/streamcontext/StreamContextSignal.h"
+#include "logtext/LoggedMessage.h"
 #include "model/User.h"
 #include "utils/json/Json.h"
 #include "utils/utility/Utility.h"

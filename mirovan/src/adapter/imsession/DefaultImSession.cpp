@@ -8,6 +8,7 @@
 #include "adapter/imsession/NotificationCenter.h"
 #include "adapter/imsession/SessionSingleton.h"
 #include "adapter/imsession/streamsession/StreamSession.h"
+#include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
 #include "model/SmallClassGroupManager.h"
 #include "model/UserManager.h"
@@ -312,7 +313,7 @@ void DefaultImSession::onMessageReceived(const QString &message, const QString &
     // names them, may switch the media service.
     if (!UserManager::instance()->isTeacherOrAssistant(senderId)) {
         qWarning().noquote() << "DefaultImSession::onMessageReceived: join not from the teacher, dropped: sender=" +
-                                    senderId + ", actorId=" + actorId;
+                                    loggedMessage(senderId) + ", actorId=" + loggedMessage(actorId);
         return;
     }
     emit signal_streamServiceSync(actorId, service);
@@ -361,7 +362,7 @@ void DefaultImSession::processReceivedMessage(const QString &message, const QStr
     };
     if (teacherOnlyApis.contains(api) && !UserManager::instance()->isTeacherOrAssistant(senderId)) {
         qWarning().noquote() << "DefaultImSession::processReceivedMessage: not from the teacher, dropped: sender=" +
-                                    senderId + ", api=" + api;
+                                    loggedMessage(senderId) + ", api=" + loggedMessage(api);
         return;
     }
 
@@ -371,7 +372,7 @@ void DefaultImSession::processReceivedMessage(const QString &message, const QStr
     if (api == QLatin1String("onlineDoc") && !isCurrentUserTeacher() &&
         !UserManager::instance()->isTeacherOrAssistant(senderId)) {
         qWarning().noquote() << "DefaultImSession::processReceivedMessage: onlineDoc not from the teacher, dropped: sender=" +
-                                    senderId;
+                                    loggedMessage(senderId);
         return;
     }
 
@@ -381,14 +382,14 @@ void DefaultImSession::processReceivedMessage(const QString &message, const QStr
     if (api == QLatin1String("join") || api == QLatin1String("joinAck") || api == QLatin1String("leave")) {
         const QString actorId = json.getString(QStringLiteral("actorId"));
         if (senderId.isEmpty() || actorId != senderId) {
-            qWarning().noquote() << "DefaultImSession::processReceivedMessage: " + api + " of " + actorId +
-                                        " not from that member, dropped: sender=" + senderId;
+            qWarning().noquote() << "DefaultImSession::processReceivedMessage: " + loggedMessage(api) + " of " + loggedMessage(actorId) +
+                                        " not from that member, dropped: sender=" + loggedMessage(senderId);
             return;
         }
         if (api == QLatin1String("leave") && json.getString(QStringLiteral("actorType")) == QLatin1String("teacher") &&
             !isClassTeacher(senderId)) {
             qWarning().noquote() << "DefaultImSession::processReceivedMessage: teacher leave not from the class's teacher, dropped: sender=" +
-                                        senderId;
+                                        loggedMessage(senderId);
             return;
         }
     }

@@ -3,6 +3,7 @@
 #include "ClientContext.h"
 #include "adapter/imsession/DefaultImSession.h"
 #include "adapter/imsession/streamsession/StreamSession.h"
+#include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "model/UserManager.h"
@@ -136,7 +137,7 @@ void UpplatformListManager::slot_uploadPlatformList(const QString &message, cons
 {
     if (isInert())
         return;
-    qInfo().noquote() << "UpplatformListManager::slot_uploadPlatformList:" + message;
+    qInfo().noquote() << "UpplatformListManager::slot_uploadPlatformList:" + loggedMessage(message);
     if (!UserManager::instance()->isTeacherOrAssistant(senderId)) {
         qWarning().noquote() << "UpplatformListManager::slot_uploadPlatformList: list from " + senderId +
                                     " dropped: the sender is neither the teacher nor an assistant";

@@ -1,5 +1,6 @@
 #include "modules/authorize/AuthorizeImSession.h"
 
+#include "logtext/LoggedMessage.h"
 #include "model/User.h"
 #include "model/UserManager.h"
 #include "model/UserState.h"
@@ -25,7 +26,7 @@ bool AuthorizeMessage::fromJsonStr(const QString &jsonStr)
     else if (cmd == QLatin1String("changeack"))
         command = std::make_unique<AuthorizeCourswareChangeAckCmd>();
     else
-        qDebug().noquote() << "AuthorizeMessage::fromJsonStr undefine" + jsonStr;
+        qDebug().noquote() << "AuthorizeMessage::fromJsonStr undefine" + loggedMessage(jsonStr);
     if (!command)
         return false;
     command->fromJsonStr(commandJson);
@@ -76,12 +77,12 @@ void AuthorizeImSession::dealRecvMessage(const QString &message, const QString &
 {
     AuthorizeMessage received;
     if (!received.fromJsonStr(message)) {
-        qDebug().noquote() << "error:AuthorizeImSession::dealRecvMessage:parse failed" + message;
+        qDebug().noquote() << "error:AuthorizeImSession::dealRecvMessage:parse failed" + loggedMessage(message);
         return;
     }
     // Both commands act for their sender: the one the carrier named, never the "actorId" claimed.
     if (senderId.isEmpty()) {
-        qWarning().noquote() << "AuthorizeImSession::dealRecvMessage: no sender named, dropped:" + message;
+        qWarning().noquote() << "AuthorizeImSession::dealRecvMessage: no sender named, dropped:" + loggedMessage(message);
         return;
     }
     // The command's class matches its "cmd": fromJsonStr created it from that name.
@@ -99,7 +100,7 @@ void AuthorizeImSession::dealChangeCmd(const AuthorizeCourswareChangeCmd &comman
         return;
     // Only the class's teacher or an assistant hands the courseware over.
     if (!users->isTeacherOrAssistant(senderId)) {
-        qWarning().noquote() << "AuthorizeImSession::dealChangeCmd: not from the teacher, dropped: sender=" + senderId;
+        qWarning().noquote() << "AuthorizeImSession::dealChangeCmd: not from the teacher, dropped: sender=" + loggedMessage(senderId);
         return;
     }
     User *current = users->getCurrentUser();

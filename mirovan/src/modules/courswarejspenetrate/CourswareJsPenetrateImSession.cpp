@@ -1,6 +1,7 @@
 #include "modules/courswarejspenetrate/CourswareJsPenetrateImSession.h"
 
 #include "adapter/imsession/SessionContext.h"
+#include "logtext/LoggedMessage.h"
 #include "model/UserManager.h"
 #include "model/UserState.h"
 #include "utils/json/Json.h"
@@ -19,7 +20,7 @@ bool CourswareJsPenetrateMessage::fromJsonStr(const QString &jsonStr)
     QString commandJson;
     parseBaseFromJsonStr(jsonStr, cmd, commandJson);
     if (cmd != QLatin1String("jspenetratecmd")) {
-        qDebug().noquote() << "CourswareJsPenetrateMessage::fromJsonStr undefine" + jsonStr;
+        qDebug().noquote() << "CourswareJsPenetrateMessage::fromJsonStr undefine" + loggedMessage(jsonStr);
         return false;
     }
     command = std::make_unique<CourswareJsPenetrateCmd>();
@@ -82,7 +83,7 @@ void CourswareJsPenetrateImSession::dealRecvMessage(const QString &message, cons
     }
     CourswareJsPenetrateMessage received;
     if (!received.fromJsonStr(message)) {
-        qDebug().noquote() << "error:CourswareJsPenetrateImSession::dealRecvMessage:parse failed" + message;
+        qDebug().noquote() << "error:CourswareJsPenetrateImSession::dealRecvMessage:parse failed" + loggedMessage(message);
         return;
     }
     const auto &command = static_cast<const CourswareJsPenetrateCmd &>(*received.getCommand());

@@ -1,5 +1,6 @@
 #include "modules/randomrollcall/RandomRollCallImSession.h"
 
+#include "logtext/LoggedMessage.h"
 #include "modules/randomrollcall/RandomRollCallMessage.h"
 
 #include <QDebug>
@@ -27,7 +28,7 @@ void RandomRollCallImSession::dealRecvMessage(const QString &message, const QStr
     else if (cmd == QLatin1String("close"))
         command = std::make_unique<RandomRollCallCloseCmd>();
     if (!command) {
-        qWarning().noquote() << "error:RandomRollCallImSession::dealRecvMessage:parse failed" << message;
+        qWarning().noquote() << "error:RandomRollCallImSession::dealRecvMessage:parse failed" << loggedMessage(message);
         return;
     }
     command->fromJsonStr(commandJson);

@@ -2,6 +2,7 @@
 
 #include "ClientContext.h"
 #include "adapter/channelmanager/MsgChannelManager.h"
+#include "logtext/LoggedMessage.h"
 #include "model/User.h"
 #include "model/UserManager.h"
 #include "model/UserState.h"
@@ -183,7 +184,7 @@ void RandomRollCallView::RandomRollCallStudent(QString studentid)
 {
     // The page names the pick: only an online student of this class may be announced.
     if (!toolpage::onlineStudentIds().contains(studentid)) {
-        qWarning().noquote() << "RandomRollCallView::RandomRollCallStudent:not an online student:" << studentid;
+        qWarning().noquote() << "RandomRollCallView::RandomRollCallStudent:not an online student:" << loggedMessage(studentid);
         return;
     }
     emit signal_showStudentFrame(m_currentStudentId, false);

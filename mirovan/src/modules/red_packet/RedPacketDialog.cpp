@@ -4,6 +4,7 @@
 #include "adapter/channelmanager/MsgChannelManager.h"
 #include "adapter/imsession/DefaultImSession.h"
 #include "adapter/imsession/NotificationCenter.h"
+#include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
 #include "model/SmallClassGroupManager.h"
 #include "model/User.h"
@@ -160,7 +161,7 @@ void RedPacketDialog::loadUrl(QString url)
 
 void RedPacketDialog::handleStartMsg(QString &message)
 {
-    qDebug().noquote() << "handleStartMsg " << message;
+    qDebug().noquote() << "handleStartMsg " << loggedMessage(message);
     const QJsonObject args = argsOf(message);
     m_type = textOf(args.value(QStringLiteral("type")));
     m_interactionId = textOf(args.value(QStringLiteral("interactionId")));
@@ -180,7 +181,7 @@ void RedPacketDialog::handleStartMsg(QString &message)
 
 void RedPacketDialog::handleAwardMsg(QString &message)
 {
-    qDebug().noquote() << "handleAwardMsg " << message;
+    qDebug().noquote() << "handleAwardMsg " << loggedMessage(message);
     const QJsonObject args = argsOf(message);
     const QString interactionId = textOf(args.value(QStringLiteral("interactionId")));
     const QString studentId = textOf(args.value(QStringLiteral("studentId")));
@@ -198,7 +199,7 @@ void RedPacketDialog::handleAwardMsg(QString &message)
     }
     User *student = UserManager::instance()->getUserById(studentId);
     if (!student) {
-        qWarning().noquote() << "no user " << studentId;
+        qWarning().noquote() << "no user " << loggedMessage(studentId);
         return;
     }
     if (toolpage::isTeacher()) {

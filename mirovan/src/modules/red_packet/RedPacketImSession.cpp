@@ -1,5 +1,6 @@
 #include "modules/red_packet/RedPacketImSession.h"
 
+#include "logtext/LoggedMessage.h"
 #include "model/User.h"
 #include "model/UserManager.h"
 
@@ -17,7 +18,7 @@ QString RedPacketImSession::apiName() const
 void RedPacketImSession::dealRecvMessage(const QString &message, const QString &senderId)
 {
     if (const User *sender = UserManager::instance()->getUserById(senderId); sender && sender->isStudent()) {
-        qWarning().noquote() << "RedPacketImSession::dealRecvMessage:sent by a student, dropped:" << senderId;
+        qWarning().noquote() << "RedPacketImSession::dealRecvMessage:sent by a student, dropped:" << loggedMessage(senderId);
         return;
     }
     const QJsonObject object = QJsonDocument::fromJson(message.toUtf8()).object();
@@ -27,7 +28,7 @@ void RedPacketImSession::dealRecvMessage(const QString &message, const QString &
     const QString cmd = command.value(QStringLiteral("cmd")).toString();
     const QString args = QString::fromUtf8(
         QJsonDocument(command.value(QStringLiteral("args")).toObject()).toJson(QJsonDocument::Compact));
-    qDebug().noquote() << "RedPacketImSession::dealRecvMessage " << cmd << args;
+    qDebug().noquote() << "RedPacketImSession::dealRecvMessage " << loggedMessage(cmd) << loggedMessage(args);
     if (cmd == QLatin1String("start"))
         emit signal_redPacketStart(args);
     else if (cmd == QLatin1String("award"))

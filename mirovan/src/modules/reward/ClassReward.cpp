@@ -3,6 +3,7 @@
 #include "ClientContext.h"
 #include "adapter/business/BusinessService.h"
 #include "adapter/channelmanager/MsgChannelManager.h"
+#include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
 #include "model/RunTimeState.h"
 #include "model/User.h"
@@ -122,7 +123,7 @@ void ClassReward::onSendClassRewardSuccessed(QList<QString> target_ids, int coun
     QString animationId;
     if (!data.isEmpty()) {
         getAnimation(animationId, data);
-        qDebug().noquote() << "-- " + data;
+        qDebug().noquote() << "-- " + loggedMessage(data);
         rememberGiven(data);
         MsgChannelManager::instance()->sendClassReward(entry->getClassUniqueId(), data);
     }

@@ -5,6 +5,7 @@
 #include "adapter/imsession/NotificationCenter.h"
 #include "controller/classcontroller/TeacherClassController.h"
 #include "controller/devicecontroller/DeviceController.h"
+#include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
 #include "model/SmallClassGroupManager.h"
 #include "model/User.h"
@@ -336,10 +337,10 @@ bool StudentGroupDialog::mic(const QString &userId, bool open)
     const DeviceController *device = devices();
     const int status = device ? device->microphoneStatus(userId) : 0;
     if (open && status != 1) {
-        qDebug().noquote() << "toggle open mic from webpage,userId=" + userId;
+        qDebug().noquote() << "toggle open mic from webpage,userId=" + loggedMessage(userId);
         ControlDevice().toggleMic(userId);
     } else if (!open && status == 1) {
-        qDebug().noquote() << "toggle close mic from webpage,userId=" + userId;
+        qDebug().noquote() << "toggle close mic from webpage,userId=" + loggedMessage(userId);
         ControlDevice().toggleMic(userId);
     }
     return true;
@@ -350,10 +351,10 @@ bool StudentGroupDialog::camera(const QString &userId, bool open)
     const DeviceController *device = devices();
     const int status = device ? device->cameraStatus(userId) : 0;
     if (open && status != 1) {
-        qDebug().noquote() << "toggle open Camera from webpage,userId=" + userId;
+        qDebug().noquote() << "toggle open Camera from webpage,userId=" + loggedMessage(userId);
         ControlDevice().toggleCamera(userId);
     } else if (!open && status == 1) {
-        qDebug().noquote() << "toggle close Camera from webpage,userId=" + userId;
+        qDebug().noquote() << "toggle close Camera from webpage,userId=" + loggedMessage(userId);
         ControlDevice().toggleCamera(userId);
     }
     return true;

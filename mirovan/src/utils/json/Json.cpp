@@ -41,16 +41,43 @@ T truncated(double number)
 
 } // namespace
 
+namespace {
+
+// The last large text parsed on this thread and its result: one received message goes through
+// several readers, each with a Json of its own. Holding the text keeps its data alive and
+// unchanged, so a text sharing it is the same text. A small text releases it.
+struct LastParse {
+    QString text;
+    QJsonObject object;
+    bool failed = false;
+};
+constexpr int kRememberedFrom = 16384;
+
+} // namespace
+
 Json::Json(const QString &text)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError) {
-        qDebug().noquote() << QStringLiteral("parse json erro:") + text;
+    thread_local LastParse last;
+    if (text.size() < kRememberedFrom) {
+        last = LastParse();
+    } else if (text.isSharedWith(last.text)) {
+        if (last.failed)
+            qDebug().noquote() << QStringLiteral("parse json erro:") + QStringLiteral("length %1, seen before").arg(text.size());
+        m_object = last.object;
         return;
     }
-    if (document.isObject())
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    const bool failed = error.error != QJsonParseError::NoError;
+    if (failed) {
+        // The place and the reason, never the text: it may be anybody's and of any size.
+        qDebug().noquote() << QStringLiteral("parse json erro:") +
+                                  QStringLiteral("length %1, at byte %2: %3").arg(text.size()).arg(error.offset).arg(error.errorString());
+    } else if (document.isObject()) {
         m_object = document.object();
+    }
+    if (text.size() >= kRememberedFrom)
+        last = LastParse{text, m_object, failed};
 }
 
 QJsonValue Json::take(const QString &key)

@@ -53,6 +53,8 @@ void LogRecorder::write(const QVector<Line> &lines)
 void LogRecorder::writeDebugView(const QString &level, const QString &msg, const QString &context)
 {
     QString debugLine = QStringLiteral("[KVAPP][%1]%2").arg(level, logLineBody(msg, context));
+    // The console takes a NUL-terminated text: a NUL inside would end the line there.
+    debugLine.replace(QChar(0), QLatin1String("\\u0000"));
     if (!debugLine.endsWith(QLatin1Char('\n')))
         debugLine += QLatin1Char('\n');
     m_debugView->write(debugLine);

@@ -141,15 +141,6 @@ QString escapeScriptText(const QString &text)
     return out;
 }
 
-QString loggedMessage(const QString &message)
-{
-    constexpr int kWhole = 10240;
-    constexpr int kHead = 1024;
-    if (message.size() < kWhole)
-        return message;
-    return message.left(kHead) + QStringLiteral("... [cut: %1 characters]").arg(message.size());
-}
-
 QString escapeJsonString(const QString &text)
 {
     QString out;

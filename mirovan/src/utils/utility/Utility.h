@@ -24,9 +24,6 @@ QString escapeScriptText(const QString &text);
 // Contents for a JSON string whose value is the given text.
 QString escapeJsonString(const QString &text);
 void cleanTextForScript(QString &text);
-// A received message as a log line carries it: whole below 10240 characters, else its first
-// 1024 characters and its size, so that no message makes the log grow without bound.
-QString loggedMessage(const QString &message);
 QString buildApiCommandJson(const QString &api, const QString &command, const QString &version);
 
 // Time.

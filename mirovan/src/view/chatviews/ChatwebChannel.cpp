@@ -6,6 +6,7 @@
 #include "adapter/webadapter/webkit/WebKitFrame.h"
 #include "adapter/webadapter/webkit/WebKitPage.h"
 #include "adapter/webadapter/webkit/WebKitView.h"
+#include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "plugins/LargeClassStudentInfo.h"
@@ -253,7 +254,7 @@ void ChatwebChannel::onRecvUnreadMsg(int num)
 
 void ChatwebChannel::onReciveNotice(QString message)
 {
-    qInfo().noquote() << "chat:receive notice message from js:" + message;
+    qInfo().noquote() << "chat:receive notice message from js:" + loggedMessage(message);
     QTimer::singleShot(1, this, [this, message] { emit recivedNotice(message); });
 }
 
@@ -265,7 +266,7 @@ void ChatwebChannel::onPublishNoticeResult(QString msg, QString ok)
 
 void ChatwebChannel::onScanQRCodeUpload(QString json)
 {
-    qInfo().noquote() << "ChatwebChannel::onScanQRCodeUpload:" + json;
+    qInfo().noquote() << "ChatwebChannel::onScanQRCodeUpload:" + loggedMessage(json);
     QTimer::singleShot(1, this, [json] {
         const QString provider =
             QJsonDocument::fromJson(json.toUtf8()).object().value(QStringLiteral("provider")).toString();
@@ -283,11 +284,11 @@ void ChatwebChannel::onDoubleClickPic(QString url, QString filename, int width, 
 
 void ChatwebChannel::onRecordJsLog(QString level, QString msg)
 {
-    qDebug().noquote() << "chat:JsLog:" + level + ":" + msg;
+    qDebug().noquote() << "chat:JsLog:" + loggedMessage(level) + ":" + loggedMessage(msg);
     QTimer::singleShot(1, this, [this, level, msg] {
         if (level != QLatin1String("e"))
             return;
-        qCritical().noquote() << "chat-error-happen:" + msg.left(50);
+        qCritical().noquote() << "chat-error-happen:" + loggedMessage(msg.left(50));
         if (msg.contains(QLatin1String("onpicLoadFailed")))
             ensureNetworkAccess();
     });

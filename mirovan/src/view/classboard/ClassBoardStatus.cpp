@@ -1,6 +1,7 @@
 // The class board's class life: status, start, end, the members coming and going, and the leave.
 #include "view/classboard/ClassBoard.h"
 
+#include "logtext/LoggedMessage.h"
 #include "view/classboard/BoardContext.h"
 
 #include "ClientContext.h"

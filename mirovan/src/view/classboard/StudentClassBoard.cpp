@@ -14,6 +14,7 @@
 #include "controller/speakingtimehandler/HandsUpHandler.h"
 #include "controller/speakingtimehandler/SpeakingTimeHandler.h"
 #include "docmanager/SlideAdapter.h"
+#include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
 #include "modules/reward/ClassReward.h"
 #include "adapter/webonlinetest/WebOnlineTest.h"

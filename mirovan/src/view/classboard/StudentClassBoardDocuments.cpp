@@ -6,6 +6,7 @@
 #include "controller/classcontroller/ClassController.h"
 #include "docmanager/SlideAdapter.h"
 #include "docmanager/StudentDocFactory.h"
+#include "logtext/LoggedMessage.h"
 #include "view/avplayer/AVPlayerBaseView.h"
 #include "docmanager/media/AVDocAdapter.h"
 #include "Profile.h"
@@ -90,7 +91,7 @@ void StudentClassBoard::onRecivedOnlineDocCmd(const QString &msg, const QString 
     }
     if (!isClassCommandSender(senderId)) {
         qWarning().noquote() << "StudentClassBoard::onRecivedOnlineDocCmd: not from the teacher, dropped: sender=" +
-                                    senderId;
+                                    loggedMessage(senderId);
         return;
     }
     const QJsonObject command = QJsonDocument::fromJson(msg.toUtf8()).object();
@@ -205,7 +206,7 @@ void StudentClassBoard::handleDocGeometryCommand(const QJsonObject &command, con
     const QString docId = command.value(QStringLiteral("docID")).toString();
     if (cmd == QLatin1String("docSendMessage")) {
         qDebug().noquote() << "StudentClassBoard::handleDocSendMessageCommand:" +
-                                  QString::fromUtf8(QJsonDocument(command).toJson(QJsonDocument::Compact));
+                                  loggedMessage(QString::fromUtf8(QJsonDocument(command).toJson(QJsonDocument::Compact)));
         const QJsonValue contentValue = command.value(QStringLiteral("content"));
         const QJsonObject content = contentValue.isObject()
                                         ? contentValue.toObject()
@@ -317,9 +318,9 @@ void StudentClassBoard::clearIsolatedWindowDocs()
 bool StudentClassBoard::onOpenDoc(QString docID, uint type, QString url, QString name, QStringList backupUrls)
 {
     qDebug().noquote() << QStringLiteral("DocProcessTag:StudentClassBoard::onOpenDoc(docID:%1,type:%2,url:%3, name:%4);")
-                              .arg(docID)
+                              .arg(loggedMessage(docID))
                               .arg(type)
-                              .arg(url, name);
+                              .arg(loggedMessage(url), loggedMessage(name));
     SlideAdapter *adapter = documents_.value(docID).data();
     if (!adapter)
         adapter = createDoc(docID, type, url, name, backupUrls);
@@ -366,9 +367,9 @@ SlideAdapter *StudentClassBoard::createDoc(const QString &docID, uint type, cons
                                            const QStringList &backupUrls)
 {
     qDebug().noquote() << QStringLiteral("StudentClassBoard::createDoc(docID:%1,type:%2,url:%3, name:%4);")
-                              .arg(docID)
+                              .arg(loggedMessage(docID))
                               .arg(type)
-                              .arg(url, name);
+                              .arg(loggedMessage(url), loggedMessage(name));
     SlideAdapter *adapter = StudentDocFactory::create(docID, int(type), sliderFrame());
     if (!adapter)
         return nullptr;
@@ -400,7 +401,7 @@ SlideAdapter *StudentClassBoard::createDoc(const QString &docID, uint type, cons
 
 void StudentClassBoard::attachAdatperToSlide(SlideAdapter *adapter)
 {
-    qDebug().noquote() << "StudentClassBoard::attachAdatperToSlide::adapterID=" + adapter->docId();
+    qDebug().noquote() << "StudentClassBoard::attachAdatperToSlide::adapterID=" + loggedMessage(adapter->docId());
     if (adapter->isMediaDoc()) {
         qDebug() << "attachAdatperToSlide-isolated-return";
         return;
@@ -423,7 +424,7 @@ void StudentClassBoard::detachAdapterFromSlide(SlideAdapter *adapter)
 {
     if (!adapter)
         return;
-    qDebug().noquote() << "StudentClassBoard::detachAdapterFromSlide:adapterID=" + adapter->docId();
+    qDebug().noquote() << "StudentClassBoard::detachAdapterFromSlide:adapterID=" + loggedMessage(adapter->docId());
     if (adapter->isMediaDoc())
         return;
     disconnect(adapter, &SlideAdapter::signal_mouseClickedEvent, this, &StudentClassBoard::onSlideMouseMove);

@@ -9,6 +9,7 @@
 #include "controller/classcontroller/ClassController.h"
 #include "controller/devicecontroller/DeviceController.h"
 #include "docmanager/SlideAdapter.h"
+#include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "model/UserManager.h"

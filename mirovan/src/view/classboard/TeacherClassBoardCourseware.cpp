@@ -10,6 +10,7 @@
 #include "docmanager/DocItem.h"
 #include "docmanager/MutiDocManager.h"
 #include "docmanager/SlideAdapter.h"
+#include "logtext/LoggedMessage.h"
 #include "model/User.h"
 #include "model/UserManager.h"
 #include "model/UserState.h"

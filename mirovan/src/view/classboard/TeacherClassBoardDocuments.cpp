@@ -7,6 +7,7 @@
 #include "adapter/imsession/DefaultOnlineDocSession.h"
 #include "controller/classcontroller/ClassController.h"
 #include "controller/joinstatehandler/JoinStateHandler.h"
+#include "logtext/LoggedMessage.h"
 #include "model/serialization/serializationCenter.h"
 #include "model/UserManager.h"
 #include "model/UserState.h"

@@ -5,6 +5,7 @@
 #include "ClientContext.h"
 #include "adapter/imsession/DefaultImSession.h"
 #include "controller/classcontroller/ClassController.h"
+#include "logtext/LoggedMessage.h"
 #include "model/RunTimeState.h"
 #include "model/User.h"
 #include "adapter/imsession/DefaultOnlineDocSession.h"

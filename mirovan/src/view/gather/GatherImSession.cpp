@@ -1,6 +1,7 @@
 #include "view/gather/GatherImSession.h"
 
 #include "adapter/imsession/ChannelWithBypassAgent.h"
+#include "logtext/LoggedMessage.h"
 #include "model/User.h"
 #include "model/UserManager.h"
 #include "view/gather/GatherMessage.h"
@@ -13,14 +14,14 @@ void GatherImSession::dealRecvMessage(const QString &message, const QString &sen
     // Only the class's teacher drives gather mode; an assistant's client never sends it.
     const User *sender = UserManager::instance()->getUserById(senderId);
     if (!sender || !sender->isTeacher()) {
-        qWarning().noquote() << "GatherImSession::dealRecvMessage: not from the teacher, dropped: sender=" + senderId;
+        qWarning().noquote() << "GatherImSession::dealRecvMessage: not from the teacher, dropped: sender=" + loggedMessage(senderId);
         return;
     }
     GatherMessage parsed;
     parsed.parse(message);
     const ImMessageCmdBase *command = parsed.getCommand();
     if (!command) {
-        qDebug().noquote() << "error:GatherImSession::dealRecvMessage:parse failed" + message;
+        qDebug().noquote() << "error:GatherImSession::dealRecvMessage:parse failed" + loggedMessage(message);
         return;
     }
     if (command->cmd == QLatin1String("start")) {
@@ -29,7 +30,7 @@ void GatherImSession::dealRecvMessage(const QString &message, const QString &sen
         emit signal_recvGatherClose();
     } else if (const auto *open = dynamic_cast<const GatherOpenMp3Cmd *>(command)) {
         if (!isMusicAddress(open->url)) {
-            qWarning().noquote() << "GatherImSession::dealRecvMessage: not a web address, dropped:" + message;
+            qWarning().noquote() << "GatherImSession::dealRecvMessage: not a web address, dropped:" + loggedMessage(message);
             return;
         }
         emit signal_recvOpenMp3(open->url, open->isPause);

@@ -2,6 +2,7 @@
 
 #include "ClientContext.h"
 #include "adapter/mediaplayer/MediaPlayer.h"
+#include "logtext/LoggedMessage.h"
 #include "model/User.h"
 #include "view/gather/GatherImSession.h"
 
@@ -78,7 +79,7 @@ void GatherMusicPlayer::play(const QString &url)
         qDebug() << "error:GatherMusicPlayer::play:but url is null";
         return;
     }
-    qDebug().noquote() << "Gather::GatherMusicPlayer::play:" + url;
+    qDebug().noquote() << "Gather::GatherMusicPlayer::play:" + loggedMessage(url);
     if (!isTeacher())
         return;
     if (session_)
@@ -122,7 +123,7 @@ void GatherMusicPlayer::syncToUser(const QString &userId)
 
 void GatherMusicPlayer::slot_recvOpenMp3(const QString &url, int isPause)
 {
-    qDebug().noquote() << "Gather::GatherMusicPlayer::slot_recvOpenMp3:" + url + ",isPause:" << isPause;
+    qDebug().noquote() << "Gather::GatherMusicPlayer::slot_recvOpenMp3:" + loggedMessage(url) + ",isPause:" << isPause;
     pauseFlag_ = isPause;
     openNew(url);
 }

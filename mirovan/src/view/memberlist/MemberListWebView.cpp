@@ -7,6 +7,7 @@
 #include "adapter/webadapter/webkit/WebKitFrame.h"
 #include "adapter/webadapter/webkit/WebKitPage.h"
 #include "adapter/webadapter/webkit/WebKitView.h"
+#include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "model/UserManager.h"
@@ -255,7 +256,7 @@ void MemberListWebView::slot_onRecvSearchResult(QString data)
         return;
     }
     run(QStringLiteral("window.stuList.setSearchReslt('%1')").arg(percentEncodeText(data)));
-    qInfo().noquote() << "--slot_onRecvSearchResult=" + data;
+    qInfo().noquote() << "--slot_onRecvSearchResult=" + loggedMessage(data);
 }
 
 void MemberListWebView::onReadyToRefresh()

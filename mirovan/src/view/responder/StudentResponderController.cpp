@@ -2,6 +2,7 @@
 
 #include "ClientContext.h"
 #include "adapter/imsession/DefaultResponderSession.h"
+#include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "model/UserManager.h"
@@ -37,7 +38,7 @@ void StudentResponderController::processResponderCmd(const QString &command, con
     Json json(command);
     const QString cmd = json.getString(QStringLiteral("cmd"));
     if (cmd.isEmpty()) {
-        qWarning().noquote() << "StudentResponderController::processResponderCmd: malformed, dropped:" + command;
+        qWarning().noquote() << "StudentResponderController::processResponderCmd: malformed, dropped:" + loggedMessage(command);
         return;
     }
     MainWindow *window = MainWindow::instance();
@@ -70,7 +71,7 @@ void StudentResponderController::processResponderCmd(const QString &command, con
             else
                 text = ui->getString(QStringLiteral("responderothersuccess"))
                            .arg(json.getString(QStringLiteral("winusername")));
-            qDebug().noquote() << "StudentResponderController::processResponderCmd:result:" + text;
+            qDebug().noquote() << "StudentResponderController::processResponderCmd:result:" + loggedMessage(text);
             showToast(EToastTipType(0), text, 5000);
         }
         if (view_)

@@ -2,6 +2,7 @@
 
 #include "ClientContext.h"
 #include "adapter/imsession/DefaultTimerSession.h"
+#include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "model/UserManager.h"
@@ -45,7 +46,7 @@ void StudentTimerController::processTimerCmd(const QString &command, const QStri
     Json json(command);
     const QString cmd = json.getString(QStringLiteral("cmd"));
     if (cmd.isEmpty()) {
-        qWarning().noquote() << "StudentTimerController::processTimerCmd: malformed, dropped:" + command;
+        qWarning().noquote() << "StudentTimerController::processTimerCmd: malformed, dropped:" + loggedMessage(command);
         return;
     }
     ClientContext *context = ClientContext::instance();

@@ -2,6 +2,7 @@
 
 #include "ClientContext.h"
 #include "adapter/imsession/NotificationCenter.h"
+#include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
 #include "modules/cef-web-view/TransparentLayer.h"
 #include "view/common/frames/ScrollBarFrame.h"
@@ -98,7 +99,7 @@ void WhiteBoardPanel::hideCurrentDoc(const QString &nextDoc)
     VirovovuContext *old = room_->contextByDocId(currentDoc_);
     if (!old)
         return;
-    qDebug().noquote() << "--hide old doc " + currentDoc_;
+    qDebug().noquote() << "--hide old doc " + loggedMessage(currentDoc_);
     old->attachTo(nullptr);
     if (scrollBarFrame_ && old->hostFrame())
         old->hostFrame()->removeEventFilter(this);
@@ -106,9 +107,9 @@ void WhiteBoardPanel::hideCurrentDoc(const QString &nextDoc)
 
 void WhiteBoardPanel::setCurrentDoc(const QString &docId, int pageIndex)
 {
-    qDebug().noquote() << QStringLiteral("WhiteBoardPanel::setCurrentDoc: docId=%1,pageIndex=%2").arg(docId).arg(pageIndex);
+    qDebug().noquote() << QStringLiteral("WhiteBoardPanel::setCurrentDoc: docId=%1,pageIndex=%2").arg(loggedMessage(docId)).arg(pageIndex);
     if (!room_ || !room_->isEntered()) {
-        qDebug().noquote() << "-- pending: " + docId;
+        qDebug().noquote() << "-- pending: " + loggedMessage(docId);
         pendingDoc_ = docId;
         pendingPage_ = pageIndex;
         return;
@@ -141,7 +142,7 @@ void WhiteBoardPanel::setCurrentDoc(const QString &docId, int pageIndex)
 void WhiteBoardPanel::showPage(const QString &docId, int pageIndex)
 {
     if (!room_ || !room_->isEntered()) {
-        qDebug().noquote() << QStringLiteral("WhiteBoardPanel::showPage [%1,%2] failed").arg(docId).arg(pageIndex);
+        qDebug().noquote() << QStringLiteral("WhiteBoardPanel::showPage [%1,%2] failed").arg(loggedMessage(docId)).arg(pageIndex);
         pendingDoc_ = docId;
         pendingPage_ = pageIndex;
         return;
@@ -155,7 +156,7 @@ void WhiteBoardPanel::showPage(const QString &docId, int pageIndex)
 
 void WhiteBoardPanel::onVirovovuNotifyShowDoc(QString docid, int pageid)
 {
-    qDebug().noquote() << QStringLiteral("WhiteBoardPanel::onVirovovuNotifyShowDoc: docId=%1, pageIndex=%2").arg(docid).arg(pageid);
+    qDebug().noquote() << QStringLiteral("WhiteBoardPanel::onVirovovuNotifyShowDoc: docId=%1, pageIndex=%2").arg(loggedMessage(docid)).arg(pageid);
     if (isClassStarted()) {
         receivedDoc_.clear();
         receivedPage_ = -1;
@@ -168,7 +169,7 @@ void WhiteBoardPanel::onVirovovuNotifyShowDoc(QString docid, int pageid)
 
 void WhiteBoardPanel::setCurrentDocOnRecvMsg(const QString &docId, int pageIndex)
 {
-    qDebug().noquote() << QStringLiteral("WhiteBoardPanel::setCurrentDocOnRecvMsg: docId=%1, pageIndex=%2").arg(docId).arg(pageIndex);
+    qDebug().noquote() << QStringLiteral("WhiteBoardPanel::setCurrentDocOnRecvMsg: docId=%1, pageIndex=%2").arg(loggedMessage(docId)).arg(pageIndex);
     if (isClassStarted()) {
         receivedDoc_.clear();
         receivedPage_ = -1;
@@ -299,11 +300,11 @@ void WhiteBoardPanel::resize(int width, int height, const QRect &drawArea)
 
 void WhiteBoardPanel::removeVirovovuWithDocId(const QString &docId)
 {
-    qDebug().noquote() << "WhiteBoardPanel::removeVirovovuWithDocId: docId=" + docId;
+    qDebug().noquote() << "WhiteBoardPanel::removeVirovovuWithDocId: docId=" + loggedMessage(docId);
     VirovovuContext *context = room_ ? room_->contextByDocId(docId) : nullptr;
     if (!context)
         return;
-    qDebug().noquote() << "--hide old doc " + currentDoc_;
+    qDebug().noquote() << "--hide old doc " + loggedMessage(currentDoc_);
     context->attachTo(nullptr);
     context->closeArea();
     room_->closeContextByDocId(docId);

@@ -6,6 +6,7 @@
 #include "adapter/webadapter/webkit/WebKitPage.h"
 #include "adapter/webadapter/webkit/WebKitSettings.h"
 #include "adapter/webadapter/webkit/WebKitView.h"
+#include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
 #include "model/RunTimeState.h"
 #include "report/ReportFunctions.h"
@@ -543,7 +544,7 @@ void MsgChannelByJs::onSelfHealthReport(QString type, QString data)
         mUnconfirmedCount = 0;
     } else if (type == QLatin1String("report")) {
         reportUploadTip(data);
-        qInfo().noquote() << "channellog:report self health:" + data;
+        qInfo().noquote() << "channellog:report self health:" + loggedMessage(data);
     }
 }
 

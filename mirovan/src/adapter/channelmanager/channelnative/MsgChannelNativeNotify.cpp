@@ -1,6 +1,7 @@
 #include "adapter/channelmanager/channelnative/MsgChannelNativeNotify.h"
 
 #include "adapter/channelmanager/channelnative/MsgChannelNative.h"
+#include "logtext/LoggedMessage.h"
 #include "utils/utility/Utility.h"
 
 #include <QDebug>
@@ -63,8 +64,8 @@ void MsgChannelNofify::onReciveLowQualityMsgFrom(const char *mtype, const char *
     const QString type = fromUtf8Text(mtype);
     const QString text = fromUtf8Text(message);
     const QString sender = fromUtf8Text(userid);
-    qInfo().noquote() << "channellog::MsgChannelNofify::onReciveLowQualityMsg:type:" + type + ",messageStr:" + text +
-                             ",from:" + sender;
+    qInfo().noquote() << "channellog::MsgChannelNofify::onReciveLowQualityMsg:type:" + loggedMessage(type) + ",messageStr:" + loggedMessage(text) +
+                             ",from:" + loggedMessage(sender);
     if (mChannel)
         emit mChannel->signal_onReciveLowQualityMsg(type, text, sender);
 }
@@ -73,7 +74,7 @@ void MsgChannelNofify::onServerPushMessage(const char *type, const char *message
 {
     const QString kind = fromUtf8Text(type);
     const QString text = fromUtf8Text(message);
-    qInfo().noquote() << "channellog::MsgChannelNofify::onServerPushMessage:type:" + kind + ",message:" + text;
+    qInfo().noquote() << "channellog::MsgChannelNofify::onServerPushMessage:type:" + loggedMessage(kind) + ",message:" + loggedMessage(text);
     if (mChannel)
         emit mChannel->signal_onServerPushMessage(kind, text);
 }
@@ -88,7 +89,7 @@ void MsgChannelNofify::onPong(int value)
 void MsgChannelNofify::onRecvUnusualNOtify(const char *text)
 {
     const QString notice = fromUtf8Text(text);
-    qInfo().noquote() << "channellog::MsgChannelNofify::onRecvUnusualNOtify:" + notice;
+    qInfo().noquote() << "channellog::MsgChannelNofify::onRecvUnusualNOtify:" + loggedMessage(notice);
     if (mChannel)
         emit mChannel->signal_onRecvUnusualNOtify(notice);
 }
@@ -97,7 +98,7 @@ void MsgChannelNofify::onKeyMessageSent(const char *key, const char *value)
 {
     const QString name = fromUtf8Text(key);
     const QString sent = fromUtf8Text(value);
-    qInfo().noquote() << "channellog::MsgChannelNofify::onKeyMessageSent:" + name + ",sendStr:" + sent;
+    qInfo().noquote() << "channellog::MsgChannelNofify::onKeyMessageSent:" + loggedMessage(name) + ",sendStr:" + loggedMessage(sent);
     if (mChannel)
         emit mChannel->signal_onKeyMessageSent(name, sent);
 }
@@ -106,7 +107,7 @@ void MsgChannelNofify::onDisplayClassOperate(const char *cmdtype, const char *un
 {
     const QString type = fromUtf8Text(cmdtype);
     const QString time = fromUtf8Text(unixtime);
-    qInfo().noquote() << "channellog::MsgChannelNofify::onDisplayClassOperate:" + type + ",unixtime:" + time;
+    qInfo().noquote() << "channellog::MsgChannelNofify::onDisplayClassOperate:" + loggedMessage(type) + ",unixtime:" + loggedMessage(time);
     // Whole seconds: the part before a fractional point.
     if (mChannel)
         emit mChannel->signal_onDisplayClassOperate(type, time.section(QLatin1Char('.'), 0, 0));
@@ -115,7 +116,7 @@ void MsgChannelNofify::onDisplayClassOperate(const char *cmdtype, const char *un
 void MsgChannelNofify::onScanQRCodeUpload(const char *text)
 {
     const QString json = fromUtf8Text(text);
-    qInfo().noquote() << "channellog::MsgChannelNofify::onScanQRCodeUpload:" + json;
+    qInfo().noquote() << "channellog::MsgChannelNofify::onScanQRCodeUpload:" + loggedMessage(json);
     if (mChannel)
         emit mChannel->signal_onScanQRCodeUpload(json);
 }
@@ -136,7 +137,7 @@ void MsgChannelMemebersNofify::onMemberChanged(int onlinecounts)
 void MsgChannelMemebersNofify::onRecvOnlineMemberData(const char *text)
 {
     const QString data = fromUtf8Text(text);
-    qInfo().noquote() << "channellog::MsgChannelNofify::onRecvOnlineMemberData:" + data;
+    qInfo().noquote() << "channellog::MsgChannelNofify::onRecvOnlineMemberData:" + loggedMessage(data);
     if (mChannel)
         emit mChannel->signal_onRecvOnlineMemberData(data);
 }
@@ -144,7 +145,7 @@ void MsgChannelMemebersNofify::onRecvOnlineMemberData(const char *text)
 void MsgChannelMemebersNofify::onRecvMemberStateChange(const char *json)
 {
     const QString data = fromUtf8Text(json);
-    qInfo().noquote() << "channellog::MsgChannelNofify::onRecvMemberStateChange:" + data;
+    qInfo().noquote() << "channellog::MsgChannelNofify::onRecvMemberStateChange:" + loggedMessage(data);
     if (mChannel)
         emit mChannel->signal_onRecvMemberStateChange(data);
 }
@@ -152,7 +153,7 @@ void MsgChannelMemebersNofify::onRecvMemberStateChange(const char *json)
 void MsgChannelMemebersNofify::onRecvSearchResult(const char *text)
 {
     const QString data = fromUtf8Text(text);
-    qInfo().noquote() << "channellog::MsgChannelNofify::onRecvSearchResult:" + data;
+    qInfo().noquote() << "channellog::MsgChannelNofify::onRecvSearchResult:" + loggedMessage(data);
     if (mChannel)
         emit mChannel->signal_onRecvSearchResultData(data);
 }

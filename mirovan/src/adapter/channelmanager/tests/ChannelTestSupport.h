@@ -4,10 +4,14 @@
 #include "FakeChannel.h"
 
 #include "ClientContext.h"
+#include "TestSupport.h"
 #include "adapter/channelmanager/MsgChannelManager.h"
 #include "adapter/channelmanager/channeljs/MsgChannelByJs.h"
 #include "adapter/channelmanager/channelnative/MsgChannelNative.h"
+#include "adapter/imsession/ChannelWithBypassAgent.h"
+#include "adapter/imsession/DefaultImSession.h"
 #include "model/ClassEntry.h"
+#include "model/UserManager.h"
 #include "model/serialization/StateLocalSaver.h"
 #include "tests/ContextFixture.h"
 
@@ -70,6 +74,43 @@ protected:
     QString imServerBackup = QStringLiteral("http://127.0.0.2:9/");
 
     ClassEntry *currentClass() const { return context()->getCurrentClass(); }
+};
+
+// Student s1 in the class, with the classroom session joined and started and the channel logged
+// in: what the carrier hands on goes through the whole receiving road.
+class ReceivingFixture : public ChannelFixture
+{
+protected:
+    void SetUp() override
+    {
+        ChannelFixture::SetUp();
+        joinClass("student", "s1", 2);
+        UserManager::instance()->addOrUpdateUser("a1", "A", "assistant", QString(), QString());
+        UserManager::instance()->noteServerMember("a1", "assistant", true);
+        context()->setConfigValue("streamSessionEnabledAfterJoinClass", "true");
+        session = DefaultImSession::instance();
+        ASSERT_NE(session, nullptr);
+        session->setSendObserver([](const QString &, const QString &) {});
+        session->open(QString());
+        ASSERT_TRUE(session->join("s1", "S", "student", "app1", "room1"));
+        session->startSession();
+        ChannelWithBypassAgent::instance()->attach();
+        ASSERT_NO_FATAL_FAILURE(enter());
+        fake = managerFake();
+        fake->fromNetworkThread([](MsgChannelNotify *n, OnlineMembersNotify *) { n->loginResponse(); });
+        ASSERT_TRUE(qortest::waitUntil([] { return manager()->isLogin(); }));
+    }
+
+    void TearDown() override
+    {
+        ChannelWithBypassAgent::instance()->detach();
+        session->close();
+        session->setSendObserver({});
+        ChannelFixture::TearDown();
+    }
+
+    DefaultImSession *session = nullptr;
+    FakeChannel *fake = nullptr;
 };
 
 } // namespace channeltest

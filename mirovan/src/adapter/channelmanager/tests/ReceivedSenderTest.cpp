@@ -4,51 +4,17 @@
 // claims.
 #include "ChannelTestSupport.h"
 
-#include "adapter/imsession/ChannelWithBypassAgent.h"
-#include "adapter/imsession/DefaultImSession.h"
-#include "model/UserManager.h"
 #include "model/UserState.h"
-
-#include "TestSupport.h"
 
 #include <QSignalSpy>
 
 namespace {
 
-using channeltest::ChannelFixture;
 using qortest::waitUntil;
 
-class ReceivedSenderTest : public ChannelFixture
+class ReceivedSenderTest : public channeltest::ReceivingFixture
 {
 protected:
-    void SetUp() override
-    {
-        ChannelFixture::SetUp();
-        joinClass("student", "s1", 2);
-        UserManager::instance()->addOrUpdateUser("a1", "A", "assistant", QString(), QString());
-        UserManager::instance()->noteServerMember("a1", "assistant", true);
-        context()->setConfigValue("streamSessionEnabledAfterJoinClass", "true");
-        session = DefaultImSession::instance();
-        ASSERT_NE(session, nullptr);
-        session->setSendObserver([](const QString &, const QString &) {});
-        session->open(QString());
-        ASSERT_TRUE(session->join("s1", "S", "student", "app1", "room1"));
-        session->startSession();
-        ChannelWithBypassAgent::instance()->attach();
-        ASSERT_NO_FATAL_FAILURE(enter());
-        fake = managerFake();
-        fake->fromNetworkThread([](MsgChannelNotify *n, OnlineMembersNotify *) { n->loginResponse(); });
-        ASSERT_TRUE(waitUntil([] { return manager()->isLogin(); }));
-    }
-
-    void TearDown() override
-    {
-        ChannelWithBypassAgent::instance()->detach();
-        session->close();
-        session->setSendObserver({});
-        ChannelFixture::TearDown();
-    }
-
     // A "stream" message as the library hands it on, with the sender the server named.
     void receive(const QString &message, const QString &sender)
     {
@@ -57,9 +23,6 @@ protected:
         fake->fromNetworkThread(
             [&](MsgChannelNotifyFrom *n, OnlineMembersNotify *) { n->onReciveStreamFrom("stream", m, s); });
     }
-
-    DefaultImSession *session = nullptr;
-    FakeChannel *fake = nullptr;
 };
 
 TEST_F(ReceivedSenderTest, AnAuthorisationCountsOnlyFromTheTeacherOrAnAssistantTheServerNames)

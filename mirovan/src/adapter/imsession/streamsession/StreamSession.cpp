@@ -5,6 +5,7 @@
 #include "adapter/imsession/streamsession/StreamSessionMemento.h"
 #include "adapter/imsession/streamsession/StreamSignalling.h"
 #include "adapter/streamcontext/StreamContext.h"
+#include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "model/UserManager.h"
@@ -206,7 +207,7 @@ void StreamSession::processReceivedMessage(const QString &message, const QString
     if (found->fromTeacherOnly && !UserManager::instance()->isTeacherOrAssistant(senderId)) {
         qWarning().noquote() << QStringLiteral("[ERROR] StreamSession::processReceivedMessage: \"%1\" from \"%2\" "
                                                "dropped: not the teacher or an assistant")
-                                    .arg(api, senderId);
+                                    .arg(loggedMessage(api), loggedMessage(senderId));
         return;
     }
     (this->*(found->receive))(message, json, senderId);
@@ -223,7 +224,7 @@ bool StreamSession::mayActOnStream(const QString &api, const QString &url, const
         return true;
     qWarning().noquote() << QStringLiteral("[ERROR] StreamSession::processReceivedMessage: \"%1\" of stream %2 of "
                                            "\"%3\" from \"%4\" dropped: neither its owner nor the teacher")
-                                .arg(api, url, owner, senderId);
+                                .arg(loggedMessage(api), loggedMessage(url), loggedMessage(owner), loggedMessage(senderId));
     return false;
 }
 
@@ -315,7 +316,7 @@ void StreamSession::receiveChangeStream(const QString &message, Json &json, cons
         if (!UserManager::instance()->isTeacherOrAssistant(senderId)) {
             qWarning().noquote() << QStringLiteral("[ERROR] StreamSession::processReceivedMessage: \"changeStream\" of "
                                                    "own stream %1 from \"%2\" dropped: not the teacher or an assistant")
-                                        .arg(url, senderId);
+                                        .arg(loggedMessage(url), loggedMessage(senderId));
             return;
         }
         const StreamSignalling::SessionInfo own = signalling()->sessionInfo();
@@ -380,7 +381,7 @@ void StreamSession::receiveStreamQuality(const QString &, Json &json, const QStr
     // Only a stream's own publisher may report its quality.
     const QString owner = StreamContext::getUserIdFromStreamId(url.section(QLatin1Char('/'), -1));
     if (senderId.isEmpty() || owner != senderId) {
-        qWarning().noquote() << "StreamSession::receiveStreamQuality: " + senderId + " is not the publisher of " + url;
+        qWarning().noquote() << "StreamSession::receiveStreamQuality: " + loggedMessage(senderId) + " is not the publisher of " + loggedMessage(url);
         return;
     }
     StreamContext::updateRemoteStreamQos(url, quality, json.getObjectText(QStringLiteral("qos")));
@@ -393,7 +394,7 @@ bool StreamSession::isOwnAnswer(const QString &api, const QString &actorId, cons
         return true;
     qWarning().noquote() << QStringLiteral("[ERROR] StreamSession::processReceivedMessage: \"%1\" for \"%2\" from \"%3\" "
                                            "dropped: the sender answers for himself only")
-                                .arg(api, actorId, senderId);
+                                .arg(loggedMessage(api), loggedMessage(actorId), loggedMessage(senderId));
     return false;
 }
 
@@ -463,7 +464,7 @@ void StreamSession::receiveMirror(const QString &, Json &json, const QString &se
     // The students' mirror is the teacher's choice alone.
     const ClassEntry *entry = ClientContext::instance()->getCurrentClass();
     if (senderId.isEmpty() || !entry || entry->getTeacherId() != senderId) {
-        qWarning().noquote() << "[ERROR] StreamSession::receiveMirror: \"bmirror\" from \"" + senderId
+        qWarning().noquote() << "[ERROR] StreamSession::receiveMirror: \"bmirror\" from \"" + loggedMessage(senderId)
                                     + "\" dropped: not the class's teacher";
         return;
     }

@@ -92,17 +92,59 @@ TEST(Json, StringHashConvertsWithoutRemoving)
     EXPECT_TRUE(json.contains(QStringLiteral("a")));
 }
 
-TEST(Json, BadTextGivesEmptyObjectAndOneLogLine)
+TEST(Json, BadTextGivesEmptyObjectAndOneShortLogLine)
 {
     qortest::LogCapture capture;
     Json array(QStringLiteral("[1,2]"));
     EXPECT_TRUE(capture.messages().isEmpty());
     EXPECT_TRUE(array.toStringHash().isEmpty());
 
-    Json bad(QStringLiteral("{not json"));
-    ASSERT_EQ(capture.messages().size(), 1);
-    EXPECT_EQ(capture.messages().first(), QStringLiteral("parse json erro:{not json"));
-    EXPECT_EQ(bad.getInt(QStringLiteral("x"), 4), 4);
+    // The line names the length and the place of the fault, never the text.
+    const struct {
+        const char *name;
+        QString text;
+    } cases[] = {
+        {"not json", QStringLiteral("{not json")},
+        {"20 MB not json", QStringLiteral("{\"api\":\"") + QString(20 * 1024 * 1024, QLatin1Char('y'))},
+        {"NUL", QStringLiteral("{\"api\":") + QChar(0) + QStringLiteral("\"b\"}")},
+        {"deep nesting", QString(100000, QLatin1Char('[')) + QString(100000, QLatin1Char(']'))},
+    };
+    for (const auto &c : cases) {
+        capture.clear();
+        Json bad(c.text);
+        ASSERT_EQ(capture.messages().size(), 1) << c.name;
+        const QString line = capture.messages().first();
+        EXPECT_TRUE(line.startsWith(QStringLiteral("parse json erro:length %1, at byte ").arg(c.text.size())))
+            << c.name << ": " << line.toStdString();
+        EXPECT_LT(line.size(), 120) << c.name;
+        EXPECT_FALSE(line.contains(QChar(0))) << c.name;
+        EXPECT_EQ(bad.getInt(QStringLiteral("x"), 4), 4) << c.name;
+    }
+}
+
+// One large message read by several Json objects is parsed once; each reader has its own copy.
+TEST(Json, LargeTextReadAgainGivesTheSameObject)
+{
+    const QString big = QStringLiteral("{\"api\":\"doc\",\"data\":\"%1\"}").arg(QString(100000, QLatin1Char('d')));
+    Json first(big);
+    Json second(big);
+    EXPECT_EQ(first.getString(QStringLiteral("api")), QStringLiteral("doc"));
+    EXPECT_EQ(second.getString(QStringLiteral("api")), QStringLiteral("doc"));
+    EXPECT_EQ(second.getString(QStringLiteral("data")).size(), 100000);
+
+    // An equal text in other storage is parsed on its own and reads the same.
+    QString copy = big;
+    copy.detach();
+    Json third(copy);
+    EXPECT_EQ(third.getString(QStringLiteral("data")).size(), 100000);
+
+    qortest::LogCapture capture;
+    const QString bad = big.left(big.size() - 1);
+    Json a(bad);
+    Json b(bad);
+    EXPECT_TRUE(a.toStringHash().isEmpty());
+    EXPECT_TRUE(b.toStringHash().isEmpty());
+    EXPECT_EQ(capture.messages().size(), 2);
 }
 
 TEST(Json, MapBuildersGiveCompactJson)

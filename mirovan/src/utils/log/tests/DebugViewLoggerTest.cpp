@@ -85,6 +85,23 @@ TEST_F(DebugViewLoggerTest, RecorderCopiesEachLineWithItsMark)
     EXPECT_TRUE(qortest::readFile(m_env.logFolder() + QStringLiteral("nbc_debugview.txt")).endsWith("[a.cpp 1][42]A::b: c\r\n"));
 }
 
+// A NUL inside a line would end the console's text there: the rest, and the line end, would be
+// lost and the next line would run on.
+TEST_F(DebugViewLoggerTest, ALineWithANulStaysWholeOnTheConsole)
+{
+    writeSwitch("1");
+    m_env.writeAppIni(R"({"evniornment":"test","filelevel":"1"})");
+    LogRecorder::start(QStringLiteral("nbc_debugview_nul.txt"));
+    StderrCapture capture;
+    const QString message = QStringLiteral("recv:a") + QChar(0) + QStringLiteral("b uuid=u1");
+    LogRecorder::write(QStringLiteral("DEBUG"), message, QStringLiteral("[a.cpp 1][42]"));
+    LogRecorder::write(QStringLiteral("DEBUG"), QStringLiteral("next"), QStringLiteral("[a.cpp 2][42]"));
+    const QList<QByteArray> lines = capture.text().split('\n');
+    ASSERT_EQ(lines.size(), 3) << capture.text().toStdString();
+    EXPECT_TRUE(lines[0].endsWith("[a.cpp 1][42]recv:a\\u0000b uuid=u1")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].endsWith("[a.cpp 2][42]next")) << lines[1].toStdString();
+}
+
 TEST_F(DebugViewLoggerTest, RegistryReadsOnlyKnownRoots)
 {
     qortest::writeFile(win32::registryRootFile(QStringLiteral("HKEY_CURRENT_USER")), "[Software\\x]\nv=7\n");

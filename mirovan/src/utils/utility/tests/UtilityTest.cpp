@@ -101,18 +101,6 @@ TEST(Utility, EscapedTextsAreValidJavaScriptStrings)
     }
 }
 
-TEST(Utility, ReceivedMessagesAreLoggedWithinABound)
-{
-    const QString small(10239, QLatin1Char('x'));
-    EXPECT_EQ(loggedMessage(small), small);
-    EXPECT_EQ(loggedMessage(QString()), QString());
-    const QString huge = QStringLiteral("{\"api\":\"") + QString(20 * 1024 * 1024, QLatin1Char('y'));
-    const QString logged = loggedMessage(huge);
-    EXPECT_TRUE(logged.startsWith(huge.left(1024) + QStringLiteral("... [cut: ")));
-    EXPECT_TRUE(logged.endsWith(QStringLiteral("[cut: %1 characters]").arg(huge.size())));
-    EXPECT_LT(logged.size(), 1100);
-}
-
 TEST(Utility, CleanTextForScriptReplacesInOrder)
 {
     QString text = QStringLiteral("a\nb\\c\td");

@@ -10,6 +10,7 @@
 #include "adapter/webadapter/webkit/WebKitFrame.h"
 #include "adapter/webadapter/webkit/WebKitSettings.h"
 #include "adapter/webadapter/webkit/WebKitView.h"
+#include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "model/UserManager.h"
@@ -308,6 +309,6 @@ QString WebUIDialog::getMembers()
     if (OnlineListCommunicator *members = MsgChannelManager::instance()->getOnlineListCommunicator())
         members->sendOnlineMemberListReq(0, 0);
     const QString data = UserManager::instance()->getOnlineMemberData();
-    qDebug().noquote() << "emMemberList,test=" + data;
+    qDebug().noquote() << "emMemberList,test=" + loggedMessage(data);
     return data;
 }
