@@ -14,7 +14,8 @@ using Properties = QMap<QString, QString>;
 // staging file cannot be opened; the kit is then not running.
 bool init(const QString &stagingFile, const QString &serverUrl, const QString &distinctId, bool isLoginId,
           int maxStaged);
-// Releases the kit instance; safe when none runs.
+// Releases the kit instance; safe when none runs. A flush under way on another thread is cut
+// short (its events stay staged) and has ended when this returns.
 void shutdown();
 bool isRunning();
 // True: every tracked event is flushed at once; false (the default): only on flush.
