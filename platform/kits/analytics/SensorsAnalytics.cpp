@@ -49,8 +49,7 @@ QMutex &flushMutex()
     return mutex;
 }
 
-// Raised by shutdown: a post under way gives up at its next progress call, so that the
-// shutdown's wait for it is short even when the server does not answer.
+// Raised by abortFlush: a post under way gives up at its next progress call.
 std::atomic<bool> &postsAborted()
 {
     static std::atomic<bool> aborted{false};
@@ -149,6 +148,11 @@ void shutdown()
     }
     // A flush under way on another thread ends before this returns: its thread may be joined and
     // the kit's statics may go after it.
+    QMutexLocker waitForFlush(&flushMutex());
+}
+
+void abortFlush()
+{
     postsAborted() = true;
     QMutexLocker waitForFlush(&flushMutex());
     postsAborted() = false;

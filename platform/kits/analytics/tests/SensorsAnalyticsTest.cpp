@@ -118,9 +118,9 @@ void keepMessage(QtMsgType, const QMessageLogContext &, const QString &message)
 
 } // namespace
 
-// A server that never answers: shutdown cuts the post short and returns only once the flush has
+// A server that never answers: an abort cuts the post short and returns only once the flush has
 // ended, so the flushing thread can be joined before the kit's statics go; the events stay staged.
-TEST_F(SensorsAnalyticsTest, ShutdownEndsAFlushUnderWayBeforeItReturns)
+TEST_F(SensorsAnalyticsTest, AnAbortEndsAFlushUnderWayBeforeItReturns)
 {
     qortest::TestHttpServer silent;
     silent.route("/sa", qortest::TestHttpServer::Response::hanging());
@@ -132,7 +132,7 @@ TEST_F(SensorsAnalyticsTest, ShutdownEndsAFlushUnderWayBeforeItReturns)
     bool result = true;
     std::thread flusher([&] { result = sensors::flush(); });
     const bool posted = qortest::waitUntil([&] { return silent.requestCount("/sa") == 1; });
-    sensors::shutdown();
+    sensors::abortFlush();
     // The post's failure is logged before the flush lets go of the kit: it is there already.
     QString failures;
     {
@@ -146,7 +146,8 @@ TEST_F(SensorsAnalyticsTest, ShutdownEndsAFlushUnderWayBeforeItReturns)
     EXPECT_TRUE(failures.contains("abort")) << failures.toStdString();
     EXPECT_FALSE(result);
     EXPECT_EQ(stagedLines(), 1);
-    // The kit starts again as before.
+    // The kit ran on; started again on the sink, it posts what stayed.
+    EXPECT_TRUE(sensors::isRunning());
     ASSERT_TRUE(sensors::init(staging, sink.url(), "u1", true, 200));
     EXPECT_TRUE(sensors::flush());
     EXPECT_EQ(sink.events().size(), 1);
