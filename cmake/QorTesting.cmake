@@ -29,8 +29,10 @@ function(qor_add_test_folder dir)
     QOR_TEST_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"
     QOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   set(_platform offscreen)
-  # A folder's "ctest.cmake" may add test properties in QOR_TEST_PROPERTIES (for example a
-  # RESOURCE_LOCK shared with other programs whose processes its tests would disturb).
+  # A folder's "ctest.cmake" may add test properties in QOR_TEST_PROPERTIES (for example a longer
+  # TIMEOUT, or a RESOURCE_LOCK shared with the programs whose processes its tests would disturb;
+  # a test in a runtime folder of its own needs none, since programs find and end others by name
+  # only within their own runtime folder).
   set(QOR_TEST_PROPERTIES "")
   if(EXISTS ${dir}/ctest.cmake)
     include(${dir}/ctest.cmake)

@@ -13,8 +13,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <cstring>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -68,9 +70,19 @@ protected:
     void TearDown() override
     {
         ::prctl(PR_SET_CHILD_SUBREAPER, 0);
-        for (qint64 pid : win32::findProcessesByName(QStringLiteral("kestrun")))
+        if (const qint64 pid = uploaderProcess())
             ::kill(pid_t(pid), SIGKILL);
         win32::terminateProcessesByName(masterName);
+    }
+
+    // The uploader started from this test's program folder, 0 when none runs.
+    qint64 uploaderProcess() const
+    {
+        const QString program = QFileInfo(app + "/kestrun").canonicalFilePath();
+        for (const win32::ProcessEntry &entry : win32::processSnapshot())
+            if (!program.isEmpty() && entry.exePath == program)
+                return entry.pid;
+        return 0;
     }
 
     QString uploaderLog() const
@@ -108,11 +120,12 @@ TEST_F(RealClientCrash, DumpAndLogsOfACrashedClientAreStoredAndRegistered)
     client.start(app + "/" + masterName, QStringList());
     ASSERT_TRUE(client.waitForStarted(10000));
 
+    // The uploader this client started, by its program file: an uploader of another test or
+    // session, not a child of this process, would never be reaped here.
     qint64 uploader = 0;
     ASSERT_TRUE(qortest::waitUntil(
         [&] {
-            const QList<qint64> found = win32::findProcessesByName(QStringLiteral("kestrun"));
-            uploader = found.isEmpty() ? 0 : found.first();
+            uploader = uploaderProcess();
             return uploader != 0;
         },
         30000))
@@ -135,9 +148,11 @@ TEST_F(RealClientCrash, DumpAndLogsOfACrashedClientAreStoredAndRegistered)
     ASSERT_TRUE(client.waitForFinished(30000));
 
     int status = -1;
-    ASSERT_TRUE(qortest::waitUntil([&] { return ::waitpid(pid_t(uploader), &status, WNOHANG) == pid_t(uploader); },
+    pid_t reaped = 0;
+    ASSERT_TRUE(qortest::waitUntil([&] { return (reaped = ::waitpid(pid_t(uploader), &status, WNOHANG)) != 0; },
                                    60000))
         << uploaderLog().toStdString();
+    ASSERT_EQ(reaped, pid_t(uploader)) << std::strerror(errno) << "\n" << uploaderLog().toStdString();
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << uploaderLog().toStdString();
     EXPECT_EQ(WEXITSTATUS(status), 0);
     const QString log = uploaderLog();

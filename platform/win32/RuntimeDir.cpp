@@ -37,14 +37,17 @@ bool ensurePrivateDir(const QString &path, const char *caller)
 
 } // namespace
 
+QString runtimeDirPath(const QString &qorRuntimeDir, const QString &xdgRuntimeDir)
+{
+    QString dir = qorRuntimeDir;
+    if (dir.isEmpty())
+        dir = xdgRuntimeDir.isEmpty() ? QStringLiteral("/tmp/qor-%1").arg(::getuid()) : xdgRuntimeDir + QStringLiteral("/qor");
+    return QDir::cleanPath(QDir(dir).absolutePath());
+}
+
 QString runtimeDir()
 {
-    QString dir = qEnvironmentVariable("QOR_RUNTIME_DIR");
-    if (dir.isEmpty()) {
-        const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
-        dir = xdg.isEmpty() ? QStringLiteral("/tmp/qor-%1").arg(::getuid()) : xdg + QStringLiteral("/qor");
-    }
-    dir = QDir::cleanPath(QDir(dir).absolutePath());
+    const QString dir = runtimeDirPath(qEnvironmentVariable("QOR_RUNTIME_DIR"), qEnvironmentVariable("XDG_RUNTIME_DIR"));
     return ensurePrivateDir(dir, "win32::runtimeDir:") ? dir : QString();
 }
 

@@ -9,6 +9,10 @@ namespace win32 {
 // use. Empty (with a logged error) when the folder cannot be made or is not the user's own.
 QString runtimeDir();
 
+// The folder runtimeDir() names for a process with these two environment values (empty when
+// unset), without making it.
+QString runtimeDirPath(const QString &qorRuntimeDir, const QString &xdgRuntimeDir);
+
 // The user's temporary folder (GetTempPathW), ending with "/": $TMPDIR when it is a folder of
 // the user that no one else may write to (made with mode 0700 when missing, never changed),
 // else "/tmp/qor-<uid>", made with mode 0700 and checked to be the user's own folder and no

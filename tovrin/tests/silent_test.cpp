@@ -232,8 +232,10 @@ TEST_F(SilentTest, CheckPhaseDecisions)
         SetUp();
         rig->server().addPackage(QStringLiteral("full.zip"), full);
         rig->server().setCheckReply(c.reply, c.description ? c.description(*this) : QByteArray());
-        // The product running under its own name, in another letter case than the setting.
+        // The product running under its own name, in another letter case than the setting, in
+        // the rig's session (its runtime folder), where the updater looks for it.
         QProcess running;
+        running.setProcessEnvironment(rig->environment());
         if (c.productRunning) {
             const QString other = rig->root() + "/elsewhere/" + rig->productFile().toUpper();
             QDir().mkpath(QFileInfo(other).absolutePath());

@@ -85,9 +85,13 @@ void SensorsReportManager::uninit()
         return;
     disconnect(this, &SensorsReportManager::signal_report, this, &SensorsReportManager::slot_onReport);
     m_started = false;
-    m_thread.quit();
-    m_thread.wait(200);
+    // The kit goes first: a flush under way is cut short (an exit does not wait on the analytics
+    // server) and has ended, and a queued one finds no kit. The thread then has nothing left to
+    // run and is joined before the process's statics go.
+    sensors::abortFlush();
     sensors::shutdown();
+    m_thread.quit();
+    m_thread.wait();
 }
 
 QMap<QString, QString> SensorsReportManager::commonProperties()

@@ -8,6 +8,8 @@
 #include <QThread>
 #include <QVariantMap>
 
+#include <atomic>
+
 class SensorsReportManager : public QObject
 {
     Q_OBJECT
@@ -37,5 +39,5 @@ private:
     void initKit();
 
     QThread m_thread;
-    bool m_started = false;
+    std::atomic<bool> m_started{false}; // read by the flushing thread
 };

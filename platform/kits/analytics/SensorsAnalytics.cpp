@@ -10,6 +10,7 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <memory>
 
 namespace sensors {
@@ -39,6 +40,25 @@ std::unique_ptr<Kit> &kit()
 {
     static std::unique_ptr<Kit> instance;
     return instance;
+}
+
+// Held for the whole of a flush, post included: one flush at a time, and shutdown waits on it.
+QMutex &flushMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+// Raised by abortFlush: a post under way gives up at its next progress call.
+std::atomic<bool> &postsAborted()
+{
+    static std::atomic<bool> aborted{false};
+    return aborted;
+}
+
+int abortWhenShutDown(void *, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return postsAborted().load() ? 1 : 0;
 }
 
 QList<QByteArray> stagedLines(const QString &path)
@@ -85,6 +105,8 @@ bool post(const QString &url, const QByteArray &body)
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSecs);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, kTimeoutSecs);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, abortWhenShutDown);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     const CURLcode code = curl_easy_perform(curl);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
@@ -120,8 +142,20 @@ bool init(const QString &stagingFile, const QString &serverUrl, const QString &d
 
 void shutdown()
 {
-    QMutexLocker lock(&kitMutex());
-    kit().reset();
+    {
+        QMutexLocker lock(&kitMutex());
+        kit().reset();
+    }
+    // A flush under way on another thread ends before this returns: its thread may be joined and
+    // the kit's statics may go after it.
+    QMutexLocker waitForFlush(&flushMutex());
+}
+
+void abortFlush()
+{
+    postsAborted() = true;
+    QMutexLocker waitForFlush(&flushMutex());
+    postsAborted() = false;
 }
 
 bool isRunning()
@@ -177,8 +211,7 @@ bool track(const QString &event, const Properties &properties)
 bool flush()
 {
     // One flush at a time; tracking goes on while the post is under way.
-    static QMutex flushMutex;
-    QMutexLocker flushing(&flushMutex);
+    QMutexLocker flushing(&flushMutex());
     QString path;
     QString url;
     QList<QByteArray> lines;

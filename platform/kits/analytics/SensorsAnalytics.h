@@ -14,8 +14,12 @@ using Properties = QMap<QString, QString>;
 // staging file cannot be opened; the kit is then not running.
 bool init(const QString &stagingFile, const QString &serverUrl, const QString &distinctId, bool isLoginId,
           int maxStaged);
-// Releases the kit instance; safe when none runs.
+// Releases the kit instance; safe when none runs. A flush under way on another thread has ended
+// when this returns.
 void shutdown();
+// Cuts a flush under way on another thread short (its events stay staged: a post the server took
+// in may be sent again) and returns once it has ended; the kit goes on running.
+void abortFlush();
 bool isRunning();
 // True: every tracked event is flushed at once; false (the default): only on flush.
 void setFlushEachEvent(bool flushEach);

@@ -1,5 +1,7 @@
 #include "win32/process/Process.h"
 
+#include "win32/RuntimeDir.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
@@ -152,11 +154,30 @@ QList<ProcessEntry> processSnapshot(bool *ok)
     return entries;
 }
 
+bool sharesRuntimeDir(qint64 pid)
+{
+    if (pid == currentProcessId())
+        return true;
+    QFile file(QStringLiteral("/proc/%1/environ").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QString qorRuntimeDir;
+    QString xdgRuntimeDir;
+    for (const QByteArray &entry : file.readAll().split('\0')) {
+        if (entry.startsWith("QOR_RUNTIME_DIR="))
+            qorRuntimeDir = QFile::decodeName(entry.mid(int(sizeof "QOR_RUNTIME_DIR=") - 1));
+        else if (entry.startsWith("XDG_RUNTIME_DIR="))
+            xdgRuntimeDir = QFile::decodeName(entry.mid(int(sizeof "XDG_RUNTIME_DIR=") - 1));
+    }
+    return runtimeDirPath(qorRuntimeDir, xdgRuntimeDir) ==
+           runtimeDirPath(qEnvironmentVariable("QOR_RUNTIME_DIR"), qEnvironmentVariable("XDG_RUNTIME_DIR"));
+}
+
 QList<qint64> findProcessesByName(const QString &name)
 {
     QList<qint64> pids;
     for (const ProcessEntry &e : processSnapshot()) {
-        if (processNameMatches(e.exeName, name))
+        if (processNameMatches(e.exeName, name) && sharesRuntimeDir(e.pid))
             pids.append(e.pid);
     }
     return pids;

@@ -31,10 +31,17 @@ qint64 currentProcessId();
 // snapshot). *ok is false when the process table cannot be read.
 QList<ProcessEntry> processSnapshot(bool *ok = nullptr);
 
-// Process ids with that name, in snapshot order, the current process included.
+// Whether the process was started with this process's runtime folder (runtimeDir(), read from
+// its environment as it was started): the programs of one user's session share it, the way a
+// Windows session holds them; a program given a runtime folder of its own (a test's) belongs to
+// another. False when its environment cannot be read.
+bool sharesRuntimeDir(qint64 pid);
+
+// Process ids with that name among the processes that share this runtime folder, in snapshot
+// order, the current process included.
 QList<qint64> findProcessesByName(const QString &name);
 
-// The first process with that name, 0 when none runs.
+// The first process with that name that shares this runtime folder, 0 when none runs.
 qint64 isProcessRunning(const QString &name);
 
 // Ends the process at once (TerminateProcess; its exit status is the kill signal's). Refuses the
@@ -42,7 +49,7 @@ qint64 isProcessRunning(const QString &name);
 // longer carries that name (pid reuse): ERROR_INVALID_PARAMETER.
 DWORD terminateProcess(qint64 pid, const QString &expectedName = QString());
 
-// Ends every other process with that name; the number ended.
+// Ends every other process with that name that shares this runtime folder; the number ended.
 int terminateProcessesByName(const QString &name);
 
 // Starts the program at an absolute path, detached; never searches PATH.

@@ -75,6 +75,45 @@ TEST(Processes, FoundByExecutableNameInPidOrderAndEndedOneByOne)
     EXPECT_EQ(win32::terminateProcessesByName(name), 0);
 }
 
+// A program of another runtime folder is another session's: it is neither found nor ended by
+// name, while the same folder spelled otherwise is this one.
+TEST(Processes, OnlyThoseOfThisRuntimeFolderAreFoundAndEndedByName)
+{
+    QTemporaryDir other;
+    ASSERT_TRUE(other.isValid());
+    const QString own = win32test::useTestRuntimeDir();
+    const QString name = win32test::uniqueName("peer-session-");
+    const QString program = win32test::peerCopy(name);
+    std::unique_ptr<QProcess> peers[3];
+    const QString folders[3] = {own, own + "/./", other.path()};
+    for (int i = 0; i < 3; ++i) {
+        qputenv("QOR_RUNTIME_DIR", QFile::encodeName(folders[i]));
+        QByteArray ready;
+        peers[i] = win32test::startPeer(program, {"sleep"}, &ready);
+        ASSERT_EQ(ready, "ready");
+    }
+    qputenv("QOR_RUNTIME_DIR", QFile::encodeName(own));
+
+    const qint64 mine = peers[0]->processId();
+    const qint64 respelled = peers[1]->processId();
+    const qint64 foreign = peers[2]->processId();
+    EXPECT_TRUE(win32::sharesRuntimeDir(mine));
+    EXPECT_TRUE(win32::sharesRuntimeDir(respelled));
+    EXPECT_FALSE(win32::sharesRuntimeDir(foreign));
+    EXPECT_EQ(win32::findProcessesByName(name), (QList<qint64>{qMin(mine, respelled), qMax(mine, respelled)}));
+    EXPECT_EQ(win32::terminateProcessesByName(name), 2);
+    EXPECT_TRUE(peers[0]->waitForFinished(5000));
+    EXPECT_TRUE(peers[1]->waitForFinished(5000));
+    EXPECT_EQ(peers[2]->state(), QProcess::Running);
+    EXPECT_EQ(win32::isProcessRunning(name), 0);
+    // Its own session still finds it.
+    qputenv("QOR_RUNTIME_DIR", QFile::encodeName(other.path()));
+    EXPECT_EQ(win32::isProcessRunning(name), foreign);
+    peers[2]->kill();
+    peers[2]->waitForFinished(5000);
+    qputenv("QOR_RUNTIME_DIR", QFile::encodeName(own));
+}
+
 TEST(Processes, NeverEndsTheCallingProcess)
 {
     QByteArray line;

@@ -26,7 +26,10 @@ void ReportExcutor::uninit()
 {
     disconnect(this, &ReportExcutor::signal_asyncSend, this, &ReportExcutor::slot_onAsyncSend);
     m_initialised = false;
-    m_network = nullptr;
+    // The manager's request thread ends with it, here on the report thread, rather than run on
+    // into the process's exit; the replies under way are its children and go with it.
+    m_replies.clear();
+    delete m_network.data();
 }
 
 bool ReportExcutor::asyncReportMsg(int id, const QString &url)

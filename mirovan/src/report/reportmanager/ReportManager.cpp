@@ -129,8 +129,10 @@ void ReportManager::uninit()
         m_failed.clear();
         m_counter.storeRelease(0);
     }, Qt::BlockingQueuedConnection);
+    // Nothing of ours is left to run there, so the join is short; a bounded wait would leave the
+    // thread running into the static destructors.
     m_thread.quit();
-    m_thread.wait(2000);
+    m_thread.wait();
     qDebug() << "ReportManager::uninit: report thread stopped";
 }
 

@@ -83,7 +83,9 @@ void LogBridge::stop()
             m_thread->quit();
         },
         Qt::QueuedConnection);
-    m_thread->wait(2000);
+    // Joined without a limit: the log recorder is stopped next, and a log thread still draining
+    // into it would write into what is going away.
+    m_thread->wait();
 }
 
 namespace {

@@ -22,7 +22,7 @@ public:
     // Starts the log thread; later calls do nothing until stop().
     void start();
     void handleMessage(int type, const QMessageLogContext &context, const QString &msg);
-    // Ends the log thread, waiting for it at most 2000 ms; messages are dropped from now on.
+    // Writes what is queued and ends the log thread, joining it; messages are dropped from now on.
     void stop();
 
     // "[file line][thread id]" for a message logged on the calling thread.

@@ -159,7 +159,9 @@ int KillProcess(const QString &exeName)
         return 2;
     }
     for (const win32::ProcessEntry &entry : snapshot) {
-        if (entry.pid == win32::currentProcessId() || !win32::processNameMatches(entry.exeName, exeName))
+        // A process of another runtime folder is another session's, never this one's to end.
+        if (entry.pid == win32::currentProcessId() || !win32::processNameMatches(entry.exeName, exeName)
+            || !win32::sharesRuntimeDir(entry.pid))
             continue;
         // Only this one, even when more processes carry the name.
         return win32::terminateProcess(entry.pid, exeName) == ERROR_SUCCESS ? 1 : 2;

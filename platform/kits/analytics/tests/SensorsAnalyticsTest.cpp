@@ -2,10 +2,15 @@
 // flush, a failing server, the staging limit and an owner-only staging file.
 #include "kits/analytics/SensorsAnalytics.h"
 
+#include "TestHttpServer.h"
+#include "TestSupport.h"
 #include "analytics-sink/AnalyticsSink.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <mutex>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -98,4 +103,52 @@ TEST_F(SensorsAnalyticsTest, NothingRunsBeforeInitOrAfterShutdown)
     ASSERT_TRUE(sensors::init(staging, sink.url(), "u1", true, 200));
     sensors::shutdown();
     EXPECT_FALSE(sensors::track("PC_Start"));
+}
+
+namespace {
+
+std::mutex loggedMutex;
+QStringList logged;
+
+void keepMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    std::lock_guard<std::mutex> lock(loggedMutex);
+    logged.append(message);
+}
+
+} // namespace
+
+// A server that never answers: an abort cuts the post short and returns only once the flush has
+// ended, so the flushing thread can be joined before the kit's statics go; the events stay staged.
+TEST_F(SensorsAnalyticsTest, AnAbortEndsAFlushUnderWayBeforeItReturns)
+{
+    qortest::TestHttpServer silent;
+    silent.route("/sa", qortest::TestHttpServer::Response::hanging());
+    ASSERT_TRUE(silent.start());
+    ASSERT_TRUE(sensors::init(staging, silent.url("/sa?project=default"), "u1", true, 200));
+    ASSERT_TRUE(sensors::track("PC_Start"));
+
+    const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
+    bool result = true;
+    std::thread flusher([&] { result = sensors::flush(); });
+    const bool posted = qortest::waitUntil([&] { return silent.requestCount("/sa") == 1; });
+    sensors::abortFlush();
+    // The post's failure is logged before the flush lets go of the kit: it is there already.
+    QString failures;
+    {
+        std::lock_guard<std::mutex> lock(loggedMutex);
+        failures = logged.filter("sensors::flush: post failed").join('\n');
+    }
+    flusher.join();
+    qInstallMessageHandler(previous);
+
+    ASSERT_TRUE(posted);
+    EXPECT_TRUE(failures.contains("abort")) << failures.toStdString();
+    EXPECT_FALSE(result);
+    EXPECT_EQ(stagedLines(), 1);
+    // The kit ran on; started again on the sink, it posts what stayed.
+    EXPECT_TRUE(sensors::isRunning());
+    ASSERT_TRUE(sensors::init(staging, sink.url(), "u1", true, 200));
+    EXPECT_TRUE(sensors::flush());
+    EXPECT_EQ(sink.events().size(), 1);
 }
