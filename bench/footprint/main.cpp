@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -28,9 +29,10 @@ const QString kTeacher = QStringLiteral("1001");
 const QString kStudent = QStringLiteral("2001");
 // The companion programs the run set builds beside the client.
 const QStringList kRunSetCompanions = {"kestrun", "QorBugReport", "tovrin", "vantor", "zegowriter", "trtcwriter"};
-// How long a program is left after it showed its page before it is read: pages go on laying
-// out, decoding and collecting for a moment after their load has ended.
-constexpr int kSettleMs = 5000;
+// A program is read once it has settled: pages go on laying out, decoding and collecting for a
+// while after their load has ended. Readings this far apart, until two agree within 1%.
+constexpr int kSettleStepMs = 3000;
+constexpr int kSettleLimitMs = 45000;
 // One round of the class's activity (a stroke and a chat message each way) starts this often.
 constexpr int kRoundMs = 10000;
 
@@ -64,6 +66,25 @@ QList<ProcessMemory> memoryOf(Client &client)
     return footprint::processTreeMemory(pidOf(client), client.appDir());
 }
 
+// The reading once the resident total has settled (or the limit passed).
+QList<ProcessMemory> settled(const std::function<QList<ProcessMemory>()> &read)
+{
+    QElapsedTimer clock;
+    clock.start();
+    idle(kSettleStepMs);
+    QList<ProcessMemory> last = read();
+    while (clock.elapsed() < kSettleLimitMs) {
+        idle(kSettleStepMs);
+        const QList<ProcessMemory> now = read();
+        const qint64 before = footprint::totalsOf(last).rssKb;
+        const qint64 after = footprint::totalsOf(now).rssKb;
+        last = now;
+        if (qAbs(after - before) * 100 <= before)
+            break;
+    }
+    return last;
+}
+
 // A baseline program on this display: started, read once it printed `ready` and settled, ended.
 QList<ProcessMemory> baseline(const QString &program, const QStringList &arguments, const QProcessEnvironment &env,
                               const QByteArray &ready)
@@ -78,8 +99,7 @@ QList<ProcessMemory> baseline(const QString &program, const QStringList &argumen
             said += process.readAll();
             return said.contains(ready) || process.state() == QProcess::NotRunning;
         }, kWait) && said.contains(ready)) {
-        idle(kSettleMs);
-        memory = footprint::processTreeMemory(process.processId());
+        memory = settled([&] { return footprint::processTreeMemory(process.processId()); });
     } else {
         std::fprintf(stderr, "bench_footprint: %s did not print \"%s\": %s\n", qPrintable(program), ready.constData(),
                      said.constData());
@@ -118,8 +138,7 @@ public:
 
         if (!step("sign-in", [&] { return signIn(kClass); }))
             return 1;
-        idle(kSettleMs);
-        const Totals startPage = print("client at the start page", memoryOf(teacher));
+        const Totals startPage = print("client at the start page", settled([&] { return memoryOf(teacher); }));
         const Totals studentStart = footprint::totalsOf(memoryOf(student));
         const QString startUrl = classscript::browserAt(teacher, QStringLiteral("/start/")).url;
         if (startUrl.isEmpty()) {
@@ -143,8 +162,7 @@ public:
             }) ||
             !step("first-stroke-and-chat", [&] { return firstRound(); }))
             return 1;
-        idle(kSettleMs);
-        const Totals inClass = print("client in the small class", memoryOf(teacher));
+        const Totals inClass = print("client in the small class", settled([&] { return memoryOf(teacher); }));
         const Totals studentClass = footprint::totalsOf(memoryOf(student));
 
         // The class goes on: a stroke and a chat message each way every round, a reading a minute.
