@@ -31,6 +31,8 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
+            if (run.error_occurred)
+                m_failures.push_back(run.benchmark_name() + ": " + run.error_message);
             if (run.run_type != Run::RT_Iteration)
                 continue;
             m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
@@ -51,7 +53,12 @@ public:
             std::printf("%-56s %14.4g %14.4g %8.2f  %s\n", (pair.figure + " / " + pair.baseline).c_str(), figure,
                         baseline, figure / baseline, pair.goal.c_str());
         }
+        for (const std::string &failure : m_failures)
+            std::fprintf(stderr, "failed: %s\n", failure.c_str());
     }
+
+    // Whether a benchmark reported an error instead of its figure.
+    bool failed() const { return !m_failures.empty(); }
 
 private:
     double value(const std::string &name, const std::string &counter) const
@@ -70,11 +77,13 @@ private:
     std::vector<Pair> m_pairs;
     std::map<std::string, double> m_times;
     std::map<std::string, std::map<std::string, double>> m_counters;
+    std::vector<std::string> m_failures;
 };
 
 // Runs the benchmarks the command line selects and prints each pair's ratio after the table;
 // `beforeShutdown` ends what the benchmarks left running before the library shuts down. The
-// program's exit code.
+// program's exit code: 1 when a benchmark failed (each failure named on stderr), so that its
+// smoke test fails with it.
 inline int runWithRatios(std::vector<RatioReporter::Pair> pairs, const std::function<void()> &beforeShutdown = {})
 {
     RatioReporter reporter(std::move(pairs));
@@ -82,7 +91,7 @@ inline int runWithRatios(std::vector<RatioReporter::Pair> pairs, const std::func
     if (beforeShutdown)
         beforeShutdown();
     benchmark::Shutdown();
-    return 0;
+    return reporter.failed() ? 1 : 0;
 }
 
 } // namespace qorbench

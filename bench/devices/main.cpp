@@ -1,6 +1,6 @@
 // Measures a teacher's mute of the whole class: `muteAllAudio` with 500 and 2,000 joined
-// students, where every student's mute saves the whole map of remote states, beside one save of
-// the same map in the same run. "--quick" runs 50 students.
+// students (a command and a click report a student, one save of the whole map of remote states),
+// beside one save of the same map in the same run. "--quick" runs 50 students.
 #include "../common/ClientBench.h"
 #include "ClientContext.h"
 #include "controller/devicecontroller/DeviceController.h"

@@ -1,7 +1,8 @@
 // The annotation surface against plain QPainter paths (500 and 5,000 strokes drawn in a 400 x 300
-// zone, painted scaled at 800 x 600; an eraser hit test per move), and the member list against a
-// QListWidget (1,000 and 5,000 members). "budget_%" is a run's share of its budget: a 16 ms frame
-// for painting and erasing, 100 ms for the member list.
+// zone, painted scaled at 800 x 600: a repaint, the first paint of a page, a pen point taken and
+// painted; an eraser hit test per move), and the member list against a QListWidget (1,000 and
+// 5,000 members). "budget_%" is a run's share of its budget: a 16 ms frame for painting and
+// erasing, 1 ms for a pen point, 100 ms for the member list.
 #include "common/BenchMain.h"
 #include "common/RatioReporter.h"
 
@@ -29,6 +30,7 @@ using namespace tessaly;
 
 constexpr double kFrameSeconds = 0.016;
 constexpr double kListSeconds = 0.100;
+constexpr double kPointSeconds = 0.001;
 
 std::vector<PaintObject> strokes(int count)
 {
@@ -52,6 +54,22 @@ void budget(benchmark::State &state, double seconds, double limit)
     state.counters["budget_%"] = seconds / double(state.iterations()) / limit * 100.0;
 }
 
+// One paint of the whole surface into the picture, timed.
+double paintSurface(CPaintControlUI &surface, QImage &image, const QRect &box)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    QPainter painter(&image);
+    painter.setClipRect(box);
+    painter.fillRect(box, Qt::white);
+    HDC dc = createPainterDC(&painter);
+    surface.DoPaint(dc, RECT{box.left(), box.top(), box.right() + 1, box.bottom() + 1});
+    deletePainterDC(dc);
+    painter.end();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// A repaint of the page with its strokes in place (the finished strokes come from the surface's
+// cached picture, made by the first paint, which BM_SurfaceFirstPaint measures).
 void BM_SurfacePaint(benchmark::State &state)
 {
     CGlobalContext::instance()->userInfo().userId = 42;
@@ -63,18 +81,78 @@ void BM_SurfacePaint(benchmark::State &state)
     surface.SetPos(RECT{0, 0, 800, 600}, false);
     surface.setPaintObjects(list);
     QImage image(800, 600, QImage::Format_ARGB32_Premultiplied);
+    const QRect all(0, 0, 800, 600);
+    paintSurface(surface, image, all);
+    double total = 0;
+    for (auto _ : state)
+        total += paintSurface(surface, image, all);
+    budget(state, total, kFrameSeconds);
+}
+
+// The first paint after the page's objects were handed in: every stroke drawn.
+void BM_SurfaceFirstPaint(benchmark::State &state)
+{
+    CGlobalContext::instance()->userInfo().userId = 42;
+    const std::vector<PaintObject> objects = strokes(int(state.range(0)));
+    std::vector<const PaintObject *> list;
+    for (const PaintObject &o : objects)
+        list.push_back(&o);
+    CPaintControlUI surface;
+    surface.SetPos(RECT{0, 0, 800, 600}, false);
+    QImage image(800, 600, QImage::Format_ARGB32_Premultiplied);
     double total = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        HDC dc = createPainterDC(&painter);
-        surface.DoPaint(dc, RECT{0, 0, 800, 600});
-        deletePainterDC(dc);
-        painter.end();
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        surface.setPaintObjects(list);
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() +
+                 paintSurface(surface, image, QRect(0, 0, 800, 600));
     }
     budget(state, total, kFrameSeconds);
+}
+
+// A pen move over the page's strokes: the point taken and the box the stroke being drawn
+// invalidated painted again, as the window does. A stroke ends after 50 points (not timed) and
+// joins the finished ones.
+void BM_SurfaceNewPoint(benchmark::State &state)
+{
+    CGlobalContext::instance()->userInfo().userId = 42;
+    const std::vector<PaintObject> objects = strokes(int(state.range(0)));
+    std::vector<const PaintObject *> list;
+    for (const PaintObject &o : objects)
+        list.push_back(&o);
+    CPaintControlUI surface;
+    surface.SetPos(RECT{0, 0, 800, 600}, false);
+    surface.setPaintObjects(list);
+    surface.setTool(ToolPen);
+    QImage image(800, 600, QImage::Format_ARGB32_Premultiplied);
+    paintSurface(surface, image, QRect(0, 0, 800, 600));
+    DuiLib::TEventUI event;
+    double total = 0;
+    int i = 0;
+    for (auto _ : state) {
+        if (i % 50 == 0) {
+            state.PauseTiming();
+            if (i > 0) {
+                event.Type = DuiLib::UIEVENT_BUTTONUP;
+                surface.DoEvent(event);
+                paintSurface(surface, image, QRect(0, 0, 800, 600));
+            }
+            event.Type = DuiLib::UIEVENT_BUTTONDOWN;
+            event.ptMouse = POINT{100 + (i / 50) % 400, 100};
+            surface.DoEvent(event);
+            state.ResumeTiming();
+        }
+        ++i;
+        const auto t0 = std::chrono::steady_clock::now();
+        event.Type = DuiLib::UIEVENT_MOUSEMOVE;
+        event.ptMouse = POINT{event.ptMouse.x + 3, event.ptMouse.y + (i % 2 ? 2 : -1)};
+        surface.DoEvent(event);
+        const PaintStroke &s = surface.currentStroke();
+        const QRect box(QPoint(s.minX - 5, s.minY - 5), QPoint(s.maxX + 5, s.maxY + 5));
+        paintSurface(surface, image, box);
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    budget(state, total, kPointSeconds);
 }
 
 void BM_PlainPaths(benchmark::State &state)
@@ -258,6 +336,8 @@ void BM_ListWidgetFill(benchmark::State &state)
 }
 
 BENCHMARK(BM_SurfacePaint)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SurfaceFirstPaint)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SurfaceNewPoint)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainPaths)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EraserMove)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PathHitTest)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
@@ -275,7 +355,11 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     return qorbench::runWithRatios({
         {"BM_SurfacePaint/500", "BM_PlainPaths/500", "", "budget: 16 ms frame"},
-        {"BM_SurfacePaint/5000", "BM_PlainPaths/5000", "", "budget: 16 ms frame"},
+        {"BM_SurfacePaint/5000", "BM_PlainPaths/5000", "", "budget: 16 ms frame, goal a quarter"},
+        {"BM_SurfaceFirstPaint/500", "BM_PlainPaths/500", "", "every stroke drawn once"},
+        {"BM_SurfaceFirstPaint/5000", "BM_PlainPaths/5000", "", "every stroke drawn once"},
+        {"BM_SurfaceNewPoint/500", "BM_PlainPaths/500", "", "budget: 1 ms a point"},
+        {"BM_SurfaceNewPoint/5000", "BM_PlainPaths/5000", "", "budget: 1 ms a point"},
         {"BM_EraserMove/500", "BM_PathHitTest/500", "", "budget: 16 ms frame per move"},
         {"BM_EraserMove/5000", "BM_PathHitTest/5000", "", "budget: 16 ms frame per move"},
         {"BM_SlidePaint", "BM_CachedPixmap", "", "budget: 16 ms frame"},

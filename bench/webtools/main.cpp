@@ -34,12 +34,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
 const int kStudents = 1000;
-const int kCalls = 200;
-const int kRolls = 40;
 
 // The class's settings without a business server.
 class LocalService : public DefaultBusinessService
@@ -97,7 +96,7 @@ std::vector<double> numbers(const QString &json)
 // A teacher's and a student's process on the loopback signalling and business servers: the
 // teacher clicks the resting die (its page notes the wall clock) until the student's page runs
 // random(value) (noted the same way); the median over the rolls, 0 on failure.
-double clickToStudent()
+double clickToStudent(int rolls)
 {
     QString why;
     if (!qortest::SignallingServer::available(&why)) {
@@ -132,7 +131,6 @@ double clickToStudent()
         "tool-page dice (function () { var t = performance.timeOrigin + performance.now();"
         " document.getElementById('cube').click(); return String(t); })()");
     std::vector<double> clicks;
-    const int rolls = 12;
     for (int i = 0; i < rolls; ++i) {
         // A die still rolling takes no click: each roll starts from rest on both clients.
         if (!waitFor([&] {
@@ -157,25 +155,49 @@ double clickToStudent()
     return median(delays);
 }
 
-// The classroom message round trip of bench_imchannel in this run (its median in ms), 0 on failure.
-double imchannelRoundTrip()
+// The classroom message round trip of bench_imchannel in this run (its median in ms), 0 (and a
+// line on stderr saying why) on failure. Its figures come as JSON in a file of their own: the
+// console keeps the program's table and ratios.
+double imchannelRoundTrip(bool quick)
 {
+    QTemporaryDir folder;
+    const QString out = folder.filePath(QStringLiteral("imchannel.json"));
     QProcess bench;
     bench.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    bench.start(QStringLiteral(QOR_BENCH_IMCHANNEL),
-                {QStringLiteral("--benchmark_filter=BM_PageCarrierRoundTrip"), QStringLiteral("--benchmark_format=json"),
-                 QStringLiteral("--benchmark_repetitions=1")});
-    if (!bench.waitForFinished(180000) || bench.exitCode() != 0) {
-        std::fprintf(stderr, "bench_webtools: bench_imchannel did not run\n");
+    QStringList arguments{QStringLiteral("--benchmark_filter=BM_PageCarrierRoundTrip"),
+                          QStringLiteral("--benchmark_out=") + out, QStringLiteral("--benchmark_out_format=json"),
+                          QStringLiteral("--benchmark_repetitions=1")};
+    if (quick)
+        arguments << QStringLiteral("--benchmark_min_time=0.01");
+    bench.start(QStringLiteral(QOR_BENCH_IMCHANNEL), arguments);
+    // A failed round trip ends the program with 1 and its message in the figures.
+    if (!bench.waitForFinished(180000) || bench.exitStatus() != QProcess::NormalExit) {
+        std::fprintf(stderr, "bench_webtools: bench_imchannel did not run (%s)\n", qPrintable(bench.errorString()));
         return 0;
     }
-    for (const QJsonValue &run : QJsonDocument::fromJson(bench.readAllStandardOutput()).object().value("benchmarks").toArray()) {
-        const QJsonObject figures = run.toObject();
-        const double time = figures.value(QStringLiteral("real_time")).toDouble();
-        const QString unit = figures.value(QStringLiteral("time_unit")).toString();
+    QFile file(out);
+    QJsonParseError parsed{};
+    const QJsonDocument figures =
+        file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll(), &parsed) : QJsonDocument();
+    if (!figures.isObject()) {
+        std::fprintf(stderr, "bench_webtools: bench_imchannel wrote no JSON figures to %s (%s)\n", qPrintable(out),
+                     qPrintable(file.isOpen() ? parsed.errorString() : file.errorString()));
+        return 0;
+    }
+    for (const QJsonValue &value : figures.object().value(QStringLiteral("benchmarks")).toArray()) {
+        const QJsonObject run = value.toObject();
+        if (run.value(QStringLiteral("error_occurred")).toBool()) {
+            std::fprintf(stderr, "bench_webtools: bench_imchannel's round trip failed: %s\n",
+                         qPrintable(run.value(QStringLiteral("error_message")).toString()));
+            return 0;
+        }
+        const double time = run.value(QStringLiteral("real_time")).toDouble();
+        const QString unit = run.value(QStringLiteral("time_unit")).toString();
         if (time > 0)
             return unit == QLatin1String("us") ? time / 1000 : unit == QLatin1String("ns") ? time / 1e6 : time;
     }
+    std::fprintf(stderr, "bench_webtools: bench_imchannel's figures hold no round trip (exit code %d)\n",
+                 bench.exitCode());
     return 0;
 }
 
@@ -183,14 +205,23 @@ double imchannelRoundTrip()
 
 int main(int argc, char **argv)
 {
+    // "--quick" keeps the benchmark working with a few calls and rolls; it checks no figure.
+    bool quick = false;
+    for (int i = 1; i < argc; ++i)
+        quick = quick || std::strcmp(argv[i], "--quick") == 0;
+    const int calls = quick ? 20 : 200;
+    const int diceRolls = quick ? 4 : 40;
+    const int clicks = quick ? 3 : 12;
     QTemporaryDir data;
     qputenv("XDG_DATA_HOME", data.filePath("data").toUtf8());
     qputenv("XDG_CONFIG_HOME", data.filePath("config").toUtf8());
     qputenv("QOR_APP_DIR", data.filePath("app").toUtf8());
     QDir().mkpath(data.filePath("app"));
     QFile ini(data.filePath("app/app.ini"));
-    if (!ini.open(QIODevice::WriteOnly) || ini.write("{\"appId\":\"bench\"}") < 0)
+    if (!ini.open(QIODevice::WriteOnly) || ini.write("{\"appId\":\"bench\"}") < 0) {
+        std::fprintf(stderr, "bench_webtools: %s not written: %s\n", qPrintable(ini.fileName()), qPrintable(ini.errorString()));
         return 1;
+    }
     ini.close();
     const std::unique_ptr<QApplication> app = qorbench::startBrowserApplication(argc, argv, "bench_webtools");
     if (!app)
@@ -224,18 +255,20 @@ int main(int argc, char **argv)
         return 1;
     }
     std::vector<double> native;
-    for (int i = 0; i < kCalls; ++i) {
+    for (int i = 0; i < calls; ++i) {
         QElapsedTimer timer;
         timer.start();
         const QString info = view->getClassInfo();
         native.push_back(timer.nsecsElapsed() / 1e6);
-        if (info.isEmpty())
+        if (info.isEmpty()) {
+            std::fprintf(stderr, "bench_webtools: getClassInfo answered nothing\n");
             return 1;
+        }
     }
     view->webView()->executeJavaScript(QStringLiteral(
         "window.__bench = null; setTimeout(function () { var t = [];"
         " for (var i = 0; i < %1; ++i) { var s = performance.now(); KVRDocJSSDK.getClassInfo(); t.push(performance.now() - s); }"
-        " window.__bench = JSON.stringify(t); }, 0);").arg(kCalls));
+        " window.__bench = JSON.stringify(t); }, 0);").arg(calls));
     const double page = median(numbers(pageText(view->webView(), QStringLiteral("window.__bench"))));
     const double base = median(native);
     std::printf("getClassInfo, %d students, page sync call   p50 %8.3f ms   baseline native call p50 %8.3f ms   ratio %.2f   "
@@ -263,7 +296,7 @@ int main(int argc, char **argv)
         " window.random = function (v) { window.__hits.push((performance.timeOrigin + performance.now())); __random(v); };"));
     waitFor([&] { return diceView->eval(QStringLiteral("Array.isArray(window.__hits)")).toBool(); });
     std::vector<double> sentAt;
-    for (int i = 0; i < kRolls; ++i) {
+    for (int i = 0; i < diceRolls; ++i) {
         sentAt.push_back(nowMs());
         dice.reciveDiceMessage(QStringLiteral(R"({"cmd":"start","number":%1,"userid":"t2","roomid":"%2"})")
                                    .arg(i % 6 + 1)
@@ -273,7 +306,7 @@ int main(int argc, char **argv)
     const std::vector<double> hits = numbers(pageText(diceView, QStringLiteral("JSON.stringify(window.__hits)")));
     std::vector<double> bareAt;
     diceView->executeJavaScript(QStringLiteral("window.__bare = [];"));
-    for (int i = 0; i < kRolls; ++i) {
+    for (int i = 0; i < diceRolls; ++i) {
         bareAt.push_back(nowMs());
         diceView->executeJavaScript(QStringLiteral("window.__bare.push((performance.timeOrigin + performance.now()));"));
         waitFor([&] { return diceView->eval(QStringLiteral("window.__bare.length")).toInt() > i; }, 10000);
@@ -289,8 +322,8 @@ int main(int argc, char **argv)
     std::printf("dice number to random(value)               p50 %8.3f ms   baseline bare script run p50 %8.3f ms   ratio %.2f\n",
                 roll, script, script > 0 ? roll / script : 0.0);
 
-    const double click = clickToStudent();
-    const double roundTrip = imchannelRoundTrip();
+    const double click = clickToStudent(clicks);
+    const double roundTrip = imchannelRoundTrip(quick);
     if (click <= 0 || roundTrip <= 0)
         return 1;
     std::printf("teacher's click to student's random(value) p50 %8.3f ms   baseline classroom message round trip %8.3f ms   "

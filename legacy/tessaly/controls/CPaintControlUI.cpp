@@ -40,6 +40,11 @@ bool spansOverlap(int a0, int a1, int b0, int b1)
     return a0 < b1 && b0 < a1;
 }
 
+bool sameRect(const RECT &a, const RECT &b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
 bool strictlyInside(int x, int y, const RECT &r)
 {
     return x > r.left && x < r.right && y > r.top && y < r.bottom;
@@ -129,6 +134,7 @@ void CPaintControlUI::setPaintObjects(const std::vector<const PaintObject *> &ob
                 m_objects.push_back(*o);
         }
         m_objects.sort(notationOrder); // std::list::sort is a stable merge sort
+        invalidateLayer();
     }
     Invalidate();
 }
@@ -139,6 +145,7 @@ void CPaintControlUI::clearPaintObjects()
         std::lock_guard<std::mutex> guard(m_lock);
         m_selected = nullptr;
         m_objects.clear();
+        invalidateLayer();
     }
     emptyCurrent();
 }
@@ -572,46 +579,100 @@ void CPaintControlUI::drawNote(HDC hDC, const TextNote &n, DWORD highlight, cons
     p->restore();
 }
 
+void CPaintControlUI::paintObject(HDC hDC, const PaintObject &o, const RECT &zone, PenMaps &pens)
+{
+    if (o.owner() == 0)
+        return;
+    const bool selected = &o == m_selected;
+    switch (o.kind()) {
+    case PaintObject::FreehandPen:
+        pens.freehand[o.owner()] = *o.pen();
+        break;
+    case PaintObject::ShapePen:
+        pens.shapes[o.owner()] = *o.pen();
+        break;
+    case PaintObject::Note:
+        drawNote(hDC, *o.note(), selected ? 0xFF999999 : 0, zone);
+        break;
+    case PaintObject::Stroke: {
+        const PaintStroke &s = *o.stroke();
+        if (selected) {
+            PaintPen pen = pens.freehand[o.owner()];
+            pen.width += 2;
+            drawStroke(hDC, s, pen, 0xFF999999, zone);
+        } else if (s.shapeKind == 1) {
+            const PaintPen &pen = pens.freehand[o.owner()];
+            drawStroke(hDC, s, pen, pen.colour, zone);
+        } else if (s.shapeKind >= 2 && s.shapeKind <= 5) {
+            const PaintPen &pen = pens.shapes[o.owner()];
+            drawStroke(hDC, s, pen, pen.colour, zone);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CPaintControlUI::invalidateLayer()
+{
+    m_layerStale = true;
+}
+
+bool CPaintControlUI::paintLayer(QPainter &target, const RECT &zone)
+{
+    // Under a scaling transform the cached picture would be resampled: such paints draw directly.
+    if (target.worldTransform().type() > QTransform::TxTranslate || !target.device())
+        return false;
+    const QRect area = toQRect(m_rcItem).united(toQRect(zone)).adjusted(-kLayerMargin, -kLayerMargin, kLayerMargin, kLayerMargin);
+    const qreal ratio = target.device()->devicePixelRatioF();
+    if (m_layerStale || area != m_layerArea || ratio != m_layer.devicePixelRatio() || !sameRect(zone, m_layerZone) ||
+        m_selected != m_layerSelected || m_gdiplusStatus != m_layerGdiplusStatus) {
+        m_layer = QImage((QSizeF(area.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        m_layer.setDevicePixelRatio(ratio);
+        m_layer.fill(Qt::transparent);
+        m_layerArea = area;
+        m_layerZone = zone;
+        m_layerSelected = m_selected;
+        m_layerGdiplusStatus = m_gdiplusStatus;
+        m_layerPens = PenMaps();
+        m_layerObjects = 0;
+        m_layerStale = false;
+    }
+    // Objects appended since the last paint (a finished stroke) are drawn over what is there.
+    if (m_layerObjects < m_objects.size()) {
+        QPainter painter(&m_layer);
+        painter.translate(-area.topLeft());
+        painter.setFont(target.font());
+        HDC dc = createPainterDC(&painter);
+        auto it = m_objects.begin();
+        std::advance(it, std::ptrdiff_t(m_layerObjects));
+        for (; it != m_objects.end(); ++it)
+            paintObject(dc, *it, zone, m_layerPens);
+        deletePainterDC(dc);
+        painter.end();
+        m_layerObjects = m_objects.size();
+    }
+    target.drawImage(area.topLeft(), m_layer);
+    return true;
+}
+
 void CPaintControlUI::paintObjectsIn(HDC hDC, const RECT &zone)
 {
-    std::map<std::uint32_t, PaintPen> freehand;
-    std::map<std::uint32_t, PaintPen> shapes;
-    for (const PaintObject &o : m_objects) {
-        if (o.owner() == 0)
-            continue;
-        const bool selected = &o == m_selected;
-        switch (o.kind()) {
-        case PaintObject::FreehandPen:
-            freehand[o.owner()] = *o.pen();
-            break;
-        case PaintObject::ShapePen:
-            shapes[o.owner()] = *o.pen();
-            break;
-        case PaintObject::Note:
-            drawNote(hDC, *o.note(), selected ? 0xFF999999 : 0, zone);
-            break;
-        case PaintObject::Stroke: {
-            const PaintStroke &s = *o.stroke();
-            if (selected) {
-                PaintPen pen = freehand[o.owner()];
-                pen.width += 2;
-                drawStroke(hDC, s, pen, 0xFF999999, zone);
-            } else if (s.shapeKind == 1) {
-                const PaintPen &pen = freehand[o.owner()];
-                drawStroke(hDC, s, pen, pen.colour, zone);
-            } else if (s.shapeKind >= 2 && s.shapeKind <= 5) {
-                const PaintPen &pen = shapes[o.owner()];
-                drawStroke(hDC, s, pen, pen.colour, zone);
-            }
-            break;
-        }
-        default:
-            break;
-        }
+    // The finished objects come from a cached picture, redrawn only when they or the geometry
+    // changed; only the stroke or shape being drawn is painted anew.
+    QPainter *target = painterOfDC(hDC);
+    PenMaps direct;
+    PenMaps *pens = &direct;
+    if (target && paintLayer(*target, zone)) {
+        pens = &m_layerPens;
+    } else {
+        for (const PaintObject &o : m_objects)
+            paintObject(hDC, o, zone, direct);
     }
     const std::uint32_t own = CGlobalContext::instance()->userId();
     if (m_current.shapeKind == 1 && m_current.points.size() >= 2) {
-        const PaintPen &pen = freehand[own];
+        const PaintPen &pen = pens->freehand[own];
         if (QPainter *p = painterOfDC(hDC)) {
             p->save();
             p->setRenderHint(QPainter::Antialiasing, true);
@@ -624,7 +685,7 @@ void CPaintControlUI::paintObjectsIn(HDC hDC, const RECT &zone)
         }
     }
     if (m_current.shapeKind >= 2 && m_current.shapeKind <= 5 && m_bDrawing)
-        drawCorners(hDC, shapes[own]);
+        drawCorners(hDC, pens->shapes[own]);
 }
 
 void CPaintControlUI::PaintText(HDC hDC)

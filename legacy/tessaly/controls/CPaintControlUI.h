@@ -7,11 +7,16 @@
 
 #include "duilib/UIControl.h"
 
+#include <QImage>
+#include <QRect>
+
 #include <list>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
+
+class QPainter;
 
 namespace tessaly {
 
@@ -71,6 +76,19 @@ private:
     void drawCorners(HDC hDC, const PaintPen &pen);
     void notifyStroke(const PaintStroke &stroke);
 
+    // The pens in force while the objects are drawn in order, by owner.
+    struct PenMaps
+    {
+        std::map<std::uint32_t, PaintPen> freehand;
+        std::map<std::uint32_t, PaintPen> shapes;
+    };
+    void paintObject(HDC hDC, const PaintObject &object, const RECT &zone, PenMaps &pens);
+    // Draws the finished objects from the cached picture, bringing it up to date first; false when
+    // the painter's transform scales (the caller draws them directly).
+    bool paintLayer(QPainter &target, const RECT &zone);
+    // The next paint draws the cached picture anew: objects were replaced or removed.
+    void invalidateLayer();
+
     std::uint8_t m_tool = ToolPen;
     std::uint8_t m_shapeKind = 2;
     bool m_bDrawing = false;
@@ -84,6 +102,19 @@ private:
     const PaintObject *m_selected = nullptr;
     int m_gdiplusStatus = 0;
     ULONG_PTR m_gdiplusToken = 0;
+
+    // Room around the control and zone for pens and text reaching past the zone's edge.
+    static constexpr int kLayerMargin = 64;
+    // The finished objects as last painted: the first m_layerObjects of m_objects, over m_layerArea
+    // in the painter's coordinates, with the pens they left in force.
+    QImage m_layer;
+    QRect m_layerArea;
+    RECT m_layerZone{0, 0, 0, 0};
+    const PaintObject *m_layerSelected = nullptr;
+    int m_layerGdiplusStatus = 0;
+    PenMaps m_layerPens;
+    std::size_t m_layerObjects = 0;
+    bool m_layerStale = true;
 };
 
 } // namespace tessaly

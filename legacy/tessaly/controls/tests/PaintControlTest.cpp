@@ -198,6 +198,33 @@ TEST_F(PaintControlTest, StoredStrokesAreScaledToTheZoneAndZeroZonesOrShortShape
     }
 }
 
+// Finished objects are painted from a picture the surface keeps: a replaced list, a stroke just
+// finished (in the pen then in force) and a removed one must all show on the next paint.
+TEST_F(PaintControlTest, ThePaintedObjectsFollowEveryChangeOfTheList)
+{
+    PaintPen red;
+    red.colour = 0xFFFF0000;
+    red.width = 4;
+    const PaintObject pen(PaintObject::FreehandPen, 42, red);
+    const PaintObject first(42, strokeOf({{50, 50}, {150, 50}}));
+    const PaintObject second(42, strokeOf({{50, 150}, {150, 150}}));
+    surface->setPaintObjects({&pen, &first});
+    EXPECT_EQ(px(200, 100), 0xFF0000u);
+    surface->setPaintObjects({&pen, &second});
+    EXPECT_EQ(px(200, 100), 0xFFFFFFu);
+    EXPECT_EQ(px(200, 300), 0xFF0000u);
+
+    duitest::NotificationRecorder rec(wnd.paintManager());
+    drag({{100, 500}, {200, 500}, {300, 500}});
+    ASSERT_EQ(reported(rec).size(), 1);
+    EXPECT_EQ(px(200, 500), 0xFF0000u);
+    EXPECT_EQ(px(200, 300), 0xFF0000u);
+
+    surface->clearPaintObjects();
+    EXPECT_EQ(px(200, 300), 0xFFFFFFu);
+    EXPECT_EQ(px(200, 500), 0xFFFFFFu);
+}
+
 TEST_F(PaintControlTest, PensApplyInListOrder)
 {
     PaintPen green;

@@ -854,14 +854,27 @@ void DeviceController::saveUserDevices()
 
 void DeviceController::sendRemoteAudioMute(const QString &userId, bool muted, bool forAll)
 {
-    userDeviceOf(userId)->setAudioMuted(muted, forAll);
+    applyRemoteAudioMute(userId, muted, forAll);
     saveUserDevices();
+}
+
+void DeviceController::applyRemoteAudioMute(const QString &userId, bool muted, bool forAll)
+{
+    userDeviceOf(userId)->setAudioMuted(muted, forAll);
     if (StreamSession *session = StreamSession::instance())
         session->muteAudio(userId, muted, forAll);
 }
 
 bool DeviceController::muteAudio(bool muted, const QString &userId, bool, bool forAll)
 {
+    if (changeAudioMute(muted, userId, forAll))
+        saveUserDevices();
+    return true;
+}
+
+bool DeviceController::changeAudioMute(bool muted, const QString &userId, bool forAll)
+{
+    bool recordChanged = false;
     if (isSelf(userId)) {
         if (audioStateForced || muted != audioMuted || forAll != audioMutedForAll) {
             audioMuted = muted;
@@ -871,8 +884,10 @@ bool DeviceController::muteAudio(bool muted, const QString &userId, bool, bool f
         }
     } else {
         const UserDevice *record = userDevices.value(userId);
-        if (!record || record->audioMuted != muted || record->audioStateUnknown)
-            sendRemoteAudioMute(userId, muted, forAll);
+        if (!record || record->audioMuted != muted || record->audioStateUnknown) {
+            applyRemoteAudioMute(userId, muted, forAll);
+            recordChanged = true;
+        }
     }
     if (currentUser()) {
         reportKeyTipParams(QStringLiteral("common"), QStringLiteral("4"), QStringLiteral("toggle_mic_student"),
@@ -883,7 +898,7 @@ bool DeviceController::muteAudio(bool muted, const QString &userId, bool, bool f
                                       : QStringLiteral("toggleMic-open-student:"))
                                    + userId);
     }
-    return true;
+    return recordChanged;
 }
 
 bool DeviceController::muteVideo(bool muted, const QString &userId, bool showHint)
@@ -929,8 +944,9 @@ void DeviceController::muteAllAudio(bool muted)
         if (id.isEmpty() || id == user->getId())
             continue;
         const UserState *state = users->findUserState(id);
+        // One save of the whole map below, not one a student: each save writes every record.
         if (state && state->isJoined())
-            muteAudio(muted, id, false, true);
+            changeAudioMute(muted, id, true);
     }
     allMuted = muted;
     for (UserDevice *record : qAsConst(userDevices))

@@ -221,7 +221,13 @@ private:
     // Stores a choice of one kind, remembered under the key for the next run.
     void storeChoice(QString &current, QStringList &errors, const QString &key, const QString &id);
     static void logFallback(const char *kind, const QString &gone, const QString &taken);
+    // The remote member's record and stream, then the records saved.
     void sendRemoteAudioMute(const QString &userId, bool muted, bool forAll);
+    // The remote member's record and stream; the caller saves the records.
+    void applyRemoteAudioMute(const QString &userId, bool muted, bool forAll);
+    // One member's mute (the own microphone, or another's record and stream) and its report;
+    // whether another's record changed, which the caller saves.
+    bool changeAudioMute(bool muted, const QString &userId, bool forAll);
     void reportDeviceEvent(StreamDeviceType type, StreamDeviceWorkingState incoming, StreamDeviceWorkingState result);
     QString cameraStreamId() const;
     QString secondStreamId() const;
