@@ -10,6 +10,7 @@
 #include "media/TRTCCloudCore.h"
 #include "media/trtc/TRTCCloudJournal.h"
 #include "store/CSqliteMgr.h"
+#include "windows/CStudentPublicModeMainWnd.h"
 
 #include "duilib/UICommonControls.h"
 
@@ -257,4 +258,27 @@ TEST_F(CMainWndClassEndTest, TheOptionsTheSettingsStoredComeBackAtTheNextStart)
     EXPECT_EQ(back.capturepath, CString(L"/tmp/captures-kept"));
     EXPECT_EQ(back.nframerate, 6);
     EXPECT_EQ(back.content_option, 1);
+}
+
+// A student of a publish-mode class keeps them too: his window reads them back at its join.
+TEST_F(CMainWndClassEndTest, AStudentsWindowOfAPublishClassReadsTheStoredOptionsBack)
+{
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        script({{"action", "join"}, {"role", 1}, {"roomState", 2}});
+        auto student = std::make_unique<CStudentPublicModeMainWnd>();
+        CGlobalContext::instance()->setOptions(OptionInfo());
+        ASSERT_TRUE(startAs(*student, 1003, 4, QStringLiteral("&publishMode=1")));
+        ASSERT_TRUE(waitFor([&] { return student->flags() & MainWndBase::JoinedFlag; }));
+        if (run == 0) {
+            OptionInfo options = CGlobalContext::instance()->options();
+            options.recordpath = L"/tmp/student-records";
+            options.capturepath = L"/tmp/student-captures";
+            ASSERT_TRUE(CSqliteMgr::instance()->SaveOptionInfo(options));
+        } else {
+            EXPECT_EQ(CGlobalContext::instance()->options().recordpath, CString(L"/tmp/student-records"));
+            EXPECT_EQ(CGlobalContext::instance()->options().capturepath, CString(L"/tmp/student-captures"));
+        }
+        closeWindow(student);
+    }
 }
