@@ -54,6 +54,21 @@ void budget(benchmark::State &state, double seconds, double limit)
     state.counters["budget_%"] = seconds / double(state.iterations()) / limit * 100.0;
 }
 
+// The benchmark's strokes and an 800 x 600 surface, signed in as their owner.
+struct Page
+{
+    explicit Page(int count) : objects(strokes(count))
+    {
+        CGlobalContext::instance()->userInfo().userId = 42;
+        for (const PaintObject &o : objects)
+            list.push_back(&o);
+        surface.SetPos(RECT{0, 0, 800, 600}, false);
+    }
+    const std::vector<PaintObject> objects;
+    std::vector<const PaintObject *> list;
+    CPaintControlUI surface;
+};
+
 // One paint of the whole surface into the picture, timed.
 double paintSurface(CPaintControlUI &surface, QImage &image, const QRect &box)
 {
@@ -72,14 +87,9 @@ double paintSurface(CPaintControlUI &surface, QImage &image, const QRect &box)
 // cached picture, made by the first paint, which BM_SurfaceFirstPaint measures).
 void BM_SurfacePaint(benchmark::State &state)
 {
-    CGlobalContext::instance()->userInfo().userId = 42;
-    const std::vector<PaintObject> objects = strokes(int(state.range(0)));
-    std::vector<const PaintObject *> list;
-    for (const PaintObject &o : objects)
-        list.push_back(&o);
-    CPaintControlUI surface;
-    surface.SetPos(RECT{0, 0, 800, 600}, false);
-    surface.setPaintObjects(list);
+    Page page(int(state.range(0)));
+    CPaintControlUI &surface = page.surface;
+    surface.setPaintObjects(page.list);
     QImage image(800, 600, QImage::Format_ARGB32_Premultiplied);
     const QRect all(0, 0, 800, 600);
     paintSurface(surface, image, all);
@@ -92,18 +102,13 @@ void BM_SurfacePaint(benchmark::State &state)
 // The first paint after the page's objects were handed in: every stroke drawn.
 void BM_SurfaceFirstPaint(benchmark::State &state)
 {
-    CGlobalContext::instance()->userInfo().userId = 42;
-    const std::vector<PaintObject> objects = strokes(int(state.range(0)));
-    std::vector<const PaintObject *> list;
-    for (const PaintObject &o : objects)
-        list.push_back(&o);
-    CPaintControlUI surface;
-    surface.SetPos(RECT{0, 0, 800, 600}, false);
+    Page page(int(state.range(0)));
+    CPaintControlUI &surface = page.surface;
     QImage image(800, 600, QImage::Format_ARGB32_Premultiplied);
     double total = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        surface.setPaintObjects(list);
+        surface.setPaintObjects(page.list);
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() +
                  paintSurface(surface, image, QRect(0, 0, 800, 600));
     }
@@ -115,14 +120,9 @@ void BM_SurfaceFirstPaint(benchmark::State &state)
 // joins the finished ones.
 void BM_SurfaceNewPoint(benchmark::State &state)
 {
-    CGlobalContext::instance()->userInfo().userId = 42;
-    const std::vector<PaintObject> objects = strokes(int(state.range(0)));
-    std::vector<const PaintObject *> list;
-    for (const PaintObject &o : objects)
-        list.push_back(&o);
-    CPaintControlUI surface;
-    surface.SetPos(RECT{0, 0, 800, 600}, false);
-    surface.setPaintObjects(list);
+    Page page(int(state.range(0)));
+    CPaintControlUI &surface = page.surface;
+    surface.setPaintObjects(page.list);
     surface.setTool(ToolPen);
     QImage image(800, 600, QImage::Format_ARGB32_Premultiplied);
     paintSurface(surface, image, QRect(0, 0, 800, 600));
@@ -181,14 +181,9 @@ void BM_PlainPaths(benchmark::State &state)
 
 void BM_EraserMove(benchmark::State &state)
 {
-    CGlobalContext::instance()->userInfo().userId = 42;
-    const std::vector<PaintObject> objects = strokes(int(state.range(0)));
-    std::vector<const PaintObject *> list;
-    for (const PaintObject &o : objects)
-        list.push_back(&o);
-    CPaintControlUI surface;
-    surface.SetPos(RECT{0, 0, 800, 600}, false);
-    surface.setPaintObjects(list);
+    Page page(int(state.range(0)));
+    CPaintControlUI &surface = page.surface;
+    surface.setPaintObjects(page.list);
     surface.setTool(ToolEraser);
     DuiLib::TEventUI down;
     down.Type = DuiLib::UIEVENT_BUTTONDOWN;

@@ -13,7 +13,6 @@
 #include <cstring>
 #include <new>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace voxgrade {
 
@@ -140,8 +139,101 @@ struct ChildKeyHash {
         return h * 1000003u ^ std::hash<uintptr_t>()(k.word);
     }
 };
-// The children of an instance with many, for the check that a child exists already.
-using ChildKeySet = std::unordered_set<ChildKey, ChildKeyHash, std::equal_to<ChildKey>, CountedAllocator<ChildKey>>;
+// The children of an instance with many, for the check that a child exists already: keys in a
+// table of a power of two slots, at most half full, each key in the first free slot from its
+// hash on (a key without a grammar node marks a free slot: every child has one). An erase moves
+// the keys after it back, so lookups never meet marks of erased keys. Met for every candidate
+// child of every active instance each frame: a node-based set spent most of the search's time
+// in its division and its chains.
+class ChildKeySet {
+public:
+    ChildKeySet() = default;
+    ChildKeySet(const ChildKeySet &) = delete;
+    ChildKeySet &operator=(const ChildKeySet &) = delete;
+    ~ChildKeySet() { countedFree(m_slots); }
+
+    bool contains(const ChildKey &key) const
+    {
+        if (!m_slots)
+            return false;
+        for (size_t i = home(key);; i = (i + 1) & m_mask) {
+            if (!m_slots[i].gram)
+                return false;
+            if (m_slots[i] == key)
+                return true;
+        }
+    }
+    // False when the table could not grow (the key is then not held).
+    bool insert(const ChildKey &key)
+    {
+        if ((m_size + 1) * 2 > m_mask + 1 && !grow())
+            return false;
+        size_t i = home(key);
+        for (; m_slots[i].gram; i = (i + 1) & m_mask)
+            if (m_slots[i] == key)
+                return true;
+        m_slots[i] = key;
+        ++m_size;
+        return true;
+    }
+    void erase(const ChildKey &key)
+    {
+        if (!m_slots)
+            return;
+        size_t i = home(key);
+        for (; !(m_slots[i] == key); i = (i + 1) & m_mask)
+            if (!m_slots[i].gram)
+                return;
+        // Keys of the run after the hole move into it unless their home lies after the hole.
+        for (size_t j = (i + 1) & m_mask; m_slots[j].gram; j = (j + 1) & m_mask) {
+            const size_t h = home(m_slots[j]);
+            const bool stays = i <= j ? (i < h && h <= j) : (i < h || h <= j);
+            if (!stays) {
+                m_slots[i] = m_slots[j];
+                i = j;
+            }
+        }
+        m_slots[i] = ChildKey{};
+        --m_size;
+    }
+
+private:
+    size_t home(const ChildKey &key) const
+    {
+        uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(key.gram)) * 0x9E3779B97F4A7C15ull;
+        h ^= uint64_t(reinterpret_cast<uintptr_t>(key.node)) * 0xC2B2AE3D27D4EB4Full;
+        h ^= uint64_t(reinterpret_cast<uintptr_t>(key.def)) * 0x165667B19E3779F9ull;
+        h ^= uint64_t(key.word) * 0xD6E8FEB86659FD93ull;
+        // The products' low bits come from the pointers' low bits alone: mixed down from the top.
+        h ^= h >> 33;
+        h *= 0xFF51AFD7ED558CCDull;
+        h ^= h >> 33;
+        return size_t(h) & m_mask;
+    }
+    bool grow()
+    {
+        const size_t count = m_slots ? (m_mask + 1) * 2 : 64;
+        auto *slots = static_cast<ChildKey *>(countedAlloc(count * sizeof(ChildKey)));
+        if (!slots)
+            return false;
+        for (size_t i = 0; i < count; ++i)
+            slots[i] = ChildKey{};
+        ChildKey *old = m_slots;
+        const size_t oldCount = m_slots ? m_mask + 1 : 0;
+        m_slots = slots;
+        m_mask = count - 1;
+        m_size = 0;
+        for (size_t i = 0; i < oldCount; ++i)
+            if (old[i].gram)
+                insert(old[i]);
+        countedFree(old);
+        return true;
+    }
+
+    ChildKey *m_slots = nullptr;
+    size_t m_mask = 0;
+    size_t m_size = 0;
+};
 constexpr int ChildKeySetFrom = 32; // fewer children are compared one by one
 
 struct Decoder::Positions {
@@ -742,7 +834,7 @@ void Decoder::hmmStep(ScoreTable &table, HmmInstance *inst, int frame)
 bool Decoder::hasChild(const HmmInstance *parent, const ChildKey &key) const
 {
     if (parent->kidKeys)
-        return parent->kidKeys->count(key) > 0;
+        return parent->kidKeys->contains(key);
     for (const HmmInstance *k = parent->kidsHead; k; k = k->nextKid)
         if (k->key == key)
             return true;
@@ -760,22 +852,20 @@ void Decoder::addChild(HmmInstance *parent, HmmInstance *inst)
         parent->firstChild = inst;
     // A parent with many children finds them by key; without room for the set it compares them
     // one by one.
-    try {
-        if (parent->kidKeys) {
-            parent->kidKeys->insert(inst->key);
-        } else if (parent->children >= ChildKeySetFrom) {
-            if (void *at = countedAlloc(sizeof(ChildKeySet))) {
-                parent->kidKeys = new (at) ChildKeySet();
-                for (const HmmInstance *k = parent->kidsHead; k; k = k->nextKid)
-                    parent->kidKeys->insert(k->key);
-            }
+    bool held = true;
+    if (parent->kidKeys) {
+        held = parent->kidKeys->insert(inst->key);
+    } else if (parent->children >= ChildKeySetFrom) {
+        if (void *at = countedAlloc(sizeof(ChildKeySet))) {
+            parent->kidKeys = new (at) ChildKeySet();
+            for (const HmmInstance *k = parent->kidsHead; k && held; k = k->nextKid)
+                held = parent->kidKeys->insert(k->key);
         }
-    } catch (const std::bad_alloc &) {
-        if (parent->kidKeys) {
-            parent->kidKeys->~ChildKeySet();
-            countedFree(parent->kidKeys);
-            parent->kidKeys = nullptr;
-        }
+    }
+    if (!held) {
+        parent->kidKeys->~ChildKeySet();
+        countedFree(parent->kidKeys);
+        parent->kidKeys = nullptr;
     }
 }
 
