@@ -108,13 +108,14 @@ protected:
                 return {};
             });
     }
-    // "Enter" on the classic room's class time, by the pointer.
-    bool enterClassicRoom(Launcher &launcher)
+    // "Enter" on the class time of the course in that row of the list (0 the classic room, 1 the
+    // publish-mode room), by the pointer.
+    bool enterRoom(Launcher &launcher, int row = 0)
     {
-        return step(launcher, "entered", [&]() -> QString {
-            // The classic room's title opens its class time, whose button (framed in the accent
-            // colour once drawn) enters.
-            if (!launcher.click(kMainLeft + 110, kFirstRowTop + 30))
+        return step(launcher, QStringLiteral("entered-%1").arg(row), [&]() -> QString {
+            // The course's title opens its class time, whose button (framed in the accent colour
+            // once drawn) enters.
+            if (!launcher.click(kMainLeft + 110, kFirstRowTop + 64 * row + 30))
                 return "no click on the course";
             // The button's left frame, down the column where it is drawn (the list's tip above
             // the rows comes and goes).
@@ -176,7 +177,7 @@ TEST_F(LegacyClassScript, TeacherAndStudentEnterTheClassicRoomFromTheirLaunchers
             return white > 50 ? QString() : QStringLiteral("no fourth row drawn (%1 white pixels)").arg(white);
         }))
         return;
-    if (!enterClassicRoom(teacher) || !logIn(student, QStringLiteral("student")) || !enterClassicRoom(student))
+    if (!enterRoom(teacher) || !logIn(student, QStringLiteral("student")) || !enterRoom(student))
         return;
 
     if (!step(teacher, "members", [&]() -> QString {
@@ -258,5 +259,22 @@ TEST_F(LegacyClassScript, TeacherAndStudentEnterTheClassicRoomFromTheirLaunchers
         if (!student.waitFor([&] { return student.state().value("roomState").toInt() == 4; }))
             return "the student's room did not end";
         return {};
+    });
+}
+
+TEST_F(LegacyClassScript, ThePublishModeRoomOpensTheTeachersPublishModeWindow)
+{
+    Launcher teacher(QStringLiteral("teacher"));
+    ASSERT_NO_FATAL_FAILURE(start(teacher));
+    if (!logIn(teacher, QStringLiteral("teacher")) || !enterRoom(teacher, 1))
+        return;
+    step(teacher, "publish-window", [&]() -> QString {
+        if (!teacher.waitFor([&] {
+                const QJsonObject s = teacher.state();
+                return s.value("main").toBool() && !s.value("login").toBool();
+            }))
+            return "no class window";
+        const QString kind = teacher.state().value("window").toString();
+        return kind == QLatin1String("teacher") ? QString() : "the window is \"" + kind + "\", not the publish-mode teacher's";
     });
 }
