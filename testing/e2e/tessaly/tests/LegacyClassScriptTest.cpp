@@ -95,8 +95,13 @@ protected:
         return step(launcher, "login", [&]() -> QString {
                 if (!launcher.waitLogged(QStringLiteral("Corvina Running")))
                     return "the launcher did not start";
-                if (!qortest::waitUntil([&] { return !launcher.screenshot().isNull(); }, kWait))
-                    return "no display";
+                // The login window drawn: its title bar and its white name field.
+                if (!qortest::waitUntil([&] {
+                        const QImage screen = launcher.screenshot();
+                        return !screen.isNull() && (screen.pixel(kLoginLeft + 200, kLoginTop + 20) & 0xFFFFFF) == 0x272E38
+                               && (screen.pixel(kLoginLeft + 210, kLoginTop + 79) & 0xFFFFFF) == 0xFFFFFF;
+                    }, kWait))
+                    return "no login window shown";
                 if (!launcher.click(kLoginLeft + 210, kLoginTop + 79) || !launcher.typeText(account))
                     return "no name typed";
                 if (!launcher.click(kLoginLeft + 210, kLoginTop + 119) || !launcher.typeText(QStringLiteral("demo")))
@@ -148,7 +153,7 @@ protected:
 
 } // namespace
 
-TEST_F(LegacyClassScript, TeacherAndStudentEnterTheClassicRoomFromTheirLaunchersChatAndTheClassEnds)
+TEST_F(LegacyClassScript, TeacherAndStudentEnterTheClassicRoomFromTheirLaunchersChatDrawAndReturnAfterTheClass)
 {
     Launcher teacher(QStringLiteral("teacher"));
     Launcher student(QStringLiteral("student"));
@@ -251,15 +256,33 @@ TEST_F(LegacyClassScript, TeacherAndStudentEnterTheClassicRoomFromTheirLaunchers
         }))
         return;
 
-    step(student, "class-ended", [&]() -> QString {
-        if (!teacher.ok(QStringLiteral("select ClassStateCheck 0")))
-            return "the teacher could not end the class";
-        if (!teacher.waitLogged(QStringLiteral("info : class over")))
-            return "the teacher's window did not end the class";
-        if (!student.waitFor([&] { return student.state().value("roomState").toInt() == 4; }))
-            return "the student's room did not end";
-        return {};
-    });
+    if (!step(student, "class-ended", [&]() -> QString {
+            if (!teacher.ok(QStringLiteral("select ClassStateCheck 0")))
+                return "the teacher could not end the class";
+            if (!teacher.waitLogged(QStringLiteral("info : class over")))
+                return "the teacher's window did not end the class";
+            if (!student.waitFor([&] { return student.state().value("roomState").toInt() == 4; }))
+                return "the student's room did not end";
+            return {};
+        }))
+        return;
+
+    // Each closes the class window with its close box and is back at the launcher's list.
+    for (Launcher *l : {&student, &teacher}) {
+        step(*l, "back-at-launcher", [&]() -> QString {
+            if (!l->clickControl(QStringLiteral("closebtn")))
+                return "no close box";
+            if (!qortest::waitUntil([&] { return l->command(QStringLiteral("state")).isEmpty(); }, kWait))
+                return "the legacy client did not end";
+            if (!l->running())
+                return "the launcher ended too";
+            // The launcher's title bar, where the class window was.
+            const QImage screen = l->screenshot();
+            if (screen.isNull() || (screen.pixel(kMainLeft + 320, kMainTop + 25) & 0xFFFFFF) != 0x272E38)
+                return "the launcher's list is not shown";
+            return {};
+        });
+    }
 }
 
 TEST_F(LegacyClassScript, ThePublishModeRoomOpensTheTeachersPublishModeWindow)
