@@ -61,7 +61,8 @@ constexpr int kMainTop = (1080 - 600) / 2;
 // The first row under the bar (and the list's tip, shown for a while after a refresh).
 constexpr int kFirstRowTop = kMainTop + 50 + 10;
 
-class LegacyClassScript : public ::testing::Test
+// The room test's helpers without its scripted servers: the stack's serve here.
+class LegacyClassScript : public TessalyRoomTest
 {
 protected:
     void SetUp() override
@@ -70,7 +71,7 @@ protected:
         if (!qortest::LegacyClassroomServer::available(&why))
             GTEST_SKIP() << why.toStdString();
         ASSERT_TRUE(stack_.start()) << stack_.error().toStdString();
-        ASSERT_TRUE(relay_.start());
+        ASSERT_NO_FATAL_FAILURE(startRelay());
     }
     // One step: its check, then a screenshot of the display under the build's artefacts.
     bool step(Launcher &launcher, const QString &name, const std::function<QString()> &check)
@@ -87,7 +88,7 @@ protected:
     {
         ASSERT_TRUE(stack_.writeSettings(launcher.appDir()));
         QProcessEnvironment env = stack_.environment();
-        launcher.start(QString(), QStringLiteral("127.0.0.1:%1").arg(relay_.port()), env);
+        launcher.start(QString(), QStringLiteral("127.0.0.1:%1").arg(relay_->port()), env);
     }
     // The login by pointer and keyboard, up to the course list.
     bool logIn(Launcher &launcher, const QString &account)
@@ -148,12 +149,11 @@ protected:
     }
 
     qortest::LegacyStack stack_;
-    qortest::MediaRelay relay_;
 };
 
 } // namespace
 
-TEST_F(LegacyClassScript, TeacherAndStudentEnterTheClassicRoomFromTheirLaunchersChatDrawAndReturnAfterTheClass)
+TEST_F(LegacyClassScript, TeacherAndStudentEnterTheClassicRoomFromTheirLaunchersSeeChatDrawAndReturnAfterTheClass)
 {
     Launcher teacher(QStringLiteral("teacher"));
     Launcher student(QStringLiteral("student"));
@@ -193,6 +193,28 @@ TEST_F(LegacyClassScript, TeacherAndStudentEnterTheClassicRoomFromTheirLaunchers
                     return l->role() + " shows no classic window";
             }
             return {};
+        }))
+        return;
+
+    // The teacher turns his camera on with its box, by the pointer: the student's client plays it
+    // (the picture's pattern names the teacher) and shows it in the presenter window.
+    if (!step(student, "teacher-camera", [&]() -> QString {
+            if (!teacher.clickControl(QStringLiteral("VideoCheck")))
+                return "the teacher has no camera box";
+            QString view;
+            if (!student.waitFor([&] { return !(view = student.viewOf(QStringLiteral("startRemoteView 2001"))).isEmpty() && view != "0"; }))
+                return "the student plays no camera of the teacher";
+            QJsonObject seen;
+            if (!student.waitFor([&] { return (seen = student.video(view)).value("valid").toBool(); }))
+                return "no picture of the teacher's camera arrived";
+            if (seen.value("user").toString() != QLatin1String("2001"))
+                return "the picture is " + seen.value("user").toString() + "'s";
+            const QJsonObject area = student.command(QStringLiteral("find PresenterVideoWndContainer")).value("result").toObject();
+            const QRect areaRect(area.value("x").toInt(), area.value("y").toInt(), area.value("w").toInt(), area.value("h").toInt());
+            const QSize picture(seen.value("width").toInt(), seen.value("height").toInt());
+            QString shown;
+            student.waitFor([&] { return !(shown = userShownAt(student.grab(), areaRect, picture)).isEmpty(); }, 15000);
+            return shown == QLatin1String("2001") ? QString() : QStringLiteral("the presenter window shows \"%1\"").arg(shown);
         }))
         return;
 
