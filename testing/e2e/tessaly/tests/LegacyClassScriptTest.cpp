@@ -1,10 +1,10 @@
 // The legacy class script: the local stack's legacy servers as scripts/run legacy starts them,
 // and two launchers, a teacher's and a student's, each on a display of its own with folders of
 // its own and the legacy client's test build beside it under its real name. A person's steps
-// by real pointer and keyboard input (xdotool): the login, the course list, "Enter" on the
-// classic room, a chat line each way; the class windows are read (and the class box set) through
-// the legacy client's control channel. Every
-// step ends with a screenshot of the display.
+// by real pointer and keyboard input (xdotool): the login, the course list, "Enter" on a room,
+// the teacher's camera box, a chat line each way, a pen stroke on the whiteboard, the class
+// windows' close boxes; the class windows are read (and the class box set) through the legacy
+// client's control channel. Every step ends with a screenshot of the display.
 #include "LegacyStack.h"
 #include "TessalyRoom.h"
 #include "TestSupport.h"
