@@ -1,10 +1,10 @@
 // The legacy class script: the local stack's legacy servers as scripts/run legacy starts them,
 // and two launchers, a teacher's and a student's, each on a display of its own with folders of
 // its own and the legacy client's test build beside it under its real name. A person's steps
-// by real pointer and keyboard input (xdotool): the login, the course list, "Enter" on the
-// classic room, a chat line each way; the class windows are read (and the class box set) through
-// the legacy client's control channel. Every
-// step ends with a screenshot of the display.
+// by real pointer and keyboard input (xdotool): the login, the course list, "Enter" on a room,
+// the teacher's camera box, a chat line each way, a pen stroke on the whiteboard, the class
+// windows' close boxes; the class windows are read (and the class box set) through the legacy
+// client's control channel. Every step ends with a screenshot of the display.
 #include "LegacyStack.h"
 #include "TessalyRoom.h"
 #include "TestSupport.h"
@@ -61,7 +61,8 @@ constexpr int kMainTop = (1080 - 600) / 2;
 // The first row under the bar (and the list's tip, shown for a while after a refresh).
 constexpr int kFirstRowTop = kMainTop + 50 + 10;
 
-class LegacyClassScript : public ::testing::Test
+// The room test's helpers without its scripted servers: the stack's serve here.
+class LegacyClassScript : public TessalyRoomTest
 {
 protected:
     void SetUp() override
@@ -70,7 +71,7 @@ protected:
         if (!qortest::LegacyClassroomServer::available(&why))
             GTEST_SKIP() << why.toStdString();
         ASSERT_TRUE(stack_.start()) << stack_.error().toStdString();
-        ASSERT_TRUE(relay_.start());
+        ASSERT_NO_FATAL_FAILURE(startRelay());
     }
     // One step: its check, then a screenshot of the display under the build's artefacts.
     bool step(Launcher &launcher, const QString &name, const std::function<QString()> &check)
@@ -87,7 +88,7 @@ protected:
     {
         ASSERT_TRUE(stack_.writeSettings(launcher.appDir()));
         QProcessEnvironment env = stack_.environment();
-        launcher.start(QString(), QStringLiteral("127.0.0.1:%1").arg(relay_.port()), env);
+        launcher.start(QString(), QStringLiteral("127.0.0.1:%1").arg(relay_->port()), env);
     }
     // The login by pointer and keyboard, up to the course list.
     bool logIn(Launcher &launcher, const QString &account)
@@ -95,8 +96,13 @@ protected:
         return step(launcher, "login", [&]() -> QString {
                 if (!launcher.waitLogged(QStringLiteral("Corvina Running")))
                     return "the launcher did not start";
-                if (!qortest::waitUntil([&] { return !launcher.screenshot().isNull(); }, kWait))
-                    return "no display";
+                // The login window drawn: its title bar and its white name field.
+                if (!qortest::waitUntil([&] {
+                        const QImage screen = launcher.screenshot();
+                        return !screen.isNull() && (screen.pixel(kLoginLeft + 200, kLoginTop + 20) & 0xFFFFFF) == 0x272E38
+                               && (screen.pixel(kLoginLeft + 210, kLoginTop + 79) & 0xFFFFFF) == 0xFFFFFF;
+                    }, kWait))
+                    return "no login window shown";
                 if (!launcher.click(kLoginLeft + 210, kLoginTop + 79) || !launcher.typeText(account))
                     return "no name typed";
                 if (!launcher.click(kLoginLeft + 210, kLoginTop + 119) || !launcher.typeText(QStringLiteral("demo")))
@@ -108,13 +114,14 @@ protected:
                 return {};
             });
     }
-    // "Enter" on the classic room's class time, by the pointer.
-    bool enterClassicRoom(Launcher &launcher)
+    // "Enter" on the class time of the course in that row of the list (0 the classic room, 1 the
+    // publish-mode room), by the pointer.
+    bool enterRoom(Launcher &launcher, int row = 0)
     {
-        return step(launcher, "entered", [&]() -> QString {
-            // The classic room's title opens its class time, whose button (framed in the accent
-            // colour once drawn) enters.
-            if (!launcher.click(kMainLeft + 110, kFirstRowTop + 30))
+        return step(launcher, QStringLiteral("entered-%1").arg(row), [&]() -> QString {
+            // The course's title opens its class time, whose button (framed in the accent colour
+            // once drawn) enters.
+            if (!launcher.click(kMainLeft + 110, kFirstRowTop + 64 * row + 30))
                 return "no click on the course";
             // The button's left frame, down the column where it is drawn (the list's tip above
             // the rows comes and goes).
@@ -142,12 +149,11 @@ protected:
     }
 
     qortest::LegacyStack stack_;
-    qortest::MediaRelay relay_;
 };
 
 } // namespace
 
-TEST_F(LegacyClassScript, TeacherAndStudentEnterTheClassicRoomFromTheirLaunchersChatAndTheClassEnds)
+TEST_F(LegacyClassScript, TeacherAndStudentEnterTheClassicRoomFromTheirLaunchersSeeChatDrawAndReturnAfterTheClass)
 {
     Launcher teacher(QStringLiteral("teacher"));
     Launcher student(QStringLiteral("student"));
@@ -176,7 +182,7 @@ TEST_F(LegacyClassScript, TeacherAndStudentEnterTheClassicRoomFromTheirLaunchers
             return white > 50 ? QString() : QStringLiteral("no fourth row drawn (%1 white pixels)").arg(white);
         }))
         return;
-    if (!enterClassicRoom(teacher) || !logIn(student, QStringLiteral("student")) || !enterClassicRoom(student))
+    if (!enterRoom(teacher) || !logIn(student, QStringLiteral("student")) || !enterRoom(student))
         return;
 
     if (!step(teacher, "members", [&]() -> QString {
@@ -187,6 +193,28 @@ TEST_F(LegacyClassScript, TeacherAndStudentEnterTheClassicRoomFromTheirLaunchers
                     return l->role() + " shows no classic window";
             }
             return {};
+        }))
+        return;
+
+    // The teacher turns his camera on with its box, by the pointer: the student's client plays it
+    // (the picture's pattern names the teacher) and shows it in the presenter window.
+    if (!step(student, "teacher-camera", [&]() -> QString {
+            if (!teacher.clickControl(QStringLiteral("VideoCheck")))
+                return "the teacher has no camera box";
+            QString view;
+            if (!student.waitFor([&] { return !(view = student.viewOf(QStringLiteral("startRemoteView 2001"))).isEmpty() && view != "0"; }))
+                return "the student plays no camera of the teacher";
+            QJsonObject seen;
+            if (!student.waitFor([&] { return (seen = student.video(view)).value("valid").toBool(); }))
+                return "no picture of the teacher's camera arrived";
+            if (seen.value("user").toString() != QLatin1String("2001"))
+                return "the picture is " + seen.value("user").toString() + "'s";
+            const QJsonObject area = student.command(QStringLiteral("find PresenterVideoWndContainer")).value("result").toObject();
+            const QRect areaRect(area.value("x").toInt(), area.value("y").toInt(), area.value("w").toInt(), area.value("h").toInt());
+            const QSize picture(seen.value("width").toInt(), seen.value("height").toInt());
+            QString shown;
+            student.waitFor([&] { return !(shown = userShownAt(student.grab(), areaRect, picture)).isEmpty(); }, 15000);
+            return shown == QLatin1String("2001") ? QString() : QStringLiteral("the presenter window shows \"%1\"").arg(shown);
         }))
         return;
 
@@ -250,13 +278,48 @@ TEST_F(LegacyClassScript, TeacherAndStudentEnterTheClassicRoomFromTheirLaunchers
         }))
         return;
 
-    step(student, "class-ended", [&]() -> QString {
-        if (!teacher.ok(QStringLiteral("select ClassStateCheck 0")))
-            return "the teacher could not end the class";
-        if (!teacher.waitLogged(QStringLiteral("info : class over")))
-            return "the teacher's window did not end the class";
-        if (!student.waitFor([&] { return student.state().value("roomState").toInt() == 4; }))
-            return "the student's room did not end";
-        return {};
+    if (!step(student, "class-ended", [&]() -> QString {
+            if (!teacher.ok(QStringLiteral("select ClassStateCheck 0")))
+                return "the teacher could not end the class";
+            if (!teacher.waitLogged(QStringLiteral("info : class over")))
+                return "the teacher's window did not end the class";
+            if (!student.waitFor([&] { return student.state().value("roomState").toInt() == 4; }))
+                return "the student's room did not end";
+            return {};
+        }))
+        return;
+
+    // Each closes the class window with its close box and is back at the launcher's list.
+    for (Launcher *l : {&student, &teacher}) {
+        step(*l, "back-at-launcher", [&]() -> QString {
+            if (!l->clickControl(QStringLiteral("closebtn")))
+                return "no close box";
+            if (!qortest::waitUntil([&] { return l->command(QStringLiteral("state")).isEmpty(); }, kWait))
+                return "the legacy client did not end";
+            if (!l->running())
+                return "the launcher ended too";
+            // The launcher's title bar, where the class window was.
+            const QImage screen = l->screenshot();
+            if (screen.isNull() || (screen.pixel(kMainLeft + 320, kMainTop + 25) & 0xFFFFFF) != 0x272E38)
+                return "the launcher's list is not shown";
+            return {};
+        });
+    }
+}
+
+TEST_F(LegacyClassScript, ThePublishModeRoomOpensTheTeachersPublishModeWindow)
+{
+    Launcher teacher(QStringLiteral("teacher"));
+    ASSERT_NO_FATAL_FAILURE(start(teacher));
+    if (!logIn(teacher, QStringLiteral("teacher")) || !enterRoom(teacher, 1))
+        return;
+    step(teacher, "publish-window", [&]() -> QString {
+        if (!teacher.waitFor([&] {
+                const QJsonObject s = teacher.state();
+                return s.value("main").toBool() && !s.value("login").toBool();
+            }))
+            return "no class window";
+        const QString kind = teacher.state().value("window").toString();
+        return kind == QLatin1String("teacher") ? QString() : "the window is \"" + kind + "\", not the publish-mode teacher's";
     });
 }
