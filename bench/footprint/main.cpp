@@ -3,10 +3,10 @@
 // its start page, in the small class with the whiteboard and one student, and after some minutes
 // of that class with strokes and chat. Each figure is the resident and proportional set size
 // (/proc/PID/smaps_rollup) of the client and of every process it started: QtWebEngine's helpers,
-// companions. Beside them, measured in the same run on a display of its own: the start-up
-// benchmark's bare QtWebEngine program showing the same start page, and its bare Qt widgets
-// window. Prints every process, the totals, the ratios to the bare QtWebEngine program and the
-// growth over the class.
+// companions. Beside them, on a display of its own and read at the same moments (proportional
+// sizes depend on what else maps the same pages): the start-up benchmark's bare QtWebEngine
+// program showing the same start page, and its bare Qt widgets window. Prints every process, the
+// totals, the ratios to the baselines and the client's growth over the class.
 //   bench_footprint [minutes]    (default 10; a fraction for a short run)
 #include "ClassScriptFixture.h"
 #include "ProcessMemory.h"
@@ -43,7 +43,7 @@ void idle(int ms)
     qortest::waitUntil([] { return false; }, ms);
 }
 
-Totals print(const QString &what, const QList<ProcessMemory> &processes)
+void print(const QString &what, const QList<ProcessMemory> &processes)
 {
     std::printf("%s\n", qPrintable(what));
     for (const ProcessMemory &p : processes)
@@ -53,7 +53,6 @@ Totals print(const QString &what, const QList<ProcessMemory> &processes)
     std::printf("  %-34s %-12s RSS %8.1f MB  PSS %8.1f MB  (%d processes)\n", "total", "", mb(totals.rssKb),
                 mb(totals.pssKb), totals.processes);
     std::fflush(stdout);
-    return totals;
 }
 
 qint64 pidOf(Client &client)
@@ -66,48 +65,80 @@ QList<ProcessMemory> memoryOf(Client &client)
     return footprint::processTreeMemory(pidOf(client), client.appDir());
 }
 
-// The reading once the resident total has settled (or the limit passed).
-QList<ProcessMemory> settled(const std::function<QList<ProcessMemory>()> &read)
+double ratio(qint64 figure, qint64 baseline) { return baseline > 0 ? double(figure) / double(baseline) : 0.0; }
+
+// One moment's reading: the teacher's client, the two baselines and the student's client.
+struct Reading
 {
+    QList<ProcessMemory> client;
+    QList<ProcessMemory> web;
+    QList<ProcessMemory> bare;
+    QList<ProcessMemory> student;
+};
+
+// The reading once the resident sizes of the client and of the QtWebEngine baseline have both
+// settled (or the limit passed).
+Reading settled(const std::function<Reading()> &read)
+{
+    const auto steady = [](const QList<ProcessMemory> &before, const QList<ProcessMemory> &after) {
+        const qint64 a = footprint::totalsOf(before).rssKb;
+        return qAbs(footprint::totalsOf(after).rssKb - a) * 100 <= a;
+    };
     QElapsedTimer clock;
     clock.start();
     idle(kSettleStepMs);
-    QList<ProcessMemory> last = read();
+    Reading last = read();
     while (clock.elapsed() < kSettleLimitMs) {
         idle(kSettleStepMs);
-        const QList<ProcessMemory> now = read();
-        const qint64 before = footprint::totalsOf(last).rssKb;
-        const qint64 after = footprint::totalsOf(now).rssKb;
+        const Reading now = read();
+        const bool done = steady(last.client, now.client) && steady(last.web, now.web);
         last = now;
-        if (qAbs(after - before) * 100 <= before)
+        if (done)
             break;
     }
     return last;
 }
 
-// A baseline program on this display: started, read once it printed `ready` and settled, ended.
-QList<ProcessMemory> baseline(const QString &program, const QStringList &arguments, const QProcessEnvironment &env,
-                              const QByteArray &ready)
+Reading report(const QString &when, const Reading &reading)
 {
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    QByteArray said;
-    QList<ProcessMemory> memory;
-    if (qortest::waitUntil([&] {
-            said += process.readAll();
-            return said.contains(ready) || process.state() == QProcess::NotRunning;
-        }, kWait) && said.contains(ready)) {
-        memory = settled([&] { return footprint::processTreeMemory(process.processId()); });
-    } else {
+    print("client " + when, reading.client);
+    print("bare QtWebEngine program on the same start page, " + when, reading.web);
+    print("bare Qt widgets window, " + when, reading.bare);
+    return reading;
+}
+
+// A baseline program on this display, kept running beside the client so that both are read at
+// the same moments: proportional sizes depend on what else maps the same pages at that moment.
+class Baseline
+{
+public:
+    ~Baseline()
+    {
+        process_.kill();
+        process_.waitForFinished(10000);
+    }
+    // Starts it and waits until it printed `ready`; false (and a line on stderr) when it did not.
+    bool start(const QString &program, const QStringList &arguments, const QProcessEnvironment &env,
+               const QByteArray &ready)
+    {
+        process_.setProcessEnvironment(env);
+        process_.setProcessChannelMode(QProcess::MergedChannels);
+        process_.start(program, arguments);
+        QByteArray said;
+        if (qortest::waitUntil([&] {
+                said += process_.readAll();
+                return said.contains(ready) || process_.state() == QProcess::NotRunning;
+            }, kWait) && said.contains(ready))
+            return true;
         std::fprintf(stderr, "bench_footprint: %s did not print \"%s\": %s\n", qPrintable(program), ready.constData(),
                      said.constData());
+        return false;
     }
-    process.kill();
-    process.waitForFinished(10000);
-    return memory;
-}
+    QList<ProcessMemory> read() const { return footprint::processTreeMemory(process_.processId()); }
+
+private:
+    QProcess process_;
+};
 
 class FootprintRun : public classscript::ClassScript
 {
@@ -123,6 +154,13 @@ public:
         SetUp();
         if (stack.state() != QProcess::Running)
             return 1;
+        if (!step("sign-in", [&] { return signIn(kClass); }))
+            return 1;
+        const QString startUrl = classscript::browserAt(teacher, QStringLiteral("/start/")).url;
+        if (startUrl.isEmpty()) {
+            std::fprintf(stderr, "bench_footprint: the teacher shows no start page\n");
+            return 1;
+        }
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-zygote");
         env.insert("QT_QPA_PLATFORM", "xcb");
@@ -130,26 +168,15 @@ public:
             env.insert(QStringLiteral("XDG_%1_HOME").arg(QString::fromLatin1(folder).toUpper()),
                        root.filePath(QStringLiteral("baseline/") + folder));
         env.insert("HOME", root.filePath("baseline"));
-
-        const Totals bare = print("bare Qt widgets window",
-                                  baseline(QStringLiteral(QOR_TEST_BIN_DIR "/bench_startup"), {"--bare"}, env, "painted"));
-        if (!bare.processes)
+        Baseline bare;
+        Baseline web;
+        if (!bare.start(QStringLiteral(QOR_TEST_BIN_DIR "/bench_startup"), {"--bare"}, env, "painted") ||
+            !web.start(QStringLiteral(QOR_TEST_BIN_DIR "/bench_startup_webview"), {startUrl}, env, "loaded"))
             return 1;
-
-        if (!step("sign-in", [&] { return signIn(kClass); }))
-            return 1;
-        const Totals startPage = print("client at the start page", settled([&] { return memoryOf(teacher); }));
-        const Totals studentStart = footprint::totalsOf(memoryOf(student));
-        const QString startUrl = classscript::browserAt(teacher, QStringLiteral("/start/")).url;
-        if (startUrl.isEmpty()) {
-            std::fprintf(stderr, "bench_footprint: the teacher shows no start page\n");
-            return 1;
-        }
-        const Totals web = print("bare QtWebEngine program, the same start page",
-                                 baseline(QStringLiteral(QOR_TEST_BIN_DIR "/bench_startup_webview"), {startUrl}, env,
-                                          "loaded"));
-        if (!web.processes)
-            return 1;
+        const auto readAll = [&] {
+            return Reading{memoryOf(teacher), web.read(), bare.read(), memoryOf(student)};
+        };
+        const Reading startPage = report("at the start page", settled(readAll));
 
         if (!step("teacher-enters-and-starts", [&] { return enterAndStart(kClass); }) ||
             !step("student-joins", [&] { return enter(student, kClass); }) ||
@@ -162,8 +189,7 @@ public:
             }) ||
             !step("first-stroke-and-chat", [&] { return firstRound(); }))
             return 1;
-        const Totals inClass = print("client in the small class", settled([&] { return memoryOf(teacher); }));
-        const Totals studentClass = footprint::totalsOf(memoryOf(student));
+        const Reading inClass = report("in the small class", settled(readAll));
 
         // The class goes on: a stroke and a chat message each way every round, a reading a minute.
         QElapsedTimer clock;
@@ -180,40 +206,49 @@ public:
             ++rounds;
             if (clock.elapsed() >= nextReading) {
                 const Totals now = footprint::totalsOf(memoryOf(teacher));
-                std::printf("  after %4.1f min: RSS %8.1f MB  PSS %8.1f MB  (%d processes)\n", clock.elapsed() / 60000.0,
-                            mb(now.rssKb), mb(now.pssKb), now.processes);
+                const Totals base = footprint::totalsOf(web.read());
+                std::printf("  after %4.1f min: client RSS %8.1f MB  PSS %8.1f MB (%d processes); bare QtWebEngine "
+                            "program RSS %8.1f MB  PSS %8.1f MB\n",
+                            clock.elapsed() / 60000.0, mb(now.rssKb), mb(now.pssKb), now.processes, mb(base.rssKb),
+                            mb(base.pssKb));
                 std::fflush(stdout);
                 nextReading += 60000;
             }
             idle(int(qBound<qint64>(0, started + kRoundMs - clock.elapsed(), length - clock.elapsed())));
         }
-        const Totals after =
-            print(QStringLiteral("client after %1 min of the class (%2 rounds of a stroke and a chat message each way)")
-                      .arg(minutes_, 0, 'f', 1)
-                      .arg(rounds),
-                  memoryOf(teacher));
-        const Totals studentAfter = footprint::totalsOf(memoryOf(student));
+        const Reading after = report(QStringLiteral("after %1 min of the class (%2 rounds of a stroke and a chat "
+                                                    "message each way)")
+                                         .arg(minutes_, 0, 'f', 1)
+                                         .arg(rounds),
+                                     readAll());
 
-        std::printf("\nsummary, PSS (RSS) of the program and every process it started:\n");
-        const auto line = [&](const char *what, const Totals &t) {
-            std::printf("  %-44s %8.1f MB (%8.1f MB), %d processes; ratio to the bare QtWebEngine program %.2f (%.2f)\n",
-                        what, mb(t.pssKb), mb(t.rssKb), t.processes, double(t.pssKb) / double(web.pssKb),
-                        double(t.rssKb) / double(web.rssKb));
-        };
-        line("bare Qt widgets window", bare);
-        line("bare QtWebEngine program, same start page", web);
-        line("client at the start page", startPage);
-        line("client in the small class", inClass);
-        line("client after the class's minutes", after);
-        line("the student's client at the start page", studentStart);
-        line("the student's client in the class", studentClass);
-        line("the student's client after the minutes", studentAfter);
-        std::printf("ratio, client in the small class / bare QtWebEngine program, PSS: %.2f (goal < 1.5)\n",
-                    double(inClass.pssKb) / double(web.pssKb));
-        std::printf("ratio, client in the small class / bare Qt widgets window, PSS: %.2f\n",
-                    double(inClass.pssKb) / double(bare.pssKb));
-        std::printf("growth over %.1f min of the class, PSS: %+.1f%% (goal <= 5%%)\n", minutes_,
-                    100.0 * double(after.pssKb - inClass.pssKb) / double(inClass.pssKb));
+        std::printf("\nsummary, PSS (RSS) of each program and every process it started, read at the same moments:\n");
+        for (const auto &[what, reading] : {std::pair<const char *, const Reading *>{"at the start page", &startPage},
+                                            {"in the small class", &inClass},
+                                            {"after the class's minutes", &after}}) {
+            const Totals client = footprint::totalsOf(reading->client);
+            const Totals base = footprint::totalsOf(reading->web);
+            const Totals widgets = footprint::totalsOf(reading->bare);
+            const Totals other = footprint::totalsOf(reading->student);
+            std::printf("  %s: client %.1f MB (%.1f MB, %d processes), bare QtWebEngine program %.1f MB (%.1f MB), "
+                        "bare widgets window %.1f MB (%.1f MB), the student's client %.1f MB (%.1f MB)\n",
+                        what, mb(client.pssKb), mb(client.rssKb), client.processes, mb(base.pssKb), mb(base.rssKb),
+                        mb(widgets.pssKb), mb(widgets.rssKb), mb(other.pssKb), mb(other.rssKb));
+            std::printf("  %s: ratio client / bare QtWebEngine program %.2f (%.2f)%s; client / bare widgets window "
+                        "%.2f (%.2f)\n",
+                        what, ratio(client.pssKb, base.pssKb), ratio(client.rssKb, base.rssKb),
+                        reading == &inClass ? " (goal < 1.5)" : "", ratio(client.pssKb, widgets.pssKb),
+                        ratio(client.rssKb, widgets.rssKb));
+        }
+        // Other programs of the machine that start or end move every proportional size: the PSS
+        // growth is that of the client's share beside the baseline read at the same moments.
+        const Totals first = footprint::totalsOf(inClass.client);
+        const Totals last = footprint::totalsOf(after.client);
+        const double shareBefore = ratio(first.pssKb, footprint::totalsOf(inClass.web).pssKb);
+        const double shareAfter = ratio(last.pssKb, footprint::totalsOf(after.web).pssKb);
+        std::printf("growth of the client over %.1f min of the class: RSS %+.1f%%, PSS beside the bare QtWebEngine "
+                    "program %+.1f%% (goal <= 5%%)\n",
+                    minutes_, 100.0 * (ratio(last.rssKb, first.rssKb) - 1), 100.0 * (ratio(shareAfter, shareBefore) - 1));
         return 0;
     }
 
