@@ -9,6 +9,7 @@
 #include "adapter/captureadapter/CaptureAdapter.h"
 #include "adapter/windowsnapshotprovider/WindowSnapShotProvider.h"
 #include "adapter/captureadapter/PlayerAdapter.h"
+#include "adapter/imsession/streamsession/StreamTalkTracker.h"
 #include "adapter/channelmanager/MsgChannelManager.h"
 #include "adapter/imsession/ChannelWithBypassAgent.h"
 #include "adapter/imsession/DefaultImSession.h"
