@@ -1,5 +1,6 @@
 #include "Decoder.h"
 
+#include "ChildKeyTable.h"
 #include "MemPool.h"
 #include "TextUtil.h"
 
@@ -11,9 +12,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <new>
-#include <unordered_map>
-#include <unordered_set>
 
 namespace voxgrade {
 
@@ -125,23 +125,8 @@ struct Decoder::Token {
     bool valid() const { return score > NoScore; }
 };
 
-// What makes a child unique under its parent: position, model and word.
-struct ChildKey {
-    const void *gram, *node, *def;
-    uintptr_t word;
-    bool operator==(const ChildKey &o) const { return gram == o.gram && node == o.node && def == o.def && word == o.word; }
-};
-struct ChildKeyHash {
-    size_t operator()(const ChildKey &k) const
-    {
-        size_t h = std::hash<const void *>()(k.gram);
-        h = h * 1000003u ^ std::hash<const void *>()(k.node);
-        h = h * 1000003u ^ std::hash<const void *>()(k.def);
-        return h * 1000003u ^ std::hash<uintptr_t>()(k.word);
-    }
-};
 // The children of an instance with many, for the check that a child exists already.
-using ChildKeySet = std::unordered_set<ChildKey, ChildKeyHash, std::equal_to<ChildKey>, CountedAllocator<ChildKey>>;
+using ChildKeySet = ChildKeyTable<bool>;
 constexpr int ChildKeySetFrom = 32; // fewer children are compared one by one
 
 struct Decoder::Positions {
@@ -151,7 +136,14 @@ struct Decoder::Positions {
         int frame; // the frame whose prune filled it; older entries mean nothing
     };
     // Kept for the utterance: a position's list is emptied when a later frame first meets it.
-    std::unordered_map<ChildKey, TopList, ChildKeyHash> lists;
+    // The lists stay where they are made; the table finds them by position.
+    std::deque<TopList> lists;
+    ChildKeyTable<TopList *> byPosition;
+    void clear()
+    {
+        byPosition.clear();
+        lists.clear();
+    }
 };
 
 // An element of the decoder's pool: the first fields keep their places, states at byte 28 being
@@ -269,7 +261,7 @@ void Decoder::reset()
     clearInstances();
     m_lookaheadSkips = m_entryChecks = 0;
     if (m_positions)
-        m_positions->lists.clear();
+        m_positions->clear();
     m_nbest.clear();
     m_closed = false;
     m_started = false;
@@ -350,10 +342,7 @@ Decoder::HmmInstance *Decoder::newInstance(HmmInstance &&made)
 
 void Decoder::freeInstance(HmmInstance *inst)
 {
-    if (inst->kidKeys) {
-        inst->kidKeys->~ChildKeySet();
-        countedFree(inst->kidKeys);
-    }
+    dropKidKeys(inst);
     inst->~HmmInstance();
     poolFree(m_pool.kinds[InstanceKind], inst);
 }
@@ -742,7 +731,7 @@ void Decoder::hmmStep(ScoreTable &table, HmmInstance *inst, int frame)
 bool Decoder::hasChild(const HmmInstance *parent, const ChildKey &key) const
 {
     if (parent->kidKeys)
-        return parent->kidKeys->count(key) > 0;
+        return parent->kidKeys->contains(key);
     for (const HmmInstance *k = parent->kidsHead; k; k = k->nextKid)
         if (k->key == key)
             return true;
@@ -758,24 +747,27 @@ void Decoder::addChild(HmmInstance *parent, HmmInstance *inst)
     ++parent->children;
     if (!parent->firstChild)
         parent->firstChild = inst;
-    // A parent with many children finds them by key; without room for the set it compares them
-    // one by one.
-    try {
-        if (parent->kidKeys) {
-            parent->kidKeys->insert(inst->key);
-        } else if (parent->children >= ChildKeySetFrom) {
-            if (void *at = countedAlloc(sizeof(ChildKeySet))) {
-                parent->kidKeys = new (at) ChildKeySet();
-                for (const HmmInstance *k = parent->kidsHead; k; k = k->nextKid)
-                    parent->kidKeys->insert(k->key);
-            }
+    // A parent with many children finds them by key; without room for the table it compares
+    // them one by one.
+    if (parent->kidKeys) {
+        if (!parent->kidKeys->insert(inst->key, true))
+            dropKidKeys(parent);
+    } else if (parent->children >= ChildKeySetFrom) {
+        if (void *at = countedAlloc(sizeof(ChildKeySet))) {
+            parent->kidKeys = new (at) ChildKeySet();
+            for (const HmmInstance *k = parent->kidsHead; k && parent->kidKeys; k = k->nextKid)
+                if (!parent->kidKeys->insert(k->key, true))
+                    dropKidKeys(parent);
         }
-    } catch (const std::bad_alloc &) {
-        if (parent->kidKeys) {
-            parent->kidKeys->~ChildKeySet();
-            countedFree(parent->kidKeys);
-            parent->kidKeys = nullptr;
-        }
+    }
+}
+
+void Decoder::dropKidKeys(HmmInstance *inst)
+{
+    if (inst->kidKeys) {
+        inst->kidKeys->~ChildKeySet();
+        countedFree(inst->kidKeys);
+        inst->kidKeys = nullptr;
     }
 }
 
@@ -833,7 +825,6 @@ void Decoder::prune(int binLimit)
     // Top lists: at most five instances per grammar position, best first.
     if (!m_positions)
         m_positions = std::make_unique<Positions>();
-    auto &positions = m_positions->lists;
     for (HmmInstance *inst : m_active) {
         inst->bin = -1;
         inst->topList = nullptr;
@@ -842,10 +833,20 @@ void Decoder::prune(int binLimit)
             continue;
         }
         // An instance keeps its position, so its list is looked up once.
-        if (!inst->position)
-            inst->position = &positions.try_emplace(ChildKey{inst->gram, inst->node, nullptr, 0},
-                                                    Positions::TopList{{}, 0, m_frame})
-                                  .first->second;
+        if (!inst->position) {
+            const ChildKey at{inst->gram, inst->node, nullptr, 0};
+            Positions::TopList **found = m_positions->byPosition.find(at);
+            if (!found) {
+                m_positions->lists.push_back({{}, 0, m_frame});
+                found = m_positions->byPosition.insert(at, &m_positions->lists.back());
+                if (!found) {
+                    m_positions->lists.pop_back();
+                    drop(inst, true);
+                    continue;
+                }
+            }
+            inst->position = *found;
+        }
         auto &list = *inst->position;
         if (list.frame != m_frame) {
             list.n = 0;
