@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
@@ -32,12 +33,16 @@ QString s_url;
 QByteArray s_clip;
 QByteArray s_longClip;
 
+// The loop sleeps until the next event; a 5 ms tick wakes it for the conditions that read an
+// engine's state, so that the CPU figures are the engines' and not this loop's.
 bool runUntil(const std::function<bool()> &done, int timeoutMs = 20000)
 {
+    QTimer tick;
+    tick.start(5);
     QElapsedTimer clock;
     clock.start();
     while (!done() && clock.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     return done();
 }
 

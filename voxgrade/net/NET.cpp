@@ -698,8 +698,27 @@ bool NET::buildLink(SlotLink &link)
         return false;
     };
     const size_t records = link.from ? wordEnds.size() : 1;
+    // A head's HMM depends on the branch and the tail's centre phone, a tail's on the word end and
+    // the head's centre phone: each is resolved once, in the order the pairs first ask for it.
+    std::vector<int> headCentres(branches.size(), sil);
+    for (size_t b = 0; b < branches.size(); ++b)
+        if (branches[b]) {
+            int hl, hr;
+            keyPhones(branches[b], &hl, &headCentres[b], &hr);
+        }
+    struct Heads {
+        std::vector<const HmmDef *> hmm; // by branch, null until resolved
+        std::vector<size_t> rank;        // by branch: the first branch with the same head
+    };
+    std::unordered_map<int, Heads> headsByTailCentre;
+    std::vector<LinkPair> pairs;
+    std::vector<size_t> tailRank, headRank, order, count;
+    std::unordered_map<int, const HmmDef *> tailByHeadCentre;
+    std::unordered_map<int, size_t> tailRankByHeadCentre;
+    std::vector<std::pair<const HmmDef *, size_t>> tailFirst;
     for (size_t e = 0; e < records; ++e) {
-        std::vector<LinkPair> pairs;
+        pairs.clear();
+        tailRank.clear();
         const uintptr_t tailKey = link.from ? wordEnds[e] : 0;
         int tl = 0, tc = sil, tr = 0;
         if (tailKey)
@@ -710,44 +729,85 @@ bool NET::buildLink(SlotLink &link)
             if (tailKey && !p.tail)
                 return failed();
             pairs.push_back(p);
+            tailRank.push_back(0);
         }
+        Heads *heads = nullptr;
+        if (link.to) {
+            heads = &headsByTailCentre[tailKey ? tc : sil];
+            heads->hmm.resize(branches.size());
+        }
+        tailByHeadCentre.clear();
+        tailRankByHeadCentre.clear();
+        tailFirst.clear();
         for (size_t b = 0; link.to && b < branches.size(); ++b) {
             const uintptr_t headKey = branches[b];
-            int hl = 0, hc = sil, hr = 0;
-            if (headKey)
-                keyPhones(headKey, &hl, &hc, &hr);
+            const int hc = headCentres[b];
             LinkPair p;
             p.branch = int16_t(b);
             if (link.from && tailKey) {
-                p.tail = resolve(tailKey, 0, hc);
+                const auto known = tailByHeadCentre.find(hc);
+                p.tail = known != tailByHeadCentre.end() ? known->second
+                                                         : tailByHeadCentre.emplace(hc, resolve(tailKey, 0, hc)).first->second;
                 if (!p.tail)
                     return failed();
             }
             if (headKey) {
-                p.head = resolve(headKey, tailKey ? tc : sil, 0);
+                if (!heads->hmm[b])
+                    heads->hmm[b] = resolve(headKey, tailKey ? tc : sil, 0);
+                p.head = heads->hmm[b];
                 if (!p.head)
                     return failed();
             }
+            // The first pair with this tail: tails differ only where the heads' centres do.
+            auto rank = tailRankByHeadCentre.find(hc);
+            if (rank == tailRankByHeadCentre.end()) {
+                auto first = std::find_if(tailFirst.begin(), tailFirst.end(),
+                                          [&](const std::pair<const HmmDef *, size_t> &t) { return t.first == p.tail; });
+                if (first == tailFirst.end())
+                    first = tailFirst.insert(tailFirst.end(), {p.tail, pairs.size()});
+                rank = tailRankByHeadCentre.emplace(hc, first->second).first;
+            }
+            tailRank.push_back(rank->second);
             pairs.push_back(p);
             if (pairs.size() > size_t(MaxPairsPerWordEnd))
                 return failed();
         }
+        // The first branch with each head, once per tail centre: with a slot to enter, pair b is
+        // branch b.
+        headRank.assign(pairs.size(), 0);
+        if (link.to) {
+            if (heads->rank.empty()) {
+                std::unordered_map<const HmmDef *, size_t> seen;
+                heads->rank.resize(branches.size());
+                for (size_t b = 0; b < branches.size(); ++b)
+                    heads->rank[b] = seen.emplace(heads->hmm[b], b).first->second;
+            }
+            headRank = heads->rank;
+        }
         // Equal tails, and within them equal heads, are brought together in the order they first
         // appear: the groups' order decides the search's ties, so it must not follow addresses.
-        std::unordered_map<const HmmDef *, size_t> tailSeen, headSeen;
-        std::vector<std::pair<size_t, size_t>> rank(pairs.size());
-        for (size_t i = 0; i < pairs.size(); ++i)
-            rank[i] = {tailSeen.emplace(pairs[i].tail, i).first->second, headSeen.emplace(pairs[i].head, i).first->second};
-        std::vector<size_t> order(pairs.size());
-        for (size_t i = 0; i < order.size(); ++i)
+        // Two stable counting sorts, by head and then by tail, order the pairs so.
+        const size_t n = pairs.size();
+        order.resize(n);
+        std::vector<size_t> byHead(n);
+        auto countingSort = [&](const std::vector<size_t> &key, const std::vector<size_t> &in, std::vector<size_t> &out) {
+            count.assign(n + 1, 0);
+            for (size_t i : in)
+                ++count[key[i] + 1];
+            for (size_t k = 1; k <= n; ++k)
+                count[k] += count[k - 1];
+            for (size_t i : in)
+                out[count[key[i]]++] = i;
+        };
+        for (size_t i = 0; i < n; ++i)
             order[i] = i;
-        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return rank[a] < rank[b]; });
+        countingSort(headRank, order, byHead);
+        countingSort(tailRank, byHead, order);
         std::vector<LinkPair> grouped;
-        grouped.reserve(pairs.size());
+        grouped.reserve(n);
         for (size_t i : order)
             grouped.push_back(pairs[i]);
-        pairs = std::move(grouped);
-        link.ends.push_back(groupPairs(link, std::move(pairs)));
+        link.ends.push_back(groupPairs(link, std::move(grouped)));
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #include "Decoder.h"
 
+#include "ChildKeyTable.h"
 #include "MemPool.h"
 #include "TextUtil.h"
 
@@ -11,8 +12,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <new>
-#include <unordered_map>
 
 namespace voxgrade {
 
@@ -124,116 +125,8 @@ struct Decoder::Token {
     bool valid() const { return score > NoScore; }
 };
 
-// What makes a child unique under its parent: position, model and word.
-struct ChildKey {
-    const void *gram, *node, *def;
-    uintptr_t word;
-    bool operator==(const ChildKey &o) const { return gram == o.gram && node == o.node && def == o.def && word == o.word; }
-};
-struct ChildKeyHash {
-    size_t operator()(const ChildKey &k) const
-    {
-        size_t h = std::hash<const void *>()(k.gram);
-        h = h * 1000003u ^ std::hash<const void *>()(k.node);
-        h = h * 1000003u ^ std::hash<const void *>()(k.def);
-        return h * 1000003u ^ std::hash<uintptr_t>()(k.word);
-    }
-};
-// The children of an instance with many, for the check that a child exists already: keys in a
-// table of a power of two slots, at most half full, each key in the first free slot from its
-// hash on (a key without a grammar node marks a free slot: every child has one). An erase moves
-// the keys after it back, so lookups never meet marks of erased keys. Met for every candidate
-// child of every active instance each frame: a node-based set spent most of the search's time
-// in its division and its chains.
-class ChildKeySet {
-public:
-    ChildKeySet() = default;
-    ChildKeySet(const ChildKeySet &) = delete;
-    ChildKeySet &operator=(const ChildKeySet &) = delete;
-    ~ChildKeySet() { countedFree(m_slots); }
-
-    bool contains(const ChildKey &key) const
-    {
-        if (!m_slots)
-            return false;
-        for (size_t i = home(key);; i = (i + 1) & m_mask) {
-            if (!m_slots[i].gram)
-                return false;
-            if (m_slots[i] == key)
-                return true;
-        }
-    }
-    // False when the table could not grow (the key is then not held).
-    bool insert(const ChildKey &key)
-    {
-        if ((m_size + 1) * 2 > m_mask + 1 && !grow())
-            return false;
-        size_t i = home(key);
-        for (; m_slots[i].gram; i = (i + 1) & m_mask)
-            if (m_slots[i] == key)
-                return true;
-        m_slots[i] = key;
-        ++m_size;
-        return true;
-    }
-    void erase(const ChildKey &key)
-    {
-        if (!m_slots)
-            return;
-        size_t i = home(key);
-        for (; !(m_slots[i] == key); i = (i + 1) & m_mask)
-            if (!m_slots[i].gram)
-                return;
-        // Keys of the run after the hole move into it unless their home lies after the hole.
-        for (size_t j = (i + 1) & m_mask; m_slots[j].gram; j = (j + 1) & m_mask) {
-            const size_t h = home(m_slots[j]);
-            const bool stays = i <= j ? (i < h && h <= j) : (i < h || h <= j);
-            if (!stays) {
-                m_slots[i] = m_slots[j];
-                i = j;
-            }
-        }
-        m_slots[i] = ChildKey{};
-        --m_size;
-    }
-
-private:
-    size_t home(const ChildKey &key) const
-    {
-        uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(key.gram)) * 0x9E3779B97F4A7C15ull;
-        h ^= uint64_t(reinterpret_cast<uintptr_t>(key.node)) * 0xC2B2AE3D27D4EB4Full;
-        h ^= uint64_t(reinterpret_cast<uintptr_t>(key.def)) * 0x165667B19E3779F9ull;
-        h ^= uint64_t(key.word) * 0xD6E8FEB86659FD93ull;
-        // The products' low bits come from the pointers' low bits alone: mixed down from the top.
-        h ^= h >> 33;
-        h *= 0xFF51AFD7ED558CCDull;
-        h ^= h >> 33;
-        return size_t(h) & m_mask;
-    }
-    bool grow()
-    {
-        const size_t count = m_slots ? (m_mask + 1) * 2 : 64;
-        auto *slots = static_cast<ChildKey *>(countedAlloc(count * sizeof(ChildKey)));
-        if (!slots)
-            return false;
-        for (size_t i = 0; i < count; ++i)
-            slots[i] = ChildKey{};
-        ChildKey *old = m_slots;
-        const size_t oldCount = m_slots ? m_mask + 1 : 0;
-        m_slots = slots;
-        m_mask = count - 1;
-        m_size = 0;
-        for (size_t i = 0; i < oldCount; ++i)
-            if (old[i].gram)
-                insert(old[i]);
-        countedFree(old);
-        return true;
-    }
-
-    ChildKey *m_slots = nullptr;
-    size_t m_mask = 0;
-    size_t m_size = 0;
-};
+// The children of an instance with many, for the check that a child exists already.
+using ChildKeySet = ChildKeyTable<bool>;
 constexpr int ChildKeySetFrom = 32; // fewer children are compared one by one
 
 struct Decoder::Positions {
@@ -243,7 +136,14 @@ struct Decoder::Positions {
         int frame; // the frame whose prune filled it; older entries mean nothing
     };
     // Kept for the utterance: a position's list is emptied when a later frame first meets it.
-    std::unordered_map<ChildKey, TopList, ChildKeyHash> lists;
+    // The lists stay where they are made; the table finds them by position.
+    std::deque<TopList> lists;
+    ChildKeyTable<TopList *> byPosition;
+    void clear()
+    {
+        byPosition.clear();
+        lists.clear();
+    }
 };
 
 // An element of the decoder's pool: the first fields keep their places, states at byte 28 being
@@ -361,7 +261,7 @@ void Decoder::reset()
     clearInstances();
     m_lookaheadSkips = m_entryChecks = 0;
     if (m_positions)
-        m_positions->lists.clear();
+        m_positions->clear();
     m_nbest.clear();
     m_closed = false;
     m_started = false;
@@ -442,10 +342,7 @@ Decoder::HmmInstance *Decoder::newInstance(HmmInstance &&made)
 
 void Decoder::freeInstance(HmmInstance *inst)
 {
-    if (inst->kidKeys) {
-        inst->kidKeys->~ChildKeySet();
-        countedFree(inst->kidKeys);
-    }
+    dropKidKeys(inst);
     inst->~HmmInstance();
     poolFree(m_pool.kinds[InstanceKind], inst);
 }
@@ -850,22 +747,27 @@ void Decoder::addChild(HmmInstance *parent, HmmInstance *inst)
     ++parent->children;
     if (!parent->firstChild)
         parent->firstChild = inst;
-    // A parent with many children finds them by key; without room for the set it compares them
-    // one by one.
-    bool held = true;
+    // A parent with many children finds them by key; without room for the table it compares
+    // them one by one.
     if (parent->kidKeys) {
-        held = parent->kidKeys->insert(inst->key);
+        if (!parent->kidKeys->insert(inst->key, true))
+            dropKidKeys(parent);
     } else if (parent->children >= ChildKeySetFrom) {
         if (void *at = countedAlloc(sizeof(ChildKeySet))) {
             parent->kidKeys = new (at) ChildKeySet();
-            for (const HmmInstance *k = parent->kidsHead; k && held; k = k->nextKid)
-                held = parent->kidKeys->insert(k->key);
+            for (const HmmInstance *k = parent->kidsHead; k && parent->kidKeys; k = k->nextKid)
+                if (!parent->kidKeys->insert(k->key, true))
+                    dropKidKeys(parent);
         }
     }
-    if (!held) {
-        parent->kidKeys->~ChildKeySet();
-        countedFree(parent->kidKeys);
-        parent->kidKeys = nullptr;
+}
+
+void Decoder::dropKidKeys(HmmInstance *inst)
+{
+    if (inst->kidKeys) {
+        inst->kidKeys->~ChildKeySet();
+        countedFree(inst->kidKeys);
+        inst->kidKeys = nullptr;
     }
 }
 
@@ -923,7 +825,6 @@ void Decoder::prune(int binLimit)
     // Top lists: at most five instances per grammar position, best first.
     if (!m_positions)
         m_positions = std::make_unique<Positions>();
-    auto &positions = m_positions->lists;
     for (HmmInstance *inst : m_active) {
         inst->bin = -1;
         inst->topList = nullptr;
@@ -932,10 +833,20 @@ void Decoder::prune(int binLimit)
             continue;
         }
         // An instance keeps its position, so its list is looked up once.
-        if (!inst->position)
-            inst->position = &positions.try_emplace(ChildKey{inst->gram, inst->node, nullptr, 0},
-                                                    Positions::TopList{{}, 0, m_frame})
-                                  .first->second;
+        if (!inst->position) {
+            const ChildKey at{inst->gram, inst->node, nullptr, 0};
+            Positions::TopList **found = m_positions->byPosition.find(at);
+            if (!found) {
+                m_positions->lists.push_back({{}, 0, m_frame});
+                found = m_positions->byPosition.insert(at, &m_positions->lists.back());
+                if (!found) {
+                    m_positions->lists.pop_back();
+                    drop(inst, true);
+                    continue;
+                }
+            }
+            inst->position = *found;
+        }
         auto &list = *inst->position;
         if (list.frame != m_frame) {
             list.n = 0;

@@ -207,6 +207,7 @@ private:
     bool hasChild(const HmmInstance *parent, const ChildKey &key) const;
     void addChild(HmmInstance *parent, HmmInstance *inst);
     void freeInstance(HmmInstance *inst);
+    void dropKidKeys(HmmInstance *inst);
     Link *newLink();
 
     MemPool m_pool;

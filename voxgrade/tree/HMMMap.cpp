@@ -253,6 +253,7 @@ void HMMMap::clear()
     m_roots.clear();
     m_nodes.clear();
     m_cache.clear();
+    m_triphones.clear();
     m_silenceDef.reset();
 }
 
@@ -503,6 +504,23 @@ const HmmDef *HMMMap::hmmFor(int left, int centre, int right, int mode, uint32_t
         *packed = (uint32_t(left & 0xff) << 24) | (uint32_t(centre) << 16) | (uint32_t(right & 0xff) << 8);
         return nullptr;
     }
+    // The network asks for the same triphones over and over while it links its slots: the
+    // answer, a definition or none, is kept by context.
+    const bool keep = left >= 0 && left <= 0xffff && right >= 0 && right <= 0xffff;
+    const uint64_t context = uint64_t(left) | uint64_t(centre) << 16 | uint64_t(right) << 32;
+    if (keep) {
+        const auto known = m_triphones.find(context);
+        if (known != m_triphones.end())
+            return known->second;
+    }
+    const HmmDef *found = definitionFor(left, centre, right, states, endEntry);
+    if (keep)
+        m_triphones.emplace(context, found);
+    return found;
+}
+
+const HmmDef *HMMMap::definitionFor(int left, int centre, int right, int states, bool endEntry)
+{
     HmmDef def;
     for (int s = 0; s < states; ++s) {
         const int pdf = pdfOf(left, centre, right, s);

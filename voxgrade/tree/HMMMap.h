@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace voxgrade {
@@ -89,6 +90,8 @@ private:
     bool readTree(FILE *file, long offset, long length);
     bool readQuestions(FILE *file, long offset, long length);
     int questionPdf(int left, int centre, int right, int state) const;
+    // The cached or new definition of a triphone whose contexts are phones; null without a pdf.
+    const HmmDef *definitionFor(int left, int centre, int right, int states, bool endEntry);
 
     std::unique_ptr<AcousticNet> m_net;
     ModelInfo m_info;
@@ -111,6 +114,7 @@ private:
     std::vector<int16_t> m_nodes; // question, no, yes per node
 
     std::map<int, std::vector<std::unique_ptr<HmmDef>>> m_cache;
+    std::unordered_map<uint64_t, const HmmDef *> m_triphones; // hmmFor's answers by context
     std::unique_ptr<HmmDef> m_silenceDef;
 };
 

@@ -228,8 +228,6 @@ void QtMediaPlayer::onPositionChanged(qint64 position)
             player_->stop();
         return;
     }
-    if (position > 0 && seekTarget_ < 0)
-        emit signal_positionChanged(position);
     if (position > 0)
         played_ = true;
     if (seekTarget_ >= 0 && isMediaLoaded()) {
@@ -240,6 +238,10 @@ void QtMediaPlayer::onPositionChanged(qint64 position)
         seekTarget_ = -1;
         seekRetries_ = 0;
     }
+    // The report that ends a seek is passed on as well: Qt sends it when the seek is done, and
+    // the next one only a notify interval later.
+    if (position > 0 && seekTarget_ < 0)
+        emit signal_positionChanged(position);
 }
 
 void QtMediaPlayer::onMetaDataChanged()

@@ -81,6 +81,24 @@ TEST_F(QtEngine, ASeekReportsItsTargetAndPlaybackContinuesThere)
     EXPECT_TRUE(qortest::waitUntil([&] { return ended.count() == 1; }, 10000));
 }
 
+// Qt reports the position once its seek is done: that report ends the seek and reaches the
+// views at once, not a notify interval later (the interval here outlasts the test).
+TEST_F(QtEngine, TheReportThatEndsASeekIsPassedOn)
+{
+    player->setNotifyInterval(200);
+    player->addToPlaylist({MediaClips::instance()->colourUrl()});
+    player->play();
+    ASSERT_TRUE(qortest::waitUntil([&] { return player->isMediaLoaded() && lastPosition() > 300; }, 20000));
+    player->setNotifyInterval(600000);
+    positions.clear();
+    player->seek(4000);
+    ASSERT_EQ(positions.count(), 1);
+    ASSERT_TRUE(qortest::waitUntil([&] { return positions.count() > 1; }, 10000));
+    EXPECT_NEAR(lastPosition(), 4000, 1000);
+    EXPECT_TRUE(qortest::waitUntil([&] { return player->position() > 4000; }, 10000))
+        << "the seek is over: position() reads the engine's clock";
+}
+
 TEST_F(QtEngine, SeekTargetsAreClampedAndMinusOneIsIgnored)
 {
     player->seek(-1);
