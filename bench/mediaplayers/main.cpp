@@ -74,9 +74,6 @@ void openToFirstPosition(benchmark::State &state, bool vlc)
 void seekToTarget(benchmark::State &state, bool vlc)
 {
     auto player = engine(vlc);
-    // Positions are reported every 100 ms, not at the engines' default of a second: the figure is
-    // the seek, not the wait for the next report.
-    player->setNotifyInterval(100);
     qint64 reported = 0;
     QObject::connect(player.get(), &MediaPlayer::signal_positionChanged, [&](qint64 p) { reported = p; });
     player->addToPlaylist({s_url});
