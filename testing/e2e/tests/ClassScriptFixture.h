@@ -487,6 +487,21 @@ protected:
         return {};
     }
 
+    // The teacher picks his pen once it is enabled and draws the stroke given for his page.
+    QString teacherDraws(const std::function<QList<QPoint>(const QRect &)> &strokeOn)
+    {
+        if (!qortest::waitUntil([&] { return teacher.result("find penButton").toArray().first().toObject().value("enabled").toBool(); }, kWait))
+            return "the teacher's pen stays disabled";
+        if (!teacher.click("penButton"))
+            return "no pen button";
+        const QRect board = teacher.rectOf("whiteBoardPanel");
+        if (!board.isValid())
+            return "the teacher shows no whiteboard page";
+        if (!teacher.drag(strokeOn(board)))
+            return "no stroke";
+        return {};
+    }
+
     // The teacher's class button and its confirmation, with real clicks.
     QString pressStartAndConfirm()
     {
