@@ -13,10 +13,15 @@ namespace kestrun {
 
 QString formatLogLine(const QString &level, const QString &text)
 {
+    // Much of what is logged comes from the client's socket: cut and escaped, one line a call;
+    // the line end a text brings is the one the line gets anyway.
+    int end = text.size();
+    while (end > 0 && (text.at(end - 1) == QLatin1Char('\n') || text.at(end - 1) == QLatin1Char('\r')))
+        --end;
     const QString body = QStringLiteral("[%1][%2]%3")
                              .arg(QDateTime::currentDateTime().toString(Qt::ISODate))
                              .arg(qlonglong(::syscall(SYS_gettid)))
-                             .arg(loggedMessage(text)); // much of it comes from the client's socket
+                             .arg(loggedMessage(text.left(end)));
     return QStringLiteral("[%1]%2").arg(level, body);
 }
 

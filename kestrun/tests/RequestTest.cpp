@@ -209,14 +209,14 @@ TEST_F(LogWriter, AppendsFormattedLinesAndDropsWhenClosed)
     // Every line end the writer makes is CR LF; the earlier instance's bytes stay as they were.
     ASSERT_TRUE(text.startsWith("[DEBUG]earlier instance\n["));
     const QStringList lines = text.mid(text.indexOf('\n') + 1).split("\r\n");
-    ASSERT_EQ(lines.size(), 5) << text.toStdString();
+    ASSERT_EQ(lines.size(), 4) << text.toStdString();
     EXPECT_FALSE(lines.join("").contains('\n')) << text.toStdString();
     EXPECT_TRUE(QRegularExpression("^\\[INFO\\]\\[\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\]\\[\\d+\\]UploadManger::run: free now$")
                     .match(lines[0]).hasMatch()) << lines[0].toStdString();
     EXPECT_TRUE(lines[1].endsWith("]ends with newline"));
-    EXPECT_TRUE(lines[2].endsWith("]two"));
-    EXPECT_EQ(lines[3], "lines");
-    EXPECT_EQ(lines[4], "");
+    // A line end inside a text is written escaped: one call, one line.
+    EXPECT_TRUE(lines[2].endsWith("]two\\nlines")) << lines[2].toStdString();
+    EXPECT_EQ(lines[3], "");
 
     LogFileSink missing;
     EXPECT_FALSE(missing.open(root.filePath("no/such/folder/k.txt")));

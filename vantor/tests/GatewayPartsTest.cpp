@@ -16,6 +16,7 @@
 #include <quazipnewinfo.h>
 
 #include <QCryptographicHash>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <sys/stat.h>
@@ -388,7 +389,7 @@ TEST_F(GatewayParts, NoteDownloadErrorsGrowWithEachFailure)
 
 namespace {
 
-TEST(GatewayLog, WritesDebugAndInfoLinesOnlyAfterStart)
+TEST(GatewayLog, WritesDebugAndInfoLinesOnlyAfterStartEachShortAndWhole)
 {
     QTemporaryDir dir;
     qputenv("XDG_DATA_HOME", dir.path().toUtf8());
@@ -407,6 +408,28 @@ TEST(GatewayLog, WritesDebugAndInfoLinesOnlyAfterStart)
     EXPECT_TRUE(form.match(lines.at(0)).hasMatch()) << lines.at(0).toStdString();
     EXPECT_TRUE(lines.at(1).startsWith("inf : [")) << lines.at(1).toStdString();
     EXPECT_TRUE(lines.at(1).endsWith("]an info line"));
+
+    // What the client's socket and the services send is logged cut and escaped: each line stays
+    // one short line whatever the text holds.
+    const struct {
+        const char *name;
+        QString text;
+    } cases[] = {
+        {"20 MB", QString(20 * 1024 * 1024, QLatin1Char('y'))},
+        {"not json", QStringLiteral("{not json")},
+        {"NUL and line ends", QStringLiteral("a") + QChar(0) + QStringLiteral("b\r\nc")},
+        {"deep nesting", QString(100000, QLatin1Char('[')) + QString(100000, QLatin1Char(']'))},
+    };
+    for (const auto &c : cases) {
+        const qint64 before = QFileInfo(path).size();
+        vantor::LogRecorder::messageHandler(QtDebugMsg, context, "command:" + c.text);
+        const QByteArray added = qortest::readFile(path).mid(int(before));
+        EXPECT_LT(added.size(), 64 * 1024) << c.name;
+        EXPECT_EQ(added.count('\n'), 1) << c.name;
+        EXPECT_TRUE(added.endsWith("\r\n")) << c.name;
+        EXPECT_EQ(added.count('\r'), 1) << c.name;
+        EXPECT_EQ(added.count('\0'), 0) << c.name;
+    }
 }
 
 } // namespace

@@ -302,6 +302,8 @@ inline QString clickCloudboxEntry(Client &teacher, int entry, int entries)
     return {};
 }
 
+inline int redPixels(const QImage &shot, const QRect &area);
+
 class ClassScript : public ::testing::Test
 {
 protected:
@@ -484,6 +486,92 @@ protected:
             return why;
         if (!teacher.waitLogged("JoinStateHandler::recoverDocFinished: true"))
             return "the teacher's documents did not come back";
+        return {};
+    }
+
+    // The teacher picks his pen once it is enabled and draws the stroke given for his page.
+    QString teacherDraws(const std::function<QList<QPoint>(const QRect &)> &strokeOn)
+    {
+        if (!qortest::waitUntil([&] { return teacher.result("find penButton").toArray().first().toObject().value("enabled").toBool(); }, kWait))
+            return "the teacher's pen stays disabled";
+        if (!teacher.click("penButton"))
+            return "no pen button";
+        const QRect board = teacher.rectOf("whiteBoardPanel");
+        if (!board.isValid())
+            return "the teacher shows no whiteboard page";
+        if (!teacher.drag(strokeOn(board)))
+            return "no stroke";
+        return {};
+    }
+
+    // The left or the right half of the student's page.
+    QRect studentPageHalf(int side)
+    {
+        const QRect page = student.rectOf("whiteBoardPanel");
+        if (!page.isValid())
+            return QRect();
+        return side < 0 ? QRect(page.left(), page.top(), page.width() / 2, page.height())
+                        : QRect(page.center().x(), page.top(), page.width() / 2, page.height());
+    }
+
+    // Waits until the student's half of the page shows a stroke (more red than the baseline).
+    QString studentShowsStroke(int side, int baseline, const QString &what)
+    {
+        int red = 0;
+        if (!qortest::waitUntil([&] { return (red = redPixels(student.screenshot(), studentPageHalf(side))) > baseline + 100; }, kWait))
+            return QStringLiteral("the student's page does not show %1 (red pixels %2, blank %3)").arg(what).arg(red).arg(baseline);
+        return {};
+    }
+
+    // The teacher leaves the running class by the header's exit button, back to his start page.
+    QString teacherLeaves(const QString &klass)
+    {
+        bool left = false;
+        for (int attempt = 0; attempt < 3 && !left; ++attempt) {
+            if (!teacher.click("exitClassRoomButton"))
+                return "no exit button";
+            if (qortest::waitUntil([&] { return teacher.centreOf("ConfirmDialog").x() >= 0 || teacher.logged("MainWindow::leaveClassRoom"); }, kWait) &&
+                teacher.centreOf("ConfirmDialog").x() >= 0)
+                teacher.click("okButton");
+            left = teacher.waitLogged("MainWindow::leaveClassRoom", 20000);
+        }
+        if (!left)
+            return "the teacher did not leave";
+        if (!qortest::waitUntil([&] { return joinButton(teacher, klass).x() >= 0; }, kWait))
+            return "the teacher is not back on the start page";
+        return {};
+    }
+
+    // A new client process of the same user, on the same folders, back on the start page.
+    QString restart(Client &client, const QString &klass)
+    {
+        Since since(client);
+        client.start(launchUrls.value(client.role()), env.value("QOR_MEDIA_RELAY"));
+        if (!since.waitLogged("--userName="))
+            return client.role() + " not signed in after the restart";
+        if (!qortest::waitUntil([&] { return joinButton(client, klass).x() >= 0; }, kWait))
+            return client.role() + "'s start page lists no class " + klass + " after the restart";
+        return {};
+    }
+
+    QString teacherEntersAgain(const QString &klass)
+    {
+        Since since(teacher);
+        // The start page may still lay itself out: the button is read until it is there, and a
+        // click that did not enter is made again, as a person would.
+        for (int attempt = 0; attempt < 3 && !since.logged("MainWindow::onClassRoomReady"); ++attempt) {
+            QPoint button;
+            if (!qortest::waitUntil([&] { return (button = joinButton(teacher, klass)).x() >= 0; }, kWait))
+                return "the teacher's start page lists no class " + klass;
+            if (!teacher.xdotool({"mousemove", QString::number(button.x()), QString::number(button.y()), "click", "1"}))
+                return "no click";
+            qortest::waitUntil([&] { return since.logged("MainWindow::onClassRoomReady") || joinButton(teacher, klass).x() < 0; }, kWait);
+        }
+        for (const QString &marker : {QStringLiteral("MainWindow::onClassRoomReady"), QStringLiteral("VirovovuRoom::onEnterSuccess"),
+                                      QStringLiteral("JoinStateHandler::recoverDocFinished: true")}) {
+            if (!since.waitLogged(marker))
+                return "the teacher did not log " + marker + " on his return";
+        }
         return {};
     }
 

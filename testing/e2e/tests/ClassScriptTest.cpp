@@ -56,19 +56,14 @@ TEST_F(ClassScript, TeacherAndStudentHoldOneClass)
             if (!page.isValid())
                 return "the student shows no whiteboard page";
             const int before = redPixels(student.screenshot(), page);
-            if (!qortest::waitUntil([&] { return teacher.result("find penButton").toArray().first().toObject().value("enabled").toBool(); }, kWait))
-                return "the teacher's pen stays disabled";
-            if (!teacher.click("penButton"))
-                return "no pen button";
-            const QRect board = teacher.rectOf("whiteBoardPanel");
-            if (!board.isValid())
-                return "the teacher shows no whiteboard page";
-            const QPoint c = board.center();
-            QList<QPoint> stroke;
-            for (int i = 0; i <= 12; ++i)
-                stroke.append(c + QPoint(-300 + 50 * i, (i % 2) ? 60 : -60));
-            if (!teacher.drag(stroke))
-                return "no stroke";
+            const QString drawn = teacherDraws([](const QRect &board) {
+                QList<QPoint> stroke;
+                for (int i = 0; i <= 12; ++i)
+                    stroke.append(board.center() + QPoint(-300 + 50 * i, (i % 2) ? 60 : -60));
+                return stroke;
+            });
+            if (!drawn.isEmpty())
+                return drawn;
             int after = 0;
             if (!qortest::waitUntil([&] { return (after = redPixels(student.screenshot(), page)) > before + 200; }, kWait))
                 return QStringLiteral("the student's page shows no stroke (red pixels %1, before %2)").arg(after).arg(before);

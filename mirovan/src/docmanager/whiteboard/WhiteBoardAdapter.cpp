@@ -11,6 +11,7 @@
 #include "virovovu/VirovovuRoom.h"
 
 #include <QDataStream>
+#include <QDebug>
 #include <QTimer>
 
 #include <QWidget>
@@ -52,19 +53,24 @@ void WhiteBoardAdapter::restoreStrokes(const QString &path)
     QSharedPointer<VirovovuRoom> room = panel ? panel->virovovuRoom() : QSharedPointer<VirovovuRoom>();
     if (strokes.size() <= 4 || !room)
         return;
-    VirovovuContext *board = room->contextByDocId(docId());
-    if (!board || !board->area()) {
-        ++restoreAttempts_;
-        QTimer::singleShot(kRestoreDelayMs, this, [this, path] { restoreStrokes(path); });
-        return;
-    }
     ClassEntry *entry = ClientContext::instance() ? ClientContext::instance()->getCurrentClass() : nullptr;
     if (!entry || (entry->getStatus() != 1 && entry->getStatus() != 2))
         return;
     DefaultImSession *session = DefaultImSession::instance();
-    const bool showNow = entry->getStatus() == 2 && session && session->isSessionStarted();
+    const bool running = entry->getStatus() == 2;
+    VirovovuContext *board = room->contextByDocId(docId());
+    // In a running class the students pull the restored page when the notice reaches them: it
+    // goes out only once the whiteboard room is entered and the session started, as on a teacher's
+    // return to his class, so the restore waits for both.
+    if (!board || !board->area() || (running && (!room->isEntered() || !session || !session->isSessionStarted()))) {
+        ++restoreAttempts_;
+        QTimer::singleShot(kRestoreDelayMs, this, [this, path] { restoreStrokes(path); });
+        return;
+    }
+    qDebug().noquote() << QStringLiteral("WhiteBoardAdapter::restoreStrokes: docId=%1, students told: %2")
+                              .arg(docId(), running ? QStringLiteral("1") : QStringLiteral("0"));
     QDataStream in(strokes);
-    board->area()->unSerializePage(&in, 0, showNow);
+    board->area()->unSerializePage(&in, 0, running);
     store->clearDocEntryKey(QStringLiteral("0"), path);
 }
 

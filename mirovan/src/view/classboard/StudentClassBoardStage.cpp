@@ -187,6 +187,9 @@ User *StudentClassBoard::userJoined(QString info)
         unmaskContentFrame();
         detachAdapterFromSlide(currentDoc_);
         currentDoc_ = nullptr;
+        // The whiteboard went with the teacher: it lies over his documents again.
+        if (auto *panel = qobject_cast<WhiteBoardPanel *>(getWhiteBoardPanel()))
+            panel->showWhiteBoard();
     }
     followTeacherPresence(true);
     updateHandsUpButton();
