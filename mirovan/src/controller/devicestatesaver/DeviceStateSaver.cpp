@@ -4,7 +4,6 @@
 #include "controller/devicecontroller/UserDevice.h"
 #include "model/User.h"
 #include "model/serialization/StateLocalSaver.h"
-#include "utils/json/Json.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -28,15 +27,18 @@ void DeviceStateSaver::saveDataToDB(QHash<QString, UserDevice *> &devices)
 {
     if (!isTeacher())
         return;
-    QVariantList list;
+    // Built as JSON directly: the whole map is written on every remote mute and every join, and a
+    // detour through variants cost more than the writing itself.
+    QJsonArray list;
     for (auto it = devices.cbegin(); it != devices.cend(); ++it) {
-        list.append(QVariantMap{{QStringLiteral("user_id"), it.key()},
+        list.append(QJsonObject{{QStringLiteral("user_id"), it.key()},
                                 {QStringLiteral("is_mute_audio"), it.value()->audioMuted},
                                 {QStringLiteral("is_mute_forall"), it.value()->audioMutedForAll},
                                 {QStringLiteral("audio_status"), it.value()->audioStatus}});
     }
+    const QJsonDocument document(QJsonObject{{QStringLiteral("data"), list}});
     // Expires with the class's other state: a restart days later starts afresh.
-    StateLocalSaver::saveDataBindCourse(kKey, Json::mapToString({{QStringLiteral("data"), list}}), false);
+    StateLocalSaver::saveDataBindCourse(kKey, QString::fromUtf8(document.toJson(QJsonDocument::Compact)), false);
 }
 
 void DeviceStateSaver::recoverDataFromDB(QHash<QString, UserDevice *> &devices)

@@ -199,16 +199,16 @@ void Actors1vs1PreviewFrame::ondelayDetachPreviewFrame()
     controlFrame->detachCurrent();
 }
 
-QWidget *Actors1vs1PreviewFrame::createControlBar(PreviewVideoHolder *holder)
+QWidget *Actors1vs1PreviewFrame::createControlBar(PreviewVideoHolder *holder, QWidget *parent)
 {
-    return makeSimpleControlBar(holder, 43);
+    return makeSimpleControlBar(holder, parent, 43);
 }
 
-QWidget *Actors1vs1PreviewFrame::createStatusBar(PreviewVideoHolder *holder)
+QWidget *Actors1vs1PreviewFrame::createStatusBar(PreviewVideoHolder *holder, QWidget *parent)
 {
     if (!holder)
         return nullptr;
-    auto *bar = new RyPreviewStatusBarEx(this, holder);
+    auto *bar = new RyPreviewStatusBarEx(parent, holder);
     bar->setup();
     return bar;
 }

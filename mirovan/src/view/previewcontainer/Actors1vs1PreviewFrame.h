@@ -34,8 +34,8 @@ public:
     PreviewControlFrameEx *hoverFrame() const { return controlFrame; }
 
 protected:
-    QWidget *createControlBar(PreviewVideoHolder *holder) override;
-    QWidget *createStatusBar(PreviewVideoHolder *holder) override;
+    QWidget *createControlBar(PreviewVideoHolder *holder, QWidget *parent) override;
+    QWidget *createStatusBar(PreviewVideoHolder *holder, QWidget *parent) override;
     void removeActorPreviewInternal(const PreviewVideoHolder *holder, bool destroyPreview) override;
     virtual PreviewVideoHolder *createFixedSeatHolder();
 

@@ -153,24 +153,24 @@ PreviewFrame *Actors1vsNPreviewFrame::createPreviewFrame()
     return frame;
 }
 
-QWidget *Actors1vsNPreviewFrame::createControlBar(PreviewVideoHolder *holder)
+QWidget *Actors1vsNPreviewFrame::createControlBar(PreviewVideoHolder *holder, QWidget *parent)
 {
     if (!holder)
         return nullptr;
     const int mode = ClientContext::instance() ? ClientContext::instance()->getClassMode() : 0;
-    SimplePreviewControlBar *bar = mode == 4 ? new SmallClassPreviewControlBar(this, holder)
-                                             : new SimplePreviewControlBar(this, holder);
+    SimplePreviewControlBar *bar = mode == 4 ? new SmallClassPreviewControlBar(parent, holder)
+                                             : new SimplePreviewControlBar(parent, holder);
     bar->setupUi();
     bar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     bar->setObjectName(QStringLiteral("simplePreviewControlBar"));
     return bar;
 }
 
-QWidget *Actors1vsNPreviewFrame::createStatusBar(PreviewVideoHolder *holder)
+QWidget *Actors1vsNPreviewFrame::createStatusBar(PreviewVideoHolder *holder, QWidget *parent)
 {
     if (!holder)
         return nullptr;
-    auto *bar = new RyPreviewStatusBarEx(this, holder);
+    auto *bar = new RyPreviewStatusBarEx(parent, holder);
     bar->setup();
     return bar;
 }

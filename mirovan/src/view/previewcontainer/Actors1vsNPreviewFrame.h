@@ -69,8 +69,8 @@ public slots:
 
 protected:
     PreviewFrame *createPreviewFrame() override;
-    QWidget *createControlBar(PreviewVideoHolder *holder) override;
-    QWidget *createStatusBar(PreviewVideoHolder *holder) override;
+    QWidget *createControlBar(PreviewVideoHolder *holder, QWidget *parent) override;
+    QWidget *createStatusBar(PreviewVideoHolder *holder, QWidget *parent) override;
     FloatPreviewFrame *createFloatPreviewFrame(QWidget *parent, QList<QWidget *> dropTargets) override;
     void removeActorPreviewInternal(const PreviewVideoHolder *holder, bool destroyPreview) override;
     QWidget *floatDropArea() const override;

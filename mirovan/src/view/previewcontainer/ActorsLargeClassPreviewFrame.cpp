@@ -175,16 +175,16 @@ void ActorsLargeClassPreviewFrame::ondelayDetachPreviewFrame()
     controlFrame->detachCurrent();
 }
 
-QWidget *ActorsLargeClassPreviewFrame::createControlBar(PreviewVideoHolder *holder)
+QWidget *ActorsLargeClassPreviewFrame::createControlBar(PreviewVideoHolder *holder, QWidget *parent)
 {
-    return makeSimpleControlBar(holder, 40);
+    return makeSimpleControlBar(holder, parent, 40);
 }
 
-QWidget *ActorsLargeClassPreviewFrame::createStatusBar(PreviewVideoHolder *holder)
+QWidget *ActorsLargeClassPreviewFrame::createStatusBar(PreviewVideoHolder *holder, QWidget *parent)
 {
     if (!holder)
         return nullptr;
-    auto *bar = new RyPreviewStatusBar(this, holder);
+    auto *bar = new RyPreviewStatusBar(parent, holder);
     bar->setup();
     return bar;
 }

@@ -26,8 +26,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    QWidget *createControlBar(PreviewVideoHolder *holder) override;
-    QWidget *createStatusBar(PreviewVideoHolder *holder) override;
+    QWidget *createControlBar(PreviewVideoHolder *holder, QWidget *parent) override;
+    QWidget *createStatusBar(PreviewVideoHolder *holder, QWidget *parent) override;
     void removeActorPreviewInternal(const PreviewVideoHolder *holder, bool destroyPreview) override;
     QWidget *floatDropArea() const override;
     void arrangeSeats(PreviewVideoHolder *holder) override;

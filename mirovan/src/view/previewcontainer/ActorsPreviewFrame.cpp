@@ -345,11 +345,11 @@ void ActorsPreviewFrame::followPointer(RyPreviewControlFrame *bar, PreviewFrame 
         bar->attach(holder);
 }
 
-QWidget *ActorsPreviewFrame::makeSimpleControlBar(PreviewVideoHolder *holder, int height)
+QWidget *ActorsPreviewFrame::makeSimpleControlBar(PreviewVideoHolder *holder, QWidget *parent, int height)
 {
     if (!holder)
         return nullptr;
-    auto *bar = new SimplePreviewControlBar(this, holder);
+    auto *bar = new SimplePreviewControlBar(parent, holder);
     bar->setupUi();
     bar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     bar->setObjectName(QStringLiteral("simplePreviewControlBar"));
@@ -611,7 +611,9 @@ void ActorsPreviewFrame::setupPreviewFrame(PreviewFrame *frame, PreviewVideoHold
         outer->setSpacing(0);
     }
     outer->addWidget(contentFrame);
-    QWidget *statusBar = createStatusBar(holder);
+    // The bars are made inside the seat's content frame: re-parenting them later would evaluate
+    // every style sheet inside them again.
+    QWidget *statusBar = createStatusBar(holder, contentFrame);
     if (!statusBar)
         return;
     statusBar->setObjectName(QStringLiteral("previewStatusBar"));
@@ -622,7 +624,7 @@ void ActorsPreviewFrame::setupPreviewFrame(PreviewFrame *frame, PreviewVideoHold
     else
         contentLayout->setContentsMargins(0, 2, 0, 0);
     contentLayout->addStretch(1);
-    if (QWidget *controlBar = createControlBar(holder))
+    if (QWidget *controlBar = createControlBar(holder, contentFrame))
         contentLayout->addWidget(controlBar, 0, Qt::AlignBottom);
 }
 

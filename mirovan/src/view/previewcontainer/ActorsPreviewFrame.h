@@ -108,8 +108,8 @@ signals:
 protected:
     virtual PreviewFrame *createPreviewFrame();
     virtual void setupPreviewFrame(PreviewFrame *frame, PreviewVideoHolder *holder);
-    virtual QWidget *createControlBar(PreviewVideoHolder *) { return nullptr; }
-    virtual QWidget *createStatusBar(PreviewVideoHolder *) { return nullptr; }
+    virtual QWidget *createControlBar(PreviewVideoHolder *, QWidget * /*parent*/) { return nullptr; }
+    virtual QWidget *createStatusBar(PreviewVideoHolder *, QWidget * /*parent*/) { return nullptr; }
     virtual FloatPreviewFrame *createFloatPreviewFrame(QWidget *parent, QList<QWidget *> dropTargets);
     virtual void removeActorPreviewInternal(const PreviewVideoHolder *holder, bool destroyPreview);
     virtual QWidget *floatDropArea() const;
@@ -135,7 +135,7 @@ protected:
     void refreshSeatLayouts();
     // A hover bar follows the pointer onto a seat with video and off it.
     void followPointer(RyPreviewControlFrame *bar, PreviewFrame *frame, bool entered);
-    QWidget *makeSimpleControlBar(PreviewVideoHolder *holder, int height);
+    QWidget *makeSimpleControlBar(PreviewVideoHolder *holder, QWidget *parent, int height);
     // Whether a window's holder carries this user's seat of these stream types.
     static std::function<bool(const PreviewVideoHolder *)> sameSeat(const QString &actorId, StreamType streamType);
     static FloatPreviewFrame *findWindow(const QList<QPointer<FloatPreviewFrame>> &windows,

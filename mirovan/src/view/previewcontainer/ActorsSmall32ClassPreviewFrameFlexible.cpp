@@ -157,11 +157,12 @@ void ActorsSmall32ClassPreviewFrameFlexible::createStudentSeats()
     const QSize size = layoutType_ == 1 ? seatSize6 : studentSize16;
     for (int i = 0; i < maxStudents(); ++i) {
         auto *seat = new SeatRecord;
+        // Moved to its row before its styled children are made: a move re-polishes them all.
         seat->frame = createPreviewFrame();
+        seat->frame->setParent(frame16);
         seat->frame->setFixedSize(size);
         seat->frame->showSeat();
         seat->frame->setSeatPending(true);
-        seat->frame->setParent(frame16);
         studentSeats_.append(seat);
         placeStudentSeat(seat->frame, i);
     }
@@ -169,13 +170,13 @@ void ActorsSmall32ClassPreviewFrameFlexible::createStudentSeats()
         auto *blank = new SeatRecord;
         blank->state = 1;
         blank->frame = createPreviewFrame();
+        blank->frame->setParent(frame6);
         blank->frame->setFixedSize(size);
         blank->frame->showSeat();
         blank->frame->setSeatPending(true);
         blank->frame->setSeatIcon(blankSeatPicture);
         blank->frame->setStyleSheet(QStringLiteral("background:transparent;"));
         blank->frame->hide();
-        blank->frame->setParent(frame6);
         operation6->blankRow->addWidget(blank->frame);
         blankSeats_.append(blank);
     }

@@ -427,9 +427,9 @@ void ActorsSmallClassMultiPagePreviewFrame::onDoubleClickFloatPreviewFrame(const
     Actors1vsNPreviewFrame::onDoubleClickFloatPreviewFrame(frame);
 }
 
-QWidget *ActorsSmallClassMultiPagePreviewFrame::createControlBar(PreviewVideoHolder *holder)
+QWidget *ActorsSmallClassMultiPagePreviewFrame::createControlBar(PreviewVideoHolder *holder, QWidget *parent)
 {
-    QWidget *bar = Actors1vsNPreviewFrame::createControlBar(holder);
+    QWidget *bar = Actors1vsNPreviewFrame::createControlBar(holder, parent);
     if (bar)
         bar->setFixedHeight(24);
     return bar;

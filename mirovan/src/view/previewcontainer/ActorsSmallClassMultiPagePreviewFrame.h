@@ -55,7 +55,7 @@ public slots:
 protected:
     void timerEvent(QTimerEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    QWidget *createControlBar(PreviewVideoHolder *holder) override;
+    QWidget *createControlBar(PreviewVideoHolder *holder, QWidget *parent) override;
     void arrangeSeats(PreviewVideoHolder *) override {}
 
 protected slots:

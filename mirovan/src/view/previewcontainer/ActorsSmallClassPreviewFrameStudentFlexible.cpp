@@ -806,9 +806,9 @@ void ActorsSmallClassPreviewFrameStudentFlexible::setSeatHeight(int, int height)
         }
 }
 
-QWidget *ActorsSmallClassPreviewFrameStudentFlexible::createControlBar(PreviewVideoHolder *holder)
+QWidget *ActorsSmallClassPreviewFrameStudentFlexible::createControlBar(PreviewVideoHolder *holder, QWidget *parent)
 {
-    QWidget *bar = Actors1vsNPreviewFrame::createControlBar(holder);
+    QWidget *bar = Actors1vsNPreviewFrame::createControlBar(holder, parent);
     if (bar)
         bar->setFixedHeight(24);
     return bar;

@@ -53,7 +53,7 @@ public slots:
     void slot_showRandomRollCallStudent(QString actorId, bool show) override;
 
 protected:
-    QWidget *createControlBar(PreviewVideoHolder *holder) override;
+    QWidget *createControlBar(PreviewVideoHolder *holder, QWidget *parent) override;
     void removeActorPreviewInternal(const PreviewVideoHolder *holder, bool destroyPreview) override;
     void arrangeSeats(PreviewVideoHolder *) override {}
 

@@ -51,9 +51,9 @@ void ActorsSmallClassSeatsFrame::setPageArrowsOpacity(qreal opacity)
     pageArrow(true)->setWindowOpacity(opacity);
 }
 
-QWidget *ActorsSmallClassSeatsFrame::createControlBar(PreviewVideoHolder *holder)
+QWidget *ActorsSmallClassSeatsFrame::createControlBar(PreviewVideoHolder *holder, QWidget *parent)
 {
-    QWidget *bar = Actors1vsNPreviewFrame::createControlBar(holder);
+    QWidget *bar = Actors1vsNPreviewFrame::createControlBar(holder, parent);
     if (bar)
         bar->setFixedHeight(24);
     return bar;

@@ -24,7 +24,7 @@ protected:
     // layoutType: the layout before any is stored, 1 the single row, 0 the grid.
     ActorsSmallClassSeatsFrame(int layoutType, QWidget *parent);
 
-    QWidget *createControlBar(PreviewVideoHolder *holder) override;
+    QWidget *createControlBar(PreviewVideoHolder *holder, QWidget *parent) override;
     void onFloatPreviewRemoved() override;
 
     // The container's student seats, in its order: how many, and each one's state (1 free or

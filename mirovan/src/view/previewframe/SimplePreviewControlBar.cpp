@@ -41,7 +41,13 @@ void SimplePreviewControlBar::buildBar(const QString &objectName, int countPixel
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(50);
     const QString name = holder_ && holder_->user() ? holder_->user()->getName() : QString();
-    nameLabel_ = new ActorNameLabel(this);
+    // The labels are made in the frames they stay in: moving a widget with its own style sheet to
+    // another parent evaluates its sheet (and loads its pictures) again.
+    contentFrame_ = new QFrame(this);
+    contentFrame_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    contentFrame_->setAttribute(Qt::WA_TranslucentBackground);
+    auto *rowFrame = new QFrame(contentFrame_);
+    nameLabel_ = new ActorNameLabel(rowFrame);
     nameLabel_->setObjectName(QStringLiteral("actorNameLabel"));
     nameLabel_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     nameLabel_->setFixedHeight(20);
@@ -49,7 +55,7 @@ void SimplePreviewControlBar::buildBar(const QString &objectName, int countPixel
     nameLabel_->setStyleSheet(labelStyle(14));
     nameLabel_->setText(elideFirstName ? QFontMetrics(nameLabel_->font()).elidedText(name, Qt::ElideRight, nameLabel_->width())
                                        : name);
-    rewardIconLabel_ = new QLabel(this);
+    rewardIconLabel_ = new QLabel(rowFrame);
     rewardIconLabel_->setObjectName(QStringLiteral("rewardedIconLabel"));
     rewardIconLabel_->setStyleSheet(
         QStringLiteral("QLabel {image: url(':/icon/images/%1'); width: %2px; height: %3px;background-color:transparent;}")
@@ -59,7 +65,7 @@ void SimplePreviewControlBar::buildBar(const QString &objectName, int countPixel
     rewardIconLabel_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     rewardIconLabel_->setFixedSize(14, 14);
     rewardIconLabel_->hide();
-    rewardCountLabel_ = new QLabel(this);
+    rewardCountLabel_ = new QLabel(rowFrame);
     rewardCountLabel_->setObjectName(QStringLiteral("rewardedCountLabel"));
     rewardCountLabel_->setStyleSheet(labelStyle(countPixelSize));
     rewardCountLabel_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -67,7 +73,6 @@ void SimplePreviewControlBar::buildBar(const QString &objectName, int countPixel
     rewardCountLabel_->setText(QStringLiteral("0"));
     rewardCountLabel_->hide();
 
-    auto *rowFrame = new QFrame(this);
     rowFrame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     rowFrame->setFixedHeight(20);
     auto *row = new QHBoxLayout(rowFrame);
@@ -84,9 +89,6 @@ void SimplePreviewControlBar::buildBar(const QString &objectName, int countPixel
     column->addStretch(0);
     column->addWidget(rowFrame);
     column->addSpacing(2);
-    contentFrame_ = new QFrame(this);
-    contentFrame_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    contentFrame_->setAttribute(Qt::WA_TranslucentBackground);
     auto *contentLayout = new QHBoxLayout(contentFrame_);
     contentLayout->setContentsMargins(0, 0, 0, 0);
     contentLayout->addLayout(column);
