@@ -5,6 +5,9 @@
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
 #include "controls/CTQRoomListUI.h"
+#include "controls/CTabWnd.h"
+#include "dialogs/CLiveAVWnd.h"
+#include "LiveState.h"
 
 #include "duilib/UICommonControls.h"
 
@@ -53,48 +56,71 @@ void CTeacherPublicModeMainWnd::applyRoomState(std::uint32_t state, std::uint32_
                 enableTeachingButtons(true, true, false);
                 selectOption(L"ClassStateCheck", false, false);
             }
+            setTeachingViewEnabled(state != 5);
         } else if (role == 5) {
             if (state == 2) {
                 setAssistantControls(false);
                 selectOption(L"AssistantStateCheck", false, false);
                 enableTeachingButtons(true, false, false);
+                if (DuiLib::CControlUI *button = control(L"NewWbBtn"))
+                    button->SetEnabled(false);
+                setTeachingViewEnabled(false);
             } else {
                 setAssistantControls(true);
                 selectOption(L"AssistantStateCheck", state == 5, false);
+                if (CTabWnd *tabs = tabWindow())
+                    tabs->setTabsEnabled(true);
                 enableTeachingButtons(true, true, state == 5);
             }
         } else {
             showApplySpeak(state, true);
         }
     } else if (state != oldState) {
+        const bool student = isStudentRole(role);
         if (!teacher && role != 5)
             showApplySpeak(state, false);
         if (state == 4) {
             showStudentMonitor(false);
             stopCameraAndShare(false);
             setClassStateLabel(0);
-            if (isStudentRole(role)) {
+            if (student) {
                 // The class is over for a student: the documents leave his view and his microphone closes.
                 showDocInMain(false);
                 closeMic();
             }
-        } else if (state == 2) {
-            if (role == 5) {
-                stopCameraAndShare(oldState == 5);
-                enableTeachingButtons(true, false, false);
-                setRecorderSpeakerAudio(true);
-                if (oldState == 5) {
-                    closeMic();
-                    CLogger::instance().logf(L"@ Onassistant to Onrun, close mic!");
-                }
-            } else if (teacher && context->roomInfo().publishMode) {
-                startCdnPublish();
-                publishDocumentArea(true);
+            // Whoever ran the class only as the other's helper gets his own class controls back.
+            if (role == 5 && oldState == 2) {
+                setAssistantControls(true);
+                restoreTeachingControls();
+                selectOption(L"AssistantStateCheck", false, false);
+                selectOption(L"AssistantSpeakCheck", false);
+            } else if (teacher && oldState == 5) {
+                restoreTeachingControls();
             }
-        } else if (state == 5 && teacher) {
-            stopCameraAndShare(false);
-            enableTeachingButtons(true, false, false);
-            setClassStateLabel(409);
+        } else {
+            if (student)
+                showDocInMain(true);
+            if (state == 2) {
+                if (role == 5) {
+                    stopCameraAndShare(oldState == 5);
+                    setAssistantControls(false);
+                    enableTeachingButtons(true, false, false);
+                    setTeachingViewEnabled(false);
+                    setRecorderSpeakerAudio(true);
+                    if (oldState == 5) {
+                        closeMic();
+                        CLogger::instance().logf(L"@ Onassistant to Onrun, close mic!");
+                    }
+                } else if (teacher && context->roomInfo().publishMode) {
+                    startCdnPublish();
+                    publishDocumentArea(true);
+                }
+            } else if (state == 5 && teacher) {
+                stopCameraAndShare(false);
+                enableTeachingButtons(true, false, false);
+                setTeachingViewEnabled(false);
+                setClassStateLabel(409);
+            }
         }
         storeRoomState(std::uint8_t(state), std::uint16_t(actFlags));
         CLogger::instance().logf(L"Infor : old room state(%d),room state(%d),camara state(%d)", int(oldState),
@@ -106,6 +132,23 @@ void CTeacherPublicModeMainWnd::applyRoomState(std::uint32_t state, std::uint32_
         const std::uint32_t now = context->roomState();
         setMuteLocalMedia(now != 2 && now != 5);
     }
+}
+
+void CTeacherPublicModeMainWnd::setTeachingViewEnabled(bool enabled)
+{
+    if (CTabWnd *tabs = tabWindow())
+        tabs->setTabsEnabled(enabled);
+    if (CLiveAVWnd *live = presenterWindow())
+        live->showVideoOptionCombo(enabled);
+}
+
+void CTeacherPublicModeMainWnd::restoreTeachingControls()
+{
+    enableTeachingButtons(true, true, false);
+    setTeachingViewEnabled(true);
+    if (CTabWnd *tabs = tabWindow())
+        if (livestate::isLive(m_liveState[livestate::DocumentByte]))
+            tabs->setPptToolBarVisible(true);
 }
 
 void CTeacherPublicModeMainWnd::showApplySpeak(std::uint32_t state, bool initial)

@@ -4,6 +4,9 @@
 #include "MainWndTestSupport.h"
 #include "windows/CTeacherPublicModeMainWnd.h"
 
+#include "controls/CTQDocTabUI.h"
+#include "controls/CTabWnd.h"
+
 #include "media/TRTCCloudCore.h"
 #include "media/engine/MediaEngine.h"
 
@@ -138,3 +141,103 @@ TEST_F(CMainWndClassStateTest, TheTeachersWindowOffersTheFloorWithTheRoomState)
     teacher.Close();
     duitest::settle();
 }
+
+namespace {
+
+// The teacher's window run by the user the server grants `role`, in `roomState`, and the room
+// state changes the server reports to it.
+class TeacherWindowRoomStateTest : public CMainWndClassStateTest
+{
+protected:
+    void TearDown() override
+    {
+        if (teacher_.GetHWND())
+            teacher_.Close();
+        duitest::settle();
+        CMainWndClassStateTest::TearDown();
+    }
+    void enter(int role, int roomState)
+    {
+        script({{"action", "join"}, {"role", role}, {"roomState", roomState}});
+        ASSERT_TRUE(startAs(teacher_, 1003, 1));
+        self_ = 1003;
+        ASSERT_TRUE(waitFor([&] { return teacher_.flags() & MainWndBase::MediaResultSeen; }));
+        CTabWnd *tabs = teacher_.tabWindow();
+        ASSERT_NE(tabs, nullptr);
+        if (tabs->tabCount() == 0)
+            tabs->addWhiteboardTab(1, true);
+        ASSERT_GT(tabs->tabCount(), 0);
+    }
+    void roomState(int state)
+    {
+        auto *r = new RoomStateRecord();
+        r->roomState = std::uint8_t(state);
+        r->actFlags = std::uint16_t(CGlobalContext::instance()->actFlags());
+        ::SendMessageW(teacher_.GetHWND(), WM_USER_ROOM_STATE, 0, LPARAM(r));
+    }
+    DuiLib::CControlUI *own(const wchar_t *name) { return teacher_.paintManager().FindControl(name); }
+    bool tabsEnabled() { return teacher_.tabWindow()->tabAt(0)->IsEnabled(); }
+    bool optionComboShown()
+    {
+        CLiveAVWnd *live = teacher_.presenterWindow();
+        DuiLib::CControlUI *combo = live ? live->paintManager().FindControl(L"VideoOptionCombo") : nullptr;
+        return combo && combo->IsVisible();
+    }
+    // Helping in the other's class: documents, but neither camera nor share, no tabs and no video
+    // options. After it (`restored`): camera, tabs and video options back, the share until a class runs.
+    void expectControls(bool restored)
+    {
+        EXPECT_TRUE(own(L"UploadFileBtn")->IsEnabled());
+        EXPECT_EQ(own(L"VideoCheck")->IsEnabled(), restored);
+        EXPECT_FALSE(own(L"ScreenShareCheck")->IsEnabled());
+        EXPECT_EQ(tabsEnabled(), restored);
+        EXPECT_EQ(optionComboShown(), restored);
+    }
+
+    CTeacherPublicModeMainWnd teacher_;
+};
+
+TEST_F(TeacherWindowRoomStateTest, TheAssistantHelpsInTheTeachersClassAndGetsHisControlsBackAtItsEnd)
+{
+    enter(5, 4);
+    EXPECT_TRUE(own(L"AssistantStateCheck")->IsVisible());
+    EXPECT_TRUE(tabsEnabled());
+
+    roomState(2);
+    EXPECT_FALSE(own(L"AssistantStateCheck")->IsVisible());
+    EXPECT_TRUE(own(L"AssistantSpeakCheck")->IsVisible());
+    expectControls(false);
+
+    roomState(4);
+    EXPECT_TRUE(own(L"AssistantStateCheck")->IsVisible());
+    EXPECT_FALSE(own(L"AssistantSpeakCheck")->IsVisible());
+    EXPECT_FALSE(dynamic_cast<DuiLib::COptionUI *>(own(L"AssistantStateCheck"))->IsSelected());
+    expectControls(true);
+}
+
+TEST_F(TeacherWindowRoomStateTest, TheTeacherHelpsInTheAssistantsClassAndGetsHisControlsBackAtItsEnd)
+{
+    LanguageFile language({{409, QStringLiteral("助教上课中")}});
+    enter(3, 4);
+    roomState(5);
+    expectControls(false);
+    EXPECT_EQ(QString::fromWCharArray(own(L"ClassStateLb")->GetText().GetData()), QStringLiteral("助教上课中"));
+
+    roomState(4);
+    expectControls(true);
+    EXPECT_TRUE(own(L"ClassStateLb")->GetText().IsEmpty());
+}
+
+TEST_F(TeacherWindowRoomStateTest, AStudentSeesTheDocumentsWhileAClassRuns)
+{
+    enter(1, 4);
+    const HWND tabs = teacher_.tabWindow()->GetHWND();
+    for (const int state : {2, 4, 5, 4}) {
+        SCOPED_TRACE(state);
+        roomState(state);
+        EXPECT_EQ(win32::IsWindowVisible(tabs) != 0, state != 4);
+        EXPECT_EQ(own(L"ApplySpeakCheck")->IsVisible(), state != 4);
+    }
+}
+
+} // namespace
