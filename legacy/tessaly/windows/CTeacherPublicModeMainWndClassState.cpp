@@ -4,6 +4,7 @@
 
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
+#include "controls/CTQMenuComboUI.h"
 #include "controls/CTQRoomListUI.h"
 #include "controls/CTabWnd.h"
 #include "dialogs/CLiveAVWnd.h"
@@ -75,6 +76,7 @@ void CTeacherPublicModeMainWnd::applyRoomState(std::uint32_t state, std::uint32_
         } else {
             showApplySpeak(state, true);
         }
+        showActivityFlags(std::uint16_t(actFlags), 0xFFFF);
     } else if (state != oldState) {
         const bool student = isStudentRole(role);
         if (!teacher && role != 5)
@@ -122,16 +124,34 @@ void CTeacherPublicModeMainWnd::applyRoomState(std::uint32_t state, std::uint32_
                 setClassStateLabel(409);
             }
         }
+        showActivityFlags(std::uint16_t(actFlags), std::uint16_t(actFlags ^ context->actFlags()));
         storeRoomState(std::uint8_t(state), std::uint16_t(actFlags));
         CLogger::instance().logf(L"Infor : old room state(%d),room state(%d),camara state(%d)", int(oldState),
                                  int(state), int(m_liveState[16] >> 6));
     } else {
+        // The speak and chat permissions and the marquee change without a new room state too.
+        showActivityFlags(std::uint16_t(actFlags), std::uint16_t(actFlags ^ context->actFlags()));
         context->setActFlags(actFlags);
     }
     if (teacher || role == 5) {
         const std::uint32_t now = context->roomState();
         setMuteLocalMedia(now != 2 && now != 5);
     }
+}
+
+void CTeacherPublicModeMainWnd::showActivityFlags(std::uint16_t flags, std::uint16_t changed)
+{
+    // Quietly: the combos' own notifications send the room record, which would echo this one back.
+    const struct {
+        const wchar_t *name;
+        std::uint16_t bit;
+    } combos[] = {{L"SpeakOptionCombo", 0x0001}, {L"ChatOptionCombo", 0x0002}};
+    for (const auto &c : combos)
+        if (changed & c.bit)
+            if (auto *combo = dynamic_cast<CTQMenuComboUI *>(control(c.name)))
+                combo->SelectItem((flags & c.bit) ? 0 : 1, false);
+    if (changed & 0x0008)
+        selectOption(L"MarqueeCheck", (flags & 0x0008) != 0);
 }
 
 void CTeacherPublicModeMainWnd::setTeachingViewEnabled(bool enabled)

@@ -168,11 +168,11 @@ protected:
             tabs->addWhiteboardTab(1, true);
         ASSERT_GT(tabs->tabCount(), 0);
     }
-    void roomState(int state)
+    void roomState(int state, int flags = -1)
     {
         auto *r = new RoomStateRecord();
         r->roomState = std::uint8_t(state);
-        r->actFlags = std::uint16_t(CGlobalContext::instance()->actFlags());
+        r->actFlags = std::uint16_t(flags < 0 ? int(CGlobalContext::instance()->actFlags()) : flags);
         ::SendMessageW(teacher_.GetHWND(), WM_USER_ROOM_STATE, 0, LPARAM(r));
     }
     DuiLib::CControlUI *own(const wchar_t *name) { return teacher_.paintManager().FindControl(name); }
@@ -226,6 +226,19 @@ TEST_F(TeacherWindowRoomStateTest, TheTeacherHelpsInTheAssistantsClassAndGetsHis
     roomState(4);
     expectControls(true);
     EXPECT_TRUE(own(L"ClassStateLb")->GetText().IsEmpty());
+}
+
+TEST_F(TeacherWindowRoomStateTest, TheMarqueeFollowsTheRoomsBitWithOrWithoutANewState)
+{
+    enter(3, 4);
+    auto *marquee = dynamic_cast<DuiLib::COptionUI *>(own(L"MarqueeCheck"));
+    ASSERT_NE(marquee, nullptr);
+    EXPECT_FALSE(marquee->IsSelected()) << "the room entered without the bit";
+    roomState(4, 0xFFFF);
+    EXPECT_TRUE(marquee->IsSelected());
+    roomState(5, 0xFFF7);
+    EXPECT_FALSE(marquee->IsSelected());
+    EXPECT_EQ(CGlobalContext::instance()->actFlags(), 0xFFF7u);
 }
 
 TEST_F(TeacherWindowRoomStateTest, AStudentSeesTheDocumentsWhileAClassRuns)
