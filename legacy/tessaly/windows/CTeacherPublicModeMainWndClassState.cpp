@@ -4,6 +4,7 @@
 
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
+#include "media/TRTCCloudCore.h"
 #include "controls/CTQMenuComboUI.h"
 #include "controls/CTQRoomListUI.h"
 #include "controls/CTabWnd.h"
@@ -83,7 +84,15 @@ void CTeacherPublicModeMainWnd::applyRoomState(std::uint32_t state, std::uint32_
             showApplySpeak(state, false);
         if (state == 4) {
             showStudentMonitor(false);
+            const bool onAir = (m_liveState[livestate::Flags] & livestate::ShareLive)
+                               || livestate::isLive(m_liveState[livestate::CameraByte]);
             stopCameraAndShare(false);
+            if (!onAir && publishMode()) {
+                // Nothing of the teacher's own was live: the published document area leaves the CDN.
+                publishDocumentArea(false);
+                if (trtc::ITRTCCloud *cloud = TRTCCloudCore::instance()->cloud())
+                    cloud->stopPublishing();
+            }
             setClassStateLabel(0);
             if (student) {
                 // The class is over for a student: the documents leave his view and his microphone closes.

@@ -12,6 +12,7 @@
 
 #include "duilib/UICommonControls.h"
 
+#include <algorithm>
 #include <string>
 
 using namespace tessaly;
@@ -156,10 +157,10 @@ protected:
         duitest::settle();
         CMainWndClassStateTest::TearDown();
     }
-    void enter(int role, int roomState)
+    void enter(int role, int roomState, const QString &more = QString())
     {
         script({{"action", "join"}, {"role", role}, {"roomState", roomState}});
-        ASSERT_TRUE(startAs(teacher_, 1003, 1));
+        ASSERT_TRUE(startAs(teacher_, 1003, 1, more));
         self_ = 1003;
         ASSERT_TRUE(waitFor([&] { return teacher_.flags() & MainWndBase::MediaResultSeen; }));
         CTabWnd *tabs = teacher_.tabWindow();
@@ -176,6 +177,11 @@ protected:
         ::SendMessageW(teacher_.GetHWND(), WM_USER_ROOM_STATE, 0, LPARAM(r));
     }
     DuiLib::CControlUI *own(const wchar_t *name) { return teacher_.paintManager().FindControl(name); }
+    static bool journalHas(const std::string &prefix)
+    {
+        const auto calls = TRTCTEST::journal();
+        return std::any_of(calls.begin(), calls.end(), [&](const std::string &c) { return c.rfind(prefix, 0) == 0; });
+    }
     bool tabsEnabled() { return teacher_.tabWindow()->tabAt(0)->IsEnabled(); }
     bool optionComboShown()
     {
@@ -239,6 +245,16 @@ TEST_F(TeacherWindowRoomStateTest, TheMarqueeFollowsTheRoomsBitWithOrWithoutANew
     roomState(5, 0xFFF7);
     EXPECT_FALSE(marquee->IsSelected());
     EXPECT_EQ(CGlobalContext::instance()->actFlags(), 0xFFF7u);
+}
+
+TEST_F(TeacherWindowRoomStateTest, TheClassOverTakesThePublishedDocumentsOffTheCdn)
+{
+    enter(3, 2, QStringLiteral("&publishMode=1"));
+    ASSERT_TRUE(waitFor([] { return journalHas("startPublishing"); })) << "the running class goes on the CDN";
+    TRTCTEST::clearJournal();
+    roomState(4);
+    EXPECT_TRUE(journalHas("stopScreenCapture"));
+    EXPECT_TRUE(journalHas("stopPublishing"));
 }
 
 TEST_F(TeacherWindowRoomStateTest, AStudentSeesTheDocumentsWhileAClassRuns)
