@@ -234,6 +234,21 @@ TEST_F(TeacherWindowRoomStateTest, TheTeacherHelpsInTheAssistantsClassAndGetsHis
     EXPECT_TRUE(own(L"ClassStateLb")->GetText().IsEmpty());
 }
 
+TEST_F(TeacherWindowRoomStateTest, TheTeacherBeginningHisClassAfterTheAssistantsHasTheTabsAndVideoOptions)
+{
+    enter(3, 4);
+    roomState(5);
+    expectControls(false);
+    auto *begin = dynamic_cast<DuiLib::COptionUI *>(own(L"ClassStateCheck"));
+    ASSERT_NE(begin, nullptr);
+    begin->Selected(true);
+    EXPECT_EQ(CGlobalContext::instance()->roomState(), 2u);
+    EXPECT_TRUE(own(L"VideoCheck")->IsEnabled());
+    EXPECT_TRUE(own(L"ScreenShareCheck")->IsEnabled());
+    EXPECT_TRUE(tabsEnabled());
+    EXPECT_TRUE(optionComboShown());
+}
+
 TEST_F(TeacherWindowRoomStateTest, TheMarqueeFollowsTheRoomsBitWithOrWithoutANewState)
 {
     enter(3, 4);
