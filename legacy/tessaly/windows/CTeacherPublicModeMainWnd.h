@@ -138,6 +138,8 @@ private:
     void showApplySpeak(std::uint32_t state, bool initial);
     // "SpeakOptionCombo", "ChatOptionCombo" and "MarqueeCheck" show the room's activity bits that changed.
     void showActivityFlags(std::uint16_t flags, std::uint16_t changed);
+    // A member's shared screen leaves the share view (the documents come back where they belong).
+    void endMemberShareView();
     // The tab strip and the live video option combo follow who runs the class.
     void setTeachingViewEnabled(bool enabled);
     // Back from the other's class: the teaching controls, the tab strip, the tool bar and the combo.

@@ -163,6 +163,21 @@ void CTeacherPublicModeMainWnd::showActivityFlags(std::uint16_t flags, std::uint
         selectOption(L"MarqueeCheck", (flags & 0x0008) != 0);
 }
 
+void CTeacherPublicModeMainWnd::endMemberShareView()
+{
+    if (!m_shareViewUser)
+        return;
+    hideShareView();
+    // The documents take the area back: always the class runner's, a viewer's when the room's
+    // content lives there; neither over the own share or a camera that fills the area.
+    const int role = CGlobalContext::instance()->userRole();
+    const std::uint8_t camera = m_liveState[livestate::CameraByte];
+    const bool areaFree = !(m_liveState[livestate::Flags] & livestate::ShareLive)
+                          && !(livestate::isLive(camera) && livestate::position(camera) == 1);
+    if (MainWndMembers::isTeacherRole(role) || role == 5 ? areaFree : liveContentHasMainArea())
+        showDocInMain(true);
+}
+
 void CTeacherPublicModeMainWnd::setTeachingViewEnabled(bool enabled)
 {
     if (CTabWnd *tabs = tabWindow())
@@ -266,8 +281,20 @@ void CTeacherPublicModeMainWnd::onChangeRole(const RoleChangeRecord &record)
         [[fallthrough]];
     case RoleChange::Linked:
         if (user.role == 133) {
+            if (m_sharedSpeakerId && m_sharedSpeakerId != user.userId && m_members.find(m_sharedSpeakerId)) {
+                // One share at a time: the former sharer's view ends and his own client gives the floor back.
+                const bool ownShare = m_sharedSpeakerId == context->userId() && m_sharedSpeakerMode != 1;
+                endMemberShareView();
+                if (ownShare) {
+                    UserInfo own = context->userInfo();
+                    own.role = 1;
+                    m_protocol->changeRole(&own);
+                }
+            }
             m_sharedSpeakerId = user.userId;
             m_sharedSpeakerMode = 2;
+            if (!self)
+                showShareView(user.userId);
         }
         addSpeaker(user);
         updateMaxSpeakerCombo();
@@ -280,6 +307,7 @@ void CTeacherPublicModeMainWnd::onChangeRole(const RoleChangeRecord &record)
         if (self)
             closeSpeakChooser();
         if (oldRole == 133 && m_sharedSpeakerId == user.userId) {
+            endMemberShareView();
             m_sharedSpeakerId = 0;
             m_sharedSpeakerMode = 0;
         }

@@ -157,9 +157,10 @@ protected:
         duitest::settle();
         CMainWndClassStateTest::TearDown();
     }
-    void enter(int role, int roomState, const QString &more = QString())
+    void enter(int role, int roomState, const QString &more = QString(), int members = 0)
     {
         script({{"action", "join"}, {"role", role}, {"roomState", roomState}});
+        script({{"action", "members"}, {"extra", members}});
         ASSERT_TRUE(startAs(teacher_, 1003, 1, more));
         self_ = 1003;
         ASSERT_TRUE(waitFor([&] { return teacher_.flags() & MainWndBase::MediaResultSeen; }));
@@ -247,6 +248,36 @@ TEST_F(TeacherWindowRoomStateTest, TheTeacherBeginningHisClassAfterTheAssistants
     EXPECT_TRUE(own(L"ScreenShareCheck")->IsEnabled());
     EXPECT_TRUE(tabsEnabled());
     EXPECT_TRUE(optionComboShown());
+}
+
+TEST_F(TeacherWindowRoomStateTest, ASpeakersShareTakesTheDocumentAreaUntilHisSpeechEnds)
+{
+    enter(3, 2, QString(), 2);
+    ASSERT_TRUE(waitFor([&] { return teacher_.members().present().size() == 3; }));
+    const HWND tabs = teacher_.tabWindow()->GetHWND();
+    ASSERT_TRUE(win32::IsWindowVisible(tabs));
+    const auto roleOf = [&](std::uint32_t user) {
+        const UserInfo *u = teacher_.members().find(user);
+        return u ? int(u->role) : -1;
+    };
+    for (const int role : {131, 133}) {
+        roleChange(Invented, role);
+        ASSERT_TRUE(waitFor([&] { return roleOf(Invented) == role; }));
+    }
+    EXPECT_EQ(teacher_.shareViewUser(), Invented);
+    EXPECT_FALSE(win32::IsWindowVisible(tabs));
+
+    // Another speaker's share replaces it.
+    for (const int role : {131, 133}) {
+        roleChange(Invented + 1, role);
+        ASSERT_TRUE(waitFor([&] { return roleOf(Invented + 1) == role; }));
+    }
+    EXPECT_EQ(teacher_.shareViewUser(), Invented + 1);
+
+    roleChange(Invented + 1, 1);
+    ASSERT_TRUE(waitFor([&] { return roleOf(Invented + 1) == 1; }));
+    EXPECT_EQ(teacher_.shareViewUser(), 0u);
+    EXPECT_TRUE(win32::IsWindowVisible(tabs)) << "the documents are back";
 }
 
 TEST_F(TeacherWindowRoomStateTest, TheMarqueeFollowsTheRoomsBitWithOrWithoutANewState)
