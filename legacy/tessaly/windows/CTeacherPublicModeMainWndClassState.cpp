@@ -298,10 +298,29 @@ void CTeacherPublicModeMainWnd::onChangeRole(const RoleChangeRecord &record)
         }
         addSpeaker(user);
         updateMaxSpeakerCombo();
+        if (self)
+            enterOwnStage(user.role);
         recordStageSound();
         break;
     case RoleChange::VideoOn:
-    case RoleChange::VideoOff: m_speakers.update(user); break;
+        if (self) {
+            context->setUserRole(user.role);
+            if (startCamera() != 0)
+                showNotice(7);
+        }
+        m_speakers.update(user);
+        break;
+    case RoleChange::VideoOff:
+        if (self) {
+            context->setUserRole(user.role);
+            TRTCCloudCore::instance()->stopLocalPreview();
+        }
+        m_speakers.update(user);
+        if (floatVideoUser() == user.userId) {
+            hideFloatVideo();
+            showSwitchTip(364, L"student changed to audio");
+        }
+        break;
     case RoleChange::Ended:
         removeSpeaker(user.userId);
         if (self)
