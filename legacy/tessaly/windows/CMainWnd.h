@@ -159,8 +159,6 @@ private:
     bool announcesMarquee() const override { return true; }
     void clearStudentMonitor() override;
     void updateMaxSpeakerCombo();
-    void setOwnMic(bool on);
-    void showNotice(int id);
     void sendRole(UserInfo user, int role);
     void selectQuietly(const wchar_t *name, bool selected);
 

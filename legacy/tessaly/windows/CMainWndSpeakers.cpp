@@ -24,13 +24,6 @@ namespace tessaly {
 
 namespace {
 
-constexpr int AnchorRole = 20; // the engine's anchor role
-
-trtc::ITRTCCloud *cloud()
-{
-    return TRTCCloudCore::instance()->cloud();
-}
-
 CString displayName(const UserInfo &user)
 {
     return user.screenName.IsEmpty() ? user.userName : user.screenName;
@@ -44,33 +37,10 @@ void CMainWnd::selectQuietly(const wchar_t *name, bool selected)
         option->Selected(selected, false);
 }
 
-void CMainWnd::showNotice(int id)
-{
-    CLogger::instance().logf(L"Infor : notice %d", id);
-    ::PostMessageW(m_hWnd, 2037, WPARAM(id), 0);
-}
-
 void CMainWnd::sendRole(UserInfo user, int role)
 {
     user.role = std::uint8_t(role);
     m_protocol->changeRole(&user);
-}
-
-void CMainWnd::setOwnMic(bool on)
-{
-    if (!on) {
-        closeMic();
-        return;
-    }
-    DuiLib::CControlUI *bar = control(L"LecstudentFunctionBar");
-    auto *mic = bar ? dynamic_cast<DuiLib::COptionUI *>(m_PaintManager.FindSubControlByName(bar, L"MicCheck")) : nullptr;
-    if (mic && !mic->IsSelected()) {
-        // Its notification opens the microphone.
-        mic->Selected(true);
-        return;
-    }
-    if (openMic() != 0)
-        showNotice(17);
 }
 
 void CMainWnd::applyRoleChange(const RoleChangeRecord &record)
@@ -227,12 +197,7 @@ void CMainWnd::startSpeech(const UserInfo &user, bool linked)
     setRecorderSpeakerAudio(true);
     if (!self)
         return;
-    context->setUserRole(user.role);
-    if (trtc::ITRTCCloud *engine = cloud())
-        engine->switchRole(AnchorRole);
-    setOwnMic(true);
-    if (user.role == 132 && startCamera() != 0)
-        showNotice(7);
+    enterOwnStage(user.role);
     if (user.role == 133)
         startSpeakerScreenShare(true);
 }

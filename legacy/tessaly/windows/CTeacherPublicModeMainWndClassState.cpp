@@ -4,7 +4,12 @@
 
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
+#include "media/TRTCCloudCore.h"
+#include "controls/CTQMenuComboUI.h"
 #include "controls/CTQRoomListUI.h"
+#include "controls/CTabWnd.h"
+#include "dialogs/CLiveAVWnd.h"
+#include "LiveState.h"
 
 #include "duilib/UICommonControls.h"
 
@@ -53,59 +58,141 @@ void CTeacherPublicModeMainWnd::applyRoomState(std::uint32_t state, std::uint32_
                 enableTeachingButtons(true, true, false);
                 selectOption(L"ClassStateCheck", false, false);
             }
+            setTeachingViewEnabled(state != 5);
         } else if (role == 5) {
             if (state == 2) {
                 setAssistantControls(false);
                 selectOption(L"AssistantStateCheck", false, false);
                 enableTeachingButtons(true, false, false);
+                if (DuiLib::CControlUI *button = control(L"NewWbBtn"))
+                    button->SetEnabled(false);
+                setTeachingViewEnabled(false);
             } else {
                 setAssistantControls(true);
                 selectOption(L"AssistantStateCheck", state == 5, false);
+                if (CTabWnd *tabs = tabWindow())
+                    tabs->setTabsEnabled(true);
                 enableTeachingButtons(true, true, state == 5);
             }
         } else {
             showApplySpeak(state, true);
         }
+        showActivityFlags(std::uint16_t(actFlags), 0xFFFF);
     } else if (state != oldState) {
+        const bool student = isStudentRole(role);
         if (!teacher && role != 5)
             showApplySpeak(state, false);
         if (state == 4) {
             showStudentMonitor(false);
+            const bool onAir = (m_liveState[livestate::Flags] & livestate::ShareLive)
+                               || livestate::isLive(m_liveState[livestate::CameraByte]);
             stopCameraAndShare(false);
+            if (!onAir && publishMode()) {
+                // Nothing of the teacher's own was live: the published document area leaves the CDN.
+                publishDocumentArea(false);
+                if (trtc::ITRTCCloud *cloud = TRTCCloudCore::instance()->cloud())
+                    cloud->stopPublishing();
+            }
             setClassStateLabel(0);
-            if (isStudentRole(role)) {
+            if (student) {
                 // The class is over for a student: the documents leave his view and his microphone closes.
                 showDocInMain(false);
                 closeMic();
             }
-        } else if (state == 2) {
-            if (role == 5) {
-                stopCameraAndShare(oldState == 5);
-                enableTeachingButtons(true, false, false);
-                setRecorderSpeakerAudio(true);
-                if (oldState == 5) {
-                    closeMic();
-                    CLogger::instance().logf(L"@ Onassistant to Onrun, close mic!");
-                }
-            } else if (teacher && context->roomInfo().publishMode) {
-                startCdnPublish();
-                publishDocumentArea(true);
+            // Whoever ran the class only as the other's helper gets his own class controls back.
+            if (role == 5 && oldState == 2) {
+                setAssistantControls(true);
+                restoreTeachingControls();
+                selectOption(L"AssistantStateCheck", false, false);
+                selectOption(L"AssistantSpeakCheck", false);
+            } else if (teacher && oldState == 5) {
+                restoreTeachingControls();
             }
-        } else if (state == 5 && teacher) {
-            stopCameraAndShare(false);
-            enableTeachingButtons(true, false, false);
-            setClassStateLabel(409);
+        } else {
+            if (student)
+                showDocInMain(true);
+            if (state == 2) {
+                if (role == 5) {
+                    stopCameraAndShare(oldState == 5);
+                    setAssistantControls(false);
+                    enableTeachingButtons(true, false, false);
+                    setTeachingViewEnabled(false);
+                    setRecorderSpeakerAudio(true);
+                    if (oldState == 5) {
+                        closeMic();
+                        CLogger::instance().logf(L"@ Onassistant to Onrun, close mic!");
+                    }
+                } else if (teacher && context->roomInfo().publishMode) {
+                    startCdnPublish();
+                    publishDocumentArea(true);
+                }
+            } else if (state == 5 && teacher) {
+                stopCameraAndShare(false);
+                enableTeachingButtons(true, false, false);
+                setTeachingViewEnabled(false);
+                setClassStateLabel(409);
+            }
         }
+        showActivityFlags(std::uint16_t(actFlags), std::uint16_t(actFlags ^ context->actFlags()));
         storeRoomState(std::uint8_t(state), std::uint16_t(actFlags));
         CLogger::instance().logf(L"Infor : old room state(%d),room state(%d),camara state(%d)", int(oldState),
                                  int(state), int(m_liveState[16] >> 6));
     } else {
+        // The speak and chat permissions and the marquee change without a new room state too.
+        showActivityFlags(std::uint16_t(actFlags), std::uint16_t(actFlags ^ context->actFlags()));
         context->setActFlags(actFlags);
     }
     if (teacher || role == 5) {
         const std::uint32_t now = context->roomState();
         setMuteLocalMedia(now != 2 && now != 5);
     }
+}
+
+void CTeacherPublicModeMainWnd::showActivityFlags(std::uint16_t flags, std::uint16_t changed)
+{
+    // Quietly: the combos' own notifications send the room record, which would echo this one back.
+    const struct {
+        const wchar_t *name;
+        std::uint16_t bit;
+    } combos[] = {{L"SpeakOptionCombo", 0x0001}, {L"ChatOptionCombo", 0x0002}};
+    for (const auto &c : combos)
+        if (changed & c.bit)
+            if (auto *combo = dynamic_cast<CTQMenuComboUI *>(control(c.name)))
+                combo->SelectItem((flags & c.bit) ? 0 : 1, false);
+    if (changed & 0x0008)
+        selectOption(L"MarqueeCheck", (flags & 0x0008) != 0);
+}
+
+void CTeacherPublicModeMainWnd::endMemberShareView()
+{
+    if (!m_shareViewUser)
+        return;
+    hideShareView();
+    // The documents take the area back: always the class runner's, a viewer's when the room's
+    // content lives there; neither over the own share or a camera that fills the area.
+    const int role = CGlobalContext::instance()->userRole();
+    const std::uint8_t camera = m_liveState[livestate::CameraByte];
+    const bool areaFree = !(m_liveState[livestate::Flags] & livestate::ShareLive)
+                          && !(livestate::isLive(camera) && livestate::position(camera) == 1);
+    if (MainWndMembers::isTeacherRole(role) || role == 5 ? areaFree : liveContentHasMainArea())
+        showDocInMain(true);
+}
+
+void CTeacherPublicModeMainWnd::setTeachingViewEnabled(bool enabled)
+{
+    if (CTabWnd *tabs = tabWindow())
+        tabs->setTabsEnabled(enabled);
+    if (CLiveAVWnd *live = presenterWindow())
+        live->showVideoOptionCombo(enabled);
+}
+
+void CTeacherPublicModeMainWnd::restoreTeachingControls()
+{
+    enableTeachingButtons(true, true, false);
+    setTeachingViewEnabled(true);
+    if (CTabWnd *tabs = tabWindow())
+        if (livestate::isLive(m_liveState[livestate::DocumentByte]))
+            tabs->setPptToolBarVisible(true);
 }
 
 void CTeacherPublicModeMainWnd::showApplySpeak(std::uint32_t state, bool initial)
@@ -194,20 +281,52 @@ void CTeacherPublicModeMainWnd::onChangeRole(const RoleChangeRecord &record)
         [[fallthrough]];
     case RoleChange::Linked:
         if (user.role == 133) {
+            if (m_sharedSpeakerId && m_sharedSpeakerId != user.userId && m_members.find(m_sharedSpeakerId)) {
+                // One share at a time: the former sharer's view ends and his own client gives the floor back.
+                const bool ownShare = m_sharedSpeakerId == context->userId() && m_sharedSpeakerMode != 1;
+                endMemberShareView();
+                if (ownShare) {
+                    UserInfo own = context->userInfo();
+                    own.role = 1;
+                    m_protocol->changeRole(&own);
+                }
+            }
             m_sharedSpeakerId = user.userId;
             m_sharedSpeakerMode = 2;
+            if (!self)
+                showShareView(user.userId);
         }
         addSpeaker(user);
         updateMaxSpeakerCombo();
+        if (self)
+            enterOwnStage(user.role);
         recordStageSound();
         break;
     case RoleChange::VideoOn:
-    case RoleChange::VideoOff: m_speakers.update(user); break;
+        if (self) {
+            context->setUserRole(user.role);
+            if (startCamera() != 0)
+                showNotice(7);
+        }
+        m_speakers.update(user);
+        break;
+    case RoleChange::VideoOff:
+        if (self) {
+            context->setUserRole(user.role);
+            TRTCCloudCore::instance()->stopLocalPreview();
+        }
+        m_speakers.update(user);
+        if (floatVideoUser() == user.userId) {
+            hideFloatVideo();
+            showSwitchTip(364, L"student changed to audio");
+        }
+        break;
     case RoleChange::Ended:
         removeSpeaker(user.userId);
         if (self)
             closeSpeakChooser();
         if (oldRole == 133 && m_sharedSpeakerId == user.userId) {
+            endMemberShareView();
             m_sharedSpeakerId = 0;
             m_sharedSpeakerMode = 0;
         }

@@ -12,6 +12,8 @@ namespace tessaly {
 void CTeacherPublicModeMainWnd::onClassBegun()
 {
     closeStartClassTip();
+    // Whoever begins the class has the tabs and the video options, also after helping in the other's.
+    setTeachingViewEnabled(true);
     auto *box = dynamic_cast<DuiLib::COptionUI *>(control(L"RecordCheck"));
     if (CGlobalContext::instance()->options().recordauto && box && box->IsVisible() && !box->IsSelected())
         box->Selected(true, true);

@@ -680,6 +680,12 @@ protected:
     CChooseSpeak *m_speakChooser = nullptr;
     // Off the stage with plain `role`: box unticked quietly, preview and microphone off.
     void leaveOwnStage(int role);
+    // On stage with `role`: the anchor role, the student bar's microphone, the camera for 132.
+    void enterOwnStage(int role);
+    // Ticks the student bar's "MicCheck" (its notification opens the microphone), else opens it.
+    void setOwnMic(bool on);
+    // Posts the fixed notice (2037) with the window's log line.
+    void showNotice(int id);
     // A plain own role leaves no request open: chooser closed, box unticked quietly.
     void closeOwnFloorRequest();
     // -1 without microphone, -2 without speaker, else the number of cameras.

@@ -4,9 +4,11 @@
 #include "MainWndBase.h"
 
 #include "app/CGlobalContext.h"
+#include "common/CLogger.h"
 #include "dialogs/CChooseSpeak.h"
 #include "media/TRTCCloudCore.h"
 
+#include "duilib/UICommonControls.h"
 #include "win/WinUser.h"
 
 namespace tessaly {
@@ -54,6 +56,39 @@ void MainWndBase::leaveOwnStage(int role)
     closeMic();
     if (trtc::ITRTCCloud *engine = TRTCCloudCore::instance()->cloud())
         engine->switchRole(AnchorRole);
+}
+
+void MainWndBase::enterOwnStage(int role)
+{
+    CGlobalContext::instance()->setUserRole(role);
+    if (trtc::ITRTCCloud *engine = TRTCCloudCore::instance()->cloud())
+        engine->switchRole(AnchorRole);
+    setOwnMic(true);
+    if (role == 132 && startCamera() != 0)
+        showNotice(7);
+}
+
+void MainWndBase::setOwnMic(bool on)
+{
+    if (!on) {
+        closeMic();
+        return;
+    }
+    DuiLib::CControlUI *bar = control(L"LecstudentFunctionBar");
+    auto *mic = bar ? dynamic_cast<DuiLib::COptionUI *>(m_PaintManager.FindSubControlByName(bar, L"MicCheck")) : nullptr;
+    if (mic && !mic->IsSelected()) {
+        // Its notification opens the microphone.
+        mic->Selected(true);
+        return;
+    }
+    if (openMic() != 0)
+        showNotice(17);
+}
+
+void MainWndBase::showNotice(int id)
+{
+    CLogger::instance().logf(L"Infor : notice %d", id);
+    ::PostMessageW(m_hWnd, 2037, WPARAM(id), 0);
 }
 
 void MainWndBase::closeOwnFloorRequest()

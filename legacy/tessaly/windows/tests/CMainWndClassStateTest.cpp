@@ -4,11 +4,15 @@
 #include "MainWndTestSupport.h"
 #include "windows/CTeacherPublicModeMainWnd.h"
 
+#include "controls/CTQDocTabUI.h"
+#include "controls/CTabWnd.h"
+
 #include "media/TRTCCloudCore.h"
 #include "media/engine/MediaEngine.h"
 
 #include "duilib/UICommonControls.h"
 
+#include <algorithm>
 #include <string>
 
 using namespace tessaly;
@@ -138,3 +142,177 @@ TEST_F(CMainWndClassStateTest, TheTeachersWindowOffersTheFloorWithTheRoomState)
     teacher.Close();
     duitest::settle();
 }
+
+namespace {
+
+// The teacher's window run by the user the server grants `role`, in `roomState`, and the room
+// state changes the server reports to it.
+class TeacherWindowRoomStateTest : public CMainWndClassStateTest
+{
+protected:
+    void TearDown() override
+    {
+        if (teacher_.GetHWND())
+            teacher_.Close();
+        duitest::settle();
+        CMainWndClassStateTest::TearDown();
+    }
+    void enter(int role, int roomState, const QString &more = QString(), int members = 0)
+    {
+        script({{"action", "join"}, {"role", role}, {"roomState", roomState}});
+        script({{"action", "members"}, {"extra", members}});
+        ASSERT_TRUE(startAs(teacher_, 1003, 1, more));
+        self_ = 1003;
+        ASSERT_TRUE(waitFor([&] { return teacher_.flags() & MainWndBase::MediaResultSeen; }));
+        CTabWnd *tabs = teacher_.tabWindow();
+        ASSERT_NE(tabs, nullptr);
+        if (tabs->tabCount() == 0)
+            tabs->addWhiteboardTab(1, true);
+        ASSERT_GT(tabs->tabCount(), 0);
+    }
+    void roomState(int state, int flags = -1)
+    {
+        auto *r = new RoomStateRecord();
+        r->roomState = std::uint8_t(state);
+        r->actFlags = std::uint16_t(flags < 0 ? int(CGlobalContext::instance()->actFlags()) : flags);
+        ::SendMessageW(teacher_.GetHWND(), WM_USER_ROOM_STATE, 0, LPARAM(r));
+    }
+    DuiLib::CControlUI *own(const wchar_t *name) { return teacher_.paintManager().FindControl(name); }
+    static bool journalHas(const std::string &prefix)
+    {
+        const auto calls = TRTCTEST::journal();
+        return std::any_of(calls.begin(), calls.end(), [&](const std::string &c) { return c.rfind(prefix, 0) == 0; });
+    }
+    bool tabsEnabled() { return teacher_.tabWindow()->tabAt(0)->IsEnabled(); }
+    bool optionComboShown()
+    {
+        CLiveAVWnd *live = teacher_.presenterWindow();
+        DuiLib::CControlUI *combo = live ? live->paintManager().FindControl(L"VideoOptionCombo") : nullptr;
+        return combo && combo->IsVisible();
+    }
+    // Helping in the other's class: documents, but neither camera nor share, no tabs and no video
+    // options. After it (`restored`): camera, tabs and video options back, the share until a class runs.
+    void expectControls(bool restored)
+    {
+        EXPECT_TRUE(own(L"UploadFileBtn")->IsEnabled());
+        EXPECT_EQ(own(L"VideoCheck")->IsEnabled(), restored);
+        EXPECT_FALSE(own(L"ScreenShareCheck")->IsEnabled());
+        EXPECT_EQ(tabsEnabled(), restored);
+        EXPECT_EQ(optionComboShown(), restored);
+    }
+
+    CTeacherPublicModeMainWnd teacher_;
+};
+
+TEST_F(TeacherWindowRoomStateTest, TheAssistantHelpsInTheTeachersClassAndGetsHisControlsBackAtItsEnd)
+{
+    enter(5, 4);
+    EXPECT_TRUE(own(L"AssistantStateCheck")->IsVisible());
+    EXPECT_TRUE(tabsEnabled());
+
+    roomState(2);
+    EXPECT_FALSE(own(L"AssistantStateCheck")->IsVisible());
+    EXPECT_TRUE(own(L"AssistantSpeakCheck")->IsVisible());
+    expectControls(false);
+
+    roomState(4);
+    EXPECT_TRUE(own(L"AssistantStateCheck")->IsVisible());
+    EXPECT_FALSE(own(L"AssistantSpeakCheck")->IsVisible());
+    EXPECT_FALSE(dynamic_cast<DuiLib::COptionUI *>(own(L"AssistantStateCheck"))->IsSelected());
+    expectControls(true);
+}
+
+TEST_F(TeacherWindowRoomStateTest, TheTeacherHelpsInTheAssistantsClassAndGetsHisControlsBackAtItsEnd)
+{
+    LanguageFile language({{409, QStringLiteral("助教上课中")}});
+    enter(3, 4);
+    roomState(5);
+    expectControls(false);
+    EXPECT_EQ(QString::fromWCharArray(own(L"ClassStateLb")->GetText().GetData()), QStringLiteral("助教上课中"));
+
+    roomState(4);
+    expectControls(true);
+    EXPECT_TRUE(own(L"ClassStateLb")->GetText().IsEmpty());
+}
+
+TEST_F(TeacherWindowRoomStateTest, TheTeacherBeginningHisClassAfterTheAssistantsHasTheTabsAndVideoOptions)
+{
+    enter(3, 4);
+    roomState(5);
+    expectControls(false);
+    auto *begin = dynamic_cast<DuiLib::COptionUI *>(own(L"ClassStateCheck"));
+    ASSERT_NE(begin, nullptr);
+    begin->Selected(true);
+    EXPECT_EQ(CGlobalContext::instance()->roomState(), 2u);
+    EXPECT_TRUE(own(L"VideoCheck")->IsEnabled());
+    EXPECT_TRUE(own(L"ScreenShareCheck")->IsEnabled());
+    EXPECT_TRUE(tabsEnabled());
+    EXPECT_TRUE(optionComboShown());
+}
+
+TEST_F(TeacherWindowRoomStateTest, ASpeakersShareTakesTheDocumentAreaUntilHisSpeechEnds)
+{
+    enter(3, 2, QString(), 2);
+    ASSERT_TRUE(waitFor([&] { return teacher_.members().present().size() == 3; }));
+    const HWND tabs = teacher_.tabWindow()->GetHWND();
+    ASSERT_TRUE(win32::IsWindowVisible(tabs));
+    const auto roleOf = [&](std::uint32_t user) {
+        const UserInfo *u = teacher_.members().find(user);
+        return u ? int(u->role) : -1;
+    };
+    for (const int role : {131, 133}) {
+        roleChange(Invented, role);
+        ASSERT_TRUE(waitFor([&] { return roleOf(Invented) == role; }));
+    }
+    EXPECT_EQ(teacher_.shareViewUser(), Invented);
+    EXPECT_FALSE(win32::IsWindowVisible(tabs));
+
+    // Another speaker's share replaces it.
+    for (const int role : {131, 133}) {
+        roleChange(Invented + 1, role);
+        ASSERT_TRUE(waitFor([&] { return roleOf(Invented + 1) == role; }));
+    }
+    EXPECT_EQ(teacher_.shareViewUser(), Invented + 1);
+
+    roleChange(Invented + 1, 1);
+    ASSERT_TRUE(waitFor([&] { return roleOf(Invented + 1) == 1; }));
+    EXPECT_EQ(teacher_.shareViewUser(), 0u);
+    EXPECT_TRUE(win32::IsWindowVisible(tabs)) << "the documents are back";
+}
+
+TEST_F(TeacherWindowRoomStateTest, TheMarqueeFollowsTheRoomsBitWithOrWithoutANewState)
+{
+    enter(3, 4);
+    auto *marquee = dynamic_cast<DuiLib::COptionUI *>(own(L"MarqueeCheck"));
+    ASSERT_NE(marquee, nullptr);
+    EXPECT_FALSE(marquee->IsSelected()) << "the room entered without the bit";
+    roomState(4, 0xFFFF);
+    EXPECT_TRUE(marquee->IsSelected());
+    roomState(5, 0xFFF7);
+    EXPECT_FALSE(marquee->IsSelected());
+    EXPECT_EQ(CGlobalContext::instance()->actFlags(), 0xFFF7u);
+}
+
+TEST_F(TeacherWindowRoomStateTest, TheClassOverTakesThePublishedDocumentsOffTheCdn)
+{
+    enter(3, 2, QStringLiteral("&publishMode=1"));
+    ASSERT_TRUE(waitFor([] { return journalHas("startPublishing"); })) << "the running class goes on the CDN";
+    TRTCTEST::clearJournal();
+    roomState(4);
+    EXPECT_TRUE(journalHas("stopScreenCapture"));
+    EXPECT_TRUE(journalHas("stopPublishing"));
+}
+
+TEST_F(TeacherWindowRoomStateTest, AStudentSeesTheDocumentsWhileAClassRuns)
+{
+    enter(1, 4);
+    const HWND tabs = teacher_.tabWindow()->GetHWND();
+    for (const int state : {2, 4, 5, 4}) {
+        SCOPED_TRACE(state);
+        roomState(state);
+        EXPECT_EQ(win32::IsWindowVisible(tabs) != 0, state != 4);
+        EXPECT_EQ(own(L"ApplySpeakCheck")->IsVisible(), state != 4);
+    }
+}
+
+} // namespace

@@ -5,11 +5,13 @@
 #include "MainWndTestSupport.h"
 #include "windows/CTeacherPublicModeMainWnd.h"
 
+#include "media/trtc/TRTCCloudJournal.h"
 #include "protocol/ProtocolRecords.h"
 
 #include "duilib/UICommonControls.h"
 #include "duilib/WinImplBase.h"
 
+#include <algorithm>
 #include <vector>
 
 using namespace tessaly;
@@ -120,6 +122,36 @@ TEST_F(TeacherPublicModeFloorTest, AGrantedFloorAsksThroughTheChooserAndTheEndOf
     EXPECT_EQ(ownRoleNow(), 1);
     duitest::settle();
     EXPECT_EQ(sentRoles(), (std::vector<int>{130, 2}));
+}
+
+// On stage he speaks as an anchor with his microphone; his camera follows his video role.
+TEST_F(TeacherPublicModeFloorTest, OnStageHisMicrophoneOpensAndHisCameraFollowsHisVideoRole)
+{
+    const auto called = [](const std::string &prefix) {
+        const auto calls = TRTCTEST::journal();
+        return std::any_of(calls.begin(), calls.end(), [&](const std::string &c) { return c.rfind(prefix, 0) == 0; });
+    };
+    TRTCTEST::clearJournal();
+    grantFloor([&](DuiLib::WindowImplBase &chooser) {
+        EXPECT_TRUE(duitest::click(chooser.GetHWND(), chooser.paintManager(), QStringLiteral("AudioSpeakBtn")));
+    });
+    // The server may relay his own choice before the test's change does.
+    ASSERT_TRUE(waitFor([&] { return sentRoles() == (std::vector<int>{130, 2}); }));
+    ownRole(2);
+    ASSERT_TRUE(waitFor([&] { return listed()->role == 2; }));
+    EXPECT_EQ(ownRoleNow(), 2);
+    EXPECT_TRUE(called("switchRole 20"));
+    EXPECT_TRUE(called("startLocalAudio"));
+
+    ownRole(132);
+    ASSERT_TRUE(waitFor([&] { return listed()->role == 132; }));
+    EXPECT_EQ(ownRoleNow(), 132);
+    EXPECT_TRUE(called("startLocalPreview"));
+    TRTCTEST::clearJournal();
+    ownRole(2);
+    ASSERT_TRUE(waitFor([&] { return listed()->role == 2; }));
+    EXPECT_EQ(ownRoleNow(), 2);
+    EXPECT_TRUE(called("stopLocalPreview"));
 }
 
 TEST_F(TeacherPublicModeFloorTest, AnInvitationWithdrawnWhileTheChooserIsOpenClosesItAndUnticksTheBox)

@@ -31,6 +31,8 @@
 //                  message box "__tqv3MessageBox__", the share picker "UiShareSelect", a gift
 //                  lane of several); with a control name ("OkBtn", "btnConfirm", a gift) clicks
 //                  it in the shown one
+//   popuptext CLASS NAME  the text of that control in the shown pop-up of that class (the
+//                  settings dialog's folder edits)
 //   post ID W L    posts that message to the main window, as one of its child windows would (the
 //                  presenter window's menu: 2028 0 4 embeds the camera, 2028 0 3 docks it)
 //   media          the calls the client made on the media SDK, in order
@@ -451,6 +453,15 @@ QJsonObject popupCommand(const QString &className, const QString &button)
     return controlAnswer(duitest::click(box->GetHWND(), box->paintManager(), button), QJsonValue());
 }
 
+QJsonObject popupText(const QString &className, const QString &name)
+{
+    DuiLib::WindowImplBase *box = popup(className);
+    DuiLib::CControlUI *control = box ? box->paintManager().FindControl(name.toStdWString().c_str()) : nullptr;
+    if (!control)
+        return controlAnswer(false, QStringLiteral("no ") + name + QStringLiteral(" in ") + className);
+    return controlAnswer(true, QJsonObject{{"text", control->GetText().toQString()}});
+}
+
 QJsonObject answer(const QString &path)
 {
     if (path.isEmpty())
@@ -578,6 +589,8 @@ QJsonObject run(const QString &line)
     const QString argument = line.section(QLatin1Char(' '), 1);
     if (command == QLatin1String("popup") && !argument.isEmpty())
         return popupCommand(argument.section(QLatin1Char(' '), 0, 0), argument.section(QLatin1Char(' '), 1));
+    if (command == QLatin1String("popuptext") && argument.contains(QLatin1Char(' ')))
+        return popupText(argument.section(QLatin1Char(' '), 0, 0), argument.section(QLatin1Char(' '), 1));
     if (command == QLatin1String("media"))
         return media();
     if (command == QLatin1String("video"))
