@@ -228,7 +228,9 @@ bool flush()
     if (!post(url, '[' + lines.join(',') + ']'))
         return false;
     QMutexLocker lock(&kitMutex());
-    if (!kit() || kit()->stagingFile != path)
+    // A kit shut down meanwhile leaves its file behind: the sent events still leave it, or the
+    // next start would post them again.
+    if (kit() && kit()->stagingFile != path)
         return true;
     // Events tracked during the post stay; the oldest may have been dropped meanwhile.
     QList<QByteArray> now = stagedLines(path);

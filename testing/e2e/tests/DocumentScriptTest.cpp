@@ -149,7 +149,7 @@ TEST_F(DocumentScript, TheStudentFollowsTheTeachersDocuments)
                     return why + " (teacher: " + linesWith(teacher, "gotoDocPage") + " / " +
                            linesWith(teacher, "PagesControlBar::") + " / " + linesWith(teacher, "slot_pageChanged") + ")";
             }
-            if (pageValue(student, pdfPage, "window.slideAPI.slideType") != "pdf")
+            if (!qortest::waitUntil([&] { return pageValue(student, pdfPage, "window.slideAPI.slideType") == "pdf"; }, kWait))
                 return "the student's page is no PDF page set";
             return {};
         }))
@@ -168,8 +168,9 @@ TEST_F(DocumentScript, TheStudentFollowsTheTeachersDocuments)
                 return "the student's pictures do not come from the image host";
             if (const QString why = studentShows(student, picturesDoc, picturesPage, 1, pictures.at(0)); !why.isEmpty())
                 return why;
-            // The page names its kind: the client announces and saves it as an image host page.
-            if (pageValue(student, picturesPage, "window.slideAPI.slideType") != "docqs")
+            // The page names its kind once its script has run: the client announces and saves it
+            // as an image host page.
+            if (!qortest::waitUntil([&] { return pageValue(student, picturesPage, "window.slideAPI.slideType") == "docqs"; }, kWait))
                 return "the student's pictures are no image host page set";
             return {};
         }))

@@ -145,8 +145,17 @@ QString clickUntil(Client &teacher, Client &student, const QString &className, c
         const QRect window = teacher.rectOf(className);
         teacher.xdotool({"mousemove", QString::number(window.left() + 40), QString::number(window.top() + 12), "click", "1",
                          "sleep", "0.3", "mousemove", QString::number(window.center().x()), QString::number(window.center().y())});
+        // The footer shows on a move of the pointer once the clip is loaded: a move made while it
+        // was still loading shows nothing, so the pointer moves again until the footer is there.
         QRect place;
-        if (!qortest::waitUntil([&] { return (place = placeIn(teacher, className, name, anywhere)).isValid(); }, kWait))
+        int moves = 0;
+        if (!qortest::waitUntil([&] {
+                if ((place = placeIn(teacher, className, name, anywhere)).isValid())
+                    return true;
+                teacher.xdotool({"mousemove", QString::number(window.center().x() + (++moves % 2)),
+                                 QString::number(window.center().y())});
+                return false;
+            }, kWait))
             return "the teacher's player shows no " + name;
         const QPoint at = where(place);
         if (!teacher.xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.3", "click", "1"}))
