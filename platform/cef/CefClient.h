@@ -102,9 +102,6 @@ public:
     virtual void SendMouseWheelEvent(const CefMouseEvent &event, int deltaX, int deltaY) = 0;
     virtual void PrintToPDF(const CefString &path, const CefPdfPrintSettings &settings,
                             CefRefPtr<CefPdfPrintCallback> callback) = 0;
-    // A page that is not shown lets its document and the renderer's memory for it go; woken (or
-    // loaded, or reloaded) it loads its address anew. A shown page is never let go.
-    virtual void SetDiscarded(bool discarded) = 0;
 };
 
 class CefFrame : public CefBaseRefCounted

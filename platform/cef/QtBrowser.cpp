@@ -599,21 +599,4 @@ void QtBrowser::PrintToPDF(const CefString &path, const CefPdfPrintSettings &set
     page->printToPdf(filePath, layout);
 }
 
-void QtBrowser::SetDiscarded(bool discarded)
-{
-    if (!m_view || m_state != State::Open)
-        return;
-    QWebEnginePage *page = m_view->page();
-    if (!discarded) {
-        // The engine loads the page's last address as it wakes it.
-        if (page->lifecycleState() == QWebEnginePage::LifecycleState::Discarded)
-            page->setLifecycleState(QWebEnginePage::LifecycleState::Active);
-        return;
-    }
-    // The engine refuses to discard a visible page.
-    if (page->isVisible())
-        return;
-    page->setLifecycleState(QWebEnginePage::LifecycleState::Discarded);
-}
-
 } // namespace cefinternal

@@ -68,7 +68,6 @@ public:
     void SendMouseWheelEvent(const CefMouseEvent &event, int deltaX, int deltaY) override;
     void PrintToPDF(const CefString &path, const CefPdfPrintSettings &settings,
                     CefRefPtr<CefPdfPrintCallback> callback) override;
-    void SetDiscarded(bool discarded) override;
     // CefFrame
     bool IsMain() override { return true; }
     CefString GetURL() override;

@@ -9,7 +9,6 @@
 #include "adapter/streamcontext/StreamContextSignal.h"
 #include "adapter/webadapter/webkit/WebKitSettings.h"
 #include "adapter/webadapter/webkit/WebKitView.h"
-#include "modules/cef-web-view/CefWebView.h"
 #include "modules/cef-web-view/TransparentLayer.h"
 #include "modules/screenshare/ScreenMask.h"
 #include "report/ReportFunctions.h"
@@ -327,12 +326,8 @@ void MainWindow::switchPage(ActivePage page)
         if (!classRoomPage_)
             return;
         setVisible(true);
-        if (schedulePage_ && !webDebug) {
+        if (schedulePage_ && !webDebug)
             schedulePage_->hide();
-            // Nothing shows the start page while the class runs, and the way back reloads it.
-            if (CefWebView *view = schedulePage_->webView())
-                view->setPageDiscarded(true);
-        }
         SingleApplication::instance()->bindToActiveWindow(this);
         return;
     }

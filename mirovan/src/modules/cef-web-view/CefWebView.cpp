@@ -141,13 +141,6 @@ void CefWebView::reload()
         m_browser->Reload();
 }
 
-void CefWebView::setPageDiscarded(bool discarded)
-{
-    qDebug() << "CefWebView::setPageDiscarded" << discarded;
-    if (m_browser)
-        m_browser->GetHost()->SetDiscarded(discarded);
-}
-
 void CefWebView::setAutoResize(bool enabled, const QSize &minimum, const QSize &maximum)
 {
     if (m_browser)

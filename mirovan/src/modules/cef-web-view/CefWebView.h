@@ -42,9 +42,6 @@ public:
                             QPointer<QObject> context);
     virtual void clickPos(int x, int y);
     virtual void createBrowser();
-    // A view that is not shown lets its page and the renderer's memory for it go (the start page
-    // while a class runs); a later load or reload brings the page back.
-    void setPageDiscarded(bool discarded);
     virtual void setBrowser(CefRefPtr<CefBrowser> browser);
 
     void injectTitleBar();

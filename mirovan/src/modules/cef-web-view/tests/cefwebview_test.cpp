@@ -260,27 +260,6 @@ TEST_F(CefWebViewTest, PagesOfOtherSitesAndABlankViewShareOneRenderer)
     EXPECT_TRUE(qortest::waitUntil([] { return rendererProcesses() == 1; }, 15000)) << rendererProcesses();
 }
 
-TEST_F(CefWebViewTest, AHiddenPageLetsItsDocumentGoAndOneReloadBringsItBack)
-{
-    ASSERT_TRUE(loadAndWait(view, pages->url("/bridge/index.html")));
-    view->executeJavaScript(QStringLiteral("window.__kept = 7;"));
-    // A shown page keeps its document.
-    view->setPageDiscarded(true);
-    EXPECT_EQ(evalValue(view, QStringLiteral("window.__kept")), QVariant(7));
-    window.hide();
-    view->setPageDiscarded(true);
-    EXPECT_FALSE(view->eval(QStringLiteral("window.__kept")).isValid());
-    const int loads = pages->http().requestCount("/bridge/index.html");
-    QSignalSpy finished(view, &CefWebView::loadFinished);
-    window.show();
-    view->reload();
-    ASSERT_TRUE(finished.wait(15000));
-    EXPECT_TRUE(finished.first().first().toBool());
-    EXPECT_EQ(evalValue(view, QStringLiteral("typeof window.__kept")), QVariant(QStringLiteral("undefined")));
-    EXPECT_EQ(pages->http().requestCount("/bridge/index.html"), loads + 1);
-    EXPECT_EQ(finished.size(), 1);
-}
-
 TEST_F(CefWebViewTest, AnInvalidCertificateFailsTheLoad)
 {
     qortest::PageServer secure;
