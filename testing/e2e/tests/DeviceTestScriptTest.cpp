@@ -8,6 +8,8 @@
 
 #include "PulseAudioDaemon.h"
 
+#include <QHash>
+
 namespace {
 
 using namespace classscript;
@@ -82,13 +84,27 @@ protected:
     }
 };
 
-// Whether the area shows text: dark letters (the page's #333333, the buttons' labels) on a light
-// face, neither a blank face nor a dark cover.
-bool showsText(const QImage &shot, const QRect &area, int *dark)
+// Whether the area shows text: letters that stand out from a plain face (the page's dark text
+// on its light background, the buttons' labels on their blue or white faces), neither a blank face
+// nor a cover hiding it. The face is the area's commonest colour.
+bool showsText(const QImage &shot, const QRect &area, int *letters)
 {
-    *dark = pixelsWhere(shot, area, [](QRgb c) { return qRed(c) < 110 && qGreen(c) < 110 && qBlue(c) < 110; });
-    const int light = pixelsWhere(shot, area, [](QRgb c) { return qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) > 200; });
-    return *dark >= 20 && light * 2 > area.width() * area.height();
+    QHash<QRgb, int> counts;
+    const QRect inside = area.intersected(shot.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            ++counts[shot.pixel(x, y) & 0xffffff];
+    QRgb face = 0;
+    int faceCount = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > faceCount) {
+            face = it.key();
+            faceCount = it.value();
+        }
+    }
+    const int faceGrey = qGray(face);
+    *letters = pixelsWhere(shot, area, [faceGrey](QRgb c) { return qAbs(qGray(c) - faceGrey) > 90; });
+    return *letters >= 20 && faceCount * 2 > inside.width() * inside.height();
 }
 
 // Pixels of the camera pattern's colours: neither grey nor near black or white.
@@ -127,7 +143,7 @@ TEST_F(DeviceTestScript, ANewcomerGoesThroughTheDeviceTestIntoHisFirstClass)
                         place = elementOnDisplay(id);
                         return place.isValid() && showsText(teacher.screenshot(), place, &dark);
                     }, kWait))
-                    return QStringLiteral("the page's %1 (\"%2\") does not reach the display: %3 dark pixels on a light face in %4,%5 %6x%7")
+                    return QStringLiteral("the page's %1 (\"%2\") does not reach the display: %3 letter pixels on its face in %4,%5 %6x%7")
                         .arg(id, pageValue(teacher, kPage, "document.getElementById('" + id + "').textContent"))
                         .arg(dark)
                         .arg(place.x())
