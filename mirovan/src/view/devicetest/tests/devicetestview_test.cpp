@@ -175,21 +175,28 @@ TEST_F(DeviceTestViewTest, ThePageWearsTheStartPagesLook)
     enter("student", "1vsN", 1);
     controller()->refreshDevices();
     runInClass([&](DeviceTestView *view) {
-        // The answer button's centre, in the page's pixels.
-        const QJsonObject box = QJsonDocument::fromJson(
-            evalValue(view->webView(),
-                      "(function(){var r=document.getElementById('works').getBoundingClientRect();"
-                      "return JSON.stringify({x:r.left+r.width/2,y:r.top+r.height/2});})()")
-                .toString()
-                .toUtf8()).object();
-        ASSERT_FALSE(box.isEmpty());
-        const QImage shown = view->webView()->grab().toImage();
-        qortest::saveArtefact(shown, QStringLiteral("device-check-camera-step"));
         const auto near = [](QColor a, QColor b) {
             return qAbs(a.red() - b.red()) < 16 && qAbs(a.green() - b.green()) < 16 && qAbs(a.blue() - b.blue()) < 16;
         };
-        const QColor button = shown.pixelColor(int(box.value("x").toDouble()), int(box.value("y").toDouble()) + 12);
-        EXPECT_TRUE(near(button, QColor(0x2f, 0x7c, 0xf6))) << button.name().toStdString();
+        // The answer button's centre, in the page's pixels, read once the page has painted its
+        // style: a grab taken earlier shows the unstyled button or the button not laid out yet.
+        QImage shown;
+        QColor button;
+        const bool styled = qortest::waitUntil([&] {
+            const QJsonObject box = QJsonDocument::fromJson(
+                evalValue(view->webView(),
+                          "(function(){var r=document.getElementById('works').getBoundingClientRect();"
+                          "return JSON.stringify({x:r.left+r.width/2,y:r.top+r.height/2});})()")
+                    .toString()
+                    .toUtf8()).object();
+            if (box.isEmpty())
+                return false;
+            shown = view->webView()->grab().toImage();
+            button = shown.pixelColor(int(box.value("x").toDouble()), int(box.value("y").toDouble()) + 12);
+            return near(button, QColor(0x2f, 0x7c, 0xf6));
+        }, 20000);
+        qortest::saveArtefact(shown, QStringLiteral("device-check-camera-step"));
+        EXPECT_TRUE(styled) << button.name().toStdString();
         const QColor page = shown.pixelColor(4, shown.height() / 2);
         EXPECT_TRUE(near(page, QColor(0xf4, 0xf6, 0xfa))) << page.name().toStdString();
     });
