@@ -224,10 +224,9 @@ bool CefInitialize(const CefMainArgs &, const CefSettings &settings, CefRefPtr<C
     // Chromium's own sandbox cannot start as root; everyone else keeps it.
     if (geteuid() == 0)
         commandLine->AppendSwitch("no-sandbox");
-    // Every page of the process shares one renderer: QtWebEngine keeps no site apart from
-    // another in any case (no site isolation), and each further renderer would hold a copy of
-    // the engine's heaps for a hidden page or a dialog not yet opened.
-    commandLine->AppendSwitchWithValue("renderer-process-limit", "1");
+    // No renderer-process-limit: where pages share one renderer, a page opened while another
+    // closes can start with the closing browser's injected script, so its messages carry the
+    // wrong token and are dropped (its answers never come back).
     if (application)
         application->OnBeforeCommandLineProcessing(CefString(), commandLine);
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");

@@ -230,36 +230,6 @@ TEST_F(CefWebViewTest, LoadsReportSuccessFailureAndAddress)
     EXPECT_TRUE(loadAndWait(view, pages->url("/status/502"), false));
 }
 
-// The browser's renderer processes: QtWebEngine's helpers of type "renderer" this process started.
-int rendererProcesses()
-{
-    int count = 0;
-    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly) || !cmdline.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray fields = stat.readAll();
-        const QList<QByteArray> after = fields.mid(fields.lastIndexOf(')') + 2).split(' ');
-        if (after.size() > 1 && after.at(1).toLongLong() == QCoreApplication::applicationPid() &&
-            cmdline.readAll().contains("--type=renderer"))
-            ++count;
-    }
-    return count;
-}
-
-TEST_F(CefWebViewTest, PagesOfOtherSitesAndABlankViewShareOneRenderer)
-{
-    ASSERT_TRUE(loadAndWait(view, pages->url("/bridge/index.html")));
-    CefWebView other(&window);
-    other.setup(new TestAdapter());
-    ASSERT_TRUE(loadAndWait(&other, foreign->hostUrl(QString::fromLatin1(testDomain()), "/bridge/index.html")));
-    CefWebView blank(&window);
-    blank.setup(nullptr);
-    // Renderers of closed views from earlier tests may still be ending.
-    EXPECT_TRUE(qortest::waitUntil([] { return rendererProcesses() == 1; }, 15000)) << rendererProcesses();
-}
-
 TEST_F(CefWebViewTest, AnInvalidCertificateFailsTheLoad)
 {
     qortest::PageServer secure;
