@@ -389,8 +389,7 @@ void CMainWnd::onLiveCamera(WPARAM, LPARAM lParam)
     // The camera takes the main area: an open speak chooser closes as by its close button.
     const std::uint8_t camera = std::uint8_t(record->value >> 8);
     if (isLive(camera) && position(camera) == 1)
-        if (HWND chooser = win32::FindWindow(QStringLiteral("__tqv3ChooseSpeak__"), QString()))
-            ::PostMessageW(chooser, WM_CLOSE, 0, 0);
+        closeSpeakChooser();
     applyLiveCamera(record->value);
 }
 

@@ -44,8 +44,9 @@ void MainWndBase::ownFloorGranted()
 
 void MainWndBase::closeSpeakChooser()
 {
-    if (HWND chooser = win32::FindWindow(QStringLiteral("__tqv3ChooseSpeak__"), QString()))
-        ::PostMessageW(chooser, WM_CLOSE, 0, 0);
+    // Its own chooser only: a search by class finds any client's chooser on the machine.
+    if (m_speakChooser && ::IsWindow(m_speakChooser->GetHWND()))
+        ::PostMessageW(m_speakChooser->GetHWND(), WM_CLOSE, 0, 0);
 }
 
 void MainWndBase::leaveOwnStage(int role)
