@@ -431,10 +431,9 @@ bool MainWndBase::onClick(DuiLib::TNotifyUI &msg)
     return false;
 }
 
-LRESULT MainWndBase::ResponseDefaultKeyEvent(WPARAM)
+LRESULT MainWndBase::MessageHandler(UINT, WPARAM, LPARAM, bool &)
 {
-    // Return and Escape neither close the window nor click a default button.
-    return TRUE;
+    return 0;
 }
 
 LRESULT MainWndBase::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)

@@ -185,7 +185,9 @@ protected:
     DuiLib::CControlUI *CreateControl(LPCTSTR pstrClass) override;
     void Notify(DuiLib::TNotifyUI &msg) override;
     void OnFinalMessage(HWND hWnd) override;
-    LRESULT ResponseDefaultKeyEvent(WPARAM wParam) override;
+    // Every message passes on: the kit's Return and Escape handling never runs in a main window,
+    // and the keys still reach the focused control.
+    LRESULT MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool &bHandled) override;
     LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
     LRESULT OnNcHitTest(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled) override;
     // The shared rows alone; a window with rows of its own routes through dispatch(window, rows).
