@@ -103,7 +103,7 @@ LRESULT CMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
 void CMainWnd::Notify(DuiLib::TNotifyUI &msg)
 {
     const CString type = msg.sType;
-    if (onFeatureNotify(msg))
+    if (onVolumeBoxHover(msg) || onFeatureNotify(msg))
         return;
     if (type == L"itemselect" && onComboItemSelected(msg))
         return;

@@ -51,6 +51,9 @@ void CMainWnd::applyRoleLayout(int role)
     };
     if (MainWndMembers::isTeacherRole(role) || role == 5) {
         selectPage(0);
+        // An assistant begins and ends his own class with his own box.
+        showControl(L"ClassStateCheck", role != 5);
+        showControl(L"AssistantStateCheck", role == 5);
         showPresenterOptions(true);
         renameAttendanceTab(46);
         showControl(L"LeftBorder", true);

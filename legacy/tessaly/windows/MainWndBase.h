@@ -748,8 +748,9 @@ protected:
     void closeVolumeSlider();
     bool pointerOverVolumeSlider() const;
     // The pointer entering a ticked "SpeakerCheck" or "MicCheck" opens a new slider (false for an
-    // unticked one), leaving closes it unless it went onto the slider.
-    bool onVolumeBoxHover(DuiLib::TNotifyUI &msg);
+    // unticked one), leaving closes it unless it went onto the slider. Without `micBox` only the
+    // speaker box has a slider.
+    bool onVolumeBoxHover(DuiLib::TNotifyUI &msg, bool micBox = true);
 
     // Local recording (MainWndBaseRecording.cpp): "RecordCheck" ticked starts, unticked stops.
     bool onRecordCheck(DuiLib::COptionUI *box);

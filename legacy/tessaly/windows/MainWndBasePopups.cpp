@@ -228,13 +228,13 @@ void MainWndBase::closeVolumeSlider()
     m_volumeSliderWindow = 0;
 }
 
-bool MainWndBase::onVolumeBoxHover(DuiLib::TNotifyUI &msg)
+bool MainWndBase::onVolumeBoxHover(DuiLib::TNotifyUI &msg, bool micBox)
 {
     const CString type = msg.sType;
     if ((type != L"mouseenter" && type != L"mouseleave") || !msg.pSender)
         return false;
     const CString name = msg.pSender->GetName();
-    if (name != L"SpeakerCheck" && name != L"MicCheck")
+    if (name != L"SpeakerCheck" && !(micBox && name == L"MicCheck"))
         return false;
     if (type == L"mouseenter") {
         auto *box = dynamic_cast<DuiLib::COptionUI *>(msg.pSender);

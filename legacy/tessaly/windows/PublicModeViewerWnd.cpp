@@ -332,6 +332,8 @@ void PublicModeViewerWnd::applyRoomActivity(std::uint8_t state, std::uint16_t ac
 
 void PublicModeViewerWnd::switchSpeaker(bool on)
 {
+    if (!on)
+        closeVolumeSlider();
     TRTCLivePlayer::instance()->setVolume(on ? m_speakerVolume : 0);
 }
 
@@ -359,7 +361,7 @@ void PublicModeViewerWnd::onSpeakerChosen(WPARAM wParam, LPARAM)
 
 void PublicModeViewerWnd::Notify(DuiLib::TNotifyUI &msg)
 {
-    if (onChatNotify(msg) || onRecordNotify(msg))
+    if (onVolumeBoxHover(msg, false) || onChatNotify(msg) || onRecordNotify(msg))
         return;
     if (msg.sType == L"selectchanged" && onViewerSelectChanged(msg))
         return;

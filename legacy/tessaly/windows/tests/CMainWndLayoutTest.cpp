@@ -65,6 +65,10 @@ TEST_F(CMainWndLayoutTest, EachRoleGetsItsControlsAndSettingsMenu)
         EXPECT_EQ(control(L"Extendplaceholder")->GetFixedWidth(), c.placeholder);
         EXPECT_EQ(control(L"LeftBorder")->IsVisible(), c.leftBorder);
         EXPECT_EQ(control(L"HostSpeakCheck")->IsVisible(), c.hostSpeak);
+        if (c.page == 0) {
+            EXPECT_EQ(control(L"ClassStateCheck")->IsVisible(), c.role != 5);
+            EXPECT_EQ(control(L"AssistantStateCheck")->IsVisible(), c.role == 5) << "the assistant's own class box";
+        }
         const QStringList items = menuItems();
         EXPECT_EQ(items.size(), c.items) << items.join(',').toStdString();
         EXPECT_EQ(items.first(), "DeviceTesting");
@@ -231,5 +235,38 @@ TEST_F(CMainWndLayoutTest, TheTeachersAndTheStudentsLayoutsPaintTheirGrounds)
             const QColor middle = shot.pixelColor((doc.left + doc.right) / 2, (doc.top + doc.bottom) / 2);
             EXPECT_NE(middle, QColor(Qt::white)) << "the picture's board is drawn";
         }
+    }
+}
+
+TEST_F(CMainWndLayoutTest, TheVolumeSliderLivesWhileThePointerIsOverATickedSoundBox)
+{
+    join(3);
+    auto *bar = control(L"LecTeacherFunctionBar");
+    ASSERT_NE(bar, nullptr);
+    auto box = [&](const wchar_t *name) {
+        return dynamic_cast<DuiLib::COptionUI *>(window_->paintManager().FindSubControlByName(bar, name));
+    };
+    auto hover = [&](DuiLib::CControlUI *c) {
+        const RECT b = c->GetPos();
+        duitest::hoverAt(window_->GetHWND(), POINT{(b.left + b.right) / 2, (b.top + b.bottom) / 2});
+    };
+    const RECT away = control(L"OutputEdit")->GetPos();
+    for (const wchar_t *name : {L"MicCheck", L"SpeakerCheck"}) {
+        SCOPED_TRACE(QString::fromWCharArray(name).toStdString());
+        DuiLib::COptionUI *check = box(name);
+        ASSERT_NE(check, nullptr);
+        check->Selected(false, false);
+        duitest::layout(*window_);
+        hover(check);
+        EXPECT_EQ(window_->volumeSlider(), HWND(0)) << "an unticked box has none";
+        duitest::hoverAt(window_->GetHWND(), POINT{(away.left + away.right) / 2, (away.top + away.bottom) / 2});
+        check->Selected(true, false);
+        hover(check);
+        const HWND slider = window_->volumeSlider();
+        ASSERT_NE(slider, HWND(0));
+        EXPECT_TRUE(::IsWindowVisible(slider));
+        duitest::hoverAt(window_->GetHWND(), POINT{(away.left + away.right) / 2, (away.top + away.bottom) / 2});
+        EXPECT_EQ(window_->volumeSlider(), HWND(0));
+        EXPECT_FALSE(::IsWindow(slider));
     }
 }

@@ -249,9 +249,23 @@ TEST_F(PublicModeViewerTest, TheSpeakerBoxSilencesTheStreamAndItsVolumeComesBack
     DuiLib::COptionUI *speaker = option(L"SpeakerCheck");
     ASSERT_NE(speaker, nullptr);
 
+    // The pointer over the box opens its volume slider; switching the speaker off closes it.
+    duitest::layout(*window_);
+    const RECT b = speaker->GetPos();
+    duitest::hoverAt(window_->GetHWND(), POINT{(b.left + b.right) / 2, (b.top + b.bottom) / 2});
+    ASSERT_NE(window_->volumeSlider(), HWND(0));
     TRTCTEST::clearJournal();
     speaker->Selected(false);
     EXPECT_TRUE(playerJournalHas("setVolume 0"));
+    EXPECT_EQ(window_->volumeSlider(), HWND(0));
+    // The microphone box has no slider in this window.
+    DuiLib::COptionUI *mic = option(L"MicCheck");
+    ASSERT_NE(mic, nullptr);
+    mic->Selected(true, false);
+    const RECT m = mic->GetPos();
+    duitest::hoverAt(window_->GetHWND(), POINT{(m.left + m.right) / 2, (m.top + m.bottom) / 2});
+    EXPECT_EQ(window_->volumeSlider(), HWND(0));
+    mic->Selected(false, false);
     // The class starts with the box off: the stream plays silent.
     TRTCTEST::clearJournal();
     roomState(2);
