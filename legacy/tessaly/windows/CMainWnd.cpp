@@ -231,14 +231,6 @@ void CMainWnd::onMembersChanged(const UserInfo *arrived, const UserInfo *left)
         rebuildStage();
 }
 
-void CMainWnd::appendSystemMessage(const CString &text)
-{
-    if (text.IsEmpty())
-        return;
-    AppendSystemMessage(text, false);
-    CLogger::instance().logf(L"Infor : system line: %s", text.GetString());
-}
-
 void CMainWnd::onClassicRoomState(WPARAM wParam, LPARAM lParam)
 {
     const auto *record = reinterpret_cast<const RoomStateRecord *>(lParam);
@@ -296,6 +288,9 @@ void CMainWnd::quitClassroom(int reason)
         ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
         return;
     }
+    closeShareVideoWindow();
+    closeFloatVideoWindow();
+    m_drawingProgram.end();
     // Sent, not posted: the stops reach the room before the media is left.
     auto checked = [this](const wchar_t *name) {
         auto *box = dynamic_cast<DuiLib::COptionUI *>(control(name));

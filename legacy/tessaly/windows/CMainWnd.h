@@ -69,7 +69,6 @@ protected:
     bool onClick(DuiLib::TNotifyUI &msg) override;
     bool onTimer(UINT_PTR id) override;
     void onMembersChanged(const UserInfo *arrived, const UserInfo *left) override;
-    void appendSystemMessage(const CString &text) override;
     void applyOwnRoleChange(const RoleChangeRecord &record) override { applyRoleChange(record); }
     void onPresenceRoleDiffers(const PresenceRecord &record) override;
     // The strip of a share is moved by its own caption even while recording.

@@ -199,17 +199,11 @@ void MainWndBase::showMessageBox(const CString &text, const CString &caption, co
     showTQMessageBox(m_hWnd, text.toQString(), caption.toQString(), 0, warning.toQString());
 }
 
-void MainWndBase::appendSystemMessage(const CString &text)
+void MainWndBase::appendSystemLine(const CString &text, bool bold)
 {
     if (text.IsEmpty())
         return;
-    auto *output = dynamic_cast<DuiLib::CRichEditUI *>(control(L"OutputEdit"));
-    if (output) {
-        const long end = output->GetTextLength();
-        output->SetSel(end, end);
-        output->ReplaceSel(text + L"\n");
-        output->EndDown();
-    }
+    AppendSystemMessage(text, bold);
     CLogger::instance().logf(L"Infor : system line: %s", text.GetString());
 }
 
@@ -492,8 +486,7 @@ void MainWndBase::OnFinalMessage(HWND hWnd)
     // The application object owns the window; ending the loop ends the process.
     closeLoginWindow();
     // The floating video window has no parent to go with.
-    if (CLiveAVWnd *floating = floatVideoWindow())
-        ::DestroyWindow(floating->GetHWND());
+    closeFloatVideoWindow();
     WindowImplBase::OnFinalMessage(hWnd);
     PostQuitMessage(0);
 }

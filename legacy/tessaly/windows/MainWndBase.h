@@ -293,8 +293,9 @@ protected:
     bool showLoginInformation(const CString &text, bool countdown);
     // A modal box with one OK button (logged too).
     void showMessageBox(const CString &text, const CString &caption, const CString &warning = CString());
-    // A system notice in the chat output; the windows with a chat write it in its format.
-    virtual void appendSystemMessage(const CString &text);
+    // A system notice in the chat output, logged too; the plain one may be worded by a window.
+    virtual void appendSystemMessage(const CString &text) { appendSystemLine(text, false); }
+    void appendSystemLine(const CString &text, bool bold);
     CString languageText(int id, const wchar_t *fallback) const;
     // A failure text with its code: the language text through `leadFormat` ("%s" then "%d"), or
     // `fallbackFormat` ("%d") without it.
@@ -787,6 +788,9 @@ protected:
     void refreshSharedVideo();
     // The class ended: the share view closes; the presenter window lets the own user go and hides.
     void closeVideoWindowsAtClassEnd();
+    // The share view and the floating video window close (each only while it exists).
+    void closeShareVideoWindow();
+    void closeFloatVideoWindow();
     // WM_MOVE: the hosted video windows follow their containers; the start-class and capture tips,
     // the extension request, the gift window, the emoticon picker, the marquee and the monitor
     // tiles' overlays follow the window.

@@ -150,7 +150,7 @@ void MainWndBase::onJoinRoomResult(WPARAM wParam, LPARAM lParam)
     m_flags &= ~OfflineFlag;
 
     if (m_flags & JoinedFlag) {
-        appendSystemMessage(languageText(12, L"Reconnection server successfully!"));
+        appendSystemLine(languageText(12, L"Reconnection server successfully!"), true);
         log.logf(L"Infor : Reconnection reg_server successfully!");
         stopTimer(RelinkTimer);
         const std::uint32_t before = context->actFlags();
@@ -243,7 +243,7 @@ void MainWndBase::onDisconnected(WPARAM, LPARAM)
         return;
     m_flags |= OfflineFlag;
     stopTimer(KeepAliveTimer);
-    appendSystemMessage(languageText(42, L""));
+    appendSystemLine(languageText(42, L""), true);
     startTimer(RejoinTimer, 100);
     stopTimer(CountdownTimer);
     m_flags &= ~MediaResultSeen;

@@ -137,7 +137,7 @@ bool MainWndBase::onComboItemSelected(DuiLib::TNotifyUI &msg)
         if (chatBanned)
             return true;
         enableChatInput(true);
-        appendSystemMessage(context->languageTable().text(200));
+        appendSystemLine(context->languageTable().text(200), true);
         return true;
     }
     if (name == L"NoChat") {
@@ -149,7 +149,7 @@ bool MainWndBase::onComboItemSelected(DuiLib::TNotifyUI &msg)
             return true;
         if (isStudentRole(role) && role != 250)
             enableChatInput(false);
-        appendSystemMessage(context->languageTable().text(201));
+        appendSystemLine(context->languageTable().text(201), true);
         return true;
     }
     return false;

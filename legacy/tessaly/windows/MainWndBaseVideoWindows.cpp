@@ -179,7 +179,7 @@ void MainWndBase::refreshSharedVideo()
     }
 }
 
-void MainWndBase::closeVideoWindowsAtClassEnd()
+void MainWndBase::closeShareVideoWindow()
 {
     if (CVideoStreamWnd *share = shareVideoWindow()) {
         hideShareView();
@@ -190,6 +190,21 @@ void MainWndBase::closeVideoWindowsAtClassEnd()
     }
     m_shareVideoWnd = nullptr;
     m_shareVideoHwnd = 0;
+}
+
+void MainWndBase::closeFloatVideoWindow()
+{
+    if (CLiveAVWnd *floating = floatVideoWindow())
+        ::DestroyWindow(floating->GetHWND());
+    m_floatVideoWnd = nullptr;
+    m_floatVideoHwnd = 0;
+    m_floatVideoVisible = false;
+    m_floatVideoUser = 0;
+}
+
+void MainWndBase::closeVideoWindowsAtClassEnd()
+{
+    closeShareVideoWindow();
     clearStudentMonitor();
     CLiveAVWnd *live = presenterWindow();
     if (!live || !(live->hasSpeaker() || ::IsWindowVisible(live->GetHWND())))

@@ -7,7 +7,12 @@
 #include "controls/CTQMenuComboUI.h"
 
 #include "duilib/UIContainer.h"
+#include "duilib/UIRichEdit.h"
 #include "win/Window.h"
+
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextEdit>
 
 using namespace tessaly;
 using namespace mainwndtest;
@@ -150,6 +155,20 @@ TEST_F(CMainWndLayoutTest, PermissionMenusChangeTheRoomWordAndTheChatInput)
     EXPECT_EQ(context->actFlags(), 0u);
     EXPECT_FALSE(control(L"InputEdit")->IsEnabled());
     EXPECT_TRUE(logText().contains("Infor : system line: chat forbidden"));
+    {
+        // Shown as a bold system notice under its header.
+        auto *output = dynamic_cast<DuiLib::CRichEditUI *>(control(L"OutputEdit"));
+        ASSERT_TRUE(output && output->editor());
+        const QString shown = output->editor()->toPlainText();
+        EXPECT_TRUE(shown.contains(QRegularExpression(QStringLiteral("★System Msg  \\d\\d:\\d\\d:\\d\\d\\n   chat forbidden"))))
+            << shown.toStdString();
+        bool bold = false;
+        for (QTextBlock b = output->editor()->document()->begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                if (it.fragment().text().contains(QStringLiteral("chat forbidden")))
+                    bold = it.fragment().charFormat().fontWeight() == int(QFont::Bold);
+        EXPECT_TRUE(bold);
+    }
     choose(L"ChatOptionCombo", 0); // AllowChat
     EXPECT_EQ(context->actFlags(), 0x0002u);
     EXPECT_TRUE(control(L"InputEdit")->IsEnabled());

@@ -312,3 +312,20 @@ TEST_F(CMainWndShareTest, AScreenshotOfTheWindowIsWrittenToTheCaptureFolderAndRe
     EXPECT_TRUE(::IsWindowVisible(tip));
     EXPECT_TRUE(logText().contains(QStringLiteral("Infor : capture tip: 截图已保存到 ") + dir.path() + "/shots/"));
 }
+
+TEST_F(CMainWndShareTest, LeavingTheClassroomEndsTheDrawingProgramAndClosesTheShareView)
+{
+    if (!qortest::runInProgramFolder(drawingProgramFolder()))
+        return;
+    qunsetenv("QOR_TOVRIN_STUB_ARGS");
+    share([](const QString &name) { return name.startsWith(QStringLiteral("显示器-")); });
+    ASSERT_TRUE(check(L"ScreenShareCheck")->IsSelected()) << logText().toStdString();
+    const qint64 started = window_->drawingProgram().processId();
+    ASSERT_TRUE(running(started));
+    ASSERT_NE(window_->shareVideoWindow(), nullptr);
+
+    window_->paintManager().SendNotify(window_->paintManager().FindControl(L"closebtn"), L"click");
+    EXPECT_EQ(window_->shareVideoWindow(), nullptr);
+    EXPECT_EQ(win32::waitForProcess(started, 5000), DWORD(WAIT_OBJECT_0)) << "the copy this client started ended";
+    EXPECT_EQ(window_->drawingProgram().processId(), 0);
+}
