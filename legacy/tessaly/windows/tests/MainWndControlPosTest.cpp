@@ -20,6 +20,7 @@
 
 #include "LegacyRewardService.h"
 
+#include <QDir>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -122,9 +123,12 @@ TEST_F(MainWndControlPosTest, TheCaptureTipFollowsTheDocumentAreaOrTheViewersWin
         SCOPED_TRACE(k.name);
         MainWndBase *window = k.open(*this);
         OptionInfo options = CGlobalContext::instance()->options();
-        options.capturepath = CString(dir.path() + "/shots");
+        const QString shots = dir.path() + "/shots-" + QString::fromLatin1(k.name);
+        options.capturepath = CString(shots);
         CGlobalContext::instance()->setOptions(options);
-        ASSERT_TRUE(window->takeScreenshot());
+        // The window's "CaptureBtn" writes the picture and shows the tip.
+        window->paintManager().SendNotify(control(L"CaptureBtn"), L"click");
+        EXPECT_EQ(QDir(shots).entryList({"*.bmp"}, QDir::Files).size(), 1);
         const HWND tip = win32::FindWindow(QStringLiteral("__tqv3TQCaptureWndTIP__"), QStringLiteral("CapTipWnd"));
         ASSERT_NE(tip, HWND(0));
         const int height = rectOf(tip).bottom - rectOf(tip).top;
