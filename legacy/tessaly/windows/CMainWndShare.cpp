@@ -33,10 +33,14 @@ void CMainWnd::onStudentScreenShare(bool live)
 {
     CLogger::instance().logf(L"Infor : On Live Screen Share, live=%d", live ? 1 : 0);
     CGlobalContext *context = CGlobalContext::instance();
-    const bool runs = speakroles::runsClass(context->userRole(), int(context->roomState()));
+    const int role = context->userRole();
+    const std::uint32_t state = context->roomState();
+    const bool runs = speakroles::runsClass(role, int(state));
     if (live) {
         if (m_screenSharerId != context->userId())
             showShareView(m_screenSharerId);
+        if (isStudentRole(role))
+            setLiveStatusLabel(true, 404);
         if (runs) {
             for (const wchar_t *name : {L"NewWbBtn", L"UploadFileBtn", L"UploadImageBtn", L"VideoCheck"})
                 if (DuiLib::CControlUI *c = control(name))
@@ -56,7 +60,18 @@ void CMainWnd::onStudentScreenShare(bool live)
         if (m_compactStrip.on())
             setCompactMode(false, false, true);
     }
+    // The documents take the area back while nothing else holds it and one of them is on the air.
+    using namespace livestate;
+    const std::uint8_t camera = m_liveState[CameraByte];
+    const bool documentLive = isLive(m_liveState[DocumentByte]) || isLive(m_liveState[WhiteboardByte]);
+    const bool documentsMayShow =
+        state == 2 || state == 5 || (state == 4 && (MainWndMembers::isTeacherRole(role) || role == 5));
+    if (control(L"DocTabWndContainer") && tabWindow() && !(m_liveState[Flags] & ShareLive)
+        && !(isLive(camera) && position(camera) == 1) && documentLive && documentsMayShow)
+        showDocInMain(true);
     hideShareView();
+    if (isStudentRole(role))
+        setLiveStatusLabel(false, 0);
     if (runs) {
         for (const wchar_t *name : {L"NewWbBtn", L"UploadFileBtn", L"UploadImageBtn", L"VideoCheck", L"ScreenShareCheck"})
             if (DuiLib::CControlUI *c = control(name))

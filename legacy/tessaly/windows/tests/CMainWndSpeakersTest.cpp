@@ -4,6 +4,7 @@
 #include "MainWndTestSupport.h"
 
 #include "controls/CTQMenuComboUI.h"
+#include "controls/CTabWnd.h"
 #include "media/TRTCCloudCore.h"
 #include "media/engine/MediaEngine.h"
 
@@ -155,7 +156,14 @@ TEST_F(CMainWndSpeakersTest, StudentTakesTheFloorByHisAnswerModeAndWithoutCamera
 
 TEST_F(CMainWndSpeakersTest, ASecondSharerEndsTheFirstAndOnlyTheShownSharerFillsTheShareView)
 {
+    LanguageFile language({{404, QStringLiteral("屏幕共享中")}});
     join(1003, 1, 2);
+    auto statusLabel = [&] {
+        DuiLib::CControlUI *bar = find<DuiLib::CControlUI>(L"LecstudentFunctionBar");
+        DuiLib::CControlUI *label = bar ? window_->paintManager().FindSubControlByName(bar, L"ClassStateLb") : nullptr;
+        return label ? label->GetText().toQString() : QStringLiteral("<none>");
+    };
+    auto documentsShown = [&] { return window_->tabWindow() && ::IsWindowVisible(window_->tabWindow()->GetHWND()); };
     // Answer mode "ask": the chooser comes up and the student picks his screen; given role 133,
     // the share picker comes up and he shares a window (a screen would bring the drawing
     // program, which only the share test uses).
@@ -199,6 +207,7 @@ TEST_F(CMainWndSpeakersTest, ASecondSharerEndsTheFirstAndOnlyTheShownSharerFills
     ASSERT_TRUE(waitFor([&] { return CGlobalContext::instance()->userRole() == 1; }));
     EXPECT_FALSE(window_->compactMode()) << "his own share ended";
     EXPECT_FALSE(window_->liveState()[0] & 0x04);
+    EXPECT_EQ(statusLabel(), QStringLiteral("屏幕共享中")) << "a member's share is on";
 
     // 1074: a member who is neither the sharer nor running the class cannot take the share view.
     ::SendMessageW(window_->GetHWND(), WM_USER_TRTC_USER_SUBSTREAM, WPARAM(new std::string("900001")), 1);
@@ -211,8 +220,14 @@ TEST_F(CMainWndSpeakersTest, ASecondSharerEndsTheFirstAndOnlyTheShownSharerFills
     ::SendMessageW(window_->GetHWND(), WM_USER_TRTC_USER_SUBSTREAM, WPARAM(new std::string("900000")), 1);
     EXPECT_EQ(window_->shareViewUser(), Invented + 0);
 
-    // The sharer's speech ends: his view and the sharer go.
+    // The whiteboard goes on the air behind the share.
+    ::SendMessageW(window_->GetHWND(), WM_USER_LIVE_WB, 0, LPARAM(new LiveWbRecord{1, 0x41}));
+    EXPECT_FALSE(documentsShown()) << "the share holds the area";
+
+    // The sharer's speech ends: his view and the sharer go, the whiteboard takes the area back.
     roleChange(Invented + 0, 1, 0);
     ASSERT_TRUE(waitFor([&] { return window_->screenSharerId() == 0; }));
     EXPECT_EQ(window_->shareViewUser(), 0u);
+    EXPECT_TRUE(statusLabel().isEmpty());
+    EXPECT_TRUE(documentsShown());
 }
