@@ -437,6 +437,9 @@ protected:
     void setDocState(std::uint64_t fileId, std::uint32_t cookie, std::uint8_t state, int progress);
     void showDocPages(std::uint64_t fileId, int progress);
     void storeDocPages(std::uint64_t fileId);
+    // The room's live document (with `inMainArea`, only while nothing else holds the main area)
+    // opens at the room's page; true when `fileId` is that document.
+    bool followLiveDocumentPage(std::uint64_t fileId, bool inMainArea);
     // 2033 (1): the download of the file failed.
     void postDocError(std::uint64_t fileId);
     // 2062: upload and download progress, their end and their failures.

@@ -3,6 +3,7 @@
 // fallback (and on a retry after a failure), packages reused from disk and the deck upload (states,
 // transfer notices and the upload itself are MainWndBaseUpload.cpp).
 #include "MainWndBase.h"
+#include "LiveState.h"
 
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
@@ -230,6 +231,7 @@ void MainWndBase::onFileInfo(WPARAM wParam, LPARAM lParam)
     if (manager.needsFetch(record->fileId, record->md5, true)) {
         const DocFileInfo doc = addAnnouncedFile(*record);
         if (openLocalPackage(record->ownerId, record->fileId, record->md5)) {
+            followLiveDocumentPage(record->fileId, true);
             showDocPages(record->fileId, 100);
         } else if (!startDocDownload(doc, int(delay))) {
             postDocError(record->fileId);
@@ -272,6 +274,7 @@ void MainWndBase::onFileList(WPARAM, LPARAM lParam)
             tabs->addPptTab(record.fileId, 0, record.name.toQString());
         const DocFileInfo doc = addAnnouncedFile(record);
         if (openLocalPackage(record.ownerId, record.fileId, record.md5)) {
+            followLiveDocumentPage(record.fileId, false);
             showDocPages(record.fileId, 100);
         } else if (!startDocDownload(doc, 0)) {
             postDocError(record.fileId);
@@ -291,6 +294,10 @@ void MainWndBase::onHttpDownloadResult(WPARAM, LPARAM lParam)
     const unsigned long long id = report->packageId;
     if (report->state == 1) {
         if (manager.finishTransfer(report->packageId, 0, 0, 0, 0)) {
+            if (followLiveDocumentPage(report->packageId, true))
+                log.logf(L"Infor : main download file, id=%I64u,file_pos=%d, camera_pos=%d", id,
+                         livestate::position(m_liveState[livestate::DocumentByte]),
+                         livestate::position(m_liveState[livestate::CameraByte]));
             DocFileInfo doc;
             if (manager.queryFile(report->packageId, 0, doc))
                 log.logf(L"Infor : main download file, id=%I64u, total_page=%d, cur_page=%d", id, int(doc.pages.count),

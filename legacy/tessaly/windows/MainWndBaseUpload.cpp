@@ -1,6 +1,7 @@
 // The document side every window with a tab window shares: the states the tabs show, uploads to
 // the file server (a deck or a picture set) and the file server's transfer notices, up and down.
 #include "MainWndBase.h"
+#include "LiveState.h"
 #include "PicturePackage.h"
 
 #include "app/CGlobalContext.h"
@@ -89,6 +90,21 @@ void MainWndBase::setDocState(std::uint64_t fileId, std::uint32_t cookie, std::u
         tabs->setDocStatus(fileId, state, float(progress), cookie);
 }
 
+bool MainWndBase::followLiveDocumentPage(std::uint64_t fileId, bool inMainArea)
+{
+    using namespace livestate;
+    std::uint64_t liveId = 0;
+    for (int i = 7; i >= 0; --i)
+        liveId = liveId << 8 | m_liveState[std::size_t(Document + 2 + i)];
+    const std::uint8_t camera = m_liveState[CameraByte];
+    if (!isLive(m_liveState[DocumentByte]) || liveId != fileId)
+        return false;
+    if (inMainArea && ((m_liveState[Flags] & ShareLive) || (isLive(camera) && position(camera) == 1)))
+        return false;
+    CDocFileManager::instance().setCurrentPage(fileId, pageAt(m_liveState, Document));
+    return true;
+}
+
 void MainWndBase::showDocPages(std::uint64_t fileId, int progress)
 {
     DocFileInfo doc;
@@ -156,6 +172,7 @@ void MainWndBase::onFileTransfer(WPARAM, LPARAM lParam)
             return;
         }
         if (manager.finishTransfer(notice->fileId, cookie, m_hWnd, TransferParkTimer, 15000)) {
+            followLiveDocumentPage(notice->fileId, true);
             DocFileInfo doc;
             if (manager.queryFile(notice->fileId, 0, doc))
                 log.logf(L"Infor : file recieve finish, id=%I64u, total_page=%d, cur_page=%d", id, int(doc.pages.count),

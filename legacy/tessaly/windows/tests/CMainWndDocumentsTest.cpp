@@ -440,3 +440,35 @@ TEST_F(CMainWndDocumentsTest, AFailedDownloadIsFetchedAgainOnRetryAndAFailedRetr
     EXPECT_TRUE(newLog().contains(
         "Error : try to download file again failed, file(课件.pptx), file id = 780"));
 }
+
+TEST_F(CMainWndDocumentsTest, TheRoomsLiveDocumentOpensAtTheRoomsPageWhenItArrivesOrIsFoundOnDisk)
+{
+    serveFileServers(web_.plain().port());
+    web_.plain().route("/778.tql", TestHttpServer::Response::ok(package_));
+    auto currentPage = [](std::uint64_t id) {
+        DocFileInfo doc;
+        return CDocFileManager::instance().queryFile(id, 0, doc) ? int(doc.pages.current) : -1;
+    };
+    // The room shows page 2 of the document before this client has it.
+    send(WM_USER_LIVE_DOC, 0, LPARAM(new LiveDocRecord{2, 778, 0x41}));
+    announce(announced(778));
+    ASSERT_TRUE(mainwndtest::waitUnpacked(778)) << newLog().toStdString();
+    EXPECT_EQ(currentPage(778), 2);
+    EXPECT_TRUE(newLog().contains("Infor : main download file, id=778,file_pos=1, camera_pos=0"));
+
+    // Found on disk at the next start, announced or listed: the same page.
+    forget(778);
+    announce(announced(778));
+    ASSERT_EQ(mainwndtest::documentState(778), CDocFileManager::kUnpacked);
+    EXPECT_EQ(currentPage(778), 2);
+    forget(778);
+    send(WM_USER_FILE_LIST, 0, LPARAM(new std::vector<FileRecord>{announced(778)}));
+    ASSERT_EQ(mainwndtest::documentState(778), CDocFileManager::kUnpacked);
+    EXPECT_EQ(currentPage(778), 2);
+
+    // Another document keeps its own first page.
+    web_.plain().route("/779.tql", TestHttpServer::Response::ok(package_));
+    announce(announced(779));
+    ASSERT_TRUE(mainwndtest::waitUnpacked(779));
+    EXPECT_NE(currentPage(779), 2);
+}
