@@ -204,7 +204,7 @@ void CTeacherPublicModeMainWnd::onSelectChanged(DuiLib::TNotifyUI &msg)
     if (name == L"ChangeLayout")
         onChangeLayout(option->IsSelected());
     else if (name == L"ClassStateCheck")
-        onClassStateCheck(option->IsSelected());
+        onClassStateBox(option->IsSelected());
     else if (name == L"AssistantStateCheck")
         onAssistantStateCheck(option->IsSelected());
     else if (name == L"AutoAiiowSpeakCheck")
