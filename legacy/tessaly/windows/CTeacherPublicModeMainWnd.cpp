@@ -25,6 +25,7 @@ struct CTeacherPublicModeMainWndTable
         {WM_USER_LIVING_STATE, Handling::Handle, &W::onLivingStateChanged, Record::Protocol},
         {2060, Handling::Handle, &W::onRecordRequest, Record::None},
         {2036, Handling::Handle, &W::onEmotionSelected, Record::None},
+        {2052, Handling::Handle, &W::onPresentGift, Record::None},
         {2055, Handling::Handle, &W::onLoadGifts, Record::None},
         {2056, Handling::Handle, &W::onGiftImageDownload, Record::None},
         {2058, Handling::Handle, &W::onGiftShown, Record::None},
