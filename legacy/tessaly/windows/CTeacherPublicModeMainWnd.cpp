@@ -259,6 +259,10 @@ void CTeacherPublicModeMainWnd::Notify(DuiLib::TNotifyUI &msg)
         onMicStateChanged(msg);
         return;
     }
+    if (type == L"changepresenter") {
+        changePresenter(std::unique_ptr<UserInfo>(reinterpret_cast<UserInfo *>(msg.lParam)));
+        return;
+    }
     MainWndBase::Notify(msg);
 }
 

@@ -282,6 +282,8 @@ protected:
     void onSetTextBan(WPARAM wParam, LPARAM lParam);
     // "speak" of the member menu (lParam its row): the row asks to give him the floor (131).
     void giveFloorFromMenu(LPARAM row);
+    // "changepresenter": the member becomes the presenter; a teacher in the chair hands it over.
+    void changePresenter(std::unique_ptr<UserInfo> member);
     // Bans (or allows) a member's chat; his rows are marked only when the server was told.
     void setTextBan(std::uint32_t userId, bool ban);
     DuiLib::CControlUI *control(const wchar_t *name) const;

@@ -1,12 +1,13 @@
 // The teacher's publish window against the scripted classroom server, as its own user's role
 // changes: a speaker's own screen share from the floor to its end, a member's share shown at the
-// class end, the assistant's live document at the teacher's class begin, and the own user made the
-// teacher and handing the role over.
+// class end, the assistant's live document at the teacher's class begin, the own user made the
+// teacher and handing the role over, and a member made presenter from the member menu.
 #include "MainWndTestSupport.h"
 #include "windows/CTeacherPublicModeMainWnd.h"
 #include "windows/LiveState.h"
 
 #include "controls/CTQDocTabUI.h"
+#include "controls/CTQRoomListUI.h"
 #include "controls/CTabWnd.h"
 #include "media/trtc/TRTCCloudJournal.h"
 #include "protocol/ProtocolRecords.h"
@@ -222,6 +223,23 @@ TEST_F(TeacherPublicModeRolesTest, HandingTheTeacherRoleOverTakesHisCameraOffAnd
     EXPECT_FALSE(own(L"ClassStateCheck")->IsVisible());
     EXPECT_FALSE(own(L"HorLayoutRecord")->IsVisible());
     EXPECT_FALSE(own(L"ApplySpeakCheck")->IsVisible());
+}
+
+// The member menu's "make presenter" in the teacher's window: the member becomes the teacher and
+// the one in the chair, the own user, sits with the class again.
+TEST_F(TeacherPublicModeRolesTest, TheMemberMenuMakesAMemberThePresenter)
+{
+    enter(3, 2, 1);
+    auto *list = dynamic_cast<CTQRoomListUI *>(own(L"RoomList"));
+    ASSERT_NE(list, nullptr);
+    auto *presenter = new UserInfo(*teacher_.members().find(Invented));
+    presenter->role = 3;
+    teacher_.paintManager().SendNotify(list, L"changepresenter", 0, LPARAM(presenter), false);
+    ASSERT_TRUE(waitFor([&] { return sentRoles(Invented) == std::vector<int>{3}; }));
+    UserInfo chair;
+    ASSERT_TRUE(list->findTeacher(chair));
+    EXPECT_EQ(chair.userId, self_);
+    EXPECT_EQ(sentRoles(self_), std::vector<int>{isPinnedRole(chair.role) ? 129 : 1});
 }
 
 } // namespace
