@@ -106,7 +106,7 @@ TEST_F(TeacherPublicModeRolesTest, ASpeakersOwnShareStartsWithHisRoleAndEndsWith
     TRTCTEST::clearJournal();
     chooseToShare([](const QString &name) { return !name.startsWith(QStringLiteral("显示器-")); });
     ASSERT_TRUE(waitFor([&] { return sharing(); })) << newLog().toStdString();
-    EXPECT_TRUE(journalHas("startScreenCapture"));
+    EXPECT_TRUE(journalHas("startScreenCapture 0 2")) << "on his sub stream, where the others look for it";
     EXPECT_TRUE(teacher_.compactMode());
     EXPECT_EQ(teacher_.sharedSpeakerId(), self_);
     EXPECT_EQ(ownRole(), 133);
