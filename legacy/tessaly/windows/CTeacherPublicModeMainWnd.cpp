@@ -210,7 +210,7 @@ void CTeacherPublicModeMainWnd::onSelectChanged(DuiLib::TNotifyUI &msg)
         onAssistantStateCheck(option->IsSelected());
     else if (name == L"AutoAiiowSpeakCheck")
         m_autoAllowSpeak = option->IsSelected();
-    else if (name == L"MicCheck")
+    else if (name == L"MicCheck" || name == L"AssistantSpeakCheck")
         onMicCheck(option->IsSelected());
     else if (name == L"SpeakerCheck")
         switchSpeaker(option->IsSelected());

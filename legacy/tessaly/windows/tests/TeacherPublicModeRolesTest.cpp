@@ -242,4 +242,19 @@ TEST_F(TeacherPublicModeRolesTest, TheMemberMenuMakesAMemberThePresenter)
     EXPECT_EQ(sentRoles(self_), std::vector<int>{isPinnedRole(chair.role) ? 129 : 1});
 }
 
+// An assistant in the teacher's class speaks through "AssistantSpeakCheck": ticked, his
+// microphone opens; unticked, it closes.
+TEST_F(TeacherPublicModeRolesTest, TheAssistantSpeaksInTheTeachersClassThroughHisSpeakBox)
+{
+    enter(5, 2, 0, 8);
+    auto *speak = option(L"AssistantSpeakCheck");
+    ASSERT_NE(speak, nullptr);
+    ASSERT_TRUE(speak->IsVisible());
+    ASSERT_FALSE(teacher_.micOpen());
+    speak->Selected(true);
+    EXPECT_TRUE(teacher_.micOpen());
+    speak->Selected(false);
+    EXPECT_FALSE(teacher_.micOpen());
+}
+
 } // namespace
