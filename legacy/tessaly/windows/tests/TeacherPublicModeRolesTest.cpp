@@ -257,4 +257,50 @@ TEST_F(TeacherPublicModeRolesTest, TheAssistantSpeaksInTheTeachersClassThroughHi
     EXPECT_FALSE(teacher_.micOpen());
 }
 
+// Speakers who leave the class: the last one takes the student monitor with him, and a sharer
+// his share off the document area.
+TEST_F(TeacherPublicModeRolesTest, SpeakersWhoLeaveTakeTheMonitorAndTheirShareWithThem)
+{
+    enter(3, 2, 2);
+    const HWND tabs = teacher_.tabWindow()->GetHWND();
+    DuiLib::CControlUI *monitor = own(L"MonitorWndContainer");
+    ASSERT_NE(monitor, nullptr);
+    relayRole(Invented, 131);
+    relayRole(Invented, 2);
+    relayRole(Invented + 1, 131);
+    relayRole(Invented + 1, 133);
+    ASSERT_EQ(teacher_.shareViewUser(), Invented + 1);
+    teacher_.paintManager().SendNotify(own(L"ShowStudentMonitorBtn"), L"click");
+    ASSERT_TRUE(monitor->IsVisible());
+    const auto leaves = [&](std::uint32_t user) {
+        auto *record = new PresenceRecord();
+        record->user = *teacher_.members().find(user);
+        const std::uint32_t room = CGlobalContext::instance()->roomId();
+        std::memcpy(record->roomBlock.data(), &room, sizeof room);
+        ::SendMessageW(teacher_.GetHWND(), WM_USER_PRESENCE, 806, LPARAM(record));
+    };
+
+    leaves(Invented + 1);
+    EXPECT_EQ(teacher_.shareViewUser(), 0u);
+    EXPECT_EQ(teacher_.sharedSpeakerId(), 0u);
+    EXPECT_TRUE(win32::IsWindowVisible(tabs)) << "the documents are back";
+    EXPECT_TRUE(monitor->IsVisible()) << "one speaker is still on stage";
+    leaves(Invented);
+    EXPECT_TRUE(teacher_.speakers().empty());
+    EXPECT_FALSE(monitor->IsVisible());
+}
+
+// A member list that names a speaker puts him on the stage with the student monitor.
+TEST_F(TeacherPublicModeRolesTest, AMemberListWithASpeakerShowsHimOnTheMonitor)
+{
+    enter(3, 2);
+    DuiLib::CControlUI *monitor = own(L"MonitorWndContainer");
+    ASSERT_NE(monitor, nullptr);
+    ASSERT_FALSE(monitor->IsVisible());
+    ::SendMessageW(teacher_.GetHWND(), WM_USER_MEMBER_LIST, 1,
+                   LPARAM(new std::vector<UserInfo>{*teacher_.members().find(self_), person(Invented + 7, 2, L"speaker")}));
+    EXPECT_TRUE(teacher_.speakers().contains(Invented + 7));
+    EXPECT_TRUE(monitor->IsVisible());
+}
+
 } // namespace
