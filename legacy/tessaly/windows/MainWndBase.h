@@ -43,6 +43,7 @@ class CHttpCommonDownload;
 class CGiftWnd;
 class CShowGiftWnd;
 class ChooseRecorderWnd;
+class CExtendTimeWnd;
 class CLiveAVWnd;
 class CLoginWnd;
 class CMarqueeWnd;
@@ -331,6 +332,8 @@ protected:
     void onExtendTime(WPARAM, LPARAM lParam);
     // "ExtendTimeCheck" is held for 300 s after a granted extension (timer 4106).
     void holdExtendButton();
+    // A granted extension: the teacher's window shows it on the open request, the others close it.
+    virtual bool showsGrantedExtension() const { return false; }
     void releaseExtendButton();
     void countdownTick();
     void showCountdown(std::uint32_t seconds, const wchar_t *colour);
@@ -863,6 +866,7 @@ protected:
     std::uint32_t m_unreadCount = 0;
     HWND m_startClassTipWindow = 0; // the tip deletes itself when it closes
     HWND m_extendTimeWindow = 0; // deletes itself when it closes
+    CExtendTimeWnd *m_extendTimeWnd = nullptr; // valid while m_extendTimeWindow is a window
     HWND m_emotionPickerWindow = 0; // the picker likewise
     HWND m_volumeSliderWindow = 0;  // the slider likewise
     ChooseRecorderWnd *m_recordFrame = nullptr; // no parent; deletes itself when closed

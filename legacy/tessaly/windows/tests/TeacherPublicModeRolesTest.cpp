@@ -303,4 +303,18 @@ TEST_F(TeacherPublicModeRolesTest, AMemberListWithASpeakerShowsHimOnTheMonitor)
     EXPECT_TRUE(monitor->IsVisible());
 }
 
+// A granted extension leaves the teacher's open request showing that it was granted.
+TEST_F(TeacherPublicModeRolesTest, AGrantedExtensionIsShownOnTheOpenRequest)
+{
+    enter(128, 2);
+    auto *extend = option(L"ExtendTimeCheck");
+    ASSERT_NE(extend, nullptr);
+    extend->Selected(true);
+    const HWND request = teacher_.extendTimeWindow();
+    ASSERT_TRUE(request);
+    ::SendMessageW(teacher_.GetHWND(), WM_USER_EXTEND_TIME, 0, 86400);
+    EXPECT_EQ(teacher_.extendTimeWindow(), request) << "still open, on its granted page";
+    EXPECT_FALSE(extend->IsEnabled());
+}
+
 } // namespace
