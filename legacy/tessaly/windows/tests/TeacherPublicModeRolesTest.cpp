@@ -92,6 +92,19 @@ protected:
         const auto calls = TRTCTEST::journal();
         return std::any_of(calls.begin(), calls.end(), [&](const std::string &c) { return c.rfind(prefix, 0) == 0; });
     }
+    void beginsAndSpeaks(const wchar_t *box)
+    {
+        ASSERT_TRUE(teacher_.flags() & MainWndBase::InMediaRoom);
+        ASSERT_FALSE(teacher_.micOpen());
+        TRTCTEST::clearJournal();
+        option(box)->Selected(true);
+        EXPECT_TRUE(teacher_.micOpen());
+        EXPECT_TRUE(option(L"MicCheck")->IsSelected());
+        const auto calls = TRTCTEST::journal();
+        EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                                [](const std::string &c) { return c.rfind("startLocalAudio", 0) == 0; }),
+                  1);
+    }
     bool sharing() const { return teacher_.liveState()[livestate::Flags] & livestate::ShareLive; }
     int ownRole() const { return CGlobalContext::instance()->userRole(); }
 
@@ -315,6 +328,20 @@ TEST_F(TeacherPublicModeRolesTest, AGrantedExtensionIsShownOnTheOpenRequest)
     ::SendMessageW(teacher_.GetHWND(), WM_USER_EXTEND_TIME, 0, 86400);
     EXPECT_EQ(teacher_.extendTimeWindow(), request) << "still open, on its granted page";
     EXPECT_FALSE(extend->IsEnabled());
+}
+
+// Whoever begins his class in the media room speaks from its start: the box ticked, the
+// microphone opened once.
+TEST_F(TeacherPublicModeRolesTest, BeginningHisClassOpensTheTeachersMicrophone)
+{
+    enter(3, 4);
+    beginsAndSpeaks(L"ClassStateCheck");
+}
+
+TEST_F(TeacherPublicModeRolesTest, BeginningHisClassOpensTheAssistantsMicrophone)
+{
+    enter(5, 4, 0, 8);
+    beginsAndSpeaks(L"AssistantStateCheck");
 }
 
 } // namespace
