@@ -153,6 +153,8 @@ private:
     void addSpeaker(const UserInfo &user);
     void removeSpeaker(std::uint32_t userId);
     void updateMaxSpeakerCombo();
+    // A sharing speaker's speech ended: his share view goes, or his own capture when he is the user.
+    void endSpeakerShare(const UserInfo &user, bool self);
     // The own user made the teacher, or the teacher role handed over (back to a plain role).
     void ownPromotion(const UserInfo &user);
     void ownDemotion(const UserInfo &user);

@@ -356,25 +356,8 @@ void CTeacherPublicModeMainWnd::onChangeRole(const RoleChangeRecord &record)
         removeSpeaker(user.userId);
         if (self)
             closeSpeakChooser();
-        {
-            // His own capture ends with his speech, also when another speaker's share replaced it.
-            const bool ownCapture = self && oldRole == 133 && (m_liveState[livestate::Flags] & livestate::ShareLive);
-            if (oldRole == 133 && m_sharedSpeakerId == user.userId) {
-                if (!ownCapture)
-                    endMemberShareView();
-                m_sharedSpeakerId = 0;
-                m_sharedSpeakerMode = 0;
-            }
-            if (ownCapture) {
-                // The floor is given back already.
-                context->setUserRole(user.role);
-                stopOwnShare();
-                if (m_sharedSpeakerMode == 2 && m_sharedSpeakerId)
-                    showShareView(m_sharedSpeakerId);
-                else
-                    showLiveContentInMain();
-            }
-        }
+        if (oldRole == 133)
+            endSpeakerShare(user, self);
         if (self)
             leaveOwnStage(user.role);
         updateMaxSpeakerCombo();
@@ -392,6 +375,27 @@ void CTeacherPublicModeMainWnd::onChangeRole(const RoleChangeRecord &record)
     }
     if (self && speakroles::isPlain(user.role) && change != RoleChange::Ended)
         closeOwnFloorRequest();
+}
+
+void CTeacherPublicModeMainWnd::endSpeakerShare(const UserInfo &user, bool self)
+{
+    // His own capture ends with his speech, also when another speaker's share replaced it.
+    const bool ownCapture = self && (m_liveState[livestate::Flags] & livestate::ShareLive);
+    if (m_sharedSpeakerId == user.userId) {
+        if (!ownCapture)
+            endMemberShareView();
+        m_sharedSpeakerId = 0;
+        m_sharedSpeakerMode = 0;
+    }
+    if (!ownCapture)
+        return;
+    // The floor is given back already.
+    CGlobalContext::instance()->setUserRole(user.role);
+    stopOwnShare();
+    if (m_sharedSpeakerMode == 2 && m_sharedSpeakerId)
+        showShareView(m_sharedSpeakerId);
+    else
+        showLiveContentInMain();
 }
 
 void CTeacherPublicModeMainWnd::ownPromotion(const UserInfo &user)
