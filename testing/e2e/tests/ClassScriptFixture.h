@@ -749,7 +749,7 @@ protected:
     {
         QStringList found;
         for (Client *client : qAsConst(clients)) {
-            for (const QString &text : unreadableTexts(*client, 3.0))
+            for (const QString &text : unreadableTexts(*client, 4.5))
                 found.append(client->role() + ": " + text);
         }
         return found.join(QStringLiteral("; "));
