@@ -743,13 +743,16 @@ protected:
     // The clients of the test, by role: their launch addresses, screenshots and logs.
     QList<Client *> clients{&teacher, &student};
 
-    // Every text of every client's class window reads against its face (a contrast of 3:1, the
-    // least at which a person reads a text on its face without strain); else the texts that do not.
+    // Every text of every client's class window reads against its face (a contrast of 4.5:1, the
+    // least at which a person reads a small text without strain); else the texts that do not. A
+    // toast that has just come up may still be fading in: each window is read until it settles.
     QString textsReadable()
     {
         QStringList found;
         for (Client *client : qAsConst(clients)) {
-            for (const QString &text : unreadableTexts(*client, 4.5))
+            QStringList unreadable;
+            qortest::waitUntil([&] { return (unreadable = unreadableTexts(*client, 4.5)).isEmpty(); }, 10000);
+            for (const QString &text : qAsConst(unreadable))
                 found.append(client->role() + ": " + text);
         }
         return found.join(QStringLiteral("; "));
@@ -817,7 +820,8 @@ inline double contrast(QRgb a, QRgb b)
 
 // The texts of the labels and buttons of a client's class window whose letters stand out from
 // their face by less than the ratio, with the ratio measured on the display: the face is the
-// commonest colour of the text's place, the letters its colour farthest from the face.
+// commonest colour of the text's place (when it fills at least 40% of it), the letters its colour
+// farthest from the face.
 inline QStringList unreadableTexts(Client &client, double least)
 {
     const QImage shot = client.screenshot().convertToFormat(QImage::Format_RGB32);
@@ -841,6 +845,9 @@ inline QStringList unreadableTexts(Client &client, double least)
                 face = it.key();
             }
         }
+        // A name over a camera picture has no plain face to read against: not measured.
+        if (most * 10 < place.width() * place.height() * 4)
+            continue;
         double best = 1;
         for (auto it = counts.cbegin(); it != counts.cend(); ++it)
             best = qMax(best, contrast(it.key(), face));
