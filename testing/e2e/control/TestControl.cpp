@@ -17,6 +17,8 @@
 //                          the teacher's client sends a recorded award on ("award_new")
 //   texts NAME             the texts of the labels and buttons shown inside each visible widget
 //                          of that object name or class (a tip dialog, a toast)
+//   textplaces NAME        every label and button with a text shown inside the visible widgets of
+//                          that object name or class: its text and the part of it on the display
 //   talkswitch 1|0         the member list page's stream-talk switch, through the page's adapter
 //   talk JSON              the member list page's talk button ({"uid":..,"type":"1"|"0"}), through
 //                          the page's adapter
@@ -245,6 +247,33 @@ QJsonObject texts(const QString &name)
     return answer(true, rows);
 }
 
+QJsonObject textPlaces(const QString &name)
+{
+    QJsonArray rows;
+    for (QWidget *widget : visibleWidgets(name)) {
+        QList<QWidget *> inside{widget};
+        inside += widget->findChildren<QWidget *>();
+        for (QWidget *w : qAsConst(inside)) {
+            QString text;
+            if (auto *label = qobject_cast<QLabel *>(w))
+                text = label->text();
+            else if (auto *button = qobject_cast<QAbstractButton *>(w))
+                text = button->text();
+            // The part not hidden by the parents and siblings of its window.
+            const QRect shown = w->visibleRegion().boundingRect();
+            if (!w->isVisible() || text.trimmed().isEmpty() || shown.isEmpty())
+                continue;
+            const QPoint origin = w->mapToGlobal(shown.topLeft());
+            rows.append(QJsonObject{{"text", text},
+                                    {"x", origin.x()},
+                                    {"y", origin.y()},
+                                    {"w", shown.width()},
+                                    {"h", shown.height()}});
+        }
+    }
+    return answer(true, rows);
+}
+
 QJsonObject timers()
 {
     QJsonArray rows;
@@ -310,6 +339,8 @@ QJsonObject run(const QString &line)
         MsgChannelManager::instance()->sendClassReward(entry->getClassUniqueId(), message);
         return answer(MsgChannelManager::instance()->isLogin(), QJsonValue());
     }
+    if (command == QLatin1String("textplaces") && words.size() == 2)
+        return textPlaces(words.at(1));
     if (command == QLatin1String("texts") && words.size() == 2)
         return texts(words.at(1));
     if ((command == QLatin1String("talkswitch") && words.size() == 2) ||

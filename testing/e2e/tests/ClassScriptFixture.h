@@ -8,6 +8,7 @@
 #include "SignallingServer.h"
 #include "TestSupport.h"
 
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -20,6 +21,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <functional>
 #include <iostream>
 #include <gtest/gtest.h>
@@ -191,6 +193,16 @@ inline int logLinesWith(Client &client, const QString &text)
     return lines.size();
 }
 
+// Empty once the client shows its start page alone: its class window, with the class header
+// (title and clock), hidden with the page it carried; else what still shows.
+inline QString classWindowGone(Client &client)
+{
+    const auto gone = [&] { return client.centreOf("LMVWindow").x() < 0 && client.centreOf("RyClassBoardHeaderBar").x() < 0; };
+    if (!qortest::waitUntil(gone, kWait))
+        return client.role() + "'s class window and header still show with the start page";
+    return {};
+}
+
 // The start page's "Enter"/"Join" button of a class, on the display.
 inline QPoint joinButton(Client &client, const QString &classId)
 {
@@ -303,6 +315,8 @@ inline QString clickCloudboxEntry(Client &teacher, int entry, int entries)
 }
 
 inline int redPixels(const QImage &shot, const QRect &area);
+
+inline QStringList unreadableTexts(Client &client, double least);
 
 class ClassScript : public ::testing::Test
 {
@@ -728,6 +742,21 @@ protected:
     RawMember visitor;
     // The clients of the test, by role: their launch addresses, screenshots and logs.
     QList<Client *> clients{&teacher, &student};
+
+    // Every text of every client's class window reads against its face (a contrast of 4.5:1, the
+    // least at which a person reads a small text without strain); else the texts that do not. A
+    // toast that has just come up may still be fading in: each window is read until it settles.
+    QString textsReadable()
+    {
+        QStringList found;
+        for (Client *client : qAsConst(clients)) {
+            QStringList unreadable;
+            qortest::waitUntil([&] { return (unreadable = unreadableTexts(*client, 4.5)).isEmpty(); }, 10000);
+            for (const QString &text : qAsConst(unreadable))
+                found.append(client->role() + ": " + text);
+        }
+        return found.join(QStringLiteral("; "));
+    }
     QHash<QString, QString> launchUrls;
     // The teacher records the class locally (the first test).
     bool recordAtTeacher = false;
@@ -771,6 +800,66 @@ inline int redPixels(const QImage &shot, const QRect &area)
 inline int brightPixels(const QImage &shot, const QRect &area)
 {
     return pixelsWhere(shot, area, [](QRgb c) { return qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) > 200; });
+}
+
+// The contrast of two colours as the ratio of their relative luminances (each plus 0.05), from 1
+// (the same) to 21 (black on white).
+inline double contrast(QRgb a, QRgb b)
+{
+    const auto luminance = [](QRgb c) {
+        const auto channel = [](int v) {
+            const double s = v / 255.0;
+            return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+// The texts of the labels and buttons of a client's class window whose letters stand out from
+// their face by less than the ratio, with the ratio measured on the display: the face is the
+// commonest colour of the text's place (when it fills at least 40% of it), the letters its colour
+// farthest from the face.
+inline QStringList unreadableTexts(Client &client, double least)
+{
+    const QImage shot = client.screenshot().convertToFormat(QImage::Format_RGB32);
+    QStringList found;
+    for (const QJsonValue &v : client.result("textplaces LMVWindow").toArray()) {
+        const QJsonObject r = v.toObject();
+        const QRect place = QRect(r.value("x").toInt(), r.value("y").toInt(), r.value("w").toInt(), r.value("h").toInt())
+                                .intersected(shot.rect());
+        if (place.isEmpty())
+            continue;
+        QHash<QRgb, int> counts;
+        for (int y = place.top(); y <= place.bottom(); ++y) {
+            for (int x = place.left(); x <= place.right(); ++x)
+                ++counts[shot.pixel(x, y)];
+        }
+        QRgb face = 0;
+        int most = -1;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            if (it.value() > most) {
+                most = it.value();
+                face = it.key();
+            }
+        }
+        // A name over a camera picture has no plain face to read against: not measured.
+        if (most * 10 < place.width() * place.height() * 4)
+            continue;
+        double best = 1;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            best = qMax(best, contrast(it.key(), face));
+        if (best < least)
+            found.append(QStringLiteral("\"%1\" %2:1 on %3 at %4,%5")
+                             .arg(r.value("text").toString())
+                             .arg(best, 0, 'f', 2)
+                             .arg(QColor(face).name())
+                             .arg(place.x())
+                             .arg(place.y()));
+    }
+    return found;
 }
 
 } // namespace classscript

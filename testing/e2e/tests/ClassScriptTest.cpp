@@ -13,6 +13,7 @@
 #include <csignal>
 
 using classscript::ClassScript;
+using classscript::classWindowGone;
 using classscript::Client;
 using classscript::joinButton;
 using classscript::kWait;
@@ -92,6 +93,8 @@ TEST_F(ClassScript, TeacherAndStudentHoldOneClass)
         return;
 
     if (!step("hand-up-and-on-stage", [&] { return raiseHand(); }))
+        return;
+    if (!step("class-texts-readable", [&] { return textsReadable(); }))
         return;
 
     // On stage is a floating seat over the course: the teacher drags the student's seat from his
@@ -294,8 +297,36 @@ TEST_F(ClassScript, TeacherAndStudentHoldOneClass)
                     return client->role() + "'s board was not reset";
                 if (!qortest::waitUntil([&] { return joinButton(*client, klass).x() >= 0; }, kWait))
                     return client->role() + " is not back on the start page";
+                if (const QString why = classWindowGone(*client); !why.isEmpty())
+                    return why;
             }
             return {};
+        }))
+        return;
+
+    // The student joins the ended class once more, as a person back on his list would: the board
+    // shows it over, and his exit takes the class window and its header away again.
+    if (!step("student-back-in-ended-class", [&]() -> QString {
+            Since since(student);
+            const QPoint button = joinButton(student, klass);
+            if (button.x() < 0 ||
+                !student.xdotool({"mousemove", QString::number(button.x()), QString::number(button.y()), "click", "1"}))
+                return "the student's start page lists no class " + klass;
+            if (!since.waitLogged("MainWindow::onClassRoomReady") || !since.waitLogged("ClassBoard::maskContentFrame:classOver"))
+                return "the student's board did not show the ended class";
+            if (!qortest::waitUntil([&] { return student.centreOf("RyClassBoardHeaderBar").x() >= 0; }, kWait))
+                return "the student's class header does not show in the ended class";
+            bool left = false;
+            for (int attempt = 0; attempt < 3 && !left; ++attempt) {
+                if (!student.click("exitClassRoomButton"))
+                    return "the student has no exit button";
+                left = since.waitLogged("MainWindow::leaveClassRoom");
+            }
+            if (!left)
+                return "the student did not leave the ended class";
+            if (!qortest::waitUntil([&] { return joinButton(student, klass).x() >= 0; }, kWait))
+                return "the student is not back on the start page";
+            return classWindowGone(student);
         }))
         return;
 

@@ -204,7 +204,7 @@ TEST_F(LargeClassScript, ALateJoinerPlaysTheRunningClassAtOnce)
         return;
     // The teacher writes the class's notice in his column and publishes it; the student's column
     // shows it above his chat, without an edit button.
-    step("teacher-notice-on-students-board", [&]() -> QString {
+    if (!step("teacher-notice-on-students-board", [&]() -> QString {
         const QString notice = QStringLiteral("Bring your book");
         if (!teacher.click("notice_editbtn"))
             return "the teacher's column offers no notice edit";
@@ -223,7 +223,9 @@ TEST_F(LargeClassScript, ALateJoinerPlaysTheRunningClassAtOnce)
         if (student.centreOf("notice_editbtn").x() >= 0)
             return "the student's notice board offers an edit";
         return {};
-    });
+    }))
+        return;
+    step("class-texts-readable", [&] { return textsReadable(); });
 }
 
 // Starts the business server refuses as too early, refuses otherwise, fails with 500 or leaves
