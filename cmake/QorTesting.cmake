@@ -43,8 +43,11 @@ function(qor_add_test_folder dir)
     set_target_properties(${_name} PROPERTIES CROSSCOMPILING_EMULATOR "${QOR_XVFB_RUN};${QOR_XVFB_OPTIONS};--")
     set(_platform xcb)
   endif()
+  # The test list is read when the program is linked, beside the rest of the build: read before
+  # the tests instead, the lists of all programs took their turn one after the other, half a minute
+  # of the test run in which no test ran.
   gtest_discover_tests(${_name}
-    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_MODE POST_BUILD
     DISCOVERY_TIMEOUT 60
     # One environment entry only: a list would end the property's value at its first item and
     # take the rest, and every later property, for names (the test main sets the console log).
