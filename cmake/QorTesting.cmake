@@ -88,7 +88,9 @@ function(qor_add_bench_smoke target)
     add_test(NAME ${target}_smoke COMMAND ${target} ${ARG_ARGS})
     set(_platform offscreen)
   endif()
-  set_tests_properties(${target}_smoke PROPERTIES TIMEOUT 180 ENVIRONMENT "QT_QPA_PLATFORM=${_platform}")
+  # A smoke run takes 10 to 30 s: started first (ctest begins with the costliest tests), it does
+  # not come last in a parallel run, when little else is left to run beside it.
+  set_tests_properties(${target}_smoke PROPERTIES TIMEOUT 180 ENVIRONMENT "QT_QPA_PLATFORM=${_platform}" COST 60)
 endfunction()
 
 # qor_add_fuzzer(<name> <source> [SOURCES <more sources...>] [LIBS <libs...>] [ENVIRONMENT <env>])
