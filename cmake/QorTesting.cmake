@@ -1,6 +1,16 @@
 # The wrapper that gives a test program a private Xvfb display (testing/xvfb/qor-xvfb).
 set(QOR_XVFB_RUN ${CMAKE_CURRENT_LIST_DIR}/../testing/xvfb/qor-xvfb)
 
+# When a test program's list of tests is read. In the main tree, when it is linked, beside the
+# rest of the build: read before the tests instead, the lists of all programs took their turn one
+# after the other, half a minute of the test run in which no test ran. The sanitizer tree reads
+# them before its tests, as its build runs without the leak checker's silence its tests have.
+if(QOR_SANITIZE)
+  set(QOR_TEST_DISCOVERY PRE_TEST)
+else()
+  set(QOR_TEST_DISCOVERY POST_BUILD)
+endif()
+
 # qor_add_test_folder(<dir> LIBS <libs...>)
 # Builds every *.cpp in <dir> into one GoogleTest program named after the folder path and
 # registers its tests with ctest. Widgets run on the offscreen platform. A folder whose tests
@@ -43,11 +53,8 @@ function(qor_add_test_folder dir)
     set_target_properties(${_name} PROPERTIES CROSSCOMPILING_EMULATOR "${QOR_XVFB_RUN};${QOR_XVFB_OPTIONS};--")
     set(_platform xcb)
   endif()
-  # The test list is read when the program is linked, beside the rest of the build: read before
-  # the tests instead, the lists of all programs took their turn one after the other, half a minute
-  # of the test run in which no test ran.
   gtest_discover_tests(${_name}
-    DISCOVERY_MODE POST_BUILD
+    DISCOVERY_MODE ${QOR_TEST_DISCOVERY}
     DISCOVERY_TIMEOUT 60
     # One environment entry only: a list would end the property's value at its first item and
     # take the rest, and every later property, for names (the test main sets the console log).
