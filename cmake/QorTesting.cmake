@@ -1,6 +1,16 @@
 # The wrapper that gives a test program a private Xvfb display (testing/xvfb/qor-xvfb).
 set(QOR_XVFB_RUN ${CMAKE_CURRENT_LIST_DIR}/../testing/xvfb/qor-xvfb)
 
+# When a test program's list of tests is read. In the main tree, when it is linked, beside the
+# rest of the build: read before the tests instead, the lists of all programs took their turn one
+# after the other, half a minute of the test run in which no test ran. The sanitizer tree reads
+# them before its tests, as its build runs without the leak checker's silence its tests have.
+if(QOR_SANITIZE)
+  set(QOR_TEST_DISCOVERY PRE_TEST)
+else()
+  set(QOR_TEST_DISCOVERY POST_BUILD)
+endif()
+
 # qor_add_test_folder(<dir> LIBS <libs...>)
 # Builds every *.cpp in <dir> into one GoogleTest program named after the folder path and
 # registers its tests with ctest. Widgets run on the offscreen platform. A folder whose tests
@@ -44,7 +54,7 @@ function(qor_add_test_folder dir)
     set(_platform xcb)
   endif()
   gtest_discover_tests(${_name}
-    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_MODE ${QOR_TEST_DISCOVERY}
     DISCOVERY_TIMEOUT 60
     # One environment entry only: a list would end the property's value at its first item and
     # take the rest, and every later property, for names (the test main sets the console log).
@@ -85,7 +95,9 @@ function(qor_add_bench_smoke target)
     add_test(NAME ${target}_smoke COMMAND ${target} ${ARG_ARGS})
     set(_platform offscreen)
   endif()
-  set_tests_properties(${target}_smoke PROPERTIES TIMEOUT 180 ENVIRONMENT "QT_QPA_PLATFORM=${_platform}")
+  # A smoke run takes 10 to 30 s: started first (ctest begins with the costliest tests), it does
+  # not come last in a parallel run, when little else is left to run beside it.
+  set_tests_properties(${target}_smoke PROPERTIES TIMEOUT 180 ENVIRONMENT "QT_QPA_PLATFORM=${_platform}" COST 60)
 endfunction()
 
 # qor_add_fuzzer(<name> <source> [SOURCES <more sources...>] [LIBS <libs...>] [ENVIRONMENT <env>])

@@ -1,8 +1,11 @@
 #include "BusinessServer.h"
 #include "KestrunFixture.h"
 #include "ObjectStorage.h"
+#include "ReportFilePara.h"
+#include "Settings.h"
 #include "TestHttpServer.h"
 #include "TestSupport.h"
+#include "utils/localserver/LocalClientWrapper.h"
 #include "utils/localserver/LocalServerWrapper.h"
 #include "win32/sync/NamedGuard.h"
 
@@ -159,9 +162,15 @@ TEST_F(KestrunProcess, SecondStartHandsOverAndASilentMasterEndsTheUploader)
     ASSERT_TRUE(first.waitForStarted());
     ASSERT_TRUE(qortest::waitUntil([&] { return uploaderLog().contains("UploadManger::run: free now"); }, 20000));
 
+    // Until the second start has handed over, the test pings as a live master would: the
+    // uploader ends after 21 silent ticks, sooner than a second start may take under load.
+    LocalClientWrapper pinger;
     QProcess second;
     second.start(app + kUploaderCopy, args("client_help_2"));
-    ASSERT_TRUE(second.waitForFinished(20000));
+    ASSERT_TRUE(qortest::waitUntil([&] {
+        pinger.synchSendDataToServer(kestrun::uploaderServerName(), kestrun::makePingRequest(), 10);
+        return second.state() == QProcess::NotRunning;
+    }, 20000));
     EXPECT_EQ(second.exitCode(), 0);
     ASSERT_TRUE(qortest::waitUntil([&] { return uploaderLog().contains("recv upload:") && uploaderLog().contains("client_help_2"); }, 20000));
 

@@ -46,6 +46,9 @@ protected:
     void SetUp() override
     {
         KestrunFixture::SetUp();
+        // A reply waited for 400 ms (not the fixture's 20): an answered request outlasted 20 ms on
+        // a loaded machine and was taken for an unanswered one.
+        qputenv("QOR_KESTRUN_TIME_SCALE", "50");
         peers().business.clearOverrides();
         peers().business.clearRequests();
         peers().business.setStsGrant(peers().grant(3600));

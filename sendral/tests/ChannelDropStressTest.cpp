@@ -162,7 +162,9 @@ struct StressCase
 {
     const char *name;
     std::vector<Close> closes;
-    int paceMs = 0;  // the least time between two sends: a stream that outlasts a reconnection
+    // After this message the sender waits until the receiver has logged in again: the stream
+    // outlasts the reconnection however long that takes (0: no wait).
+    int holdAfter = 0;
 };
 
 std::ostream &operator<<(std::ostream &out, const StressCase &c)
@@ -221,13 +223,13 @@ protected:
 };
 
 // The teacher's messages as fast as its acks allow, and still on while its transport is down.
-void stream(Member &teacher, int paceMs)
+void stream(Member &teacher, const Member &student, int holdAfter)
 {
     for (int i = 1; i <= kMessages; ++i) {
         teacher.channel->sendMessage("chat", ("m" + std::to_string(i)).c_str(), "", false, false);
         teacher.host.waitFor([&] { return i - teacher.host.acks() < kWindow; }, kWindowWait);
-        if (paceMs > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(paceMs));
+        if (i == holdAfter)
+            student.host.waitFor([&] { return student.host.logins() >= 2; }, std::chrono::seconds(60));
     }
 }
 
@@ -267,7 +269,7 @@ TEST_P(SendralDropStress, EveryMessageArrivesOnceAndInOrder)
 
     std::vector<std::thread> senders;
     for (Run &run : all)
-        senders.emplace_back([&run, &c] { stream(*run.teacher, c.paceMs); });
+        senders.emplace_back([&run, &c] { stream(*run.teacher, *run.student, c.holdAfter); });
     for (std::thread &t : senders)
         t.join();
 
@@ -321,8 +323,10 @@ const StressCase kCases[] = {
     {"ReceiverLate", {{"student", "relayed", 560, "close"}}},
     // The second close falls among the messages resent after the first.
     {"SenderTwice", {{"teacher", "sent", 100, "close"}, {"teacher", "sent", 250, "close"}}},
-    // The second close comes once the student is back: the stream outlasts the reconnection.
-    {"ReceiverTwice", {{"student", "relayed", 60, "close"}, {"student", "relayed", 130, "close"}}, 15},
+    // The second close comes once the student is back: the stream outlasts the reconnection (a
+    // pace of its sends did not, on a loaded machine: the live relays the second close counts
+    // became replays while the student was away, and it never came).
+    {"ReceiverTwice", {{"student", "relayed", 60, "close"}, {"student", "relayed", 130, "close"}}, 70},
     {"ReceiverDuringTheReplay", {{"student", "relayed", 150, "close"}, {"student", "replayed", 30, "close"}}},
     {"SenderCut", {{"teacher", "sent", 210, "cut"}}},
     {"ReceiverCut", {{"student", "relayed", 390, "cut"}}},

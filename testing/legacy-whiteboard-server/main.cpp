@@ -5,6 +5,9 @@
 //   raw <hex> [piece]                                        send bytes, optionally in pieces
 //   received                                                 one line per recorded frame
 //   connections                                              the number of open connections
+//   await <connections|frames> <n>                           answers "<what> <n>" once there are
+//                                                            n open connections or recorded frames,
+//                                                            "timeout" after 30 s
 //   close                                                    close every connection
 #include "LegacyWhiteboardServer.h"
 
@@ -41,6 +44,15 @@ void command(qortest::LegacyWhiteboardServer &server, const QString &line)
         std::printf("end\n");
     } else if (verb == QLatin1String("connections")) {
         std::printf("connections %d\n", server.connectionCount());
+    } else if (verb == QLatin1String("await") && words.size() >= 3) {
+        // Lets a test wait on the event instead of asking again and again.
+        const int count = words[2].toInt();
+        const bool frames = words[1] == QLatin1String("frames");
+        const bool reached = frames ? server.waitForFrames(count, 30000) : server.waitForConnections(count, 30000);
+        if (reached)
+            std::printf("%s %d\n", frames ? "frames" : "connections", count);
+        else
+            std::printf("timeout\n");
     } else if (verb == QLatin1String("close")) {
         server.closeConnections();
     } else {

@@ -97,8 +97,9 @@ protected:
         CorvinaTest::SetUp();
         ASSERT_TRUE(push_.start());
         CPaintManagerUI::SetResourcePath(moduleFolder().c_str());
+        // Quick keep-alives; the login's confirmation is waited for as long as in the product,
+        // so a window thread slowed by load never makes the push client log in again.
         CKeepAliveSrv::Timing timing;
-        timing.confirmWaitMs = 2000;
         timing.keepAliveMs = 200;
         CCorvinaWnd::setPushTiming(timing);
         web_.route("/login.do", [](const TestHttpServer::Request &) {
@@ -703,7 +704,12 @@ TEST_F(LauncherWindowTest, OneEnterIsOneLoginOneSearchAndOnePushLogin)
     EXPECT_EQ(requestsTo("/login.do"), 1);
     EXPECT_EQ(requestsTo("/ajax/live/client/myList"), 1);
     EXPECT_EQ(requestsTo("/ajax/live/getPushServer"), 1);
-    // The push client started once: one login datagram, then its keep-alives.
+    // The push client started once: one login datagram, confirmed by the window (on this
+    // thread, so it is waited for with the events running), then its keep-alives.
+    ASSERT_TRUE(waitFor([&] {
+        duitest::settle();
+        return window->pushClient().loginConfirmed();
+    }));
     ASSERT_TRUE(push_.waitFor([](const auto &p) {
         for (const auto &x : p)
             if (x.type == Action_KeepAlive)

@@ -468,7 +468,8 @@ LRESULT CSettingWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam
 
 void CSettingWnd::OnFinalMessage(HWND hWnd)
 {
-    if (const HWND properties = win32::FindWindow(QStringLiteral("#32770"), QStringLiteral("Properties")))
+    // The device property sheet this window opened: another program's stays.
+    if (const HWND properties = win32::findOwnWindow(QStringLiteral("#32770"), QStringLiteral("Properties")))
         ::SendMessageW(properties, WM_CLOSE, 0, 0);
     WindowImplBase::OnFinalMessage(hWnd);
     delete this;
@@ -476,7 +477,8 @@ void CSettingWnd::OnFinalMessage(HWND hWnd)
 
 HWND showSettingPage(HWND owner, int pageNumber, CSettingWnd::DeviceSource devices)
 {
-    HWND window = win32::FindWindow(QStringLiteral("__tqv3SettingWnd__"), QStringLiteral("SettingWnd"));
+    // This client's settings window, never that of another client on the machine.
+    HWND window = win32::findOwnWindow(QStringLiteral("__tqv3SettingWnd__"), QStringLiteral("SettingWnd"));
     if (!window) {
         auto *dialog = new CSettingWnd(std::move(devices)); // deletes itself with its window
         window = dialog->Create(owner, L"SettingWnd", 0x96C80000, DWORD(win32::WS_EX_TOPMOST));

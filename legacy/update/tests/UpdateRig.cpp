@@ -85,9 +85,9 @@ qint64 UpdateRig::startClient(const QStringList &arguments, const QString &path)
     process.setProcessEnvironment(env);
     process.setProgram(path.isEmpty() ? clientPath() : path);
     process.setArguments(arguments);
-    EXPECT_TRUE(process.startDetached(&pid));
-    // Started once it has recorded itself.
+    // Started once it has recorded itself; counted before the start, which may record at once.
     const int before = records().size();
+    EXPECT_TRUE(process.startDetached(&pid));
     EXPECT_TRUE(qortest::waitUntil([&] { return records().size() > before; }));
     return pid;
 }

@@ -422,24 +422,48 @@ bool IsWindow(HWND hwnd)
     return hwnd != 0 && (WindowTable::instance().threadOf(hwnd) || WindowTable::findRecord(hwnd, &record));
 }
 
-HWND FindWindow(const QString &className, const QString &windowName)
+namespace {
+
+HWND findIn(const QList<WindowRecord> &records, const QString &className, const QString &windowName)
 {
-    for (const WindowRecord &r : WindowTable::liveRecords()) {
+    for (const WindowRecord &r : records) {
         if (namesMatch(className, r.className) && namesMatch(windowName, r.title))
             return r.hwnd;
     }
     return 0;
 }
 
-BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam)
+BOOL enumIn(const QList<WindowRecord> &records, WNDENUMPROC proc, LPARAM lParam)
 {
     if (!proc)
         return FALSE;
-    for (const WindowRecord &r : WindowTable::liveRecords()) {
+    for (const WindowRecord &r : records) {
         if (!proc(r.hwnd, lParam))
             return FALSE;
     }
     return TRUE;
+}
+
+} // namespace
+
+HWND FindWindow(const QString &className, const QString &windowName)
+{
+    return findIn(WindowTable::liveRecords(), className, windowName);
+}
+
+HWND findOwnWindow(const QString &className, const QString &windowName)
+{
+    return findIn(WindowTable::instance().ownRecords(), className, windowName);
+}
+
+BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam)
+{
+    return enumIn(WindowTable::liveRecords(), proc, lParam);
+}
+
+BOOL enumOwnWindows(WNDENUMPROC proc, LPARAM lParam)
+{
+    return enumIn(WindowTable::instance().ownRecords(), proc, lParam);
 }
 
 QString windowText(HWND hwnd)

@@ -35,11 +35,17 @@ bool IsWindow(HWND hwnd);
 // The newest live window whose class name and title equal the given ones without regard to
 // letter case; an empty class name or title matches any. 0 when none.
 HWND FindWindow(const QString &className, const QString &windowName);
+// The same search among this process's own windows only. A search by class or title crosses
+// processes: where a program looks for a window it made itself (a dialog, a tip, its main
+// window), another copy of the program running beside it must not answer.
+HWND findOwnWindow(const QString &className, const QString &windowName);
 
 // Calls `proc` with every window of the user's session, in the table's order, until it returns
 // FALSE; FALSE then, else TRUE.
 using WNDENUMPROC = BOOL (*)(HWND, LPARAM);
 BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam);
+// The same over this process's own windows only, newest first.
+BOOL enumOwnWindows(WNDENUMPROC proc, LPARAM lParam);
 // The title a window was registered with (GetWindowTextW); empty for no window.
 QString windowText(HWND hwnd);
 

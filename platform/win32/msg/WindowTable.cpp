@@ -136,6 +136,12 @@ bool readLiveRecord(const QString &path, WindowRecord *record)
     return live;
 }
 
+// Handles come from one counter shared by the user's processes: the higher, the newer.
+bool newestFirst(const WindowRecord &a, const WindowRecord &b)
+{
+    return a.hwnd > b.hwnd;
+}
+
 } // namespace
 
 WindowTable &WindowTable::instance()
@@ -277,6 +283,18 @@ bool WindowTable::findRecord(HWND hwnd, WindowRecord *record)
     return hwnd != 0 && !dir.isEmpty() && readLiveRecord(recordPath(dir, hwnd), record) && record->hwnd == hwnd;
 }
 
+QList<WindowRecord> WindowTable::ownRecords() const
+{
+    QList<WindowRecord> records;
+    {
+        QMutexLocker lock(&m_mutex);
+        for (const Entry &entry : m_entries)
+            records.append(entry.record);
+    }
+    std::sort(records.begin(), records.end(), newestFirst);
+    return records;
+}
+
 QList<WindowRecord> WindowTable::liveRecords()
 {
     QList<WindowRecord> records;
@@ -289,8 +307,7 @@ QList<WindowRecord> WindowTable::liveRecords()
         if (readLiveRecord(dir + QLatin1Char('/') + name, &r))
             records.append(r);
     }
-    std::sort(records.begin(), records.end(),
-              [](const WindowRecord &a, const WindowRecord &b) { return a.hwnd > b.hwnd; });
+    std::sort(records.begin(), records.end(), newestFirst);
     return records;
 }
 

@@ -71,6 +71,9 @@ public:
     static bool findRecord(HWND hwnd, WindowRecord *record);
     // All live records, newest handle first.
     static QList<WindowRecord> liveRecords();
+    // The records of this process's windows, newest handle first; read from the table itself, so
+    // a window whose record file could not be written is among them.
+    QList<WindowRecord> ownRecords() const;
 
 private:
     struct Entry

@@ -308,6 +308,44 @@ TEST_F(TwoProcesses, CopyDataGoesThereAndTheReplyComesBack)
     EXPECT_EQ(win32::senderProcessIdOfMessage(), 0);
 }
 
+TEST_F(MessagesTest, OwnWindowSearchesSeeNoWindowOfAnotherProcess)
+{
+    // This process's window first, then another program's of the same class and title: the
+    // newer, so the search by class alone answers with the other program's window.
+    const QString cls = win32test::uniqueName("OwnCls");
+    Seen seen;
+    auto mine = recordingWindow(cls, "CapTipWnd", &seen);
+    QByteArray ready;
+    auto peer = win32test::startPeer(win32test::peerCopy("msgpeer"), {"window", cls, "CapTipWnd"}, &ready);
+    ASSERT_TRUE(ready.startsWith("ready ")) << ready.constData();
+    const HWND theirs = HWND(ready.mid(6).toUInt());
+    ASSERT_EQ(win32::FindWindow(cls, "CapTipWnd"), theirs);
+
+    EXPECT_EQ(win32::findOwnWindow(cls, "CapTipWnd"), mine->hwnd());
+    EXPECT_EQ(win32::findOwnWindow(cls.toLower(), QString()), mine->hwnd());
+    EXPECT_EQ(win32::findOwnWindow(QString(), "captipwnd"), mine->hwnd());
+    auto newer = recordingWindow(cls, "Other", &seen);
+    EXPECT_EQ(win32::findOwnWindow(cls, QString()), newer->hwnd()) << "the newest first, as FindWindow";
+    QList<HWND> listed;
+    win32::enumOwnWindows(
+        [](HWND hwnd, LPARAM list) {
+            reinterpret_cast<QList<HWND> *>(list)->append(hwnd);
+            return BOOL(TRUE);
+        },
+        LPARAM(&listed));
+    EXPECT_FALSE(listed.contains(theirs));
+    EXPECT_GE(listed.indexOf(mine->hwnd()), 1);
+    EXPECT_EQ(listed.indexOf(newer->hwnd()), listed.indexOf(mine->hwnd()) - 1);
+
+    // Without a window of its own the search finds nothing, though the other program's is there.
+    mine.reset();
+    newer.reset();
+    EXPECT_EQ(win32::findOwnWindow(cls, QString()), HWND(0));
+    EXPECT_EQ(win32::FindWindow(cls, QString()), theirs);
+    EXPECT_EQ(win32::PostMessage(theirs, win32test::kQuit, 0, 0), ERROR_SUCCESS);
+    EXPECT_TRUE(peer->waitForFinished(10000));
+}
+
 TEST_F(TwoProcesses, SlowWindowTimesOutWith1460AndTheNextSendStillWorks)
 {
     DWORD_PTR result = 0;

@@ -99,7 +99,7 @@ TEST_F(CWindowImplTest, TheClassNameIsOnePerClassAndFindable)
     ResultWindow b;
     ASSERT_NE(a.Create(0), 0u);
     ASSERT_NE(b.Create(0), 0u);
-    const HWND found = win32::FindWindow(QStringLiteral("ATL:00000001"), QString());
+    const HWND found = win32::findOwnWindow(QStringLiteral("ATL:00000001"), QString());
     EXPECT_TRUE(found == a.m_hWnd || found == b.m_hWnd);
     a.DestroyWindow();
     b.DestroyWindow();

@@ -71,7 +71,7 @@ TEST_F(WindowTest, CreationSendsCreateAndAChildIsAChildWidget)
     EXPECT_EQ(legacy::hostWidget(child)->parentWidget(), legacy::hostWidget(top));
     EXPECT_TRUE(legacy::hostWidget(top)->isWindow());
     EXPECT_EQ(GetParent(child), top);
-    EXPECT_EQ(win32::FindWindow(QStringLiteral("QorTestWindow"), QStringLiteral("Top")), top);
+    EXPECT_EQ(win32::findOwnWindow(QStringLiteral("QorTestWindow"), QStringLiteral("Top")), top);
     EXPECT_TRUE(IsWindowVisible(child));
     // With WS_POPUP as well it is a pop-up of its own, placed on the screen.
     const HWND popup = CreateWindowExW(0, L"QorTestWindow", nullptr, WS_CHILD | WS_POPUP, 5, 5, 50, 40, top, nullptr,

@@ -111,6 +111,27 @@ std::string readFile(const std::string &path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Sends the server program one command and reads its answer: its one line, or with `last` the
+// lines before the line `last`. What came so far when the program ends or falls silent.
+QByteArray ask(QProcess &program, const char *command, const char *last = nullptr)
+{
+    program.write(QByteArray(command) + '\n');
+    program.waitForBytesWritten(5000); // no event loop runs here to flush it
+    QByteArray answer;
+    for (;;) {
+        while (!program.canReadLine()) {
+            if (!program.waitForReadyRead(40000)) // beyond the program's own 30 s for an "await"
+                return answer;
+        }
+        const QByteArray line = program.readLine().trimmed();
+        if (!last)
+            return line;
+        if (line == last)
+            return answer;
+        answer += line + '\n';
+    }
+}
+
 class TalkSvc : public ::testing::Test
 {
 protected:
@@ -389,14 +410,7 @@ TEST_F(TalkSvc, TheServerProgramServesFramesAsAProcess)
     ASSERT_NE(port, 0);
     ASSERT_EQ(service->connect(port, Loopback, 1), 0);
     ASSERT_TRUE(events.waitState(ITalkSvcApi::StateConnected, 5000));
-    QByteArray answer;
-    for (int i = 0; i < 100 && !answer.contains("connections 1"); ++i) {
-        program.write("connections\n");
-        program.waitForBytesWritten(1000);
-        program.waitForReadyRead(1000);
-        answer += program.readAll();
-    }
-    ASSERT_TRUE(answer.contains("connections 1"));
+    ASSERT_EQ(ask(program, "await connections 1"), "connections 1");
     program.write("frame 80002 7 616263\n");
     program.waitForBytesWritten(5000); // no event loop runs here to flush it
     ASSERT_TRUE(events.waitPackets(1, 5000));
@@ -412,14 +426,8 @@ TEST_F(TalkSvc, TheServerProgramServesFramesAsAProcess)
     record.body = &body;
     record.header.seq = 9;
     ASSERT_EQ(service->send(&record), 0);
-    QByteArray listing;
-    for (int i = 0; i < 50 && !listing.contains("frame 80004"); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        program.write("received\n");
-        program.waitForBytesWritten(1000);
-        program.waitForReadyRead(1000);
-        listing += program.readAll();
-    }
+    ASSERT_EQ(ask(program, "await frames 1"), "frames 1");
+    const QByteArray listing = ask(program, "received", "end");
     EXPECT_TRUE(listing.contains("frame 80004 9 50 0 0102")) << listing.constData();
     program.closeWriteChannel(); // standard input closed: the program ends
     EXPECT_TRUE(program.waitForFinished(10000));

@@ -5,10 +5,11 @@
 #include "common/TextHelpers.h"
 #include "common/Utilities.h"
 
+#include "ProgramFolder.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -27,19 +28,26 @@ void writeFile(const QString &path, const QByteArray &content)
     file.write(content);
 }
 
-// Each test gets a fresh context over its own program and data folders: the program folder is
-// the test binary's, so its settings file is written there and removed afterwards.
+// Each test gets a fresh context over its own program and data folders: the test runs again in a
+// program folder of its own (with a copy of the shipped language files), since it writes the
+// settings file and a language file beside the program, which the built programs' folder shares
+// with every other test program.
 class ContextTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        inside_ = qortest::runInProgramFolder({{}, {"Language"}, {}});
+        if (!inside_)
+            return;
         qputenv("XDG_DATA_HOME", data_.path().toUtf8());
         programIni_ = QString::fromStdWString(getModuleDir()) + "Tessaly.ini";
         QFile::remove(programIni_);
     }
     void TearDown() override
     {
+        if (!inside_)
+            return;
         CGlobalContext::destroyInstance();
         QFile::remove(programIni_);
     }
@@ -57,6 +65,7 @@ protected:
         return context->parseCommandLine();
     }
 
+    bool inside_ = false;
     QTemporaryDir data_;
     QString programIni_;
 };
@@ -69,6 +78,8 @@ const QString kFullLine = "classid=11&roomid=22&proxycourseid=33&proxyid=44&room
 
 TEST_F(ContextTest, WithoutASettingsFileTheDefaultsStayAndTheMissingFileIsLogged)
 {
+    if (!inside_)
+        return;
     CGlobalContext *c = CGlobalContext::instance();
     EXPECT_EQ(c->liveServerPort(), 6789);
     EXPECT_EQ(c->trtcAppId(), 1400732961u);
@@ -84,6 +95,8 @@ TEST_F(ContextTest, WithoutASettingsFileTheDefaultsStayAndTheMissingFileIsLogged
 
 TEST_F(ContextTest, SettingsFileSectionsAndTheUsersCopyWins)
 {
+    if (!inside_)
+        return;
     writeFile(programIni_, "[host]\r\nhost=web.test\r\nport=8080\r\nLiveHost=live.test\r\n[liveserver]\r\nip=ls.test\r\n"
                            "port=7000\r\n[language]\r\ntype=0\r\n[RegServer]\r\nid=3\r\nip=10.0.0.3\r\nport=0\r\n"
                            "[FileServer]\r\nid=4\r\nip=10.0.0.4\r\nport=9000\r\n[GateServer]\r\nid=5\r\nip=10.0.0.5\r\n"
@@ -130,6 +143,8 @@ TEST_F(ContextTest, SettingsFileSectionsAndTheUsersCopyWins)
 
 TEST_F(ContextTest, ScreenShareWithoutItsSectionAndPublicAssistantMode)
 {
+    if (!inside_)
+        return;
     writeFile(programIni_, "[customized]\r\npublicAssistant=1\r\n[trtc]\r\nappId=1400000001\r\n");
     CGlobalContext *c = CGlobalContext::instance();
     EXPECT_EQ(c->trtcAppId(), 1400000001u);
@@ -142,19 +157,9 @@ TEST_F(ContextTest, ScreenShareWithoutItsSectionAndPublicAssistantMode)
 
 TEST_F(ContextTest, LanguageTableTakesTheLaterOfTwoEqualIdsAndEmoticonsTheirFirstName)
 {
-    // The program folder's language files are the deployed programs' too (other tests read them):
-    // the one written here is put back as it was.
+    if (!inside_)
+        return;
     const QString english = QString::fromStdWString(getModuleDir()) + "Language/English";
-    QFile deployed(english);
-    const bool hadDeployed = deployed.open(QIODevice::ReadOnly);
-    const QByteArray deployedText = hadDeployed ? deployed.readAll() : QByteArray();
-    deployed.close();
-    const auto restore = qScopeGuard([&] {
-        if (hadDeployed)
-            writeFile(english, deployedText);
-        else
-            QFile::remove(english);
-    });
     writeFile(english, "1 = One\r\nnot a line\r\n1=Uno\r\n750 = TessalyV3 \r\n");
     writeFile(programIni_, "[language]\r\ntype=2\r\n");
     CGlobalContext *c = CGlobalContext::instance();
@@ -176,6 +181,8 @@ TEST_F(ContextTest, LanguageTableTakesTheLaterOfTwoEqualIdsAndEmoticonsTheirFirs
 
 TEST_F(ContextTest, CommandLineFillsTheRoomAndUserRecords)
 {
+    if (!inside_)
+        return;
     CGlobalContext *c = CGlobalContext::instance();
     ASSERT_EQ(parse(kFullLine + "/"), 0);
     const RoomInfo &room = c->roomInfo();
@@ -201,6 +208,8 @@ TEST_F(ContextTest, CommandLineFillsTheRoomAndUserRecords)
 
 TEST_F(ContextTest, CommandLineResults)
 {
+    if (!inside_)
+        return;
     const struct { QString items; int result; } cases[] = {
         {"", 3}, // decodes to one empty piece, no item
         {"roomid=1&roletype=16&userid=5", 3},
@@ -223,6 +232,8 @@ TEST_F(ContextTest, CommandLineResults)
 
 TEST_F(ContextTest, AValueHoldingAmpersandsStaysOneValueButCannotRepeatAKey)
 {
+    if (!inside_)
+        return;
     CGlobalContext *c = CGlobalContext::instance();
     // With 18 or more items an unknown last piece belongs to the value before it.
     QString line = kFullLine;
@@ -244,6 +255,8 @@ TEST_F(ContextTest, AValueHoldingAmpersandsStaysOneValueButCannotRepeatAKey)
 
 TEST_F(ContextTest, RoleTypeOutsideTheTableKeepsTheItemsBeforeIt)
 {
+    if (!inside_)
+        return;
     CGlobalContext *c = CGlobalContext::instance();
     EXPECT_EQ(parse("screenname=S&roomid=9&roletype=16&userid=5"), 3);
     EXPECT_EQ(c->roomId(), 9u);
@@ -259,6 +272,8 @@ TEST_F(ContextTest, RoleTypeOutsideTheTableKeepsTheItemsBeforeIt)
 
 TEST_F(ContextTest, AdministratorForm)
 {
+    if (!inside_)
+        return;
     CGlobalContext *c = CGlobalContext::instance();
     c->setCommandLine(L"tessaly TESSALY_ADM://classid=12&roomid=34&userid=56");
     ASSERT_EQ(c->parseAdminCommandLine(), 0);
@@ -276,6 +291,8 @@ TEST_F(ContextTest, AdministratorForm)
 
 TEST_F(ContextTest, SmallSettersKeepTheirBounds)
 {
+    if (!inside_)
+        return;
     CGlobalContext *c = CGlobalContext::instance();
     c->setRoomState(4);
     c->setRoomState(6);

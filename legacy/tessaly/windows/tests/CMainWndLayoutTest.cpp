@@ -201,7 +201,7 @@ TEST_F(CMainWndLayoutTest, PermissionMenusChangeTheRoomWordAndTheChatInput)
 
     // A settings item opens the one settings window on its page; the recording button's page
     // comes up in the same window.
-    const auto settingsWindow = [] { return win32::FindWindow(QStringLiteral("__tqv3SettingWnd__"), QStringLiteral("SettingWnd")); };
+    const auto settingsWindow = [] { return win32::findOwnWindow(QStringLiteral("__tqv3SettingWnd__"), QStringLiteral("SettingWnd")); };
     const auto pageShown = [&](const wchar_t *button) {
         auto *settings = reinterpret_cast<DuiLib::WindowImplBase *>(::GetWindowLongPtrW(settingsWindow(), GWLP_USERDATA));
         auto *page = settings ? dynamic_cast<DuiLib::COptionUI *>(settings->paintManager().FindControl(button)) : nullptr;

@@ -307,7 +307,7 @@ TEST_F(CMainWndShareTest, AScreenshotOfTheWindowIsWrittenToTheCaptureFolderAndRe
     const QRect expected = QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)).intersected(screen);
     EXPECT_EQ(back.size(), expected.size()) << screen.width() << "x" << screen.height();
     // The capture tip shows the folder as its link.
-    const HWND tip = win32::FindWindow(QStringLiteral("__tqv3TQCaptureWndTIP__"), QString());
+    const HWND tip = win32::findOwnWindow(QStringLiteral("__tqv3TQCaptureWndTIP__"), QString());
     ASSERT_NE(tip, HWND(0));
     EXPECT_TRUE(::IsWindowVisible(tip));
     EXPECT_TRUE(logText().contains(QStringLiteral("Infor : capture tip: 截图已保存到 ") + dir.path() + "/shots/"));

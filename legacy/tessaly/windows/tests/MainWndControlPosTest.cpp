@@ -129,7 +129,7 @@ TEST_F(MainWndControlPosTest, TheCaptureTipFollowsTheDocumentAreaOrTheViewersWin
         // The window's "CaptureBtn" writes the picture and shows the tip.
         window->paintManager().SendNotify(control(L"CaptureBtn"), L"click");
         EXPECT_EQ(QDir(shots).entryList({"*.bmp"}, QDir::Files).size(), 1);
-        const HWND tip = win32::FindWindow(QStringLiteral("__tqv3TQCaptureWndTIP__"), QStringLiteral("CapTipWnd"));
+        const HWND tip = win32::findOwnWindow(QStringLiteral("__tqv3TQCaptureWndTIP__"), QStringLiteral("CapTipWnd"));
         ASSERT_NE(tip, HWND(0));
         const int height = rectOf(tip).bottom - rectOf(tip).top;
         for (const SIZE size : {SIZE{1600, 900}, SIZE{1100, 700}}) {
@@ -272,7 +272,7 @@ TEST_F(MainWndControlPosTest, TheOpenGiftWindowKeepsToTheClientAreasRightEdgeAbo
         duitest::layout(*window_);
         check->Selected(true);
         duitest::settle();
-        const HWND gift = win32::FindWindow(QStringLiteral("__TessalyCGiftWnd__"), QStringLiteral("GiftWnd"));
+        const HWND gift = win32::findOwnWindow(QStringLiteral("__TessalyCGiftWnd__"), QStringLiteral("GiftWnd"));
         ASSERT_NE(gift, HWND(0));
         ASSERT_EQ(::GetParent(gift), hwnd()) << "this window's";
         expectAboveBoxAtRightEdgeAfterMoves(gift, *check);
@@ -292,7 +292,7 @@ TEST_F(MainWndControlPosTest, TheOpenEmoticonPickerKeepsToTheClientAreasRightEdg
         duitest::layout(*window_);
         face->Selected(true);
         duitest::settle();
-        const HWND picker = win32::FindWindow(QString(), QStringLiteral("EmotionWnd"));
+        const HWND picker = win32::findOwnWindow(QString(), QStringLiteral("EmotionWnd"));
         ASSERT_NE(picker, HWND(0));
         ASSERT_EQ(::GetParent(picker), hwnd()) << "this window's";
         expectAboveBoxAtRightEdgeAfterMoves(picker, *face);

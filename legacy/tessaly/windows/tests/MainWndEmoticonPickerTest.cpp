@@ -36,7 +36,7 @@ public:
 class MainWndEmoticonPickerTest : public mainwndtest::PointerWindowFixture
 {
 protected:
-    static HWND picker() { return win32::FindWindow(QString(), QStringLiteral("EmotionWnd")); }
+    static HWND picker() { return win32::findOwnWindow(QString(), QStringLiteral("EmotionWnd")); }
 };
 
 } // namespace

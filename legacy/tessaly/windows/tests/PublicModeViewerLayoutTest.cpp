@@ -63,7 +63,7 @@ protected:
 TEST_F(PublicModeViewerLayoutTest, EachViewerGetsTheOthersSettingsMenuAndItsOwnLayout)
 {
     mainwndtest::LanguageFile language({{200, QStringLiteral("允许讨论")}, {201, QStringLiteral("禁止讨论")}});
-    const auto settingsWindow = [] { return win32::FindWindow(QStringLiteral("__tqv3SettingWnd__"), QStringLiteral("SettingWnd")); };
+    const auto settingsWindow = [] { return win32::findOwnWindow(QStringLiteral("__tqv3SettingWnd__"), QStringLiteral("SettingWnd")); };
     for (const Viewer &v : viewers()) {
         SCOPED_TRACE(v.name);
         v.join(*this);

@@ -71,7 +71,7 @@ TEST_F(PublicModeViewerPanelTest, EachViewersEmoticonGoesIntoTheInputAndUnticksT
         auto *face = option(L"FaceCheck");
         ASSERT_NE(face, nullptr);
         face->Selected(true);
-        const HWND picker = win32::FindWindow(QString(), QStringLiteral("EmotionWnd"));
+        const HWND picker = win32::findOwnWindow(QString(), QStringLiteral("EmotionWnd"));
         EXPECT_NE(picker, HWND(0)) << "the picker opens";
         auto *input = dynamic_cast<DuiLib::CRichEditUI *>(control(L"InputEdit"));
         ASSERT_NE(input, nullptr);

@@ -391,7 +391,7 @@ TEST_F(TeacherPublicModeFeaturesTest, TheCaptureButtonWritesAScreenshotIntoTheCa
 
     // The tip pointing at the folder lies over the documents, 10 pixels in, up to 10 before their
     // right edge.
-    const HWND tip = win32::FindWindow(QStringLiteral("__tqv3TQCaptureWndTIP__"), QStringLiteral("CapTipWnd"));
+    const HWND tip = win32::findOwnWindow(QStringLiteral("__tqv3TQCaptureWndTIP__"), QStringLiteral("CapTipWnd"));
     ASSERT_NE(tip, HWND(0));
     RECT placed{};
     ::GetWindowRect(tip, &placed);

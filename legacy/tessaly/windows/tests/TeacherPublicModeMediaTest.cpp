@@ -228,7 +228,7 @@ TEST_F(TeacherPublicModeMediaTest, InPublishModeCameraAndShareTakeTurnsAndTheDoc
         duitest::settle();
     };
     auto tipShown = [] {
-        const HWND tip = win32::FindWindow(QStringLiteral("__tqv3TQCaptureWndTIP__"), QStringLiteral("CapTipWnd"));
+        const HWND tip = win32::findOwnWindow(QStringLiteral("__tqv3TQCaptureWndTIP__"), QStringLiteral("CapTipWnd"));
         return tip && ::IsWindowVisible(tip);
     };
 
@@ -249,7 +249,7 @@ TEST_F(TeacherPublicModeMediaTest, InPublishModeCameraAndShareTakeTurnsAndTheDoc
     EXPECT_TRUE(tipShown());
 
     // The camera takes the share off, and says so.
-    if (const HWND shown = win32::FindWindow(QStringLiteral("__tqv3TQCaptureWndTIP__"), QStringLiteral("CapTipWnd")))
+    if (const HWND shown = win32::findOwnWindow(QStringLiteral("__tqv3TQCaptureWndTIP__"), QStringLiteral("CapTipWnd")))
         win32::ShowWindow(shown, SW_HIDE);
     cameraOn();
     EXPECT_FALSE(check(L"ScreenShareCheck")->IsSelected());

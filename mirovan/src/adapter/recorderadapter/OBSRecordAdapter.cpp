@@ -126,7 +126,8 @@ void OBSRecordAdapter::initialize()
             qWarning() << "-- obs directory not found";
             return;
         }
-        m_hostWnd = win32::FindWindow(QString(), QString::fromLatin1(kHostWindowTitle));
+        // This client's own main window: another client's would be recorded otherwise.
+        m_hostWnd = win32::findOwnWindow(QString(), QString::fromLatin1(kHostWindowTitle));
         if (!m_hostWnd) {
             qCritical() << "-- OBS cannot find host window";
             return;

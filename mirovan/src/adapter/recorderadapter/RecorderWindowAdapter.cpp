@@ -190,7 +190,8 @@ void RecorderWindowAdapter::initialize()
             report(QStringLiteral("-not-exist"));
             return;
         }
-        m_hostWnd = win32::FindWindow(QString(), QString::fromLatin1(kHostWindowTitle));
+        // This client's own main window: another client's would be recorded otherwise.
+        m_hostWnd = win32::findOwnWindow(QString(), QString::fromLatin1(kHostWindowTitle));
         if (!m_hostWnd) {
             if (m_values.mediaSdk)
                 qCritical() << "-- KM cannot find host window";

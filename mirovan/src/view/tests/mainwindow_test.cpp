@@ -51,7 +51,7 @@ TEST_F(MainWindowTest, IsTheSingleLmvWindowMadeHiddenByTheStartPage)
     EXPECT_EQ(window()->objectName(), "LMVWindow");
     EXPECT_EQ(window()->windowTitle(), "LMVWindow");
     EXPECT_EQ(window()->minimumSize(), QSize(1080, 650));
-    EXPECT_EQ(win32::FindWindow("LMVWindow", "LMVWindow"), win32::hwndOf(window()));
+    EXPECT_EQ(win32::findOwnWindow("LMVWindow", "LMVWindow"), win32::hwndOf(window()));
     EXPECT_EQ(window()->startPage(), page.data());
     // Start mode "isolated": the start page shows first.
     EXPECT_FALSE(window()->isVisible());

@@ -15,8 +15,10 @@ namespace businesstest {
 using qortest::BusinessServer;
 using Fault = BusinessServer::Fault;
 
-// One second of a business time-out lasts this long in the tests: 20 s become 100 ms.
-constexpr int kTimeoutUnitMs = 5;
+// One second of a business time-out lasts this long in the tests: 20 s become 1 s, and the 10 s of
+// a join 500 ms, which an answered request does not outlast on a loaded machine (at 5 ms a unit,
+// a join answered in 50 ms or more was taken for one never answered).
+constexpr int kTimeoutUnitMs = 50;
 
 class BusinessFixture : public contexttest::ContextFixture
 {

@@ -790,7 +790,21 @@ TEST_F(TeacherDocumentCommandsTest, ADocumentsStateGoesOnlyToThePresentStudentWh
 TEST_F(TeacherDocumentCommandsTest, AJoiningStudentIsSentTheOpenDocuments)
 {
     ASSERT_TRUE(deliverJoin(teacher(), "userJoined", memberMessage("join", QStringLiteral("s3"), "student")));
-    EXPECT_EQ(sentTo(QStringLiteral("openDoc")), QStringList{"s3"});
+    // Each open document once, to him alone: the front one, and any other a test before this
+    // one left open in the same process.
+    QStringList announced;
+    for (const auto &message : sent) {
+        if (message.first.contains(QLatin1String("\"cmd\":\"openDoc\"")))
+            announced << message.first.section(QLatin1String("\"docID\":\""), 1).section(QLatin1Char('"'), 0, 0) + "->"
+                             + message.second;
+    }
+    QStringList expected;
+    for (DocContainer *doc : MutiDocManager::instance()->docList())
+        expected << doc->docId() + "->s3";
+    announced.sort();
+    expected.sort();
+    EXPECT_EQ(announced, expected);
+    EXPECT_TRUE(expected.contains(front + "->s3"));
 }
 
 TEST_F(TeacherDocumentCommandsTest, TheTeachersOwnTurnsAndClicksGoToEverybody)

@@ -1,1 +1,0 @@
-set(QOR_TEST_PROPERTIES RESOURCE_LOCK tessaly_program_folder)
