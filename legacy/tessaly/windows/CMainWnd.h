@@ -78,9 +78,6 @@ private:
     friend struct CMainWndTable;
 
     void onRoleChanged(WPARAM, LPARAM lParam);
-    // "changepresenter" (the member's record with his new role, freed here): a new teacher role
-    // first sends the listed teacher back among the members.
-    void changePresenter(std::unique_ptr<UserInfo> member);
     // "listcountchanged" beyond the tab's caption: kind 0 the quiz's and sign-in's counts, kind 1
     // the hint of those who speak or ask to, while the tabbed discussion page is in view.
     void onClassicListCount(DuiLib::TNotifyUI &msg);
