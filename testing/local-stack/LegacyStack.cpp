@@ -152,10 +152,6 @@ bool LegacyStack::start()
         m_error = QStringLiteral("legacy file server: cannot listen");
         return false;
     }
-    if (!m_whiteboard.start()) {
-        m_error = QStringLiteral("legacy whiteboard server: cannot listen");
-        return false;
-    }
     if (!m_push.start()) {
         m_error = QStringLiteral("launcher push server: cannot listen");
         return false;

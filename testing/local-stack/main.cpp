@@ -260,7 +260,6 @@ int main(int argc, char *argv[])
         out << "legacy web       127.0.0.1:" << legacy->webPort() << " (beta.rodaduri.com, livebeta.rodaduri.com)\n"
             << "legacy gate      127.0.0.1:" << legacy->gatePort() << '\n'
             << "legacy files     127.0.0.1:" << legacy->fileServerPort() << '\n'
-            << "legacy board     127.0.0.1:" << legacy->whiteboardPort() << '\n'
             << "launcher push    127.0.0.1:" << legacy->pushPort() << '\n'
             << "legacy settings  " << parser.value(legacyOption) << "/Corvina.ini, Tessaly.ini\n";
     }
