@@ -173,6 +173,9 @@ int main(int argc, char *argv[])
             err << "qor-local-stack: cannot write the legacy settings into " << parser.value(legacyOption) << Qt::endl;
             return 1;
         }
+        // The launcher signs the teacher into the main client's room with a token of its own.
+        stack.business().setToken(QString::number(qortest::LegacyStack::demoUser(QStringLiteral("teacher")).value("id").toInt()),
+                                  qortest::LegacyStack::mainClientToken());
     }
     const QString settingsPath = parser.value(settingsOption);
     const QString envPath = parser.value(envOption);

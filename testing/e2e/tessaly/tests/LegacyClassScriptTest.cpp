@@ -226,7 +226,7 @@ TEST_F(LegacyClassScript, TeacherAndStudentEnterTheClassicRoomFromTheirLaunchers
 
     if (!step(teacher, "members", [&]() -> QString {
             for (Launcher *l : {&teacher, &student}) {
-                if (!l->waitFor([&] { return l->members() == QList<std::uint32_t>{2001, 2002}; }))
+                if (!l->waitFor([&] { return l->members() == QList<std::uint32_t>{1001, 2001}; }))
                     return l->role() + " does not list the teacher and the student";
                 if (l->state().value("window").toString() != QLatin1String("classic"))
                     return l->role() + " shows no classic window";
@@ -241,19 +241,19 @@ TEST_F(LegacyClassScript, TeacherAndStudentEnterTheClassicRoomFromTheirLaunchers
             if (!teacher.clickControl(QStringLiteral("VideoCheck")))
                 return "the teacher has no camera box";
             QString view;
-            if (!student.waitFor([&] { return !(view = student.viewOf(QStringLiteral("startRemoteView 2001"))).isEmpty() && view != "0"; }))
+            if (!student.waitFor([&] { return !(view = student.viewOf(QStringLiteral("startRemoteView 1001"))).isEmpty() && view != "0"; }))
                 return "the student plays no camera of the teacher";
             QJsonObject seen;
             if (!student.waitFor([&] { return (seen = student.video(view)).value("valid").toBool(); }))
                 return "no picture of the teacher's camera arrived";
-            if (seen.value("user").toString() != QLatin1String("2001"))
+            if (seen.value("user").toString() != QLatin1String("1001"))
                 return "the picture is " + seen.value("user").toString() + "'s";
             const QJsonObject area = student.command(QStringLiteral("find PresenterVideoWndContainer")).value("result").toObject();
             const QRect areaRect(area.value("x").toInt(), area.value("y").toInt(), area.value("w").toInt(), area.value("h").toInt());
             const QSize picture(seen.value("width").toInt(), seen.value("height").toInt());
             QString shown;
             student.waitFor([&] { return !(shown = userShownAt(student.grab(), areaRect, picture)).isEmpty(); }, 15000);
-            return shown == QLatin1String("2001") ? QString() : QStringLiteral("the presenter window shows \"%1\"").arg(shown);
+            return shown == QLatin1String("1001") ? QString() : QStringLiteral("the presenter window shows \"%1\"").arg(shown);
         }))
         return;
 
@@ -325,7 +325,7 @@ TEST_F(LegacyClassScript, TeacherAndStudentEnterTheClassicRoomFromTheirLaunchers
                 return "the student is offered no ask-to-speak box";
             if (!student.clickControl(QStringLiteral("ApplySpeakCheck")))
                 return "no click on the ask-to-speak box";
-            if (!teacher.waitFor([&] { return teacher.memberRole(2002) == 130; }))
+            if (!teacher.waitFor([&] { return teacher.memberRole(2001) == 130; }))
                 return "the teacher's list does not show the student asking";
             return {};
         }))
@@ -337,7 +337,7 @@ TEST_F(LegacyClassScript, TeacherAndStudentEnterTheClassicRoomFromTheirLaunchers
             if (!teacher.clickControl(QStringLiteral("AttendanceOp")))
                 return "no member tab";
             QRect row;
-            if (!teacher.waitFor([&] { return !(row = teacher.memberRow(2002)).isEmpty(); }))
+            if (!teacher.waitFor([&] { return !(row = teacher.memberRow(2001)).isEmpty(); }))
                 return "no row of the student shown";
             // The button at the row's right end (45 pixels wide, 3 from the edge).
             if (!teacher.click(row.right() - 3 - 22, row.center().y()))
@@ -349,7 +349,7 @@ TEST_F(LegacyClassScript, TeacherAndStudentEnterTheClassicRoomFromTheirLaunchers
                 return "no click on the chooser's video button";
             if (!student.waitFor([&] { return student.state().value("role").toInt() == 132; }))
                 return "the student does not speak on video";
-            if (!teacher.waitFor([&] { return teacher.memberRole(2002) == 132; }))
+            if (!teacher.waitFor([&] { return teacher.memberRole(2001) == 132; }))
                 return "the teacher's list does not show the student speaking";
             return {};
         }))
@@ -360,28 +360,28 @@ TEST_F(LegacyClassScript, TeacherAndStudentEnterTheClassicRoomFromTheirLaunchers
             QJsonObject tile;
             if (!teacher.waitFor([&] {
                     tile = teacher.command(QStringLiteral("speakers")).value("result").toObject().value("speakers").toArray().at(0).toObject();
-                    return tile.value("user").toInt() == 2002 && !tile.value("view").toString().isEmpty();
+                    return tile.value("user").toInt() == 2001 && !tile.value("view").toString().isEmpty();
                 }))
                 return "the teacher's monitor has no tile of the student";
             const QString view = tile.value("view").toString();
             QRect open;
-            if (!teacher.waitFor([&] { return !(open = teacher.placeOf(QStringLiteral("tile 2002 place OpenVideoBtn"))).isEmpty(); }))
+            if (!teacher.waitFor([&] { return !(open = teacher.placeOf(QStringLiteral("tile 2001 place OpenVideoBtn"))).isEmpty(); }))
                 return "the tile's cover offers no video";
             if (!teacher.clickIn(open))
                 return "no click on the cover's button";
-            if (!teacher.waitFor([&] { return teacher.viewOf(QStringLiteral("startRemoteView 2002")) == view; }))
+            if (!teacher.waitFor([&] { return teacher.viewOf(QStringLiteral("startRemoteView 2001")) == view; }))
                 return "the teacher plays no camera of the student in the tile";
             QJsonObject seen;
             if (!teacher.waitFor([&] { return (seen = teacher.video(view)).value("valid").toBool(); }))
                 return "no picture of the student's camera arrived";
-            if (seen.value("user").toString() != QLatin1String("2002"))
+            if (seen.value("user").toString() != QLatin1String("2001"))
                 return "the picture is " + seen.value("user").toString() + "'s";
             const QJsonObject place = teacher.command(QStringLiteral("speakers")).value("result").toObject().value("speakers").toArray().at(0).toObject().value("place").toObject();
             const QRect tileRect(place.value("x").toInt(), place.value("y").toInt(), place.value("w").toInt(), place.value("h").toInt());
             const QSize picture(seen.value("width").toInt(), seen.value("height").toInt());
             QString shown;
             teacher.waitFor([&] { return !(shown = userShownAt(teacher.grab(), tileRect, picture)).isEmpty(); }, 15000);
-            return shown == QLatin1String("2002") ? QString() : QStringLiteral("the tile shows \"%1\"").arg(shown);
+            return shown == QLatin1String("2001") ? QString() : QStringLiteral("the tile shows \"%1\"").arg(shown);
         }))
         return;
 
