@@ -8,11 +8,15 @@
 // boxes; the class windows are read through the legacy client's control channel. Every step
 // ends with a screenshot of the display.
 #include "LegacyStack.h"
+#include "LocalStack.h"
 #include "TessalyRoom.h"
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QHash>
 #include <QJsonArray>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QFile>
 
 using namespace tessalytest;
@@ -154,10 +158,24 @@ protected:
             });
     }
     // "Enter" on the class time of the course in that row of the list (0 the classic room, 1 the
-    // publish-mode room), by the pointer.
+    // publish-mode room), by the pointer: the legacy client joins.
     bool enterRoom(Launcher &launcher, int row = 0)
     {
         return step(launcher, QStringLiteral("entered-%1").arg(row), [&]() -> QString {
+            const QString why = clickEnter(launcher, row);
+            if (!why.isEmpty())
+                return why;
+            if (!launcher.waitLogged(QStringLiteral("Infor : create process from control")))
+                return "the launcher did not start the legacy client";
+            if (!launcher.waitFor([&] { return launcher.state().value("joined").toBool(); }))
+                return "the legacy client did not join";
+            return {};
+        });
+    }
+    // The clicks of "Enter" on the course in that row; empty when both were made.
+    QString clickEnter(Launcher &launcher, int row)
+    {
+        {
             // The course's title opens its class time, whose button (framed in the accent colour
             // once drawn) enters.
             if (!launcher.click(kMainLeft + 110, kFirstRowTop + 64 * row + 30))
@@ -179,12 +197,8 @@ protected:
                 return "the class time shows no button";
             if (!launcher.click(left + 58, top + 14))
                 return "no click on the button";
-            if (!launcher.waitLogged(QStringLiteral("Infor : create process from control")))
-                return "the launcher did not start the legacy client";
-            if (!launcher.waitFor([&] { return launcher.state().value("joined").toBool(); }))
-                return "the legacy client did not join";
             return {};
-        });
+        }
     }
 
     qortest::LegacyStack stack_;
@@ -429,4 +443,62 @@ TEST_F(LegacyClassScript, ThePublishModeRoomOpensTheTeachersPublishModeWindow)
         const QString kind = teacher.state().value("window").toString();
         return kind == QLatin1String("teacher") ? QString() : "the window is \"" + kind + "\", not the publish-mode teacher's";
     });
+}
+
+// The main client's room: the stack program as scripts/run legacy starts it (the main servers
+// and the legacy ones, their settings in the launcher's folder), the main client's test build
+// beside the launcher under its real name. "Enter" on the room opens the main client in the main
+// demo's class, signed in as its teacher by the launcher's token.
+TEST_F(LegacyClassScript, TheMainClientRoomOpensTheMainClientInItsClassOnTheSameStack)
+{
+    Launcher teacher(QStringLiteral("teacher"));
+    teacher.addCompanion(QStringLiteral("mirovan-e2e"), QStringLiteral("mirovan"));
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    QProcess program;
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(qortest::binDir() + QStringLiteral("/qor-local-stack"),
+                  {"--base", QStringLiteral(QOR_SOURCE_DIR "/demo/app.ini"), "--settings", root.filePath("app.ini"), "--env",
+                   root.filePath("stack.env"), "--legacy", teacher.appDir()});
+    QByteArray printed;
+    ASSERT_TRUE(qortest::waitUntil([&] {
+        printed += program.readAll();
+        return printed.contains("ready\n") || program.state() == QProcess::NotRunning;
+    }, kWait)) << printed.constData();
+    ASSERT_EQ(program.state(), QProcess::Running) << printed.constData();
+    const QHash<QString, QString> env = qortest::LocalStack::readEnvironmentFile(root.filePath("stack.env"));
+    teacher.install(qortest::readFile(root.filePath("app.ini")), qortest::readFile(QStringLiteral(QOR_SOURCE_DIR "/demo/profile.ini")));
+    QProcessEnvironment transport;
+    for (auto it = env.cbegin(); it != env.cend(); ++it)
+        if (it.key().startsWith(QLatin1String("QOR_WINHTTP_")))
+            transport.insert(it.key(), it.value());
+    teacher.start(QString(), env.value(QStringLiteral("QOR_MEDIA_RELAY")), transport);
+
+    if (!logIn(teacher, QStringLiteral("teacher")))
+        return;
+    step(teacher, "main-client-room", [&]() -> QString {
+        // The display's corner, bare beside the launcher until the class window covers it.
+        const QImage before = teacher.screenshot();
+        if (before.isNull())
+            return "no screenshot";
+        const QRgb bare = before.pixel(5, 5);
+        const QString why = clickEnter(teacher, 2);
+        if (!why.isEmpty())
+            return why;
+        if (!teacher.waitLogged(QStringLiteral("class id = 5002")))
+            return "the launcher did not hand the class over";
+        // The main client's control channel (the launcher's, which it inherits): its class.
+        if (!teacher.waitFor([&] {
+                return teacher.command(QStringLiteral("status")).value(QStringLiteral("result")).toObject().value("class").toString().startsWith(QLatin1String("5002"));
+            }))
+            return "the main client is in no class 5002";
+        if (!qortest::waitUntil([&] {
+                const QImage screen = teacher.screenshot();
+                return !screen.isNull() && screen.pixel(5, 5) != bare;
+            }, kWait))
+            return "no class window shown";
+        return {};
+    });
+    program.terminate();
+    program.waitForFinished(15000);
 }
