@@ -954,4 +954,10 @@ QString BusinessServer::tokenOf(const QString &userId) const
     return m_state->tokens.value(userId);
 }
 
+void BusinessServer::setToken(const QString &userId, const QString &token)
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->tokens.insert(userId, token);
+}
+
 } // namespace qortest

@@ -141,6 +141,8 @@ public:
     QJsonObject data() const;
     // A user's current token (tokens change when refreshed).
     QString tokenOf(const QString &userId) const;
+    // The user's token from now on, in place of the data's (as another sign-in service issued it).
+    void setToken(const QString &userId, const QString &token);
 
     // The request signature over already written query text, as the client computes it.
     static QString sign(const QString &query, const QString &secret);

@@ -1,5 +1,6 @@
 #include "LegacyStack.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QJsonArray>
@@ -21,6 +22,11 @@ constexpr int kClassicCourse = 1;
 constexpr int kPublishCourse = 2;
 constexpr int kMainClientCourse = 3;
 constexpr int kPushedCourse = 4;
+// The main client's room is the main demo's small class (room type 7): the launcher hands the
+// main client its class time id.
+constexpr int kMainDemoClass = 5002;
+// The launcher's token salt: the course id takes the place of "%u".
+const char kTokenSalt[] = "%uRodaduriLiv_";
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -75,7 +81,10 @@ QJsonObject course(int id, const QJsonObject &user)
     for (const char *name : {"teacher", "student", "assistant"})
         accounts.append(account(LegacyStack::demoUser(QLatin1String(name))));
     const QJsonObject teacher = LegacyStack::demoUser(QStringLiteral("teacher"));
-    const QJsonObject classTime{{"classTimeId", 50 + room->id},
+    const bool mainClient = room->id == kMainClientCourse;
+    // The main client's launch names a teacher by role type 1, the legacy client by 2.
+    const int roleType = mainClient && user.value("id") == teacher.value("id") ? 1 : user.value("roleType").toInt();
+    const QJsonObject classTime{{"classTimeId", mainClient ? kMainDemoClass : 50 + room->id},
                                 {"agencyClassTimeId", 5000 + room->id},
                                 {"subTitle", QStringLiteral("Lesson 1")},
                                 {"startTime", start},
@@ -92,7 +101,7 @@ QJsonObject course(int id, const QJsonObject &user)
                        {"userId", user.value("id")},
                        {"userName", user.value("username")},
                        {"screenName", user.value("screenName")},
-                       {"roleType", user.value("roleType")},
+                       {"roleType", roleType},
                        {"sex", "male"},
                        {"desp", QStringLiteral("A class on this machine")},
                        {"maxAttend", 6},
@@ -120,9 +129,10 @@ QJsonObject LegacyStack::demoUser(const QString &account)
         const char *screenName;
         int roleType;
     };
-    static const User users[] = {{"teacher", 2001, "Teacher Tan", 2},
-                                 {"student", 2002, "Student Sun", 4},
-                                 {"assistant", 2003, "Assistant An", 8}};
+    // The main demo's teacher, first student and assistant.
+    static const User users[] = {{"teacher", 1001, "Teacher Tan", 2},
+                                 {"student", 2001, "Student Sun", 4},
+                                 {"assistant", 3001, "Assistant An", 8}};
     for (const User &u : users) {
         if (account == QLatin1String(u.name))
             return QJsonObject{{"id", u.id},
@@ -150,10 +160,6 @@ bool LegacyStack::start()
     }
     if (!m_files.start()) {
         m_error = QStringLiteral("legacy file server: cannot listen");
-        return false;
-    }
-    if (!m_whiteboard.start()) {
-        m_error = QStringLiteral("legacy whiteboard server: cannot listen");
         return false;
     }
     if (!m_push.start()) {
@@ -217,7 +223,8 @@ void LegacyStack::routeWebApi()
                 reply(QJsonObject{{"idcList", "127.0.0.1"}, {"port", QString::number(m_push.port())}}));
     m_web.route(QStringLiteral("/ajax/live/getLiveServer"),
                 reply(QJsonObject{{"idcList", "127.0.0.1"}, {"port", QString::number(m_classroom.gatePort())}}));
-    m_web.route(QStringLiteral("/qor/getLiveClassTimeState"), reply(QJsonObject{{"success", true}, {"state", 2}}));
+    // Read only on the way to the main client, whose class has not begun (state 0).
+    m_web.route(QStringLiteral("/qor/getLiveClassTimeState"), reply(QJsonObject{{"success", true}, {"state", 0}}));
     m_web.route(QStringLiteral("/ajax/liveReward/getTeacherRewardAuthentication"),
                 reply(QJsonObject{{"success", true}, {"canReward", true}}));
     m_web.route(QStringLiteral("/check.do"), reply(QJsonObject{{"success", true}, {"isOut", false}}));
@@ -232,10 +239,11 @@ bool LegacyStack::writeSettings(const QString &programFolder) const
                        "[host]\r\nhost=%1\r\nport=80\r\nloginServer=%1\r\nloginPort=80\r\nLiveHost=%2\r\n"
                        "LiveHostPort=80\r\nwebSite=www.rodaduri.com\r\nwebSiteBeta=%1\r\nstatisticsHost=%2\r\n"
                        "[liveserver]\r\nip=127.0.0.1\r\nport=%3\r\n[pushserver]\r\nip=127.0.0.1\r\nport=%4\r\n"
-                       "[language]\r\ntype=1\r\n[launch]\r\ntokenSalt=%uRodaduriLiv_\r\n")
+                       "[language]\r\ntype=1\r\n[launch]\r\ntokenSalt=%5\r\n")
             .arg(QLatin1String(kWebHost), QLatin1String(kLiveHost))
             .arg(gatePort())
             .arg(pushPort())
+            .arg(QLatin1String(kTokenSalt))
             .toLatin1();
     const QByteArray tessaly =
         QStringLiteral("; Written by the local stack: its classroom gate on this machine.\r\n"
@@ -251,6 +259,13 @@ QProcessEnvironment LegacyStack::environment() const
     QProcessEnvironment environment;
     m_web.addTransportTo(environment);
     return environment;
+}
+
+QString LegacyStack::mainClientToken()
+{
+    QString salted = QLatin1String(kTokenSalt);
+    salted.replace(QLatin1String("%u"), QString::number(kMainClientCourse));
+    return QString::fromLatin1(QCryptographicHash::hash(salted.toLatin1(), QCryptographicHash::Md5).toHex().toUpper());
 }
 
 void LegacyStack::pushListChanged()

@@ -2,14 +2,13 @@
 // The servers of a legacy class, beside the local stack on 127.0.0.1 with ports picked at run
 // time: the legacy web API with demo users ("teacher", "student", "assistant", any password)
 // and their courses (a classic room and a publish-mode room open now, and a room of the main
-// client), the classroom gate and registration server, the file server, the whiteboard server
-// and the launcher's push server. It writes the launcher's "Corvina.ini" and the legacy client's
+// client: the main demo's small class), the classroom gate and registration server, the file server and the launcher's push
+// server. It writes the launcher's "Corvina.ini" and the legacy client's
 // "Tessaly.ini" with those addresses into the programs' folder.
 #include "CorvinaPushServer.h"
 #include "LegacyClassroomServer.h"
 #include "LegacyFileServer.h"
 #include "LegacyWebServer.h"
-#include "LegacyWhiteboardServer.h"
 
 #include <QJsonObject>
 #include <QProcessEnvironment>
@@ -41,11 +40,14 @@ public:
     int gatePort() const { return m_classroom.gatePort(); }
     int pushPort() const { return m_push.port(); }
     quint16 fileServerPort() const { return m_files.port(); }
-    quint16 whiteboardPort() const { return m_whiteboard.port(); }
     quint16 webPort() const;
 
     // The demo user of that account name ("teacher", "student", "assistant"); empty when none.
+    // They are the main demo's users of the same roles.
     static QJsonObject demoUser(const QString &account);
+    // The token the launcher hands the main client for the main client's room (the course's
+    // salted id): the one sign-in the main business server must take from the teacher there.
+    static QString mainClientToken();
 
 private:
     void routeWebApi();
@@ -53,7 +55,6 @@ private:
     LegacyWebServer m_web;
     LegacyClassroomServer m_classroom;
     LegacyFileServer m_files;
-    LegacyWhiteboardServer m_whiteboard;
     CorvinaPushServer m_push;
     QString m_error;
 };

@@ -237,8 +237,9 @@ QString LocalStack::launchUrl(const QString &userId) const
     if (found.isEmpty())
         return QString();
     QJsonObject signedIn;
-    for (const char *key : {"id", "name", "type", "token", "mobile"})
+    for (const char *key : {"id", "name", "type", "mobile"})
         signedIn.insert(QLatin1String(key), found.value(QLatin1String(key)));
+    signedIn.insert(QStringLiteral("token"), m_business->tokenOf(userId));
     QString text = QString::fromUtf8(QJsonDocument(signedIn).toJson(QJsonDocument::Compact));
     text.replace(QLatin1Char(' '), QLatin1String("%20"));
     return QStringLiteral("nbcr://mirovan/?app=demo&user=") + text;

@@ -62,7 +62,7 @@ public:
     // The values of an environment file the program wrote ("KEY='value'" lines).
     static QHash<QString, QString> readEnvironmentFile(const QString &path);
     // The launch address that starts a client signed in as the user, as a web launcher writes it
-    // (the user's JSON as it stands, only its blanks encoded).
+    // (the user's JSON as it stands with his current token, only its blanks encoded).
     QString launchUrl(const QString &userId) const;
 
 private:

@@ -16,7 +16,7 @@ endforeach()
 add_library(qor_legacy_stack STATIC ${CMAKE_CURRENT_LIST_DIR}/LegacyStack.cpp ${CMAKE_CURRENT_LIST_DIR}/LegacyStack.h)
 target_include_directories(qor_legacy_stack PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(qor_legacy_stack PUBLIC qor_legacy_web_server qor_legacy_classroom_server qor_legacy_file_server
-  qor_legacy_whiteboard_server qor_corvina_push_server Qt5::Core Qt5::Network)
+  qor_corvina_push_server Qt5::Core Qt5::Network)
 
 add_library(qor_local_stack STATIC
   ${CMAKE_CURRENT_LIST_DIR}/LocalStack.cpp ${CMAKE_CURRENT_LIST_DIR}/LocalStack.h

@@ -173,6 +173,9 @@ int main(int argc, char *argv[])
             err << "qor-local-stack: cannot write the legacy settings into " << parser.value(legacyOption) << Qt::endl;
             return 1;
         }
+        // The launcher signs the teacher into the main client's room with a token of its own.
+        stack.business().setToken(QString::number(qortest::LegacyStack::demoUser(QStringLiteral("teacher")).value("id").toInt()),
+                                  qortest::LegacyStack::mainClientToken());
     }
     const QString settingsPath = parser.value(settingsOption);
     const QString envPath = parser.value(envOption);
@@ -260,7 +263,6 @@ int main(int argc, char *argv[])
         out << "legacy web       127.0.0.1:" << legacy->webPort() << " (beta.rodaduri.com, livebeta.rodaduri.com)\n"
             << "legacy gate      127.0.0.1:" << legacy->gatePort() << '\n'
             << "legacy files     127.0.0.1:" << legacy->fileServerPort() << '\n'
-            << "legacy board     127.0.0.1:" << legacy->whiteboardPort() << '\n'
             << "launcher push    127.0.0.1:" << legacy->pushPort() << '\n'
             << "legacy settings  " << parser.value(legacyOption) << "/Corvina.ini, Tessaly.ini\n";
     }

@@ -904,7 +904,7 @@ TEST_F(LauncherWindowTest, TheLocalStacksDemoTeacherLogsInSeesThePushedCourseAnd
     ASSERT_EQ(context->parseCommandLine(), 0);
     EXPECT_EQ(context->roomId(), 5001u);
     EXPECT_EQ(context->roomInfo().roomType, 3);
-    EXPECT_EQ(context->userInfo().userId, 2001u);
+    EXPECT_EQ(context->userInfo().userId, 1001u);
     tessaly::CGlobalContext::destroyInstance();
     window->Close();
     duitest::settle();

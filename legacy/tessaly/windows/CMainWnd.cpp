@@ -217,9 +217,14 @@ void CMainWnd::onMembersChanged(const UserInfo *arrived, const UserInfo *left)
 void CMainWnd::onClassicRoomState(WPARAM wParam, LPARAM lParam)
 {
     const auto *record = reinterpret_cast<const RoomStateRecord *>(lParam);
+    CGlobalContext *context = CGlobalContext::instance();
+    const std::uint32_t oldState = context->roomState();
     MainWndBase::onRoomState(wParam, lParam);
     if (!record || !m_members.mayCommand(record->sender))
         return;
+    const int role = context->userRole();
+    if (context->roomState() != oldState && !MainWndMembers::isTeacherRole(role) && role != 5)
+        showApplySpeak(context->roomState(), false);
     applyClassicRoomState();
 }
 

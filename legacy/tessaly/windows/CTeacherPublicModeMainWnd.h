@@ -139,8 +139,6 @@ private:
     void onClassStateBox(bool begin);
     void onRoleChangedMessage(WPARAM, LPARAM lParam);
     void applyRoomState(std::uint32_t state, std::uint32_t actFlags, bool initial);
-    // "ApplySpeakCheck" for an own role that is neither teacher nor assistant.
-    void showApplySpeak(std::uint32_t state, bool initial);
     // "SpeakOptionCombo", "ChatOptionCombo" and "MarqueeCheck" show the room's activity bits that changed.
     void showActivityFlags(std::uint16_t flags, std::uint16_t changed);
     // A member's shared screen leaves the share view (the documents come back where they belong).

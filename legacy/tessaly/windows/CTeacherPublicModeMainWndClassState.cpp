@@ -223,21 +223,6 @@ void CTeacherPublicModeMainWnd::restoreTeachingControls()
             tabs->setPptToolBarVisible(true);
 }
 
-void CTeacherPublicModeMainWnd::showApplySpeak(std::uint32_t state, bool initial)
-{
-    DuiLib::CControlUI *apply = control(L"ApplySpeakCheck");
-    if (!apply)
-        return;
-    const int role = CGlobalContext::instance()->userRole();
-    if (state == 4)
-        apply->SetVisible(false);
-    else if (initial)
-        apply->SetVisible((state == 2 || state == 5) && role != 250
-                          && !(CGlobalContext::instance()->roomInfo().publishMode && isStudentRole(role)));
-    else if (isStudentRole(role))
-        apply->SetVisible(true);
-}
-
 void CTeacherPublicModeMainWnd::updateMaxSpeakerCombo()
 {
     DuiLib::CControlUI *combo = control(L"MaxSpeakerNumCombo");

@@ -682,6 +682,9 @@ protected:
     void setMuteLocalMedia(bool mute);
     // "ApplySpeakCheck": ask for the floor (role 130) with the devices to speak, or give it back.
     void onApplySpeakCheck(bool selected);
+    // "ApplySpeakCheck" shown or hidden with the room state, for an own role that is neither
+    // teacher nor assistant: at the media room's entry (`initial`) or on a change of the state.
+    void showApplySpeak(std::uint32_t state, bool initial);
     // The own floor (MainWndBaseFloor.cpp). Granted (131): "ApplySpeakCheck" ticked quietly,
     // answered by the automatic answer or the speak chooser, run modally.
     void ownFloorGranted();

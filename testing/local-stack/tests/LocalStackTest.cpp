@@ -2,6 +2,7 @@
 // user in and lists that user's classes, and it ends on SIGTERM and with its parent.
 #include "SignallingServer.h"
 #include "LegacyClassroomServer.h"
+#include "LegacyStack.h"
 #include "LocalStack.h"
 #include "TestSupport.h"
 
@@ -484,6 +485,26 @@ TEST_F(LocalStackProgram, StartsTheLegacyServersWritesTheirSettingsAndTakesThePu
     EXPECT_EQ(login.status, 200);
     EXPECT_TRUE(login.body.contains("\"username\":\"teacher\"")) << login.body.constData();
     EXPECT_TRUE(get("http://127.0.0.1:" + webPort + "/login.do?j_username=nobody&j_password=x").body.contains("\"success\":false"));
+
+    // The main client's room is the main demo's small class, whose teacher the launcher names
+    // (role type 1) and whose business server takes the launcher's token from him, also in the
+    // teacher's own launch address.
+    const QJsonArray courses = QJsonDocument::fromJson(get("http://127.0.0.1:" + webPort + "/ajax/live/client/myList?userName=teacher").body)
+                                   .object().value("result").toObject().value("list").toArray();
+    QJsonObject mainRoom;
+    for (const QJsonValue &c : courses)
+        mainRoom = c.toObject().value("roomType").toInt() == 7 ? c.toObject() : mainRoom;
+    ASSERT_FALSE(mainRoom.isEmpty());
+    EXPECT_EQ(mainRoom.value("roleType").toInt(), 1);
+    EXPECT_EQ(mainRoom.value("teacherId").toInt(), 1001);
+    EXPECT_EQ(mainRoom.value("children").toObject().value("list").toArray().at(0).toObject().value("classTimeId").toInt(), 5002);
+    const QString token = qortest::LegacyStack::mainClientToken();
+    const QString business = settings().value("configServerUrl").toString();
+    const Reply member = get(business + QStringLiteral("signalling/member?uid=1001&token=") + token);
+    EXPECT_EQ(member.status, 200) << member.body.constData();
+    EXPECT_EQ(QJsonDocument::fromJson(member.body).object().value("data").toObject().value("rooms").toObject().value("5002").toString(), "teacher");
+    EXPECT_EQ(get(business + QStringLiteral("signalling/member?uid=1001&token=demo-teacher-token")).status, 401);
+    EXPECT_TRUE(env.value("QOR_LOCAL_STACK_LAUNCH_TEACHER").contains(token));
 
     stack.write("legacy push-list\n");
     EXPECT_TRUE(waitFor("command ok\n")) << printed.constData();

@@ -90,6 +90,36 @@ TEST_F(CMainWndClassStateTest, StudentAsksForTheFloorOnlyWithHisDevices)
     askForTheFloor(box(L"ApplySpeakCheck"));
 }
 
+// The classic student's box is offered while a class runs: hidden before it, shown when the
+// teacher's class begins (and to one entering a running class), hidden again at its end.
+TEST_F(CMainWndClassStateTest, TheClassicStudentIsOfferedTheFloorWhileTheClassRuns)
+{
+    const auto roomState = [&](int state) {
+        auto *r = new RoomStateRecord();
+        r->roomState = std::uint8_t(state);
+        r->actFlags = std::uint16_t(CGlobalContext::instance()->actFlags());
+        ::SendMessageW(window_->GetHWND(), WM_USER_ROOM_STATE, 0, LPARAM(r));
+    };
+    join(1002, 1, 1, 1);
+    ASSERT_TRUE(waitFor([&] { return window_->flags() & MainWndBase::MediaResultSeen; }));
+    auto *apply = box(L"ApplySpeakCheck");
+    ASSERT_NE(apply, nullptr);
+    EXPECT_FALSE(apply->IsVisible()) << "no class runs yet";
+    roomState(2);
+    EXPECT_TRUE(apply->IsVisible()) << "the teacher's class began";
+    askForTheFloor(apply);
+    roomState(4);
+    EXPECT_FALSE(apply->IsVisible()) << "the class is over";
+}
+
+TEST_F(CMainWndClassStateTest, AStudentEnteringARunningClassIsOfferedTheFloor)
+{
+    join(1002, 1, 2, 1);
+    ASSERT_TRUE(waitFor([&] { return window_->flags() & MainWndBase::MediaResultSeen; }));
+    ASSERT_NE(box(L"ApplySpeakCheck"), nullptr);
+    EXPECT_TRUE(box(L"ApplySpeakCheck")->IsVisible());
+}
+
 TEST_F(CMainWndClassStateTest, ExtendTimeBoxOpensTheRequestAboveItAndAGrantClosesIt)
 {
     join(1001, 128, 2, 1);

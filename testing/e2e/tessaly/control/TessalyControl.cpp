@@ -32,7 +32,7 @@
 //                  lane of several); with a control name ("OkBtn", "btnConfirm", a gift) clicks
 //                  it in the shown one
 //   popuptext CLASS NAME  the text of that control in the shown pop-up of that class (the
-//                  settings dialog's folder edits)
+//                  settings dialog's folder edits) and where the display shows it
 //   post ID W L    posts that message to the main window, as one of its child windows would (the
 //                  presenter window's menu: 2028 0 4 embeds the camera, 2028 0 3 docks it)
 //   media          the calls the client made on the media SDK, in order
@@ -45,9 +45,10 @@
 //                  whether the speaker's video plays in it and where it shows in the main window;
 //                  whether the student monitor is shown; the user the floating video window
 //                  shows (0 while hidden) and its media view
-//   tile USER menu ITEM | tile USER cover BUTTON  on that speaker's monitor tile ("presenter":
-//                  the presenter video window): chooses the item of its option menus (only one
-//                  the window shows), or clicks the button of its video cover (queued)
+//   tile USER menu ITEM | tile USER cover BUTTON | tile USER place BUTTON  on that speaker's
+//                  monitor tile ("presenter": the presenter video window): chooses the item of its
+//                  option menus (only one the window shows), clicks the button of its video cover
+//                  (queued), or tells where the display shows that button
 //   answer PATH    the file dialogs the client opens from now on choose that file (the deck
 //                  the upload button asks for); without a path they ask again
 //   docs           the document tab window: its tabs in order (text, user data, selected), the
@@ -383,6 +384,23 @@ tessaly::CTQMenuComboUI *tileMenu(tessaly::CLiveAVWnd &tile, const QString &item
     return nullptr;
 }
 
+// Where the display shows a control of that window, for a test's real pointer.
+QJsonObject screenPlace(HWND hwnd, DuiLib::CControlUI &control)
+{
+    const RECT place = control.GetPos();
+    POINT screen{place.left, place.top};
+    ::ClientToScreen(hwnd, &screen);
+    // A hidden container (a tab layout's other pages) hides everything inside it too.
+    bool shown = win32::IsWindowVisible(hwnd);
+    for (DuiLib::CControlUI *c = &control; c && shown; c = c->GetParent())
+        shown = c->IsVisible();
+    return QJsonObject{{"screenX", int(screen.x)},
+                       {"screenY", int(screen.y)},
+                       {"w", int(place.right - place.left)},
+                       {"h", int(place.bottom - place.top)},
+                       {"shown", shown}};
+}
+
 QJsonObject tile(const QString &argument)
 {
     const QString who = argument.section(QLatin1Char(' '), 0, 0);
@@ -403,6 +421,13 @@ QJsonObject tile(const QString &argument)
         });
         return controlAnswer(true, QJsonValue());
     }
+    if (where == QLatin1String("place")) {
+        tessaly::CVideoCoverWnd *cover = live->coverWnd();
+        DuiLib::CControlUI *control = cover ? cover->paintManager().FindControl(name.toStdWString().c_str()) : nullptr;
+        if (!control)
+            return controlAnswer(false, QStringLiteral("no ") + name.left(40) + QStringLiteral(" on the cover of ") + who.left(40));
+        return controlAnswer(true, screenPlace(cover->GetHWND(), *control));
+    }
     if (where == QLatin1String("cover")) {
         tessaly::CVideoCoverWnd *cover = live->coverWnd();
         if (!cover)
@@ -422,7 +447,7 @@ QJsonObject tile(const QString &argument)
         });
         return controlAnswer(true, QJsonValue());
     }
-    return controlAnswer(false, QStringLiteral("tile USER|presenter menu ITEM | tile USER|presenter cover BUTTON"));
+    return controlAnswer(false, QStringLiteral("tile USER|presenter menu ITEM | tile USER|presenter cover|place BUTTON"));
 }
 
 // A pop-up of that window class in this process (the window table is the session's), a shown
@@ -459,7 +484,9 @@ QJsonObject popupText(const QString &className, const QString &name)
     DuiLib::CControlUI *control = box ? box->paintManager().FindControl(name.toStdWString().c_str()) : nullptr;
     if (!control)
         return controlAnswer(false, QStringLiteral("no ") + name + QStringLiteral(" in ") + className);
-    return controlAnswer(true, QJsonObject{{"text", control->GetText().toQString()}});
+    QJsonObject answer = screenPlace(box->GetHWND(), *control);
+    answer.insert(QStringLiteral("text"), control->GetText().toQString());
+    return controlAnswer(true, answer);
 }
 
 QJsonObject answer(const QString &path)

@@ -2,14 +2,21 @@
 // and two launchers, a teacher's and a student's, each on a display of its own with folders of
 // its own and the legacy client's test build beside it under its real name. A person's steps
 // by real pointer and keyboard input (xdotool): the login, the course list, "Enter" on a room,
-// the teacher's camera box, a chat line each way, a pen stroke on the whiteboard, the class
-// windows' close boxes; the class windows are read (and the class box set) through the legacy
-// client's control channel. Every step ends with a screenshot of the display.
+// the teacher's camera box, a chat line each way, the class begun and ended with the teacher's
+// class box, a pen stroke on the whiteboard, the student asking for the floor and the teacher
+// giving it, the student's camera opened in the teacher's monitor, the class windows' close
+// boxes; the class windows are read through the legacy client's control channel. Every step
+// ends with a screenshot of the display.
 #include "LegacyStack.h"
+#include "LocalStack.h"
 #include "TessalyRoom.h"
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QHash>
+#include <QJsonArray>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QFile>
 
 using namespace tessalytest;
@@ -47,6 +54,42 @@ public:
         if (!c.value(QStringLiteral("shown")).toBool())
             return QRect();
         return QRect(c.value("screenX").toInt(), c.value("screenY").toInt(), c.value("w").toInt(), c.value("h").toInt());
+    }
+    // Where the display shows what a control command answers with a place ("popuptext CLASS
+    // NAME", "tile USER place NAME"); empty while it is hidden.
+    QRect placeOf(const QString &line)
+    {
+        const QJsonObject c = command(line).value(QStringLiteral("result")).toObject();
+        if (!c.value(QStringLiteral("shown")).toBool())
+            return QRect();
+        return QRect(c.value("screenX").toInt(), c.value("screenY").toInt(), c.value("w").toInt(), c.value("h").toInt());
+    }
+    bool clickIn(const QRect &r) { return !r.isEmpty() && click(r.center().x(), r.center().y()); }
+    // Where the display shows the member's row of the class window's member list; empty without
+    // him or while the list is hidden.
+    QRect memberRow(std::uint32_t user)
+    {
+        const QRect list = screenRect(QStringLiteral("RoomList"));
+        const QJsonObject at = command(QStringLiteral("find RoomList")).value(QStringLiteral("result")).toObject();
+        if (list.isEmpty())
+            return QRect();
+        // The rows are placed in the window; the list's place on the display gives the window's.
+        const QPoint origin = list.topLeft() - QPoint(at.value("x").toInt(), at.value("y").toInt());
+        for (const QJsonValue &v : command(QStringLiteral("members")).value(QStringLiteral("result")).toArray()) {
+            const QJsonObject row = v.toObject();
+            if (std::uint32_t(row.value("user").toDouble()) != user)
+                continue;
+            return QRect(origin + QPoint(row.value("x").toInt(), row.value("y").toInt()), QSize(row.value("w").toInt(), row.value("h").toInt()));
+        }
+        return QRect();
+    }
+    // The member's role as the class window lists him; -1 without him.
+    int memberRole(std::uint32_t user)
+    {
+        for (const QJsonValue &v : command(QStringLiteral("members")).value(QStringLiteral("result")).toArray())
+            if (std::uint32_t(v.toObject().value("user").toDouble()) == user)
+                return v.toObject().value("role").toInt();
+        return -1;
     }
     // A chat line typed into the input box and sent with its button, by pointer and keyboard.
     bool say(const QString &text) { return clickControl(QStringLiteral("InputEdit")) && typeText(text) && clickControl(QStringLiteral("SendTextBtn")); }
@@ -115,10 +158,24 @@ protected:
             });
     }
     // "Enter" on the class time of the course in that row of the list (0 the classic room, 1 the
-    // publish-mode room), by the pointer.
+    // publish-mode room), by the pointer: the legacy client joins.
     bool enterRoom(Launcher &launcher, int row = 0)
     {
         return step(launcher, QStringLiteral("entered-%1").arg(row), [&]() -> QString {
+            const QString why = clickEnter(launcher, row);
+            if (!why.isEmpty())
+                return why;
+            if (!launcher.waitLogged(QStringLiteral("Infor : create process from control")))
+                return "the launcher did not start the legacy client";
+            if (!launcher.waitFor([&] { return launcher.state().value("joined").toBool(); }))
+                return "the legacy client did not join";
+            return {};
+        });
+    }
+    // The clicks of "Enter" on the course in that row; empty when both were made.
+    QString clickEnter(Launcher &launcher, int row)
+    {
+        {
             // The course's title opens its class time, whose button (framed in the accent colour
             // once drawn) enters.
             if (!launcher.click(kMainLeft + 110, kFirstRowTop + 64 * row + 30))
@@ -140,12 +197,8 @@ protected:
                 return "the class time shows no button";
             if (!launcher.click(left + 58, top + 14))
                 return "no click on the button";
-            if (!launcher.waitLogged(QStringLiteral("Infor : create process from control")))
-                return "the launcher did not start the legacy client";
-            if (!launcher.waitFor([&] { return launcher.state().value("joined").toBool(); }))
-                return "the legacy client did not join";
             return {};
-        });
+        }
     }
 
     qortest::LegacyStack stack_;
@@ -153,7 +206,7 @@ protected:
 
 } // namespace
 
-TEST_F(LegacyClassScript, TeacherAndStudentEnterTheClassicRoomFromTheirLaunchersSeeChatDrawAndReturnAfterTheClass)
+TEST_F(LegacyClassScript, TeacherAndStudentEnterTheClassicRoomFromTheirLaunchersSeeChatDrawSpeakAndReturnAfterTheClass)
 {
     Launcher teacher(QStringLiteral("teacher"));
     Launcher student(QStringLiteral("student"));
@@ -187,7 +240,7 @@ TEST_F(LegacyClassScript, TeacherAndStudentEnterTheClassicRoomFromTheirLaunchers
 
     if (!step(teacher, "members", [&]() -> QString {
             for (Launcher *l : {&teacher, &student}) {
-                if (!l->waitFor([&] { return l->members() == QList<std::uint32_t>{2001, 2002}; }))
+                if (!l->waitFor([&] { return l->members() == QList<std::uint32_t>{1001, 2001}; }))
                     return l->role() + " does not list the teacher and the student";
                 if (l->state().value("window").toString() != QLatin1String("classic"))
                     return l->role() + " shows no classic window";
@@ -202,19 +255,19 @@ TEST_F(LegacyClassScript, TeacherAndStudentEnterTheClassicRoomFromTheirLaunchers
             if (!teacher.clickControl(QStringLiteral("VideoCheck")))
                 return "the teacher has no camera box";
             QString view;
-            if (!student.waitFor([&] { return !(view = student.viewOf(QStringLiteral("startRemoteView 2001"))).isEmpty() && view != "0"; }))
+            if (!student.waitFor([&] { return !(view = student.viewOf(QStringLiteral("startRemoteView 1001"))).isEmpty() && view != "0"; }))
                 return "the student plays no camera of the teacher";
             QJsonObject seen;
             if (!student.waitFor([&] { return (seen = student.video(view)).value("valid").toBool(); }))
                 return "no picture of the teacher's camera arrived";
-            if (seen.value("user").toString() != QLatin1String("2001"))
+            if (seen.value("user").toString() != QLatin1String("1001"))
                 return "the picture is " + seen.value("user").toString() + "'s";
             const QJsonObject area = student.command(QStringLiteral("find PresenterVideoWndContainer")).value("result").toObject();
             const QRect areaRect(area.value("x").toInt(), area.value("y").toInt(), area.value("w").toInt(), area.value("h").toInt());
             const QSize picture(seen.value("width").toInt(), seen.value("height").toInt());
             QString shown;
             student.waitFor([&] { return !(shown = userShownAt(student.grab(), areaRect, picture)).isEmpty(); }, 15000);
-            return shown == QLatin1String("2001") ? QString() : QStringLiteral("the presenter window shows \"%1\"").arg(shown);
+            return shown == QLatin1String("1001") ? QString() : QStringLiteral("the presenter window shows \"%1\"").arg(shown);
         }))
         return;
 
@@ -233,9 +286,10 @@ TEST_F(LegacyClassScript, TeacherAndStudentEnterTheClassicRoomFromTheirLaunchers
         }))
         return;
 
-    // The teacher begins the class with his box, then ends it: the student's window follows.
+    // The teacher begins the class with a click on his class box, and later ends it with
+    // another: the student's window follows.
     if (!step(student, "class-begun", [&]() -> QString {
-            if (!teacher.ok(QStringLiteral("select ClassStateCheck 1")))
+            if (!teacher.clickControl(QStringLiteral("ClassStateCheck")))
                 return "the teacher has no class box";
             if (!student.waitFor([&] { return student.state().value("roomState").toInt() == 2; }))
                 return "the student's room did not begin";
@@ -278,8 +332,75 @@ TEST_F(LegacyClassScript, TeacherAndStudentEnterTheClassicRoomFromTheirLaunchers
         }))
         return;
 
+    // The floor: the student asks with his box, which the running class offers him; the teacher's
+    // member list shows the request with a button on his row.
+    if (!step(teacher, "floor-asked", [&]() -> QString {
+            if (!student.waitFor([&] { return !student.screenRect(QStringLiteral("ApplySpeakCheck")).isEmpty(); }))
+                return "the student is offered no ask-to-speak box";
+            if (!student.clickControl(QStringLiteral("ApplySpeakCheck")))
+                return "no click on the ask-to-speak box";
+            if (!teacher.waitFor([&] { return teacher.memberRole(2001) == 130; }))
+                return "the teacher's list does not show the student asking";
+            return {};
+        }))
+        return;
+    // The teacher gives him the floor with the button on his row; the student is asked how to
+    // speak and chooses his camera: both list him as a speaker on video.
+    if (!step(student, "floor-given", [&]() -> QString {
+            // The side panel's member tab shows the list.
+            if (!teacher.clickControl(QStringLiteral("AttendanceOp")))
+                return "no member tab";
+            QRect row;
+            if (!teacher.waitFor([&] { return !(row = teacher.memberRow(2001)).isEmpty(); }))
+                return "no row of the student shown";
+            // The button at the row's right end (45 pixels wide, 3 from the edge).
+            if (!teacher.click(row.right() - 3 - 22, row.center().y()))
+                return "no click on the row's button";
+            QRect video;
+            if (!student.waitFor([&] { return !(video = student.placeOf(QStringLiteral("popuptext __tqv3ChooseSpeak__ VideoSpeakBtn"))).isEmpty(); }))
+                return "the student is not asked how to speak";
+            if (!student.clickIn(video))
+                return "no click on the chooser's video button";
+            if (!student.waitFor([&] { return student.state().value("role").toInt() == 132; }))
+                return "the student does not speak on video";
+            if (!teacher.waitFor([&] { return teacher.memberRole(2001) == 132; }))
+                return "the teacher's list does not show the student speaking";
+            return {};
+        }))
+        return;
+    // The teacher opens the student's tile in his monitor with its cover's button: the student's
+    // camera plays there, and the screen shows it (the picture's pattern names the student).
+    if (!step(teacher, "student-camera", [&]() -> QString {
+            QJsonObject tile;
+            if (!teacher.waitFor([&] {
+                    tile = teacher.command(QStringLiteral("speakers")).value("result").toObject().value("speakers").toArray().at(0).toObject();
+                    return tile.value("user").toInt() == 2001 && !tile.value("view").toString().isEmpty();
+                }))
+                return "the teacher's monitor has no tile of the student";
+            const QString view = tile.value("view").toString();
+            QRect open;
+            if (!teacher.waitFor([&] { return !(open = teacher.placeOf(QStringLiteral("tile 2001 place OpenVideoBtn"))).isEmpty(); }))
+                return "the tile's cover offers no video";
+            if (!teacher.clickIn(open))
+                return "no click on the cover's button";
+            if (!teacher.waitFor([&] { return teacher.viewOf(QStringLiteral("startRemoteView 2001")) == view; }))
+                return "the teacher plays no camera of the student in the tile";
+            QJsonObject seen;
+            if (!teacher.waitFor([&] { return (seen = teacher.video(view)).value("valid").toBool(); }))
+                return "no picture of the student's camera arrived";
+            if (seen.value("user").toString() != QLatin1String("2001"))
+                return "the picture is " + seen.value("user").toString() + "'s";
+            const QJsonObject place = teacher.command(QStringLiteral("speakers")).value("result").toObject().value("speakers").toArray().at(0).toObject().value("place").toObject();
+            const QRect tileRect(place.value("x").toInt(), place.value("y").toInt(), place.value("w").toInt(), place.value("h").toInt());
+            const QSize picture(seen.value("width").toInt(), seen.value("height").toInt());
+            QString shown;
+            teacher.waitFor([&] { return !(shown = userShownAt(teacher.grab(), tileRect, picture)).isEmpty(); }, 15000);
+            return shown == QLatin1String("2001") ? QString() : QStringLiteral("the tile shows \"%1\"").arg(shown);
+        }))
+        return;
+
     if (!step(student, "class-ended", [&]() -> QString {
-            if (!teacher.ok(QStringLiteral("select ClassStateCheck 0")))
+            if (!teacher.clickControl(QStringLiteral("ClassStateCheck")))
                 return "the teacher could not end the class";
             if (!teacher.waitLogged(QStringLiteral("info : class over")))
                 return "the teacher's window did not end the class";
@@ -322,4 +443,62 @@ TEST_F(LegacyClassScript, ThePublishModeRoomOpensTheTeachersPublishModeWindow)
         const QString kind = teacher.state().value("window").toString();
         return kind == QLatin1String("teacher") ? QString() : "the window is \"" + kind + "\", not the publish-mode teacher's";
     });
+}
+
+// The main client's room: the stack program as scripts/run legacy starts it (the main servers
+// and the legacy ones, their settings in the launcher's folder), the main client's test build
+// beside the launcher under its real name. "Enter" on the room opens the main client in the main
+// demo's class, signed in as its teacher by the launcher's token.
+TEST_F(LegacyClassScript, TheMainClientRoomOpensTheMainClientInItsClassOnTheSameStack)
+{
+    Launcher teacher(QStringLiteral("teacher"));
+    teacher.addCompanion(QStringLiteral("mirovan-e2e"), QStringLiteral("mirovan"));
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    QProcess program;
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(qortest::binDir() + QStringLiteral("/qor-local-stack"),
+                  {"--base", QStringLiteral(QOR_SOURCE_DIR "/demo/app.ini"), "--settings", root.filePath("app.ini"), "--env",
+                   root.filePath("stack.env"), "--legacy", teacher.appDir()});
+    QByteArray printed;
+    ASSERT_TRUE(qortest::waitUntil([&] {
+        printed += program.readAll();
+        return printed.contains("ready\n") || program.state() == QProcess::NotRunning;
+    }, kWait)) << printed.constData();
+    ASSERT_EQ(program.state(), QProcess::Running) << printed.constData();
+    const QHash<QString, QString> env = qortest::LocalStack::readEnvironmentFile(root.filePath("stack.env"));
+    teacher.install(qortest::readFile(root.filePath("app.ini")), qortest::readFile(QStringLiteral(QOR_SOURCE_DIR "/demo/profile.ini")));
+    QProcessEnvironment transport;
+    for (auto it = env.cbegin(); it != env.cend(); ++it)
+        if (it.key().startsWith(QLatin1String("QOR_WINHTTP_")))
+            transport.insert(it.key(), it.value());
+    teacher.start(QString(), env.value(QStringLiteral("QOR_MEDIA_RELAY")), transport);
+
+    if (!logIn(teacher, QStringLiteral("teacher")))
+        return;
+    step(teacher, "main-client-room", [&]() -> QString {
+        // The display's corner, bare beside the launcher until the class window covers it.
+        const QImage before = teacher.screenshot();
+        if (before.isNull())
+            return "no screenshot";
+        const QRgb bare = before.pixel(5, 5);
+        const QString why = clickEnter(teacher, 2);
+        if (!why.isEmpty())
+            return why;
+        if (!teacher.waitLogged(QStringLiteral("class id = 5002")))
+            return "the launcher did not hand the class over";
+        // The main client's control channel (the launcher's, which it inherits): its class.
+        if (!teacher.waitFor([&] {
+                return teacher.command(QStringLiteral("status")).value(QStringLiteral("result")).toObject().value("class").toString().startsWith(QLatin1String("5002"));
+            }))
+            return "the main client is in no class 5002";
+        if (!qortest::waitUntil([&] {
+                const QImage screen = teacher.screenshot();
+                return !screen.isNull() && screen.pixel(5, 5) != bare;
+            }, kWait))
+            return "no class window shown";
+        return {};
+    });
+    program.terminate();
+    program.waitForFinished(15000);
 }
