@@ -131,6 +131,19 @@ public:
         setAcceptDrops(false);
     }
 
+    // The renderer keeps a page's scripts by the address of its frame and lets them go only when
+    // told to, not when the frame ends: in a renderer that other pages share, the next frame made
+    // at that address would start with this browser's script and token. Told while the page
+    // still lives (it is a child of the view), the renderer forgets them.
+    ~View() override
+    {
+        if (!m_hasPage)
+            return;
+        QWebEngineScriptCollection &scripts = page()->scripts();
+        for (const QWebEngineScript &script : scripts.findScripts(QString::fromLatin1(kScriptName)))
+            scripts.remove(script);
+    }
+
     bool hasPage() const { return m_hasPage; }
 
     void attachPage(QWebEnginePage *page)

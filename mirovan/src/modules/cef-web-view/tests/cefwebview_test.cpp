@@ -261,6 +261,41 @@ TEST_F(CefWebViewTest, AViewStartsARendererOnlyWithItsFirstLoad)
     EXPECT_EQ(rendererProcesses(), 1);
 }
 
+TEST_F(CefWebViewTest, PagesOfOtherSitesShareOneRenderer)
+{
+    ASSERT_TRUE(loadAndWait(view, pages->url("/bridge/index.html")));
+    CefWebView other(&window);
+    other.setup(new TestAdapter());
+    ASSERT_TRUE(loadAndWait(&other, foreign->hostUrl(QString::fromLatin1(testDomain()), "/bridge/index.html")));
+    EXPECT_TRUE(qortest::waitUntil([] { return rendererProcesses() == 1; }, 15000)) << rendererProcesses();
+}
+
+// In the one renderer, a page made just as another browser's page ended can take the ended
+// frame's place: it must start with its own browser's script and token only, or its calls are
+// refused. Rounds, as each one gives the renderer another chance at the same place.
+TEST_F(CefWebViewTest, APageOpenedAsAnotherBrowserEndsCallsWithItsOwnToken)
+{
+    ASSERT_TRUE(loadAndWait(view, pages->url("/bridge/index.html")));
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        auto *next = new CefWebView(&window);
+        next->resize(480, 320);
+        next->show();
+        auto *nextAdapter = new TestAdapter();
+        next->setup(nextAdapter);
+        QSignalSpy finished(next, &CefWebView::loadFinished);
+        next->load(pages->url("/bridge/index.html"));
+        delete view;
+        view = next;
+        adapter = nextAdapter;
+        ASSERT_TRUE(finished.wait(15000));
+        ASSERT_EQ(evalValue(view, QStringLiteral("1")), QVariant(1));
+        const QJsonArray log = runAndLog(
+            QStringLiteral("log(testAdapter.syncText()); testAdapter.echo('r', function (r) { log(r.echo); });"), 2);
+        EXPECT_EQ(log, (QJsonArray {"plain \"text\"", "r"}));
+    }
+}
+
 TEST_F(CefWebViewTest, AnInvalidCertificateFailsTheLoad)
 {
     qortest::PageServer secure;
