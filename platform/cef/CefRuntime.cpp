@@ -224,9 +224,11 @@ bool CefInitialize(const CefMainArgs &, const CefSettings &settings, CefRefPtr<C
     // Chromium's own sandbox cannot start as root; everyone else keeps it.
     if (geteuid() == 0)
         commandLine->AppendSwitch("no-sandbox");
-    // No renderer-process-limit: where pages share one renderer, a page opened while another
-    // closes can start with the closing browser's injected script, so its messages carry the
-    // wrong token and are dropped (its answers never come back).
+    // Every page of the process shares one renderer: QtWebEngine keeps no site apart from
+    // another in any case (no site isolation), and each further renderer would hold a copy of
+    // the engine's heaps for a page the class does not show. A renderer crash now ends every
+    // page at once. Each page's view takes its script back before its frame ends (see View).
+    commandLine->AppendSwitchWithValue("renderer-process-limit", "1");
     if (application)
         application->OnBeforeCommandLineProcessing(CefString(), commandLine);
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");

@@ -120,18 +120,65 @@ private:
     CefRefPtr<CefClient> m_client;
 };
 
+// The view stands empty until the browser's first load gives it its page: QWebEngineView makes
+// a page of its own (and with it a renderer) as soon as anything asks for one, shown or not.
 class View : public QWebEngineView
 {
 public:
     View(QtBrowser *browser, CefRefPtr<CefClient> client, QWidget *parent)
         : QWebEngineView(parent), m_browser(browser), m_client(client)
     {
+        setAcceptDrops(false);
+    }
+
+    // The renderer keeps a page's scripts by the address of its frame and lets them go only when
+    // told to, not when the frame ends: in a renderer that other pages share, the next frame made
+    // at that address would start with this browser's script and token. Told while the page
+    // still lives (it is a child of the view), the renderer forgets them.
+    ~View() override
+    {
+        if (!m_hasPage)
+            return;
+        QWebEngineScriptCollection &scripts = page()->scripts();
+        for (const QWebEngineScript &script : scripts.findScripts(QString::fromLatin1(kScriptName)))
+            scripts.remove(script);
+    }
+
+    bool hasPage() const { return m_hasPage; }
+
+    void attachPage(QWebEnginePage *page)
+    {
+        setPage(page);
+        m_hasPage = true;
         setAcceptDrops(true);
+        // The view may have been shown without a page: the page learns it is visible now.
+        if (isVisible()) {
+            QShowEvent shown;
+            QWebEngineView::showEvent(&shown);
+        }
     }
 
 protected:
+    void showEvent(QShowEvent *event) override
+    {
+        if (m_hasPage)
+            QWebEngineView::showEvent(event);
+        else
+            QWidget::showEvent(event);
+    }
+
+    void hideEvent(QHideEvent *event) override
+    {
+        if (m_hasPage)
+            QWebEngineView::hideEvent(event);
+        else
+            QWidget::hideEvent(event);
+    }
+
     void contextMenuEvent(QContextMenuEvent *event) override
     {
+        if (!m_hasPage)
+            return;
         QMenu *menu = page()->createStandardContextMenu();
         const QWebEngineContextMenuData &data = page()->contextMenuData();
         int flags = CM_TYPEFLAG_PAGE;
@@ -184,7 +231,10 @@ protected:
 private:
     QtBrowser *m_browser;
     CefRefPtr<CefClient> m_client;
+    bool m_hasPage = false;
 };
+
+View *viewOf(const QPointer<QWebEngineView> &view) { return static_cast<View *>(view.data()); }
 
 } // namespace
 
@@ -205,21 +255,49 @@ void BridgePort::browserMessage(const QString &token, const QString &name, const
 QtBrowser::QtBrowser(const CefWindowInfo &info, CefRefPtr<CefClient> client, const CefBrowserSettings &settings,
                      CefRefPtr<CefDictionaryValue> extraInfo)
     : m_id(++g_nextId), m_token(newToken()), m_client(client),
-      m_extraInfo(extraInfo ? extraInfo : CefDictionaryValue::Create()), m_windowless(info.windowless_rendering_enabled)
+      m_extraInfo(extraInfo ? extraInfo : CefDictionaryValue::Create()), m_windowless(info.windowless_rendering_enabled),
+      m_transparent((settings.background_color >> 24) == 0)
 {
     AddRef(); // the browser's own reference, given back when it has closed
-    View *view = new View(this, client, m_windowless ? nullptr : info.parent_window);
-    m_view = view;
-    auto *page = new Page(QtEngine::instance().profile(), this, client, view);
-    view->setPage(page);
-    if ((settings.background_color >> 24) == 0)
+    m_view = new View(this, client, m_windowless ? nullptr : info.parent_window);
+    if (m_windowless) {
+        m_view->setAttribute(Qt::WA_DontShowOnScreen);
+        m_view->setAttribute(Qt::WA_TranslucentBackground, m_transparent);
+        WasResized();
+        m_view->show();
+        m_frameTimer = new QTimer(this);
+        const int rate = qBound(1, settings.windowless_frame_rate, 60);
+        m_frameTimer->setInterval(1000 / rate);
+        connect(m_frameTimer, &QTimer::timeout, this, &QtBrowser::paintFrame);
+        m_frameTimer->start();
+    } else {
+        m_view->setGeometry(info.bounds.x, info.bounds.y, info.bounds.width, info.bounds.height);
+        m_view->show();
+    }
+    QtEngine::instance().addBrowser(this);
+    if (CefRefPtr<CefLifeSpanHandler> handler = m_client->GetLifeSpanHandler())
+        handler->OnAfterCreated(this);
+}
+
+QWebEnginePage *QtBrowser::page() const
+{
+    return m_view && viewOf(m_view)->hasPage() ? m_view->page() : nullptr;
+}
+
+QWebEnginePage *QtBrowser::ensurePage()
+{
+    if (!m_view)
+        return nullptr;
+    if (QWebEnginePage *existing = page())
+        return existing;
+    auto *page = new Page(QtEngine::instance().profile(), this, m_client, m_view);
+    if (m_transparent)
         page->setBackgroundColor(Qt::transparent);
     m_port = new BridgePort(this);
-    m_port->setParent(view);
-    m_channel = new QWebChannel(view);
+    m_port->setParent(m_view);
+    m_channel = new QWebChannel(m_view);
     m_channel->registerObject(QStringLiteral("cefPort"), m_port);
     page->setWebChannel(m_channel);
-    refreshScript();
 
     connect(page, &QWebEnginePage::loadStarted, this, [this] {
         m_loading = true;
@@ -253,24 +331,9 @@ QtBrowser::QtBrowser(const CefWindowInfo &info, CefRefPtr<CefClient> client, con
             handler->OnTitleChange(this, title.toStdString());
     });
     connect(page, &QWebEnginePage::windowCloseRequested, this, &QtBrowser::closeRequested);
-
-    if (m_windowless) {
-        view->setAttribute(Qt::WA_DontShowOnScreen);
-        view->setAttribute(Qt::WA_TranslucentBackground, (settings.background_color >> 24) == 0);
-        WasResized();
-        view->show();
-        m_frameTimer = new QTimer(this);
-        const int rate = qBound(1, settings.windowless_frame_rate, 60);
-        m_frameTimer->setInterval(1000 / rate);
-        connect(m_frameTimer, &QTimer::timeout, this, &QtBrowser::paintFrame);
-        m_frameTimer->start();
-    } else {
-        view->setGeometry(info.bounds.x, info.bounds.y, info.bounds.width, info.bounds.height);
-        view->show();
-    }
-    QtEngine::instance().addBrowser(this);
-    if (CefRefPtr<CefLifeSpanHandler> handler = m_client->GetLifeSpanHandler())
-        handler->OnAfterCreated(this);
+    viewOf(m_view)->attachPage(page);
+    refreshScript();
+    return page;
 }
 
 QtBrowser::~QtBrowser()
@@ -281,7 +344,8 @@ QtBrowser::~QtBrowser()
 
 void QtBrowser::refreshScript()
 {
-    if (!m_view)
+    QWebEnginePage *current = page();
+    if (!current)
         return;
     QStringList origins = m_origins.values();
     origins << allowListOrigins();
@@ -301,7 +365,7 @@ void QtBrowser::refreshScript()
                            + QStringLiteral(";\n") + resourceText(QStringLiteral(":/qtwebchannel/qwebchannel.js"))
                            + QStringLiteral("\n") + resourceText(QStringLiteral(":/qor-cef/glue.js"))
                            + QStringLiteral("\nif (cef) {\n") + renderScript() + QStringLiteral("\n}\n})();");
-    QWebEngineScriptCollection &scripts = m_view->page()->scripts();
+    QWebEngineScriptCollection &scripts = current->scripts();
     for (const QWebEngineScript &old : scripts.findScripts(QString::fromLatin1(kScriptName)))
         scripts.remove(old);
     QWebEngineScript script;
@@ -327,9 +391,10 @@ bool QtBrowser::servesFile(const QString &path) const
 
 bool QtBrowser::servesCurrentPage() const
 {
-    if (!m_view)
+    QWebEnginePage *current = page();
+    if (!current)
         return false;
-    const QUrl url = m_view->page()->url();
+    const QUrl url = current->url();
     return url.isLocalFile() ? servesFile(url.toLocalFile()) : servesOrigin(originOf(url.toString()));
 }
 
@@ -366,12 +431,13 @@ CefWindowHandle QtBrowser::GetWindowHandle()
 
 CefString QtBrowser::GetURL()
 {
-    return m_view ? m_view->page()->url().toString().toStdString() : CefString();
+    QWebEnginePage *current = page();
+    return current ? current->url().toString().toStdString() : CefString();
 }
 
 void QtBrowser::LoadURL(const CefString &url)
 {
-    if (!m_view || m_state == State::Closed)
+    if (m_state == State::Closed || !ensurePage())
         return;
     const QString text = QString::fromStdString(url);
     const QUrl address(text);
@@ -392,32 +458,36 @@ void QtBrowser::LoadURL(const CefString &url)
         m_abortPending = true;
     // A local page the client unpacked reaches the client's own scheme (its synchronous calls)
     // as a served web page does; other pages keep the default.
-    m_view->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, QUrl(text).isLocalFile());
-    m_view->page()->load(QUrl(text));
+    page()->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, QUrl(text).isLocalFile());
+    page()->load(QUrl(text));
 }
 
 void QtBrowser::Reload()
 {
-    if (!m_view)
+    // Before its first load the browser has no page to reload.
+    QWebEnginePage *current = page();
+    if (!current)
         return;
     if (m_loading)
         m_abortPending = true;
-    m_view->page()->triggerAction(QWebEnginePage::Reload);
+    current->triggerAction(QWebEnginePage::Reload);
 }
 
 void QtBrowser::StopLoad()
 {
-    if (!m_view)
+    QWebEnginePage *current = page();
+    if (!current)
         return;
     if (m_loading)
         m_abortPending = true;
-    m_view->page()->triggerAction(QWebEnginePage::Stop);
+    current->triggerAction(QWebEnginePage::Stop);
 }
 
 void QtBrowser::ExecuteJavaScript(const CefString &code, const CefString &, int)
 {
-    if (m_view)
-        m_view->page()->runJavaScript(QString::fromStdString(code));
+    // Before the first load there is no document for the script.
+    if (QWebEnginePage *current = page())
+        current->runJavaScript(QString::fromStdString(code));
 }
 
 void QtBrowser::SendProcessMessage(cef_process_id_t target, CefRefPtr<CefProcessMessage> message)
@@ -435,8 +505,12 @@ bool QtBrowser::TryCloseBrowser()
     case State::Open:
         if (m_view && !m_closeAsked) {
             m_closeAsked = true;
-            // Runs the page's unload handlers; the page's answer is windowCloseRequested.
-            m_view->page()->triggerAction(QWebEnginePage::RequestClose);
+            // Runs the page's unload handlers; the page's answer is windowCloseRequested. A
+            // browser that never loaded has none to run and answers on the next turn, as a page does.
+            if (QWebEnginePage *current = page())
+                current->triggerAction(QWebEnginePage::RequestClose);
+            else
+                QMetaObject::invokeMethod(this, &QtBrowser::closeRequested, Qt::QueuedConnection);
         }
         return false;
     case State::Closing:
@@ -505,9 +579,11 @@ void QtBrowser::WasResized()
 
 void QtBrowser::SetAutoResizeEnabled(bool enabled, const CefRect &, const CefRect &)
 {
-    if (!m_view)
+    // The setting belongs to a document: before the first load there is none.
+    QWebEnginePage *current = page();
+    if (!current)
         return;
-    m_view->page()->runJavaScript(QStringLiteral("window.__cefAutoResize && window.__cefAutoResize(%1);")
+    current->runJavaScript(QStringLiteral("window.__cefAutoResize && window.__cefAutoResize(%1);")
                                       .arg(enabled ? QStringLiteral("true") : QStringLiteral("false")));
 }
 
@@ -578,14 +654,14 @@ void QtBrowser::SendMouseWheelEvent(const CefMouseEvent &event, int deltaX, int 
 void QtBrowser::PrintToPDF(const CefString &path, const CefPdfPrintSettings &settings,
                            CefRefPtr<CefPdfPrintCallback> callback)
 {
-    if (!m_view)
+    if (!ensurePage())
         return;
     const QSizeF millimetres(settings.page_width / 1000.0, settings.page_height / 1000.0);
     const QMarginsF margins = settings.margin_type == PDF_PRINT_MARGIN_NONE ? QMarginsF() : QMarginsF(10, 10, 10, 10);
     // The exact size asked for, not the nearest standard paper size.
     const QPageLayout layout(QPageSize(millimetres, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
                              QPageLayout::Portrait, margins, QPageLayout::Millimeter);
-    QWebEnginePage *page = m_view->page();
+    QWebEnginePage *page = this->page();
     auto connection = std::make_shared<QMetaObject::Connection>();
     const QString filePath = QString::fromStdString(path);
     *connection = connect(page, &QWebEnginePage::pdfPrintingFinished, this,

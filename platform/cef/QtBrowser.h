@@ -11,6 +11,7 @@
 #include <QVariant>
 
 class QTimer;
+class QWebEnginePage;
 class QWebEngineView;
 class QWebChannel;
 
@@ -89,6 +90,9 @@ public:
     void refreshScript();
 
 private:
+    // The page, made at the first load (a view that never loads keeps no renderer); null before.
+    QWebEnginePage *page() const;
+    QWebEnginePage *ensurePage();
     void destroyBrowser();
     void paintFrame();
     void sendMouse(int type, const CefMouseEvent &event, Qt::MouseButton button, Qt::MouseButtons buttons);
@@ -98,6 +102,7 @@ private:
     CefRefPtr<CefClient> m_client;
     CefRefPtr<CefDictionaryValue> m_extraInfo;
     const bool m_windowless;
+    const bool m_transparent;
     QPointer<QWebEngineView> m_view;
     QWebChannel *m_channel = nullptr;
     BridgePort *m_port = nullptr;

@@ -230,6 +230,72 @@ TEST_F(CefWebViewTest, LoadsReportSuccessFailureAndAddress)
     EXPECT_TRUE(loadAndWait(view, pages->url("/status/502"), false));
 }
 
+// The browser's renderer processes: QtWebEngine's helpers of type "renderer" this process started.
+int rendererProcesses()
+{
+    int count = 0;
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly) || !cmdline.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray fields = stat.readAll();
+        const QList<QByteArray> after = fields.mid(fields.lastIndexOf(')') + 2).split(' ');
+        if (after.size() > 1 && after.at(1).toLongLong() == QCoreApplication::applicationPid() &&
+            cmdline.readAll().contains("--type=renderer"))
+            ++count;
+    }
+    return count;
+}
+
+TEST_F(CefWebViewTest, AViewStartsARendererOnlyWithItsFirstLoad)
+{
+    // The fixture's view is shown and set up but has loaded nothing; renderers of closed views
+    // from earlier tests may still be ending.
+    CefWebViewOsr offscreen;
+    offscreen.resize(200, 100);
+    offscreen.setup(nullptr);
+    EXPECT_TRUE(qortest::waitUntil([] { return rendererProcesses() == 0; }, 15000)) << rendererProcesses();
+    EXPECT_EQ(view->url(), QString());
+    ASSERT_TRUE(loadAndWait(view, pages->url("/bridge/index.html")));
+    EXPECT_EQ(rendererProcesses(), 1);
+}
+
+TEST_F(CefWebViewTest, PagesOfOtherSitesShareOneRenderer)
+{
+    ASSERT_TRUE(loadAndWait(view, pages->url("/bridge/index.html")));
+    CefWebView other(&window);
+    other.setup(new TestAdapter());
+    ASSERT_TRUE(loadAndWait(&other, foreign->hostUrl(QString::fromLatin1(testDomain()), "/bridge/index.html")));
+    EXPECT_TRUE(qortest::waitUntil([] { return rendererProcesses() == 1; }, 15000)) << rendererProcesses();
+}
+
+// In the one renderer, a page made just as another browser's page ended can take the ended
+// frame's place: it must start with its own browser's script and token only, or its calls are
+// refused. Rounds, as each one gives the renderer another chance at the same place.
+TEST_F(CefWebViewTest, APageOpenedAsAnotherBrowserEndsCallsWithItsOwnToken)
+{
+    ASSERT_TRUE(loadAndWait(view, pages->url("/bridge/index.html")));
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        auto *next = new CefWebView(&window);
+        next->resize(480, 320);
+        next->show();
+        auto *nextAdapter = new TestAdapter();
+        next->setup(nextAdapter);
+        QSignalSpy finished(next, &CefWebView::loadFinished);
+        next->load(pages->url("/bridge/index.html"));
+        delete view;
+        view = next;
+        adapter = nextAdapter;
+        ASSERT_TRUE(finished.wait(15000));
+        ASSERT_EQ(evalValue(view, QStringLiteral("1")), QVariant(1));
+        const QJsonArray log = runAndLog(
+            QStringLiteral("log(testAdapter.syncText()); testAdapter.echo('r', function (r) { log(r.echo); });"), 2);
+        EXPECT_EQ(log, (QJsonArray {"plain \"text\"", "r"}));
+    }
+}
+
 TEST_F(CefWebViewTest, AnInvalidCertificateFailsTheLoad)
 {
     qortest::PageServer secure;
@@ -278,15 +344,22 @@ TEST_F(CefWebViewTest, ThePagesCloseEndsInOneCloseWindowAndRefusesLaterMessages)
 
 TEST_F(CefWebViewTest, CloseEventAsksTheBrowserFirstAndAcceptsTheSecondTime)
 {
-    ASSERT_TRUE(loadAndWait(view, pages->url("/bridge/index.html")));
-    QSignalSpy closes(view, &CefWebView::closeWindow);
-    QCloseEvent first;
-    QCoreApplication::sendEvent(view, &first);
-    EXPECT_FALSE(first.isAccepted());
-    ASSERT_TRUE(closes.wait(10000));
-    QCloseEvent second;
-    QCoreApplication::sendEvent(view, &second);
-    EXPECT_TRUE(second.isAccepted());
+    // A view that never loaded has no page to ask, and closes the same way.
+    for (const bool loaded : {true, false}) {
+        SCOPED_TRACE(loaded);
+        CefWebView closing(&window);
+        closing.setup(new TestAdapter());
+        if (loaded)
+            ASSERT_TRUE(loadAndWait(&closing, pages->url("/bridge/index.html")));
+        QSignalSpy closes(&closing, &CefWebView::closeWindow);
+        QCloseEvent first;
+        QCoreApplication::sendEvent(&closing, &first);
+        EXPECT_FALSE(first.isAccepted());
+        ASSERT_TRUE(closes.wait(10000));
+        QCloseEvent second;
+        QCoreApplication::sendEvent(&closing, &second);
+        EXPECT_TRUE(second.isAccepted());
+    }
 }
 
 TEST_F(CefWebViewTest, PrintToPdfAsksForTheExactPageSizeAndRendersPageOne)
