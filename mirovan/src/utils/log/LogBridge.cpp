@@ -9,6 +9,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -96,11 +97,11 @@ QString sourceFileName(const char *path)
 {
     if (!path)
         return QString();
+    // The library's searches, not a loop over every character of the path.
     const char *name = path;
-    for (const char *p = path; *p; ++p) {
-        if (*p == '/' || *p == '\\')
-            name = p + 1;
-    }
+    for (const char separator : {'/', '\\'})
+        if (const char *last = std::strrchr(name, separator))
+            name = last + 1;
     thread_local QByteArray lastName;
     thread_local QString lastText;
     if (lastName != name) {

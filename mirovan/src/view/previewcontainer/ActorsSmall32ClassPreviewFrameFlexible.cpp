@@ -143,9 +143,28 @@ void ActorsSmall32ClassPreviewFrameFlexible::initSeats()
     separator->show();
 }
 
+PreviewFrame *ActorsSmall32ClassPreviewFrameFlexible::newSeatFrame(QList<PreviewFrame *> &spares)
+{
+    if (spares.isEmpty())
+        return createPreviewFrame();
+    PreviewFrame *frame = spares.takeFirst();
+    frame->recycle();
+    return frame;
+}
+
+void ActorsSmall32ClassPreviewFrameFlexible::retireSeatFrame(PreviewFrame *frame, QList<PreviewFrame *> &spares)
+{
+    frame->hide();
+    // Only a frame still in the strip is kept; one lent elsewhere goes.
+    if (keepSeatFrames_ && (frame6->isAncestorOf(frame) || frame16->isAncestorOf(frame)))
+        spares.append(frame);
+    else
+        frame->deleteLater();
+}
+
 void ActorsSmall32ClassPreviewFrameFlexible::createTeacherSeat()
 {
-    teacherSeat_ = createPreviewFrame();
+    teacherSeat_ = newSeatFrame(spareTeacherSeat_);
     teacherSeat_->setFixedSize(layoutType_ == 1 ? seatSize6 : teacherSize16);
     teacherSeat_->showSeat();
     teacherSeat_->setSeatPending(true);
@@ -157,9 +176,12 @@ void ActorsSmall32ClassPreviewFrameFlexible::createStudentSeats()
     const QSize size = layoutType_ == 1 ? seatSize6 : studentSize16;
     for (int i = 0; i < maxStudents(); ++i) {
         auto *seat = new SeatRecord;
-        // Moved to its row before its styled children are made: a move re-polishes them all.
-        seat->frame = createPreviewFrame();
-        seat->frame->setParent(frame16);
+        const bool spare = !spareStudentSeats_.isEmpty();
+        seat->frame = newSeatFrame(spareStudentSeats_);
+        // Moved to its row before its styled children are made: a move re-polishes them all. A
+        // kept frame stays where it is unless no row takes it.
+        if (!spare || (layoutType_ == 0 && i >= 16))
+            seat->frame->setParent(frame16);
         seat->frame->setFixedSize(size);
         seat->frame->showSeat();
         seat->frame->setSeatPending(true);
@@ -169,16 +191,26 @@ void ActorsSmall32ClassPreviewFrameFlexible::createStudentSeats()
     for (int i = 0; i < 15; ++i) {
         auto *blank = new SeatRecord;
         blank->state = 1;
-        blank->frame = createPreviewFrame();
-        blank->frame->setParent(frame6);
+        const bool spare = !spareBlankSeats_.isEmpty();
+        blank->frame = newSeatFrame(spareBlankSeats_);
+        if (!spare)
+            blank->frame->setParent(frame6);
         blank->frame->setFixedSize(size);
         blank->frame->showSeat();
         blank->frame->setSeatPending(true);
         blank->frame->setSeatIcon(blankSeatPicture);
-        blank->frame->setStyleSheet(QStringLiteral("background:transparent;"));
+        const QString transparent = QStringLiteral("background:transparent;");
+        if (blank->frame->styleSheet() != transparent)
+            blank->frame->setStyleSheet(transparent);
         blank->frame->hide();
         operation6->blankRow->addWidget(blank->frame);
         blankSeats_.append(blank);
+    }
+    // Fewer seats than before (a lower student maximum): the rest go.
+    for (QList<PreviewFrame *> *spares : {&spareTeacherSeat_, &spareStudentSeats_, &spareBlankSeats_}) {
+        for (PreviewFrame *frame : qAsConst(*spares))
+            frame->deleteLater();
+        spares->clear();
     }
 }
 
@@ -238,7 +270,11 @@ void ActorsSmall32ClassPreviewFrameFlexible::saveSeatOrder() const
 void ActorsSmall32ClassPreviewFrameFlexible::setStudents(const QList<User *> &students)
 {
     if (studentCount_ > 0) {
+        // The seats are made again from their frames: new frames and overlay windows cost more
+        // than the rest of the class list.
+        keepSeatFrames_ = true;
         reset();
+        keepSeatFrames_ = false;
         setLayoutSwitchVisible(false);
     }
     initSeats();
@@ -368,8 +404,7 @@ void ActorsSmall32ClassPreviewFrameFlexible::reset()
     if (teacherSeat_) {
         operation6->teacherSlotLayout()->removeWidget(teacherSeat_);
         operation16->teacherSlotColumn()->removeWidget(teacherSeat_);
-        teacherSeat_->hide();
-        teacherSeat_->deleteLater();
+        retireSeatFrame(teacherSeat_, spareTeacherSeat_);
     }
     separator->hide();
     operation6->buttonRow()->hide();
@@ -385,14 +420,12 @@ void ActorsSmall32ClassPreviewFrameFlexible::reset()
         operation6->platformRow->removeWidget(seat->frame);
         upperRow16->removeWidget(seat->frame);
         lowerRow16->removeWidget(seat->frame);
-        seat->frame->hide();
-        seat->frame->deleteLater();
+        retireSeatFrame(seat->frame, spareStudentSeats_);
         seat->frame = nullptr;
     }
     for (SeatRecord *blank : qAsConst(blankSeats_)) {
         operation6->blankRow->removeWidget(blank->frame);
-        blank->frame->hide();
-        blank->frame->deleteLater();
+        retireSeatFrame(blank->frame, spareBlankSeats_);
         delete blank;
     }
     blankSeats_.clear();

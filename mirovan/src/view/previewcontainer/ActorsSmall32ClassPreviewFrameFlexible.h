@@ -109,6 +109,11 @@ protected slots:
 
 private:
     void initSeats() override;
+    // A seat frame kept from the seats made before, made like new, or a new one.
+    PreviewFrame *newSeatFrame(QList<PreviewFrame *> &spares);
+    // A seat frame leaving its place: kept for the seats made again while a class list resets
+    // the strip, else deleted.
+    void retireSeatFrame(PreviewFrame *frame, QList<PreviewFrame *> &spares);
     void createTeacherSeat();
     void createStudentSeats();
     void placeTeacherSeat(PreviewFrame *frame);
@@ -152,6 +157,10 @@ private:
     QLabel *separator = nullptr;
     bool shown_ = true;
     bool previewsVisible_ = true;
+    bool keepSeatFrames_ = false;
+    QList<PreviewFrame *> spareTeacherSeat_;
+    QList<PreviewFrame *> spareStudentSeats_;
+    QList<PreviewFrame *> spareBlankSeats_;
     LayoutTypeOperation *operation = nullptr;
     LayoutType5Operation *operation6 = nullptr;
     LayoutType16Operation *operation16 = nullptr;

@@ -49,6 +49,14 @@ PreviewFrame::PreviewFrame(QWidget *parent)
 
 PreviewFrame::~PreviewFrame()
 {
+    returnLentControlFrame();
+    if (handsUpIcon_)
+        FlickerManager::instance()->work(QLatin1String(kHandsUpWork))->removeWidget(handsUpIcon_);
+    canvas_->forgetFrame();
+}
+
+void PreviewFrame::returnLentControlFrame()
+{
     // The lent control frame belongs to its container, not to the seat.
     if (QWidget *controlFrame = foreground_->findChild<QWidget *>(QStringLiteral("RyPreviewControlFrame"))) {
         if (MainWindow *mainWindow = MainWindow::instance()) {
@@ -56,9 +64,39 @@ PreviewFrame::~PreviewFrame()
             controlFrame->hide();
         }
     }
+}
+
+void PreviewFrame::recycle()
+{
+    returnLentControlFrame();
+    // The bars were made for the holder that is gone.
+    delete foreground_->findChild<QFrame *>(QStringLiteral("qFrameContent"), Qt::FindDirectChildrenOnly);
+    hideSeat();
+    removeRenderFrame();
     if (handsUpIcon_)
         FlickerManager::instance()->work(QLatin1String(kHandsUpWork))->removeWidget(handsUpIcon_);
-    canvas_->forgetFrame();
+    delete handsUpMask_;
+    handsUpMask_ = nullptr;
+    handsUpIcon_ = nullptr;
+    handsUpEnabled_ = true;
+    delete groupColorBar_;
+    groupColorBar_ = nullptr;
+    // Clearing a style sheet polishes the whole overlay again: only where one was set.
+    for (QWidget *layer : {static_cast<QWidget *>(seatLayer_), static_cast<QWidget *>(foreground_)})
+        if (!layer->styleSheet().isEmpty())
+            layer->setStyleSheet(QString());
+    image_.reset();
+    imageRect_ = QRect();
+    hintSourceType_ = VideoSourceType(0);
+    videoNormal_ = false;
+    dragging_ = false;
+    lastMousePress_.reset();
+    enlarged_ = false;
+    setLayersVisible(true, true);
+    if (windowOpacity() != 1)
+        setOpacity(1);
+    hide();
+    setAttribute(Qt::WA_WState_ExplicitShowHide, false);
 }
 
 void PreviewFrame::setEnlarged(bool enlarged)

@@ -35,6 +35,10 @@ public:
     VideoCanvas *canvas() const { return canvas_; }
     bool isLayoutOutdated() const { return size() != lastLayoutSize_; }
     void reset();
+    // Back to how a new seat frame is, for a container that makes its seats again: the holder's
+    // bars, the video, the placeholder, the marks, the group colour and a lent control bar go; the
+    // frame is hidden as a new one is, so the layout that takes it shows it.
+    void recycle();
     void setSeatPending(bool pending) { seatPending_ = pending; }
     bool isSeatPending() const { return seatPending_; }
     void layoutSeat();
@@ -96,6 +100,7 @@ protected:
 private:
     QFrame *seatFrame() const;
     void setOpacity(qreal opacity);
+    void returnLentControlFrame();
     void postForegroundMove();
 
     VideoForegroundFrame *foreground_ = nullptr;

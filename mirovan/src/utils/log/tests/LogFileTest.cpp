@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <thread>
 #include <unistd.h>
 
@@ -132,6 +133,35 @@ TEST_F(LogFileTest, PlainLinesHaveTheExactFormatAndCrLf)
         << lines[2].toStdString();
     EXPECT_TRUE(lines[3].endsWith(QLatin1String("]two")));
     EXPECT_EQ(lines[4], QStringLiteral("lines"));
+}
+
+// A line names its source file without the folders, whichever separators the path uses.
+TEST_F(LogFileTest, TheSourceFileIsNamedWithoutItsFolders)
+{
+    const struct
+    {
+        const char *path;
+        const char *name;
+    } cases[] = {
+        {"C:\\work\\src\\Room.cpp", "Room.cpp"},
+        {"D:/work\\src/net\\Http.cpp", "Http.cpp"},
+        {"E:\\work/src\\net/Mixed.cpp", "Mixed.cpp"},
+        {"Bare.cpp", "Bare.cpp"},
+        {"/work/src/", ""},
+    };
+    m_env.writeAppIni(kPlainIni);
+    startLog();
+    for (const auto &c : cases)
+        log(QtDebugMsg, QStringLiteral("X::y: z"), c.path, 5);
+    stopLog();
+
+    const QStringList lines = plainLines();
+    ASSERT_EQ(lines.size(), int(std::size(cases)));
+    for (int i = 0; i < lines.size(); ++i)
+        EXPECT_TRUE(linePattern(QStringLiteral("DEBUG"), QStringLiteral("[%1 5][%2]X::y: z").arg(QLatin1String(cases[i].name), tid()))
+                        .match(lines[i])
+                        .hasMatch())
+            << cases[i].path << ": " << lines[i].toStdString();
 }
 
 TEST_F(LogFileTest, MissingAppIniGivesPlainFile)

@@ -11,10 +11,14 @@
 #include "view/previewcontainer/ActorsSmall32ClassPreviewFrameFlexible.h"
 #include "view/previewcontainer/ActorsSmall32ClassTeacherBtnFrame.h"
 #include "view/previewframe/FloatPreviewFrame.h"
+#include "view/previewframe/PreviewControlBar.h"
 #include "view/previewframe/PreviewPageWidget.h"
+#include "view/previewframe/PreviewStatusBar.h"
+#include "view/previewframe/VideoForegroundFrame.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -350,4 +354,139 @@ TEST_F(Small32Test, AShareHidesTheFloatingSeatsAndSeatsMovedOutMeanwhileUntilItE
     settle();
     EXPECT_TRUE(before->isVisible());
     EXPECT_TRUE(during->isVisible());
+}
+
+namespace {
+
+// What a seat frame shows: where it sits, its size and look, and every widget over it (the
+// placeholder, the bars and whom they show, marks), in an order that does not depend on when
+// each was made.
+QString seatLook(const PreviewFrame *frame, const QWidget *strip)
+{
+    QStringList widgets;
+    // The overlay is a window of its own among the frame's children: each widget is seen as its
+    // window shows it.
+    for (const QWidget *child : frame->findChildren<QWidget *>()) {
+        QString line = QStringLiteral("%1 %2 [%3] %4x%5 %6")
+                           .arg(QLatin1String(child->metaObject()->className()), child->objectName(),
+                                child->styleSheet())
+                           .arg(child->width())
+                           .arg(child->height())
+                           .arg(child->isVisibleTo(child->window()) ? QStringLiteral("shown") : QStringLiteral("hidden"));
+        if (const auto *label = qobject_cast<const QLabel *>(child))
+            line += QStringLiteral(" '") + label->text() + QLatin1Char('\'');
+        if (const auto *bar = qobject_cast<const PreviewStatusBar *>(child))
+            line += QStringLiteral(" for ") + (bar->videoHolder() ? bar->videoHolder()->actorId() : QString());
+        if (const auto *bar = qobject_cast<const PreviewControlBar *>(child))
+            line += QStringLiteral(" for ") + (bar->previewHolder() ? bar->previewHolder()->actorId() : QString());
+        widgets << line;
+    }
+    widgets.sort();
+    const bool shown = frame->isVisibleTo(strip);
+    const QPoint at = shown ? frame->mapTo(strip, QPoint()) : QPoint();
+    return QStringLiteral("%1 at %2,%3 %4x%5 [%6] opacity %7\n  ")
+               .arg(shown ? QStringLiteral("shown") : QStringLiteral("hidden"))
+               .arg(at.x())
+               .arg(at.y())
+               .arg(frame->width())
+               .arg(frame->height())
+               .arg(frame->styleSheet())
+               .arg(frame->windowOpacity()) +
+           widgets.join(QStringLiteral("\n  "));
+}
+
+// The whole strip as the teacher sees it, seat by seat.
+QStringList stripLook(ActorsSmall32ClassPreviewFrameFlexible *strip)
+{
+    QStringList seats{QStringLiteral("teacher ") + seatLook(strip->teacherSeat(), strip)};
+    for (SeatRecord *record : strip->studentSeats())
+        seats << QStringLiteral("student %1 state %2 bound %3 ").arg(record->userId).arg(record->state).arg(record->bound) +
+                     seatLook(record->frame, strip);
+    for (SeatRecord *record : strip->blankSeats())
+        seats << QStringLiteral("blank ") + seatLook(record->frame, strip);
+    seats << QStringLiteral("page %1 arrows %2 %3")
+                 .arg(strip->pageStart())
+                 .arg(strip->previousArrow()->isVisible())
+                 .arg(strip->nextArrow()->isVisible());
+    return seats;
+}
+
+QStringList ids(int first, int last)
+{
+    QStringList list;
+    for (int id = first; id <= last; ++id)
+        list << QString::number(id);
+    return list;
+}
+
+} // namespace
+
+// A class list handed in again resets the strip: whatever the seats went through before (present
+// with a stream, hands-up, group colour, roll call, faded, up on the platform, the teacher's
+// share notice), the strip then shows what a new strip given the same list shows.
+TEST_F(Small32Test, AClassListAgainShowsWhatANewStripShows)
+{
+    struct Step
+    {
+        const char *name;
+        QStringList students;
+        QStringList present;
+    };
+    const Step steps[] = {
+        {"the first list", ids(1, 8), ids(1, 5)},
+        {"the same list again", ids(1, 8), {"2", "7"}},
+        {"fewer students", ids(1, 3), {"1"}},
+        {"more than a page", ids(1, 20), ids(10, 20)},
+        {"another order", {"5", "4", "3", "2", "1"}, {"5"}},
+        {"more than the seats", ids(1, 40), ids(1, 2)},
+        {"a short list after a full one", ids(30, 31), {"30"}},
+        // Last: a list after an empty one binds the seats without a reset or new pages.
+        {"no students", {}, {}},
+    };
+    for (const QString &layout : {QStringLiteral("1"), QStringLiteral("0")}) {
+        SCOPED_TRACE(layout.toStdString());
+        open(layout);
+        for (const QString &id : ids(1, 40))
+            person(id);
+        for (const Step &step : steps) {
+            SCOPED_TRACE(step.name);
+            QList<User *> list;
+            for (const QString &id : step.students)
+                list << UserManager::instance()->getUserById(id);
+            strip->setStudents(list);
+            settle();
+
+            ActorsSmall32ClassPreviewFrameFlexible newStrip;
+            newStrip.initLayout();
+            newStrip.resize(strip->size());
+            newStrip.show();
+            newStrip.setStudents(list);
+            // Both strips lay their arrows out once their refresh timer has run.
+            qortest::waitUntil([&] { return stripLook(strip) == stripLook(&newStrip); });
+            const QStringList shown = stripLook(strip);
+            const QStringList expected = stripLook(&newStrip);
+            ASSERT_EQ(shown.size(), expected.size());
+            for (int i = 0; i < shown.size(); ++i)
+                EXPECT_EQ(shown.at(i).toStdString(), expected.at(i).toStdString()) << "seat " << i;
+
+            // What the seats go through before the next list.
+            if (step.present.isEmpty())
+                continue;
+            ASSERT_NE(seat(QStringLiteral("5000")), nullptr);
+            strip->showTeacherShareScreen(QStringLiteral("User 5000"));
+            for (const QString &id : step.present) {
+                PreviewVideoHolder *holder = seat(id);
+                ASSERT_NE(holder, nullptr) << id.toStdString();
+                PreviewFrame *frame = holder->previewFrame();
+                frame->setGroupColor(QStringLiteral("#ff0000"));
+                frame->setRollCallMarked(true);
+                frame->setHandsUp(false);
+                frame->makeTransparent();
+            }
+            strip->seatUpToPlatform(strip->getActorPreviewById(step.present.first()));
+            settle();
+        }
+        container.reset();
+        fresh();
+    }
 }
