@@ -21,6 +21,7 @@
 #include <ctime>
 #include <future>
 #include <memory>
+#include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -374,8 +375,22 @@ bool startProgramAgain(const QString &path, const crash::RemoteProcess &crashed,
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    // The standard channels came from the crashed program's starter, whose end of them may have
+    // gone with that program: the new one's first line of output there would end it (SIGPIPE).
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    // This process ignores SIGPIPE (main); the program starts with the default.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &pipeSignal);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t child = 0;
-    const int rc = ::posix_spawn(&child, program.constData(), &actions, nullptr, argv, environ);
+    const int rc = ::posix_spawn(&child, program.constData(), &actions, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0)
         qWarning() << "bugreport: cannot start" << path << std::strerror(rc);

@@ -50,5 +50,6 @@ bool isEventDescriptor(int fd);
 QString reportFileStem(const QString &programPath);
 
 // Starts the program again by its path, without arguments, once the crashed process has ended
-// (at most timeoutMs); nothing of this process's descriptors is inherited.
+// (at most timeoutMs); nothing of this process's descriptors is inherited, and its standard
+// channels are the null device.
 bool startProgramAgain(const QString &path, const crash::RemoteProcess &crashed, int timeoutMs);

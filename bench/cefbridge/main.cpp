@@ -23,6 +23,8 @@
 #include <QWebEngineView>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <sys/resource.h>
 
 namespace {
@@ -110,6 +112,17 @@ Figures pageLoop(CefWebView *view, const QString &call)
     return figuresOf(values, total);
 }
 
+// The bare page's value of a script, once it answered (an invalid value if it did not within the
+// wait). One question at a time, and the answer is kept where a late one cannot outlive it: a
+// callback holding a caller's local would write into a frame that is gone.
+QVariant bareValue(QWebEnginePage *page, const QString &script)
+{
+    auto answer = std::make_shared<std::optional<QVariant>>();
+    page->runJavaScript(script, [answer](const QVariant &v) { *answer = v; });
+    waitFor([&] { return answer->has_value(); });
+    return answer->value_or(QVariant());
+}
+
 double cpuMs()
 {
     rusage usage {};
@@ -145,13 +158,9 @@ int main(int argc, char **argv)
     waitFor([&] { return bareLoaded; });
     QFile channelJs(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
     channelJs.open(QIODevice::ReadOnly);
-    bool bareReady = false;
     bareView.page()->runJavaScript(QString::fromUtf8(channelJs.readAll())
                                    + QStringLiteral("new QWebChannel(qt.webChannelTransport, function (c) { window.bareObject = c.objects.bare; });"));
-    waitFor([&] {
-        bareView.page()->runJavaScript(QStringLiteral("!!window.bareObject"), [&](const QVariant &v) { bareReady = v.toBool(); });
-        return bareReady;
-    });
+    waitFor([&] { return bareValue(bareView.page(), QStringLiteral("!!window.bareObject")).toBool(); });
 
     QWidget window;
     window.resize(640, 360);
@@ -172,7 +181,7 @@ int main(int argc, char **argv)
             QStringLiteral("function (cb) { bareObject.ping(1, cb); }")));
         QString text;
         waitFor([&] {
-            bareView.page()->runJavaScript(QStringLiteral("window.__bench"), [&](const QVariant &v) { text = v.toString(); });
+            text = bareValue(bareView.page(), QStringLiteral("window.__bench")).toString();
             return !text.isEmpty();
         });
         std::vector<double> values;

@@ -46,15 +46,24 @@ void MediaFilePlayer::pause()
     paused_ = true;
 }
 
+// resume, stop and seek change what the player's thread waits on under its lock: changed between
+// its test of the state and its sleep, the change and its notification would be lost, and a
+// paused player would not wake again.
 void MediaFilePlayer::resume()
 {
-    paused_ = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        paused_ = false;
+    }
     wake_.notify_all();
 }
 
 void MediaFilePlayer::stop()
 {
-    stopping_ = true;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
     wake_.notify_all();
     if (thread_.joinable())
         thread_.join();
@@ -70,7 +79,10 @@ void MediaFilePlayer::setWindow(std::uint64_t window)
 
 void MediaFilePlayer::seek(long positionMs)
 {
-    seekTarget_ = positionMs < 0 ? 0 : positionMs;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        seekTarget_ = positionMs < 0 ? 0 : positionMs;
+    }
     wake_.notify_all();
 }
 

@@ -153,4 +153,10 @@ TEST_F(RealBugReporter, RestartStartsANewClientOnceTheCrashedOneEnded)
     const QByteArray cmdline = qortest::readFile(QStringLiteral("/proc/%1/cmdline").arg(restarted));
     EXPECT_EQ(cmdline, QFile::encodeName(clientPath()) + '\0');
     EXPECT_FALSE(qortest::readFile(QStringLiteral("/proc/%1/environ").arg(restarted)).contains("LD_PRELOAD="));
+    // The output the crashed client had went to this test, which closed its end when that client
+    // ended: the new one, whose first critical line goes to its output as well, is not ended by
+    // it but gets past its start (its first page) and runs on.
+    const QString started = QStringLiteral("[%1]SchedulePage:init:start by click").arg(restarted);
+    EXPECT_TRUE(qortest::waitUntil([&] { return logText().contains(started); }, 30000));
+    EXPECT_TRUE(win32::findProcessesByName(clientName).contains(restarted));
 }

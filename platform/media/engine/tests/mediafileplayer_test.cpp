@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <mutex>
 
@@ -82,6 +83,30 @@ TEST(MediaFilePlayer, TheColourClipPlaysFramesByTheSecondThroughASeekToItsEnd)
     ASSERT_TRUE(qortest::waitUntil([&] { return listener.ended == 1; }, 10000));
     EXPECT_EQ(listener.errors, 0);
     EXPECT_EQ(player.positionMs(), player.durationMs());
+}
+
+// The answer to a seek comes from the player's thread just before it goes to sleep, paused: a
+// resume given as soon as that answer is seen must still wake it, however the two threads meet.
+TEST(MediaFilePlayer, AResumeRightAfterASeekIsAnsweredWakesThePausedPlayer)
+{
+    ASSERT_TRUE(MediaClips::instance()->ready());
+    Listener listener;
+    mediaengine::MediaFilePlayer player(&listener);
+    player.start(MediaClips::instance()->colourUrl().toStdString());
+    ASSERT_TRUE(qortest::waitUntil([&] { return listener.frames > 0; }, 10000));
+    for (int round = 1; round <= 200; ++round) {
+        player.pause();
+        const int frames = listener.frames;
+        player.seek(500);
+        // Resumes the moment the answer is there, to meet the player's thread on its way to sleep.
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (listener.seeks < round && std::chrono::steady_clock::now() < limit) {
+        }
+        ASSERT_EQ(listener.seeks, round);
+        player.resume();
+        ASSERT_TRUE(qortest::waitUntil([&] { return listener.frames > frames; }, 5000)) << "round " << round;
+    }
+    EXPECT_EQ(listener.errors, 0);
 }
 
 // FFmpeg's libraries come with the first play, not with the engine: linked, they are some sixty
