@@ -8,6 +8,9 @@ target_link_libraries(qor_e2e_control PUBLIC Qt5::Network)
 
 add_executable(mirovan-e2e ${CMAKE_SOURCE_DIR}/mirovan/src/main.cpp ${CMAKE_CURRENT_LIST_DIR}/control/TestControl.cpp)
 target_link_libraries(mirovan-e2e PRIVATE mirovan_lib qor_gldriver qor_media_engine qor_e2e_control)
+# The QtWebKit engine is a module the client loads from its folder: without it the control page
+# never loads and no class script gets past the join.
+add_dependencies(mirovan-e2e mirovan_webkit_engine)
 
 # A built client on a display of its own, as end-to-end tests run it.
 add_library(qor_e2e_client STATIC ${CMAKE_CURRENT_LIST_DIR}/client/ClientProcess.cpp

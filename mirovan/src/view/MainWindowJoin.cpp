@@ -88,6 +88,8 @@ void MainWindow::joinClassRoom(const ClassEntry *classEntry, bool rejoin)
         loadLocalDataTimer_->deleteLater();
     }
     loadLocalDataTimer_ = new SingleShootTimer(kLocalDataTimeoutMs, QString());
+    // A window that goes while the join waits takes its timer along.
+    loadLocalDataTimer_->setParent(this);
     connect(loadLocalDataTimer_, &SingleShootTimer::signal_timeout, this, &MainWindow::slot_loadClassLocalDataTimeOut,
             Qt::QueuedConnection);
     StateLocalSaver *saver = SafeSingletonEx<StateLocalSaver>::instance();

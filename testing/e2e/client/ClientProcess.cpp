@@ -181,4 +181,14 @@ bool ClientProcess::killAtOnce()
     return process_.waitForFinished(20000);
 }
 
+bool ClientProcess::quit(int timeoutMs)
+{
+    if (!running())
+        return false;
+    // The answer may never come: the channel goes with the program.
+    command(QStringLiteral("js webAdapter.exitApp(0)"));
+    return process_.waitForFinished(timeoutMs) && process_.exitStatus() == QProcess::NormalExit &&
+           process_.exitCode() == 0;
+}
+
 } // namespace qortest

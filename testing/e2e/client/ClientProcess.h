@@ -65,6 +65,9 @@ public:
     // Ends the client program at once (SIGKILL), as a crash or a pulled plug would: it tells
     // nobody; its display goes with it. True when it has ended.
     bool killAtOnce();
+    // Quits the client as its start page's exit does (out of a class too, which it leaves first)
+    // and waits for the program to end: true when it ended by itself with code 0.
+    bool quit(int timeoutMs);
 
 private:
     QProcessEnvironment displayEnvironment() const;

@@ -435,6 +435,42 @@ TEST_F(ClassScript, TeacherAndStudentHoldOneClass)
         }
         return {};
     });
+
+    // The teacher ends the second class; each leaves it by the header's exit button and quits
+    // from the start page: the board goes and the program's threads are stopped before what they
+    // use, so the program ends by itself with code 0.
+    step("both-leave-and-quit", [&]() -> QString {
+        Since teacherEnd(teacher);
+        Since studentEnd(student);
+        if (!teacher.click("startButton"))
+            return "no end button";
+        if (!qortest::waitUntil([&] { return teacher.centreOf("ConfirmDialog").x() >= 0; }, kWait) ||
+            !teacher.click("okButton"))
+            return "no confirmation dialog";
+        if (!teacherEnd.waitLogged("TeacherClassBoard::toggleClassResult: 2"))
+            return "the second class did not end";
+        if (!studentEnd.waitLogged("]ClassBoard::classEnd"))
+            return "the student's board did not end the second class";
+        for (Client *client : {&student, &teacher}) {
+            Since since(*client);
+            bool left = false;
+            for (int attempt = 0; attempt < 3 && !left; ++attempt) {
+                if (!client->click("exitClassRoomButton"))
+                    return client->role() + " has no exit button";
+                left = since.waitLogged("MainWindow::leaveClassRoom");
+            }
+            if (!left)
+                return client->role() + " did not leave the second class";
+            if (!since.waitLogged("life-cycle:ClassBoard::~ClassBoard"))
+                return client->role() + "'s board was not deleted";
+            if (!qortest::waitUntil([&] { return joinButton(*client, "5001").x() >= 0; }, kWait))
+                return client->role() + " is not back on the start page";
+            if (!client->quit(60000))
+                return client->role() + " did not end by itself with code 0" +
+                       (client->logged("MainWindow::exitApp") ? " (its exit was taken)" : " (no exit arrived)");
+        }
+        return {};
+    });
 }
 
 // A second student sends what only the teacher may send to the class: the first student's

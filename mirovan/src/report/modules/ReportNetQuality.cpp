@@ -17,9 +17,10 @@ namespace {
 
 constexpr int kMaxHeld = 20;
 
-int average(int sum, int count)
+// The mean of int samples is an int.
+int average(qint64 sum, int count)
 {
-    return count > 0 ? sum / count : 0;
+    return count > 0 ? int(sum / count) : 0;
 }
 
 } // namespace

@@ -24,12 +24,14 @@ private:
     QMutex m_mutex;
     int m_streamQuality = 0;
     int m_delayMax = 0;
-    int m_delaySum = 0;
+    // Sums are 64-bit: twenty samples of a 64-bit process's free address space (128 TB, in MB)
+    // pass the range of an int.
+    qint64 m_delaySum = 0;
     int m_delayCount = 0;
-    int m_cpuSum = 0;
+    qint64 m_cpuSum = 0;
     int m_cpuCount = 0;
-    int m_memUsageSum = 0;
+    qint64 m_memUsageSum = 0;
     int m_memUsageCount = 0;
-    int m_memFreeSum = 0;
+    qint64 m_memFreeSum = 0;
     int m_memFreeCount = 0;
 };

@@ -284,6 +284,13 @@ TEST_F(ReportModulesTest, NetworkQualityAveragesAndResets)
     quality->report();
     EXPECT_EQ(beacons.all().last().value("cpu_usage"), "0");
     EXPECT_EQ(beacons.all().last().value("stream_quality"), "2");
+
+    // A 64-bit process's free address space (128 TB) in every one of the twenty samples held.
+    const int addressSpaceMb = 128 * 1024 * 1024;
+    for (int i = 0; i < 20; ++i)
+        quality->updateMemFree(addressSpaceMb);
+    quality->report();
+    EXPECT_EQ(beacons.all().last().value("mem_free"), QString::number(addressSpaceMb));
 }
 
 TEST_F(ReportModulesTest, QualityFollowsRoleAndClassType)

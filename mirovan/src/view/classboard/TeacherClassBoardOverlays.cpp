@@ -40,12 +40,16 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched != strip_ || !strip_)
+        // A strip whose own destructor has run is a QWidget going away (its layout's end still
+        // sends it events): qobject_cast no longer takes it for the strip, and neither its
+        // members nor a cast of the guard to the strip's class may be used then.
+        auto *strip = qobject_cast<CourseWarePreviewFrame *>(watched);
+        if (!strip || watched != strip_)
             return false;
         QPushButton *button = board_->coursewarePreviewButton();
         switch (event->type()) {
         case QEvent::Hide:
-            if (button && strip_->hasPreviews()) {
+            if (button && strip->hasPreviews()) {
                 QPoint at(10, board_->height() - 30);
                 if (QWidget *parent = button->parentWidget(); parent && parent->isAncestorOf(board_))
                     at = board_->mapTo(parent, at);
@@ -59,7 +63,7 @@ public:
                 button->hide();
             break;
         case QEvent::WindowDeactivate:
-            strip_->hide();
+            strip->hide();
             break;
         default:
             break;
@@ -69,7 +73,7 @@ public:
 
 private:
     TeacherClassBoard *board_;
-    QPointer<CourseWarePreviewFrame> strip_;
+    QPointer<QObject> strip_; // compared only: no cast of a strip that may be half destroyed
 };
 
 } // namespace

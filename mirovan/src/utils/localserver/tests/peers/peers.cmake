@@ -9,3 +9,6 @@ foreach(_p ${_qor_ls_peers})
     target_link_libraries(${_pn} PRIVATE mirovan_lib)
   endif()
 endforeach()
+# Built with the tests that start them, so a build of a test program alone can run its tests.
+add_dependencies(test_mirovan_src_utils_localserver localsocket_peer)
+add_dependencies(test_mirovan_src_utils_zserver zcommand_peer)
