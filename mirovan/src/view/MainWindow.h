@@ -39,6 +39,8 @@ class MainWindow : public QMainWindow
     Q_OBJECT
 public:
     enum ActivePage { ClassRoom = 0, StartPage = 1 };
+    // How long a join waits for the class's local data before it goes on without it.
+    static constexpr int kLocalDataTimeoutMs = 3000;
 
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
@@ -54,6 +56,8 @@ public:
     ClassRoomPage *classRoomPage() const { return classRoomPage_; }
     bool isFullScreen() const { return isFullScreen_; }
     bool isInClassRoom() const { return isInClassRoom_; }
+    // The local data wait of the joins from now on (kLocalDataTimeoutMs); tests shorten it.
+    void setLocalDataTimeoutMs(int milliseconds);
 
     // Window states: "full screen" is a fixed-size window over the work area, never the
     // platform's maximised state.
@@ -204,6 +208,7 @@ private:
     const ClassEntry *current_classEntry_ = nullptr;
     bool rejoin_ = false;
     SingleShootTimer *loadLocalDataTimer_ = nullptr;
+    int localDataTimeoutMs_ = kLocalDataTimeoutMs;
     QString updaterPath_;
     bool deviceTestCloseHooked_ = false;
 };

@@ -58,11 +58,15 @@ void setJoinState(int state)
         context()->setJoinState(state);
 }
 
-constexpr int kLocalDataTimeoutMs = 3000;
 constexpr int kSmallestJoinWidth = 1280;
 constexpr int kSmallestJoinHeight = 640;
 
 } // namespace
+
+void MainWindow::setLocalDataTimeoutMs(int milliseconds)
+{
+    localDataTimeoutMs_ = qMax(1, milliseconds);
+}
 
 void MainWindow::joinClassRoom(const ClassEntry *classEntry)
 {
@@ -87,7 +91,7 @@ void MainWindow::joinClassRoom(const ClassEntry *classEntry, bool rejoin)
         loadLocalDataTimer_->cancel();
         loadLocalDataTimer_->deleteLater();
     }
-    loadLocalDataTimer_ = new SingleShootTimer(kLocalDataTimeoutMs, QString());
+    loadLocalDataTimer_ = new SingleShootTimer(localDataTimeoutMs_, QString());
     // A window that goes while the join waits takes its timer along.
     loadLocalDataTimer_->setParent(this);
     connect(loadLocalDataTimer_, &SingleShootTimer::signal_timeout, this, &MainWindow::slot_loadClassLocalDataTimeOut,

@@ -108,10 +108,15 @@ void ChatWebView::initPage(const QString &url)
     }
 }
 
+void ChatWebView::setWatchdogIntervalMs(int milliseconds)
+{
+    m_watchdogIntervalMs = qMax(1, milliseconds);
+}
+
 void ChatWebView::startWatchdog()
 {
     if (m_checkTimerId == 0)
-        m_checkTimerId = startTimer(kWatchdogIntervalMs);
+        m_checkTimerId = startTimer(m_watchdogIntervalMs);
 }
 
 void ChatWebView::stopWatchdog()

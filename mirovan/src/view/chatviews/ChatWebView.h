@@ -37,6 +37,8 @@ public:
     int reloadCount() const { return m_reloadCount; }
     int httpsTryCount() const { return m_httpsTryCount; }
     bool watchdogRunning() const { return m_checkTimerId != 0; }
+    // The load watchdog's period (kWatchdogIntervalMs); tests shorten it. Taken at the next load.
+    void setWatchdogIntervalMs(int milliseconds);
     // Seconds a load may take before the watchdog acts: the setting "chatPageLoadBudget", else 30.
     static int loadBudgetSeconds();
     // The chat page service's hosts are the settings "chatPageHost", "chatPageCdnHost" and
@@ -73,6 +75,7 @@ private:
     bool m_badGateway = false;
     int m_reloadCount = 0;
     int m_checkTimerId = 0;
+    int m_watchdogIntervalMs = kWatchdogIntervalMs;
     QString m_pageUrl;
     QDateTime m_loadStartTime;
     int m_httpsTryCount = 0;

@@ -752,6 +752,15 @@ void StudentClassBoard::windowStateChanged(Qt::WindowStates states)
     }
 }
 
+void StudentClassBoard::setTeacherAbsentMaskMs(int milliseconds)
+{
+    teacherAbsentMaskMs_ = qMax(1, milliseconds);
+    if (teacherAbsentTimerId_ != 0) {
+        killTimer(teacherAbsentTimerId_);
+        teacherAbsentTimerId_ = startTimer(teacherAbsentMaskMs_);
+    }
+}
+
 void StudentClassBoard::timerEvent(QTimerEvent *event)
 {
     ClassBoard::timerEvent(event);

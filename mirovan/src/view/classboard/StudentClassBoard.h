@@ -54,6 +54,9 @@ public:
     QString teacherId() const { return teacherId_; }
     AnimationButton *handsUpButton() const { return handsUpButton_; }
     QLabel *handsUpTip() const { return handsUpTip_; }
+    // The teacher-absent wait (kTeacherAbsentMaskMs); tests shorten it. A wait already running
+    // starts over with the new length.
+    void setTeacherAbsentMaskMs(int milliseconds);
     HandsUpHandler *handsUpHandler() const { return handsUpHandler_; }
     // Whether the sender the server names may command the class: the teacher or an assistant.
     static bool isClassCommandSender(const QString &senderId);
@@ -393,6 +396,7 @@ private:
     int currentTestId_ = -1;
     QPointer<StudentResponderController> responder_;
     int teacherAbsentTimerId_ = 0;
+    int teacherAbsentMaskMs_ = kTeacherAbsentMaskMs;
     StudentTimerController *timer_ = nullptr; // a child of the board
     QString signInCommand_;
     QPointer<ConfirmDialog> signInDialog_;

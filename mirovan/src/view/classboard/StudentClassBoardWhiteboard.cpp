@@ -331,7 +331,7 @@ void StudentClassBoard::connectRecordSignals()
     if (status == 2) {
         if (teacherAbsentTimerId_ != 0)
             killTimer(teacherAbsentTimerId_);
-        teacherAbsentTimerId_ = startTimer(kTeacherAbsentMaskMs);
+        teacherAbsentTimerId_ = startTimer(teacherAbsentMaskMs_);
     }
     if (teacherNameLabel_ && currentClass())
         teacherNameLabel_->setText(currentClass()->getTeacherName());

@@ -250,9 +250,11 @@ protected:
                 {"endTime", "2026-12-19 23:00:00"}};
     }
 
-    // Joins the current class and waits until its page is ready.
+    // Joins the current class and waits until its page is ready. Nothing here answers the read of
+    // the class's local data: this join and the window's later ones go on after a short wait.
     bool joinAndWait()
     {
+        window()->setLocalDataTimeoutMs(100);
         window()->joinClassRoom(context()->getCurrentClass(), false);
         return qortest::waitUntil([&] {
             return window() && window()->classRoomPage() && window()->classRoomPage()->isReady();

@@ -3,6 +3,7 @@
 #include "SingleApplication.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "mirovan/ReportBeacons.h"
+#include "report/utils/frequencyfileter/FrequencyFilter.h"
 #include "view/devicetest/DeviceTestView.h"
 #include "win32/msg/Messages.h"
 
@@ -204,6 +205,7 @@ TEST_F(MainWindowSystemTest, DiskLimitSettingDecidesTheRecordingWarning)
         context()->setConfigValue("diskFreeSpaceWarningLimit", c.limit);
         context()->setConfigValue("enableClientRecord", "true");
         MainWindow::setFreeSpaceOverride(qint64(c.freeMb));
+        FrequencyFilter::instance()->clear(); // the cases share their report
         enterClass(classJson());
         answerer->confirm = true;
         qortest::LogCapture log;

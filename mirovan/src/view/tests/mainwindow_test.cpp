@@ -184,6 +184,7 @@ TEST_F(MainWindowTest, ASecondJoinWhileTheLocalDataLoadsIsIgnored)
     startClient();
     enterClass(classJson());
     qortest::LogCapture log;
+    window()->setLocalDataTimeoutMs(100); // nothing answers the local data read here
     window()->joinClassRoom(context()->getCurrentClass(), false);
     window()->joinClassRoom(context()->getCurrentClass(), false);
     EXPECT_TRUE(log.contains("initClassSaveData:joinClassRoom:is inprocess,just ignore"));
@@ -238,6 +239,7 @@ TEST_F(MainWindowTest, JoinFailuresStopWithTheirTipAndReport)
         answerer->texts.clear();
         qortest::LogCapture log;
         ReportBeacons beacons;
+        window()->setLocalDataTimeoutMs(100); // nothing answers the local data read here
         window()->joinClassRoom(entry, false);
         // The join runs from the event loop; its last step logs or the page comes up.
         const bool settled = qortest::waitUntil([&] {

@@ -93,6 +93,11 @@ bool ControlPageLoader::loadPage(const QString &page, bool isLocal, int maxAttem
     return true;
 }
 
+void ControlPageLoader::setTimeUnitMs(int milliseconds)
+{
+    mTimeUnitMs = qMax(1, milliseconds);
+}
+
 void ControlPageLoader::loadPageInner()
 {
     if (!mView || mPage.isEmpty()) {
@@ -101,7 +106,7 @@ void ControlPageLoader::loadPageInner()
     }
     mStartTime = QDateTime::currentDateTime();
     if (mCheckTimerId == 0)
-        mCheckTimerId = startTimer(kCheckIntervalMs);
+        mCheckTimerId = startTimer(qMax(1, kCheckIntervalMs * mTimeUnitMs / 1000));
     const QUrl url = mIsLocal ? QUrl::fromLocalFile(mPage) : QUrl::fromUserInput(mPage);
     qInfo().noquote() << "channellog:ControlPageLoader :" + mPage;
     // Stopping the old load may report it finished; that report must not end the new attempt.
@@ -165,8 +170,8 @@ void ControlPageLoader::timerEvent(QTimerEvent *event)
     qInfo().noquote() << "channellog:ControlPageLoader timerEvent";
     if (event->timerId() != mCheckTimerId)
         return;
-    const qint64 elapsed = mStartTime.secsTo(QDateTime::currentDateTime());
-    if (elapsed <= mTimeoutSeconds)
+    const qint64 elapsedUnits = mStartTime.msecsTo(QDateTime::currentDateTime()) / mTimeUnitMs;
+    if (elapsedUnits <= mTimeoutSeconds)
         return;
     stopCheckTimer();
     if (mAttempt < mMaxAttempts) {

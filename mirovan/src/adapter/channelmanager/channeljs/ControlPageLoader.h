@@ -30,6 +30,9 @@ public:
 
     using QObject::QObject;
 
+    // One second of the load time-outs, and of the check period, lasts this many milliseconds
+    // (1000); tests shorten it.
+    void setTimeUnitMs(int milliseconds);
     // An empty view forgets the attached one; a second view is refused while one is attached.
     void attacheView(WebKitView *view);
     bool loadPage(const QString &page, bool isLocal, int maxAttempts);
@@ -63,4 +66,5 @@ private:
     bool mFinished = false;
     bool mLoading = false;
     int mMaxAttempts = 1;
+    int mTimeUnitMs = 1000;
 };

@@ -88,6 +88,11 @@ void MsgChannelNative::disconnectInnerSignals()
     disconnect(this, &MsgChannelNative::signal_innerLoginFailed, this, &MsgChannelNative::slot_onInnerLoginFailed);
 }
 
+void MsgChannelNative::setWatchdogIntervalMs(int milliseconds)
+{
+    mWatchdogIntervalMs = qMax(1, milliseconds);
+}
+
 void MsgChannelNative::stopWatchdog()
 {
     if (mWatchdogTimerId != 0) {
@@ -191,7 +196,7 @@ void MsgChannelNative::slot_onInnerLoginResponse()
     mLoggedInOnce = true;
     mFailedCount = 0;
     if (mWatchdogTimerId == 0)
-        mWatchdogTimerId = startTimer(kWatchdogIntervalMs);
+        mWatchdogTimerId = startTimer(mWatchdogIntervalMs);
     if (mUseHttps)
         StateLocalSaver::saveDataBindUser(QString::fromLatin1(kHttpsKey), QStringLiteral("true"), true);
 }

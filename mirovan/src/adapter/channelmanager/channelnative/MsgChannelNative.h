@@ -40,6 +40,8 @@ public:
     void sendLargeClassMemberSearchReq(const QString &searchText) override;
 
     bool usesSecureAddress() const { return mUseHttps; }
+    // The backlog watchdog's period (kWatchdogIntervalMs); tests shorten it. Taken at the next login.
+    void setWatchdogIntervalMs(int milliseconds);
 
 signals:
     void signal_innerLoginResponse();
@@ -65,6 +67,7 @@ private:
     MsgChannelNofify *mNotify = nullptr;
     MsgChannelMemebersNofify *mMembersNotify = nullptr;
     int mWatchdogTimerId = 0;
+    int mWatchdogIntervalMs = kWatchdogIntervalMs;
     bool mLeft = false;
     bool mLoggedInOnce = false;
     int mFailedCount = 0;

@@ -179,15 +179,16 @@ TEST_F(MsgChannelNativeTest, AfterOneLoginFailuresAlwaysReconnectAndResetCancels
 
 TEST_F(MsgChannelNativeTest, TheWatchdogReportsABacklogFromTheFirstLoginOn)
 {
+    constexpr int kIntervalMs = 200;
+    carrier->setWatchdogIntervalMs(kIntervalMs);
     carrier->enterRoom();
     fake->backlog = 2;
     LogCapture log;
     fake->fromNetworkThread([](MsgChannelNotify *n, OnlineMembersNotify *) { n->loginResponse(); });
-    EXPECT_TRUE(waitUntil([&] { return log.contains("channellog::send without ack exceed 500"); },
-                          MsgChannelNative::kWatchdogIntervalMs * 3));
+    EXPECT_TRUE(waitUntil([&] { return log.contains("channellog::send without ack exceed 500"); }, 20000));
     carrier->reset();
     log.clear();
-    QTest::qWait(MsgChannelNative::kWatchdogIntervalMs + 1000);
+    QTest::qWait(3 * kIntervalMs);
     EXPECT_FALSE(log.contains("channellog::send without ack")); // stopped by reset
 }
 

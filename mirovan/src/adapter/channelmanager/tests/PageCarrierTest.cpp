@@ -99,7 +99,11 @@ TEST(ControlPageLoader, APageThatHangsIsGivenUpAfterItsTimeout)
     // Accepts the connection and never answers.
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    // Its seconds last 50 ms: the time-out is 1 s, checked every 150 ms.
+    constexpr int kUnitMs = 50;
+    constexpr int kCheckMs = ControlPageLoader::kCheckIntervalMs * kUnitMs / 1000;
     ControlPageLoader loader;
+    loader.setTimeUnitMs(kUnitMs);
     WebKitView view;
     loader.attacheView(&view);
     QSignalSpy finished(&loader, &ControlPageLoader::signal_loadFinished);
@@ -107,10 +111,10 @@ TEST(ControlPageLoader, APageThatHangsIsGivenUpAfterItsTimeout)
     clock.start();
     ASSERT_TRUE(loader.loadPage(QStringLiteral("http://127.0.0.1:%1/control.html").arg(silent.serverPort()), false, 1));
     ASSERT_TRUE(waitUntil([&] { return finished.count() >= 1; }, 60000));
-    EXPECT_GT(clock.elapsed(), ControlPageLoader::kFirstTimeoutSeconds * 1000);
+    EXPECT_GT(clock.elapsed(), ControlPageLoader::kFirstTimeoutSeconds * kUnitMs);
     EXPECT_EQ(finished.at(0), (QList<QVariant>{false, false}));
     EXPECT_FALSE(loader.isLoading());
-    QTest::qWait(ControlPageLoader::kCheckIntervalMs + 500);
+    QTest::qWait(3 * kCheckMs);
     EXPECT_EQ(finished.count(), 1); // the stopped load is not reported again
 }
 
@@ -152,6 +156,10 @@ struct PageClient
         return waitUntil([&] { return loaded.count() >= 1; }, 20000) && loaded.last().at(0).toBool() &&
                view.page()->mainFrame()->evaluateJavaScript("typeof CONTROL").toString() == "object";
     }
+
+    // Unacknowledged messages are looked at every 200 ms and sent again after 1 s, not every 3 s
+    // after 8 s; before the room is entered.
+    void shortenAckTimes() { view.page()->mainFrame()->evaluateJavaScript("CONTROL.setAckTimes(200, 1000)"); }
 };
 
 class PageCarrierTest : public ChannelFixture
@@ -170,10 +178,13 @@ protected:
         context()->setClassMode("1vsN");
     }
 
+    enum AckTimes { DefaultAckTimes, ShortAckTimes };
     // Loads the client's page and enters the room as the current user.
-    void logIn(PageClient &client)
+    void logIn(PageClient &client, AckTimes ackTimes = DefaultAckTimes)
     {
         ASSERT_TRUE(client.loadLocalPage());
+        if (ackTimes == ShortAckTimes)
+            client.shortenAckTimes();
         QSignalSpy login(client.carrier, &MsgChannelBase::signal_loginResponse);
         client.carrier->enterRoom();
         ASSERT_TRUE(waitUntil([&] { return login.count() == 1; }, 30000));
@@ -323,7 +334,7 @@ TEST_F(PageCarrierTest, AnUnacknowledgedMessageIsSentAgainWithItsUuid)
 {
     joinClass("teacher", "t1", 2);
     PageClient client(nullptr);
-    logIn(client);
+    ASSERT_NO_FATAL_FAILURE(logIn(client, ShortAckTimes));
     server.control({{"action", "withhold"}, {"event", "stream"}, {"count", 1}});
     qortest::LogCapture log;
     client.carrier->sendStreamByChannel("stream", "{\"api\":\"once more\"}", "", "0", false);
@@ -403,7 +414,7 @@ TEST_F(PageCarrierTest, AMessageTheServerRefusesIsNotSentAgain)
 {
     joinClass("teacher", "t1", 2);
     PageClient client(nullptr);
-    logIn(client);
+    ASSERT_NO_FATAL_FAILURE(logIn(client, ShortAckTimes));
     QSignalSpy pageLog(client.carrier, &MsgChannelBase::signal_onRecordLog);
     server.control({{"action", "ackError"}, {"event", "stream"}, {"code", 7}, {"count", 1}});
     client.carrier->sendStreamByChannel("stream", "{\"api\":\"refused\"}", "", "0", false);
@@ -423,7 +434,7 @@ TEST_F(PageCarrierTest, AMessageNeverAcknowledgedIsGivenUpAfterFiveSends)
 {
     joinClass("teacher", "t1", 2);
     PageClient client(nullptr);
-    logIn(client);
+    ASSERT_NO_FATAL_FAILURE(logIn(client, ShortAckTimes));
     QSignalSpy pageLog(client.carrier, &MsgChannelBase::signal_onRecordLog);
     server.control({{"action", "withhold"}, {"event", "stream"}, {"count", 5}});
     client.carrier->sendStreamByChannel("stream", "{\"api\":\"lost\"}", "", "0", false);

@@ -103,8 +103,11 @@ TEST_F(ChatWebViewTest, LoadsLogsInAndCarriesTheUsersText)
 TEST_F(ChatWebViewTest, APageThatNeverLoadsIsReloadedThenTriedOverHttpsThenGivenUp)
 {
     pages.setHang(true);
+    // Each load is given up after a second, looked at every 100 ms.
+    context()->setConfigValue(QStringLiteral("chatPageLoadBudget"), QStringLiteral("0"));
     qortest::LogCapture log;
     ChatWebView view;
+    view.setWatchdogIntervalMs(100);
     const QString address = pages.url(QStringLiteral("127.0.0.1"), QStringLiteral("index.html?from=http-docs"));
     view.initPage(address);
     ASSERT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("chat-page-load-failed-final:")); }, 60000));

@@ -645,6 +645,8 @@ TEST_F(StudentClassBoardTest, ARunningClassWithoutItsTeacherSaysSoAfterTenSecond
     joinClass(QStringLiteral("student"));
     StudentClassBoard *b = board();
     EXPECT_EQ(b->currentMaskKey(), "welcomeToClassRoom");
+    // Its ten seconds shortened: the wait started by the join starts over.
+    b->setTeacherAbsentMaskMs(300);
     EXPECT_TRUE(qortest::waitUntil([b] { return b->currentMaskKey() == QLatin1String("teacherOutofClassRoom"); }, 20000));
     EXPECT_EQ(b->maskTitle(), UISettings::instance()->getString("teacherOutofClassRoom"));
 }

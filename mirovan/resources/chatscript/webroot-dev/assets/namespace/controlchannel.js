@@ -586,6 +586,12 @@ var CONTROL = (function () {
   }
 
   return {
+    // The acknowledgement check's period and the wait before an unacknowledged message is sent
+    // again (3000 and 8000 ms); tests shorten them. The period is taken at the next enterRoom.
+    setAckTimes: function (checkMs, waitMs) {
+      ACK_CHECK_MS = checkMs;
+      ACK_WAIT_MS = waitMs;
+    },
     enterRoom: guarded(function () {
       if (!takeLoginData()) return;
       c.isReconnect = false;
