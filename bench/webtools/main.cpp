@@ -147,12 +147,20 @@ double clickToStudent(int rolls)
             return 0;
         }
     }
-    const std::vector<double> hits =
-        numbers(student.command(QStringLiteral("tool-page dice JSON.stringify(window.__hits)")));
+    // The student's page may answer late on a loaded machine: its list is read until it holds every roll.
+    std::vector<double> hits;
+    waitFor([&] {
+        hits = numbers(student.command(QStringLiteral("tool-page dice JSON.stringify(window.__hits)")));
+        return hits.size() >= clicks.size();
+    });
     std::vector<double> delays;
     for (size_t i = 0; i < clicks.size() && i < hits.size(); ++i)
         delays.push_back(hits[i] - clicks[i]);
-    return median(delays);
+    const double delay = median(delays);
+    if (delay <= 0)
+        std::fprintf(stderr, "bench_webtools: no click delay measured (%zu clicks, %zu arrivals, median %.3f ms)\n",
+                     clicks.size(), hits.size(), delay);
+    return delay;
 }
 
 // The classroom message round trip of bench_imchannel in this run (its median in ms), 0 (and a
