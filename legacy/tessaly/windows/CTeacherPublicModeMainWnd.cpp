@@ -25,6 +25,7 @@ struct CTeacherPublicModeMainWndTable
         {WM_USER_LIVING_STATE, Handling::Handle, &W::onLivingStateChanged, Record::Protocol},
         {2060, Handling::Handle, &W::onRecordRequest, Record::None},
         {2036, Handling::Handle, &W::onEmotionSelected, Record::None},
+        {2052, Handling::Handle, &W::onPresentGift, Record::None},
         {2055, Handling::Handle, &W::onLoadGifts, Record::None},
         {2056, Handling::Handle, &W::onGiftImageDownload, Record::None},
         {2058, Handling::Handle, &W::onGiftShown, Record::None},
@@ -204,12 +205,12 @@ void CTeacherPublicModeMainWnd::onSelectChanged(DuiLib::TNotifyUI &msg)
     if (name == L"ChangeLayout")
         onChangeLayout(option->IsSelected());
     else if (name == L"ClassStateCheck")
-        onClassStateCheck(option->IsSelected());
+        onClassStateBox(option->IsSelected());
     else if (name == L"AssistantStateCheck")
         onAssistantStateCheck(option->IsSelected());
     else if (name == L"AutoAiiowSpeakCheck")
         m_autoAllowSpeak = option->IsSelected();
-    else if (name == L"MicCheck")
+    else if (name == L"MicCheck" || name == L"AssistantSpeakCheck")
         onMicCheck(option->IsSelected());
     else if (name == L"SpeakerCheck")
         switchSpeaker(option->IsSelected());
@@ -256,6 +257,10 @@ void CTeacherPublicModeMainWnd::Notify(DuiLib::TNotifyUI &msg)
         return;
     if (type == L"micstatechanged") {
         onMicStateChanged(msg);
+        return;
+    }
+    if (type == L"changepresenter") {
+        changePresenter(std::unique_ptr<UserInfo>(reinterpret_cast<UserInfo *>(msg.lParam)));
         return;
     }
     MainWndBase::Notify(msg);

@@ -44,6 +44,7 @@ protected:
     void onRejoined() override;
     bool onClick(DuiLib::TNotifyUI &msg) override;
     bool announcesMarquee() const override { return true; }
+    bool showsGrantedExtension() const override { return true; }
     bool frameHeldByRecording() const override { return (m_flags & RecordingFlag) && !m_compactStrip.on(); }
     void onMembersChanged(const UserInfo *arrived, const UserInfo *left) override;
     void onPresenceRoleDiffers(const PresenceRecord &record) override;
@@ -117,6 +118,8 @@ private:
     // The own share (CTeacherPublicModeMainWndShare.cpp).
     void onScreenShareCheck(bool on);
     bool onShareClick(const CString &name);
+    // A speaker's own share (role 133): the picker, then the share; cancelled, the floor goes back.
+    void startScreenShare();
 
     // Media room and live state (CTeacherPublicModeMainWndMedia.cpp).
     void onTrtcEnterRoom(int result);
@@ -132,6 +135,8 @@ private:
 
     // Class state, stage and roles (CTeacherPublicModeMainWndClassState.cpp).
     void onRoomStateChanged(WPARAM, LPARAM lParam);
+    // "ClassStateCheck": the base's class begin and end, with what the teacher's view adds.
+    void onClassStateBox(bool begin);
     void onRoleChangedMessage(WPARAM, LPARAM lParam);
     void applyRoomState(std::uint32_t state, std::uint32_t actFlags, bool initial);
     // "ApplySpeakCheck" for an own role that is neither teacher nor assistant.
@@ -148,6 +153,17 @@ private:
     void addSpeaker(const UserInfo &user);
     void removeSpeaker(std::uint32_t userId);
     void updateMaxSpeakerCombo();
+    // A sharing speaker's speech ended: his share view goes, or his own capture when he is the user.
+    void endSpeakerShare(const UserInfo &user, bool self);
+    // The own user made the teacher, or the teacher role handed over (back to a plain role).
+    void ownPromotion(const UserInfo &user);
+    void ownDemotion(const UserInfo &user);
+    // The class box, the floor box and the document window's tools that go with the own role.
+    void applyOwnRoleControls(int role);
+    // The record box and its place: a teacher's while his class runs, nobody else's.
+    void updateRecordControls(int role);
+    // The ppt tool bar over a live document, unless a share or a camera holds the area.
+    void showLiveDocumentTools();
 
     std::unique_ptr<SpeakerMonitor> m_monitor; // made by InitWindow; its window goes with this one
     std::uint32_t m_sharedSpeakerId = 0;

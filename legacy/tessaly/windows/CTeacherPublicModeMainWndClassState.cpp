@@ -142,10 +142,38 @@ void CTeacherPublicModeMainWnd::applyRoomState(std::uint32_t state, std::uint32_
         showActivityFlags(std::uint16_t(actFlags), std::uint16_t(actFlags ^ context->actFlags()));
         context->setActFlags(actFlags);
     }
-    if (teacher || role == 5) {
-        const std::uint32_t now = context->roomState();
-        setMuteLocalMedia(now != 2 && now != 5);
+    // The state applied, not the stored one: a handed-over presenter applies state 4 before storing it.
+    if (teacher || role == 5)
+        setMuteLocalMedia(state != 2 && state != 5);
+}
+
+void CTeacherPublicModeMainWnd::onClassStateBox(bool begin)
+{
+    const bool afterAssistant = CGlobalContext::instance()->roomState() == 5;
+    onClassStateCheck(begin);
+    if (!begin) {
+        // A member's share shown ends with the class: the documents and their tabs come back.
+        if (m_sharedSpeakerMode == 2) {
+            if (CTabWnd *tabs = tabWindow())
+                tabs->setTabsEnabled(true);
+            hideShareView();
+            showDocInMain(true);
+        }
+        return;
     }
+    // The assistant's class gave way to this one: his live document gets its tools here.
+    if (afterAssistant && CGlobalContext::instance()->roomState() == 2)
+        showLiveDocumentTools();
+}
+
+void CTeacherPublicModeMainWnd::showLiveDocumentTools()
+{
+    const std::uint8_t camera = m_liveState[livestate::CameraByte];
+    const bool areaTaken = (m_liveState[livestate::Flags] & livestate::ShareLive)
+                           || (livestate::isLive(camera) && livestate::position(camera) == 1);
+    if (CTabWnd *tabs = tabWindow())
+        if (livestate::isLive(m_liveState[livestate::DocumentByte]) && !areaTaken)
+            tabs->setPptToolBarVisible(true);
 }
 
 void CTeacherPublicModeMainWnd::showActivityFlags(std::uint16_t flags, std::uint16_t changed)
@@ -298,8 +326,11 @@ void CTeacherPublicModeMainWnd::onChangeRole(const RoleChangeRecord &record)
         }
         addSpeaker(user);
         updateMaxSpeakerCombo();
-        if (self)
+        if (self) {
             enterOwnStage(user.role);
+            if (user.role == 133)
+                startScreenShare();
+        }
         recordStageSound();
         break;
     case RoleChange::VideoOn:
@@ -325,20 +356,115 @@ void CTeacherPublicModeMainWnd::onChangeRole(const RoleChangeRecord &record)
         removeSpeaker(user.userId);
         if (self)
             closeSpeakChooser();
-        if (oldRole == 133 && m_sharedSpeakerId == user.userId) {
-            endMemberShareView();
-            m_sharedSpeakerId = 0;
-            m_sharedSpeakerMode = 0;
-        }
+        if (oldRole == 133)
+            endSpeakerShare(user, self);
         if (self)
             leaveOwnStage(user.role);
         updateMaxSpeakerCombo();
         recordStageSound();
         break;
+    case RoleChange::Promoted:
+        if (self)
+            ownPromotion(m_members.find(user.userId) ? *m_members.find(user.userId) : user);
+        break;
+    case RoleChange::Demoted:
+        if (self)
+            ownDemotion(user);
+        break;
     default: break;
     }
     if (self && speakroles::isPlain(user.role) && change != RoleChange::Ended)
         closeOwnFloorRequest();
+}
+
+void CTeacherPublicModeMainWnd::endSpeakerShare(const UserInfo &user, bool self)
+{
+    // His own capture ends with his speech, also when another speaker's share replaced it.
+    const bool ownCapture = self && (m_liveState[livestate::Flags] & livestate::ShareLive);
+    if (m_sharedSpeakerId == user.userId) {
+        if (!ownCapture)
+            endMemberShareView();
+        m_sharedSpeakerId = 0;
+        m_sharedSpeakerMode = 0;
+    }
+    if (!ownCapture)
+        return;
+    // The floor is given back already.
+    CGlobalContext::instance()->setUserRole(user.role);
+    stopOwnShare();
+    if (m_sharedSpeakerMode == 2 && m_sharedSpeakerId)
+        showShareView(m_sharedSpeakerId);
+    else
+        showLiveContentInMain();
+}
+
+void CTeacherPublicModeMainWnd::ownPromotion(const UserInfo &user)
+{
+    CGlobalContext::instance()->setUserRole(user.role);
+    applyOwnRoleControls(user.role);
+    // The rows offer the new teacher's menus.
+    rebuildMemberList();
+    if (CTabWnd *tabs = tabWindow())
+        tabs->showPptToolBar(user.role);
+    // The new teacher is reminded to begin the class.
+    startTimer(FollowUpTimer, 100);
+    appendSystemMessage(languageText(44, L"你已成为主讲人:")
+                        + (user.screenName.IsEmpty() ? user.userName : user.screenName));
+    showNotice(1);
+    recordStageSound();
+}
+
+void CTeacherPublicModeMainWnd::ownDemotion(const UserInfo &user)
+{
+    CGlobalContext *context = CGlobalContext::instance();
+    // What the presenter had on the air goes off, and the class hears it; still as the teacher.
+    if ((m_liveState[livestate::Flags] & livestate::ShareLive) && m_sharedSpeakerId == context->userId()) {
+        m_sharedSpeakerId = 0;
+        m_sharedSpeakerMode = 0;
+    }
+    stopCameraAndShare(true);
+    const std::uint32_t flags = context->actFlags();
+    if (!(context->roomState() == 4 && (flags & 0x3) == 0x3)) {
+        applyRoomState(4, flags | 0x3, true);
+        // Stored before it goes out: the record carries the state it announces.
+        storeRoomState(4, std::uint16_t(flags | 0x3));
+        m_protocol->sendType811(context->roomInfo());
+    }
+    context->setUserRole(user.role);
+    applyOwnRoleControls(user.role);
+    rebuildMemberList();
+    if (CTabWnd *tabs = tabWindow())
+        tabs->showPptToolBar(user.role);
+    closeStartClassTip();
+}
+
+void CTeacherPublicModeMainWnd::applyOwnRoleControls(int role)
+{
+    const bool teacher = MainWndMembers::isTeacherRole(role);
+    if (DuiLib::CControlUI *check = control(L"ClassStateCheck"))
+        check->SetVisible(teacher);
+    if (teacher) {
+        for (const wchar_t *name : {L"AssistantStateCheck", L"AssistantSpeakCheck", L"ApplySpeakCheck"})
+            if (DuiLib::CControlUI *c = control(name))
+                c->SetVisible(false);
+    } else {
+        showApplySpeak(CGlobalContext::instance()->roomState(), true);
+    }
+    applyDocWindowRole(role);
+    updateRecordControls(role);
+}
+
+void CTeacherPublicModeMainWnd::updateRecordControls(int role)
+{
+    auto *box = dynamic_cast<DuiLib::COptionUI *>(control(L"RecordCheck"));
+    DuiLib::CControlUI *layout = control(L"HorLayoutRecord");
+    if (!box || !layout)
+        return;
+    const bool runsClasses = MainWndMembers::isTeacherRole(role) || role == 5;
+    // Its notification ends a recording that runs.
+    if (!runsClasses && box->IsSelected())
+        box->Selected(false, true);
+    layout->SetVisible(runsClasses);
 }
 
 } // namespace tessaly

@@ -1,10 +1,14 @@
 // The teacher window's side of the member list: the gift check follows the teacher's reward
-// authentication, the class-state label the teacher's presence, and the stage the linked members.
+// authentication, the class-state label the teacher's presence, and the stage, its monitor and a
+// member's share the linked members.
 #include "CTeacherPublicModeMainWnd.h"
 #include "RewardAuthentication.h"
 
 #include "app/CGlobalContext.h"
 #include "controls/CTQRoomListUI.h"
+#include "dialogs/CLiveAVWnd.h"
+
+#include "duilib/UIControl.h"
 
 namespace tessaly {
 
@@ -24,11 +28,17 @@ void CTeacherPublicModeMainWnd::onMembersChanged(const UserInfo *arrived, const 
     }
     if (left) {
         if (left->userId == m_sharedSpeakerId) {
+            // A sharer who left takes his share off the document area.
+            const bool memberShare = m_sharedSpeakerMode == 2;
             m_sharedSpeakerId = 0;
             m_sharedSpeakerMode = 0;
+            if (memberShare)
+                endMemberShareView();
         }
         if (left->role == 131 || left->role == 2 || left->role == 132 || left->role == 133) {
             removeSpeaker(left->userId);
+            if (m_speakers.empty())
+                showStudentMonitor(false);
             updateMaxSpeakerCombo();
         }
         if (MainWndMembers::isTeacherRole(left->role)) {
@@ -56,8 +66,26 @@ void CTeacherPublicModeMainWnd::onMembersChanged(const UserInfo *arrived, const 
     m_sharedSpeakerMode = std::uint8_t(mode);
     std::list<UserInfo> linked;
     list->collectLinkedUsers(linked);
+    CLiveAVWnd *live = presenterWindow();
+    if (linked.empty()) {
+        // Nobody on stage: the live window lets go of a speaker it still shows.
+        if (live && live->hasSpeaker()) {
+            UserInfo shown;
+            live->getSpeaker(shown);
+            live->SetSpeaker(shown, false);
+            if (!live->isVideoAreaShown()) {
+                if (DuiLib::CControlUI *beside = control(L"PresenterVideoWndContainer"))
+                    beside->SetVisible(false);
+                emptyContainer(L"PresenterVideoWndContainer");
+            }
+        }
+        updateMaxSpeakerCombo();
+        return;
+    }
     for (const UserInfo &user : linked)
         addSpeaker(user);
+    if (!m_speakers.empty())
+        showStudentMonitor(true);
     updateMaxSpeakerCombo();
 }
 

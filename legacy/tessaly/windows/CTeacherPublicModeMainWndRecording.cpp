@@ -1,6 +1,6 @@
-// The teacher window's local recording: a class begun closes the start-class tip and, with the
-// options' "record at class begin", ticks the record box, which runs the shared recording; the
-// recording's speaker sound follows the stage.
+// The teacher window's local recording: a class begun closes the start-class tip, opens the
+// microphone and, with the options' "record at class begin", ticks the record box, which runs the
+// shared recording; the recording's speaker sound follows the stage.
 #include "CTeacherPublicModeMainWnd.h"
 
 #include "app/CGlobalContext.h"
@@ -14,6 +14,12 @@ void CTeacherPublicModeMainWnd::onClassBegun()
     closeStartClassTip();
     // Whoever begins the class has the tabs and the video options, also after helping in the other's.
     setTeachingViewEnabled(true);
+    // In the media room he speaks from the start: the box ticked quietly, the microphone opened once.
+    if (m_flags & InMediaRoom) {
+        selectOption(L"MicCheck", true, false);
+        if (openMic() != 0)
+            showNotice(17);
+    }
     auto *box = dynamic_cast<DuiLib::COptionUI *>(control(L"RecordCheck"));
     if (CGlobalContext::instance()->options().recordauto && box && box->IsVisible() && !box->IsSelected())
         box->Selected(true, true);

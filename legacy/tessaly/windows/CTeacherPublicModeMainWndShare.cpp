@@ -1,12 +1,14 @@
 // The teacher's own screen share ("ScreenShareCheck") on the main windows' shared share routines:
 // the camera taken off or moved aside first, the preview held while a window is shared, the
-// document area published again when the share ends, and the compact strip's buttons.
+// document area published again when the share ends, and the compact strip's buttons; and a
+// speaker's own share, which is his role (133) and not the room's.
 #include "CTeacherPublicModeMainWnd.h"
 
 #include "dialogs/CLiveAVWnd.h"
 #include "LiveState.h"
 
 #include "app/CGlobalContext.h"
+#include "common/CLogger.h"
 #include "media/TRTCCloudCore.h"
 
 #include "duilib/UICommonControls.h"
@@ -31,8 +33,28 @@ void CTeacherPublicModeMainWnd::onScreenShareCheck(bool on)
         selectOption(L"ScreenShareCheck", false, false);
 }
 
-void CTeacherPublicModeMainWnd::onShareStarting(const TRTCScreenCaptureSourceInfo &source, bool)
+void CTeacherPublicModeMainWnd::startScreenShare()
 {
+    CGlobalContext *context = CGlobalContext::instance();
+    if (context->languageTable().isEmpty()) {
+        CLogger::instance().logf(L"Warning : no language table, the speaker's share does not start");
+        return;
+    }
+    if (pickShareSource(true))
+        return;
+    // Nothing chosen: the box is his again and, unticked, gives the floor back.
+    if (DuiLib::CControlUI *apply = control(L"ApplySpeakCheck")) {
+        apply->SetEnabled(true);
+        apply->SetToolTip(L"");
+    }
+    selectOption(L"ApplySpeakCheck", false);
+}
+
+void CTeacherPublicModeMainWnd::onShareStarting(const TRTCScreenCaptureSourceInfo &source, bool asSpeaker)
+{
+    // A speaker's share leaves the room's camera and the teacher's preview alone.
+    if (asSpeaker)
+        return;
     // A camera filling the document area moves aside for the share.
     std::uint8_t &camera = m_liveState[CameraByte];
     if (isLive(camera) && position(camera) == 1) {
@@ -59,7 +81,10 @@ void CTeacherPublicModeMainWnd::onShareStopped()
         selectOption(L"PublicModeVideoCheck", false);
     if (DuiLib::CControlUI *preview = control(L"PublicModeVideoCheck"))
         preview->SetEnabled(true);
-    if (publishMode() && !isLive(m_liveState[CameraByte]) && CGlobalContext::instance()->roomState() == 2)
+    // Only the teacher's documents are the class's stream; a speaker publishes none.
+    CGlobalContext *context = CGlobalContext::instance();
+    if (publishMode() && !isLive(m_liveState[CameraByte]) && context->roomState() == 2
+        && MainWndMembers::isTeacherRole(context->userRole()))
         publishDocumentArea(true);
 }
 

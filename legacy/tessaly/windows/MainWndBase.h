@@ -43,6 +43,7 @@ class CHttpCommonDownload;
 class CGiftWnd;
 class CShowGiftWnd;
 class ChooseRecorderWnd;
+class CExtendTimeWnd;
 class CLiveAVWnd;
 class CLoginWnd;
 class CMarqueeWnd;
@@ -284,6 +285,8 @@ protected:
     void onSetTextBan(WPARAM wParam, LPARAM lParam);
     // "speak" of the member menu (lParam its row): the row asks to give him the floor (131).
     void giveFloorFromMenu(LPARAM row);
+    // "changepresenter": the member becomes the presenter; a teacher in the chair hands it over.
+    void changePresenter(std::unique_ptr<UserInfo> member);
     // Bans (or allows) a member's chat; his rows are marked only when the server was told.
     void setTextBan(std::uint32_t userId, bool ban);
     DuiLib::CControlUI *control(const wchar_t *name) const;
@@ -332,6 +335,8 @@ protected:
     void onExtendTime(WPARAM, LPARAM lParam);
     // "ExtendTimeCheck" is held for 300 s after a granted extension (timer 4106).
     void holdExtendButton();
+    // A granted extension: the teacher's window shows it on the open request, the others close it.
+    virtual bool showsGrantedExtension() const { return false; }
     void releaseExtendButton();
     void countdownTick();
     void showCountdown(std::uint32_t seconds, const wchar_t *colour);
@@ -871,6 +876,7 @@ protected:
     std::uint32_t m_unreadCount = 0;
     HWND m_startClassTipWindow = 0; // the tip deletes itself when it closes
     HWND m_extendTimeWindow = 0; // deletes itself when it closes
+    CExtendTimeWnd *m_extendTimeWnd = nullptr; // valid while m_extendTimeWindow is a window
     HWND m_emotionPickerWindow = 0; // the picker likewise
     HWND m_volumeSliderWindow = 0;  // the slider likewise
     ChooseRecorderWnd *m_recordFrame = nullptr; // no parent; deletes itself when closed

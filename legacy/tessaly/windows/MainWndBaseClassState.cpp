@@ -204,8 +204,11 @@ void MainWndBase::onApplySpeakCheck(bool selected)
     CGlobalContext *context = CGlobalContext::instance();
     UserInfo own = context->userInfo();
     if (!selected) {
-        if (context->userRole() == 133)
+        // Ending a speaker's share gives the floor back itself.
+        if (context->userRole() == 133) {
             stopOwnShare();
+            return;
+        }
         own.role = 1;
         m_protocol->changeRole(&own);
         return;

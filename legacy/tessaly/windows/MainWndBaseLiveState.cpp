@@ -7,6 +7,7 @@
 #include "common/CLogger.h"
 #include "common/Utilities.h"
 #include "controls/CTabWnd.h"
+#include "dialogs/CLiveAVWnd.h"
 #include "docs/CDocFileManager.h"
 #include "duilib/UIControl.h"
 #include "media/TRTCCloudCore.h"
@@ -134,6 +135,8 @@ void MainWndBase::onLiveChanged(WPARAM kind, LPARAM lParam)
         }
         if (isLive(s[CameraByte]))
             TRTCCloudCore::instance()->selectCamera(CGlobalContext::instance()->cameraId());
+        if (CLiveAVWnd *live = presenterWindow())
+            ::InvalidateRect(live->GetHWND(), nullptr, TRUE);
         return;
     }
     case 4:

@@ -100,7 +100,10 @@ void MainWndBase::startOwnShare(const TRTCScreenCaptureSourceInfo &source, bool 
         if (trtc::ITRTCCloud *engine = core->cloud())
             engine->startSystemAudioLoopback(nullptr);
     }
-    core->startScreenCapture(TXView(0), publishMode() ? TRTCVideoStreamTypeBig : TRTCVideoStreamTypeSub, nullptr);
+    // The presenter's share is the published main stream; a speaker's goes on his sub stream,
+    // where the others' share views look for it.
+    core->startScreenCapture(TXView(0), publishMode() && !asSpeaker ? TRTCVideoStreamTypeBig : TRTCVideoStreamTypeSub,
+                             nullptr);
     m_shareViewText = CString(L"正在共享") + shareDisplayName(source.sourceName);
     // The share view takes the document area and names what is shared.
     showDocInMain(false);

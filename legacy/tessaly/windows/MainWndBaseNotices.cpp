@@ -109,6 +109,7 @@ void MainWndBase::onPopupClosed(WPARAM which, LPARAM)
     // The extension window's check box goes back without running its handler again.
     if (which == 1) {
         m_extendTimeWindow = 0;
+        m_extendTimeWnd = nullptr;
         if (auto *check = dynamic_cast<DuiLib::CCheckBoxUI *>(control(L"ExtendTimeCheck")))
             check->SetCheck(false, false);
     }

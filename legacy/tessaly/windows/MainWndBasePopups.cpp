@@ -80,6 +80,7 @@ bool MainWndBase::onExtendTimeCheck(bool checked)
         return false;
     }
     m_extendTimeWindow = window->GetHWND();
+    m_extendTimeWnd = window;
     placeExtendTimeWindow();
     return true;
 }
@@ -180,6 +181,7 @@ void MainWndBase::closeExtendTimeWindow()
     if (const HWND window = extendTimeWindow())
         ::DestroyWindow(window);
     m_extendTimeWindow = 0;
+    m_extendTimeWnd = nullptr;
 }
 
 void MainWndBase::showVolumeSlider(int kind)

@@ -4,6 +4,7 @@
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
 #include "controls/CTQRoomListUI.h"
+#include "dialogs/CExtendTimeWnd.h"
 #include "dialogs/CTQMessageBox.h"
 #include "docs/CDocFileManager.h"
 
@@ -201,7 +202,10 @@ void MainWndBase::onExtendTime(WPARAM wParam, LPARAM lParam)
 
 void MainWndBase::holdExtendButton()
 {
-    closeExtendTimeWindow();
+    if (showsGrantedExtension() && extendTimeWindow())
+        m_extendTimeWnd->showDonePage();
+    else
+        closeExtendTimeWindow();
     DuiLib::CControlUI *check = control(L"ExtendTimeCheck");
     if (!check)
         return;

@@ -190,10 +190,12 @@ TEST_F(TeacherPublicModeFloorTest, TheChoosersShareButtonIsOffWhileAMemberShares
             send(WM_USER_SCREEN_SHARE, 1003, step.notice);
             EXPECT_EQ(share->IsEnabled(), step.enabled) << "after " << step.notice;
         }
-        // Free again, his screen is his choice.
+        // Free again, his screen is his choice; the share picker it brings he closes, and gives
+        // the floor back.
+        answerSharePicker(nullptr);
         EXPECT_TRUE(duitest::click(chooser.GetHWND(), chooser.paintManager(), QStringLiteral("ScreenShareBtn")));
     });
-    EXPECT_TRUE(waitFor([&] { return sentRoles() == (std::vector<int>{130, 133}); })) << ::testing::PrintToString(sentRoles());
+    EXPECT_TRUE(waitFor([&] { return sentRoles() == (std::vector<int>{130, 133, 1}); })) << ::testing::PrintToString(sentRoles());
 }
 
 TEST_F(TeacherPublicModeFloorTest, ACameraTakingTheMainAreaDeclinesForTheOpenChooserOnce)
