@@ -231,22 +231,13 @@ void CMainWnd::onMembersChanged(const UserInfo *arrived, const UserInfo *left)
         rebuildStage();
 }
 
-void CMainWnd::onClassicRoomState(WPARAM wParam, LPARAM lParam)
+void CMainWnd::onClassicRoomState(WPARAM, LPARAM lParam)
 {
     const auto *record = reinterpret_cast<const RoomStateRecord *>(lParam);
-    MainWndBase::onRoomState(wParam, lParam);
-    if (!record || !m_members.mayCommand(record->sender))
+    if (!record || !acceptCommand(m_members, record->sender, WM_USER_ROOM_STATE))
         return;
-    applyClassicRoomState();
-}
-
-void CMainWnd::applyClassicRoomState()
-{
+    applyRoomState(record->roomState, record->actFlags, false);
     CGlobalContext *context = CGlobalContext::instance();
-    // Every member's marquee follows the room's bit through its check box.
-    if (auto *marquee = dynamic_cast<DuiLib::COptionUI *>(control(L"MarqueeCheck")))
-        if (marquee->IsSelected() != bool(context->actFlags() & 0x0008))
-            marquee->Selected(context->actFlags() & 0x0008);
     const int role = context->userRole();
     if (role == 4 || role == 128 || role == 129)
         updateRecordUi(role, context->roomState());
