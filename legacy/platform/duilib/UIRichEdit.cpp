@@ -214,7 +214,8 @@ void CRichEditUI::returnTyped()
     if (!m_pManager)
         return;
     // The window sees the key first, as every key typed on a kit control; the kit then gives it to
-    // this control, which the typing made the focused one.
+    // this control, which the typing made the focused one. A control that cannot take the focus
+    // (disabled, hidden) leaves none focused, so its Return presses no other control.
     const HWND hwnd = m_pManager->GetPaintWindow();
     m_pManager->SetFocus(this);
     ::SendMessageW(hwnd, WM_KEYDOWN, VK_RETURN, 1);

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -458,6 +459,7 @@ TEST_F(RichEditReturn, WithoutWantReturnReturnReachesTheWindowAndIsReportedElseI
     ASSERT_NO_FATAL_FAILURE(open(LR"(<Window size="300,200"><VerticalLayout bkcolor="#FFFFFFFF">
   <RichEdit name="chat" height="80" multiline="true" wantreturn="false"/>
   <RichEdit name="notes" height="80" multiline="true"/>
+  <Button name="other" height="30" text="other"/>
 </VerticalLayout></Window>)"));
     SkinTextWnd &wnd = *wnd_;
     CPaintManagerUI &pm = wnd.paintManager();
@@ -500,5 +502,12 @@ TEST_F(RichEditReturn, WithoutWantReturnReturnReachesTheWindowAndIsReportedElseI
     duitest::key(wnd, VK_RETURN, L'\r');
     EXPECT_EQ(recorder.summary().filter("return:"), QStringList("return:chat"));
     EXPECT_EQ(pm.FindControl(L"chat")->GetText().toQString(), QStringLiteral("hi"));
+    // Disabled, it cannot take the focus: its Return presses no other focused control.
+    recorder.entries.clear();
+    pm.SetFocus(pm.FindControl(L"other"));
+    pm.FindControl(L"chat")->SetEnabled(false);
+    QTest::keyClick(static_cast<CRichEditUI *>(pm.FindControl(L"chat"))->editor(), Qt::Key_Return);
+    duitest::settle();
+    EXPECT_TRUE(recorder.summary().filter(QRegularExpression("^(return|click):")).isEmpty()) << recorder.summary().join(' ').toStdString();
     pm.RemoveMessageFilter(&watch);
 }
