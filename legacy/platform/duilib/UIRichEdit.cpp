@@ -6,6 +6,7 @@
 
 #include <QAbstractSlider>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QRegion>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -60,21 +61,17 @@ QTextCharFormat toQt(const CHARFORMAT2W &f)
     }
     return out;
 }
-class FocusLossWatch : public QObject
+// The editor's focus loss and keys, seen before the editor acts on them.
+class EditorWatch : public QObject
 {
 public:
-    FocusLossWatch(QObject *parent, std::function<void(Qt::FocusReason)> lost) : QObject(parent), m_lost(std::move(lost)) {}
+    EditorWatch(QObject *parent, std::function<bool(QEvent *)> filter) : QObject(parent), m_filter(std::move(filter)) {}
 
 protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::FocusOut)
-            m_lost(static_cast<QFocusEvent *>(event)->reason());
-        return false;
-    }
+    bool eventFilter(QObject *, QEvent *event) override { return m_filter(event); }
 
 private:
-    std::function<void(Qt::FocusReason)> m_lost;
+    std::function<bool(QEvent *)> m_filter;
 };
 } // namespace
 
@@ -82,7 +79,7 @@ CRichEditUI::CRichEditUI() = default;
 
 CRichEditUI::~CRichEditUI()
 {
-    delete m_focusWatch; // destroying a focused editor moves the focus: nothing must call back here
+    delete m_editorWatch; // destroying a focused editor moves the focus: nothing must call back here
     delete m_editor;
 }
 
@@ -113,8 +110,20 @@ void CRichEditUI::createEditor()
         m_editor->setPlainText(m_pendingText.toQString());
     placeEditor();
     m_editor->setVisible(IsVisible());
-    m_focusWatch = new FocusLossWatch(m_editor, [this](Qt::FocusReason reason) { editorLostFocus(reason); });
-    m_editor->installEventFilter(m_focusWatch);
+    m_editorWatch = new EditorWatch(m_editor, [this](QEvent *event) {
+        if (event->type() == QEvent::FocusOut) {
+            editorLostFocus(static_cast<QFocusEvent *>(event)->reason());
+            return false;
+        }
+        if (event->type() != QEvent::KeyPress || m_wantReturn)
+            return false;
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            return false;
+        returnTyped();
+        return true;
+    });
+    m_editor->installEventFilter(m_editorWatch);
     QObject::connect(m_editor->document(), &QTextDocument::contentsChange, m_editor, [this](int at, int, int added) {
         if (m_inChange)
             return;
@@ -198,6 +207,18 @@ void CRichEditUI::editorLostFocus(Qt::FocusReason reason)
     if (reason == Qt::PopupFocusReason || !m_pManager || m_pManager->GetFocus() != this)
         return;
     m_pManager->SetFocus(nullptr);
+}
+
+void CRichEditUI::returnTyped()
+{
+    if (!m_pManager)
+        return;
+    // The window sees the key first, as every key typed on a kit control; the kit then gives it to
+    // this control, which the typing made the focused one. A control that cannot take the focus
+    // (disabled, hidden) leaves none focused, so its Return presses no other control.
+    const HWND hwnd = m_pManager->GetPaintWindow();
+    m_pManager->SetFocus(this);
+    ::SendMessageW(hwnd, WM_KEYDOWN, VK_RETURN, 1);
 }
 
 void CRichEditUI::applyFontAndColour()
@@ -312,6 +333,8 @@ void CRichEditUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue)
         SetLimitText(value.toInt());
     else if (name == QLatin1String("autourl") || name == QLatin1String("autodetecturl"))
         SetAutoURLDetect(parseBool(value));
+    else if (name == QLatin1String("wantreturn"))
+        SetWantReturn(parseBool(value));
     else if (name == QLatin1String("inset"))
         SetInset(parseRect(value));
     else if (name == QLatin1String("font"))
@@ -326,6 +349,10 @@ void CRichEditUI::DoEvent(TEventUI &event)
 {
     if (event.Type == UIEVENT_SETFOCUS && m_editor)
         m_editor->setFocus();
+    if (event.Type == UIEVENT_KEYDOWN && event.chKey == TCHAR(VK_RETURN) && !m_wantReturn && m_pManager) {
+        m_pManager->SendNotify(this, L"return");
+        return;
+    }
     CControlUI::DoEvent(event);
 }
 

@@ -8,6 +8,8 @@
 // index) and "textcolor" set the default text. A move limit keeps the control inside a rectangle
 // whenever it is placed. The field losing the focus to something outside the kit (another window,
 // the window deactivated) ends the kit's focus on the control too, so "killfocus" follows.
+// "wantreturn" (default true) lets Return break the line; without it Return goes to the window as
+// a key on the focused control, and the control reports "return" and keeps its text unbroken.
 #include <QPointer>
 
 #include "duilib/UIControl.h"
@@ -78,6 +80,8 @@ public:
     void SetReadOnly(bool readOnly);
     bool IsReadOnly() const { return m_readOnly; }
     void SetAutoURLDetect(bool detect) { m_detectUrls = detect; }
+    void SetWantReturn(bool want) { m_wantReturn = want; }
+    bool IsWantReturn() const { return m_wantReturn; }
     void SetSel(long start, long end); // end -1: to the end
     void GetSel(long &start, long &end) const;
     void ReplaceSel(LPCTSTR text, bool canUndo = false);
@@ -105,15 +109,18 @@ private:
     void applyFontAndColour();
     void placeEditor();
     void editorLostFocus(Qt::FocusReason reason);
+    // Return typed in the editor while the control does not want it.
+    void returnTyped();
     void enforceLimit();
     // Links the addresses in the paragraphs the last change touched.
     void linkUrls();
 
     QPointer<QTextEdit> m_editor; // a child of the window's widget, which may go first;
-    QPointer<QObject> m_focusWatch; // the editor's child, removed before the editor goes
+    QPointer<QObject> m_editorWatch; // the editor's child, removed before the editor goes
     int m_limit = 30000;
     bool m_readOnly = false;
     bool m_detectUrls = false;
+    bool m_wantReturn = true;
     bool m_inChange = false;
     // The span of the text changed since the last link pass (-1: none).
     int m_changedFrom = -1;

@@ -185,6 +185,23 @@ void CMainWnd::onClassicListCount(DuiLib::TNotifyUI &msg)
         setSpeakHint(tab, int(msg.lParam));
 }
 
+void CMainWnd::changePresenter(std::unique_ptr<UserInfo> member)
+{
+    if (!member)
+        return;
+    auto *list = dynamic_cast<CTQRoomListUI *>(control(L"RoomList"));
+    if (list)
+        list->clearSelection();
+    UserInfo teacher;
+    if (MainWndMembers::isTeacherRole(member->role) && list && list->findTeacher(teacher)) {
+        // The teacher in the chair hands it over: a pinned one stays pinned, the others sit with the class.
+        teacher.role = isPinnedRole(teacher.role) ? 129 : 1;
+        m_protocol->changeRole(&teacher);
+    }
+    CLogger::instance().logf(L"Infor : presenter change, UserID(%u),Role(%d)", member->userId, int(member->role));
+    m_protocol->changeRole(member.get());
+}
+
 bool CMainWnd::showRecordFolderTip()
 {
     ensureCaptureTip();
@@ -214,27 +231,13 @@ void CMainWnd::onMembersChanged(const UserInfo *arrived, const UserInfo *left)
         rebuildStage();
 }
 
-void CMainWnd::onClassicRoomState(WPARAM wParam, LPARAM lParam)
+void CMainWnd::onClassicRoomState(WPARAM, LPARAM lParam)
 {
     const auto *record = reinterpret_cast<const RoomStateRecord *>(lParam);
-    CGlobalContext *context = CGlobalContext::instance();
-    const std::uint32_t oldState = context->roomState();
-    MainWndBase::onRoomState(wParam, lParam);
-    if (!record || !m_members.mayCommand(record->sender))
+    if (!record || !acceptCommand(m_members, record->sender, WM_USER_ROOM_STATE))
         return;
-    const int role = context->userRole();
-    if (context->roomState() != oldState && !MainWndMembers::isTeacherRole(role) && role != 5)
-        showApplySpeak(context->roomState(), false);
-    applyClassicRoomState();
-}
-
-void CMainWnd::applyClassicRoomState()
-{
+    applyRoomState(record->roomState, record->actFlags, false);
     CGlobalContext *context = CGlobalContext::instance();
-    // Every member's marquee follows the room's bit through its check box.
-    if (auto *marquee = dynamic_cast<DuiLib::COptionUI *>(control(L"MarqueeCheck")))
-        if (marquee->IsSelected() != bool(context->actFlags() & 0x0008))
-            marquee->Selected(context->actFlags() & 0x0008);
     const int role = context->userRole();
     if (role == 4 || role == 128 || role == 129)
         updateRecordUi(role, context->roomState());

@@ -125,10 +125,8 @@ private:
     bool speakersOnStage() const override { return m_members.speakingCount() > 0; }
     void updateRecordUi(int role, std::uint32_t roomState);
     void onRecordState(WPARAM, LPARAM lParam);
-    // 2094 in this window: the shared room state, then the recording controls and the marquee.
+    // 2094 in this window: the room state applied to the class controls, then the recording controls.
     void onClassicRoomState(WPARAM wParam, LPARAM lParam);
-    // The stored room state's marquee bit and recording controls, also at the media room's entry.
-    void applyClassicRoomState();
 
     // Speakers (CMainWndSpeakers.cpp).
     void applyRoleChange(const RoleChangeRecord &record);

@@ -251,9 +251,7 @@ void CMainWnd::onJoinAVRoom(int result)
     closeLoginWindow();
     win32::ShowWindow(m_hWnd, SW_SHOWNORMAL);
     const std::uint32_t state = context->roomState();
-    if (!manager)
-        showApplySpeak(state, true);
-    applyClassicRoomState();
+    applyRoomState(state, context->actFlags(), true);
     if ((state == 1 || state == 4) && MainWndMembers::isTeacherRole(role))
         startTimer(FollowUpTimer, 100);
     ::PostMessageW(m_hWnd, 2055, 0, 0);

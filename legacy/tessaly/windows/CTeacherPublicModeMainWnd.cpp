@@ -142,16 +142,6 @@ void CTeacherPublicModeMainWnd::onDuplicateLogin(WPARAM wParam, LPARAM lParam)
     onSameNameLogin(wParam, lParam);
 }
 
-void CTeacherPublicModeMainWnd::setAssistantControls(bool assistant)
-{
-    if (DuiLib::CControlUI *check = control(L"ClassStateCheck"))
-        check->SetVisible(false);
-    if (DuiLib::CControlUI *check = control(L"AssistantStateCheck"))
-        check->SetVisible(assistant);
-    if (DuiLib::CControlUI *check = control(L"AssistantSpeakCheck"))
-        check->SetVisible(!assistant);
-}
-
 void CTeacherPublicModeMainWnd::quitClassroom(int reason)
 {
     CLogger::instance().logf(L"Infor : quit classroom (%d)", reason);

@@ -86,8 +86,6 @@ private:
     void onDuplicateLogin(WPARAM, LPARAM);
     void onSelectChanged(DuiLib::TNotifyUI &msg);
     void onMicStateChanged(DuiLib::TNotifyUI &msg);
-    // Hides "ClassStateCheck"; shows "AssistantStateCheck" for an assistant, else "AssistantSpeakCheck".
-    void setAssistantControls(bool assistant);
 
     // Devices, camera and preview (CTeacherPublicModeMainWndDevices.cpp).
     void onMicCheck(bool on);
@@ -138,15 +136,8 @@ private:
     // "ClassStateCheck": the base's class begin and end, with what the teacher's view adds.
     void onClassStateBox(bool begin);
     void onRoleChangedMessage(WPARAM, LPARAM lParam);
-    void applyRoomState(std::uint32_t state, std::uint32_t actFlags, bool initial);
-    // "SpeakOptionCombo", "ChatOptionCombo" and "MarqueeCheck" show the room's activity bits that changed.
-    void showActivityFlags(std::uint16_t flags, std::uint16_t changed);
     // A member's shared screen leaves the share view (the documents come back where they belong).
     void endMemberShareView();
-    // The tab strip and the live video option combo follow who runs the class.
-    void setTeachingViewEnabled(bool enabled);
-    // Back from the other's class: the teaching controls, the tab strip, the tool bar and the combo.
-    void restoreTeachingControls();
     void onChangeRole(const RoleChangeRecord &record);
     void addSpeaker(const UserInfo &user);
     void removeSpeaker(std::uint32_t userId);

@@ -680,11 +680,23 @@ protected:
     // his sub stream in the share view (refreshing would start a presenter's own capture).
     void showLiveScreenShare(bool live, std::uint32_t member = 0);
     void setMuteLocalMedia(bool mute);
-    // "ApplySpeakCheck": ask for the floor (role 130) with the devices to speak, or give it back.
-    void onApplySpeakCheck(bool selected);
+    // The room state and activity word applied to the class controls for the own role
+    // (MainWndBaseRoomState.cpp): at the media room's entry (`initial`) the controls are set from
+    // them; later a new state changes what it changes, and the activity bits that changed follow.
+    void applyRoomState(std::uint32_t state, std::uint32_t actFlags, bool initial);
     // "ApplySpeakCheck" shown or hidden with the room state, for an own role that is neither
     // teacher nor assistant: at the media room's entry (`initial`) or on a change of the state.
     void showApplySpeak(std::uint32_t state, bool initial);
+    // "SpeakOptionCombo", "ChatOptionCombo" and "MarqueeCheck" show the room's activity bits that changed.
+    void showActivityFlags(std::uint16_t flags, std::uint16_t changed);
+    // The tab strip and the live video option combo follow who runs the class.
+    void setTeachingViewEnabled(bool enabled);
+    // Back from the other's class: the teaching controls, the tab strip, the tool bar and the combo.
+    void restoreTeachingControls();
+    // Hides "ClassStateCheck"; shows "AssistantStateCheck" for an assistant, else "AssistantSpeakCheck".
+    void setAssistantControls(bool assistant);
+    // "ApplySpeakCheck": ask for the floor (role 130) with the devices to speak, or give it back.
+    void onApplySpeakCheck(bool selected);
     // The own floor (MainWndBaseFloor.cpp). Granted (131): "ApplySpeakCheck" ticked quietly,
     // answered by the automatic answer or the speak chooser, run modally.
     void ownFloorGranted();

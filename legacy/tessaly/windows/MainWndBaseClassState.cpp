@@ -199,21 +199,6 @@ int MainWndBase::checkDevices() const
     return int(engine->cameraDevices().size());
 }
 
-void MainWndBase::showApplySpeak(std::uint32_t state, bool initial)
-{
-    DuiLib::CControlUI *apply = control(L"ApplySpeakCheck");
-    if (!apply)
-        return;
-    const int role = CGlobalContext::instance()->userRole();
-    if (state == 4)
-        apply->SetVisible(false);
-    else if (initial)
-        apply->SetVisible((state == 2 || state == 5) && role != 250
-                          && !(CGlobalContext::instance()->roomInfo().publishMode && isStudentRole(role)));
-    else if (isStudentRole(role))
-        apply->SetVisible(true);
-}
-
 void MainWndBase::onApplySpeakCheck(bool selected)
 {
     CGlobalContext *context = CGlobalContext::instance();

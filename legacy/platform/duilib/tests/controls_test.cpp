@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -432,4 +433,81 @@ TEST_F(RichEditCornerButton, AShownFloatingButtonOverTheEditorIsCutOutOfItUntilI
     duitest::layout(wnd);
     EXPECT_TRUE(editorAt(250, 160));
     EXPECT_TRUE(rich->editor()->mask().isEmpty());
+}
+
+namespace {
+
+// The Return keys a window's message filters see, counted.
+class ReturnKeyWatch : public IMessageFilterUI
+{
+public:
+    LRESULT MessageHandler(UINT uMsg, WPARAM wParam, LPARAM, bool &) override
+    {
+        if (uMsg == WM_KEYDOWN && wParam == VK_RETURN)
+            ++keys;
+        return 0;
+    }
+    int keys = 0;
+};
+
+using RichEditReturn = SkinTextWindowTest;
+
+} // namespace
+
+TEST_F(RichEditReturn, WithoutWantReturnReturnReachesTheWindowAndIsReportedElseItBreaksTheLine)
+{
+    ASSERT_NO_FATAL_FAILURE(open(LR"(<Window size="300,200"><VerticalLayout bkcolor="#FFFFFFFF">
+  <RichEdit name="chat" height="80" multiline="true" wantreturn="false"/>
+  <RichEdit name="notes" height="80" multiline="true"/>
+  <Button name="other" height="30" text="other"/>
+</VerticalLayout></Window>)"));
+    SkinTextWnd &wnd = *wnd_;
+    CPaintManagerUI &pm = wnd.paintManager();
+    QWidget *window = legacy::hostWidget(wnd)->window();
+    window->show();
+    QApplication::setActiveWindow(window);
+    ReturnKeyWatch watch;
+    pm.AddMessageFilter(&watch);
+    duitest::NotificationRecorder recorder(pm);
+    const struct
+    {
+        const wchar_t *name;
+        bool reported;
+    } cases[] = {{L"chat", true}, {L"notes", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QString::fromWCharArray(c.name).toStdString());
+        auto *rich = static_cast<CRichEditUI *>(pm.FindControl(c.name));
+        ASSERT_TRUE(rich && rich->editor());
+        EXPECT_EQ(rich->IsWantReturn(), !c.reported);
+        recorder.entries.clear();
+        watch.keys = 0;
+        // Typed into the editor the pointer went to, the kit's focus still elsewhere.
+        pm.SetFocus(nullptr);
+        rich->editor()->setFocus();
+        QTest::keyClicks(rich->editor(), "hi");
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
+            QTest::keyClick(rich->editor(), key);
+        duitest::settle();
+        const QString name = QString::fromWCharArray(c.name);
+        const QStringList reports = c.reported ? QStringList{"return:" + name, "return:" + name} : QStringList();
+        EXPECT_EQ(recorder.summary().filter("return:"), reports);
+        EXPECT_EQ(watch.keys, c.reported ? 2 : 0);
+        EXPECT_EQ(rich->GetText().toQString(), c.reported ? QStringLiteral("hi") : QStringLiteral("hi\n\n"));
+        if (c.reported)
+            EXPECT_EQ(pm.GetFocus(), rich) << "typing in it made it the focused control";
+    }
+    // A Return sent as a message to the window goes to the focused control the same way.
+    recorder.entries.clear();
+    pm.SetFocus(pm.FindControl(L"chat"));
+    duitest::key(wnd, VK_RETURN, L'\r');
+    EXPECT_EQ(recorder.summary().filter("return:"), QStringList("return:chat"));
+    EXPECT_EQ(pm.FindControl(L"chat")->GetText().toQString(), QStringLiteral("hi"));
+    // Disabled, it cannot take the focus: its Return presses no other focused control.
+    recorder.entries.clear();
+    pm.SetFocus(pm.FindControl(L"other"));
+    pm.FindControl(L"chat")->SetEnabled(false);
+    QTest::keyClick(static_cast<CRichEditUI *>(pm.FindControl(L"chat"))->editor(), Qt::Key_Return);
+    duitest::settle();
+    EXPECT_TRUE(recorder.summary().filter(QRegularExpression("^(return|click):")).isEmpty()) << recorder.summary().join(' ').toStdString();
+    pm.RemoveMessageFilter(&watch);
 }

@@ -24,6 +24,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -241,6 +242,21 @@ TEST_F(CMainWndChatTest, SendingChecksTheStudentPaceEmptinessAndLength)
     ASSERT_EQ(CString(input_->GetTextWithCodes()).GetLength(), 34 * 9);
     duitest::click(window_->GetHWND(), window_->paintManager(), "SendTextBtn");
     EXPECT_TRUE(outputText().contains(said(28, "The message is too long to send")));
+}
+
+TEST_F(CMainWndChatTest, ReturnTypedInTheInputSendsItsTextWithoutALineBreak)
+{
+    QTest::keyClicks(input_->editor(), "hello");
+    QTest::keyClick(input_->editor(), Qt::Key_Return);
+    duitest::settle();
+    EXPECT_TRUE(outputText().contains("hello")) << outputText().toStdString();
+    EXPECT_TRUE(input_->GetText().IsEmpty());
+    // Return on an empty box is refused as empty and breaks no line into it.
+    output_->SetText(L"");
+    QTest::keyClick(input_->editor(), Qt::Key_Enter);
+    duitest::settle();
+    EXPECT_TRUE(outputText().contains(said(29, "Cann't send empty message, please re-input")));
+    EXPECT_EQ(input_->editor()->toPlainText(), QString());
 }
 
 TEST_F(CMainWndChatTest, ReceivedKindsUnreadCountAndTheHiddenContent)

@@ -23,6 +23,8 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QTest>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -202,7 +204,7 @@ TEST_F(CMainWndJoinTest, AChatTextWithAFlowerGoesToTheRoomAndComesBackFromAnothe
     input->SetSel(-1, -1);
     const CString flower = CGlobalContext::instance()->lookupText(CString(L"[/flower]"));
     ::SendMessageW(window_->GetHWND(), 2036, 0, LPARAM(::SysAllocString(flower.GetString())));
-    window_->paintManager().SendNotify(input, L"return");
+    QTest::keyClick(input->editor(), Qt::Key_Return);
 
     QString payload;
     ASSERT_TRUE(waitFor([&] {

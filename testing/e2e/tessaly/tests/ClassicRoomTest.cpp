@@ -170,7 +170,7 @@ TEST_F(ClassicRoomTest, TheStudentCountsTheClassTimeDownAndFollowsTheTeachersCla
     EXPECT_EQ(teacher.state().value("roomState").toInt(), 2);
     EXPECT_TRUE(student.waitFor([&] { return student.state().value("roomState").toInt() == 2; }))
         << student.log().toStdString();
-    EXPECT_TRUE(student.logged(QStringLiteral("Infor : room state(2)")));
+    EXPECT_TRUE(student.logged(QStringLiteral("Infor : old room state(4),room state(2)")));
     keep(student, QStringLiteral("tessaly-classic-student-class-begun"));
 }
 
