@@ -185,23 +185,6 @@ void CMainWnd::onClassicListCount(DuiLib::TNotifyUI &msg)
         setSpeakHint(tab, int(msg.lParam));
 }
 
-void CMainWnd::changePresenter(std::unique_ptr<UserInfo> member)
-{
-    if (!member)
-        return;
-    auto *list = dynamic_cast<CTQRoomListUI *>(control(L"RoomList"));
-    if (list)
-        list->clearSelection();
-    UserInfo teacher;
-    if (MainWndMembers::isTeacherRole(member->role) && list && list->findTeacher(teacher)) {
-        // The teacher in the chair hands it over: a pinned one stays pinned, the others sit with the class.
-        teacher.role = isPinnedRole(teacher.role) ? 129 : 1;
-        m_protocol->changeRole(&teacher);
-    }
-    CLogger::instance().logf(L"Infor : presenter change, UserID(%u),Role(%d)", member->userId, int(member->role));
-    m_protocol->changeRole(member.get());
-}
-
 bool CMainWnd::showRecordFolderTip()
 {
     ensureCaptureTip();

@@ -35,6 +35,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
+#include <QLockFile>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QUrlQuery>
@@ -169,29 +170,36 @@ inline tessaly::UserInfo member(std::uint32_t id, int role, const wchar_t *name)
     return u;
 }
 
-// Language type 6 with these texts while the object lives.
+// Language type 6 with these texts while the object lives. The file lies beside the test
+// programs, which other test processes share: it is written and read under a lock file, so a
+// table never loads another test's texts nor misses its own file removed meanwhile.
 class LanguageFile
 {
 public:
     explicit LanguageFile(const std::map<int, QString> &texts)
-        : m_path(QString::fromStdWString(tessaly::getModuleDir()) + "Language/French")
+        : m_path(QString::fromStdWString(tessaly::getModuleDir()) + "Language/French"), m_lock(m_path + ".lock")
     {
         QDir().mkpath(QFileInfo(m_path).path());
+        m_lock.lock();
         QFile file(m_path);
         if (file.open(QIODevice::WriteOnly))
             for (const auto &[id, text] : texts)
                 file.write(QStringLiteral("%1=%2\r\n").arg(id).arg(text).toUtf8());
         file.close();
         tessaly::CGlobalContext::instance()->languageTable().setLanguage(6);
+        m_lock.unlock();
     }
     ~LanguageFile()
     {
+        m_lock.lock();
         QFile::remove(m_path);
+        m_lock.unlock();
         tessaly::CGlobalContext::instance()->languageTable().setLanguage(1);
     }
 
 private:
     QString m_path;
+    QLockFile m_lock;
 };
 
 // A text as the installed language table words it, else the window's built-in text.

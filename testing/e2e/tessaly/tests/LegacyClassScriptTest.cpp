@@ -249,6 +249,16 @@ TEST_F(LegacyClassScript, TeacherAndStudentEnterTheClassicRoomFromTheirLaunchers
         }))
         return;
 
+    // The class has not begun when they enter: the teacher begins it with a click on his class
+    // box, and later ends it with another; the student's window follows.
+    if (!step(student, "class-begun", [&]() -> QString {
+            if (!teacher.clickControl(QStringLiteral("ClassStateCheck")))
+                return "the teacher has no class box";
+            if (!student.waitFor([&] { return student.state().value("roomState").toInt() == 2; }))
+                return "the student's room did not begin";
+            return {};
+        }))
+        return;
     // The teacher turns his camera on with its box, by the pointer: the student's client plays it
     // (the picture's pattern names the teacher) and shows it in the presenter window.
     if (!step(student, "teacher-camera", [&]() -> QString {
@@ -286,16 +296,6 @@ TEST_F(LegacyClassScript, TeacherAndStudentEnterTheClassicRoomFromTheirLaunchers
         }))
         return;
 
-    // The teacher begins the class with a click on his class box, and later ends it with
-    // another: the student's window follows.
-    if (!step(student, "class-begun", [&]() -> QString {
-            if (!teacher.clickControl(QStringLiteral("ClassStateCheck")))
-                return "the teacher has no class box";
-            if (!student.waitFor([&] { return student.state().value("roomState").toInt() == 2; }))
-                return "the student's room did not begin";
-            return {};
-        }))
-        return;
     // The teacher draws on the room's whiteboard with the pen (the board's own tool): the
     // student's board shows the stroke.
     const auto inked = [](const QImage &screen, const QRect &area) {
