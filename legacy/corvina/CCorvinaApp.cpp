@@ -119,7 +119,9 @@ bool CCorvinaApp::checkSingleInstance()
         return true;
     }
     for (const win32::ProcessEntry &process : win32::processSnapshot()) {
-        if (process.pid == win32::currentProcessId() || !win32::processNameMatches(process.exeName, "Corvina.exe"))
+        // A copy under another runtime folder belongs to another session of the user.
+        if (process.pid == win32::currentProcessId() || !win32::processNameMatches(process.exeName, "Corvina.exe")
+            || !win32::sharesRuntimeDir(process.pid))
             continue;
         // Ended only while it still is the program it was found as.
         return win32::terminateProcess(process.pid, process.exeName) != 0;

@@ -88,8 +88,9 @@ bool CTessalyApp::checkSingleInstance()
         }
     }
     for (const win32::ProcessEntry &process : win32::processSnapshot()) {
+        // A copy under another runtime folder belongs to another session of the user.
         if (process.pid == win32::currentProcessId()
-            || process.exeName.compare(kProgramName, Qt::CaseInsensitive) != 0)
+            || process.exeName.compare(kProgramName, Qt::CaseInsensitive) != 0 || !win32::sharesRuntimeDir(process.pid))
             continue;
         // Ended only while it still is the program it was found as.
         if (win32::terminateProcess(process.pid, process.exeName) == 0)
