@@ -86,10 +86,11 @@ run_ctest() {
     return "$status"
 }
 
-# The tests of a ctest output log that failed a run and passed their last one, one a line.
+# The tests of a ctest output log that failed a run and passed their last one, one a line (ctest
+# pads a short run counter with spaces: "  77/4853 Test #4411: ...").
 flaky_tests() {
     awk '
-        match($0, /^([0-9]+\/[0-9]+ )? *Test +#[0-9]+: /) {
+        match($0, /^ *([0-9]+\/[0-9]+ )? *Test +#[0-9]+: /) {
             rest = substr($0, RSTART + RLENGTH)
             name = rest; sub(/ \.+.*$/, "", name)
             result = rest; sub(/^[^ ]+ \.+ */, "", result)
