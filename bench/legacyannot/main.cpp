@@ -115,6 +115,37 @@ void BM_SurfaceFirstPaint(benchmark::State &state)
     budget(state, total, kFrameSeconds);
 }
 
+// An erase as the window sees it: the page's list handed in again without one stroke, then a
+// paint of the whole surface. The stroke comes back (not timed) before the next erase.
+void BM_SurfaceErasePaint(benchmark::State &state)
+{
+    Page page(int(state.range(0)));
+    CPaintControlUI &surface = page.surface;
+    surface.setPaintObjects(page.list);
+    QImage image(800, 600, QImage::Format_ARGB32_Premultiplied);
+    const QRect all(0, 0, 800, 600);
+    paintSurface(surface, image, all);
+    std::vector<const PaintObject *> less;
+    double total = 0;
+    std::size_t erased = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        less = page.list;
+        erased = (erased + 7919) % less.size(); // strokes all over the list
+        less.erase(less.begin() + std::ptrdiff_t(erased));
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        surface.setPaintObjects(less);
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() +
+                 paintSurface(surface, image, all);
+        state.PauseTiming();
+        surface.setPaintObjects(page.list);
+        paintSurface(surface, image, all);
+        state.ResumeTiming();
+    }
+    budget(state, total, kFrameSeconds);
+}
+
 // A pen move over the page's strokes: the point taken and the box the stroke being drawn
 // invalidated painted again, as the window does. A stroke ends after 50 points (not timed) and
 // joins the finished ones.
@@ -332,6 +363,7 @@ void BM_ListWidgetFill(benchmark::State &state)
 
 BENCHMARK(BM_SurfacePaint)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SurfaceFirstPaint)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SurfaceErasePaint)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SurfaceNewPoint)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainPaths)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EraserMove)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
@@ -353,6 +385,8 @@ int main(int argc, char **argv)
         {"BM_SurfacePaint/5000", "BM_PlainPaths/5000", "", "budget: 16 ms frame, goal a quarter"},
         {"BM_SurfaceFirstPaint/500", "BM_PlainPaths/500", "", "every stroke drawn once"},
         {"BM_SurfaceFirstPaint/5000", "BM_PlainPaths/5000", "", "every stroke drawn once"},
+        {"BM_SurfaceErasePaint/500", "BM_PlainPaths/500", "", "budget: 16 ms frame, goal a quarter"},
+        {"BM_SurfaceErasePaint/5000", "BM_PlainPaths/5000", "", "budget: 16 ms frame, goal a quarter"},
         {"BM_SurfaceNewPoint/500", "BM_PlainPaths/500", "", "budget: 1 ms a point"},
         {"BM_SurfaceNewPoint/5000", "BM_PlainPaths/5000", "", "budget: 1 ms a point"},
         {"BM_EraserMove/500", "BM_PathHitTest/500", "", "budget: 16 ms frame per move"},

@@ -14,10 +14,14 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cwchar>
+#include <functional>
+#include <thread>
 
 namespace tessaly {
 
@@ -71,10 +75,45 @@ bool rectsOverlap(const RECT &a, const RECT &b)
     return false;
 }
 
+QPointF scaled(std::int16_t x, std::int16_t y, const PaintStroke &s, const RECT &zone)
+{
+    return QPointF(zone.left + scaleCoordinate(x, s.zoneWidth, zone.right - zone.left),
+                   zone.top + scaleCoordinate(y, s.zoneHeight, zone.bottom - zone.top));
+}
+
 QPointF scaled(std::uint32_t packed, const PaintStroke &s, const RECT &zone)
 {
-    return QPointF(zone.left + scaleCoordinate(PaintStroke::pointX(packed), s.zoneWidth, zone.right - zone.left),
-                   zone.top + scaleCoordinate(PaintStroke::pointY(packed), s.zoneHeight, zone.bottom - zone.top));
+    return scaled(PaintStroke::pointX(packed), PaintStroke::pointY(packed), s, zone);
+}
+
+// The pixels a line between two points touches with a pen margin pixels wide either side.
+QRect lineBox(const QPointF &a, const QPointF &b, int margin)
+{
+    return QRectF(a, b).normalized().toAlignedRect().adjusted(-margin, -margin, margin, margin);
+}
+
+bool sameObject(const PaintObject &a, const PaintObject &b)
+{
+    if (a.kind() != b.kind() || a.owner() != b.owner())
+        return false;
+    if (const PaintStroke *s = a.stroke()) {
+        const PaintStroke *t = b.stroke();
+        return t && s->shapeKind == t->shapeKind && s->id == t->id && s->zoneWidth == t->zoneWidth &&
+               s->zoneHeight == t->zoneHeight && s->minX == t->minX && s->minY == t->minY && s->maxX == t->maxX &&
+               s->maxY == t->maxY && s->points == t->points;
+    }
+    if (const PaintPen *p = a.pen()) {
+        const PaintPen *q = b.pen();
+        return q && p->colour == q->colour && p->style == q->style && p->width == q->width && p->id == q->id;
+    }
+    if (const TextNote *n = a.note()) {
+        const TextNote *m = b.note();
+        return m && n->id == m->id && n->left == m->left && n->top == m->top && n->right == m->right &&
+               n->bottom == m->bottom && n->zoneWidth == m->zoneWidth && n->zoneHeight == m->zoneHeight &&
+               n->text == m->text && n->sizeIndex == m->sizeIndex && n->colourIndex == m->colourIndex &&
+               n->extra == m->extra;
+    }
+    return !b.stroke() && !b.pen() && !b.note();
 }
 
 // The fewest points each shape kind needs to be drawn.
@@ -93,6 +132,23 @@ std::size_t pointsNeeded(int kind)
     default:
         return SIZE_MAX;
     }
+}
+
+// At most eight threads draw a picture's parts: more gain little over Qt's per-fill set-up.
+int drawingThreads()
+{
+    return std::min(QThread::idealThreadCount(), 8);
+}
+
+// Runs the job on as many threads at once and returns when all have ended.
+void runOnThreads(int count, const std::function<void()> &job)
+{
+    std::vector<std::thread> threads;
+    threads.reserve(std::size_t(count));
+    for (int i = 0; i < count; ++i)
+        threads.emplace_back(job);
+    for (std::thread &t : threads)
+        t.join();
 }
 
 } // namespace
@@ -126,15 +182,26 @@ void CPaintControlUI::setPaintObjects(const std::vector<const PaintObject *> &ob
 {
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        m_selected = nullptr;
-        m_objects.clear();
+        std::list<PaintObject> fresh;
         for (const PaintObject *o : objects) {
             // Other members' objects are checked before they are copied and drawn.
             if (o && isUsablePaintObject(*o))
-                m_objects.push_back(*o);
+                fresh.push_back(*o);
         }
-        m_objects.sort(notationOrder); // std::list::sort is a stable merge sort
-        invalidateLayer();
+        fresh.sort(notationOrder); // std::list::sort is a stable merge sort
+        // A page's list comes back whole after every change (an erase, a stroke of anyone's): the
+        // picture keeps what both lists share and only the places that differ are drawn again.
+        m_selected = nullptr;
+        if (m_layerSelected && !addDamage(*m_layerSelected))
+            invalidateLayer();
+        m_layerSelected = nullptr;
+        const std::size_t held = damageLayer(fresh);
+        m_objects.swap(fresh);
+        m_layerObjects = held;
+        m_widestPen = 0;
+        for (const PaintObject &o : m_objects)
+            if (const PaintPen *pen = o.pen())
+                m_widestPen = std::max(m_widestPen, int(pen->width));
     }
     Invalidate();
 }
@@ -144,6 +211,7 @@ void CPaintControlUI::clearPaintObjects()
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_selected = nullptr;
+        m_layerSelected = nullptr;
         m_objects.clear();
         invalidateLayer();
     }
@@ -617,6 +685,138 @@ void CPaintControlUI::paintObject(HDC hDC, const PaintObject &o, const RECT &zon
 void CPaintControlUI::invalidateLayer()
 {
     m_layerStale = true;
+    m_layerDamage = QRegion();
+}
+
+std::size_t CPaintControlUI::damageLayer(const std::list<PaintObject> &fresh)
+{
+    if (m_layerStale)
+        return 0;
+    // The picture holds the first m_layerObjects of the list; what the new list shares with them
+    // at its start and at its end stays, the objects between are the damage.
+    std::vector<const PaintObject *> drawn;
+    drawn.reserve(m_layerObjects);
+    for (auto it = m_objects.begin(); drawn.size() < m_layerObjects && it != m_objects.end(); ++it)
+        drawn.push_back(&*it);
+    std::vector<const PaintObject *> next;
+    next.reserve(fresh.size());
+    for (const PaintObject &o : fresh)
+        next.push_back(&o);
+    std::size_t head = 0;
+    while (head < drawn.size() && head < next.size() && sameObject(*drawn[head], *next[head]))
+        ++head;
+    if (head == drawn.size())
+        return head; // only objects after those drawn: painted over the picture
+    std::size_t tail = 0;
+    while (tail < drawn.size() - head && tail < next.size() - head &&
+           sameObject(*drawn[drawn.size() - 1 - tail], *next[next.size() - 1 - tail]))
+        ++tail;
+    for (std::size_t i = head; i < drawn.size() - tail; ++i)
+        if (!addDamage(*drawn[i])) {
+            invalidateLayer();
+            return 0;
+        }
+    for (std::size_t i = head; i < next.size() - tail; ++i)
+        if (!addDamage(*next[i])) {
+            invalidateLayer();
+            return 0;
+        }
+    return next.size();
+}
+
+namespace {
+
+// Either side of a line: half the widest pen, the selection's two pixels more, antialiasing.
+int damageMargin(int widestPen)
+{
+    return (std::max(widestPen, PaintPen().width) + 2) / 2 + 3;
+}
+
+} // namespace
+
+bool CPaintControlUI::addDamage(const PaintObject &o)
+{
+    // A pen changes every later stroke of its owner; a note's text may wrap past its box.
+    const PaintStroke *s = o.stroke();
+    if (!s)
+        return false;
+    if (!s->zoneWidth || !s->zoneHeight || s->points.size() < pointsNeeded(s->shapeKind))
+        return true; // drawn as nothing
+    const int margin = damageMargin(m_widestPen);
+    if (s->shapeKind == 1) {
+        for (std::size_t i = 0; i + 1 < s->points.size(); ++i)
+            m_layerDamage += lineBox(scaled(s->points[i], *s, m_layerZone), scaled(s->points[i + 1], *s, m_layerZone), margin);
+    } else {
+        m_layerDamage += lineBox(scaled(s->minX, s->minY, *s, m_layerZone), scaled(s->maxX, s->maxY, *s, m_layerZone), margin);
+    }
+    return true;
+}
+
+bool CPaintControlUI::touches(const PaintObject &o, const QRect &box) const
+{
+    const PaintStroke *s = o.stroke();
+    if (!s)
+        return true;
+    if (!s->zoneWidth || !s->zoneHeight || s->points.size() < pointsNeeded(s->shapeKind))
+        return false;
+    const int margin = damageMargin(m_widestPen);
+    if (!lineBox(scaled(s->minX, s->minY, *s, m_layerZone), scaled(s->maxX, s->maxY, *s, m_layerZone), margin).intersects(box))
+        return false;
+    if (s->shapeKind != 1)
+        return true;
+    for (std::size_t i = 0; i + 1 < s->points.size(); ++i)
+        if (lineBox(scaled(s->points[i], *s, m_layerZone), scaled(s->points[i + 1], *s, m_layerZone), margin).intersects(box))
+            return true;
+    return false;
+}
+
+void CPaintControlUI::repaintDamage(const QFont &font)
+{
+    // Each damaged box is drawn apart, from transparent, by the objects that reach into it and in
+    // their order, then put in place: a picture as small as the box keeps the antialiased fill,
+    // which works over the whole device whatever the clip, from walking the strokes' full length.
+    const qreal ratio = m_layer.devicePixelRatio();
+    const QRegion damage = m_layerDamage.intersected(m_layerArea);
+    m_layerDamage = QRegion();
+    const std::vector<QRect> boxes(damage.begin(), damage.end());
+    std::vector<const PaintObject *> held;
+    held.reserve(m_layerObjects);
+    for (auto it = m_objects.begin(); held.size() < m_layerObjects && it != m_objects.end(); ++it)
+        held.push_back(&*it);
+    std::vector<QImage> parts(boxes.size());
+    auto drawPart = [&](std::size_t k, const QFont *partFont) {
+        const QRect &box = boxes[k];
+        QImage part((QSizeF(box.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        part.setDevicePixelRatio(ratio);
+        part.fill(Qt::transparent);
+        QPainter painter(&part);
+        painter.translate(-box.topLeft());
+        if (partFont)
+            painter.setFont(*partFont);
+        HDC dc = createPainterDC(&painter);
+        PenMaps pens;
+        for (const PaintObject *o : held)
+            if (touches(*o, box))
+                paintObject(dc, *o, m_layerZone, pens);
+        deletePainterDC(dc);
+        painter.end();
+        parts[k] = part;
+    };
+    const int threads = std::min(drawingThreads(), int(boxes.size()));
+    if (threads > 1 && drawableOnThreads(held)) {
+        std::atomic<std::size_t> next{0};
+        runOnThreads(threads, [&] {
+            for (std::size_t k = next++; k < boxes.size(); k = next++)
+                drawPart(k, nullptr);
+        });
+    } else {
+        for (std::size_t k = 0; k < boxes.size(); ++k)
+            drawPart(k, &font);
+    }
+    QPainter onto(&m_layer);
+    onto.setCompositionMode(QPainter::CompositionMode_Source);
+    for (std::size_t k = 0; k < boxes.size(); ++k)
+        onto.drawImage(boxes[k].topLeft() - m_layerArea.topLeft(), parts[k]);
 }
 
 bool CPaintControlUI::paintLayer(QPainter &target, const RECT &zone)
@@ -626,8 +826,16 @@ bool CPaintControlUI::paintLayer(QPainter &target, const RECT &zone)
         return false;
     const QRect area = toQRect(m_rcItem).united(toQRect(zone)).adjusted(-kLayerMargin, -kLayerMargin, kLayerMargin, kLayerMargin);
     const qreal ratio = target.device()->devicePixelRatioF();
+    if (m_selected != m_layerSelected) {
+        if ((m_layerSelected && !addDamage(*m_layerSelected)) || (m_selected && !addDamage(*m_selected)))
+            invalidateLayer();
+        m_layerSelected = m_selected;
+    }
+    // Parts drawn apart line up with the picture's pixels only at a whole device pixel ratio.
+    if (!m_layerDamage.isEmpty() && ratio != std::floor(ratio))
+        invalidateLayer();
     if (m_layerStale || area != m_layerArea || ratio != m_layer.devicePixelRatio() || !sameRect(zone, m_layerZone) ||
-        m_selected != m_layerSelected || m_gdiplusStatus != m_layerGdiplusStatus) {
+        m_gdiplusStatus != m_layerGdiplusStatus) {
         m_layer = QImage((QSizeF(area.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
         m_layer.setDevicePixelRatio(ratio);
         m_layer.fill(Qt::transparent);
@@ -638,8 +846,13 @@ bool CPaintControlUI::paintLayer(QPainter &target, const RECT &zone)
         m_layerPens = PenMaps();
         m_layerObjects = 0;
         m_layerStale = false;
+        m_layerDamage = QRegion();
     }
+    if (!m_layerDamage.isEmpty())
+        repaintDamage(target.font());
     // Objects appended since the last paint (a finished stroke) are drawn over what is there.
+    if (m_layerObjects < m_objects.size() && paintBands(m_layerObjects))
+        m_layerObjects = m_objects.size();
     if (m_layerObjects < m_objects.size()) {
         QPainter painter(&m_layer);
         painter.translate(-area.topLeft());
@@ -654,6 +867,69 @@ bool CPaintControlUI::paintLayer(QPainter &target, const RECT &zone)
         m_layerObjects = m_objects.size();
     }
     target.drawImage(area.topLeft(), m_layer);
+    return true;
+}
+
+bool CPaintControlUI::drawableOnThreads(const std::vector<const PaintObject *> &objects) const
+{
+    // Notes draw through the skin's fonts and a stroke without zone logs: those stay on this
+    // thread, as does the line fallback.
+    if (m_gdiplusStatus != 0)
+        return false;
+    for (const PaintObject *o : objects) {
+        const PaintStroke *s = o->stroke();
+        if (!o->pen() && !(s && s->zoneWidth && s->zoneHeight))
+            return false;
+    }
+    return true;
+}
+
+bool CPaintControlUI::paintBands(std::size_t from)
+{
+    // Qt's antialiased fill takes most of a page's first paint, over the whole device whatever
+    // the clip; bands as pictures of their own over the picture's rows share it out, each drawing
+    // only the strokes that reach it, to the same pixels as one painter.
+    constexpr std::size_t kBandedObjects = 64;
+    const int threads = drawingThreads();
+    const qreal ratio = m_layer.devicePixelRatio();
+    if (threads < 2 || ratio != std::floor(ratio) || m_objects.size() - from < kBandedObjects)
+        return false;
+    std::vector<const PaintObject *> todo;
+    todo.reserve(m_objects.size() - from);
+    auto it = m_objects.begin();
+    std::advance(it, std::ptrdiff_t(from));
+    for (; it != m_objects.end(); ++it)
+        todo.push_back(&*it);
+    if (!drawableOnThreads(todo))
+        return false;
+    // Bands start on whole logical rows, so that each one's painter moves by whole pixels.
+    const int step = int(ratio);
+    const int rows = m_layer.height();
+    const int bandRows = ((rows + threads - 1) / threads + step - 1) / step * step;
+    const int count = (rows + bandRows - 1) / bandRows;
+    uchar *const bits = m_layer.bits();
+    const PenMaps startPens = m_layerPens;
+    std::atomic<int> next{0};
+    runOnThreads(count, [&] {
+        const int top = next++ * bandRows;
+        const int height = std::min(bandRows, rows - top);
+        QImage band(bits + std::ptrdiff_t(top) * m_layer.bytesPerLine(), m_layer.width(), height,
+                    int(m_layer.bytesPerLine()), m_layer.format());
+        band.setDevicePixelRatio(ratio);
+        const QRect box(m_layerArea.left(), m_layerArea.top() + int(top / ratio), m_layerArea.width(),
+                        int(std::ceil(height / ratio)));
+        QPainter painter(&band);
+        painter.translate(-box.topLeft());
+        HDC dc = createPainterDC(&painter);
+        PenMaps pens = startPens;
+        for (const PaintObject *o : todo)
+            if (touches(*o, box))
+                paintObject(dc, *o, m_layerZone, pens);
+        deletePainterDC(dc);
+    });
+    for (const PaintObject *o : todo)
+        if (o->pen())
+            paintObject(nullptr, *o, m_layerZone, m_layerPens);
     return true;
 }
 

@@ -9,6 +9,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 
 #include <list>
 #include <map>
@@ -88,6 +89,22 @@ private:
     bool paintLayer(QPainter &target, const RECT &zone);
     // The next paint draws the cached picture anew: objects were replaced or removed.
     void invalidateLayer();
+    // Marks where the objects between the drawn and the new list differ, or invalidates the
+    // picture when that cannot be bounded (a pen or a note changed). Returns the count of new
+    // objects the picture then holds.
+    std::size_t damageLayer(const std::list<PaintObject> &fresh);
+    // Adds the boxes an object draws in (in the layer's zone, wide enough for any pen of the
+    // page and the selection) to the damage; false when they cannot be told.
+    bool addDamage(const PaintObject &object);
+    // Whether a stroke may draw inside the box (notes and pens always count).
+    bool touches(const PaintObject &object, const QRect &box) const;
+    // Draws the damaged parts of the picture again from the objects it holds.
+    void repaintDamage(const QFont &font);
+    // Draws the objects from the given one on into the picture in bands of rows, one thread a
+    // band; false when they are not strokes and pens alone or too few (the caller draws them).
+    bool paintBands(std::size_t from);
+    // Whether the objects may be drawn on other threads.
+    bool drawableOnThreads(const std::vector<const PaintObject *> &objects) const;
 
     std::uint8_t m_tool = ToolPen;
     std::uint8_t m_shapeKind = 2;
@@ -115,6 +132,10 @@ private:
     PenMaps m_layerPens;
     std::size_t m_layerObjects = 0;
     bool m_layerStale = true;
+    // Parts of the picture (in the painter's coordinates) to draw again before it is shown.
+    QRegion m_layerDamage;
+    // The widest pen of the objects, for the boxes of the damage.
+    int m_widestPen = 0;
 };
 
 } // namespace tessaly

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace DuiLib;
 using namespace tessaly;
 
@@ -223,6 +225,81 @@ TEST_F(PaintControlTest, ThePaintedObjectsFollowEveryChangeOfTheList)
     surface->clearPaintObjects();
     EXPECT_EQ(px(200, 300), 0xFFFFFFu);
     EXPECT_EQ(px(200, 500), 0xFFFFFFu);
+}
+
+// A page handed in whole is drawn in bands of rows, and a list handed in again after an erase or
+// a late stroke is drawn again only where it differs from the one before: each picture must be
+// the one the same strokes give drawn one after the other, pixel for pixel, where strokes of
+// other pens and shapes cross.
+TEST_F(PaintControlTest, AChangedListPaintsAsTheSameListDrawnAfresh)
+{
+    PaintPen wide;
+    wide.colour = 0xC0FF0000;
+    wide.width = 7;
+    wide.id = 1;
+    PaintPen blue;
+    blue.colour = 0xFF0000FF;
+    blue.width = 3;
+    blue.id = 2;
+    std::vector<PaintObject> all{PaintObject(PaintObject::FreehandPen, 42, wide),
+                                 PaintObject(PaintObject::ShapePen, 7, blue)};
+    for (int i = 0; i < 80; ++i) {
+        PaintStroke s = strokeOf({{(i * 37) % 400, (i * 53) % 300},
+                                  {(i * 91 + 150) % 400, (i * 29 + 80) % 300},
+                                  {(i * 13 + 60) % 400, (i * 71 + 10) % 300},
+                                  {(i * 57 + 30) % 400, (i * 17 + 200) % 300}},
+                                 i % 5 == 3 ? 2 + i % 4 : 1);
+        s.id = std::uint32_t(10 + i * 2);
+        all.emplace_back(i % 3 ? 42 : 7, s);
+    }
+    PaintStroke late = strokeOf({{0, 0}, {400, 300}, {0, 300}});
+    late.id = 31; // between two others
+    const PaintObject lateStroke(42, late);
+    auto listOf = [&](std::initializer_list<int> erased, bool withLate) {
+        std::vector<const PaintObject *> out;
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (std::find(erased.begin(), erased.end(), int(i)) == erased.end())
+                out.push_back(&all[i]);
+        if (withLate)
+            out.push_back(&lateStroke);
+        return out;
+    };
+    // Handed in one more at a time, each object is drawn over the picture on its own.
+    std::vector<const PaintObject *> growing;
+    for (const PaintObject &o : all) {
+        growing.push_back(&o);
+        surface->setPaintObjects(growing);
+        duitest::grab(wnd);
+    }
+    const QImage oneByOne = duitest::grab(wnd);
+    surface->clearPaintObjects();
+    surface->setPaintObjects(growing);
+    EXPECT_TRUE(duitest::grab(wnd) == oneByOne) << "the page drawn in bands";
+
+    const struct
+    {
+        const char *what;
+        std::vector<const PaintObject *> list;
+    } steps[] = {
+        {"the page", listOf({}, false)},
+        {"two strokes erased apart", listOf({7, 22}, false)},
+        {"the last erased too", listOf({7, 22, 81}, false)},
+        {"the three back", listOf({}, false)},
+        {"a late stroke among the others", listOf({}, true)},
+        {"a shape erased", listOf({5}, true)},
+        {"the pen erased", listOf({0, 5}, true)},
+    };
+    QImage before;
+    for (const auto &step : steps) {
+        surface->setPaintObjects(step.list);
+        const QImage changed = duitest::grab(wnd);
+        surface->clearPaintObjects();
+        surface->setPaintObjects(step.list);
+        const QImage afresh = duitest::grab(wnd);
+        EXPECT_TRUE(changed == afresh) << step.what;
+        EXPECT_FALSE(afresh == before) << step.what << " changed nothing drawn";
+        before = afresh;
+    }
 }
 
 TEST_F(PaintControlTest, PensApplyInListOrder)
