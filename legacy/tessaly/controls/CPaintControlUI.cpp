@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cwchar>
 #include <functional>
+#include <system_error>
 #include <thread>
 
 namespace tessaly {
@@ -140,13 +141,23 @@ int drawingThreads()
     return std::min(QThread::idealThreadCount(), 8);
 }
 
-// Runs the job on as many threads at once and returns when all have ended.
+// Runs the job on as many threads at once and returns when all have ended; the calling thread
+// runs the share of those the system would not start.
 void runOnThreads(int count, const std::function<void()> &job)
 {
     std::vector<std::thread> threads;
     threads.reserve(std::size_t(count));
-    for (int i = 0; i < count; ++i)
-        threads.emplace_back(job);
+    int refused = 0;
+    for (int i = 0; i < count; ++i) {
+        try {
+            threads.emplace_back(job);
+        } catch (const std::system_error &e) {
+            ++refused;
+            CLogger::instance().logf(L"Error : no drawing thread started, error %d", e.code().value());
+        }
+    }
+    for (; refused > 0; --refused)
+        job();
     for (std::thread &t : threads)
         t.join();
 }
@@ -726,10 +737,11 @@ std::size_t CPaintControlUI::damageLayer(const std::list<PaintObject> &fresh)
 
 namespace {
 
-// Either side of a line: half the widest pen, the selection's two pixels more, antialiasing.
+// Either side of a line: half the widest pen, the selection's two pixels more, antialiasing. A
+// received pen may be of any width: past the bound the margin covers any picture anyway.
 int damageMargin(int widestPen)
 {
-    return (std::max(widestPen, PaintPen().width) + 2) / 2 + 3;
+    return (std::clamp(widestPen, PaintPen().width, 1 << 16) + 2) / 2 + 3;
 }
 
 } // namespace
