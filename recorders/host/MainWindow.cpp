@@ -335,11 +335,14 @@ void MainWindow::timerEvent(QTimerEvent *event)
         QMainWindow::timerEvent(event);
         return;
     }
+    ++m_hostChecks;
     if (!m_hostWindow)
         return;
-    // An empty title names no window (the lookup would take any).
-    const HWND found = m_hostWindowTitle.isEmpty() ? HWND(0) : win32::FindWindow(QString(), m_hostWindowTitle);
-    if (found && found == m_hostWindow)
+    // The host's own window under the title it gave, not a lookup by title: another client's
+    // window of that title must neither stand in for a host that is gone nor hide one that is
+    // there. An empty title matches no window.
+    if (!m_hostWindowTitle.isEmpty()
+        && win32::windowText(m_hostWindow).compare(m_hostWindowTitle, Qt::CaseInsensitive) == 0)
         return;
     qDebug() << "Host window does not exits, recorder will exit.";
     doCommandClose();

@@ -46,6 +46,8 @@ public:
     QString hostWindowTitle() const { return m_hostWindowTitle; }
     HWND hostWindow() const { return m_hostWindow; }
     bool hostCheckRunning() const { return m_hostCheckTimer > 0; }
+    // How many watchdog checks have run.
+    int hostChecks() const { return m_hostChecks; }
 
     // A start payload's members as text, as the setup reads them.
     static QHash<QString, QString> payloadValues(const QString &payload);
@@ -89,6 +91,7 @@ private:
     bool m_publish = false;
     QString m_publishUrl;
     int m_hostCheckTimer = -1;
+    int m_hostChecks = 0;
     QPointer<RecordAdapter> m_adapter;
     QTimer *m_waitTimer = nullptr;
 };

@@ -20,16 +20,42 @@ namespace recorder {
 
 namespace {
 
-// A start finds the guard held: by a running recorder (its window is there), or by a hung one,
-// which is ended. Only the guard's own holder, checked by name, is ever ended.
+// Whether that process has a window of that title.
+bool hasWindow(qint64 processId, const QString &title)
+{
+    struct Search
+    {
+        qint64 processId;
+        QString title;
+        bool found;
+    } search{processId, title, false};
+    win32::EnumWindows(
+        [](HWND hwnd, LPARAM lParam) {
+            auto *s = reinterpret_cast<Search *>(lParam);
+            DWORD owner = 0;
+            win32::GetWindowThreadProcessId(hwnd, &owner);
+            s->found = qint64(owner) == s->processId && win32::windowText(hwnd).compare(s->title, Qt::CaseInsensitive) == 0;
+            return BOOL(!s->found);
+        },
+        LPARAM(&search));
+    return search.found;
+}
+
+// A start finds the guard held: by a running recorder (the holder's window is there), or by a
+// hung one, which is ended. A window of the recorder's title in another process (another
+// client's, any program's) says nothing about the holder. Only the guard's own holder, checked
+// by name, is ever ended.
 bool takeSingleInstance(win32::NamedGuard &guard, const RecorderProgram &program, const QString &argument0)
 {
     if (win32::NamedGuard::exists(program.guardKey)) {
-        if (win32::FindWindow(QString(), program.windowName)) {
+        const qint64 holder = win32::NamedGuard::holderProcessId(program.guardKey);
+        // A holder that has not recorded itself yet is only known by its window's title.
+        const bool running = holder > 0 ? hasWindow(holder, program.windowName)
+                                        : win32::FindWindow(QString(), program.windowName) != 0;
+        if (running) {
             qDebug() << "main:only run one recorder app instance.";
             return false;
         }
-        const qint64 holder = win32::NamedGuard::holderProcessId(program.guardKey);
         const QString name = QFileInfo(argument0).fileName();
         if (holder > 0 && holder != win32::currentProcessId())
             win32::terminateProcess(holder, name);

@@ -4,6 +4,7 @@
 #include "RecorderLog.h"
 #include "RecorderTestHost.h"
 #include "TestSupport.h"
+#include "Win32TestSupport.h"
 #include "utils/crypto/StringCipher.h"
 #include "win32/msg/Messages.h"
 
@@ -74,6 +75,26 @@ protected:
     // The text of the recorder's log files.
     QString logText() const { return recordertest::logText(root.filePath("data/zegoreclog"), "zegor_*.txt"); }
     HWND recorderWindow() const { return win32::FindWindow(QString(), "ZegoRMainWindow"); }
+    // The recorder window of that process; 0 while it has none.
+    static HWND recorderWindowOf(qint64 processId)
+    {
+        struct Search
+        {
+            qint64 processId;
+            HWND found;
+        } search{processId, 0};
+        win32::EnumWindows(
+            [](HWND hwnd, LPARAM lParam) {
+                auto *s = reinterpret_cast<Search *>(lParam);
+                DWORD owner = 0;
+                win32::GetWindowThreadProcessId(hwnd, &owner);
+                if (qint64(owner) == s->processId && win32::windowText(hwnd) == QLatin1String("ZegoRMainWindow"))
+                    s->found = hwnd;
+                return BOOL(!s->found);
+            },
+            LPARAM(&search));
+        return search.found;
+    }
 
     QTemporaryDir root;
     std::unique_ptr<QWidget> host;
@@ -162,4 +183,41 @@ TEST_F(RecorderProgram, ASecondInstanceLeavesTheFirstAndAHungTwinIsEnded)
     EXPECT_EQ(third->state(), QProcess::Running);
     ASSERT_EQ(win32::PostMessage(recorderWindow(), recorder::RECORDER_CMD_QUIT, 0, 0), ERROR_SUCCESS);
     EXPECT_TRUE(third->waitForFinished(20000));
+}
+
+TEST_F(RecorderProgram, AWindowOfTheRecordersTitleInAnotherProcessNeitherHidesARunningRecorderNorStandsForAHungOne)
+{
+    // Another program's window under the recorder's title.
+    QByteArray ready;
+    const std::unique_ptr<QProcess> other = win32test::startPeer(qortest::binDir() + QStringLiteral("/win32peer"),
+                                                                 {"window", "OtherClass", "ZegoRMainWindow"}, &ready);
+    ASSERT_TRUE(ready.startsWith("ready ")) << ready.constData();
+    const HWND otherWindow = HWND(ready.mid(6).toUInt());
+
+    // A running recorder is its guard holder's window: a second start beside it ends.
+    QProcess *first = start(standard());
+    HWND window = 0;
+    ASSERT_TRUE(qortest::waitUntil([&] { return (window = recorderWindowOf(first->processId())) != 0; }, 20000))
+        << first->readAll().constData();
+    EXPECT_NE(window, otherWindow);
+    QProcess *second = start(standard());
+    ASSERT_TRUE(second->waitForFinished(20000));
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_EQ(first->state(), QProcess::Running);
+    ASSERT_EQ(win32::PostMessage(window, recorder::RECORDER_CMD_QUIT, 0, 0), ERROR_SUCCESS);
+    ASSERT_TRUE(first->waitForFinished(20000));
+
+    // A twin holding the guard without a window of its own is ended as hung, the other window
+    // there or not; the new one runs.
+    QProcess *hung = start({}, root.filePath("hung-ready"));
+    ASSERT_TRUE(qortest::waitUntil([&] { return QFile::exists(root.filePath("hung-ready")); }, 20000));
+    QProcess *next = start(standard());
+    ASSERT_TRUE(hung->waitForFinished(20000)) << next->readAll().constData();
+    EXPECT_EQ(hung->exitStatus(), QProcess::CrashExit);
+    ASSERT_TRUE(qortest::waitUntil([&] { return (window = recorderWindowOf(next->processId())) != 0; }, 20000))
+        << next->readAll().constData();
+    ASSERT_EQ(win32::PostMessage(window, recorder::RECORDER_CMD_QUIT, 0, 0), ERROR_SUCCESS);
+    EXPECT_TRUE(next->waitForFinished(20000));
+    other->kill();
+    other->waitForFinished();
 }

@@ -4,10 +4,12 @@
 #include "MainWindow.h"
 #include "RecorderTestHost.h"
 #include "TestSupport.h"
+#include "Win32TestSupport.h"
 #include "win32/msg/Messages.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -282,6 +284,32 @@ TEST_F(RecorderWindow, AGoneHostEndsAWatchedRecorder)
     fake->inRoom = false; // an SDK whose stop leaves the room at once
     host.reset();
     EXPECT_TRUE(qortest::waitUntil([&] { return closed; }, 3 * MainWindow::kHostCheckIntervalMs));
+}
+
+TEST_F(RecorderWindow, AnotherProcesssWindowOfTheHostsTitleNeitherEndsNorKeepsTheRecorder)
+{
+    // A second client's window of the host's title, in a process of its own and newer than the
+    // host's: a lookup by title finds it first.
+    QByteArray ready;
+    const std::unique_ptr<QProcess> twin =
+        win32test::startPeer(qortest::binDir() + QStringLiteral("/win32peer"), {"window", "LMVWindow", "LMVWindow"}, &ready);
+    ASSERT_TRUE(ready.startsWith("ready ")) << ready.constData();
+    const HWND twinWindow = HWND(ready.mid(6).toUInt());
+    ASSERT_EQ(win32::FindWindow(QString(), QStringLiteral("LMVWindow")), twinWindow);
+    start(recorder::RECORDER_CMD_START_SERVER_RECORD, payload());
+    fake->inRoom = false; // an SDK whose stop leaves the room at once
+
+    // While the host is there the checks keep the recorder.
+    const int checks = window->hostChecks();
+    ASSERT_TRUE(qortest::waitUntil([&] { return window->hostChecks() >= checks + 2; }, 4 * MainWindow::kHostCheckIntervalMs));
+    EXPECT_FALSE(closed);
+
+    // The host goes and the twin stays: the next check ends the recorder.
+    host.reset();
+    EXPECT_TRUE(qortest::waitUntil([&] { return closed; }, 3 * MainWindow::kHostCheckIntervalMs));
+    EXPECT_TRUE(win32::IsWindow(twinWindow));
+    twin->kill();
+    twin->waitForFinished();
 }
 
 TEST_F(RecorderWindow, AStopEndsTheWatchForGoodAndOnlyAQuitEndsTheRecorderOfAGoneHost)

@@ -8,8 +8,13 @@
 //   11 u8 fragments | 12 u32 sender | 16 u16 server id | 18 u32 destination | 22 u16 reserved
 //   24..39 the room-id block (roomid, classid, proxycourseid, proxyid)
 //
+// Each room (by the id its members join with) keeps the state of its last room record (811, byte
+// 22: 2 class begun, 5 begun by an assistant, 4 over) and a join is answered with it; a room no
+// record has set yet is in the configured state ("join" below).
+//
 // Prints {"gate":G,"reg":R,"control":C} once listening; ends when its standard input closes.
-// Control endpoint (HTTP on C): GET /state reports what the clients sent; POST / takes one action:
+// Control endpoint (HTTP on C): GET /state reports what the clients sent and "rooms" (room id to
+// state, the rooms a record set); POST / takes one action:
 //   {"action":"version","udp":MODE,"tcp":MODE,"url":"http://..."}
 //       MODE: "current" (1), "accept" (-2000), "update" (-1999 with the url), "emptyUrl",
 //       "unknown" (result 7), "wrongType", "short" (20 bytes), "silent", "pastData" (the url's
@@ -21,6 +26,7 @@
 //       "refuse" (result -3), "cut" (a 30-byte reply), "silent"
 //   {"action":"tls","mode":"sign"|"cached"|"tiny" (5 bytes)|"refuse"|"silent","signature":TEXT,"a":N,"b":N}
 //   {"action":"join","result":N,"classTime":N,"role":N,"flags":N,"roomState":N}
+//       roomState: every room's state from now on, until a room record changes it
 //   {"action":"files","files":[{"id":N,"size":N,"md5":HEX32,"owner":N,"name":TEXT}]}
 //   {"action":"members","extra":N}            N more invented members in 804/833 replies
 //   {"action":"send","user":U,"type":T,"payload":HEX,"result":R,"argument":A,"sender":S}
@@ -50,6 +56,10 @@ const script = {
 };
 let regPort = 0;
 let classTime = 3600;
+// Room id -> the state its last room record set.
+const roomStates = new Map();
+// The room states the legacy client knows; a record with another keeps the room's state.
+const MAX_ROOM_STATE = 5;
 const links = new Map(); // user id -> link
 let nextSequence = 1;
 
@@ -196,10 +206,30 @@ function send(link, fields, payload) {
 function others(link) { return [...links.values()].filter((l) => l !== link && l.joined); }
 function room(link) { return [...links.values()].filter((l) => l.joined); }
 
+function roomStateOf(roomId) {
+  return roomStates.has(roomId) ? roomStates.get(roomId) : script.join.roomState;
+}
+
+// A room record relayed: its state is the room's from now on.
+function keepRoomState(link, payload) {
+  if (payload.length <= 22) {
+    process.stderr.write(`legacy-classroom-server: room record of ${payload.length} bytes from ${link.user} ` +
+      `carries no state; room ${link.roomId} stays in state ${roomStateOf(link.roomId)}\n`);
+    return;
+  }
+  const value = payload[22];
+  if (value > MAX_ROOM_STATE) {
+    process.stderr.write(`legacy-classroom-server: room record from ${link.user} with state ${value} above ` +
+      `${MAX_ROOM_STATE}; room ${link.roomId} stays in state ${roomStateOf(link.roomId)}\n`);
+    return;
+  }
+  roomStates.set(link.roomId, value);
+}
+
 function joinReply(link) {
   const body = Buffer.alloc(66);
   body.writeUInt32LE(link.roomId >>> 0, 0);
-  body.writeUInt8(script.join.roomState, 22);
+  body.writeUInt8(roomStateOf(link.roomId) & 0xff, 22);
   body.writeUInt16LE(0xfff7, 33);
   // 17 bytes of live state at 39 stay zero; the class time, granted role and user flag byte
   // are the last six of the 66 bytes.
@@ -355,6 +385,9 @@ function handleMessage(link, h, payload, frameCount = 1) {
       payload = Buffer.concat([payload.subarray(0, 12), counts]);
     }
     break;
+  case 811:
+    keepRoomState(link, payload);
+    break;
   case 818: {
     const item = notationFor819(payload);
     if (item)
@@ -439,6 +472,8 @@ function control(action) {
     Object.assign(script.join, action);
     if (action.classTime !== undefined)
       classTime = action.classTime;
+    if (action.roomState !== undefined)
+      roomStates.clear();
     return { ok: true };
   case 'files':
     script.files = action.files || [];
@@ -485,7 +520,7 @@ function serveControl(req, res) {
   req.on('end', () => {
     let answer;
     if (req.method === 'GET') {
-      answer = { ...state, connections: [...links.keys()] };
+      answer = { ...state, connections: [...links.keys()], rooms: Object.fromEntries(roomStates) };
     } else {
       try {
         answer = control(JSON.parse(body || '{}'));

@@ -173,7 +173,8 @@ bool LegacyStack::start()
         m_error = QStringLiteral("legacy classroom server: the server list was refused");
         return false;
     }
-    // A demo class has not begun when its members enter (room state 4): the teacher begins it.
+    // A demo class has not begun when its first members enter (room state 4): the teacher begins
+    // it, and the server tells those who enter later the state his room record set.
     if (!m_classroom.control(QJsonObject{{"action", "join"}, {"roomState", 4}}).value(QStringLiteral("ok")).toBool()) {
         m_error = QStringLiteral("legacy classroom server: the join answer was refused");
         return false;

@@ -43,6 +43,44 @@ std::uint64_t join64(std::uint32_t low, std::uint32_t high)
     return (std::uint64_t(high) << 32) | low;
 }
 
+TEST_F(ProtocolExchangeTest, AJoinIsToldTheStateTheRoomsLastRecordSet)
+{
+    // Not begun when its members entered; A runs the class, B sees each record arrive.
+    ASSERT_TRUE(server_.control({{"action", "join"}, {"roomState", 4}}).value("ok").toBool());
+    const struct
+    {
+        const char *name;
+        int sent; // the state A's room record carries; -1: none sent
+        std::uint32_t room;
+        int told;
+    } steps[] = {
+        {"before any record", -1, 5001, 4},
+        {"the teacher begins the class", 2, 5001, 2},
+        {"another room has not begun", -1, 5002, 4},
+        {"the assistant begins it", 5, 5001, 5},
+        {"it ends", 4, 5001, 4},
+        {"a state the client does not know keeps the room's", 9, 5001, 4},
+    };
+    std::uint32_t late = 2001;
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.sent >= 0) {
+            const int seen = b_.window.count(WM_USER_ROOM_STATE);
+            RoomInfo room;
+            room.roomId = 5001;
+            room.roomState = std::uint32_t(step.sent);
+            ASSERT_TRUE(a_.protocol.sendType811(room));
+            ASSERT_TRUE(b_.waitCount(WM_USER_ROOM_STATE, seen + 1));
+        }
+        Client joiner;
+        linkClient(joiner, late++, server_.gatePort(), L"3.2.1.7", step.room);
+        ASSERT_TRUE(joiner.waitCount(WM_USER_JOINROOM_RESULT, 1));
+        const MSG *joined = joiner.last(WM_USER_JOINROOM_RESULT);
+        ASSERT_EQ(joined->wParam, 1u);
+        EXPECT_EQ(int(reinterpret_cast<const std::uint8_t *>(joined->lParam)[22]), step.told);
+    }
+}
+
 TEST_F(ProtocolExchangeTest, EverySendableTypeReachesThePeerAsItsRecord)
 {
     const auto *joined = a_.lastRecord<PresenceRecord>(WM_USER_PRESENCE);

@@ -71,8 +71,9 @@ inline tessaly::CProtocolMgr::Timings shortTimings()
     return t;
 }
 
-// Makes the context describe this user in room 5001 and runs the link sequence.
-inline void linkClient(Client &client, std::uint32_t userId, int gatePort, const wchar_t *version = L"3.2.1.7")
+// Makes the context describe this user in that room and runs the link sequence.
+inline void linkClient(Client &client, std::uint32_t userId, int gatePort, const wchar_t *version = L"3.2.1.7",
+                       std::uint32_t roomId = 5001)
 {
     tessaly::CGlobalContext *context = tessaly::CGlobalContext::instance();
     context->setMainWindow(client.window.window.hwnd());
@@ -83,7 +84,7 @@ inline void linkClient(Client &client, std::uint32_t userId, int gatePort, const
     user.role = 1;
     user.flags = 0x01;
     tessaly::RoomInfo &room = context->roomInfo();
-    room.roomId = 5001;
+    room.roomId = roomId;
     room.classId = 6001;
     room.proxyCourseId = 7001;
     room.proxyId = 8001;

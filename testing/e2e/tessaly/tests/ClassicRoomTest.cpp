@@ -174,6 +174,45 @@ TEST_F(ClassicRoomTest, TheStudentCountsTheClassTimeDownAndFollowsTheTeachersCla
     keep(student, QStringLiteral("tessaly-classic-student-class-begun"));
 }
 
+TEST_F(ClassicRoomTest, AMemberEnteringLaterIsToldWhetherTheTeacherBeganOrEndedTheClass)
+{
+    // The class has not begun when the teacher enters.
+    ASSERT_TRUE(serverDoes({{"action", "join"}, {"roomState", 4}}));
+    TessalyClient teacher(QStringLiteral("teacher"));
+    startClient(teacher, 2001, 2);
+    ASSERT_NO_FATAL_FAILURE(waitInClass(teacher));
+    // How many room records of that state (their byte 22) the teacher has sent the server.
+    const auto recordsSent = [&](int state) {
+        int n = 0;
+        for (const QJsonValue &e : server_.state().value("events").toArray()) {
+            const QJsonObject event = e.toObject();
+            n += event.value("type").toInt() == 811 && event.value("user").toInt() == 2001
+                 && QByteArray::fromHex(event.value("payload").toString().toLatin1()).mid(22, 1) == QByteArray(1, char(state));
+        }
+        return n;
+    };
+
+    // He begins the class with his box: a student entering now is told that it runs.
+    ASSERT_TRUE(teacher.ok(QStringLiteral("select ClassStateCheck 1")));
+    ASSERT_TRUE(qortest::waitUntil([&] { return recordsSent(2) > 0; }, kWait)) << teacher.log().toStdString();
+    TessalyClient student(QStringLiteral("student"));
+    startClient(student, 2002, 4);
+    ASSERT_NO_FATAL_FAILURE(waitInClass(student));
+    EXPECT_EQ(student.state().value("roomState").toInt(), 2);
+    EXPECT_TRUE(student.logged(QStringLiteral("Infor : JoinRoomResult, roomstate(2)"))) << student.log().toStdString();
+
+    // He ends it: the next to enter is told that it is over.
+    const int ended = recordsSent(4);
+    ASSERT_TRUE(teacher.ok(QStringLiteral("select ClassStateCheck 0")));
+    ASSERT_TRUE(qortest::waitUntil([&] { return recordsSent(4) > ended; }, kWait)) << teacher.log().toStdString();
+    EXPECT_TRUE(student.waitFor([&] { return student.state().value("roomState").toInt() == 4; })) << student.log().toStdString();
+    TessalyClient late(QStringLiteral("late"));
+    startClient(late, 2004, 4);
+    ASSERT_NO_FATAL_FAILURE(waitInClass(late));
+    EXPECT_EQ(late.state().value("roomState").toInt(), 4);
+    EXPECT_TRUE(late.logged(QStringLiteral("Infor : JoinRoomResult, roomstate(4)"))) << late.log().toStdString();
+}
+
 TEST_F(ClassicRoomTest, TeacherAndStudentChatBothWays)
 {
     TessalyClient teacher(QStringLiteral("teacher"));
