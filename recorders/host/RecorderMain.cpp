@@ -57,8 +57,11 @@ bool takeSingleInstance(win32::NamedGuard &guard, const RecorderProgram &program
             return false;
         }
         const QString name = QFileInfo(argument0).fileName();
-        if (holder > 0 && holder != win32::currentProcessId())
-            win32::terminateProcess(holder, name);
+        // The guard is free only once the ended holder is gone, not when the kill is sent.
+        if (holder > 0 && holder != win32::currentProcessId() &&
+            win32::terminateProcess(holder, name) == ERROR_SUCCESS &&
+            win32::waitForProcess(holder, 5000) != WAIT_OBJECT_0)
+            qWarning() << "main: the ended recorder" << holder << "has not gone yet";
     }
     if (!guard.create())
         qWarning() << "main: the single-instance guard is held still";
