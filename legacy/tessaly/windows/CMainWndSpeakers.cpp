@@ -198,7 +198,10 @@ void CMainWnd::startSpeech(const UserInfo &user, bool linked)
     if (!self)
         return;
     enterOwnStage(user.role);
-    if (user.role == 133)
+    // Only the floor given as a screen starts the share. A repeated 133 would open a second
+    // picker inside the first one's modal loop, and the source picked in the first would then
+    // never be shared.
+    if (linked && user.role == 133)
         startSpeakerScreenShare(true);
 }
 

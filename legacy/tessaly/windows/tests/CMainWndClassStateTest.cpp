@@ -208,11 +208,6 @@ protected:
         ::SendMessageW(teacher_.GetHWND(), WM_USER_ROOM_STATE, 0, LPARAM(r));
     }
     DuiLib::CControlUI *own(const wchar_t *name) { return teacher_.paintManager().FindControl(name); }
-    static bool journalHas(const std::string &prefix)
-    {
-        const auto calls = TRTCTEST::journal();
-        return std::any_of(calls.begin(), calls.end(), [&](const std::string &c) { return c.rfind(prefix, 0) == 0; });
-    }
     bool tabsEnabled() { return teacher_.tabWindow()->tabAt(0)->IsEnabled(); }
     bool optionComboShown()
     {

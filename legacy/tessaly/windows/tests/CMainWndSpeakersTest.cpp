@@ -199,6 +199,25 @@ TEST_F(CMainWndSpeakersTest, ASecondSharerEndsTheFirstAndOnlyTheShownSharerFills
     EXPECT_TRUE(window_->liveState()[0] & 0x04);
     EXPECT_EQ(window_->drawingProgram().processId(), 0);
 
+    // His role 133 once more (a room that tells him twice): no second picker, the share goes on
+    // as it is.
+    bool pickedAgain = false;
+    duitest::answerNextModal([&](DuiLib::CWindowWnd *w) {
+        pickedAgain = true;
+        if (auto *box = dynamic_cast<DuiLib::WindowImplBase *>(w))
+            duitest::click(w->GetHWND(), box->paintManager(), QStringLiteral("closebtn"));
+    });
+    TRTCTEST::clearJournal();
+    roleChange(1003, 133, 0);
+    ASSERT_TRUE(waitFor([&] { return newLog().contains("impossible- role = 133, old role = 133"); }));
+    duitest::settle();
+    EXPECT_FALSE(pickedAgain);
+    DuiLib::CWindowWnd::SetModalHook(nullptr);
+    EXPECT_FALSE(journalHas("ScreenCapture")) << "the capture is neither stopped nor started again";
+    EXPECT_TRUE(window_->compactMode());
+    EXPECT_TRUE(window_->liveState()[0] & 0x04);
+    EXPECT_EQ(sentRoles(1003), (std::vector<int>{133}));
+
     // Another student is given the floor and shares: the own client gives its floor back.
     roleChange(Invented + 0, 131, 0);
     roleChange(Invented + 0, 133, 0);

@@ -43,6 +43,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <algorithm>
 
 #include <array>
 #include <cstring>
@@ -87,6 +88,13 @@ inline void useSkinsAndFreshMedia()
     DuiLib::CPaintManagerUI::SetResourcePath(QStringLiteral(TESSALY_SKIN_DIR).toStdWString().c_str());
     TRTCTEST::reset();
     TRTCTEST::clearJournal();
+}
+
+// The TRTC facade's journal holds a call starting with `prefix`.
+inline bool journalHas(const std::string &prefix)
+{
+    const auto calls = TRTCTEST::journal();
+    return std::any_of(calls.begin(), calls.end(), [&](const std::string &c) { return c.rfind(prefix, 0) == 0; });
 }
 
 // Answers the next share picker with the first source whose shown name `pick` takes, or closes

@@ -87,11 +87,6 @@ protected:
         const QJsonArray all = sent(type);
         return all.isEmpty() ? QString() : all.last().toObject().value("payload").toString();
     }
-    static bool journalHas(const std::string &prefix)
-    {
-        const auto calls = TRTCTEST::journal();
-        return std::any_of(calls.begin(), calls.end(), [&](const std::string &c) { return c.rfind(prefix, 0) == 0; });
-    }
     void beginsAndSpeaks(const wchar_t *box)
     {
         ASSERT_TRUE(teacher_.flags() & MainWndBase::InMediaRoom);

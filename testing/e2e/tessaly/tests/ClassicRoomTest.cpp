@@ -787,15 +787,15 @@ TEST_F(ClassicRoomTest, AStudentGivenTheScreenSharesItAndTheTeacherSeesIt)
     ASSERT_NO_FATAL_FAILURE(startTeacherAndStudent(teacher, student));
 
     // The teacher gives the student the floor (role 131); the room tells both. The student is
-    // asked how to speak and chooses his screen (role 133), which the room tells both again.
+    // asked how to speak and chooses his screen: his client sends role 133 once, and the room
+    // relays it to both.
     for (int to : {2002, 2001})
         ASSERT_TRUE(serverDoes(roleChange(to, 2002, 131, 2001)));
     ASSERT_TRUE(student.waitFor([&] { return student.popupShown(QStringLiteral("__tqv3ChooseSpeak__")); }))
         << student.log().toStdString();
     ASSERT_TRUE(student.ok(QStringLiteral("popup __tqv3ChooseSpeak__ ScreenShareBtn")));
-    for (int to : {2002, 2001})
-        ASSERT_TRUE(serverDoes(roleChange(to, 2002, 133, 2002)));
     ASSERT_TRUE(student.waitFor([&] { return student.state().value("role").toInt() == 133; })) << student.log().toStdString();
+    EXPECT_EQ(rolesSent(2002, 2002), QList<int>{133});
     // He picks the screen.
     ASSERT_TRUE(student.waitFor([&] { return student.popupShown(QStringLiteral("UiShareSelect")); })) << student.log().toStdString();
     ASSERT_TRUE(student.ok(QStringLiteral("popup UiShareSelect btnConfirm")));

@@ -210,4 +210,21 @@ bool TessalyRoomTest::serverDoes(const QJsonObject &action)
     return done;
 }
 
+QList<int> TessalyRoomTest::rolesSent(std::uint32_t from, std::uint32_t user)
+{
+    QList<int> roles;
+    for (const QJsonValue &e : server_.state().value("events").toArray()) {
+        const QJsonObject o = e.toObject();
+        const QByteArray payload = QByteArray::fromHex(o.value("payload").toString().toLatin1());
+        if (o.value("type").toInt() != 810 || std::uint32_t(o.value("user").toInt()) != from || payload.size() < 7)
+            continue;
+        std::uint32_t id = 0;
+        for (int i = 0; i < 4; ++i)
+            id |= std::uint32_t(std::uint8_t(payload[i])) << (8 * i);
+        if (id == user)
+            roles.append(std::uint8_t(payload[6]));
+    }
+    return roles;
+}
+
 } // namespace tessalytest

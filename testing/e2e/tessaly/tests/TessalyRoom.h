@@ -85,6 +85,8 @@ protected:
     static QJsonObject roleChange(std::uint32_t to, std::uint32_t user, int role, std::uint32_t sender);
     // One action of the scripted server; false with its answer logged.
     bool serverDoes(const QJsonObject &action);
+    // The roles that client sent for that user (810), in order.
+    QList<int> rolesSent(std::uint32_t from, std::uint32_t user);
 
     QString why_;
     qortest::LegacyClassroomServer server_;
