@@ -156,10 +156,16 @@ void ActorsSmall32ClassPreviewFrameFlexible::retireSeatFrame(PreviewFrame *frame
 {
     frame->hide();
     // Only a frame still in the strip is kept; one lent elsewhere goes.
-    if (keepSeatFrames_ && (frame6->isAncestorOf(frame) || frame16->isAncestorOf(frame)))
+    if (keepSeatFrames_ && (frame6->isAncestorOf(frame) || frame16->isAncestorOf(frame))) {
+        // Its holder's reset would delete the placeholder that recycle keeps; recycle does the
+        // rest of that reset.
+        for (PreviewVideoHolder *holder : qAsConst(previews))
+            if (holder->previewFrame() == frame)
+                holder->setPreviewFrame(nullptr);
         spares.append(frame);
-    else
+    } else {
         frame->deleteLater();
+    }
 }
 
 void ActorsSmall32ClassPreviewFrameFlexible::createTeacherSeat()
