@@ -22,6 +22,7 @@
 #include "view/previewframe/FloatPreviewFrame.h"
 #include "view/previewframe/PreviewPageWidget.h"
 #include "view/previewframe/RyPreviewControlFrame.h"
+#include "view/previewframe/VideoForegroundFrame.h"
 #include "view/previewframe/VideoHolder.h"
 
 #include <QDateTime>
@@ -304,6 +305,17 @@ void ActorsSmall32ClassPreviewFrameFlexible::setStudents(const QList<User *> &st
         seat->order = orders.value(user->getId(), 0xffffffffu);
         seat->bound = true;
     }
+    // A kept frame still has its last holder's authorisation sheet: a frame left unbound loses it
+    // as a new one has none.
+    auto clearOverlaySheet = [](PreviewFrame *frame) {
+        if (!frame->foregroundFrame()->styleSheet().isEmpty())
+            frame->foregroundFrame()->setStyleSheet(QString());
+    };
+    if (!teacherHolder_)
+        clearOverlaySheet(teacherSeat_);
+    for (SeatRecord *seat : qAsConst(studentSeats_))
+        if (!seat->bound)
+            clearOverlaySheet(seat->frame);
     operation->sortStudentSeats();
 }
 

@@ -89,10 +89,10 @@ void PreviewFrame::recycle()
     handsUpEnabled_ = true;
     delete groupColorBar_;
     groupColorBar_ = nullptr;
-    // Clearing a style sheet polishes the whole overlay again: only where one was set.
-    for (QWidget *layer : {static_cast<QWidget *>(seatLayer_), static_cast<QWidget *>(foreground_)})
-        if (!layer->styleSheet().isEmpty())
-            layer->setStyleSheet(QString());
+    // Clearing a style sheet polishes the whole layer again: only where one was set. The overlay's
+    // authorisation sheet stays for the next holder, which mostly sets the same.
+    if (!seatLayer_->styleSheet().isEmpty())
+        seatLayer_->setStyleSheet(QString());
     image_.reset();
     imageRect_ = QRect();
     hintSourceType_ = VideoSourceType(0);
