@@ -22,6 +22,7 @@
 #include "view/previewframe/FloatPreviewFrame.h"
 #include "view/previewframe/PreviewPageWidget.h"
 #include "view/previewframe/RyPreviewControlFrame.h"
+#include "view/previewframe/VideoForegroundFrame.h"
 #include "view/previewframe/VideoHolder.h"
 
 #include <QDateTime>
@@ -156,10 +157,16 @@ void ActorsSmall32ClassPreviewFrameFlexible::retireSeatFrame(PreviewFrame *frame
 {
     frame->hide();
     // Only a frame still in the strip is kept; one lent elsewhere goes.
-    if (keepSeatFrames_ && (frame6->isAncestorOf(frame) || frame16->isAncestorOf(frame)))
+    if (keepSeatFrames_ && (frame6->isAncestorOf(frame) || frame16->isAncestorOf(frame))) {
+        // Its holder's reset would delete the placeholder that recycle keeps; recycle does the
+        // rest of that reset.
+        for (PreviewVideoHolder *holder : qAsConst(previews))
+            if (holder->previewFrame() == frame)
+                holder->setPreviewFrame(nullptr);
         spares.append(frame);
-    else
+    } else {
         frame->deleteLater();
+    }
 }
 
 void ActorsSmall32ClassPreviewFrameFlexible::createTeacherSeat()
@@ -298,6 +305,17 @@ void ActorsSmall32ClassPreviewFrameFlexible::setStudents(const QList<User *> &st
         seat->order = orders.value(user->getId(), 0xffffffffu);
         seat->bound = true;
     }
+    // A kept frame still has its last holder's authorisation sheet: a frame left unbound loses it
+    // as a new one has none.
+    auto clearOverlaySheet = [](PreviewFrame *frame) {
+        if (!frame->foregroundFrame()->styleSheet().isEmpty())
+            frame->foregroundFrame()->setStyleSheet(QString());
+    };
+    if (!teacherHolder_)
+        clearOverlaySheet(teacherSeat_);
+    for (SeatRecord *seat : qAsConst(studentSeats_))
+        if (!seat->bound)
+            clearOverlaySheet(seat->frame);
     operation->sortStudentSeats();
 }
 

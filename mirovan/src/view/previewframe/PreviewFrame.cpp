@@ -22,6 +22,7 @@
 namespace {
 const int kRegistered = qRegisterMetaType<const PreviewFrame *>();
 const char kHandsUpWork[] = "flickHandsUp";
+const char kSeatPicture[] = "bg_large_class_seat.png";
 const char kSeatIconStyle[] = "QToolButton {image: url(':/bkg/images/%1'); background-color:transparent; border:none;}"
                               "QToolButton { background-position:center; width: %2px; height:%3px;}";
 
@@ -71,7 +72,14 @@ void PreviewFrame::recycle()
     returnLentControlFrame();
     // The bars were made for the holder that is gone.
     delete foreground_->findChild<QFrame *>(QStringLiteral("qFrameContent"), Qt::FindDirectChildrenOnly);
-    hideSeat();
+    // The placeholder stays, back to the look showSeat gives a new one: made again, its picture
+    // would be loaded again.
+    seatPending_ = false;
+    if (QFrame *seat = seatFrame()) {
+        delete seat->findChild<QLabel *>(QStringLiteral("seat_frame_text"));
+        delete seat->findChild<QLabel *>(QStringLiteral("shareScreenName"));
+        setSeatIcon(QString::fromLatin1(kSeatPicture));
+    }
     removeRenderFrame();
     if (handsUpIcon_)
         FlickerManager::instance()->work(QLatin1String(kHandsUpWork))->removeWidget(handsUpIcon_);
@@ -81,10 +89,10 @@ void PreviewFrame::recycle()
     handsUpEnabled_ = true;
     delete groupColorBar_;
     groupColorBar_ = nullptr;
-    // Clearing a style sheet polishes the whole overlay again: only where one was set.
-    for (QWidget *layer : {static_cast<QWidget *>(seatLayer_), static_cast<QWidget *>(foreground_)})
-        if (!layer->styleSheet().isEmpty())
-            layer->setStyleSheet(QString());
+    // Clearing a style sheet polishes the whole layer again: only where one was set. The overlay's
+    // authorisation sheet stays for the next holder, which mostly sets the same.
+    if (!seatLayer_->styleSheet().isEmpty())
+        seatLayer_->setStyleSheet(QString());
     image_.reset();
     imageRect_ = QRect();
     hintSourceType_ = VideoSourceType(0);
@@ -166,7 +174,7 @@ void PreviewFrame::showSeat()
         icon->setObjectName(QStringLiteral("seat_frame_icon"));
         icon->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         icon->setFixedSize(50, 50);
-        icon->setStyleSheet(QString::fromLatin1(kSeatIconStyle).arg(QStringLiteral("bg_large_class_seat.png")).arg(50).arg(50));
+        icon->setStyleSheet(QString::fromLatin1(kSeatIconStyle).arg(QLatin1String(kSeatPicture)).arg(50).arg(50));
         icon->move(width() / 2 - 25, height() / 2 - 25);
     }
     seat->show();
@@ -218,7 +226,10 @@ void PreviewFrame::setSeatIcon(const QString &imageName)
         icon->hide();
         return;
     }
-    icon->setStyleSheet(QString::fromLatin1(kSeatIconStyle).arg(imageName).arg(50).arg(50));
+    // A sheet set again, even unchanged, polishes the icon and loads its picture again.
+    const QString style = QString::fromLatin1(kSeatIconStyle).arg(imageName).arg(50).arg(50);
+    if (icon->styleSheet() != style)
+        icon->setStyleSheet(style);
     icon->show();
 }
 
@@ -324,9 +335,12 @@ void PreviewFrame::removeRenderFrame()
 void PreviewFrame::applyAuthorizeStyle(int state)
 {
     const QString colour = (state == 2 || state == 3) ? QStringLiteral("#00cab0") : QStringLiteral("#00cab002");
-    foreground_->setStyleSheet(QStringLiteral("#qFrameContent {background-color: rgba(0, 0, 0, 2); border: 0px solid %1;}"
-                                              " QToolTip{background-color:white;color:black;}")
-                                   .arg(colour));
+    const QString style = QStringLiteral("#qFrameContent {background-color: rgba(0, 0, 0, 2); border: 0px solid %1;}"
+                                         " QToolTip{background-color:white;color:black;}")
+                              .arg(colour);
+    // Set again unchanged, it would polish every widget over the seat again.
+    if (foreground_->styleSheet() != style)
+        foreground_->setStyleSheet(style);
 }
 
 void PreviewFrame::updateControlBar(UserState *state)

@@ -36,8 +36,10 @@ public:
     bool isLayoutOutdated() const { return size() != lastLayoutSize_; }
     void reset();
     // Back to how a new seat frame is, for a container that makes its seats again: the holder's
-    // bars, the video, the placeholder, the marks, the group colour and a lent control bar go; the
-    // frame is hidden as a new one is, so the layout that takes it shows it.
+    // bars, the video, the marks, the group colour and a lent control bar go, a placeholder gets
+    // the look showSeat gives a new one; the overlay keeps its authorisation sheet, which the next
+    // holder sets (an unbound frame's is the container's to clear); the frame is hidden as a new
+    // one is, so the layout that takes it shows it.
     void recycle();
     void setSeatPending(bool pending) { seatPending_ = pending; }
     bool isSeatPending() const { return seatPending_; }

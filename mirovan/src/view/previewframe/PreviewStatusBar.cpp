@@ -213,6 +213,7 @@ RyPreviewStatusBar::RyPreviewStatusBar(QWidget *parent, VideoHolder *holder)
                 &RyPreviewStatusBar::onStreamAuthorizedChanged);
 }
 
+// picture: named with its suffix, else each polish sniffs the file's content for its type.
 QLabel *RyPreviewStatusBar::createIcon(const QString &name, const QString &picture)
 {
     auto *label = new QLabel(this);
@@ -326,7 +327,7 @@ void RyPreviewStatusBar::setup()
         volumeSize = volumeReferenceSize();
     if (mode != 3) {
         layout->addSpacing(3);
-        offlineLabel_ = createIcon(QStringLiteral("offlinestatelabel"), QStringLiteral("preview/someoneoffline"));
+        offlineLabel_ = createIcon(QStringLiteral("offlinestatelabel"), QStringLiteral("preview/someoneoffline.png"));
         layout->addWidget(offlineLabel_);
     } else if (studentSeat) {
         stopTalkButton_ = createImageButton(QStringLiteral("stopLianMaiButton"),
@@ -339,10 +340,10 @@ void RyPreviewStatusBar::setup()
     layout->addStretch(1);
     addAssistantBlock(layout, true);
     if (mode != 3 && !(mode == 4 && context()->getSmallClassMode() == QLatin1String("largeGroupClass"))) {
-        virovovuLabel_ = createIcon(QStringLiteral("ryAuthorizationStatusLabel"), QStringLiteral("preview/bar_authorize_open"));
+        virovovuLabel_ = createIcon(QStringLiteral("ryAuthorizationStatusLabel"), QStringLiteral("preview/bar_authorize_open.png"));
         layout->addWidget(virovovuLabel_);
     }
-    cameraClosedLabel_ = createIcon(QStringLiteral("cameraclosedstatelabel"), QStringLiteral("preview/bar_camera_close"));
+    cameraClosedLabel_ = createIcon(QStringLiteral("cameraclosedstatelabel"), QStringLiteral("preview/bar_camera_close.png"));
     layout->addWidget(cameraClosedLabel_);
     if (StreamContext::supportsVolumeIndication()) {
         createVolumeLabel(volumeSize, QStringLiteral("preview/preview_volume_level1.png"));
@@ -363,16 +364,16 @@ void RyPreviewStatusBarEx::setup()
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(barHeight_);
-    offlineLabel_ = createIcon(QStringLiteral("offlinestatelabel"), QStringLiteral("preview/someoneoffline"));
+    offlineLabel_ = createIcon(QStringLiteral("offlinestatelabel"), QStringLiteral("preview/someoneoffline.png"));
     layout->addWidget(offlineLabel_, 0, Qt::AlignVCenter);
     layout->addStretch(1);
     addAssistantBlock(layout, false);
     const int mode = classMode();
     if (mode != 3 && !(mode == 4 && context()->getSmallClassMode() == QLatin1String("largeGroupClass"))) {
-        virovovuLabel_ = createIcon(QStringLiteral("ryAuthorizationStatusLabel"), QStringLiteral("preview/bar_authorized2"));
+        virovovuLabel_ = createIcon(QStringLiteral("ryAuthorizationStatusLabel"), QStringLiteral("preview/bar_authorized2.png"));
         layout->addWidget(virovovuLabel_);
     }
-    cameraClosedLabel_ = createIcon(QStringLiteral("cameraclosedstatelabel"), QStringLiteral("preview/bar_camera_close3"));
+    cameraClosedLabel_ = createIcon(QStringLiteral("cameraclosedstatelabel"), QStringLiteral("preview/bar_camera_close3.png"));
     layout->addWidget(cameraClosedLabel_, 0, Qt::AlignVCenter);
     if (StreamContext::supportsVolumeIndication()) {
         createVolumeLabel(QSize(12, 12), QStringLiteral("preview/preview_volume_level1-2.png"));

@@ -59,7 +59,7 @@ void SimplePreviewControlBar::buildBar(const QString &objectName, int countPixel
     rewardIconLabel_->setObjectName(QStringLiteral("rewardedIconLabel"));
     rewardIconLabel_->setStyleSheet(
         QStringLiteral("QLabel {image: url(':/icon/images/%1'); width: %2px; height: %3px;background-color:transparent;}")
-            .arg(QStringLiteral("preview/status_rewardnum"))
+            .arg(QStringLiteral("preview/status_rewardnum.png"))
             .arg(14)
             .arg(14));
     rewardIconLabel_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
