@@ -14,6 +14,7 @@
 #include <cstring>
 #include <deque>
 #include <new>
+#include <optional>
 
 namespace voxgrade {
 
@@ -125,8 +126,15 @@ struct Decoder::Token {
     bool valid() const { return score > NoScore; }
 };
 
-// The children of an instance with many, for the check that a child exists already.
-using ChildKeySet = ChildKeyTable<bool>;
+// The children of an instance with many, for the check that a child exists already. A child
+// that goes leaves its entry behind: the entry holds the child's serial, which its instance
+// loses when freed, so the churn of a frame's children erases nothing; a key made again takes
+// its old entry.
+struct KidEntry {
+    const unsigned long long *serialAt; // the child's own serial
+    unsigned long long serial;
+};
+using ChildKeySet = ChildKeyTable<KidEntry>;
 constexpr int ChildKeySetFrom = 32; // fewer children are compared one by one
 
 struct Decoder::Positions {
@@ -178,6 +186,7 @@ struct Decoder::HmmInstance {
     int entryBonus = 0;
     unsigned long long serial = 0;
     int8_t bin = -1;                        // pruning bin of this frame, -1 none
+    int32_t pruneIndex = -1;                // its place in the prune's order of this frame
     Positions::TopList *topList = nullptr;  // its grammar position's top list while listed there this frame
     Positions::TopList *position = nullptr; // that list, once looked up
 
@@ -334,15 +343,11 @@ bool Decoder::setPoolBatches(int links, int instances)
     return m_pool.setBatch(LinkKind, links) && m_pool.setBatch(InstanceKind, instances);
 }
 
-Decoder::HmmInstance *Decoder::newInstance(HmmInstance &&made)
-{
-    void *element = poolAlloc(m_pool, InstanceKind);
-    return element ? new (element) HmmInstance(std::move(made)) : nullptr;
-}
-
 void Decoder::freeInstance(HmmInstance *inst)
 {
     dropKidKeys(inst);
+    // Entries of the parent's child table that still point here no longer match.
+    inst->serial = 0;
     inst->~HmmInstance();
     poolFree(m_pool.kinds[InstanceKind], inst);
 }
@@ -409,8 +414,10 @@ Decoder::HmmInstance *Decoder::makeInstance(HmmInstance *parent, const GramNode 
     const ChildKey key{gram, node, def, word};
     if (parent && hasChild(parent, key))
         return nullptr;
-    HmmInstance made;
-    HmmInstance *inst = &made;
+    // Put together in its pool element; without one, on the stack, for the entry check alone.
+    void *element = poolAlloc(m_pool, InstanceKind);
+    std::optional<HmmInstance> unplaced;
+    HmmInstance *inst = element ? new (element) HmmInstance() : &unplaced.emplace();
     inst->key = key;
     inst->parent = parent;
     inst->wordStart = !parent || crossWord;
@@ -478,12 +485,15 @@ Decoder::HmmInstance *Decoder::makeInstance(HmmInstance *parent, const GramNode 
         const int penalty = entryPenalty(inst, parent);
         ++m_entryChecks;
         const int entry = parent->prevExit.score + inst->entryBonus + penalty + m_table->score(def->pdf[0], m_frame);
-        if (entry < m_best - std::min(InstanceBeam, m_cutMargin))
+        if (entry < m_best - std::min(InstanceBeam, m_cutMargin)) {
+            if (element)
+                freeInstance(inst);
             return nullptr;
+        }
     }
-    inst = newInstance(std::move(made));
-    if (!inst)
+    if (!element)
         return nullptr;
+    inst = static_cast<HmmInstance *>(element);
     // New instances go next to their parent: after its first child, or at the head.
     if (parent && parent->firstChild)
         m_active.insertAfter(parent->firstChild, inst);
@@ -730,8 +740,10 @@ void Decoder::hmmStep(ScoreTable &table, HmmInstance *inst, int frame)
 
 bool Decoder::hasChild(const HmmInstance *parent, const ChildKey &key) const
 {
-    if (parent->kidKeys)
-        return parent->kidKeys->contains(key);
+    if (parent->kidKeys) {
+        const KidEntry *e = parent->kidKeys->find(key);
+        return e && *e->serialAt == e->serial;
+    }
     for (const HmmInstance *k = parent->kidsHead; k; k = k->nextKid)
         if (k->key == key)
             return true;
@@ -749,14 +761,21 @@ void Decoder::addChild(HmmInstance *parent, HmmInstance *inst)
         parent->firstChild = inst;
     // A parent with many children finds them by key; without room for the table it compares
     // them one by one.
+    auto enter = [parent](const HmmInstance *k) {
+        const KidEntry entry{&k->serial, k->serial};
+        KidEntry *e = parent->kidKeys->insert(k->key, entry);
+        if (e)
+            *e = entry;
+        return e != nullptr;
+    };
     if (parent->kidKeys) {
-        if (!parent->kidKeys->insert(inst->key, true))
+        if (!enter(inst))
             dropKidKeys(parent);
     } else if (parent->children >= ChildKeySetFrom) {
         if (void *at = countedAlloc(sizeof(ChildKeySet))) {
             parent->kidKeys = new (at) ChildKeySet();
             for (const HmmInstance *k = parent->kidsHead; k && parent->kidKeys; k = k->nextKid)
-                if (!parent->kidKeys->insert(k->key, true))
+                if (!enter(k))
                     dropKidKeys(parent);
         }
     }
@@ -783,8 +802,6 @@ void Decoder::removeInstance(HmmInstance *inst)
         if (inst->nextKid)
             inst->nextKid->prevKid = inst->prevKid;
         --p->children;
-        if (p->kidKeys)
-            p->kidKeys->erase(inst->key);
         if (p->firstChild == inst)
             p->firstChild = p->kidsHead;
     }
@@ -797,12 +814,21 @@ void Decoder::prune(int binLimit)
     const int instanceFloor = m_best - InstanceBeam;
     // Bin counts survive the bin cut's own prunes, so the bin where the cut fell stays closed.
     int counts[BinCount] = {};
-    std::vector<HmmInstance *> listed[BinCount];
+    // The instances in list order with their bests, NoScore once without tokens: the passes after
+    // the first read the array, not the instances.
+    std::vector<HmmInstance *> &order = m_pruneOrder;
+    std::vector<int> &bests = m_pruneBest;
+    order.clear();
+    bests.clear();
+    auto &listed = m_binListed;
+    for (auto &l : listed)
+        l.clear();
     int closedBin = BinCount;
     auto drop = [&](HmmInstance *inst, bool uncount) {
         for (Token &t : inst->tok)
             t = Token{};
         inst->best = NoScore;
+        bests[size_t(inst->pruneIndex)] = NoScore;
         if (inst->bin >= 0 && uncount)
             --counts[inst->bin];
         inst->bin = -1;
@@ -828,6 +854,9 @@ void Decoder::prune(int binLimit)
     for (HmmInstance *inst : m_active) {
         inst->bin = -1;
         inst->topList = nullptr;
+        inst->pruneIndex = int32_t(order.size());
+        order.push_back(inst);
+        bests.push_back(inst->best);
         if (inst->best < instanceFloor) {
             drop(inst, true);
             continue;
@@ -925,9 +954,10 @@ void Decoder::prune(int binLimit)
     // the cut rises two steps at a time.
     auto cutTokens = [&](int threshold) {
         int alive = 0;
-        for (HmmInstance *inst : m_active) {
-            if (inst->best == NoScore)
+        for (size_t k = 0; k < order.size(); ++k) {
+            if (bests[k] == NoScore)
                 continue;
+            HmmInstance *inst = order[k];
             bool any = false;
             for (int i = 0; i < inst->states; ++i) {
                 if (inst->tok[i].valid() && inst->tok[i].score < threshold)
@@ -935,7 +965,7 @@ void Decoder::prune(int binLimit)
                 any = any || inst->tok[i].valid();
             }
             if (!any)
-                inst->best = NoScore;
+                inst->best = bests[k] = NoScore;
             alive += any ? 1 : 0;
         }
         return alive;
@@ -943,8 +973,8 @@ void Decoder::prune(int binLimit)
     // The frame's best may have gone to a closed bin, and a negative beam would put the cut
     // above the best: the best instance left always keeps its best token.
     int bestLeft = NoScore;
-    for (const HmmInstance *inst : m_active)
-        bestLeft = std::max(bestLeft, inst->best);
+    for (const int b : bests)
+        bestLeft = std::max(bestLeft, b);
     auto atMost = [&](int t) { return std::min(t, bestLeft); };
     int threshold = atMost(std::max(m_best - GlobalFloor, beamStep(binCut)));
     int alive = cutTokens(threshold);
@@ -959,11 +989,10 @@ void Decoder::prune(int binLimit)
     const int closedAt = closedBin == BinCount ? NoScore : m_binThreshold[std::max(0, closedBin - 1)];
     m_cutMargin = int(std::min<int64_t>(
         InstanceBeam, std::max<int64_t>(0, int64_t(m_best) - std::max(threshold, closedAt))));
-    for (auto it = m_active.begin(); it != m_active.end();) {
-        HmmInstance *inst = *it++;
-        if (!inst->hasTokens())
-            removeInstance(inst);
-    }
+    // An instance's best is NoScore exactly when it has no token left.
+    for (size_t k = 0; k < order.size(); ++k)
+        if (bests[k] == NoScore)
+            removeInstance(order[k]);
 }
 
 bool Decoder::backTrace(const HmmInstance *inst, int type, Result *out) const

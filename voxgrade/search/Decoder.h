@@ -203,7 +203,6 @@ private:
     void clearInstances();
     int lookaheadOf(const TreeNode *node) const;
 
-    HmmInstance *newInstance(HmmInstance &&made);
     bool hasChild(const HmmInstance *parent, const ChildKey &key) const;
     void addChild(HmmInstance *parent, HmmInstance *inst);
     void freeInstance(HmmInstance *inst);
@@ -236,6 +235,10 @@ private:
     int m_cutMargin = 9000; // how far below the best the last frame's global prune cut
     int m_binThreshold[20] = {};
     std::unique_ptr<Positions> m_positions;
+    // The prune's working lists, kept so that a frame allocates nothing.
+    std::vector<HmmInstance *> m_pruneOrder;
+    std::vector<int> m_pruneBest;
+    std::vector<HmmInstance *> m_binListed[20];
     ScoreTable *m_table = nullptr;
     const bool *m_stopFlag = nullptr;
     long long m_lookaheadSkips = 0, m_entryChecks = 0; // set while a frame's expansions step their children at once
