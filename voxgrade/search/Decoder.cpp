@@ -163,33 +163,36 @@ struct Decoder::HmmInstance {
     int32_t best = NoScore;
     int32_t states = 0;
     HmmInstance *prev = nullptr, *next = nullptr; // the active list
-    // Children are siblings of one list; firstChild is the one next to its parent in the active list.
-    HmmInstance *firstChild = nullptr, *kidsHead = nullptr, *prevKid = nullptr, *nextKid = nullptr;
-    int32_t children = 0;
-    ChildKeySet *kidKeys = nullptr; // made once children reach ChildKeySetFrom
-    bool wordStart = false; // the first phone of a word: made at the grammar start or after a word end
-    ChildKey key{};
+    // What the prune reads of every instance sits next to the list links: most instances a frame
+    // makes are pruned in it.
+    TreeNode *node = nullptr;
+    Positions::TopList *topList = nullptr;  // its grammar position's top list while listed there this frame
+    Positions::TopList *position = nullptr; // that list, once looked up
+    int32_t pruneIndex = -1;                // its place in the prune's order of this frame
+    int8_t bin = -1;                        // pruning bin of this frame, -1 none
+    bool tail = false;
+    bool phonelessEnd = false; // the word ends here with a tail unit that has no phone
+    bool wordStart = false;    // the first phone of a word: made at the grammar start or after a word end
     Token tok[5];
     Token prevExit;
     int prevBeforeExit = NoScore; // the state before the exit, at the previous frame
-    TreeNode *node = nullptr;
-    bool tail = false;
-    int exitIndex = -1;        // the word-end record when this instance ends a word
-    bool phonelessEnd = false; // the word ends here with a tail unit that has no phone
+    int exitIndex = -1;           // the word-end record when this instance ends a word
+    // Children are siblings of one list; firstChild is the one next to its parent in the active list.
+    HmmInstance *firstChild = nullptr, *kidsHead = nullptr, *prevKid = nullptr, *nextKid = nullptr;
+    ChildKeySet *kidKeys = nullptr; // made once children reach ChildKeySetFrom
+    int32_t children = 0;
+    int penaltyAdjust = 0;          // task mode: garbage and tag words enter dearer
     const char *label = nullptr;
     const char *refLabel = nullptr; // the nearest word label on the path that is not silence
-    int penaltyAdjust = 0;          // task mode: garbage and tag words enter dearer
     uintptr_t word = 0;
     int wordId = 0;
+    int entryBonus = 0;
     LmState lm;
     const LM *lmModel = nullptr; // the model lm belongs to
-    int entryBonus = 0;
     unsigned long long serial = 0;
-    int8_t bin = -1;                        // pruning bin of this frame, -1 none
-    int32_t pruneIndex = -1;                // its place in the prune's order of this frame
-    Positions::TopList *topList = nullptr;  // its grammar position's top list while listed there this frame
-    Positions::TopList *position = nullptr; // that list, once looked up
 
+    // The key under its parent.
+    ChildKey key() const { return {gram, node, def, word}; }
     bool hasTokens() const
     {
         for (int i = 0; i < states; ++i)
@@ -418,7 +421,6 @@ Decoder::HmmInstance *Decoder::makeInstance(HmmInstance *parent, const GramNode 
     void *element = poolAlloc(m_pool, InstanceKind);
     std::optional<HmmInstance> unplaced;
     HmmInstance *inst = element ? new (element) HmmInstance() : &unplaced.emplace();
-    inst->key = key;
     inst->parent = parent;
     inst->wordStart = !parent || crossWord;
     inst->def = def;
@@ -745,7 +747,7 @@ bool Decoder::hasChild(const HmmInstance *parent, const ChildKey &key) const
         return e && *e->serialAt == e->serial;
     }
     for (const HmmInstance *k = parent->kidsHead; k; k = k->nextKid)
-        if (k->key == key)
+        if (k->key() == key)
             return true;
     return false;
 }
@@ -763,7 +765,7 @@ void Decoder::addChild(HmmInstance *parent, HmmInstance *inst)
     // them one by one.
     auto enter = [parent](const HmmInstance *k) {
         const KidEntry entry{&k->serial, k->serial};
-        KidEntry *e = parent->kidKeys->insert(k->key, entry);
+        KidEntry *e = parent->kidKeys->insert(k->key(), entry);
         if (e)
             *e = entry;
         return e != nullptr;
@@ -825,8 +827,13 @@ void Decoder::prune(int binLimit)
         l.clear();
     int closedBin = BinCount;
     auto drop = [&](HmmInstance *inst, bool uncount) {
-        for (Token &t : inst->tok)
-            t = Token{};
+        for (Token &t : inst->tok) {
+            dropLink(t.trace);
+            t.trace = nullptr;
+            t.score = NoScore;
+            t.silenceFlag = -1;
+            t.entry = false;
+        }
         inst->best = NoScore;
         bests[size_t(inst->pruneIndex)] = NoScore;
         if (inst->bin >= 0 && uncount)
