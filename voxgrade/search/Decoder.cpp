@@ -502,7 +502,9 @@ Decoder::HmmInstance *Decoder::makeInstance(HmmInstance *parent, const GramNode 
     else
         m_active.pushFront(inst);
     if (m_table) {
-        hmmStep(*m_table, inst, m_frame);
+        // A new instance holds no token yet: its step is the entry alone.
+        enterFromParent(*m_table, inst, m_frame, inst->tok[0]);
+        inst->best = inst->tok[0].score;
         m_best = std::max(m_best, inst->best);
     }
     if (parent)
@@ -705,12 +707,22 @@ void Decoder::hmmStep(ScoreTable &table, HmmInstance *inst, int frame)
         holdLink(pred->trace);
         next[i].trace = pred->trace;
     }
+    enterFromParent(table, inst, frame, next[0]);
+    inst->best = NoScore;
+    for (int i = 0; i < inst->states; ++i) {
+        inst->tok[i] = std::move(next[i]);
+        inst->best = std::max(inst->best, inst->tok[i].score);
+    }
+}
+
+void Decoder::enterFromParent(ScoreTable &table, HmmInstance *inst, int frame, Token &first)
+{
     HmmInstance *parent = inst->parent;
     if (parent && parent->prevExit.valid()) {
         int8_t flag = 0;
         const int penalty = entryPenalty(inst, parent);
         const int candidate = parent->prevExit.score + inst->entryBonus + penalty + table.scoreWithSilence(inst->def->pdf[0], frame, flag);
-        if (!next[0].valid() || candidate > next[0].score) {
+        if (!first.valid() || candidate > first.score) {
             // Without a link for the entry the path does not enter this frame.
             if (Link *link = newLink()) {
                 link->prev = parent->prevExit.trace;
@@ -729,14 +741,9 @@ void Decoder::hmmStep(ScoreTable &table, HmmInstance *inst, int frame)
                 entered.trace = link;
                 entered.silenceFlag = flag;
                 entered.entry = true;
-                next[0] = std::move(entered);
+                first = std::move(entered);
             }
         }
-    }
-    inst->best = NoScore;
-    for (int i = 0; i < inst->states; ++i) {
-        inst->tok[i] = std::move(next[i]);
-        inst->best = std::max(inst->best, inst->tok[i].score);
     }
 }
 
@@ -1208,11 +1215,9 @@ bool Decoder::step(ScoreTable &table, int frame)
         m_multiplier = steady ? 2 : 8;
     }
     // Candidates: word ends and phone ends, without and with children, best exits first.
-    struct Candidate {
-        HmmInstance *inst;
-        int exit;
-    };
-    std::vector<Candidate> lists[4];
+    auto &lists = m_candidates;
+    for (auto &l : lists)
+        l.clear();
     const int capacity[4] = {widen ? m_params[MaxWordEndNew] * widen : 2, widen ? m_params[MaxPhoneEndNew] * widen : 2,
                              widen ? m_params[MaxWordEndOld] * widen : 2, widen ? m_params[MaxPhoneEndOld] * widen : 2};
     for (HmmInstance *inst : m_active) {
