@@ -1,7 +1,7 @@
 // The search's key of an instance under its parent (position, model and word), and a table from
-// such keys to small values: open addressing with linear probing in a power-of-two array, erasing
-// by shifting the rest of the run back. Neither a lookup nor the churn of a frame's instances
-// allocates per key, and the array goes through the engine's counted allocations.
+// such keys to small values: open addressing with linear probing in a power-of-two array. Keys are
+// never erased, a key's value tells whether it still holds; a lookup allocates nothing, and the
+// array goes through the engine's counted allocations.
 #pragma once
 
 #include "MemPool.h"
@@ -43,7 +43,6 @@ public:
                 return &e.value;
         }
     }
-    bool contains(const ChildKey &key) const { return const_cast<ChildKeyTable *>(this)->find(key) != nullptr; }
 
     // The key's value, value itself when the key is new; null when the key has no gram or the
     // table cannot grow.
@@ -59,28 +58,6 @@ public:
         e->value = value;
         ++m_size;
         return &e->value;
-    }
-
-    void erase(const ChildKey &key)
-    {
-        if (!m_entries || !key.gram)
-            return;
-        size_t hole = home(key);
-        while (!(m_entries[hole].key == key)) {
-            if (!m_entries[hole].key.gram)
-                return;
-            hole = (hole + 1) & m_mask;
-        }
-        // Later entries of the run move into the hole unless their home lies after it.
-        for (size_t i = (hole + 1) & m_mask; m_entries[i].key.gram; i = (i + 1) & m_mask) {
-            const size_t h = home(m_entries[i].key);
-            if (((i - h) & m_mask) >= ((i - hole) & m_mask)) {
-                m_entries[hole] = m_entries[i];
-                hole = i;
-            }
-        }
-        m_entries[hole] = Entry{};
-        --m_size;
     }
 
     void clear()

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <deque>
 #include <new>
+#include <optional>
 
 namespace voxgrade {
 
@@ -125,8 +126,15 @@ struct Decoder::Token {
     bool valid() const { return score > NoScore; }
 };
 
-// The children of an instance with many, for the check that a child exists already.
-using ChildKeySet = ChildKeyTable<bool>;
+// The children of an instance with many, for the check that a child exists already. A child
+// that goes leaves its entry behind: the entry holds the child's serial, which its instance
+// loses when freed, so the churn of a frame's children erases nothing; a key made again takes
+// its old entry.
+struct KidEntry {
+    const unsigned long long *serialAt; // the child's own serial
+    unsigned long long serial;
+};
+using ChildKeySet = ChildKeyTable<KidEntry>;
 constexpr int ChildKeySetFrom = 32; // fewer children are compared one by one
 
 struct Decoder::Positions {
@@ -155,32 +163,36 @@ struct Decoder::HmmInstance {
     int32_t best = NoScore;
     int32_t states = 0;
     HmmInstance *prev = nullptr, *next = nullptr; // the active list
-    // Children are siblings of one list; firstChild is the one next to its parent in the active list.
-    HmmInstance *firstChild = nullptr, *kidsHead = nullptr, *prevKid = nullptr, *nextKid = nullptr;
-    int32_t children = 0;
-    ChildKeySet *kidKeys = nullptr; // made once children reach ChildKeySetFrom
-    bool wordStart = false; // the first phone of a word: made at the grammar start or after a word end
-    ChildKey key{};
+    // What the prune reads of every instance sits next to the list links: most instances a frame
+    // makes are pruned in it.
+    TreeNode *node = nullptr;
+    Positions::TopList *topList = nullptr;  // its grammar position's top list while listed there this frame
+    Positions::TopList *position = nullptr; // that list, once looked up
+    int32_t pruneIndex = -1;                // its place in the prune's order of this frame
+    int8_t bin = -1;                        // pruning bin of this frame, -1 none
+    bool tail = false;
+    bool phonelessEnd = false; // the word ends here with a tail unit that has no phone
+    bool wordStart = false;    // the first phone of a word: made at the grammar start or after a word end
     Token tok[5];
     Token prevExit;
     int prevBeforeExit = NoScore; // the state before the exit, at the previous frame
-    TreeNode *node = nullptr;
-    bool tail = false;
-    int exitIndex = -1;        // the word-end record when this instance ends a word
-    bool phonelessEnd = false; // the word ends here with a tail unit that has no phone
+    int exitIndex = -1;           // the word-end record when this instance ends a word
+    // Children are siblings of one list; firstChild is the one next to its parent in the active list.
+    HmmInstance *firstChild = nullptr, *kidsHead = nullptr, *prevKid = nullptr, *nextKid = nullptr;
+    ChildKeySet *kidKeys = nullptr; // made once children reach ChildKeySetFrom
+    int32_t children = 0;
+    int penaltyAdjust = 0;          // task mode: garbage and tag words enter dearer
     const char *label = nullptr;
     const char *refLabel = nullptr; // the nearest word label on the path that is not silence
-    int penaltyAdjust = 0;          // task mode: garbage and tag words enter dearer
     uintptr_t word = 0;
     int wordId = 0;
+    int entryBonus = 0;
     LmState lm;
     const LM *lmModel = nullptr; // the model lm belongs to
-    int entryBonus = 0;
     unsigned long long serial = 0;
-    int8_t bin = -1;                        // pruning bin of this frame, -1 none
-    Positions::TopList *topList = nullptr;  // its grammar position's top list while listed there this frame
-    Positions::TopList *position = nullptr; // that list, once looked up
 
+    // The key under its parent.
+    ChildKey key() const { return {gram, node, def, word}; }
     bool hasTokens() const
     {
         for (int i = 0; i < states; ++i)
@@ -334,15 +346,11 @@ bool Decoder::setPoolBatches(int links, int instances)
     return m_pool.setBatch(LinkKind, links) && m_pool.setBatch(InstanceKind, instances);
 }
 
-Decoder::HmmInstance *Decoder::newInstance(HmmInstance &&made)
-{
-    void *element = poolAlloc(m_pool, InstanceKind);
-    return element ? new (element) HmmInstance(std::move(made)) : nullptr;
-}
-
 void Decoder::freeInstance(HmmInstance *inst)
 {
     dropKidKeys(inst);
+    // Entries of the parent's child table that still point here no longer match.
+    inst->serial = 0;
     inst->~HmmInstance();
     poolFree(m_pool.kinds[InstanceKind], inst);
 }
@@ -409,9 +417,10 @@ Decoder::HmmInstance *Decoder::makeInstance(HmmInstance *parent, const GramNode 
     const ChildKey key{gram, node, def, word};
     if (parent && hasChild(parent, key))
         return nullptr;
-    HmmInstance made;
-    HmmInstance *inst = &made;
-    inst->key = key;
+    // Put together in its pool element; without one, on the stack, for the entry check alone.
+    void *element = poolAlloc(m_pool, InstanceKind);
+    std::optional<HmmInstance> unplaced;
+    HmmInstance *inst = element ? new (element) HmmInstance() : &unplaced.emplace();
     inst->parent = parent;
     inst->wordStart = !parent || crossWord;
     inst->def = def;
@@ -478,19 +487,24 @@ Decoder::HmmInstance *Decoder::makeInstance(HmmInstance *parent, const GramNode 
         const int penalty = entryPenalty(inst, parent);
         ++m_entryChecks;
         const int entry = parent->prevExit.score + inst->entryBonus + penalty + m_table->score(def->pdf[0], m_frame);
-        if (entry < m_best - std::min(InstanceBeam, m_cutMargin))
+        if (entry < m_best - std::min(InstanceBeam, m_cutMargin)) {
+            if (element)
+                freeInstance(inst);
             return nullptr;
+        }
     }
-    inst = newInstance(std::move(made));
-    if (!inst)
+    if (!element)
         return nullptr;
+    inst = static_cast<HmmInstance *>(element);
     // New instances go next to their parent: after its first child, or at the head.
     if (parent && parent->firstChild)
         m_active.insertAfter(parent->firstChild, inst);
     else
         m_active.pushFront(inst);
     if (m_table) {
-        hmmStep(*m_table, inst, m_frame);
+        // A new instance holds no token yet: its step is the entry alone.
+        enterFromParent(*m_table, inst, m_frame, inst->tok[0]);
+        inst->best = inst->tok[0].score;
         m_best = std::max(m_best, inst->best);
     }
     if (parent)
@@ -693,12 +707,22 @@ void Decoder::hmmStep(ScoreTable &table, HmmInstance *inst, int frame)
         holdLink(pred->trace);
         next[i].trace = pred->trace;
     }
+    enterFromParent(table, inst, frame, next[0]);
+    inst->best = NoScore;
+    for (int i = 0; i < inst->states; ++i) {
+        inst->tok[i] = std::move(next[i]);
+        inst->best = std::max(inst->best, inst->tok[i].score);
+    }
+}
+
+void Decoder::enterFromParent(ScoreTable &table, HmmInstance *inst, int frame, Token &first)
+{
     HmmInstance *parent = inst->parent;
     if (parent && parent->prevExit.valid()) {
         int8_t flag = 0;
         const int penalty = entryPenalty(inst, parent);
         const int candidate = parent->prevExit.score + inst->entryBonus + penalty + table.scoreWithSilence(inst->def->pdf[0], frame, flag);
-        if (!next[0].valid() || candidate > next[0].score) {
+        if (!first.valid() || candidate > first.score) {
             // Without a link for the entry the path does not enter this frame.
             if (Link *link = newLink()) {
                 link->prev = parent->prevExit.trace;
@@ -717,23 +741,20 @@ void Decoder::hmmStep(ScoreTable &table, HmmInstance *inst, int frame)
                 entered.trace = link;
                 entered.silenceFlag = flag;
                 entered.entry = true;
-                next[0] = std::move(entered);
+                first = std::move(entered);
             }
         }
-    }
-    inst->best = NoScore;
-    for (int i = 0; i < inst->states; ++i) {
-        inst->tok[i] = std::move(next[i]);
-        inst->best = std::max(inst->best, inst->tok[i].score);
     }
 }
 
 bool Decoder::hasChild(const HmmInstance *parent, const ChildKey &key) const
 {
-    if (parent->kidKeys)
-        return parent->kidKeys->contains(key);
+    if (parent->kidKeys) {
+        const KidEntry *e = parent->kidKeys->find(key);
+        return e && *e->serialAt == e->serial;
+    }
     for (const HmmInstance *k = parent->kidsHead; k; k = k->nextKid)
-        if (k->key == key)
+        if (k->key() == key)
             return true;
     return false;
 }
@@ -749,14 +770,21 @@ void Decoder::addChild(HmmInstance *parent, HmmInstance *inst)
         parent->firstChild = inst;
     // A parent with many children finds them by key; without room for the table it compares
     // them one by one.
+    auto enter = [parent](const HmmInstance *k) {
+        const KidEntry entry{&k->serial, k->serial};
+        KidEntry *e = parent->kidKeys->insert(k->key(), entry);
+        if (e)
+            *e = entry;
+        return e != nullptr;
+    };
     if (parent->kidKeys) {
-        if (!parent->kidKeys->insert(inst->key, true))
+        if (!enter(inst))
             dropKidKeys(parent);
     } else if (parent->children >= ChildKeySetFrom) {
         if (void *at = countedAlloc(sizeof(ChildKeySet))) {
             parent->kidKeys = new (at) ChildKeySet();
             for (const HmmInstance *k = parent->kidsHead; k && parent->kidKeys; k = k->nextKid)
-                if (!parent->kidKeys->insert(k->key, true))
+                if (!enter(k))
                     dropKidKeys(parent);
         }
     }
@@ -783,8 +811,6 @@ void Decoder::removeInstance(HmmInstance *inst)
         if (inst->nextKid)
             inst->nextKid->prevKid = inst->prevKid;
         --p->children;
-        if (p->kidKeys)
-            p->kidKeys->erase(inst->key);
         if (p->firstChild == inst)
             p->firstChild = p->kidsHead;
     }
@@ -797,12 +823,26 @@ void Decoder::prune(int binLimit)
     const int instanceFloor = m_best - InstanceBeam;
     // Bin counts survive the bin cut's own prunes, so the bin where the cut fell stays closed.
     int counts[BinCount] = {};
-    std::vector<HmmInstance *> listed[BinCount];
+    // The instances in list order with their bests, NoScore once without tokens: the passes after
+    // the first read the array, not the instances.
+    std::vector<HmmInstance *> &order = m_pruneOrder;
+    std::vector<int> &bests = m_pruneBest;
+    order.clear();
+    bests.clear();
+    auto &listed = m_binListed;
+    for (auto &l : listed)
+        l.clear();
     int closedBin = BinCount;
     auto drop = [&](HmmInstance *inst, bool uncount) {
-        for (Token &t : inst->tok)
-            t = Token{};
+        for (Token &t : inst->tok) {
+            dropLink(t.trace);
+            t.trace = nullptr;
+            t.score = NoScore;
+            t.silenceFlag = -1;
+            t.entry = false;
+        }
         inst->best = NoScore;
+        bests[size_t(inst->pruneIndex)] = NoScore;
         if (inst->bin >= 0 && uncount)
             --counts[inst->bin];
         inst->bin = -1;
@@ -828,6 +868,9 @@ void Decoder::prune(int binLimit)
     for (HmmInstance *inst : m_active) {
         inst->bin = -1;
         inst->topList = nullptr;
+        inst->pruneIndex = int32_t(order.size());
+        order.push_back(inst);
+        bests.push_back(inst->best);
         if (inst->best < instanceFloor) {
             drop(inst, true);
             continue;
@@ -925,9 +968,10 @@ void Decoder::prune(int binLimit)
     // the cut rises two steps at a time.
     auto cutTokens = [&](int threshold) {
         int alive = 0;
-        for (HmmInstance *inst : m_active) {
-            if (inst->best == NoScore)
+        for (size_t k = 0; k < order.size(); ++k) {
+            if (bests[k] == NoScore)
                 continue;
+            HmmInstance *inst = order[k];
             bool any = false;
             for (int i = 0; i < inst->states; ++i) {
                 if (inst->tok[i].valid() && inst->tok[i].score < threshold)
@@ -935,7 +979,7 @@ void Decoder::prune(int binLimit)
                 any = any || inst->tok[i].valid();
             }
             if (!any)
-                inst->best = NoScore;
+                inst->best = bests[k] = NoScore;
             alive += any ? 1 : 0;
         }
         return alive;
@@ -943,8 +987,8 @@ void Decoder::prune(int binLimit)
     // The frame's best may have gone to a closed bin, and a negative beam would put the cut
     // above the best: the best instance left always keeps its best token.
     int bestLeft = NoScore;
-    for (const HmmInstance *inst : m_active)
-        bestLeft = std::max(bestLeft, inst->best);
+    for (const int b : bests)
+        bestLeft = std::max(bestLeft, b);
     auto atMost = [&](int t) { return std::min(t, bestLeft); };
     int threshold = atMost(std::max(m_best - GlobalFloor, beamStep(binCut)));
     int alive = cutTokens(threshold);
@@ -959,11 +1003,10 @@ void Decoder::prune(int binLimit)
     const int closedAt = closedBin == BinCount ? NoScore : m_binThreshold[std::max(0, closedBin - 1)];
     m_cutMargin = int(std::min<int64_t>(
         InstanceBeam, std::max<int64_t>(0, int64_t(m_best) - std::max(threshold, closedAt))));
-    for (auto it = m_active.begin(); it != m_active.end();) {
-        HmmInstance *inst = *it++;
-        if (!inst->hasTokens())
-            removeInstance(inst);
-    }
+    // An instance's best is NoScore exactly when it has no token left.
+    for (size_t k = 0; k < order.size(); ++k)
+        if (bests[k] == NoScore)
+            removeInstance(order[k]);
 }
 
 bool Decoder::backTrace(const HmmInstance *inst, int type, Result *out) const
@@ -1172,11 +1215,9 @@ bool Decoder::step(ScoreTable &table, int frame)
         m_multiplier = steady ? 2 : 8;
     }
     // Candidates: word ends and phone ends, without and with children, best exits first.
-    struct Candidate {
-        HmmInstance *inst;
-        int exit;
-    };
-    std::vector<Candidate> lists[4];
+    auto &lists = m_candidates;
+    for (auto &l : lists)
+        l.clear();
     const int capacity[4] = {widen ? m_params[MaxWordEndNew] * widen : 2, widen ? m_params[MaxPhoneEndNew] * widen : 2,
                              widen ? m_params[MaxWordEndOld] * widen : 2, widen ? m_params[MaxPhoneEndOld] * widen : 2};
     for (HmmInstance *inst : m_active) {

@@ -191,6 +191,8 @@ private:
     // What a wordless first node's look-ahead bonus must reach for its entry to stay in the beam.
     int64_t lookaheadNeeded(const HmmInstance *parent, const HmmDef *head, ScoreTable &table, int frame) const;
     void hmmStep(ScoreTable &table, HmmInstance *inst, int frame);
+    // The parent's exit into the instance's first state, where it beats what first holds.
+    void enterFromParent(ScoreTable &table, HmmInstance *inst, int frame, Token &first);
     void removeInstance(HmmInstance *inst);
     void prune(int binLimit);
     bool canEnd(const HmmInstance *inst) const;
@@ -203,7 +205,6 @@ private:
     void clearInstances();
     int lookaheadOf(const TreeNode *node) const;
 
-    HmmInstance *newInstance(HmmInstance &&made);
     bool hasChild(const HmmInstance *parent, const ChildKey &key) const;
     void addChild(HmmInstance *parent, HmmInstance *inst);
     void freeInstance(HmmInstance *inst);
@@ -236,6 +237,16 @@ private:
     int m_cutMargin = 9000; // how far below the best the last frame's global prune cut
     int m_binThreshold[20] = {};
     std::unique_ptr<Positions> m_positions;
+    // A frame's expansion candidates and the prune's working lists, kept so that a frame
+    // allocates nothing.
+    struct Candidate {
+        HmmInstance *inst;
+        int exit;
+    };
+    std::vector<Candidate> m_candidates[4];
+    std::vector<HmmInstance *> m_pruneOrder;
+    std::vector<int> m_pruneBest;
+    std::vector<HmmInstance *> m_binListed[20];
     ScoreTable *m_table = nullptr;
     const bool *m_stopFlag = nullptr;
     long long m_lookaheadSkips = 0, m_entryChecks = 0; // set while a frame's expansions step their children at once
