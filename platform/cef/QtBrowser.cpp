@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPainter>
 #include <QQuickWidget>
 #include <QRandomGenerator>
 #include <QTimer>
@@ -595,9 +596,18 @@ void QtBrowser::paintFrame()
     auto *surface = qobject_cast<QQuickWidget *>(m_view->focusProxy());
     if (!handler || !surface)
         return;
-    QImage frame = surface->grabFramebuffer().convertToFormat(QImage::Format_ARGB32);
-    if (frame.isNull())
+    const QImage grabbed = surface->grabFramebuffer();
+    if (grabbed.isNull())
         return;
+    // Drawn on this thread, not converted: Qt 5.15 converts a large image on its thread pool, and
+    // a worker's QSemaphore::release() clears the top bit of the conversion's semaphore after the
+    // conversion has returned. That word of this stack then belongs to the next call (the
+    // handler's), whose stack guard fails ("stack smashing detected").
+    QImage frame(grabbed.size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&frame);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(frame.rect(), grabbed, grabbed.rect());
+    painter.end();
     handler->OnPaint(this, PET_VIEW, {CefRect {0, 0, frame.width(), frame.height()}}, frame.constBits(),
                      frame.width(), frame.height());
 }

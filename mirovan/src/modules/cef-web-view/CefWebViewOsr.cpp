@@ -37,8 +37,11 @@ void BrowserHandlerOsr::OnPaint(CefRefPtr<CefBrowser>, cef_paint_element_type_t,
     auto *view = qobject_cast<CefWebViewOsr *>(web_view_.data());
     if (!view || m_closing)
         return;
-    const QImage image(static_cast<const uchar *>(buffer), width, height, QImage::Format_ARGB32);
-    view->setFrame(QPixmap::fromImage(image));
+    // The buffer lasts for the call only: the frame keeps a copy, already in the pixmap's format
+    // (premultiplied), so no conversion runs on Qt's thread pool (see QtBrowser::paintFrame).
+    QImage image =
+        QImage(static_cast<const uchar *>(buffer), width, height, QImage::Format_ARGB32_Premultiplied).copy();
+    view->setFrame(QPixmap::fromImage(std::move(image)));
     view->update();
 }
 

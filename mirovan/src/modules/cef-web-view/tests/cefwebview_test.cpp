@@ -401,6 +401,13 @@ TEST(CefWebViewOsr, KeepsTheTransparencyOfThePage)
     const QImage frame = view->frame().toImage();
     qortest::saveArtefact(frame, QStringLiteral("osr-transparent"));
     EXPECT_EQ(frame.pixelColor(200, 150).alpha(), 0);
+    // Half covered: the colour survives the browser's frame and the view's pixmap, whichever of
+    // them keeps alpha premultiplied.
+    const QColor half = frame.pixelColor(200, 50);
+    EXPECT_NEAR(half.alpha(), 128, 2);
+    EXPECT_NEAR(half.blue(), 255, 3);
+    EXPECT_EQ(half.red(), 0);
+    EXPECT_EQ(half.green(), 0);
     QCloseEvent first;
     QCoreApplication::sendEvent(view, &first);
     EXPECT_FALSE(first.isAccepted());
