@@ -408,6 +408,13 @@ bool QtBrowser::servesRequestFrom(const QString &initiator) const
 
 void QtBrowser::deliver(const QString &name, const QVariant &arguments)
 {
+    if (name == QLatin1String("__ready")) {
+        if (!std::exchange(m_pageListens, true)) {
+            for (const auto &held : std::exchange(m_held, {}))
+                emit m_port->renderMessage(held.first, held.second);
+        }
+        return;
+    }
     if (name == QLatin1String("__close")) {
         closeRequested();
         return;
@@ -496,8 +503,15 @@ void QtBrowser::SendProcessMessage(cef_process_id_t target, CefRefPtr<CefProcess
     // Only a page the browser serves hears the messages: they carry scripts and results.
     if (target != PID_RENDERER || !message || !servesCurrentPage())
         return;
-    emit m_port->renderMessage(QString::fromStdString(message->GetName()),
-                               cefvalue::toTagged(message->GetArgumentList()));
+    const QString name = QString::fromStdString(message->GetName());
+    const QVariant arguments = cefvalue::toTagged(message->GetArgumentList());
+    // A page's load can end before its channel is up, and a script asked for then is never
+    // answered: the first page's messages wait until it listens.
+    if (!m_pageListens) {
+        m_held.append({name, arguments});
+        return;
+    }
+    emit m_port->renderMessage(name, arguments);
 }
 
 bool QtBrowser::TryCloseBrowser()

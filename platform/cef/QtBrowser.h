@@ -5,10 +5,12 @@
 #include "cef/CefClient.h"
 
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QVariant>
+#include <QVector>
 
 class QTimer;
 class QWebEnginePage;
@@ -110,6 +112,10 @@ private:
     QSet<QString> m_origins;
     QSet<QString> m_folders; // cleaned absolute paths ending in "/"
     bool m_loading = false;
+    // Messages for the page before its channel connected renderMessage (a signal then reaches
+    // nobody); sent once the first served page says "__ready".
+    bool m_pageListens = false;
+    QVector<QPair<QString, QVariant>> m_held;
     bool m_abortPending = false;
     enum class State { Open, Closing, Closed } m_state = State::Open;
     bool m_closeAsked = false;

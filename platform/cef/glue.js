@@ -34,6 +34,8 @@ var cef = (function () {
                 for (var i = 0; i < listeners.length; ++i)
                     listeners[i](name, args);
             });
+            // The browser holds its messages until the page listens.
+            port.browserMessage(token, "__ready", { t: "l", v: [] });
             var waiting = queue;
             queue = [];
             for (var i = 0; i < waiting.length; ++i)

@@ -54,6 +54,17 @@ struct AudioLevel
     bool operator==(const AudioLevel &other) const { return muted == other.muted && volume == other.volume; }
 };
 
+// A system camera's capture: the node, the picture size and the rate.
+struct CameraAsk
+{
+    std::string id;
+    int width = 0, height = 0, fps = 0;
+    bool operator==(const CameraAsk &other) const
+    {
+        return id == other.id && width == other.width && height == other.height && fps == other.fps;
+    }
+};
+
 constexpr std::size_t kMaxPendingAudioChunks = 50; // half a second of 10 ms chunks
 
 DeviceSettings settingsFromEnvironment()
@@ -185,6 +196,8 @@ public:
     void readSystemAudio();
     void onSystemState(DeviceKind kind, const std::string &id, bool muted, int volume);
     bool isSystemDevice(DeviceKind kind, const std::string &id) const { return contains(systemList, kind, id); }
+    // Whether the publisher captures a system camera now; under the core mutex.
+    bool wantsSystemCamera(const PublisherImpl &p) const;
     // The microphone whose volume the Microphone session is: the newest capture's system
     // microphone, else the system's default; under the core mutex.
     std::string microphoneTargetLocked() const;
@@ -564,6 +577,12 @@ public:
         }
     }
     int fps() const { return encodeFps > 0 ? encodeFps : std::max(1, captureFps); }
+    // The capture a system camera runs for this publisher: the encode size where one is set.
+    CameraAsk cameraAsk() const
+    {
+        return {cameraId, encodeWidth > 0 ? encodeWidth : captureWidth,
+                encodeHeight > 0 ? encodeHeight : captureHeight, fps()};
+    }
 
     static std::atomic<int> s_overlayIds;
 };
@@ -669,6 +688,12 @@ public:
         playback.reset();
     }
 };
+
+bool EngineCore::wantsSystemCamera(const PublisherImpl &p) const
+{
+    return (p.previewing || p.publishing) && p.source == VideoSource::Camera && p.cameraEnabled
+           && isSystemDevice(DeviceKind::Camera, p.cameraId);
+}
 
 void EngineCore::queueSideDataLocked(const std::string &key, const std::vector<std::uint8_t> &data)
 {
@@ -889,7 +914,7 @@ void EngineCore::tick(std::int64_t now)
     // starting one takes a while.
     struct DeviceInput
     {
-        bool camera = false;
+        CameraAsk camera; // the capture read, no id without one
         bool cameraFailed = false;
         FramePtr frame;
         bool microphone = false;
@@ -903,8 +928,7 @@ void EngineCore::tick(std::int64_t now)
         struct Want
         {
             std::shared_ptr<PublisherImpl> publisher;
-            std::string camera;
-            int w, h, fps;
+            CameraAsk camera;
             std::string microphone;
             int overlayId;
             std::string overlayPath, speaker;
@@ -915,19 +939,14 @@ void EngineCore::tick(std::int64_t now)
             std::lock_guard<std::mutex> lock(mutex);
             for (const auto &p : publishers) {
                 const bool active = p->previewing || p->publishing;
-                Want want{p, {}, 0, 0, 0, {}, 0, {}, {}, {}};
+                Want want{p, {}, {}, 0, {}, {}, {}};
                 if (p->overlayId > 0 && p->overlayDueAt > 0 && isSystemDevice(DeviceKind::Speaker, selectedSpeaker)) {
                     want.overlayId = p->overlayId;
                     want.overlayPath = p->overlayPath;
                     want.speaker = selectedSpeaker;
                 }
-                if (active && p->source == VideoSource::Camera && p->cameraEnabled
-                    && isSystemDevice(DeviceKind::Camera, p->cameraId)) {
-                    want.camera = p->cameraId;
-                    want.w = p->encodeWidth > 0 ? p->encodeWidth : p->captureWidth;
-                    want.h = p->encodeHeight > 0 ? p->encodeHeight : p->captureHeight;
-                    want.fps = p->fps();
-                }
+                if (wantsSystemCamera(*p))
+                    want.camera = p->cameraAsk();
                 if (active && isSystemDevice(DeviceKind::Microphone, p->microphoneId)) {
                     want.microphone = p->microphoneId;
                     if (p->echoPlayback && !p->micMuted && isSystemDevice(DeviceKind::Speaker, selectedSpeaker))
@@ -942,14 +961,15 @@ void EngineCore::tick(std::int64_t now)
             if (p.devicesClosed)
                 continue;
             DeviceInput input;
-            if (want.camera.empty()) {
+            const CameraAsk &ask = want.camera;
+            if (ask.id.empty()) {
                 p.camera.reset();
             } else {
-                if (!p.camera || !p.camera->matches(want.camera, want.w, want.h, want.fps)) {
+                if (!p.camera || !p.camera->matches(ask.id, ask.width, ask.height, ask.fps)) {
                     p.camera.reset(); // one capture of a node at a time
-                    p.camera = std::make_unique<CameraCapture>(want.camera, want.w, want.h, want.fps);
+                    p.camera = std::make_unique<CameraCapture>(ask.id, ask.width, ask.height, ask.fps);
                 }
-                input.camera = true;
+                input.camera = ask;
                 input.cameraFailed = !p.camera->isOpen();
                 input.frame = p.camera->latest();
             }
@@ -1004,7 +1024,6 @@ void EngineCore::tick(std::int64_t now)
             const auto input = deviceInput.find(p.get());
             const DeviceInput *system = input != deviceInput.end() ? &input->second : nullptr;
             p->systemLevel = system && system->microphone ? system->level : -1;
-            p->systemCameraFailed = system && system->cameraFailed;
             if (system && system->overlayMs > 0 && p->overlayDueAt > 0)
                 p->overlayDueAt = now + system->overlayMs;
             if (active && !p->microphoneId.empty() && !p->micOpen) {
@@ -1014,7 +1033,15 @@ void EngineCore::tick(std::int64_t now)
                                          : CaptureEvent::MicrophoneOpenFailed);
             }
             bool video = false;
-            if (p->source == VideoSource::Camera) {
+            // A system camera goes by the capture read above for what the publisher asks now: a
+            // preview started or changed since then waits for the next pass, rather than
+            // showing a test pattern or an open event before its capture tried to open.
+            const bool systemCamera = wantsSystemCamera(*p);
+            const bool cameraRead = systemCamera && system && system->camera == p->cameraAsk();
+            if (p->source != VideoSource::Camera) {
+                video = active;
+            } else if (!systemCamera || cameraRead) {
+                p->systemCameraFailed = cameraRead && system->cameraFailed;
                 const bool wanted = active && p->cameraEnabled && !p->cameraId.empty();
                 const bool present = hasDevice(DeviceKind::Camera, p->cameraId) && !p->systemCameraFailed;
                 if (wanted && !p->cameraOpen) {
@@ -1026,8 +1053,6 @@ void EngineCore::tick(std::int64_t now)
                     p->frameNumber = 0;
                 }
                 video = wanted && present;
-            } else {
-                video = active;
             }
             if (p->publishing && networkDown != p->networkLost) {
                 p->networkLost = networkDown;
@@ -1038,15 +1063,14 @@ void EngineCore::tick(std::int64_t now)
                 p->pending.push_back(CaptureEvent::OverlayFinished);
             }
             // A system camera keeps its own pace (GStreamer's rate): each new picture goes at once.
-            const bool cameraPicture = system && system->camera && p->source == VideoSource::Camera;
-            if (video && (cameraPicture ? system->frame != p->lastCameraFrame : now >= p->nextFrameAt)) {
+            if (video && (cameraRead ? system->frame != p->lastCameraFrame : now >= p->nextFrameAt)) {
                 p->nextFrameAt = now + 1000 / p->fps();
                 const auto grabbed = screenFrames.find(p.get());
                 if (p->source == VideoSource::External) {
                     work.frame = p->pushed;
                 } else if (grabbed != screenFrames.end()) {
                     work.frame = grabbed->second;
-                } else if (cameraPicture) {
+                } else if (cameraRead) {
                     ++p->frameNumber; // counted, so a camera that goes away reports CameraLost
                     p->lastCameraFrame = system->frame;
                     work.frame = rotatedFrame(system->frame, p->rotation);

@@ -139,9 +139,11 @@ protected:
         adapter = std::make_unique<CefWebPPTAdapterAsync>(QStringLiteral("doc-1"), window(), 5);
         ASSERT_TRUE(adapter->openPresentation(url));
         adapter->show();
+        // A page's load, slide type and page count take a few seconds, and over 20 s on a
+        // loaded machine: the bound only stops a page that never finishes.
         ASSERT_TRUE(qortest::waitUntil(
             [&] { return adapter->loadingState() == CefWebPPTAdapterAsync::LoadingCompleted && adapter->isLoaded(); },
-            20000));
+            90000));
     }
 };
 

@@ -42,7 +42,9 @@ protected:
                                 "--business", business.url(QString()), "--folder", folder.filePath(id)}))
             << id.toStdString();
         ASSERT_TRUE(peer.waitFor("event stream-login", 90000)) << id.toStdString();
-        ASSERT_EQ(peer.command("tools"), "");
+        // The tools start the peer's web engine: under a loaded machine longer than a command's
+        // usual wait.
+        ASSERT_EQ(peer.command("tools", 90000), "");
     }
 
     // The peer's die once it is open and has landed the given number of times (its page
