@@ -6,12 +6,14 @@
 #include <QDate>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
 
+#include <algorithm>
 #include <csignal>
 #include <unistd.h>
 
@@ -185,10 +187,18 @@ bool ClientProcess::quit(int timeoutMs)
 {
     if (!running())
         return false;
-    // The answer may never come: the channel goes with the program.
-    command(QStringLiteral("js webAdapter.exitApp(0)"));
-    return process_.waitForFinished(timeoutMs) && process_.exitStatus() == QProcess::NormalExit &&
-           process_.exitCode() == 0;
+    // A page that has just shown gets its adapter only once its web channel connects, so the
+    // call is made again until the page has the adapter. The answer may never come: the channel
+    // goes with the program.
+    const QString call = QStringLiteral(
+        "js (typeof webAdapter !== 'undefined' && webAdapter.exitApp) ? (webAdapter.exitApp(0), 'called') : ''");
+    QElapsedTimer elapsed;
+    elapsed.start();
+    if (!waitUntil([&] { return !running() || command(call).value(QStringLiteral("result")).toString() == "called"; },
+                   timeoutMs))
+        return false;
+    return process_.waitForFinished(int(std::max<qint64>(timeoutMs - elapsed.elapsed(), 1000))) &&
+           process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
 }
 
 } // namespace qortest

@@ -25,8 +25,9 @@ using namespace classscript;
 constexpr int kEntries = 6;
 constexpr int kVideoEntry = 4;
 constexpr int kAudioEntry = 5;
-// Long enough that no step sees the clip end.
-constexpr int kClipSeconds = 40;
+// Long enough that no step sees the clip end: after the seek the clip still plays longer than
+// the pause step may wait for the player's bar (a finished clip shows no bar again).
+constexpr int kClipSeconds = 180;
 
 class MediaDocumentScript : public ClassScript
 {
@@ -233,9 +234,9 @@ TEST_F(MediaDocumentScript, TheStudentsPlayersFollowTheTeachersPlayPauseSeekAndR
         }))
         return;
     if (!step("video-seeks", [&] {
-            // Three quarters along the slider while it plays: about 30 s into the clip.
+            // Three fifths along the slider while it plays: past the middle, 72 s before the end.
             return clickUntil(teacher, student, video, "playerSlider",
-                              [](const QRect &r) { return QPoint(r.left() + r.width() * 3 / 4, r.center().y()); },
+                              [](const QRect &r) { return QPoint(r.left() + r.width() * 3 / 5, r.center().y()); },
                               [](const Player &p) { return p.position >= kClipSeconds / 2 && p.state == 1; },
                               [](const Player &t, const Player &s) { return s.state == 1 && s.position >= kClipSeconds / 2 && near(s.position, t.position); });
         }))
