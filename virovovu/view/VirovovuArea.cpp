@@ -385,14 +385,13 @@ QPixmap *VirovovuArea::prepareUserLayer(int userId)
 void VirovovuArea::drawUserLine(const Pen &pen, const Point &from, const Point &to, int userId, int mode,
                                 QRect *clip)
 {
+    if (mode == ClearUserMode) {
+        releaseUserLayer(userId);
+        return;
+    }
     QPixmap *layer = prepareUserLayer(userId);
     if (layer->isNull())
         return;
-    if (mode == ClearUserMode) {
-        m_userLayerOrder.removeAll(layer);
-        layer->fill(NearlyTransparent);
-        return;
-    }
     if (!m_userLayerOrder.contains(layer))
         m_userLayerOrder.append(layer);
     QPainter painter(layer);
@@ -404,14 +403,13 @@ void VirovovuArea::drawUserLine(const Pen &pen, const Point &from, const Point &
 
 void VirovovuArea::drawUserPath(const Pen &pen, QPainterPath &path, int userId, int mode, QRect *clip)
 {
+    if (mode == ClearUserMode) {
+        releaseUserLayer(userId);
+        return;
+    }
     QPixmap *layer = prepareUserLayer(userId);
     if (layer->isNull())
         return;
-    if (mode == ClearUserMode) {
-        m_userLayerOrder.removeAll(layer);
-        layer->fill(NearlyTransparent);
-        return;
-    }
     if (!m_userLayerOrder.contains(layer))
         m_userLayerOrder.append(layer);
     QPainter painter(layer);
@@ -421,10 +419,19 @@ void VirovovuArea::drawUserPath(const Pen &pen, QPainterPath &path, int userId, 
     painter.drawPath(path);
 }
 
+// A blank layer is a whole canvas of memory (megabytes) for a user who may not draw again: it
+// goes, and the user's next live stroke makes a fresh one.
+void VirovovuArea::releaseUserLayer(int userId)
+{
+    QPixmap *layer = m_userLayers.take(userId);
+    m_userLayerOrder.removeAll(layer);
+    delete layer;
+}
+
 void VirovovuArea::clearUserCache()
 {
-    for (QPixmap *layer : qAsConst(m_userLayerOrder))
-        layer->fill(NearlyTransparent);
+    qDeleteAll(m_userLayers);
+    m_userLayers.clear();
     m_userLayerOrder.clear();
     VLOG("*****clear all user cache.");
 }
