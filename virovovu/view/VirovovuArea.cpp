@@ -27,11 +27,20 @@
 #include <QPainterPath>
 #include <QResizeEvent>
 
+#include <malloc.h>
+
 namespace {
 
 const QColor NearlyTransparent(255, 255, 255, 1);
 const QColor SelectionColor(0x2d, 0x5b, 0xff);
 constexpr qreal SelectionPenWidth = 1.5;
+
+// Once a freed layer has raised glibc's mapping threshold, the next layers come from the heap
+// and stay resident there when freed; the trim gives their pages back.
+void returnFreedLayers()
+{
+    malloc_trim(0);
+}
 
 QPen strokePen(const Pen &pen, Qt::PenCapStyle cap, Qt::PenJoinStyle join)
 {
@@ -424,15 +433,21 @@ void VirovovuArea::drawUserPath(const Pen &pen, QPainterPath &path, int userId, 
 void VirovovuArea::releaseUserLayer(int userId)
 {
     QPixmap *layer = m_userLayers.take(userId);
+    if (!layer)
+        return;
     m_userLayerOrder.removeAll(layer);
     delete layer;
+    returnFreedLayers();
 }
 
 void VirovovuArea::clearUserCache()
 {
+    const bool any = !m_userLayers.isEmpty();
     qDeleteAll(m_userLayers);
     m_userLayers.clear();
     m_userLayerOrder.clear();
+    if (any)
+        returnFreedLayers();
     VLOG("*****clear all user cache.");
 }
 
