@@ -92,6 +92,13 @@ QRect BrushStroke::compoundStoke(BrushDataPtr next, bool paint)
         }
         m_viewPoints.append(fresh);
     }
+    // A release where the last move ended brings no point: the stroke is in the base layer by
+    // now all the same, and its user's layer is blanked as after any other end.
+    if (next && next->points().isEmpty() && next->action() == IVirovovu::ClearUserMode && m_data && m_view && paint
+        && m_data->isLive()) {
+        const Point last = scaled(m_data->lastPoint());
+        m_view->drawUserLine(m_data->pen(), last, last, m_data->userId(), IVirovovu::ClearUserMode, nullptr);
+    }
     m_baseRect = m_baseRect.united(dirty);
     setBounds(m_baseRect);
     return dirty;

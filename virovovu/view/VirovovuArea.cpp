@@ -27,11 +27,20 @@
 #include <QPainterPath>
 #include <QResizeEvent>
 
+#include <malloc.h>
+
 namespace {
 
 const QColor NearlyTransparent(255, 255, 255, 1);
 const QColor SelectionColor(0x2d, 0x5b, 0xff);
 constexpr qreal SelectionPenWidth = 1.5;
+
+// Once a freed layer has raised glibc's mapping threshold, the next layers come from the heap
+// and stay resident there when freed; the trim gives their pages back.
+void returnFreedLayers()
+{
+    malloc_trim(0);
+}
 
 QPen strokePen(const Pen &pen, Qt::PenCapStyle cap, Qt::PenJoinStyle join)
 {
@@ -385,14 +394,13 @@ QPixmap *VirovovuArea::prepareUserLayer(int userId)
 void VirovovuArea::drawUserLine(const Pen &pen, const Point &from, const Point &to, int userId, int mode,
                                 QRect *clip)
 {
+    if (mode == ClearUserMode) {
+        releaseUserLayer(userId);
+        return;
+    }
     QPixmap *layer = prepareUserLayer(userId);
     if (layer->isNull())
         return;
-    if (mode == ClearUserMode) {
-        m_userLayerOrder.removeAll(layer);
-        layer->fill(NearlyTransparent);
-        return;
-    }
     if (!m_userLayerOrder.contains(layer))
         m_userLayerOrder.append(layer);
     QPainter painter(layer);
@@ -404,14 +412,13 @@ void VirovovuArea::drawUserLine(const Pen &pen, const Point &from, const Point &
 
 void VirovovuArea::drawUserPath(const Pen &pen, QPainterPath &path, int userId, int mode, QRect *clip)
 {
+    if (mode == ClearUserMode) {
+        releaseUserLayer(userId);
+        return;
+    }
     QPixmap *layer = prepareUserLayer(userId);
     if (layer->isNull())
         return;
-    if (mode == ClearUserMode) {
-        m_userLayerOrder.removeAll(layer);
-        layer->fill(NearlyTransparent);
-        return;
-    }
     if (!m_userLayerOrder.contains(layer))
         m_userLayerOrder.append(layer);
     QPainter painter(layer);
@@ -421,11 +428,26 @@ void VirovovuArea::drawUserPath(const Pen &pen, QPainterPath &path, int userId, 
     painter.drawPath(path);
 }
 
+// A blank layer is a whole canvas of memory (megabytes) for a user who may not draw again: it
+// goes, and the user's next live stroke makes a fresh one.
+void VirovovuArea::releaseUserLayer(int userId)
+{
+    QPixmap *layer = m_userLayers.take(userId);
+    if (!layer)
+        return;
+    m_userLayerOrder.removeAll(layer);
+    delete layer;
+    returnFreedLayers();
+}
+
 void VirovovuArea::clearUserCache()
 {
-    for (QPixmap *layer : qAsConst(m_userLayerOrder))
-        layer->fill(NearlyTransparent);
+    const bool any = !m_userLayers.isEmpty();
+    qDeleteAll(m_userLayers);
+    m_userLayers.clear();
     m_userLayerOrder.clear();
+    if (any)
+        returnFreedLayers();
     VLOG("*****clear all user cache.");
 }
 

@@ -83,7 +83,7 @@ public:
     // While false, Ctrl+C and Ctrl+V do nothing in the widget.
     void setClipboardKeysEnabled(bool enabled) { m_clipboardKeys = enabled; }
     bool clipboardKeysEnabled() const { return m_clipboardKeys; }
-    // Blanks every user layer in paint order and empties the order.
+    // Blanks every user layer: each goes, until its user draws again.
     void clearUserCache();
     // Deletes every user layer.
     void destoryUserCache();
@@ -187,6 +187,7 @@ private:
     void showToolCursor();
     // Ready painter on a user's layer, growing or creating it as needed.
     QPixmap *prepareUserLayer(int userId);
+    void releaseUserLayer(int userId);
     // A call that sets painter state of its own: the next line sets its style again.
     void forgetLineStyles();
     // One segment with the painter's line style, clipped to `clip` (null: not clipped): from its

@@ -211,7 +211,10 @@ TEST_F(AreaTest, ResetBlanksTheUserLayers)
     ASSERT_NE(area.view()->userLayer(3), nullptr);
     ASSERT_GT(qAlpha(area.view()->userLayer(3)->toImage().pixel(20, 5)), 1);
     room->clearAllUserCache();
-    EXPECT_LE(qAlpha(area.view()->userLayer(3)->toImage().pixel(20, 5)), 1);
+    EXPECT_EQ(area.view()->userLayer(3), nullptr);
+    QPixmap shown;
+    area.view()->renderTo(&shown);
+    EXPECT_LE(qAlpha(shown.toImage().pixel(20, 5)), 1);
     area.uninit();
 }
 

@@ -128,6 +128,27 @@ TEST_F(BrushStrokeTest, CompoundPaintsOnlyTheNewSegments)
     EXPECT_EQ(stroke.boundingRect(), stroke.baseRect());
 }
 
+// A release where the last move ended sends an end step without points: the user's layer is
+// blanked as after an end with points, and the stroke keeps its points.
+TEST_F(BrushStrokeTest, EndWithoutPointsBlanksTheUsersLayer)
+{
+    BrushDataPtr record = makeRecord(PenPen, {Point(10, 10), Point(20, 10)}, 4);
+    BrushStroke stroke(record, &page.data);
+    stroke.setView(&view);
+    BrushDataPtr end(new BrushData);
+    end->setAction(ActionEnd);
+    const QRect r = stroke.compoundStoke(end, true);
+    EXPECT_TRUE(r.isNull());
+    ASSERT_EQ(view.lines.size(), 1);
+    EXPECT_EQ(view.lines[0].mode, IVirovovu::ClearUserMode);
+    EXPECT_EQ(view.lines[0].userId, 7);
+    EXPECT_EQ(record->points().size(), 2);
+
+    view.lines.clear();
+    stroke.compoundStoke(end, false);
+    EXPECT_TRUE(view.lines.isEmpty()); // nothing is painted when not asked to
+}
+
 TEST_F(BrushStrokeTest, EmptyCompoundChangesNothingButTheRect)
 {
     BrushDataPtr record = makeRecord(PenPen, {Point(10, 10), Point(20, 20)}, 4);

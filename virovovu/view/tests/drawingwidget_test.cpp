@@ -259,14 +259,21 @@ TEST_F(DrawingWidgetTest, UserLayersPaintInTheOrderOfFirstUse)
     EXPECT_EQ(area->userLayer(7)->size(), QSize(200, 228));
     EXPECT_TRUE(inked(*area->userLayer(7), 20, 10));
 
+    // A blank layer goes; the user's next stroke makes a fresh one, blank but for that stroke.
     area->drawUserLine(penOf(PenPen), Point(0, 0), Point(0, 0), 7, IVirovovu::ClearUserMode, nullptr);
+    EXPECT_EQ(area->userLayer(7), nullptr);
+    area->drawUserLine(penOf(PenPen), Point(10, 50), Point(30, 50), 7, 1, nullptr);
+    ASSERT_NE(area->userLayer(7), nullptr);
+    EXPECT_EQ(area->userLayer(7)->size(), QSize(200, 228));
+    EXPECT_TRUE(inked(*area->userLayer(7), 20, 50));
     EXPECT_FALSE(inked(*area->userLayer(7), 20, 10));
 
     qortest::LogCapture log;
     area->drawUserLine(penOf(PenPen), Point(10, 10), Point(30, 10), 8, 1, nullptr);
     area->clearUserCache();
     EXPECT_TRUE(log.contains(QStringLiteral("*****clear all user cache.")));
-    EXPECT_FALSE(inked(*area->userLayer(8), 20, 10));
+    EXPECT_EQ(area->userLayer(7), nullptr);
+    EXPECT_EQ(area->userLayer(8), nullptr);
     area->destoryUserCache();
     EXPECT_EQ(area->userLayer(8), nullptr);
 }
