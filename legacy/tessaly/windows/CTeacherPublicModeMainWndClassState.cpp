@@ -166,7 +166,9 @@ void CTeacherPublicModeMainWnd::onChangeRole(const RoleChangeRecord &record)
         updateMaxSpeakerCombo();
         if (self) {
             enterOwnStage(user.role);
-            if (user.role == 133)
+            // Only the floor given as a screen starts the share: a repeated 133 would open a second
+            // picker inside the first one's modal loop, and the source picked there would never go out.
+            if (change == RoleChange::Linked && user.role == 133)
                 startScreenShare();
         }
         recordStageSound();

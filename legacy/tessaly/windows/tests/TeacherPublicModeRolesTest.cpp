@@ -121,6 +121,25 @@ TEST_F(TeacherPublicModeRolesTest, ASpeakersOwnShareStartsWithHisRoleAndEndsWith
     EXPECT_TRUE(sent(823).isEmpty()) << "a speaker's share is no room share";
     EXPECT_TRUE(sent(822).isEmpty()) << "nor does it move the room's camera";
 
+    // His role 133 once more (a room that tells him twice): no second picker, the share goes on.
+    bool pickedAgain = false;
+    duitest::answerNextModal([&](DuiLib::CWindowWnd *w) {
+        pickedAgain = true;
+        if (auto *box = dynamic_cast<DuiLib::WindowImplBase *>(w))
+            duitest::click(w->GetHWND(), box->paintManager(), QStringLiteral("closebtn"));
+    });
+    TRTCTEST::clearJournal();
+    roleChange(self_, 133);
+    ASSERT_TRUE(waitFor([&] { return newLog().contains("impossible- role = 133, old role = 133"); }));
+    duitest::settle();
+    EXPECT_FALSE(pickedAgain);
+    DuiLib::CWindowWnd::SetModalHook(nullptr);
+    EXPECT_FALSE(journalHas("ScreenCapture")) << "the capture is neither stopped nor started again";
+    EXPECT_TRUE(sharing());
+    EXPECT_TRUE(teacher_.compactMode());
+    EXPECT_EQ(ownRole(), 133);
+    EXPECT_EQ(sentRoles(self_), std::vector<int>{133});
+
     // The teacher ends his speech: the capture stops and the floor is not given back twice.
     TRTCTEST::clearJournal();
     relayRole(self_, 1);

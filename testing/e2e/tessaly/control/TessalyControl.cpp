@@ -11,9 +11,9 @@
 //   members        the rows of the member list ("RoomList") in their order: user id, screen name,
 //                  role and place in the window, and whether it shows its floor button
 //   press USER     presses the floor button of that member's row
-//   menu USER INDEX  clicks that member's row, which opens its member menu, and the menu's
-//                  entry INDEX from the top (a student's in a running class: forbid or allow
-//                  text, kick out, give the floor)
+//   menu USER ITEM  clicks that member's row, which opens its member menu, and the menu's
+//                  entry of that name ("forbidtext", "allowtext", "kickout", "speak"); false,
+//                  with nothing chosen, when the menu went or offers no such entry
 //   find NAME      the main window's control of that name: place in the window, whether it is
 //                  shown, and else the name (or class) of the hidden control that hides it; a
 //                  window container's also with the media view of the window it holds ("view")
@@ -66,6 +66,7 @@
 #include "controls/CTQDocTabUI.h"
 #include "controls/CTQHintOptionUI.h"
 #include "controls/CTQMenuComboUI.h"
+#include "controls/CRoomListMenuWnd.h"
 #include "controls/CTQRoomListElementUI.h"
 #include "controls/CTQRoomListUI.h"
 #include "controls/CWinContainerUI.h"
@@ -195,7 +196,7 @@ QJsonObject press(tessaly::MainWndBase &window, std::uint32_t userId)
     return controlAnswer(false, QStringLiteral("no row of %1").arg(userId));
 }
 
-QJsonObject memberMenu(tessaly::MainWndBase &window, std::uint32_t userId, int index)
+QJsonObject memberMenu(tessaly::MainWndBase &window, std::uint32_t userId, const QString &item)
 {
     auto *list = dynamic_cast<tessaly::CTQRoomListUI *>(window.paintManager().FindControl(L"RoomList"));
     for (int i = 0; list && i < list->GetCount(); ++i) {
@@ -208,8 +209,14 @@ QJsonObject memberMenu(tessaly::MainWndBase &window, std::uint32_t userId, int i
         if (!menu)
             return controlAnswer(false, QStringLiteral("the row of %1 opened no menu").arg(userId));
         duitest::layout(menu);
-        // Entries of 25 pixels inside a one-pixel border.
-        duitest::clickAt(menu, POINT{50, 1 + 25 * index + 12});
+        // Laying it out ran the client's queued work, which may have closed it (a refilled list).
+        auto *box = ::IsWindow(menu) ? dynamic_cast<tessaly::CRoomListMenuWnd *>(
+                                           reinterpret_cast<DuiLib::CWindowWnd *>(::GetWindowLongPtrW(menu, GWLP_USERDATA)))
+                                     : nullptr;
+        if (!box)
+            return controlAnswer(false, QStringLiteral("the menu of %1 closed before its entry was chosen").arg(userId));
+        if (!duitest::click(menu, box->paintManager(), item))
+            return controlAnswer(false, QStringLiteral("the menu of %1 offers no %2").arg(userId).arg(item));
         return controlAnswer(true, QJsonValue());
     }
     return controlAnswer(false, QStringLiteral("no row of %1").arg(userId));
@@ -652,8 +659,7 @@ QJsonObject run(const QString &line)
     if (command == QLatin1String("speakers"))
         return speakers(*window);
     if (command == QLatin1String("menu") && argument.contains(QLatin1Char(' ')))
-        return memberMenu(*window, argument.section(QLatin1Char(' '), 0, 0).toUInt(),
-                          argument.section(QLatin1Char(' '), 1, 1).toInt());
+        return memberMenu(*window, argument.section(QLatin1Char(' '), 0, 0).toUInt(), argument.section(QLatin1Char(' '), 1, 1));
     if (command == QLatin1String("press") && !argument.isEmpty())
         return press(*window, argument.toUInt());
     if (command == QLatin1String("post")) {

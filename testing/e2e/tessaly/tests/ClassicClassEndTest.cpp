@@ -91,8 +91,8 @@ TEST_F(ClassicClassEndTest, AFloorGivenFromTheMemberMenuPutsTheStudentOnTheStage
     ASSERT_NO_FATAL_FAILURE(startTeacherAndStudent(teacher, student));
     // The member page in view; the student's menu: forbid text, kick out, give the floor.
     ASSERT_TRUE(teacher.ok(QStringLiteral("select AttendanceOp 1")));
-    ASSERT_TRUE(teacher.waitFor([&] { return teacher.ok(QStringLiteral("menu 2002 2")); })) << teacher.log().toStdString();
-    EXPECT_TRUE(teacher.waitFor([&] { return rolesSent(2001, 2002) == QList<int>{131}; }));
+    ASSERT_TRUE(teacher.waitFor([&] { return teacher.ok(QStringLiteral("menu 2002 speak")); })) << teacher.log().toStdString();
+    EXPECT_TRUE(teacher.waitFor([&] { return rolesSent(2001, 2002) == QList<int>{131}; })) << teacher.log().toStdString();
     EXPECT_TRUE(teacher.waitFor([&] { return stage(teacher) == QList<std::uint32_t>{2002}; }));
 
     // The room tells both; the student speaks with his sound.

@@ -89,7 +89,10 @@ QString TessalyClient::viewOf(const QString &call)
 
 bool TessalyClient::waitFor(const std::function<bool()> &done, int timeoutMs)
 {
-    return qortest::waitUntil([&] { return done() || !running(); }, timeoutMs) && done();
+    // Asked once a round: a predicate may be a command (a click), which must not run again after it held.
+    bool held = false;
+    qortest::waitUntil([&] { return (held = done()) || !running(); }, timeoutMs);
+    return held;
 }
 
 void TessalyRoomTest::SetUp()

@@ -54,7 +54,7 @@ public:
     // The view the last call of the media journal starting with `call` ("startRemoteView 2001")
     // names; empty without one.
     QString viewOf(const QString &call);
-    // Waits until done() holds; false when the client ended or the wait ran out.
+    // Waits until done() holds, asking it once a round; false when the client ended or the wait ran out.
     bool waitFor(const std::function<bool()> &done, int timeoutMs = kWait);
 };
 
