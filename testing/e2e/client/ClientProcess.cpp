@@ -197,8 +197,10 @@ bool ClientProcess::quit(int timeoutMs)
     if (!waitUntil([&] { return !running() || command(call).value(QStringLiteral("result")).toString() == "called"; },
                    timeoutMs))
         return false;
-    return process_.waitForFinished(int(std::max<qint64>(timeoutMs - elapsed.elapsed(), 1000))) &&
-           process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
+    // The program may have ended already while the call's answer was awaited.
+    const bool ended = process_.state() == QProcess::NotRunning ||
+                       process_.waitForFinished(int(std::max<qint64>(timeoutMs - elapsed.elapsed(), 1000)));
+    return ended && process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
 }
 
 } // namespace qortest
