@@ -26,14 +26,18 @@ QOpenGLContext *const g_setBeforeTheApplication = (CefPrepareApplication(), QOpe
 class SchedulePageBrowserTest : public WithPages<MainWindowFixture, false>
 {
 protected:
-    // The client with the test server's start page, loaded and answering scripts.
+    // The client with the test server's start page, loaded and answering scripts. The bridge
+    // answers as soon as the page's document is made, before its HTML has arrived: a press then
+    // finds no element to go to, and the page's own script has not run yet.
     bool startOnThePage()
     {
         startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated","startPageUrl":")"
                     + pages->url("/start/index.html").toUtf8() + "\"}");
         page->show();
         return qortest::waitUntil([&] { return page->webView()->url().contains("/start/index.html"); }, 15000)
-               && evalValue(page->webView(), QStringLiteral("1")) == QVariant(1);
+               && qortest::waitUntil([&] {
+                      return page->webView()->eval(QStringLiteral("document.readyState")) == QVariant("complete");
+                  }, 15000);
     }
 
     static QString request(const QString &url, const QString &title)
@@ -157,9 +161,11 @@ TEST_F(SchedulePageBrowserTest, HeaderStripClicksThePageWhereItIsPressed)
 {
     ASSERT_TRUE(startOnThePage());
     CefWebView *view = page->webView();
-    // Installed by a waiting evaluation: the listener is in place before the press.
-    ASSERT_EQ(evalValue(view, QStringLiteral("document.addEventListener('mousedown', function (e) {"
-                                             " log(['down', e.clientX, e.clientY]); }); 1")),
+    // Installed by a waiting evaluation: the listener is in place before the press, and once
+    // only though a busy machine's evaluation may be asked again.
+    ASSERT_EQ(evalValue(view, QStringLiteral("if (!window.__listening) { window.__listening = true;"
+                                             " document.addEventListener('mousedown', function (e) {"
+                                             " log(['down', e.clientX, e.clientY]); }); } 1")),
               QVariant(1));
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(40, 12), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(page->headerContainer(), &press);
