@@ -74,9 +74,9 @@ void signallingCommand(qortest::LocalStack &stack, const QString &json, const st
     worker->start();
 }
 
-// A fault of the whiteboard server: "drop USER" closes the user's connections, "answer 0" leaves
-// the next handshakes unanswered (the user stays away after a drop) and "answer 1" answers
-// them again. Empty when taken, else why not.
+// A fault of the whiteboard server: "drop USER" closes the user's connections (one whose
+// handshake is held too), "answer 0" leaves the next handshakes unanswered (the user stays away
+// after a drop) and "answer 1" answers the later ones again. Empty when taken, else why not.
 QString whiteboardCommand(qortest::LocalStack &stack, const QString &command)
 {
     const QStringList words = command.split(QLatin1Char(' '), Qt::SkipEmptyParts);

@@ -368,8 +368,11 @@ private:
 
     void enter(Member *m, quint32 serial, const QString &roomId, int role, int userId)
     {
-        if (!answerEnter)
+        if (!answerEnter) {
+            // The held handshake still names its user, so dropping him closes it too.
+            m->userId = userId;
             return;
+        }
         int result = enterResult;
         if (result < 0) {
             result = 0;

@@ -56,7 +56,7 @@ public:
     // Result of the next handshakes (0 entered; 1 full, 2 teacher there, 3 re-entry, 4 used up);
     // -1 decides by the room's state.
     void setEnterResult(int result);
-    // Handshakes go unanswered while false.
+    // Handshakes go unanswered while false; the connection still counts as its user's.
     void setAnswerEnter(bool answer);
     void setRoomCapacity(int capacity);
     // Permission a student gets on entering (a teacher always gets 3).

@@ -212,6 +212,9 @@ TEST_F(ClassScript, TeacherAndStudentHoldOneClass)
             if (barEnabled(&shown))
                 return "the student's whiteboard tool bar stays enabled while the whiteboard is away";
             qortest::saveArtefact(student.screenshot(), artefactPrefix + "-whiteboard-away");
+            // His way back is held: the drop below ends it and the next attempt is answered.
+            if (!since.waitLogged("RoomConnection::handShakeAfterConnect"))
+                return "the student's whiteboard did not try to come back";
             for (const QString &line : {QStringLiteral("whiteboard answer 1"), "whiteboard drop " + studentId}) {
                 if (const QString why = stackCommand(line); !why.isEmpty())
                     return why;

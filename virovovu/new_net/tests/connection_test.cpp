@@ -220,6 +220,22 @@ TEST_F(ConnectionTest, DroppedLinkReconnectsAndTheSecondHandshakeIsAReconnection
     EXPECT_EQ(server.members(QStringLiteral("room-1")), QList<int>{1});
 }
 
+// A way back the server holds unanswered keeps the link in the handshake until that connection
+// is dropped too; the next attempt then enters again.
+TEST_F(ConnectionTest, HeldReconnectionLeftByADropEntersOnTheNextAttempt)
+{
+    ASSERT_TRUE(enter());
+    server.setAnswerEnter(false);
+    server.dropConnection(1);
+    ASSERT_TRUE(waitUntil([&] { return server.receivedCount(net::cmd::EnterRoom) == 2; }));
+    EXPECT_EQ(service.connection()->state(), net::RoomConnection::Handshaking);
+    server.setAnswerEnter(true);
+    server.dropConnection(1);
+    ASSERT_TRUE(waitUntil([&] { return reconnected.count() == 1; }));
+    EXPECT_EQ(server.receivedCount(net::cmd::EnterRoom), 3);
+    EXPECT_EQ(server.members(QStringLiteral("room-1")), QList<int>{1});
+}
+
 TEST_F(ConnectionTest, LoggedInElsewhereStopsKeepAliveAndReconnection)
 {
     ASSERT_TRUE(enter());
