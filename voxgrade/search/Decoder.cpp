@@ -502,8 +502,9 @@ Decoder::HmmInstance *Decoder::makeInstance(HmmInstance *parent, const GramNode 
     else
         m_active.pushFront(inst);
     if (m_table) {
-        // A new instance holds no token yet: its step is the entry alone.
-        enterFromParent(*m_table, inst, m_frame, inst->tok[0]);
+        // A new instance holds no token yet: its step is the entry alone. Most of a frame's new
+        // instances go in its prune, so the entry's link waits until the prune has kept it.
+        enterFromParent(*m_table, inst, m_frame, inst->tok[0], true);
         inst->best = inst->tok[0].score;
         m_best = std::max(m_best, inst->best);
     }
@@ -715,7 +716,7 @@ void Decoder::hmmStep(ScoreTable &table, HmmInstance *inst, int frame)
     }
 }
 
-void Decoder::enterFromParent(ScoreTable &table, HmmInstance *inst, int frame, Token &first)
+void Decoder::enterFromParent(ScoreTable &table, HmmInstance *inst, int frame, Token &first, bool linkLater)
 {
     HmmInstance *parent = inst->parent;
     if (parent && parent->prevExit.valid()) {
@@ -724,18 +725,8 @@ void Decoder::enterFromParent(ScoreTable &table, HmmInstance *inst, int frame, T
         const int candidate = parent->prevExit.score + inst->entryBonus + penalty + table.scoreWithSilence(inst->def->pdf[0], frame, flag);
         if (!first.valid() || candidate > first.score) {
             // Without a link for the entry the path does not enter this frame.
-            if (Link *link = newLink()) {
-                link->prev = parent->prevExit.trace;
-                holdLink(link->prev);
-                link->label = parent->label;
-                link->core = parent->gram->slot && parent->gram->slot->core();
-                link->garbage = parent->gram->slot && parent->gram->slot->garbage();
-                link->tree = parent->gram->tree;
-                link->score = parent->prevExit.score;
-                link->endFrame = frame - 1;
-                link->lmScore = parent->entryBonus;
-                link->phone = parent->def ? parent->def->centre : 0;
-                link->wordStart = parent->wordStart;
+            Link *link = linkLater ? nullptr : entryLink(parent, frame);
+            if (link || linkLater) {
                 Token entered;
                 entered.score = candidate;
                 entered.trace = link;
@@ -745,6 +736,25 @@ void Decoder::enterFromParent(ScoreTable &table, HmmInstance *inst, int frame, T
             }
         }
     }
+}
+
+Decoder::Link *Decoder::entryLink(const HmmInstance *parent, int frame)
+{
+    Link *link = newLink();
+    if (!link)
+        return nullptr;
+    link->prev = parent->prevExit.trace;
+    holdLink(link->prev);
+    link->label = parent->label;
+    link->core = parent->gram->slot && parent->gram->slot->core();
+    link->garbage = parent->gram->slot && parent->gram->slot->garbage();
+    link->tree = parent->gram->tree;
+    link->score = parent->prevExit.score;
+    link->endFrame = frame - 1;
+    link->lmScore = parent->entryBonus;
+    link->phone = parent->def ? parent->def->centre : 0;
+    link->wordStart = parent->wordStart;
+    return link;
 }
 
 bool Decoder::hasChild(const HmmInstance *parent, const ChildKey &key) const
@@ -1003,6 +1013,19 @@ void Decoder::prune(int binLimit)
     const int closedAt = closedBin == BinCount ? NoScore : m_binThreshold[std::max(0, closedBin - 1)];
     m_cutMargin = int(std::min<int64_t>(
         InstanceBeam, std::max<int64_t>(0, int64_t(m_best) - std::max(threshold, closedAt))));
+    // The entries kept get their links while their parents are still there; without one, the
+    // path does not enter this frame.
+    for (size_t k = 0; k < order.size(); ++k) {
+        HmmInstance *inst = order[k];
+        Token &first = inst->tok[0];
+        if (bests[k] == NoScore || !first.entry || first.trace || !first.valid())
+            continue;
+        first.trace = inst->parent ? entryLink(inst->parent, m_frame) : nullptr;
+        if (!first.trace) {
+            first = Token{};
+            inst->best = bests[k] = inst->hasTokens() ? inst->best : NoScore;
+        }
+    }
     // An instance's best is NoScore exactly when it has no token left.
     for (size_t k = 0; k < order.size(); ++k)
         if (bests[k] == NoScore)

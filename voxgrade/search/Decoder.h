@@ -192,7 +192,10 @@ private:
     int64_t lookaheadNeeded(const HmmInstance *parent, const HmmDef *head, ScoreTable &table, int frame) const;
     void hmmStep(ScoreTable &table, HmmInstance *inst, int frame);
     // The parent's exit into the instance's first state, where it beats what first holds.
-    void enterFromParent(ScoreTable &table, HmmInstance *inst, int frame, Token &first);
+    // linkLater: the entry token's link is left to the prune, which makes it if the instance stays.
+    void enterFromParent(ScoreTable &table, HmmInstance *inst, int frame, Token &first, bool linkLater = false);
+    // The link of a path through parent's exit at the previous frame; null when the pool has none.
+    Link *entryLink(const HmmInstance *parent, int frame);
     void removeInstance(HmmInstance *inst);
     void prune(int binLimit);
     bool canEnd(const HmmInstance *inst) const;
