@@ -63,13 +63,13 @@ configure_and_build() {
     fi
 }
 
-# run_ctest DIR TIMEOUT [CTEST ARGUMENTS...]: runs the tests of DIR. A failed test is run again
-# up to QOR_TEST_RETRIES runs in all (default 3; 1 runs each test once). Every test that failed a
-# run and passed a later one is kept in FLAKY_TESTS ("DIR: test") for print_flaky_tests: a flake
-# is a fault to mend, however the run ended.
+# run_ctest DIR TIMEOUT [CTEST ARGUMENTS...]: runs the tests of DIR, each once. A developer may
+# have a failed test run again, up to QOR_TEST_RETRIES runs in all (default 1; CI never does):
+# every test that failed a run and passed a later one is then kept in FLAKY_TESTS ("DIR: test")
+# for print_flaky_tests, since a flake is a fault to mend, however the run ended.
 FLAKY_TESTS=()
 run_ctest() {
-    local dir="$1" timeout="$2" retries="${QOR_TEST_RETRIES:-3}" log status=0 name flaky
+    local dir="$1" timeout="$2" retries="${QOR_TEST_RETRIES:-1}" log status=0 name flaky
     shift 2
     if ! [[ "$retries" =~ ^[1-9][0-9]*$ ]]; then
         echo "QOR_TEST_RETRIES must be a whole number of runs, 1 or more: '$retries'" >&2
@@ -103,6 +103,7 @@ flaky_tests() {
 }
 
 print_flaky_tests() {
+    [ "${QOR_TEST_RETRIES:-1}" = 1 ] && return
     echo
     if [ ${#FLAKY_TESTS[@]} -eq 0 ]; then
         echo "No test needed a retry."
