@@ -83,16 +83,24 @@ double paintSurface(CPaintControlUI &surface, QImage &image, const QRect &box)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// The page's objects handed in and painted once, as a window first shows them; the image they
+// were painted into.
+QImage shownPage(Page &page)
+{
+    page.surface.setPaintObjects(page.list);
+    QImage image(800, 600, QImage::Format_ARGB32_Premultiplied);
+    paintSurface(page.surface, image, QRect(0, 0, 800, 600));
+    return image;
+}
+
 // A repaint of the page with its strokes in place (the finished strokes come from the surface's
 // cached picture, made by the first paint, which BM_SurfaceFirstPaint measures).
 void BM_SurfacePaint(benchmark::State &state)
 {
     Page page(int(state.range(0)));
     CPaintControlUI &surface = page.surface;
-    surface.setPaintObjects(page.list);
-    QImage image(800, 600, QImage::Format_ARGB32_Premultiplied);
+    QImage image = shownPage(page);
     const QRect all(0, 0, 800, 600);
-    paintSurface(surface, image, all);
     double total = 0;
     for (auto _ : state)
         total += paintSurface(surface, image, all);
@@ -121,10 +129,8 @@ void BM_SurfaceErasePaint(benchmark::State &state)
 {
     Page page(int(state.range(0)));
     CPaintControlUI &surface = page.surface;
-    surface.setPaintObjects(page.list);
-    QImage image(800, 600, QImage::Format_ARGB32_Premultiplied);
+    QImage image = shownPage(page);
     const QRect all(0, 0, 800, 600);
-    paintSurface(surface, image, all);
     std::vector<const PaintObject *> less;
     double total = 0;
     std::size_t erased = 0;

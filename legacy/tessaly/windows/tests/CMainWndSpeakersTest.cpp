@@ -202,11 +202,7 @@ TEST_F(CMainWndSpeakersTest, ASecondSharerEndsTheFirstAndOnlyTheShownSharerFills
     // His role 133 once more (a room that tells him twice): no second picker, the share goes on
     // as it is.
     bool pickedAgain = false;
-    duitest::answerNextModal([&](DuiLib::CWindowWnd *w) {
-        pickedAgain = true;
-        if (auto *box = dynamic_cast<DuiLib::WindowImplBase *>(w))
-            duitest::click(w->GetHWND(), box->paintManager(), QStringLiteral("closebtn"));
-    });
+    closeNextModal(pickedAgain);
     TRTCTEST::clearJournal();
     roleChange(1003, 133, 0);
     ASSERT_TRUE(waitFor([&] { return newLog().contains("impossible- role = 133, old role = 133"); }));

@@ -119,6 +119,16 @@ inline void answerSharePicker(std::function<bool(const QString &)> pick)
     });
 }
 
+// Closes the next modal box by its close button and notes in `opened` that one came.
+inline void closeNextModal(bool &opened)
+{
+    duitest::answerNextModal([&opened](DuiLib::CWindowWnd *w) {
+        opened = true;
+        if (auto *box = dynamic_cast<DuiLib::WindowImplBase *>(w))
+            duitest::click(w->GetHWND(), box->paintManager(), QStringLiteral("closebtn"));
+    });
+}
+
 inline bool waitFor(const std::function<bool()> &done, int ms = 15000)
 {
     QElapsedTimer timer;

@@ -123,11 +123,7 @@ TEST_F(TeacherPublicModeRolesTest, ASpeakersOwnShareStartsWithHisRoleAndEndsWith
 
     // His role 133 once more (a room that tells him twice): no second picker, the share goes on.
     bool pickedAgain = false;
-    duitest::answerNextModal([&](DuiLib::CWindowWnd *w) {
-        pickedAgain = true;
-        if (auto *box = dynamic_cast<DuiLib::WindowImplBase *>(w))
-            duitest::click(w->GetHWND(), box->paintManager(), QStringLiteral("closebtn"));
-    });
+    closeNextModal(pickedAgain);
     TRTCTEST::clearJournal();
     roleChange(self_, 133);
     ASSERT_TRUE(waitFor([&] { return newLog().contains("impossible- role = 133, old role = 133"); }));
