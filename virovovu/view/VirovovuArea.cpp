@@ -35,12 +35,11 @@ const QColor NearlyTransparent(255, 255, 255, 1);
 const QColor SelectionColor(0x2d, 0x5b, 0xff);
 constexpr qreal SelectionPenWidth = 1.5;
 
-// Once a freed layer has raised glibc's mapping threshold, the next layers come from the heap
-// and stay resident there when freed; the trim gives their pages back.
-void returnFreedLayers()
-{
-    malloc_trim(0);
-}
+// A trim walks every arena: on a class's heap it takes milliseconds of the GUI thread, so the
+// layers freed in a burst of strokes go back once it has been quiet this long...
+constexpr int TrimQuietMs = 1000;
+// ...or, while the strokes go on, this long after the first of them.
+constexpr int TrimLatestMs = 10000;
 
 QPen strokePen(const Pen &pen, Qt::PenCapStyle cap, Qt::PenJoinStyle join)
 {
@@ -112,6 +111,10 @@ VirovovuArea::VirovovuArea()
     setFocusPolicy(Qt::ClickFocus);
     // Only matters while the widget is still a top-level window, before it gets the host frame.
     setWindowOpacity(0.2);
+    m_trimTimer.setSingleShot(true);
+    // Once a freed layer has raised glibc's mapping threshold, the next layers come from the heap
+    // and stay resident there when freed; the trim gives their pages back.
+    connect(&m_trimTimer, &QTimer::timeout, this, [] { malloc_trim(0); });
 }
 
 VirovovuArea::~VirovovuArea()
@@ -438,6 +441,15 @@ void VirovovuArea::releaseUserLayer(int userId)
     m_userLayerOrder.removeAll(layer);
     delete layer;
     returnFreedLayers();
+}
+
+void VirovovuArea::returnFreedLayers()
+{
+    if (!m_trimTimer.isActive())
+        m_trimBurst.start();
+    else if (m_trimBurst.elapsed() >= TrimLatestMs)
+        return;
+    m_trimTimer.start(TrimQuietMs);
 }
 
 void VirovovuArea::clearUserCache()

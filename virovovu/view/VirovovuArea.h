@@ -9,12 +9,14 @@
 #include "view/SegmentStamps.h"
 
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QList>
 #include <QMap>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
 #include <QRegion>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -188,6 +190,8 @@ private:
     // Ready painter on a user's layer, growing or creating it as needed.
     QPixmap *prepareUserLayer(int userId);
     void releaseUserLayer(int userId);
+    // Gives freed layers' memory back to the system once the burst of strokes is over.
+    void returnFreedLayers();
     // A call that sets painter state of its own: the next line sets its style again.
     void forgetLineStyles();
     // One segment with the painter's line style, clipped to `clip` (null: not clipped): from its
@@ -231,4 +235,7 @@ private:
     TextEditor *m_textEditor = nullptr; // a child, made on first use
     QMap<QString, QPointer<UserCursor>> m_userCursors;
     int m_pendingPictureId = 0;
+    // Runs the one trim pending for the layers freed so far; m_trimBurst: since the first of them.
+    QTimer m_trimTimer;
+    QElapsedTimer m_trimBurst;
 };

@@ -17,6 +17,22 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <malloc.h>
+
+#include <atomic>
+
+// This program's malloc_trim comes before the C library's: it counts the widget's trims.
+std::atomic<int> trims{0};
+
+int malloc_trim(size_t pad) noexcept
+{
+    ++trims;
+    using Trim = int (*)(size_t);
+    static const auto real = reinterpret_cast<Trim>(dlsym(RTLD_NEXT, "malloc_trim"));
+    return real ? real(pad) : 0;
+}
+
 namespace {
 
 class RecordingTarget : public MouseActionTarget
@@ -276,6 +292,24 @@ TEST_F(DrawingWidgetTest, UserLayersPaintInTheOrderOfFirstUse)
     EXPECT_EQ(area->userLayer(8), nullptr);
     area->destoryUserCache();
     EXPECT_EQ(area->userLayer(8), nullptr);
+}
+
+// The layers freed by a burst of stroke ends go back to the system in one trim, once the burst is
+// over; none is trimmed at the stroke end itself.
+TEST_F(DrawingWidgetTest, FreedLayersGoBackInOneTrimAfterTheBurst)
+{
+    showAt(200, 100);
+    const int before = trims;
+    for (int user : {7, 8, 9}) {
+        area->drawUserLine(penOf(PenPen), Point(10, 10), Point(30, 10), user, 1, nullptr);
+        area->drawUserLine(penOf(PenPen), Point(30, 10), Point(30, 10), user, IVirovovu::ClearUserMode, nullptr);
+        ASSERT_EQ(area->userLayer(user), nullptr);
+    }
+    area->drawUserLine(penOf(PenPen), Point(10, 10), Point(30, 10), 7, 1, nullptr);
+    area->clearUserCache();
+    EXPECT_EQ(trims, before);
+    ASSERT_TRUE(qortest::waitUntil([&] { return trims > before; }, 10000));
+    EXPECT_EQ(trims, before + 1);
 }
 
 TEST(DrawingWidgetFonts, FontSizeFollowsTheScreenDpi)
