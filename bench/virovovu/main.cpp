@@ -6,7 +6,10 @@
 // switching to a page shown before. Each reports its time as a fraction of the 16 ms frame budget
 // ("frame" counter); the table at the end sets each action beside the full repaint of its page.
 // The drawing widget paints free-hand segments from stamps it keeps: "stamps_kb" is their memory
-// at the end of each run (bounded by the widget's budget).
+// at the end of each run (bounded by the widget's budget). The end of another user's stroke, which
+// lets that user's layer go, is set beside the same end followed by malloc_trim(0) (each end's cost
+// before the widget's trims waited for the burst of strokes to be over), with 0 to 256 MB more of
+// fragmented heap in the process.
 #include "../common/RatioReporter.h"
 #include "control/PageManager.h"
 #include "control/PageRender.h"
@@ -27,6 +30,13 @@
 #include <QRandomGenerator>
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <cstring>
+#include <random>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -414,6 +424,101 @@ void remoteDelete(benchmark::State &state)
     reportStamps(state, *bench.area);
 }
 
+// A heap like the client's in a class: `megabytes` of blocks of 16 bytes to 64 KB, a tenth of them
+// allocated by each of eight other threads (the client's Qt, web and media threads have arenas of
+// their own), every other block freed again, so that free chunks lie all over the arenas.
+class ClassHeap
+{
+public:
+    explicit ClassHeap(int megabytes)
+    {
+        constexpr int Threads = 8;
+        const std::size_t share = std::size_t(megabytes) << 20 >> 1;
+        std::vector<std::vector<void *>> kept(Threads + 1);
+        fill(kept[0], share, 0);
+        std::vector<std::thread> threads;
+        for (int i = 1; i <= Threads; ++i)
+            threads.emplace_back([&kept, share, i] { fill(kept[i], share / Threads, unsigned(i)); });
+        for (std::thread &thread : threads)
+            thread.join();
+        for (const std::vector<void *> &blocks : kept)
+            m_blocks.insert(m_blocks.end(), blocks.begin(), blocks.end());
+    }
+    ~ClassHeap()
+    {
+        for (void *block : m_blocks)
+            std::free(block);
+    }
+    ClassHeap(const ClassHeap &) = delete;
+    ClassHeap &operator=(const ClassHeap &) = delete;
+
+private:
+    static void fill(std::vector<void *> &kept, std::size_t bytes, unsigned seed)
+    {
+        std::mt19937 random(seed);
+        std::vector<void *> all;
+        for (std::size_t total = 0; total < bytes;) {
+            const std::size_t size = random() % 10 ? 16 + random() % 512 : 4096 + random() % (60 * 1024);
+            void *block = std::malloc(size);
+            std::memset(block, 1, size);
+            all.push_back(block);
+            total += size;
+        }
+        for (void *block : all) {
+            if (random() % 2)
+                std::free(block);
+            else
+                kept.push_back(block);
+        }
+    }
+
+    std::vector<void *> m_blocks;
+};
+
+// The end of another user's stroke on a page of 1,000 strokes, in a process whose heap holds
+// `range(0)` MB more: as the widget handles it ("freed"), and followed by malloc_trim(0) as each
+// end was before ("trimmed"). The difference is one trim of such a heap, what the widget now
+// spends once a burst of strokes is over.
+void remoteStrokeEnd(benchmark::State &state, bool trimmed)
+{
+    ClassHeap heap(int(state.range(0)));
+    BenchArea bench(1000);
+    // A class's heap has been trimmed before: the first trim of the fresh one is no stroke end's.
+    malloc_trim(0);
+    int strokeId = 100000;
+    BrushDataPtr end;
+    const auto part = [](const BrushDataPtr &whole, int from, int count, int action) {
+        BrushDataPtr part(new BrushData(*whole));
+        part->setPoints(whole->points().mid(from, count));
+        part->setAction(action);
+        return part;
+    };
+    QElapsedTimer timer;
+    qint64 nanoseconds = 0;
+    for (auto _ : state) {
+        const BrushDataPtr whole = freehandRecord(50, bench.random, ++strokeId, BenchArea::OtherUser);
+        whole->setPageId(1);
+        bench.pages->receiveStroke(part(whole, 0, 25, ActionStart));
+        bench.pages->receiveStroke(part(whole, 25, 24, ActionContinue));
+        end = part(whole, 49, 1, ActionEnd);
+        timer.start();
+        bench.pages->receiveStroke(end);
+        if (trimmed)
+            malloc_trim(0);
+        const qint64 elapsed = timer.nsecsElapsed();
+        nanoseconds += elapsed;
+        state.SetIterationTime(double(elapsed) / 1e9);
+        CmdData drop;
+        drop.setType(CmdDrop);
+        drop.setUserId(BenchArea::OtherUser);
+        drop.setPageId(1);
+        drop.setStrokeIds({strokeId});
+        bench.page()->receiveCommand(&drop);
+    }
+    state.counters["frame"] = double(nanoseconds) / 1e9 / double(state.iterations()) / FrameBudgetSeconds;
+    state.counters["heap_mb"] = double(state.range(0));
+}
+
 // Showing a page that was shown before, from the other page.
 void switchPage(benchmark::State &state)
 {
@@ -442,6 +547,11 @@ QOR_ACTION(BENCHMARK_CAPTURE(moveSelection, drop, 2), 40);
 QOR_ACTION(BENCHMARK(remoteStroke), 40);
 QOR_ACTION(BENCHMARK(remoteDelete), 40);
 QOR_ACTION(BENCHMARK(switchPage), 40);
+#define QOR_STROKE_END(way, trimmed) \
+    BENCHMARK_CAPTURE(remoteStrokeEnd, way, trimmed)->Arg(0)->Arg(64)->Arg(256)->Iterations(40)->UseManualTime() \
+        ->Unit(benchmark::kMicrosecond)
+QOR_STROKE_END(freed, false);
+QOR_STROKE_END(trimmed, true);
 
 int main(int argc, char **argv)
 {
@@ -463,5 +573,9 @@ int main(int argc, char **argv)
                 std::string("paintPage/") + strokes, "frame",
                 move ? "of a full repaint; goal at 10000: under 0.05 frame" : "of a full repaint; goal at 10000: under 0.25 frame"});
     }
+    for (const char *heap : {"0", "64", "256"})
+        pairs.push_back({std::string("remoteStrokeEnd/trimmed/") + heap + "/iterations:40/manual_time",
+            std::string("remoteStrokeEnd/freed/") + heap + "/iterations:40/manual_time", "frame",
+            std::string("each end trimmed, as before, to now; ") + heap + " MB more heap"});
     return qorbench::runWithRatios(pairs);
 }
