@@ -221,6 +221,11 @@ void ClassroomPeer::readCommands()
         return;
     }
     m_buffer.append(chunk, int(n));
+    // A command that waits in an event loop of its own (a tool page's script) lets this run again:
+    // the lines read meanwhile wait for it, so that the answers keep the commands' order.
+    if (m_running)
+        return;
+    m_running = true;
     int end;
     while ((end = m_buffer.indexOf('\n')) >= 0) {
         const QString line = QString::fromUtf8(m_buffer.left(end)).trimmed();
@@ -228,6 +233,7 @@ void ClassroomPeer::readCommands()
         if (!line.isEmpty())
             run(line);
     }
+    m_running = false;
 }
 
 void ClassroomPeer::run(const QString &line)

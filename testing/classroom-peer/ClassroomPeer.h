@@ -68,6 +68,8 @@ private:
     QHash<QString, Command> m_commands;
     QSocketNotifier *m_input = nullptr;
     QByteArray m_buffer;
+    // A command line is being run.
+    bool m_running = false;
     ImFrame *m_imFrame = nullptr;
     MemberListWebView *m_memberList = nullptr;
     QWidget *m_board = nullptr;

@@ -33,7 +33,9 @@ public:
         return process.waitForStarted(10000) && waitFor(QStringLiteral("event ready"), 20000);
     }
 
-    // Sends one command; its "ok" result, or "error ..." / "timeout".
+    // Sends one command; its "ok" result, or "error ..." / "timeout". The peer answers its
+    // commands one at a time in order, so the answers of commands that timed out come first and
+    // are passed over.
     QString command(const QString &line, int timeoutMs = 10000)
     {
         process.write(line.toUtf8() + '\n');
@@ -41,13 +43,18 @@ public:
         clock.start();
         while (clock.elapsed() < timeoutMs) {
             for (int i = 0; i < lines.size(); ++i) {
-                if (lines.at(i).startsWith(QStringLiteral("ok")) || lines.at(i).startsWith(QStringLiteral("error"))) {
-                    const QString answer = lines.takeAt(i);
-                    return answer.startsWith(QStringLiteral("ok")) ? answer.mid(3) : answer;
+                if (!lines.at(i).startsWith(QStringLiteral("ok")) && !lines.at(i).startsWith(QStringLiteral("error")))
+                    continue;
+                const QString answer = lines.takeAt(i--);
+                if (unanswered > 0) {
+                    --unanswered;
+                    continue;
                 }
+                return answer.startsWith(QStringLiteral("ok")) ? answer.mid(3) : answer;
             }
             readSome(100);
         }
+        ++unanswered;
         return QStringLiteral("timeout");
     }
 
@@ -93,6 +100,8 @@ private:
     QProcess process;
     QByteArray buffer;
     QStringList lines;
+    // Commands that timed out: their answers are still to come.
+    int unanswered = 0;
 };
 
 } // namespace qortest
