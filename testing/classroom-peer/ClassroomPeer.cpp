@@ -200,9 +200,10 @@ bool ClassroomPeer::start()
     addChatCommands();
     if (!m_options.signalling.isEmpty() && !addDeviceCommands())
         return false;
-    if (!m_options.signalling.isEmpty())
+    if (!m_options.signalling.isEmpty()) {
         addToolCommands();
         addSeatCommands();
+    }
     m_input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
     connect(m_input, &QSocketNotifier::activated, this, &ClassroomPeer::readCommands);
     if (!m_options.chatPage.isEmpty())
