@@ -239,6 +239,7 @@ struct Decoder::Pendings {
     std::deque<Pending> entries; // never shrinks: child tables point at entries' serials
     size_t used = 0;
     Pending *head = nullptr; // firsts of parents without children, newest first
+    HmmInstance probe;       // where a child is put together for its entry check
 };
 
 void Result::computeConfidence(int low, int high, float floor, float ceiling)
@@ -451,7 +452,8 @@ void Decoder::makeInstance(HmmInstance *parent, const GramNode *gram, TreeNode *
         return;
     const uintptr_t word = wordNode ? wordNode->word : (parent && !crossWord ? parent->word : 0);
     const ChildKey key{gram, node, def, word};
-    if (parent && hasChild(parent, key))
+    KidEntry *found = nullptr;
+    if (parent && hasChild(parent, key, &found))
         return;
     if (!parent || !m_table) {
         // The start of the utterance: its instances enter with the first frame's scores.
@@ -469,8 +471,11 @@ void Decoder::makeInstance(HmmInstance *parent, const GramNode *gram, TreeNode *
             addChild(parent, inst);
         return;
     }
-    // A child of this frame's expansion is put together on the stack for its entry check.
-    HmmInstance probe;
+    // A child of this frame's expansion is put together in one place for its entry check.
+    if (!m_pendings)
+        m_pendings = std::make_unique<Pendings>();
+    Pendings &all = *m_pendings;
+    HmmInstance &probe = all.probe;
     putTogether(&probe, parent, gram, node, tail, def, wordNode, crossWord, word);
     const unsigned long long serial = ++m_serial;
     // A child whose entry would already fall below the instance beam of this frame, or below
@@ -484,16 +489,13 @@ void Decoder::makeInstance(HmmInstance *parent, const GramNode *gram, TreeNode *
     // instances go in its prune, so they are built only once it has kept them.
     Token first;
     enterFromParent(*m_table, &probe, m_frame, first, true);
-    if (!m_pendings)
-        m_pendings = std::make_unique<Pendings>();
-    Pendings &all = *m_pendings;
     if (all.used == all.entries.size())
         all.entries.emplace_back();
     Pending &p = all.entries[all.used++];
     p = Pending{parent, gram, node, wordNode, def, word, tail, crossWord, first.silenceFlag, first.score, serial,
                 nullptr, nullptr, nullptr, nullptr};
     m_best = std::max(m_best, p.best);
-    addPendingChild(parent, &p);
+    addPendingChild(parent, &p, found);
 }
 
 void Decoder::putTogether(HmmInstance *inst, HmmInstance *parent, const GramNode *gram, TreeNode *node, bool tail,
@@ -501,6 +503,10 @@ void Decoder::putTogether(HmmInstance *inst, HmmInstance *parent, const GramNode
 {
     const NetSlot *slot = gram->slot;
     const LM *lm = slot ? slot->lm : nullptr;
+    inst->label = nullptr;
+    inst->exitIndex = -1;
+    inst->phonelessEnd = false;
+    inst->penaltyAdjust = 0;
     inst->parent = parent;
     inst->wordStart = !parent || crossWord;
     inst->def = def;
@@ -824,10 +830,11 @@ Decoder::Link *Decoder::entryLink(const HmmInstance *parent, int frame)
     return link;
 }
 
-bool Decoder::hasChild(const HmmInstance *parent, const ChildKey &key) const
+bool Decoder::hasChild(const HmmInstance *parent, const ChildKey &key, KidEntry **found) const
 {
     if (parent->kidKeys) {
-        const KidEntry *e = parent->kidKeys->find(key);
+        KidEntry *e = parent->kidKeys->find(key);
+        *found = e;
         return e && *e->serialAt == e->serial;
     }
     for (const HmmInstance *k = parent->kidsHead; k; k = k->nextKid)
@@ -851,7 +858,7 @@ void Decoder::addChild(HmmInstance *parent, HmmInstance *inst)
     enterKidKey(parent, inst->key(), &inst->serial);
 }
 
-void Decoder::addPendingChild(HmmInstance *parent, Pending *p)
+void Decoder::addPendingChild(HmmInstance *parent, Pending *p, KidEntry *found)
 {
     // The first child of a parent without children goes to the list's head, the others after
     // the first.
@@ -862,7 +869,11 @@ void Decoder::addPendingChild(HmmInstance *parent, Pending *p)
     p->nextKid = parent->pendingKids;
     parent->pendingKids = p;
     ++parent->children;
-    enterKidKey(parent, p->key(), &p->serial);
+    // A key made before takes its old entry, found by the check that the child is new.
+    if (found)
+        *found = KidEntry{&p->serial, p->serial};
+    else
+        enterKidKey(parent, p->key(), &p->serial);
 }
 
 void Decoder::enterKidKey(HmmInstance *parent, const ChildKey &key, const unsigned long long *serialAt)
@@ -933,24 +944,30 @@ void Decoder::prune(int binLimit)
     std::vector<int> &bests = m_pruneBest;
     items.clear();
     bests.clear();
+    // Each parent's pending children are met once here; they count again as they are built.
     Pendings *pendings = m_pendings.get();
-    auto addPending = [&](Pending *p) {
-        items.push_back({nullptr, p, nullptr, -1});
-        bests.push_back(p->best);
+    auto addPendings = [&](HmmInstance *parent, Pending *from, const Pending *to) {
+        for (Pending *p = from; p != to; p = p->nextKid) {
+            items.push_back({nullptr, p, nullptr, -1});
+            bests.push_back(p->best);
+            --parent->children;
+        }
     };
     if (pendings)
         for (Pending *first = pendings->head; first; first = first->nextHead) {
-            addPending(first);
-            for (Pending *p = first->parent->pendingKids; p != first; p = p->nextKid)
-                addPending(p);
+            HmmInstance *parent = first->parent;
+            addPendings(parent, first, first->nextKid);
+            addPendings(parent, parent->pendingKids, first);
+            parent->pendingKids = nullptr;
         }
     for (HmmInstance *inst : m_active) {
         items.push_back({inst, nullptr, nullptr, -1});
         bests.push_back(inst->best);
         HmmInstance *parent = inst->parent;
-        if (parent && parent->firstChild == inst)
-            for (Pending *p = parent->pendingKids; p; p = p->nextKid)
-                addPending(p);
+        if (parent && parent->firstChild == inst && parent->pendingKids) {
+            addPendings(parent, parent->pendingKids, nullptr);
+            parent->pendingKids = nullptr;
+        }
     }
     auto &listed = m_binListed;
     for (auto &l : listed)
@@ -1139,6 +1156,7 @@ void Decoder::prune(int binLimit)
         if (Pending *p = items[k].pending) {
             Link *link = entryLink(p->parent, m_frame);
             p->built = link ? build(*p, link) : nullptr;
+            items[k].inst = p->built;
             if (!p->built) {
                 dropLink(link);
                 bests[k] = NoScore;
@@ -1160,7 +1178,7 @@ void Decoder::prune(int binLimit)
         // they were made; a parent whose first child was not built has its newest as the first.
         HmmInstance *previous = nullptr;
         for (const PruneItem &item : items) {
-            HmmInstance *inst = item.inst ? item.inst : item.pending->built;
+            HmmInstance *inst = item.inst;
             if (!inst)
                 continue;
             if (item.pending) {
@@ -1173,13 +1191,11 @@ void Decoder::prune(int binLimit)
         }
         for (size_t i = 0; i < pendings->used; ++i) {
             Pending &p = pendings->entries[i];
-            HmmInstance *parent = p.parent;
-            parent->pendingKids = nullptr;
             HmmInstance *inst = p.built;
-            if (!inst) {
-                --parent->children;
+            if (!inst)
                 continue;
-            }
+            HmmInstance *parent = p.parent;
+            ++parent->children;
             inst->nextKid = parent->kidsHead;
             if (parent->kidsHead)
                 parent->kidsHead->prevKid = inst;

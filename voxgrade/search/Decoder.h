@@ -105,6 +105,7 @@ struct IntrusiveList {
 };
 
 struct ChildKey;
+struct KidEntry;
 
 class Decoder {
 public:
@@ -217,9 +218,10 @@ private:
     void clearInstances();
     int lookaheadOf(const TreeNode *node) const;
 
-    bool hasChild(const HmmInstance *parent, const ChildKey &key) const;
+    // found: the key's entry in the parent's child table, where it has one.
+    bool hasChild(const HmmInstance *parent, const ChildKey &key, KidEntry **found) const;
     void addChild(HmmInstance *parent, HmmInstance *inst);
-    void addPendingChild(HmmInstance *parent, Pending *p);
+    void addPendingChild(HmmInstance *parent, Pending *p, KidEntry *found);
     // Makes the parent's child table once its children reach the size for one.
     void enterKidKey(HmmInstance *parent, const ChildKey &key, const unsigned long long *serialAt);
     void freeInstance(HmmInstance *inst);
