@@ -137,12 +137,14 @@ struct KidEntry {
 using ChildKeySet = ChildKeyTable<KidEntry>;
 constexpr int ChildKeySetFrom = 32; // fewer children are compared one by one
 
+// At most five instances per grammar position, best first, by their places in the prune's items.
+struct Decoder::TopList {
+    int32_t e[NodeListSize];
+    int n;
+    int frame; // the frame whose prune filled it; older entries mean nothing
+};
+
 struct Decoder::Positions {
-    struct TopList {
-        HmmInstance *e[NodeListSize];
-        int n;
-        int frame; // the frame whose prune filled it; older entries mean nothing
-    };
     // Kept for the utterance: a position's list is emptied when a later frame first meets it.
     // The lists stay where they are made; the table finds them by position.
     std::deque<TopList> lists;
@@ -151,6 +153,20 @@ struct Decoder::Positions {
     {
         byPosition.clear();
         lists.clear();
+    }
+    // The position's list, made when new; null when the table cannot grow.
+    TopList *at(const GramNode *gram, const TreeNode *node, int frame)
+    {
+        const ChildKey key{gram, node, nullptr, 0};
+        if (TopList **found = byPosition.find(key))
+            return *found;
+        lists.push_back({{}, 0, frame});
+        TopList **made = byPosition.insert(key, &lists.back());
+        if (!made) {
+            lists.pop_back();
+            return nullptr;
+        }
+        return *made;
     }
 };
 
@@ -166,10 +182,7 @@ struct Decoder::HmmInstance {
     // What the prune reads of every instance sits next to the list links: most instances a frame
     // makes are pruned in it.
     TreeNode *node = nullptr;
-    Positions::TopList *topList = nullptr;  // its grammar position's top list while listed there this frame
-    Positions::TopList *position = nullptr; // that list, once looked up
-    int32_t pruneIndex = -1;                // its place in the prune's order of this frame
-    int8_t bin = -1;                        // pruning bin of this frame, -1 none
+    TopList *position = nullptr; // its grammar position's top list, once looked up
     bool tail = false;
     bool phonelessEnd = false; // the word ends here with a tail unit that has no phone
     bool wordStart = false;    // the first phone of a word: made at the grammar start or after a word end
@@ -180,7 +193,8 @@ struct Decoder::HmmInstance {
     // Children are siblings of one list; firstChild is the one next to its parent in the active list.
     HmmInstance *firstChild = nullptr, *kidsHead = nullptr, *prevKid = nullptr, *nextKid = nullptr;
     ChildKeySet *kidKeys = nullptr; // made once children reach ChildKeySetFrom
-    int32_t children = 0;
+    Pending *pendingKids = nullptr; // this frame's children not yet built, newest first
+    int32_t children = 0;           // pending ones included
     int penaltyAdjust = 0;          // task mode: garbage and tag words enter dearer
     const char *label = nullptr;
     const char *refLabel = nullptr; // the nearest word label on the path that is not silence
@@ -201,6 +215,31 @@ struct Decoder::HmmInstance {
         return false;
     }
     const Token &exit() const { return tok[states - 1]; }
+};
+
+// A child of this frame's expansion as the prune needs it, and what building it takes.
+struct Decoder::Pending {
+    HmmInstance *parent;
+    const GramNode *gram;
+    TreeNode *node, *wordNode;
+    const HmmDef *def;
+    uintptr_t word;
+    bool tail, crossWord;
+    int8_t silenceFlag; // of the entry token
+    int32_t best;       // the entry token's score
+    unsigned long long serial; // 0 once the frame is over: the parent's child table may point here
+    TopList *position;
+    Pending *nextKid;  // the parent's pending children
+    Pending *nextHead; // the firsts at the list's head
+    HmmInstance *built;
+    ChildKey key() const { return {gram, node, def, word}; }
+};
+
+struct Decoder::Pendings {
+    std::deque<Pending> entries; // never shrinks: child tables point at entries' serials
+    size_t used = 0;
+    Pending *head = nullptr; // firsts of parents without children, newest first
+    HmmInstance probe;       // where a child is put together for its entry check
 };
 
 void Result::computeConfidence(int low, int high, float floor, float ceiling)
@@ -406,21 +445,68 @@ bool Decoder::canEnd(const HmmInstance *inst) const
     return false;
 }
 
-Decoder::HmmInstance *Decoder::makeInstance(HmmInstance *parent, const GramNode *gram, TreeNode *node, bool tail,
-                                         const HmmDef *def, TreeNode *wordNode, bool crossWord)
+void Decoder::makeInstance(HmmInstance *parent, const GramNode *gram, TreeNode *node, bool tail, const HmmDef *def,
+                           TreeNode *wordNode, bool crossWord)
 {
     if (!def || def->lastState > 3)
-        return nullptr;
-    const NetSlot *slot = gram->slot;
-    const LM *lm = slot ? slot->lm : nullptr;
+        return;
     const uintptr_t word = wordNode ? wordNode->word : (parent && !crossWord ? parent->word : 0);
     const ChildKey key{gram, node, def, word};
-    if (parent && hasChild(parent, key))
-        return nullptr;
-    // Put together in its pool element; without one, on the stack, for the entry check alone.
-    void *element = poolAlloc(m_pool, InstanceKind);
-    std::optional<HmmInstance> unplaced;
-    HmmInstance *inst = element ? new (element) HmmInstance() : &unplaced.emplace();
+    KidEntry *found = nullptr;
+    if (parent && hasChild(parent, key, &found))
+        return;
+    if (!parent || !m_table) {
+        // The start of the utterance: its instances enter with the first frame's scores.
+        void *element = poolAlloc(m_pool, InstanceKind);
+        if (!element)
+            return;
+        auto *inst = new (element) HmmInstance();
+        putTogether(inst, parent, gram, node, tail, def, wordNode, crossWord, word);
+        inst->serial = ++m_serial;
+        if (parent && parent->firstChild)
+            m_active.insertAfter(parent->firstChild, inst);
+        else
+            m_active.pushFront(inst);
+        if (parent)
+            addChild(parent, inst);
+        return;
+    }
+    // A child of this frame's expansion is put together in one place for its entry check.
+    if (!m_pendings)
+        m_pendings = std::make_unique<Pendings>();
+    Pendings &all = *m_pendings;
+    HmmInstance &probe = all.probe;
+    putTogether(&probe, parent, gram, node, tail, def, wordNode, crossWord, word);
+    const unsigned long long serial = ++m_serial;
+    // A child whose entry would already fall below the instance beam of this frame, or below
+    // where maxActive cut the previous frame, is not made.
+    const int penalty = entryPenalty(&probe, parent);
+    ++m_entryChecks;
+    const int entry = parent->prevExit.score + probe.entryBonus + penalty + m_table->score(def->pdf[0], m_frame);
+    if (entry < m_best - std::min(InstanceBeam, m_cutMargin))
+        return;
+    // A new instance holds no token yet: its step is the entry alone. Most of a frame's new
+    // instances go in its prune, so they are built only once it has kept them.
+    Token first;
+    enterFromParent(*m_table, &probe, m_frame, first, true);
+    if (all.used == all.entries.size())
+        all.entries.emplace_back();
+    Pending &p = all.entries[all.used++];
+    p = Pending{parent, gram, node, wordNode, def, word, tail, crossWord, first.silenceFlag, first.score, serial,
+                nullptr, nullptr, nullptr, nullptr};
+    m_best = std::max(m_best, p.best);
+    addPendingChild(parent, &p, found);
+}
+
+void Decoder::putTogether(HmmInstance *inst, HmmInstance *parent, const GramNode *gram, TreeNode *node, bool tail,
+                          const HmmDef *def, TreeNode *wordNode, bool crossWord, uintptr_t word) const
+{
+    const NetSlot *slot = gram->slot;
+    const LM *lm = slot ? slot->lm : nullptr;
+    inst->label = nullptr;
+    inst->exitIndex = -1;
+    inst->phonelessEnd = false;
+    inst->penaltyAdjust = 0;
     inst->parent = parent;
     inst->wordStart = !parent || crossWord;
     inst->def = def;
@@ -429,7 +515,6 @@ Decoder::HmmInstance *Decoder::makeInstance(HmmInstance *parent, const GramNode 
     inst->node = node;
     inst->tail = tail;
     inst->word = word;
-    inst->serial = ++m_serial;
     inst->lm = parent ? parent->lm : LmState{};
     inst->lmModel = parent ? parent->lmModel : nullptr;
     if (lm && inst->lmModel != lm) {
@@ -481,35 +566,23 @@ Decoder::HmmInstance *Decoder::makeInstance(HmmInstance *parent, const GramNode 
             inst->entryBonus = int(std::trunc((lookaheadOf(node) - lookaheadOf(parent->node)) * lmWeight));
         }
     }
-    // A child whose entry would already fall below the instance beam of this frame, or below
-    // where maxActive cut the previous frame, is not made.
-    if (parent && m_table) {
-        const int penalty = entryPenalty(inst, parent);
-        ++m_entryChecks;
-        const int entry = parent->prevExit.score + inst->entryBonus + penalty + m_table->score(def->pdf[0], m_frame);
-        if (entry < m_best - std::min(InstanceBeam, m_cutMargin)) {
-            if (element)
-                freeInstance(inst);
-            return nullptr;
-        }
-    }
+}
+
+Decoder::HmmInstance *Decoder::build(const Pending &p, Link *link)
+{
+    void *element = poolAlloc(m_pool, InstanceKind);
     if (!element)
         return nullptr;
-    inst = static_cast<HmmInstance *>(element);
-    // New instances go next to their parent: after its first child, or at the head.
-    if (parent && parent->firstChild)
-        m_active.insertAfter(parent->firstChild, inst);
-    else
-        m_active.pushFront(inst);
-    if (m_table) {
-        // A new instance holds no token yet: its step is the entry alone. Most of a frame's new
-        // instances go in its prune, so the entry's link waits until the prune has kept it.
-        enterFromParent(*m_table, inst, m_frame, inst->tok[0], true);
-        inst->best = inst->tok[0].score;
-        m_best = std::max(m_best, inst->best);
-    }
-    if (parent)
-        addChild(parent, inst);
+    auto *inst = new (element) HmmInstance();
+    putTogether(inst, p.parent, p.gram, p.node, p.tail, p.def, p.wordNode, p.crossWord, p.word);
+    inst->serial = p.serial;
+    inst->position = p.position;
+    Token &first = inst->tok[0];
+    first.score = p.best;
+    first.silenceFlag = p.silenceFlag;
+    first.entry = true;
+    first.trace = link;
+    inst->best = p.best;
     return inst;
 }
 
@@ -757,14 +830,18 @@ Decoder::Link *Decoder::entryLink(const HmmInstance *parent, int frame)
     return link;
 }
 
-bool Decoder::hasChild(const HmmInstance *parent, const ChildKey &key) const
+bool Decoder::hasChild(const HmmInstance *parent, const ChildKey &key, KidEntry **found) const
 {
     if (parent->kidKeys) {
-        const KidEntry *e = parent->kidKeys->find(key);
+        KidEntry *e = parent->kidKeys->find(key);
+        *found = e;
         return e && *e->serialAt == e->serial;
     }
     for (const HmmInstance *k = parent->kidsHead; k; k = k->nextKid)
         if (k->key() == key)
+            return true;
+    for (const Pending *p = parent->pendingKids; p; p = p->nextKid)
+        if (p->key() == key)
             return true;
     return false;
 }
@@ -778,23 +855,49 @@ void Decoder::addChild(HmmInstance *parent, HmmInstance *inst)
     ++parent->children;
     if (!parent->firstChild)
         parent->firstChild = inst;
+    enterKidKey(parent, inst->key(), &inst->serial);
+}
+
+void Decoder::addPendingChild(HmmInstance *parent, Pending *p, KidEntry *found)
+{
+    // The first child of a parent without children goes to the list's head, the others after
+    // the first.
+    if (!parent->firstChild && !parent->pendingKids) {
+        p->nextHead = m_pendings->head;
+        m_pendings->head = p;
+    }
+    p->nextKid = parent->pendingKids;
+    parent->pendingKids = p;
+    ++parent->children;
+    // A key made before takes its old entry, found by the check that the child is new.
+    if (found)
+        *found = KidEntry{&p->serial, p->serial};
+    else
+        enterKidKey(parent, p->key(), &p->serial);
+}
+
+void Decoder::enterKidKey(HmmInstance *parent, const ChildKey &key, const unsigned long long *serialAt)
+{
     // A parent with many children finds them by key; without room for the table it compares
     // them one by one.
-    auto enter = [parent](const HmmInstance *k) {
-        const KidEntry entry{&k->serial, k->serial};
-        KidEntry *e = parent->kidKeys->insert(k->key(), entry);
+    auto enter = [parent](const ChildKey &k, const unsigned long long *at) {
+        const KidEntry entry{at, *at};
+        KidEntry *e = parent->kidKeys->insert(k, entry);
         if (e)
             *e = entry;
         return e != nullptr;
     };
     if (parent->kidKeys) {
-        if (!enter(inst))
+        if (!enter(key, serialAt))
             dropKidKeys(parent);
     } else if (parent->children >= ChildKeySetFrom) {
         if (void *at = countedAlloc(sizeof(ChildKeySet))) {
             parent->kidKeys = new (at) ChildKeySet();
             for (const HmmInstance *k = parent->kidsHead; k && parent->kidKeys; k = k->nextKid)
-                if (!enter(k))
+                if (!enter(k->key(), &k->serial))
+                    dropKidKeys(parent);
+            for (const Pending *k = parent->pendingKids; k && parent->kidKeys; k = k->nextKid)
+                if (!enter(k->key(), &k->serial))
                     dropKidKeys(parent);
         }
     }
@@ -833,37 +936,67 @@ void Decoder::prune(int binLimit)
     const int instanceFloor = m_best - InstanceBeam;
     // Bin counts survive the bin cut's own prunes, so the bin where the cut fell stays closed.
     int counts[BinCount] = {};
-    // The instances in list order with their bests, NoScore once without tokens: the passes after
-    // the first read the array, not the instances.
-    std::vector<HmmInstance *> &order = m_pruneOrder;
+    // The items in list order with their bests, NoScore once without tokens: the passes after
+    // the first read the array, not the instances. A new child stands where it would have been
+    // put in the list: the first of a parent without children at the head, the others after the
+    // parent's first child, newest first.
+    std::vector<PruneItem> &items = m_pruneItems;
     std::vector<int> &bests = m_pruneBest;
-    order.clear();
+    items.clear();
     bests.clear();
+    // Each parent's pending children are met once here; they count again as they are built.
+    Pendings *pendings = m_pendings.get();
+    auto addPendings = [&](HmmInstance *parent, Pending *from, const Pending *to) {
+        for (Pending *p = from; p != to; p = p->nextKid) {
+            items.push_back({nullptr, p, nullptr, -1});
+            bests.push_back(p->best);
+            --parent->children;
+        }
+    };
+    if (pendings)
+        for (Pending *first = pendings->head; first; first = first->nextHead) {
+            HmmInstance *parent = first->parent;
+            addPendings(parent, first, first->nextKid);
+            addPendings(parent, parent->pendingKids, first);
+            parent->pendingKids = nullptr;
+        }
+    for (HmmInstance *inst : m_active) {
+        items.push_back({inst, nullptr, nullptr, -1});
+        bests.push_back(inst->best);
+        HmmInstance *parent = inst->parent;
+        if (parent && parent->firstChild == inst && parent->pendingKids) {
+            addPendings(parent, parent->pendingKids, nullptr);
+            parent->pendingKids = nullptr;
+        }
+    }
     auto &listed = m_binListed;
     for (auto &l : listed)
         l.clear();
     int closedBin = BinCount;
-    auto drop = [&](HmmInstance *inst, bool uncount) {
-        for (Token &t : inst->tok) {
-            dropLink(t.trace);
-            t.trace = nullptr;
-            t.score = NoScore;
-            t.silenceFlag = -1;
-            t.entry = false;
+    auto drop = [&](int k, bool uncount) {
+        PruneItem &item = items[size_t(k)];
+        if (HmmInstance *inst = item.inst) {
+            for (Token &t : inst->tok) {
+                dropLink(t.trace);
+                t.trace = nullptr;
+                t.score = NoScore;
+                t.silenceFlag = -1;
+                t.entry = false;
+            }
+            inst->best = NoScore;
         }
-        inst->best = NoScore;
-        bests[size_t(inst->pruneIndex)] = NoScore;
-        if (inst->bin >= 0 && uncount)
-            --counts[inst->bin];
-        inst->bin = -1;
-        if (Positions::TopList *list = inst->topList) {
+        bests[size_t(k)] = NoScore;
+        if (item.bin >= 0 && uncount)
+            --counts[item.bin];
+        item.bin = -1;
+        if (TopList *list = item.topList) {
             const auto end = list->e + list->n;
-            const auto at = std::find(list->e, end, inst);
+            const auto at = std::find(list->e, end, k);
             if (at != end) {
                 std::copy(at + 1, end, at);
                 --list->n;
             }
-            inst->topList = nullptr;
+            item.topList = nullptr;
         }
     };
     auto binOf = [&](int best) {
@@ -872,84 +1005,79 @@ void Decoder::prune(int binLimit)
             ++j;
         return j;
     };
-    // Top lists: at most five instances per grammar position, best first.
+    // Top lists: at most five items per grammar position, best first.
     if (!m_positions)
         m_positions = std::make_unique<Positions>();
-    for (HmmInstance *inst : m_active) {
-        inst->bin = -1;
-        inst->topList = nullptr;
-        inst->pruneIndex = int32_t(order.size());
-        order.push_back(inst);
-        bests.push_back(inst->best);
-        if (inst->best < instanceFloor) {
-            drop(inst, true);
+    const int count = int(items.size());
+    for (int k = 0; k < count; ++k) {
+        PruneItem &item = items[size_t(k)];
+        const int best = bests[size_t(k)];
+        if (best < instanceFloor) {
+            drop(k, true);
             continue;
         }
         // An instance keeps its position, so its list is looked up once.
-        if (!inst->position) {
-            const ChildKey at{inst->gram, inst->node, nullptr, 0};
-            Positions::TopList **found = m_positions->byPosition.find(at);
-            if (!found) {
-                m_positions->lists.push_back({{}, 0, m_frame});
-                found = m_positions->byPosition.insert(at, &m_positions->lists.back());
-                if (!found) {
-                    m_positions->lists.pop_back();
-                    drop(inst, true);
-                    continue;
-                }
+        TopList *position = item.inst ? item.inst->position : nullptr;
+        if (!position) {
+            position = item.inst ? m_positions->at(item.inst->gram, item.inst->node, m_frame)
+                                 : m_positions->at(item.pending->gram, item.pending->node, m_frame);
+            if (!position) {
+                drop(k, true);
+                continue;
             }
-            inst->position = *found;
+            (item.inst ? item.inst->position : item.pending->position) = position;
         }
-        auto &list = *inst->position;
+        TopList &list = *position;
         if (list.frame != m_frame) {
             list.n = 0;
             list.frame = m_frame;
         }
-        if (list.n && list.e[0]->best - inst->best > NodeEntryMargin) {
-            drop(inst, true);
+        auto bestAt = [&](int at) { return bests[size_t(list.e[at])]; };
+        if (list.n && bestAt(0) - best > NodeEntryMargin) {
+            drop(k, true);
             continue;
         }
-        if (!list.n || inst->best > list.e[list.n - 1]->best) {
+        if (!list.n || best > bestAt(list.n - 1)) {
             if (list.n == NodeListSize)
                 drop(list.e[list.n - 1], true);
             int at = 0;
-            while (at < list.n && list.e[at]->best >= inst->best)
+            while (at < list.n && bestAt(at) >= best)
                 ++at;
-            for (int k = list.n; k > at; --k)
-                list.e[k] = list.e[k - 1];
-            list.e[at] = inst;
+            for (int i = list.n; i > at; --i)
+                list.e[i] = list.e[i - 1];
+            list.e[at] = k;
             ++list.n;
-            inst->topList = &list;
-            while (list.n > 1 && list.e[0]->best - list.e[list.n - 1]->best > NodeKeepMargin)
+            item.topList = &list;
+            while (list.n > 1 && bestAt(0) - bestAt(list.n - 1) > NodeKeepMargin)
                 drop(list.e[list.n - 1], true);
-            if (inst->best == NoScore)
+            if (bests[size_t(k)] == NoScore)
                 continue;
         } else if (list.n < NodeListSize) {
-            list.e[list.n++] = inst;
-            inst->topList = &list;
+            list.e[list.n++] = k;
+            item.topList = &list;
         } else {
-            drop(inst, true);
+            drop(k, true);
             continue;
         }
-        // Pruning bins: once the instances counted down to a bin reach the limit, that bin and
+        // Pruning bins: once the items counted down to a bin reach the limit, that bin and
         // every one below it are closed.
-        const int j = binOf(inst->best);
+        const int j = binOf(best);
         if (j >= closedBin) {
-            drop(inst, false);
+            drop(k, false);
             continue;
         }
-        inst->bin = int8_t(j);
+        item.bin = int8_t(j);
         ++counts[j];
         if (j > 0)
-            listed[j].push_back(inst);
+            listed[j].push_back(k);
         // The limit itself is kept: pruning at it would leave a limit of one with nothing.
         int sum = 0;
-        for (int k = 0; k <= j; ++k)
-            sum += counts[k];
+        for (int i = 0; i <= j; ++i)
+            sum += counts[i];
         if (sum > binLimit) {
-            drop(inst, false);
-            for (HmmInstance *other : listed[j])
-                if (other->bin == j)
+            drop(k, false);
+            for (const int other : listed[j])
+                if (items[size_t(other)].bin == j)
                     drop(other, false);
             listed[j].clear();
             closedBin = j;
@@ -974,14 +1102,21 @@ void Decoder::prune(int binLimit)
             binCut = j;
             break;
         }
-    // Global prune: tokens below the floor or the cut go; while far too many instances are left,
-    // the cut rises two steps at a time.
+    // Global prune: tokens below the floor or the cut go; while far too many items are left,
+    // the cut rises two steps at a time. A child not yet built holds its entry token alone.
     auto cutTokens = [&](int threshold) {
         int alive = 0;
-        for (size_t k = 0; k < order.size(); ++k) {
+        for (size_t k = 0; k < items.size(); ++k) {
             if (bests[k] == NoScore)
                 continue;
-            HmmInstance *inst = order[k];
+            HmmInstance *inst = items[k].inst;
+            if (!inst) {
+                if (bests[k] < threshold)
+                    bests[k] = NoScore;
+                else
+                    ++alive;
+                continue;
+            }
             bool any = false;
             for (int i = 0; i < inst->states; ++i) {
                 if (inst->tok[i].valid() && inst->tok[i].score < threshold)
@@ -995,14 +1130,14 @@ void Decoder::prune(int binLimit)
         return alive;
     };
     // The frame's best may have gone to a closed bin, and a negative beam would put the cut
-    // above the best: the best instance left always keeps its best token.
+    // above the best: the best item left always keeps its best token.
     int bestLeft = NoScore;
     for (const int b : bests)
         bestLeft = std::max(bestLeft, b);
     auto atMost = [&](int t) { return std::min(t, bestLeft); };
     int threshold = atMost(std::max(m_best - GlobalFloor, beamStep(binCut)));
     int alive = cutTokens(threshold);
-    if (alive > m_maxActive && m_active.size() >= 2 * m_maxActive) {
+    if (alive > m_maxActive && count >= 2 * m_maxActive) {
         for (int k = binCut - 2; k >= 0 && alive > m_maxActive * 2 / 3; k -= 2) {
             threshold = atMost(std::max(threshold, beamStep(k)));
             alive = cutTokens(threshold);
@@ -1013,12 +1148,24 @@ void Decoder::prune(int binLimit)
     const int closedAt = closedBin == BinCount ? NoScore : m_binThreshold[std::max(0, closedBin - 1)];
     m_cutMargin = int(std::min<int64_t>(
         InstanceBeam, std::max<int64_t>(0, int64_t(m_best) - std::max(threshold, closedAt))));
-    // The entries kept get their links while their parents are still there; without one, the
-    // path does not enter this frame.
-    for (size_t k = 0; k < order.size(); ++k) {
-        HmmInstance *inst = order[k];
+    // The entries kept get their links while their parents are still there, and the children
+    // kept are built; without a link, the path does not enter this frame.
+    for (size_t k = 0; k < items.size(); ++k) {
+        if (bests[k] == NoScore)
+            continue;
+        if (Pending *p = items[k].pending) {
+            Link *link = entryLink(p->parent, m_frame);
+            p->built = link ? build(*p, link) : nullptr;
+            items[k].inst = p->built;
+            if (!p->built) {
+                dropLink(link);
+                bests[k] = NoScore;
+            }
+            continue;
+        }
+        HmmInstance *inst = items[k].inst;
         Token &first = inst->tok[0];
-        if (bests[k] == NoScore || !first.entry || first.trace || !first.valid())
+        if (!first.entry || first.trace || !first.valid())
             continue;
         first.trace = inst->parent ? entryLink(inst->parent, m_frame) : nullptr;
         if (!first.trace) {
@@ -1026,10 +1173,53 @@ void Decoder::prune(int binLimit)
             inst->best = bests[k] = inst->hasTokens() ? inst->best : NoScore;
         }
     }
+    if (pendings) {
+        // The children built take their places in the list, and under their parents in the order
+        // they were made; a parent whose first child was not built has its newest as the first.
+        HmmInstance *previous = nullptr;
+        for (const PruneItem &item : items) {
+            HmmInstance *inst = item.inst;
+            if (!inst)
+                continue;
+            if (item.pending) {
+                if (previous)
+                    m_active.insertAfter(previous, inst);
+                else
+                    m_active.pushFront(inst);
+            }
+            previous = inst;
+        }
+        for (size_t i = 0; i < pendings->used; ++i) {
+            Pending &p = pendings->entries[i];
+            HmmInstance *inst = p.built;
+            if (!inst)
+                continue;
+            HmmInstance *parent = p.parent;
+            ++parent->children;
+            inst->nextKid = parent->kidsHead;
+            if (parent->kidsHead)
+                parent->kidsHead->prevKid = inst;
+            parent->kidsHead = inst;
+            if (parent->kidKeys) {
+                const KidEntry entry{&inst->serial, inst->serial};
+                KidEntry *e = parent->kidKeys->insert(inst->key(), entry);
+                if (e)
+                    *e = entry;
+                else
+                    dropKidKeys(parent);
+            }
+        }
+        for (Pending *first = pendings->head; first; first = first->nextHead)
+            first->parent->firstChild = first->built ? first->built : first->parent->kidsHead;
+        for (size_t i = 0; i < pendings->used; ++i)
+            pendings->entries[i].serial = 0;
+        pendings->used = 0;
+        pendings->head = nullptr;
+    }
     // An instance's best is NoScore exactly when it has no token left.
-    for (size_t k = 0; k < order.size(); ++k)
-        if (bests[k] == NoScore)
-            removeInstance(order[k]);
+    for (size_t k = 0; k < items.size(); ++k)
+        if (bests[k] == NoScore && items[k].inst)
+            removeInstance(items[k].inst);
 }
 
 bool Decoder::backTrace(const HmmInstance *inst, int type, Result *out) const
@@ -1276,6 +1466,8 @@ bool Decoder::step(ScoreTable &table, int frame)
                 m_silenceCount = 0;
                 for (const HmmInstance *inst : m_active)
                     m_silenceCount += inst->best >= m_best - SilenceWindow ? 1 : 0;
+                for (size_t i = 0; m_pendings && i < m_pendings->used; ++i)
+                    m_silenceCount += m_pendings->entries[i].best >= m_best - SilenceWindow ? 1 : 0;
             } else {
                 m_maxActive = std::min(m_configuredMaxActive, std::max(1, m_silenceCount));
             }

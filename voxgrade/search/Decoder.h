@@ -105,6 +105,7 @@ struct IntrusiveList {
 };
 
 struct ChildKey;
+struct KidEntry;
 
 class Decoder {
 public:
@@ -177,12 +178,21 @@ private:
     struct Token;
     struct HmmInstance;
     struct Positions;
+    struct TopList;
+    struct Pending;
+    struct Pendings;
 
     bool step(ScoreTable &table, int frame);
     void startInstances(ScoreTable &table, int frame);
     void expand(ScoreTable &table, HmmInstance *inst, int frame);
-    HmmInstance *makeInstance(HmmInstance *parent, const GramNode *gram, TreeNode *node, bool tail, const HmmDef *def,
-                           TreeNode *wordNode, bool crossWord);
+    void makeInstance(HmmInstance *parent, const GramNode *gram, TreeNode *node, bool tail, const HmmDef *def,
+                      TreeNode *wordNode, bool crossWord);
+    // Fills in what an instance takes from its place in the tree, its parent and the language
+    // model; the serial and the tokens are left to the caller.
+    void putTogether(HmmInstance *inst, HmmInstance *parent, const GramNode *gram, TreeNode *node, bool tail,
+                     const HmmDef *def, TreeNode *wordNode, bool crossWord, uintptr_t word) const;
+    // The instance of a child the prune kept, with the entry's link; null when the pool has none.
+    HmmInstance *build(const Pending &p, Link *link);
     void addSuccessorsAt(HmmInstance *parent, const GramNode *gram, TreeNode *node, bool tail, TreeNode *wordNode,
                          const HmmDef *def, ScoreTable &table, int frame, int depth);
     void enterBranch(HmmInstance *parent, const GramNode *gram, int branch, const HmmDef *head, ScoreTable &table,
@@ -208,8 +218,12 @@ private:
     void clearInstances();
     int lookaheadOf(const TreeNode *node) const;
 
-    bool hasChild(const HmmInstance *parent, const ChildKey &key) const;
+    // found: the key's entry in the parent's child table, where it has one.
+    bool hasChild(const HmmInstance *parent, const ChildKey &key, KidEntry **found) const;
     void addChild(HmmInstance *parent, HmmInstance *inst);
+    void addPendingChild(HmmInstance *parent, Pending *p, KidEntry *found);
+    // Makes the parent's child table once its children reach the size for one.
+    void enterKidKey(HmmInstance *parent, const ChildKey &key, const unsigned long long *serialAt);
     void freeInstance(HmmInstance *inst);
     void dropKidKeys(HmmInstance *inst);
     Link *newLink();
@@ -247,9 +261,19 @@ private:
         int exit;
     };
     std::vector<Candidate> m_candidates[4];
-    std::vector<HmmInstance *> m_pruneOrder;
+    // The prune's items in active-list order: an instance, or a child not yet built.
+    struct PruneItem {
+        HmmInstance *inst;
+        Pending *pending;
+        TopList *topList; // its grammar position's top list while listed there this frame
+        int8_t bin;    // pruning bin of this frame, -1 none
+    };
+    std::vector<PruneItem> m_pruneItems;
     std::vector<int> m_pruneBest;
-    std::vector<HmmInstance *> m_binListed[20];
+    std::vector<int> m_binListed[20];
+    // A frame's expansion makes its children as pending entries, which the prune takes in the
+    // active list's order as if they were there; only those it keeps are built.
+    std::unique_ptr<Pendings> m_pendings;
     ScoreTable *m_table = nullptr;
     const bool *m_stopFlag = nullptr;
     long long m_lookaheadSkips = 0, m_entryChecks = 0; // set while a frame's expansions step their children at once
