@@ -1,6 +1,7 @@
 #include "controls/CPaintControlUI.h"
 
 #include "controls/ControlHelpers.h"
+#include "controls/DrawingPool.h"
 
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
@@ -20,9 +21,6 @@
 #include <atomic>
 #include <cmath>
 #include <cwchar>
-#include <functional>
-#include <system_error>
-#include <thread>
 
 namespace tessaly {
 
@@ -141,30 +139,9 @@ int drawingThreads()
     return std::min(QThread::idealThreadCount(), 8);
 }
 
-// Runs the job on as many threads at once and returns when all have ended; the calling thread
-// runs the share of those the system would not start.
-void runOnThreads(int count, const std::function<void()> &job)
-{
-    std::vector<std::thread> threads;
-    threads.reserve(std::size_t(count));
-    int refused = 0;
-    for (int i = 0; i < count; ++i) {
-        try {
-            threads.emplace_back(job);
-        } catch (const std::system_error &e) {
-            ++refused;
-            CLogger::instance().logf(L"Error : no drawing thread started, error %d", e.code().value());
-        }
-    }
-    for (; refused > 0; --refused)
-        job();
-    for (std::thread &t : threads)
-        t.join();
-}
-
 } // namespace
 
-CPaintControlUI::CPaintControlUI()
+CPaintControlUI::CPaintControlUI() : m_pool(std::make_unique<DrawingPool>(drawingThreads() - 1))
 {
     Gdiplus::GdiplusStartupInput input;
     m_gdiplusStatus = int(Gdiplus::GdiplusStartup(&m_gdiplusToken, &input, nullptr));
@@ -814,10 +791,9 @@ void CPaintControlUI::repaintDamage(const QFont &font)
         painter.end();
         parts[k] = part;
     };
-    const int threads = std::min(drawingThreads(), int(boxes.size()));
-    if (threads > 1 && drawableOnThreads(held)) {
+    if (boxes.size() > 1 && drawableOnThreads(held) && m_pool->threads() > 1) {
         std::atomic<std::size_t> next{0};
-        runOnThreads(threads, [&] {
+        m_pool->run([&] {
             for (std::size_t k = next++; k < boxes.size(); k = next++)
                 drawPart(k, nullptr);
         });
@@ -902,9 +878,8 @@ bool CPaintControlUI::paintBands(std::size_t from)
     // the clip; bands as pictures of their own over the picture's rows share it out, each drawing
     // only the strokes that reach it, to the same pixels as one painter.
     constexpr std::size_t kBandedObjects = 64;
-    const int threads = drawingThreads();
     const qreal ratio = m_layer.devicePixelRatio();
-    if (threads < 2 || ratio != std::floor(ratio) || m_objects.size() - from < kBandedObjects)
+    if (ratio != std::floor(ratio) || m_objects.size() - from < kBandedObjects)
         return false;
     std::vector<const PaintObject *> todo;
     todo.reserve(m_objects.size() - from);
@@ -914,6 +889,9 @@ bool CPaintControlUI::paintBands(std::size_t from)
         todo.push_back(&*it);
     if (!drawableOnThreads(todo))
         return false;
+    const int threads = m_pool->threads();
+    if (threads < 2)
+        return false;
     // Bands start on whole logical rows, so that each one's painter moves by whole pixels.
     const int step = int(ratio);
     const int rows = m_layer.height();
@@ -922,22 +900,24 @@ bool CPaintControlUI::paintBands(std::size_t from)
     uchar *const bits = m_layer.bits();
     const PenMaps startPens = m_layerPens;
     std::atomic<int> next{0};
-    runOnThreads(count, [&] {
-        const int top = next++ * bandRows;
-        const int height = std::min(bandRows, rows - top);
-        QImage band(bits + std::ptrdiff_t(top) * m_layer.bytesPerLine(), m_layer.width(), height,
-                    int(m_layer.bytesPerLine()), m_layer.format());
-        band.setDevicePixelRatio(ratio);
-        const QRect box(m_layerArea.left(), m_layerArea.top() + int(top / ratio), m_layerArea.width(),
-                        int(std::ceil(height / ratio)));
-        QPainter painter(&band);
-        painter.translate(-box.topLeft());
-        HDC dc = createPainterDC(&painter);
-        PenMaps pens = startPens;
-        for (const PaintObject *o : todo)
-            if (touches(*o, box))
-                paintObject(dc, *o, m_layerZone, pens);
-        deletePainterDC(dc);
+    m_pool->run([&] {
+        for (int k = next++; k < count; k = next++) {
+            const int top = k * bandRows;
+            const int height = std::min(bandRows, rows - top);
+            QImage band(bits + std::ptrdiff_t(top) * m_layer.bytesPerLine(), m_layer.width(), height,
+                        int(m_layer.bytesPerLine()), m_layer.format());
+            band.setDevicePixelRatio(ratio);
+            const QRect box(m_layerArea.left(), m_layerArea.top() + int(top / ratio), m_layerArea.width(),
+                            int(std::ceil(height / ratio)));
+            QPainter painter(&band);
+            painter.translate(-box.topLeft());
+            HDC dc = createPainterDC(&painter);
+            PenMaps pens = startPens;
+            for (const PaintObject *o : todo)
+                if (touches(*o, box))
+                    paintObject(dc, *o, m_layerZone, pens);
+            deletePainterDC(dc);
+        }
     });
     for (const PaintObject *o : todo)
         if (o->pen())
