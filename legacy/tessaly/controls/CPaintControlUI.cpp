@@ -133,6 +133,74 @@ std::size_t pointsNeeded(int kind)
     }
 }
 
+// Qt draws pens narrower than this with its one-pixel line drawer, whose pixels depend on the
+// device's bounds: pages with such pens are drawn by one painter over the whole picture.
+constexpr int kPartedPenWidth = 2;
+
+// Whether the segment between the points comes into the box (Liang-Barsky).
+bool segmentMeets(const QPointF &a, const QPointF &b, const QRectF &box)
+{
+    qreal t0 = 0;
+    qreal t1 = 1;
+    auto within = [&](qreal towards, qreal room) {
+        if (towards == 0)
+            return room >= 0;
+        const qreal t = room / towards;
+        if (towards < 0) {
+            if (t > t1)
+                return false;
+            t0 = std::max(t0, t);
+        } else {
+            if (t < t0)
+                return false;
+            t1 = std::min(t1, t);
+        }
+        return true;
+    };
+    const qreal dx = b.x() - a.x();
+    const qreal dy = b.y() - a.y();
+    return within(-dx, a.x() - box.left()) && within(dx, box.right() - a.x()) && within(-dy, a.y() - box.top()) &&
+           within(dy, box.bottom() - a.y());
+}
+
+// A free-hand line as one path for the painter. Qt's antialiased fill walks each segment of the
+// outline in full for every band of rows it rasterises, however little of it lies on the device,
+// so a picture drawn in parts would pay a line's whole length in each part: a painter that only
+// moves gets the runs of segments that come within the pen's reach of its device (two pixels
+// more for the antialiasing) as the subpaths of one path, whose winding union is the line's. A
+// segment left out lies, with its joins and the runs' new caps at its ends, wholly off the
+// device, so every pixel there is the one the whole line gives. A line that ends where it starts
+// is stroked as closed, joined at that point: it is drawn whole.
+QPainterPath linePath(const std::vector<QPointF> &pts, const QPainter &p, qreal width)
+{
+    QPainterPath path(pts[0]);
+    const QPaintDevice *device = p.device();
+    const QTransform t = p.combinedTransform();
+    if (!device || t.type() > QTransform::TxTranslate || width < kPartedPenWidth || pts.front() == pts.back()) {
+        for (std::size_t i = 1; i < pts.size(); ++i)
+            path.lineTo(pts[i]);
+        return path;
+    }
+    // Never less than the device's size in the painter's units, in pixels or not.
+    const qreal scale = std::min<qreal>(device->devicePixelRatioF(), 1);
+    const qreal reach = std::max<qreal>(width, 1) / 2 + 2;
+    const QRectF area(-t.dx() - reach, -t.dy() - reach, device->width() / scale + 2 * reach,
+                      device->height() / scale + 2 * reach);
+    path = QPainterPath();
+    bool open = false;
+    for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+        if (!segmentMeets(pts[i], pts[i + 1], area)) {
+            open = false;
+            continue;
+        }
+        if (!open)
+            path.moveTo(pts[i]);
+        path.lineTo(pts[i + 1]);
+        open = true;
+    }
+    return path;
+}
+
 // At most eight threads draw a picture's parts: more gain little over Qt's per-fill set-up.
 int drawingThreads()
 {
@@ -187,9 +255,12 @@ void CPaintControlUI::setPaintObjects(const std::vector<const PaintObject *> &ob
         m_objects.swap(fresh);
         m_layerObjects = held;
         m_widestPen = 0;
+        m_thinPen = false;
         for (const PaintObject &o : m_objects)
-            if (const PaintPen *pen = o.pen())
+            if (const PaintPen *pen = o.pen()) {
                 m_widestPen = std::max(m_widestPen, int(pen->width));
+                m_thinPen = m_thinPen || pen->width < kPartedPenWidth;
+            }
     }
     Invalidate();
 }
@@ -504,13 +575,9 @@ void CPaintControlUI::drawStroke(HDC hDC, const PaintStroke &s, const PaintPen &
     p->setBrush(Qt::NoBrush);
     const QRectF rect(pts[0], QPointF(pts[2 < pts.size() ? 2 : 0]));
     switch (s.shapeKind) {
-    case 1: {
-        QPainterPath path(pts[0]);
-        for (std::size_t i = 1; i < pts.size(); ++i)
-            path.lineTo(pts[i]);
-        p->drawPath(path);
+    case 1:
+        p->drawPath(linePath(pts, *p, pen.width));
         break;
-    }
     case 2:
         p->drawRect(rect);
         break;
@@ -725,9 +792,10 @@ int damageMargin(int widestPen)
 
 bool CPaintControlUI::addDamage(const PaintObject &o)
 {
-    // A pen changes every later stroke of its owner; a note's text may wrap past its box.
+    // A pen changes every later stroke of its owner; a note's text may wrap past its box; thin
+    // pens are not drawn in parts.
     const PaintStroke *s = o.stroke();
-    if (!s)
+    if (!s || m_thinPen)
         return false;
     if (!s->zoneWidth || !s->zoneHeight || s->points.size() < pointsNeeded(s->shapeKind))
         return true; // drawn as nothing
@@ -879,7 +947,7 @@ bool CPaintControlUI::paintBands(std::size_t from)
     // only the strokes that reach it, to the same pixels as one painter.
     constexpr std::size_t kBandedObjects = 64;
     const qreal ratio = m_layer.devicePixelRatio();
-    if (ratio != std::floor(ratio) || m_objects.size() - from < kBandedObjects)
+    if (m_thinPen || ratio != std::floor(ratio) || m_objects.size() - from < kBandedObjects)
         return false;
     std::vector<const PaintObject *> todo;
     todo.reserve(m_objects.size() - from);

@@ -138,6 +138,8 @@ private:
     QRegion m_layerDamage;
     // The widest pen of the objects, for the boxes of the damage.
     int m_widestPen = 0;
+    // Whether a pen of the objects is too thin to be drawn in parts to the same pixels.
+    bool m_thinPen = false;
     // The threads that draw the picture's bands and damaged boxes with the painting one.
     std::unique_ptr<DrawingPool> m_pool;
 };
