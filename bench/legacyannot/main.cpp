@@ -107,7 +107,8 @@ void BM_SurfacePaint(benchmark::State &state)
     budget(state, total, kFrameSeconds);
 }
 
-// The first paint after the page's objects were handed in: every stroke drawn.
+// The first paint after the page's objects were handed in: every stroke drawn. The surface is
+// emptied first (not timed), since the same list handed in again draws nothing.
 void BM_SurfaceFirstPaint(benchmark::State &state)
 {
     Page page(int(state.range(0)));
@@ -115,6 +116,9 @@ void BM_SurfaceFirstPaint(benchmark::State &state)
     QImage image(800, 600, QImage::Format_ARGB32_Premultiplied);
     double total = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        surface.clearPaintObjects();
+        state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
         surface.setPaintObjects(page.list);
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() +

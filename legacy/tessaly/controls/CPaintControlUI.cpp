@@ -1,6 +1,7 @@
 #include "controls/CPaintControlUI.h"
 
 #include "controls/ControlHelpers.h"
+#include "controls/DrawingPool.h"
 
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
@@ -20,9 +21,6 @@
 #include <atomic>
 #include <cmath>
 #include <cwchar>
-#include <functional>
-#include <system_error>
-#include <thread>
 
 namespace tessaly {
 
@@ -135,36 +133,83 @@ std::size_t pointsNeeded(int kind)
     }
 }
 
+// Qt draws pens narrower than this with its one-pixel line drawer, whose pixels depend on the
+// device's bounds: pages with such pens are drawn by one painter over the whole picture.
+constexpr int kPartedPenWidth = 2;
+
+// Whether the segment between the points comes into the box (Liang-Barsky).
+bool segmentMeets(const QPointF &a, const QPointF &b, const QRectF &box)
+{
+    qreal t0 = 0;
+    qreal t1 = 1;
+    auto within = [&](qreal towards, qreal room) {
+        if (towards == 0)
+            return room >= 0;
+        const qreal t = room / towards;
+        if (towards < 0) {
+            if (t > t1)
+                return false;
+            t0 = std::max(t0, t);
+        } else {
+            if (t < t0)
+                return false;
+            t1 = std::min(t1, t);
+        }
+        return true;
+    };
+    const qreal dx = b.x() - a.x();
+    const qreal dy = b.y() - a.y();
+    return within(-dx, a.x() - box.left()) && within(dx, box.right() - a.x()) && within(-dy, a.y() - box.top()) &&
+           within(dy, box.bottom() - a.y());
+}
+
+// A free-hand line as one path for the painter. Qt's antialiased fill walks each segment of the
+// outline in full for every band of rows it rasterises, however little of it lies on the device,
+// so a picture drawn in parts would pay a line's whole length in each part: a painter that only
+// moves gets the runs of segments that come within the pen's reach of its device (two pixels
+// more for the antialiasing) as the subpaths of one path, whose winding union is the line's. A
+// segment left out lies, with its joins and the runs' new caps at its ends, wholly off the
+// device, so every pixel there is the one the whole line gives. A line that ends where it starts
+// is stroked as closed, joined at that point: it is drawn whole.
+QPainterPath linePath(const std::vector<QPointF> &pts, const QPainter &p, qreal width)
+{
+    QPainterPath path(pts[0]);
+    const QPaintDevice *device = p.device();
+    const QTransform t = p.combinedTransform();
+    if (!device || t.type() > QTransform::TxTranslate || width < kPartedPenWidth || pts.front() == pts.back()) {
+        for (std::size_t i = 1; i < pts.size(); ++i)
+            path.lineTo(pts[i]);
+        return path;
+    }
+    // Never less than the device's size in the painter's units, in pixels or not.
+    const qreal scale = std::min<qreal>(device->devicePixelRatioF(), 1);
+    const qreal reach = std::max<qreal>(width, 1) / 2 + 2;
+    const QRectF area(-t.dx() - reach, -t.dy() - reach, device->width() / scale + 2 * reach,
+                      device->height() / scale + 2 * reach);
+    path = QPainterPath();
+    bool open = false;
+    for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+        if (!segmentMeets(pts[i], pts[i + 1], area)) {
+            open = false;
+            continue;
+        }
+        if (!open)
+            path.moveTo(pts[i]);
+        path.lineTo(pts[i + 1]);
+        open = true;
+    }
+    return path;
+}
+
 // At most eight threads draw a picture's parts: more gain little over Qt's per-fill set-up.
 int drawingThreads()
 {
     return std::min(QThread::idealThreadCount(), 8);
 }
 
-// Runs the job on as many threads at once and returns when all have ended; the calling thread
-// runs the share of those the system would not start.
-void runOnThreads(int count, const std::function<void()> &job)
-{
-    std::vector<std::thread> threads;
-    threads.reserve(std::size_t(count));
-    int refused = 0;
-    for (int i = 0; i < count; ++i) {
-        try {
-            threads.emplace_back(job);
-        } catch (const std::system_error &e) {
-            ++refused;
-            CLogger::instance().logf(L"Error : no drawing thread started, error %d", e.code().value());
-        }
-    }
-    for (; refused > 0; --refused)
-        job();
-    for (std::thread &t : threads)
-        t.join();
-}
-
 } // namespace
 
-CPaintControlUI::CPaintControlUI()
+CPaintControlUI::CPaintControlUI() : m_pool(std::make_unique<DrawingPool>(drawingThreads() - 1))
 {
     Gdiplus::GdiplusStartupInput input;
     m_gdiplusStatus = int(Gdiplus::GdiplusStartup(&m_gdiplusToken, &input, nullptr));
@@ -210,9 +255,12 @@ void CPaintControlUI::setPaintObjects(const std::vector<const PaintObject *> &ob
         m_objects.swap(fresh);
         m_layerObjects = held;
         m_widestPen = 0;
+        m_thinPen = false;
         for (const PaintObject &o : m_objects)
-            if (const PaintPen *pen = o.pen())
+            if (const PaintPen *pen = o.pen()) {
                 m_widestPen = std::max(m_widestPen, int(pen->width));
+                m_thinPen = m_thinPen || pen->width < kPartedPenWidth;
+            }
     }
     Invalidate();
 }
@@ -527,13 +575,9 @@ void CPaintControlUI::drawStroke(HDC hDC, const PaintStroke &s, const PaintPen &
     p->setBrush(Qt::NoBrush);
     const QRectF rect(pts[0], QPointF(pts[2 < pts.size() ? 2 : 0]));
     switch (s.shapeKind) {
-    case 1: {
-        QPainterPath path(pts[0]);
-        for (std::size_t i = 1; i < pts.size(); ++i)
-            path.lineTo(pts[i]);
-        p->drawPath(path);
+    case 1:
+        p->drawPath(linePath(pts, *p, pen.width));
         break;
-    }
     case 2:
         p->drawRect(rect);
         break;
@@ -748,9 +792,10 @@ int damageMargin(int widestPen)
 
 bool CPaintControlUI::addDamage(const PaintObject &o)
 {
-    // A pen changes every later stroke of its owner; a note's text may wrap past its box.
+    // A pen changes every later stroke of its owner; a note's text may wrap past its box; thin
+    // pens are not drawn in parts.
     const PaintStroke *s = o.stroke();
-    if (!s)
+    if (!s || m_thinPen)
         return false;
     if (!s->zoneWidth || !s->zoneHeight || s->points.size() < pointsNeeded(s->shapeKind))
         return true; // drawn as nothing
@@ -814,10 +859,9 @@ void CPaintControlUI::repaintDamage(const QFont &font)
         painter.end();
         parts[k] = part;
     };
-    const int threads = std::min(drawingThreads(), int(boxes.size()));
-    if (threads > 1 && drawableOnThreads(held)) {
+    if (boxes.size() > 1 && drawableOnThreads(held) && m_pool->threads() > 1) {
         std::atomic<std::size_t> next{0};
-        runOnThreads(threads, [&] {
+        m_pool->run([&] {
             for (std::size_t k = next++; k < boxes.size(); k = next++)
                 drawPart(k, nullptr);
         });
@@ -902,9 +946,8 @@ bool CPaintControlUI::paintBands(std::size_t from)
     // the clip; bands as pictures of their own over the picture's rows share it out, each drawing
     // only the strokes that reach it, to the same pixels as one painter.
     constexpr std::size_t kBandedObjects = 64;
-    const int threads = drawingThreads();
     const qreal ratio = m_layer.devicePixelRatio();
-    if (threads < 2 || ratio != std::floor(ratio) || m_objects.size() - from < kBandedObjects)
+    if (m_thinPen || ratio != std::floor(ratio) || m_objects.size() - from < kBandedObjects)
         return false;
     std::vector<const PaintObject *> todo;
     todo.reserve(m_objects.size() - from);
@@ -914,6 +957,9 @@ bool CPaintControlUI::paintBands(std::size_t from)
         todo.push_back(&*it);
     if (!drawableOnThreads(todo))
         return false;
+    const int threads = m_pool->threads();
+    if (threads < 2)
+        return false;
     // Bands start on whole logical rows, so that each one's painter moves by whole pixels.
     const int step = int(ratio);
     const int rows = m_layer.height();
@@ -922,22 +968,24 @@ bool CPaintControlUI::paintBands(std::size_t from)
     uchar *const bits = m_layer.bits();
     const PenMaps startPens = m_layerPens;
     std::atomic<int> next{0};
-    runOnThreads(count, [&] {
-        const int top = next++ * bandRows;
-        const int height = std::min(bandRows, rows - top);
-        QImage band(bits + std::ptrdiff_t(top) * m_layer.bytesPerLine(), m_layer.width(), height,
-                    int(m_layer.bytesPerLine()), m_layer.format());
-        band.setDevicePixelRatio(ratio);
-        const QRect box(m_layerArea.left(), m_layerArea.top() + int(top / ratio), m_layerArea.width(),
-                        int(std::ceil(height / ratio)));
-        QPainter painter(&band);
-        painter.translate(-box.topLeft());
-        HDC dc = createPainterDC(&painter);
-        PenMaps pens = startPens;
-        for (const PaintObject *o : todo)
-            if (touches(*o, box))
-                paintObject(dc, *o, m_layerZone, pens);
-        deletePainterDC(dc);
+    m_pool->run([&] {
+        for (int k = next++; k < count; k = next++) {
+            const int top = k * bandRows;
+            const int height = std::min(bandRows, rows - top);
+            QImage band(bits + std::ptrdiff_t(top) * m_layer.bytesPerLine(), m_layer.width(), height,
+                        int(m_layer.bytesPerLine()), m_layer.format());
+            band.setDevicePixelRatio(ratio);
+            const QRect box(m_layerArea.left(), m_layerArea.top() + int(top / ratio), m_layerArea.width(),
+                            int(std::ceil(height / ratio)));
+            QPainter painter(&band);
+            painter.translate(-box.topLeft());
+            HDC dc = createPainterDC(&painter);
+            PenMaps pens = startPens;
+            for (const PaintObject *o : todo)
+                if (touches(*o, box))
+                    paintObject(dc, *o, m_layerZone, pens);
+            deletePainterDC(dc);
+        }
     });
     for (const PaintObject *o : todo)
         if (o->pen())

@@ -21,6 +21,8 @@ class QPainter;
 
 namespace tessaly {
 
+class DrawingPool;
+
 // The record a "texttool" notification carries (the receiver frees it).
 struct TextToolClick
 {
@@ -100,8 +102,8 @@ private:
     bool touches(const PaintObject &object, const QRect &box) const;
     // Draws the damaged parts of the picture again from the objects it holds.
     void repaintDamage(const QFont &font);
-    // Draws the objects from the given one on into the picture in bands of rows, one thread a
-    // band; false when they are not strokes and pens alone or too few (the caller draws them).
+    // Draws the objects from the given one on into the picture in bands of rows on the drawing
+    // threads; false when they are not strokes and pens alone or too few (the caller draws them).
     bool paintBands(std::size_t from);
     // Whether the objects may be drawn on other threads.
     bool drawableOnThreads(const std::vector<const PaintObject *> &objects) const;
@@ -136,6 +138,10 @@ private:
     QRegion m_layerDamage;
     // The widest pen of the objects, for the boxes of the damage.
     int m_widestPen = 0;
+    // Whether a pen of the objects is too thin to be drawn in parts to the same pixels.
+    bool m_thinPen = false;
+    // The threads that draw the picture's bands and damaged boxes with the painting one.
+    std::unique_ptr<DrawingPool> m_pool;
 };
 
 } // namespace tessaly

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace DuiLib;
 using namespace tessaly;
@@ -124,6 +125,92 @@ protected:
         return out;
     }
     QRgb px(int x, int y) { return duitest::grab(wnd).pixel(x, y) & 0xFFFFFF; }
+
+    // The page of the test below with its eight owners' pens of the given widths.
+    void checkLinesDrawnInParts(const std::vector<int> &widths)
+    {
+        std::vector<PaintObject> all;
+        std::uint32_t id = 1;
+        const DWORD colours[] = {0xFF000000, 0xC0FF0000, 0x800000FF, 0xFF00A000};
+        for (std::uint32_t owner = 1; owner <= 8; ++owner) {
+            PaintPen pen;
+            pen.width = widths[owner - 1];
+            pen.colour = colours[owner % 4];
+            pen.id = id++;
+            all.emplace_back(PaintObject::FreehandPen, owner, pen);
+        }
+        auto add = [&](std::uint32_t owner, PaintStroke s) {
+            s.id = id++;
+            all.emplace_back(owner, s);
+        };
+        for (int i = 0; i < 96; ++i) {
+            PaintStroke s = strokeOf({});
+            for (int p = 0; p < 20; ++p) {
+                const int x = i % 2 ? (i * 7 + p * 13) % 400 : (i * 37 + p * 91) % 400;
+                const int y = i % 3 ? (i * 11 + p * 5) % 300 : (i * 53 + p * 29) % 300;
+                s.addPoint(PaintStroke::packPoint(std::int16_t(x), std::int16_t(y)));
+            }
+            add(std::uint32_t(1 + i % 8), s);
+        }
+        add(5, strokeOf({{20, 20}, {380, 30}, {370, 280}, {30, 270}, {20, 20}})); // closed
+        PaintStroke ring = strokeOf({});
+        for (int a = 0; a < 350; a += 25)
+            ring.addPoint(PaintStroke::packPoint(std::int16_t(200 + 150 * std::cos(a * M_PI / 180)),
+                                                 std::int16_t(150 + 120 * std::sin(a * M_PI / 180))));
+        add(6, ring);
+        add(7, strokeOf({{10, 150}, {10, 150}, {390, 160}, {390, 160}, {200, 10}}));
+        add(2, strokeOf({{0, 0}, {400, 300}}));
+        add(3, strokeOf({{400, 0}, {0, 300}, {0, 300}}));
+        add(8, strokeOf({{205, 140}, {205, 140}}));
+        const std::size_t closed = 8 + 96;
+
+        auto listOf = [&](const std::vector<std::size_t> &erased) {
+            std::vector<const PaintObject *> out;
+            for (std::size_t i = 0; i < all.size(); ++i)
+                if (std::find(erased.begin(), erased.end(), i) == erased.end())
+                    out.push_back(&all[i]);
+            return out;
+        };
+        // In id order one more at a time: each line drawn whole over the picture by one painter.
+        auto drawnWhole = [&](const std::vector<const PaintObject *> &list) {
+            surface->clearPaintObjects();
+            std::vector<const PaintObject *> growing;
+            for (const PaintObject *o : list) {
+                growing.push_back(o);
+                surface->setPaintObjects(growing);
+                duitest::grab(wnd);
+            }
+            return duitest::grab(wnd);
+        };
+
+        const std::vector<const PaintObject *> page = listOf({});
+        const QImage whole = drawnWhole(page);
+        surface->clearPaintObjects();
+        surface->setPaintObjects(page);
+        EXPECT_TRUE(duitest::grab(wnd) == whole) << "the page drawn in bands";
+
+        const struct
+        {
+            const char *what;
+            std::vector<std::size_t> erased;
+        } steps[] = {
+            {"lines across the page erased", {8, 9, 10, 17, 40, 77}},
+            {"the closed line and the ring erased", {closed, closed + 1}},
+            {"the repeated points and the diagonals erased", {closed + 2, closed + 3, closed + 4, closed + 5}},
+            {"one line of each pen erased", {11, 20, 29, 38, 47, 56, 65, 74}},
+        };
+        for (const auto &step : steps) {
+            surface->clearPaintObjects();
+            surface->setPaintObjects(page);
+            duitest::grab(wnd);
+            const std::vector<const PaintObject *> less = listOf(step.erased);
+            surface->setPaintObjects(less);
+            const QImage changed = duitest::grab(wnd);
+            const QImage expected = drawnWhole(less);
+            EXPECT_TRUE(changed == expected) << step.what;
+            EXPECT_FALSE(expected == whole) << step.what << " changed nothing drawn";
+        }
+    }
 
     SkinWindow wnd{QString::fromUtf8(kSkin)};
     CPaintControlUI *surface = nullptr;
@@ -301,6 +388,23 @@ TEST_F(PaintControlTest, AChangedListPaintsAsTheSameListDrawnAfresh)
         before = afresh;
     }
 }
+
+// Parts drawn apart are given only the runs of a line's segments that reach them. Lines as the
+// benchmark's, twenty points stepping over the page and wrapping back across it, in pens of every
+// width from the cosmetic one up, translucent and opaque, with a closed line, a ring, repeated
+// points and lines through one another: the page drawn in bands and again after each erase must
+// be, pixel for pixel, the one that each line drawn whole by one painter over the picture gives.
+// Pages with pens thinner than two pixels are drawn whole.
+TEST_F(PaintControlTest, LinesDrawnInPartsPaintAsEachDrawnWhole)
+{
+    const std::vector<int> wide{2, 3, 4, 6, 10, 14, 5, 24};
+    const std::vector<int> thin{2, 0, 4, 1, 10, 14, 5, 24};
+    for (const std::vector<int> *widths : {&wide, &thin}) {
+        SCOPED_TRACE(widths == &wide ? "pens of two pixels and more" : "with thinner pens");
+        checkLinesDrawnInParts(*widths);
+    }
+}
+
 
 TEST_F(PaintControlTest, PensApplyInListOrder)
 {
