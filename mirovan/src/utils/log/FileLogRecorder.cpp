@@ -38,9 +38,12 @@ QString memberText(const QJsonObject &object, const QString &key)
 
 } // namespace
 
-QString logLineBody(const QString &msg, const QString &context)
+namespace {
+
+// The local time of now as the sinks write it; worked out once a second per thread, since the
+// conversion reads the zone data.
+const QString &timeStamp()
 {
-    // Local time is worked out once a second per thread: the conversion reads the zone data.
     thread_local qint64 second = -1;
     thread_local QString stamp;
     const qint64 now = QDateTime::currentMSecsSinceEpoch() / 1000;
@@ -48,7 +51,19 @@ QString logLineBody(const QString &msg, const QString &context)
         second = now;
         stamp = QDateTime::fromSecsSinceEpoch(now).toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
     }
-    return QLatin1Char('[') % stamp % QLatin1Char(']') % context % msg;
+    return stamp;
+}
+
+} // namespace
+
+QString logLineBody(const QString &msg, const QString &context)
+{
+    return QLatin1Char('[') % timeStamp() % QLatin1Char(']') % context % msg;
+}
+
+QString logFileLine(const QString &level, const QString &msg, const QString &context)
+{
+    return QLatin1Char('[') % level % QLatin1String("][") % timeStamp() % QLatin1Char(']') % context % msg;
 }
 
 FileLogRecorder::FileLogRecorder()

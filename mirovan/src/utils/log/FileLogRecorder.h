@@ -16,7 +16,7 @@ public:
     ~FileLogRecorder();
 
     bool openLogFile(const QString &fileName);
-    // Lines already formatted as "[LEVEL]" plus logLineBody, written with one file write.
+    // Lines already formatted by logFileLine, written with one file write.
     void writeLines(const QVector<QString> &lines);
     void flush();
     void close();
@@ -36,3 +36,5 @@ private:
 
 // "[time]context message" with the local time of now, as the sinks write it.
 QString logLineBody(const QString &msg, const QString &context);
+// "[LEVEL]" and logLineBody: a line of the log file, built at once.
+QString logFileLine(const QString &level, const QString &msg, const QString &context);

@@ -85,6 +85,17 @@ void FileWriter::writeLines(const QVector<QString> &lines)
 
 bool FileWriter::appendRecord(const QString &line, QByteArray &batch, QVector<int> &ends)
 {
+    if (!m_encrypt) {
+        // Most lines hold no line feed but an optional last one: encoded as they are, with the
+        // CR LF appended, instead of a copy searched for line feeds to replace.
+        const int bodySize = line.endsWith(QLatin1Char('\n')) ? line.size() - 1 : line.size();
+        if (!QStringView(line).left(bodySize).contains(QLatin1Char('\n'))) {
+            batch += m_codec->fromUnicode(line.constData(), bodySize);
+            batch += "\r\n";
+            ends.append(batch.size());
+            return true;
+        }
+    }
     QString text = line;
     if (!text.endsWith(QLatin1Char('\n')))
         text += QLatin1Char('\n');

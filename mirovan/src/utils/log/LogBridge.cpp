@@ -9,8 +9,12 @@
 #include <QThread>
 #include <QTimer>
 
+#include <chrono>
 #include <cstring>
+#include <string>
+#include <thread>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace {
 
@@ -36,9 +40,14 @@ bool isRecordModuleFile(const char *path)
 
 } // namespace
 
+std::atomic<LogBridge *> LogBridge::s_running{nullptr};
+
 void logMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &msg)
 {
-    LogBridge::instance()->handleMessage(type, context, msg);
+    // The started bridge, without the singleton's lock for every line: a bridge not started
+    // drops the message anyway.
+    if (LogBridge *bridge = LogBridge::s_running.load(std::memory_order_acquire))
+        bridge->handleMessage(type, context, msg);
 }
 
 LogBridge::~LogBridge()
@@ -52,6 +61,7 @@ void LogBridge::start()
 {
     if (m_started.exchange(true))
         return;
+    s_running.store(this, std::memory_order_release);
     if (!m_thread)
         m_thread = new QThread(this);
     moveToThread(m_thread);
@@ -66,6 +76,7 @@ void LogBridge::start()
 void LogBridge::stop()
 {
     m_started = false;
+    s_running.store(nullptr, std::memory_order_release);
     if (!m_thread || !m_thread->isRunning())
         return;
     QThread *caller = QThread::currentThread();
@@ -91,24 +102,33 @@ void LogBridge::stop()
 
 namespace {
 
-// The source file's name without its folders, kept per thread for the last file seen: most
-// lines of a thread come from the file that logged the previous one.
-QString sourceFileName(const char *path)
+// The source file's name without its folders. Each name is made once for the process and never
+// freed, so a queued line points at it and shares no reference count with the log thread; each
+// thread remembers the last name it looked up, since most lines of a thread come from the file
+// that logged the previous one.
+const QString &sourceFileName(const char *path)
 {
+    static const QString none;
     if (!path)
-        return QString();
+        return none;
     // The library's searches, not a loop over every character of the path.
     const char *name = path;
     for (const char separator : {'/', '\\'})
         if (const char *last = std::strrchr(name, separator))
             name = last + 1;
     thread_local QByteArray lastName;
-    thread_local QString lastText;
-    if (lastName != name) {
+    thread_local const QString *lastText = nullptr;
+    if (!lastText || lastName != name) {
+        static std::mutex mutex;
+        static auto *const names = new std::unordered_map<std::string, QString>; // one per source file
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto entry = names->try_emplace(std::string(name));
+        if (entry.second)
+            entry.first->second = QString::fromUtf8(name);
         lastName = name;
-        lastText = QString::fromUtf8(lastName);
+        lastText = &entry.first->second;
     }
-    return lastText;
+    return *lastText;
 }
 
 int currentThreadId()
@@ -120,10 +140,32 @@ int currentThreadId()
 
 } // namespace
 
+namespace {
+
+// The decimal digits of a number, written at the end of the buffer: QString::number would go
+// through the locale's number formatting and a string of its own for every line.
+QLatin1String decimal(int number, char (&buffer)[12])
+{
+    char *end = buffer + sizeof buffer;
+    char *begin = end;
+    unsigned int rest = number < 0 ? 0u - unsigned(number) : unsigned(number);
+    do {
+        *--begin = char('0' + rest % 10);
+        rest /= 10;
+    } while (rest);
+    if (number < 0)
+        *--begin = '-';
+    return QLatin1String(begin, int(end - begin));
+}
+
+} // namespace
+
 QString LogBridge::contextText(const QString &file, int line, int threadId)
 {
-    return QLatin1Char('[') % file % QLatin1Char(' ') % QString::number(line) % QLatin1String("][") %
-           QString::number(threadId) % QLatin1Char(']');
+    char lineDigits[12];
+    char threadDigits[12];
+    return QLatin1Char('[') % file % QLatin1Char(' ') % decimal(line, lineDigits) % QLatin1String("][") %
+           decimal(threadId, threadDigits) % QLatin1Char(']');
 }
 
 QString LogBridge::buildContext(const QMessageLogContext &context)
@@ -151,11 +193,17 @@ void LogBridge::handleMessage(int type, const QMessageLogContext &context, const
         LogRecorder::flush();
         return;
     }
-    Pending pending{type, msg, sourceFileName(context.file), context.line, currentThreadId()};
+    const Pending pending{type, msg.size(), &sourceFileName(context.file), context.line, currentThreadId()};
     bool post = false;
     {
         std::lock_guard<std::mutex> lock(m_queueMutex);
-        m_queue.push_back(std::move(pending));
+        m_queue.push_back(pending);
+        const auto *chars = reinterpret_cast<const char16_t *>(msg.constData());
+        m_queueText.insert(m_queueText.end(), chars, chars + msg.size());
+        // Told to the waiting log thread only now and then: each store costs the reader's cache.
+        const std::size_t queued = m_queue.size();
+        if (queued == 1 || queued % kBatchLines == 0)
+            m_queued.store(queued, std::memory_order_relaxed);
         post = !m_drainPosted;
         m_drainPosted = true;
     }
@@ -165,29 +213,58 @@ void LogBridge::handleMessage(int type, const QMessageLogContext &context, const
 
 void LogBridge::drain()
 {
-    std::vector<Pending> batch;
+    std::vector<Pending> &batch = m_batch;
+    std::vector<char16_t> &text = m_batchText;
     for (;;) {
         {
             // Lines queued while a batch is written join the next round, without a new post.
             std::lock_guard<std::mutex> lock(m_queueMutex);
             batch.clear();
+            text.clear();
             batch.swap(m_queue);
+            text.swap(m_queueText);
+            m_queued.store(0, std::memory_order_relaxed);
             if (batch.empty()) {
                 m_drainPosted = false;
                 return;
             }
         }
-        QVector<LogRecorder::Line> lines;
-        lines.reserve(int(batch.size()));
-        for (const Pending &pending : batch) {
-            const QString masked = maskSecrets(pending.msg);
-            if (pending.type == QtCriticalMsg)
-                reportLater(masked);
-            lines.append(LogRecorder::Line{levelWord(pending.type), masked,
-                                           contextText(pending.file, pending.line, pending.threadId)});
+        {
+            // The lines' messages lie in the batch's text until they are written.
+            QVector<LogRecorder::Line> lines;
+            lines.reserve(int(batch.size()));
+            const QChar *next = reinterpret_cast<const QChar *>(text.data());
+            for (const Pending &pending : batch) {
+                const QString masked = maskSecrets(QString::fromRawData(next, pending.size));
+                next += pending.size;
+                if (pending.type == QtCriticalMsg)
+                    reportLater(QString(masked.constData(), masked.size()));
+                lines.append(LogRecorder::Line{levelWord(pending.type), masked,
+                                               contextText(*pending.file, pending.line, pending.threadId)});
+            }
+            LogRecorder::write(lines);
         }
-        LogRecorder::write(lines);
+        // The room of a long backlog is given back rather than kept for the rest of the run.
+        constexpr std::size_t kKeptText = std::size_t(1) << 20; // UTF-16 code units
+        if (text.capacity() > kKeptText) {
+            std::vector<char16_t>().swap(text);
+            std::vector<Pending>().swap(batch);
+        }
+        awaitMoreLines();
     }
+}
+
+void LogBridge::awaitMoreLines()
+{
+    // The lines of a burst come microseconds apart: waiting here a moment for a batch's worth
+    // spares their callers a posted drain and a wake of this thread each, and the file a write
+    // for every line or two.
+    constexpr auto kLinger = std::chrono::microseconds(50);
+    if (!m_started)
+        return;
+    const auto until = std::chrono::steady_clock::now() + kLinger;
+    while (m_queued.load(std::memory_order_relaxed) < kBatchLines && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
 }
 
 void LogBridge::reportLater(const QString &text)

@@ -1,7 +1,8 @@
 #pragma once
-// The bridge from Qt's message functions to the log thread: the caller's thread only queues the
-// message with where it was logged; the log thread builds the "[file line][thread id]" context,
-// masks, and writes each batch of queued lines with one file write.
+// The bridge from Qt's message functions to the log thread: the caller's thread only copies the
+// message into the queue with where it was logged, and posts a drain when none is on its way; the
+// log thread builds the "[file line][thread id]" context, masks, writes each batch of queued lines
+// with one file write, and waits a moment for the next lines of a burst before it goes idle.
 #include "utils/SafeSingleton.h"
 
 #include <QObject>
@@ -30,20 +31,27 @@ public:
 
 private:
     friend class SafeSingleton<LogBridge>;
+    friend void logMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &msg);
+    // The bridge between start and stop, for the message handler; null outside them.
+    static std::atomic<LogBridge *> s_running;
     LogBridge() = default;
 
-    // A message as its caller logged it; the file is the source file's name without folders.
+    // A message as its caller logged it; the file is the source file's name without folders. The
+    // message's text follows the one before it in the queue's text.
     struct Pending
     {
         int type;
-        QString msg;
-        QString file;
+        int size; // of the message's text
+        const QString *file; // lives for the process
         int line;
         int threadId;
     };
 
     // On the log thread: writes every queued message.
     void drain();
+    // On the log thread, after a batch: returns when a batch's worth of lines is queued or after
+    // a short while.
+    void awaitMoreLines();
     static QString contextText(const QString &file, int line, int threadId);
     void reportLater(const QString &text);
 
@@ -51,7 +59,19 @@ private:
     QThread *m_thread = nullptr; // child of the bridge
     std::mutex m_queueMutex;
     std::vector<Pending> m_queue;
+    // The queued messages' text, copied in: the caller's own string is freed on its thread and no
+    // line allocates; the log thread hands back the buffers it has written.
+    std::vector<char16_t> m_queueText;
+    // The log thread's batch, swapped with the queue: the buffers go back and forth and keep
+    // their room.
+    std::vector<Pending> m_batch;
+    std::vector<char16_t> m_batchText;
     bool m_drainPosted = false; // a drain is on its way to the log thread; under m_queueMutex
+    // The log thread waits after a batch until this many lines are queued, or a short while.
+    static constexpr std::size_t kBatchLines = 64;
+    // m_queue's size when it reached 1 or a multiple of kBatchLines, for the log thread to watch
+    // without the lock; in a cache line of its own, away from what callers write for every line.
+    alignas(64) std::atomic<std::size_t> m_queued{0};
 };
 
 // The process's Qt message handler: forwards to LogBridge::handleMessage.

@@ -5,7 +5,6 @@
 #include "utils/log/FileLogRecorder.h"
 #include "utils/utility/Utility.h"
 
-#include <QStringBuilder>
 
 LogRecorder LogRecorder::s_recorder;
 
@@ -42,7 +41,7 @@ void LogRecorder::write(const QVector<Line> &lines)
     QVector<QString> fileLines;
     fileLines.reserve(lines.size());
     for (const Line &line : lines)
-        fileLines.append(QLatin1Char('[') % line.level % QLatin1Char(']') % logLineBody(line.msg, line.context));
+        fileLines.append(logFileLine(line.level, line.msg, line.context));
     self.m_fileRecorder->writeLines(fileLines);
     if (self.m_debugView && (self.m_debugView->isEnabled() || isVerboseLogEnabled())) {
         for (const Line &line : lines)

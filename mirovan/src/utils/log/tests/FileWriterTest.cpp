@@ -8,6 +8,7 @@
 #include "utils/log/ReportFileWriter.h"
 
 #include <QFile>
+#include <QTextCodec>
 
 #include <gtest/gtest.h>
 
@@ -185,6 +186,39 @@ TEST_F(FileWriterTest, FailedPlainWriteLeavesWholeLines)
     writer->write(QStringLiteral("three"));
     writer->close();
     EXPECT_EQ(bytes(), QByteArray("one\r\n"));
+}
+
+// Every line feed of a plain line is stored as CR LF and a line gets one when it has none, in
+// the locale's encoding, whether the line goes through the single-feed path or not.
+TEST_F(FileWriterTest, PlainLinesEndInCrLfWhereverTheirLineFeedsAre)
+{
+    const struct
+    {
+        const char *line;
+        const char *stored;
+    } cases[] = {
+        {"a", "a\r\n"},
+        {"a\n", "a\r\n"},
+        {"", "\r\n"},
+        {"\n", "\r\n"},
+        {"a\nb", "a\r\nb\r\n"},
+        {"a\n\n", "a\r\n\r\n"},
+        {"\na", "\r\na\r\n"},
+        {"x\r\ny", "x\r\r\ny\r\n"},
+        {"\xe8\xaf\xbe \xf0\x9f\x98\x80", "\xe8\xaf\xbe \xf0\x9f\x98\x80\r\n"},
+    };
+    FileWriter writer;
+    ASSERT_TRUE(writer.open(path(), false));
+    QVector<QString> lines;
+    QString stored;
+    for (const auto &c : cases) {
+        lines.append(QString::fromUtf8(c.line));
+        stored += QString::fromUtf8(c.stored);
+    }
+    writer.writeLines(lines);
+    writer.write(QStringLiteral("alone"));
+    writer.close();
+    EXPECT_EQ(bytes(), QTextCodec::codecForLocale()->fromUnicode(stored + QStringLiteral("alone\r\n")));
 }
 
 TEST_F(FileWriterTest, ReportFileHoldsOnlyTheLastLine)

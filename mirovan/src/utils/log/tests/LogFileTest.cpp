@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <iterator>
 #include <thread>
 #include <unistd.h>
@@ -162,6 +163,26 @@ TEST_F(LogFileTest, TheSourceFileIsNamedWithoutItsFolders)
                         .match(lines[i])
                         .hasMatch())
             << cases[i].path << ": " << lines[i].toStdString();
+}
+
+// A context's file may be a buffer that later holds another path (a script engine's messages):
+// the name comes from the text, not from where it lies.
+TEST_F(LogFileTest, APathBufferReusedForAnotherFileGivesTheNewName)
+{
+    m_env.writeAppIni(kPlainIni);
+    startLog();
+    char path[] = "/src/view/One.cpp";
+    log(QtDebugMsg, QStringLiteral("first"), path, 1);
+    std::memcpy(path, "/src/view/Two.cpp", sizeof path);
+    log(QtDebugMsg, QStringLiteral("second"), path, 2);
+    std::memcpy(path, "/src/view/One.cpp", sizeof path);
+    log(QtDebugMsg, QStringLiteral("third"), path, 3);
+    stopLog();
+    const QStringList lines = plainLines();
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("[One.cpp 1][%1]first").arg(tid()))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("[Two.cpp 2][%1]second").arg(tid()))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].endsWith(QStringLiteral("[One.cpp 3][%1]third").arg(tid()))) << lines[2].toStdString();
 }
 
 TEST_F(LogFileTest, MissingAppIniGivesPlainFile)
