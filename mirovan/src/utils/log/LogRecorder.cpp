@@ -5,7 +5,6 @@
 #include "utils/log/FileLogRecorder.h"
 #include "utils/utility/Utility.h"
 
-
 LogRecorder LogRecorder::s_recorder;
 
 LogRecorder::~LogRecorder()
