@@ -137,6 +137,17 @@ struct KidEntry {
 using ChildKeySet = ChildKeyTable<KidEntry>;
 constexpr int ChildKeySetFrom = 32; // fewer children are compared one by one
 
+// Enters a child's key with its serial, over an entry of the key made before; false when the
+// table cannot grow.
+bool enterKey(ChildKeySet &set, const ChildKey &key, const unsigned long long *serialAt)
+{
+    const KidEntry entry{serialAt, *serialAt};
+    KidEntry *e = set.insert(key, entry);
+    if (e)
+        *e = entry;
+    return e != nullptr;
+}
+
 // At most five instances per grammar position, best first, by their places in the prune's items.
 struct Decoder::TopList {
     int32_t e[NodeListSize];
@@ -455,23 +466,18 @@ void Decoder::makeInstance(HmmInstance *parent, const GramNode *gram, TreeNode *
     KidEntry *found = nullptr;
     if (parent && hasChild(parent, key, &found))
         return;
-    if (!parent || !m_table) {
+    if (!parent) {
         // The start of the utterance: its instances enter with the first frame's scores.
         void *element = poolAlloc(m_pool, InstanceKind);
         if (!element)
             return;
         auto *inst = new (element) HmmInstance();
-        putTogether(inst, parent, gram, node, tail, def, wordNode, crossWord, word);
+        putTogether(inst, nullptr, gram, node, tail, def, wordNode, crossWord, word);
         inst->serial = ++m_serial;
-        if (parent && parent->firstChild)
-            m_active.insertAfter(parent->firstChild, inst);
-        else
-            m_active.pushFront(inst);
-        if (parent)
-            addChild(parent, inst);
+        m_active.pushFront(inst);
         return;
     }
-    // A child of this frame's expansion is put together in one place for its entry check.
+    // A child of a frame's expansion is put together in one place for its entry check.
     if (!m_pendings)
         m_pendings = std::make_unique<Pendings>();
     Pendings &all = *m_pendings;
@@ -853,9 +859,9 @@ void Decoder::addChild(HmmInstance *parent, HmmInstance *inst)
         parent->kidsHead->prevKid = inst;
     parent->kidsHead = inst;
     ++parent->children;
-    if (!parent->firstChild)
-        parent->firstChild = inst;
-    enterKidKey(parent, inst->key(), &inst->serial);
+    // The table holds the child's key from when it was pending.
+    if (parent->kidKeys && !enterKey(*parent->kidKeys, inst->key(), &inst->serial))
+        dropKidKeys(parent);
 }
 
 void Decoder::addPendingChild(HmmInstance *parent, Pending *p, KidEntry *found)
@@ -869,35 +875,21 @@ void Decoder::addPendingChild(HmmInstance *parent, Pending *p, KidEntry *found)
     p->nextKid = parent->pendingKids;
     parent->pendingKids = p;
     ++parent->children;
-    // A key made before takes its old entry, found by the check that the child is new.
-    if (found)
+    // A key made before takes its old entry, found by the check that the child is new. A parent
+    // with many children finds them by key; without room for the table it compares them one by one.
+    if (found) {
         *found = KidEntry{&p->serial, p->serial};
-    else
-        enterKidKey(parent, p->key(), &p->serial);
-}
-
-void Decoder::enterKidKey(HmmInstance *parent, const ChildKey &key, const unsigned long long *serialAt)
-{
-    // A parent with many children finds them by key; without room for the table it compares
-    // them one by one.
-    auto enter = [parent](const ChildKey &k, const unsigned long long *at) {
-        const KidEntry entry{at, *at};
-        KidEntry *e = parent->kidKeys->insert(k, entry);
-        if (e)
-            *e = entry;
-        return e != nullptr;
-    };
-    if (parent->kidKeys) {
-        if (!enter(key, serialAt))
+    } else if (parent->kidKeys) {
+        if (!enterKey(*parent->kidKeys, p->key(), &p->serial))
             dropKidKeys(parent);
     } else if (parent->children >= ChildKeySetFrom) {
         if (void *at = countedAlloc(sizeof(ChildKeySet))) {
             parent->kidKeys = new (at) ChildKeySet();
             for (const HmmInstance *k = parent->kidsHead; k && parent->kidKeys; k = k->nextKid)
-                if (!enter(k->key(), &k->serial))
+                if (!enterKey(*parent->kidKeys, k->key(), &k->serial))
                     dropKidKeys(parent);
             for (const Pending *k = parent->pendingKids; k && parent->kidKeys; k = k->nextKid)
-                if (!enter(k->key(), &k->serial))
+                if (!enterKey(*parent->kidKeys, k->key(), &k->serial))
                     dropKidKeys(parent);
         }
     }
@@ -1191,28 +1183,12 @@ void Decoder::prune(int binLimit)
         }
         for (size_t i = 0; i < pendings->used; ++i) {
             Pending &p = pendings->entries[i];
-            HmmInstance *inst = p.built;
-            if (!inst)
-                continue;
-            HmmInstance *parent = p.parent;
-            ++parent->children;
-            inst->nextKid = parent->kidsHead;
-            if (parent->kidsHead)
-                parent->kidsHead->prevKid = inst;
-            parent->kidsHead = inst;
-            if (parent->kidKeys) {
-                const KidEntry entry{&inst->serial, inst->serial};
-                KidEntry *e = parent->kidKeys->insert(inst->key(), entry);
-                if (e)
-                    *e = entry;
-                else
-                    dropKidKeys(parent);
-            }
+            if (p.built)
+                addChild(p.parent, p.built);
+            p.serial = 0;
         }
         for (Pending *first = pendings->head; first; first = first->nextHead)
             first->parent->firstChild = first->built ? first->built : first->parent->kidsHead;
-        for (size_t i = 0; i < pendings->used; ++i)
-            pendings->entries[i].serial = 0;
         pendings->used = 0;
         pendings->head = nullptr;
     }

@@ -220,10 +220,10 @@ private:
 
     // found: the key's entry in the parent's child table, where it has one.
     bool hasChild(const HmmInstance *parent, const ChildKey &key, KidEntry **found) const;
+    // A child the prune built joins its parent's children; the first child is the prune's to set.
     void addChild(HmmInstance *parent, HmmInstance *inst);
+    // Makes the parent's child table once its children, pending ones included, reach its size.
     void addPendingChild(HmmInstance *parent, Pending *p, KidEntry *found);
-    // Makes the parent's child table once its children reach the size for one.
-    void enterKidKey(HmmInstance *parent, const ChildKey &key, const unsigned long long *serialAt);
     void freeInstance(HmmInstance *inst);
     void dropKidKeys(HmmInstance *inst);
     Link *newLink();
