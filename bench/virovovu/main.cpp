@@ -370,6 +370,26 @@ void moveSelection(benchmark::State &state, int phase)
     reportStamps(state, *bench.area);
 }
 
+// Points [from, from + count) of another user's stroke record, as the part of it sent with action.
+BrushDataPtr recordPart(const BrushDataPtr &whole, int from, int count, int action)
+{
+    BrushDataPtr part(new BrushData(*whole));
+    part->setPoints(whole->points().mid(from, count));
+    part->setAction(action);
+    return part;
+}
+
+// The other user taking their stroke off the page again.
+void dropStroke(BenchArea &bench, int strokeId)
+{
+    CmdData drop;
+    drop.setType(CmdDrop);
+    drop.setUserId(BenchArea::OtherUser);
+    drop.setPageId(1);
+    drop.setStrokeIds({strokeId});
+    bench.page()->receiveCommand(&drop);
+}
+
 // Another user's whole 50-point stroke arriving (start, three continuations, end), then taken off
 // the page again by its author.
 void remoteStroke(benchmark::State &state)
@@ -382,26 +402,16 @@ void remoteStroke(benchmark::State &state)
             const BrushDataPtr whole = freehandRecord(50, bench.random, ++strokeId, BenchArea::OtherUser);
             whole->setPageId(1);
             parts.clear();
-            const QList<Point> points = whole->points();
-            for (int from = 0; from < points.size(); from += 13) {
-                BrushDataPtr part(new BrushData(*whole));
-                part->setPoints(points.mid(from, 13));
-                part->setAction(from == 0 ? ActionStart : from + 13 >= points.size() ? ActionEnd : ActionContinue);
-                parts.append(part);
-            }
+            const int size = whole->points().size();
+            for (int from = 0; from < size; from += 13)
+                parts.append(recordPart(whole, from, 13,
+                                        from == 0 ? ActionStart : from + 13 >= size ? ActionEnd : ActionContinue));
         },
         [&] {
             for (const BrushDataPtr &part : qAsConst(parts))
                 bench.pages->receiveStroke(part);
         },
-        [&] {
-            CmdData drop;
-            drop.setType(CmdDrop);
-            drop.setUserId(BenchArea::OtherUser);
-            drop.setPageId(1);
-            drop.setStrokeIds({strokeId});
-            bench.page()->receiveCommand(&drop);
-        });
+        [&] { dropStroke(bench, strokeId); });
     reportStamps(state, *bench.area);
 }
 
@@ -486,21 +496,14 @@ void remoteStrokeEnd(benchmark::State &state, bool trimmed)
     // A class's heap has been trimmed before: the first trim of the fresh one is no stroke end's.
     malloc_trim(0);
     int strokeId = 100000;
-    BrushDataPtr end;
-    const auto part = [](const BrushDataPtr &whole, int from, int count, int action) {
-        BrushDataPtr part(new BrushData(*whole));
-        part->setPoints(whole->points().mid(from, count));
-        part->setAction(action);
-        return part;
-    };
     QElapsedTimer timer;
     qint64 nanoseconds = 0;
     for (auto _ : state) {
         const BrushDataPtr whole = freehandRecord(50, bench.random, ++strokeId, BenchArea::OtherUser);
         whole->setPageId(1);
-        bench.pages->receiveStroke(part(whole, 0, 25, ActionStart));
-        bench.pages->receiveStroke(part(whole, 25, 24, ActionContinue));
-        end = part(whole, 49, 1, ActionEnd);
+        bench.pages->receiveStroke(recordPart(whole, 0, 25, ActionStart));
+        bench.pages->receiveStroke(recordPart(whole, 25, 24, ActionContinue));
+        const BrushDataPtr end = recordPart(whole, 49, 1, ActionEnd);
         timer.start();
         bench.pages->receiveStroke(end);
         if (trimmed)
@@ -508,12 +511,7 @@ void remoteStrokeEnd(benchmark::State &state, bool trimmed)
         const qint64 elapsed = timer.nsecsElapsed();
         nanoseconds += elapsed;
         state.SetIterationTime(double(elapsed) / 1e9);
-        CmdData drop;
-        drop.setType(CmdDrop);
-        drop.setUserId(BenchArea::OtherUser);
-        drop.setPageId(1);
-        drop.setStrokeIds({strokeId});
-        bench.page()->receiveCommand(&drop);
+        dropStroke(bench, strokeId);
     }
     state.counters["frame"] = double(nanoseconds) / 1e9 / double(state.iterations()) / FrameBudgetSeconds;
     state.counters["heap_mb"] = double(state.range(0));
