@@ -18,6 +18,21 @@ struct ChildKey {
     bool operator==(const ChildKey &o) const { return gram == o.gram && node == o.node && def == o.def && word == o.word; }
 };
 
+// A key's hash, with what it stands under (its parent; null for none) mixed in.
+inline uint64_t childKeyHash(const ChildKey &k, const void *under)
+{
+    uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(k.gram));
+    h = h * 1000003u ^ uint64_t(reinterpret_cast<uintptr_t>(k.node));
+    h = h * 1000003u ^ uint64_t(reinterpret_cast<uintptr_t>(k.def));
+    h = h * 1000003u ^ uint64_t(k.word);
+    h = h * 1000003u ^ uint64_t(reinterpret_cast<uintptr_t>(under));
+    // Addresses are aligned and close together: their bits are mixed before a mask.
+    h ^= h >> 31;
+    h *= 0xbf58476d1ce4e5b9ull;
+    h ^= h >> 29;
+    return h;
+}
+
 // Value is copied bytewise. A key's gram is never null: a null gram marks a free slot.
 template <typename Value>
 class ChildKeyTable {
@@ -74,18 +89,7 @@ private:
     };
     static constexpr size_t FirstSize = 64;
 
-    size_t home(const ChildKey &k) const
-    {
-        uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(k.gram));
-        h = h * 1000003u ^ uint64_t(reinterpret_cast<uintptr_t>(k.node));
-        h = h * 1000003u ^ uint64_t(reinterpret_cast<uintptr_t>(k.def));
-        h = h * 1000003u ^ uint64_t(k.word);
-        // Addresses are aligned and close together: their bits are mixed before the mask.
-        h ^= h >> 31;
-        h *= 0xbf58476d1ce4e5b9ull;
-        h ^= h >> 29;
-        return size_t(h) & m_mask;
-    }
+    size_t home(const ChildKey &k) const { return size_t(childKeyHash(k, nullptr)) & m_mask; }
     Entry *place(const ChildKey &key)
     {
         size_t i = home(key);

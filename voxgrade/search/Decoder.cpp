@@ -126,10 +126,10 @@ struct Decoder::Token {
     bool valid() const { return score > NoScore; }
 };
 
-// The children of an instance with many, for the check that a child exists already. A child
-// that goes leaves its entry behind: the entry holds the child's serial, which its instance
-// loses when freed, so the churn of a frame's children erases nothing; a key made again takes
-// its old entry.
+// The built children of an instance with many, for the check that a child exists already. A
+// child that goes leaves its entry behind: the entry holds the child's serial, which its instance
+// loses when freed, so the churn of the children erases nothing; a key made again takes its old
+// entry. A frame's pending children are not entered: most go in its prune.
 struct KidEntry {
     const unsigned long long *serialAt; // the child's own serial
     unsigned long long serial;
@@ -203,9 +203,10 @@ struct Decoder::HmmInstance {
     int exitIndex = -1;           // the word-end record when this instance ends a word
     // Children are siblings of one list; firstChild is the one next to its parent in the active list.
     HmmInstance *firstChild = nullptr, *kidsHead = nullptr, *prevKid = nullptr, *nextKid = nullptr;
-    ChildKeySet *kidKeys = nullptr; // made once children reach ChildKeySetFrom
+    ChildKeySet *kidKeys = nullptr; // made once built children reach ChildKeySetFrom
     Pending *pendingKids = nullptr; // this frame's children not yet built, newest first
     int32_t children = 0;           // pending ones included
+    int32_t pendingCount = 0;       // this frame's; found by key from ChildKeySetFrom on
     int penaltyAdjust = 0;          // task mode: garbage and tag words enter dearer
     const char *label = nullptr;
     const char *refLabel = nullptr; // the nearest word label on the path that is not silence
@@ -238,7 +239,7 @@ struct Decoder::Pending {
     bool tail, crossWord;
     int8_t silenceFlag; // of the entry token
     int32_t best;       // the entry token's score
-    unsigned long long serial; // 0 once the frame is over: the parent's child table may point here
+    unsigned long long serial;
     TopList *position;
     Pending *nextKid;  // the parent's pending children
     Pending *nextHead; // the firsts at the list's head
@@ -246,10 +247,73 @@ struct Decoder::Pending {
     ChildKey key() const { return {gram, node, def, word}; }
 };
 
+// The pending children of the parent being expanded, by key, once it has many: a parent's children
+// of a frame all come from its one expansion in it. A slot belongs to the expansion its stamp names,
+// so the next one starts with none without a write, in the same slots.
+class Decoder::PendingKeys {
+public:
+    bool contains(const HmmInstance *parent, const ChildKey &key) const
+    {
+        if (m_slots.empty())
+            return false;
+        const uint32_t h = hashOf(parent, key);
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = h & mask; m_slots[i].stamp == m_stamp; i = (i + 1) & mask) {
+            const Pending *p = m_slots[i].pending;
+            if (m_slots[i].hash == h && p->parent == parent && p->key() == key)
+                return true;
+        }
+        return false;
+    }
+    void insert(const Pending *pending)
+    {
+        if ((m_size + 1) * 2 > m_slots.size())
+            grow();
+        place({pending, hashOf(pending->parent, pending->key()), m_stamp});
+        ++m_size;
+    }
+    void clear()
+    {
+        m_size = 0;
+        if (++m_stamp == 0) {
+            for (Slot &s : m_slots)
+                s.stamp = 0;
+            m_stamp = 1;
+        }
+    }
+
+private:
+    struct Slot {
+        const Pending *pending;
+        uint32_t hash, stamp; // stamp 0: never used
+    };
+    static uint32_t hashOf(const HmmInstance *parent, const ChildKey &k) { return uint32_t(childKeyHash(k, parent)); }
+    void place(const Slot &slot)
+    {
+        const size_t mask = m_slots.size() - 1;
+        size_t i = slot.hash & mask;
+        while (m_slots[i].stamp == m_stamp)
+            i = (i + 1) & mask;
+        m_slots[i] = slot;
+    }
+    void grow()
+    {
+        std::vector<Slot> old(std::max<size_t>(1024, m_slots.size() * 2));
+        old.swap(m_slots);
+        for (const Slot &s : old)
+            if (s.stamp == m_stamp)
+                place(s);
+    }
+    std::vector<Slot> m_slots;
+    size_t m_size = 0;
+    uint32_t m_stamp = 1;
+};
+
 struct Decoder::Pendings {
-    std::deque<Pending> entries; // never shrinks: child tables point at entries' serials
+    std::deque<Pending> entries; // never shrinks; entries keep their places as it grows
     size_t used = 0;
     Pending *head = nullptr; // firsts of parents without children, newest first
+    PendingKeys keys;
     HmmInstance probe;       // where a child is put together for its entry check
 };
 
@@ -463,8 +527,7 @@ void Decoder::makeInstance(HmmInstance *parent, const GramNode *gram, TreeNode *
         return;
     const uintptr_t word = wordNode ? wordNode->word : (parent && !crossWord ? parent->word : 0);
     const ChildKey key{gram, node, def, word};
-    KidEntry *found = nullptr;
-    if (parent && hasChild(parent, key, &found))
+    if (parent && hasChild(parent, key))
         return;
     if (!parent) {
         // The start of the utterance: its instances enter with the first frame's scores.
@@ -501,7 +564,7 @@ void Decoder::makeInstance(HmmInstance *parent, const GramNode *gram, TreeNode *
     p = Pending{parent, gram, node, wordNode, def, word, tail, crossWord, first.silenceFlag, first.score, serial,
                 nullptr, nullptr, nullptr, nullptr};
     m_best = std::max(m_best, p.best);
-    addPendingChild(parent, &p, found);
+    addPendingChild(parent, &p);
 }
 
 void Decoder::putTogether(HmmInstance *inst, HmmInstance *parent, const GramNode *gram, TreeNode *node, bool tail,
@@ -693,6 +756,8 @@ void Decoder::startInstances(ScoreTable &table, int frame)
 
 void Decoder::expand(ScoreTable &table, HmmInstance *inst, int frame)
 {
+    if (m_pendings)
+        m_pendings->keys.clear();
     if (inst->exitIndex < 0) {
         TreeNode *x = inst->node;
         if (!inst->tail && x->word == 0) {
@@ -836,16 +901,19 @@ Decoder::Link *Decoder::entryLink(const HmmInstance *parent, int frame)
     return link;
 }
 
-bool Decoder::hasChild(const HmmInstance *parent, const ChildKey &key, KidEntry **found) const
+bool Decoder::hasChild(const HmmInstance *parent, const ChildKey &key) const
 {
     if (parent->kidKeys) {
-        KidEntry *e = parent->kidKeys->find(key);
-        *found = e;
-        return e && *e->serialAt == e->serial;
-    }
-    for (const HmmInstance *k = parent->kidsHead; k; k = k->nextKid)
-        if (k->key() == key)
+        const KidEntry *e = parent->kidKeys->find(key);
+        if (e && *e->serialAt == e->serial)
             return true;
+    } else {
+        for (const HmmInstance *k = parent->kidsHead; k; k = k->nextKid)
+            if (k->key() == key)
+                return true;
+    }
+    if (parent->pendingCount >= ChildKeySetFrom)
+        return m_pendings->keys.contains(parent, key);
     for (const Pending *p = parent->pendingKids; p; p = p->nextKid)
         if (p->key() == key)
             return true;
@@ -859,12 +927,21 @@ void Decoder::addChild(HmmInstance *parent, HmmInstance *inst)
         parent->kidsHead->prevKid = inst;
     parent->kidsHead = inst;
     ++parent->children;
-    // The table holds the child's key from when it was pending.
-    if (parent->kidKeys && !enterKey(*parent->kidKeys, inst->key(), &inst->serial))
-        dropKidKeys(parent);
+    if (parent->kidKeys) {
+        if (!enterKey(*parent->kidKeys, inst->key(), &inst->serial))
+            dropKidKeys(parent);
+    } else if (parent->children >= ChildKeySetFrom) {
+        // Without room for the table the children are compared one by one.
+        if (void *at = countedAlloc(sizeof(ChildKeySet))) {
+            parent->kidKeys = new (at) ChildKeySet();
+            for (const HmmInstance *k = parent->kidsHead; k && parent->kidKeys; k = k->nextKid)
+                if (!enterKey(*parent->kidKeys, k->key(), &k->serial))
+                    dropKidKeys(parent);
+        }
+    }
 }
 
-void Decoder::addPendingChild(HmmInstance *parent, Pending *p, KidEntry *found)
+void Decoder::addPendingChild(HmmInstance *parent, Pending *p)
 {
     // The first child of a parent without children goes to the list's head, the others after
     // the first.
@@ -875,23 +952,13 @@ void Decoder::addPendingChild(HmmInstance *parent, Pending *p, KidEntry *found)
     p->nextKid = parent->pendingKids;
     parent->pendingKids = p;
     ++parent->children;
-    // A key made before takes its old entry, found by the check that the child is new. A parent
-    // with many children finds them by key; without room for the table it compares them one by one.
-    if (found) {
-        *found = KidEntry{&p->serial, p->serial};
-    } else if (parent->kidKeys) {
-        if (!enterKey(*parent->kidKeys, p->key(), &p->serial))
-            dropKidKeys(parent);
-    } else if (parent->children >= ChildKeySetFrom) {
-        if (void *at = countedAlloc(sizeof(ChildKeySet))) {
-            parent->kidKeys = new (at) ChildKeySet();
-            for (const HmmInstance *k = parent->kidsHead; k && parent->kidKeys; k = k->nextKid)
-                if (!enterKey(*parent->kidKeys, k->key(), &k->serial))
-                    dropKidKeys(parent);
-            for (const Pending *k = parent->pendingKids; k && parent->kidKeys; k = k->nextKid)
-                if (!enterKey(*parent->kidKeys, k->key(), &k->serial))
-                    dropKidKeys(parent);
-        }
+    // A parent with many pending children finds them by key.
+    PendingKeys &keys = m_pendings->keys;
+    if (++parent->pendingCount == ChildKeySetFrom) {
+        for (const Pending *k = p; k; k = k->nextKid)
+            keys.insert(k);
+    } else if (parent->pendingCount > ChildKeySetFrom) {
+        keys.insert(p);
     }
 }
 
@@ -951,6 +1018,7 @@ void Decoder::prune(int binLimit)
             addPendings(parent, first, first->nextKid);
             addPendings(parent, parent->pendingKids, first);
             parent->pendingKids = nullptr;
+            parent->pendingCount = 0;
         }
     for (HmmInstance *inst : m_active) {
         items.push_back({inst, nullptr, nullptr, -1});
@@ -959,6 +1027,7 @@ void Decoder::prune(int binLimit)
         if (parent && parent->firstChild == inst && parent->pendingKids) {
             addPendings(parent, parent->pendingKids, nullptr);
             parent->pendingKids = nullptr;
+            parent->pendingCount = 0;
         }
     }
     auto &listed = m_binListed;
@@ -1185,7 +1254,6 @@ void Decoder::prune(int binLimit)
             Pending &p = pendings->entries[i];
             if (p.built)
                 addChild(p.parent, p.built);
-            p.serial = 0;
         }
         for (Pending *first = pendings->head; first; first = first->nextHead)
             first->parent->firstChild = first->built ? first->built : first->parent->kidsHead;

@@ -180,6 +180,7 @@ private:
     struct Positions;
     struct TopList;
     struct Pending;
+    class PendingKeys;
     struct Pendings;
 
     bool step(ScoreTable &table, int frame);
@@ -218,12 +219,12 @@ private:
     void clearInstances();
     int lookaheadOf(const TreeNode *node) const;
 
-    // found: the key's entry in the parent's child table, where it has one.
-    bool hasChild(const HmmInstance *parent, const ChildKey &key, KidEntry **found) const;
-    // A child the prune built joins its parent's children; the first child is the prune's to set.
+    // Among the parent's children, built and pending.
+    bool hasChild(const HmmInstance *parent, const ChildKey &key) const;
+    // A child the prune built joins its parent's children, in the parent's child table once its
+    // built children reach the table's size; the first child is the prune's to set.
     void addChild(HmmInstance *parent, HmmInstance *inst);
-    // Makes the parent's child table once its children, pending ones included, reach its size.
-    void addPendingChild(HmmInstance *parent, Pending *p, KidEntry *found);
+    void addPendingChild(HmmInstance *parent, Pending *p);
     void freeInstance(HmmInstance *inst);
     void dropKidKeys(HmmInstance *inst);
     Link *newLink();
