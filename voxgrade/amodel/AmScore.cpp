@@ -1,5 +1,7 @@
 #include "AmScore.h"
 
+#include "GemmProduct.h"
+
 #include <Eigen/Dense>
 
 #include <algorithm>
@@ -12,13 +14,6 @@ namespace {
 
 using RowMatrix = Eigen::Matrix<float, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
 using ConstMap = Eigen::Map<const RowMatrix>;
-using Map = Eigen::Map<RowMatrix>;
-
-// Y (M x T) = W (M x K) X (K x T), both blocks feature-major.
-void gemmProduct(const float *w, int m, int k, const float *x, int t, float *y)
-{
-    Map(y, m, t).noalias() = ConstMap(w, m, k) * ConstMap(x, k, t);
-}
 
 void writeRepeated(const float *scores, int outputs, int t, int skip, float *out)
 {

@@ -1,6 +1,7 @@
 #include "AcousticNet.h"
 #include "AcousticWriter.h"
 #include "AmScore.h"
+#include "GemmProduct.h"
 #include "LoadModel.h"
 
 #include <gtest/gtest.h>
@@ -297,6 +298,39 @@ TEST(AcousticModel, ResetStartsTheRecurrenceAgain)
     resetAmState(*state);
     scoreBlock(*state, window.data(), 4, third.data());
     EXPECT_EQ(first, third);
+}
+
+// Both builds of the block product against a plain sum, on sizes that are no multiple of any
+// vector width; the AVX2 build only where the processor runs it.
+TEST(AcousticModel, BothBuildsOfTheBlockProductMatchAPlainSum)
+{
+    std::mt19937 gen(5);
+    std::uniform_real_distribution<float> d(-1.0f, 1.0f);
+    const int m = 37, k = 53, t = 5;
+    std::vector<float> w(size_t(m * k)), x(size_t(k * t));
+    for (float &v : w)
+        v = d(gen);
+    for (float &v : x)
+        v = d(gen);
+    std::vector<double> want(size_t(m * t), 0.0);
+    for (int r = 0; r < m; ++r)
+        for (int c = 0; c < t; ++c)
+            for (int i = 0; i < k; ++i)
+                want[size_t(r * t + c)] += double(w[size_t(r * k + i)]) * x[size_t(i * t + c)];
+    struct {
+        const char *name;
+        void (*product)(const float *, int, int, const float *, int, float *);
+        bool runs;
+    } builds[] = {{"baseline", gemmProductBaseline, true}, {"avx2", gemmProductAvx2, hasAvx2Fma()},
+                  {"chosen", gemmProduct, true}};
+    for (const auto &b : builds) {
+        if (!b.runs)
+            continue;
+        std::vector<float> y(size_t(m * t), 99.0f);
+        b.product(w.data(), m, k, x.data(), t, y.data());
+        for (size_t i = 0; i < y.size(); ++i)
+            ASSERT_NEAR(y[i], want[i], 1e-4) << b.name << " at " << i;
+    }
 }
 
 TEST(AcousticModel, FrameSkipRepeatsEvaluatedFrames)
