@@ -819,7 +819,7 @@ ConnectionRecord NET::groupPairs(const SlotLink &link, std::vector<LinkPair> pai
     TreeNode *const *heads = link.to ? link.to->tree.heads() : nullptr;
     const bool lm = link.to && link.to->lm;
     for (size_t i = 0; i < r.pairs.size(); ++i) {
-        const LinkPair &p = r.pairs[i];
+        LinkPair &p = r.pairs[i];
         const bool newTail = i == 0 || p.tail != r.pairs[i - 1].tail;
         if (newTail)
             r.tails.push_back({m_nodeCounter++, 255, p.tail, int16_t(r.heads.size())});
@@ -827,6 +827,7 @@ ConnectionRecord NET::groupPairs(const SlotLink &link, std::vector<LinkPair> pai
             r.heads.push_back({m_nodeCounter++, 255, p.head, int16_t(i)});
         if (lm && heads && p.branch >= 0 && p.branch < link.to->tree.nHead) {
             const TreeNode *b = heads[p.branch];
+            p.lookahead = b->score;
             r.heads.back().lookahead = std::min(r.heads.back().lookahead, b->score);
             if (b->word != 0 || b->key == 0)
                 r.heads.back().wordHeads = true;

@@ -53,6 +53,9 @@ struct LinkPair {
     const HmmDef *tail = nullptr;
     const HmmDef *head = nullptr;
     int16_t branch = -1; // head array index of the target slot's branch; -1 at the grammar's end
+    // The look-ahead of that branch's first node in a language-model slot, kept beside the pair
+    // for the search, which reads it for every pair it passes; 255 elsewhere.
+    int16_t lookahead = 255;
 };
 
 // A run of pairs sharing one HMM: the tail HMM of a tail group, the head HMM of a head group.

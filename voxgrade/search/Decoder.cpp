@@ -785,7 +785,7 @@ void Decoder::expand(ScoreTable &table, HmmInstance *inst, int frame)
             return;
         const ConnectionRecord &r = link->ends[size_t(inst->exitIndex)];
         const NetSlot *slot = to->slot;
-        TreeNode *const *branches = slot && slot->lm && readLookahead ? slot->tree.heads() : nullptr;
+        const bool branches = slot && slot->lm && readLookahead && slot->tree.heads();
         for (size_t t = 0; t < r.tails.size(); ++t) {
             if (r.tails[t].hmm != tailNeeded)
                 continue;
@@ -800,7 +800,7 @@ void Decoder::expand(ScoreTable &table, HmmInstance *inst, int frame)
                 }
                 for (int i = g.first; i < r.pairEnd(size_t(h)); ++i) {
                     const LinkPair &p = r.pairs[size_t(i)];
-                    if (bounded && p.branch >= 0 && p.branch < slot->tree.nHead && !reaches(branches[p.branch]->score)) {
+                    if (bounded && p.branch >= 0 && p.branch < slot->tree.nHead && !reaches(p.lookahead)) {
                         ++m_lookaheadSkips;
                         continue;
                     }
