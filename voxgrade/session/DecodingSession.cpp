@@ -57,12 +57,15 @@ void DecodingSession::reset()
 int DecodingSession::score(int pdf, int frame)
 {
     const int f = frame - m_startFrame;
-    const float *row = outputRow(f);
-    if (!row || pdf < 0 || pdf >= m_outputs || size_t(pdf) >= m_scoreCache.size())
+    if (f < 0 || pdf < 0 || pdf >= m_outputs || size_t(pdf) >= m_scoreCache.size())
         return MissingRowScore;
+    // A frame's row, once computed, stays in the row table until the reset that empties the cache.
     CacheEntry &c = m_scoreCache[size_t(pdf)];
     if (c.frame == f)
         return c.score;
+    const float *row = outputRow(f);
+    if (!row)
+        return MissingRowScore;
     const float v = row[pdf] + (pdf == m_blank ? silenceBias : 0.0f);
     const float scaled = (v - offset) * scale;
     const int s = std::isfinite(scaled) ? int(std::trunc(std::fmax(-1.0e9f, std::fmin(scaled, 1.0e9f)))) : NoScore;
