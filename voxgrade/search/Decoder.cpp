@@ -798,14 +798,24 @@ void Decoder::expand(ScoreTable &table, HmmInstance *inst, int frame)
                     m_lookaheadSkips += bounded ? r.pairEnd(size_t(h)) - g.first : 0;
                     continue;
                 }
+                // The branches' first nodes lie far apart: those of the group's entered pairs are
+                // fetched before the first is entered.
+                TreeNode *const *heads = slot ? slot->tree.heads() : nullptr;
+                std::vector<const LinkPair *> &entered = m_enteredPairs;
+                entered.clear();
                 for (int i = g.first; i < r.pairEnd(size_t(h)); ++i) {
                     const LinkPair &p = r.pairs[size_t(i)];
-                    if (bounded && p.branch >= 0 && p.branch < slot->tree.nHead && !reaches(p.lookahead)) {
+                    const bool inTree = slot && p.branch >= 0 && p.branch < slot->tree.nHead;
+                    if (bounded && inTree && !reaches(p.lookahead)) {
                         ++m_lookaheadSkips;
                         continue;
                     }
-                    enterBranch(inst, to, p.branch, p.head, table, frame);
+                    if (heads && inTree)
+                        __builtin_prefetch(heads[p.branch]);
+                    entered.push_back(&p);
                 }
+                for (const LinkPair *p : entered)
+                    enterBranch(inst, to, p->branch, p->head, table, frame);
             }
         }
     };

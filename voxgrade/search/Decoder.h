@@ -262,6 +262,7 @@ private:
         int exit;
     };
     std::vector<Candidate> m_candidates[4];
+    std::vector<const LinkPair *> m_enteredPairs; // of one head group's expansion
     // The prune's items in active-list order: an instance, or a child not yet built.
     struct PruneItem {
         HmmInstance *inst;
