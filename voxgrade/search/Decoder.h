@@ -105,7 +105,6 @@ struct IntrusiveList {
 };
 
 struct ChildKey;
-struct KidEntry;
 
 class Decoder {
 public:
