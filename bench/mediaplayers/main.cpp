@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -83,20 +84,29 @@ void seekToTarget(benchmark::State &state, bool vlc)
         return;
     }
     qint64 target = 1000;
+    double firstReportMs = 0;
     for (auto _ : state) {
         target = target == 1000 ? 4000 : 1000;
         QElapsedTimer clock;
         clock.start();
         player->seek(target);
         reported = 0;
-        // The first report from the engine's own clock at the target (the Qt engine echoes the
-        // target at once, so a report is taken only once its seek target is cleared).
+        // The first report from the engine's own clock at the target (both engines echo the
+        // target at once, and the Qt engine's position stays the target until its seek is done,
+        // so a report is taken only once the position differs from the target).
         if (!runUntil([&] { return reported >= target && reported < target + 1500 && player->position() != target; })) {
             state.SkipWithError("seek not reached");
             return;
         }
-        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        // An engine reports its clock on its own tick (VLC's input loop every 250 ms), so the
+        // first report can come long after playback went on: taking off the media time played
+        // past the target leaves when playing at the target began (later, if the engine went
+        // back to a key frame before the target).
+        const double sinceSeekMs = double(clock.nsecsElapsed()) / 1e6;
+        firstReportMs += sinceSeekMs;
+        state.SetIterationTime(std::max(0.0, sinceSeekMs - double(reported - target)) / 1e3);
     }
+    state.counters["first_report_ms"] = benchmark::Counter(firstReportMs, benchmark::Counter::kAvgIterations);
 }
 
 // A stall mid-stream: the clip's answer stops after the given share of its bytes; once the
