@@ -258,22 +258,33 @@ public:
             return false;
         const uint32_t h = hashOf(parent, key);
         const size_t mask = m_slots.size() - 1;
-        for (size_t i = h & mask; m_slots[i].stamp == m_stamp; i = (i + 1) & mask) {
+        size_t i = h & mask;
+        for (; m_slots[i].stamp == m_stamp; i = (i + 1) & mask) {
             const Pending *p = m_slots[i].pending;
             if (m_slots[i].hash == h && p->parent == parent && p->key() == key)
                 return true;
         }
+        m_missed = {parent, key, h, i, true};
         return false;
     }
+    // A key just looked up in vain goes to the slot where the lookup ended, without hashing it again.
     void insert(const Pending *pending)
     {
-        if ((m_size + 1) * 2 > m_slots.size())
+        const bool missed = m_missed.valid && m_missed.parent == pending->parent && m_missed.key == pending->key();
+        m_missed.valid = false;
+        if ((m_size + 1) * 2 > m_slots.size()) {
             grow();
+        } else if (missed) {
+            m_slots[m_missed.slot] = {pending, m_missed.hash, m_stamp};
+            ++m_size;
+            return;
+        }
         place({pending, hashOf(pending->parent, pending->key()), m_stamp});
         ++m_size;
     }
     void clear()
     {
+        m_missed.valid = false;
         m_size = 0;
         if (++m_stamp == 0) {
             for (Slot &s : m_slots)
@@ -304,15 +315,25 @@ private:
             if (s.stamp == m_stamp)
                 place(s);
     }
+    // The last lookup that found nothing, while no key has gone in since.
+    struct Missed {
+        const HmmInstance *parent;
+        ChildKey key;
+        uint32_t hash;
+        size_t slot;
+        bool valid;
+    };
     std::vector<Slot> m_slots;
     size_t m_size = 0;
     uint32_t m_stamp = 1;
+    mutable Missed m_missed{};
 };
 
 struct Decoder::Pendings {
     std::deque<Pending> entries; // never shrinks; entries keep their places as it grows
     size_t used = 0;
     Pending *head = nullptr; // firsts of parents without children, newest first
+    std::vector<Pending *> built; // those the prune built
     PendingKeys keys;
     HmmInstance probe;       // where a child is put together for its entry check
 };
@@ -1044,6 +1065,11 @@ void Decoder::prune(int binLimit)
     for (auto &l : listed)
         l.clear();
     int closedBin = BinCount;
+    // The items in top lists, but for the one being placed: those of each bin, the lowest bin
+    // holding any, and the lists that are full.
+    int binned[BinCount] = {};
+    int lowestBinned = -1;
+    int fullLists = 0;
     auto drop = [&](int k, bool uncount) {
         PruneItem &item = items[size_t(k)];
         if (HmmInstance *inst = item.inst) {
@@ -1057,15 +1083,21 @@ void Decoder::prune(int binLimit)
             inst->best = NoScore;
         }
         bests[size_t(k)] = NoScore;
-        if (item.bin >= 0 && uncount)
-            --counts[item.bin];
+        if (item.bin >= 0) {
+            if (--binned[item.bin] == 0 && item.bin == lowestBinned)
+                while (lowestBinned >= 0 && !binned[lowestBinned])
+                    --lowestBinned;
+            if (uncount)
+                --counts[item.bin];
+        }
         item.bin = -1;
         if (TopList *list = item.topList) {
             const auto end = list->e + list->n;
             const auto at = std::find(list->e, end, k);
             if (at != end) {
                 std::copy(at + 1, end, at);
-                --list->n;
+                if (list->n-- == NodeListSize)
+                    --fullLists;
             }
             item.topList = nullptr;
         }
@@ -1086,6 +1118,20 @@ void Decoder::prune(int binLimit)
         if (best < instanceFloor) {
             drop(k, true);
             continue;
+        }
+        // An item of a closed bin goes once placed in its list, where it could only push out the
+        // last of a full list or, as the list's new best, items more than the keep margin below
+        // it: with no list full and no listed item that low it goes before its list is looked up.
+        const int j = binOf(best);
+        if (j >= closedBin && fullLists == 0) {
+            const int lowest = lowestBinned < 0 ? INT32_MAX
+                               : lowestBinned == BinCount - 1
+                                   ? instanceFloor
+                                   : std::max(instanceFloor, m_binThreshold[lowestBinned]);
+            if (int64_t(lowest) >= int64_t(best) - NodeKeepMargin) {
+                drop(k, false);
+                continue;
+            }
         }
         // An instance keeps its position, so its list is looked up once.
         TopList *position = item.inst ? item.inst->position : nullptr;
@@ -1117,14 +1163,17 @@ void Decoder::prune(int binLimit)
             for (int i = list.n; i > at; --i)
                 list.e[i] = list.e[i - 1];
             list.e[at] = k;
-            ++list.n;
+            if (++list.n == NodeListSize)
+                ++fullLists;
             item.topList = &list;
             while (list.n > 1 && bestAt(0) - bestAt(list.n - 1) > NodeKeepMargin)
                 drop(list.e[list.n - 1], true);
             if (bests[size_t(k)] == NoScore)
                 continue;
         } else if (list.n < NodeListSize) {
-            list.e[list.n++] = k;
+            if (++list.n == NodeListSize)
+                ++fullLists;
+            list.e[list.n - 1] = k;
             item.topList = &list;
         } else {
             drop(k, true);
@@ -1132,12 +1181,13 @@ void Decoder::prune(int binLimit)
         }
         // Pruning bins: once the items counted down to a bin reach the limit, that bin and
         // every one below it are closed.
-        const int j = binOf(best);
         if (j >= closedBin) {
             drop(k, false);
             continue;
         }
         item.bin = int8_t(j);
+        ++binned[j];
+        lowestBinned = std::max(lowestBinned, j);
         ++counts[j];
         if (j > 0)
             listed[j].push_back(k);
@@ -1228,7 +1278,9 @@ void Decoder::prune(int binLimit)
             Link *link = entryLink(p->parent, m_frame);
             p->built = link ? build(*p, link) : nullptr;
             items[k].inst = p->built;
-            if (!p->built) {
+            if (p->built) {
+                pendings->built.push_back(p);
+            } else {
                 dropLink(link);
                 bests[k] = NoScore;
             }
@@ -1260,11 +1312,12 @@ void Decoder::prune(int binLimit)
             }
             previous = inst;
         }
-        for (size_t i = 0; i < pendings->used; ++i) {
-            Pending &p = pendings->entries[i];
-            if (p.built)
-                addChild(p.parent, p.built);
-        }
+        // Serials follow the order the children were made in.
+        std::vector<Pending *> &built = pendings->built;
+        std::sort(built.begin(), built.end(), [](const Pending *a, const Pending *b) { return a->serial < b->serial; });
+        for (Pending *p : built)
+            addChild(p->parent, p->built);
+        built.clear();
         for (Pending *first = pendings->head; first; first = first->nextHead)
             first->parent->firstChild = first->built ? first->built : first->parent->kidsHead;
         pendings->used = 0;
