@@ -806,7 +806,8 @@ void Decoder::expand(ScoreTable &table, HmmInstance *inst, int frame)
             return;
         const ConnectionRecord &r = link->ends[size_t(inst->exitIndex)];
         const NetSlot *slot = to->slot;
-        const bool branches = slot && slot->lm && readLookahead && slot->tree.heads();
+        TreeNode *const *heads = slot ? slot->tree.heads() : nullptr;
+        const bool branches = slot && slot->lm && readLookahead && heads;
         for (size_t t = 0; t < r.tails.size(); ++t) {
             if (r.tails[t].hmm != tailNeeded)
                 continue;
@@ -821,7 +822,6 @@ void Decoder::expand(ScoreTable &table, HmmInstance *inst, int frame)
                 }
                 // The branches' first nodes lie far apart: those of the group's entered pairs are
                 // fetched before the first is entered.
-                TreeNode *const *heads = slot ? slot->tree.heads() : nullptr;
                 std::vector<const LinkPair *> &entered = m_enteredPairs;
                 entered.clear();
                 for (int i = g.first; i < r.pairEnd(size_t(h)); ++i) {
@@ -1171,9 +1171,9 @@ void Decoder::prune(int binLimit)
             if (bests[size_t(k)] == NoScore)
                 continue;
         } else if (list.n < NodeListSize) {
-            if (++list.n == NodeListSize)
+            list.e[list.n++] = k;
+            if (list.n == NodeListSize)
                 ++fullLists;
-            list.e[list.n - 1] = k;
             item.topList = &list;
         } else {
             drop(k, true);
