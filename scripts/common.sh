@@ -7,6 +7,13 @@ BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 # library or program that the tests are loading.
 RUN_BUILD_DIR="${RUN_BUILD_DIR:-$ROOT/build-run}"
 
+# One compiler cache for every build folder of every clone: paths below the clone are hashed as
+# relative ones and the build folder's own path is not hashed, so build/, build-run/, the
+# sanitizer tree and another clone of the same sources reuse each other's objects.
+export CCACHE_BASEDIR="$ROOT"
+export CCACHE_NOHASHDIR=1
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-20G}"
+
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
