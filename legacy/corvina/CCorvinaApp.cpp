@@ -11,6 +11,7 @@
 #include "duilib/UIManager.h"
 #include "win/MessageBox.h"
 #include "win/WinUser.h"
+#include "win32/console/ConsoleCtrl.h"
 #include "win32/process/Process.h"
 #include "win32/sync/NamedGuard.h"
 
@@ -162,6 +163,8 @@ BOOL CCorvinaApp::InitInstance()
     }
     window->SetIcon(128);
     window->CenterWindow();
+    // Ctrl-C and a log-out's SIGTERM close the launcher as its close box does.
+    win32::SetConsoleCtrlHandler(qApp, [hwnd = window->GetHWND()](DWORD) { ::PostMessageW(hwnd, WM_CLOSE, 0, 0); });
     window->showLoginWindow(0);
     DuiLib::CPaintManagerUI::MessageLoop();
     return FALSE;

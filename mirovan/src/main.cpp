@@ -35,8 +35,10 @@
 #include "utils/utility/Utility.h"
 #include "utils/windows/winhelper.h"
 #include "view/MainViewsCenter.h"
+#include "view/MainWindow.h"
 #include "view/SchedulePage.h"
 #include "view/dialog/DialogEnterClassRoom.h"
+#include "win32/console/ConsoleCtrl.h"
 #include "win32/process/Process.h"
 #include "win32/sync/NamedGuard.h"
 
@@ -280,6 +282,14 @@ int main(int argc, char **argv)
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon/windows/nimbara.ico")));
     auto *exitListener = new AppExitListener(); // lives until the process ends
     QObject::connect(application, &QCoreApplication::aboutToQuit, exitListener, &AppExitListener::onAppExit);
+    // Ctrl-C in the client's terminal and a log-out's SIGTERM end it as its exit button does: out
+    // of the class first, its browser processes and companions with it.
+    win32::SetConsoleCtrlHandler(application, [](DWORD) {
+        if (MainWindow *window = MainWindow::instance())
+            window->exitApp();
+        else
+            QCoreApplication::quit();
+    });
     applicationFilePath = QCoreApplication::applicationFilePath();
 
     const QString version = getClientVersion();

@@ -13,12 +13,14 @@
 #include "media/RecorderPreview.h"
 #include "Recorder.h"
 #include "duilib/UIManager.h"
+#include "win32/console/ConsoleCtrl.h"
 #include "win32/msg/Messages.h"
 #include "win32/msg/WindowLong.h"
 #include "win32/msg/WindowState.h"
 #include "win32/process/Process.h"
 #include "win32/sync/NamedGuard.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <cstring>
@@ -140,8 +142,10 @@ BOOL CTessalyApp::InitInstance()
 
     std::unique_ptr<DuiLib::CWindowWnd> window;
     std::function<bool()> start;
+    MainWndBase *classWindow = nullptr;
     auto choose = [&](auto made) {
         start = [w = made.get()] { return w->StartClient(); };
+        classWindow = made.get();
         window = std::move(made);
     };
     switch (mainWindowKindFor(context->roomInfo().publishMode, context->userRole())) {
@@ -157,6 +161,7 @@ BOOL CTessalyApp::InitInstance()
     window->SetIcon(128);
     window->CenterWindow();
     context->setMainWindow(window->GetHWND());
+    win32::SetConsoleCtrlHandler(qApp, [classWindow](DWORD) { classWindow->quitAsCloseBox(); });
     start();
     DuiLib::CPaintManagerUI::MessageLoop();
     return FALSE;

@@ -65,6 +65,9 @@ constexpr UINT WM_USER_CLASS_NOTICE = 2035;
 class MainWndBase : public DuiLib::WindowImplBase
 {
 public:
+    // Leaves the class as the close box does: Ctrl-C and a log-out's SIGTERM end the client so.
+    void quitAsCloseBox() { quitClassroom(1); }
+
     // Window state bits of m_flags.
     enum Flag : std::uint16_t {
         ClassOverFlag = 0x0001,

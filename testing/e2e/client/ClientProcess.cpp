@@ -174,9 +174,31 @@ QProcessEnvironment ClientProcess::displayEnvironment() const
     return env;
 }
 
+qint64 ClientProcess::pid() const
+{
+    return QString::fromUtf8(readFile(root_.filePath(QStringLiteral("pid")))).trimmed().toLongLong();
+}
+
+QList<qint64> ClientProcess::processesOfRuntimeFolder() const
+{
+    const QByteArray entry = "QOR_RUNTIME_DIR=" + QFile::encodeName(root_.filePath(QStringLiteral("run")));
+    QList<qint64> found;
+    for (const QString &name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 id = name.toLongLong(&number);
+        if (!number)
+            continue;
+        // An ended process, or another user's, has no readable environment.
+        const QByteArray environment = readFile(QStringLiteral("/proc/%1/environ").arg(name));
+        if (environment.split('\0').contains(entry))
+            found.append(id);
+    }
+    return found;
+}
+
 bool ClientProcess::killAtOnce()
 {
-    const qint64 pid = QString::fromUtf8(readFile(root_.filePath(QStringLiteral("pid")))).trimmed().toLongLong();
+    const qint64 pid = this->pid();
     if (pid <= 0 || !running() || ::kill(pid_t(pid), SIGKILL) != 0)
         return false;
     // The wrapper ends with its command and takes the display down.

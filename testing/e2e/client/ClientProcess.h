@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QJsonObject>
+#include <QList>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -65,6 +66,11 @@ public:
     // Ends the client program at once (SIGKILL), as a crash or a pulled plug would: it tells
     // nobody; its display goes with it. True when it has ended.
     bool killAtOnce();
+    // The client program's process id (not its display wrapper's); 0 until the wrapper wrote it.
+    qint64 pid() const;
+    // The processes that run with the client's runtime folder (its own, its browser processes,
+    // the companions it started).
+    QList<qint64> processesOfRuntimeFolder() const;
     // Quits the client as its start page's exit does (out of a class too, which it leaves first)
     // and waits for the program to end: true when it ended by itself with code 0.
     bool quit(int timeoutMs);

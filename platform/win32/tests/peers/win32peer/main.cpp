@@ -3,7 +3,10 @@
 //   guard <name>            hold a named guard until killed
 //   selfkill                try to end processes of its own name; print what happened
 //   window <class> <title>  a registered widget answering the messages below
+//   console <quit|stay>     prints "ctrl <type>" at each console control notice; quits with
+//                           code 3 on the first, or stays
 // Prints "ready" (and the window handle) once set up.
+#include "win32/console/ConsoleCtrl.h"
 #include "win32/msg/Messages.h"
 #include "win32/process/Process.h"
 #include "win32/sync/NamedGuard.h"
@@ -120,6 +123,16 @@ int main(int argc, char **argv)
         say(QByteArray("ended ") + QByteArray::number(ended) + " self-error " + QByteArray::number(selfError)
             + " found-self " + (foundSelf ? "yes" : "no"));
         return 0;
+    }
+    if (mode == QLatin1String("console")) {
+        const bool quit = args.value(1) == QLatin1String("quit");
+        win32::SetConsoleCtrlHandler(&app, [quit](DWORD type) {
+            say("ctrl " + QByteArray::number(type));
+            if (quit)
+                QCoreApplication::exit(3);
+        });
+        say("ready");
+        return app.exec();
     }
     if (mode == QLatin1String("window")) {
         PeerWindow window;
