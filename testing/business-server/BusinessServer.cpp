@@ -33,7 +33,7 @@ const char *const kTokenPaths[] = {"/service/ini/user", "/service/ini/class", "/
                                    "/service/check/equipment", "/roll/", "/wb/addSnapshot"};
 
 // Paths that never carry a trace id.
-const char *const kUntracedPaths[] = {"/teacher/class/mp3/upload", "/time", "/files/", "/tool/"};
+const char *const kUntracedPaths[] = {"/teacher/class/mp3/upload", "/time", "/files/", "/tool/", "/report/"};
 
 // The items each signed request covers.
 const QHash<QString, QStringList> &signedFields()
@@ -371,6 +371,15 @@ Response answer(State &state, const Request &request)
         return refusal(QStringLiteral("no such file"), 404);
     }
 
+    // The report line's beacons ("{self}/report" in the demo data): answered as the report
+    // service answers them, with a one-pixel picture, so a demo class reports without failures.
+    if (request.method == "GET" && path.startsWith(QLatin1String("/report/")) && path.endsWith(QLatin1String(".gif"))) {
+        static const QByteArray pixel = QByteArray::fromBase64("R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7");
+        Response response;
+        response.contentType = "image/gif";
+        response.body = pixel;
+        return response;
+    }
     if (path == QLatin1String("/") || path.startsWith(QLatin1String("/time"))) {
         Response response;
         response.contentType = "text/html";

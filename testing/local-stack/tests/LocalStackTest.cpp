@@ -142,6 +142,10 @@ TEST_F(LocalStackProgram, ServesWhatItWroteAndEndsOnSigterm)
 
     EXPECT_EQ(addresses.value("business server"), business);
     EXPECT_EQ(get(business + "time").status, 200);
+    // The report line answers beacons as the report service does.
+    const Reply beacon = get(business + "report/common.gif?eventId=1&t=2");
+    EXPECT_EQ(beacon.status, 200);
+    EXPECT_TRUE(beacon.body.startsWith("GIF89a"));
     // The signalling server speaks socket.io; the whiteboard server takes connections.
     const QString signalling = addresses.value("signalling");
     ASSERT_TRUE(signalling.startsWith("http://127.0.0.1:")) << printed.constData();
