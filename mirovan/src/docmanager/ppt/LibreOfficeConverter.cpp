@@ -37,6 +37,14 @@ bool runToEnd(QProcess &process, int limitMs, QString *error)
     return true;
 }
 
+// "converter failed (exit 1): " or "converter failed (crashed): ", before what it printed.
+QString exitText(const QProcess &process)
+{
+    return process.exitStatus() == QProcess::NormalExit
+               ? QStringLiteral("converter failed (exit %1): ").arg(process.exitCode())
+               : QStringLiteral("converter failed (crashed): ");
+}
+
 } // namespace
 
 QString LibreOfficeConverter::defaultProgram()
@@ -121,7 +129,8 @@ LibreOfficeConverter::UnoResult LibreOfficeConverter::convertThroughUno(const QS
         return UnoResult::Unavailable;
     }
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        error_ = QStringLiteral("converter failed: ") + errors;
+        error_ = exitText(process) + errors + QLatin1Char(' ') +
+                 QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
         return UnoResult::Failed;
     }
     const QByteArray printed = process.readAllStandardOutput().trimmed();
@@ -150,5 +159,5 @@ void LibreOfficeConverter::convertHeadless(const QString &source, const QString 
     process.start(program_, args);
     if (runToEnd(process, timeLimitMs_, &error_) &&
         (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0))
-        error_ = QStringLiteral("converter failed: ") + QString::fromLocal8Bit(process.readAll()).trimmed();
+        error_ = exitText(process) + QString::fromLocal8Bit(process.readAll()).trimmed();
 }

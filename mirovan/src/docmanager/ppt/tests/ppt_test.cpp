@@ -23,18 +23,26 @@ const QString kFixture = QStringLiteral(QOR_SOURCE_DIR "/mirovan/src/docmanager/
 // shows a second shape (with the previous one, so no step of its own).
 const QString kAnimated = QStringLiteral(QOR_SOURCE_DIR "/mirovan/src/docmanager/ppt/tests/animated.fodp");
 
-// The flat fixture turned into a .pptx by LibreOffice itself.
-QString makeDeck(const QTemporaryDir &dir, const QString &fixture = kFixture)
+// The flat fixture turned into a .pptx by LibreOffice itself; on failure *why says what the
+// program did (its exit and everything it printed).
+QString makeDeck(const QTemporaryDir &dir, QString *why, const QString &fixture = kFixture)
 {
     QProcess soffice;
+    soffice.setProcessChannelMode(QProcess::MergedChannels);
     soffice.start(LibreOfficeConverter::defaultProgram(),
                   {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(dir.filePath("profile")).toString(),
-                   QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pptx"),
-                   QStringLiteral("--outdir"), dir.path(), fixture});
-    if (!soffice.waitForFinished(90000))
-        return QString();
+                   QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
+                   QStringLiteral("pptx"), QStringLiteral("--outdir"), dir.path(), fixture});
+    const bool finished = soffice.waitForFinished(90000);
     const QString deck = dir.filePath(QFileInfo(fixture).completeBaseName() + QStringLiteral(".pptx"));
-    return QFileInfo(deck).isFile() ? deck : QString();
+    if (finished && QFileInfo(deck).isFile())
+        return deck;
+    *why = QStringLiteral("LibreOffice could not write the fixture deck (%1, exit %2, status %3): %4")
+               .arg(finished ? QStringLiteral("finished") : QStringLiteral("not finished: ") + soffice.errorString())
+               .arg(soffice.exitCode())
+               .arg(soffice.exitStatus() == QProcess::NormalExit ? QStringLiteral("normal") : QStringLiteral("crashed"))
+               .arg(QString::fromLocal8Bit(soffice.readAll()).trimmed());
+    return QString();
 }
 
 QColor centreOf(const QImage &image)
@@ -65,8 +73,9 @@ QList<Exception> exceptions(const QSignalSpy &spy)
 TEST(PowerPointDocument, ADeckShowsInItsContainerTurnsAndAnnouncesItsEnd)
 {
     QTemporaryDir dir;
-    const QString deck = makeDeck(dir);
-    ASSERT_FALSE(deck.isEmpty()) << "LibreOffice could not write the fixture deck";
+    QString why;
+    const QString deck = makeDeck(dir, &why);
+    ASSERT_FALSE(deck.isEmpty()) << why.toStdString();
 
     QWidget container;
     container.resize(640, 360);
@@ -136,8 +145,9 @@ TEST(PowerPointDocument, ADeckShowsInItsContainerTurnsAndAnnouncesItsEnd)
 TEST(PowerPointDocument, ClickAnimationsAreStepsBeforeTheSlideMovesOn)
 {
     QTemporaryDir dir;
-    const QString deck = makeDeck(dir, kAnimated);
-    ASSERT_FALSE(deck.isEmpty()) << "LibreOffice could not write the fixture deck";
+    QString why;
+    const QString deck = makeDeck(dir, &why, kAnimated);
+    ASSERT_FALSE(deck.isEmpty()) << why.toStdString();
     QWidget container;
     container.resize(640, 360);
     container.show();
