@@ -1,23 +1,42 @@
 #include "Settings.h"
 
 #include <QCoreApplication>
-#include <QSettings>
+#include <QDebug>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <algorithm>
 #include <cmath>
 
 namespace kestrun {
 
+QVariant appIniValue(const QString &key, const QVariant &fallback)
+{
+    static const QJsonObject settings = [] {
+        const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/app.ini");
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return QJsonObject();
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+        if (!document.isObject())
+            qWarning().noquote() << "appIniValue:" << path << "is no JSON object (" + error.errorString() + "), defaults apply";
+        return document.object();
+    }();
+    const QJsonValue value = settings.value(key);
+    return value.isUndefined() || value.isNull() ? fallback : value.toVariant();
+}
+
 const Settings &Settings::get()
 {
     static const Settings settings = [] {
-        QSettings ini(QCoreApplication::applicationDirPath() + QStringLiteral("/app.ini"), QSettings::IniFormat);
         Settings s;
-        s.appId = ini.value(QStringLiteral("uploaderAppId"), QStringLiteral("kestrun_pc")).toString();
-        s.appKey = ini.value(QStringLiteral("uploaderAppKey"), QStringLiteral("lumivo-kestrun-upload01")).toString();
-        s.appIdHeader = ini.value(QStringLiteral("uploaderAppIdHeader"), QStringLiteral("2001")).toString();
+        s.appId = appIniValue(QStringLiteral("uploaderAppId"), QStringLiteral("kestrun_pc")).toString();
+        s.appKey = appIniValue(QStringLiteral("uploaderAppKey"), QStringLiteral("lumivo-kestrun-upload01")).toString();
+        s.appIdHeader = appIniValue(QStringLiteral("uploaderAppIdHeader"), QStringLiteral("2001")).toString();
         s.reportServerUrl =
-            ini.value(QStringLiteral("defaultReportServerUrl"), QStringLiteral("https://report.lumivo.example/")).toString();
+            appIniValue(QStringLiteral("defaultReportServerUrl"), QStringLiteral("https://report.lumivo.example/")).toString();
         return s;
     }();
     return settings;

@@ -1,6 +1,7 @@
 #pragma once
 // The uploader's settings ("app.ini" beside the program) and its time scale.
 #include <QString>
+#include <QVariant>
 
 namespace kestrun {
 
@@ -13,6 +14,11 @@ struct Settings
 
     static const Settings &get();
 };
+
+// A value of "app.ini" beside the program: the client's settings file, one JSON object, which the
+// programs installed beside the client read too (text or number values); `fallback` when the key
+// is absent or the file is no JSON object (logged once).
+QVariant appIniValue(const QString &key, const QVariant &fallback = QVariant());
 
 // A wait of the uploader's design in milliseconds, divided by $QOR_KESTRUN_TIME_SCALE (a
 // positive number; 1 when unset), at least 1.

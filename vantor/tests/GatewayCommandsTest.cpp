@@ -211,7 +211,8 @@ TEST_F(GatewayCommands, CredentialsCloseToExpiryAreFetchedAgainForEachCommand)
 // failure reply, and the commands behind them are served.
 TEST_F(GatewayCommands, NoOutsideAnswerHoldsTheQueueForGood)
 {
-    QSettings(root.filePath("app/app.ini"), QSettings::IniFormat).setValue("vantorMaxAttempts", 3);
+    appIni.insert("vantorMaxAttempts", 3);
+    writeAppIni();
     openClientWindow();
     startGateway(config());
     // A listing answered 500 counts as an empty one, at once.

@@ -20,7 +20,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -68,15 +67,19 @@ protected:
         const QString built = qortest::binDir() + "/vantor";
         if (::link(QFile::encodeName(built).constData(), QFile::encodeName(app + "/vantor").constData()) != 0)
             ASSERT_TRUE(QFile::copy(built, app + "/vantor"));
-        QSettings ini(app + "/app.ini", QSettings::IniFormat);
-        ini.setValue("defaultReportServerUrl", sink.url("/r/"));
-        ini.setValue("vantorTokenWaitMs", 1500);
-        ini.setValue("vantorHttpWaitMs", 2000);
-        ini.setValue("vantorRetryMs", 100);
-        // As long in time as the program's own 30 runs of 1 s: a test that waits for a retry does
-        // not meet the end of the command first.
-        ini.setValue("vantorMaxAttempts", 300);
-        ini.sync();
+        // The client's settings file beside the program, as an installation has it.
+        appIni = QJsonObject{{"appId", "demo"}, {"defaultReportServerUrl", sink.url("/r/")},
+                             {"vantorTokenWaitMs", 1500}, {"vantorHttpWaitMs", "2000"}, {"vantorRetryMs", 100},
+                             // As long in time as the program's own 30 runs of 1 s: a test that waits
+                             // for a retry does not meet the end of the command first.
+                             {"vantorMaxAttempts", 300}};
+        writeAppIni();
+    }
+
+    // Writes appIni as the program's "app.ini" (read when the program starts).
+    void writeAppIni()
+    {
+        ASSERT_TRUE(qortest::writeFile(root.filePath("app/app.ini"), QJsonDocument(appIni).toJson()));
     }
 
     void TearDown() override
@@ -222,6 +225,7 @@ protected:
     }
 
     QTemporaryDir root;
+    QJsonObject appIni;
     qortest::BusinessServer business;
     qortest::ObjectStorage store;
     qortest::TestHttpServer sink;
