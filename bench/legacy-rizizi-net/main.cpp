@@ -5,7 +5,9 @@
 // - ink latency: a teacher client's stroke record (20 points) sent until the student's room has
 //   it delivered, decoded, on its UI thread; median and 95th percentile of 500 strokes.
 // Beside them, the same two figures of the whiteboard library on its own test server, printed by
-// its benchmark program (bench_virovovu_net), which this program runs once and reads.
+// its benchmark program (bench_virovovu_net), which this program runs once and reads, and that
+// library's pull with its teacher's pauses after every fifth package off, which the legacy service
+// does not make.
 #include "../common/LegacyBenchApplication.h"
 #include "../common/NullRoomCallback.h"
 #include "../common/RatioReporter.h"
@@ -99,6 +101,7 @@ parlo::VirovovuMouseMsg_C2S strokeRecord(int id, int points, int pageId)
 struct Figures
 {
     double pullMs = 0;
+    double unpacedPullMs = 0;
     double inkMedianMs = 0;
     double inkP95Ms = 0;
     bool ok = false;
@@ -222,13 +225,16 @@ Figures measureVirovovu()
         QRegularExpression(QStringLiteral("ink latency over \\d+ strokes: median ([0-9.]+) ms, p95 ([0-9.]+) ms")).match(out);
     const QRegularExpressionMatch pull =
         QRegularExpression(QStringLiteral("late-joiner re-sync: 10000 strokes of 50 points on the page in ([0-9.]+) ms")).match(out);
-    if (!ink.hasMatch() || !pull.hasMatch()) {
+    const QRegularExpressionMatch unpaced =
+        QRegularExpression(QStringLiteral("late-joiner re-sync without the teacher's pauses: 10000 strokes on the page in ([0-9.]+) ms")).match(out);
+    if (!ink.hasMatch() || !pull.hasMatch() || !unpaced.hasMatch()) {
         std::fprintf(stderr, "bench_virovovu_net printed no figures:\n%s\n", qPrintable(out));
         return figures;
     }
     figures.inkMedianMs = ink.captured(1).toDouble();
     figures.inkP95Ms = ink.captured(2).toDouble();
     figures.pullMs = pull.captured(1).toDouble();
+    figures.unpacedPullMs = unpaced.captured(1).toDouble();
     figures.ok = true;
     return figures;
 }
@@ -260,6 +266,7 @@ void riziziPull(benchmark::State &state) { report(state, rizizi(), &Figures::pul
 void riziziInkMedian(benchmark::State &state) { report(state, rizizi(), &Figures::inkMedianMs); }
 void riziziInkP95(benchmark::State &state) { report(state, rizizi(), &Figures::inkP95Ms); }
 void virovovuPull(benchmark::State &state) { report(state, virovovu(), &Figures::pullMs); }
+void virovovuUnpacedPull(benchmark::State &state) { report(state, virovovu(), &Figures::unpacedPullMs); }
 void virovovuInkMedian(benchmark::State &state) { report(state, virovovu(), &Figures::inkMedianMs); }
 void virovovuInkP95(benchmark::State &state) { report(state, virovovu(), &Figures::inkP95Ms); }
 
@@ -267,6 +274,7 @@ void virovovuInkP95(benchmark::State &state) { report(state, virovovu(), &Figure
 
 BENCHMARK(riziziPull)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(virovovuPull)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(virovovuUnpacedPull)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(riziziInkMedian)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(virovovuInkMedian)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(riziziInkP95)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -281,6 +289,8 @@ int main(int argc, char **argv)
     return qorbench::runWithRatios({
         {"riziziPull/iterations:1/manual_time", "virovovuPull/iterations:1/manual_time", "",
          "late joiner's 10,000-stroke page until the pull ends, against the whiteboard library"},
+        {"riziziPull/iterations:1/manual_time", "virovovuUnpacedPull/iterations:1/manual_time", "",
+         "the same, against the whiteboard library with its teacher's pauses off"},
         {"riziziInkMedian/iterations:1/manual_time", "virovovuInkMedian/iterations:1/manual_time", "",
          "teacher-to-student ink latency, median"},
         {"riziziInkP95/iterations:1/manual_time", "virovovuInkP95/iterations:1/manual_time", "",

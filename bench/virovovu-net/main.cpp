@@ -7,14 +7,17 @@
 // - press to the peer's paint: the teacher's mouse press and moves on its drawing widget until the
 //   stroke is painted on the student's page, through both libraries' whole input and paint paths;
 // - late-joiner re-sync: a student entering a room whose teacher holds a 10,000-stroke page, until
-//   the student's page holds every stroke and the host is told that the pull ended (the teacher's
-//   pacing pauses included);
+//   the student's page holds every stroke and the host is told that the pull ended, the teacher in
+//   a process of its own as on its own machine, so that its pauses do not hold the student's
+//   thread; beside it the teacher's pacing alone (300 ms after every fifth package), which no
+//   re-sync can beat, and the same re-sync with the teacher's pauses off;
 // - the page side of a re-sync on its own: the 10,000 strokes' packages, once they have arrived,
 //   read, checked against the page and applied, for a student's empty page and for a teacher's page
 //   that already holds its own 10,000 strokes, beside reading the same packages alone.
 #include "../common/NullRoomCallback.h"
 #include "WhiteboardServer.h"
 #include "control/PageManager.h"
+#include "control/ResponseManager.h"
 #include "data/BrushData.h"
 #include "interface/LibrarySettings.h"
 #include "interface/RoomImpl.h"
@@ -29,6 +32,8 @@
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QMouseEvent>
+#include <QProcess>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -114,6 +119,63 @@ struct Seat {
     }
 };
 
+// The teacher of a re-sync, run as `--resync-holder PORT ROOM PAUSE_MS`: enters the room with its
+// 10,000-stroke page, prints "ready" and answers pulls until its standard input ends.
+int holdPage(quint16 port, const QString &roomId, int pauseMs)
+{
+    DllInit(L"127.0.0.1", port, L"bench");
+    Seat holder(Virovovu::RoleTeacher, false);
+    holder.room->getResponseManager()->setPackagePause(pauseMs);
+    holder.room->enter(1, roomId, Virovovu::RoomType1, QString());
+    if (!waitFor([&] { return holder.room->isEntered(); })) {
+        std::fprintf(stderr, "the page's holder could not enter\n");
+        return 1;
+    }
+    holder.area->pageManager()->unSerializatePageDataWithOutShow(0, teacherPage());
+    std::puts("ready");
+    std::fflush(stdout);
+    QSocketNotifier input(0, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    return 0;
+}
+
+// A student entering a room whose teacher (another process of this program) holds the page, until
+// the student's page holds every stroke and the pull has ended; -1 when it cannot be measured.
+double resync(quint16 port, const QString &roomId, int pauseMs)
+{
+    QProcess holder;
+    holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    holder.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--resync-holder"), QString::number(port), roomId, QString::number(pauseMs)});
+    const auto stop = [&] {
+        holder.closeWriteChannel();
+        if (!holder.waitForFinished(30000)) {
+            holder.kill();
+            holder.waitForFinished();
+        }
+    };
+    if (!waitFor([&] { return holder.canReadLine() || holder.state() == QProcess::NotRunning; })
+        || !holder.readLine().startsWith("ready")) {
+        std::fprintf(stderr, "the page's holder did not start\n");
+        stop();
+        return -1;
+    }
+    double ms = -1;
+    {
+        Seat joiner(Virovovu::RoleStudent, true);
+        QElapsedTimer clock;
+        clock.start();
+        joiner.room->enter(2, roomId, Virovovu::RoomType1, QString());
+        if (waitFor([&] { return joiner.operate.ends > 0 && joiner.strokeCount() == 10000; }, 120000))
+            ms = clock.nsecsElapsed() / 1e6;
+        else
+            std::fprintf(stderr, "the re-sync did not end\n");
+    }
+    stop();
+    return ms;
+}
+
 void sendMouse(QWidget *widget, QEvent::Type type, const QPoint &pos, Qt::MouseButtons buttons)
 {
     QMouseEvent event(type, pos, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
@@ -131,6 +193,8 @@ int main(int argc, char **argv)
     qputenv("HOME", QFile::encodeName(home.path()));
     QStandardPaths::setTestModeEnabled(true);
     TextureStroke::setCacheRoot(home.path());
+    if (argc == 5 && qstrcmp(argv[1], "--resync-holder") == 0)
+        return holdPage(quint16(QByteArray(argv[2]).toUInt()), QString::fromUtf8(argv[3]), QByteArray(argv[4]).toInt());
 
     qortest::WhiteboardServer server;
     if (!server.start())
@@ -242,19 +306,22 @@ int main(int argc, char **argv)
 
     // Late-joiner re-sync of a 10,000-stroke page through the response managers.
     {
-        Seat holder(Virovovu::RoleTeacher, false);
-        holder.room->enter(1, QStringLiteral("resync"), Virovovu::RoomType1, QString());
-        if (!waitFor([&] { return holder.room->isEntered(); }))
+        const int packages = net::cutIntoPackages(teacherPage()).size();
+        const int pauses = (packages - 1) / ResponseManager::PausePackages;
+        const double pacing = double(pauses) * ResponseManager::PauseMs;
+        const double paced = resync(server.port(), QStringLiteral("resync"), ResponseManager::PauseMs);
+        if (paced < 0)
             return 1;
-        const QList<BrushDataPtr> strokes = teacherPage();
-        holder.area->pageManager()->unSerializatePageDataWithOutShow(0, strokes);
-        Seat joiner(Virovovu::RoleStudent, true);
-        clock.start();
-        joiner.room->enter(2, QStringLiteral("resync"), Virovovu::RoomType1, QString());
-        if (!waitFor([&] { return joiner.operate.ends > 0 && joiner.strokeCount() == 10000; }, 120000))
+        std::printf("late-joiner re-sync: 10000 strokes of 50 points on the page in %.1f ms\n", paced);
+        std::printf("late-joiner re-sync, baseline: the teacher's pacing of the %d packages alone, %d pauses of "
+                    "%d ms: %.0f ms; the re-sync %.3f x it, %.1f ms above it\n",
+                    packages, pauses, ResponseManager::PauseMs, pacing, paced / pacing, paced - pacing);
+        const double unpaced = resync(server.port(), QStringLiteral("resync-unpaced"), 0);
+        if (unpaced < 0)
             return 1;
-        std::printf("late-joiner re-sync: 10000 strokes of 50 points on the page in %.1f ms\n",
-                    clock.nsecsElapsed() / 1e6);
+        std::printf("late-joiner re-sync without the teacher's pauses: 10000 strokes on the page in %.1f ms "
+                    "(%.2f of the 1 s goal)\n",
+                    unpaced, unpaced / 1000.0);
     }
 
     // The page side of a 10,000-stroke re-sync: the packages as they arrive, handed to the room.

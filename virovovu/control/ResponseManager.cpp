@@ -169,9 +169,9 @@ void ResponseManager::handleS2CRequestStaticStroke(const QSharedPointer<net::Mes
     const QList<QList<BrushDataPtr>> packages = net::cutIntoPackages(records);
     int sent = 0;
     for (const QList<BrushDataPtr> &package : packages) {
-        if (sent > 0 && sent % PausePackages == 0) {
+        if (sent > 0 && sent % PausePackages == 0 && m_pauseMs > 0) {
             VLOG("had send 5 packages, sleep 300ms.");
-            QThread::msleep(PauseMs);
+            QThread::msleep(m_pauseMs);
         }
         sendPackage(requester, 0, records.size(), pageTypeId, pageId, net::writeStrokePackage(package));
         ++sent;

@@ -39,6 +39,9 @@ public:
     void requestCurrentPages();
     // Shortened by tests.
     void setRequestTimeout(int ms) { m_timer.setInterval(ms); }
+    // The teacher's pause after every fifth package; 0 only where a benchmark shows what the
+    // pull costs without it.
+    void setPackagePause(int ms) { m_pauseMs = ms; }
 
     bool isPulling() const { return m_awaiting; }
     int retryCount() const { return m_retryCount; }
@@ -89,4 +92,5 @@ private:
     bool m_awaiting = false;
     // Restarted by every request and by a pull's first package.
     QTimer m_timer;
+    int m_pauseMs = PauseMs;
 };
