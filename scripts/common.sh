@@ -71,64 +71,39 @@ configure_and_build() {
 }
 
 # run_ctest DIR TIMEOUT [CTEST ARGUMENTS...]: runs the tests of DIR, each once. A developer may
-# have a failed test run again, up to QOR_TEST_RETRIES runs in all (default 1; CI never does):
-# every test that failed a run and passed a later one is then kept in FLAKY_TESTS ("DIR: test")
-# for print_flaky_tests, since a flake is a fault to mend, however the run ended.
-FLAKY_TESTS=()
+# have a failed test run again, up to QOR_TEST_RETRIES runs in all (scripts/retries.sh, which CI
+# never loads): every test that passed only on a retry is listed at the end, since a flake is a
+# fault to mend.
 run_ctest() {
-    local dir="$1" timeout="$2" retries="${QOR_TEST_RETRIES:-1}" log status=0 name flaky
+    local dir="$1" timeout="$2" log status=0 repeat=()
     shift 2
-    if ! [[ "$retries" =~ ^[1-9][0-9]*$ ]]; then
-        echo "QOR_TEST_RETRIES must be a whole number of runs, 1 or more: '$retries'" >&2
-        return 2
+    if [ "${QOR_TEST_RETRIES:-1}" != 1 ]; then
+        source "$ROOT/scripts/retries.sh"
+        repeat=($(retry_arguments)) || return 2
     fi
     log="$dir/Testing/Temporary/ctest-runs.log"
     mkdir -p "$(dirname "$log")"
-    (cd "$dir" && ctest --output-on-failure -j "$(nproc)" --timeout "$timeout" --repeat "until-pass:$retries" \
+    (cd "$dir" && ctest --output-on-failure -j "$(nproc)" --timeout "$timeout" "${repeat[@]}" \
         --output-log "$log" "$@") || status=$?
-    flaky=$(flaky_tests "$log")
-    while IFS= read -r name; do
-        [ -n "$name" ] && FLAKY_TESTS+=("${dir#"$ROOT"/}: $name")
-    done <<<"$flaky"
+    [ ${#repeat[@]} -eq 0 ] || note_flaky_tests "${dir#"$ROOT"/}" "$log"
     return "$status"
 }
 
-# The tests of a ctest output log that failed a run and passed their last one, one a line (ctest
-# pads a short run counter with spaces: "  77/4853 Test #4411: ...").
-flaky_tests() {
-    awk '
-        match($0, /^ *([0-9]+\/[0-9]+ )? *Test +#[0-9]+: /) {
-            rest = substr($0, RSTART + RLENGTH)
-            name = rest; sub(/ \.+.*$/, "", name)
-            result = rest; sub(/^[^ ]+ \.+ */, "", result)
-            if (!(name in last)) order[++n] = name
-            if (result ~ /^\*\*\*/ && result !~ /^\*\*\*Skipped/) failed[name] = 1
-            last[name] = result
-        }
-        END { for (i = 1; i <= n; ++i) if (order[i] in failed && last[order[i]] ~ /^Passed/) print order[i] }
-    ' "$1"
-}
-
 print_flaky_tests() {
-    [ "${QOR_TEST_RETRIES:-1}" = 1 ] && return
-    echo
-    if [ ${#FLAKY_TESTS[@]} -eq 0 ]; then
-        echo "No test needed a retry."
-        return
-    fi
-    echo "Tests that failed a run and passed on a retry (${#FLAKY_TESTS[@]}):"
-    printf '    %s\n' "${FLAKY_TESTS[@]}"
+    [ "${QOR_TEST_RETRIES:-1}" = 1 ] || report_flaky_tests
 }
 
 # The sanitizer tree: leaks are not checked (Qt and the font libraries keep allocations to the
 # end of the process); any other report ends the test program.
 # Not run there: the crash layer's tests (CrashGuard, DumpFilter), whose children crash on purpose
 # through the very faults and signals the sanitizers' run time takes for itself.
-sanitizer_build_and_test() {
-    local dir="${SANITIZER_BUILD_DIR:-$ROOT/build-sanitize}"
-    cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_SANITIZE=ON >/dev/null
-    cmake --build "$dir" -j "$(nproc)"
+SANITIZER_BUILD_DIR="${SANITIZER_BUILD_DIR:-$ROOT/build-sanitize}"
+sanitizer_build() {
+    cmake -S "$ROOT" -B "$SANITIZER_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_SANITIZE=ON >/dev/null
+    cmake --build "$SANITIZER_BUILD_DIR" -j "$(nproc)"
+}
+sanitizer_test() {
     ASAN_OPTIONS=detect_leaks=0:strict_string_checks=1:detect_stack_use_after_return=0 \
         UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-        run_ctest "$dir" 600 -E '^(CrashGuard|DumpFilter)\.'
+        run_ctest "$SANITIZER_BUILD_DIR" 600 -E '^(CrashGuard|DumpFilter)\.'
 }
