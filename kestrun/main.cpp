@@ -6,6 +6,7 @@
 #include "UploadManger.h"
 #include "UploaderLog.h"
 #include "report/ReportModule.h"
+#include "win32/console/ConsoleCtrl.h"
 #include "win32/sync/NamedGuard.h"
 
 #include <QApplication>
@@ -64,6 +65,8 @@ int main(int argc, char *argv[])
     manager->startServer();
     manager->addToUploadFileToQueue(record);
     manager->run();
+    // Ctrl-C and a log-out's SIGTERM end the uploader as its own end does, its log closed.
+    win32::SetConsoleCtrlHandler(&app, [](DWORD) { QCoreApplication::quit(); });
     const int code = app.exec();
     manager->stop();
     if (writeLogSwitch())

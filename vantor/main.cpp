@@ -4,6 +4,7 @@
 #include "VTMainWindow.h"
 #include "Vantor.h"
 #include "report/ReportModule.h"
+#include "win32/console/ConsoleCtrl.h"
 #include "win32/msg/Messages.h"
 #include "win32/sync/NamedGuard.h"
 
@@ -83,6 +84,8 @@ int main(int argc, char *argv[])
         gateway->processCommand(command.first, command.second);
     if (parser->isSet(testOption))
         gateway->processCommand(2000, QByteArray());
+    // Ctrl-C and a log-out's SIGTERM take the exit command's way: what is under way ends first.
+    win32::SetConsoleCtrlHandler(&app, [](DWORD) { gateway->processCommand(2000, QByteArray()); });
 
     const int code = app.exec();
     guard.reset();
