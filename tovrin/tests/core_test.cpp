@@ -8,6 +8,7 @@
 #include "common/UpdateHistory.h"
 #include "common/UpdateInfoManager.h"
 #include "kits/zipkit/ZipKit.h"
+#include "runner/UpgradeJournal.h"
 #include "ui/UpgradeDialog.h"
 
 #include <QApplication>
@@ -140,6 +141,47 @@ TEST(FileDigest, EmptyMissingAndLowerCase)
     EXPECT_TRUE(log.contains("file not exist, file_name:"));
 }
 
+TEST(UpgradeJournal, SettlingNamesEveryRecordThatCouldNotBePutBackAndHowItFailed)
+{
+    QTemporaryDir dir;
+    const QByteArray savedData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath("data")));
+    const QString product = dir.filePath("product/mirovan");
+    const QString kept = dir.filePath("product/a.ini");
+    const QString added = dir.filePath("product/b.ini");
+    ASSERT_TRUE(qortest::writeFile(product, "v1"));
+    ASSERT_TRUE(qortest::writeFile(kept, "ini v1"));
+    UpgradeJournal journal;
+    ASSERT_TRUE(journal.begin(product));
+    using Kind = UpgradeJournal::Kind;
+    // The program moved aside, and a folder in its place that nothing renames over.
+    int record = journal.intent(Kind::Protect, product, product + ".protect", true);
+    ASSERT_TRUE(QFile::rename(product, product + ".protect"));
+    ASSERT_TRUE(qortest::writeFile(product + "/busy", "x"));
+    journal.done(record);
+    // A file that goes back.
+    record = journal.intent(Kind::Protect, kept, kept + ".protect", true);
+    ASSERT_TRUE(QFile::rename(kept, kept + ".protect"));
+    ASSERT_TRUE(qortest::writeFile(kept, "the updater's"));
+    journal.done(record);
+    // A file that was not there before, whose stand-in cannot be removed.
+    record = journal.intent(Kind::Protect, added, added + ".protect", false);
+    ASSERT_TRUE(qortest::writeFile(added + "/busy", "x"));
+    journal.done(record);
+
+    QList<UpgradeJournal::Failure> failures;
+    EXPECT_FALSE(journal.settle(&failures));
+    qputenv("XDG_DATA_HOME", savedData);
+    ASSERT_EQ(failures.size(), 2);
+    EXPECT_EQ(failures.at(0).target, added);
+    EXPECT_FALSE(failures.at(0).movingBack) << "the removal failed";
+    EXPECT_EQ(failures.at(1).target, product);
+    EXPECT_EQ(failures.at(1).backup, product + ".protect");
+    EXPECT_TRUE(failures.at(1).movingBack);
+    EXPECT_EQ(qortest::readFile(kept), "ini v1") << "the others are still put back";
+    EXPECT_FALSE(QFileInfo::exists(kept + ".protect"));
+}
+
 TEST(PackageUnzip, ExtractsBelowTheFolderAndStopsAtAnEscapingEntry)
 {
     QTemporaryDir dir;
@@ -223,3 +265,4 @@ TEST(UpgradeDialog, TextsInBothLanguages)
         QCoreApplication::removeTranslator(&translator);
     }
 }
+
