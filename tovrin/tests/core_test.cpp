@@ -7,17 +7,24 @@
 #include "common/PackageUnzip.h"
 #include "common/UpdateHistory.h"
 #include "common/UpdateInfoManager.h"
+#include "common/WinHelpers.h"
 #include "kits/zipkit/ZipKit.h"
 #include "runner/UpgradeJournal.h"
 #include "ui/UpgradeDialog.h"
+#include "win32/msg/MessageWindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextCodec>
+#include <QUuid>
 #include <QTranslator>
 
 #include <gtest/gtest.h>
@@ -266,3 +273,100 @@ TEST(UpgradeDialog, TextsInBothLanguages)
     }
 }
 
+namespace {
+
+// A window of this process that keeps what WM_COPYDATA brought and answers `reply`.
+struct CopyDataReceiver
+{
+    explicit CopyDataReceiver(LRESULT reply)
+        : window(QStringLiteral("LMVWindow"), QStringLiteral("mirovan"), [this, reply](MSG *msg, LRESULT *result) {
+              if (msg->message != WM_COPYDATA)
+                  return false;
+              const auto *data = reinterpret_cast<const COPYDATASTRUCT *>(msg->lParam);
+              kind = data->dwData;
+              size = data->cbData;
+              bytes = QByteArray(static_cast<const char *>(data->lpData), int(data->cbData));
+              *result = reply;
+              return true;
+          })
+    {
+    }
+    QString handle() const { return QString::number(qulonglong(window.hwnd())); }
+
+    win32::MessageWindow window;
+    ULONG_PTR kind = 0;
+    DWORD size = 0;
+    QByteArray bytes;
+};
+
+// Sets the local 8-bit code page for the life of the object.
+struct LocalCodePage
+{
+    explicit LocalCodePage(const char *name) : saved(QTextCodec::codecForLocale())
+    {
+        QTextCodec::setCodecForLocale(QTextCodec::codecForName(name));
+    }
+    ~LocalCodePage() { QTextCodec::setCodecForLocale(saved); }
+    QTextCodec *saved;
+};
+
+} // namespace
+
+TEST(WinHelpers, TheNoticeCrossesInTheLocalCodePageWithoutATerminatingZero)
+{
+    struct Case
+    {
+        const char *codePage;
+        QString text;
+        QByteArray expected;
+    } cases[] = {
+        {"GBK", QStringLiteral("更新内容：修复"), QByteArray("\xb8\xfc\xd0\xc2\xc4\xda\xc8\xdd\xa3\xba\xd0\xde\xb8\xb4")},
+        {"ISO-8859-1", QStringLiteral("Größe"), QByteArray("Gr\xf6\xdf" "e")},
+        {"UTF-8", QStringLiteral("12345"), QByteArray("12345")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.codePage);
+        LocalCodePage codePage(c.codePage);
+        CopyDataReceiver receiver(0);
+        EXPECT_TRUE(sendCopyData(receiver.handle(), 7, c.text));
+        EXPECT_EQ(receiver.kind, 7u);
+        EXPECT_EQ(receiver.bytes, c.expected);
+        EXPECT_EQ(receiver.size, DWORD(c.expected.size()));
+        EXPECT_EQ(QString::fromLocal8Bit(receiver.bytes), c.text);
+    }
+}
+
+TEST(WinHelpers, ANoticeIsDeliveredOnlyToAWindowThatAnswersZeroOrMore)
+{
+    CopyDataReceiver positive(1), negative(-1);
+    EXPECT_TRUE(sendCopyData(positive.handle(), 0, QStringLiteral("x")));
+    EXPECT_FALSE(sendCopyData(negative.handle(), 0, QStringLiteral("x")));
+    EXPECT_EQ(negative.bytes, "x");
+    // Text that is no number names handle 0, which no window has.
+    EXPECT_FALSE(sendCopyData(QStringLiteral("window"), 0, QStringLiteral("x")));
+}
+
+TEST(WinHelpers, ProcessByNameInAnyCaseAndVersionsOfFiles)
+{
+    QTemporaryDir dir;
+    const QString name = QStringLiteral("mirovan") + QUuid::createUuid().toString(QUuid::Id128).left(6);
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), dir.filePath(name)));
+    QProcess child;
+    child.start(dir.filePath(name), {QStringLiteral("30")});
+    ASSERT_TRUE(child.waitForStarted());
+    EXPECT_EQ(findProcessIdByName(name.toUpper()), child.processId());
+    EXPECT_EQ(findProcessIdByName(name + QStringLiteral(".exe")), child.processId());
+    EXPECT_EQ(findProcessIdByName(dir.filePath(name)), 0) << "a path is no executable name";
+    child.kill();
+    child.waitForFinished();
+    EXPECT_EQ(findProcessIdByName(name), 0);
+
+    // Our programs carry a four-part version; a file without one gives empty text and its line.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+\\.\\d+$"))
+                    .match(getFileVersion(qortest::binDir() + QStringLiteral("/tovrin-testable"))).hasMatch());
+    ASSERT_TRUE(qortest::writeFile(dir.filePath("plain.txt"), "no version"));
+    qortest::LogCapture log;
+    EXPECT_EQ(getFileVersion(dir.filePath("plain.txt")), QString());
+    EXPECT_TRUE(log.contains("getfileversion failed, filepath:" + dir.filePath("plain.txt")));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$")).match(getOsVersion()).hasMatch());
+}
