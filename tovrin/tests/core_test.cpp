@@ -148,6 +148,16 @@ TEST(FileDigest, EmptyMissingAndLowerCase)
     EXPECT_TRUE(log.contains("file not exist, file_name:"));
 }
 
+TEST(FileDigest, AFileThatCannotBeOpenedGivesAnEmptyDigestAndItsLine)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("folder")));
+    qortest::LogCapture log;
+    EXPECT_EQ(fileMd5(dir.filePath("folder")), QString());
+    EXPECT_TRUE(log.contains("open file failed, file_name:" + dir.filePath("folder")));
+    EXPECT_FALSE(log.contains("file not exist"));
+}
+
 TEST(UpgradeJournal, SettlingNamesEveryRecordThatCouldNotBePutBackAndHowItFailed)
 {
     QTemporaryDir dir;
@@ -187,6 +197,36 @@ TEST(UpgradeJournal, SettlingNamesEveryRecordThatCouldNotBePutBackAndHowItFailed
     EXPECT_TRUE(failures.at(1).movingBack);
     EXPECT_EQ(qortest::readFile(kept), "ini v1") << "the others are still put back";
     EXPECT_FALSE(QFileInfo::exists(kept + ".protect"));
+}
+
+TEST(PackageUnzip, AMissingArchiveAndAFolderThatCannotBeMadeEndBeforeAnythingIsOpened)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(qortest::writeFile(dir.filePath("src/a"), "A"));
+    zipkit::HZIP hz = zipkit::CreateZip(dir.filePath("p.zip"));
+    ASSERT_EQ(zipkit::ZipAdd(hz, "a", dir.filePath("src/a")), zipkit::ZR_OK);
+    zipkit::CloseZip(hz);
+    {
+        qortest::LogCapture log;
+        EXPECT_FALSE(unzipFile(dir.filePath("none.zip"), dir.filePath("out")));
+        EXPECT_TRUE(log.contains("zip_file not exist! zip_file:" + dir.filePath("none.zip")));
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath("out")));
+    }
+    {
+        // A file where a folder of the destination should be: no one can make it.
+        qortest::LogCapture log;
+        const QString dest = dir.filePath("src/a/out");
+        EXPECT_FALSE(unzipFile(dir.filePath("p.zip"), dest));
+        EXPECT_TRUE(log.contains("dest_dir not exist, make it! dest_dir:" + dest));
+        EXPECT_TRUE(log.contains("make dest_dir error! dest_dir:" + dest));
+        EXPECT_FALSE(log.contains("extract file :"));
+    }
+    {
+        qortest::LogCapture log;
+        EXPECT_TRUE(unzipFile(dir.filePath("p.zip"), dir.filePath("made/below")));
+        EXPECT_TRUE(log.contains("dest_dir not exist, make it! dest_dir:" + dir.filePath("made/below")));
+        EXPECT_EQ(qortest::readFile(dir.filePath("made/below/a")), "A");
+    }
 }
 
 TEST(PackageUnzip, ExtractsBelowTheFolderAndStopsAtAnEscapingEntry)
