@@ -158,6 +158,20 @@ TEST(FileDigest, AFileThatCannotBeOpenedGivesAnEmptyDigestAndItsLine)
     EXPECT_FALSE(log.contains("file not exist"));
 }
 
+TEST(FileDigest, AReadErrorIsLoggedAndTheDigestOfWhatWasReadReturned)
+{
+    // A sysfs attribute that claims 4096 bytes and fails when it is read.
+    const QString path = QStringLiteral("/sys/class/net/lo/speed");
+    QFile probe(path);
+    char byte = 0;
+    if (!probe.open(QIODevice::ReadOnly) || probe.read(&byte, 1) >= 0)
+        GTEST_SKIP() << "no attribute here that fails to read";
+    probe.close();
+    qortest::LogCapture log;
+    EXPECT_EQ(fileMd5(path), "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_TRUE(log.contains("add data error, file_name:" + path));
+}
+
 TEST(UpgradeJournal, SettlingNamesEveryRecordThatCouldNotBePutBackAndHowItFailed)
 {
     QTemporaryDir dir;
