@@ -19,8 +19,11 @@
 #include <climits>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <future>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
@@ -230,10 +233,10 @@ ReportAndDump generateReportAndDump(const CrashRecords &records, const crash::Re
 // The uploader collects the report and the dump from the dump folder, so nothing is sent here.
 void uploadStage(const BugReportJob &job)
 {
-    qInfo() << "bugreport: report" << job.reportPath << "left for the uploader";
+    qInfo() << "bugreport: report" << job.reportPath << "left for the uploader, tag" << job.tag;
 }
 
-void handleCrash(const CrashRecords &records, const crash::RemoteProcess &process, const BugInfoArguments &args,
+void handleCrash(CrashRecords &records, const crash::RemoteProcess &process, const BugInfoArguments &args,
                  int argc, char **argv)
 {
     // Only the crashed program's own file is started again, never a replaced or removed one.
@@ -247,7 +250,8 @@ void handleCrash(const CrashRecords &records, const crash::RemoteProcess &proces
 
     const QString stem = reportFileStem(records.text(ExecutablePath));
     ReportAndDump made = generateReportAndDump(records, process, modules, reporterVersion, stem);
-    BugReportJob job;
+    // Shared with the upload stage's thread, which may outlive this run's wait.
+    const auto job = std::make_shared<BugReportJob>();
     if (!stem.isEmpty()) {
         TrailerValues trailer;
         trailer.processId = records.extra().processId;
@@ -262,13 +266,16 @@ void handleCrash(const CrashRecords &records, const crash::RemoteProcess &proces
         // The report first, so no dump is ever seen without it.
         if (made.dump)
             made.dump->publish();
-        job.reportText = text;
-        job.reportPath = reportFilePath(stem, QStringLiteral(".txt"));
-        job.dumpPath = made.dump ? reportFilePath(stem, QStringLiteral(".dmp")) : QString();
+        job->reportText = text;
+        job->reportPath = reportFilePath(stem, QStringLiteral(".txt"));
+        job->dumpPath = made.dump ? reportFilePath(stem, QStringLiteral(".dmp")) : QString();
     }
-    job.callStackText = made.callStack.text;
-    job.crashInfo = &records.info;
-    std::future<void> upload = std::async(std::launch::async, [&job] { uploadStage(job); });
+    fillTagText(records);
+    job->tag = tagText(records);
+    job->callStackText = made.callStack.text;
+    job->crashInfo = &records.info;
+    std::future<void> uploadEnded;
+    const bool uploading = startUploadStage([job] { uploadStage(*job); }, &uploadEnded);
 
     const bool mayAsk = records.extra().installFlag != 0 && !args.silent;
     const bool restart = mayAsk && askRestart(argc, argv);
@@ -277,11 +284,59 @@ void handleCrash(const CrashRecords &records, const crash::RemoteProcess &proces
         qInfo() << "bugreport: starting again" << restartPath;
         startProgramAgain(restartPath, process, kRestartWaitMs);
     }
-    if (upload.wait_for(std::chrono::milliseconds(kUploadWaitMs)) != std::future_status::ready)
+    if (uploading && uploadEnded.wait_for(std::chrono::milliseconds(kUploadWaitMs)) != std::future_status::ready)
         qWarning() << "bugreport: upload stage still running after" << kUploadWaitMs << "ms";
 }
 
 } // namespace
+
+void fillTagText(CrashRecords &records)
+{
+    if (records.extraBytes.size() < int(sizeof(crash::CrashExtraBlock)))
+        return;
+    const std::uint32_t tagNumber = records.extra().reserved24;
+    char16_t *text = reinterpret_cast<char16_t *>(records.extraBytes.data() + offsetof(crash::CrashExtraBlock, reserved564));
+    if (text[0] != 0 || tagNumber == 0)
+        return;
+    const QString decimal = QString::number(tagNumber);
+    std::memcpy(text, decimal.utf16(), size_t(decimal.size()) * sizeof(char16_t));
+    text[decimal.size()] = 0;
+}
+
+QString tagText(const CrashRecords &records)
+{
+    if (records.extraBytes.size() < int(sizeof(crash::CrashExtraBlock)))
+        return QString();
+    constexpr int kUnits = sizeof(crash::CrashExtraBlock::reserved564) / sizeof(char16_t);
+    const auto *text = reinterpret_cast<const char16_t *>(records.extraBytes.constData() +
+                                                          offsetof(crash::CrashExtraBlock, reserved564));
+    int length = 0;
+    while (length < kUnits && text[length] != 0)
+        ++length;
+    return QString::fromUtf16(text, length);
+}
+
+bool startUploadStage(const std::function<void()> &stage, std::future<void> *ended,
+                      const std::function<void(std::function<void()>)> &startThread)
+{
+    auto done = std::make_shared<std::promise<void>>();
+    *ended = done->get_future();
+    const auto body = [stage, done] {
+        stage();
+        done->set_value();
+    };
+    try {
+        if (startThread)
+            startThread(body);
+        else
+            std::thread(body).detach(); // not joined: the wait before exit is bounded
+        return true;
+    } catch (const std::system_error &e) {
+        qWarning() << "bugreport: the upload stage cannot start:" << e.what();
+        *ended = std::future<void>();
+        return false;
+    }
+}
 
 void copyThreadStack(const crash::RemoteProcess &process, std::uint64_t sp, std::uint64_t threadPointer,
                      std::uint64_t *start, std::uint64_t *end, QByteArray *bytes)
@@ -429,6 +484,7 @@ int runBugReport(int argc, char **argv)
     }
     QString executable = process.executablePath();
     executable.remove(QRegularExpression(QStringLiteral(" \\(deleted\\)$")));
+    // Records naming another program than the parent's are not its crash (or forged): nothing is made of them.
     if (executable != records.text(ExecutablePath)) {
         qWarning() << "bugreport: the records name another program than the parent's:"
                    << records.text(ExecutablePath);

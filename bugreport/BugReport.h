@@ -8,6 +8,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <future>
+
 constexpr int kExitDone = 0;
 constexpr int kExitUnusable = 2;
 
@@ -16,6 +19,7 @@ constexpr int kExitUnusable = 2;
 // run keeps its order: the job is filled once the report is written and waited for at the end.
 struct BugReportJob
 {
+    QString tag; // tagText of the extra record
     QString reportText;
     QString reportPath;
     QString dumpPath;
@@ -37,6 +41,18 @@ void copyThreadStack(const crash::RemoteProcess &process, std::uint64_t sp, std:
 // stack and program counters of a blocked thread (from its "syscall" file) and the copy of its
 // stack as for the crashing one; a thread that is running gives its id alone.
 QVector<crash::ThreadStack> otherThreadStacks(const crash::RemoteProcess &process, pid_t crashedThread);
+
+// Writes tagNumber of the extra record into its empty tagText in decimal; a text already there,
+// or a tagNumber of 0, stays as it is.
+void fillTagText(CrashRecords &records);
+// tagText of the extra record (at most 60 units).
+QString tagText(const CrashRecords &records);
+
+// Runs `stage` on a thread of its own; `ended` becomes ready once it has returned. False, logged,
+// when no thread can be started: the run goes on without the stage. `startThread` stands in for
+// starting a detached std::thread (tests).
+bool startUploadStage(const std::function<void()> &stage, std::future<void> *ended,
+                      const std::function<void(std::function<void()>)> &startThread = {});
 
 // Registers the dialog's pictures (resources of a static library are registered by hand).
 void initBugReportResources();

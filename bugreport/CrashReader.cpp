@@ -7,6 +7,7 @@
 namespace {
 
 constexpr std::uint32_t kMaxExtraSize = 0x100000;
+// A text without its zero unit ends here, not at the end of the crashed process's memory.
 constexpr int kMaxTextUnits = 32768;
 constexpr std::uint64_t kPage = 4096;
 
@@ -104,6 +105,7 @@ bool readCrashRecords(const crash::RemoteProcess &process, std::uint32_t infoAdd
             if (unit == 0)
                 break;
         }
+        // A text without its zero unit would be read past the block's end: the block is refused.
         if (length == units)
             return fail(QStringLiteral("a text at offset %1 has no terminator in the block").arg(offsets[i]));
         records.texts[i] = QString::fromUtf16(reinterpret_cast<const char16_t *>(begin), int(length));

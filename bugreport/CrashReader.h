@@ -28,6 +28,8 @@ BugInfoArguments parseBugInfoArguments(const QStringList &arguments);
 // The extra block's text offsets, in the order they are checked.
 enum CrashText { ProductTitle, ApplicationName, InstallModulePath, CommandLine, ExecutablePath, CrashTextCount };
 
+// The block's 32-bit address fields cannot hold this process's pointers, so the local copies sit
+// beside it here and the block keeps the crashed process's addresses.
 struct CrashRecords
 {
     crash::CrashInfoBlock info{};

@@ -1,6 +1,6 @@
 #include "ReportAPISevice.h"
 
-#include "OssHelper.h"
+#include "ossHelper.h"
 #include "Settings.h"
 #include "report/ReportModule.h"
 #include "utils/json/Json.h"
@@ -55,7 +55,7 @@ void waitMs(int ms)
 
 ReportAPISevice::ReportAPISevice()
     : m_manager(new QNetworkAccessManager)
-    , m_oss(std::make_unique<OssHelper>())
+    , m_oss(std::make_unique<ossHelper>())
 {
 }
 

@@ -14,7 +14,7 @@ class QNetworkReply;
 
 namespace kestrun {
 
-class OssHelper;
+class ossHelper;
 
 struct UploadFileParam : ReportFilePara
 {
@@ -50,7 +50,7 @@ private:
     QString apiUrl(const UploadFileParam &param, const QString &path) const;
 
     QNetworkAccessManager *m_manager = nullptr;
-    std::unique_ptr<OssHelper> m_oss;
+    std::unique_ptr<ossHelper> m_oss;
 };
 
 // Processes pending events for ms milliseconds (nothing for 0 or less), asleep between them.

@@ -1,5 +1,6 @@
 // The reporter's pieces on their own: command line, template, names, signature, call-instruction
 // test and scan, digests, minidump layout.
+#include "BugReport.h"
 #include "CrashReader.h"
 #include "CrashReport.h"
 #include "MachineId.h"
@@ -12,7 +13,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cstring>
+#include <system_error>
 #include <gtest/gtest.h>
 #include <map>
 #include <sys/mman.h>
@@ -304,4 +307,47 @@ TEST(RemoteText, ReadsUpToTheZeroUnitAcrossPagesAndStopsAtTheLimit)
     char16_t *nearEnd = area + size / 2 - 100;
     EXPECT_EQ(readRemoteWideText(self, address(nearEnd)), QString(100, QLatin1Char('x')));
     ::munmap(area, size);
+}
+
+TEST(TagText, TheTagNumberFillsAnEmptyTagTextOnly)
+{
+    struct Case
+    {
+        std::uint32_t number;
+        std::u16string before;
+        const char *after;
+    } cases[] = {{0, u"", ""}, {7, u"", "7"}, {4294967295u, u"", "4294967295"}, {7, u"given", "given"}};
+    constexpr int kTagText = offsetof(crash::CrashExtraBlock, reserved564);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.after);
+        CrashRecords records;
+        records.extraBytes = QByteArray(int(sizeof(crash::CrashExtraBlock)), '\xee');
+        std::memset(records.extraBytes.data() + kTagText, 0, 120);
+        reinterpret_cast<crash::CrashExtraBlock *>(records.extraBytes.data())->reserved24 = c.number;
+        std::memcpy(records.extraBytes.data() + kTagText, c.before.data(), c.before.size() * 2);
+        const QByteArray untouched = records.extraBytes.mid(kTagText + 120);
+        fillTagText(records);
+        EXPECT_EQ(tagText(records), QString::fromLatin1(c.after));
+        EXPECT_EQ(records.extraBytes.mid(kTagText + 120), untouched) << "the text offsets after it";
+        EXPECT_EQ(records.extraBytes.at(kTagText - 1), '\xee');
+    }
+}
+
+TEST(UploadStage, AThreadThatCannotStartIsLoggedAndNotWaitedFor)
+{
+    std::future<void> ended;
+    bool ran = false;
+    qortest::LogCapture log;
+    const auto cannotStart = [](std::function<void()>) {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    };
+    EXPECT_FALSE(startUploadStage([&] { ran = true; }, &ended, cannotStart));
+    EXPECT_FALSE(ended.valid());
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(log.contains("the upload stage cannot start"));
+
+    std::atomic<bool> ranOnItsThread{false};
+    EXPECT_TRUE(startUploadStage([&] { ranOnItsThread = true; }, &ended));
+    ASSERT_EQ(ended.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_TRUE(ranOnItsThread);
 }

@@ -13,15 +13,22 @@ CxMMCapture::~CxMMCapture()
     Stop();
 }
 
-WAVEFORMATEX CxMMCapture::Normalise(WAVEFORMATEX f)
+WAVEFORMATEXTENSIBLE CxMMCapture::Normalise(WAVEFORMATEXTENSIBLE f)
 {
-    if (f.wFormatTag == WAVE_FORMAT_IEEE_FLOAT || f.wFormatTag == WAVE_FORMAT_EXTENSIBLE) {
-        if (f.wFormatTag == WAVE_FORMAT_IEEE_FLOAT)
-            f.wFormatTag = WAVE_FORMAT_PCM;
-        f.wBitsPerSample = 16;
-        f.nBlockAlign = WORD(f.nChannels * 16 / 8);
-        f.nAvgBytesPerSec = f.nBlockAlign * f.nSamplesPerSec;
+    WAVEFORMATEX &w = f.Format;
+    constexpr WORD kExtensibleBytes = sizeof(WAVEFORMATEXTENSIBLE) - sizeof(WAVEFORMATEX);
+    if (w.wFormatTag == WAVE_FORMAT_IEEE_FLOAT) {
+        w.wFormatTag = WAVE_FORMAT_PCM;
+    } else if (w.wFormatTag == WAVE_FORMAT_EXTENSIBLE && w.cbSize >= kExtensibleBytes &&
+               f.SubFormat == KSDATAFORMAT_SUBTYPE_IEEE_FLOAT) {
+        f.SubFormat = KSDATAFORMAT_SUBTYPE_PCM;
+        f.Samples.wValidBitsPerSample = 16;
+    } else {
+        return f;
     }
+    w.wBitsPerSample = 16;
+    w.nBlockAlign = WORD(w.nChannels * 16 / 8);
+    w.nAvgBytesPerSec = w.nBlockAlign * w.nSamplesPerSec;
     return f;
 }
 
@@ -32,24 +39,25 @@ HRESULT CxMMCapture::Start()
         Stop();
         return E_FAIL;
     }
-    WAVEFORMATEX mix{};
-    mix.wFormatTag = device.floatSamples ? WAVE_FORMAT_IEEE_FLOAT : WAVE_FORMAT_PCM;
-    mix.nChannels = WORD(device.channels);
-    mix.nSamplesPerSec = DWORD(device.rate);
-    mix.wBitsPerSample = device.floatSamples ? 32 : 16;
-    mix.nBlockAlign = WORD(mix.nChannels * mix.wBitsPerSample / 8);
-    mix.nAvgBytesPerSec = mix.nBlockAlign * mix.nSamplesPerSec;
+    WAVEFORMATEXTENSIBLE mix{};
+    mix.Format.wFormatTag = device.floatSamples ? WAVE_FORMAT_IEEE_FLOAT : WAVE_FORMAT_PCM;
+    mix.Format.nChannels = WORD(device.channels);
+    mix.Format.nSamplesPerSec = DWORD(device.rate);
+    mix.Format.wBitsPerSample = device.floatSamples ? 32 : 16;
+    mix.Format.nBlockAlign = WORD(mix.Format.nChannels * mix.Format.wBitsPerSample / 8);
+    mix.Format.nAvgBytesPerSec = mix.Format.nBlockAlign * mix.Format.nSamplesPerSec;
     // The stream is opened with 16-bit samples, which is what the normalised format says.
     m_format = Normalise(mix);
-    const size_t packet = size_t(m_format.nAvgBytesPerSec) * size_t(m_defaultPeriod / 2) / 10000000;
-    if (!m_recorder.open(kLoopbackDevice, m_format.nChannels, int(m_format.nSamplesPerSec), packet, "loopback")) {
+    const WAVEFORMATEX &format = m_format.Format;
+    const size_t packet = size_t(format.nAvgBytesPerSec) * size_t(m_defaultPeriod / 2) / 10000000;
+    if (!m_recorder.open(kLoopbackDevice, format.nChannels, int(format.nSamplesPerSec), packet, "loopback")) {
         Stop();
         return E_FAIL;
     }
     if (m_formatCallback)
-        m_formatCallback(&m_format, m_pUser);
-    recorder::logPlain("mmcap: lookback format: %dx%dx%d\r\n", m_format.nChannels, m_format.wBitsPerSample,
-                       int(m_format.nSamplesPerSec));
+        m_formatCallback(&format, m_pUser);
+    recorder::logPlain("mmcap: lookback format: %dx%dx%d\r\n", format.nChannels, format.wBitsPerSample,
+                       int(format.nSamplesPerSec));
     m_bRunning = true;
     m_thread = std::thread([this] { Run(); });
     return S_OK;
@@ -57,9 +65,10 @@ HRESULT CxMMCapture::Start()
 
 void CxMMCapture::Run()
 {
-    const size_t packet = std::max<size_t>(m_format.nBlockAlign,
-                                           size_t(m_format.nAvgBytesPerSec) * size_t(m_defaultPeriod / 2) / 10000000 /
-                                               m_format.nBlockAlign * m_format.nBlockAlign);
+    const WAVEFORMATEX &format = m_format.Format;
+    const size_t packet = std::max<size_t>(format.nBlockAlign, size_t(format.nAvgBytesPerSec) *
+                                                                   size_t(m_defaultPeriod / 2) / 10000000 /
+                                                                   format.nBlockAlign * format.nBlockAlign);
     std::vector<BYTE> data(packet);
     while (m_bRunning) {
         std::lock_guard<std::mutex> lock(m_lock);

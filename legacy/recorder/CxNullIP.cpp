@@ -134,6 +134,7 @@ HRESULT CxNullIP::PutLoopbackData(const WAVEFORMATEX *format, const BYTE *data, 
         header.pbDst = m_source.m_convert.data();
         header.cbDstLength = size;
         if (acmStreamPrepareHeader(stream, &header, 0) == MMSYSERR_NOERROR) {
+            // The used length, not the size asked for: bytes past it are left from an earlier packet.
             if (acmStreamConvert(stream, &header, ACM_STREAMCONVERTF_BLOCKALIGN) == MMSYSERR_NOERROR)
                 m_source.m_buffer.Write(int(header.cbDstLengthUsed), m_source.m_convert.data());
             acmStreamUnprepareHeader(stream, &header, 0);

@@ -74,14 +74,15 @@ int main(int argc, char *argv[])
         if (msg->message != WM_COPYDATA)
             return false;
         const auto *data = reinterpret_cast<const COPYDATASTRUCT *>(msg->lParam);
-        const QByteArray bytes(static_cast<const char *>(data->lpData), int(data->cbData));
+        // The updater writes the notice in the local 8-bit code page, as the client reads it.
+        const QString text = QString::fromLocal8Bit(static_cast<const char *>(data->lpData), int(data->cbData));
         QJsonObject line;
         line.insert(QStringLiteral("event"), QStringLiteral("notice"));
         line.insert(QStringLiteral("dwData"), double(data->dwData));
-        line.insert(QStringLiteral("text"), QString::fromUtf8(bytes));
+        line.insert(QStringLiteral("text"), text);
         record(line);
         *result = qEnvironmentVariableIntValue("FAKE_MIROVAN_REPLY");
-        const QJsonObject notice = QJsonDocument::fromJson(bytes).object();
+        const QJsonObject notice = QJsonDocument::fromJson(text.toUtf8()).object();
         if (notice.value(QStringLiteral("needUpdate")).toBool() && *result >= 0
             && qEnvironmentVariable("FAKE_MIROVAN_UPGRADE") != QLatin1String("0")) {
             const QString upgradeMode = notice.value(QStringLiteral("isManual")).toBool() ? QStringLiteral("manual")

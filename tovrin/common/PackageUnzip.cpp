@@ -45,6 +45,7 @@ bool unzipFile(const QString &zipPath, const QString &destDir)
         }
         // Entries are joined to the folder with "/", the separator of this system.
         const QString outPath = dest.path() + QLatin1Char('/') + ze.name;
+        // An entry that would land outside the folder (absolute, or climbing with "..") is refused.
         if (!isSafeEntryName(ze.name)) {
             code = ZR_UNSAFE;
             qCritical() << QStringLiteral("UnzipItem failed. index:%1, return value:%2, dest_path:%3")

@@ -22,11 +22,12 @@ bool deleteFileOrDelay(const QString &path)
 
 bool sendCopyData(const QString &hwnd, unsigned dataKind, const QString &text)
 {
-    QByteArray bytes = text.toUtf8();
+    QByteArray bytes = text.toLocal8Bit();
     const COPYDATASTRUCT data{dataKind, DWORD(bytes.size()), bytes.data()};
     DWORD_PTR answer = 0;
     const DWORD error = win32::SendMessageTimeout(HWND(hwnd.toLong()), WM_COPYDATA, 0, data, SMTO_NORMAL,
                                                   kSendTimeoutMs, &answer);
+    // A notice nobody took (no such window, no answer in time) is not reported as delivered.
     return error == ERROR_SUCCESS && LRESULT(answer) >= 0;
 }
 

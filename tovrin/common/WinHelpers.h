@@ -6,7 +6,7 @@
 // Removes the file; true when it is gone afterwards (also when it was never there).
 bool deleteFileOrDelay(const QString &path);
 
-// Sends `text` (UTF-8, no terminating zero) as WM_COPYDATA with dwData = dataKind to the window
+// Sends `text` (in the local 8-bit code page, no terminating zero) as WM_COPYDATA with dwData = dataKind to the window
 // whose handle is `hwnd` in decimal, waiting at most 30 s. True only when the window took it and
 // answered zero or more: a handle that names no window (1400), a time-out (1460) or a negative
 // answer is not delivered.

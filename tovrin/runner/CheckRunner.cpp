@@ -171,6 +171,7 @@ void CheckRunner::notifyToMaster()
 {
     qInfo() << QStringLiteral("check runner notifyToMaster");
     app::MainApplication *application = app::MainApplication::instance();
+    // The update text goes to the product's own window only, and a notice nobody took is a failure.
     const bool delivered =
         masterWindowIsProduct() && sendCopyData(application->masterHwnd(), 0, QString::fromUtf8(noticeText()));
     if (!delivered) {

@@ -86,36 +86,46 @@ QString UpgradeJournal::journalPathFor(const QString &productPath)
     return journalDir() + QLatin1Char('/') + QString::fromLatin1(key) + QStringLiteral(".journal");
 }
 
-bool UpgradeJournal::undoRecord(const QJsonObject &r)
+bool UpgradeJournal::undoRecord(const QJsonObject &r, bool *movingBack)
 {
-    const QString kind = r.value(kKind).toString();
-    const QString target = r.value(kTarget).toString();
-    const QString backup = r.value(kBackup).toString();
-    const bool existed = r.value(kExisted).toBool();
-    if (target.isEmpty() || backup.isEmpty())
-        return false;
-    if (kind == QLatin1String("delete"))
-        return !pathExists(backup) || restore(backup, target);
-    removeIfThere(target + QStringLiteral(".new"));
-    if (pathExists(backup))
-        return restore(backup, target);
-    return existed || removeIfThere(target);
+    bool moving = false;
+    const bool ok = [&] {
+        const QString kind = r.value(kKind).toString();
+        const QString target = r.value(kTarget).toString();
+        const QString backup = r.value(kBackup).toString();
+        const bool existed = r.value(kExisted).toBool();
+        if (target.isEmpty() || backup.isEmpty())
+            return false;
+        moving = true;
+        if (kind == QLatin1String("delete"))
+            return !pathExists(backup) || restore(backup, target);
+        removeIfThere(target + QStringLiteral(".new"));
+        if (pathExists(backup))
+            return restore(backup, target);
+        moving = false;
+        return existed || removeIfThere(target);
+    }();
+    if (movingBack)
+        *movingBack = !ok && moving;
+    return ok;
 }
 
-bool UpgradeJournal::finishRecord(const QJsonObject &r)
+bool UpgradeJournal::finishRecord(const QJsonObject &r, bool *movingBack)
 {
+    if (movingBack)
+        *movingBack = false;
     const QString kind = r.value(kKind).toString();
     const QString target = r.value(kTarget).toString();
     const QString backup = r.value(kBackup).toString();
     if (target.isEmpty() || backup.isEmpty())
         return false;
     if (kind == QLatin1String("protect"))
-        return undoRecord(r); // the protected file goes back in place, new or old
+        return undoRecord(r, movingBack); // the protected file goes back in place, new or old
     removeIfThere(target + QStringLiteral(".new"));
     return removeIfThere(backup);
 }
 
-bool UpgradeJournal::settleRecords(const QList<QJsonObject> &records, int *step)
+bool UpgradeJournal::settleRecords(const QList<QJsonObject> &records, int *step, QList<Failure> *failures)
 {
     bool committed = false;
     QList<QJsonObject> intents;
@@ -127,25 +137,32 @@ bool UpgradeJournal::settleRecords(const QList<QJsonObject> &records, int *step)
             committed = true;
     }
     bool ok = true;
+    const auto settleOne = [&](const QJsonObject &r) {
+        bool movingBack = false;
+        if (!(committed ? finishRecord(r, &movingBack) : undoRecord(r, &movingBack))) {
+            ok = false;
+            if (failures) {
+                const QString kind = r.value(kKind).toString();
+                failures->append({kind == QLatin1String("protect") ? Kind::Protect
+                                  : kind == QLatin1String("delete") ? Kind::Delete : Kind::Replace,
+                                  r.value(kTarget).toString(), r.value(kBackup).toString(), movingBack});
+            }
+        }
+        testseam::recoveryStepDone(++*step);
+    };
     if (committed) {
         // Commands first, the protected files last: the new product goes in place at the end.
         for (const QJsonObject &r : intents) {
-            if (r.value(kKind).toString() != QLatin1String("protect")) {
-                ok = finishRecord(r) && ok;
-                testseam::recoveryStepDone(++*step);
-            }
+            if (r.value(kKind).toString() != QLatin1String("protect"))
+                settleOne(r);
         }
         for (const QJsonObject &r : intents) {
-            if (r.value(kKind).toString() == QLatin1String("protect")) {
-                ok = finishRecord(r) && ok;
-                testseam::recoveryStepDone(++*step);
-            }
+            if (r.value(kKind).toString() == QLatin1String("protect"))
+                settleOne(r);
         }
     } else {
-        for (int i = intents.size() - 1; i >= 0; --i) {
-            ok = undoRecord(intents.at(i)) && ok;
-            testseam::recoveryStepDone(++*step);
-        }
+        for (int i = intents.size() - 1; i >= 0; --i)
+            settleOne(intents.at(i));
     }
     return ok;
 }
@@ -294,7 +311,7 @@ void UpgradeJournal::releaseBackup(const QString &backup)
     backups_.remove(backup);
 }
 
-bool UpgradeJournal::settle()
+bool UpgradeJournal::settle(QList<Failure> *failures)
 {
     QList<QJsonObject> records;
     {
@@ -304,7 +321,7 @@ bool UpgradeJournal::settle()
         records = records_;
     }
     int step = 0;
-    const bool ok = settleRecords(records, &step);
+    const bool ok = settleRecords(records, &step, failures);
     QMutexLocker lock(&mutex_);
     if (ok)
         ::unlink(native(path_).constData());

@@ -48,17 +48,27 @@ public:
     // A backup put back by an undo may be used again.
     void releaseBackup(const QString &backup);
 
-    // Undoes (no commit) or finishes (commit) every record, then removes the journal.
-    // True when every step succeeded.
-    bool settle();
+    // A record that could not be put right: its kind, target and backup, and whether the step
+    // that failed moved the backup back (else it removed the target or the backup).
+    struct Failure
+    {
+        Kind kind;
+        QString target;
+        QString backup;
+        bool movingBack;
+    };
 
-    // The records' own steps, also used by the live run.
-    static bool undoRecord(const QJsonObject &record);
-    static bool finishRecord(const QJsonObject &record);
+    // Undoes (no commit) or finishes (commit) every record, then removes the journal. True when
+    // every step succeeded; the records that failed are added to *failures in settling order.
+    bool settle(QList<Failure> *failures = nullptr);
+
+    // The records' own steps, also used by the live run. *movingBack tells a failed step as above.
+    static bool undoRecord(const QJsonObject &record, bool *movingBack = nullptr);
+    static bool finishRecord(const QJsonObject &record, bool *movingBack = nullptr);
 
 private:
     void append(const QJsonObject &record);
-    static bool settleRecords(const QList<QJsonObject> &records, int *step);
+    static bool settleRecords(const QList<QJsonObject> &records, int *step, QList<Failure> *failures = nullptr);
 
     mutable QMutex mutex_;
     int fd_ = -1;

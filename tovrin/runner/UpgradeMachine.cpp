@@ -495,13 +495,14 @@ void UpgradeMachine::onUnzipComplete()
 void UpgradeMachine::onGetPackageMD5Complete()
 {
     const QString digest = md5Watcher ? md5Watcher->result() : QString();
+    // An unreadable package gives an empty digest: a failure, never a match of a missing "md5".
     doLoop(currentPackage && !digest.isEmpty() && currentPackage->md5 == digest ? Success : CheckPackageValidityError);
 }
 
 void UpgradeMachine::cancel()
 {
     cancelRequested = true;
-    log(QStringLiteral("cancel, current_state:%1, next_state:%2").arg(currentState).arg(nextState));
+    log(QStringLiteral("cancel, current_state:%1, next_state:%2").arg(stateNumber(currentState)).arg(stateNumber(nextState)));
     if ((currentState == DownloadUpgradePackage || currentState == DownloadFullPackage
          || currentState == DownloadThirdpartyPackage)
         && downloader)

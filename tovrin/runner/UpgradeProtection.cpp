@@ -103,12 +103,28 @@ bool UpgradeMachine::protectAfterUpgrade()
 {
     qInfo() << QString::fromLatin1(profile.after);
     // Only what the journal says was moved aside is put back; with a commit the new files go in
-    // place, without one everything is undone.
-    if (!UpgradeJournal::live().settle()) {
-        qCritical() << said(QStringLiteral("move back protected exe failed."));
-        return false;
+    // place, without one everything is undone. The journal puts back all it can rather than
+    // stopping at the first failure, so each failure gets its line.
+    QList<UpgradeJournal::Failure> failures;
+    const bool ok = UpgradeJournal::live().settle(&failures);
+    bool exeFailed = false;
+    for (const UpgradeJournal::Failure &f : failures) {
+        if (f.kind != UpgradeJournal::Kind::Protect) {
+            qCritical() << said(QStringLiteral("put back file failed. path: %1")).arg(f.target);
+        } else if (f.target == protectExePath) {
+            exeFailed = true;
+            qCritical() << said(f.movingBack ? QStringLiteral("move back protected exe failed.")
+                                             : QStringLiteral("delete protect exe failed."));
+        } else if (f.movingBack) {
+            qCritical() << said(QStringLiteral("move back protected file failed. path : %1")).arg(f.backup);
+        } else {
+            qCritical() << said(QStringLiteral("delete protect file failed. path: %1")).arg(f.target);
+        }
     }
-    qInfo() << said(QStringLiteral("delete protect exe success."));
+    if (!exeFailed)
+        qInfo() << said(QStringLiteral("delete protect exe success."));
+    if (!ok)
+        return false;
     qInfo() << said(QStringLiteral("delete all protect file success."));
     return true;
 }

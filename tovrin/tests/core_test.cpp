@@ -7,16 +7,24 @@
 #include "common/PackageUnzip.h"
 #include "common/UpdateHistory.h"
 #include "common/UpdateInfoManager.h"
+#include "common/WinHelpers.h"
 #include "kits/zipkit/ZipKit.h"
+#include "runner/UpgradeJournal.h"
 #include "ui/UpgradeDialog.h"
+#include "win32/msg/MessageWindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextCodec>
+#include <QUuid>
 #include <QTranslator>
 
 #include <gtest/gtest.h>
@@ -140,6 +148,101 @@ TEST(FileDigest, EmptyMissingAndLowerCase)
     EXPECT_TRUE(log.contains("file not exist, file_name:"));
 }
 
+TEST(FileDigest, AFileThatCannotBeOpenedGivesAnEmptyDigestAndItsLine)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("folder")));
+    qortest::LogCapture log;
+    EXPECT_EQ(fileMd5(dir.filePath("folder")), QString());
+    EXPECT_TRUE(log.contains("open file failed, file_name:" + dir.filePath("folder")));
+    EXPECT_FALSE(log.contains("file not exist"));
+}
+
+TEST(FileDigest, AReadErrorIsLoggedAndTheDigestOfWhatWasReadReturned)
+{
+    // A sysfs attribute that claims 4096 bytes and fails when it is read.
+    const QString path = QStringLiteral("/sys/class/net/lo/speed");
+    QFile probe(path);
+    char byte = 0;
+    if (!probe.open(QIODevice::ReadOnly) || probe.read(&byte, 1) >= 0)
+        GTEST_SKIP() << "no attribute here that fails to read";
+    probe.close();
+    qortest::LogCapture log;
+    EXPECT_EQ(fileMd5(path), "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_TRUE(log.contains("add data error, file_name:" + path));
+}
+
+TEST(UpgradeJournal, SettlingNamesEveryRecordThatCouldNotBePutBackAndHowItFailed)
+{
+    QTemporaryDir dir;
+    const QByteArray savedData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath("data")));
+    const QString product = dir.filePath("product/mirovan");
+    const QString kept = dir.filePath("product/a.ini");
+    const QString added = dir.filePath("product/b.ini");
+    ASSERT_TRUE(qortest::writeFile(product, "v1"));
+    ASSERT_TRUE(qortest::writeFile(kept, "ini v1"));
+    UpgradeJournal journal;
+    ASSERT_TRUE(journal.begin(product));
+    using Kind = UpgradeJournal::Kind;
+    // The program moved aside, and a folder in its place that nothing renames over.
+    int record = journal.intent(Kind::Protect, product, product + ".protect", true);
+    ASSERT_TRUE(QFile::rename(product, product + ".protect"));
+    ASSERT_TRUE(qortest::writeFile(product + "/busy", "x"));
+    journal.done(record);
+    // A file that goes back.
+    record = journal.intent(Kind::Protect, kept, kept + ".protect", true);
+    ASSERT_TRUE(QFile::rename(kept, kept + ".protect"));
+    ASSERT_TRUE(qortest::writeFile(kept, "the updater's"));
+    journal.done(record);
+    // A file that was not there before, whose stand-in cannot be removed.
+    record = journal.intent(Kind::Protect, added, added + ".protect", false);
+    ASSERT_TRUE(qortest::writeFile(added + "/busy", "x"));
+    journal.done(record);
+
+    QList<UpgradeJournal::Failure> failures;
+    EXPECT_FALSE(journal.settle(&failures));
+    qputenv("XDG_DATA_HOME", savedData);
+    ASSERT_EQ(failures.size(), 2);
+    EXPECT_EQ(failures.at(0).target, added);
+    EXPECT_FALSE(failures.at(0).movingBack) << "the removal failed";
+    EXPECT_EQ(failures.at(1).target, product);
+    EXPECT_EQ(failures.at(1).backup, product + ".protect");
+    EXPECT_TRUE(failures.at(1).movingBack);
+    EXPECT_EQ(qortest::readFile(kept), "ini v1") << "the others are still put back";
+    EXPECT_FALSE(QFileInfo::exists(kept + ".protect"));
+}
+
+TEST(PackageUnzip, AMissingArchiveAndAFolderThatCannotBeMadeEndBeforeAnythingIsOpened)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(qortest::writeFile(dir.filePath("src/a"), "A"));
+    zipkit::HZIP hz = zipkit::CreateZip(dir.filePath("p.zip"));
+    ASSERT_EQ(zipkit::ZipAdd(hz, "a", dir.filePath("src/a")), zipkit::ZR_OK);
+    zipkit::CloseZip(hz);
+    {
+        qortest::LogCapture log;
+        EXPECT_FALSE(unzipFile(dir.filePath("none.zip"), dir.filePath("out")));
+        EXPECT_TRUE(log.contains("zip_file not exist! zip_file:" + dir.filePath("none.zip")));
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath("out")));
+    }
+    {
+        // A file where a folder of the destination should be: no one can make it.
+        qortest::LogCapture log;
+        const QString dest = dir.filePath("src/a/out");
+        EXPECT_FALSE(unzipFile(dir.filePath("p.zip"), dest));
+        EXPECT_TRUE(log.contains("dest_dir not exist, make it! dest_dir:" + dest));
+        EXPECT_TRUE(log.contains("make dest_dir error! dest_dir:" + dest));
+        EXPECT_FALSE(log.contains("extract file :"));
+    }
+    {
+        qortest::LogCapture log;
+        EXPECT_TRUE(unzipFile(dir.filePath("p.zip"), dir.filePath("made/below")));
+        EXPECT_TRUE(log.contains("dest_dir not exist, make it! dest_dir:" + dir.filePath("made/below")));
+        EXPECT_EQ(qortest::readFile(dir.filePath("made/below/a")), "A");
+    }
+}
+
 TEST(PackageUnzip, ExtractsBelowTheFolderAndStopsAtAnEscapingEntry)
 {
     QTemporaryDir dir;
@@ -222,4 +325,102 @@ TEST(UpgradeDialog, TextsInBothLanguages)
         EXPECT_EQ(dialog.buttonText(), QString::fromUtf8(c.manual));
         QCoreApplication::removeTranslator(&translator);
     }
+}
+
+namespace {
+
+// A window of this process that keeps what WM_COPYDATA brought and answers `reply`.
+struct CopyDataReceiver
+{
+    explicit CopyDataReceiver(LRESULT reply)
+        : window(QStringLiteral("LMVWindow"), QStringLiteral("mirovan"), [this, reply](MSG *msg, LRESULT *result) {
+              if (msg->message != WM_COPYDATA)
+                  return false;
+              const auto *data = reinterpret_cast<const COPYDATASTRUCT *>(msg->lParam);
+              kind = data->dwData;
+              size = data->cbData;
+              bytes = QByteArray(static_cast<const char *>(data->lpData), int(data->cbData));
+              *result = reply;
+              return true;
+          })
+    {
+    }
+    QString handle() const { return QString::number(qulonglong(window.hwnd())); }
+
+    win32::MessageWindow window;
+    ULONG_PTR kind = 0;
+    DWORD size = 0;
+    QByteArray bytes;
+};
+
+// Sets the local 8-bit code page for the life of the object.
+struct LocalCodePage
+{
+    explicit LocalCodePage(const char *name) : saved(QTextCodec::codecForLocale())
+    {
+        QTextCodec::setCodecForLocale(QTextCodec::codecForName(name));
+    }
+    ~LocalCodePage() { QTextCodec::setCodecForLocale(saved); }
+    QTextCodec *saved;
+};
+
+} // namespace
+
+TEST(WinHelpers, TheNoticeCrossesInTheLocalCodePageWithoutATerminatingZero)
+{
+    struct Case
+    {
+        const char *codePage;
+        QString text;
+        QByteArray expected;
+    } cases[] = {
+        {"GBK", QStringLiteral("更新内容：修复"), QByteArray("\xb8\xfc\xd0\xc2\xc4\xda\xc8\xdd\xa3\xba\xd0\xde\xb8\xb4")},
+        {"ISO-8859-1", QStringLiteral("Größe"), QByteArray("Gr\xf6\xdf" "e")},
+        {"UTF-8", QStringLiteral("12345"), QByteArray("12345")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.codePage);
+        LocalCodePage codePage(c.codePage);
+        CopyDataReceiver receiver(0);
+        EXPECT_TRUE(sendCopyData(receiver.handle(), 7, c.text));
+        EXPECT_EQ(receiver.kind, 7u);
+        EXPECT_EQ(receiver.bytes, c.expected);
+        EXPECT_EQ(receiver.size, DWORD(c.expected.size()));
+        EXPECT_EQ(QString::fromLocal8Bit(receiver.bytes), c.text);
+    }
+}
+
+TEST(WinHelpers, ANoticeIsDeliveredOnlyToAWindowThatAnswersZeroOrMore)
+{
+    CopyDataReceiver positive(1), negative(-1);
+    EXPECT_TRUE(sendCopyData(positive.handle(), 0, QStringLiteral("x")));
+    EXPECT_FALSE(sendCopyData(negative.handle(), 0, QStringLiteral("x")));
+    EXPECT_EQ(negative.bytes, "x");
+    // Text that is no number names handle 0, which no window has.
+    EXPECT_FALSE(sendCopyData(QStringLiteral("window"), 0, QStringLiteral("x")));
+}
+
+TEST(WinHelpers, ProcessByNameInAnyCaseAndVersionsOfFiles)
+{
+    QTemporaryDir dir;
+    const QString name = QStringLiteral("mirovan") + QUuid::createUuid().toString(QUuid::Id128).left(6);
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), dir.filePath(name)));
+    QProcess child;
+    child.start(dir.filePath(name), {QStringLiteral("30")});
+    ASSERT_TRUE(child.waitForStarted());
+    EXPECT_EQ(findProcessIdByName(name.toUpper()), child.processId());
+    EXPECT_EQ(findProcessIdByName(name + QStringLiteral(".exe")), child.processId());
+    EXPECT_EQ(findProcessIdByName(dir.filePath(name)), 0) << "a path is no executable name";
+    child.kill();
+    child.waitForFinished();
+    EXPECT_EQ(findProcessIdByName(name), 0);
+
+    // Our programs carry a four-part version; a file without one gives empty text and its line.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+\\.\\d+$"))
+                    .match(getFileVersion(qortest::binDir() + QStringLiteral("/tovrin-testable"))).hasMatch());
+    ASSERT_TRUE(qortest::writeFile(dir.filePath("plain.txt"), "no version"));
+    qortest::LogCapture log;
+    EXPECT_EQ(getFileVersion(dir.filePath("plain.txt")), QString());
+    EXPECT_TRUE(log.contains("getfileversion failed, filepath:" + dir.filePath("plain.txt")));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$")).match(getOsVersion()).hasMatch());
 }

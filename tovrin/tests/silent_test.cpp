@@ -72,6 +72,9 @@ public:
         rig->installV1();
         tree = rig->buildV2Tree();
         full = rig->zipFolder(tree);
+        thirdpartyTree = rig->root() + "/build/thirdparty";
+        qortest::writeFile(thirdpartyTree + "/plugins/extra.so", "third party plugin");
+        thirdparty = rig->zipFolder(thirdpartyTree);
     }
 
     QProcessEnvironment machine(QProcessEnvironment extra = QProcessEnvironment()) const
@@ -89,9 +92,16 @@ public:
                                       md5.isNull() ? UpdateFixture::md5OfBytes(full) : md5, group);
     }
 
+    QJsonObject thirdpartyPackage(const QString &versionRequired) const
+    {
+        return UpdateFixture::package(rig->server().packageUrl(QStringLiteral("tp.zip")), UpdateFixture::md5OfBytes(thirdparty),
+                                      UpdateFixture::fileGroup(thirdpartyTree), versionRequired);
+    }
+
     void offer(const QByteArray &description, Delivery delivery = Delivery::Whole)
     {
         rig->server().addPackage(QStringLiteral("full.zip"), full, delivery);
+        rig->server().addPackage(QStringLiteral("tp.zip"), thirdparty);
         rig->server().setCheckReply(CheckReply::Description, description);
     }
 
@@ -148,6 +158,8 @@ public:
     QString sysfs;
     QString tree;
     QByteArray full;
+    QString thirdpartyTree;
+    QByteArray thirdparty;
 };
 
 } // namespace
@@ -269,6 +281,7 @@ TEST_F(SilentTest, ResultsOfTheUpgrade)
         const char *result;
         const char *beacon;
         const char *cancelled; // the history's flag afterwards
+        const char *logged = nullptr; // a line of the run's log
     };
     const auto lastDigestWrong = [](SilentTest &t) {
         QJsonArray group = UpdateFixture::fileGroup(t.tree);
@@ -285,7 +298,16 @@ TEST_F(SilentTest, ResultsOfTheUpgrade)
         {"failing commands are undone", lastDigestWrong, Delivery::Whole, {}, "13", "2:13:upgrade operation failed", "0"},
         {"a cut download", plain, Delivery::Cut, {}, "10", "2:10:network error", "0"},
         {"cancel in the window", plain, Delivery::Throttled, env({{"QOR_TEST_CANCEL_AT_STATE", "4"}}), "9",
-         "2:9:user cancelled", "1"},
+         "2:9:user cancelled", "1", "silent runner cancel, current_state:4, next_state:5"},
+        {"cancel while the commands run lets them end, then undoes them", plain, Delivery::Whole,
+         env({{"QOR_TEST_CANCEL_AT_STATE", "14"}}), "9", "2:9:user cancelled", "1",
+         "silent runner cancel, current_state:14, next_state:15"},
+        {"a thirdparty package for a newer installation undoes the main one",
+         [](SilentTest &t) {
+             return silently(UpdateFixture::description(kV2, t.fullPackage(), QJsonObject(), t.thirdpartyPackage("9.0.0.0")));
+         },
+         Delivery::Whole, {}, "13", "2:13:upgrade operation failed", "0",
+         "silent runner download thirdparty package version not match"},
         {"closing the window during the run", plain, Delivery::Throttled,
          env({{"QOR_TEST_CANCEL_AT_STATE", "4"}, {"QOR_TEST_CLOSE_INSTEAD", "1"}}), "17", "2:17:user closed", "0"},
         {"closing the window twice still ends the run in order", plain, Delivery::Throttled,
@@ -302,6 +324,9 @@ TEST_F(SilentTest, ResultsOfTheUpgrade)
         EXPECT_EQ(beacons(), QStringList{QString::fromLatin1(c.beacon)});
         EXPECT_EQ(rig->history("LastUpgradeStatus"), QString::fromLatin1(c.result));
         EXPECT_EQ(rig->history("Cancelled"), QString::fromLatin1(c.cancelled));
+        if (c.logged)
+            EXPECT_TRUE(run.log.contains(QString::fromLatin1(c.logged))) << c.logged;
+        EXPECT_FALSE(QFile::exists(rig->productDir() + "/plugins/extra.so"));
         EXPECT_EQ(displayVersion(), QString());
         expectV1Intact();
         EXPECT_TRUE(rig->records().isEmpty());

@@ -1,6 +1,7 @@
 // The recorder's parts on their own: the profile text, the ring buffer, the mixing limiter, the
 // frame source and its timer, and the frame path's size rule.
 #include "CtsBuffer.h"
+#include "CxMMCapture.h"
 #include "CxDataSourceFilter.h"
 #include "CxNullIP.h"
 #include "CxRecorder.h"
@@ -166,6 +167,75 @@ TEST(CxNullIP, TheLimiterClipsAndRecoversItsGain)
     mixer->PutLoopbackData(&stereo, reinterpret_cast<const BYTE *>(pairs.data()), int(pairs.size() * 2));
     EXPECT_GT(mixer->source().m_buffer.used(), 2000);
     mixer->Release();
+}
+
+TEST(CxNullIP, AConvertedPacketAddsOnlyTheBytesItsConversionMade)
+{
+    HRESULT hr = S_OK;
+    auto *mixer = new CxNullIP(&hr);
+    mixer->AddRef();
+    WAVEFORMATEX format{WAVE_FORMAT_PCM, 1, 16000, 32000, 2, 16, 0};
+    mixer->SetFormat(&format);
+    WAVEFORMATEX cd{WAVE_FORMAT_PCM, 2, 44100, 176400, 4, 16, 0};
+    CtsBuffer &ring = mixer->source().m_buffer;
+    std::vector<std::int16_t> out(192000);
+    // A loud packet, then a quiet one: none of the loud one may follow the quiet one.
+    std::vector<std::int16_t> loud(8820 * 2, 3000), quiet(4410 * 2, 500);
+    mixer->PutLoopbackData(&cd, reinterpret_cast<const BYTE *>(loud.data()), int(loud.size() * 2));
+    ASSERT_GT(ring.used(), 0);
+    ring.Read(ring.used(), reinterpret_cast<BYTE *>(out.data()));
+    mixer->PutLoopbackData(&cd, reinterpret_cast<const BYTE *>(quiet.data()), int(quiet.size() * 2));
+    const int quietBytes = ring.used();
+    ASSERT_GT(quietBytes, 1000);
+    EXPECT_LE(quietBytes, 1600 * 2) << "a tenth of a second at 16 kHz mono";
+    ASSERT_EQ(ring.Read(quietBytes, reinterpret_cast<BYTE *>(out.data())), quietBytes);
+    for (int i = 0; i < quietBytes / 2; ++i)
+        ASSERT_LT(out[size_t(i)], 1500) << "sample " << i;
+    mixer->Release();
+}
+
+TEST(CxMMCapture, FloatMixFormatsBecome16BitPcmAndOthersStay)
+{
+    const auto plain = [](WORD tag, WORD channels, DWORD rate, WORD bits) {
+        WAVEFORMATEXTENSIBLE f{};
+        f.Format = {tag, channels, rate, DWORD(rate * channels * bits / 8), WORD(channels * bits / 8), bits, 0};
+        return f;
+    };
+    const auto extensible = [&](const GUID &sub, WORD channels, DWORD rate, WORD bits) {
+        WAVEFORMATEXTENSIBLE f = plain(WAVE_FORMAT_EXTENSIBLE, channels, rate, bits);
+        f.Format.cbSize = 22;
+        f.Samples.wValidBitsPerSample = bits;
+        f.dwChannelMask = 3;
+        f.SubFormat = sub;
+        return f;
+    };
+    struct Case
+    {
+        const char *name;
+        WAVEFORMATEXTENSIBLE in;
+        WORD tag, bits, valid, align;
+        DWORD bytesPerSecond;
+        GUID sub;
+    } cases[] = {
+        {"float", plain(WAVE_FORMAT_IEEE_FLOAT, 2, 48000, 32), WAVE_FORMAT_PCM, 16, 0, 4, 192000, GUID{}},
+        {"extensible float", extensible(KSDATAFORMAT_SUBTYPE_IEEE_FLOAT, 2, 48000, 32), WAVE_FORMAT_EXTENSIBLE, 16, 16,
+         4, 192000, KSDATAFORMAT_SUBTYPE_PCM},
+        {"extensible 24-bit PCM stays", extensible(KSDATAFORMAT_SUBTYPE_PCM, 2, 48000, 24), WAVE_FORMAT_EXTENSIBLE, 24,
+         24, 6, 288000, KSDATAFORMAT_SUBTYPE_PCM},
+        {"16-bit PCM stays", plain(WAVE_FORMAT_PCM, 1, 16000, 16), WAVE_FORMAT_PCM, 16, 0, 2, 32000, GUID{}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const WAVEFORMATEXTENSIBLE out = CxMMCapture::Normalise(c.in);
+        EXPECT_EQ(out.Format.wFormatTag, c.tag);
+        EXPECT_EQ(out.Format.wBitsPerSample, c.bits);
+        EXPECT_EQ(out.Samples.wValidBitsPerSample, c.valid);
+        EXPECT_EQ(out.Format.nBlockAlign, c.align);
+        EXPECT_EQ(out.Format.nAvgBytesPerSec, c.bytesPerSecond);
+        EXPECT_EQ(out.Format.nChannels, c.in.Format.nChannels);
+        EXPECT_EQ(out.Format.nSamplesPerSec, c.in.Format.nSamplesPerSec);
+        EXPECT_TRUE(out.SubFormat == c.sub);
+    }
 }
 
 TEST(CxNullIP, WithTheMicrophoneOffOnlyTheLoopbackIsHeard)

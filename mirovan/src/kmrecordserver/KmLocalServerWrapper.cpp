@@ -50,7 +50,8 @@ void KmLocalServerWrapper::stopServer()
 
 void KmLocalServerWrapper::acceptConnection()
 {
-    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+    // One connection a signal: the server announces each connection it queues.
+    if (QLocalSocket *socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, this, &KmLocalServerWrapper::disconnectClient);
         connect(socket, &QLocalSocket::readyRead, this, &KmLocalServerWrapper::readClientData);
     }

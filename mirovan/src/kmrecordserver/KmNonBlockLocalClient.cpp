@@ -71,22 +71,26 @@ void KmNonBlockLocalClient::sendNext()
         emit signal_sendresult(data, 3);
         return;
     }
-    QLocalSocket socket;
-    socket.connectToServer(serverName, QIODevice::ReadWrite);
-    if (!socket.waitForConnected(kWaitMs)) {
+    auto *socket = new QLocalSocket();
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    socket->connectToServer(serverName, QIODevice::ReadWrite);
+    if (!socket->waitForConnected(kWaitMs)) {
+        // A socket that never connected never disconnects: it goes here.
+        socket->abort();
+        socket->deleteLater();
         emit signal_sendresult(data, 2);
         return;
     }
-    const qint64 written = socket.write(data.toLocal8Bit());
-    if (written > 0 && socket.waitForBytesWritten(kWaitMs)) {
-        socket.disconnectFromServer();
-        socket.close();
+    const qint64 written = socket->write(data.toLocal8Bit());
+    if (written > 0 && socket->waitForBytesWritten(kWaitMs)) {
+        socket->disconnectFromServer();
+        socket->close();
         emit signal_sendresult(data, 0);
         return;
     }
     // Nothing written, or not in time: the caller learns it instead of waiting for ever.
     qWarning().noquote() << "LocalClientWrapper::synchSendDataToServer:waitForBytesWritten failed:" + data;
-    socket.close();
+    socket->close();
     emit signal_sendresult(data, 1);
 }
 

@@ -138,6 +138,7 @@ void VantorProxy::deliver(int command, const QByteArray &data, int starts, int r
 void VantorProxy::startOrRetry(int command, const QByteArray &data, int starts, int rounds)
 {
     const bool running = winhelper::isProcessRunning(QString::fromLatin1(kGatewayProgram)) != 0;
+    // Bounded, and no second copy while one still makes its window: a gateway that never comes up is not restarted for ever.
     if (rounds >= kMaxRounds || (!running && starts >= kMaxStarts)) {
         qWarning() << "VantorProxy::sendCommand: the gateway did not come up after" << starts
                    << "starts, command dropped:" << command;
@@ -273,6 +274,7 @@ void VantorProxy::onNativeMessage(PMSG msg)
         qWarning() << "VantorProxy::onNativeMessage: a reply without data is ignored";
         return;
     }
+    // Any program can send this window WM_COPYDATA: only the gateway's replies are results.
     DWORD owner = 0;
     const HWND gateway = gatewayWindow();
     if (gateway)

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 QString serverName(const QTemporaryDir &dir, const char *name)
@@ -65,6 +67,59 @@ TEST(KmLocalServer, TextsArriveInOrderWithTheirResults)
     EXPECT_FALSE(KmNonBlockLocalClient::checkServer(serverName(dir, "nobody")));
     client->stop();
     delete client;
+}
+
+TEST(KmLocalServer, ATextLargerThanTheSocketBufferArrivesWholeAfterItsResult)
+{
+    QTemporaryDir dir;
+    KmLocalServerWrapper server;
+    ASSERT_TRUE(server.startServer(serverName(dir, "km")));
+    QString received;
+    QObject::connect(&server, &KmLocalServerWrapper::signal_recvdata, [&](const QString &text) { received += text; });
+    // Far more than the kernel takes at once: the rest is written after the result, by the
+    // socket that stays until it is disconnected.
+    QString text;
+    for (int i = 0; text.size() < 4 * 1024 * 1024; ++i)
+        text += QStringLiteral("line %1;").arg(i);
+    auto client = std::make_unique<KmNonBlockLocalClient>();
+    QList<int> codes;
+    QObject receiver;
+    QObject::connect(client.get(), &KmNonBlockLocalClient::signal_sendresult, &receiver,
+                     [&](const QString &, int code) { codes << code; });
+    client->sendDataToServer(serverName(dir, "km"), text);
+    ASSERT_TRUE(qortest::waitUntil([&] { return received.size() >= text.size(); }, 20000)) << received.size();
+    EXPECT_EQ(codes, QList<int>{0});
+    EXPECT_TRUE(received == text);
+    client->stop();
+}
+
+TEST(KmLocalServer, StopEndsTheWorkerSoLaterTextsAreNeverSent)
+{
+    QTemporaryDir dir;
+    KmLocalServerWrapper server;
+    ASSERT_TRUE(server.startServer(serverName(dir, "km")));
+    QStringList received;
+    QObject::connect(&server, &KmLocalServerWrapper::signal_recvdata, [&](const QString &text) { received << text; });
+    auto client = std::make_unique<KmNonBlockLocalClient>();
+    QList<int> codes;
+    QObject receiver;
+    QObject::connect(client.get(), &KmNonBlockLocalClient::signal_sendresult, &receiver,
+                     [&](const QString &, int code) { codes << code; });
+    client->sendDataToServer(serverName(dir, "km"), "before");
+    ASSERT_TRUE(qortest::waitUntil([&] { return received == QStringList{"before"}; }, 10000));
+    client->stop();
+    client->stop(); // a second stop changes nothing
+    client->sendDataToServer(serverName(dir, "km"), "after");
+    // Another client's text, sent later, is the next the server sees.
+    KmNonBlockLocalClient other;
+    other.sendDataToServer(serverName(dir, "km"), "later");
+    ASSERT_TRUE(qortest::waitUntil([&] { return received.size() == 2; }, 10000));
+    EXPECT_EQ(received, (QStringList{"before", "later"}));
+    EXPECT_EQ(codes, QList<int>{0});
+    other.stop();
+    qortest::LogCapture log;
+    client.reset();
+    EXPECT_FALSE(log.contains("still sending")) << "the ended worker thread goes with the client";
 }
 
 } // namespace

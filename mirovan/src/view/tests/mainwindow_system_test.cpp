@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTextCodec>
 #include <QTextEdit>
 #include <QTimer>
 #include <QUrl>
@@ -318,6 +319,34 @@ TEST_F(MainWindowSystemTest, LaterLaunchLeavesTheRunningClassThenJoinsTheNewOne)
 }
 
 // The update prompt.
+
+TEST_F(MainWindowSystemTest, ChineseNoticeTextIsReadInTheLocalCodePage)
+{
+    // The updater writes the notice in the local 8-bit code page; here that is GBK.
+    QTextCodec *saved = QTextCodec::codecForLocale();
+    QTextCodec *gbk = QTextCodec::codecForName("GBK");
+    ASSERT_NE(gbk, nullptr);
+    QTextCodec::setCodecForLocale(gbk);
+    startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated","language":"ch"})");
+    Companions companions;
+    window()->setUpdaterPath(companions.updater());
+    const QString content = QStringLiteral("修复了白板卡顿；新增课堂奖励");
+    const QByteArray notice =
+        gbk->fromUnicode(QStringLiteral(R"({"needUpdate":true,"isForceUpdate":false,"updateInfoContent":"%1",)"
+                                        R"("targetVersion":"2.0","isManual":true})").arg(content));
+    ASSERT_FALSE(QString::fromUtf8(notice).contains(content)) << "read as UTF-8 the text would be garbled";
+    QString notes;
+    bool seen = false;
+    answerer->custom = declineUpdates([&](CheckUpdateDialog *prompt) {
+        notes = prompt->releaseNotes()->toPlainText();
+        seen = true;
+    });
+    companions.sendNotice(window(), notice);
+    const bool shown = qortest::waitUntil([&] { return seen; }, 30000);
+    QTextCodec::setCodecForLocale(saved);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(notes, content);
+}
 
 TEST_F(MainWindowSystemTest, UpdatersNoticeOpensThePromptAndAcceptStartsTheUpgrade)
 {

@@ -7,7 +7,12 @@
 #include "adapter/recorderadapter/RecorderMessages.h"
 #include "adapter/recorderadapter/TrtcRecordAdapter.h"
 #include "adapter/recorderadapter/ZegoRecordAdapter.h"
+#include "report/ReportContext.h"
+#include "report/ReportFunctions.h"
+#include "report/utils/frequencyfileter/FrequencyFilter.h"
 #include "utils/standardpath/StandardPath.h"
+
+#include "mirovan/ReportBeacons.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -294,6 +299,48 @@ TEST_F(WindowRecorderAdapter, TrtcPassesItsFiveCredentials)
     EXPECT_EQ(startArguments(), expected);
     waitRunning(adapter);
     EXPECT_EQ(adapter.recorderWindow(), window("TrtcRMainWindow"));
+}
+
+TEST_F(WindowRecorderAdapter, ZegoAndTrtcReportTheirOwnCodesAndEachFlagsItsFoundRecorderOnce)
+{
+    installPeer("zegowriter");
+    installPeer("trtcwriter");
+    for (const char *key : {"trtcSdkAppId", "trtcAppId", "trtcBizId", "trtcUserId", "trtcUserSig"})
+        setting(key, QStringLiteral("v-") + key);
+    ReportContext::instance()->setZegoFoundReported(false);
+    ReportContext::instance()->setTrtcFoundReported(false);
+    FrequencyFilter::instance()->clear();
+    ReportBeacons beacons;
+    const auto codes = [&] {
+        QStringList got;
+        for (const qortest::Beacon &b : beacons.with(QStringLiteral("module"), QStringLiteral("replay")))
+            got << b.value("code") + ":" + QUrl::fromPercentEncoding(b.value("extra").toUtf8());
+        return got;
+    };
+    {
+        ZegoRecordAdapter zego;
+        zego.initialize();
+        waitRunning(zego);
+        ASSERT_TRUE(qortest::waitUntil([&] { return codes().size() == 3; })) << codes().join(' ').toStdString();
+    }
+    endPeers();
+    // A TRTC recorder found after a ZEGO one is still reported, with its own codes.
+    for (int run = 0; run < 2; ++run) {
+        FrequencyFilter::instance()->clear(); // only the flag may hold back the second found report
+        TrtcRecordAdapter trtc;
+        trtc.initialize();
+        waitRunning(trtc);
+        ASSERT_TRUE(qortest::waitUntil([&] { return codes().size() == 6 + 2 * run; })) << codes().join(' ').toStdString();
+        endPeers();
+    }
+    // Beacons keep their order: a second found report would come before this one.
+    reportKeyTip(QStringLiteral("replay"), QStringLiteral("9999"), QStringLiteral("marker"));
+    ASSERT_TRUE(qortest::waitUntil([&] { return codes().join(' ').contains("9999:marker"); }));
+    EXPECT_EQ(codes(), (QStringList{"2013:zego-record-initialize", "2014:zego-initialize-finished", "2015:recorderFound",
+                                    "2016:trtc-record-initialize", "2017:trtc-initialize-finished", "2018:recorderFound",
+                                    "2016:trtc-record-initialize", "2017:trtc-initialize-finished", "9999:marker"}));
+    EXPECT_TRUE(ReportContext::instance()->zegoFoundReported());
+    EXPECT_TRUE(ReportContext::instance()->trtcFoundReported());
 }
 
 TEST_F(WindowRecorderAdapter, TheMediaSdkRecorderHasAShortCommandLineNoRecordTypeAndFewerEvents)

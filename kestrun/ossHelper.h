@@ -7,12 +7,12 @@
 
 namespace kestrun {
 
-class OssHelper : public QObject
+class ossHelper : public QObject
 {
 public:
     // Runs the kit's global set-up; ends the process with 1 when that fails.
-    OssHelper();
-    ~OssHelper() override;
+    ossHelper();
+    ~ossHelper() override;
 
     void setCredentials(const QString &keyId, const QString &keySecret, const QString &securityToken,
                         const QString &expiration);

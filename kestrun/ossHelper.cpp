@@ -1,4 +1,4 @@
-#include "OssHelper.h"
+#include "ossHelper.h"
 
 #include "kits/oss/OssKit.h"
 
@@ -23,7 +23,7 @@ osskit::oss_request_options_t initOptions(const QString &endpoint, const QString
 
 } // namespace
 
-OssHelper::OssHelper()
+ossHelper::ossHelper()
 {
     if (osskit::aos_http_io_initialize("kestrun", 0) != osskit::AOSE_OK) {
         qCritical() << "ossHelper: object storage kit initialisation failed";
@@ -31,12 +31,12 @@ OssHelper::OssHelper()
     }
 }
 
-OssHelper::~OssHelper()
+ossHelper::~ossHelper()
 {
     osskit::aos_http_io_deinitialize();
 }
 
-void OssHelper::setCredentials(const QString &keyId, const QString &keySecret, const QString &securityToken,
+void ossHelper::setCredentials(const QString &keyId, const QString &keySecret, const QString &securityToken,
                                const QString &expiration)
 {
     m_keyId = keyId;
@@ -45,7 +45,7 @@ void OssHelper::setCredentials(const QString &keyId, const QString &keySecret, c
     m_expiration = expiration;
 }
 
-bool OssHelper::needsToken() const
+bool ossHelper::needsToken() const
 {
     if (m_expiration.isEmpty())
         return true;
@@ -54,7 +54,7 @@ bool OssHelper::needsToken() const
     return left <= 59;
 }
 
-bool OssHelper::putObjectFromFile(const QString &objectKey, const QString &path)
+bool ossHelper::putObjectFromFile(const QString &objectKey, const QString &path)
 {
     qDebug() << "start upload file";
     const auto options = initOptions(m_endpoint, m_keyId, m_keySecret, m_securityToken);
@@ -68,7 +68,7 @@ bool OssHelper::putObjectFromFile(const QString &objectKey, const QString &path)
     return false;
 }
 
-bool OssHelper::generateObjectUrl(const QString &objectKey, QString &url)
+bool ossHelper::generateObjectUrl(const QString &objectKey, QString &url)
 {
     qDebug() << "start generate url";
     const auto options = initOptions(m_endpoint, m_keyId, m_keySecret, m_securityToken);
