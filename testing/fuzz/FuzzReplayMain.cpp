@@ -14,6 +14,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 // Optional, as with libFuzzer: a target's one-time set-up.
 extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int *argc, char ***argv);
+// Optional: a target's own way out once every input ran, given the status to end with.
+extern "C" __attribute__((weak)) void qorFuzzReplayDone(int status);
 
 namespace {
 
@@ -53,5 +55,7 @@ int main(int argc, char **argv)
         }
     }
     std::printf("replayed %d inputs\n", runs);
+    if (qorFuzzReplayDone)
+        qorFuzzReplayDone(ok ? 0 : 1);
     return ok ? 0 : 1;
 }

@@ -25,7 +25,10 @@ inline QTemporaryDir &folders()
 
 // The client has no orderly end outside its own main (worker threads, OpenSSL's clean-up and
 // the context's last save race the static objects): the process leaves with its status as soon
-// as the folders are gone, before any other exit handler (OpenSSL's is registered first).
+// as the folders are gone. The replay ends so once its inputs ran, before exit() runs any static
+// destructor (one made during an input, a metatype's converter, would otherwise go while the
+// report thread still sends); under libFuzzer, exit() comes here before OpenSSL's handler, which
+// was registered first.
 inline void leaveAtOnce(int status, void *)
 {
     folders().remove();
@@ -56,3 +59,9 @@ inline bool startContext(int *argc, char ***argv, const QByteArray &appIni)
 }
 
 } // namespace clientfuzz
+
+// Emitted though nothing here calls it: the replay program finds it by name.
+extern "C" __attribute__((used)) inline void qorFuzzReplayDone(int status)
+{
+    clientfuzz::leaveAtOnce(status, nullptr);
+}
