@@ -43,6 +43,10 @@ bool CItemDropWnd::open(RECT rc, bool flip, const RECT &above)
                 screen.right - screen.left, screen.bottom - screen.top))
         return false;
     ShowWindow(true, true);
+    HWND top = ownerWindow;
+    while (const HWND parent = ::GetParent(top))
+        top = parent;
+    ::SendMessage(top, WM_NCACTIVATE, TRUE, 0);
     return true;
 }
 
@@ -51,6 +55,8 @@ LRESULT CItemDropWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
     switch (uMsg) {
     case WM_CREATE:
         m_pm.Init(m_hWnd);
+        if (m_pOwner)
+            m_pm.UseParentResource(m_pOwner->GetManager());
         m_pLayout = new CVerticalLayoutUI; // the manager owns the tree
         m_pLayout->SetInset(m_look.inset);
         m_pLayout->SetBkColor(m_look.bkColor);
@@ -72,7 +78,7 @@ LRESULT CItemDropWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_KEYDOWN:
-        if (wParam == VK_ESCAPE) {
+        if (wParam == VK_ESCAPE && m_look.closesOnEscape) {
             PostMessage(WM_KILLFOCUS);
             return 0;
         }
