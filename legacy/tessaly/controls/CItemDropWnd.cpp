@@ -73,16 +73,26 @@ LRESULT CItemDropWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
         CControlUI *hit = m_pm.FindControl(pt);
         LRESULT lRes = 0;
         m_pm.MessageHandler(uMsg, wParam, lParam, lRes);
-        if (hit && !(hit->GetClass() && std::wstring(hit->GetClass()) == L"ScrollBarUI"))
+        if (hit && (m_look.tabKeys || !(hit->GetClass() && std::wstring(hit->GetClass()) == L"ScrollBarUI")))
             PostMessage(WM_KILLFOCUS);
         return 0;
     }
     case WM_KEYDOWN:
-        if (wParam == VK_ESCAPE && m_look.closesOnEscape) {
+        if (!m_look.tabKeys)
+            break;
+        if (wParam == VK_ESCAPE) {
             PostMessage(WM_KILLFOCUS);
-            return 0;
+        } else if (m_pOwner) {
+            TEventUI event;
+            event.Type = UIEVENT_KEYDOWN;
+            event.pSender = m_pOwner;
+            event.chKey = TCHAR(wParam);
+            event.wParam = wParam;
+            event.lParam = lParam;
+            event.dwTimestamp = ::GetTickCount();
+            m_pOwner->DoEvent(event);
         }
-        break;
+        return 0;
     case WM_KILLFOCUS:
         if (HWND(wParam) != m_hWnd)
             PostMessage(WM_CLOSE);

@@ -363,7 +363,7 @@ void CTQDocTabUI::OpenDropDown()
     rc.bottom = rc.top + height;
     const RECT above{rc.left, m_rcDrop.top - height, rc.right, m_rcDrop.top};
     CItemDropWnd::Look look;
-    look.closesOnEscape = true;
+    look.tabKeys = true;
     m_pDropDown = new CItemDropWnd(L"__tqv3ComboWnd__", this, look, [this] { m_pDropDown = nullptr; });
     if (!m_pDropDown->open(rc, true, above))
         m_pDropDown = nullptr;
