@@ -282,7 +282,8 @@ DWORD CHttpDownload::downloadOnce()
         const DWORD error = GetLastError();
         m_resultValue = int(error);
         // The connection is made when the request is sent on Windows (a refused or unknown server,
-        // a rejected certificate fail the send); here it is made when the reply is awaited.
+        // a rejected certificate fail the send); here it is made when the reply is awaited. A
+        // time-out cannot be told to be the connection's here and counts as the reply's.
         m_resultCode = sendError(error) ? kSendFailed : kReceiveFailed;
         if (m_resultCode == kSendFailed)
             log.logf(L"Error : SendRequest failed, url = %s, error code = %d", m_url.c_str(), int(error));
