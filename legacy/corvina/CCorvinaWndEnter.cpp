@@ -165,7 +165,7 @@ bool CCorvinaWnd::openMainClient(LiveCourseRecord &record, bool fromSignUp)
     else
         CLogger::instance().logf(L"Info ： start enter class， class id = %u, status = %d, cmd = %s", record.classTimeId,
                                  state, logged.c_str());
-    // Checked, though the shell's answer could go unread: a launch that failed is no class entered.
+    // The shell's answer is checked, not ignored: a failed launch must not count as an entered class.
     if (opened <= 32) {
         CLogger::instance().logf(L"Error : open the main client failed, code(%d)", int(opened));
         return false;
