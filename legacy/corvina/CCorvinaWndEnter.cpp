@@ -20,12 +20,26 @@
 
 #include <QDate>
 
+#include <system_error>
+#include <thread>
+
 namespace corvina {
 
 using namespace DuiLib;
 using tessaly::CLogger;
 
 namespace {
+
+// The launcher does not wait for the client it started, but collects its exit status once it
+// ends, so that no zombie of it stays behind while the launcher runs.
+void reapWhenEnded(qint64 pid)
+{
+    try {
+        std::thread([pid] { win32::waitForProcess(pid, INFINITE); }).detach();
+    } catch (const std::system_error &error) {
+        CLogger::instance().logf(L"Error : cannot watch the started client, code(%d)", error.code().value());
+    }
+}
 
 std::wstring today()
 {
@@ -107,11 +121,13 @@ bool CCorvinaWnd::startLegacyClient(LiveCourseRecord &record, bool fromSignUp)
     const QString program = win32::companionProgramPath("tessaly");
     const QString head = "\"" + program + "\" Rodaduri://";
     const QString commandLine = head + QString::fromStdWString(tessaly::encodeBase64Utf8(list));
-    if (program.isEmpty() || !win32::startProcess(program, commandLine)) {
+    qint64 pid = 0;
+    if (program.isEmpty() || !win32::startProcess(program, commandLine, &pid)) {
         CLogger::instance().logf(L"Error : start Tessaly program failed, code(%lu), path(%s), command(%s)",
                                  (unsigned long)errno, program.toStdWString().c_str(), head.toStdWString().c_str());
         return false;
     }
+    reapWhenEnded(pid);
     CLogger::instance().logf(fromSignUp ? L"Infor : create process, path=%s, ret=%d"
                                         : L"Infor : create process from control, path=%s, ret=%d",
                              program.toStdWString().c_str(), 1);
@@ -149,6 +165,7 @@ bool CCorvinaWnd::openMainClient(LiveCourseRecord &record, bool fromSignUp)
     else
         CLogger::instance().logf(L"Info ： start enter class， class id = %u, status = %d, cmd = %s", record.classTimeId,
                                  state, logged.c_str());
+    // The shell's answer is checked, not ignored: a failed launch must not count as an entered class.
     if (opened <= 32) {
         CLogger::instance().logf(L"Error : open the main client failed, code(%d)", int(opened));
         return false;

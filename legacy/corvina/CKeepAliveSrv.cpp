@@ -238,6 +238,13 @@ bool CKeepAliveSrv::receiveLoop()
             continue; // more bytes than announced, or nobody to tell
         PushPacket packet;
         PushPacket::decode(block.data(), int(received), packet);
+        // Type 7 is this client's own give-up notice and never comes from the server: one that
+        // arrives would end the session's push (and its log-off) while the server still serves.
+        if (packet.type == Action_Disconnected) {
+            CLogger::instance().logf(L"Error : keep alive server, a received packet of the client's own type %d is dropped",
+                                     int(packet.type));
+            continue;
+        }
         CLogger::instance().logf(L"TRUE : receive data successfully, msgID = %ld, msgType = %s", long(packet.messageId),
                                  actionName(packet.type).c_str());
         auto *out = new std::uint8_t[received];

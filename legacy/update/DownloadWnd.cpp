@@ -397,7 +397,7 @@ void CDownloadWnd::paint()
         line(x, 41, 36, QStringLiteral("更新失败"), 0xFF333333, 14, true);
         line(x, 41, 36, QStringLiteral("( 已完成%1% )").arg(m_percentage), 0xFF333333, 14, false);
         x = 25;
-        line(x, 77, 36, QStringLiteral("%1,错误码(%2)").arg(q(m_failureText)).arg(m_errorValue), 0xFFED1C24, 16, false);
+        line(x, 77, 36, QStringLiteral("%1,错误码(%2)").arg(q(m_failureText), QString::number(m_errorValue)), 0xFFED1C24, 16, false);
         pen(0xFFC3C3C3);
         p->drawLine(5, 123, w - 5, 123);
         const QString hints[] = {QStringLiteral("请尝试以下解决办法"), QStringLiteral("1.单击【重试】按钮，再次启动更新"),

@@ -61,6 +61,14 @@ bool validFileName(const std::wstring &name)
     return true;
 }
 
+// The errors of making the connection, which WinHttpSendRequest reports on Windows.
+bool sendError(DWORD error)
+{
+    using namespace win32;
+    return error == ERROR_WINHTTP_CANNOT_CONNECT || error == ERROR_WINHTTP_NAME_NOT_RESOLVED
+           || error == ERROR_WINHTTP_SECURE_FAILURE;
+}
+
 } // namespace
 
 CHttpDownload::CHttpDownload(HWND notifyWindow) : m_notifyWindow(notifyWindow)
@@ -117,7 +125,7 @@ bool CHttpDownload::prepareUrl()
     const size_t query = m_object.find_first_of(L"?#");
     m_signatureObject = m_object.substr(0, query) + L".sig";
     if (m_object.find(L"?random") == std::wstring::npos)
-        m_object = QStringLiteral("%1?random=%2").arg(QString::fromStdWString(m_object)).arg(tickCount()).toStdWString();
+        m_object += L"?random=" + std::to_wstring(tickCount()); // appended as is: "%2" in the address stays
     return true;
 }
 
@@ -273,8 +281,10 @@ DWORD CHttpDownload::downloadOnce()
     if (!WinHttpReceiveResponse(m_request, nullptr)) {
         const DWORD error = GetLastError();
         m_resultValue = int(error);
-        // A rejected certificate fails the send on Windows; here it shows when the reply is awaited.
-        m_resultCode = error == ERROR_WINHTTP_SECURE_FAILURE ? kSendFailed : kReceiveFailed;
+        // The connection is made when the request is sent on Windows (a refused or unknown server,
+        // a rejected certificate fail the send); here it is made when the reply is awaited. A
+        // time-out cannot be told to be the connection's here and counts as the reply's.
+        m_resultCode = sendError(error) ? kSendFailed : kReceiveFailed;
         if (m_resultCode == kSendFailed)
             log.logf(L"Error : SendRequest failed, url = %s, error code = %d", m_url.c_str(), int(error));
         else

@@ -42,7 +42,10 @@ UpdateRequest parseUpdateArgs(const std::wstring &argumentString)
 
 std::wstring argumentString(const QStringList &arguments)
 {
-    return arguments.mid(1).join(QLatin1Char(' ')).toStdWString();
+    // As wWinMain gets it: the blanks in front are skipped (the writers put one there).
+    const std::wstring text = arguments.mid(1).join(QLatin1Char(' ')).toStdWString();
+    const size_t first = text.find_first_not_of(L" \t");
+    return first == std::wstring::npos ? std::wstring() : text.substr(first);
 }
 
 } // namespace update

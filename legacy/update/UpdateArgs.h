@@ -18,7 +18,8 @@ struct UpdateRequest
 // The four fields, each trimmed; missing ones are empty.
 UpdateRequest parseUpdateArgs(const std::wstring &argumentString);
 
-// The argument string a program received: its first argument, later ones joined by blanks.
+// The argument string a program received: its first argument, later ones joined by blanks, with
+// the blanks in front skipped.
 std::wstring argumentString(const QStringList &arguments);
 
 } // namespace update

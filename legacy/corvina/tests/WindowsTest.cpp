@@ -86,6 +86,26 @@ QByteArray detail(int id, int roomType, const QByteArray &title)
            + R"(","startTime":")" + startTimeIn(10).toLatin1() + R"(","dur":90,"operationState":"intoClass"}]}}})";
 }
 
+// This process's children with that name (from /proc/PID/stat), ended but uncollected ones too.
+int childrenNamed(const QString &name)
+{
+    int n = 0;
+    for (const QString &entry : QDir("/proc").entryList(QDir::Dirs)) {
+        QFile stat("/proc/" + entry + "/stat");
+        if (entry.toLongLong() <= 0 || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const int open = text.indexOf('('), close = text.lastIndexOf(')');
+        if (open < 0 || close < open)
+            continue;
+        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toLongLong() == QCoreApplication::applicationPid()
+            && text.mid(open + 1, close - open - 1) == name.toUtf8())
+            ++n;
+    }
+    return n;
+}
+
 class LauncherWindowTest : public corvinatest::CorvinaTest
 {
 protected:
@@ -315,8 +335,39 @@ TEST_F(LauncherWindowTest, LoginListsCoursesStartsThePushAndRemembersTheDigest)
     EXPECT_TRUE(lastRequest("/login.do").target.contains("&j_password=" + expectedDigest.toLatin1() + "&"));
     EXPECT_FALSE(logText().contains(expectedDigest));
     EXPECT_FALSE(logText().contains("tq-secret-1"));
+
+    // The client's own give-up notice from the wire is no give-up: the push stays online.
+    PushPacket forged;
+    forged.userId = kUser;
+    forged.type = Action_Disconnected;
+    const auto forgedBytes = forged.encode();
+    push_.sendRaw(std::string(forgedBytes.begin(), forgedBytes.end()));
+    const int confirmed = push_.count(Action_ConfirmMsg);
+    push_.send(Action_QuerySvrTime);
+    ASSERT_TRUE(waitFor([&] {
+        duitest::settle();
+        return push_.count(Action_ConfirmMsg) > confirmed;
+    }));
+    EXPECT_TRUE(window->pushOnline());
+
+    // Closing the window while the push client is online says goodbye: one 20-byte log-off.
+    ASSERT_TRUE(window->pushOnline());
     window->Close();
     duitest::settle();
+    ASSERT_TRUE(push_.waitFor([](const auto &p) {
+        for (const auto &x : p)
+            if (x.type == Action_Logoff)
+                return true;
+        return false;
+    }));
+    for (const auto &x : push_.received()) {
+        if (x.type == Action_Logoff) {
+            EXPECT_EQ(x.size, 20);
+            EXPECT_EQ(x.userId, kUser);
+            EXPECT_EQ(x.marker, 1);
+        }
+    }
+    EXPECT_EQ(push_.count(Action_Logoff), 1);
 }
 
 TEST_F(LauncherWindowTest, EnteringStartsTheLegacyClientOrOpensTheMainClient)
@@ -332,6 +383,8 @@ TEST_F(LauncherWindowTest, EnteringStartsTheLegacyClientOrOpensTheMainClient)
     EXPECT_EQ(legacy->record()->state & kStateEnterable, kStateEnterable);
     ASSERT_TRUE(window->enterClass(legacy)) << logText().right(1500).toStdString();
     ASSERT_TRUE(waitFor([&] { return stubStarts().size() == 1; }));
+    // Once the client has ended the launcher collects it: no "<defunct>" child stays behind.
+    EXPECT_TRUE(waitFor([] { return childrenNamed("tessaly") == 0; }));
     // The quoted path heads the command line as the program's name: the key list is the
     // client's first argument, and its command line as the client's start-up joins it.
     const QJsonArray start = stubStarts().front();

@@ -130,6 +130,7 @@ constexpr UINT DT_WORDBREAK = 0x0010;
 constexpr UINT DT_SINGLELINE = 0x0020;
 constexpr UINT DT_CALCRECT = 0x0400;
 constexpr UINT DT_NOPREFIX = 0x0800;
+constexpr UINT DT_EDITCONTROL = 0x2000; // an edit control's line handling: the kit draws it as plain text
 constexpr UINT DT_END_ELLIPSIS = 0x8000;
 
 using FINDCONTROLPROC = CControlUI *(*)(CControlUI *, LPVOID);

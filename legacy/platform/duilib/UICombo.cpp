@@ -181,9 +181,14 @@ void CListLabelElementUI::PaintStatusImage(HDC hDC)
 
 void CListLabelElementUI::PaintText(HDC hDC)
 {
+    DrawItemText(hDC, m_rcItem);
+}
+
+void CListLabelElementUI::DrawItemText(HDC hDC, const RECT &rcItem)
+{
     if (!m_pManager)
         return;
-    RECT rc = m_rcItem;
+    RECT rc = rcItem;
     const RECT pad = m_pOwner ? m_pOwner->itemTextPadding() : RECT{};
     rc.left += pad.left;
     rc.right -= pad.right;
@@ -247,11 +252,17 @@ void CComboUI::RemoveAll()
     CContainerUI::RemoveAll();
 }
 
-CDuiString CComboUI::GetText() const
+CControlUI *CComboUI::GetSelectedItem() const
 {
     CControlUI *c = GetItemAt(m_iCurSel);
     if (!c && m_pWindow && m_pWindow->m_pLayout)
         c = m_pWindow->m_pLayout->GetItemAt(m_iCurSel);
+    return c;
+}
+
+CDuiString CComboUI::GetText() const
+{
+    CControlUI *c = GetSelectedItem();
     return c ? c->GetText() : CDuiString();
 }
 

@@ -25,6 +25,9 @@ public:
     void DoEvent(TEventUI &event) override;
     void PaintStatusImage(HDC hDC) override;
     void PaintText(HDC hDC) override;
+    // The list item's text drawn into a rectangle (IListItemUI's DrawItemText): its own one, or
+    // the combo's face showing the selected item.
+    virtual void DrawItemText(HDC hDC, const RECT &rcItem);
 
 private:
     class CComboUI *m_pOwner = nullptr;
@@ -47,6 +50,8 @@ public:
     void RemoveAll() override;
     CDuiString GetText() const override;
     int GetCurSel() const { return m_iCurSel; }
+    // The selected item, in the combo or in its open drop-down; null with none.
+    CControlUI *GetSelectedItem() const;
     // Selects the item; "itemselect" (wParam the new, lParam the old index) unless quiet.
     bool SelectItem(int index, bool takeFocus = false, bool triggerEvent = true);
     bool Activate() override;

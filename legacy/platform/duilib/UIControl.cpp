@@ -217,6 +217,16 @@ bool CControlUI::Activate()
     return IsVisible() && IsEnabled();
 }
 
+DWORD CControlUI::GetAdjustColor(DWORD color) const
+{
+    short H = 180;
+    short S = 100;
+    short L = 100;
+    if (!m_bColorHSL || !CPaintManagerUI::GetHSL(&H, &S, &L))
+        return color;
+    return CRenderEngine::AdjustColor(color, H, S, L);
+}
+
 void CControlUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue)
 {
     const QString name = QString::fromWCharArray(pstrName ? pstrName : L"");
@@ -226,6 +236,8 @@ void CControlUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue)
         m_rcFloatPos = r;
         m_cxyFixed = SIZE{qMax(0, int(r.right - r.left)), qMax(0, int(r.bottom - r.top))};
         NeedParentUpdate();
+    } else if (name == QLatin1String("colorhsl")) {
+        m_bColorHSL = value == QLatin1String("true");
     } else if (name == QLatin1String("padding")) {
         SetPadding(parseRect(value));
     } else if (name == QLatin1String("bkcolor") || name == QLatin1String("bkcolor1")) {

@@ -38,6 +38,10 @@ public:
     void SetTag(UINT_PTR tag) { m_pTag = tag; }
 
     DWORD GetBkColor() const { return m_dwBackColor; }
+    // The colour as this control shows it: with "colorhsl" true, turned by the manager's HSL.
+    DWORD GetAdjustColor(DWORD color) const;
+    bool IsColorHSL() const { return m_bColorHSL; }
+    void SetColorHSL(bool colorHSL) { m_bColorHSL = colorHSL; }
     void SetBkColor(DWORD color);
     LPCTSTR GetBkImage() const { return m_sBkImage; }
     void SetBkImage(LPCTSTR image);
@@ -128,6 +132,7 @@ protected:
     bool m_bEnabled = true;
     bool m_bMouseEnabled = true;
     bool m_bFocused = false;
+    bool m_bColorHSL = false;
     bool m_bFloat = false;
     bool m_bUpdateNeeded = true;
     bool m_bSetPos = false;

@@ -23,6 +23,10 @@ HINSTANCE g_instance = nullptr;
 QString g_resourcePath;
 QStringList g_dataFolders;
 QHash<QString, QImage> g_images; // shared by every window, drop-downs included
+bool g_useHSL = false;
+short g_hue = 180;
+short g_saturation = 100;
+short g_lightness = 100;
 constexpr int kMaxImageSide = 8192;
 
 CControlUI *fromPoint(CControlUI *control, LPVOID)
@@ -176,6 +180,55 @@ void CPaintManagerUI::SetInitSize(int cx, int cy)
         ::SetWindowPos(m_hWndPaint, 0, 0, 0, cx, cy, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
 }
 
+void CPaintManagerUI::SetHSL(bool useHSL, short H, short S, short L)
+{
+    g_useHSL = useHSL;
+    g_hue = qBound<short>(0, H, 360);
+    g_saturation = qBound<short>(0, S, 200);
+    g_lightness = qBound<short>(0, L, 200);
+}
+
+bool CPaintManagerUI::GetHSL(short *H, short *S, short *L)
+{
+    if (H)
+        *H = g_useHSL ? g_hue : 180;
+    if (S)
+        *S = g_useHSL ? g_saturation : 100;
+    if (L)
+        *L = g_useHSL ? g_lightness : 100;
+    return g_useHSL;
+}
+
+void CPaintManagerUI::UseParentResource(CPaintManagerUI *parent)
+{
+    m_pParentResource = parent != this ? parent : nullptr;
+    m_parentAlive = m_pParentResource ? m_pParentResource->m_alive : std::shared_ptr<bool>();
+}
+
+CPaintManagerUI *CPaintManagerUI::GetParentResource() const
+{
+    const std::shared_ptr<bool> alive = m_parentAlive.lock();
+    return alive && *alive ? m_pParentResource : nullptr;
+}
+
+DWORD CPaintManagerUI::GetDefaultFontColor() const
+{
+    const CPaintManagerUI *parent = GetParentResource();
+    return parent ? parent->GetDefaultFontColor() : m_dwDefaultFontColor;
+}
+
+DWORD CPaintManagerUI::GetDefaultDisabledColor() const
+{
+    const CPaintManagerUI *parent = GetParentResource();
+    return parent ? parent->GetDefaultDisabledColor() : m_dwDefaultDisabledColor;
+}
+
+DWORD CPaintManagerUI::GetDefaultLinkFontColor() const
+{
+    const CPaintManagerUI *parent = GetParentResource();
+    return parent ? parent->GetDefaultLinkFontColor() : m_dwDefaultLinkFontColor;
+}
+
 int CPaintManagerUI::AddFont(LPCTSTR name, int size, bool bold, bool underline, bool italic)
 {
     TFontInfo info;
@@ -207,6 +260,8 @@ void CPaintManagerUI::SetDefaultFont(LPCTSTR name, int size, bool bold, bool und
 
 HFONT CPaintManagerUI::GetFontHandle(int index) const
 {
+    if (const CPaintManagerUI *parent = GetParentResource(); parent && m_fonts.empty())
+        return parent->GetFontHandle(index);
     if (index < 0 || index >= int(m_fonts.size()))
         index = -1;
     HFONT &handle = m_fontHandles[index];
@@ -217,6 +272,8 @@ HFONT CPaintManagerUI::GetFontHandle(int index) const
 
 const TFontInfo &CPaintManagerUI::GetFontInfo(int index) const
 {
+    if (const CPaintManagerUI *parent = GetParentResource(); parent && m_fonts.empty())
+        return parent->GetFontInfo(index);
     return index >= 0 && index < int(m_fonts.size()) ? m_fonts[size_t(index)] : m_defaultFont;
 }
 
@@ -228,14 +285,21 @@ void CPaintManagerUI::AddDefaultAttributeList(LPCTSTR controlName, LPCTSTR attri
 LPCTSTR CPaintManagerUI::GetDefaultAttributeList(LPCTSTR controlName) const
 {
     const auto it = m_defaultAttributes.constFind(QString::fromWCharArray(controlName ? controlName : L"").toLower());
-    return it == m_defaultAttributes.constEnd() ? nullptr : it->GetString();
+    if (it != m_defaultAttributes.constEnd())
+        return it->GetString();
+    const CPaintManagerUI *parent = GetParentResource();
+    return parent ? parent->GetDefaultAttributeList(controlName) : nullptr;
 }
 
 const QImage *CPaintManagerUI::GetImage(const QString &file)
 {
     QString path = m_skinFolder.isEmpty() || QDir::isAbsolutePath(file) ? QString() : resolveResource(m_skinFolder + file);
-    if (path.isEmpty())
+    if (path.isEmpty()) {
+        // Found as the owner finds it: its skin folder first.
+        if (CPaintManagerUI *parent = GetParentResource())
+            return parent->GetImage(file);
         path = resolveResource(file);
+    }
     if (path.isEmpty())
         return nullptr;
     auto it = g_images.find(path);

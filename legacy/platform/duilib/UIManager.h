@@ -56,6 +56,10 @@ public:
     static QString resolveResource(const QString &name);
     // Another folder from which absolute image paths may be read (a data folder of the program).
     static void AddDataFolder(const QString &folder);
+    // The colour adjustment of controls that ask for it ("colorhsl"): hue 0..360 (180 none),
+    // saturation and lightness 0..200 per cent (100 none); GetHSL answers whether it is on.
+    static void SetHSL(bool useHSL, short H, short S, short L);
+    static bool GetHSL(short *H, short *S, short *L);
     // The thread's message loop (the kit's one): until WM_QUIT.
     static void MessageLoop();
 
@@ -70,6 +74,12 @@ public:
     SIZE GetMinInfo() const { return m_szMinWindow; }
     void SetMinInfo(int cx, int cy) { m_szMinWindow = SIZE{cx, cy}; }
 
+    // A pop-up's manager takes the fonts, images, default attribute lists and default text colours
+    // of its owner's manager (DuiLib's shared resources); nothing is copied, and the link ends
+    // by itself when the owner's manager goes. Null ends it.
+    void UseParentResource(CPaintManagerUI *parent);
+    CPaintManagerUI *GetParentResource() const;
+
     // Fonts by index; -1 the default.
     int AddFont(LPCTSTR name, int size, bool bold, bool underline, bool italic);
     void SetDefaultFont(LPCTSTR name, int size, bool bold, bool underline, bool italic);
@@ -78,10 +88,10 @@ public:
     // A GDI handle of that font, for windows that take a font by message (WM_SETFONT); the
     // manager keeps it until it is destroyed.
     QorGdiObject *GetFontHandle(int index) const;
-    DWORD GetDefaultFontColor() const { return m_dwDefaultFontColor; }
+    DWORD GetDefaultFontColor() const;
     void SetDefaultFontColor(DWORD color) { m_dwDefaultFontColor = color; }
-    DWORD GetDefaultDisabledColor() const { return m_dwDefaultDisabledColor; }
-    DWORD GetDefaultLinkFontColor() const { return m_dwDefaultLinkFontColor; }
+    DWORD GetDefaultDisabledColor() const;
+    DWORD GetDefaultLinkFontColor() const;
     void SetDefaultLinkFontColor(DWORD color) { m_dwDefaultLinkFontColor = color; }
     // Default attribute lists per control class ("Button").
     void AddDefaultAttributeList(LPCTSTR controlName, LPCTSTR attributes);
@@ -181,6 +191,8 @@ private:
     std::vector<Timer> m_timers;
     UINT_PTR m_nextTimerId = 0x1000;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true); // false once the manager went
+    CPaintManagerUI *m_pParentResource = nullptr;
+    std::weak_ptr<bool> m_parentAlive;
 };
 
 } // namespace DuiLib

@@ -2,10 +2,13 @@
 
 #include "duilib/UIManager.h"
 
+#include <QColor>
 #include <QDebug>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QtWidgets/qdrawutil.h>
+
+#include <cmath>
 
 namespace DuiLib {
 
@@ -75,15 +78,33 @@ void CRenderEngine::DrawRect(HDC hDC, const RECT &rc, int size, DWORD color)
     p->fillRect(QRect(r.right() - size + 1, r.top(), size, r.height()), c);
 }
 
-void CRenderEngine::DrawLine(HDC hDC, const RECT &rc, int size, DWORD color)
+void CRenderEngine::DrawLine(HDC hDC, const RECT &rc, int size, DWORD color, int style)
 {
     QPainter *p = painterOfDC(hDC);
     if (!p)
         return;
+    static const Qt::PenStyle kStyles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
+                                           Qt::DashDotDotLine, Qt::NoPen};
+    Qt::PenStyle penStyle = style >= 0 && style <= 5 ? kStyles[style] : Qt::SolidLine;
+    if (size > 1 && penStyle != Qt::NoPen)
+        penStyle = Qt::SolidLine;
     p->save();
-    p->setPen(QPen(argb(color), qMax(1, size)));
+    p->setPen(QPen(argb(color), qMax(1, size), penStyle));
     p->drawLine(rc.left, rc.top, rc.right, rc.bottom);
     p->restore();
+}
+
+DWORD CRenderEngine::AdjustColor(DWORD color, short H, short S, short L)
+{
+    if (H == 180 && S == 100 && L == 100)
+        return color;
+    const QColor in = QColor::fromRgba(color);
+    qreal hue = qMax<qreal>(in.hslHueF(), 0) * 360 + (H - 180);
+    hue = std::fmod(hue + 360, 360);
+    const qreal saturation = qBound<qreal>(0, in.hslSaturationF() * S / 100, 1);
+    const qreal lightness = qBound<qreal>(0, in.lightnessF() * L / 100, 1);
+    const QColor out = QColor::fromHslF(hue / 360, saturation, lightness, in.alphaF());
+    return DWORD(out.rgba());
 }
 
 void CRenderEngine::DrawText(HDC hDC, CPaintManagerUI *manager, RECT &rc, LPCTSTR text, DWORD color, int font, UINT style)

@@ -33,7 +33,12 @@ class CRenderEngine
 public:
     static void DrawColor(HDC hDC, const RECT &rc, DWORD color);
     static void DrawRect(HDC hDC, const RECT &rc, int size, DWORD color);
-    static void DrawLine(HDC hDC, const RECT &rc, int size, DWORD color);
+    // A line with a GDI pen style (0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot, 5 none); as
+    // with GDI, a pen wider than 1 is solid whatever dashed style it was given.
+    static void DrawLine(HDC hDC, const RECT &rc, int size, DWORD color, int style = 0);
+    // The colour turned by a hue offset (H - 180 degrees) and scaled in saturation and lightness
+    // (S and L in per cent); 180, 100, 100 leave it as it is.
+    static DWORD AdjustColor(DWORD color, short H, short S, short L);
     static void DrawText(HDC hDC, CPaintManagerUI *manager, RECT &rc, LPCTSTR text, DWORD color, int font, UINT style);
     // Marked-up text; *links gets the rectangles and targets of the links drawn (when given).
     static void DrawHtmlText(HDC hDC, CPaintManagerUI *manager, RECT &rc, LPCTSTR text, DWORD color,

@@ -1,5 +1,7 @@
 #include "mfc/FileDialog.h"
 
+#include "win/Window.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -17,19 +19,20 @@ QStringList ask(const DialogRequest &r)
 {
     if (answerer())
         return answerer()(r);
+    QWidget *owner = r.owner ? legacy::hostWidget(r.owner) : nullptr;
     switch (r.kind) {
     case DialogRequest::Folder: {
-        const QString d = QFileDialog::getExistingDirectory(nullptr, r.title, r.initial);
+        const QString d = QFileDialog::getExistingDirectory(owner, r.title, r.initial, QFileDialog::ShowDirsOnly);
         return d.isEmpty() ? QStringList() : QStringList{d};
     }
     case DialogRequest::SaveFile: {
-        const QString f = QFileDialog::getSaveFileName(nullptr, r.title, r.initial, r.qtFilter);
+        const QString f = QFileDialog::getSaveFileName(owner, r.title, r.initial, r.qtFilter);
         return f.isEmpty() ? QStringList() : QStringList{f};
     }
     default:
         if (r.multiple)
-            return QFileDialog::getOpenFileNames(nullptr, r.title, r.initial, r.qtFilter);
-        const QString f = QFileDialog::getOpenFileName(nullptr, r.title, r.initial, r.qtFilter);
+            return QFileDialog::getOpenFileNames(owner, r.title, r.initial, r.qtFilter);
+        const QString f = QFileDialog::getOpenFileName(owner, r.title, r.initial, r.qtFilter);
         return f.isEmpty() ? QStringList() : QStringList{f};
     }
 }
@@ -79,6 +82,7 @@ INT_PTR CFileDialog::DoModal()
     const QString dir = m_ofn.lpstrInitialDir ? QString::fromWCharArray(m_ofn.lpstrInitialDir) : QString();
     r.initial = dir.isEmpty() ? m_fileName.toQString() : QDir(dir).filePath(m_fileName.toQString());
     r.qtFilter = mfc::qtFilterFromMfc(m_filter.toQString());
+    r.owner = m_ofn.hwndOwner;
     m_chosen = mfc::ask(r);
     if (!m_open && !m_defaultExt.IsEmpty() && m_chosen.size() == 1 && QFileInfo(m_chosen.first()).suffix().isEmpty())
         m_chosen.first() += QLatin1Char('.') + m_defaultExt.toQString();
@@ -133,6 +137,7 @@ INT_PTR CFolderPickerDialog::DoModal()
     r.kind = mfc::DialogRequest::Folder;
     r.initial = m_fileName.toQString();
     r.title = m_ofn.lpstrTitle ? QString::fromWCharArray(m_ofn.lpstrTitle) : QString();
+    r.owner = m_ofn.hwndOwner;
     m_chosen = mfc::ask(r);
     return m_chosen.isEmpty() ? IDCANCEL : IDOK;
 }

@@ -26,6 +26,7 @@ struct DialogRequest
     QString title;
     QString initial;   // file name or folder
     QString qtFilter;  // "Images (*.png *.jpg);;All (*)"
+    HWND owner = 0;    // the window the dialog is modal to; 0 for none
 };
 // Returns the chosen paths; empty for a cancelled dialog.
 using DialogAnswerer = std::function<QStringList(const DialogRequest &)>;
@@ -57,6 +58,7 @@ public:
     struct
     {
         DWORD Flags = 0;
+        HWND hwndOwner = 0;
         LPCWSTR lpstrTitle = nullptr;
         LPCWSTR lpstrInitialDir = nullptr;
     } m_ofn;
@@ -69,6 +71,7 @@ protected:
     QStringList m_chosen;
 };
 
+// Picks one file-system folder (never a file); m_ofn.hwndOwner owns it.
 class CFolderPickerDialog : public CFileDialog
 {
 public:

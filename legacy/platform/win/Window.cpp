@@ -1,6 +1,7 @@
 #include "win/Window.h"
 
 #include "win/DeviceContext.h"
+#include "win32/LastError.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -954,8 +955,14 @@ BOOL EndPaint(HWND, const PAINTSTRUCT *paint)
 BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF colorKey, BYTE alpha, DWORD flags)
 {
     HostWidget *host = hostOf(hwnd);
-    if (!host || !(win32::GetWindowLongW(hwnd, win32::GWL_EXSTYLE) & win32::WS_EX_LAYERED))
+    if (!host) {
+        win32::SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
+    }
+    if (!(win32::GetWindowLongW(hwnd, win32::GWL_EXSTYLE) & win32::WS_EX_LAYERED)) {
+        win32::SetLastError(ERROR_INVALID_PARAMETER); // not a layered window
+        return FALSE;
+    }
     host->colorKeyed = (flags & LWA_COLORKEY) != 0;
     // COLORREF is BGR.
     host->colorKey = qRgb(GetRValue(colorKey), GetGValue(colorKey), GetBValue(colorKey)) & 0xFFFFFFu;

@@ -20,6 +20,8 @@ public:
     CString text(int id) const;
     // No file was read: the windows' routines that need texts do nothing.
     bool isEmpty() const { return m_texts.empty(); }
+    // Forgets every text, as when no file could be read (load() reads them again).
+    void clear() { m_texts.clear(); }
 
     // "SimpleChinese" for 1 and any unknown type; "English", "Japanese", "Korean", "German",
     // "French" for 2 to 6.

@@ -43,6 +43,10 @@ bool CItemDropWnd::open(RECT rc, bool flip, const RECT &above)
                 screen.right - screen.left, screen.bottom - screen.top))
         return false;
     ShowWindow(true, true);
+    HWND top = ownerWindow;
+    while (const HWND parent = ::GetParent(top))
+        top = parent;
+    ::SendMessage(top, WM_NCACTIVATE, TRUE, 0);
     return true;
 }
 
@@ -51,6 +55,8 @@ LRESULT CItemDropWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
     switch (uMsg) {
     case WM_CREATE:
         m_pm.Init(m_hWnd);
+        if (m_pOwner)
+            m_pm.UseParentResource(m_pOwner->GetManager());
         m_pLayout = new CVerticalLayoutUI; // the manager owns the tree
         m_pLayout->SetInset(m_look.inset);
         m_pLayout->SetBkColor(m_look.bkColor);
@@ -67,16 +73,26 @@ LRESULT CItemDropWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
         CControlUI *hit = m_pm.FindControl(pt);
         LRESULT lRes = 0;
         m_pm.MessageHandler(uMsg, wParam, lParam, lRes);
-        if (hit && !(hit->GetClass() && std::wstring(hit->GetClass()) == L"ScrollBarUI"))
+        if (hit && (m_look.tabKeys || !(hit->GetClass() && std::wstring(hit->GetClass()) == L"ScrollBarUI")))
             PostMessage(WM_KILLFOCUS);
         return 0;
     }
     case WM_KEYDOWN:
+        if (!m_look.tabKeys)
+            break;
         if (wParam == VK_ESCAPE) {
             PostMessage(WM_KILLFOCUS);
-            return 0;
+        } else if (m_pOwner) {
+            TEventUI event;
+            event.Type = UIEVENT_KEYDOWN;
+            event.pSender = m_pOwner;
+            event.chKey = TCHAR(wParam);
+            event.wParam = wParam;
+            event.lParam = lParam;
+            event.dwTimestamp = ::GetTickCount();
+            m_pOwner->DoEvent(event);
         }
-        break;
+        return 0;
     case WM_KILLFOCUS:
         if (HWND(wParam) != m_hWnd)
             PostMessage(WM_CLOSE);

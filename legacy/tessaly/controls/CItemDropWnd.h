@@ -1,8 +1,9 @@
 #pragma once
 // The drop-down window the client's combos and pickers open: a pop-up tool window with a drop
-// shadow whose vertical layout shows the owner's own items while it is open (they stay the
-// owner's items and go back to it on close). A button-up on a control closes it, as does losing
-// the focus or Escape. It deletes itself when its window is gone.
+// shadow whose vertical layout shows the owner's own items, drawn with the owner's fonts and
+// images, while it is open (they stay the owner's items and go back to it on close). The owner's
+// top-level window keeps its active caption. A button-up on a control other than a scroll bar
+// closes it, as does losing the focus. It deletes itself when its window is gone.
 #include "duilib/UIContainer.h"
 #include "duilib/WinImplBase.h"
 
@@ -20,6 +21,9 @@ public:
         DWORD bkColor = 0xFFFFFFFF;
         DWORD borderColor = 0xFF666666;
         int borderSize = 1;
+        // The document tab's list: Escape closes it, other keys go to the owner as key-down
+        // events, and a button-up on any control (a scroll bar too) closes it.
+        bool tabKeys = false;
     };
 
     // The owner is borrowed; `closed` runs once the window is gone (the owner forgets it there).

@@ -548,9 +548,10 @@ bool CPaintControlUI::eraserHit(POINT pt)
 void CPaintControlUI::drawStroke(HDC hDC, const PaintStroke &s, const PaintPen &pen, DWORD colour, const RECT &zone)
 {
     if (!s.zoneWidth || !s.zoneHeight) {
-        // Every point would divide by the zero zone.
-        CLogger::instance().logf(L"Error : stroke zone is zero, width=%d, height=%d,id=%lu", int(s.zoneWidth),
-                                 int(s.zoneHeight), (unsigned long)s.id);
+        // Every point would divide by the zero zone (a zero height too, which would not be drawable).
+        for (std::size_t i = 0; i < s.points.size(); ++i)
+            CLogger::instance().logf(L"Error : stroke zone is zero, width=%d, height=%d,id=%lu", int(s.zoneWidth),
+                                     int(s.zoneHeight), (unsigned long)s.id);
         return;
     }
     if (s.points.size() < pointsNeeded(s.shapeKind))
@@ -562,7 +563,7 @@ void CPaintControlUI::drawStroke(HDC hDC, const PaintStroke &s, const PaintPen &
     if (m_gdiplusStatus != 0) {
         for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
             const RECT seg{int(pts[i].x()), int(pts[i].y()), int(pts[i + 1].x()), int(pts[i + 1].y())};
-            CRenderEngine::DrawLine(hDC, seg, pen.width, colour);
+            CRenderEngine::DrawLine(hDC, seg, pen.width, GetAdjustColor(colour), pen.style);
         }
         return;
     }
@@ -652,7 +653,8 @@ void CPaintControlUI::drawNote(HDC hDC, const TextNote &n, DWORD highlight, cons
     const QString text = n.text.toQString();
     if (n.zoneWidth == zw) {
         const int font = n.sizeIndex <= 2 ? kTextSkinFonts[n.sizeIndex] : 0;
-        CRenderEngine::DrawText(hDC, m_pManager, r, n.text, colour, font, DuiLib::DT_WORDBREAK | DuiLib::DT_VCENTER | DuiLib::DT_NOPREFIX);
+        CRenderEngine::DrawText(hDC, m_pManager, r, n.text, colour, font,
+                                DuiLib::DT_WORDBREAK | DuiLib::DT_EDITCONTROL | DuiLib::DT_VCENTER);
         return;
     }
     if (n.sizeIndex > 2)

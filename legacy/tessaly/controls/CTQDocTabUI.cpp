@@ -362,7 +362,9 @@ void CTQDocTabUI::OpenDropDown()
     height = std::min(height, int(m_szDropBox.cy));
     rc.bottom = rc.top + height;
     const RECT above{rc.left, m_rcDrop.top - height, rc.right, m_rcDrop.top};
-    m_pDropDown = new CItemDropWnd(L"__tqv3ComboWnd__", this, CItemDropWnd::Look{}, [this] { m_pDropDown = nullptr; });
+    CItemDropWnd::Look look;
+    look.tabKeys = true;
+    m_pDropDown = new CItemDropWnd(L"__tqv3ComboWnd__", this, look, [this] { m_pDropDown = nullptr; });
     if (!m_pDropDown->open(rc, true, above))
         m_pDropDown = nullptr;
 }

@@ -80,10 +80,20 @@ void CTQLabelComboBoxUI::PaintText(HDC hDC)
     rc.right -= m_rcTextPadding.right + kArrowWidth;
     rc.bottom -= m_rcTextPadding.bottom;
     if (GetCurSel() >= 0) {
-        RECT entry = m_rcItem;
-        entry.right -= kArrowWidth;
-        const DWORD colour = m_pManager ? m_pManager->GetDefaultFontColor() : 0xFF000000;
-        CRenderEngine::DrawText(hDC, m_pManager, entry, GetText(), colour, -1, DT_SINGLELINE | DT_VCENTER);
+        CControlUI *item = GetSelectedItem();
+        if (!item)
+            return;
+        // A list item draws its own text; any other entry is painted itself in the text rectangle.
+        if (auto *listItem = static_cast<CListLabelElementUI *>(item->GetInterface(L"ListItem"))) {
+            RECT entry = m_rcItem;
+            entry.right -= kArrowWidth;
+            listItem->DrawItemText(hDC, entry);
+            return;
+        }
+        const RECT away = item->GetPos();
+        item->SetPos(rc, false);
+        item->DoPaint(hDC, rc);
+        item->SetPos(away, false);
         return;
     }
     if (!m_sText.IsEmpty())

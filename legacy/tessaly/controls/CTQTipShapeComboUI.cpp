@@ -251,7 +251,7 @@ void CTQTipShapeComboUI::RemoveAll()
 
 bool CTQTipShapeComboUI::selectItem(int index)
 {
-    if (index == m_iCurSel && index >= 0)
+    if (index == m_iCurSel)
         return true;
     if (index < 0 || GetCount() == 0)
         return false;

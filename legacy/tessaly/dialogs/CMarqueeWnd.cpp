@@ -4,6 +4,7 @@
 
 #include "duilib/UICommonControls.h"
 #include "duilib/UIRender.h"
+#include "win32/LastError.h"
 #include "win32/msg/WindowState.h"
 
 #include <QDebug>
@@ -26,7 +27,8 @@ void CMarqueeWnd::InitWindow()
     m_label = c ? static_cast<CLabelUI *>(c->GetInterface(L"Label")) : nullptr;
     ::SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE_INDEX, ::GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE_INDEX) | 0x00080000);
     if (!::SetLayeredWindowAttributes(m_hWnd, 0, 0, LWA_COLORKEY))
-        CLogger::instance().logf(L"Error : marquee window, set layered window attributes failed, code=%d", 0);
+        CLogger::instance().logf(L"Error : marquee window, set layered window attributes failed, code=%d",
+                                 int(win32::GetLastError()));
     if (!m_host)
         m_host = ::GetParent(m_hWnd);
 }

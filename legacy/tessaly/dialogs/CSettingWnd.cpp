@@ -129,8 +129,10 @@ void CSettingWnd::setText(const wchar_t *name, const QString &text)
 
 void CSettingWnd::showUnitValue(const wchar_t *label, int value, int textId)
 {
-    const CString unit = CGlobalContext::instance()->languageTable().text(textId);
-    setText(label, QStringLiteral("%1 %2").arg(value).arg(unit.toQString()));
+    const CLanguageTable &texts = CGlobalContext::instance()->languageTable();
+    if (texts.isEmpty())
+        return;
+    setText(label, QStringLiteral("%1 %2").arg(QString::number(value), texts.text(textId).toQString()));
 }
 
 void CSettingWnd::fillDeviceList(const wchar_t *name, DeviceList which)
@@ -228,8 +230,10 @@ void CSettingWnd::fillCurrentPage()
             check(L"RecordAuto", m_options.recordauto != 0);
             setText(L"RecordPathEdt", m_options.recordpath.toQString());
             if (CControlUI *tip = find(L"TipRichEdit"))
-                tip->SetText(QStringLiteral("%1%2。").arg(tip->GetText().toQString()).arg(QThread::idealThreadCount())
-                                 .toStdWString().c_str());
+                tip->SetText(QStringLiteral("%1%2。")
+                                 .arg(tip->GetText().toQString(), QString::number(QThread::idealThreadCount()))
+                                 .toStdWString()
+                                 .c_str());
             break;
         case 5:
             slider(L"SkinSmoothSlider", m_options.skin_smooth);
@@ -247,6 +251,7 @@ void CSettingWnd::fillCurrentPage()
 void CSettingWnd::chooseFolder(CString &option, const wchar_t *edit)
 {
     CFolderPickerDialog dialog(option.GetString());
+    dialog.m_ofn.hwndOwner = m_hWnd;
     const std::wstring title = CGlobalContext::instance()->languageTable().text(252).GetString();
     dialog.m_ofn.lpstrTitle = title.c_str();
     if (dialog.DoModal() != IDOK)

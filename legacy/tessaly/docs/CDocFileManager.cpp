@@ -373,10 +373,17 @@ bool CDocFileManager::unpackPackage(DocPages &pages, const CString &packagePath,
         return false;
     }
     if (headerLength > 6) {
-        std::vector<char> name(size_t(std::min<std::uint64_t>(headerLength - 6, 1 << 20)));
-        if (headerLength - 6 > name.size() || std::fread(name.data(), 1, name.size(), file) != name.size()) {
-            log.logf(L"Error : Unzip TQL file(%s), read file name failed", packagePath.GetString());
-            return false;
+        // The name is not used: it is read through in pieces, so its length costs no memory.
+        char piece[4096];
+        for (std::uint64_t left = headerLength - 6; left > 0;) {
+            const size_t want = size_t(std::min<std::uint64_t>(left, sizeof piece));
+            const size_t got = std::fread(piece, 1, want, file);
+            left -= got;
+            if (got < want) {
+                if (std::ferror(file))
+                    log.logf(L"Error : Unzip TQL file(%s), read file name failed", packagePath.GetString());
+                return false;
+            }
         }
     }
     const QString folder = outputFolder.IsEmpty() ? path + "_p" : outputFolder.toQString();

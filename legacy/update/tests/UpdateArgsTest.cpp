@@ -26,6 +26,9 @@ TEST(UpdateArgs, FieldsAreSplitAtTheFirstThreeSemicolonsAndTrimmed)
         EXPECT_EQ(r.clientPath, c.path);
         EXPECT_EQ(r.clientArguments, c.args);
     }
-    EXPECT_EQ(update::argumentString({"update", " u;n", "x"}), L" u;n x");
+    // The writers' blank in front is not part of the argument string.
+    EXPECT_EQ(update::argumentString({"update", " u;n", "x"}), L"u;n x");
+    EXPECT_EQ(update::argumentString({"update", " \t u; n "}), L"u; n ");
+    EXPECT_EQ(update::argumentString({"update", "  "}), L"");
     EXPECT_EQ(update::argumentString({"update"}), L"");
 }

@@ -3,6 +3,7 @@
 // exit code, the failure view's codes, Retry and Cancel, and the log.
 #include "UpdateRig.h"
 
+#include "LoopbackPort.h"
 #include "TestSupport.h"
 
 #include "win32/crypto/DetachedSignature.h"
@@ -93,7 +94,8 @@ TEST(UpdateRun, RelocatesEndsOnlyTheClientInstallsTheSignedInstallerAndRestartsI
         restartedArgs.append(v.toString());
     EXPECT_EQ(restartedArgs, clientArgs);
 
-    EXPECT_TRUE(r.log.contains("Info : Update start cmd = ")) << r.log.toStdString();
+    EXPECT_TRUE(r.log.contains("Info : Update start cmd = " + rig.server().url("/pkg/TessalySetup") + ";"))
+        << r.log.toStdString();
     EXPECT_TRUE(r.log.contains(";" + rig.clientPath() + ";***"));
     EXPECT_FALSE(r.log.contains("two words"));
     EXPECT_TRUE(r.log.contains("Tessaly直播"));
@@ -184,6 +186,8 @@ TEST(UpdateRun, FailuresShowTheirTextAndCode)
         bool installerRuns;
     } cases[] = {
         {"bad url", "notaurl", failure(-9999, 0, "解析下载链接失败"), {}, -1, false},
+        {"refused", QStringLiteral("http://127.0.0.1:%1/setup").arg(qortest::closedPort()),
+         failure(-9997, int(win32::ERROR_WINHTTP_CANNOT_CONNECT), "发送下载请求失败"), {}, -1, false},
         {"ftp url", "ftp://127.0.0.1/x", failure(-9999, 0, "解析下载链接失败"), {}, -1, false},
         {"404 with a body", s.url("/404"), failure(-9994, win32::TRUST_E_NOSIGNATURE, "下载失败"), {}, 1, false},
         {"cut body", s.url("/cut"), failure(-9994, int(win32::ERROR_WINHTTP_CONNECTION_ERROR), "下载失败"), {}, 5, false},
@@ -222,6 +226,20 @@ TEST(UpdateRun, FailuresShowTheirTextAndCode)
     for (const win32::ProcessEntry &e : win32::processSnapshot())
         if (e.exePath == QDir(rig.tempDir()).canonicalPath() + "/hang")
             win32::terminateProcess(e.pid);
+}
+
+TEST(UpdateRun, APercentSequenceInTheInstallerAddressIsRequestedAsGiven)
+{
+    UpdateRig rig;
+    rig.serveInstaller("/pkg/setup%2Bfix.sh");
+    const RunResult r = rig.run(line(rig.server().url("/pkg/setup%2Bfix.sh"), QString()));
+    EXPECT_TRUE(r.finished);
+    EXPECT_EQ(onlyViews(r.views), (QStringList{"1 0 0 ", "0 0 0 已经更新成功"})) << r.log.toStdString();
+    const auto requests = rig.server().requests();
+    ASSERT_FALSE(requests.isEmpty());
+    EXPECT_TRUE(requests.first().target.startsWith("/pkg/setup%2Bfix.sh?random=")) << requests.first().target.toStdString();
+    EXPECT_EQ(rig.installerStarts(), QStringList{"/verysilent"});
+    EXPECT_TRUE(QFileInfo(rig.tempDir() + "/setup%2Bfix.sh").isExecutable());
 }
 
 TEST(UpdateRun, ServerCertificatesAreChecked)

@@ -1,4 +1,5 @@
 #include "win/Window.h"
+#include "win32/LastError.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -200,6 +201,16 @@ TEST_F(WindowTest, ColourKeyAndPerPixelAlphaMakeTheWindowTranslucent)
     painter.end();
     const QImage second = host->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     EXPECT_EQ(qAlpha(second.pixel(3, 3)), 128);
+
+    // A window that is not layered, and one that is gone, fail with the system's codes.
+    const HWND plain = CreateWindowExW(0, L"QorLayered", L"plain", WS_POPUP, 0, 0, 20, 20, 0, nullptr, nullptr, nullptr);
+    win32::SetLastError(0);
+    EXPECT_FALSE(setLayered(plain, 0, 0, LWA_COLORKEY));
+    EXPECT_EQ(win32::GetLastError(), ERROR_INVALID_PARAMETER);
+    DestroyWindow(plain);
+    win32::SetLastError(0);
+    EXPECT_FALSE(setLayered(plain, 0, 0, LWA_COLORKEY));
+    EXPECT_EQ(win32::GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
 
     // Without the call the program keeps an opaque window.
     legacy::setUser32ProcAvailable("SetLayeredWindowAttributes", false);

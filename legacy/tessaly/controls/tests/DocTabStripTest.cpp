@@ -243,6 +243,19 @@ TEST_F(DocTabStripTest, TheDropDownListsTheOperationsAndReportsEnabledOnes)
             EXPECT_EQ(e.lParam, reinterpret_cast<LPARAM>(doc->GetItemAt(2)));
         }
     EXPECT_EQ(doc->dropDown(), nullptr);
+
+    // Escape closes the tab's list.
+    duitest::clickAt(wnd, centre(doc->dropRect()));
+    duitest::settle();
+    ASSERT_NE(doc->dropDown(), nullptr);
+    const HWND third = doc->dropDown()->GetHWND();
+    ::SendMessageW(third, WM_KEYDOWN, 'A', 0);
+    duitest::settle();
+    EXPECT_TRUE(::IsWindow(third));
+    ::SendMessageW(third, WM_KEYDOWN, VK_ESCAPE, 0);
+    duitest::settle();
+    EXPECT_FALSE(::IsWindow(third));
+    EXPECT_EQ(doc->dropDown(), nullptr);
 }
 
 } // namespace

@@ -47,6 +47,66 @@ TEST(LabelCombo, TheLabelShowsUntilAnEntryIsSelectedAndAgainAfterMinusOne)
     duitest::settle();
 }
 
+// A list item that notes where the combo asks it to draw its text.
+class NotingItem : public CListLabelElementUI
+{
+public:
+    QList<QRect> asked;
+    void DrawItemText(HDC hDC, const RECT &rcItem) override
+    {
+        if (GetParent() && GetParent()->GetInterface(L"Combo"))
+            asked.append(QRect(QPoint(rcItem.left, rcItem.top), QPoint(rcItem.right - 1, rcItem.bottom - 1)));
+        CListLabelElementUI::DrawItemText(hDC, rcItem);
+    }
+};
+
+int greenPixels(const QImage &img, const RECT &r)
+{
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            n += (img.pixel(x, y) & 0xFFFFFF) == 0x00FF00u;
+    return n;
+}
+
+TEST(LabelCombo, TheSelectedEntryDrawsItselfOnTheFace)
+{
+    SkinWindow wnd{QString::fromUtf8(R"(<Window size="300,100"><VerticalLayout bkcolor="#FFFFFFFF">
+  <TQLabelComboBox name="cam" height="30" width="200" text="Choose a camera" textpadding="10,4,10,4">
+    <NotingItem text="Front"/><Control name="swatch" bkcolor="#FF00FF00"/>
+  </TQLabelComboBox>
+  <Control/>
+</VerticalLayout></Window>)")};
+    NotingItem *noting = nullptr;
+    wnd.extraFactory = [&](const QString &tag) -> CControlUI * {
+        return tag == "notingitem" ? (noting = new NotingItem) : nullptr;
+    };
+    ASSERT_NE(wnd.open(), 0u);
+    ASSERT_NE(noting, nullptr);
+    auto *cam = wnd.find<CTQLabelComboBoxUI>("cam");
+    const RECT r = cam->GetPos();
+
+    // A list item is asked to draw into the face less the arrow, without the text padding.
+    ASSERT_TRUE(cam->SelectItem(0));
+    noting->asked.clear();
+    duitest::grab(wnd);
+    ASSERT_FALSE(noting->asked.isEmpty());
+    EXPECT_EQ(noting->asked.last(),
+              QRect(QPoint(r.left, r.top), QPoint(r.right - CTQLabelComboBoxUI::kArrowWidth - 1, r.bottom - 1)));
+
+    // Another control is painted in the text rectangle and goes back to its empty place.
+    CControlUI *swatch = cam->GetItemAt(1);
+    ASSERT_TRUE(cam->SelectItem(1));
+    const QImage shot = duitest::grab(wnd);
+    const RECT text{r.left + 10, r.top + 4, r.right - 10 - CTQLabelComboBoxUI::kArrowWidth, r.bottom - 4};
+    EXPECT_EQ(greenPixels(shot, text), (text.right - text.left) * (text.bottom - text.top));
+    EXPECT_EQ(greenPixels(shot, r), greenPixels(shot, text));
+    const RECT after = swatch->GetPos();
+    EXPECT_TRUE(after.right <= after.left || after.bottom <= after.top);
+    ::DestroyWindow(wnd);
+    duitest::settle();
+}
+
 TEST(LabelCombo, AlignWordsApplyInTheirOrder)
 {
     const struct

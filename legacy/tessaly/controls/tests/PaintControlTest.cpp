@@ -4,12 +4,14 @@
 #include "SkinWindow.h"
 
 #include "app/CGlobalContext.h"
+#include "common/CLogger.h"
 
 #include "duilib/UIManager.h"
 #include "win/Monitor.h"
 #include "win/Window.h"
 
 #include <QCursor>
+#include <QFile>
 #include <QImage>
 #include <QWidget>
 
@@ -496,6 +498,87 @@ TEST_F(PaintControlTest, FallbackDrawingStillDrawsTheLine)
     const PaintObject line(7, strokeOf({{50, 50}, {150, 50}}));
     surface->setPaintObjects({&line});
     EXPECT_EQ(px(200, 100), 0x000000u);
+}
+
+TEST_F(PaintControlTest, FallbackDrawingTakesThePensStyleAndTheColourAdjustment)
+{
+    surface->setGdiplusFailed(true);
+    // The line's pixels along y = 100 (zone 400 x 300 drawn 2:1), black or red counted by kind.
+    auto along = [&](const PaintPen &pen, int *red, int *gaps) {
+        const PaintObject setting(PaintObject::FreehandPen, 7, pen);
+        const PaintObject line(7, strokeOf({{20, 50}, {180, 50}}));
+        surface->setPaintObjects({&setting, &line});
+        const QImage shot = duitest::grab(wnd);
+        *red = *gaps = 0;
+        for (int x = 60; x < 340; ++x) {
+            const QColor c(shot.pixel(x, 100));
+            *red += c.red() > 100 && c.green() < 60 && c.blue() < 60;
+            *gaps += c.red() > 200 && c.green() > 200 && c.blue() > 200;
+        }
+        return QColor(shot.pixel(200, 100));
+    };
+    PaintPen pen;
+    pen.colour = 0xFFFF0000;
+    pen.width = 1;
+    const struct
+    {
+        const char *what;
+        int style;
+        int width;
+        bool adjusted;
+        bool dashed;
+        int redOfMiddle; // the red channel at the line's middle, -1 unchecked
+    } cases[] = {
+        {"solid", 0, 1, false, false, 255},
+        {"dashed", 1, 1, false, true, -1},
+        {"dotted", 2, 1, false, true, -1},
+        {"dashed but wide is solid", 1, 3, false, false, 255},
+        {"half the lightness", 0, 1, true, false, 128},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        pen.style = c.style;
+        pen.width = c.width;
+        surface->SetColorHSL(c.adjusted);
+        CPaintManagerUI::SetHSL(c.adjusted, 180, 100, 50);
+        int red = 0;
+        int gaps = 0;
+        const QColor middle = along(pen, &red, &gaps);
+        if (c.dashed) {
+            EXPECT_GT(gaps, 20);
+            EXPECT_GT(red, 20);
+        } else {
+            EXPECT_EQ(gaps, 0);
+        }
+        if (c.redOfMiddle >= 0)
+            EXPECT_NEAR(middle.red(), c.redOfMiddle, 2);
+    }
+    CPaintManagerUI::SetHSL(false, 180, 100, 100);
+    surface->SetColorHSL(false);
+}
+
+TEST_F(PaintControlTest, AStoredStrokeWithAZeroZoneIsNotDrawnAndLoggedOncePerPoint)
+{
+    const QString logPath = QString::fromStdWString(CLogger::instance().logPath());
+    const qint64 start = QFile(logPath).size();
+    PaintStroke three = strokeOf({{50, 50}, {100, 50}, {150, 50}}, 1, 0, 300);
+    three.id = 31;
+    PaintStroke five = strokeOf({{50, 60}, {70, 60}, {90, 60}, {110, 60}, {130, 60}}, 1, 0, 300);
+    five.id = 51;
+    const PaintObject a(7, three), b(7, five);
+    surface->setPaintObjects({&a, &b});
+    const QImage shot = duitest::grab(wnd);
+    for (int x = 100; x < 300; x += 10)
+        EXPECT_EQ(shot.pixel(x, 100) & 0xFFFFFF, 0xFFFFFFu);
+    QFile log(logPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    log.seek(start);
+    const QString added = QString::fromUtf8(log.readAll());
+    // However often the page was painted, each paint logs a line a point.
+    const int perThree = added.count("Error : stroke zone is zero, width=0, height=300,id=31\n");
+    const int perFive = added.count("Error : stroke zone is zero, width=0, height=300,id=51\n");
+    EXPECT_GT(perThree, 0) << added.toStdString();
+    EXPECT_EQ(perThree * 5, perFive * 3);
 }
 
 TEST_F(PaintControlTest, TheCursorFollowsTheTool)

@@ -17,7 +17,7 @@ using namespace tessaly;
 
 namespace {
 
-const char kSkin[] = R"(<Window size="400,400"><VerticalLayout bkcolor="#FFFFFFFF">
+const char kSkin[] = R"(<Window size="400,400"><Font name="DejaVu Sans" size="21"/><VerticalLayout bkcolor="#FFFFFFFF">
   <HorizontalLayout height="30">
     <Control width="50"/>
     <TQTipShapeCombo name="sizes" width="40" dropboxsize="0,150">
@@ -30,14 +30,37 @@ const char kSkin[] = R"(<Window size="400,400"><VerticalLayout bkcolor="#FFFFFFF
       <TQShapeElement height="100"/>
       <TQShapeElement height="100"/>
     </TQTipShapeCombo>
+    <Control width="50"/>
+    <TQTipShapeCombo name="pictures" width="40" dropboxsize="60,150" itembkcolor="#FFFFFFFF">
+      <TQShapeElement name="p0" height="30" bkimage="Button.png"/>
+      <TQShapeElement name="p1" height="30"/>
+    </TQTipShapeCombo>
+    <TQTipShapeCombo name="empty" width="40"/>
   </HorizontalLayout>
 </VerticalLayout></Window>)";
+
+// The test window, noting the caption activations it is sent.
+class CaptionWindow : public SkinWindow
+{
+public:
+    using SkinWindow::SkinWindow;
+    QList<WPARAM> ncActivations;
+
+protected:
+    LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override
+    {
+        if (uMsg == WM_NCACTIVATE)
+            ncActivations.append(wParam);
+        return SkinWindow::HandleMessage(uMsg, wParam, lParam);
+    }
+};
 
 class ShapePickerTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        CPaintManagerUI::SetResourcePath(QStringLiteral(QOR_SOURCE_DIR "/legacy/tessaly/skin").toStdWString().c_str());
         legacy::setWorkAreaForTesting(QRect(0, 0, 1920, 1040), QRect(0, 0, 1920, 1080));
         ASSERT_NE(wnd.open(), 0u);
         sizes = wnd.find<CTQTipShapeComboUI>("sizes");
@@ -56,7 +79,7 @@ protected:
         duitest::settle();
         return picker->dropDown() ? picker->dropDown()->GetHWND() : HWND(0);
     }
-    SkinWindow wnd{QString::fromUtf8(kSkin)};
+    CaptionWindow wnd{QString::fromUtf8(kSkin)};
     CTQTipShapeComboUI *sizes = nullptr;
 };
 
@@ -125,6 +148,57 @@ TEST_F(ShapePickerTest, NearTheWorkAreasBottomTheListOpensAbove)
     ::GetWindowRect(list, &r);
     EXPECT_EQ(r.bottom, top.y);
     EXPECT_EQ(r.bottom - r.top, 3 * 28 + 4);
+}
+
+TEST_F(ShapePickerTest, TheOpenListKeepsTheOwnersCaptionActiveAndUsesItsFontsAndPictures)
+{
+    auto *pictures = wnd.find<CTQTipShapeComboUI>("pictures");
+    wnd.ncActivations.clear();
+    const HWND list = openList(pictures);
+    ASSERT_NE(list, 0u);
+    EXPECT_EQ(wnd.ncActivations, QList<WPARAM>{WPARAM(TRUE)});
+    EXPECT_EQ(pictures->dropDown()->paintManager().GetFont(0).pixelSize(), 21);
+    // The entry with the skin's picture differs from its plain twin only where the picture is.
+    duitest::layout(list);
+    const QImage shot = duitest::grab(list);
+    const RECT r0 = pictures->GetItemAt(0)->GetPos();
+    const RECT r1 = pictures->GetItemAt(1)->GetPos();
+    ASSERT_EQ(r0.bottom - r0.top, r1.bottom - r1.top);
+    EXPECT_NE(shot.copy(QRect(r0.left, r0.top, r0.right - r0.left, r0.bottom - r0.top)),
+              shot.copy(QRect(r1.left, r1.top, r1.right - r1.left, r1.bottom - r1.top)));
+
+    // Escape is no closing key of this list: only a click or the lost focus closes it.
+    ::SendMessageW(list, WM_KEYDOWN, VK_ESCAPE, 0);
+    duitest::settle();
+    EXPECT_TRUE(::IsWindow(list));
+    EXPECT_EQ(pictures->dropDown() ? pictures->dropDown()->GetHWND() : HWND(0), list);
+}
+
+TEST_F(ShapePickerTest, SelectingTheCurrentSelectionAgainIsTrueEvenWhenItIsNone)
+{
+    duitest::NotificationRecorder rec(wnd.paintManager());
+    auto *empty = wnd.find<CTQTipShapeComboUI>("empty");
+    const struct
+    {
+        CTQTipShapeComboUI *picker;
+        int index;
+        bool taken;
+        int selection;
+    } cases[] = {
+        {empty, -1, true, -1}, // nothing selected, nothing asked
+        {empty, 0, false, -1}, // no entries
+        {sizes, -1, true, -1},
+        {sizes, -2, false, -1},
+        {sizes, 1, true, 1},
+        {sizes, 1, true, 1}, // again: no second notification
+        {sizes, -1, false, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.index);
+        EXPECT_EQ(c.picker->selectItem(c.index), c.taken);
+        EXPECT_EQ(c.picker->GetCurSel(), c.selection);
+    }
+    EXPECT_EQ(rec.summary().filter("itemselect").size(), 1);
 }
 
 TEST_F(ShapePickerTest, AnEntryInsertedAtOneReportsIndexOne)

@@ -259,9 +259,9 @@ TEST_F(SettingWndTest, AFolderChosenAgainInAnotherCaseChangesNothing)
 {
     open(6);
     QStringList answers{"/TMP/SHOTS", "/tmp/new shots"};
-    QString title;
+    QList<mfc::DialogRequest> asked;
     mfc::setDialogAnswerer([&](const mfc::DialogRequest &request) {
-        title = request.title;
+        asked.append(request);
         return QStringList{answers.takeFirst()};
     });
     click(L"CapturePathBtn");
@@ -269,6 +269,46 @@ TEST_F(SettingWndTest, AFolderChosenAgainInAnotherCaseChangesNothing)
     click(L"CapturePathBtn");
     EXPECT_EQ(settings->workingOptions().capturepath, CString(L"/tmp/new shots"));
     EXPECT_EQ(control(L"CapturePathEdt")->GetText(), L"/tmp/new shots");
+    // A folder browser, modal to the dialog, titled from the language table.
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[0].kind, mfc::DialogRequest::Folder);
+    EXPECT_EQ(asked[0].owner, dialog);
+    EXPECT_EQ(asked[0].title, CGlobalContext::instance()->languageTable().text(252).toQString());
+    EXPECT_FALSE(asked[0].title.isEmpty());
+}
+
+TEST_F(SettingWndTest, TheRecordingUnitsAndTheFolderTitleComeOnlyFromALanguageTable)
+{
+    CLanguageTable &texts = CGlobalContext::instance()->languageTable();
+    ASSERT_FALSE(texts.isEmpty());
+    const QString kbps = texts.text(250).toQString();
+    const QString fps = texts.text(251).toQString();
+    open(4);
+    EXPECT_EQ(control(L"DataRateLabel")->GetText().toQString(), "300 " + kbps);
+    EXPECT_EQ(control(L"FrameRateLabel")->GetText().toQString(), "8 " + fps);
+    slide(L"DataRateSlider", 400);
+    EXPECT_EQ(control(L"DataRateLabel")->GetText().toQString(), "400 " + kbps);
+
+    // Without a table the labels are left as they are and the browser has no title.
+    ::DestroyWindow(dialog);
+    duitest::settle();
+    texts.clear();
+    open(4);
+    const bool tableless = texts.isEmpty();
+    EXPECT_EQ(control(L"DataRateLabel")->GetText().toQString(), QString());
+    EXPECT_EQ(control(L"FrameRateLabel")->GetText().toQString(), QString());
+    slide(L"FrameRateSlider", 9);
+    EXPECT_EQ(settings->workingOptions().nframerate, 9);
+    EXPECT_EQ(control(L"FrameRateLabel")->GetText().toQString(), QString());
+    QString title = "unasked";
+    mfc::setDialogAnswerer([&](const mfc::DialogRequest &request) {
+        title = request.title;
+        return QStringList();
+    });
+    click(L"RecordPathBtn");
+    EXPECT_EQ(title, QString());
+    texts.load();
+    EXPECT_TRUE(tableless);
 }
 
 TEST_F(SettingWndTest, AStudentInPublishModeSeesOnlyTheLivePlayersSpeakers)

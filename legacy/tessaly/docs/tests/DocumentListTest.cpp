@@ -56,6 +56,10 @@ TEST_F(DocumentListTest, UnpackWritesEachSlideByItsIndex)
         {"header below 6", QByteArray("tql\x05\x00\x00\x00\x01\x00", 9), false, 0, {}},
         {"negative count", QByteArray("tql\x06\x00\x00\x00\xff\xff", 9), false, 0, {}},
         {"cut in the name", LegacyFileServer::tqlPackage({}, "a long package name").left(12), false, 0, {}},
+        {"a name over a mebibyte", LegacyFileServer::tqlPackage({{1, b}}, QByteArray((1 << 20) + 4099, 'n')), true, 1,
+         {"Slide1.jpg"}},
+        {"a long name cut", LegacyFileServer::tqlPackage({{1, b}}, QByteArray(9000, 'n')).left(3 + 6 + 8000), false, 0,
+         {}},
     };
     for (const auto &c : cases) {
         const QString path = dir_.filePath(QString(c.name).replace(' ', '_') + ".tql");
