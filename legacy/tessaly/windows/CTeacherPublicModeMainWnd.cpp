@@ -83,6 +83,8 @@ void CTeacherPublicModeMainWnd::InitWindow()
                     WM_USER_TRTC_USER_VIDEO, WM_USER_TRTC_NETWORK_QUALITY, WM_USER_TRTC_FIRST_VIDEO_FRAME,
                     WM_USER_TRTC_SCREEN_COVERED})
         cloud->registerMessage(id, m_hWnd);
+    // The share view exists from the start, hidden until a share is shown in the document area.
+    ensureShareVideoWindow();
     m_monitor = makeStudentMonitor();
     m_speakers.setTiles(m_monitor.get());
 }
@@ -145,10 +147,17 @@ void CTeacherPublicModeMainWnd::onDuplicateLogin(WPARAM wParam, LPARAM lParam)
 void CTeacherPublicModeMainWnd::quitClassroom(int reason)
 {
     CLogger::instance().logf(L"Infor : quit classroom (%d)", reason);
+    // Outside the media room no exit event (1026) would come to close the window: it closes now.
     if (m_leaving || !(m_flags & InMediaRoom)) {
         ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
         return;
     }
+    // What the window shows of its own goes before it leaves the room, not with the window.
+    closePreview();
+    closeShareVideoWindow();
+    closeFloatVideoWindow();
+    m_leaving = false;
+    m_drawingProgram.end();
     if (optionSelected(L"StartPollCheck"))
         ::SendMessageW(m_hWnd, WM_USER_POLL_STOP, 1, 0);
     if (optionSelected(L"StartSigninCheck"))
@@ -197,7 +206,7 @@ void CTeacherPublicModeMainWnd::onSelectChanged(DuiLib::TNotifyUI &msg)
     else if (name == L"ClassStateCheck")
         onClassStateBox(option->IsSelected());
     else if (name == L"AssistantStateCheck")
-        onAssistantStateCheck(option->IsSelected());
+        onAssistantStateBox(option->IsSelected());
     else if (name == L"AutoAiiowSpeakCheck")
         m_autoAllowSpeak = option->IsSelected();
     else if (name == L"MicCheck" || name == L"AssistantSpeakCheck")
@@ -267,11 +276,8 @@ LRESULT CTeacherPublicModeMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARA
         return 0;
     case WM_USER_TRTC_USER_SUBSTREAM: onUserSubStream(wParam, lParam); return 0;
     case WM_USER_TRTC_NETWORK_QUALITY: onNetworkQuality(wParam, lParam); return 0;
-    case WM_USER_TRTC_USER_VIDEO:
-    case WM_USER_TRTC_FIRST_VIDEO_FRAME:
-        // The live window comes with its feature.
-        delete reinterpret_cast<std::string *>(wParam);
-        return 0;
+    case WM_USER_TRTC_USER_VIDEO: onRemoteCamera(wParam, lParam); return 0;
+    case WM_USER_TRTC_FIRST_VIDEO_FRAME: delete reinterpret_cast<std::string *>(wParam); return 0;
     case WM_USER_TRTC_ERROR:
         delete reinterpret_cast<std::string *>(lParam);
         return 0;

@@ -64,6 +64,9 @@ protected:
     // The presenter's and the speakers' video windows (CTeacherPublicModeMainWndVideoWindows.cpp).
     HWND ownCameraTarget() const override;
     void showStudentMonitor(bool show) override;
+    // 1075: the camera of whoever runs the class (another teacher in state 2, the assistant in 5)
+    // plays in the live video window.
+    void onRemoteCamera(WPARAM wParam, LPARAM lParam);
     // 2028 lParam 1: the camera went off; the video windows give the document area back.
     void onVideoWndPlace(WPARAM, LPARAM code);
     // 2066 from a tile: that speaker enlarged in the floating video window.
@@ -115,6 +118,11 @@ private:
 
     // The own share (CTeacherPublicModeMainWndShare.cpp).
     void onScreenShareCheck(bool on);
+    // The compact share layout entered or left; `withMonitor` leaves room for the student monitor.
+    // An unchanged layout does nothing; a compact strip that only gains or loses the monitor's
+    // room moves its left edge where it stands.
+    void setShareLayout(bool compact, bool withMonitor, bool move);
+    void setCompactMode(bool on, bool wide, bool move) override { setShareLayout(on, wide, move); }
     bool onShareClick(const CString &name);
     // A speaker's own share (role 133): the picker, then the share; cancelled, the floor goes back.
     void startScreenShare();
@@ -135,6 +143,8 @@ private:
     void onRoomStateChanged(WPARAM, LPARAM lParam);
     // "ClassStateCheck": the base's class begin and end, with what the teacher's view adds.
     void onClassStateBox(bool begin);
+    // "AssistantStateCheck": the assistant's class begins or ends; his microphone ends with it.
+    void onAssistantStateBox(bool begin);
     void onRoleChangedMessage(WPARAM, LPARAM lParam);
     // A member's shared screen leaves the share view (the documents come back where they belong).
     void endMemberShareView();

@@ -76,8 +76,8 @@ void CTeacherPublicModeMainWnd::onTeacherChatMessage(WPARAM, LPARAM lParam)
         font.family = ChatFace;
     if (!(m_flags & ClassOverFlag))
         showChatMessage(s, record->text, font);
-    if (::GetForegroundWindow() != m_hWnd)
-        ::FlashWindow(m_hWnd, TRUE);
+    // The caption flashes each second until the window is in front (timer 4104).
+    startTimer(ChatFlashTimer, 1000);
 }
 
 bool CTeacherPublicModeMainWnd::onFeatureClick(const CString &name)
@@ -86,6 +86,14 @@ bool CTeacherPublicModeMainWnd::onFeatureClick(const CString &name)
         return true;
     if (name == L"CaptureBtn") {
         takeScreenshot();
+        return true;
+    }
+    if (name == L"RecordAnswerBtn") {
+        // The tip's text lives only in the language table: without one there is nothing to say.
+        if (CGlobalContext::instance()->languageTable().isEmpty())
+            return true;
+        showCaptureTip(languageText(361, L""),
+                       CGlobalContext::instance()->options().recordpath.toQString() + QLatin1Char('\\'), 0xFF363C42);
         return true;
     }
     if (name == L"UploadFileBtn") {

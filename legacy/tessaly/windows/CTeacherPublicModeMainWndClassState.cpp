@@ -51,6 +51,13 @@ void CTeacherPublicModeMainWnd::onClassStateBox(bool begin)
         showLiveDocumentTools();
 }
 
+void CTeacherPublicModeMainWnd::onAssistantStateBox(bool begin)
+{
+    onAssistantStateCheck(begin);
+    if (!begin)
+        closeMic();
+}
+
 void CTeacherPublicModeMainWnd::showLiveDocumentTools()
 {
     const std::uint8_t camera = m_liveState[livestate::CameraByte];

@@ -526,7 +526,7 @@ protected:
     virtual void clearStudentMonitor() {}
     // The member whose share the window shows (0 none): he may fill the share view.
     virtual std::uint32_t screenSharer() const { return 0; }
-    void setCompactMode(bool on, bool wide, bool move);
+    virtual void setCompactMode(bool on, bool wide, bool move);
     // 1074: a sub stream of the shown sharer or of whoever runs the class fills the share view.
     void onUserSubStream(WPARAM wParam, LPARAM lParam);
     bool mayShowSubStream(std::uint32_t userId) const;

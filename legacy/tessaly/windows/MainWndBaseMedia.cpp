@@ -64,7 +64,7 @@ bool MainWndBase::pickShareSource(bool asSpeaker)
     if (!asSpeaker)
         informLiveChanged(4, 1, false);
     UiShareSelect picker(false, [] { return TRTCCloudCore::instance()->screenCaptureSources(); });
-    if (picker.Create(m_hWnd, L"选择分享内容", 0x80000000, 0)) {
+    if (picker.Create(m_hWnd, L"选择分享内容", 0x96C80000, 0)) {
         picker.CenterWindow();
         if (picker.ShowModal() == IDOK) {
             TRTCScreenCaptureSourceInfo source;
