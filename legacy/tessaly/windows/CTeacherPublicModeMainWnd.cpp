@@ -36,10 +36,10 @@ struct CTeacherPublicModeMainWndTable
         {WM_USER_FILE_LIST, Handling::Handle, &W::onFileList, Record::Protocol},
         {WM_USER_CHAT_MESSAGE, Handling::Handle, &W::onTeacherChatMessage, Record::Protocol},
         {WM_USER_GIFT, Handling::Handle, &W::onGift, Record::Protocol},
-        {2031, Handling::Handle, &W::onScreenShareReset, Record::None},
-        {2032, Handling::Handle, &W::onSettingChanged, Record::None},
+        {2031, Handling::Handle, &W::onScreenShareEnded, Record::None},
+        {2032, Handling::Handle, &W::applyDeviceChoice, Record::None},
         {2044, Handling::Handle, &W::onVolumeChanged, Record::None},
-        {2045, Handling::Handle, &W::onVolumeSwitch, Record::None},
+        {2045, Handling::Handle, &W::onDeviceOptionState, Record::None},
         {2028, Handling::Handle, &W::onVideoWndPlace, Record::None},
         {2029, Handling::Handle, &W::onSpeakChoice, Record::None},
         {2057, Handling::Handle, &W::onStartCamera, Record::None},
@@ -59,8 +59,8 @@ struct CTeacherPublicModeMainWndTable
 CTeacherPublicModeMainWnd::CTeacherPublicModeMainWnd() : MainWndBase(L"CTeacherPublicModeMainWnd", 0x2100)
 {
     m_classTime = 86400;
-    m_micVolume = 80;
-    m_speakerVolume = 80;
+    m_nMicVolume = 80;
+    m_nSpeakerVolume = 80;
 }
 
 CTeacherPublicModeMainWnd::~CTeacherPublicModeMainWnd()
@@ -104,8 +104,8 @@ void CTeacherPublicModeMainWnd::onMemberScreenShare(WPARAM wParam, LPARAM lParam
     if (lParam != 0 && lParam != 1)
         return;
     const bool live = lParam == 1;
-    m_sharedSpeakerId = live ? std::uint32_t(wParam) : 0;
-    m_sharedSpeakerMode = live ? 1 : 0;
+    m_nSharedSpeakerId = live ? std::uint32_t(wParam) : 0;
+    m_nSharedSpeakerMode = live ? 1 : 0;
     // No screen to offer a new speaker while another one is shown.
     enableScreenShareButton(m_speakChooser, !live);
     applyLiveScreenShare(live);
@@ -124,14 +124,14 @@ void CTeacherPublicModeMainWnd::onLiveCamera(WPARAM, LPARAM lParam)
 
 void CTeacherPublicModeMainWnd::applyLiveScreenShare(bool live)
 {
-    const std::uint32_t sharer = m_sharedSpeakerId;
+    const std::uint32_t sharer = m_nSharedSpeakerId;
     showLiveScreenShare(live, sharer != CGlobalContext::instance()->userId() ? sharer : 0);
 }
 
 void CTeacherPublicModeMainWnd::onOwnShareChanged(bool live)
 {
-    m_sharedSpeakerId = live ? CGlobalContext::instance()->userId() : 0;
-    m_sharedSpeakerMode = live ? 1 : 0;
+    m_nSharedSpeakerId = live ? CGlobalContext::instance()->userId() : 0;
+    m_nSharedSpeakerMode = live ? 1 : 0;
 }
 
 void CTeacherPublicModeMainWnd::onDuplicateLogin(WPARAM wParam, LPARAM lParam)
@@ -272,16 +272,16 @@ LRESULT CTeacherPublicModeMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARA
     case WM_USER_TRTC_EXIT_ROOM: onTrtcExitRoom(); return 0;
     case WM_USER_TRTC_USER_AUDIO:
         delete reinterpret_cast<std::string *>(wParam);
-        m_speakerVolume = TRTCCloudCore::instance()->speakerVolume();
+        m_nSpeakerVolume = TRTCCloudCore::instance()->speakerVolume();
         return 0;
-    case WM_USER_TRTC_USER_SUBSTREAM: onUserSubStream(wParam, lParam); return 0;
+    case WM_USER_TRTC_USER_SUBSTREAM: onRemoteShareAvailable(wParam, lParam); return 0;
     case WM_USER_TRTC_NETWORK_QUALITY: onNetworkQuality(wParam, lParam); return 0;
     case WM_USER_TRTC_USER_VIDEO: onRemoteCamera(wParam, lParam); return 0;
     case WM_USER_TRTC_FIRST_VIDEO_FRAME: delete reinterpret_cast<std::string *>(wParam); return 0;
     case WM_USER_TRTC_ERROR:
         delete reinterpret_cast<std::string *>(lParam);
         return 0;
-    case WM_USER_TRTC_SCREEN_COVERED: onScreenCaptureCovered(wParam, lParam); return 0;
+    case WM_USER_TRTC_SCREEN_COVERED: onShareTargetCovered(wParam, lParam); return 0;
     default: break;
     }
     return MainWndBase::HandleMessage(uMsg, wParam, lParam);

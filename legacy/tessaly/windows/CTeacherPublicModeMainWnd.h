@@ -18,11 +18,11 @@ public:
     CTeacherPublicModeMainWnd();
     ~CTeacherPublicModeMainWnd() override;
 
-    bool micOpen() const { return m_bMicOn; }
+    bool micOpen() const { return m_bMicOpen; }
     // The camera preview window ("MasterPreviewWnd"), 0 while none.
     HWND previewWindow() const { return m_previewWindow; }
-    std::uint32_t sharedSpeakerId() const { return m_sharedSpeakerId; }
-    std::uint8_t sharedSpeakerMode() const { return m_sharedSpeakerMode; }
+    std::uint32_t sharedSpeakerId() const { return m_nSharedSpeakerId; }
+    std::uint8_t sharedSpeakerMode() const { return m_nSharedSpeakerMode; }
     // The users on stage, in tile order.
     const MainWndSpeakers &speakers() const { return m_speakers; }
     // The student monitor's tiles, null without "MonitorWndContainer".
@@ -54,10 +54,10 @@ protected:
     int autoAnswer() const override { return m_autoAnswer; }
     void onShareStarting(const TRTCScreenCaptureSourceInfo &source, bool asSpeaker) override;
     void onShareStopped() override;
-    std::uint32_t screenSharer() const override { return m_sharedSpeakerId; }
+    std::uint32_t screenSharer() const override { return m_nSharedSpeakerId; }
     bool hasDocumentWindow() const override { return true; }
     bool hasPresenterWindow() const override { return true; }
-    int sharedScreenMode() const override { return m_sharedSpeakerMode; }
+    int sharedScreenMode() const override { return m_nSharedSpeakerMode; }
     // The share state applied to the view (2091 and the class end).
     void applyLiveScreenShare(bool live) override;
     void applyOwnRoleChange(const RoleChangeRecord &record) override { onChangeRole(record); }
@@ -80,6 +80,33 @@ protected:
 
 private:
     friend struct CTeacherPublicModeMainWndTable;
+
+    // The teacher window's names for the state it keeps in the shared base.
+    std::uint32_t &m_nMicVolume = m_micVolume;
+    std::uint32_t &m_nSpeakerVolume = m_speakerVolume;
+    bool &m_bMicOpen = m_bMicOn;
+    bool &m_bShareSound = m_sharingScreen;
+    CTabWnd *&m_pTabWnd = m_tabWnd;
+    CLiveAVWnd *&m_pLiveAVWnd = m_presenterWnd;
+    CVideoStreamWnd *&m_pShareVideoWnd = m_shareVideoWnd;
+    CCaptureWndTIP *&m_pCaptureTipWnd = m_captureTip;
+    // The slider and the start-class tip delete themselves when they close: their handles are kept.
+    HWND &m_pVolumeSliderWnd = m_volumeSliderWindow;
+    HWND &m_pStartClassTipWnd = m_startClassTipWindow;
+
+    // The handlers under the teacher window's names, on the routines it shares with the others.
+    // 2032: a device chosen in the settings window (CTeacherPublicModeMainWndDevices.cpp).
+    void applyDeviceChoice(WPARAM kind, LPARAM value);
+    // 2045: the slider's check box ticks or unticks the own bar's box.
+    void onDeviceOptionState(WPARAM kind, LPARAM on) { onVolumeSwitch(kind, on); }
+    // 2031: the share ended elsewhere.
+    void onScreenShareEnded(WPARAM wParam, LPARAM lParam) { onScreenShareReset(wParam, lParam); }
+    // 1094: the shared window is covered or closed.
+    void onShareTargetCovered(WPARAM wParam, LPARAM lParam) { onScreenCaptureCovered(wParam, lParam); }
+    // 1074: a member's sub stream came or went.
+    void onRemoteShareAvailable(WPARAM wParam, LPARAM lParam) { onUserSubStream(wParam, lParam); }
+    // The document tab window in the document area, or taken out of it.
+    void showDocumentWindow(bool show) { showDocInMain(show); }
 
     // Frame (CTeacherPublicModeMainWnd.cpp).
     void onMediaFileOptionOff(WPARAM, LPARAM);
@@ -165,11 +192,11 @@ private:
     void showLiveDocumentTools();
 
     std::unique_ptr<SpeakerMonitor> m_monitor; // made by InitWindow; its window goes with this one
-    std::uint32_t m_sharedSpeakerId = 0;
-    std::uint8_t m_sharedSpeakerMode = 0;
-    void *m_preview = nullptr; // the recorder library's preview handle
+    std::uint32_t m_nSharedSpeakerId = 0;
+    std::uint8_t m_nSharedSpeakerMode = 0;
+    void *m_hPreview = nullptr; // the recorder library's preview handle
     HWND m_previewWindow = 0;
-    CVideoStreamWnd *m_previewView = nullptr; // valid while m_previewWindow is a window
+    CVideoStreamWnd *m_pPreviewWnd = nullptr; // valid while m_previewWindow is a window
     std::uint8_t m_autoAnswer = 0; // 0 off; 1 and 2 answer a granted floor with sound or video
     bool m_autoAllowSpeak = false;
     MainWndSpeakers m_speakers;

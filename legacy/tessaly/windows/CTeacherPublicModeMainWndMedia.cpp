@@ -121,13 +121,13 @@ void CTeacherPublicModeMainWnd::onEnterRoomResult(int result)
         return;
 
     TRTCCloudCore *core = TRTCCloudCore::instance();
-    core->selectMic(context->micId());
+    core->selectMicrophone(context->micId());
     core->selectSpeaker(context->speakerId());
-    m_micVolume = core->micVolume();
-    m_speakerVolume = core->speakerVolume();
-    if (m_micVolume == 0)
+    m_nMicVolume = core->micVolume();
+    m_nSpeakerVolume = core->speakerVolume();
+    if (m_nMicVolume == 0)
         selectOption(L"MicCheck", false);
-    if (m_speakerVolume == 0)
+    if (m_nSpeakerVolume == 0)
         selectOption(L"SpeakerCheck", false);
 
     if (MainWndMembers::isTeacherRole(role) && state != 5) {
@@ -147,8 +147,8 @@ void CTeacherPublicModeMainWnd::onEnterRoomResult(int result)
     } else if (role == 5) {
         takeLiveStateBack(state, state == 5);
     }
-    if ((state == 2 || state == 5) && m_sharedSpeakerMode == 2 && m_sharedSpeakerId)
-        showLiveScreenShare(true, m_sharedSpeakerId);
+    if ((state == 2 || state == 5) && m_nSharedSpeakerMode == 2 && m_nSharedSpeakerId)
+        showLiveScreenShare(true, m_nSharedSpeakerId);
 
     const bool shareLive = m_liveState[Flags] & ShareLive;
     const bool cameraFillsArea = isLive(m_liveState[CameraByte]) && position(m_liveState[CameraByte]) == 1;

@@ -21,7 +21,7 @@ void CTeacherPublicModeMainWnd::onClassBegun()
         DuiLib::COptionUI *mic = MainWndDevices::barCheck(m_PaintManager, CGlobalContext::instance()->userRole(), L"MicCheck");
         if (mic && !mic->IsSelected())
             mic->Selected(true);
-        if (!m_bMicOn && openMic() != 0)
+        if (!m_bMicOpen && openMic() != 0)
             showNotice(17);
     }
     auto *box = dynamic_cast<DuiLib::COptionUI *>(control(L"RecordCheck"));
@@ -39,7 +39,7 @@ void CTeacherPublicModeMainWnd::recordStageSound()
     CGlobalContext *context = CGlobalContext::instance();
     const std::uint32_t state = context->roomState();
     const int role = context->userRole();
-    if (!m_sharingScreen && ((state == 2 && MainWndMembers::isTeacherRole(role)) || (state == 5 && role == 5)))
+    if (!m_bShareSound && ((state == 2 && MainWndMembers::isTeacherRole(role)) || (state == 5 && role == 5)))
         setRecorderSpeakerAudio(false);
 }
 

@@ -44,7 +44,7 @@ bool CTeacherPublicModeMainWnd::hostCamera(bool inMain)
     if (!live || !container)
         return false;
     if (inMain)
-        showDocInMain(false);
+        showDocumentWindow(false);
     live->showVideoArea(true);
     hostWindow(place, live->GetHWND());
     container->SetVisible(true);
@@ -95,7 +95,7 @@ void CTeacherPublicModeMainWnd::onVideoWndPlace(WPARAM, LPARAM code)
                                                         : nullptr);
         if (area && area->window() == live->GetHWND()) {
             emptyContainer(L"DocTabWndContainer");
-            showDocInMain(true);
+            showDocumentWindow(true);
         }
         live->showVideoArea(false);
         win32::ShowWindow(live->GetHWND(), SW_HIDE);

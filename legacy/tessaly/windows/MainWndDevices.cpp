@@ -69,6 +69,7 @@ void MainWndDevices::changeVolume(int kind, std::uint32_t value, const Volumes &
             TRTCCloudCore::instance()->setMicVolume(value);
     } else if (kind == 1) {
         volumes.speaker = value;
+        // The playout volume by the cloud wrapper's own name (setPlayoutVolume is the same call).
         if (running)
             TRTCCloudCore::instance()->setSpeakerVolume(value);
     }
