@@ -231,6 +231,12 @@ void CTeacherPublicModeMainWnd::onSelectChanged(DuiLib::TNotifyUI &msg)
         openGiftWindow();
     else if (name == L"MarqueeCheck")
         showMarquee(option->IsSelected());
+    else if (name == L"FontCheck")
+        onChatFontCheck(name, option->IsSelected());
+    else if (name == L"HostSpeakCheck" && option->IsSelected())
+        openMic();
+    else if (name == L"HostSpeakCheck")
+        closeMic();
 }
 
 void CTeacherPublicModeMainWnd::onMicStateChanged(DuiLib::TNotifyUI &msg)
@@ -247,6 +253,10 @@ void CTeacherPublicModeMainWnd::Notify(DuiLib::TNotifyUI &msg)
 {
     const CString type = msg.sType;
     if (onFeatureNotify(msg))
+        return;
+    // The pointer entering any control but an unticked volume box is taken; it changes nothing.
+    if (type == L"mouseenter" && msg.pSender && CString(msg.pSender->GetName()) != L"SpeakerCheck"
+        && CString(msg.pSender->GetName()) != L"MicCheck")
         return;
     if (type == L"selectchanged") {
         onSelectChanged(msg);
@@ -295,7 +305,8 @@ LRESULT CTeacherPublicModeMainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam,
 
 LRESULT CTeacherPublicModeMainWnd::OnClose(UINT, WPARAM, LPARAM, BOOL &bHandled)
 {
-    takeOwnMediaOffAir();
+    if (takeOwnMediaOffAir())
+        destroyRecorder();
     bHandled = FALSE;
     return 0;
 }

@@ -77,6 +77,8 @@ protected:
     void appendSystemMessage(const CString &text) override { AppendSystemMessage(text, false); }
     // The teacher's input takes the font, and the window keeps it.
     void chatFontChanged() override;
+    // The families of the default character set (1).
+    int chatFontCharSet() const override { return 1; }
 
 private:
     friend struct CTeacherPublicModeMainWndTable;

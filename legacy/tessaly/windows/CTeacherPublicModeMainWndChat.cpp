@@ -12,6 +12,7 @@
 #include "duilib/UICommonControls.h"
 #include "win/Window.h"
 #include "win/WinUser.h"
+#include "win32/msg/WindowState.h"
 
 namespace tessaly {
 
@@ -85,7 +86,9 @@ bool CTeacherPublicModeMainWnd::onFeatureClick(const CString &name)
     if (onChatButton(name))
         return true;
     if (name == L"CaptureBtn") {
-        takeScreenshot();
+        // The folder's tip speaks only from the language table: without one it stays hidden.
+        if (takeScreenshot() && CGlobalContext::instance()->languageTable().isEmpty() && ::IsWindow(m_captureTipWindow))
+            win32::ShowWindow(m_captureTipWindow, SW_HIDE);
         return true;
     }
     if (name == L"RecordAnswerBtn") {

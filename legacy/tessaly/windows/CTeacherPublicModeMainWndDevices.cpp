@@ -17,6 +17,7 @@
 #include "win/WinUser.h"
 
 #include <memory>
+#include <optional>
 
 namespace tessaly {
 
@@ -44,8 +45,13 @@ void CTeacherPublicModeMainWnd::onMicCheck(bool on)
     CGlobalContext *context = CGlobalContext::instance();
     if (!mayOpenMic(context->userRole(), context->roomState(), optionSelected(L"AssistantSpeakCheck")))
         return;
-    if (openMic() == 1)
+    if (openMic() == 1) {
         ::PostMessageW(m_hWnd, 2037, 2, 0);
+        return;
+    }
+    // On stage himself, his own tile is bound again to show him speaking.
+    if (const std::optional<UserInfo> self = m_speakers.find(context->userId()))
+        m_speakers.update(*self);
 }
 
 void CTeacherPublicModeMainWnd::applyDeviceChoice(WPARAM kind, LPARAM value)

@@ -28,6 +28,12 @@ void CTeacherPublicModeMainWnd::onScreenShareCheck(bool on)
         stopOwnShare();
         return;
     }
+    // Without a language table nothing is shared; the box goes back so that it claims no share.
+    if (CGlobalContext::instance()->languageTable().isEmpty()) {
+        CLogger::instance().logf(L"Warning : no language table, the own share does not start");
+        selectOption(L"ScreenShareCheck", false, false);
+        return;
+    }
     // One stream carries either the camera or the share.
     if (isLive(m_liveState[CameraByte]) && publishMode()) {
         selectOption(L"VideoCheck", false, false);

@@ -596,6 +596,8 @@ protected:
     bool ownSender(UserInfo &sender);
     // The stored chat font into the font controls; an unknown colour becomes black.
     void initChatFont();
+    // The character set whose font families "FontType" offers; -1 every set.
+    virtual int chatFontCharSet() const { return -1; }
     // A font combo chose a face, size or colour.
     void onChatFontItem(DuiLib::TNotifyUI &msg);
     // The marquee (MainWndBaseMarquee.cpp): "MarqueeCheck" switches the room's marquee bit and the

@@ -11,6 +11,7 @@
 #include "common/CLogger.h"
 #include "media/TRTCCloudCore.h"
 
+#include "controls/CWinContainerUI.h"
 #include "dialogs/CCaptureWndTIP.h"
 #include "dialogs/CVideoStreamWnd.h"
 #include "dialogs/UiShareSelect.h"
@@ -120,12 +121,14 @@ void MainWndBase::startOwnShare(const TRTCScreenCaptureSourceInfo &source, bool 
     setCompactMode(true, false, true);
 }
 
+// Runs with or without a language table: a share that is running must always be able to stop.
 void MainWndBase::stopOwnShare()
 {
     CLogger::instance().write(L"Infor : on close share screen");
     CGlobalContext *context = CGlobalContext::instance();
     const bool roomShare = !isStudentRole(context->userRole());
-    // A speaker's share was his role: ending it puts him back among the listeners.
+    // A speaker's share was his role (133; no role 9 exists, speak choice 9 is 133): ending it puts
+    // him back among the listeners.
     if (context->userRole() == 133) {
         UserInfo self = context->userInfo();
         self.role = 1;
@@ -269,10 +272,11 @@ void MainWndBase::onNetworkQuality(WPARAM wParam, LPARAM lParam)
     m_qualityWarnedAt = now ? now : 1;
     const CString warning = languageText(953, L"Net quality is so bad");
     CLogger::instance().logf(L"Infor : %s", warning.GetString());
-    const auto *video = dynamic_cast<const DuiLib::COptionUI *>(control(L"VideoCheck"));
-    const bool sending = (m_liveState[0] & ScreenShareBit) || (video && video->IsSelected());
-    DuiLib::CControlUI *documents = control(L"DocTabWndContainer");
-    if (sending && documents && documents->IsVisible() && !::IsIconic(m_hWnd))
+    // Only while the camera or a share is on the air, over whatever the document area shows.
+    const bool sending = (m_liveState[0] & ScreenShareBit) || m_liveState[16] >= 64;
+    const CWinContainerUI *area = documentArea();
+    const HWND hosted = area ? area->window() : HWND(0);
+    if (sending && hosted && ::IsWindowVisible(hosted) && !::IsIconic(m_hWnd))
         showCaptureTip(warning, QString(), 0xFFFE4D4D);
 }
 

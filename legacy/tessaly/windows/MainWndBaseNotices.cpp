@@ -31,6 +31,10 @@ constexpr Notice kNotices[] = {
 
 void MainWndBase::onNotice(WPARAM number, LPARAM)
 {
+    if (CGlobalContext::instance()->languageTable().isEmpty()) {
+        CLogger::instance().logf(L"Exception GetDoc()->GetResourceStr is null  ");
+        return;
+    }
     for (const Notice &notice : kNotices) {
         if (WPARAM(notice.number) != number)
             continue;
