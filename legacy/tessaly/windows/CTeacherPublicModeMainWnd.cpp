@@ -59,6 +59,7 @@ struct CTeacherPublicModeMainWndTable
 CTeacherPublicModeMainWnd::CTeacherPublicModeMainWnd() : MainWndBase(L"CTeacherPublicModeMainWnd", 0x2100)
 {
     m_classTime = 86400;
+    // The live state starts zeroed, as the shared state starts; the join reply's record replaces it.
     m_nMicVolume = 80;
     m_nSpeakerVolume = 80;
 }

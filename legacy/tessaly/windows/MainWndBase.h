@@ -220,7 +220,8 @@ protected:
     virtual void onMaximiseChanged() { refreshSharedVideo(); }
     // After a successful rejoin.
     virtual void onRejoined() {}
-    // The keep-alive's period after a join: longer for the student-like roles.
+    // The keep-alive's period after a join: longer for the student-like roles, as the room join
+    // says; the teacher's publish window keeps 30000 ms, not the 45000 ms its frame names.
     virtual UINT keepAlivePeriod(int role) const { return isStudentRole(role) ? 45000 : 30000; }
     // Whether a join starts the sign-up list's tick: a teacher's window fetches the list.
     virtual bool startsSignUpTick(int role) const { return MainWndMembers::isTeacherRole(role); }

@@ -89,6 +89,7 @@ void MainWndBase::startOwnShare(const TRTCScreenCaptureSourceInfo &source, bool 
     m_liveState[0] |= ScreenShareBit;
     onShareStarting(source, asSpeaker);
     const RECT whole{0, 0, 0, 0};
+    // Highlighted only for a window source, as the teacher's and the classic share steps say.
     core->selectScreenCaptureTarget(source, whole, true, source.type != 1);
     const VideoEncodeSettings &settings = context->screenShareSettings();
     if (trtc::ITRTCCloud *engine = core->cloud())
@@ -154,6 +155,7 @@ void MainWndBase::stopOwnShare()
             if (DuiLib::CControlUI *c = control(name))
                 c->SetEnabled(false);
     }
+    // The start-class tip comes back, as the teacher's share end says (not the gift display).
     if (const HWND tip = startClassTip())
         win32::ShowWindow(tip, SW_SHOWNOACTIVATE);
     if (roomShare)
