@@ -73,6 +73,9 @@ CTeacherPublicModeMainWnd::~CTeacherPublicModeMainWnd()
     destroyCaptureTip();
     closeRecordFrame();
     destroyRecorder();
+    // The process-wide context ends with the main window, once no thread of its client reads it.
+    m_protocol->stop();
+    CGlobalContext::destroyInstance();
 }
 
 void CTeacherPublicModeMainWnd::InitWindow()

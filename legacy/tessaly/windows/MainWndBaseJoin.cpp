@@ -263,6 +263,7 @@ void MainWndBase::onDisconnected(WPARAM, LPARAM)
 
 void MainWndBase::onKickedOff(WPARAM wParam, LPARAM)
 {
+    // Only a sender the room trusts may end this session: any member could send it otherwise.
     if (!acceptCommand(m_members, std::uint32_t(wParam), WM_USER_KICKED_OFF))
         return;
     m_leaving = true;
