@@ -360,6 +360,8 @@ protected:
 
     // Notices and failure reports (MainWndBaseNotices.cpp).
     void onNotice(WPARAM number, LPARAM);
+    // Whether 2037 knows the notice number.
+    static bool isNotice(WPARAM number);
     void onFailureReport(WPARAM kind, LPARAM lParam);
     // The box text of a document whose download failed (text 124 and its name).
     CString downloadFailureText(const DocFileInfo &info) const;

@@ -121,4 +121,12 @@ void MainWndBase::onPopupClosed(WPARAM which, LPARAM)
         m_startClassTipWindow = 0;
 }
 
+bool MainWndBase::isNotice(WPARAM number)
+{
+    for (const Notice &notice : kNotices)
+        if (WPARAM(notice.number) == number)
+            return true;
+    return false;
+}
+
 } // namespace tessaly

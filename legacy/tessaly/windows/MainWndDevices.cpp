@@ -15,6 +15,8 @@ DuiLib::CControlUI *MainWndDevices::functionBar(DuiLib::CPaintManagerUI &manager
         return manager.FindControl(L"LecTeacherFunctionBar");
     if (speakroles::isStudentLike(role))
         return manager.FindControl(L"LecstudentFunctionBar");
+    // A role of neither kind (4) has no bar, as the device steps say; the slider's steps alone
+    // would give it the student bar.
     return nullptr;
 }
 

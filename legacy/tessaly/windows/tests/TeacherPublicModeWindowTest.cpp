@@ -38,6 +38,7 @@ namespace {
 
 struct TeacherWindow : CTeacherPublicModeMainWnd
 {
+    using CTeacherPublicModeMainWnd::HandleCustomMessage;
     using CTeacherPublicModeMainWnd::applyDocWindowRole;
     using CTeacherPublicModeMainWnd::ensureFloatVideoWindow;
     using CTeacherPublicModeMainWnd::presenterVideoTarget;
@@ -280,4 +281,40 @@ TEST_F(TeacherPublicModeWindowTest, SignedUpEntriesWithoutANameAreListedAndTheAb
     leaves(4242);
     EXPECT_FALSE(window_->leftUsers().contains(4242));
     EXPECT_FALSE(logText().mid(start).contains("offline : UserId(4242)"));
+}
+
+// A notice, failure or toggle of a kind the window does not know is left to the kit; the known
+// ones are taken, and so is a notice of any number while there is no language table to word it.
+TEST_F(TeacherPublicModeWindowTest, OnlyTheKnownKindsOfNoticesFailuresAndTogglesAreTaken)
+{
+    struct Case
+    {
+        UINT id;
+        WPARAM kind;
+        bool handled;
+        bool box;
+    } cases[] = {
+        {2037, 2, true, true},   {2037, 15, false, false}, {2037, 99, false, false}, {2033, 1, true, false},
+        {2033, 0, false, false}, {2033, 5, false, false},  {2024, 3, true, false},   {2024, 5, true, false},
+        {2024, 6, false, false}, {4242, 0, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.id << " kind " << c.kind);
+        bool opened = false;
+        if (c.box)
+            mainwndtest::closeNextModal(opened);
+        BOOL handled = TRUE;
+        window_->HandleCustomMessage(c.id, c.kind, 0, handled);
+        EXPECT_EQ(handled != FALSE, c.handled);
+        EXPECT_EQ(opened, c.box);
+        DuiLib::CWindowWnd::SetModalHook(nullptr);
+    }
+    // Without a language table an unknown notice is logged as every other one.
+    mainwndtest::LanguageFile none({});
+    ASSERT_TRUE(CGlobalContext::instance()->languageTable().isEmpty());
+    const int start = logText().size();
+    BOOL handled = FALSE;
+    window_->HandleCustomMessage(2037, 15, 0, handled);
+    EXPECT_TRUE(handled);
+    EXPECT_TRUE(logText().mid(start).contains("Exception GetDoc()->GetResourceStr is null"));
 }
