@@ -412,9 +412,16 @@ TEST_F(TeacherPublicModeFeaturesTest, TheCaptureButtonWritesAScreenshotIntoTheCa
     EXPECT_EQ(moved.right - moved.left, placed.right - placed.left);
 }
 
-TEST_F(TeacherPublicModeFeaturesTest, TheFirstJoinReportsTheLoginToTheStatisticsHost)
+TEST_F(TeacherPublicModeFeaturesTest, TheFirstJoinReportsTheLoginAndTheChatPageToTheStatisticsHosts)
 {
     web_.route("/appStatistic.do", LegacyWebServer::json("{}"));
+    const auto chatViews = [&] {
+        int count = 0;
+        for (const auto &r : web_.secure().requests() + web_.plain().requests())
+            if (r.path == "/page.as" && QUrlQuery(QUrl(QString::fromUtf8(r.target)).query()).queryItemValue("page") == "ChatView")
+                ++count;
+        return count;
+    };
     auto *reply = new std::uint8_t[66]();
     reply[33] = 0x02;
     reply[64] = 3;
@@ -432,6 +439,7 @@ TEST_F(TeacherPublicModeFeaturesTest, TheFirstJoinReportsTheLoginToTheStatistics
     EXPECT_EQ(query.queryItemValue("action"), "appLoginStatistic");
     EXPECT_EQ(query.queryItemValue("appName"), "Tessaly");
     EXPECT_FALSE(query.queryItemValue("osVersion").isEmpty());
+    EXPECT_TRUE(mainwndtest::waitFor([&] { return chatViews() == 1; }, 10000)) << "the chat page the join shows";
 }
 
 TEST_F(TeacherPublicModeFeaturesTest, TheStartClassTipWaitsForTheClassAndTheVolumeSliderFollowsThePointer)
