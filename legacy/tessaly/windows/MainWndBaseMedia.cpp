@@ -378,7 +378,9 @@ int MainWndBase::startCamera()
         CLogger::instance().logf(L"Error : getCameraList failed ");
         if (auto *check = dynamic_cast<DuiLib::COptionUI *>(control(L"VideoCheck"))) {
             check->Selected(false, false);
-            check->SetToolTip(languageText(402, L"没有检测到摄像头"));
+            // The reason is worded by the language table only.
+            if (!CGlobalContext::instance()->languageTable().isEmpty())
+                check->SetToolTip(languageText(402, L""));
         }
         return 1;
     }
