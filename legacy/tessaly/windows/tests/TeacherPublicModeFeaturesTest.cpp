@@ -233,6 +233,17 @@ TEST_F(TeacherPublicModeFeaturesTest, AFailedStartLeavesNoRecorderAndTheClassEnd
     EXPECT_FALSE(check(L"RecordCheck")->IsSelected());
 }
 
+// Closing the window while his class runs ends the recording there and then, before the window
+// object goes.
+TEST_F(TeacherPublicModeFeaturesTest, ClosingTheWindowDuringHisClassEndsTheRecording)
+{
+    ASSERT_TRUE(startRecording(IDOK));
+    ASSERT_EQ(watched.destroyed, 0);
+    ::SendMessageW(window_->GetHWND(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(watched.destroyed, 1);
+    EXPECT_EQ(window_->recorder(), nullptr);
+}
+
 TEST_F(TeacherPublicModeFeaturesTest, ASpeakerOnStageOrTheAssistantsClassGiveTheRecordingTheSpeakerSound)
 {
     win32::ShowWindow(window_->GetHWND(), SW_MAXIMIZE);
