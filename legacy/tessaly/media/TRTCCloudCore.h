@@ -64,11 +64,15 @@ public:
     const std::vector<MediaDeviceInfo> &speakerDevices();
     void selectCamera(const CString &name);
     void selectMic(const CString &name);
+    // selectMic under the name the publish-mode teacher window calls it by.
+    void selectMicrophone(const CString &name) { selectMic(name); }
     void selectSpeaker(const CString &name);
     void setMicVolume(std::uint32_t volume);
     std::uint32_t micVolume();
     std::uint32_t speakerVolume();
     void setSpeakerVolume(std::uint32_t volume);
+    // The playout volume: setSpeakerVolume under the name the publish-mode teacher window calls it by.
+    void setPlayoutVolume(std::uint32_t volume) { setSpeakerVolume(volume); }
 
     void startLocalPreview(TXView window);
     void stopLocalPreview();

@@ -36,10 +36,10 @@ struct CTeacherPublicModeMainWndTable
         {WM_USER_FILE_LIST, Handling::Handle, &W::onFileList, Record::Protocol},
         {WM_USER_CHAT_MESSAGE, Handling::Handle, &W::onTeacherChatMessage, Record::Protocol},
         {WM_USER_GIFT, Handling::Handle, &W::onGift, Record::Protocol},
-        {2031, Handling::Handle, &W::onScreenShareReset, Record::None},
-        {2032, Handling::Handle, &W::onSettingChanged, Record::None},
+        {2031, Handling::Handle, &W::onScreenShareEnded, Record::None},
+        {2032, Handling::Handle, &W::applyDeviceChoice, Record::None},
         {2044, Handling::Handle, &W::onVolumeChanged, Record::None},
-        {2045, Handling::Handle, &W::onVolumeSwitch, Record::None},
+        {2045, Handling::Handle, &W::onDeviceOptionState, Record::None},
         {2028, Handling::Handle, &W::onVideoWndPlace, Record::None},
         {2029, Handling::Handle, &W::onSpeakChoice, Record::None},
         {2057, Handling::Handle, &W::onStartCamera, Record::None},
@@ -59,8 +59,9 @@ struct CTeacherPublicModeMainWndTable
 CTeacherPublicModeMainWnd::CTeacherPublicModeMainWnd() : MainWndBase(L"CTeacherPublicModeMainWnd", 0x2100)
 {
     m_classTime = 86400;
-    m_micVolume = 80;
-    m_speakerVolume = 80;
+    // The live state starts zeroed, as the shared state starts; the join reply's record replaces it.
+    m_nMicVolume = 80;
+    m_nSpeakerVolume = 80;
 }
 
 CTeacherPublicModeMainWnd::~CTeacherPublicModeMainWnd()
@@ -72,6 +73,9 @@ CTeacherPublicModeMainWnd::~CTeacherPublicModeMainWnd()
     destroyCaptureTip();
     closeRecordFrame();
     destroyRecorder();
+    // The process-wide context ends with the main window, once no thread of its client reads it.
+    m_protocol->stop();
+    CGlobalContext::destroyInstance();
 }
 
 void CTeacherPublicModeMainWnd::InitWindow()
@@ -83,6 +87,8 @@ void CTeacherPublicModeMainWnd::InitWindow()
                     WM_USER_TRTC_USER_VIDEO, WM_USER_TRTC_NETWORK_QUALITY, WM_USER_TRTC_FIRST_VIDEO_FRAME,
                     WM_USER_TRTC_SCREEN_COVERED})
         cloud->registerMessage(id, m_hWnd);
+    // The share view exists from the start, hidden until a share is shown in the document area.
+    ensureShareVideoWindow();
     m_monitor = makeStudentMonitor();
     m_speakers.setTiles(m_monitor.get());
 }
@@ -102,8 +108,8 @@ void CTeacherPublicModeMainWnd::onMemberScreenShare(WPARAM wParam, LPARAM lParam
     if (lParam != 0 && lParam != 1)
         return;
     const bool live = lParam == 1;
-    m_sharedSpeakerId = live ? std::uint32_t(wParam) : 0;
-    m_sharedSpeakerMode = live ? 1 : 0;
+    m_nSharedSpeakerId = live ? std::uint32_t(wParam) : 0;
+    m_nSharedSpeakerMode = live ? 1 : 0;
     // No screen to offer a new speaker while another one is shown.
     enableScreenShareButton(m_speakChooser, !live);
     applyLiveScreenShare(live);
@@ -122,14 +128,14 @@ void CTeacherPublicModeMainWnd::onLiveCamera(WPARAM, LPARAM lParam)
 
 void CTeacherPublicModeMainWnd::applyLiveScreenShare(bool live)
 {
-    const std::uint32_t sharer = m_sharedSpeakerId;
+    const std::uint32_t sharer = m_nSharedSpeakerId;
     showLiveScreenShare(live, sharer != CGlobalContext::instance()->userId() ? sharer : 0);
 }
 
 void CTeacherPublicModeMainWnd::onOwnShareChanged(bool live)
 {
-    m_sharedSpeakerId = live ? CGlobalContext::instance()->userId() : 0;
-    m_sharedSpeakerMode = live ? 1 : 0;
+    m_nSharedSpeakerId = live ? CGlobalContext::instance()->userId() : 0;
+    m_nSharedSpeakerMode = live ? 1 : 0;
 }
 
 void CTeacherPublicModeMainWnd::onDuplicateLogin(WPARAM wParam, LPARAM lParam)
@@ -145,10 +151,17 @@ void CTeacherPublicModeMainWnd::onDuplicateLogin(WPARAM wParam, LPARAM lParam)
 void CTeacherPublicModeMainWnd::quitClassroom(int reason)
 {
     CLogger::instance().logf(L"Infor : quit classroom (%d)", reason);
+    // Outside the media room no exit event (1026) would come to close the window: it closes now.
     if (m_leaving || !(m_flags & InMediaRoom)) {
         ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
         return;
     }
+    // What the window shows of its own goes before it leaves the room, not with the window.
+    closePreview();
+    closeShareVideoWindow();
+    closeFloatVideoWindow();
+    m_leaving = false;
+    m_drawingProgram.end();
     if (optionSelected(L"StartPollCheck"))
         ::SendMessageW(m_hWnd, WM_USER_POLL_STOP, 1, 0);
     if (optionSelected(L"StartSigninCheck"))
@@ -197,7 +210,7 @@ void CTeacherPublicModeMainWnd::onSelectChanged(DuiLib::TNotifyUI &msg)
     else if (name == L"ClassStateCheck")
         onClassStateBox(option->IsSelected());
     else if (name == L"AssistantStateCheck")
-        onAssistantStateCheck(option->IsSelected());
+        onAssistantStateBox(option->IsSelected());
     else if (name == L"AutoAiiowSpeakCheck")
         m_autoAllowSpeak = option->IsSelected();
     else if (name == L"MicCheck" || name == L"AssistantSpeakCheck")
@@ -222,6 +235,12 @@ void CTeacherPublicModeMainWnd::onSelectChanged(DuiLib::TNotifyUI &msg)
         openGiftWindow();
     else if (name == L"MarqueeCheck")
         showMarquee(option->IsSelected());
+    else if (name == L"FontCheck")
+        onChatFontCheck(name, option->IsSelected());
+    else if (name == L"HostSpeakCheck" && option->IsSelected())
+        openMic();
+    else if (name == L"HostSpeakCheck")
+        closeMic();
 }
 
 void CTeacherPublicModeMainWnd::onMicStateChanged(DuiLib::TNotifyUI &msg)
@@ -238,6 +257,10 @@ void CTeacherPublicModeMainWnd::Notify(DuiLib::TNotifyUI &msg)
 {
     const CString type = msg.sType;
     if (onFeatureNotify(msg))
+        return;
+    // The pointer entering any control but an unticked volume box is taken; it changes nothing.
+    if (type == L"mouseenter" && msg.pSender && CString(msg.pSender->GetName()) != L"SpeakerCheck"
+        && CString(msg.pSender->GetName()) != L"MicCheck")
         return;
     if (type == L"selectchanged") {
         onSelectChanged(msg);
@@ -263,19 +286,16 @@ LRESULT CTeacherPublicModeMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARA
     case WM_USER_TRTC_EXIT_ROOM: onTrtcExitRoom(); return 0;
     case WM_USER_TRTC_USER_AUDIO:
         delete reinterpret_cast<std::string *>(wParam);
-        m_speakerVolume = TRTCCloudCore::instance()->speakerVolume();
+        m_nSpeakerVolume = TRTCCloudCore::instance()->speakerVolume();
         return 0;
-    case WM_USER_TRTC_USER_SUBSTREAM: onUserSubStream(wParam, lParam); return 0;
+    case WM_USER_TRTC_USER_SUBSTREAM: onRemoteShareAvailable(wParam, lParam); return 0;
     case WM_USER_TRTC_NETWORK_QUALITY: onNetworkQuality(wParam, lParam); return 0;
-    case WM_USER_TRTC_USER_VIDEO:
-    case WM_USER_TRTC_FIRST_VIDEO_FRAME:
-        // The live window comes with its feature.
-        delete reinterpret_cast<std::string *>(wParam);
-        return 0;
+    case WM_USER_TRTC_USER_VIDEO: onRemoteCamera(wParam, lParam); return 0;
+    case WM_USER_TRTC_FIRST_VIDEO_FRAME: delete reinterpret_cast<std::string *>(wParam); return 0;
     case WM_USER_TRTC_ERROR:
         delete reinterpret_cast<std::string *>(lParam);
         return 0;
-    case WM_USER_TRTC_SCREEN_COVERED: onScreenCaptureCovered(wParam, lParam); return 0;
+    case WM_USER_TRTC_SCREEN_COVERED: onShareTargetCovered(wParam, lParam); return 0;
     default: break;
     }
     return MainWndBase::HandleMessage(uMsg, wParam, lParam);
@@ -283,13 +303,23 @@ LRESULT CTeacherPublicModeMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARA
 
 LRESULT CTeacherPublicModeMainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled)
 {
+    // A notice, failure or toggle of a kind the window does not know is left to the kit.
+    // (Without a language table every notice is logged first.)
+    const bool unknownKind = (uMsg == 2037 && !isNotice(wParam) && !CGlobalContext::instance()->languageTable().isEmpty())
+                             || (uMsg == 2033 && (wParam < 1 || wParam > 4))
+                             || (uMsg == 2024 && wParam != 3 && wParam != 4 && wParam != 5);
+    if (unknownKind) {
+        bHandled = FALSE;
+        return 0;
+    }
     bHandled = dispatch(*this, CTeacherPublicModeMainWndTable::rows, uMsg, wParam, lParam);
     return 0;
 }
 
 LRESULT CTeacherPublicModeMainWnd::OnClose(UINT, WPARAM, LPARAM, BOOL &bHandled)
 {
-    takeOwnMediaOffAir();
+    if (takeOwnMediaOffAir())
+        destroyRecorder();
     bHandled = FALSE;
     return 0;
 }

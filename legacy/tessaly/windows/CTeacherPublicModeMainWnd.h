@@ -18,11 +18,11 @@ public:
     CTeacherPublicModeMainWnd();
     ~CTeacherPublicModeMainWnd() override;
 
-    bool micOpen() const { return m_bMicOn; }
+    bool micOpen() const { return m_bMicOpen; }
     // The camera preview window ("MasterPreviewWnd"), 0 while none.
     HWND previewWindow() const { return m_previewWindow; }
-    std::uint32_t sharedSpeakerId() const { return m_sharedSpeakerId; }
-    std::uint8_t sharedSpeakerMode() const { return m_sharedSpeakerMode; }
+    std::uint32_t sharedSpeakerId() const { return m_nSharedSpeakerId; }
+    std::uint8_t sharedSpeakerMode() const { return m_nSharedSpeakerMode; }
     // The users on stage, in tile order.
     const MainWndSpeakers &speakers() const { return m_speakers; }
     // The student monitor's tiles, null without "MonitorWndContainer".
@@ -44,6 +44,7 @@ protected:
     void onRejoined() override;
     bool onClick(DuiLib::TNotifyUI &msg) override;
     bool announcesMarquee() const override { return true; }
+    // The teacher window shows the done page, as its extension step says; the classic window closes it.
     bool showsGrantedExtension() const override { return true; }
     bool frameHeldByRecording() const override { return (m_flags & RecordingFlag) && !m_compactStrip.on(); }
     void onMembersChanged(const UserInfo *arrived, const UserInfo *left) override;
@@ -54,16 +55,19 @@ protected:
     int autoAnswer() const override { return m_autoAnswer; }
     void onShareStarting(const TRTCScreenCaptureSourceInfo &source, bool asSpeaker) override;
     void onShareStopped() override;
-    std::uint32_t screenSharer() const override { return m_sharedSpeakerId; }
+    std::uint32_t screenSharer() const override { return m_nSharedSpeakerId; }
     bool hasDocumentWindow() const override { return true; }
     bool hasPresenterWindow() const override { return true; }
-    int sharedScreenMode() const override { return m_sharedSpeakerMode; }
+    int sharedScreenMode() const override { return m_nSharedSpeakerMode; }
     // The share state applied to the view (2091 and the class end).
     void applyLiveScreenShare(bool live) override;
     void applyOwnRoleChange(const RoleChangeRecord &record) override { onChangeRole(record); }
     // The presenter's and the speakers' video windows (CTeacherPublicModeMainWndVideoWindows.cpp).
     HWND ownCameraTarget() const override;
     void showStudentMonitor(bool show) override;
+    // 1075: the camera of whoever runs the class (another teacher in state 2, the assistant in 5)
+    // plays in the live video window.
+    void onRemoteCamera(WPARAM wParam, LPARAM lParam);
     // 2028 lParam 1: the camera went off; the video windows give the document area back.
     void onVideoWndPlace(WPARAM, LPARAM code);
     // 2066 from a tile: that speaker enlarged in the floating video window.
@@ -74,9 +78,38 @@ protected:
     void appendSystemMessage(const CString &text) override { AppendSystemMessage(text, false); }
     // The teacher's input takes the font, and the window keeps it.
     void chatFontChanged() override;
+    // The families of the default character set (1).
+    int chatFontCharSet() const override { return 1; }
 
 private:
     friend struct CTeacherPublicModeMainWndTable;
+
+    // The teacher window's names for the state it keeps in the shared base.
+    std::uint32_t &m_nMicVolume = m_micVolume;
+    std::uint32_t &m_nSpeakerVolume = m_speakerVolume;
+    bool &m_bMicOpen = m_bMicOn;
+    bool &m_bShareSound = m_sharingScreen;
+    CTabWnd *&m_pTabWnd = m_tabWnd;
+    CLiveAVWnd *&m_pLiveAVWnd = m_presenterWnd;
+    CVideoStreamWnd *&m_pShareVideoWnd = m_shareVideoWnd;
+    CCaptureWndTIP *&m_pCaptureTipWnd = m_captureTip;
+    // The slider and the start-class tip delete themselves when they close: their handles are kept.
+    HWND &m_pVolumeSliderWnd = m_volumeSliderWindow;
+    HWND &m_pStartClassTipWnd = m_startClassTipWindow;
+
+    // The handlers under the teacher window's names, on the routines it shares with the others.
+    // 2032: a device chosen in the settings window (CTeacherPublicModeMainWndDevices.cpp).
+    void applyDeviceChoice(WPARAM kind, LPARAM value);
+    // 2045: the slider's check box ticks or unticks the own bar's box.
+    void onDeviceOptionState(WPARAM kind, LPARAM on) { onVolumeSwitch(kind, on); }
+    // 2031: the share ended elsewhere.
+    void onScreenShareEnded(WPARAM wParam, LPARAM lParam) { onScreenShareReset(wParam, lParam); }
+    // 1094: the shared window is covered or closed.
+    void onShareTargetCovered(WPARAM wParam, LPARAM lParam) { onScreenCaptureCovered(wParam, lParam); }
+    // 1074: a member's sub stream came or went.
+    void onRemoteShareAvailable(WPARAM wParam, LPARAM lParam) { onUserSubStream(wParam, lParam); }
+    // The document tab window in the document area, or taken out of it.
+    void showDocumentWindow(bool show) { showDocInMain(show); }
 
     // Frame (CTeacherPublicModeMainWnd.cpp).
     void onMediaFileOptionOff(WPARAM, LPARAM);
@@ -115,6 +148,11 @@ private:
 
     // The own share (CTeacherPublicModeMainWndShare.cpp).
     void onScreenShareCheck(bool on);
+    // The compact share layout entered or left; `withMonitor` leaves room for the student monitor.
+    // An unchanged layout does nothing; a compact strip that only gains or loses the monitor's
+    // room moves its left edge where it stands.
+    void setShareLayout(bool compact, bool withMonitor, bool move);
+    void setCompactMode(bool on, bool wide, bool move) override { setShareLayout(on, wide, move); }
     bool onShareClick(const CString &name);
     // A speaker's own share (role 133): the picker, then the share; cancelled, the floor goes back.
     void startScreenShare();
@@ -135,6 +173,8 @@ private:
     void onRoomStateChanged(WPARAM, LPARAM lParam);
     // "ClassStateCheck": the base's class begin and end, with what the teacher's view adds.
     void onClassStateBox(bool begin);
+    // "AssistantStateCheck": the assistant's class begins or ends; his microphone ends with it.
+    void onAssistantStateBox(bool begin);
     void onRoleChangedMessage(WPARAM, LPARAM lParam);
     // A member's shared screen leaves the share view (the documents come back where they belong).
     void endMemberShareView();
@@ -155,11 +195,11 @@ private:
     void showLiveDocumentTools();
 
     std::unique_ptr<SpeakerMonitor> m_monitor; // made by InitWindow; its window goes with this one
-    std::uint32_t m_sharedSpeakerId = 0;
-    std::uint8_t m_sharedSpeakerMode = 0;
-    void *m_preview = nullptr; // the recorder library's preview handle
+    std::uint32_t m_nSharedSpeakerId = 0;
+    std::uint8_t m_nSharedSpeakerMode = 0;
+    void *m_hPreview = nullptr; // the recorder library's preview handle
     HWND m_previewWindow = 0;
-    CVideoStreamWnd *m_previewView = nullptr; // valid while m_previewWindow is a window
+    CVideoStreamWnd *m_pPreviewWnd = nullptr; // valid while m_previewWindow is a window
     std::uint8_t m_autoAnswer = 0; // 0 off; 1 and 2 answer a granted floor with sound or video
     bool m_autoAllowSpeak = false;
     MainWndSpeakers m_speakers;

@@ -12,6 +12,7 @@
 #include "duilib/UICommonControls.h"
 #include "win/Window.h"
 #include "win/WinUser.h"
+#include "win32/msg/WindowState.h"
 
 namespace tessaly {
 
@@ -76,8 +77,8 @@ void CTeacherPublicModeMainWnd::onTeacherChatMessage(WPARAM, LPARAM lParam)
         font.family = ChatFace;
     if (!(m_flags & ClassOverFlag))
         showChatMessage(s, record->text, font);
-    if (::GetForegroundWindow() != m_hWnd)
-        ::FlashWindow(m_hWnd, TRUE);
+    // The caption flashes each second until the window is in front (timer 4104).
+    startTimer(ChatFlashTimer, 1000);
 }
 
 bool CTeacherPublicModeMainWnd::onFeatureClick(const CString &name)
@@ -85,7 +86,17 @@ bool CTeacherPublicModeMainWnd::onFeatureClick(const CString &name)
     if (onChatButton(name))
         return true;
     if (name == L"CaptureBtn") {
-        takeScreenshot();
+        // The folder's tip speaks only from the language table: without one it stays hidden.
+        if (takeScreenshot() && CGlobalContext::instance()->languageTable().isEmpty() && ::IsWindow(m_captureTipWindow))
+            win32::ShowWindow(m_captureTipWindow, SW_HIDE);
+        return true;
+    }
+    if (name == L"RecordAnswerBtn") {
+        // The tip's text lives only in the language table: without one there is nothing to say.
+        if (CGlobalContext::instance()->languageTable().isEmpty())
+            return true;
+        showCaptureTip(languageText(361, L""),
+                       CGlobalContext::instance()->options().recordpath.toQString() + QLatin1Char('\\'), 0xFF363C42);
         return true;
     }
     if (name == L"UploadFileBtn") {

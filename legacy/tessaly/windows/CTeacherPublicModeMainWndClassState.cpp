@@ -38,17 +38,24 @@ void CTeacherPublicModeMainWnd::onClassStateBox(bool begin)
     onClassStateCheck(begin);
     if (!begin) {
         // A member's share shown ends with the class: the documents and their tabs come back.
-        if (m_sharedSpeakerMode == 2) {
+        if (m_nSharedSpeakerMode == 2) {
             if (CTabWnd *tabs = tabWindow())
                 tabs->setTabsEnabled(true);
             hideShareView();
-            showDocInMain(true);
+            showDocumentWindow(true);
         }
         return;
     }
     // The assistant's class gave way to this one: his live document gets its tools here.
     if (afterAssistant && CGlobalContext::instance()->roomState() == 2)
         showLiveDocumentTools();
+}
+
+void CTeacherPublicModeMainWnd::onAssistantStateBox(bool begin)
+{
+    onAssistantStateCheck(begin);
+    if (!begin)
+        closeMic();
 }
 
 void CTeacherPublicModeMainWnd::showLiveDocumentTools()
@@ -73,7 +80,7 @@ void CTeacherPublicModeMainWnd::endMemberShareView()
     const bool areaFree = !(m_liveState[livestate::Flags] & livestate::ShareLive)
                           && !(livestate::isLive(camera) && livestate::position(camera) == 1);
     if (MainWndMembers::isTeacherRole(role) || role == 5 ? areaFree : liveContentHasMainArea())
-        showDocInMain(true);
+        showDocumentWindow(true);
 }
 
 void CTeacherPublicModeMainWnd::updateMaxSpeakerCombo()
@@ -147,9 +154,9 @@ void CTeacherPublicModeMainWnd::onChangeRole(const RoleChangeRecord &record)
         [[fallthrough]];
     case RoleChange::Linked:
         if (user.role == 133) {
-            if (m_sharedSpeakerId && m_sharedSpeakerId != user.userId && m_members.find(m_sharedSpeakerId)) {
+            if (m_nSharedSpeakerId && m_nSharedSpeakerId != user.userId && m_members.find(m_nSharedSpeakerId)) {
                 // One share at a time: the former sharer's view ends and his own client gives the floor back.
-                const bool ownShare = m_sharedSpeakerId == context->userId() && m_sharedSpeakerMode != 1;
+                const bool ownShare = m_nSharedSpeakerId == context->userId() && m_nSharedSpeakerMode != 1;
                 endMemberShareView();
                 if (ownShare) {
                     UserInfo own = context->userInfo();
@@ -157,8 +164,8 @@ void CTeacherPublicModeMainWnd::onChangeRole(const RoleChangeRecord &record)
                     m_protocol->changeRole(&own);
                 }
             }
-            m_sharedSpeakerId = user.userId;
-            m_sharedSpeakerMode = 2;
+            m_nSharedSpeakerId = user.userId;
+            m_nSharedSpeakerMode = 2;
             if (!self)
                 showShareView(user.userId);
         }
@@ -221,19 +228,19 @@ void CTeacherPublicModeMainWnd::endSpeakerShare(const UserInfo &user, bool self)
 {
     // His own capture ends with his speech, also when another speaker's share replaced it.
     const bool ownCapture = self && (m_liveState[livestate::Flags] & livestate::ShareLive);
-    if (m_sharedSpeakerId == user.userId) {
+    if (m_nSharedSpeakerId == user.userId) {
         if (!ownCapture)
             endMemberShareView();
-        m_sharedSpeakerId = 0;
-        m_sharedSpeakerMode = 0;
+        m_nSharedSpeakerId = 0;
+        m_nSharedSpeakerMode = 0;
     }
     if (!ownCapture)
         return;
     // The floor is given back already.
     CGlobalContext::instance()->setUserRole(user.role);
     stopOwnShare();
-    if (m_sharedSpeakerMode == 2 && m_sharedSpeakerId)
-        showShareView(m_sharedSpeakerId);
+    if (m_nSharedSpeakerMode == 2 && m_nSharedSpeakerId)
+        showShareView(m_nSharedSpeakerId);
     else
         showLiveContentInMain();
 }
@@ -258,9 +265,9 @@ void CTeacherPublicModeMainWnd::ownDemotion(const UserInfo &user)
 {
     CGlobalContext *context = CGlobalContext::instance();
     // What the presenter had on the air goes off, and the class hears it; still as the teacher.
-    if ((m_liveState[livestate::Flags] & livestate::ShareLive) && m_sharedSpeakerId == context->userId()) {
-        m_sharedSpeakerId = 0;
-        m_sharedSpeakerMode = 0;
+    if ((m_liveState[livestate::Flags] & livestate::ShareLive) && m_nSharedSpeakerId == context->userId()) {
+        m_nSharedSpeakerId = 0;
+        m_nSharedSpeakerMode = 0;
     }
     stopCameraAndShare(true);
     const std::uint32_t flags = context->actFlags();

@@ -4,6 +4,7 @@
 // videos (2065, 2067).
 #include "CTeacherPublicModeMainWnd.h"
 #include "LiveState.h"
+#include "MainWndDevices.h"
 
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
@@ -16,6 +17,7 @@
 #include "win/WinUser.h"
 
 #include <memory>
+#include <optional>
 
 namespace tessaly {
 
@@ -43,8 +45,39 @@ void CTeacherPublicModeMainWnd::onMicCheck(bool on)
     CGlobalContext *context = CGlobalContext::instance();
     if (!mayOpenMic(context->userRole(), context->roomState(), optionSelected(L"AssistantSpeakCheck")))
         return;
-    if (openMic() == 1)
+    if (openMic() == 1) {
         ::PostMessageW(m_hWnd, 2037, 2, 0);
+        return;
+    }
+    // On stage himself, his own tile is bound again to show him speaking.
+    if (const std::optional<UserInfo> self = m_speakers.find(context->userId()))
+        m_speakers.update(*self);
+}
+
+void CTeacherPublicModeMainWnd::applyDeviceChoice(WPARAM kind, LPARAM value)
+{
+    CGlobalContext *context = CGlobalContext::instance();
+    TRTCCloudCore *core = TRTCCloudCore::instance();
+    const int role = context->userRole();
+    switch (int(kind)) {
+    case 2: {
+        core->selectMicrophone(context->micId());
+        const DuiLib::COptionUI *mic = MainWndDevices::barCheck(m_PaintManager, role, L"MicCheck");
+        core->setMicVolume(!mic || mic->IsSelected() ? m_nMicVolume : 0);
+        m_flags |= MainWndDevices::MicChosen;
+        return;
+    }
+    case 3: {
+        core->selectSpeaker(context->speakerId());
+        const DuiLib::COptionUI *speaker = MainWndDevices::barCheck(m_PaintManager, role, L"SpeakerCheck");
+        core->setPlayoutVolume(!speaker || speaker->IsSelected() ? m_nSpeakerVolume : 0);
+        return;
+    }
+    default:
+        // The camera and the beauty levels as every main window applies them.
+        onSettingChanged(kind, value);
+        return;
+    }
 }
 
 void CTeacherPublicModeMainWnd::onVideoCheck(bool on)
@@ -79,9 +112,9 @@ void CTeacherPublicModeMainWnd::onPreviewCheck(bool on)
         closePreview();
         return;
     }
-    if (!m_preview) {
-        m_preview = RecorderPreview::create();
-        if (!m_preview) {
+    if (!m_hPreview) {
+        m_hPreview = RecorderPreview::create();
+        if (!m_hPreview) {
             CLogger::instance().write(L"Error : create camera preview failed");
             selectOption(L"PublicModeVideoCheck", false, false);
             return;
@@ -94,7 +127,7 @@ void CTeacherPublicModeMainWnd::onPreviewCheck(bool on)
             delete preview;
             return;
         }
-        m_previewView = preview;
+        m_pPreviewWnd = preview;
         ::SetWindowPos(m_previewWindow, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
     const auto &cameras = TRTCCloudCore::instance()->cameraDevices();
@@ -109,11 +142,11 @@ void CTeacherPublicModeMainWnd::onPreviewCheck(bool on)
             index = int(i);
             break;
         }
-    const int result = RecorderPreview::start(m_preview, index, m_previewWindow, RECT{1, 1, 241, 181});
+    const int result = RecorderPreview::start(m_hPreview, index, m_previewWindow, RECT{1, 1, 241, 181});
     if (result > 0) {
-        m_previewView->setDragCaptionHeight(-1);
-        m_previewView->setDragBorder(0);
-        m_previewView->setNotify(m_hWnd, 2042);
+        m_pPreviewWnd->setDragCaptionHeight(-1);
+        m_pPreviewWnd->setDragBorder(0);
+        m_pPreviewWnd->setNotify(m_hWnd, 2042);
         win32::ShowWindow(m_previewWindow, SW_SHOW);
         return;
     }
@@ -123,8 +156,8 @@ void CTeacherPublicModeMainWnd::onPreviewCheck(bool on)
 
 void CTeacherPublicModeMainWnd::closePreview()
 {
-    RecorderPreview::close(m_preview);
-    m_preview = nullptr;
+    RecorderPreview::close(m_hPreview);
+    m_hPreview = nullptr;
     if (::IsWindow(m_previewWindow))
         DestroyWindow(m_previewWindow);
     m_previewWindow = 0;

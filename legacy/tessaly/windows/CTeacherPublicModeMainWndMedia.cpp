@@ -7,9 +7,11 @@
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
 #include "common/TextHelpers.h"
+#include "dialogs/CLoginWnd.h"
 #include "media/TRTCCloudCore.h"
 
 #include "duilib/UICommonControls.h"
+#include "mfc/Bstr.h"
 #include "win32/msg/WindowState.h"
 
 #include <cstdint>
@@ -34,6 +36,8 @@ void CTeacherPublicModeMainWnd::onFirstJoin(const JoinReply &reply)
     MainWndBase::onFirstJoin(reply);
     initChatFont();
     reportLoginStatistics();
+    // The chat page is what the join shows: the statistics host hears of it after every join.
+    reportPageView(1);
 
     trtc::ITRTCCloud *cloud = TRTCCloudCore::instance()->cloud();
     if (!cloud) {
@@ -53,6 +57,7 @@ void CTeacherPublicModeMainWnd::onFirstJoin(const JoinReply &reply)
 
 void CTeacherPublicModeMainWnd::onRejoined()
 {
+    reportPageView(1);
     CGlobalContext *context = CGlobalContext::instance();
     if (context->roomState() != 2 || !MainWndMembers::isTeacherRole(context->userRole()))
         return;
@@ -97,8 +102,11 @@ void CTeacherPublicModeMainWnd::onEnterRoomResult(int result)
             return;
         }
         CLogger::instance().logf(L"Error : Join AVRoom Failed, code=%d", result);
-        if (showLoginInformation(text, false))
+        if (CLoginWnd *login = loginWindow()) {
+            // The login window shows the text when it takes the message, and frees it.
+            ::PostMessageW(login->GetHWND(), CLoginWnd::kStatusMessage, 0, LPARAM(::SysAllocString(text.GetString())));
             return;
+        }
         if (!::IsWindowVisible(m_hWnd)) {
             CLogger::instance().logf(L"Error : Join Room Failed, but can not find login window to set the error msg. (%s)",
                                      text.GetString());
@@ -121,13 +129,13 @@ void CTeacherPublicModeMainWnd::onEnterRoomResult(int result)
         return;
 
     TRTCCloudCore *core = TRTCCloudCore::instance();
-    core->selectMic(context->micId());
+    core->selectMicrophone(context->micId());
     core->selectSpeaker(context->speakerId());
-    m_micVolume = core->micVolume();
-    m_speakerVolume = core->speakerVolume();
-    if (m_micVolume == 0)
+    m_nMicVolume = core->micVolume();
+    m_nSpeakerVolume = core->speakerVolume();
+    if (m_nMicVolume == 0)
         selectOption(L"MicCheck", false);
-    if (m_speakerVolume == 0)
+    if (m_nSpeakerVolume == 0)
         selectOption(L"SpeakerCheck", false);
 
     if (MainWndMembers::isTeacherRole(role) && state != 5) {
@@ -147,8 +155,8 @@ void CTeacherPublicModeMainWnd::onEnterRoomResult(int result)
     } else if (role == 5) {
         takeLiveStateBack(state, state == 5);
     }
-    if ((state == 2 || state == 5) && m_sharedSpeakerMode == 2 && m_sharedSpeakerId)
-        showLiveScreenShare(true, m_sharedSpeakerId);
+    if ((state == 2 || state == 5) && m_nSharedSpeakerMode == 2 && m_nSharedSpeakerId)
+        showLiveScreenShare(true, m_nSharedSpeakerId);
 
     const bool shareLive = m_liveState[Flags] & ShareLive;
     const bool cameraFillsArea = isLive(m_liveState[CameraByte]) && position(m_liveState[CameraByte]) == 1;

@@ -27,13 +27,16 @@ void CTeacherPublicModeMainWnd::onMembersChanged(const UserInfo *arrived, const 
         return;
     }
     if (left) {
-        if (left->userId == m_sharedSpeakerId) {
-            // A sharer who left takes his share off the document area.
-            const bool memberShare = m_sharedSpeakerMode == 2;
-            m_sharedSpeakerId = 0;
-            m_sharedSpeakerMode = 0;
+        if (left->userId && left->userId == m_nSharedSpeakerId) {
+            // A sharer who left takes his share off the document area, a speaker's (mode 2) or
+            // one announced by 2091 (mode 1).
+            const bool memberShare = m_nSharedSpeakerMode == 2;
+            m_nSharedSpeakerId = 0;
+            m_nSharedSpeakerMode = 0;
             if (memberShare)
                 endMemberShareView();
+            else
+                applyLiveScreenShare(false);
         }
         if (left->role == 131 || left->role == 2 || left->role == 132 || left->role == 133) {
             removeSpeaker(left->userId);
@@ -60,10 +63,10 @@ void CTeacherPublicModeMainWnd::onMembersChanged(const UserInfo *arrived, const 
         if (gift)
             gift->SetEnabled(false);
     }
-    int mode = m_sharedSpeakerMode;
+    int mode = m_nSharedSpeakerMode;
     if (const std::uint32_t sharer = listedSharer(mode))
-        m_sharedSpeakerId = sharer;
-    m_sharedSpeakerMode = std::uint8_t(mode);
+        m_nSharedSpeakerId = sharer;
+    m_nSharedSpeakerMode = std::uint8_t(mode);
     std::list<UserInfo> linked;
     list->collectLinkedUsers(linked);
     CLiveAVWnd *live = presenterWindow();

@@ -2,6 +2,7 @@
 // microphone and, with the options' "record at class begin", ticks the record box, which runs the
 // shared recording; the recording's speaker sound follows the stage.
 #include "CTeacherPublicModeMainWnd.h"
+#include "MainWndDevices.h"
 
 #include "app/CGlobalContext.h"
 
@@ -14,10 +15,13 @@ void CTeacherPublicModeMainWnd::onClassBegun()
     closeStartClassTip();
     // Whoever begins the class has the tabs and the video options, also after helping in the other's.
     setTeachingViewEnabled(true);
-    // In the media room he speaks from the start: the box ticked quietly, the microphone opened once.
+    // Status bit 0x0400 (in the media room): he speaks from the start. The ticked box's own
+    // handler opens the microphone; a box ticked already leaves that to this routine.
     if (m_flags & InMediaRoom) {
-        selectOption(L"MicCheck", true, false);
-        if (openMic() != 0)
+        DuiLib::COptionUI *mic = MainWndDevices::barCheck(m_PaintManager, CGlobalContext::instance()->userRole(), L"MicCheck");
+        if (mic && !mic->IsSelected())
+            mic->Selected(true);
+        if (!m_bMicOpen && openMic() != 0)
             showNotice(17);
     }
     auto *box = dynamic_cast<DuiLib::COptionUI *>(control(L"RecordCheck"));
@@ -35,7 +39,7 @@ void CTeacherPublicModeMainWnd::recordStageSound()
     CGlobalContext *context = CGlobalContext::instance();
     const std::uint32_t state = context->roomState();
     const int role = context->userRole();
-    if (!m_sharingScreen && ((state == 2 && MainWndMembers::isTeacherRole(role)) || (state == 5 && role == 5)))
+    if (!m_bShareSound && ((state == 2 && MainWndMembers::isTeacherRole(role)) || (state == 5 && role == 5)))
         setRecorderSpeakerAudio(false);
 }
 

@@ -4,7 +4,9 @@
 // speaker's own share, which is his role (133) and not the room's.
 #include "CTeacherPublicModeMainWnd.h"
 
+#include "controls/CWinContainerUI.h"
 #include "dialogs/CLiveAVWnd.h"
+#include "dialogs/CVideoStreamWnd.h"
 #include "LiveState.h"
 
 #include "app/CGlobalContext.h"
@@ -12,6 +14,9 @@
 #include "media/TRTCCloudCore.h"
 
 #include "duilib/UICommonControls.h"
+
+#include "win/WinUser.h"
+#include "win32/msg/WindowState.h"
 
 namespace tessaly {
 
@@ -21,6 +26,12 @@ void CTeacherPublicModeMainWnd::onScreenShareCheck(bool on)
 {
     if (!on) {
         stopOwnShare();
+        return;
+    }
+    // Without a language table nothing is shared; the box goes back so that it claims no share.
+    if (CGlobalContext::instance()->languageTable().isEmpty()) {
+        CLogger::instance().logf(L"Warning : no language table, the own share does not start");
+        selectOption(L"ScreenShareCheck", false, false);
         return;
     }
     // One stream carries either the camera or the share.
@@ -86,6 +97,31 @@ void CTeacherPublicModeMainWnd::onShareStopped()
     if (publishMode() && !isLive(m_liveState[CameraByte]) && context->roomState() == 2
         && MainWndMembers::isTeacherRole(context->userRole()))
         publishDocumentArea(true);
+}
+
+void CTeacherPublicModeMainWnd::setShareLayout(bool compact, bool withMonitor, bool move)
+{
+    if (compact == m_compactStrip.on() && withMonitor == m_compactStrip.wide())
+        return;
+    if (compact && m_compactStrip.on())
+        m_compactStrip.widen(m_hWnd, withMonitor);
+    else if (compact)
+        m_compactStrip.enter(m_hWnd, m_PaintManager, withMonitor, move);
+    else
+        // Leaving forgets the monitor's room: the next entry takes the width the monitor then needs.
+        m_compactStrip.leave(m_hWnd, m_PaintManager);
+    // The strip has no room for the shared screen's own view nor for a tip over the documents.
+    DuiLib::CControlUI *area = control(L"DocTabWndContainer");
+    auto *host = area ? static_cast<CWinContainerUI *>(area->GetInterface(L"WinContainer")) : nullptr;
+    if (CVideoStreamWnd *share = shareVideoWindow())
+        if (host && host->window() == share->GetHWND())
+            win32::ShowWindow(share->GetHWND(), compact ? SW_HIDE : SW_SHOW);
+    if (compact && ::IsWindowVisible(m_captureTipWindow))
+        destroyCaptureTip();
+    const std::uint8_t camera = m_liveState[CameraByte];
+    if (isLive(camera) && position(camera) == 2)
+        if (CLiveAVWnd *live = presenterWindow())
+            live->showVideoOptionCombo(!compact);
 }
 
 bool CTeacherPublicModeMainWnd::onShareClick(const CString &name)

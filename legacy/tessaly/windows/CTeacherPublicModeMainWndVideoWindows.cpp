@@ -5,13 +5,20 @@
 #include "LiveState.h"
 
 #include "app/CGlobalContext.h"
+#include "common/CLogger.h"
 #include "controls/CWinContainerUI.h"
 #include "dialogs/CLiveAVWnd.h"
+#include "media/TRTCCloudCore.h"
 
 #include "duilib/UICommonControls.h"
 
 #include "win/WinUser.h"
 #include "win32/msg/WindowState.h"
+
+#include <QString>
+
+#include <memory>
+#include <string>
 
 namespace tessaly {
 
@@ -37,13 +44,36 @@ bool CTeacherPublicModeMainWnd::hostCamera(bool inMain)
     if (!live || !container)
         return false;
     if (inMain)
-        showDocInMain(false);
+        showDocumentWindow(false);
     live->showVideoArea(true);
     hostWindow(place, live->GetHWND());
     container->SetVisible(true);
     win32::ShowWindow(live->GetHWND(), SW_SHOW);
     live->resetVideoModeItems();
     return true;
+}
+
+void CTeacherPublicModeMainWnd::onRemoteCamera(WPARAM wParam, LPARAM lParam)
+{
+    const std::unique_ptr<std::string> text(reinterpret_cast<std::string *>(wParam));
+    if (!text || !lParam)
+        return;
+    bool ok = false;
+    const std::uint32_t userId = QString::fromStdString(*text).toUInt(&ok);
+    if (!ok) {
+        CLogger::instance().logf(L"Warning : video of user \"%s\" dropped", CString(text->c_str()).GetString());
+        return;
+    }
+    const std::uint32_t state = CGlobalContext::instance()->roomState();
+    const UserInfo *member = m_members.find(userId);
+    const bool runsClass =
+        member && ((MainWndMembers::isTeacherRole(member->role) && state == 2) || (member->role == 5 && state == 5));
+    const HWND target = presenterVideoTarget();
+    TRTCCloudCore *core = TRTCCloudCore::instance();
+    if (!runsClass || !target || !core->cloud())
+        return;
+    core->cloud()->setRemoteViewFillMode(text->c_str(), TRTCVideoFillMode(0));
+    core->startRemoteView(userId, TRTCVideoStreamTypeBig, sdkView(target));
 }
 
 void CTeacherPublicModeMainWnd::onVideoWndPlace(WPARAM, LPARAM code)
@@ -65,7 +95,7 @@ void CTeacherPublicModeMainWnd::onVideoWndPlace(WPARAM, LPARAM code)
                                                         : nullptr);
         if (area && area->window() == live->GetHWND()) {
             emptyContainer(L"DocTabWndContainer");
-            showDocInMain(true);
+            showDocumentWindow(true);
         }
         live->showVideoArea(false);
         win32::ShowWindow(live->GetHWND(), SW_HIDE);

@@ -50,16 +50,16 @@ RECT CompactStrip::screenArea() const
 
 void CompactStrip::enter(HWND window, DuiLib::CPaintManagerUI &manager, bool wide, bool move)
 {
-    if (!m_on) {
+    if (!m_bCompact) {
         if (::IsZoomed(window)) {
             win32::ShowWindow(window, SW_RESTORE);
             // The restored frame arrives with the window system's answer.
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         }
-        ::GetWindowRect(window, &m_restoreRect);
+        ::GetWindowRect(window, &m_rcBeforeCompact);
     }
-    m_on = true;
-    m_wide = wide;
+    m_bCompact = true;
+    m_bCompactWithMonitor = wide;
     const RECT screen = screenArea();
     const int width = wide ? WideWidth : Width;
     const int x = screen.right - width;
@@ -71,14 +71,25 @@ void CompactStrip::enter(HWND window, DuiLib::CPaintManagerUI &manager, bool wid
 
 void CompactStrip::leave(HWND window, DuiLib::CPaintManagerUI &manager)
 {
-    if (!m_on)
+    if (!m_bCompact)
         return;
-    m_on = false;
-    m_wide = false;
+    m_bCompact = false;
+    m_bCompactWithMonitor = false;
     showFrameParts(manager, true);
     setMaximiseBox(window, true);
-    SetWindowPos(window, HWND_NOTOPMOST, m_restoreRect.left, m_restoreRect.top, m_restoreRect.right - m_restoreRect.left,
-                 m_restoreRect.bottom - m_restoreRect.top, 0);
+    SetWindowPos(window, HWND_NOTOPMOST, m_rcBeforeCompact.left, m_rcBeforeCompact.top, m_rcBeforeCompact.right - m_rcBeforeCompact.left,
+                 m_rcBeforeCompact.bottom - m_rcBeforeCompact.top, 0);
+}
+
+void CompactStrip::widen(HWND window, bool wide)
+{
+    if (!m_bCompact || m_bCompactWithMonitor == wide)
+        return;
+    m_bCompactWithMonitor = wide;
+    RECT now{};
+    ::GetWindowRect(window, &now);
+    const int shift = wide ? -(WideWidth - Width) : WideWidth - Width;
+    SetWindowPos(window, HWND_TOPMOST, now.left + shift, now.top, wide ? WideWidth : Width, Height, 0);
 }
 
 } // namespace tessaly

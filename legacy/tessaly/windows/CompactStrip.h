@@ -27,14 +27,17 @@ public:
     void enter(HWND window, DuiLib::CPaintManagerUI &manager, bool wide, bool move);
     // Back to the kept rectangle, not topmost, with the frame's parts shown again.
     void leave(HWND window, DuiLib::CPaintManagerUI &manager);
+    // Already compact: widened for the monitor (or narrowed without it) where it stands, its top
+    // kept and its left edge moved by the difference of the widths.
+    void widen(HWND window, bool wide);
 
-    bool on() const { return m_on; }
-    bool wide() const { return m_wide; }
+    bool on() const { return m_bCompact; }
+    bool wide() const { return m_bCompactWithMonitor; }
 
 private:
-    bool m_on = false;
-    bool m_wide = false;
-    RECT m_restoreRect{};
+    bool m_bCompact = false;
+    bool m_bCompactWithMonitor = false;
+    RECT m_rcBeforeCompact{};
     RECT m_screenArea{};
 };
 

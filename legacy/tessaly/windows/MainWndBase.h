@@ -223,7 +223,8 @@ protected:
     virtual void onMaximiseChanged() { refreshSharedVideo(); }
     // After a successful rejoin.
     virtual void onRejoined() {}
-    // The keep-alive's period after a join: longer for the student-like roles.
+    // The keep-alive's period after a join: longer for the student-like roles, as the room join
+    // says; the teacher's publish window keeps 30000 ms, not the 45000 ms its frame names.
     virtual UINT keepAlivePeriod(int role) const { return isStudentRole(role) ? 45000 : 30000; }
     // Whether a join starts the sign-up list's tick: a teacher's window fetches the list.
     virtual bool startsSignUpTick(int role) const { return MainWndMembers::isTeacherRole(role); }
@@ -362,6 +363,8 @@ protected:
 
     // Notices and failure reports (MainWndBaseNotices.cpp).
     void onNotice(WPARAM number, LPARAM);
+    // Whether 2037 knows the notice number.
+    static bool isNotice(WPARAM number);
     void onFailureReport(WPARAM kind, LPARAM lParam);
     // The box text of a document whose download failed (text 124 and its name).
     CString downloadFailureText(const DocFileInfo &info) const;
@@ -529,7 +532,7 @@ protected:
     virtual void clearStudentMonitor() {}
     // The member whose share the window shows (0 none): he may fill the share view.
     virtual std::uint32_t screenSharer() const { return 0; }
-    void setCompactMode(bool on, bool wide, bool move);
+    virtual void setCompactMode(bool on, bool wide, bool move);
     // 1074: a sub stream of the shown sharer or of whoever runs the class fills the share view.
     void onUserSubStream(WPARAM wParam, LPARAM lParam);
     bool mayShowSubStream(std::uint32_t userId) const;
@@ -599,6 +602,8 @@ protected:
     bool ownSender(UserInfo &sender);
     // The stored chat font into the font controls; an unknown colour becomes black.
     void initChatFont();
+    // The character set whose font families "FontType" offers; -1 every set.
+    virtual int chatFontCharSet() const { return -1; }
     // A font combo chose a face, size or colour.
     void onChatFontItem(DuiLib::TNotifyUI &msg);
     // The marquee (MainWndBaseMarquee.cpp): "MarqueeCheck" switches the room's marquee bit and the

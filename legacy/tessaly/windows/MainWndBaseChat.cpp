@@ -472,14 +472,15 @@ void MainWndBase::initChatFont()
     if (auto *type = dynamic_cast<DuiLib::CComboUI *>(control(L"FontType"))) {
         type->RemoveAll();
         std::vector<std::wstring> faces;
-        enumFontFamilies(-1, faces);
+        enumFontFamilies(chatFontCharSet(), faces);
         int chosen = -1;
         for (const std::wstring &face : faces) {
             auto *item = new DuiLib::CListLabelElementUI;
             item->SetText(face.c_str());
             item->SetToolTip(face.c_str());
             type->Add(item);
-            if (chosen < 0 && CString(face.c_str()).CompareNoCase(m_chatFont.family) == 0)
+            // The last entry of the chat face is chosen.
+            if (CString(face.c_str()).CompareNoCase(m_chatFont.family) == 0)
                 chosen = type->GetCount() - 1;
         }
         if (chosen >= 0)

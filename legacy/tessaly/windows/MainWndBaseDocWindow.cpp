@@ -264,6 +264,8 @@ void MainWndBase::onNotationCommand(WPARAM wParam, LPARAM lParam)
     if (!owner && !acceptCommand(m_members, head->sender, WM_USER_FORWARD))
         return;
     CNotationStore &store = CNotationStore::instance();
+    // The notation store knows no move, delete and clear: 2, 3 and 4 are its item, page and
+    // document removals, as the store itself has them.
     if (action == 2)
         store.removeItem(body->documentId, body->page, body->objectId);
     else if (action == 3)
@@ -283,6 +285,7 @@ void MainWndBase::newWhiteboard()
 void MainWndBase::onWhiteboardClosed(WPARAM, LPARAM lParam)
 {
     const auto *record = reinterpret_cast<const DocSelectRecord *>(lParam);
+    // 2105 removes the tab, as the teacher window's dispatch says; the classic one's says "select".
     if (CTabWnd *tabs = tabWindow(); tabs && record)
         tabs->removeTabByDocId(record->documentId);
 }

@@ -204,6 +204,8 @@ void MainWndBase::placeGiftLanes()
             lane->moveArea(area.left, area.top, area.right, area.bottom);
 }
 
+// Nothing ever turns a gift display switch off, so there is none: a free lane shows the notice.
+// A lane that could not be made leaves the others to show notices rather than none at all.
 void MainWndBase::showGiftOnLane(const GiftRecord &record)
 {
     // The layout may not have told the output's new place yet.

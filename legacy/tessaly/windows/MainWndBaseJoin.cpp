@@ -263,6 +263,7 @@ void MainWndBase::onDisconnected(WPARAM, LPARAM)
 
 void MainWndBase::onKickedOff(WPARAM wParam, LPARAM)
 {
+    // Only a sender the room trusts may end this session: any member could send it otherwise.
     if (!acceptCommand(m_members, std::uint32_t(wParam), WM_USER_KICKED_OFF))
         return;
     m_leaving = true;
@@ -293,7 +294,7 @@ void MainWndBase::onSignatureResult(WPARAM wParam, LPARAM lParam)
         return;
     }
     const auto *record = reinterpret_cast<const SignatureRecord *>(lParam);
-    if (wParam != 1 || !record)
+    if (int(wParam) < 1 || !record)
         return;
     // The signature is text of at most 1024 bytes; a record without its end is cut there.
     char text[sizeof record->signature + 1] = {};

@@ -11,6 +11,7 @@
 #include "common/CLogger.h"
 #include "media/TRTCCloudCore.h"
 
+#include "controls/CWinContainerUI.h"
 #include "dialogs/CCaptureWndTIP.h"
 #include "dialogs/CVideoStreamWnd.h"
 #include "dialogs/UiShareSelect.h"
@@ -64,7 +65,7 @@ bool MainWndBase::pickShareSource(bool asSpeaker)
     if (!asSpeaker)
         informLiveChanged(4, 1, false);
     UiShareSelect picker(false, [] { return TRTCCloudCore::instance()->screenCaptureSources(); });
-    if (picker.Create(m_hWnd, L"选择分享内容", 0x80000000, 0)) {
+    if (picker.Create(m_hWnd, L"选择分享内容", 0x96C80000, 0)) {
         picker.CenterWindow();
         if (picker.ShowModal() == IDOK) {
             TRTCScreenCaptureSourceInfo source;
@@ -88,6 +89,7 @@ void MainWndBase::startOwnShare(const TRTCScreenCaptureSourceInfo &source, bool 
     m_liveState[0] |= ScreenShareBit;
     onShareStarting(source, asSpeaker);
     const RECT whole{0, 0, 0, 0};
+    // Highlighted only for a window source, as the teacher's and the classic share steps say.
     core->selectScreenCaptureTarget(source, whole, true, source.type != 1);
     const VideoEncodeSettings &settings = context->screenShareSettings();
     if (trtc::ITRTCCloud *engine = core->cloud())
@@ -120,12 +122,14 @@ void MainWndBase::startOwnShare(const TRTCScreenCaptureSourceInfo &source, bool 
     setCompactMode(true, false, true);
 }
 
+// Runs with or without a language table: a share that is running must always be able to stop.
 void MainWndBase::stopOwnShare()
 {
     CLogger::instance().write(L"Infor : on close share screen");
     CGlobalContext *context = CGlobalContext::instance();
     const bool roomShare = !isStudentRole(context->userRole());
-    // A speaker's share was his role: ending it puts him back among the listeners.
+    // A speaker's share was his role (133; no role 9 exists, speak choice 9 is 133): ending it puts
+    // him back among the listeners.
     if (context->userRole() == 133) {
         UserInfo self = context->userInfo();
         self.role = 1;
@@ -151,6 +155,7 @@ void MainWndBase::stopOwnShare()
             if (DuiLib::CControlUI *c = control(name))
                 c->SetEnabled(false);
     }
+    // The start-class tip comes back, as the teacher's share end says (not the gift display).
     if (const HWND tip = startClassTip())
         win32::ShowWindow(tip, SW_SHOWNOACTIVATE);
     if (roomShare)
@@ -269,10 +274,11 @@ void MainWndBase::onNetworkQuality(WPARAM wParam, LPARAM lParam)
     m_qualityWarnedAt = now ? now : 1;
     const CString warning = languageText(953, L"Net quality is so bad");
     CLogger::instance().logf(L"Infor : %s", warning.GetString());
-    const auto *video = dynamic_cast<const DuiLib::COptionUI *>(control(L"VideoCheck"));
-    const bool sending = (m_liveState[0] & ScreenShareBit) || (video && video->IsSelected());
-    DuiLib::CControlUI *documents = control(L"DocTabWndContainer");
-    if (sending && documents && documents->IsVisible() && !::IsIconic(m_hWnd))
+    // Only while the camera or a share is on the air, over whatever the document area shows.
+    const bool sending = (m_liveState[0] & ScreenShareBit) || m_liveState[16] >= 64;
+    const CWinContainerUI *area = documentArea();
+    const HWND hosted = area ? area->window() : HWND(0);
+    if (sending && hosted && ::IsWindowVisible(hosted) && !::IsIconic(m_hWnd))
         showCaptureTip(warning, QString(), 0xFFFE4D4D);
 }
 
@@ -372,7 +378,9 @@ int MainWndBase::startCamera()
         CLogger::instance().logf(L"Error : getCameraList failed ");
         if (auto *check = dynamic_cast<DuiLib::COptionUI *>(control(L"VideoCheck"))) {
             check->Selected(false, false);
-            check->SetToolTip(languageText(402, L"没有检测到摄像头"));
+            // The reason is worded by the language table only.
+            if (!CGlobalContext::instance()->languageTable().isEmpty())
+                check->SetToolTip(languageText(402, L""));
         }
         return 1;
     }

@@ -17,7 +17,7 @@ void MainWndBase::onMemberList(WPARAM wParam, LPARAM lParam)
         return;
     }
     const auto *users = reinterpret_cast<const std::vector<UserInfo> *>(lParam);
-    if (!users)
+    if (!users || !control(L"RoomList"))
         return;
     m_flags |= MembersAnswered;
     m_members.addPresent(*users, CGlobalContext::instance()->userInfo());
@@ -28,7 +28,8 @@ void MainWndBase::onMemberList(WPARAM wParam, LPARAM lParam)
 void MainWndBase::onPresence(WPARAM wParam, LPARAM lParam)
 {
     const auto *record = reinterpret_cast<const PresenceRecord *>(lParam);
-    if (!record)
+    auto *list = dynamic_cast<CTQRoomListUI *>(control(L"RoomList"));
+    if (!record || !list)
         return;
     if (wParam == 805) {
         UserInfo listed;
@@ -42,10 +43,12 @@ void MainWndBase::onPresence(WPARAM wParam, LPARAM lParam)
         CLogger::instance().logf(L"Error : WM_USER_PRESENCE, get wrong wparam(%d)", int(wParam));
         return;
     }
+    // Whoever the member list shows leaves, listed among the present or the absent.
     UserInfo left;
-    if (!m_members.userLeft(record->user.userId, &left))
+    if (!list->findUser(record->user.userId, &left))
         return;
-    rebuildMemberList();
+    if (m_members.userLeft(left.userId, &left))
+        rebuildMemberList();
     if (auto *search = dynamic_cast<CTQRoomListUI *>(control(L"SearchList")))
         search->removeUser(left);
     m_leftUsers.touch(left.userId);

@@ -31,6 +31,10 @@ constexpr Notice kNotices[] = {
 
 void MainWndBase::onNotice(WPARAM number, LPARAM)
 {
+    if (CGlobalContext::instance()->languageTable().isEmpty()) {
+        CLogger::instance().logf(L"Exception GetDoc()->GetResourceStr is null  ");
+        return;
+    }
     for (const Notice &notice : kNotices) {
         if (WPARAM(notice.number) != number)
             continue;
@@ -115,6 +119,14 @@ void MainWndBase::onPopupClosed(WPARAM which, LPARAM)
     }
     if (which == 2)
         m_startClassTipWindow = 0;
+}
+
+bool MainWndBase::isNotice(WPARAM number)
+{
+    for (const Notice &notice : kNotices)
+        if (WPARAM(notice.number) == number)
+            return true;
+    return false;
 }
 
 } // namespace tessaly

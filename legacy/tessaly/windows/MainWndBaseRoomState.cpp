@@ -178,6 +178,8 @@ void MainWndBase::setAssistantControls(bool assistant)
 {
     if (DuiLib::CControlUI *check = control(L"ClassStateCheck"))
         check->SetVisible(false);
+    // The other box hides, as the room-state steps say ("AssistantSpeakCheck" shown with the
+    // other two hidden); the frame's step names only the box shown.
     if (DuiLib::CControlUI *check = control(L"AssistantStateCheck"))
         check->SetVisible(assistant);
     if (DuiLib::CControlUI *check = control(L"AssistantSpeakCheck"))

@@ -264,9 +264,12 @@ void MainWndBase::OnUploadImages()
     CTabWnd *tabs = tabWindow();
     if (!tabs)
         return;
-    CFileDialog dialog(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT,
+    // The chooser hands its list back whole: no character buffer limits the choice.
+    CFileDialog dialog(TRUE, nullptr, nullptr,
+                       OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT | OFN_DONTADDTORECENT,
                        L"图片文件 (*.jpeg;*.png)|*.jpg;*.jpeg;*.png||");
     if (dialog.DoModal() != IDOK) {
+        // Closing it is the chooser's only failure here, and its extended error code is 0 then.
         log.logf(L"Error : upload image, GetOpenFileName failed, error code = %d", 0);
         return;
     }

@@ -15,6 +15,8 @@ DuiLib::CControlUI *MainWndDevices::functionBar(DuiLib::CPaintManagerUI &manager
         return manager.FindControl(L"LecTeacherFunctionBar");
     if (speakroles::isStudentLike(role))
         return manager.FindControl(L"LecstudentFunctionBar");
+    // A role of neither kind (4) has no bar, as the device steps say; the slider's steps alone
+    // would give it the student bar.
     return nullptr;
 }
 
@@ -69,6 +71,7 @@ void MainWndDevices::changeVolume(int kind, std::uint32_t value, const Volumes &
             TRTCCloudCore::instance()->setMicVolume(value);
     } else if (kind == 1) {
         volumes.speaker = value;
+        // The playout volume by the cloud wrapper's own name (setPlayoutVolume is the same call).
         if (running)
             TRTCCloudCore::instance()->setSpeakerVolume(value);
     }

@@ -29,6 +29,7 @@ bool PicturePackage::write(const QStringList &pictures, const QString &packagePa
         log.logf(L"Error : upload image, open file(%s) failed, error code = %d", packagePath.toStdWString().c_str(), errno);
         return false;
     }
+    // The system's 8-bit code page is UTF-8 here; the header's length counts the name's bytes.
     const QByteArray nameBytes = name.toUtf8() + '\0';
     bool ok = out.write("tql", 3) == 3 && putLittle<quint32>(out, quint32(nameBytes.size() + 6))
               && putLittle<quint16>(out, quint16(pictures.size())) && out.write(nameBytes) == nameBytes.size();

@@ -58,9 +58,13 @@ bool requestSignUpList(std::uint32_t courseId, std::vector<UserInfo> &out)
         long long id = 0;
         std::wstring userName;
         std::wstring screenName;
-        if (!JsonHelper::arrayAt(list, i, entry) || !JsonHelper::getInt64(entry.value, L"accountId", id)
-            || !JsonHelper::getString(entry.value, L"username", userName)
-            || !JsonHelper::getString(entry.value, L"screenName", screenName)) {
+        // A field left out gives 0 or an empty name and the entry is kept; one of another kind
+        // makes the entry unreadable.
+        const auto absent = [&entry](const char *key) { return !entry.value.isMember(key); };
+        if (!JsonHelper::arrayAt(list, i, entry) || !entry.value.isObject()
+            || !(absent("accountId") || JsonHelper::getInt64(entry.value, L"accountId", id))
+            || !(absent("username") || JsonHelper::getString(entry.value, L"username", userName))
+            || !(absent("screenName") || JsonHelper::getString(entry.value, L"screenName", screenName))) {
             log.logf(L"Error : Request for  SignUp users, Get Json list item(%d) failed, url=%s", i, url.GetString());
             continue;
         }

@@ -233,6 +233,17 @@ TEST_F(TeacherPublicModeFeaturesTest, AFailedStartLeavesNoRecorderAndTheClassEnd
     EXPECT_FALSE(check(L"RecordCheck")->IsSelected());
 }
 
+// Closing the window while his class runs ends the recording there and then, before the window
+// object goes.
+TEST_F(TeacherPublicModeFeaturesTest, ClosingTheWindowDuringHisClassEndsTheRecording)
+{
+    ASSERT_TRUE(startRecording(IDOK));
+    ASSERT_EQ(watched.destroyed, 0);
+    ::SendMessageW(window_->GetHWND(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(watched.destroyed, 1);
+    EXPECT_EQ(window_->recorder(), nullptr);
+}
+
 TEST_F(TeacherPublicModeFeaturesTest, ASpeakerOnStageOrTheAssistantsClassGiveTheRecordingTheSpeakerSound)
 {
     win32::ShowWindow(window_->GetHWND(), SW_MAXIMIZE);
@@ -412,9 +423,16 @@ TEST_F(TeacherPublicModeFeaturesTest, TheCaptureButtonWritesAScreenshotIntoTheCa
     EXPECT_EQ(moved.right - moved.left, placed.right - placed.left);
 }
 
-TEST_F(TeacherPublicModeFeaturesTest, TheFirstJoinReportsTheLoginToTheStatisticsHost)
+TEST_F(TeacherPublicModeFeaturesTest, TheFirstJoinReportsTheLoginAndTheChatPageToTheStatisticsHosts)
 {
     web_.route("/appStatistic.do", LegacyWebServer::json("{}"));
+    const auto chatViews = [&] {
+        int count = 0;
+        for (const auto &r : web_.secure().requests() + web_.plain().requests())
+            if (r.path == "/page.as" && QUrlQuery(QUrl(QString::fromUtf8(r.target)).query()).queryItemValue("page") == "ChatView")
+                ++count;
+        return count;
+    };
     auto *reply = new std::uint8_t[66]();
     reply[33] = 0x02;
     reply[64] = 3;
@@ -432,6 +450,7 @@ TEST_F(TeacherPublicModeFeaturesTest, TheFirstJoinReportsTheLoginToTheStatistics
     EXPECT_EQ(query.queryItemValue("action"), "appLoginStatistic");
     EXPECT_EQ(query.queryItemValue("appName"), "Tessaly");
     EXPECT_FALSE(query.queryItemValue("osVersion").isEmpty());
+    EXPECT_TRUE(mainwndtest::waitFor([&] { return chatViews() == 1; }, 10000)) << "the chat page the join shows";
 }
 
 TEST_F(TeacherPublicModeFeaturesTest, TheStartClassTipWaitsForTheClassAndTheVolumeSliderFollowsThePointer)

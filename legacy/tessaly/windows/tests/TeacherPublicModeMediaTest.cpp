@@ -246,7 +246,7 @@ TEST_F(TeacherPublicModeMediaTest, InPublishModeCameraAndShareTakeTurnsAndTheDoc
     EXPECT_FALSE(previewing());
     EXPECT_NE(capturedWindow(), 0);
     EXPECT_NE(capturedWindow(), documents) << "the shared window, not the documents";
-    EXPECT_TRUE(tipShown());
+    EXPECT_FALSE(tipShown()) << "its tip goes with the compact strip";
 
     // The camera takes the share off, and says so.
     if (const HWND shown = win32::findOwnWindow(QStringLiteral("__tqv3TQCaptureWndTIP__"), QStringLiteral("CapTipWnd")))
@@ -337,7 +337,8 @@ TEST_F(TeacherPublicModeMediaTest, TheShareMovesTheCameraAsideMakesTheStripAndHo
     auto *beside =
         static_cast<CWinContainerUI *>(window_->paintManager().FindControl(L"PresenterVideoWndContainer")->GetInterface(L"WinContainer"));
     EXPECT_EQ(beside->window(), window_->presenterWindow()->GetHWND()) << "the live video window went aside with it";
-    EXPECT_TRUE(window_->presenterWindow()->paintManager().FindControl(L"EmbedVideoWnd")->IsVisible());
+    DuiLib::CControlUI *options = window_->presenterWindow()->paintManager().FindControl(L"VideoOptionCombo");
+    EXPECT_FALSE(options->IsVisible()) << "the camera's options wait for the normal layout";
     EXPECT_TRUE(window_->liveState()[0] & 0x04);
     EXPECT_TRUE(called("startScreenCapture"));
     EXPECT_TRUE(window_->shareViewText().toQString().startsWith(QStringLiteral("正在共享")));
@@ -348,6 +349,8 @@ TEST_F(TeacherPublicModeMediaTest, TheShareMovesTheCameraAsideMakesTheStripAndHo
     // The strip's buttons; each takes the student monitor away first.
     window_->paintManager().SendNotify(window_->paintManager().FindControl(L"restorewindowbtn"), L"click");
     EXPECT_FALSE(window_->compactMode());
+    EXPECT_TRUE(options->IsVisible());
+    EXPECT_TRUE(window_->presenterWindow()->paintManager().FindControl(L"EmbedVideoWnd")->IsVisible());
     DuiLib::CControlUI *monitor = window_->paintManager().FindControl(L"MonitorWndContainer");
     window_->paintManager().SendNotify(window_->paintManager().FindControl(L"ShowStudentMonitorBtn"), L"click");
     ASSERT_TRUE(monitor->IsVisible());

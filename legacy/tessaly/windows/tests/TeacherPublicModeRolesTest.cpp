@@ -348,10 +348,14 @@ TEST_F(TeacherPublicModeRolesTest, BeginningHisClassOpensTheTeachersMicrophone)
     beginsAndSpeaks(L"ClassStateCheck");
 }
 
-TEST_F(TeacherPublicModeRolesTest, BeginningHisClassOpensTheAssistantsMicrophone)
+TEST_F(TeacherPublicModeRolesTest, BeginningHisClassOpensTheAssistantsMicrophoneAndEndingItClosesIt)
 {
     enter(5, 4, 0, 8);
     beginsAndSpeaks(L"AssistantStateCheck");
+    TRTCTEST::clearJournal();
+    option(L"AssistantStateCheck")->Selected(false);
+    EXPECT_FALSE(teacher_.micOpen());
+    EXPECT_TRUE(journalHas("stopLocalAudio"));
 }
 
 } // namespace

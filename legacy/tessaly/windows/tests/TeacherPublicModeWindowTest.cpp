@@ -1,0 +1,320 @@
+// The teacher's publish window offscreen on its skin, as a person in his class sees it: the camera
+// of whoever runs the class in the live video window, the recording folder's tip, the caption
+// flashing for a chat text, the quit that closes his own windows first, the compact share strip,
+// and the members leaving (a sharer's view, the absent signed up).
+#include "windows/CTeacherPublicModeMainWnd.h"
+
+#include "MainWndTestSupport.h"
+#include "VideoTestSupport.h"
+
+#include "app/CGlobalContext.h"
+#include "controls/CTabWnd.h"
+#include "controls/CWinContainerUI.h"
+#include "dialogs/CLiveAVWnd.h"
+#include "dialogs/CVideoStreamWnd.h"
+#include "media/RecorderPreview.h"
+#include "media/TRTCCloudCore.h"
+#include "media/trtc/TRTCCloudJournal.h"
+#include "protocol/ProtocolRecords.h"
+
+#include "duilib/UICommonControls.h"
+#include "duilib/testing/SkinHarness.h"
+#include "win/WinUser.h"
+#include "win32/msg/Messages.h"
+#include "win32/msg/Timers.h"
+#include "win32/msg/WindowState.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+using namespace tessaly;
+using mainwndtest::logText;
+using mainwndtest::person;
+
+namespace {
+
+struct TeacherWindow : CTeacherPublicModeMainWnd
+{
+    using CTeacherPublicModeMainWnd::HandleCustomMessage;
+    using CTeacherPublicModeMainWnd::applyDocWindowRole;
+    using CTeacherPublicModeMainWnd::ensureFloatVideoWindow;
+    using CTeacherPublicModeMainWnd::presenterVideoTarget;
+};
+
+int previewToken = 0;
+
+class TeacherPublicModeWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mainwndtest::useSkinsAndFreshMedia();
+        ASSERT_TRUE(mainwndtest::answerWebLocally(web_));
+        ASSERT_NO_FATAL_FAILURE(mainwndtest::openTeacherWindow(window_));
+    }
+    void TearDown() override
+    {
+        mainwndtest::closeWindow(window_);
+        RecorderPreview::install({});
+    }
+    DuiLib::CControlUI *control(const wchar_t *name) { return window_->paintManager().FindControl(name); }
+    DuiLib::COptionUI *check(const wchar_t *name) { return static_cast<DuiLib::COptionUI *>(control(name)); }
+    void click(const wchar_t *name) { window_->paintManager().SendNotify(control(name), L"click"); }
+    LRESULT send(UINT id, WPARAM wParam, LPARAM lParam) { return ::SendMessageW(window_->GetHWND(), id, wParam, lParam); }
+    void listMembers(std::vector<UserInfo> users)
+    {
+        users.push_back(person(1001, 3, L"teacher"));
+        send(WM_USER_MEMBER_LIST, 1, LPARAM(new std::vector<UserInfo>(users)));
+    }
+    void leaves(std::uint32_t userId)
+    {
+        auto *record = new PresenceRecord();
+        record->user.userId = userId;
+        const std::uint32_t room = CGlobalContext::instance()->roomId();
+        std::memcpy(record->roomBlock.data(), &room, sizeof room);
+        send(WM_USER_PRESENCE, 806, LPARAM(record));
+    }
+    static HWND captureTip()
+    {
+        return win32::findOwnWindow(QStringLiteral("__tqv3TQCaptureWndTIP__"), QStringLiteral("CapTipWnd"));
+    }
+    RECT rect() const
+    {
+        RECT r{};
+        ::GetWindowRect(window_->GetHWND(), &r);
+        return r;
+    }
+
+    qortest::LegacyWebServer web_;
+    std::unique_ptr<TeacherWindow> window_;
+};
+
+} // namespace
+
+// Another teacher's camera while his class runs, or the assistant's while hers does, plays in the
+// live video window; nobody else's, and nobody's outside the class he runs.
+TEST_F(TeacherPublicModeWindowTest, TheCameraOfWhoeverRunsTheClassPlaysInTheLiveVideoWindow)
+{
+    ASSERT_TRUE(videotest::enterRoom("1001"));
+    videotest::Publishers publishers;
+    listMembers({person(2002, 128, L"other teacher"), person(2005, 5, L"assistant"), person(2010, 1, L"student")});
+    const HWND target = window_->presenterVideoTarget();
+    ASSERT_TRUE(target);
+    struct Case
+    {
+        std::uint32_t user;
+        std::uint32_t roomState;
+        bool shown;
+    } cases[] = {
+        {2002, 2, true}, {2005, 5, true}, {2002, 5, false}, {2005, 2, false}, {2010, 2, false}, {4242, 2, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.user << " in state " << c.roomState);
+        CGlobalContext::instance()->setRoomState(c.roomState);
+        TRTCTEST::clearJournal();
+        send(WM_USER_TRTC_USER_VIDEO, WPARAM(new std::string(std::to_string(c.user))), 1);
+        EXPECT_EQ(mainwndtest::journalHas("startRemoteView " + std::to_string(c.user) + " " + videotest::viewText(target)),
+                  c.shown);
+    }
+    // A camera that went away, or a user id that is no number, starts nothing.
+    TRTCTEST::clearJournal();
+    CGlobalContext::instance()->setRoomState(2);
+    send(WM_USER_TRTC_USER_VIDEO, WPARAM(new std::string("2002")), 0);
+    send(WM_USER_TRTC_USER_VIDEO, WPARAM(new std::string("x")), 1);
+    EXPECT_FALSE(mainwndtest::journalHas("startRemoteView"));
+
+    // What the other teacher's camera sends is what the live video window shows.
+    publishers.publish(2002, false);
+    send(WM_USER_TRTC_USER_VIDEO, WPARAM(new std::string("2002")), 1);
+    EXPECT_TRUE(mainwndtest::waitFor([&] { return videotest::shownIn(target) == QStringLiteral("2002"); }));
+    TRTCCloudCore::instance()->cloud()->exitRoom();
+}
+
+TEST_F(TeacherPublicModeWindowTest, TheRecordAnswerButtonPointsAtTheRecordingFolder)
+{
+    OptionInfo options = CGlobalContext::instance()->options();
+    options.recordpath = CString(L"/tmp/recordings");
+    CGlobalContext::instance()->setOptions(options);
+    const int start = logText().size();
+    click(L"RecordAnswerBtn");
+    const HWND tip = captureTip();
+    ASSERT_TRUE(tip);
+    EXPECT_TRUE(win32::IsWindowVisible(tip));
+    EXPECT_TRUE(logText().mid(start).contains(mainwndtest::shownText(361, "") + " /tmp/recordings\\"))
+        << logText().mid(start).toStdString();
+}
+
+// A chat text keeps the caption flashing each second until the window is in front.
+TEST_F(TeacherPublicModeWindowTest, AChatTextFlashesTheCaptionEverySecondUntilTheWindowIsActive)
+{
+    win32::ManualTickClock clock;
+    listMembers({person(20, 1, L"bob")});
+    const auto receive = [&] {
+        auto *record = new ChatRecord();
+        record->kind = 1;
+        record->sender = person(20, 1, L"bob");
+        record->text = L"hello";
+        send(WM_USER_CHAT_MESSAGE, 0, LPARAM(record));
+    };
+    receive();
+    EXPECT_TRUE(win32::KillTimer(window_->GetHWND(), MainWndBase::ChatFlashTimer)) << "the flashing runs";
+    receive();
+    const bool inFront = ::GetForegroundWindow() == window_->GetHWND();
+    clock.advance(1000);
+    // In front the next tick ends the flashing; elsewhere it goes on.
+    EXPECT_EQ(win32::KillTimer(window_->GetHWND(), MainWndBase::ChatFlashTimer) != FALSE, !inFront);
+}
+
+// The quit closes the preview, the share view and the floating video before the window leaves
+// the media room.
+TEST_F(TeacherPublicModeWindowTest, TheQuitClosesTheWindowsOwnVideoWindowsBeforeItLeavesTheRoom)
+{
+    ASSERT_TRUE(videotest::enterRoom("1001"));
+    ASSERT_TRUE(mainwndtest::waitFor([&] { return (window_->flags() & MainWndBase::InMediaRoom) != 0; }));
+    RecorderPreview::install({[]() -> void * { return &previewToken; }, [](void *, int, HWND, RECT) { return 1; },
+                              [](void *) {}});
+    check(L"PublicModeVideoCheck")->Selected(true);
+    ASSERT_TRUE(::IsWindow(window_->previewWindow()));
+    const HWND preview = window_->previewWindow();
+    ASSERT_NE(window_->shareVideoWindow(), nullptr);
+    const HWND share = window_->shareVideoWindow()->GetHWND();
+    ASSERT_NE(window_->ensureFloatVideoWindow(), nullptr);
+    const HWND floating = window_->floatVideoWindow()->GetHWND();
+
+    click(L"closebtn");
+    EXPECT_FALSE(::IsWindow(preview));
+    EXPECT_FALSE(::IsWindow(share));
+    EXPECT_FALSE(::IsWindow(floating));
+    EXPECT_EQ(window_->previewWindow(), HWND(0));
+    EXPECT_EQ(window_->shareVideoWindow(), nullptr);
+    EXPECT_EQ(window_->floatVideoWindow(), nullptr);
+    EXPECT_TRUE(mainwndtest::journalHas("exitRoom"));
+    EXPECT_TRUE(mainwndtest::waitFor([&] { return !::IsWindow(window_->GetHWND()); })) << "the exit event closes it";
+}
+
+// The strip: the shared screen's own view and a tip over the documents go with the normal layout;
+// the monitor's room moves the strip's left edge by 166 pixels where it stands; the camera's
+// option combo shows only in the normal layout.
+TEST_F(TeacherPublicModeWindowTest, TheCompactStripHidesTheShareViewAndMakesRoomForTheMonitorWhereItStands)
+{
+    window_->applyDocWindowRole(3);
+    send(2030, 3, LPARAM(new std::uint8_t[2]{1, 0x42}));
+    mainwndtest::answerSharePicker([](const QString &name) { return !name.startsWith(QStringLiteral("显示器-")); });
+    check(L"ScreenShareCheck")->SetEnabled(true);
+    check(L"ScreenShareCheck")->Selected(true);
+    duitest::settle();
+    ASSERT_TRUE(window_->compactMode()) << logText().toStdString();
+    const HWND share = window_->shareVideoWindow()->GetHWND();
+    auto *area = static_cast<CWinContainerUI *>(control(L"DocTabWndContainer")->GetInterface(L"WinContainer"));
+    ASSERT_EQ(area->window(), share);
+    EXPECT_FALSE(win32::IsWindowVisible(share)) << "no share view in the strip";
+    DuiLib::CControlUI *combo = window_->presenterWindow()->paintManager().FindControl(L"VideoOptionCombo");
+    ASSERT_NE(combo, nullptr);
+    EXPECT_FALSE(combo->IsVisible()) << "the camera's options wait for the normal layout";
+    EXPECT_EQ(rect().left, 1920 - 260);
+
+    // Moved by hand, then the monitor shown: the left edge goes 166 pixels left of where it is.
+    win32::MoveWindow(window_->GetHWND(), 1500, 100, 260, 720, TRUE);
+    click(L"ShowStudentMonitorBtn");
+    EXPECT_EQ(rect().left, 1500 - 166);
+    EXPECT_EQ(rect().top, 100);
+    EXPECT_EQ(rect().right - rect().left, 426);
+    click(L"HideStudentMonitorBtn");
+    EXPECT_EQ(rect().left, 1500);
+    EXPECT_EQ(rect().right - rect().left, 260);
+
+    // The normal layout shows the share view again; a tip open when the strip comes is closed.
+    click(L"restorewindowbtn");
+    EXPECT_FALSE(window_->compactMode());
+    EXPECT_TRUE(win32::IsWindowVisible(share));
+    EXPECT_TRUE(combo->IsVisible());
+    click(L"RecordAnswerBtn");
+    ASSERT_TRUE(captureTip() && win32::IsWindowVisible(captureTip()));
+    click(L"smallwindowbtn");
+    EXPECT_TRUE(window_->compactMode());
+    EXPECT_FALSE(captureTip() && win32::IsWindowVisible(captureTip()));
+    check(L"ScreenShareCheck")->Selected(false);
+}
+
+// A member whose share 2091 announced leaves: his view goes and the documents come back.
+TEST_F(TeacherPublicModeWindowTest, AnAnnouncedSharerWhoLeavesTakesHisShareViewWithHim)
+{
+    window_->applyDocWindowRole(3);
+    send(WM_USER_LIVE_WB, 0, LPARAM(new LiveWbRecord{1, 0x41}));
+    listMembers({person(2020, 1, L"sharer")});
+    send(WM_USER_SCREEN_SHARE, 2020, 1);
+    ASSERT_EQ(window_->sharedSpeakerMode(), 1);
+    ASSERT_EQ(window_->shareViewUser(), 2020u);
+    leaves(2020);
+    EXPECT_EQ(window_->sharedSpeakerId(), 0u);
+    EXPECT_EQ(window_->shareViewUser(), 0u);
+    EXPECT_TRUE(win32::IsWindowVisible(window_->tabWindow()->GetHWND())) << "the documents are back";
+}
+
+// The sign-up list keeps an entry with a field left out; whoever the member list shows among the
+// absent and is reported offline is stamped and logged as one who left.
+TEST_F(TeacherPublicModeWindowTest, SignedUpEntriesWithoutANameAreListedAndTheAbsentCanBeReportedOffline)
+{
+    web_.route("/ajax/live/studentList", [](const qortest::TestHttpServer::Request &) {
+        return qortest::LegacyWebServer::json(R"({"success":true,"result":{"list":[{"accountId":31,"username":"u31"},)"
+                                              R"({"username":"nobody"},{"accountId":"x"}]}})");
+    });
+    CGlobalContext::instance()->roomInfo().classId = 6001;
+    listMembers({});
+    send(WM_TIMER, MainWndBase::SignUpTimer, 0);
+    ASSERT_TRUE(window_->members().signUpLoaded());
+    std::vector<std::uint32_t> absent;
+    for (const UserInfo &u : window_->members().absent())
+        absent.push_back(u.userId);
+    std::sort(absent.begin(), absent.end());
+    EXPECT_EQ(absent, (std::vector<std::uint32_t>{0, 31})) << "kept with 0 and an empty screen name";
+    EXPECT_TRUE(logText().contains("Get Json list item(2) failed")) << "a field of another kind is unreadable";
+
+    const int start = logText().size();
+    leaves(31);
+    EXPECT_TRUE(window_->leftUsers().contains(31));
+    EXPECT_TRUE(logText().mid(start).contains("offline : UserId(31)"));
+    // Nobody the list shows: nothing.
+    leaves(4242);
+    EXPECT_FALSE(window_->leftUsers().contains(4242));
+    EXPECT_FALSE(logText().mid(start).contains("offline : UserId(4242)"));
+}
+
+// A notice, failure or toggle of a kind the window does not know is left to the kit; the known
+// ones are taken, and so is a notice of any number while there is no language table to word it.
+TEST_F(TeacherPublicModeWindowTest, OnlyTheKnownKindsOfNoticesFailuresAndTogglesAreTaken)
+{
+    struct Case
+    {
+        UINT id;
+        WPARAM kind;
+        bool handled;
+        bool box;
+    } cases[] = {
+        {2037, 2, true, true},   {2037, 15, false, false}, {2037, 99, false, false}, {2033, 1, true, false},
+        {2033, 0, false, false}, {2033, 5, false, false},  {2024, 3, true, false},   {2024, 5, true, false},
+        {2024, 6, false, false}, {4242, 0, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.id << " kind " << c.kind);
+        bool opened = false;
+        if (c.box)
+            mainwndtest::closeNextModal(opened);
+        BOOL handled = TRUE;
+        window_->HandleCustomMessage(c.id, c.kind, 0, handled);
+        EXPECT_EQ(handled != FALSE, c.handled);
+        EXPECT_EQ(opened, c.box);
+        DuiLib::CWindowWnd::SetModalHook(nullptr);
+    }
+    // Without a language table an unknown notice is logged as every other one.
+    mainwndtest::LanguageFile none({});
+    ASSERT_TRUE(CGlobalContext::instance()->languageTable().isEmpty());
+    const int start = logText().size();
+    BOOL handled = FALSE;
+    window_->HandleCustomMessage(2037, 15, 0, handled);
+    EXPECT_TRUE(handled);
+    EXPECT_TRUE(logText().mid(start).contains("Exception GetDoc()->GetResourceStr is null"));
+}
