@@ -477,7 +477,7 @@ protected:
     {
         if (const QString why = enterAsTeacher(klass); !why.isEmpty())
             return why;
-        if (const QString why = pressStartAndConfirm(); !why.isEmpty())
+        if (const QString why = pressClassButtonAndConfirm(); !why.isEmpty())
             return why;
         if (!teacher.waitLogged("TeacherClassBoard::toggleClassResult: 1"))
             return "the class did not start";
@@ -589,11 +589,14 @@ protected:
         return {};
     }
 
-    // The teacher's class button and its confirmation, with real clicks.
-    QString pressStartAndConfirm()
+    // The teacher's class button (start, later end) and its confirmation, with real clicks.
+    QString pressClassButtonAndConfirm()
     {
+        // The button shows before the class board enables it, and a click on it then is lost.
+        if (!qortest::waitUntil([&] { return teacher.result("find startButton").toArray().first().toObject().value("enabled").toBool(); }, kWait))
+            return "the class button stays disabled";
         if (!teacher.click("startButton"))
-            return "no start button";
+            return "no class button";
         if (!qortest::waitUntil([&] { return teacher.centreOf("ConfirmDialog").x() >= 0; }, kWait) ||
             !teacher.click("okButton"))
             return "no confirmation dialog";

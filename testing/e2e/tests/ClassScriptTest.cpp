@@ -261,11 +261,8 @@ TEST_F(ClassScript, TeacherAndStudentHoldOneClass)
                 return qortest::waitUntil([&] { return client->log().count(line) > was || !client->running(); }, kWait) &&
                        client->running();
             };
-            if (!teacher.click("startButton"))
-                return "no end button";
-            if (!qortest::waitUntil([&] { return teacher.centreOf("ConfirmDialog").x() >= 0; }, kWait) ||
-                !teacher.click("okButton"))
-                return "no confirmation dialog";
+            if (const QString why = pressClassButtonAndConfirm(); !why.isEmpty())
+                return why;
             if (!teacher.waitLogged("TeacherClassBoard::toggleClassResult: 2"))
                 return "the class did not end";
             if (!student.waitLogged("MsgChannelManager::onClassEnd"))
@@ -368,7 +365,7 @@ TEST_F(ClassScript, TeacherAndStudentHoldOneClass)
             };
             if (const QString why = enterAgain(teacher, teacherSince); !why.isEmpty())
                 return why;
-            if (const QString why = pressStartAndConfirm(); !why.isEmpty())
+            if (const QString why = pressClassButtonAndConfirm(); !why.isEmpty())
                 return why;
             if (!teacherSince.waitLogged("TeacherClassBoard::toggleClassResult: 1"))
                 return "the second class did not start";
@@ -445,11 +442,8 @@ TEST_F(ClassScript, TeacherAndStudentHoldOneClass)
     step("both-leave-and-quit", [&]() -> QString {
         Since teacherEnd(teacher);
         Since studentEnd(student);
-        if (!teacher.click("startButton"))
-            return "no end button";
-        if (!qortest::waitUntil([&] { return teacher.centreOf("ConfirmDialog").x() >= 0; }, kWait) ||
-            !teacher.click("okButton"))
-            return "no confirmation dialog";
+        if (const QString why = pressClassButtonAndConfirm(); !why.isEmpty())
+            return why;
         if (!teacherEnd.waitLogged("TeacherClassBoard::toggleClassResult: 2"))
             return "the second class did not end";
         if (!studentEnd.waitLogged("]ClassBoard::classEnd"))

@@ -81,7 +81,7 @@ TEST_P(LargeClassTalkScript, StudentTalksThenDiesAndThePingsEndTheChat)
     if (!step("both-enter", [&] { return enterWithWatcher(klass); }))
         return;
     if (!step("teacher-starts-student-watches", [&]() -> QString {
-            if (const QString why = pressStartAndConfirm(); !why.isEmpty())
+            if (const QString why = pressClassButtonAndConfirm(); !why.isEmpty())
                 return why;
             if (!teacher.waitLogged("TeacherClassBoard::toggleClassResult: 1"))
                 return "the class did not start";
@@ -265,7 +265,7 @@ TEST_F(LargeClassScript, RefusedStartsGiveTheirTipsAndResults)
                 if (const QString why = stackCommand(c.command); !why.isEmpty())
                     return why;
                 Since since(teacher);
-                if (const QString why = pressStartAndConfirm(); !why.isEmpty())
+                if (const QString why = pressClassButtonAndConfirm(); !why.isEmpty())
                     return why;
                 if (!since.waitLogged(QString::fromLatin1(c.reading)))
                     return QStringLiteral("the client did not read the answer as \"%1\"").arg(c.reading);
@@ -289,7 +289,7 @@ TEST_F(LargeClassScript, RefusedStartsGiveTheirTipsAndResults)
 
     step("then-starts", [&]() -> QString {
         Since since(teacher);
-        if (const QString why = pressStartAndConfirm(); !why.isEmpty())
+        if (const QString why = pressClassButtonAndConfirm(); !why.isEmpty())
             return why + " after the refused starts";
         if (!since.waitLogged("TeacherClassBoard::toggleClassResult: 1"))
             return "the class did not start";

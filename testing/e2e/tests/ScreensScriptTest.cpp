@@ -59,7 +59,7 @@ TEST_F(ClassScript, TheScreensOfASmallClassRead)
                     return last >= 0 && last <= pill.right() - pill.height() / 4;
                 }, kWait))
                 return QStringLiteral("the pill's text reaches column %1 of a pill ending at %2").arg(last).arg(pill.right());
-            if (const QString why = pressStartAndConfirm(); !why.isEmpty())
+            if (const QString why = pressClassButtonAndConfirm(); !why.isEmpty())
                 return why;
             if (!teacher.waitLogged("TeacherClassBoard::toggleClassResult: 1"))
                 return "the class did not start";
@@ -109,11 +109,8 @@ TEST_F(ClassScript, TheScreensOfASmallClassRead)
         return;
 
     step("class-over-reads", [&]() -> QString {
-        if (!teacher.click("startButton"))
-            return "no end button";
-        if (!qortest::waitUntil([&] { return teacher.centreOf("ConfirmDialog").x() >= 0; }, kWait) ||
-            !teacher.click("okButton"))
-            return "no confirmation dialog";
+        if (const QString why = pressClassButtonAndConfirm(); !why.isEmpty())
+            return why;
         if (!teacher.waitLogged("TeacherClassBoard::toggleClassResult: 2"))
             return "the class did not end";
         for (Client *client : {&teacher, &student}) {

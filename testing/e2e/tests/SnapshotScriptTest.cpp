@@ -110,7 +110,7 @@ TEST_F(SnapshotScript, ChatSnapshotAndNoticeReachTheWatchingStudent)
     if (!step("both-enter", [&] { return enterWithWatcher(klass); }))
         return;
     if (!step("teacher-starts", [&]() -> QString {
-            if (const QString why = pressStartAndConfirm(); !why.isEmpty())
+            if (const QString why = pressClassButtonAndConfirm(); !why.isEmpty())
                 return why;
             if (!teacher.waitLogged("TeacherClassBoard::toggleClassResult: 1"))
                 return "the class did not start";
