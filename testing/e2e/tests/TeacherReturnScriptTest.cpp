@@ -103,8 +103,11 @@ protected:
 
     QString draws(int side)
     {
+        sinceDrawn_ = std::make_unique<Since>(teacher);
         return teacherDraws([side](const QRect &board) { return zigzag(board, side); });
     }
+    // The teacher's log before his last stroke.
+    std::unique_ptr<Since> sinceDrawn_;
 
     // One board the whole class: the teacher only ever showed one document id, and it is the
     // one his student was told of.
@@ -147,6 +150,19 @@ protected:
     {
         if (const QString why = teacherLeaves(klass); !why.isEmpty())
             return why;
+        teacher.stop();
+        if (const QString why = restart(teacher, klass); !why.isEmpty())
+            return why;
+        return teacherEntersAgain(klass);
+    }
+
+    // His client ends while he is in the class (it tells nobody), starts again and enters: once
+    // his board has saved the page with what he drew last, as it does a few seconds after.
+    QString returnsAfterAnEndInClass()
+    {
+        if (!sinceDrawn_ || !sinceDrawn_->waitLogged("TeacherClassBoard::autosaveWhiteboard: ") ||
+            !sinceDrawn_->waitLogged("serializationCenter: whiteboard page stored"))
+            return "the teacher's board did not save the page he drew on";
         teacher.stop();
         if (const QString why = restart(teacher, klass); !why.isEmpty())
             return why;
@@ -199,4 +215,11 @@ TEST_F(TeacherReturnScript, ARestartedClientKeepsEveryStrokeOnOneBoard)
 {
     artefactPrefix = QStringLiteral("teacher-return-restart");
     run([this] { return returnsInTheSameProcess(); }, [this] { return returnsAfterARestart(); });
+}
+
+// His client ends in the class, without leaving it, and starts again; twice.
+TEST_F(TeacherReturnScript, AClientEndedInTheClassKeepsEveryStrokeOnOneBoard)
+{
+    artefactPrefix = QStringLiteral("teacher-return-ended-in-class");
+    run([this] { return returnsAfterAnEndInClass(); }, [this] { return returnsAfterAnEndInClass(); });
 }
