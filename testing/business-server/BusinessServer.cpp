@@ -223,6 +223,10 @@ struct BusinessServer::State
     QString self;
     QHash<QString, QString> tokens;      // user id -> current token
     QHash<QString, int> classStatus;     // room id -> server status (0 not started, 1 in class, 2 ended)
+    // Room id -> when the class was started and ended here, as a real service reports them to
+    // whoever joins later (the clients' class clock counts from the start).
+    QHash<QString, QString> actualStart;
+    QHash<QString, QString> actualEnd;
     QHash<QString, QString> remoteValues; // "type/institution/lesson" -> value
     QHash<QString, int> rewards;         // "room/user" -> count
     QHash<QString, Response> files;      // uploaded file name -> its body, served under "/files/"
@@ -347,6 +351,10 @@ QJsonObject classData(const State &state, const QJsonObject &entry, const QStrin
             data.insert(QLatin1String(key), entry.value(QLatin1String(key)));
     }
     data.insert(QStringLiteral("status"), state.classStatus.value(roomKey, entry.value(QStringLiteral("status")).toInt()));
+    if (state.actualStart.contains(roomKey))
+        data.insert(QStringLiteral("actual_start_time"), state.actualStart.value(roomKey));
+    if (state.actualEnd.contains(roomKey))
+        data.insert(QStringLiteral("actual_end_time"), state.actualEnd.value(roomKey));
     return data;
 }
 
@@ -408,6 +416,10 @@ Response answer(State &state, const Request &request)
             return jsonReply({{"status", "error"}, {"message", "no such class"}, {"time", nowText()}});
         const int status = path.endsWith(QLatin1String("start")) ? 1 : 2;
         state.classStatus.insert(room, status);
+        if (status == 1 && !state.actualStart.contains(room))
+            state.actualStart.insert(room, nowText());
+        else if (status == 2 && !state.actualEnd.contains(room))
+            state.actualEnd.insert(room, nowText());
         return jsonReply({{"status", "ok"},
                           {"message", ""},
                           {"time", nowText()},

@@ -32,6 +32,8 @@
 //   push {event, room?, userid?, data?} a server event; without "data" it carries no argument;
 //                                       {"$binary": base64} inside data becomes binary
 //   history {room, list}                the room's history list
+//   raw {userid?, packet}               the text written as it stands as one engine.io message
+//                                       (a socket.io packet the server's encoder never makes)
 //   checkLogins {url}                   "authenticate" checked at url (GET ?uid=&token=, answered
 //                                       200 {"data":{"rooms":{room: role}}} or refused), as a real
 //                                       service checks its logins; "award_new" then taken only
@@ -762,6 +764,11 @@ function handleControl(body, reply) {
       return restart(body.downMs, () => reply({ ok: true }));
     case 'push':
       return reply(push(body));
+    case 'raw': {
+      const targets = socketsOf(body.userid);
+      for (const s of targets) s.conn.write(textOf(body.packet));
+      return reply({ ok: true, sent: targets.length });
+    }
     case 'chatRefuseLogin':
       faults.chatRefuseLogin = body.value !== false;
       return reply({ ok: true });

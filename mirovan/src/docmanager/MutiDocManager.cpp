@@ -105,10 +105,9 @@ void MutiDocManager::reset()
 QString MutiDocManager::makeDocKey(int, const QString &address)
 {
     ClassEntry *entry = currentClass();
-    QString text = QStringLiteral("%1_%2").arg(address, entry ? entry->getClassUniqueId() : QString());
-    ClientContext *context = ClientContext::instance();
-    if (!context || context->getConfigValue(QStringLiteral("newVirovovu")) != QLatin1String("true"))
-        text += QStringLiteral("_%1").arg(qrand());
+    // No random part for the old whiteboard either: a teacher who comes back (re-entered or
+    // restarted) must reopen the board his students hold, or they follow him to a blank one.
+    const QString text = QStringLiteral("%1_%2").arg(address, entry ? entry->getClassUniqueId() : QString());
     return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
 }
 

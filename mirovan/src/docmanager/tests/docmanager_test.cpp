@@ -138,14 +138,19 @@ protected:
     QTemporaryDir dir;
 };
 
+// The same address of the same class gives the same key with either whiteboard generation (the
+// demo's "1" is the old one), so a returning teacher reopens the board his students hold.
 TEST_F(DocManagerTest, TheKeyIsTheHashOfAddressAndClass)
 {
     const QString expected = QString::fromLatin1(
         QCryptographicHash::hash(QByteArrayLiteral("a.png_c1_7"), QCryptographicHash::Md5).toHex());
-    EXPECT_EQ(MutiDocManager::makeDocKey(3, QStringLiteral("a.png")), expected);
-    EXPECT_EQ(MutiDocManager::makeDocKey(1, QStringLiteral("a.png")), expected);
-    context()->setConfigValue(QStringLiteral("newVirovovu"), QStringLiteral("false"));
-    EXPECT_NE(MutiDocManager::makeDocKey(3, QStringLiteral("a.png")), expected);
+    for (const char *generation : {"true", "false", "1", ""}) {
+        SCOPED_TRACE(generation);
+        context()->setConfigValue(QStringLiteral("newVirovovu"), QString::fromLatin1(generation));
+        EXPECT_EQ(MutiDocManager::makeDocKey(3, QStringLiteral("a.png")), expected);
+        EXPECT_EQ(MutiDocManager::makeDocKey(1, QStringLiteral("a.png")), expected);
+        EXPECT_NE(MutiDocManager::makeDocKey(3, QStringLiteral("b.png")), expected);
+    }
 }
 
 TEST_F(DocManagerTest, OpeningsComeToTheFrontAndAreAnnounced)

@@ -45,24 +45,41 @@ bool WhiteBoardAdapter::openPresentation(const QString &path)
 
 void WhiteBoardAdapter::restoreStrokes(const QString &path)
 {
-    if (!board_ || restoreAttempts_ >= kRestoreAttempts)
+    if (!board_)
         return;
+    if (restoreAttempts_ >= kRestoreAttempts || joinWaits_ >= kJoinWaits) {
+        qWarning().noquote() << QStringLiteral("WhiteBoardAdapter::restoreStrokes: given up, docId=%1, attempts %2, "
+                                               "waits for the rooms %3")
+                                    .arg(docId())
+                                    .arg(restoreAttempts_)
+                                    .arg(joinWaits_);
+        return;
+    }
     serializationCenter *store = serializationCenter::instance();
     const QByteArray strokes = store->getVirovovuData(QStringLiteral("0"), path);
-    WhiteBoardPanel *panel = MutiDocManager::instance()->whiteBoardPanel();
-    QSharedPointer<VirovovuRoom> room = panel ? panel->virovovuRoom() : QSharedPointer<VirovovuRoom>();
-    if (strokes.size() <= 4 || !room)
+    if (strokes.size() <= 4) {
+        qDebug().noquote() << QStringLiteral("WhiteBoardAdapter::restoreStrokes: nothing saved for docId=%1").arg(docId());
         return;
+    }
     ClassEntry *entry = ClientContext::instance() ? ClientContext::instance()->getCurrentClass() : nullptr;
     if (!entry || (entry->getStatus() != 1 && entry->getStatus() != 2))
         return;
+    WhiteBoardPanel *panel = MutiDocManager::instance()->whiteBoardPanel();
+    QSharedPointer<VirovovuRoom> room = panel ? panel->virovovuRoom() : QSharedPointer<VirovovuRoom>();
     DefaultImSession *session = DefaultImSession::instance();
     const bool running = entry->getStatus() == 2;
-    VirovovuContext *board = room->contextByDocId(docId());
     // In a running class the students pull the restored page when the notice reaches them: it
     // goes out only once the whiteboard room is entered and the session started, as on a teacher's
-    // return to his class, so the restore waits for both.
-    if (!board || !board->area() || (running && (!room->isEntered() || !session || !session->isSessionStarted()))) {
+    // return to his class, so the restore waits for both. That wait is the join's, which takes
+    // longer than the few attempts kept for a drawing area: it has a bound of its own, or the
+    // saved strokes were lost on a slow return.
+    if (!room || (running && (!room->isEntered() || !session || !session->isSessionStarted()))) {
+        ++joinWaits_;
+        QTimer::singleShot(kRestoreDelayMs, this, [this, path] { restoreStrokes(path); });
+        return;
+    }
+    VirovovuContext *board = room->contextByDocId(docId());
+    if (!board || !board->area()) {
         ++restoreAttempts_;
         QTimer::singleShot(kRestoreDelayMs, this, [this, path] { restoreStrokes(path); });
         return;

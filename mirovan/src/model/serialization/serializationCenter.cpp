@@ -637,6 +637,9 @@ void serializationCenter::slot_inner_saveVirovovuData(QByteArray raw, QString pa
         return;
     SqlWriteStateGuard guard(m_store);
     m_store->saveVirovovuData(raw, page_id, doc_name, doc_url, cls_id, insti_id);
+    qDebug().noquote() << QStringLiteral("serializationCenter: whiteboard page stored, page %1, %2 bytes")
+                              .arg(page_id)
+                              .arg(raw.size());
 }
 
 void serializationCenter::slot_inner_setDocSnapShot(QByteArray raw, QString doc_name, QString doc_url, QString cls_id,

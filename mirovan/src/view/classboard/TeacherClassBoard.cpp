@@ -1071,6 +1071,8 @@ void TeacherClassBoard::prevExitClassRoom()
     stopMixStreams();
     closeResponder();
     const ClassEntry *entry = currentClass();
+    if (whiteboardAutosave_)
+        whiteboardAutosave_->stop();
     if (statusOf(entry) == 1 || statusOf(entry) == 2) {
         saveWhiteboardBeforeLeaving();
         if (noteBoardPanel())

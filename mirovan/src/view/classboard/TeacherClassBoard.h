@@ -18,6 +18,7 @@
 
 class ClassEntry;
 class ConfirmDialog;
+class QTimer;
 class DocItem;
 class ImSessionNoteBoard;
 class MutiDocManager;
@@ -584,6 +585,14 @@ private:
     void registerHandsUpBlink();
     void stopHandsUpBlink();
     void saveWhiteboardBeforeLeaving();
+    // While the class runs, the current whiteboard page is saved whenever it changed, so that a
+    // client that ends without leaving comes back with what was drawn until then.
+    void startWhiteboardAutosave();
+    void autosaveWhiteboard();
+    QTimer *whiteboardAutosave_ = nullptr; // a child of the board
+    // The page last looked at ("document id/page id") and its bytes then.
+    QString autosavedPlace_;
+    QByteArray autosavedPage_;
     void reannouncePrimaryPlayerOnLeaving();
     void removeMediaDocsOnLeaving();
     void announceMixedStreamAgain();

@@ -41,6 +41,9 @@ using boardcontext::context;
 
 namespace {
 
+// How often a running class's current whiteboard page is looked at for changes to save.
+constexpr int kWhiteboardAutosaveMs = 2000;
+
 // A folder under the data location, made with its parents; empty when it cannot be made.
 QString appDataSubDir(const QString &relative)
 {
@@ -439,6 +442,49 @@ void TeacherClassBoard::createBlackboardWritingCacheDir(QString, QString docName
     else
         qDebug().noquote() << "TeacherClassBoard::createBlackboardWritingCacheDir Create dir = " +
                                   blackboardFilesCacheDir_;
+}
+
+void TeacherClassBoard::startWhiteboardAutosave()
+{
+    if (!whiteboardAutosave_) {
+        whiteboardAutosave_ = new QTimer(this);
+        whiteboardAutosave_->setInterval(kWhiteboardAutosaveMs);
+        connect(whiteboardAutosave_, &QTimer::timeout, this, &TeacherClassBoard::autosaveWhiteboard);
+    }
+    // The first look at a page only takes its bytes: its saved strokes may not be back on it yet.
+    autosavedPlace_.clear();
+    autosavedPage_.clear();
+    whiteboardAutosave_->start();
+}
+
+void TeacherClassBoard::autosaveWhiteboard()
+{
+    const ClassEntry *entry = currentClass();
+    if (!entry || (entry->getStatus() != 1 && entry->getStatus() != 2))
+        return;
+    serializationCenter *store = serializationCenter::instance();
+    const QString docId = store->currentDocKey();
+    const QString pageId = store->currentPageId();
+    bool isNumber = false;
+    const int page = pageId.toInt(&isNumber);
+    VirovovuContext *drawing = virovovuRoom() && !docId.isEmpty() ? virovovuRoom()->contextByDocId(docId) : nullptr;
+    if (!isNumber || !drawing || !drawing->area())
+        return;
+    QByteArray bytes;
+    {
+        QDataStream stream(&bytes, QIODevice::WriteOnly);
+        drawing->area()->serializePage(&stream, page);
+    }
+    const QString place = docId + QLatin1Char('/') + pageId;
+    const bool changed = place == autosavedPlace_ && bytes != autosavedPage_;
+    autosavedPlace_ = place;
+    autosavedPage_ = bytes;
+    if (!changed)
+        return;
+    qDebug().noquote() << QStringLiteral("TeacherClassBoard::autosaveWhiteboard: docId=%1, page %2, %3 bytes")
+                              .arg(docId, pageId)
+                              .arg(bytes.size());
+    store->saveVirovovuData(bytes, pageId, store->currentDocUrl());
 }
 
 void TeacherClassBoard::saveVirovovuSerializedData(QString docId, QString docUrl, QString pageId)

@@ -94,6 +94,7 @@ void TeacherClassBoard::connectRecordSignals()
                &TeacherClassBoard::saveVirovovuSerializedData);
     connect(hub, &NotificationCenter::signal_saveSerializedVirovovuData, this,
             &TeacherClassBoard::saveVirovovuSerializedData);
+    startWhiteboardAutosave();
     createAutoLayoutViewOnce();
     if (isStandardGroupClass())
         ensureTeacherNoteBoardPanel();

@@ -192,11 +192,11 @@ protected:
 
     // The teacher "t1" and then the student "s1" of a class of `classType`, each on a bare
     // carrier of his own, logged in one after the other.
-    void logInTeacherAndStudent(int classType)
+    void logInTeacherAndStudent(int classType, AckTimes teacherAckTimes = DefaultAckTimes)
     {
         joinClass("teacher", "t1", classType);
         teacher = std::make_unique<PageClient>(nullptr);
-        ASSERT_NO_FATAL_FAILURE(logIn(*teacher));
+        ASSERT_NO_FATAL_FAILURE(logIn(*teacher, teacherAckTimes));
         User *user = context()->getCurrentUser();
         user->setId("s1");
         user->setType("student");
@@ -410,24 +410,68 @@ TEST_F(PageCarrierTest, MessagesSentBackToBackArriveOnceInOrderAndNoneIsSentAgai
     student->carrier->reset();
 }
 
-TEST_F(PageCarrierTest, AMessageTheServerRefusesIsNotSentAgain)
+// Only code 0 acknowledges: a message answered with another code is kept and sent again with
+// its uuid, as the native carrier does, and arrives once the server takes it.
+TEST_F(PageCarrierTest, AMessageAnsweredWithAnErrorCodeIsKeptAndSentAgain)
 {
-    joinClass("teacher", "t1", 2);
-    PageClient client(nullptr);
-    ASSERT_NO_FATAL_FAILURE(logIn(client, ShortAckTimes));
-    QSignalSpy pageLog(client.carrier, &MsgChannelBase::signal_onRecordLog);
-    server.control({{"action", "ackError"}, {"event", "stream"}, {"code", 7}, {"count", 1}});
-    client.carrier->sendStreamByChannel("stream", "{\"api\":\"refused\"}", "", "0", false);
-    ASSERT_TRUE(waitUntil([&] { return pageLogged(pageLog, "message refused, dropped: code=7"); }, 10000));
-    // A later unanswered message is resent; the refused one must not travel with it.
-    server.control({{"action", "withhold"}, {"event", "stream"}, {"count", 1}});
-    client.carrier->sendStreamByChannel("stream", "{\"api\":\"marker\"}", "", "0", false);
-    QStringList uuids;
-    ASSERT_TRUE(waitUntil([&] { return (uuids = streamUuids(server)).size() >= 3; }, 30000));
+    ASSERT_NO_FATAL_FAILURE(logInTeacherAndStudent(2, ShortAckTimes));
+    QSignalSpy got(student->carrier, &MsgChannelBase::signal_onReciveStream);
+    QSignalSpy pageLog(teacher->carrier, &MsgChannelBase::signal_onRecordLog);
+    // The error is answered before the relay: the first send does not reach the student.
+    server.control({{"action", "ackError"}, {"event", "stream"}, {"code", 7}, {"count", 2}});
+    teacher->carrier->sendStreamByChannel("stream", "{\"api\":\"refused twice\"}", "", "0", false);
+    ASSERT_TRUE(waitUntil([&] { return got.count() >= 1; }, 30000));
+    EXPECT_EQ(got.at(0).at(1).toString(), "{\"api\":\"refused twice\"}");
+    EXPECT_TRUE(pageLogged(pageLog, "stream ack error: code=7"));
+    const QStringList uuids = streamUuids(server);
     ASSERT_EQ(uuids.size(), 3);
-    EXPECT_EQ(uuids.count(uuids[0]), 1);
-    EXPECT_EQ(uuids.count(uuids[1]), 2);
-    client.carrier->reset();
+    EXPECT_EQ(uuids.count(uuids[0]), 3);
+    // Acknowledged at last: nothing more of it goes out.
+    teacher->carrier->sendStreamByChannel("stream", "{\"api\":\"marker\"}", "", "0", false);
+    ASSERT_TRUE(waitUntil([&] { return got.count() >= 2; }, 10000));
+    QTest::qWait(1500); // longer than the shortened resend wait
+    EXPECT_EQ(got.count(), 2);
+    EXPECT_EQ(streamUuids(server).size(), 4);
+    teacher->carrier->reset();
+    student->carrier->reset();
+}
+
+// What the page cannot read gets a log line, as on the native carrier, and the page goes on:
+// a "stream" text that is not JSON, packets of an unknown type, with a cut payload and with a
+// bad attachment count (the parser throws out of the socket's handler), and an error packet of
+// the namespace.
+TEST_F(PageCarrierTest, UnreadableInputIsLoggedAndThePageGoesOn)
+{
+    ASSERT_NO_FATAL_FAILURE(logInTeacherAndStudent(2));
+    QSignalSpy got(student->carrier, &MsgChannelBase::signal_onReciveStream);
+    QSignalSpy pageLog(student->carrier, &MsgChannelBase::signal_onRecordLog);
+    const struct
+    {
+        QJsonObject control;
+        QString logged;
+    } cases[] = {
+        {{{"action", "push"}, {"event", "stream"}, {"userid", "s1"}, {"data", "not json {"}},
+         "recv stream message not JSON, dropped: not json {"},
+        {{{"action", "raw"}, {"userid", "s1"}, {"packet", "9/control,[\"stream\"]"}},
+         "malformed packet dropped (parser error: unknown packet type 9): 9/control,[\"stream\"]"},
+        {{{"action", "raw"}, {"userid", "s1"}, {"packet", "4/control,\"refused here\""}}, "socket error: refused here"},
+        {{{"action", "raw"}, {"userid", "s1"}, {"packet", "2/control,[\"stream\",\"{"}},
+         "malformed packet dropped (parser error: invalid payload): 2/control,[\"stream\",\"{"},
+        {{{"action", "raw"}, {"userid", "s1"}, {"packet", "5a-/control,[\"stream\"]"}},
+         "malformed packet dropped (Illegal attachments): 5a-/control,[\"stream\"]"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.logged.toStdString());
+        server.control(c.control);
+        EXPECT_TRUE(waitUntil([&] { return pageLogged(pageLog, c.logged); }, 10000));
+    }
+    // Still in the room and reading: the next message arrives, and only it.
+    teacher->carrier->sendStreamByChannel("stream", "{\"api\":\"after\"}", "", "0", false);
+    ASSERT_TRUE(waitUntil([&] { return got.count() >= 1; }, 10000));
+    EXPECT_EQ(got.count(), 1);
+    EXPECT_EQ(got.at(0).at(1).toString(), "{\"api\":\"after\"}");
+    teacher->carrier->reset();
+    student->carrier->reset();
 }
 
 TEST_F(PageCarrierTest, AMessageNeverAcknowledgedIsGivenUpAfterFiveSends)

@@ -283,10 +283,17 @@ var CONTROL = (function () {
     var item = { msg: msg, time: Date.now(), acked: false, attempts: (attempts || 0) + 1 };
     c.checkList.push(item);
     c.socket.emit('stream', msg, guarded(function (ack) {
-      if (!ack) return;
-      // A definite refusal is final: sending it again would be refused again.
-      if (Number(ack.code) !== 0) log('e', 'message refused, dropped: code=' + ack.code + ',uuid:' + msg.uuid);
-      else c.lastAckedUuid = msg.uuid;
+      if (!ack) {
+        log('e', 'stream ack without a result, index:' + msg.index + ',uuid:' + msg.uuid);
+        return;
+      }
+      // Only code 0 is a delivery: any other code leaves the message waiting, and the next
+      // resend takes it again (at most MAX_SEND_ATTEMPTS sends in all).
+      if (Number(ack.code) !== 0) {
+        log('e', 'stream ack error: code=' + ack.code + ',index:' + msg.index + ',uuid:' + msg.uuid);
+        return;
+      }
+      c.lastAckedUuid = msg.uuid;
       item.acked = true;
       while (c.checkList.length && c.checkList[0].acked) c.checkList.shift();
     }));
@@ -363,8 +370,12 @@ var CONTROL = (function () {
   }
 
   function onStream(data) {
+    if (data === undefined || data === null || data === '') return;
     var item = parse(data);
-    if (!item) return;
+    if (!item) {
+      log('e', 'recv stream message not JSON, dropped: ' + logged(typeof data === 'string' ? data : String(data)));
+      return;
+    }
     if (item.uuid) {
       if (c.receivedSet[item.uuid]) {
         log('i', 'recv repeat msg:' + logged(JSON.stringify(item)));
@@ -486,7 +497,34 @@ var CONTROL = (function () {
     });
   }
 
+  // A packet the socket.io parser cannot read never reaches a handler of the page: one of an
+  // unknown type or with a broken payload becomes an error packet of no namespace, which no
+  // socket takes, and a bad attachment count makes the parser throw out of the socket's message
+  // handler. Each gets a log line.
+  function guardPackets(socket) {
+    var manager = socket.io;
+    if (!manager || manager.guardedData) return;
+    manager.guardedData = true;
+    var reading = '';
+    var ondata = manager.ondata;
+    // Taken by the manager each time its connection opens, so a reconnection keeps the guard.
+    manager.ondata = function (data) {
+      reading = typeof data === 'string' ? data : '[binary]';
+      try {
+        ondata.call(manager, data);
+      } catch (e) {
+        log('e', 'malformed packet dropped (' + (e && e.message) + '): ' + logged(reading));
+      }
+    };
+    manager.on('packet', guarded(function (packet) {
+      if (packet && packet.type === 4 && packet.nsp === undefined) {
+        log('e', 'malformed packet dropped (' + packet.data + '): ' + logged(reading));
+      }
+    }));
+  }
+
   function register(socket) {
+    guardPackets(socket);
     function on(event, fn) {
       socket.on(event, guarded(function () {
         if (socket !== c.socket) return;
@@ -529,6 +567,10 @@ var CONTROL = (function () {
       if (wasIn) control('disconnect');
       // A close by the server is not retried by the client on its own.
       if (reason === 'io server disconnect') socket.connect();
+    });
+    on('error', function (data) {
+      var text = typeof data === 'string' ? data : (data && data.message) || JSON.stringify(data);
+      log('e', 'socket error: ' + logged(text));
     });
     on('pong', function (latency) {
       control('onPong', [String(latency)]);
