@@ -1,6 +1,7 @@
 #include "ChannelImp.h"
 
 #include "logtext/LoggedMessage.h"
+#include "sio/ByteScan.h"
 
 #include <atomic>
 #include <cctype>
@@ -36,6 +37,33 @@ std::string orEmpty(const char *text)
 std::string firstText(const SioMessageListItem *args)
 {
     return args ? SioClientUtil::SioMessageToText(args->message) : std::string();
+}
+
+// True when loggedMessage would give the text back unchanged: short and without a control
+// character; found sixteen bytes at a time, as most log lines are.
+bool loggedAsItStands(const std::string &text)
+{
+    const char *end = text.data() + text.size();
+    return text.size() < logtext::kWholeBelow
+        && sio::findByte<sio::kControl | sio::kDelete>(text.data(), end) == end;
+}
+
+// The "code" of an acknowledgement whose first argument is an object with an integer code in
+// the int32 range, read from the message itself; false for any other, which is read from its
+// text.
+bool integerAckCode(const SioMessageListItem *args, int32_t *code)
+{
+    const sio::Message *m = args && args->message ? args->message->message().get() : nullptr;
+    if (!m || m->type() != sio::Message::Type::Object)
+        return false;
+    const auto it = m->object().find("code");
+    if (it == m->object().end() || it->second->type() != sio::Message::Type::Integer)
+        return false;
+    const int64_t value = it->second->integer();
+    if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
+        return false;
+    *code = int32_t(value);
+    return true;
 }
 
 bool hasData(const SioMessage *data)
@@ -149,11 +177,13 @@ void ChannelImp::log(const char *level, std::initializer_list<std::string_view> 
     line.append("cpp-");
     for (const std::string_view piece : pieces)
         line.append(piece);
-    // Most lines carry what the server or a member sent: cut and escaped, one line each.
-    const std::string logged = loggedMessage(line);
+    // Most lines carry what the server or a member sent: cut and escaped, one line each. Most
+    // stand as they are and go without a copy.
+    const bool plain = loggedAsItStands(line);
+    const std::string escaped = plain ? std::string() : loggedMessage(line);
     Lock lock(mutex_);
     if (listener_)
-        listener_->onRecordLog(level, logged.c_str());
+        listener_->onRecordLog(level, plain ? line.c_str() : escaped.c_str());
 }
 
 template <typename Call>
@@ -709,8 +739,9 @@ void ChannelImp::onStreamAck(SioMessageListItem *args, int32_t index, const std:
         log("e", "streamAck-param-is-empty");
         return;
     }
+    // The usual answer, {"code":0,...}, is read where it lies rather than through its text.
     AckResult result;
-    if (!parseLogged(result, firstText(args), "onStreamAck"))
+    if (!integerAckCode(args, &result.code) && !parseLogged(result, firstText(args), "onStreamAck"))
         return;
     if (result.code != 0) {
         log("e", "streamAck-error-" + std::to_string(index));
@@ -912,14 +943,16 @@ void ChannelImp::dealStreamMsg(const StreamRecvMsg &record)
 bool ChannelImp::isRepeatMsg(const std::string &uuid)
 {
     Lock lock(mutex_);
-    if (recvUuids_.count(uuid))
+    // One look-up for the check and the entry; the queue names the entry's own key.
+    const auto placed = recvUuids_.try_emplace(uuid, 0);
+    if (!placed.second)
         return true;
     const int64_t now = clock_();
-    recvUuids_.emplace(uuid, now);
-    recvOrder_.emplace_back(now, uuid);
+    placed.first->second = now;
+    recvOrder_.emplace_back(now, &placed.first->first);
     if (recvUuids_.size() >= kRepeatPrune) {
         while (!recvOrder_.empty() && now - recvOrder_.front().first > kRepeatAge) {
-            recvUuids_.erase(recvOrder_.front().second);
+            recvUuids_.erase(recvUuids_.find(*recvOrder_.front().second));
             recvOrder_.pop_front();
         }
     }

@@ -177,9 +177,10 @@ private:
     std::vector<StreamRecvMsg> replayCacheList_;
     std::vector<StreamRecvMsg> replayNormalList_;
     // Uuids received, with their arrival times; the queue keeps them in arrival order so the
-    // old ones are found without a walk over the map.
+    // old ones are found without a walk over the map. It points at the map's keys, which stay
+    // in place while their entries do.
     std::unordered_map<std::string, int64_t> recvUuids_;
-    std::deque<std::pair<int64_t, std::string>> recvOrder_;
+    std::deque<std::pair<int64_t, const std::string *>> recvOrder_;
     const int64_t ackLimit_ = 8000000;
     std::unique_ptr<SioClientUtil> client_;
 };

@@ -229,6 +229,11 @@ void Engine::run(std::function<void()> task)
         task();
         return;
     }
+    queue(Task{std::move(task), nullptr, Socket::Outgoing()});
+}
+
+void Engine::queue(Task task)
+{
     // Tasks from other threads queue in order; one posted drain runs all that came meanwhile,
     // so a burst of emits reaches the websocket together and leaves in few writes.
     bool post = false;
@@ -252,7 +257,10 @@ void Engine::drainTasks()
     for (auto &task : batch_) {
         // One failing task must not cost the ones queued behind it.
         try {
-            task();
+            if (task.socket)
+                sendOn(task.socket, std::move(task.out));
+            else
+                task.call();
         } catch (const std::exception &e) {
             log(std::string("sio-task-exception:") + e.what());
         } catch (...) {
@@ -428,9 +436,10 @@ std::shared_ptr<Socket> Engine::socket(const std::string &nsp)
 
 void Engine::emit(const std::shared_ptr<Socket> &socket, std::string body, Socket::AckHandler ack)
 {
-    run([this, socket, body = std::move(body), ack = std::move(ack)]() mutable {
+    if (onNetworkThread())
         sendOn(socket, Socket::Outgoing{std::move(body), std::move(ack)});
-    });
+    else
+        queue(Task{nullptr, socket, Socket::Outgoing{std::move(body), std::move(ack)}});
 }
 
 void Engine::openConnection()
@@ -785,13 +794,11 @@ void Engine::onPacket(Packet packet)
     }
     case Packet::Type::Ack:
     case Packet::Type::BinaryAck: {
-        const auto it = packet.id >= 0 ? s->acks_.find(packet.id) : s->acks_.end();
-        if (it == s->acks_.end()) {
+        const Socket::AckHandler ack = packet.id >= 0 ? s->acks_.take(packet.id) : Socket::AckHandler();
+        if (!ack) {
             log("sio-ack-without-request:" + std::to_string(packet.id));
             return;
         }
-        const Socket::AckHandler ack = std::move(it->second);
-        s->acks_.erase(it);
         MessageList args;
         if (packet.data && packet.data->type() == Message::Type::Array)
             args = packet.data->array();
@@ -892,7 +899,7 @@ void Engine::write(Socket &s, Socket::Outgoing out)
     int64_t id = -1;
     if (out.ack) {
         id = s.nextId_++;
-        s.acks_.emplace(id, std::move(out.ack));
+        s.acks_.add(id, std::move(out.ack));
     }
     sendFrame(encodeEventHead(s.nsp_, id), out.body);
     if (out.body.capacity() <= kMaxSpareCapacity)
