@@ -358,7 +358,6 @@ void ChannelImp::reset()
     replayCacheList_.clear();
     replayNormalList_.clear();
     recvUuids_.clear();
-    recvOrder_.clear();
     sendIndex_ = 0;
     lastRecvUuid_.clear();
     lastAckUuid_.clear();
@@ -685,19 +684,24 @@ void ChannelImp::reconnect(const char *address)
 
 std::string ChannelImp::makeUuid(int32_t index) const
 {
-    std::string room;
-    std::string user;
-    std::string role;
+    // "<index>_<room>_<user>_<role>_<time>", written in one buffer.
+    char digits[24];
+    const auto number = [&digits](int64_t value) {
+        return std::string_view(digits, size_t(std::to_chars(digits, digits + sizeof digits, value).ptr - digits));
+    };
+    std::string uuid;
+    uuid.reserve(64);
+    uuid.append(number(index)).append(1, '_');
     {
         Lock lock(mutex_);
         // Before the first enterRoom there is no configuration: the id is built from empty texts.
-        if (config_) {
-            room = config_->room.roomid;
-            user = config_->user.userid;
-            role = config_->user.role;
-        }
+        if (config_)
+            uuid.append(config_->room.roomid).append(1, '_').append(config_->user.userid).append(1, '_')
+                .append(config_->user.role).append(1, '_');
+        else
+            uuid.append("___");
     }
-    return std::to_string(index) + "_" + room + "_" + user + "_" + role + "_" + std::to_string(clock_());
+    return uuid.append(number(clock_()));
 }
 
 void ChannelImp::sendMessage(const char *mtype, const char *message, const char *targetid, bool save,
@@ -943,19 +947,12 @@ void ChannelImp::dealStreamMsg(const StreamRecvMsg &record)
 bool ChannelImp::isRepeatMsg(const std::string &uuid)
 {
     Lock lock(mutex_);
-    // One look-up for the check and the entry; the queue names the entry's own key.
-    const auto placed = recvUuids_.try_emplace(uuid, 0);
-    if (!placed.second)
+    if (recvUuids_.contains(uuid))
         return true;
     const int64_t now = clock_();
-    placed.first->second = now;
-    recvOrder_.emplace_back(now, &placed.first->first);
-    if (recvUuids_.size() >= kRepeatPrune) {
-        while (!recvOrder_.empty() && now - recvOrder_.front().first > kRepeatAge) {
-            recvUuids_.erase(recvUuids_.find(*recvOrder_.front().second));
-            recvOrder_.pop_front();
-        }
-    }
+    recvUuids_.add(uuid, now);
+    if (recvUuids_.size() >= kRepeatPrune)
+        recvUuids_.dropBefore(now - kRepeatAge);  // older than kRepeatAge
     return false;
 }
 

@@ -20,8 +20,10 @@ public:
     // The handler waiting for id, taken out; an empty one when none waits for it.
     Handler take(int64_t id)
     {
-        const auto it = std::lower_bound(entries_.begin(), entries_.end(), id,
-                                         [](const Entry &e, int64_t wanted) { return e.first < wanted; });
+        auto it = entries_.begin();
+        if (it == entries_.end() || it->first != id)
+            it = std::lower_bound(entries_.begin(), entries_.end(), id,
+                                  [](const Entry &e, int64_t wanted) { return e.first < wanted; });
         if (it == entries_.end() || it->first != id || !it->second)
             return Handler();
         Handler handler = std::move(it->second);

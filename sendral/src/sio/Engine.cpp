@@ -11,7 +11,10 @@
 #include <cmath>
 #include <cstring>
 #include <future>
+#include <iterator>
 #include <stdexcept>
+
+#include <sys/random.h>
 
 namespace sio {
 
@@ -549,7 +552,7 @@ void Engine::sendPrepared(Connection &con, const std::string &head, const std::s
         return;
     }
     uint8_t key[4];
-    const uint32_t random = maskSource_();
+    const uint32_t random = maskKey();
     std::memcpy(key, &random, 4);
 
     std::string header;
@@ -577,6 +580,18 @@ void Engine::sendPrepared(Connection &con, const std::string &head, const std::s
     const websocketpp::lib::error_code ec = con->send(msg);
     if (ec)
         log("sio-send-failed:" + ec.message());
+}
+
+uint32_t Engine::maskKey()
+{
+    if (maskKeysLeft_ == 0) {
+        // 256 bytes, which getrandom hands over whole once the kernel's pool is ready.
+        const ssize_t got = getrandom(maskKeys_, sizeof maskKeys_, 0);
+        if (got != ssize_t(sizeof maskKeys_))
+            return maskSource_();
+        maskKeysLeft_ = std::size(maskKeys_);
+    }
+    return maskKeys_[--maskKeysLeft_];
 }
 
 // A connection replaced by a new connect: closed without telling anybody, its callbacks are

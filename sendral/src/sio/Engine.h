@@ -174,7 +174,13 @@ private:
     boost::asio::steady_timer reconnectTimer_;
     boost::asio::steady_timer watchdog_;
     PacketDecoder decoder_;
-    std::random_device maskSource_;  // the frames' masking keys, as websocketpp takes them
+    // The frames' masking keys: from the kernel's random source, drawn a block at a time (one
+    // draw a frame cost more than the rest of a small frame's sending); std::random_device, as
+    // websocketpp takes them, where that source fails.
+    uint32_t maskKey();
+    uint32_t maskKeys_[64];
+    size_t maskKeysLeft_ = 0;
+    std::random_device maskSource_;
 };
 
 } // namespace sio
