@@ -1,6 +1,7 @@
 #include "ChannelImp.h"
 
 #include "logtext/LoggedMessage.h"
+#include "sio/ByteScan.h"
 
 #include <atomic>
 #include <cctype>
@@ -36,6 +37,33 @@ std::string orEmpty(const char *text)
 std::string firstText(const SioMessageListItem *args)
 {
     return args ? SioClientUtil::SioMessageToText(args->message) : std::string();
+}
+
+// True when loggedMessage would give the text back unchanged: short and without a control
+// character; found sixteen bytes at a time, as most log lines are.
+bool loggedAsItStands(const std::string &text)
+{
+    const char *end = text.data() + text.size();
+    return text.size() < logtext::kWholeBelow
+        && sio::findByte<sio::kControl | sio::kDelete>(text.data(), end) == end;
+}
+
+// The "code" of an acknowledgement whose first argument is an object with an integer code in
+// the int32 range, read from the message itself; false for any other, which is read from its
+// text.
+bool integerAckCode(const SioMessageListItem *args, int32_t *code)
+{
+    const sio::Message *m = args && args->message ? args->message->message().get() : nullptr;
+    if (!m || m->type() != sio::Message::Type::Object)
+        return false;
+    const auto it = m->object().find("code");
+    if (it == m->object().end() || it->second->type() != sio::Message::Type::Integer)
+        return false;
+    const int64_t value = it->second->integer();
+    if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
+        return false;
+    *code = int32_t(value);
+    return true;
 }
 
 bool hasData(const SioMessage *data)
@@ -149,11 +177,13 @@ void ChannelImp::log(const char *level, std::initializer_list<std::string_view> 
     line.append("cpp-");
     for (const std::string_view piece : pieces)
         line.append(piece);
-    // Most lines carry what the server or a member sent: cut and escaped, one line each.
-    const std::string logged = loggedMessage(line);
+    // Most lines carry what the server or a member sent: cut and escaped, one line each. Most
+    // stand as they are and go without a copy.
+    const bool plain = loggedAsItStands(line);
+    const std::string escaped = plain ? std::string() : loggedMessage(line);
     Lock lock(mutex_);
     if (listener_)
-        listener_->onRecordLog(level, logged.c_str());
+        listener_->onRecordLog(level, plain ? line.c_str() : escaped.c_str());
 }
 
 template <typename Call>
@@ -328,7 +358,6 @@ void ChannelImp::reset()
     replayCacheList_.clear();
     replayNormalList_.clear();
     recvUuids_.clear();
-    recvOrder_.clear();
     sendIndex_ = 0;
     lastRecvUuid_.clear();
     lastAckUuid_.clear();
@@ -655,19 +684,24 @@ void ChannelImp::reconnect(const char *address)
 
 std::string ChannelImp::makeUuid(int32_t index) const
 {
-    std::string room;
-    std::string user;
-    std::string role;
+    // "<index>_<room>_<user>_<role>_<time>", written in one buffer.
+    char digits[24];
+    const auto number = [&digits](int64_t value) {
+        return std::string_view(digits, size_t(std::to_chars(digits, digits + sizeof digits, value).ptr - digits));
+    };
+    std::string uuid;
+    uuid.reserve(64);
+    uuid.append(number(index)).append(1, '_');
     {
         Lock lock(mutex_);
         // Before the first enterRoom there is no configuration: the id is built from empty texts.
-        if (config_) {
-            room = config_->room.roomid;
-            user = config_->user.userid;
-            role = config_->user.role;
-        }
+        if (config_)
+            uuid.append(config_->room.roomid).append(1, '_').append(config_->user.userid).append(1, '_')
+                .append(config_->user.role).append(1, '_');
+        else
+            uuid.append("___");
     }
-    return std::to_string(index) + "_" + room + "_" + user + "_" + role + "_" + std::to_string(clock_());
+    return uuid.append(number(clock_()));
 }
 
 void ChannelImp::sendMessage(const char *mtype, const char *message, const char *targetid, bool save,
@@ -709,8 +743,9 @@ void ChannelImp::onStreamAck(SioMessageListItem *args, int32_t index, const std:
         log("e", "streamAck-param-is-empty");
         return;
     }
+    // The usual answer, {"code":0,...}, is read where it lies rather than through its text.
     AckResult result;
-    if (!parseLogged(result, firstText(args), "onStreamAck"))
+    if (!integerAckCode(args, &result.code) && !parseLogged(result, firstText(args), "onStreamAck"))
         return;
     if (result.code != 0) {
         log("e", "streamAck-error-" + std::to_string(index));
@@ -912,17 +947,12 @@ void ChannelImp::dealStreamMsg(const StreamRecvMsg &record)
 bool ChannelImp::isRepeatMsg(const std::string &uuid)
 {
     Lock lock(mutex_);
-    if (recvUuids_.count(uuid))
+    if (recvUuids_.contains(uuid))
         return true;
     const int64_t now = clock_();
-    recvUuids_.emplace(uuid, now);
-    recvOrder_.emplace_back(now, uuid);
-    if (recvUuids_.size() >= kRepeatPrune) {
-        while (!recvOrder_.empty() && now - recvOrder_.front().first > kRepeatAge) {
-            recvUuids_.erase(recvOrder_.front().second);
-            recvOrder_.pop_front();
-        }
-    }
+    recvUuids_.add(uuid, now);
+    if (recvUuids_.size() >= kRepeatPrune)
+        recvUuids_.dropBefore(now - kRepeatAge);  // older than kRepeatAge
     return false;
 }
 

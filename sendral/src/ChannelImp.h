@@ -4,12 +4,12 @@
 // joined, resent after a rejoin, watched for back-log), the cache replay after a rejoin and the
 // room events, all reported to the host's two listeners.
 #include "ChannelRecords.h"
+#include "RecentUuids.h"
 #include "SioClientUtil.h"
 #include "sendral/ChannelInterface.h"
 #include "sendral/MsgChannelNotifyFrom2.h"
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <initializer_list>
 #include <list>
@@ -17,7 +17,6 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace sendral {
@@ -176,10 +175,8 @@ private:
     std::list<SendEntry> sendCache_;
     std::vector<StreamRecvMsg> replayCacheList_;
     std::vector<StreamRecvMsg> replayNormalList_;
-    // Uuids received, with their arrival times; the queue keeps them in arrival order so the
-    // old ones are found without a walk over the map.
-    std::unordered_map<std::string, int64_t> recvUuids_;
-    std::deque<std::pair<int64_t, std::string>> recvOrder_;
+    // Uuids received, with their arrival times.
+    RecentUuids recvUuids_;
     const int64_t ackLimit_ = 8000000;
     std::unique_ptr<SioClientUtil> client_;
 };

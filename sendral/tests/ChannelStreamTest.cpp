@@ -471,6 +471,7 @@ TEST_F(SendralChannelReceive, AnyReceivedTextKeepsTheLogSmallAndItsLinesWhole)
         {"20 MB not a record", QStringLiteral("{\"uuid\":\"") + big, "[cut: 20971529 characters]"},
         {"not json", QStringLiteral("not json at all"), "parse-result-error-not json at all"},
         {"NUL and a line end", record("z1", "chat", nul), "a\\u0000b\\nc"},
+        {"DEL and a tab", record("d1", "chat", QStringLiteral("a") + QChar(0x7f) + QStringLiteral("b\tc")), "a\\u007fb\\tc"},
         {"NUL not a record", QStringLiteral("x") + QChar(0) + QStringLiteral("\ny"), "error-x\\u0000\\ny"},
         {"deep nesting", QString(100000, QLatin1Char('[')) + QString(100000, QLatin1Char(']')), "[cut: 200000 characters]"},
     };

@@ -130,6 +130,16 @@ TEST(SioPacket, EventBodyDropsNullsAndTurnsNonObjectsIntoNull)
     }
 }
 
+// An event name is written as a JSON string, whatever its bytes.
+TEST(SioPacket, EventBodyQuotesAndEscapesTheEventName)
+{
+    EXPECT_EQ(eventBody("join_room", "{}", nullptr), R"(["join_room",{}])");
+    EXPECT_EQ(eventBody("", "{}", nullptr), R"(["",{}])");
+    EXPECT_EQ(eventBody("a\"b\\c", "{}", nullptr), R"(["a\"b\\c",{}])");
+    EXPECT_EQ(eventBody("tab\there\x01", R"({"a":null})", nullptr), R"(["tab\there\u0001",{}])");
+    EXPECT_EQ(eventBody("caf\xc3\xa9\x7f", "{}", nullptr), "[\"caf\xc3\xa9\x7f\",{}]");
+}
+
 // A spare buffer handed in lends its room only: what it held does not show, in either form.
 TEST(SioPacket, EventBodyInASpareBufferHoldsOnlyTheBody)
 {

@@ -6,6 +6,7 @@
 //
 // Under engine.io v4 the server sends the pings and the client answers them, so the client has
 // no ping of its own to time: a latency figure comes from the application (a "pong" event).
+#include "sio/AckTable.h"
 #include "sio/Message.h"
 
 #include <atomic>
@@ -71,7 +72,7 @@ private:
     bool connected_ = false;
     bool closed_ = false;
     std::vector<Outgoing> queue_;
-    std::map<int64_t, AckHandler> acks_;
+    AckTable<AckHandler> acks_;
     int64_t nextId_ = 0;
 };
 

@@ -11,7 +11,10 @@
 #include <cmath>
 #include <cstring>
 #include <future>
+#include <iterator>
 #include <stdexcept>
+
+#include <sys/random.h>
 
 namespace sio {
 
@@ -229,6 +232,11 @@ void Engine::run(std::function<void()> task)
         task();
         return;
     }
+    queue(Task{std::move(task), nullptr, Socket::Outgoing()});
+}
+
+void Engine::queue(Task task)
+{
     // Tasks from other threads queue in order; one posted drain runs all that came meanwhile,
     // so a burst of emits reaches the websocket together and leaves in few writes.
     bool post = false;
@@ -252,7 +260,10 @@ void Engine::drainTasks()
     for (auto &task : batch_) {
         // One failing task must not cost the ones queued behind it.
         try {
-            task();
+            if (task.socket)
+                sendOn(task.socket, std::move(task.out));
+            else
+                task.call();
         } catch (const std::exception &e) {
             log(std::string("sio-task-exception:") + e.what());
         } catch (...) {
@@ -428,9 +439,10 @@ std::shared_ptr<Socket> Engine::socket(const std::string &nsp)
 
 void Engine::emit(const std::shared_ptr<Socket> &socket, std::string body, Socket::AckHandler ack)
 {
-    run([this, socket, body = std::move(body), ack = std::move(ack)]() mutable {
+    if (onNetworkThread())
         sendOn(socket, Socket::Outgoing{std::move(body), std::move(ack)});
-    });
+    else
+        queue(Task{nullptr, socket, Socket::Outgoing{std::move(body), std::move(ack)}});
 }
 
 void Engine::openConnection()
@@ -540,7 +552,7 @@ void Engine::sendPrepared(Connection &con, const std::string &head, const std::s
         return;
     }
     uint8_t key[4];
-    const uint32_t random = maskSource_();
+    const uint32_t random = maskKey();
     std::memcpy(key, &random, 4);
 
     std::string header;
@@ -568,6 +580,18 @@ void Engine::sendPrepared(Connection &con, const std::string &head, const std::s
     const websocketpp::lib::error_code ec = con->send(msg);
     if (ec)
         log("sio-send-failed:" + ec.message());
+}
+
+uint32_t Engine::maskKey()
+{
+    if (maskKeysLeft_ == 0) {
+        // 256 bytes, which getrandom hands over whole once the kernel's pool is ready.
+        const ssize_t got = getrandom(maskKeys_, sizeof maskKeys_, 0);
+        if (got != ssize_t(sizeof maskKeys_))
+            return maskSource_();
+        maskKeysLeft_ = std::size(maskKeys_);
+    }
+    return maskKeys_[--maskKeysLeft_];
 }
 
 // A connection replaced by a new connect: closed without telling anybody, its callbacks are
@@ -785,13 +809,11 @@ void Engine::onPacket(Packet packet)
     }
     case Packet::Type::Ack:
     case Packet::Type::BinaryAck: {
-        const auto it = packet.id >= 0 ? s->acks_.find(packet.id) : s->acks_.end();
-        if (it == s->acks_.end()) {
+        const Socket::AckHandler ack = packet.id >= 0 ? s->acks_.take(packet.id) : Socket::AckHandler();
+        if (!ack) {
             log("sio-ack-without-request:" + std::to_string(packet.id));
             return;
         }
-        const Socket::AckHandler ack = std::move(it->second);
-        s->acks_.erase(it);
         MessageList args;
         if (packet.data && packet.data->type() == Message::Type::Array)
             args = packet.data->array();
@@ -892,7 +914,7 @@ void Engine::write(Socket &s, Socket::Outgoing out)
     int64_t id = -1;
     if (out.ack) {
         id = s.nextId_++;
-        s.acks_.emplace(id, std::move(out.ack));
+        s.acks_.add(id, std::move(out.ack));
     }
     sendFrame(encodeEventHead(s.nsp_, id), out.body);
     if (out.body.capacity() <= kMaxSpareCapacity)

@@ -80,8 +80,19 @@ private:
     using TlsEndpoint = websocketpp::client<TlsWebsocketConfig>;
     enum class State { Idle, Opening, Open, Closing };
 
+    // A call queued for the network thread. An emit is held as its parts rather than wrapped in
+    // a function, so that queueing one allocates nothing on the emitting thread for the network
+    // thread to free.
+    struct Task
+    {
+        std::function<void()> call;      // any call but an emit
+        std::shared_ptr<Socket> socket;  // an emit's namespace
+        Socket::Outgoing out;            // and what it sends
+    };
+
     // Runs the task on the network thread: at once when called there, else queued in order.
     void run(std::function<void()> task);
+    void queue(Task task);
     void drainTasks();
     // Sent body buffers to spareBodies_ while it has room; the others are freed.
     void returnSentBodies();
@@ -127,10 +138,10 @@ private:
     std::promise<void> stopped_;  // set when the network thread ends
 
     std::mutex taskMutex_;
-    std::vector<std::function<void()>> tasks_;
+    std::vector<Task> tasks_;
     // The tasks being run, on the network thread; swapped with tasks_ so that both keep their
     // room from one drain to the next.
-    std::vector<std::function<void()>> batch_;
+    std::vector<Task> batch_;
     std::vector<std::string> spareBodies_;  // under taskMutex_
     std::vector<std::string> sentBodies_;   // network thread: handed to spareBodies_ in groups
     bool drainPosted_ = false;
@@ -163,7 +174,13 @@ private:
     boost::asio::steady_timer reconnectTimer_;
     boost::asio::steady_timer watchdog_;
     PacketDecoder decoder_;
-    std::random_device maskSource_;  // the frames' masking keys, as websocketpp takes them
+    // The frames' masking keys: from the kernel's random source, drawn a block at a time (one
+    // draw a frame cost more than the rest of a small frame's sending); std::random_device, as
+    // websocketpp takes them, where that source fails.
+    uint32_t maskKey();
+    uint32_t maskKeys_[64];
+    size_t maskKeysLeft_ = 0;
+    std::random_device maskSource_;
 };
 
 } // namespace sio

@@ -42,9 +42,12 @@ public:
     const Object &object() const { return std::get<Object>(value_); }
     bool boolean() const { return std::get<bool>(value_); }
 
-private:
+protected:
     using Value = std::variant<int64_t, double, std::string, Binary, MessageList, Object, bool, std::monostate>;
     explicit Message(Value value) : value_(std::move(value)) {}
+
+private:
+    static MessagePtr make(Value value);
 
     Value value_;
 };

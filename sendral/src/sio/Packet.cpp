@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <limits>
 
@@ -96,6 +97,20 @@ bool dropNulls(Json &j, int depth)
         j = std::move(kept);
     }
     return true;
+}
+
+// The JSON string of an event name. A name of plain printable ASCII, as every event of the
+// channel is, is only quoted; any other goes through the JSON library's escaping.
+std::string quotedName(const std::string &event)
+{
+    const bool plain = std::all_of(event.begin(), event.end(), [](char c) {
+        return c >= 0x20 && c < 0x7f && c != '"' && c != '\\';
+    });
+    if (!plain)
+        return Json(event).dump(-1, ' ', false, Json::error_handler_t::replace);
+    std::string name;
+    name.reserve(event.size() + 2);
+    return name.append(1, '"').append(event).append(1, '"');
 }
 
 std::string nspPrefix(const std::string &nsp)
@@ -236,7 +251,7 @@ std::string eventBody(const std::string &event, const std::string &jsonText, boo
     if (isObjectWithoutNulls(jsonText)) {
         if (argIsObject)
             *argIsObject = true;
-        const std::string name = Json(event).dump(-1, ' ', false, Json::error_handler_t::replace);
+        const std::string name = quotedName(event);
         room.clear();
         room.reserve(name.size() + jsonText.size() + 3);
         return room.append(1, '[').append(name).append(1, ',').append(jsonText).append(1, ']');
