@@ -78,6 +78,13 @@ private:
     friend struct CMainWndTable;
 
     void onRoleChanged(WPARAM, LPARAM lParam);
+    // 2035: the notices of wParam 2 and 3; others are not handled.
+    bool askClassNotice(WPARAM wParam, LPARAM lParam);
+    // 2048: the media-file option unselected; 2057: the own camera started.
+    void onMediaFileOptionReset(WPARAM, LPARAM);
+    void onStartCamera(WPARAM, LPARAM);
+    // 2090: a teacher's own share leaves the air (823 with 0) before the same-name logout.
+    void onSameNameLogout(WPARAM wParam, LPARAM lParam);
     // "listcountchanged" beyond the tab's caption: kind 0 the quiz's and sign-in's counts, kind 1
     // the hint of those who speak or ask to, while the tabbed discussion page is in view.
     void onClassicListCount(DuiLib::TNotifyUI &msg);

@@ -269,6 +269,7 @@ void CMainWnd::ownDemotion(const UserInfo &user)
     }
     const std::uint32_t flags = context->actFlags() | 0x3;
     if (!(context->roomState() == 4 && (context->actFlags() & 0x3) == 0x3)) {
+        applyRoomState(4, flags, true);
         storeRoomState(4, std::uint16_t(flags));
         m_protocol->sendType811(context->roomInfo());
     }

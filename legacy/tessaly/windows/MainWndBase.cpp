@@ -50,7 +50,7 @@ struct MainWndBaseTable
         {WM_USER_MEMBER_RIGHT, Handling::Handle, &MainWndBase::onMemberRight, Record::Protocol},
         {WM_USER_EXTEND_TIME, Handling::Handle, &MainWndBase::onExtendTime, Record::Protocol},
         {WM_USER_QUERYTLS_RESULT, Handling::Handle, &MainWndBase::onSignatureResult, Record::Protocol},
-        {2024, Handling::Handle, &MainWndBase::onToggleRequest, Record::None},
+        {2024, Handling::Ask, nullptr, Record::None, &MainWndBase::onToggleRequest},
         {2030, Handling::Handle, &MainWndBase::onLiveChanged, Record::None},
         {2033, Handling::Handle, &MainWndBase::onFailureReport, Record::None},
         {2034, Handling::Handle, &MainWndBase::onPopupClosed, Record::None},
@@ -69,10 +69,6 @@ struct MainWndBaseTable
         {WM_USER_SIGNIN_CANCEL, Handling::Handle, &MainWndBase::onSigninCancel, Record::Protocol},
         // Only the classic and teacher windows collect sign-in replies (their own rows).
         {WM_USER_SIGNIN_REPLY, Handling::Swallow, nullptr, Record::Protocol},
-        // No main window shows questions, answer statistics or a live media file.
-        {WM_USER_QUESTION, Handling::Swallow, nullptr, Record::Protocol},
-        {WM_USER_ANSWER_STAT, Handling::Swallow, nullptr, Record::Protocol},
-        {WM_USER_LIVE_MEDIA_FILE, Handling::Swallow, nullptr, Record::Protocol},
         // The viewers keep no stage, camera, share or document list of their own: the classic
         // and teacher windows put their own rows first.
         {WM_USER_NOTATION_LIST, Handling::Handle, &MainWndBase::onNotationList, Record::Protocol},
@@ -372,7 +368,7 @@ void MainWndBase::Notify(DuiLib::TNotifyUI &msg)
         setTextBan(std::uint32_t(msg.lParam), type == L"forbidtext");
         return;
     } else if (type == L"return" && msg.pSender && msg.pSender->GetName() == L"SearchEdit") {
-        startSearch();
+        startSearch(false);
         return;
     } else if (type == L"textchanged" && msg.pSender && msg.pSender->GetName() == L"SearchEdit") {
         if (msg.pSender->GetText().IsEmpty())
@@ -407,7 +403,7 @@ bool MainWndBase::onClick(DuiLib::TNotifyUI &msg)
         return true;
     }
     if (name == L"SearchBtn") {
-        startSearch();
+        startSearch(true);
         return true;
     }
     if (name == L"NewWbBtn") {

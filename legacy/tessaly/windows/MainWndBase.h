@@ -222,6 +222,9 @@ protected:
     virtual void onRejoined() {}
     // The keep-alive's period after a join: longer for the student-like roles.
     virtual UINT keepAlivePeriod(int role) const { return isStudentRole(role) ? 45000 : 30000; }
+    // Whether the notation and file lists are asked again every 15 s until answered (timers
+    // 4102, 4103); the viewers answer neither, so they ask once a join.
+    virtual bool repeatsContentQueries() const { return true; }
     // Whether a join starts the sign-up list's tick: a teacher's window fetches the list.
     virtual bool startsSignUpTick(int role) const { return MainWndMembers::isTeacherRole(role); }
     // After every join: a teacher's chat and member tooltips say whether the class runs (text 83).
@@ -362,7 +365,8 @@ protected:
     void onFailureReport(WPARAM kind, LPARAM lParam);
     // The box text of a document whose download failed (text 124 and its name).
     CString downloadFailureText(const DocFileInfo &info) const;
-    void onToggleRequest(WPARAM which, LPARAM lParam);
+    // 2024: false for a popup it does not know.
+    bool onToggleRequest(WPARAM which, LPARAM lParam);
     void onPopupClosed(WPARAM which, LPARAM);
 
     // Live state and documents (MainWndBaseLiveState.cpp).
@@ -496,7 +500,8 @@ protected:
     void signUpTick();
     void onListCountChanged(DuiLib::TNotifyUI &msg);
     void showMemberCount(const wchar_t *tabName, int rows);
-    void startSearch();
+    // The search page follows a click of "SearchBtn"; the return key only swaps the lists and tabs.
+    void startSearch(bool fromButton);
     void endSearch();
 
     // Shares, camera switch tips and the network warning, alike in the classic and teacher

@@ -181,8 +181,11 @@ void MainWndBase::onJoinRoomResult(WPARAM wParam, LPARAM lParam)
     m_protocol->queryFileDownloadData();
     m_protocol->sendType819();
     m_protocol->queryMembers();
-    for (UINT_PTR id : {MemberQueryTimer, NotationQueryTimer, FileQueryTimer})
-        startTimer(id, 15000);
+    startTimer(MemberQueryTimer, 15000);
+    if (repeatsContentQueries()) {
+        startTimer(NotationQueryTimer, 15000);
+        startTimer(FileQueryTimer, 15000);
+    }
     if (startsSignUpTick(role))
         startTimer(SignUpTimer, 15000);
     startTimer(LeftUsersTimer, 60000);
@@ -190,6 +193,7 @@ void MainWndBase::onJoinRoomResult(WPARAM wParam, LPARAM lParam)
         m_flags |= ManagerRole;
     else
         m_flags &= ~ManagerRole;
+    reportPageView(1);
 }
 
 void MainWndBase::applyJoinTooltips(int role)

@@ -34,6 +34,15 @@ void MainWndBase::showStartClassTip()
             return;
         }
         m_startClassTipWindow = tip->GetHWND();
+        // Made just under the class box: where the rule below leaves it, it stays by the window
+        // rather than at the screen's corner.
+        if (DuiLib::CControlUI *anchor = control(L"ClassStateCheck")) {
+            POINT corner{anchor->GetPos().left, anchor->GetPos().bottom};
+            ::ClientToScreen(m_hWnd, &corner);
+            RECT own{};
+            ::GetWindowRect(m_startClassTipWindow, &own);
+            win32::MoveWindow(m_startClassTipWindow, corner.x, corner.y, own.right - own.left, own.bottom - own.top, TRUE);
+        }
     }
     placeStartClassTip();
 }

@@ -54,6 +54,21 @@ struct PublicModeViewerWndTable
         {WM_USER_NOTATION, Handling::Swallow, nullptr, Record::Protocol},
         {WM_USER_FORWARD, Handling::Swallow, nullptr, Record::Protocol},
         {WM_USER_DOC_SELECT, Handling::Swallow, nullptr, Record::Protocol},
+        // No documents, stage, camera or share of their own.
+        {2026, Handling::Swallow, nullptr, Record::None},
+        {2028, Handling::Swallow, nullptr, Record::None},
+        {2029, Handling::Swallow, nullptr, Record::None},
+        {2030, Handling::Swallow, nullptr, Record::None},
+        {2031, Handling::Swallow, nullptr, Record::None},
+        // 2033 is not swallowed: the assistant's failed recording start posts its box there, as
+        // the recording's failure handling shows it.
+        {2065, Handling::Swallow, nullptr, Record::None},
+        {2034, Handling::Handle, &W::onTipClosed, Record::None},
+        {2037, Handling::Ask, nullptr, Record::None, &W::onViewerNotice},
+        // Neither a sign-in button, a document window to publish nor sign-in replies to collect.
+        {2070, Handling::Pass, nullptr, Record::None},
+        {2110, Handling::Pass, nullptr, Record::None},
+        {WM_USER_SIGNIN_REPLY, Handling::Pass, nullptr, Record::Protocol},
     };
 };
 
@@ -231,6 +246,22 @@ bool PublicModeViewerWnd::onTimer(UINT_PTR id)
     if (!TRTCLivePlayer::instance()->isPlaying())
         startLivePlay();
     return true;
+}
+
+void PublicModeViewerWnd::onTipClosed(WPARAM which, LPARAM lParam)
+{
+    if (which == 2)
+        onPopupClosed(which, lParam);
+}
+
+bool PublicModeViewerWnd::onViewerNotice(WPARAM code, LPARAM lParam)
+{
+    for (WPARAM shown : {9, 10, 11, 12, 16, 18, 22, 23, 24})
+        if (code == shown) {
+            onNotice(code, lParam);
+            return true;
+        }
+    return false;
 }
 
 void PublicModeViewerWnd::onPlayDisconnected(WPARAM, LPARAM)

@@ -154,6 +154,30 @@ TEST_F(CMainWndSpeakersTest, StudentTakesTheFloorByHisAnswerModeAndWithoutCamera
     EXPECT_TRUE(sentRoles(4242).empty());
 }
 
+TEST_F(CMainWndSpeakersTest, TheSpeakChooserFollowsASharesStartAndEndAndDeclinesWhenTheCameraTakesTheMainArea)
+{
+    join(1002, 1, 1);
+    bool ran = false;
+    duitest::answerNextModal([&](DuiLib::CWindowWnd *box) {
+        auto *chooser = dynamic_cast<DuiLib::WindowImplBase *>(box);
+        ASSERT_NE(chooser, nullptr);
+        DuiLib::CControlUI *screen = chooser->paintManager().FindControl(L"ScreenShareBtn");
+        ASSERT_NE(screen, nullptr);
+        EXPECT_TRUE(screen->IsEnabled());
+        ::SendMessageW(window_->GetHWND(), WM_USER_SCREEN_SHARE, 1001, 1);
+        EXPECT_FALSE(screen->IsEnabled()) << "no screen to offer while one is shared";
+        ::SendMessageW(window_->GetHWND(), WM_USER_SCREEN_SHARE, 1001, 0);
+        EXPECT_TRUE(screen->IsEnabled());
+        // The teacher's camera into the main area: the chooser answers as by its close button.
+        ::SendMessageW(window_->GetHWND(), WM_USER_LIVE_CAMERA, 0, LPARAM(new LiveCameraRecord{std::uint16_t(1 | 0x41 << 8)}));
+        ran = true;
+    });
+    roleChange(1002, 131, 0);
+    ASSERT_TRUE(waitFor([&] { return ran; })) << "the speak chooser";
+    ASSERT_TRUE(waitFor([&] { return !sentRoles(1002).empty(); })) << newLog().toStdString();
+    EXPECT_EQ(sentRoles(1002), (std::vector<int>{1})) << "declined: back to a plain student";
+}
+
 TEST_F(CMainWndSpeakersTest, ASecondSharerEndsTheFirstAndOnlyTheShownSharerFillsTheShareView)
 {
     LanguageFile language({{404, QStringLiteral("屏幕共享中")}});
