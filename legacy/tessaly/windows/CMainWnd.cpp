@@ -249,7 +249,7 @@ void CMainWnd::onClassicRoomState(WPARAM, LPARAM lParam)
     const auto *record = reinterpret_cast<const RoomStateRecord *>(lParam);
     if (!record || !acceptCommand(m_members, record->sender, WM_USER_ROOM_STATE))
         return;
-    applyRoomState(record->roomState, record->actFlags, false);
+    changeRoomState(record->roomState, record->actFlags, false);
     CGlobalContext *context = CGlobalContext::instance();
     const int role = context->userRole();
     if (role == 4 || role == 128 || role == 129)

@@ -193,6 +193,7 @@ private:
 
     int m_maxSpeakers = 5;
     int m_speakMode = 0;
+    bool m_bAutoAcceptSpeak = false; // "AutoAiiowSpeakCheck": an application is granted at once
     std::uint32_t m_screenSharerId = 0;
     int m_screenShareMode = 0;
     bool m_mediaEvents = false; // registered for the engine's events

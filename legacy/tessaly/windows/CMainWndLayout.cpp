@@ -138,6 +138,10 @@ bool CMainWnd::onSelectChanged(DuiLib::TNotifyUI &msg)
             onChangeLayout(checked);
             return true;
         }
+        if (name == L"AutoAiiowSpeakCheck") {
+            m_bAutoAcceptSpeak = checked;
+            return true;
+        }
         return false;
     }
     if (cls == L"TQCheckBoxUI") {

@@ -264,7 +264,7 @@ void CMainWnd::onJoinAVRoom(int result)
     closeLoginWindow();
     win32::ShowWindow(m_hWnd, SW_SHOWNORMAL);
     const std::uint32_t state = context->roomState();
-    applyRoomState(state, context->actFlags(), true);
+    changeRoomState(state, context->actFlags(), true);
     if ((state == 1 || state == 4) && MainWndMembers::isTeacherRole(role))
         startTimer(FollowUpTimer, 100);
     ::PostMessageW(m_hWnd, 2055, 0, 0);

@@ -35,7 +35,7 @@ void CTeacherPublicModeMainWnd::recordStageSound()
     CGlobalContext *context = CGlobalContext::instance();
     const std::uint32_t state = context->roomState();
     const int role = context->userRole();
-    if (!m_sharingScreen && ((state == 2 && MainWndMembers::isTeacherRole(role)) || (state == 5 && role == 5)))
+    if (!m_bSharingScreen && ((state == 2 && MainWndMembers::isTeacherRole(role)) || (state == 5 && role == 5)))
         setRecorderSpeakerAudio(false);
 }
 

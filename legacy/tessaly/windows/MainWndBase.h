@@ -217,7 +217,7 @@ protected:
     // After the first successful join: stores the room and names the class and the user.
     virtual void onFirstJoin(const JoinReply &reply);
     // After a system command changed the maximised state (the video layout follows).
-    virtual void onMaximiseChanged() { refreshSharedVideo(); }
+    virtual void onMaximiseChanged() { showScreenShare(); }
     // After a successful rejoin.
     virtual void onRejoined() {}
     // The keep-alive's period after a join: longer for the student-like roles.
@@ -688,7 +688,7 @@ protected:
     // The room state and activity word applied to the class controls for the own role
     // (MainWndBaseRoomState.cpp): at the media room's entry (`initial`) the controls are set from
     // them; later a new state changes what it changes, and the activity bits that changed follow.
-    void applyRoomState(std::uint32_t state, std::uint32_t actFlags, bool initial);
+    void changeRoomState(std::uint32_t state, std::uint32_t actFlags, bool initial);
     // "ApplySpeakCheck" shown or hidden with the room state, for an own role that is neither
     // teacher nor assistant: at the media room's entry (`initial`) or on a change of the state.
     void showApplySpeak(std::uint32_t state, bool initial);
@@ -813,7 +813,7 @@ protected:
     bool hostShareView();
     // After a maximise, a restore or a covered target: the shown share plays in the share view
     // again at its new size.
-    void refreshSharedVideo();
+    void showScreenShare();
     // The class ended: the share view closes; the presenter window lets the own user go and hides.
     void closeVideoWindowsAtClassEnd();
     // The share view and the floating video window close (each only while it exists).
@@ -875,7 +875,7 @@ protected:
     bool m_bMicOn = false;
     std::uint32_t m_shareViewUser = 0;
     CString m_shareViewText;
-    bool m_sharingScreen = false; // the own share runs with its sound
+    bool m_bSharingScreen = false; // the own share runs with its sound
     DrawingProgram m_drawingProgram;
     CompactStrip m_compactStrip;
     CCaptureWndTIP *m_captureTip = nullptr; // valid while m_captureTipWindow is a window

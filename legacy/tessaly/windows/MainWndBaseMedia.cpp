@@ -95,7 +95,7 @@ void MainWndBase::startOwnShare(const TRTCScreenCaptureSourceInfo &source, bool 
     CLogger::instance().logf(L"Info : 分辨率%d, enableAdjust=%d, mode = %d", int(settings.resolution),
                              int(settings.adjustResolution), int(settings.resolutionMode));
     if (withSound) {
-        m_sharingScreen = true;
+        m_bSharingScreen = true;
         setRecorderSpeakerAudio(true);
         if (trtc::ITRTCCloud *engine = core->cloud())
             engine->startSystemAudioLoopback(nullptr);
@@ -159,7 +159,7 @@ void MainWndBase::stopOwnShare()
 
 void MainWndBase::endShareCapture()
 {
-    m_sharingScreen = false;
+    m_bSharingScreen = false;
     setRecorderSpeakerAudio(false);
     m_drawingProgram.end();
     if (DuiLib::CControlUI *small = control(L"smallwindowbtn"))
@@ -251,7 +251,7 @@ void MainWndBase::onScreenShareReset(WPARAM wParam, LPARAM)
 void MainWndBase::onScreenCaptureCovered(WPARAM, LPARAM)
 {
     showMessageBox(CString(L"屏幕分享的窗口被遮挡或者关掉了"), CString(L"警告"));
-    refreshSharedVideo();
+    showScreenShare();
 }
 
 void MainWndBase::onNetworkQuality(WPARAM wParam, LPARAM lParam)

@@ -138,7 +138,7 @@ bool MainWndBase::activePublisher() const
     return (MainWndMembers::isTeacherRole(role) && state == 2) || (role == 5 && state == 5);
 }
 
-void MainWndBase::refreshSharedVideo()
+void MainWndBase::showScreenShare()
 {
     CGlobalContext *context = CGlobalContext::instance();
     TRTCCloudCore *core = TRTCCloudCore::instance();

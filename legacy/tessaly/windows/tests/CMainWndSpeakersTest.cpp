@@ -62,7 +62,7 @@ TEST_F(CMainWndSpeakersTest, TeacherAnswersApplicationsAndAFullStageEndsItsOldes
     EXPECT_EQ(memberRole(Invented + 0), 130);
     EXPECT_TRUE(window_->speakers().empty());
 
-    find<DuiLib::CCheckBoxUI>(L"AutoAiiowSpeakCheck")->SetCheck(true, false);
+    find<DuiLib::CCheckBoxUI>(L"AutoAiiowSpeakCheck")->SetCheck(true);
     // Six students apply and speak with video; the floor is given at once, the stage keeps five.
     for (std::uint32_t i = 0; i < 6; ++i) {
         const std::uint32_t id = Invented + i;
