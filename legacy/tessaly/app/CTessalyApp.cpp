@@ -159,6 +159,8 @@ BOOL CTessalyApp::InitInstance()
     context->setMainWindow(window->GetHWND());
     start();
     DuiLib::CPaintManagerUI::MessageLoop();
+    window.reset();
+    CGlobalContext::destroyInstance();
     return FALSE;
 }
 

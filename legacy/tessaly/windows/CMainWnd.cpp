@@ -77,6 +77,7 @@ CMainWnd::~CMainWnd()
     // capture among it) would carry over into the next window's.
     TRTCCloudCore::destroyInstance();
     destroyRecorder();
+    closeRecordFrame();
 }
 
 void CMainWnd::onRoleChanged(WPARAM, LPARAM lParam)

@@ -197,6 +197,7 @@ private:
     std::uint32_t m_screenSharerId = 0;
     int m_screenShareMode = 0;
     bool m_mediaEvents = false; // registered for the engine's events
+    // No lock: the speakers are read and changed on the window's thread alone.
     MainWndSpeakers m_speakers;
     std::unique_ptr<SpeakerMonitor> m_monitor;
 };

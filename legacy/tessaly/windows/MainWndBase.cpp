@@ -98,6 +98,9 @@ MainWndBase::MainWndBase(const wchar_t *windowName, std::uint16_t flags)
 
 MainWndBase::~MainWndBase()
 {
+    // The process-wide context is ended by the application object once the window is gone, so
+    // that windows made one after another in one process (as the tests make them) keep it.
+
     m_protocol->stop();
     m_requestTask.reset();
     closeStartClassTip();
@@ -462,7 +465,7 @@ LRESULT MainWndBase::OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL 
     const bool wasZoomed = ::IsZoomed(m_hWnd);
     const LRESULT result = CWindowWnd::HandleMessage(uMsg, wParam, lParam);
     bHandled = TRUE;
-    if (bool(::IsZoomed(m_hWnd)) != wasZoomed && !::IsIconic(m_hWnd)) {
+    if (bool(::IsZoomed(m_hWnd)) != wasZoomed && !(swapsOnlyWhenShown() && ::IsIconic(m_hWnd))) {
         swapMaximiseButtons(wasZoomed);
         onMaximiseChanged();
     }
@@ -474,7 +477,23 @@ LRESULT MainWndBase::OnNcHitTest(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &
     // A running recording holds the frame still.
     if (frameHeldByRecording())
         return HTCLIENT;
-    return WindowImplBase::OnNcHitTest(uMsg, wParam, lParam, bHandled);
+    const LRESULT hit = WindowImplBase::OnNcHitTest(uMsg, wParam, lParam, bHandled);
+    if (hit != HTCAPTION && hit != HTCLIENT)
+        return hit;
+    // In the caption only a bare label or control drags the frame, whatever the others take.
+    POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    ::ScreenToClient(m_hWnd, &pt);
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    const RECT caption = m_PaintManager.GetCaptionRect();
+    if (pt.x < client.left + caption.left || pt.x >= client.right - caption.right || pt.y < caption.top
+        || pt.y >= caption.bottom)
+        return HTCLIENT;
+    DuiLib::CControlUI *under = m_PaintManager.FindControl(pt);
+    if (!under)
+        return HTCAPTION;
+    const CString cls = under->GetClass();
+    return cls == L"LabelUI" || cls == L"ControlUI" ? HTCAPTION : HTCLIENT;
 }
 
 void MainWndBase::OnFinalMessage(HWND hWnd)

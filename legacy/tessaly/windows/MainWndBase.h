@@ -216,6 +216,8 @@ protected:
     virtual void quitClassroom(int reason);
     // After the first successful join: stores the room and names the class and the user.
     virtual void onFirstJoin(const JoinReply &reply);
+    // Whether a change of the maximised state that leaves the window minimised keeps the buttons.
+    virtual bool swapsOnlyWhenShown() const { return true; }
     // After a system command changed the maximised state (the video layout follows).
     virtual void onMaximiseChanged() { showScreenShare(); }
     // After a successful rejoin.

@@ -36,6 +36,7 @@ protected:
     void onMembersChanged(const UserInfo *arrived, const UserInfo *left) override;
     bool onTimer(UINT_PTR id) override;
     bool repeatsContentQueries() const override { return false; }
+    bool swapsOnlyWhenShown() const override { return false; }
     void onClassOver() override;
     // A viewer's link is kept alive at the student-like pace whatever the role.
     UINT keepAlivePeriod(int) const override { return 45000; }

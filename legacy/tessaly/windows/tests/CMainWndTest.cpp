@@ -204,6 +204,22 @@ TEST_F(CMainWndTest, TheSearchButtonShowsTheSearchPageAndTheSearchsEndTheMemberP
     EXPECT_TRUE(shown(L"RoomList"));
 }
 
+TEST_F(CMainWndTest, OnlyABareLabelInTheCaptionDragsTheFrame)
+{
+    const HWND hwnd = window_->GetHWND();
+    auto hit = [&](const wchar_t *name) {
+        const RECT r = control(name)->GetPos();
+        POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        ::ClientToScreen(hwnd, &p);
+        return send(WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y));
+    };
+    EXPECT_EQ(hit(L"ClassNameLabel"), HTCAPTION);
+    EXPECT_EQ(hit(L"TimeCountLabel"), HTCAPTION);
+    EXPECT_EQ(hit(L"minbtn"), HTCLIENT);
+    EXPECT_EQ(hit(L"OptionCombo"), HTCLIENT);
+    EXPECT_EQ(hit(L"RoomList"), HTCLIENT) << "below the caption";
+}
+
 TEST_F(CMainWndTest, ExtensionsOutsideTheRuleChangeNothing)
 {
     send(WM_USER_CLASS_COUNTDOWN, 0, LPARAM(new std::uint32_t(300)));
