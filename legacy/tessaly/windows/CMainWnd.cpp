@@ -80,6 +80,13 @@ CMainWnd::~CMainWnd()
     closeRecordFrame();
 }
 
+void CMainWnd::InitWindow()
+{
+    MainWndBase::InitWindow();
+    ensureShareVideoWindow();
+    ensureStudentMonitor(false);
+}
+
 void CMainWnd::onRoleChanged(WPARAM, LPARAM lParam)
 {
     const auto *record = reinterpret_cast<const RoleChangeRecord *>(lParam);

@@ -44,12 +44,14 @@ public:
     std::uint32_t screenSharerId() const { return m_screenSharerId; }
     int screenShareMode() const { return m_screenShareMode; }
     const MainWndSpeakers &speakers() const { return m_speakers; }
-    // The student monitor's tiles; null until the monitor is first needed.
+    // The student monitor's tiles; null in a skin without "MonitorWndContainer".
     const SpeakerMonitor *studentMonitor() const override { return m_monitor.get(); }
 
 protected:
     DuiLib::CDuiString GetSkinFile() override { return DuiLib::CDuiString(L"MainWnd.xml"); }
     LPCTSTR GetWindowClassName() const override { return L"__tqv3MainWnd__"; }
+    // The base's, then the share view and the student monitor, both hidden.
+    void InitWindow() override;
     LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled) override;
     LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
     void Notify(DuiLib::TNotifyUI &msg) override;

@@ -801,7 +801,7 @@ protected:
     virtual bool recordsSpeakerSoundAlways() const { return false; }
     // Video windows (MainWndBaseVideoWindows.cpp). InitWindow makes the presenter video window of
     // a window that has one, hosted hidden in "PresenterVideoWndContainer"; the share view is made
-    // when a share is first shown.
+    // by the classic window's InitWindow, by the others when a share is first shown.
     void createVideoWindows();
     virtual bool hasPresenterWindow() const { return false; }
     // The share view, made when missing with its waiting text; null when it cannot be made.
