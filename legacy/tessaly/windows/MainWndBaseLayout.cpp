@@ -241,7 +241,8 @@ void MainWndBase::onChangeLayout(bool sideBySide)
 
 void MainWndBase::showOnlineCount(DuiLib::CControlUI *discuss)
 {
-    // The online count is the present members less the own user.
+    // The online count is the present members less the own user, read afresh: adding the count
+    // stored at the last change to the members would grow with every change.
     const int present = int(m_members.present().size());
     CString text;
     text.Format(L"文字讨论(在线人数%u)", unsigned(present > 0 ? present - 1 : 0));

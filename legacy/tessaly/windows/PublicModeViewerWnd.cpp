@@ -405,10 +405,12 @@ void PublicModeViewerWnd::Notify(DuiLib::TNotifyUI &msg)
         CLogger::instance().logf(L"Infor : %s leaves a member's speaking role to the teacher", windowName());
         return;
     }
-    // The student's discussion tab carries the online count; the member tab keeps its own.
-    if (msg.sType == L"listcountchanged" && msg.wParam == 0 && m_viewer == Viewer::Student)
-        if (DuiLib::CControlUI *discuss = control(L"DisucssOp"))
+    // The student's discussion tab carries the online count, and no member tab counts rows.
+    if (msg.sType == L"listcountchanged" && m_viewer == Viewer::Student) {
+        if (DuiLib::CControlUI *discuss = control(L"DisucssOp"); discuss && msg.wParam == 0)
             showOnlineCount(discuss);
+        return;
+    }
     MainWndBase::Notify(msg);
 }
 
