@@ -224,6 +224,14 @@ protected:
     virtual void onRejoined() {}
     // The keep-alive's period after a join: longer for the student-like roles.
     virtual UINT keepAlivePeriod(int role) const { return isStudentRole(role) ? 45000 : 30000; }
+    // Whether the start reads the command line (the viewers' was read by the application object).
+    virtual bool parsesCommandLine() const { return true; }
+    // Whether a manager's rejoin tells the room again that his media room is open (811, bit 0x0004).
+    virtual bool resendsMediaRoomOnRejoin() const { return true; }
+    // Whether the count-down tells the room when ten minutes are left (831).
+    virtual bool tellsTenMinutesLeft() const { return true; }
+    // Whether the sign-up list fills the quiz's and sign-in's member lists.
+    virtual bool fillsPollMembersFromSignUps() const { return true; }
     // Whether the notation and file lists are asked again every 15 s until answered (timers
     // 4102, 4103); the viewers answer neither, so they ask once a join.
     virtual bool repeatsContentQueries() const { return true; }

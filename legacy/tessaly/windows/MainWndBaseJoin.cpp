@@ -25,9 +25,12 @@ bool MainWndBase::StartClient()
     openLoginWindow();
 
     CGlobalContext *context = CGlobalContext::instance();
-    int parsed = context->parseCommandLine();
-    if (parsed == 2)
-        parsed = context->parseAdminCommandLine();
+    int parsed = 0;
+    if (parsesCommandLine()) {
+        parsed = context->parseCommandLine();
+        if (parsed == 2)
+            parsed = context->parseAdminCommandLine();
+    }
     if (parsed != 0) {
         const int textId = parsed == 1 ? 1 : parsed == 2 ? 2 : 3;
         showLoginInformation(languageText(textId, L""), parsed == 1);
@@ -156,7 +159,8 @@ void MainWndBase::onJoinRoomResult(WPARAM wParam, LPARAM lParam)
         const std::uint32_t before = context->actFlags();
         storeRoomState(reply.roomState, reply.actFlags);
         const int role = context->userRole();
-        if ((MainWndMembers::isTeacherRole(role) || role == 5) && (before & 0x0004) && !(reply.actFlags & 0x0004)) {
+        if (resendsMediaRoomOnRejoin() && (MainWndMembers::isTeacherRole(role) || role == 5) && (before & 0x0004)
+            && !(reply.actFlags & 0x0004)) {
             context->setActFlags(context->actFlags() | 0x0004);
             RoomInfo room = context->roomInfo();
             if (!m_protocol->sendType811(room))

@@ -115,6 +115,8 @@ void MainWndBase::signUpTick()
     stopTimer(SignUpTimer);
     m_members.setSignUpList(signedUp);
     rebuildMemberList();
+    if (!fillsPollMembersFromSignUps())
+        return;
     context->clearPollMembers();
     context->clearSigninMembers();
     for (const UserInfo &user : m_members.shownList()) {

@@ -115,7 +115,7 @@ void MainWndBase::countdownTick()
     if (m_classTime != 0) {
         const std::uint32_t before = m_classTime--;
         showCountdown(m_classTime, m_classTime > 600 || (m_classTime & 1) ? L"#FF3B4652" : L"#FFE55858");
-        if (before == 600 && classRunsForOwnRole())
+        if (before == 600 && classRunsForOwnRole() && tellsTenMinutesLeft())
             m_protocol->sendType831(600);
         return;
     }

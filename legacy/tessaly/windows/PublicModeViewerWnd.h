@@ -36,6 +36,10 @@ protected:
     void onMembersChanged(const UserInfo *arrived, const UserInfo *left) override;
     bool onTimer(UINT_PTR id) override;
     bool repeatsContentQueries() const override { return false; }
+    bool parsesCommandLine() const override { return false; }
+    bool resendsMediaRoomOnRejoin() const override { return false; }
+    bool tellsTenMinutesLeft() const override { return false; }
+    bool fillsPollMembersFromSignUps() const override { return false; }
     bool swapsOnlyWhenShown() const override { return false; }
     void onClassOver() override;
     // A viewer's link is kept alive at the student-like pace whatever the role.

@@ -99,9 +99,10 @@ TEST_F(PublicModeViewerPanelTest, TheAssistantsTabsReportTheirPagesOnceTheyAreTa
     ASSERT_TRUE(option(L"DisucssOp")->IsSelected());
     option(L"AttendanceOp")->Selected(true);
     option(L"DisucssOp")->Selected(true);
-    EXPECT_TRUE(waitFor([&] { return pages().size() >= 2; }, 10000)) << pages().join(',').toStdString();
+    // The join's chat page, then one report for each tab.
+    EXPECT_TRUE(waitFor([&] { return pages().size() >= 3; }, 10000)) << pages().join(',').toStdString();
     duitest::settle();
     QStringList reported = pages();
     reported.sort();
-    EXPECT_EQ(reported, (QStringList{"ChatView", "UserList"})) << "one report each";
+    EXPECT_EQ(reported, (QStringList{"ChatView", "ChatView", "UserList"})) << "one report each";
 }
