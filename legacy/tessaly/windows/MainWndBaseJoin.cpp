@@ -215,6 +215,8 @@ void MainWndBase::onFirstJoin(const JoinReply &)
     CGlobalContext *context = CGlobalContext::instance();
     const RoomInfo &room = context->roomInfo();
     CSqliteMgr::instance()->InsertRoomInfo(room);
+    // Every window loads them, not the classic one alone: the assistant's recording and the
+    // viewers' speaker read the stored options too.
     loadStoredOptions();
     if (DuiLib::CControlUI *label = control(L"ClassNameLabel")) {
         CString text;

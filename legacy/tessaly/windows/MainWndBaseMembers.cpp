@@ -20,6 +20,8 @@ void MainWndBase::onMemberList(WPARAM wParam, LPARAM lParam)
     if (!users)
         return;
     m_flags |= MembersAnswered;
+    // Taken also in a skin without "RoomList": the stage, the counts and the sender checks read
+    // the members record, which the list control is built from.
     m_members.addPresent(*users, CGlobalContext::instance()->userInfo());
     rebuildMemberList();
     onMembersChanged(nullptr, nullptr);
@@ -43,6 +45,7 @@ void MainWndBase::onPresence(WPARAM wParam, LPARAM lParam)
         return;
     }
     UserInfo left;
+    // Found among the present members, which the "RoomList" rows are built from.
     if (!m_members.userLeft(record->user.userId, &left))
         return;
     rebuildMemberList();

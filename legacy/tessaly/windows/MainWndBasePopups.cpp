@@ -136,7 +136,8 @@ void MainWndBase::placeClassEndCover()
     DuiLib::CControlUI *area = control(L"DocTabWndContainer");
     if (!cover || !area)
         return;
-    // Everything below the title bar's controls, from the document area's top down.
+    // Everything below the title bar's controls, from the document area's top down: the class
+    // end's place, kept when the area moves (a fixed top of 30 would uncover the function bar).
     RECT client{};
     ::GetClientRect(m_hWnd, &client);
     RECT target{client.left, area->GetPos().top, client.right, client.bottom};
