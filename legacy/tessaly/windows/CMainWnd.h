@@ -106,6 +106,8 @@ private:
     bool onEngineMessage(UINT id, WPARAM wParam, LPARAM lParam);
     void onEnterRoomEvent(int result);
     void onJoinAVRoom(int result);
+    // A share the room still marks live leaves the main area to the camera placed there.
+    void cameraTakesMainArea();
     void enterMediaRoom();
     void leaveMediaRoom();
     void onExitRoomEvent();
@@ -159,6 +161,7 @@ private:
     void updateSpeaker(const UserInfo &user);
     void ensureStudentMonitor(bool show);
     void showStudentMonitor(bool show) override;
+    void refreshOwnSpeakerWindow() override;
     bool announcesMarquee() const override { return true; }
     void clearStudentMonitor() override;
     void updateMaxSpeakerCombo();
@@ -199,8 +202,7 @@ private:
     std::uint32_t m_screenSharerId = 0;
     int m_screenShareMode = 0;
     bool m_mediaEvents = false; // registered for the engine's events
-    // No lock: the speakers are read and changed on the window's thread alone.
-    MainWndSpeakers m_speakers;
+    MainWndSpeakers m_speakers; // its lock() is the speaker lock
     std::unique_ptr<SpeakerMonitor> m_monitor;
 };
 

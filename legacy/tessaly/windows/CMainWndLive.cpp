@@ -297,8 +297,10 @@ void CMainWnd::onJoinAVRoom(int result)
             flags |= CameraStored;
             flags &= ~ScreenShareLive;
         }
-        if (flags & ScreenShareLive)
+        if (flags & ScreenShareLive) {
             ::PostMessageW(m_hWnd, 2030, 4, 0);
+            cameraTakesMainArea();
+        }
         if (publishMode())
             captureDocWindow(true);
     } else if (role == 5 && state != 2) {
@@ -307,8 +309,11 @@ void CMainWnd::onJoinAVRoom(int result)
             flags |= CameraStored;
             flags &= ~ScreenShareLive;
         }
-        if ((flags & ScreenShareLive) && state == 5)
-            ::PostMessageW(m_hWnd, 2030, 4, 0);
+        if (flags & ScreenShareLive) {
+            if (state == 5)
+                ::PostMessageW(m_hWnd, 2030, 4, 0);
+            cameraTakesMainArea();
+        }
     } else if (isStudentRole(role) || role == 5 || MainWndMembers::isTeacherRole(role)) {
         applyLiveCamera(read16(m_liveState, CameraRecord));
         applyLiveScreenShare(flags & ScreenShareLive);
@@ -336,6 +341,14 @@ void CMainWnd::onJoinAVRoom(int result)
     if (read16(m_liveState, WbPage) == 0 && read16(m_liveState, DocPage) == 0 && docFileId(m_liveState) == 0) {
         flags = std::uint8_t((flags & ~DocCurrent) | WbCurrent);
         liveWhiteboard(1, 0x41);
+    }
+}
+
+void CMainWnd::cameraTakesMainArea()
+{
+    if (documentArea() && presenterWindow() && position(m_liveState[CameraByte]) == 1) {
+        showDocInMain(false);
+        presenterVideoIn(L"DocTabWndContainer");
     }
 }
 

@@ -313,6 +313,12 @@ void CMainWnd::updateMaxSpeakerCombo()
         combo->SetEnabled(m_speakers.empty());
 }
 
+void CMainWnd::refreshOwnSpeakerWindow()
+{
+    if (const std::optional<UserInfo> own = m_speakers.find(CGlobalContext::instance()->userId()))
+        m_speakers.update(*own);
+}
+
 void CMainWnd::ensureStudentMonitor(bool show)
 {
     if (!control(L"MonitorWndContainer"))

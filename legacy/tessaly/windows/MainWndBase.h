@@ -562,6 +562,8 @@ protected:
     // Devices (MainWndBaseMedia.cpp). 1 without a microphone; else it is opened (a volume of 0
     // becomes 80).
     int openMic();
+    // The own speaker window shows him again (his microphone opens); windows without a stage ignore it.
+    virtual void refreshOwnSpeakerWindow() {}
     void closeMic();
     // The playout on (a volume of 0 becomes 80) or muted.
     void switchSpeaker(bool on);

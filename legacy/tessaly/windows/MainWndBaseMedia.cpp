@@ -323,6 +323,7 @@ int MainWndBase::openMic()
         CLogger::instance().logf(L"Error : getMicList failed ");
         return 1;
     }
+    refreshOwnSpeakerWindow();
     if (trtc::ITRTCCloud *cloud = engine->cloud()) {
         cloud->setAudioQuality(2);
         cloud->startLocalAudio();
@@ -363,13 +364,15 @@ void MainWndBase::switchSpeaker(bool on)
 
 bool MainWndBase::hasCamera() const
 {
-    return !TRTCCloudCore::instance()->cameraDevices().empty();
+    if (!TRTCCloudCore::instance()->cameraDevices().empty())
+        return true;
+    CLogger::instance().logf(L"Error : getCameraList failed ");
+    return false;
 }
 
 int MainWndBase::startCamera()
 {
     if (!hasCamera()) {
-        CLogger::instance().logf(L"Error : getCameraList failed ");
         if (auto *check = dynamic_cast<DuiLib::COptionUI *>(control(L"VideoCheck"))) {
             check->Selected(false, false);
             check->SetToolTip(languageText(402, L"没有检测到摄像头"));

@@ -452,6 +452,8 @@ void MainWndBase::applyLiveCamera(std::uint16_t record)
 {
     const std::uint8_t before = m_liveState[CameraByte];
     const std::uint8_t now = std::uint8_t(record >> 8);
+    if (CLiveAVWnd *live = presenterWindow())
+        ::InvalidateRect(live->GetHWND(), nullptr, TRUE);
     m_liveState[Camera] = std::uint8_t(record);
     m_liveState[CameraByte] = now;
     m_liveState[Flags] |= CameraSet;
