@@ -138,6 +138,11 @@ LRESULT CMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
 void CMainWnd::Notify(DuiLib::TNotifyUI &msg)
 {
     const CString type = msg.sType;
+    if (type == L"itemselect" && CGlobalContext::instance()->languageTable().isEmpty()) {
+        // Without a language table no selection is taken, the chat's font combos' neither.
+        MainWndBase::Notify(msg);
+        return;
+    }
     if (onVolumeBoxHover(msg) || onFeatureNotify(msg))
         return;
     if (type == L"itemselect" && onComboItemSelected(msg))

@@ -392,6 +392,11 @@ void PublicModeViewerWnd::onSpeakerChosen(WPARAM wParam, LPARAM)
 
 void PublicModeViewerWnd::Notify(DuiLib::TNotifyUI &msg)
 {
+    if (msg.sType == L"itemselect" && CGlobalContext::instance()->languageTable().isEmpty()) {
+        // Without a language table no selection is taken, the chat's font combos' neither.
+        MainWndBase::Notify(msg);
+        return;
+    }
     if (onVolumeBoxHover(msg, false) || onChatNotify(msg) || onRecordNotify(msg))
         return;
     if (msg.sType == L"selectchanged" && onViewerSelectChanged(msg))
