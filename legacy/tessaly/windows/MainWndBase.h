@@ -649,6 +649,8 @@ protected:
     static CString giftLinePicture(const GiftInfo &gift);
     // 2104: a gift presented in the room.
     void onGift(WPARAM, LPARAM lParam);
+    // The lanes show their notices only while the discussion page is in view.
+    void allowGiftNotices(bool allowed);
     // The three notice lanes over the chat output, made once.
     void createGiftLanes();
     // The lanes keep to the chat output's top left wherever the layout puts it.

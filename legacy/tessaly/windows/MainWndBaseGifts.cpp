@@ -244,6 +244,13 @@ void MainWndBase::showGiftOnLane(const GiftRecord &record)
     showGiftNotice(free, request);
 }
 
+void MainWndBase::allowGiftNotices(bool allowed)
+{
+    for (CShowGiftWnd *lane : m_giftLanes)
+        if (lane && ::IsWindow(lane->GetHWND()))
+            lane->setShowPermission(allowed);
+}
+
 void MainWndBase::onGiftShown(WPARAM, LPARAM)
 {
     if (m_shownGifts.empty())

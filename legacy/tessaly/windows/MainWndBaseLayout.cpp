@@ -111,6 +111,7 @@ void MainWndBase::showMemberPage(int mode)
             m_flags &= ~DiscussionInView;
             setSpeakHint(attendance, 0);
             showList(true);
+            allowGiftNotices(false);
         } else if (mode == 1) {
             members->SetVisible(false);
             chat->SetVisible(true);
@@ -125,6 +126,7 @@ void MainWndBase::showMemberPage(int mode)
                 auto *list = dynamic_cast<CTQRoomListUI *>(control(L"RoomList"));
                 setSpeakHint(tab, list ? list->speakerCount() : 0);
             }
+            allowGiftNotices(true);
         } else if (mode == 2) {
             members->SetVisible(true);
             chat->SetVisible(false);

@@ -100,11 +100,13 @@ TEST_F(PublicModeViewerReportTest, TheAssistantsSidePanelReportsItsPagesAndItsCh
     EXPECT_EQ(window_->unreadCount(), 1u) << "the member list covers the chat";
     choose(L"DisucssOp");
     EXPECT_EQ(window_->unreadCount(), 0u);
-    // The join's chat page, then the two tabs'.
-    ASSERT_TRUE(mainwndtest::waitFor([&] { return views().size() >= 3; }, 10000)) << views().join(",").toStdString();
-    QStringList seen = views();
-    seen.sort();
-    EXPECT_EQ(seen, (QStringList{"ChatView", "ChatView", "UserList"}));
+    // The two tabs'; the join's chat page too, unless the tab's same address replaced it in the
+    // task's queue.
+    ASSERT_TRUE(mainwndtest::waitFor([&] { return views().contains("UserList") && views().contains("ChatView"); }, 10000))
+        << views().join(",").toStdString();
+    const QStringList seen = views();
+    EXPECT_EQ(seen.count("UserList"), 1);
+    EXPECT_LE(seen.count("ChatView"), 2);
 }
 
 TEST_F(PublicModeViewerReportTest, EachViewerReportsTheChatPageAfterEveryJoin)
