@@ -10,6 +10,8 @@
 #include "app/CGlobalContext.h"
 #include "win/WinUser.h"
 
+#include "LegacyWebServer.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -129,4 +131,26 @@ TEST_F(MainWndDispatchTest, OnlyTheClassicWindowAsksAgainForNotationsAndFilesAft
         EXPECT_EQ(bool(::KillTimer(hwnd, MainWndBase::NotationQueryTimer)), w.repeats);
         EXPECT_EQ(bool(::KillTimer(hwnd, MainWndBase::FileQueryTimer)), w.repeats);
     }
+}
+
+TEST_F(MainWndDispatchTest, TheAssistantsSignUpListFillsNoQuizMembersAndTheStudentLeavesItsTickToTheKit)
+{
+    int asked = 0;
+    web_.route("/ajax/live/studentList", [&](const qortest::TestHttpServer::Request &) {
+        ++asked;
+        return qortest::LegacyWebServer::json(
+            R"({"success":true,"result":{"list":[{"accountId":30,"username":"u30","screenName":"amy"}]}})");
+    });
+    auto *assistant = joined<CAssistantPublicModeMainWnd>(kAssistant.role);
+    CGlobalContext::instance()->roomInfo().classId = 6001;
+    CGlobalContext::instance()->clearPollMembers();
+    send(WM_TIMER, MainWndBase::SignUpTimer, 0);
+    ASSERT_TRUE(assistant->members().signUpLoaded()) << "the assistant completes his member list";
+    EXPECT_TRUE(CGlobalContext::instance()->pollMembers().empty());
+
+    joined<CStudentPublicModeMainWnd>(3); // a teacher's join starts the tick in this window too
+    CGlobalContext::instance()->roomInfo().classId = 6001;
+    const int before = asked;
+    send(WM_TIMER, MainWndBase::SignUpTimer, 0);
+    EXPECT_EQ(asked, before) << "the student window does not take the tick";
 }
