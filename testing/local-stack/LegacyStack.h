@@ -37,6 +37,8 @@ public:
     // A push notice to the launcher last logged in: its course list changed.
     void pushListChanged();
 
+    // The classroom peer, whose record tells what each client sent.
+    LegacyClassroomServer &classroom() { return m_classroom; }
     int gatePort() const { return m_classroom.gatePort(); }
     int pushPort() const { return m_push.port(); }
     quint16 fileServerPort() const { return m_files.port(); }

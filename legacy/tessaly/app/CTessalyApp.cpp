@@ -164,6 +164,8 @@ BOOL CTessalyApp::InitInstance()
     win32::SetConsoleCtrlHandler(qApp, [classWindow](DWORD) { classWindow->quitAsCloseBox(); });
     start();
     DuiLib::CPaintManagerUI::MessageLoop();
+    window.reset();
+    CGlobalContext::destroyInstance();
     return FALSE;
 }
 

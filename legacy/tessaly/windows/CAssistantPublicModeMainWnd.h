@@ -25,9 +25,10 @@ protected:
     bool startsSignUpTick(int) const override { return true; }
     // The recording's speaker sound is always on; the microphone is never recorded here.
     bool recordsSpeakerSoundAlways() const override { return true; }
-    // The recording clock stops with the window.
+    // The recording and its clock end with the window.
     LRESULT OnClose(UINT, WPARAM, LPARAM, BOOL &bHandled) override
     {
+        destroyRecorder();
         stopTimer(RecordClockTimer);
         bHandled = FALSE;
         return 0;

@@ -26,7 +26,7 @@ struct CMainWndTable
     static constexpr DispatchEntry<CMainWnd> rows[] = {
         {2026, Handling::Handle, &CMainWnd::onHttpDownloadResult, Record::None},
         {WM_USER_CLASS_COUNTDOWN, Handling::Handle, &CMainWnd::onPinnedCountdown, Record::Protocol},
-        {WM_USER_CLASS_NOTICE, Handling::Handle, &CMainWnd::onClassNotice, Record::None},
+        {WM_USER_CLASS_NOTICE, Handling::Ask, nullptr, Record::None, &CMainWnd::askClassNotice},
         {2033, Handling::Handle, &CMainWnd::onFailureWithRetry, Record::None},
         {2036, Handling::Handle, &CMainWnd::onEmotionSelected, Record::None},
         {2052, Handling::Handle, &CMainWnd::onPresentGift, Record::None},
@@ -56,12 +56,20 @@ struct CMainWndTable
         {WM_USER_LIVING_STATE, Handling::Handle, &CMainWnd::onLivingStateChanged, Record::Protocol},
         {WM_USER_ROOM_STATE, Handling::Handle, &CMainWnd::onClassicRoomState, Record::Protocol},
         {WM_USER_GIFT, Handling::Handle, &CMainWnd::onGift, Record::Protocol},
+        {WM_USER_SAME_NAME_LOGIN, Handling::Handle, &CMainWnd::onSameNameLogout, Record::Protocol},
+        {2048, Handling::Handle, &CMainWnd::onMediaFileOptionReset, Record::None},
+        {2057, Handling::Handle, &CMainWnd::onStartCamera, Record::None},
         // The reply record goes on to the collecting window; the handler frees the rest.
         {WM_USER_SIGNIN_REPLY, Handling::Handle, &CMainWnd::onSigninReply, Record::None},
     };
 };
 
-CMainWnd::CMainWnd() : MainWndBase(L"CMainWnd", 0x2100) {}
+CMainWnd::CMainWnd() : MainWndBase(L"CMainWnd", 0x2100)
+{
+    m_classTime = 86400;
+    m_speakerVolume = 80;
+    m_micVolume = 80;
+}
 
 CMainWnd::~CMainWnd()
 {
@@ -69,6 +77,14 @@ CMainWnd::~CMainWnd()
     // capture among it) would carry over into the next window's.
     TRTCCloudCore::destroyInstance();
     destroyRecorder();
+    closeRecordFrame();
+}
+
+void CMainWnd::InitWindow()
+{
+    MainWndBase::InitWindow();
+    ensureShareVideoWindow();
+    ensureStudentMonitor(false);
 }
 
 void CMainWnd::onRoleChanged(WPARAM, LPARAM lParam)
@@ -77,6 +93,25 @@ void CMainWnd::onRoleChanged(WPARAM, LPARAM lParam)
     if (!record || !acceptRoleChange(*record))
         return;
     applyRoleChange(*record);
+}
+
+bool CMainWnd::askClassNotice(WPARAM wParam, LPARAM lParam)
+{
+    if (wParam != 2 && wParam != 3)
+        return false;
+    onClassNotice(wParam, lParam);
+    return true;
+}
+
+void CMainWnd::onMediaFileOptionReset(WPARAM, LPARAM)
+{
+    if (optionSelected(L"UploadPlayMediaFileOpt"))
+        selectOption(L"UploadPlayMediaFileOpt", false);
+}
+
+void CMainWnd::onStartCamera(WPARAM, LPARAM)
+{
+    startCamera();
 }
 
 void CMainWnd::onPresenceRoleDiffers(const PresenceRecord &record)
@@ -103,6 +138,11 @@ LRESULT CMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
 void CMainWnd::Notify(DuiLib::TNotifyUI &msg)
 {
     const CString type = msg.sType;
+    if (type == L"itemselect" && CGlobalContext::instance()->languageTable().isEmpty()) {
+        // Without a language table no selection is taken, the chat's font combos' neither.
+        MainWndBase::Notify(msg);
+        return;
+    }
     if (onVolumeBoxHover(msg) || onFeatureNotify(msg))
         return;
     if (type == L"itemselect" && onComboItemSelected(msg))
@@ -139,9 +179,8 @@ void CMainWnd::onFirstJoin(const JoinReply &reply)
     applyRoleLayout(reply.role);
     MainWndBase::onFirstJoin(reply);
     initChatFont();
-    // The start and the chat page go to the statistics hosts on the window's request task.
+    // The start goes to the statistics hosts on the window's request task.
     queueWebRequest(appLoginReportUrl());
-    reportPageView(1);
     enterMediaRoom();
 }
 
@@ -160,6 +199,10 @@ bool CMainWnd::onClick(DuiLib::TNotifyUI &msg)
     }
     if (name == L"RecordAnswerBtn")
         return showRecordFolderTip();
+    if (name == L"GoRecordSettingBtn") {
+        ::PostMessageW(m_hWnd, 2027, 1, 4);
+        return true;
+    }
     return onSpeakerClick(name) || onShareClick(name) || MainWndBase::onClick(msg);
 }
 
@@ -219,7 +262,7 @@ void CMainWnd::onClassicRoomState(WPARAM, LPARAM lParam)
     const auto *record = reinterpret_cast<const RoomStateRecord *>(lParam);
     if (!record || !acceptCommand(m_members, record->sender, WM_USER_ROOM_STATE))
         return;
-    applyRoomState(record->roomState, record->actFlags, false);
+    changeRoomState(record->roomState, record->actFlags, false);
     CGlobalContext *context = CGlobalContext::instance();
     const int role = context->userRole();
     if (role == 4 || role == 128 || role == 129)

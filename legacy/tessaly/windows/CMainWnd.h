@@ -44,12 +44,14 @@ public:
     std::uint32_t screenSharerId() const { return m_screenSharerId; }
     int screenShareMode() const { return m_screenShareMode; }
     const MainWndSpeakers &speakers() const { return m_speakers; }
-    // The student monitor's tiles; null until the monitor is first needed.
+    // The student monitor's tiles; null in a skin without "MonitorWndContainer".
     const SpeakerMonitor *studentMonitor() const override { return m_monitor.get(); }
 
 protected:
     DuiLib::CDuiString GetSkinFile() override { return DuiLib::CDuiString(L"MainWnd.xml"); }
     LPCTSTR GetWindowClassName() const override { return L"__tqv3MainWnd__"; }
+    // The base's, then the share view and the student monitor, both hidden.
+    void InitWindow() override;
     LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled) override;
     LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
     void Notify(DuiLib::TNotifyUI &msg) override;
@@ -78,6 +80,13 @@ private:
     friend struct CMainWndTable;
 
     void onRoleChanged(WPARAM, LPARAM lParam);
+    // 2035: the notices of wParam 2 and 3; others are not handled.
+    bool askClassNotice(WPARAM wParam, LPARAM lParam);
+    // 2048: the media-file option unselected; 2057: the own camera started.
+    void onMediaFileOptionReset(WPARAM, LPARAM);
+    void onStartCamera(WPARAM, LPARAM);
+    // 2090: a teacher's own share leaves the air (823 with 0) before the same-name logout.
+    void onSameNameLogout(WPARAM wParam, LPARAM lParam);
     // "listcountchanged" beyond the tab's caption: kind 0 the quiz's and sign-in's counts, kind 1
     // the hint of those who speak or ask to, while the tabbed discussion page is in view.
     void onClassicListCount(DuiLib::TNotifyUI &msg);
@@ -97,6 +106,8 @@ private:
     bool onEngineMessage(UINT id, WPARAM wParam, LPARAM lParam);
     void onEnterRoomEvent(int result);
     void onJoinAVRoom(int result);
+    // A share the room still marks live leaves the main area to the camera placed there.
+    void cameraTakesMainArea();
     void enterMediaRoom();
     void leaveMediaRoom();
     void onExitRoomEvent();
@@ -150,6 +161,7 @@ private:
     void updateSpeaker(const UserInfo &user);
     void ensureStudentMonitor(bool show);
     void showStudentMonitor(bool show) override;
+    void refreshOwnSpeakerWindow() override;
     bool announcesMarquee() const override { return true; }
     void clearStudentMonitor() override;
     void updateMaxSpeakerCombo();
@@ -186,10 +198,11 @@ private:
 
     int m_maxSpeakers = 5;
     int m_speakMode = 0;
+    bool m_bAutoAcceptSpeak = false; // "AutoAiiowSpeakCheck": an application is granted at once
     std::uint32_t m_screenSharerId = 0;
     int m_screenShareMode = 0;
     bool m_mediaEvents = false; // registered for the engine's events
-    MainWndSpeakers m_speakers;
+    MainWndSpeakers m_speakers; // its lock() is the speaker lock
     std::unique_ptr<SpeakerMonitor> m_monitor;
 };
 

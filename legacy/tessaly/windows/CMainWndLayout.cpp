@@ -110,7 +110,9 @@ void CMainWnd::applyRoleLayout(int role)
     }
     if (!(role == 4 || role == 5 || role == 128 || role == 129))
         showControl(L"ExtendTimeCheck", false);
-    applyDocWindowRole(role);
+    // Another role (4, say) leaves the tab window as it is.
+    if (MainWndMembers::isTeacherRole(role) || role == 5 || isStudentRole(role))
+        applyDocWindowRole(role);
     showMemberPage(1);
 }
 
@@ -136,6 +138,10 @@ bool CMainWnd::onSelectChanged(DuiLib::TNotifyUI &msg)
         }
         if (name == L"ChangeLayout") {
             onChangeLayout(checked);
+            return true;
+        }
+        if (name == L"AutoAiiowSpeakCheck") {
+            m_bAutoAcceptSpeak = checked;
             return true;
         }
         return false;

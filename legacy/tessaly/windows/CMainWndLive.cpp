@@ -6,8 +6,11 @@
 #include "common/CLogger.h"
 #include "common/TextHelpers.h"
 #include "controls/CTQRoomListUI.h"
+#include "dialogs/CChooseSpeak.h"
+#include "dialogs/CLoginWnd.h"
 #include "media/TRTCCloudCore.h"
 
+#include "mfc/Bstr.h"
 #include "win/MessageLoop.h"
 #include "win32/msg/Messages.h"
 #include "win32/msg/WindowState.h"
@@ -232,16 +235,26 @@ void CMainWnd::onJoinAVRoom(int result)
             text.Format(L"Error : enter trtc room failed, code = %d", result);
         else
             text.Format(L"%s(Error : %d)", lead.GetString(), result);
-        if (!manager)
-            log.logf(L"Error : Join AVRoom Failed, code=%d", result);
-        if (showLoginInformation(text, false))
-            return;
         if (manager) {
-            log.logf(L"Error : Login Room Failed, but no login window to set the error msg. (%s)", text.GetString());
+            if (!showLoginInformation(text, false))
+                log.logf(L"Error : Login Room Failed, but no login window to set the error msg. (%s)", text.GetString());
             return;
         }
-        // Without its login window a member who cannot hear or see the class is told and leaves:
-        // his window would otherwise stay hidden with nothing on screen.
+        log.logf(L"Error : Join AVRoom Failed, code=%d", result);
+        if (CLoginWnd *login = loginWindow()) {
+            // The login window's status line; it frees the text.
+            BSTR status = ::SysAllocString(text.GetString());
+            if (!::PostMessageW(login->GetHWND(), CLoginWnd::kStatusMessage, 0, LPARAM(status)))
+                ::SysFreeString(status);
+            return;
+        }
+        if (!::IsWindowVisible(m_hWnd)) {
+            log.logf(L"Error : Join Room Failed, but can not find login window to set the error msg. (%s)",
+                     text.GetString());
+            return;
+        }
+        // The media room was never entered, so no exit event would close the window: it closes
+        // at once after the box.
         m_leaving = true;
         classOver(true, true);
         showMessageBox(text, languageText(110, L"Error"));
@@ -251,7 +264,7 @@ void CMainWnd::onJoinAVRoom(int result)
     closeLoginWindow();
     win32::ShowWindow(m_hWnd, SW_SHOWNORMAL);
     const std::uint32_t state = context->roomState();
-    applyRoomState(state, context->actFlags(), true);
+    changeRoomState(state, context->actFlags(), true);
     if ((state == 1 || state == 4) && MainWndMembers::isTeacherRole(role))
         startTimer(FollowUpTimer, 100);
     ::PostMessageW(m_hWnd, 2055, 0, 0);
@@ -284,8 +297,10 @@ void CMainWnd::onJoinAVRoom(int result)
             flags |= CameraStored;
             flags &= ~ScreenShareLive;
         }
-        if (flags & ScreenShareLive)
+        if (flags & ScreenShareLive) {
             ::PostMessageW(m_hWnd, 2030, 4, 0);
+            cameraTakesMainArea();
+        }
         if (publishMode())
             captureDocWindow(true);
     } else if (role == 5 && state != 2) {
@@ -294,8 +309,11 @@ void CMainWnd::onJoinAVRoom(int result)
             flags |= CameraStored;
             flags &= ~ScreenShareLive;
         }
-        if ((flags & ScreenShareLive) && state == 5)
-            ::PostMessageW(m_hWnd, 2030, 4, 0);
+        if (flags & ScreenShareLive) {
+            if (state == 5)
+                ::PostMessageW(m_hWnd, 2030, 4, 0);
+            cameraTakesMainArea();
+        }
     } else if (isStudentRole(role) || role == 5 || MainWndMembers::isTeacherRole(role)) {
         applyLiveCamera(read16(m_liveState, CameraRecord));
         applyLiveScreenShare(flags & ScreenShareLive);
@@ -323,6 +341,14 @@ void CMainWnd::onJoinAVRoom(int result)
     if (read16(m_liveState, WbPage) == 0 && read16(m_liveState, DocPage) == 0 && docFileId(m_liveState) == 0) {
         flags = std::uint8_t((flags & ~DocCurrent) | WbCurrent);
         liveWhiteboard(1, 0x41);
+    }
+}
+
+void CMainWnd::cameraTakesMainArea()
+{
+    if (documentArea() && presenterWindow() && position(m_liveState[CameraByte]) == 1) {
+        showDocInMain(false);
+        presenterVideoIn(L"DocTabWndContainer");
     }
 }
 
@@ -386,10 +412,9 @@ void CMainWnd::onLiveCamera(WPARAM, LPARAM lParam)
     const auto *record = reinterpret_cast<const LiveCameraRecord *>(lParam);
     if (!record)
         return;
-    // The camera takes the main area: an open speak chooser closes as by its close button.
-    const std::uint8_t camera = std::uint8_t(record->value >> 8);
-    if (isLive(camera) && position(camera) == 1)
-        closeSpeakChooser();
+    // The camera takes the main area: an open speak chooser declines as by its close button.
+    if (position(std::uint8_t(record->value >> 8)) == 1 && m_speakChooser)
+        m_speakChooser->cancelChoice();
     applyLiveCamera(record->value);
 }
 
@@ -398,7 +423,20 @@ void CMainWnd::onScreenShareNotice(WPARAM wParam, LPARAM lParam)
     const bool live = lParam != 0;
     m_screenSharerId = live ? std::uint32_t(wParam) : 0;
     m_screenShareMode = live ? 1 : 0;
+    // An open speak chooser offers the screen only while nothing is shared.
+    enableScreenShareButton(m_speakChooser, !live);
     applyLiveScreenShare(live);
+}
+
+void CMainWnd::onSameNameLogout(WPARAM wParam, LPARAM lParam)
+{
+    if ((m_liveState[LiveFlags] & ScreenShareLive)
+        && MainWndMembers::isTeacherRole(CGlobalContext::instance()->userRole())) {
+        closeShareVideoWindow();
+        m_liveState[LiveFlags] &= ~ScreenShareLive;
+        m_protocol->sendType823(false);
+    }
+    onSameNameLogin(wParam, lParam);
 }
 
 } // namespace tessaly

@@ -59,6 +59,9 @@ void CMainWnd::onStudentScreenShare(bool live)
             small->SetVisible(false);
         if (m_compactStrip.on())
             setCompactMode(false, false, true);
+        TRTCCloudCore::instance()->stopScreenCapture();
+        if (trtc::ITRTCCloud *cloud = TRTCCloudCore::instance()->cloud())
+            cloud->stopSystemAudioLoopback();
     }
     // The documents take the area back while nothing else holds it and one of them is on the air.
     using namespace livestate;

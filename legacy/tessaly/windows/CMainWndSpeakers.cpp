@@ -66,8 +66,7 @@ void CMainWnd::applyRoleChange(const RoleChangeRecord &record)
     switch (change) {
     case RoleChange::Applied:
         if (speakroles::runsClass(context->userRole(), int(context->roomState()))) {
-            auto *autoAllow = dynamic_cast<DuiLib::COptionUI *>(control(L"AutoAiiowSpeakCheck"));
-            if (autoAllow && autoAllow->IsSelected()) {
+            if (m_bAutoAcceptSpeak) {
                 sendRole(named, 131);
             } else {
                 CString line = languageText(358, L"XXX 申请发言");
@@ -269,6 +268,7 @@ void CMainWnd::ownDemotion(const UserInfo &user)
     }
     const std::uint32_t flags = context->actFlags() | 0x3;
     if (!(context->roomState() == 4 && (context->actFlags() & 0x3) == 0x3)) {
+        changeRoomState(4, flags, true);
         storeRoomState(4, std::uint16_t(flags));
         m_protocol->sendType811(context->roomInfo());
     }
@@ -311,6 +311,12 @@ void CMainWnd::updateMaxSpeakerCombo()
 {
     if (DuiLib::CControlUI *combo = control(L"MaxSpeakerNumCombo"))
         combo->SetEnabled(m_speakers.empty());
+}
+
+void CMainWnd::refreshOwnSpeakerWindow()
+{
+    if (const std::optional<UserInfo> own = m_speakers.find(CGlobalContext::instance()->userId()))
+        m_speakers.update(*own);
 }
 
 void CMainWnd::ensureStudentMonitor(bool show)

@@ -17,6 +17,8 @@ public:
 protected:
     DuiLib::CDuiString GetSkinFile() override { return DuiLib::CDuiString(L"StudentPublicMainWnd.xml"); }
     LPCTSTR GetWindowClassName() const override { return L"__tqv3MainWnd__"; }
+    // The sign-up tick a teacher's join starts here is left to the kit.
+    bool onTimer(UINT_PTR id) override { return id != SignUpTimer && PublicModeViewerWnd::onTimer(id); }
     // The student's discussion tab shows no unread count.
     bool countsUnreadChat() const override { return false; }
     // A teacher joined through this window loses the tooltips only while the class runs.

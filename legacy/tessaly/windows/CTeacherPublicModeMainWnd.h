@@ -88,7 +88,7 @@ private:
     std::uint32_t &m_nMicVolume = m_micVolume;
     std::uint32_t &m_nSpeakerVolume = m_speakerVolume;
     bool &m_bMicOpen = m_bMicOn;
-    bool &m_bShareSound = m_sharingScreen;
+    bool &m_bShareSound = m_bSharingScreen;
     CTabWnd *&m_pTabWnd = m_tabWnd;
     CLiveAVWnd *&m_pLiveAVWnd = m_presenterWnd;
     CVideoStreamWnd *&m_pShareVideoWnd = m_shareVideoWnd;

@@ -29,7 +29,7 @@ void CTeacherPublicModeMainWnd::onRoomStateChanged(WPARAM, LPARAM lParam)
     const auto *record = reinterpret_cast<const RoomStateRecord *>(lParam);
     if (!record || !acceptCommand(m_members, record->sender, WM_USER_ROOM_STATE))
         return;
-    applyRoomState(record->roomState, record->actFlags, false);
+    changeRoomState(record->roomState, record->actFlags, false);
 }
 
 void CTeacherPublicModeMainWnd::onClassStateBox(bool begin)
@@ -272,7 +272,7 @@ void CTeacherPublicModeMainWnd::ownDemotion(const UserInfo &user)
     stopCameraAndShare(true);
     const std::uint32_t flags = context->actFlags();
     if (!(context->roomState() == 4 && (flags & 0x3) == 0x3)) {
-        applyRoomState(4, flags | 0x3, true);
+        changeRoomState(4, flags | 0x3, true);
         // Stored before it goes out: the record carries the state it announces.
         storeRoomState(4, std::uint16_t(flags | 0x3));
         m_protocol->sendType811(context->roomInfo());

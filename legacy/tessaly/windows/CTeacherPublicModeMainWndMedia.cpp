@@ -120,7 +120,7 @@ void CTeacherPublicModeMainWnd::onEnterRoomResult(int result)
     }
     closeLoginWindow();
     win32::ShowWindow(m_hWnd, SW_SHOWNORMAL);
-    applyRoomState(context->roomState(), context->actFlags(), true);
+    changeRoomState(context->roomState(), context->actFlags(), true);
     const std::uint32_t state = context->roomState();
     if ((state == 1 || state == 4) && MainWndMembers::isTeacherRole(role))
         startTimer(FollowUpTimer, 100);

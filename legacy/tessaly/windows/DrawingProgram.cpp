@@ -15,12 +15,12 @@ DrawingProgram::~DrawingProgram()
 
 bool DrawingProgram::ensureRunning()
 {
-    if (m_pid)
+    if (m_drawProcessId)
         return true;
     const qint64 self = win32::currentProcessId();
     for (qint64 pid : win32::findProcessesByName(m_name)) {
         if (pid != self) {
-            m_pid = pid;
+            m_drawProcessId = pid;
             m_started = false;
             return true;
         }
@@ -31,19 +31,19 @@ bool DrawingProgram::ensureRunning()
         CLogger::instance().logf(L"Error : drawing program %s not started", m_name.toStdWString().c_str());
         return false;
     }
-    m_pid = pid;
+    m_drawProcessId = pid;
     m_started = true;
     return true;
 }
 
 void DrawingProgram::end()
 {
-    if (m_pid && m_started) {
-        const DWORD error = win32::terminateProcess(m_pid, m_name);
+    if (m_drawProcessId && m_started) {
+        const DWORD error = win32::terminateProcess(m_drawProcessId, m_name);
         if (error)
-            CLogger::instance().logf(L"Warning : drawing program %lld not ended (%u)", m_pid, unsigned(error));
+            CLogger::instance().logf(L"Warning : drawing program %lld not ended (%u)", m_drawProcessId, unsigned(error));
     }
-    m_pid = 0;
+    m_drawProcessId = 0;
     m_started = false;
 }
 

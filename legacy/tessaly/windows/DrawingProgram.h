@@ -19,12 +19,12 @@ public:
     void end();
 
     // The process in use, 0 when none.
-    qint64 processId() const { return m_pid; }
+    qint64 processId() const { return m_drawProcessId; }
     bool startedHere() const { return m_started; }
 
 private:
     QString m_name;
-    qint64 m_pid = 0;
+    qint64 m_drawProcessId = 0;
     bool m_started = false;
 };
 

@@ -50,7 +50,7 @@ struct MainWndBaseTable
         {WM_USER_MEMBER_RIGHT, Handling::Handle, &MainWndBase::onMemberRight, Record::Protocol},
         {WM_USER_EXTEND_TIME, Handling::Handle, &MainWndBase::onExtendTime, Record::Protocol},
         {WM_USER_QUERYTLS_RESULT, Handling::Handle, &MainWndBase::onSignatureResult, Record::Protocol},
-        {2024, Handling::Handle, &MainWndBase::onToggleRequest, Record::None},
+        {2024, Handling::Ask, nullptr, Record::None, &MainWndBase::onToggleRequest},
         {2030, Handling::Handle, &MainWndBase::onLiveChanged, Record::None},
         {2033, Handling::Handle, &MainWndBase::onFailureReport, Record::None},
         {2034, Handling::Handle, &MainWndBase::onPopupClosed, Record::None},
@@ -69,10 +69,6 @@ struct MainWndBaseTable
         {WM_USER_SIGNIN_CANCEL, Handling::Handle, &MainWndBase::onSigninCancel, Record::Protocol},
         // Only the classic and teacher windows collect sign-in replies (their own rows).
         {WM_USER_SIGNIN_REPLY, Handling::Swallow, nullptr, Record::Protocol},
-        // No main window shows questions, answer statistics or a live media file.
-        {WM_USER_QUESTION, Handling::Swallow, nullptr, Record::Protocol},
-        {WM_USER_ANSWER_STAT, Handling::Swallow, nullptr, Record::Protocol},
-        {WM_USER_LIVE_MEDIA_FILE, Handling::Swallow, nullptr, Record::Protocol},
         // The viewers keep no stage, camera, share or document list of their own: the classic
         // and teacher windows put their own rows first.
         {WM_USER_NOTATION_LIST, Handling::Handle, &MainWndBase::onNotationList, Record::Protocol},
@@ -102,6 +98,9 @@ MainWndBase::MainWndBase(const wchar_t *windowName, std::uint16_t flags)
 
 MainWndBase::~MainWndBase()
 {
+    // The process-wide context is ended by the application object once the window is gone, so
+    // that windows made one after another in one process (as the tests make them) keep it.
+
     m_protocol->stop();
     m_requestTask.reset();
     closeStartClassTip();
@@ -372,7 +371,7 @@ void MainWndBase::Notify(DuiLib::TNotifyUI &msg)
         setTextBan(std::uint32_t(msg.lParam), type == L"forbidtext");
         return;
     } else if (type == L"return" && msg.pSender && msg.pSender->GetName() == L"SearchEdit") {
-        startSearch();
+        startSearch(false);
         return;
     } else if (type == L"textchanged" && msg.pSender && msg.pSender->GetName() == L"SearchEdit") {
         if (msg.pSender->GetText().IsEmpty())
@@ -407,7 +406,7 @@ bool MainWndBase::onClick(DuiLib::TNotifyUI &msg)
         return true;
     }
     if (name == L"SearchBtn") {
-        startSearch();
+        startSearch(true);
         return true;
     }
     if (name == L"NewWbBtn") {
@@ -466,7 +465,7 @@ LRESULT MainWndBase::OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL 
     const bool wasZoomed = ::IsZoomed(m_hWnd);
     const LRESULT result = CWindowWnd::HandleMessage(uMsg, wParam, lParam);
     bHandled = TRUE;
-    if (bool(::IsZoomed(m_hWnd)) != wasZoomed && !::IsIconic(m_hWnd)) {
+    if (bool(::IsZoomed(m_hWnd)) != wasZoomed && !(swapsOnlyWhenShown() && ::IsIconic(m_hWnd))) {
         swapMaximiseButtons(wasZoomed);
         onMaximiseChanged();
     }
@@ -478,7 +477,23 @@ LRESULT MainWndBase::OnNcHitTest(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &
     // A running recording holds the frame still.
     if (frameHeldByRecording())
         return HTCLIENT;
-    return WindowImplBase::OnNcHitTest(uMsg, wParam, lParam, bHandled);
+    const LRESULT hit = WindowImplBase::OnNcHitTest(uMsg, wParam, lParam, bHandled);
+    if (hit != HTCAPTION && hit != HTCLIENT)
+        return hit;
+    // In the caption only a bare label or control drags the frame, whatever the others take.
+    POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    ::ScreenToClient(m_hWnd, &pt);
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    const RECT caption = m_PaintManager.GetCaptionRect();
+    if (pt.x < client.left + caption.left || pt.x >= client.right - caption.right || pt.y < caption.top
+        || pt.y >= caption.bottom)
+        return HTCLIENT;
+    DuiLib::CControlUI *under = m_PaintManager.FindControl(pt);
+    if (!under)
+        return HTCAPTION;
+    const CString cls = under->GetClass();
+    return cls == L"LabelUI" || cls == L"ControlUI" ? HTCAPTION : HTCLIENT;
 }
 
 void MainWndBase::OnFinalMessage(HWND hWnd)

@@ -219,13 +219,26 @@ protected:
     virtual void quitClassroom(int reason);
     // After the first successful join: stores the room and names the class and the user.
     virtual void onFirstJoin(const JoinReply &reply);
+    // Whether a change of the maximised state that leaves the window minimised keeps the buttons.
+    virtual bool swapsOnlyWhenShown() const { return true; }
     // After a system command changed the maximised state (the video layout follows).
-    virtual void onMaximiseChanged() { refreshSharedVideo(); }
+    virtual void onMaximiseChanged() { showScreenShare(); }
     // After a successful rejoin.
     virtual void onRejoined() {}
     // The keep-alive's period after a join: longer for the student-like roles, as the room join
     // says; the teacher's publish window keeps 30000 ms, not the 45000 ms its frame names.
     virtual UINT keepAlivePeriod(int role) const { return isStudentRole(role) ? 45000 : 30000; }
+    // Whether the start reads the command line (the viewers' was read by the application object).
+    virtual bool parsesCommandLine() const { return true; }
+    // Whether a manager's rejoin tells the room again that his media room is open (811, bit 0x0004).
+    virtual bool resendsMediaRoomOnRejoin() const { return true; }
+    // Whether the count-down tells the room when ten minutes are left (831).
+    virtual bool tellsTenMinutesLeft() const { return true; }
+    // Whether the sign-up list fills the quiz's and sign-in's member lists.
+    virtual bool fillsPollMembersFromSignUps() const { return true; }
+    // Whether the notation and file lists are asked again every 15 s until answered (timers
+    // 4102, 4103); the viewers answer neither, so they ask once a join.
+    virtual bool repeatsContentQueries() const { return true; }
     // Whether a join starts the sign-up list's tick: a teacher's window fetches the list.
     virtual bool startsSignUpTick(int role) const { return MainWndMembers::isTeacherRole(role); }
     // After every join: a teacher's chat and member tooltips say whether the class runs (text 83).
@@ -368,7 +381,8 @@ protected:
     void onFailureReport(WPARAM kind, LPARAM lParam);
     // The box text of a document whose download failed (text 124 and its name).
     CString downloadFailureText(const DocFileInfo &info) const;
-    void onToggleRequest(WPARAM which, LPARAM lParam);
+    // 2024: false for a popup it does not know.
+    bool onToggleRequest(WPARAM which, LPARAM lParam);
     void onPopupClosed(WPARAM which, LPARAM);
 
     // Live state and documents (MainWndBaseLiveState.cpp).
@@ -502,7 +516,8 @@ protected:
     void signUpTick();
     void onListCountChanged(DuiLib::TNotifyUI &msg);
     void showMemberCount(const wchar_t *tabName, int rows);
-    void startSearch();
+    // The search page follows a click of "SearchBtn"; the return key only swaps the lists and tabs.
+    void startSearch(bool fromButton);
     void endSearch();
 
     // Shares, camera switch tips and the network warning, alike in the classic and teacher
@@ -553,6 +568,8 @@ protected:
     // Devices (MainWndBaseMedia.cpp). 1 without a microphone; else it is opened (a volume of 0
     // becomes 80).
     int openMic();
+    // The own speaker window shows him again (his microphone opens); windows without a stage ignore it.
+    virtual void refreshOwnSpeakerWindow() {}
     void closeMic();
     // The playout on (a volume of 0 becomes 80) or muted.
     void switchSpeaker(bool on);
@@ -640,6 +657,8 @@ protected:
     static CString giftLinePicture(const GiftInfo &gift);
     // 2104: a gift presented in the room.
     void onGift(WPARAM, LPARAM lParam);
+    // The lanes show their notices only while the discussion page is in view.
+    void allowGiftNotices(bool allowed);
     // The three notice lanes over the chat output, made once.
     void createGiftLanes();
     // The lanes keep to the chat output's top left wherever the layout puts it.
@@ -691,7 +710,7 @@ protected:
     // The room state and activity word applied to the class controls for the own role
     // (MainWndBaseRoomState.cpp): at the media room's entry (`initial`) the controls are set from
     // them; later a new state changes what it changes, and the activity bits that changed follow.
-    void applyRoomState(std::uint32_t state, std::uint32_t actFlags, bool initial);
+    void changeRoomState(std::uint32_t state, std::uint32_t actFlags, bool initial);
     // "ApplySpeakCheck" shown or hidden with the room state, for an own role that is neither
     // teacher nor assistant: at the media room's entry (`initial`) or on a change of the state.
     void showApplySpeak(std::uint32_t state, bool initial);
@@ -802,7 +821,7 @@ protected:
     virtual bool recordsSpeakerSoundAlways() const { return false; }
     // Video windows (MainWndBaseVideoWindows.cpp). InitWindow makes the presenter video window of
     // a window that has one, hosted hidden in "PresenterVideoWndContainer"; the share view is made
-    // when a share is first shown.
+    // by the classic window's InitWindow, by the others when a share is first shown.
     void createVideoWindows();
     virtual bool hasPresenterWindow() const { return false; }
     // The share view, made when missing with its waiting text; null when it cannot be made.
@@ -816,7 +835,7 @@ protected:
     bool hostShareView();
     // After a maximise, a restore or a covered target: the shown share plays in the share view
     // again at its new size.
-    void refreshSharedVideo();
+    void showScreenShare();
     // The class ended: the share view closes; the presenter window lets the own user go and hides.
     void closeVideoWindowsAtClassEnd();
     // The share view and the floating video window close (each only while it exists).
@@ -878,7 +897,7 @@ protected:
     bool m_bMicOn = false;
     std::uint32_t m_shareViewUser = 0;
     CString m_shareViewText;
-    bool m_sharingScreen = false; // the own share runs with its sound
+    bool m_bSharingScreen = false; // the own share runs with its sound
     DrawingProgram m_drawingProgram;
     CompactStrip m_compactStrip;
     CCaptureWndTIP *m_captureTip = nullptr; // valid while m_captureTipWindow is a window

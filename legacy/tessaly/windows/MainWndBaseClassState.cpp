@@ -192,10 +192,16 @@ void MainWndBase::setMuteLocalMedia(bool mute)
 int MainWndBase::checkDevices() const
 {
     TRTCCloudCore *engine = TRTCCloudCore::instance();
-    if (engine->micDevices().empty())
+    if (engine->micDevices().empty()) {
+        CLogger::instance().logf(L"Error : getMicList failed ");
         return -1;
-    if (engine->speakerDevices().empty())
+    }
+    if (engine->speakerDevices().empty()) {
+        CLogger::instance().logf(L"Error : getSpeakDevice failed ");
         return -2;
+    }
+    // The camera count for 1: the request to speak, shared with the teacher window, tells a
+    // user without a camera (0) apart.
     return int(engine->cameraDevices().size());
 }
 

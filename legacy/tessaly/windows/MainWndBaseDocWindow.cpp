@@ -67,7 +67,8 @@ void MainWndBase::createDocumentWindow()
         return;
     }
     m_tabWnd = tabs;
-    // Hosted when the role or the live content shows it: a hosted window appears with its area.
+    // Hidden and not hosted yet: a hosted window appears with its area, and a student's documents
+    // stay out of view until the role layout or the live content shows them.
     win32::ShowWindow(tabs->GetHWND(), SW_HIDE);
 }
 

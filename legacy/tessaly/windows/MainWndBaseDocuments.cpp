@@ -282,6 +282,16 @@ void MainWndBase::onFileList(WPARAM, LPARAM lParam)
                                      record.name.GetString(), static_cast<unsigned long long>(record.fileId));
         }
     }
+    // The room's live document opens at the room's page, and its tab is the selected one.
+    using namespace livestate;
+    std::uint64_t liveId = 0;
+    if (isLive(m_liveState[DocumentByte])) {
+        for (int i = 7; i >= 0; --i)
+            liveId = liveId << 8 | m_liveState[std::size_t(Document + 2 + i)];
+        manager.setCurrentPage(liveId, pageAt(m_liveState, Document));
+    }
+    if (CTabWnd *tabs = tabWindow())
+        tabs->reloadDocTabs(liveId);
 }
 
 void MainWndBase::onHttpDownloadResult(WPARAM, LPARAM lParam)
@@ -346,6 +356,8 @@ void MainWndBase::OnUploadFile()
         showMessageBox(languageText(78, L"The file name is too long!"), languageText(112, L"Information"));
         return;
     }
+    // The slides get the main area: a camera live there docks beside them.
+    dockLiveCamera();
     const CString md5 = packageMd5(path);
     if (md5.IsEmpty()) {
         log.logf(L"Error : calculate MD5 value of file (%s) failed.", path.GetString());

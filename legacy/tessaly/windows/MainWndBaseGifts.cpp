@@ -44,6 +44,7 @@ RECT giftLaneArea(DuiLib::CControlUI &output)
 
 CString MainWndBase::giftFolder()
 {
+    // Downloaded pictures go to the user's data folder: the program folder is not written.
     return CString(getAppDataDir().c_str()) + L"Gift";
 }
 
@@ -145,6 +146,7 @@ void MainWndBase::onLoadGifts(WPARAM, LPARAM)
 
 CString MainWndBase::giftLinePicture(const GiftInfo &gift)
 {
+    // Looked up where the pictures are downloaded (the user's folder); only the default ships.
     const QString name = safeFileComponent(gift.gift_pngurl.toQString().section(QLatin1Char('/'), -1));
     const QString path = QDir(giftFolder().toQString()).filePath(name);
     if (!name.isEmpty() && QFileInfo(path).isFile())
@@ -242,6 +244,13 @@ void MainWndBase::showGiftOnLane(const GiftRecord &record)
     const DuiLib::CControlUI *chat = control(L"DisucssPage");
     free->setShowPermission(!chat || chat->IsVisible());
     showGiftNotice(free, request);
+}
+
+void MainWndBase::allowGiftNotices(bool allowed)
+{
+    for (CShowGiftWnd *lane : m_giftLanes)
+        if (lane && ::IsWindow(lane->GetHWND()))
+            lane->setShowPermission(allowed);
 }
 
 void MainWndBase::onGiftShown(WPARAM, LPARAM)

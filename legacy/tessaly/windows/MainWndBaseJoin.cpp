@@ -25,9 +25,12 @@ bool MainWndBase::StartClient()
     openLoginWindow();
 
     CGlobalContext *context = CGlobalContext::instance();
-    int parsed = context->parseCommandLine();
-    if (parsed == 2)
-        parsed = context->parseAdminCommandLine();
+    int parsed = 0;
+    if (parsesCommandLine()) {
+        parsed = context->parseCommandLine();
+        if (parsed == 2)
+            parsed = context->parseAdminCommandLine();
+    }
     if (parsed != 0) {
         const int textId = parsed == 1 ? 1 : parsed == 2 ? 2 : 3;
         showLoginInformation(languageText(textId, L""), parsed == 1);
@@ -156,7 +159,8 @@ void MainWndBase::onJoinRoomResult(WPARAM wParam, LPARAM lParam)
         const std::uint32_t before = context->actFlags();
         storeRoomState(reply.roomState, reply.actFlags);
         const int role = context->userRole();
-        if ((MainWndMembers::isTeacherRole(role) || role == 5) && (before & 0x0004) && !(reply.actFlags & 0x0004)) {
+        if (resendsMediaRoomOnRejoin() && (MainWndMembers::isTeacherRole(role) || role == 5) && (before & 0x0004)
+            && !(reply.actFlags & 0x0004)) {
             context->setActFlags(context->actFlags() | 0x0004);
             RoomInfo room = context->roomInfo();
             if (!m_protocol->sendType811(room))
@@ -181,8 +185,11 @@ void MainWndBase::onJoinRoomResult(WPARAM wParam, LPARAM lParam)
     m_protocol->queryFileDownloadData();
     m_protocol->sendType819();
     m_protocol->queryMembers();
-    for (UINT_PTR id : {MemberQueryTimer, NotationQueryTimer, FileQueryTimer})
-        startTimer(id, 15000);
+    startTimer(MemberQueryTimer, 15000);
+    if (repeatsContentQueries()) {
+        startTimer(NotationQueryTimer, 15000);
+        startTimer(FileQueryTimer, 15000);
+    }
     if (startsSignUpTick(role))
         startTimer(SignUpTimer, 15000);
     startTimer(LeftUsersTimer, 60000);
@@ -190,6 +197,7 @@ void MainWndBase::onJoinRoomResult(WPARAM wParam, LPARAM lParam)
         m_flags |= ManagerRole;
     else
         m_flags &= ~ManagerRole;
+    reportPageView(1);
 }
 
 void MainWndBase::applyJoinTooltips(int role)
@@ -207,6 +215,8 @@ void MainWndBase::onFirstJoin(const JoinReply &)
     CGlobalContext *context = CGlobalContext::instance();
     const RoomInfo &room = context->roomInfo();
     CSqliteMgr::instance()->InsertRoomInfo(room);
+    // Every window loads them, not the classic one alone: the assistant's recording and the
+    // viewers' speaker read the stored options too.
     loadStoredOptions();
     if (DuiLib::CControlUI *label = control(L"ClassNameLabel")) {
         CString text;

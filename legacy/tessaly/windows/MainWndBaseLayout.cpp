@@ -111,6 +111,7 @@ void MainWndBase::showMemberPage(int mode)
             m_flags &= ~DiscussionInView;
             setSpeakHint(attendance, 0);
             showList(true);
+            allowGiftNotices(false);
         } else if (mode == 1) {
             members->SetVisible(false);
             chat->SetVisible(true);
@@ -125,6 +126,7 @@ void MainWndBase::showMemberPage(int mode)
                 auto *list = dynamic_cast<CTQRoomListUI *>(control(L"RoomList"));
                 setSpeakHint(tab, list ? list->speakerCount() : 0);
             }
+            allowGiftNotices(true);
         } else if (mode == 2) {
             members->SetVisible(true);
             chat->SetVisible(false);
@@ -241,7 +243,8 @@ void MainWndBase::onChangeLayout(bool sideBySide)
 
 void MainWndBase::showOnlineCount(DuiLib::CControlUI *discuss)
 {
-    // The online count is the present members less the own user.
+    // The online count is the present members less the own user, read afresh: adding the count
+    // stored at the last change to the members would grow with every change.
     const int present = int(m_members.present().size());
     CString text;
     text.Format(L"文字讨论(在线人数%u)", unsigned(present > 0 ? present - 1 : 0));

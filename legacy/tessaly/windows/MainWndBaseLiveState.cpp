@@ -311,7 +311,7 @@ void MainWndBase::showLiveScreenShare(bool live, std::uint32_t member)
             showShareView(member);
         } else {
             showDocInMain(false);
-            refreshSharedVideo();
+            showScreenShare();
         }
     } else {
         if (sharedScreenMode() == 2)

@@ -97,7 +97,7 @@ void MainWndBase::startOwnShare(const TRTCScreenCaptureSourceInfo &source, bool 
     CLogger::instance().logf(L"Info : 分辨率%d, enableAdjust=%d, mode = %d", int(settings.resolution),
                              int(settings.adjustResolution), int(settings.resolutionMode));
     if (withSound) {
-        m_sharingScreen = true;
+        m_bSharingScreen = true;
         setRecorderSpeakerAudio(true);
         if (trtc::ITRTCCloud *engine = core->cloud())
             engine->startSystemAudioLoopback(nullptr);
@@ -164,7 +164,7 @@ void MainWndBase::stopOwnShare()
 
 void MainWndBase::endShareCapture()
 {
-    m_sharingScreen = false;
+    m_bSharingScreen = false;
     setRecorderSpeakerAudio(false);
     m_drawingProgram.end();
     if (DuiLib::CControlUI *small = control(L"smallwindowbtn"))
@@ -256,7 +256,7 @@ void MainWndBase::onScreenShareReset(WPARAM wParam, LPARAM)
 void MainWndBase::onScreenCaptureCovered(WPARAM, LPARAM)
 {
     showMessageBox(CString(L"屏幕分享的窗口被遮挡或者关掉了"), CString(L"警告"));
-    refreshSharedVideo();
+    showScreenShare();
 }
 
 void MainWndBase::onNetworkQuality(WPARAM wParam, LPARAM lParam)
@@ -329,6 +329,7 @@ int MainWndBase::openMic()
         CLogger::instance().logf(L"Error : getMicList failed ");
         return 1;
     }
+    refreshOwnSpeakerWindow();
     if (trtc::ITRTCCloud *cloud = engine->cloud()) {
         cloud->setAudioQuality(2);
         cloud->startLocalAudio();
@@ -369,13 +370,15 @@ void MainWndBase::switchSpeaker(bool on)
 
 bool MainWndBase::hasCamera() const
 {
-    return !TRTCCloudCore::instance()->cameraDevices().empty();
+    if (!TRTCCloudCore::instance()->cameraDevices().empty())
+        return true;
+    CLogger::instance().logf(L"Error : getCameraList failed ");
+    return false;
 }
 
 int MainWndBase::startCamera()
 {
     if (!hasCamera()) {
-        CLogger::instance().logf(L"Error : getCameraList failed ");
         if (auto *check = dynamic_cast<DuiLib::COptionUI *>(control(L"VideoCheck"))) {
             check->Selected(false, false);
             // The reason is worded by the language table only.

@@ -118,6 +118,8 @@ void MainWndBase::signUpTick()
     stopTimer(SignUpTimer);
     m_members.setSignUpList(signedUp);
     rebuildMemberList();
+    if (!fillsPollMembersFromSignUps())
+        return;
     context->clearPollMembers();
     context->clearSigninMembers();
     for (const UserInfo &user : m_members.shownList()) {
@@ -148,7 +150,7 @@ void MainWndBase::onListCountChanged(DuiLib::TNotifyUI &msg)
         showMemberCount(L"SearchOp", int(msg.lParam));
 }
 
-void MainWndBase::startSearch()
+void MainWndBase::startSearch(bool fromButton)
 {
     DuiLib::CControlUI *edit = control(L"SearchEdit");
     if (!edit)
@@ -165,15 +167,20 @@ void MainWndBase::startSearch()
         list->RemoveAll();
         if (!rows.empty())
             list->setUsers(rows);
-        list->SetVisible(true);
     }
-    if (DuiLib::CControlUI *list = control(L"RoomList"))
-        list->SetVisible(false);
     if (DuiLib::CControlUI *button = control(L"SearchBtn"))
         button->SetVisible(false);
     if (DuiLib::CControlUI *button = control(L"QuitSearchBtn"))
         button->SetVisible(true);
     showMemberCount(L"SearchOp", int(m_searchResults.size()));
+    if (fromButton) {
+        showMemberPage(2);
+        return;
+    }
+    showControl(L"RoomList", false);
+    showControl(L"AttendanceOp", false);
+    showControl(L"SearchList", true);
+    showControl(L"SearchOp", true);
 }
 
 void MainWndBase::endSearch()
@@ -189,6 +196,7 @@ void MainWndBase::endSearch()
         button->SetVisible(false);
     if (DuiLib::CControlUI *button = control(L"SearchBtn"))
         button->SetVisible(true);
+    showMemberPage(0);
 }
 
 void MainWndBase::changePresenter(std::unique_ptr<UserInfo> member)

@@ -97,15 +97,19 @@ void MainWndBase::onFailureReport(WPARAM kind, LPARAM lParam)
     }
 }
 
-void MainWndBase::onToggleRequest(WPARAM which, LPARAM lParam)
+bool MainWndBase::onToggleRequest(WPARAM which, LPARAM lParam)
 {
     if (which == 3 || which == 4) {
         if (auto *check = dynamic_cast<DuiLib::CCheckBoxUI *>(control(which == 3 ? L"FaceCheck" : L"GiftCheck")))
             check->SetCheck(lParam != 0);
-    } else if (which == 5) {
+        return true;
+    }
+    if (which == 5) {
         if (auto *output = dynamic_cast<DuiLib::CRichEditUI *>(control(L"OutputEdit")))
             output->EndDown();
+        return true;
     }
+    return false;
 }
 
 void MainWndBase::onPopupClosed(WPARAM which, LPARAM)

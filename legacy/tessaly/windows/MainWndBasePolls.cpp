@@ -137,6 +137,8 @@ void MainWndBase::onStartSigninCheck(DuiLib::COptionUI *box)
     const HWND signin = openDialog(new CSigninWnd(m_protocol.get(), 0), m_hWnd, L"SigninWnd");
     if (!signin)
         return;
+    // The set-up window, until it sends the sign-in and keeps itself as the sign-in window that
+    // collects the replies: no reply reaches a sign-in that was not sent.
     context->setReplySigninWnd(signin);
     context->setSigninSponsor(context->userId());
     context->setSigninInfo(kNoSignin);

@@ -34,6 +34,15 @@ void MainWndBase::showStartClassTip()
             return;
         }
         m_startClassTipWindow = tip->GetHWND();
+        // Made just under the class box: where the rule below leaves it, it stays by the window
+        // rather than at the screen's corner.
+        if (DuiLib::CControlUI *anchor = control(L"ClassStateCheck")) {
+            POINT corner{anchor->GetPos().left, anchor->GetPos().bottom};
+            ::ClientToScreen(m_hWnd, &corner);
+            RECT own{};
+            ::GetWindowRect(m_startClassTipWindow, &own);
+            win32::MoveWindow(m_startClassTipWindow, corner.x, corner.y, own.right - own.left, own.bottom - own.top, TRUE);
+        }
     }
     placeStartClassTip();
 }
@@ -127,7 +136,8 @@ void MainWndBase::placeClassEndCover()
     DuiLib::CControlUI *area = control(L"DocTabWndContainer");
     if (!cover || !area)
         return;
-    // Everything below the title bar's controls, from the document area's top down.
+    // Everything below the title bar's controls, from the document area's top down: the class
+    // end's place, kept when the area moves (a fixed top of 30 would uncover the function bar).
     RECT client{};
     ::GetClientRect(m_hWnd, &client);
     RECT target{client.left, area->GetPos().top, client.right, client.bottom};

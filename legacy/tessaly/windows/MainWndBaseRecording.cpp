@@ -133,7 +133,7 @@ bool MainWndBase::startRecording(DuiLib::COptionUI *box)
         const std::uint32_t state = context->roomState();
         const bool speakers = recordsSpeakerSoundAlways() || (state == 2 && role == 5)
                               || (state == 5 && MainWndMembers::isTeacherRole(role)) || speakersOnStage()
-                              || m_sharingScreen;
+                              || m_bSharingScreen;
         if (speakers)
             setRecorderSpeakerAudio(true);
         setRecorderMicAudio(m_bMicOn);

@@ -14,7 +14,7 @@
 
 namespace tessaly {
 
-void MainWndBase::applyRoomState(std::uint32_t state, std::uint32_t actFlags, bool initial)
+void MainWndBase::changeRoomState(std::uint32_t state, std::uint32_t actFlags, bool initial)
 {
     CGlobalContext *context = CGlobalContext::instance();
     const std::uint32_t oldState = context->roomState();

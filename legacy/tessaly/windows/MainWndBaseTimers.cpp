@@ -115,7 +115,7 @@ void MainWndBase::countdownTick()
     if (m_classTime != 0) {
         const std::uint32_t before = m_classTime--;
         showCountdown(m_classTime, m_classTime > 600 || (m_classTime & 1) ? L"#FF3B4652" : L"#FFE55858");
-        if (before == 600 && classRunsForOwnRole())
+        if (before == 600 && classRunsForOwnRole() && tellsTenMinutesLeft())
             m_protocol->sendType831(600);
         return;
     }
@@ -222,7 +222,7 @@ void MainWndBase::releaseExtendButton()
     DuiLib::CControlUI *check = control(L"ExtendTimeCheck");
     if (!check)
         return;
-    check->SetAttribute(L"foreimage", L"");
+    check->SetAttribute(L"foreimage", L"file='Icons_new.png' source='30,60,58,88' dest='1,1,29,29'");
     check->SetToolTip(languageText(70, L""));
     check->SetEnabled(true);
 }
@@ -239,6 +239,7 @@ void MainWndBase::classOver(bool showTip, bool tellClass)
         list->RemoveAll();
     m_protocol->stop();
     closeVideoWindowsAtClassEnd();
+    closeStartClassTip();
     onClassOver();
     if (DuiLib::CControlUI *cover = control(L"CoverClassEnd"); cover && control(L"DocTabWndContainer")) {
         placeClassEndCover();

@@ -138,7 +138,7 @@ bool MainWndBase::activePublisher() const
     return (MainWndMembers::isTeacherRole(role) && state == 2) || (role == 5 && state == 5);
 }
 
-void MainWndBase::refreshSharedVideo()
+void MainWndBase::showScreenShare()
 {
     CGlobalContext *context = CGlobalContext::instance();
     TRTCCloudCore *core = TRTCCloudCore::instance();
@@ -452,6 +452,8 @@ void MainWndBase::applyLiveCamera(std::uint16_t record)
 {
     const std::uint8_t before = m_liveState[CameraByte];
     const std::uint8_t now = std::uint8_t(record >> 8);
+    if (CLiveAVWnd *live = presenterWindow())
+        ::InvalidateRect(live->GetHWND(), nullptr, TRUE);
     m_liveState[Camera] = std::uint8_t(record);
     m_liveState[CameraByte] = now;
     m_liveState[Flags] |= CameraSet;

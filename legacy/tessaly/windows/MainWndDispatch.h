@@ -13,6 +13,8 @@ namespace tessaly {
 enum class Handling {
     Handle,  // the row's handler runs
     Swallow, // marked handled and logged with the window's name, nothing else
+    Pass,    // left to the kit (not handled), ahead of a shared row that would take it
+    Ask,     // the row's asker runs and says whether the message was handled
 };
 
 enum class Record {
@@ -27,6 +29,7 @@ struct DispatchEntry
     Handling handling;
     void (Window::*handler)(WPARAM, LPARAM);
     Record record;
+    bool (Window::*asker)(WPARAM, LPARAM) = nullptr;
 };
 
 constexpr bool isProtocolMessage(UINT id)
@@ -42,19 +45,23 @@ struct DispatchTable
     std::size_t count;
 };
 
-// Runs the row of `id` in `rows`, if any, and frees its record; false without a row.
+// Runs the row of `id` in `rows`, if any, and frees its record; false without a row. `handled`
+// is what the row answers.
 template <typename Window>
 bool runDispatchRow(Window &window, const DispatchEntry<Window> *rows, std::size_t count, const wchar_t *windowName,
-                    UINT id, WPARAM wParam, LPARAM lParam)
+                    UINT id, WPARAM wParam, LPARAM lParam, bool &handled)
 {
     for (std::size_t i = 0; i < count; ++i) {
         const DispatchEntry<Window> &entry = rows[i];
         if (entry.id != id)
             continue;
-        if (entry.handling == Handling::Handle)
-            (window.*entry.handler)(wParam, lParam);
-        else
-            CLogger::instance().logf(L"Infor : %s swallows message %u", windowName, id);
+        handled = true;
+        switch (entry.handling) {
+        case Handling::Handle: (window.*entry.handler)(wParam, lParam); break;
+        case Handling::Swallow: CLogger::instance().logf(L"Infor : %s swallows message %u", windowName, id); break;
+        case Handling::Pass: handled = false; break;
+        case Handling::Ask: handled = (window.*entry.asker)(wParam, lParam); break;
+        }
         if (entry.record == Record::Protocol)
             releaseProtocolMessage(id, wParam, lParam);
         return true;
@@ -63,15 +70,17 @@ bool runDispatchRow(Window &window, const DispatchEntry<Window> *rows, std::size
 }
 
 // Routes one message through the window's own rows, then the shared rows of its base; false when
-// neither has a row for it (DuiLib goes on with it). A protocol id without a row is freed too.
+// neither has a row for it, or its row leaves it (DuiLib goes on with it). A protocol id without a
+// row is freed too.
 template <typename Window, typename Base>
 bool dispatchPrivateMessage(Window &window, const DispatchTable<Window> &own, const DispatchTable<Base> &shared,
                             const wchar_t *windowName, UINT id, WPARAM wParam, LPARAM lParam)
 {
-    if (runDispatchRow(window, own.rows, own.count, windowName, id, wParam, lParam))
-        return true;
-    if (runDispatchRow(static_cast<Base &>(window), shared.rows, shared.count, windowName, id, wParam, lParam))
-        return true;
+    bool handled = false;
+    if (runDispatchRow(window, own.rows, own.count, windowName, id, wParam, lParam, handled))
+        return handled;
+    if (runDispatchRow(static_cast<Base &>(window), shared.rows, shared.count, windowName, id, wParam, lParam, handled))
+        return handled;
     if (isProtocolMessage(id))
         releaseProtocolMessage(id, wParam, lParam);
     return false;

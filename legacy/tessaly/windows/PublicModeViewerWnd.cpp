@@ -54,6 +54,21 @@ struct PublicModeViewerWndTable
         {WM_USER_NOTATION, Handling::Swallow, nullptr, Record::Protocol},
         {WM_USER_FORWARD, Handling::Swallow, nullptr, Record::Protocol},
         {WM_USER_DOC_SELECT, Handling::Swallow, nullptr, Record::Protocol},
+        // No documents, stage, camera or share of their own.
+        {2026, Handling::Swallow, nullptr, Record::None},
+        {2028, Handling::Swallow, nullptr, Record::None},
+        {2029, Handling::Swallow, nullptr, Record::None},
+        {2030, Handling::Swallow, nullptr, Record::None},
+        {2031, Handling::Swallow, nullptr, Record::None},
+        // 2033 is not swallowed: the assistant's failed recording start posts its box there, as
+        // the recording's failure handling shows it.
+        {2065, Handling::Swallow, nullptr, Record::None},
+        {2034, Handling::Handle, &W::onTipClosed, Record::None},
+        {2037, Handling::Ask, nullptr, Record::None, &W::onViewerNotice},
+        // Neither a sign-in button, a document window to publish nor sign-in replies to collect.
+        {2070, Handling::Pass, nullptr, Record::None},
+        {2110, Handling::Pass, nullptr, Record::None},
+        {WM_USER_SIGNIN_REPLY, Handling::Pass, nullptr, Record::Protocol},
     };
 };
 
@@ -233,6 +248,22 @@ bool PublicModeViewerWnd::onTimer(UINT_PTR id)
     return true;
 }
 
+void PublicModeViewerWnd::onTipClosed(WPARAM which, LPARAM lParam)
+{
+    if (which == 2)
+        onPopupClosed(which, lParam);
+}
+
+bool PublicModeViewerWnd::onViewerNotice(WPARAM code, LPARAM lParam)
+{
+    for (WPARAM shown : {9, 10, 11, 12, 16, 18, 22, 23, 24})
+        if (code == shown) {
+            onNotice(code, lParam);
+            return true;
+        }
+    return false;
+}
+
 void PublicModeViewerWnd::onPlayDisconnected(WPARAM, LPARAM)
 {
     startLivePlay();
@@ -361,6 +392,11 @@ void PublicModeViewerWnd::onSpeakerChosen(WPARAM wParam, LPARAM)
 
 void PublicModeViewerWnd::Notify(DuiLib::TNotifyUI &msg)
 {
+    if (msg.sType == L"itemselect" && CGlobalContext::instance()->languageTable().isEmpty()) {
+        // Without a language table no selection is taken, the chat's font combos' neither.
+        MainWndBase::Notify(msg);
+        return;
+    }
     if (onVolumeBoxHover(msg, false) || onChatNotify(msg) || onRecordNotify(msg))
         return;
     if (msg.sType == L"selectchanged" && onViewerSelectChanged(msg))
@@ -374,10 +410,12 @@ void PublicModeViewerWnd::Notify(DuiLib::TNotifyUI &msg)
         CLogger::instance().logf(L"Infor : %s leaves a member's speaking role to the teacher", windowName());
         return;
     }
-    // The student's discussion tab carries the online count; the member tab keeps its own.
-    if (msg.sType == L"listcountchanged" && msg.wParam == 0 && m_viewer == Viewer::Student)
-        if (DuiLib::CControlUI *discuss = control(L"DisucssOp"))
+    // The student's discussion tab carries the online count, and no member tab counts rows.
+    if (msg.sType == L"listcountchanged" && m_viewer == Viewer::Student) {
+        if (DuiLib::CControlUI *discuss = control(L"DisucssOp"); discuss && msg.wParam == 0)
             showOnlineCount(discuss);
+        return;
+    }
     MainWndBase::Notify(msg);
 }
 

@@ -35,6 +35,12 @@ protected:
     void onMaximiseChanged() override;
     void onMembersChanged(const UserInfo *arrived, const UserInfo *left) override;
     bool onTimer(UINT_PTR id) override;
+    bool repeatsContentQueries() const override { return false; }
+    bool parsesCommandLine() const override { return false; }
+    bool resendsMediaRoomOnRejoin() const override { return false; }
+    bool tellsTenMinutesLeft() const override { return false; }
+    bool fillsPollMembersFromSignUps() const override { return false; }
+    bool swapsOnlyWhenShown() const override { return false; }
     void onClassOver() override;
     // A viewer's link is kept alive at the student-like pace whatever the role.
     UINT keepAlivePeriod(int) const override { return 45000; }
@@ -71,6 +77,10 @@ private:
     void switchSpeaker(bool on);
 
     void onPlayDisconnected(WPARAM, LPARAM);
+    // 2034: only the start-class tip (2) is theirs to forget.
+    void onTipClosed(WPARAM which, LPARAM lParam);
+    // 2037: the notices these windows show; false for other codes.
+    bool onViewerNotice(WPARAM code, LPARAM lParam);
     // 2094: the room's state and activity flags mirrored into the window.
     void onRoomActivity(WPARAM, LPARAM lParam);
     void applyRoomActivity(std::uint8_t state, std::uint16_t actFlags, bool refresh);

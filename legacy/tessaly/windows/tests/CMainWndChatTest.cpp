@@ -341,6 +341,11 @@ TEST_F(CMainWndChatTest, TheStoredFontFillsTheControlsAndAnUnknownColourBecomesB
     FontInfo after;
     ASSERT_TRUE(CSqliteMgr::instance()->GetFontInfo(after));
     EXPECT_EQ(after.size, 14) << "the classic window never stores the font";
+
+    // Without a language table no selection is taken, the font combos' neither.
+    mainwndtest::LanguageFile none({});
+    size->SelectItem(3);
+    EXPECT_EQ(window_->chatFont().size, 9);
 }
 
 TEST_F(CMainWndChatTest, AChosenEmoticonGoesIntoTheInputAndReadsBackAsItsCode)

@@ -102,6 +102,39 @@ TEST_F(CMainWndClassEndTest, TheCountDownsEndTellsTheClassTheTeachersShareCamera
     EXPECT_TRUE(find<DuiLib::CControlUI>(L"CoverClassEnd")->IsVisible());
 }
 
+TEST_F(CMainWndClassEndTest, ATeacherLoggedInElsewhereTakesHisShareOffTheAir)
+{
+    join(1001, 3, 2, 1);
+    answerSharePicker([](const QString &name) { return !name.startsWith(QStringLiteral("显示器-")); });
+    find<DuiLib::COptionUI>(L"ScreenShareCheck")->Selected(true);
+    ASSERT_TRUE(waitFor([&] { return lastSent(823) == QLatin1String("01"); })) << newLog().toStdString();
+    bool boxed = false;
+    closeNextModal(boxed);
+    send(WM_USER_SAME_NAME_LOGIN, 0, 0);
+    EXPECT_TRUE(boxed);
+    EXPECT_FALSE(window_->liveState()[0] & 0x04);
+    EXPECT_EQ(window_->shareVideoWindow(), nullptr);
+    EXPECT_TRUE(waitFor([&] { return lastSent(823) == QLatin1String("00"); })) << lastSent(823).toStdString();
+}
+
+TEST_F(CMainWndClassEndTest, TheStartClassTipShowsUnderTheClassBoxAndGoesWithTheClass)
+{
+    join(1001, 3, 1, 1);
+    HWND tip = 0;
+    ASSERT_TRUE(waitFor([&] { return (tip = window_->startClassTip()) != 0; })) << newLog().toStdString();
+    DuiLib::CControlUI *box = find<DuiLib::CControlUI>(L"ClassStateCheck");
+    POINT corner{box->GetPos().left, box->GetPos().bottom};
+    ::ClientToScreen(window_->GetHWND(), &corner);
+    RECT at{};
+    ::GetWindowRect(tip, &at);
+    EXPECT_EQ(at.left, corner.x) << "by the window, not at the screen's corner";
+    EXPECT_EQ(at.top, corner.y);
+    endTheCountDown();
+    EXPECT_TRUE(window_->flags() & CMainWnd::ClassOverFlag);
+    EXPECT_EQ(window_->startClassTip(), HWND(0));
+    EXPECT_FALSE(::IsWindow(tip));
+}
+
 TEST_F(CMainWndClassEndTest, ATeacherWhoClosesHisWindowTakesHisCameraOffTheAir)
 {
     join(1001, 3, 2, 1);

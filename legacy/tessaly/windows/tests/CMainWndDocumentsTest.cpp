@@ -465,6 +465,14 @@ TEST_F(CMainWndDocumentsTest, TheRoomsLiveDocumentOpensAtTheRoomsPageWhenItArriv
     send(WM_USER_FILE_LIST, 0, LPARAM(new std::vector<FileRecord>{announced(778)}));
     ASSERT_EQ(mainwndtest::documentState(778), CDocFileManager::kUnpacked);
     EXPECT_EQ(currentPage(778), 2);
+    // The file list also selects the live document's tab.
+    CTabWnd *tabs = window_->tabWindow();
+    ASSERT_NE(tabs, nullptr);
+    QString selected;
+    for (int i = 0; i < tabs->tabCount(); ++i)
+        if (tabs->tabAt(i)->IsSelected())
+            selected = tabs->tabAt(i)->GetUserData().toQString();
+    EXPECT_TRUE(selected.contains(QLatin1String("index=778"))) << selected.toStdString();
 
     // Another document keeps its own first page.
     web_.plain().route("/779.tql", TestHttpServer::Response::ok(package_));

@@ -3,6 +3,7 @@
 #include "MainWndTestSupport.h"
 
 #include "controls/CTabWnd.h"
+#include "controls/CWinContainerUI.h"
 
 #include "controls/CTQMenuComboUI.h"
 
@@ -83,6 +84,31 @@ TEST_F(CMainWndLayoutTest, EachRoleGetsItsControlsAndSettingsMenu)
         // The students' tip picture (placed in the area's middle once the area has its size).
         const QString ground = QString::fromWCharArray(control(L"DocTabWndContainer")->GetBkImage());
         EXPECT_EQ(ground.startsWith("file='StudentTip.png'"), student) << ground.toStdString();
+    }
+}
+
+TEST_F(CMainWndLayoutTest, TheTabWindowFollowsTeachersAssistantAndStudentsOnly)
+{
+    const struct { int role; bool shown; } cases[] = {{3, true}, {5, true}, {1, false}, {4, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.role);
+        TearDown();
+        SetUp();
+        CTabWnd *tabs = window_->tabWindow();
+        ASSERT_NE(tabs, nullptr);
+        auto toolBars = [&] {
+            QString shown;
+            for (const wchar_t *name : {L"TabBar", L"PenToolBar", L"StudentLeftSide"})
+                shown += tabs->paintManager().FindControl(name)->IsVisible() ? '1' : '0';
+            return shown;
+        };
+        const QString made = toolBars();
+        join(c.role, 1);
+        auto *area = dynamic_cast<CWinContainerUI *>(control(L"DocTabWndContainer"));
+        ASSERT_NE(area, nullptr);
+        EXPECT_EQ(area->window() == tabs->GetHWND(), c.shown);
+        const QString expected = c.role == 4 ? made : c.shown ? QStringLiteral("110") : QStringLiteral("001");
+        EXPECT_EQ(toolBars(), expected) << "another role's tab window keeps its tool bars";
     }
 }
 

@@ -14,6 +14,7 @@
 #include "mfc/FileDialog.h"
 
 #include <QImage>
+#include <QFile>
 #include <QTemporaryDir>
 
 using namespace tessaly;
@@ -110,6 +111,17 @@ TEST_F(CMainWndLiveCameraTest, NewDocumentsDockACameraThatFillsTheMainArea)
     EXPECT_EQ(window_->tabWindow()->imageTabCount(), 1);
     EXPECT_FALSE(live()->paintManager().FindControl(L"DockVideoWnd")->IsVisible());
     EXPECT_TRUE(live()->paintManager().FindControl(L"EmbedVideoWnd")->IsVisible());
+
+    // A deck chosen for upload docks it too.
+    cameraIntoTheMainArea();
+    const QString deck = dir.filePath("lesson.pptx");
+    QFile deckFile(deck);
+    ASSERT_TRUE(deckFile.open(QIODevice::WriteOnly));
+    deckFile.write("slides");
+    deckFile.close();
+    mfc::setDialogAnswerer([&](const mfc::DialogRequest &) { return QStringList{deck}; });
+    click(L"UploadFileBtn");
+    ASSERT_TRUE(waitFor([&] { return docked(); })) << "the deck takes the area, the camera goes beside it";
 
     cameraIntoTheMainArea();
     const int tabs = window_->tabWindow()->tabCount();

@@ -4,6 +4,7 @@
 #include "controls/CTQDocTabUI.h"
 #include "controls/CTabWnd.h"
 #include "controls/CWinContainerUI.h"
+#include "dialogs/CLoginWnd.h"
 #include "media/TRTCCloudCore.h"
 #include "media/trtc/TRTCCloudJournal.h"
 
@@ -70,6 +71,39 @@ TEST_F(CMainWndLiveTest, ATeacherOutsideTheClassFindsTheCameraOffAndAnEmptyRoomG
     EXPECT_EQ(state[12], 1);
     EXPECT_EQ(state[14], 0x41);
     EXPECT_TRUE(newLog().contains("Infor : On Live WB---live=1,page=1,pos=1"));
+}
+
+TEST_F(CMainWndLiveTest, ATeacherBackInHisRunningClassEndsTheShareAndTheCameraInTheMiddleTakesTheMainArea)
+{
+    LiveState live{};
+    live[0] = 0x04;  // his share still marked live
+    live[15] = 1;
+    live[16] = 0x41; // the camera live in the middle
+    join(3, 2, 0xFFF7, live);
+    enterResult(80);
+    auto *area = dynamic_cast<CWinContainerUI *>(control(L"DocTabWndContainer"));
+    ASSERT_NE(area, nullptr);
+    ASSERT_NE(window_->presenterWindow(), nullptr);
+    EXPECT_EQ(area->window(), window_->presenterWindow()->GetHWND()) << "the camera in the main area";
+    EXPECT_FALSE(::IsWindowVisible(window_->tabWindow()->GetHWND())) << "the documents out of it";
+    EXPECT_TRUE(waitFor([&] { return !(window_->liveState()[0] & 0x04); })) << "the share told off the air";
+}
+
+TEST_F(CMainWndLiveTest, AStudentsFailedMediaRoomIsToldOnTheLoginWindowsStatusLine)
+{
+    LanguageFile none({});
+    window_->openLoginWindow();
+    join(1, 2);
+    enterResult(-3);
+    EXPECT_TRUE(newLog().contains("Error : Join AVRoom Failed, code=-3"));
+    // The login window's status line, by its own message.
+    CLoginWnd *login = window_->loginWindow();
+    ASSERT_NE(login, nullptr);
+    DuiLib::CControlUI *information = login->paintManager().FindControl(L"Information");
+    ASSERT_NE(information, nullptr);
+    EXPECT_TRUE(waitFor([&] { return information->GetText().toQString() == "Error : enter trtc room failed, code = -3"; }))
+        << information->GetText().toQString().toStdString();
+    EXPECT_FALSE(window_->flags() & CMainWnd::ClassOverFlag) << "the login window tells him; the class goes on";
 }
 
 TEST_F(CMainWndLiveTest, AStudentSeesTheLiveCameraInTheStatusLineAndFollowsTheRoom)

@@ -62,7 +62,7 @@ TEST_F(CMainWndSpeakersTest, TeacherAnswersApplicationsAndAFullStageEndsItsOldes
     EXPECT_EQ(memberRole(Invented + 0), 130);
     EXPECT_TRUE(window_->speakers().empty());
 
-    find<DuiLib::CCheckBoxUI>(L"AutoAiiowSpeakCheck")->SetCheck(true, false);
+    find<DuiLib::CCheckBoxUI>(L"AutoAiiowSpeakCheck")->SetCheck(true);
     // Six students apply and speak with video; the floor is given at once, the stage keeps five.
     for (std::uint32_t i = 0; i < 6; ++i) {
         const std::uint32_t id = Invented + i;
@@ -152,6 +152,30 @@ TEST_F(CMainWndSpeakersTest, StudentTakesTheFloorByHisAnswerModeAndWithoutCamera
     // A choice for somebody who is no member is dropped.
     ::SendMessageW(window_->GetHWND(), 2029, 7, LPARAM(4242));
     EXPECT_TRUE(sentRoles(4242).empty());
+}
+
+TEST_F(CMainWndSpeakersTest, TheSpeakChooserFollowsASharesStartAndEndAndDeclinesWhenTheCameraTakesTheMainArea)
+{
+    join(1002, 1, 1);
+    bool ran = false;
+    duitest::answerNextModal([&](DuiLib::CWindowWnd *box) {
+        auto *chooser = dynamic_cast<DuiLib::WindowImplBase *>(box);
+        ASSERT_NE(chooser, nullptr);
+        DuiLib::CControlUI *screen = chooser->paintManager().FindControl(L"ScreenShareBtn");
+        ASSERT_NE(screen, nullptr);
+        EXPECT_TRUE(screen->IsEnabled());
+        ::SendMessageW(window_->GetHWND(), WM_USER_SCREEN_SHARE, 1001, 1);
+        EXPECT_FALSE(screen->IsEnabled()) << "no screen to offer while one is shared";
+        ::SendMessageW(window_->GetHWND(), WM_USER_SCREEN_SHARE, 1001, 0);
+        EXPECT_TRUE(screen->IsEnabled());
+        // The teacher's camera into the main area: the chooser answers as by its close button.
+        ::SendMessageW(window_->GetHWND(), WM_USER_LIVE_CAMERA, 0, LPARAM(new LiveCameraRecord{std::uint16_t(1 | 0x41 << 8)}));
+        ran = true;
+    });
+    roleChange(1002, 131, 0);
+    ASSERT_TRUE(waitFor([&] { return ran; })) << "the speak chooser";
+    ASSERT_TRUE(waitFor([&] { return !sentRoles(1002).empty(); })) << newLog().toStdString();
+    EXPECT_EQ(sentRoles(1002), (std::vector<int>{1})) << "declined: back to a plain student";
 }
 
 TEST_F(CMainWndSpeakersTest, ASecondSharerEndsTheFirstAndOnlyTheShownSharerFillsTheShareView)

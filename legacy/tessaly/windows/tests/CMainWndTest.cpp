@@ -10,6 +10,7 @@
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
 
+#include "duilib/UICommonControls.h"
 #include "duilib/UIManager.h"
 #include "duilib/testing/SkinHarness.h"
 #include "win/WinUser.h"
@@ -156,6 +157,67 @@ TEST_F(CMainWndTest, MembersAreListedInMemberOrderAndTheTabCountsThem)
     duitest::click(window_->GetHWND(), window_->paintManager(), "QuitSearchBtn");
     EXPECT_TRUE(window_->searchResults().empty());
     EXPECT_TRUE(control(L"SearchBtn")->IsVisible());
+}
+
+TEST_F(CMainWndTest, TheSearchButtonShowsTheSearchPageAndTheSearchsEndTheMemberPage)
+{
+    listMembers({member(20, 1, L"bob"), member(21, 1, L"Alice")});
+    duitest::layout(*window_);
+    auto shown = [&](const wchar_t *name) { return control(name)->IsVisible(); };
+    auto chosen = [&](const wchar_t *name) { return static_cast<DuiLib::COptionUI *>(control(name))->IsSelected(); };
+    auto memberPage = [&] {
+        static_cast<DuiLib::COptionUI *>(control(L"DisucssOp"))->Selected(true);
+        static_cast<DuiLib::COptionUI *>(control(L"AttendanceOp"))->Selected(true);
+        duitest::layout(*window_);
+        ASSERT_TRUE(shown(L"AttendancePage") && !shown(L"DisucssPage"));
+    };
+    DuiLib::CControlUI *edit = control(L"SearchEdit");
+
+    // The button shows the search page: its tab in place of the member tab.
+    memberPage();
+    edit->SetText(L"al");
+    ASSERT_TRUE(duitest::click(window_->GetHWND(), window_->paintManager(), "SearchBtn"));
+    ASSERT_EQ(window_->searchResults().size(), 1u);
+    EXPECT_TRUE(shown(L"SearchOp") && chosen(L"SearchOp"));
+    EXPECT_FALSE(shown(L"AttendanceOp"));
+    EXPECT_TRUE(shown(L"SearchList") && !shown(L"RoomList"));
+    // Its end shows the member page.
+    duitest::layout(*window_);
+    ASSERT_TRUE(duitest::click(window_->GetHWND(), window_->paintManager(), "QuitSearchBtn"));
+    EXPECT_TRUE(shown(L"AttendanceOp") && chosen(L"AttendanceOp"));
+    EXPECT_FALSE(shown(L"SearchOp"));
+    EXPECT_TRUE(shown(L"RoomList") && !shown(L"SearchList"));
+
+    // The return key swaps the lists and the tabs.
+    memberPage();
+    edit->SetText(L"al");
+    window_->paintManager().SendNotify(edit, L"return", 0, 0, false);
+    ASSERT_EQ(window_->searchResults().size(), 1u);
+    EXPECT_TRUE(shown(L"SearchList") && shown(L"SearchOp"));
+    EXPECT_FALSE(shown(L"RoomList") || shown(L"AttendanceOp"));
+    // Emptying the box shows the member page.
+    edit->SetText(L"");
+    window_->paintManager().SendNotify(edit, L"textchanged", 0, 0, false);
+    EXPECT_TRUE(window_->searchResults().empty());
+    EXPECT_TRUE(shown(L"AttendanceOp") && chosen(L"AttendanceOp"));
+    EXPECT_FALSE(shown(L"SearchOp"));
+    EXPECT_TRUE(shown(L"RoomList"));
+}
+
+TEST_F(CMainWndTest, OnlyABareLabelInTheCaptionDragsTheFrame)
+{
+    const HWND hwnd = window_->GetHWND();
+    auto hit = [&](const wchar_t *name) {
+        const RECT r = control(name)->GetPos();
+        POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        ::ClientToScreen(hwnd, &p);
+        return send(WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y));
+    };
+    EXPECT_EQ(hit(L"ClassNameLabel"), HTCAPTION);
+    EXPECT_EQ(hit(L"TimeCountLabel"), HTCAPTION);
+    EXPECT_EQ(hit(L"minbtn"), HTCLIENT);
+    EXPECT_EQ(hit(L"OptionCombo"), HTCLIENT);
+    EXPECT_EQ(hit(L"RoomList"), HTCLIENT) << "below the caption";
 }
 
 TEST_F(CMainWndTest, ExtensionsOutsideTheRuleChangeNothing)

@@ -342,6 +342,8 @@ protected:
                                        .toStdWString();
         tessaly::CGlobalContext *context = tessaly::CGlobalContext::instance();
         context->setCommandLine(CString((L"Rodaduri://" + tessaly::encodeBase64Utf8(items)).c_str()));
+        // Read as the application object reads it before it makes the window.
+        context->parseCommandLine();
         tessaly::CProtocolMgr::Timings t;
         t.receiveWaitMs = 200;
         t.gateWaitMs = 100;

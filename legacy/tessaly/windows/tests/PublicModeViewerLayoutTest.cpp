@@ -152,10 +152,12 @@ TEST_F(PublicModeViewerLayoutTest, TheStudentsDiscussionTabCountsTheOthersOnline
         SCOPED_TRACE(v.name);
         v.join(*this);
         const CString before = control(L"DisucssOp")->GetText();
+        const CString members = control(L"AttendanceOp")->GetText();
         send(WM_USER_MEMBER_LIST, 1, LPARAM(new std::vector<UserInfo>{teacher, assistant}));
         duitest::settle();
-        // The list's own count notice renames the tab; the member tab keeps its count.
-        EXPECT_EQ(control(L"AttendanceOp")->GetText(), DuiLib::CDuiString(L"成员(3)"));
+        // The list's own count notice renames the assistant's member tab; the student's counts
+        // on his discussion tab alone.
+        EXPECT_EQ(control(L"AttendanceOp")->GetText(), v.assistant ? DuiLib::CDuiString(L"成员(3)") : DuiLib::CDuiString(members));
         if (!v.assistant) {
             EXPECT_EQ(control(L"DisucssOp")->GetText(), DuiLib::CDuiString(L"文字讨论(在线人数2)"));
             presence(806, assistant);

@@ -99,9 +99,13 @@ TEST_F(PublicModeViewerPanelTest, TheAssistantsTabsReportTheirPagesOnceTheyAreTa
     ASSERT_TRUE(option(L"DisucssOp")->IsSelected());
     option(L"AttendanceOp")->Selected(true);
     option(L"DisucssOp")->Selected(true);
-    EXPECT_TRUE(waitFor([&] { return pages().size() >= 2; }, 10000)) << pages().join(',').toStdString();
+    // One report for each tab; the join's chat page too, unless the tab's same address replaced
+    // it in the task's queue.
+    EXPECT_TRUE(waitFor([&] { return pages().contains("UserList") && pages().contains("ChatView"); }, 10000))
+        << pages().join(',').toStdString();
     duitest::settle();
-    QStringList reported = pages();
-    reported.sort();
-    EXPECT_EQ(reported, (QStringList{"ChatView", "UserList"})) << "one report each";
+    const QStringList reported = pages();
+    EXPECT_EQ(reported.count("UserList"), 1) << reported.join(',').toStdString();
+    EXPECT_LE(reported.count("ChatView"), 2) << reported.join(',').toStdString();
+    EXPECT_EQ(reported.size(), reported.count("UserList") + reported.count("ChatView"));
 }

@@ -42,6 +42,14 @@ protected:
         reply[64] = std::uint8_t(role);
         send(WM_USER_JOINROOM_RESULT, 1, LPARAM(reply));
     }
+    QStringList pageViews()
+    {
+        QStringList pages;
+        for (const auto &r : web_.secure().requests() + web_.plain().requests())
+            if (r.target.startsWith("/page.as"))
+                pages << QUrlQuery(QUrl(QString::fromUtf8(r.target)).query()).queryItemValue("page");
+        return pages;
+    }
     QList<QUrlQuery> reports()
     {
         QList<QUrlQuery> found;
@@ -77,13 +85,7 @@ TEST_F(PublicModeViewerReportTest, TheAssistantsSidePanelReportsItsPagesAndItsCh
     open<CAssistantPublicModeMainWnd>(5);
     join(5);
     duitest::layout(*window_);
-    auto views = [&] {
-        QStringList pages;
-        for (const auto &r : web_.secure().requests() + web_.plain().requests())
-            if (r.target.startsWith("/page.as"))
-                pages << QUrlQuery(QUrl(QString::fromUtf8(r.target)).query()).queryItemValue("page");
-        return pages;
-    };
+    auto views = [&] { return pageViews(); };
     auto choose = [&](const wchar_t *tab) {
         auto *option = static_cast<DuiLib::COptionUI *>(control(tab));
         option->Selected(false, false);
@@ -98,8 +100,30 @@ TEST_F(PublicModeViewerReportTest, TheAssistantsSidePanelReportsItsPagesAndItsCh
     EXPECT_EQ(window_->unreadCount(), 1u) << "the member list covers the chat";
     choose(L"DisucssOp");
     EXPECT_EQ(window_->unreadCount(), 0u);
-    ASSERT_TRUE(mainwndtest::waitFor([&] { return views().size() >= 2; }, 10000)) << views().join(",").toStdString();
-    QStringList seen = views();
-    seen.sort();
-    EXPECT_EQ(seen, (QStringList{"ChatView", "UserList"}));
+    // The two tabs'; the join's chat page too, unless the tab's same address replaced it in the
+    // task's queue.
+    ASSERT_TRUE(mainwndtest::waitFor([&] { return views().contains("UserList") && views().contains("ChatView"); }, 10000))
+        << views().join(",").toStdString();
+    const QStringList seen = views();
+    EXPECT_EQ(seen.count("UserList"), 1);
+    EXPECT_LE(seen.count("ChatView"), 2);
+}
+
+TEST_F(PublicModeViewerReportTest, EachViewerReportsTheChatPageAfterEveryJoin)
+{
+    web_.route("/page.as", LegacyWebServer::json("{}"));
+    for (const bool assistant : {true, false}) {
+        SCOPED_TRACE(assistant ? "assistant" : "student");
+        const int before = pageViews().count("ChatView");
+        if (assistant)
+            open<CAssistantPublicModeMainWnd>(5);
+        else
+            open<CStudentPublicModeMainWnd>(1);
+        join(assistant ? 5 : 1);
+        ASSERT_TRUE(mainwndtest::waitFor([&] { return pageViews().count("ChatView") == before + 1; }, 10000));
+        // A join after a lost link reports it again.
+        join(assistant ? 5 : 1);
+        EXPECT_TRUE(mainwndtest::waitFor([&] { return pageViews().count("ChatView") == before + 2; }, 10000))
+            << pageViews().join(",").toStdString();
+    }
 }

@@ -481,3 +481,44 @@ TEST_F(ViewerRoomTest, AStartedStudentJoinsAndPlaysTheTeacherWhoComesIntoTheRunn
         return userShownIn(student_->liveVideoWindow()) == QString::number(kTeacher);
     }, 10000)) << logText().right(3000).toStdString();
 }
+
+TEST_F(ViewerRoomTest, OnlyTheClassicWindowTellsTheRoomThatTenMinutesAreLeft)
+{
+    const struct
+    {
+        const char *name;
+        std::uint32_t user;
+        int roleType; // of the command line: 2 teacher, 8 assistant
+        int role, roomState;
+        bool publish, tells;
+    } cases[] = {
+        {"classic teacher", 1001, 2, 3, 2, false, true},
+        {"assistant", 3001, 8, 5, 5, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(server_.control({{"action", "join"}, {"role", c.role}, {"roomState", c.roomState}}).value("ok").toBool());
+        std::unique_ptr<MainWndBase> window;
+        if (c.publish)
+            window = std::make_unique<CAssistantPublicModeMainWnd>();
+        else
+            window = std::make_unique<CMainWnd>();
+        ASSERT_TRUE(startAs(*window, c.user, c.roleType, c.publish ? QStringLiteral("&publishMode=1") : QString()));
+        ASSERT_TRUE(waitFor([&] { return (window->flags() & MainWndBase::JoinedFlag) != 0; }));
+        const HWND hwnd = window->GetHWND();
+        const int before = sent(831).size();
+        ::SendMessageW(hwnd, WM_USER_CLASS_COUNTDOWN, 0, LPARAM(new std::uint32_t(601)));
+        ::SendMessageW(hwnd, WM_TIMER, MainWndBase::CountdownTimer, 0);
+        ::SendMessageW(hwnd, WM_TIMER, MainWndBase::CountdownTimer, 0);
+        EXPECT_EQ(window->classTime(), 599u);
+        // A member query after the ticks: once the server has it, an 831 before it has come too.
+        const int queries = sent(804).size();
+        window->protocol().queryMembers();
+        ASSERT_TRUE(waitFor([&] { return sent(804).size() > queries; }));
+        EXPECT_EQ(sent(831).size() - before, c.tells ? 1 : 0);
+        window->Close();
+        duitest::settle();
+        window.reset();
+        mainwndtest::takeQuit();
+    }
+}

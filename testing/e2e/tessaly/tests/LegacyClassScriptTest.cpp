@@ -445,6 +445,44 @@ TEST_F(LegacyClassScript, ThePublishModeRoomOpensTheTeachersPublishModeWindow)
     });
 }
 
+// The publish-mode room's assistant and student: their windows watch the teacher's stream and keep
+// no notations or files, so each asks for them once at its join (819, 826) and never again. Their
+// keep-alive, sent once a link has been quiet for 15 s, shows the time for a repeat has passed.
+TEST_F(LegacyClassScript, ThePublishModeRoomsAssistantAndStudentAskForNotationsAndFilesOnlyOnce)
+{
+    Launcher assistant(QStringLiteral("assistant"));
+    Launcher student(QStringLiteral("student"));
+    ASSERT_NO_FATAL_FAILURE(start(assistant));
+    ASSERT_NO_FATAL_FAILURE(start(student));
+    if (!logIn(assistant, QStringLiteral("assistant")) || !enterRoom(assistant, 1) || !logIn(student, QStringLiteral("student"))
+        || !enterRoom(student, 1))
+        return;
+    const struct { Launcher *launcher; std::uint32_t user; const char *window; } viewers[] = {
+        {&assistant, 3001, "assistant"}, {&student, 2001, "student"}};
+    const auto sent = [&](std::uint32_t user, int type) {
+        int n = 0;
+        for (const QJsonValue &e : stack_.classroom().state().value(QStringLiteral("events")).toArray())
+            n += std::uint32_t(e.toObject().value(QStringLiteral("user")).toInt()) == user
+                 && e.toObject().value(QStringLiteral("type")).toInt() == type;
+        return n;
+    };
+    for (const auto &v : viewers) {
+        step(*v.launcher, "queries-once", [&]() -> QString {
+            if (v.launcher->state().value(QStringLiteral("window")).toString() != QLatin1String(v.window))
+                return QStringLiteral("the window is not the %1's").arg(v.window);
+            if (!qortest::waitUntil([&] { return sent(v.user, 819) >= 1 && sent(v.user, 826) >= 1; }, kWait))
+                return "no first queries of notations and files";
+            // The first keep-alive comes 45 s after the join, past two 15 s rounds of the queries.
+            if (!qortest::waitUntil([&] { return sent(v.user, 838) >= 1; }, 120000))
+                return "no keep-alive came";
+            const int notations = sent(v.user, 819), files = sent(v.user, 826);
+            if (notations != 1 || files != 1)
+                return QStringLiteral("asked %1 times for notations and %2 times for files").arg(notations).arg(files);
+            return {};
+        });
+    }
+}
+
 // The main client's room: the stack program as scripts/run legacy starts it (the main servers
 // and the legacy ones, their settings in the launcher's folder), the main client's test build
 // beside the launcher under its real name. "Enter" on the room opens the main client in the main

@@ -1,0 +1,156 @@
+// The private-message rows of the classic, assistant and student windows: which ids each window
+// takes and which it leaves to the kit, what a new classic window starts with, and which of the
+// join's queries each window repeats until answered.
+#include "windows/CAssistantPublicModeMainWnd.h"
+#include "windows/CMainWnd.h"
+#include "windows/CStudentPublicModeMainWnd.h"
+
+#include "MainWndTestSupport.h"
+
+#include "app/CGlobalContext.h"
+#include "win/WinUser.h"
+
+#include "LegacyWebServer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace tessaly;
+
+namespace {
+
+// The window with its private-message entry in reach: whether it marks a message handled.
+template <typename W>
+class Probe : public W
+{
+public:
+    bool handles(UINT id, WPARAM wParam, LPARAM lParam)
+    {
+        BOOL handled = FALSE;
+        this->HandleCustomMessage(id, wParam, lParam, handled);
+        return handled != FALSE;
+    }
+};
+
+using MainWndDispatchTest = mainwndtest::AnyWindowFixture;
+
+struct Kind
+{
+    const char *name;
+    int role;
+};
+constexpr Kind kClassic{"classic", 3};
+constexpr Kind kAssistant{"assistant", 5};
+constexpr Kind kStudent{"student", 1};
+
+} // namespace
+
+TEST_F(MainWndDispatchTest, EachWindowTakesExactlyTheIdsOfItsRows)
+{
+    // Plain numbers, or no record where one is expected (ignored, nothing freed).
+    const struct
+    {
+        UINT id;
+        WPARAM wParam;
+        LPARAM lParam;
+        bool classic, assistant, student;
+    } rows[] = {
+        {2024, 3, 0, true, true, true},
+        {2024, 9, 0, false, false, false}, // a popup nobody knows
+        {2026, 0, 0, true, true, true},    // swallowed by the viewers
+        {2028, 0, 0, true, true, true},
+        {2029, 10, 4242, true, true, true},
+        {2030, 9, 0, true, true, true},
+        {2031, 0, 0, true, true, true},
+        {2034, 7, 0, true, true, true},
+        {2035, 3, 0, true, false, false},
+        {2035, 9, 0, false, false, false},
+        {2037, 9, 0, true, true, true},
+        {2037, 5, 0, true, false, false}, // outside the viewers' notices
+        {2048, 0, 0, true, false, false},
+        {2057, 0, 0, true, false, false},
+        {2065, 0, 4242, true, true, true},
+        {2070, 0, 0, true, false, false},
+        {2097, 0, 0, false, false, false},
+        {2098, 0, 0, false, false, false},
+        {2103, 0, 0, false, false, false},
+        {2110, 0, 0, true, false, false},
+        {2112, 0, 0, true, false, false},
+        {2100, 0, 0, false, false, false}, // no row anywhere
+    };
+    for (const Kind &kind : {kClassic, kAssistant, kStudent}) {
+        SCOPED_TRACE(kind.name);
+        std::function<bool(UINT, WPARAM, LPARAM)> handles;
+        if (kind.role == kClassic.role) {
+            auto *probe = open<Probe<CMainWnd>>(kind.role);
+            handles = [probe](UINT id, WPARAM wp, LPARAM lp) { return probe->handles(id, wp, lp); };
+        } else if (kind.role == kAssistant.role) {
+            auto *probe = open<Probe<CAssistantPublicModeMainWnd>>(kind.role);
+            handles = [probe](UINT id, WPARAM wp, LPARAM lp) { return probe->handles(id, wp, lp); };
+        } else {
+            auto *probe = open<Probe<CStudentPublicModeMainWnd>>(kind.role);
+            handles = [probe](UINT id, WPARAM wp, LPARAM lp) { return probe->handles(id, wp, lp); };
+        }
+        for (const auto &r : rows) {
+            const bool expected = kind.role == kClassic.role ? r.classic : kind.role == kAssistant.role ? r.assistant : r.student;
+            // A notice's box is closed as soon as it shows.
+            duitest::answerNextModal([](DuiLib::CWindowWnd *box) { box->Close(IDOK); });
+            EXPECT_EQ(handles(r.id, r.wParam, r.lParam), expected) << r.id << " (" << r.wParam << ")";
+            DuiLib::CWindowWnd::SetModalHook(nullptr);
+        }
+    }
+}
+
+TEST_F(MainWndDispatchTest, AClassicWindowStartsWithAFullDayAndBothVolumesAt80)
+{
+    auto *classic = open<CMainWnd>(3);
+    EXPECT_EQ(classic->classTime(), 86400u);
+    EXPECT_EQ(classic->speakerVolume(), 80u);
+    EXPECT_EQ(classic->micVolume(), 80u);
+    EXPECT_EQ(open<CStudentPublicModeMainWnd>(1)->speakerVolume(), 80u);
+}
+
+TEST_F(MainWndDispatchTest, OnlyTheClassicWindowAsksAgainForNotationsAndFilesAfterAJoin)
+{
+    const struct
+    {
+        Kind kind;
+        std::function<MainWndBase *()> join;
+        bool repeats;
+    } windows[] = {
+        {kClassic, [&] { return joined<CMainWnd>(kClassic.role); }, true},
+        {kAssistant, [&] { return joined<CAssistantPublicModeMainWnd>(kAssistant.role); }, false},
+        {kStudent, [&] { return joined<CStudentPublicModeMainWnd>(kStudent.role); }, false},
+    };
+    for (const auto &w : windows) {
+        SCOPED_TRACE(w.kind.name);
+        const HWND hwnd = w.join()->GetHWND();
+        // A running timer is one that can be killed.
+        EXPECT_TRUE(::KillTimer(hwnd, MainWndBase::MemberQueryTimer)) << "every window asks for the members again";
+        EXPECT_EQ(bool(::KillTimer(hwnd, MainWndBase::NotationQueryTimer)), w.repeats);
+        EXPECT_EQ(bool(::KillTimer(hwnd, MainWndBase::FileQueryTimer)), w.repeats);
+    }
+}
+
+TEST_F(MainWndDispatchTest, TheAssistantsSignUpListFillsNoQuizMembersAndTheStudentLeavesItsTickToTheKit)
+{
+    int asked = 0;
+    web_.route("/ajax/live/studentList", [&](const qortest::TestHttpServer::Request &) {
+        ++asked;
+        return qortest::LegacyWebServer::json(
+            R"({"success":true,"result":{"list":[{"accountId":30,"username":"u30","screenName":"amy"}]}})");
+    });
+    auto *assistant = joined<CAssistantPublicModeMainWnd>(kAssistant.role);
+    CGlobalContext::instance()->roomInfo().classId = 6001;
+    CGlobalContext::instance()->clearPollMembers();
+    send(WM_TIMER, MainWndBase::SignUpTimer, 0);
+    ASSERT_TRUE(assistant->members().signUpLoaded()) << "the assistant completes his member list";
+    EXPECT_TRUE(CGlobalContext::instance()->pollMembers().empty());
+
+    joined<CStudentPublicModeMainWnd>(3); // a teacher's join starts the tick in this window too
+    CGlobalContext::instance()->roomInfo().classId = 6001;
+    const int before = asked;
+    send(WM_TIMER, MainWndBase::SignUpTimer, 0);
+    EXPECT_EQ(asked, before) << "the student window does not take the tick";
+}
