@@ -291,8 +291,9 @@ TEST_F(StepDeviceTestDialogTest, EachAnswerAndEachMissingDeviceIsReported)
     press("checkNextDevice");   // no camera at all
     ASSERT_EQ(dialog->currentDeviceType(), 1);
 
-    // type, test result, media result, in class; in the order they happened.
-    const QStringList expected = {"3 1 1 false", "2 2 1 false", "1 4 4 false"};
+    // type, test result, media result, in class. Each is a beacon of its own, and beacons go out
+    // on parallel connections: the server may take them in another order than they were sent.
+    QStringList expected = {"3 1 1 false", "2 2 1 false", "1 4 4 false"};
     QStringList seen;
     ASSERT_TRUE(qortest::waitUntil([&] {
         seen.clear();
@@ -305,5 +306,7 @@ TEST_F(StepDeviceTestDialogTest, EachAnswerAndEachMissingDeviceIsReported)
         }
         return seen.size() >= expected.size();
     }, 20000)) << seen.join(",").toStdString();
+    seen.sort();
+    expected.sort();
     EXPECT_EQ(seen, expected);
 }
