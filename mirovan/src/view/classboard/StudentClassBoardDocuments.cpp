@@ -1,6 +1,7 @@
 // The student board follows the teacher's documents: the adapters students open, the one shown
 // in the slider frame, its page, scroll position and replayed clicks.
 #include "view/classboard/StudentClassBoard.h"
+#include "adapter/docadapter/StudentWebPPTAdapter.h"
 
 #include "ClientContext.h"
 #include "controller/classcontroller/ClassController.h"
@@ -363,6 +364,14 @@ bool StudentClassBoard::onOpenDoc(QString docID, uint type, QString url, QString
     return true;
 }
 
+void StudentClassBoard::slot_gotoPage(QString strid, int pageIndex, int stepIndex)
+{
+    qDebug().noquote() << QStringLiteral("StudentClassBoard::slot_gotoPage: ignored, %1,%2,%3")
+                              .arg(loggedMessage(strid))
+                              .arg(pageIndex)
+                              .arg(stepIndex);
+}
+
 SlideAdapter *StudentClassBoard::createDoc(const QString &docID, uint type, const QString &url, const QString &name,
                                            const QStringList &backupUrls)
 {
@@ -385,6 +394,8 @@ SlideAdapter *StudentClassBoard::createDoc(const QString &docID, uint type, cons
             adapter->setControlBarParent(slideRefreshFrame_);
     }
     connect(adapter, &SlideAdapter::signal_jsPenetrateCmd, this, &StudentClassBoard::slot_jspenetratecmd);
+    if (auto *courseware = qobject_cast<StudentWebPPTAdapter *>(adapter))
+        connect(courseware, &StudentWebPPTAdapter::signal_gotopage, this, &StudentClassBoard::slot_gotoPage);
     if (auto *page = qobject_cast<CefWebPPTAdapter *>(adapter)) {
         if (auto *panel = qobject_cast<WhiteBoardPanel *>(getWhiteBoardPanel())) {
             connect(page, &CefWebPPTAdapter::signal_updateVirovovuScrollOffset4Student, panel,
