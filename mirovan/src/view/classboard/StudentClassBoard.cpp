@@ -1,10 +1,10 @@
 // The student board's life: set-up, its buttons, masks, class status, reconnection, reset and the
 // hands-up button.
 #include "view/classboard/StudentClassBoard.h"
-#include "adapter/docadapter/StudentWebPPTAdapter.h"
 
 #include "ClientContext.h"
 #include "adapter/business/BusinessService.h"
+#include "adapter/docadapter/StudentWebPPTAdapter.h"
 #include "adapter/imsession/DefaultImSession.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "adapter/imsession/streamsession/StreamSession.h"

@@ -1,9 +1,9 @@
 // The student board follows the teacher's documents: the adapters students open, the one shown
 // in the slider frame, its page, scroll position and replayed clicks.
 #include "view/classboard/StudentClassBoard.h"
-#include "adapter/docadapter/StudentWebPPTAdapter.h"
 
 #include "ClientContext.h"
+#include "adapter/docadapter/StudentWebPPTAdapter.h"
 #include "controller/classcontroller/ClassController.h"
 #include "docmanager/SlideAdapter.h"
 #include "docmanager/StudentDocFactory.h"
