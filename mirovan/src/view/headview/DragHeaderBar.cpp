@@ -122,7 +122,7 @@ bool DragHeaderBar::event(QEvent *event)
 
 void DragHeaderBar::mousePressEvent(QMouseEvent *event)
 {
-    if (maximized_ || event->button() != Qt::LeftButton)
+    if (maximized_ || event->button() != Qt::LeftButton || event->type() != QEvent::MouseButtonPress)
         return;
     pressed_ = true;
     pressPoint_ = event->pos();
