@@ -332,8 +332,8 @@ void TeacherClassBoard::setCurrentClass(const ClassEntry *classEntry)
 void TeacherClassBoard::playClassReward(QList<QString> target_userIds, int count, QString animationId)
 {
     if (isScreenSharing()) {
-        // The class windows are hidden while sharing: the reward plays on the share's seat strip
-        // (the older share front end has none, so nothing plays there).
+        // The class windows are hidden while sharing: the reward plays on the share's seat strip,
+        // which takes the ids and the count only (the older share front end has none: nothing plays).
         if (screenshare_)
             screenshare_->playRewardAnimation(target_userIds, count);
         return;

@@ -706,7 +706,8 @@ TEST_F(PageCarrierTest, ALoginTheRoomNeverAnswersFailsAfterSeventyFiveSeconds)
     joinClass("teacher", "t1", 1);
     PageClient client(nullptr);
     ASSERT_TRUE(client.loadLocalPage());
-    client.view.page()->mainFrame()->evaluateJavaScript("ENTRY.enterRoom = function () { controlObj.onStartConnect(); };");
+    client.view.page()->mainFrame()->evaluateJavaScript(
+        "ENTRY.enterRoom = function () { controlObj.onStartConnect(); };");
     QSignalSpy failed(client.carrier, &MsgChannelBase::signal_loginFailed);
     QSignalSpy started(client.carrier, &MsgChannelBase::signal_startConnect);
     QElapsedTimer clock;
