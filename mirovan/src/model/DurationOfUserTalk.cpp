@@ -16,6 +16,8 @@ DurationOfUserTalk *DurationOfUserTalk::instance()
 
 QString DurationOfUserTalk::rawDataPath()
 {
+    // In the writable data folder, not the application folder: the programs never write into
+    // their installation folder, which may be read-only.
     return getDataLocationPath() + QStringLiteral("/raw.data");
 }
 

@@ -42,6 +42,8 @@ SetupDlg::SetupDlg(QWidget *parent) : QDialog(parent)
 {
     qDebug() << "SetupDlg::SetupDlg";
     setWindowFlags(Qt::FramelessWindowHint | Qt::Dialog);
+    // Its drag helper comes from whoever builds it (the class board): a view widget this folder
+    // may not include.
     m_navigation = new QButtonGroup(this);
     setFixedSize(600, 470);
     setObjectName(QStringLiteral("SetupDlgbgk"));

@@ -46,7 +46,7 @@ QRadioButton *switchRadio(const char *key, QWidget *parent)
 
 QPaintEngine *VideoShow::paintEngine() const
 {
-    return testAttribute(Qt::WA_PaintOnScreen) ? nullptr : QLabel::paintEngine();
+    return nullptr;
 }
 
 void VideoShow::paintEvent(QPaintEvent *event)
@@ -277,6 +277,18 @@ void VideoTestView::slot_deviceSelectChanged(QString deviceId)
     local->setCurrentCamera(deviceId);
     restartDeviceTest();
 }
+
+void VideoTestView::onDevicelistChanged(int)
+{
+    slot_deviceSelectChanged(currentDeviceId());
+}
+
+void VideoTestView::slot_beatutyClicked(bool checked)
+{
+    SetupManager::instance()->setBeautyOn(checked);
+}
+
+void VideoTestView::slot_sendTeacherSettingBeauty(bool) {}
 
 void VideoTestView::slot_delayUpdateUI()
 {

@@ -10,7 +10,8 @@
 class QPushButton;
 class QRadioButton;
 
-// A label the media layer draws into: no Qt paint engine while WA_PaintOnScreen is set.
+// A label the media layer draws into its native window while WA_PaintOnScreen is set: no Qt
+// paint engine of its own (Qt paints it through the backing store when the attribute is clear).
 class VideoShow : public QLabel
 {
     Q_OBJECT
@@ -31,6 +32,8 @@ class VideoTestView : public QDeviceTestBase
 public:
     explicit VideoTestView(QWidget *parent = nullptr);
 
+    using QDeviceTestBase::onDevicelistChanged;
+
     VideoShow *preview() const { return m_preview; }
     void changeUI(StreamDeviceStatus status, const QString &cameraId);
 
@@ -50,6 +53,12 @@ public slots:
     void slot_sendTeacherSettingStudentMirror(bool on);
     void slot_videoRotationClicked();
     void slot_localVideoRenderModeClicked(bool checked);
+    // The list's choice by position; no control of the page is connected to it.
+    void onDevicelistChanged(int index);
+    // The beauty option, stored for the user; no control of the page is connected to it.
+    void slot_beatutyClicked(bool checked);
+    // The beauty option has no teacher setting to confirm: nothing to do.
+    void slot_sendTeacherSettingBeauty(bool on);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -1,7 +1,8 @@
 // Reward refusals in processes: the teacher's reward-all in a small class when the business server
 // fails the award (the net-error tip, no award reaches the student) and while the signalling
 // server is down (the teacher is asked to wait, no business call); after each the next reward
-// reaches the student. The stack program takes the business server's faults and the signalling
+// reaches the student; and a reward given while the teacher shares his screen plays on the
+// share's seat strip. The stack program takes the business server's faults and the signalling
 // server's actions on its standard input.
 #include "ClassScriptFixture.h"
 
@@ -139,6 +140,79 @@ TEST_F(RewardScript, FailedAndChannelDownRewardsGiveTheirResults)
             return "the refused reward reached the business service";
         if (const QString why = rewardPasses(); !why.isEmpty())
             return why + " after the channel came back";
+        return {};
+    });
+}
+
+namespace {
+
+// The visible widget of that name inside the rectangle: its centre, or (-1, -1).
+QPoint centreInside(Client &client, const QString &name, const QRect &area)
+{
+    for (const QJsonValue &row : client.result("find " + name).toArray()) {
+        const QJsonObject r = row.toObject();
+        const QRect place(r.value("x").toInt(), r.value("y").toInt(), r.value("w").toInt(), r.value("h").toInt());
+        if (area.contains(place.center()))
+            return place.center();
+    }
+    return QPoint(-1, -1);
+}
+
+} // namespace
+
+// A reward given while the teacher shares his screen plays on the rewarded student's seat of the
+// share's seat strip (the class windows are hidden meanwhile), and reaches the student.
+TEST_F(RewardScript, ARewardWhileSharingPlaysOnTheShareStrip)
+{
+    // The strip shows seats on the SDK's own screen share only.
+    for (const char *role : {"teacher", "student"})
+        settingsFor.insert(role, QJsonObject{{"streamService", "zego"},
+                                             {"streamSdkAppId", "1"},
+                                             {"streamSdkSignKey", "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8="}});
+    if (!step("sign-in", [&] { return signIn(kClass); }))
+        return;
+    if (!step("teacher-enters-and-starts", [&] { return enterAndStart(kClass); }))
+        return;
+    if (!step("student-joins", [&] { return enter(student, kClass); }))
+        return;
+    if (!step("teacher-shares-the-screen", [&]() -> QString {
+            // The dock may still slide in under the first click: a person clicks again.
+            QRect dialog;
+            for (int attempt = 0; attempt < 3 && !dialog.isValid(); ++attempt) {
+                if (!teacher.click("shareScreenButton"))
+                    return "no share button";
+                qortest::waitUntil([&] { return (dialog = teacher.rectOf("ScreenshareDialog")).isValid(); }, 10000);
+            }
+            if (!dialog.isValid())
+                return "the share's source dialog did not open: " + linesWith(teacher, "onShareScreen");
+            const QPoint start = centreInside(teacher, "startButton", dialog);
+            if (start.x() < 0)
+                return "the source dialog has no start button";
+            if (!teacher.xdotool({"mousemove", QString::number(start.x()), QString::number(start.y()), "click", "1"}))
+                return "the start button could not be clicked";
+            if (!qortest::waitUntil([&] { return teacher.centreOf("ScreenshareVideoView").x() >= 0; }, kWait))
+                return "the share's seat strip did not show";
+            if (!qortest::waitUntil([&] { return teacher.centreOf("studentSeat0").x() >= 0; }, kWait))
+                return "the strip shows no student seat";
+            return {};
+        }))
+        return;
+    step("reward-plays-on-the-strip", [&]() -> QString {
+        Since teacherSince(teacher);
+        Since studentSince(student);
+        // The class windows' reward-all button is hidden with them: this one is the strip's.
+        if (const QString why = clickRewardAll(); !why.isEmpty())
+            return why + " on the strip";
+        if (!teacherSince.waitLogged(kRewardTaken))
+            return "the business server did not take the reward";
+        const QString played = QStringLiteral("ScreenshareManager::playRewardAnimation: ids=");
+        if (!teacherSince.waitLogged(played))
+            return "the reward did not reach the share's seat strip";
+        const QString line = linesWith(teacher, played);
+        if (!line.contains("2001") || !line.contains("count=1, strip=1"))
+            return "the strip played another reward: " + line;
+        if (!studentSince.waitLogged(kStudentReward))
+            return "the student did not get the reward";
         return {};
     });
 }

@@ -176,7 +176,7 @@ void AVDocItem::synchronizeControl(const QString &receiverId)
 {
     DocItem::synchronizeControl(receiverId);
     DefaultOnlineDocSession *session = DefaultOnlineDocSession::instance();
-    if (!session || !view_ || !view_->isLoaded() || view_->isPreloading())
+    if (!session || !view_ || view_->isPreloading())
         return;
     session->updateAVDocControl(docId(), view_->playerState(), view_->positionSeconds(), receiverId,
                                 view_->playbackRate());

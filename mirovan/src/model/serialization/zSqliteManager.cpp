@@ -734,3 +734,47 @@ bool zSqliteManager::updateVirovovuRaw(const QString &institutionId, const QStri
                QStringLiteral("UPDATE %1 SET c_virovovu_raw = ?").arg(QLatin1String(kPageTable)) + whereClause(keys),
                QVariantList{raw} + valuesOf(keys));
 }
+
+int zSqliteManager::getExperienceLessonByUserID(const QString &, QString &, QString &, QString &, int &, QDateTime &,
+                                                QDateTime &)
+{
+    return -1;
+}
+
+void zSqliteManager::setLastExperienceLessonScenario(const QString &, const QString &) {}
+
+QString zSqliteManager::getLastExperienceLessonScenario(const QString &)
+{
+    return QString();
+}
+
+void zSqliteManager::insertExperienceLessonChatLogRecord(const QString &, const QString &, const QString &) {}
+
+QString zSqliteManager::getExperienceLessonChatLog(const QString &, const QString &, const QString &)
+{
+    return QString();
+}
+
+void zSqliteManager::removeExperienceLessonChatLog(const QString &, const QString &, const QString &) {}
+
+void zSqliteManager::saveExperienceLessonChatLog(const QString &, const QString &, const QString &, const QString &) {}
+
+void zSqliteManager::setPublishMessage(const QString &, const QString &, const QString &, const QString &) {}
+
+QString zSqliteManager::getPublishMessage(const QString &, const QString &, const QString &)
+{
+    return QString();
+}
+
+bool zSqliteManager::isEnableAllSendMsessage(const QString &, const QString &, const QString &)
+{
+    return false;
+}
+
+void zSqliteManager::enableAllSendMsessage(const QString &, const QString &, const QString &, bool) {}
+
+void zSqliteManager::endExperienceLesson(const QString &, const QString &, const QString &, const QString &) {}
+
+void zSqliteManager::startExperienceLesson(const QString &, const QString &, const QString &, const QString &) {}
+
+void zSqliteManager::insertExperienceLesson(const QString &, const QString &, const QString &, const QString &) {}

@@ -6,6 +6,7 @@
 #include "model/serialization/Config.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QMap>
 #include <QObject>
 #include <QSqlDatabase>
@@ -97,6 +98,29 @@ public:
                     const QString &docName, const QString &pageId);
     bool updateVirovovuRaw(const QString &institutionId, const QString &classId, const QString &docUrl,
                            const QString &docName, const QString &pageId, const QByteArray &raw);
+
+    // Experience lessons and their publish messages: kept as operations of the store, though the
+    // client keeps no experience lesson locally; each returns at once without a database.
+    int getExperienceLessonByUserID(const QString &userId, QString &classId, QString &scenario, QString &classType,
+                                    int &status, QDateTime &startTime, QDateTime &endTime);
+    void setLastExperienceLessonScenario(const QString &userId, const QString &scenario);
+    QString getLastExperienceLessonScenario(const QString &userId);
+    void insertExperienceLessonChatLogRecord(const QString &classId, const QString &scenario, const QString &record);
+    QString getExperienceLessonChatLog(const QString &classId, const QString &scenario, const QString &userId);
+    void removeExperienceLessonChatLog(const QString &classId, const QString &scenario, const QString &userId);
+    void saveExperienceLessonChatLog(const QString &classId, const QString &scenario, const QString &userId,
+                                     const QString &chatLog);
+    void setPublishMessage(const QString &classId, const QString &scenario, const QString &userId,
+                           const QString &message);
+    QString getPublishMessage(const QString &classId, const QString &scenario, const QString &userId);
+    bool isEnableAllSendMsessage(const QString &classId, const QString &scenario, const QString &userId);
+    void enableAllSendMsessage(const QString &classId, const QString &scenario, const QString &userId, bool enable);
+    void endExperienceLesson(const QString &classId, const QString &scenario, const QString &userId,
+                             const QString &endTime);
+    void startExperienceLesson(const QString &classId, const QString &scenario, const QString &userId,
+                               const QString &startTime);
+    void insertExperienceLesson(const QString &classId, const QString &scenario, const QString &userId,
+                                const QString &classType);
 
     struct Column
     {

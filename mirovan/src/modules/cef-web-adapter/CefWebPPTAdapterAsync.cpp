@@ -296,6 +296,8 @@ bool CefWebPPTAdapterAsync::toPage(int pageNo, int step)
             return false;
         saveStrokesOfCurrentPage();
         web_adapter_->runJavaScript(slide_js_api_->gotoPageCmd(pageNo, step, true));
+        // True once the command ran, as every other document kind answers: the teacher's board
+        // keeps its hold on the echoed page report only for a turn that ran.
         return true;
     }
     if (pageNo < 1 || step == -1) {

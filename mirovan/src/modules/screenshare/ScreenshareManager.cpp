@@ -4,6 +4,7 @@
 #include "adapter/captureadapter/CaptureAdapter.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "controller/classcontroller/ClassController.h"
+#include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
 #include "modules/screenshare/ScreenshareDialog.h"
 #include "modules/screenshare/ScreenshareTool.h"
@@ -361,6 +362,10 @@ void ScreenshareManager::showFloatFrames(bool bShow)
 
 void ScreenshareManager::playRewardAnimation(const QStringList &userIds, int count)
 {
+    qInfo().noquote() << QStringLiteral("ScreenshareManager::playRewardAnimation: ids=%1, count=%2, strip=%3")
+                             .arg(loggedMessage(userIds.join(QLatin1Char(','))))
+                             .arg(count)
+                             .arg(seatStrip_ ? 1 : 0);
     if (seatStrip_)
         seatStrip_->playRewardAnimation(userIds, count);
 }

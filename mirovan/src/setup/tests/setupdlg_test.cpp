@@ -19,6 +19,7 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QImage>
 #include <gtest/gtest.h>
 
 using namespace devicetest;
@@ -181,4 +182,43 @@ TEST_F(SetupDlgTest, TheMirrorSwitchWaitsForTheServersAnswer)
     emit SetupManager::instance()->signals_updateMirrorUI(false);
     EXPECT_EQ(students.deviceList()->text(), "No available camera device detected");
     EXPECT_EQ(students.preview()->objectName(), "videoShowFrame_noinput");
+}
+
+// The page's three slots that no control of its own is connected to: the list's choice by
+// position chooses the camera and restarts the preview; the beauty option is stored for the
+// user; its teacher-setting answer changes nothing.
+TEST_F(SetupDlgTest, TheCameraChosenByPositionAndTheBeautyOptionAreTaken)
+{
+    joinWithWindow("teacher");
+    local()->refreshDevices();
+    VideoTestView page;
+    page.initData();
+    const QString before = local()->currentCameraId();
+    const QString other = before == "@device:pnp:cam-a" ? "@device:pnp:cam-b" : "@device:pnp:cam-a";
+    page.setCurrentDeviceId(other);
+    devices.calls.clear();
+    page.onDevicelistChanged(1);
+    EXPECT_EQ(local()->currentCameraId(), other);
+    EXPECT_TRUE(devices.calls.contains("input |" + other + "|1")) << devices.calls.join(',').toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(startLocalStore());
+    for (const bool on : {true, false}) {
+        page.slot_beatutyClicked(on);
+        EXPECT_EQ(SetupManager::instance()->isBeautyOn(), on);
+        page.slot_sendTeacherSettingBeauty(!on);
+        EXPECT_EQ(SetupManager::instance()->isBeautyOn(), on);
+    }
+
+    // The preview has no Qt paint engine (the media layer draws into its window), yet a state
+    // display without WA_PaintOnScreen still paints its text.
+    EXPECT_EQ(page.preview()->paintEngine(), nullptr);
+    page.preview()->setAttribute(Qt::WA_PaintOnScreen, false);
+    page.preview()->setStyleSheet(QStringLiteral("background:black;color:white;"));
+    page.preview()->setText(QStringLiteral("No video input"));
+    const QImage shown = page.preview()->grab().toImage();
+    int light = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            light += qGray(shown.pixel(x, y)) > 128 ? 1 : 0;
+    EXPECT_GT(light, 20) << "the text is drawn";
 }

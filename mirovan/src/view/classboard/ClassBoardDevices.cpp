@@ -24,6 +24,7 @@
 #include "view/devicetest/DeviceTestView.h"
 #include "view/dialog/ConfirmDialog.h"
 #include "view/headview/ClassBoardActionFrame.h"
+#include "view/headview/DragBase.h"
 #include "view/previewframe/VideoHolder.h"
 
 #include <QDebug>
@@ -162,6 +163,9 @@ void ClassBoard::showDeviceTestDialog(bool inClassRoomTest)
 {
     if (inClassRoomTest) {
         auto *dialog = new SetupDlg(sliderFrame_);
+        // The frameless dialog's drag helper, a child of it; made here since the helper is a view
+        // widget the settings folder may not include.
+        new DragBase(dialog);
         deviceSettingsDialog_ = dialog;
         dialog->exec();
         delete dialog;

@@ -4,6 +4,7 @@
 
 #include "ClientContext.h"
 #include "adapter/business/BusinessService.h"
+#include "adapter/docadapter/StudentWebPPTAdapter.h"
 #include "adapter/imsession/DefaultImSession.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "adapter/imsession/streamsession/StreamSession.h"
@@ -541,6 +542,11 @@ void StudentClassBoard::resizeWhiteboard()
         slideRefreshFrame_->adjustSize();
         slideRefreshFrame_->move(view->mapToGlobal(QPoint(0, 0)));
     }
+    // The courseware's own page bars ride on the refresh frame: placed again on its new size.
+    for (const QSharedPointer<SlideAdapter> &document : qAsConst(documents_)) {
+        if (auto *courseware = qobject_cast<StudentWebPPTAdapter *>(document.data()))
+            courseware->slot_sizechang();
+    }
 }
 
 void StudentClassBoard::updateWorkingspace(int width, int height)
@@ -714,7 +720,7 @@ void StudentClassBoard::onNetSessionResumed()
     if (!entry || entry != currentClass() || entry->getTeacherId().isEmpty())
         return;
     if (classMode() != 3) {
-        if (timer_ && entry->getStatus() < 3)
+        if (timer_)
             timer_->requestSync();
         return;
     }

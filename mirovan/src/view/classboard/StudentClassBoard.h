@@ -183,6 +183,8 @@ public slots:
     void onSlideMouseMove(int type, QPoint point, QSize rect);
     void slot_btnRefresh();
     void slot_jspenetratecmd(QString docid, int ipageid, int istepid, QString strcmd, QString strstudenid);
+    // A page turn the student's own courseware bar reports: ignored, the teacher's turns lead.
+    void slot_gotoPage(QString strid, int pageIndex, int stepIndex);
     void slot_receivejspenetratecmd(QString strdocid, int ipageid, int istepid, QString strcmd) override;
     // Gather mode covers the courseware page: the page hears that it is hidden, then shown again.
     void slot_gatherOpen() override;

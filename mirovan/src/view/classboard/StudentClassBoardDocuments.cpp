@@ -3,6 +3,7 @@
 #include "view/classboard/StudentClassBoard.h"
 
 #include "ClientContext.h"
+#include "adapter/docadapter/StudentWebPPTAdapter.h"
 #include "controller/classcontroller/ClassController.h"
 #include "docmanager/SlideAdapter.h"
 #include "docmanager/StudentDocFactory.h"
@@ -363,6 +364,14 @@ bool StudentClassBoard::onOpenDoc(QString docID, uint type, QString url, QString
     return true;
 }
 
+void StudentClassBoard::slot_gotoPage(QString strid, int pageIndex, int stepIndex)
+{
+    qDebug().noquote() << QStringLiteral("StudentClassBoard::slot_gotoPage: ignored, %1,%2,%3")
+                              .arg(loggedMessage(strid))
+                              .arg(pageIndex)
+                              .arg(stepIndex);
+}
+
 SlideAdapter *StudentClassBoard::createDoc(const QString &docID, uint type, const QString &url, const QString &name,
                                            const QStringList &backupUrls)
 {
@@ -385,6 +394,8 @@ SlideAdapter *StudentClassBoard::createDoc(const QString &docID, uint type, cons
             adapter->setControlBarParent(slideRefreshFrame_);
     }
     connect(adapter, &SlideAdapter::signal_jsPenetrateCmd, this, &StudentClassBoard::slot_jspenetratecmd);
+    if (auto *courseware = qobject_cast<StudentWebPPTAdapter *>(adapter))
+        connect(courseware, &StudentWebPPTAdapter::signal_gotopage, this, &StudentClassBoard::slot_gotoPage);
     if (auto *page = qobject_cast<CefWebPPTAdapter *>(adapter)) {
         if (auto *panel = qobject_cast<WhiteBoardPanel *>(getWhiteBoardPanel())) {
             connect(page, &CefWebPPTAdapter::signal_updateVirovovuScrollOffset4Student, panel,

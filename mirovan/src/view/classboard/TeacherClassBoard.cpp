@@ -27,6 +27,7 @@
 #include "view/chatviews/OnlineListCommunicator.h"
 #include "controller/devicecontroller/DeviceController.h"
 #include "controller/lessoncoursewaredownloader/LessonCoursewareDownloader.h"
+#include "modules/screenshare/ScreenshareManager.h"
 #include "modules/tab-bar/TabBarWidget.h"
 #include "utils/windows/hook/OpenFileDialogHookManager.h"
 #include "view/sharescreenview/ShareScreenWidget.h"
@@ -330,9 +331,14 @@ void TeacherClassBoard::setCurrentClass(const ClassEntry *classEntry)
 
 void TeacherClassBoard::playClassReward(QList<QString> target_userIds, int count, QString animationId)
 {
-    // The players are full-screen windows of their own: they play over a screen share too.
-    if (!isScreenSharing())
-        hideAutoLayoutView();
+    if (isScreenSharing()) {
+        // The class windows are hidden while sharing: the reward plays on the share's seat strip,
+        // which takes the ids and the count only (the older share front end has none: nothing plays).
+        if (screenshare_)
+            screenshare_->playRewardAnimation(target_userIds, count);
+        return;
+    }
+    hideAutoLayoutView();
     if (rewardPlayers())
         rewardPlayers()->play(target_userIds, count, animationId, false);
 }

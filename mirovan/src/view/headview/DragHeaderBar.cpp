@@ -109,6 +109,9 @@ bool DragHeaderBar::event(QEvent *event)
     case QEvent::MouseButtonRelease:
         mouseReleaseEvent(static_cast<QMouseEvent *>(event));
         break;
+    case QEvent::MouseButtonDblClick:
+        // Not a press: the frame's default handling would take it as one and start a drag.
+        break;
     default:
         return QFrame::event(event);
     }
@@ -119,7 +122,7 @@ bool DragHeaderBar::event(QEvent *event)
 
 void DragHeaderBar::mousePressEvent(QMouseEvent *event)
 {
-    if (maximized_ || event->button() != Qt::LeftButton)
+    if (maximized_ || event->button() != Qt::LeftButton || event->type() != QEvent::MouseButtonPress)
         return;
     pressed_ = true;
     pressPoint_ = event->pos();

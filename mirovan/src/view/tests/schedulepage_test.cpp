@@ -16,11 +16,14 @@
 #include "AppGlobals.h"
 
 #include <QLabel>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using browsertest::loadedAddresses;
 using namespace mainwindowtest;
@@ -237,6 +240,85 @@ TEST_F(SchedulePageTest, HeaderBarOffersMaximiseOnlyWithoutTheCustomScheme)
         fresh();
     }
     hasCustomScheme = false;
+}
+
+namespace {
+
+// A mouse event of that type on the bar at a global point; a move carries the held left button.
+void barMouse(QWidget *bar, QEvent::Type type, const QPoint &global)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, bar->mapFromGlobal(global), global, button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(bar, &event);
+}
+
+// A press on the bar, a move by the offset and the release; where the page went.
+QPoint dragBar(QWidget *bar, QWidget *page, const QPoint &offset, QEvent::Type press = QEvent::MouseButtonPress)
+{
+    const QPoint grab = bar->mapToGlobal(QPoint(40, 10));
+    barMouse(bar, press, grab);
+    barMouse(bar, QEvent::MouseMove, grab + offset);
+    barMouse(bar, QEvent::MouseButtonRelease, grab + offset);
+    return page->pos();
+}
+
+} // namespace
+
+TEST_F(SchedulePageTest, HeaderBarDragsThePageOnlyFromAPressAndNotWhileMaximised)
+{
+    startClient();
+    DragHeaderBar *bar = page->headerBar();
+    ASSERT_NE(bar->maximizeButton(), nullptr);
+    page->showNormal();
+    page->move(100, 100);
+    const QPoint start = page->pos();
+    EXPECT_EQ(dragBar(bar, page, {30, 20}), start + QPoint(30, 20));
+
+    // A held double click is no press: the page stays where it is.
+    const QPoint before = page->pos();
+    barMouse(bar, QEvent::MouseButtonPress, bar->mapToGlobal(QPoint(40, 10)));
+    barMouse(bar, QEvent::MouseButtonRelease, bar->mapToGlobal(QPoint(40, 10)));
+    EXPECT_EQ(dragBar(bar, page, {50, 40}, QEvent::MouseButtonDblClick), before);
+
+    // Maximised by its button: the restore button replaces it and the bar does not drag.
+    bar->maximizeButton()->click();
+    ASSERT_TRUE(bar->isMaximized());
+    EXPECT_TRUE(bar->maximizeButton()->isHidden());
+    EXPECT_FALSE(bar->restoreButton()->isHidden());
+    const QPoint maximised = page->pos();
+    EXPECT_EQ(dragBar(bar, page, {30, 20}), maximised);
+
+    bar->restoreButton()->click();
+    ASSERT_FALSE(bar->isMaximized());
+    EXPECT_FALSE(bar->maximizeButton()->isHidden());
+    EXPECT_TRUE(bar->restoreButton()->isHidden());
+    page->move(100, 100);
+    EXPECT_EQ(dragBar(bar, page, {-20, 10}), QPoint(80, 110));
+}
+
+TEST_F(SchedulePageTest, HeaderBarWithTheCustomSchemeKeepsMinimiseAndCloseInItsRow)
+{
+    hasCustomScheme = true;
+    startClient();
+    DragHeaderBar *bar = page->headerBar();
+    hasCustomScheme = false;
+    ASSERT_EQ(bar->maximizeButton(), nullptr);
+    // The row, left to right: refresh, minimise and close only.
+    QList<QToolButton *> row = bar->findChildren<QToolButton *>();
+    std::sort(row.begin(), row.end(), [](QToolButton *a, QToolButton *b) { return a->x() < b->x(); });
+    QStringList names;
+    for (QToolButton *button : row)
+        names.append(button->objectName());
+    EXPECT_EQ(names, QStringList({"refreshButton-black", "minimizeButton-black", "closeButton-black"}));
+    for (QToolButton *button : row)
+        EXPECT_EQ(button->focusPolicy(), Qt::NoFocus) << button->objectName().toStdString();
+    // With no maximise the bar never counts as maximised and always drags.
+    page->showNormal();
+    page->move(100, 100);
+    EXPECT_EQ(dragBar(bar, page, {30, 20}), QPoint(130, 120));
+    bar->minimizeButton()->click();
+    EXPECT_TRUE(page->isMinimized());
 }
 
 TEST_F(SchedulePageTest, GenericWebWindowsOpenWebAddressesAndAreForgottenWhenClosed)

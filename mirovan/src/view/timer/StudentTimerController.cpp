@@ -5,7 +5,6 @@
 #include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
-#include "model/UserManager.h"
 #include "utils/json/Json.h"
 #include "view/MainWindow.h"
 #include "view/timer/StudentTimerDialog.h"
@@ -107,8 +106,10 @@ void StudentTimerController::requestSync()
     TimerSession *session = DefaultTimerSession::instance();
     if (!entry || !session || context->getClassMode() == 3)
         return;
+    // Asked whether or not the teacher is in the member table yet: a student who comes back
+    // often hears of him only after the request would have gone.
     const QString teacherId = entry->getTeacherId();
-    if (teacherId.isEmpty() || !UserManager::instance()->getUserById(teacherId))
+    if (teacherId.isEmpty())
         return;
     session->requestTimerSync(teacherId);
 }

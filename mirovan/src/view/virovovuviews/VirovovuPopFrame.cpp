@@ -387,6 +387,7 @@ void VirovovuPopFrame::selectWidth(const QString &name)
 void VirovovuPopFrame::selectColorByName(const QString &name)
 {
     auto *button = name.isEmpty() ? nullptr : findChild<QPushButton *>(name);
+    // Only a colour button: a tool's or width's name would check that button and name no colour.
     if (!button || !colors_ || !colors_->buttons().contains(button)) {
         currentColor_ = kWhite;
         button = findChild<QPushButton *>(kWhite);
@@ -399,7 +400,7 @@ void VirovovuPopFrame::selectColorByName(const QString &name)
 
 void VirovovuPopFrame::selectColorByValue(QRgb value)
 {
-    selectColorByName(colorNameOfValue(value | 0xFF000000u));
+    selectColorByName(colorNameOfValue(value));
 }
 
 bool VirovovuPopFrame::event(QEvent *event)

@@ -355,6 +355,8 @@ void WhiteBoardPanel::updateVirovovuScrollOffset(QString docId, int offset)
 void WhiteBoardPanel::scrollByWheel(QEvent *e)
 {
     auto *wheel = static_cast<QWheelEvent *>(e);
+    // Whole notches, not the raw delta: the scroll bar takes a value below 120 as that many
+    // single steps (the arrow keys' +1 and -1), so a fine wheel's small deltas would run away.
     const int stepsX = qRound(wheel->angleDelta().x() / 120.0);
     const int stepsY = qRound(wheel->angleDelta().y() / 120.0);
     if ((stepsX != 0 || stepsY != 0) && scrollBarFrame_)

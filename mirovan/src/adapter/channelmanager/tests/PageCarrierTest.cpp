@@ -14,7 +14,9 @@
 #include "utils/utility/Utility.h"
 
 #include "SignallingServer.h"
+#include "TestCertificate.h"
 #include "TestHttpServer.h"
+#include "mirovan/ReportBeacons.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -740,3 +742,84 @@ TEST_F(PageCarrierTest, ALowPriorityMessageComesWithItsSender)
 }
 
 } // namespace
+
+// The page takes the login but the room never answers: 75 s after the attempt began the carrier
+// gives up with "channel-login-timeout", not before.
+TEST_F(PageCarrierTest, ALoginTheRoomNeverAnswersFailsAfterSeventyFiveSeconds)
+{
+    joinClass("teacher", "t1", 1);
+    PageClient client(nullptr);
+    ASSERT_TRUE(client.loadLocalPage());
+    client.view.page()->mainFrame()->evaluateJavaScript(
+        "ENTRY.enterRoom = function () { controlObj.onStartConnect(); };");
+    QSignalSpy failed(client.carrier, &MsgChannelBase::signal_loginFailed);
+    QSignalSpy started(client.carrier, &MsgChannelBase::signal_startConnect);
+    QElapsedTimer clock;
+    clock.start();
+    client.carrier->enterRoom();
+    ASSERT_TRUE(waitUntil([&] { return failed.count() == 1; }, MsgChannelByJs::kLoginWaitTimeoutMs + 30000));
+    EXPECT_GE(clock.elapsed(), MsgChannelByJs::kLoginWaitTimeoutMs - 50);
+    EXPECT_EQ(started.count(), 1) << "the page answered: its own time-out did not end the wait";
+    EXPECT_EQ(failed.at(0).at(0).toString(), "channel-login-timeout");
+    client.carrier->reset();
+}
+
+// A login answer the page gives after the carrier left the room does not bring it back in.
+TEST_F(PageCarrierTest, ALoginAnswerAfterTheResetDoesNotEnterTheRoom)
+{
+    joinClass("teacher", "t1", 1);
+    PageClient client(nullptr);
+    ASSERT_NO_FATAL_FAILURE(logIn(client));
+    client.carrier->reset();
+    QSignalSpy login(client.carrier, &MsgChannelBase::signal_loginResponse);
+    qortest::LogCapture log;
+    client.carrier->loginResponse(); // late, as the page may still call it
+    EXPECT_TRUE(log.contains("channellog:control loginResponse already logout"));
+    EXPECT_EQ(login.count(), 0);
+    EXPECT_FALSE(client.carrier->sendRewardByChannel("award_new", "{}", "")) << "not in the room";
+}
+
+// A page whose certificate does not verify is not loaded: the request is aborted before it is sent.
+TEST_F(PageCarrierTest, APageOfAnUnknownCertificateIsAborted)
+{
+    joinClass();
+    qortest::TestHttpServer secure;
+    const qortest::TestCertificate certificate = qortest::TestCertificate::create();
+    ASSERT_FALSE(certificate.isNull());
+    secure.route(QStringLiteral("/control.html"),
+                 qortest::TestHttpServer::Response::ok("<html><body></body></html>", "text/html"));
+    ASSERT_TRUE(secure.start(certificate.certificate, certificate.key));
+    PageClient client(nullptr);
+    qortest::LogCapture log;
+    QSignalSpy loaded(client.view.page()->mainFrame(), &WebKitFrame::loadFinished);
+    client.view.load(QUrl(secure.url(QStringLiteral("/control.html"))));
+    ASSERT_TRUE(waitUntil([&] { return loaded.count() >= 1; }, 30000));
+    EXPECT_FALSE(loaded.last().at(0).toBool());
+    EXPECT_TRUE(log.contains("MsgChannelByJs::handleSslErrors: "));
+    EXPECT_TRUE(log.contains("ssl error: "));
+    EXPECT_EQ(secure.requestCount(QStringLiteral("/control.html")), 0);
+}
+
+// The page's self-health counts go out in one resend report when the server's cached count
+// comes, and start again from nothing; its free text is reported as it is.
+TEST_F(PageCarrierTest, TheSelfHealthCountsAreReportedOnceWithTheServersCachedCount)
+{
+    joinClass();
+    ReportBeacons beacons;
+    MsgChannelByJs carrier(nullptr);
+    carrier.onSelfHealthReport("resendcount", R"({"count":3,"unconfirmcount":2})");
+    carrier.onSelfHealthReport("servercachedcount", R"({"count":5})");
+    carrier.onSelfHealthReport("servercachedcount", R"({"count":1})");
+    carrier.onSelfHealthReport("unknown", R"({"count":9})");
+    ASSERT_TRUE(waitUntil([&] { return beacons.with("opt", "channel_resend").size() == 2; }, 10000));
+    const QList<qortest::Beacon> resends = beacons.with("opt", "channel_resend");
+    const auto counts = [](const qortest::Beacon &b) {
+        return QStringList{b.value("count"), b.value("uccount"), b.value("cachecount")};
+    };
+    EXPECT_EQ(counts(resends.at(0)), QStringList({"3", "2", "5"}));
+    EXPECT_EQ(counts(resends.at(1)), QStringList({"0", "0", "1"}));
+
+    qortest::LogCapture log;
+    carrier.onSelfHealthReport("report", "socket slow 3");
+    EXPECT_TRUE(log.contains("channellog:report self health:socket slow 3"));
+}

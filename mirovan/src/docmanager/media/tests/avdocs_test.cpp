@@ -130,6 +130,35 @@ TEST_F(MediaDocs, AClosedVideoStartsAgainWhereItWasAndASecondVideoHidesTheFirst)
     EXPECT_TRUE(itemOf(second)->view()->isVisible());
 }
 
+// The teacher's player answers a state request to the requester only, unless it is preloading:
+// also while its media is not loaded (played to the end, or not yet loaded again).
+TEST_F(MediaDocs, TheTeachersPlayerAnswersAStateRequestUnlessItIsPreloading)
+{
+    teacherIn(QStringLiteral("1vsN"));
+    const QString address = QStringLiteral("http://127.0.0.1:9/lesson.mp4");
+    ASSERT_TRUE(MutiDocManager::instance()->openDoc(address));
+    AVDocItem *item = itemOf(address);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->view()->isPreloading());
+    sent.clear();
+    item->synchronizeControl(QStringLiteral("s1"));
+    EXPECT_EQ(count(QStringLiteral("updateAVDocControl")), 0) << "no answer while preloading";
+
+    engines->current()->reportDuration(300000);
+    emit engines->current()->signal_loaded();
+    ASSERT_FALSE(item->view()->isPreloading());
+    engines->current()->reportPosition(40000);
+    emit engines->current()->signal_playEnd();
+    ASSERT_FALSE(item->view()->isLoaded());
+    sent.clear();
+    item->synchronizeControl(QStringLiteral("s1"));
+    ASSERT_EQ(count(QStringLiteral("updateAVDocControl")), 1);
+    for (const sessiontest::Sent &item : sent) {
+        if (item.message.contains(QStringLiteral("updateAVDocControl")))
+            EXPECT_EQ(item.target, QStringLiteral("s1"));
+    }
+}
+
 struct HiddenCase
 {
     const char *category;

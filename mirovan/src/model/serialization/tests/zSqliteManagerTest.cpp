@@ -323,6 +323,32 @@ TEST_F(Store, ACommonFileThatDoesNotOpenLeavesTheStoreClosed)
     EXPECT_FALSE(store->getCommonData("t1", values));
 }
 
+// The experience-lesson and publish-message operations answer their empty values and leave the
+// three lesson tables as they were.
+TEST_F(Store, ExperienceLessonOperationsAnswerEmptyAndWriteNothing)
+{
+    store->insertExperienceLesson("c1", "scene", "u1", "type");
+    store->startExperienceLesson("c1", "scene", "u1", "2026-01-01 10:00:00");
+    store->endExperienceLesson("c1", "scene", "u1", "2026-01-01 11:00:00");
+    store->setLastExperienceLessonScenario("u1", "scene");
+    store->insertExperienceLessonChatLogRecord("c1", "scene", "hello");
+    store->saveExperienceLessonChatLog("c1", "scene", "u1", "log");
+    store->removeExperienceLessonChatLog("c1", "scene", "u1");
+    store->setPublishMessage("c1", "scene", "u1", "notice");
+    store->enableAllSendMsessage("c1", "scene", "u1", true);
+
+    QString classId = "x", scenario = "x", type = "x";
+    int status = 7;
+    QDateTime start, end;
+    EXPECT_EQ(store->getExperienceLessonByUserID("u1", classId, scenario, type, status, start, end), -1);
+    EXPECT_EQ(store->getLastExperienceLessonScenario("u1"), QString());
+    EXPECT_EQ(store->getExperienceLessonChatLog("c1", "scene", "u1"), QString());
+    EXPECT_EQ(store->getPublishMessage("c1", "scene", "u1"), QString());
+    EXPECT_FALSE(store->isEnableAllSendMsessage("c1", "scene", "u1"));
+    for (const char *table : {"t_temp_lesson", "t_temp_lesson_chat_log", "t_temp_lesson_setting"})
+        EXPECT_EQ(common(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)), QVariantList({0})) << table;
+}
+
 TEST(Config, ReadsMinusOneForAnAbsentKeyAndNothingBeforeInit)
 {
     QTemporaryDir temp;

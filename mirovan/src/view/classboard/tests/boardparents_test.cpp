@@ -45,6 +45,31 @@ TEST_F(StudentClassBoardTest, TheH5CoursewarePageBarRidesOnTheSlideRefreshFrame)
     }
 }
 
+// The bar is placed again when the board lays its content out, on the refresh frame's new size;
+// a page turn the student's own bar reports goes nowhere: the teacher's turns lead.
+TEST_F(StudentClassBoardTest, TheH5PageBarFollowsTheRefreshFrameAndItsOwnTurnsAreIgnored)
+{
+    joinClass(QStringLiteral("student"));
+    StudentClassBoard *b = board();
+    ASSERT_TRUE(b->onOpenDoc(QStringLiteral("h5"), 5u, "http://127.0.0.1:9/page.html"));
+    auto *page = qobject_cast<StudentWebPPTAdapter *>(b->document(QStringLiteral("h5")));
+    ASSERT_NE(page, nullptr);
+    RyPageControlBar *bar = page->pageBar();
+    ASSERT_NE(bar, nullptr);
+    QWidget *frame = b->slideRefreshFrame();
+    frame->setMinimumSize(0, 0);
+    frame->resize(600, 400);
+    bar->move(0, 0);
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "resizeWhiteboard", Qt::DirectConnection));
+    EXPECT_EQ(bar->pos(), StudentWebPPTAdapter::barPosition(frame->size(), bar->size()));
+
+    sent.clear();
+    qortest::LogCapture log;
+    emit page->signal_gotopage(QStringLiteral("h5"), 3, 0);
+    EXPECT_TRUE(log.contains("StudentClassBoard::slot_gotoPage: ignored"));
+    EXPECT_TRUE(sent.isEmpty());
+}
+
 TEST_F(StudentClassBoardTest, TheAssistantsStepTestSitsOverTheSlideWhenItShowsElseOverTheCoreVideo)
 {
     AssistantClassBoard *b = joinAsAssistantBesideStudent();

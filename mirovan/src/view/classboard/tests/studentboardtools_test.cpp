@@ -1,13 +1,17 @@
 // The student's note board following the teacher's, and the student's tool views closing with
-// the class's tool dialogs.
+// the class's tool dialogs, and the timer's state asked for when the signalling comes back.
 #include "StudentBoardFixture.h"
 
 #include "TestSupport.h"
+#include "adapter/imsession/NotificationCenter.h"
+#include "model/UserManager.h"
 #include "modules/note_board/NoteBoardPanel.h"
 #include "view/responder/StudentResponderController.h"
 #include "view/responder/StudentResponderView.h"
 #include "view/popup/webonlinetestpopup/WebOnlineTestPopup.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <gtest/gtest.h>
 
 using studentboardtest::StudentClassBoardTest;
@@ -90,4 +94,28 @@ TEST_F(StudentClassBoardTest, MaximisingTheWindowShowsTheLargeClassQuizStripAgai
                                           Q_ARG(Qt::WindowStates, Qt::WindowMaximized)));
     EXPECT_FALSE(popup->isHidden());
     b->closeOnlineTestPopup();
+}
+
+// A student whose signalling comes back asks the teacher for the timer's state before the member
+// list has named the teacher again; in the large class the teacher's own broadcast brings it.
+TEST_F(StudentClassBoardTest, AStudentBackOnlineAsksTheTeacherForTheTimerOutsideTheLargeClass)
+{
+    for (const char *category : {"1vsN", "largeClass"}) {
+        SCOPED_TRACE(category);
+        joinClass(QStringLiteral("student"), 2, category);
+        ASSERT_EQ(UserManager::instance()->getUserById(QStringLiteral("t1")), nullptr);
+        sent.clear();
+        emit NotificationCenter::instance()->signal_networkReconnected();
+        QStringList requests;
+        for (const auto &message : sent) {
+            if (QJsonDocument::fromJson(message.first.toUtf8()).object().value("api").toString() == "reqsyncstate")
+                requests.append(message.second);
+        }
+        if (QByteArray(category) == "largeClass")
+            EXPECT_TRUE(requests.isEmpty()) << requests.join(',').toStdString();
+        else
+            EXPECT_EQ(requests, QStringList({"t1"}));
+        stopClient();
+        fresh();
+    }
 }

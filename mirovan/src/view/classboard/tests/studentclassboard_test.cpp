@@ -15,11 +15,14 @@
 #include "controller/devicecontroller/DeviceController.h"
 #include "utils/uisettings/UISettings.h"
 #include "setup/RemoteDeviceCheckSession.h"
+#include "setup/SetupDlg.h"
+#include "view/headview/DragBase.h"
 #include "view/common/ToastTipManager.h"
 #include "TestSupport.h"
 
 #include <QFile>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
 #include <QUrlQuery>
@@ -720,4 +723,38 @@ TEST_F(StudentClassBoardTest, TheLargeClassAreaHoldsTheVideoTheExploreColumnAndT
         EXPECT_EQ(explore->parentWidget(), b->largeClassControlFrame());
         EXPECT_EQ(explore->geometry(), QRect(744, 0, 248, 558));
     }
+}
+
+// The in-class settings dialog has no frame: a left-button drag anywhere on it moves it.
+TEST_F(StudentClassBoardTest, TheInClassSettingsDialogMovesWithALeftButtonDrag)
+{
+    joinClass(QStringLiteral("student"));
+    StudentClassBoard *b = board();
+    QPoint from, to;
+    bool seen = false;
+    answerer->custom = [&](QWidget *dialog) {
+        auto *settings = qobject_cast<SetupDlg *>(dialog);
+        if (!settings)
+            return false;
+        seen = settings->findChild<DragBase *>() != nullptr;
+        settings->move(200, 150);
+        from = settings->pos();
+        const QPoint grab = settings->mapToGlobal(QPoint(300, 20));
+        const auto send = [settings](QEvent::Type type, const QPoint &global) {
+            const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+            const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+            QMouseEvent event(type, settings->mapFromGlobal(global), global, button, held, Qt::NoModifier);
+            QCoreApplication::sendEvent(settings, &event);
+        };
+        send(QEvent::MouseButtonPress, grab);
+        send(QEvent::MouseMove, grab + QPoint(40, 25));
+        send(QEvent::MouseButtonRelease, grab + QPoint(40, 25));
+        to = settings->pos();
+        QMetaObject::invokeMethod(settings, "slot_close", Qt::QueuedConnection);
+        return true;
+    };
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "showDeviceTestDialog", Qt::DirectConnection, Q_ARG(bool, true)));
+    answerer->custom = nullptr;
+    EXPECT_TRUE(seen) << "the dialog has its drag helper";
+    EXPECT_EQ(to, from + QPoint(40, 25));
 }

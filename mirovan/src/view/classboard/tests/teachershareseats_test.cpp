@@ -3,8 +3,18 @@
 // tools close when the share starts.
 #include "TeacherBoardFixture.h"
 
+#include "modules/screenshare/ScreenshareManager.h"
+#include "modules/screenshare/ScreenshareVideoView.h"
+#include "modules/screenshare/SeatRenderFrame.h"
+#include "modules/reward/ClassReward.h"
+#include "view/classreward/ClassRewardPlayer.h"
+#include "view/classreward/ClassRewardPlayers.h"
+#include "view/classreward/PreviewRewardPlayer.h"
 #include "view/previewcontainer/ActorsPreviewFrame.h"
 #include "view/previewframe/PreviewFrame.h"
+#include "view/previewframe/tests/SeatFixture.h"
+#include "model/User.h"
+#include "model/UserManager.h"
 #include "view/timer/TeacherTimerController.h"
 #include "view/timer/TeacherTimerDialog.h"
 
@@ -120,4 +130,45 @@ TEST_F(TeacherShareSeatsTest, TheLargeClassDocumentsRefreshButtonGoesForTheShare
     ASSERT_TRUE(QMetaObject::invokeMethod(board(), "onSharedScreenCancelled", Qt::DirectConnection));
     ASSERT_FALSE(board()->isScreenSharing());
     EXPECT_FALSE(refresh->isHidden());
+}
+
+// A reward given while sharing plays on the rewarded student's seat of the share's strip, not in
+// the hidden class windows; with the older share front end nothing plays.
+TEST_F(TeacherShareSeatsTest, ARewardWhileSharingPlaysOnTheShareStripsSeat)
+{
+    ASSERT_NO_FATAL_FAILURE(joinRunningClass({"s1"}, "smallClass"));
+    User *user = UserManager::instance()->getUserById(QStringLiteral("s1"));
+    ASSERT_NE(user, nullptr);
+    seattest::ScriptedPlayer player(QStringLiteral("stream-s1"));
+    ASSERT_NE(board()->actorsPreviewFrame()->addActorPreview(user, &player, VideoSourceRemotePlayer,
+                                                             StreamTypeVideoAudio),
+              nullptr);
+    context()->setSdkScreenShare(true); // the strip shows seats on the SDK's share
+    answerShareDialogWithStart();
+    emit board()->floatExploreFrame()->signal_shareScreen();
+    ASSERT_TRUE(board()->isScreenSharing());
+    ScreenshareManager *share = board()->screenshareManager();
+    ASSERT_NE(share, nullptr);
+    ASSERT_NE(share->seatStrip(), nullptr);
+    SeatRenderFrame *seat = share->seatStrip()->seatForUser(QStringLiteral("s1"));
+    ASSERT_NE(seat, nullptr);
+    ClassRewardPlayers *players = board()->rewardPlayers();
+    ASSERT_NE(players, nullptr);
+
+    emit context()->getClassReward()->onRewardFired({QStringLiteral("s1")}, 1, QStringLiteral("1"));
+    EXPECT_EQ(seat->overlay()->findChildren<PreviewRewardPlayer *>().size(), 1);
+    EXPECT_FALSE(players->isMade()) << "the class windows' players stay unmade while sharing";
+    ASSERT_TRUE(QMetaObject::invokeMethod(board(), "resetToNormalState", Qt::DirectConnection));
+
+    // The older front end: no strip, and the players over the hidden class windows stay quiet.
+    context()->setConfigValue(QStringLiteral("newScreenshare"), QStringLiteral("0"));
+    board()->applyScreenShareOptions();
+    emit board()->floatExploreFrame()->signal_shareScreen();
+    ASSERT_TRUE(board()->isScreenSharing());
+    emit context()->getClassReward()->onRewardFired({QStringLiteral("s1")}, 1, QStringLiteral("1"));
+    EXPECT_FALSE(players->isMade());
+    ASSERT_TRUE(QMetaObject::invokeMethod(board(), "resetToNormalState", Qt::DirectConnection));
+    // Outside a share the class windows play it.
+    emit context()->getClassReward()->onRewardFired({QStringLiteral("s1")}, 1, QStringLiteral("1"));
+    EXPECT_TRUE(players->isMade());
 }
