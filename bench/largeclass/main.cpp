@@ -279,11 +279,15 @@ public:
         endPhase("small-class-hands");
 
         const int lastFrom = std::max(options_.small, options_.students - options_.small);
-        QElapsedTimer fill;
-        fill.start();
-        joinSegment(options_.small, lastFrom);
+        const JoinCost middle = joinSegment(options_.small, lastFrom);
         const JoinCost last = joinSegment(lastFrom, options_.students);
-        const double fillSeconds = fill.nsecsElapsed() / 1e9;
+        // Entry to the last joinAck, the small class's hands left out.
+        const double fillSeconds = (first.answer.value("ms").toDouble() + middle.answer.value("ms").toDouble() +
+                                    last.answer.value("ms").toDouble()) / 1000.0;
+        // Those in the class: a login the stack's business server did not confirm in time leaves
+        // its student out, as it would a student's client until it logs in again.
+        const int inClass = first.answer.value("joined").toInt() + middle.answer.value("joined").toInt() +
+                            last.answer.value("joined").toInt();
         const Phase fullJoin = endPhase("class-fills");
 
         const QJsonObject chatted =
@@ -317,8 +321,8 @@ public:
             std::printf("reward: the teacher's client offers no reward for all here; it sends the award of all\n");
         }
         if (clicked) {
-            const QJsonObject heard = crowd({{"cmd", "waitAward"}, {"count", options_.students}, {"timeoutMs", 60000}});
-            std::printf("reward: %d of %d students heard it\n", heard.value("got").toInt(), options_.students);
+            const QJsonObject heard = crowd({{"cmd", "waitAward"}, {"count", inClass}, {"timeoutMs", 60000}});
+            std::printf("reward: %d of %d students in the class heard it\n", heard.value("got").toInt(), inClass);
             if (heard.value("got").toInt() > 0)
                 rewardMs = (heard.value("lastNs").toDouble() - rewardAt) / 1e6;
         }
@@ -343,9 +347,9 @@ public:
         const Phase mute = endPhase("mute-all");
 
         const auto p = [](const Phase &phase, const char *key) { return phase.stalls.value(key).toDouble(); };
-        std::printf("\n%d students (small class %d), joins over %.0f s (all in after %.1f s), chat %d lines/s for %.0f s "
+        std::printf("\n%d students (%d in the class; small class %d), joins over %.0f s (all in after %.1f s), chat %d lines/s for %.0f s "
                     "from %d chat members, %d hands; load: %s\n",
-                    options_.students, options_.small, options_.joinSeconds, fillSeconds, options_.chatRate,
+                    options_.students, inClass, options_.small, options_.joinSeconds, fillSeconds, options_.chatRate,
                     options_.chatSeconds, chatters, hands, qPrintable(loadAverage()));
         std::printf("%-44s %10s   %-34s %10s %8s   %s\n", "figure", "value", "baseline", "value", "ratio", "goal");
         for (const Phase *phase : {&smallJoin, &fullJoin, &chat, &handPhase, &reward, &mute}) {
@@ -356,6 +360,8 @@ public:
             const QByteArray name = ("stall p50 / max ms, " + phase->name).toUtf8();
             std::printf("%-44s %5.2f / %7.1f\n", name.constData(), p(*phase, "p50"), p(*phase, "max"));
         }
+        row("all in (entries to the last joinAck), s", fillSeconds, "entries paced over, s", options_.joinSeconds,
+            "within 60 s");
         row("messages sent a join, last joiners", last.messages, "first joiners (small class)", first.messages,
             "flat with the class");
         row("CPU ms a join, last joiners", last.cpu, "first joiners (small class)", first.cpu, "flat with the class");
