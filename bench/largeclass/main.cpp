@@ -16,6 +16,7 @@
 #include "ClassScriptFixture.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -69,6 +70,23 @@ double rssMb(qint64 pid)
             return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
     }
     return 0;
+}
+
+// The node programs the stack started (the signalling server among them).
+QList<qint64> nodeChildren(qint64 parent)
+{
+    QList<qint64> found;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        const QByteArray stat = qortest::readFile(QStringLiteral("/proc/%1/stat").arg(pid));
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields.at(1).toLongLong() == parent && stat.contains("(node)"))
+            found.append(pid);
+    }
+    return found;
 }
 
 double percentile(std::vector<double> values, double share)
@@ -223,8 +241,24 @@ public:
         const double seconds = options_.joinSeconds * double(to - from) / double(options_.students);
         crowd({{"cmd", "count"}});
         const double cpuBefore = cpuMs(teacher.pid());
+        // Whose processor the joins take: the teacher's, the signalling server's, the crowd's.
+        const QList<qint64> servers = nodeChildren(stack.processId());
+        const auto serversMs = [&] {
+            double total = 0;
+            for (qint64 pid : servers)
+                total += cpuMs(pid);
+            return total;
+        };
+        const double serverBefore = serversMs();
+        const double crowdBefore = cpuMs(crowd_.processId());
+        QElapsedTimer wall;
+        wall.start();
         JoinCost cost;
         cost.answer = crowd({{"cmd", "join"}, {"from", from}, {"to", to}, {"seconds", seconds}, {"chat", options_.chatMembers}});
+        const double wallMs = std::max<qint64>(1, wall.elapsed());
+        std::printf("join %d..%d: processor shares over %.1f s: teacher %.0f %%, signalling server %.0f %%, crowd %.0f %%\n",
+                    from, to, wallMs / 1000, (cpuMs(teacher.pid()) - cpuBefore) * 100 / wallMs,
+                    (serversMs() - serverBefore) * 100 / wallMs, (cpuMs(crowd_.processId()) - crowdBefore) * 100 / wallMs);
         // What the teacher answers to the last joiners arrives after their entries.
         const QJsonObject counted = crowd({{"cmd", "count"}});
         const int joins = std::max(1, to - from);
@@ -362,6 +396,12 @@ public:
         }
         row("all in (entries to the last joinAck), s", fillSeconds, "entries paced over, s", options_.joinSeconds,
             "within 60 s");
+        const auto ack = [](const JoinCost &cost, const char *key) {
+            return cost.answer.value("ackMs").toObject().value(key).toDouble();
+        };
+        row("join to joinAck p50 ms, last joiners", ack(last, "p50"), "first joiners (small class)", ack(first, "p50"), "");
+        row("join to joinAck p99 ms, last joiners", ack(last, "p99"), "first joiners (small class)", ack(first, "p99"), "");
+        row("join to joinAck p99 ms, the filling", ack(middle, "p99"), "first joiners (small class)", ack(first, "p99"), "");
         row("messages sent a join, last joiners", last.messages, "first joiners (small class)", first.messages,
             "flat with the class");
         row("CPU ms a join, last joiners", last.cpu, "first joiners (small class)", first.cpu, "flat with the class");

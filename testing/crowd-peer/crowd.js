@@ -11,7 +11,8 @@
 //   {"cmd":"join","from":A,"to":B,"seconds":S,"chat":C}
 //       students A..B-1 enter, evenly over S seconds; those among the first C of the file also
 //       enter the chat. Answered once each has the teacher's "joinAck" (or 60 s after the last
-//       entry): {"joined","acked","failed","ms","lastAckMs"}
+//       entry): {"joined","acked","failed","ms","lastAckMs","ackMs":{"p50","p99","max"}}, ackMs
+//       from a student's "join" message to the teacher's "joinAck" to him
 //   {"cmd":"count"}   what the teacher sent since the last count: {"messages"} distinct messages,
 //       {"deliveries"} their copies to the students, {"apis":{API:messages}}
 //   {"cmd":"chat","rate":R,"seconds":S}  R lines a second from the chat members in turn:
@@ -100,6 +101,7 @@ function enter(student, withChat, done) {
         return;
       }
       order.push(student.id);
+      member.joinSentAt = nowNs();
       sendStream(member, joinMessage(student), teacher);
       finish('');
     });
@@ -157,7 +159,12 @@ function join(command, answer) {
       const acked = wanted.filter((id) => members.get(id) && members.get(id).acked);
       if (acked.length + failed >= count || Date.now() > deadline) {
         const last = acked.reduce((m, id) => (members.get(id).ackedAt > m ? members.get(id).ackedAt : m), started);
-        answer({ joined: entered, acked: acked.length, failed, reasons: reasons.slice(0, 3), ms: ms(nowNs() - started), lastAckMs: ms(last - started) });
+        const waits = acked.map((id) => ms(members.get(id).ackedAt - members.get(id).joinSentAt)).sort((a, b) => a - b);
+        const at = (share) => (waits.length ? waits[Math.min(waits.length - 1, Math.floor(share * waits.length))] : 0);
+        answer({
+          joined: entered, acked: acked.length, failed, reasons: reasons.slice(0, 3), ms: ms(nowNs() - started),
+          lastAckMs: ms(last - started), ackMs: { p50: at(0.5), p99: at(0.99), max: at(1) },
+        });
         return;
       }
       setTimeout(check, 20);
