@@ -24,8 +24,8 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <unistd.h>
 #include <vector>
 
@@ -45,11 +45,11 @@ struct Options
     int hands = 200;
 };
 
+// CLOCK_MONOTONIC, as the crowd's and the teacher's times are (libstdc++'s steady clock).
 double monotonicNs()
 {
-    timespec now {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
+    return double(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                      std::chrono::steady_clock::now().time_since_epoch()).count());
 }
 
 // The process's user and system time in ms, and its resident memory in MB.

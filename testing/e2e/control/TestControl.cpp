@@ -87,7 +87,7 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <ctime>
+#include <chrono>
 #include <vector>
 
 namespace {
@@ -373,11 +373,11 @@ QJsonObject handsSeen()
             if (last.value(state->getId()) == hand)
                 return;
             last.insert(state->getId(), hand);
-            timespec now {};
-            clock_gettime(CLOCK_MONOTONIC, &now);
+            // CLOCK_MONOTONIC (libstdc++'s steady clock), comparable with other programs' times.
+            const auto now = std::chrono::steady_clock::now().time_since_epoch();
             QJsonObject &seen = hand ? up : down;
             if (!seen.contains(state->getId()))
-                seen.insert(state->getId(), double(now.tv_sec) * 1e9 + double(now.tv_nsec));
+                seen.insert(state->getId(), double(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
         });
     }
     const QJsonObject result{{"up", up}, {"down", down}};
