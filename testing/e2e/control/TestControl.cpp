@@ -42,6 +42,15 @@
 //                          screen share does
 //   plaintexts NAME        the plain texts of each visible text edit of that object name or class
 //                          (a notice, a chat box), shown or not inside it
+//   stalls                 the event loop's stalls since the last call, and a new window begun
+//                          (the first call starts the probe): a 5 ms timer's lateness past its
+//                          interval, {"ticks","p50","p99","max"} in ms
+//   handsseen              when each user's raised or lowered hand reached the user states'
+//                          listeners (the member list among them) since the last call:
+//                          {"up":{ID:ns},"down":{ID:ns}} on CLOCK_MONOTONIC (the first call
+//                          starts listening)
+//   chatmuteall            the teacher's chat mute of the whole class (or its lifting, the
+//                          second time), as the chat box's forbid button does, shown or not
 // Nothing else of the client changes: the normal program has no such channel.
 #include "ClientContext.h"
 #include "ControlChannel.h"
@@ -51,9 +60,12 @@
 #include "media/engine/FramePattern.h"
 #include "media/engine/MediaEngine.h"
 #include "model/ClassEntry.h"
+#include "model/UserManager.h"
+#include "model/UserState.h"
 #include "modules/cef-web-adapter/CefKVRDocJSSDK.h"
 #include "modules/cef-web-view/CefWebView.h"
 #include "view/avplayer/AVPlayerBaseView.h"
+#include "view/chatviews/ChatInputFrame.h"
 #include "view/chatviews/ChatWebView.h"
 #include "view/chatviews/MyChatEdit.h"
 #include "view/memberlist/MemberListWebView.h"
@@ -62,6 +74,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -70,7 +83,12 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextEdit>
+#include <QTimer>
 #include <QWidget>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
 
 namespace {
 
@@ -305,6 +323,69 @@ QJsonObject players();
 QJsonObject jsIn(const QString &part, const QString &script);
 QJsonObject plainTexts(const QString &name);
 
+// The event loop's stalls: a precise 5 ms timer whose every tick records how late it came. Each
+// read gives the window since the last one and begins the next.
+QJsonObject stalls()
+{
+    constexpr qint64 kIntervalNs = 5000000;
+    static std::vector<qint64> lateNs;
+    static QElapsedTimer clock;
+    static QTimer *probe = nullptr;
+    if (!probe) {
+        probe = new QTimer(QCoreApplication::instance());
+        probe->setTimerType(Qt::PreciseTimer);
+        probe->setInterval(int(kIntervalNs / 1000000));
+        QObject::connect(probe, &QTimer::timeout, [] {
+            const qint64 now = clock.nsecsElapsed();
+            lateNs.push_back(std::max<qint64>(0, now - kIntervalNs));
+            clock.start();
+        });
+        clock.start();
+        probe->start();
+        return answer(true, QJsonObject{{"ticks", 0}, {"p50", 0}, {"p99", 0}, {"max", 0}});
+    }
+    std::vector<qint64> window;
+    window.swap(lateNs);
+    std::sort(window.begin(), window.end());
+    const auto at = [&](double share) {
+        return window.empty() ? 0.0 : window[std::min(window.size() - 1, size_t(share * double(window.size())))] / 1e6;
+    };
+    return answer(true, QJsonObject{{"ticks", int(window.size())},
+                                    {"p50", at(0.5)},
+                                    {"p99", at(0.99)},
+                                    {"max", window.empty() ? 0.0 : window.back() / 1e6}});
+}
+
+// When hands went up and down at the user states' listeners. Connected after the member list
+// (made on entering the class), so a time is when the list has the hand.
+QJsonObject handsSeen()
+{
+    static QJsonObject up;
+    static QJsonObject down;
+    static QHash<QString, bool> last;
+    static bool listening = false;
+    if (!listening) {
+        listening = true;
+        QObject::connect(UserManager::instance(), &UserManager::signal_userStateUpdated, [](const UserState *state) {
+            if (!state)
+                return;
+            const bool hand = state->isHandUp();
+            if (last.value(state->getId()) == hand)
+                return;
+            last.insert(state->getId(), hand);
+            // CLOCK_MONOTONIC (libstdc++'s steady clock), comparable with other programs' times.
+            const auto now = std::chrono::steady_clock::now().time_since_epoch();
+            QJsonObject &seen = hand ? up : down;
+            if (!seen.contains(state->getId()))
+                seen.insert(state->getId(), double(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+        });
+    }
+    const QJsonObject result{{"up", up}, {"down", down}};
+    up = QJsonObject();
+    down = QJsonObject();
+    return answer(true, result);
+}
+
 QJsonObject run(const QString &line)
 {
     const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -380,6 +461,15 @@ QJsonObject run(const QString &line)
     }
     if (command == QLatin1String("plaintexts") && words.size() == 2)
         return plainTexts(words.at(1));
+    if (command == QLatin1String("stalls"))
+        return stalls();
+    if (command == QLatin1String("handsseen"))
+        return handsSeen();
+    if (command == QLatin1String("chatmuteall")) {
+        ChatInputFrame *input = firstOf<ChatInputFrame>();
+        return input ? answer(QMetaObject::invokeMethod(input, "slot_forbidden"), QJsonValue())
+                     : answer(false, QStringLiteral("no chat box"));
+    }
     if (command == QLatin1String("chatbutton")) {
         emit NotificationCenter::instance()->signal_ChatBtnClicked();
         return answer(true, QJsonValue());
