@@ -52,10 +52,14 @@ TEST_F(SettingsRestartTest, TheChosenFoldersAreShownAgainAfterARestart)
 
     ASSERT_TRUE(openPage(teacher, 4)) << teacher.log().toStdString();
     ASSERT_TRUE(chooseFolder(teacher, QStringLiteral("RecordPathBtn"), records));
-    EXPECT_EQ(folderShown(teacher, QStringLiteral("RecordPathEdt")), records.toStdString());
+    // The edit is read until it shows the choice.
+    EXPECT_TRUE(teacher.waitFor([&] { return folderShown(teacher, QStringLiteral("RecordPathEdt")) == records.toStdString(); }))
+        << folderShown(teacher, QStringLiteral("RecordPathEdt"));
     ASSERT_TRUE(closeDialog(teacher, QStringLiteral("OkBtn")));
     ASSERT_TRUE(openPage(teacher, 6));
     ASSERT_TRUE(chooseFolder(teacher, QStringLiteral("CapturePathBtn"), shots));
+    EXPECT_TRUE(teacher.waitFor([&] { return folderShown(teacher, QStringLiteral("CapturePathEdt")) == shots.toStdString(); }))
+        << folderShown(teacher, QStringLiteral("CapturePathEdt"));
     ASSERT_TRUE(closeDialog(teacher, QStringLiteral("OkBtn")));
     ASSERT_TRUE(teacher.ok(QStringLiteral("answer")));
 
