@@ -9,13 +9,18 @@ target_compile_definitions(test_netfaults PRIVATE QOR_TEST_BIN_DIR="${CMAKE_RUNT
   QOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 add_dependencies(test_netfaults mirovan-e2e virovovu qor-local-stack qor-screen-grab)
 
-# scenario name : run name (namespaces "qnf-<run>-*")
-foreach(_scenario StudentLinkCut:scut)
+# ctest name (NetFaults.<name>) : the test's gtest name : run name (namespaces "qnf-<run>-*")
+foreach(_scenario StudentLinkCut:StudentLinkCut.PageCarrier:scutp
+                  StudentLinkCutNativeCarrier:StudentLinkCut.NativeCarrier:scutn
+                  StudentLinkLoss:NetFaults.StudentLinkLoss:sloss
+                  StudentLinkDelay:NetFaults.StudentLinkDelay:sdelay
+                  TeacherLinkCut:NetFaults.TeacherLinkCut:tcut)
   string(REPLACE ":" ";" _scenario "${_scenario}")
   list(GET _scenario 0 _name)
-  list(GET _scenario 1 _run)
+  list(GET _scenario 1 _filter)
+  list(GET _scenario 2 _run)
   add_test(NAME NetFaults.${_name}
-    COMMAND ${CMAKE_CURRENT_LIST_DIR}/netfault run ${_run} 170 -- $<TARGET_FILE:test_netfaults> --gtest_filter=NetFaults.${_name})
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/netfault run ${_run} 170 -- $<TARGET_FILE:test_netfaults> --gtest_filter=${_filter})
   # Two clients with their displays and the stack, as a class script counts.
   set_tests_properties(NetFaults.${_name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 180 PROCESSORS 2
     LABELS netfaults)

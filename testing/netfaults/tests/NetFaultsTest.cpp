@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <optional>
 
@@ -134,6 +135,10 @@ protected:
     // times go to the output beside the clients' log times.
     QString net(const QStringList &args)
     {
+        if (args.size() >= 4 && args.at(3) != QLatin1String("off"))
+            chatFaultFrom_ = chatFaultTo_ = chatSent_.size();
+        else if (args.size() >= 4)
+            chatFaultTo_ = chatSent_.size();
         if (args.value(0) != QLatin1String("dropped") && args.value(0) != QLatin1String("forward"))
             std::cout << "[ fault    ] " << QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toStdString() << " "
                       << args.join(' ').toStdString() << std::endl;
@@ -174,15 +179,23 @@ protected:
     QString drawStroke()
     {
         const int n = strokesDrawn_++;
-        const int columns = 10;
-        const QPoint cell(board_.width() / (columns + 1), board_.height() / 8);
-        const QPoint at = board_.topLeft() + QPoint(cell.x() * (n % columns + 1) - cell.x() / 3, cell.y() * (n / columns % 7 + 1));
+        // Eight columns right of the pen's tool panel, which opens over the board's left edge.
+        const int columns = 8;
+        const QPoint cell(board_.width() * 7 / 10 / columns, board_.height() / 8);
+        const QPoint at = board_.topLeft() + QPoint(board_.width() / 4 + cell.x() * (n % columns), cell.y() * (n / columns % 7 + 1));
         QList<QPoint> points;
         for (int i = 0; i <= 5; ++i)
             points.append(at + QPoint(cell.x() * i / 8, (i % 2) ? cell.y() / 3 : 0));
-        if (!teacher.drag(points))
-            return QStringLiteral("no stroke %1").arg(n);
-        return {};
+        // A press that lands on a reward's animation draws nothing: the stroke is drawn again
+        // once the teacher's own board shows it did not take, as a person would.
+        const int had = int(boardStrokes(teacher).value_or(QList<Stroke>()).size());
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!teacher.drag(points))
+                return QStringLiteral("no stroke %1").arg(n);
+            if (qortest::waitUntil([&] { return boardStrokes(teacher).value_or(QList<Stroke>()).size() > had || !teacher.running(); }, 5000))
+                return {};
+        }
+        return QStringLiteral("the teacher's board did not take stroke %1").arg(n);
     }
 
     // The teacher's next stroke in two halves: pressed and half drawn, then `between` (the link
@@ -239,6 +252,11 @@ protected:
         clock.start();
         const int steps = std::max({strokes, lines, stars});
         for (int i = 0; i < steps; ++i) {
+            const qint64 started = clock.elapsed();
+            const auto slow = qScopeGuard([&] {
+                if (clock.elapsed() - started > 3000)
+                    std::cout << "[ slow     ] load step " << i << " took " << (clock.elapsed() - started) << " ms" << std::endl;
+            });
             if (i < strokes) {
                 if (const QString why = drawStroke(); !why.isEmpty())
                     return why;
@@ -325,7 +343,12 @@ protected:
             },
             [&](const QJsonObject &) {
                 int last = -1;
-                for (const QString &text : qAsConst(chatSent_)) {
+                for (int i = 0; i < chatSent_.size(); ++i) {
+                    const QString &text = chatSent_.at(i);
+                    // The chat relay keeps no history: a line sent while the student's chat
+                    // socket was gone is never his (the page signed out and in again).
+                    if (chatOutage() && i >= chatFaultFrom_ && i < chatFaultTo_ && chatCount(lines, text) == 0)
+                        continue;
                     if (chatCount(lines, text) != 1)
                         return false;
                     const int at = int(std::find_if(lines.begin(), lines.end(), [&](const QString &l) { return l.endsWith(text); }) - lines.begin());
@@ -383,6 +406,18 @@ protected:
         return {};
     }
 
+    // True when the student's chat page lost its socket and signed in again.
+    bool chatOutage() { return student.logged("chat:chatloginResponse: 0"); }
+    // Chat lines of the fault's span that the student's chat page does not show.
+    int chatLost()
+    {
+        const QStringList lines = chatLines(student);
+        int lost = 0;
+        for (int i = chatFaultFrom_; i < chatFaultTo_ && i < chatSent_.size(); ++i)
+            lost += chatCount(lines, chatSent_.at(i)) == 0;
+        return lost;
+    }
+
     // Messages the signalling carrier resent, on both sides.
     int resent()
     {
@@ -394,7 +429,8 @@ protected:
 
     // Seconds until the student's board and chat page hold everything the teacher made; a
     // negative figure: not within the wait.
-    double caughtUp()
+    // The fault stays meanwhile, at most `limitMs`.
+    double caughtUp(int limitMs = 15000)
     {
         QElapsedTimer clock;
         clock.start();
@@ -403,7 +439,7 @@ protected:
             const QStringList lines = chatLines(student);
             return strokes && strokes->size() >= strokesDrawn_ &&
                    std::all_of(chatSent_.begin(), chatSent_.end(), [&](const QString &t) { return chatCount(lines, t) > 0; });
-        }, kWait);
+        }, limitMs);
         return done ? clock.elapsed() / 1000.0 : -1;
     }
 
@@ -414,6 +450,9 @@ protected:
                   << " strokes, " << chatSent_.size() << " chat lines, " << rewards_ << " rewards";
         if (!dropped_.isEmpty())
             std::cout << "; " << dropped_.toStdString() << " packets dropped on the link";
+        if (chatOutage())
+            std::cout << "; the student's chat socket went and came back, " << chatLost()
+                      << " lines of the fault's span lost by the chat relay";
         std::cout << std::endl;
     }
 
@@ -444,13 +483,22 @@ protected:
     QStringList chatSent_;
     int rewards_ = 0;
     bool handRaised_ = false;
+    // The chat lines sent while the link was bad: [from, to).
+    int chatFaultFrom_ = 0;
+    int chatFaultTo_ = 0;
     // What the link's loss rule dropped, as the helper counted it.
     QString dropped_;
 };
 
 // The student's link cut for 30 s (every packet dropped both ways) while the teacher goes on;
 // then back.
-TEST_F(NetFaults, StudentLinkCut)
+class StudentLinkCut : public NetFaults
+{
+protected:
+    void cutStudent(const QString &carrier);
+};
+
+void StudentLinkCut::cutStudent(const QString &carrier)
 {
     if (!openClass())
         return;
@@ -487,7 +535,21 @@ TEST_F(NetFaults, StudentLinkCut)
             return classAgrees();
         }))
         return;
-    printFigures("student link cut 30 s", back);
+    printFigures("student link cut 30 s, " + carrier, back);
+}
+
+// The page carrier of the demo's settings ("imSdkType" 0).
+TEST_F(StudentLinkCut, PageCarrier)
+{
+    cutStudent("page carrier");
+}
+
+// The native carrier ("imSdkType" 1).
+TEST_F(StudentLinkCut, NativeCarrier)
+{
+    for (const char *role : {"teacher", "student"})
+        settingsFor.insert(role, QJsonObject{{"imSdkType", "1"}});
+    cutStudent("native carrier");
 }
 
 // 10 % of the packets dropped both ways on the student's link for 60 s, while the teacher draws
