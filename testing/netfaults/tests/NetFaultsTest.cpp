@@ -418,16 +418,35 @@ protected:
         return lost;
     }
 
-    // Messages the signalling carrier resent, on both sides.
+    // The page carrier's resends: each round logs what it sent again ("resend unconfirmed:N,cached:M").
+    static int resentByPage(Client &client)
+    {
+        int n = 0;
+        QSet<QString> seen;
+        const QRegularExpression round(QStringLiteral("resend unconfirmed:(\\d+),cached:(\\d+)"));
+        for (const QString &line : client.log().split('\n')) {
+            const QRegularExpressionMatch m = round.match(line);
+            const QString key = line.mid(line.indexOf(QLatin1String("[KVAPP]")) >= 0 ? 7 : 0).trimmed();
+            if (m.hasMatch() && !seen.contains(key)) {
+                seen.insert(key);
+                n += m.captured(1).toInt() + m.captured(2).toInt();
+            }
+        }
+        return n;
+    }
+
+    // Messages the signalling carriers resent, on both sides.
     int resent()
     {
         int n = 0;
         for (Client *client : {&teacher, &student})
-            n += classscript::logLinesWith(*client, "resend checklist:") + classscript::logLinesWith(*client, "resend cache:");
+            n += classscript::logLinesWith(*client, "resend checklist:") + classscript::logLinesWith(*client, "resend cache:") +
+                 resentByPage(*client);
         return n;
     }
 
-    // Seconds until the student's board and chat page hold everything the teacher made; a
+    // Seconds until the student's board and chat page hold everything the teacher made while the
+    // fault lasts (the figure of a loss or a delay, which has no return to count from); a
     // negative figure: not within the wait.
     // The fault stays meanwhile, at most `limitMs`.
     double caughtUp(int limitMs = 15000)
@@ -530,12 +549,12 @@ void StudentLinkCut::cutStudent(const QString &carrier)
     Return back;
     if (!step("student-back", [&]() -> QString {
             back = watchReturn(strokesBefore, chatBefore, frameAtReturn);
+            printFigures("student link cut 30 s, " + carrier, back);
             if (const QString why = load(5, 3, 1); !why.isEmpty())
                 return why;
             return classAgrees();
         }))
         return;
-    printFigures("student link cut 30 s, " + carrier, back);
 }
 
 // The page carrier of the demo's settings ("imSdkType" 0).
@@ -648,12 +667,12 @@ TEST_F(NetFaults, TeacherLinkCut)
     Return back;
     if (!step("teacher-back", [&]() -> QString {
             back = watchReturn(strokesBefore, chatBefore, frameAtReturn);
+            printFigures("teacher link cut 15 s mid-stroke", back);
             if (const QString why = load(5, 3, 1); !why.isEmpty())
                 return why;
             return classAgrees();
         }))
         return;
-    printFigures("teacher link cut 15 s mid-stroke", back);
 }
 
 } // namespace
