@@ -538,6 +538,12 @@ void StudentLinkCut::cutStudent(const QString &carrier)
                 return why;
             QElapsedTimer cut;
             cut.start();
+            // The student's client sends in the cut too: its messages wait for the link.
+            for (int i = 1; i <= 3; ++i) {
+                const QString probe = QStringLiteral("{\"api\":\"netfaultProbe\",\"n\":\"probe-%1-of-the-student\"}").arg(i);
+                if (!student.command("send stream " + probe).value("ok").toBool())
+                    return "the student's carrier took no message in the cut";
+            }
             if (const QString why = load(10, 6, 1, 25000); !why.isEmpty())
                 return why;
             if (const QString why = holdUntil(cut, 30000); !why.isEmpty())
@@ -550,6 +556,11 @@ void StudentLinkCut::cutStudent(const QString &carrier)
     if (!step("student-back", [&]() -> QString {
             back = watchReturn(strokesBefore, chatBefore, frameAtReturn);
             printFigures("student link cut 30 s, " + carrier, back);
+            for (int i = 1; i <= 3; ++i) {
+                const QString probe = QStringLiteral("probe-%1-of-the-student").arg(i);
+                if (!teacher.waitLogged(probe, 20000))
+                    return "the student's message " + probe + ", sent in the cut, never reached the teacher";
+            }
             if (const QString why = load(5, 3, 1); !why.isEmpty())
                 return why;
             return classAgrees();
