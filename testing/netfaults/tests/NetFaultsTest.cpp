@@ -361,8 +361,11 @@ protected:
             QStringLiteral("the student's chat page does not show the %1 lines once each, in order").arg(chatSent_.size()));
         if (!chatWhy.isEmpty())
             return chatWhy;
-        // Rewards: the student's count of stars is the teacher's.
-        const QRegularExpression stars(QStringLiteral("DefaultImSession::Reward,targetid=%1,allcnt=(\\d+)").arg(kStudentId));
+        // Rewards: the star count the student's client keeps of him (the teacher's room message
+        // "sync", kept and replayed by the carrier) is the teacher's; the reward notices (the
+        // service's push "award", which nobody replays) come once each at most, and every one
+        // unless the student's carrier lost its socket meanwhile.
+        const QRegularExpression stars(QStringLiteral("onUserStatesUpdated:userId=%1, states=\\{[^}]*\"starNum\": (\\d+)").arg(kStudentId));
         int shown = -1;
         if (!qortest::waitUntil([&] {
                 QRegularExpressionMatchIterator it = stars.globalMatch(student.log());
@@ -371,8 +374,12 @@ protected:
                 return shown == rewards_;
             }, kWait))
             return QStringLiteral("the student counts %1 stars, the teacher gave %2").arg(shown).arg(rewards_);
-        if (const int got = classscript::logLinesWith(student, "DefaultImSession::Reward,targetid=" + kStudentId); got != rewards_)
-            return QStringLiteral("the student got %1 reward notices for %2 rewards").arg(got).arg(rewards_);
+        const int notices = classscript::logLinesWith(student, "DefaultImSession::Reward,targetid=" + kStudentId);
+        if (notices > rewards_ || (notices < rewards_ && !carrierOutage()))
+            return QStringLiteral("the student got %1 reward notices for %2 rewards").arg(notices).arg(rewards_);
+        if (notices < rewards_)
+            std::cout << "[ figures  ] " << (rewards_ - notices)
+                      << " reward notices pushed while the student's carrier was away are lost" << std::endl;
         // The hand: the teacher's last word of it is the student's own state (a raised hand goes
         // down by itself after a while, on the student's side first).
         if (handRaised_) {
@@ -404,6 +411,12 @@ protected:
         if (!qortest::waitUntil([&] { return teacherFrame(student) > frame; }, kWait))
             return "the student's seat shows no new frame of the teacher";
         return {};
+    }
+
+    // True when the student's signalling carrier lost its socket and made it again.
+    bool carrierOutage()
+    {
+        return student.logged("channellog:i:disconnect:") || student.logged("cpp-channel close:");
     }
 
     // True when the student's chat page lost its socket and signed in again.
