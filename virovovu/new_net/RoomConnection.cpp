@@ -11,11 +11,32 @@
 #include <QTimer>
 #include <QTimerEvent>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 namespace net {
 
 namespace {
 constexpr int LookupAttempts = 3;
 constexpr int LookupPauseMs = 200;
+// What was sent and is not acknowledged for this long (a keep-alive goes every 5000 ms) gives the
+// link up, and a connect gets no longer: a link that went dead without a word (a cut line, a lost
+// route) would otherwise be held while the kernel's retransmissions back off to half a minute
+// and more, long after the network is back.
+constexpr unsigned DeadLinkMs = 10000;
+
+void limitUnacknowledged(QTcpSocket *socket)
+{
+#ifdef TCP_USER_TIMEOUT
+    const qintptr fd = socket->socketDescriptor();
+    const unsigned ms = DeadLinkMs;
+    if (fd >= 0 && ::setsockopt(int(fd), IPPROTO_TCP, TCP_USER_TIMEOUT, &ms, sizeof ms) != 0)
+        VLOG("RoomConnection: no dead-link limit on the socket");
+#else
+    Q_UNUSED(socket)
+#endif
+}
 
 const char *enterResultText(int result)
 {
@@ -111,6 +132,11 @@ bool RoomConnection::enterRoomInternal(const QString &host, int port, const QStr
     connect(socket, &QTcpSocket::readyRead, this, &RoomConnection::onDataReceived, Qt::UniqueConnection);
     connect(socket, &QTcpSocket::errorOccurred, this, &RoomConnection::onSocketError, Qt::UniqueConnection);
     connect(socket, &QTcpSocket::disconnected, this, &RoomConnection::onSocketClosed, Qt::UniqueConnection);
+    // The system socket exists once the connect has started.
+    connect(socket, &QTcpSocket::stateChanged, this, [socket](QAbstractSocket::SocketState state) {
+        if (state == QAbstractSocket::ConnectingState || state == QAbstractSocket::ConnectedState)
+            limitUnacknowledged(socket);
+    });
     socket->connectToHost(address, quint16(port), QIODevice::ReadWrite);
     return true;
 }

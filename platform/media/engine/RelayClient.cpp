@@ -1,11 +1,15 @@
 #include "media/engine/RelayClient.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <sstream>
 #include <vector>
@@ -19,6 +23,12 @@ constexpr long long kMaxSideBytes = 1 << 20;
 constexpr int kAudioRate = 48000;
 // One second of 16-bit stereo: far above the 10 ms the engine sends.
 constexpr long long kMaxAudioBytes = kAudioRate * 2 * 2;
+// Frames go out many times a second: what is not acknowledged for this long means a dead link
+// (a cut line), which the kernel would otherwise hold while its retransmissions back off to half
+// a minute and more.
+constexpr unsigned kDeadLinkMs = 5000;
+constexpr int kConnectWaitMs = 2000;
+constexpr auto kRetryPause = std::chrono::seconds(1);
 
 bool writeAll(int socket, const void *data, std::size_t size)
 {
@@ -75,21 +85,58 @@ RelayClient::~RelayClient()
 bool RelayClient::connect(const std::string &host, int port)
 {
     disconnect();
-    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    m_host = host;
+    m_port = port;
+    const int s = open();
     if (s < 0)
         return false;
+    m_socket = s;
+    m_wanted = true;
+    m_reader = std::thread([this, s] { run(s); });
+    tellState();
+    return true;
+}
+
+int RelayClient::open() const
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (s < 0)
+        return -1;
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_port = htons(std::uint16_t(port));
-    if (::inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1
-        || ::connect(s, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
-        ::close(s);
-        return false;
+    address.sin_port = htons(std::uint16_t(m_port));
+    const unsigned deadLink = kDeadLinkMs;
+    ::setsockopt(s, IPPROTO_TCP, TCP_USER_TIMEOUT, &deadLink, sizeof deadLink);
+    bool connected = false;
+    if (::inet_pton(AF_INET, m_host.c_str(), &address.sin_addr) == 1) {
+        if (::connect(s, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0) {
+            connected = true;
+        } else if (errno == EINPROGRESS) {
+            pollfd wait{s, POLLOUT, 0};
+            int error = 0;
+            socklen_t size = sizeof error;
+            connected = ::poll(&wait, 1, kConnectWaitMs) == 1 && ::getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &size) == 0 &&
+                        error == 0;
+        }
     }
+    if (!connected) {
+        ::close(s);
+        return -1;
+    }
+    ::fcntl(s, F_SETFL, ::fcntl(s, F_GETFL) & ~O_NONBLOCK);
     const int one = 1;
     ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    m_socket = s;
-    m_reader = std::thread([this, s] { readLoop(s); });
+    // A link that only receives has nothing of its own to be acknowledged: the probes are.
+    const int idle = 2, interval = 1, probes = 3;
+    ::setsockopt(s, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof one);
+    ::setsockopt(s, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+    ::setsockopt(s, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+    ::setsockopt(s, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
+    return s;
+}
+
+void RelayClient::tellState()
+{
     std::set<std::string> subscribed, announced;
     std::map<std::pair<std::string, std::string>, unsigned> members;
     {
@@ -104,11 +151,48 @@ bool RelayClient::connect(const std::string &host, int port)
         sendLine("PUB " + key);
     for (const std::string &key : subscribed)
         sendLine("SUB " + key);
-    return true;
+}
+
+void RelayClient::run(int socket)
+{
+    while (true) {
+        readLoop(socket);
+        // Ended by disconnect(), which closes the socket, or by the link: only this thread
+        // replaces a socket that is still the current one.
+        int current = socket;
+        if (!m_wanted || !m_socket.compare_exchange_strong(current, -1))
+            return;
+        {
+            // A writer holds the lock while it uses the socket it read.
+            std::lock_guard<std::mutex> lock(m_writeMutex);
+            ::close(socket);
+        }
+        socket = -1;
+        while (m_wanted && socket < 0) {
+            std::this_thread::sleep_for(kRetryPause);
+            if (m_wanted)
+                socket = open();
+        }
+        if (socket < 0)
+            return;
+        int none = -1;
+        if (!m_socket.compare_exchange_strong(none, socket)) {
+            ::close(socket);
+            return;
+        }
+        if (!m_wanted) {
+            // disconnect() came between the check and the exchange: it found no socket to close.
+            if (m_socket.exchange(-1) == socket)
+                ::close(socket);
+            return;
+        }
+        tellState();
+    }
 }
 
 void RelayClient::disconnect()
 {
+    m_wanted = false;
     const int s = m_socket.exchange(-1);
     if (s >= 0)
         ::shutdown(s, SHUT_RDWR);
@@ -118,8 +202,10 @@ void RelayClient::disconnect()
         else
             m_reader.join();
     }
-    if (s >= 0)
+    if (s >= 0) {
+        std::lock_guard<std::mutex> lock(m_writeMutex);
         ::close(s);
+    }
 }
 
 void RelayClient::announce(const std::string &key)
@@ -209,10 +295,10 @@ void RelayClient::withdrawMember(const std::string &room, const std::string &use
 
 void RelayClient::sendLine(const std::string &line, const std::vector<std::uint8_t> *payload)
 {
+    std::lock_guard<std::mutex> lock(m_writeMutex);
     const int s = m_socket.load();
     if (s < 0)
         return;
-    std::lock_guard<std::mutex> lock(m_writeMutex);
     const std::string text = line + '\n';
     if (writeAll(s, text.data(), text.size()) && payload)
         writeAll(s, payload->data(), payload->size());

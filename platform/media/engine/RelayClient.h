@@ -6,6 +6,8 @@
 //   "SIDE <key> <bytes>" (side data of the stream, raw bytes),
 //   "AUDIO <key> <rate> <channels> <bytes>" (the stream's sound: 16-bit little-endian PCM),
 //   "MEMBER <room> <user> <streams>" and "UNMEMBER <room> <user>" (media room members).
+// A link that breaks or goes dead (nothing sent acknowledged for a few seconds) is made again,
+// once a second, until disconnect(); the members, streams and subscriptions are told again.
 #include "media/engine/FramePattern.h"
 
 #include <atomic>
@@ -27,6 +29,7 @@ public:
     RelayClient(const RelayClient &) = delete;
     RelayClient &operator=(const RelayClient &) = delete;
 
+    // Connects now; false when the relay cannot be reached (nothing is kept then).
     bool connect(const std::string &host, int port);
     void disconnect();
     bool isConnected() const { return m_socket.load() >= 0; }
@@ -54,8 +57,17 @@ public:
 private:
     void sendLine(const std::string &line, const std::vector<std::uint8_t> *payload = nullptr);
     void readLoop(int socket);
+    // The reader thread: reads the link, and makes it again when it ends while still wanted.
+    void run(int socket);
+    // A connected socket with the dead-link limit, or -1 within about two seconds.
+    int open() const;
+    // Tells the relay this process's members, streams and subscriptions.
+    void tellState();
 
     std::atomic<int> m_socket{-1};
+    std::atomic<bool> m_wanted{false};
+    std::string m_host;
+    int m_port = 0;
     std::mutex m_writeMutex;
     std::mutex m_stateMutex;
     std::set<std::string> m_subscribed;

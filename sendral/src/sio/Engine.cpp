@@ -3,6 +3,7 @@
 #include "sio/Json.h"
 
 #include <boost/asio/post.hpp>
+#include <boost/asio/detail/socket_option.hpp>
 #include <boost/asio/ssl/host_name_verification.hpp>
 
 #include <algorithm>
@@ -14,6 +15,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/random.h>
 
 namespace sio {
@@ -131,11 +134,24 @@ void maskInto(char *out, const std::string &in, const uint8_t key[4], size_t at)
         out[i] = char(in[i] ^ turned[i % 4]);
 }
 
+// What is sent and not acknowledged for this long gives the link up, and the reconnection takes
+// over: a link that went dead without a word (a cut line) would otherwise be held while the
+// kernel's retransmissions back off to half a minute and more, past the network's return. The
+// keep-alive probes make an idle link's death show the same way.
+constexpr int kDeadLinkMs = 10000;
+
 template <class Connection>
 void setNoDelay(Connection &con)
 {
     boost::system::error_code ec;
-    con->get_raw_socket().set_option(boost::asio::ip::tcp::no_delay(true), ec);
+    auto &socket = con->get_raw_socket();
+    socket.set_option(boost::asio::ip::tcp::no_delay(true), ec);
+#ifdef TCP_USER_TIMEOUT
+    socket.set_option(boost::asio::detail::socket_option::integer<IPPROTO_TCP, TCP_USER_TIMEOUT>(kDeadLinkMs), ec);
+    socket.set_option(boost::asio::socket_base::keep_alive(true), ec);
+    socket.set_option(boost::asio::detail::socket_option::integer<IPPROTO_TCP, TCP_KEEPIDLE>(2), ec);
+    socket.set_option(boost::asio::detail::socket_option::integer<IPPROTO_TCP, TCP_KEEPINTVL>(1), ec);
+#endif
 }
 
 } // namespace

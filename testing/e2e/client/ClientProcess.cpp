@@ -95,10 +95,14 @@ void ClientProcess::start(const QString &launchUrl, const QString &relay, const 
     process_.setProcessChannelMode(QProcess::MergedChannels);
     // Translucent overlays read right only with a compositor; the display is written where the
     // screen grab and xdotool find it.
-    process_.start(QStringLiteral(QOR_SOURCE_DIR "/testing/xvfb/qor-xvfb"),
-                   {QStringLiteral("--composite"), QStringLiteral("--"), QStringLiteral("bash"), QStringLiteral("-c"),
-                    QStringLiteral("echo \"$DISPLAY\" > \"$1\"; echo $$ > \"$2\"; shift 2; exec \"$@\""),
-                    QStringLiteral("_"), root_.filePath(QStringLiteral("display")), root_.filePath(QStringLiteral("pid")), QDir(appDir()).filePath(programName_), launchUrl});
+    // The display stays where the test runs: a display server inside a network namespace of its
+    // own could take the number of another namespace's (their abstract sockets do not meet).
+    const QStringList display{QStringLiteral("--composite"), QStringLiteral("--")};
+    const QStringList program{QStringLiteral("bash"), QStringLiteral("-c"),
+                              QStringLiteral("echo \"$DISPLAY\" > \"$1\"; echo $$ > \"$2\"; shift 2; exec \"$@\""),
+                              QStringLiteral("_"), root_.filePath(QStringLiteral("display")), root_.filePath(QStringLiteral("pid")),
+                              QDir(appDir()).filePath(programName_), launchUrl};
+    process_.start(QStringLiteral(QOR_SOURCE_DIR "/testing/xvfb/qor-xvfb"), display + launcher_ + program);
     process_.waitForStarted(10000);
 }
 

@@ -44,6 +44,9 @@ public:
     // ("host:port"); extra entries go into its environment. A test build listens for control
     // commands at controlPath().
     void start(const QString &launchUrl, const QString &relay, const QProcessEnvironment &extra = QProcessEnvironment());
+    // A command the client is started through from then on, on its display ("ip netns exec
+    // NAME": the client in a network namespace of its own); it must exec what follows it.
+    void setLauncher(const QStringList &launcher) { launcher_ = launcher; }
     bool running() const { return process_.state() == QProcess::Running; }
     QString controlPath() const { return path(QStringLiteral("control.sock")); }
     // One command of the test build's control channel; an empty object when it does not answer.
@@ -84,6 +87,7 @@ private:
     QProcess process_;
     QByteArray output_;
     QStringList logFiles_;
+    QStringList launcher_;
 };
 
 } // namespace qortest

@@ -2,8 +2,8 @@
 // only (mirovan-e2e). Its commands:
 //   find NAME              visible widgets whose object name or class is NAME, in display
 //                          coordinates (the test delivers real input there)
-//   seats                  user ids read back from the pictures drawn into visible native
-//                          windows, with the windows' places
+//   seats                  user ids and frame numbers read back from the pictures drawn into
+//                          visible native windows, with the windows' places
 //   bars                   visible native windows showing GStreamer's test source (a camera of
 //                          the machine's devices): place, path, whether the picture is mirrored,
 //                          and the user name its seat shows
@@ -51,6 +51,9 @@
 //                          starts listening)
 //   chatmuteall            the teacher's chat mute of the whole class (or its lifting, the
 //                          second time), as the chat box's forbid button does, shown or not
+//   strokes                the whiteboard page the first visible whiteboard panel shows: its
+//                          document id, page id and the page's strokes in the library's saved-page
+//                          form (base64), as the blackboard's save writes them
 // Nothing else of the client changes: the normal program has no such channel.
 #include "ClientContext.h"
 #include "ControlChannel.h"
@@ -70,9 +73,13 @@
 #include "view/chatviews/MyChatEdit.h"
 #include "view/memberlist/MemberListWebView.h"
 #include "view/timer/TimerDialog.h"
+#include "view/virovovuviews/WhiteBoardPanel.h"
+#include "virovovu/VirovovuContext.h"
+#include "virovovu/VirovovuRoom.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDataStream>
 #include <QColor>
 #include <QElapsedTimer>
 #include <QImage>
@@ -150,6 +157,7 @@ QJsonObject seats()
             continue;
         const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
         rows.append(QJsonObject{{"user", QString::fromStdString(info.userId)},
+                                {"frame", qint64(info.frameNumber)},
                                 {"x", origin.x()},
                                 {"y", origin.y()},
                                 {"w", widget->width()},
@@ -322,6 +330,7 @@ QJsonObject scrollBars(const QString &name);
 QJsonObject players();
 QJsonObject jsIn(const QString &part, const QString &script);
 QJsonObject plainTexts(const QString &name);
+QJsonObject strokes();
 
 // The event loop's stalls: a precise 5 ms timer whose every tick records how late it came. Each
 // read gives the window since the last one and begins the next.
@@ -470,6 +479,8 @@ QJsonObject run(const QString &line)
         return input ? answer(QMetaObject::invokeMethod(input, "slot_forbidden"), QJsonValue())
                      : answer(false, QStringLiteral("no chat box"));
     }
+    if (command == QLatin1String("strokes"))
+        return strokes();
     if (command == QLatin1String("chatbutton")) {
         emit NotificationCenter::instance()->signal_ChatBtnClicked();
         return answer(true, QJsonValue());
@@ -550,6 +561,28 @@ QJsonObject plainTexts(const QString &name)
             rows.append(plain->toPlainText());
     }
     return answer(true, rows);
+}
+
+
+// Only the page already shown is read: the library makes a page it is asked for that it lacks.
+QJsonObject strokes()
+{
+    for (QWidget *widget : visibleWidgets(QStringLiteral("WhiteBoardPanel"))) {
+        auto *panel = qobject_cast<WhiteBoardPanel *>(widget);
+        const QSharedPointer<VirovovuRoom> room = panel ? panel->virovovuRoom() : QSharedPointer<VirovovuRoom>();
+        VirovovuContext *context = room ? room->contextByDocId(panel->currentDocId()) : nullptr;
+        if (!context || !context->area() || panel->currentPage() < 0)
+            continue;
+        QByteArray page;
+        {
+            QDataStream out(&page, QIODevice::WriteOnly);
+            context->area()->serializePage(&out, panel->currentPage());
+        }
+        return answer(true, QJsonObject{{"doc", panel->currentDocId()},
+                                        {"page", panel->currentPage()},
+                                        {"data", QString::fromLatin1(page.toBase64())}});
+    }
+    return answer(false, QStringLiteral("no whiteboard page shown"));
 }
 
 } // namespace

@@ -327,10 +327,11 @@ protected:
         if (QProcess::execute("node", {"--version"}) != 0)
             GTEST_SKIP() << "no node for the signalling server";
         stack.setProcessChannelMode(QProcess::MergedChannels);
-        stack.start(QStringLiteral(QOR_TEST_BIN_DIR "/qor-local-stack"),
-                    QStringList{"--base", QStringLiteral(QOR_SOURCE_DIR "/demo/app.ini"), "--settings",
-                                root.filePath("app.ini"), "--env", root.filePath("stack.env")} +
-                        stackArguments);
+        const QStringList command = stackLauncher + QStringList{QStringLiteral(QOR_TEST_BIN_DIR "/qor-local-stack"),
+                                                                "--base", QStringLiteral(QOR_SOURCE_DIR "/demo/app.ini"), "--settings",
+                                                                root.filePath("app.ini"), "--env", root.filePath("stack.env")} +
+                                    stackArguments;
+        stack.start(command.first(), command.mid(1));
         QByteArray printed;
         ASSERT_TRUE(qortest::waitUntil([&] {
             printed += stack.readAll();
@@ -729,6 +730,8 @@ protected:
     QProcess stack;
     // Options of the stack program, set before SetUp: every script may send it commands.
     QStringList stackArguments{QStringLiteral("--commands")};
+    // A command the stack program is started through, set before SetUp ("ip netns exec NAME").
+    QStringList stackLauncher;
     // Settings a client of that role gets on top of the stack's.
     QHash<QString, QJsonObject> settingsFor;
     // Environment entries a client of that role starts with.

@@ -1,0 +1,27 @@
+# A class through a bad network: the class scripts' stack and clients in network namespaces made by
+# `netfault`, one ctest per scenario, each run through the helper, which bounds it and removes its
+# network whatever way it ends. Root only (namespaces, nftables); CI runs its tests as root.
+add_executable(test_netfaults ${CMAKE_CURRENT_LIST_DIR}/tests/NetFaultsTest.cpp)
+target_link_libraries(test_netfaults PRIVATE qor_local_stack qor_e2e_client qor_gtest_main GTest::gtest
+  virovovu_board_objects)
+target_include_directories(test_netfaults PRIVATE ${CMAKE_SOURCE_DIR}/testing/e2e/tests)
+target_compile_definitions(test_netfaults PRIVATE QOR_TEST_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"
+  QOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+add_dependencies(test_netfaults mirovan-e2e virovovu qor-local-stack qor-screen-grab)
+
+# ctest name (NetFaults.<name>) : the test's gtest name : run name (namespaces "qnf-<run>-*")
+foreach(_scenario StudentLinkCut:StudentLinkCut.PageCarrier:scutp
+                  StudentLinkCutNativeCarrier:StudentLinkCut.NativeCarrier:scutn
+                  StudentLinkLoss:NetFaults.StudentLinkLoss:sloss
+                  StudentLinkDelay:NetFaults.StudentLinkDelay:sdelay
+                  TeacherLinkCut:NetFaults.TeacherLinkCut:tcut)
+  string(REPLACE ":" ";" _scenario "${_scenario}")
+  list(GET _scenario 0 _name)
+  list(GET _scenario 1 _filter)
+  list(GET _scenario 2 _run)
+  add_test(NAME NetFaults.${_name}
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/netfault run ${_run} 170 -- $<TARGET_FILE:test_netfaults> --gtest_filter=${_filter})
+  # Two clients with their displays and the stack, as a class script counts.
+  set_tests_properties(NetFaults.${_name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 180 PROCESSORS 2
+    LABELS netfaults)
+endforeach()
