@@ -263,7 +263,7 @@ var CONTROL = (function () {
       if (!c.inRoom) {
         if (c.enteredOnce) {
           c.isReconnect = true;
-          resend();
+          resend(true);
           requestCache();
         } else {
           requestHistory();
@@ -299,8 +299,11 @@ var CONTROL = (function () {
     }));
   }
 
-  function resend() {
+  // afresh: the room was entered again, and what the lost link's rounds sent reached nobody (a
+  // cut of half a minute outlasts several rounds): the count of sends starts again.
+  function resend(afresh) {
     var unconfirmed = c.checkList.filter(function (item) { return !item.acked; });
+    if (afresh) unconfirmed.forEach(function (item) { item.attempts = 0; });
     c.checkList = [];
     var cached = c.sendCache;
     c.sendCache = [];
