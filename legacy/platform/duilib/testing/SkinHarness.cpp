@@ -48,9 +48,13 @@ void hoverAt(HWND hwnd, POINT pt)
 
 bool click(HWND hwnd, DuiLib::CPaintManagerUI &manager, const QString &name)
 {
-    const POINT pt = centreOf(manager, name);
-    if (pt.x < 0)
+    // A control not laid out yet has no place: a click at its empty rectangle would land at the
+    // window's corner and be lost.
+    const std::wstring w = name.toStdWString();
+    const DuiLib::CControlUI *c = manager.FindControl(w.c_str());
+    if (!c || ::IsRectEmpty(&c->GetPos()))
         return false;
+    const POINT pt = centreOf(manager, name);
     clickAt(hwnd, pt);
     return true;
 }

@@ -26,11 +26,13 @@ protected:
         const QJsonObject answer = client.command(QStringLiteral("popuptext %1 %2").arg(QLatin1String(kDialog), edit));
         return QDir::cleanPath(answer.value("result").toObject().value("text").toString()).toStdString();
     }
-    // The folder dialog behind the page's button answers `folder`.
+    // The folder dialog behind the page's button answers `folder`; the button is clicked once the
+    // dialog has laid it out.
     static bool chooseFolder(TessalyClient &client, const QString &button, const QString &folder)
     {
-        return client.ok(QStringLiteral("answer ") + folder)
-               && client.ok(QStringLiteral("popup %1 %2").arg(QLatin1String(kDialog), button));
+        return client.ok(QStringLiteral("answer ") + folder) && client.waitFor([&] {
+            return client.ok(QStringLiteral("popup %1 %2").arg(QLatin1String(kDialog), button));
+        });
     }
     static bool closeDialog(TessalyClient &client, const QString &button)
     {
