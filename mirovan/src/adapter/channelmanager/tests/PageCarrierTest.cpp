@@ -758,7 +758,8 @@ TEST_F(PageCarrierTest, ALoginTheRoomNeverAnswersFailsAfterSeventyFiveSeconds)
     clock.start();
     client.carrier->enterRoom();
     ASSERT_TRUE(waitUntil([&] { return failed.count() == 1; }, MsgChannelByJs::kLoginWaitTimeoutMs + 30000));
-    EXPECT_GE(clock.elapsed(), MsgChannelByJs::kLoginWaitTimeoutMs - 50);
+    // A coarse timer, as the carrier's waits are, may end up to 5 % of its interval early.
+    EXPECT_GE(clock.elapsed(), MsgChannelByJs::kLoginWaitTimeoutMs * 95 / 100);
     EXPECT_EQ(started.count(), 1) << "the page answered: its own time-out did not end the wait";
     EXPECT_EQ(failed.at(0).at(0).toString(), "channel-login-timeout");
     client.carrier->reset();
