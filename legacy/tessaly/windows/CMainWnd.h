@@ -190,7 +190,6 @@ private:
     // The camera in the main area ends a speaker's share shown there.
     void mainAreaTakeover() override;
     // 1075: the presenter's camera plays in the presenter window.
-    void onPresenterVideo(WPARAM wParam, LPARAM lParam);
     // The presenter window's video menu: a manager's while his camera is on the air, never a student's.
     void showPresenterOptions(bool manager);
     HWND ownCameraTarget() const override;

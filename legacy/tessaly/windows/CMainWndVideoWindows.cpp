@@ -119,29 +119,6 @@ void CMainWnd::onVideoWndPlace(WPARAM, LPARAM code)
     }
 }
 
-void CMainWnd::onPresenterVideo(WPARAM wParam, LPARAM lParam)
-{
-    const std::unique_ptr<std::string> text(reinterpret_cast<std::string *>(wParam));
-    if (!text || !lParam)
-        return;
-    bool ok = false;
-    const std::uint32_t userId = QString::fromStdString(*text).toUInt(&ok);
-    if (!ok) {
-        CLogger::instance().logf(L"Warning : video of user \"%s\" dropped", CString(text->c_str()).GetString());
-        return;
-    }
-    const std::uint32_t state = CGlobalContext::instance()->roomState();
-    const UserInfo *member = m_members.find(userId);
-    const bool presenter =
-        member && ((MainWndMembers::isTeacherRole(member->role) && state == 2) || (member->role == 5 && state == 5));
-    const HWND target = presenterVideoTarget();
-    TRTCCloudCore *core = TRTCCloudCore::instance();
-    if (!presenter || !target || !core->cloud())
-        return;
-    core->cloud()->setRemoteViewFillMode(text->c_str(), TRTCVideoFillMode(0));
-    core->startRemoteView(userId, TRTCVideoStreamTypeBig, sdkView(target));
-}
-
 void CMainWnd::clearStudentMonitor()
 {
     {

@@ -290,7 +290,7 @@ LRESULT CTeacherPublicModeMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARA
         return 0;
     case WM_USER_TRTC_USER_SUBSTREAM: onRemoteShareAvailable(wParam, lParam); return 0;
     case WM_USER_TRTC_NETWORK_QUALITY: onNetworkQuality(wParam, lParam); return 0;
-    case WM_USER_TRTC_USER_VIDEO: onRemoteCamera(wParam, lParam); return 0;
+    case WM_USER_TRTC_USER_VIDEO: onPresenterVideo(wParam, lParam); return 0;
     case WM_USER_TRTC_FIRST_VIDEO_FRAME: delete reinterpret_cast<std::string *>(wParam); return 0;
     case WM_USER_TRTC_ERROR:
         delete reinterpret_cast<std::string *>(lParam);

@@ -67,7 +67,6 @@ protected:
     void showStudentMonitor(bool show) override;
     // 1075: the camera of whoever runs the class (another teacher in state 2, the assistant in 5)
     // plays in the live video window.
-    void onRemoteCamera(WPARAM wParam, LPARAM lParam);
     // 2028 lParam 1: the camera went off; the video windows give the document area back.
     void onVideoWndPlace(WPARAM, LPARAM code);
     // 2066 from a tile: that speaker enlarged in the floating video window.

@@ -828,6 +828,9 @@ protected:
     CVideoStreamWnd *ensureShareVideoWindow();
     // The presenter's large video window (the engine's render target), 0 without one.
     HWND presenterVideoTarget() const;
+    // A remote camera (1075, the user id's text in wParam): the one running the class, a teacher
+    // while the room state is 2 or the assistant while it is 5, plays in the presenter window.
+    void onPresenterVideo(WPARAM wParam, LPARAM lParam);
     // A window hosted in (or taken out of) a window container by name; false without it.
     bool hostWindow(const wchar_t *container, HWND window);
     bool emptyContainer(const wchar_t *container);
