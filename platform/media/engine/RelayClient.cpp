@@ -26,7 +26,8 @@ constexpr long long kMaxAudioBytes = kAudioRate * 2 * 2;
 // Frames go out many times a second: what is not acknowledged for this long means a dead link
 // (a cut line), which the kernel would otherwise hold while its retransmissions back off to half
 // a minute and more.
-constexpr unsigned kDeadLinkMs = 5000;
+// Ten seconds, as the whiteboard and signalling links wait: a busy peer may not read for a few.
+constexpr unsigned kDeadLinkMs = 10000;
 constexpr int kConnectWaitMs = 2000;
 constexpr auto kRetryPause = std::chrono::seconds(1);
 
@@ -167,6 +168,17 @@ void RelayClient::run(int socket)
             std::lock_guard<std::mutex> lock(m_writeMutex);
             ::close(socket);
         }
+        // What the lost link said of the others' streams is stale: a withdrawal sent on it while
+        // it was down never arrives, and the relay tells a link that comes back no streams, only
+        // their next frames. The subscribed streams are gone until those frames come.
+        std::set<std::string> subscribed;
+        {
+            std::lock_guard<std::mutex> lock(m_stateMutex);
+            subscribed = m_subscribed;
+        }
+        if (onStreamGone)
+            for (const std::string &key : subscribed)
+                onStreamGone(key);
         socket = -1;
         while (m_wanted && socket < 0) {
             std::this_thread::sleep_for(kRetryPause);
