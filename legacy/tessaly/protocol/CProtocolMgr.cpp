@@ -7,9 +7,12 @@
 #include "win/WinUser.h"
 #include "win32/msg/Timers.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cwctype>
 
 namespace tessaly {
@@ -59,6 +62,19 @@ std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d)
     const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
     const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
     return era * 146097 + std::int64_t(doe) - 719468;
+}
+
+// The kernel probes the quiet link and ends it `deadMs` after the peer's last packet, whether it
+// was quiet or had data waiting for an acknowledgement.
+void watchForDeadLink(SOCKET s, unsigned deadMs)
+{
+    const int on = 1, idle = 3, interval = 1, probes = 30;
+    if (::setsockopt(s, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on) != 0
+        || ::setsockopt(s, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle) != 0
+        || ::setsockopt(s, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval) != 0
+        || ::setsockopt(s, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes) != 0
+        || ::setsockopt(s, IPPROTO_TCP, TCP_USER_TIMEOUT, &deadMs, sizeof deadMs) != 0)
+        CLogger::instance().logf(L"Error : the regserver link's dead-link watch is not set, errno=%d", errno);
 }
 
 } // namespace
@@ -373,14 +389,15 @@ int CProtocolMgr::queryTls(std::uint32_t valueA, std::uint32_t valueB, std::uint
     return 1;
 }
 
-bool CProtocolMgr::connectRegServer()
+bool CProtocolMgr::connectRegServer(int connectTimeoutMs)
 {
     if (isLinked()) {
         CLogger::instance().logf(L"Error : connect regserver, but socket(%d) not invalid!", m_socket);
         closeSocket();
     }
     SOCKET s = tcpSocket();
-    if (s == INVALID_SOCKET || connectWithTimeout(s, m_regServer.address, m_regServer.port, m_timings.connectTimeoutMs) != 0
+    const int timeout = connectTimeoutMs > 0 ? connectTimeoutMs : m_timings.connectTimeoutMs;
+    if (s == INVALID_SOCKET || connectWithTimeout(s, m_regServer.address, m_regServer.port, timeout) != 0
         || selectWritable(s, 0) != 1) {
         const int error = WSAGetLastError();
         CLogger::instance().logf(L"connect RegServer error, ip=%u, port=%d, err = %d", m_regServer.address,
@@ -392,17 +409,18 @@ bool CProtocolMgr::connectRegServer()
         m_lastError = -4;
         return false;
     }
+    watchForDeadLink(s, m_timings.deadLinkMs);
     std::lock_guard<std::mutex> lock(m_socketLock);
     m_socket = s;
     m_held = 0;
     return true;
 }
 
-bool CProtocolMgr::joinRoom()
+bool CProtocolMgr::joinRoom(int connectTimeoutMs)
 {
     m_regServer = CGlobalContext::instance()->regServer();
     m_user.serverId = m_regServer.serverId;
-    if (!connectRegServer())
+    if (!connectRegServer(connectTimeoutMs))
         return false;
     const std::string start = wideToUtf8(m_room.startTime.str());
     const std::uint64_t startTime = parseStartTime(start);
@@ -624,7 +642,9 @@ bool CProtocolMgr::rejoinRoom()
 {
     m_stop = true;
     join();
-    if (!joinRoom())
+    // The window tries again 100 ms after a failed rejoin: a short connect notices a network's
+    // return within about that time, and holds the window's thread only that long meanwhile.
+    if (!joinRoom(m_timings.rejoinConnectTimeoutMs))
         return false;
     m_stop = false;
     return start();

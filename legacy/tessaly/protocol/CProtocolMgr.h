@@ -40,6 +40,13 @@ public:
         int gateWaits = 10;        // ... and how many
         std::uint32_t keepAliveMs = 15000; // quiet time after which sendActive sends 838
         int connectTimeoutMs = 10000;
+        // A rejoin's connect: short, so that the first try after a network's return is soon.
+        int rejoinConnectTimeoutMs = 2000;
+        // The registration link is given up this long after the server's last packet (the
+        // kernel probes a quiet link from 3 s on): a network gone without a word is noticed and
+        // the window rejoins, where the kernel's backed-off retransmissions would keep the dead
+        // link for many seconds after the network's return.
+        unsigned deadLinkMs = 10000;
     };
     using TickSource = std::function<std::uint32_t()>;
 
@@ -68,8 +75,9 @@ public:
     bool getServerList();
     bool assignServer();
     int queryTls(std::uint32_t valueA, std::uint32_t valueB, std::uint32_t userId, std::uint32_t address, std::uint16_t port);
-    bool joinRoom();
-    bool connectRegServer();
+    // connectTimeoutMs 0: the link's own connect time-out.
+    bool joinRoom(int connectTimeoutMs = 0);
+    bool connectRegServer(int connectTimeoutMs = 0);
 
     // Fragments and sends one message; false when a fragment could not be sent.
     bool sendMessage(std::uint16_t type, const void *payload, int length, std::uint32_t destination,
