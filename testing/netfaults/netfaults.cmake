@@ -25,3 +25,19 @@ foreach(_scenario StudentLinkCut:StudentLinkCut.PageCarrier:scutp
   set_tests_properties(NetFaults.${_name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 180 PROCESSORS 2
     LABELS netfaults)
 endforeach()
+
+# The legacy generation's cut: the legacy room tests' servers in this program, which runs in the
+# stack's namespace (`netfault exec RUN stack`), and the legacy client's test build in the
+# clients' namespaces.
+add_executable(test_netfaults_legacy ${CMAKE_CURRENT_LIST_DIR}/tests/NetFaultsLegacyTest.cpp
+  ${CMAKE_SOURCE_DIR}/testing/e2e/tessaly/tests/TessalyRoom.cpp)
+target_link_libraries(test_netfaults_legacy PRIVATE qor_e2e_client qor_legacy_stack qor_legacy_classroom_server qor_legacy_web_server
+  qor_media_relay qor_media_engine qor_gtest_main GTest::gtest)
+target_include_directories(test_netfaults_legacy PRIVATE ${CMAKE_SOURCE_DIR}/testing/e2e/tessaly/tests)
+target_compile_definitions(test_netfaults_legacy PRIVATE QOR_TEST_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
+add_dependencies(test_netfaults_legacy tessaly-e2e)
+add_test(NAME NetFaults.LegacyStudentLinkCut
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/netfault run lcut 170 -- ${CMAKE_CURRENT_LIST_DIR}/netfault exec lcut stack
+          $<TARGET_FILE:test_netfaults_legacy> --gtest_filter=NetFaultsLegacy.StudentLinkCut)
+set_tests_properties(NetFaults.LegacyStudentLinkCut PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 180
+  PROCESSORS 2 LABELS netfaults)

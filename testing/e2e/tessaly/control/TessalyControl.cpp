@@ -57,6 +57,9 @@
 //                  whether the tab window is shown; and the document list: id, cookie, name, state, slide count, current
 //                  page and the slide files, each with whether it is on disk
 //   doctab INDEX select|close  selects that tab, or clicks its close button (queued)
+//   strokes        the strokes of the page the document tab window shows: those its surface
+//                  draws ("board", by object id) and those the notation store holds for it
+//                  ("store", in arrival order), each with its owner, id and packed points
 // Nothing else of the client changes: the normal program has no such channel.
 #include "ControlChannel.h"
 
@@ -77,6 +80,7 @@
 #include "dialogs/CVideoStreamWnd.h"
 #include "dialogs/CTQMessageBox.h"
 #include "docs/CDocFileManager.h"
+#include "docs/CNotationStore.h"
 #include "media/TRTCCloudCore.h"
 #include "windows/CAssistantPublicModeMainWnd.h"
 #include "windows/CMainWnd.h"
@@ -564,6 +568,36 @@ QJsonObject docs(tessaly::MainWndBase &window)
     return controlAnswer(true, answer);
 }
 
+QJsonArray strokeList(const std::vector<tessaly::PaintObject> &objects)
+{
+    QJsonArray list;
+    for (const tessaly::PaintObject &object : objects) {
+        const tessaly::PaintStroke *stroke = object.stroke();
+        if (!stroke)
+            continue;
+        QJsonArray points;
+        for (std::uint32_t p : stroke->points)
+            points.append(qint64(p));
+        list.append(QJsonObject{{"owner", qint64(object.owner())}, {"id", qint64(stroke->id)}, {"points", points}});
+    }
+    return list;
+}
+
+QJsonObject strokes(tessaly::MainWndBase &window)
+{
+    tessaly::CTabWnd *tabs = window.tabWindow();
+    if (!tabs)
+        return controlAnswer(false, QStringLiteral("no document tab window"));
+    const wchar_t *surfaceName = tabs->currentType() == 2 ? L"whiteboard" : L"ppt";
+    auto *surface = dynamic_cast<tessaly::CPaintControlUI *>(tabs->paintManager().FindControl(surfaceName));
+    std::vector<tessaly::PaintObject> stored;
+    tessaly::CNotationStore::instance().collect(tabs->currentDocument(), tabs->currentPage(), stored);
+    return controlAnswer(true, QJsonObject{{"type", int(tabs->currentType())},
+                                           {"page", int(tabs->currentPage())},
+                                           {"board", surface ? strokeList(surface->paintObjects()) : QJsonArray()},
+                                           {"store", strokeList(stored)}});
+}
+
 QJsonObject docTab(tessaly::MainWndBase &window, int index, const QString &what)
 {
     tessaly::CTabWnd *tabs = window.tabWindow();
@@ -656,6 +690,8 @@ QJsonObject run(const QString &line)
         return docs(*window);
     if (command == QLatin1String("doctab") && argument.contains(QLatin1Char(' ')))
         return docTab(*window, argument.section(QLatin1Char(' '), 0, 0).toInt(), argument.section(QLatin1Char(' '), 1));
+    if (command == QLatin1String("strokes"))
+        return strokes(*window);
     if (command == QLatin1String("speakers"))
         return speakers(*window);
     if (command == QLatin1String("menu") && argument.contains(QLatin1Char(' ')))
