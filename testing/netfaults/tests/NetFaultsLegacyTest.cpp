@@ -209,10 +209,10 @@ protected:
         return strokes;
     }
 
-    // The student's board: what its surface draws and what his notation store holds for the page.
-    std::optional<QList<Stroke>> studentBoard(QList<Stroke> *stored = nullptr)
+    // A client's board: what its surface draws and what its notation store holds for the page.
+    std::optional<QList<Stroke>> boardOf(TessalyClient &client, QList<Stroke> *stored = nullptr)
     {
-        const QJsonObject answer = student.command(QStringLiteral("strokes"));
+        const QJsonObject answer = client.command(QStringLiteral("strokes"));
         if (!answer.value("ok").toBool())
             return std::nullopt;
         const QJsonObject r = answer.value("result").toObject();
@@ -317,11 +317,12 @@ protected:
     {
         if (!teacher.running() || !student.running())
             return QStringLiteral("a client ended: teacher %1, student %2").arg(teacher.running()).arg(student.running());
-        QList<Stroke> sent, board, stored;
+        QList<Stroke> sent, board, stored, own;
         qortest::waitUntil([&] {
             sent = sentStrokes();
-            board = studentBoard(&stored).value_or(QList<Stroke>());
-            return sent == stored && sent == board;
+            board = boardOf(student, &stored).value_or(QList<Stroke>());
+            own = boardOf(teacher).value_or(QList<Stroke>());
+            return sent == stored && sent == board && sent == own;
         }, 20000);
         if (sent.size() != strokes_)
             return QStringLiteral("the teacher drew %1 strokes, the server took %2").arg(strokes_).arg(sent.size());
@@ -329,6 +330,8 @@ protected:
             return "the student's notations: " + describe(stored) + "; the teacher's: " + describe(sent);
         if (sent != board)
             return "the student's board draws " + describe(board) + "; the teacher's: " + describe(sent);
+        if (sent != own)
+            return "the teacher's own board draws " + describe(own) + "; he sent " + describe(sent);
         // Chat.
         const QList<int> rejoinedAt = rejoins();
         QString why;
@@ -405,7 +408,7 @@ TEST_F(NetFaultsLegacy, StudentLinkCut)
     int boardAtCut = 0;
     int notationQueries = 0;
     if (!step("student-cut-30s", [&]() -> QString {
-            boardAtCut = int(studentBoard().value_or(QList<Stroke>()).size());
+            boardAtCut = int(boardOf(student).value_or(QList<Stroke>()).size());
             chatAtCut_ = chatSent_.size();
             for (const QJsonValue &e : stack_.classroom().state().value("events").toArray())
                 notationQueries += e.toObject().value("type").toInt() == 819 && std::uint32_t(e.toObject().value("user").toInt()) == kStudent;
@@ -440,7 +443,7 @@ TEST_F(NetFaultsLegacy, StudentLinkCut)
                     const double now = back.elapsed() / 1000.0;
                     if (rejoined < 0 && rejoins().size() > rejoinsBefore)
                         rejoined = now;
-                    if (strokeBack < 0 && studentBoard().value_or(QList<Stroke>()).size() > boardAtCut)
+                    if (strokeBack < 0 && boardOf(student).value_or(QList<Stroke>()).size() > boardAtCut)
                         strokeBack = now;
                     if (chatBack < 0) {
                         // A line of the teacher's the chat did not show at the cut (the client's
