@@ -102,6 +102,8 @@ protected:
 
     void TearDown() override
     {
+        if (run_.isEmpty())
+            return;
         const QDir artefacts(qortest::binDir() + QStringLiteral("/../artefacts"));
         QDir().mkpath(artefacts.path());
         for (TessalyClient *client : {&teacher, &student})
@@ -357,6 +359,13 @@ protected:
         }, 20000);
         if (!why.isEmpty())
             return "the student's chat: " + why + "\n" + studentChat();
+        // A link lost is a link made again: the last word of the student's log about it is the
+        // rejoin; the teacher's link never went.
+        const QString log = student.log();
+        if (log.lastIndexOf(QLatin1String("offline from regserver")) > log.lastIndexOf(QLatin1String("Reconnection reg_server successfully!")))
+            return "the student's client lost its link and did not join again";
+        if (teacher.logged(QStringLiteral("offline from regserver")))
+            return "the teacher's client lost its link";
         // Both still in the class, each listing the two once.
         for (TessalyClient *client : {&teacher, &student}) {
             if (!client->waitFor([&] {
