@@ -26,7 +26,7 @@ foreach(_scenario StudentLinkCut:StudentLinkCut.PageCarrier:scutp
     LABELS netfaults)
 endforeach()
 
-# The legacy generation's cut: the legacy room tests' servers in this program, which runs in the
+# The legacy generation's cut: the legacy stack's servers in this program, which runs in the
 # stack's namespace (`netfault exec RUN stack`), and the legacy client's test build in the
 # clients' namespaces.
 add_executable(test_netfaults_legacy ${CMAKE_CURRENT_LIST_DIR}/tests/NetFaultsLegacyTest.cpp
