@@ -72,15 +72,6 @@ void CTQBkColorBtnUI::DoEvent(TEventUI &event)
         return;
     }
     switch (event.Type) {
-    case UIEVENT_MOUSEMOVE:
-        if (m_uState & UISTATE_CAPTURED) {
-            if (PtInRect(&m_rcItem, event.ptMouse))
-                m_uState |= UISTATE_PUSHED;
-            else
-                m_uState &= ~UISTATE_PUSHED;
-            Invalidate();
-        }
-        return;
     case UIEVENT_MOUSELEAVE:
         if (IsEnabled()) {
             m_uState &= ~UISTATE_HOT;
@@ -95,34 +86,9 @@ void CTQBkColorBtnUI::DoEvent(TEventUI &event)
         }
         CControlUI::DoEvent(event);
         return;
-    case UIEVENT_BUTTONDOWN:
-    case UIEVENT_DBLCLICK:
-        if (PtInRect(&m_rcItem, event.ptMouse) && IsEnabled()) {
-            m_uState |= UISTATE_PUSHED | UISTATE_CAPTURED;
-            Invalidate();
-        }
-        return;
-    case UIEVENT_BUTTONUP:
-        if (m_uState & UISTATE_CAPTURED) {
-            m_uState &= ~(UISTATE_PUSHED | UISTATE_CAPTURED);
-            Invalidate();
-            if (PtInRect(&m_rcItem, event.ptMouse))
-                Activate(); // may free this button: nothing of it is touched after
-        }
-        return;
-    case UIEVENT_SETFOCUS:
-        m_uState |= UISTATE_FOCUSED;
-        Invalidate();
-        return;
-    case UIEVENT_KILLFOCUS:
-        m_uState &= ~UISTATE_FOCUSED;
-        Invalidate();
-        return;
-    case UIEVENT_SETCURSOR:
-        ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
-        return;
     default:
-        CControlUI::DoEvent(event);
+        if (!trackButtonPress(this, m_uState, event))
+            CControlUI::DoEvent(event);
     }
 }
 

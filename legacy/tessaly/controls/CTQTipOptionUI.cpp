@@ -56,21 +56,7 @@ void CTQTipOptionUI::Select(bool selected)
         m_uState |= UISTATE_SELECTED;
     else
         m_uState &= ~UISTATE_SELECTED;
-    if (m_pManager) {
-        if (m_sGroupName.IsEmpty()) {
-            m_pManager->SendNotify(this, L"selectchanged");
-        } else if (selected) {
-            if (const auto *group = m_pManager->GetOptionGroup(m_sGroupName)) {
-                const std::vector<CControlUI *> members = *group;
-                for (CControlUI *c : members) {
-                    auto *other = static_cast<CTQTipOptionUI *>(c->GetInterface(L"TQTipOption"));
-                    if (other && other != this)
-                        other->Select(false);
-                }
-            }
-            m_pManager->SendNotify(this, L"selectchanged");
-        }
-    }
+    tellOptionSelection(this, m_sGroupName, selected, L"TQTipOption");
     Invalidate();
 }
 
@@ -124,15 +110,6 @@ void CTQTipOptionUI::DoEvent(TEventUI &event)
         return;
     }
     switch (event.Type) {
-    case UIEVENT_MOUSEMOVE:
-        if (m_uState & UISTATE_CAPTURED) {
-            if (PtInRect(&m_rcItem, event.ptMouse))
-                m_uState |= UISTATE_PUSHED;
-            else
-                m_uState &= ~UISTATE_PUSHED;
-            Invalidate();
-        }
-        return;
     case UIEVENT_MOUSELEAVE:
         if (IsEnabled()) {
             m_uState &= ~UISTATE_HOT;
@@ -149,34 +126,9 @@ void CTQTipOptionUI::DoEvent(TEventUI &event)
         }
         CControlUI::DoEvent(event);
         return;
-    case UIEVENT_BUTTONDOWN:
-    case UIEVENT_DBLCLICK:
-        if (PtInRect(&m_rcItem, event.ptMouse) && IsEnabled()) {
-            m_uState |= UISTATE_PUSHED | UISTATE_CAPTURED;
-            Invalidate();
-        }
-        return;
-    case UIEVENT_BUTTONUP:
-        if (m_uState & UISTATE_CAPTURED) {
-            m_uState &= ~(UISTATE_PUSHED | UISTATE_CAPTURED);
-            Invalidate();
-            if (PtInRect(&m_rcItem, event.ptMouse))
-                Activate();
-        }
-        return;
-    case UIEVENT_SETFOCUS:
-        m_uState |= UISTATE_FOCUSED;
-        Invalidate();
-        return;
-    case UIEVENT_KILLFOCUS:
-        m_uState &= ~UISTATE_FOCUSED;
-        Invalidate();
-        return;
-    case UIEVENT_SETCURSOR:
-        ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
-        return;
     default:
-        CControlUI::DoEvent(event);
+        if (!trackButtonPress(this, m_uState, event))
+            CControlUI::DoEvent(event);
     }
 }
 
