@@ -4,7 +4,6 @@
 
 #include "duilib/UIManager.h"
 #include "duilib/UIRender.h"
-#include "win/Monitor.h"
 
 #include <cwchar>
 
@@ -64,32 +63,8 @@ void CTQBkColorBtnUI::SetAttribute(LPCTSTR pName, LPCTSTR pValue)
 
 void CTQBkColorBtnUI::DoEvent(TEventUI &event)
 {
-    bool noParent = false;
-    if (handMouseEventToParent(this, event, &noParent))
-        return;
-    if (noParent) {
+    if (!handleButtonEvent(this, m_uState, event, false))
         CControlUI::DoEvent(event);
-        return;
-    }
-    switch (event.Type) {
-    case UIEVENT_MOUSELEAVE:
-        if (IsEnabled()) {
-            m_uState &= ~UISTATE_HOT;
-            Invalidate();
-        }
-        CControlUI::DoEvent(event);
-        return;
-    case UIEVENT_MOUSEENTER:
-        if (IsEnabled()) {
-            m_uState |= UISTATE_HOT;
-            Invalidate();
-        }
-        CControlUI::DoEvent(event);
-        return;
-    default:
-        if (!trackButtonPress(this, m_uState, event))
-            CControlUI::DoEvent(event);
-    }
 }
 
 void CTQBkColorBtnUI::PaintBkColor(HDC hDC)

@@ -4,7 +4,6 @@
 
 #include "duilib/UIManager.h"
 #include "duilib/UIRender.h"
-#include "win/Monitor.h"
 
 #include <cwchar>
 
@@ -102,34 +101,8 @@ void CTQTipOptionUI::SetAttribute(LPCTSTR pName, LPCTSTR pValue)
 
 void CTQTipOptionUI::DoEvent(TEventUI &event)
 {
-    bool noParent = false;
-    if (handMouseEventToParent(this, event, &noParent))
-        return;
-    if (noParent) {
+    if (!handleButtonEvent(this, m_uState, event, true))
         CControlUI::DoEvent(event);
-        return;
-    }
-    switch (event.Type) {
-    case UIEVENT_MOUSELEAVE:
-        if (IsEnabled()) {
-            m_uState &= ~UISTATE_HOT;
-            Invalidate();
-        }
-        CControlUI::DoEvent(event);
-        return;
-    case UIEVENT_MOUSEENTER:
-        if (IsEnabled()) {
-            m_uState |= UISTATE_HOT;
-            if (m_pManager)
-                m_pManager->SendNotify(this, L"mouseenter", 0, 0, true);
-            Invalidate();
-        }
-        CControlUI::DoEvent(event);
-        return;
-    default:
-        if (!trackButtonPress(this, m_uState, event))
-            CControlUI::DoEvent(event);
-    }
 }
 
 void CTQTipOptionUI::PaintBkColor(HDC hDC)

@@ -82,10 +82,29 @@ bool handMouseEventToParent(CControlUI *control, TEventUI &event, bool *noParent
     return false;
 }
 
-bool trackButtonPress(CControlUI *control, UINT &state, TEventUI &event)
+bool handleButtonEvent(CControlUI *control, UINT &state, TEventUI &event, bool tellEnter)
 {
+    bool noParent = false;
+    if (handMouseEventToParent(control, event, &noParent))
+        return true;
+    if (noParent)
+        return false;
     const RECT rc = control->GetPos();
     switch (event.Type) {
+    case UIEVENT_MOUSELEAVE:
+        if (control->IsEnabled()) {
+            state &= ~UISTATE_HOT;
+            control->Invalidate();
+        }
+        return false;
+    case UIEVENT_MOUSEENTER:
+        if (control->IsEnabled()) {
+            state |= UISTATE_HOT;
+            if (tellEnter && control->GetManager())
+                control->GetManager()->SendNotify(control, L"mouseenter", 0, 0, true);
+            control->Invalidate();
+        }
+        return false;
     case UIEVENT_MOUSEMOVE:
         if (state & UISTATE_CAPTURED) {
             if (PtInRect(&rc, event.ptMouse))

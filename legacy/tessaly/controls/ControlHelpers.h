@@ -21,10 +21,12 @@ DWORD parseActColor(const QString &value);
 // it to its base class itself.
 bool handMouseEventToParent(DuiLib::CControlUI *control, DuiLib::TEventUI &event, bool *noParent);
 
-// The press of a button-like control: a press inside captures it, it shows pressed while the
-// mouse is over it, and a release over it activates it (Activate may free the control: nothing of
-// it is touched after); also focus and the hand cursor. False for the other events.
-bool trackButtonPress(DuiLib::CControlUI *control, UINT &state, DuiLib::TEventUI &event);
+// The events of a button-like control: mouse events go to the parent while its mouse is off;
+// hover (with a queued "mouseenter" when `tellEnter`); a press inside captures it, it shows
+// pressed while the mouse is over it, and a release over it activates it (Activate may free the
+// control: nothing of it is touched after); focus and the hand cursor. False for what the caller
+// passes on to its base class.
+bool handleButtonEvent(DuiLib::CControlUI *control, UINT &state, DuiLib::TEventUI &event, bool tellEnter);
 
 // A self-drawn option's selection told: "selectchanged" for each change when it stands alone; in
 // a group, selecting it first deselects the group's other members of its kind (interface name
