@@ -28,12 +28,7 @@ protected:
     CaptureAdapter *_createCameraCaptureAdapter() override { return nullptr; }
     CaptureAdapter *_createScreenCaptureAdapter() override { return nullptr; }
     void _setPlayVolume(int) override {}
-    bool _isCameraCaptureSupported() override { return true; }
-    bool _isScreenCaptureSupported() override { return true; }
-    bool _isStreamTypeSupported(int) override { return true; }
-    bool _supportsWideResolution() override { return true; }
     void _refreshDevices() override {}
-    bool _supportsVolumeIndication() override { return true; }
     bool _enableAudioVolumeIndication(bool) override { return true; }
     void _testInputDevices(const QString &, const QString &, QFrame *) override {}
     void _testSpeaker(const QString &, const QString &) override {}

@@ -5,6 +5,7 @@
 #include "control/ResponseManager.h"
 #include "control/RobotSmartPenAdapter.h"
 #include "data/CmdData.h"
+#include "interface/HostReference.h"
 #include "interface/LibrarySettings.h"
 #include "interface/VirovovuImpl.h"
 #include "interface/VirovovuLog.h"
@@ -153,11 +154,7 @@ void RoomImpl::uninit()
 
 void RoomImpl::setDelegate(Virovovu::IRoomDelegate *delegate)
 {
-    if (m_delegate)
-        m_delegate->Release();
-    m_delegate = delegate;
-    if (m_delegate)
-        m_delegate->AddRef();
+    holdHostReference(m_delegate, delegate);
 }
 
 bool RoomImpl::getDelegate(Virovovu::IRoomDelegate **out)

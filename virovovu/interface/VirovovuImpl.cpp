@@ -4,6 +4,7 @@
 #include "control/RenderContext.h"
 #include "control/RobotSmartPenAdapter.h"
 #include "data/CmdData.h"
+#include "interface/AreaPages.h"
 #include "interface/LibrarySettings.h"
 #include "interface/PageData.h"
 #include "interface/RoomImpl.h"
@@ -204,14 +205,7 @@ void VirovovuImpl::setPDrawArea(int x, int y, int width, int height)
 
 void VirovovuImpl::setAreaSize(int width, int height)
 {
-    if (!m_view || !m_pageData)
-        return;
-    m_view->updateCanvasArea(width, height);
-    // The area only grows: strokes keep scaling against the largest size seen.
-    m_pageData->areaWidth = qint16(qMax(int(m_pageData->areaWidth), width));
-    m_pageData->areaHeight = qint16(qMax(int(m_pageData->areaHeight), height));
-    if (m_pageManager)
-        m_pageManager->refreshPainter();
+    AreaPages::growArea(m_view, m_pageData.get(), m_pageManager, width, height);
 }
 
 int VirovovuImpl::createPage()
@@ -338,32 +332,13 @@ int VirovovuImpl::getAreaHeight()
 
 bool VirovovuImpl::capture(QPixmap *out) const
 {
-    if (!out) {
-        VLOG("capture failed, outPixmap is NULL");
-        return false;
-    }
-    if (!m_pageData) {
-        VLOG("capture failed, m_pageData is NULL");
-        return false;
-    }
-    if (m_pageData->pageId < 0) {
-        VLOG("capture failed, pageid < 0");
-        return false;
-    }
-    return m_pageManager && m_pageManager->getPage(m_pageData->pageId, false)->capture(out);
+    return AreaPages::capture(m_pageData.get(), m_pageManager, out);
 }
 
 bool VirovovuImpl::haveStoke() const
 {
-    if (!m_pageData) {
-        VLOG("haveStroke failed, m_pageData is NULL");
-        return false;
-    }
-    if (m_pageData->pageId < 0) {
-        VLOG("haveStroke failed, pageid < 0");
-        return false;
-    }
-    return m_pageManager && m_pageManager->getPage(m_pageData->pageId, false)->hasStrokes();
+    const QSharedPointer<PageRender> page = AreaPages::currentPage(m_pageData.get(), m_pageManager, "haveStroke");
+    return page && page->hasStrokes();
 }
 
 void VirovovuImpl::attachSmartPen()

@@ -7,6 +7,7 @@
 #include "control/ResponseManager.h"
 #include "data/BrushPacket.h"
 #include "data/CmdSend.h"
+#include "interface/HostReference.h"
 #include "interface/LegacyVariant.h"
 #include "interface/LibrarySettings.h"
 #include "interface/VirovovuImpl.h"
@@ -141,11 +142,7 @@ void RoomImpl::uninit()
 
 void RoomImpl::setDelegate(Virovovu::IRoomDelegate *delegate)
 {
-    if (m_delegate)
-        m_delegate->Release();
-    m_delegate = delegate;
-    if (m_delegate)
-        m_delegate->AddRef();
+    holdHostReference(m_delegate, delegate);
 }
 
 void RoomImpl::enter(int userId, const QString &roomId, Virovovu::roomType, const QString &userName)

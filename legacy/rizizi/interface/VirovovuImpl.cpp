@@ -6,6 +6,7 @@
 #include "control/RobotSmartPenAdapter.h"
 #include "data/BrushPacket.h"
 #include "interface/LegacyVariant.h"
+#include "interface/AreaPages.h"
 #include "interface/LibrarySettings.h"
 #include "interface/PageData.h"
 #include "interface/RoomImpl.h"
@@ -231,14 +232,7 @@ void VirovovuImpl::setPDrawArea(int x, int y, int w, int h)
 
 void VirovovuImpl::setAreaSize(int w, int h)
 {
-    if (!m_view || !m_pageData)
-        return;
-    m_view->updateCanvasArea(w, h);
-    // The area only grows.
-    m_pageData->areaWidth = qint16(qMax(int(m_pageData->areaWidth), w));
-    m_pageData->areaHeight = qint16(qMax(int(m_pageData->areaHeight), h));
-    if (m_pageManager)
-        m_pageManager->refreshPainter();
+    AreaPages::growArea(m_view, m_pageData.get(), m_pageManager, w, h);
 }
 
 int VirovovuImpl::createPage()
@@ -347,19 +341,7 @@ int VirovovuImpl::getAreaHeight()
 
 bool VirovovuImpl::capture(QPixmap *out) const
 {
-    if (!out) {
-        VLOG("capture failed, outPixmap is NULL");
-        return false;
-    }
-    if (!m_pageData) {
-        VLOG("capture failed, m_pageData is NULL");
-        return false;
-    }
-    if (m_pageData->pageId < 0) {
-        VLOG("capture failed, pageid < 0");
-        return false;
-    }
-    return m_pageManager && m_pageManager->getPage(m_pageData->pageId, false)->capture(out);
+    return AreaPages::capture(m_pageData.get(), m_pageManager, out);
 }
 
 void VirovovuImpl::attachSmartPen()

@@ -4,7 +4,6 @@
 
 #include "duilib/UIManager.h"
 #include "duilib/UIRender.h"
-#include "win/Monitor.h"
 
 #include <cwchar>
 
@@ -64,66 +63,8 @@ void CTQBkColorBtnUI::SetAttribute(LPCTSTR pName, LPCTSTR pValue)
 
 void CTQBkColorBtnUI::DoEvent(TEventUI &event)
 {
-    bool noParent = false;
-    if (handMouseEventToParent(this, event, &noParent))
-        return;
-    if (noParent) {
+    if (!handleButtonEvent(this, m_uState, event, false))
         CControlUI::DoEvent(event);
-        return;
-    }
-    switch (event.Type) {
-    case UIEVENT_MOUSEMOVE:
-        if (m_uState & UISTATE_CAPTURED) {
-            if (PtInRect(&m_rcItem, event.ptMouse))
-                m_uState |= UISTATE_PUSHED;
-            else
-                m_uState &= ~UISTATE_PUSHED;
-            Invalidate();
-        }
-        return;
-    case UIEVENT_MOUSELEAVE:
-        if (IsEnabled()) {
-            m_uState &= ~UISTATE_HOT;
-            Invalidate();
-        }
-        CControlUI::DoEvent(event);
-        return;
-    case UIEVENT_MOUSEENTER:
-        if (IsEnabled()) {
-            m_uState |= UISTATE_HOT;
-            Invalidate();
-        }
-        CControlUI::DoEvent(event);
-        return;
-    case UIEVENT_BUTTONDOWN:
-    case UIEVENT_DBLCLICK:
-        if (PtInRect(&m_rcItem, event.ptMouse) && IsEnabled()) {
-            m_uState |= UISTATE_PUSHED | UISTATE_CAPTURED;
-            Invalidate();
-        }
-        return;
-    case UIEVENT_BUTTONUP:
-        if (m_uState & UISTATE_CAPTURED) {
-            m_uState &= ~(UISTATE_PUSHED | UISTATE_CAPTURED);
-            Invalidate();
-            if (PtInRect(&m_rcItem, event.ptMouse))
-                Activate(); // may free this button: nothing of it is touched after
-        }
-        return;
-    case UIEVENT_SETFOCUS:
-        m_uState |= UISTATE_FOCUSED;
-        Invalidate();
-        return;
-    case UIEVENT_KILLFOCUS:
-        m_uState &= ~UISTATE_FOCUSED;
-        Invalidate();
-        return;
-    case UIEVENT_SETCURSOR:
-        ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
-        return;
-    default:
-        CControlUI::DoEvent(event);
-    }
 }
 
 void CTQBkColorBtnUI::PaintBkColor(HDC hDC)

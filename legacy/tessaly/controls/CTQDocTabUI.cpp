@@ -281,21 +281,7 @@ void CTQDocTabUI::Select(bool selected)
         m_uState |= UISTATE_SELECTED;
     else
         m_uState &= ~UISTATE_SELECTED;
-    if (m_pManager) {
-        if (m_sGroupName.IsEmpty()) {
-            m_pManager->SendNotify(this, L"selectchanged");
-        } else if (selected) {
-            if (const auto *group = m_pManager->GetOptionGroup(m_sGroupName)) {
-                const std::vector<CControlUI *> members = *group;
-                for (CControlUI *c : members) {
-                    auto *other = static_cast<CTQDocTabUI *>(c->GetInterface(L"TQDocTab"));
-                    if (other && other != this)
-                        other->Select(false);
-                }
-            }
-            m_pManager->SendNotify(this, L"selectchanged");
-        }
-    }
+    tellOptionSelection(this, m_sGroupName, selected, L"TQDocTab");
     applySelectMinWidth();
     Invalidate();
 }

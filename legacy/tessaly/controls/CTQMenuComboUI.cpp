@@ -1,12 +1,9 @@
 #include "controls/CTQMenuComboUI.h"
 
-#include "controls/CItemDropWnd.h"
 #include "controls/ControlHelpers.h"
 
 #include "duilib/UIManager.h"
 #include "duilib/UIRender.h"
-#include "win/Monitor.h"
-#include "win/WinUser.h"
 
 #include <QFontMetrics>
 
@@ -17,11 +14,6 @@ namespace tessaly {
 using namespace DuiLib;
 
 namespace {
-
-CTQTextMenuElementUI *asEntry(CControlUI *c)
-{
-    return c ? static_cast<CTQTextMenuElementUI *>(c->GetInterface(L"TQTextMenuElement")) : nullptr;
-}
 
 QString text(LPCTSTR v)
 {
@@ -37,28 +29,18 @@ LPVOID CTQTextMenuElementUI::GetInterface(LPCTSTR name)
     return name && std::wcscmp(name, L"TQTextMenuElement") == 0 ? this : nullptr;
 }
 
-void CTQTextMenuElementUI::SetEnabled(bool enabled)
-{
-    if (m_bEnabled == enabled)
-        return;
-    m_bEnabled = enabled;
-    if (!enabled)
-        m_uState = 0;
-    Invalidate();
-}
-
 void CTQTextMenuElementUI::SetAttribute(LPCTSTR pName, LPCTSTR pValue)
 {
     const QString name = text(pName);
     const QString value = text(pValue);
     if (name == QLatin1String("selected")) {
-        if (value != QLatin1String("true") || !IsEnabled() || !m_pOwner)
+        if (value != QLatin1String("true") || !IsEnabled() || !owner())
             return;
-        if (m_pOwner->canSelectItem() && m_bSelected)
+        if (owner()->canSelectItem() && m_bSelected)
             return;
-        if (m_pOwner->canSelectItem())
+        if (owner()->canSelectItem())
             m_bSelected = true;
-        m_pOwner->SelectItem(m_iIndex, true);
+        owner()->SelectItem(index(), true);
         Invalidate();
     } else if (name == QLatin1String("textcolor")) {
         m_dwTextColor = parseHexColor(value);
@@ -75,14 +57,14 @@ void CTQTextMenuElementUI::SetAttribute(LPCTSTR pName, LPCTSTR pValue)
 
 bool CTQTextMenuElementUI::Select(bool select, bool notify)
 {
-    if (!IsEnabled() || !m_pOwner)
+    if (!IsEnabled() || !owner())
         return false;
-    if (m_pOwner->canSelectItem()) {
+    if (owner()->canSelectItem()) {
         if (select == m_bSelected)
             return true;
         m_bSelected = select;
     }
-    const bool result = select ? m_pOwner->SelectItem(m_iIndex, notify) : false;
+    const bool result = select ? owner()->SelectItem(index(), notify) : false;
     Invalidate();
     return result;
 }
@@ -109,12 +91,12 @@ void CTQTextMenuElementUI::DoEvent(TEventUI &event)
             return;
         case UIEVENT_BUTTONDOWN:
         case UIEVENT_RBUTTONDOWN:
-            if (IsEnabled() && m_pOwner) {
-                if (!m_pOwner->canSelectItem()) {
-                    m_pOwner->SelectItem(m_iIndex, true);
+            if (IsEnabled() && owner()) {
+                if (!owner()->canSelectItem()) {
+                    owner()->SelectItem(index(), true);
                 } else if (!m_bSelected) {
                     m_bSelected = true;
-                    m_pOwner->SelectItem(m_iIndex, true);
+                    owner()->SelectItem(index(), true);
                 }
                 Invalidate();
             }
@@ -123,10 +105,7 @@ void CTQTextMenuElementUI::DoEvent(TEventUI &event)
             break;
         }
     }
-    if (m_pOwner)
-        m_pOwner->DoEvent(event);
-    else
-        CControlUI::DoEvent(event);
+    passOn(event);
 }
 
 SIZE CTQTextMenuElementUI::EstimateSize(SIZE)
@@ -139,20 +118,20 @@ SIZE CTQTextMenuElementUI::EstimateSize(SIZE)
 
 void CTQTextMenuElementUI::PaintBkColor(HDC hDC)
 {
-    if (!m_pOwner)
+    if (!owner())
         return;
-    DWORD color = (m_dwBackColor >> 24) == 0xFF ? m_dwBackColor : m_pOwner->GetBkColor();
-    if ((m_uState & UISTATE_HOT) && m_pOwner->itemHotBkColor())
-        color = m_pOwner->itemHotBkColor();
-    if (m_bSelected && m_pOwner->itemSelBkColor())
-        color = m_pOwner->itemSelBkColor();
+    DWORD color = (m_dwBackColor >> 24) == 0xFF ? m_dwBackColor : owner()->GetBkColor();
+    if ((m_uState & UISTATE_HOT) && owner()->itemHotBkColor())
+        color = owner()->itemHotBkColor();
+    if (m_bSelected && owner()->itemSelBkColor())
+        color = owner()->itemSelBkColor();
     fillColor(hDC, m_rcItem, color);
 }
 
 void CTQTextMenuElementUI::PaintBkImage(HDC hDC)
 {
-    if (m_pOwner && m_sBkImage.IsEmpty())
-        m_sBkImage = m_pOwner->itemBkImage();
+    if (owner() && m_sBkImage.IsEmpty())
+        m_sBkImage = owner()->itemBkImage();
     if (!m_sBkImage.IsEmpty() && !DrawImage(hDC, m_sBkImage))
         m_sBkImage.Empty();
 }
@@ -172,8 +151,8 @@ void CTQTextMenuElementUI::PaintText(HDC hDC)
     if (m_sText.IsEmpty())
         return;
     if (!m_dwTextColor) {
-        if (m_pOwner && m_pOwner->itemTextColor())
-            m_dwTextColor = m_pOwner->itemTextColor();
+        if (owner() && owner()->itemTextColor())
+            m_dwTextColor = owner()->itemTextColor();
         else if (m_pManager)
             m_dwTextColor = m_pManager->GetDefaultFontColor();
     }
@@ -182,10 +161,10 @@ void CTQTextMenuElementUI::PaintText(HDC hDC)
         if (!m_dwDisabledTextColor && m_pManager)
             m_dwDisabledTextColor = m_pManager->GetDefaultDisabledColor();
         color = m_dwDisabledTextColor;
-    } else if (m_pOwner && m_bSelected && m_pOwner->itemSelectedTextColor()) {
-        color = m_pOwner->itemSelectedTextColor();
-    } else if (m_pOwner && (m_uState & UISTATE_HOT) && m_pOwner->itemHotTextColor()) {
-        color = m_pOwner->itemHotTextColor();
+    } else if (owner() && m_bSelected && owner()->itemSelectedTextColor()) {
+        color = owner()->itemSelectedTextColor();
+    } else if (owner() && (m_uState & UISTATE_HOT) && owner()->itemHotTextColor()) {
+        color = owner()->itemHotTextColor();
     }
     RECT rc = m_rcItem;
     rc.left += m_rcTextPadding.left;
@@ -198,13 +177,14 @@ void CTQTextMenuElementUI::PaintText(HDC hDC)
 
 // ---- combo
 
-CTQMenuComboUI::~CTQMenuComboUI()
+CTQDropEntryUI *CTQMenuComboUI::asEntry(CControlUI *c) const
 {
-    if (m_pWindow) {
-        CItemDropWnd *window = m_pWindow;
-        m_pWindow = nullptr;
-        window->ownerGone();
-    }
+    return c ? static_cast<CTQTextMenuElementUI *>(c->GetInterface(L"TQTextMenuElement")) : nullptr;
+}
+
+CTQTextMenuElementUI *CTQMenuComboUI::entryAt(int index) const
+{
+    return static_cast<CTQTextMenuElementUI *>(asEntry(GetItemAt(index)));
 }
 
 LPVOID CTQMenuComboUI::GetInterface(LPCTSTR name)
@@ -255,75 +235,6 @@ void CTQMenuComboUI::SetAttribute(LPCTSTR pName, LPCTSTR pValue)
         CContainerUI::SetAttribute(pName, pValue);
 }
 
-bool CTQMenuComboUI::Add(CControlUI *control)
-{
-    CTQTextMenuElementUI *entry = asEntry(control);
-    if (!entry)
-        return false;
-    entry->setOwner(this);
-    entry->setIndex(GetCount());
-    return CContainerUI::AddAt(control, GetCount());
-}
-
-bool CTQMenuComboUI::AddAt(CControlUI *control, int index)
-{
-    CTQTextMenuElementUI *entry = asEntry(control);
-    if (!entry || !CContainerUI::AddAt(control, index))
-        return false;
-    entry->setOwner(this);
-    entry->setIndex(index);
-    for (int i = index + 1; i < GetCount(); ++i)
-        if (CTQTextMenuElementUI *e = asEntry(GetItemAt(i)))
-            e->setIndex(i);
-    if (m_iCurSel >= index)
-        ++m_iCurSel;
-    return true;
-}
-
-bool CTQMenuComboUI::Remove(CControlUI *control, bool doNotDestroy)
-{
-    const int index = GetItemIndex(control);
-    return index >= 0 && RemoveAt(index, doNotDestroy);
-}
-
-int CTQMenuComboUI::findSelectable(int index, bool forward) const
-{
-    const int count = GetCount();
-    if (count == 0)
-        return -1;
-    index = qBound(0, index, count - 1);
-    for (int i = index; forward ? i < count : i >= 0; forward ? ++i : --i) {
-        CControlUI *c = GetItemAt(i);
-        if (asEntry(c) && c->IsVisible() && c->IsEnabled())
-            return i;
-    }
-    return -1;
-}
-
-bool CTQMenuComboUI::RemoveAt(int index, bool doNotDestroy)
-{
-    CControlUI *item = GetItemAt(index);
-    if (!item || !CContainerUI::Remove(item, doNotDestroy))
-        return false;
-    for (int i = index; i < GetCount(); ++i)
-        if (CTQTextMenuElementUI *e = asEntry(GetItemAt(i)))
-            e->setIndex(i);
-    if (index == m_iCurSel) {
-        m_iCurSel = -1;
-        SelectItem(findSelectable(index, false), true);
-    } else if (index < m_iCurSel) {
-        --m_iCurSel;
-    }
-    return true;
-}
-
-void CTQMenuComboUI::RemoveAll()
-{
-    m_iCurSel = -1;
-    while (GetCount() > 0)
-        CContainerUI::Remove(GetItemAt(GetCount() - 1));
-}
-
 bool CTQMenuComboUI::SelectItem(int index, bool notify)
 {
     if (index < 0 || GetCount() == 0)
@@ -331,13 +242,13 @@ bool CTQMenuComboUI::SelectItem(int index, bool notify)
     if (index >= GetCount())
         index = GetCount() - 1;
     const int previous = m_iCurSel;
-    CTQTextMenuElementUI *entry = asEntry(GetItemAt(index));
+    CTQTextMenuElementUI *entry = entryAt(index);
     if (m_bCanSelect) {
         if (index == m_iCurSel)
             return true;
         if (!entry || !entry->IsEnabled())
             return false;
-        if (CTQTextMenuElementUI *old = asEntry(GetItemAt(m_iCurSel)))
+        if (CTQTextMenuElementUI *old = entryAt(m_iCurSel))
             old->Select(false, true);
         m_iCurSel = index;
         entry->Select(true, true); // re-enters for the same index and returns at once
@@ -362,101 +273,18 @@ bool CTQMenuComboUI::Activate()
     RECT rc{p.left, p.bottom, p.right, p.bottom + m_szDropBox.cy};
     if (m_szDropBox.cx > 0)
         rc.left = p.right - m_szDropBox.cx;
-    int height = 0;
-    for (int i = 0; i < GetCount(); ++i) {
-        CControlUI *c = GetItemAt(i);
-        if (c->IsVisible())
-            height += c->EstimateSize(SIZE{rc.right - rc.left, m_szDropBox.cy}).cy;
-    }
-    height = std::min(height + 2, int(m_szDropBox.cy));
+    const int height = std::min(entriesHeight(SIZE{rc.right - rc.left, m_szDropBox.cy}) + 2, int(m_szDropBox.cy));
     rc.bottom = rc.top + height;
     const RECT above{rc.left, p.top - height, rc.right, p.top};
-    m_pWindow = new CItemDropWnd(L"__tqv3MenuComboWnd__", this, CItemDropWnd::Look{},
-                                 [this] {
-                                     m_pWindow = nullptr;
-                                     m_uState &= ~UISTATE_PUSHED;
-                                     Invalidate();
-                                 });
-    if (!m_pWindow->open(rc, true, above))
-        m_pWindow = nullptr; // a window that failed in its creation took the object with it
-    Invalidate();
+    openDropDown(L"__tqv3MenuComboWnd__", CItemDropWnd::Look{}, rc, true, above);
     return true;
-}
-
-void CTQMenuComboUI::SetEnabled(bool enabled)
-{
-    if (m_bEnabled == enabled)
-        return;
-    m_bEnabled = enabled;
-    if (!enabled)
-        m_uState = 0;
-    Invalidate();
 }
 
 void CTQMenuComboUI::DoEvent(TEventUI &event)
 {
-    const bool mouse = event.Type > UIEVENT__MOUSEBEGIN && event.Type < UIEVENT__MOUSEEND;
-    if (mouse && !IsMouseEnabled()) {
-        if (m_pParent)
-            m_pParent->DoEvent(event);
-        else
-            CContainerUI::DoEvent(event);
+    if (handleCommonEvent(event) || event.Type == UIEVENT_SCROLLWHEEL)
         return;
-    }
-    switch (event.Type) {
-    case UIEVENT_SETFOCUS:
-    case UIEVENT_KILLFOCUS:
-        m_bFocused = event.Type == UIEVENT_SETFOCUS;
-        Invalidate();
-        return;
-    case UIEVENT_BUTTONDOWN:
-        if (IsEnabled()) {
-            Activate();
-            m_uState |= UISTATE_PUSHED | UISTATE_CAPTURED;
-        }
-        return;
-    case UIEVENT_BUTTONUP:
-        if (m_uState & UISTATE_CAPTURED) {
-            m_uState &= ~UISTATE_CAPTURED;
-            Invalidate();
-        }
-        return;
-    case UIEVENT_MOUSEENTER:
-        if (PtInRect(&m_rcItem, event.ptMouse)) {
-            m_uState |= UISTATE_HOT;
-            Invalidate();
-        }
-        return;
-    case UIEVENT_MOUSELEAVE:
-        if (m_uState & UISTATE_HOT) {
-            m_uState &= ~UISTATE_HOT;
-            Invalidate();
-        }
-        return;
-    case UIEVENT_MOUSEMOVE:
-    case UIEVENT_CONTEXTMENU:
-    case UIEVENT_SCROLLWHEEL:
-        return;
-    case UIEVENT_SETCURSOR:
-        ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
-        return;
-    default:
-        CControlUI::DoEvent(event);
-    }
-}
-
-void CTQMenuComboUI::SetPos(RECT rc, bool needInvalidate)
-{
-    // Entries shown in an open drop-down (under its manager) keep their place there.
-    for (CControlUI *item : m_items)
-        if (item->GetManager() == m_pManager)
-            item->SetPos(RECT{0, 0, 0, 0}, false);
-    CControlUI::SetPos(rc, needInvalidate);
-}
-
-void CTQMenuComboUI::DoPaint(HDC hDC, const RECT &rcPaint)
-{
-    CControlUI::DoPaint(hDC, rcPaint); // the combo alone: its entries show in the drop-down
+    CControlUI::DoEvent(event);
 }
 
 void CTQMenuComboUI::PaintBkColor(HDC hDC)

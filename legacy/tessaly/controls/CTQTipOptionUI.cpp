@@ -4,7 +4,6 @@
 
 #include "duilib/UIManager.h"
 #include "duilib/UIRender.h"
-#include "win/Monitor.h"
 
 #include <cwchar>
 
@@ -56,21 +55,7 @@ void CTQTipOptionUI::Select(bool selected)
         m_uState |= UISTATE_SELECTED;
     else
         m_uState &= ~UISTATE_SELECTED;
-    if (m_pManager) {
-        if (m_sGroupName.IsEmpty()) {
-            m_pManager->SendNotify(this, L"selectchanged");
-        } else if (selected) {
-            if (const auto *group = m_pManager->GetOptionGroup(m_sGroupName)) {
-                const std::vector<CControlUI *> members = *group;
-                for (CControlUI *c : members) {
-                    auto *other = static_cast<CTQTipOptionUI *>(c->GetInterface(L"TQTipOption"));
-                    if (other && other != this)
-                        other->Select(false);
-                }
-            }
-            m_pManager->SendNotify(this, L"selectchanged");
-        }
-    }
+    tellOptionSelection(this, m_sGroupName, selected, L"TQTipOption");
     Invalidate();
 }
 
@@ -116,68 +101,8 @@ void CTQTipOptionUI::SetAttribute(LPCTSTR pName, LPCTSTR pValue)
 
 void CTQTipOptionUI::DoEvent(TEventUI &event)
 {
-    bool noParent = false;
-    if (handMouseEventToParent(this, event, &noParent))
-        return;
-    if (noParent) {
+    if (!handleButtonEvent(this, m_uState, event, true))
         CControlUI::DoEvent(event);
-        return;
-    }
-    switch (event.Type) {
-    case UIEVENT_MOUSEMOVE:
-        if (m_uState & UISTATE_CAPTURED) {
-            if (PtInRect(&m_rcItem, event.ptMouse))
-                m_uState |= UISTATE_PUSHED;
-            else
-                m_uState &= ~UISTATE_PUSHED;
-            Invalidate();
-        }
-        return;
-    case UIEVENT_MOUSELEAVE:
-        if (IsEnabled()) {
-            m_uState &= ~UISTATE_HOT;
-            Invalidate();
-        }
-        CControlUI::DoEvent(event);
-        return;
-    case UIEVENT_MOUSEENTER:
-        if (IsEnabled()) {
-            m_uState |= UISTATE_HOT;
-            if (m_pManager)
-                m_pManager->SendNotify(this, L"mouseenter", 0, 0, true);
-            Invalidate();
-        }
-        CControlUI::DoEvent(event);
-        return;
-    case UIEVENT_BUTTONDOWN:
-    case UIEVENT_DBLCLICK:
-        if (PtInRect(&m_rcItem, event.ptMouse) && IsEnabled()) {
-            m_uState |= UISTATE_PUSHED | UISTATE_CAPTURED;
-            Invalidate();
-        }
-        return;
-    case UIEVENT_BUTTONUP:
-        if (m_uState & UISTATE_CAPTURED) {
-            m_uState &= ~(UISTATE_PUSHED | UISTATE_CAPTURED);
-            Invalidate();
-            if (PtInRect(&m_rcItem, event.ptMouse))
-                Activate();
-        }
-        return;
-    case UIEVENT_SETFOCUS:
-        m_uState |= UISTATE_FOCUSED;
-        Invalidate();
-        return;
-    case UIEVENT_KILLFOCUS:
-        m_uState &= ~UISTATE_FOCUSED;
-        Invalidate();
-        return;
-    case UIEVENT_SETCURSOR:
-        ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
-        return;
-    default:
-        CControlUI::DoEvent(event);
-    }
 }
 
 void CTQTipOptionUI::PaintBkColor(HDC hDC)

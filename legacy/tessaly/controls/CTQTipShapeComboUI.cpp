@@ -1,12 +1,9 @@
 #include "controls/CTQTipShapeComboUI.h"
 
-#include "controls/CItemDropWnd.h"
 #include "controls/ControlHelpers.h"
 
 #include "duilib/UIManager.h"
 #include "duilib/UIRender.h"
-#include "win/Monitor.h"
-#include "win/WinUser.h"
 
 #include <cwchar>
 
@@ -15,11 +12,6 @@ namespace tessaly {
 using namespace DuiLib;
 
 namespace {
-
-CTQShapeElementUI *asEntry(CControlUI *c)
-{
-    return c ? static_cast<CTQShapeElementUI *>(c->GetInterface(L"TQShapeElement")) : nullptr;
-}
 
 QString text(LPCTSTR v)
 {
@@ -33,16 +25,6 @@ QString text(LPCTSTR v)
 LPVOID CTQShapeElementUI::GetInterface(LPCTSTR name)
 {
     return name && std::wcscmp(name, L"TQShapeElement") == 0 ? this : nullptr;
-}
-
-void CTQShapeElementUI::SetEnabled(bool enabled)
-{
-    if (m_bEnabled == enabled)
-        return;
-    m_bEnabled = enabled;
-    if (!enabled)
-        m_uState = 0;
-    Invalidate();
 }
 
 void CTQShapeElementUI::SetAttribute(LPCTSTR pName, LPCTSTR pValue)
@@ -68,8 +50,8 @@ bool CTQShapeElementUI::select(bool selected)
     if (selected == m_bSelected)
         return true;
     m_bSelected = selected;
-    if (selected && m_pOwner)
-        m_pOwner->selectItem(m_iIndex);
+    if (selected && owner())
+        owner()->selectItem(index());
     Invalidate();
     return true;
 }
@@ -108,21 +90,18 @@ void CTQShapeElementUI::DoEvent(TEventUI &event)
             break;
         }
     }
-    if (m_pOwner)
-        m_pOwner->DoEvent(event);
-    else
-        CControlUI::DoEvent(event);
+    passOn(event);
 }
 
 void CTQShapeElementUI::PaintBkColor(HDC hDC)
 {
-    if (!m_pOwner)
+    if (!owner())
         return;
     DWORD color = m_dwBackColor;
     if (m_uState & UISTATE_HOT)
-        color = m_pOwner->hotItemColor();
+        color = owner()->hotItemColor();
     if (m_bSelected)
-        color = m_pOwner->selectedItemColor();
+        color = owner()->selectedItemColor();
     fillColor(hDC, m_rcItem, color);
     if (!m_dwShapeColor)
         return;
@@ -139,13 +118,14 @@ void CTQShapeElementUI::PaintBkColor(HDC hDC)
 
 // ---- picker
 
-CTQTipShapeComboUI::~CTQTipShapeComboUI()
+CTQDropEntryUI *CTQTipShapeComboUI::asEntry(CControlUI *c) const
 {
-    if (m_pWindow) {
-        CItemDropWnd *window = m_pWindow;
-        m_pWindow = nullptr;
-        window->ownerGone();
-    }
+    return c ? static_cast<CTQShapeElementUI *>(c->GetInterface(L"TQShapeElement")) : nullptr;
+}
+
+CTQShapeElementUI *CTQTipShapeComboUI::entryAt(int index) const
+{
+    return static_cast<CTQShapeElementUI *>(asEntry(GetItemAt(index)));
 }
 
 LPVOID CTQTipShapeComboUI::GetInterface(LPCTSTR name)
@@ -180,75 +160,6 @@ void CTQTipShapeComboUI::SetAttribute(LPCTSTR pName, LPCTSTR pValue)
     }
 }
 
-bool CTQTipShapeComboUI::Add(CControlUI *control)
-{
-    CTQShapeElementUI *entry = asEntry(control);
-    if (!entry)
-        return false;
-    entry->setOwner(this);
-    entry->setIndex(GetCount());
-    return CContainerUI::AddAt(control, GetCount());
-}
-
-bool CTQTipShapeComboUI::AddAt(CControlUI *control, int index)
-{
-    CTQShapeElementUI *entry = asEntry(control);
-    if (!entry || !CContainerUI::AddAt(control, index))
-        return false;
-    entry->setOwner(this);
-    entry->setIndex(index);
-    for (int i = index + 1; i < GetCount(); ++i)
-        if (CTQShapeElementUI *e = asEntry(GetItemAt(i)))
-            e->setIndex(i);
-    if (m_iCurSel >= index)
-        ++m_iCurSel;
-    return true;
-}
-
-bool CTQTipShapeComboUI::Remove(CControlUI *control, bool doNotDestroy)
-{
-    const int index = GetItemIndex(control);
-    return index >= 0 && RemoveAt(index, doNotDestroy);
-}
-
-int CTQTipShapeComboUI::findSelectable(int index, bool forward) const
-{
-    const int count = GetCount();
-    if (count == 0)
-        return -1;
-    index = qBound(0, index, count - 1);
-    for (int i = index; forward ? i < count : i >= 0; forward ? ++i : --i) {
-        CControlUI *c = GetItemAt(i);
-        if (asEntry(c) && c->IsVisible() && c->IsEnabled())
-            return i;
-    }
-    return -1;
-}
-
-bool CTQTipShapeComboUI::RemoveAt(int index, bool doNotDestroy)
-{
-    CControlUI *item = GetItemAt(index);
-    if (!item || !CContainerUI::Remove(item, doNotDestroy))
-        return false;
-    for (int i = index; i < GetCount(); ++i)
-        if (CTQShapeElementUI *e = asEntry(GetItemAt(i)))
-            e->setIndex(i);
-    if (index == m_iCurSel) {
-        m_iCurSel = -1;
-        selectItem(findSelectable(index, false));
-    } else if (index < m_iCurSel) {
-        --m_iCurSel;
-    }
-    return true;
-}
-
-void CTQTipShapeComboUI::RemoveAll()
-{
-    m_iCurSel = -1;
-    while (GetCount() > 0)
-        CContainerUI::Remove(GetItemAt(GetCount() - 1));
-}
-
 bool CTQTipShapeComboUI::selectItem(int index)
 {
     if (index == m_iCurSel)
@@ -259,11 +170,11 @@ bool CTQTipShapeComboUI::selectItem(int index)
         index = GetCount() - 1;
     if (index == m_iCurSel)
         return true;
-    CTQShapeElementUI *entry = asEntry(GetItemAt(index));
+    CTQShapeElementUI *entry = entryAt(index);
     if (!entry || !entry->IsVisible() || !entry->IsEnabled())
         return false;
     const int previous = m_iCurSel;
-    if (CTQShapeElementUI *old = asEntry(GetItemAt(m_iCurSel)); old && old->IsEnabled() && old->isSelected())
+    if (CTQShapeElementUI *old = entryAt(m_iCurSel); old && old->IsEnabled() && old->isSelected())
         old->select(false);
     m_iCurSel = index;
     entry->select(true);
@@ -286,13 +197,7 @@ bool CTQTipShapeComboUI::Activate()
         rc.right = rc.left + m_szDropBox.cx;
     else if (!m_bDropDown)
         rc.right = rc.left + (p.right - p.left); // a right-opening list of width 0 takes the picker's width
-    int height = 4;
-    for (int i = 0; i < GetCount(); ++i) {
-        CControlUI *c = GetItemAt(i);
-        if (c->IsVisible())
-            height += c->EstimateSize(SIZE{rc.right - rc.left, rc.bottom - rc.top}).cy;
-    }
-    height = std::min(height, int(m_szDropBox.cy));
+    const int height = std::min(entriesHeight(SIZE{rc.right - rc.left, rc.bottom - rc.top}) + 4, int(m_szDropBox.cy));
     if (m_bDropDown)
         rc.bottom = rc.top + height;
     else
@@ -301,96 +206,21 @@ bool CTQTipShapeComboUI::Activate()
     CItemDropWnd::Look look;
     look.bkColor = m_dwItemBkColor;
     look.borderColor = m_dwDropBorderColor;
-    m_pWindow = new CItemDropWnd(L"__tqv3TipShapeComboWnd__", this, look, [this] {
-        m_pWindow = nullptr;
-        m_uState &= ~kOpen;
-        Invalidate();
-    });
-    if (!m_pWindow->open(rc, m_bDropDown, above))
-        m_pWindow = nullptr;
-    Invalidate();
+    openDropDown(L"__tqv3TipShapeComboWnd__", look, rc, m_bDropDown, above);
     return true;
-}
-
-void CTQTipShapeComboUI::SetPos(RECT rc, bool needInvalidate)
-{
-    for (CControlUI *item : m_items)
-        if (item->GetManager() == m_pManager)
-            item->SetPos(RECT{0, 0, 0, 0}, false);
-    CControlUI::SetPos(rc, needInvalidate);
-}
-
-void CTQTipShapeComboUI::SetEnabled(bool enabled)
-{
-    if (m_bEnabled == enabled)
-        return;
-    m_bEnabled = enabled;
-    if (!enabled)
-        m_uState = 0;
-    Invalidate();
 }
 
 void CTQTipShapeComboUI::DoEvent(TEventUI &event)
 {
-    const bool mouse = event.Type > UIEVENT__MOUSEBEGIN && event.Type < UIEVENT__MOUSEEND;
-    if (mouse && !IsMouseEnabled()) {
-        if (m_pParent)
-            m_pParent->DoEvent(event);
-        else
-            CContainerUI::DoEvent(event);
-        return;
-    }
-    switch (event.Type) {
-    case UIEVENT_SETFOCUS:
-    case UIEVENT_KILLFOCUS:
-        m_bFocused = event.Type == UIEVENT_SETFOCUS;
-        Invalidate();
-        return;
-    case UIEVENT_BUTTONDOWN:
-        if (IsEnabled()) {
-            Activate();
-            m_uState |= kOpen | kHeld;
-        }
-        return;
-    case UIEVENT_BUTTONUP:
-        if (m_uState & kHeld) {
-            m_uState &= ~kHeld;
-            Invalidate();
-        }
-        return;
-    case UIEVENT_MOUSEENTER:
-        if (PtInRect(&m_rcItem, event.ptMouse)) {
-            m_uState |= kHot;
-            Invalidate();
-        }
-        return;
-    case UIEVENT_MOUSELEAVE:
-        if (m_uState & kHot) {
-            m_uState &= ~kHot;
-            Invalidate();
-        }
-        return;
-    case UIEVENT_SETCURSOR:
-        ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
-        return;
-    case UIEVENT_CONTEXTMENU:
-    case UIEVENT_MOUSEMOVE:
-        return;
-    default:
+    if (!handleCommonEvent(event))
         CControlUI::DoEvent(event);
-    }
-}
-
-void CTQTipShapeComboUI::DoPaint(HDC hDC, const RECT &rcPaint)
-{
-    CControlUI::DoPaint(hDC, rcPaint); // the picker alone: its entries show in the open list
 }
 
 void CTQTipShapeComboUI::PaintBkColor(HDC hDC)
 {
-    if (m_uState & kOpen)
+    if (m_uState & UISTATE_PUSHED)
         fillColor(hDC, m_rcItem, m_dwPushedBkColor);
-    else if (m_uState & kHot)
+    else if (m_uState & UISTATE_HOT)
         fillColor(hDC, m_rcItem, m_dwBackColor);
 }
 
@@ -403,7 +233,7 @@ void CTQTipShapeComboUI::PaintBkImage(HDC hDC)
 
 void CTQTipShapeComboUI::PaintBorder(HDC hDC)
 {
-    const DWORD color = (m_uState & kOpen) ? m_dwPushedBorderColor : (m_uState & kHot) ? m_dwBorderColor : 0;
+    const DWORD color = (m_uState & UISTATE_PUSHED) ? m_dwPushedBorderColor : (m_uState & UISTATE_HOT) ? m_dwBorderColor : 0;
     if (color && m_nBorderSize > 0)
         CRenderEngine::DrawRect(hDC, m_rcItem, m_nBorderSize, color);
 }

@@ -82,6 +82,69 @@ bool handMouseEventToParent(CControlUI *control, TEventUI &event, bool *noParent
     return false;
 }
 
+bool handleButtonEvent(CControlUI *control, UINT &state, TEventUI &event, bool tellEnter)
+{
+    bool noParent = false;
+    if (handMouseEventToParent(control, event, &noParent))
+        return true;
+    if (noParent)
+        return false;
+    const RECT rc = control->GetPos();
+    switch (event.Type) {
+    case UIEVENT_MOUSELEAVE:
+        if (control->IsEnabled()) {
+            state &= ~UISTATE_HOT;
+            control->Invalidate();
+        }
+        return false;
+    case UIEVENT_MOUSEENTER:
+        if (control->IsEnabled()) {
+            state |= UISTATE_HOT;
+            if (tellEnter && control->GetManager())
+                control->GetManager()->SendNotify(control, L"mouseenter", 0, 0, true);
+            control->Invalidate();
+        }
+        return false;
+    case UIEVENT_MOUSEMOVE:
+        if (state & UISTATE_CAPTURED) {
+            if (PtInRect(&rc, event.ptMouse))
+                state |= UISTATE_PUSHED;
+            else
+                state &= ~UISTATE_PUSHED;
+            control->Invalidate();
+        }
+        return true;
+    case UIEVENT_BUTTONDOWN:
+    case UIEVENT_DBLCLICK:
+        if (PtInRect(&rc, event.ptMouse) && control->IsEnabled()) {
+            state |= UISTATE_PUSHED | UISTATE_CAPTURED;
+            control->Invalidate();
+        }
+        return true;
+    case UIEVENT_BUTTONUP:
+        if (state & UISTATE_CAPTURED) {
+            state &= ~(UISTATE_PUSHED | UISTATE_CAPTURED);
+            control->Invalidate();
+            if (PtInRect(&rc, event.ptMouse))
+                control->Activate(); // may free the control
+        }
+        return true;
+    case UIEVENT_SETFOCUS:
+        state |= UISTATE_FOCUSED;
+        control->Invalidate();
+        return true;
+    case UIEVENT_KILLFOCUS:
+        state &= ~UISTATE_FOCUSED;
+        control->Invalidate();
+        return true;
+    case UIEVENT_SETCURSOR:
+        ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString uiText(int id, const wchar_t *fallback)
 {
     const CString text = CGlobalContext::instance()->languageTable().text(id);

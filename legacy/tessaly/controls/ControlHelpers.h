@@ -3,6 +3,7 @@
 // them, the rule that a control with its mouse switched off hands mouse events to its parent,
 // and the option helpers the windows call on any kit option or check box.
 #include "duilib/UICommonControls.h"
+#include "duilib/UIManager.h"
 
 #include <QString>
 
@@ -19,6 +20,35 @@ DWORD parseActColor(const QString &value);
 // parent (when it has one) and the caller must not handle it. Without a parent the caller passes
 // it to its base class itself.
 bool handMouseEventToParent(DuiLib::CControlUI *control, DuiLib::TEventUI &event, bool *noParent);
+
+// The events of a button-like control: mouse events go to the parent while its mouse is off;
+// hover (with a queued "mouseenter" when `tellEnter`); a press inside captures it, it shows
+// pressed while the mouse is over it, and a release over it activates it (Activate may free the
+// control: nothing of it is touched after); focus and the hand cursor. False for what the caller
+// passes on to its base class.
+bool handleButtonEvent(DuiLib::CControlUI *control, UINT &state, DuiLib::TEventUI &event, bool tellEnter);
+
+// A self-drawn option's selection told: "selectchanged" for each change when it stands alone; in
+// a group, selecting it first deselects the group's other members of its kind (interface name
+// `kind`) through their Select(false), and a deselection is not told.
+template <class Option>
+void tellOptionSelection(Option *option, const DuiLib::CDuiString &group, bool selected, const wchar_t *kind)
+{
+    DuiLib::CPaintManagerUI *manager = option->GetManager();
+    if (!manager || (!group.IsEmpty() && !selected))
+        return;
+    if (!group.IsEmpty()) {
+        if (const auto *members = manager->GetOptionGroup(group)) {
+            const std::vector<DuiLib::CControlUI *> copy = *members; // Select(false) may change the group
+            for (DuiLib::CControlUI *c : copy) {
+                auto *other = static_cast<Option *>(c->GetInterface(kind));
+                if (other && other != option)
+                    other->Select(false);
+            }
+        }
+    }
+    manager->SendNotify(option, L"selectchanged");
+}
 
 // The UI text of a language id, or the built-in text when the language file has none.
 QString uiText(int id, const wchar_t *fallback);

@@ -1,6 +1,7 @@
 #include "dialogs/CTQCheckMessageBox.h"
 
 #include "dialogs/CTQMessageUI.h"
+#include "dialogs/MessageBoxLayout.h"
 
 #include "common/CLogger.h"
 #include "win32/msg/WindowLong.h"
@@ -10,7 +11,6 @@
 
 #include <QHash>
 
-#include <cmath>
 #include <new>
 
 namespace tessaly {
@@ -18,42 +18,6 @@ namespace tessaly {
 using namespace DuiLib;
 
 namespace {
-
-// The image buttons' column in "Button.png" (normal row at y 0, hot and pushed at y 20).
-int buttonColumn(const QString &name)
-{
-    static const QHash<QString, int> columns{{"NoBtn", 0},    {"CancelBtn", 45}, {"RetryBtn", 90}, {"ContinueBtn", 135},
-                                             {"YesBtn", 180}, {"AbortBtn", 225}, {"IgnoreBtn", 270}};
-    return columns.value(name, -1);
-}
-
-struct ButtonSpec
-{
-    QString name;
-    QString text; // empty: a picture button
-};
-
-QList<ButtonSpec> buttonsOfSet(int set)
-{
-    switch (set) {
-    case 0:
-        return {{"OkBtn", QStringLiteral("知道了")}};
-    case 1:
-        return {{"OkBtn", QStringLiteral("确定")}, {"CancelBtn", {}}};
-    case 2:
-        return {{"AbortBtn", {}}, {"RetryBtn", {}}, {"IgnoreBtn", {}}};
-    case 3:
-        return {{"YesBtn", {}}, {"NoBtn", {}}, {"CancelBtn", {}}};
-    case 4:
-        return {{"YesBtn", QStringLiteral("是")}, {"NoBtn", {}}};
-    case 5:
-        return {{"RetryBtn", {}}, {"CancelBtn", {}}};
-    case 6:
-        return {{"CancelBtn", {}}, {"RetryBtn", {}}, {"ContinueBtn", {}}};
-    default:
-        return {};
-    }
-}
 
 std::wstring w(const QString &s)
 {
@@ -118,76 +82,19 @@ void CTQCheckMessageBox::InitWindow()
 
 void CTQCheckMessageBox::buildButtons()
 {
-    CControlUI *found = m_PaintManager.FindControl(L"ButtonLayout");
-    auto *row = found ? static_cast<CContainerUI *>(found->GetInterface(L"Container")) : nullptr;
-    const QList<ButtonSpec> buttons = buttonsOfSet(m_buttons);
-    if (!row || buttons.isEmpty())
-        return;
-    row->Add(new CControlUI);
-    for (int i = 0; i < buttons.size(); ++i) {
-        const ButtonSpec &spec = buttons.at(i);
-        if (i > 0) {
-            auto *gap = new CControlUI;
-            gap->SetAttribute(L"width", L"10");
-            row->Add(gap);
-        }
-        QString attributes;
-        if (!spec.text.isEmpty()) {
-            attributes = QStringLiteral("width=\"45\" height=\"20\" font=\"0\" borderround=\"2,2\" textcolor=\"#FFF7F9FA\" "
-                                        "bkcolor=\"#FF3894E5\" hotbkcolor=\"#FF31A4E0\" text=\"%1\"")
-                             .arg(spec.text);
-        } else {
-            const int x = buttonColumn(spec.name);
-            attributes = QStringLiteral("width=\"45\" height=\"20\" bkimage=\"file='Button.png' source='%1,0,%2,20'\" "
-                                        "hotimage=\"file='Button.png' source='%1,20,%2,40'\" "
-                                        "pushedimage=\"file='Button.png' source='%1,20,%2,40'\"")
-                             .arg(x)
-                             .arg(x + 45);
-        }
-        auto *button = new CButtonUI;
-        button->ApplyAttributeList(w(attributes).c_str());
-        row->Add(button);
-        button->SetName(w(spec.name).c_str());
-    }
-    row->Add(new CControlUI);
+    const int set = m_buttons;
+    buildMessageBoxButtons(m_PaintManager, messageBoxButtons(set), [set](const QString &name) {
+        if (name == QLatin1String("OkBtn"))
+            return set == 0 ? QStringLiteral("知道了") : QStringLiteral("确定");
+        if (name == QLatin1String("YesBtn") && set == 4)
+            return QStringLiteral("是");
+        return QString();
+    });
 }
 
 void CTQCheckMessageBox::fitMessage()
 {
-    CControlUI *found = m_PaintManager.FindControl(L"MsgText");
-    auto *text = found ? static_cast<CTQMessageUI *>(found->GetInterface(L"TQMessage")) : nullptr;
-    CControlUI *area = m_PaintManager.FindControl(L"TextArea");
-    if (m_message.isEmpty() || !text || !area)
-        return;
-    const SIZE need = text->measureText();
-    RECT box = area->GetPos();
-    if (auto *container = static_cast<CContainerUI *>(area->GetInterface(L"Container"))) {
-        const RECT inset = container->GetInset();
-        box.left += inset.left;
-        box.top += inset.top;
-        box.right -= inset.right;
-        box.bottom -= inset.bottom;
-    }
-    const int width = box.right - box.left;
-    const int height = box.bottom - box.top;
-    if (width <= 0) {
-        // A text area without room would divide by zero: the box keeps its layout.
-        CLogger::instance().logf(L"Error : check message box text area has no width (%d)", width);
-        return;
-    }
-    text->SetFixedWidth(width);
-    if (need.cx <= width) {
-        text->SetFixedHeight(need.cy);
-        return;
-    }
-    const int lines = int(std::ceil(double(need.cx) / double(width)));
-    const int total = lines * need.cy;
-    if (total > height) {
-        RECT client;
-        ::GetClientRect(m_hWnd, &client);
-        ResizeClient(client.right - client.left, client.bottom - client.top + total - height);
-    }
-    text->SetFixedHeight(total);
+    fitMessageText(*this, m_PaintManager, m_message, L"check message box");
 }
 
 bool CTQCheckMessageBox::isChecked()

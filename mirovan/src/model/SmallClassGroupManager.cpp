@@ -160,7 +160,11 @@ void SmallClassGroupManager::decorate()
 
 void SmallClassGroupManager::parseGroupMessage(const QString &text)
 {
-    const QJsonObject object = objectOf(text);
+    parseGroupMessage(objectOf(text));
+}
+
+void SmallClassGroupManager::parseGroupMessage(const QJsonObject &object)
+{
     const QString first = textOf(object.value(QStringLiteral("first")));
     const QJsonArray data = object.value(QStringLiteral("data")).toArray();
     if (data.isEmpty())

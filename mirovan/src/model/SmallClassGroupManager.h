@@ -4,6 +4,7 @@
 // of its position. Filled from the business server's group list, the "group" message and the
 // teacher's grouping page, each replacing the whole grouping; kept current between them by device,
 // stage and reward events. Groups are ordered by the id text ("10" before "9"). Main thread only.
+#include <QJsonObject>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
@@ -55,6 +56,8 @@ public:
     // Replaces the grouping from a "group" message or the server's list reply; an empty or absent
     // "data" list keeps the current grouping.
     void parseGroupMessage(const QString &text);
+    // The same with the message already parsed.
+    void parseGroupMessage(const QJsonObject &object);
     // Replaces the grouping from the grouping page's "groups" list; an empty list changes nothing.
     void parseGroupList(const QString &text);
     // Sends the grouping to the room when there is one.

@@ -128,10 +128,16 @@ class Delegate : public Virovovu::IRoomDelegate
 public:
     bool QueryInterface(int, void **) override { return false; }
     long AddRef() override { return ++refs; }
-    long Release() override { return --refs; }
+    long Release() override
+    {
+        if (--refs == 0)
+            ++releasedToZero; // a host object would delete itself here
+        return refs;
+    }
     void uploadImage(const QString &, Virovovu::IRoomUploadImageCallback *) override {}
 
     long refs = 0;
+    int releasedToZero = 0;
 };
 
 } // namespace hostfake

@@ -137,6 +137,9 @@ TEST_F(RoomTest, ReferencesAndTheDelegate)
     room->setDelegate(&b);
     EXPECT_EQ(a.refs, 0);
     EXPECT_EQ(b.refs, 1);
+    room->setDelegate(&b); // handed over again: never let go in between
+    EXPECT_EQ(b.refs, 1);
+    EXPECT_EQ(b.releasedToZero, 0);
     Virovovu::IRoomDelegate *out = nullptr;
     EXPECT_TRUE(room->getDelegate(&out));
     EXPECT_EQ(out, &b);

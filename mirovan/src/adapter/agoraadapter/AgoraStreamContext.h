@@ -126,20 +126,13 @@ protected:
     CaptureAdapter *_createCameraCaptureAdapter() override;
     CaptureAdapter *_createScreenCaptureAdapter() override;
     void _setPlayVolume(int volume) override;
-    bool _isCameraCaptureSupported() override { return true; }
-    bool _isScreenCaptureSupported() override { return true; }
-    bool _isStreamTypeSupported(int) override { return true; }
-    bool _supportsWideResolution() override { return true; }
     void _refreshDevices() override;
-    bool _supportsVolumeIndication() override { return true; }
     bool _enableAudioVolumeIndication(bool enable) override;
     bool _startServerRecording() override;
     bool _stopServerRecording() override;
     bool _supportsSystemVolume() override { return true; }
     int _getSystemVolume() override;
     void _setSystemVolume(int volume) override { _setPlayVolume(volume); }
-    bool _supportsAudioMixing() override { return false; }
-    void _setFixedCaptureResolution(int, int) override {}
     bool _testDevicesOnJoin() override { return true; }
     bool _supportsDeviceTestItem(const QString &item) override;
     void _testInputDevices(const QString &microphoneId, const QString &cameraId, QFrame *preview) override;

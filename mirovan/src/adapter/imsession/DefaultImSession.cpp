@@ -326,7 +326,9 @@ void DefaultImSession::processReceivedMessage(const QString &message, const QStr
     // Handed out synchronously below; the previous value comes back for a nested hand-out.
     const QString outerSender = std::exchange(mDispatchingSender, senderId);
     const auto restoreSender = qScopeGuard([this, outerSender] { mDispatchingSender = outerSender; });
-    Json json(message);
+    // Parsed here once; every handler below reads this record.
+    const QJsonObject record = Json(message).object();
+    Json json(record);
     const QString api = json.getString(QStringLiteral("api"));
     if (!isFrequentApi(api) || mDebugLog)
         qDebug().noquote() << "DefaultImSession::processReceivedMessage:" + loggedMessage(message);
@@ -395,11 +397,11 @@ void DefaultImSession::processReceivedMessage(const QString &message, const QStr
     }
 
     if (api == QLatin1String("join")) {
-        onUserJoin(message);
+        onUserJoin(message, record);
     } else if (api == QLatin1String("leave")) {
-        onUserLeave(message);
+        onUserLeave(message, record);
     } else if (api == QLatin1String("joinAck")) {
-        onUserJoinAck(message);
+        onUserJoinAck(message, record);
     } else if (api == QLatin1String("setVirovovuColor")) {
         emit signal_onSetVirovovuColor(QRgb(json.getUInt(QStringLiteral("color"))));
     } else if (api == QLatin1String("setSlideVisible")) {
@@ -424,48 +426,46 @@ void DefaultImSession::processReceivedMessage(const QString &message, const QStr
         const QString version = json.getString(QStringLiteral("version"));
         processSyncStateMessage(json.getString(QStringLiteral("command")), version, senderId);
     } else if (api == QLatin1String("streamctrl")) {
-        processStreamControl(message, QStringLiteral("stream_control"));
+        processStreamControl(message, record, QStringLiteral("stream_control"));
     } else if (api == QLatin1String("streamsync")) {
-        processStreamControl(message, QStringLiteral("stream_sync"));
+        processStreamControl(message, record, QStringLiteral("stream_sync"));
     } else if (api == QLatin1String("redPacket")) {
-        processRedPacket(message, senderId);
+        processRedPacket(message, record, senderId);
     } else if (api == QLatin1String("group")) {
-        SmallClassGroupManager::instance()->parseGroupMessage(message);
+        SmallClassGroupManager::instance()->parseGroupMessage(record);
     } else {
         dispatchToToolSession(api, message, senderId);
     }
 
     if (StreamSession *stream = StreamSession::instance())
-        stream->processReceivedMessage(message, senderId);
+        stream->processReceivedMessage(message, record, senderId);
 }
 
-void DefaultImSession::processStreamControl(const QString &message, const QString &report)
+void DefaultImSession::processStreamControl(const QString &message, const QJsonObject &record, const QString &report)
 {
-    const QJsonObject object = QJsonDocument::fromJson(message.toUtf8()).object();
-    const QJsonValue command = object.value(QStringLiteral("command"));
+    const QJsonValue command = record.value(QStringLiteral("command"));
     const bool status = command.toObject().value(QStringLiteral("status")).toBool(false);
     emit signal_onSetMainStreamVisible(status);
-    Json json(message);
+    Json json(record);
     const QString commandText = json.getString(QStringLiteral("command"));
     qDebug().noquote() << "=== command:" + loggedMessage(commandText) + " version:" + json.getString(QStringLiteral("version")) +
                               " status:" + (status ? QStringLiteral("true") : QStringLiteral("false"));
-    reportReceivedApi(report, object.value(QStringLiteral("api")).toString(), message);
+    reportReceivedApi(report, record.value(QStringLiteral("api")).toString(), message);
 }
 
-void DefaultImSession::processRedPacket(const QString &message, const QString &senderId)
+void DefaultImSession::processRedPacket(const QString &message, const QJsonObject &record, const QString &senderId)
 {
-    const QJsonObject object = QJsonDocument::fromJson(message.toUtf8()).object();
     const QString command = QString::fromUtf8(
-        QJsonDocument(object.value(QStringLiteral("command")).toObject()).toJson(QJsonDocument::Compact));
-    const QString version = Json(message).getString(QStringLiteral("version"));
+        QJsonDocument(record.value(QStringLiteral("command")).toObject()).toJson(QJsonDocument::Compact));
+    const QString version = Json(record).getString(QStringLiteral("version"));
     emit signal_onRecievedRedPacketCmd(command, version, senderId);
     qDebug().noquote() << "=== command:" + loggedMessage(command) + " version:" + version;
     reportReceivedApi(QStringLiteral("redpacket_interaction"), QStringLiteral("redPacket"), message);
 }
 
-void DefaultImSession::onUserJoin(const QString &message)
+void DefaultImSession::onUserJoin(const QString &message, const QJsonObject &record)
 {
-    Json json(message);
+    Json json(record);
     const QString actorId = json.getString(QStringLiteral("actorId"));
     const QString actorType = json.getString(QStringLiteral("actorType"));
     const QString actorName = json.getString(QStringLiteral("actorName"));
@@ -497,9 +497,9 @@ void DefaultImSession::onUserJoin(const QString &message)
                          QStringLiteral("user-") + actorId + (reset ? QStringLiteral(",reset") : QString()));
 }
 
-void DefaultImSession::onUserJoinAck(const QString &message)
+void DefaultImSession::onUserJoinAck(const QString &message, const QJsonObject &record)
 {
-    Json json(message);
+    Json json(record);
     const QString actorId = json.getString(QStringLiteral("actorId"));
     const QString actorType = json.getString(QStringLiteral("actorType"));
     const QString actorName = json.getString(QStringLiteral("actorName"));
@@ -509,9 +509,9 @@ void DefaultImSession::onUserJoinAck(const QString &message)
     notifyToolsUserJoined(actorId, actorName, actorType);
 }
 
-void DefaultImSession::onUserLeave(const QString &message)
+void DefaultImSession::onUserLeave(const QString &message, const QJsonObject &record)
 {
-    Json json(message);
+    Json json(record);
     const QString actorId = json.getString(QStringLiteral("actorId"));
     const QString actorType = json.getString(QStringLiteral("actorType"));
     if (actorType == QLatin1String("teacher")) {

@@ -5,6 +5,7 @@
 #include "adapter/imsession/ImSession.h"
 
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QPair>
 #include <QPointer>
@@ -104,12 +105,14 @@ private:
 
     void sendPendingMessages();
     void processReceivedMessage(const QString &message, const QString &senderId);
-    void onUserJoin(const QString &message);
-    void onUserJoinAck(const QString &message);
-    void onUserLeave(const QString &message);
+    // The handlers get the message's text, which their signals pass on, and its record parsed
+    // once where it came in.
+    void onUserJoin(const QString &message, const QJsonObject &record);
+    void onUserJoinAck(const QString &message, const QJsonObject &record);
+    void onUserLeave(const QString &message, const QJsonObject &record);
     void processSyncStateMessage(const QString &command, const QString &version, const QString &senderId);
-    void processStreamControl(const QString &message, const QString &report);
-    void processRedPacket(const QString &message, const QString &senderId);
+    void processStreamControl(const QString &message, const QJsonObject &record, const QString &report);
+    void processRedPacket(const QString &message, const QJsonObject &record, const QString &senderId);
     void syncStateToUser(const QString &actorId, bool reset);
     void syncStreamsToLargeClassJoiner(const QString &actorId, bool reset);
     void resendStateMessages(const QString &targetUserId);

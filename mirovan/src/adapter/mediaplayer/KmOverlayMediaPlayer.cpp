@@ -52,12 +52,6 @@ void KmOverlayMediaPlayer::setCanvas(QWidget *canvas)
         canvas_ = canvas;
 }
 
-void KmOverlayMediaPlayer::setCanvasVisible(bool visible)
-{
-    if (canvas_)
-        canvas_->setVisible(visible);
-}
-
 void KmOverlayMediaPlayer::setMute(bool mute)
 {
     if (!core_)
@@ -243,14 +237,6 @@ void KmOverlayMediaPlayer::seek(qint64 position)
 {
     if (core_ && playId_ > 0 && duration_ > 0)
         core_->seek(core_, playId_, float(double(position) / duration_));
-}
-
-void KmOverlayMediaPlayer::setStartPosition(qint64 position)
-{
-    int p = int(position);
-    if (duration_ > 0 && duration_ < p)
-        p = duration_;
-    startPosition_ = qMax(0, p);
 }
 
 void KmOverlayMediaPlayer::setNotifyInterval(int milliseconds)

@@ -5,13 +5,11 @@
 // It is the one engine that needs a preload. No SDK callbacks: the play state is polled. The SDK
 // object is handed in through IKmOverlayPlayProxy (only tests do); without it the engine only
 // fetches media.
-#include "adapter/mediaplayer/MediaPlayer.h"
-#include "adapter/mediaplayer/PlayList4QtAV.h"
+#include "adapter/mediaplayer/EngineMediaPlayer.h"
 
 #include <media/qormedia/QorOverlayPlay.h>
 
 #include <QPointer>
-#include <QWidget>
 
 class BigFileDownloader;
 
@@ -22,7 +20,7 @@ public:
     virtual void setOverlayCore(QorMediaSdk::OverlayPlay *core) = 0;
 };
 
-class KmOverlayMediaPlayer : public MediaPlayer, public IKmOverlayPlayProxy
+class KmOverlayMediaPlayer : public EngineMediaPlayer, public IKmOverlayPlayProxy
 {
     Q_OBJECT
 public:
@@ -32,8 +30,6 @@ public:
     void setOverlayCore(QorMediaSdk::OverlayPlay *core) override { core_ = core; }
 
     void setCanvas(QWidget *canvas) override;
-    void setCanvasVisible(bool visible) override;
-    QWidget *canvas() override { return canvas_; }
     void setMute(bool mute) override;
     QString playerType() override { return QStringLiteral("KmOverlay"); }
     void setPlaylistIndex(int index) override;
@@ -43,14 +39,7 @@ public:
     void pause() override;
     void stop() override;
     void seek(qint64 position) override;
-    void setStartPosition(qint64 position) override;
-    qint64 position() override { return position_; }
-    qint64 duration() override { return duration_; }
     void setNotifyInterval(int milliseconds) override;
-    QString currentMedia() override { return currentFile_; }
-    QMediaPlayer::State state() override { return state_; }
-    bool isPlayerType(const QString &kind) override { return kind == playerType(); }
-    bool isMediaLoaded() override { return started_; }
     bool needsPreload() override { return true; }
     bool isPreloaded() override { return mediaReady_; }
 
@@ -77,19 +66,10 @@ private:
     void makeFirstCurrent();
 
     QorMediaSdk::OverlayPlay *core_ = nullptr;
-    QMediaPlayer::State state_ = QMediaPlayer::StoppedState;
-    QString currentFile_;
-    PlayList4QtAV playlist_;
     int playId_ = 0;
     QorMediaSdk::OverlayInfo parameters_;
     QorMediaSdk::OverlayPlayStatus status_;
-    int duration_ = 0;
-    int position_ = 0;
-    int startPosition_ = 0;
-    int notifyInterval_ = 1000;
-    bool started_ = false;
     int pollTimer_ = 0;
-    QPointer<QWidget> canvas_;
     QPointer<BigFileDownloader> downloader_;
     bool sharedDownloader_ = false;
     bool mediaReady_ = false;

@@ -101,12 +101,6 @@ void VLCMediaPlayer::setCanvas(QWidget *canvas)
         core_->setVideoWidget(new VlcVideoWidget(canvas_));
 }
 
-void VLCMediaPlayer::setCanvasVisible(bool visible)
-{
-    if (canvas_)
-        canvas_->setVisible(visible);
-}
-
 void VLCMediaPlayer::setMute(bool mute)
 {
     qDebug() << "VLCMediaPlayer::setMute" << mute << currentFile_;
@@ -212,15 +206,6 @@ void VLCMediaPlayer::seek(qint64 position)
     if (!started_ && startPosition_ == 0)
         startPosition_ = int(position);
     core_->setTime(int(position));
-}
-
-void VLCMediaPlayer::setStartPosition(qint64 position)
-{
-    qDebug() << "VLCMediaPlayer::setStartPosition" << position;
-    int p = int(position);
-    if (duration_ > 0 && duration_ < p)
-        p = duration_;
-    startPosition_ = qMax(0, p);
 }
 
 void VLCMediaPlayer::setNotifyInterval(int milliseconds)

@@ -5,17 +5,15 @@
 // with the network down the engine mutes until playback moves; a media that ends more than three
 // seconds early is reopened where it stopped. Without a libvlc core isValid is false and the
 // factory gives the Qt engine instead.
-#include "adapter/mediaplayer/MediaPlayer.h"
-#include "adapter/mediaplayer/PlayList4QtAV.h"
+#include "adapter/mediaplayer/EngineMediaPlayer.h"
 
 #include <QPointer>
 #include <QTimer>
-#include <QWidget>
 #include <functional>
 
 #include <VlcQt.h>
 
-class VLCMediaPlayer : public MediaPlayer
+class VLCMediaPlayer : public EngineMediaPlayer
 {
     Q_OBJECT
 public:
@@ -23,8 +21,6 @@ public:
     ~VLCMediaPlayer() override;
 
     void setCanvas(QWidget *canvas) override;
-    void setCanvasVisible(bool visible) override;
-    QWidget *canvas() override { return canvas_; }
     void setMute(bool mute) override;
     QString playerType() override { return QStringLiteral("VLC"); }
     void setPlaylistIndex(int index) override;
@@ -34,13 +30,7 @@ public:
     void pause() override;
     void stop() override;
     void seek(qint64 position) override;
-    void setStartPosition(qint64 position) override;
-    qint64 position() override { return position_; }
-    qint64 duration() override { return duration_; }
     void setNotifyInterval(int milliseconds) override;
-    QString currentMedia() override { return currentFile_; }
-    QMediaPlayer::State state() override { return state_; }
-    bool isPlayerType(const QString &kind) override { return kind == QLatin1String("VLC"); }
     bool isMediaLoaded() override { return true; }
     bool isValid() override { return instance_ != nullptr; }
     void setPlaybackRate(double rate) override;
@@ -80,15 +70,6 @@ private:
 
     QPointer<VlcInstance> instance_;
     QPointer<VlcMediaPlayer> core_;
-    PlayList4QtAV playlist_;
-    QString currentFile_;
-    QPointer<QWidget> canvas_;
-    QMediaPlayer::State state_ = QMediaPlayer::StoppedState;
-    int duration_ = 0;
-    int position_ = 0;
-    int startPosition_ = 0;
-    int notifyInterval_ = 0;
-    bool started_ = false;
     bool mute_ = false;
     bool autoMute_ = false;
     bool timeout_ = false;

@@ -166,12 +166,6 @@ void ZegoMediaPlayer::setCanvas(QWidget *canvas)
         ZEGO::MEDIAPLAYER::SetView(canvas ? reinterpret_cast<void *>(canvas->winId()) : nullptr, index_);
 }
 
-void ZegoMediaPlayer::setCanvasVisible(bool visible)
-{
-    if (canvas_)
-        canvas_->setVisible(visible);
-}
-
 void ZegoMediaPlayer::setMute(bool mute)
 {
     if (index_ != -1)
@@ -246,14 +240,6 @@ void ZegoMediaPlayer::seek(qint64 position)
         return;
     ZEGO::MEDIAPLAYER::SeekTo(long(position), index_);
     qInfo() << "ZegoMediaPlayer::seek position=" << position;
-}
-
-void ZegoMediaPlayer::setStartPosition(qint64 position)
-{
-    int p = int(position);
-    if (duration_ > 0 && duration_ < p)
-        p = duration_;
-    startPosition_ = qMax(0, p);
 }
 
 void ZegoMediaPlayer::setNotifyInterval(int milliseconds)

@@ -5,13 +5,10 @@
 // context already did. An engine that got no slot (SDK not set up, or four in use) does nothing.
 // The SDK reports on its own threads; the reports become queued signals handled on the main
 // thread, except frames, which go out at once on the SDK's thread.
-#include "adapter/mediaplayer/MediaPlayer.h"
-#include "adapter/mediaplayer/PlayList4QtAV.h"
+#include "adapter/mediaplayer/EngineMediaPlayer.h"
 
 #include <media/zego/ZegoMediaPlayerApi.h>
 
-#include <QPointer>
-#include <QWidget>
 
 class ZegoMediaPlayer;
 
@@ -39,7 +36,7 @@ private:
     ZegoMediaPlayer *player_;
 };
 
-class ZegoMediaPlayer : public MediaPlayer, public ZEGO::MEDIAPLAYER::IZegoMediaPlayerVideoDataWithIndexCallback
+class ZegoMediaPlayer : public EngineMediaPlayer, public ZEGO::MEDIAPLAYER::IZegoMediaPlayerVideoDataWithIndexCallback
 {
     Q_OBJECT
 public:
@@ -47,8 +44,6 @@ public:
     ~ZegoMediaPlayer() override;
 
     void setCanvas(QWidget *canvas) override;
-    void setCanvasVisible(bool visible) override;
-    QWidget *canvas() override { return canvas_; }
     void setMute(bool mute) override;
     QString playerType() override { return QStringLiteral("Zego"); }
     void setPlaylistIndex(int index) override;
@@ -58,14 +53,7 @@ public:
     void pause() override;
     void stop() override;
     void seek(qint64 position) override;
-    void setStartPosition(qint64 position) override;
-    qint64 position() override { return position_; }
-    qint64 duration() override { return duration_; }
     void setNotifyInterval(int milliseconds) override;
-    QString currentMedia() override { return currentFile_; }
-    QMediaPlayer::State state() override { return state_; }
-    bool isPlayerType(const QString &kind) override { return kind == playerType(); }
-    bool isMediaLoaded() override { return started_; }
     void enableOutputVideoData(bool enable, MediaPlayer::PixelFormat format) override;
     void setVolume(int volume) override;
     int volume() override { return volume_; }
@@ -101,18 +89,9 @@ private:
     void setState(QMediaPlayer::State state);
     void reset();
 
-    QPointer<QWidget> canvas_;
-    PlayList4QtAV playlist_;
-    QString currentFile_;
-    QMediaPlayer::State state_ = QMediaPlayer::StoppedState;
     ZegoMediaPlayerEventWithIndexCallback *eventCallback_ = nullptr;
     bool videoOutput_ = false;
     MediaPlayer::PixelFormat videoFormat_ = MediaPlayer::PixelFormatUnknown;
-    int duration_ = 0;
-    int position_ = 0;
-    int startPosition_ = 0;
-    int notifyInterval_ = 1000;
-    bool started_ = false;
     int positionTimer_ = 0;
     int index_ = -1;
     int volume_ = 100;

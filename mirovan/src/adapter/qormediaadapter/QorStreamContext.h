@@ -47,11 +47,7 @@ public slots:
     void onDeviceError(int code, QString msg);
 
 protected:
-    // Both modes capture camera and screen, wide pictures included, and measure every volume.
-    bool _isCameraCaptureSupported() override { return true; }
-    bool _isScreenCaptureSupported() override { return true; }
-    bool _supportsWideResolution() override { return true; }
-    bool _supportsVolumeIndication() override { return true; }
+    // Both modes measure every volume, the system's too, and can test the speaker.
     bool _enableAudioVolumeIndication(bool) override { return true; }
     bool _supportsSystemVolume() override { return true; }
     bool _supportsSystemVolumePolling() override { return true; }

@@ -26,16 +26,16 @@ QorStreamSession::QorStreamSession(const QString &mode)
 {
 }
 
-void QorStreamSession::processReceivedMessage(const QString &message, const QString &senderId)
+void QorStreamSession::processReceivedMessage(const QString &message, const QJsonObject &record, const QString &senderId)
 {
-    Json json(message);
+    Json json(record);
     const QString api = json.getString(QStringLiteral("api"));
     if (api == m_resumeApi)
         emit signal_streamPublished(json.getString(QStringLiteral("streamUrl")));
     else if (api == m_stopApi)
         emit signal_streamStopped(json.getString(QStringLiteral("streamUrl")));
     else
-        DefaultStreamSession::processReceivedMessage(message, senderId);
+        DefaultStreamSession::processReceivedMessage(message, record, senderId);
 }
 
 void QorStreamSession::resumePublishStream(const QString &streamUrl)

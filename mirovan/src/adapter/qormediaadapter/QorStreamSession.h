@@ -7,7 +7,8 @@ class QorStreamSession : public DefaultStreamSession
 {
     Q_OBJECT
 public:
-    void processReceivedMessage(const QString &message, const QString &senderId = QString()) override;
+    using StreamSession::processReceivedMessage;
+    void processReceivedMessage(const QString &message, const QJsonObject &record, const QString &senderId) override;
     void resumePublishStream(const QString &streamUrl);
     void stopPublishStream(const QString &streamUrl);
 

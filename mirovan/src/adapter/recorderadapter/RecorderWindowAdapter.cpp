@@ -137,6 +137,43 @@ QString RecorderWindowAdapter::applicationProgramPath(const QString &programFile
     return getApplicationDirPath() + QLatin1Char('/') + name;
 }
 
+RecorderProgramValues RecorderWindowAdapter::writerProgramValues(const QString &word, const QString &name,
+                                                                 int firstCode)
+{
+    RecorderProgramValues v;
+    v.className = name + QStringLiteral("RecordAdapter");
+    v.trackerName = name + QStringLiteral("Tracker");
+    v.programFile = word + QStringLiteral("writer.exe");
+    v.windowTitle = name + QStringLiteral("RMainWindow");
+    v.reportWord = word + QStringLiteral("writer");
+    v.logWord = word;
+    v.initCode = QString::number(firstCode);
+    v.initEvent = word + QStringLiteral("-record-initialize");
+    v.initDoneCode = QString::number(firstCode + 1);
+    v.initDoneEvent = word + QStringLiteral("-initialize-finished");
+    v.foundCode = QString::number(firstCode + 2);
+    v.foundEvent = QStringLiteral("recorderFound");
+    v.notStartedText = word + QStringLiteral("-recorder-not-started");
+    v.serversExhaustedKey = word + QStringLiteral("_failedToConnectRTMPServer");
+    return v;
+}
+
+bool RecorderWindowAdapter::writerReadyToStart(const QString &word, const std::function<bool()> &settingsComplete)
+{
+    const QString program = word + QStringLiteral("writer.exe");
+    if (!QFileInfo(applicationProgramPath(program)).isFile()) {
+        qWarning().noquote() << QStringLiteral("-- %1 not found").arg(program);
+        reportRecordMessage(word + QStringLiteral("writer-not-exist"));
+        return false;
+    }
+    if (!settingsComplete()) {
+        qWarning().noquote() << QStringLiteral("-- %1 param error").arg(program);
+        reportRecordMessage(word + QStringLiteral("writer-param-error"));
+        return false;
+    }
+    return true;
+}
+
 HWND RecorderWindowAdapter::findWindow() const
 {
     return win32::FindWindow(QString(), m_values.windowTitle);

@@ -7,6 +7,8 @@
 #include "adapter/recorderadapter/RecordAdapter.h"
 
 #include <QPointer>
+
+#include <functional>
 #include <QTimer>
 #include <QStringList>
 #include <QVariantMap>
@@ -85,6 +87,13 @@ public:
     const RecorderProgramValues &values() const { return m_values; }
     // "x.exe" in the application folder, as this system names the program.
     static QString applicationProgramPath(const QString &programFile);
+    // The values of an RTC SDK's "<word>writer" program ("zego", "trtc"), named after the word
+    // and its class name ("Zego"), its three key-tip codes from firstCode on; the log texts and
+    // the once-per-join flag are the caller's.
+    static RecorderProgramValues writerProgramValues(const QString &word, const QString &name, int firstCode);
+    // Whether a "<word>writer" program can start: it is in the application folder and its
+    // settings are complete; else logged and reported ("<word>writer-not-exist", "-param-error").
+    static bool writerReadyToStart(const QString &word, const std::function<bool()> &settingsComplete);
 
 public slots:
     void findRecorderWindow();

@@ -1,35 +1,17 @@
 #include "adapter/recorderadapter/TrtcRecordAdapter.h"
 
 #include "adapter/recorderadapter/RecorderMessages.h"
-#include "report/ReportFunctions.h"
+#include "report/ReportContext.h"
 
-#include <QDebug>
-#include <QFileInfo>
 
 namespace {
 
-const char kProgram[] = "trtcwriter.exe";
-
 RecorderProgramValues trtcValues()
 {
-    RecorderProgramValues v;
-    v.className = QStringLiteral("TrtcRecordAdapter");
-    v.trackerName = QStringLiteral("TrtcTracker");
-    v.programFile = QString::fromLatin1(kProgram);
-    v.windowTitle = QStringLiteral("TrtcRMainWindow");
-    v.reportWord = QStringLiteral("trtcwriter");
-    v.logWord = QStringLiteral("trtc");
-    v.initCode = QStringLiteral("2016");
-    v.initEvent = QStringLiteral("trtc-record-initialize");
-    v.initDoneCode = QStringLiteral("2017");
-    v.initDoneEvent = QStringLiteral("trtc-initialize-finished");
-    v.foundCode = QStringLiteral("2018");
-    v.foundEvent = QStringLiteral("recorderFound");
-    v.notStartedText = QStringLiteral("trtc-recorder-not-started");
-    v.serversExhaustedKey = QStringLiteral("trtc_failedToConnectRTMPServer");
+    RecorderProgramValues v = RecorderWindowAdapter::writerProgramValues(QStringLiteral("trtc"), QStringLiteral("Trtc"), 2016);
     v.findNullLog = QStringLiteral("record handle is null");
     v.reconnectLog = QStringLiteral("--restart recorder");
-    v.missingProgramLog = QStringLiteral("-- %1 not found").arg(QString::fromLatin1(kProgram));
+    v.missingProgramLog = QStringLiteral("-- trtcwriter.exe not found");
     v.foundReported = [] { return ReportContext::instance()->trtcFoundReported(); };
     v.setFoundReported = [] { ReportContext::instance()->setTrtcFoundReported(true); };
     return v;
@@ -56,19 +38,10 @@ bool TrtcRecordAdapter::readRecorderParams(RecorderParams &params)
 
 bool TrtcRecordAdapter::isReadyToStart()
 {
-    const QString program = QString::fromLatin1(kProgram);
-    if (!QFileInfo(applicationProgramPath(program)).isFile()) {
-        qWarning().noquote() << QStringLiteral("-- %1 not found").arg(program);
-        reportRecordMessage(QStringLiteral("trtcwriter-not-exist"));
-        return false;
-    }
-    RecorderParams params;
-    if (!readRecorderParams(params)) {
-        qWarning().noquote() << QStringLiteral("-- %1 param error").arg(program);
-        reportRecordMessage(QStringLiteral("trtcwriter-param-error"));
-        return false;
-    }
-    return true;
+    return writerReadyToStart(QStringLiteral("trtc"), [] {
+        RecorderParams params;
+        return readRecorderParams(params);
+    });
 }
 
 QStringList TrtcRecordAdapter::programArguments() const

@@ -464,6 +464,31 @@ QStringList StreamContext::_makeStreamUrls(const QString &, int)
     return QStringList();
 }
 
+bool StreamContext::_isCameraCaptureSupported()
+{
+    return true;
+}
+
+bool StreamContext::_isScreenCaptureSupported()
+{
+    return true;
+}
+
+bool StreamContext::_isStreamTypeSupported(int)
+{
+    return true;
+}
+
+bool StreamContext::_supportsWideResolution()
+{
+    return true;
+}
+
+bool StreamContext::_supportsVolumeIndication()
+{
+    return true;
+}
+
 QStringList StreamContext::_getStreamCDNs()
 {
     return QStringList();

@@ -107,13 +107,15 @@ protected:
     virtual CaptureAdapter *_createCameraCaptureAdapter() = 0;
     virtual CaptureAdapter *_createScreenCaptureAdapter() = 0;
     virtual void _setPlayVolume(int volume) = 0;
-    virtual bool _isCameraCaptureSupported() = 0;
-    virtual bool _isScreenCaptureSupported() = 0;
-    virtual bool _isStreamTypeSupported(int streamType) = 0;
-    virtual bool _supportsWideResolution() = 0;
+    // Every engine captures camera and screen, wide pictures and every stream type included, and
+    // measures volumes, unless it says otherwise.
+    virtual bool _isCameraCaptureSupported();
+    virtual bool _isScreenCaptureSupported();
+    virtual bool _isStreamTypeSupported(int streamType);
+    virtual bool _supportsWideResolution();
     virtual void _refreshDevices() = 0;
     virtual QStringList _getStreamCDNs();
-    virtual bool _supportsVolumeIndication() = 0;
+    virtual bool _supportsVolumeIndication();
     virtual bool _enableAudioVolumeIndication(bool enable) = 0;
     virtual bool _startServerRecording();
     virtual bool _stopServerRecording();

@@ -109,13 +109,9 @@ protected:
     CaptureAdapter *_createCameraCaptureAdapter() override;
     CaptureAdapter *_createScreenCaptureAdapter() override;
     void _setPlayVolume(int volume) override;
-    bool _isCameraCaptureSupported() override { return true; }
-    bool _isScreenCaptureSupported() override { return true; }
     bool _isStreamTypeSupported(int streamType) override { return streamType != 7; }
-    bool _supportsWideResolution() override { return true; }
     void _refreshDevices() override;
     QStringList _getStreamCDNs() override;
-    bool _supportsVolumeIndication() override { return true; }
     bool _enableAudioVolumeIndication(bool enable) override;
     bool _supportsSystemVolume() override { return true; }
     int _getSystemVolume() override;

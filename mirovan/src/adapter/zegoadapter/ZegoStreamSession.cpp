@@ -45,12 +45,12 @@ void ZegoStreamSession::stopPublishStream(const QString &channelId, const QStrin
     sendToEverybody(kStopApi, channelId, streamId, "ZegoStreamSession::stopPublishStream: ");
 }
 
-void ZegoStreamSession::processReceivedMessage(const QString &message, const QString &senderId)
+void ZegoStreamSession::processReceivedMessage(const QString &message, const QJsonObject &record, const QString &senderId)
 {
-    Json json(message);
+    Json json(record);
     const QString api = json.getString(QStringLiteral("api"));
     if (api != kPublishApi && api != kStopApi) {
-        DefaultStreamSession::processReceivedMessage(message, senderId);
+        DefaultStreamSession::processReceivedMessage(message, record, senderId);
         return;
     }
     const QString channelId = json.getString(QStringLiteral("channelId"));

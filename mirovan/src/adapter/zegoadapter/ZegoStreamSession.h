@@ -13,7 +13,8 @@ public:
 
     void publishStream(const QString &channelId, const QString &streamId);
     void stopPublishStream(const QString &channelId, const QString &streamId);
-    void processReceivedMessage(const QString &message, const QString &senderId = QString()) override;
+    using StreamSession::processReceivedMessage;
+    void processReceivedMessage(const QString &message, const QJsonObject &record, const QString &senderId) override;
     void resetTeacherTalkState(const QString &actorId, const QString &actorType) override;
 
 signals:

@@ -28,6 +28,8 @@ public:
     QVariant getVariant(const QString &key);
     QString getObjectText(const QString &key);
 
+    // The members not read yet.
+    const QJsonObject &object() const { return m_object; }
     // Every member as getString converts it, without removing any.
     QHash<QString, QString> toStringHash() const;
     bool contains(const QString &key) const;

@@ -197,9 +197,14 @@ const QHash<QString, StreamSession::ReceivedApi> &StreamSession::receivedApis()
 
 void StreamSession::processReceivedMessage(const QString &message, const QString &senderId)
 {
+    processReceivedMessage(message, Json(message).object(), senderId);
+}
+
+void StreamSession::processReceivedMessage(const QString &message, const QJsonObject &record, const QString &senderId)
+{
     if (!mReceiveEnabled)
         return;
-    Json json(message);
+    Json json(record);
     const QString api = json.getString(QStringLiteral("api"));
     const auto found = receivedApis().constFind(api);
     if (found == receivedApis().constEnd())

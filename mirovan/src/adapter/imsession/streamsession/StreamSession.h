@@ -5,6 +5,7 @@
 #include "adapter/streamcontext/StreamTypes.h"
 
 #include <QHash>
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
@@ -76,7 +77,9 @@ public:
     // senderId is the member who sent the message, as the channel names it: commands that act on
     // this client (mutes, authorisation, talk, device checks, service changes, changes of own
     // streams) are obeyed only from the teacher or an assistant.
-    virtual void processReceivedMessage(const QString &message, const QString &senderId = QString());
+    void processReceivedMessage(const QString &message, const QString &senderId = QString());
+    // The same with the message's record already parsed by whoever received it.
+    virtual void processReceivedMessage(const QString &message, const QJsonObject &record, const QString &senderId);
     virtual void processControlMessage(int type, const QString &message);
 
     QString streamRoomId() const { return mStreamRoomId; }

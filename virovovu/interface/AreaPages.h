@@ -1,0 +1,23 @@
+#pragma once
+// What the drawing areas of both whiteboard libraries do alike with their pages: the current page
+// looked up with the checks and log lines of the host's calls, and an area size that only grows.
+#include <QSharedPointer>
+
+class PageData;
+class PageManager;
+class PageRender;
+class QPixmap;
+class VirovovuArea;
+
+namespace AreaPages {
+
+// The area's current page, or null (logged as "<operation> failed, ...") without a page record,
+// a current page or a page manager.
+QSharedPointer<PageRender> currentPage(const PageData *data, PageManager *pages, const char *operation);
+// The current page's picture into out; false without one.
+bool capture(const PageData *data, PageManager *pages, QPixmap *out);
+// The canvas takes the new size; the recorded area size only grows, so that strokes keep scaling
+// against the largest size seen.
+void growArea(VirovovuArea *view, PageData *data, PageManager *pages, int width, int height);
+
+} // namespace AreaPages
