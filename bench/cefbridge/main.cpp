@@ -1,5 +1,6 @@
 // Measures the JS bridge under a real display: 2,000 asynchronous and synchronous page calls
-// beside a bare QWebChannel call, 2,000 native evaluations (asynchronous and waiting) beside a
+// beside a bare QWebChannel call (the synchronous ones also beside a bare synchronous request of
+// a custom scheme answered at once), 2,000 native evaluations (asynchronous and waiting) beside a
 // bare runJavaScript, and the off-screen view's frames per second and CPU per frame for a
 // 1280 x 720 animation beside the animation frames the page gets in a windowed view.
 #include "../common/BrowserBench.h"
@@ -20,7 +21,12 @@
 #include <QTimer>
 #include <QWebChannel>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
+#include <QBuffer>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -52,6 +58,20 @@ class BareObject : public QObject
     Q_OBJECT
 public slots:
     int ping(int n) { return n; }
+};
+
+// The floor of a synchronous page call in QtWebEngine: a custom scheme answered at once on the
+// thread QtWebEngine asks on, with no bridge behind it.
+class BareSyncScheme : public QWebEngineUrlSchemeHandler
+{
+public:
+    void requestStarted(QWebEngineUrlRequestJob *job) override
+    {
+        auto *body = new QBuffer(job);
+        body->setData("1");
+        body->open(QIODevice::ReadOnly);
+        job->reply("text/plain", body);
+    }
 };
 
 using qorbench::runEventsFor;
@@ -137,6 +157,11 @@ int main(int argc, char **argv)
 {
     QTemporaryDir data;
     qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    // Registered as the client registers its own scheme of synchronous calls.
+    QWebEngineUrlScheme bareScheme("benchsync");
+    bareScheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    bareScheme.setFlags(QWebEngineUrlScheme::CorsEnabled);
+    QWebEngineUrlScheme::registerScheme(bareScheme);
     const std::unique_ptr<QApplication> app = qorbench::startBrowserApplication(argc, argv, "bench_cefbridge");
     if (!app)
         return 1;
@@ -148,6 +173,8 @@ int main(int argc, char **argv)
     QWebEngineView bareView;
     bareView.resize(640, 360);
     bareView.show();
+    BareSyncScheme bareSync;
+    bareView.page()->profile()->installUrlSchemeHandler("benchsync", &bareSync);
     QWebChannel bareChannel;
     BareObject bare;
     bareChannel.registerObject(QStringLiteral("bare"), &bare);
@@ -192,12 +219,33 @@ int main(int argc, char **argv)
             values.pop_back();
         bareCall = figuresOf(values, total);
     }
+    // The same page loop of bare synchronous requests, with the headers of the client's own.
+    Figures bareSyncCall;
+    {
+        bareView.page()->runJavaScript(QString::fromLatin1(kPageLoop).arg(kCalls).arg(QStringLiteral(
+            "function (cb) { var x = new XMLHttpRequest(); x.open('GET', 'benchsync://call-cpp-request-sync', false);"
+            " x.setRequestHeader('object_name', 'bench'); x.setRequestHeader('method_name', 'pingSync');"
+            " x.send(); if (x.responseText !== '1') throw new Error('no answer'); cb(); }")));
+        QString text;
+        waitFor([&] {
+            text = bareValue(bareView.page(), QStringLiteral("window.__bench")).toString();
+            return !text.isEmpty();
+        });
+        std::vector<double> values;
+        for (const QJsonValue &v : QJsonDocument::fromJson(text.toUtf8()).array())
+            values.push_back(v.toDouble());
+        const double total = values.empty() ? 0 : values.back();
+        if (!values.empty())
+            values.pop_back();
+        bareSyncCall = figuresOf(values, total);
+    }
     const Figures asyncCall = pageLoop(view, QStringLiteral("function (cb) { bench.ping(1, cb); }"));
     const Figures syncCall = pageLoop(view, QStringLiteral("function (cb) { bench.pingSync(); cb(); }"));
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::printf("bench_cefbridge: %d calls each\n", kCalls);
     print("async page call", asyncCall, bareCall);
     print("sync page call", syncCall, bareCall);
+    print("sync page call, bare sync", syncCall, bareSyncCall);
 
     // Native to page: evalAsync (answer through the adapter), eval (waiting), bare runJavaScript.
     auto nativeLoop = [&](const std::function<void(std::function<void()>)> &call) {

@@ -110,8 +110,9 @@ void seekToTarget(benchmark::State &state, bool vlc)
 }
 
 // A stall mid-stream: the clip's answer stops after the given share of its bytes; once the
-// engine's position has stood still for 500 ms the answer goes on, and the time to the next
-// position report is the recovery.
+// engine's clock (its position, read on each turn) has stood still for 500 ms the answer goes on,
+// and the time to the next position report past it is the recovery. The reports alone cannot
+// tell a stall: the Qt engine's come a second apart, and it plays from its buffer meanwhile.
 void stallToPlaying(benchmark::State &state, bool vlc, const QByteArray &clip, double share)
 {
     static int round = 0;
@@ -123,21 +124,26 @@ void stallToPlaying(benchmark::State &state, bool vlc, const QByteArray &clip, d
         s_server->setBehaviour(path, stall);
         auto player = engine(vlc);
         qint64 reported = 0;
+        QObject::connect(player.get(), &MediaPlayer::signal_positionChanged, [&](qint64 p) { reported = p; });
+        qint64 clockAt = -1;
         QElapsedTimer still;
         still.start();
-        QObject::connect(player.get(), &MediaPlayer::signal_positionChanged, [&](qint64 p) {
-            if (p != reported)
+        const auto stalled = [&] {
+            const qint64 now = player->position();
+            if (now != clockAt) {
+                clockAt = now;
                 still.restart();
-            reported = p;
-        });
+            }
+            return s_server->stallCount(path) >= 1 && reported > 0 && clockAt > 0 && still.elapsed() >= 500;
+        };
         player->addToPlaylist({s_server->url(path)});
         player->play();
-        if (!runUntil([&] { return s_server->stallCount(path) >= 1 && reported > 0 && still.elapsed() >= 500; }, 60000)) {
+        if (!runUntil(stalled, 60000)) {
             state.SkipWithError("no stall");
             s_server->release();
             return;
         }
-        const qint64 stalledAt = reported;
+        const qint64 stalledAt = std::max(reported, clockAt);
         s_server->setBehaviour(path, mediatest::ClipBehaviour());
         QElapsedTimer clock;
         clock.start();
@@ -153,7 +159,7 @@ void stallToPlaying(benchmark::State &state, bool vlc, const QByteArray &clip, d
 void BM_VlcStallToPlaying(benchmark::State &state) { stallToPlaying(state, true, s_clip, 1.0 / 3); }
 // GStreamer's buffering holds the Qt engine paused while its buffer fills: on the short clip
 // stalled at a third it starts playing only many seconds later, on the long clip stalled past
-// its middle at once.
+// its middle at once (it stalls about 10 s into the clip).
 void BM_QtStallToPlaying(benchmark::State &state) { stallToPlaying(state, false, s_longClip, 0.6); }
 
 void BM_QtOpenToFirstPosition(benchmark::State &state) { openToFirstPosition(state, false); }

@@ -265,6 +265,12 @@ void QtMediaPlayer::onStatusChanged(QMediaPlayer::MediaStatus status)
             loaded_ = true;
             emit signal_loaded();
         }
+        // Playing again after a stall is reported now: Qt's next report comes only a notify
+        // interval later (a second by default), though the clock goes on at once. A seek in
+        // progress keeps its own reports, so its retries are not counted twice.
+        if (status == QMediaPlayer::BufferedMedia && seekTarget_ < 0 &&
+            player_->state() == QMediaPlayer::PlayingState)
+            onPositionChanged(player_->position());
         break;
     case QMediaPlayer::EndOfMedia:
         playEnd();

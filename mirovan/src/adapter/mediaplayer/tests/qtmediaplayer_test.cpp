@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QMediaPlaylist>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWebFrame>
@@ -97,6 +98,33 @@ TEST_F(QtEngine, TheReportThatEndsASeekIsPassedOn)
     EXPECT_NEAR(lastPosition(), 4000, 1000);
     EXPECT_TRUE(qortest::waitUntil([&] { return player->position() > 4000; }, 10000))
         << "the seek is over: position() reads the engine's clock";
+}
+
+// The answer stops past the middle of the clip; once the engine has played what it holds it
+// stalls. When the answer goes on, playing again is reported at once, not at Qt's next report
+// (the interval here outlasts the test).
+TEST_F(QtEngine, PlayingAgainAfterAStallIsReportedAtOnce)
+{
+    auto &server = MediaClips::instance()->server();
+    const QString path = QStringLiteral("/stalling-qt.mp4");
+    server.addClip(path, MediaClips::instance()->longBytes(), "video/mp4");
+    mediatest::ClipBehaviour stall;
+    stall.stallAfterBytes = MediaClips::instance()->longBytes().size() / 2;
+    server.setBehaviour(path, stall);
+    const auto release = qScopeGuard([&] { server.release(); });
+    player->setNotifyInterval(600000);
+    player->addToPlaylist({server.url(path)});
+    player->play();
+    ASSERT_TRUE(qortest::waitUntil(
+        [&] { return player->qtPlayer()->mediaStatus() == QMediaPlayer::StalledMedia; }, 40000));
+    const qint64 stalledAt = player->position();
+    ASSERT_GT(stalledAt, 0);
+    positions.clear();
+    server.setBehaviour(path, mediatest::ClipBehaviour());
+    server.release();
+    ASSERT_TRUE(qortest::waitUntil([&] { return !positions.isEmpty(); }, 10000));
+    EXPECT_GE(lastPosition(), stalledAt);
+    EXPECT_EQ(player->qtPlayer()->mediaStatus(), QMediaPlayer::BufferedMedia);
 }
 
 TEST_F(QtEngine, SeekTargetsAreClampedAndMinusOneIsIgnored)
