@@ -147,14 +147,85 @@ void VirovovuArea::attachManager(GlobalManager *manager)
 
 // ---- painting phase and layers ----
 
-QPainter *VirovovuArea::layerPainter(int layers, const char *operation)
+QPainter *VirovovuArea::layerPainter(int layers, const char *operation, const QRect &extent)
 {
     if (!m_paintingOpen) {
         VLOG("VirovovuArea::clipImage must call befor VirovovuArea::%s", operation);
         return nullptr;
     }
-    QPainter *painter = (layers & BaseLayer) ? &m_basePainter : &m_topPainter;
-    return painter->isActive() ? painter : nullptr;
+    if (layers & BaseLayer)
+        return m_basePainter.isActive() ? &m_basePainter : nullptr;
+    if (!m_topPainter.isActive() && !openTopLayer())
+        return nullptr;
+    // One rectangle a phase: a region of every segment's would cost more than the painting.
+    const QRect onLayer = extent & QRect(QPoint(0, 0), m_topSize);
+    m_phaseInk |= m_paintClipped ? onLayer & m_paintClip : onLayer;
+    return &m_topPainter;
+}
+
+bool VirovovuArea::openTopLayer()
+{
+    if (m_topSize.isEmpty())
+        return false;
+    if (m_topLayer->isNull()) {
+        *m_topLayer = blankTopLayer();
+        m_topInk = QRegion();
+        m_phaseInk = QRect();
+    }
+    // As the painting phase opened the other painter.
+    m_topPainter.begin(m_topLayer.get());
+    m_topLineStyle.reset();
+    if (m_paintClipped)
+        m_topPainter.setClipRect(m_paintClip, Qt::ReplaceClip);
+    if ((!m_paintClipped || !m_paintClip.isNull()) && m_topPainter.hasClipping() == m_paintClipped)
+        m_topTarget = SegmentStamps::directTarget(&m_topPainter);
+    if (!m_paintRegion.isEmpty())
+        m_topPainter.setClipRegion(m_paintRegion, Qt::ReplaceClip);
+    return true;
+}
+
+QPixmap VirovovuArea::blankTopLayer() const
+{
+    if (m_topSize.isEmpty())
+        return QPixmap();
+    QPixmap layer(m_topSize);
+    layer.fill(Qt::transparent);
+    if (!m_topNearly.isEmpty()) {
+        QPainter painter(&layer);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect &part : m_topNearly)
+            painter.fillRect(part, NearlyTransparent);
+    }
+    return layer;
+}
+
+QPixmap VirovovuArea::topLayer() const
+{
+    return m_topLayer->isNull() ? blankTopLayer() : *m_topLayer;
+}
+
+void VirovovuArea::resizeTopLayer(const QSize &size)
+{
+    const QRect before(QPoint(0, 0), m_topSize);
+    const QSize kept = size.isEmpty() ? QSize() : size;
+    const QRect after(QPoint(0, 0), kept);
+    resizeImage(m_topLayer.get(), size);
+    // Grown parts hold the fill; what lies beyond the new size is cut.
+    m_topNearly = (m_topNearly & after) + (QRegion(after) - before);
+    m_topInk &= after;
+    m_phaseInk &= after;
+    m_topSize = kept;
+}
+
+void VirovovuArea::drawTopLayer(QPainter &painter, const QRect &target, const QRect &source) const
+{
+    if (!m_topLayer->isNull()) {
+        painter.drawPixmap(target, *m_topLayer, source);
+        return;
+    }
+    const QPoint shift = target.topLeft() - source.topLeft();
+    for (const QRect &part : m_topNearly & source)
+        painter.fillRect(part.translated(shift), NearlyTransparent);
 }
 
 void VirovovuArea::clipImage(QRect *clip)
@@ -163,6 +234,8 @@ void VirovovuArea::clipImage(QRect *clip)
     const std::pair<QPixmap *, QPainter *> layers[] = {{m_baseLayer.get(), &m_basePainter},
                                                        {m_topLayer.get(), &m_topPainter}};
     m_paintClip = clip ? *clip : QRect();
+    m_paintClipped = clip != nullptr;
+    m_paintRegion = QRegion();
     m_paintBands = ClipBands();
     for (const auto &layer : layers) {
         if (layer.first->isNull())
@@ -191,6 +264,7 @@ void VirovovuArea::clipRegion(const QRegion &region)
     if (region.rectCount() < 2)
         return;
     m_paintBands = ClipBands(region);
+    m_paintRegion = region;
     for (QPainter *painter : {&m_basePainter, &m_topPainter}) {
         if (painter->isActive())
             painter->setClipRegion(region, Qt::ReplaceClip);
@@ -204,6 +278,8 @@ void VirovovuArea::endPaint()
         return;
     m_paintingOpen = false;
     m_paintClip = QRect();
+    m_paintClipped = false;
+    m_paintRegion = QRegion();
     m_paintBands = ClipBands();
     m_baseTarget = nullptr;
     m_topTarget = nullptr;
@@ -211,11 +287,22 @@ void VirovovuArea::endPaint()
         m_basePainter.end();
     if (m_topPainter.isActive())
         m_topPainter.end();
+    m_topInk += m_phaseInk;
+    m_phaseInk = QRect();
+    if (!m_topLayer->isNull() && m_topInk.isEmpty()) {
+        *m_topLayer = QPixmap();
+        returnFreedLayers();
+    }
 }
 
 void VirovovuArea::drawLine(const Pen &pen, const Point &from, const Point &to, int layers)
 {
-    QPainter *painter = layerPainter(layers, "drawLine");
+    const QPoint a(from.x, from.y);
+    const QPoint b(to.x, to.y);
+    // Caps, joins and antialiasing reach less than a pen width beyond the end points.
+    const int reach = pen.size + 2;
+    const QRect extent = QRect(a, b).normalized().adjusted(-reach, -reach, reach, reach);
+    QPainter *painter = layerPainter(layers, "drawLine", extent);
     if (!painter)
         return;
     // The painter's state is set even for a segment outside the clip: later calls of the phase
@@ -225,11 +312,7 @@ void VirovovuArea::drawLine(const Pen &pen, const Point &from, const Point &to, 
         setLineStyle(painter, pen);
         styled = pen;
     }
-    const QPoint a(from.x, from.y);
-    const QPoint b(to.x, to.y);
-    // Caps, joins and antialiasing reach less than a pen width beyond the end points.
-    const int reach = pen.size + 2;
-    if (!isInPaintClip(QRect(a, b).normalized().adjusted(-reach, -reach, reach, reach)))
+    if (!isInPaintClip(extent))
         return;
     if (const SegmentStamps::Stamp *stamp = m_stamps.find(pen, a, b, strokeStyledSegment)) {
         const QRect ink = SegmentStamps::inkRect(*stamp, a);
@@ -291,7 +374,10 @@ void VirovovuArea::setBaseLayer(const QPixmap &layer)
 void VirovovuArea::drawPath(const Pen &pen, QPainterPath &path, int layers)
 {
     forgetLineStyles();
-    QPainter *painter = layerPainter(layers, "drawPath");
+    // Miter joins reach up to twice the pen's width.
+    const int reach = 2 * pen.size + 2;
+    QPainter *painter = layerPainter(layers, "drawPath",
+                                     path.controlPointRect().toAlignedRect().adjusted(-reach, -reach, reach, reach));
     if (!painter)
         return;
     setPathStyle(painter, pen, false);
@@ -301,7 +387,7 @@ void VirovovuArea::drawPath(const Pen &pen, QPainterPath &path, int layers)
 void VirovovuArea::drawImage(const QRect &target, const QImage &image, int layers)
 {
     forgetLineStyles();
-    QPainter *painter = layerPainter(layers, "drawImage");
+    QPainter *painter = layerPainter(layers, "drawImage", target.adjusted(-1, -1, 1, 1));
     if (!painter)
         return;
     painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -313,7 +399,7 @@ void VirovovuArea::drawImage(const QRect &target, const QImage &image, int layer
 void VirovovuArea::drawImage(QImage *image, int layers)
 {
     forgetLineStyles();
-    QPainter *painter = layerPainter(layers, "drawImage");
+    QPainter *painter = layerPainter(layers, "drawImage", image ? QRect(QPoint(0, 0), image->size()) : QRect());
     if (!painter || !image)
         return;
     painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -324,7 +410,8 @@ void VirovovuArea::drawText(const Pen &pen, const TextDrawable &text, const QRec
                             int layers)
 {
     forgetLineStyles();
-    QPainter *painter = layerPainter(layers, "drawText");
+    // The text is clipped to its rectangle.
+    QPainter *painter = layerPainter(layers, "drawText", rect);
     if (!painter || text.text.isEmpty())
         return;
     painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -340,7 +427,7 @@ void VirovovuArea::drawText(const Pen &pen, const TextDrawable &text, const QRec
 void VirovovuArea::drawDashRect(QRect &rect, int layers)
 {
     forgetLineStyles();
-    QPainter *painter = layerPainter(layers, "drawDashRect");
+    QPainter *painter = layerPainter(layers, "drawDashRect", rect.adjusted(-2, -2, 2, 2));
     if (!painter)
         return;
     painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -352,7 +439,7 @@ void VirovovuArea::drawDashRect(QRect &rect, int layers)
 void VirovovuArea::drawAnchorRect(QRect &rect, int layers)
 {
     forgetLineStyles();
-    QPainter *painter = layerPainter(layers, "drawAnchorRect");
+    QPainter *painter = layerPainter(layers, "drawAnchorRect", rect.adjusted(-2, -2, 2, 2));
     if (!painter)
         return;
     painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -375,9 +462,21 @@ void VirovovuArea::clear(QRect *rect, int place)
         m_basePainter.setCompositionMode(QPainter::CompositionMode_Clear);
         m_basePainter.fillRect(area, Qt::transparent);
     }
-    if ((place & TopLayer) && m_topPainter.isActive()) {
-        m_topPainter.setCompositionMode(QPainter::CompositionMode_Clear);
-        m_topPainter.fillRect(area, Qt::transparent);
+    if (place & TopLayer) {
+        if (m_topPainter.isActive()) {
+            m_topPainter.setCompositionMode(QPainter::CompositionMode_Clear);
+            m_topPainter.fillRect(area, Qt::transparent);
+        }
+        // What the painter's clip let it clear, on the layer or on the one that does not exist.
+        QRegion cleared(area);
+        if (m_paintClipped)
+            cleared &= m_paintClip;
+        if (!m_paintRegion.isEmpty())
+            cleared &= m_paintRegion;
+        m_topNearly -= cleared;
+        m_topInk += m_phaseInk;
+        m_phaseInk = QRect();
+        m_topInk -= cleared;
     }
 }
 
@@ -476,6 +575,12 @@ void VirovovuArea::resizeImage(QPixmap *pixmap, const QSize &size)
 {
     if (!pixmap || pixmap->size() == size)
         return;
+    // The top layer that does not exist keeps only its size (resizeTopLayer).
+    if (pixmap == m_topLayer.get() && pixmap->isNull()) {
+        if (size != m_topSize)
+            VLOG("resizeImage area to:%d, %d", size.width(), size.height());
+        return;
+    }
     VLOG("resizeImage area to:%d, %d", size.width(), size.height());
     if (size.isEmpty()) {
         *pixmap = QPixmap();
@@ -507,7 +612,7 @@ void VirovovuArea::updateCanvasArea(int width, int height)
     const bool reopen = m_paintingOpen;
     endPaint();
     resizeImage(m_baseLayer.get(), size);
-    resizeImage(m_topLayer.get(), size);
+    resizeTopLayer(size);
     for (QPixmap *layer : qAsConst(m_userLayers))
         resizeImage(layer, size);
     if (reopen)
@@ -527,7 +632,7 @@ void VirovovuArea::renderTo(QPixmap *out)
     painter.drawPixmap(0, 0, *m_baseLayer);
     for (QPixmap *layer : qAsConst(m_userLayerOrder))
         painter.drawPixmap(0, 0, *layer);
-    painter.drawPixmap(0, 0, *m_topLayer);
+    drawTopLayer(painter, QRect(QPoint(0, 0), m_topSize), QRect(QPoint(0, 0), m_topSize));
 }
 
 void VirovovuArea::paintEvent(QPaintEvent *event)
@@ -539,7 +644,7 @@ void VirovovuArea::paintEvent(QPaintEvent *event)
     painter.drawPixmap(exposed, *m_baseLayer, source);
     for (QPixmap *layer : qAsConst(m_userLayerOrder))
         painter.drawPixmap(exposed, *layer, source);
-    painter.drawPixmap(exposed, *m_topLayer, source);
+    drawTopLayer(painter, exposed, source);
 }
 
 void VirovovuArea::resizeEvent(QResizeEvent *event)

@@ -118,7 +118,9 @@ public:
     // Puts saved pixels back on the base layer at a canvas point, replacing what is there
     // (outside painting).
     void putBaseLayerPart(const QPoint &at, const QPixmap &part);
-    const QPixmap &topLayer() const { return *m_topLayer; }
+    // The top layer as it shows (a blank one that does not exist as its pixels would be).
+    QPixmap topLayer() const;
+    bool topLayerExists() const { return !m_topLayer->isNull(); }
     const QPixmap *userLayer(int userId) const { return m_userLayers.value(userId, nullptr); }
     const QCursor &toolCursor() const { return m_toolCursor; }
     // The stamps the widget paints free-hand segments from (their memory, their budget).
@@ -178,8 +180,16 @@ private:
     // The room's pen becomes the picture tool and a picture stroke without an address is made.
     void startPicture();
     // The painter of the layer the bits select, or null (with the log line) when painting is
-    // not open or that layer does not exist yet.
-    QPainter *layerPainter(int layers, const char *operation);
+    // not open or that layer does not exist yet; what it draws reaches no further than `extent`.
+    QPainter *layerPainter(int layers, const char *operation, const QRect &extent);
+    // The top layer's painter opened on the layer, made when it does not exist; false without a
+    // canvas.
+    bool openTopLayer();
+    // The blank top layer's pixels: transparent, with the fill where it was never cleared.
+    QPixmap blankTopLayer() const;
+    void resizeTopLayer(const QSize &size);
+    // Draws the top layer's `source` part into `target` (the same size).
+    void drawTopLayer(QPainter &painter, const QRect &target, const QRect &source) const;
     // Canvas height, or the base layer's height while it is 0.
     int effectiveCanvasHeight() const;
     void dispatch(int action, const QPoint &widgetPos, Qt::MouseButton button, Qt::MouseButtons buttons);
@@ -205,7 +215,17 @@ private:
     RoomData *m_roomData = nullptr;
     PageData *m_pageData = nullptr;
     std::unique_ptr<QPixmap> m_baseLayer;
+    // The top layer holds only what is lifted off the base (strokes being drawn, moved or typed,
+    // the selection frames, the band), so it is mostly blank, and a blank layer is a whole canvas
+    // of memory: it is made when something is drawn on it and goes when it is blank again. Null
+    // while it does not exist; m_topSize is its size all the same and m_topNearly where it still
+    // holds its fill (white of alpha 1); m_topInk: where it may hold more than that, with
+    // m_phaseInk: where the open painting phase drew on it.
     std::unique_ptr<QPixmap> m_topLayer;
+    QSize m_topSize;
+    QRegion m_topNearly;
+    QRegion m_topInk;
+    QRect m_phaseInk;
     LaserWidget *m_laser = nullptr; // a child of this widget
     bool m_laserMode = false;
     ViewManager *m_viewManager = nullptr;
@@ -217,6 +237,9 @@ private:
     QRect m_paintClip;
     // The clip of the open painting phase when it is more than one rectangle; empty otherwise.
     ClipBands m_paintBands;
+    // The painting phase was opened with a clip (m_paintClip), and its region when it has one.
+    bool m_paintClipped = false;
+    QRegion m_paintRegion;
     // The layers' images while stamps may be blended straight into them; null otherwise.
     QImage *m_baseTarget = nullptr;
     QImage *m_topTarget = nullptr;

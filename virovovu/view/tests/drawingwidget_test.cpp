@@ -140,6 +140,85 @@ TEST_F(DrawingWidgetTest, SegmentWithEqualEndsIsOnePointOnTheChosenLayer)
     EXPECT_TRUE(inked(capture, 50, 40));
 }
 
+// The capture as its nearly transparent ground, the base layer and the top layer (as it shows)
+// make it.
+QImage composed(const VirovovuArea &area)
+{
+    QPixmap out(area.width(), area.canvasHeight());
+    out.fill(QColor(255, 255, 255, 1));
+    QPainter painter(&out);
+    painter.drawPixmap(0, 0, area.baseLayer());
+    painter.drawPixmap(0, 0, area.topLayer());
+    painter.end();
+    return out.toImage();
+}
+
+TEST_F(DrawingWidgetTest, TheTopLayerExistsOnlyWhileSomethingIsOnItAndShowsTheSameBlank)
+{
+    showAt(200, 100);
+    const QSize canvas = area->baseLayer().size();
+    EXPECT_FALSE(area->topLayerExists());
+    // Never cleared, the blank layer holds its fill everywhere, and a capture draws it.
+    EXPECT_EQ(area->topLayer().size(), canvas);
+    EXPECT_EQ(qAlpha(area->topLayer().toImage().pixel(10, 10)), 1);
+    QPixmap capture;
+    area->renderTo(&capture);
+    EXPECT_TRUE(capture.toImage() == composed(*area));
+
+    area->clipImage(nullptr);
+    area->drawLine(penOf(PenLine), Point(10, 30), Point(60, 30), IVirovovu::TopLayer);
+    area->endPaint();
+    ASSERT_TRUE(area->topLayerExists());
+    EXPECT_TRUE(inked(area->topLayer(), 30, 30));
+    EXPECT_EQ(qAlpha(area->topLayer().toImage().pixel(150, 80)), 1);
+
+    // Clearing a part that misses the line keeps it; clearing where it is lets the layer go.
+    QRect elsewhere(100, 50, 50, 40);
+    area->clipImage(&elsewhere);
+    area->clear(&elsewhere, IVirovovu::TopLayer);
+    area->endPaint();
+    EXPECT_TRUE(area->topLayerExists());
+    QRect line(0, 20, 80, 20);
+    area->clipImage(&line);
+    area->clear(&line, IVirovovu::TopLayer);
+    area->endPaint();
+    EXPECT_FALSE(area->topLayerExists());
+    const QImage blank = area->topLayer().toImage();
+    EXPECT_EQ(qAlpha(blank.pixel(30, 30)), 0);   // cleared
+    EXPECT_EQ(qAlpha(blank.pixel(120, 60)), 0);  // cleared before
+    EXPECT_EQ(qAlpha(blank.pixel(150, 10)), 1);  // never cleared
+    capture = QPixmap();
+    area->renderTo(&capture);
+    EXPECT_TRUE(capture.toImage() == composed(*area));
+
+    // A clip narrower than the clear clears only inside it, on the layer that does not exist.
+    QRect narrow(0, 0, 20, 10);
+    area->clipImage(&narrow);
+    area->clear(nullptr, IVirovovu::TopLayer);
+    area->endPaint();
+    EXPECT_EQ(qAlpha(area->topLayer().toImage().pixel(10, 5)), 0);
+    EXPECT_EQ(qAlpha(area->topLayer().toImage().pixel(30, 5)), 1);
+
+    // Drawn again, it comes back with those pixels; grown, its new parts hold the fill.
+    area->clipImage(nullptr);
+    area->drawDashRect(line, IVirovovu::TopLayer);
+    area->endPaint();
+    ASSERT_TRUE(area->topLayerExists());
+    EXPECT_TRUE(area->topLayer().toImage().copy(QRect(QPoint(0, 0), canvas)).pixel(120, 60) == blank.pixel(120, 60));
+    area->clipImage(nullptr);
+    area->clear(nullptr, IVirovovu::TopLayer);
+    area->endPaint();
+    EXPECT_FALSE(area->topLayerExists());
+    area->updateCanvasArea(canvas.width() + 50, canvas.height() + 30);
+    EXPECT_FALSE(area->topLayerExists());
+    EXPECT_EQ(area->topLayer().size(), QSize(canvas.width() + 50, canvas.height() + 30));
+    EXPECT_EQ(qAlpha(area->topLayer().toImage().pixel(10, 10)), 0);
+    EXPECT_EQ(qAlpha(area->topLayer().toImage().pixel(canvas.width() + 10, 10)), 1);
+    capture = QPixmap();
+    area->renderTo(&capture);
+    EXPECT_TRUE(capture.toImage() == composed(*area));
+}
+
 TEST_F(DrawingWidgetTest, CanvasGrowsWithAMarginAndNeverNarrows)
 {
     QSignalSpy loaded(&data, &RoomData::paintImageLoaded);
