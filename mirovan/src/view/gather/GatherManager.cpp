@@ -107,10 +107,21 @@ void GatherManager::init()
     if (!user || (!user->isTeacher() && !user->isStudent()))
         return;
     if (user->isStudent()) {
+        connect(session_, &GatherImSession::signal_recvGaterhOpen, this, [this] { ++startsTold_; },
+                Qt::DirectConnection);
         connect(session_, &GatherImSession::signal_recvGaterhOpen, this, &GatherManager::slot_gatherOpen,
                 Qt::DirectConnection);
-        connect(session_, &GatherImSession::signal_recvGatherClose, this, &GatherManager::slot_gatherStop,
-                Qt::QueuedConnection);
+        // The close runs a turn after it is told, the open at once: a close told before a later
+        // "start" is dropped, or a late joiner's answer from the teacher ("joinAck", a teacher
+        // joining to the session) would close the gathering his "start" had just opened, with
+        // the music sent after it.
+        connect(session_, &GatherImSession::signal_recvGatherClose, this, [this] {
+            const int starts = startsTold_;
+            QMetaObject::invokeMethod(this, [this, starts] {
+                if (starts == startsTold_)
+                    slot_gatherStop();
+            }, Qt::QueuedConnection);
+        }, Qt::DirectConnection);
         connect(session_, &GatherImSession::signal_recvGaterhOpen, this, &GatherManager::closePopupDialog,
                 Qt::DirectConnection);
     } else {

@@ -115,6 +115,8 @@ private:
     int savedCaptureFps_ = 0;
     QSize savedEncodedResolution_{0, 0};
     bool closing_ = false;
+    // The "start" commands a student's session has told: a close told before the last one is stale.
+    int startsTold_ = 0;
     // Between enter() and leave().
     bool registered_ = false;
     QList<QMetaObject::Connection> viewConnections_;

@@ -366,6 +366,29 @@ TEST_F(GatherManagerTest, AStudentFollowsOnlyTheTeacher)
     EXPECT_TRUE(container->gatherWindows().isEmpty());
 }
 
+TEST_F(GatherManagerTest, ALateJoinerTakesTheTeachersAnswerStartAndMusicOfOneTurn)
+{
+    classWith("student", "s2", {"s1", "s2"});
+    QSignalSpy opened(manager.get(), &GatherManager::signal_gatherOpen);
+    QSignalSpy closed(manager.get(), &GatherManager::signal_gatherClose);
+    // What the teacher sends a joiner while gathered, read from the socket at once.
+    receive(R"({"api":"joinAck","actorId":"t1","actorType":"teacher","actorName":"T"})", "t1");
+    receive(gatherText("start"), "t1");
+    const QString song = QStringLiteral("http://media.example/song.mp3");
+    receive(QStringLiteral(R"({"api":"gatherMode","actorId":"t1","version":"1.0","command":{"cmd":"openmp3","url":"%1","ispause":"0","needAck":0}})")
+                .arg(song),
+            "t1");
+    ASSERT_TRUE(qortest::waitUntil([&] { return manager->musicPlayer() && manager->musicPlayer()->currentUrl() == song; }, 20000));
+    EXPECT_EQ(opened.count(), 1);
+    EXPECT_EQ(closed.count(), 0) << "the teacher's answer came before his start";
+    EXPECT_NE(manager->gatherView(), nullptr);
+
+    // An end told after a start still ends.
+    receive(gatherText("end"), "t1");
+    ASSERT_TRUE(qortest::waitUntil([&] { return closed.count() == 1; }, 20000));
+    EXPECT_EQ(manager->gatherView(), nullptr);
+}
+
 TEST_F(GatherManagerTest, AnAssistantNeverGathers)
 {
     classWith("assistant", "a1", {});
