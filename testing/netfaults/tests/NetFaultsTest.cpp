@@ -699,4 +699,179 @@ TEST_F(NetFaults, TeacherLinkCut)
         return;
 }
 
+
+// The document ids of the client's log lines with the marker ("...: docId=ID").
+QSet<QString> docIdsAfter(Client &client, const QString &marker)
+{
+    QSet<QString> ids;
+    const QRegularExpression pattern(QRegularExpression::escape(marker) + QStringLiteral("docId=([0-9a-zA-Z_]+)"));
+    QRegularExpressionMatchIterator it = pattern.globalMatch(client.log());
+    while (it.hasNext())
+        ids.insert(it.next().captured(1));
+    return ids;
+}
+
+// The seconds the client's header clock shows ("hh : mm : ss"), -1 when it shows none.
+int clockSeconds(Client &client)
+{
+    const QStringList parts = classscript::textsOf(client, "clockLabel").split(QStringLiteral(" : "));
+    if (parts.size() != 3)
+        return -1;
+    return parts.at(0).toInt() * 3600 + parts.at(1).toInt() * 60 + parts.at(2).toInt();
+}
+
+// The teacher leaves the running class and enters again in the same process, goes on, and then
+// leaves, ends his client, starts it again and enters: each time every stroke drawn before is on
+// both boards once, in order and whole, on the one document of the class; his header clock shows
+// the class time; chat, rewards, class state and video agree.
+class TeacherReturn : public NetFaults
+{
+protected:
+    // After an entry: the seconds until both boards hold every stroke drawn (from `entered`), the
+    // one document id on both sides, and the teacher's clock with the class time.
+    QString backInClass(const QString &how, const QElapsedTimer &entered, classscript::Since &sinceEntry,
+                        const QElapsedTimer &classTime)
+    {
+        const double entry = entered.elapsed() / 1000.0;
+        // The teacher's chat lines reach the student again once his new chat page signed in.
+        if (!sinceEntry.waitLogged("chat:chatloginResponse: 1"))
+            return "the teacher's chat did not sign in again";
+        double boards = -1;
+        qortest::waitUntil([&] {
+            const auto mine = boardStrokes(teacher);
+            const auto theirs = boardStrokes(student);
+            if (mine && theirs && mine->size() == strokesDrawn_ && *theirs == *mine)
+                boards = entered.elapsed() / 1000.0;
+            return boards >= 0;
+        }, kWait);
+        // One board the whole class: the teacher only ever showed one document id, the one his
+        // student was told of.
+        const QSet<QString> shown = docIdsAfter(teacher, "WhiteBoardPanel::setCurrentDoc: ");
+        const QSet<QString> told = docIdsAfter(student, "WhiteBoardPanel::setCurrentDocOnRecvMsg: ");
+        if (shown.size() != 1)
+            return "the teacher's boards had " + QString::number(shown.size()) + " document ids: " + QStringList(shown.values()).join(',');
+        if (told != shown)
+            return "the student was told of the boards " + QStringList(told.values()).join(',') + ", the teacher shows " + *shown.begin();
+        // The header clock: the class time, as the student's shows it, not a count from this entry.
+        int mine = -1, theirs = -1;
+        const bool clocks = qortest::waitUntil([&] {
+            mine = clockSeconds(teacher);
+            theirs = clockSeconds(student);
+            // The class began before `classTime`: a clock counting from this entry shows less.
+            return mine > 0 && theirs > 0 && qAbs(mine - theirs) <= 3 && mine + 1 >= classTime.elapsed() / 1000;
+        }, 10000);
+        std::cout << "[ figures  ] teacher " << how.toStdString() << ": entered in " << entry << " s; both boards hold the "
+                  << strokesDrawn_ << " strokes " << boards << " s after the click; document " << shown.begin()->toStdString()
+                  << "; clocks " << mine << " s (teacher), " << theirs << " s (student), class started "
+                  << classTime.elapsed() / 1000 << " s ago" << std::endl;
+        if (!clocks)
+            return QStringLiteral("the teacher's clock shows %1 s, the student's %2 s, the class began %3 s ago")
+                .arg(mine)
+                .arg(theirs)
+                .arg(classTime.elapsed() / 1000);
+        if (const QString why = pickPen(); !why.isEmpty())
+            return why;
+        return classAgrees();
+    }
+
+    // The teacher enters again from his start page. A click made while the page swaps in may be
+    // lost: it is made again after 10 s, as a person would, not after the fixture's minute, which
+    // would leave the scenario no time.
+    QString entersAgain()
+    {
+        classscript::Since since(teacher);
+        for (int attempt = 0; attempt < 4 && !since.logged("MainWindow::onClassRoomReady"); ++attempt) {
+            QPoint button;
+            if (!qortest::waitUntil([&] { return (button = classscript::joinButton(teacher, kClass)).x() >= 0; }, kWait))
+                return "the teacher's start page lists no class " + kClass;
+            if (!teacher.xdotool({"mousemove", QString::number(button.x()), QString::number(button.y()), "click", "1"}))
+                return "no click";
+            // The start page goes once the entry is under way.
+            if (qortest::waitUntil([&] {
+                    return since.logged("MainWindow::onClassRoomReady") || !teacher.running() ||
+                           classscript::joinButton(teacher, kClass).x() < 0;
+                }, 10000))
+                break;
+            std::cout << "[ slow     ] the teacher's click on his class entered nothing within 10 s" << std::endl;
+        }
+        for (const QString &marker : {QStringLiteral("MainWindow::onClassRoomReady"), QStringLiteral("VirovovuRoom::onEnterSuccess"),
+                                      QStringLiteral("JoinStateHandler::recoverDocFinished: true")}) {
+            if (!since.waitLogged(marker))
+                return "the teacher did not log " + marker + " on his return";
+        }
+        return {};
+    }
+
+    // The pen in the teacher's hand again, on his new board.
+    QString pickPen()
+    {
+        if (!qortest::waitUntil([&] { return teacher.result("find penButton").toArray().first().toObject().value("enabled").toBool(); }, kWait))
+            return "the teacher's pen stays disabled";
+        if (!teacher.click("penButton"))
+            return "no pen button";
+        board_ = teacher.rectOf("whiteBoardPanel");
+        if (!board_.isValid())
+            return "the teacher shows no whiteboard page";
+        return {};
+    }
+};
+
+TEST_F(TeacherReturn, SameProcessThenRestart)
+{
+    if (!openClass())
+        return;
+    QElapsedTimer classTime;
+    classTime.start();
+    // Before each return the class agrees, and the teacher draws once more just before he goes.
+    const auto goOn = [&](int strokes, int lines, int stars) -> QString {
+        if (const QString why = load(strokes, lines, stars); !why.isEmpty())
+            return why;
+        if (const QString why = classAgrees(); !why.isEmpty())
+            return why;
+        return drawStroke();
+    };
+    // Entering again from the start page, the figures and what both sides hold.
+    const auto comesBack = [&](const QString &how) -> QString {
+        classscript::Since since(teacher);
+        QElapsedTimer entered;
+        entered.start();
+        if (const QString why = entersAgain(); !why.isEmpty())
+            return why;
+        return backInClass(how, entered, since, classTime);
+    };
+    if (!step("before-leaving", [&] { return goOn(5, 3, 1); }))
+        return;
+    if (!step("teacher-enters-again", [&]() -> QString {
+            if (const QString why = teacherLeaves(kClass); !why.isEmpty())
+                return why;
+            return comesBack("entering again in the same process");
+        }))
+        return;
+    if (!step("between-the-entries", [&] { return goOn(4, 2, 1); }))
+        return;
+    if (!step("teacher-restarts-and-enters", [&]() -> QString {
+            if (const QString why = teacherLeaves(kClass); !why.isEmpty())
+                return why;
+            teacher.stop();
+            if (const QString why = restart(teacher, kClass); !why.isEmpty())
+                return why;
+            return comesBack("restarted and entering again");
+        }))
+        return;
+    if (!step("after-the-restart", [&] { return goOn(3, 2, 1); }))
+        return;
+    // His client ends in the class without leaving it (it tells nobody), starts again and enters.
+    if (!step("teacher-ended-in-class-and-enters", [&]() -> QString {
+            teacher.stop();
+            if (const QString why = restart(teacher, kClass); !why.isEmpty())
+                return why;
+            return comesBack("ended in the class and entering again");
+        }))
+        return;
+    if (!step("after-the-end-in-class", [&] { return goOn(2, 1, 0); }) || !step("class-agrees", [&] { return classAgrees(); }))
+        return;
+    std::cout << "[ figures  ] teacher return: " << strokesDrawn_ << " strokes, " << chatSent_.size() << " chat lines, "
+              << rewards_ << " rewards; " << resent() << " messages resent" << std::endl;
+}
+
 } // namespace
