@@ -15,7 +15,7 @@ foreach(_scenario StudentLinkCut:StudentLinkCut.PageCarrier:scutp
                   StudentLinkLoss:NetFaults.StudentLinkLoss:sloss
                   StudentLinkDelay:NetFaults.StudentLinkDelay:sdelay
                   TeacherLinkCut:NetFaults.TeacherLinkCut:tcut
-                  TeacherReturn:TeacherReturn.SameProcessThenRestart:tret)
+                  TeacherReturn:TeacherReturn.SameProcessRestartAndEndInClass:tret)
   string(REPLACE ":" ";" _scenario "${_scenario}")
   list(GET _scenario 0 _name)
   list(GET _scenario 1 _filter)

@@ -699,7 +699,6 @@ TEST_F(NetFaults, TeacherLinkCut)
         return;
 }
 
-
 // The document ids of the client's log lines with the marker ("...: docId=ID").
 QSet<QString> docIdsAfter(Client &client, const QString &marker)
 {
@@ -720,10 +719,11 @@ int clockSeconds(Client &client)
     return parts.at(0).toInt() * 3600 + parts.at(1).toInt() * 60 + parts.at(2).toInt();
 }
 
-// The teacher leaves the running class and enters again in the same process, goes on, and then
-// leaves, ends his client, starts it again and enters: each time every stroke drawn before is on
-// both boards once, in order and whole, on the one document of the class; his header clock shows
-// the class time; chat, rewards, class state and video agree.
+// The teacher leaves the running class and enters again in the same process, goes on, then
+// leaves, ends his client, starts it again and enters, and last his client ends at once in the
+// class and he starts it again and enters: each time every stroke drawn before is on both boards
+// once, in order and whole, on the one document of the class; his header clock shows the class
+// time; chat, rewards, class state and video agree.
 class TeacherReturn : public NetFaults
 {
 protected:
@@ -816,7 +816,7 @@ protected:
     }
 };
 
-TEST_F(TeacherReturn, SameProcessThenRestart)
+TEST_F(TeacherReturn, SameProcessRestartAndEndInClass)
 {
     if (!openClass())
         return;
@@ -860,9 +860,11 @@ TEST_F(TeacherReturn, SameProcessThenRestart)
         return;
     if (!step("after-the-restart", [&] { return goOn(3, 2, 1); }))
         return;
-    // His client ends in the class without leaving it (it tells nobody), starts again and enters.
+    // His client ends at once in the class, right after his last stroke, as a crash would (it
+    // tells nobody and saves nothing more); he starts it again and enters.
     if (!step("teacher-ended-in-class-and-enters", [&]() -> QString {
-            teacher.stop();
+            if (!teacher.killAtOnce())
+                return "the teacher's client did not end";
             if (const QString why = restart(teacher, kClass); !why.isEmpty())
                 return why;
             return comesBack("ended in the class and entering again");
