@@ -12,6 +12,7 @@
 
 #include <QDataStream>
 #include <QDateTime>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -736,14 +737,22 @@ protected:
         // The teacher's chat lines reach the student again once his new chat page signed in.
         if (!sinceEntry.waitLogged("chat:chatloginResponse: 1"))
             return "the teacher's chat did not sign in again";
+        // Every stroke whole: the six points of the teacher's zig-zag (drawStroke), which his
+        // board took as he drew them; a page restored with a stroke cut short shows less.
         double boards = -1;
+        QList<Stroke> teacherBoard, studentBoard;
         qortest::waitUntil([&] {
-            const auto mine = boardStrokes(teacher);
-            const auto theirs = boardStrokes(student);
-            if (mine && theirs && mine->size() == strokesDrawn_ && *theirs == *mine)
+            teacherBoard = boardStrokes(teacher).value_or(QList<Stroke>());
+            studentBoard = boardStrokes(student).value_or(QList<Stroke>());
+            if (teacherBoard.size() == strokesDrawn_ && studentBoard == teacherBoard)
                 boards = entered.elapsed() / 1000.0;
             return boards >= 0;
         }, kWait);
+        for (const QList<Stroke> *board : {&teacherBoard, &studentBoard}) {
+            if (std::any_of(board->begin(), board->end(), [](const Stroke &s) { return s.points.size() != 6; }))
+                return "a stroke is not whole after the return: teacher " + describe(teacherBoard) + "; student " +
+                       describe(studentBoard);
+        }
         // One board the whole class: the teacher only ever showed one document id, the one his
         // student was told of.
         const QSet<QString> shown = docIdsAfter(teacher, "WhiteBoardPanel::setCurrentDoc: ");
@@ -800,6 +809,18 @@ protected:
                 return "the teacher did not log " + marker + " on his return";
         }
         return {};
+    }
+
+    // The write state of the teacher's page store: "1" while no page write is under way. Read
+    // from the file each time: QSettings would keep a file of the same size and second cached.
+    QString pageStoreState()
+    {
+        QDirIterator files(teacher.path(QStringLiteral("data")), {QStringLiteral("serialization_state.ini")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        if (!files.hasNext())
+            return QStringLiteral("(no state file)");
+        const QRegularExpression state(QStringLiteral("^state=(\\S*)$"), QRegularExpression::MultilineOption);
+        return state.match(QString::fromUtf8(qortest::readFile(files.next()))).captured(1);
     }
 
     // The pen in the teacher's hand again, on his new board.
@@ -860,9 +881,37 @@ TEST_F(TeacherReturn, SameProcessRestartAndEndInClass)
         return;
     if (!step("after-the-restart", [&] { return goOn(3, 2, 1); }))
         return;
-    // His client ends at once in the class, right after his last stroke, as a crash would (it
-    // tells nobody and saves nothing more); he starts it again and enters.
+    // His client ends at once in the class after a stroke, as a crash would (it tells nobody and
+    // saves nothing more); he starts it again and enters. The end waits for his board's save of
+    // the page with that stroke (it saves every 2 s): a stroke drawn after the last save is lost
+    // on both boards (the README's faults).
     if (!step("teacher-ended-in-class-and-enters", [&]() -> QString {
+            classscript::Since beforeStroke(teacher);
+            if (const QString why = drawStroke(); !why.isEmpty())
+                return why;
+            QElapsedTimer taken;
+            taken.start();
+            // The save holds the page the board shows, in the same form, once it shows the whole
+            // stroke.
+            QByteArray page;
+            if (!qortest::waitUntil([&] {
+                    const auto shown = boardStrokes(teacher);
+                    if (!shown || shown->size() != strokesDrawn_ || shown->last().points.size() != 6)
+                        return false;
+                    page = QByteArray::fromBase64(
+                        teacher.command(QStringLiteral("strokes")).value("result").toObject().value("data").toString().toLatin1());
+                    return true;
+                }, kWait))
+                return "the teacher's board does not show his last stroke whole";
+            if (!beforeStroke.waitLogged(QStringLiteral("serializationCenter: whiteboard page stored, page 0, %1 bytes").arg(page.size())))
+                return "the teacher's board did not save the page he drew on";
+            // The store marks a page write under way until it is done; a client ended before
+            // that finds the mark at its next start and empties its saved pages (the README's
+            // faults).
+            if (!qortest::waitUntil([&] { return pageStoreState() == QLatin1String("1"); }, kWait))
+                return "the teacher's page store stays in a write: state " + pageStoreState();
+            std::cout << "[ figures  ] the teacher's page with his last stroke saved " << taken.elapsed() / 1000.0
+                      << " s after his board took it; his client ends now" << std::endl;
             if (!teacher.killAtOnce())
                 return "the teacher's client did not end";
             if (const QString why = restart(teacher, kClass); !why.isEmpty())
