@@ -14,7 +14,8 @@ foreach(_scenario StudentLinkCut:StudentLinkCut.PageCarrier:scutp
                   StudentLinkCutNativeCarrier:StudentLinkCut.NativeCarrier:scutn
                   StudentLinkLoss:NetFaults.StudentLinkLoss:sloss
                   StudentLinkDelay:NetFaults.StudentLinkDelay:sdelay
-                  TeacherLinkCut:NetFaults.TeacherLinkCut:tcut)
+                  TeacherLinkCut:NetFaults.TeacherLinkCut:tcut
+                  TeacherReturn:TeacherReturn.SameProcessRestartAndEndInClass:tret)
   string(REPLACE ":" ";" _scenario "${_scenario}")
   list(GET _scenario 0 _name)
   list(GET _scenario 1 _filter)

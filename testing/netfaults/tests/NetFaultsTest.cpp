@@ -12,6 +12,7 @@
 
 #include <QDataStream>
 #include <QDateTime>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -697,6 +698,231 @@ TEST_F(NetFaults, TeacherLinkCut)
             return classAgrees();
         }))
         return;
+}
+
+// The document ids of the client's log lines with the marker ("...: docId=ID").
+QSet<QString> docIdsAfter(Client &client, const QString &marker)
+{
+    QSet<QString> ids;
+    const QRegularExpression pattern(QRegularExpression::escape(marker) + QStringLiteral("docId=([0-9a-zA-Z_]+)"));
+    QRegularExpressionMatchIterator it = pattern.globalMatch(client.log());
+    while (it.hasNext())
+        ids.insert(it.next().captured(1));
+    return ids;
+}
+
+// The seconds the client's header clock shows ("hh : mm : ss"), -1 when it shows none.
+int clockSeconds(Client &client)
+{
+    const QStringList parts = classscript::textsOf(client, "clockLabel").split(QStringLiteral(" : "));
+    if (parts.size() != 3)
+        return -1;
+    return parts.at(0).toInt() * 3600 + parts.at(1).toInt() * 60 + parts.at(2).toInt();
+}
+
+// The teacher leaves the running class and enters again in the same process, goes on, then
+// leaves, ends his client, starts it again and enters, and last his client ends at once in the
+// class and he starts it again and enters: each time every stroke drawn before is on both boards
+// once, in order and whole, on the one document of the class; his header clock shows the class
+// time; chat, rewards, class state and video agree.
+class TeacherReturn : public NetFaults
+{
+protected:
+    // After an entry: the seconds until both boards hold every stroke drawn (from `entered`), the
+    // one document id on both sides, and the teacher's clock with the class time.
+    QString backInClass(const QString &how, const QElapsedTimer &entered, classscript::Since &sinceEntry,
+                        const QElapsedTimer &classTime)
+    {
+        const double entry = entered.elapsed() / 1000.0;
+        // The teacher's chat lines reach the student again once his new chat page signed in.
+        if (!sinceEntry.waitLogged("chat:chatloginResponse: 1"))
+            return "the teacher's chat did not sign in again";
+        // Every stroke whole: the six points of the teacher's zig-zag (drawStroke), which his
+        // board took as he drew them; a page restored with a stroke cut short shows less.
+        double boards = -1;
+        QList<Stroke> teacherBoard, studentBoard;
+        qortest::waitUntil([&] {
+            teacherBoard = boardStrokes(teacher).value_or(QList<Stroke>());
+            studentBoard = boardStrokes(student).value_or(QList<Stroke>());
+            if (teacherBoard.size() == strokesDrawn_ && studentBoard == teacherBoard)
+                boards = entered.elapsed() / 1000.0;
+            return boards >= 0;
+        }, kWait);
+        for (const QList<Stroke> *board : {&teacherBoard, &studentBoard}) {
+            if (std::any_of(board->begin(), board->end(), [](const Stroke &s) { return s.points.size() != 6; }))
+                return "a stroke is not whole after the return: teacher " + describe(teacherBoard) + "; student " +
+                       describe(studentBoard);
+        }
+        // One board the whole class: the teacher only ever showed one document id, the one his
+        // student was told of.
+        const QSet<QString> shown = docIdsAfter(teacher, "WhiteBoardPanel::setCurrentDoc: ");
+        const QSet<QString> told = docIdsAfter(student, "WhiteBoardPanel::setCurrentDocOnRecvMsg: ");
+        if (shown.size() != 1)
+            return "the teacher's boards had " + QString::number(shown.size()) + " document ids: " + QStringList(shown.values()).join(',');
+        if (told != shown)
+            return "the student was told of the boards " + QStringList(told.values()).join(',') + ", the teacher shows " + *shown.begin();
+        // The header clock: the class time, as the student's shows it, not a count from this entry.
+        int mine = -1, theirs = -1;
+        const bool clocks = qortest::waitUntil([&] {
+            mine = clockSeconds(teacher);
+            theirs = clockSeconds(student);
+            // The class began before `classTime`: a clock counting from this entry shows less.
+            return mine > 0 && theirs > 0 && qAbs(mine - theirs) <= 3 && mine + 1 >= classTime.elapsed() / 1000;
+        }, 10000);
+        std::cout << "[ figures  ] teacher " << how.toStdString() << ": entered in " << entry << " s; both boards hold the "
+                  << strokesDrawn_ << " strokes " << boards << " s after the click; document " << shown.begin()->toStdString()
+                  << "; clocks " << mine << " s (teacher), " << theirs << " s (student), class started "
+                  << classTime.elapsed() / 1000 << " s ago" << std::endl;
+        if (!clocks)
+            return QStringLiteral("the teacher's clock shows %1 s, the student's %2 s, the class began %3 s ago")
+                .arg(mine)
+                .arg(theirs)
+                .arg(classTime.elapsed() / 1000);
+        if (const QString why = pickPen(); !why.isEmpty())
+            return why;
+        return classAgrees();
+    }
+
+    // The teacher enters again from his start page. A click made while the page swaps in may be
+    // lost: it is made again after 10 s, as a person would, not after the fixture's minute, which
+    // would leave the scenario no time.
+    QString entersAgain()
+    {
+        classscript::Since since(teacher);
+        for (int attempt = 0; attempt < 4 && !since.logged("MainWindow::onClassRoomReady"); ++attempt) {
+            QPoint button;
+            if (!qortest::waitUntil([&] { return (button = classscript::joinButton(teacher, kClass)).x() >= 0; }, kWait))
+                return "the teacher's start page lists no class " + kClass;
+            if (!teacher.xdotool({"mousemove", QString::number(button.x()), QString::number(button.y()), "click", "1"}))
+                return "no click";
+            // The start page goes once the entry is under way.
+            if (qortest::waitUntil([&] {
+                    return since.logged("MainWindow::onClassRoomReady") || !teacher.running() ||
+                           classscript::joinButton(teacher, kClass).x() < 0;
+                }, 10000))
+                break;
+            std::cout << "[ slow     ] the teacher's click on his class entered nothing within 10 s" << std::endl;
+        }
+        for (const QString &marker : {QStringLiteral("MainWindow::onClassRoomReady"), QStringLiteral("VirovovuRoom::onEnterSuccess"),
+                                      QStringLiteral("JoinStateHandler::recoverDocFinished: true")}) {
+            if (!since.waitLogged(marker))
+                return "the teacher did not log " + marker + " on his return";
+        }
+        return {};
+    }
+
+    // The write state of the teacher's page store: "1" while no page write is under way. Read
+    // from the file each time: QSettings would keep a file of the same size and second cached.
+    QString pageStoreState()
+    {
+        QDirIterator files(teacher.path(QStringLiteral("data")), {QStringLiteral("serialization_state.ini")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        if (!files.hasNext())
+            return QStringLiteral("(no state file)");
+        const QRegularExpression state(QStringLiteral("^state=(\\S*)$"), QRegularExpression::MultilineOption);
+        return state.match(QString::fromUtf8(qortest::readFile(files.next()))).captured(1);
+    }
+
+    // The pen in the teacher's hand again, on his new board.
+    QString pickPen()
+    {
+        if (!qortest::waitUntil([&] { return teacher.result("find penButton").toArray().first().toObject().value("enabled").toBool(); }, kWait))
+            return "the teacher's pen stays disabled";
+        if (!teacher.click("penButton"))
+            return "no pen button";
+        board_ = teacher.rectOf("whiteBoardPanel");
+        if (!board_.isValid())
+            return "the teacher shows no whiteboard page";
+        return {};
+    }
+};
+
+TEST_F(TeacherReturn, SameProcessRestartAndEndInClass)
+{
+    if (!openClass())
+        return;
+    QElapsedTimer classTime;
+    classTime.start();
+    // Before each return the class agrees, and the teacher draws once more just before he goes.
+    const auto goOn = [&](int strokes, int lines, int stars) -> QString {
+        if (const QString why = load(strokes, lines, stars); !why.isEmpty())
+            return why;
+        if (const QString why = classAgrees(); !why.isEmpty())
+            return why;
+        return drawStroke();
+    };
+    // Entering again from the start page, the figures and what both sides hold.
+    const auto comesBack = [&](const QString &how) -> QString {
+        classscript::Since since(teacher);
+        QElapsedTimer entered;
+        entered.start();
+        if (const QString why = entersAgain(); !why.isEmpty())
+            return why;
+        return backInClass(how, entered, since, classTime);
+    };
+    if (!step("before-leaving", [&] { return goOn(5, 3, 1); }))
+        return;
+    if (!step("teacher-enters-again", [&]() -> QString {
+            if (const QString why = teacherLeaves(kClass); !why.isEmpty())
+                return why;
+            return comesBack("entering again in the same process");
+        }))
+        return;
+    if (!step("between-the-entries", [&] { return goOn(4, 2, 1); }))
+        return;
+    if (!step("teacher-restarts-and-enters", [&]() -> QString {
+            if (const QString why = teacherLeaves(kClass); !why.isEmpty())
+                return why;
+            teacher.stop();
+            if (const QString why = restart(teacher, kClass); !why.isEmpty())
+                return why;
+            return comesBack("restarted and entering again");
+        }))
+        return;
+    if (!step("after-the-restart", [&] { return goOn(3, 2, 1); }))
+        return;
+    // His client ends at once in the class after a stroke, as a crash would (it tells nobody and
+    // saves nothing more); he starts it again and enters. The end waits for his board's save of
+    // the page with that stroke (it saves every 2 s): a stroke drawn after the last save is lost
+    // on both boards (the README's faults).
+    if (!step("teacher-ended-in-class-and-enters", [&]() -> QString {
+            classscript::Since beforeStroke(teacher);
+            if (const QString why = drawStroke(); !why.isEmpty())
+                return why;
+            QElapsedTimer taken;
+            taken.start();
+            // The save holds the page the board shows, in the same form, once it shows the whole
+            // stroke.
+            QByteArray page;
+            if (!qortest::waitUntil([&] {
+                    const auto shown = boardStrokes(teacher);
+                    if (!shown || shown->size() != strokesDrawn_ || shown->last().points.size() != 6)
+                        return false;
+                    page = QByteArray::fromBase64(
+                        teacher.command(QStringLiteral("strokes")).value("result").toObject().value("data").toString().toLatin1());
+                    return true;
+                }, kWait))
+                return "the teacher's board does not show his last stroke whole";
+            if (!beforeStroke.waitLogged(QStringLiteral("serializationCenter: whiteboard page stored, page 0, %1 bytes").arg(page.size())))
+                return "the teacher's board did not save the page he drew on";
+            // The store marks a page write under way until it is done; a client ended before
+            // that finds the mark at its next start and empties its saved pages (the README's
+            // faults).
+            if (!qortest::waitUntil([&] { return pageStoreState() == QLatin1String("1"); }, kWait))
+                return "the teacher's page store stays in a write: state " + pageStoreState();
+            std::cout << "[ figures  ] the teacher's page with his last stroke saved " << taken.elapsed() / 1000.0
+                      << " s after his board took it; his client ends now" << std::endl;
+            if (!teacher.killAtOnce())
+                return "the teacher's client did not end";
+            if (const QString why = restart(teacher, kClass); !why.isEmpty())
+                return why;
+            return comesBack("ended in the class and entering again");
+        }))
+        return;
+    if (!step("after-the-end-in-class", [&] { return goOn(2, 1, 0); }) || !step("class-agrees", [&] { return classAgrees(); }))
+        return;
+    std::cout << "[ figures  ] teacher return: " << strokesDrawn_ << " strokes, " << chatSent_.size() << " chat lines, "
+              << rewards_ << " rewards; " << resent() << " messages resent" << std::endl;
 }
 
 } // namespace

@@ -20,7 +20,9 @@
 #include <QUrl>
 
 ClassRewardPlayer::ClassRewardPlayer(const QString &pngaPath, QWidget *parent)
-    : QFrame(parent, Qt::FramelessWindowHint | Qt::WindowType(0x41) | Qt::WindowStaysOnTopHint),
+    // Transparent for input: the animation covers the class window while the teacher may be in
+    // the middle of a stroke or a click, which it would otherwise take and cut short.
+    : QFrame(parent, Qt::FramelessWindowHint | Qt::WindowType(0x41) | Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput),
       pngaPath_(pngaPath), frameImage_(1, 1, QImage::Format_ARGB32_Premultiplied)
 {
     setAttribute(Qt::WA_TranslucentBackground);
