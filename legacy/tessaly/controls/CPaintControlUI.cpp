@@ -1184,6 +1184,8 @@ bool CPaintControlUI::paintBands(std::size_t from)
     if (keep) {
         for (std::unique_ptr<ObjectCoverage> &c : coverages)
             m_covered.push_back(std::move(c));
+    } else {
+        m_coverage.clear();
     }
     return true;
 }
@@ -1225,7 +1227,7 @@ void CPaintControlUI::repaintCoverage()
         deletePainterDC(dc);
     }
     if (!changed.empty())
-        m_coverage.recomposite(changed, m_layer.bits(), int(m_layer.bytesPerLine()), m_pool.get());
+        m_coverage.recomposite(changed, m_layer.bits(), int(m_layer.bytesPerLine()));
     m_uncovered.clear();
     for (std::unique_ptr<ObjectCoverage> &c : m_covered)
         if (!c->taken.empty())

@@ -1,10 +1,7 @@
 #include "controls/StrokeCoverage.h"
 
-#include "controls/DrawingPool.h"
-
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstring>
 #include <unordered_map>
 
@@ -211,7 +208,7 @@ void StrokeCoverage::remove(ObjectCoverage &owner)
 }
 
 void StrokeCoverage::recomposite(const std::vector<const ObjectCoverage *> &changed, std::uint8_t *bits,
-                                 int bytesPerLine, DrawingPool *pool) const
+                                 int bytesPerLine) const
 {
     // Each changed tile's pixels as a bit a pixel, and the cells they lie in.
     struct Mask
@@ -237,20 +234,8 @@ void StrokeCoverage::recomposite(const std::vector<const ObjectCoverage *> &chan
             at += recordSize(h);
         }
     }
-    std::vector<std::pair<std::uint32_t, const Mask *>> tiles;
-    tiles.reserve(masks.size());
     for (const auto &tileMask : masks)
-        tiles.emplace_back(tileMask.first, &tileMask.second);
-    // Tiles are composited apart: on the pool's threads when there are enough of them.
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        for (std::size_t k = next++; k < tiles.size(); k = next++)
-            recompositeTile(tiles[k].first, tiles[k].second->rows.data(), tiles[k].second->cells, bits, bytesPerLine);
-    };
-    if (pool && tiles.size() >= 8 && pool->threads() > 1)
-        pool->run(work);
-    else
-        work();
+        recompositeTile(tileMask.first, tileMask.second.rows.data(), tileMask.second.cells, bits, bytesPerLine);
 }
 
 void StrokeCoverage::recompositeTile(std::uint32_t tile, const std::uint32_t *mask, std::uint64_t cells, std::uint8_t *bits,

@@ -13,8 +13,6 @@
 
 namespace tessaly {
 
-class DrawingPool;
-
 // One stroke's coverage: the colour it is composited in (premultiplied) and where its records are.
 struct ObjectCoverage
 {
@@ -49,9 +47,8 @@ public:
     void remove(ObjectCoverage &owner);
     // The pixels of the given coverages' taken records, composited again from transparent out of
     // every record the tiles hold, in order, into the picture's bits (premultiplied ARGB, the
-    // index's size). Many tiles are shared out on the pool's threads when one is given.
-    void recomposite(const std::vector<const ObjectCoverage *> &changed, std::uint8_t *bits, int bytesPerLine,
-                     DrawingPool *pool) const;
+    // index's size). One thread does it: an erase's pixels are too few to share out.
+    void recomposite(const std::vector<const ObjectCoverage *> &changed, std::uint8_t *bits, int bytesPerLine) const;
 
 private:
     void recompositeTile(std::uint32_t tile, const std::uint32_t *mask, std::uint64_t cells, std::uint8_t *bits,
