@@ -1082,12 +1082,12 @@ void CPaintControlUI::reachOf(const PaintStroke &s, const PaintPen &pen, std::ve
 
 void CPaintControlUI::captureStroke(HDC rowsDC, const PaintStroke &stroke, const PaintPen &pen, ObjectCoverage &owner,
                                     std::size_t band, bool above, const CaptureRows &rows, std::vector<QRect> &reach,
-                                    std::vector<std::uint8_t> &marks, std::uint8_t *layerBits)
+                                    CoverageScratch &scratch, std::uint8_t *layerBits)
 {
     drawStroke(rowsDC, stroke, pen, 0xFF000000, m_layerZone);
     reach.clear();
     reachOf(stroke, pen, reach);
-    m_coverage.take(rows.bits, rows.bytesPerLine, rows.top, rows.height, reach, owner, band, above, marks, layerBits,
+    m_coverage.take(rows.bits, rows.bytesPerLine, rows.top, rows.height, reach, owner, band, above, scratch, layerBits,
                     int(m_layer.bytesPerLine()));
 }
 
@@ -1163,14 +1163,18 @@ bool CPaintControlUI::paintBands(std::size_t from)
         painter.translate(-box.topLeft());
         HDC dc = createPainterDC(&painter);
         std::vector<QRect> reach;
-        std::vector<std::uint8_t> marks;
+        CoverageScratch scratch;
         for (const Drawn &d : drawn) {
             if (!touches(*d.object, box))
                 continue;
             captureStroke(dc, *d.object->stroke(), d.pen, *d.coverage, std::size_t(k), true,
-                          CaptureRows{band.bits.data(), band.bytesPerLine, top, height}, reach, marks, bits);
+                          CaptureRows{band.bits.data(), band.bytesPerLine, top, height}, reach, scratch,
+                          from == 0 ? nullptr : bits);
         }
         deletePainterDC(dc);
+        // A page drawn from its start is composited from its tiles once all its strokes are in.
+        if (from == 0)
+            m_coverage.composite(top, height, bits, int(m_layer.bytesPerLine()));
     };
     if (count > 1) {
         std::atomic<int> next{0};
@@ -1204,7 +1208,7 @@ void CPaintControlUI::repaintCoverage()
         painter.translate(-m_layerArea.topLeft());
         HDC dc = createPainterDC(&painter);
         std::vector<QRect> reach;
-        std::vector<std::uint8_t> marks;
+        CoverageScratch scratch;
         PenMaps pens;
         std::size_t i = 0;
         for (auto it = m_objects.begin(); i < m_covered.size() && it != m_objects.end(); ++it, ++i) {
@@ -1219,7 +1223,7 @@ void CPaintControlUI::repaintCoverage()
                 c->colour = filledColour(colour);
                 c->tiles.resize(1);
                 captureStroke(dc, *it->stroke(), pen, *c, 0, false,
-                              CaptureRows{all.bits.data(), all.bytesPerLine, 0, m_layer.height()}, reach, marks, nullptr);
+                              CaptureRows{all.bits.data(), all.bytesPerLine, 0, m_layer.height()}, reach, scratch, nullptr);
                 changed.push_back(c.get());
             }
             m_covered[i] = std::move(c);

@@ -125,7 +125,7 @@ private:
     // Draws a stroke alone in opaque black into the rows and moves what it covered there into the
     // owner's coverage (see StrokeCoverage::take), composited over the layer's bits when given.
     void captureStroke(HDC rowsDC, const PaintStroke &stroke, const PaintPen &pen, ObjectCoverage &owner, std::size_t band,
-                       bool above, const CaptureRows &rows, std::vector<QRect> &reach, std::vector<std::uint8_t> &marks,
+                       bool above, const CaptureRows &rows, std::vector<QRect> &reach, CoverageScratch &scratch,
                        std::uint8_t *layerBits);
     // The boxes (in the layer's pixels) outside which a stroke drawn with the pen leaves nothing.
     void reachOf(const PaintStroke &stroke, const PaintPen &pen, std::vector<QRect> &boxes) const;

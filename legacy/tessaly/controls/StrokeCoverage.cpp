@@ -21,12 +21,7 @@ struct RecordHead
     std::uint16_t pixels;
 };
 
-struct Span
-{
-    std::uint8_t row;
-    std::uint8_t x;
-    std::uint8_t len;
-};
+using Span = CoverageSpan;
 
 constexpr std::size_t kHead = sizeof(RecordHead);
 
@@ -63,11 +58,13 @@ inline std::uint32_t byteMul(std::uint32_t x, std::uint32_t a)
     return x | t;
 }
 
-// A solid premultiplied colour at a coverage, source-over.
+// A solid premultiplied colour at a coverage, source-over (an opaque result or an empty
+// destination is the product alone, as the full sum gives).
 inline void over(QRgb &dst, QRgb colour, std::uint32_t coverage)
 {
     const std::uint32_t src = byteMul(colour, coverage);
-    dst = src + byteMul(dst, 255 - qAlpha(src));
+    const std::uint32_t rest = 255 - qAlpha(src);
+    dst = rest && dst ? src + byteMul(dst, rest) : src;
 }
 
 inline std::uint32_t spanBits(const Span &s)
@@ -98,11 +95,12 @@ void StrokeCoverage::clear()
 }
 
 void StrokeCoverage::take(std::uint8_t *rows, int rowsPerLine, int top, int height, const std::vector<QRect> &boxes,
-                          ObjectCoverage &owner, std::size_t band, bool above, std::vector<std::uint8_t> &marks,
+                          ObjectCoverage &owner, std::size_t band, bool above, CoverageScratch &scratch,
                           std::uint8_t *bits, int bytesPerLine)
 {
     const int firstRow = top / kTile;
     const int tileRows = (height + kTile - 1) / kTile;
+    std::vector<std::uint8_t> &marks = scratch.marks;
     marks.assign(std::size_t(m_columns) * std::size_t(tileRows), 0);
     const QRect rect(0, top, m_width, height);
     bool any = false;
@@ -117,8 +115,8 @@ void StrokeCoverage::take(std::uint8_t *rows, int rowsPerLine, int top, int heig
     }
     if (!any)
         return;
-    std::vector<Span> spans;
-    std::vector<std::uint8_t> alpha;
+    std::vector<Span> &spans = scratch.spans;
+    std::vector<std::uint8_t> &alpha = scratch.alpha;
     for (int ty = 0; ty < tileRows; ++ty) {
         for (int tx = 0; tx < m_columns; ++tx) {
             if (!marks[std::size_t(ty * m_columns + tx)])
@@ -132,23 +130,24 @@ void StrokeCoverage::take(std::uint8_t *rows, int rowsPerLine, int top, int heig
             std::uint64_t cells = 0;
             for (int r = 0; r < h; ++r) {
                 std::uint8_t *line = rows + std::ptrdiff_t(y0 + r) * rowsPerLine + x0;
-                int x = 0;
-                while (x < w) {
-                    if (!line[x]) {
-                        std::uint64_t word = 0;
-                        if (x + 8 <= w && (std::memcpy(&word, line + x, 8), word == 0))
-                            x += 8;
-                        else
-                            ++x;
+                for (int x = 0; x < w;) {
+                    std::uint64_t word = 0;
+                    if (x + 8 <= w && (std::memcpy(&word, line + x, 8), word == 0)) {
+                        x += 8;
                         continue;
                     }
-                    const int start = x;
-                    for (; x < w && line[x]; ++x) {
-                        alpha.push_back(line[x]);
-                        line[x] = 0;
+                    if (!line[x]) {
+                        ++x;
+                        continue;
                     }
-                    spans.push_back({std::uint8_t(r), std::uint8_t(start), std::uint8_t(x - start)});
+                    int end = x + 1;
+                    while (end < w && line[end])
+                        ++end;
+                    alpha.insert(alpha.end(), line + x, line + end);
+                    std::memset(line + x, 0, std::size_t(end - x));
+                    spans.push_back({std::uint8_t(r), std::uint8_t(x), std::uint8_t(end - x)});
                     cells |= spanCells(spans.back());
+                    x = end;
                 }
             }
             if (spans.empty())
@@ -181,6 +180,30 @@ void StrokeCoverage::take(std::uint8_t *rows, int rowsPerLine, int top, int heig
                     for (int k = 0; k < s.len; ++k)
                         over(d[k], owner.colour, *a++);
                 }
+            }
+        }
+    }
+}
+
+void StrokeCoverage::composite(int top, int height, std::uint8_t *bits, int bytesPerLine) const
+{
+    const std::size_t first = std::size_t(top / kTile) * std::size_t(m_columns);
+    const std::size_t end = std::min(m_tiles.size(), std::size_t((top + height + kTile - 1) / kTile) * std::size_t(m_columns));
+    for (std::size_t tile = first; tile < end; ++tile) {
+        const int x0 = int(tile % std::size_t(m_columns)) * kTile;
+        const int y0 = int(tile / std::size_t(m_columns)) * kTile;
+        const std::vector<std::uint8_t> &bytes = m_tiles[tile];
+        for (std::size_t at = 0; at < bytes.size();) {
+            const std::uint8_t *record = bytes.data() + at;
+            const RecordHead h = headAt(record);
+            at += recordSize(h);
+            const Span *spans = spansOf(record);
+            const std::uint8_t *a = alphaOf(record, h);
+            const QRgb colour = h.owner->colour;
+            for (std::uint16_t s = 0; s < h.spans; ++s) {
+                QRgb *d = reinterpret_cast<QRgb *>(bits + std::ptrdiff_t(y0 + spans[s].row) * bytesPerLine) + x0 + spans[s].x;
+                for (int k = 0; k < spans[s].len; ++k)
+                    over(d[k], colour, *a++);
             }
         }
     }

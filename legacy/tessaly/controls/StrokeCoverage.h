@@ -24,6 +24,22 @@ struct ObjectCoverage
     std::vector<std::uint8_t> taken;
 };
 
+// A row of covered pixels inside a tile.
+struct CoverageSpan
+{
+    std::uint8_t row;
+    std::uint8_t x;
+    std::uint8_t len;
+};
+
+// What a thread taking coverage reuses from one stroke to the next.
+struct CoverageScratch
+{
+    std::vector<std::uint8_t> marks;
+    std::vector<CoverageSpan> spans;
+    std::vector<std::uint8_t> alpha;
+};
+
 class StrokeCoverage
 {
 public:
@@ -40,8 +56,11 @@ public:
     // composited over the picture's bits when given), else at the owner's order with a copy in
     // the owner's taken records. Threads may take into disjoint rows of tiles at once.
     void take(std::uint8_t *rows, int rowsPerLine, int top, int height, const std::vector<QRect> &boxes,
-              ObjectCoverage &owner, std::size_t band, bool above, std::vector<std::uint8_t> &marks, std::uint8_t *bits,
+              ObjectCoverage &owner, std::size_t band, bool above, CoverageScratch &scratch, std::uint8_t *bits,
               int bytesPerLine);
+    // Composites every record of the tiles of the rows, in order, over the picture's bits (a tile
+    // at a time, which keeps its pixels in the cache). Threads may composite disjoint rows at once.
+    void composite(int top, int height, std::uint8_t *bits, int bytesPerLine) const;
     // Moves the owner's records out of their tiles into its taken records (the orders must be
     // those they were filed by).
     void remove(ObjectCoverage &owner);
