@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cmath>
 #include <cwchar>
+#include <numeric>
 
 namespace tessaly {
 
@@ -248,7 +249,9 @@ void CPaintControlUI::setPaintObjects(const std::vector<const PaintObject *> &ob
         // A page's list comes back whole after every change (an erase, a stroke of anyone's): the
         // picture keeps what both lists share and only the places that differ are drawn again.
         m_selected = nullptr;
-        if (m_layerSelected && !addDamage(*m_layerSelected))
+        if (m_coverageKept)
+            uncover(m_layerSelected);
+        else if (m_layerSelected && !addDamage(*m_layerSelected))
             invalidateLayer();
         m_layerSelected = nullptr;
         const std::size_t held = damageLayer(fresh);
@@ -708,34 +711,46 @@ void CPaintControlUI::paintObject(HDC hDC, const PaintObject &o, const RECT &zon
 {
     if (o.owner() == 0)
         return;
-    const bool selected = &o == m_selected;
+    if (o.kind() == PaintObject::Note) {
+        drawNote(hDC, *o.note(), &o == m_selected ? 0xFF999999 : 0, zone);
+        return;
+    }
+    PaintPen pen;
+    DWORD colour = 0;
+    if (strokeLook(o, pens, pen, colour))
+        drawStroke(hDC, *o.stroke(), pen, colour, zone);
+}
+
+bool CPaintControlUI::strokeLook(const PaintObject &o, PenMaps &pens, PaintPen &pen, DWORD &colour) const
+{
+    if (o.owner() == 0)
+        return false;
     switch (o.kind()) {
     case PaintObject::FreehandPen:
         pens.freehand[o.owner()] = *o.pen();
-        break;
+        return false;
     case PaintObject::ShapePen:
         pens.shapes[o.owner()] = *o.pen();
-        break;
-    case PaintObject::Note:
-        drawNote(hDC, *o.note(), selected ? 0xFF999999 : 0, zone);
-        break;
+        return false;
     case PaintObject::Stroke: {
         const PaintStroke &s = *o.stroke();
-        if (selected) {
-            PaintPen pen = pens.freehand[o.owner()];
+        if (&o == m_selected) {
+            pen = pens.freehand[o.owner()];
             pen.width += 2;
-            drawStroke(hDC, s, pen, 0xFF999999, zone);
+            colour = 0xFF999999;
         } else if (s.shapeKind == 1) {
-            const PaintPen &pen = pens.freehand[o.owner()];
-            drawStroke(hDC, s, pen, pen.colour, zone);
+            pen = pens.freehand[o.owner()];
+            colour = pen.colour;
         } else if (s.shapeKind >= 2 && s.shapeKind <= 5) {
-            const PaintPen &pen = pens.shapes[o.owner()];
-            drawStroke(hDC, s, pen, pen.colour, zone);
+            pen = pens.shapes[o.owner()];
+            colour = pen.colour;
+        } else {
+            return false;
         }
-        break;
+        return true;
     }
     default:
-        break;
+        return false;
     }
 }
 
@@ -743,6 +758,30 @@ void CPaintControlUI::invalidateLayer()
 {
     m_layerStale = true;
     m_layerDamage = QRegion();
+    dropCoverage();
+}
+
+void CPaintControlUI::dropCoverage()
+{
+    m_coverageKept = false;
+    m_coverage.clear();
+    m_covered.clear();
+    m_uncovered.clear();
+}
+
+void CPaintControlUI::uncover(const PaintObject *object)
+{
+    if (!object || !m_coverageKept)
+        return;
+    std::size_t i = 0;
+    for (auto it = m_objects.begin(); i < m_covered.size() && it != m_objects.end(); ++it, ++i)
+        if (&*it == object) {
+            if (m_covered[i]) {
+                m_coverage.remove(*m_covered[i]);
+                m_uncovered.push_back(std::move(m_covered[i]));
+            }
+            return;
+        }
 }
 
 std::size_t CPaintControlUI::damageLayer(const std::list<PaintObject> &fresh)
@@ -768,6 +807,8 @@ std::size_t CPaintControlUI::damageLayer(const std::list<PaintObject> &fresh)
     while (tail < drawn.size() - head && tail < next.size() - head &&
            sameObject(*drawn[drawn.size() - 1 - tail], *next[next.size() - 1 - tail]))
         ++tail;
+    if (m_coverageKept)
+        return keepCoverage(drawn, next, head, tail);
     for (std::size_t i = head; i < drawn.size() - tail; ++i)
         if (!addDamage(*drawn[i])) {
             invalidateLayer();
@@ -778,6 +819,43 @@ std::size_t CPaintControlUI::damageLayer(const std::list<PaintObject> &fresh)
             invalidateLayer();
             return 0;
         }
+    return next.size();
+}
+
+std::size_t CPaintControlUI::keepCoverage(const std::vector<const PaintObject *> &drawn,
+                                         const std::vector<const PaintObject *> &next, std::size_t head, std::size_t tail)
+{
+    // Only strokes drawn in a zone may come and go while coverage is kept: a pen changes its
+    // owner's later strokes, a note is drawn through the skin's fonts.
+    const std::size_t removedEnd = drawn.size() - tail;
+    const std::size_t addedEnd = next.size() - tail;
+    auto kept = [](const PaintObject &o) {
+        const PaintStroke *s = o.kind() == PaintObject::Stroke ? o.stroke() : nullptr;
+        return s && s->zoneWidth && s->zoneHeight;
+    };
+    bool keeps = m_covered.size() == drawn.size();
+    for (std::size_t i = head; keeps && i < removedEnd; ++i)
+        keeps = kept(*drawn[i]);
+    for (std::size_t i = head; keeps && i < addedEnd; ++i)
+        keeps = kept(*next[i]);
+    if (!keeps) {
+        invalidateLayer();
+        return 0;
+    }
+    std::vector<std::unique_ptr<ObjectCoverage>> covered(next.size());
+    for (std::size_t i = 0; i < head; ++i)
+        covered[i] = std::move(m_covered[i]);
+    for (std::size_t i = head; i < removedEnd; ++i)
+        if (m_covered[i]) {
+            m_coverage.remove(*m_covered[i]);
+            m_uncovered.push_back(std::move(m_covered[i]));
+        }
+    for (std::size_t j = 0; j < tail; ++j)
+        covered[addedEnd + j] = std::move(m_covered[removedEnd + j]);
+    for (std::size_t i = 0; i < covered.size(); ++i)
+        if (covered[i])
+            covered[i]->order = i; // the kept keep their relative order
+    m_covered.swap(covered);
     return next.size();
 }
 
@@ -885,8 +963,12 @@ bool CPaintControlUI::paintLayer(QPainter &target, const RECT &zone)
     const QRect area = toQRect(m_rcItem).united(toQRect(zone)).adjusted(-kLayerMargin, -kLayerMargin, kLayerMargin, kLayerMargin);
     const qreal ratio = target.device()->devicePixelRatioF();
     if (m_selected != m_layerSelected) {
-        if ((m_layerSelected && !addDamage(*m_layerSelected)) || (m_selected && !addDamage(*m_selected)))
+        if (m_coverageKept) {
+            uncover(m_layerSelected);
+            uncover(m_selected);
+        } else if ((m_layerSelected && !addDamage(*m_layerSelected)) || (m_selected && !addDamage(*m_selected))) {
             invalidateLayer();
+        }
         m_layerSelected = m_selected;
     }
     // Parts drawn apart line up with the picture's pixels only at a whole device pixel ratio.
@@ -905,8 +987,11 @@ bool CPaintControlUI::paintLayer(QPainter &target, const RECT &zone)
         m_layerObjects = 0;
         m_layerStale = false;
         m_layerDamage = QRegion();
+        dropCoverage();
     }
-    if (!m_layerDamage.isEmpty())
+    if (m_coverageKept)
+        repaintCoverage();
+    else if (!m_layerDamage.isEmpty())
         repaintDamage(target.font());
     // Objects appended since the last paint (a finished stroke) are drawn over what is there.
     if (m_layerObjects < m_objects.size() && paintBands(m_layerObjects))
@@ -942,57 +1027,215 @@ bool CPaintControlUI::drawableOnThreads(const std::vector<const PaintObject *> &
     return true;
 }
 
+namespace {
+
+// The premultiplied colour Qt's raster fill writes for a solid colour (through its 16-bit
+// premultiplication), the one a kept coverage is composited in.
+QRgb filledColour(DWORD colour)
+{
+    return qPremultiply(QColor::fromRgba(colour).rgba64()).toArgb32();
+}
+
+// An 8-bit picture of the layer's width for strokes drawn alone into some of its rows.
+struct CoverageRows
+{
+    CoverageRows(int width, int height, qreal ratio)
+        : bytesPerLine((width + 3) & ~3), bits(std::size_t(bytesPerLine) * std::size_t(height)),
+          image(bits.data(), width, height, bytesPerLine, QImage::Format_Alpha8)
+    {
+        image.setDevicePixelRatio(ratio);
+    }
+    const int bytesPerLine;
+    std::vector<std::uint8_t> bits;
+    QImage image;
+};
+
+} // namespace
+
+void CPaintControlUI::reachOf(const PaintStroke &s, const PaintPen &pen, std::vector<QRect> &boxes) const
+{
+    // Half the pen, the antialiasing and the rounding of the boxes to pixels.
+    const int margin = std::clamp(pen.width, 0, 1 << 16) / 2 + 3;
+    const qreal ratio = m_layer.devicePixelRatio();
+    auto add = [&](const QRect &box) {
+        boxes.push_back(QRectF(QPointF(box.topLeft() - m_layerArea.topLeft()) * ratio, QSizeF(box.size()) * ratio).toAlignedRect());
+    };
+    if (s.shapeKind == 1) {
+        for (std::size_t i = 0; i + 1 < s.points.size(); ++i)
+            add(lineBox(scaled(s.points[i], s, m_layerZone), scaled(s.points[i + 1], s, m_layerZone), margin));
+        if (s.points.size() == 1)
+            add(lineBox(scaled(s.points[0], s, m_layerZone), scaled(s.points[0], s, m_layerZone), margin));
+        return;
+    }
+    if (s.points.empty())
+        return;
+    // A shape lies within its corner points.
+    QPointF low = scaled(s.points[0], s, m_layerZone);
+    QPointF high = low;
+    for (std::uint32_t v : s.points) {
+        const QPointF p = scaled(v, s, m_layerZone);
+        low = QPointF(std::min(low.x(), p.x()), std::min(low.y(), p.y()));
+        high = QPointF(std::max(high.x(), p.x()), std::max(high.y(), p.y()));
+    }
+    add(lineBox(low, high, margin));
+}
+
+void CPaintControlUI::captureStroke(HDC rowsDC, const PaintStroke &stroke, const PaintPen &pen, ObjectCoverage &owner,
+                                    std::size_t band, bool above, const CaptureRows &rows, std::vector<QRect> &reach,
+                                    CoverageScratch &scratch, std::uint8_t *layerBits)
+{
+    drawStroke(rowsDC, stroke, pen, 0xFF000000, m_layerZone);
+    reach.clear();
+    reachOf(stroke, pen, reach);
+    m_coverage.take(rows.bits, rows.bytesPerLine, rows.top, rows.height, reach, owner, band, above, scratch, layerBits,
+                    int(m_layer.bytesPerLine()));
+}
+
 bool CPaintControlUI::paintBands(std::size_t from)
 {
     // Qt's antialiased fill takes most of a page's first paint, over the whole device whatever
-    // the clip; bands as pictures of their own over the picture's rows share it out, each drawing
-    // only the strokes that reach it, to the same pixels as one painter.
+    // the clip; bands of rows as pictures of their own share it out, each drawing only the strokes
+    // that reach it, to the same pixels as one painter. Each stroke is drawn alone in opaque black
+    // into an 8-bit band, and what it covered is composited in its colour and kept, so that a
+    // later erase composites again only the pixels the erased stroke covered.
     constexpr std::size_t kBandedObjects = 64;
     const qreal ratio = m_layer.devicePixelRatio();
-    if (m_thinPen || ratio != std::floor(ratio) || m_objects.size() - from < kBandedObjects)
-        return false;
     std::vector<const PaintObject *> todo;
     todo.reserve(m_objects.size() - from);
     auto it = m_objects.begin();
     std::advance(it, std::ptrdiff_t(from));
     for (; it != m_objects.end(); ++it)
         todo.push_back(&*it);
-    if (!drawableOnThreads(todo))
+    if (m_thinPen || ratio != std::floor(ratio) || !drawableOnThreads(todo)) {
+        dropCoverage();
         return false;
-    const int threads = m_pool->threads();
-    if (threads < 2)
-        return false;
-    // Bands start on whole logical rows, so that each one's painter moves by whole pixels.
-    const int step = int(ratio);
-    const int rows = m_layer.height();
-    const int bandRows = ((rows + threads - 1) / threads + step - 1) / step * step;
-    const int count = (rows + bandRows - 1) / bandRows;
-    uchar *const bits = m_layer.bits();
-    const PenMaps startPens = m_layerPens;
-    std::atomic<int> next{0};
-    m_pool->run([&] {
-        for (int k = next++; k < count; k = next++) {
-            const int top = k * bandRows;
-            const int height = std::min(bandRows, rows - top);
-            QImage band(bits + std::ptrdiff_t(top) * m_layer.bytesPerLine(), m_layer.width(), height,
-                        int(m_layer.bytesPerLine()), m_layer.format());
-            band.setDevicePixelRatio(ratio);
-            const QRect box(m_layerArea.left(), m_layerArea.top() + int(top / ratio), m_layerArea.width(),
-                            int(std::ceil(height / ratio)));
-            QPainter painter(&band);
-            painter.translate(-box.topLeft());
-            HDC dc = createPainterDC(&painter);
-            PenMaps pens = startPens;
-            for (const PaintObject *o : todo)
-                if (touches(*o, box))
-                    paintObject(dc, *o, m_layerZone, pens);
-            deletePainterDC(dc);
+    }
+    // A page drawn from its start is kept; objects drawn over a picture not kept are drawn the
+    // same way and their coverage let go.
+    if (from == 0) {
+        dropCoverage();
+        m_coverageKept = true;
+    }
+    const bool keep = m_coverageKept && m_covered.size() == from;
+    if (!keep)
+        dropCoverage();
+    if (!keep || from == 0)
+        m_coverage.reset(m_layer.width(), m_layer.height());
+
+    // The pens in force are followed in list order here; the bands draw the strokes' lines.
+    struct Drawn
+    {
+        const PaintObject *object;
+        PaintPen pen;
+        ObjectCoverage *coverage;
+    };
+    std::vector<std::unique_ptr<ObjectCoverage>> coverages(todo.size());
+    std::vector<Drawn> drawn;
+    drawn.reserve(todo.size());
+    for (std::size_t i = 0; i < todo.size(); ++i) {
+        coverages[i] = std::make_unique<ObjectCoverage>();
+        coverages[i]->order = from + i;
+        PaintPen pen;
+        DWORD colour = 0;
+        if (strokeLook(*todo[i], m_layerPens, pen, colour)) {
+            coverages[i]->colour = filledColour(colour);
+            drawn.push_back({todo[i], pen, coverages[i].get()});
         }
-    });
-    for (const PaintObject *o : todo)
-        if (o->pen())
-            paintObject(nullptr, *o, m_layerZone, m_layerPens);
+    }
+    const int threads = drawn.size() >= kBandedObjects ? m_pool->threads() : 1;
+    // Bands start on whole logical rows, so that each one's painter moves by whole pixels, and on
+    // whole tiles of the coverage.
+    const int step = int(ratio);
+    const int unit = StrokeCoverage::kTile * step / std::gcd(StrokeCoverage::kTile, step);
+    const int rows = m_layer.height();
+    const int bandRows = std::max(unit, ((rows + threads - 1) / threads + unit - 1) / unit * unit);
+    const int count = (rows + bandRows - 1) / bandRows;
+    for (Drawn &d : drawn)
+        d.coverage->tiles.resize(std::size_t(count));
+    std::uint8_t *const bits = m_layer.bits();
+    auto drawBand = [&](int k) {
+        const int top = k * bandRows;
+        const int height = std::min(bandRows, rows - top);
+        CoverageRows band(m_layer.width(), height, ratio);
+        const QRect box(m_layerArea.left(), m_layerArea.top() + int(top / ratio), m_layerArea.width(),
+                        int(std::ceil(height / ratio)));
+        QPainter painter(&band.image);
+        painter.translate(-box.topLeft());
+        HDC dc = createPainterDC(&painter);
+        std::vector<QRect> reach;
+        CoverageScratch scratch;
+        for (const Drawn &d : drawn) {
+            if (!touches(*d.object, box))
+                continue;
+            captureStroke(dc, *d.object->stroke(), d.pen, *d.coverage, std::size_t(k), true,
+                          CaptureRows{band.bits.data(), band.bytesPerLine, top, height}, reach, scratch,
+                          from == 0 ? nullptr : bits);
+        }
+        deletePainterDC(dc);
+        // A page drawn from its start is composited from its tiles once all its strokes are in.
+        if (from == 0)
+            m_coverage.composite(top, height, bits, int(m_layer.bytesPerLine()));
+    };
+    if (count > 1) {
+        std::atomic<int> next{0};
+        m_pool->run([&] {
+            for (int k = next++; k < count; k = next++)
+                drawBand(k);
+        });
+    } else {
+        drawBand(0);
+    }
+    if (keep) {
+        for (std::unique_ptr<ObjectCoverage> &c : coverages)
+            m_covered.push_back(std::move(c));
+    } else {
+        m_coverage.clear();
+    }
     return true;
+}
+
+void CPaintControlUI::repaintCoverage()
+{
+    std::vector<const ObjectCoverage *> changed;
+    for (const std::unique_ptr<ObjectCoverage> &c : m_uncovered)
+        changed.push_back(c.get());
+    // Held objects without coverage (new between others, or drawn otherwise now) are drawn alone
+    // with the pens in force at their place.
+    if (std::find(m_covered.begin(), m_covered.end(), nullptr) != m_covered.end()) {
+        const qreal ratio = m_layer.devicePixelRatio();
+        CoverageRows all(m_layer.width(), m_layer.height(), ratio);
+        QPainter painter(&all.image);
+        painter.translate(-m_layerArea.topLeft());
+        HDC dc = createPainterDC(&painter);
+        std::vector<QRect> reach;
+        CoverageScratch scratch;
+        PenMaps pens;
+        std::size_t i = 0;
+        for (auto it = m_objects.begin(); i < m_covered.size() && it != m_objects.end(); ++it, ++i) {
+            PaintPen pen;
+            DWORD colour = 0;
+            const bool draws = strokeLook(*it, pens, pen, colour);
+            if (m_covered[i])
+                continue;
+            auto c = std::make_unique<ObjectCoverage>();
+            c->order = i;
+            if (draws) {
+                c->colour = filledColour(colour);
+                c->tiles.resize(1);
+                captureStroke(dc, *it->stroke(), pen, *c, 0, false,
+                              CaptureRows{all.bits.data(), all.bytesPerLine, 0, m_layer.height()}, reach, scratch, nullptr);
+                changed.push_back(c.get());
+            }
+            m_covered[i] = std::move(c);
+        }
+        deletePainterDC(dc);
+    }
+    if (!changed.empty())
+        m_coverage.recomposite(changed, m_layer.bits(), int(m_layer.bytesPerLine()));
+    m_uncovered.clear();
+    for (std::unique_ptr<ObjectCoverage> &c : m_covered)
+        if (!c->taken.empty())
+            std::vector<std::uint8_t>().swap(c->taken);
 }
 
 void CPaintControlUI::paintObjectsIn(HDC hDC, const RECT &zone)

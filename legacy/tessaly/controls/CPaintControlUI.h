@@ -4,6 +4,7 @@
 // drawn in. Finished strokes, erased objects and text-tool clicks go to the window as
 // notifications; the window sends them to the room and later replaces the object list.
 #include "controls/PaintTables.h"
+#include "controls/StrokeCoverage.h"
 
 #include "duilib/UIControl.h"
 
@@ -86,6 +87,9 @@ private:
         std::map<std::uint32_t, PaintPen> shapes;
     };
     void paintObject(HDC hDC, const PaintObject &object, const RECT &zone, PenMaps &pens);
+    // The pen and colour a stroke is drawn with at its place in the list (a pen object sets its
+    // owner's pen in the maps); false for objects that draw no line.
+    bool strokeLook(const PaintObject &object, PenMaps &pens, PaintPen &pen, DWORD &colour) const;
     // Draws the finished objects from the cached picture, bringing it up to date first; false when
     // the painter's transform scales (the caller draws them directly).
     bool paintLayer(QPainter &target, const RECT &zone);
@@ -95,6 +99,10 @@ private:
     // picture when that cannot be bounded (a pen or a note changed). Returns the count of new
     // objects the picture then holds.
     std::size_t damageLayer(const std::list<PaintObject> &fresh);
+    // The same while coverage is kept: the coverage of the objects between the shared start and
+    // end is taken out, the new objects between get theirs at the next paint.
+    std::size_t keepCoverage(const std::vector<const PaintObject *> &drawn, const std::vector<const PaintObject *> &next,
+                             std::size_t head, std::size_t tail);
     // Adds the boxes an object draws in (in the layer's zone, wide enough for any pen of the
     // page and the selection) to the damage; false when they cannot be told.
     bool addDamage(const PaintObject &object);
@@ -102,9 +110,32 @@ private:
     bool touches(const PaintObject &object, const QRect &box) const;
     // Draws the damaged parts of the picture again from the objects it holds.
     void repaintDamage(const QFont &font);
-    // Draws the objects from the given one on into the picture in bands of rows on the drawing
-    // threads; false when they are not strokes and pens alone or too few (the caller draws them).
+    // Draws the objects from the given one on into the picture through their coverage, in bands
+    // of rows on the drawing threads when they are many, and keeps the coverage while the page
+    // allows it; false when they are not strokes and pens alone (the caller draws them).
     bool paintBands(std::size_t from);
+    // Rows of an 8-bit picture of the layer's width that strokes are drawn alone into.
+    struct CaptureRows
+    {
+        std::uint8_t *bits;
+        int bytesPerLine;
+        int top;
+        int height;
+    };
+    // Draws a stroke alone in opaque black into the rows and moves what it covered there into the
+    // owner's coverage (see StrokeCoverage::take), composited over the layer's bits when given.
+    void captureStroke(HDC rowsDC, const PaintStroke &stroke, const PaintPen &pen, ObjectCoverage &owner, std::size_t band,
+                       bool above, const CaptureRows &rows, std::vector<QRect> &reach, CoverageScratch &scratch,
+                       std::uint8_t *layerBits);
+    // The boxes (in the layer's pixels) outside which a stroke drawn with the pen leaves nothing.
+    void reachOf(const PaintStroke &stroke, const PaintPen &pen, std::vector<QRect> &boxes) const;
+    // Stops keeping coverage: changes are drawn from the boxes of the damage.
+    void dropCoverage();
+    // Takes a held object's coverage out, to be drawn anew at the next paint (its look changed).
+    void uncover(const PaintObject *object);
+    // Draws the held objects without coverage alone and composites again the pixels of every
+    // coverage taken out or added since the last paint.
+    void repaintCoverage();
     // Whether the objects may be drawn on other threads.
     bool drawableOnThreads(const std::vector<const PaintObject *> &objects) const;
 
@@ -140,6 +171,13 @@ private:
     int m_widestPen = 0;
     // Whether a pen of the objects is too thin to be drawn in parts to the same pixels.
     bool m_thinPen = false;
+    // While the page is of strokes and pens of two pixels and more, the picture is kept as each
+    // stroke's coverage: m_covered follows the first m_layerObjects objects (an empty entry is
+    // drawn at the next paint), m_uncovered holds what was taken out since the last paint.
+    bool m_coverageKept = false;
+    StrokeCoverage m_coverage;
+    std::vector<std::unique_ptr<ObjectCoverage>> m_covered;
+    std::vector<std::unique_ptr<ObjectCoverage>> m_uncovered;
     // The threads that draw the picture's bands and damaged boxes with the painting one.
     std::unique_ptr<DrawingPool> m_pool;
 };

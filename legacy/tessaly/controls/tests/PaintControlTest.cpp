@@ -446,6 +446,58 @@ TEST_F(PaintControlTest, TheEraserReportsOnlyOwnObjects)
     EXPECT_EQ(ids.first(), 11);
 }
 
+// The eraser's hit is drawn highlighted while its notification is handled (a window may paint
+// then); once the hit is let go the page paints to its own pixels again, and the list handed in
+// without the stroke paints as that list drawn afresh.
+TEST_F(PaintControlTest, TheErasersHighlightLeavesThePageAsItWas)
+{
+    std::vector<PaintObject> all;
+    for (int i = 0; i < 80; ++i) {
+        PaintStroke s = strokeOf({{(i * 37) % 400, (i * 53) % 300},
+                                  {(i * 91 + 150) % 400, (i * 29 + 80) % 300},
+                                  {(i * 13 + 60) % 400, (i * 71 + 10) % 300}});
+        s.id = std::uint32_t(10 + i);
+        all.emplace_back(7, s); // another member's: never hit
+    }
+    PaintStroke target = strokeOf({{50, 50}, {150, 50}});
+    target.id = 500; // above the others
+    all.emplace_back(42, target);
+    std::vector<const PaintObject *> page;
+    for (const PaintObject &o : all)
+        page.push_back(&o);
+    surface->setPaintObjects(page);
+    const QImage before = duitest::grab(wnd);
+
+    struct Painter : DuiLib::INotifyUI
+    {
+        explicit Painter(SkinWindow &w) : wnd(w) { wnd.paintManager().AddNotifier(this); }
+        ~Painter() override { wnd.paintManager().RemoveNotifier(this); }
+        void Notify(DuiLib::TNotifyUI &msg) override
+        {
+            if (msg.sType.toQString() == QLatin1String("paintobjchanged") && msg.wParam == 2) {
+                erased.append(std::uint32_t(msg.lParam));
+                shots.append(duitest::grab(wnd));
+            }
+        }
+        SkinWindow &wnd;
+        QList<std::uint32_t> erased;
+        QList<QImage> shots;
+    } painter(wnd);
+    surface->setTool(ToolEraser);
+    drag({{195, 95}, {196, 96}});
+    ASSERT_EQ(painter.erased, QList<std::uint32_t>{500u});
+    EXPECT_EQ(painter.shots.first().pixel(200, 100) & 0xFFFFFF, 0x999999u);
+    EXPECT_TRUE(duitest::grab(wnd) == before);
+
+    page.pop_back();
+    surface->setPaintObjects(page);
+    const QImage changed = duitest::grab(wnd);
+    surface->clearPaintObjects();
+    surface->setPaintObjects(page);
+    EXPECT_TRUE(changed == duitest::grab(wnd));
+    EXPECT_FALSE(changed == before);
+}
+
 TEST_F(PaintControlTest, AnEllipseIsErasedNearItsOutlineOnly)
 {
     PaintStroke ellipse = strokeOf({{100, 100}, {300, 100}, {300, 300}, {100, 300}, {100, 100}}, 3, 800, 600);
