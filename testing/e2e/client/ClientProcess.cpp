@@ -12,6 +12,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
+#include <QHash>
+#include <QRect>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <csignal>
@@ -169,6 +172,37 @@ bool ClientProcess::xdotool(const QStringList &args)
     tool.setProcessEnvironment(displayEnvironment());
     tool.start(QStringLiteral("xdotool"), args);
     return tool.waitForFinished(20000) && tool.exitCode() == 0;
+}
+
+quint64 ClientProcess::topWindowAt(const QPoint &point)
+{
+    const auto xwininfo = [this](const QStringList &args) {
+        QProcess tool;
+        tool.setProcessEnvironment(displayEnvironment());
+        tool.start(QStringLiteral("xwininfo"), args);
+        return tool.waitForFinished(20000) && tool.exitCode() == 0 ? QString::fromUtf8(tool.readAllStandardOutput())
+                                                                   : QString();
+    };
+    // The root's children come bottom first.
+    QStringList children;
+    const QRegularExpression child(QStringLiteral("^\\s+(0x[0-9a-f]+) "), QRegularExpression::MultilineOption);
+    for (auto it = child.globalMatch(xwininfo({QStringLiteral("-root"), QStringLiteral("-children")})); it.hasNext();)
+        children.prepend(it.next().captured(1));
+    const QRegularExpression field(QStringLiteral("^\\s+(Absolute upper-left X|Absolute upper-left Y|Width|Height|Map State):\\s+(\\S+)"),
+                                   QRegularExpression::MultilineOption);
+    for (const QString &id : qAsConst(children)) {
+        QHash<QString, QString> info;
+        for (auto it = field.globalMatch(xwininfo({QStringLiteral("-id"), id})); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            info.insert(m.captured(1), m.captured(2));
+        }
+        const QRect place(info.value(QStringLiteral("Absolute upper-left X")).toInt(),
+                          info.value(QStringLiteral("Absolute upper-left Y")).toInt(),
+                          info.value(QStringLiteral("Width")).toInt(), info.value(QStringLiteral("Height")).toInt());
+        if (info.value(QStringLiteral("Map State")) == QLatin1String("IsViewable") && place.contains(point))
+            return id.toULongLong(nullptr, 16);
+    }
+    return 0;
 }
 
 QProcessEnvironment ClientProcess::displayEnvironment() const

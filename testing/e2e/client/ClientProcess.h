@@ -65,6 +65,9 @@ public:
     QImage screenshot();
     // xdotool on the client's display; true when it succeeded.
     bool xdotool(const QStringList &args);
+    // The topmost shown top-level window at a point of the client's display (X window id), 0
+    // when none.
+    quint64 topWindowAt(const QPoint &point);
 
     // Ends the client program at once (SIGKILL), as a crash or a pulled plug would: it tells
     // nobody; its display goes with it. True when it has ended.

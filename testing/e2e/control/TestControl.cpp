@@ -130,7 +130,8 @@ QJsonObject find(const QString &name)
                                 {"h", widget->height()},
                                 {"class", widget->metaObject()->className()},
                                 {"name", widget->objectName()},
-                                {"enabled", widget->isEnabled()}});
+                                {"enabled", widget->isEnabled()},
+                                {"window", QString::number(widget->window()->winId())}});
     }
     return answer(true, rows);
 }

@@ -193,7 +193,12 @@ protected:
         for (int attempt = 0; attempt < 3; ++attempt) {
             if (!teacher.drag(points))
                 return QStringLiteral("no stroke %1").arg(n);
-            if (qortest::waitUntil([&] { return boardStrokes(teacher).value_or(QList<Stroke>()).size() > had || !teacher.running(); }, 5000))
+            // Taken whole: the pointer's events may still be on their way when a control command
+            // (a leave) arrives by its own channel.
+            if (qortest::waitUntil([&] {
+                    const QList<Stroke> board = boardStrokes(teacher).value_or(QList<Stroke>());
+                    return (board.size() > had && board.last().points.size() == points.size()) || !teacher.running();
+                }, 5000))
                 return {};
         }
         return QStringLiteral("the teacher's board did not take stroke %1").arg(n);
@@ -783,26 +788,23 @@ protected:
         return classAgrees();
     }
 
-    // The teacher enters again from his start page. A click made while the page swaps in may be
-    // lost: it is made again after 10 s, as a person would, not after the fixture's minute, which
-    // would leave the scenario no time.
+    // The teacher enters again from his start page, clicking his class once the start page is
+    // the window under the pointer: the class window he left may still lie over it for a while.
     QString entersAgain()
     {
         classscript::Since since(teacher);
-        for (int attempt = 0; attempt < 4 && !since.logged("MainWindow::onClassRoomReady"); ++attempt) {
-            QPoint button;
-            if (!qortest::waitUntil([&] { return (button = classscript::joinButton(teacher, kClass)).x() >= 0; }, kWait))
-                return "the teacher's start page lists no class " + kClass;
-            if (!teacher.xdotool({"mousemove", QString::number(button.x()), QString::number(button.y()), "click", "1"}))
-                return "no click";
-            // The start page goes once the entry is under way.
-            if (qortest::waitUntil([&] {
-                    return since.logged("MainWindow::onClassRoomReady") || !teacher.running() ||
-                           classscript::joinButton(teacher, kClass).x() < 0;
-                }, 10000))
-                break;
-            std::cout << "[ slow     ] the teacher's click on his class entered nothing within 10 s" << std::endl;
-        }
+        QPoint button;
+        if (!qortest::waitUntil([&] { return (button = classscript::joinButton(teacher, kClass)).x() >= 0; }, kWait))
+            return "the teacher's start page lists no class " + kClass;
+        const auto startWindow = [&] {
+            const QJsonArray views = teacher.result("find CefWebView").toArray();
+            return views.isEmpty() ? 0 : views.first().toObject().value("window").toString().toULongLong();
+        };
+        if (!qortest::waitUntil([&] { return startWindow() != 0 && teacher.topWindowAt(button) == startWindow(); }, kWait))
+            return QStringLiteral("the teacher's start page (window %1) never came to the top under his class's button (window %2 there)")
+                .arg(startWindow()).arg(teacher.topWindowAt(button));
+        if (!teacher.xdotool({"mousemove", QString::number(button.x()), QString::number(button.y()), "click", "1"}))
+            return "no click";
         for (const QString &marker : {QStringLiteral("MainWindow::onClassRoomReady"), QStringLiteral("VirovovuRoom::onEnterSuccess"),
                                       QStringLiteral("JoinStateHandler::recoverDocFinished: true")}) {
             if (!since.waitLogged(marker))
