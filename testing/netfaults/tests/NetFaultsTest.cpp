@@ -187,21 +187,17 @@ protected:
         QList<QPoint> points;
         for (int i = 0; i <= 5; ++i)
             points.append(at + QPoint(cell.x() * i / 8, (i % 2) ? cell.y() / 3 : 0));
-        // A press that lands on a reward's animation draws nothing: the stroke is drawn again
-        // once the teacher's own board shows it did not take, as a person would.
         const int had = int(boardStrokes(teacher).value_or(QList<Stroke>()).size());
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            if (!teacher.drag(points))
-                return QStringLiteral("no stroke %1").arg(n);
-            // Taken whole: the pointer's events may still be on their way when a control command
-            // (a leave) arrives by its own channel.
-            if (qortest::waitUntil([&] {
-                    const QList<Stroke> board = boardStrokes(teacher).value_or(QList<Stroke>());
-                    return (board.size() > had && board.last().points.size() == points.size()) || !teacher.running();
-                }, 5000))
-                return {};
-        }
-        return QStringLiteral("the teacher's board did not take stroke %1").arg(n);
+        if (!teacher.drag(points))
+            return QStringLiteral("no stroke %1").arg(n);
+        // Taken whole: the pointer's events may still be on their way when a control command (a
+        // leave) arrives by its own channel.
+        if (!qortest::waitUntil([&] {
+                const QList<Stroke> board = boardStrokes(teacher).value_or(QList<Stroke>());
+                return (board.size() > had && board.last().points.size() == points.size()) || !teacher.running();
+            }, kWait))
+            return QStringLiteral("the teacher's board did not take stroke %1 whole").arg(n);
+        return {};
     }
 
     // The teacher's next stroke in two halves: pressed and half drawn, then `between` (the link
@@ -497,15 +493,11 @@ protected:
     // The student's hand, raised with a real click; the teacher gets it.
     QString handUp()
     {
-        // A reward's animation may still cover the button: a click that raised nothing is made
-        // again, as a person would.
+        // A reward's animation over the class window lets the click through.
         classscript::Since since(student);
-        for (int attempt = 0; attempt < 3 && !since.logged("onHandsUpUpdated: true"); ++attempt) {
-            if (!student.click("HandsUpButton"))
-                return "no hands-up button";
-            qortest::waitUntil([&] { return since.logged("onHandsUpUpdated: true") || !student.running(); }, 10000);
-        }
-        if (!since.logged("onHandsUpUpdated: true"))
+        if (!student.click("HandsUpButton"))
+            return "no hands-up button";
+        if (!since.waitLogged("onHandsUpUpdated: true"))
             return "the student's hand did not go up";
         if (!teacher.waitLogged("\"actorId\": \"2001\",  \"states\": {\"cmd\": \"handup\",\"result\": 1"))
             return "the teacher did not get the raised hand";
