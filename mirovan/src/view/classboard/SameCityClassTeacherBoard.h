@@ -4,7 +4,7 @@
 // switches it; each switch goes to the room as "streamctrl", and the state is repeated as
 // "streamsync" to users who join and to everybody when the class starts or ends. Ending the class
 // before its end time is refused. Main thread only.
-#include "modules/large_group_class/LargeGroupClassTeacherClassBoard.h"
+#include "view/classboard/LargeGroupClassTeacherClassBoard.h"
 
 #include <QPointer>
 

@@ -1,4 +1,4 @@
-#include "modules/large_group_class/LargeGroupClassStudentClassBoard.h"
+#include "view/classboard/LargeGroupClassStudentClassBoard.h"
 
 #include "ClientContext.h"
 #include "adapter/business/HostUrlCenter.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The student's board of a same-city class: shows the class's main stream in the core video or
 // the slides, as the teacher's "streamctrl" and "streamsync" messages say. Main thread only.
-#include "modules/large_group_class/LargeGroupClassStudentClassBoard.h"
+#include "view/classboard/LargeGroupClassStudentClassBoard.h"
 
 class SameCityClassStudentBoard : public LargeGroupClassStudentClassBoard
 {

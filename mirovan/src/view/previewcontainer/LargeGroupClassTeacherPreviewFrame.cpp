@@ -1,4 +1,4 @@
-#include "modules/large_group_class/LargeGroupClassTeacherPreviewFrame.h"
+#include "view/previewcontainer/LargeGroupClassTeacherPreviewFrame.h"
 
 #include "modules/large_group_class/LargeGroupClassNextGroupButton.h"
 

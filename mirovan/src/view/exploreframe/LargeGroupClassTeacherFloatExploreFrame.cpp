@@ -1,4 +1,4 @@
-#include "modules/large_group_class/LargeGroupClassTeacherFloatExploreFrame.h"
+#include "view/exploreframe/LargeGroupClassTeacherFloatExploreFrame.h"
 
 #include "ClientContext.h"
 #include "Profile.h"

@@ -1,4 +1,4 @@
-#include "modules/large_group_class/LargeGroupClassTeacherClassBoard.h"
+#include "view/classboard/LargeGroupClassTeacherClassBoard.h"
 
 #include "adapter/imsession/NotificationCenter.h"
 #include "model/ClassEntry.h"

@@ -1,4 +1,4 @@
-#include "modules/same_city_class/SameCityClassTeacherBoard.h"
+#include "view/classboard/SameCityClassTeacherBoard.h"
 
 #include "ClientContext.h"
 #include "adapter/imsession/DefaultImSession.h"

@@ -1,4 +1,4 @@
-#include "modules/same_city_class/SameCityClassStudentBoard.h"
+#include "view/classboard/SameCityClassStudentBoard.h"
 
 #include "adapter/imsession/DefaultImSession.h"
 
