@@ -13,7 +13,7 @@
 #include "view/previewframe/VideoHolder.h"
 #include "model/User.h"
 #include "modules/authorize/AuthorizeImSession.h"
-#include "modules/red_packet/RedPacketDialog.h"
+#include "view/redpacket/RedPacketDialog.h"
 #include "modules/screenshare/ScreenshareManager.h"
 #include "modules/screenshare/ScreenshareTool.h"
 #include "modules/screenshare/ScreenshareVirovovu.h"

@@ -5,7 +5,7 @@
 #include "modules/cef-web-adapter/CefWebAdapter.h"
 #include "model/serialization/StateLocalSaver.h"
 #include "modules/randomrollcall/RandomRollCallImSession.h"
-#include "modules/randomrollcall/RandomRollCallView.h"
+#include "view/randomrollcall/RandomRollCallView.h"
 #include "view/webtools/ClassWebTools.h"
 #include "view/webtools/tests/ToolPageFixture.h"
 

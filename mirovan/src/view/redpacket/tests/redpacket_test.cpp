@@ -3,7 +3,7 @@
 // rejoin within 180 seconds, and students' messages change nothing.
 #include "adapter/imsession/NotificationCenter.h"
 #include "model/serialization/StateLocalSaver.h"
-#include "modules/red_packet/RedPacketDialog.h"
+#include "view/redpacket/RedPacketDialog.h"
 #include "view/webtools/ClassWebTools.h"
 #include "view/webtools/tests/ToolPageFixture.h"
 

@@ -1,4 +1,4 @@
-#include "modules/randomrollcall/RandomRollCallView.h"
+#include "view/randomrollcall/RandomRollCallView.h"
 
 #include "ClientContext.h"
 #include "adapter/channelmanager/MsgChannelManager.h"

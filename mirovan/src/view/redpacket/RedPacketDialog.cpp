@@ -1,4 +1,4 @@
-#include "modules/red_packet/RedPacketDialog.h"
+#include "view/redpacket/RedPacketDialog.h"
 
 #include "ClientContext.h"
 #include "adapter/channelmanager/MsgChannelManager.h"
