@@ -123,7 +123,7 @@ void CefWebViewFrame::slot_onLeaveRoom(const ClassEntry *, eLeaveFrom)
 
 void CefWebViewFrame::onRequestCenterWindow(QString type)
 {
-    webpagewindow::centre(this, type);
+    webpagewindow::centre(this, MainWindow::instance(), type);
 }
 
 void CefWebViewFrame::paintEvent(QPaintEvent *)

@@ -1,4 +1,4 @@
-#include "modules/common-ui/CefWebUIDialog.h"
+#include "view/dialog/webuidialog/CefWebUIDialog.h"
 
 #include "ClientContext.h"
 #include "adapter/imsession/NotificationCenter.h"
@@ -158,7 +158,7 @@ void CefWebUIDialog::userHelpContents(QString helpJson)
 void CefWebUIDialog::onRequestCenterWindow(QString type)
 {
     qDebug().noquote() << "WebUIDialog::onRequestCenterWindow:" << type;
-    webpagewindow::centre(this, type);
+    webpagewindow::centre(this, MainWindow::instance(), type);
 }
 
 void CefWebUIDialog::loadFinished(bool result)
