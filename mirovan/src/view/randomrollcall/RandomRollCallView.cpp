@@ -8,7 +8,7 @@
 #include "model/UserState.h"
 #include "model/serialization/StateLocalSaver.h"
 #include "modules/cef-web-adapter/CefWebAdapter.h"
-#include "modules/cef-web-adapter/ToolPage.h"
+#include "view/webtools/ToolPage.h"
 #include "modules/cef-web-view/BrowserClose.h"
 #include "modules/cef-web-view/CefWebViewOsr.h"
 #include "modules/randomrollcall/RandomRollCallImSession.h"

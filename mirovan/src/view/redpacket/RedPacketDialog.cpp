@@ -11,7 +11,7 @@
 #include "model/UserManager.h"
 #include "model/serialization/StateLocalSaver.h"
 #include "modules/cef-web-adapter/CefWebAdapter.h"
-#include "modules/cef-web-adapter/ToolPage.h"
+#include "view/webtools/ToolPage.h"
 #include "modules/cef-web-view/BrowserClose.h"
 #include "modules/cef-web-view/CefWebView.h"
 #include "utils/viewutility/ViewUtility.h"

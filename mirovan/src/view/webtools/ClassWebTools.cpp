@@ -5,7 +5,7 @@
 #include "adapter/imsession/NotificationCenter.h"
 #include "model/RunTimeState.h"
 #include "model/User.h"
-#include "modules/cef-web-adapter/ToolPage.h"
+#include "view/webtools/ToolPage.h"
 #include "modules/randomrollcall/RandomRollCallImSession.h"
 #include "view/randomrollcall/RandomRollCallView.h"
 #include "view/redpacket/RedPacketDialog.h"

@@ -1,4 +1,4 @@
-#include "modules/cef-web-adapter/ToolPage.h"
+#include "view/webtools/ToolPage.h"
 
 #include "ClientContext.h"
 #include "model/ClassEntry.h"

@@ -1,4 +1,4 @@
-#include "view/signin/SignInParams.h"
+#include "modules/cef-web-adapter/SignInParams.h"
 
 #include "ClientContext.h"
 #include "adapter/business/BusinessService.h"
