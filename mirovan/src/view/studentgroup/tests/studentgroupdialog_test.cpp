@@ -9,7 +9,7 @@
 #include "model/UserManager.h"
 #include "model/UserState.h"
 #include "modules/cef-web-view/CefApiAdapter.h"
-#include "modules/studentgroup/StudentGroupDialog.h"
+#include "view/studentgroup/StudentGroupDialog.h"
 #include "tests/LogCapture.h"
 #include "utils/uisettings/UISettings.h"
 #include "view/common/ToastTipManager.h"

@@ -1,4 +1,4 @@
-#include "modules/studentgroup/StudentGroupDialog.h"
+#include "view/studentgroup/StudentGroupDialog.h"
 
 #include "ClientContext.h"
 #include "adapter/imsession/DefaultImSession.h"

@@ -1,4 +1,4 @@
-#include "modules/cef-web-view/TransparentLayer.h"
+#include "view/common/TransparentLayer.h"
 
 #include "win32/msg/Messages.h"
 #include "win32/msg/WindowLong.h"
