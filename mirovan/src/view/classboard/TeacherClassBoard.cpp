@@ -27,7 +27,7 @@
 #include "view/chatviews/OnlineListCommunicator.h"
 #include "controller/devicecontroller/DeviceController.h"
 #include "controller/lessoncoursewaredownloader/LessonCoursewareDownloader.h"
-#include "modules/screenshare/ScreenshareManager.h"
+#include "view/sharescreenview/ScreenshareManager.h"
 #include "modules/tab-bar/TabBarWidget.h"
 #include "utils/windows/hook/OpenFileDialogHookManager.h"
 #include "view/sharescreenview/ShareScreenWidget.h"

@@ -1,4 +1,4 @@
-#include "modules/screenshare/ScreenshareVideoView.h"
+#include "view/sharescreenview/ScreenshareVideoView.h"
 
 #include "ClientContext.h"
 #include "adapter/captureadapter/CaptureAdapter.h"
@@ -14,7 +14,7 @@
 #include "model/UserState.h"
 #include "modules/reward/ClassReward.h"
 #include "modules/reward/RewardPopViewRight.h"
-#include "modules/screenshare/SeatRenderFrame.h"
+#include "view/sharescreenview/SeatRenderFrame.h"
 #include "report/SensorsReportManager.h"
 #include "utils/uisettings/UISettings.h"
 #include "utils/viewutility/ViewUtility.h"

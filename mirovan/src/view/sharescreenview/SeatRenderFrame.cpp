@@ -1,4 +1,4 @@
-#include "modules/screenshare/SeatRenderFrame.h"
+#include "view/sharescreenview/SeatRenderFrame.h"
 
 #include "utils/uisettings/UISettings.h"
 #include "view/classreward/PreviewRewardPlayer.h"

@@ -1,4 +1,4 @@
-#include "modules/screenshare/ScreenshareManager.h"
+#include "view/sharescreenview/ScreenshareManager.h"
 
 #include "ClientContext.h"
 #include "adapter/captureadapter/CaptureAdapter.h"
@@ -6,9 +6,9 @@
 #include "controller/classcontroller/ClassController.h"
 #include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
-#include "modules/screenshare/ScreenshareDialog.h"
-#include "modules/screenshare/ScreenshareTool.h"
-#include "modules/screenshare/ScreenshareVideoView.h"
+#include "view/sharescreenview/ScreenshareDialog.h"
+#include "view/sharescreenview/ScreenshareTool.h"
+#include "view/sharescreenview/ScreenshareVideoView.h"
 #include "modules/screenshare/ScreenshareVirovovu.h"
 #include "report/SensorsReportManager.h"
 #include "streamcontextmanager/StreamContextManager.h"

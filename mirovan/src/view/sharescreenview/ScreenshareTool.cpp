@@ -1,4 +1,4 @@
-#include "modules/screenshare/ScreenshareTool.h"
+#include "view/sharescreenview/ScreenshareTool.h"
 
 #include "utils/uisettings/UISettings.h"
 #include "utils/viewutility/ViewUtility.h"

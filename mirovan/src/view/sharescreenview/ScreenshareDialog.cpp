@@ -1,4 +1,4 @@
-#include "modules/screenshare/ScreenshareDialog.h"
+#include "view/sharescreenview/ScreenshareDialog.h"
 
 #include "utils/uisettings/UISettings.h"
 #include "view/MainWindow.h"

@@ -1,7 +1,7 @@
 // The share frame, its buttons and the source dialog on a real X display: what a press, a drag
 // and the end buttons send, how the head bar folds, and what the dialog answers.
-#include "modules/screenshare/ScreenshareDialog.h"
-#include "modules/screenshare/ScreenshareTool.h"
+#include "view/sharescreenview/ScreenshareDialog.h"
+#include "view/sharescreenview/ScreenshareTool.h"
 #include "view/sharescreenview/ShareScreenButton.h"
 #include "view/sharescreenview/ShareScreenWidget.h"
 #include "TestSupport.h"
