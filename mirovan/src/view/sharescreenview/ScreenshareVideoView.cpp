@@ -13,7 +13,7 @@
 #include "model/UserManager.h"
 #include "model/UserState.h"
 #include "modules/reward/ClassReward.h"
-#include "modules/reward/RewardPopViewRight.h"
+#include "view/classreward/RewardPopViewRight.h"
 #include "view/sharescreenview/SeatRenderFrame.h"
 #include "report/SensorsReportManager.h"
 #include "utils/uisettings/UISettings.h"

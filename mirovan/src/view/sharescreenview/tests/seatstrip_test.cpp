@@ -9,7 +9,7 @@
 #include "adapter/imsession/DefaultImSession.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "controller/classcontroller/ClassController.h"
-#include "modules/reward/RewardPopViewRight.h"
+#include "view/classreward/RewardPopViewRight.h"
 #include "model/UserState.h"
 #include "view/sharescreenview/ScreenshareVideoView.h"
 #include "view/sharescreenview/SeatRenderFrame.h"

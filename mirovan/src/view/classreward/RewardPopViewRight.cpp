@@ -1,4 +1,4 @@
-#include "modules/reward/RewardPopViewRight.h"
+#include "view/classreward/RewardPopViewRight.h"
 
 #include "ClientContext.h"
 #include "adapter/imsession/NotificationCenter.h"
