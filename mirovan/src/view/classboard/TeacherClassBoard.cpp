@@ -41,7 +41,7 @@
 #include "view/exploreframe/FloatExploreFrame.h"
 #include "view/micmutepopupview/MicMutePopupView.h"
 #include "setup/SetupManager.h"
-#include "docmanager/CourseWarePreviewFrame.h"
+#include "view/pagecontrol/CourseWarePreviewFrame.h"
 #include "docmanager/DocContainer.h"
 #include "docmanager/DocItem.h"
 #include "docmanager/MutiDocManager.h"

@@ -1,7 +1,7 @@
 // The courseware preview strip over a scripted courseware: one picture per page that has one,
 // PNG and JPEG data addresses alike, the clicked page turned to, the page bar's turns followed.
 #include "docmanager/CourseWareItemView.h"
-#include "docmanager/CourseWarePreviewFrame.h"
+#include "view/pagecontrol/CourseWarePreviewFrame.h"
 #include "docmanager/SlideAdapter.h"
 
 #include <QBuffer>

@@ -1,4 +1,4 @@
-#include "docmanager/CourseWarePreviewFrame.h"
+#include "view/pagecontrol/CourseWarePreviewFrame.h"
 
 #include "docmanager/CourseWareItemView.h"
 #include "docmanager/DocContainer.h"
