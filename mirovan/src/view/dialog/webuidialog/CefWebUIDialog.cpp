@@ -11,6 +11,7 @@
 #include "utils/viewutility/ViewUtility.h"
 #include "view/MainWindow.h"
 #include "view/dialog/webuidialog/GroupPageActions.h"
+#include "view/MainClientWindow.h"
 
 #include <QCloseEvent>
 #include <QDebug>
@@ -77,6 +78,8 @@ void CefWebUIDialog::setup()
     m_webView->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_webView->setGeometry(0, 0, width(), height());
     m_webAdapter = m_webView->apiAdapter();
+    if (auto *client = qobject_cast<CefClientWebAdapter *>(m_webAdapter))
+        client->setClientWindow(mainClientWindow());
     if (auto *adapter = qobject_cast<CefWebAdapter *>(m_webAdapter)) {
         adapter->setLoadTimeout(20);
         connect(adapter, &CefWebAdapter::signal_closeWindow, this, &CefWebUIDialog::windowCloseRequested);
