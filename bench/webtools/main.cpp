@@ -16,7 +16,7 @@
 #include "model/UserState.h"
 #include "modules/cef-web-view/CefWebView.h"
 #include "modules/randomrollcall/RandomRollCallImSession.h"
-#include "modules/randomrollcall/RandomRollCallView.h"
+#include "view/randomrollcall/RandomRollCallView.h"
 #include "pages/PageServer.h"
 #include "view/diceview/DiceDialogManager.h"
 

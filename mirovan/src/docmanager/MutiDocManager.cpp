@@ -6,6 +6,7 @@
 #include "controller/classcontroller/ClassController.h"
 #include "docmanager/DocContainer.h"
 #include "docmanager/DocItem.h"
+#include "docmanager/DocWhiteboard.h"
 #include "docmanager/POpDocNavList.h"
 #include "docmanager/VerticalDocNavListFrame.h"
 #include "docmanager/media/AiDocItem.h"
@@ -15,7 +16,6 @@
 #include "utils/utility/Utility.h"
 #include "view/pagecontrol/PagesScrollBar.h"
 #include "view/pagecontrol/RyPageControlBar.h"
-#include "view/virovovuviews/WhiteBoardPanel.h"
 
 #include <QCryptographicHash>
 #include <QDataStream>

@@ -15,11 +15,12 @@
 #include <QStringList>
 #include <QVector>
 
+class DocBoard;
 class DocContainer;
 class DocItem;
 class POpDocNavList;
 class SlideAdapter;
-class WhiteBoardPanel;
+class DocWhiteboard;
 class QWidget;
 
 class MutiDocManager : public QObject
@@ -33,7 +34,9 @@ public:
     struct Hosts
     {
         QObject *board = nullptr;
-        WhiteBoardPanel *whiteBoardPanel = nullptr;
+        // The same board, asked for its content mode.
+        DocBoard *contentBoard = nullptr;
+        DocWhiteboard *whiteBoardPanel = nullptr;
         QWidget *docArea = nullptr;
         QWidget *controlBarHost = nullptr;
         QWidget *topControlBarHost = nullptr;
@@ -70,7 +73,8 @@ public:
     QList<DocContainer *> visibleDocs() const;
     DocContainer *currentContainer() const;
     SlideAdapter *currentAdapter() const;
-    WhiteBoardPanel *whiteBoardPanel() const { return hosts_.whiteBoardPanel; }
+    DocWhiteboard *whiteBoardPanel() const { return hosts_.whiteBoardPanel; }
+    DocBoard *contentBoard() const { return hosts_.contentBoard; }
     void snapshotForeground();
     bool reopenForeground();
     DocContainer *getOrCreateDocContainer(const QString &address, int type, const QString &data);

@@ -1,6 +1,7 @@
 #include "docmanager/POpDocNavList.h"
 
 #include "adapter/imsession/NotificationCenter.h"
+#include "docmanager/DocBoard.h"
 #include "docmanager/DocContainer.h"
 #include "docmanager/DocItem.h"
 #include "docmanager/MutiDocManager.h"
@@ -8,9 +9,6 @@
 #include "utils/uisettings/UISettings.h"
 #include "utils/utility/Utility.h"
 #include "utils/viewutility/ViewUtility.h"
-#include "view/ClassRoomPage.h"
-#include "view/MainWindow.h"
-#include "view/classboard/ClassBoard.h"
 
 #include <QDebug>
 #include <QListWidget>
@@ -147,8 +145,7 @@ void POpDocNavList::setCurrentItem(QListWidgetItem *item)
     const QList<DocContainer *> docs = MutiDocManager::instance()->docList();
     if (currentRow_ >= 0 && currentRow_ < docs.size()) {
         const int type = docs.at(currentRow_)->type();
-        MainWindow *window = MainWindow::instance();
-        ClassBoard *board = window && window->classRoomPage() ? window->classRoomPage()->classBoard() : nullptr;
+        const DocBoard *board = MutiDocManager::instance()->contentBoard();
         if (board && board->contentMode() == 1 && (type == DocType::Video || type == DocType::Audio)) {
             popTipDialogWithKey(QStringLiteral("videoModeCannotOpenAV"), true, nullptr);
             return;

@@ -7,7 +7,6 @@
 #include "docmanager/POpDocNavList.h"
 #include "docmanager/media/AVDocItem.h"
 #include "utils/utility/Utility.h"
-#include "view/avplayer/AVPlayerBaseView.h"
 
 #include <QCursor>
 #include <QEvent>
@@ -112,7 +111,7 @@ void ThumbnailView::fill()
         connect(item, &DocItem::signal_fileNameChanged, this, &ThumbnailView::onDocFileNameChanged);
         if (auto *media = qobject_cast<AVDocItem *>(item)) {
             connect(media, &AVDocItem::signal_playStateChanged, this, &ThumbnailView::onAVPlayStateChanged);
-            playing = media->view() && media->view()->isPlaying();
+            playing = media->isPlaying();
         }
     }
     showPicture(!playing);

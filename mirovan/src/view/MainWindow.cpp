@@ -9,7 +9,7 @@
 #include "adapter/streamcontext/StreamContextSignal.h"
 #include "adapter/webadapter/webkit/WebKitSettings.h"
 #include "adapter/webadapter/webkit/WebKitView.h"
-#include "modules/cef-web-view/TransparentLayer.h"
+#include "view/common/TransparentLayer.h"
 #include "modules/screenshare/ScreenMask.h"
 #include "report/ReportFunctions.h"
 #include "updatenotice/UpdateNotice.h"

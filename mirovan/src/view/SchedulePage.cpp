@@ -21,6 +21,7 @@
 #include "view/headview/DragHeaderBar.h"
 #include "view/showcefview/KivraWorkbench.h"
 #include "view/showcefview/ShowCefView.h"
+#include "view/MainClientWindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -77,6 +78,7 @@ SchedulePage::SchedulePage(QWidget *parent)
     // The browser starts after the page's first paint (startBrowser): QtWebEngine's start is
     // the longest step of the client's start and the page has nothing to show before it anyway.
     webAdapter_ = new CefClientWebAdapter(webView_);
+    webAdapter_->setClientWindow(mainClientWindow());
 
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setWindowTitle(UISettings::instance()->getString(QStringLiteral("maintitle")));

@@ -4,7 +4,7 @@
 #include "controller/classcontroller/TeacherClassController.h"
 #include "model/ClassEntry.h"
 #include "model/UserManager.h"
-#include "modules/reward/RewardPopViewRight.h"
+#include "view/classreward/RewardPopViewRight.h"
 #include "utils/uisettings/UISettings.h"
 #include "utils/viewutility/ViewUtility.h"
 #include "view/MainWindow.h"

@@ -54,6 +54,11 @@ AVPlayerBaseView *AVDocItem::view() const
     return view_;
 }
 
+bool AVDocItem::isPlaying() const
+{
+    return view_ && view_->isPlaying();
+}
+
 QString AVDocItem::kindName() const
 {
     if (docType_ == DocType::AiVideo)

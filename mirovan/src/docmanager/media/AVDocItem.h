@@ -30,6 +30,8 @@ public:
     void synchronizeControl(const QString &receiverId) override;
 
     AVPlayerBaseView *view() const;
+    // Whether its player plays now; false without a player.
+    bool isPlaying() const;
     int savedPosition() const { return savedPosition_; }
     QString customTitle() const { return customTitle_; }
 

@@ -2,11 +2,11 @@
 
 #include "ClientContext.h"
 #include "adapter/imsession/DefaultImSession.h"
+#include "docmanager/DocWhiteboard.h"
 #include "docmanager/MutiDocManager.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "model/serialization/serializationCenter.h"
-#include "view/virovovuviews/WhiteBoardPanel.h"
 #include "virovovu/VirovovuContext.h"
 #include "virovovu/VirovovuRoom.h"
 
@@ -64,7 +64,7 @@ void WhiteBoardAdapter::restoreStrokes(const QString &path)
     ClassEntry *entry = ClientContext::instance() ? ClientContext::instance()->getCurrentClass() : nullptr;
     if (!entry || (entry->getStatus() != 1 && entry->getStatus() != 2))
         return;
-    WhiteBoardPanel *panel = MutiDocManager::instance()->whiteBoardPanel();
+    DocWhiteboard *panel = MutiDocManager::instance()->whiteBoardPanel();
     QSharedPointer<VirovovuRoom> room = panel ? panel->virovovuRoom() : QSharedPointer<VirovovuRoom>();
     DefaultImSession *session = DefaultImSession::instance();
     const bool running = entry->getStatus() == 2;

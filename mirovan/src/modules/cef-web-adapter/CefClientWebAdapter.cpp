@@ -8,6 +8,7 @@
 #include "model/ClassEntry.h"
 #include "model/RunTimeState.h"
 #include "model/User.h"
+#include "modules/cef-web-adapter/ClientWindow.h"
 #include "modules/cef-web-view/CefWebView.h"
 #include "report/ReportContext.h"
 #include "report/ReportFunctions.h"
@@ -15,8 +16,6 @@
 #include "utils/logreporter/LogReporterProxy.h"
 #include "utils/viewutility/ViewUtility.h"
 #include "utils/windows/winhelper.h"
-#include "view/MainWindow.h"
-#include "view/SchedulePage.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -231,12 +230,9 @@ void CefClientWebAdapter::joinClassRoom(QString classInfo)
 
 void CefClientWebAdapter::showHighResolutionHint()
 {
-    MainWindow *window = MainWindow::instance();
-    if (!window)
+    QWidget *reference = m_clientWindow ? m_clientWindow->shownWindow() : nullptr;
+    if (!reference)
         return;
-    QWidget *reference = window;
-    if (window->isHidden() && window->startPage() && window->startPage()->isVisible())
-        reference = window->startPage();
     QScreen *screen = reference->screen();
     if (!screen)
         return;

@@ -7,6 +7,7 @@
 #include "view/LeaveFrom.h"
 
 class ClassEntry;
+class ClientWindow;
 
 class CefClientWebAdapter : public CefWebAdapter
 {
@@ -54,6 +55,8 @@ public slots:
     void getPPTCacheStatus(QString pptInfo, QString callback);
     QString getExperienceLesson(QString user_id);
     QString getLastExperienceLessonScenario(QString user_id);
+    // The window the join's high resolution hint looks at; without one no hint is shown.
+    void setClientWindow(ClientWindow *window) { m_clientWindow = window; }
     void slotLoadFinished(bool bOK) override;
 
 private slots:
@@ -74,6 +77,7 @@ private:
     void sendClassRequest(const ClassEntry *classEntry, const QString &userId, const QString &kind,
                           const QString &label, const QString &logName);
 
+    ClientWindow *m_clientWindow = nullptr;
     QString m_classRoomCallback;
     bool m_loggedIn = false;
     bool m_institutionClass = false;

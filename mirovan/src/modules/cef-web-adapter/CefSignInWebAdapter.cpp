@@ -1,6 +1,6 @@
 #include "modules/cef-web-adapter/CefSignInWebAdapter.h"
 
-#include "view/signin/SignInParams.h"
+#include "modules/cef-web-adapter/SignInParams.h"
 
 #include <QDebug>
 #include <QTimer>

@@ -15,7 +15,6 @@
 #include "utils/uisettings/UISettings.h"
 #include "utils/utility/Utility.h"
 #include "utils/viewutility/ViewUtility.h"
-#include "view/MainWindow.h"
 #include "win32/msg/Messages.h"
 #include "win32/process/Process.h"
 

@@ -16,11 +16,11 @@
 #include "report/modules/ReportOnlineDocInfo.h"
 #include "utils/ProcessFlag.h"
 #include "utils/uisettings/UISettings.h"
+#include "utils/viewutility/ViewUtility.h"
 #include "view/MainViewsCenter.h"
 #include "view/classboard/ClassBoard.h"
 #include "virovovu/VirovovuContext.h"
 #include "virovovu/VirovovuRoom.h"
-#include "view/common/ToastTipManager.h"
 
 #include <QDataStream>
 #include <QDateTime>
@@ -59,7 +59,7 @@ bool hasClassBoard()
 void autoToast(const QString &text)
 {
     if (!text.isEmpty() && hasClassBoard())
-        ToastTipManager::instance()->makeToast(AutoCloseToast, text, 3000, nullptr);
+        showToast(AutoCloseToast, text, 3000);
 }
 } // namespace
 

@@ -2,7 +2,8 @@
 
 #include "adapter/business/HostUrlCenter.h"
 #include "utils/viewutility/ViewUtility.h"
-#include "view/MainWindow.h"
+
+#include <QWidget>
 
 namespace webpagewindow {
 
@@ -20,9 +21,8 @@ QString nextLineUrl(const QString &url, const QString &hostKey)
     return result;
 }
 
-void centre(QWidget *window, const QString &type)
+void centre(QWidget *window, QWidget *main, const QString &type)
 {
-    MainWindow *main = MainWindow::instance();
     if (!main || !window)
         return;
     if (type == QLatin1String("screen")) {

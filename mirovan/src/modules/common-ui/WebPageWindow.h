@@ -12,7 +12,8 @@ namespace webpagewindow {
 QString nextLineUrl(const QString &url, const QString &hostKey);
 
 // "screen": over the main window, on its screen; "content": over the classroom's content, which
-// fills the main window; other types do nothing.
-void centre(QWidget *window, const QString &type);
+// fills the main window; other types do nothing, and so does a missing main window. The caller
+// hands the main window in, as the windows of this folder are built below it.
+void centre(QWidget *window, QWidget *mainWindow, const QString &type);
 
 } // namespace webpagewindow

@@ -5,7 +5,6 @@
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "utils/uisettings/UISettings.h"
-#include "view/virovovuviews/VirovovuFrame.h"
 #include "virovovu/VirovovuContext.h"
 #include "virovovu/VirovovuRoom.h"
 
@@ -273,8 +272,7 @@ void NoteBoardPanel::activateContext()
 {
     if (!room)
         return;
-    if (VirovovuFrame *frame = room->virovovuFrame())
-        frame->virovovuContextIdChanged(currentDocId);
+    emit signal_contextActivated(room.data(), currentDocId);
 }
 
 void NoteBoardPanel::slot_scrollVBarValueChanged(int value)

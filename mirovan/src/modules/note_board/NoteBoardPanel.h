@@ -61,6 +61,9 @@ signals:
     // Without a target: everybody.
     void signal_syncNoteBordPos(QString toUserid = QString());
     void signal_newNotePage(int type);
+    // The note's document became the room's drawing context: the room's tool bar, which the
+    // class board owns, follows it.
+    void signal_contextActivated(VirovovuRoom *room, const QString &docId);
 
 public slots:
     void onCloseBtn();

@@ -297,6 +297,11 @@ NoteBoardPanel *ClassBoard::createNoteBoardPanel(NoteBoardPanel *panel)
     noteBoard_->setParent(this);
     noteBoard_->initUI();
     noteBoard_->setVirovovuRoom(virovovuRoom_);
+    connect(noteBoard_.data(), &NoteBoardPanel::signal_contextActivated, this,
+            [](VirovovuRoom *room, const QString &docId) {
+                if (VirovovuFrame *frame = room->virovovuFrame())
+                    frame->virovovuContextIdChanged(docId);
+            });
     noteBoard_->hide();
     if (contentRowLayout_) {
         const int last = contentRowLayout_->count() - 1;

@@ -7,6 +7,7 @@
 // end and leave, and holds the class's whiteboard room. The role boards build on it. Created by
 // the classroom page, destroyed with it; main thread only.
 #include "adapter/imsession/NotificationCenter.h"
+#include "docmanager/DocBoard.h"
 #include "adapter/streamcontext/StreamTypes.h"
 #include "modules/performance/NetworkQuality.h"
 #include "model/ClassEntry.h"
@@ -84,7 +85,7 @@ struct PlayerEntry
     StreamPlayMode playMode = 0;
 };
 
-class ClassBoard : public QFrame
+class ClassBoard : public QFrame, public DocBoard
 {
     Q_OBJECT
 public:
@@ -108,7 +109,7 @@ public:
 
     // The content frame is the board itself.
     QWidget *contentWidget() const { return const_cast<ClassBoard *>(this); }
-    int contentMode() const { return contentMode_; }
+    int contentMode() const override { return contentMode_; }
     QFrame *sliderFrame() const { return sliderFrame_; }
     CoreVideoFrame *coreVideoFrame() const { return coreVideoFrame_; }
     VideoHolder *coreVideoHolder() const { return coreVideoHolder_; }

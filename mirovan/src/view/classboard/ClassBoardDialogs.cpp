@@ -7,7 +7,7 @@
 #include "adapter/business/HostUrlCenter.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "model/User.h"
-#include "modules/common-ui/CefWebUIDialog.h"
+#include "view/dialog/webuidialog/CefWebUIDialog.h"
 #include "utils/logreporter/LogReporterProxy.h"
 #include "utils/utility/Utility.h"
 #include "utils/viewutility/ViewUtility.h"

@@ -18,7 +18,7 @@
 #include "docmanager/DocItem.h"
 #include "utils/utility/Utility.h"
 #include "docmanager/MutiDocManager.h"
-#include "docmanager/CourseWarePreviewFrame.h"
+#include "view/pagecontrol/CourseWarePreviewFrame.h"
 #include "docmanager/SlideAdapter.h"
 #include "modules/tab-bar/TabBarWidget.h"
 #include "adapter/imsession/NotificationCenter.h"
@@ -71,6 +71,7 @@ void TeacherClassBoard::connectRecordSignals()
     if (!docManager_) {
         MutiDocManager::Hosts hosts;
         hosts.board = this;
+        hosts.contentBoard = this;
         hosts.whiteBoardPanel = qobject_cast<WhiteBoardPanel *>(getWhiteBoardPanel());
         hosts.docArea = sliderFrame();
         QWidget *host = MainWindow::instance() ? MainWindow::instance()->hostWidget() : nullptr;

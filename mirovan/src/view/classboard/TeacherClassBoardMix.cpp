@@ -11,7 +11,7 @@
 #include "controller/devicecontroller/DeviceController.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
-#include "modules/screenshare/ScreenshareManager.h"
+#include "view/sharescreenview/ScreenshareManager.h"
 #include "utils/viewutility/ViewUtility.h"
 #include "view/classboard/BoardContext.h"
 #include "view/classboard/MixStreamLayout.h"

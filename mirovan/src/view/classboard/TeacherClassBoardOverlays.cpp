@@ -4,7 +4,7 @@
 #include "view/classboard/TeacherClassBoard.h"
 
 #include "adapter/imsession/NotificationCenter.h"
-#include "docmanager/CourseWarePreviewFrame.h"
+#include "view/pagecontrol/CourseWarePreviewFrame.h"
 #include "docmanager/MutiDocManager.h"
 #include "docmanager/SlideAdapter.h"
 #include "utils/uisettings/UISettings.h"

@@ -20,7 +20,7 @@
 #include "docmanager/MutiDocManager.h"
 #include "model/ClassEntry.h"
 #include "model/SmallClassGroupManager.h"
-#include "modules/randomrollcall/RandomRollCallView.h"
+#include "view/randomrollcall/RandomRollCallView.h"
 #include "virovovu/VirovovuRoom.h"
 #include "modules/authorize/AuthorizeImSession.h"
 #include "modules/note_board/NoteBoardPanel.h"

@@ -10,6 +10,7 @@
 #include "utils/viewutility/ViewUtility.h"
 #include "view/MainWindow.h"
 #include "view/headview/DragBar.h"
+#include "view/MainClientWindow.h"
 
 #include <QCloseEvent>
 #include <QDebug>
@@ -52,6 +53,8 @@ void CefWebViewFrame::setup()
     m_view->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_view->setGeometry(0, 0, width(), height());
     m_adapter = m_view->apiAdapter();
+    if (auto *client = qobject_cast<CefClientWebAdapter *>(m_adapter))
+        client->setClientWindow(mainClientWindow());
     if (auto *adapter = qobject_cast<CefWebAdapter *>(m_adapter)) {
         connect(adapter, &CefWebAdapter::signal_closeWindow, this, &QWidget::close);
         connect(adapter, &CefWebAdapter::signal_retry, this, &CefWebViewFrame::reload);
@@ -123,7 +126,7 @@ void CefWebViewFrame::slot_onLeaveRoom(const ClassEntry *, eLeaveFrom)
 
 void CefWebViewFrame::onRequestCenterWindow(QString type)
 {
-    webpagewindow::centre(this, type);
+    webpagewindow::centre(this, MainWindow::instance(), type);
 }
 
 void CefWebViewFrame::paintEvent(QPaintEvent *)

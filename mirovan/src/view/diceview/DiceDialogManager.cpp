@@ -1,7 +1,7 @@
 #include "view/diceview/DiceDialogManager.h"
 
 #include "ClientContext.h"
-#include "modules/cef-web-adapter/ToolPage.h"
+#include "view/webtools/ToolPage.h"
 #include "adapter/imsession/DefaultImSession.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"

@@ -1,7 +1,7 @@
 #include "view/diceview/DiceDisplayDialog.h"
 
 #include "ClientContext.h"
-#include "modules/cef-web-adapter/ToolPage.h"
+#include "view/webtools/ToolPage.h"
 #include "model/User.h"
 #include "modules/cef-web-adapter/CefDiceWebAdapter.h"
 #include "modules/cef-web-view/BrowserClose.h"

@@ -10,7 +10,7 @@
 #include "model/User.h"
 #include "model/UserManager.h"
 #include "model/serialization/serializationCenter.h"
-#include "modules/reward/RewardPopViewRight.h"
+#include "view/classreward/RewardPopViewRight.h"
 #include "report/ReportFunctions.h"
 #include "report/SensorsReportManager.h"
 #include "utils/uisettings/UISettings.h"

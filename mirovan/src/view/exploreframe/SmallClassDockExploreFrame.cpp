@@ -5,7 +5,7 @@
 #include "adapter/imsession/NotificationCenter.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
-#include "modules/studentgroup/StudentGroupDialog.h"
+#include "view/studentgroup/StudentGroupDialog.h"
 #include "report/ReportFunctions.h"
 #include "report/SensorsReportManager.h"
 #include "utils/uisettings/UISettings.h"

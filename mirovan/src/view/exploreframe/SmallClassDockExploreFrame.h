@@ -4,7 +4,7 @@
 // show their texts while the pointer is over them. Adds the note board, the student groups, the
 // save-blackboard and the small-class tool case to the floating tool bar, and hides itself when
 // the class ends.
-#include "modules/studentgroup/StudentGroupDialog.h"
+#include "view/studentgroup/StudentGroupDialog.h"
 #include "view/exploreframe/FloatExploreFrame.h"
 
 #include <QPointer>

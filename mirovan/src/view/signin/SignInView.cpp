@@ -8,6 +8,7 @@
 #include "modules/cef-web-view/BrowserClose.h"
 #include "modules/cef-web-view/CefWebViewOsr.h"
 #include "view/headview/dragHeadbarSignIn.h"
+#include "view/MainClientWindow.h"
 
 #include <QCloseEvent>
 #include <QDebug>
@@ -41,6 +42,8 @@ void SignInView::init(int width, int height)
     m_webView = new CefWebViewOsr(this);
     m_webView->setup(new CefSignInWebAdapter(m_webView, QStringLiteral("webAdapter")));
     m_bridge = qobject_cast<CefSignInWebAdapter *>(m_webView->apiAdapter());
+    if (m_bridge)
+        m_bridge->setClientWindow(mainClientWindow());
     m_webView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     connect(m_webView, &CefWebView::sizeChanged, this, &SignInView::geometryChangeRequested);
 

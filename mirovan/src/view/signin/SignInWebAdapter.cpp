@@ -1,6 +1,6 @@
 #include "view/signin/SignInWebAdapter.h"
 
-#include "view/signin/SignInParams.h"
+#include "modules/cef-web-adapter/SignInParams.h"
 
 #include <QDebug>
 #include <QTimer>

@@ -4,7 +4,7 @@
 #include "adapter/imsession/NotificationCenter.h"
 #include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
-#include "modules/cef-web-view/TransparentLayer.h"
+#include "view/common/TransparentLayer.h"
 #include "view/common/frames/ScrollBarFrame.h"
 #include "view/pagecontrol/SlideScrollBar.h"
 #include "view/virovovuviews/VirovovuFrame.h"

@@ -4,6 +4,8 @@
 // document change until the room has entered, hides the previous document's area, places the
 // drawing rectangle, forwards page, scroll and wheel movements, and swaps in the whiteboard layer
 // of a screen share and back. The student board uses SlaveWhiteboardPanel. Main thread only.
+#include "docmanager/DocWhiteboard.h"
+
 #include <QFrame>
 #include <QPointer>
 #include <QRect>
@@ -30,7 +32,7 @@ protected:
     bool event(QEvent *e) override;
 };
 
-class WhiteBoardPanel : public QFrame
+class WhiteBoardPanel : public QFrame, public DocWhiteboard
 {
     Q_OBJECT
 public:
@@ -45,7 +47,7 @@ public slots:
 public:
     virtual void hideWhiteBoard();
     virtual void showWhiteBoard();
-    virtual void setCurrentDoc(const QString &docId, int pageIndex);
+    void setCurrentDoc(const QString &docId, int pageIndex) override;
     virtual void setCurrentDocOnRecvMsg(const QString &docId, int pageIndex);
     virtual void showPage(const QString &docId, int pageIndex);
     virtual void reset();
@@ -53,7 +55,7 @@ public:
     virtual bool isReady();
 
     void setVirovovuRoom(const QSharedPointer<VirovovuRoom> &room);
-    QSharedPointer<VirovovuRoom> virovovuRoom() const { return room_; }
+    QSharedPointer<VirovovuRoom> virovovuRoom() const override { return room_; }
     void setVirovovuMode(bool mode);
     void setVirovovuStatus(bool on);
     void setDrawAuthorized(bool authorized);
@@ -61,7 +63,7 @@ public:
     bool isDrawAuthorized() const { return drawAuthorized_; }
     void resize(int width, int height, const QRect &drawArea);
     QRect drawArea() const { return drawArea_; }
-    void removeVirovovuWithDocId(const QString &docId);
+    void removeVirovovuWithDocId(const QString &docId) override;
     void closeAllVirovovus();
     void setScrollBarFrame(ScrollBarFrame *frame);
     QString currentDocId() const { return currentDoc_; }

@@ -4,8 +4,8 @@
 // sessions: it registers the roll-call and red-packet sessions, routes the classroom commands
 // and tool-case requests of the board's role to the tools, and unregisters on leave(). Main
 // thread only.
-#include "modules/randomrollcall/RandomRollCallView.h"
-#include "modules/red_packet/RedPacketDialog.h"
+#include "view/randomrollcall/RandomRollCallView.h"
+#include "view/redpacket/RedPacketDialog.h"
 #include "modules/watermark/WatermarkFrame.h"
 #include "view/diceview/DiceDialogManager.h"
 #include "view/qrcodeupload/QRCodeDisplayDialog.h"

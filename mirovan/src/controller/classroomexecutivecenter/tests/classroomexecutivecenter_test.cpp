@@ -2,7 +2,7 @@
 #include "controller/classroomexecutivecenter/ClassRoomExecutiveCenter.h"
 
 #include "controller/classcontroller/TeacherClassController.h"
-#include "modules/reward/RewardPopViewRight.h"
+#include "view/classreward/RewardPopViewRight.h"
 #include "model/UserManager.h"
 #include "model/UserState.h"
 #include "utils/uisettings/UISettings.h"

@@ -2,7 +2,7 @@
 // layer that follows its widget.
 #include "BrowserFixture.h"
 #include "modules/cef-web-view/ClientSchemeHandler.h"
-#include "modules/cef-web-view/TransparentLayer.h"
+#include "view/common/TransparentLayer.h"
 #include "win32/msg/Messages.h"
 #include "win32/msg/WindowLong.h"
 

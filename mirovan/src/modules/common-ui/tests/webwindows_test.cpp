@@ -8,7 +8,7 @@
 #include "plugins/GroupManager.h"
 #include "modules/cef-web-adapter/CefClientWebAdapter.h"
 #include "modules/cef-web-view/tests/BrowserFixture.h"
-#include "modules/common-ui/CefWebUIDialog.h"
+#include "view/dialog/webuidialog/CefWebUIDialog.h"
 #include "modules/common-ui/WebPageWindow.h"
 #include "view/MainWindow.h"
 #include "tests/ContextFixture.h"
@@ -198,12 +198,12 @@ TEST_F(WebWindowTest, ContentCentringOfALargerWindowLandsLeftOfAndAboveTheOrigin
     // The main window keeps a size of its own: the window is 199 pixels larger either way.
     QWidget window;
     window.resize(main.width() + 199, main.height() + 199);
-    webpagewindow::centre(&window, QStringLiteral("content"));
+    webpagewindow::centre(&window, &main, QStringLiteral("content"));
     const QPoint origin = main.mapToGlobal(QPoint(0, 0));
     // -199 >> 1 is -100: rounded toward minus infinity.
     EXPECT_EQ(window.pos(), origin + QPoint(-100, -100));
     const QPoint before = window.pos();
-    webpagewindow::centre(&window, QStringLiteral("elsewhere"));
+    webpagewindow::centre(&window, &main, QStringLiteral("elsewhere"));
     EXPECT_EQ(window.pos(), before);
 }
 

@@ -10,7 +10,7 @@
 #include "docmanager/DocItem.h"
 #include "docmanager/MutiDocManager.h"
 #include "model/RunTimeState.h"
-#include "modules/screenshare/ScreenshareDialog.h"
+#include "view/sharescreenview/ScreenshareDialog.h"
 #include "utils/uisettings/UISettings.h"
 #include "view/classboard/TeacherClassBoard.h"
 #include "view/common/ToastTipManager.h"

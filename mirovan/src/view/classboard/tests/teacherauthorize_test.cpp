@@ -5,7 +5,7 @@
 #include "adapter/imsession/NotificationCenter.h"
 #include "model/UserManager.h"
 #include "model/UserState.h"
-#include "modules/screenshare/ScreenshareDialog.h"
+#include "view/sharescreenview/ScreenshareDialog.h"
 #include "tests/LogCapture.h"
 
 #include <QJsonArray>

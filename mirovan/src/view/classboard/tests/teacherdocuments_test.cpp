@@ -4,7 +4,7 @@
 #include "TeacherBoardFixture.h"
 
 #include "adapter/imsession/NotificationCenter.h"
-#include "docmanager/CourseWarePreviewFrame.h"
+#include "view/pagecontrol/CourseWarePreviewFrame.h"
 #include "docmanager/DocContainer.h"
 #include "docmanager/DocItem.h"
 #include "docmanager/MutiDocManager.h"

@@ -2,7 +2,7 @@
 #include "TeacherBoardFixture.h"
 
 #include "model/UserManager.h"
-#include "modules/screenshare/ScreenshareDialog.h"
+#include "view/sharescreenview/ScreenshareDialog.h"
 #include "utils/uisettings/UISettings.h"
 #include "view/common/autolayout/AutoLayoutView.h"
 #include "view/previewframe/VideoHolder.h"

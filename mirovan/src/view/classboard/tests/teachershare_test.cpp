@@ -4,8 +4,8 @@
 
 #include "adapter/captureadapter/CaptureAdapter.h"
 #include "controller/classcontroller/ClassController.h"
-#include "modules/screenshare/ScreenshareDialog.h"
-#include "modules/screenshare/ScreenshareManager.h"
+#include "view/sharescreenview/ScreenshareDialog.h"
+#include "view/sharescreenview/ScreenshareManager.h"
 #include "view/sharescreenview/ShareScreenWidget.h"
 
 #include <QApplication>

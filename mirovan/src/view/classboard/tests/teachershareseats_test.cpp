@@ -3,9 +3,9 @@
 // tools close when the share starts.
 #include "TeacherBoardFixture.h"
 
-#include "modules/screenshare/ScreenshareManager.h"
-#include "modules/screenshare/ScreenshareVideoView.h"
-#include "modules/screenshare/SeatRenderFrame.h"
+#include "view/sharescreenview/ScreenshareManager.h"
+#include "view/sharescreenview/ScreenshareVideoView.h"
+#include "view/sharescreenview/SeatRenderFrame.h"
 #include "modules/reward/ClassReward.h"
 #include "view/classreward/ClassRewardPlayer.h"
 #include "view/classreward/ClassRewardPlayers.h"

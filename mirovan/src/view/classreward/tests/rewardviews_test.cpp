@@ -5,7 +5,7 @@
 #include "view/classreward/ClassRewardPlayers.h"
 #include "view/classreward/ClassRewardStatusView.h"
 #include "view/classreward/PreviewRewardPlayer.h"
-#include "modules/reward/RewardPopViewRight.h"
+#include "view/classreward/RewardPopViewRight.h"
 #include "view/common/widgets/PngaFile.h"
 
 #include <QBuffer>

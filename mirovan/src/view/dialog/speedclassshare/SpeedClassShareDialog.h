@@ -1,7 +1,7 @@
 #pragma once
 // The frameless web dialog of the large class's student invitation: the share page with a
 // client web bridge of its own.
-#include "modules/common-ui/CefWebUIDialog.h"
+#include "view/dialog/webuidialog/CefWebUIDialog.h"
 
 class SpeedClassShareDialog : public CefWebUIDialog
 {

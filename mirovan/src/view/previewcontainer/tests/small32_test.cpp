@@ -4,7 +4,7 @@
 
 #include "adapter/imsession/NotificationCenter.h"
 #include "model/ClassEntry.h"
-#include "modules/large_group_class/LargeGroupClassTeacherPreviewFrame.h"
+#include "view/previewcontainer/LargeGroupClassTeacherPreviewFrame.h"
 #include "model/SmallClassGroupManager.h"
 #include "model/serialization/StateLocalSaver.h"
 #include "view/dialog/ConfirmDialog.h"

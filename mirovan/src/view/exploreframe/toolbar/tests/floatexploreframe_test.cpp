@@ -8,7 +8,7 @@
 #include "controller/classcontroller/TeacherClassController.h"
 #include "docmanager/MutiDocManager.h"
 #include "docmanager/POpDocNavList.h"
-#include "modules/reward/RewardPopViewRight.h"
+#include "view/classreward/RewardPopViewRight.h"
 #include "view/chatviews/ChatWebView.h"
 #include "view/chatviews/ChatwebChannel.h"
 #include "view/cloudbox/CloudBoxFrame.h"

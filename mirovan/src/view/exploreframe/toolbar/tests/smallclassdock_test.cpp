@@ -2,7 +2,7 @@
 
 #include "adapter/imsession/NotificationCenter.h"
 #include "model/serialization/serializationCenter.h"
-#include "modules/studentgroup/StudentGroupDialog.h"
+#include "view/studentgroup/StudentGroupDialog.h"
 #include "view/exploreframe/SmallClassDockControlBar.h"
 #include "view/exploreframe/SmallClassDockExploreFrame.h"
 #include "view/exploreframe/SmallClassDockExploreFrameButton.h"

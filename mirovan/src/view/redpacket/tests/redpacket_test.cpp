@@ -1,0 +1,169 @@
+// The red packet with its test pages: the service's start, award and stop reach the pages and
+// the reward counters once per accepted award, a teacher gets a running packet back after a
+// rejoin within 180 seconds, and students' messages change nothing.
+#include "adapter/imsession/NotificationCenter.h"
+#include "model/serialization/StateLocalSaver.h"
+#include "view/redpacket/RedPacketDialog.h"
+#include "view/webtools/ClassWebTools.h"
+#include "view/webtools/tests/ToolPageFixture.h"
+
+#include <QSignalSpy>
+
+using namespace browsertest;
+
+namespace {
+
+const char kService[] = "redpacket-service";
+
+QString envelope(const QString &cmd, const QJsonObject &args)
+{
+    return contexttest::jsonText({{"api", "redEnvelope"}, {"command", QJsonObject {{"cmd", cmd}, {"args", args}}}});
+}
+
+class RedPacketTest : public tooltest::ToolPageTest
+{
+protected:
+    void TearDown() override
+    {
+        delete dialog.data();
+        delete board.data();
+        ToolPageTest::TearDown();
+    }
+
+    ClassWebTools *makeBoard()
+    {
+        board = new QWidget;
+        board->resize(800, 600);
+        board->show();
+        return new ClassWebTools(board);
+    }
+
+    void award(const QJsonValue &interaction, const QString &student, const QString &sender = kService)
+    {
+        receive(envelope("award", {{"interactionId", interaction}, {"studentId", student}, {"score", "5"},
+                                   {"rcnt", 2}, {"times", 3.7}}),
+                sender);
+    }
+
+    QPointer<RedPacketDialog> dialog;
+    QPointer<QWidget> board;
+};
+
+TEST_F(RedPacketTest, TheTeachersPageCountsEachAwardOfTheRunningPacketOnce)
+{
+    joinClass("teacher", "t1");
+    startLocalStore();
+    addOnlineStudent("11");
+    addOnlineStudent("12");
+    context()->setConfigValue("redPacketUrl", pages->url("/tools/redpacket/"));
+    ClassWebTools *tools = makeBoard();
+    tools->openRedPacket();
+    dialog = tools->redPacketDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->pageUrl().endsWith("/tools/redpacket/view/lmvRedPacket.html?step=1"));
+    EXPECT_EQ(dialog->size(), QSize(390, 580));
+    ASSERT_TRUE(qortest::waitUntil([&] { return evalValue(dialog->webView(), "typeof window.classInfo").isValid(); }, 20000));
+    const QJsonObject info = pageJson(dialog->webView(), "window.classInfo");
+    QVariantList ids = info.value("studentList").toArray().toVariantList();
+    std::sort(ids.begin(), ids.end(), [](const QVariant &a, const QVariant &b) { return a.toInt() < b.toInt(); });
+    EXPECT_EQ(ids, (QVariantList {11, 12}));
+    EXPECT_EQ(info.value("interactionId"), 0);
+    EXPECT_EQ(info.value("teacherId"), 0);
+
+    QSignalSpy rewards(session, &ImSession::signal_rewardCountChanged);
+    QSignalSpy ranks(NotificationCenter::instance(), &NotificationCenter::signal_studentRankUpdatedScore);
+    // A student's red-packet message is dropped; the service's start counts.
+    receive(envelope("start", {{"interactionId", 99}}), "11");
+    receive(envelope("start", {{"type", 1}, {"interactionId", 12}, {"cover", "3"},
+                               {"option", QJsonArray {QJsonObject {{"score", 5}, {"studentId", 11}}}}}),
+            kService);
+    ASSERT_TRUE(qortest::waitUntil([&] { return dialog->step() == "2"; }));
+    EXPECT_EQ(dialog->interactionId(), "12");
+    EXPECT_EQ(StateLocalSaver::getDataBindCourse("redPacketId"), "12");
+    EXPECT_FALSE(StateLocalSaver::getDataBindCourse("redPacketBeginTime").isEmpty());
+
+    award("13", "11");       // another interaction
+    award("12", "77");       // no such student
+    award("12", "11", "12"); // sent by a student
+    award("12", "11");       // counts
+    ASSERT_TRUE(rewards.wait(5000));
+    EXPECT_EQ(rewards.size(), 1);
+    EXPECT_EQ(rewards.first(), (QVariantList {"11", 5, 2}));
+    EXPECT_EQ(ranks.first(), (QVariantList {"11", 2}));
+    ASSERT_TRUE(waitForLog(dialog->webView(), 1));
+    EXPECT_EQ(pageLog(dialog->webView()).first().toArray(),
+              (QJsonArray {"score", QJsonObject {{"score", "5"}, {"studentId", "11"}, {"studentName", "Name 11"}, {"time", "3"}}}));
+
+    // After the stop no award counts, not even one naming the idle interaction "0".
+    receive(envelope("stop", {}), kService);
+    ASSERT_TRUE(qortest::waitUntil([&] { return dialog->step() == "1"; }));
+    EXPECT_EQ(StateLocalSaver::getDataBindCourse("redPacketId"), "-1");
+    award("0", "11");
+    award("12", "11");
+    receive(envelope("start", {{"interactionId", 13}}), kService);
+    ASSERT_TRUE(qortest::waitUntil([&] { return dialog->interactionId() == "13"; }));
+    EXPECT_EQ(rewards.size(), 1);
+    EXPECT_EQ(pageLog(dialog->webView()).size(), 1);
+
+    // Closing forgets the dialog at once.
+    dialog->webView()->executeJavaScript("closeTool();");
+    ASSERT_TRUE(qortest::waitUntil([&] { return tools->redPacketDialog() == nullptr; }, 10000));
+}
+
+TEST_F(RedPacketTest, ATeacherRejoiningWithin180SecondsGetsTheRunningPacketBack)
+{
+    joinClass("teacher", "t1");
+    startLocalStore();
+    context()->setConfigValue("redPacketUrl", pages->url("/tools/redpacket/"));
+    struct Case { int secondsAgo; bool restored; };
+    for (const Case &c : {Case {179, true}, Case {180, false}}) {
+        const QString begin = QDateTime::currentDateTime().addSecs(-c.secondsAgo).toString("yyyy-MM-dd hh:mm:ss");
+        StateLocalSaver::saveDataBindCourse("redPacketBeginTime", begin, false);
+        StateLocalSaver::saveDataBindCourse("redPacketId", "21", false);
+        dialog = new RedPacketDialog(nullptr);
+        dialog->restoreLastInteractive();
+        EXPECT_EQ(dialog->isVisible(), c.restored) << c.secondsAgo;
+        if (c.restored) {
+            EXPECT_TRUE(dialog->pageUrl().endsWith("lmvRedPacket.html?step=2&time=179")) << dialog->pageUrl().toStdString();
+            EXPECT_EQ(dialog->interactionId(), "21");
+        } else {
+            EXPECT_EQ(StateLocalSaver::getDataBindCourse("redPacketBeginTime"), "-1");
+            EXPECT_EQ(StateLocalSaver::getDataBindCourse("redPacketId"), "-1");
+        }
+        delete dialog.data();
+    }
+}
+
+TEST_F(RedPacketTest, APushedPacketOpensTheStudentsPageWithTheStudentsPoint)
+{
+    joinClass("student", "11");
+    addOnlineStudent("11");
+    context()->setConfigValue("redPacketUrl", pages->url("/tools/redpacket/"));
+    ClassWebTools *tools = makeBoard();
+    QSignalSpy rewards(session, &ImSession::signal_rewardCountChanged);
+    receive(envelope("start", {{"type", "2"}, {"interactionId", "12"}, {"cover", 1},
+                               {"option", QJsonArray {QJsonObject {{"score", "8"}, {"studentId", "11"}}}}}),
+            kService);
+    ASSERT_TRUE(qortest::waitUntil([&] { return tools->redPacketDialog() != nullptr; }));
+    dialog = tools->redPacketDialog();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->pageUrl().endsWith("/tools/redpacket/view/lmvInteraction.html?interactionName=redPacket"));
+    EXPECT_EQ(dialog->geometry(), QRect(board->mapToGlobal(QPoint(0, 0)), board->size()));
+    const QJsonObject packet = pageJson(dialog->webView(), "window.packet");
+    EXPECT_EQ(packet.value("point"), 8);
+    EXPECT_EQ(packet.value("studentId"), 11);
+    EXPECT_EQ(packet.value("interactionId"), 12);
+    EXPECT_EQ(packet.value("type"), 2);
+    EXPECT_EQ(packet.value("teacherId"), "t1");
+    // The student's page gets no class information (the token stays on the teacher's client).
+    EXPECT_EQ(dialog->getClassInfo(), QString());
+
+    award(12, "11");
+    ASSERT_TRUE(rewards.wait(5000));
+    receive(envelope("stop", {}), kService);
+    ASSERT_TRUE(waitForLog(dialog->webView(), 1));
+    EXPECT_EQ(pageLog(dialog->webView()).first().toArray(), QJsonArray {"stop"});
+    EXPECT_EQ(rewards.size(), 1);
+}
+
+} // namespace

@@ -1,0 +1,308 @@
+// The share control on a real X display with a recording screen capture: what the capture is
+// given at start, on area and sound changes and at the end, which windows the class modes put
+// on the layer, and that the layer lets the mouse through until drawing is switched on.
+#include "tests/ContextFixture.h"
+#include "TestSupport.h"
+#include "ShareCaptures.h"
+#include "adapter/imsession/NotificationCenter.h"
+#include "view/sharescreenview/ScreenshareDialog.h"
+#include "view/sharescreenview/ScreenshareManager.h"
+#include "view/sharescreenview/ScreenshareTool.h"
+#include "view/sharescreenview/ScreenshareVideoView.h"
+#include "view/sharescreenview/SeatRenderFrame.h"
+#include "modules/screenshare/ScreenshareVirovovu.h"
+#include "streamcontextmanager/StreamContextManager.h"
+#include "utils/uisettings/UISettings.h"
+#include "view/MainWindow.h"
+#include "view/virovovuviews/VirovovuFrame.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QToolButton>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProcess>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+using sharetest::CountingCapture;
+using sharetest::RecordingScreenCapture;
+
+// Real pointer input through the XTest extension of the test display.
+bool clickAt(const QPoint &point)
+{
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), {"mousemove", "--sync", QString::number(point.x()),
+                                              QString::number(point.y()), "click", "1"});
+    if (!qortest::waitUntil([&xdotool] { return xdotool.state() == QProcess::NotRunning; }, 10000))
+        return false;
+    return xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0;
+}
+
+// Counts the left presses a widget receives.
+class PressCounter : public QObject
+{
+public:
+    int presses = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress)
+            ++presses;
+        return false;
+    }
+};
+
+class ScreenshareManagerTest : public contexttest::ContextFixture
+{
+protected:
+    void SetUp() override
+    {
+        ContextFixture::SetUp();
+        UISettings::instance()->setLanguage("en");
+        UISettings::instance()->loadStrings(":/json/scripts/string-en.json", "en");
+        start();
+        signIn("teacher", "t1");
+        capture = new RecordingScreenCapture;
+    }
+    void TearDown() override
+    {
+        if (manager)
+            manager->stop();
+        manager.reset();
+        delete capture;
+        mainWindow.reset();
+        ContextFixture::TearDown();
+    }
+    void share(const char *category)
+    {
+        enterClass({{"id", "c1"}, {"category", category}, {"teacher_id", "t1"}, {"status", 2}});
+        manager = std::make_unique<ScreenshareManager>(nullptr);
+        manager->start(capture);
+        ASSERT_NE(manager->layer(), nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(manager->layer()));
+    }
+    QRect screen() const { return QGuiApplication::primaryScreen()->geometry(); }
+
+    RecordingScreenCapture *capture = nullptr;
+    std::unique_ptr<ScreenshareManager> manager;
+    std::unique_ptr<MainWindow> mainWindow;
+};
+
+} // namespace
+
+TEST_F(ScreenshareManagerTest, StartFeedsTheCaptureTheFullScreenOnceWithTheChosenSound)
+{
+    share("1vsN");
+    EXPECT_TRUE(manager->isStarted());
+    EXPECT_EQ(capture->starts, 1);
+    ASSERT_EQ(capture->contents.size(), 1);
+    const QRect expected = screen().adjusted(4, 4, -4, -4);
+    EXPECT_EQ(QRect(capture->contents[0].screenPosition, capture->contents[0].screenSize), expected);
+    ASSERT_FALSE(capture->mixes.isEmpty());
+    EXPECT_FALSE(capture->mixes.last()); // the computer sound was not chosen
+    EXPECT_EQ(manager->layer()->size(), screen().size());
+    EXPECT_TRUE(manager->layer()->isMouseThrough());
+    EXPECT_NE(manager->chatFrame(), nullptr);
+    EXPECT_TRUE(manager->toolBar()->isVisible());
+    EXPECT_EQ(manager->toolBar()->x(), 0);
+    // Other media services than trtc and zego get no excluded-window list.
+    EXPECT_TRUE(capture->excludedLists.isEmpty());
+
+    qortest::LogCapture log;
+    manager->start(capture);
+    EXPECT_TRUE(log.contains("ScreenshareManager::start already init"));
+    EXPECT_EQ(capture->starts, 1);
+}
+
+TEST_F(ScreenshareManagerTest, AreaChangesMoveTheRunningCaptureAndStopEndsIt)
+{
+    share("1vsN");
+    manager->shareTool()->shareArea();
+    manager->shareTool()->setGeometry(100, 100, 800, 600);
+    manager->shareTool()->emitShareAreaChangedSignal();
+    ASSERT_FALSE(capture->updates.isEmpty());
+    EXPECT_EQ(capture->updates.last(), QRect(104, 104, 792, 592));
+
+    QPointer<ScreenshareVirovovu> layer = manager->layer();
+    manager->stop();
+    EXPECT_EQ(capture->stops, 1);
+    EXPECT_FALSE(capture->mixes.last());
+    EXPECT_TRUE(layer.isNull());
+    EXPECT_FALSE(manager->isStarted());
+    manager.reset();
+}
+
+TEST_F(ScreenshareManagerTest, TheLargeClassHasAChatButtonAndRefreshesTheMixedStreams)
+{
+    service->largeClassLines = QStringLiteral("{\"classKey\":\"1\"}");
+    enterClass({{"id", "c1"}, {"category", "largeClass"}, {"teacher_id", "t1"}, {"status", 2}});
+    manager = std::make_unique<ScreenshareManager>(nullptr);
+    QSignalSpy mixed(manager.get(), &ScreenshareManager::signal_largeClassUpdateMixStreams);
+    manager->start(capture);
+    EXPECT_NE(manager->chatFrame(), nullptr);
+    const int atStart = mixed.count();
+    EXPECT_GE(atStart, 1);
+    manager->shareTool()->shareArea();
+    EXPECT_GT(mixed.count(), atStart);
+}
+
+TEST_F(ScreenshareManagerTest, TheOneToOneClassHasNoChatButton)
+{
+    share("1v1");
+    EXPECT_EQ(manager->chatFrame(), nullptr);
+}
+
+TEST_F(ScreenshareManagerTest, TheUnreadBadgeCountsUpTo99Plus)
+{
+    share("1vsN");
+    const struct { int count; bool shown; const char *text; } cases[] = {
+        {-5, false, ""}, {0, false, ""}, {1, true, "1"}, {99, true, "99"}, {100, true, "99+"}, {250, true, "99+"}};
+    for (const auto &c : cases) {
+        emit NotificationCenter::instance()->signal_unreadMsgChanged(c.count);
+        EXPECT_EQ(manager->unreadBadge()->isVisibleTo(manager->chatFrame()), c.shown) << c.count;
+        EXPECT_EQ(manager->unreadBadge()->text(), c.text) << c.count;
+    }
+}
+
+TEST_F(ScreenshareManagerTest, TheEndButtonAsksTheBoardToStopAfterItsHandlerReturns)
+{
+    share("1vsN");
+    QSignalSpy stops(manager.get(), &ScreenshareManager::signal_onStopScreenshare);
+    manager->shareTool()->findChild<QToolButton *>("endButton")->click();
+    EXPECT_EQ(stops.count(), 0);
+    ASSERT_TRUE(qortest::waitUntil([&] { return stops.count() == 1; }));
+}
+
+TEST_F(ScreenshareManagerTest, PopUpWindowsAreLeftOutOfTheStreamWhileShown)
+{
+    share("1vsN");
+    QWidget popup;
+    popup.winId();
+    emit NotificationCenter::instance()->signal_showPopWindow(&popup, true);
+    EXPECT_TRUE(capture->excluded.contains(quintptr(popup.winId())));
+    emit NotificationCenter::instance()->signal_showPopWindow(&popup, false);
+    EXPECT_FALSE(capture->excluded.contains(quintptr(popup.winId())));
+    emit NotificationCenter::instance()->signal_showPopWindow(nullptr, true);
+    manager->stop();
+    emit NotificationCenter::instance()->signal_showPopWindow(&popup, true);
+    EXPECT_TRUE(capture->excluded.isEmpty());
+}
+
+TEST_F(ScreenshareManagerTest, ACaptureWithoutTheScreenInterfaceOnlyWarns)
+{
+    enterClass({{"id", "c1"}, {"category", "1vsN"}, {"teacher_id", "t1"}, {"status", 2}});
+    CountingCapture camera; // no screen interface
+    manager = std::make_unique<ScreenshareManager>(nullptr);
+    qortest::LogCapture log;
+    manager->start(&camera);
+    EXPECT_TRUE(log.contains("ScreenshareManager::startScreenshare() iScreenCapture is null"));
+    EXPECT_EQ(camera.starts, 0);
+    EXPECT_NE(manager->layer(), nullptr);
+    manager->stop();
+    EXPECT_EQ(manager->layer(), nullptr);
+}
+
+TEST_F(ScreenshareManagerTest, TheSourceDialogChoosesTheAreaAndCancelChangesNothing)
+{
+    mainWindow = std::make_unique<MainWindow>();
+    mainWindow->setGeometry(0, 0, 800, 600);
+    mainWindow->show();
+    manager = std::make_unique<ScreenshareManager>(nullptr);
+    QTimer::singleShot(50, [this] {
+        ScreenshareDialog *dialog = manager->sourceDialog();
+        ASSERT_NE(dialog, nullptr);
+        dialog->thumbnails().at(1)->click();
+        dialog->computerSoundBox()->setChecked(true);
+        dialog->startButton()->click();
+    });
+    EXPECT_TRUE(manager->selectDialog());
+    EXPECT_FALSE(manager->isFullScreen());
+    EXPECT_TRUE(manager->isComputerSoundChosen());
+    EXPECT_EQ(manager->sourceDialog(), nullptr);
+    EXPECT_TRUE(mainWindow->hasNoModalDialog());
+
+    QTimer::singleShot(50, [this] { manager->sourceDialog()->closeButton()->click(); });
+    EXPECT_FALSE(manager->selectDialog());
+    EXPECT_FALSE(manager->isFullScreen());
+    manager.reset();
+}
+
+TEST_F(ScreenshareManagerTest, InMouseThroughModeAClickReachesTheWindowBelowTheLayer)
+{
+    if (QStandardPaths::findExecutable("xdotool").isEmpty())
+        GTEST_SKIP() << "xdotool is not installed";
+    QWidget below;
+    below.setGeometry(1300, 300, 200, 200);
+    below.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&below));
+    PressCounter belowPresses;
+    below.installEventFilter(&belowPresses);
+
+    share("1vsN");
+    PressCounter layerPresses;
+    manager->layer()->installEventFilter(&layerPresses);
+    manager->shareTool()->shareArea();
+    manager->shareTool()->setGeometry(100, 100, 600, 500); // away from the window below
+    QCoreApplication::processEvents();
+
+    ASSERT_TRUE(clickAt({1400, 400}));
+    ASSERT_TRUE(qortest::waitUntil([&] { return belowPresses.presses == 1; })) << layerPresses.presses << " mt=" << manager->layer()->isMouseThrough();
+    EXPECT_EQ(layerPresses.presses, 0);
+
+    emit manager->toolBar()->signal_switchVirovovuMode(true);
+    EXPECT_FALSE(manager->layer()->isMouseThrough());
+    ASSERT_TRUE(clickAt({1420, 420}));
+    ASSERT_TRUE(qortest::waitUntil([&] { return layerPresses.presses == 1; }));
+    EXPECT_EQ(belowPresses.presses, 1);
+}
+
+TEST_F(ScreenshareManagerTest, OnTrtcTheShareWindowsAreLeftOutOfTheStream)
+{
+    StreamContextManager::instance()->setEngineInitializer("trtc", [](const QString &) {});
+    StreamContextManager::instance()->initializeStreamContext("trtc");
+    ASSERT_EQ(StreamContextManager::instance()->getStreamService(), "trtc");
+    context()->setSdkScreenShare(true);
+    share("1vsN");
+    ASSERT_EQ(capture->excludedLists.size(), 1);
+    // The seat strip and its five seat overlays first, then the share frame, bar and chat button.
+    ScreenshareVideoView *strip = manager->seatStrip();
+    ASSERT_NE(strip, nullptr);
+    QList<quintptr> expected{quintptr(strip->winId()), quintptr(strip->teacherSeat()->overlay()->winId())};
+    for (SeatRenderFrame *seat : strip->studentSeats())
+        expected << quintptr(seat->overlay()->winId());
+    expected << quintptr(manager->shareTool()->winId()) << quintptr(manager->toolBar()->winId())
+             << quintptr(manager->chatFrame()->winId());
+    EXPECT_EQ(capture->excludedLists[0], expected);
+    EXPECT_EQ(strip->parentWidget(), manager->layer());
+    EXPECT_EQ(strip->pos(), QPoint(screen().width() - 254, 50));
+    EXPECT_EQ(strip->videoWindowsMode(), 3);
+    EXPECT_NE(strip->findChild<QToolButton *>(QStringLiteral("muteAllButton")), nullptr);
+    EXPECT_NE(strip->findChild<QToolButton *>(QStringLiteral("rewardAllButton")), nullptr);
+
+    QPointer<ScreenshareVideoView> guard = strip;
+    manager->stop();
+    EXPECT_TRUE(guard.isNull());
+    EXPECT_EQ(manager->seatStrip(), nullptr);
+}
+
+TEST_F(ScreenshareManagerTest, TheLargeClassStripShowsOnlyTheTeacherSeatWithoutClassWideButtons)
+{
+    context()->setSdkScreenShare(true);
+    service->largeClassLines = QStringLiteral("{\"classKey\":\"1\"}");
+    enterClass({{"id", "c1"}, {"category", "largeClass"}, {"teacher_id", "t1"}, {"status", 2}});
+    manager = std::make_unique<ScreenshareManager>(nullptr);
+    manager->start(capture);
+    ScreenshareVideoView *strip = manager->seatStrip();
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->videoWindowsMode(), 2);
+    EXPECT_EQ(strip->modeButton(3), nullptr);
+    EXPECT_EQ(strip->findChild<QToolButton *>(QStringLiteral("muteAllButton")), nullptr);
+    EXPECT_EQ(strip->findChild<QToolButton *>(QStringLiteral("rewardAllButton")), nullptr);
+    EXPECT_EQ(strip->height(), 143);
+}
