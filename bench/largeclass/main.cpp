@@ -9,7 +9,9 @@
 // process's /proc/PID/stat) for the last joiners of the full class beside the first of the small
 // one; his memory (RSS) after each phase beside the started class; the time from a student's hand
 // to the teacher's member list in the full class beside the small one and beside the bare
-// signalling relay of one student's message to another.
+// signalling relay of one student's message to another. Where a join's wait for the teacher's
+// answer goes: the part up to the server's taking of that answer and the part after it, the
+// crowd's own event-loop delay, and the processor a join takes of the server and of the crowd.
 //
 //   bench_largeclass [--students N] [--small N] [--join-seconds S] [--chat-seconds S]
 //                    [--chat-rate R] [--chat-members N] [--hands N]
@@ -233,6 +235,8 @@ public:
     {
         double messages = 0;
         double cpu = 0;
+        double serverCpu = 0; // the signalling server's, and the crowd's
+        double crowdCpu = 0;
         QJsonObject apis;
         QJsonObject answer;
     };
@@ -256,14 +260,18 @@ public:
         JoinCost cost;
         cost.answer = crowd({{"cmd", "join"}, {"from", from}, {"to", to}, {"seconds", seconds}, {"chat", options_.chatMembers}});
         const double wallMs = std::max<qint64>(1, wall.elapsed());
+        const double serverMs = serversMs() - serverBefore;
+        const double crowdMs = cpuMs(crowd_.processId()) - crowdBefore;
         std::printf("join %d..%d: processor shares over %.1f s: teacher %.0f %%, signalling server %.0f %%, crowd %.0f %%\n",
                     from, to, wallMs / 1000, (cpuMs(teacher.pid()) - cpuBefore) * 100 / wallMs,
-                    (serversMs() - serverBefore) * 100 / wallMs, (cpuMs(crowd_.processId()) - crowdBefore) * 100 / wallMs);
+                    serverMs * 100 / wallMs, crowdMs * 100 / wallMs);
         // What the teacher answers to the last joiners arrives after their entries.
         const QJsonObject counted = crowd({{"cmd", "count"}});
         const int joins = std::max(1, to - from);
         cost.messages = counted.value("messages").toDouble() / joins;
         cost.cpu = (cpuMs(teacher.pid()) - cpuBefore) / joins;
+        cost.serverCpu = serverMs / joins;
+        cost.crowdCpu = crowdMs / joins;
         cost.apis = counted.value("apis").toObject();
         std::printf("join %d..%d in %.1f s: %s; the teacher sent %s\n", from, to, seconds,
                     QJsonDocument(cost.answer).toJson(QJsonDocument::Compact).constData(),
@@ -402,9 +410,25 @@ public:
         row("join to joinAck p50 ms, last joiners", ack(last, "p50"), "first joiners (small class)", ack(first, "p50"), "");
         row("join to joinAck p99 ms, last joiners", ack(last, "p99"), "first joiners (small class)", ack(first, "p99"), "");
         row("join to joinAck p99 ms, the filling", ack(middle, "p99"), "first joiners (small class)", ack(first, "p99"), "");
+        // Where the wait is: up to the server's taking of the teacher's answer (the server reads
+        // the join and the answer, the teacher answers), or after it (its relay to the student).
+        const auto split = [](const JoinCost &cost, const char *part, const char *key) {
+            return cost.answer.value(part).toObject().value(key).toDouble();
+        };
+        row("  of it up to the server's taking, p99", split(middle, "toServerAckMs", "p99"), "first joiners (small class)",
+            split(first, "toServerAckMs", "p99"), "");
+        row("  of it after the server's taking, p99", split(middle, "fromServerAckMs", "p99"), "first joiners (small class)",
+            split(first, "fromServerAckMs", "p99"), "");
+        row("crowd's event-loop delay p99 ms, filling", split(middle, "loopMs", "p99"), "first joiners (small class)",
+            split(first, "loopMs", "p99"), "");
+        std::printf("%-44s %10.1f\n", "crowd's event-loop delay max ms, filling", split(middle, "loopMs", "max"));
         row("messages sent a join, last joiners", last.messages, "first joiners (small class)", first.messages,
             "flat with the class");
         row("CPU ms a join, last joiners", last.cpu, "first joiners (small class)", first.cpu, "flat with the class");
+        // A join is pushed to every member: the server's work a join grows with the class.
+        row("server CPU ms a join, last joiners", last.serverCpu, "first joiners (small class)", first.serverCpu,
+            "grows with the class");
+        row("crowd CPU ms a join, last joiners", last.crowdCpu, "first joiners (small class)", first.crowdCpu, "");
         double most = 0;
         for (const Phase &phase : phases_)
             most = std::max(most, phase.rss);

@@ -11,8 +11,10 @@
 //   {"cmd":"join","from":A,"to":B,"seconds":S,"chat":C}
 //       students A..B-1 enter, evenly over S seconds; those among the first C of the file also
 //       enter the chat. Answered once each has the teacher's "joinAck" (or 60 s after the last
-//       entry): {"joined","acked","failed","ms","lastAckMs","ackMs":{"p50","p99","max"}}, ackMs
-//       from a student's "join" message to the teacher's "joinAck" to him
+//       entry): {"joined","acked","failed","ms","lastAckMs","ackMs":{"p50","p99","max"},
+//       "toServerAckMs","fromServerAckMs","loopMs"}, ackMs from a student's "join" message to the
+//       teacher's "joinAck" to him, split at the server's taking of the "joinAck" (its "unixtime")
+//       into the part before and after; loopMs this process's event-loop delay meanwhile
 //   {"cmd":"count"}   what the teacher sent since the last count: {"messages"} distinct messages,
 //       {"deliveries"} their copies to the students, {"apis":{API:messages}}
 //   {"cmd":"chat","rate":R,"seconds":S}  R lines a second from the chat members in turn:
@@ -29,6 +31,7 @@
 //   {"cmd":"quit"}
 const fs = require('fs');
 const readline = require('readline');
+const { monitorEventLoopDelay } = require('perf_hooks');
 const { io } = require('socket.io-client');
 
 const [url, room, teacher, studentsFile] = process.argv.slice(2);
@@ -48,6 +51,15 @@ let awards = [];
 let mutes = [];
 let relayWaiter = null;
 let uuidCounter = 0;
+// This process's own event-loop delay: a late timer here is late reading of what the server sent.
+const loop = monitorEventLoopDelay({ resolution: 5 });
+loop.enable();
+// The delay since the last call, in ms: {"p50","p99","max"}.
+function loopDelay() {
+  const out = { p50: loop.percentile(50) / 1e6, p99: loop.percentile(99) / 1e6, max: loop.max / 1e6 };
+  loop.reset();
+  return out;
+}
 
 function parse(text) {
   try {
@@ -79,12 +91,28 @@ function joinMessage(student) {
   });
 }
 
+// Each entry is pushed to every member: 2,000 students take some 2 million such pushes, which no
+// student here reads. Decoded by the socket.io client and dispatched to no listener, they took this
+// one process (2,000 machines in a class) most of its processor and made it late in reading the
+// teacher's answers; they are dropped as they come off the websocket, before the decoders.
+const MEMBER_PUSH = '42/control,["join_room",';
+function skipMemberPushes(socket) {
+  const transport = socket.io && socket.io.engine && socket.io.engine.transport;
+  if (!transport || typeof transport.onData !== 'function') return;
+  const onData = transport.onData;
+  transport.onData = function (data) {
+    if (typeof data === 'string' && data.startsWith(MEMBER_PUSH)) return;
+    onData.call(this, data);
+  };
+}
+
 // One student's entry; done(error) once he is in the room and has sent his join.
 function enter(student, withChat, done) {
   const member = { id: student.id, index: 1, acked: false, ackedAt: 0n, control: null, chat: null };
   members.set(student.id, member);
   const control = io(`${url}/control`, { transports: ['websocket'], reconnection: false, forceNew: true });
   member.control = control;
+  skipMemberPushes(control);
   let finished = false;
   const finish = (why) => {
     if (finished) return;
@@ -102,6 +130,7 @@ function enter(student, withChat, done) {
       }
       order.push(student.id);
       member.joinSentAt = nowNs();
+      member.joinSentWall = Date.now();
       sendStream(member, joinMessage(student), teacher);
       finish('');
     });
@@ -120,6 +149,9 @@ function enter(student, withChat, done) {
       if (body.api === 'joinAck' && !member.acked) {
         member.acked = true;
         member.ackedAt = nowNs();
+        member.ackedWall = Date.now();
+        // The server's clock when it took the teacher's answer.
+        member.ackServerWall = Number(item.unixtime) || 0;
       }
     } else if (relayWaiter && item.userid !== member.id) {
       const waiter = relayWaiter;
@@ -153,17 +185,27 @@ function join(command, answer) {
   let failed = 0;
   const reasons = [];
   const wanted = students.slice(from, to).map((s) => s.id);
+  loopDelay();
   const settle = () => {
     const deadline = Date.now() + 60000;
     const check = () => {
       const acked = wanted.filter((id) => members.get(id) && members.get(id).acked);
       if (acked.length + failed >= count || Date.now() > deadline) {
         const last = acked.reduce((m, id) => (members.get(id).ackedAt > m ? members.get(id).ackedAt : m), started);
-        const waits = acked.map((id) => ms(members.get(id).ackedAt - members.get(id).joinSentAt)).sort((a, b) => a - b);
-        const at = (share) => (waits.length ? waits[Math.min(waits.length - 1, Math.floor(share * waits.length))] : 0);
+        const spread = (values) => {
+          const sorted = values.sort((a, b) => a - b);
+          const at = (share) => (sorted.length ? sorted[Math.min(sorted.length - 1, Math.floor(share * sorted.length))] : 0);
+          return { p50: at(0.5), p99: at(0.99), max: at(1) };
+        };
+        const ackedMembers = acked.map((id) => members.get(id));
+        // The wait split at the server's taking of the teacher's answer (wall clocks of one machine, in ms).
+        const timed = ackedMembers.filter((m) => m.ackServerWall > 0);
         answer({
           joined: entered, acked: acked.length, failed, reasons: reasons.slice(0, 3), ms: ms(nowNs() - started),
-          lastAckMs: ms(last - started), ackMs: { p50: at(0.5), p99: at(0.99), max: at(1) },
+          lastAckMs: ms(last - started), ackMs: spread(ackedMembers.map((m) => ms(m.ackedAt - m.joinSentAt))),
+          toServerAckMs: spread(timed.map((m) => m.ackServerWall - m.joinSentWall)),
+          fromServerAckMs: spread(timed.map((m) => m.ackedWall - m.ackServerWall)),
+          loopMs: loopDelay(),
         });
         return;
       }
