@@ -35,6 +35,7 @@ function(qor_add_test_folder dir)
   add_executable(${_name} ${_sources})
   target_link_libraries(${_name} PRIVATE ${ARG_LIBS} qor_gtest_main Qt5::Test GTest::gtest GTest::gmock)
   target_include_directories(${_name} PRIVATE ${dir})
+  qor_use_test_pch(${_name})
   target_compile_definitions(${_name} PRIVATE
     QOR_TEST_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"
     QOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
@@ -128,7 +129,13 @@ function(qor_add_fuzzer name source)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   else()
-    add_executable(${name} ${source} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/testing/fuzz/FuzzReplayMain.cpp)
+    # The replay driver is compiled once for all fuzz targets.
+    if(NOT TARGET qor_fuzz_replay_main)
+      add_library(qor_fuzz_replay_main OBJECT ${PROJECT_SOURCE_DIR}/testing/fuzz/FuzzReplayMain.cpp)
+      set_target_properties(qor_fuzz_replay_main PROPERTIES AUTOMOC OFF)
+      target_link_libraries(qor_fuzz_replay_main PRIVATE Qt5::Core)
+    endif()
+    add_executable(${name} ${source} ${ARG_SOURCES} $<TARGET_OBJECTS:qor_fuzz_replay_main>)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt5::Core)
   endif()
   # Seeds replay under both builds: one run over the seed folder, no fuzzing time.

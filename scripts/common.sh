@@ -13,6 +13,9 @@ RUN_BUILD_DIR="${RUN_BUILD_DIR:-$ROOT/build-run}"
 export CCACHE_BASEDIR="$ROOT"
 export CCACHE_NOHASHDIR=1
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-20G}"
+# The sloppiness that compiles with a precompiled header need is set for those compiles alone, by
+# their launcher (cmake/ccache-pch): set here, it would have ccache serve every source's __DATE__
+# and __TIME__ from the day it was cached.
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
