@@ -5,7 +5,7 @@
 // opening, and an H5 page that stays silent past the time limit, never hold the queue. One
 // page document is in the foreground, attached to the board's document area; the list of open
 // documents and their thumbnails is saved so that it survives a restart.
-#include "docmanager/DocNodeInfo.h"
+#include "model/serialization/DocNodeInfo.h"
 
 #include <QList>
 #include <QMap>

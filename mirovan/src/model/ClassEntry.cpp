@@ -2,15 +2,11 @@
 
 #include "ClientContext.h"
 #include "adapter/business/BusinessService.h"
-#include "adapter/imsession/NotificationCenter.h"
-#include "controller/classcontroller/ClassController.h"
+#include "model/ModelHost.h"
 #include "model/User.h"
 #include "model/UserManager.h"
-#include "report/ReportConstants.h"
-#include "report/ReportFunctions.h"
 #include "utils/json/Json.h"
 #include "utils/uisettings/UISettings.h"
-#include "view/chatviews/ChatWebView.h"
 
 #include <QDebug>
 #include <QHash>
@@ -226,30 +222,28 @@ ClassEntry::StartClassResult ClassEntry::start(int &err)
 {
     if (m_status != 1) {
         qDebug() << "start class: class if not waiting";
-        reportKeyTipWithMessage(ReportModule::common, ErrorCode::common2,
-                                QStringLiteral("start class but class state is wrong"), QString());
+        modelHost().reportWrongClassState(true, QStringLiteral("start class but class state is wrong"));
         return StartClassFailed;
     }
-    reportClassOperate(true, QStringLiteral("startclass"));
+    modelHost().reportClassOperate(true, QStringLiteral("startclass"));
     ClientContext *context = ClientContext::instance();
     const User *user = currentUser();
     if (!user) {
         qDebug() << "start class: user is null";
         return StartClassFailed;
     }
-    NotificationCenter *center = NotificationCenter::instance();
+    ModelHost &host = modelHost();
     if (isExperienceLesson()) {
         m_status = 2;
         m_startTime = QDateTime::currentDateTime();
-        emit center->signal_classStarted(this);
+        host.announceClass(ModelHost::ClassNotice::Started, this);
         return StartClassOk;
     }
     if (hasInstitution()) {
         err = 1;
         // One connection however often the start is asked for: one answer runs the slot once.
-        connect(center, &NotificationCenter::signal_lightweight_startClassResponse, this,
-                &ClassEntry::onLightWeightStartClassResponse, Qt::UniqueConnection);
-        emit center->signal_startClassReq(this);
+        host.connectLightWeightResponse(this, true);
+        host.announceClass(ModelHost::ClassNotice::StartRequested, this);
         return StartClassOk;
     }
 
@@ -258,8 +252,7 @@ ClassEntry::StartClassResult ClassEntry::start(int &err)
         qWarning() << "ClassEntry::start: no business service";
         return StartClassFailed;
     }
-    const ClassController *controller = context->getClassController();
-    const int recordMode = controller ? controller->getRecordMode() : 0;
+    const int recordMode = host.currentRecordMode();
     // The call processes events: a nested class change may delete this entry meanwhile.
     const QPointer<ClassEntry> alive(this);
     const ClassActionResult result =
@@ -284,12 +277,12 @@ ClassEntry::StartClassResult ClassEntry::start(int &err)
         break;
     case 3:
         qDebug() << "start class API : BSRC_NETWORK_ERROR";
-        reportClassOperateResult(true, 1, QStringLiteral("neterr"));
+        modelHost().reportClassOperateResult(true, 1, QStringLiteral("neterr"));
         emit signal_classActionException(result.message);
         break;
     case 4:
         qDebug() << "start class API : timeout";
-        reportClassOperateResult(true, 1, QStringLiteral("timeout"));
+        modelHost().reportClassOperateResult(true, 1, QStringLiteral("timeout"));
         emit signal_classActionException(QStringLiteral("timeout"));
         break;
     default:
@@ -300,7 +293,7 @@ ClassEntry::StartClassResult ClassEntry::start(int &err)
     if (!alive)
         return StartClassFailed;
     if (m_status == 2) {
-        emit center->signal_classStarted(this);
+        host.announceClass(ModelHost::ClassNotice::Started, this);
         return StartClassOk;
     }
     return outcome;
@@ -310,33 +303,30 @@ bool ClassEntry::end(int &err)
 {
     if (m_status != 2) {
         qDebug() << "end class: user is not ongoing";
-        reportKeyTipWithMessage(ReportModule::common, ErrorCode::common3, QStringLiteral("end class but state is wrong"),
-                                QString());
+        modelHost().reportWrongClassState(false, QStringLiteral("end class but state is wrong"));
         return false;
     }
-    reportClassOperate(false, QStringLiteral("endclass"));
+    modelHost().reportClassOperate(false, QStringLiteral("endclass"));
     ClientContext *context = ClientContext::instance();
     const User *user = currentUser();
     if (!user) {
         qDebug() << "end class: user is null";
         return false;
     }
-    NotificationCenter *center = NotificationCenter::instance();
+    ModelHost &host = modelHost();
     const ClassEntry *current = context->getCurrentClass();
     if (current && current->isExperienceLesson()) {
         m_status = 3;
         m_actualEndTime = QDateTime::currentDateTime();
         m_endTime = m_actualEndTime;
-        if (ChatWebView *chat = context->chatWebView())
-            chat->experienceLessonStatusChanged(this);
-        emit center->signal_classEnd(this);
+        host.experienceLessonStatusChanged(this);
+        host.announceClass(ModelHost::ClassNotice::Ended, this);
         return true;
     }
     if (hasInstitution()) {
         err = 1;
-        connect(center, &NotificationCenter::sinnal_lightweight_endClassResponse, this,
-                &ClassEntry::onLightWeightEndClassResponse, Qt::UniqueConnection);
-        emit center->signal_endClassReq(this);
+        host.connectLightWeightResponse(this, false);
+        host.announceClass(ModelHost::ClassNotice::EndRequested, this);
         return true;
     }
 
@@ -365,12 +355,12 @@ bool ClassEntry::end(int &err)
         qDebug().noquote() << "API:endClass:" + result.message;
         break;
     case 3:
-        reportClassOperateResult(false, 1, QStringLiteral("neterr"));
+        modelHost().reportClassOperateResult(false, 1, QStringLiteral("neterr"));
         qDebug().noquote() << "API:endClass:" + result.message;
         emit signal_classActionException(result.message);
         break;
     case 4:
-        reportClassOperateResult(false, 1, QStringLiteral("timeout"));
+        modelHost().reportClassOperateResult(false, 1, QStringLiteral("timeout"));
         qDebug() << "API:endClass:time out";
         emit signal_classActionException(QStringLiteral("timeout"));
         break;
@@ -381,7 +371,7 @@ bool ClassEntry::end(int &err)
     if (!alive)
         return false;
     if (m_status == 3) {
-        emit center->signal_classEnd(this);
+        host.announceClass(ModelHost::ClassNotice::Ended, this);
         return true;
     }
     return false;
@@ -393,9 +383,9 @@ void ClassEntry::onLightWeightStartClassResponse(QString classId, bool success, 
         return;
     if (success) {
         m_status = 2;
-        emit NotificationCenter::instance()->signal_classStarted(this);
+        modelHost().announceClass(ModelHost::ClassNotice::Started, this);
     } else {
-        emit NotificationCenter::instance()->signal_startClassFailed(this, message);
+        modelHost().announceClass(ModelHost::ClassNotice::StartFailed, this, message);
     }
 }
 
@@ -405,9 +395,9 @@ void ClassEntry::onLightWeightEndClassResponse(QString classId, bool success, QS
         return;
     if (success) {
         m_status = 3;
-        emit NotificationCenter::instance()->signal_classEnd(this);
+        modelHost().announceClass(ModelHost::ClassNotice::Ended, this);
     } else {
-        emit NotificationCenter::instance()->signal_endClassFailed(this, message);
+        modelHost().announceClass(ModelHost::ClassNotice::EndFailed, this, message);
     }
 }
 
@@ -426,9 +416,9 @@ void ClassEntry::classActionReturned(const ClassStatusResult &result)
     else if (result.code == 1 || result.code == 2)
         applyServerStatus(result.status);
     if (result.action == QLatin1String("start") && m_status == 2)
-        emit NotificationCenter::instance()->signal_classStarted(this);
+        modelHost().announceClass(ModelHost::ClassNotice::Started, this);
     else if (result.action == QLatin1String("end") && m_status == 3)
-        emit NotificationCenter::instance()->signal_classEnd(this);
+        modelHost().announceClass(ModelHost::ClassNotice::Ended, this);
 }
 
 void ClassEntry::classStatusReturned(const ClassStatusResult &result)
@@ -447,5 +437,5 @@ void ClassEntry::classStatusReturned(const ClassStatusResult &result)
     if (m_status == 3)
         m_endTime = result.endTime;
     if (m_status != before)
-        emit NotificationCenter::instance()->signal_classStatusUpdated(this);
+        modelHost().announceClass(ModelHost::ClassNotice::StatusUpdated, this);
 }

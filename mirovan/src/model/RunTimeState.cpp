@@ -1,7 +1,7 @@
 #include "model/RunTimeState.h"
 
 #include "ClientContext.h"
-#include "adapter/imsession/NotificationCenter.h"
+#include "model/ModelHost.h"
 #include "model/User.h"
 
 #include <QDebug>
@@ -39,12 +39,12 @@ void RunTimeState::setTeacherOnlineState(bool online, const QString &reason)
     // A teacher's own client keeps the flag without announcing anything.
     const bool watcher = user && !user->isTeacher();
     if (watcher && online && !m_teacherOnline) {
-        emit NotificationCenter::instance()->signal_TeacherJoin();
+        modelHost().announceTeacher(ModelHost::TeacherNotice::Joined);
     } else if (watcher && !online && m_teacherOnline) {
         if (reason == QLatin1String("logout"))
-            emit NotificationCenter::instance()->signal_TeacherLeave();
+            modelHost().announceTeacher(ModelHost::TeacherNotice::Left);
         else if (reason == QLatin1String("offline"))
-            emit NotificationCenter::instance()->signal_TeacherOffLine();
+            modelHost().announceTeacher(ModelHost::TeacherNotice::WentOffline);
     }
     m_teacherOnline = online;
 }

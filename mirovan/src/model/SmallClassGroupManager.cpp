@@ -1,8 +1,7 @@
 #include "model/SmallClassGroupManager.h"
 
-#include "adapter/imsession/DefaultImSession.h"
 #include "adapter/streamcontext/StreamTypes.h"
-#include "controller/devicecontroller/DeviceController.h"
+#include "model/ModelHost.h"
 #include "model/User.h"
 #include "model/UserManager.h"
 #include "model/UserState.h"
@@ -59,7 +58,7 @@ void SmallClassGroupManager::addUser(const QString &groupId, const QString &grou
         return;
     qDebug().noquote() << "SmallClassGroupManager::addUser" << " groupId=" + groupId << " groupName=" + groupName
                        << " userId=" + userId;
-    const DeviceController *devices = DeviceController::ofCurrentClass();
+    const ModelHost &host = modelHost();
     SmallClassGroup *record = m_groups.value(groupId);
     if (!record) {
         record = new SmallClassGroup;
@@ -72,8 +71,8 @@ void SmallClassGroupManager::addUser(const QString &groupId, const QString &grou
     record->totalNum = totalNum.toInt(&number);
     if (!number)
         record->totalNum = 0;
-    if (devices)
-        record->micClosed = online && devices->isAudioMuted(userId);
+    if (host.hasDeviceControl())
+        record->micClosed = online && host.isAudioMuted(userId);
     if (hasStage())
         record->seatUp = online && m_stageQuery(userId);
     record->members.append(userId);
@@ -214,8 +213,7 @@ void SmallClassGroupManager::sendGroupInfo(bool first)
 {
     if (!hasGroups())
         return;
-    if (DefaultImSession *session = DefaultImSession::instance())
-        session->sendSmallClassGroupInfo(first);
+    modelHost().sendSmallClassGroupInfo(first);
 }
 
 void SmallClassGroupManager::updateStudentSeatUp(const QString &userId)
@@ -240,13 +238,13 @@ void SmallClassGroupManager::updateStudentSeatUp(const QString &userId)
 
 void SmallClassGroupManager::updateStudentDevice(const QString &userId, int streamType, int)
 {
-    const DeviceController *devices = DeviceController::ofCurrentClass();
+    const ModelHost &host = modelHost();
     SmallClassGroup *record = groupOfUser(userId);
-    if (devices && streamType == StreamTypeAudio && record) {
-        const bool closed = devices->isAudioMuted(userId);
+    if (host.hasDeviceControl() && streamType == StreamTypeAudio && record) {
+        const bool closed = host.isAudioMuted(userId);
         bool same = true;
         for (const QString &id : onlineMembers(record)) {
-            if (devices->isAudioMuted(id) != closed) {
+            if (host.isAudioMuted(id) != closed) {
                 same = false;
                 break;
             }

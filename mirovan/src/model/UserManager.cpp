@@ -2,9 +2,9 @@
 
 #include "ClientContext.h"
 #include "Profile.h"
-#include "adapter/imsession/DefaultImSession.h"
 #include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
+#include "model/ModelHost.h"
 #include "model/User.h"
 #include "model/UserState.h"
 #include "utils/utility/Utility.h"
@@ -244,11 +244,9 @@ void UserManager::onUserStatesUpdated(const QString &userId, const QString &stat
 
 void UserManager::connectImSession()
 {
-    DefaultImSession *session = DefaultImSession::instance();
-    if (m_sessionConnected || !session)
+    if (m_sessionConnected)
         return;
-    connect(session, &ImSession::signal_onReceivedUserState, this, &UserManager::onUserStatesUpdated);
-    m_sessionConnected = true;
+    m_sessionConnected = modelHost().connectUserStates(this);
 }
 
 void UserManager::setStudents(const QVariantList &students, int mode)

@@ -1,13 +1,9 @@
 #include "model/UserState.h"
 
 #include "ClientContext.h"
-#include "adapter/business/BusinessService.h"
-#include "adapter/imsession/DefaultImSession.h"
-#include "adapter/imsession/DefaultOnlineDocSession.h"
-#include "adapter/imsession/NotificationCenter.h"
+#include "model/ModelHost.h"
 #include "model/User.h"
 #include "model/UserManager.h"
-#include "report/ReportFunctions.h"
 #include "utils/json/Json.h"
 
 #include <QDebug>
@@ -43,9 +39,9 @@ bool readFlag(Json &json, const QString &key, bool &value)
 UserState::UserState(const QString &id, int starCount, QObject *parent)
     : QObject(parent), m_id(id), m_starCount(starCount)
 {
-    ClientContext *context = ClientContext::instance();
-    if (BusinessService *service = context ? context->getBusinessService() : nullptr)
-        connect(service, &BusinessService::signal_classRewardCountChanged, this, &UserState::onRewardChanged);
+    modelHost().connectRewardChanges(this, [this](const QString &userId, int all, int user) {
+        onRewardChanged(userId, all, user);
+    });
 }
 
 UserState::~UserState()
@@ -60,9 +56,7 @@ void UserState::retire()
         return;
     reset();
     m_retired = true;
-    ClientContext *context = ClientContext::instance();
-    if (BusinessService *service = context ? context->getBusinessService() : nullptr)
-        disconnect(service, nullptr, this, nullptr);
+    modelHost().disconnectBusinessService(this);
 }
 
 bool UserState::isOwnState() const
@@ -87,8 +81,7 @@ bool UserState::senderMayRaiseHand(const QString &senderId) const
 
 void UserState::send(const QString &states, const QString &receiver) const
 {
-    if (DefaultImSession *session = DefaultImSession::instance())
-        session->sendUserState(m_id, states, receiver);
+    modelHost().sendUserState(m_id, states, receiver);
 }
 
 void UserState::setHandUp(bool handUp)
@@ -109,8 +102,7 @@ void UserState::setAuthorized(bool authorized, bool docMode, bool needAck)
     if (isOwnState())
         return;
     send(kAuthorizeFormat.arg(QStringLiteral("authorize"), flag(authorized), flag(docMode), flag(needAck)), m_id);
-    if (DefaultOnlineDocSession *docSession = DefaultOnlineDocSession::instance())
-        docSession->syncNoteState(QString(), QString(), QString(), 1, authorized ? 1 : 0, m_id);
+    modelHost().syncNoteState(1, authorized, m_id);
 }
 
 void UserState::notifyAuthorized()
@@ -151,7 +143,7 @@ void UserState::setStarCount(int count)
         return;
     m_starCount = count;
     emit signal_userStarCountChanged(m_id, count);
-    emit NotificationCenter::instance()->signal_studentRankUpdatedScore(m_id, count);
+    modelHost().announceRankScore(m_id, count);
 }
 
 void UserState::onRewardChanged(const QString &userid, int all_cnt, int user_cnt)
@@ -205,7 +197,7 @@ void UserState::applyStates(const QString &text, const QString &senderId)
             if (json.getInt(QStringLiteral("needAck"), 0) != 0)
                 send(kAuthorizeAckFormat.arg(QStringLiteral("authorizeAck"), flag(m_authorized)), QString());
         }
-        reportVirovovuAuthorized(result == QLatin1String("1"));
+        modelHost().reportVirovovuAuthorized(result == QLatin1String("1"));
     } else if (cmd == QLatin1String("authorizeAck")) {
         // Only the user who was asked, or whoever may grant, confirms an authorisation.
         if ((senderId.isEmpty() || senderId != m_id) && !senderMayGrant(senderId)) {
@@ -220,7 +212,7 @@ void UserState::applyStates(const QString &text, const QString &senderId)
         }
         const User *current = UserManager::instance()->getCurrentUser();
         if (current && current->isTeacher())
-            reportVirovovuAuthResult(acknowledged, m_id, 0);
+            modelHost().reportVirovovuAuthResult(acknowledged, m_id, 0);
     } else if (cmd == QLatin1String("sync")) {
         if (senderMayRaiseHand(senderId))
             readFlag(json, QStringLiteral("handup"), m_handUp);

@@ -3,9 +3,9 @@
 // area out of the main window's backing store into pooled frames after each repaint, and the
 // capture pulls them through ICapureImage, encodes them with the microphone and the speaker and
 // pushes the stream; push servers rotate in a ring when the connection is lost.
+#include "adapter/windowsnapshotprovider/DataBuffer.h"
+#include "adapter/windowsnapshotprovider/ICapureImage.h"
 #include "docmanager/DocRecorder.h"
-#include "record/DataBuffer.h"
-#include "record/ICapureImage.h"
 
 #include <QList>
 #include <QMutex>

@@ -8,11 +8,9 @@
 #include "model/ClassEntry.h"
 #include "model/RunTimeState.h"
 #include "model/User.h"
+#include "record/RecordSurface.h"
 #include "report/modules/RecordStateReporter.h"
 #include "utils/windows/winhelper.h"
-#include "view/ClassRoomPage.h"
-#include "view/MainWindow.h"
-#include "view/classboard/ClassBoard.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -54,18 +52,6 @@ bool documentMode(const ClassController *controller)
     return controller->getRecordMode() == ClassController::ServerDocumentRecord;
 }
 
-// What a document recording copies: the shown document area, else the core video frame.
-QWidget *documentArea()
-{
-    MainWindow *window = MainWindow::instance();
-    ClassBoard *board = window && window->classRoomPage() ? window->classRoomPage()->classBoard() : nullptr;
-    if (!board)
-        return nullptr;
-    if (board->sliderFrame() && board->sliderFrame()->isVisible())
-        return board->sliderFrame();
-    return board->coreVideoFrame();
-}
-
 bool obsMode(const ClassController *controller)
 {
     if (controller->getRecordMode() == ClassController::LocalObsRecord)
@@ -103,9 +89,10 @@ QString RecordManager::chooseServer(const QString &listText, const QString &curr
     return list.value(0);
 }
 
-void RecordManager::initialize()
+void RecordManager::initialize(RecordSurface *surface)
 {
     qInfo() << "RecordManager::initialize";
+    m_surface = surface;
     ClassEntry *entry = currentClass();
     ClassController *controller = classController();
     if (!entry || !controller || entry->isExperienceLesson())
@@ -193,7 +180,7 @@ void RecordManager::configRecord()
         table.insert(QStringLiteral("RecordServerUrl"), server);
     table.insert(QStringLiteral("RecordServerUrls"), listText);
 
-    QWidget *window = MainWindow::instance();
+    QWidget *window = m_surface ? m_surface->recordedWindow() : nullptr;
     QDesktopWidget *desktop = QApplication::desktop();
     const int screenIndex = window ? desktop->screenNumber(window) : desktop->primaryScreen();
     QRect rect = desktop->screenGeometry(screenIndex);
@@ -266,8 +253,7 @@ void RecordManager::startRecord()
     // The teacher's board tells what is captured; boards without the signal are skipped.
     ClientContext *context = ClientContext::instance();
     const User *user = context->getCurrentUser();
-    MainWindow *window = MainWindow::instance();
-    ClassBoard *board = window && window->classRoomPage() ? window->classRoomPage()->classBoard() : nullptr;
+    QObject *board = m_surface ? m_surface->classBoard() : nullptr;
     if (user && user->isTeacher() && board
         && board->metaObject()->indexOfSignal("signal_updateRecordType(int)") >= 0)
         m_recordConnections.append(connect(board, SIGNAL(signal_updateRecordType(int)), this,
@@ -289,7 +275,7 @@ void RecordManager::startDocumentRecord(ClassController *controller)
         qInfo() << "RecordManager::startRecord:the document recording runs already";
         return;
     }
-    QWidget *area = documentArea();
+    QWidget *area = m_surface ? m_surface->documentArea() : nullptr;
     if (!area) {
         qWarning() << "RecordManager::startRecord:no document area to record";
         return;
@@ -387,7 +373,7 @@ void RecordManager::updateDocumentRecord(ClassController *controller)
     recorder->setSpeaker(devices->currentSpeakerId());
     recorder->enableMicrophone(devices->isMicrophoneOn());
     // A new layout may show the other area, or the same one at another size.
-    if (QWidget *area = documentArea())
+    if (QWidget *area = m_surface ? m_surface->documentArea() : nullptr)
         recorder->setRecordWindow(area, nullptr);
 }
 

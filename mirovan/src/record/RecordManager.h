@@ -6,18 +6,20 @@
 // switched once to the backup recorder when the first one fails. In record mode 2 it runs the
 // document recorder over the board's document area instead. Main-thread singleton.
 #include "controller/classcontroller/ClassController.h"
-#include "view/LeaveFrom.h"
+#include "model/LeaveFrom.h"
 
 #include <QHash>
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
+#include <QPointer>
 #include <QRect>
 
 #include <memory>
 
 class ClassEntry;
 class RecordStateReporter;
+class RecordSurface;
 
 class RecordManager : public QObject
 {
@@ -26,7 +28,8 @@ public:
     static RecordManager *instance();
     ~RecordManager() override;
 
-    void initialize();
+    // The surface is the classroom page's, kept (not owned) until the page goes.
+    void initialize(RecordSurface *surface = nullptr);
     void destroy();
     void startRecord();
     void stopRecord();
@@ -59,6 +62,7 @@ private:
     void updateDocumentRecord(ClassController *controller);
 
     bool m_initialized = false;
+    QPointer<RecordSurface> m_surface;
     std::unique_ptr<RecordStateReporter> m_stateReporter;
     QList<QMetaObject::Connection> m_classConnections;
     QList<QMetaObject::Connection> m_recordConnections;

@@ -1,13 +1,12 @@
 // The event report functions: signalling channel, class room, whiteboard, devices, platform.
 #include "ClientContext.h"
-#include "controller/classcontroller/ClassController.h"
-#include "controller/devicecontroller/DeviceController.h"
-#include "adapter/business/HostUrlCenter.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "report/AVQualityMsg.h"
 #include "report/KeyEventMsg.h"
 #include "report/ReportFunctionSupport.h"
+#include "report/ReportHost.h"
+#include "utils/UtilityHost.h"
 #include "utils/sysinfo/SystemInfoManager.h"
 
 #include <QDebug>
@@ -233,7 +232,7 @@ void reportVirovovuEnterRoom(int roomType)
 {
     REPORT_ON_MAIN_THREAD(reportVirovovuEnterRoom(roomType));
     virovovuRoomEntered = true;
-    const bool ak = HostUrlCenter::instance()->getUrl(QStringLiteral("virovovuServerUrl")).contains(QLatin1String("ak-"));
+    const bool ak = utilityHost().serviceUrl(QStringLiteral("virovovuServerUrl")).contains(QLatin1String("ak-"));
     auto msg = keyEvent<KeyEventMsg>();
     msg->setOpt(QStringLiteral("dablo_join"));
     msg->setExtra(QString::number(roomType) + (ak ? QStringLiteral(",AK") : QStringLiteral(",WS")));
@@ -303,12 +302,11 @@ void reportMediaDeviceInfo()
     fillCommonFields(msg.get());
     msg->setChannel(QStringLiteral("mediaDevice.gif"));
     // The class's current devices by name; without a class the names stored last are sent.
-    ClientContext *context = ClientContext::instance();
-    ClassController *controller = context ? context->getClassController() : nullptr;
-    if (DeviceController *devices = controller ? controller->getDeviceController() : nullptr) {
-        info->setCameraName(devices->cameraName(devices->currentCameraId()));
-        info->setMicrophoneName(devices->microphoneName(devices->currentMicrophoneId()));
-        info->setSpeakerName(devices->speakerName(devices->currentSpeakerId()));
+    ReportHost::DeviceNames devices;
+    if (reportHost().currentDeviceNames(devices)) {
+        info->setCameraName(devices.camera);
+        info->setMicrophoneName(devices.microphone);
+        info->setSpeakerName(devices.speaker);
     }
     msg->setCam(info->getCameraName());
     msg->setMic(info->getMicrophoneName());

@@ -10,7 +10,7 @@
 #include "setup/VideoHelp.h"
 #include "setup/qSetupCombobox.h"
 #include "utils/uisettings/UISettings.h"
-#include "view/device/VolumeIndication.h"
+#include "setup/VolumeIndication.h"
 
 #include <QDebug>
 #include <QHBoxLayout>

@@ -2,6 +2,7 @@
 
 #include "ClientContext.h"
 #include "adapter/business/BusinessService.h"
+#include "adapter/channelmanager/ChannelConfig.h"
 #include "adapter/imsession/DefaultImSession.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "model/ClassEntry.h"
@@ -17,11 +18,11 @@
 #include "view/classboard/SameCityClassTeacherBoard.h"
 #include "plugins/PluginContext.h"
 #include "record/RecordManager.h"
+#include "record/RecordSurface.h"
 #include "utils/uisettings/UISettings.h"
 #include "utils/viewutility/ViewUtility.h"
 #include "view/MainViewsCenter.h"
 #include "view/MainWindow.h"
-#include "view/chatviews/ChannelConfig.h"
 #include "view/chatviews/ChatWebView.h"
 #include "view/classboard/AssistantClassBoard.h"
 #include "view/exploreframe/QMTExploreFrame.h"
@@ -71,6 +72,28 @@ const ToolRelay kTeacherToolRelays[] = {
     // The roll call is the class web tools' own: they follow the hub's request themselves.
 };
 
+// What the teacher's recording captures of this page, handed to the record manager.
+class PageRecordSurface final : public RecordSurface
+{
+public:
+    explicit PageRecordSurface(ClassRoomPage *page) : RecordSurface(page), page_(page) {}
+
+    QWidget *recordedWindow() const override { return MainWindow::instance(); }
+    QWidget *documentArea() const override
+    {
+        ClassBoard *board = page_->classBoard();
+        if (!board)
+            return nullptr;
+        if (board->sliderFrame() && board->sliderFrame()->isVisible())
+            return board->sliderFrame();
+        return board->coreVideoFrame();
+    }
+    QObject *classBoard() const override { return page_->classBoard(); }
+
+private:
+    ClassRoomPage *page_;
+};
+
 } // namespace
 
 ClassRoomPage::ClassRoomPage(QWidget *mainWindow)
@@ -94,7 +117,7 @@ void ClassRoomPage::setup()
     if (MainWindow *mainWindow = MainWindow::instance())
         mainWindow->create_transparent_layer();
     if (currentUser() && currentUser()->isTeacher())
-        RecordManager::instance()->initialize();
+        RecordManager::instance()->initialize(new PageRecordSurface(this));
 
     classMode_ = context() ? context()->getClassMode() : 1;
     smallClassMode_ = classMode_ == 4 && context() ? context()->getConfigValue(QStringLiteral("smallClassMode")) : QString();

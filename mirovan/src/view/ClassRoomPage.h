@@ -4,7 +4,7 @@
 // for the board to be ready, and relays the board's leave request through the signalling session
 // to the main window. Created anew for every class; everything it builds goes with it.
 #include "model/ClassEntry.h"
-#include "view/LeaveFrom.h"
+#include "model/LeaveFrom.h"
 #include "view/previewcontainer/ActorsPreviewFrame.h"
 
 #include <QFrame>

@@ -17,6 +17,7 @@
 #include "utils/viewutility/ScreenMetrics.h"
 #include "utils/viewutility/ViewUtility.h"
 #include "view/ClassRoomPage.h"
+#include "view/ExecutiveCenterViews.h"
 #include "view/MainViewsCenter.h"
 #include "view/SchedulePage.h"
 #include "view/classboard/ClassBoard.h"
@@ -74,6 +75,9 @@ MainWindow::MainWindow(QWidget *parent)
     transparent_layer_ = new TransparentLayer(this);
     screenMask_ = new ScreenMask(this);
     screenMask_->hide();
+
+    // What the lower layers are handed of this window.
+    handExecutiveCenterViews(this);
 
     connect(SingleApplication::instance(), &SingleApplication::signal_activeClient, this, &MainWindow::activeClient);
     connect(StreamContextSignal::instance(), &StreamContextSignal::signal_initializeFailed, this,

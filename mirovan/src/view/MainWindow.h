@@ -5,7 +5,7 @@
 // and prompts for and starts updates. Widgets reach it through instance() to centre on it, parent
 // popups and register their modal dialog. Main thread only.
 #include "model/ClassEntry.h"
-#include "view/LeaveFrom.h"
+#include "model/LeaveFrom.h"
 #include "win32/power/Power.h"
 
 #include <QDateTime>

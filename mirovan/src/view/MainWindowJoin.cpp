@@ -1,6 +1,6 @@
 // MainWindow: the join and leave flow of a class.
+#include "adapter/streamcontext/AudioArrivedUsers.h"
 #include "view/MainWindow.h"
-#include "docmanager/AudioArrivedUsers.h"
 
 #include "ClientContext.h"
 #include "SingleApplication.h"
@@ -13,7 +13,7 @@
 #include "controller/connectstatehandler/ConnectStateHandler.h"
 #include "controller/devicecontroller/DeviceController.h"
 #include "controller/joinstatehandler/JoinStateHandler.h"
-#include "docmanager/AudioArrivedUsers.h"
+#include "adapter/streamcontext/AudioArrivedUsers.h"
 #include "model/ClassEntry.h"
 #include "model/RunTimeState.h"
 #include "model/User.h"

@@ -2,7 +2,6 @@
 
 #include "utils/uisettings/UISettings.h"
 #include "utils/viewutility/ViewUtility.h"
-#include "view/common/ToastTipManager.h"
 #include "view/virovovuviews/VirovovuFrame.h"
 #include "virovovu/VirovovuRoom.h"
 

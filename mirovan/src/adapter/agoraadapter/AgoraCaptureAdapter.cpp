@@ -1,11 +1,11 @@
 #include "adapter/agoraadapter/AgoraCaptureAdapter.h"
 
 #include "ClientContext.h"
+#include "adapter/AdapterHost.h"
 #include "adapter/agoraadapter/AgoraCameraCaptureAdapter.h"
 #include "adapter/agoraadapter/AgoraScreenCaptureAdapter.h"
 #include "adapter/agoraadapter/AgoraStreamContext.h"
 #include "adapter/imsession/streamsession/StreamSession.h"
-#include "controller/classcontroller/ClassController.h"
 #include "report/ReportContext.h"
 #include "report/modules/PublishStateReporter.h"
 
@@ -180,13 +180,12 @@ void AgoraCaptureAdapter::reset()
 
 QString AgoraCaptureAdapter::getPublishUrl()
 {
-    ClientContext *client = ClientContext::instance();
-    ClassController *controller = client ? client->getClassController() : nullptr;
-    if (!controller)
+    const AdapterHost &host = adapterHost();
+    if (!host.hasClassControl())
         return QString();
     if (qobject_cast<AgoraCameraCaptureAdapter *>(this))
-        return controller->getCameraStreamId();
+        return host.cameraStreamId();
     if (qobject_cast<AgoraScreenCaptureAdapter *>(this))
-        return controller->getScreenStreamId();
+        return host.screenStreamId();
     return QString();
 }

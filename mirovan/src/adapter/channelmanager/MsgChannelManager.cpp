@@ -1,18 +1,16 @@
 #include "adapter/channelmanager/MsgChannelManager.h"
 
 #include "ClientContext.h"
+#include "adapter/AdapterHost.h"
 #include "adapter/business/HostUrlCenter.h"
 #include "adapter/channelmanager/channeljs/MsgChannelByJs.h"
 #include "adapter/channelmanager/channelnative/MsgChannelNative.h"
 #include "adapter/imsession/NotificationCenter.h"
-#include "controller/connectstatehandler/ConnectStateHandler.h"
-#include "controller/joinstatehandler/JoinStateHandler.h"
 #include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
 #include "model/RunTimeState.h"
 #include "model/User.h"
 #include "model/serialization/StateLocalSaver.h"
-#include "modules/performance/PerformanceCenter.h"
 #include "report/ReportFunctions.h"
 #include "report/modules/ReportNetQuality.h"
 #include "utils/json/Json.h"
@@ -152,7 +150,7 @@ void MsgChannelManager::enterRoom()
 
     mCurChannel->enterRoom();
     reportChannelJoin(1);
-    JoinStateHandler::instance()->startChannelJoin();
+    adapterHost().channelJoinStarted();
 }
 
 void MsgChannelManager::leaveRoom()
@@ -305,8 +303,8 @@ void MsgChannelManager::slot_onLoginResponse()
         emit mChannelSignals->streamLogInSuccess();
         if (mTimerId == 0)
             mTimerId = startTimer(kReportIntervalMs, Qt::CoarseTimer);
-        JoinStateHandler::instance()->channelJoinFinished(true);
-        ConnectStateHandler::instance()->onChannelReconnect();
+        adapterHost().channelJoinFinished(true);
+        adapterHost().channelReconnected();
         mHasLogin = true;
     });
 }
@@ -324,7 +322,7 @@ void MsgChannelManager::slot_onDisconnect()
         }
         if (mHasLogin)
             reportChannelDisconnect();
-        ConnectStateHandler::instance()->onChannelDisconnect();
+        adapterHost().channelDisconnected();
         emit mChannelSignals->streamDisconnect();
     });
 }
@@ -341,7 +339,7 @@ void MsgChannelManager::slot_onLoginFailed(QString logmsg)
         const qint64 elapsed = elapsedSinceLoginStart();
         reportChannelJoinResult(mHasLogin ? 2 : 1, 1, int(elapsed), int(elapsed), logmsg);
         if (!mHasLogin) {
-            JoinStateHandler::instance()->channelJoinFinished(false);
+            adapterHost().channelJoinFinished(false);
             HostUrlCenter::instance()->changeLine(QStringLiteral("imserverUrl"));
             HostUrlCenter::instance()->setLineIndex(QStringLiteral("imserverUrl"), true);
         }
@@ -507,7 +505,7 @@ void MsgChannelManager::slot_onPong(QString time)
         if (!ok)
             return;
         ReportNetQuality::instance()->addChannelDelay(ms);
-        PerformanceCenter::instance()->addDelaySample(ms);
+        adapterHost().addChannelDelaySample(ms);
     });
 }
 

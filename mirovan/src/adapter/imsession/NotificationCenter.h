@@ -3,7 +3,7 @@
 // an emitter calls a signal of the one hub object, receivers connect to it. No slots, no state.
 // The signals stand in the order of their meta-object indices.
 #include "adapter/streamcontext/StreamTypes.h"
-#include "view/LeaveFrom.h"
+#include "model/LeaveFrom.h"
 #include "win32/Win32Types.h"
 
 #include <QDateTime>

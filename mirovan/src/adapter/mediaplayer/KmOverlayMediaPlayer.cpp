@@ -1,6 +1,6 @@
 #include "adapter/mediaplayer/KmOverlayMediaPlayer.h"
 
-#include "controller/lessoncoursewaredownloader/LessonCoursewareDownloader.h"
+#include "adapter/AdapterHost.h"
 #include "utils/download/BigFileDownloader.h"
 #include "utils/standardpath/StandardPath.h"
 #include "utils/utility/Utility.h"
@@ -126,9 +126,8 @@ void KmOverlayMediaPlayer::addToPlaylist(const QStringList &fileNames)
         // A partial file is the courseware pre-downloader's running download of this URL, taken
         // over and only listened to, or what an earlier attempt left.
         if (QFileInfo::exists(partial)) {
-            LessonCoursewareDownloader *preloader = LessonCoursewareDownloader::instance();
-            if (preloader->currentUrl() == url && preloader->downloader()) {
-                downloader_ = preloader->downloader();
+            if (BigFileDownloader *running = adapterHost().coursewareDownloadOf(url)) {
+                downloader_ = running;
                 sharedDownloader_ = true;
             } else {
                 QFile::remove(partial);

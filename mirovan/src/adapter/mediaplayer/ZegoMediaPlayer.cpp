@@ -1,8 +1,8 @@
 #include "adapter/mediaplayer/ZegoMediaPlayer.h"
 
 #include "ClientContext.h"
+#include "adapter/AdapterHost.h"
 #include "adapter/streamcontext/StreamContext.h"
-#include "streamcontextmanager/StreamContextManager.h"
 #include "utils/standardpath/StandardPath.h"
 
 #include <QDebug>
@@ -52,8 +52,7 @@ void ZegoMediaPlayerEventWithIndexCallback::OnPlayStop(int)
 
 bool ZegoMediaPlayer::initSDK()
 {
-    StreamContextManager *manager = StreamContextManager::instance();
-    if ((StreamContext::isInitialized() && manager && manager->getStreamService() == QLatin1String("zego")) ||
+    if ((StreamContext::isInitialized() && adapterHost().currentStreamService() == QLatin1String("zego")) ||
         s_sdkInitialised) {
         qInfo() << "ZegoMediaPlayer initSDK ok";
         return true;

@@ -1,12 +1,12 @@
 #include "adapter/trtcadapter/TRtcCaptureAdapter.h"
 
 #include "ClientContext.h"
+#include "adapter/AdapterHost.h"
 #include "adapter/imsession/streamsession/StreamSession.h"
 #include "adapter/trtcadapter/TRtcCameraCaptureAdapter.h"
 #include "adapter/trtcadapter/TRtcScreenCaptureAdapter.h"
 #include "adapter/trtcadapter/TRtcStreamContext.h"
 #include "adapter/zegoadapter/ZegoMediaLog.h"
-#include "controller/classcontroller/ClassController.h"
 #include "report/ReportContext.h"
 #include "report/modules/PublishStateReporter.h"
 
@@ -63,14 +63,13 @@ void TRtcCaptureAdapter::reset()
 
 QString TRtcCaptureAdapter::getPublishUrl()
 {
-    ClientContext *client = ClientContext::instance();
-    ClassController *controller = client ? client->getClassController() : nullptr;
-    if (!controller)
+    const AdapterHost &host = adapterHost();
+    if (!host.hasClassControl())
         return QString();
     if (qobject_cast<TRtcCameraCaptureAdapter *>(this))
-        return controller->getCameraStreamId();
+        return host.cameraStreamId();
     if (qobject_cast<TRtcScreenCaptureAdapter *>(this))
-        return controller->getScreenStreamId();
+        return host.screenStreamId();
     return QString();
 }
 

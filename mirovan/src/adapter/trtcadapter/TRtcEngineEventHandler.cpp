@@ -1,10 +1,9 @@
 #include "adapter/trtcadapter/TRtcEngineEventHandler.h"
 
 #include "ClientContext.h"
+#include "adapter/AdapterHost.h"
 #include "adapter/streamcontext/StreamGlobals.h"
 #include "adapter/zegoadapter/ZegoMediaLog.h"
-#include "controller/classcontroller/ClassController.h"
-#include "controller/devicecontroller/DeviceController.h"
 #include "report/AVQualityReporter.h"
 
 #include <QDateTime>
@@ -31,13 +30,6 @@ int kindOf(int streamType)
 QString streamKey(const QString &userId, int kind)
 {
     return QStringLiteral("%1_%2").arg(userId).arg(kind);
-}
-
-DeviceController *deviceController()
-{
-    ClientContext *client = ClientContext::instance();
-    ClassController *controller = client ? client->getClassController() : nullptr;
-    return controller ? controller->getDeviceController() : nullptr;
 }
 
 // Logs every `every`th call, on the call after each multiple.
@@ -99,7 +91,7 @@ void TRtcEngineEventHandler::networkQuality(const TRtcUserValue &local, const QV
 
 void TRtcEngineEventHandler::reportStalls(const TRtcStreamStats &record, const QString &key)
 {
-    DeviceController *devices = deviceController();
+    const AdapterHost &devices = adapterHost();
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     const QString self = getMediaUserId();
     const struct
@@ -111,8 +103,7 @@ void TRtcEngineEventHandler::reportStalls(const TRtcStreamStats &record, const Q
     for (const auto &kind : kinds) {
         const quint32 diff = kind.counter - quint32(kind.table->value(key, 0));
         if (diff > kMinStallMs && diff < kMaxStallMs) {
-            const bool muted = devices && (kind.audio ? devices->isAudioMuted(record.userId)
-                                                      : devices->isVideoMuted(record.userId));
+            const bool muted = kind.audio ? devices.isAudioMuted(record.userId) : devices.isVideoMuted(record.userId);
             if (!muted) {
                 if (kind.audio)
                     AVQualityReporter::instance()->updateAudioQuality(self, record.userId, key, now - diff, now);
@@ -137,7 +128,7 @@ void TRtcEngineEventHandler::statistics(const TRtcStatisticsCopy &statis)
     }
     if (m_statisticsCount % 3 == 0) {
         const QString self = getMediaUserId();
-        DeviceController *devices = deviceController();
+        const AdapterHost &devices = adapterHost();
         for (const TRtcStreamStats &record : statis.local) {
             const QString key = streamKey(self, kindOf(record.streamType));
             AVQualitySampleNew sample;
@@ -150,8 +141,8 @@ void TRtcEngineEventHandler::statistics(const TRtcStatisticsCopy &statis)
             sample.videoKbps = record.videoBitrate;
             sample.audioFps = record.audioSampleRate;
             sample.audioKbps = record.audioBitrate;
-            sample.audioMuted = devices && devices->isAudioMuted(self);
-            sample.videoMuted = devices && devices->isVideoMuted(self);
+            sample.audioMuted = devices.isAudioMuted(self);
+            sample.videoMuted = devices.isVideoMuted(self);
             sample.width = record.width;
             sample.height = record.height;
             AVQualityReporter::instance()->updatePublishQuality(key, sample);

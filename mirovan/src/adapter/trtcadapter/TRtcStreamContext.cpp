@@ -1,6 +1,7 @@
 #include "adapter/trtcadapter/TRtcStreamContext.h"
 
 #include "ClientContext.h"
+#include "adapter/AdapterHost.h"
 #include "adapter/imsession/streamsession/StreamSession.h"
 #include "adapter/streamcontext/StreamContextSignal.h"
 #include "adapter/streamcontext/StreamGlobals.h"
@@ -10,7 +11,6 @@
 #include "adapter/trtcadapter/TRtcScreenCaptureAdapter.h"
 #include "adapter/trtcadapter/TRtcStreamSession.h"
 #include "adapter/zegoadapter/ZegoMediaLog.h"
-#include "controller/classcontroller/ClassController.h"
 #include "report/ReportContext.h"
 #include "report/ReportFunctions.h"
 #include "utils/standardpath/StandardPath.h"
@@ -134,9 +134,7 @@ void TRtcStreamContext::readConfig(const QString &configJson)
 
 int TRtcStreamContext::cameraRotation() const
 {
-    ClientContext *client = ClientContext::instance();
-    ClassController *controller = client ? client->getClassController() : nullptr;
-    return controller ? controller->getCameraRotation() : 0;
+    return adapterHost().cameraRotation();
 }
 
 bool TRtcStreamContext::initializeTRtcEngine()

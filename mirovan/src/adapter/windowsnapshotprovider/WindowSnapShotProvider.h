@@ -2,8 +2,8 @@
 // Turns one widget of the client into a stream of ARGB images (a snapshot every 60 ms), pulled
 // by screen captures through ICapureImage; an overlay frame (a player's video or the camera) can
 // be drawn on top of each image handed out.
-#include "record/DataBuffer.h"
-#include "record/ICapureImage.h"
+#include "adapter/windowsnapshotprovider/DataBuffer.h"
+#include "adapter/windowsnapshotprovider/ICapureImage.h"
 
 #include <QMutex>
 #include <QObject>

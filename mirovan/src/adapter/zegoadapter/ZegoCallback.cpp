@@ -1,10 +1,9 @@
 #include "adapter/zegoadapter/ZegoCallback.h"
 
 #include "ClientContext.h"
+#include "adapter/AdapterHost.h"
 #include "adapter/streamcontext/StreamContext.h"
 #include "adapter/zegoadapter/ZegoMediaLog.h"
-#include "controller/classcontroller/ClassController.h"
-#include "controller/devicecontroller/DeviceController.h"
 #include "report/AVQualityReporter.h"
 
 #include <QDateTime>
@@ -27,14 +26,6 @@ QString textOf(const char *value)
 const char *orEmpty(const char *value)
 {
     return value ? value : "";
-}
-
-// The main thread's device controller; null without a class controller.
-DeviceController *deviceController()
-{
-    ClientContext *client = ClientContext::instance();
-    ClassController *controller = client ? client->getClassController() : nullptr;
-    return controller ? controller->getDeviceController() : nullptr;
 }
 
 // "{"k1": v1, "k2": v2}" with the keys in the given order.
@@ -82,9 +73,10 @@ void recordQualityOnMainThread(QObject *context, AVQualitySampleNew sample, bool
         context,
         [sample, withMutes, publish]() mutable {
             if (withMutes) {
-                if (DeviceController *devices = deviceController()) {
-                    sample.audioMuted = devices->isAudioMuted(sample.streamUserId);
-                    sample.videoMuted = devices->isVideoMuted(sample.streamUserId);
+                // The main thread's device states; kept as they are without device control.
+                if (const AdapterHost &devices = adapterHost(); devices.hasDeviceControl()) {
+                    sample.audioMuted = devices.isAudioMuted(sample.streamUserId);
+                    sample.videoMuted = devices.isVideoMuted(sample.streamUserId);
                 }
             }
             if (publish)
@@ -389,11 +381,11 @@ void ZegoCallback::endStall(QMap<QString, qint64> &starts, const QString &stream
     QMetaObject::invokeMethod(
         m_signals,
         [audio, userId, streamId, start, now] {
-            DeviceController *devices = deviceController();
+            const AdapterHost &devices = adapterHost();
             AVQualityReporter *reporter = AVQualityReporter::instance();
-            if (audio && !(devices && devices->isAudioMuted(userId)))
+            if (audio && !devices.isAudioMuted(userId))
                 reporter->updateAudioQuality(QString(), userId, streamId, start, now);
-            else if (!audio && !(devices && devices->isVideoMuted(userId)))
+            else if (!audio && !devices.isVideoMuted(userId))
                 reporter->updateVideoQuality(QString(), userId, streamId, start, now);
         },
         Qt::QueuedConnection);

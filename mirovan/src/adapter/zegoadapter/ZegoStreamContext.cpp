@@ -18,7 +18,7 @@
 #include "report/ReportFunctions.h"
 #include "utils/json/Json.h"
 #include "utils/standardpath/StandardPath.h"
-#include "view/common/StreamEventReporter.h"
+#include "report/modules/StreamEventReporter.h"
 
 #include <media/zego/ZegoMediaSideInfo.h>
 #include <media/zego/ZegoMixStream.h>

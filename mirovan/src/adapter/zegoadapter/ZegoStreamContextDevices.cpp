@@ -8,7 +8,7 @@
 #include "adapter/zegoadapter/ZegoMediaLog.h"
 #include "adapter/zegoadapter/ZegoScreenCaptureAdapter.h"
 #include "model/ClassEntry.h"
-#include "view/common/StreamEventReporter.h"
+#include "report/modules/StreamEventReporter.h"
 
 #include <media/zego/ZegoAVKit.h>
 

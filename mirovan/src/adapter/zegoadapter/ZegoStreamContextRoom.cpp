@@ -4,6 +4,7 @@
 #include "adapter/zegoadapter/ZegoStreamContext.h"
 
 #include "ClientContext.h"
+#include "adapter/AdapterHost.h"
 #include "adapter/imsession/DefaultImSession.h"
 #include "adapter/streamcontext/StreamContextSignal.h"
 #include "adapter/zegoadapter/ZegoCallback.h"
@@ -13,11 +14,10 @@
 #include "adapter/zegoadapter/ZegoPlayerAdapter.h"
 #include "adapter/zegoadapter/ZegoScreenCaptureAdapter.h"
 #include "adapter/zegoadapter/ZegoStreamSession.h"
-#include "controller/classcontroller/ClassController.h"
 #include "model/User.h"
 #include "report/ReportFunctions.h"
 #include "report/modules/PublishStateReporter.h"
-#include "view/common/StreamEventReporter.h"
+#include "report/modules/StreamEventReporter.h"
 
 #include <media/zego/ZegoAVKit.h>
 
@@ -80,9 +80,8 @@ void ZegoStreamContext::loginChannel(const QString &channelId)
     const bool accepted =
         ZEGO::AV::LoginChannel(user.constData(), user.constData(), channelId.toUtf8().constData(), 1);
     zegoMediaLog("ZEGO set ZEGO::AV::LoginChannel, ret=%d", int(accepted));
-    ClientContext *client = ClientContext::instance();
-    if (ClassController *controller = client ? client->getClassController() : nullptr)
-        _setCaptureRotation(controller->getCameraRotation());
+    if (adapterHost().hasClassControl())
+        _setCaptureRotation(adapterHost().cameraRotation());
     if (accepted) {
         qDebug() << "-- waiting to login channel";
         return;

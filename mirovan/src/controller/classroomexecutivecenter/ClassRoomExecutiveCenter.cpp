@@ -4,10 +4,8 @@
 #include "controller/classcontroller/TeacherClassController.h"
 #include "model/ClassEntry.h"
 #include "model/UserManager.h"
-#include "view/classreward/RewardPopViewRight.h"
 #include "utils/uisettings/UISettings.h"
 #include "utils/viewutility/ViewUtility.h"
-#include "view/MainWindow.h"
 
 #include <QDebug>
 #include <QWidget>
@@ -31,6 +29,11 @@ bool isInClass(const ClassEntry *entry)
 
 } // namespace
 
+QWidget *ClassRoomExecutiveCenter::tipWindow() const
+{
+    return m_views ? m_views->tipWindow() : nullptr;
+}
+
 ClassRoomExecutiveCenter *ClassRoomExecutiveCenter::instance()
 {
     static const std::unique_ptr<ClassRoomExecutiveCenter> center(new ClassRoomExecutiveCenter());
@@ -43,7 +46,7 @@ void ClassRoomExecutiveCenter::toggleMuteAll()
         // Unmuting would let the shared computer sound loop back through the students.
         if (!ClientContext::instance()->isNewScreenShare() && teacher->isMuteAll() && teacher->isScreenSharing() &&
             teacher->isMixSpeaker())
-            popTipDialogWithKey(QStringLiteral("ShareScreenCannotMuteTipsText"), true, MainWindow::instance());
+            popTipDialogWithKey(QStringLiteral("ShareScreenCannotMuteTipsText"), true, tipWindow());
         else
             teacher->toggleMuteAllAudio();
     }
@@ -64,7 +67,7 @@ void ClassRoomExecutiveCenter::toggleAuthorizeAll(bool authorize)
                 QString text = UISettings::instance()->getString(QStringLiteral("authMaxNumberTip"));
                 if (text.isEmpty())
                     text = QStringLiteral("error:%1");
-                popTipDialog(text.arg(max), true, MainWindow::instance());
+                popTipDialog(text.arg(max), true, tipWindow());
                 emit signal_toggleAuthorizeAllEnd();
                 return;
             }
@@ -81,14 +84,13 @@ void ClassRoomExecutiveCenter::showRewardAll(QWidget *anchor, int position)
         showToast(AutoCloseToast, QStringLiteral("RewardsNotSupportedBeforeClass"), kRefusalToastMs);
         return;
     }
-    MainWindow *window = MainWindow::instance();
+    QWidget *window = tipWindow();
     if (!anchor || !window) {
         qWarning() << "ClassRoomExecutiveCenter::showRewardAll: no anchor button or main window";
         return;
     }
     if (!m_rewardPopup) {
-        m_rewardPopup = new RewardPopViewRight(window);
-        m_rewardPopup->initUI();
+        m_rewardPopup = m_views->createRewardPopup();
     }
     m_rewardPopup->move(
         rewardPopupPosition(anchor->mapToGlobal(QPoint(0, 0)), anchor->size(), m_rewardPopup->size(), position));

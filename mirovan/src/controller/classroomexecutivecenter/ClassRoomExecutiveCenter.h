@@ -7,15 +7,27 @@
 #include <QPointer>
 #include <QSize>
 
-class RewardPopViewRight;
 class QWidget;
 
 class ClassRoomExecutiveCenter : public QObject
 {
     Q_OBJECT
 public:
+    // What the center shows its tips over and makes the reward pop-up for. The center stands
+    // below the views and knows none of them: the main window hands these down and owns them.
+    class Views : public QObject
+    {
+    public:
+        using QObject::QObject;
+        // The window the tips are centred on and the pop-up belongs to.
+        virtual QWidget *tipWindow() const = 0;
+        // A new reward pop-up, a child of that window, its interface built.
+        virtual QWidget *createRewardPopup() const = 0;
+    };
+
     // Created on first use, deleted at process exit. Main thread only.
     static ClassRoomExecutiveCenter *instance();
+    void setViews(Views *views) { m_views = views; }
 
     // Both end with their signal on every path, refusals included.
     void toggleMuteAll();
@@ -34,7 +46,9 @@ signals:
 
 private:
     ClassRoomExecutiveCenter() = default;
+    QWidget *tipWindow() const;
 
+    QPointer<Views> m_views;
     // Made once, a child of the main window; null again once it is destroyed.
-    QPointer<RewardPopViewRight> m_rewardPopup;
+    QPointer<QWidget> m_rewardPopup;
 };

@@ -4,7 +4,7 @@
 // what the document interface answers for a kind that overrides nothing.
 #include "TestBoard.h"
 #include "DocumentsFixture.h"
-#include "docmanager/AudioArrivedUsers.h"
+#include "adapter/streamcontext/AudioArrivedUsers.h"
 #include "docmanager/DocContainer.h"
 #include "docmanager/MutiDocManager.h"
 #include "docmanager/POpDocNavList.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The cached image of the current class's stored row: document list, whiteboard start index
 // and the document that was current when the class was last left.
-#include "docmanager/DocNodeInfo.h"
+#include "model/serialization/DocNodeInfo.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,11 +1,10 @@
 #include "model/serialization/StateLocalSaver.h"
 
 #include "ClientContext.h"
-#include "adapter/imsession/NotificationCenter.h"
 #include "model/ClassEntry.h"
+#include "model/ModelHost.h"
 #include "model/User.h"
 #include "model/serialization/serializationCenter.h"
-#include "report/ReportFunctions.h"
 
 #include <QDebug>
 
@@ -28,7 +27,7 @@ const ClassEntry *currentClass()
 void reportError(const QString &text)
 {
     qWarning().noquote() << "reportCommonTip: error" << text;
-    reportCommonTip(QStringLiteral("error"), text);
+    modelHost().reportCommonTip(QStringLiteral("error"), text);
 }
 
 } // namespace
@@ -39,10 +38,8 @@ void StateLocalSaver::init()
     uninit();
     serializationCenter *center = serializationCenter::instance();
     m_connections = {
-        connect(NotificationCenter::instance(), &NotificationCenter::signal_userLogin, this,
-                &StateLocalSaver::slot_onUserLogIn, Qt::QueuedConnection),
-        connect(NotificationCenter::instance(), &NotificationCenter::signal_userLogOut, this,
-                &StateLocalSaver::slot_onUserLogOut, Qt::QueuedConnection),
+        modelHost().connectUserLogin(this, [this](const QString &userId) { slot_onUserLogIn(userId); }),
+        modelHost().connectUserLogOut(this, [this] { slot_onUserLogOut(); }),
         connect(center, &serializationCenter::signal_commondata_read_finished, this,
                 &StateLocalSaver::slot_onCommondata_read_finished, Qt::QueuedConnection),
         connect(center, &serializationCenter::signal_classdata_read_finished, this,

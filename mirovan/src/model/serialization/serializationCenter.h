@@ -4,9 +4,9 @@
 // on its own persistence thread, where every statement runs; reads are answered from the
 // cache, which three loads fill (user values, class values, class documents), each announced
 // by a result signal emitted on the persistence thread.
-#include "docmanager/DocNodeInfo.h"
 #include "model/serialization/ClassDocListSqlData.h"
 #include "model/serialization/DocInfoSqlData.h"
+#include "model/serialization/DocNodeInfo.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -3,8 +3,8 @@
 // the page's login and logout into the current user, turns its join request into the current
 // class for the main window, opens further views on request, and relays the lightweight class
 // events between the class and the page.
+#include "model/LeaveFrom.h"
 #include "modules/cef-web-adapter/CefWebAdapter.h"
-#include "view/LeaveFrom.h"
 
 class ClassEntry;
 class ClientWindow;

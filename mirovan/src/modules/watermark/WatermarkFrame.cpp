@@ -1,9 +1,9 @@
 #include "modules/watermark/WatermarkFrame.h"
 
+#include "adapter/channelmanager/ChannelConfig.h"
 #include "modules/cef-web-adapter/CefWebAdapter.h"
 #include "modules/cef-web-view/CefWebViewOsr.h"
 #include "utils/utility/Utility.h"
-#include "view/chatviews/ChannelConfig.h"
 
 #include <QDebug>
 #include <QTimer>

@@ -1,11 +1,11 @@
 #include "report/modules/ReportNetQuality.h"
 
-#include "adapter/business/HostUrlCenter.h"
 #include "report/AVQualityMsg.h"
 #include "report/LazyInstance.h"
 #include "report/ReportContext.h"
 #include "report/ReportFunctions.h"
 #include "report/reportmanager/ReportManager.h"
+#include "utils/UtilityHost.h"
 #include "utils/sysinfo/SystemInfoManager.h"
 
 #include <QDebug>
@@ -85,7 +85,7 @@ void ReportNetQuality::report()
     int total = 0;
     int available = 0;
     SystemInfoManager::instance()->getMemoryStatus(total, available);
-    const bool ak = HostUrlCenter::instance()->getUrl(QStringLiteral("imserverUrl")).contains(QLatin1String("ak-"));
+    const bool ak = utilityHost().serviceUrl(QStringLiteral("imserverUrl")).contains(QLatin1String("ak-"));
     {
         QMutexLocker lock(&m_mutex);
         msg->setChannelDelayAvg(average(m_delaySum, m_delayCount));

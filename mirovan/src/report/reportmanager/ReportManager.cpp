@@ -1,11 +1,11 @@
 #include "report/reportmanager/ReportManager.h"
 
 #include "ClientContext.h"
-#include "adapter/business/HostUrlCenter.h"
 #include "report/LazyInstance.h"
 #include "report/ReportClock.h"
 #include "report/ReportMsgBase.h"
 #include "report/reportmanager/ReportExcutor.h"
+#include "utils/UtilityHost.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -87,7 +87,7 @@ void ReportManager::reportMessage(ReportMsgBase *msg, bool keepOnFailure)
 
 bool ReportManager::generateReqUrl(ReportMsgBase *msg, QString &url)
 {
-    QString base = HostUrlCenter::instance()->getUrl(kReportServerKey);
+    QString base = utilityHost().serviceUrl(kReportServerKey);
     if (!base.isEmpty() && !base.endsWith(QLatin1Char('/')) && !base.endsWith(QLatin1Char('\\')))
         base += QLatin1Char('/');
     if (base.isEmpty())
@@ -171,19 +171,19 @@ void ReportManager::slot_onReportResult(int id, bool ok)
         return;
     }
     qDebug() << "ReportManager:report failed";
-    HostUrlCenter *hosts = HostUrlCenter::instance();
-    const QString current = hosts->getUrl(kReportServerKey);
+    UtilityHost &hosts = utilityHost();
+    const QString current = hosts.serviceUrl(kReportServerKey);
     QString url = entry->url;
     if (!current.isEmpty() && url.contains(current)) {
-        hosts->changeLine(kReportServerKey);
-        const QString changed = hosts->getUrl(kReportServerKey);
+        hosts.changeServiceLine(kReportServerKey);
+        const QString changed = hosts.serviceUrl(kReportServerKey);
         for (QString &failed : m_failed)
             failed.replace(current, changed);
         url.replace(current, changed);
         qDebug().noquote() << "reportServerUrl-ChangeLine:" + current + " to " + changed;
     } else {
         qDebug().noquote() << "reportServerUrl-Change failed url:" + maskedUrl(url);
-        const QString other = hosts->getAlternateUrl(kReportServerKey);
+        const QString other = hosts.alternateServiceUrl(kReportServerKey);
         if (!other.isEmpty() && !current.isEmpty())
             url.replace(other, current);
     }

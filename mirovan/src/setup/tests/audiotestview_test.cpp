@@ -9,7 +9,7 @@
 #include "controller/classcontroller/ClassController.h"
 #include "controller/devicecontroller/tests/DeviceFixture.h"
 #include "utils/uisettings/UISettings.h"
-#include "view/device/VolumeIndication.h"
+#include "setup/VolumeIndication.h"
 
 #include <QPushButton>
 #include <QSlider>

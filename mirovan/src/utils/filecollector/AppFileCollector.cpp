@@ -1,6 +1,6 @@
 #include "utils/filecollector/AppFileCollector.h"
 
-#include "report/ReportFunctions.h"
+#include "utils/UtilityHost.h"
 #include "utils/standardpath/StandardPath.h"
 #include "utils/utility/Utility.h"
 
@@ -79,7 +79,7 @@ QString basePathOrDataLocation(const QString &basePath)
 void reportFolderFailure(const char *text)
 {
     qDebug() << text;
-    reportUploadTip(QString::fromLatin1(text));
+    utilityHost().reportUploadTip(QString::fromLatin1(text));
 }
 
 } // namespace
@@ -108,7 +108,7 @@ bool AppFileCollector::moveLogFilesToUploadPath(eLogReportTime type, QString &up
             continue;
         if (source.debugLine)
             qDebug() << source.debugLine;
-        reportUploadTip(QString::fromLatin1(source.reportText));
+        utilityHost().reportUploadTip(QString::fromLatin1(source.reportText));
     }
 
     if (isDirEmpty(uploadDir, true))

@@ -1,7 +1,7 @@
 // Part of the log module: it must not log through Qt's message functions.
 #include "utils/log/FileWriter.h"
 
-#include "adapter/imsession/NotificationCenter.h"
+#include "utils/UtilityHost.h"
 #include "utils/crypto/StringCipherSetting.h"
 
 #include <QFile>
@@ -16,7 +16,7 @@ constexpr int kFlushAfterLines = 200;
 
 void reportAbnormal(const char *word)
 {
-    emit NotificationCenter::instance()->signal_abnormal_log_report(QString::fromLatin1(word));
+    utilityHost().announceAbnormalLog(QString::fromLatin1(word));
 }
 
 } // namespace

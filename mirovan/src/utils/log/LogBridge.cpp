@@ -1,6 +1,6 @@
 #include "utils/log/LogBridge.h"
 
-#include "report/ReportFunctions.h"
+#include "utils/UtilityHost.h"
 #include "utils/log/LogRecorder.h"
 #include "utils/log/SecretMask.h"
 #include "utils/utility/Utility.h"
@@ -270,6 +270,6 @@ void LogBridge::awaitMoreLines()
 void LogBridge::reportLater(const QString &text)
 {
     QTimer::singleShot(0, this, [text] {
-        reportKeyTipWithMessage(QStringLiteral("common"), QStringLiteral("1"), text, QString());
+        utilityHost().reportKeyTip(QStringLiteral("common"), QStringLiteral("1"), text, QString());
     });
 }

@@ -1,10 +1,7 @@
 #include "utils/logreporter/LogFileInfoGenerator.h"
 
 #include "ClientContext.h"
-#include "adapter/business/HostUrlCenter.h"
-#include "model/ClassEntry.h"
-#include "model/RunTimeState.h"
-#include "model/User.h"
+#include "utils/UtilityHost.h"
 #include "utils/logreporter/ReportFilePara.h"
 #include "utils/sysinfo/SystemInfoManager.h"
 #include "utils/utility/Utility.h"
@@ -20,7 +17,7 @@ constexpr int kVisibleMobileDigits = 4;
 
 bool LogFileInfoGenerator::generateUploadPara(ReportFilePara &para)
 {
-    const QString serverUrl = HostUrlCenter::instance()->getUrl(QStringLiteral("businessServerUrl"));
+    const QString serverUrl = utilityHost().serviceUrl(QStringLiteral("businessServerUrl"));
     ClientContext *context = ClientContext::instance();
     if (serverUrl.isEmpty() || !context) {
         qCritical() << "LogReporterProxy::startProxy:apiServerUrl is empty";
@@ -29,23 +26,21 @@ bool LogFileInfoGenerator::generateUploadPara(ReportFilePara &para)
     para.serverUrl = serverUrl;
     para.version = ClientContext::getClientVersion();
     para.institutionId = QString::number(context->getInstitutionId());
-    const User *user = context->getCurrentUser();
-    if (user) {
-        para.userId = user->getId();
+    const UtilityHost::SessionFacts facts = utilityHost().sessionFacts();
+    if (facts.hasUser) {
+        para.userId = facts.userId;
     } else {
         qDebug() << "LogReporterProxy::startProxy: curuser in null";
         para.userId = QStringLiteral("0");
     }
     para.guid = SystemInfoManager::instance()->getGuid();
-    const RunTimeState *state = context->getRunTimeState();
-    para.description = state ? state->enteredClassIdsText() : QStringLiteral("undef");
-    if (user && !user->getMobile().isEmpty())
-        para.description += QLatin1Char(',') + user->getMobile();
+    para.description = facts.hasRunTimeState ? facts.enteredClassIds : QStringLiteral("undef");
+    if (facts.hasUser && !facts.userMobile.isEmpty())
+        para.description += QLatin1Char(',') + facts.userMobile;
     para.uploadMode = context->getConfigValue(QStringLiteral("uploadLogMode"));
     para.noUpload = QStringLiteral("0");
     para.masterName = getApplicationName();
-    const ClassEntry *entry = context->getCurrentClass();
-    para.classId = entry ? entry->getId() : QString();
+    para.classId = facts.classId;
     para.utype = clientUserType();
     readProductInfo(para.productName, para.productTn);
 

@@ -1,8 +1,7 @@
 #include "utils/logreporter/LogReporterProxy.h"
 
 #include "ClientContext.h"
-#include "adapter/business/HostUrlCenter.h"
-#include "report/ReportFunctions.h"
+#include "utils/UtilityHost.h"
 #include "utils/filecollector/AppFileCollector.h"
 #include "utils/localserver/NonBlockLocalClient.h"
 #include "utils/log/LogRecorder.h"
@@ -54,7 +53,7 @@ QString descriptionTag(eLogReportTime type)
 
 QString reportUrl()
 {
-    QString url = HostUrlCenter::instance()->getUrl(QStringLiteral("reportServerUrl"));
+    QString url = utilityHost().serviceUrl(QStringLiteral("reportServerUrl"));
     if (url.isEmpty()) {
         ClientContext *context = ClientContext::instance();
         url = context ? context->getConfigValue(QString::fromLatin1(kDefaultReportUrlKey)) : QString();
@@ -90,7 +89,7 @@ void LogReporterProxy::startProxy()
         return;
     ReportFilePara para;
     if (!LogFileInfoGenerator::generateUploadPara(para)) {
-        reportUploadTip(QStringLiteral("LogReporterProxy-startProxy-generateUploadPara-failed"));
+        utilityHost().reportUploadTip(QStringLiteral("LogReporterProxy-startProxy-generateUploadPara-failed"));
         return;
     }
     para.cmdType = QStringLiteral("updateinfo");
@@ -119,7 +118,7 @@ QStringList LogReporterProxy::buildUploadArguments(eLogReportTime type)
     if (type == LogReportStart)
         collect = loadLastUploadInfo(para);
     if (!para.isValid() && !LogFileInfoGenerator::generateUploadPara(para)) {
-        reportUploadTip(QStringLiteral("LogReporterProxy::startProxy-generateUploadPara-failed"));
+        utilityHost().reportUploadTip(QStringLiteral("LogReporterProxy::startProxy-generateUploadPara-failed"));
         return QStringList();
     }
 
@@ -129,7 +128,7 @@ QStringList LogReporterProxy::buildUploadArguments(eLogReportTime type)
     if (collect) {
         LogRecorder::flush();
         if (!AppFileCollector::moveLogFilesToUploadPath(type, folder, QString(), move)) {
-            reportUploadTip(QStringLiteral("LogReporterProxy::startProxy-movelogfiles-failed"));
+            utilityHost().reportUploadTip(QStringLiteral("LogReporterProxy::startProxy-movelogfiles-failed"));
             return QStringList();
         }
     }

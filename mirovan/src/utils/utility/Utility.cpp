@@ -1,7 +1,7 @@
 #include "utils/utility/Utility.h"
 
 #include "ClientContext.h"
-#include "model/ClassEntry.h"
+#include "utils/UtilityHost.h"
 #include "utils/windows/winhelper.h"
 
 #include <QCoreApplication>
@@ -440,9 +440,7 @@ bool checkVerboseLogSwitch()
 
 bool isCurrentExperienceLesson()
 {
-    const ClientContext *context = ClientContext::instance();
-    const ClassEntry *entry = context ? context->getCurrentClass() : nullptr;
-    return entry && entry->isExperienceLesson();
+    return utilityHost().currentClassIsExperienceLesson();
 }
 
 double getDevicePixelRatio()

@@ -1,10 +1,11 @@
 #include "utils/viewutility/ViewUtility.h"
 
-#include "adapter/imsession/NotificationCenter.h"
+#include "utils/UtilityHost.h"
 #include "utils/uisettings/UISettings.h"
 #include "utils/viewutility/ScreenLayout.h"
 #include "view/MainWindow.h"
 #include "view/SchedulePage.h"
+#include "view/common/ToastTipManager.h"
 #include "view/dialog/ConfirmDialog.h"
 
 #include <QDebug>
@@ -209,10 +210,10 @@ void popTipDialog(const QString &text, bool centreOnMainWindow, QWidget *parent)
     qDebug().noquote() << QStringLiteral("popTipDialog:") + text;
     ConfirmDialog *dialog = makeTipDialog(text, centreOnMainWindow, parent);
     // Screen sharing leaves the dialog's window out of the shared picture while it is shown.
-    emit NotificationCenter::instance()->signal_showPopWindow(dialog, true);
+    utilityHost().announcePopWindow(dialog, true);
     dialog->execWaiting();
     dialog->deleteLater();
-    emit NotificationCenter::instance()->signal_showPopWindow(dialog, false);
+    utilityHost().announcePopWindow(dialog, false);
 }
 
 void popTipDialogWithKey(const QString &key, bool centreOnMainWindow, QWidget *parent)

@@ -1,7 +1,7 @@
 #pragma once
 // Free functions that the client's widgets share: window placement, image-button styles, elided
 // labels, tool buttons, the standard tip and inquiry dialogs, and toast shortcuts. Main thread only.
-#include "view/common/ToastTipManager.h"
+#include "utils/viewutility/ToastTipType.h"
 
 #include <QRect>
 #include <QString>

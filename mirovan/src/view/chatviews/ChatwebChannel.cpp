@@ -1,6 +1,7 @@
 #include "view/chatviews/ChatwebChannel.h"
 
 #include "ClientContext.h"
+#include "adapter/channelmanager/ChannelConfig.h"
 #include "adapter/channelmanager/MsgChannelManager.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "adapter/webadapter/webkit/WebKitFrame.h"
@@ -14,7 +15,6 @@
 #include "utils/utility/Utility.h"
 #include "utils/viewutility/ViewUtility.h"
 #include "view/MainWindow.h"
-#include "view/chatviews/ChannelConfig.h"
 #include "view/chatviews/ChatWebView.h"
 #include "view/chatviews/OnlineListCommunicator.h"
 #include "view/snapshootview/SnapshotPicture.h"

@@ -11,7 +11,7 @@
 #include "adapter/streamcontext/StreamTypes.h"
 #include "modules/performance/NetworkQuality.h"
 #include "model/ClassEntry.h"
-#include "view/LeaveFrom.h"
+#include "model/LeaveFrom.h"
 #include "view/classboard/ClassEndTips.h"
 #include "view/common/frames/ScrollBarFrame.h"
 #include "adapter/captureadapter/CaptureAdapter.h"

@@ -3,7 +3,7 @@
 #include "view/classboard/ClassBoard.h"
 #include "adapter/recorderadapter/RecordAdapter.h"
 #include "docmanager/DocRecorder.h"
-#include "docmanager/AudioArrivedUsers.h"
+#include "adapter/streamcontext/AudioArrivedUsers.h"
 
 #include "plugins/PluginContext.h"
 #include "view/classboard/BoardContext.h"

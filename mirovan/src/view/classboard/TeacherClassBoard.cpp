@@ -22,6 +22,7 @@
 #include "streamcontextmanager/StreamContextManager.h"
 #include "utils/uisettings/UISettings.h"
 #include "utils/viewutility/ViewUtility.h"
+#include "view/common/ToastTipManager.h"
 #include "view/gather/GatherManager.h"
 #include "view/MainWindow.h"
 #include "view/chatviews/OnlineListCommunicator.h"

@@ -2,7 +2,7 @@
 // A frameless window that shows one web page in a browser view under a drag bar, with the
 // client page bridge (or a subclass's own) behind it; a failed page retries on the next line of
 // its host key, and leaving the class closes it.
-#include "view/LeaveFrom.h"
+#include "model/LeaveFrom.h"
 #include "view/common/FrameBase.h"
 #include "view/common/NinePatchBackground.h"
 

@@ -4,6 +4,7 @@
 // new text later; a toast with the text of a live one replaces it. Toasts are made only while a
 // class board has attached the manager and declared it ready. Main thread only.
 #include "utils/SafeSingleton.h"
+#include "utils/viewutility/ToastTipType.h"
 
 #include <QList>
 #include <QMap>
@@ -13,13 +14,6 @@
 class ManualToastAction;
 class TipBarBase;
 class QWidget;
-
-// How a toast ends.
-enum EToastTipType {
-    AutoCloseToast = 0, // closed after the given milliseconds
-    StayToast = 1,      // stays until closed by id, replaced by text, or cleared
-    ManualToast = 2,    // stays until its action is done or closed
-};
 
 class ToastTipManager : public QObject, public SafeSingleton<ToastTipManager>
 {

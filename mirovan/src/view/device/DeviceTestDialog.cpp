@@ -10,7 +10,7 @@
 #include "view/MainWindow.h"
 #include "view/device/DeviceSelectWidget.h"
 #include "view/device/DeviceTestPieces.h"
-#include "view/device/VolumeIndication.h"
+#include "setup/VolumeIndication.h"
 #include "view/dialog/background/BackgroundDialog.h"
 #include "view/headview/DragBase.h"
 

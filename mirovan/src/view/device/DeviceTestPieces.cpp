@@ -3,7 +3,7 @@
 #include "adapter/streamcontext/StreamContext.h"
 #include "controller/devicecontroller/DeviceController.h"
 #include "utils/uisettings/UISettings.h"
-#include "view/device/VolumeIndication.h"
+#include "setup/VolumeIndication.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -10,7 +10,7 @@
 #include "setup/RemoteDeviceController.h"
 #include "view/device/DeviceTestPieces.h"
 #include "view/device/StepDeviceTestDialog.h"
-#include "view/device/VolumeIndication.h"
+#include "setup/VolumeIndication.h"
 
 #include <QDebug>
 #include <QHBoxLayout>

@@ -3,6 +3,7 @@
 #include "ClientContext.h"
 #include "adapter/business/HostUrlCenter.h"
 #include "adapter/captureadapter/CaptureAdapter.h"
+#include "adapter/channelmanager/ChannelConfig.h"
 #include "adapter/streamcontext/StreamContext.h"
 #include "controller/classcontroller/ClassController.h"
 #include "controller/devicecontroller/DeviceController.h"
@@ -18,7 +19,6 @@
 #include "utils/utility/Utility.h"
 #include "utils/viewutility/ViewUtility.h"
 #include "view/MainWindow.h"
-#include "view/chatviews/ChannelConfig.h"
 #include "view/devicetest/DeviceTestManager.h"
 
 #include <JlCompress.h>

@@ -11,7 +11,7 @@
 #include "utils/viewutility/ViewUtility.h"
 #include "view/MainViewsCenter.h"
 #include "view/MainWindow.h"
-#include "view/chatviews/ChannelConfig.h"
+#include "adapter/channelmanager/ChannelConfig.h"
 #include "view/classboard/ClassBoard.h"
 
 #include <QCloseEvent>

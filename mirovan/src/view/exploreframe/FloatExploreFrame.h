@@ -5,7 +5,7 @@
 // button popups it places beside itself. The class page creates one per page, sets it up once,
 // docks it and shows it once the board is ready.
 #include "model/ClassEntry.h"
-#include "view/LeaveFrom.h"
+#include "model/LeaveFrom.h"
 #include "view/chatviews/SmallClassChatView.h"
 #include "view/common/FrameBase.h"
 #include "view/exploreframe/UserToolCasePopup.h"

@@ -1,7 +1,7 @@
 #include "MainWindowFixture.h"
 
+#include "adapter/channelmanager/ChannelConfig.h"
 #include "adapter/imsession/NotificationCenter.h"
-#include "view/chatviews/ChannelConfig.h"
 #include "view/chatviews/ChatWebView.h"
 #include "view/classboard/ClassBoard.h"
 #include "view/exploreframe/ExploreFrame.h"

@@ -4,8 +4,8 @@
 
 #include "adapter/imsession/DefaultImSession.h"
 #include "adapter/imsession/NotificationCenter.h"
+#include "adapter/streamcontext/AudioArrivedUsers.h"
 #include "controller/classcontroller/ClassController.h"
-#include "docmanager/AudioArrivedUsers.h"
 #include "mirovan/ReportBeacons.h"
 #include "view/MainWindowPreviewFrame.h"
 #include "view/classboard/ClassBoard.h"

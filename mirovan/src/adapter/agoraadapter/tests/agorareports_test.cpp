@@ -1,7 +1,7 @@
 #include "AgoraFixture.h"
 
 #include "adapter/agoraadapter/AgoraEngineEventHandler.h"
-#include "docmanager/AudioArrivedUsers.h"
+#include "adapter/streamcontext/AudioArrivedUsers.h"
 #include "report/reportmanager/ReportManager.h"
 
 #include <QMutex>

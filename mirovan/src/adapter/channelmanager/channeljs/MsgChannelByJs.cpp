@@ -1,6 +1,7 @@
 #include "adapter/channelmanager/channeljs/MsgChannelByJs.h"
 
 #include "ClientContext.h"
+#include "adapter/channelmanager/ChannelConfig.h"
 #include "adapter/channelmanager/channeljs/ControlPageLoader.h"
 #include "adapter/webadapter/webkit/WebKitFrame.h"
 #include "adapter/webadapter/webkit/WebKitPage.h"
@@ -13,7 +14,6 @@
 #include "utils/uisettings/UISettings.h"
 #include "utils/utility/Utility.h"
 #include "utils/viewutility/ViewUtility.h"
-#include "view/chatviews/ChannelConfig.h"
 
 #include <QDebug>
 #include <QJsonArray>

@@ -1,10 +1,10 @@
 #include "adapter/channelmanager/channelnative/MsgChannelNative.h"
 
 #include "adapter/business/HostUrlCenter.h"
+#include "adapter/channelmanager/ChannelConfig.h"
 #include "adapter/channelmanager/channelnative/MsgChannelNativeNotify.h"
 #include "model/serialization/StateLocalSaver.h"
 #include "report/ReportFunctions.h"
-#include "view/chatviews/ChannelConfig.h"
 
 #include <QDebug>
 #include <QJsonDocument>

@@ -5,11 +5,11 @@
 #include "adapter/webadapter/webkit/WebKitPage.h"
 #include "adapter/webadapter/webkit/WebKitView.h"
 
+#include "adapter/channelmanager/ChannelConfig.h"
 #include "adapter/channelmanager/channeljs/ControlPageLoader.h"
 #include "adapter/channelmanager/channeljs/MsgChannelByJs.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "model/User.h"
-#include "view/chatviews/ChannelConfig.h"
 #include "model/UserManager.h"
 #include "utils/utility/Utility.h"
 

@@ -1,8 +1,8 @@
 #include "adapter/imsession/streamsession/StreamTalkerPingAcker.h"
 
 #include "ClientContext.h"
+#include "adapter/AdapterHost.h"
 #include "adapter/imsession/streamsession/StreamSession.h"
-#include "controller/classcontroller/ClassController.h"
 
 StreamTalkerPingAcker::StreamTalkerPingAcker(const QString &userId)
     : StreamTalkerCountdown(userId)
@@ -21,8 +21,6 @@ void StreamTalkerPingAcker::onPing(QString actorId)
     if (actorId != m_userId || m_ticksLeft == kAnsweredTicks)
         return;
     m_ticksLeft = kAnsweredTicks;
-    ClientContext *context = ClientContext::instance();
-    const ClassController *controller = context ? context->getClassController() : nullptr;
     if (StreamSession *session = StreamSession::instance())
-        session->streamTalkerAck(m_userId, controller && controller->isStreamTalking());
+        session->streamTalkerAck(m_userId, adapterHost().isStreamTalking());
 }

@@ -1,6 +1,7 @@
 #include "adapter/qormediaadapter/live/KmStreamContext.h"
 
 #include "ClientContext.h"
+#include "adapter/AdapterHost.h"
 #include "adapter/imsession/streamsession/StreamSession.h"
 #include "adapter/kmmixstreamprovider/KmMixStreamProvider.h"
 #include "adapter/qormediaadapter/QorMediaSdkHolder.h"
@@ -11,7 +12,6 @@
 #include "adapter/qormediaadapter/live/KmScreenCaptureAdapter.h"
 #include "adapter/qormediaadapter/live/KmStreamSession.h"
 #include "adapter/streamcontext/StreamContextSignal.h"
-#include "controller/classcontroller/ClassController.h"
 #include "report/AVQualityReporter.h"
 #include "report/ReportFunctions.h"
 
@@ -430,12 +430,11 @@ bool KmStreamContext::startMix(const MixStreamConfig &config)
 
     QRect screenRect;
     QRect cameraRect;
-    const ClientContext *client = ClientContext::instance();
-    const ClassController *controller = client ? client->getClassController() : nullptr;
+    const AdapterHost &host = adapterHost();
     const MixStreamInput &first = config.inputs.first();
-    if (controller && first.streamId == controller->mixScreenStreamName()) {
+    if (host.hasClassControl() && first.streamId == host.mixScreenStreamName()) {
         screenRect = rectOf(first);
-        if (config.inputs.size() > 1 && config.inputs.at(1).streamId == controller->mixCameraStreamName())
+        if (config.inputs.size() > 1 && config.inputs.at(1).streamId == host.mixCameraStreamName())
             cameraRect = rectOf(config.inputs.at(1));
         WindowSnapShotProvider *shared = m_screenCapture->externalScreenProvider();
         if (shared && shared->attachedWidget()) {

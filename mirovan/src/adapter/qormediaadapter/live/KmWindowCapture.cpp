@@ -1,7 +1,7 @@
 #include "adapter/qormediaadapter/live/KmWindowCapture.h"
 
 #include "adapter/qormediaadapter/QorMediaSdkHolder.h"
-#include "record/ICapureImage.h"
+#include "adapter/windowsnapshotprovider/ICapureImage.h"
 
 #include <QDebug>
 #include <QMutex>

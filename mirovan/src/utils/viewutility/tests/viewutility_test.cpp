@@ -6,6 +6,7 @@
 #include "utils/viewutility/ScreenLayout.h"
 #include "view/MainWindow.h"
 #include "view/SchedulePage.h"
+#include "view/common/ToastTipManager.h"
 #include "view/dialog/ConfirmDialog.h"
 
 #include <QApplication>

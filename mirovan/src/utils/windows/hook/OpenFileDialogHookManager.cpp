@@ -1,6 +1,6 @@
 #include "utils/windows/hook/OpenFileDialogHookManager.h"
 
-#include "adapter/imsession/NotificationCenter.h"
+#include "utils/UtilityHost.h"
 #include "utils/standardpath/StandardPath.h"
 #include "utils/utility/Utility.h"
 #include "utils/windows/hook/FileOpenDialogHook.h"
@@ -47,10 +47,7 @@ OpenFileDialogHookManager::OpenFileDialogHookManager()
         qWarning() << "OpenFileDialogHookManager: the file dialog hook cannot be installed";
         return;
     }
-    connect(NotificationCenter::instance(), &NotificationCenter::signal_beforeUploadFile, this,
-            &OpenFileDialogHookManager::onProcessBeforeUpload);
-    connect(NotificationCenter::instance(), &NotificationCenter::signal_afterUploadFile, this,
-            &OpenFileDialogHookManager::onProcessAfterUpload);
+    utilityHost().connectUploadNotices(this);
 }
 
 QString OpenFileDialogHookManager::linkFilePath(const QString &docURL)

@@ -7,7 +7,7 @@
 #include "utils/sysinfo/SystemInfoManager.h"
 #include "view/MainWindow.h"
 #include "view/device/DeviceSelectWidget.h"
-#include "view/device/VolumeIndication.h"
+#include "setup/VolumeIndication.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -13,7 +13,7 @@
 #include "view/device/DeviceStateView.h"
 #include "view/device/MicrophoneTestStateViews.h"
 #include "view/device/SpeakerTestStateViews.h"
-#include "view/device/VolumeIndication.h"
+#include "setup/VolumeIndication.h"
 
 #include <QComboBox>
 #include <QDir>

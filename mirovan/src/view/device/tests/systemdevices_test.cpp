@@ -12,7 +12,7 @@
 #include "tests/ContextFixture.h"
 #include "utils/uisettings/UISettings.h"
 #include "view/device/DeviceSelectWidget.h"
-#include "view/device/VolumeIndication.h"
+#include "setup/VolumeIndication.h"
 
 #include "PulseAudioDaemon.h"
 

@@ -2,7 +2,7 @@
 // A frameless dialog that shows one page of the class in a browser view, with the client page
 // bridge (or a subclass's own) behind it, and closes when the page, the user or the classroom
 // asks it to. Retries of the page move to the next line of its host key.
-#include "view/LeaveFrom.h"
+#include "model/LeaveFrom.h"
 #include "view/common/NinePatchBackground.h"
 
 #include <QDialog>

@@ -7,8 +7,8 @@
 #include "adapter/qormediaadapter/live/KmScreenCaptureAdapter.h"
 #include "adapter/qormediaadapter/live/KmWindowCapture.h"
 #include "adapter/streamcontext/StreamContextSignal.h"
+#include "adapter/windowsnapshotprovider/ICapureImage.h"
 #include "adapter/windowsnapshotprovider/WindowSnapShotProvider.h"
-#include "record/ICapureImage.h"
 
 #include <QSignalSpy>
 #include <QTest>

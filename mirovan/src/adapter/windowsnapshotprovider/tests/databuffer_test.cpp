@@ -1,4 +1,4 @@
-#include "record/DataBuffer.h"
+#include "adapter/windowsnapshotprovider/DataBuffer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "docmanager/AudioArrivedUsers.h"
+#include "adapter/streamcontext/AudioArrivedUsers.h"
 
 #include "report/ReportFunctions.h"
 

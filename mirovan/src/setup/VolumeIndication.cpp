@@ -1,4 +1,4 @@
-#include "view/device/VolumeIndication.h"
+#include "setup/VolumeIndication.h"
 
 #include <QPainter>
 #include <QResizeEvent>

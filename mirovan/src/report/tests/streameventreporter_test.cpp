@@ -1,6 +1,6 @@
 // The media context's event reports: each kind is held back by its own loop-period record and
 // carries the current stream service.
-#include "view/common/StreamEventReporter.h"
+#include "report/modules/StreamEventReporter.h"
 
 #include "report/ReportClock.h"
 #include "report/utils/frequencyfileter/FrequencyFilter.h"

@@ -1,4 +1,4 @@
-#include "view/chatviews/ChannelConfig.h"
+#include "adapter/channelmanager/ChannelConfig.h"
 
 #include "ClientContext.h"
 #include "adapter/business/HostUrlCenter.h"

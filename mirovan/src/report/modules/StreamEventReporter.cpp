@@ -1,4 +1,4 @@
-#include "view/common/StreamEventReporter.h"
+#include "report/modules/StreamEventReporter.h"
 
 #include "ClientContext.h"
 #include "report/ReportFunctions.h"

@@ -1,5 +1,5 @@
 // The channel login configurations and the signalling addresses, built from the client state.
-#include "view/chatviews/ChannelConfig.h"
+#include "adapter/channelmanager/ChannelConfig.h"
 
 #include "model/User.h"
 #include "tests/ContextFixture.h"
