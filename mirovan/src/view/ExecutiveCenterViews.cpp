@@ -1,7 +1,7 @@
 #include "view/ExecutiveCenterViews.h"
 
 #include "controller/classroomexecutivecenter/ClassRoomExecutiveCenter.h"
-#include "modules/reward/RewardPopViewRight.h"
+#include "view/classreward/RewardPopViewRight.h"
 #include "view/MainWindow.h"
 
 namespace {
