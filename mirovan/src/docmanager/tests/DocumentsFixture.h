@@ -5,6 +5,7 @@
 #include "adapter/imsession/tests/SessionFixture.h"
 #include "docmanager/MutiDocManager.h"
 #include "model/serialization/serializationCenter.h"
+#include "view/avplayer/AVPlayerFactory.h"
 
 #include <QObject>
 #include <QWidget>
@@ -39,6 +40,7 @@ protected:
         hosts.docArea = &area;
         hosts.controlBarHost = &barHost;
         hosts.scrollBarHost = &scrollHost;
+        hosts.players = AVPlayerFactory::shared();
         MutiDocManager::instance()->init(hosts);
     }
 

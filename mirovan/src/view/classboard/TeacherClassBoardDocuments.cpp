@@ -18,6 +18,7 @@
 #include "docmanager/DocItem.h"
 #include "utils/utility/Utility.h"
 #include "docmanager/MutiDocManager.h"
+#include "view/avplayer/AVPlayerFactory.h"
 #include "view/pagecontrol/CourseWarePreviewFrame.h"
 #include "docmanager/SlideAdapter.h"
 #include "modules/tab-bar/TabBarWidget.h"
@@ -79,6 +80,7 @@ void TeacherClassBoard::connectRecordSignals()
         hosts.topControlBarHost = host ? host : this;
         // The page scroll bar goes into its frame beside the document, never over the whole window.
         hosts.scrollBarHost = scrollBarFrame() ? static_cast<QWidget *>(scrollBarFrame()) : this;
+        hosts.players = AVPlayerFactory::shared();
         docManager_ = MutiDocManager::instance();
         docManager_->init(hosts);
     }
