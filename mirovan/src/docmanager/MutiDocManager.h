@@ -18,6 +18,7 @@
 class DocBoard;
 class DocContainer;
 class DocItem;
+class DocPageBars;
 class DocPlayerFactory;
 class POpDocNavList;
 class SlideAdapter;
@@ -44,6 +45,8 @@ public:
         QWidget *scrollBarHost = nullptr;
         // The media documents' players; without them no audio or video document opens.
         DocPlayerFactory *players = nullptr;
+        // The decks' and H5 pages' page bars; without them they have none.
+        DocPageBars *pageBars = nullptr;
     };
 
     struct PendingDocOpen

@@ -6,6 +6,7 @@
 #include "docmanager/MutiDocManager.h"
 #include "model/serialization/serializationCenter.h"
 #include "view/avplayer/AVPlayerFactory.h"
+#include "view/pagecontrol/PageBarFactory.h"
 
 #include <QObject>
 #include <QWidget>
@@ -41,6 +42,7 @@ protected:
         hosts.controlBarHost = &barHost;
         hosts.scrollBarHost = &scrollHost;
         hosts.players = AVPlayerFactory::shared();
+        hosts.pageBars = PageBarFactory::shared();
         MutiDocManager::instance()->init(hosts);
     }
 
