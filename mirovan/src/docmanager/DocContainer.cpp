@@ -1,6 +1,7 @@
 #include "docmanager/DocContainer.h"
 
 #include "docmanager/DocItem.h"
+#include "docmanager/DocPageBars.h"
 #include "docmanager/WebPPTDocItem.h"
 #include "docmanager/image/ImageDocItem.h"
 #include "docmanager/image/WebImageDocItem.h"
@@ -10,9 +11,6 @@
 #include "docmanager/whiteboard/WhiteBoardDocItem.h"
 #include "model/serialization/serializationCenter.h"
 #include "utils/utility/Utility.h"
-#include "view/common/frames/ScrollBarFrame.h"
-#include "view/pagecontrol/PagesScrollBar.h"
-#include "view/pagecontrol/RyPageControlBar.h"
 
 #include <QBuffer>
 #include <QDataStream>
@@ -30,8 +28,9 @@ bool isScrollablePage(int syncType)
 } // namespace
 
 DocContainer::DocContainer(const QString &docId, QWidget *container, QWidget *controlBarHost, QWidget *scrollBarHost,
-                           const QString &docName, int type, const QString &data)
-    : docId_(docId), container_(container), controlBarHost_(controlBarHost), scrollBarHost_(scrollBarHost), type_(type)
+                           const QString &docName, int type, const QString &data, DocPageBars *bars)
+    : bars_(bars), docId_(docId), container_(container), controlBarHost_(controlBarHost), scrollBarHost_(scrollBarHost),
+      type_(type)
 {
     if (DocType::isH5Page(type)) {
         type_ = DocType::H5Courseware;
@@ -53,21 +52,14 @@ DocContainer::DocContainer(const QString &docId, QWidget *container, QWidget *co
     }
     if (!item_)
         return;
-    if (type_ == DocType::PowerPoint || type_ == DocType::H5Courseware) {
-        pageControlBar_ = new RyPageControlBar(docId);
-        // Its buttons and page field are made here: without them the teacher sees an empty bar.
-        pageControlBar_->setup();
-        pageControlBar_->hide();
-        pageControlBar_->setSlideAdapter(item_->adapter());
-    }
+    const bool pages = type_ == DocType::PowerPoint || type_ == DocType::H5Courseware;
+    if (pages && !bars_)
+        qWarning().noquote() << "DocContainer: no page bars were handed in for " + docId;
+    if (pages && bars_)
+        pageControlBar_ = bars_->createControlBar(docId, item_->adapter());
     if (type_ == DocType::H5Courseware) {
-        scrollBar_ = new PagesScrollBar(docId);
-        scrollBar_->setup();
-        scrollBar_->hide();
-        scrollBar_->setScrollBarFrame(qobject_cast<ScrollBarFrame *>(scrollBarHost));
-        scrollBar_->setSlideAdapter(item_->adapter());
-        connect(pageControlBar_.data(), &PagesControlBar::signal_slidePageChange, scrollBar_.data(),
-                &SlideScrollBar::scrollToTop);
+        if (bars_)
+            scrollBar_ = bars_->createScrollBar(docId, item_->adapter(), scrollBarHost, pageControlBar_.data());
         connect(item_->adapter(), &SlideAdapter::signal_subTypeUpdate, this, &DocContainer::docSubtypeUpdate);
     }
 }
@@ -78,12 +70,12 @@ DocContainer::~DocContainer()
     delete scrollBar_.data();
 }
 
-RyPageControlBar *DocContainer::pageControlBar() const
+QWidget *DocContainer::pageControlBar() const
 {
     return pageControlBar_.data();
 }
 
-PagesScrollBar *DocContainer::scrollBar() const
+QWidget *DocContainer::scrollBar() const
 {
     return scrollBar_.data();
 }
@@ -122,13 +114,12 @@ void DocContainer::attachToContainer()
     if (pageControlBar_ && controlBarHost_) {
         putAlone(controlBarHost_, pageControlBar_.data());
         qInfo() << "DocContainer::attachToContainer, attach controlbar";
-        pageControlBar_->showBar();
+        bars_->showBar(pageControlBar_.data());
     }
     if (scrollBar_ && scrollBarHost_) {
         putAlone(scrollBarHost_, scrollBar_.data());
-        if (auto *frame = qobject_cast<ScrollBarFrame *>(scrollBarHost_.data()))
-            frame->attachScrollBar(scrollBar_.data());
-        scrollBar_->showBar();
+        bars_->attachScrollBar(scrollBarHost_.data(), scrollBar_.data());
+        bars_->showBar(scrollBar_.data());
     }
     if (slide->widget())
         putAlone(container_, slide->widget());
@@ -146,7 +137,7 @@ void DocContainer::detachToContainer()
     slide->setSimulatedMouseEnabled(false);
     slide->hide();
     if (pageControlBar_) {
-        pageControlBar_->hideBar();
+        bars_->hideBar(pageControlBar_.data());
         qInfo() << "DocContainer::attachToContainer, detach controlbar";
         if (controlBarHost_ && controlBarHost_->layout()) {
             qInfo() << "DocContainer::attachToContainer, remove controlbar";
@@ -156,9 +147,8 @@ void DocContainer::detachToContainer()
         pageControlBar_->setParent(nullptr);
     }
     if (scrollBar_) {
-        scrollBar_->hideBar();
-        if (auto *frame = qobject_cast<ScrollBarFrame *>(scrollBarHost_.data()))
-            frame->detachScrollBar();
+        bars_->hideBar(scrollBar_.data());
+        bars_->detachScrollBar(scrollBarHost_.data());
         takeOut(scrollBarHost_, scrollBar_.data());
         scrollBar_->setParent(nullptr);
     }
@@ -196,21 +186,18 @@ void DocContainer::updateThumbnail()
 void DocContainer::docSubtypeUpdate()
 {
     SlideAdapter *slide = adapter();
-    auto *frame = qobject_cast<ScrollBarFrame *>(scrollBarHost_.data());
     if (!slide || !scrollBar_ || !scrollBarHost_)
         return;
     if (isScrollablePage(slide->getSyncDocType())) {
         scrollBarHost_->show();
-        if (frame)
-            frame->attachScrollBar(scrollBar_.data());
+        bars_->attachScrollBar(scrollBarHost_.data(), scrollBar_.data());
         if (scrollBar_->isHidden())
-            scrollBar_->showBar();
-        scrollBar_->adjustSingleStepLen();
+            bars_->showBar(scrollBar_.data());
+        bars_->adjustScrollStep(scrollBar_.data());
     } else {
         scrollBarHost_->hide();
-        if (frame)
-            frame->detachScrollBar();
+        bars_->detachScrollBar(scrollBarHost_.data());
         if (!scrollBar_->isHidden())
-            scrollBar_->hideBar();
+            bars_->hideBar(scrollBar_.data());
     }
 }

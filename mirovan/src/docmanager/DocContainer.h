@@ -8,8 +8,7 @@
 #include <memory>
 
 class DocItem;
-class PagesScrollBar;
-class RyPageControlBar;
+class DocPageBars;
 class SlideAdapter;
 class QWidget;
 
@@ -18,9 +17,10 @@ class DocContainer : public QObject
     Q_OBJECT
 public:
     // type: the kind asked for; H5 kinds (2, 5, 11, 12, 13, 14) make an H5 item and the
-    // container's type becomes 5. Kinds 10 and 15 have no item.
+    // container's type becomes 5. Kinds 10 and 15 have no item. bars: where decks and H5 pages
+    // get their page bars; without them they have none.
     DocContainer(const QString &docId, QWidget *container, QWidget *controlBarHost, QWidget *scrollBarHost,
-                 const QString &docName, int type, const QString &data);
+                 const QString &docName, int type, const QString &data, DocPageBars *bars);
     ~DocContainer() override;
 
     DocItem *item() const { return item_.get(); }
@@ -28,8 +28,9 @@ public:
     int type() const { return type_; }
     QString docId() const { return docId_; }
     QWidget *container() const { return container_; }
-    RyPageControlBar *pageControlBar() const;
-    PagesScrollBar *scrollBar() const;
+    // Null for the kinds without one.
+    QWidget *pageControlBar() const;
+    QWidget *scrollBar() const;
 
     QPixmap thumbnail(bool first = true) const { return first ? thumbnail_ : secondThumbnail_; }
     void setThumbnail(const QPixmap &pixmap) { thumbnail_ = pixmap; }
@@ -48,10 +49,11 @@ private:
     static void takeOut(QWidget *host, QWidget *child);
 
     std::unique_ptr<DocItem> item_;
+    DocPageBars *bars_ = nullptr;
     // Laid into the board's hosts while in front, the bars may go with a host that closes
     // first: guarded, and deleted here only when still there.
-    QPointer<RyPageControlBar> pageControlBar_;
-    QPointer<PagesScrollBar> scrollBar_;
+    QPointer<QWidget> pageControlBar_;
+    QPointer<QWidget> scrollBar_;
     QString docId_;
     QPointer<QWidget> container_;
     QPointer<QWidget> controlBarHost_;

@@ -14,8 +14,6 @@
 #include "model/serialization/serializationCenter.h"
 #include "modules/cef-web-adapter/CefWebPPTAdapter.h"
 #include "utils/utility/Utility.h"
-#include "view/pagecontrol/PagesScrollBar.h"
-#include "view/pagecontrol/RyPageControlBar.h"
 
 #include <QCryptographicHash>
 #include <QDataStream>
@@ -123,7 +121,7 @@ DocContainer *MutiDocManager::getOrCreateDocContainer(const QString &address, in
         return known.data();
     QSharedPointer<DocContainer> container(new DocContainer(makeDocKey(type, address), hosts_.docArea,
                                                             hosts_.controlBarHost, hosts_.scrollBarHost, address,
-                                                            type, data));
+                                                            type, data, hosts_.pageBars));
     container->setTopControlBarHost(hosts_.topControlBarHost);
     containers_.insert(address, container);
     allDocs_.append(container.data());

@@ -18,6 +18,8 @@
 class DocBoard;
 class DocContainer;
 class DocItem;
+class DocPageBars;
+class DocPlayerFactory;
 class POpDocNavList;
 class SlideAdapter;
 class DocWhiteboard;
@@ -41,6 +43,10 @@ public:
         QWidget *controlBarHost = nullptr;
         QWidget *topControlBarHost = nullptr;
         QWidget *scrollBarHost = nullptr;
+        // The media documents' players; without them no audio or video document opens.
+        DocPlayerFactory *players = nullptr;
+        // The decks' and H5 pages' page bars; without them they have none.
+        DocPageBars *pageBars = nullptr;
     };
 
     struct PendingDocOpen
@@ -75,6 +81,7 @@ public:
     SlideAdapter *currentAdapter() const;
     DocWhiteboard *whiteBoardPanel() const { return hosts_.whiteBoardPanel; }
     DocBoard *contentBoard() const { return hosts_.contentBoard; }
+    DocPlayerFactory *players() const { return hosts_.players; }
     void snapshotForeground();
     bool reopenForeground();
     DocContainer *getOrCreateDocContainer(const QString &address, int type, const QString &data);

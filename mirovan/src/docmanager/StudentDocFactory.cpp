@@ -7,7 +7,7 @@
 #include "modules/cef-web-adapter/CefWebPPTAdapterAsync.h"
 #include "utils/utility/Utility.h"
 
-SlideAdapter *StudentDocFactory::create(const QString &docId, int docType, QWidget *container)
+SlideAdapter *StudentDocFactory::create(const QString &docId, int docType, QWidget *container, DocPlayerFactory *players)
 {
     switch (docType) {
     case DocType::Whiteboard:
@@ -19,11 +19,11 @@ SlideAdapter *StudentDocFactory::create(const QString &docId, int docType, QWidg
     case DocType::WebImage:
         return new WebImageAdapter(docId, container);
     case DocType::Video:
-        return new VideoDocAdapter(docId, container);
+        return new VideoDocAdapter(docId, container, players);
     case DocType::Audio:
-        return new AudioDocAdapter(docId, container);
+        return new AudioDocAdapter(docId, container, players);
     case DocType::AiVideo:
-        return new AiDocAdapter(docId, container);
+        return new AiDocAdapter(docId, container, players);
     default:
         break;
     }

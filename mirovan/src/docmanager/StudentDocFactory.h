@@ -5,11 +5,13 @@
 // pictures (3) reach students as page commands only: no adapter for them.
 #include <QString>
 
+class DocPlayerFactory;
 class SlideAdapter;
 class QWidget;
 
 namespace StudentDocFactory {
 // A new adapter without a parent (the caller owns it), or null when students open none for
-// the kind. The caller opens it with openPresentationWithBackups.
-SlideAdapter *create(const QString &docId, int docType, QWidget *container);
+// the kind. The caller opens it with openPresentationWithBackups. players: the media kinds'
+// follower players (without them a media adapter has no player).
+SlideAdapter *create(const QString &docId, int docType, QWidget *container, DocPlayerFactory *players = nullptr);
 }

@@ -2,41 +2,40 @@
 
 #include "ClientContext.h"
 #include "adapter/imsession/DefaultOnlineDocSession.h"
+#include "docmanager/media/DocPlayerFactory.h"
+#include "docmanager/media/DocPlayerView.h"
 #include "model/User.h"
 #include "utils/utility/Utility.h"
 #include "utils/viewutility/ViewUtility.h"
-#include "view/MainWindow.h"
-#include "view/avplayer/AiVideoPlayerView.h"
-#include "view/avplayer/AudioPlayerView.h"
-#include "view/avplayer/VideoPlayerView.h"
 
 #include <QDebug>
+#include <QWidget>
 
-namespace {
-
-QWidget *mainWindow()
+AVDocAdapter::AVDocAdapter(const QString &docId, QWidget *container, DocPlayerFactory *players, int docType)
+    : SlideAdapter(docId, container), players_(players)
 {
-    return MainWindow::instance();
-}
-
-} // namespace
-
-AVDocAdapter::AVDocAdapter(const QString &docId, QWidget *container, AVPlayerBaseView *view)
-    : SlideAdapter(docId, container), view_(view)
-{
+    view_ = players ? players->createPlayer(docType, false, DocPlayerFactory::Place::Window) : nullptr;
+    if (!view_) {
+        qWarning().noquote() << "AVDocAdapter: no player for " + docId;
+        return;
+    }
     view_->setupUi();
     view_->setEventFilterTarget(container);
-    connect(view_, &AVPlayerBaseView::signal_requestSynch, this, &AVDocAdapter::onRequestSyncControl);
-    if (MainWindow *window = MainWindow::instance())
-        connect(view_, &AVPlayerBaseView::signal_altF4, window, &MainWindow::exitApp);
+    connect(view_, &DocPlayerView::signal_requestSynch, this, &AVDocAdapter::onRequestSyncControl);
 }
 
 AVDocAdapter::~AVDocAdapter()
 {
-    delete view_.data();
+    if (view_)
+        delete view_->widget();
 }
 
-AVPlayerBaseView *AVDocAdapter::view() const
+QWidget *AVDocAdapter::window() const
+{
+    return players_ ? players_->window() : nullptr;
+}
+
+DocPlayerView *AVDocAdapter::view() const
 {
     return view_;
 }
@@ -52,8 +51,8 @@ bool AVDocAdapter::openPresentation(const QString &path)
     }
     view_->open(path);
     view_->show();
-    if (QWidget *window = mainWindow())
-        centerWidgetOnParent(view_, window);
+    if (QWidget *window = this->window())
+        centerWidgetOnParent(view_->widget(), window);
     url_ = path;
     return true;
 }
@@ -68,7 +67,7 @@ bool AVDocAdapter::openPresentationWithBackups(const QString &path, const QStrin
 
 QWidget *AVDocAdapter::widget()
 {
-    return view_;
+    return view_ ? view_->widget() : nullptr;
 }
 
 void AVDocAdapter::show()
@@ -131,16 +130,16 @@ void AVDocAdapter::applyCommand(const QString &cmd, const QJsonObject &command)
     } else if (cmd == QLatin1String("requestAVDocProgress")) {
         feedbackPlayProgress(command.value(QStringLiteral("from")).toString());
     } else if (cmd == QLatin1String("activateDoc") && view_) {
-        QWidget *window = mainWindow();
+        QWidget *window = this->window();
         if (!window || !window->isMinimized()) {
-            view_->raise();
-            view_->activateWindow();
+            view_->widget()->raise();
+            view_->widget()->activateWindow();
         }
     }
 }
 
-AudioDocAdapter::AudioDocAdapter(const QString &docId, QWidget *container)
-    : AVDocAdapter(docId, container, new AudioPlayerView(mainWindow(), false))
+AudioDocAdapter::AudioDocAdapter(const QString &docId, QWidget *container, DocPlayerFactory *players)
+    : AVDocAdapter(docId, container, players, DocType::Audio)
 {
 }
 
@@ -149,10 +148,11 @@ int AudioDocAdapter::getDocType() const
     return DocType::Audio;
 }
 
-VideoDocAdapter::VideoDocAdapter(const QString &docId, QWidget *container)
-    : AVDocAdapter(docId, container, new VideoPlayerView(mainWindow(), false))
+VideoDocAdapter::VideoDocAdapter(const QString &docId, QWidget *container, DocPlayerFactory *players)
+    : AVDocAdapter(docId, container, players, DocType::Video)
 {
-    view()->resize(640, 360);
+    if (view())
+        view()->widget()->resize(640, 360);
 }
 
 int VideoDocAdapter::getDocType() const
@@ -160,10 +160,11 @@ int VideoDocAdapter::getDocType() const
     return DocType::Video;
 }
 
-AiDocAdapter::AiDocAdapter(const QString &docId, QWidget *container)
-    : AVDocAdapter(docId, container, new AiVideoPlayerView(mainWindow(), false))
+AiDocAdapter::AiDocAdapter(const QString &docId, QWidget *container, DocPlayerFactory *players)
+    : AVDocAdapter(docId, container, players, DocType::AiVideo)
 {
-    view()->resize(640, 360);
+    if (view())
+        view()->widget()->resize(640, 360);
 }
 
 int AiDocAdapter::getDocType() const

@@ -7,7 +7,8 @@
 #include <QJsonObject>
 #include <QPointer>
 
-class AVPlayerBaseView;
+class DocPlayerFactory;
+class DocPlayerView;
 
 class AVDocAdapter : public SlideAdapter
 {
@@ -27,7 +28,8 @@ public:
     bool isMediaDoc() override { return true; }
     void setDocName(const QString &name) override;
 
-    AVPlayerBaseView *view() const;
+    // Null when no players were handed in.
+    DocPlayerView *view() const;
     QString url() const { return url_; }
     // The teacher asked where we are: our position goes to the requester only.
     void feedbackPlayProgress(const QString &requesterId);
@@ -41,12 +43,16 @@ public slots:
     void onRequestSyncControl();
 
 protected:
-    // Takes the view (made by the kind) and wires it to the container.
-    AVDocAdapter(const QString &docId, QWidget *container, AVPlayerBaseView *view);
+    // Makes the kind's follower player and wires it to the container.
+    AVDocAdapter(const QString &docId, QWidget *container, DocPlayerFactory *players, int docType);
 
 private:
-    // Ours, though parented to the main window, which may go first.
-    QPointer<AVPlayerBaseView> view_;
+    // The window the player stands in; null without one.
+    QWidget *window() const;
+
+    DocPlayerFactory *players_;
+    // Its window is ours, though parented to the main window, which may go first.
+    QPointer<DocPlayerView> view_;
     QString url_;
 };
 
@@ -54,7 +60,7 @@ class AudioDocAdapter : public AVDocAdapter
 {
     Q_OBJECT
 public:
-    AudioDocAdapter(const QString &docId, QWidget *container);
+    AudioDocAdapter(const QString &docId, QWidget *container, DocPlayerFactory *players);
     int getDocType() const override;
 };
 
@@ -62,7 +68,7 @@ class VideoDocAdapter : public AVDocAdapter
 {
     Q_OBJECT
 public:
-    VideoDocAdapter(const QString &docId, QWidget *container);
+    VideoDocAdapter(const QString &docId, QWidget *container, DocPlayerFactory *players);
     int getDocType() const override;
 };
 
@@ -70,6 +76,6 @@ class AiDocAdapter : public AVDocAdapter
 {
     Q_OBJECT
 public:
-    AiDocAdapter(const QString &docId, QWidget *container);
+    AiDocAdapter(const QString &docId, QWidget *container, DocPlayerFactory *players);
     int getDocType() const override;
 };

@@ -5,19 +5,22 @@
 #include "docmanager/MutiDocManager.h"
 #include "model/User.h"
 #include "report/modules/ReportOnlineDocInfo.h"
+#include "docmanager/media/DocPlayerFactory.h"
+#include "docmanager/media/DocPlayerView.h"
 #include "utils/utility/Utility.h"
-#include "view/MainWindow.h"
-#include "view/avplayer/AudioPlayerView.h"
-#include "view/avplayer/VideoPlayerView.h"
 
 #include <QDebug>
 
 namespace {
 
-QWidget *hostWidget()
+DocPlayerView *makePlayer(int docType, DocPlayerFactory::Place place)
 {
-    MainWindow *window = MainWindow::instance();
-    return window ? window->hostWidget() : nullptr;
+    DocPlayerFactory *players = MutiDocManager::instance()->players();
+    if (!players) {
+        qWarning() << "AVDocItem: no players were handed to the document manager";
+        return nullptr;
+    }
+    return players->createPlayer(docType, true, place);
 }
 
 QString stateName(int state)
@@ -44,12 +47,19 @@ AVDocItem::AVDocItem(const QString &docId, QWidget *container, const QString &do
 AVDocItem::~AVDocItem()
 {
     disconnectPlayerView();
-    if (view_)
-        view_->closePlayer();
-    delete view_.data();
+    destroyView();
 }
 
-AVPlayerBaseView *AVDocItem::view() const
+void AVDocItem::destroyView()
+{
+    if (!view_)
+        return;
+    view_->closePlayer();
+    if (view_)
+        delete view_->widget();
+}
+
+DocPlayerView *AVDocItem::view() const
 {
     return view_;
 }
@@ -84,15 +94,14 @@ void AVDocItem::close()
     if (view_) {
         savedPosition_ = view_->positionSeconds();
         disconnectPlayerView();
-        view_->closePlayer();
-        delete view_.data();
+        destroyView();
     }
     opened_ = false;
 }
 
 QWidget *AVDocItem::playerWindow()
 {
-    return view_;
+    return view_ ? view_->widget() : nullptr;
 }
 
 bool AVDocItem::isFullScreen()
@@ -102,51 +111,52 @@ bool AVDocItem::isFullScreen()
 
 QRect AVDocItem::geometry()
 {
-    return view_ ? view_->geometry() : QRect(0, 0, 1, 1);
+    return view_ ? view_->widget()->geometry() : QRect(0, 0, 1, 1);
 }
 
-void AVDocItem::createPlayerView()
+bool AVDocItem::createPlayerView()
 {
     if (view_)
-        return;
+        return true;
     view_ = makeView();
+    if (!view_)
+        return false;
     view_->setupUi();
     view_->setEventFilterTarget(container());
     if (docType_ == DocType::Audio)
         view_->setTitle(customTitle_);
     view_->setVolume(70);
     connectPlayerView();
+    return true;
 }
 
-AVPlayerBaseView *AudioDocItem::makeView()
+DocPlayerView *AudioDocItem::makeView()
 {
     // A large class without the backup mix stream shows the audio bar over the whole window.
     ClientContext *context = ClientContext::instance();
-    QWidget *parent = hostWidget();
+    DocPlayerFactory::Place place = DocPlayerFactory::Place::HostArea;
     if (context && context->getClassMode() == 3
         && context->getConfigValue(QStringLiteral("backupMixStream")) != QLatin1String("true"))
-        parent = MainWindow::instance();
-    return new AudioPlayerView(parent, true);
+        place = DocPlayerFactory::Place::Window;
+    return makePlayer(DocType::Audio, place);
 }
 
-AVPlayerBaseView *VideoDocItem::makeView()
+DocPlayerView *VideoDocItem::makeView()
 {
-    return new VideoPlayerView(hostWidget(), true);
+    return makePlayer(DocType::Video, DocPlayerFactory::Place::HostArea);
 }
 
 void AVDocItem::connectPlayerView()
 {
     if (!view_)
         return;
-    viewConnections_ << connect(view_, &AVPlayerBaseView::signal_controlUpdated, this, &AVDocItem::onPlayerControlUpdated)
-                     << connect(view_, &AVPlayerBaseView::signal_geometryUpdated, this, &AVDocItem::onGeometryUpdated)
-                     << connect(view_, &AVPlayerBaseView::signal_hidden, this, &AVDocItem::onPlayerHidden)
-                     << connect(view_, &AVPlayerBaseView::signal_requestProgress, this, &AVDocItem::onRequestProgress)
-                     << connect(view_, &AVPlayerBaseView::signal_activated, this, &AVDocItem::onPlayerActivated)
-                     << connect(view_, &AVPlayerBaseView::signal_loaded, this, &AVDocItem::onLoadSuccess)
-                     << connect(view_, &AVPlayerBaseView::signal_status_error, this, &AVDocItem::onLoadError);
-    if (MainWindow *window = MainWindow::instance())
-        viewConnections_ << connect(view_, &AVPlayerBaseView::signal_altF4, window, &MainWindow::exitApp);
+    viewConnections_ << connect(view_, &DocPlayerView::signal_controlUpdated, this, &AVDocItem::onPlayerControlUpdated)
+                     << connect(view_, &DocPlayerView::signal_geometryUpdated, this, &AVDocItem::onGeometryUpdated)
+                     << connect(view_, &DocPlayerView::signal_hidden, this, &AVDocItem::onPlayerHidden)
+                     << connect(view_, &DocPlayerView::signal_requestProgress, this, &AVDocItem::onRequestProgress)
+                     << connect(view_, &DocPlayerView::signal_activated, this, &AVDocItem::onPlayerActivated)
+                     << connect(view_, &DocPlayerView::signal_loaded, this, &AVDocItem::onLoadSuccess)
+                     << connect(view_, &DocPlayerView::signal_status_error, this, &AVDocItem::onLoadError);
 }
 
 void AVDocItem::disconnectPlayerView()
@@ -162,11 +172,12 @@ bool AVDocItem::openMedia()
         view_->show();
         return true;
     }
-    createPlayerView();
+    if (!createPlayerView())
+        return false;
     view_->open(docName());
     view_->setStartPosition(savedPosition_);
     if (docType_ == DocType::Video)
-        view_->resize(640, 360);
+        view_->widget()->resize(640, 360);
     view_->show();
     if (docType_ == DocType::Video)
         view_->setTitle(customTitle_);

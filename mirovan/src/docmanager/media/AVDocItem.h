@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <memory>
 
-class AVPlayerBaseView;
+class DocPlayerView;
 class ReportOnlineDocInfo;
 
 class AVDocItem : public DocItem
@@ -29,7 +29,7 @@ public:
     // The page position first, then the player's state to the receiver only.
     void synchronizeControl(const QString &receiverId) override;
 
-    AVPlayerBaseView *view() const;
+    DocPlayerView *view() const;
     // Whether its player plays now; false without a player.
     bool isPlaying() const;
     int savedPosition() const { return savedPosition_; }
@@ -50,10 +50,14 @@ protected:
     AVDocItem(const QString &docId, QWidget *container, const QString &docName, int type);
 
     // The audio and video opening: the view (made on first use) plays docName from the saved
-    // position, and one report measures the opening.
+    // position, and one report measures the opening. False without a player.
     bool openMedia();
-    virtual AVPlayerBaseView *makeView() = 0;
-    void createPlayerView();
+    // From the players the document manager was handed; null without them.
+    virtual DocPlayerView *makeView() = 0;
+    // False when no player could be made.
+    bool createPlayerView();
+    // Closes the player and deletes its window.
+    void destroyView();
     void connectPlayerView();
     void disconnectPlayerView();
     void onLoadedNotify();
@@ -61,8 +65,8 @@ protected:
     // "AudioDocItem" or "VideoDocItem", the prefix of the log lines.
     QString kindName() const;
 
-    // Ours, though parented to the main window's host area, which may go first.
-    QPointer<AVPlayerBaseView> view_;
+    // Its window is ours, though parented to the main window's host area, which may go first.
+    QPointer<DocPlayerView> view_;
     bool opened_ = false;
     int savedPosition_ = 0;
     QString customTitle_;
@@ -80,7 +84,7 @@ public:
     bool isFixed() override { return true; }
 
 protected:
-    AVPlayerBaseView *makeView() override;
+    DocPlayerView *makeView() override;
 };
 
 class VideoDocItem : public AVDocItem
@@ -91,5 +95,5 @@ public:
     bool open() override { return openMedia(); }
 
 protected:
-    AVPlayerBaseView *makeView() override;
+    DocPlayerView *makeView() override;
 };

@@ -5,9 +5,10 @@
 #include "aimanager/aiManager.h"
 #include "model/ClassEntry.h"
 #include "report/modules/ReportOnlineDocInfo.h"
+#include "docmanager/MutiDocManager.h"
+#include "docmanager/media/DocPlayerFactory.h"
+#include "docmanager/media/DocPlayerView.h"
 #include "utils/utility/Utility.h"
-#include "view/MainWindow.h"
-#include "view/avplayer/AiVideoPlayerView.h"
 
 #include <QDebug>
 #include <QJsonDocument>
@@ -29,27 +30,31 @@ AiDocItem::~AiDocItem()
     manager_.reset();
 }
 
-AVPlayerBaseView *AiDocItem::makeView()
+DocPlayerView *AiDocItem::makeView()
 {
-    return new AiVideoPlayerView(MainWindow::instance(), true);
+    DocPlayerFactory *players = MutiDocManager::instance()->players();
+    if (!players) {
+        qWarning() << "AiDocItem: no players were handed to the document manager";
+        return nullptr;
+    }
+    return players->createPlayer(DocType::AiVideo, true, DocPlayerFactory::Place::Window);
 }
 
-void AiDocItem::createAiView()
+bool AiDocItem::createAiView()
 {
     if (view_)
-        return;
-    createPlayerView();
+        return true;
+    if (!createPlayerView())
+        return false;
     manager_ = std::make_unique<aiManager>();
     manager_->init(addinsUrl_, componentUrl_);
     manager_->start();
     aiManager *manager = manager_.get();
-    connect(view_, &AVPlayerBaseView::signal_player_times, manager, &aiManager::slot_timechange);
-    connect(view_, &AVPlayerBaseView::signal_playStateChanged, manager,
-            [manager](QMediaPlayer::State now, QMediaPlayer::State before) {
-                manager->slot_playStateChanged(int(now), int(before));
-            });
+    connect(view_, &DocPlayerView::signal_player_times, manager, &aiManager::slot_timechange);
+    connect(view_, &DocPlayerView::signal_playStateChanged, manager, &aiManager::slot_playStateChanged);
     connect(manager, &aiManager::signal_aiStart, this, &AiDocItem::slot_aiStart);
     connect(manager, &aiManager::signal_aiStop, this, &AiDocItem::slot_aiStop);
+    return true;
 }
 
 bool AiDocItem::open()
@@ -61,10 +66,11 @@ bool AiDocItem::open()
             manager_->start();
         return opened_;
     }
-    createAiView();
+    if (!createAiView())
+        return false;
     view_->open(docName());
     view_->setStartPosition(savedPosition_);
-    view_->resize(640, 360);
+    view_->widget()->resize(640, 360);
     view_->show();
     view_->setFullScreen(true);
     view_->setTitle(customTitle_);

@@ -30,11 +30,11 @@ public slots:
     void slot_aiStop(QString id, QString content, int time);
 
 protected:
-    AVPlayerBaseView *makeView() override;
+    DocPlayerView *makeView() override;
 
 private:
     // The player and a manager for it, following its position and play state.
-    void createAiView();
+    bool createAiView();
     // Read-along moments reach the students only in a running one-to-many or small class.
     static bool announces();
 

@@ -5,6 +5,8 @@
 #include "adapter/imsession/tests/SessionFixture.h"
 #include "docmanager/MutiDocManager.h"
 #include "model/serialization/serializationCenter.h"
+#include "view/avplayer/AVPlayerFactory.h"
+#include "view/pagecontrol/PageBarFactory.h"
 
 #include <QObject>
 #include <QWidget>
@@ -39,6 +41,8 @@ protected:
         hosts.docArea = &area;
         hosts.controlBarHost = &barHost;
         hosts.scrollBarHost = &scrollHost;
+        hosts.players = AVPlayerFactory::shared();
+        hosts.pageBars = PageBarFactory::shared();
         MutiDocManager::instance()->init(hosts);
     }
 

@@ -4,8 +4,7 @@
 #include "adapter/imsession/tests/SessionFixture.h"
 #include "docmanager/DocContainer.h"
 #include "utils/utility/Utility.h"
-#include "view/pagecontrol/PagesScrollBar.h"
-#include "view/pagecontrol/RyPageControlBar.h"
+#include "view/pagecontrol/PageBarFactory.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -31,8 +30,9 @@ TEST_F(PageBars, AContainerWithPagesMakesItsBarWithButtonsAndPageField)
     QWidget area, barHost, scrollHost;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        DocContainer container(QStringLiteral("d1"), &area, &barHost, &scrollHost, QLatin1String(c.name), c.type, QString());
-        RyPageControlBar *bar = container.pageControlBar();
+        DocContainer container(QStringLiteral("d1"), &area, &barHost, &scrollHost, QLatin1String(c.name), c.type, QString(),
+                               PageBarFactory::shared());
+        QWidget *bar = container.pageControlBar();
         ASSERT_NE(bar, nullptr);
         for (const char *button : {"toFirstPage", "toPreviousPage", "toNextPage", "toLastPage"})
             EXPECT_NE(bar->findChild<QPushButton *>(QLatin1String(button)), nullptr) << button;

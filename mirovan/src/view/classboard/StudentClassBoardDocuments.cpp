@@ -10,6 +10,7 @@
 #include "logtext/LoggedMessage.h"
 #include "view/avplayer/AVPlayerBaseView.h"
 #include "docmanager/media/AVDocAdapter.h"
+#include "view/avplayer/AVPlayerFactory.h"
 #include "Profile.h"
 #include "controller/devicecontroller/DeviceController.h"
 #include "modules/cef-web-adapter/CefWebPPTAdapter.h"
@@ -379,7 +380,7 @@ SlideAdapter *StudentClassBoard::createDoc(const QString &docID, uint type, cons
                               .arg(loggedMessage(docID))
                               .arg(type)
                               .arg(loggedMessage(url), loggedMessage(name));
-    SlideAdapter *adapter = StudentDocFactory::create(docID, int(type), sliderFrame());
+    SlideAdapter *adapter = StudentDocFactory::create(docID, int(type), sliderFrame(), AVPlayerFactory::shared());
     if (!adapter)
         return nullptr;
     QString address = url;

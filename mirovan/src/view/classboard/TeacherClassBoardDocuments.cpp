@@ -18,6 +18,8 @@
 #include "docmanager/DocItem.h"
 #include "utils/utility/Utility.h"
 #include "docmanager/MutiDocManager.h"
+#include "view/avplayer/AVPlayerFactory.h"
+#include "view/pagecontrol/PageBarFactory.h"
 #include "view/pagecontrol/CourseWarePreviewFrame.h"
 #include "docmanager/SlideAdapter.h"
 #include "modules/tab-bar/TabBarWidget.h"
@@ -79,6 +81,8 @@ void TeacherClassBoard::connectRecordSignals()
         hosts.topControlBarHost = host ? host : this;
         // The page scroll bar goes into its frame beside the document, never over the whole window.
         hosts.scrollBarHost = scrollBarFrame() ? static_cast<QWidget *>(scrollBarFrame()) : this;
+        hosts.players = AVPlayerFactory::shared();
+        hosts.pageBars = PageBarFactory::shared();
         docManager_ = MutiDocManager::instance();
         docManager_->init(hosts);
     }
@@ -629,7 +633,8 @@ bool TeacherClassBoard::onGotoDocPage(QString docID, int pageIndex, int stepInde
         pageChangeFromStudent_ = false;
     panel->showPage(docID, pageIndex);
     // The page bar shows the turn without telling the class.
-    if (RyPageControlBar *bar = docManager_->currentContainer() ? docManager_->currentContainer()->pageControlBar() : nullptr)
-        static_cast<SlideControlBar *>(bar)->updateSlidePageIndex(pageIndex, stepIndex, false);
+    DocContainer *front = docManager_->currentContainer();
+    if (auto *bar = qobject_cast<SlideControlBar *>(front ? front->pageControlBar() : nullptr))
+        bar->updateSlidePageIndex(pageIndex, stepIndex, false);
     return true;
 }

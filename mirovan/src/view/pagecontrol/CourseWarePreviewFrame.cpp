@@ -89,7 +89,7 @@ void CourseWarePreviewFrame::setSlideAdapter(SlideAdapter *adapter)
     pageControlBar_.clear();
     for (DocContainer *container : MutiDocManager::instance()->docList()) {
         if (adapter && container->adapter() == adapter)
-            pageControlBar_ = container->pageControlBar();
+            pageControlBar_ = qobject_cast<PagesControlBar *>(container->pageControlBar());
     }
     if (pageControlBar_)
         connect(pageControlBar_, &PagesControlBar::signal_slidePageFlipped, this,

@@ -13,7 +13,8 @@
 #include "TestHttpServer.h"
 #include "model/serialization/serializationCenter.h"
 #include "tests/FakeMediaPlayer.h"
-#include "view/avplayer/AVPlayerBaseView.h"
+#include "docmanager/media/DocPlayerView.h"
+#include "view/avplayer/AVPlayerFactory.h"
 
 #include <QPointer>
 #include <gtest/gtest.h>
@@ -80,7 +81,7 @@ TEST_F(MediaDocs, TheTeachersVideoIsAnnouncedAndItsControlReachesEveryone)
     EXPECT_TRUE(item->isMediaDoc());
     EXPECT_FALSE(item->isPageSyncable());
     ASSERT_NE(item->view(), nullptr);
-    EXPECT_TRUE(item->view()->isVisible());
+    EXPECT_TRUE(item->view()->widget()->isVisible());
     EXPECT_EQ(MutiDocManager::instance()->currentContainer(), nullptr) << "media never comes to the front";
 
     const QString open = lastWith(QStringLiteral("openDoc"));
@@ -127,7 +128,7 @@ TEST_F(MediaDocs, AClosedVideoStartsAgainWhereItWasAndASecondVideoHidesTheFirst)
     EXPECT_EQ(itemOf(first), nullptr);
     EXPECT_TRUE(lastWith(QStringLiteral("removeDoc")).contains(firstId));
     ASSERT_NE(itemOf(second), nullptr);
-    EXPECT_TRUE(itemOf(second)->view()->isVisible());
+    EXPECT_TRUE(itemOf(second)->view()->widget()->isVisible());
 }
 
 // The teacher's player answers a state request to the requester only, unless it is preloading:
@@ -231,7 +232,7 @@ TEST_F(MediaDocs, AStudentFollowsTheTeachersCommandsAndAsksForTheStateWhenLost)
     joinClass(QStringLiteral("student"), QStringLiteral("s1"));
     session->classStarted(true);
     QWidget frame;
-    std::unique_ptr<SlideAdapter> adapter(StudentDocFactory::create(QStringLiteral("d7"), 7, &frame));
+    std::unique_ptr<SlideAdapter> adapter(StudentDocFactory::create(QStringLiteral("d7"), 7, &frame, AVPlayerFactory::shared()));
     auto *media = qobject_cast<AVDocAdapter *>(adapter.get());
     ASSERT_NE(media, nullptr);
     EXPECT_EQ(media->getDocType(), 7);
@@ -278,7 +279,7 @@ TEST_F(MediaDocs, StudentsGetAPlayerForEachMediaKindAndTheCoursewareBridgeForBot
     joinClass(QStringLiteral("student"), QStringLiteral("s1"));
     QWidget frame;
     for (int type : {7, 8, 9}) {
-        std::unique_ptr<SlideAdapter> adapter(StudentDocFactory::create(QStringLiteral("d"), type, &frame));
+        std::unique_ptr<SlideAdapter> adapter(StudentDocFactory::create(QStringLiteral("d"), type, &frame, AVPlayerFactory::shared()));
         ASSERT_NE(adapter, nullptr) << type;
         EXPECT_EQ(adapter->getDocType(), type);
         EXPECT_NE(adapter->widget(), nullptr);
