@@ -178,13 +178,15 @@ TEST_F(MainWindowSystemTest, DpiChangeAndApplicationActivationAreAnnounced)
 TEST_F(MainWindowSystemTest, ClockMoreThan1200SecondsOffShowsTheTipAndTheOffsetIsStoredAlways)
 {
     startClient();
-    for (const int offset : {1200, -1200, 1201, -1201}) {
+    // Whole seconds from the client's own reading of the clock, a little after this one: 1202 s
+    // ahead is more than 1201 there, 1200 ahead a little less than 1200.
+    for (const int offset : {1200, -1200, 1202, -1202}) {
         SCOPED_TRACE(offset);
         answerer->texts.clear();
         const QDateTime server = QDateTime::currentDateTime().addSecs(offset);
         emit NotificationCenter::instance()->signal_fetchservertime_success(server);
         const bool tip = std::abs(offset) > 1200;
-        EXPECT_EQ(answerer->texts.size(), tip ? 1 : 0);
+        ASSERT_EQ(answerer->texts.size(), tip ? 1 : 0);
         if (tip)
             EXPECT_TRUE(answerer->texts.first().startsWith("Computer time is not set"));
         EXPECT_LE(std::abs(context()->getServerTime().secsTo(server)), 2);
