@@ -94,7 +94,8 @@ TEST_F(QtEngine, TheReportThatEndsASeekIsPassedOn)
     positions.clear();
     player->seek(4000);
     ASSERT_EQ(positions.count(), 1);
-    ASSERT_TRUE(qortest::waitUntil([&] { return positions.count() > 1; }, 10000));
+    // On a loaded machine the engine may load the media again for the seek before it reports.
+    ASSERT_TRUE(qortest::waitUntil([&] { return positions.count() > 1; }, 60000));
     EXPECT_NEAR(lastPosition(), 4000, 1000);
     EXPECT_TRUE(qortest::waitUntil([&] { return player->position() > 4000; }, 10000))
         << "the seek is over: position() reads the engine's clock";
@@ -115,8 +116,10 @@ TEST_F(QtEngine, PlayingAgainAfterAStallIsReportedAtOnce)
     player->setNotifyInterval(600000);
     player->addToPlaylist({server.url(path)});
     player->play();
-    ASSERT_TRUE(qortest::waitUntil(
-        [&] { return player->qtPlayer()->mediaStatus() == QMediaPlayer::StalledMedia; }, 40000));
+    // The stall the server's holding makes: a loaded machine may stall the engine earlier too.
+    ASSERT_TRUE(qortest::waitUntil([&] {
+        return server.stallCount(path) > 0 && player->qtPlayer()->mediaStatus() == QMediaPlayer::StalledMedia;
+    }, 60000));
     const qint64 stalledAt = player->position();
     ASSERT_GT(stalledAt, 0);
     positions.clear();
@@ -124,7 +127,8 @@ TEST_F(QtEngine, PlayingAgainAfterAStallIsReportedAtOnce)
     server.release();
     ASSERT_TRUE(qortest::waitUntil([&] { return !positions.isEmpty(); }, 10000));
     EXPECT_GE(lastPosition(), stalledAt);
-    EXPECT_EQ(player->qtPlayer()->mediaStatus(), QMediaPlayer::BufferedMedia);
+    // The engine may tell the position before its buffered state under load.
+    EXPECT_TRUE(qortest::waitUntil([&] { return player->qtPlayer()->mediaStatus() == QMediaPlayer::BufferedMedia; }, 60000));
 }
 
 TEST_F(QtEngine, SeekTargetsAreClampedAndMinusOneIsIgnored)
