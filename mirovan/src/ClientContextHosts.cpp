@@ -19,6 +19,7 @@
 #include "model/User.h"
 #include "model/UserManager.h"
 #include "modules/performance/PerformanceCenter.h"
+#include "plugins/LargeClassStudentInfo.h"
 #include "report/ReportConstants.h"
 #include "report/ReportFunctions.h"
 #include "report/ReportHost.h"
@@ -26,6 +27,7 @@
 #include "utils/UtilityHost.h"
 #include "utils/windows/hook/OpenFileDialogHookManager.h"
 #include "view/chatviews/ChatWebView.h"
+#include "view/chatviews/ChatwebChannel.h"
 
 namespace {
 
@@ -320,6 +322,16 @@ public:
         return manager ? manager->getStreamService() : QString();
     }
     void addChannelDelaySample(int ms) override { PerformanceCenter::instance()->addDelaySample(ms); }
+    void setOnlineStudentCount(int count) override { LargeClassStudentInfo::instance()->setMemberCount(count); }
+    void chatUnspeakOperate(const QString &targetId, const QString &unspeak) override
+    {
+        const ClientContext *context = ClientContext::instance();
+        ChatWebView *view = context ? context->chatWebView() : nullptr;
+        if (!view)
+            return;
+        if (QSharedPointer<ChatwebChannel> channel = view->channel())
+            channel->unspeakOperate(targetId, unspeak);
+    }
 
 private:
     static ClassController *classController()

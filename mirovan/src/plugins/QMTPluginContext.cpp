@@ -8,7 +8,7 @@
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "plugins/QMT/QMTTeacherClassBoard.h"
-#include "view/chatviews/OnlineListCommunicator.h"
+#include "adapter/channelmanager/OnlineListCommunicator.h"
 #include "view/classboard/TeacherClassBoard.h"
 
 #include <QDebug>

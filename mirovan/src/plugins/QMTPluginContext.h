@@ -16,7 +16,7 @@
 
 #include <memory>
 
-#include "view/chatviews/OnlineListCommunicator.h"
+#include "adapter/channelmanager/OnlineListCommunicator.h"
 class QMTTeacherClassBoard;
 
 class QMTPluginContext : public PluginContext

@@ -6,7 +6,7 @@
 #include "model/User.h"
 #include "model/UserManager.h"
 #include "plugins/QMTPluginContext.h"
-#include "view/chatviews/OnlineListCommunicator.h"
+#include "adapter/channelmanager/OnlineListCommunicator.h"
 #include "view/classboard/ClassBoardInfo.h"
 #include "view/classboard/TeacherClassBoard.h"
 #include "view/dialog/webuidialog/WebUIDialog.h"

@@ -15,7 +15,7 @@
 
 #include <memory>
 
-#include "view/chatviews/OnlineListCommunicator.h"
+#include "adapter/channelmanager/OnlineListCommunicator.h"
 class ClassBoardInfo;
 class ClassEntry;
 class GroupInfo;

@@ -14,7 +14,7 @@
 #include "plugins/QMTPluginContext.h"
 #include "plugins/QMT/QMTKVRDocJSSDK.h"
 #include "pages/PageServer.h"
-#include "view/chatviews/OnlineListCommunicator.h"
+#include "adapter/channelmanager/OnlineListCommunicator.h"
 #include "view/classboard/ClassBoardInfo.h"
 #include "view/classboard/StudentClassBoard.h"
 #include "view/classboard/TeacherClassBoard.h"
