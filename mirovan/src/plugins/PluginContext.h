@@ -6,12 +6,12 @@
 #include <QObject>
 #include <QPointer>
 
-class ClassBoard;
 class ClassEntry;
 class KVRDocJSSDK;
 class WebKitView;
 class SlideAdapter;
 class StreamSession;
+class QWidget;
 class User;
 
 class PluginContext : public QObject
@@ -20,12 +20,12 @@ class PluginContext : public QObject
 public:
     explicit PluginContext(QObject *parent = nullptr);
 
-    ClassBoard *classBoard() const;
+    QWidget *classBoard() const;
     StreamSession *streamSession() const;
 
     // The order of these operations is fixed: the class kinds override them by place.
-    // The board the class page made; not owned.
-    virtual void setClassBoard(ClassBoard *board);
+    // The class board the class page made; not owned.
+    virtual void setClassBoard(QWidget *board);
     // The stream session of the class's stream context; not owned.
     virtual void attachStreamSession(StreamSession *session);
     // A message a courseware page sent through the document bridge.
@@ -54,6 +54,6 @@ signals:
     void signal_streamSessionAttached(StreamSession *session);
 
 private:
-    QPointer<ClassBoard> m_classBoard;
+    QPointer<QWidget> m_classBoard;
     QPointer<StreamSession> m_streamSession;
 };
