@@ -24,7 +24,9 @@
 #include "report/ReportHost.h"
 #include "streamcontextmanager/StreamContextManager.h"
 #include "utils/UtilityHost.h"
+#include "utils/viewutility/WindowHost.h"
 #include "utils/windows/hook/OpenFileDialogHookManager.h"
+#include "view/MainWindowHost.h"
 #include "view/chatviews/ChatWebView.h"
 
 namespace {
@@ -339,5 +341,6 @@ private:
 [[maybe_unused]] const bool g_reportHostHandedDown = (setReportHost(new ClientReportHost), true);
 [[maybe_unused]] const bool g_modelHostHandedDown = (setModelHost(new ClientModelHost), true);
 [[maybe_unused]] const bool g_adapterHostHandedDown = (setAdapterHost(new ClientAdapterHost), true);
+[[maybe_unused]] const bool g_windowHostHandedDown = (setWindowHost(mainWindowHost()), true);
 
 } // namespace
