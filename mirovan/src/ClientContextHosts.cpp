@@ -25,7 +25,9 @@
 #include "report/ReportHost.h"
 #include "streamcontextmanager/StreamContextManager.h"
 #include "utils/UtilityHost.h"
+#include "utils/viewutility/WindowHost.h"
 #include "utils/windows/hook/OpenFileDialogHookManager.h"
+#include "view/MainWindowHost.h"
 #include "view/chatviews/ChatWebView.h"
 #include "view/chatviews/ChatwebChannel.h"
 
@@ -351,5 +353,6 @@ private:
 [[maybe_unused]] const bool g_reportHostHandedDown = (setReportHost(new ClientReportHost), true);
 [[maybe_unused]] const bool g_modelHostHandedDown = (setModelHost(new ClientModelHost), true);
 [[maybe_unused]] const bool g_adapterHostHandedDown = (setAdapterHost(new ClientAdapterHost), true);
+[[maybe_unused]] const bool g_windowHostHandedDown = (setWindowHost(mainWindowHost()), true);
 
 } // namespace
