@@ -1,8 +1,8 @@
 #include "adapter/webadapter/KVRDocJSSDK.h"
 
+#include "adapter/docadapter/SlideAdapter.h"
 #include "adapter/imsession/DefaultImSession.h"
 #include "adapter/imsession/JsonObjectWriter.h"
-#include "docmanager/SlideAdapter.h"
 #include "plugins/PluginContext.h"
 
 #include <QDebug>

@@ -4,6 +4,7 @@
 
 #include "ClientContext.h"
 #include "adapter/business/BusinessService.h"
+#include "adapter/docadapter/SlideAdapter.h"
 #include "adapter/docadapter/StudentWebPPTAdapter.h"
 #include "adapter/imsession/DefaultImSession.h"
 #include "adapter/imsession/NotificationCenter.h"
@@ -14,7 +15,6 @@
 #include "controller/classcontroller/ClassController.h"
 #include "controller/speakingtimehandler/HandsUpHandler.h"
 #include "controller/speakingtimehandler/SpeakingTimeHandler.h"
-#include "docmanager/SlideAdapter.h"
 #include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
 #include "modules/reward/ClassReward.h"

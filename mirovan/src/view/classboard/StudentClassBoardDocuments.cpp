@@ -3,9 +3,9 @@
 #include "view/classboard/StudentClassBoard.h"
 
 #include "ClientContext.h"
+#include "adapter/docadapter/SlideAdapter.h"
 #include "adapter/docadapter/StudentWebPPTAdapter.h"
 #include "controller/classcontroller/ClassController.h"
-#include "docmanager/SlideAdapter.h"
 #include "docmanager/StudentDocFactory.h"
 #include "logtext/LoggedMessage.h"
 #include "view/avplayer/AVPlayerBaseView.h"
