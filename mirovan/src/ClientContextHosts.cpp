@@ -30,6 +30,7 @@
 #include "view/MainViewsCenter.h"
 #include "view/chatviews/ChatWebView.h"
 #include "view/classboard/ClassBoard.h"
+#include "view/pagecontrol/RyPageControlBar.h"
 #include "virovovu/VirovovuRoom.h"
 
 namespace {
@@ -44,6 +45,28 @@ public:
         return board ? board->virovovuRoom() : QSharedPointer<VirovovuRoom>();
     }
     void docOpeningEnded() override { MutiDocManager::pendingOpenProcessNext(); }
+
+    QWidget *createStudentPageBar(const QString &docId, SlideAdapter *adapter, QWidget *parent) override
+    {
+        auto *bar = new RyPageControlBar(docId, parent);
+        bar->setup();
+        bar->setDisplayEnabled(false);
+        bar->hideBar();
+        bar->setSlideAdapter(adapter);
+        return bar;
+    }
+    void showPageBar(QWidget *bar) override
+    {
+        if (auto *pages = qobject_cast<RyPageControlBar *>(bar))
+            pages->showBar();
+    }
+    void hidePageBar(QWidget *bar) override
+    {
+        if (auto *pages = qobject_cast<RyPageControlBar *>(bar)) {
+            pages->setDisplayEnabled(false);
+            pages->hideBar();
+        }
+    }
 
 private:
     static ClassBoard *classBoard()

@@ -20,6 +20,15 @@ QSharedPointer<VirovovuRoom> WebSlideHost::classBoardRoom() const
 
 void WebSlideHost::docOpeningEnded() {}
 
+QWidget *WebSlideHost::createStudentPageBar(const QString &, SlideAdapter *, QWidget *)
+{
+    return nullptr;
+}
+
+void WebSlideHost::showPageBar(QWidget *) {}
+
+void WebSlideHost::hidePageBar(QWidget *) {}
+
 WebSlideHost &webSlideHost()
 {
     WebSlideHost *host = g_host.load(std::memory_order_acquire);

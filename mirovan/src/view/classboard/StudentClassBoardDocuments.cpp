@@ -4,10 +4,10 @@
 
 #include "ClientContext.h"
 #include "adapter/docadapter/SlideAdapter.h"
-#include "adapter/docadapter/StudentWebPPTAdapter.h"
 #include "controller/classcontroller/ClassController.h"
 #include "docmanager/StudentDocFactory.h"
 #include "logtext/LoggedMessage.h"
+#include "modules/cef-web-adapter/StudentWebPPTAdapter.h"
 #include "view/avplayer/AVPlayerBaseView.h"
 #include "docmanager/media/AVDocAdapter.h"
 #include "view/avplayer/AVPlayerFactory.h"
