@@ -3,6 +3,8 @@
 // events to the code of the class kind through it. ClientContext creates one for each class it
 // makes current and deletes it with the next class, so callers fetch it anew after a class change
 // (ClientContext::getPluginContext). The default context ignores every event. GUI thread only.
+#include "adapter/webadapter/DocPageContext.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -14,7 +16,7 @@ class StreamSession;
 class QWidget;
 class User;
 
-class PluginContext : public QObject
+class PluginContext : public QObject, public DocPageContext
 {
     Q_OBJECT
 public:
@@ -29,7 +31,7 @@ public:
     // The stream session of the class's stream context; not owned.
     virtual void attachStreamSession(StreamSession *session);
     // A message a courseware page sent through the document bridge.
-    virtual void onDocPrivateMessage(QString msg, QString body);
+    void onDocPrivateMessage(QString msg, QString body) override;
     virtual void onJoinClassRoom(ClassEntry *entry);
     // Asked by the board for light-weight classes only.
     virtual void checkRoomStatus(ClassEntry *entry);
