@@ -8,7 +8,7 @@
 //   setShowSeats/setMultiVideoEnabled/setShowMuteAll/setShowRewardAll, setup(x, y),
 //   setVideoWindowsMode(mode), show(); at the end restorePreviews(), close().
 // Main thread only.
-#include "adapter/streamcontext/StreamTypes.h"
+#include "model/StreamTypes.h"
 #include "view/chatviews/OnlineListCommunicator.h"
 
 #include <QFrame>
