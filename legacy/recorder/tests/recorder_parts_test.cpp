@@ -56,8 +56,13 @@ public:
     int GetPinCount() override { return 1; }
     CBasePin *GetPin(int n) override { return n == 0 ? &m_pin : nullptr; }
 
+    struct Sample
+    {
+        REFERENCE_TIME start, stop;
+        std::vector<BYTE> data;
+    };
     std::mutex mutex;
-    std::vector<std::pair<REFERENCE_TIME, std::vector<BYTE>>> samples;
+    std::vector<Sample> samples;
 
 private:
     class Pin final : public CBaseInputPin
@@ -75,7 +80,7 @@ private:
             BYTE *data = nullptr;
             sample->GetPointer(&data);
             std::lock_guard<std::mutex> lock(m_owner->mutex);
-            m_owner->samples.emplace_back(start, std::vector<BYTE>(data, data + sample->GetActualDataLength()));
+            m_owner->samples.push_back({start, stop, std::vector<BYTE>(data, data + sample->GetActualDataLength())});
             return S_OK;
         }
 
@@ -315,15 +320,25 @@ TEST(CxDataSourceFilter, TheFlipPathIsBoundedByTheFrame)
         EXPECT_TRUE(sink->samples.empty()); // not yet switched on
     }
     source->SetRun(1);
-    QTest::qWait(300);
+    const auto delivered = [&](size_t n) {
+        std::lock_guard<std::mutex> lock(sink->mutex);
+        return sink->samples.size() >= n;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return delivered(3); }, 10000));
     control->Stop();
     {
         std::lock_guard<std::mutex> lock(sink->mutex);
-        ASSERT_GE(sink->samples.size(), 2u);
-        EXPECT_EQ(sink->samples.front().first, 0);
-        EXPECT_GT(sink->samples[1].first, 0);
+        ASSERT_GE(sink->samples.size(), 3u);
+        // One time line from the switch on: each sample starts where the one before it stopped (on
+        // the millisecond clock two ticks may fall in one millisecond), and it moves on.
+        EXPECT_EQ(sink->samples.front().start, 0);
+        for (size_t i = 1; i < sink->samples.size(); ++i) {
+            EXPECT_EQ(sink->samples[i].start, sink->samples[i - 1].stop) << i;
+            EXPECT_GE(sink->samples[i].stop, sink->samples[i].start) << i;
+        }
+        EXPECT_GT(sink->samples.back().stop, 0);
         const std::vector<BYTE> flipped = {5, 6, 7, 8, 1, 2, 3, 4, 9, 10, 11, 12};
-        EXPECT_EQ(sink->samples.back().second, flipped);
+        EXPECT_EQ(sink->samples.back().data, flipped);
     }
     control->Release();
     graph->Release();
