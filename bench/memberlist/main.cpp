@@ -7,7 +7,7 @@
 
 #include "ClientContext.h"
 #include "plugins/LargeClassStudentInfo.h"
-#include "view/chatviews/OnlineListCommunicator.h"
+#include "adapter/channelmanager/OnlineListCommunicator.h"
 #include "view/memberlist/MemberListWebView.h"
 
 #include <QApplication>

@@ -13,21 +13,75 @@
 #include "controller/devicecontroller/DeviceController.h"
 #include "controller/joinstatehandler/JoinStateHandler.h"
 #include "controller/lessoncoursewaredownloader/LessonCoursewareDownloader.h"
+#include "docmanager/MutiDocManager.h"
 #include "model/ClassEntry.h"
 #include "model/ModelHost.h"
 #include "model/RunTimeState.h"
 #include "model/User.h"
 #include "model/UserManager.h"
+#include "modules/cef-web-adapter/WebSlideHost.h"
 #include "modules/performance/PerformanceCenter.h"
+#include "plugins/LargeClassStudentInfo.h"
 #include "report/ReportConstants.h"
 #include "report/ReportFunctions.h"
 #include "report/ReportHost.h"
 #include "streamcontextmanager/StreamContextManager.h"
 #include "utils/UtilityHost.h"
+#include "utils/viewutility/WindowHost.h"
 #include "utils/windows/hook/OpenFileDialogHookManager.h"
+#include "view/MainViewsCenter.h"
+#include "view/MainWindowHost.h"
 #include "view/chatviews/ChatWebView.h"
+#include "view/chatviews/ChatwebChannel.h"
+#include "view/classboard/ClassBoard.h"
+#include "view/pagecontrol/RyPageControlBar.h"
+#include "virovovu/VirovovuRoom.h"
 
 namespace {
+
+class ClientWebSlideHost final : public WebSlideHost
+{
+public:
+    bool hasClassBoard() const override { return classBoard() != nullptr; }
+    QSharedPointer<VirovovuRoom> classBoardRoom() const override
+    {
+        const ClassBoard *board = classBoard();
+        return board ? board->virovovuRoom() : QSharedPointer<VirovovuRoom>();
+    }
+    void docOpeningEnded() override { MutiDocManager::pendingOpenProcessNext(); }
+
+    QWidget *createStudentPageBar(const QString &docId, SlideAdapter *adapter, QWidget *parent) override
+    {
+        auto *bar = new RyPageControlBar(docId, parent);
+        bar->setup();
+        bar->setDisplayEnabled(false);
+        bar->hideBar();
+        bar->setSlideAdapter(adapter);
+        return bar;
+    }
+    void showPageBar(QWidget *bar) override
+    {
+        if (auto *pages = qobject_cast<RyPageControlBar *>(bar))
+            pages->showBar();
+    }
+    void hidePageBar(QWidget *bar) override
+    {
+        if (auto *pages = qobject_cast<RyPageControlBar *>(bar)) {
+            pages->setDisplayEnabled(false);
+            pages->hideBar();
+        }
+    }
+
+private:
+    static ClassBoard *classBoard()
+    {
+        const MainViewsCenter *center = MainViewsCenter::instance();
+        return center ? center->classBoard() : nullptr;
+    }
+};
+
+// Never deleted, as the hosts below; the web courseware adapters ask it on the main thread only.
+[[maybe_unused]] const bool g_webSlideHostHandedDown = (setWebSlideHost(new ClientWebSlideHost), true);
 
 class ClientUtilityHost final : public UtilityHost
 {
@@ -320,6 +374,16 @@ public:
         return manager ? manager->getStreamService() : QString();
     }
     void addChannelDelaySample(int ms) override { PerformanceCenter::instance()->addDelaySample(ms); }
+    void setOnlineStudentCount(int count) override { LargeClassStudentInfo::instance()->setMemberCount(count); }
+    void chatUnspeakOperate(const QString &targetId, const QString &unspeak) override
+    {
+        const ClientContext *context = ClientContext::instance();
+        ChatWebView *view = context ? context->chatWebView() : nullptr;
+        if (!view)
+            return;
+        if (QSharedPointer<ChatwebChannel> channel = view->channel())
+            channel->unspeakOperate(targetId, unspeak);
+    }
 
 private:
     static ClassController *classController()
@@ -339,5 +403,6 @@ private:
 [[maybe_unused]] const bool g_reportHostHandedDown = (setReportHost(new ClientReportHost), true);
 [[maybe_unused]] const bool g_modelHostHandedDown = (setModelHost(new ClientModelHost), true);
 [[maybe_unused]] const bool g_adapterHostHandedDown = (setAdapterHost(new ClientAdapterHost), true);
+[[maybe_unused]] const bool g_windowHostHandedDown = (setWindowHost(mainWindowHost()), true);
 
 } // namespace

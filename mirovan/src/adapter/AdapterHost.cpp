@@ -78,6 +78,10 @@ QString AdapterHost::currentStreamService() const
 
 void AdapterHost::addChannelDelaySample(int) {}
 
+void AdapterHost::setOnlineStudentCount(int) {}
+
+void AdapterHost::chatUnspeakOperate(const QString &, const QString &) {}
+
 AdapterHost &adapterHost()
 {
     AdapterHost *host = g_host.load(std::memory_order_acquire);

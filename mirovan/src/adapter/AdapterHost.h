@@ -43,6 +43,12 @@ public:
     virtual QString currentStreamService() const;
     // A signalling channel's ping delay for the performance policy.
     virtual void addChannelDelaySample(int ms);
+
+    // The member list's reply: the number of students online, for the large class's student info.
+    virtual void setOnlineStudentCount(int count);
+    // A chat mute ("enable") or its lift ("disable") of a member (target "0": the whole class),
+    // sent through the chat page when there is one.
+    virtual void chatUnspeakOperate(const QString &targetId, const QString &unspeak);
 };
 
 // The client's host once handed down, else the base.

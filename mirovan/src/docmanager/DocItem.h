@@ -1,7 +1,7 @@
 #pragma once
 // One document of the teacher's set: its key, kind, address, title and backup addresses, the
 // adapter it owns, and the online-document commands that tell the others what it shows.
-#include "docmanager/SlideAdapter.h"
+#include "adapter/docadapter/SlideAdapter.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "docmanager/OpenOnceDocItem.h"
 
-#include "docmanager/SlideAdapter.h"
+#include "adapter/docadapter/SlideAdapter.h"
 
 bool OpenOnceDocItem::open()
 {

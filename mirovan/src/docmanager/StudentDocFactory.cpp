@@ -1,10 +1,10 @@
 #include "docmanager/StudentDocFactory.h"
 
-#include "adapter/docadapter/StudentWebPPTAdapter.h"
 #include "docmanager/image/WebImageAdapter.h"
 #include "docmanager/media/AVDocAdapter.h"
 #include "docmanager/whiteboard/WhiteBoardAdapter.h"
 #include "modules/cef-web-adapter/CefWebPPTAdapterAsync.h"
+#include "modules/cef-web-adapter/StudentWebPPTAdapter.h"
 #include "utils/utility/Utility.h"
 
 SlideAdapter *StudentDocFactory::create(const QString &docId, int docType, QWidget *container, DocPlayerFactory *players)

@@ -2,13 +2,14 @@
 
 #include "adapter/imsession/streamsession/StreamSession.h"
 #include "adapter/webadapter/KVRDocJSSDK.h"
-#include "view/classboard/ClassBoard.h"
+
+#include <QWidget>
 
 PluginContext::PluginContext(QObject *parent) : QObject(parent)
 {
 }
 
-ClassBoard *PluginContext::classBoard() const
+QWidget *PluginContext::classBoard() const
 {
     return m_classBoard;
 }
@@ -18,7 +19,7 @@ StreamSession *PluginContext::streamSession() const
     return m_streamSession;
 }
 
-void PluginContext::setClassBoard(ClassBoard *board)
+void PluginContext::setClassBoard(QWidget *board)
 {
     m_classBoard = board;
 }

@@ -3,33 +3,35 @@
 // events to the code of the class kind through it. ClientContext creates one for each class it
 // makes current and deletes it with the next class, so callers fetch it anew after a class change
 // (ClientContext::getPluginContext). The default context ignores every event. GUI thread only.
+#include "adapter/webadapter/DocPageContext.h"
+
 #include <QObject>
 #include <QPointer>
 
-class ClassBoard;
 class ClassEntry;
 class KVRDocJSSDK;
 class WebKitView;
 class SlideAdapter;
 class StreamSession;
+class QWidget;
 class User;
 
-class PluginContext : public QObject
+class PluginContext : public QObject, public DocPageContext
 {
     Q_OBJECT
 public:
     explicit PluginContext(QObject *parent = nullptr);
 
-    ClassBoard *classBoard() const;
+    QWidget *classBoard() const;
     StreamSession *streamSession() const;
 
     // The order of these operations is fixed: the class kinds override them by place.
-    // The board the class page made; not owned.
-    virtual void setClassBoard(ClassBoard *board);
+    // The class board the class page made; not owned.
+    virtual void setClassBoard(QWidget *board);
     // The stream session of the class's stream context; not owned.
     virtual void attachStreamSession(StreamSession *session);
     // A message a courseware page sent through the document bridge.
-    virtual void onDocPrivateMessage(QString msg, QString body);
+    void onDocPrivateMessage(QString msg, QString body) override;
     virtual void onJoinClassRoom(ClassEntry *entry);
     // Asked by the board for light-weight classes only.
     virtual void checkRoomStatus(ClassEntry *entry);
@@ -54,6 +56,6 @@ signals:
     void signal_streamSessionAttached(StreamSession *session);
 
 private:
-    QPointer<ClassBoard> m_classBoard;
+    QPointer<QWidget> m_classBoard;
     QPointer<StreamSession> m_streamSession;
 };

@@ -3,13 +3,13 @@
 #include "plugins/QMT/QMTKVRDocJSSDK.h"
 
 #include "adapter/channelmanager/MsgChannelManager.h"
+#include "adapter/channelmanager/OnlineListCommunicator.h"
 #include "adapter/imsession/DefaultImSession.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
+#include "plugins/QMT/QMTLessonBoard.h"
 #include "plugins/QMT/QMTTeacherClassBoard.h"
-#include "view/chatviews/OnlineListCommunicator.h"
-#include "view/classboard/TeacherClassBoard.h"
 
 #include <QDebug>
 #include <QJsonDocument>
@@ -49,13 +49,14 @@ QMTPluginContext::QMTPluginContext(QObject *parent) : PluginContext(parent)
 
 QMTPluginContext::~QMTPluginContext() = default;
 
-void QMTPluginContext::setClassBoard(ClassBoard *board)
+void QMTPluginContext::setClassBoard(QWidget *board)
 {
     PluginContext::setClassBoard(board);
-    if (auto *teacherBoard = qobject_cast<TeacherClassBoard *>(board)) {
+    // Only the teacher's board serves the lesson.
+    if (dynamic_cast<QMTLessonBoard *>(board)) {
         // The old logic and its class data go before the new board's logic is made.
         m_teacherLogic.reset();
-        m_teacherLogic = std::make_unique<QMTTeacherClassBoard>(this, teacherBoard);
+        m_teacherLogic = std::make_unique<QMTTeacherClassBoard>(this, board);
     }
 }
 

@@ -16,7 +16,7 @@
 
 #include <memory>
 
-#include "view/chatviews/OnlineListCommunicator.h"
+#include "adapter/channelmanager/OnlineListCommunicator.h"
 class QMTTeacherClassBoard;
 
 class QMTPluginContext : public PluginContext
@@ -26,7 +26,7 @@ public:
     explicit QMTPluginContext(QObject *parent = nullptr);
     ~QMTPluginContext() override;
 
-    void setClassBoard(ClassBoard *board) override;
+    void setClassBoard(QWidget *board) override;
     void attachStreamSession(StreamSession *session) override;
     void onDocPrivateMessage(QString msg, QString body) override;
     void onJoinClassRoom(ClassEntry *entry) override;

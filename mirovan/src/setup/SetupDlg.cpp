@@ -12,7 +12,7 @@
 #include "utils/stylesheetreader/StyleSheetReader.h"
 #include "utils/uisettings/UISettings.h"
 #include "utils/viewutility/ViewUtility.h"
-#include "view/MainWindow.h"
+#include "utils/viewutility/WindowHost.h"
 
 #include <QBitmap>
 #include <QButtonGroup>
@@ -132,18 +132,17 @@ void SetupDlg::addPage(const QString &name, const char *textKey, QWidget *page)
 
 int SetupDlg::exec()
 {
-    MainWindow *main = MainWindow::instance();
-    if (!main || !main->hasNoModalDialog())
+    WindowHost &windows = windowHost();
+    if (!windows.canOpenModalDialog())
         return 0;
     if (DeviceController *local = devices())
         local->refreshDevices();
     StreamContext::stopDeviceTest();
-    main->setModalDialog(this);
+    windows.setModalDialog(this);
     const int result = QDialog::exec();
-    main = MainWindow::instance();
-    if (!main)
+    if (!windows.mainWindow())
         return result;
-    main->setModalDialog(nullptr);
+    windows.setModalDialog(nullptr);
     StreamContext::stopDeviceTest();
     if (DeviceController *local = devices())
         local->setDevicesChecked(true);
@@ -167,7 +166,7 @@ void SetupDlg::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     setStyleSheet(StyleSheetReader::instance()->readFile(QStringLiteral(":/qss/scripts/setupdlg.qss")));
-    if (MainWindow *main = MainWindow::instance())
+    if (QWidget *main = windowHost().mainWindow())
         centerWidgetOnParent(this, main);
     emit signal_updateUI();
 }

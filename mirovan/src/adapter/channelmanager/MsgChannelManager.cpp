@@ -3,6 +3,7 @@
 #include "ClientContext.h"
 #include "adapter/AdapterHost.h"
 #include "adapter/business/HostUrlCenter.h"
+#include "adapter/channelmanager/OnlineListCommunicator.h"
 #include "adapter/channelmanager/channeljs/MsgChannelByJs.h"
 #include "adapter/channelmanager/channelnative/MsgChannelNative.h"
 #include "adapter/imsession/NotificationCenter.h"
@@ -16,7 +17,6 @@
 #include "utils/json/Json.h"
 #include "utils/utility/Utility.h"
 #include "utils/viewutility/ViewUtility.h"
-#include "view/chatviews/OnlineListCommunicator.h"
 
 #include <QDebug>
 #include <QTimer>

@@ -1,21 +1,21 @@
 #include "adapter/webadapter/KVRDocJSSDK.h"
 
+#include "adapter/docadapter/SlideAdapter.h"
 #include "adapter/imsession/DefaultImSession.h"
 #include "adapter/imsession/JsonObjectWriter.h"
-#include "docmanager/SlideAdapter.h"
-#include "plugins/PluginContext.h"
+#include "adapter/webadapter/DocPageContext.h"
 
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
 
-KVRDocJSSDK::KVRDocJSSDK(PluginContext *context, WebKitView *view, SlideAdapter *adapter)
-    : m_context(context), m_adapter(adapter)
+KVRDocJSSDK::KVRDocJSSDK(DocPageContext *context, WebKitView *view, SlideAdapter *adapter)
+    : m_context(dynamic_cast<QObject *>(context)), m_pageContext(context), m_adapter(adapter)
 {
     setWebView(view);
 }
 
-PluginContext *KVRDocJSSDK::context() const
+QObject *KVRDocJSSDK::context() const
 {
     return m_context;
 }
@@ -51,7 +51,7 @@ void KVRDocJSSDK::dealPrivateSendMessage(const QString &msg, const QString &body
 {
     qDebug().noquote() << "KVRDocJSSDK::dealPrivateSendMessage:" << msg;
     if (m_context)
-        m_context->onDocPrivateMessage(msg, body);
+        m_pageContext->onDocPrivateMessage(msg, body);
 }
 
 void KVRDocJSSDK::sendMessage(QString msg, QString body)

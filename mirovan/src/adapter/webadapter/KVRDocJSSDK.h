@@ -7,17 +7,19 @@
 
 #include <QPointer>
 
-class PluginContext;
+class DocPageContext;
 class SlideAdapter;
 
 class KVRDocJSSDK : public JSInjectObject
 {
     Q_OBJECT
 public:
-    KVRDocJSSDK(PluginContext *context, WebKitView *view, SlideAdapter *adapter);
+    // context: the class's plug-in context, a QObject (its messages go nowhere once it is gone).
+    KVRDocJSSDK(DocPageContext *context, WebKitView *view, SlideAdapter *adapter);
 
     QString jsObjectName() const override { return QStringLiteral("KVRDocJSSDK"); }
-    PluginContext *context() const;
+    // The plug-in context as an object, for the class kinds to find their own; null once gone.
+    QObject *context() const;
 
     // The online-document command that carries a page's message to the class; a body that is
     // JSON goes in as its value, any other text as a string.
@@ -35,6 +37,8 @@ protected:
     void dealPrivateSendMessage(const QString &msg, const QString &body);
 
 private:
-    QPointer<PluginContext> m_context;
+    // Guards m_pageContext: the same context as an object.
+    QPointer<QObject> m_context;
+    DocPageContext *m_pageContext = nullptr;
     QPointer<SlideAdapter> m_adapter;
 };

@@ -2,12 +2,12 @@
 
 #include "ClientContext.h"
 #include "adapter/channelmanager/MsgChannelManager.h"
+#include "adapter/channelmanager/OnlineListCommunicator.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "model/ClassEntry.h"
 #include "report/ReportFunctions.h"
 #include "report/SensorsReportManager.h"
 #include "utils/utility/Utility.h"
-#include "view/chatviews/OnlineListCommunicator.h"
 
 #include <QDebug>
 #include <QJsonDocument>

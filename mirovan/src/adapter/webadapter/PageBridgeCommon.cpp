@@ -6,7 +6,7 @@
 #include "model/User.h"
 #include "utils/json/Json.h"
 #include "utils/viewutility/ViewUtility.h"
-#include "view/MainWindow.h"
+#include "utils/viewutility/WindowHost.h"
 #include "win32/deviceid/CSeqIDGen.h"
 #include "win32/msg/Messages.h"
 #include "win32/process/Process.h"
@@ -60,7 +60,7 @@ void startManualUpdateCheck()
         language = QStringLiteral("cn");
     char guid[33] = {};
     getDeviceGuid(guid, sizeof guid);
-    MainWindow *window = MainWindow::instance();
+    QWidget *window = windowHost().mainWindow();
     // An argument list by absolute path, never a command line through the shell's parsing.
     const QStringList arguments = {QStringLiteral("--mode=manual"), QStringLiteral("--action=checkupdate"),
                                    QStringLiteral("--guid=%1").arg(QString::fromLatin1(guid)),
@@ -137,9 +137,9 @@ bool openExternalWebUrl(const QString &absoluteUrl, const QString &who)
 int confirmDialogOutcome(const QString &hintText, int dlgType)
 {
     if (dlgType == 1)
-        return popInquiryDlg(hintText, QString(), MainWindow::instance()) ? 1 : 0;
+        return popInquiryDlg(hintText, QString(), windowHost().mainWindow()) ? 1 : 0;
     if (dlgType == 2) {
-        popTipDialog(hintText, true, MainWindow::instance());
+        popTipDialog(hintText, true, windowHost().mainWindow());
         return 1;
     }
     return 0;

@@ -1,7 +1,7 @@
 #include "adapter/windowsnapshotprovider/WindowSnapShotProvider.h"
 
 #include "adapter/windowsnapshotprovider/PixelConvert.h"
-#include "view/MainWindow.h"
+#include "utils/viewutility/WindowHost.h"
 
 #include <QBackingStore>
 #include <QDebug>
@@ -161,7 +161,7 @@ void WindowSnapShotProvider::takeSnapshot()
         return;
     // Snapshots are in the main window's size, whatever the window being copied.
     QImage image = *storeImage;
-    if (const MainWindow *mainWindow = MainWindow::instance())
+    if (const QWidget *mainWindow = windowHost().mainWindow())
         image = image.scaled(mainWindow->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
     if (image.depth() != 32)
         image = image.convertToFormat(QImage::Format_ARGB32);

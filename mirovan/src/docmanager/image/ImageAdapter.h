@@ -1,7 +1,7 @@
 #pragma once
 // A local picture (type 3) shown whole, centred and upright (the picture's own orientation is
 // applied), rescaled from the decoded picture whenever the layout changes.
-#include "docmanager/SlideAdapter.h"
+#include "adapter/docadapter/SlideAdapter.h"
 
 #include <QImage>
 #include <QPointer>

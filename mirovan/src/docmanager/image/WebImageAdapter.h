@@ -1,7 +1,7 @@
 #pragma once
 // A picture or page on the web shown in a web view. Only http and https addresses load; loading
 // errors stay inside the view.
-#include "docmanager/SlideAdapter.h"
+#include "adapter/docadapter/SlideAdapter.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 // A student's side of an audio, video or AI teaching video: a follower player view that plays
 // the teacher's media, asks the teacher for the state when it cannot follow, and answers a
 // teacher's request for its position. The three kinds differ only in their view and number.
-#include "docmanager/SlideAdapter.h"
+#include "adapter/docadapter/SlideAdapter.h"
 
 #include <QJsonObject>
 #include <QPointer>

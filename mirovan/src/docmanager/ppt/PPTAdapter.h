@@ -6,7 +6,7 @@
 // the picture is the slide's finished state throughout. Without the counts every slide is one
 // step. The end of the deck is announced by signal_slideWillEnd from toNextPage; page changes
 // are read with getCurrentPageIndex.
-#include "docmanager/SlideAdapter.h"
+#include "adapter/docadapter/SlideAdapter.h"
 
 #include <QImage>
 #include <QPointer>

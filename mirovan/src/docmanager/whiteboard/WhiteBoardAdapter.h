@@ -4,7 +4,7 @@
 // teacher, opening brings back the strokes saved for the page: up to 5 attempts a second apart,
 // while the whiteboard room has no drawing area for the page yet, after waiting up to a minute
 // for the rooms of a running class to be entered.
-#include "docmanager/SlideAdapter.h"
+#include "adapter/docadapter/SlideAdapter.h"
 
 #include <QPointer>
 

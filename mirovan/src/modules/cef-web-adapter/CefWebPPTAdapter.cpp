@@ -4,11 +4,11 @@
 #include "adapter/docadapter/WebPPTCacheManager.h"
 #include "adapter/imsession/DefaultImSession.h"
 #include "adapter/imsession/NotificationCenter.h"
-#include "docmanager/MutiDocManager.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "model/serialization/serializationCenter.h"
 #include "modules/cef-web-adapter/CefKVRDocJSSDK.h"
+#include "modules/cef-web-adapter/WebSlideHost.h"
 #include "modules/cef-web-adapter/WebSlideJsApi.h"
 #include "modules/cef-web-view/CefWebView.h"
 #include "modules/cef-web-view/CefWebViewOsr.h"
@@ -17,8 +17,6 @@
 #include "utils/ProcessFlag.h"
 #include "utils/uisettings/UISettings.h"
 #include "utils/viewutility/ViewUtility.h"
-#include "view/MainViewsCenter.h"
-#include "view/classboard/ClassBoard.h"
 #include "virovovu/VirovovuContext.h"
 #include "virovovu/VirovovuRoom.h"
 
@@ -50,15 +48,9 @@ QString subTypeOfDocType(int docType)
     }
 }
 
-bool hasClassBoard()
-{
-    MainViewsCenter *center = MainViewsCenter::instance();
-    return center && center->classBoard();
-}
-
 void autoToast(const QString &text)
 {
-    if (!text.isEmpty() && hasClassBoard())
+    if (!text.isEmpty() && webSlideHost().hasClassBoard())
         showToast(AutoCloseToast, text, 3000);
 }
 } // namespace
@@ -607,9 +599,7 @@ void CefWebPPTAdapter::delayRecoverVirovovuData(int page_idx)
     const QByteArray data = serializationCenter::instance()->getVirovovuData(QString::number(page_idx), primary_url_);
     if (data.size() < 5)
         return;
-    MainViewsCenter *center = MainViewsCenter::instance();
-    ClassBoard *board = center ? center->classBoard() : nullptr;
-    const QSharedPointer<VirovovuRoom> room = board ? board->virovovuRoom() : QSharedPointer<VirovovuRoom>();
+    const QSharedPointer<VirovovuRoom> room = webSlideHost().classBoardRoom();
     if (!room) {
         qDebug() << "DocProcessTag:delayRecoverVirovovuData:VirovovuRoom is null";
         return;
@@ -639,5 +629,5 @@ void CefWebPPTAdapter::endPending()
     if (!open_pending_)
         return;
     open_pending_ = false;
-    MutiDocManager::pendingOpenProcessNext();
+    webSlideHost().docOpeningEnded();
 }

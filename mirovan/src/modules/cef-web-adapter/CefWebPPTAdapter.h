@@ -6,7 +6,7 @@
 // clicks without their echo, keeps long pages scrolled in step, and resumes the teacher at the
 // page last shown with its strokes. Only ever created as the base of CefWebPPTAdapterAsync,
 // which adds the load sequence and the page navigation.
-#include "docmanager/SlideAdapter.h"
+#include "adapter/docadapter/SlideAdapter.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,20 +1,20 @@
 #include "plugins/QMT/QMTTeacherClassBoard.h"
 
 #include "ClientContext.h"
+#include "adapter/channelmanager/OnlineListCommunicator.h"
 #include "adapter/imsession/DefaultImSession.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "model/UserManager.h"
+#include "plugins/QMT/ClassBoardInfo.h"
+#include "plugins/QMT/QMTLessonBoard.h"
 #include "plugins/QMTPluginContext.h"
-#include "view/chatviews/OnlineListCommunicator.h"
-#include "view/classboard/ClassBoardInfo.h"
-#include "view/classboard/TeacherClassBoard.h"
-#include "view/dialog/webuidialog/WebUIDialog.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSize>
 #include <QTimer>
 
 #include <algorithm>
@@ -83,7 +83,7 @@ QString commandName(const QJsonObject &command)
 
 } // namespace
 
-QMTTeacherClassBoard::QMTTeacherClassBoard(QMTPluginContext *context, TeacherClassBoard *board)
+QMTTeacherClassBoard::QMTTeacherClassBoard(QMTPluginContext *context, QWidget *board)
     : m_context(context)
     , m_board(board)
 {
@@ -101,7 +101,7 @@ QMTTeacherClassBoard::~QMTTeacherClassBoard()
         m_resultPage->deleteLater();
 }
 
-WebUIDialog *QMTTeacherClassBoard::resultPage() const
+QWidget *QMTTeacherClassBoard::resultPage() const
 {
     return m_resultPage;
 }
@@ -367,20 +367,15 @@ void QMTTeacherClassBoard::onTestStopped(int tid)
 {
     if (m_resultPage)
         m_resultPage->deleteLater();
-    auto *page = new WebUIDialog(m_board, false);
-    m_resultPage = page;
-    QRect geometry(0, 0, 510, 360);
-    if (m_board)
-        geometry.moveCenter(m_board->window()->geometry().center());
-    page->setGeometry(geometry);
     rankStudents(tid);
     rankGroups(tid);
     sendGroupRanks(tid);
     const ClientContext *client = ClientContext::instance();
     const QString base = client ? client->getConfigValue(QStringLiteral("onlinetestAnswerUrl")) : QString();
     const QString url = QStringLiteral("%1?quizid=%2&showtype=%3").arg(base).arg(tid).arg(QStringLiteral("quiz"));
-    page->setShowCloseButton(true);
-    page->loadPage(url, QString());
+    // The board opens the page; once the board is gone (the class page closed) none opens.
+    auto *board = dynamic_cast<QMTLessonBoard *>(m_board.data());
+    m_resultPage = board ? board->openLessonPage(url, QSize(510, 360)) : nullptr;
     m_quizRunning = false;
 }
 

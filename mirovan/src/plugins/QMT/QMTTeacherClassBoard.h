@@ -15,14 +15,13 @@
 
 #include <memory>
 
-#include "view/chatviews/OnlineListCommunicator.h"
+#include "adapter/channelmanager/OnlineListCommunicator.h"
 class ClassBoardInfo;
 class ClassEntry;
 class GroupInfo;
 class QMTPluginContext;
+class QWidget;
 class StudentInfo;
-class TeacherClassBoard;
-class WebUIDialog;
 
 class QMTTeacherClassBoard : public QObject
 {
@@ -31,7 +30,8 @@ public:
     // Student status values of the class data.
     enum StudentStatus { Online = 1, Offline = 2, LoggedOut = 3 };
 
-    QMTTeacherClassBoard(QMTPluginContext *context, TeacherClassBoard *board);
+    // board: the teacher's class board, a QMTLessonBoard; not owned.
+    QMTTeacherClassBoard(QMTPluginContext *context, QWidget *board);
     ~QMTTeacherClassBoard() override;
 
     // The class data, null before joinClassRoom.
@@ -39,7 +39,7 @@ public:
     int groupSize() const { return m_groupSize; }
     bool isQuizRunning() const { return m_quizRunning; }
     // The quiz result page of the last stopped quiz, while it is open.
-    WebUIDialog *resultPage() const;
+    QWidget *resultPage() const;
 
     // Creates the class data for the class, restores what was saved for it and asks for the
     // online list.
@@ -109,7 +109,7 @@ private:
 
     QPointer<QMTPluginContext> m_context;
     std::unique_ptr<ClassBoardInfo> m_classInfo;
-    QPointer<TeacherClassBoard> m_board;
+    QPointer<QWidget> m_board;
     bool m_praiseSyncPending = false;
     bool m_quizRunning = false;
     QHash<QString, bool> m_finalScoreSent;
@@ -118,5 +118,5 @@ private:
     int m_praiseSyncMs = 1000;
     int m_memberListSyncMs = 3000;
     QString m_currentDocId;
-    QPointer<WebUIDialog> m_resultPage;
+    QPointer<QWidget> m_resultPage;
 };

@@ -14,8 +14,8 @@
 #include "plugins/QMTPluginContext.h"
 #include "plugins/QMT/QMTKVRDocJSSDK.h"
 #include "pages/PageServer.h"
-#include "view/chatviews/OnlineListCommunicator.h"
-#include "view/classboard/ClassBoardInfo.h"
+#include "adapter/channelmanager/OnlineListCommunicator.h"
+#include "plugins/QMT/ClassBoardInfo.h"
 #include "view/classboard/StudentClassBoard.h"
 #include "view/classboard/TeacherClassBoard.h"
 #include "view/dialog/webuidialog/WebUIDialog.h"
@@ -409,9 +409,10 @@ TEST_F(QMTLessonTest, QuizScoresRanksAndTheResultPage)
     EXPECT_EQ(best[2].toObject().value("uid").toString(), "s5");
     EXPECT_EQ(best[2].toObject().value("rank").toString(), "3");
     EXPECT_EQ(info->student("s1")->rank(3), 1);
-    ASSERT_NE(logic->resultPage(), nullptr);
-    EXPECT_EQ(logic->resultPage()->url(), "about:blank?quizid=3&showtype=quiz");
-    EXPECT_EQ(logic->resultPage()->size(), QSize(510, 360));
+    const auto *page = qobject_cast<WebUIDialog *>(logic->resultPage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->url(), "about:blank?quizid=3&showtype=quiz");
+    EXPECT_EQ(page->size(), QSize(510, 360));
 }
 
 TEST_F(QMTLessonTest, FinalStandingsReachEveryStudentAndLatecomers)

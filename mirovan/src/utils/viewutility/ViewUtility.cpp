@@ -3,12 +3,10 @@
 #include "utils/UtilityHost.h"
 #include "utils/uisettings/UISettings.h"
 #include "utils/viewutility/ScreenLayout.h"
-#include "view/MainWindow.h"
-#include "view/SchedulePage.h"
-#include "view/common/ToastTipManager.h"
-#include "view/dialog/ConfirmDialog.h"
+#include "utils/viewutility/WindowHost.h"
 
 #include <QDebug>
+#include <QDialog>
 #include <QLabel>
 #include <QRegion>
 #include <QToolButton>
@@ -20,15 +18,7 @@ const char kToolTipStyle[] = "QToolTip{background-color:white;color:black;}";
 // The visible main window, else the visible start page while the main window is hidden.
 QWidget *referenceWindow(const QWidget *widget)
 {
-    MainWindow *mainWindow = MainWindow::instance();
-    QWidget *reference = nullptr;
-    if (mainWindow) {
-        if (mainWindow->isVisible()) {
-            reference = mainWindow;
-        } else if (SchedulePage *page = mainWindow->startPage(); page && page->isVisible()) {
-            reference = page;
-        }
-    }
+    QWidget *reference = windowHost().visibleWindow();
     return reference == widget ? nullptr : reference;
 }
 
@@ -53,11 +43,10 @@ void correctCorner(int &x, int &y, const QRect &proposed, const QRect &home)
         y = home.y() + home.height() - proposed.height();
 }
 
-ConfirmDialog *makeTipDialog(const QString &text, bool centreOnMainWindow, QWidget *parent)
+QDialog *makeTipDialog(const QString &text, bool centreOnMainWindow, QWidget *parent)
 {
-    ConfirmDialog *dialog = ConfirmDialog::create(parent, ConfirmDialog::TipKind, centreOnMainWindow, {}, {});
-    dialog->setText(text);
-    return dialog;
+    return windowHost().createMessageDialog(WindowHost::MessageKind::Tip, text, QString(), centreOnMainWindow,
+                                            parent);
 }
 
 } // namespace
@@ -155,9 +144,7 @@ bool clampPositionToPrimaryScreen(int &x, int &y, const QRect &geometry)
 
 void restoreMainWindow()
 {
-    MainWindow *mainWindow = MainWindow::instance();
-    if (mainWindow && mainWindow->isMinimized())
-        mainWindow->restore();
+    windowHost().restoreMainWindowIfMinimized();
 }
 
 QString makeImageButtonStyle(const QString &normalImage, const QString &hoverImage)
@@ -208,10 +195,12 @@ int getFixedSideWidth()
 void popTipDialog(const QString &text, bool centreOnMainWindow, QWidget *parent)
 {
     qDebug().noquote() << QStringLiteral("popTipDialog:") + text;
-    ConfirmDialog *dialog = makeTipDialog(text, centreOnMainWindow, parent);
+    QDialog *dialog = makeTipDialog(text, centreOnMainWindow, parent);
+    if (!dialog)
+        return;
     // Screen sharing leaves the dialog's window out of the shared picture while it is shown.
     utilityHost().announcePopWindow(dialog, true);
-    dialog->execWaiting();
+    windowHost().execMessageDialog(dialog);
     dialog->deleteLater();
     utilityHost().announcePopWindow(dialog, false);
 }
@@ -222,22 +211,22 @@ void popTipDialogWithKey(const QString &key, bool centreOnMainWindow, QWidget *p
     const QString text = UISettings::instance()->getString(key);
     if (text.isEmpty())
         return;
-    ConfirmDialog *dialog = makeTipDialog(text, centreOnMainWindow, parent);
-    dialog->execWaiting();
-    dialog->deleteLater();
+    if (QDialog *dialog = makeTipDialog(text, centreOnMainWindow, parent)) {
+        windowHost().execMessageDialog(dialog);
+        dialog->deleteLater();
+    }
     qDebug().noquote() << QStringLiteral("popTipDialogWithKey end...") + key;
 }
 
 bool popInquiryDlg(const QString &text, const QString &content, QWidget *parent)
 {
     qDebug().noquote() << QStringLiteral("popInquiryDlg:") + text;
-    ConfirmDialog *dialog = ConfirmDialog::create(parent, ConfirmDialog::InquiryKind, true, {}, {});
-    dialog->setText(text);
-    if (!content.isEmpty())
-        dialog->setContent(content);
+    WindowHost &windows = windowHost();
+    QDialog *dialog = windows.createMessageDialog(WindowHost::MessageKind::Inquiry, text, content, true, parent);
+    if (!dialog)
+        return false;
     // Waits while another dialog is open: not being shown yet is no answer.
-    dialog->execWaiting();
-    const bool ok = dialog->isOk();
+    const bool ok = windows.execMessageDialog(dialog);
     dialog->deleteLater();
     return ok;
 }
@@ -255,15 +244,15 @@ bool popInquiryDlgWithKey(const QString &key, const QString &contentKey, QWidget
 
 int showToast(EToastTipType kind, const QString &text, int durationMs)
 {
-    return ToastTipManager::instance()->makeToast(kind, text, durationMs, nullptr);
+    return windowHost().showToast(kind, text, durationMs);
 }
 
 void closeToast(int id)
 {
-    ToastTipManager::instance()->closeTip(id);
+    windowHost().closeToast(id);
 }
 
 void updateToastText(int id, const QString &text)
 {
-    ToastTipManager::instance()->updateTipText(id, text);
+    windowHost().updateToastText(id, text);
 }

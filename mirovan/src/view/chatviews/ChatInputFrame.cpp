@@ -11,7 +11,7 @@
 #include "view/MainWindow.h"
 #include "view/chatviews/CSnapshotButton.h"
 #include "view/chatviews/MyChatEdit.h"
-#include "view/chatviews/OnlineListCommunicator.h"
+#include "adapter/channelmanager/OnlineListCommunicator.h"
 #include "view/snapshootview/SnappopupMenu.h"
 
 #include <QBoxLayout>

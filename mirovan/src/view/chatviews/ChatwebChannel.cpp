@@ -16,7 +16,7 @@
 #include "utils/viewutility/ViewUtility.h"
 #include "view/MainWindow.h"
 #include "view/chatviews/ChatWebView.h"
-#include "view/chatviews/OnlineListCommunicator.h"
+#include "adapter/channelmanager/OnlineListCommunicator.h"
 #include "view/snapshootview/SnapshotPicture.h"
 
 #include <QDebug>

@@ -5,7 +5,7 @@
 // notices, picture actions, log lines) into signals. Every value put into a page script goes
 // through escapeScriptText.
 #include "adapter/streamcontext/StreamTypes.h"
-#include "view/chatviews/CommunicatorBase.h"
+#include "adapter/webadapter/CommunicatorBase.h"
 
 #include <QByteArray>
 #include <QMap>

@@ -5,7 +5,7 @@
 #include "view/classboard/BoardContext.h"
 
 #include "ClientContext.h"
-#include "docmanager/SlideAdapter.h"
+#include "adapter/docadapter/SlideAdapter.h"
 #include "modules/cef-web-adapter/CefWebPPTAdapterAsync.h"
 #include "modules/note_board/NoteBoardPanel.h"
 #include "utils/standardpath/StandardPath.h"

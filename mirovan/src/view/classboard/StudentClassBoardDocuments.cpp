@@ -3,11 +3,11 @@
 #include "view/classboard/StudentClassBoard.h"
 
 #include "ClientContext.h"
-#include "adapter/docadapter/StudentWebPPTAdapter.h"
+#include "adapter/docadapter/SlideAdapter.h"
 #include "controller/classcontroller/ClassController.h"
-#include "docmanager/SlideAdapter.h"
 #include "docmanager/StudentDocFactory.h"
 #include "logtext/LoggedMessage.h"
+#include "modules/cef-web-adapter/StudentWebPPTAdapter.h"
 #include "view/avplayer/AVPlayerBaseView.h"
 #include "docmanager/media/AVDocAdapter.h"
 #include "view/avplayer/AVPlayerFactory.h"

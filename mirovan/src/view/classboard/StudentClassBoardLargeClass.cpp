@@ -5,9 +5,9 @@
 
 #include "ClientContext.h"
 #include "adapter/captureadapter/PlayerAdapter.h"
+#include "adapter/docadapter/SlideAdapter.h"
 #include "adapter/largeclasslinemanager/LargeClassLineManager.h"
 #include "controller/classcontroller/ClassController.h"
-#include "docmanager/SlideAdapter.h"
 #include "model/ClassEntry.h"
 #include "report/ReportFunctions.h"
 #include "utils/json/Json.h"

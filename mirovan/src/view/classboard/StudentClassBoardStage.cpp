@@ -4,11 +4,11 @@
 
 #include "ClientContext.h"
 #include "adapter/business/BusinessService.h"
+#include "adapter/docadapter/SlideAdapter.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "adapter/imsession/streamsession/StreamSession.h"
 #include "controller/classcontroller/ClassController.h"
 #include "controller/devicecontroller/DeviceController.h"
-#include "docmanager/SlideAdapter.h"
 #include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"

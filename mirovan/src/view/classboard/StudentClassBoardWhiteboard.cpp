@@ -4,11 +4,11 @@
 
 #include "ClientContext.h"
 #include "Profile.h"
+#include "adapter/docadapter/SlideAdapter.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "controller/classcontroller/ClassController.h"
 #include "controller/speakingtimehandler/HandsUpHandler.h"
 #include "docmanager/MutiDocManager.h"
-#include "docmanager/SlideAdapter.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "model/UserManager.h"

@@ -25,7 +25,7 @@
 #include "view/common/ToastTipManager.h"
 #include "view/gather/GatherManager.h"
 #include "view/MainWindow.h"
-#include "view/chatviews/OnlineListCommunicator.h"
+#include "adapter/channelmanager/OnlineListCommunicator.h"
 #include "controller/devicecontroller/DeviceController.h"
 #include "controller/lessoncoursewaredownloader/LessonCoursewareDownloader.h"
 #include "view/sharescreenview/ScreenshareManager.h"

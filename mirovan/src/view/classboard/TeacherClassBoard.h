@@ -6,6 +6,7 @@
 // whiteboard as its owner (seat role 1). Main thread only.
 #include "controller/classcontroller/ClassController.h"
 #include "modules/reward/ClassReward.h"
+#include "plugins/QMT/QMTLessonBoard.h"
 #include "view/classboard/ClassBoard.h"
 #include "view/startclass/StartClassCenterView.h"
 
@@ -52,7 +53,7 @@ struct FloatPreviewRecord
     QSize contentSize{-1, -1};
 };
 
-class TeacherClassBoard : public ClassBoard
+class TeacherClassBoard : public ClassBoard, public QMTLessonBoard
 {
     Q_OBJECT
 public:
@@ -210,6 +211,8 @@ public:
     QPushButton *allStepDownButton() const;
     // The base's tool dialogs, then the responder.
     void closeClassToolDialogs() override;
+    // The interactive lesson's quiz result page.
+    QWidget *openLessonPage(const QString &url, const QSize &size) override;
 
     // Life cycle: everybody on the stage reported leaving it (the primary view and the floating
     // seats), at the class's end and at reset.

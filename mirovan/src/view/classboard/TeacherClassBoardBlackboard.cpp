@@ -6,11 +6,11 @@
 #include "modules/mupdf/PDFImageWriter.h"
 
 #include "ClientContext.h"
+#include "adapter/docadapter/SlideAdapter.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "docmanager/DocContainer.h"
 #include "docmanager/DocItem.h"
 #include "docmanager/MutiDocManager.h"
-#include "docmanager/SlideAdapter.h"
 #include "kmrecordserver/VantorProxy.h"
 #include "model/ClassEntry.h"
 #include "model/serialization/serializationCenter.h"

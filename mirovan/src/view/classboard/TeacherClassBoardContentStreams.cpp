@@ -5,9 +5,9 @@
 #include "view/classboard/TeacherClassBoard.h"
 
 #include "adapter/captureadapter/CaptureAdapter.h"
+#include "adapter/docadapter/SlideAdapter.h"
 #include "adapter/imsession/streamsession/StreamSession.h"
 #include "docmanager/MutiDocManager.h"
-#include "docmanager/SlideAdapter.h"
 #include "controller/classcontroller/ClassController.h"
 #include "view/classboard/BoardContext.h"
 #include "view/previewframe/VideoHolder.h"

@@ -3,13 +3,13 @@
 // answer to a student's state request.
 #include "view/classboard/TeacherClassBoard.h"
 
+#include "adapter/docadapter/SlideAdapter.h"
 #include "adapter/imsession/DefaultImSession.h"
 #include "adapter/imsession/ImSessionToolBase.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "docmanager/DocContainer.h"
 #include "docmanager/DocItem.h"
 #include "docmanager/MutiDocManager.h"
-#include "docmanager/SlideAdapter.h"
 #include "logtext/LoggedMessage.h"
 #include "model/User.h"
 #include "model/UserManager.h"

@@ -3,6 +3,7 @@
 #include "view/classboard/TeacherClassBoard.h"
 
 #include "ClientContext.h"
+#include "adapter/docadapter/SlideAdapter.h"
 #include "adapter/imsession/DefaultImSession.h"
 #include "adapter/imsession/DefaultOnlineDocSession.h"
 #include "controller/classcontroller/ClassController.h"
@@ -21,7 +22,6 @@
 #include "view/avplayer/AVPlayerFactory.h"
 #include "view/pagecontrol/PageBarFactory.h"
 #include "view/pagecontrol/CourseWarePreviewFrame.h"
-#include "docmanager/SlideAdapter.h"
 #include "modules/tab-bar/TabBarWidget.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "virovovu/VirovovuRoom.h"

@@ -3,10 +3,10 @@
 // of a standard group class with its unread count.
 #include "view/classboard/TeacherClassBoard.h"
 
+#include "adapter/docadapter/SlideAdapter.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "view/pagecontrol/CourseWarePreviewFrame.h"
 #include "docmanager/MutiDocManager.h"
-#include "docmanager/SlideAdapter.h"
 #include "utils/uisettings/UISettings.h"
 #include "view/MainWindow.h"
 #include "view/classboard/BoardContext.h"

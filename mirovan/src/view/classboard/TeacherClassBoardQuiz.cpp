@@ -11,6 +11,7 @@
 #include "modules/cef-web-adapter/CefWebOnlineTestAdapter.h"
 #include "modules/cef-web-view/CefWebView.h"
 #include "view/dialog/webonlinetestdialog/WebOnlineTestDialog.h"
+#include "view/dialog/webuidialog/WebUIDialog.h"
 #include "view/headview/OnlineTestDialogDragBar.h"
 #include "view/popup/webonlinetestpopup/WebOnlineTestPopup.h"
 
@@ -29,6 +30,17 @@ int onlineCount()
 }
 
 } // namespace
+
+QWidget *TeacherClassBoard::openLessonPage(const QString &url, const QSize &size)
+{
+    auto *page = new WebUIDialog(this, false);
+    QRect geometry(QPoint(), size);
+    geometry.moveCenter(window()->geometry().center());
+    page->setGeometry(geometry);
+    page->setShowCloseButton(true);
+    page->loadPage(url, QString());
+    return page;
+}
 
 WebOnlineTestDialog *TeacherClassBoard::createQuizDialog()
 {

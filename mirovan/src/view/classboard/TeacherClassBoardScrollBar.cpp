@@ -3,8 +3,8 @@
 // the page's height beyond what the area shows. The whiteboard panel follows the bar's offset.
 #include "view/classboard/TeacherClassBoard.h"
 
+#include "adapter/docadapter/SlideAdapter.h"
 #include "docmanager/MutiDocManager.h"
-#include "docmanager/SlideAdapter.h"
 #include "view/common/frames/ScrollBarFrame.h"
 #include "view/pagecontrol/SlideScrollBar.h"
 #include "view/virovovuviews/WhiteBoardPanel.h"

@@ -35,7 +35,7 @@
 #include "utils/uisettings/UISettings.h"
 #include "utils/viewutility/ViewUtility.h"
 #include "view/MainWindow.h"
-#include "view/chatviews/OnlineListCommunicator.h"
+#include "adapter/channelmanager/OnlineListCommunicator.h"
 #include "view/classboard/BoardContext.h"
 #include "view/common/autolayout/AutoLayoutView.h"
 #include "view/micmutepopupview/MicMutePopupView.h"

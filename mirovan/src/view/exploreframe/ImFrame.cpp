@@ -8,7 +8,7 @@
 #include "view/chatviews/ChatWebView.h"
 #include "view/chatviews/ChatwebChannel.h"
 #include "view/chatviews/MyChatEdit.h"
-#include "view/chatviews/OnlineListCommunicator.h"
+#include "adapter/channelmanager/OnlineListCommunicator.h"
 #include "view/snapshootview/SnapImageViewer.h"
 
 #include <QDebug>

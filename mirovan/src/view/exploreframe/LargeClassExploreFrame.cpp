@@ -14,7 +14,7 @@
 #include "view/chatviews/ChatView.h"
 #include "view/chatviews/ChatWebView.h"
 #include "view/chatviews/ChatwebChannel.h"
-#include "view/chatviews/OnlineListCommunicator.h"
+#include "adapter/channelmanager/OnlineListCommunicator.h"
 #include "view/dialog/speedclassshare/SpeedClassShareDialog.h"
 #include "view/exploreframe/ImFrame.h"
 #include "view/memberlist/MemberListWebView.h"

@@ -7,7 +7,7 @@
 // whole-class mute. Every value put into a page script goes through escapeScriptText.
 #include "adapter/streamcontext/StreamTypes.h"
 #include "adapter/webadapter/MemberListWebAdapter.h"
-#include "view/chatviews/OnlineListCommunicator.h"
+#include "adapter/channelmanager/OnlineListCommunicator.h"
 
 #include <QFrame>
 #include <QList>

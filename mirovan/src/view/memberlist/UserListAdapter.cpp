@@ -4,7 +4,7 @@
 #include "adapter/webadapter/webkit/WebKitPage.h"
 #include "adapter/webadapter/webkit/WebKitView.h"
 #include "plugins/QMT/QMTTeacherClassBoard.h"
-#include "view/classboard/ClassBoardInfo.h"
+#include "plugins/QMT/ClassBoardInfo.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

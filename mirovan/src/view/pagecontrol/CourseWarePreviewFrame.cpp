@@ -1,10 +1,10 @@
 #include "view/pagecontrol/CourseWarePreviewFrame.h"
 
+#include "adapter/docadapter/SlideAdapter.h"
 #include "docmanager/CourseWareItemView.h"
 #include "docmanager/DocContainer.h"
 #include "docmanager/MutiDocManager.h"
 #include "docmanager/POpDocNavList.h"
-#include "docmanager/SlideAdapter.h"
 #include "utils/utility/Utility.h"
 #include "view/pagecontrol/RyPageControlBar.h"
 

@@ -7,7 +7,7 @@
 
 class QPushButton;
 
-#include "docmanager/SlideAdapter.h"
+#include "adapter/docadapter/SlideAdapter.h"
 
 class SlideControlBar : public QFrame
 {

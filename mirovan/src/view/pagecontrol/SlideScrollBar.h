@@ -7,7 +7,7 @@
 #include <QScrollBar>
 #include <QString>
 
-#include "docmanager/SlideAdapter.h"
+#include "adapter/docadapter/SlideAdapter.h"
 
 class ScrollBarFrame;
 

@@ -13,7 +13,7 @@
 #include "utils/utility/Utility.h"
 #include "utils/viewutility/ViewUtility.h"
 #include "view/MainWindow.h"
-#include "view/chatviews/OnlineListCommunicator.h"
+#include "adapter/channelmanager/OnlineListCommunicator.h"
 #include "view/popup/network/NetworkPopupView.h"
 #include "view/previewframe/SeatHints.h"
 #include "view/previewframe/VideoHolder.h"

@@ -9,7 +9,7 @@
 //   setVideoWindowsMode(mode), show(); at the end restorePreviews(), close().
 // Main thread only.
 #include "adapter/streamcontext/StreamTypes.h"
-#include "view/chatviews/OnlineListCommunicator.h"
+#include "adapter/channelmanager/OnlineListCommunicator.h"
 
 #include <QFrame>
 #include <QHash>

@@ -3,7 +3,7 @@
 // the page as "webAdapter". The teacher's "onlineRead" start shows the word to read, starts the
 // speech evaluation against it and moves the video to the moment; its end stops both; the
 // evaluation's result reports the student's score to the interaction service.
-#include "docmanager/SlideAdapter.h"
+#include "adapter/docadapter/SlideAdapter.h"
 
 #include <QPointer>
 #include <QString>

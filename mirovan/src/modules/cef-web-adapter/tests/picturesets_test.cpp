@@ -1,8 +1,8 @@
 // The document host's picture sets as the client reads them: the host makes each set's three
 // pictures in its page colours, and a student's adapter of the announced kind turns where the
 // teacher's page turn says (the teacher's side is in h5opening_test.cpp).
+#include "adapter/docadapter/SlideAdapter.h"
 #include "adapter/imsession/tests/SessionFixture.h"
-#include "docmanager/SlideAdapter.h"
 #include "docmanager/StudentDocFactory.h"
 #include "modules/cef-web-adapter/CefWebPPTAdapterAsync.h"
 #include "modules/cef-web-adapter/tests/PictureSets.h"

@@ -1,10 +1,10 @@
 // A student's H5 courseware: the bridge with the student's own page bar, which never shows and
 // relays page turns only once the page has loaded; and a package filled into the cache from
 // the document host that opens from its file address.
-#include "adapter/docadapter/StudentWebPPTAdapter.h"
 #include "adapter/docadapter/WebPPTCacheManager.h"
 #include "adapter/imsession/tests/SessionFixture.h"
 #include "docmanager/StudentDocFactory.h"
+#include "modules/cef-web-adapter/StudentWebPPTAdapter.h"
 #include "modules/cef-web-view/CefWebView.h"
 #include "modules/cef-web-view/tests/BrowserFixture.h"
 #include "pages/DocumentHost.h"
@@ -62,7 +62,8 @@ TEST(StudentH5Bar, SitsCentredTwoBarHeightsAboveTheBottom)
 TEST_F(StudentH5, TheBarStaysHiddenAndRelaysPageTurnsOnlyOnceThePageHasLoaded)
 {
     ASSERT_NE(make(), nullptr) << "the second H5 variant opens as courseware too";
-    RyPageControlBar *bar = adapter->pageBar();
+    auto *bar = qobject_cast<RyPageControlBar *>(adapter->pageBar());
+    ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->parentWidget(), &board) << "the bar lives beside the document frame";
     QSignalSpy turns(adapter.get(), &StudentWebPPTAdapter::signal_gotopage);
     emit bar->signal_slidePageFlipped("doc-1", 2, 0);

@@ -4,7 +4,9 @@
 #include "adapter/imsession/NotificationCenter.h"
 #include "utils/uisettings/UISettings.h"
 #include "utils/viewutility/ScreenLayout.h"
+#include "utils/viewutility/WindowHost.h"
 #include "view/MainWindow.h"
+#include "view/MainWindowHost.h"
 #include "view/SchedulePage.h"
 #include "view/common/ToastTipManager.h"
 #include "view/dialog/ConfirmDialog.h"
@@ -492,6 +494,46 @@ TEST_F(ViewUtilityTest, ToastShortcutsReachTheToastManager)
     closeToast(id);
     EXPECT_TRUE(toastText().isEmpty());
     ToastTipManager::instance()->attach(nullptr, 0, 0);
+}
+
+// --- without the client's windows ------------------------------------------------------------
+
+TEST_F(ViewUtilityTest, WithoutTheClientsWindowHostTheShortcutsShowNothing)
+{
+    loadTexts("en");
+    ScreenLayout::setOverride(sideBySide(1));
+    SchedulePage page;
+    page.createAndInitMainUi();
+    MainWindow *mainWindow = page.mainWindow();
+    mainWindow->show();
+    mainWindow->move(100, 100);
+    ToastTipManager::instance()->attach(mainWindow, 20, 0);
+    ToastTipManager::instance()->setReady();
+    PopWindowRecorder recorder;
+    struct BaseHost
+    {
+        BaseHost() { setWindowHost(nullptr); }
+        ~BaseHost()
+        {
+            setWindowHost(mainWindowHost());
+            ToastTipManager::instance()->attach(nullptr, 0, 0);
+        }
+    } baseHost;
+
+    QWidget widget;
+    widget.resize(400, 300);
+    centerWidgetOnMainWindowScreen(&widget); // no reference window: the primary screen
+    EXPECT_EQ(widget.pos(), QPoint(1920 + 760, 390));
+    popTipDialog("nobody sees this", true, mainWindow);
+    popTipDialogWithKey("joinfailed");
+    EXPECT_FALSE(popInquiryDlg("no window to ask in", "content", mainWindow));
+    EXPECT_FALSE(popInquiryDlgWithKey("closeboxhint"));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(recorder.announced.isEmpty());
+    EXPECT_EQ(showToast(StayToast, "reconnecting", 3000), 0);
+    mainWindow->showMinimized();
+    restoreMainWindow();
+    EXPECT_TRUE(mainWindow->isMinimized());
 }
 
 } // namespace

@@ -4,13 +4,12 @@
 #include "StudentBoardFixture.h"
 
 #include "TestSupport.h"
-#include "adapter/docadapter/StudentWebPPTAdapter.h"
+#include "modules/cef-web-adapter/StudentWebPPTAdapter.h"
 #include "setup/RemoteDeviceCheckSession.h"
 #include "view/classboard/AssistantClassBoard.h"
 #include "view/common/FrameBase.h"
 #include "controller/devicecontroller/DeviceController.h"
 #include "view/device/StepDeviceTestDialog.h"
-#include "view/pagecontrol/RyPageControlBar.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +53,7 @@ TEST_F(StudentClassBoardTest, TheH5PageBarFollowsTheRefreshFrameAndItsOwnTurnsAr
     ASSERT_TRUE(b->onOpenDoc(QStringLiteral("h5"), 5u, "http://127.0.0.1:9/page.html"));
     auto *page = qobject_cast<StudentWebPPTAdapter *>(b->document(QStringLiteral("h5")));
     ASSERT_NE(page, nullptr);
-    RyPageControlBar *bar = page->pageBar();
+    QWidget *bar = page->pageBar();
     ASSERT_NE(bar, nullptr);
     QWidget *frame = b->slideRefreshFrame();
     frame->setMinimumSize(0, 0);

@@ -4,6 +4,7 @@
 // online test.
 #include "ClassBoardFixture.h"
 
+#include "adapter/docadapter/SlideAdapter.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "adapter/qormediaadapter/live/KmPlayerAdapter.h"
 #include "adapter/qormediaadapter/live/tests/LiveFixture.h"
@@ -11,7 +12,6 @@
 #include "docmanager/DocContainer.h"
 #include "docmanager/DocItem.h"
 #include "docmanager/MutiDocManager.h"
-#include "docmanager/SlideAdapter.h"
 #include "model/UserManager.h"
 #include "model/UserState.h"
 #include "model/RunTimeState.h"

@@ -3,8 +3,8 @@
 #include "StudentBoardFixture.h"
 
 #include "TestSupport.h"
+#include "adapter/docadapter/SlideAdapter.h"
 #include "adapter/imsession/NotificationCenter.h"
-#include "docmanager/SlideAdapter.h"
 #include "tests/LogCapture.h"
 #include "view/classboard/AssistantClassBoard.h"
 

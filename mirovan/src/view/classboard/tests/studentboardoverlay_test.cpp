@@ -4,9 +4,9 @@
 #include "LargeClassControlFrameFixture.h"
 
 #include "TestSupport.h"
+#include "adapter/docadapter/SlideAdapter.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "controller/speakingtimehandler/HandsUpHandler.h"
-#include "docmanager/SlideAdapter.h"
 #include "modules/courswarejspenetrate/CourswareJsPenetrateImSession.h"
 #include "tests/LogCapture.h"
 #include "view/MainWindow.h"

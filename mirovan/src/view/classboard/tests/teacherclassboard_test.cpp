@@ -12,7 +12,7 @@
 #include "report/AVQualityReporter.h"
 #include "modules/screenshare/ScreenMask.h"
 #include "tests/LogCapture.h"
-#include "view/chatviews/OnlineListCommunicator.h"
+#include "adapter/channelmanager/OnlineListCommunicator.h"
 #include "view/classboard/TeacherClassBoard.h"
 #include "view/common/ToastTipManager.h"
 

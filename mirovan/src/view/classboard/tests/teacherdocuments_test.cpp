@@ -3,12 +3,12 @@
 // players that float apart, and the front document coming back when the primary view empties.
 #include "TeacherBoardFixture.h"
 
+#include "adapter/docadapter/SlideAdapter.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "view/pagecontrol/CourseWarePreviewFrame.h"
 #include "docmanager/DocContainer.h"
 #include "docmanager/DocItem.h"
 #include "docmanager/MutiDocManager.h"
-#include "docmanager/SlideAdapter.h"
 #include "modules/tab-bar/TabBarWidget.h"
 #include "tests/FakeMediaPlayer.h"
 #include "report/SensorsReportManager.h"

@@ -5,7 +5,7 @@
 #include "adapter/imsession/NotificationCenter.h"
 #include "model/UserManager.h"
 #include "model/UserState.h"
-#include "view/chatviews/OnlineListCommunicator.h"
+#include "adapter/channelmanager/OnlineListCommunicator.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

@@ -18,7 +18,7 @@
 #include "utils/viewutility/ViewUtility.h"
 #include "view/ClassRoomPage.h"
 #include "view/MainWindow.h"
-#include "view/chatviews/OnlineListCommunicator.h"
+#include "adapter/channelmanager/OnlineListCommunicator.h"
 #include "view/classboard/ClassBoard.h"
 #include "view/dialog/webuidialog/GroupPageActions.h"
 

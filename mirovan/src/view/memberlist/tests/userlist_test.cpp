@@ -9,7 +9,7 @@
 #include "adapter/imsession/defaultstreamsession/DefaultStreamSession.h"
 #include "plugins/QMT/QMTTeacherClassBoard.h"
 #include "plugins/QMTPluginContext.h"
-#include "view/classboard/ClassBoardInfo.h"
+#include "plugins/QMT/ClassBoardInfo.h"
 #include "view/classboard/TeacherClassBoard.h"
 #include "view/memberlist/UserListAdapter.h"
 #include "view/memberlist/UserListFrame.h"

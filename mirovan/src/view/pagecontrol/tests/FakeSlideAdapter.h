@@ -1,6 +1,6 @@
 #pragma once
 // A document whose pages, offsets and heights the test sets, recording what the bars ask of it.
-#include "docmanager/SlideAdapter.h"
+#include "adapter/docadapter/SlideAdapter.h"
 
 #include <QList>
 #include <QPair>

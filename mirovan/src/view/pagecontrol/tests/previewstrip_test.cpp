@@ -1,8 +1,8 @@
 // The courseware preview strip over a scripted courseware: one picture per page that has one,
 // PNG and JPEG data addresses alike, the clicked page turned to, the page bar's turns followed.
+#include "adapter/docadapter/SlideAdapter.h"
 #include "docmanager/CourseWareItemView.h"
 #include "view/pagecontrol/CourseWarePreviewFrame.h"
-#include "docmanager/SlideAdapter.h"
 
 #include <QBuffer>
 #include <QImage>

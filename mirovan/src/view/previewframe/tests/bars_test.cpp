@@ -4,7 +4,7 @@
 #include "adapter/channelmanager/MsgChannelManager.h"
 #include "model/SmallClassGroupManager.h"
 #include "model/UserState.h"
-#include "view/chatviews/OnlineListCommunicator.h"
+#include "adapter/channelmanager/OnlineListCommunicator.h"
 #include "view/previewframe/CoreVideoFrame.h"
 #include "view/previewframe/PreviewControlBar.h"
 #include "view/previewframe/PreviewStatusBar.h"

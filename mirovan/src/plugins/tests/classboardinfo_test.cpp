@@ -1,6 +1,6 @@
 // The interactive lesson's class-board model: scores, ranks, JSON and its model file.
 #include "TestSupport.h"
-#include "view/classboard/ClassBoardInfo.h"
+#include "plugins/QMT/ClassBoardInfo.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 // members and for searches, turns replies and member state changes into typed signals, keeps
 // the teacher's online state, and relays the chat page's mute lists, results and notices
 // (the page sees this object as "onlinemeber").
-#include "view/chatviews/CommunicatorBase.h"
+#include "adapter/webadapter/CommunicatorBase.h"
 
 #include <QJsonObject>
 #include <QMetaType>

@@ -1,4 +1,4 @@
-#include "view/classboard/StudentInfo.h"
+#include "plugins/QMT/StudentInfo.h"
 
 StudentInfo::StudentInfo(const QString &id, const QString &name, const QString &avatar)
     : id_(id)

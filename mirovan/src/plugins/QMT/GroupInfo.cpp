@@ -1,4 +1,4 @@
-#include "view/classboard/GroupInfo.h"
+#include "plugins/QMT/GroupInfo.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "view/classboard/ClassBoardInfo.h"
+#include "plugins/QMT/ClassBoardInfo.h"
 
 #include <QDebug>
 #include <QDir>

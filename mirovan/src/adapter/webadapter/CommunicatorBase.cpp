@@ -1,4 +1,4 @@
-#include "view/chatviews/CommunicatorBase.h"
+#include "adapter/webadapter/CommunicatorBase.h"
 
 void CommunicatorBase::setLoginState(bool state)
 {

@@ -1,4 +1,4 @@
-#include "docmanager/SlideAdapter.h"
+#include "adapter/docadapter/SlideAdapter.h"
 
 #include "ClientContext.h"
 #include "adapter/imsession/DefaultOnlineDocSession.h"

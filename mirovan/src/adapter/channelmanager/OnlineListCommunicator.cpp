@@ -1,15 +1,13 @@
-#include "view/chatviews/OnlineListCommunicator.h"
+#include "adapter/channelmanager/OnlineListCommunicator.h"
 
 #include "ClientContext.h"
+#include "adapter/AdapterHost.h"
 #include "adapter/channelmanager/MsgChannelManager.h"
 #include "adapter/webadapter/webkit/WebKitFrame.h"
 #include "adapter/webadapter/webkit/WebKitPage.h"
 #include "adapter/webadapter/webkit/WebKitView.h"
 #include "model/UserManager.h"
-#include "plugins/LargeClassStudentInfo.h"
 #include "report/ReportFunctions.h"
-#include "view/chatviews/ChatWebView.h"
-#include "view/chatviews/ChatwebChannel.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -119,11 +117,7 @@ void OnlineListCommunicator::sendSearchMembersReq(const QString &text)
 
 void OnlineListCommunicator::unspeakOperate(const QString &targetId, const QString &unspeak)
 {
-    ChatWebView *view = ClientContext::instance()->chatWebView();
-    if (!view)
-        return;
-    if (QSharedPointer<ChatwebChannel> channel = view->channel())
-        channel->unspeakOperate(targetId, unspeak);
+    adapterHost().chatUnspeakOperate(targetId, unspeak);
 }
 
 void OnlineListCommunicator::reset()
@@ -160,7 +154,7 @@ void OnlineListCommunicator::slot_onRecvOnlineMemberData(QString dataArray)
         UserManager::instance()->noteServerMember(textOf(entry.value(QStringLiteral("userid"))),
                                                   textOf(entry.value(QStringLiteral("role"))), true);
     }
-    LargeClassStudentInfo::instance()->setMemberCount(intOf(reply.value(QStringLiteral("onlinestudents"))));
+    adapterHost().setOnlineStudentCount(intOf(reply.value(QStringLiteral("onlinestudents"))));
     const int from = intOf(reply.value(QStringLiteral("from")), 0);
     const int to = intOf(reply.value(QStringLiteral("to")), kOnlinePageSize);
     const int expected = to - from;

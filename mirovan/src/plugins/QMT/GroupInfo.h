@@ -1,7 +1,7 @@
 #pragma once
 // One group of an interactive lesson's class-board model: its members, scores and ranks per test.
 // Held through shared pointers only; it hands its members a weak link to itself.
-#include "view/classboard/StudentInfo.h"
+#include "plugins/QMT/StudentInfo.h"
 
 #include <QEnableSharedFromThis>
 #include <QList>

@@ -1,10 +1,10 @@
 // The online member communicator: member ranges delivered whole and after the slot returns,
 // requests held while logged out and asked again after a login, state changes by role, mute
 // relays and their reports.
-#include "ChatTestSupport.h"
+#include "view/chatviews/tests/ChatTestSupport.h"
 
+#include "adapter/channelmanager/OnlineListCommunicator.h"
 #include "model/UserManager.h"
-#include "view/chatviews/OnlineListCommunicator.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

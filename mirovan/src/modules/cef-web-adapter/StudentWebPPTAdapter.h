@@ -1,12 +1,11 @@
 #pragma once
 // The H5 courseware bridge of a student's board: everything of the page bridge, plus a page bar
 // of the student's own whose page turns reach the board as signal_gotopage. The bar is never
-// allowed to show, so it stays hidden for the adapter's life.
+// allowed to show, so it stays hidden for the adapter's life. The bar comes from the page controls
+// above, through the web courseware host (WebSlideHost).
 #include "modules/cef-web-adapter/CefWebPPTAdapterAsync.h"
 
 #include <QPointer>
-
-class RyPageControlBar;
 
 class StudentWebPPTAdapter : public CefWebPPTAdapterAsync
 {
@@ -21,7 +20,8 @@ public:
     void setCoursewareAuthorized(bool) override {}
     void setControlBarParent(QWidget *parent) override;
 
-    RyPageControlBar *pageBar() const;
+    // Null on a client without page bars.
+    QWidget *pageBar() const;
     // Centred, its top two bar heights above the parent's bottom edge.
     static QPoint barPosition(const QSize &parent, const QSize &bar);
 
@@ -36,5 +36,5 @@ private:
     void placeBar();
 
     // Ours, though parented to a board widget that may go first: deleted with us if still alive.
-    QPointer<RyPageControlBar> pageBar_;
+    QPointer<QWidget> pageBar_;
 };

@@ -2,7 +2,7 @@
 // The class-board model of an interactive lesson: its students and groups with presence, praise,
 // scores and ranks, their JSON views, and a model file that lets a restarted client find the
 // scores again. Main thread only; only the file write runs on the global thread pool.
-#include "view/classboard/GroupInfo.h"
+#include "plugins/QMT/GroupInfo.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

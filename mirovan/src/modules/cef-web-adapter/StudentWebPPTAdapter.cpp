@@ -1,19 +1,16 @@
-#include "adapter/docadapter/StudentWebPPTAdapter.h"
+#include "modules/cef-web-adapter/StudentWebPPTAdapter.h"
 
-#include "view/pagecontrol/RyPageControlBar.h"
+#include "modules/cef-web-adapter/WebSlideHost.h"
 
 #include <QWidget>
 
 StudentWebPPTAdapter::StudentWebPPTAdapter(const QString &docId, QWidget *container, int docType)
     : CefWebPPTAdapterAsync(docId, container, docType),
-      pageBar_(new RyPageControlBar(docId, container ? container->parentWidget() : nullptr))
+      pageBar_(webSlideHost().createStudentPageBar(docId, this, container ? container->parentWidget() : nullptr))
 {
-    pageBar_->setup();
-    connect(pageBar_.data(), &PagesControlBar::signal_slidePageFlipped, this,
-            &StudentWebPPTAdapter::slot_slidePageFlipped);
-    pageBar_->setDisplayEnabled(false);
-    pageBar_->hideBar();
-    pageBar_->setSlideAdapter(this);
+    if (pageBar_)
+        connect(pageBar_.data(), SIGNAL(signal_slidePageFlipped(QString, int, int)), this,
+                SLOT(slot_slidePageFlipped(QString, int, int)));
 }
 
 StudentWebPPTAdapter::~StudentWebPPTAdapter()
@@ -21,7 +18,7 @@ StudentWebPPTAdapter::~StudentWebPPTAdapter()
     delete pageBar_.data();
 }
 
-RyPageControlBar *StudentWebPPTAdapter::pageBar() const
+QWidget *StudentWebPPTAdapter::pageBar() const
 {
     return pageBar_;
 }
@@ -45,16 +42,14 @@ void StudentWebPPTAdapter::show()
     if (!pageBar_)
         return;
     placeBar();
-    pageBar_->showBar();
+    webSlideHost().showPageBar(pageBar_);
     pageBar_->raise();
 }
 
 void StudentWebPPTAdapter::hide()
 {
-    if (pageBar_) {
-        pageBar_->setDisplayEnabled(false);
-        pageBar_->hideBar();
-    }
+    if (pageBar_)
+        webSlideHost().hidePageBar(pageBar_);
     CefWebPPTAdapterAsync::hide();
 }
 
