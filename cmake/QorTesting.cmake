@@ -1,3 +1,11 @@
+# qor_optimize_test_code(<test program>): a test program's own code is compiled with -Og, which
+# optimizes what keeps it debuggable and costs a third less compile time than the build type's -O2;
+# the libraries it tests keep the build type's flags. The shared test header
+# (cmake/QorPrecompiledHeaders.cmake) is made the same way, or it would not fit them.
+function(qor_optimize_test_code target)
+  target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Og>)
+endfunction()
+
 # The wrapper that gives a test program a private Xvfb display (testing/xvfb/qor-xvfb).
 set(QOR_XVFB_RUN ${CMAKE_CURRENT_LIST_DIR}/../testing/xvfb/qor-xvfb)
 
@@ -35,6 +43,7 @@ function(qor_add_test_folder dir)
   add_executable(${_name} ${_sources})
   target_link_libraries(${_name} PRIVATE ${ARG_LIBS} qor_gtest_main Qt5::Test GTest::gtest GTest::gmock)
   target_include_directories(${_name} PRIVATE ${dir})
+  qor_optimize_test_code(${_name})
   qor_use_test_pch(${_name})
   target_compile_definitions(${_name} PRIVATE
     QOR_TEST_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"

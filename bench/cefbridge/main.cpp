@@ -114,6 +114,19 @@ window.__bench = null;
 })(%2, function (times, total) { window.__bench = JSON.stringify(times.concat([total])); });
 )";
 
+// The figures of the page loop's answer, [durations..., total].
+Figures loopFigures(const QString &answer)
+{
+    std::vector<double> values;
+    for (const QJsonValue &v : QJsonDocument::fromJson(answer.toUtf8()).array())
+        values.push_back(v.toDouble());
+    if (values.empty())
+        return {};
+    const double total = values.back();
+    values.pop_back();
+    return figuresOf(values, total);
+}
+
 Figures pageLoop(CefWebView *view, const QString &call)
 {
     view->executeJavaScript(QString::fromLatin1(kPageLoop).arg(kCalls).arg(call));
@@ -122,14 +135,7 @@ Figures pageLoop(CefWebView *view, const QString &call)
         text = view->eval(QStringLiteral("window.__bench")).toString();
         return !text.isEmpty();
     });
-    std::vector<double> values;
-    for (const QJsonValue &v : QJsonDocument::fromJson(text.toUtf8()).array())
-        values.push_back(v.toDouble());
-    if (values.empty())
-        return {};
-    const double total = values.back();
-    values.pop_back();
-    return figuresOf(values, total);
+    return loopFigures(text);
 }
 
 // The bare page's value of a script, once it answered (an invalid value if it did not within the
@@ -141,6 +147,18 @@ QVariant bareValue(QWebEnginePage *page, const QString &script)
     page->runJavaScript(script, [answer](const QVariant &v) { *answer = v; });
     waitFor([&] { return answer->has_value(); });
     return answer->value_or(QVariant());
+}
+
+// The page loop on the bare page.
+Figures barePageLoop(QWebEnginePage *page, const QString &call)
+{
+    page->runJavaScript(QString::fromLatin1(kPageLoop).arg(kCalls).arg(call));
+    QString text;
+    waitFor([&] {
+        text = bareValue(page, QStringLiteral("window.__bench")).toString();
+        return !text.isEmpty();
+    });
+    return loopFigures(text);
 }
 
 double cpuMs()
@@ -201,44 +219,12 @@ int main(int argc, char **argv)
     view->load(page);
     loaded.exec();
 
-    // Bare channel loop, run through our view's eval for its results: the same page loop.
-    Figures bareCall;
-    {
-        bareView.page()->runJavaScript(QString::fromLatin1(kPageLoop).arg(kCalls).arg(
-            QStringLiteral("function (cb) { bareObject.ping(1, cb); }")));
-        QString text;
-        waitFor([&] {
-            text = bareValue(bareView.page(), QStringLiteral("window.__bench")).toString();
-            return !text.isEmpty();
-        });
-        std::vector<double> values;
-        for (const QJsonValue &v : QJsonDocument::fromJson(text.toUtf8()).array())
-            values.push_back(v.toDouble());
-        const double total = values.empty() ? 0 : values.back();
-        if (!values.empty())
-            values.pop_back();
-        bareCall = figuresOf(values, total);
-    }
-    // The same page loop of bare synchronous requests, with the headers of the client's own.
-    Figures bareSyncCall;
-    {
-        bareView.page()->runJavaScript(QString::fromLatin1(kPageLoop).arg(kCalls).arg(QStringLiteral(
-            "function (cb) { var x = new XMLHttpRequest(); x.open('GET', 'benchsync://call-cpp-request-sync', false);"
-            " x.setRequestHeader('object_name', 'bench'); x.setRequestHeader('method_name', 'pingSync');"
-            " x.send(); if (x.responseText !== '1') throw new Error('no answer'); cb(); }")));
-        QString text;
-        waitFor([&] {
-            text = bareValue(bareView.page(), QStringLiteral("window.__bench")).toString();
-            return !text.isEmpty();
-        });
-        std::vector<double> values;
-        for (const QJsonValue &v : QJsonDocument::fromJson(text.toUtf8()).array())
-            values.push_back(v.toDouble());
-        const double total = values.empty() ? 0 : values.back();
-        if (!values.empty())
-            values.pop_back();
-        bareSyncCall = figuresOf(values, total);
-    }
+    // The bare channel's calls, and bare synchronous requests with the headers of the client's own.
+    const Figures bareCall = barePageLoop(bareView.page(), QStringLiteral("function (cb) { bareObject.ping(1, cb); }"));
+    const Figures bareSyncCall = barePageLoop(bareView.page(), QStringLiteral(
+        "function (cb) { var x = new XMLHttpRequest(); x.open('GET', 'benchsync://call-cpp-request-sync', false);"
+        " x.setRequestHeader('object_name', 'bench'); x.setRequestHeader('method_name', 'pingSync');"
+        " x.send(); if (x.responseText !== '1') throw new Error('no answer'); cb(); }"));
     const Figures asyncCall = pageLoop(view, QStringLiteral("function (cb) { bench.ping(1, cb); }"));
     const Figures syncCall = pageLoop(view, QStringLiteral("function (cb) { bench.pingSync(); cb(); }"));
     std::setvbuf(stdout, nullptr, _IOLBF, 0);

@@ -16,6 +16,7 @@
 #include "docmanager/MutiDocManager.h"
 #include "model/ClassEntry.h"
 #include "model/ModelHost.h"
+#include "model/RemoteDataStore.h"
 #include "model/RunTimeState.h"
 #include "model/User.h"
 #include "model/UserManager.h"
@@ -160,6 +161,30 @@ public:
         return true;
     }
 };
+
+// The business answers about a class as the class record reads them: both kinds name the action,
+// the class and its status; a status answer also gives the class's actual start and end.
+template <class Result>
+ModelHost::ClassAnswer classAnswerOf(const Result &result)
+{
+    ModelHost::ClassAnswer answer;
+    answer.code = result.code;
+    answer.message = result.message;
+    answer.time = result.time;
+    answer.action = result.action;
+    answer.appId = result.appId;
+    answer.roomId = result.roomId;
+    answer.status = result.status;
+    return answer;
+}
+
+ModelHost::ClassAnswer statusAnswerOf(const ClassStatusResult &result)
+{
+    ModelHost::ClassAnswer answer = classAnswerOf(result);
+    answer.actualStartTime = result.actualStartTime;
+    answer.endTime = result.endTime;
+    return answer;
+}
 
 class ClientModelHost final : public ModelHost
 {
@@ -308,6 +333,71 @@ public:
         const ClientContext *context = ClientContext::instance();
         if (BusinessService *service = context ? context->getBusinessService() : nullptr)
             QObject::disconnect(service, nullptr, receiver, nullptr);
+    }
+    QObject *businessService() const override { return currentBusinessService(); }
+    QStringList requestInnerInstId(const QString &token, int timeoutSeconds) override
+    {
+        BusinessService *service = currentBusinessService();
+        return service ? service->requestInnerInstId(token, timeoutSeconds) : QStringList();
+    }
+    ClassAnswer startClass(const QString &appId, const QString &userId, const QString &roomId, int recordMode,
+                           const QString &token) override
+    {
+        BusinessService *service = currentBusinessService();
+        return service ? classAnswerOf(service->startClass(appId, userId, roomId, recordMode, token)) : ClassAnswer();
+    }
+    ClassAnswer endClass(const QString &appId, const QString &userId, const QString &roomId,
+                         const QString &token) override
+    {
+        BusinessService *service = currentBusinessService();
+        return service ? classAnswerOf(service->endClass(appId, userId, roomId, token)) : ClassAnswer();
+    }
+    void connectClassAnswers(ClassEntry *entry) override
+    {
+        BusinessService *service = currentBusinessService();
+        if (!service)
+            return;
+        const auto action = [entry](const ClassStatusResult &result) {
+            entry->classActionReturned(statusAnswerOf(result));
+        };
+        const auto status = [entry](const ClassStatusResult &result) {
+            entry->classStatusReturned(statusAnswerOf(result));
+        };
+        QObject::connect(service, &BusinessService::signal_endClassResult, entry, action);
+        QObject::connect(service, &BusinessService::signal_startClassResult, entry, action);
+        QObject::connect(service, &BusinessService::signal_classStatusResult, entry, status);
+    }
+    void getRemoteRawData(int dataType, int institutionId, const QString &lessonId) override
+    {
+        if (BusinessService *service = currentBusinessService())
+            service->getRemoteRawData(dataType, institutionId, lessonId);
+    }
+    void setRemoteRawData(int dataType, int institutionId, const QString &lessonId, const QString &userId,
+                          const QString &value) override
+    {
+        if (BusinessService *service = currentBusinessService())
+            service->setRemoteRawData(dataType, institutionId, lessonId, userId, value);
+    }
+    void connectRemoteRawData(RemoteDataStore *store) override
+    {
+        BusinessService *service = currentBusinessService();
+        if (!service)
+            return;
+        QObject::connect(service, &BusinessService::signal_getRemoteRawDataOK, store,
+                         &RemoteDataStore::slot_getRemoteRawDataOK);
+        QObject::connect(service, &BusinessService::signal_getRemoteRawDataFailed, store,
+                         &RemoteDataStore::slot_getRemoteRawDataFailed);
+        QObject::connect(service, &BusinessService::signal_setRemoteRawDataOK, store,
+                         &RemoteDataStore::slot_setRemoteRawDataOK);
+        QObject::connect(service, &BusinessService::signal_setRemoteRawDataFailed, store,
+                         &RemoteDataStore::slot_setRemoteRawDataFailed);
+    }
+
+private:
+    static BusinessService *currentBusinessService()
+    {
+        const ClientContext *context = ClientContext::instance();
+        return context ? context->getBusinessService() : nullptr;
     }
 };
 

@@ -18,6 +18,8 @@ add_library(qor_e2e_client STATIC ${CMAKE_CURRENT_LIST_DIR}/client/ClientProcess
 target_include_directories(qor_e2e_client PUBLIC ${CMAKE_CURRENT_LIST_DIR}/client)
 target_compile_definitions(qor_e2e_client PRIVATE QOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 target_link_libraries(qor_e2e_client PUBLIC qor_gtest_main Qt5::Gui Qt5::Network)
+# How the tests read a client's log, without a client.
+qor_add_test_folder(${CMAKE_CURRENT_LIST_DIR}/client/tests LIBS qor_e2e_client)
 
 # The teacher's recorder in the class script.
 include(${CMAKE_SOURCE_DIR}/testing/recorder-peer/recorder-peer.cmake)

@@ -22,9 +22,10 @@ foreach(_scenario StudentLinkCut:StudentLinkCut.PageCarrier:scutp
   list(GET _scenario 2 _run)
   add_test(NAME NetFaults.${_name}
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/netfault run ${_run} 170 -- $<TARGET_FILE:test_netfaults> --gtest_filter=${_filter})
-  # Two clients with their displays and the stack, as a class script counts.
+  # Two clients with their displays and the stack, as a class script counts, started first as the
+  # scripts are (testing/e2e/tests/ctest.cmake).
   set_tests_properties(NetFaults.${_name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 180 PROCESSORS 2
-    LABELS netfaults)
+    COST 90 LABELS netfaults)
 endforeach()
 
 # The legacy generation's cut: the legacy stack's servers in this program, which runs in the
@@ -41,4 +42,4 @@ add_test(NAME NetFaults.LegacyStudentLinkCut
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/netfault run lcut 170 -- ${CMAKE_CURRENT_LIST_DIR}/netfault exec lcut stack
           $<TARGET_FILE:test_netfaults_legacy> --gtest_filter=NetFaultsLegacy.StudentLinkCut)
 set_tests_properties(NetFaults.LegacyStudentLinkCut PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 180
-  PROCESSORS 2 LABELS netfaults)
+  PROCESSORS 2 COST 90 LABELS netfaults)

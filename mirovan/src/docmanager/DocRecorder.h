@@ -32,8 +32,8 @@ public:
     virtual void enableMicrophone(bool on) = 0;
 
 signals:
-    void signal_recordStarted(ClassController::RecordMode mode);
-    void signal_recordStopped(ClassController::RecordMode mode);
+    void signal_recordStarted(RecordMode mode);
+    void signal_recordStopped(RecordMode mode);
     // 1 every push server was tried; 2 the microphone or speaker failed.
     void signal_recordError(int code, QString text);
     void signal_recordSeverChanged(QString url);

@@ -1,7 +1,6 @@
 #include "model/ClassEntry.h"
 
 #include "ClientContext.h"
-#include "adapter/business/BusinessService.h"
 #include "model/ModelHost.h"
 #include "model/User.h"
 #include "model/UserManager.h"
@@ -75,10 +74,10 @@ ClassEntry::ClassEntry(const QString &classJson)
     if (isExperienceLesson()) {
         const User *user = currentUser();
         if (user) {
-            BusinessService *service = context->getBusinessService();
-            if (service)
+            ModelHost &host = modelHost();
+            if (host.businessService())
                 context->setConfigValue(QStringLiteral("innerInstId"),
-                                        firstInnerInstId(service->requestInnerInstId(user->getToken(), 10)));
+                                        firstInnerInstId(host.requestInnerInstId(user->getToken(), 10)));
             UserManager::instance()->setStudents({}, 0);
             m_title = getExperienceTitle(m_category);
             if (user->isStudent())
@@ -88,11 +87,7 @@ ClassEntry::ClassEntry(const QString &classJson)
         dealLiteWeight(json);
     }
 
-    if (BusinessService *service = context ? context->getBusinessService() : nullptr) {
-        connect(service, &BusinessService::signal_endClassResult, this, &ClassEntry::classActionReturned);
-        connect(service, &BusinessService::signal_startClassResult, this, &ClassEntry::classActionReturned);
-        connect(service, &BusinessService::signal_classStatusResult, this, &ClassEntry::classStatusReturned);
-    }
+    modelHost().connectClassAnswers(this);
 }
 
 void ClassEntry::dealLiteWeight(Json &json)
@@ -247,16 +242,15 @@ ClassEntry::StartClassResult ClassEntry::start(int &err)
         return StartClassOk;
     }
 
-    BusinessService *service = context->getBusinessService();
-    if (!service) {
+    if (!host.businessService()) {
         qWarning() << "ClassEntry::start: no business service";
         return StartClassFailed;
     }
     const int recordMode = host.currentRecordMode();
     // The call processes events: a nested class change may delete this entry meanwhile.
     const QPointer<ClassEntry> alive(this);
-    const ClassActionResult result =
-        service->startClass(context->getAppId(), user->getId(), getClassUniqueId(), recordMode, user->getToken());
+    const ModelHost::ClassAnswer result =
+        host.startClass(context->getAppId(), user->getId(), getClassUniqueId(), recordMode, user->getToken());
     err = result.code;
     if (!alive) {
         qWarning() << "ClassEntry::start: the class was replaced while its start was requested";
@@ -330,14 +324,13 @@ bool ClassEntry::end(int &err)
         return true;
     }
 
-    BusinessService *service = context->getBusinessService();
-    if (!service) {
+    if (!host.businessService()) {
         qWarning() << "ClassEntry::end: no business service";
         return false;
     }
     const QPointer<ClassEntry> alive(this);
-    const ClassActionResult result =
-        service->endClass(context->getAppId(), user->getId(), getClassUniqueId(), user->getToken());
+    const ModelHost::ClassAnswer result =
+        host.endClass(context->getAppId(), user->getId(), getClassUniqueId(), user->getToken());
     err = result.code;
     if (!alive) {
         qWarning() << "ClassEntry::end: the class was replaced while its end was requested";
@@ -401,13 +394,13 @@ void ClassEntry::onLightWeightEndClassResponse(QString classId, bool success, QS
     }
 }
 
-bool ClassEntry::isOwnResult(const ClassStatusResult &result) const
+bool ClassEntry::isOwnResult(const ModelHost::ClassAnswer &result) const
 {
     const ClientContext *context = ClientContext::instance();
     return context && result.appId == context->getAppId() && result.roomId == getClassUniqueId();
 }
 
-void ClassEntry::classActionReturned(const ClassStatusResult &result)
+void ClassEntry::classActionReturned(const ModelHost::ClassAnswer &result)
 {
     if (!isOwnResult(result))
         return;
@@ -421,7 +414,7 @@ void ClassEntry::classActionReturned(const ClassStatusResult &result)
         modelHost().announceClass(ModelHost::ClassNotice::Ended, this);
 }
 
-void ClassEntry::classStatusReturned(const ClassStatusResult &result)
+void ClassEntry::classStatusReturned(const ModelHost::ClassAnswer &result)
 {
     if (!isOwnResult(result))
         return;

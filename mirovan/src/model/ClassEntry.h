@@ -1,13 +1,14 @@
 #pragma once
 // The record of the one class the client is in: parsed from the class JSON text, refreshed from
 // the server's replies, and owner of the two class actions that start and end the lesson.
+#include "model/ModelHost.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 class Json;
-struct ClassStatusResult;
 
 class ClassEntry : public QObject
 {
@@ -98,13 +99,13 @@ signals:
     void signal_classActionException(QString message);
 
 public slots:
-    void classActionReturned(const ClassStatusResult &result);
-    void classStatusReturned(const ClassStatusResult &result);
+    void classActionReturned(const ModelHost::ClassAnswer &result);
+    void classStatusReturned(const ModelHost::ClassAnswer &result);
     void onLightWeightStartClassResponse(QString classId, bool success, QString message);
     void onLightWeightEndClassResponse(QString classId, bool success, QString message);
 
 private:
-    bool isOwnResult(const ClassStatusResult &result) const;
+    bool isOwnResult(const ModelHost::ClassAnswer &result) const;
     // A reply without a known class status leaves the status as it is.
     void applyServerStatus(int classStatus);
 

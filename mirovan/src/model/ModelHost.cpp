@@ -70,6 +70,34 @@ void ModelHost::connectRewardChanges(QObject *, std::function<void(QString, int,
 
 void ModelHost::disconnectBusinessService(QObject *) {}
 
+QObject *ModelHost::businessService() const
+{
+    return nullptr;
+}
+
+QStringList ModelHost::requestInnerInstId(const QString &, int)
+{
+    return {};
+}
+
+ModelHost::ClassAnswer ModelHost::startClass(const QString &, const QString &, const QString &, int, const QString &)
+{
+    return {};
+}
+
+ModelHost::ClassAnswer ModelHost::endClass(const QString &, const QString &, const QString &, const QString &)
+{
+    return {};
+}
+
+void ModelHost::connectClassAnswers(ClassEntry *) {}
+
+void ModelHost::getRemoteRawData(int, int, const QString &) {}
+
+void ModelHost::setRemoteRawData(int, int, const QString &, const QString &, const QString &) {}
+
+void ModelHost::connectRemoteRawData(RemoteDataStore *) {}
+
 ModelHost &modelHost()
 {
     ModelHost *host = g_host.load(std::memory_order_acquire);

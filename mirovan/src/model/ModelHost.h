@@ -5,13 +5,16 @@
 // implements this interface and hands it down as its library loads (ClientContextHosts.cpp), as
 // records exist before and without a context. The base is a client without those services:
 // nothing is announced, reported or sent, and there is no class control.
+#include <QDateTime>
 #include <QMetaObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
 class ClassEntry;
 class QObject;
+class RemoteDataStore;
 class UserManager;
 
 class ModelHost
@@ -30,6 +33,22 @@ public:
         Joined,
         Left,
         WentOffline,
+    };
+    // A business answer about a class, as an entry reads it: the outcome (1 accepted, 2 refused,
+    // 3 transport error, 4 no reply), the server's message and time, the action ("start", "end",
+    // empty for a status), the class it names, and the class's status in client numbering (0 when
+    // the answer has none).
+    struct ClassAnswer
+    {
+        int code = 3;
+        QString message;
+        QDateTime time;
+        QString action;
+        QString appId;
+        QString roomId;
+        int status = 0;
+        QDateTime actualStartTime;
+        QDateTime endTime;
     };
 
     virtual ~ModelHost() = default;
@@ -70,6 +89,22 @@ public:
     // The business service's reward changes, and dropping every connection of the receiver to it.
     virtual void connectRewardChanges(QObject *receiver, std::function<void(QString userId, int all, int user)> slot);
     virtual void disconnectBusinessService(QObject *receiver);
+    // The context's business service as an object to follow and disconnect from; null without one.
+    virtual QObject *businessService() const;
+    // Its blocking class operations; without a service the ids are empty and the answer is the
+    // default one (code 3).
+    virtual QStringList requestInnerInstId(const QString &token, int timeoutSeconds);
+    virtual ClassAnswer startClass(const QString &appId, const QString &userId, const QString &roomId, int recordMode,
+                                   const QString &token);
+    virtual ClassAnswer endClass(const QString &appId, const QString &userId, const QString &roomId,
+                                 const QString &token);
+    // Hands the service's asynchronous start, end and status answers to the entry while it lives.
+    virtual void connectClassAnswers(ClassEntry *entry);
+    // The per-lesson raw values: the requests, and the four answers connected to the store's slots.
+    virtual void getRemoteRawData(int dataType, int institutionId, const QString &lessonId);
+    virtual void setRemoteRawData(int dataType, int institutionId, const QString &lessonId, const QString &userId,
+                                  const QString &value);
+    virtual void connectRemoteRawData(RemoteDataStore *store);
 };
 
 // The client's host once handed down, else the base.

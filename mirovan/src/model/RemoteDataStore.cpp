@@ -1,8 +1,8 @@
 #include "model/RemoteDataStore.h"
 
 #include "ClientContext.h"
-#include "adapter/business/BusinessService.h"
 #include "model/ClassEntry.h"
+#include "model/ModelHost.h"
 
 #include <QDebug>
 #include <QJsonDocument>
@@ -22,7 +22,7 @@ bool isJson(const QString &text)
 const ClassEntry *currentClassOfSignedInUser()
 {
     const ClientContext *context = ClientContext::instance();
-    if (!context || !context->getCurrentUser() || !context->getBusinessService())
+    if (!context || !context->getCurrentUser() || !modelHost().businessService())
         return nullptr;
     return context->getCurrentClass();
 }
@@ -42,26 +42,20 @@ RemoteDataStore::RemoteDataStore()
 
 bool RemoteDataStore::isConnected() const
 {
-    const ClientContext *context = ClientContext::instance();
-    return m_connectedService && context && context->getBusinessService() == m_connectedService;
+    return m_connectedService && modelHost().businessService() == m_connectedService;
 }
 
 void RemoteDataStore::connectService()
 {
     if (isConnected())
         return;
-    const ClientContext *context = ClientContext::instance();
-    BusinessService *service = context ? context->getBusinessService() : nullptr;
+    ModelHost &host = modelHost();
+    QObject *service = host.businessService();
     if (!service)
         return;
     if (m_connectedService)
         disconnect(m_connectedService, nullptr, this, nullptr);
-    connect(service, &BusinessService::signal_getRemoteRawDataOK, this, &RemoteDataStore::slot_getRemoteRawDataOK);
-    connect(service, &BusinessService::signal_getRemoteRawDataFailed, this,
-            &RemoteDataStore::slot_getRemoteRawDataFailed);
-    connect(service, &BusinessService::signal_setRemoteRawDataOK, this, &RemoteDataStore::slot_setRemoteRawDataOK);
-    connect(service, &BusinessService::signal_setRemoteRawDataFailed, this,
-            &RemoteDataStore::slot_setRemoteRawDataFailed);
+    host.connectRemoteRawData(this);
     m_connectedService = service;
 }
 
@@ -71,7 +65,7 @@ void RemoteDataStore::getRemoteRawData(int dataType)
     if (!entry)
         return;
     connectService();
-    ClientContext::instance()->getBusinessService()->getRemoteRawData(dataType, entry->getInstitutionId(), entry->getId());
+    modelHost().getRemoteRawData(dataType, entry->getInstitutionId(), entry->getId());
 }
 
 void RemoteDataStore::setRemoteRawData(int dataType, const QString &userId, const QString &value)
@@ -80,7 +74,7 @@ void RemoteDataStore::setRemoteRawData(int dataType, const QString &userId, cons
     if (!entry)
         return;
     connectService();
-    ClientContext::instance()->getBusinessService()->setRemoteRawData(dataType, entry->getInstitutionId(), entry->getId(), userId, value);
+    modelHost().setRemoteRawData(dataType, entry->getInstitutionId(), entry->getId(), userId, value);
 }
 
 void RemoteDataStore::slot_getRemoteRawDataOK(const QString &reply)

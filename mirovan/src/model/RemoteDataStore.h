@@ -6,8 +6,6 @@
 #include <QPointer>
 #include <QString>
 
-class BusinessService;
-
 class RemoteDataStore : public QObject
 {
     Q_OBJECT
@@ -34,5 +32,5 @@ private:
     // the context, or a context whose service was replaced, is connected at its next request.
     void connectService();
 
-    QPointer<BusinessService> m_connectedService;
+    QPointer<QObject> m_connectedService;
 };

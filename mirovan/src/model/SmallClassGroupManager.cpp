@@ -1,7 +1,7 @@
 #include "model/SmallClassGroupManager.h"
 
-#include "adapter/streamcontext/StreamTypes.h"
 #include "model/ModelHost.h"
+#include "model/StreamTypes.h"
 #include "model/User.h"
 #include "model/UserManager.h"
 #include "model/UserState.h"

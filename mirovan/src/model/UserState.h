@@ -2,7 +2,7 @@
 // One user's classroom state in the current class (hand-up, whiteboard authorisation with its
 // document mode, reward stars, presence, volume level), kept in step between the clients by the
 // small JSON state commands of the signalling message "userState". UserManager owns every state.
-#include "adapter/streamcontext/StreamTypes.h"
+#include "model/StreamTypes.h"
 
 #include <QObject>
 #include <QString>

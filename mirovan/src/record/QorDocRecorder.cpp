@@ -19,7 +19,7 @@ namespace {
 constexpr int kFrameIntervalMs = 60;
 constexpr int kPoolMaximum = 10;
 constexpr int kMaxQueuedFrames = 3;
-constexpr auto kDocMode = ClassController::ServerDocumentRecord;
+constexpr auto kDocMode = ServerDocumentRecord;
 
 int downToFour(int value)
 {

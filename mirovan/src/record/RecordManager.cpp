@@ -49,12 +49,12 @@ RecordAdapter *adapter()
 
 bool documentMode(const ClassController *controller)
 {
-    return controller->getRecordMode() == ClassController::ServerDocumentRecord;
+    return controller->getRecordMode() == ServerDocumentRecord;
 }
 
 bool obsMode(const ClassController *controller)
 {
-    if (controller->getRecordMode() == ClassController::LocalObsRecord)
+    if (controller->getRecordMode() == LocalObsRecord)
         return true;
     qWarning() << "recordMode != OBS.";
     return false;
@@ -98,7 +98,7 @@ void RecordManager::initialize(RecordSurface *surface)
     if (!entry || !controller || entry->isExperienceLesson())
         return;
     const bool document = documentMode(controller);
-    if (controller->getRecordMode() != ClassController::LocalObsRecord && !document) {
+    if (controller->getRecordMode() != LocalObsRecord && !document) {
         qInfo() << "should-use-obs-record-mode, if not large class";
         return;
     }
@@ -298,7 +298,7 @@ void RecordManager::startDocumentRecord(ClassController *controller)
     recorder->setRecordWindow(area, nullptr);
     recorder->setVideoParams(controller->getRecordFps(), controller->getRecordVideoBitrate() * 1000);
     m_stateReporter->startRecordReset();
-    m_stateReporter->startRecord(ClassController::ServerDocumentRecord);
+    m_stateReporter->startRecord(ServerDocumentRecord);
     recorder->start(controller->makeStreamName());
 }
 
@@ -359,7 +359,7 @@ void RecordManager::updateRecord()
         current->setRecordSpeaker(devices->currentSpeakerId());
     if (entry->getStatus() == kClassOngoing)
         current->targetWindowResized();
-    if (controller->getRecordMode() == ClassController::LocalObsRecord)
+    if (controller->getRecordMode() == LocalObsRecord)
         current->enableMicRecord(devices->isMicrophoneOn());
 }
 
@@ -399,9 +399,9 @@ void RecordManager::onRecordFailed(int code, QString text)
     }
 }
 
-void RecordManager::onRecordStart(ClassController::RecordMode mode)
+void RecordManager::onRecordStart(RecordMode mode)
 {
-    qInfo() << "RecordManager::onRecordStart:is doc mode:" << (mode == ClassController::ServerDocumentRecord);
+    qInfo() << "RecordManager::onRecordStart:is doc mode:" << (mode == ServerDocumentRecord);
     m_stateReporter->onRecordStart(mode);
 }
 

@@ -44,7 +44,7 @@ public:
 
 public slots:
     void onRecordFailed(int code, QString text);
-    void onRecordStart(ClassController::RecordMode mode);
+    void onRecordStart(RecordMode mode);
     void classStarted(const ClassEntry *entry);
     void classEnd(const ClassEntry *entry);
     void onClassStatusUpdated(const ClassEntry *entry);

@@ -3,7 +3,7 @@
 // applies that assistant's commands to the class's DeviceController and reports every local
 // device change, mute change and test result back. Created by RemoteDeviceCheckSession when the
 // user accepts, deleted when the check closes. Main thread only.
-#include "adapter/streamcontext/StreamTypes.h"
+#include "model/StreamTypes.h"
 
 #include <QObject>
 #include <QString>

@@ -2,7 +2,7 @@
 // The base of the settings dialog's device pages: the device list combo box, filling and
 // selecting it, and the connections to the class's device controller that live while the page
 // is shown.
-#include "adapter/streamcontext/StreamTypes.h"
+#include "model/StreamTypes.h"
 
 #include <QFrame>
 #include <QMetaObject>

@@ -2,8 +2,8 @@
 
 #include "utils/uisettings/UISettings.h"
 #include "utils/viewutility/ViewUtility.h"
-#include "view/virovovuviews/VirovovuFrame.h"
 #include "virovovu/VirovovuRoom.h"
+#include "virovovu/VirovovuToolBar.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -326,6 +326,6 @@ void VirovovuContext::cannotWriteBeforeT8SActivate()
 
 void VirovovuContext::onImagePasted()
 {
-    if (VirovovuFrame *frame = room_ ? room_->virovovuFrame() : nullptr)
-        emit frame->signal_setBtnChecked(QStringLiteral("selectButton"), true);
+    if (VirovovuToolBar *frame = room_ ? room_->virovovuFrame() : nullptr)
+        frame->onImagePasted();
 }

@@ -8,10 +8,10 @@
 #include "model/User.h"
 #include "report/ReportFunctions.h"
 #include "utils/viewutility/ViewUtility.h"
-#include "view/virovovuviews/VirovovuFrame.h"
 #include "virovovu/VirovovuCallbacks.h"
 #include "virovovu/VirovovuContext.h"
 #include "virovovu/VirovovuRoomDelegate.h"
+#include "virovovu/VirovovuToolBar.h"
 
 #include <QDebug>
 #include <QDir>
@@ -434,14 +434,16 @@ void VirovovuRoom::sendUserColor(const QString &userId)
         session->sendVirovovuColor(userId, userColor(userId));
 }
 
-void VirovovuRoom::setVirovovuFrame(VirovovuFrame *frame)
+void VirovovuRoom::setVirovovuFrame(VirovovuToolBar *frame)
 {
     frame_ = frame;
+    // A widget implements the bar: followed as an object, so a bar that is gone reads as none.
+    frameObject_ = dynamic_cast<QObject *>(frame);
 }
 
-VirovovuFrame *VirovovuRoom::virovovuFrame() const
+VirovovuToolBar *VirovovuRoom::virovovuFrame() const
 {
-    return static_cast<VirovovuFrame *>(frame_.data());
+    return frameObject_ ? frame_ : nullptr;
 }
 
 void VirovovuRoom::popTipsDialog(QString tipsmessage)

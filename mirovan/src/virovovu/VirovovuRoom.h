@@ -19,10 +19,10 @@
 
 class QLibrary;
 class VirovovuContext;
-class VirovovuFrame;
 class VirovovuNotifyBack;
 class VirovovuRoomCallBack;
 class VirovovuRoomDelegate;
+class VirovovuToolBar;
 
 class VirovovuRoom : public QObject
 {
@@ -82,8 +82,10 @@ public:
     QRgb userColor(const QString &userId);
     void sendUserColor(const QString &userId);
 
-    void setVirovovuFrame(VirovovuFrame *frame);
-    VirovovuFrame *virovovuFrame() const;
+    // The tool bar the room's drawing areas answer to now: a class board's, or the screen share's
+    // while it runs. The views set and read it; a bar that is gone reads as none.
+    void setVirovovuFrame(VirovovuToolBar *frame);
+    VirovovuToolBar *virovovuFrame() const;
 
     // Entry points of the callback objects.
     void onEnterSuccess(Virovovu::Permission permission, const QMap<int, Virovovu::Permission> &users);
@@ -152,7 +154,8 @@ private:
     QMap<QString, QRgb> userColors_;
     unsigned colorCounter_ = 0;
     QMap<QString, int> roomErrors_;
-    QPointer<QObject> frame_;
+    VirovovuToolBar *frame_ = nullptr;
+    QPointer<QObject> frameObject_; // the bar as an object, to notice its end
     QLibrary *library_ = nullptr;
     // Callback sets of earlier rooms: a library room may call them until it is released, so they
     // are freed with the host.

@@ -138,16 +138,61 @@ QString ClientProcess::display() const
     return QString::fromUtf8(readFile(root_.filePath(QStringLiteral("display")))).trimmed();
 }
 
-QString ClientProcess::log()
+QList<QPair<QString, QByteArray>> ClientProcess::logParts()
 {
     output_ += process_.readAll();
-    QString all = QString::fromUtf8(output_);
-    const QString logs = QDir(root_.filePath(QStringLiteral("data"))).filePath(programName_ + QStringLiteral("/logs"));
-    for (const QString &file : QDir(logs).entryList({QStringLiteral("nbc_*.txt")}, QDir::Files, QDir::Name))
-        all += QString::fromUtf8(readFile(QDir(logs).filePath(file)));
+    QList<QPair<QString, QByteArray>> parts{{QString(), output_}};
+    const QDir data(root_.filePath(QStringLiteral("data")));
+    const QDir logs(data.filePath(programName_ + QStringLiteral("/logs")));
+    for (const QString &file : logs.entryList({QStringLiteral("nbc_*.txt")}, QDir::Files, QDir::Name))
+        parts.append({logs.filePath(file), readFile(logs.filePath(file))});
     for (const QString &file : qAsConst(logFiles_))
-        all += QString::fromUtf8(readFile(QDir(root_.filePath(QStringLiteral("data"))).filePath(file)));
+        parts.append({data.filePath(file), readFile(data.filePath(file))});
+    return parts;
+}
+
+QString ClientProcess::log()
+{
+    QString all;
+    for (const auto &part : logParts())
+        all += QString::fromUtf8(part.second);
     return all;
+}
+
+ClientProcess::LogMark ClientProcess::logMark()
+{
+    LogMark mark;
+    for (const auto &part : logParts())
+        mark.insert(part.first, part.second.size());
+    return mark;
+}
+
+QStringList ClientProcess::logPartsSince(const LogMark &mark)
+{
+    QStringList since;
+    for (const auto &part : logParts()) {
+        const int from = mark.value(part.first, 0);
+        // A part shorter than at the mark was begun again (a file moved away and written anew).
+        since.append(QString::fromUtf8(from <= part.second.size() ? part.second.mid(from) : part.second));
+    }
+    return since;
+}
+
+QString ClientProcess::logSince(const LogMark &mark)
+{
+    return logPartsSince(mark).join(QString());
+}
+
+QString ClientProcess::logTails(int chars)
+{
+    QString tails;
+    for (const auto &part : logParts()) {
+        const QString name = part.first.isEmpty() ? QStringLiteral("console") : QFileInfo(part.first).fileName();
+        tails += QStringLiteral("-- %1 (%2 bytes)\n").arg(name).arg(part.second.size()) + QString::fromUtf8(part.second).right(chars);
+        if (!tails.endsWith(QLatin1Char('\n')))
+            tails += QLatin1Char('\n');
+    }
+    return tails;
 }
 
 bool ClientProcess::waitLogged(const QString &text, int timeoutMs)

@@ -4,9 +4,11 @@
 // testing/xvfb/qor-xvfb) and a program name of its own, since a client ends other copies of its
 // name. The test reads its log files, screenshots its display and gives it real pointer input.
 #include <QByteArray>
+#include <QHash>
 #include <QImage>
 #include <QJsonObject>
 #include <QList>
+#include <QPair>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -57,6 +59,20 @@ public:
     QString display() const;
     // The client's log files, and what the wrapper printed.
     QString log();
+    // Where each part of the log ends: what the wrapper printed (under the empty name) and each
+    // log file. An offset into log() marks no place: log() joins the parts, each growing on its
+    // own, so a line logged later in an earlier part lies before the offset.
+    using LogMark = QHash<QString, int>;
+    LogMark logMark();
+    // What each part of the log gained since the mark, one part after the other; a file begun
+    // since counts whole.
+    QString logSince(const LogMark &mark);
+    // The same, a part each (the console first): a line logged once since is once in each part
+    // that carries it.
+    QStringList logPartsSince(const LogMark &mark);
+    // The end of each part, under its name: a failure's report (the end of log() is the end of
+    // the last file, often the uploader's).
+    QString logTails(int chars);
     bool logged(const QString &text) { return log().contains(text); }
     // Waits until the log holds the text; false when the client ended or the wait ran out.
     bool waitLogged(const QString &text, int timeoutMs = 60000);
@@ -83,6 +99,8 @@ public:
 
 private:
     QProcessEnvironment displayEnvironment() const;
+    // The log's parts in log()'s order, each by its name (the console's is empty).
+    QList<QPair<QString, QByteArray>> logParts();
 
     QTemporaryDir root_;
     QString role_;

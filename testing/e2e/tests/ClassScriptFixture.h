@@ -388,7 +388,7 @@ protected:
         if (!why.isEmpty()) {
             std::string logs;
             for (Client *client : clients)
-                logs += "\n--- " + client->role().toStdString() + " log\n" + client->log().right(3000).toStdString();
+                logs += "\n--- " + client->role().toStdString() + " log\n" + client->logTails(2000).toStdString();
             ADD_FAILURE() << "step \"" << name.toStdString() << "\" failed: " << why.toStdString() << logs;
             return false;
         }

@@ -122,13 +122,13 @@ TEST_F(ClassScript, TeacherAndStudentHoldOneClass)
     if (!step("teacher-opens-whiteboard-student-follows", [&]() -> QString {
             // A new whiteboard, as the document list's button opens one (the small class's dock
             // has no button for that list).
-            const int from = teacher.log().size();
+            const Client::LogMark mark = teacher.logMark();
             if (!teacher.command("newwhiteboard").value("ok").toBool())
                 return "the teacher's client did not take the command";
             const QRegularExpression opened(QStringLiteral("TeacherClassBoard:onDocOpened:(\\S+)"));
             QString doc;
             if (!qortest::waitUntil([&] {
-                    const QRegularExpressionMatch found = opened.match(teacher.log().mid(from));
+                    const QRegularExpressionMatch found = opened.match(teacher.logSince(mark));
                     doc = found.captured(1);
                     return found.hasMatch() || !teacher.running();
                 }, kWait) || doc.isEmpty())

@@ -50,7 +50,7 @@ int pixelsOf(const QImage &shot, const QRect &area, const QColor &colour)
 // address and logs its id.
 QString openFromCloudbox(Client &teacher, int entry, const QString &urlPart, QString &docId)
 {
-    const int from = teacher.log().size();
+    const Client::LogMark mark = teacher.logMark();
     if (const QString why = clickCloudboxEntry(teacher, entry, kCloudboxEntries); !why.isEmpty())
         return why;
     // The document opened since the click whose page shows that address (an earlier document
@@ -58,7 +58,7 @@ QString openFromCloudbox(Client &teacher, int entry, const QString &urlPart, QSt
     const QRegularExpression opened(QStringLiteral("TeacherClassBoard:onDocOpened:(\\S+)"));
     if (!qortest::waitUntil([&] {
             const QString shown = browserAt(teacher, urlPart).doc;
-            QRegularExpressionMatchIterator found = opened.globalMatch(teacher.log().mid(from));
+            QRegularExpressionMatchIterator found = opened.globalMatch(teacher.logSince(mark));
             while (found.hasNext()) {
                 if (found.next().captured(1) == shown && !shown.isEmpty()) {
                     docId = shown;

@@ -56,12 +56,12 @@ TEST_F(LocalPictureScript, TheTeachersTaggedPhotographShowsUpright)
 
     QString docId;
     if (!step("teacher-opens-photograph", [&]() -> QString {
-            const int from = teacher.log().size();
+            const Client::LogMark mark = teacher.logMark();
             if (const QString why = clickCloudboxEntry(teacher, kPhotoEntry, kEntries); !why.isEmpty())
                 return why;
             const QRegularExpression opened(QStringLiteral("TeacherClassBoard:onDocOpened:(\\S+)"));
             if (!qortest::waitUntil([&] {
-                    const QRegularExpressionMatch m = opened.match(teacher.log().mid(from));
+                    const QRegularExpressionMatch m = opened.match(teacher.logSince(mark));
                     docId = m.captured(1);
                     return m.hasMatch() || !teacher.running();
                 }, kWait) || docId.isEmpty())

@@ -48,12 +48,12 @@ protected:
     // of it. An empty answer is success; docId is the deck's id.
     QString openDeck(QString *docId)
     {
-        const int from = teacher.log().size();
+        const Client::LogMark mark = teacher.logMark();
         if (const QString why = clickCloudboxEntry(teacher, kDeckEntry, kEntries); !why.isEmpty())
             return why;
         const QRegularExpression opened(QStringLiteral("TeacherClassBoard:onDocOpened:(\\S+)"));
         if (!qortest::waitUntil([&] {
-                const QRegularExpressionMatch m = opened.match(teacher.log().mid(from));
+                const QRegularExpressionMatch m = opened.match(teacher.logSince(mark));
                 *docId = m.captured(1);
                 return m.hasMatch() || !teacher.running();
             }, kWait) || docId->isEmpty())
@@ -106,14 +106,14 @@ QString showsColour(Client &teacher, const QColor &colour)
     return {};
 }
 
-// The student received the page command of the deck for that page (1-based), since that place
-// in his log.
-QString studentGotPage(Client &student, const QString &docId, int page, int from = 0)
+// The student received the page command of the deck for that page (1-based), since that mark of
+// his log (the whole log without one).
+QString studentGotPage(Client &student, const QString &docId, int page, const Client::LogMark &since = {})
 {
     const QRegularExpression command(QStringLiteral("\"cmd\":\"gotoDocPage\",\"docID\":\"%1\",\"pageIndex\":%2\\b")
                                          .arg(QRegularExpression::escape(docId))
                                          .arg(page));
-    if (!qortest::waitUntil([&] { return command.match(student.log().mid(from)).hasMatch(); }, kWait))
+    if (!qortest::waitUntil([&] { return command.match(student.logSince(since)).hasMatch(); }, kWait))
         return QStringLiteral("the student got no page %1 of the deck %2 (%3)")
             .arg(page)
             .arg(docId, linesWith(student, "gotoDocPage").right(600));
@@ -160,10 +160,10 @@ TEST_F(PresentationScript, TheTeachersDeckShowsTurnsAndItsPagesReachTheStudent)
         if (const QString why = showsColour(teacher, Qt::blue); !why.isEmpty())
             return why;
         // The turn back reaches the student; no page past the end came before it.
-        const int from = student.log().size();
+        const Client::LogMark mark = student.logMark();
         if (!teacher.click("toPreviousPage"))
             return "no previous-page button";
-        if (const QString why = studentGotPage(student, docId, 2, from); !why.isEmpty())
+        if (const QString why = studentGotPage(student, docId, 2, mark); !why.isEmpty())
             return why;
         if (QRegularExpression(QStringLiteral("\"cmd\":\"gotoDocPage\",\"docID\":\"%1\",\"pageIndex\":4\\b")
                                    .arg(QRegularExpression::escape(docId)))
@@ -183,7 +183,7 @@ TEST_F(AnimatedPresentationScript, TheFirstSlidesClicksPlayBeforeTheStudentIsSen
         return;
     step("clicks-then-the-next-page", [&]() -> QString {
         const QString stepLine = QStringLiteral("PPT current page index:");
-        const int studentFrom = student.log().size();
+        const Client::LogMark studentMark = student.logMark();
         // Each forward step is one line in the teacher's log; a click that did not take is made once more.
         const auto forward = [&]() -> bool {
             const int before = teacher.log().count(stepLine);
@@ -203,13 +203,13 @@ TEST_F(AnimatedPresentationScript, TheFirstSlidesClicksPlayBeforeTheStudentIsSen
         }
         if (QRegularExpression(QStringLiteral("\"cmd\":\"gotoDocPage\",\"docID\":\"%1\",\"pageIndex\":2\\b")
                                    .arg(QRegularExpression::escape(docId)))
-                .match(student.log().mid(studentFrom))
+                .match(student.logSince(studentMark))
                 .hasMatch())
             return "the student was sent the second page while the first slide's clicks played";
         if (!forward())
             return "the third forward step was not taken";
         if (const QString why = showsColour(teacher, Qt::green); !why.isEmpty())
             return why;
-        return studentGotPage(student, docId, 2, studentFrom);
+        return studentGotPage(student, docId, 2, studentMark);
     });
 }

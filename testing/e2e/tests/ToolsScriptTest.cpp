@@ -116,9 +116,6 @@ protected:
             return "the tool case shows no " + tool;
         return {};
     }
-
-    // The log from a mark on (a length of the log taken before).
-    static QString logSince(Client &client, int mark) { return client.log().mid(mark); }
 };
 
 } // namespace
@@ -358,9 +355,9 @@ TEST_F(ToolsScript, TimerGatherAndResponderReachTheStudents)
         }))
         return;
 
-    int forgedMark = 0;
+    Client::LogMark forgedMark;
     if (!step("forged-and-malformed-dropped", [&]() -> QString {
-            forgedMark = student.log().size();
+            forgedMark = student.logMark();
             if (!forger.command(R"(send stream {"api":"gatherMode","command":{"cmd":"start"},"version":"1.0"})").value("ok").toBool())
                 return "the forger could not send";
             if (!student.waitLogged("DefaultImSession::processReceivedMessage: not from the teacher, dropped: sender=2002, api=gatherMode"))
@@ -378,18 +375,18 @@ TEST_F(ToolsScript, TimerGatherAndResponderReachTheStudents)
             for (const QString &drop : {QStringLiteral("error:GatherImSession::dealRecvMessage:parse failed"),
                                         QStringLiteral("StudentTimerController::processTimerCmd: malformed, dropped:"),
                                         QStringLiteral("StudentResponderController::processResponderCmd: malformed, dropped:")}) {
-                if (!qortest::waitUntil([&] { return logSince(student, forgedMark).contains(drop) || !student.running(); }, kWait))
+                if (!qortest::waitUntil([&] { return student.logSince(forgedMark).contains(drop) || !student.running(); }, kWait))
                     return "the student did not drop: " + drop;
             }
-            if (logSince(student, forgedMark).contains("Gather::slot_gatherOpen"))
+            if (student.logSince(forgedMark).contains("Gather::slot_gatherOpen"))
                 return "the forged start opened the student's gather mode";
             return {};
         }))
         return;
 
     if (!step("responder-first-answer-wins", [&]() -> QString {
-            const int teacherMark = teacher.log().size();
-            const int studentMark = student.log().size();
+            const Client::LogMark teacherMark = teacher.logMark();
+            const Client::LogMark studentMark = student.logMark();
             if (const QString why = openTool("responder"); !why.isEmpty())
                 return why;
             if (!teacher.click("responderbtn"))
@@ -397,7 +394,7 @@ TEST_F(ToolsScript, TimerGatherAndResponderReachTheStudents)
             const QRegularExpression started(QStringLiteral("\"api\":\"responder\", \"command\": \\{\"cmd\":\"start\",\"id\":\"(\\d+)\""));
             QString id;
             if (!qortest::waitUntil([&] {
-                    id = started.match(logSince(student, studentMark)).captured(1);
+                    id = started.match(student.logSince(studentMark)).captured(1);
                     return !id.isEmpty() || !student.running();
                 }, kWait) || id.isEmpty())
                 return "the student got no responder start";
@@ -427,13 +424,13 @@ TEST_F(ToolsScript, TimerGatherAndResponderReachTheStudents)
                 QStringLiteral("sendResponderCmd: cmd=\\{\"cmd\":\"result\",\"id\":\"%1\",\"winuserid\":\"(\\d+)\"").arg(id));
             QString winner;
             if (!qortest::waitUntil([&] {
-                    winner = result.match(logSince(teacher, teacherMark)).captured(1);
+                    winner = result.match(teacher.logSince(teacherMark)).captured(1);
                     return !winner.isEmpty() || !teacher.running();
                 }, kWait) || winner.isEmpty())
                 return "the teacher sent no result";
             // The answers in the order the teacher got them: the first one's sender won.
             const QRegularExpression answer(QStringLiteral("\"cmd\":\"answer\"[^\\n]*\"userid\":\"(\\d+)\""));
-            const QString firstAnswer = answer.match(logSince(teacher, teacherMark)).captured(1);
+            const QString firstAnswer = answer.match(teacher.logSince(teacherMark)).captured(1);
             if (firstAnswer != winner)
                 return "the first answer came from " + firstAnswer + " but " + winner + " won";
             for (Client *client : {&student, &forger}) {
@@ -450,12 +447,14 @@ TEST_F(ToolsScript, TimerGatherAndResponderReachTheStudents)
                 }, kWait))
                 return "the second student's click was not taken";
             forger.command(R"(send stream {"api":"scriptMarker","command":{"cmd":"after-answer"},"version":"1.0"})");
-            if (!qortest::waitUntil([&] { return logSince(teacher, teacherMark).contains("after-answer") || !teacher.running(); }, kWait))
+            if (!qortest::waitUntil([&] { return teacher.logSince(teacherMark).contains("after-answer") || !teacher.running(); }, kWait))
                 return "the teacher did not get the second student's later message";
-            if (logSince(teacher, teacherMark).count(result) != 1)
+            // Counted in each part of the log: the console and the log file each carry the line.
+            const QStringList parts = teacher.logPartsSince(teacherMark);
+            if (std::any_of(parts.begin(), parts.end(), [&](const QString &part) { return part.count(result) > 1; }))
                 return "the teacher sent more than one result";
             // The student's result names the real winner, never the forger's claim.
-            if (logSince(student, studentMark).contains(QRegularExpression("processResponderCmd:result:[^\\n]*forger")))
+            if (student.logSince(studentMark).contains(QRegularExpression("processResponderCmd:result:[^\\n]*forger")))
                 return "the student took the forged result";
             return {};
         }))
@@ -568,7 +567,7 @@ TEST_F(ToolsScript, NoteBoardAndSeatRewardReachTheStudent)
     });
 
     step("seat-reward-reaches-student", [&]() -> QString {
-        const int studentMark = student.log().size();
+        const Client::LogMark studentMark = student.logMark();
         QRect seat;
         if (!qortest::waitUntil([&] {
                 for (const Client::Seat &s : teacher.seats()) {
@@ -595,7 +594,7 @@ TEST_F(ToolsScript, NoteBoardAndSeatRewardReachTheStudent)
         // The award the teacher sends on ("award_new") carries the animation he picked.
         const QRegularExpression award(QStringLiteral("onControlMessageReceived:[^\\n]*\"animation_id\""));
         if (!qortest::waitUntil([&] {
-                const QString log = logSince(student, studentMark);
+                const QString log = student.logSince(studentMark);
                 return (log.contains(award) && log.contains("DefaultImSession::Reward,targetid=" + kStudentId)) || !student.running();
             }, kWait))
             return "the student did not get the award";

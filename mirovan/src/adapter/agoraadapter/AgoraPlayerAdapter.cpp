@@ -1,7 +1,7 @@
 #include "adapter/agoraadapter/AgoraPlayerAdapter.h"
 
 #include "adapter/agoraadapter/AgoraStreamContext.h"
-#include "adapter/streamcontext/StreamTypes.h"
+#include "model/StreamTypes.h"
 #include "report/ReportFunctions.h"
 
 #include <QFrame>

@@ -1,7 +1,7 @@
 #pragma once
 // The Agora callbacks as Qt signals. Created on the main thread, emitted on SDK threads, so every
 // receiver on the main thread gets them queued; each signal carries owned copies.
-#include "adapter/streamcontext/StreamTypes.h"
+#include "model/StreamTypes.h"
 
 #include <media/agora/AgoraRtcEngine.h>
 

@@ -1,6 +1,6 @@
 #include "adapter/captureadapter/PlayerAdapter.h"
 
-#include "adapter/streamcontext/StreamTypes.h"
+#include "model/StreamTypes.h"
 
 #include <QFrame>
 

@@ -2,8 +2,8 @@
 // Stateless process-wide hub of signals through which the client's subsystems reach each other:
 // an emitter calls a signal of the one hub object, receivers connect to it. No slots, no state.
 // The signals stand in the order of their meta-object indices.
-#include "adapter/streamcontext/StreamTypes.h"
 #include "model/LeaveFrom.h"
+#include "model/StreamTypes.h"
 #include "win32/Win32Types.h"
 
 #include <QDateTime>

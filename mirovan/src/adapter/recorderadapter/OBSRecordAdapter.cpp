@@ -24,7 +24,7 @@ using namespace recordermsg;
 
 namespace {
 
-constexpr auto kRecordMode = ClassController::ServerObsRecord;
+constexpr auto kRecordMode = ServerObsRecord;
 const char kProcessName[] = "LMVOBS.exe";
 const char kWindowClass[] = "LMVOBSWindowClass";
 const char kLayersKey[] = "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows NT\\CurrentVersion\\AppCompatFlags\\Layers";

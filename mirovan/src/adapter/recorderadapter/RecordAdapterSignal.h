@@ -1,7 +1,7 @@
 #pragma once
 // The one relay through which the recorder adapters announce what their recorder does; the
 // recording manager and the class boards listen to it. It outlives every adapter.
-#include "controller/classcontroller/ClassController.h"
+#include "adapter/recorderadapter/RecordMode.h"
 
 #include <QObject>
 #include <QString>
@@ -14,7 +14,7 @@ signals:
     // microphone restarts are used up; 6 the recorder failed or never came up; 9 camera; 10 an
     // undefined event code.
     void signal_recordException(int code, QString text);
-    void signal_recordStarted(ClassController::RecordMode mode);
-    void signal_recordStopped(ClassController::RecordMode mode);
+    void signal_recordStarted(RecordMode mode);
+    void signal_recordStopped(RecordMode mode);
     void signal_recordSeverChanged(QString url);
 };

@@ -23,7 +23,7 @@ using namespace recordermsg;
 
 namespace {
 
-constexpr auto kRecordMode = ClassController::ServerObsRecord;
+constexpr auto kRecordMode = ServerObsRecord;
 
 enum class Effect { None, Fatal };
 

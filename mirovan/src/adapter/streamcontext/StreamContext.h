@@ -3,7 +3,7 @@
 // the underscore operations, and the rest of the client calls the static forwarders of the same
 // names, which act on the current context (a few also on the RTMP context) and answer fixed
 // defaults while none exists. Main thread only.
-#include "adapter/streamcontext/StreamTypes.h"
+#include "model/StreamTypes.h"
 
 #include <QHash>
 #include <QObject>

@@ -1,7 +1,7 @@
 #pragma once
 // The media layer's process-wide signal hub: every engine announces engine-wide events here, so
 // receivers connect once and keep working when the engine is replaced. Emitted on the main thread.
-#include "adapter/streamcontext/StreamTypes.h"
+#include "model/StreamTypes.h"
 
 #include <QMap>
 #include <QObject>

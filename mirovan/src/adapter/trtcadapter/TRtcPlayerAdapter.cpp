@@ -1,8 +1,8 @@
 #include "adapter/trtcadapter/TRtcPlayerAdapter.h"
 
-#include "adapter/streamcontext/StreamTypes.h"
 #include "adapter/trtcadapter/TRtcStreamContext.h"
 #include "adapter/zegoadapter/ZegoMediaLog.h"
+#include "model/StreamTypes.h"
 #include "report/ReportFunctions.h"
 
 #include <media/trtc/TRTCCloud.h>

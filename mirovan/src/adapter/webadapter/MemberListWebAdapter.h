@@ -2,8 +2,8 @@
 // The member list page's native partner ("webAdapter"): asks the online-member communicator for
 // the first members (also every 10 seconds by itself), forwards searches, mute and talk
 // commands, and tells the page about stream authorisations, raised hands and talking on stage.
-#include "adapter/streamcontext/StreamTypes.h"
 #include "adapter/webadapter/WebAdapter.h"
+#include "model/StreamTypes.h"
 
 #include <QDateTime>
 #include <QHash>

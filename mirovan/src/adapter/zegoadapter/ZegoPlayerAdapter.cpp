@@ -1,10 +1,10 @@
 #include "adapter/zegoadapter/ZegoPlayerAdapter.h"
 
 #include "adapter/streamcontext/StreamContextSignal.h"
-#include "adapter/streamcontext/StreamTypes.h"
 #include "adapter/zegoadapter/ZegoErrors.h"
 #include "adapter/zegoadapter/ZegoMediaLog.h"
 #include "adapter/zegoadapter/ZegoStreamContext.h"
+#include "model/StreamTypes.h"
 #include "report/ReportFunctions.h"
 
 #include <media/zego/ZegoAVKit.h>

@@ -1,7 +1,7 @@
 #pragma once
 // The relay of the ZEGO SDK's callbacks into Qt: lives on the main thread and is emitted from
 // the SDK's threads, so every receiver (connected automatically) gets a queued call with copies.
-#include "adapter/streamcontext/StreamTypes.h"
+#include "model/StreamTypes.h"
 
 #include <media/zego/ZegoAVKit.h>
 

@@ -2,6 +2,8 @@
 // Role-specific policy of the signed-in user in the current class: what this client publishes,
 // joins and records, and the capture parameters. ClientContext owns the one controller and binds
 // it to each new class; the controller owns the class's device and command controllers.
+#include "adapter/recorderadapter/RecordMode.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -17,14 +19,6 @@ class ClassController : public QObject
 {
     Q_OBJECT
 public:
-    enum RecordMode {
-        NoRecord = 0,
-        LocalObsRecord = 1,
-        ServerDocumentRecord = 2,
-        ServerCompositeRecord = 3,
-        ServerObsRecord = 4,
-    };
-
     ClassController();
     ~ClassController() override;
 

@@ -6,7 +6,7 @@
 // "updateStreamDeviceStatus" messages; mutes of the local user and of remote users go out as
 // stream commands. Each ClassController owns one; RemoteDeviceController derives from it to
 // mirror a remotely checked user. Main thread only.
-#include "adapter/streamcontext/StreamTypes.h"
+#include "model/StreamTypes.h"
 
 #include <QHash>
 #include <QObject>

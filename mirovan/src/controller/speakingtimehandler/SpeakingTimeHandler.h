@@ -1,7 +1,7 @@
 #pragma once
 // Measures how long the current user speaks during a class, from the volume levels of the
 // user's own stream, and hands the seconds to the plug-in context every 20 s.
-#include "adapter/streamcontext/StreamTypes.h"
+#include "model/StreamTypes.h"
 
 #include <QObject>
 #include <QPointer>

@@ -2,7 +2,7 @@
 // On a student's client, the set of users whose seats the teacher has taken on stage (into
 // floating video windows); for each of their remote streams the teacher is asked for the
 // stream's geometry. Inert in one-to-many classes.
-#include "adapter/streamcontext/StreamTypes.h"
+#include "model/StreamTypes.h"
 
 #include <QHash>
 #include <QList>

@@ -4,8 +4,8 @@
 // tells it about class events, and turns what the page reports (login result, unread counts,
 // notices, picture actions, log lines) into signals. Every value put into a page script goes
 // through escapeScriptText.
-#include "adapter/streamcontext/StreamTypes.h"
 #include "adapter/webadapter/CommunicatorBase.h"
+#include "model/StreamTypes.h"
 
 #include <QByteArray>
 #include <QMap>

@@ -299,7 +299,7 @@ NoteBoardPanel *ClassBoard::createNoteBoardPanel(NoteBoardPanel *panel)
     noteBoard_->setVirovovuRoom(virovovuRoom_);
     connect(noteBoard_.data(), &NoteBoardPanel::signal_contextActivated, this,
             [](VirovovuRoom *room, const QString &docId) {
-                if (VirovovuFrame *frame = room->virovovuFrame())
+                if (auto *frame = dynamic_cast<VirovovuFrame *>(room->virovovuFrame()))
                     frame->virovovuContextIdChanged(docId);
             });
     noteBoard_->hide();

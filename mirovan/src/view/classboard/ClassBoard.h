@@ -8,7 +8,7 @@
 // the classroom page, destroyed with it; main thread only.
 #include "adapter/imsession/NotificationCenter.h"
 #include "docmanager/DocBoard.h"
-#include "adapter/streamcontext/StreamTypes.h"
+#include "model/StreamTypes.h"
 #include "modules/performance/NetworkQuality.h"
 #include "model/ClassEntry.h"
 #include "model/LeaveFrom.h"

@@ -3,7 +3,7 @@
 // request: the main mix (1280x720, the primary picture left, the teacher's seat column right)
 // and the H5 mix (960x720, the teacher's picture over the primary's top-right corner). Pure
 // computation; the board gathers the facts and hands the result to the media layer.
-#include "adapter/streamcontext/StreamTypes.h"
+#include "model/StreamTypes.h"
 
 #include <QRect>
 #include <QString>

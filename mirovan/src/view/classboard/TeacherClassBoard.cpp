@@ -982,7 +982,7 @@ void TeacherClassBoard::postClassEnd(const ClassEntry *entry)
                                                    user ? user->getId() : QString());
 }
 
-void TeacherClassBoard::onRecordStarted(ClassController::RecordMode)
+void TeacherClassBoard::onRecordStarted(RecordMode)
 {
     qDebug() << "TeacherClassBoard::onRecordStarted";
     if (statusOf(currentClass()) == 2) {
@@ -992,7 +992,7 @@ void TeacherClassBoard::onRecordStarted(ClassController::RecordMode)
     setToastShown(QStringLiteral("obs_failedToConnectRTMPServer"), false);
 }
 
-void TeacherClassBoard::onRecordStopped(ClassController::RecordMode)
+void TeacherClassBoard::onRecordStopped(RecordMode)
 {
     qDebug() << "TeacherClassBoard::onRecordStopped";
     if (statusOf(currentClass()) == 2) {

@@ -274,8 +274,8 @@ public slots:
     void onEndClassFailed(const ClassEntry *entry, QString hintMsg = QString());
     void postClassStarted(const ClassEntry *entry);
     void postClassEnd(const ClassEntry *entry);
-    void onRecordStarted(ClassController::RecordMode mode);
-    void onRecordStopped(ClassController::RecordMode mode);
+    void onRecordStarted(RecordMode mode);
+    void onRecordStopped(RecordMode mode);
     // The recorders' failures and server changes, connected when the board is set up and joins.
     // A desktop failure 6 tells the teacher only once the recorder runs on its backup.
     void onDesktopRecordFailed(int code, QString errorMsg) override;

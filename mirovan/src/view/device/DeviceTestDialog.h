@@ -5,7 +5,7 @@
 // given to it (which must outlive it); media work goes through StreamContext. While open it
 // follows plugging, mutes, device errors and system mutes (which it lifts at once).
 // Usage: construct, initView, exec.
-#include "adapter/streamcontext/StreamTypes.h"
+#include "model/StreamTypes.h"
 
 #include <QDialog>
 #include <QPointer>

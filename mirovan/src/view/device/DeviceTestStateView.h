@@ -3,7 +3,7 @@
 // state (being tried, not working, muted, working, all done). A page reads everything it shows
 // from its dialog and the dialog's DeviceController when it is built, and moves the test on only
 // through the dialog. The dialog deletes a page when it shows the next one.
-#include "adapter/streamcontext/StreamTypes.h"
+#include "model/StreamTypes.h"
 
 #include <QFrame>
 #include <QSizePolicy>

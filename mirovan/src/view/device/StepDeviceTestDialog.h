@@ -11,7 +11,7 @@
 // and deletes it when exec returns. The class board's remote-check branch creates it in remote
 // mode with inClassroom true; its request handler calls attachRemoteAssistant on an open dialog
 // that isControlledByAssistant answers false for.
-#include "adapter/streamcontext/StreamTypes.h"
+#include "model/StreamTypes.h"
 
 #include <QDialog>
 #include <QPointer>

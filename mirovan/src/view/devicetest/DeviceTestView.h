@@ -5,7 +5,7 @@
 // showView returns only when the window has closed and the test is cleaned up. The page calls
 // the sixteen methods of its object "webAdapter" and is answered through window.deviceEM.
 // Main thread only.
-#include "adapter/streamcontext/StreamTypes.h"
+#include "model/StreamTypes.h"
 #include "view/common/GlobalDragBar.h"
 
 #include <QDialog>

@@ -14,7 +14,7 @@
 // leaves the classroom. The teacher's gather button calls open().
 //
 // Main thread only.
-#include "adapter/streamcontext/StreamTypes.h"
+#include "model/StreamTypes.h"
 
 #include <QHash>
 #include <QList>

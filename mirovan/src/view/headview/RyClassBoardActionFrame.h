@@ -3,7 +3,7 @@
 // refresh classroom, volume, device check, help and screenshot while a class runs; the replay
 // line choice and help after it. It follows class state, stream quality, the teacher's
 // presence in large classes and the large-class line manager.
-#include "adapter/streamcontext/StreamTypes.h"
+#include "model/StreamTypes.h"
 #include "view/headview/ClassBoardActionFrame.h"
 
 class QPushButton;

@@ -5,9 +5,9 @@
 // the page (window.stuList) as one list or as single changes, applies the large-class talk and
 // chat limits, follows hands, stream authorisations and mutes, and keeps an experience lesson's
 // whole-class mute. Every value put into a page script goes through escapeScriptText.
-#include "adapter/streamcontext/StreamTypes.h"
-#include "adapter/webadapter/MemberListWebAdapter.h"
 #include "adapter/channelmanager/OnlineListCommunicator.h"
+#include "adapter/webadapter/MemberListWebAdapter.h"
+#include "model/StreamTypes.h"
 
 #include <QFrame>
 #include <QList>

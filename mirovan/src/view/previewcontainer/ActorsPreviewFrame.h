@@ -3,7 +3,7 @@
 // binds its source. The board hands streams in and listens to the signals; the strip moves seats
 // out into floating windows and the gather view and back, orders them and reacts to double
 // clicks and drags. Each class mode's container derives from it and builds its layout.
-#include "adapter/streamcontext/StreamTypes.h"
+#include "model/StreamTypes.h"
 
 #include <QFrame>
 #include <QList>

@@ -3,7 +3,7 @@
 // overlay window (VideoForegroundFrame) carrying the seat placeholder, the screen-share notice,
 // the hands-up mark, the group colour line and the bars the containers add. The overlay's mouse
 // events are handled as the seat's own. Seat kinds supply the window the video renders into.
-#include "adapter/streamcontext/StreamTypes.h"
+#include "model/StreamTypes.h"
 
 #include <QFrame>
 #include <QImage>

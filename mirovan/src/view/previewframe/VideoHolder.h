@@ -3,7 +3,7 @@
 // widget, renders it there and relays the stream-layer events of that one seat: the user's device
 // status, the source's volume and the remote stream's quality, all only once rendered.
 // PreviewVideoHolder adds the seat's stream-authorisation state, used by every seat container.
-#include "adapter/streamcontext/StreamTypes.h"
+#include "model/StreamTypes.h"
 #include "model/User.h"
 #include "view/previewframe/PreviewFrame.h"
 

@@ -8,8 +8,8 @@
 //   setShowSeats/setMultiVideoEnabled/setShowMuteAll/setShowRewardAll, setup(x, y),
 //   setVideoWindowsMode(mode), show(); at the end restorePreviews(), close().
 // Main thread only.
-#include "adapter/streamcontext/StreamTypes.h"
 #include "adapter/channelmanager/OnlineListCommunicator.h"
+#include "model/StreamTypes.h"
 
 #include <QFrame>
 #include <QHash>

@@ -235,6 +235,11 @@ void VirovovuFrame::setFloating(bool floating)
                                                     "border-top-right-radius:10px;border-bottom-right-radius:10px;}"));
 }
 
+void VirovovuFrame::onImagePasted()
+{
+    emit signal_setBtnChecked(QStringLiteral("selectButton"), true);
+}
+
 void VirovovuFrame::setVirovovuRoom(VirovovuRoom *room)
 {
     room_ = room;

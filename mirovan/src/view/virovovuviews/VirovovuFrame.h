@@ -6,6 +6,7 @@
 // share floats a second one without the picture button.
 #include "view/common/FrameBase.h"
 #include "virovovu/VirovovuContext.h"
+#include "virovovu/VirovovuToolBar.h"
 
 #include <QList>
 #include <QPoint>
@@ -18,7 +19,7 @@ class VirovovuButton;
 class VirovovuPopFrame;
 class VirovovuRoom;
 
-class VirovovuFrame : public FrameBase
+class VirovovuFrame : public FrameBase, public VirovovuToolBar
 {
     Q_OBJECT
 public:
@@ -64,6 +65,7 @@ public:
     static bool isSmallScreenHeight(int height) { return height <= 720; }
 
     void setVisible(bool visible) override;
+    void onImagePasted() override;
 
 signals:
     void signal_setBtnChecked(QString, bool);

@@ -423,7 +423,7 @@ void WhiteBoardPanel::setPenColor(const QColor &color)
 void WhiteBoardPanel::startScreenshare(QFrame *shareFrame, VirovovuFrame *shareToolBar)
 {
     if (room_) {
-        savedToolBar_ = room_->virovovuFrame();
+        savedToolBar_ = dynamic_cast<VirovovuFrame *>(room_->virovovuFrame());
         room_->setVirovovuFrame(shareToolBar);
     }
     savedDoc_ = currentDoc_;
@@ -461,7 +461,7 @@ void WhiteBoardPanel::stopScreenshare(const QString &buttonName)
 {
     if (!room_)
         return;
-    VirovovuFrame *shareToolBar = room_->virovovuFrame();
+    auto *shareToolBar = dynamic_cast<VirovovuFrame *>(room_->virovovuFrame());
     // The share's own document goes by name, whatever the panel shows.
     room_->closeContextByDocId(kScreenshareDoc);
     room_->setVirovovuFrame(savedToolBar_);

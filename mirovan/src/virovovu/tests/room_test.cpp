@@ -3,12 +3,14 @@
 #include "VirovovuFixture.h"
 
 #include "virovovu/VirovovuContext.h"
+#include "virovovu/VirovovuToolBar.h"
 
 #include <QFrame>
 #include <QLibrary>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace virovovutest;
 
@@ -27,6 +29,14 @@ protected:
         ASSERT_EQ(entered[0][0].toInt(), 0);
     }
     static QString stubs(const char *name) { return QStringLiteral(QOR_VIROVOVU_STUBS "/") + name; }
+};
+
+// A tool bar as the room sees it: it counts the pasted pictures it is told of.
+class CountingToolBar : public QObject, public VirovovuToolBar
+{
+public:
+    int pasted = 0;
+    void onImagePasted() override { ++pasted; }
 };
 
 struct RecordedInit
@@ -174,4 +184,30 @@ TEST_F(RoomTest, ALibraryTipIsShownAfterTheLibrarysCallReturns)
     room.showTips("too large");
     EXPECT_FALSE(log.contains("too large"));
     EXPECT_TRUE(qortest::waitUntil([&] { return log.contains("too large"); }));
+}
+
+TEST_F(RoomTest, APastedPictureReachesTheBarTheRoomAnswersToNowAndABarThatIsGoneReadsAsNone)
+{
+    VirovovuRoom room;
+    enter(room);
+    VirovovuContext *area = room.createOrGetContextByDocId("a");
+    ASSERT_NE(area, nullptr);
+    area->onImagePasted(); // no bar yet: nothing to tell
+
+    auto board = std::make_unique<CountingToolBar>();
+    CountingToolBar share;
+    room.setVirovovuFrame(board.get());
+    EXPECT_EQ(room.virovovuFrame(), board.get());
+    area->onImagePasted();
+    room.setVirovovuFrame(&share);
+    area->onImagePasted();
+    area->onImagePasted();
+    EXPECT_EQ(board->pasted, 1);
+    EXPECT_EQ(share.pasted, 2);
+
+    room.setVirovovuFrame(board.get());
+    board.reset();
+    EXPECT_EQ(room.virovovuFrame(), nullptr);
+    area->onImagePasted();
+    EXPECT_EQ(share.pasted, 2);
 }

@@ -2,7 +2,7 @@
 // The stream half of classroom signalling: turns received stream messages ("api" names such as
 // "addStream", "muteAudio", "enableTalk") into signals, keeps the stream memento, re-sends own
 // streams to joiners. One session per current media context; DefaultStreamSession sends.
-#include "adapter/streamcontext/StreamTypes.h"
+#include "model/StreamTypes.h"
 
 #include <QHash>
 #include <QJsonObject>

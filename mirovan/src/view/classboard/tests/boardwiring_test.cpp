@@ -366,7 +366,7 @@ TEST_F(BoardWiringTest, ADocumentRecordedClassPushesTheDocumentAreaUntilTheClass
         context()->setConfigValue("recordServerUrls", "rtmp://record.test/live;rtmp://other.test/live");
         context()->setConfigValue("recordServerUrl", "rtmp://other.test/live");
     });
-    ASSERT_EQ(context()->getClassController()->getRecordMode(), ClassController::ServerDocumentRecord);
+    ASSERT_EQ(context()->getClassController()->getRecordMode(), ServerDocumentRecord);
     ASSERT_TRUE(RecordManager::instance()->isInitialized());
     EXPECT_EQ(RecordAdapter::current(), nullptr) << "no recorder program is chosen for a document recording";
     ClassEntry *entry = context()->getCurrentClass();
@@ -412,7 +412,7 @@ TEST_F(BoardWiringTest, TheTeacherBoardHearsTheRecorderProgramsThroughTheirRelay
     auto *header = qobject_cast<RyClassBoardHeaderBar *>(teacher()->headerBar());
     ASSERT_NE(header, nullptr);
     RecordAdapterSignal *relay = RecordAdapter::signalObject();
-    emit relay->signal_recordStarted(ClassController::ServerObsRecord);
+    emit relay->signal_recordStarted(ServerObsRecord);
     EXPECT_TRUE(header->statusFrame()->isRecordingShown());
     emit relay->signal_recordSeverChanged(QStringLiteral("rtmp://other.test/live"));
     EXPECT_EQ(context()->getRuntimeValue(QStringLiteral("recordServerUrl")), QStringLiteral("rtmp://other.test/live"));
@@ -421,7 +421,7 @@ TEST_F(BoardWiringTest, TheTeacherBoardHearsTheRecorderProgramsThroughTheirRelay
     EXPECT_EQ(ToastTipManager::instance()->findToast(QStringLiteral("obs_failedToConnectRTMPServer")), nullptr);
     EXPECT_TRUE(qortest::waitUntil(
         [] { return ToastTipManager::instance()->findToast(QStringLiteral("obs_failedToConnectRTMPServer")); }));
-    emit relay->signal_recordStopped(ClassController::ServerObsRecord);
+    emit relay->signal_recordStopped(ServerObsRecord);
     EXPECT_FALSE(header->statusFrame()->isRecordingShown());
 }
 

@@ -1,10 +1,10 @@
 #include "view/dialog/webuidialog/GroupPageActions.h"
 
 #include "ClientContext.h"
-#include "adapter/streamcontext/StreamTypes.h"
 #include "controller/classcontroller/ClassController.h"
 #include "controller/devicecontroller/DeviceController.h"
 #include "model/ClassEntry.h"
+#include "model/StreamTypes.h"
 #include "model/User.h"
 #include "plugins/GroupManager.h"
 #include "view/chatviews/ChatWebView.h"

@@ -186,6 +186,17 @@ TEST_F(ClassroomTest, AScreenShareSwapsInItsLayerAndGivesTheDocumentAndPenBack)
     EXPECT_FALSE(teacher.panel->isSharing());
 }
 
+// The library selects a pasted picture: the bar the room answers to shows the select tool.
+TEST_F(ClassroomTest, APastedPictureChoosesTheSelectToolOnTheRoomsBar)
+{
+    join(teacher, 1, "1001");
+    emit NotificationCenter::instance()->signal_enable_user_operate(true);
+    ASSERT_TRUE(qortest::waitUntil([&] { return teacher.room->getPenType() == Virovovu::PenTypePen; }));
+    ASSERT_FALSE(teacher.button("selectButton")->isChecked());
+    teacher.context(Doc)->onImagePasted();
+    EXPECT_TRUE(qortest::waitUntil([&] { return teacher.button("selectButton")->isChecked(); }));
+}
+
 TEST_F(ClassroomTest, APictureFromTheFileDialogIsUploadedToTheBusinessServer)
 {
     useRealBusinessService();

@@ -2,9 +2,9 @@
 // way, only on a teacher's client and only for a present student; the group answers.
 #include "view/dialog/webuidialog/GroupPageActions.h"
 
-#include "adapter/streamcontext/StreamTypes.h"
 #include "controller/classcontroller/ClassController.h"
 #include "controller/devicecontroller/DeviceController.h"
+#include "model/StreamTypes.h"
 #include "model/User.h"
 #include "model/UserManager.h"
 #include "model/UserState.h"

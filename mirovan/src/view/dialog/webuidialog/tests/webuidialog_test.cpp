@@ -13,7 +13,7 @@
 #include "model/User.h"
 #include "model/UserManager.h"
 #include "model/UserState.h"
-#include "adapter/streamcontext/StreamTypes.h"
+#include "model/StreamTypes.h"
 #include "plugins/GroupManager.h"
 #include "tests/ContextFixture.h"
 #include "utils/uisettings/UISettings.h"

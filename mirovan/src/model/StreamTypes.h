@@ -1,5 +1,5 @@
 #pragma once
-// Value sets shared throughout the media layer.
+// Value sets of the media streams: the media layer's, and the user states' that carry them.
 #include <QList>
 #include <QMetaType>
 #include <QString>
