@@ -279,6 +279,9 @@ int main(int argc, char **argv)
     removeFile(configLocation + QStringLiteral("/CEF"));
 
     QCoreApplication::setAttribute(Qt::AA_Use96Dpi);
+    // Every pointer position reaches the whiteboard: merged while the main thread is busy (a reward
+    // animation starting), the moves of a stroke drawn then lose their corners.
+    QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon/windows/nimbara.ico")));
     auto *exitListener = new AppExitListener(); // lives until the process ends
     QObject::connect(application, &QCoreApplication::aboutToQuit, exitListener, &AppExitListener::onAppExit);

@@ -29,6 +29,13 @@ ZegoCameraCaptureAdapter::ZegoCameraCaptureAdapter(ZegoStreamContext *context) :
             Qt::DirectConnection);
 }
 
+// Stopped while whole: the stop's signal reaches onCaptureStop, which a stop in the base's
+// destructor would call on this object's camera part after it is gone.
+ZegoCameraCaptureAdapter::~ZegoCameraCaptureAdapter()
+{
+    stop();
+}
+
 void ZegoCameraCaptureAdapter::onCaptureStop()
 {
     setPaintOnScreen(false);

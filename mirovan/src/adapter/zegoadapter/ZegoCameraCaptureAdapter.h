@@ -8,6 +8,7 @@ class ZegoCameraCaptureAdapter : public ZegoCaptureAdapter, public ICameraCaptur
     Q_OBJECT
 public:
     explicit ZegoCameraCaptureAdapter(ZegoStreamContext *context);
+    ~ZegoCameraCaptureAdapter() override;
 
     void reset() override;
     void setPreviewFrame(QFrame *frame) override;
