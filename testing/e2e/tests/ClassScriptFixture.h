@@ -541,17 +541,24 @@ protected:
     // The teacher leaves the running class by the header's exit button, back to his start page.
     QString teacherLeaves(const QString &klass)
     {
+        // This leave's lines only: an earlier leave of the same client logged them too.
+        Since since(teacher);
         bool left = false;
         for (int attempt = 0; attempt < 3 && !left; ++attempt) {
             if (!teacher.click("exitClassRoomButton"))
                 return "no exit button";
-            if (qortest::waitUntil([&] { return teacher.centreOf("ConfirmDialog").x() >= 0 || teacher.logged("MainWindow::leaveClassRoom"); }, kWait) &&
+            if (qortest::waitUntil([&] { return teacher.centreOf("ConfirmDialog").x() >= 0 || since.logged("MainWindow::leaveClassRoom"); }, kWait) &&
                 teacher.centreOf("ConfirmDialog").x() >= 0)
                 teacher.click("okButton");
-            left = teacher.waitLogged("MainWindow::leaveClassRoom", 20000);
+            left = qortest::waitUntil([&] { return since.logged("MainWindow::leaveClassRoom") || !teacher.running(); }, 20000) &&
+                   since.logged("MainWindow::leaveClassRoom");
         }
         if (!left)
             return "the teacher did not leave";
+        // The start page loads again as he leaves: a click on its button before the new page has
+        // loaded lands on the page being replaced and enters nothing.
+        if (!since.waitLogged("SchedulePage::webViewLoadFinished"))
+            return "the teacher's start page did not load again";
         if (!qortest::waitUntil([&] { return joinButton(teacher, klass).x() >= 0; }, kWait))
             return "the teacher is not back on the start page";
         return {};
