@@ -117,12 +117,16 @@ endfunction()
 # One precompiled header for every test program, made by a target of its own that links what each
 # test program links at least (the test main's Qt Widgets and Network, Qt Test, GoogleTest): a
 # header made with a macro that a translation unit lacks does not fit it. A test program's own
-# further macros fit, as none of these headers reads them.
+# further macros fit, as none of these headers reads them, but for _REENTRANT, which the system
+# headers read and which PulseAudio's and GStreamer's flags (-D_REENTRANT, -pthread) bring to
+# some of them: it is defined for the header and every test program alike (glibc no longer acts
+# on it).
 if(QOR_PCH_ENABLED)
   file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/qor_test_pch.cpp CONTENT "")
   add_library(qor_test_pch OBJECT ${CMAKE_BINARY_DIR}/qor_test_pch.cpp)
   set_target_properties(qor_test_pch PROPERTIES AUTOMOC OFF AUTORCC OFF)
   qor_optimize_test_code(qor_test_pch)
+  target_compile_definitions(qor_test_pch PRIVATE _REENTRANT)
   target_link_libraries(qor_test_pch PRIVATE Qt5::Widgets Qt5::Network Qt5::Test GTest::gtest)
   _qor_pch_headers(qor_test_pch ${QOR_PCH_CORE_HEADERS} ${QOR_PCH_WIDGETS_HEADERS} ${QOR_PCH_TEST_HEADERS})
 endif()
@@ -131,6 +135,7 @@ endif()
 function(qor_use_test_pch target)
   if(QOR_PCH_ENABLED)
     target_precompile_headers(${target} REUSE_FROM qor_test_pch)
+    target_compile_definitions(${target} PRIVATE _REENTRANT)
     _qor_pch_skip_moc(${target})
   endif()
 endfunction()

@@ -470,12 +470,24 @@ TEST(CxWndCapContext, AScaledDisplayIsGrabbedInPhysicalPixelsAndShrunk)
     white.setAutoFillBackground(true);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QTest::qWait(200);
     const HWND hwnd = win32::hwndOf(&window);
     auto grayAt = [](const BYTE *bottomUp, int width, int height, int x, int y) {
         const BYTE *p = bottomUp + (size_t(height - 1 - y) * size_t(width) + size_t(x)) * 4;
         return (p[0] + p[1] + p[2]) / 3;
     };
+    // Exposed is not yet painted on the screen: wait until an unscaled grab shows both halves.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            CxWndCapContext probe;
+            probe.SetScreenSource(true);
+            probe.SetDisplaySizes(QSize(1920, 1080), QSize(1920, 1080));
+            probe.Configure(1, &hwnd, RECT{0, 0, 0, 0});
+            BYTE *data = nullptr;
+            int w = 0, h = 0, bits = 0;
+            return probe.Grab(&data, &w, &h, &bits) == 200 * 100 * 4 && grayAt(data, w, h, 50, 50) > 200
+                   && grayAt(data, w, h, 150, 50) < 60;
+        },
+        10000));
     const struct
     {
         QSize logical, physical;
