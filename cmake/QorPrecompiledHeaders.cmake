@@ -117,10 +117,11 @@ endfunction()
 # One precompiled header for every test program, made by a target of its own that links what each
 # test program links at least (the test main's Qt Widgets and Network, Qt Test, GoogleTest): a
 # header made with a macro that a translation unit lacks does not fit it. A test program's own
-# further macros fit, as none of these headers reads them, but for _REENTRANT, which the system
-# headers read and which PulseAudio's and GStreamer's flags (-D_REENTRANT, -pthread) bring to
-# some of them: it is defined for the header and every test program alike (glibc no longer acts
-# on it).
+# further macros fit, as none of these headers reads them, but for two that are defined for the
+# header and every test program alike: _REENTRANT, which the system headers read and which
+# PulseAudio's and GStreamer's flags (-D_REENTRANT, -pthread) bring to some of them (glibc no
+# longer acts on it), and the project's QT_MESSAGELOGCONTEXT, which a folder may take away from
+# its own code (the updater's records) but not from its test program's.
 if(QOR_PCH_ENABLED)
   file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/qor_test_pch.cpp CONTENT "")
   add_library(qor_test_pch OBJECT ${CMAKE_BINARY_DIR}/qor_test_pch.cpp)
@@ -135,7 +136,7 @@ endif()
 function(qor_use_test_pch target)
   if(QOR_PCH_ENABLED)
     target_precompile_headers(${target} REUSE_FROM qor_test_pch)
-    target_compile_definitions(${target} PRIVATE _REENTRANT)
+    target_compile_definitions(${target} PRIVATE _REENTRANT QT_MESSAGELOGCONTEXT)
     _qor_pch_skip_moc(${target})
   endif()
 endfunction()
