@@ -725,6 +725,10 @@ void ChannelImp::emitStream(std::unique_ptr<StreamSendMsg> message)
     // waits for the lock with every acknowledgement.
     const std::string json = message->toJson();
     Lock lock(mutex_);
+    // The acknowledged entries are freed here, where they were made: freed on the network thread
+    // each went back to this thread's heap arena under its lock, and left this thread's next
+    // allocations to the arena's slow paths.
+    ackedList_.clear();
     if (!isJoined_) {
         sendCache_.push_back(SendEntry{std::move(message), 0, false});
         return;
@@ -776,7 +780,7 @@ void ChannelImp::pruneAcked()
 {
     Lock lock(mutex_);
     while (!checkList_.empty() && checkList_.front().acked)
-        checkList_.pop_front();
+        ackedList_.splice(ackedList_.end(), checkList_, checkList_.begin());
 }
 
 int ChannelImp::backlogState()
@@ -825,6 +829,7 @@ void ChannelImp::clearPending()
 {
     Lock lock(mutex_);
     checkList_.clear();
+    ackedList_.clear();
     sendCache_.clear();
 }
 

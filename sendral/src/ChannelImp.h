@@ -172,6 +172,9 @@ private:
     std::string lastRecvUuid_;
     std::string lastAckUuid_;
     std::list<SendEntry> checkList_;
+    // Acknowledged entries taken off checkList_, freed by the next emit: on the thread that made
+    // them, not the network thread (see emitStream).
+    std::list<SendEntry> ackedList_;
     std::list<SendEntry> sendCache_;
     std::vector<StreamRecvMsg> replayCacheList_;
     std::vector<StreamRecvMsg> replayNormalList_;
