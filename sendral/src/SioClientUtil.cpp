@@ -103,7 +103,7 @@ void SioClientUtil::SioEmitJsonClosure(const std::string &event, const std::stri
                 withList(args, [&](SioMessageListItem *list) { (channel->*ack)(list, index, uuid); });
             };
         }
-        c.socket(nsp)->emitJson(event, json, std::move(handler));
+        c.socket(nsp)->emitRecord(event, json, std::move(handler));
     });
 }
 

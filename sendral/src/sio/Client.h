@@ -46,6 +46,9 @@ public:
     // Emits the event with jsonText as its one argument (see eventBody); held until the
     // namespace is open. The acknowledgement handler, when given, gets the answer's arguments.
     void emitJson(const std::string &event, const std::string &jsonText, AckHandler ack = {});
+    // The same for jsonText written as an object without nulls (see recordEventBody): the
+    // channel's records, one a message sent, are not read again.
+    void emitRecord(const std::string &event, const std::string &jsonText, AckHandler ack = {});
 
 private:
     friend class Engine;
@@ -55,6 +58,9 @@ private:
     using SharedHandler = std::shared_ptr<const EventHandler>;
     SharedHandler handler(const std::string &event) const;
     ErrorHandler errorHandler() const;
+
+    using BodyWriter = std::string (*)(const std::string &, const std::string &, bool *, std::string);
+    void emitBody(BodyWriter writer, const std::string &event, const std::string &jsonText, AckHandler ack);
 
     const std::weak_ptr<Engine> engine_;
     const std::string nsp_;
