@@ -830,9 +830,10 @@ void Engine::onPacket(Packet packet)
             log("sio-ack-without-request:" + std::to_string(packet.id));
             return;
         }
-        MessageList args;
-        if (packet.data && packet.data->type() == Message::Type::Array)
-            args = packet.data->array();
+        // Read where the packet holds them, without a copy of the list.
+        static const MessageList none;
+        const MessageList &args =
+            packet.data && packet.data->type() == Message::Type::Array ? packet.data->array() : none;
         try {
             ack(args);
         } catch (const std::exception &e) {
