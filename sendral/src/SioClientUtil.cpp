@@ -10,6 +10,14 @@ namespace {
 template <class Call>
 void withList(const sio::MessageList &args, Call call)
 {
+    // The usual one argument of an acknowledgement, in a node on the stack: no two allocations
+    // for each answer.
+    if (args.size() == 1) {
+        SioMessage message(args.front());
+        SioMessageListItem item{&message, nullptr};
+        call(&item);
+        return;
+    }
     SioMessageListItem *list = makeSioMessageList(args);
     try {
         call(list);
