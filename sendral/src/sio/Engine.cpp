@@ -122,8 +122,15 @@ void maskInto(char *out, const std::string &in, const uint8_t key[4], size_t at)
         turned[i] = key[(at + i) % 4];
     uint32_t word;
     std::memcpy(&word, turned, 4);
+    const uint64_t wide = uint64_t(word) | uint64_t(word) << 32;  // the key twice: eight bytes a step
     const size_t size = in.size();
     size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        uint64_t chunk;
+        std::memcpy(&chunk, in.data() + i, 8);
+        chunk ^= wide;
+        std::memcpy(out + i, &chunk, 8);
+    }
     for (; i + 4 <= size; i += 4) {
         uint32_t chunk;
         std::memcpy(&chunk, in.data() + i, 4);
