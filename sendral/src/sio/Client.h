@@ -21,11 +21,22 @@ namespace sio {
 
 class Engine;
 
-// An event received on a namespace.
+// An event received on a namespace, valid during its handler's call: its arguments are read
+// where the packet holds them, without a list of their own.
 struct Event
 {
+    struct Args
+    {
+        const MessagePtr *first = nullptr;
+        const MessagePtr *last = nullptr;
+        bool empty() const { return first == last; }
+        size_t size() const { return size_t(last - first); }
+        const MessagePtr &front() const { return *first; }
+        const MessagePtr *begin() const { return first; }
+        const MessagePtr *end() const { return last; }
+    };
     std::string name;
-    MessageList args;
+    Args args;
     bool needAck = false;  // the sender asked for an acknowledgement
 };
 

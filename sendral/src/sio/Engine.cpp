@@ -817,7 +817,8 @@ void Engine::onPacket(Packet packet)
             return;
         }
         const MessageList &items = packet.data->array();
-        Event event{items.front()->string(), MessageList(items.begin() + 1, items.end()), packet.id >= 0};
+        const Event::Args args{items.data() + 1, items.data() + items.size()};
+        Event event{items.front()->string(), args, packet.id >= 0};
         const Socket::SharedHandler handler = s->handler(event.name);
         if (!handler)
             return;
