@@ -19,6 +19,8 @@ const std::string kControl = "/control";
 
 // Texts of this size or more are not logged.
 constexpr size_t kLogLimit = 10240;
+// The log line buffer keeps at most this room between lines.
+constexpr size_t kKeptLogLine = 16384;
 // Back-log state 2 beyond this many waiting messages.
 constexpr size_t kBacklogCount = 500;
 // recvUuids is pruned of entries older than kRepeatAge once it holds kRepeatPrune entries.
@@ -172,7 +174,16 @@ void ChannelImp::log(const char *level, std::initializer_list<std::string_view> 
     size_t size = 4;
     for (const std::string_view piece : pieces)
         size += piece.size();
-    std::string line;
+    Lock lock(mutex_);
+    if (!listener_)
+        return;
+    // Most messages log a line or two: they are written in the channel's buffer, kept from line
+    // to line, rather than in one allocated for each. A line logged from inside the listener's
+    // call, while that buffer is in use, has one of its own.
+    std::string own;
+    const bool kept = !logLineInUse_;
+    std::string &line = kept ? logLine_ : own;
+    line.clear();
     line.reserve(size);
     line.append("cpp-");
     for (const std::string_view piece : pieces)
@@ -181,9 +192,21 @@ void ChannelImp::log(const char *level, std::initializer_list<std::string_view> 
     // stand as they are and go without a copy.
     const bool plain = loggedAsItStands(line);
     const std::string escaped = plain ? std::string() : loggedMessage(line);
-    Lock lock(mutex_);
-    if (listener_)
-        listener_->onRecordLog(level, plain ? line.c_str() : escaped.c_str());
+    struct InUse
+    {
+        ChannelImp *channel;
+        ~InUse()
+        {
+            if (!channel)
+                return;
+            channel->logLineInUse_ = false;
+            if (channel->logLine_.capacity() > kKeptLogLine)
+                std::string().swap(channel->logLine_);
+        }
+    } inUse{kept ? this : nullptr};
+    if (kept)
+        logLineInUse_ = true;
+    listener_->onRecordLog(level, plain ? line.c_str() : escaped.c_str());
 }
 
 template <typename Call>
@@ -725,6 +748,10 @@ void ChannelImp::emitStream(std::unique_ptr<StreamSendMsg> message)
     // waits for the lock with every acknowledgement.
     const std::string json = message->toJson();
     Lock lock(mutex_);
+    // The acknowledged entries are freed here, where they were made: freed on the network thread
+    // each went back to this thread's heap arena under its lock, and left this thread's next
+    // allocations to the arena's slow paths.
+    ackedList_.clear();
     if (!isJoined_) {
         sendCache_.push_back(SendEntry{std::move(message), 0, false});
         return;
@@ -776,7 +803,7 @@ void ChannelImp::pruneAcked()
 {
     Lock lock(mutex_);
     while (!checkList_.empty() && checkList_.front().acked)
-        checkList_.pop_front();
+        ackedList_.splice(ackedList_.end(), checkList_, checkList_.begin());
 }
 
 int ChannelImp::backlogState()
@@ -825,6 +852,7 @@ void ChannelImp::clearPending()
 {
     Lock lock(mutex_);
     checkList_.clear();
+    ackedList_.clear();
     sendCache_.clear();
 }
 

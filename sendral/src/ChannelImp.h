@@ -160,6 +160,9 @@ private:
 
     const Clock clock_;
     mutable std::recursive_mutex mutex_;
+    // The line being logged (under mutex_), and whether the listener's call has it now.
+    std::string logLine_;
+    bool logLineInUse_ = false;
     MsgChannelNotify *listener_ = nullptr;         // borrowed
     OnlineMembersNotify *roomListener_ = nullptr;  // borrowed
     std::unique_ptr<ChannelLoginConfig> config_;
@@ -172,6 +175,9 @@ private:
     std::string lastRecvUuid_;
     std::string lastAckUuid_;
     std::list<SendEntry> checkList_;
+    // Acknowledged entries taken off checkList_, freed by the next emit: on the thread that made
+    // them, not the network thread (see emitStream).
+    std::list<SendEntry> ackedList_;
     std::list<SendEntry> sendCache_;
     std::vector<StreamRecvMsg> replayCacheList_;
     std::vector<StreamRecvMsg> replayNormalList_;

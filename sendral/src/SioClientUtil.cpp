@@ -10,6 +10,14 @@ namespace {
 template <class Call>
 void withList(const sio::MessageList &args, Call call)
 {
+    // The usual one argument of an acknowledgement, in a node on the stack: no two allocations
+    // for each answer.
+    if (args.size() == 1) {
+        SioMessage message(args.front());
+        SioMessageListItem item{&message, nullptr};
+        call(&item);
+        return;
+    }
     SioMessageListItem *list = makeSioMessageList(args);
     try {
         call(list);
@@ -103,7 +111,7 @@ void SioClientUtil::SioEmitJsonClosure(const std::string &event, const std::stri
                 withList(args, [&](SioMessageListItem *list) { (channel->*ack)(list, index, uuid); });
             };
         }
-        c.socket(nsp)->emitJson(event, json, std::move(handler));
+        c.socket(nsp)->emitRecord(event, json, std::move(handler));
     });
 }
 

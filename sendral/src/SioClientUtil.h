@@ -41,6 +41,7 @@ public:
     void SioClose();
     void SioClearListeners();
     void SioEmitJson(const std::string &event, const std::string &json, AckHandler ack, const std::string &nsp);
+    // json: a record as the channel's records write it, an object without nulls.
     void SioEmitJsonClosure(const std::string &event, const std::string &json, ClosureAckHandler ack, int32_t index,
                             const std::string &uuid, const std::string &nsp);
     void SioOn(const std::string &event, EventHandler handler, const std::string &nsp);

@@ -1,6 +1,8 @@
 // Decoding of socket.io packets (binary attachments included) and encoding of the client's own.
 #include "sio/Packet.h"
 
+#include "ChannelRecords.h"
+
 #include <gtest/gtest.h>
 
 using namespace sio;
@@ -138,6 +140,31 @@ TEST(SioPacket, EventBodyQuotesAndEscapesTheEventName)
     EXPECT_EQ(eventBody("a\"b\\c", "{}", nullptr), R"(["a\"b\\c",{}])");
     EXPECT_EQ(eventBody("tab\there\x01", R"({"a":null})", nullptr), R"(["tab\there\u0001",{}])");
     EXPECT_EQ(eventBody("caf\xc3\xa9\x7f", "{}", nullptr), "[\"caf\xc3\xa9\x7f\",{}]");
+}
+
+// A stream record goes out as eventBody would send it, whatever its message's bytes: quotes,
+// control characters, a NUL, multi-byte UTF-8, and bytes that are not UTF-8 (sent as a null
+// argument, as before).
+TEST(SioPacket, RecordEventBodyIsEventBodyOfTheRecord)
+{
+    const std::string messages[] = {
+        "plain", R"(say "hi" \ there)", "tab\tnew\nline\x01\x1f", std::string("cut\0here", 8),
+        "caf\xc3\xa9 \xf0\x9f\x98\x80", "\xc3", "\xed\xa0\x80", "ok\xff", std::string(300, 'x'),
+    };
+    for (const std::string &message : messages) {
+        sendral::StreamSendMsg record;
+        record.uuid = "7_u_1_1767168000000000";
+        record.mtype = "bench";
+        record.message = message;
+        record.index = 7;
+        const std::string text = record.toJson();
+        bool viaRecord = false;
+        bool viaJson = true;
+        EXPECT_EQ(recordEventBody("stream", text, &viaRecord, std::string("stale")),
+                  eventBody("stream", text, &viaJson))
+            << text;
+        EXPECT_EQ(viaRecord, viaJson) << text;
+    }
 }
 
 // A spare buffer handed in lends its room only: what it held does not show, in either form.

@@ -36,11 +36,21 @@ void Socket::offError()
 
 void Socket::emitJson(const std::string &event, const std::string &jsonText, AckHandler ack)
 {
+    emitBody(&eventBody, event, jsonText, std::move(ack));
+}
+
+void Socket::emitRecord(const std::string &event, const std::string &jsonText, AckHandler ack)
+{
+    emitBody(&recordEventBody, event, jsonText, std::move(ack));
+}
+
+void Socket::emitBody(BodyWriter writer, const std::string &event, const std::string &jsonText, AckHandler ack)
+{
     const std::shared_ptr<Engine> engine = engine_.lock();
     if (!engine)
         return;
     bool object = false;
-    std::string body = eventBody(event, jsonText, &object, engine->spareBody());
+    std::string body = writer(event, jsonText, &object, engine->spareBody());
     if (!object)
         engine->log("sio-emit-argument-is-not-an-object:" + event);
     engine->emit(shared_from_this(), std::move(body), std::move(ack));

@@ -21,11 +21,22 @@ namespace sio {
 
 class Engine;
 
-// An event received on a namespace.
+// An event received on a namespace, valid during its handler's call: its arguments are read
+// where the packet holds them, without a list of their own.
 struct Event
 {
+    struct Args
+    {
+        const MessagePtr *first = nullptr;
+        const MessagePtr *last = nullptr;
+        bool empty() const { return first == last; }
+        size_t size() const { return size_t(last - first); }
+        const MessagePtr &front() const { return *first; }
+        const MessagePtr *begin() const { return first; }
+        const MessagePtr *end() const { return last; }
+    };
     std::string name;
-    MessageList args;
+    Args args;
     bool needAck = false;  // the sender asked for an acknowledgement
 };
 
@@ -46,6 +57,9 @@ public:
     // Emits the event with jsonText as its one argument (see eventBody); held until the
     // namespace is open. The acknowledgement handler, when given, gets the answer's arguments.
     void emitJson(const std::string &event, const std::string &jsonText, AckHandler ack = {});
+    // The same for jsonText written as an object without nulls (see recordEventBody): the
+    // channel's records, one a message sent, are not read again.
+    void emitRecord(const std::string &event, const std::string &jsonText, AckHandler ack = {});
 
 private:
     friend class Engine;
@@ -55,6 +69,9 @@ private:
     using SharedHandler = std::shared_ptr<const EventHandler>;
     SharedHandler handler(const std::string &event) const;
     ErrorHandler errorHandler() const;
+
+    using BodyWriter = std::string (*)(const std::string &, const std::string &, bool *, std::string);
+    void emitBody(BodyWriter writer, const std::string &event, const std::string &jsonText, AckHandler ack);
 
     const std::weak_ptr<Engine> engine_;
     const std::string nsp_;

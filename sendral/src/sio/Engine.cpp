@@ -122,8 +122,15 @@ void maskInto(char *out, const std::string &in, const uint8_t key[4], size_t at)
         turned[i] = key[(at + i) % 4];
     uint32_t word;
     std::memcpy(&word, turned, 4);
+    const uint64_t wide = uint64_t(word) | uint64_t(word) << 32;  // the key twice: eight bytes a step
     const size_t size = in.size();
     size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        uint64_t chunk;
+        std::memcpy(&chunk, in.data() + i, 8);
+        chunk ^= wide;
+        std::memcpy(out + i, &chunk, 8);
+    }
     for (; i + 4 <= size; i += 4) {
         uint32_t chunk;
         std::memcpy(&chunk, in.data() + i, 4);
@@ -810,7 +817,8 @@ void Engine::onPacket(Packet packet)
             return;
         }
         const MessageList &items = packet.data->array();
-        Event event{items.front()->string(), MessageList(items.begin() + 1, items.end()), packet.id >= 0};
+        const Event::Args args{items.data() + 1, items.data() + items.size()};
+        Event event{items.front()->string(), args, packet.id >= 0};
         const Socket::SharedHandler handler = s->handler(event.name);
         if (!handler)
             return;
@@ -830,9 +838,10 @@ void Engine::onPacket(Packet packet)
             log("sio-ack-without-request:" + std::to_string(packet.id));
             return;
         }
-        MessageList args;
-        if (packet.data && packet.data->type() == Message::Type::Array)
-            args = packet.data->array();
+        // Read where the packet holds them, without a copy of the list.
+        static const MessageList none;
+        const MessageList &args =
+            packet.data && packet.data->type() == Message::Type::Array ? packet.data->array() : none;
         try {
             ack(args);
         } catch (const std::exception &e) {

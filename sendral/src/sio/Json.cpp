@@ -146,6 +146,9 @@ private:
             return fail("nesting too deep");
         ++p_;
         MessageList items;
+        // Room for an event's name and its argument at once, the arrays read most.
+        if (build_)
+            items.reserve(2);
         skipSpace();
         if (p_ != end_ && *p_ == ']') {
             ++p_;

@@ -1,6 +1,7 @@
 #include "sio/Packet.h"
 
 #include "sio/Json.h"
+#include "sio/Utf8.h"
 
 #include <nlohmann/json.hpp>
 
@@ -116,6 +117,15 @@ std::string quotedName(const std::string &event)
 std::string nspPrefix(const std::string &nsp)
 {
     return nsp == "/" ? std::string() : nsp + ",";
+}
+
+// The event's array with the object text as it stands.
+std::string objectEventBody(const std::string &event, const std::string &jsonText, std::string room)
+{
+    const std::string name = quotedName(event);
+    room.clear();
+    room.reserve(name.size() + jsonText.size() + 3);
+    return room.append(1, '[').append(name).append(1, ',').append(jsonText).append(1, ']');
 }
 
 } // namespace
@@ -251,10 +261,7 @@ std::string eventBody(const std::string &event, const std::string &jsonText, boo
     if (isObjectWithoutNulls(jsonText)) {
         if (argIsObject)
             *argIsObject = true;
-        const std::string name = quotedName(event);
-        room.clear();
-        room.reserve(name.size() + jsonText.size() + 3);
-        return room.append(1, '[').append(name).append(1, ',').append(jsonText).append(1, ']');
+        return objectEventBody(event, jsonText, std::move(room));
     }
     Json arg = Json::parse(jsonText, nullptr, false);
     const bool object = !arg.is_discarded() && arg.is_object() && dropNulls(arg, 0);
@@ -262,6 +269,19 @@ std::string eventBody(const std::string &event, const std::string &jsonText, boo
         *argIsObject = object;
     Json body = Json::array({event, object ? std::move(arg) : Json()});
     return body.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string recordEventBody(const std::string &event, const std::string &jsonText, bool *argIsObject,
+                            std::string room)
+{
+    // A record's strings are its only bytes past ASCII: when they are well-formed UTF-8, the
+    // JSON reader would take the text as an object without nulls, and need not read it.
+    const char *const end = jsonText.data() + jsonText.size();
+    if (utf8WellFormedEnd(jsonText.data(), end) != end)
+        return eventBody(event, jsonText, argIsObject, std::move(room));
+    if (argIsObject)
+        *argIsObject = true;
+    return objectEventBody(event, jsonText, std::move(room));
 }
 
 } // namespace sio

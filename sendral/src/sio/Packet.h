@@ -71,5 +71,10 @@ std::string encodeEventHead(const std::string &nsp, int64_t id);
 // capacity the text is written into when it fits.
 std::string eventBody(const std::string &event, const std::string &jsonText, bool *argIsObject,
                       std::string room = std::string());
+// The same for jsonText written as a JSON object without nulls (the channel's records are):
+// only its UTF-8 is checked, the rest holds by construction; text that fails takes eventBody's
+// way.
+std::string recordEventBody(const std::string &event, const std::string &jsonText, bool *argIsObject,
+                            std::string room = std::string());
 
 } // namespace sio
