@@ -171,18 +171,17 @@ void ChannelImp::log(const char *level, const std::string &text)
 
 void ChannelImp::log(const char *level, std::initializer_list<std::string_view> pieces)
 {
+    // Most messages log a line or two: each thread writes them in a buffer of its own, kept from
+    // line to line, rather than in one allocated for each, and outside the channel's lock. A line
+    // logged from inside the listener's call, while that buffer is in use, has one of its own.
+    thread_local std::string keptLine;
+    thread_local bool keptInUse = false;
     size_t size = 4;
     for (const std::string_view piece : pieces)
         size += piece.size();
-    Lock lock(mutex_);
-    if (!listener_)
-        return;
-    // Most messages log a line or two: they are written in the channel's buffer, kept from line
-    // to line, rather than in one allocated for each. A line logged from inside the listener's
-    // call, while that buffer is in use, has one of its own.
     std::string own;
-    const bool kept = !logLineInUse_;
-    std::string &line = kept ? logLine_ : own;
+    const bool kept = !keptInUse;
+    std::string &line = kept ? keptLine : own;
     line.clear();
     line.reserve(size);
     line.append("cpp-");
@@ -194,19 +193,21 @@ void ChannelImp::log(const char *level, std::initializer_list<std::string_view> 
     const std::string escaped = plain ? std::string() : loggedMessage(line);
     struct InUse
     {
-        ChannelImp *channel;
+        bool kept;
         ~InUse()
         {
-            if (!channel)
+            if (!kept)
                 return;
-            channel->logLineInUse_ = false;
-            if (channel->logLine_.capacity() > kKeptLogLine)
-                std::string().swap(channel->logLine_);
+            keptInUse = false;
+            if (keptLine.capacity() > kKeptLogLine)
+                std::string().swap(keptLine);
         }
-    } inUse{kept ? this : nullptr};
+    } inUse{kept};
     if (kept)
-        logLineInUse_ = true;
-    listener_->onRecordLog(level, plain ? line.c_str() : escaped.c_str());
+        keptInUse = true;
+    Lock lock(mutex_);
+    if (listener_)
+        listener_->onRecordLog(level, plain ? line.c_str() : escaped.c_str());
 }
 
 template <typename Call>

@@ -160,9 +160,6 @@ private:
 
     const Clock clock_;
     mutable std::recursive_mutex mutex_;
-    // The line being logged (under mutex_), and whether the listener's call has it now.
-    std::string logLine_;
-    bool logLineInUse_ = false;
     MsgChannelNotify *listener_ = nullptr;         // borrowed
     OnlineMembersNotify *roomListener_ = nullptr;  // borrowed
     std::unique_ptr<ChannelLoginConfig> config_;

@@ -475,13 +475,16 @@ TEST(CxWndCapContext, AScaledDisplayIsGrabbedInPhysicalPixelsAndShrunk)
         const BYTE *p = bottomUp + (size_t(height - 1 - y) * size_t(width) + size_t(x)) * 4;
         return (p[0] + p[1] + p[2]) / 3;
     };
+    auto configure = [&](CxWndCapContext &context, QSize logical, QSize physical) {
+        context.SetScreenSource(true);
+        context.SetDisplaySizes(logical, physical);
+        context.Configure(1, &hwnd, RECT{0, 0, 0, 0});
+    };
     // Exposed is not yet painted on the screen: wait until an unscaled grab shows both halves.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             CxWndCapContext probe;
-            probe.SetScreenSource(true);
-            probe.SetDisplaySizes(QSize(1920, 1080), QSize(1920, 1080));
-            probe.Configure(1, &hwnd, RECT{0, 0, 0, 0});
+            configure(probe, QSize(1920, 1080), QSize(1920, 1080));
             BYTE *data = nullptr;
             int w = 0, h = 0, bits = 0;
             return probe.Grab(&data, &w, &h, &bits) == 200 * 100 * 4 && grayAt(data, w, h, 50, 50) > 200
@@ -495,9 +498,7 @@ TEST(CxWndCapContext, AScaledDisplayIsGrabbedInPhysicalPixelsAndShrunk)
     } cases[] = {{QSize(1920, 1080), QSize(1920, 1080), 99}, {QSize(1280, 720), QSize(1920, 1080), 66}};
     for (const auto &c : cases) {
         CxWndCapContext context;
-        context.SetScreenSource(true);
-        context.SetDisplaySizes(c.logical, c.physical);
-        context.Configure(1, &hwnd, RECT{0, 0, 0, 0});
+        configure(context, c.logical, c.physical);
         BYTE *data = nullptr;
         int w = 0, h = 0, bits = 0;
         ASSERT_EQ(context.Grab(&data, &w, &h, &bits), 200 * 100 * 4);
