@@ -1106,7 +1106,8 @@ void CPaintControlUI::captureStroke(HDC rowsDC, const PaintStroke &stroke, const
     reach.clear();
     reachOf(stroke, pen, reach);
     m_coverage.take(rows.bits, rows.bytesPerLine, rows.top, rows.height, reach, owner, band, above, scratch, layerBits,
-                    int(m_layer.bytesPerLine()));
+                    int(m_layer.bytesPerLine()), outline ? raster.writtenFrom.data() : nullptr,
+                    outline ? raster.writtenTo.data() : nullptr);
 }
 
 bool CPaintControlUI::paintBands(std::size_t from)
@@ -1180,7 +1181,10 @@ bool CPaintControlUI::paintBands(std::size_t from)
     const int step = int(ratio);
     const int unit = StrokeCoverage::kTile * step / std::gcd(StrokeCoverage::kTile, step);
     const int rows = m_layer.height();
-    const int bandRows = std::max(unit, ((rows + threads - 1) / threads + unit - 1) / unit * unit);
+    // Twice as many bands as threads, taken in turn: rounded to whole tiles, as many bands as
+    // threads leave some threads idle and the last band short.
+    const int parts = threads > 1 ? 2 * threads : 1;
+    const int bandRows = std::max(unit, ((rows + parts - 1) / parts + unit - 1) / unit * unit);
     const int count = (rows + bandRows - 1) / bandRows;
     for (Drawn &d : drawn)
         d.coverage->tiles.resize(std::size_t(count));

@@ -112,7 +112,10 @@ inline void divMod(std::int64_t p, std::int64_t d, std::int64_t &q, std::int64_t
 class Cells
 {
 public:
-    Cells(RasterScratch &s, int width, int top, int height) : m_s(s), m_width(width), m_top(top), m_bottom(top + height) {}
+    Cells(RasterScratch &s, int width, int top, int height)
+        : m_s(s), m_width(width), m_words((width + 63) / 64), m_top(top), m_bottom(top + height)
+    {
+    }
 
     bool rowIn(std::int64_t ey) const { return ey >= m_top && ey < m_bottom; }
     int top() const { return m_top; }
@@ -138,6 +141,7 @@ public:
         const std::size_t at = std::size_t(row) * std::size_t(m_width) + std::size_t(m_ex);
         m_s.area[at] += area;
         m_s.cover[at] += std::int32_t(cover);
+        m_s.touched[std::size_t(row) * m_words + std::size_t(m_ex >> 6)] |= std::uint64_t(1) << (m_ex & 63);
         m_s.from[std::size_t(row)] = std::min(m_s.from[std::size_t(row)], int(m_ex));
         m_s.to[std::size_t(row)] = std::max(m_s.to[std::size_t(row)], int(m_ex));
     }
@@ -145,6 +149,7 @@ public:
 private:
     RasterScratch &m_s;
     const int m_width;
+    const std::size_t m_words;
     const int m_top;
     const int m_bottom;
     std::int64_t m_ex = 0;
@@ -361,16 +366,21 @@ bool StrokeOutline::build(const std::vector<QPointF> &points, qreal width, QPoin
 void StrokeOutline::fill(std::uint8_t *rows, int bytesPerLine, int width, int top, int height,
                          RasterScratch &scratch) const
 {
+    scratch.writtenFrom.assign(std::size_t(std::max(height, 0)), width);
+    scratch.writtenTo.assign(std::size_t(std::max(height, 0)), -1);
     const int firstRow = std::max(top, m_bounds.top());
     const int endRow = std::min(top + height, m_bounds.bottom() + 1);
     if (m_points.empty() || firstRow >= endRow || width <= 0 || m_bounds.right() < 0)
         return;
     const int rowCount = endRow - firstRow;
     const std::size_t cells = std::size_t(rowCount) * std::size_t(width);
+    const std::size_t words = std::size_t(width + 63) / 64;
     if (scratch.area.size() < cells) {
         scratch.area.assign(cells, 0);
         scratch.cover.assign(cells, 0);
     }
+    if (scratch.touched.size() < std::size_t(rowCount) * words)
+        scratch.touched.assign(std::size_t(rowCount) * words, 0);
     scratch.left.assign(std::size_t(rowCount), 0);
     scratch.from.assign(std::size_t(rowCount), width);
     scratch.to.assign(std::size_t(rowCount), -1);
@@ -387,33 +397,51 @@ void StrokeOutline::fill(std::uint8_t *rows, int bytesPerLine, int width, int to
         }
         start = std::size_t(end);
     }
-    // Each row's pixels from its cells left to right: the cover summed so far, less the cell's area.
+    // Each row's pixels from its cells left to right: the cover summed so far, less the cell's
+    // area; between cells the cover alone.
     for (int r = 0; r < rowCount; ++r) {
         std::uint8_t *line = rows + std::ptrdiff_t(firstRow + r - top) * bytesPerLine;
         std::int64_t cover = scratch.left[std::size_t(r)];
         const int from = scratch.from[std::size_t(r)];
         const int to = scratch.to[std::size_t(r)];
-        if (cover) {
-            const std::uint8_t v = coverageOf(cover * kOne * 2);
-            if (v)
-                std::fill(line, line + std::min(from, width), v);
-        }
-        if (from > to)
-            continue;
         std::int64_t *area = scratch.area.data() + std::size_t(r) * std::size_t(width);
         std::int32_t *covers = scratch.cover.data() + std::size_t(r) * std::size_t(width);
-        for (int x = from; x <= to; ++x) {
-            cover += covers[x];
-            const std::uint8_t v = coverageOf(cover * kOne * 2 - area[x]);
-            if (v)
-                line[x] = v;
-            area[x] = 0;
-            covers[x] = 0;
+        std::uint64_t *bits = scratch.touched.data() + std::size_t(r) * words;
+        int &writtenFrom = scratch.writtenFrom[std::size_t(firstRow + r - top)];
+        int &writtenTo = scratch.writtenTo[std::size_t(firstRow + r - top)];
+        auto written = [&](int a, int b) { // pixels a to b - 1
+            writtenFrom = std::min(writtenFrom, a);
+            writtenTo = std::max(writtenTo, b - 1);
+        };
+        int next = 0; // the first pixel not yet given its coverage
+        for (int w = from >> 6; from <= to && w <= to >> 6; ++w) {
+            for (std::uint64_t m = bits[w]; m; m &= m - 1) {
+                const int x = w * 64 + __builtin_ctzll(m);
+                if (cover && x > next) {
+                    const std::uint8_t v = coverageOf(cover * kOne * 2);
+                    if (v) {
+                        std::fill(line + next, line + x, v);
+                        written(next, x);
+                    }
+                }
+                cover += covers[x];
+                const std::uint8_t v = coverageOf(cover * kOne * 2 - area[x]);
+                if (v) {
+                    line[x] = v;
+                    written(x, x + 1);
+                }
+                area[x] = 0;
+                covers[x] = 0;
+                next = x + 1;
+            }
+            bits[w] = 0;
         }
-        if (cover) {
+        if (cover && next < width) {
             const std::uint8_t v = coverageOf(cover * kOne * 2);
-            if (v)
-                std::fill(line + to + 1, line + width, v);
+            if (v) {
+                std::fill(line + next, line + width, v);
+                written(next, width);
+            }
         }
     }
 }

@@ -21,8 +21,13 @@ struct RasterScratch
     std::vector<std::int64_t> area;
     std::vector<std::int32_t> cover;
     std::vector<std::int32_t> left; // each row's cover left of the picture
-    std::vector<int> from;          // each row's first and last touched cell
+    std::vector<std::uint64_t> touched; // a bit a cell, each row's words apart
+    std::vector<int> from;              // each row's first and last touched cell
     std::vector<int> to;
+    // After a fill, each of its rows' first and last pixel written (the first past the last in a
+    // row left alone), from the fill's top row on.
+    std::vector<int> writtenFrom;
+    std::vector<int> writtenTo;
 };
 
 class StrokeOutline
