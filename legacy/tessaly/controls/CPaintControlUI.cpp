@@ -202,10 +202,11 @@ QPainterPath linePath(const std::vector<QPointF> &pts, const QPainter &p, qreal 
     return path;
 }
 
-// At most eight threads draw a picture's parts: more gain little over Qt's per-fill set-up.
+// At most sixteen threads draw a picture's parts: past that each stroke's cost in every band (its
+// outline's lines walked again) outgrows what another band saves.
 int drawingThreads()
 {
-    return std::min(QThread::idealThreadCount(), 8);
+    return std::min(QThread::idealThreadCount(), 16);
 }
 
 } // namespace
@@ -1149,6 +1150,7 @@ bool CPaintControlUI::paintBands(std::size_t from)
         ObjectCoverage *coverage;
         StrokeOutline outline;
         bool outlined;
+        std::vector<QRect> reach; // of an outlined line
     };
     std::vector<std::unique_ptr<ObjectCoverage>> coverages(todo.size());
     std::vector<Drawn> drawn;
@@ -1160,12 +1162,16 @@ bool CPaintControlUI::paintBands(std::size_t from)
         DWORD colour = 0;
         if (strokeLook(*todo[i], m_layerPens, pen, colour)) {
             coverages[i]->colour = filledColour(colour);
-            drawn.push_back({todo[i], pen, coverages[i].get(), StrokeOutline(), false});
+            drawn.push_back({todo[i], pen, coverages[i].get(), StrokeOutline(), false, {}});
         }
     }
     const int threads = drawn.size() >= kBandedObjects ? m_pool->threads() : 1;
     // Each line is stroked once, on the drawing threads, and its outline filled in every band.
-    auto outline = [&](Drawn &d) { d.outlined = outlineOf(*d.object->stroke(), d.pen, d.outline); };
+    auto outline = [&](Drawn &d) {
+        d.outlined = outlineOf(*d.object->stroke(), d.pen, d.outline);
+        if (d.outlined)
+            reachOf(*d.object->stroke(), d.pen, d.reach);
+    };
     if (threads > 1) {
         std::atomic<std::size_t> next{0};
         m_pool->run([&] {
@@ -1205,9 +1211,16 @@ bool CPaintControlUI::paintBands(std::size_t from)
             if (d.outlined ? d.outline.bounds().bottom() < top || d.outline.bounds().top() >= top + height
                            : !touches(*d.object, box))
                 continue;
-            captureStroke(dc, *d.object->stroke(), d.pen, d.outlined ? &d.outline : nullptr, *d.coverage,
-                          std::size_t(k), true, CaptureRows{band.bits.data(), band.bytesPerLine, top, height}, reach,
-                          scratch, raster, from == 0 ? nullptr : bits);
+            if (d.outlined) {
+                d.outline.fill(band.bits.data(), band.bytesPerLine, m_layer.width(), top, height, raster);
+                m_coverage.take(band.bits.data(), band.bytesPerLine, top, height, d.reach, *d.coverage, std::size_t(k),
+                                true, scratch, from == 0 ? nullptr : bits, int(m_layer.bytesPerLine()),
+                                raster.writtenFrom.data(), raster.writtenTo.data());
+                continue;
+            }
+            captureStroke(dc, *d.object->stroke(), d.pen, nullptr, *d.coverage, std::size_t(k), true,
+                          CaptureRows{band.bits.data(), band.bytesPerLine, top, height}, reach, scratch, raster,
+                          from == 0 ? nullptr : bits);
         }
         deletePainterDC(dc);
         // A page drawn from its start is composited from its tiles once all its strokes are in.

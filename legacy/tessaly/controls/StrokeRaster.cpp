@@ -261,6 +261,18 @@ void renderLine(Cells &c, std::int64_t x, std::int64_t y, std::int64_t toX, std:
                 c.invalidate(); // past the picture's rows for the rest of the line
                 return;
             }
+            // Rows before the picture's are stepped over at once: k steps carry as often as
+            // their summed remainders pass the divisor.
+            const std::int64_t before = incr > 0 ? c.top() - ey1 : ey1 - (c.bottom() - 1);
+            if (before > 1) {
+                const std::int64_t k = std::min(before, (ey2 - ey1) * incr);
+                const std::int64_t sum = mod + k * rem;
+                cx += k * lift + sum / dy;
+                mod = sum % dy;
+                ey1 += k * incr;
+                c.set(trunc(cx), ey1);
+                continue;
+            }
             delta = lift;
             mod += rem;
             if (mod >= dy) {
