@@ -316,7 +316,7 @@ bool StrokeOutline::build(const std::vector<QPointF> &points, qreal width, QPoin
     const QPainterPath outline =
         QPainterPathStroker(QPen(Qt::black, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin)).createStroke(line);
     const int count = outline.elementCount();
-    std::int64_t minX = 0, minY = 0, maxX = 0, maxY = 0;
+    std::int32_t minX = 0, minY = 0, maxX = 0, maxY = 0;
     bool inRange = true;
     // Flattened in the painter's units, then moved and rounded to 1/64 pixel, as the engine maps it.
     auto add = [&](const QPointF &p) {
@@ -326,7 +326,7 @@ bool StrokeOutline::build(const std::vector<QPointF> &points, qreal width, QPoin
             inRange = false;
             return;
         }
-        const Point q{std::int64_t(qt5Round(x * 64)) * 4, std::int64_t(qt5Round(y * 64)) * 4};
+        const Point q{qt5Round(x * 64) * 4, qt5Round(y * 64) * 4};
         if (m_points.empty()) {
             minX = maxX = q.x;
             minY = maxY = q.y;

@@ -49,10 +49,10 @@ public:
 private:
     struct Point
     {
-        std::int64_t x;
-        std::int64_t y;
+        std::int32_t x;
+        std::int32_t y;
     };
-    std::vector<Point> m_points; // in 1/256 pixel
+    std::vector<Point> m_points; // in 1/256 pixel (within the coordinate limit)
     std::vector<int> m_ends;     // one past each contour's last point
     QRect m_bounds;
 };
