@@ -112,8 +112,10 @@ inline void divMod(std::int64_t p, std::int64_t d, std::int64_t &q, std::int64_t
 class Cells
 {
 public:
-    Cells(RasterScratch &s, int width, int top, int height)
-        : m_s(s), m_width(width), m_words((width + 63) / 64), m_top(top), m_bottom(top + height)
+    // Cells are kept for the columns first to first + span - 1 (those the outline may meet).
+    Cells(RasterScratch &s, int width, int first, int span, int top, int height)
+        : m_s(s), m_width(width), m_first(first), m_span(span), m_words((span + 63) / 64), m_top(top),
+          m_bottom(top + height)
     {
     }
 
@@ -138,10 +140,11 @@ public:
             m_s.left[std::size_t(row)] += std::int32_t(cover);
             return;
         }
-        const std::size_t at = std::size_t(row) * std::size_t(m_width) + std::size_t(m_ex);
+        const std::int64_t column = m_ex - m_first;
+        const std::size_t at = std::size_t(row) * std::size_t(m_span) + std::size_t(column);
         m_s.area[at] += area;
         m_s.cover[at] += std::int32_t(cover);
-        m_s.touched[std::size_t(row) * m_words + std::size_t(m_ex >> 6)] |= std::uint64_t(1) << (m_ex & 63);
+        m_s.touched[std::size_t(row) * m_words + std::size_t(column >> 6)] |= std::uint64_t(1) << (column & 63);
         m_s.from[std::size_t(row)] = std::min(m_s.from[std::size_t(row)], int(m_ex));
         m_s.to[std::size_t(row)] = std::max(m_s.to[std::size_t(row)], int(m_ex));
     }
@@ -149,6 +152,8 @@ public:
 private:
     RasterScratch &m_s;
     const int m_width;
+    const int m_first;
+    const int m_span;
     const std::size_t m_words;
     const int m_top;
     const int m_bottom;
@@ -382,11 +387,14 @@ void StrokeOutline::fill(std::uint8_t *rows, int bytesPerLine, int width, int to
     scratch.writtenTo.assign(std::size_t(std::max(height, 0)), -1);
     const int firstRow = std::max(top, m_bounds.top());
     const int endRow = std::min(top + height, m_bounds.bottom() + 1);
-    if (m_points.empty() || firstRow >= endRow || width <= 0 || m_bounds.right() < 0)
+    if (m_points.empty() || firstRow >= endRow || width <= 0 || m_bounds.right() < 0 || m_bounds.left() >= width)
         return;
     const int rowCount = endRow - firstRow;
-    const std::size_t cells = std::size_t(rowCount) * std::size_t(width);
-    const std::size_t words = std::size_t(width + 63) / 64;
+    // Cells lie within the outline's columns; those left of the picture are each row's one.
+    const int first = std::max(m_bounds.left(), 0);
+    const int span = std::min(m_bounds.right() + 1, width) - first;
+    const std::size_t cells = std::size_t(rowCount) * std::size_t(span);
+    const std::size_t words = std::size_t(span + 63) / 64;
     if (scratch.area.size() < cells) {
         scratch.area.assign(cells, 0);
         scratch.cover.assign(cells, 0);
@@ -396,7 +404,7 @@ void StrokeOutline::fill(std::uint8_t *rows, int bytesPerLine, int width, int to
     scratch.left.assign(std::size_t(rowCount), 0);
     scratch.from.assign(std::size_t(rowCount), width);
     scratch.to.assign(std::size_t(rowCount), -1);
-    Cells c(scratch, width, firstRow, rowCount);
+    Cells c(scratch, width, first, span, firstRow, rowCount);
     std::size_t start = 0;
     for (const int end : m_ends) {
         const Point *p = m_points.data() + start;
@@ -416,8 +424,8 @@ void StrokeOutline::fill(std::uint8_t *rows, int bytesPerLine, int width, int to
         std::int64_t cover = scratch.left[std::size_t(r)];
         const int from = scratch.from[std::size_t(r)];
         const int to = scratch.to[std::size_t(r)];
-        std::int64_t *area = scratch.area.data() + std::size_t(r) * std::size_t(width);
-        std::int32_t *covers = scratch.cover.data() + std::size_t(r) * std::size_t(width);
+        std::int64_t *area = scratch.area.data() + std::size_t(r) * std::size_t(span);
+        std::int32_t *covers = scratch.cover.data() + std::size_t(r) * std::size_t(span);
         std::uint64_t *bits = scratch.touched.data() + std::size_t(r) * words;
         int &writtenFrom = scratch.writtenFrom[std::size_t(firstRow + r - top)];
         int &writtenTo = scratch.writtenTo[std::size_t(firstRow + r - top)];
@@ -426,9 +434,10 @@ void StrokeOutline::fill(std::uint8_t *rows, int bytesPerLine, int width, int to
             writtenTo = std::max(writtenTo, b - 1);
         };
         int next = 0; // the first pixel not yet given its coverage
-        for (int w = from >> 6; from <= to && w <= to >> 6; ++w) {
+        for (int w = (from - first) >> 6; from <= to && w <= (to - first) >> 6; ++w) {
             for (std::uint64_t m = bits[w]; m; m &= m - 1) {
-                const int x = w * 64 + __builtin_ctzll(m);
+                const int column = w * 64 + __builtin_ctzll(m);
+                const int x = first + column;
                 if (cover && x > next) {
                     const std::uint8_t v = coverageOf(cover * kOne * 2);
                     if (v) {
@@ -436,14 +445,14 @@ void StrokeOutline::fill(std::uint8_t *rows, int bytesPerLine, int width, int to
                         written(next, x);
                     }
                 }
-                cover += covers[x];
-                const std::uint8_t v = coverageOf(cover * kOne * 2 - area[x]);
+                cover += covers[column];
+                const std::uint8_t v = coverageOf(cover * kOne * 2 - area[column]);
                 if (v) {
                     line[x] = v;
                     written(x, x + 1);
                 }
-                area[x] = 0;
-                covers[x] = 0;
+                area[column] = 0;
+                covers[column] = 0;
                 next = x + 1;
             }
             bits[w] = 0;
