@@ -1113,11 +1113,12 @@ void CPaintControlUI::captureStroke(HDC rowsDC, const PaintStroke &stroke, const
 
 bool CPaintControlUI::paintBands(std::size_t from)
 {
-    // Qt's antialiased fill takes most of a page's first paint, over the whole device whatever
-    // the clip; bands of rows as pictures of their own share it out, each drawing only the strokes
-    // that reach it, to the same pixels as one painter. Each stroke is drawn alone in opaque black
-    // into an 8-bit band, and what it covered is composited in its colour and kept, so that a
-    // later erase composites again only the pixels the erased stroke covered.
+    // Bands of rows as pictures of their own share a page's first paint out, each drawing only
+    // the strokes that reach it, to the same pixels as one painter. Each stroke is drawn alone in
+    // opaque black into an 8-bit band (a line from its outline, filled for the band's rows only,
+    // see StrokeOutline; the rest through Qt's antialiased fill, over the whole device whatever
+    // the clip), and what it covered is composited in its colour and kept, so that a later erase
+    // composites again only the pixels the erased stroke covered.
     constexpr std::size_t kBandedObjects = 64;
     const qreal ratio = m_layer.devicePixelRatio();
     std::vector<const PaintObject *> todo;
