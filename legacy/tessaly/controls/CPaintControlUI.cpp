@@ -202,10 +202,11 @@ QPainterPath linePath(const std::vector<QPointF> &pts, const QPainter &p, qreal 
     return path;
 }
 
-// At most eight threads draw a picture's parts: more gain little over Qt's per-fill set-up.
+// At most sixteen threads draw a picture's parts: past that each stroke's cost in every band (its
+// outline's lines walked again) outgrows what another band saves.
 int drawingThreads()
 {
-    return std::min(QThread::idealThreadCount(), 8);
+    return std::min(QThread::idealThreadCount(), 16);
 }
 
 } // namespace
@@ -1080,24 +1081,44 @@ void CPaintControlUI::reachOf(const PaintStroke &s, const PaintPen &pen, std::ve
     add(lineBox(low, high, margin));
 }
 
-void CPaintControlUI::captureStroke(HDC rowsDC, const PaintStroke &stroke, const PaintPen &pen, ObjectCoverage &owner,
-                                    std::size_t band, bool above, const CaptureRows &rows, std::vector<QRect> &reach,
-                                    CoverageScratch &scratch, std::uint8_t *layerBits)
+bool CPaintControlUI::outlineOf(const PaintStroke &s, const PaintPen &pen, StrokeOutline &outline) const
 {
-    drawStroke(rowsDC, stroke, pen, 0xFF000000, m_layerZone);
+    // The outline matches the painter for lines of pens of two pixels and more (thinner ones take
+    // another path in Qt) drawn at a whole pixel's scale; the rest, and a zone that logs, draw.
+    if (s.shapeKind != 1 || pen.width < kPartedPenWidth || !s.zoneWidth || !s.zoneHeight || m_gdiplusStatus != 0 ||
+        m_layer.devicePixelRatio() != 1 || s.points.size() < std::max<std::size_t>(2, pointsNeeded(s.shapeKind)))
+        return false;
+    std::vector<QPointF> pts;
+    pts.reserve(s.points.size());
+    for (std::uint32_t v : s.points)
+        pts.push_back(scaled(v, s, m_layerZone));
+    return outline.build(pts, pen.width, -m_layerArea.topLeft());
+}
+
+void CPaintControlUI::captureStroke(HDC rowsDC, const PaintStroke &stroke, const PaintPen &pen,
+                                    const StrokeOutline *outline, ObjectCoverage &owner, std::size_t band, bool above,
+                                    const CaptureRows &rows, std::vector<QRect> &reach, CoverageScratch &scratch,
+                                    RasterScratch &raster, std::uint8_t *layerBits)
+{
+    if (outline)
+        outline->fill(rows.bits, rows.bytesPerLine, m_layer.width(), rows.top, rows.height, raster);
+    else
+        drawStroke(rowsDC, stroke, pen, 0xFF000000, m_layerZone);
     reach.clear();
     reachOf(stroke, pen, reach);
     m_coverage.take(rows.bits, rows.bytesPerLine, rows.top, rows.height, reach, owner, band, above, scratch, layerBits,
-                    int(m_layer.bytesPerLine()));
+                    int(m_layer.bytesPerLine()), outline ? raster.writtenFrom.data() : nullptr,
+                    outline ? raster.writtenTo.data() : nullptr);
 }
 
 bool CPaintControlUI::paintBands(std::size_t from)
 {
-    // Qt's antialiased fill takes most of a page's first paint, over the whole device whatever
-    // the clip; bands of rows as pictures of their own share it out, each drawing only the strokes
-    // that reach it, to the same pixels as one painter. Each stroke is drawn alone in opaque black
-    // into an 8-bit band, and what it covered is composited in its colour and kept, so that a
-    // later erase composites again only the pixels the erased stroke covered.
+    // Bands of rows as pictures of their own share a page's first paint out, each drawing only
+    // the strokes that reach it, to the same pixels as one painter. Each stroke is drawn alone in
+    // opaque black into an 8-bit band (a line from its outline, filled for the band's rows only,
+    // see StrokeOutline; the rest through Qt's antialiased fill, over the whole device whatever
+    // the clip), and what it covered is composited in its colour and kept, so that a later erase
+    // composites again only the pixels the erased stroke covered.
     constexpr std::size_t kBandedObjects = 64;
     const qreal ratio = m_layer.devicePixelRatio();
     std::vector<const PaintObject *> todo;
@@ -1128,6 +1149,9 @@ bool CPaintControlUI::paintBands(std::size_t from)
         const PaintObject *object;
         PaintPen pen;
         ObjectCoverage *coverage;
+        StrokeOutline outline;
+        bool outlined;
+        std::vector<QRect> reach; // of an outlined line
     };
     std::vector<std::unique_ptr<ObjectCoverage>> coverages(todo.size());
     std::vector<Drawn> drawn;
@@ -1139,16 +1163,35 @@ bool CPaintControlUI::paintBands(std::size_t from)
         DWORD colour = 0;
         if (strokeLook(*todo[i], m_layerPens, pen, colour)) {
             coverages[i]->colour = filledColour(colour);
-            drawn.push_back({todo[i], pen, coverages[i].get()});
+            drawn.push_back({todo[i], pen, coverages[i].get(), StrokeOutline(), false, {}});
         }
     }
     const int threads = drawn.size() >= kBandedObjects ? m_pool->threads() : 1;
+    // Each line is stroked once, on the drawing threads, and its outline filled in every band.
+    auto outline = [&](Drawn &d) {
+        d.outlined = outlineOf(*d.object->stroke(), d.pen, d.outline);
+        if (d.outlined)
+            reachOf(*d.object->stroke(), d.pen, d.reach);
+    };
+    if (threads > 1) {
+        std::atomic<std::size_t> next{0};
+        m_pool->run([&] {
+            for (std::size_t i = next++; i < drawn.size(); i = next++)
+                outline(drawn[i]);
+        });
+    } else {
+        for (Drawn &d : drawn)
+            outline(d);
+    }
     // Bands start on whole logical rows, so that each one's painter moves by whole pixels, and on
     // whole tiles of the coverage.
     const int step = int(ratio);
     const int unit = StrokeCoverage::kTile * step / std::gcd(StrokeCoverage::kTile, step);
     const int rows = m_layer.height();
-    const int bandRows = std::max(unit, ((rows + threads - 1) / threads + unit - 1) / unit * unit);
+    // Twice as many bands as threads, taken in turn: rounded to whole tiles, as many bands as
+    // threads leave some threads idle and the last band short.
+    const int parts = threads > 1 ? 2 * threads : 1;
+    const int bandRows = std::max(unit, ((rows + parts - 1) / parts + unit - 1) / unit * unit);
     const int count = (rows + bandRows - 1) / bandRows;
     for (Drawn &d : drawn)
         d.coverage->tiles.resize(std::size_t(count));
@@ -1164,11 +1207,20 @@ bool CPaintControlUI::paintBands(std::size_t from)
         HDC dc = createPainterDC(&painter);
         std::vector<QRect> reach;
         CoverageScratch scratch;
+        RasterScratch raster;
         for (const Drawn &d : drawn) {
-            if (!touches(*d.object, box))
+            if (d.outlined ? d.outline.bounds().bottom() < top || d.outline.bounds().top() >= top + height
+                           : !touches(*d.object, box))
                 continue;
-            captureStroke(dc, *d.object->stroke(), d.pen, *d.coverage, std::size_t(k), true,
-                          CaptureRows{band.bits.data(), band.bytesPerLine, top, height}, reach, scratch,
+            if (d.outlined) {
+                d.outline.fill(band.bits.data(), band.bytesPerLine, m_layer.width(), top, height, raster);
+                m_coverage.take(band.bits.data(), band.bytesPerLine, top, height, d.reach, *d.coverage, std::size_t(k),
+                                true, scratch, from == 0 ? nullptr : bits, int(m_layer.bytesPerLine()),
+                                raster.writtenFrom.data(), raster.writtenTo.data());
+                continue;
+            }
+            captureStroke(dc, *d.object->stroke(), d.pen, nullptr, *d.coverage, std::size_t(k), true,
+                          CaptureRows{band.bits.data(), band.bytesPerLine, top, height}, reach, scratch, raster,
                           from == 0 ? nullptr : bits);
         }
         deletePainterDC(dc);
@@ -1209,6 +1261,8 @@ void CPaintControlUI::repaintCoverage()
         HDC dc = createPainterDC(&painter);
         std::vector<QRect> reach;
         CoverageScratch scratch;
+        RasterScratch raster;
+        StrokeOutline outline;
         PenMaps pens;
         std::size_t i = 0;
         for (auto it = m_objects.begin(); i < m_covered.size() && it != m_objects.end(); ++it, ++i) {
@@ -1222,8 +1276,10 @@ void CPaintControlUI::repaintCoverage()
             if (draws) {
                 c->colour = filledColour(colour);
                 c->tiles.resize(1);
-                captureStroke(dc, *it->stroke(), pen, *c, 0, false,
-                              CaptureRows{all.bits.data(), all.bytesPerLine, 0, m_layer.height()}, reach, scratch, nullptr);
+                const bool outlined = outlineOf(*it->stroke(), pen, outline);
+                captureStroke(dc, *it->stroke(), pen, outlined ? &outline : nullptr, *c, 0, false,
+                              CaptureRows{all.bits.data(), all.bytesPerLine, 0, m_layer.height()}, reach, scratch,
+                              raster, nullptr);
                 changed.push_back(c.get());
             }
             m_covered[i] = std::move(c);

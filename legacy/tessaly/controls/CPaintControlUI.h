@@ -5,6 +5,7 @@
 // notifications; the window sends them to the room and later replaces the object list.
 #include "controls/PaintTables.h"
 #include "controls/StrokeCoverage.h"
+#include "controls/StrokeRaster.h"
 
 #include "duilib/UIControl.h"
 
@@ -122,11 +123,16 @@ private:
         int top;
         int height;
     };
-    // Draws a stroke alone in opaque black into the rows and moves what it covered there into the
-    // owner's coverage (see StrokeCoverage::take), composited over the layer's bits when given.
-    void captureStroke(HDC rowsDC, const PaintStroke &stroke, const PaintPen &pen, ObjectCoverage &owner, std::size_t band,
-                       bool above, const CaptureRows &rows, std::vector<QRect> &reach, CoverageScratch &scratch,
+    // Draws a stroke alone in opaque black into the rows (from its outline when given, else
+    // through the painter of rowsDC) and moves what it covered there into the owner's coverage
+    // (see StrokeCoverage::take), composited over the layer's bits when given.
+    void captureStroke(HDC rowsDC, const PaintStroke &stroke, const PaintPen &pen, const StrokeOutline *outline,
+                       ObjectCoverage &owner, std::size_t band, bool above, const CaptureRows &rows,
+                       std::vector<QRect> &reach, CoverageScratch &scratch, RasterScratch &raster,
                        std::uint8_t *layerBits);
+    // The stroke's outline in the layer's pixels, when it is a line the outline fills as the
+    // painter would draw it (see StrokeOutline); false when the painter must draw it.
+    bool outlineOf(const PaintStroke &stroke, const PaintPen &pen, StrokeOutline &outline) const;
     // The boxes (in the layer's pixels) outside which a stroke drawn with the pen leaves nothing.
     void reachOf(const PaintStroke &stroke, const PaintPen &pen, std::vector<QRect> &boxes) const;
     // Stops keeping coverage: changes are drawn from the boxes of the damage.

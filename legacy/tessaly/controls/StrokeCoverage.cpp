@@ -96,7 +96,7 @@ void StrokeCoverage::clear()
 
 void StrokeCoverage::take(std::uint8_t *rows, int rowsPerLine, int top, int height, const std::vector<QRect> &boxes,
                           ObjectCoverage &owner, std::size_t band, bool above, CoverageScratch &scratch,
-                          std::uint8_t *bits, int bytesPerLine)
+                          std::uint8_t *bits, int bytesPerLine, const int *writtenFrom, const int *writtenTo)
 {
     const int firstRow = top / kTile;
     const int tileRows = (height + kTile - 1) / kTile;
@@ -130,9 +130,15 @@ void StrokeCoverage::take(std::uint8_t *rows, int rowsPerLine, int top, int heig
             std::uint64_t cells = 0;
             for (int r = 0; r < h; ++r) {
                 std::uint8_t *line = rows + std::ptrdiff_t(y0 + r) * rowsPerLine + x0;
-                for (int x = 0; x < w;) {
+                int x = 0;
+                int end = w;
+                if (writtenFrom) {
+                    x = std::max(writtenFrom[y0 + r] - x0, 0);
+                    end = std::min(writtenTo[y0 + r] - x0 + 1, w);
+                }
+                while (x < end) {
                     std::uint64_t word = 0;
-                    if (x + 8 <= w && (std::memcpy(&word, line + x, 8), word == 0)) {
+                    if (x + 8 <= end && (std::memcpy(&word, line + x, 8), word == 0)) {
                         x += 8;
                         continue;
                     }
@@ -140,14 +146,14 @@ void StrokeCoverage::take(std::uint8_t *rows, int rowsPerLine, int top, int heig
                         ++x;
                         continue;
                     }
-                    int end = x + 1;
-                    while (end < w && line[end])
-                        ++end;
-                    alpha.insert(alpha.end(), line + x, line + end);
-                    std::memset(line + x, 0, std::size_t(end - x));
-                    spans.push_back({std::uint8_t(r), std::uint8_t(x), std::uint8_t(end - x)});
+                    int stop = x + 1;
+                    while (stop < w && line[stop])
+                        ++stop;
+                    alpha.insert(alpha.end(), line + x, line + stop);
+                    std::memset(line + x, 0, std::size_t(stop - x));
+                    spans.push_back({std::uint8_t(r), std::uint8_t(x), std::uint8_t(stop - x)});
                     cells |= spanCells(spans.back());
-                    x = end;
+                    x = stop;
                 }
             }
             if (spans.empty())

@@ -54,10 +54,11 @@ public:
     // the index's pixels) into records of the owner, leaving those pixels zero, and lists the
     // tiles under band. A record goes above all in its tile when above is set (and is then
     // composited over the picture's bits when given), else at the owner's order with a copy in
-    // the owner's taken records. Threads may take into disjoint rows of tiles at once.
+    // the owner's taken records. Where written is given, it holds each of the rows' first and last
+    // pixel drawn (the rest of a row is zero). Threads may take into disjoint rows of tiles at once.
     void take(std::uint8_t *rows, int rowsPerLine, int top, int height, const std::vector<QRect> &boxes,
               ObjectCoverage &owner, std::size_t band, bool above, CoverageScratch &scratch, std::uint8_t *bits,
-              int bytesPerLine);
+              int bytesPerLine, const int *writtenFrom = nullptr, const int *writtenTo = nullptr);
     // Composites every record of the tiles of the rows, in order, over the picture's bits (a tile
     // at a time, which keeps its pixels in the cache). Threads may composite disjoint rows at once.
     void composite(int top, int height, std::uint8_t *bits, int bytesPerLine) const;
