@@ -595,6 +595,8 @@ QJsonObject strokes(tessaly::MainWndBase &window)
     return controlAnswer(true, QJsonObject{{"type", int(tabs->currentType())},
                                            {"page", int(tabs->currentPage())},
                                            {"board", surface ? strokeList(surface->paintObjects()) : QJsonArray()},
+                                           {"tool", surface ? surface->tool() : -1},
+                                           {"drawing", surface && surface->isDrawing()},
                                            {"store", strokeList(stored)}});
 }
 
