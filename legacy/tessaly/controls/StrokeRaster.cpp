@@ -162,6 +162,66 @@ private:
     bool m_valid = false;
 };
 
+// The rasteriser's steps of a line across the cell edges of one axis: the first reaches the next
+// edge, each further step moves the other coordinate by a cell's share, plus one unit whenever the
+// summed remainders pass the divisor.
+class EdgeSteps
+{
+public:
+    // fraction: the start's place within its cell on the stepped axis; along, across: the line's
+    // extent on that axis and on the other one.
+    EdgeSteps(std::int64_t fraction, std::int64_t along, std::int64_t across)
+    {
+        std::int64_t p;
+        if (along > 0) {
+            p = (kOne - fraction) * across;
+            m_first = kOne;
+            m_incr = 1;
+            m_span = along;
+        } else {
+            p = fraction * across;
+            m_first = 0;
+            m_incr = -1;
+            m_span = -along;
+        }
+        divMod(p, m_span, m_firstDelta, m_mod);
+        divMod(kOne * across, m_span, m_lift, m_rem);
+    }
+
+    // Where the line enters the next cell (kOne) or the one before (0), on the stepped axis.
+    std::int64_t entry() const { return m_first; }
+    int incr() const { return m_incr; }
+    std::int64_t firstDelta() const { return m_firstDelta; }
+
+    std::int64_t next()
+    {
+        std::int64_t delta = m_lift;
+        m_mod += m_rem;
+        if (m_mod >= m_span) {
+            m_mod -= m_span;
+            ++delta;
+        }
+        return delta;
+    }
+
+    // k steps at once: they carry as often as their summed remainders pass the divisor.
+    std::int64_t skip(std::int64_t k)
+    {
+        const std::int64_t sum = m_mod + k * m_rem;
+        m_mod = sum % m_span;
+        return k * m_lift + sum / m_span;
+    }
+
+private:
+    std::int64_t m_first = 0;
+    int m_incr = 0;
+    std::int64_t m_span = 1;
+    std::int64_t m_firstDelta = 0;
+    std::int64_t m_mod = 0;
+    std::int64_t m_lift = 0;
+    std::int64_t m_rem = 0;
+};
+
 // A part of a line within one row (y1, y2 are the fractions of the row).
 void renderScanline(Cells &c, std::int64_t ey, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2)
 {
@@ -174,46 +234,20 @@ void renderScanline(Cells &c, std::int64_t ey, std::int64_t x1, std::int64_t y1,
     std::int64_t fx1 = fract(x1);
     const std::int64_t fx2 = fract(x2);
     if (ex1 != ex2) {
-        std::int64_t dx = x2 - x1;
-        const std::int64_t dy = y2 - y1;
-        std::int64_t p;
-        std::int64_t first;
-        int incr;
-        if (dx > 0) {
-            p = (kOne - fx1) * dy;
-            first = kOne;
-            incr = 1;
-        } else {
-            p = fx1 * dy;
-            first = 0;
-            incr = -1;
-            dx = -dx;
-        }
-        std::int64_t delta;
-        std::int64_t mod;
-        divMod(p, dx, delta, mod);
-        c.add((fx1 + first) * delta, delta);
+        EdgeSteps steps(fx1, x2 - x1, y2 - y1);
+        std::int64_t delta = steps.firstDelta();
+        c.add((fx1 + steps.entry()) * delta, delta);
         y1 += delta;
-        ex1 += incr;
+        ex1 += steps.incr();
         c.set(ex1, ey);
-        if (ex1 != ex2) {
-            std::int64_t lift;
-            std::int64_t rem;
-            divMod(kOne * dy, dx, lift, rem);
-            do {
-                delta = lift;
-                mod += rem;
-                if (mod >= dx) {
-                    mod -= dx;
-                    ++delta;
-                }
-                c.add(kOne * delta, delta);
-                y1 += delta;
-                ex1 += incr;
-                c.set(ex1, ey);
-            } while (ex1 != ex2);
+        while (ex1 != ex2) {
+            delta = steps.next();
+            c.add(kOne * delta, delta);
+            y1 += delta;
+            ex1 += steps.incr();
+            c.set(ex1, ey);
         }
-        fx1 = kOne - first;
+        fx1 = kOne - steps.entry();
     }
     const std::int64_t dy = y2 - y1;
     c.add((fx1 + fx2) * dy, dy);
@@ -234,63 +268,34 @@ void renderLine(Cells &c, std::int64_t x, std::int64_t y, std::int64_t toX, std:
         renderScanline(c, ey1, x, fy1, toX, fy2);
         return;
     }
-    std::int64_t dx = toX - x;
-    std::int64_t dy = toY - y;
-    std::int64_t p;
-    std::int64_t first;
-    int incr;
-    if (dy > 0) {
-        p = (kOne - fy1) * dx;
-        first = kOne;
-        incr = 1;
-    } else {
-        p = fy1 * dx;
-        first = 0;
-        incr = -1;
-        dy = -dy;
-    }
-    std::int64_t delta;
-    std::int64_t mod;
-    divMod(p, dy, delta, mod);
-    std::int64_t cx = x + delta;
+    EdgeSteps steps(fy1, toY - y, toX - x);
+    const std::int64_t first = steps.entry();
+    const int incr = steps.incr();
+    std::int64_t cx = x + steps.firstDelta();
     if (c.rowIn(ey1))
         renderScanline(c, ey1, x, fy1, cx, first);
     ey1 += incr;
     c.set(trunc(cx), ey1);
-    if (ey1 != ey2) {
-        std::int64_t lift;
-        std::int64_t rem;
-        divMod(kOne * dx, dy, lift, rem);
-        do {
-            if ((incr > 0 && ey1 >= c.bottom()) || (incr < 0 && ey1 < c.top())) {
-                c.invalidate(); // past the picture's rows for the rest of the line
-                return;
-            }
-            // Rows before the picture's are stepped over at once: k steps carry as often as
-            // their summed remainders pass the divisor.
-            const std::int64_t before = incr > 0 ? c.top() - ey1 : ey1 - (c.bottom() - 1);
-            if (before > 1) {
-                const std::int64_t k = std::min(before, (ey2 - ey1) * incr);
-                const std::int64_t sum = mod + k * rem;
-                cx += k * lift + sum / dy;
-                mod = sum % dy;
-                ey1 += k * incr;
-                c.set(trunc(cx), ey1);
-                continue;
-            }
-            delta = lift;
-            mod += rem;
-            if (mod >= dy) {
-                mod -= dy;
-                ++delta;
-            }
-            const std::int64_t x2 = cx + delta;
-            if (c.rowIn(ey1))
-                renderScanline(c, ey1, cx, kOne - first, x2, first);
-            cx = x2;
-            ey1 += incr;
+    while (ey1 != ey2) {
+        if ((incr > 0 && ey1 >= c.bottom()) || (incr < 0 && ey1 < c.top())) {
+            c.invalidate(); // past the picture's rows for the rest of the line
+            return;
+        }
+        // Rows before the picture's are stepped over at once.
+        const std::int64_t before = incr > 0 ? c.top() - ey1 : ey1 - (c.bottom() - 1);
+        if (before > 1) {
+            const std::int64_t k = std::min(before, (ey2 - ey1) * incr);
+            cx += steps.skip(k);
+            ey1 += k * incr;
             c.set(trunc(cx), ey1);
-        } while (ey1 != ey2);
+            continue;
+        }
+        const std::int64_t x2 = cx + steps.next();
+        if (c.rowIn(ey1))
+            renderScanline(c, ey1, cx, kOne - first, x2, first);
+        cx = x2;
+        ey1 += incr;
+        c.set(trunc(cx), ey1);
     }
     if (c.rowIn(ey1))
         renderScanline(c, ey1, cx, kOne - first, toX, fy2);
