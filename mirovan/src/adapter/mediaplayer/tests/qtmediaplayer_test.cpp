@@ -83,19 +83,20 @@ TEST_F(QtEngine, ASeekReportsItsTargetAndPlaybackContinuesThere)
 }
 
 // Qt reports the position once its seek is done: that report ends the seek and reaches the
-// views at once, not a notify interval later (the interval here outlasts the test).
+// views at once, not a notify interval later (the interval here outlasts the test). The clip is
+// the local file, which the engine does not buffer: over the network its seek's report may come
+// while it still buffers, and is then not taken (the next test).
 TEST_F(QtEngine, TheReportThatEndsASeekIsPassedOn)
 {
     player->setNotifyInterval(200);
-    player->addToPlaylist({MediaClips::instance()->colourUrl()});
+    player->addToPlaylist({MediaClips::instance()->colourPath()});
     player->play();
     ASSERT_TRUE(qortest::waitUntil([&] { return player->isMediaLoaded() && lastPosition() > 300; }, 20000));
     player->setNotifyInterval(600000);
     positions.clear();
     player->seek(4000);
     ASSERT_EQ(positions.count(), 1);
-    // On a loaded machine the engine may load the media again for the seek before it reports.
-    ASSERT_TRUE(qortest::waitUntil([&] { return positions.count() > 1; }, 60000));
+    ASSERT_TRUE(qortest::waitUntil([&] { return positions.count() > 1; }));
     EXPECT_NEAR(lastPosition(), 4000, 1000);
     EXPECT_TRUE(qortest::waitUntil([&] { return player->position() > 4000; }, 10000))
         << "the seek is over: position() reads the engine's clock";
