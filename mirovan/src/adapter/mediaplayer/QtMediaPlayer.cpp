@@ -231,7 +231,8 @@ void QtMediaPlayer::onPositionChanged(qint64 position)
     if (position > 0)
         played_ = true;
     if (seekTarget_ >= 0 && isMediaLoaded()) {
-        if (qAbs(seekTarget_ - position) > 1000 && ++seekRetries_ <= 5) {
+        // Qt's end report (the duration) ends the seek: a position set inside it leaves Qt stopped, saying it plays.
+        if (qAbs(seekTarget_ - position) > 1000 && position < duration_ && ++seekRetries_ <= 5) {
             player_->setPosition(seekTarget_);
             return;
         }

@@ -83,22 +83,68 @@ TEST_F(QtEngine, ASeekReportsItsTargetAndPlaybackContinuesThere)
 }
 
 // Qt reports the position once its seek is done: that report ends the seek and reaches the
-// views at once, not a notify interval later (the interval here outlasts the test).
+// views at once, not a notify interval later (the interval here outlasts the test). The clip is
+// the local file, which the engine does not buffer: over the network its seek's report may come
+// while it still buffers, and is then not taken (the next test).
 TEST_F(QtEngine, TheReportThatEndsASeekIsPassedOn)
 {
     player->setNotifyInterval(200);
-    player->addToPlaylist({MediaClips::instance()->colourUrl()});
+    player->addToPlaylist({MediaClips::instance()->colourPath()});
     player->play();
     ASSERT_TRUE(qortest::waitUntil([&] { return player->isMediaLoaded() && lastPosition() > 300; }, 20000));
     player->setNotifyInterval(600000);
     positions.clear();
     player->seek(4000);
     ASSERT_EQ(positions.count(), 1);
-    // On a loaded machine the engine may load the media again for the seek before it reports.
-    ASSERT_TRUE(qortest::waitUntil([&] { return positions.count() > 1; }, 60000));
+    ASSERT_TRUE(qortest::waitUntil([&] { return positions.count() > 1; }));
     EXPECT_NEAR(lastPosition(), 4000, 1000);
     EXPECT_TRUE(qortest::waitUntil([&] { return player->position() > 4000; }, 10000))
         << "the seek is over: position() reads the engine's clock";
+}
+
+// Under load the engine may tell its seek's end while it still buffers the answer, a report the
+// seek does not take; its next report is then the media's end. That report ends the seek and the
+// play, and the engine is left stopped, not seeking again into a media that has ended (inside
+// Qt's end report a new position left Qt's player loaded but stopped while it said it played).
+TEST_F(QtEngine, AnEndReportedDuringASeekEndsTheSeekAndThePlay)
+{
+    auto &server = MediaClips::instance()->server();
+    const QString path = QStringLiteral("/seek-held-qt.mp4");
+    const QByteArray clip = MediaClips::instance()->colourBytes();
+    server.addClip(path, clip, "video/mp4");
+    const auto release = qScopeGuard([&] { server.release(); });
+    QList<QMediaPlayer::MediaStatus> statusAtReports;
+    QObject watcher;
+    QObject::connect(player->qtPlayer(), &QMediaPlayer::positionChanged, &watcher,
+                     [&] { statusAtReports << player->qtPlayer()->mediaStatus(); });
+    player->setNotifyInterval(200);
+    player->addToPlaylist({server.url(path)});
+    player->play();
+    ASSERT_TRUE(qortest::waitUntil([&] { return player->isMediaLoaded() && lastPosition() > 300; }, 20000));
+    ASSERT_EQ(server.requestCount(path), 1);
+    // The answer to the seek's range request stops short of the clip's end: enough to show the
+    // target, not enough to be buffered.
+    mediatest::ClipBehaviour hold;
+    hold.stallAfterBytes = clip.size() - 1500;
+    server.setBehaviour(path, hold);
+    player->setNotifyInterval(600000);
+    positions.clear();
+    statusAtReports.clear();
+    player->seek(4000);
+    ASSERT_TRUE(qortest::waitUntil([&] {
+        return server.stallCount(path) > 0 && player->qtPlayer()->mediaStatus() == QMediaPlayer::StalledMedia &&
+               statusAtReports.contains(QMediaPlayer::StalledMedia);
+    }, 30000)) << "status " << player->qtPlayer()->mediaStatus() << " reports " << statusAtReports.size();
+    EXPECT_EQ(positions.count(), 1) << "a report while the engine buffers does not end the seek";
+    EXPECT_EQ(player->position(), 4000);
+    server.setBehaviour(path, mediatest::ClipBehaviour());
+    server.release();
+    ASSERT_TRUE(qortest::waitUntil([&] { return ended.count() > 0; }, 30000))
+        << "status " << player->qtPlayer()->mediaStatus() << " position " << player->position();
+    EXPECT_GE(lastPosition(), 4000);
+    EXPECT_EQ(player->position(), 0) << "the seek is over with the play";
+    EXPECT_TRUE(qortest::waitUntil([&] { return player->qtPlayer()->state() == QMediaPlayer::StoppedState; }, 10000));
+    EXPECT_EQ(errors.count(), 0);
 }
 
 // The answer stops past the middle of the clip; once the engine has played what it holds it
