@@ -44,14 +44,15 @@ add_test(NAME NetFaults.LegacyStudentLinkCut
 set_tests_properties(NetFaults.LegacyStudentLinkCut PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 180
   PROCESSORS 2 COST 90 LABELS netfaults)
 
-# The run's displays stay its own (tests/NetFaultsDisplayTest.cpp): in a /tmp of its own, so that
-# the X server it starts outside its run replaces no other test's socket file.
+# The run's displays stay its own (tests/NetFaultsDisplayTest.cpp): with an X socket folder of its
+# own (the build may itself lie in /tmp), so that the X server it starts outside its run replaces no
+# other test's socket file.
 add_executable(test_netfaults_display ${CMAKE_CURRENT_LIST_DIR}/tests/NetFaultsDisplayTest.cpp)
 target_link_libraries(test_netfaults_display PRIVATE qor_gtest_main GTest::gtest)
 target_compile_definitions(test_netfaults_display PRIVATE QOR_NETFAULT_HELPER="${CMAKE_CURRENT_LIST_DIR}/netfault"
   QOR_XVFB_RUN="${QOR_XVFB_RUN}")
 add_test(NAME NetFaults.DisplaysStayInTheRun
-  COMMAND unshare --mount --propagation private -- sh -c "mount -t tmpfs tmpfs /tmp && QOR_NETFAULT_PRIVATE_TMP=1 exec \"$@\""
+  COMMAND unshare --mount --propagation private -- sh -c "mkdir -p -m 1777 /tmp/.X11-unix && mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix && QOR_NETFAULT_PRIVATE_X11=1 exec \"$@\""
           sh $<TARGET_FILE:test_netfaults_display>)
 set_tests_properties(NetFaults.DisplaysStayInTheRun PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120
   LABELS netfaults)

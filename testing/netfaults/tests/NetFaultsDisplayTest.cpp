@@ -2,8 +2,8 @@
 // network namespace, and a client in a member's namespace reaches its display by the socket file
 // alone: an X server of another namespace on the number of one of the run's must neither take the
 // run's clients nor lose its socket file to the run. The test makes a run of its own ("disp") and
-// starts a server outside it; ctest gives it a /tmp of its own, so that this server's socket file
-// is no other test's.
+// starts a server outside it; ctest gives it an X socket folder of its own, so that this server's
+// socket file is no other test's.
 #include "TestSupport.h"
 
 #include <QProcess>
@@ -42,8 +42,8 @@ TEST(NetFaultsDisplays, AServerOutsideTheRunOnItsNumberTakesNoneOfItsClientsAndK
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root (namespaces)";
-    if (!qEnvironmentVariableIsSet("QOR_NETFAULT_PRIVATE_TMP"))
-        GTEST_SKIP() << "runs only through ctest, in a /tmp of its own";
+    if (!qEnvironmentVariableIsSet("QOR_NETFAULT_PRIVATE_X11"))
+        GTEST_SKIP() << "runs only through ctest, with an X socket folder of its own";
     QProcess inside;
     inside.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     inside.start(kHelper, {"run", kRun, "60", "--", kHelper, "exec", kRun, "stack", QStringLiteral(QOR_XVFB_RUN), "--",
