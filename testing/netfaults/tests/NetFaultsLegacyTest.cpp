@@ -233,7 +233,6 @@ protected:
         const QPoint cell(inner.width() / columns, inner.height() / 5);
         const QPoint at = inner.topLeft() + QPoint(cell.x() * (n % columns), cell.y() * (n / columns % 5));
         const int had = int(sentStrokes().size());
-        const QJsonObject before = teacher.command(QStringLiteral("strokes")).value("result").toObject();
         QStringList drag{"mousemove", QString::number(at.x()), QString::number(at.y()), "mousedown", "1"};
         for (int i = 1; i <= 6; ++i) {
             const QPoint p = at + QPoint(cell.x() * i * 3 / 24, (i % 2) ? cell.y() / 2 : 0);
@@ -244,13 +243,13 @@ protected:
             return QStringLiteral("no stroke %1").arg(n);
         if (!qortest::waitUntil([&] { return sentStrokes().size() > had || !teacher.running(); }, 10000) || !teacher.running()) {
             // Which side lost it: the surface (the pointer's drag not taken) or the way to the server.
+            // Each earlier stroke was taken by the server, so his board held as many before the drag.
             const QJsonObject after = teacher.command(QStringLiteral("strokes")).value("result").toObject();
             return QStringLiteral("the server took no stroke %1 from the teacher (%2 of his before the drag); his board "
-                                  "draws %3 strokes, %4 before the drag; its tool %5, drawing %6; the page %7 of type %8")
+                                  "draws %3 strokes; its tool %4, drawing %5; the page %6 of type %7")
                 .arg(n)
                 .arg(had)
                 .arg(after.value("board").toArray().size())
-                .arg(before.value("board").toArray().size())
                 .arg(after.value("tool").toInt())
                 .arg(after.value("drawing").toBool())
                 .arg(after.value("page").toInt())
