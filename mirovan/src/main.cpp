@@ -37,6 +37,7 @@
 #include "view/MainViewsCenter.h"
 #include "view/MainWindow.h"
 #include "view/SchedulePage.h"
+#include "view/common/RasterFirstWindows.h"
 #include "view/dialog/DialogEnterClassRoom.h"
 #include "win32/console/ConsoleCtrl.h"
 #include "win32/process/Process.h"
@@ -244,8 +245,9 @@ int main(int argc, char **argv)
 {
     QTextCodec::setCodecForLocale(QTextCodec::codecForLocale());
     qInstallMessageHandler(logMessageHandler);
-    // Before the first window starts GL: the driver's LLVM, bound to itself, loads in half the time.
-    gldriver::preloadGlDriverLibraries();
+    // The start page paints before GL starts; the driver's LLVM, loaded before the first GL window
+    // and bound to itself, then loads in half the time.
+    RasterFirstWindows::begin([] { gldriver::preloadGlDriverLibraries(); });
     // The browser's views share GL contexts: set before the application object exists.
     CefPrepareApplication();
     QApplication *application = ApplicationHolder::application(argc, argv);

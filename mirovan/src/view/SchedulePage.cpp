@@ -11,6 +11,7 @@
 #include "model/User.h"
 #include "modules/cef-web-adapter/CefClientWebAdapter.h"
 #include "modules/cef-web-view/CefWebView.h"
+#include "view/common/RasterFirstWindows.h"
 #include "report/ReportFunctions.h"
 #include "utils/uisettings/UISettings.h"
 #include "utils/viewutility/ScreenMetrics.h"
@@ -130,6 +131,11 @@ void SchedulePage::startBrowser()
     if (browserStarted_)
         return;
     browserStarted_ = true;
+    // The page's window was made before GL starts; the view's GL content needs a window of its
+    // own, made beneath the loading cover that was made before it.
+    RasterFirstWindows::end();
+    if (RasterFirstWindows::hostGlContent(webView_))
+        cover_->raise();
     // The browser starts after the first paint or in place of it: the work that waited for
     // the paint follows the browser's start.
     QTimer::singleShot(0, this, &SchedulePage::settleFirstPaint);

@@ -3,6 +3,7 @@
 #include "adapter/imsession/NotificationCenter.h"
 #include "model/User.h"
 #include "modules/cef-web-view/tests/BrowserFixture.h"
+#include "view/common/RasterFirstWindows.h"
 #include "view/showcefview/KivraWorkbench.h"
 #include "view/showcefview/ShowCefView.h"
 #include "view/tests/MainWindowFixture.h"
@@ -11,6 +12,7 @@
 
 #include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QScreen>
 #include <QUrl>
 
 using namespace browsertest;
@@ -77,6 +79,31 @@ TEST_F(SchedulePageBrowserTest, BrowserStartsAfterTheFirstPaintAndTheControlPage
     const int control = first("channellog:control load local page");
     if (control >= 0)
         EXPECT_GT(control, first("SchedulePage::webViewLoadFinished"));
+}
+
+TEST_F(SchedulePageBrowserTest, APageMadeBeforeGlMayStartShowsItsWebContent)
+{
+    // As the client starts: the windows before the first paint are made before GL may start,
+    // and a native child leaves its siblings alone.
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+    RasterFirstWindows::begin(nullptr);
+    ASSERT_TRUE(startOnThePage());
+    EXPECT_FALSE(QCoreApplication::testAttribute(Qt::AA_ForceRasterWidgets));
+    EXPECT_EQ(page->windowHandle()->surfaceType(), QSurface::RasterSurface);
+    // The main window the page made holds the class's web views: its window is made after.
+    ASSERT_TRUE(window());
+    window()->winId();
+    EXPECT_NE(window()->windowHandle()->surfaceType(), QSurface::RasterSurface);
+
+    ASSERT_EQ(evalValue(page->webView(), QStringLiteral("document.body.style.background = 'rgb(0, 255, 0)'; 1")),
+              QVariant(1));
+    const QPoint centre = page->mapToGlobal(page->rect().center());
+    QColor seen;
+    EXPECT_TRUE(qortest::waitUntil([&] {
+        seen = page->screen()->grabWindow(0, centre.x(), centre.y(), 1, 1).toImage().pixelColor(0, 0);
+        return seen == QColor(0, 255, 0);
+    }, 15000)) << seen.name().toStdString();
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings, false);
 }
 
 TEST_F(SchedulePageBrowserTest, CloseAsksTheBrowserFirstAndClosesOnItsConsent)
