@@ -11,12 +11,12 @@
 #include "model/User.h"
 #include "modules/cef-web-adapter/CefClientWebAdapter.h"
 #include "modules/cef-web-view/CefWebView.h"
-#include "view/common/RasterFirstWindows.h"
 #include "report/ReportFunctions.h"
 #include "utils/uisettings/UISettings.h"
 #include "utils/viewutility/ScreenMetrics.h"
 #include "utils/viewutility/ViewUtility.h"
 #include "view/MainWindow.h"
+#include "view/common/RasterFirstWindows.h"
 #include "view/devicetest/DeviceTestManager.h"
 #include "view/devicetest/DeviceTestView.h"
 #include "view/headview/DragHeaderBar.h"
@@ -131,8 +131,8 @@ void SchedulePage::startBrowser()
     if (browserStarted_)
         return;
     browserStarted_ = true;
-    // The page's window was made before GL starts; the view's GL content needs a window of its
-    // own, made beneath the loading cover that was made before it.
+    // The page's window may have been made before GL could start: the view's GL content then
+    // needs a native window of its own, which goes beneath the loading cover made before it.
     RasterFirstWindows::end();
     if (RasterFirstWindows::hostGlContent(webView_))
         cover_->raise();

@@ -1,6 +1,6 @@
 #pragma once
 // The windows made before the start page's first paint are plain raster windows. Qt's X11 plugin
-// starts GL (GLX and the driver, most of the time to the first paint) at the first window that
+// starts GL (GLX and the driver: most of the time to the first paint) at the first window that
 // can take GL content, which every widget window can by default; the first windows need none.
 // The phase ends once the page has painted, before the browser starts: the windows made from
 // then on can take GL content again, and a web view in a window of the phase gets a native

@@ -85,7 +85,11 @@ TEST_F(SchedulePageBrowserTest, APageMadeBeforeGlMayStartShowsItsWebContent)
 {
     // As the client starts: the windows before the first paint are made before GL may start,
     // and a native child leaves its siblings alone.
-    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+    struct Siblings
+    {
+        Siblings() { QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings); }
+        ~Siblings() { QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings, false); }
+    } siblings;
     RasterFirstWindows::begin(nullptr);
     ASSERT_TRUE(startOnThePage());
     EXPECT_FALSE(QCoreApplication::testAttribute(Qt::AA_ForceRasterWidgets));
@@ -103,7 +107,6 @@ TEST_F(SchedulePageBrowserTest, APageMadeBeforeGlMayStartShowsItsWebContent)
         seen = page->screen()->grabWindow(0, centre.x(), centre.y(), 1, 1).toImage().pixelColor(0, 0);
         return seen == QColor(0, 255, 0);
     }, 15000)) << seen.name().toStdString();
-    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings, false);
 }
 
 TEST_F(SchedulePageBrowserTest, CloseAsksTheBrowserFirstAndClosesOnItsConsent)
