@@ -446,6 +446,9 @@ QJsonObject tile(const QString &argument)
         QTimer::singleShot(0, [who, name] {
             if (tessaly::CLiveAVWnd *t = liveWindow(who))
                 if (tessaly::CVideoCoverWnd *c = t->coverWnd()) {
+                    // Laid out first: on a page the cover has just turned to the button has no
+                    // place yet, and a press at its empty rectangle would be lost at the corner.
+                    duitest::layout(c->GetHWND());
                     // The pointer rests on the button first, as a hand does: the cover changes
                     // its page on entering.
                     const POINT at = duitest::centreOf(c->paintManager(), name);
