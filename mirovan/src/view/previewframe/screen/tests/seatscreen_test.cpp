@@ -194,9 +194,11 @@ TEST_F(SeatScreenTest, TheTeacherDragsResizesDropsOnTheStageAndBack)
     for (int step = 1; step <= 5; ++step)
         ASSERT_TRUE(pointer(moveTo(handle + QPoint(step * 16, step * 12))));
     ASSERT_TRUE(pointer({"mouseup", "1"}));
-    ASSERT_TRUE(qortest::waitUntil([&] { return window.width() > before.width(); }));
+    // The window widens with the moves and reports its geometry at the release, which the
+    // pointer's device may deliver after them.
+    ASSERT_TRUE(qortest::waitUntil([&] { return window.width() > before.width() && !geometries.isEmpty(); }));
     EXPECT_NEAR(double(window.height() - 6) / (window.width() - 6), 0.75, 0.02);
-    EXPECT_GE(geometries.count(), 1);
+    EXPECT_EQ(geometries.last().at(1).toRect(), window.geometry());
     qortest::saveArtefact(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), "floating-seat-on-stage");
 
     // Dragged over the explore column the seat goes home.
