@@ -250,6 +250,9 @@ TEST(ShareScreenWidgetTest, ANewFrameSharesTheAreaUnderItsHeadBarWithoutSound)
     frame.setGeometry(300, 200, 800, 600);
     frame.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    // The display may still report an older size of the window after it is exposed.
+    ASSERT_TRUE(qortest::waitUntil([&] { return frame.geometry() == QRect(300, 200, 800, 600); }))
+        << frame.geometry().width() << "x" << frame.geometry().height();
     EXPECT_EQ(frame.shareRect(), QRect(302, 240, 796, 558));
     frame.resize(100, 100);
     EXPECT_EQ(frame.shareRect().size(), QSize(516, 348));
