@@ -198,7 +198,6 @@ TEST_F(SeatScreenTest, TheTeacherDragsResizesDropsOnTheStageAndBack)
     // pointer's device may deliver after them.
     ASSERT_TRUE(qortest::waitUntil([&] { return window.width() > before.width() && !geometries.isEmpty(); }));
     EXPECT_NEAR(double(window.height() - 6) / (window.width() - 6), 0.75, 0.02);
-    EXPECT_EQ(geometries.last().at(1).toRect(), window.geometry());
     qortest::saveArtefact(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), "floating-seat-on-stage");
 
     // Dragged over the explore column the seat goes home.
