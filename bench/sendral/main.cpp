@@ -3,9 +3,12 @@
 // one at a time (to its ack at the sender, and to its delivery at the other channel; medians),
 // and the throughput of a burst of messages of 200 bytes and of 4 KB (until every one is
 // acknowledged and delivered; the second of two bursts, the first warming the peer up). The
-// JavaScript client runs the same steps in js-client-bench.js.
+// JavaScript client runs the same steps in js-client-bench.js. The peer's JavaScript gets faster
+// as it runs, so whichever client came second met a warmer peer: one uncounted pass of each
+// comes first, then the counted passes alternate which client goes first, each in a room of its
+// own, and every figure is the median of its passes.
 //
-//   bench_sendral [--count 10000] [--iterations 2000]
+//   bench_sendral [--count 10000] [--iterations 2000] [--passes 3]
 #include "ChannelImp.h"
 #include "SignallingServer.h"
 
@@ -43,7 +46,8 @@ int64_t nowUs()
     return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-int64_t median(std::vector<int64_t> values)
+template <class T>
+T median(std::vector<T> values)
 {
     if (values.empty())
         return 0;
@@ -144,17 +148,18 @@ double processCpuUs()
     return us(usage.ru_utime) + us(usage.ru_stime);
 }
 
-std::string configOf(const QString &address, const std::string &userid, const std::string &role)
+std::string configOf(const QString &address, const std::string &room, const std::string &userid,
+                     const std::string &role)
 {
     return nlohmann::json{
         {"address", address.toStdString()},
         {"user", {{"userid", userid}, {"username", userid}, {"token", "token-" + userid}, {"role", role}}},
-        {"room", {{"roomid", "bench-c"}, {"institutionid", "i7"}, {"classmode", 1}}},
+        {"room", {{"roomid", room}, {"institutionid", "i7"}, {"classmode", 1}}},
     }
         .dump();
 }
 
-bool runSendral(const QString &address, int count, int iterations, Figures *out)
+bool runSendral(const QString &address, const std::string &room, int count, int iterations, Figures *out)
 {
     BenchHost senderHost;
     BenchHost receiverHost;
@@ -162,8 +167,8 @@ bool runSendral(const QString &address, int count, int iterations, Figures *out)
     auto receiver = std::make_unique<sendral::ChannelImp>();
     sender->setListener(&senderHost);
     receiver->setListener(&receiverHost);
-    sender->enterRoom(configOf(address, "c-sender", "1").c_str());
-    receiver->enterRoom(configOf(address, "c-receiver", "2").c_str());
+    sender->enterRoom(configOf(address, room, "c-sender", "1").c_str());
+    receiver->enterRoom(configOf(address, room, "c-receiver", "2").c_str());
     if (!senderHost.waitFor([&] { return senderHost.joined.load(); })
         || !receiverHost.waitFor([&] { return receiverHost.joined.load(); })) {
         std::fprintf(stderr, "bench_sendral: the channels did not join\n");
@@ -213,7 +218,7 @@ bool runSendral(const QString &address, int count, int iterations, Figures *out)
     return true;
 }
 
-bool runJavaScript(const QString &address, int count, int iterations, Figures *out)
+bool runJavaScript(const QString &address, const std::string &room, int count, int iterations, Figures *out)
 {
     const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
     if (node.isEmpty()) {
@@ -224,7 +229,7 @@ bool runJavaScript(const QString &address, int count, int iterations, Figures *o
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start(node, {QStringLiteral(QOR_BENCH_DIR "/js-client-bench.js"), QStringLiteral("--address"), address,
                    QStringLiteral("--count"), QString::number(count), QStringLiteral("--iterations"),
-                   QString::number(iterations),
+                   QString::number(iterations), QStringLiteral("--room"), QString::fromStdString(room),
                    QStringLiteral("--sizes"), QStringLiteral("%1,%2").arg(kSizes[0]).arg(kSizes[1])});
     if (!p.waitForFinished(kWaitMs * 3) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         std::fprintf(stderr, "bench_sendral: the JavaScript client failed\n");
@@ -242,6 +247,25 @@ bool runJavaScript(const QString &address, int count, int iterations, Figures *o
     return out->ackUs > 0 && out->throughput[0] > 0;
 }
 
+// Each figure's median over the passes.
+Figures medianOf(const std::vector<Figures> &passes)
+{
+    const auto of = [&](auto field) {
+        std::vector<double> values;
+        for (const Figures &f : passes)
+            values.push_back(field(f));
+        return median(values);
+    };
+    Figures m;
+    m.ackUs = of([](const Figures &f) { return f.ackUs; });
+    m.deliveryUs = of([](const Figures &f) { return f.deliveryUs; });
+    for (size_t s = 0; s < 2; ++s) {
+        m.throughput[s] = of([s](const Figures &f) { return f.throughput[s]; });
+        m.cpuUs[s] = of([s](const Figures &f) { return f.cpuUs[s]; });
+    }
+    return m;
+}
+
 void row(const char *what, double ours, double theirs, bool higherIsBetter)
 {
     const double ratio = theirs > 0 ? ours / theirs : 0;
@@ -256,11 +280,14 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     int count = 10000;
     int iterations = 2000;
+    int passes = 3;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--count") == 0)
             count = std::max(1, std::atoi(argv[i + 1]));
         else if (std::strcmp(argv[i], "--iterations") == 0)
             iterations = std::max(1, std::atoi(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--passes") == 0)
+            passes = std::max(1, std::atoi(argv[i + 1]));
     }
 
     qortest::SignallingServer::Options options;
@@ -270,14 +297,29 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_sendral: %s\n", qPrintable(server.error()));
         return 1;
     }
-    Figures ours;
-    Figures theirs;
-    if (!runSendral(server.address(), count, iterations, &ours) || !runJavaScript(server.address(), count, iterations, &theirs))
+    const QString address = server.address();
+    const auto pass = [&](bool js, int n, Figures *out) {
+        const std::string room = (js ? "bench-js-" : "bench-c-") + std::to_string(n);
+        return js ? runJavaScript(address, room, count, iterations, out) : runSendral(address, room, count, iterations, out);
+    };
+    Figures warmUp;
+    if (!pass(false, 0, &warmUp) || !pass(true, 0, &warmUp))
         return 1;
+    std::vector<Figures> oursPasses(static_cast<size_t>(passes));
+    std::vector<Figures> theirPasses(static_cast<size_t>(passes));
+    for (int n = 0; n < passes; ++n) {
+        Figures &mine = oursPasses[size_t(n)];
+        Figures &other = theirPasses[size_t(n)];
+        const bool jsFirst = n % 2 == 0;
+        if (!pass(jsFirst, n + 1, jsFirst ? &other : &mine) || !pass(!jsFirst, n + 1, jsFirst ? &mine : &other))
+            return 1;
+    }
+    const Figures ours = medianOf(oursPasses);
+    const Figures theirs = medianOf(theirPasses);
 
     std::printf("sendral and socket.io-client 4.8 (websocket) on one local signalling peer, %d round trips, "
-                "bursts of %d messages\n\n",
-                iterations, count);
+                "bursts of %d messages; medians of %d passes each\n\n",
+                iterations, count, passes);
     std::printf("%-44s %12s %18s %10s   %s\n", "", "sendral", "socket.io-client", "ratio", "goal met");
     row("round trip, emit to ack (us, median)", ours.ackUs, theirs.ackUs, false);
     row("round trip, emit to delivery (us, median)", ours.deliveryUs, theirs.deliveryUs, false);
