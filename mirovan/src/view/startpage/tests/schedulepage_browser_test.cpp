@@ -84,13 +84,21 @@ TEST_F(SchedulePageBrowserTest, BrowserStartsAfterTheFirstPaintAndTheControlPage
 TEST_F(SchedulePageBrowserTest, APageMadeBeforeGlMayStartShowsItsWebContent)
 {
     // As the client starts: the windows before the first paint are made before GL may start,
-    // and a native child leaves its siblings alone.
-    struct Siblings
+    // and a native child leaves its siblings alone. Both end on every way out, so that a failed
+    // start leaves the later tests' windows as they were.
+    struct StartUp
     {
-        Siblings() { QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings); }
-        ~Siblings() { QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings, false); }
-    } siblings;
-    RasterFirstWindows::begin(nullptr);
+        StartUp()
+        {
+            QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+            RasterFirstWindows::begin(nullptr);
+        }
+        ~StartUp()
+        {
+            RasterFirstWindows::end();
+            QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings, false);
+        }
+    } startUp;
     ASSERT_TRUE(startOnThePage());
     EXPECT_FALSE(QCoreApplication::testAttribute(Qt::AA_ForceRasterWidgets));
     EXPECT_EQ(page->windowHandle()->surfaceType(), QSurface::RasterSurface);
