@@ -29,6 +29,8 @@ public:
     // The start line's fields (the ports).
     QJsonObject startLine() const { return startLine_; }
     int port(const QString &key) const { return startLine_.value(key).toInt(); }
+    // The node process's id, for benchmarks that read its CPU time; 0 when not running.
+    qint64 processId() const { return process_.processId(); }
 
     // Posts one control action; the peer's answer, or {"ok":false,"error":...}.
     QJsonObject control(const QJsonObject &action, int timeoutMs);

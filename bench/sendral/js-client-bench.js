@@ -5,11 +5,12 @@
 // of a burst of messages (the second of two). Prints one JSON line.
 //
 //   node js-client-bench.js --address http://127.0.0.1:PORT [--count N] [--sizes 200,4096]
-//                           [--iterations N] [--room ROOM]
+//                           [--iterations N] [--room ROOM] [--peer-pid PID]
+const fs = require('fs');
 const path = require('path');
 
 function parseArgs(argv) {
-  const opts = { address: '', count: 10000, sizes: [200, 4096], iterations: 2000, room: 'bench-js' };
+  const opts = { address: '', count: 10000, sizes: [200, 4096], iterations: 2000, room: 'bench-js', peerPid: 0 };
   for (let i = 0; i < argv.length; i += 2) {
     const value = argv[i + 1];
     if (value === undefined) throw new Error(`missing value after ${argv[i]}`);
@@ -18,6 +19,7 @@ function parseArgs(argv) {
     else if (argv[i] === '--sizes') opts.sizes = value.split(',').map(Number);
     else if (argv[i] === '--iterations') opts.iterations = Number(value);
     else if (argv[i] === '--room') opts.room = value;
+    else if (argv[i] === '--peer-pid') opts.peerPid = Number(value);
     else throw new Error(`unknown argument ${argv[i]}`);
   }
   if (!opts.address) throw new Error('--address is required');
@@ -63,6 +65,21 @@ function message(text) {
 }
 
 const nowUs = () => Number(process.hrtime.bigint() / 1000n);
+
+// The peer's user and system time in microseconds, from the clock ticks /proc counts (Linux
+// counts them at 100 a second for every program); -1 when unreadable.
+function peerCpuUs(pid) {
+  if (!pid) return -1;
+  try {
+    const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+    // The fields after the command name, which may hold spaces, start at its closing parenthesis.
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    const ticks = Number(fields[11]) + Number(fields[12]);
+    return Number.isFinite(ticks) ? ticks * 10000 : -1;
+  } catch (e) {
+    return -1;
+  }
+}
 
 function median(values) {
   const s = [...values].sort((a, b) => a - b);
@@ -120,6 +137,8 @@ async function main() {
   // Throughput: a burst, until every message is acknowledged and delivered.
   const throughput = {};
   const cpuUs = {}; // the process's user and system time per message of the counted burst
+  const peerCpu = {}; // the peer's, per message of the counted burst
+  const peerBusy = {}; // the peer's CPU time over the burst's wall time
   for (const size of opts.sizes) {
     const body = 'x'.repeat(size);
     // The first burst warms the peer up; the second counts.
@@ -127,6 +146,7 @@ async function main() {
       const start = received;
       let acks = 0;
       const cpu0 = process.cpuUsage();
+      const peer0 = peerCpuUs(opts.peerPid);
       const t0 = nowUs();
       await new Promise((resolve) => {
         const done = () => {
@@ -141,14 +161,26 @@ async function main() {
         }
       });
       onReceived = null;
-      throughput[size] = opts.count / ((nowUs() - t0) / 1e6);
+      const wallUs = nowUs() - t0;
+      throughput[size] = opts.count / (wallUs / 1e6);
       const cpu = process.cpuUsage(cpu0);
       cpuUs[size] = (cpu.user + cpu.system) / opts.count;
+      const peer1 = peerCpuUs(opts.peerPid);
+      const peerUs = peer0 < 0 || peer1 < 0 ? 0 : peer1 - peer0;
+      peerCpu[size] = peerUs / opts.count;
+      peerBusy[size] = peerUs / wallUs;
     }
   }
 
   process.stdout.write(
-    `${JSON.stringify({ ackUs: median(ackTimes), deliveryUs: median(deliveryTimes), throughput, cpuUs })}\n`,
+    `${JSON.stringify({
+      ackUs: median(ackTimes),
+      deliveryUs: median(deliveryTimes),
+      throughput,
+      cpuUs,
+      peerCpuUs: peerCpu,
+      peerBusy,
+    })}\n`,
   );
   sender.close();
   receiver.close();

@@ -6,7 +6,8 @@
 // JavaScript client runs the same steps in js-client-bench.js. The peer's JavaScript gets faster
 // as it runs, so whichever client came second met a warmer peer: one uncounted pass of each
 // comes first, then the counted passes alternate which client goes first, each in a room of its
-// own, and every figure is the median of its passes.
+// own, and every figure is the median of its passes. The peer's CPU time over each counted
+// burst shows whether the peer, one Node thread, is what bounds a client's throughput.
 //
 //   bench_sendral [--count 10000] [--iterations 2000] [--passes 3]
 #include "ChannelImp.h"
@@ -33,6 +34,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -137,6 +139,8 @@ struct Figures
     double deliveryUs = 0;
     double throughput[2] = {0, 0};  // messages per second, per size
     double cpuUs[2] = {0, 0};       // the client process's user and system time per message, per size
+    double peerCpuUs[2] = {0, 0};   // the peer's user and system time per message, per size
+    double peerBusy[2] = {0, 0};    // the peer's CPU time over the burst's wall time, per size
 };
 
 // User and system time this process has used, in microseconds.
@@ -146,6 +150,26 @@ double processCpuUs()
     getrusage(RUSAGE_SELF, &usage);
     const auto us = [](const timeval &t) { return double(t.tv_sec) * 1e6 + double(t.tv_usec); };
     return us(usage.ru_utime) + us(usage.ru_stime);
+}
+
+// The peer's user and system time, in microseconds, from the clock ticks /proc counts (as the
+// JavaScript client reads them too); -1 when unreadable.
+double peerCpuUs(qint64 pid)
+{
+    std::FILE *f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (!f)
+        return -1;
+    char line[1024] = {};
+    const size_t n = std::fread(line, 1, sizeof line - 1, f);
+    std::fclose(f);
+    line[n] = 0;
+    // The fields after the command name, which may hold spaces, start at its closing parenthesis.
+    const char *p = std::strrchr(line, ')');
+    unsigned long long utime = 0;
+    unsigned long long stime = 0;
+    if (!p || std::sscanf(p + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime, &stime) != 2)
+        return -1;
+    return double(utime + stime) * 1e6 / double(sysconf(_SC_CLK_TCK));
 }
 
 std::string configOf(const QString &address, const std::string &room, const std::string &userid,
@@ -159,7 +183,8 @@ std::string configOf(const QString &address, const std::string &room, const std:
         .dump();
 }
 
-bool runSendral(const QString &address, const std::string &room, int count, int iterations, Figures *out)
+bool runSendral(const QString &address, qint64 peerPid, const std::string &room, int count, int iterations,
+                Figures *out)
 {
     BenchHost senderHost;
     BenchHost receiverHost;
@@ -202,6 +227,7 @@ bool runSendral(const QString &address, const std::string &room, int count, int 
             const long ackBase = senderHost.acks;
             const long receivedBase = receiverHost.received;
             const double cpu0 = processCpuUs();
+            const double peer0 = peerCpuUs(peerPid);
             const int64_t t0 = nowUs();
             for (int i = 0; i < count; ++i)
                 sender->sendMessage("bench", body.c_str(), "", false, true);
@@ -209,8 +235,13 @@ bool runSendral(const QString &address, const std::string &room, int count, int 
                 std::fprintf(stderr, "bench_sendral: a burst did not finish\n");
                 return false;
             }
-            out->throughput[s] = count / (double(nowUs() - t0) / 1e6);
+            const int64_t wallUs = nowUs() - t0;
+            out->throughput[s] = count / (double(wallUs) / 1e6);
             out->cpuUs[s] = (processCpuUs() - cpu0) / count;
+            const double peer1 = peerCpuUs(peerPid);
+            const double peerUs = peer0 < 0 || peer1 < 0 ? 0 : peer1 - peer0;
+            out->peerCpuUs[s] = peerUs / count;
+            out->peerBusy[s] = peerUs / double(wallUs);
         }
     }
     sender->leaveRoom();
@@ -218,7 +249,8 @@ bool runSendral(const QString &address, const std::string &room, int count, int 
     return true;
 }
 
-bool runJavaScript(const QString &address, const std::string &room, int count, int iterations, Figures *out)
+bool runJavaScript(const QString &address, qint64 peerPid, const std::string &room, int count, int iterations,
+                   Figures *out)
 {
     const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
     if (node.isEmpty()) {
@@ -230,7 +262,8 @@ bool runJavaScript(const QString &address, const std::string &room, int count, i
     p.start(node, {QStringLiteral(QOR_BENCH_DIR "/js-client-bench.js"), QStringLiteral("--address"), address,
                    QStringLiteral("--count"), QString::number(count), QStringLiteral("--iterations"),
                    QString::number(iterations), QStringLiteral("--room"), QString::fromStdString(room),
-                   QStringLiteral("--sizes"), QStringLiteral("%1,%2").arg(kSizes[0]).arg(kSizes[1])});
+                   QStringLiteral("--sizes"), QStringLiteral("%1,%2").arg(kSizes[0]).arg(kSizes[1]),
+                   QStringLiteral("--peer-pid"), QString::number(peerPid)});
     if (!p.waitForFinished(kWaitMs * 3) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         std::fprintf(stderr, "bench_sendral: the JavaScript client failed\n");
         return false;
@@ -240,9 +273,14 @@ bool runJavaScript(const QString &address, const std::string &room, int count, i
     out->deliveryUs = result.value(QStringLiteral("deliveryUs")).toDouble();
     const QJsonObject throughput = result.value(QStringLiteral("throughput")).toObject();
     const QJsonObject cpu = result.value(QStringLiteral("cpuUs")).toObject();
+    const QJsonObject peerCpu = result.value(QStringLiteral("peerCpuUs")).toObject();
+    const QJsonObject peerBusy = result.value(QStringLiteral("peerBusy")).toObject();
     for (size_t s = 0; s < 2; ++s) {
-        out->throughput[s] = throughput.value(QString::number(kSizes[s])).toDouble();
-        out->cpuUs[s] = cpu.value(QString::number(kSizes[s])).toDouble();
+        const QString size = QString::number(kSizes[s]);
+        out->throughput[s] = throughput.value(size).toDouble();
+        out->cpuUs[s] = cpu.value(size).toDouble();
+        out->peerCpuUs[s] = peerCpu.value(size).toDouble();
+        out->peerBusy[s] = peerBusy.value(size).toDouble();
     }
     return out->ackUs > 0 && out->throughput[0] > 0;
 }
@@ -262,6 +300,8 @@ Figures medianOf(const std::vector<Figures> &passes)
     for (size_t s = 0; s < 2; ++s) {
         m.throughput[s] = of([s](const Figures &f) { return f.throughput[s]; });
         m.cpuUs[s] = of([s](const Figures &f) { return f.cpuUs[s]; });
+        m.peerCpuUs[s] = of([s](const Figures &f) { return f.peerCpuUs[s]; });
+        m.peerBusy[s] = of([s](const Figures &f) { return f.peerBusy[s]; });
     }
     return m;
 }
@@ -298,9 +338,11 @@ int main(int argc, char **argv)
         return 1;
     }
     const QString address = server.address();
+    const qint64 peerPid = server.processId();
     const auto pass = [&](bool js, int n, Figures *out) {
         const std::string room = (js ? "bench-js-" : "bench-c-") + std::to_string(n);
-        return js ? runJavaScript(address, room, count, iterations, out) : runSendral(address, room, count, iterations, out);
+        return js ? runJavaScript(address, peerPid, room, count, iterations, out)
+                  : runSendral(address, peerPid, room, count, iterations, out);
     };
     Figures warmUp;
     if (!pass(false, 0, &warmUp) || !pass(true, 0, &warmUp))
@@ -332,6 +374,13 @@ int main(int argc, char **argv)
     };
     cpuRow("client CPU per message, 200 B (us)", ours.cpuUs[0], theirs.cpuUs[0]);
     cpuRow("client CPU per message, 4 KB (us)", ours.cpuUs[1], theirs.cpuUs[1]);
+    // No goals: what the peer spends on each client's messages, and how near it runs to a whole CPU.
+    const auto peerRow = [](const char *what, double mine, double other) {
+        std::printf("%-44s %12.2f %18.2f %10.2f\n", what, mine, other, other > 0 ? mine / other : 0);
+    };
+    peerRow("peer CPU per message, 200 B (us)", ours.peerCpuUs[0], theirs.peerCpuUs[0]);
+    peerRow("peer CPU per message, 4 KB (us)", ours.peerCpuUs[1], theirs.peerCpuUs[1]);
+    peerRow("peer busy in the 200 B burst (CPUs)", ours.peerBusy[0], theirs.peerBusy[0]);
     std::printf("\nratio: sendral divided by socket.io-client; the goal is a round trip no longer, a "
                 "throughput no lower and at most 0.7 times the client CPU time per message.\n");
     return 0;

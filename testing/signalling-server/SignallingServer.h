@@ -38,6 +38,7 @@ public:
     int controlPort() const { return peer_.port(QStringLiteral("control")); }
     // "http://127.0.0.1:PORT" or "https://..." for TLS.
     QString address() const;
+    qint64 processId() const { return peer_.processId(); }
 
     // Posts one control action; the peer's answer, or {"ok":false,"error":...}.
     QJsonObject control(const QJsonObject &action, int timeoutMs = 15000) { return peer_.control(action, timeoutMs); }
