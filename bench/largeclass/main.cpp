@@ -16,6 +16,7 @@
 //   bench_largeclass [--students N] [--small N] [--join-seconds S] [--chat-seconds S]
 //                    [--chat-rate R] [--chat-members N] [--hands N]
 #include "ClassScriptFixture.h"
+#include "common/ProcessCpu.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,7 +29,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -54,17 +54,7 @@ double monotonicNs()
                       std::chrono::steady_clock::now().time_since_epoch()).count());
 }
 
-// The process's user and system time in ms, and its resident memory in MB.
-double cpuMs(qint64 pid)
-{
-    const QByteArray stat = qortest::readFile(QStringLiteral("/proc/%1/stat").arg(pid));
-    // The fields after the command's closing parenthesis; utime and stime are the 12th and 13th.
-    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return 0;
-    return (fields.at(11).toDouble() + fields.at(12).toDouble()) * 1000.0 / double(sysconf(_SC_CLK_TCK));
-}
-
+// The process's resident memory in MB.
 double rssMb(qint64 pid)
 {
     for (const QByteArray &line : qortest::readFile(QStringLiteral("/proc/%1/status").arg(pid)).split('\n')) {
@@ -244,32 +234,32 @@ public:
     {
         const double seconds = options_.joinSeconds * double(to - from) / double(options_.students);
         crowd({{"cmd", "count"}});
-        const double cpuBefore = cpuMs(teacher.pid());
+        const double cpuBefore = qorbench::processCpuMs(teacher.pid());
         // Whose processor the joins take: the teacher's, the signalling server's, the crowd's.
         const QList<qint64> servers = nodeChildren(stack.processId());
         const auto serversMs = [&] {
             double total = 0;
             for (qint64 pid : servers)
-                total += cpuMs(pid);
+                total += qorbench::processCpuMs(pid);
             return total;
         };
         const double serverBefore = serversMs();
-        const double crowdBefore = cpuMs(crowd_.processId());
+        const double crowdBefore = qorbench::processCpuMs(crowd_.processId());
         QElapsedTimer wall;
         wall.start();
         JoinCost cost;
         cost.answer = crowd({{"cmd", "join"}, {"from", from}, {"to", to}, {"seconds", seconds}, {"chat", options_.chatMembers}});
         const double wallMs = std::max<qint64>(1, wall.elapsed());
         const double serverMs = serversMs() - serverBefore;
-        const double crowdMs = cpuMs(crowd_.processId()) - crowdBefore;
+        const double crowdMs = qorbench::processCpuMs(crowd_.processId()) - crowdBefore;
         std::printf("join %d..%d: processor shares over %.1f s: teacher %.0f %%, signalling server %.0f %%, crowd %.0f %%\n",
-                    from, to, wallMs / 1000, (cpuMs(teacher.pid()) - cpuBefore) * 100 / wallMs,
+                    from, to, wallMs / 1000, (qorbench::processCpuMs(teacher.pid()) - cpuBefore) * 100 / wallMs,
                     serverMs * 100 / wallMs, crowdMs * 100 / wallMs);
         // What the teacher answers to the last joiners arrives after their entries.
         const QJsonObject counted = crowd({{"cmd", "count"}});
         const int joins = std::max(1, to - from);
         cost.messages = counted.value("messages").toDouble() / joins;
-        cost.cpu = (cpuMs(teacher.pid()) - cpuBefore) / joins;
+        cost.cpu = (qorbench::processCpuMs(teacher.pid()) - cpuBefore) / joins;
         cost.serverCpu = serverMs / joins;
         cost.crowdCpu = crowdMs / joins;
         cost.apis = counted.value("apis").toObject();

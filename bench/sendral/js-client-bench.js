@@ -67,7 +67,8 @@ function message(text) {
 const nowUs = () => Number(process.hrtime.bigint() / 1000n);
 
 // The peer's user and system time in microseconds, from the clock ticks /proc counts (Linux
-// counts them at 100 a second for every program); -1 when unreadable.
+// counts them at 100 a second for every program), as the native bench reads them; -1 when
+// unreadable.
 function peerCpuUs(pid) {
   if (!pid) return -1;
   try {
@@ -138,7 +139,6 @@ async function main() {
   const throughput = {};
   const cpuUs = {}; // the process's user and system time per message of the counted burst
   const peerCpu = {}; // the peer's, per message of the counted burst
-  const peerBusy = {}; // the peer's CPU time over the burst's wall time
   for (const size of opts.sizes) {
     const body = 'x'.repeat(size);
     // The first burst warms the peer up; the second counts.
@@ -161,14 +161,12 @@ async function main() {
         }
       });
       onReceived = null;
-      const wallUs = nowUs() - t0;
-      throughput[size] = opts.count / (wallUs / 1e6);
+      throughput[size] = opts.count / ((nowUs() - t0) / 1e6);
       const cpu = process.cpuUsage(cpu0);
       cpuUs[size] = (cpu.user + cpu.system) / opts.count;
       const peer1 = peerCpuUs(opts.peerPid);
       const peerUs = peer0 < 0 || peer1 < 0 ? 0 : peer1 - peer0;
       peerCpu[size] = peerUs / opts.count;
-      peerBusy[size] = peerUs / wallUs;
     }
   }
 
@@ -179,7 +177,6 @@ async function main() {
       throughput,
       cpuUs,
       peerCpuUs: peerCpu,
-      peerBusy,
     })}\n`,
   );
   sender.close();

@@ -12,6 +12,7 @@
 //   bench_sendral [--count 10000] [--iterations 2000] [--passes 3]
 #include "ChannelImp.h"
 #include "SignallingServer.h"
+#include "common/ProcessCpu.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -34,7 +35,6 @@
 #include <vector>
 
 #include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
 
@@ -140,7 +140,6 @@ struct Figures
     double throughput[2] = {0, 0};  // messages per second, per size
     double cpuUs[2] = {0, 0};       // the client process's user and system time per message, per size
     double peerCpuUs[2] = {0, 0};   // the peer's user and system time per message, per size
-    double peerBusy[2] = {0, 0};    // the peer's CPU time over the burst's wall time, per size
 };
 
 // User and system time this process has used, in microseconds.
@@ -150,26 +149,6 @@ double processCpuUs()
     getrusage(RUSAGE_SELF, &usage);
     const auto us = [](const timeval &t) { return double(t.tv_sec) * 1e6 + double(t.tv_usec); };
     return us(usage.ru_utime) + us(usage.ru_stime);
-}
-
-// The peer's user and system time, in microseconds, from the clock ticks /proc counts (as the
-// JavaScript client reads them too); -1 when unreadable.
-double peerCpuUs(qint64 pid)
-{
-    std::FILE *f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
-    if (!f)
-        return -1;
-    char line[1024] = {};
-    const size_t n = std::fread(line, 1, sizeof line - 1, f);
-    std::fclose(f);
-    line[n] = 0;
-    // The fields after the command name, which may hold spaces, start at its closing parenthesis.
-    const char *p = std::strrchr(line, ')');
-    unsigned long long utime = 0;
-    unsigned long long stime = 0;
-    if (!p || std::sscanf(p + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime, &stime) != 2)
-        return -1;
-    return double(utime + stime) * 1e6 / double(sysconf(_SC_CLK_TCK));
 }
 
 std::string configOf(const QString &address, const std::string &room, const std::string &userid,
@@ -227,7 +206,7 @@ bool runSendral(const QString &address, qint64 peerPid, const std::string &room,
             const long ackBase = senderHost.acks;
             const long receivedBase = receiverHost.received;
             const double cpu0 = processCpuUs();
-            const double peer0 = peerCpuUs(peerPid);
+            const double peer0 = qorbench::processCpuMs(peerPid);
             const int64_t t0 = nowUs();
             for (int i = 0; i < count; ++i)
                 sender->sendMessage("bench", body.c_str(), "", false, true);
@@ -235,13 +214,10 @@ bool runSendral(const QString &address, qint64 peerPid, const std::string &room,
                 std::fprintf(stderr, "bench_sendral: a burst did not finish\n");
                 return false;
             }
-            const int64_t wallUs = nowUs() - t0;
-            out->throughput[s] = count / (double(wallUs) / 1e6);
+            out->throughput[s] = count / (double(nowUs() - t0) / 1e6);
             out->cpuUs[s] = (processCpuUs() - cpu0) / count;
-            const double peer1 = peerCpuUs(peerPid);
-            const double peerUs = peer0 < 0 || peer1 < 0 ? 0 : peer1 - peer0;
-            out->peerCpuUs[s] = peerUs / count;
-            out->peerBusy[s] = peerUs / double(wallUs);
+            const double peer1 = qorbench::processCpuMs(peerPid);
+            out->peerCpuUs[s] = peer0 > 0 && peer1 > 0 ? (peer1 - peer0) * 1000 / count : 0;
         }
     }
     sender->leaveRoom();
@@ -274,13 +250,11 @@ bool runJavaScript(const QString &address, qint64 peerPid, const std::string &ro
     const QJsonObject throughput = result.value(QStringLiteral("throughput")).toObject();
     const QJsonObject cpu = result.value(QStringLiteral("cpuUs")).toObject();
     const QJsonObject peerCpu = result.value(QStringLiteral("peerCpuUs")).toObject();
-    const QJsonObject peerBusy = result.value(QStringLiteral("peerBusy")).toObject();
     for (size_t s = 0; s < 2; ++s) {
         const QString size = QString::number(kSizes[s]);
         out->throughput[s] = throughput.value(size).toDouble();
         out->cpuUs[s] = cpu.value(size).toDouble();
         out->peerCpuUs[s] = peerCpu.value(size).toDouble();
-        out->peerBusy[s] = peerBusy.value(size).toDouble();
     }
     return out->ackUs > 0 && out->throughput[0] > 0;
 }
@@ -301,7 +275,6 @@ Figures medianOf(const std::vector<Figures> &passes)
         m.throughput[s] = of([s](const Figures &f) { return f.throughput[s]; });
         m.cpuUs[s] = of([s](const Figures &f) { return f.cpuUs[s]; });
         m.peerCpuUs[s] = of([s](const Figures &f) { return f.peerCpuUs[s]; });
-        m.peerBusy[s] = of([s](const Figures &f) { return f.peerBusy[s]; });
     }
     return m;
 }
@@ -380,7 +353,9 @@ int main(int argc, char **argv)
     };
     peerRow("peer CPU per message, 200 B (us)", ours.peerCpuUs[0], theirs.peerCpuUs[0]);
     peerRow("peer CPU per message, 4 KB (us)", ours.peerCpuUs[1], theirs.peerCpuUs[1]);
-    peerRow("peer busy in the 200 B burst (CPUs)", ours.peerBusy[0], theirs.peerBusy[0]);
+    // Its CPU time a message times the client's messages a second.
+    const auto busy = [](const Figures &f) { return f.peerCpuUs[0] * f.throughput[0] / 1e6; };
+    peerRow("peer busy in the 200 B burst (CPUs)", busy(ours), busy(theirs));
     std::printf("\nratio: sendral divided by socket.io-client; the goal is a round trip no longer, a "
                 "throughput no lower and at most 0.7 times the client CPU time per message.\n");
     return 0;

@@ -1,0 +1,29 @@
+#pragma once
+// A process's processor time as /proc counts it, for benchmarks that weigh what a client, a peer
+// or a server spends beside the figure they measure.
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+#include <QString>
+
+#include <unistd.h>
+
+namespace qorbench {
+
+// User and system time of process `pid` in milliseconds, from its clock ticks; 0 when it cannot
+// be read (the process is gone).
+inline double processCpuMs(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray stat = file.readAll();
+    // The fields after the command's closing parenthesis (a name may hold blanks and
+    // parentheses); utime and stime are the 12th and 13th.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    return (fields.at(11).toDouble() + fields.at(12).toDouble()) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+} // namespace qorbench
