@@ -1,5 +1,6 @@
 // Connection, login and room join against the signalling peer.
 #include "ChannelFixture.h"
+#include "LoopbackPort.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -191,10 +192,7 @@ TEST_F(SendralChannelLogin, AnUnreachableServerEndsInLoginFailedThreeAfterTwoAtt
 {
     auto peer = makePeer("u1");
     nlohmann::json c = config("u1", "2");
-    // A port that was free a moment ago: the peer's own control port after the peer is gone.
-    const int port = server->port();
-    server.reset();
-    c["address"] = "http://127.0.0.1:" + std::to_string(port);
+    c["address"] = "http://127.0.0.1:" + std::to_string(qortest::closedPort());
     peer->channel->enterRoom(c.dump().c_str());
     ASSERT_TRUE(peer->host.waitForCount("loginFailed", 1, 20000));
     EXPECT_EQ(peer->host.calls("loginFailed").front().arg(0), "3");
