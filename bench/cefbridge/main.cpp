@@ -4,6 +4,7 @@
 // bare runJavaScript, and the off-screen view's frames per second and CPU per frame for a
 // 1280 x 720 animation beside the animation frames the page gets in a windowed view.
 #include "../common/BrowserBench.h"
+#include "../common/ProcessCpu.h"
 #include "ClientContext.h"
 #include "modules/cef-web-view/CefApiAdapter.h"
 #include "modules/cef-web-view/CefManager.h"
@@ -31,7 +32,6 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
-#include <sys/resource.h>
 
 namespace {
 
@@ -161,14 +161,6 @@ Figures barePageLoop(QWebEnginePage *page, const QString &call)
     return loopFigures(text);
 }
 
-double cpuMs()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec * 1000.0 + usage.ru_utime.tv_usec / 1000.0 + usage.ru_stime.tv_sec * 1000.0
-           + usage.ru_stime.tv_usec / 1000.0;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -282,7 +274,7 @@ int main(int argc, char **argv)
     osr->load(animation);
     runEventsFor(1000);
     QPixmap last;
-    const double cpuBefore = cpuMs();
+    const double cpuBefore = qorbench::ownCpuMs();
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 3000) {
@@ -294,7 +286,7 @@ int main(int argc, char **argv)
         }
     }
     const double seconds = clock.elapsed() / 1000.0;
-    const double cpuPerFrame = paints > 0 ? (cpuMs() - cpuBefore) / paints : 0;
+    const double cpuPerFrame = paints > 0 ? (qorbench::ownCpuMs() - cpuBefore) / paints : 0;
     view->resize(1280, 720);
     window.resize(1280, 720);
     view->load(animation);

@@ -1,14 +1,24 @@
 #pragma once
-// A process's processor time as /proc counts it, for benchmarks that weigh what a client, a peer
-// or a server spends beside the figure they measure.
+// A process's processor time, for benchmarks that weigh what a client, a peer or a server spends
+// beside the figure they measure.
 #include <QByteArray>
 #include <QFile>
 #include <QList>
 #include <QString>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace qorbench {
+
+// User and system time of this process in milliseconds, to the microsecond.
+inline double ownCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
 
 // User and system time of process `pid` in milliseconds, from its clock ticks; 0 when it cannot
 // be read (the process is gone).

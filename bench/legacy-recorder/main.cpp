@@ -11,6 +11,7 @@
 #include "dshow/ScreenCapture.h"
 
 #include "../common/ScreenCard.h"
+#include "../common/ProcessCpu.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -18,21 +19,12 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
-
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <vector>
 
 namespace {
-
-double cpuSeconds()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
 
 // A source that pushes I420 pictures stamped at 20 fps.
 class PictureSource final : public CBaseFilter
@@ -138,11 +130,11 @@ double writerFactor(int w, int h, int frames, const QString &file)
     if (in && SUCCEEDED(graph->Connect(source->GetPin(0), in))) {
         IMediaControl *control = nullptr;
         graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void **>(&control));
-        const double cpu0 = cpuSeconds();
+        const double cpu0 = qorbench::ownCpuMs() / 1000.0;
         control->Run();
         source->push(frames);
         control->Stop(); // drains the queue and writes the trailer
-        const double cpu = cpuSeconds() - cpu0;
+        const double cpu = qorbench::ownCpuMs() / 1000.0 - cpu0;
         factor = cpu > 0 ? (frames / 20.0) / cpu : -1;
         control->Release();
     }

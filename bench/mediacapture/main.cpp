@@ -4,6 +4,7 @@
 // through the engine's capture, stream and playback to a speaker, beside PulseAudio's loopback
 // module between the same devices (30 ms asked of it), on a PulseAudio server of its own.
 #include "common/BenchMain.h"
+#include "common/ProcessCpu.h"
 #include "common/RatioReporter.h"
 
 #include "PulseAudioDaemon.h"
@@ -20,20 +21,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <thread>
 #include <vector>
 
 using namespace mediaengine;
 
 namespace {
-
-double cpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
 
 class PlayedFrames : public PlayerListener
 {
@@ -67,10 +60,10 @@ void runCamera(benchmark::State &state, const DeviceSettings &settings, const st
         player->play();
         std::this_thread::sleep_for(std::chrono::seconds(1)); // the camera's start is not counted
         const int before = played.frames;
-        const double cpuBefore = cpuMs();
+        const double cpuBefore = qorbench::ownCpuMs();
         const auto wall = std::chrono::steady_clock::now();
         std::this_thread::sleep_for(std::chrono::seconds(seconds));
-        const double cpu = cpuMs() - cpuBefore;
+        const double cpu = qorbench::ownCpuMs() - cpuBefore;
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
         const int frames = played.frames - before;
         player->release();

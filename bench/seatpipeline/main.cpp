@@ -13,6 +13,7 @@
 #include "adapter/qormediaadapter/rtc/RtcStreamContext.h"
 #include "common/BenchMain.h"
 #include "common/ClientBench.h"
+#include "common/ProcessCpu.h"
 #include "common/RatioReporter.h"
 
 #include <media/engine/MediaEngine.h>
@@ -23,8 +24,6 @@
 #include <QFrame>
 #include <QTemporaryDir>
 #include <QTimer>
-
-#include <sys/resource.h>
 
 #include <atomic>
 #include <cstdio>
@@ -40,13 +39,6 @@ constexpr int kWidth = 640;
 constexpr int kHeight = 360;
 int windowMs = 4000;
 
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
-}
-
 // The share of one core (per cent) the process takes while its event loop runs for the window,
 // after a second to settle; `started` is called as the window starts, `ended` with its seconds.
 double corePercent(const std::function<void()> &started = {}, const std::function<void(double)> &ended = {})
@@ -56,14 +48,14 @@ double corePercent(const std::function<void()> &started = {}, const std::functio
     settle.exec();
     if (started)
         started();
-    const double cpu = cpuSeconds();
+    const double cpu = qorbench::ownCpuMs() / 1000.0;
     QElapsedTimer clock;
     clock.start();
     QEventLoop loop;
     QTimer::singleShot(windowMs, &loop, &QEventLoop::quit);
     loop.exec();
     const double seconds = clock.nsecsElapsed() / 1e9;
-    const double percent = (cpuSeconds() - cpu) / seconds * 100.0;
+    const double percent = (qorbench::ownCpuMs() / 1000.0 - cpu) / seconds * 100.0;
     if (ended)
         ended(seconds);
     return percent;

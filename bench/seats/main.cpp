@@ -8,6 +8,7 @@
 // the same pictures on plain labels.
 #include "common/BenchMain.h"
 #include "common/ClientBench.h"
+#include "common/ProcessCpu.h"
 #include "common/RatioReporter.h"
 
 #include "ClientContext.h"
@@ -239,7 +240,7 @@ void runStreams(benchmark::State &state, const std::function<void(const QImage &
         QTimer source;
         source.setInterval(1000 / kSourceFps);
         QObject::connect(&source, &QTimer::timeout, [&] { deliver(streamPicture(++tick)); });
-        const std::clock_t cpuStart = std::clock();
+        const double cpuStart = qorbench::ownCpuMs();
         QElapsedTimer wall;
         wall.start();
         source.start();
@@ -248,7 +249,7 @@ void runStreams(benchmark::State &state, const std::function<void(const QImage &
         loop.exec();
         source.stop();
         const double seconds = wall.elapsed() / 1000.0;
-        const double cpu = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+        const double cpu = (qorbench::ownCpuMs() - cpuStart) / 1000.0;
         state.counters["delivered_fps"] = counter.paints / seconds / kStreams;
         state.counters["source_fps"] = tick / seconds;
         state.counters["cpu_%"] = 100.0 * cpu / seconds;

@@ -34,8 +34,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
-
 namespace {
 
 const int kSizes[] = {200, 4096};
@@ -143,14 +141,6 @@ struct Figures
 };
 
 // User and system time this process has used, in microseconds.
-double processCpuUs()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto us = [](const timeval &t) { return double(t.tv_sec) * 1e6 + double(t.tv_usec); };
-    return us(usage.ru_utime) + us(usage.ru_stime);
-}
-
 std::string configOf(const QString &address, const std::string &room, const std::string &userid,
                      const std::string &role)
 {
@@ -205,7 +195,7 @@ bool runSendral(const QString &address, qint64 peerPid, const std::string &room,
         for (int round = 0; round < 2; ++round) {
             const long ackBase = senderHost.acks;
             const long receivedBase = receiverHost.received;
-            const double cpu0 = processCpuUs();
+            const double cpu0 = qorbench::ownCpuMs() * 1000.0;
             const double peer0 = qorbench::processCpuMs(peerPid);
             const int64_t t0 = nowUs();
             for (int i = 0; i < count; ++i)
@@ -215,7 +205,7 @@ bool runSendral(const QString &address, qint64 peerPid, const std::string &room,
                 return false;
             }
             out->throughput[s] = count / (double(nowUs() - t0) / 1e6);
-            out->cpuUs[s] = (processCpuUs() - cpu0) / count;
+            out->cpuUs[s] = (qorbench::ownCpuMs() * 1000.0 - cpu0) / count;
             const double peer1 = qorbench::processCpuMs(peerPid);
             out->peerCpuUs[s] = peer0 > 0 && peer1 > 0 ? (peer1 - peer0) * 1000 / count : 0;
         }

@@ -1,26 +1,13 @@
 // CPU time of a failing upload: three refused asks with the pauses between them, against the
 // wall time they take. Waiting sleeps in the event loop, so the CPU share stays near 0%.
 #include "ReportAPISevice.h"
+#include "../common/ProcessCpu.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTcpServer>
 
-#include <sys/resource.h>
-
 #include <cstdio>
-
-namespace {
-
-double cpuMs()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0
-           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -36,12 +23,12 @@ int main(int argc, char *argv[])
     param.serverUrl = QStringLiteral("http://127.0.0.1:%1/").arg(port);
     param.fileType = QStringLiteral("log");
     const int attempts = 3;
-    const double cpuBefore = cpuMs();
+    const double cpuBefore = qorbench::ownCpuMs();
     QElapsedTimer wall;
     wall.start();
     const int answer = kestrun::ReportAPISevice::instance()->requestToUploadEx(param, attempts);
     const double wallMs = double(wall.elapsed());
-    const double cpu = cpuMs() - cpuBefore;
+    const double cpu = qorbench::ownCpuMs() - cpuBefore;
     std::printf("failing upload: %d attempts, answer %d, wall %.0f ms, cpu %.1f ms (%.1f%% of a core)\n", attempts,
                 answer, wallMs, cpu, wallMs > 0 ? 100.0 * cpu / wallMs : 0.0);
     return 0;
