@@ -140,7 +140,6 @@ struct Figures
     double peerCpuUs[2] = {0, 0};   // the peer's user and system time per message, per size
 };
 
-// User and system time this process has used, in microseconds.
 std::string configOf(const QString &address, const std::string &room, const std::string &userid,
                      const std::string &role)
 {

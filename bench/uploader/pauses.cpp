@@ -2,25 +2,19 @@
 // wall time they take. Waiting sleeps in the event loop, so the CPU share stays near 0%.
 #include "ReportAPISevice.h"
 #include "../common/ProcessCpu.h"
+#include "LoopbackPort.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTcpServer>
 
 #include <cstdio>
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    // A port that was just free: every ask is refused at once.
-    quint16 port = 0;
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost);
-        port = probe.serverPort();
-    }
+    // Every ask is refused at once.
     kestrun::UploadFileParam param;
-    param.serverUrl = QStringLiteral("http://127.0.0.1:%1/").arg(port);
+    param.serverUrl = QStringLiteral("http://127.0.0.1:%1/").arg(qortest::closedPort());
     param.fileType = QStringLiteral("log");
     const int attempts = 3;
     const double cpuBefore = qorbench::ownCpuMs();

@@ -5,12 +5,12 @@
 #include "windows/LiveServer.h"
 
 #include "LegacyWebServer.h"
+#include "LoopbackPort.h"
 #include "ProgramFolder.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QTcpServer>
 #include <QThread>
 
 using namespace tessaly;
@@ -114,11 +114,8 @@ TEST_F(CMainWndUpdateTest, BadAnswersGiveTheirResultsAndLogLines)
     }
     // Nobody answers: three attempts, then -1.
     win32::WinHttpTransport closed = web_.transport();
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-        closed.httpPort = closed.httpsPort = probe.serverPort();
-    }
+    closed.httpPort = closed.httpsPort = qortest::closedPort();
+    ASSERT_NE(closed.httpPort, 0);
     win32::setWinHttpTransport(closed);
     CString host;
     std::uint16_t port = 0;
