@@ -260,7 +260,7 @@ void RelayClient::sendFrame(const std::string &key, const FramePtr &frame, int f
     std::ostringstream line;
     line << "FRAME " << key << ' ' << frame->width << ' ' << frame->height << ' ' << fps << ' ' << level << ' '
          << payload.size();
-    sendLine(line.str(), &payload);
+    sendStreamLine(key, line.str(), payload);
 }
 
 void RelayClient::sendAudio(const std::string &key, const std::vector<std::int16_t> &samples)
@@ -273,14 +273,15 @@ void RelayClient::sendAudio(const std::string &key, const std::vector<std::int16
         payload[2 * i] = std::uint8_t(value & 0xff);
         payload[2 * i + 1] = std::uint8_t(value >> 8);
     }
-    sendLine("AUDIO " + key + ' ' + std::to_string(kAudioRate) + " 1 " + std::to_string(payload.size()), &payload);
+    sendStreamLine(key, "AUDIO " + key + ' ' + std::to_string(kAudioRate) + " 1 " + std::to_string(payload.size()),
+                   payload);
 }
 
 void RelayClient::sendSideData(const std::string &key, const std::vector<std::uint8_t> &data)
 {
     if (!isConnected())
         return;
-    sendLine("SIDE " + key + ' ' + std::to_string(data.size()), &data);
+    sendStreamLine(key, "SIDE " + key + ' ' + std::to_string(data.size()), data);
 }
 
 void RelayClient::announceMember(const std::string &room, const std::string &userId, unsigned streams)
@@ -308,6 +309,26 @@ void RelayClient::withdrawMember(const std::string &room, const std::string &use
 void RelayClient::sendLine(const std::string &line, const std::vector<std::uint8_t> *payload)
 {
     std::lock_guard<std::mutex> lock(m_writeMutex);
+    writeLocked(line, payload);
+}
+
+void RelayClient::sendStreamLine(const std::string &key, const std::string &line,
+                                 const std::vector<std::uint8_t> &payload)
+{
+    std::lock_guard<std::mutex> lock(m_writeMutex);
+    {
+        // Looked at under the write lock: a withdrawal either comes before and this is dropped,
+        // or its UNPUB is written after this. A payload after the UNPUB would bring the stream
+        // back at every receiver, and nothing would withdraw it again.
+        std::lock_guard<std::mutex> state(m_stateMutex);
+        if (m_announced.count(key) == 0)
+            return;
+    }
+    writeLocked(line, &payload);
+}
+
+void RelayClient::writeLocked(const std::string &line, const std::vector<std::uint8_t> *payload)
+{
     const int s = m_socket.load();
     if (s < 0)
         return;

@@ -56,6 +56,10 @@ public:
 
 private:
     void sendLine(const std::string &line, const std::vector<std::uint8_t> *payload = nullptr);
+    // A line and payload of stream key, sent only while the key is announced.
+    void sendStreamLine(const std::string &key, const std::string &line, const std::vector<std::uint8_t> &payload);
+    // Under m_writeMutex.
+    void writeLocked(const std::string &line, const std::vector<std::uint8_t> *payload);
     void readLoop(int socket);
     // The reader thread: reads the link, and makes it again when it ends while still wanted.
     void run(int socket);
@@ -69,6 +73,7 @@ private:
     std::string m_host;
     int m_port = 0;
     std::mutex m_writeMutex;
+    // Taken inside m_writeMutex where both are held, never around it.
     std::mutex m_stateMutex;
     std::set<std::string> m_subscribed;
     std::set<std::string> m_announced;

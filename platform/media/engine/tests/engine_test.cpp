@@ -1,4 +1,5 @@
 #include "media/engine/MediaEngine.h"
+#include "media/engine/RelayClient.h"
 
 #include "MediaRelay.h"
 #include "TestSupport.h"
@@ -447,6 +448,13 @@ public:
         socket.write(line + '\n');
         socket.waitForBytesWritten(5000);
     }
+    // Reads what has come; whether the text is in it at or after from (payloads included).
+    bool hasText(const QByteArray &text, int from = 0)
+    {
+        socket.waitForReadyRead(20);
+        buffer += socket.readAll();
+        return buffer.indexOf(text, from) >= 0;
+    }
     // Reads until a line equal to the wanted one arrives; false when none does.
     bool waitForLine(const QByteArray &wanted)
     {
@@ -514,4 +522,48 @@ TEST_F(EngineTest, RoomMembersReachOtherProcessesThroughTheRelay)
     EXPECT_TRUE(observer.waitForLine("UNMEMBER r1 teacher"));
     EXPECT_TRUE(lacksMember("r1", "teacher"));
     engine.disconnectRelay();
+}
+
+// A withdrawn stream sends nothing more: a frame, sound or side data after its UNPUB would bring
+// it back at the receivers, with nothing to withdraw it again. Announced again, it is sent again.
+TEST(RelayClientTest, NothingOfAWithdrawnStreamFollowsItsWithdrawal)
+{
+    qortest::MediaRelay relay;
+    ASSERT_TRUE(relay.start());
+    RelayLinePeer receiver(relay.port());
+    receiver.send("SUB u8_1");
+    RelayClient sender;
+    ASSERT_TRUE(sender.connect("127.0.0.1", relay.port()));
+    auto frame = std::make_shared<I420Frame>();
+    frame->width = frame->height = 4;
+    frame->y.assign(16, 0);
+    frame->u.assign(4, 0);
+    frame->v.assign(4, 0);
+    const std::vector<std::int16_t> sound(480, 0);
+    const std::vector<std::uint8_t> side{'s'};
+
+    sender.announce("u8_1");
+    // Until the relay has the subscription: the first frames may come before it.
+    ASSERT_TRUE(qortest::waitUntil([&] {
+        sender.sendFrame("u8_1", frame, 15, -1);
+        return receiver.hasText("FRAME u8_1 ");
+    }));
+
+    sender.withdraw("u8_1");
+    sender.sendFrame("u8_1", frame, 15, -1);
+    sender.sendAudio("u8_1", sound);
+    sender.sendSideData("u8_1", side);
+    sender.announceMember("r1", "marker", 1); // comes after whatever was sent before it
+    ASSERT_TRUE(qortest::waitUntil([&] { return receiver.hasText("MEMBER r1 marker 1\n"); }));
+    const int marker = receiver.buffer.indexOf("MEMBER r1 marker 1\n");
+    const int withdrawn = receiver.buffer.indexOf("UNPUB u8_1\n");
+    ASSERT_GE(withdrawn, 0);
+    const QByteArray after = receiver.buffer.mid(withdrawn);
+    for (const char *kind : {"FRAME u8_1", "AUDIO u8_1", "SIDE u8_1"})
+        EXPECT_FALSE(after.contains(kind)) << kind;
+
+    sender.announce("u8_1");
+    sender.sendFrame("u8_1", frame, 15, -1);
+    EXPECT_TRUE(qortest::waitUntil([&] { return receiver.hasText("FRAME u8_1 ", marker); }));
+    sender.disconnect();
 }
