@@ -565,6 +565,10 @@ public:
     void withdraw()
     {
         publishing = false;
+        // The stream goes with its last publisher: another one of the key still sends it.
+        if (std::any_of(core.publishers.begin(), core.publishers.end(),
+                        [&](const auto &p) { return p.get() != this && p->publishing && p->key == key; }))
+            return;
         core.streams.erase(key);
         core.relay.withdraw(key);
     }

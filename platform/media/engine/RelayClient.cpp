@@ -225,6 +225,7 @@ void RelayClient::announce(const std::string &key)
     {
         std::lock_guard<std::mutex> lock(m_stateMutex);
         m_announced.insert(key);
+        m_withdrawn.erase(key);
     }
     sendLine("PUB " + key);
 }
@@ -234,6 +235,7 @@ void RelayClient::withdraw(const std::string &key)
     {
         std::lock_guard<std::mutex> lock(m_stateMutex);
         m_announced.erase(key);
+        m_withdrawn.insert(key);
     }
     sendLine("UNPUB " + key);
 }
@@ -321,7 +323,7 @@ void RelayClient::sendStreamLine(const std::string &key, const std::string &line
         // or its UNPUB is written after this. A payload after the UNPUB would bring the stream
         // back at every receiver, and nothing would withdraw it again.
         std::lock_guard<std::mutex> state(m_stateMutex);
-        if (m_announced.count(key) == 0)
+        if (m_withdrawn.count(key) != 0)
             return;
     }
     writeLocked(line, &payload);

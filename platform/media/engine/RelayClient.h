@@ -56,7 +56,7 @@ public:
 
 private:
     void sendLine(const std::string &line, const std::vector<std::uint8_t> *payload = nullptr);
-    // A line and payload of stream key, sent only while the key is announced.
+    // A line and payload of stream key, dropped once the key is withdrawn until it is announced again.
     void sendStreamLine(const std::string &key, const std::string &line, const std::vector<std::uint8_t> &payload);
     // Under m_writeMutex.
     void writeLocked(const std::string &line, const std::vector<std::uint8_t> *payload);
@@ -77,6 +77,8 @@ private:
     std::mutex m_stateMutex;
     std::set<std::string> m_subscribed;
     std::set<std::string> m_announced;
+    // Withdrawn and not announced since: nothing more of them goes out.
+    std::set<std::string> m_withdrawn;
     std::map<std::pair<std::string, std::string>, unsigned> m_members;
     std::thread m_reader;
 };

@@ -567,3 +567,41 @@ TEST(RelayClientTest, NothingOfAWithdrawnStreamFollowsItsWithdrawal)
     EXPECT_TRUE(qortest::waitUntil([&] { return receiver.hasText("FRAME u8_1 ", marker); }));
     sender.disconnect();
 }
+
+// Two publishers of one stream: it stays, and is not withdrawn, until the last of them stops.
+TEST_F(EngineTest, AStreamOfTwoPublishersGoesWithTheLast)
+{
+    qortest::MediaRelay relay;
+    ASSERT_TRUE(relay.start());
+    Engine &engine = Engine::instance();
+    ASSERT_TRUE(engine.connectRelay("127.0.0.1", relay.port()));
+    RelayLinePeer watcher(relay.port());
+    watcher.send("SUB t2_1");
+    auto first = engine.createPublisher();
+    auto second = engine.createPublisher();
+    for (const auto &publisher : {first, second}) {
+        publisher->setCamera("camera-0");
+        publisher->setPublishKey("t2_1");
+        publisher->startPreview();
+        publisher->startPublish();
+    }
+    ASSERT_TRUE(qortest::waitUntil([&] { return watcher.hasText("FRAME t2_1 "); }));
+    const auto published = [&] {
+        const auto streams = engine.publishedStreams();
+        return std::find(streams.begin(), streams.end(), "t2_1") != streams.end();
+    };
+
+    first->stopPublish();
+    engine.setRoomMember("r9", "marker", MainVideo); // comes after whatever the stop sent
+    ASSERT_TRUE(qortest::waitUntil([&] { return watcher.hasText("MEMBER r9 marker 1\n"); }));
+    EXPECT_FALSE(watcher.buffer.contains("UNPUB t2_1"));
+    EXPECT_TRUE(published());
+
+    second->stopPublish();
+    EXPECT_TRUE(qortest::waitUntil([&] { return watcher.hasText("UNPUB t2_1\n"); }));
+    EXPECT_FALSE(published());
+    first->release();
+    second->release();
+    engine.removeRoomMember("r9", "marker");
+    engine.disconnectRelay();
+}
