@@ -77,7 +77,7 @@ void ClientProcess::install(const QByteArray &appIni, const QByteArray &profile)
         profileName = QStringLiteral("profile.ini");
     writeFile(QDir(appDir()).filePath(profileName), profile);
     writeFile(QDir(appDir()).filePath(QStringLiteral("devicedheck.ini")),
-              "[config]\nstartTime=" + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8() +
+              "[config]\nstartTime=" + QDate::currentDate().addDays(1).toString(QStringLiteral("yyyy-MM-dd")).toUtf8() +
                   "\nfirstshow=false\n");
 }
 

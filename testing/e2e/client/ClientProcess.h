@@ -39,8 +39,9 @@ public:
     // A log file the client writes under its data folder ("Mirovan/Tessaly/Log/log.txt"), read
     // by log() after the main client's.
     void addLogFile(const QString &dataPath) { logFiles_.append(dataPath); }
-    // The settings and the profile beside the program, and today's device test counted as done
-    // (it would open a modal check on entering a class).
+    // The settings and the profile beside the program, and the daily device test counted as done
+    // today and tomorrow (it would open a modal check on entering a class, also in a script that
+    // runs across midnight).
     void install(const QByteArray &appIni, const QByteArray &profile);
     // Starts the client on its display with the launch address, its media on the relay
     // ("host:port"); extra entries go into its environment. A test build listens for control

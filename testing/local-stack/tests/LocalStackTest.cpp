@@ -6,7 +6,7 @@
 #include "LocalStack.h"
 #include "TestSupport.h"
 
-#include <QDate>
+#include <QDateTime>
 #include <QFile>
 #include <QEventLoop>
 #include <QJsonArray>
@@ -170,7 +170,9 @@ TEST_F(LocalStackProgram, ServesWhatItWroteAndEndsOnSigterm)
     const Reply page = get(business + "start/");
     EXPECT_EQ(page.status, 200);
     EXPECT_TRUE(page.body.contains("joinClassRoomWithCallback"));
-    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+    // Every class runs now; today's date would not do in a test that runs across midnight.
+    const QDateTime now = QDateTime::currentDateTime();
+    const auto timeOf = [](const QString &text) { return QDateTime::fromString(text, "yyyy-MM-dd hh:mm:ss"); };
     struct Row
     {
         const char *uid;
@@ -195,7 +197,10 @@ TEST_F(LocalStackProgram, ServesWhatItWroteAndEndsOnSigterm)
         QStringList rooms;
         for (const QJsonValue &c : data.value("classes").toArray()) {
             rooms.append(c.toObject().value("roomid").toString());
-            EXPECT_TRUE(c.toObject().value("startTime").toString().startsWith(today));
+            const QString start = c.toObject().value("startTime").toString();
+            const QString end = c.toObject().value("endTime").toString();
+            EXPECT_TRUE(timeOf(start).isValid() && timeOf(start) <= now && now < timeOf(end))
+                << start.toStdString() << " to " << end.toStdString();
         }
         EXPECT_EQ(rooms, row.rooms) << row.uid;
         // Only the large class with video chat says it has one.
