@@ -21,13 +21,19 @@ inline double ownCpuMs()
 }
 
 // User and system time of process `pid` in milliseconds, from its clock ticks; 0 when it cannot
-// be read (the process is gone).
+// be read (the process is gone). Read into a buffer of its own: a heap buffer of QIODevice's
+// reading size is a large request, which makes malloc merge every small chunk freed before it,
+// milliseconds after a burst of messages, in the time of the caller being measured.
 inline double processCpuMs(qint64 pid)
 {
     QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!file.open(QIODevice::ReadOnly))
         return 0;
-    const QByteArray stat = file.readAll();
+    char buffer[1024];
+    const qint64 size = file.read(buffer, sizeof buffer);
+    if (size <= 0)
+        return 0;
+    const QByteArray stat = QByteArray::fromRawData(buffer, int(size));
     // The fields after the command's closing parenthesis (a name may hold blanks and
     // parentheses); utime and stime are the 12th and 13th.
     const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');

@@ -145,8 +145,9 @@ async function main() {
     for (let round = 0; round < 2; round++) {
       const start = received;
       let acks = 0;
-      const cpu0 = process.cpuUsage();
+      // The peer's time is read outside this process's counted time, as its end is.
       const peer0 = peerCpuUs(opts.peerPid);
+      const cpu0 = process.cpuUsage();
       const t0 = nowUs();
       await new Promise((resolve) => {
         const done = () => {

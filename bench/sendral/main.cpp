@@ -194,8 +194,9 @@ bool runSendral(const QString &address, qint64 peerPid, const std::string &room,
         for (int round = 0; round < 2; ++round) {
             const long ackBase = senderHost.acks;
             const long receivedBase = receiverHost.received;
-            const double cpu0 = qorbench::ownCpuMs() * 1000.0;
+            // The peer's time is read outside the client's counted time, as its end is.
             const double peer0 = qorbench::processCpuMs(peerPid);
+            const double cpu0 = qorbench::ownCpuMs() * 1000.0;
             const int64_t t0 = nowUs();
             for (int i = 0; i < count; ++i)
                 sender->sendMessage("bench", body.c_str(), "", false, true);
