@@ -34,6 +34,7 @@ constexpr size_t kMaxSpareCapacity = 16384;
 constexpr size_t kSentBodiesGroup = 16;
 // How long the destructor lets a close handshake run before it stops the network thread.
 constexpr auto kShutdownGrace = std::chrono::seconds(2);
+constexpr auto kBurstPause = std::chrono::microseconds(20);
 
 std::string excerpt(const std::string &s)
 {
@@ -213,7 +214,7 @@ void Engine::start()
     thread_ = std::thread([this] {
         for (;;) {
             try {
-                io_.run();
+                runEvents();
                 break;
             } catch (const std::exception &e) {
                 log(std::string("sio-network-thread-exception:") + e.what());
@@ -223,6 +224,22 @@ void Engine::start()
         }
         stopped_.set_value();
     });
+}
+
+void Engine::runEvents()
+{
+    // Several frames or tasks handled in one turn mean a burst: a short pause before the next
+    // wait lets the next ones gather, so that each wake-up, of this thread and by the peer's or
+    // the caller's write that made it, carries several. One at a time, as a round trip has
+    // them, goes through at once.
+    while (io_.run_one() > 0) {
+        while (io_.poll_one() > 0) {
+        }
+        const bool burst = turnWork_ > 1;
+        turnWork_ = 0;
+        if (burst)
+            std::this_thread::sleep_for(kBurstPause);
+    }
 }
 
 void Engine::shutdown()
@@ -280,6 +297,7 @@ void Engine::drainTasks()
         batch_.swap(tasks_);
         drainPosted_ = false;
     }
+    turnWork_ += batch_.size();
     for (auto &task : batch_) {
         // One failing task must not cost the ones queued behind it.
         try {
@@ -697,6 +715,7 @@ void Engine::onFrame(uint64_t generation, bool text, std::string payload)
 {
     if (generation != generation_ || state_ != State::Open)
         return;
+    ++turnWork_;
     lastActivity_ = std::chrono::steady_clock::now();
     if (!text) {
         if (!decoder_.pending()) {

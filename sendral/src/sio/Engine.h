@@ -101,6 +101,7 @@ private:
     template <class F, class... Args>
     void notify(F Listeners::*member, Args &&...args);
 
+    void runEvents();
     void openConnection();
     template <class Endpoint>
     void openOn(Endpoint &endpoint, const std::string &url);
@@ -145,6 +146,7 @@ private:
     std::vector<std::string> spareBodies_;  // under taskMutex_
     std::vector<std::string> sentBodies_;   // network thread: handed to spareBodies_ in groups
     bool drainPosted_ = false;
+    size_t turnWork_ = 0;  // network thread: frames read and tasks run since it last waited
 
     std::mutex listenerMutex_;
     Listeners listeners_;
