@@ -90,9 +90,10 @@ TEST_F(PulseConnectionTest, ListsTheServersDevicesWithDefaultsMonitorsAndVolumes
 
 TEST_F(PulseConnectionTest, SubscribedEventsComeOnTheLoopWhichMayListAgain)
 {
-    PulseConnection connection("pulse-test");
+    // Declared before the connection, so they outlive its loop's thread on every way out.
     std::mutex mutex;
     std::vector<std::string> sinks;
+    PulseConnection connection("pulse-test");
     connection.onEvent = [&](pa_subscription_event_type_t, uint32_t) {
         connection.requestListing([&](PulseListing listing) {
             std::lock_guard<std::mutex> lock(mutex);

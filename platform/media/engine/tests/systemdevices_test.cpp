@@ -409,9 +409,10 @@ TEST_F(SystemDevicesTest, RelayCarriesSoundBesideVideo)
 {
     qortest::MediaRelay relay;
     ASSERT_TRUE(relay.start());
-    RelayClient sender, receiver;
+    // Declared before the clients, so they outlive the reader thread that fills them.
     std::mutex mutex;
     std::vector<std::int16_t> received;
+    RelayClient sender, receiver;
     receiver.onAudio = [&](const std::string &key, std::vector<std::int16_t> samples) {
         std::lock_guard<std::mutex> lock(mutex);
         if (key == "u9_1")
