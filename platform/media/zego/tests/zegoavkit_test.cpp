@@ -106,13 +106,21 @@ public:
 class MixEvents : public MIXSTREAM::IZegoMixStreamExCallback
 {
 public:
-    void OnMixStreamEx(const MIXSTREAM::ZegoMixStreamResultEx &result, const char *, int seq) override
+    // On the engine's thread, while the test reads.
+    void OnMixStreamEx(const MIXSTREAM::ZegoMixStreamResultEx &result, const char *, int) override
     {
+        std::lock_guard<std::mutex> lock(mutex);
         codes.push_back(int(result.uiErrorCode));
-        seqs.push_back(seq);
     }
+    size_t results()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return codes.size();
+    }
+
+private:
+    std::mutex mutex;
     std::vector<int> codes;
-    std::vector<int> seqs;
 };
 
 class ZegoAVKitTest : public ::testing::Test
@@ -269,7 +277,7 @@ TEST_F(ZegoAVKitTest, MixComposesTheInputsAtTheirRectangles)
     EXPECT_TRUE(qortest::waitUntil([&] {
         return userIn(0x777, QRect(0, 0, 320, 240)) == "ua" && userIn(0x777, QRect(320, 0, 320, 240)) == "ub";
     }, 10000));
-    EXPECT_TRUE(qortest::waitUntil([&] { return mix.codes.size() == 1; }));
+    EXPECT_TRUE(qortest::waitUntil([&] { return mix.results() == 1; }));
 
     // No inputs: the mix stops and its stream goes.
     MIXSTREAM::ZegoMixStreamConfig stop;
