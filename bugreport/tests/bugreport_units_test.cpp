@@ -18,6 +18,7 @@
 #include <system_error>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -346,8 +347,9 @@ TEST(UploadStage, AThreadThatCannotStartIsLoggedAndNotWaitedFor)
     EXPECT_FALSE(ran);
     EXPECT_TRUE(log.contains("the upload stage cannot start"));
 
-    std::atomic<bool> ranOnItsThread{false};
-    EXPECT_TRUE(startUploadStage([&] { ranOnItsThread = true; }, &ended));
+    // Shared with the detached thread, which may outlive a failed wait.
+    const auto ranOnItsThread = std::make_shared<std::atomic<bool>>(false);
+    EXPECT_TRUE(startUploadStage([ranOnItsThread] { *ranOnItsThread = true; }, &ended));
     ASSERT_EQ(ended.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-    EXPECT_TRUE(ranOnItsThread);
+    EXPECT_TRUE(*ranOnItsThread);
 }

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QCoreApplication>
 #include <QLocalSocket>
+#include <QScopeGuard>
 #include <QThread>
 #include <QWidget>
 
@@ -152,8 +153,9 @@ TEST_F(MessagesTest, SendFromAnotherThreadWaitsForTheWindowsThreadOrTimesOut)
     DWORD_PTR result = 0;
 
     std::thread sender([&] { error = win32::SendMessageTimeout(window->hwnd(), WM_USER, 0, 8, SMTO_BLOCK, 10000, &result); });
-    ASSERT_TRUE(qortest::waitUntil([&] { return error != ~0u; }, 10000));
+    const bool answered = qortest::waitUntil([&] { return error != ~0u; }, 10000);
     sender.join();
+    ASSERT_TRUE(answered);
     EXPECT_EQ(error, ERROR_SUCCESS);
     EXPECT_EQ(result, DWORD_PTR(16));
     EXPECT_EQ(seen.thread, QThread::currentThread());
@@ -189,6 +191,15 @@ TEST_F(MessagesTest, PostsArriveInOrderOnTheWindowsThread)
     worker.start();
     Seen seen;
     std::unique_ptr<win32::MessageWindow> window;
+    // Also on an early return: the window goes on its own thread, and the worker that runs its
+    // procedure ends, before `seen` is destroyed.
+    const auto stopWorker = qScopeGuard([&] {
+        if (!worker.isRunning())
+            return;
+        QMetaObject::invokeMethod(&onWorker, [&] { window.reset(); }, Qt::BlockingQueuedConnection);
+        worker.quit();
+        worker.wait();
+    });
     QMetaObject::invokeMethod(&onWorker, [&] { window = recordingWindow("Cls", "Worker", &seen); },
                               Qt::BlockingQueuedConnection);
     for (int i = 1; i <= 100; ++i)

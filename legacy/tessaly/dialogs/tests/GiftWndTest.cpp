@@ -138,13 +138,14 @@ protected:
         return QString::fromUtf8(f.readAll());
     }
 
+    // Before the server: its thread runs the routes that fill them until the server is gone.
+    QMutex mutex_;
+    QList<QByteArray> loginTargets_;
+    QByteArray balanceCookies_;
     LegacyWebServer web_;
     MainWindowStandIn main_;
     std::vector<GiftInfo> gifts_;
     CGiftWnd *wnd_ = nullptr;
-    QMutex mutex_;
-    QList<QByteArray> loginTargets_;
-    QByteArray balanceCookies_;
     qint64 logStart_ = 0;
 };
 

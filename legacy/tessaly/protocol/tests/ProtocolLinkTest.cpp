@@ -3,6 +3,7 @@
 #include "ProtocolTestSupport.h"
 
 #include <QJsonDocument>
+#include <QScopeGuard>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -298,15 +299,18 @@ TEST(ProtocolGateSource, AVersionReplyFromAnotherPortIsNotTaken)
             ::sendto(other, &reply, sizeof reply, 0, reinterpret_cast<sockaddr *>(&from), length);
         }
     });
+    // On every way out the peer's wait ends and it is joined: a thread left joinable aborts the run.
+    const auto stopPeer = qScopeGuard([&] {
+        ::shutdown(gate, SHUT_RDWR);
+        ::close(other);
+        peer.join();
+        ::close(gate);
+    });
     Client client;
     linkClient(client, 1001, ntohs(gateAddress.sin_port));
     ASSERT_TRUE(client.waitCount(WM_USER_LINK_RESULT, 1));
     EXPECT_EQ(int(client.last(WM_USER_LINK_RESULT)->lParam), -1);
     EXPECT_EQ(requests.load(), 1) << "no server list was asked for";
-    ::shutdown(gate, SHUT_RDWR);
-    ::close(other);
-    peer.join();
-    ::close(gate);
 }
 
 TEST(ProtocolStartTime, ReadsTheTextAsUtcPlusEight)

@@ -122,9 +122,10 @@ TEST_F(ZegoEngine, TheColourClipPlaysWithItsFramesAndSeeks)
 {
     ASSERT_TRUE(MediaClips::instance()->ready());
     configure();
+    // Before the engine: the SDK's thread calls the probe until the engine is gone.
+    FrameProbe probe;
     ZegoMediaPlayer engine;
     ASSERT_EQ(engine.playerIndex(), 0);
-    FrameProbe probe;
     QObject::connect(&engine, &MediaPlayer::signal_outputVideoData, &probe, &FrameProbe::take, Qt::DirectConnection);
     engine.enableOutputVideoData(true, MediaPlayer::PixelFormatBGRA32);
     QWidget canvas;

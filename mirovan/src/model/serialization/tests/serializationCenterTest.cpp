@@ -11,6 +11,8 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <memory>
+
 using namespace storetest;
 
 namespace {
@@ -230,11 +232,17 @@ TEST_F(Center, KeyValuesAreCachedForTheLoadedIdsAndStoredUntilUninit)
 
 TEST_F(Center, OnlyPageWritesRunInsideTheWriteGuard)
 {
-    QMutex mutex;
-    QStringList statesSeen;
-    SqlWriteStateGuard::setEnteredHook([&] {
-        QMutexLocker lock(&mutex);
-        statesSeen.append(stateValue().toString());
+    // Owned by the hook too: a write still queued when the test ends runs it on the persistence
+    // thread until TearDown stops that thread.
+    struct Seen
+    {
+        QMutex mutex;
+        QStringList states;
+    };
+    const auto seen = std::make_shared<Seen>();
+    SqlWriteStateGuard::setEnteredHook([seen] {
+        QMutexLocker lock(&seen->mutex);
+        seen->states.append(stateValue().toString());
     });
     enterAsTeacher();
     loadUser("t1");
@@ -246,8 +254,8 @@ TEST_F(Center, OnlyPageWritesRunInsideTheWriteGuard)
     center->setDocSnapShot("snap", "Lesson", kUrl, "c1", "7");
     center->saveVirovovuData("strokes", "2", kUrl);
     EXPECT_EQ(storedPage("2", kUrl), "strokes");
-    QMutexLocker lock(&mutex);
-    EXPECT_EQ(statesSeen, QStringList({"0"}));
+    QMutexLocker lock(&seen->mutex);
+    EXPECT_EQ(seen->states, QStringList({"0"}));
     EXPECT_EQ(stateValue().toString(), "1");
 }
 

@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <QTest>
 
 using namespace rtctest;
@@ -125,7 +126,10 @@ TEST_F(QorStreamContextTest, SpeakerTestReplaysUntilStopped)
                 ++finished;
         }
     } watch;
-    QorMediaSdk::IRtcCapture *capture = QorMediaSdk::CreateRtcCapture();
+    // Released on every way out: until then its engine thread calls back into `watch`.
+    std::unique_ptr<QorMediaSdk::IRtcCapture, void (*)(QorMediaSdk::IRtcCapture *)> capture(
+        QorMediaSdk::CreateRtcCapture(), [](QorMediaSdk::IRtcCapture *c) { c->Release(); });
+    ASSERT_NE(capture, nullptr);
     capture->SetCaptureCallback(&watch, nullptr);
     QorMediaSdk::OverlayInfo overlay;
     std::memset(&overlay, 0, sizeof overlay);
@@ -136,7 +140,7 @@ TEST_F(QorStreamContextTest, SpeakerTestReplaysUntilStopped)
         capture->AddOverlay(&overlay);
         ASSERT_TRUE(qortest::waitUntil([&] { return watch.finished >= round; }, 10000));
     }
-    capture->Release();
+    capture.reset();
     QCoreApplication::processEvents(); // queued notices of the stopped test, had there been any
     EXPECT_EQ(over.count(), count);
 }
