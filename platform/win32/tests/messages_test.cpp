@@ -191,15 +191,16 @@ TEST_F(MessagesTest, PostsArriveInOrderOnTheWindowsThread)
     worker.start();
     Seen seen;
     std::unique_ptr<win32::MessageWindow> window;
-    // Also on an early return: the window goes on its own thread, and the worker that runs its
-    // procedure ends, before `seen` is destroyed.
-    const auto stopWorker = qScopeGuard([&] {
+    // The window goes on its own thread, and the worker that runs its procedure ends, before
+    // `seen` is destroyed: also on an early return.
+    const auto stopWorker = [&] {
         if (!worker.isRunning())
             return;
         QMetaObject::invokeMethod(&onWorker, [&] { window.reset(); }, Qt::BlockingQueuedConnection);
         worker.quit();
         worker.wait();
-    });
+    };
+    const auto stopOnEveryWayOut = qScopeGuard(stopWorker);
     QMetaObject::invokeMethod(&onWorker, [&] { window = recordingWindow("Cls", "Worker", &seen); },
                               Qt::BlockingQueuedConnection);
     for (int i = 1; i <= 100; ++i)
@@ -208,9 +209,7 @@ TEST_F(MessagesTest, PostsArriveInOrderOnTheWindowsThread)
     // A send after the posts is answered after them.
     EXPECT_EQ(win32::SendMessageTimeout(window->hwnd(), WM_USER + 1, 0, 1000, SMTO_NORMAL, 5000, &result),
               ERROR_SUCCESS);
-    QMetaObject::invokeMethod(&onWorker, [&] { window.reset(); }, Qt::BlockingQueuedConnection);
-    worker.quit();
-    worker.wait();
+    stopWorker();
     ASSERT_EQ(seen.lParams.size(), 101);
     for (int i = 0; i < 100; ++i)
         EXPECT_EQ(seen.lParams.at(i), LPARAM(i + 1));

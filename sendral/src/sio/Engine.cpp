@@ -234,8 +234,7 @@ void Engine::runEvents()
     // the caller's write that made it, carries several. One at a time, as a round trip has
     // them, goes through at once.
     while (io_.run_one() > 0) {
-        while (io_.poll_one() > 0) {
-        }
+        io_.poll();
         const bool burst = turnWork_ > 1;
         turnWork_ = 0;
         if (burst)

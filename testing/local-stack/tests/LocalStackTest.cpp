@@ -197,10 +197,11 @@ TEST_F(LocalStackProgram, ServesWhatItWroteAndEndsOnSigterm)
         QStringList rooms;
         for (const QJsonValue &c : data.value("classes").toArray()) {
             rooms.append(c.toObject().value("roomid").toString());
-            const QString start = c.toObject().value("startTime").toString();
-            const QString end = c.toObject().value("endTime").toString();
-            EXPECT_TRUE(timeOf(start).isValid() && timeOf(start) <= now && now < timeOf(end))
-                << start.toStdString() << " to " << end.toStdString();
+            const QString startText = c.toObject().value("startTime").toString();
+            const QString endText = c.toObject().value("endTime").toString();
+            const QDateTime start = timeOf(startText);
+            EXPECT_TRUE(start.isValid() && start <= now && now < timeOf(endText))
+                << startText.toStdString() << " to " << endText.toStdString();
         }
         EXPECT_EQ(rooms, row.rooms) << row.uid;
         // Only the large class with video chat says it has one.
