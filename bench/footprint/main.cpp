@@ -237,7 +237,7 @@ public:
             std::printf("  %s: ratio client / bare QtWebEngine program %.2f (%.2f)%s; client / bare widgets window "
                         "%.2f (%.2f)\n",
                         what, ratio(client.pssKb, base.pssKb), ratio(client.rssKb, base.rssKb),
-                        reading == &inClass ? " (goal < 1.5)" : "", ratio(client.pssKb, widgets.pssKb),
+                        reading == &inClass ? " (goal <= 1.3)" : "", ratio(client.pssKb, widgets.pssKb),
                         ratio(client.rssKb, widgets.rssKb));
         }
         // Other programs of the machine that start or end move every proportional size: the PSS
