@@ -103,5 +103,6 @@ int main(int argc, char **argv)
         muteAll(count);
     // Saves still queued on the persistence thread are not waited for, as at the client's exit.
     std::fflush(stdout);
+    dir.remove(); // _Exit runs no destructor
     std::_Exit(0);
 }

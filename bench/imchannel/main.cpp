@@ -150,15 +150,17 @@ struct Classroom
     }
 };
 
+// Opened by the first benchmark that asks and left running to the process's end.
+Classroom *g_classroom = nullptr;
+
 Classroom *classroom()
 {
-    static Classroom *room = [] {
-        auto *r = new Classroom();
-        if (!r->open())
-            std::fprintf(stderr, "bench_imchannel: %s\n", qPrintable(r->error));
-        return r;
-    }();
-    return room;
+    if (!g_classroom) {
+        g_classroom = new Classroom();
+        if (!g_classroom->open())
+            std::fprintf(stderr, "bench_imchannel: %s\n", qPrintable(g_classroom->error));
+    }
+    return g_classroom;
 }
 
 void BM_PageCarrierRoundTrip(benchmark::State &state)
@@ -225,5 +227,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     return qorbench::runWithRatios({{"BM_PageCarrierRoundTrip/manual_time", "BM_NodeSocketIoClientRoundTrip/manual_time",
-                                       "median_us", "median round trip, goal <= 2x"}});
+                                       "median_us", "median round trip, goal <= 2x"}},
+                                   [] {
+                                       if (g_classroom)
+                                           g_classroom->dir.remove();
+                                   });
 }

@@ -251,5 +251,6 @@ int main(int argc, char **argv)
     // Writes the window left may still run on the persistence thread, as at the client's own
     // exit: end at once rather than tear Qt down under it.
     std::fflush(stdout);
+    dir.remove(); // _Exit runs no destructor
     std::_Exit(0);
 }

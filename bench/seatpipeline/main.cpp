@@ -107,7 +107,8 @@ struct Figures
 Figures measure()
 {
     Figures figures;
-    QTemporaryDir dir;
+    // The client's folders outlive the client, which is stopped as the program ends.
+    static QTemporaryDir dir;
     if (!qorbench::startBenchClient(dir))
         return figures;
     ClientContext::instance()->setCurrentUser(R"({"id":"t1","name":"Teacher","type":"teacher","token":"tok"})");

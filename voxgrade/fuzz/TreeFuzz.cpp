@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -72,6 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             return 0;
         std::fwrite(m.data(), 1, m.size(), f);
         std::fclose(f);
+        std::atexit([] { std::remove(am.c_str()); });
     }
     FILE *f = std::fopen(tree.c_str(), "wb");
     if (!f)
@@ -85,5 +87,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             for (int c = 0; c < 8; ++c)
                 map.hmmFor(l, c, 6 - l, 0, &packed);
     }
+    std::remove(tree.c_str());
     return 0;
 }

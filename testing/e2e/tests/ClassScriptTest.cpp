@@ -383,16 +383,9 @@ TEST_F(ClassScript, TeacherAndStudentHoldOneClass)
     // started again by the teacher's client after its failed sends; the student's runs on.
     if (!step("own-uploaders", [&]() -> QString {
             const auto uploaderOf = [](Client &client) -> qint64 {
-                const QByteArray runtime = "QOR_RUNTIME_DIR=" + client.path("run").toUtf8();
-                for (const QString &entry : QDir("/proc").entryList(QDir::Dirs)) {
-                    bool number = false;
-                    const qint64 pid = entry.toLongLong(&number);
-                    if (!number || qortest::readFile("/proc/" + entry + "/comm").trimmed() != "kestrun")
-                        continue;
-                    if (qortest::readFile("/proc/" + entry + "/environ").split('\0').contains(runtime))
-                        return pid;
-                }
-                return 0;
+                const QList<qint64> ids = qortest::processesWithEnvironment(
+                    QStringLiteral("kestrun"), "QOR_RUNTIME_DIR=" + client.path("run").toUtf8());
+                return ids.isEmpty() ? 0 : ids.first();
             };
             qint64 teacherUploader = 0;
             qint64 studentUploader = 0;

@@ -22,6 +22,9 @@ protected:
         qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
     }
 
+    // A model saves on the pool as it goes: the save lands before the folder is removed.
+    void TearDown() override { ClassBoardInfo::waitForWrites(); }
+
     static QSharedPointer<StudentInfo> student(const QString &id)
     {
         return QSharedPointer<StudentInfo>::create(id, "Name " + id, "avatar-" + id);

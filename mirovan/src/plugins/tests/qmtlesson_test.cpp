@@ -56,8 +56,10 @@ protected:
         board.reset();
         StreamSession::setInstance(nullptr);
         streams.reset();
-        ClassBoardInfo::waitForWrites();
         SessionFixture::TearDown();
+        // The lesson's model saves once more as the context ends it: that save lands in this
+        // test's folder before the folder is removed.
+        ClassBoardInfo::waitForWrites();
     }
 
     // The teacher t1 in an interactive lesson whose status was `initial` when it was entered.

@@ -177,9 +177,8 @@ TEST_F(UpdateNotice, TheUpdaterAcceptsEveryCommandLineOfTheClient)
         runCurrentTestBeside({{"tovrin", qortest::binDir() + "/tovrin-testable"}});
         return;
     }
-    QTemporaryDir run;
-    qputenv("QOR_RUNTIME_DIR", run.filePath("rt").toUtf8());
-    qputenv("XDG_DATA_HOME", run.filePath("data").toUtf8());
+    const QByteArray runtime = temp->filePath("rt").toUtf8();
+    qputenv("QOR_RUNTIME_DIR", runtime);
     start();
     MainWindow window;
     ASSERT_NE(win32::hwndOf(&window), 0u);
@@ -189,7 +188,7 @@ TEST_F(UpdateNotice, TheUpdaterAcceptsEveryCommandLineOfTheClient)
         {"en", "manual", "upgrade", false},
         {"ch", "auto", "upgrade", false},
     };
-    const QString logDir = run.filePath("data/tovrin");
+    const QString logDir = dataDir() + "/tovrin";
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.mode) + " " + c.action + " " + c.language);
         context()->setRuntimeValue("language", c.language);
@@ -211,4 +210,8 @@ TEST_F(UpdateNotice, TheUpdaterAcceptsEveryCommandLineOfTheClient)
         EXPECT_FALSE(log.contains("parse commandline error")) << log.toStdString();
         EXPECT_TRUE(log.contains("parse config error")) << log.toStdString();
     }
+    // Each updater ends on its own after its log: none outlives this test's folders.
+    EXPECT_TRUE(qortest::waitUntil([&] {
+        return qortest::processesWithEnvironment(QStringLiteral("tovrin"), "QOR_RUNTIME_DIR=" + runtime).isEmpty();
+    }));
 }

@@ -71,9 +71,13 @@ bool hearUntil(PulseRecorder &monitor, std::vector<std::int16_t> &heard,
     }, timeoutMs);
 }
 
+// The engine's device listener while it lives: the engine's threads call it until it is taken
+// off, which its destructor does before its members go.
 class RecordingDeviceListener : public DeviceListener
 {
 public:
+    RecordingDeviceListener() { Engine::instance().setDeviceListener(this); }
+    ~RecordingDeviceListener() override { Engine::instance().setDeviceListener(nullptr); }
     void onDeviceChanged(const Device &device, bool added) override
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -205,7 +209,6 @@ TEST_F(SystemDevicesTest, WithoutAServerTheSyntheticMicrophoneAndSpeakerStay)
 TEST_F(SystemDevicesTest, SpeakersAndMicrophonesPluggedInAndOutReachTheDeviceListener)
 {
     RecordingDeviceListener listener;
-    Engine::instance().setDeviceListener(&listener);
     const QByteArray module = daemon().pactl({"load-module", "module-null-sink", "sink_name=qor_headset"}).trimmed();
     ASSERT_FALSE(module.isEmpty());
     EXPECT_TRUE(qortest::waitUntil([&] { return listener.heard("qor_headset", true); }, 5000));
@@ -218,7 +221,6 @@ TEST_F(SystemDevicesTest, SpeakersAndMicrophonesPluggedInAndOutReachTheDeviceLis
 TEST_F(SystemDevicesTest, VolumeAndMuteAreTheSystemMixersBothWays)
 {
     RecordingDeviceListener listener;
-    Engine::instance().setDeviceListener(&listener);
     // The client's write lands in the mixer.
     Engine::instance().setAudioState(AudioSession::Speaker, true, 30);
     EXPECT_TRUE(daemon().pactl({"get-sink-volume", PulseAudioDaemon::kSink}).contains(" 30%"));
@@ -298,7 +300,6 @@ TEST_F(SystemDevicesTest, ACameraThatGoesAwayUnderACaptureIsLost)
     publisher->startPreview();
     ASSERT_TRUE(qortest::waitUntil([&] { return listener.lastFrame() != nullptr; }, 10000));
     RecordingDeviceListener devices;
-    Engine::instance().setDeviceListener(&devices);
     Engine::instance().setDeviceSettings({true, false}); // the test source leaves the list
     EXPECT_TRUE(devices.heard(kTestCameraId, false));
     EXPECT_TRUE(qortest::waitUntil([&] { return listener.has(CaptureEvent::CameraLost); }, 5000));

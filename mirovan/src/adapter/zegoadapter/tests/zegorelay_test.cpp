@@ -27,6 +27,8 @@ protected:
     }
     int count(const QByteArray &line) const { return peer.output().count(line); }
 
+    // The peer saves its values as it ends, in TearDown: its folder outlives it.
+    QTemporaryDir peerFolder;
     qortest::MediaPeerProcess peer;
     std::unique_ptr<PlayerAdapter> player;
 };
@@ -43,7 +45,6 @@ TEST_F(ZegoRelayTest, TeacherAndStudentSeeEachOtherAndAMuteArrivesOnceOverBothCa
     qortest::MediaRelay relay;
     ASSERT_TRUE(relay.start());
     ASSERT_TRUE(mediaengine::Engine::instance().connectRelay("127.0.0.1", relay.port()));
-    QTemporaryDir peerFolder;
     ASSERT_TRUE(peer.start("zego-peer", {QString::number(relay.port()), server.address(), peerFolder.path()}))
         << peer.errorOutput().toStdString();
 

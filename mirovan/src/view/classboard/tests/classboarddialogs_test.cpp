@@ -7,6 +7,9 @@
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/types.h>
+
 using namespace mainwindowtest;
 
 namespace {
@@ -129,4 +132,11 @@ TEST_F(ClassBoardDialogsTest, HelpTooSoonOrWithTheClockSetBackOnlyShowsTheTip)
     board->askForHelp();
     EXPECT_GE(board->lastHelp(), QDateTime::currentMSecsSinceEpoch() - 1000);
     delete board;
+    // Each request that passed started the log uploader, which would outlive this test and its
+    // folders: it is ended, as a log-out ends it.
+    const QByteArray runtime = "QOR_RUNTIME_DIR=" + qgetenv("QOR_RUNTIME_DIR");
+    for (const qint64 id : qortest::processesWithEnvironment(QStringLiteral("kestrun"), runtime))
+        ::kill(pid_t(id), SIGTERM);
+    EXPECT_TRUE(qortest::waitUntil(
+        [&] { return qortest::processesWithEnvironment(QStringLiteral("kestrun"), runtime).isEmpty(); }));
 }

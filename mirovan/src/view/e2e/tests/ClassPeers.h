@@ -45,8 +45,10 @@ struct ClassPeers
                business->url("/").toUtf8() + "\"," + kLocalDnsCheck + "}";
     }
 
-    bool roomStateHas(const QString &text)
+    // True once someone has joined the class room on the signalling server: the chat's room of
+    // the same id, joined first at times, takes none of the room's pushes.
+    bool roomJoined(const QString &room)
     {
-        return QJsonDocument(signalling.state()).toJson(QJsonDocument::Compact).contains(text.toUtf8());
+        return signalling.state().value("rooms").toObject().value(room).toObject().value("online").toInt() > 0;
     }
 };

@@ -83,7 +83,7 @@ TEST_F(ClassroomEndToEnd, LaunchAddressJoinsAndTheUpdatersNoticeUpgradesAndExits
     }, 60000));
     ASSERT_EQ(client->state(), QProcess::Running) << logText().right(4000).toStdString();
     EXPECT_EQ(peers.business->requestCount("/brisova/class/join"), 1);
-    EXPECT_TRUE(qortest::waitUntil([&] { return peers.roomStateHas("c1"); }, 30000))
+    EXPECT_TRUE(qortest::waitUntil([&] { return peers.roomJoined("c1"); }, 30000))
         << logText().split('\n').filter("channel").join('\n').right(3000).toStdString()
         << QJsonDocument(peers.signalling.state()).toJson().left(2000).toStdString();
     const qint64 clientPid = client->processId();
@@ -131,13 +131,13 @@ TEST_F(ClassroomEndToEnd, RoomClosedByTheServerEndsALaunchAddressJoin)
         return logText().contains("MainWindow::onClassRoomReady") || client->state() == QProcess::NotRunning;
     }, 60000));
     ASSERT_EQ(client->state(), QProcess::Running) << logText().right(4000).toStdString();
-    ASSERT_TRUE(qortest::waitUntil([&] { return peers.roomStateHas("c1"); }, 30000));
+    ASSERT_TRUE(qortest::waitUntil([&] { return peers.roomJoined("c1"); }, 30000));
     const QString endpoint = QDir(runtimeDir()).filePath(QStringLiteral("msg/%1.sock").arg(client->processId()));
     EXPECT_TRUE(QFile::exists(endpoint));
     // The user's exit after a join the launch address made ends the program.
     const QJsonObject answer = peers.signalling.control({{"action", "push"}, {"event", "room_expired"}, {"room", "c1"}, {"data", QJsonObject{{"roomid", "c1"}}}});
     ASSERT_TRUE(answer.value("ok").toBool()) << QJsonDocument(answer).toJson().toStdString();
-    ASSERT_TRUE(client->waitForFinished(30000));
+    ASSERT_TRUE(client->waitForFinished(30000)) << logText().right(6000).toStdString();
     EXPECT_EQ(client->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(client->exitCode(), 0);
     // The post routines ran on the way out (after the log file closed, so their lines go to the

@@ -124,7 +124,7 @@ TEST_F(ClassroomBarsEndToEnd, RunningClassShowsTitleAndClockAndRefreshAndExitAsk
     ASSERT_NE(page, nullptr);
     ASSERT_EQ(context()->getCurrentClass()->getStatus(), 2);
     EXPECT_EQ(peers.business->requestCount("/brisova/class/join"), 1);
-    ASSERT_TRUE(qortest::waitUntil([&] { return peers.roomStateHas("c1"); }, 30000));
+    ASSERT_TRUE(qortest::waitUntil([&] { return peers.roomJoined("c1"); }, 30000));
 
     // The header: the title with the id, and the clock of a class running for over a minute.
     const auto *title = page->headerBar()->findChild<QLabel *>(QStringLiteral("classNameLabel"));
