@@ -67,13 +67,15 @@ QByteArray readFile(const QString &path)
     return f.readAll();
 }
 
-QList<qint64> processesWithEnvironment(const QString &name, const QByteArray &entry)
+QList<qint64> processesWithEnvironment(const QByteArray &entry, const QString &name)
 {
     QList<qint64> ids;
     for (const QString &folder : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         bool number = false;
         const qint64 id = folder.toLongLong(&number);
-        if (!number || readFile(QStringLiteral("/proc/%1/comm").arg(id)).trimmed() != name.toUtf8())
+        if (!number)
+            continue;
+        if (!name.isEmpty() && readFile(QStringLiteral("/proc/%1/comm").arg(id)).trimmed() != name.toUtf8())
             continue;
         if (readFile(QStringLiteral("/proc/%1/environ").arg(id)).split('\0').contains(entry))
             ids.append(id);

@@ -20,9 +20,10 @@ bool waitUntil(const std::function<bool()> &pred, int timeoutMs = 20000);
 bool writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);
 
-// The running processes named `name` (their name in /proc) whose environment holds `entry`
-// ("NAME=value"): detached companions, told apart by the folders their starter gave them.
-QList<qint64> processesWithEnvironment(const QString &name, const QByteArray &entry);
+// The running processes whose environment holds `entry` ("NAME=value"), of any name or only those
+// named `name` (their name in /proc): detached companions, told apart by the folders their
+// starter gave them. An ended process, or another user's, has no readable environment.
+QList<qint64> processesWithEnvironment(const QByteArray &entry, const QString &name = QString());
 
 // Saves the picture as <name>.png among the test artefacts that people look at: the folder
 // $QOR_ARTEFACT_DIR, else "artefacts" in the build tree. Returns the file path, empty on failure.

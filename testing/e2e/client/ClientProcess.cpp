@@ -264,19 +264,7 @@ qint64 ClientProcess::pid() const
 
 QList<qint64> ClientProcess::processesOfRuntimeFolder() const
 {
-    const QByteArray entry = "QOR_RUNTIME_DIR=" + QFile::encodeName(root_.filePath(QStringLiteral("run")));
-    QList<qint64> found;
-    for (const QString &name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool number = false;
-        const qint64 id = name.toLongLong(&number);
-        if (!number)
-            continue;
-        // An ended process, or another user's, has no readable environment.
-        const QByteArray environment = readFile(QStringLiteral("/proc/%1/environ").arg(name));
-        if (environment.split('\0').contains(entry))
-            found.append(id);
-    }
-    return found;
+    return processesWithEnvironment("QOR_RUNTIME_DIR=" + QFile::encodeName(root_.filePath(QStringLiteral("run"))));
 }
 
 bool ClientProcess::killAtOnce()

@@ -384,7 +384,7 @@ TEST_F(ClassScript, TeacherAndStudentHoldOneClass)
     if (!step("own-uploaders", [&]() -> QString {
             const auto uploaderOf = [](Client &client) -> qint64 {
                 const QList<qint64> ids = qortest::processesWithEnvironment(
-                    QStringLiteral("kestrun"), "QOR_RUNTIME_DIR=" + client.path("run").toUtf8());
+                    "QOR_RUNTIME_DIR=" + client.path("run").toUtf8(), QStringLiteral("kestrun"));
                 return ids.isEmpty() ? 0 : ids.first();
             };
             qint64 teacherUploader = 0;

@@ -212,6 +212,6 @@ TEST_F(UpdateNotice, TheUpdaterAcceptsEveryCommandLineOfTheClient)
     }
     // Each updater ends on its own after its log: none outlives this test's folders.
     EXPECT_TRUE(qortest::waitUntil([&] {
-        return qortest::processesWithEnvironment(QStringLiteral("tovrin"), "QOR_RUNTIME_DIR=" + runtime).isEmpty();
+        return qortest::processesWithEnvironment("QOR_RUNTIME_DIR=" + runtime, QStringLiteral("tovrin")).isEmpty();
     }));
 }

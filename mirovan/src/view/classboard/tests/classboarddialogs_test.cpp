@@ -135,8 +135,8 @@ TEST_F(ClassBoardDialogsTest, HelpTooSoonOrWithTheClockSetBackOnlyShowsTheTip)
     // Each request that passed started the log uploader, which would outlive this test and its
     // folders: it is ended, as a log-out ends it.
     const QByteArray runtime = "QOR_RUNTIME_DIR=" + qgetenv("QOR_RUNTIME_DIR");
-    for (const qint64 id : qortest::processesWithEnvironment(QStringLiteral("kestrun"), runtime))
+    for (const qint64 id : qortest::processesWithEnvironment(runtime, QStringLiteral("kestrun")))
         ::kill(pid_t(id), SIGTERM);
     EXPECT_TRUE(qortest::waitUntil(
-        [&] { return qortest::processesWithEnvironment(QStringLiteral("kestrun"), runtime).isEmpty(); }));
+        [&] { return qortest::processesWithEnvironment(runtime, QStringLiteral("kestrun")).isEmpty(); }));
 }
