@@ -262,9 +262,9 @@ qint64 ClientProcess::pid() const
     return QString::fromUtf8(readFile(root_.filePath(QStringLiteral("pid")))).trimmed().toLongLong();
 }
 
-QList<qint64> ClientProcess::processesOfRuntimeFolder() const
+QList<qint64> ClientProcess::processesOfRuntimeFolder(const QString &name) const
 {
-    return processesWithEnvironment("QOR_RUNTIME_DIR=" + QFile::encodeName(root_.filePath(QStringLiteral("run"))));
+    return processesWithEnvironment("QOR_RUNTIME_DIR=" + QFile::encodeName(root_.filePath(QStringLiteral("run"))), name);
 }
 
 bool ClientProcess::killAtOnce()

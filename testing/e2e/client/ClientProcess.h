@@ -92,8 +92,8 @@ public:
     // The client program's process id (not its display wrapper's); 0 until the wrapper wrote it.
     qint64 pid() const;
     // The processes that run with the client's runtime folder (its own, its browser processes,
-    // the companions it started).
-    QList<qint64> processesOfRuntimeFolder() const;
+    // the companions it started), of any name or only those named `name` (their name in /proc).
+    QList<qint64> processesOfRuntimeFolder(const QString &name = QString()) const;
     // Quits the client as its start page's exit does (out of a class too, which it leaves first)
     // and waits for the program to end: true when it ended by itself with code 0.
     bool quit(int timeoutMs);

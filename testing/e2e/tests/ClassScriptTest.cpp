@@ -383,8 +383,7 @@ TEST_F(ClassScript, TeacherAndStudentHoldOneClass)
     // started again by the teacher's client after its failed sends; the student's runs on.
     if (!step("own-uploaders", [&]() -> QString {
             const auto uploaderOf = [](Client &client) -> qint64 {
-                const QList<qint64> ids = qortest::processesWithEnvironment(
-                    "QOR_RUNTIME_DIR=" + client.path("run").toUtf8(), QStringLiteral("kestrun"));
+                const QList<qint64> ids = client.processesOfRuntimeFolder(QStringLiteral("kestrun"));
                 return ids.isEmpty() ? 0 : ids.first();
             };
             qint64 teacherUploader = 0;
