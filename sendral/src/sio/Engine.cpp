@@ -35,7 +35,7 @@ constexpr size_t kSentBodiesGroup = 16;
 // How long the destructor lets a close handshake run before it stops the network thread.
 constexpr auto kShutdownGrace = std::chrono::seconds(2);
 // The network thread's pause after a turn that handled several frames or calls (runEvents).
-constexpr auto kBurstPause = std::chrono::microseconds(20);
+constexpr auto kBurstPause = std::chrono::milliseconds(1);
 
 std::string excerpt(const std::string &s)
 {
