@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDebug>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -202,13 +203,20 @@ bool ClientProcess::waitLogged(const QString &text, int timeoutMs)
 
 QImage ClientProcess::screenshot()
 {
+    // The display goes with the client's wrapper: a grab of it then can only fail.
+    if (!running())
+        return {};
     const QString file = root_.filePath(QStringLiteral("screen.png"));
     QFile::remove(file);
     QProcess grab;
     grab.setProcessEnvironment(displayEnvironment());
     grab.start(binDir() + QStringLiteral("/qor-screen-grab"), {file});
     grab.waitForFinished(20000);
-    return QImage(file);
+    const QImage shot(file);
+    if (shot.isNull())
+        qWarning().noquote() << role_ << "display" << display() << "was not grabbed:" << grab.errorString()
+                             << QString::fromLocal8Bit(grab.readAllStandardError()).trimmed();
+    return shot;
 }
 
 bool ClientProcess::xdotool(const QStringList &args)

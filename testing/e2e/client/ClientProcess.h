@@ -78,7 +78,7 @@ public:
     // Waits until the log holds the text; false when the client ended or the wait ran out.
     bool waitLogged(const QString &text, int timeoutMs = 60000);
 
-    // The whole display; null when it cannot be read.
+    // The whole display; null when it cannot be read or the client has ended.
     QImage screenshot();
     // xdotool on the client's display; true when it succeeded.
     bool xdotool(const QStringList &args);

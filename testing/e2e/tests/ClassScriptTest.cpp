@@ -56,7 +56,10 @@ TEST_F(ClassScript, TeacherAndStudentHoldOneClass)
             const QRect page = student.rectOf("whiteBoardPanel");
             if (!page.isValid())
                 return "the student shows no whiteboard page";
-            const int before = redPixels(student.screenshot(), page);
+            const QImage blank = student.screenshot();
+            if (blank.isNull())
+                return "no screenshot of the student's display";
+            const int before = redPixels(blank, page);
             const QString drawn = teacherDraws([](const QRect &board) {
                 QList<QPoint> stroke;
                 for (int i = 0; i <= 12; ++i)

@@ -31,8 +31,11 @@ TEST_F(ClassScript, TheTeacherComesBackToThePageHisStudentSees)
     if (!step("teacher-draws-left", [&]() -> QString {
             if (!studentPageHalf(-1).isValid())
                 return "the student shows no whiteboard page";
-            blank[0] = redPixels(student.screenshot(), studentPageHalf(-1));
-            blank[1] = redPixels(student.screenshot(), studentPageHalf(1));
+            const QImage shot = student.screenshot();
+            if (shot.isNull())
+                return "no screenshot of the student's display";
+            blank[0] = redPixels(shot, studentPageHalf(-1));
+            blank[1] = redPixels(shot, studentPageHalf(1));
             if (const QString why = teacherDraws([](const QRect &board) { return zigzag(board, -1); }); !why.isEmpty())
                 return why;
             return studentShowsStroke(-1, blank[0], "the first stroke");

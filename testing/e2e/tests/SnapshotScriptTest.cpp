@@ -240,6 +240,8 @@ TEST_F(SnapshotScript, WhiteboardSnapshotShowsOnTheStudentsPage)
             if (!page.isValid())
                 return "the student shows no whiteboard page";
             const QImage before = student.screenshot();
+            if (before.isNull())
+                return "no screenshot of the student's display";
             if (!qortest::waitUntil([&] { return teacher.result("find imageButton").toArray().first().toObject().value("enabled").toBool(); }, kWait))
                 return "the teacher's picture button stays disabled";
             const QRect area = teacherSeatArea();

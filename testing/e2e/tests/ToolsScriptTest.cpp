@@ -527,8 +527,11 @@ TEST_F(ToolsScript, NoteBoardAndSeatRewardReachTheStudent)
     step("note-board-stroke", [&]() -> QString {
             // Below the panel's header, inside its drawing area.
             const QRect area = teacherBoard.adjusted(10, 45 + 10, -10, -10);
-            const int teacherBefore = redPixels(teacher.screenshot(), area);
-            const int studentBefore = redPixels(student.screenshot(), studentBoard);
+            const QImage teacherShot = teacher.screenshot(), studentShot = student.screenshot();
+            if (teacherShot.isNull() || studentShot.isNull())
+                return "no screenshot of both displays";
+            const int teacherBefore = redPixels(teacherShot, area);
+            const int studentBefore = redPixels(studentShot, studentBoard);
             if (!qortest::waitUntil([&] { return teacher.result("find penButton").toArray().first().toObject().value("enabled").toBool(); }, kWait))
                 return "the teacher's pen stays disabled";
             if (!teacher.click("penButton"))

@@ -317,7 +317,10 @@ TEST_F(LegacyClassScript, TeacherAndStudentEnterTheClassicRoomFromTheirLaunchers
             if (board.isEmpty() || seen.isEmpty())
                 return "no document area";
             const QRect inner = seen.adjusted(seen.width() / 8, seen.height() / 8, -seen.width() / 8, -seen.height() / 8);
-            const int before = inked(student.screenshot(), inner);
+            const QImage blank = student.screenshot();
+            if (blank.isNull())
+                return "no screenshot of the student's display";
+            const int before = inked(blank, inner);
             const QPoint c = board.center();
             QStringList drag{"mousemove", QString::number(c.x() - 200), QString::number(c.y()), "mousedown", "1"};
             for (int i = 1; i <= 10; ++i)
