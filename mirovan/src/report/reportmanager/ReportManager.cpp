@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
+#include <QNetworkAccessManager>
 #include <QRegularExpression>
 
 #include <memory>
@@ -51,7 +52,13 @@ ReportManager::ReportManager()
         connect(this, &ReportManager::signal_resendFailedMsg, this, &ReportManager::slot_resendFailedMsg);
     m_thread.start(QThread::InheritPriority);
     // The report thread ends with the application object: sending on while the process's statics
-    // and libraries go away at exit crashes it.
+    // and libraries go away at exit crashes it. Qt's network layer tears down in a post routine of
+    // its own, registered by the first network manager made on the main thread (the client makes
+    // this object there first thing), and post routines run last added first: one made here
+    // before ours keeps that teardown until the report thread has stopped.
+    {
+        const QNetworkAccessManager madeFirst;
+    }
     qAddPostRoutine([] { ReportManager::instance()->uninit(); });
 }
 

@@ -8,9 +8,13 @@
 #include "report-sink/ReportSink.h"
 #include "tests/ContextFixture.h"
 
+#include <QNetworkConfigurationManager>
+#include <QProcess>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 using qortest::Beacon;
 using qortest::ReportSink;
@@ -18,6 +22,29 @@ using qortest::ReportSink;
 namespace {
 
 const QString kKey = QStringLiteral("reportServerUrl");
+const char kExitChildVariable[] = "QOR_REPORT_EXIT_CHILD";
+
+// Whether Qt's network layer is still there: its teardown at exit leaves no capabilities.
+bool networkLayerUp()
+{
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    return QNetworkConfigurationManager().capabilities() != 0;
+    QT_WARNING_POP
+}
+
+QtMessageHandler g_previousHandler = nullptr;
+
+// Tells, when the report thread's stop is logged, whether the network layer was still up.
+void reportStopProbe(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.contains(QLatin1String("ReportManager::uninit: report thread stopped"))) {
+        std::printf("network at the report thread's stop: %s\n", networkLayerUp() ? "up" : "gone");
+        std::fflush(stdout);
+    }
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
 
 class EmptyQueryMsg : public ReportMsgBase
 {
@@ -215,4 +242,32 @@ TEST_F(ReportManagerTest, AFlushSendsAtMostAHundredAndDropsTheRest)
     send("marker3");
     ASSERT_TRUE(sink.waitFor([this](const QList<Beacon> &) { return !arrived("marker3").isEmpty(); }));
     EXPECT_EQ(arrived("bulk").size(), 100);
+}
+
+// The report thread stops at exit before Qt's network layer goes: a send still under way on that
+// thread while the layer was torn down crashed the program now and then. The order is seen in a
+// child that sent from its report thread and then leaves.
+TEST_F(ReportManagerTest, AtExitTheReportThreadStopsBeforeQtsNetworkLayerGoes)
+{
+    if (qEnvironmentVariableIsSet(kExitChildVariable)) {
+        // The first use of the manager and of the network layer: the beacon's send makes both.
+        send("at-exit");
+        ASSERT_TRUE(sink.waitFor([this](const QList<Beacon> &) { return !arrived("at-exit").isEmpty(); }));
+        ASSERT_TRUE(networkLayerUp()) << "no network layer to watch";
+        g_previousHandler = qInstallMessageHandler(reportStopProbe);
+        return;
+    }
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kExitChildVariable), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.right(3000).toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.right(3000).toStdString();
+    EXPECT_TRUE(output.contains("network at the report thread's stop: up")) << output.right(3000).toStdString();
 }
