@@ -33,7 +33,7 @@ const char *const kTokenPaths[] = {"/service/ini/user", "/service/ini/class", "/
                                    "/service/check/equipment", "/roll/", "/wb/addSnapshot"};
 
 // Paths that never carry a trace id.
-const char *const kUntracedPaths[] = {"/teacher/class/mp3/upload", "/time", "/files/", "/tool/", "/report/"};
+const char *const kUntracedPaths[] = {"/teacher/class/mp3/upload", "/time", "/files/", "/tool/", "/report/", "/sa"};
 
 // The items each signed request covers.
 const QHash<QString, QStringList> &signedFields()
@@ -388,6 +388,9 @@ Response answer(State &state, const Request &request)
         response.body = pixel;
         return response;
     }
+    // The analytics kit's batches: taken as the analytics server takes them.
+    if (request.method == "POST" && path == QLatin1String("/sa"))
+        return jsonReply(QJsonObject());
     if (path == QLatin1String("/") || path.startsWith(QLatin1String("/time"))) {
         Response response;
         response.contentType = "text/html";

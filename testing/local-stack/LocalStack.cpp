@@ -169,6 +169,12 @@ QJsonObject LocalStack::clientSettings(const QJsonObject &base) const
     settings.insert(QStringLiteral("configServerUrl"), businessUrl(QStringLiteral("/")));
     settings.insert(QStringLiteral("startPageUrl"), startPageUrl());
     settings.insert(QStringLiteral("cloudboxUrl"), cloudboxUrl());
+    // What a client sends before its user's settings name the services (the beacons, the
+    // analytics batches, the server time) goes to the stack too, not to the built-in hosts.
+    settings.insert(QStringLiteral("defaultReportServerUrl"), businessUrl(QStringLiteral("/report/")));
+    settings.insert(QStringLiteral("analyticsServerUrl"), businessUrl(QStringLiteral("/sa?project=default")));
+    settings.insert(QStringLiteral("serverTimeUrl"), businessUrl(QStringLiteral("/time")));
+    settings.insert(QStringLiteral("serverTimeBackupUrl"), businessUrl(QStringLiteral("/time")));
     return settings;
 }
 
