@@ -2,6 +2,7 @@
 // failing opening never blocks, the foreground document in the board's area, the commands
 // the others receive, closing, the whiteboard index and the list kept across a restart; and
 // what the document interface answers for a kind that overrides nothing.
+#include "LoopbackPort.h"
 #include "TestBoard.h"
 #include "DocumentsFixture.h"
 #include "adapter/streamcontext/AudioArrivedUsers.h"
@@ -215,8 +216,9 @@ TEST_F(DocManagerTest, QueuedOpeningsKeepTheirDataAndAFailureBlocksNothing)
     // A whiteboard page holds the head until the event loop runs: the others wait behind it.
     const QString red = picture(QStringLiteral("red.png"), Qt::red);
     ASSERT_TRUE(manager()->openDoc(QStringLiteral("5.blank")));
-    ASSERT_TRUE(manager()->openNewDoc(QStringLiteral("https://cdn.example.org/lesson.mp4"), QStringLiteral("AI"),
-                                      QStringLiteral("{\"k\":1}")));
+    // On a refused loopback port: the video's address is not looked up off this machine.
+    const QString video = QStringLiteral("http://127.0.0.1:%1/lesson.mp4").arg(qortest::closedPort());
+    ASSERT_TRUE(manager()->openNewDoc(video, QStringLiteral("AI"), QStringLiteral("{\"k\":1}")));
     ASSERT_TRUE(manager()->openDoc(junk(QStringLiteral("broken.png"))));
     ASSERT_TRUE(manager()->openDoc(red));
     const QList<MutiDocManager::PendingDocOpen> queued = manager()->pendingOpens();

@@ -40,9 +40,10 @@ struct ClassPeers
     // The client's settings: a web start on these servers, in English.
     QByteArray appIni() const
     {
-        return R"({"appId":"demo","startMode":"web","language":"en","evniornment":"test","filelevel":"1",)"
-               R"("imSdkType":"1","streamService":"km","configServerUrl":")" +
-               business->url("/").toUtf8() + "\"," + kLocalDnsCheck + "}";
+        return contexttest::withLocalPosts(
+            R"({"appId":"demo","startMode":"web","language":"en","evniornment":"test","filelevel":"1",)"
+            R"("imSdkType":"1","streamService":"km","configServerUrl":")" +
+            business->url("/").toUtf8() + "\"," + kLocalDnsCheck + "}");
     }
 
     // True once someone has joined the class room on the signalling server: the chat's room of

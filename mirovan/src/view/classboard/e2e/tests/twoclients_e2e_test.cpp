@@ -161,9 +161,10 @@ protected:
 
     QByteArray appIni() const
     {
-        return R"({"appId":"demo","startMode":"web","language":"en","evniornment":"test","filelevel":"1",)"
-               R"("imSdkType":"1","streamService":"rtc","configServerUrl":")" +
-               business->url("/").toUtf8() + "\"," + kLocalDnsCheck + "}";
+        return contexttest::withLocalPosts(
+            R"({"appId":"demo","startMode":"web","language":"en","evniornment":"test","filelevel":"1",)"
+            R"("imSdkType":"1","streamService":"rtc","configServerUrl":")" +
+            business->url("/").toUtf8() + "\"," + kLocalDnsCheck + "}");
     }
 
     static QString launchUrl(const QByteArray &id, const QByteArray &name, const QByteArray &type)
