@@ -2,6 +2,7 @@
 // The client context of a benchmark: a private program folder with its settings files, private
 // data and configuration, and no log output in the figures.
 #include "ClientContext.h"
+#include "tests/KeepLocal.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -21,7 +22,9 @@ struct BenchFile
 };
 
 // The client's folders below `dir`: the program folder (`app` below it, or `dir` itself when
-// empty) holding the files, and private data and configuration. False when a file was not written.
+// empty) holding the files, and private data and configuration; "app.ini" gets the local posts
+// (the built-in report, analytics and time hosts are not on this machine). False when a file was
+// not written.
 inline bool prepareBenchFolders(const QTemporaryDir &dir, std::initializer_list<BenchFile> files,
                                 const QString &app = QString())
 {
@@ -30,7 +33,9 @@ inline bool prepareBenchFolders(const QTemporaryDir &dir, std::initializer_list<
         return false;
     for (const BenchFile &file : files) {
         QFile out(appDir + QLatin1Char('/') + QLatin1String(file.name));
-        if (!out.open(QIODevice::WriteOnly) || out.write(file.text) < 0)
+        const QByteArray text = qstrcmp(file.name, "app.ini") == 0 ? contexttest::withLocalPosts(file.text)
+                                                                   : QByteArray(file.text);
+        if (!out.open(QIODevice::WriteOnly) || out.write(text) < 0)
             return false;
     }
     qputenv("QOR_APP_DIR", appDir.toUtf8());

@@ -3,6 +3,7 @@
 #include "ReportAPISevice.h"
 #include "../common/ProcessCpu.h"
 #include "LoopbackPort.h"
+#include "report/ReportModule.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -16,6 +17,8 @@ int main(int argc, char *argv[])
     kestrun::UploadFileParam param;
     param.serverUrl = QStringLiteral("http://127.0.0.1:%1/").arg(qortest::closedPort());
     param.fileType = QStringLiteral("log");
+    // Its beacons of the failures are refused too, not looked up at the built-in report host.
+    kestrun::ReportManager::instance()->setReportUrl(QStringLiteral("http://127.0.0.1:%1/").arg(qortest::closedPort()));
     const int attempts = 3;
     const double cpuBefore = qorbench::ownCpuMs();
     QElapsedTimer wall;
