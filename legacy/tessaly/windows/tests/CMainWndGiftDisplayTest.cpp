@@ -28,6 +28,8 @@ protected:
     void SetUp() override
     {
         mainwndtest::dataFolder();
+        // The window's start-up requests are refused here: this test serves none of them.
+        win32::setWinHttpTransport(mainwndtest::refusedWebTransport());
         DuiLib::CPaintManagerUI::SetResourcePath(QStringLiteral(TESSALY_SKIN_DIR).toStdWString().c_str());
         CGlobalContext *context = CGlobalContext::instance();
         context->userInfo() = mainwndtest::person(1001, 1, L"student");

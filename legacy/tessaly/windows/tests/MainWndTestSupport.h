@@ -28,6 +28,7 @@
 #include "LegacyClassroomServer.h"
 #include "LegacyFileServer.h"
 #include "LegacyWebServer.h"
+#include "LoopbackPort.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
@@ -161,9 +162,19 @@ inline bool answerWebLocally(qortest::LegacyWebServer &web)
     return true;
 }
 
+// The web service's hosts on a loopback port nobody listens on: where a window's requests go
+// when no test server answers them, refused at once and never looked up off this machine.
+inline win32::WinHttpTransport refusedWebTransport()
+{
+    win32::WinHttpTransport transport = qortest::LegacyWebServer().transport();
+    transport.httpPort = transport.httpsPort = qortest::closedPort();
+    transport.caFile.clear();
+    return transport;
+}
+
 // Closes a window the test left open, lets the kit finish with it and drops the context, the
 // closed window's WM_QUIT, a modal answer no box took (it may hold the test's locals) and the
-// test's web transport.
+// test's web transport, for the refused one.
 template <typename Window>
 void closeWindow(std::unique_ptr<Window> &window)
 {
@@ -173,7 +184,7 @@ void closeWindow(std::unique_ptr<Window> &window)
     window.reset();
     takeQuit();
     DuiLib::CWindowWnd::SetModalHook(nullptr);
-    win32::setWinHttpTransport(win32::WinHttpTransport{});
+    win32::setWinHttpTransport(refusedWebTransport());
     tessaly::CGlobalContext::destroyInstance();
 }
 
