@@ -5,14 +5,17 @@
 #include "view/sharescreenview/ShareScreenButton.h"
 #include "view/sharescreenview/ShareScreenWidget.h"
 #include "TestSupport.h"
+#include "tests/KeepLocal.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -261,6 +264,13 @@ TEST(ShareScreenWidgetTest, ANewFrameSharesTheAreaUnderItsHeadBarWithoutSound)
 
 TEST(ShareScreenWidgetTest, FullScreenSharesTheScreenAndTheEndIsAskedOnce)
 {
+    // The full-screen button's click beacon goes to a local address: a client context of a
+    // settings file of this test's own.
+    QTemporaryDir app;
+    ASSERT_TRUE(qortest::writeFile(app.filePath("app.ini"), R"({"appId":"app1"})"));
+    qputenv("QOR_APP_DIR", QFile::encodeName(app.path()));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(app.filePath("data")));
+    const contexttest::LocalReportsContext reports;
     ShareScreenWidget frame(nullptr);
     frame.setGeometry(300, 200, 800, 600);
     frame.show();
