@@ -2,7 +2,7 @@
 // The client context of a benchmark: a private program folder with its settings files, private
 // data and configuration, and no log output in the figures.
 #include "ClientContext.h"
-#include "tests/KeepLocal.h"
+#include "LocalPosts.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -33,7 +33,7 @@ inline bool prepareBenchFolders(const QTemporaryDir &dir, std::initializer_list<
         return false;
     for (const BenchFile &file : files) {
         QFile out(appDir + QLatin1Char('/') + QLatin1String(file.name));
-        const QByteArray text = qstrcmp(file.name, "app.ini") == 0 ? contexttest::withLocalPosts(file.text)
+        const QByteArray text = qstrcmp(file.name, "app.ini") == 0 ? qortest::withLocalPosts(file.text)
                                                                    : QByteArray(file.text);
         if (!out.open(QIODevice::WriteOnly) || out.write(text) < 0)
             return false;

@@ -11,7 +11,7 @@
 #include "model/serialization/StateLocalSaver.h"
 
 #include "SignallingServer.h"
-#include "tests/KeepLocal.h"
+#include "LocalPosts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -119,7 +119,7 @@ struct Classroom
         qputenv("QOR_APP_DIR", dir.path().toUtf8());
         qputenv("XDG_DATA_HOME", dir.filePath("data").toUtf8());
         const QByteArray classConfig = QJsonDocument(QJsonObject{{"imserverUrl", server.address() + "/"}}).toJson();
-        if (!writeText(dir.filePath("app.ini"), contexttest::withLocalPosts(R"({"appId":"app1","startMode":"testisolated"})")) ||
+        if (!writeText(dir.filePath("app.ini"), qortest::withLocalPosts(R"({"appId":"app1","startMode":"testisolated"})")) ||
             !writeText(dir.filePath("user_config.ini"), R"({"businessServerUrl":"http://127.0.0.1:9/"})") ||
             !writeText(dir.filePath("class_config.ini"), classConfig) || !ClientContext::initialize()) {
             error = "client context";

@@ -8,7 +8,7 @@
 //   bench_startup --bare        the widgets baseline itself
 // The QtWebEngine baseline is the program bench_startup_webview beside it (a program of its own,
 // so that the widgets baseline does not load QtWebEngine).
-#include "LoopbackPort.h"
+#include "LocalPosts.h"
 #include "pages/PageServer.h"
 
 #include <QApplication>
@@ -109,17 +109,14 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "page server did not start\n");
         return 1;
     }
-    // The beacons, analytics and server time go to a refused loopback port, not to the built-in
-    // hosts, which are not on this machine.
-    const QByteArray refused = QStringLiteral("http://127.0.0.1:%1/").arg(qortest::closedPort()).toUtf8();
+    // The beacons, analytics and server time stay on this machine (no built-in host is here).
     const auto writeIni = [&](const QByteArray &startPage) {
         QFile ini(root.filePath("app/app.ini"));
         ini.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        ini.write(R"({"appId":"demo","startMode":"web","evniornment":"test","filelevel":"1","imSdkType":"1",)"
-                  R"("streamService":"km","dnsCheckOwnHosts":"localhost","dnsCheckProbeHosts":"localhost",)"
-                  R"("analyticsServerUrl":")" + refused + R"(sa","defaultReportServerUrl":")" + refused +
-                  R"(","serverTimeUrl":")" + refused + R"(","serverTimeBackupUrl":")" + refused + "\"" +
-                  (startPage.isEmpty() ? QByteArray() : ",\"startPageUrl\":\"" + startPage + "\"") + "}");
+        ini.write(qortest::withLocalPosts(
+            R"({"appId":"demo","startMode":"web","evniornment":"test","filelevel":"1","imSdkType":"1",)"
+            R"("streamService":"km","dnsCheckOwnHosts":"localhost","dnsCheckProbeHosts":"localhost")" +
+            (startPage.isEmpty() ? QByteArray() : ",\"startPageUrl\":\"" + startPage + "\"") + "}"));
     };
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "xcb");

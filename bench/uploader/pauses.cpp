@@ -2,6 +2,7 @@
 // wall time they take. Waiting sleeps in the event loop, so the CPU share stays near 0%.
 #include "ReportAPISevice.h"
 #include "../common/ProcessCpu.h"
+#include "LocalPosts.h"
 #include "LoopbackPort.h"
 #include "report/ReportModule.h"
 
@@ -18,7 +19,7 @@ int main(int argc, char *argv[])
     param.serverUrl = QStringLiteral("http://127.0.0.1:%1/").arg(qortest::closedPort());
     param.fileType = QStringLiteral("log");
     // Its beacons of the failures are refused too, not looked up at the built-in report host.
-    kestrun::ReportManager::instance()->setReportUrl(QStringLiteral("http://127.0.0.1:%1/").arg(qortest::closedPort()));
+    kestrun::ReportManager::instance()->setReportUrl(QString::fromLatin1(qortest::kLocalReportUrl));
     const int attempts = 3;
     const double cpuBefore = qorbench::ownCpuMs();
     QElapsedTimer wall;

@@ -19,7 +19,7 @@
 #include "view/randomrollcall/RandomRollCallView.h"
 #include "pages/PageServer.h"
 #include "view/diceview/DiceDialogManager.h"
-#include "tests/KeepLocal.h"
+#include "LocalPosts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -227,7 +227,7 @@ int main(int argc, char **argv)
     qputenv("QOR_APP_DIR", data.filePath("app").toUtf8());
     QDir().mkpath(data.filePath("app"));
     QFile ini(data.filePath("app/app.ini"));
-    if (!ini.open(QIODevice::WriteOnly) || ini.write(contexttest::withLocalPosts("{\"appId\":\"bench\"}")) < 0) {
+    if (!ini.open(QIODevice::WriteOnly) || ini.write(qortest::withLocalPosts("{\"appId\":\"bench\"}")) < 0) {
         std::fprintf(stderr, "bench_webtools: %s not written: %s\n", qPrintable(ini.fileName()), qPrintable(ini.errorString()));
         return 1;
     }

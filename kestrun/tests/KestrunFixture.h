@@ -2,7 +2,7 @@
 // A private world for the uploader's code: data, runtime and temporary folders below one
 // temporary folder, its waits shortened and its beacons refused on this machine.
 #include "BusinessServer.h"
-#include "LoopbackPort.h"
+#include "LocalPosts.h"
 #include "ObjectStorage.h"
 #include "TestSupport.h"
 #include "kits/zipkit/ZipKit.h"
@@ -29,7 +29,7 @@ protected:
         QFile::setPermissions(root.filePath("tmp"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         qputenv("QOR_KESTRUN_TIME_SCALE", "1000");
         // In place of the built-in report host, which would be looked up off this machine.
-        kestrun::ReportManager::instance()->setReportUrl(QStringLiteral("http://127.0.0.1:%1/").arg(qortest::closedPort()));
+        kestrun::ReportManager::instance()->setReportUrl(QString::fromLatin1(qortest::kLocalReportUrl));
     }
 
     // The master's data folder, with the sub-folders named.

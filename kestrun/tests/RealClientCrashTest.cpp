@@ -55,16 +55,14 @@ protected:
                 ASSERT_TRUE(QFile::copy(source, target));
         }
         // A verbose test configuration, so the uploader keeps a log of its own; the analytics and
-        // the server time are refused here rather than asked of their built-in hosts.
-        const QByteArray refused = QStringLiteral("http://127.0.0.1:%1/").arg(qortest::closedPort()).toUtf8();
+        // the server time stay on this machine.
         ASSERT_TRUE(qortest::writeFile(app + "/app.ini",
-                                       "{\"appId\":\"demo\",\"startMode\":\"web\",\"evniornment\":\"test\","
-                                       "\"filelevel\":\"1\",\"dnsCheckOwnHosts\":\"localhost\","
-                                       "\"dnsCheckProbeHosts\":\"localhost\",\"businessServerUrl\":\"" +
+                                       qortest::withLocalPosts(
+                                           "{\"appId\":\"demo\",\"startMode\":\"web\",\"evniornment\":\"test\","
+                                           "\"filelevel\":\"1\",\"dnsCheckOwnHosts\":\"localhost\","
+                                           "\"dnsCheckProbeHosts\":\"localhost\",\"businessServerUrl\":\"" +
                                            business.url("/").toUtf8() + "\",\"reportServerUrl\":\"" +
-                                           sink.url("/r").toUtf8() + "\",\"analyticsServerUrl\":\"" + refused +
-                                           "sa\",\"serverTimeUrl\":\"" + refused + "\",\"serverTimeBackupUrl\":\"" +
-                                           refused + "\"}"));
+                                           sink.url("/r").toUtf8() + "\"}")));
         dataDir = masterDir({"logs", "zegolog"});
         // The uploader is started detached by the client: it comes to this process when its
         // starter ends, so its exit status can be read.
