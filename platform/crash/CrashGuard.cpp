@@ -478,6 +478,11 @@ std::u16string processCommandLine()
 
 void onPureCall()
 {
+    // The text stays in this frame, which the reporter copies with the crashing thread's stack.
+    static constexpr char16_t kText[] = u"Purecall handled.\r\n";
+    char16_t text[4096];
+    std::memcpy(text, kText, sizeof kText);
+    asm volatile("" : : "r"(text) : "memory");
     handleCrash(kExceptionPureCall, kExceptionNoncontinuable, nullptr, nullptr);
 }
 

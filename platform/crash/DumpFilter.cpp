@@ -81,7 +81,7 @@ void onFatalSignal(int sig, siginfo_t *info, void *context)
     if (named) {
         const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (fd < 0) {
-            char message[kFolderCapacity + 96];
+            char message[sizeof path + 32];
             const int error = errno;
             std::snprintf(message, sizeof message, "Create File %s Failed %d\n", path, error);
             writeText(STDERR_FILENO, message);

@@ -199,7 +199,7 @@ std::size_t CTransactMgr::groupCapacity(std::uint32_t group) const
     return group < m_groups.size() && m_groups[group] ? m_groups[group]->size() : 0;
 }
 
-int CTransactMgr::OnSvcEvent(ITalkSvcApi::IITalkSvc *service, int type, void *data, int, void *context)
+int CTransactMgr::OnSvcEvent(ITalkSvcApi::IITalkSvc *, int type, void *data, int, void *context)
 {
     auto *self = static_cast<CTransactMgr *>(context);
     if (type == ITalkSvcApi::EventPacket) {

@@ -68,6 +68,8 @@ TEST(CrashGuard, EveryKindOfCrashReachesTheReporterWithBothRecords)
                                                             crash::kContextExtendedRegisters));
         EXPECT_EQ(r.value("native.ipSet"), "1");
         EXPECT_EQ(r.value("native.ipMatches"), "1");
+        // A pure call leaves its text in the stack the report copies.
+        EXPECT_EQ(r.value("stack.pureCallText"), c.code == crash::kExceptionPureCall ? "1" : "0");
 #endif
         if (c.code == crash::kExceptionAccessViolation) {
             EXPECT_EQ(r.number("info.parameters"), 2u);

@@ -33,8 +33,8 @@ struct AdapterInfo
 // none); false when the adapter list cannot be read.
 bool GetAdaptersInfo(QList<AdapterInfo> &adapters);
 
-// What "System\\CurrentControlSet\\Control\\Network\\{4D36E972-E325-11CE-BFC1-08002BE10318}\\
-// <name>\\Connection" holds for an Ethernet-like adapter: MediaSubType (1 wired, 2 wireless) and
+// What "System\\CurrentControlSet\\Control\\Network\\{4D36E972-E325-11CE-BFC1-08002BE10318}
+// \\<name>\\Connection" holds for an Ethernet-like adapter: MediaSubType (1 wired, 2 wireless) and
 // PnpInstanceID, whose first part names the bus ("PCI\\0000:00:19.0", "USB\\1-2:1.0", "ROOT\\veth0"
 // for a software adapter). False when there is no such key (unknown adapter, not Ethernet-like).
 bool queryAdapterConnection(const QString &adapterName, DWORD &mediaSubType, QString &pnpInstanceId);

@@ -360,7 +360,7 @@ TEST_F(RecorderHost, AHiddenFirstCandidateGivesTheSecond)
     ASSERT_EQ(m_api.Recorder_Start(h, 1, p), 1);
     QTest::qWait(1500);
     green.show();
-    QTest::qWaitForWindowExposed(&green);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&green));
     QTest::qWait(1500);
     m_api.Recorder_Destroy(h);
     const QImage hidden = probe::frameAt(file("candidates.wmv"), 1.0);

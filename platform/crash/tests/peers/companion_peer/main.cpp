@@ -75,6 +75,19 @@ bool parseBugInfo(const char *text, unsigned &event, unsigned &process, unsigned
     return std::sscanf(text, "/buginfo:%8X:%8X:%8X:%lu", &event, &process, &info, &pid) == 4;
 }
 
+// Whether the 64 KB of the crashed thread's stack above its stack pointer hold the UTF-16 text.
+bool stackHolds(pid_t pid, std::uint64_t sp, const std::u16string &text)
+{
+    std::vector<char> stack(64 * 1024);
+    std::size_t got = 0;
+    for (; got < stack.size(); got += 4096) {
+        if (!readRemote(pid, sp + got, stack.data() + got, 4096))
+            break;
+    }
+    const std::string needle(reinterpret_cast<const char *>(text.data()), text.size() * sizeof(char16_t));
+    return std::string(stack.data(), got).find(needle) != std::string::npos;
+}
+
 void readRecords(QByteArray &out, pid_t pid, std::uint32_t infoAddress, std::uint32_t *threadId)
 {
     crash::CrashInfoBlock info{};
@@ -106,6 +119,8 @@ void readRecords(QByteArray &out, pid_t pid, std::uint32_t infoAddress, std::uin
             const auto rip = std::uint64_t(context.uc_mcontext.gregs[REG_RIP]);
             add(out, "native.ipMatches", (rip & 0xFFFFFFFFu) == info.context.eip ? 1 : 0);
             add(out, "native.ipSet", rip != 0 ? 1 : 0);
+            add(out, "stack.pureCallText",
+                stackHolds(pid, std::uint64_t(context.uc_mcontext.gregs[REG_RSP]), u"Purecall handled.\r\n") ? 1 : 0);
 #endif
         }
     }
