@@ -141,8 +141,8 @@ CGlobalContext::CGlobalContext()
 
 CGlobalContext::~CGlobalContext()
 {
-    // Poll and sign-in windows still open are closed with the context.
-    for (HWND window : {m_pollWnd, m_pollResultWnd, m_signinWnd, m_replySigninWnd}) {
+    // Poll windows still open are closed with the context.
+    for (HWND window : {m_pollWnd, m_pollResultWnd}) {
         if (window && IsWindow(window))
             PostMessage(window, WM_CLOSE, 0, 0);
     }
@@ -222,13 +222,14 @@ bool CGlobalContext::saveLiveServer(const CString &host, int port)
 void CGlobalContext::loadEmotions(const CString &folder)
 {
     const QDir dir(folder.toQString());
-    if (!dir.exists()) {
+    const QFileInfoList files = dir.exists() ? dir.entryInfoList({"*.png"}, QDir::Files, QDir::Name) : QFileInfoList();
+    if (files.isEmpty()) {
         CLogger::instance().logf(L"Error : Load Emotion Failed. The Path is wrong. Path = %s",
                                  (folder + L"/*.png").GetString());
         return;
     }
     m_emotions.clear();
-    for (const QFileInfo &file : dir.entryInfoList({"*.png"}, QDir::Files, QDir::Name)) {
+    for (const QFileInfo &file : files) {
         const QString name = file.fileName();
         const int dot = name.indexOf('.');
         if (dot < 0)

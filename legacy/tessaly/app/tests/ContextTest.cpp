@@ -177,6 +177,13 @@ TEST_F(ContextTest, LanguageTableTakesTheLaterOfTwoEqualIdsAndEmoticonsTheirFirs
     EXPECT_TRUE(c->emotionPaths(others, L"[/smile]"));
     ASSERT_EQ(others.size(), 1u);
     EXPECT_EQ(others[0], CString(emotions.filePath("cry.png")));
+
+    // A folder without a picture is logged and leaves the emoticons as they were.
+    QTemporaryDir empty;
+    writeFile(empty.filePath("readme.txt"), "x");
+    c->loadEmotions(CString(empty.path()));
+    EXPECT_TRUE(logText().contains("Error : Load Emotion Failed. The Path is wrong. Path = " + empty.path() + "/*.png"));
+    EXPECT_EQ(c->lookupText(L"[/cry]"), CString(emotions.filePath("cry.png")));
 }
 
 TEST_F(ContextTest, CommandLineFillsTheRoomAndUserRecords)
