@@ -35,7 +35,8 @@ struct WebReply
 // `stopOnError` ends the attempts at once when a failed attempt reports that error code.
 WebReply requestJson(const CString &url, const CString &cookie = CString(), int stopOnError = -1);
 
-// The text of one query value: its UTF-8 bytes percent-encoded.
+// The text of one query value: its UTF-8 bytes percent-encoded, account names too, so that a
+// text with "&", "#" or "=" cannot cut the query or add a key of its own.
 CString queryValue(const std::wstring &text);
 // A URL for a log line with the value of `key` left out.
 CString withoutQueryValue(const CString &url, const wchar_t *key);
