@@ -16,7 +16,7 @@ const char *const LaserStyle =
 const char *const LabelStyle =
     "background-color:transparent; border-image:url(':/ico/images/ico_user_label.png') 3 3 3 15;"
     "border-top:3px transparent; border-bottom: 3px transparent; border-right: 3px transparent; "
-    "border-left: 15px;padding:0px 7px 0px 0px;font: 12px; color: #2b6cd4;";
+    "border-left: 15px;padding:0px 7px 0px 0px;font: 12px; color: #5fa2ee;";
 
 } // namespace
 

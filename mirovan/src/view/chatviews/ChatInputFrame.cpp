@@ -63,9 +63,9 @@ const char kForbiddenCancelStyle[] =
     "icon_forbidden_all_cancel_hover.png);}QPushButton:pressed{background-image:url(:/icon/images/chat/"
     "icon_forbidden_all_cancel_pressed.png);}QToolTip{background-color:white;color:black;}";
 const char kSendStyle[] =
-    "QPushButton{background-color: rgba(47,98,224,1);border-radius:14px;color:white;font-size:14px;}"
-    "QPushButton:hover{background-color: rgba(58,108,236,1);}QPushButton:pressed{background-color: "
-    "rgba(38,82,196,1);}";
+    "QPushButton{background-color: rgba(82,128,251,1);border-radius:14px;color:white;font-size:14px;}"
+    "QPushButton:hover{background-color: rgba(109,149,255,1);}QPushButton:pressed{background-color: "
+    "rgba(70,109,214,1);}";
 
 bool isTeacher()
 {

@@ -536,7 +536,7 @@ void ClassBoard::maskContentFrame(const QString &textKey, bool classInfo)
         // colours (white, and half-white for the class's details).
         contentMask_->setStyleSheet(QStringLiteral(
             "QLabel#classRoomMaskTitleLabel{color:#ffffff;}"
-            "QLabel#classRoomMaskClassTitleLabel,QLabel#classRoomMaskClassTimeLabel{color:rgba(255, 255, 255, 70%);}"));
+            "QLabel#classRoomMaskClassTitleLabel,QLabel#classRoomMaskClassTimeLabel{color:rgba(255, 255, 255, 50%);}"));
         auto *column = new QVBoxLayout;
         column->addSpacing(132);
         if (Profile::getValue(QStringLiteral("global.ui.onlybackground"), QString()) != QLatin1String("true")) {

@@ -29,7 +29,7 @@ void ClassStatusFrame::setup()
     clockLabel_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     clockLabel_->setFixedHeight(16);
     clockLabel_->setAlignment(Qt::AlignCenter);
-    clockLabel_->setStyleSheet(QStringLiteral("QLabel{color:rgba(255, 255, 255, 70%);font-size:14px;}"));
+    clockLabel_->setStyleSheet(QStringLiteral("QLabel{color:rgba(255, 255, 255, 50%);font-size:14px;}"));
 
     recordingDot_ = new QLabel(this);
     recordingDot_->setObjectName(QStringLiteral("onRecordingLabel"));

@@ -104,7 +104,7 @@ void RyClassBoardHeaderBar::setup()
     // The title and id come from the launch URL: never rich text.
     name->setTextFormat(Qt::PlainText);
     name->setStyleSheet(
-        QStringLiteral("QLabel{color:rgba(255, 255, 255, 70%);font-size:14px;} QToolTip{background-color:white;color:black;}"));
+        QStringLiteral("QLabel{color:rgba(255, 255, 255, 50%);font-size:14px;} QToolTip{background-color:white;color:black;}"));
     name->setText(text("maintitle"));
     name->setFixedWidth(name->fontMetrics().horizontalAdvance(name->text()));
     name->setAlignment(Qt::AlignLeft);

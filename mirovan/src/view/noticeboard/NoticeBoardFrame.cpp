@@ -77,7 +77,7 @@ void NoticeBoardFrame::buildUi()
     titleLayout->addSpacing(16);
     auto *title = new QLabel(text("classroomnotice"), titleRow);
     title->setObjectName(QStringLiteral("notice_titletext"));
-    title->setStyleSheet(QStringLiteral("QLabel#notice_titletext{color:rgba(255,255,255,178);font:14px;}"));
+    title->setStyleSheet(QStringLiteral("QLabel#notice_titletext{color:rgba(255,255,255,128);font:14px;}"));
     titleLayout->addWidget(title);
     editButton_ = new QPushButton(titleRow);
     editButton_->setObjectName(QStringLiteral("notice_editbtn"));

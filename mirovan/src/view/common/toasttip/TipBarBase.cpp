@@ -51,7 +51,7 @@ void TipBarBase::setupUi()
     auto *center = new QFrame(this);
     center->setObjectName(QStringLiteral("tipCenterFrame"));
     center->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    center->setStyleSheet(QStringLiteral("QFrame {background: rgba(58, 69, 81, 204); border-radius: 6px;}"));
+    center->setStyleSheet(QStringLiteral("QFrame {background: rgba(58, 69, 81, 178); border-radius: 6px;}"));
     outer->addWidget(center);
 
     auto *row = new QHBoxLayout(center);
