@@ -164,6 +164,8 @@ QByteArray aiManager::post(const QString &path, const QJsonObject &body)
 {
     ClientContext *context = ClientContext::instance();
     User *user = context ? context->getCurrentUser() : nullptr;
+    // One address for the interaction service, the setting the answer report reads too, not one
+    // chosen by "evniornment".
     const QString base = context ? context->getConfigValue(QStringLiteral("interactionServerUrl")) : QString();
     QNetworkAccessManager network;
     QNetworkRequest request{QUrl(base + path)};

@@ -157,11 +157,8 @@ QVariant WebAiAdapter::eval(const QString &script)
 
 QString WebAiAdapter::evalParameters(const QString &word)
 {
-    const QJsonObject parameters{{QStringLiteral("Cloud"), false},
-                                 {QStringLiteral("Eval"), true},
-                                 {QStringLiteral("EvalType"), 1},
-                                 {QStringLiteral("RefText"), word}};
-    return QString::fromUtf8(QJsonDocument(parameters).toJson(QJsonDocument::Compact));
+    return QStringLiteral("{\"Cloud\":false, \"Eval\":true, \"EvalType\":1, \"RefText\":\"") + escapeJsonString(word) +
+           QStringLiteral("\"}");
 }
 
 void WebAiAdapter::onRecievedOnlineReadCmd(QString command, QString version)
@@ -200,8 +197,9 @@ void WebAiAdapter::slot_onEvalResult(QString json)
                            {QStringLiteral("score"), score}};
     const QByteArray data = QJsonDocument(body).toJson(QJsonDocument::Compact);
     qInfo().noquote() << "WebAiAdapter::http_report_AI() data:" + QString::fromUtf8(data);
-    // The service's address is a setting; the request does not wait in a nested loop and gives up
-    // after its time limit.
+    // The interaction service has one address, the setting "interactionServerUrl" that the answer
+    // report reads too, not one chosen by "evniornment"; the request does not wait in a nested
+    // loop and gives up after its time limit.
     QNetworkRequest request{QUrl(setting("interactionServerUrl") + QStringLiteral("/api/interaction/record"))};
     request.setRawHeader("Authorization", user->getToken().toUtf8());
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));

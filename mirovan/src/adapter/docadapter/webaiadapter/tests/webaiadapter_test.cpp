@@ -68,6 +68,7 @@ TEST_F(WebAiTest, AStartShowsTheWordIntactAndMovesTheVideoToTheMoment)
     EXPECT_EQ(slider.count(), 1) << "no moment to move to";
     EXPECT_EQ(QJsonDocument::fromJson(WebAiAdapter::evalParameters(word).toUtf8()).object().value("RefText").toString(),
               word);
+    EXPECT_EQ(WebAiAdapter::evalParameters("a\"b"), "{\"Cloud\":false, \"Eval\":true, \"EvalType\":1, \"RefText\":\"a\\\"b\"}");
 }
 
 TEST_F(WebAiTest, TheScoreCarriesTheIdOfTheLastEndAndTheStudentsToken)
