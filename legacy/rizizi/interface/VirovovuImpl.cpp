@@ -57,11 +57,13 @@ long VirovovuImpl::Release()
     return -1;
 }
 
-bool VirovovuImpl::notInitialised(const char *operation) const
+bool VirovovuImpl::notInitialised(const char *operation, int line) const
 {
     if (m_initialised)
         return false;
-    VLOG("This area has be uninit!! (%s)", operation);
+    // The line and name are the operation's, as if it had logged this itself.
+    QMessageLogger(__FILE__, line, operation)
+        .debug("[virovovu],%s,%d,%s:This area has be uninit!!", vlog::relativePath(__FILE__), line, operation);
     return true;
 }
 
@@ -153,7 +155,7 @@ void VirovovuImpl::uninit()
     // A smart-pen packet is never applied to a half torn-down area; before DllInit there is no
     // pen thread and the guard takes nothing.
     LibraryLockGuard lock;
-    if (notInitialised("VirovovuImpl::uninit"))
+    if (notInitialised("VirovovuImpl::uninit", __LINE__))
         return;
     m_initialised = false;
     m_displayState = NeverShown;
@@ -197,7 +199,7 @@ void VirovovuImpl::unfreeze()
 
 void VirovovuImpl::showArea()
 {
-    if (notInitialised("VirovovuImpl::showArea"))
+    if (notInitialised("VirovovuImpl::showArea", __LINE__))
         return;
     if (announces())
         sendDisplay(CmdShowArea, m_pageData->pageId);
@@ -237,7 +239,7 @@ void VirovovuImpl::setAreaSize(int w, int h)
 
 int VirovovuImpl::createPage()
 {
-    if (notInitialised("VirovovuImpl::createPage"))
+    if (notInitialised("VirovovuImpl::createPage", __LINE__))
         return m_createdPage;
     VLOG("createPage is deprecated!!");
     return m_createdPage;
@@ -245,7 +247,7 @@ int VirovovuImpl::createPage()
 
 void VirovovuImpl::showPage(int pageId)
 {
-    if (notInitialised("VirovovuImpl::showPage"))
+    if (notInitialised("VirovovuImpl::showPage", __LINE__))
         return;
     VLOG("showPage:%d!!", pageId);
     m_renderContext->setShownPageId(pageId);
@@ -259,7 +261,7 @@ void VirovovuImpl::showPage(int pageId)
 // Hiding and destroying pages are the page manager's alone: the service keeps every page.
 void VirovovuImpl::destroyPage(int pageId)
 {
-    if (notInitialised("VirovovuImpl::destroyPage"))
+    if (notInitialised("VirovovuImpl::destroyPage", __LINE__))
         return;
     VLOG("destroyPage:%d!!", pageId);
     m_pageManager->destoryPage(pageId);
@@ -267,7 +269,7 @@ void VirovovuImpl::destroyPage(int pageId)
 
 void VirovovuImpl::hidePage(int pageId)
 {
-    if (notInitialised("VirovovuImpl::hidePage"))
+    if (notInitialised("VirovovuImpl::hidePage", __LINE__))
         return;
     VLOG("hidePage:%d!!", pageId);
     m_pageManager->hidePage(pageId);
@@ -275,7 +277,7 @@ void VirovovuImpl::hidePage(int pageId)
 
 void VirovovuImpl::destroyAllPages()
 {
-    if (notInitialised("VirovovuImpl::destroyAllPages"))
+    if (notInitialised("VirovovuImpl::destroyAllPages", __LINE__))
         return;
     VLOG("destroyAllPages!!");
     m_pageManager->destroyAllPages();
@@ -285,7 +287,7 @@ void VirovovuImpl::serializePage(QDataStream *stream, int pageId)
 {
     if (!stream || !m_pageManager)
         return;
-    m_pageManager->getPage(pageId, false)->serialization(*stream);
+    m_pageManager->getPage(pageId, true)->serialization(*stream);
 }
 
 void VirovovuImpl::unSerializePage(QDataStream *stream, int pageId, bool)
@@ -298,7 +300,7 @@ void VirovovuImpl::unSerializePage(QDataStream *stream, int pageId, bool)
 
 void VirovovuImpl::setCmdType(Virovovu::CmdType type)
 {
-    if (notInitialised("VirovovuImpl::setCmdType"))
+    if (notInitialised("VirovovuImpl::setCmdType", __LINE__))
         return;
     VLOG("setCmdType:%d", int(type));
     m_pageManager->onCmdClicked(type);
@@ -317,7 +319,7 @@ bool VirovovuImpl::canDo(Virovovu::CmdType type)
 
 void VirovovuImpl::insertImage(const QString &url, bool flag)
 {
-    if (notInitialised("VirovovuImpl::insertImage"))
+    if (notInitialised("VirovovuImpl::insertImage", __LINE__))
         return;
     m_pageManager->insertImage(url, flag);
 }

@@ -87,7 +87,7 @@ private slots:
 
 private:
     // Logs and answers true while the area is not initialised.
-    bool notInitialised(const char *operation) const;
+    bool notInitialised(const char *operation, int line) const;
     // A teacher whose room synchronises pages announces shown areas and pages.
     bool announces() const;
     void sendDisplay(int command, int pageId);

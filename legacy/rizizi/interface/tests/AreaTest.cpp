@@ -4,8 +4,10 @@
 #include "BoardOnServer.h"
 
 #include "interface/LibrarySettings.h"
+#include "TestSupport.h"
 
 #include <QBuffer>
+#include <QRegularExpression>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QDataStream>
@@ -68,9 +70,15 @@ TEST(AreaInterface, ReleaseBelowZeroDestroysAndUninitBeforeAnyInitIsHarmless)
     ASSERT_TRUE(area->QueryInterface(1001, &out));
     EXPECT_EQ(out, static_cast<Virovovu::IArea *>(area));
     // Never initialised, and DllInit never ran: no lock exists yet.
+    qortest::LogCapture log;
     area->uninit();
     area->uninit();
     EXPECT_EQ(area->createPage(), 0);
+    area->showArea();
+    // The line names the operation that refused, with no more text after it.
+    QRegularExpression refused(
+        QStringLiteral("^\\[virovovu\\],[^,]*interface/VirovovuImpl\\.cpp,\\d+,VirovovuImpl::showArea:This area has be uninit!!$"));
+    EXPECT_FALSE(log.messages().filter(refused).isEmpty()) << log.text().toStdString();
     EXPECT_FALSE(area->canDo(Virovovu::CmdUndo));
     EXPECT_EQ(area->getAreaHeight(), 0);
     QPixmap pixmap;
@@ -195,6 +203,7 @@ TEST_F(AreaTest, AnEmptyPageZeroAsksForOnePull)
     area.unSerializePage(&in, 5, true);
     settle();
     EXPECT_EQ(acc.received(0x80003).size(), 1);
+
 }
 
 TEST_F(AreaTest, ALongFreeHandDragReachesTheServerAsSeveralStrokes)
