@@ -41,13 +41,6 @@ RoomImpl::RoomImpl()
     useLegacyVariant();
     g_rooms.append(this);
     RoomData::instance();
-    // Resuming the sync pulls the shown page again: what came meanwhile was not applied.
-    connect(this, &RoomImpl::signal_syncChanged, this, [this](bool enabled) {
-        if (enabled && m_responseManager) {
-            m_responseManager->forgetLastRequest();
-            m_responseManager->requestPatchedMouseMsgIfChanged();
-        }
-    });
 }
 
 RoomImpl::~RoomImpl()
@@ -149,9 +142,8 @@ void RoomImpl::enter(int userId, const QString &roomId, Virovovu::roomType, cons
 {
     RoomData *data = RoomData::instance();
     VLOG("enter room start!! roomId:%s,userid:%d,username:%s", VTEXT(roomId), userId, VTEXT(userName));
-    // Online only the teacher writes until the service grants more; offline everyone does.
-    const bool teacher = data->getRole() == Virovovu::RoleTeacher;
-    data->setPermi(!m_online || teacher ? Virovovu::PermissionReadWrite : Virovovu::PermissionRead);
+    // Every role enters with read and write; a permission notice of the service changes it.
+    data->setPermi(Virovovu::PermissionReadWrite);
     VLOG("enter room role type:%d,permission:%d ", int(data->getRole()), int(data->getPermission()));
     data->setUserId(userId);
     data->setUserName(userName.isEmpty() ? QString::number(userId) : userName);
@@ -361,8 +353,8 @@ void RoomImpl::setFontSize(int size)
 
 int RoomImpl::getFontSize()
 {
-    // A size byte: 200 stays 200.
-    return RoomData::instance()->getFont().size & 0xFF;
+    // The size byte is signed, as the stroke's point size on the wire and in page files.
+    return static_cast<signed char>(RoomData::instance()->getFont().size);
 }
 
 void RoomImpl::authorize(int userId, Virovovu::Permission permission)
@@ -384,25 +376,8 @@ void RoomImpl::authorize(int userId, Virovovu::Permission permission)
     request.target_uid = userId;
     request.target_client_type = 1;
     request.right = std::uint16_t(permission);
-    if (manager->VirovovuSetPermission(&request) != 0) {
-        if (m_operate)
-            m_operate->onAuthorizeFailed(userId, -1, QStringLiteral("authorize failed"));
-        return;
-    }
-    m_pendingGrants.append(userId);
-}
-
-void RoomImpl::onAuthorizeAnswered(int code)
-{
-    if (m_pendingGrants.isEmpty())
-        return;
-    const int userId = m_pendingGrants.takeFirst();
-    if (!m_operate)
-        return;
-    if (code == 0)
-        m_operate->onAuthorizeSuccess(userId);
-    else
-        m_operate->onAuthorizeFailed(userId, code, QStringLiteral("authorize failed"));
+    // The host hears no result of a grant; the granted user hears its permission notice.
+    manager->VirovovuSetPermission(&request);
 }
 
 void RoomImpl::removeArea(const QString &areaId)
@@ -441,13 +416,10 @@ QString RoomImpl::getLanguage()
     return RoomData::instance()->getLanguage();
 }
 
-void RoomImpl::setSyncPaused(bool paused)
+void RoomImpl::setSyncPaused(bool)
 {
-    const bool enabled = !paused;
-    if (enabled == m_syncEnabled)
-        return;
-    m_syncEnabled = enabled;
-    emit signal_syncChanged(enabled);
+    // The legacy service has no paused sync: pulls always go.
+    m_syncEnabled = true;
 }
 
 void RoomImpl::clearAllUserCache()

@@ -80,15 +80,12 @@ public:
     void markAreasDisconnected();
     void refreshAreasAfterEnter();
     bool isDisconnected() const { return m_disconnected; }
-    // The service's answer to the oldest grant not yet answered (answers come in request order).
-    void onAuthorizeAnswered(int code);
     void notifyAuthorize(int right);
     void pullStaticStrokesBegin();
     void pullStaticStrokesEnd();
 
     void setOnline(bool online) { m_online = online; }
     void setEntered(bool entered) { m_entered = entered; }
-    void setSyncEnabled(bool enabled) { m_syncEnabled = enabled; }
 
     Virovovu::IRoomNotifyCallBack *notifyCallBack() const { return m_notify; }
     ResponseManager *getResponseManager() const { return m_responseManager.get(); }
@@ -134,7 +131,6 @@ private:
     Virovovu::IRoomOperateCallBack *m_operate = nullptr;
     Virovovu::IRoomDelegate *m_delegate = nullptr;
     net::RoomMessageService m_messageService;
-    QList<int> m_pendingGrants; // user ids of grants sent, oldest first
     long m_refCount = 1;
     QMap<QString, VirovovuImpl *> m_areas;
     std::unique_ptr<ResponseManager> m_responseManager;

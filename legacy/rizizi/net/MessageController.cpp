@@ -249,13 +249,6 @@ int MessageController::OnReqVirovovuMsg(parlo::ReqVirovovuMsg_S2C *response)
     return 0;
 }
 
-int MessageController::OnVirovovuSetPermission(parlo::VirovovuSetPermission_S2C *answer)
-{
-    if (RoomImpl *room = m_service->room(); room && answer)
-        room->onAuthorizeAnswered(answer->rsp_code);
-    return 0;
-}
-
 int MessageController::OnNotifySetPermission(parlo::NotifySetPermisson_S2C *notice)
 {
     RoomImpl *room = m_service->room();

@@ -45,7 +45,6 @@ public:
     int OnNotifyUpdateVirovovuStatus(parlo::NotifyUpdateVirovovuStatus_S2C *notice) override;
     int OnNotifyUpdateVirovovuMsg(parlo::NotifyUpdateVirovovuMsg_S2C *notice) override;
     int OnReqVirovovuMsg(parlo::ReqVirovovuMsg_S2C *response) override;
-    int OnVirovovuSetPermission(parlo::VirovovuSetPermission_S2C *answer) override;
     int OnNotifySetPermission(parlo::NotifySetPermisson_S2C *notice) override;
     int OnNotifyVirovovuMouseMove(parlo::NotifyVirovovuMouseMove_S2C *notice) override;
 

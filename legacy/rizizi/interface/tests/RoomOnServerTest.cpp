@@ -12,6 +12,8 @@
 #include "interface/RoomImpl.h"
 #include "interface/VirovovuImpl.h"
 #include "interface/tests/HostFakes.h"
+#include "parlo/CTransactMgr.h"
+#include "parlo/CVirovovuMgr.h"
 #include "parlo/ParloSettings.h"
 #include "parlo/tests/LoggedInClients.h"
 #include "user/RoomData.h"
@@ -68,39 +70,64 @@ TEST_F(RoomOnServer, ATeacherEntersWithFullRightsAndLeavesAfterTheAnswer)
     close(room);
 }
 
-TEST_F(RoomOnServer, AGrantIsReportedFromTheServicesAnswer)
+// Hears the service's answers to grants after the room's own sink (a later place in the walk).
+struct GrantAnswers : parlo::IVirovovuSink
+{
+    int OnVirovovuSetPermission(parlo::VirovovuSetPermission_S2C *) override
+    {
+        ++answers;
+        return 0;
+    }
+    int answers = 0;
+};
+
+TEST_F(RoomOnServer, AGrantGoesToTheServiceAndItsAnswerReachesNoHost)
 {
     Virovovu::IRoom *room = createRoom(Virovovu::RoleTeacher, notify, operate);
     room->enter(101, QStringLiteral("123"), Virovovu::roomType(0), QString());
     ASSERT_TRUE(processUntil([&] { return !operate.enterSuccesses.isEmpty(); }, 5000));
+    GrantAnswers answers;
+    parlo::TransactVirovovuMgr()->AddSink(&answers);
     room->authorize(202, Virovovu::PermissionReadWrite);
     room->authorize(303, Virovovu::PermissionRead);
-    ASSERT_TRUE(processUntil([&] { return operate.authorizeSuccesses.size() == 2; }, 5000));
-    EXPECT_EQ(operate.authorizeSuccesses, (QList<int>{202, 303}));
+    ASSERT_TRUE(processUntil([&] { return answers.answers == 2; }, 5000));
+    parlo::TransactVirovovuMgr()->RemoveSink(&answers);
+    EXPECT_TRUE(operate.authorizeSuccesses.isEmpty());
     EXPECT_TRUE(operate.authorizeFailures.isEmpty());
-    EXPECT_EQ(acc.received(0x8000e).size(), 2);
+    const QList<qortest::LegacyWhiteboardServer::Frame> grants = acc.received(0x8000e);
+    ASSERT_EQ(grants.size(), 2);
+    QList<QPair<qint64, int>> sent;
+    for (const qortest::LegacyWhiteboardServer::Frame &grant : grants) {
+        ClientPacketVirovovu::VirovovuSetPermission_C2S request;
+        ASSERT_TRUE(request.ParseFromArray(grant.body.constData(), grant.body.size()));
+        EXPECT_EQ(request.uid(), 101);
+        EXPECT_EQ(request.cid(), 123);
+        EXPECT_EQ(request.target_client_type(), 1);
+        sent.append({request.target_uid(), request.right()});
+    }
+    EXPECT_EQ(sent, (QList<QPair<qint64, int>>{{202, Virovovu::PermissionReadWrite}, {303, Virovovu::PermissionRead}}));
     close(room);
 }
 
-TEST_F(RoomOnServer, AStudentStartsReadOnlyUntilANoticeNamesIt)
+TEST_F(RoomOnServer, AStudentEntersWithReadAndWriteAndOnlyANoticeNamingItChangesThat)
 {
     Virovovu::IRoom *room = createRoom(Virovovu::RoleStudent, notify, operate);
     room->enter(202, QStringLiteral("123"), Virovovu::roomType(0), QString());
     ASSERT_TRUE(processUntil([&] { return !operate.enterSuccesses.isEmpty(); }, 5000));
-    EXPECT_EQ(RoomData::instance()->getPermission(), Virovovu::PermissionRead);
+    EXPECT_EQ(operate.enterSuccesses, QList<int>{Virovovu::PermissionReadWrite});
+    EXPECT_EQ(RoomData::instance()->getPermission(), Virovovu::PermissionReadWrite);
 
-    // Only a notice naming this user grants more.
+    // The notice for somebody else comes first: only the one naming this user changes the rights.
     for (qint64 target : {303, 202}) {
         ClientPacketVirovovu::NotifySetPermisson_S2C notice;
         notice.set_target_uid(target);
         notice.set_target_client_type(1);
-        notice.set_right(Virovovu::PermissionReadWrite);
+        notice.set_right(Virovovu::PermissionRead);
         acc.sendRaw(qortest::LegacyWhiteboardServer::frame(0x8000f, 0, QByteArray::fromStdString(notice.SerializeAsString())));
     }
     ASSERT_TRUE(processUntil([&] { return !notify.authorized.isEmpty(); }, 5000));
-    processUntil([] { return false; }, 100);
-    EXPECT_EQ(notify.authorized, QList<int>{Virovovu::PermissionReadWrite});
-    EXPECT_EQ(RoomData::instance()->getPermission(), Virovovu::PermissionReadWrite);
+    EXPECT_EQ(notify.authorized, QList<int>{Virovovu::PermissionRead});
+    EXPECT_EQ(RoomData::instance()->getPermission(), Virovovu::PermissionRead);
     close(room);
 }
 
@@ -233,14 +260,9 @@ TEST_F(RoomOnServer, APullOfSeveralBatchesRebuildsThePageWithItsSplitStroke)
     operate.pullEnds = 0;
     accProtocol.setPullBatch(2);
     accProtocol.setPullMaxPoints(30);
-    // Paused, nothing is pulled; resuming pulls the shown page.
-    room->setSyncPaused(true);
     ResponseManager *pulls = RoomImpl::behind(room)->getResponseManager();
     pulls->forgetLastRequest();
     pulls->requestPatchedMouseMsgIfChanged();
-    processUntil([] { return false; }, 100);
-    EXPECT_EQ(acc.received(0x80003).size(), 0);
-    room->setSyncPaused(false);
     ASSERT_TRUE(processUntil([&] { return operate.pullEnds == 1; }, 5000));
     processUntil([] { return false; }, 200);
     EXPECT_EQ(operate.pulls, (QStringList{QStringLiteral("begin"), QStringLiteral("end")}));

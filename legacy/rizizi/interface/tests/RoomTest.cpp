@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 class RoomTest : public ::testing::Test
@@ -95,10 +97,11 @@ TEST_F(RoomTest, PenAndFontOperationsStoreBytesAndMapPenTypes)
     EXPECT_EQ(room->getPenWidth(), 44);
     room->setEraserSize(20);
     EXPECT_EQ(room->getEraserSize(), 20);
-    room->setFontSize(200);
-    EXPECT_EQ(room->getFontSize(), 200);
-    room->setFontSize(12);
-    EXPECT_EQ(room->getFontSize(), 12);
+    // The low byte, read back signed.
+    for (const auto &[size, answered] : {std::pair{200, -56}, std::pair{12, 12}, std::pair{300, 44}, std::pair{-1, -1}}) {
+        room->setFontSize(size);
+        EXPECT_EQ(room->getFontSize(), answered) << size;
+    }
     room->setPenColor(QColor(10, 20, 30, 40));
     EXPECT_EQ(room->getPenColor(), QColor(10, 20, 30, 40));
     room->setLanguage(QStringLiteral("en"));
@@ -142,19 +145,16 @@ TEST_F(RoomTest, OfflineEnterAndLeaveReportAtOnceWithAFreshUserFolder)
     room->Release();
 }
 
-TEST_F(RoomTest, PausingSyncStoresItsOppositeAndSignalsOnlyChanges)
+TEST_F(RoomTest, PausingSyncKeepsItEnabledAndSignalsNothing)
 {
     Virovovu::IRoom *room = createRoom();
     room->init(Virovovu::RoleTeacher, &notify, &operate, false, false, false);
     QSignalSpy changes(RoomImpl::behind(room), &RoomImpl::signal_syncChanged);
-    room->setSyncPaused(true);
-    EXPECT_FALSE(room->isSyncEnabled());
-    room->setSyncPaused(true);
-    room->setSyncPaused(false);
-    EXPECT_TRUE(room->isSyncEnabled());
-    ASSERT_EQ(changes.size(), 2);
-    EXPECT_FALSE(changes.at(0).at(0).toBool());
-    EXPECT_TRUE(changes.at(1).at(0).toBool());
+    for (bool paused : {true, true, false, true}) {
+        room->setSyncPaused(paused);
+        EXPECT_TRUE(room->isSyncEnabled()) << paused;
+    }
+    EXPECT_TRUE(changes.isEmpty());
     room->uninit();
     room->Release();
 }

@@ -105,8 +105,9 @@ protected:
     LegacyWhiteboardProtocol accProtocol{acc};
 };
 
-// The teacher draws, undoes, redoes, deletes and clears; the student's page follows. After a
-// grant the student draws and the teacher sees it; before it the student's ink stays its own.
+// The teacher draws, undoes, redoes, deletes and clears; the student's page follows. The student
+// enters with read and write and the teacher sees its ink; after the teacher takes the right to
+// write, the student's ink stays its own until it is granted again.
 TEST_F(Hosts, TeacherAndStudentShareStrokesCommandsAndRights)
 {
     auto teacher = enter(101, "teacher");
@@ -138,14 +139,20 @@ TEST_F(Hosts, TeacherAndStudentShareStrokesCommandsAndRights)
     }
     EXPECT_EQ(captureInk(*student, QStringLiteral("student-cleared")), 0);
 
-    // Read-only until granted: nothing of the student's reaches the teacher.
     ASSERT_EQ(student->command(QStringLiteral("draw 50 150 150 250")), QString());
-    ASSERT_EQ(teacher->command(QStringLiteral("authorize 202 3")), QString());
-    EXPECT_TRUE(teacher->waitFor(QStringLiteral("event onAuthorizeSuccess 202")));
-    EXPECT_TRUE(student->waitFor(QStringLiteral("event notifyAuthorize 3")));
-    ASSERT_EQ(student->command(QStringLiteral("draw 200 150 300 250")), QString());
     ASSERT_TRUE(pageHas(*teacher, [](const QList<Stroke> &s) { return liveOf(s, 202) == 1; }));
     EXPECT_GT(captureInk(*teacher, QStringLiteral("teacher-sees-student")), 0);
+    // Read only: the student's next stroke reaches nobody; granted again, the one after does.
+    ASSERT_EQ(teacher->command(QStringLiteral("authorize 202 1")), QString());
+    EXPECT_TRUE(student->waitFor(QStringLiteral("event notifyAuthorize 1")));
+    ASSERT_EQ(student->command(QStringLiteral("draw 200 150 300 250")), QString());
+    EXPECT_EQ(liveOf(strokesOf(student->command(QStringLiteral("serialize 1"))), 202), 1); // not even drawn
+    ASSERT_EQ(teacher->command(QStringLiteral("authorize 202 3")), QString());
+    EXPECT_TRUE(student->waitFor(QStringLiteral("event notifyAuthorize 3")));
+    ASSERT_EQ(student->command(QStringLiteral("draw 200 260 300 290")), QString());
+    ASSERT_TRUE(pageHas(*teacher, [](const QList<Stroke> &s) { return liveOf(s, 202) == 2; }));
+    // A grant's answer is not reported to the teacher's host.
+    EXPECT_TRUE(teacher->events(QStringLiteral("event onAuthorize")).isEmpty());
 
     for (HostProcess *host : {teacher.get(), student.get()}) {
         ASSERT_EQ(host->command(QStringLiteral("leave")), QString());
