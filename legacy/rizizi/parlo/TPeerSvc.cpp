@@ -300,7 +300,9 @@ int TPeerSvc::trySend(ACE_Message_Block *&frame)
 
 void TPeerSvc::enqueueSend(ACE_Message_Block *frame)
 {
-    if (m_closed.load() || m_closing.load()) {
+    // Not refused while only closing: a frame handed over before the close request (a class
+    // leave right before the logout) is queued ahead of the close and must still go out.
+    if (m_closed.load()) {
         frame->release();
         return;
     }

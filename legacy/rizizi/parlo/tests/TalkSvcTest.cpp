@@ -265,6 +265,26 @@ TEST_F(TalkSvc, SentRecordsReachTheServer)
     EXPECT_EQ(service->send(&record), -1);
 }
 
+// The close is queued behind what was sent before it (a class leave right before the logout).
+TEST_F(TalkSvc, AFrameSentRightBeforeTheCloseStillGoesOut)
+{
+    connectToServer();
+    TPacketBody<0x70005> body;
+    ACE_Message_Block *block = nullptr;
+    mbFactory::Instance().NewBlock(block, 64);
+    block->copy("leave", 5);
+    body.set(block);
+    TPacketRecord record;
+    record.body = &body;
+    ASSERT_EQ(service->send(&record), 0);
+    EXPECT_EQ(service->close(), 0);
+    ASSERT_TRUE(server.waitForFrames(1, 5000));
+    EXPECT_EQ(server.received().first().cmdId, 0x70005u);
+    EXPECT_EQ(server.received().first().body, QByteArray("leave"));
+    EXPECT_TRUE(server.waitForConnections(0, 5000));
+    EXPECT_EQ(service->send(&record), -1); // and nothing after it
+}
+
 TEST_F(TalkSvc, FramesArriveInOrderOnTheParseThreadInEveryShape)
 {
     connectToServer();
