@@ -113,8 +113,6 @@ void RoomImpl::init(Virovovu::eRole role, Virovovu::IRoomNotifyCallBack *notify,
             Qt::UniqueConnection);
     connect(&m_messageService, &net::RoomMessageService::OnRoomErrorInfo, this, &RoomImpl::OnRoomErrorInfo,
             Qt::UniqueConnection);
-    connect(&m_messageService, &net::RoomMessageService::notifyDisconnection, this, &RoomImpl::onDisconnected,
-            Qt::UniqueConnection);
 }
 
 void RoomImpl::uninit()
@@ -129,6 +127,7 @@ void RoomImpl::uninit()
     // Records arriving from now on find no manager and are dropped.
     m_notifyManager.reset();
     m_responseManager.reset();
+    m_messageService.forgetManagers();
     m_operate = nullptr;
     m_syncEnabled = true;
 }
@@ -204,9 +203,9 @@ void RoomImpl::onEnterFailed(int code, const QString &text)
 void RoomImpl::leave()
 {
     VLOG("leave room start!!");
-    // Online the result comes with the service's answer.
+    // Cleared first: offline the host hears the result here, and may release the room in it.
     m_entered = false;
-    // Offline the host hears the result here, and may release the room in it.
+    // Online no result reaches the host: the service's answer is only logged.
     if (m_online)
         m_messageService.leaveRoom();
     else
@@ -226,14 +225,6 @@ void RoomImpl::OnRoomExited(int reason)
             m_operate->onLeaveFailed(reason, QString());
         VLOG("exit room fail!!");
     }
-}
-
-void RoomImpl::onDisconnected()
-{
-    if (m_notifyManager)
-        m_notifyManager->notifyDisconnection();
-    else if (m_notify)
-        m_notify->notifyDisconnection();
 }
 
 void RoomImpl::markAreasDisconnected()

@@ -79,14 +79,14 @@ public:
     // stored, which are sent again when the pull does not bring them.
     void markAreasDisconnected();
     void refreshAreasAfterEnter();
-    bool isDisconnected() const { return m_disconnected; }
     void notifyAuthorize(int right);
     void pullStaticStrokesBegin();
     void pullStaticStrokesEnd();
 
     void setOnline(bool online) { m_online = online; }
-    void setEntered(bool entered) { m_entered = entered; }
 
+    // The room's door to the network layer, whose signals the room hears.
+    net::RoomMessageService *messageService() { return &m_messageService; }
     Virovovu::IRoomNotifyCallBack *notifyCallBack() const { return m_notify; }
     ResponseManager *getResponseManager() const { return m_responseManager.get(); }
     NotifyManager *getNotifyManager() const { return m_notifyManager.get(); }
@@ -118,7 +118,6 @@ private slots:
     void onEnterRoomCompleted(const QString &roomId, int userid, qint32 permission, int errCode, QString errMsg);
     void OnRoomExited(int reason);
     void OnRoomErrorInfo(const QString &info);
-    void onDisconnected();
 
 private:
     void onEnterSuccess(int userId, int permission);

@@ -1,6 +1,8 @@
 #include "net/RoomMessageService.h"
 
+#include "interface/RoomImpl.h"
 #include "interface/VirovovuLog.h"
+#include "net/ConnectMessager.h"
 #include "net/MessageController.h"
 #include "parlo/CTransactMgr.h"
 #include "user/RoomData.h"
@@ -15,14 +17,23 @@ bool RoomMessageService::init(RoomImpl *room)
 {
     m_room = room;
     if (!m_controller)
-        m_controller = std::make_unique<MessageController>(this);
+        m_controller = std::make_unique<MessageController>();
+    m_controller->init(this, room ? room->getResponseManager() : nullptr, room ? room->getNotifyManager() : nullptr);
     return true;
+}
+
+void RoomMessageService::forgetManagers()
+{
+    if (m_controller)
+        m_controller->init(this, nullptr, nullptr);
 }
 
 bool RoomMessageService::enterRoom(const QString &roomHost, int, const QString &roomId, int role, int, int userId)
 {
-    parlo::IConnectMgr *connect = parlo::TransactConnectMgr();
-    if (!m_controller || !connect) {
+    parlo::IConnectMgr *connect = m_controller ? parlo::TransactConnectMgr() : nullptr;
+    if (!connect) {
+        // No network layer (not initialised, or its window could not be made): no login result
+        // would ever come, so the enter fails at once.
         VLOG("no network layer: enter refused");
         emit onEnterRoomCompleted(roomId, userId, 0, -1, QStringLiteral("login failed"));
         return true;
@@ -32,7 +43,7 @@ bool RoomMessageService::enterRoom(const QString &roomHost, int, const QString &
     parlo::ClassEnter_C2S enter;
     enter.str_cid = roomId.toStdString();
     enter.usr_role = std::uint16_t(role);
-    m_controller->setEnterRequest(enter);
+    m_controller->connectMessager()->setEnterParams(&enter);
     parlo::CLoginInfo login;
     login.reserved1 = 0;
     login.default_status = 0;
@@ -43,13 +54,15 @@ bool RoomMessageService::enterRoom(const QString &roomHost, int, const QString &
 
 bool RoomMessageService::leaveRoom()
 {
-    if (!m_controller) {
-        emit OnRoomExited(-1);
+    // Not initialised: there is no layer to leave, and asking for a manager would start one.
+    if (!m_controller)
         return true;
-    }
     parlo::ClassLeave_C2S leave;
     leave.cid = std::int64_t(RoomData::instance()->getRoomId().toULongLong());
-    m_controller->leave(leave);
+    if (parlo::IClassMgr *classes = parlo::TransactClassMgr())
+        classes->LeaveClass(&leave);
+    if (parlo::IConnectMgr *connect = parlo::TransactConnectMgr())
+        connect->Logout();
     return true;
 }
 

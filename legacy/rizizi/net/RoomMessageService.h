@@ -1,6 +1,7 @@
 #pragma once
 // The room's door to the network layer: enter logs in and then enters the class, leave leaves
-// the class and logs out. Every result comes back later, on the UI thread, as a signal.
+// the class and logs out. Enter results come back later, on the UI thread, as a signal; a leave
+// has none.
 #include <QObject>
 #include <QString>
 
@@ -22,14 +23,16 @@ public:
     bool init(RoomImpl *room);
     bool enterRoom(const QString &roomHost, int port, const QString &roomId, int role, int roomType, int userId);
     bool leaveRoom();
-
-    RoomImpl *room() const { return m_room; }
+    // Nothing to do on the legacy service; the room does not call it.
+    bool destroyRoom() { return true; }
+    // The room's managers are gone (its uninit): what arrives from now on is dropped.
+    void forgetManagers();
 
 signals:
     void onEnterRoomCompleted(const QString &roomId, int userid, qint32 permission, int errCode, QString errMsg);
+    // Nothing in this library emits these two; the room listens to them.
     void OnRoomExited(int reason);
     void OnRoomErrorInfo(const QString &info);
-    void notifyDisconnection();
 
 private:
     RoomImpl *m_room = nullptr;

@@ -17,6 +17,7 @@
 #include "parlo/tests/LoggedInClients.h"
 #include "user/RoomData.h"
 #include "view/VirovovuArea.h"
+#include "TestSupport.h"
 
 #include "client_packet_virovovu.pb.h"
 
@@ -271,9 +272,11 @@ TEST_F(RoomNotices, AfterALostConnectionTheRoomEntersAgainAndKeepsWhatWasDrawnMe
     const int pullsBefore = operate.pullEnds;
     EXPECT_TRUE(area.canDo(Virovovu::CmdUndo));
 
+    qortest::LogCapture log;
     acc.closeConnections();
     ASSERT_TRUE(processUntil([&] { return notify.disconnections == 1; }, 5000));
     EXPECT_EQ(notify.threads, QList<QThread *>{QThread::currentThread()});
+    EXPECT_TRUE(log.contains(QStringLiteral("[virovovu]ConnectMessager OnSocketError and error_code is 3")));
     acc.clearReceived();
     drawLine(QPoint(200, 20), QPoint(300, 80));
     settle(50);
@@ -351,14 +354,16 @@ TEST(RiziziSettingsFile, GoodValuesAreAppliedAndBadOnesKeepTheDefaults)
 } // namespace
 
 // A host that lets its room go inside the room's own callbacks, as a host closing its window on
-// the answer does: the network layer is then inside a walk of its sinks.
+// what it hears does: the network layer is then inside a walk of its sinks.
 struct ReleasingHost : hostfake::Operate, hostfake::Notify
 {
-    enum When { OnLeave, OnEnterAgain, OnEnterFailed, OnLoss, OnErrorInfo };
-    When when = OnLeave;
+    enum When { Never, AfterLeave, OnEnterAgain, OnEnterFailed, OnLoss };
+    When when = Never;
     Virovovu::IRoom *room = nullptr;
     // A host closing every room at once.
     ReleasingHost *alsoRelease = nullptr;
+    // The enter success (counted from the first) that OnEnterAgain releases in; 0 for none.
+    int releaseAtEnter = 0;
 
     void releaseRoom()
     {
@@ -378,24 +383,13 @@ struct ReleasingHost : hostfake::Operate, hostfake::Notify
     void onEnterSuccess(Virovovu::Permission permission, const QMap<int, Virovovu::Permission> &map) override
     {
         Operate::onEnterSuccess(permission, map);
-        if (when == OnEnterAgain && enterSuccesses.size() == 2)
+        if (when == OnEnterAgain && enterSuccesses.size() == releaseAtEnter)
             releaseRoom();
-    }
-    void onLeaveSuccess() override
-    {
-        Operate::onLeaveSuccess();
-        releaseRoom();
     }
     void notifyDisconnection() override
     {
         Notify::notifyDisconnection();
         if (when == OnLoss)
-            releaseRoom();
-    }
-    void onNotifyRoomErrorInfo(const QString &info) override
-    {
-        Notify::onNotifyRoomErrorInfo(info);
-        if (when == OnErrorInfo)
             releaseRoom();
     }
 };
@@ -437,21 +431,21 @@ TEST(RoomTeardown, RoomsReleasedInsideCallbacksWhileConnectionsDropLeaveNothingB
     {
         ReleasingHost::When when;
         bool bystander;
-    } rounds[] = {{ReleasingHost::OnLeave, false},       {ReleasingHost::OnEnterAgain, false},
+    } rounds[] = {{ReleasingHost::AfterLeave, false},    {ReleasingHost::OnEnterAgain, false},
                   {ReleasingHost::OnLoss, false},        {ReleasingHost::OnEnterFailed, false},
-                  {ReleasingHost::OnLeave, true},        {ReleasingHost::OnEnterAgain, true},
+                  {ReleasingHost::AfterLeave, true},     {ReleasingHost::OnEnterAgain, true},
                   {ReleasingHost::OnLoss, true},         {ReleasingHost::OnEnterFailed, true},
-                  {ReleasingHost::OnEnterAgain, false},  {ReleasingHost::OnLeave, false}};
+                  {ReleasingHost::OnEnterAgain, false},  {ReleasingHost::AfterLeave, false}};
     int round = 0;
     for (const auto &r : rounds) {
         SCOPED_TRACE(round++);
         ReleasingHost host;
         host.when = r.when;
         ReleasingHost other;
-        other.when = ReleasingHost::OnErrorInfo;
         if (r.when == ReleasingHost::OnEnterFailed) {
-            // The refused login reaches the host inside the connection manager's walk, which
-            // goes on afterwards; a second room (entered before) is closed in the same call.
+            // The refused login reaches both rooms inside the connection manager's walk, which
+            // goes on afterwards; the second room (entered before, its connection replaced by
+            // this login) is closed in the host's call, before its own turn or after it.
             if (r.bystander) {
                 ASSERT_TRUE(enterRoom(other));
                 host.alsoRelease = &other;
@@ -463,41 +457,46 @@ TEST(RoomTeardown, RoomsReleasedInsideCallbacksWhileConnectionsDropLeaveNothingB
             EXPECT_EQ(host.enterFailures, QList<int>{-1});
         } else {
             ASSERT_TRUE(enterRoom(host));
-            if (r.bystander)
+            // The second room's login replaces the connection: both rooms enter on the new one.
+            if (r.bystander) {
                 ASSERT_TRUE(enterRoom(other));
+                ASSERT_TRUE(processUntil([&] { return host.enterSuccesses.size() == 2; }, 5000));
+            }
         }
 
         if (r.when == ReleasingHost::OnLoss) {
-            // The class close reaches the host inside the class manager's walk; it closes both
+            // The loss reaches the host inside the connection manager's walk; it closes both
             // rooms there, before the other room's turn in that walk.
             if (r.bystander)
                 host.alsoRelease = &other;
-            acc.sendRaw(LegacyWhiteboardProtocol::classCloseFrame(4, 123, 0, 2));
+            acc.closeConnections();
         } else if (r.when != ReleasingHost::OnEnterFailed) {
+            const int entered = host.enterSuccesses.size();
+            host.releaseAtEnter = entered + 1;
             acc.closeConnections();
             ASSERT_TRUE(processUntil([&] { return host.disconnections == 1; }, 5000));
-            ASSERT_TRUE(processUntil([&] { return host.enterSuccesses.size() == 2; }, 8000));
-            if (r.when == ReleasingHost::OnLeave)
+            ASSERT_TRUE(processUntil([&] { return host.enterSuccesses.size() > entered; }, 8000));
+            if (r.when == ReleasingHost::AfterLeave) {
                 host.room->leave();
+                host.releaseRoom();
+            }
         }
         ASSERT_TRUE(processUntil([&] { return host.room == nullptr; }, 5000));
 
         if (r.bystander && r.when == ReleasingHost::OnEnterAgain) {
             // The other room kept the layer: it still hears the service, and goes in its own
-            // callback at the class close.
+            // callback at the next loss.
             EXPECT_EQ(RoomImpl::liveRooms(), 1);
             acc.sendRaw(LegacyWhiteboardProtocol::pubMemFrame(0, 0, 123, 202, 1, 2, "b"));
             EXPECT_TRUE(processUntil([&] { return other.entered == QList<int>{202}; }, 5000));
-            acc.sendRaw(LegacyWhiteboardProtocol::classCloseFrame(5, 123, 0, 2));
-        } else if (r.bystander && r.when == ReleasingHost::OnLeave) {
+            other.when = ReleasingHost::OnLoss;
+            acc.closeConnections();
+        } else if (r.bystander && r.when == ReleasingHost::AfterLeave) {
             // A leave logs the process out: the other room is let go by its host directly.
             EXPECT_EQ(RoomImpl::liveRooms(), 1);
             other.releaseRoom();
         }
         EXPECT_TRUE(processUntil([&] { return other.room == nullptr; }, 5000));
-        // A host that let its room go hears nothing of it afterwards.
-        EXPECT_EQ(host.errors.size(), 0);
-        EXPECT_EQ(other.errors.size(), r.bystander && r.when == ReleasingHost::OnEnterAgain ? 1 : 0);
         EXPECT_EQ(RoomImpl::liveRooms(), 0);
         processUntil([] { return false; }, 50);
     }

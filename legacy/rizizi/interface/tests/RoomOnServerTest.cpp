@@ -1,5 +1,6 @@
-// Rooms entering and leaving a class on the legacy test server through the exports, and what the
-// host hears when the service refuses, closes the class or logs the user out.
+// Rooms entering and leaving a class on the legacy test server through the exports, what the
+// host hears when the service refuses, and that a class close, a forced leave or a forced logout
+// is only logged.
 #include "LegacyWhiteboardProtocol.h"
 #include "LegacyWhiteboardServer.h"
 #include "RoomServerTest.h"
@@ -18,9 +19,14 @@
 #include "parlo/tests/LoggedInClients.h"
 #include "user/RoomData.h"
 
+#include "net/RoomMessageService.h"
+#include "TestSupport.h"
+
+#include "client_packet_class.pb.h"
 #include "client_packet_virovovu.pb.h"
 
 #include <QFrame>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -53,7 +59,7 @@ protected:
     hostfake::Operate operate;
 };
 
-TEST_F(RoomOnServer, ATeacherEntersWithFullRightsAndLeavesAfterTheAnswer)
+TEST_F(RoomOnServer, ATeacherEntersWithFullRightsAndLeavesWithoutAResult)
 {
     Virovovu::IRoom *room = createRoom(Virovovu::RoleTeacher, notify, operate);
     room->enter(101, QStringLiteral("123"), Virovovu::roomType(0), QStringLiteral("t"));
@@ -63,11 +69,63 @@ TEST_F(RoomOnServer, ATeacherEntersWithFullRightsAndLeavesAfterTheAnswer)
     EXPECT_EQ(notify.connections, 1);
     EXPECT_TRUE(RoomImpl::behind(room)->isEntered());
 
+    // The class is left and the user logged out at once: the service sees the leave, then the
+    // connection close; the host hears of neither.
+    qortest::LogCapture log;
     room->leave();
-    ASSERT_TRUE(processUntil([&] { return operate.leaveSuccesses + operate.leaveFailures.size() > 0; }, 5000));
-    EXPECT_EQ(operate.leaveSuccesses, 1);
+    EXPECT_FALSE(RoomImpl::behind(room)->isEntered());
+    EXPECT_TRUE(log.contains(QStringLiteral("user logout.")));
+    ASSERT_TRUE(processUntil([&] { return acc.received(0x70005).size() == 1 && acc.connectionCount() == 0; }, 5000));
+    ClientPacketClass::LeaveClass_C2S leave;
+    const QByteArray body = acc.received(0x70005).first().body;
+    ASSERT_TRUE(leave.ParseFromArray(body.constData(), body.size()));
+    EXPECT_EQ(leave.cid(), 123);
+    EXPECT_EQ(operate.leaveSuccesses, 0);
     EXPECT_TRUE(operate.leaveFailures.isEmpty());
     close(room);
+}
+
+// The enter result names the room as the room entered it, also when the service's answer gives
+// the class another id, which the room keeps from then on; a refused login or enter changes
+// nothing.
+TEST_F(RoomOnServer, TheEnterResultCarriesTheRoomIdFromBeforeTheEnter)
+{
+    struct Case
+    {
+        const char *name;
+        qint32 loginRefusal;
+        qint32 enterRefusal;
+        int code;
+        const char *text;
+        const char *roomIdAfter;
+    };
+    const Case cases[] = {
+        {"entered", 0, 0, 0, "", "123"},
+        {"enter refused", 0, 5, 5, "enter failed", "0123"},
+        {"login refused", 7, 0, -1, "login failed", "0123"},
+    };
+    for (const Case &c : cases) {
+        accProtocol.setLoginRefusal(QStringLiteral("101"), c.loginRefusal);
+        accProtocol.setEnterRefusal(c.enterRefusal);
+        hostfake::Notify heard;
+        hostfake::Operate op;
+        Virovovu::IRoom *room = createRoom(Virovovu::RoleTeacher, heard, op);
+        QSignalSpy results(RoomImpl::behind(room)->messageService(), &net::RoomMessageService::onEnterRoomCompleted);
+        // The service answers the class id of "0123" as the number 123.
+        room->enter(101, QStringLiteral("0123"), Virovovu::roomType(0), QString());
+        ASSERT_TRUE(processUntil([&] { return !results.isEmpty(); }, 8000)) << c.name;
+        ASSERT_EQ(results.size(), 1) << c.name;
+        const QList<QVariant> result = results.first();
+        EXPECT_EQ(result.at(0).toString(), QStringLiteral("0123")) << c.name;
+        EXPECT_EQ(result.at(1).toInt(), 101) << c.name;
+        EXPECT_EQ(result.at(2).toInt(), int(Virovovu::PermissionReadWrite)) << c.name;
+        EXPECT_EQ(result.at(3).toInt(), c.code) << c.name;
+        EXPECT_EQ(result.at(4).toString(), QString::fromLatin1(c.text)) << c.name;
+        EXPECT_EQ(RoomData::instance()->getRoomId(), QString::fromLatin1(c.roomIdAfter)) << c.name;
+        close(room);
+    }
+    accProtocol.setLoginRefusal(QStringLiteral("101"), 0);
+    accProtocol.setEnterRefusal(0);
 }
 
 // Hears the service's answers to grants after the room's own sink (a later place in the walk).
@@ -155,18 +213,19 @@ TEST_F(RoomOnServer, RefusedLoginsAndEntersReachTheHostWithTheirCodes)
     }
 }
 
-TEST_F(RoomOnServer, AClassCloseAndAForcedLogoutEndTheRoomForTheHost)
+TEST_F(RoomOnServer, AClassCloseAForcedLeaveAndAForcedLogoutAreOnlyLogged)
 {
     struct Case
     {
         const char *name;
         QByteArray frame;
-        const char *info;
+        const char *logged;
     };
     const QList<Case> cases{
-        {"close", LegacyWhiteboardProtocol::classCloseFrame(4, 123, 0, 2), "class closed:2"},
-        {"forced leave", LegacyWhiteboardProtocol::forceLeaveFrame(3, 0, 123, 101, 9), "force leave class:9"},
-        {"force logout", LegacyWhiteboardProtocol::forceLogoutFrame(0, 6), "force logout:6"},
+        {"close", LegacyWhiteboardProtocol::classCloseFrame(4, 123, 0, 2), "OnCloseClassNotify."},
+        {"forced leave", LegacyWhiteboardProtocol::forceLeaveFrame(3, 0, 123, 101, 9), "OnForceLeaveClass."},
+        {"forced logout", LegacyWhiteboardProtocol::forceLogoutFrame(0, 6), "OnForceLogout. reason: 6"},
+        {"failed forced logout", LegacyWhiteboardProtocol::forceLogoutFrame(2, 7), "OnForceLogout error: 7"},
     };
     for (const Case &c : cases) {
         hostfake::Notify heard;
@@ -174,13 +233,14 @@ TEST_F(RoomOnServer, AClassCloseAndAForcedLogoutEndTheRoomForTheHost)
         Virovovu::IRoom *room = createRoom(Virovovu::RoleTeacher, heard, op);
         room->enter(101, QStringLiteral("123"), Virovovu::roomType(0), QString());
         ASSERT_TRUE(processUntil([&] { return !op.enterSuccesses.isEmpty(); }, 5000)) << c.name;
-        // A forced leave of somebody else changes nothing.
-        acc.sendRaw(LegacyWhiteboardProtocol::forceLeaveFrame(2, 0, 123, 202, 1));
+        qortest::LogCapture log;
         acc.sendRaw(c.frame);
-        ASSERT_TRUE(processUntil([&] { return heard.disconnections > 0; }, 5000)) << c.name;
-        EXPECT_EQ(heard.disconnections, 1) << c.name;
-        EXPECT_EQ(heard.errors, QStringList{QString::fromLatin1(c.info)}) << c.name;
-        EXPECT_FALSE(RoomImpl::behind(room)->isEntered()) << c.name;
+        ASSERT_TRUE(processUntil([&] { return log.contains(QString::fromLatin1(c.logged)); }, 5000)) << c.name;
+        EXPECT_EQ(heard.disconnections, 0) << c.name;
+        EXPECT_TRUE(heard.errors.isEmpty()) << c.name;
+        EXPECT_EQ(op.leaveSuccesses, 0) << c.name;
+        EXPECT_TRUE(op.leaveFailures.isEmpty()) << c.name;
+        EXPECT_TRUE(RoomImpl::behind(room)->isEntered()) << c.name;
         close(room);
     }
 }
@@ -290,9 +350,10 @@ TEST_F(RoomOnServer, DestroyingOneOfTwoRoomsLeavesTheOtherOnTheService)
     ASSERT_EQ(RoomImpl::liveRooms(), 1);
 
     // The other room's sinks still hear the service.
-    acc.sendRaw(LegacyWhiteboardProtocol::classCloseFrame(4, 123, 0, 1));
-    ASSERT_TRUE(processUntil([&] { return otherNotify.disconnections > 0; }, 5000));
-    EXPECT_EQ(otherNotify.errors, QStringList{QStringLiteral("class closed:1")});
+    acc.sendRaw(LegacyWhiteboardProtocol::pubMemFrame(0, 0, 123, 202, 1, 2, "b"));
+    ASSERT_TRUE(processUntil([&] { return !otherNotify.entered.isEmpty(); }, 5000));
+    EXPECT_EQ(otherNotify.entered, QList<int>{202});
+    EXPECT_TRUE(notify.entered.isEmpty());
     close(second);
 }
 

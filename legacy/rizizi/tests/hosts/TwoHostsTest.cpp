@@ -154,11 +154,13 @@ TEST_F(Hosts, TeacherAndStudentShareStrokesCommandsAndRights)
     // A grant's answer is not reported to the teacher's host.
     EXPECT_TRUE(teacher->events(QStringLiteral("event onAuthorize")).isEmpty());
 
-    for (HostProcess *host : {teacher.get(), student.get()}) {
+    // Leaving logs out at once, with no result for the host.
+    for (HostProcess *host : {teacher.get(), student.get()})
         ASSERT_EQ(host->command(QStringLiteral("leave")), QString());
-        EXPECT_TRUE(host->waitFor(QStringLiteral("event onLeaveSuccess")));
-    }
-    EXPECT_TRUE(teacher->events(QStringLiteral("event onLeaveFailed")).isEmpty());
+    EXPECT_TRUE(acc.waitForConnections(0, 10000));
+    EXPECT_EQ(acc.received(0x70005).size(), 2);
+    for (HostProcess *host : {teacher.get(), student.get()})
+        EXPECT_TRUE(host->events(QStringLiteral("event onLeave")).isEmpty());
 }
 
 // A late joiner's pull comes in batches of two strokes, one stroke in pieces of 30 points; the
@@ -226,19 +228,31 @@ TEST_F(Hosts, ADroppedConnectionIsLoggedInAgainAndThePageKeptWithoutDoubles)
     EXPECT_TRUE(twoOnceEach(strokesOf(student->command(QStringLiteral("serialize 1")))));
 }
 
-// A class close and a forced logout end the room for the host, naming event and code.
-TEST_F(Hosts, AClassCloseAndAForcedLogoutReachTheHosts)
+// A class close changes nothing for the hosts: the room stays in and hears the class. A forced
+// logout closes the connection and is not reported either.
+TEST_F(Hosts, AClassCloseAndAForcedLogoutReachNoHost)
 {
     auto teacher = enter(101, "teacher");
-    acc.sendRaw(LegacyWhiteboardProtocol::classCloseFrame(4, 123, 0, 2));
-    EXPECT_TRUE(teacher->waitFor(QStringLiteral("event notifyDisconnection")));
-    EXPECT_TRUE(teacher->waitFor(QStringLiteral("event onNotifyRoomErrorInfo class closed:2")));
-
     auto student = enter(202, "student");
+    EXPECT_TRUE(teacher->waitFor(QStringLiteral("event notifyEnterRoom 202")));
+    acc.sendRaw(LegacyWhiteboardProtocol::classCloseFrame(4, 123, 0, 2));
+    // Frames are handled in order: the member notice after the close marks it handled.
+    acc.sendRaw(LegacyWhiteboardProtocol::pubMemFrame(0, 0, 123, 303, 1, 1, "c"));
+    for (HostProcess *host : {teacher.get(), student.get()})
+        EXPECT_TRUE(host->waitFor(QStringLiteral("event notifyEnterRoom 303")));
+    ASSERT_EQ(teacher->command(QStringLiteral("draw 20 20 120 80")), QString());
+    ASSERT_TRUE(pageHas(*student, [](const QList<Stroke> &s) { return liveOf(s, 101) == 1; }));
+
     acc.sendRaw(LegacyWhiteboardProtocol::forceLogoutFrame(0, 6));
-    EXPECT_TRUE(student->waitFor(QStringLiteral("event onNotifyRoomErrorInfo force logout:6")));
-    // The teacher's room had already ended: it hears nothing more.
-    EXPECT_EQ(teacher->events(QStringLiteral("event onNotifyRoomErrorInfo")).size(), 1);
+    // Each host closes its own connection on the notice.
+    EXPECT_TRUE(acc.waitForConnections(0, 10000));
+    for (HostProcess *host : {teacher.get(), student.get()}) {
+        // An answer comes after every event the host raised before it.
+        EXPECT_FALSE(host->command(QStringLiteral("serialize 1")).startsWith(QLatin1String("error")));
+        for (const char *event : {"event notifyDisconnection", "event onNotifyRoomErrorInfo", "event onLeave",
+                                  "event onEnterFailed"})
+            EXPECT_TRUE(host->events(QString::fromLatin1(event)).isEmpty()) << event;
+    }
 }
 
 TEST_F(Hosts, OfflineARoomEntersAndLeavesAtOnce)

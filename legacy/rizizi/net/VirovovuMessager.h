@@ -1,0 +1,35 @@
+#pragma once
+// The whiteboard packet manager's sink of one room: hands the eight kinds the whiteboard acts on
+// to the room's response or notify manager; the other kinds end here.
+#include "parlo/CVirovovuMgr.h"
+
+#include <QObject>
+
+namespace net {
+
+using parlo::IVirovovuSink;
+class MessageController;
+
+class VirovovuMessager : public QObject, public IVirovovuSink
+{
+    Q_OBJECT
+public:
+    explicit VirovovuMessager(QObject *parent = nullptr) : QObject(parent) {}
+
+    bool setController(MessageController *controller);
+
+    // Records that come while the controller has no managers (before init, after the room's
+    // uninit) are dropped.
+    int OnVirovovuMouseMsg(parlo::VirovovuMouseMsg_S2C *answer) override;
+    int OnNotifyVirovovuMouseMsg(parlo::NotifyVirovovuMouseMsg_S2C *notice) override;
+    int OnReqVirovovuMsg(parlo::ReqVirovovuMsg_S2C *response) override;
+    int OnNotifyUpdateVirovovuStatus(parlo::NotifyUpdateVirovovuStatus_S2C *notice) override;
+    int OnNotifyUpdateVirovovuMsg(parlo::NotifyUpdateVirovovuMsg_S2C *notice) override;
+    int OnNotifySetPermission(parlo::NotifySetPermisson_S2C *notice) override;
+    int OnNotifyVirovovuMouseMove(parlo::NotifyVirovovuMouseMove_S2C *notice) override;
+
+private:
+    MessageController *m_controller = nullptr;
+};
+
+} // namespace net
