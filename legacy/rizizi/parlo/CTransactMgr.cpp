@@ -131,11 +131,11 @@ int CTransactMgr::Uninit()
             delete record;
         m_posted.clear();
     }
-    DestroyTransact(m_virovovu);
-    DestroyTransact(m_class);
-    DestroyTransact(m_connect);
     DestroyTransact(m_netUtil);
     DestroyTransact(m_svcHost);
+    DestroyTransact(m_connect);
+    DestroyTransact(m_class);
+    DestroyTransact(m_virovovu);
     return 0;
 }
 
@@ -216,6 +216,8 @@ int CTransactMgr::OnSvcEvent(ITalkSvcApi::IITalkSvc *, int type, void *data, int
                 self->m_connect->OnSocketEvent(state);
             }
         } else {
+            // Carried to the owner thread: the connection manager's state has no lock, and that
+            // thread changes it too (host calls, UI stages, timers).
             self->PostMessage(WM_SOCKET_STATE, WPARAM(state), 0);
         }
     }
