@@ -8,6 +8,7 @@
 #include <string_view>
 
 class QString;
+class QStringList;
 
 namespace logtext {
 constexpr std::size_t kWholeBelow = 10240; // code units logged whole
@@ -18,3 +19,6 @@ constexpr std::size_t kHead = 1024;        // code units kept of a longer text
 std::string loggedMessage(std::string_view message);
 // UTF-16 text, counted in code units; a cut never splits a pair (library qor_logtext_qt).
 QString loggedMessage(const QString &message);
+// A list of such texts as qDebug writes one, "(a, b)": the joined texts cut and escaped as one
+// text, so that a long list is bounded too (library qor_logtext_qt).
+QString loggedMessage(const QStringList &messages);

@@ -1,6 +1,7 @@
 #include "logtext/LoggedText.h"
 
 #include <QString>
+#include <QStringList>
 
 QString loggedMessage(const QString &message)
 {
@@ -10,4 +11,9 @@ QString loggedMessage(const QString &message)
         return message; // shared, not copied
     const std::u16string logged = logtext::loggedUnits(units, size);
     return QString::fromUtf16(logged.data(), int(logged.size()));
+}
+
+QString loggedMessage(const QStringList &messages)
+{
+    return QLatin1Char('(') + loggedMessage(messages.join(QStringLiteral(", "))) + QLatin1Char(')');
 }

@@ -1,6 +1,7 @@
 #include "logtext/LoggedMessage.h"
 
 #include <QString>
+#include <QStringList>
 #include <gtest/gtest.h>
 
 namespace {
@@ -66,4 +67,18 @@ TEST(LoggedMessage, PlainTextIsShared)
 {
     const QString text = QStringLiteral("{\"api\":\"leave\"}");
     EXPECT_TRUE(loggedMessage(text).isSharedWith(text));
+}
+
+// A list reads as qDebug writes it, and is cut and escaped as one text: many short items are
+// bounded as one long one.
+TEST(LoggedMessage, AListIsWrittenAsOneText)
+{
+    EXPECT_EQ(loggedMessage(QStringList {}), QStringLiteral("()"));
+    EXPECT_EQ(loggedMessage(QStringList {QStringLiteral("a"), QStringLiteral("b\nc")}), QStringLiteral("(a, b\\nc)"));
+    QStringList many;
+    for (int i = 0; i < 5000; ++i)
+        many << QStringLiteral("ab");
+    EXPECT_EQ(loggedMessage(many),
+              QLatin1Char('(') + many.join(QStringLiteral(", ")).left(1024) +
+                  QStringLiteral("... [cut: 19998 characters])"));
 }
