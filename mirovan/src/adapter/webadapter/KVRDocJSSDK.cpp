@@ -4,6 +4,7 @@
 #include "adapter/imsession/DefaultImSession.h"
 #include "adapter/imsession/JsonObjectWriter.h"
 #include "adapter/webadapter/DocPageContext.h"
+#include "logtext/LoggedMessage.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -49,7 +50,7 @@ QString KVRDocJSSDK::getDocId()
 
 void KVRDocJSSDK::dealPrivateSendMessage(const QString &msg, const QString &body)
 {
-    qDebug().noquote() << "KVRDocJSSDK::dealPrivateSendMessage:" << msg;
+    qDebug().noquote() << "KVRDocJSSDK::dealPrivateSendMessage:" << loggedMessage(msg);
     if (m_context)
         m_pageContext->onDocPrivateMessage(msg, body);
 }

@@ -4,6 +4,7 @@
 #include "adapter/channelmanager/MsgChannelManager.h"
 #include "adapter/channelmanager/OnlineListCommunicator.h"
 #include "adapter/imsession/NotificationCenter.h"
+#include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
 #include "report/ReportFunctions.h"
 #include "report/SensorsReportManager.h"
@@ -77,7 +78,7 @@ void MemberListWebAdapter::onRefreshStudentList()
 
 void MemberListWebAdapter::searchMembers(QString searchStr)
 {
-    qDebug().noquote() << "MemberListWebAdapter::searchMembers:" << searchStr;
+    qDebug().noquote() << "MemberListWebAdapter::searchMembers:" << loggedMessage(searchStr);
     if (OnlineListCommunicator *list = communicator())
         list->sendSearchMembersReq(percentDecodeText(searchStr));
 }
@@ -90,7 +91,7 @@ void MemberListWebAdapter::setMsgAuth(QString cmd)
     const QString operation = jsonText(command.value(QStringLiteral("mute"))) == QLatin1String("false")
                                   ? QStringLiteral("disable")
                                   : QStringLiteral("enable");
-    qInfo().noquote() << "MemberListWebAdapter::setMsgAuth:" << target << operation;
+    qInfo().noquote() << "MemberListWebAdapter::setMsgAuth:" << loggedMessage(target) << operation;
     if (target.isEmpty())
         return;
     OnlineListCommunicator *list = communicator();
@@ -112,7 +113,7 @@ void MemberListWebAdapter::setAudioAndVideoAuth(QString cmd)
     if (cmd.isEmpty())
         return;
     SensorsReportManager::instance()->track(QStringLiteral("PC_Lianmai_Click"));
-    qDebug().noquote() << "MemberListWebAdapter::setAudioAndVideoAuth:" << cmd;
+    qDebug().noquote() << "MemberListWebAdapter::setAudioAndVideoAuth:" << loggedMessage(cmd);
     const QJsonObject command = QJsonDocument::fromJson(cmd.toUtf8()).object();
     const QString uid = jsonText(command.value(QStringLiteral("uid")));
     const int requested = jsonText(command.value(QStringLiteral("type"))).toInt();
@@ -146,7 +147,7 @@ void MemberListWebAdapter::enableStreamTalk(bool enabled)
 
 void MemberListWebAdapter::updateUserStreamAuthorization(QString userId, StreamType type)
 {
-    qDebug().noquote() << "MemberListWebAdapter::updateUserStreamAuthorization:userId=" + userId +
+    qDebug().noquote() << "MemberListWebAdapter::updateUserStreamAuthorization:userId=" + loggedMessage(userId) +
                               ", streamType=" + QString::number(int(type));
     evaluateJavaScript(QStringLiteral("window.stuList.setAudioAndVedioInfo(JSON.stringify({'uid':'%1', 'type':%2}))")
                            .arg(escapeScriptText(userId), QString::number(int(type))));

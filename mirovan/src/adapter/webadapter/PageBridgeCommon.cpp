@@ -2,6 +2,7 @@
 
 #include "ClientContext.h"
 #include "adapter/imsession/JsonObjectWriter.h"
+#include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "utils/json/Json.h"
@@ -92,7 +93,7 @@ bool updateCurrentUserFromPage(const QString &userJson, const QString &who)
     QJsonObject logged = QJsonDocument::fromJson(userJson.toUtf8()).object();
     logged.remove(QStringLiteral("token"));
     qDebug().noquote() << who + QStringLiteral("::updateuserinfo:")
-                       << QString::fromUtf8(QJsonDocument(logged).toJson(QJsonDocument::Compact));
+                       << loggedMessage(QString::fromUtf8(QJsonDocument(logged).toJson(QJsonDocument::Compact)));
     Json json(userJson);
     const QString id = json.getString(QStringLiteral("id"));
     const QString type = json.getString(QStringLiteral("type"));
@@ -129,7 +130,8 @@ bool openExternalWebUrl(const QString &absoluteUrl, const QString &who)
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
         result = QDesktopServices::openUrl(url);
     else
-        qWarning().noquote() << who + QStringLiteral("::openUrlByExternal refuses the scheme") << scheme;
+        qWarning().noquote() << who + QStringLiteral("::openUrlByExternal refuses the scheme")
+                             << loggedMessage(scheme);
     qDebug().noquote() << who + QStringLiteral("::openUrlByExternal result:") << result;
     return result;
 }
@@ -157,11 +159,11 @@ QString urlForLog(const QString &url)
     QUrl parsed(url, QUrl::TolerantMode);
     QUrlQuery query(parsed);
     if (!query.hasQueryItem(QStringLiteral("token")))
-        return url;
+        return loggedMessage(url);
     query.removeAllQueryItems(QStringLiteral("token"));
     query.addQueryItem(QStringLiteral("token"), QString());
     parsed.setQuery(query);
-    return parsed.toString();
+    return loggedMessage(parsed.toString());
 }
 
 } // namespace pagebridge

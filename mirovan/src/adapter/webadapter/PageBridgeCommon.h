@@ -36,7 +36,8 @@ int confirmDialogOutcome(const QString &hintText, int dlgType);
 // A page function name a script may call: an identifier, or a dotted path of identifiers.
 bool isScriptFunctionName(const QString &name);
 
-// An address for the log: without the value of its "token" query item.
+// An address for the log: without the value of its "token" query item, cut and escaped as any
+// outside text (the pages give addresses too).
 QString urlForLog(const QString &url);
 
 } // namespace pagebridge

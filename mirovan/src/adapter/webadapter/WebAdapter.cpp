@@ -10,6 +10,7 @@
 #include "adapter/webadapter/webkit/WebKitFrame.h"
 #include "adapter/webadapter/webkit/WebKitPage.h"
 #include "adapter/webadapter/webkit/WebKitSettings.h"
+#include "logtext/LoggedMessage.h"
 #include "model/User.h"
 #include "report/ReportFunctions.h"
 #include "utils/sysinfo/SystemInfoManager.h"
@@ -418,7 +419,7 @@ void WebAdapter::displayLoadFailedAndRetry()
 
 void WebAdapter::setPageGlobalCallback(QString callback)
 {
-    qDebug().noquote() << "WebAdapter::setPageGlobalCallback:" << callback;
+    qDebug().noquote() << "WebAdapter::setPageGlobalCallback:" << loggedMessage(callback);
     m_pageCallback = callback;
     // Each kept script runs once: a second registration must not repeat notifications.
     const QStringList commands = m_cachedCommands;
@@ -426,7 +427,7 @@ void WebAdapter::setPageGlobalCallback(QString callback)
     for (QString command : commands) {
         command.replace(callbackPlaceholder(), callback);
         evaluateJavaScript(command);
-        qDebug().noquote() << "WebAdapter::excute cached JS cmd:" << command;
+        qDebug().noquote() << "WebAdapter::excute cached JS cmd:" << loggedMessage(command);
     }
 }
 
@@ -520,14 +521,14 @@ void WebAdapter::restartClient()
 
 void WebAdapter::setUpdateInfo(QString info)
 {
-    qDebug().noquote() << "WebAdapter::setUpdateInfo info" << info;
+    qDebug().noquote() << "WebAdapter::setUpdateInfo info" << loggedMessage(info);
     ClientContext::instance()->setRuntimeValue(QStringLiteral("update_info"), info);
     QTimer::singleShot(0, this, [info] { emit NotificationCenter::instance()->signal_setUpdateInfo(info); });
 }
 
 void WebAdapter::setUpdateInfoForMac(QString info)
 {
-    qDebug().noquote() << "WebAdapter::setUpdateInfoForMac info:" << info;
+    qDebug().noquote() << "WebAdapter::setUpdateInfoForMac info:" << loggedMessage(info);
     QTimer::singleShot(0, this, [info] { emit NotificationCenter::instance()->signal_setUpdateInfoForMac(info); });
 }
 
@@ -548,7 +549,7 @@ bool WebAdapter::openUrlByExternal(QString absoluteUrl)
 
 bool WebAdapter::passHelpContent(QString helpJson)
 {
-    qDebug().noquote() << "WebAdapter::passHelpContent helpJson:" << helpJson;
+    qDebug().noquote() << "WebAdapter::passHelpContent helpJson:" << loggedMessage(helpJson);
     emit signal_userHelpContents(helpJson);
     return true;
 }
@@ -560,7 +561,7 @@ QString WebAdapter::getCurrentLanguage()
 
 bool WebAdapter::setCurrentLanguage(QString language)
 {
-    qDebug().noquote() << "WebAdapter::setCurrentLanguage:" << language;
+    qDebug().noquote() << "WebAdapter::setCurrentLanguage:" << loggedMessage(language);
     return ClientContext::instance()->setLanguage(language);
 }
 
@@ -578,7 +579,7 @@ QString WebAdapter::getClassroomInfo()
 
 void WebAdapter::web_log(QString log)
 {
-    qDebug().noquote() << "WebAdapter::web_log:" << log;
+    qDebug().noquote() << "WebAdapter::web_log:" << loggedMessage(log);
 }
 
 void WebAdapter::closeWindow()

@@ -3,6 +3,7 @@
 #include "ClientContext.h"
 #include "adapter/webadapter/webkit/WebKitFrame.h"
 #include "adapter/webadapter/webkit/WebKitSecurityOrigin.h"
+#include "logtext/LoggedMessage.h"
 
 #include <QDebug>
 
@@ -56,7 +57,7 @@ bool mayInjectInto(WebKitFrame *frame, const QUrl &loadedUrl, const char *who)
     const QString page = originText(origin.scheme.toLower(), origin.host.toLower(), origin.port);
     if (isBridgeOriginAllowed(page, loadedUrl))
         return true;
-    qWarning().noquote() << who << "native objects kept from a page of another origin:" << page;
+    qWarning().noquote() << who << "native objects kept from a page of another origin:" << loggedMessage(page);
     return false;
 }
 

@@ -5,6 +5,7 @@
 #include "adapter/docadapter/WebPPTCacheManager.h"
 #include "adapter/imsession/JsonObjectWriter.h"
 #include "adapter/imsession/NotificationCenter.h"
+#include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
 #include "model/RunTimeState.h"
 #include "model/User.h"
@@ -191,10 +192,10 @@ void CefClientWebAdapter::loginResponse(QString result)
     reportDeviceInfo();
     if (LogReporterProxy *proxy = LogReporterProxy::instance())
         proxy->startProxy();
-    qDebug().noquote() << "--userName=" << user->getName();
-    qDebug().noquote() << "--type=" << user->getType();
-    qDebug().noquote() << "--avatar=" << user->getAvatar();
-    qDebug().noquote() << "--mobile=" << user->getMobile();
+    qDebug().noquote() << "--userName=" << loggedMessage(user->getName());
+    qDebug().noquote() << "--type=" << loggedMessage(user->getType());
+    qDebug().noquote() << "--avatar=" << loggedMessage(user->getAvatar());
+    qDebug().noquote() << "--mobile=" << loggedMessage(user->getMobile());
 }
 
 void CefClientWebAdapter::logOutResponse()
@@ -224,7 +225,7 @@ void CefClientWebAdapter::restartClient()
 void CefClientWebAdapter::joinClassRoom(QString classInfo)
 {
     qDebug().noquote() << "FUN:" << "CefClientWebAdapter::joinClassRoom" << " LINE:" << __LINE__ << " classInfo:"
-                       << classInfo;
+                       << loggedMessage(classInfo);
     joinClassRoomWithCallback(classInfo, QString());
 }
 
@@ -248,8 +249,8 @@ void CefClientWebAdapter::showHighResolutionHint()
 
 void CefClientWebAdapter::joinClassRoomWithCallback(QString classInfo, QString callback)
 {
-    qDebug().noquote() << "CefClientWebAdapter::joinClassRoomWithCallback,classInfo:" << classInfo
-                       << ", classRoomCallback:" << callback;
+    qDebug().noquote() << "CefClientWebAdapter::joinClassRoomWithCallback,classInfo:" << loggedMessage(classInfo)
+                       << ", classRoomCallback:" << loggedMessage(callback);
     if (m_loginFailed) {
         qDebug() << "--login failed";
         return;
@@ -330,14 +331,14 @@ void CefClientWebAdapter::sendNotify(const QString &templ, bool cacheable, const
     if (!target.isEmpty()) {
         const QString script = templ.arg(target);
         if (!sentLog.isEmpty())
-            qDebug().noquote() << sentLog << script;
+            qDebug().noquote() << sentLog << loggedMessage(script);
         runJavaScript(script);
         return;
     }
     if (cacheable && ClientContext::instance()->isDirectJoinFromWeb()) {
         const QString script = templ.arg(m_callbackReplacer);
         m_cachedCommands << script;
-        qDebug().noquote() << cacheLog << script;
+        qDebug().noquote() << cacheLog << loggedMessage(script);
         return;
     }
     qDebug().noquote() << nullLog;
@@ -360,7 +361,7 @@ void CefClientWebAdapter::requestStartClass(const ClassEntry *classEntry)
     User *user = ClientContext::instance()->getCurrentUser();
     if (!classEntry || !user)
         return;
-    qDebug().noquote() << "ClientWebAdapter::requestStartClass:" << classEntry->getId();
+    qDebug().noquote() << "ClientWebAdapter::requestStartClass:" << loggedMessage(classEntry->getId());
     sendClassRequest(classEntry, user->getId(), QStringLiteral("startClass"), QStringLiteral("class start"),
                      QStringLiteral("ClientWebAdapter::requestStartClass"));
 }
@@ -370,7 +371,7 @@ void CefClientWebAdapter::requestEndClass(const ClassEntry *classEntry)
     User *user = ClientContext::instance()->getCurrentUser();
     if (!classEntry || !user)
         return;
-    qDebug().noquote() << "ClientWebAdapter::requestEndClass:" << classEntry->getClassUniqueId();
+    qDebug().noquote() << "ClientWebAdapter::requestEndClass:" << loggedMessage(classEntry->getClassUniqueId());
     if (!user->isTeacher())
         return;
     sendClassRequest(classEntry, user->getId(), QStringLiteral("endClass"), QStringLiteral("class end"),
@@ -379,7 +380,7 @@ void CefClientWebAdapter::requestEndClass(const ClassEntry *classEntry)
 
 void CefClientWebAdapter::requestCallhelp(int code, QString message)
 {
-    qDebug().noquote() << "CefClientWebAdapter::requestCallhelp,code:" << code << ",msg:" << message;
+    qDebug().noquote() << "CefClientWebAdapter::requestCallhelp,code:" << code << ",msg:" << loggedMessage(message);
     ClientContext *context = ClientContext::instance();
     User *user = context->getCurrentUser();
     ClassEntry *entry = context->getCurrentClass();
@@ -449,13 +450,13 @@ void CefClientWebAdapter::callbackInfo(QString notify, QString content)
         return;
     }
     const QString script = templ.arg(target);
-    qDebug().noquote() << "CefClientWebAdapter::callbackInfo:" << script;
+    qDebug().noquote() << "CefClientWebAdapter::callbackInfo:" << loggedMessage(script);
     runJavaScript(script);
 }
 
 void CefClientWebAdapter::commonNotifyCallback(QString id, QString params)
 {
-    qDebug().noquote() << "ClientWebAdapter::commonNotifyCallback " << id << params;
+    qDebug().noquote() << "ClientWebAdapter::commonNotifyCallback " << loggedMessage(id) << loggedMessage(params);
     QTimer::singleShot(0, this, [this, id, params] { handleNotifyAnswer(id, params); });
 }
 
@@ -491,7 +492,7 @@ void CefClientWebAdapter::handleNotifyAnswer(const QString &, const QString &par
             emit center->signal_classStatusUpdated(entry);
     } else if (notify == QLatin1String("endClass")) {
         if (!ok) {
-            qWarning().noquote() << "end _class - unrecongnized format: " << params;
+            qWarning().noquote() << "end _class - unrecongnized format: " << loggedMessage(params);
             return;
         }
         const QString lesson = data.value(QStringLiteral("lesson")).toString();
@@ -504,15 +505,16 @@ void CefClientWebAdapter::handleNotifyAnswer(const QString &, const QString &par
 
 void CefClientWebAdapter::copyToClipboard(QString text)
 {
-    qDebug().noquote() << "CefClientWebAdapter::copyToClipboard" << text;
+    qDebug().noquote() << "CefClientWebAdapter::copyToClipboard" << loggedMessage(text);
     QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
 }
 
 void CefClientWebAdapter::endExperienceLesson(QString cls_id, QString user_id, QString class_type, QString scenario,
                                               QString callBack)
 {
-    qDebug().noquote() << "endExperienceLesson cls_id:" << cls_id << "user_id:" << user_id << "class_type:"
-                       << class_type << "scenario:" << scenario << "callBack:" << callBack;
+    qDebug().noquote() << "endExperienceLesson cls_id:" << loggedMessage(cls_id) << "user_id:" << loggedMessage(user_id)
+                       << "class_type:" << loggedMessage(class_type) << "scenario:" << loggedMessage(scenario)
+                       << "callBack:" << loggedMessage(callBack);
     // The local store keeps no experience lessons: nothing is stored.
     if (!callBack.isEmpty() && m_view)
         m_view->executeJavaScript(callBack);
@@ -578,7 +580,7 @@ QString CefClientWebAdapter::getExperienceLesson(QString user_id)
     // The local store keeps no experience lessons: empty values and status -1.
     const QString answer = QStringLiteral("{\"ret\":\"OK\",\"user_id\": \"%1\",\"class_id\": \"%2\",\"class_type\":\"%3\",\"scenario\":\"%4\",\"class_status\":\"%5\",\"start_time\":\"%6\",\"end_time\":\"%7\"}")
                                .arg(user_id, QString(), QString(), QString(), QString::number(-1), QString(), QString());
-    qDebug().noquote() << answer;
+    qDebug().noquote() << loggedMessage(answer);
     return answer;
 }
 
@@ -591,6 +593,7 @@ void CefClientWebAdapter::slotLoadFinished(bool bOK)
 {
     qDebug() << "CefClientWebAdapter::slotLoadFinished" << bOK;
     if (!bOK)
-        qDebug().noquote() << "CefClientWebAdapter::slotLoadFinished:change page:" << currentUrl().section(QLatin1Char('?'), 0, 0);
+        qDebug().noquote() << "CefClientWebAdapter::slotLoadFinished:change page:"
+                           << loggedMessage(currentUrl().section(QLatin1Char('?'), 0, 0));
     CefWebAdapter::slotLoadFinished(bOK);
 }

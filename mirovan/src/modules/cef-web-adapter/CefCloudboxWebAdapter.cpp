@@ -1,6 +1,7 @@
 #include "modules/cef-web-adapter/CefCloudboxWebAdapter.h"
 
 #include "ClientContext.h"
+#include "logtext/LoggedMessage.h"
 #include "report/modules/ReportOnlineDocInfo.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "model/User.h"
@@ -25,8 +26,8 @@ void CefCloudboxWebAdapter::openOnlineDocument(QString docPath, QString docName)
 void CefCloudboxWebAdapter::openOnlineDocumentWithBackups(QString docPath, QString docName, QString backupDocPath)
 {
     emit signal_cloudboxShouldHide();
-    qDebug().noquote() << "CefCloudboxWebAdapter::open:docPath:" << docPath << ",docName:" << docName
-                       << ",backupList:" << backupDocPath;
+    qDebug().noquote() << "CefCloudboxWebAdapter::open:docPath:" << loggedMessage(docPath) << ",docName:"
+                       << loggedMessage(docName) << ",backupList:" << loggedMessage(backupDocPath);
     ClientContext *context = ClientContext::instance();
     User *user = context ? context->getCurrentUser() : nullptr;
     if (!user || !user->isTeacher())
@@ -69,7 +70,7 @@ void CefCloudboxWebAdapter::expandCloudbox(bool expanded)
 
 void CefCloudboxWebAdapter::onBeforeUploadFile(QString docGUID)
 {
-    qDebug().noquote() << "CefCloudboxWebAdapter::onBeforeUploadFile: docGUID = " << docGUID;
+    qDebug().noquote() << "CefCloudboxWebAdapter::onBeforeUploadFile: docGUID = " << loggedMessage(docGUID);
     emit NotificationCenter::instance()->signal_beforeUploadFile(docGUID);
 }
 
@@ -86,7 +87,7 @@ int CefCloudboxWebAdapter::documentKind(const QString &docName)
 
 void CefCloudboxWebAdapter::onUploadFileResult(QString jsonInfo)
 {
-    qDebug().noquote() << "CefCloudboxWebAdapter::onUploadFileResult" << jsonInfo;
+    qDebug().noquote() << "CefCloudboxWebAdapter::onUploadFileResult" << loggedMessage(jsonInfo);
     Json json(jsonInfo);
     const QString docId = json.getString(QStringLiteral("docid"));
     const QString docUrl = json.getString(QStringLiteral("docurl"));
@@ -94,8 +95,8 @@ void CefCloudboxWebAdapter::onUploadFileResult(QString jsonInfo)
     const QString errorMessage = json.getString(QStringLiteral("errormsg"));
     const QString docGuid = json.getString(QStringLiteral("docGUID"));
     const int status = json.getInt(QStringLiteral("status"));
-    qDebug().noquote() << "reportOnlineDocUploadResult" << docId << docUrl << docName << documentKind(docName)
-                       << status << errorMessage;
+    qDebug().noquote() << "reportOnlineDocUploadResult" << loggedMessage(docId) << loggedMessage(docUrl)
+                       << loggedMessage(docName) << documentKind(docName) << status << loggedMessage(errorMessage);
     ReportOnlineDocInfo::reportUploadDocResult(docId, docUrl, docName, documentKind(docName), status, errorMessage);
     emit NotificationCenter::instance()->signal_afterUploadFile(status, docName, docUrl, docGuid);
 }

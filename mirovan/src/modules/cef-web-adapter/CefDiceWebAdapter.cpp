@@ -1,5 +1,7 @@
 #include "modules/cef-web-adapter/CefDiceWebAdapter.h"
 
+#include "logtext/LoggedMessage.h"
+
 #include <QDebug>
 
 CefDiceWebAdapter::CefDiceWebAdapter(CefWebView *view, const QString &objectName)
@@ -10,7 +12,7 @@ CefDiceWebAdapter::CefDiceWebAdapter(CefWebView *view, const QString &objectName
 
 void CefDiceWebAdapter::setCallback(QString callbackName)
 {
-    qDebug().noquote() << "DiceWebadapter::setCallback:" << callbackName;
+    qDebug().noquote() << "DiceWebadapter::setCallback:" << loggedMessage(callbackName);
     m_callbackName = callbackName;
     if (m_cachedNumber >= 1 && m_cachedNumber <= 6)
         notifyDiceNumberToPage(m_cachedNumber);
@@ -18,13 +20,13 @@ void CefDiceWebAdapter::setCallback(QString callbackName)
 
 void CefDiceWebAdapter::userClick(QString state)
 {
-    qDebug().noquote() << "DiceWebadapter::userClick:" << state;
+    qDebug().noquote() << "DiceWebadapter::userClick:" << loggedMessage(state);
     if (state == QLatin1String("animationrunning"))
         emit signal_userClick(false);
     else if (state == QLatin1String("animationstop"))
         emit signal_userClick(true);
     else
-        qDebug().noquote() << "DiceWebadapter::userClick state is wrong:" << state;
+        qDebug().noquote() << "DiceWebadapter::userClick state is wrong:" << loggedMessage(state);
 }
 
 void CefDiceWebAdapter::setDiceNumber(int number)
@@ -46,6 +48,6 @@ void CefDiceWebAdapter::notifyDiceNumberToPage(int number)
     }
     m_cachedNumber = 0;
     const QString script = QStringLiteral("%1(%2)").arg(m_callbackName).arg(number);
-    qDebug().noquote() << "DiceWebadapter:eval js:" << script;
+    qDebug().noquote() << "DiceWebadapter:eval js:" << loggedMessage(script);
     runJavaScript(script);
 }

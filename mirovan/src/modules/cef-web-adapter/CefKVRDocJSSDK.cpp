@@ -4,6 +4,7 @@
 #include "adapter/imsession/DefaultImSession.h"
 #include "adapter/imsession/JsonObjectWriter.h"
 #include "adapter/webadapter/KVRDocJSSDK.h"
+#include "logtext/LoggedMessage.h"
 #include "modules/cef-web-adapter/CefWebPPTAdapter.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
@@ -45,7 +46,7 @@ void CefKVRDocJSSDK::send(const QString &msg, const QString &body, const QString
     const QString command = KVRDocJSSDK::docSendMessageCommand(getDocId(), msg, body);
     if (DefaultImSession *session = DefaultImSession::instance())
         session->sendOnlineDocCmd(command, target, false);
-    qDebug().noquote() << "KVRDocJSSDK::KVRDoc send Msg,msg:" << body;
+    qDebug().noquote() << "KVRDocJSSDK::KVRDoc send Msg,msg:" << loggedMessage(body);
 }
 
 void CefKVRDocJSSDK::sendMessage(QString msg, QString body)
@@ -107,7 +108,8 @@ QString CefKVRDocJSSDK::getUser()
     }
     const QString answer = QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented));
     object.remove(QStringLiteral("token"));
-    qDebug().noquote() << "ClientSchemeHandler::getUser()" << QJsonDocument(object).toJson(QJsonDocument::Compact);
+    qDebug().noquote() << "ClientSchemeHandler::getUser()"
+                       << loggedMessage(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
     return answer;
 }
 
@@ -129,7 +131,7 @@ void CefKVRDocJSSDK::mouseclick(int x, int y)
 
 void CefKVRDocJSSDK::notifyInternalVersion(QString strversion)
 {
-    qDebug().noquote() << "CefKVRDocJSSDK::notifyInternalVersion" << strversion;
+    qDebug().noquote() << "CefKVRDocJSSDK::notifyInternalVersion" << loggedMessage(strversion);
     emit signal_internalVersion(strversion);
 }
 
@@ -167,7 +169,7 @@ void CefKVRDocJSSDK::notifyPageStepChanged(int ipageid, int istepid)
 
 void CefKVRDocJSSDK::notifyJsStatusCmd(int ipageid, int istepid, QString strcmd)
 {
-    qDebug().noquote() << "CefKVRDocJSSDK::notifyJsStatusCmd" << ipageid << istepid << strcmd;
+    qDebug().noquote() << "CefKVRDocJSSDK::notifyJsStatusCmd" << ipageid << istepid << loggedMessage(strcmd);
     emit signal_jsPenetrateCmd(ipageid + 1, istepid, strcmd);
 }
 

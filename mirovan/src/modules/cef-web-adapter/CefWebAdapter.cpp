@@ -1,6 +1,7 @@
 #include "modules/cef-web-adapter/CefWebAdapter.h"
 
 #include "ClientContext.h"
+#include "logtext/LoggedMessage.h"
 #include "report/ReportFunctions.h"
 #include "adapter/imsession/JsonObjectWriter.h"
 #include "adapter/imsession/NotificationCenter.h"
@@ -85,12 +86,12 @@ void CefWebAdapter::loadFromQurl(const QUrl &url)
     m_loadFinished = false;
     startLoadTimer();
     ++m_loadCount;
-    qDebug().noquote() << "CefWebAdapter::loadFromQurl:" << withoutQuery(m_url);
+    qDebug().noquote() << "CefWebAdapter::loadFromQurl:" << loggedMessage(withoutQuery(m_url));
 }
 
 void CefWebAdapter::reload()
 {
-    qDebug().noquote() << "CefWebAdapter::reload" << withoutQuery(m_url);
+    qDebug().noquote() << "CefWebAdapter::reload" << loggedMessage(withoutQuery(m_url));
     m_cachedCommands.clear();
     m_view->stop();
     m_pageCallback.clear();
@@ -104,7 +105,7 @@ void CefWebAdapter::reload()
 
 void CefWebAdapter::setUrl(const QUrl &url)
 {
-    qDebug().noquote() << "CefWebAdapter::setUrl:" << withoutQuery(url.toString());
+    qDebug().noquote() << "CefWebAdapter::setUrl:" << loggedMessage(withoutQuery(url.toString()));
     m_url = url.toString();
     m_view->stop();
     m_loadCount = 0;
@@ -164,9 +165,9 @@ void CefWebAdapter::timerEvent(QTimerEvent *event)
     if (url.isEmpty() || url == QLatin1String("about:blank"))
         return;
     emit signal_page_loadtimeout();
-    qCritical().noquote() << "CefWebAdapter-load-timeout:" << withoutQuery(url);
+    qCritical().noquote() << "CefWebAdapter-load-timeout:" << loggedMessage(withoutQuery(url));
     if (!m_serverResponded || !m_loadFinished) {
-        qCritical().noquote() << "CefWebAdapter-sever-no-response:" << withoutQuery(url);
+        qCritical().noquote() << "CefWebAdapter-sever-no-response:" << loggedMessage(withoutQuery(url));
         displayLoadFailedAndRetry();
     }
 }
@@ -178,7 +179,7 @@ void CefWebAdapter::slot_loadStarted()
 
 void CefWebAdapter::slot_urlChanged(const QString &url)
 {
-    qDebug().noquote() << " CefWebAdapter::slot_urlChanged changetourl:" << withoutQuery(url);
+    qDebug().noquote() << " CefWebAdapter::slot_urlChanged changetourl:" << loggedMessage(withoutQuery(url));
 }
 
 void CefWebAdapter::slotLoadProgress(int progress)
@@ -193,8 +194,8 @@ void CefWebAdapter::slotLoadFinished(bool ok)
     killLoadTimer();
     m_serverResponded = true;
     m_loadFinished = true;
-    qDebug().noquote() << " CefWebAdapter::slotLoadFinished:" << ok << ",url:" << withoutQuery(currentUrl())
-                       << " this=" << this;
+    qDebug().noquote() << " CefWebAdapter::slotLoadFinished:" << ok
+                       << ",url:" << loggedMessage(withoutQuery(currentUrl())) << " this=" << this;
     if (ok && m_mainResourceOk) {
         emit signal_loadFinished();
         return;
@@ -203,7 +204,7 @@ void CefWebAdapter::slotLoadFinished(bool ok)
         return;
     if (m_badGateway && handleBadGatewayError())
         return;
-    qCritical().noquote() << " CefWebAdapter::slotLoadFinished-failed:" << withoutQuery(currentUrl());
+    qCritical().noquote() << " CefWebAdapter::slotLoadFinished-failed:" << loggedMessage(withoutQuery(currentUrl()));
     displayLoadFailedAndRetry();
 }
 
@@ -219,13 +220,13 @@ void CefWebAdapter::slotNetworkFinished(QNetworkReply *reply)
     const int status = statusAttribute.toInt(&converted);
     const QUrl::FormattingOptions strip = QUrl::RemoveAuthority | QUrl::RemoveQuery | QUrl::RemoveFragment;
     if (reply->url().adjusted(strip) == QUrl(currentUrl()).adjusted(strip)) {
-        qDebug().noquote() << " CefWebAdapter::slotNetworkFinished mainResourceUrl:" << withoutQuery(reply->url().toString())
-                           << " http status:" << status;
+        qDebug().noquote() << " CefWebAdapter::slotNetworkFinished mainResourceUrl:"
+                           << loggedMessage(withoutQuery(reply->url().toString())) << " http status:" << status;
         m_mainResourceOk = (converted && status < 400) || reply->url().scheme() == QLatin1String("file")
                            || !statusAttribute.isValid();
     } else if (converted && status >= 400) {
         qDebug().noquote() << "CefWebAdapter::slotNetworkFinished resource failed:"
-                           << withoutQuery(reply->url().toString()) << ",status:" << status;
+                           << loggedMessage(withoutQuery(reply->url().toString())) << ",status:" << status;
     }
     if (!reply->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool() && converted && status < 400)
         m_serverResponded = true;
@@ -280,7 +281,7 @@ bool CefWebAdapter::handleBadGatewayError()
     QTimer::singleShot(1, this, [this, target] { load(target); });
     reportUrlSwitch(url, target);
     qDebug().noquote() << "CefWebAdapter::handleBadGatewayError: Bad Gateway Error" << ", targetUrl = "
-                       << withoutQuery(url) << ", newTargetUrl = " << withoutQuery(target);
+                       << loggedMessage(withoutQuery(url)) << ", newTargetUrl = " << loggedMessage(withoutQuery(target));
     return true;
 }
 
@@ -302,7 +303,7 @@ void CefWebAdapter::OnResponse(unsigned int requestId, JsBridge::CallbackInfo *i
 
 void CefWebAdapter::setPageGlobalCallback(QString callback)
 {
-    qDebug().noquote() << "CefWebAdapter::setPageGlobalCallback:" << callback;
+    qDebug().noquote() << "CefWebAdapter::setPageGlobalCallback:" << loggedMessage(callback);
     m_pageCallback = callback;
     // Each cached command runs once: a page that names its callback again must not be asked to
     // start or end the class a second time.
@@ -310,7 +311,7 @@ void CefWebAdapter::setPageGlobalCallback(QString callback)
     for (QString command : commands) {
         command.replace(m_callbackReplacer, callback);
         runJavaScript(command);
-        qDebug().noquote() << "CefWebAdapter::excute cached JS cmd:" << command;
+        qDebug().noquote() << "CefWebAdapter::excute cached JS cmd:" << loggedMessage(command);
     }
 }
 
@@ -386,7 +387,7 @@ void takeInnerInstitutionId(const QString &info)
 
 void CefWebAdapter::setUpdateInfo(QString info)
 {
-    qDebug().noquote() << "CefWebAdapter::setUpdateInfo info" << info;
+    qDebug().noquote() << "CefWebAdapter::setUpdateInfo info" << loggedMessage(info);
     ClientContext::instance()->setRuntimeValue(QStringLiteral("update_info"), info);
     QTimer::singleShot(0, this, [info] {
         takeInnerInstitutionId(info);
@@ -397,7 +398,7 @@ void CefWebAdapter::setUpdateInfo(QString info)
 
 void CefWebAdapter::setUpdateInfoForMac(QString info)
 {
-    qDebug().noquote() << "CefWebAdapter::setUpdateInfoForMac info:" << info;
+    qDebug().noquote() << "CefWebAdapter::setUpdateInfoForMac info:" << loggedMessage(info);
     takeInnerInstitutionId(info);
     emit NotificationCenter::instance()->signal_setUpdateInfoForMac(info);
 }
@@ -410,13 +411,13 @@ QString CefWebAdapter::getCurrentLanguage()
 
 bool CefWebAdapter::setCurrentLanguage(QString language)
 {
-    qDebug().noquote() << "CefWebAdapter::setCurrentLanguage:" << language;
+    qDebug().noquote() << "CefWebAdapter::setCurrentLanguage:" << loggedMessage(language);
     return ClientContext::instance()->setLanguage(language);
 }
 
 void CefWebAdapter::web_log(QString log)
 {
-    qDebug().noquote() << "CefWebAdapter::web_log:" << log;
+    qDebug().noquote() << "CefWebAdapter::web_log:" << loggedMessage(log);
 }
 
 void CefWebAdapter::moveWindow(int x, int y)
@@ -451,7 +452,7 @@ void CefWebAdapter::onReceivedDisconnectMsg(QString)
 
 bool CefWebAdapter::passHelpContent(QString helpJson)
 {
-    qDebug().noquote() << "CefWebAdapter::passHelpContent helpJson:" << helpJson;
+    qDebug().noquote() << "CefWebAdapter::passHelpContent helpJson:" << loggedMessage(helpJson);
     emit signal_userHelpContents(helpJson);
     return true;
 }

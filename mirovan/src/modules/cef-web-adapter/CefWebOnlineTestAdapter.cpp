@@ -5,6 +5,7 @@
 #include "adapter/imsession/SplitRandomParts.h"
 #include "adapter/webadapter/PageBridgeCommon.h"
 #include "adapter/webonlinetest/WebOnlineTest.h"
+#include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "model/UserManager.h"
@@ -48,7 +49,8 @@ bool callable(const QString &callback, const char *who)
 {
     if (pagebridge::isScriptFunctionName(callback))
         return true;
-    qWarning().noquote() << QString::fromLatin1(who) + QStringLiteral(": not a function name, not called:") << callback;
+    qWarning().noquote() << QString::fromLatin1(who) + QStringLiteral(": not a function name, not called:")
+                         << loggedMessage(callback);
     return false;
 }
 
@@ -100,14 +102,14 @@ void CefWebOnlineTestAdapter::stopOnlineTest(int testid)
 
 void CefWebOnlineTestAdapter::stopOnlineTestV2(int testid, QString args)
 {
-    qDebug().noquote() << "CefWebOnlineTestAdapter::stopOnlineTestV2:" << testid << "args: " + args;
+    qDebug().noquote() << "CefWebOnlineTestAdapter::stopOnlineTestV2:" << testid << "args: " + loggedMessage(args);
     if (m_onlineTest)
         m_onlineTest->stopOnlineTest(testid, args);
 }
 
 void CefWebOnlineTestAdapter::StartNormalRedPacket(QString json)
 {
-    qDebug().noquote() << "CefWebOnlineTestAdapter::StartNormalRedPacket Message:" << json;
+    qDebug().noquote() << "CefWebOnlineTestAdapter::StartNormalRedPacket Message:" << loggedMessage(json);
     if (!m_onlineTest || !ClientContext::instance())
         return;
     const QStringList students = UserManager::instance()->getOnlineStudentIds();
@@ -145,21 +147,21 @@ void CefWebOnlineTestAdapter::StartNormalRedPacket(QString json)
                            {QStringLiteral("toast"), background},
                            {QStringLiteral("studentDiamondList"), diamonds}};
     const QString command = compact({{QStringLiteral("cmd"), QStringLiteral("startRP")}, {QStringLiteral("args"), args}});
-    qDebug().noquote() << " strJson" << command;
+    qDebug().noquote() << " strJson" << loggedMessage(command);
     m_onlineTest->sendRedPacketCmd(command);
     WebOnlineTest::reportInteraction(2, kRedPacketModule, QStringLiteral("send_start"), QStringLiteral("0"), command, kSuccess);
 }
 
 void CefWebOnlineTestAdapter::StopNormalRedPacket(QString json)
 {
-    qDebug().noquote() << "CefWebOnlineTestAdapter::StopNormalRedPacket:" << json;
+    qDebug().noquote() << "CefWebOnlineTestAdapter::StopNormalRedPacket:" << loggedMessage(json);
     User *user = currentUser();
     const QJsonObject args{{QStringLiteral("mode"), 2},
                            {QStringLiteral("actorId"), user ? user->getId() : QString()},
                            {QStringLiteral("interactionId"), 0},
                            {QStringLiteral("type"), QString()}};
     const QString command = compact({{QStringLiteral("cmd"), QStringLiteral("closeRP")}, {QStringLiteral("args"), args}});
-    qDebug().noquote() << " strJson" << command;
+    qDebug().noquote() << " strJson" << loggedMessage(command);
     if (DefaultImSession *session = DefaultImSession::instance())
         session->sendAfterJoin(buildApiCommandJson(QStringLiteral("redPacket"), command, QStringLiteral("1.0")), QString());
     WebOnlineTest::reportInteraction(2, kRedPacketModule, QStringLiteral("send_close"), QStringLiteral("0"), command, kSuccess);
@@ -167,7 +169,7 @@ void CefWebOnlineTestAdapter::StopNormalRedPacket(QString json)
 
 void CefWebOnlineTestAdapter::SnatchRedPacket(QString message)
 {
-    qDebug().noquote() << "CefWebOnlineTestAdapter::SnatchRedPacket  message:" << message;
+    qDebug().noquote() << "CefWebOnlineTestAdapter::SnatchRedPacket  message:" << loggedMessage(message);
     ClientContext *context = ClientContext::instance();
     ClassEntry *entry = context ? context->getCurrentClass() : nullptr;
     if (!entry) {
@@ -192,7 +194,7 @@ void CefWebOnlineTestAdapter::SnatchRedPacket(QString message)
     const QString command = compact({{QStringLiteral("cmd"), QStringLiteral("reportRP")},
                                      {QStringLiteral("args"), args},
                                      {QStringLiteral("targetid"), entry->getTeacherId()}});
-    qDebug().noquote() << " strJson" << command;
+    qDebug().noquote() << " strJson" << loggedMessage(command);
     if (DefaultImSession *session = DefaultImSession::instance())
         session->sendToUser(buildApiCommandJson(QStringLiteral("redPacket"), command, QStringLiteral("1.0")),
                             entry->getTeacherId());
@@ -221,7 +223,7 @@ void CefWebOnlineTestAdapter::RegisterTestCallback(QString strCallback)
 
 void CefWebOnlineTestAdapter::RegisterStopTestCallback(QString strCallback)
 {
-    qDebug().noquote() << "CefWebOnlineTestAdapter::RegisterStopTestCallback:" << strCallback;
+    qDebug().noquote() << "CefWebOnlineTestAdapter::RegisterStopTestCallback:" << loggedMessage(strCallback);
     if (m_onlineTest)
         m_onlineTest->RegisterStopTestCallback(strCallback);
 }
@@ -240,7 +242,8 @@ void CefWebOnlineTestAdapter::RegisterRpStopCallback(QString strCallback)
 
 void CefWebOnlineTestAdapter::setRedPacketParam(QString message)
 {
-    qDebug().noquote() << "CefWebOnlineTestAdapter::setRedPacketParam LINE:" << __LINE__ << " message: " + message;
+    qDebug().noquote() << "CefWebOnlineTestAdapter::setRedPacketParam LINE:" << __LINE__
+                       << " message: " + loggedMessage(message);
     const QJsonObject parsed = objectOf(message);
     const QString cmd = parsed.value(QStringLiteral("cmd")).toString();
     const QJsonObject data = parsed.value(QStringLiteral("data")).toObject();
@@ -254,13 +257,13 @@ void CefWebOnlineTestAdapter::setRedPacketParam(QString message)
             {QStringLiteral("diamondNum"), numberOf(data.value(QStringLiteral("diamondNum")))},
             {QStringLiteral("type"), data.value(QStringLiteral("type")).toString()},
             {QStringLiteral("mode"), numberOf(data.value(QStringLiteral("mode")))}};
-        qDebug().noquote() << "exec startInteraction [" + compact(start) + "]";
+        qDebug().noquote() << "exec startInteraction [" + loggedMessage(compact(start)) + "]";
         runJavaScript(QStringLiteral("interaction.startInteraction(%1)").arg(compact(start)));
     } else if (cmd == QLatin1String("stopInteraction")) {
         const QJsonObject stop{
             {QStringLiteral("interactionName"), data.value(QStringLiteral("interactionName")).toString()},
             {QStringLiteral("interactionId"), QString::number(numberOf(data.value(QStringLiteral("interactionId"))))}};
-        qDebug().noquote() << "exec stopInteraction [" + compact(stop) + "]";
+        qDebug().noquote() << "exec stopInteraction [" + loggedMessage(compact(stop)) + "]";
         runJavaScript(QStringLiteral("interaction.stopInteraction(%1)").arg(compact(stop)));
     }
 }

@@ -4,6 +4,7 @@
 #include "adapter/docadapter/WebPPTCacheManager.h"
 #include "adapter/imsession/DefaultImSession.h"
 #include "adapter/imsession/NotificationCenter.h"
+#include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "model/serialization/serializationCenter.h"
@@ -106,7 +107,8 @@ bool CefWebPPTAdapter::openPresentationWithBackups(const QString &url, const QSt
     if (render_view_)
         return false;
     open_pending_ = true;
-    qDebug().noquote() << "DocProcessTag:openPresentationWithBackups:" << url << ",backupList:" << backupUrls;
+    qDebug().noquote() << "DocProcessTag:openPresentationWithBackups:" << loggedMessage(url)
+                       << ",backupList:" << loggedMessage(backupUrls);
     primary_url_ = current_url_ = url;
     backup_urls_ = backupUrls;
 
@@ -209,7 +211,7 @@ void CefWebPPTAdapter::refresh()
         address = backup_urls_.at(backup_index_);
     if (!render_view_)
         return;
-    qDebug().noquote() << "webppt reloading : " << address;
+    qDebug().noquote() << "webppt reloading : " << loggedMessage(address);
     startOpenReport(address);
     // The cached package gets the role parameter as open gave it.
     if (WebPPTCacheManager::instance()->isCached(primary_url_))
@@ -461,7 +463,7 @@ void CefWebPPTAdapter::onError(QString type, QString msg)
 {
     if (!render_view_ || loaded_)
         return;
-    qDebug().noquote() << "DocProcessTag:on error:type:" << type << ",msg:" << msg;
+    qDebug().noquote() << "DocProcessTag:on error:type:" << loggedMessage(type) << ",msg:" << loggedMessage(msg);
     const QString upper = type.toUpper();
     const bool buffering = upper == QLatin1String("BUFFERING_LOAD_ERROR");
     if (!buffering && upper != QLatin1String("CSS_LOAD_ERROR") && upper != QLatin1String("SCRIPT_LOAD_ERROR"))
@@ -506,7 +508,7 @@ void CefWebPPTAdapter::slot_mouseclick(int x, int y)
 
 void CefWebPPTAdapter::slot_internalVersion(QString version)
 {
-    qDebug().noquote() << "CefWebPPTAdapter::slot_internalVersion " << version;
+    qDebug().noquote() << "CefWebPPTAdapter::slot_internalVersion " << loggedMessage(version);
     internal_version_ = version;
 }
 

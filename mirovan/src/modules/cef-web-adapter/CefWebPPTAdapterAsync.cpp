@@ -1,6 +1,7 @@
 #include "modules/cef-web-adapter/CefWebPPTAdapterAsync.h"
 
 #include "adapter/imsession/NotificationCenter.h"
+#include "logtext/LoggedMessage.h"
 #include "model/serialization/serializationCenter.h"
 #include "modules/cef-web-adapter/CefKVRDocJSSDK.h"
 #include "modules/cef-web-adapter/H5PPTJsApi.h"
@@ -111,7 +112,7 @@ void CefWebPPTAdapterAsync::refresh()
 
 void CefWebPPTAdapterAsync::onloadFinished()
 {
-    qDebug().noquote() << "DocProcessTag:CefWebPPTAdapterAsync::onloadFinished" << primary_url_;
+    qDebug().noquote() << "DocProcessTag:CefWebPPTAdapterAsync::onloadFinished" << loggedMessage(primary_url_);
     if (!render_view_)
         return;
     LoadingStateChange(LoadEnd);
@@ -134,14 +135,14 @@ QString CefWebPPTAdapterAsync::getSlideType()
         if (self->sub_type_.isEmpty())
             self->sub_type_ = QStringLiteral("icourse");
         emit self->signal_updateSlideType(list);
-        qDebug().noquote() << "DocProcessTag:CefWebPPTAdapterAsync::getSlideType()" "slideType:" << list;
+        qDebug().noquote() << "DocProcessTag:CefWebPPTAdapterAsync::getSlideType()" "slideType:" << loggedMessage(list);
     });
     return sub_type_;
 }
 
 void CefWebPPTAdapterAsync::slot_updateSlideType(QStringList strlist)
 {
-    qDebug().noquote() << "DocProcessTag:CefWebPPTAdapterAsync::slot_updateSlideType" << strlist;
+    qDebug().noquote() << "DocProcessTag:CefWebPPTAdapterAsync::slot_updateSlideType" << loggedMessage(strlist);
     if (loading_state_ != GetSlideType || !render_view_)
         return;
     // An answer without its three fields says no more than an empty one: the page may not have
@@ -211,7 +212,8 @@ QString CefWebPPTAdapterAsync::getPagesInfo()
             return;
         self->pages_info_ = answer.type() == QVariant::String ? answer.toString() : QStringLiteral("[]");
         emit self->signal_updatePagesInfo(self->pages_info_);
-        qDebug().noquote() << "DocProcessTag:CefWebPPTAdapterAsync::getPagesInfo()" "pages_info_:" << self->pages_info_;
+        qDebug().noquote() << "DocProcessTag:CefWebPPTAdapterAsync::getPagesInfo()" "pages_info_:"
+                           << loggedMessage(self->pages_info_);
     });
     return pages_info_;
 }
@@ -438,7 +440,7 @@ void CefWebPPTAdapterAsync::syncJsStatus(const QString &receiverId)
 {
     if (!slide_js_api_ || !web_adapter_)
         return;
-    qDebug().noquote() << "CefWebPPTAdapterAsync::syncJsStatus" << receiverId;
+    qDebug().noquote() << "CefWebPPTAdapterAsync::syncJsStatus" << loggedMessage(receiverId);
     QPointer<CefWebPPTAdapterAsync> self(this);
     web_adapter_->evalJavaScriptAsync(slide_js_api_->jsStatusCmd(), [self, receiverId](const QVariant &answer) {
         if (!self || answer.type() != QVariant::String || answer.toString().size() <= 2)

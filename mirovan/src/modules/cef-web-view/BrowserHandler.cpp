@@ -1,16 +1,17 @@
 #include "modules/cef-web-view/BrowserHandler.h"
 
+#include "logtext/LoggedMessage.h"
 #include "modules/cef-web-view/CefWebView.h"
 
 #include <QDebug>
 
 namespace {
-// A URL for the log: the query may carry a token.
+// A URL for the log: the query may carry a token; the rest is the page's text, cut and escaped.
 QString loggable(const CefString &url)
 {
     QString text = QString::fromStdString(url);
     const int query = text.indexOf(QLatin1Char('?'));
-    return query < 0 ? text : text.left(query);
+    return loggedMessage(query < 0 ? text : text.left(query));
 }
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "modules/cef-web-view/CefApiAdapter.h"
 
+#include "logtext/LoggedMessage.h"
+
 #include <QDebug>
 
 CefApiAdapter::CefApiAdapter() = default;
@@ -71,7 +73,7 @@ bool CefApiAdapter::InvokeMethod(int methodIndex, CefRefPtr<CefListValue> argume
                            args[0], args[1], args[2], args[3], args[4], args[5], args[6], args[7], args[8], args[9]);
         result = returned.toString().toStdString();
     }
-    qDebug().noquote() << "invoke" << method.name() << ok << QString::fromStdString(result);
+    qDebug().noquote() << "invoke" << method.name() << ok << loggedMessage(QString::fromStdString(result));
     return ok;
 }
 

@@ -1,6 +1,7 @@
 #include "modules/cef-web-view/CefWebView.h"
 
 #include "ClientContext.h"
+#include "logtext/LoggedMessage.h"
 #include "modules/cef-web-view/BrowserHandler.h"
 #include "modules/cef-web-view/CefManager.h"
 #include "modules/mupdf/MuPdfRender.h"
@@ -81,11 +82,11 @@ void CefWebView::setBrowser(CefRefPtr<CefBrowser> browser)
 
 void CefWebView::load(const QString &url)
 {
-    qDebug().noquote() << "CefWebView::load" << url.section(QLatin1Char('?'), 0, 0);
+    qDebug().noquote() << "CefWebView::load" << loggedMessage(url.section(QLatin1Char('?'), 0, 0));
     if (m_browser)
         m_browser->GetMainFrame()->LoadURL(url.toStdString());
     else
-        qDebug().noquote() << "loadUrl failed." << url.section(QLatin1Char('?'), 0, 0);
+        qDebug().noquote() << "loadUrl failed." << loggedMessage(url.section(QLatin1Char('?'), 0, 0));
 }
 
 void CefWebView::executeJavaScript(const QString &script)
@@ -101,7 +102,7 @@ QVariant CefWebView::eval(const QString &js)
         return QVariant();
     }
     if (!m_browser || !m_bridge) {
-        qDebug().noquote() << "CefWebView::eval" << js << "browser_ == nullptr";
+        qDebug().noquote() << "CefWebView::eval" << loggedMessage(js) << "browser_ == nullptr";
         return QVariant();
     }
     QVariant result;
@@ -118,7 +119,7 @@ unsigned CefWebView::evalAsync(const QString &js)
         return 0;
     }
     if (!m_browser || !m_bridge) {
-        qDebug().noquote() << "CefWebView::evalAsync" << js << "browser_ == nullptr";
+        qDebug().noquote() << "CefWebView::evalAsync" << loggedMessage(js) << "browser_ == nullptr";
         return 0;
     }
     return m_bridge->CallJsRequest(m_browser->GetMainFrame(), js.toStdString());

@@ -1,5 +1,7 @@
 #include "modules/cef-web-view/JsBridge.h"
 
+#include "logtext/LoggedMessage.h"
+
 #include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -71,8 +73,8 @@ bool JsBridgeBrowserSide::CallCppRequest(CefRefPtr<CefFrame> frame, CefRefPtr<Ce
     const unsigned int requestId = static_cast<unsigned int>(args->GetInt(2));
     if (requestId != 0)
         CallCppResponse(frame, result, requestId);
-    qDebug().noquote() << "JsBridgeBrowserSide::CallCppRequest:" << QString::fromStdString(key) << "param count:"
-                       << arguments->GetSize() << "request_id:" << requestId;
+    qDebug().noquote() << "JsBridgeBrowserSide::CallCppRequest:" << loggedMessage(QString::fromStdString(key))
+                       << "param count:" << arguments->GetSize() << "request_id:" << requestId;
     return true;
 }
 
@@ -93,8 +95,8 @@ bool JsBridgeBrowserSide::CallCppRequestSync(const std::string &key, std::string
         it->second->function(CefListValue::Create(), result);
         executed = true;
     }
-    qDebug().noquote() << "JsBridgeBrowserSide::CallCppRequestSync:" << QString::fromStdString(key)
-                       << "retval:" << QString::fromStdString(result) << "executed:" << executed;
+    qDebug().noquote() << "JsBridgeBrowserSide::CallCppRequestSync:" << loggedMessage(QString::fromStdString(key))
+                       << "retval:" << loggedMessage(QString::fromStdString(result)) << "executed:" << executed;
     return executed;
 }
 
@@ -102,7 +104,7 @@ std::map<unsigned int, std::unique_ptr<JsBridge::CallbackInfo>>::iterator
 JsBridgeBrowserSide::sendScript(CefRefPtr<CefFrame> frame, const std::string &script, bool async)
 {
     const unsigned int id = NextRequestId();
-    qDebug().noquote() << "JsBridgeBrowserSide::CallJsRequest" << id << QString::fromStdString(script);
+    qDebug().noquote() << "JsBridgeBrowserSide::CallJsRequest" << id << loggedMessage(QString::fromStdString(script));
     auto info = std::make_unique<CppCallbackInfo>();
     info->script = script;
     info->async = async;
@@ -144,7 +146,8 @@ bool JsBridgeBrowserSide::CallJsResponse(unsigned int requestId, CefRefPtr<CefVa
         return false;
     auto *info = static_cast<CppCallbackInfo *>(it->second.get());
     if (!value) {
-        qDebug().noquote() << "JsBridgeBrowserSide::CallJsResponse == NULL" << QString::fromStdString(info->script);
+        qDebug().noquote() << "JsBridgeBrowserSide::CallJsResponse == NULL"
+                           << loggedMessage(QString::fromStdString(info->script));
     } else {
         switch (value->GetType()) {
         case VTYPE_INT: info->result = value->GetInt(); break;

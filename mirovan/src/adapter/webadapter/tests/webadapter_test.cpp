@@ -1,6 +1,7 @@
 // The QtWebKit page bridge base against real pages of the page server: the watchdog's intervals,
 // the one line switch after a Bad Gateway, the failure page with its retry and close, the
-// origin rule, queued scripts that wait for the page callback, and the common page methods.
+// origin rule, queued scripts that wait for the page callback, the common page methods, and how
+// the page's texts reach the log.
 #include "adapter/imsession/NotificationCenter.h"
 #include "adapter/webadapter/JSInjectObject.h"
 #include "adapter/webadapter/MemberListWebAdapter.h"
@@ -18,6 +19,8 @@
 
 #include <QNetworkProxy>
 #include <QSignalSpy>
+
+#include <algorithm>
 
 namespace {
 
@@ -342,6 +345,45 @@ TEST_F(WebKitBridgeTest, CommonPageMethodsAnswerAsTheContractSays)
     js(QStringLiteral("window.webAdapter.closeWindow()"));
     EXPECT_EQ(closed.count(), 0); // never inside the page's own call
     ASSERT_TRUE(waitUntil([&] { return closed.count() == 1; }));
+}
+
+// A text the page hands a bridge method is logged on one line with its control characters
+// escaped, and a long one is cut.
+TEST_F(WebKitBridgeTest, PageTextsReachTheLogEscapedOnOneLine)
+{
+    loadPage(pages.url(QStringLiteral("/webkit/page.html")));
+    // As a script literal it is the page's text; as it stands it is what the log must show.
+    const QString text = QStringLiteral(R"(one\ntwo\r\u0001\u001b[0m\u007f)");
+    struct Case { const char *call; const char *logged; };
+    const Case cases[] = {
+        {"window.webAdapter.web_log(%1)", "WebAdapter::web_log:"},
+        {"window.webAdapter.setCurrentLanguage(%1)", "WebAdapter::setCurrentLanguage:"},
+        {"window.webAdapter.setPageGlobalCallback(%1)", "WebAdapter::setPageGlobalCallback:"},
+        {"window.webAdapter.setUpdateInfo(%1)", "WebAdapter::setUpdateInfo info"},
+        {"window.webAdapter.passHelpContent(%1)", "WebAdapter::passHelpContent helpJson:"},
+    };
+    qortest::LogCapture log;
+    for (const Case &c : cases)
+        js(QString::fromLatin1(c.call).arg(QLatin1Char('\'') + text + QLatin1Char('\'')));
+    js(QStringLiteral("window.webAdapter.setUpdateInfoForMac('z'.repeat(20000))"));
+    const auto linesWith = [&log](const QString &label) {
+        QStringList lines;
+        for (const QString &message : log.messages())
+            if (message.contains(label))
+                lines << message;
+        return lines;
+    };
+    for (const Case &c : cases) {
+        const QStringList lines = linesWith(QString::fromLatin1(c.logged));
+        ASSERT_EQ(lines.size(), 1) << c.call;
+        EXPECT_TRUE(lines.first().endsWith(QLatin1Char(' ') + text)) << lines.first().toStdString();
+        EXPECT_FALSE(std::any_of(lines.first().begin(), lines.first().end(),
+                                 [](QChar ch) { return ch.unicode() < 0x20 || ch.unicode() == 0x7f; }))
+            << c.call;
+    }
+    EXPECT_EQ(linesWith(QStringLiteral("WebAdapter::setUpdateInfoForMac")),
+              QStringList(QStringLiteral("WebAdapter::setUpdateInfoForMac info: ") + QString(1024, QLatin1Char('z')) +
+                          QStringLiteral("... [cut: 20000 characters]")));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The page bridge base and the client page bridge against real pages: the error page and its
 // buttons, the watchdog, the host failover, the page callback queue, the start page's login,
-// join and lightweight class start and end.
+// join and lightweight class start and end, and how the page's texts reach the log.
 #include "adapter/docadapter/WebPPTCacheManager.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "model/ClassEntry.h"
@@ -8,6 +8,7 @@
 #include "modules/cef-web-adapter/CefClientWebAdapter.h"
 #include "modules/cef-web-view/tests/BrowserFixture.h"
 #include "tests/ContextFixture.h"
+#include "tests/LogCapture.h"
 #include "utils/uisettings/UISettings.h"
 
 #include <QDir>
@@ -16,6 +17,8 @@
 #include <QNetworkReply>
 #include <QQuickWidget>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 using namespace browsertest;
 
@@ -321,6 +324,47 @@ TEST_F(WebAdapterTest, CacheStatusReachesThePageAsAnEscapedLiteral)
                                    QJsonObject {{"url", "http://h/c/2.html"}, {"offline", true}}}));
     EXPECT_EQ(log[1], QJsonValue("[]"));
     packages->setRootPath(previousRoot);
+}
+
+// A text the page hands a bridge method, or one the client reads out of it, is logged on one line
+// with its control characters escaped, and a long one is cut.
+TEST_F(WebAdapterTest, PageTextsReachTheLogEscapedOnOneLine)
+{
+    ASSERT_TRUE(loadAndWait(view, pages->url("/start/index.html")));
+    // As a script literal it is the page's text; as it stands it is what the log must show.
+    const QString text = QStringLiteral(R"(one\ntwo\r\u0001\u001b[0m\u007f)");
+    struct Case { const char *call; const char *logged; };
+    const Case cases[] = {
+        {"webAdapter.web_log(%1)", "CefWebAdapter::web_log:"},
+        {"webAdapter.setCurrentLanguage(%1)", "CefWebAdapter::setCurrentLanguage:"},
+        {"webAdapter.commonNotifyCallback('id', %1)", "ClientWebAdapter::commonNotifyCallback"},
+        {"login({id: '123', type: 'teacher', name: %1, token: 'tok'})", "--userName="},
+        {"webAdapter.setPageGlobalCallback(%1)", "CefWebAdapter::setPageGlobalCallback:"},
+    };
+    LogCapture log;
+    for (const Case &c : cases)
+        view->executeJavaScript(QString::fromLatin1(c.call).arg(QLatin1Char('\'') + text + QLatin1Char('\'')));
+    // The calls arrive in order: the last one logged, all are.
+    view->executeJavaScript(QStringLiteral("webAdapter.setUpdateInfoForMac('z'.repeat(20000))"));
+    ASSERT_TRUE(qortest::waitUntil([&] { return log.contains(QStringLiteral("CefWebAdapter::setUpdateInfoForMac")); }));
+    const auto linesWith = [&log](const QString &label) {
+        QStringList lines;
+        for (const QString &message : log.messages())
+            if (message.contains(label))
+                lines << message;
+        return lines;
+    };
+    for (const Case &c : cases) {
+        const QStringList lines = linesWith(QString::fromLatin1(c.logged));
+        ASSERT_EQ(lines.size(), 1) << c.call;
+        EXPECT_TRUE(lines.first().endsWith(QLatin1Char(' ') + text)) << lines.first().toStdString();
+        EXPECT_FALSE(std::any_of(lines.first().begin(), lines.first().end(),
+                                 [](QChar ch) { return ch.unicode() < 0x20 || ch.unicode() == 0x7f; }))
+            << c.call;
+    }
+    EXPECT_EQ(linesWith(QStringLiteral("CefWebAdapter::setUpdateInfoForMac")),
+              QStringList(QStringLiteral("CefWebAdapter::setUpdateInfoForMac info: ") + QString(1024, QLatin1Char('z')) +
+                          QStringLiteral("... [cut: 20000 characters]")));
 }
 
 TEST(CefWebAdapter, ANullViewIsRefused)
