@@ -6,6 +6,7 @@
 #include "adapter/webadapter/webkit/WebKitFrame.h"
 #include "adapter/webadapter/webkit/WebKitPage.h"
 #include "adapter/webadapter/webkit/WebKitView.h"
+#include "logtext/LoggedMessage.h"
 #include "model/UserManager.h"
 #include "report/ReportFunctions.h"
 
@@ -141,7 +142,7 @@ void OnlineListCommunicator::onLoginStateChanged(bool state)
 void OnlineListCommunicator::slot_onRecvOnlineMemberData(QString dataArray)
 {
     if (webDebug())
-        qDebug().noquote() << "OnlineListCommunicator:onRecvOnlinMemberData" << dataArray;
+        qDebug().noquote() << "OnlineListCommunicator:onRecvOnlinMemberData" << loggedMessage(dataArray);
     UserManager::instance()->setOnlineMemberData(dataArray);
     if (!loginState()) {
         qDebug().noquote() << "OnlineListCommunicator::onRecvOnlineMemberData error,already logout";
@@ -184,7 +185,7 @@ void OnlineListCommunicator::deliverPending(const QString &unspeakList)
 void OnlineListCommunicator::slot_onRecvSearchResultData(QString dataArray)
 {
     if (webDebug())
-        qDebug().noquote() << "OnlineListCommunicator:slot_onRecvSearchResultData" << dataArray;
+        qDebug().noquote() << "OnlineListCommunicator:slot_onRecvSearchResultData" << loggedMessage(dataArray);
     if (loginState())
         emit signal_recvSearchResult(dataArray);
     else
@@ -206,20 +207,20 @@ void OnlineListCommunicator::slot_onRecvMemberStateChange(QString userdata)
     }
     const QString userId = change.value(QStringLiteral("userid")).toString();
     if (online == QLatin1String("login")) {
-        qDebug().noquote() << "OnlineListCommunicator: login" << userdata;
+        qDebug().noquote() << "OnlineListCommunicator: login" << loggedMessage(userdata);
         emit signal_StudentEnterRoom(OnlineMemberItem::fromJson(change, QStringLiteral("userid")));
     } else if (online == QLatin1String("logout")) {
-        qDebug().noquote() << "OnlineListCommunicator: logout" << userdata;
+        qDebug().noquote() << "OnlineListCommunicator: logout" << loggedMessage(userdata);
         emit signal_StudentOffline(userId, true);
     } else if (online == QLatin1String("offline")) {
-        qDebug().noquote() << "OnlineListCommunicator: offline" << userdata;
+        qDebug().noquote() << "OnlineListCommunicator: offline" << loggedMessage(userdata);
         emit signal_StudentOffline(userId, false);
     }
 }
 
 void OnlineListCommunicator::dealTeacherStateChange(const QString &state)
 {
-    qDebug().noquote() << "OnlineListCommunicator:teacher state change:" << state;
+    qDebug().noquote() << "OnlineListCommunicator:teacher state change:" << loggedMessage(state);
     if (state == QLatin1String("offline") || state == QLatin1String("logout"))
         ClientContext::instance()->setTeacherOnlineState(false, state);
     else if (state == QLatin1String("login"))

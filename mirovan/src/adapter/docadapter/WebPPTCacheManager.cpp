@@ -1,6 +1,7 @@
 #include "adapter/docadapter/WebPPTCacheManager.h"
 
 #include "adapter/docadapter/WebPPTCacheTask.h"
+#include "logtext/LoggedMessage.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -116,7 +117,7 @@ bool WebPPTCacheManager::startCache(const QString &url, int &cacheTaskID)
     const int last = url.lastIndexOf(QLatin1Char('/'));
     if (m_rootPath.isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
         || last <= url.indexOf(QStringLiteral("://")) + 2) {
-        qWarning().noquote() << "WebPPTCacheManager: cannot cache" << url;
+        qWarning().noquote() << "WebPPTCacheManager: cannot cache" << loggedMessage(url);
         return false;
     }
     // A task ends from inside its own slot: it is deleted once that call has returned.

@@ -1,5 +1,7 @@
 #include "adapter/docadapter/WebPPTCacheTaskBackend.h"
 
+#include "logtext/LoggedMessage.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -149,7 +151,7 @@ bool WebPPTCacheTaskBackend::unpack(const QString &archivePath, const QString &f
         const QString name = zip.getCurrentFileName();
         const QString target = QDir::cleanPath(root.absoluteFilePath(name));
         if (name.isEmpty() || QDir::isAbsolutePath(name) || !(target + QLatin1Char('/')).startsWith(rootPath)) {
-            qWarning().noquote() << "WebPPTCacheTaskBackend: entry outside the page folder:" << name;
+            qWarning().noquote() << "WebPPTCacheTaskBackend: entry outside the page folder:" << loggedMessage(name);
             ok = false;
             break;
         }

@@ -4,6 +4,7 @@
 #include "adapter/business/BusinessService.h"
 #include "adapter/imsession/DefaultImSession.h"
 #include "adapter/imsession/NotificationCenter.h"
+#include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "model/UserManager.h"
@@ -142,7 +143,7 @@ int WebOnlineTest::startOnlineTest(const QString &json, const QString &callback)
 
 void WebOnlineTest::reportOnlineTest(const QString &result)
 {
-    qDebug().noquote() << "WebOnlineTest::reportOnlineTest:" << result;
+    qDebug().noquote() << "WebOnlineTest::reportOnlineTest:" << loggedMessage(result);
     User *user = currentUser();
     if (!user || user->isTeacher() || m_currentTestId == -1)
         return;
@@ -218,13 +219,13 @@ void WebOnlineTest::RegisterStopTestCallback(const QString &callback)
 
 void WebOnlineTest::RegisterRPReportCallback(const QString &callback)
 {
-    qDebug().noquote() << "WebOnlineTest::RegisterRPReportCallback:" << callback;
+    qDebug().noquote() << "WebOnlineTest::RegisterRPReportCallback:" << loggedMessage(callback);
     m_rpReportCallback = callback;
 }
 
 void WebOnlineTest::RegisterRpStopCallback(const QString &callback)
 {
-    qDebug().noquote() << "WebOnlineTest::RegisterRpStopCallback:" << callback;
+    qDebug().noquote() << "WebOnlineTest::RegisterRpStopCallback:" << loggedMessage(callback);
     m_rpStopCallback = callback;
 }
 
@@ -232,7 +233,8 @@ void WebOnlineTest::onRecivedOnlineTestCmd(const QString &command, const QString
 {
     if (command.isEmpty())
         return;
-    qDebug().noquote() << "WebOnlineTest::onReceiveOnlineTestCmd: msg:[" + command + "] version=" + version;
+    qDebug().noquote() << "WebOnlineTest::onReceiveOnlineTestCmd: msg:[" + loggedMessage(command) + "] version=" +
+                              loggedMessage(version);
     User *user = currentUser();
     if (!user)
         return;
@@ -255,8 +257,8 @@ void WebOnlineTest::onStudentCommand(const QString &cmd, const QString &command,
     // Only the class's teacher or an assistant starts, stops and closes a student's test.
     if ((cmd == QLatin1String("start") || cmd == QLatin1String("stop") || cmd == QLatin1String("closedialog")) &&
         !isTeacherOrAssistant(senderId)) {
-        qWarning().noquote() << "WebOnlineTest: test command not from the teacher, dropped: sender=" + senderId +
-                                    ", cmd=" + cmd;
+        qWarning().noquote() << "WebOnlineTest: test command not from the teacher, dropped: sender=" +
+                                    loggedMessage(senderId) + ", cmd=" + loggedMessage(cmd);
         return;
     }
     const QJsonObject argsObject = objectOf(args);
@@ -266,7 +268,7 @@ void WebOnlineTest::onStudentCommand(const QString &cmd, const QString &command,
         const QString url = objectOf(command).value(QStringLiteral("url")).toString();
         const QString scheme = QUrl(url).scheme().toLower();
         if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
-            qWarning().noquote() << "WebOnlineTest: test start without a web address, dropped:" << url;
+            qWarning().noquote() << "WebOnlineTest: test start without a web address, dropped:" << loggedMessage(url);
             return;
         }
         if (m_currentTestId != -1) {
@@ -314,12 +316,12 @@ void WebOnlineTest::onTeacherCommand(const QString &cmd, const QString &command,
         QJsonParseError error{};
         const QJsonObject answer = QJsonDocument::fromJson(option.toUtf8(), &error).object();
         if (error.error != QJsonParseError::NoError)
-            qDebug().noquote() << "parse json erro:" << option;
+            qDebug().noquote() << "parse json erro:" << loggedMessage(option);
         // An answer counts only from the student it names.
         const QString student = answer.value(QStringLiteral("userid")).toVariant().toString();
         if (senderId.isEmpty() || student != senderId) {
-            qWarning().noquote() << "WebOnlineTest: a report for another student, dropped: sender=" + senderId +
-                                        ", userid=" + student;
+            qWarning().noquote() << "WebOnlineTest: a report for another student, dropped: sender=" +
+                                        loggedMessage(senderId) + ", userid=" + loggedMessage(student);
             return;
         }
         emit onSignal_Callback(m_currentTestId, m_testCallback, args);
@@ -339,7 +341,8 @@ void WebOnlineTest::onTeacherCommand(const QString &cmd, const QString &command,
     if (cmd == QLatin1String("start")) {
         // Another client of this teacher (or an assistant) started a test.
         if (!fromOwnClients) {
-            qWarning().noquote() << "WebOnlineTest: test start not from this teacher, dropped: sender=" + senderId;
+            qWarning().noquote() << "WebOnlineTest: test start not from this teacher, dropped: sender=" +
+                                    loggedMessage(senderId);
             return;
         }
         emit signal_closeDialog_from_web(m_currentTestId, args);
@@ -355,7 +358,8 @@ void WebOnlineTest::onTeacherCommand(const QString &cmd, const QString &command,
         reportInteraction(1, kTestModule, QStringLiteral("recv_start"), QString::number(m_interactionId), command, kSuccess);
     } else if (cmd == QLatin1String("closedialog")) {
         if (!fromOwnClients) {
-            qWarning().noquote() << "WebOnlineTest: test close not from this teacher, dropped: sender=" + senderId;
+            qWarning().noquote() << "WebOnlineTest: test close not from this teacher, dropped: sender=" +
+                                    loggedMessage(senderId);
             return;
         }
         const int interactionId = numberOf(argsObject.value(QStringLiteral("interactionId")));
@@ -378,12 +382,12 @@ void WebOnlineTest::postInteractionRecord(const QByteArray &body, const QString 
     QNetworkRequest request{QUrl(address)};
     request.setRawHeader("Authorization", user->getToken().toUtf8());
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    qDebug().noquote() << logName + QStringLiteral(" data:") << QString::fromUtf8(body);
+    qDebug().noquote() << logName + QStringLiteral(" data:") << loggedMessage(QString::fromUtf8(body));
     // Asynchronous: no nested event loop re-enters the class while the record travels.
     QNetworkReply *reply = m_network->post(request, body);
     connect(reply, &QNetworkReply::finished, this, [this, reply, body, logName] {
         const QString answer = QString::fromUtf8(reply->readAll());
-        qDebug().noquote() << logName + QStringLiteral(" res:") << answer;
+        qDebug().noquote() << logName + QStringLiteral(" res:") << loggedMessage(answer);
         reply->deleteLater();
         emit signal_interactionRecorded(QString::fromUtf8(body), answer);
     });
@@ -437,19 +441,22 @@ void WebOnlineTest::sendRedPacketCmd(const QString &command)
 
 void WebOnlineTest::onReceivedRedPacketCmd(const QString &strCommand, const QString &strVersion, const QString &senderId)
 {
-    qDebug().noquote() << "WebOnlineTest::onReceivedRedPacketCmd: msg=" + strCommand + ",version=" + strVersion;
+    qDebug().noquote() << "WebOnlineTest::onReceivedRedPacketCmd: msg=" + loggedMessage(strCommand) + ",version=" +
+                              loggedMessage(strVersion);
     const QJsonObject command = objectOf(strCommand);
     const QString cmd = command.value(QStringLiteral("cmd")).toString();
     // Packets are handed out and closed by the teacher or an assistant; a report comes only
     // from the student it names.
     if ((cmd == QLatin1String("startRP") || cmd == QLatin1String("closeRP")) && !isTeacherOrAssistant(senderId)) {
-        qWarning().noquote() << "WebOnlineTest: red packet not from the teacher, dropped: sender=" + senderId;
+        qWarning().noquote() << "WebOnlineTest: red packet not from the teacher, dropped: sender=" +
+                                    loggedMessage(senderId);
         return;
     }
     if (cmd == QLatin1String("reportRP") &&
         (senderId.isEmpty() ||
          command.value(QStringLiteral("args")).toObject().value(QStringLiteral("studentId")).toVariant().toString() != senderId)) {
-        qWarning().noquote() << "WebOnlineTest: red packet report for another student, dropped: sender=" + senderId;
+        qWarning().noquote() << "WebOnlineTest: red packet report for another student, dropped: sender=" +
+                                    loggedMessage(senderId);
         return;
     }
     emit signal_onRecievedRedPacketCmdPro(strCommand, strVersion);
@@ -457,7 +464,7 @@ void WebOnlineTest::onReceivedRedPacketCmd(const QString &strCommand, const QStr
 
 void WebOnlineTest::onReceivedRedReport(const QString &callback, const QString &json)
 {
-    qDebug().noquote() << "WebOnlineTest::onReceivedRedReport:" << callback << json;
+    qDebug().noquote() << "WebOnlineTest::onReceivedRedReport:" << loggedMessage(callback) << loggedMessage(json);
     emit signal_ReportRedPacketCallback(callback, json);
 }
 

@@ -78,7 +78,8 @@ void CourswareJsPenetrateImSession::dealRecvMessage(const QString &message, cons
     const UserState *state = users->findUserState(senderId);
     if (!users->isTeacherOrAssistant(senderId) && !(state && state->isCoursewareAuthorized())) {
         qWarning().noquote()
-            << "CourswareJsPenetrateImSession::dealRecvMessage: sender not authorised, dropped: sender=" + senderId;
+            << "CourswareJsPenetrateImSession::dealRecvMessage: sender not authorised, dropped: sender=" +
+               loggedMessage(senderId);
         return;
     }
     CourswareJsPenetrateMessage received;

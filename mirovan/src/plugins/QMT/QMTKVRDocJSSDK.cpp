@@ -4,6 +4,7 @@
 #include "adapter/webadapter/webkit/WebKitFrame.h"
 #include "adapter/webadapter/webkit/WebKitPage.h"
 #include "adapter/webadapter/webkit/WebKitView.h"
+#include "logtext/LoggedMessage.h"
 #include "plugins/QMT/QMTTeacherClassBoard.h"
 #include "plugins/QMTPluginContext.h"
 
@@ -27,7 +28,8 @@ void QMTKVRDocJSSDK::getFinalScore(QString callback)
         return;
     // The page names a function; nothing else of its text reaches a script.
     if (!pagebridge::isScriptFunctionName(callback)) {
-        qWarning().noquote() << "QMTKVRDocJSSDK::getFinalScore: not a function name:" << callback.left(64);
+        qWarning().noquote() << "QMTKVRDocJSSDK::getFinalScore: not a function name:"
+                             << loggedMessage(callback.left(64));
         return;
     }
     QString data = logic->finalScorePageData();

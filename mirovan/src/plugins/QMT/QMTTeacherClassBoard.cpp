@@ -3,6 +3,7 @@
 #include "ClientContext.h"
 #include "adapter/channelmanager/OnlineListCommunicator.h"
 #include "adapter/imsession/DefaultImSession.h"
+#include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "model/UserManager.h"
@@ -290,14 +291,14 @@ void QMTTeacherClassBoard::onRecivedInteractiveCmd(QString msg, QString version,
         qWarning().noquote() << "interactive lesson command protocal version not match";
         return;
     }
-    qDebug().noquote() << "on recived online document command, msg=" + msg;
+    qDebug().noquote() << "on recived online document command, msg=" + loggedMessage(msg);
     const QJsonObject command = parseObject(msg);
     const QString cmd = commandName(command);
     if (cmd != QLatin1String("praise") && cmd != QLatin1String("latencyTestAck"))
         return;
     if (!isOnlineStudent(senderId)) {
-        qWarning().noquote() << "QMTTeacherClassBoard: \"" + cmd + "\" not from a student of the class, dropped: sender=" +
-                                    senderId;
+        qWarning().noquote() << "QMTTeacherClassBoard: \"" + loggedMessage(cmd) +
+                                    "\" not from a student of the class, dropped: sender=" + loggedMessage(senderId);
         return;
     }
     if (cmd == QLatin1String("praise"))
@@ -432,8 +433,8 @@ void QMTTeacherClassBoard::onDocSendMessage(QString docID, QString msg, QString 
     const QString from = report.value(QStringLiteral("from")).toString();
     // A student reports only his own score.
     if (from.isEmpty() || from != senderId) {
-        qWarning().noquote() << "QMTTeacherClassBoard: score of \"" + from + "\" not sent by that student, dropped: sender=" +
-                                    senderId;
+        qWarning().noquote() << "QMTTeacherClassBoard: score of \"" + loggedMessage(from) +
+                                    "\" not sent by that student, dropped: sender=" + loggedMessage(senderId);
         return;
     }
     emit signal_setClassScore(from, score, maxScore);
@@ -495,7 +496,8 @@ void QMTTeacherClassBoard::onLatencyTestAck(QString msg)
     QJsonObject result = document.object();
     result.insert(QStringLiteral("ET"), double(tickCount()));
     qInfo().noquote() << QStringLiteral("Latency Result: %1")
-                             .arg(QString::fromUtf8(QJsonDocument(result).toJson(QJsonDocument::Compact)));
+                             .arg(loggedMessage(
+                                 QString::fromUtf8(QJsonDocument(result).toJson(QJsonDocument::Compact))));
 }
 
 void QMTTeacherClassBoard::sendToStudent(const QString &cmd, const QString &userId)

@@ -136,14 +136,14 @@ void ChatwebChannel::logOut()
 void ChatwebChannel::sendNoticeMsg(const QString &text)
 {
     if (run(QStringLiteral("CHAT.sendNoticeMsg('%1')").arg(esc(text)), "chat:sendNoticeMsg-attachView is null"))
-        qInfo().noquote() << "chat:sendNoticeMsg:" + text;
+        qInfo().noquote() << "chat:sendNoticeMsg:" + loggedMessage(text);
 }
 
 void ChatwebChannel::unspeakOperate(const QString &targetId, const QString &unspeak)
 {
     if (run(QStringLiteral("CHAT.unspeakOperate('%1','%2')").arg(esc(targetId), esc(unspeak)),
             "chat:unspeakOperate-attachView is null"))
-        qInfo().noquote() << "chat:unspeakOperate:" + targetId + " " + unspeak;
+        qInfo().noquote() << "chat:unspeakOperate:" + loggedMessage(targetId) + " " + loggedMessage(unspeak);
 }
 
 int ChatwebChannel::getUnreadMsgNum()
@@ -260,7 +260,7 @@ void ChatwebChannel::onReciveNotice(QString message)
 
 void ChatwebChannel::onPublishNoticeResult(QString msg, QString ok)
 {
-    qInfo().noquote() << "ChatwebChannel::onPublishNoticeResult:" + ok;
+    qInfo().noquote() << "ChatwebChannel::onPublishNoticeResult:" + loggedMessage(ok);
     QTimer::singleShot(1, this, [this, msg, ok] { emit signal_PublishNoticeResult(msg, ok == QLatin1String("true")); });
 }
 
@@ -299,7 +299,7 @@ void ChatwebChannel::onReSendPic(QString filename, int width, int heigh)
     // The page names a picture of the cached-picture folder: a bare file name, nothing else.
     if (filename.isEmpty() || QFileInfo(filename).fileName() != filename || filename == QLatin1String("..") ||
         filename.contains(QLatin1Char('\\'))) {
-        qWarning().noquote() << "chat:onReSendPic refused, not a plain file name:" << filename;
+        qWarning().noquote() << "chat:onReSendPic refused, not a plain file name:" << loggedMessage(filename);
         return;
     }
     if (popInquiryDlgWithKey(QStringLiteral("sendpicagin"), QString(), attachView()))
@@ -314,7 +314,8 @@ void ChatwebChannel::slot_insertImageToWhiteBoard(QString url)
     const QString scheme = address.scheme().toLower();
     if (!address.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
         address.host().isEmpty()) {
-        qWarning().noquote() << "chat:slot_insertImageToWhiteBoard refused, not a web address:" << url;
+        qWarning().noquote() << "chat:slot_insertImageToWhiteBoard refused, not a web address:"
+                             << loggedMessage(url);
         return;
     }
     emit NotificationCenter::instance()->signal_virovovuInsertRemoteImage(url);
@@ -358,7 +359,8 @@ void ChatwebChannel::uploadpicFinished(QString sendertag, QString filename, QStr
 
 void ChatwebChannel::onAuthorizeAudioNotify(QString userId, StreamType streamType)
 {
-    qInfo().noquote() << "chat:onAuthorizeAudioNotify,userid:" + userId + ",stremtype:" + QString::number(streamType);
+    qInfo().noquote() << "chat:onAuthorizeAudioNotify,userid:" + loggedMessage(userId) +
+                             ",stremtype:" + QString::number(streamType);
     QTimer::singleShot(1, this, [this, userId, streamType] {
         LargeClassStudentInfo *students = LargeClassStudentInfo::instance();
         LargeClassStudent record;

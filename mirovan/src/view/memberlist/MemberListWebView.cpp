@@ -456,7 +456,7 @@ void MemberListWebView::sendMemberData2JS()
     run(script);
     m_dataFlags = 0;
     if (webDebug())
-        qDebug().noquote() << "MemberListWebView::sendMemberData2JS -- " + script;
+        qDebug().noquote() << "MemberListWebView::sendMemberData2JS -- " + loggedMessage(script);
 }
 
 void MemberListWebView::notifyMemberChanged(QString uid, QString name, QString avatar, int device, bool muted, int inOut,
@@ -469,16 +469,16 @@ void MemberListWebView::notifyMemberChanged(QString uid, QString name, QString a
                  QString::number(device), QString::number(talkNum), flag(canTalk), flag(handup),
                  inOut == 1 ? QStringLiteral("in") : QStringLiteral("out"));
     run(script);
-    qInfo().noquote() << "MemberListWebView::notifyMemberChanged -- " + script;
+    qInfo().noquote() << "MemberListWebView::notifyMemberChanged -- " + loggedMessage(script);
 }
 
 void MemberListWebView::slotMemberEnterRoom(OnlineMemberItem userinfo)
 {
-    qInfo().noquote() << "MemberListWebView::slotMemberEnterRoom " + userinfo.userId;
+    qInfo().noquote() << "MemberListWebView::slotMemberEnterRoom " + loggedMessage(userinfo.userId);
     LargeClassStudent record = recordOf(userinfo);
     LargeClassStudent stored;
     if (students()->getStudent(userinfo.userId, stored)) {
-        qInfo().noquote() << "user:" + userinfo.userId + ",mute:" << stored.muted;
+        qInfo().noquote() << "user:" + loggedMessage(userinfo.userId) + ",mute:" << stored.muted;
         record.muted = stored.muted;
     }
     if (m_allMuted)
@@ -491,11 +491,11 @@ void MemberListWebView::slotMemberEnterRoom(OnlineMemberItem userinfo)
 void MemberListWebView::slotMemberOffline(QString userid, bool islogout)
 {
     Q_UNUSED(islogout)
-    qInfo().noquote() << "MemberListWebView::slotMemberOffline " + userid;
+    qInfo().noquote() << "MemberListWebView::slotMemberOffline " + loggedMessage(userid);
     students()->setOnline(userid, false);
     LargeClassStudent stored;
     if (!students()->getStudent(userid, stored)) {
-        qWarning().noquote() << "WARNING slotMemberOffline at map no uid: " + userid;
+        qWarning().noquote() << "WARNING slotMemberOffline at map no uid: " + loggedMessage(userid);
         return;
     }
     notifyMemberChanged(stored.uid, stored.uname, stored.avatar, stored.device, stored.muted, 0, stored.handup,
@@ -511,7 +511,7 @@ void MemberListWebView::slotUnspeakOpResult(QString targetid, QString unspeak, i
                                           "'mute':'%3', 'error':'%4'}));")
                                .arg(escapeScriptText(targetid), boolText(toAll), boolText(mute), boolText(error));
     run(script);
-    qInfo().noquote() << "MemberListWebView::slotUnspeakOpResult -- " + script;
+    qInfo().noquote() << "MemberListWebView::slotUnspeakOpResult -- " + loggedMessage(script);
     if (!error)
         students()->updateMuteState(targetid, mute);
     if (toAll && !error) {
@@ -544,7 +544,7 @@ void MemberListWebView::pushWhenComplete()
 
 void MemberListWebView::onUserStreamAuthorizationAccept(QString userId, StreamType type)
 {
-    qInfo().noquote() << "MemberListWebView::onUserStreamAuthorizationAccept:userId=" + userId +
+    qInfo().noquote() << "MemberListWebView::onUserStreamAuthorizationAccept:userId=" + loggedMessage(userId) +
                              ",streamType=" + QString::number(int(type));
     students()->setTalking(userId, type != StreamTypeNone);
     m_onStageUserId = type != StreamTypeNone ? userId : QString();
@@ -574,7 +574,7 @@ void MemberListWebView::onUserStateUpdated(const UserState *state)
         return;
     const QString userId = state->getId();
     const bool handup = state->isHandUp();
-    qInfo().noquote() << "MemberListWebView::onUserStateUpdated:userId=" + userId + ",handup=" << handup;
+    qInfo().noquote() << "MemberListWebView::onUserStateUpdated:userId=" + loggedMessage(userId) + ",handup=" << handup;
     students()->setHandup(userId, handup);
     if (m_webAdapter)
         m_webAdapter->updateUserHandupState(userId, handup);

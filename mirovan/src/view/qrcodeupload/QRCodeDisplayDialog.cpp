@@ -3,6 +3,7 @@
 #include "ClientContext.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "adapter/webadapter/webkit/WebKitView.h"
+#include "logtext/LoggedMessage.h"
 #include "utils/viewutility/ViewUtility.h"
 #include "view/MainViewsCenter.h"
 #include "view/MainWindow.h"
@@ -83,7 +84,7 @@ void QRCodeDisplayDialog::initViewResetWebadapter()
 
 void QRCodeDisplayDialog::slot_onUploadSuccess(QString provider)
 {
-    qDebug().noquote() << "QRCodeDisplayDialog::slot_onUploadSuccess:" << provider;
+    qDebug().noquote() << "QRCodeDisplayDialog::slot_onUploadSuccess:" << loggedMessage(provider);
     if (provider == m_provider)
         close();
 }
@@ -102,7 +103,7 @@ void QRCodeDisplayDialog::slot_onWindowCloseRequested()
 
 void QRCodeDisplayDialog::slot_onRequestCenterWindow(QString type)
 {
-    qDebug().noquote() << "QRCodeDisplayDialog::slot_onRequestCenterWindow:" << type;
+    qDebug().noquote() << "QRCodeDisplayDialog::slot_onRequestCenterWindow:" << loggedMessage(type);
     if (type == QLatin1String("screen")) {
         centerWidgetOnParent(this, MainWindow::instance());
     } else if (type == QLatin1String("content")) {

@@ -1,6 +1,7 @@
 #include "view/qrcodeupload/QRCodeWebadapter.h"
 
 #include "ClientContext.h"
+#include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
 
@@ -27,7 +28,8 @@ QString QRCodeWebadapter::requestCodeInfo()
                       {QStringLiteral("lessontype"), entry->getClassType()},
                       {QStringLiteral("lessonid"), entry->getClassUniqueId()},
                       {QStringLiteral("provider"), m_provider}};
-    qDebug().noquote() << "QRCodeWebadapter::requestCodeInfo:" << QJsonDocument(info).toJson(QJsonDocument::Compact);
+    qDebug().noquote() << "QRCodeWebadapter::requestCodeInfo:"
+                       << loggedMessage(QString::fromUtf8(QJsonDocument(info).toJson(QJsonDocument::Compact)));
     info.insert(QStringLiteral("token"), user->getToken());
     return QString::fromLatin1(QJsonDocument(info).toJson(QJsonDocument::Compact).toBase64());
 }

@@ -442,7 +442,7 @@ void MsgChannelByJs::injectJavaScriptWindowObject()
         return;
     if (!isOwnPage()) {
         qWarning().noquote() << "channellog:not the control page, nothing injected:"
-                             << mView->page()->mainFrame()->url().toString();
+                             << loggedMessage(mView->page()->mainFrame()->url().toString());
         return;
     }
     WebKitFrame *frame = mView->page()->mainFrame();

@@ -6,6 +6,7 @@
 #include "adapter/webadapter/webkit/WebKitPage.h"
 #include "adapter/webadapter/webkit/WebKitSettings.h"
 #include "adapter/webadapter/webkit/WebKitView.h"
+#include "logtext/LoggedMessage.h"
 #include "model/User.h"
 #include "model/evalspeechqor/EvalSpeechQor.h"
 #include "utils/utility/Utility.h"
@@ -96,13 +97,13 @@ void WebAiAdapter::addJavaScriptWindowObject()
 
 bool WebAiAdapter::openPresentation(const QString &url)
 {
-    qInfo().noquote() << "WebAiAdapter::openPresentation:" + url;
+    qInfo().noquote() << "WebAiAdapter::openPresentation:" + loggedMessage(url);
     m_url = url;
     if (!m_webView)
         createWebView();
     User *user = currentUser();
     if (user && user->isStudent()) {
-        qInfo().noquote() << "WebAiAdapter::openPresentation load:" + url;
+        qInfo().noquote() << "WebAiAdapter::openPresentation load:" + loggedMessage(url);
         m_webView->load(QUrl(url));
     }
     return true;
@@ -144,12 +145,12 @@ void WebAiAdapter::close()
 
 void WebAiAdapter::web_log(QString log)
 {
-    qInfo().noquote() << "WebAiAdapter::web_log:" + log;
+    qInfo().noquote() << "WebAiAdapter::web_log:" + loggedMessage(log);
 }
 
 QVariant WebAiAdapter::eval(const QString &script)
 {
-    qInfo().noquote() << "WebAiAdapter::eval() js:" + script;
+    qInfo().noquote() << "WebAiAdapter::eval() js:" + loggedMessage(script);
     if (!m_webView)
         return QVariant();
     return m_webView->page()->mainFrame()->evaluateJavaScript(script);
@@ -163,7 +164,8 @@ QString WebAiAdapter::evalParameters(const QString &word)
 
 void WebAiAdapter::onRecievedOnlineReadCmd(QString command, QString version)
 {
-    qInfo().noquote() << "WebAiAdapter::onRecievedOnlineReadCmd() command=" + command + " version=" + version;
+    qInfo().noquote() << "WebAiAdapter::onRecievedOnlineReadCmd() command=" + loggedMessage(command) + " version=" +
+                             loggedMessage(version);
     const QJsonObject object = QJsonDocument::fromJson(command.toUtf8()).object();
     const QString cmd = object.value(QStringLiteral("cmd")).toString();
     const QJsonObject args = object.value(QStringLiteral("args")).toObject();
@@ -184,7 +186,7 @@ void WebAiAdapter::onRecievedOnlineReadCmd(QString command, QString version)
 
 void WebAiAdapter::slot_onEvalResult(QString json)
 {
-    qInfo().noquote() << "WebAiAdapter::slot_onEvalResult() json:" + json;
+    qInfo().noquote() << "WebAiAdapter::slot_onEvalResult() json:" + loggedMessage(json);
     User *user = currentUser();
     if (!user)
         return;
@@ -196,7 +198,7 @@ void WebAiAdapter::slot_onEvalResult(QString json)
                            {QStringLiteral("student_name"), user->getName()},
                            {QStringLiteral("score"), score}};
     const QByteArray data = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    qInfo().noquote() << "WebAiAdapter::http_report_AI() data:" + QString::fromUtf8(data);
+    qInfo().noquote() << "WebAiAdapter::http_report_AI() data:" + loggedMessage(QString::fromUtf8(data));
     // The interaction service has one address, the setting "interactionServerUrl" that the answer
     // report reads too, not one chosen by "evniornment"; the request does not wait in a nested
     // loop and gives up after its time limit.
@@ -207,7 +209,7 @@ void WebAiAdapter::slot_onEvalResult(QString json)
     QNetworkReply *reply = m_network->post(request, data);
     connect(reply, &QNetworkReply::finished, this, [this, reply, data] {
         const QString answer = QString::fromUtf8(reply->readAll());
-        qInfo().noquote() << "WebAiAdapter::http_report_AI() res:" + answer;
+        qInfo().noquote() << "WebAiAdapter::http_report_AI() res:" + loggedMessage(answer);
         reply->deleteLater();
         emit signal_scoreReported(QString::fromUtf8(data), answer);
     });

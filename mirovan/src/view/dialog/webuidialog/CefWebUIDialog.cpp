@@ -2,6 +2,7 @@
 
 #include "ClientContext.h"
 #include "adapter/imsession/NotificationCenter.h"
+#include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
 #include "modules/cef-web-adapter/CefClientWebAdapter.h"
 #include "modules/cef-web-view/CefWebView.h"
@@ -60,7 +61,7 @@ void CefWebUIDialog::openUrl(const QString &url, const QString &hostKey)
 
 void CefWebUIDialog::openUrl(const QString &url)
 {
-    qDebug().noquote() << "WebUIDialog::openUrl:" << url.section(QLatin1Char('?'), 0, 0);
+    qDebug().noquote() << "WebUIDialog::openUrl:" << loggedMessage(url.section(QLatin1Char('?'), 0, 0));
     m_url = url;
     m_webView->load(url);
 }
@@ -154,13 +155,13 @@ void CefWebUIDialog::reload()
 
 void CefWebUIDialog::userHelpContents(QString helpJson)
 {
-    qDebug().noquote() << "WebUIDialog::userHelpContents:" << helpJson;
+    qDebug().noquote() << "WebUIDialog::userHelpContents:" << loggedMessage(helpJson);
     QTimer::singleShot(1, this, [helpJson] { emit NotificationCenter::instance()->signal_CallHelpReq(0, helpJson); });
 }
 
 void CefWebUIDialog::onRequestCenterWindow(QString type)
 {
-    qDebug().noquote() << "WebUIDialog::onRequestCenterWindow:" << type;
+    qDebug().noquote() << "WebUIDialog::onRequestCenterWindow:" << loggedMessage(type);
     webpagewindow::centre(this, MainWindow::instance(), type);
 }
 
@@ -168,7 +169,8 @@ void CefWebUIDialog::loadFinished(bool result)
 {
     qDebug() << "WebUIDialog::loadFinished:" << result;
     if (!result)
-        qCritical().noquote() << "WebUIDialog::loadFinished: failed to load url:" << m_url.section(QLatin1Char('?'), 0, 0);
+        qCritical().noquote() << "WebUIDialog::loadFinished: failed to load url:"
+                              << loggedMessage(m_url.section(QLatin1Char('?'), 0, 0));
 }
 
 void CefWebUIDialog::geometryChangeRequested(QRect)

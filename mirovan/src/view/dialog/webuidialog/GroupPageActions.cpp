@@ -3,6 +3,7 @@
 #include "ClientContext.h"
 #include "controller/classcontroller/ClassController.h"
 #include "controller/devicecontroller/DeviceController.h"
+#include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
 #include "model/StreamTypes.h"
 #include "model/User.h"
@@ -63,7 +64,7 @@ bool switchDevice(const char *dialog, const DeviceSwitch &device, const QString 
     const bool normal = (devices->*device.status)(userId) == StreamDeviceStatusNormal;
     const bool muted = (devices->*device.muted)(userId);
     if (flag ? (!normal && muted) : (normal && !muted)) {
-        qDebug().noquote() << QLatin1String(flag ? device.openText : device.closeText) + userId;
+        qDebug().noquote() << QLatin1String(flag ? device.openText : device.closeText) + loggedMessage(userId);
         ControlDevice control;
         (control.*device.toggle)(userId);
     }
@@ -90,7 +91,7 @@ bool camera(const char *dialog, const QString &userId, bool flag)
 
 bool reward(const char *dialog, const QString &userId, int point, bool rewardAll)
 {
-    qDebug().noquote() << "reward,userId=" + userId;
+    qDebug().noquote() << "reward,userId=" + loggedMessage(userId);
     if (mayControlClass(dialog, "reward"))
         ControlDevice().reward(userId, point, rewardAll);
     return true;
@@ -98,7 +99,7 @@ bool reward(const char *dialog, const QString &userId, int point, bool rewardAll
 
 int emGroupList(const QString &groupId)
 {
-    qDebug().noquote() << "emGroupList,data=" + groupId;
+    qDebug().noquote() << "emGroupList,data=" + loggedMessage(groupId);
     return GroupManager::instance()->getStudents(fullGroupId(groupId)).size();
 }
 
@@ -108,7 +109,7 @@ QString emMemberList(const QString &groupId)
     for (User *user : GroupManager::instance()->getStudents(fullGroupId(groupId)))
         ids << user->getId();
     const QString result = ids.join(QLatin1Char(','));
-    qDebug().noquote() << "emMemberList,result=" + result;
+    qDebug().noquote() << "emMemberList,result=" + loggedMessage(result);
     return result;
 }
 
@@ -125,7 +126,7 @@ bool unspeakOperate(const char *dialog, const QString &targetId, const QString &
     ChatWebView *chat = context ? context->chatWebView() : nullptr;
     if (!chat || !mayControlClass(dialog, "unspeakOperate"))
         return true;
-    qDebug().noquote() << "unspeakOperate,targetid=" + targetId << unspeak;
+    qDebug().noquote() << "unspeakOperate,targetid=" + loggedMessage(targetId) << loggedMessage(unspeak);
     if (QSharedPointer<ChatwebChannel> channel = chat->channel())
         channel->unspeakOperate(targetId, unspeak);
     return true;

@@ -182,7 +182,7 @@ void WebUIDialog::loadFinished(bool result)
 
 void WebUIDialog::onRequestCenterWindow(QString type)
 {
-    qDebug().noquote() << "WebUIDialog::onRequestCenterWindow:" << type;
+    qDebug().noquote() << "WebUIDialog::onRequestCenterWindow:" << loggedMessage(type);
     MainWindow *window = MainWindow::instance();
     if (type == QLatin1String("screen")) {
         centerWidgetOnParent(this, window);
@@ -203,7 +203,7 @@ void WebUIDialog::onRequestCenterWindow(QString type)
 
 void WebUIDialog::userHelpContents(QString helpJson)
 {
-    qDebug().noquote() << "WebUIDialog::userHelpContents:" << helpJson;
+    qDebug().noquote() << "WebUIDialog::userHelpContents:" << loggedMessage(helpJson);
     QTimer::singleShot(1, this, [helpJson] { emit NotificationCenter::instance()->signal_CallHelpReq(0, helpJson); });
 }
 
