@@ -767,7 +767,8 @@ bool TeacherClassBoard::confirmForClass(const QPointer<const ClassEntry> &entry,
         sendToggleResult(entry, ToggleCancelled);
         return false;
     }
-    // The dialog ran a nested event loop: the class may have gone meanwhile.
+    // The dialog ran a nested event loop: the class may have gone meanwhile; the header bar disabled
+    // its button before asking, so it comes back with a failure.
     if (!entry || entry != currentClass()) {
         qWarning() << "TeacherClassBoard::startClass: the class went while the toggle was confirmed";
         sendToggleResult(entry, ToggleFailed);
@@ -805,7 +806,7 @@ void TeacherClassBoard::startClass()
         pendingLightEnd_ = entry;
         const bool ended = mutableEntry->end(err);
         if (ended && err == 1) {
-            // A light-weight class: the end is only asked for; its answer sends the result.
+            // A light-weight end is only asked for: "ended" now would report a later refusal as success.
             return;
         }
         pendingLightEnd_ = nullptr;
@@ -831,13 +832,15 @@ void TeacherClassBoard::startClass()
     pendingLightStart_ = entry;
     const ClassEntry::StartClassResult result = mutableEntry->start(err);
     if (!entry || entry != currentClass()) {
+        // The header bar disabled its button before asking: it comes back with a failure.
         pendingLightStart_ = nullptr;
         qWarning() << "TeacherClassBoard::startClass: the class went during its start";
         sendToggleResult(entry, ToggleFailed);
         return;
     }
     if (result == ClassEntry::StartClassOk && err == 1) {
-        // A light-weight class: classStarted or onStartClassFailed sends the result.
+        // A light-weight start is only asked for: "started" now would report a later refusal as success;
+        // classStarted or onStartClassFailed sends the result.
         return;
     }
     pendingLightStart_ = nullptr;
@@ -890,15 +893,15 @@ void TeacherClassBoard::classStarted(const ClassEntry *classEntry)
 {
     closeToStartHint();
     ClassBoard::classStarted(classEntry);
-    postClassStarted(classEntry);
-    if (classEntry && classEntry == currentClass()) {
+    if (classMode() == 3 && isCaptureStarted())
         startMixStreams();
-        slot_syncNote(QString());
-    }
+    // Only for the board's class: the plug-in's start work acts on this board's lesson whatever entry it gets.
     if (classEntry && classEntry == currentClass()) {
         if (PluginContext *plugin = pluginContext())
             plugin->onClassStarted(const_cast<ClassEntry *>(classEntry));
     }
+    postClassStarted(classEntry);
+    slot_syncNote(QString());
     if (pendingLightStart_ && pendingLightStart_ == classEntry) {
         // The later answer of a light-weight start.
         pendingLightStart_ = nullptr;
@@ -945,15 +948,16 @@ void TeacherClassBoard::classEnd(const ClassEntry *classEntry)
         return;
     unshareScreen();
     ClassBoard::classEnd(classEntry);
-    // Whatever the class kind, nothing is pushed for an ended class.
-    stopMixStreams();
-    postClassEnd(classEntry);
-    if (PluginContext *plugin = pluginContext())
-        plugin->onClassEnd(const_cast<ClassEntry *>(classEntry));
-    timer_->closeTimer();
-    if (classEntry && classEntry->getStatus() >= 3)
+    if (getCurrentClassStatus() == 3)
         resetDocuments();
     closeOnlineTestPopup();
+    // An ended class keeps no countdown, here or on the students' clients.
+    timer_->closeTimer();
+    if (PluginContext *plugin = pluginContext())
+        plugin->onClassEnd(const_cast<ClassEntry *>(classEntry));
+    postClassEnd(classEntry);
+    // Whatever the class kind, nothing is pushed for an ended class.
+    stopMixStreams();
     if (classMode() == 3 && classController() && classController()->isStreamTalkEnabled()) {
         withdrawAllAuthorizedStreams();
         classController()->setStreamTalkEnabled(false);

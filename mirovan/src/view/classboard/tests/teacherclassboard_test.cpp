@@ -9,6 +9,7 @@
 #include "model/RunTimeState.h"
 #include "model/UserManager.h"
 #include "model/UserState.h"
+#include "plugins/PluginContext.h"
 #include "report/AVQualityReporter.h"
 #include "modules/screenshare/ScreenMask.h"
 #include "tests/LogCapture.h"
@@ -20,10 +21,22 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace roleboardtest;
 using namespace teacherboardtest;
 
 namespace {
+
+// Notes, at each class hook of the board, what the board had done by then.
+class HookProbePlugin : public PluginContext
+{
+public:
+    std::function<QString()> probe;
+    QStringList seen;
+    void onClassStarted(ClassEntry *) override { seen << "started:" + probe(); }
+    void onClassEnd(ClassEntry *) override { seen << "ended:" + probe(); }
+};
 
 class TeacherClassBoardTest : public TeacherBoardFixture
 {
@@ -207,6 +220,46 @@ TEST_F(TeacherClassBoardTest, ALightWeightEndSendsTwoOnlyWithTheLaterAnswer)
     emit hub->sinnal_lightweight_endClassResponse(QStringLiteral("c1"), true, QString());
     ASSERT_EQ(results.count(), 1);
     EXPECT_EQ(results.at(0).at(1).toInt(), TeacherClassBoard::ToggleEnded);
+}
+
+TEST_F(TeacherClassBoardTest, TheClassHooksComeBetweenTheBoardsOwnStartAndEndSteps)
+{
+    auto owned = std::make_unique<HookProbePlugin>();
+    HookProbePlugin *plugin = owned.get();
+    LogCapture log;
+    const auto done = [&] {
+        QStringList steps;
+        if (log.contains("TeacherClassBoard::postClassStarted:"))
+            steps << "post";
+        if (!commands("onlineDoc", QStringLiteral("syncNoteMode")).isEmpty())
+            steps << "note";
+        if (!board()->docManager())
+            steps << "documentsReset";
+        if (log.contains("TeacherClassBoard::postEndClass:"))
+            steps << "postEnd";
+        return steps.join('+');
+    };
+    plugin->probe = done;
+    answerLightWeightStarts();
+    ASSERT_NO_FATAL_FAILURE(joinClassAs(QStringLiteral("teacher"), 1, "1vsN", {},
+                                        [&] { context()->replacePluginContext(std::move(owned)); }));
+    setInRoom(true);
+    ASSERT_NO_FATAL_FAILURE(startSession("teacher"));
+    ASSERT_NE(board()->noteBoardPanel(), nullptr);
+    ASSERT_NE(board()->docManager(), nullptr);
+    log.clear();
+
+    // Started: the hook before the class-start report and the note board's synchronisation.
+    EXPECT_EQ(toggle(), QList<int>{TeacherClassBoard::ToggleStarted});
+    EXPECT_EQ(plugin->seen, QStringList{"started:"});
+    EXPECT_EQ(done(), "post+note");
+
+    // Ended: the documents are reset before the hook, the class-end report comes after it.
+    sent.clear();
+    log.clear();
+    EXPECT_EQ(toggle(), QList<int>{TeacherClassBoard::ToggleEnded});
+    EXPECT_EQ(plugin->seen, (QStringList{"started:", "ended:documentsReset"}));
+    EXPECT_EQ(done(), "documentsReset+postEnd");
 }
 
 TEST_F(TeacherClassBoardTest, TheToStartReminderShowsOnceWhenTheStartTimeHasCome)

@@ -1,5 +1,6 @@
-// The teacher board's mix requests: started with the class, rebuilt after changes at most once
-// per burst, stopped when the class ends whatever its kind, and the mixer's answers.
+// The teacher board's mix requests: started with a large class whose capture runs, rebuilt after
+// changes at most once per burst, stopped when the class ends whatever its kind, and the mixer's
+// answers.
 #include "TeacherBoardFixture.h"
 
 #include "adapter/captureadapter/CaptureAdapter.h"
@@ -40,9 +41,10 @@ protected:
 
 } // namespace
 
-TEST_F(TeacherMixTest, StartingTheClassMixesTheMainPictureAndTheH5OneWhenEnabled)
+TEST_F(TeacherMixTest, StartingALargeClassWithItsCaptureMixesTheMainPictureAndTheH5OneAtOnce)
 {
-    joinClass(1);
+    joinClass(1, "largeClass");
+    ASSERT_TRUE(qortest::waitUntil([&] { return board()->isCaptureStarted(); }, 20000));
     context()->setConfigValue(QStringLiteral("largeClassH5MixStream"), QStringLiteral("enabled"));
     board()->startClass();
     ASSERT_EQ(board()->currentClass()->getStatus(), 2);
@@ -60,6 +62,21 @@ TEST_F(TeacherMixTest, StartingTheClassMixesTheMainPictureAndTheH5OneWhenEnabled
 class TeacherMixClassKinds : public TeacherMixTest, public ::testing::WithParamInterface<const char *>
 {
 };
+
+class TeacherMixOtherKinds : public TeacherMixClassKinds
+{
+};
+
+// Outside the large class the start itself asks nothing; the picture's changes mix later.
+TEST_P(TeacherMixOtherKinds, StartingTheClassAsksNoMixAtOnce)
+{
+    joinClass(1, GetParam());
+    board()->startClass();
+    ASSERT_EQ(board()->currentClass()->getStatus(), 2);
+    EXPECT_TRUE(mixes.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(OutsideTheLargeClass, TeacherMixOtherKinds, ::testing::Values("1vs1", "1vsN", "smallClass"));
 
 TEST_P(TeacherMixClassKinds, EndingTheClassStopsTheMix)
 {
