@@ -244,7 +244,7 @@ QFrame *ScreenshareManager::createChatFrame(QWidget *parent)
     unreadBadge_->setFixedHeight(16);
     unreadBadge_->setMinimumWidth(16);
     unreadBadge_->setStyleSheet(QStringLiteral(
-        "#unreadChatMsgLabel { border-radius:8px; background-color: #d9302a; "
+        "#unreadChatMsgLabel { border-radius:8px; background-color: #ff4d44; "
         "color:white;font-size:10px;padding-left:2px;padding-right:2px;}"));
     unreadBadge_->setAlignment(Qt::AlignCenter);
     layout->addWidget(unreadBadge_, 0, Qt::AlignTop | Qt::AlignRight);

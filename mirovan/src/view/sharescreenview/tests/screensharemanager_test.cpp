@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QToolButton>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QProcess>
 #include <QScreen>
@@ -168,6 +169,17 @@ TEST_F(ScreenshareManagerTest, TheUnreadBadgeCountsUpTo99Plus)
         EXPECT_EQ(manager->unreadBadge()->isVisibleTo(manager->chatFrame()), c.shown) << c.count;
         EXPECT_EQ(manager->unreadBadge()->text(), c.text) << c.count;
     }
+}
+
+TEST_F(ScreenshareManagerTest, TheUnreadBadgeIsPaintedInTheChatsRed)
+{
+    share("1vsN");
+    emit NotificationCenter::instance()->signal_unreadMsgChanged(1);
+    QLabel *badge = manager->unreadBadge();
+    ASSERT_GE(badge->width(), 16);
+    const QImage painted = badge->grab().toImage();
+    // Beside the centred digit, inside the rounded end.
+    EXPECT_EQ(painted.pixelColor(2, badge->height() / 2).name(), "#ff4d44");
 }
 
 TEST_F(ScreenshareManagerTest, TheEndButtonAsksTheBoardToStopAfterItsHandlerReturns)
