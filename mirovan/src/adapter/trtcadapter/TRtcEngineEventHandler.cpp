@@ -8,6 +8,8 @@
 
 #include <QDateTime>
 
+#include <atomic>
+
 namespace {
 
 const QString kLocalStream = QStringLiteral("localStream");
@@ -32,13 +34,25 @@ QString streamKey(const QString &userId, int kind)
     return QStringLiteral("%1_%2").arg(userId).arg(kind);
 }
 
-// Logs every `every`th call, on the call after each multiple.
-bool dueForLog(std::atomic<int> &counter, int every)
+// Call counters of the whole process, shared by every handler; the device-test ones are
+// advanced on SDK threads.
+std::atomic<int> statisticsCalls{0};
+std::atomic<int> micTestCalls{0};
+std::atomic<int> speakerTestCalls{0};
+
+// Counts one call and returns the count it found; a count of `wrapAt` starts again at 1.
+int countCall(std::atomic<int> &counter, int wrapAt)
 {
     int seen = counter.load();
-    const bool due = seen == every;
-    counter.store(due ? 1 : seen + 1);
-    return due;
+    while (!counter.compare_exchange_weak(seen, seen == wrapAt ? 1 : seen + 1)) {
+    }
+    return seen;
+}
+
+// Logs every 30th call, on the call after each multiple.
+bool dueForLog(std::atomic<int> &counter)
+{
+    return countCall(counter, 30) == 30;
 }
 
 } // namespace
@@ -126,7 +140,8 @@ void TRtcEngineEventHandler::statistics(const TRtcStatisticsCopy &statis)
         const int kind = kindOf(record.streamType);
         setAvailability(streamKey(record.userId, kind), record.userId, kind, record.frameRate != 0);
     }
-    if (m_statisticsCount % 3 == 0) {
+    const int call = countCall(statisticsCalls, 15);
+    if (call % 3 == 0) {
         const QString self = getMediaUserId();
         const AdapterHost &devices = adapterHost();
         for (const TRtcStreamStats &record : statis.local) {
@@ -166,8 +181,7 @@ void TRtcEngineEventHandler::statistics(const TRtcStatisticsCopy &statis)
         for (const TRtcStreamStats &record : statis.remote)
             reportStalls(record, streamKey(record.userId, kindOf(record.streamType)));
     }
-    if (m_statisticsCount == 15) {
-        m_statisticsCount = 0;
+    if (call == 15) {
         zegoMediaLog("TRTC callback onStatistics start, upLoss=%d, downLoss=%d, appCup=%d, systemCpu=%d, rtt=%d",
                      statis.upLoss, statis.downLoss, statis.appCpu, statis.systemCpu, statis.rtt);
         for (const TRtcStreamStats &r : statis.local)
@@ -182,7 +196,6 @@ void TRtcEngineEventHandler::statistics(const TRtcStatisticsCopy &statis)
                          r.videoBitrate, r.audioSampleRate, r.audioBitrate);
         zegoMediaLog("TRTC callback onStatistics stop ====");
     }
-    ++m_statisticsCount;
 }
 
 void TRtcEngineEventHandler::onError(TXLiteAVError errCode, const char *errMsg, void *)
@@ -358,14 +371,14 @@ void TRtcEngineEventHandler::onDeviceChange(const char *deviceId, TRTCDeviceType
 
 void TRtcEngineEventHandler::onTestMicVolume(std::uint32_t volume)
 {
-    if (dueForLog(m_micTestCount, 30))
+    if (dueForLog(micTestCalls))
         zegoMediaLog("TRTC callback onTestMicVolume, volume=%d", int(volume));
     emit m_relay->signal_onTestMicVolume(int(volume));
 }
 
 void TRtcEngineEventHandler::onTestSpeakerVolume(std::uint32_t volume)
 {
-    if (dueForLog(m_speakerTestCount, 30))
+    if (dueForLog(speakerTestCalls))
         zegoMediaLog("TRTC callback onTestSpeakerVolume, volume=%d", int(volume));
     emit m_relay->signal_onTestSpeakerVolume(int(volume));
 }

@@ -10,7 +10,6 @@
 #include <QHash>
 #include <QString>
 
-#include <atomic>
 #include <memory>
 
 class TRtcEngineEventHandler : public trtc::ITRTCCloudCallback
@@ -77,8 +76,6 @@ private:
     QHash<QString, bool> m_videoByStream;
     QHash<QString, qint64> m_audioStallByStream;
     QHash<QString, qint64> m_videoStallByStream;
-    int m_statisticsCount = 0;
-    // SDK threads
-    std::atomic<int> m_micTestCount{0};
-    std::atomic<int> m_speakerTestCount{0};
+    // The statistics, microphone-test and speaker-test call counters are process-wide, shared by
+    // every handler (TRtcEngineEventHandler.cpp).
 };

@@ -9,12 +9,16 @@
 #include "TestSupport.h"
 #include "mirovan/PublishBeacons.h"
 
+#include <kits/log4z/Log4z.h>
+
 #include <algorithm>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <thread>
 
 using namespace trtctest;
@@ -100,8 +104,11 @@ TEST_F(TRtcHandlerTest, QualityEveryThirdReportAndStallsOfUnmutedUsers)
     local.frameRate = 15;
     statis.local = {local};
     statis.remote = {remote(QStringLiteral("q1"), 15, 1000, 1000), remote(QStringLiteral("q2"), 15, 1000, 1000)};
-    handler.statistics(statis); // first: quality and stall base
     auto *reporter = AVQualityReporter::instance();
+    // The call count is the process's: up to the next report for quality and the stall base.
+    const int q1Samples = reporter->downSamples(QStringLiteral("q1_1")).size();
+    for (int call = 0; call < 3 && reporter->downSamples(QStringLiteral("q1_1")).size() == q1Samples; ++call)
+        handler.statistics(statis);
     const int localSamples = reporter->upSamples(self + QStringLiteral("_1")).size();
     ASSERT_GE(localSamples, 1);
     EXPECT_EQ(reporter->upSamples(self + QStringLiteral("_1")).last().quality, 2);
@@ -173,4 +180,50 @@ TEST_F(TRtcCaptureTest, CameraStartAndStopReportThePublicationOncePerTransition)
     auto *camera = dynamic_cast<TRtcCameraCaptureAdapter *>(StreamContext::createCameraCaptureAdapter());
     ASSERT_NE(camera, nullptr);
     expectOnePublicationReported(camera, camera->getPublishUrl(), "trtc");
+}
+
+TEST_F(TRtcHandlerTest, ASecondHandlerGoesOnWithTheProcessWideCallCounts)
+{
+    // Statistics: the first handler is brought to a report, the second one reports every third
+    // call from there, not at its own first call.
+    auto *reporter = AVQualityReporter::instance();
+    const QString stream = QStringLiteral("n1_1");
+    TRtcStatisticsCopy statis;
+    statis.remote = {remote(QStringLiteral("n1"), 15)};
+    const int before = reporter->downSamples(stream).size();
+    for (int call = 0; call < 3 && reporter->downSamples(stream).size() == before; ++call)
+        handler.statistics(statis);
+    ASSERT_EQ(reporter->downSamples(stream).size(), before + 1);
+    auto second = std::make_unique<TRtcEngineEventHandler>();
+    second->statistics(statis);
+    second->statistics(statis);
+    EXPECT_EQ(reporter->downSamples(stream).size(), before + 1);
+    second->statistics(statis);
+    EXPECT_EQ(reporter->downSamples(stream).size(), before + 2);
+
+    // Device tests, from an SDK thread: 30 calls of the first handler (with the media log off)
+    // leave the shared counters within their cycle, so 30 more calls of a new handler log once;
+    // counters of its own would log only at its 31st call.
+    std::thread([&] {
+        for (int call = 0; call < 30; ++call) {
+            handler.onTestMicVolume(1);
+            handler.onTestSpeakerVolume(1);
+        }
+    }).join();
+    second = std::make_unique<TRtcEngineEventHandler>();
+    QTemporaryDir folder;
+    log4z::Log4zManager *mediaLog = log4z::Log4zManager::instance();
+    mediaLog->setLoggerPath(folder.path().toStdString());
+    ASSERT_TRUE(mediaLog->start());
+    std::thread([&] {
+        for (int call = 0; call < 30; ++call) {
+            second->onTestMicVolume(2);
+            second->onTestSpeakerVolume(2);
+        }
+    }).join();
+    const std::string file = mediaLog->currentFile();
+    mediaLog->stop();
+    const QByteArray media = qortest::readFile(QString::fromStdString(file));
+    EXPECT_EQ(media.count("TRTC callback onTestMicVolume, volume=2"), 1) << media.constData();
+    EXPECT_EQ(media.count("TRTC callback onTestSpeakerVolume, volume=2"), 1) << media.constData();
 }
