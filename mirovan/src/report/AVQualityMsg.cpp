@@ -59,8 +59,8 @@ QString RemoteAVCatonMsg::timeText(qint64 ms)
 
 QString RemoteAVCatonMsg::catonJson(const QList<CatonRecord> &records)
 {
-    // Written by hand in the servers' key order; values are JSON-escaped, and the down-user id
-    // stays a bare number when it is one, as the servers read it.
+    // Written by hand in the servers' key order; a numeric down-user id stays bare, as the servers read it.
+    // Values escaped and other ids quoted: put in raw, an empty or outside value breaks or reshapes the JSON.
     QStringList items;
     for (const CatonRecord &record : records) {
         bool numeric = false;
