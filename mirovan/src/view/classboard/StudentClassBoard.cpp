@@ -311,7 +311,7 @@ void StudentClassBoard::createStudentButtons(QFrame *content)
         unreadLabel_->setMinimumWidth(16);
         unreadLabel_->setAlignment(Qt::AlignCenter);
         unreadLabel_->setStyleSheet(QStringLiteral(
-            "#unreadChatMsgLabel { border:none; border-radius:8px; background-color: #d9302a; color:white;"
+            "#unreadChatMsgLabel { border:none; border-radius:8px; background-color: #ff4d44; color:white;"
             "font-size:10px;padding-left:2px;padding-right:2px;}"));
         unreadLabel_->hide();
         corner->addWidget(unreadLabel_);

@@ -206,7 +206,7 @@ QPushButton *TeacherClassBoard::createChatButton()
     unreadLabel_->setAttribute(Qt::WA_TranslucentBackground, false);
     unreadLabel_->setFixedHeight(16);
     unreadLabel_->setMinimumWidth(16);
-    unreadLabel_->setStyleSheet(QStringLiteral("#unreadChatMsgLabel { border-radius:8px; background-color: #d9302a; "
+    unreadLabel_->setStyleSheet(QStringLiteral("#unreadChatMsgLabel { border-radius:8px; background-color: #ff4d44; "
                                                "color:white;font-size:10px;padding-left:2px;padding-right:2px;}"));
     unreadLabel_->setAlignment(Qt::AlignCenter);
     unreadLabel_->hide();

@@ -534,7 +534,7 @@ QFrame *FloatExploreFrame::setupControlBar()
         m_unreadLabel->setMinimumWidth(24);
         m_unreadLabel->setStyleSheet(QStringLiteral(
             "#unreadChatMsgLabel { border-radius:8px; background-color: "
-            "#d9302a;color:white;font-size:10px;padding-left:2px;padding-right:2px;}"));
+            "#ff4d44;color:white;font-size:10px;padding-left:2px;padding-right:2px;}"));
         m_unreadLabel->setAlignment(Qt::AlignCenter);
         m_unreadLabel->hide();
         auto *badgeRow = new QHBoxLayout(button);

@@ -204,7 +204,7 @@ QWidget *LargeClassExploreFrame::createTitleBar()
     unreadBadge_->setMinimumWidth(24);
     unreadBadge_->setFixedHeight(16);
     unreadBadge_->setStyleSheet(QStringLiteral("#unreadChatMsgLabel { border-radius:8px; background-color: "
-                                               "#d9302a;color:white;font-size:10px;padding-left:2px;padding-right:2px;}"));
+                                               "#ff4d44;color:white;font-size:10px;padding-left:2px;padding-right:2px;}"));
     unreadBadge_->setAlignment(Qt::AlignCenter);
     unreadBadge_->hide();
     badgeRow->addWidget(unreadBadge_, 0, Qt::AlignHCenter | Qt::AlignTop);

@@ -99,7 +99,7 @@ QFrame *LargeGroupClassTeacherFloatExploreFrame::setupControlBar()
         badge->setFixedHeight(16);
         badge->setMinimumWidth(24);
         badge->setStyleSheet(QStringLiteral("#unreadChatMsgLabel { border-radius:8px; background-color: "
-                                            "#d9302a;color:white;font-size:10px;padding-left:2px;padding-right:2px;}"));
+                                            "#ff4d44;color:white;font-size:10px;padding-left:2px;padding-right:2px;}"));
         badge->setAlignment(Qt::AlignCenter);
         badge->hide();
         auto *corner = new QHBoxLayout(button);
