@@ -16,13 +16,6 @@ CAnnotationRecords::CAnnotationRecords(CProtocolMgr *protocol, IDBMgr *store)
 {
 }
 
-void CAnnotationRecords::setPosition(std::uint8_t type, std::uint16_t page, std::uint64_t documentId)
-{
-    m_type = type;
-    m_page = page;
-    m_documentId = documentId;
-}
-
 std::uint8_t CAnnotationRecords::paletteByte(std::uint32_t colour)
 {
     for (int i = 0; i < 5; ++i)
@@ -80,12 +73,12 @@ bool CAnnotationRecords::sendStroke(const PaintStroke &stroke)
     if (!m_protocol)
         return false;
     NotationHead head;
-    head.kind = std::uint8_t((1 << 4) | m_type);
+    head.kind = std::uint8_t((1 << 4) | m_position.type);
     head.owner = CGlobalContext::instance()->userId();
     NotationPlace place;
-    place.page = m_page;
+    place.page = m_position.page;
     place.itemId = stroke.id;
-    place.fileId = m_documentId;
+    place.fileId = m_position.documentId;
     StrokeStyle style;
     style.style = stroke.shapeKind;
     style.zoneWidth = stroke.zoneWidth;
@@ -95,8 +88,8 @@ bool CAnnotationRecords::sendStroke(const PaintStroke &stroke)
 
 bool CAnnotationRecords::sendDelete(std::uint32_t objectId)
 {
-    return sendOperation(std::uint8_t((2 << 4) | m_type), CGlobalContext::instance()->userId(), m_page, objectId,
-                         m_documentId);
+    return sendOperation(std::uint8_t((2 << 4) | m_position.type), CGlobalContext::instance()->userId(),
+                         m_position.page, objectId, m_position.documentId);
 }
 
 bool CAnnotationRecords::sendText(const RECT &box, std::uint16_t zoneWidth, std::uint16_t zoneHeight,
@@ -113,8 +106,8 @@ bool CAnnotationRecords::sendText(const RECT &box, std::uint16_t zoneWidth, std:
     head.kind = 0x14;
     head.owner = CGlobalContext::instance()->userId();
     NotationPlace place;
-    place.page = m_page;
-    place.fileId = m_documentId;
+    place.page = m_position.page;
+    place.fileId = m_position.documentId;
     TextStyle style;
     style.styles[0] = std::uint8_t(m_textSize);
     style.styles[1] = std::uint8_t(m_textColour);
@@ -129,7 +122,7 @@ bool CAnnotationRecords::sendText(const RECT &box, std::uint16_t zoneWidth, std:
 
 bool CAnnotationRecords::sendClearPage()
 {
-    return sendOperation(std::uint8_t((3 << 4) | m_type), 0, m_page, 0, m_documentId);
+    return sendOperation(std::uint8_t((3 << 4) | m_position.type), 0, m_position.page, 0, m_position.documentId);
 }
 
 bool CAnnotationRecords::sendCloseWhiteboard(std::uint16_t index)

@@ -1,8 +1,8 @@
 #pragma once
 // The notation records of the document tab window: every annotation change the teacher makes
 // (pens, finished strokes and shapes, erased objects, text notes, cleared pages, closed
-// documents) built as the body of a forwarded message and sent to the room. The window tells it
-// what is shown (content type, page, document) and which pens are current.
+// documents) built as the body of a forwarded message and sent to the room. The window keeps what
+// is shown (content type, page, document) in it and sets the current pens.
 #include "docs/PaintObject.h"
 
 #include "win32/Win32Types.h"
@@ -26,11 +26,16 @@ public:
     // Both borrowed; either may be null (nothing is sent, or nothing saved).
     CAnnotationRecords(CProtocolMgr *protocol, IDBMgr *store);
 
-    // What the window shows: type 2 whiteboard (page = its index) or 3 document.
-    void setPosition(std::uint8_t type, std::uint16_t page, std::uint64_t documentId);
-    std::uint8_t currentType() const { return m_type; }
-    std::uint16_t currentPage() const { return m_page; }
-    std::uint64_t currentDocument() const { return m_documentId; }
+    // What the window shows: type 2 whiteboard (page = its index), 3 document, 0 none yet. The
+    // window keeps it here and nowhere else, so every record carries the page it shows now.
+    struct Position
+    {
+        std::uint8_t type = 0;
+        std::uint16_t page = 0;
+        std::uint64_t documentId = 0;
+    };
+    Position &position() { return m_position; }
+    const Position &position() const { return m_position; }
 
     PaintPen &freehandPen() { return m_freehand; }
     PaintPen &shapePen() { return m_shape; }
@@ -73,9 +78,7 @@ private:
 
     CProtocolMgr *m_protocol;
     IDBMgr *m_store;
-    std::uint8_t m_type = Whiteboard;
-    std::uint16_t m_page = 0;
-    std::uint64_t m_documentId = 0;
+    Position m_position;
     PaintPen m_freehand;
     PaintPen m_shape;
     int m_textSize = 0;

@@ -252,7 +252,7 @@ bool CTabWnd::addPptTab(std::uint64_t documentId, std::uint32_t cookie, const QS
 
 void CTabWnd::reloadDocTabs(std::uint64_t selectId)
 {
-    m_documentId = 0;
+    shown().documentId = 0;
     m_cookie = 0;
     clearPageInfo();
     CContainerUI *bar = tabBar();
@@ -351,7 +351,7 @@ bool CTabWnd::updateDocTabId(std::uint64_t documentId, std::uint32_t cookie)
             continue;
         tab->SetUserData(w(QStringLiteral("type=%1;index=%2;cookie=%3").arg(d.type).arg(documentId).arg(d.cookie)).c_str());
         if (tab->IsSelected())
-            m_documentId = documentId;
+            shown().documentId = documentId;
         return true;
     }
     return false;
@@ -359,7 +359,7 @@ bool CTabWnd::updateDocTabId(std::uint64_t documentId, std::uint32_t cookie)
 
 void CTabWnd::setDocStatus(std::uint64_t documentId, int status, float progress, std::uint32_t cookie)
 {
-    if ((m_documentId && m_documentId == documentId) || (m_cookie && m_cookie == cookie))
+    if ((shown().documentId && shown().documentId == documentId) || (m_cookie && m_cookie == cookie))
         if (CImagePaintControlUI *surface = ppt())
             surface->setStatus(status, progress);
 }
@@ -368,7 +368,7 @@ void CTabWnd::postPage(std::uint16_t page)
 {
     if (!::IsWindow(m_hParent))
         return;
-    auto *record = new LiveDocRecord{page, m_documentId, 0x41};
+    auto *record = new LiveDocRecord{page, shown().documentId, 0x41};
     if (!::PostMessageW(m_hParent, kPageMessage, 2, reinterpret_cast<LPARAM>(record)))
         delete record;
 }
@@ -391,7 +391,7 @@ void CTabWnd::showCurrentPageNumber()
 bool CTabWnd::openDocPages(std::uint64_t documentId, const DocPages &pages)
 {
     const bool valid = pages.count && pages.current && pages.paths.size() >= pages.count;
-    if (documentId != m_documentId || m_type != 3 || !valid)
+    if (documentId != shown().documentId || shown().type != 3 || !valid)
         return false;
     if (pageInfoValid()) {
         m_pages.current = pages.current;
@@ -406,15 +406,15 @@ bool CTabWnd::openDocPages(std::uint64_t documentId, const DocPages &pages)
     }
     showCurrentPageNumber();
     setPptToolBarVisible(isControllingRole());
-    m_page = m_pages.current;
-    showSlide(m_page);
+    shown().page = m_pages.current;
+    showSlide(shown().page);
     refreshStrokes();
     return true;
 }
 
 void CTabWnd::showSlide(int page)
 {
-    if (m_type != 3 || page < 1 || std::size_t(page) > m_pages.paths.size())
+    if (shown().type != 3 || page < 1 || std::size_t(page) > m_pages.paths.size())
         return;
     const QString path = m_pages.paths[std::size_t(page - 1)].toQString();
     if (path.isEmpty() || !QFileInfo::exists(path)) {
@@ -429,22 +429,22 @@ bool CTabWnd::goToPage(int page)
 {
     if (!pageInfoValid() || page < 1 || page > m_pages.count)
         return false;
-    m_pages.current = m_page = std::uint16_t(page);
+    m_pages.current = shown().page = std::uint16_t(page);
     showCurrentPageNumber();
     showSlide(page);
     refreshStrokes();
-    CDocFileManager::instance().setCurrentPage(m_documentId, m_page);
-    postPage(m_page);
+    CDocFileManager::instance().setCurrentPage(shown().documentId, shown().page);
+    postPage(shown().page);
     return true;
 }
 
 void CTabWnd::refreshStrokes()
 {
-    CPaintControlUI *surface = m_type == 2 ? whiteboard() : static_cast<CPaintControlUI *>(ppt());
+    CPaintControlUI *surface = shown().type == 2 ? whiteboard() : static_cast<CPaintControlUI *>(ppt());
     if (!surface || surface->isDrawing())
         return;
     std::vector<PaintObject> objects;
-    CNotationStore::instance().collect(m_documentId, m_page, objects);
+    CNotationStore::instance().collect(shown().documentId, shown().page, objects);
     std::vector<const PaintObject *> list;
     for (const PaintObject &o : objects)
         list.push_back(&o);
@@ -453,7 +453,7 @@ void CTabWnd::refreshStrokes()
 
 bool CTabWnd::refreshStrokesIfCurrent(int type, std::uint64_t documentId, std::uint16_t page)
 {
-    if (!page || type < 2 || type > 4 || documentId != m_documentId || page != m_page)
+    if (!page || type < 2 || type > 4 || documentId != shown().documentId || page != shown().page)
         return false;
     refreshStrokes();
     return true;
@@ -499,7 +499,7 @@ bool CTabWnd::isToolBarVisible() const
 void CTabWnd::showPptToolBar(int role)
 {
     const std::uint32_t state = CGlobalContext::instance()->roomState();
-    const bool show = (((role == 3 || role == 128) && state == 5) || (role == 5 && state == 2)) && m_type == 3 &&
+    const bool show = (((role == 3 || role == 128) && state == 5) || (role == 5 && state == 2)) && shown().type == 3 &&
                       pageInfoValid();
     setPptToolBarVisible(show);
 }
@@ -541,52 +541,49 @@ void CTabWnd::onTabSelected(CTQDocTabUI *tab)
 {
     const TabData d = TabData::parse(tab->GetUserData().toQString());
     if (d.type == QLatin1String("whiteboard")) {
-        m_type = 2;
-        m_documentId = 0;
+        shown().type = 2;
+        shown().documentId = 0;
         m_cookie = 0;
         clearPageInfo();
-        m_page = std::uint16_t(d.index);
-        m_records.setPosition(CAnnotationRecords::Whiteboard, m_page, 0);
+        shown().page = std::uint16_t(d.index);
         refreshStrokes();
         setPptToolBarVisible(false);
         if (isControllingRole())
-            postWhiteboard(m_page);
+            postWhiteboard(shown().page);
     } else if (!d.type.isEmpty()) {
-        m_type = 3;
-        m_documentId = d.index;
+        shown().type = 3;
+        shown().documentId = d.index;
         m_cookie = std::uint16_t(d.cookie);
-        m_page = 0;
+        shown().page = 0;
         clearPageInfo();
         if (CImagePaintControlUI *surface = ppt())
             surface->resetImage();
         DocFileInfo info;
-        const bool found = CDocFileManager::instance().queryFile(m_documentId, m_cookie, info);
-        m_records.setPosition(CAnnotationRecords::Document, 0, m_documentId);
+        const bool found = CDocFileManager::instance().queryFile(shown().documentId, m_cookie, info);
         if (!found) {
             setPptToolBarVisible(false);
             CLogger::instance().logf(d.type == QLatin1String("image")
                                          ? L"Error : what ? select a image, but can not query the PPT data!!!,m_ullSelDocID:%I64d, m_nSelCookieID:%d"
                                          : L"Error : what ? select a PPT, but can not query the PPT data!!!,m_ullSelDocID:%I64d, m_nSelCookieID:%d",
-                                     (long long)m_documentId, int(m_cookie));
+                                     (long long)shown().documentId, int(m_cookie));
         } else if (info.state == CDocFileManager::kUnpacked && info.pages.count && info.pages.current &&
                    info.pages.paths.size() >= info.pages.count) {
-            openDocPages(m_documentId, info.pages);
-            m_records.setPosition(CAnnotationRecords::Document, m_page, m_documentId);
+            openDocPages(shown().documentId, info.pages);
         } else {
             if (CImagePaintControlUI *surface = ppt())
                 surface->setStatus(info.state, 0);
             setPptToolBarVisible(false);
         }
     } else {
-        m_type = 0;
-        m_page = 0;
+        shown().type = 0;
+        shown().page = 0;
     }
     if (CControlUI *c = m_PaintManager.FindControl(L"DocTab"))
         if (auto *pages = static_cast<CTabLayoutUI *>(c->GetInterface(L"TabLayout")))
-            pages->SelectItem(m_type == 3 ? 1 : 0);
+            pages->SelectItem(shown().type == 3 ? 1 : 0);
     const int role = CGlobalContext::instance()->userRole();
     if (role == 3 || role == 128 || role == 5)
-        selectOption(m_type == 3 ? L"MouseOption" : L"PenOption");
+        selectOption(shown().type == 3 ? L"MouseOption" : L"PenOption");
 }
 
 CRichEditUI *CTabWnd::textEdit()
@@ -646,9 +643,10 @@ void CTabWnd::endTextNote()
     box.top += inset.top;
     box.right -= inset.right;
     box.bottom -= inset.bottom;
-    CPaintControlUI *surface = m_type == 3 ? static_cast<CPaintControlUI *>(ppt()) : m_type == 2 ? whiteboard() : nullptr;
+    const std::uint8_t type = shown().type;
+    CPaintControlUI *surface = type == 3 ? static_cast<CPaintControlUI *>(ppt()) : type == 2 ? whiteboard() : nullptr;
     if (!surface) {
-        CLogger::instance().logf(L"Error : text tool kill focuse, invaid doc type(%d)", int(m_type));
+        CLogger::instance().logf(L"Error : text tool kill focuse, invaid doc type(%d)", int(type));
         m_records.sendText(box, 0, 0, text); // logged again and not sent: no zone to measure by
         return;
     }
@@ -997,7 +995,7 @@ LRESULT CTabWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
         }
         break;
     case WM_KEYDOWN:
-        if (m_type == 3 && (wParam == VK_LEFT || wParam == VK_RIGHT)) {
+        if (shown().type == 3 && (wParam == VK_LEFT || wParam == VK_RIGHT)) {
             if (isControllingRole()) {
                 if (wParam == VK_LEFT)
                     m_pages.current <= 1 ? showPageTip(356, L"This is the first page") : (void)goToPage(m_pages.current - 1);
@@ -1009,7 +1007,7 @@ LRESULT CTabWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
         }
         break;
     case WM_MOUSEWHEEL:
-        if (m_type == 3) {
+        if (shown().type == 3) {
             if (isControllingRole()) {
                 const bool towardsUser = short(HIWORD(wParam)) < 0;
                 if (towardsUser)

@@ -65,9 +65,9 @@ public:
     void setPen(std::uint32_t colour, std::int32_t style, std::int32_t width, std::uint32_t id);
 
     CAnnotationRecords &records() { return m_records; }
-    std::uint8_t currentType() const { return m_type; }
-    std::uint64_t currentDocument() const { return m_documentId; }
-    std::uint16_t currentPage() const { return m_page; }
+    std::uint8_t currentType() const { return m_records.position().type; }
+    std::uint64_t currentDocument() const { return m_records.position().documentId; }
+    std::uint16_t currentPage() const { return m_records.position().page; }
     bool pageInfoValid() const;
     int tabCount() const;
     CTQDocTabUI *tabAt(int index) const;
@@ -118,6 +118,8 @@ private:
     void hidePropertiesOutside(POINT pt);
     CPaintControlUI *whiteboard() const;
     CImagePaintControlUI *ppt() const;
+    // The content type, page and document shown, kept in the records that carry them.
+    CAnnotationRecords::Position &shown() { return m_records.position(); }
 
     CProtocolMgr *m_protocol;
     CAnnotationRecords m_records;
@@ -125,9 +127,6 @@ private:
     std::uint16_t m_nWhiteboards = 0;
     std::uint16_t m_nDocTabs = 0;
     std::uint16_t m_nImageTabs = 0;
-    std::uint8_t m_type = 0;
-    std::uint64_t m_documentId = 0;
-    std::uint16_t m_page = 0;
     std::uint16_t m_cookie = 0;
     DocPages m_pages;
 };

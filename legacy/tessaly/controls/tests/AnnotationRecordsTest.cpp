@@ -72,12 +72,12 @@ PaintStroke twoPointStroke(int kind, int zw = 400, int zh = 300)
 TEST_F(AnnotationRecordsTest, RecordsCarryTheirTypeBytesAndLayouts)
 {
     CAnnotationRecords records(&teacher_.protocol, nullptr);
-    records.setPosition(CAnnotationRecords::Whiteboard, 2, 0);
+    records.position() = {CAnnotationRecords::Whiteboard, 2, 0};
     ASSERT_TRUE(records.sendStroke(twoPointStroke(1)));
-    records.setPosition(CAnnotationRecords::Document, 1, 0x1122334455667788ull);
+    records.position() = {CAnnotationRecords::Document, 1, 0x1122334455667788ull};
     ASSERT_TRUE(records.sendStroke(twoPointStroke(3)));
     ASSERT_TRUE(records.sendDelete(9));
-    records.setPosition(CAnnotationRecords::Whiteboard, 3, 0);
+    records.position() = {CAnnotationRecords::Whiteboard, 3, 0};
     ASSERT_TRUE(records.sendClearPage());
     ASSERT_TRUE(records.sendCloseWhiteboard(3));
     ASSERT_TRUE(records.sendCloseDocument(0x55, 77));
@@ -98,7 +98,7 @@ TEST_F(AnnotationRecordsTest, RecordsCarryTheirTypeBytesAndLayouts)
 TEST_F(AnnotationRecordsTest, TextNoteIsThirtySevenBytesForAbc)
 {
     CAnnotationRecords records(&teacher_.protocol, nullptr);
-    records.setPosition(CAnnotationRecords::Whiteboard, 2, 0);
+    records.position() = {CAnnotationRecords::Whiteboard, 2, 0};
     records.setTextSizeIndex(1);
     records.setTextColourIndex(3);
     ASSERT_TRUE(records.sendText(RECT{5, 6, 105, 46}, 400, 300, L"abc"));
@@ -142,7 +142,7 @@ TEST_F(AnnotationRecordsTest, ZeroZonesStrangersAndAMissingParentSendNothing)
 TEST_F(AnnotationRecordsTest, CancellingTheClearPageBoxSendsNothing)
 {
     CAnnotationRecords records(&teacher_.protocol, nullptr);
-    records.setPosition(CAnnotationRecords::Whiteboard, 4, 0);
+    records.position() = {CAnnotationRecords::Whiteboard, 4, 0};
     for (const char *button : {"CancelBtn", "closebtn"}) {
         duitest::answerNextModal([button](DuiLib::CWindowWnd *w) {
             auto *box = static_cast<DuiLib::WindowImplBase *>(w);

@@ -141,6 +141,26 @@ protected:
         duitest::click(*tab_, tab_->paintManager(), name);
         duitest::settle();
     }
+    // A converted document of `count` slides (red, green, blue, ...) in dir, known to the
+    // document list.
+    static void addSlides(const QTemporaryDir &dir, std::uint64_t id, std::uint32_t cookie, int count)
+    {
+        DocFileInfo info;
+        info.fileId = id;
+        info.cookie = cookie;
+        info.name = CString(QStringLiteral("lesson.pptx"));
+        info.state = CDocFileManager::kUnpacked;
+        info.pages.count = count;
+        info.pages.current = 1;
+        for (int i = 0; i < count; ++i) {
+            QImage slide(400, 300, QImage::Format_RGB32);
+            slide.fill(QColor(i == 0 ? Qt::red : i == 1 ? Qt::green : Qt::blue));
+            const QString path = dir.filePath(QStringLiteral("p%1.png").arg(i + 1));
+            slide.save(path);
+            info.pages.paths.push_back(CString(path));
+        }
+        CDocFileManager::instance().addFile(info);
+    }
 
     qortest::LegacyClassroomServer server_;
     Client teacher_;
@@ -478,21 +498,7 @@ TEST_F(TabWndTest, ClosingATabByItsButtonSendsItsRecordAndSelectsTheFirst)
 TEST_F(TabWndTest, SlidesPageByButtonsKeysWheelAndTheEdit)
 {
     QTemporaryDir dir;
-    DocFileInfo info;
-    info.fileId = 77;
-    info.cookie = 5;
-    info.name = CString(QStringLiteral("lesson.pptx"));
-    info.state = CDocFileManager::kUnpacked;
-    info.pages.count = 3;
-    info.pages.current = 1;
-    for (int i = 0; i < 3; ++i) {
-        QImage slide(400, 300, QImage::Format_RGB32);
-        slide.fill(QColor(i == 0 ? Qt::red : i == 1 ? Qt::green : Qt::blue));
-        const QString path = dir.filePath(QStringLiteral("p%1.png").arg(i + 1));
-        slide.save(path);
-        info.pages.paths.push_back(CString(path));
-    }
-    CDocFileManager::instance().addFile(info);
+    addSlides(dir, 77, 5, 3);
     ASSERT_TRUE(tab_->addPptTab(77, 5, "lesson.pptx"));
     owner_.posted.clear();
     ASSERT_TRUE(tab_->selectDocTab("ppt", 77, 0));
@@ -534,6 +540,50 @@ TEST_F(TabWndTest, SlidesPageByButtonsKeysWheelAndTheEdit)
     // The slide shown is page 3's (blue), once the fade is over.
     auto *slide = static_cast<CImagePaintControlUI *>(tab_->paintManager().FindControl(L"ppt"));
     EXPECT_TRUE(slide->slideImage().endsWith("p3.png"));
+}
+
+// Every record leaves with what the window shows when it is made: the page turned to by button
+// or key, and the id the file server gave the document once its upload is done.
+TEST_F(TabWndTest, ADocumentsRecordsCarryThePageAndDocumentShownNow)
+{
+    QTemporaryDir dir;
+    addSlides(dir, 79, 8, 3);
+    ASSERT_TRUE(tab_->addPptTab(79, 8, "lesson.pptx"));
+    ASSERT_TRUE(tab_->selectDocTab("ppt", 79, 0));
+    duitest::layout(*tab_);
+    auto *slide = static_cast<CImagePaintControlUI *>(tab_->paintManager().FindControl(L"ppt"));
+    ASSERT_NE(slide, nullptr);
+    slide->setTool(ToolPen);
+    const auto strokeOnSlide = [&] {
+        duitest::layout(*tab_);
+        duitest::grab(*tab_); // the slide's zone is where it was painted
+        const RECT z = slide->GetDrawZone();
+        ASSERT_FALSE(IsRectEmpty(&z));
+        drag(*tab_, {{z.left + 20, z.top + 20}, {z.left + 60, z.top + 20}, {z.left + 100, z.top + 40}});
+    };
+    click("NextBtn");
+    ASSERT_EQ(tab_->currentPage(), 2);
+    strokeOnSlide();
+    ::SendMessageW(*tab_, WM_KEYDOWN, VK_RIGHT, 0);
+    ASSERT_EQ(tab_->currentPage(), 3);
+    strokeOnSlide();
+    ASSERT_TRUE(tab_->updateDocTabId(7001, 8));
+    strokeOnSlide();
+    duitest::answerNextModal([](CWindowWnd *w) {
+        auto *box = static_cast<WindowImplBase *>(w);
+        duitest::layout(*box);
+        duitest::click(*box, box->paintManager(), "OkBtn");
+    });
+    click("ErasePageBtn");
+
+    const QStringList got = sent(818, 4);
+    ASSERT_EQ(got.size(), 4);
+    // type, sender, page, (object id), document
+    const auto head = [&](int i) { return (got[i].left(14) + "|" + got[i].mid(22, 16)).toStdString(); };
+    EXPECT_EQ(head(0), "13ea0300000200|4f00000000000000") << "page 2 of document 79";
+    EXPECT_EQ(head(1), "13ea0300000300|4f00000000000000") << "page 3";
+    EXPECT_EQ(head(2), "13ea0300000300|591b000000000000") << "the document's new id, 7001";
+    EXPECT_EQ(got[3].toStdString(), "33" "00000000" "0300" "00000000" "591b000000000000");
 }
 
 TEST_F(TabWndTest, ThePageBarAndTipLieCentredOverTheMainArea)
