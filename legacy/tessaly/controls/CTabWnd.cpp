@@ -660,7 +660,7 @@ void CTabWnd::setPen(std::uint32_t colour, std::int32_t style, std::int32_t widt
     PaintPen &pen = m_records.freehandPen();
     if (pen.colour == colour && pen.style == style && pen.width == width && pen.id == id) {
         if (CAnnotationRecords::ownRoleSendsPens())
-            m_records.sendFreehandPen();
+            m_records.sendFreehandPen(false); // the same pen is only sent again, not saved
         return;
     }
     auto selectIn = [this](const wchar_t *container, int row) {

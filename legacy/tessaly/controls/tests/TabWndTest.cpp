@@ -11,6 +11,7 @@
 #include "../../protocol/tests/ProtocolTestSupport.h"
 
 #include "docs/CNotationStore.h"
+#include "store/CSqliteMgr.h"
 
 #include "duilib/UICombo.h"
 #include "duilib/UIManager.h"
@@ -94,7 +95,10 @@ protected:
         ASSERT_NE(owner_.Create(0, L"Main", UI_WNDSTYLE_FRAME, 0, 0, 0, 1000, 800), 0u);
         ctx->setMainWindow(owner_);
         duitest::layout(owner_);
-        tab_ = new CTabWnd(&teacher_.protocol);
+        ASSERT_TRUE(storeDir_.isValid());
+        store_ = std::make_unique<CSqliteMgr>((storeDir_.path() + '/').toStdWString());
+        store_->open(kTeacher);
+        tab_ = new CTabWnd(&teacher_.protocol, store_.get());
         ASSERT_NE(tab_->Create(owner_, L"TabWnd", UI_WNDSTYLE_CHILD, 0, 0, 0, 500, 400), 0u);
         duitest::layout(*tab_);
         duitest::grab(*tab_);
@@ -163,6 +167,8 @@ protected:
     }
 
     qortest::LegacyClassroomServer server_;
+    QTemporaryDir storeDir_;
+    std::unique_ptr<CSqliteMgr> store_;
     Client teacher_;
     OwnerWnd owner_;
     CTabWnd *tab_ = nullptr;
@@ -357,15 +363,28 @@ TEST_F(TabWndTest, TheTextEditorStaysInTheZoneAndTakesTheTextOptions)
     EXPECT_EQ(tab_->records().textColourIndex(), 3);
 }
 
+// Another pen is set by its options, which send and save it; the same pen again is only sent.
 TEST_F(TabWndTest, SavedPenSettingsSelectTheirOptionsAndSendThePen)
 {
     tab_->setPen(0xFF0099FF, 0, 10, 0);
     EXPECT_EQ(tab_->records().freehandPen().colour, 0xFF0099FFu);
     EXPECT_EQ(tab_->records().freehandPen().width, 10);
-    tab_->setPen(0xFF0099FF, 0, 10, 0); // the same pen: sent again
+    PenInfo saved;
+    ASSERT_TRUE(store_->GetPenInfo(saved));
+    EXPECT_EQ(saved.colour, 0xFF0099FFu);
+    EXPECT_EQ(saved.size, 10);
+
+    PenInfo marker;
+    marker.colour = 0xFF123456;
+    marker.size = 3;
+    ASSERT_TRUE(store_->SavePenInfo(marker));
+    tab_->setPen(0xFF0099FF, 0, 10, 0);
     const QStringList got = sent(818, 3);
-    ASSERT_GE(got.size(), 3);
+    ASSERT_EQ(got.size(), 3) << "colour, size, then the same pen once more";
     EXPECT_EQ(got.last(), "01" "ea030000" "04" "0a" "00" "00000000");
+    ASSERT_TRUE(store_->GetPenInfo(saved));
+    EXPECT_EQ(saved.colour, marker.colour) << "the same pen is not saved again";
+    EXPECT_EQ(saved.size, marker.size);
 }
 
 TEST_F(TabWndTest, ThePenCombosSetAndSendTheFreehandPen)
