@@ -82,8 +82,8 @@ void CTQOptionUI::setGroup(LPCTSTR group)
 void CTQOptionUI::SetManager(CPaintManagerUI *manager, CControlUI *parent, bool init)
 {
     CControlUI::SetManager(manager, parent, init);
-    // A skin's controls get their manager without init (CPaintManagerUI::InitControls): an
-    // option joins its group whenever a manager comes, as the kit's own options do.
+    // An option joins its group whenever a manager comes, with the init flag or without it (items
+    // handed back by a drop-down), as the kit's own options do.
     if (manager && !m_group.IsEmpty())
         manager->AddOptionGroup(m_group, this);
 }

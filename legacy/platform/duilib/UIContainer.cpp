@@ -66,7 +66,10 @@ bool CContainerUI::AddAt(CControlUI *control, int index)
     if (!control || index < 0 || index > GetCount() || GetItemIndex(control) >= 0)
         return false;
     m_items.insert(m_items.begin() + index, control);
-    control->SetManager(m_pManager, this, m_pManager != nullptr);
+    if (m_pManager)
+        m_pManager->InitControls(control, this);
+    else
+        control->SetManager(nullptr, this, false);
     if (!IsVisible())
         control->SetInternVisible(false);
     NeedUpdate();

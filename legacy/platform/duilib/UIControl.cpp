@@ -75,8 +75,13 @@ void CControlUI::SetManager(CPaintManagerUI *manager, CControlUI *parent, bool i
 {
     m_pManager = manager;
     m_pParent = parent;
-    if (init && manager)
-        manager->InitControls(this, parent);
+    if (init && m_pParent)
+        Init();
+}
+
+void CControlUI::Init()
+{
+    DoInit();
 }
 
 void CControlUI::SetText(LPCTSTR text)

@@ -25,6 +25,7 @@ public:
     virtual UINT GetControlFlags() const { return 0; }
 
     virtual CPaintManagerUI *GetManager() const { return m_pManager; }
+    // With init, a control that has a parent is initialised (Init) once the two are set.
     virtual void SetManager(CPaintManagerUI *manager, CControlUI *parent, bool init = true);
     virtual CControlUI *GetParent() const { return m_pParent; }
 
@@ -100,6 +101,9 @@ public:
 
     virtual void Event(TEventUI &event);
     virtual void DoEvent(TEventUI &event);
+    // The init step of a control joining a managed tree (CPaintManagerUI::InitControls): a
+    // skin's controls when it is attached, a control added under a manager; runs DoInit.
+    virtual void Init();
     virtual void DoInit() {}
 
     // Paints the control into the device context, clipped to rcPaint.

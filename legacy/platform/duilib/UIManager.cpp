@@ -594,7 +594,7 @@ bool CPaintManagerUI::InitControls(CControlUI *control, CControlUI *parent)
 {
     if (!control)
         return false;
-    control->SetManager(this, parent ? parent : control->GetParent(), false);
+    control->SetManager(this, parent ? parent : control->GetParent(), true);
     registerNames(control);
     return true;
 }

@@ -42,6 +42,8 @@ public:
     void Init(HWND hWnd);
     HWND GetPaintWindow() const { return m_hWndPaint; }
     bool AttachDialog(CControlUI *root);
+    // Gives a control and its tree this manager, initialises every one of them that has a parent
+    // (children first; CControlUI::Init) and registers their names.
     bool InitControls(CControlUI *control, CControlUI *parent = nullptr);
     CControlUI *GetRoot() const { return m_pRoot; }
 

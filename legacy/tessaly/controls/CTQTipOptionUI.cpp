@@ -26,8 +26,8 @@ LPVOID CTQTipOptionUI::GetInterface(LPCTSTR name)
 
 void CTQTipOptionUI::SetManager(CPaintManagerUI *manager, CControlUI *parent, bool init)
 {
-    // The kit attaches a built tree without the init flag, so the group is joined whenever a
-    // manager comes (joining twice keeps one entry).
+    // The group is joined whenever a manager comes, with the init flag or without it (joining
+    // twice keeps one entry).
     if (m_pManager && m_pManager != manager && !m_sGroupName.IsEmpty())
         m_pManager->RemoveOptionGroup(m_sGroupName, this);
     CControlUI::SetManager(manager, parent, init);

@@ -370,6 +370,41 @@ TEST_F(DuiLibTest, LinksInMarkedUpTextNotifyWithTheirIndex)
     ::DestroyWindow(wnd);
 }
 
+// A control that counts its init steps.
+class InitCountingControl : public CControlUI
+{
+public:
+    void DoInit() override { ++inits; }
+    int inits = 0;
+};
+
+// A tree meeting its manager initialises each of its controls once, nested ones too; a control
+// added under the manager later is initialised and found by name; a control given its manager
+// again without the init flag (a drop-down handing its items back) is not initialised again.
+TEST(ControlInit, EachControlIsInitialisedOnceWhenItJoinsAManagedTree)
+{
+    CPaintManagerUI pm;
+    auto *root = new CVerticalLayoutUI;
+    auto *top = new InitCountingControl;
+    auto *row = new CHorizontalLayoutUI;
+    auto *nested = new InitCountingControl;
+    row->Add(nested);
+    root->Add(top);
+    root->Add(row);
+    EXPECT_EQ(top->inits + nested->inits, 0) << "no manager yet";
+    ASSERT_TRUE(pm.AttachDialog(root));
+    EXPECT_EQ(top->inits, 1);
+    EXPECT_EQ(nested->inits, 1);
+    auto *later = new InitCountingControl;
+    later->SetName(L"later");
+    ASSERT_TRUE(row->Add(later));
+    EXPECT_EQ(later->inits, 1);
+    EXPECT_EQ(pm.FindControl(L"later"), later);
+    EXPECT_EQ(nested->inits, 1) << "its neighbours are not initialised again";
+    nested->SetManager(&pm, row, false);
+    EXPECT_EQ(nested->inits, 1);
+}
+
 TEST(MarkupParse, TagsRunsAndBrokenInput)
 {
     const QList<TextRun> runs = CRenderEngine::parseMarkup("a{b}bold{/b}{c #FFFF0000}red{/c}{n}{u}u{/u}{a x}l{/a}");
