@@ -95,4 +95,11 @@ void CWinContainerUI::SetInternVisible(bool visible)
         m_bShowPending = true;
 }
 
+void CWinContainerUI::Init()
+{
+    if (windowValid())
+        win32::ShowWindow(m_hWnd, SW_HIDE);
+    CContainerUI::Init();
+}
+
 } // namespace tessaly

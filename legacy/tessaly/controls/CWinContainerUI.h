@@ -15,6 +15,9 @@ public:
     void SetPos(RECT rc, bool needInvalidate = true) override;
     void SetVisible(bool visible = true) override;
     void SetInternVisible(bool visible = true) override;
+    // Joining a managed tree hides the window (one waiting for the container's size shows when
+    // the container is laid out).
+    void Init() override;
 
     void setWindow(HWND hwnd);
     HWND window() const { return m_hWnd; }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using namespace DuiLib;
 using namespace tessaly;
 
@@ -19,6 +21,9 @@ const char kSkin[] = R"(<Window size="300,300"><VerticalLayout bkcolor="#FFFFFFF
     <WinContainer name="host" width="120"/>
     <WinContainer name="empty" float="true" pos="0,0,0,0"/>
     <WinContainer name="hidden" width="60" visible="false"/>
+  </HorizontalLayout>
+  <HorizontalLayout name="row" height="60">
+    <Control width="10"/>
   </HorizontalLayout>
 </VerticalLayout></Window>)";
 
@@ -71,6 +76,29 @@ TEST_F(WinContainerTest, ChildWindowLiesOverTheContainerAndHidesWithIt)
     EXPECT_TRUE(::IsWindowVisible(g));
     host->setWindow(g); // the same handle again: nothing
     EXPECT_TRUE(::IsWindowVisible(g));
+    ::DestroyWindow(g);
+}
+
+// A tile made in code hosts a window created shown before the tile joins a tree: the window does
+// not stay at its creation place but hides until the tile is laid out, then shows over it.
+TEST_F(WinContainerTest, AShownWindowHostedBeforeItsContainerJoinsATreeHidesUntilTheLayout)
+{
+    SkinWindow guest{QString::fromUtf8(kGuest)};
+    const HWND g = guest.Create(wnd, L"guest", WS_CHILD | WS_VISIBLE, 0, 0, 0, 50, 50);
+    ASSERT_NE(g, 0u);
+    ASSERT_TRUE(::IsWindowVisible(g));
+    auto *tile = new CWinContainerUI;
+    tile->setWindow(g);
+    tile->SetFixedWidth(80);
+    EXPECT_TRUE(tile->isShowPending());
+    ASSERT_TRUE(wnd.find<CContainerUI>("row")->Add(tile));
+    EXPECT_FALSE(::IsWindowVisible(g));
+    duitest::layout(wnd);
+    EXPECT_TRUE(::IsWindowVisible(g));
+    const RECT at = placeOf(g);
+    const RECT place = tile->GetPos();
+    EXPECT_EQ(std::make_tuple(at.left, at.top, at.right, at.bottom),
+              std::make_tuple(place.left, place.top, place.right, place.bottom));
     ::DestroyWindow(g);
 }
 
