@@ -246,6 +246,20 @@ int CPaintManagerUI::AddFont(LPCTSTR name, int size, bool bold, bool underline, 
     return int(m_fonts.size()) - 1;
 }
 
+int CPaintManagerUI::GetFontIndex(LPCTSTR name, int size, bool bold, bool underline, bool italic)
+{
+    if (CPaintManagerUI *parent = GetParentResource(); parent && m_fonts.empty())
+        return parent->GetFontIndex(name, size, bold, underline, italic);
+    const int pixels = qBound(1, size, 400); // as AddFont keeps it
+    for (std::size_t i = 0; i < m_fonts.size(); ++i) {
+        const TFontInfo &f = m_fonts[i];
+        if (f.sFontName == (name ? name : L"") && f.iSize == pixels && f.bBold == bold && f.bUnderline == underline &&
+            f.bItalic == italic)
+            return int(i);
+    }
+    return AddFont(name, size, bold, underline, italic);
+}
+
 void CPaintManagerUI::SetDefaultFont(LPCTSTR name, int size, bool bold, bool underline, bool italic)
 {
     const int index = AddFont(name, size, bold, underline, italic);

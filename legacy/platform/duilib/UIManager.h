@@ -84,6 +84,9 @@ public:
 
     // Fonts by index; -1 the default.
     int AddFont(LPCTSTR name, int size, bool bold, bool underline, bool italic);
+    // The index of the font of that face, size and styles in the table this manager draws with
+    // (its owner's while it shares the owner's resources); added to that table when it has none.
+    int GetFontIndex(LPCTSTR name, int size, bool bold, bool underline, bool italic);
     void SetDefaultFont(LPCTSTR name, int size, bool bold, bool underline, bool italic);
     const TFontInfo &GetFontInfo(int index) const;
     QFont GetFont(int index) const { return GetFontInfo(index).font; }

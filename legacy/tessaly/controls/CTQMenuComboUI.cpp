@@ -108,12 +108,17 @@ void CTQTextMenuElementUI::DoEvent(TEventUI &event)
     passOn(event);
 }
 
+int CTQTextMenuElementUI::font() const
+{
+    return m_pManager ? m_pManager->GetFontIndex(L"宋体", 12, false, false, false) : -1;
+}
+
 SIZE CTQTextMenuElementUI::EstimateSize(SIZE)
 {
     if (m_cxyFixed.cy > 0)
         return m_cxyFixed;
-    const QFont font = m_pManager ? m_pManager->GetFont(-1) : QFont();
-    return SIZE{m_cxyFixed.cx, QFontMetrics(font).height() + 8};
+    const QFont entryFont = m_pManager ? m_pManager->GetFont(font()) : QFont();
+    return SIZE{m_cxyFixed.cx, QFontMetrics(entryFont).height() + 8};
 }
 
 void CTQTextMenuElementUI::PaintBkColor(HDC hDC)
@@ -171,7 +176,7 @@ void CTQTextMenuElementUI::PaintText(HDC hDC)
     rc.top += m_rcTextPadding.top;
     rc.right -= m_rcTextPadding.right;
     rc.bottom -= m_rcTextPadding.bottom;
-    CRenderEngine::DrawText(hDC, m_pManager, rc, m_sText, color | 0xFF000000, -1,
+    CRenderEngine::DrawText(hDC, m_pManager, rc, m_sText, color | 0xFF000000, font(),
                             DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
 }
 

@@ -26,6 +26,9 @@ public:
     UINT state() const { return m_uState; }
 
 private:
+    // The entry's own font, "宋体" 12 without styles, from the paint manager's font table.
+    int font() const;
+
     bool m_bSelected = false;
     DWORD m_dwTextColor = 0;
     DWORD m_dwDisabledTextColor = 0xFF666666;

@@ -405,6 +405,24 @@ TEST(ControlInit, EachControlIsInitialisedOnceWhenItJoinsAManagedTree)
     EXPECT_EQ(nested->inits, 1);
 }
 
+// A font asked for by face is found in the table, or added to it once; a pop-up sharing its
+// owner's resources finds and adds it in the owner's table, which it goes on sharing.
+TEST(FontTable, AFontByFaceIsFoundOrAddedOnceInTheTableDrawnWith)
+{
+    CPaintManagerUI owner;
+    owner.SetDefaultFont(L"DejaVu Sans", 20, false, false, false);
+    ASSERT_EQ(owner.AddFont(L"DejaVu Sans", 12, true, false, false), 0);
+    EXPECT_EQ(owner.GetFontIndex(L"DejaVu Sans", 12, true, false, false), 0);
+    CPaintManagerUI popup;
+    popup.UseParentResource(&owner);
+    const int added = popup.GetFontIndex(L"DejaVu Sans", 12, false, false, true);
+    EXPECT_EQ(added, 1);
+    EXPECT_EQ(owner.GetFontIndex(L"DejaVu Sans", 12, false, false, true), added);
+    EXPECT_TRUE(popup.GetFontInfo(added).bItalic);
+    EXPECT_EQ(popup.GetFontInfo(-1).iSize, 20) << "still the owner's table";
+    EXPECT_EQ(owner.GetFontIndex(L"DejaVu Sans", 13, false, false, true), 2) << "another size is another font";
+}
+
 TEST(MarkupParse, TagsRunsAndBrokenInput)
 {
     const QList<TextRun> runs = CRenderEngine::parseMarkup("a{b}bold{/b}{c #FFFF0000}red{/c}{n}{u}u{/u}{a x}l{/a}");

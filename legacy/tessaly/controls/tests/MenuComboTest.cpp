@@ -7,6 +7,7 @@
 #include "duilib/UIManager.h"
 #include "win/Monitor.h"
 
+#include <QFontMetrics>
 #include <QRect>
 
 #include <gtest/gtest.h>
@@ -175,6 +176,46 @@ TEST_F(MenuComboTest, ADisabledComboOpensNothing)
 {
     more->SetEnabled(false);
     EXPECT_EQ(openDrop(more), 0u);
+}
+
+// The entries are measured and drawn in their own font, "宋体" 12 from the window's font table,
+// not in the window's default font; the drop-down measures them by its owner's table.
+TEST(MenuComboFont, EntriesTakeTheirOwnFontFromTheFontTable)
+{
+    SkinWindow wnd{QString::fromUtf8(R"(<Window size="300,300">
+  <Font name="DejaVu Sans" size="30" bold="false" default="true"/>
+  <Font name="DejaVu Sans" size="12" bold="true"/>
+  <VerticalLayout>
+    <TQMenuCombo name="more" height="30" text="More" dropboxsize="0,400">
+      <TQTextMenuElement text="zero"/>
+      <TQTextMenuElement text="one"/>
+    </TQMenuCombo>
+  </VerticalLayout>
+</Window>)")};
+    ASSERT_NE(wnd.open(), 0u);
+    CPaintManagerUI &pm = wnd.paintManager();
+    auto *more = wnd.find<CTQMenuComboUI>("more");
+    const int index = pm.GetFontIndex(L"宋体", 12, false, false, false);
+    EXPECT_EQ(index, 2) << "after the skin's two fonts";
+    EXPECT_EQ(pm.GetFontIndex(L"宋体", 12, false, false, false), index) << "kept once";
+    EXPECT_TRUE(pm.GetFontInfo(1).bBold) << "the skin's fonts keep their indexes";
+    const int entryHeight = QFontMetrics(pm.GetFont(index)).height() + 8;
+    ASSERT_LT(entryHeight, QFontMetrics(pm.GetFont(-1)).height() + 8);
+    EXPECT_EQ(more->GetItemAt(0)->EstimateSize(SIZE{300, 400}).cy, entryHeight);
+
+    const RECT p = more->GetPos();
+    duitest::clickAt(wnd, POINT{(p.left + p.right) / 2, (p.top + p.bottom) / 2});
+    duitest::settle();
+    ASSERT_NE(more->dropDown(), nullptr);
+    const HWND drop = more->dropDown()->GetHWND();
+    duitest::grab(drop);
+    RECT r;
+    ::GetWindowRect(drop, &r);
+    EXPECT_EQ(r.bottom - r.top, 2 * entryHeight + 2);
+    EXPECT_EQ(more->GetItemAt(1)->GetPos().bottom - more->GetItemAt(1)->GetPos().top, entryHeight);
+    EXPECT_EQ(more->dropDown()->paintManager().GetFontInfo(-1).iSize, 30) << "still the owner's table";
+    ::DestroyWindow(wnd); // the combo closes its drop-down as it goes
+    duitest::settle();
 }
 
 } // namespace
