@@ -40,6 +40,8 @@ public:
     static RECT screenPlacement(HWND ownerWindow, RECT rc, bool flip, const RECT &above);
 
 protected:
+    // A window made before it knows its owner takes the owner before it opens.
+    void setOwner(DuiLib::CContainerUI *owner) { m_pOwner = owner; }
     LPCTSTR GetWindowClassName() const override { return m_className.c_str(); }
     UINT GetClassStyle() const override { return CS_DROPSHADOW; }
     LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;

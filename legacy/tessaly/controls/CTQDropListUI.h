@@ -49,6 +49,10 @@ public:
     int GetCurSel() const { return m_iCurSel; }
     CItemDropWnd *dropDown() const { return m_pWindow; }
     UINT state() const { return m_uState; }
+    // The drop-down's width (0: the list's) and greatest height ("dropboxsize").
+    SIZE dropBoxSize() const { return m_szDropBox; }
+    // The visible entries' height in a drop-down of the given size.
+    int entriesHeight(SIZE available) const;
 
 protected:
     // The entry a control is, or null when it is none of this list's kind.
@@ -64,8 +68,8 @@ protected:
     // shows as pressed until it closes.
     void openDropDown(const wchar_t *className, const CItemDropWnd::Look &look, RECT rc, bool flip,
                       const RECT &above);
-    // The visible entries' height in a drop-down of the given size.
-    int entriesHeight(SIZE available) const;
+    // What the open drop-down runs once it is gone: the list forgets it and shows as not pressed.
+    void dropDownClosed();
 
     int m_iCurSel = -1;
     UINT m_uState = 0;

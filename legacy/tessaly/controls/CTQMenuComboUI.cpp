@@ -1,5 +1,6 @@
 #include "controls/CTQMenuComboUI.h"
 
+#include "controls/CTQMenuComboWnd.h"
 #include "controls/ControlHelpers.h"
 
 #include "duilib/UIManager.h"
@@ -274,14 +275,11 @@ bool CTQMenuComboUI::Activate()
         return false;
     if (m_pWindow)
         return true;
-    const RECT p = m_rcItem;
-    RECT rc{p.left, p.bottom, p.right, p.bottom + m_szDropBox.cy};
-    if (m_szDropBox.cx > 0)
-        rc.left = p.right - m_szDropBox.cx;
-    const int height = std::min(entriesHeight(SIZE{rc.right - rc.left, m_szDropBox.cy}) + 2, int(m_szDropBox.cy));
-    rc.bottom = rc.top + height;
-    const RECT above{rc.left, p.top - height, rc.right, p.top};
-    openDropDown(L"__tqv3MenuComboWnd__", CItemDropWnd::Look{}, rc, true, above);
+    auto *window = new CTQMenuComboWnd([this] { dropDownClosed(); });
+    m_pWindow = window;
+    if (!window->Init(this))
+        m_pWindow = nullptr; // a window that failed in its creation took the object with it
+    Invalidate();
     return true;
 }
 
