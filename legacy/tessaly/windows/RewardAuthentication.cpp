@@ -13,6 +13,7 @@ namespace tessaly {
 namespace {
 
 std::mutex g_lock;
+// Keyed by teacher, not one answer for all: a yes for one teacher must not pass for another one.
 // Keyed by rule too: a yes read one way is not a yes read the other.
 std::set<std::pair<RewardReplyRule, std::uint32_t>> g_rewardable;
 
