@@ -127,7 +127,7 @@ bool MainWndBase::startRecording(DuiLib::COptionUI *box)
     _RecParam param = recordingParam(work, border, options, m_recordFrame->GetHWND(), file);
 
     m_hRecorder = recorder.create();
-    const int result = m_hRecorder ? recorder.start(m_hRecorder, 1, param) : 0;
+    const int result = recorder.start(m_hRecorder, 1, param);
     if (result > 0) {
         const int role = context->userRole();
         const std::uint32_t state = context->roomState();

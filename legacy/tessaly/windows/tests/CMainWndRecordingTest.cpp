@@ -16,9 +16,7 @@
 #include "win/WinUser.h"
 #include "win32/msg/WindowState.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -118,31 +116,39 @@ TEST(RecordingRecord, TheRecordHasTheTableValuesAtTheirBytes)
               CString(L"/d/Rec/2024-03-02_09-05-03.wmv"));
 }
 
-TEST_F(CMainWndRecordingTest, AFailedStartShowsItsBoxAndLeavesNoRecorder)
+TEST_F(CMainWndRecordingTest, AFailedStartShowsTheRecordersAnswerInItsBoxAndLeavesNoRecorder)
 {
-    g_watched.startResult = -3;
-    bool boxShown = false;
-    duitest::answerNextModal([&](DuiLib::CWindowWnd *box) {
-        boxShown = true;
-        box->Close(IDOK);
-    });
-    box_->Selected(true);
-    EXPECT_EQ(g_watched.created, 1);
-    EXPECT_EQ(g_watched.destroyed, 1) << "the recorder that did not start is destroyed";
-    EXPECT_EQ(window_->recorder(), nullptr);
-    EXPECT_FALSE(box_->IsSelected());
-    EXPECT_TRUE(box_->GetText().IsEmpty());
-    EXPECT_FALSE(window_->flags() & CMainWnd::RecordingFlag);
-    duitest::settle();
-    EXPECT_EQ(window_->recordFrameWindow(), HWND(0)) << "the frame is closed";
-    QElapsedTimer timer;
-    timer.start();
-    while (!boxShown && timer.elapsed() < 5000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // A recorder that could not be made is still asked to start and answers -1 for the box.
+    const struct { const char *name; bool createFails; int startResult; int destroyed; const char *shown; } cases[] = {
+        {"the start fails", false, -3, 1, "(-3)"},
+        {"no recorder was made", true, 1, 0, "(-1)"},
+    };
+    mainwndtest::LanguageFile language({{119, QStringLiteral("录制失败")}, {110, QStringLiteral("错误")}});
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        recorderwatch::install();
+        g_watched.createFails = c.createFails;
+        g_watched.startResult = c.startResult;
+        const int logStart = mainwndtest::logText().size();
+        bool boxShown = false;
+        duitest::answerNextModal([&](DuiLib::CWindowWnd *box) {
+            boxShown = true;
+            box->Close(IDOK);
+        });
+        box_->Selected(true);
+        EXPECT_EQ(g_watched.created, 1);
+        EXPECT_EQ(g_watched.started, 1);
+        EXPECT_EQ(g_watched.destroyed, c.destroyed) << "the recorder that did not start is destroyed";
+        EXPECT_EQ(window_->recorder(), nullptr);
+        EXPECT_FALSE(box_->IsSelected());
+        EXPECT_TRUE(box_->GetText().IsEmpty());
+        EXPECT_FALSE(window_->flags() & CMainWnd::RecordingFlag);
         duitest::settle();
+        EXPECT_EQ(window_->recordFrameWindow(), HWND(0)) << "the frame is closed";
+        EXPECT_TRUE(mainwndtest::waitFor([&] { return boxShown; }));
+        const QString log = mainwndtest::logText().mid(logStart);
+        EXPECT_TRUE(log.contains(QStringLiteral("message box 错误: 录制失败") + c.shown)) << log.toStdString();
     }
-    EXPECT_TRUE(boxShown);
-    EXPECT_TRUE(mainwndtest::logText().contains("(-3)") || mainwndtest::logText().contains("[-3]"));
 }
 
 TEST_F(CMainWndRecordingTest, ARecordingFramesTheWorkAreaCountsItsTimeAndEndsWithTheClassState)

@@ -11,7 +11,9 @@ namespace recorderwatch {
 struct Watched
 {
     int created = 0;
+    bool createFails = false;
     int destroyed = 0;
+    int started = 0;
     int startResult = 1;
     _RecParam param;
     std::vector<int> speaker;
@@ -23,8 +25,18 @@ inline int token = 0;
 inline tessaly::RecorderCalls calls()
 {
     tessaly::RecorderCalls c;
-    c.create = [] { ++watched.created; return static_cast<void *>(&token); };
-    c.start = [](void *, int, _RecParam &param) { watched.param = param; return watched.startResult; };
+    c.create = [] {
+        ++watched.created;
+        return watched.createFails ? nullptr : static_cast<void *>(&token);
+    };
+    // As the library answers: -1 without a handle.
+    c.start = [](void *handle, int, _RecParam &param) {
+        ++watched.started;
+        if (!handle)
+            return -1;
+        watched.param = param;
+        return watched.startResult;
+    };
     c.destroy = [](void *&handle) { ++watched.destroyed; handle = nullptr; };
     c.recSpeakerAudio = [](void *, int on) { watched.speaker.push_back(on); return 1; };
     c.recMicAudio = [](void *, int on) { watched.mic.push_back(on); return 1; };
