@@ -133,7 +133,7 @@ private:
 
 
     // Record controls (CMainWndRecording.cpp).
-    bool speakersOnStage() const override { return m_members.speakingCount() > 0; }
+    bool speakersOnStage() const override { return !m_speakers.empty(); }
     void updateRecordUi(int role, std::uint32_t roomState);
     void onRecordState(WPARAM, LPARAM lParam);
     // 2094 in this window: the room state applied to the class controls, then the recording controls.

@@ -6,11 +6,6 @@ namespace tessaly {
 
 namespace {
 
-bool isSpeakingRole(int role)
-{
-    return role == 2 || (role >= 130 && role <= 133);
-}
-
 template <typename List>
 auto findById(List &list, std::uint32_t userId)
 {
@@ -171,14 +166,6 @@ std::vector<UserInfo> MainWndMembers::search(const CString &text) const
         if (lowered(user.userName).Find(needle) >= 0 || lowered(user.screenName).Find(needle) >= 0)
             out.push_back(user);
     return out;
-}
-
-int MainWndMembers::speakingCount() const
-{
-    int n = 0;
-    for (const UserInfo &user : shownList())
-        n += isSpeakingRole(user.role);
-    return n;
 }
 
 bool MainWndMembers::mayCommand(std::uint32_t sender) const

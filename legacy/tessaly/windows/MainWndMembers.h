@@ -45,8 +45,6 @@ public:
     // Shown users whose user name or screen name holds the text, in lower case; the text is
     // trimmed first and a blank one finds nobody.
     std::vector<UserInfo> search(const CString &text) const;
-    // Users who speak or ask to speak (roles 2, 130 to 133) among the shown users.
-    int speakingCount() const;
 
     // A command that changes the room or another user is taken from the server (sender 0) or a
     // present member listed as teacher (3, 128) or assistant (5).

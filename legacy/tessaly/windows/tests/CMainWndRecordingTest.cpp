@@ -151,6 +151,28 @@ TEST_F(CMainWndRecordingTest, AFailedStartShowsTheRecordersAnswerInItsBoxAndLeav
     }
 }
 
+TEST_F(CMainWndRecordingTest, OnlyMembersOnTheStageBringTheirSoundIntoATeachersRecording)
+{
+    // The teacher records his own class (room state 2): the speakers' sound only while a member
+    // speaks; a raised hand or a floor not yet taken is no speaker.
+    const struct { std::uint32_t user; int role; std::vector<int> speaker; } cases[] = {
+        {20, 130, {}},
+        {21, 131, {}},
+        {22, 132, {1}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.role);
+        ::SendMessageW(window_->GetHWND(), WM_USER_MEMBER_LIST, 1,
+                       LPARAM(new std::vector<UserInfo>{mainwndtest::person(c.user, c.role, L"student")}));
+        recorderwatch::install();
+        box_->Selected(true);
+        ASSERT_NE(window_->recorder(), nullptr);
+        EXPECT_EQ(g_watched.speaker, c.speaker);
+        box_->Selected(false);
+        ASSERT_EQ(window_->recorder(), nullptr);
+    }
+}
+
 TEST_F(CMainWndRecordingTest, ARecordingFramesTheWorkAreaCountsItsTimeAndEndsWithTheClassState)
 {
     CGlobalContext::instance()->setRoomState(5);
