@@ -64,6 +64,7 @@ protected:
     // A teacher back in his running class: his microphone, and in publish mode his live
     // publishing, start again.
     void onRejoined() override;
+    bool takesStageMenus() const override { return true; }
     void setMaxSpeakers(int maximum) override { m_maxSpeakers = maximum; }
     void setAutoAnswer(int mode) override { m_speakMode = mode; }
     int autoAnswer() const override { return m_speakMode; }

@@ -50,6 +50,7 @@ protected:
     void onMembersChanged(const UserInfo *arrived, const UserInfo *left) override;
     void onPresenceRoleDiffers(const PresenceRecord &record) override;
     void onOwnShareChanged(bool live) override;
+    bool takesStageMenus() const override { return true; }
     void setMaxSpeakers(int maximum) override { m_speakers.setMaximum(maximum); }
     void setAutoAnswer(int mode) override { m_autoAnswer = std::uint8_t(mode); }
     int autoAnswer() const override { return m_autoAnswer; }

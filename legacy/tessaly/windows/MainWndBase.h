@@ -364,6 +364,10 @@ protected:
 
     // Permission and option menus (MainWndBaseMenus.cpp): true when the choice was taken.
     bool onComboItemSelected(DuiLib::TNotifyUI &msg);
+    // The windows with a stage of their own (classic, teacher) also take the speaking permission,
+    // the speaker maximum and answer mode, and the recording, sign-in and beauty pages; elsewhere
+    // those items are not taken, whatever the skin holds.
+    virtual bool takesStageMenus() const { return false; }
     // The room record to the server, for a teacher or assistant.
     void sendRoomState();
     // The chat input, its send and flower buttons on or off ("NoChatLabel" in place of the input

@@ -23,10 +23,12 @@ struct SettingsPage
 {
     const wchar_t *element;
     int page;
+    bool stageWindowsOnly; // taken only where takesStageMenus()
 };
 constexpr SettingsPage kSettingsPages[] = {
-    {L"DeviceTesting", 9}, {L"TipsSetting", 5},   {L"CaptureSetting", 6}, {L"AboutSetting", 8},
-    {L"RecordSetting", 4}, {L"SigninSetting", 7}, {L"BeautySetting", 10},
+    {L"DeviceTesting", 9, false}, {L"TipsSetting", 5, false},   {L"CaptureSetting", 6, false},
+    {L"AboutSetting", 8, false},  {L"RecordSetting", 4, true},  {L"SigninSetting", 7, true},
+    {L"BeautySetting", 10, true},
 };
 
 bool managesRoom(int role) { return role == 3 || role == 128 || role == 5; }
@@ -73,9 +75,10 @@ bool MainWndBase::onComboItemSelected(DuiLib::TNotifyUI &msg)
     if (!element)
         return false;
     const CString comboName = combo->GetName();
+    const bool stage = takesStageMenus();
     if (comboName == L"StreamLineCombo")
         return true;
-    if (comboName == L"MaxSpeakerNumCombo") {
+    if (stage && comboName == L"MaxSpeakerNumCombo") {
         const int maximum = int(std::wcstol(CString(element->GetText()).GetString(), nullptr, 10));
         setMaxSpeakers(maximum);
         // The language file's text takes the number in place of its "%d"; it is not a format.
@@ -86,7 +89,7 @@ bool MainWndBase::onComboItemSelected(DuiLib::TNotifyUI &msg)
         combo->SetText(text);
         return true;
     }
-    if (comboName == L"AutoAnswerCombo") {
+    if (stage && comboName == L"AutoAnswerCombo") {
         combo->SetText(element->GetText());
         const int index = combo->GetCurSel();
         setAutoAnswer(index == 1 ? 1 : index == 2 ? 2 : 0);
@@ -95,14 +98,14 @@ bool MainWndBase::onComboItemSelected(DuiLib::TNotifyUI &msg)
 
     const CString name = element->GetName();
     for (const SettingsPage &page : kSettingsPages)
-        if (name == page.element) {
+        if (name == page.element && (stage || !page.stageWindowsOnly)) {
             ::PostMessageW(m_hWnd, 2027, 1, LPARAM(page.page));
             return true;
         }
     const int role = context->userRole();
     const std::uint32_t flags = context->actFlags();
     auto *applySpeak = dynamic_cast<DuiLib::COptionUI *>(control(L"ApplySpeakCheck"));
-    if (name == L"AllowSpeak") {
+    if (stage && name == L"AllowSpeak") {
         context->setActFlags(flags | kSpeakAllowed);
         sendRoomState();
         if (applySpeak) {
@@ -112,7 +115,7 @@ bool MainWndBase::onComboItemSelected(DuiLib::TNotifyUI &msg)
         }
         return true;
     }
-    if (name == L"NoSpeak") {
+    if (stage && name == L"NoSpeak") {
         if (flags & kSpeakAllowed) {
             context->setActFlags(flags & ~kSpeakAllowed);
             sendRoomState();

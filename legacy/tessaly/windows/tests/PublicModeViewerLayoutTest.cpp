@@ -1,7 +1,8 @@
 // The assistant's and the student's windows after the join: their settings menu and what its
-// items open, the document area's ground and its tip picture kept in the middle (the classic's
-// too), the assistant's chat menu and discussion page, the student's online count, the side-panel
-// options and the chat font boxes; and the gift catalogue each of them fetches in the room.
+// items open, the assistant's skin menus taking only the items of his window, the document
+// area's ground and its tip picture kept in the middle (the classic's too), the assistant's chat
+// menu and discussion page, the student's online count, the side-panel options and the chat font
+// boxes; and the gift catalogue each of them fetches in the room.
 #include "windows/CAssistantPublicModeMainWnd.h"
 #include "windows/CMainWnd.h"
 #include "windows/CStudentPublicModeMainWnd.h"
@@ -58,7 +59,52 @@ protected:
     }
 };
 
+// The assistant's window with its menu handler in reach: whether it took a choice.
+struct AssistantWindow : CAssistantPublicModeMainWnd
+{
+    using MainWndBase::onComboItemSelected;
+};
+
 } // namespace
+
+TEST_F(PublicModeViewerLayoutTest, TheAssistantsSkinMenusTakeTheChatAndDeviceItemsButNotTheStageItems)
+{
+    mainwndtest::LanguageFile language(
+        {{200, QStringLiteral("允许讨论")}, {201, QStringLiteral("禁止讨论")}, {901, QStringLiteral("最多%d人")}});
+    AssistantWindow *window = joined<AssistantWindow>(5);
+    CGlobalContext *context = CGlobalContext::instance();
+    // The skin has the speaking permission, the speaker maximum and the recording and beauty
+    // pages; this window leaves them alone (no flag, no room state, no page, no combo text).
+    const struct { const wchar_t *combo; int item; std::uint16_t before; bool taken; std::uint16_t after; } cases[] = {
+        {L"PermissionCombo", 0, 0x0, false, 0x0}, // AllowSpeak
+        {L"PermissionCombo", 1, 0x1, false, 0x1}, // NoSpeak
+        {L"PermissionCombo", 2, 0x0, true, 0x2},  // AllowChat
+        {L"PermissionCombo", 3, 0x2, true, 0x0},  // NoChat
+        {L"SettingCombo", 0, 0x0, false, 0x0},    // RecordSetting
+        {L"SettingCombo", 2, 0x0, false, 0x0},    // BeautySetting
+        {L"MaxSpeakerNumCombo", 1, 0x0, false, 0x0},
+        {L"SettingCombo", 1, 0x0, true, 0x0},     // DeviceTesting
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QString::fromWCharArray(c.combo).toStdString() + " " + std::to_string(c.item));
+        auto *combo = static_cast<CTQMenuComboUI *>(control(c.combo));
+        ASSERT_NE(combo, nullptr);
+        context->setActFlags(c.before);
+        DuiLib::TNotifyUI msg;
+        msg.sType = L"itemselect";
+        msg.pSender = combo;
+        msg.wParam = WPARAM(c.item);
+        EXPECT_EQ(window->onComboItemSelected(msg), c.taken);
+        EXPECT_EQ(context->actFlags(), c.after);
+    }
+    EXPECT_EQ(control(L"MaxSpeakerNumCombo")->GetText(), DuiLib::CDuiString(L"5"));
+    // The one page taken opens the settings window.
+    const auto settingsWindow = [] { return win32::findOwnWindow(QStringLiteral("__tqv3SettingWnd__"), QStringLiteral("SettingWnd")); };
+    EXPECT_TRUE(waitFor([&] { return settingsWindow() != 0; }, 3000));
+    ::DestroyWindow(settingsWindow());
+    duitest::settle();
+    close();
+}
 
 TEST_F(PublicModeViewerLayoutTest, EachViewerGetsTheOthersSettingsMenuAndItsOwnLayout)
 {
