@@ -245,7 +245,7 @@ bool CMainWnd::onTimer(UINT_PTR id)
     }
 }
 
-void CMainWnd::onMembersChanged(const UserInfo *arrived, const UserInfo *left)
+void CMainWnd::onMembersChanged(const UserInfo *arrived, const UserInfo *left, const std::vector<UserInfo> *reply)
 {
     updateGiftCheck(arrived, left);
     const int text = absentTeacherText(arrived, left);
@@ -253,8 +253,8 @@ void CMainWnd::onMembersChanged(const UserInfo *arrived, const UserInfo *left)
         setLiveStatusLabel(text != 0, text);
     if (left)
         speakerLeft(*left);
-    else if (!arrived)
-        rebuildStage();
+    else if (reply)
+        rebuildStage(*reply);
 }
 
 void CMainWnd::onClassicRoomState(WPARAM, LPARAM lParam)

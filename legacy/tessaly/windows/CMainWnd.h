@@ -71,7 +71,7 @@ protected:
     void registerMediaEvents() override;
     bool onClick(DuiLib::TNotifyUI &msg) override;
     bool onTimer(UINT_PTR id) override;
-    void onMembersChanged(const UserInfo *arrived, const UserInfo *left) override;
+    void onMembersChanged(const UserInfo *arrived, const UserInfo *left, const std::vector<UserInfo> *reply) override;
     void applyOwnRoleChange(const RoleChangeRecord &record) override { applyRoleChange(record); }
     void onPresenceRoleDiffers(const PresenceRecord &record) override;
     // The strip of a share is moved by its own caption even while recording.
@@ -148,8 +148,9 @@ private:
     void onMicStateChanged(DuiLib::TNotifyUI &msg);
     // 806 of a member: his share view and his place on the stage end with him.
     void speakerLeft(const UserInfo &user);
-    // After a member list (a join or rejoin): the sharer and the speakers as the list names them.
-    void rebuildStage();
+    // After a member list (a join or rejoin): the sharer as the reply names him, the speakers as
+    // the list shows them.
+    void rebuildStage(const std::vector<UserInfo> &reply);
     void startSpeech(const UserInfo &user, bool linked);
     void endSpeech(const UserInfo &user, int oldRole);
     void ownPromotion(const UserInfo &user);

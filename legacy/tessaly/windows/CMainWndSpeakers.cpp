@@ -141,9 +141,9 @@ void CMainWnd::speakerLeft(const UserInfo &user)
     CLogger::instance().logf(L"Infor : speaker %u left the class and the stage", user.userId);
 }
 
-void CMainWnd::rebuildStage()
+void CMainWnd::rebuildStage(const std::vector<UserInfo> &reply)
 {
-    if (const std::uint32_t sharer = listedSharer(m_screenShareMode))
+    if (const std::uint32_t sharer = listedSharer(reply, m_screenShareMode))
         m_screenSharerId = sharer;
     std::vector<UserInfo> speaking;
     for (const UserInfo &user : m_members.present())

@@ -47,7 +47,7 @@ protected:
     // The teacher window shows the done page, as its extension step says; the classic window closes it.
     bool showsGrantedExtension() const override { return true; }
     bool frameHeldByRecording() const override { return (m_flags & RecordingFlag) && !m_compactStrip.on(); }
-    void onMembersChanged(const UserInfo *arrived, const UserInfo *left) override;
+    void onMembersChanged(const UserInfo *arrived, const UserInfo *left, const std::vector<UserInfo> *reply) override;
     void onPresenceRoleDiffers(const PresenceRecord &record) override;
     void onOwnShareChanged(bool live) override;
     bool takesStageMenus() const override { return true; }

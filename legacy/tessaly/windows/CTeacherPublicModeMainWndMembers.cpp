@@ -12,7 +12,8 @@
 
 namespace tessaly {
 
-void CTeacherPublicModeMainWnd::onMembersChanged(const UserInfo *arrived, const UserInfo *left)
+void CTeacherPublicModeMainWnd::onMembersChanged(const UserInfo *arrived, const UserInfo *left,
+                                                 const std::vector<UserInfo> *reply)
 {
     auto *list = dynamic_cast<CTQRoomListUI *>(control(L"RoomList"));
     if (!list)
@@ -53,6 +54,8 @@ void CTeacherPublicModeMainWnd::onMembersChanged(const UserInfo *arrived, const 
     }
 
     // A member list reply.
+    if (!reply)
+        return;
     UserInfo teacher;
     const bool teacherListed = list->findTeacher(teacher);
     if (teacherListed || MainWndMembers::isTeacherRole(CGlobalContext::instance()->userRole())) {
@@ -64,7 +67,7 @@ void CTeacherPublicModeMainWnd::onMembersChanged(const UserInfo *arrived, const 
             gift->SetEnabled(false);
     }
     int mode = m_nSharedSpeakerMode;
-    if (const std::uint32_t sharer = listedSharer(mode))
+    if (const std::uint32_t sharer = listedSharer(*reply, mode))
         m_nSharedSpeakerId = sharer;
     m_nSharedSpeakerMode = std::uint8_t(mode);
     std::list<UserInfo> linked;

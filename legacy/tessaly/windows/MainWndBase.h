@@ -500,18 +500,21 @@ protected:
     // Members (MainWndBaseMembers.cpp).
     void onMemberList(WPARAM wParam, LPARAM lParam);
     void onPresence(WPARAM wParam, LPARAM lParam);
-    // After the lists changed by a member list reply or a presence (the teacher's gift check).
-    virtual void onMembersChanged(const UserInfo *arrived, const UserInfo *left)
+    // After the lists changed by a member list reply (`reply` its records, no user) or a
+    // presence (the user who came or left, no reply): the teacher's gift check.
+    virtual void onMembersChanged(const UserInfo *arrived, const UserInfo *left, const std::vector<UserInfo> *reply)
     {
         (void)arrived;
         (void)left;
+        (void)reply;
     }
     // 805 for a present user whose role differs from his listed one: the base replaces his
     // entry; the windows with a stage take it as a role change.
     virtual void onPresenceRoleDiffers(const PresenceRecord &record);
-    // After a member list: the last present speaker of role 133, `mode` 2 for him (0 and the
-    // mode kept without one), 1 while the room's own share is live.
-    std::uint32_t listedSharer(int &mode) const;
+    // After a member list: the last record of role 133 in the reply (the present list keeps its
+    // older records), `mode` 2 for him (0 and the mode kept without one), 1 while the room's own
+    // share is live.
+    std::uint32_t listedSharer(const std::vector<UserInfo> &reply, int &mode) const;
     // The class state text after a member list (both null) or a presence: 406 while no teacher
     // is listed (for a window not of a teacher) or one left, 0 when one came, -1 to leave it.
     int absentTeacherText(const UserInfo *arrived, const UserInfo *left) const;

@@ -22,7 +22,7 @@ void MainWndBase::onMemberList(WPARAM wParam, LPARAM lParam)
     m_flags |= MembersAnswered;
     m_members.addPresent(*users, CGlobalContext::instance()->userInfo());
     rebuildMemberList();
-    onMembersChanged(nullptr, nullptr);
+    onMembersChanged(nullptr, nullptr, users);
 }
 
 void MainWndBase::onPresence(WPARAM wParam, LPARAM lParam)
@@ -36,7 +36,7 @@ void MainWndBase::onPresence(WPARAM wParam, LPARAM lParam)
         if (!m_members.userCame(record->user, &listed) && listed.role != record->user.role)
             onPresenceRoleDiffers(*record);
         rebuildMemberList();
-        onMembersChanged(&record->user, nullptr);
+        onMembersChanged(&record->user, nullptr, nullptr);
         return;
     }
     if (wParam != 806) {
@@ -52,7 +52,7 @@ void MainWndBase::onPresence(WPARAM wParam, LPARAM lParam)
     if (auto *search = dynamic_cast<CTQRoomListUI *>(control(L"SearchList")))
         search->removeUser(left);
     m_leftUsers.touch(left.userId);
-    onMembersChanged(nullptr, &left);
+    onMembersChanged(nullptr, &left, nullptr);
     CLogger::instance().logf(L"offline : UserId(%d), Role(%lu),Name(%s)", int(left.userId), unsigned(left.role),
                              left.screenName.GetString());
 }
@@ -65,10 +65,10 @@ void MainWndBase::onPresenceRoleDiffers(const PresenceRecord &record)
                              int(record.user.role));
 }
 
-std::uint32_t MainWndBase::listedSharer(int &mode) const
+std::uint32_t MainWndBase::listedSharer(const std::vector<UserInfo> &reply, int &mode) const
 {
     std::uint32_t sharer = 0;
-    for (const UserInfo &user : m_members.present())
+    for (const UserInfo &user : reply)
         if (user.role == 133) {
             sharer = user.userId;
             mode = 2;

@@ -279,7 +279,8 @@ void PublicModeViewerWnd::onMaximiseChanged()
     startLivePlay();
 }
 
-void PublicModeViewerWnd::onMembersChanged(const UserInfo *arrived, const UserInfo *left)
+void PublicModeViewerWnd::onMembersChanged(const UserInfo *arrived, const UserInfo *left,
+                                           const std::vector<UserInfo> *)
 {
     updateGiftCheck(arrived, left);
     const int text = absentTeacherText(arrived, left);

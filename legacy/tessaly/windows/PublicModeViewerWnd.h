@@ -33,7 +33,7 @@ protected:
     void quitClassroom(int reason) override;
     void onFirstJoin(const JoinReply &reply) override;
     void onMaximiseChanged() override;
-    void onMembersChanged(const UserInfo *arrived, const UserInfo *left) override;
+    void onMembersChanged(const UserInfo *arrived, const UserInfo *left, const std::vector<UserInfo> *reply) override;
     bool onTimer(UINT_PTR id) override;
     bool repeatsContentQueries() const override { return false; }
     bool parsesCommandLine() const override { return false; }

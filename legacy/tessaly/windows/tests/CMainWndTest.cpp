@@ -111,6 +111,22 @@ TEST_F(CMainWndTest, ForgedSendersChangeNeitherRoomNorUsers)
     EXPECT_TRUE(context->userFlags() & 0x80) << "the server may";
 }
 
+TEST_F(CMainWndTest, TheMemberListReplyNamesTheSharerByItsOwnRecords)
+{
+    listMembers({member(20, 1, L"bob")});
+    // Present with role 133 from his presence, but no record of the next reply says so.
+    auto *came = new PresenceRecord();
+    came->user = member(30, 133, L"carol");
+    send(WM_USER_PRESENCE, 805, LPARAM(came));
+    listMembers({member(20, 1, L"bob")});
+    EXPECT_EQ(window_->screenSharerId(), 0u) << "a present member's older record names nobody";
+    EXPECT_EQ(window_->screenShareMode(), 0);
+    // Already present with role 1: the reply's record of role 133 makes him the sharer.
+    listMembers({member(20, 133, L"bob")});
+    EXPECT_EQ(window_->screenSharerId(), 20u);
+    EXPECT_EQ(window_->screenShareMode(), 2);
+}
+
 TEST_F(CMainWndTest, MembersAreListedInMemberOrderAndTheTabCountsThem)
 {
     DuiLib::CControlUI *tab = control(L"AttendanceOp");

@@ -137,6 +137,26 @@ TEST_F(TeacherPublicModeLiveTest, AMembersShareHoldsTheMainAreaWhileItRunsAndNot
     EXPECT_FALSE(window_->liveState()[0] & 0x04);
 }
 
+TEST_F(TeacherPublicModeLiveTest, TheMemberListReplyNamesTheSharerByItsOwnRecords)
+{
+    using mainwndtest::person;
+    auto reply = [&](std::vector<UserInfo> users) {
+        send(WM_USER_MEMBER_LIST, 1, LPARAM(new std::vector<UserInfo>(std::move(users))));
+    };
+    reply({person(1001, 3, L"teacher"), person(20, 1, L"bob")});
+    // Present with role 133 from his presence, but no record of the next reply says so.
+    auto *came = new PresenceRecord();
+    came->user = person(30, 133, L"carol");
+    send(WM_USER_PRESENCE, 805, LPARAM(came));
+    reply({person(1001, 3, L"teacher"), person(20, 1, L"bob")});
+    EXPECT_EQ(window_->screenSharer(), 0u) << "a present member's older record names nobody";
+    EXPECT_EQ(window_->sharedScreenMode(), 0);
+    // Already present with role 1: the reply's record of role 133 makes him the sharer.
+    reply({person(1001, 3, L"teacher"), person(20, 133, L"bob")});
+    EXPECT_EQ(window_->screenSharer(), 20u);
+    EXPECT_EQ(window_->sharedScreenMode(), 2);
+}
+
 TEST_F(TeacherPublicModeLiveTest, TheStudentMonitorStaysHiddenUntilShownAndThenLiesOverItsPlace)
 {
     ASSERT_NE(window_->studentMonitor(), nullptr);
