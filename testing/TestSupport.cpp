@@ -11,6 +11,9 @@
 #include <QMutexLocker>
 #include <QThread>
 
+#include <algorithm>
+#include <gtest/gtest.h>
+
 namespace qortest {
 
 QString binDir()
@@ -119,6 +122,28 @@ bool LogCapture::contains(const QString &text) const
             return true;
     }
     return false;
+}
+
+QStringList LogCapture::messagesWith(const QString &text) const
+{
+    QStringList found;
+    for (const QString &message : messages()) {
+        if (message.contains(text))
+            found.append(message);
+    }
+    return found;
+}
+
+void expectOneLineEach(const LogCapture &log, const QStringList &labels, const QString &text)
+{
+    for (const QString &label : labels) {
+        const QStringList lines = log.messagesWith(label);
+        ASSERT_EQ(lines.size(), 1) << label.toStdString();
+        EXPECT_TRUE(lines.first().endsWith(QLatin1Char(' ') + text)) << lines.first().toStdString();
+        EXPECT_FALSE(std::any_of(lines.first().begin(), lines.first().end(),
+                                 [](QChar ch) { return ch.unicode() < 0x20 || ch.unicode() == 0x7f; }))
+            << label.toStdString();
+    }
 }
 
 void LogCapture::clear()

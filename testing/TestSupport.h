@@ -44,10 +44,16 @@ public:
     QString text() const { return messages().join(QLatin1Char('\n')); }
     // True when some message contains the text.
     bool contains(const QString &text) const;
+    // The messages that contain the text.
+    QStringList messagesWith(const QString &text) const;
     void clear();
 
 private:
     QtMessageHandler previous_;
 };
+
+// A test failure unless exactly one captured message carries each label, ending in a blank and
+// `text`, with no control character in it: an outside text logged whole on one line.
+void expectOneLineEach(const LogCapture &log, const QStringList &labels, const QString &text);
 
 } // namespace qortest

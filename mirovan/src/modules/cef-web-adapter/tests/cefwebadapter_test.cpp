@@ -347,22 +347,11 @@ TEST_F(WebAdapterTest, PageTextsReachTheLogEscapedOnOneLine)
     // The calls arrive in order: the last one logged, all are.
     view->executeJavaScript(QStringLiteral("webAdapter.setUpdateInfoForMac('z'.repeat(20000))"));
     ASSERT_TRUE(qortest::waitUntil([&] { return log.contains(QStringLiteral("CefWebAdapter::setUpdateInfoForMac")); }));
-    const auto linesWith = [&log](const QString &label) {
-        QStringList lines;
-        for (const QString &message : log.messages())
-            if (message.contains(label))
-                lines << message;
-        return lines;
-    };
-    for (const Case &c : cases) {
-        const QStringList lines = linesWith(QString::fromLatin1(c.logged));
-        ASSERT_EQ(lines.size(), 1) << c.call;
-        EXPECT_TRUE(lines.first().endsWith(QLatin1Char(' ') + text)) << lines.first().toStdString();
-        EXPECT_FALSE(std::any_of(lines.first().begin(), lines.first().end(),
-                                 [](QChar ch) { return ch.unicode() < 0x20 || ch.unicode() == 0x7f; }))
-            << c.call;
-    }
-    EXPECT_EQ(linesWith(QStringLiteral("CefWebAdapter::setUpdateInfoForMac")),
+    QStringList labels;
+    for (const Case &c : cases)
+        labels << QString::fromLatin1(c.logged);
+    qortest::expectOneLineEach(log, labels, text);
+    EXPECT_EQ(log.messagesWith(QStringLiteral("CefWebAdapter::setUpdateInfoForMac")),
               QStringList(QStringLiteral("CefWebAdapter::setUpdateInfoForMac info: ") + QString(1024, QLatin1Char('z')) +
                           QStringLiteral("... [cut: 20000 characters]")));
 }
