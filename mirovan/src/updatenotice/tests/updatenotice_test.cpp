@@ -1,8 +1,8 @@
 #include "updatenotice/UpdateNotice.h"
 
-#include "CopyRun.h"
 #include "TestSupport.h"
 #include "tests/ContextFixture.h"
+#include "tests/CopyRun.h"
 #include "view/MainWindow.h"
 #include "win32/msg/Messages.h"
 
@@ -116,7 +116,6 @@ TEST_F(UpdateNotice, UpdaterBesideTheClientGetsTheSilentCheckCommandLine)
         return;
     }
     QTemporaryDir run;
-    qputenv("QOR_RUNTIME_DIR", run.path().toUtf8());
     start();
     MainWindow window;
     const HWND hwnd = win32::hwndOf(&window);
@@ -143,11 +142,7 @@ TEST_F(UpdateNotice, UpdaterBesideTheClientGetsTheSilentCheckCommandLine)
         autoCheckUpdate();
         ASSERT_TRUE(qortest::waitUntil([&] { return QFileInfo::exists(record); }, 10000));
 
-        QStringList args;
-        for (const QByteArray &line : qortest::readFile(record).split('\n')) {
-            if (line.startsWith("arg="))
-                args.append(QString::fromUtf8(line.mid(4)));
-        }
+        const QStringList args = recordedCommandLine(record);
         ASSERT_EQ(args.size(), 8) << args.join(' ').toStdString();
         // Started by its absolute path beside the client.
         EXPECT_EQ(args.at(0), QCoreApplication::applicationDirPath() + "/tovrin");

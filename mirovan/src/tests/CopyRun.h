@@ -1,11 +1,14 @@
 #pragma once
 // Runs the current test again in a copy of this test program whose folder also holds companion
-// programs, for code that starts a companion beside the running executable.
+// programs, for code that starts a companion beside the running executable; and reads what the
+// stand-in companion (companion_peer) recorded of its command line.
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -22,15 +25,16 @@ inline bool linkOrCopy(const QString &source, const QString &target)
            QFile::copy(source, target);
 }
 
-// companions: file name in the copy's folder -> the program to put there. True when the copy
-// ran the test and it passed.
+// companions: file name in the copy's folder -> the program to put there. The copy and what it
+// starts get a runtime folder of their own, so that no other program finds the windows they
+// register. True when the copy ran the test and it passed.
 inline bool runCurrentTestBeside(const QMap<QString, QString> &companions)
 {
     const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
     QTemporaryDir dir;
     if (!dir.isValid())
         return false;
-    const QString copy = dir.filePath(QStringLiteral("updatenotice_copy"));
+    const QString copy = dir.filePath(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
     if (!linkOrCopy(QCoreApplication::applicationFilePath(), copy))
         return false;
     for (auto it = companions.begin(); it != companions.end(); ++it) {
@@ -40,6 +44,7 @@ inline bool runCurrentTestBeside(const QMap<QString, QString> &companions)
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QOR_TEST_IN_COPY"), QStringLiteral("1"));
+    env.insert(QStringLiteral("QOR_RUNTIME_DIR"), dir.filePath(QStringLiteral("run")));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(copy, {QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
@@ -52,4 +57,19 @@ inline bool runCurrentTestBeside(const QMap<QString, QString> &companions)
                         output.contains("[  PASSED  ] 1 test.");
     EXPECT_TRUE(passed) << output.right(4000).constData();
     return passed;
+}
+
+// The command line companion_peer wrote to its record file (QOR_COMPANION_RECORD), the program
+// path first; empty while there is no record.
+inline QStringList recordedCommandLine(const QString &record)
+{
+    QFile file(record);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList arguments;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith("arg="))
+            arguments.append(QString::fromUtf8(line.mid(4)));
+    }
+    return arguments;
 }
