@@ -6,4 +6,7 @@ if(TARGET test_mirovan_src_modules_cef_web_adapter)
   find_package(Qt5 REQUIRED COMPONENTS QuickWidgets)
   target_link_libraries(test_mirovan_src_modules_cef_web_adapter PRIVATE Qt5::QuickWidgets)
   add_dependencies(test_mirovan_src_modules_cef_web_adapter virovovu)
+  # The update check starts the stand-in companion; the QtWebKit bridge, tested beside the CEF
+  # one, loads its engine from beside the client's library.
+  add_dependencies(test_mirovan_src_modules_cef_web_adapter companion_peer mirovan_webkit_engine)
 endif()

@@ -1,24 +1,36 @@
 // The page bridge base and the client page bridge against real pages: the error page and its
 // buttons, the watchdog, the host failover, the page callback queue, the start page's login,
-// join and lightweight class start and end, and how the page's texts reach the log.
+// join and lightweight class start and end, the update check and update information of both
+// bridge generations, and how the page's texts reach the log.
 #include "adapter/docadapter/WebPPTCacheManager.h"
 #include "adapter/imsession/NotificationCenter.h"
+#include "adapter/webadapter/WebAdapter.h"
+#include "adapter/webadapter/webkit/WebKitFrame.h"
+#include "adapter/webadapter/webkit/WebKitPage.h"
+#include "adapter/webadapter/webkit/WebKitView.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "modules/cef-web-adapter/CefClientWebAdapter.h"
 #include "modules/cef-web-view/tests/BrowserFixture.h"
 #include "tests/ContextFixture.h"
+#include "tests/CopyRun.h"
 #include "tests/LogCapture.h"
 #include "utils/uisettings/UISettings.h"
+#include "view/MainWindow.h"
+#include "win32/msg/Messages.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QQuickWidget>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 using namespace browsertest;
 
@@ -46,8 +58,35 @@ protected:
 
     void TearDown() override
     {
+        webKitAdapter.reset();
+        webKitView.reset();
         delete view;
         ContextFixture::TearDown();
+    }
+
+    // A bridge of each generation, for the page methods both share: this fixture's CEF bridge and
+    // a QtWebKit one; run executes a script in the bridge's page.
+    struct Generation
+    {
+        const char *name;
+        QObject *bridge;
+        std::function<void(const QString &script)> run;
+    };
+
+    // With loadPages, each bridge's view shows a page of the page server that sees the bridge.
+    std::vector<Generation> bothGenerations(bool loadPages)
+    {
+        webKitView = std::make_unique<WebKitView>();
+        webKitAdapter = std::make_unique<WebAdapter>(webKitView.get(), QStringLiteral("webAdapter"));
+        if (loadPages) {
+            EXPECT_TRUE(loadAndWait(view, pages->url("/start/index.html")));
+            QSignalSpy loaded(webKitAdapter.get(), &WebAdapter::signal_loadFinished);
+            webKitAdapter->load(pages->url("/webkit/page.html"));
+            EXPECT_TRUE(qortest::waitUntil([&] { return !loaded.isEmpty(); }, 20000));
+        }
+        return {{"CEF", adapter, [this](const QString &script) { view->executeJavaScript(script); }},
+                {"QtWebKit", webKitAdapter.get(),
+                 [this](const QString &script) { webKitView->page()->mainFrame()->evaluateJavaScript(script); }}};
     }
 
     bool waitForErrorPage(int timeoutMs = 15000)
@@ -64,6 +103,8 @@ protected:
     QWidget window;
     CefWebView *view = nullptr;
     CefClientWebAdapter *adapter = nullptr;
+    std::unique_ptr<WebKitView> webKitView;
+    std::unique_ptr<WebAdapter> webKitAdapter;
 };
 
 TEST_F(WebAdapterTest, AFailedLoadShowsTheErrorPageWhoseButtonsRetryAndClose)
@@ -324,6 +365,82 @@ TEST_F(WebAdapterTest, CacheStatusReachesThePageAsAnEscapedLiteral)
                                    QJsonObject {{"url", "http://h/c/2.html"}, {"offline", true}}}));
     EXPECT_EQ(log[1], QJsonValue("[]"));
     packages->setRootPath(previousRoot);
+}
+
+// A page's update check starts the updater beside the client by its absolute path, for a manual
+// check in the client's language ("ch" in any case goes as "cn") with the main window's handle;
+// both generations alike.
+TEST_F(WebAdapterTest, ThePagesUpdateCheckStartsTheUpdaterBesideTheClient)
+{
+    if (!runningInCopy()) {
+        runCurrentTestBeside({{"tovrin", qortest::binDir() + "/companion_peer"}});
+        return;
+    }
+    MainWindow mainWindow;
+    const HWND hwnd = win32::hwndOf(&mainWindow);
+    ASSERT_NE(hwnd, 0u);
+    QTemporaryDir records;
+    struct Case { const char *language; const char *sent; };
+    const Case cases[] = {{"CH", "cn"}, {"en", "en"}};
+    int n = 0;
+    for (const Generation &generation : bothGenerations(true)) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(generation.name) + " " + c.language);
+            const QString record = records.filePath(QStringLiteral("record%1.txt").arg(++n));
+            qputenv("QOR_COMPANION_RECORD", QFile::encodeName(record));
+            context()->setRuntimeValue(QStringLiteral("language"), QString::fromLatin1(c.language));
+            generation.run(QStringLiteral("webAdapter.checkClientUpdate()"));
+            ASSERT_TRUE(qortest::waitUntil([&] { return QFileInfo::exists(record); }, 10000));
+            QStringList args = recordedCommandLine(record);
+            ASSERT_EQ(args.size(), 7) << args.join(' ').toStdString();
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^--guid=[0-9a-f]{32}$")).match(args.at(3)).hasMatch())
+                << args.at(3).toStdString();
+            args.removeAt(3);
+            const QStringList expected = {QCoreApplication::applicationDirPath() + QStringLiteral("/tovrin"),
+                                          "--mode=manual", "--action=checkupdate",
+                                          QStringLiteral("--masterpid=%1").arg(QCoreApplication::applicationPid()),
+                                          QStringLiteral("--lang=") + c.sent,
+                                          QStringLiteral("--masterhwnd=%1").arg(hwnd)};
+            EXPECT_EQ(args.join(' ').toStdString(), expected.join(' ').toStdString());
+        }
+    }
+}
+
+// The page's update information is kept as the run-time value "update_info", whatever the text,
+// and announced once the call has returned: the CEF bridge also takes the inner
+// institution id (0 for a text that has none) and opens the login's device test; the QtWebKit
+// bridge only announces the text.
+TEST_F(WebAdapterTest, UpdateInformationIsKeptAndAnnouncedOnceTheCallHasReturned)
+{
+    struct Case { const char *name; const char *info; int institution; };
+    const Case cases[] = {
+        {"an id as text", R"({"inner_institution_id":"42","update":"1"})", 42},
+        {"an id as number", R"({"inner_institution_id":17})", 17},
+        {"no JSON", "not json {", 0},
+    };
+    const int earlierInstitution = 99;
+    NotificationCenter *hub = NotificationCenter::instance();
+    for (const Generation &generation : bothGenerations(false)) {
+        const bool cefContract = generation.bridge == adapter;
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(generation.name) + ", " + c.name);
+            context()->setInnerInstitutionId(earlierInstitution);
+            context()->setRuntimeValue(QStringLiteral("update_info"), QString());
+            QSignalSpy announced(hub, &NotificationCenter::signal_setUpdateInfo);
+            QSignalSpy deviceTest(hub, &NotificationCenter::signal_showDeviceTestViewLogin);
+            const QString info = QString::fromUtf8(c.info);
+            ASSERT_TRUE(QMetaObject::invokeMethod(generation.bridge, "setUpdateInfo", Qt::DirectConnection,
+                                                  Q_ARG(QString, info)));
+            EXPECT_EQ(context()->getRuntimeValue(QStringLiteral("update_info")).toStdString(), c.info);
+            EXPECT_TRUE(announced.isEmpty());
+            ASSERT_TRUE(announced.wait(5000));
+            ASSERT_EQ(announced.size(), 1);
+            EXPECT_EQ(announced.first().value(0).toString().toStdString(), c.info);
+            // Both are emitted in one turn: the device test's signal, if any, has come too.
+            EXPECT_EQ(deviceTest.size(), cefContract ? 1 : 0);
+            EXPECT_EQ(context()->getInnerInstitutionId(), cefContract ? c.institution : earlierInstitution);
+        }
+    }
 }
 
 // A text the page hands a bridge method, or one the client reads out of it, is logged on one line
