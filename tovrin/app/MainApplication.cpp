@@ -215,7 +215,7 @@ bool MainApplication::parseCommandLine()
     if (parser.isSet(QStringLiteral("daysinterval")))
         daysInterval_ = parser.values(QStringLiteral("daysinterval")).constLast().toInt();
 
-    QString line = QStringLiteral("parsed commandline:");
+    QString line = QStringLiteral("parsed commandline: ");
     for (const QString &a : arguments().mid(1))
         line += QLatin1Char(' ') + a;
     qDebug() << line;

@@ -201,7 +201,7 @@ TEST_F(UpdateNotice, TheUpdaterAcceptsEveryCommandLineOfTheClient)
             }
             return false;
         }, 20000));
-        EXPECT_TRUE(log.contains("parsed commandline: --mode=")) << log.toStdString();
+        EXPECT_TRUE(log.contains("parsed commandline:  --mode=")) << log.toStdString();
         EXPECT_FALSE(log.contains("parse commandline error")) << log.toStdString();
         EXPECT_TRUE(log.contains("parse config error")) << log.toStdString();
     }

@@ -151,10 +151,10 @@ void XRoomPopUp::openRoom(int roomType)
         return;
     const Room &room = kRooms[roomType];
     emit NotificationCenter::instance()->signal_openOnlineDoc(address, name, QStringList());
-    // The whiteboard frame brings its document view to the front when it offers that.
+    // The whiteboard frame brings its document view to the front; called by name, as this folder
+    // does not include the whiteboard's views.
     MainViewsCenter *views = MainViewsCenter::instance();
-    QWidget *board = views ? views->virovovuFrame() : nullptr;
-    if (board && board->metaObject()->indexOfMethod("selectDocButton()") >= 0)
+    if (QWidget *board = views ? views->virovovuFrame() : nullptr)
         QMetaObject::invokeMethod(board, "selectDocButton");
     reportKeyTipParams(QStringLiteral("common"), QLatin1String(room.reportKey), QLatin1String(room.reportEvent),
                            {}, 0, QLatin1String(room.reportEvent));

@@ -3,6 +3,7 @@
 #include "ClientContext.h"
 #include "adapter/imsession/DefaultImSession.h"
 #include "adapter/imsession/NotificationCenter.h"
+#include "adapter/webadapter/PageBridgeCommon.h"
 #include "model/User.h"
 #include "modules/cef-web-adapter/CefSignInWebAdapter.h"
 #include "modules/cef-web-view/BrowserClose.h"
@@ -83,7 +84,7 @@ QString SignInView::pageUrl(const QString &language) const
 
 void SignInView::openUrl(const QString &url)
 {
-    qDebug().noquote() << "SignInView::openUrl:" << url.section(QLatin1Char('?'), 0, 0);
+    qDebug().noquote() << "SignInView::openUrl:" << pagebridge::urlForLog(url);
     m_url = url;
     if (m_bridge)
         m_bridge->load(url);

@@ -858,7 +858,7 @@ void VirovovuFrame::clickButtonByName(const QString &name)
         onButtonClicked(target);
 }
 
-void VirovovuFrame::selectDoc()
+void VirovovuFrame::selectDocButton()
 {
     clickButtonByName(QStringLiteral("docButton"));
 }

@@ -49,7 +49,8 @@ public:
     void setText(const QString &colorName, const QString &sizeName);
     void clickButtonByName(const QString &name);
     QString lastButtonName() const { return lastButtonName_; }
-    void selectDoc();
+    // Called by name from the explore frames, which do not include the whiteboard's views.
+    Q_INVOKABLE void selectDocButton();
     void setFloating(bool floating);
     bool isFloating() const { return floating_; }
     void setImageButtonAllowed(bool allowed) { pictureAllowed_ = allowed; }

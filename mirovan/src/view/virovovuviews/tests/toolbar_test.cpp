@@ -73,6 +73,10 @@ TEST_F(ToolbarTest, TheDocumentButtonEndsDrawingOnceAndAToolStartsItAgain)
     EXPECT_TRUE(bar->button("selectButton")->isChecked());
     EXPECT_EQ(modes.count(), 3);
     EXPECT_EQ(bar->lastButtonName(), "docButton");
+
+    // Other folders select the document by name.
+    ASSERT_TRUE(QMetaObject::invokeMethod(bar.get(), "selectDocButton"));
+    EXPECT_TRUE(bar->button("docButton")->isChecked());
 }
 
 TEST_F(ToolbarTest, PanelChoicesBecomeThePenOfTheRoom)
