@@ -316,8 +316,8 @@ private:
     void readStream(QDataStream &stream, bool fromLocalCache);
     // The next own stroke id stays above every own stroke the page holds.
     void raiseStrokeCounter(const BrushData &record);
-    // A remote free-hand stroke moves its author's cursor.
-    void followRemoteCursor(const BrushData &record);
+    // A remote free-hand stroke moves its author's cursor and times the remote draw report.
+    void followRemoteDrawing(const BrushData &record);
     // The first record after a pull of a free-hand stroke that was being drawn starts with the
     // points the pull already held: those are left out.
     void dropPulledOverlap(const StrokePtr &stroke, BrushData &record);

@@ -67,23 +67,33 @@ void PageRender::receiveStroke(BrushDataPtr record)
     pushStokeToList(record);
 }
 
-void PageRender::followRemoteCursor(const BrushData &record)
+void PageRender::followRemoteDrawing(const BrushData &record)
 {
-    if (record.pen().type != PenPen || !m_pageData)
+    if (record.pen().type != PenPen) {
+        finishDrawReport(false);
+        return;
+    }
+    if (record.action() == ActionStart) {
+        startDrawReport(false, record.pen());
+        return;
+    }
+    const bool moved = record.action() == ActionContinue || record.action() == ActionEnd;
+    if (!moved)
         return;
     const auto entry = m_cursorRecords.find(QString::number(record.userId()));
     if (entry == m_cursorRecords.end())
         return;
-    const bool moved = record.action() == ActionContinue || record.action() == ActionEnd;
-    if (moved && !record.points().isEmpty()) {
+    if (!record.points().isEmpty() && m_pageData) {
         const Point last = record.lastPoint();
         entry->second->x = last.x;
         entry->second->y = last.y;
         if (m_view)
             m_view->updateUserCursor(entry->second.get(), m_pageData->areaWidth, m_pageData->areaHeight);
     }
-    if (record.action() == ActionEnd)
+    if (record.action() == ActionEnd) {
         m_cursorRecords.erase(entry);
+        finishDrawReport(false);
+    }
 }
 
 void PageRender::dropPulledOverlap(const StrokePtr &stroke, BrushData &record)
@@ -102,7 +112,7 @@ void PageRender::dropPulledOverlap(const StrokePtr &stroke, BrushData &record)
 
 void PageRender::pushStokeToList(BrushDataPtr record)
 {
-    followRemoteCursor(*record);
+    followRemoteDrawing(*record);
     const int action = record->action();
     const bool fromOther = record->userId() != localUserId();
 

@@ -1,5 +1,6 @@
 #include "AreaTestSupport.h"
 #include "PageTestSupport.h"
+#include "data/MouseMoveData.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -227,4 +228,45 @@ TEST_F(PagePictureTest, TeacherReportsTheDrawingTimeOfEachStroke)
     EXPECT_EQ(parts.at(5), QStringLiteral("t"));
     EXPECT_EQ(parts.at(6), QStringLiteral("ff0000ff"));
     EXPECT_EQ(parts.at(7), QStringLiteral("4"));
+}
+
+// Another user's free-hand stroke is timed from its start record to its end record under the
+// tag "s"; a record of any other pen completes the remote report again.
+TEST_F(PagePictureTest, TeacherReportsTheDrawingTimeOfRemoteStrokes)
+{
+    QStringList reports;
+    QObject::connect(room->getMessageService()->messageSender(), &net::MessageSender::signal_sendReport,
+        [&](const QString &text) { reports.append(text); });
+    MouseMoveData cursor;
+    cursor.userId = QStringLiteral("7");
+    cursor.strokeType = PenPen;
+    page()->showRemoteCursor(&cursor);
+    const auto remote = [](int strokeId, int penType, int action, QList<Point> points) {
+        BrushDataPtr r = makeRecord(penType, points, 6);
+        Pen pen = r->pen();
+        pen.color = 0xFF00FF00;
+        r->setPen(pen);
+        r->setStrokeId(strokeId);
+        r->setPageId(1);
+        r->setDocId(QStringLiteral("doc"));
+        r->setAction(action);
+        return r;
+    };
+    page()->receiveStroke(remote(1, PenPen, ActionStart, {Point(100, 100)}));
+    page()->receiveStroke(remote(1, PenPen, ActionContinue, {Point(150, 120)}));
+    EXPECT_TRUE(reports.isEmpty());
+    page()->receiveStroke(remote(1, PenPen, ActionEnd, {Point(200, 150)}));
+    ASSERT_EQ(reports.size(), 1);
+    const QStringList parts = reports.first().split(QLatin1Char('-'));
+    ASSERT_EQ(parts.size(), 8);
+    EXPECT_EQ(parts.at(0), QStringLiteral("v1"));
+    EXPECT_EQ(parts.at(1), QStringLiteral("1"));
+    EXPECT_EQ(parts.at(4).toInt(), parts.at(3).toInt() - parts.at(2).toInt());
+    EXPECT_EQ(parts.at(5), QStringLiteral("s"));
+    EXPECT_EQ(parts.at(6), QStringLiteral("ff00ff00"));
+    EXPECT_EQ(parts.at(7), QStringLiteral("6"));
+
+    page()->receiveStroke(remote(2, PenRect, ActionEnd, {Point(300, 300)}));
+    ASSERT_EQ(reports.size(), 2);
+    EXPECT_EQ(reports.last().split(QLatin1Char('-')).at(5), QStringLiteral("s"));
 }
