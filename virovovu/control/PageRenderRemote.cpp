@@ -246,6 +246,7 @@ void PageRender::receiveCommand(CmdData *command)
             if (auto *area = dynamic_cast<VirovovuArea *>(m_view))
                 area->clearUserCache();
         }
+        abandonTextEdit();
         if (m_owner && m_owner->getGlobalManager() && m_owner->getGlobalManager()->getEventDispatcher())
             m_owner->getGlobalManager()->getEventDispatcher()->finishPendingDraw();
         eachListed(true, [&](const StrokePtr &s) { s->data()->setFlag(FlagCleared, clearing); });

@@ -284,6 +284,7 @@ void PageRender::abandonTextEdit()
 {
     if (m_pendingTextCommand && m_currentStroke && !m_currentStroke->data()->text().text.isEmpty()) {
         m_currentStroke->data()->setAction(ActionTextFinished);
+        // A text still on the page (a new one joins it when the editor opens) is not listed twice.
         if (!m_strokes.contains(m_currentStroke))
             addStroke(m_currentStroke);
     }

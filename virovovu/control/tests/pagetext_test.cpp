@@ -224,6 +224,31 @@ TEST_F(PageTextTest, HiddenPageNoLongerHearsTheEditor)
     EXPECT_EQ(first->strokes().size(), before);
 }
 
+// A clear from the room while the user types closes the editor and drops the edit's undo step:
+// a completion coming after it records and sends nothing.
+TEST_F(PageTextTest, ARemoteClearAbandonsTheTextBeingTyped)
+{
+    click(QPoint(300, 300));
+    ASSERT_TRUE(widget()->isTextEditing());
+    typed(QStringLiteral("typed"));
+    const StrokePtr stroke = text();
+    ASSERT_TRUE(stroke);
+    CmdData clear;
+    clear.setType(CmdClear);
+    clear.setUserId(9);
+    clear.setStrokeIds({stroke->data()->strokeId()});
+    clear.setFlag(CmdFlagClear);
+    sent.clear();
+    page()->receiveCommand(&clear);
+    EXPECT_FALSE(widget()->isTextEditing());
+    EXPECT_EQ(stroke->data()->action(), ActionTextFinished);
+    EXPECT_EQ(page()->strokes().count(stroke), 1);
+
+    closed(QStringLiteral("typed"));
+    EXPECT_EQ(undoStack()->count(), 0);
+    EXPECT_TRUE(sent.isEmpty());
+}
+
 TEST(TextChangedCommandTest, ChangeMeansOnlyTheText)
 {
     const struct
