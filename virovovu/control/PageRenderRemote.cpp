@@ -306,6 +306,7 @@ void PageRender::readStream(QDataStream &stream, bool fromLocalCache)
     for (const BrushDataPtr &record : readRecords(stream)) {
         if (record->userId() == localUserId()) {
             record->setRemote(false);
+            // Raised above the id, not counted: counting would hand out loaded ids again.
             raiseStrokeCounter(*record);
         } else {
             record->setRemote(true);
