@@ -337,8 +337,6 @@ void Replayer::positionChanged(qlonglong ms)
         }
         return;
     }
-    // Only repeats in a row make a stall.
-    unchangedCount_ = 0;
     lastPosition_ = ms;
     if (loading_) {
         if (ms > 0)

@@ -109,22 +109,30 @@ TEST_F(ReplayerTest, LoadingEndsWithTheFirstPositionPastOneSecond)
     EXPECT_EQ(child<QLabel>("replayTagLabel")->text(), "Playback");
 }
 
-TEST_F(ReplayerTest, OnlyTwentyOneRepeatsInARowAreAStall)
+TEST_F(ReplayerTest, TwentyOneRepeatsAreAStallEvenWithOtherPositionsBetween)
 {
     make();
     load("class-2", {"http://r/a.mp4"});
-    // Repeats broken by another position do not add up.
-    for (int round = 0; round < 3; ++round) {
-        engine()->reportPosition(5000 + round * 1000);
-        for (int i = 0; i < 20; ++i)
-            engine()->reportPosition(5000 + round * 1000);
+    // Ten repeats of each of two positions: a new position does not clear the count.
+    for (qint64 position : {5000, 6000}) {
+        engine()->reportPosition(position);
+        for (int i = 0; i < 10; ++i)
+            engine()->reportPosition(position);
     }
     EXPECT_FALSE(coverShown());
     EXPECT_FALSE(engine()->calls.contains("pause"));
-    engine()->reportPosition(7000);
+    engine()->reportPosition(6000); // the 21st repeat
     EXPECT_TRUE(engine()->calls.contains("pause"));
     EXPECT_TRUE(coverShown());
     EXPECT_EQ(cover(), "Sorry, this video is not able to play.");
+
+    // The stall starts the count again.
+    engine()->calls.clear();
+    for (int i = 0; i < 20; ++i)
+        engine()->reportPosition(6000);
+    EXPECT_FALSE(engine()->calls.contains("pause"));
+    engine()->reportPosition(6000);
+    EXPECT_TRUE(engine()->calls.contains("pause"));
 }
 
 TEST_F(ReplayerTest, ErrorsWalkEngineChangeHttpFallbackAndFailureText)
