@@ -30,7 +30,6 @@ namespace ReplayerSpace {
 namespace {
 const int kDefaultLoadTimeOutMs = 300000;
 const int kStallReports = 20;
-const int kMostTimeoutReloads = 3;
 
 QString text(const char *key)
 {
@@ -204,8 +203,6 @@ void Replayer::setupMaskFrame()
 void Replayer::replay(const QString &classId, const QStringList &urls)
 {
     qInfo() << "Replayer::replay:" << classId << ", urls:" << urls;
-    if (!timeoutReloading_)
-        timeoutReloads_ = 0;
     resetPlayback();
     classId_ = classId;
     playRecord_.clear();
@@ -358,7 +355,6 @@ void Replayer::loaded()
     if (!loading_)
         return;
     loading_ = false;
-    timeoutReloads_ = 0;
     if (loadTimerId_ != -1) {
         killTimer(loadTimerId_);
         loadTimerId_ = -1;
@@ -546,17 +542,8 @@ void Replayer::timerEvent(QTimerEvent *event)
     loadTimerId_ = -1;
     corePlayer_->stop();
     qCritical() << "Replayer-load-video-timeout";
-    if (timeoutReloads_ >= kMostTimeoutReloads) {
-        qCritical() << "Replayer: the replay did not load after" << timeoutReloads_ << "reloads";
-        loading_ = false;
-        showFailure();
-        return;
-    }
-    ++timeoutReloads_;
     popTipDialogWithKey(QStringLiteral("loadingReplayTimeOut"));
-    timeoutReloading_ = true;
     replay(classId_, QStringList(playRecord_.urls));
-    timeoutReloading_ = false;
 }
 
 void Replayer::slot_showPlaybackRateMenu()

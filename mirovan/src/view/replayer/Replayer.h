@@ -128,9 +128,6 @@ private:
     bool changingPlayer_ = false;
     QPushButton *rateButton_ = nullptr;
     PlaybackRateMenu *rateMenu_ = nullptr;
-    // Reloads after a load time-out since the last load; the fourth time-out gives up.
-    int timeoutReloads_ = 0;
-    bool timeoutReloading_ = false;
 };
 
 } // namespace ReplayerSpace

@@ -177,7 +177,7 @@ TEST_F(ReplayerTest, WithOneEngineKindAnErrorNeverLoopsThroughEngineChanges)
     EXPECT_EQ(cover(), "Sorry, this video is not able to play.");
 }
 
-TEST_F(ReplayerTest, LoadTimeOutsReloadThreeTimesThenGiveUp)
+TEST_F(ReplayerTest, EveryLoadTimeOutReloadsWithoutALimit)
 {
     ClientContext::instance()->setConfigValue("replayLoadingTimeOut", "20");
     make();
@@ -185,10 +185,13 @@ TEST_F(ReplayerTest, LoadTimeOutsReloadThreeTimesThenGiveUp)
     dismissDialogs(poller);
     LogCapture log;
     replayer->replay("class-5", {"http://r/a.mp4"});
-    ASSERT_TRUE(qortest::waitUntil([&] { return cover() == "Sorry, this video is not able to play."; }, 10000));
-    EXPECT_EQ(log.messages().filter("Replayer-load-video-timeout").size(), 4);
-    EXPECT_EQ(log.messages().filter("Replayer::replay:").size(), 4) << "the first load and three reloads";
-    EXPECT_FALSE(replayer->isLoading());
+    const auto timeOuts = [&] { return log.messages().filter("Replayer-load-video-timeout").size(); };
+    ASSERT_TRUE(qortest::waitUntil([&] { return timeOuts() >= 5; }, 10000));
+    const int seen = timeOuts();
+    EXPECT_EQ(log.messages().filter("Replayer::replay:").size(), seen + 1) << "the first load and one reload each";
+    EXPECT_TRUE(replayer->isLoading());
+    EXPECT_EQ(cover(), "loading...");
+    EXPECT_TRUE(engine()->calls.contains("add http://r/a.mp4"));
 }
 
 TEST_F(ReplayerTest, AHiddenReplayResumesWhereItWasAndOnlyTheEndStartsOver)
