@@ -678,9 +678,7 @@ void Replayer::updateWatermark()
 void Replayer::reportAction(const QString &action)
 {
     reportUserOpt(QStringLiteral("replay"), QStringLiteral("59"), QStringLiteral("replayer"),
-                        {{QStringLiteral("action"), action},
-                         {QStringLiteral("extra"), QStringLiteral("replayer_action")},
-                         {QStringLiteral("number"), QStringLiteral("0")}});
+                  {{QStringLiteral("action"), action}}, QStringLiteral("replayer_action"), 0);
 }
 
 } // namespace ReplayerSpace

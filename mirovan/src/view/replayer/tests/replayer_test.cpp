@@ -1,6 +1,7 @@
 // The lesson replayer over scripted engines of both kinds, and once over the Qt engine playing
 // the colour clip from the loopback media server.
 #include "MediaClips.h"
+#include "mirovan/ReportBeacons.h"
 #include "tests/ContextFixture.h"
 #include "tests/FakeMediaPlayer.h"
 #include "tests/LogCapture.h"
@@ -18,6 +19,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTimer>
+#include <QUrl>
 #include <memory>
 
 using namespace contexttest;
@@ -192,6 +194,27 @@ TEST_F(ReplayerTest, EveryLoadTimeOutReloadsWithoutALimit)
     EXPECT_TRUE(replayer->isLoading());
     EXPECT_EQ(cover(), "loading...");
     EXPECT_TRUE(engine()->calls.contains("add http://r/a.mp4"));
+}
+
+TEST_F(ReplayerTest, ActionsAreReportedAsUserOperationsWithTheirExtraText)
+{
+    ReportBeacons beacons;
+    make();
+    replayer->replay("class-13", {"http://r/a.mp4"}); // the engine starts playing: "play", then "replay"
+    ASSERT_TRUE(qortest::waitUntil([&] { return !beacons.with("action", "replay").isEmpty(); }));
+    QStringList actions;
+    for (const qortest::Beacon &beacon : beacons.with("subopt", "replayer")) {
+        actions << beacon.value("action");
+        EXPECT_EQ(beacon.value("opt"), "useropt");
+        EXPECT_EQ(beacon.value("module"), "replay");
+        EXPECT_EQ(beacon.value("code"), "59");
+        EXPECT_EQ(beacon.value("status"), "0");
+        EXPECT_EQ(QUrl::fromPercentEncoding(beacon.value("extra").toUtf8()), "replayer_action");
+        EXPECT_EQ(beacon.keys.count("extra"), 1);
+        EXPECT_FALSE(beacon.keys.contains("number"));
+    }
+    EXPECT_TRUE(actions.contains("play")) << actions.join(' ').toStdString();
+    EXPECT_TRUE(actions.contains("replay")) << actions.join(' ').toStdString();
 }
 
 TEST_F(ReplayerTest, AHiddenReplayResumesWhereItWasAndOnlyTheEndStartsOver)
