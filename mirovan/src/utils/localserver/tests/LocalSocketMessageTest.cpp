@@ -140,7 +140,7 @@ TEST(LocalSocketMessage, TakesOnlyWhatQtsParserTakesAsAWholeObject)
         {"{\"data\":\"x\",\"index\":2,\"needAck\":0}}", false, 0, ""},
         {"{\"data\":\"x\",\"index\":2,\"needAck\":0", false, 0, ""},
         {"{\"index\":4,\"data\":\"y\",\"needAck\":1}", true, 4, "y"},
-        {"{\"data\":\"0123456789\x01" "abcdef\",\"index\":2,\"needAck\":0}", false, 0, ""},  // a raw control
+        {"{\"data\":\"0123456789\x01" "abcdef\",\"index\":2,\"needAck\":0}", true, 2, "0123456789\x01" "abcdef"},  // Qt takes a raw control
         {"{\"data\":\"0123456789ab\xff\",\"index\":2,\"needAck\":0}", false, 0, ""},
     };
     for (const Case &c : cases) {
