@@ -514,10 +514,16 @@ bool CPaintControlUI::eraserHit(POINT pt)
                 hit = std::abs(dx * dx / (ha * ha) + dy * dy / (hb * hb) - 1) < 0.1;
             }
         } else {
+            // The segment ends are scaled truncated, as the bounding box above, not rounded as drawn.
+            const auto zoneX = [&](std::uint32_t v) {
+                return int(zone.left + PaintStroke::pointX(v) * zw / s->zoneWidth);
+            };
+            const auto zoneY = [&](std::uint32_t v) {
+                return int(zone.top + PaintStroke::pointY(v) * zh / s->zoneHeight);
+            };
             for (std::size_t i = 0; i + 1 < s->points.size() && !hit; ++i) {
-                const QPointF p0 = scaled(s->points[i], *s, zone);
-                const QPointF p1 = scaled(s->points[i + 1], *s, zone);
-                const int x0 = int(p0.x()), y0 = int(p0.y()), x1 = int(p1.x()), y1 = int(p1.y());
+                const int x0 = zoneX(s->points[i]), y0 = zoneY(s->points[i]);
+                const int x1 = zoneX(s->points[i + 1]), y1 = zoneY(s->points[i + 1]);
                 auto inBox = [&](int x, int y) { return x >= box.left && x <= box.right && y >= box.top && y <= box.bottom; };
                 if (inBox(x0, y0) || inBox(x1, y1)) {
                     hit = true;

@@ -498,6 +498,31 @@ TEST_F(PaintControlTest, TheErasersHighlightLeavesThePageAsItWas)
     EXPECT_FALSE(changed == before);
 }
 
+// Drawn in 300 x 300 and shown in 800 x 600, the vertical run at x 10 lies at 26 truncated (26.67
+// rounds to 27): the eraser's box must reach 26, one pixel short of where it would hit if rounded.
+TEST_F(PaintControlTest, TheErasersSegmentEndsAreTruncatedToTheZone)
+{
+    PaintStroke hook = strokeOf({{0, 30}, {10, 30}, {10, 120}, {100, 120}}, 1, 300, 300);
+    hook.id = 5;
+    const PaintObject mine(42, hook);
+    surface->setPaintObjects({&mine});
+    surface->setTool(ToolEraser);
+    const struct
+    {
+        int x;
+        bool hit;
+    } cases[] = {
+        {16, true},  // the box's right edge on 26
+        {26, true},  // its left edge on 26
+        {27, false}, // its left edge on 27: a hit only if rounded
+    };
+    for (const auto &c : cases) {
+        duitest::NotificationRecorder rec(wnd.paintManager());
+        drag({{c.x + 1, 100}, {c.x, 100}});
+        EXPECT_EQ(rec.summary().filter("paintobjchanged").size(), c.hit ? 1 : 0) << "box at x " << c.x;
+    }
+}
+
 TEST_F(PaintControlTest, AnEllipseIsErasedNearItsOutlineOnly)
 {
     PaintStroke ellipse = strokeOf({{100, 100}, {300, 100}, {300, 300}, {100, 300}, {100, 100}}, 3, 800, 600);
