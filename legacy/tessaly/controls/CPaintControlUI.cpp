@@ -397,7 +397,7 @@ void CPaintControlUI::DoEvent(TEventUI &event)
             m_bErasing = true;
         } else if (m_tool == ToolText && !dbl) {
             if (m_pManager) {
-                auto *click = new TextToolClick{pt.x, pt.y, m_rcItem};
+                auto *click = new TextToolClick{pt.x, pt.y, zone};
                 m_pManager->SendNotify(this, L"texttool", 0, reinterpret_cast<LPARAM>(click));
             }
         } else if (m_tool == ToolShape && !dbl) {

@@ -25,12 +25,13 @@ namespace tessaly {
 
 class DrawingPool;
 
-// The record a "texttool" notification carries (the receiver frees it).
+// The record a "texttool" notification carries (the receiver frees it): the click and the
+// rectangle a text note may take, the surface's draw zone.
 struct TextToolClick
 {
     std::int32_t x = 0;
     std::int32_t y = 0;
-    RECT control{0, 0, 0, 0};
+    RECT zone{0, 0, 0, 0};
 };
 
 class CPaintControlUI : public DuiLib::CControlUI

@@ -603,7 +603,7 @@ void CTabWnd::beginTextNote(const TextToolClick &click)
     RECT rc{left, click.y - height / 2, left + width, click.y - height / 2 + height};
     edit->SetText(L"");
     edit->SetVisible(true);
-    edit->SetMoveLimitRect(click.control);
+    edit->SetMoveLimitRect(click.zone);
     placeFloat(edit, rc);
     edit->SetFocus();
 }

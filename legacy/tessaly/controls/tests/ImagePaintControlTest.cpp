@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace DuiLib;
 using namespace tessaly;
 
@@ -107,6 +109,31 @@ TEST_F(ImagePaintControlTest, ThePenStrokeEndsWhereItLeavesTheSlide)
     EXPECT_EQ(strokes[0].zoneWidth, 800);
     EXPECT_EQ(strokes[0].zoneHeight, 400);
     EXPECT_EQ(PaintStroke::pointY(strokes[0].points[0]), 200); // relative to the slide's top
+}
+
+// The text note's rectangle is the slide's, so its edit cannot be dragged onto the letterbox.
+TEST_F(ImagePaintControlTest, TheTextToolReportsTheSlideRectangleAndOnlyOnTheSlide)
+{
+    ppt->setStatus(10, 0);
+    ppt->setSlideImage(redPath, false);
+    duitest::grab(wnd);
+    ppt->setTool(ToolText);
+    duitest::NotificationRecorder rec(wnd.paintManager());
+    mouse(wnd, WM_LBUTTONDOWN, 400, 50, MK_LBUTTON); // above the slide
+    mouse(wnd, WM_LBUTTONUP, 400, 50);
+    mouse(wnd, WM_LBUTTONDOWN, 300, 250, MK_LBUTTON);
+    mouse(wnd, WM_LBUTTONUP, 300, 250);
+    QList<TextToolClick> clicks;
+    for (const auto &e : rec.entries)
+        if (e.type == "texttool") {
+            const std::unique_ptr<TextToolClick> click(reinterpret_cast<TextToolClick *>(e.lParam));
+            clicks.append(*click);
+        }
+    ASSERT_EQ(clicks.size(), 1);
+    EXPECT_EQ(clicks[0].x, 300);
+    EXPECT_EQ(clicks[0].y, 250);
+    const RECT &zone = clicks[0].zone;
+    EXPECT_EQ((QList<long>{zone.left, zone.top, zone.right, zone.bottom}), (QList<long>{0, 100, 800, 500}));
 }
 
 TEST_F(ImagePaintControlTest, TheSameSlideAgainKeepsTheObjectsAndANewOneFadesOut)

@@ -261,7 +261,7 @@ TEST_F(PaintControlTest, ToolsOutsideOneToFiveAreIgnoredAndTheTextToolReportsThe
             auto *click = reinterpret_cast<TextToolClick *>(e.lParam);
             EXPECT_EQ(click->x, 33);
             EXPECT_EQ(click->y, 44);
-            EXPECT_EQ(click->control.right, 800);
+            EXPECT_EQ(click->zone.right, 800);
             delete click;
         }
     }
