@@ -178,6 +178,7 @@ void CReplySigninWnd::updateCounts()
 {
     CGlobalContext *ctx = CGlobalContext::instance();
     setText(L"signedinTextNum", QString::number(m_signedIn));
+    // The main window's member list sets both: the other members online, the sign-ups less one.
     setText(L"studentNumTextNum", QString::number(int(ctx->signinCount())));
     setText(L"signupNumTextNum", QString::number(int(ctx->signinCount2())));
 }
@@ -206,18 +207,6 @@ void CReplySigninWnd::onReply(const SigninReplyRecord &reply, const std::uint8_t
     CGlobalContext *ctx = CGlobalContext::instance();
     if (SigninIdRecord::fromBytes(bytes).signinId != SigninIdRecord::fromBytes(ctx->signinInfo()).signinId)
         return;
-    // Only the sign-in's members count, each once: a repeated reply would be counted and written twice.
-    auto &roster = ctx->signinMembers();
-    const auto member = std::find_if(roster.begin(), roster.end(),
-                                     [&](const PollMember &m) { return m.userId == reply.userId; });
-    if (member == roster.end()) {
-        CLogger::instance().logf(L"Error : sign-in reply of user %u who is not in the room, dropped", reply.userId);
-        return;
-    }
-    if (member->answered) {
-        CLogger::instance().logf(L"Error : second sign-in reply of user %u, dropped", reply.userId);
-        return;
-    }
     ++m_signedIn;
     ctx->markSigninReplied(reply.userId);
     CLogger::instance().writeSigninLine(csvRow({reply.userName, reply.screenName, QStringLiteral("已签到")}));

@@ -1,7 +1,7 @@
 #pragma once
 // Sign-in (roll call): CSigninWnd is the teacher's set-up page (duration, start) and the student's
-// prompt; CReplySigninWnd is the teacher's running sign-in, which counts down, counts each
-// member's reply once, writes the result file and at the end the members without a reply.
+// prompt; CReplySigninWnd is the teacher's running sign-in, which counts down, counts and writes
+// every reply to the result file and at the end the members without a reply.
 #include "duilib/WinImplBase.h"
 
 #include <QString>

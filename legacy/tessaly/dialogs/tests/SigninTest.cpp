@@ -1,6 +1,6 @@
-// Sign-in: the teacher's start (folder and file, record), the count-down on the fake clock, each
-// member's reply counted once, the members without a reply written at the end, the folder link,
-// and the student's prompt.
+// Sign-in: the teacher's start (folder and file, record), the count-down on the fake clock, every
+// reply of the running sign-in counted and written, the members without a reply written at the
+// end, the folder link, and the student's prompt.
 #include "dialogs/CSigninWnd.h"
 #include "dialogs/DialogHelpers.h"
 
@@ -99,8 +99,10 @@ protected:
         SigninIdRecord{55, id, 2}.toBytes(record->id);
         auto r = std::make_unique<SigninReplyRecord>();
         r->userId = user;
-        r->userName = QString("user%1").arg(user);
-        r->screenName = user == 11 ? QString("@evil,\"x\"") : QString("nick%1").arg(user);
+        if (user != 99) { // the main window leaves the names of a user outside the member list empty
+            r->userName = QString("user%1").arg(user);
+            r->screenName = user == 11 ? QString("@evil,\"x\"") : QString("nick%1").arg(user);
+        }
         ::PostMessage(w->GetHWND(), CReplySigninWnd::kReplyMessage, WPARAM(r.release()), LPARAM(record.release()));
         duitest::settle();
     }
@@ -113,7 +115,7 @@ protected:
     QTemporaryDir dir_;
 };
 
-TEST_F(SigninTest, FiveMinuteSignInCountsEachMemberOnceAndWritesTheRest)
+TEST_F(SigninTest, FiveMinuteSignInCountsEveryReplyAndWritesTheRest)
 {
     QStringList opened;
     win32::setShellRunnerForTesting([&](const QString &, const QStringList &args, bool) {
@@ -126,12 +128,12 @@ TEST_F(SigninTest, FiveMinuteSignInCountsEachMemberOnceAndWritesTheRest)
     const std::uint32_t id = SigninIdRecord::fromBytes(CGlobalContext::instance()->signinInfo()).signinId;
     EXPECT_EQ(SigninIdRecord::fromBytes(CGlobalContext::instance()->signinInfo()).kind, 1);
     reply(w, 10, id);
-    reply(w, 10, id);     // a second reply of one member is dropped
-    reply(w, 99, id);     // not a member
-    reply(w, 11, id + 1); // another sign-in
+    reply(w, 10, id);     // a second reply of one member: counted and written again
+    reply(w, 99, id);     // not in the member list: counted and written without names
+    reply(w, 11, id + 1); // another sign-in: dropped
     reply(w, 11, id);
-    EXPECT_EQ(w->signedInCount(), 2);
-    EXPECT_EQ(text(w, L"signedinTextNum"), "2");
+    EXPECT_EQ(w->signedInCount(), 4);
+    EXPECT_EQ(text(w, L"signedinTextNum"), "4");
     for (int i = 0; i < 299; ++i) {
         clock.advance(1000);
         duitest::settle();
@@ -145,7 +147,7 @@ TEST_F(SigninTest, FiveMinuteSignInCountsEachMemberOnceAndWritesTheRest)
     EXPECT_FALSE(w->paintManager().FindControl(L"countTimeLabel")->IsVisible());
     // A reply after the end carries the old id and is dropped.
     reply(w, 12, id);
-    EXPECT_EQ(w->signedInCount(), 2);
+    EXPECT_EQ(w->signedInCount(), 4);
 
     const QString folder = QDir(dir_.path()).filePath(QStringLiteral(".._二班_物理"));
     const QStringList files = QDir(folder).entryList({"*.csv"});
@@ -154,8 +156,8 @@ TEST_F(SigninTest, FiveMinuteSignInCountsEachMemberOnceAndWritesTheRest)
     QFile f(QDir(folder).filePath(files.first()));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(QTextCodec::codecForName("GBK")->toUnicode(f.readAll()),
-              QStringLiteral("用户名,昵称,签到状态\r\nuser10,nick10,已签到\r\nuser11,\"'@evil,\"\"x\"\"\",已签到\r\n"
-                             "user12,nick12,未签到\r\n"));
+              QStringLiteral("用户名,昵称,签到状态\r\nuser10,nick10,已签到\r\nuser10,nick10,已签到\r\n,,已签到\r\n"
+                             "user11,\"'@evil,\"\"x\"\"\",已签到\r\nuser12,nick12,未签到\r\n"));
 
     CControlUI *link = w->paintManager().FindControl(L"SigninResultPathLabel");
     EXPECT_TRUE(link->IsVisible());
