@@ -190,6 +190,7 @@ LRESULT CReplySigninWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lP
         std::unique_ptr<SigninRecord> record(reinterpret_cast<SigninRecord *>(lParam));
         if (reply && record)
             onReply(*reply, record->id);
+        bHandled = TRUE;
         return 0;
     }
     if (uMsg == WM_TIMER && wParam == kCountdownTimer) {

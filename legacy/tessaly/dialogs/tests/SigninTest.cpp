@@ -165,6 +165,41 @@ TEST_F(SigninTest, FiveMinuteSignInCountsEveryReplyAndWritesTheRest)
     EXPECT_EQ(opened, QStringList{folder});
 }
 
+// The running window with its private-message entry in reach: whether it marks a message handled.
+class ReplyProbe : public CReplySigninWnd
+{
+public:
+    using CReplySigninWnd::CReplySigninWnd;
+    bool handles(UINT id, WPARAM wParam, LPARAM lParam)
+    {
+        BOOL handled = FALSE;
+        HandleCustomMessage(id, wParam, lParam, handled);
+        return handled != FALSE;
+    }
+};
+
+TEST_F(SigninTest, EveryReplyMessageIsHandledByTheRunningWindow)
+{
+    std::uint8_t running[9];
+    SigninIdRecord{55, 7, 1}.toBytes(running);
+    CGlobalContext::instance()->setSigninInfo(running);
+    ReplyProbe probe(nullptr, 60, QString());
+    const auto replyOf = [](std::uint32_t signinId) {
+        auto record = std::make_unique<SigninRecord>();
+        SigninIdRecord{55, signinId, 2}.toBytes(record->id);
+        auto r = std::make_unique<SigninReplyRecord>();
+        r->userId = 10;
+        return std::make_pair(WPARAM(r.release()), LPARAM(record.release()));
+    };
+    const auto ours = replyOf(7);
+    EXPECT_TRUE(probe.handles(CReplySigninWnd::kReplyMessage, ours.first, ours.second));
+    const auto another = replyOf(8);
+    EXPECT_TRUE(probe.handles(CReplySigninWnd::kReplyMessage, another.first, another.second)) << "dropped, still handled";
+    EXPECT_TRUE(probe.handles(CReplySigninWnd::kReplyMessage, 0, 0)) << "without records";
+    EXPECT_EQ(probe.signedInCount(), 1);
+    EXPECT_FALSE(probe.handles(2113, 0, 0));
+}
+
 TEST_F(SigninTest, WithoutADurationTheSignInEndsAtTheFirstTick)
 {
     win32::ManualTickClock clock;
