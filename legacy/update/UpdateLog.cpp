@@ -7,10 +7,35 @@
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
 #include <cstdarg>
 #include <ctime>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace update {
+
+namespace {
+
+// Opened close-on-exec, so that the copy, the installer and the client do not inherit it, and
+// held with an exclusive lock, as other openers are denied writing; null when either fails.
+std::FILE *openLocked(const char *name)
+{
+    std::FILE *file = std::fopen(name, "ae");
+    if (!file)
+        return nullptr;
+    int rc;
+    do
+        rc = ::flock(fileno(file), LOCK_EX | LOCK_NB);
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        std::fclose(file);
+        return nullptr;
+    }
+    return file;
+}
+
+} // namespace
 
 UpdateLog &UpdateLog::instance()
 {
@@ -30,7 +55,7 @@ UpdateLog::UpdateLog()
     if (!QDir().mkpath(folder))
         return;
     const QByteArray name = QFile::encodeName(path);
-    m_file = std::fopen(name.constData(), "a");
+    m_file = openLocked(name.constData());
     if (!m_file)
         return;
     std::fseek(m_file, 0, SEEK_END);
@@ -39,15 +64,25 @@ UpdateLog::UpdateLog()
         const QString backup = folder + QStringLiteral("/log_bak.txt");
         QFile::remove(backup);
         QFile::copy(path, backup);
-        std::fclose(m_file);
-        m_file = std::fopen(name.constData(), "w");
+        // Emptied in place rather than opened again, so the lock never lapses to another updater.
+        if (::ftruncate(fileno(m_file), 0) != 0) {
+            std::fclose(m_file);
+            m_file = nullptr;
+        }
     }
 }
 
 UpdateLog::~UpdateLog()
 {
+    close();
+}
+
+void UpdateLog::close()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (m_file)
         std::fclose(m_file);
+    m_file = nullptr;
 }
 
 void UpdateLog::logf(const wchar_t *format, ...)

@@ -23,6 +23,8 @@ int updaterMain(const QStringList &arguments)
     if (temp.isEmpty() || !sameFolder(exeFolder(), temp)) {
         // From the installation folder: only the copy does the work.
         const QString copy = selfRelocate();
+        // Released before the copy starts: while this process held it the copy could write none.
+        log.close();
         if (!copy.isEmpty())
             win32::startProcess(copy, QStringLiteral(" ") + win32::joinCommandLine({QString::fromStdWString(args)}));
         return 0;

@@ -17,13 +17,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QProcess>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <fstream>
+#include <sys/file.h>
+#include <unistd.h>
 
 using qortest::TestHttpServer;
 using updatetest::RunResult;
@@ -103,6 +107,7 @@ TEST(UpdateRun, RelocatesEndsOnlyTheClientInstallsTheSignedInstallerAndRestartsI
                                    .arg(UpdateRig::installerBytes().size())));
     EXPECT_TRUE(r.log.contains("Info : after install, error code = 0"));
     EXPECT_TRUE(r.log.contains("Info : Update EXIT"));
+    EXPECT_EQ(r.log.count("Info : Update START"), 2) << "the first process hands the log to its copy";
     // Requests carry the cache buster and the updater's headers.
     const auto requests = rig.server().requests();
     ASSERT_FALSE(requests.isEmpty());
@@ -363,4 +368,28 @@ TEST(UpdateRun, TheLogIsRotatedAtThreeMebibytesAtStart)
         }
         EXPECT_EQ(text.count("Info : Update START"), 1);
     }
+}
+
+TEST(UpdateRun, ALogHeldByAnotherUpdaterStaysUntouchedAndTheUpdaterWorksOn)
+{
+    UpdateRig rig;
+    QDir().mkpath(QFileInfo(rig.logPath()).path());
+    const int held = ::open(QFile::encodeName(rig.logPath()).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    // The relocated copy alone, with nothing to do but say so.
+    const QString copy = rig.tempDir() + "/TQ-Update0";
+    QDir().mkpath(rig.tempDir());
+    ASSERT_TRUE(QFile::copy(rig.appDir() + "/update", copy));
+    QProcess process;
+    process.setProcessEnvironment(rig.environment());
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(copy, {""});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    ::close(held);
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(qortest::readFile(rig.root() + "/views.txt")).trimmed(),
+              QStringLiteral("0 0 0 启动参数为空，无法启动更新"));
+    EXPECT_EQ(QFileInfo(rig.logPath()).size(), 0) << qortest::readFile(rig.logPath()).toStdString();
 }
