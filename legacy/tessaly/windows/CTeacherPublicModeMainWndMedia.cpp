@@ -31,8 +31,6 @@ void CTeacherPublicModeMainWnd::onFirstJoin(const JoinReply &reply)
     CGlobalContext *context = CGlobalContext::instance();
     enableTeachingButtons(true, true, false);
     applyDocWindowRole(context->userRole());
-    if (auto *input = control(L"InputEdit"))
-        input->SetEnabled(!(reply.userFlags & 0x80));
     MainWndBase::onFirstJoin(reply);
     initChatFont();
     reportLoginStatistics();

@@ -169,6 +169,8 @@ void MainWndBase::onJoinRoomResult(WPARAM wParam, LPARAM lParam)
         }
         onRejoined();
     } else {
+        // The reply's own ban, applied before its activity flags are stored.
+        enableChatInput(!(reply.userFlags & 0x80));
         m_flags |= JoinedFlag;
         storeRoomState(reply.roomState, reply.actFlags);
         log.logf(L"Infor : JoinRoomResult, roomstate(%d),activesta(%d)", int(context->roomState()),

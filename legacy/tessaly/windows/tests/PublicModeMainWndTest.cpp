@@ -1,7 +1,9 @@
 // The publish-mode windows offscreen on their skins: every record posted per id is freed in each
 // of them, the teacher's toggles follow their messages, the reward answer is kept per teacher,
-// and the teacher joins the room, enters the media room and begins a running class again.
+// the first join of each main window applies the own chat ban, and the teacher joins the room,
+// enters the media room and begins a running class again.
 #include "windows/CAssistantPublicModeMainWnd.h"
+#include "windows/CMainWnd.h"
 #include "windows/CStudentPublicModeMainWnd.h"
 #include "windows/CTeacherPublicModeMainWnd.h"
 #include "windows/RewardAuthentication.h"
@@ -112,6 +114,46 @@ TEST_F(PublicModeMainWndTest, TeacherMediaEntryFailuresAreShownAndASecondResultI
     EXPECT_FALSE(log.contains(QRegularExpression("code = -7|Error : -7"))) << "the second result is ignored";
     EXPECT_TRUE(window->flags() & MainWndBase::MediaResultSeen);
     EXPECT_FALSE(window->flags() & MainWndBase::InMediaRoom);
+}
+
+TEST_F(PublicModeMainWndTest, TheFirstJoinAppliesTheOwnChatBan)
+{
+    const struct
+    {
+        const char *name;
+        std::function<MainWndBase *()> open;
+    } windows[] = {
+        {"classic", [&] { return open<CMainWnd>(1); }},
+        {"teacher", [&] { return open<CTeacherPublicModeMainWnd>(3); }},
+        {"assistant", [&] { return open<CAssistantPublicModeMainWnd>(5); }},
+        {"student", [&] { return open<CStudentPublicModeMainWnd>(1); }},
+    };
+    for (const auto &w : windows) {
+        for (const std::uint8_t userFlags : {std::uint8_t(0x00), std::uint8_t(0x01), std::uint8_t(0x80)}) {
+            SCOPED_TRACE(testing::Message() << w.name << " flags " << int(userFlags));
+            MainWndBase *window = w.open();
+            CGlobalContext *context = CGlobalContext::instance();
+            context->setActFlags(0xFFF7); // chat allowed, as the start leaves the room record
+            context->setUserFlags(0);
+
+            auto *reply = new std::uint8_t[66]();
+            reply[22] = 2;
+            const std::uint16_t actFlags = 0xFFF7;
+            std::memcpy(reply + 33, &actFlags, 2);
+            const std::uint32_t classTime = 1800;
+            std::memcpy(reply + 60, &classTime, 4);
+            reply[64] = std::uint8_t(context->userInfo().role);
+            reply[65] = userFlags;
+            send(WM_USER_JOINROOM_RESULT, 1, LPARAM(reply));
+            ASSERT_TRUE(window->flags() & MainWndBase::JoinedFlag);
+
+            const bool banned = userFlags & 0x80;
+            ASSERT_NE(control(L"InputEdit"), nullptr);
+            EXPECT_EQ(control(L"InputEdit")->IsEnabled(), !banned);
+            if (DuiLib::CControlUI *sendButton = control(L"SendTextBtn"))
+                EXPECT_EQ(sendButton->IsEnabled(), !banned);
+        }
+    }
 }
 
 TEST(RewardAuthentication, ATrueAnswerIsKeptForThatTeacherOnly)
