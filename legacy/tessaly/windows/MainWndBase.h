@@ -228,6 +228,8 @@ protected:
     // The keep-alive's period after a join: longer for the student-like roles, as the room join
     // says; the teacher's publish window keeps 30000 ms, not the 45000 ms its frame names.
     virtual UINT keepAlivePeriod(int role) const { return isStudentRole(role) ? 45000 : 30000; }
+    // Whether a join takes the room's live state from the reply; the viewers keep their own.
+    virtual bool takesJoinLiveState() const { return true; }
     // Whether the start reads the command line (the viewers' was read by the application object).
     virtual bool parsesCommandLine() const { return true; }
     // Whether a manager's rejoin tells the room again that his media room is open (811, bit 0x0004).

@@ -149,7 +149,8 @@ void MainWndBase::onJoinRoomResult(WPARAM wParam, LPARAM lParam)
     startTimer(CountdownTimer, 1000);
     startTimer(KeepAliveTimer, keepAlivePeriod(reply.role));
     log.logf(L"Infor : Join Room Class Time(%ul),role(%d)", m_classTime, int(reply.role));
-    m_liveState = reply.liveState;
+    if (takesJoinLiveState())
+        m_liveState = reply.liveState;
     m_flags &= ~OfflineFlag;
 
     if (m_flags & JoinedFlag) {

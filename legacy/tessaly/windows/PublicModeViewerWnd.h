@@ -37,6 +37,7 @@ protected:
     bool onTimer(UINT_PTR id) override;
     bool repeatsContentQueries() const override { return false; }
     bool parsesCommandLine() const override { return false; }
+    bool takesJoinLiveState() const override { return false; }
     bool resendsMediaRoomOnRejoin() const override { return false; }
     bool tellsTenMinutesLeft() const override { return false; }
     bool fillsPollMembersFromSignUps() const override { return false; }

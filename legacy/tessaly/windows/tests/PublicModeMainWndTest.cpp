@@ -1,11 +1,13 @@
 // The publish-mode windows offscreen on their skins: every record posted per id is freed in each
 // of them, the teacher's toggles follow their messages, the reward answer is kept per teacher,
-// the first join of each main window applies the own chat ban, and the teacher joins the room,
-// enters the media room and begins a running class again.
+// the first join of each main window applies the own chat ban and the live state as that window
+// takes it, and the teacher joins the room, enters the media room and begins a running class
+// again.
 #include "windows/CAssistantPublicModeMainWnd.h"
 #include "windows/CMainWnd.h"
 #include "windows/CStudentPublicModeMainWnd.h"
 #include "windows/CTeacherPublicModeMainWnd.h"
+#include "windows/LiveState.h"
 #include "windows/RewardAuthentication.h"
 
 #include "app/CGlobalContext.h"
@@ -116,17 +118,18 @@ TEST_F(PublicModeMainWndTest, TeacherMediaEntryFailuresAreShownAndASecondResultI
     EXPECT_FALSE(window->flags() & MainWndBase::InMediaRoom);
 }
 
-TEST_F(PublicModeMainWndTest, TheFirstJoinAppliesTheOwnChatBan)
+TEST_F(PublicModeMainWndTest, TheFirstJoinAppliesTheOwnChatBanAndOnlyTheStagedWindowsTakeTheLiveState)
 {
     const struct
     {
         const char *name;
         std::function<MainWndBase *()> open;
+        bool takesLiveState;
     } windows[] = {
-        {"classic", [&] { return open<CMainWnd>(1); }},
-        {"teacher", [&] { return open<CTeacherPublicModeMainWnd>(3); }},
-        {"assistant", [&] { return open<CAssistantPublicModeMainWnd>(5); }},
-        {"student", [&] { return open<CStudentPublicModeMainWnd>(1); }},
+        {"classic", [&] { return open<CMainWnd>(1); }, true},
+        {"teacher", [&] { return open<CTeacherPublicModeMainWnd>(3); }, true},
+        {"assistant", [&] { return open<CAssistantPublicModeMainWnd>(5); }, false},
+        {"student", [&] { return open<CStudentPublicModeMainWnd>(1); }, false},
     };
     for (const auto &w : windows) {
         for (const std::uint8_t userFlags : {std::uint8_t(0x00), std::uint8_t(0x01), std::uint8_t(0x80)}) {
@@ -135,11 +138,13 @@ TEST_F(PublicModeMainWndTest, TheFirstJoinAppliesTheOwnChatBan)
             CGlobalContext *context = CGlobalContext::instance();
             context->setActFlags(0xFFF7); // chat allowed, as the start leaves the room record
             context->setUserFlags(0);
+            const livestate::Bytes before = window->liveState();
 
             auto *reply = new std::uint8_t[66]();
             reply[22] = 2;
             const std::uint16_t actFlags = 0xFFF7;
             std::memcpy(reply + 33, &actFlags, 2);
+            reply[39 + livestate::Whiteboard] = 7;
             const std::uint32_t classTime = 1800;
             std::memcpy(reply + 60, &classTime, 4);
             reply[64] = std::uint8_t(context->userInfo().role);
@@ -152,6 +157,11 @@ TEST_F(PublicModeMainWndTest, TheFirstJoinAppliesTheOwnChatBan)
             EXPECT_EQ(control(L"InputEdit")->IsEnabled(), !banned);
             if (DuiLib::CControlUI *sendButton = control(L"SendTextBtn"))
                 EXPECT_EQ(sendButton->IsEnabled(), !banned);
+            // The reply's whiteboard page 7 (not on the air), or the window's own state kept.
+            if (w.takesLiveState)
+                EXPECT_EQ(livestate::pageAt(window->liveState(), livestate::Whiteboard), 7);
+            else
+                EXPECT_EQ(window->liveState(), before);
         }
     }
 }
