@@ -1,5 +1,5 @@
 // The classic window against the scripted classroom server: start, join, members, a dropped link
-// and its rejoin, a refused first join, a short join reply, kick-off.
+// and its rejoin, a refused first join, a refused rejoin, a short join reply, kick-off.
 #include "windows/CMainWnd.h"
 
 #include "app/CGlobalContext.h"
@@ -12,6 +12,8 @@
 
 #include "duilib/UIManager.h"
 #include "duilib/UIRichEdit.h"
+#include "duilib/WinImplBase.h"
+#include "media/trtc/TRTCCloudJournal.h"
 #include "mfc/Bstr.h"
 #include "duilib/testing/SkinHarness.h"
 #include "win/WinUser.h"
@@ -27,6 +29,8 @@
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace tessaly;
 using qortest::LegacyClassroomServer;
@@ -150,6 +154,44 @@ TEST_F(CMainWndJoinTest, ARefusedFirstJoinShowsItsTextInTheLoginWindowAndTheClie
     ASSERT_TRUE(waitFor([&] { return !::IsWindow(first); }, 3000));
     ASSERT_TRUE(window_->loginWindow());
     EXPECT_NE(window_->loginWindow()->GetHWND(), first);
+}
+
+TEST_F(CMainWndJoinTest, ARefusedRejoinShowsTheBoxAndTheProgramClosesOnceTheMediaRoomIsLeft)
+{
+    script({{"action", "join"}, {"classTime", 1800}, {"role", 1}, {"roomState", 2}});
+    ASSERT_TRUE(start(1005, 1));
+    ASSERT_TRUE(waitFor([&] { return joined() && (window_->flags() & CMainWnd::InMediaRoom); }));
+
+    // The server refuses every join from now on; the dropped link's rejoin is one.
+    script({{"action", "join"}, {"result", -1990}});
+    QString caption, text, warning;
+    bool answered = false;
+    duitest::answerNextModal([&](DuiLib::CWindowWnd *box) {
+        answered = true;
+        DuiLib::CPaintManagerUI &pm = dynamic_cast<DuiLib::WindowImplBase *>(box)->paintManager();
+        caption = pm.FindControl(L"BoxCaption")->GetText().toQString();
+        text = pm.FindControl(L"MsgText")->GetText().toQString();
+        warning = pm.FindControl(L"WarningText")->GetText().toQString();
+        box->Close(IDOK);
+    });
+    const std::size_t journalBefore = TRTCTEST::journal().size();
+    script({{"action", "drop"}, {"user", 1005}});
+    ASSERT_TRUE(waitFor([&] { return !window_->GetHWND() || !::IsWindow(window_->GetHWND()); }))
+        << newLog().toStdString();
+    EXPECT_TRUE(answered) << "the box was shown";
+    EXPECT_TRUE(newLog().contains("Error : offline from regserver. Reconnecting..."));
+    EXPECT_FALSE(newLog().contains("Infor : Reconnection reg_server successfully!"));
+    EXPECT_EQ(caption, shownText(110, "Error"));
+    const QString lead = shownText(163, "");
+    EXPECT_EQ(text, lead.isEmpty() ? QStringLiteral("Error : re-Join Room Failed. Code = -1990") : lead + " -1990");
+    EXPECT_EQ(warning, shownText(164, "Program will be closed..."));
+    EXPECT_TRUE(newLog().contains("Infor : quit classroom (1)"));
+    EXPECT_FALSE(window_->leaving()) << "not the kick-off's close at once";
+    const auto calls = TRTCTEST::journal();
+    ASSERT_GE(calls.size(), journalBefore);
+    EXPECT_TRUE(std::any_of(calls.begin() + std::ptrdiff_t(journalBefore), calls.end(),
+                            [](const std::string &c) { return c.rfind("exitRoom", 0) == 0; }))
+        << "the media room was left before the close";
 }
 
 TEST_F(CMainWndJoinTest, TheMediaRoomResultClosesTheLoginWindowAndShowsTheMainWindow)
