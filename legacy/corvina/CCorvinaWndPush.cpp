@@ -224,7 +224,6 @@ bool CCorvinaWnd::addAlert(const std::wstring &title, int kind)
     if (rc.left == rc.right) {
         alerts->SetFixedHeight(height);
     } else {
-        alerts->SetFixedHeight(height);
         rc.bottom = rc.top + height;
         alerts->SetPos(rc);
     }

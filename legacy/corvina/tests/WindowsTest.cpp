@@ -515,6 +515,17 @@ TEST_F(LauncherWindowTest, PushNoticesChangeTheListsAndAreAcknowledged)
     first->setRowNumber(2);
     EXPECT_EQ(duitest::grab(window->GetHWND()).pixel(r1.right - 3, r1.bottom - 3) & 0xFFFFFF, 0xEDEDEDu);
 
+    // A laid-out list keeps its left, top and right and ends three rows below its top.
+    const RECT laidOut = alerts->GetPos();
+    ASSERT_NE(laidOut.left, laidOut.right);
+    ASSERT_TRUE(window->addAlert(L"fourth", 1));
+    const RECT grown = alerts->GetPos();
+    EXPECT_EQ(grown.left, laidOut.left);
+    EXPECT_EQ(grown.top, laidOut.top);
+    EXPECT_EQ(grown.right, laidOut.right);
+    EXPECT_EQ(grown.bottom, laidOut.top + 180);
+    EXPECT_EQ(window->unreadAlerts(), 4);
+
     // The server's forced re-login returns to the login window's page 2, once.
     push_.send(Action_Relogin);
     ASSERT_TRUE(waitFor([&] {
