@@ -1,6 +1,7 @@
 #include "utils/windows/dnsrescue/DNSRescue.h"
 
 #include "ClientContext.h"
+#include "win32/LastError.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -44,6 +45,22 @@ DNSRescue::DNSRescue(GetAddrInfo systemFunction) : systemFunction(systemFunction
 {
 }
 
+int DNSRescue::install()
+{
+    DNSRescue &rescue = instance();
+    rescue.InitDNSServerIPList();
+    const GetAddrInfo found = hook::systemGetaddrinfo();
+    if (!found)
+        return int(win32::GetLastError());
+    rescue.systemFunction.store(found);
+    return int(hook::installGetaddrinfo(&DNSRescue::installedHook));
+}
+
+int DNSRescue::installedHook(const char *node, const char *service, const addrinfo *hints, addrinfo **result)
+{
+    return instance().getaddrinfoHook(node, service, hints, result);
+}
+
 void DNSRescue::InitDNSServerIPList()
 {
     {
@@ -82,9 +99,10 @@ QVector<win32::DnsServerAddress> DNSRescue::serverList() const
 
 int DNSRescue::getaddrinfoHook(const char *node, const char *service, const addrinfo *hints, addrinfo **result)
 {
-    if (!systemFunction || !result)
+    const GetAddrInfo system = systemFunction.load();
+    if (!system || !result)
         return EAI_FAIL;
-    const int code = systemFunction(node, service, hints, result);
+    const int code = system(node, service, hints, result);
     const bool noSuchName = code == EAI_NONAME || code == EAI_NODATA;
     // A caller that asked for no lookup at all gets none.
     const bool numericOnly = hints && (hints->ai_flags & AI_NUMERICHOST);
@@ -131,7 +149,10 @@ int DNSRescue::resolve(const char *node, const char *service, const addrinfo *hi
     templateHints.ai_family = AF_INET;
     templateHints.ai_flags &= ~(AI_CANONNAME | AI_ADDRCONFIG | AI_V4MAPPED | AI_ALL);
     addrinfo *list = nullptr;
-    const int code = systemFunction("localhost", service, &templateHints, &list);
+    const GetAddrInfo system = systemFunction.load();
+    if (!system)
+        return EAI_FAIL;
+    const int code = system("localhost", service, &templateHints, &list);
     if (code != 0)
         return code;
     // Entries take the first and the second address in turn, in list order.

@@ -1,8 +1,9 @@
 #pragma once
 // A second way to resolve host names: when the system resolver says that a name does not exist,
 // a list of public resolvers is asked directly and the answer is handed back in the form the
-// system resolver would have used. Callers that want it call getaddrinfoHook in place of
-// getaddrinfo; the system's own function is never replaced. Usable from any thread.
+// system resolver would have used. install() puts it in place of getaddrinfo for every caller
+// of the process, until the process ends; nothing installs it at start-up. Usable from any thread.
+#include "hook/ResolverHook.h"
 #include "win32/net/DnsQuery.h"
 
 #include <QByteArray>
@@ -11,6 +12,8 @@
 #include <QPair>
 #include <QString>
 #include <QVector>
+
+#include <atomic>
 
 #include <netdb.h>
 
@@ -25,8 +28,14 @@ public:
 
     // The process's one instance, over the system's getaddrinfo.
     static DNSRescue &instance();
-    // Tests put their own system resolver underneath.
-    explicit DNSRescue(GetAddrInfo systemFunction = ::getaddrinfo);
+    // Tests put their own system resolver underneath. The default is the C library's own
+    // function: the program's getaddrinfo is the hook layer's, which would lead back here.
+    explicit DNSRescue(GetAddrInfo systemFunction = hook::systemGetaddrinfo());
+
+    // Builds the instance's server list and sends every getaddrinfo of the process through its
+    // getaddrinfoHook. 0, or the error code when the system's function cannot be found or the
+    // replacement is installed already (installing happens once and never stacks).
+    static int install();
 
     // Builds the server list once: the setting "dnsRescueServers" ("a.b.c.d" or "a.b.c.d:port"
     // entries), else the built-in public resolvers. The setting is read on the main thread only;
@@ -51,7 +60,10 @@ public:
     static int rotationFor(qint64 elapsedMs, int serverCount);
 
 private:
-    GetAddrInfo systemFunction;
+    // The replacement installed for the process: the instance's getaddrinfoHook.
+    static int installedHook(const char *node, const char *service, const addrinfo *hints, addrinfo **result);
+
+    std::atomic<GetAddrInfo> systemFunction; // set again by install while other threads resolve
     mutable QMutex serverMutex;
     QVector<win32::DnsServerAddress> servers;
     bool serversBuilt = false;

@@ -2,9 +2,12 @@
 
 #include "ClientContext.h"
 
+#include "ChildTestRun.h"
 #include "TestDnsServer.h"
 #include "TestSupport.h"
 
+#include <QHostAddress>
+#include <QHostInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -258,5 +261,64 @@ TEST(DnsRescue, ServerListComesFromTheSettingOrTheBuiltInResolvers)
     DNSRescue crowded(fakeSystemResolver);
     crowded.InitDNSServerIPList(many.join(','));
     EXPECT_EQ(crowded.serverList().size(), DNSRescue::kMaxServers);
+    ClientContext::uninitialize();
+}
+
+// Installing lasts for the process, so the case runs in a child of its own. The child has a network
+// of its own as well, with loopback alone and a system resolver that reads only the hosts file:
+// the system's lookup of a name it does not know is then "no such name" at once (on the machine's
+// network it would ask the machine's name server, off the machine), and the fallback asks only the
+// test server on 127.0.0.1.
+TEST(DnsRescueInstall, EveryLookupOfTheProcessFallsBackOnceInstalledAndASecondInstallStacksNothing)
+{
+    if (!qortest::runningAsTestChild()) {
+        qortest::runCurrentTestInChild(qortest::ChildNetwork::Private);
+        return;
+    }
+    ASSERT_TRUE(qortest::hasPrivateNetwork());
+    TestDnsServer dns;
+    ASSERT_TRUE(dns.start());
+    dns.addA("rescued.invalid", "198.51.100.23");
+    dns.addA("qt.rescued.invalid", "198.51.100.24");
+    QTemporaryDir temp;
+    qputenv("QOR_APP_DIR", temp.filePath("app").toUtf8());
+    qputenv("XDG_DATA_HOME", temp.filePath("data").toUtf8());
+    qputenv("XDG_CONFIG_HOME", temp.filePath("config").toUtf8());
+    const QJsonObject ini{{"appId", "demo"}, {"dnsRescueServers", dns.serverText()}};
+    ASSERT_TRUE(qortest::writeFile(temp.filePath("app/app.ini"), QJsonDocument(ini).toJson()));
+    ASSERT_TRUE(ClientContext::initialize());
+
+    const addrinfo hints = streamHints();
+    auto lookUp = [&hints](const char *name, QStringList *addresses) {
+        addrinfo *result = nullptr;
+        const int code = ::getaddrinfo(name, "443", &hints, &result);
+        *addresses = addressesOf(result);
+        if (result)
+            ::freeaddrinfo(result);
+        return code;
+    };
+    QStringList addresses;
+    EXPECT_EQ(lookUp("rescued.invalid", &addresses), EAI_NONAME);
+    EXPECT_EQ(QHostInfo::fromName("qt.rescued.invalid").error(), QHostInfo::HostNotFound);
+    EXPECT_TRUE(dns.queriedNames().isEmpty());
+
+    EXPECT_EQ(DNSRescue::install(), 0);
+    EXPECT_NE(DNSRescue::install(), 0);
+    EXPECT_EQ(DNSRescue::instance().serverList().size(), 1); // the setting's server
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(lookUp("rescued.invalid", &addresses), 0);
+        EXPECT_EQ(addresses, QStringList({"198.51.100.23"}));
+    }
+    const QHostInfo info = QHostInfo::fromName("qt.rescued.invalid");
+    EXPECT_EQ(info.error(), QHostInfo::NoError) << info.errorString().toStdString();
+    EXPECT_EQ(info.addresses(), QList<QHostAddress>({QHostAddress("198.51.100.24")}));
+    // A name the system knows stays the system's; one nobody knows is asked of the server once:
+    // a second replacement stacked over the first would ask again after the first gave up.
+    EXPECT_EQ(lookUp("localhost", &addresses), 0);
+    EXPECT_TRUE(addresses.contains("127.0.0.1")) << addresses.join(' ').toStdString();
+    EXPECT_EQ(lookUp("nowhere.invalid", &addresses), EAI_NONAME);
+    EXPECT_EQ(dns.queriedNames(), QStringList({"rescued.invalid", "qt.rescued.invalid", "nowhere.invalid"}));
     ClientContext::uninitialize();
 }
