@@ -157,8 +157,13 @@ RECT CContainerUI::innerRect() const
 
 void CContainerUI::setFloatPos(CControlUI *control)
 {
-    // "pos" is relative to the container's top left.
+    // "pos" is relative to the container's top left; the size is the control's fixed one, which
+    // "pos" sets and a fixed width or height changes.
     RECT target = control->GetFloatPos();
+    if (control->GetFixedWidth() > 0)
+        target.right = target.left + control->GetFixedWidth();
+    if (control->GetFixedHeight() > 0)
+        target.bottom = target.top + control->GetFixedHeight();
     OffsetRect(&target, m_rcItem.left, m_rcItem.top);
     control->SetPos(target, false);
 }

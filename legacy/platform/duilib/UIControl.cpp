@@ -122,6 +122,13 @@ void CControlUI::SetPos(RECT rc, bool needInvalidate)
         rc.right = rc.left;
     if (rc.bottom < rc.top)
         rc.bottom = rc.top;
+    // A floating control keeps the place it was given, relative to its parent, and its size: the
+    // parent's next layout puts it there again.
+    if (m_bFloat && m_pParent) {
+        const RECT parent = m_pParent->GetPos();
+        m_rcFloatPos = RECT{rc.left - parent.left, rc.top - parent.top, rc.right - parent.left, rc.bottom - parent.top};
+        m_cxyFixed = SIZE{rc.right - rc.left, rc.bottom - rc.top};
+    }
     const bool moved = !EqualRect(&rc, &m_rcItem);
     if (needInvalidate && moved)
         Invalidate();

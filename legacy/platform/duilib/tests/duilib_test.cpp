@@ -405,6 +405,25 @@ TEST(ControlInit, EachControlIsInitialisedOnceWhenItJoinsAManagedTree)
     EXPECT_EQ(nested->inits, 1);
 }
 
+// A floating control stays where it was put and at the size it was given when its parent lays
+// itself out again; a fixed height set later is its new height.
+TEST(FloatingControl, KeepsItsPlaceAndFixedSizeThroughTheParentsLayout)
+{
+    const auto edges = [](const RECT &r) { return QList<int>{int(r.left), int(r.top), int(r.right), int(r.bottom)}; };
+    CVerticalLayoutUI parent;
+    auto *list = new CVerticalLayoutUI;
+    list->ApplyAttributeList(L"float=\"true\" pos=\"10,20,110,80\"");
+    parent.Add(list);
+    parent.SetPos(RECT{100, 100, 500, 400}, false);
+    EXPECT_EQ(edges(list->GetPos()), QList<int>({110, 120, 210, 180}));
+    list->SetPos(RECT{110, 120, 210, 300}, false); // three rows tall
+    parent.SetPos(RECT{100, 100, 500, 400}, false);
+    EXPECT_EQ(edges(list->GetPos()), QList<int>({110, 120, 210, 300}));
+    list->SetFixedHeight(60);
+    parent.SetPos(RECT{0, 0, 400, 300}, false);
+    EXPECT_EQ(edges(list->GetPos()), QList<int>({10, 20, 110, 80}));
+}
+
 // A font asked for by face is found in the table, or added to it once; a pop-up sharing its
 // owner's resources finds and adds it in the owner's table, which it goes on sharing.
 TEST(FontTable, AFontByFaceIsFoundOrAddedOnceInTheTableDrawnWith)
