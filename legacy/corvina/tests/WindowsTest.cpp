@@ -116,6 +116,9 @@ protected:
             return;
         CorvinaTest::SetUp();
         ASSERT_TRUE(push_.start());
+        // The push server's clock is this machine's, as the class times' starts below are: a push
+        // login confirmed after the class times are listed leaves their states as the replies gave them.
+        push_.setServerTime(QDateTime::currentDateTime().toString("yyyyMMddHHmmss").toULongLong());
         CPaintManagerUI::SetResourcePath(moduleFolder().c_str());
         // Quick keep-alives; the login's confirmation is waited for as long as in the product,
         // so a window thread slowed by load never makes the push client log in again.
