@@ -20,7 +20,9 @@ TEST(Screenshots, UpgradeWindowInChineseAndEnglish)
         ui::UpgradeDialog running;
         running.setProgress(40);
         running.show();
-        QApplication::processEvents();
+        // A round trip to the display: each size the window asked for is confirmed and taken,
+        // the show's before the result's, so no older confirmation lands after the grab.
+        QGuiApplication::sync();
         const QImage progress = running.grab().toImage();
         EXPECT_EQ(progress.size(), QSize(310, 200));
         EXPECT_EQ(progress.pixelColor(5, 5), QColor(236, 236, 236)); // the window's background
@@ -36,7 +38,7 @@ TEST(Screenshots, UpgradeWindowInChineseAndEnglish)
         qortest::saveArtefact(progress, QStringLiteral("tovrin_progress_%1").arg(lang));
 
         running.showUpgradeResult(true);
-        QApplication::processEvents();
+        QGuiApplication::sync();
         const QImage result = running.grab().toImage();
         EXPECT_EQ(result.size(), QSize(310, 180));
         // The result button is the green one, 270 x 40, centred.
