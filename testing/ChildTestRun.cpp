@@ -47,8 +47,7 @@ bool hasPrivateNetwork()
 
 bool runCurrentTestInChild(ChildNetwork network)
 {
-    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
-    const QString filter = QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name());
+    const QString filter = currentTestFilter();
     QString program = QCoreApplication::applicationFilePath();
     QStringList arguments{filter};
     QTemporaryDir dir;
@@ -64,10 +63,21 @@ bool runCurrentTestInChild(ChildNetwork network)
                                 program, filter};
         program = QStandardPaths::findExecutable(QStringLiteral("unshare"));
     }
-    QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
-    child.setProcessEnvironment(env);
+    return runOneTestProgram(program, arguments, env);
+}
+
+QString currentTestFilter()
+{
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    return QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name());
+}
+
+bool runOneTestProgram(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment)
+{
+    QProcess child;
+    child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(program, arguments);
     if (!child.waitForFinished(60000)) {

@@ -2,6 +2,10 @@
 // Runs the current test again in a child process of its test program, for what stays for the rest
 // of a process once done (an installed hook): neither the other tests nor a run of the whole
 // program in one process then see it.
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
 namespace qortest {
 
 enum class ChildNetwork {
@@ -22,5 +26,12 @@ bool hasPrivateNetwork();
 
 // True when the child ran the test and it passed; otherwise a test failure with its output.
 bool runCurrentTestInChild(ChildNetwork network = ChildNetwork::Shared);
+
+// The argument that has a test program run the current test alone.
+QString currentTestFilter();
+
+// Runs a test program that is to run one test (currentTestFilter() among its arguments): true when
+// it ended within a minute and that test passed; otherwise a test failure with its output.
+bool runOneTestProgram(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment);
 
 } // namespace qortest

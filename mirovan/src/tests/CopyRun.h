@@ -2,11 +2,12 @@
 // Runs the current test again in a copy of this test program whose folder also holds companion
 // programs, for code that starts a companion beside the running executable; and reads what the
 // stand-in companion (companion_peer) recorded of its command line.
+#include "ChildTestRun.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -30,7 +31,6 @@ inline bool linkOrCopy(const QString &source, const QString &target)
 // register. True when the copy ran the test and it passed.
 inline bool runCurrentTestBeside(const QMap<QString, QString> &companions)
 {
-    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
     QTemporaryDir dir;
     if (!dir.isValid())
         return false;
@@ -41,22 +41,10 @@ inline bool runCurrentTestBeside(const QMap<QString, QString> &companions)
         if (!linkOrCopy(it.value(), dir.filePath(it.key())))
             return false;
     }
-    QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QOR_TEST_IN_COPY"), QStringLiteral("1"));
     env.insert(QStringLiteral("QOR_RUNTIME_DIR"), dir.filePath(QStringLiteral("run")));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(copy, {QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
-    if (!child.waitForFinished(60000)) {
-        child.kill();
-        child.waitForFinished();
-    }
-    const QByteArray output = child.readAll();
-    const bool passed = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 &&
-                        output.contains("[  PASSED  ] 1 test.");
-    EXPECT_TRUE(passed) << output.right(4000).constData();
-    return passed;
+    return qortest::runOneTestProgram(copy, {qortest::currentTestFilter()}, env);
 }
 
 // The command line companion_peer wrote to its record file (QOR_COMPANION_RECORD), the program

@@ -1,9 +1,10 @@
 #pragma once
 // Runs the current test again in a copy of the test program under another file name, for code
 // that reads the executable's own name (the test program's name is no valid URL scheme).
+#include "ChildTestRun.h"
+
 #include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@
 // True when the copy ran the test and it passed.
 inline bool runCurrentTestUnderName(const QString &fileName)
 {
-    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
     QTemporaryDir dir;
     if (!dir.isValid())
         return false;
@@ -23,18 +23,7 @@ inline bool runCurrentTestUnderName(const QString &fileName)
         !QFile::copy(self, copy))
         return false;
 
-    QProcess child;
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(copy, {QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
-    if (!child.waitForFinished(60000)) {
-        child.kill();
-        child.waitForFinished();
-    }
-    const QByteArray output = child.readAll();
-    const bool passed = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 &&
-                        output.contains("[  PASSED  ] 1 test.");
-    EXPECT_TRUE(passed) << output.right(4000).constData();
-    return passed;
+    return qortest::runOneTestProgram(copy, {qortest::currentTestFilter()}, QProcessEnvironment::systemEnvironment());
 }
 
 // The executable's name can stand as a launch URL scheme.
