@@ -8,6 +8,15 @@ namespace net {
 
 namespace {
 
+// Hands a record to the manager that acts on it, when the controller has that manager.
+template <typename Manager, typename Record>
+int handOn(Manager *manager, void (Manager::*handle)(const Record &), const Record *record)
+{
+    if (manager && record)
+        (manager->*handle)(*record);
+    return 0;
+}
+
 NotifyManager *notifyOf(const MessageController *controller)
 {
     return controller ? controller->notifyManager() : nullptr;
@@ -28,51 +37,37 @@ bool VirovovuMessager::setController(MessageController *controller)
 
 int VirovovuMessager::OnVirovovuMouseMsg(parlo::VirovovuMouseMsg_S2C *answer)
 {
-    if (ResponseManager *manager = responseOf(m_controller); manager && answer)
-        manager->onResponseVirovovuMouseMsg(*answer);
-    return 0;
+    return handOn(responseOf(m_controller), &ResponseManager::onResponseVirovovuMouseMsg, answer);
 }
 
 int VirovovuMessager::OnNotifyVirovovuMouseMsg(parlo::NotifyVirovovuMouseMsg_S2C *notice)
 {
-    if (NotifyManager *manager = notifyOf(m_controller); manager && notice)
-        manager->onNotifyVirovovuMouseMsg(*notice);
-    return 0;
+    return handOn(notifyOf(m_controller), &NotifyManager::onNotifyVirovovuMouseMsg, notice);
 }
 
 int VirovovuMessager::OnReqVirovovuMsg(parlo::ReqVirovovuMsg_S2C *response)
 {
-    if (ResponseManager *manager = responseOf(m_controller); manager && response)
-        manager->onResponseVirovovuMsg(*response);
-    return 0;
+    return handOn(responseOf(m_controller), &ResponseManager::onResponseVirovovuMsg, response);
 }
 
 int VirovovuMessager::OnNotifyUpdateVirovovuStatus(parlo::NotifyUpdateVirovovuStatus_S2C *notice)
 {
-    if (NotifyManager *manager = notifyOf(m_controller); manager && notice)
-        manager->onNotifyUpdateVirovovuStatus(*notice);
-    return 0;
+    return handOn(notifyOf(m_controller), &NotifyManager::onNotifyUpdateVirovovuStatus, notice);
 }
 
 int VirovovuMessager::OnNotifyUpdateVirovovuMsg(parlo::NotifyUpdateVirovovuMsg_S2C *notice)
 {
-    if (NotifyManager *manager = notifyOf(m_controller); manager && notice)
-        manager->onNotifyUpdateVirovovuMsg(*notice);
-    return 0;
+    return handOn(notifyOf(m_controller), &NotifyManager::onNotifyUpdateVirovovuMsg, notice);
 }
 
 int VirovovuMessager::OnNotifySetPermission(parlo::NotifySetPermisson_S2C *notice)
 {
-    if (NotifyManager *manager = notifyOf(m_controller); manager && notice)
-        manager->onNotifySetPermission(*notice);
-    return 0;
+    return handOn(notifyOf(m_controller), &NotifyManager::onNotifySetPermission, notice);
 }
 
 int VirovovuMessager::OnNotifyVirovovuMouseMove(parlo::NotifyVirovovuMouseMove_S2C *notice)
 {
-    if (NotifyManager *manager = notifyOf(m_controller); manager && notice)
-        manager->onNotifyVirovovuMouseMove(*notice);
-    return 0;
+    return handOn(notifyOf(m_controller), &NotifyManager::onNotifyVirovovuMouseMove, notice);
 }
 
 } // namespace net

@@ -213,6 +213,19 @@ TEST_F(PagePictureTest, UndoAndRedoButtonsClearTheSelectionFirst)
     EXPECT_TRUE(shape->data()->isLive());
 }
 
+// A draw report: "v1-1-<start>-<end>-<duration>-<tag>-<colour>-<width>".
+static void expectDrawReport(const QString &report, const QString &tag, const QString &colour, const QString &width)
+{
+    const QStringList parts = report.split(QLatin1Char('-'));
+    ASSERT_EQ(parts.size(), 8) << report.toStdString();
+    EXPECT_EQ(parts.at(0), QStringLiteral("v1"));
+    EXPECT_EQ(parts.at(1), QStringLiteral("1"));
+    EXPECT_EQ(parts.at(4).toInt(), parts.at(3).toInt() - parts.at(2).toInt());
+    EXPECT_EQ(parts.at(5), tag);
+    EXPECT_EQ(parts.at(6), colour);
+    EXPECT_EQ(parts.at(7), width);
+}
+
 TEST_F(PagePictureTest, TeacherReportsTheDrawingTimeOfEachStroke)
 {
     QStringList reports;
@@ -220,14 +233,7 @@ TEST_F(PagePictureTest, TeacherReportsTheDrawingTimeOfEachStroke)
         [&](const QString &text) { reports.append(text); });
     drag(QPoint(100, 100), QPoint(200, 150));
     ASSERT_EQ(reports.size(), 1);
-    const QStringList parts = reports.first().split(QLatin1Char('-'));
-    ASSERT_EQ(parts.size(), 8);
-    EXPECT_EQ(parts.at(0), QStringLiteral("v1"));
-    EXPECT_EQ(parts.at(1), QStringLiteral("1"));
-    EXPECT_EQ(parts.at(4).toInt(), parts.at(3).toInt() - parts.at(2).toInt());
-    EXPECT_EQ(parts.at(5), QStringLiteral("t"));
-    EXPECT_EQ(parts.at(6), QStringLiteral("ff0000ff"));
-    EXPECT_EQ(parts.at(7), QStringLiteral("4"));
+    expectDrawReport(reports.first(), QStringLiteral("t"), QStringLiteral("ff0000ff"), QStringLiteral("4"));
 }
 
 // Another user's free-hand stroke is timed from its start record to its end record under the
@@ -257,14 +263,7 @@ TEST_F(PagePictureTest, TeacherReportsTheDrawingTimeOfRemoteStrokes)
     EXPECT_TRUE(reports.isEmpty());
     page()->receiveStroke(remote(1, PenPen, ActionEnd, {Point(200, 150)}));
     ASSERT_EQ(reports.size(), 1);
-    const QStringList parts = reports.first().split(QLatin1Char('-'));
-    ASSERT_EQ(parts.size(), 8);
-    EXPECT_EQ(parts.at(0), QStringLiteral("v1"));
-    EXPECT_EQ(parts.at(1), QStringLiteral("1"));
-    EXPECT_EQ(parts.at(4).toInt(), parts.at(3).toInt() - parts.at(2).toInt());
-    EXPECT_EQ(parts.at(5), QStringLiteral("s"));
-    EXPECT_EQ(parts.at(6), QStringLiteral("ff00ff00"));
-    EXPECT_EQ(parts.at(7), QStringLiteral("6"));
+    expectDrawReport(reports.first(), QStringLiteral("s"), QStringLiteral("ff00ff00"), QStringLiteral("6"));
 
     page()->receiveStroke(remote(2, PenRect, ActionEnd, {Point(300, 300)}));
     ASSERT_EQ(reports.size(), 2);
