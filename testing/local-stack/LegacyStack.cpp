@@ -166,6 +166,9 @@ bool LegacyStack::start()
         m_error = QStringLiteral("launcher push server: cannot listen");
         return false;
     }
+    // The launcher sets its class times' states by the push server's time, and the class times
+    // start when they are asked for: the server's clock is this machine's.
+    m_push.setServerTime(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")).toULongLong());
     // The gate's server list names this file server.
     const QJsonObject answer = m_classroom.control(
         QJsonObject{{"action", "serverList"}, {"udp", "ok"}, {"tcp", "ok"}, {"filePort", int(m_files.port())}});
