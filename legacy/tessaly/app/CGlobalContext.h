@@ -103,8 +103,9 @@ public:
     const VideoEncodeSettings &videoSettings() const { return m_video; }
     const VideoEncodeSettings &publicModeVideoSettings() const { return m_publicModeVideo; }
     const VideoEncodeSettings &screenShareSettings() const { return m_screenShare; }
-    // The TRTC application id of the deployment: a setting ("trtc", "appId") with the service's
-    // registered id as its default; enterRoom and the live stream ids use the same value.
+    // The TRTC application id of the deployment: a key built into the program, so a setting
+    // ("trtc", "appId") with the service's registered id as its default; enterRoom and the live
+    // stream ids use the same value.
     std::uint32_t trtcAppId() const { return m_trtcAppId; }
     // The live CDN host the publish-mode viewers play the presenter's FLV stream from ("trtc" "playHost").
     const CString &playHost() const { return m_playHost; }

@@ -325,7 +325,7 @@ void TRTCCloudCore::post(UINT id, WPARAM wParam, LPARAM lParam, const char *text
 
 void TRTCCloudCore::onError(TXLiteAVError code, const char *message, void *)
 {
-    CLogger::instance().logf(L"Error : onError errorCode[%d], errorInfo[%s]\n", int(code), fromUtf8(message).GetString());
+    CLogger::instance().logf(L"Error 锛歰nError errorCode[%d], errorInfo[%s]\n", int(code), fromUtf8(message).GetString());
     post(WM_USER_TRTC_ERROR, WPARAM(code), 0, message ? message : "", true);
 }
 
@@ -440,6 +440,7 @@ void TRTCCloudCore::onScreenCaptureStoped(int reason)
 
 void TRTCCloudCore::onScreenCaptureCovered()
 {
+    // The SDK layer's covered event carries no reason: 0 stands in for it in the log and lParam.
     CLogger::instance().logf(L"onScreenCaptureConvred reason[%d]\n", 0);
     // Goes to the windows that follow remote video.
     post(WM_USER_TRTC_SCREEN_COVERED, 0, 0, nullptr, false, WM_USER_TRTC_USER_VIDEO);

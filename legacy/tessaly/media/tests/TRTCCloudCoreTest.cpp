@@ -96,7 +96,7 @@ TEST_F(TRTCCloudCoreTest, EventsReachEveryRegisteredWindowOnceWithTheirOwnTexts)
     EXPECT_EQ(int(first.of(WM_USER_TRTC_ERROR)[0].wParam), -1308);
     QFile log(QString::fromStdWString(CLogger::instance().logPath()));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(log.readAll().contains("| Error : onError errorCode[-1308], errorInfo[camera gone]\n"));
+    EXPECT_TRUE(log.readAll().contains("| Error 锛歰nError errorCode[-1308], errorInfo[camera gone]\n"));
 
     core_->onNetworkQuality(TRTCQualityInfo{nullptr, 2}, nullptr, 0);
     ASSERT_TRUE(waitFor([&] { return first.of(WM_USER_TRTC_NETWORK_QUALITY).size() == 1; }));
