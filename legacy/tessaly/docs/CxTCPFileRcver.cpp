@@ -110,7 +110,9 @@ void CxTCPFileRcver::receiveLoop()
         finishFile();
         std::this_thread::yield();
         notifyCompletion();
-    } else if (!m_completionNotified) {
+    }
+    // Stopped early, or complete but unable to take its final name: the end notice, never silence.
+    if (!m_completionNotified) {
         notify(m_progress.percent == 100 ? _eFileTransFlag_Progress : _eFileTransFlag_RcvErr,
                m_progress.percent == 100 ? 100 : m_progress.percent, 0, speed());
     }

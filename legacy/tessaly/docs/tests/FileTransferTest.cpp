@@ -271,6 +271,22 @@ TEST_F(FileTransferTest, DownloadEndsByTheServersAnswer)
     EXPECT_EQ(readFile(folder_.filePath("35_tf")), kContent.left(4000));
 }
 
+TEST_F(FileTransferTest, ADownloadWhoseFinalNameIsTakenEndsAsFailed)
+{
+    server_.setFile(50, kContent);
+    // A folder that is not empty holds the final name: the whole partial file cannot move there.
+    ASSERT_TRUE(QDir(folder_.path()).mkpath("50/inside"));
+    CFileTransTask task;
+    ASSERT_TRUE(task.startDownload(request(50, std::uint64_t(kContent.size()))));
+    ASSERT_TRUE(waitUntil([&] { return notices_.hasEnd(); }));
+    std::vector<int> statuses;
+    for (const Notice &n : notices_.copy())
+        if (n.status != 1 || n.percent == 100)
+            statuses.push_back(n.status);
+    EXPECT_EQ(statuses, std::vector<int>{3});
+    EXPECT_EQ(readFile(folder_.filePath("50_tf")), kContent);
+}
+
 TEST_F(FileTransferTest, DownloadIntoAMissingFolderUsesTheDownloadsFolder)
 {
     server_.setFile(40, "tiny");
