@@ -213,6 +213,8 @@ void CxTCPFileRcver::stop()
 {
     m_running = false;
     std::this_thread::yield();
+    // Joined without a time limit: the loop looks at the flag every 30 ms, and a thread here
+    // cannot be ended from outside.
     if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
         m_thread.join();
     {
