@@ -68,7 +68,6 @@ bool CAnnotationRecords::sendStroke(const PaintStroke &stroke)
     if (!stroke.zoneWidth || !stroke.zoneHeight) {
         CLogger::instance().logf(L"Error : send Paint object, the zone is zero, width=%d, height=%d",
                                  int(stroke.zoneWidth), int(stroke.zoneHeight));
-        return false;
     }
     if (!m_protocol)
         return false;
@@ -83,7 +82,7 @@ bool CAnnotationRecords::sendStroke(const PaintStroke &stroke)
     style.style = stroke.shapeKind;
     style.zoneWidth = stroke.zoneWidth;
     style.zoneHeight = stroke.zoneHeight;
-    return m_protocol->sendStroke(head, place, style, stroke.points, 0xFFFF);
+    return m_protocol->sendForwardStroke(head, place, style, stroke.points, 0xFFFF);
 }
 
 bool CAnnotationRecords::sendDelete(std::uint32_t objectId)
@@ -95,11 +94,6 @@ bool CAnnotationRecords::sendDelete(std::uint32_t objectId)
 bool CAnnotationRecords::sendText(const RECT &box, std::uint16_t zoneWidth, std::uint16_t zoneHeight,
                                   const std::wstring &text)
 {
-    if (!zoneWidth || !zoneHeight) {
-        CLogger::instance().logf(L"Error : send text object, the zone is zero, width=%d, height=%d", int(zoneWidth),
-                                 int(zoneHeight));
-        return false;
-    }
     if (!m_protocol)
         return false;
     NotationHead head;

@@ -53,11 +53,11 @@ public:
     // saved in the local store.
     bool sendFreehandPen(bool save = true);
     bool sendShapePen();
-    // The add record of a finished stroke or shape. A stroke with a zero zone is logged and not
-    // sent: every receiver divides by it.
+    // The add record of a finished stroke or shape; a zero zone is logged and the record sent all
+    // the same (receivers skip such objects when they draw).
     bool sendStroke(const PaintStroke &stroke);
     bool sendDelete(std::uint32_t objectId);
-    // A text note at a rectangle relative to its zone; a zero zone is logged and not sent.
+    // A text note at a rectangle relative to its zone (zone size 0 when no surface measured it).
     bool sendText(const RECT &box, std::uint16_t zoneWidth, std::uint16_t zoneHeight, const std::wstring &text);
     bool sendClearPage();
     // Closing: the close record, then the close request (840 for a whiteboard, 835 for a document).

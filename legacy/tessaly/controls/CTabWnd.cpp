@@ -647,7 +647,7 @@ void CTabWnd::endTextNote()
     CPaintControlUI *surface = type == 3 ? static_cast<CPaintControlUI *>(ppt()) : type == 2 ? whiteboard() : nullptr;
     if (!surface) {
         CLogger::instance().logf(L"Error : text tool kill focuse, invaid doc type(%d)", int(type));
-        m_records.sendText(box, 0, 0, text); // logged again and not sent: no zone to measure by
+        m_records.sendText(box, 0, 0, text); // in window coordinates: no zone to measure by
         return;
     }
     const RECT zone = surface->GetDrawZone();

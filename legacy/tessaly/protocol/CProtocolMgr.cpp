@@ -927,8 +927,8 @@ bool CProtocolMgr::sendForwardMsg19(std::uint32_t sender, std::uint8_t kind, std
     return sendBytes(818, w.data());
 }
 
-bool CProtocolMgr::sendStroke(const NotationHead &head, const NotationPlace &place, const StrokeStyle &style,
-                              const std::vector<std::uint32_t> &points, std::uint16_t argument)
+bool CProtocolMgr::sendForwardStroke(const NotationHead &head, const NotationPlace &place, const StrokeStyle &style,
+                                     const std::vector<std::uint32_t> &points, std::uint16_t argument)
 {
     if (points.empty())
         return true;

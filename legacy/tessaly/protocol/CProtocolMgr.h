@@ -116,8 +116,8 @@ public:
     bool sendForwardMsg19(std::uint32_t sender, std::uint8_t kind, std::uint64_t documentId, std::uint32_t objectId,
                           std::uint16_t page);
     // 818, a stroke: 24 + 4 x points bytes; true without sending when there are no points.
-    bool sendStroke(const NotationHead &head, const NotationPlace &place, const StrokeStyle &style,
-                    const std::vector<std::uint32_t> &points, std::uint16_t argument);
+    bool sendForwardStroke(const NotationHead &head, const NotationPlace &place, const StrokeStyle &style,
+                           const std::vector<std::uint32_t> &points, std::uint16_t argument);
     // 818, a text note: 34 + the text's UTF-8 bytes, no count.
     bool sendForwardText(const NotationHead &head, const NotationPlace &place, const TextStyle &style,
                          const std::wstring &text);

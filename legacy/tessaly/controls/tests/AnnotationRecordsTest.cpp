@@ -4,11 +4,14 @@
 
 #include "../../protocol/tests/ProtocolTestSupport.h"
 
+#include "common/CLogger.h"
+
 #include "duilib/WinImplBase.h"
 #include "duilib/testing/SkinHarness.h"
 
 #include "Win32TestSupport.h"
 
+#include <QFile>
 #include <QJsonArray>
 
 #include <gtest/gtest.h>
@@ -124,12 +127,29 @@ TEST_F(AnnotationRecordsTest, PenColoursTravelAsPaletteRows)
     EXPECT_EQ(got[1], "05" "ea030000" "00" "02" "00" "00000000");
 }
 
-TEST_F(AnnotationRecordsTest, ZeroZonesStrangersAndAMissingParentSendNothing)
+// A zero zone is logged and the record goes out all the same; the receivers skip such objects.
+TEST_F(AnnotationRecordsTest, ZeroZonesAreLoggedAndSentAllTheSame)
 {
     CAnnotationRecords records(&teacher_.protocol, nullptr);
-    EXPECT_FALSE(records.sendStroke(twoPointStroke(1, 0, 300)));
-    EXPECT_FALSE(records.sendStroke(twoPointStroke(1, 400, 0)));
-    EXPECT_FALSE(records.sendText(RECT{0, 0, 10, 10}, 400, 0, L"x"));
+    records.position() = {CAnnotationRecords::Whiteboard, 2, 0};
+    const QString logPath = QString::fromStdWString(CLogger::instance().logPath());
+    const qint64 logStart = QFile(logPath).size();
+    EXPECT_TRUE(records.sendStroke(twoPointStroke(1, 0, 300)));
+    EXPECT_TRUE(records.sendText(RECT{0, 0, 10, 10}, 400, 0, L"x"));
+    const QStringList got = sent(818, 2);
+    ASSERT_EQ(got.size(), 2);
+    EXPECT_EQ(got[0], "12" "ea030000" "0200" "00000000" "0000000000000000" "01" "0000" "2c01" "0a001400" "ffff2c01");
+    EXPECT_EQ(got[1], "14" "ea030000" "0200" "00000000" "0000000000000000" "00" "00" "00" "0000" "0000" "0a00" "0a00"
+                      "9001" "0000" "78");
+    QFile log(logPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    log.seek(logStart);
+    EXPECT_TRUE(log.readAll().contains("Error : send Paint object, the zone is zero, width=0, height=300\n"));
+}
+
+TEST_F(AnnotationRecordsTest, StrangersAndAMissingParentSendNothing)
+{
+    CAnnotationRecords records(&teacher_.protocol, nullptr);
     records.onPaintObjectChanged("whiteboard", 1, reinterpret_cast<LPARAM>(new PaintStroke(twoPointStroke(1))), false);
     records.onPaintObjectChanged("other", 1, reinterpret_cast<LPARAM>(new PaintStroke(twoPointStroke(1))), true);
     records.onPaintObjectChanged("other", 2, 5, true);
