@@ -9,7 +9,7 @@
 
 #include "duilib/UICommonControls.h"
 #include "duilib/UIContainer.h"
-#include "duilib/UIRender.h"
+#include "gdi/Gdi.h"
 
 #include <algorithm>
 
@@ -76,6 +76,7 @@ void CAnswerOptionWnd::setChosenOptions(const wchar_t *letters, int count)
 
 QString CAnswerOptionWnd::quizFileName(const QString &roomName, std::uint32_t classId)
 {
+    // The room name comes from the server: it must not lead the file out of the recording folder.
     return QStringLiteral("%1_%2_%3.csv").arg(safeFileComponent(roomName)).arg(classId).arg(QStringLiteral("答题结果"));
 }
 
@@ -176,15 +177,19 @@ void CAnswerOptionWnd::InitWindow()
         break;
     case Wrong: {
         CControlUI *key = pageControl(L"incorrectLayout", L"rightKeyLabel");
-        CControlUI *choice = m_PaintManager.FindControl(L"yourchoiceLabel");
-        if (!key || !choice)
+        if (!key)
             break;
         const std::wstring text = (key->GetText().toQString() + m_marked).toStdWString();
         key->SetText(text.c_str());
-        RECT rc{0, 0, 9999, 9999};
-        CRenderEngine::DrawText(nullptr, &m_PaintManager, rc, text.c_str(), 0, 0, DT_SINGLELINE | DT_CALCRECT);
+        SIZE extent{0, 0};
+        HDC dc = ::GetDC(m_hWnd);
+        ::GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &extent);
+        ::ReleaseDC(m_hWnd, dc);
+        CControlUI *choice = m_PaintManager.FindControl(L"yourchoiceLabel");
+        if (!choice)
+            break;
         RECT padding = key->GetPadding();
-        padding.left += (340 - (rc.right - rc.left)) / 2;
+        padding.left += (340 - extent.cx) / 2;
         choice->SetPadding(padding);
         choice->SetText((choice->GetText().toQString() + m_chosen).toStdWString().c_str());
         break;
