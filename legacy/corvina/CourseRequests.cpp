@@ -83,15 +83,13 @@ void readCommon(const Json::Value &object, LiveCourseRecord &record, bool openFi
 
 enum class CourseReader { Detail, SignUp, SignUpWithPassword };
 
-// A course object with (for details) its accounts; false when an id is present and 0 (details).
+// A course object with (for details) its accounts; false when an id is the integer 0 (details).
 bool readCourse(const Json::Value &object, LiveCourseRecord &course, CourseReader reader, const CString &url)
 {
     const bool detail = reader == CourseReader::Detail;
-    readInt(object, "id", course.id);
-    if (detail && object.isMember("id") && course.id == 0)
+    if (readInt(object, "id", course.id) && detail && course.id == 0)
         return false;
-    readInt(object, "agencyLiveCourseId", course.agencyLiveCourseId);
-    if (detail && object.isMember("agencyLiveCourseId") && course.agencyLiveCourseId == 0)
+    if (readInt(object, "agencyLiveCourseId", course.agencyLiveCourseId) && detail && course.agencyLiveCourseId == 0)
         return false;
     readCommon(object, course, reader != CourseReader::SignUpWithPassword);
     readPrice(object, "coursePrice", course.coursePrice);

@@ -210,6 +210,13 @@ TEST_F(CorvinaTest, CourseDetailReadsAccountsAndClassTimes)
     web_.route("/ajax/live/client/detail", LegacyWebServer::json(R"({"success":true,"dto":{"title":"no children"}})"));
     EXPECT_FALSE(fetchCourseDetail(courseDetailUrl(9), records));
     EXPECT_EQ(records.size(), 1u);
+    // An id that is no integer is not read: the course goes on with id 0.
+    web_.route("/ajax/live/client/detail",
+               LegacyWebServer::json(R"({"success":true,"dto":{"id":"9","agencyLiveCourseId":false,"children":{"list":[]}}})"));
+    records.clear();
+    EXPECT_TRUE(fetchCourseDetail(courseDetailUrl(9), records));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].id, 0u);
 }
 
 TEST_F(CorvinaTest, ClassTimeStateAndSignUpCodes)
