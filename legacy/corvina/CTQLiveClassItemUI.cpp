@@ -7,6 +7,8 @@
 #include "common/CLogger.h"
 #include "duilib/UIManager.h"
 #include "duilib/UIRender.h"
+#include "win/Monitor.h"
+#include "win/WinUser.h"
 
 #include <QCursor>
 #include <QFontMetrics>
@@ -137,9 +139,13 @@ bool CTQLiveClassItemUI::Activate()
     return true;
 }
 
-DuiLib::CDuiString CTQLiveClassItemUI::toolTipAt(POINT clientPoint) const
+DuiLib::CDuiString CTQLiveClassItemUI::GetToolTip() const
 {
-    return PtInRect(&m_titleRect, clientPoint) ? GetToolTip() : CDuiString();
+    POINT pt{0, 0};
+    ::GetCursorPos(&pt);
+    if (m_pManager)
+        ::ScreenToClient(m_pManager->GetPaintWindow(), &pt);
+    return PtInRect(&m_titleRect, pt) ? CControlUI::GetToolTip() : CDuiString();
 }
 
 bool CTQLiveClassItemUI::offersButton() const
@@ -239,6 +245,8 @@ void CTQLiveClassItemUI::DoEvent(TEventUI &event)
         CControlUI::DoEvent(event);
         return;
     case UIEVENT_SETCURSOR:
+        if (IsEnabled())
+            ::SetCursor(::LoadCursorW(nullptr, inButton && offersButton() ? IDC_HAND : IDC_ARROW));
         return;
     case UIEVENT_TIMER:
         if (event.wParam == kTimerToSoon || event.wParam == kTimerToEnterable) {
@@ -253,7 +261,6 @@ void CTQLiveClassItemUI::DoEvent(TEventUI &event)
                 SetTag(UINT_PTR(m_record.get()));
                 Invalidate();
             }
-            return;
         }
         CControlUI::DoEvent(event);
         return;
@@ -383,7 +390,7 @@ void CTQLiveClassItemUI::paintCourse(HDC hDC)
         m_buttonRect = rc;
         right = rc.left;
     } else {
-        m_buttonRect = RECT{0, 0, 0, 0};
+        m_buttonRect = RECT{0, 0, 0, 0}; // no button now: pointer tests must not find an earlier one
     }
     const DWORD accent = m_expanded ? kAccent : (m_titleState & UISTATE_HOT) ? 0xFFECA55F : 0;
     RECT title = rectOf(r.left + 40, r.top, right - 66, r.top + 50);
@@ -472,7 +479,7 @@ void CTQLiveClassItemUI::paintClassTime(HDC hDC)
         m_buttonRect = (state & (kStateSignUp | kStateBuy | kStateFull)) ? RECT{0, 0, 0, 0} : rc;
         right = rc.left;
     } else {
-        m_buttonRect = RECT{0, 0, 0, 0};
+        m_buttonRect = RECT{0, 0, 0, 0}; // no button now: pointer tests must not find an earlier one
     }
     RECT title = rectOf(r.left + 256, r.top + 4, right, r.top + GetFixedHeight());
     CRenderEngine::DrawText(hDC, m_pManager, title, m_record->title.c_str(), 0xFFFFFFFF, 1,

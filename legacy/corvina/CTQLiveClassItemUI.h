@@ -21,12 +21,12 @@ public:
     LPVOID GetInterface(LPCTSTR name) override;
     UINT GetControlFlags() const override { return IsEnabled() ? 2 : 0; }
     bool Activate() override;
+    // The title, only while the screen cursor is over the title.
+    DuiLib::CDuiString GetToolTip() const override;
     void DoEvent(DuiLib::TEventUI &event) override;
     void PaintText(HDC hDC) override;
     virtual bool setExpanded(bool expanded);
 
-    // The tooltip only while the pointer is over the title.
-    DuiLib::CDuiString toolTipAt(POINT clientPoint) const;
     // Recomputes a class time's state from the server time (YYYYMMDDhhmmss) and arms timers 2/3.
     void updateState(const std::wstring &serverTime);
 

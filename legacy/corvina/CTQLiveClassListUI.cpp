@@ -170,7 +170,10 @@ bool CTQLiveClassListUI::addClassTimes(const LiveCourseList &records, CControlUI
     CTQLiveClassItemUI *course = asRow(courseRow);
     if (!course || GetItemIndex(course) < 0 || !course->record())
         return false;
-    int at = GetItemIndex(course) + int(course->children().size());
+    // The new rows stand right under the course row, in the order given.
+    const int courseIndex = GetItemIndex(course);
+    int at = courseIndex;
+    auto &children = course->children();
     for (const LiveCourseRecord &record : records) {
         if (indexOfRecord(record) >= 0 || record.classTimeId == 0 || record.id != course->record()->id)
             continue;
@@ -181,7 +184,7 @@ bool CTQLiveClassListUI::addClassTimes(const LiveCourseList &records, CControlUI
             delete row;
             return false;
         }
-        course->children().push_back(row);
+        children.insert(children.begin() + (at - courseIndex - 1), row); // in list order, as addCourses keeps them
     }
     return true;
 }
@@ -213,7 +216,7 @@ bool CTQLiveClassListUI::removeCourse(std::uint32_t courseId, LiveCourseRecord *
         *removed = *course->record();
     std::vector<CTQLiveClassItemUI *> rows{course};
     rows.insert(rows.end(), course->children().begin(), course->children().end());
-    return removeRows(rows);
+    return removeRows(rows); // a refused removal is reported, not passed off as done
 }
 
 void CTQLiveClassListUI::refreshStates(const std::wstring &serverTime)

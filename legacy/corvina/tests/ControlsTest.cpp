@@ -10,6 +10,8 @@
 
 #include "duilib/UIManager.h"
 #include "duilib/testing/SkinHarness.h"
+#include "win/Monitor.h"
+#include "win/WinUser.h"
 
 #include <QDateTime>
 #include <QTest>
@@ -102,6 +104,64 @@ TEST_F(ControlsTest, CourseListKeepsCoursesOnceClassTimesInOrderAndRemovesWhole)
     ASSERT_EQ(list->GetCount(), 1);
     EXPECT_EQ(list->rowAt(0)->rowIndex(), 0);
     EXPECT_FALSE(list->setClassTimeDuration(1, 11, 5));
+}
+
+// Class times fetched for a course stand right under its row in the order given, above the ones
+// it had; the course's first and last class time are still the rows drawn without a line.
+TEST_F(ControlsTest, FetchedClassTimesStandRightUnderTheirCourse)
+{
+    auto *list = host(new CTQLiveClassListUI);
+    ASSERT_TRUE(list->addCourses({record(1, 0), record(1, 10, L"202405041930"), record(2, 0)}, nullptr));
+    ASSERT_TRUE(list->addClassTimes({record(1, 12, L"202405061930"), record(1, 11, L"202405051930"),
+                                     record(2, 21), record(1, 10)},
+                                    list->rowAt(0)));
+    ASSERT_EQ(list->GetCount(), 5);
+    const std::uint32_t order[] = {0, 12, 11, 10, 0};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(list->rowAt(i)->record()->classTimeId, order[i]) << i;
+        EXPECT_EQ(list->rowAt(i)->rowIndex(), i);
+    }
+    const auto &children = list->rowAt(0)->children();
+    ASSERT_EQ(children.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(children[size_t(i)], list->rowAt(i + 1)) << i;
+    EXPECT_EQ(list->rowAt(4)->record()->id, 2u);
+}
+
+// Over its button a row that offers it shows the hand, elsewhere the arrow; its tooltip is the
+// title only while the cursor is over the title.
+TEST_F(ControlsTest, RowCursorAndTooltipFollowThePointer)
+{
+    auto *list = host(new CTQLiveClassListUI);
+    LiveCourseRecord course = record(1, 0);
+    course.title = L"Physics";
+    course.courseUrl = L"http://courses/1";
+    ASSERT_TRUE(list->addCourses({course}, nullptr));
+    duitest::grab(window_->GetHWND()); // buttonRect and titleRect are where the row was painted
+    CTQLiveClassItemUI *row = list->rowAt(0);
+    const RECT button = row->buttonRect();
+    const RECT title = row->titleRect();
+    ASSERT_FALSE(::IsRectEmpty(&button));
+    ASSERT_FALSE(::IsRectEmpty(&title));
+    const struct
+    {
+        POINT at;
+        LPCWSTR cursor;
+        const wchar_t *tip;
+    } cases[] = {
+        {{(button.left + button.right) / 2, (button.top + button.bottom) / 2}, IDC_HAND, L""},
+        {{title.left + 5, title.top + 5}, IDC_ARROW, L"Physics"},
+    };
+    for (const auto &c : cases) {
+        POINT screen = c.at;
+        ::ClientToScreen(window_->GetHWND(), &screen);
+        legacy::setCursorPosForTesting(screen);
+        ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+        ::SendMessageW(window_->GetHWND(), WM_SETCURSOR, WPARAM(window_->GetHWND()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        EXPECT_EQ(::GetCursor(), ::LoadCursorW(nullptr, c.cursor)) << c.at.x << "," << c.at.y;
+        const CControlUI *control = row;
+        EXPECT_EQ(control->GetToolTip(), CDuiString(c.tip)) << c.at.x << "," << c.at.y;
+    }
 }
 
 TEST_F(ControlsTest, ClassTimeStateFollowsTheServerTimeAndItsTimers)

@@ -31,7 +31,7 @@ public:
 
     virtual CDuiString GetText() const { return m_sText; }
     virtual void SetText(LPCTSTR text);
-    CDuiString GetToolTip() const { return m_sToolTip; }
+    virtual CDuiString GetToolTip() const { return m_sToolTip; }
     void SetToolTip(LPCTSTR text) { m_sToolTip = text; }
     CDuiString GetUserData() const { return m_sUserData; }
     void SetUserData(LPCTSTR text) { m_sUserData = text; }
