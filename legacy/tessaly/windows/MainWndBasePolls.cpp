@@ -211,7 +211,8 @@ void MainWndBase::onPollStop(WPARAM wParam, LPARAM)
             std::uint8_t bytes[12];
             quiz.toBytes(bytes);
             m_protocol->sendStopPoll(bytes, 1);
-            // The kit keeps each window's object with its handle.
+            // The kit keeps each window's object with its handle. writeUnanswered is the result
+            // window's own name for writing down who did not answer.
             auto *object = reinterpret_cast<DuiLib::CWindowWnd *>(::GetWindowLongPtrW(result, GWLP_USERDATA));
             if (auto *window = dynamic_cast<CAnswerResultWnd *>(object))
                 window->writeUnanswered();

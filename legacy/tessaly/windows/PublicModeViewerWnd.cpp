@@ -298,6 +298,8 @@ void PublicModeViewerWnd::onMembersChanged(const UserInfo *arrived, const UserIn
 
 void PublicModeViewerWnd::quitClassroom(int reason)
 {
+    if (!::IsWindow(m_hWnd))
+        return;
     CLogger::instance().logf(L"Infor : quit classroom (%d)", reason);
     if (!m_leaving) {
         closeLiveVideo();
