@@ -48,7 +48,7 @@ void initUpdaterLog()
     const QString folder = QStringLiteral("%1/%2").arg(
         QDir(QStandardPaths::writableLocation(QStandardPaths::DataLocation)).absolutePath(), serverName);
     QDir().mkpath(folder);
-    logFile().setFileName(QStringLiteral("%1/tovrin_%3_").arg(folder).arg(QCoreApplication::applicationPid())
+    logFile().setFileName(QStringLiteral("%1/tovrin_%3_").arg(folder, QString::number(QCoreApplication::applicationPid()))
                           + QString::number(QDateTime::currentSecsSinceEpoch()) + QStringLiteral(".log"));
     if (logFile().open(QIODevice::ReadWrite))
         qInstallMessageHandler(logMessageHandler);
@@ -65,11 +65,12 @@ void logMessageHandler(QtMsgType type, const QMessageLogContext &context, const 
     case QtFatalMsg: level = "Fatal: "; break;
     default: return;
     }
+    // One pass: a "%2F" in a message (an encoded URL) is text, not a place for the next value.
     const QString record = QString::fromLatin1(level)
                            + QStringLiteral("%1 (%2:%3, %4) %5\r\n")
-                                 .arg(message, QString::fromUtf8(context.file ? context.file : ""))
-                                 .arg(context.line)
-                                 .arg(QString::fromUtf8(context.function ? context.function : ""),
+                                 .arg(message, QString::fromUtf8(context.file ? context.file : ""),
+                                      QString::number(context.line),
+                                      QString::fromUtf8(context.function ? context.function : ""),
                                       QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss ddd")));
     QMutexLocker lock(&logLock());
     QTextStream stream(&logFile());
@@ -87,7 +88,7 @@ void finishUpdaterLog()
     uploadUpdaterLog();
     QDir folder = updaterDataDir();
     const QFileInfoList logs =
-        folder.entryInfoList({QStringLiteral("*%1").arg(QStringLiteral(".log"))}, QDir::Files, QDir::Time);
+        folder.entryInfoList({QStringLiteral("*%1").arg(QStringLiteral(".log"))}, QDir::NoFilter, QDir::Time);
     for (int i = kKeptLogs; i < logs.size(); ++i)
         folder.remove(logs.at(i).fileName());
 }

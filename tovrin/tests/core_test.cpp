@@ -7,6 +7,7 @@
 #include "common/PackageUnzip.h"
 #include "common/UpdateHistory.h"
 #include "common/UpdateInfoManager.h"
+#include "common/UpdaterLog.h"
 #include "common/WinHelpers.h"
 #include "kits/zipkit/ZipKit.h"
 #include "runner/UpgradeJournal.h"
@@ -22,6 +23,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QUuid>
@@ -136,6 +138,27 @@ TEST(UpdateHistory, DefaultsSavesAndReadsItsKeys)
     EXPECT_TRUE(again.exists());
     EXPECT_TRUE(again.isCancelled());
     EXPECT_EQ(again.lastNotifyTime().toSecsSinceEpoch(), 1700000000);
+}
+
+TEST(UpdaterLog, AMessageIsWrittenAsItStandsWhateverPercentSignsItHolds)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    initUpdaterLog();
+    const QString path = updaterLogPath();
+    ASSERT_TRUE(QFile::exists(path)) << path.toStdString();
+    const QStringList messages = {"url:https://h/a%2Fb%3Ac", "%1 then %3", "100%"};
+    for (const QString &message : messages)
+        logMessageHandler(QtInfoMsg, QMessageLogContext(), message);
+    qInstallMessageHandler(nullptr);
+    const QStringList records = QString::fromLocal8Bit(qortest::readFile(path)).split("\r\n\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(records.size(), messages.size());
+    const QRegularExpression time("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d \\S+$");
+    for (int i = 0; i < messages.size(); ++i) {
+        const QString head = "Info: " + messages.at(i) + " (:0, ) ";
+        ASSERT_TRUE(records.at(i).startsWith(head)) << records.at(i).toStdString();
+        EXPECT_TRUE(time.match(records.at(i).mid(head.size())).hasMatch()) << records.at(i).toStdString();
+    }
+    QFile::remove(path);
 }
 
 TEST(FileDigest, EmptyMissingAndLowerCase)
