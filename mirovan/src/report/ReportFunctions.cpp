@@ -328,11 +328,10 @@ void reportDeviceChanged(int deviceType, const QString &deviceName, int foreStat
     msg->insertEncodedParam(QStringLiteral("device_name"), enc(deviceName));
     msg->insertParam(QStringLiteral("fore_state"), QString::number(foreState));
     msg->insertParam(QStringLiteral("new_state"), QString::number(newState));
+    // One pass: the encoded name's "%2C" or "%3A" is text, not a place for the numbers.
     msg->setExtra(QStringLiteral("name:%1,type:%2,fore:%3,new:%4")
-                      .arg(enc(deviceName))
-                      .arg(deviceType)
-                      .arg(foreState)
-                      .arg(newState));
+                      .arg(enc(deviceName), QString::number(deviceType), QString::number(foreState),
+                           QString::number(newState)));
     send(std::move(msg));
 }
 

@@ -135,13 +135,17 @@ TEST_F(ReportFunctionsTest, AnErrorTipSendsTheGivenServiceEvenWhenEmpty)
 
 TEST_F(ReportFunctionsTest, FixedFormTipsEncodeTheirNamesOnce)
 {
-    reportDeviceChanged(1, "Cam & #2 100%", 0, 1);
-    Beacon beacon = last();
-    EXPECT_EQ(beacon.value("subopt"), "device_changed");
-    EXPECT_EQ(beacon.value("code"), "1004");
-    EXPECT_EQ(QUrl::fromPercentEncoding(beacon.value("device_name").toUtf8()), "Cam & #2 100%");
-    EXPECT_EQ(beacon.value("extra"), "name:" + QUrl::toPercentEncoding("Cam & #2 100%") + ",type:1,fore:0,new:1");
-    EXPECT_EQ(beacon.value("new_state"), "1");
+    Beacon beacon;
+    // A comma or a colon encodes as "%2C" or "%3A", which the numbers after the name must not take for their place.
+    for (const QString name : {"Cam & #2 100%", "Mic, USB: 2"}) {
+        reportDeviceChanged(1, name, 0, 1);
+        beacon = last();
+        EXPECT_EQ(beacon.value("subopt"), "device_changed");
+        EXPECT_EQ(beacon.value("code"), "1004");
+        EXPECT_EQ(QUrl::fromPercentEncoding(beacon.value("device_name").toUtf8()), name);
+        EXPECT_EQ(beacon.value("extra"), "name:" + QUrl::toPercentEncoding(name) + ",type:1,fore:0,new:1");
+        EXPECT_EQ(beacon.value("new_state"), "1");
+    }
 
     reportUrlSwitch("https://a.example:8443/x/y?z=1", "https://a.example/other");
     beacon = last();
