@@ -80,13 +80,13 @@ void setUpCrashDumps(const QString &program)
 
 int recorderMain(int argc, char **argv, const RecorderProgram &program)
 {
+    win32::NamedGuard guard(program.guardKey);
+    if (!takeSingleInstance(guard, program, QString::fromLocal8Bit(argv[0])))
+        return 0;
     qInstallMessageHandler(messageHandler);
     QApplication app(argc, argv);
     // Closing the window, not the last visible one, ends the program: its window may never show.
     app.setQuitOnLastWindowClosed(false);
-    win32::NamedGuard guard(program.guardKey);
-    if (!takeSingleInstance(guard, program, QString::fromLocal8Bit(argv[0])))
-        return 0;
     qDebug() << "main:argc=" << argc;
     if (argc <= 1) {
         qDebug() << "main:start mode invalid";

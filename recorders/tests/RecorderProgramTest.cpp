@@ -169,6 +169,8 @@ TEST_F(RecorderProgram, ASecondInstanceLeavesTheFirstAndAHungTwinIsEnded)
     QProcess *second = start(standard());
     ASSERT_TRUE(second->waitForFinished(20000));
     EXPECT_EQ(second->exitCode(), 0);
+    // Refused before any log is set up, it says why on its standard output.
+    EXPECT_TRUE(second->readAll().contains("main:only run one recorder app instance."));
     EXPECT_EQ(first->state(), QProcess::Running);
     ASSERT_EQ(win32::PostMessage(recorderWindow(), recorder::RECORDER_CMD_QUIT, 0, 0), ERROR_SUCCESS);
     ASSERT_TRUE(first->waitForFinished(20000));
