@@ -184,6 +184,8 @@ void MainWindow::joinClassroomAfterGetLocalData()
     if (screen.width() < kSmallestJoinWidth || screen.height() < kSmallestJoinHeight) {
         releasePowerHold();
         popTipDialogWithKey(QStringLiteral("displayResolutionNotEnough"), true, this);
+        // A re-entry marks its join before it asks for it: a join that stops here is over.
+        isOnJoin_ = false;
         return;
     }
     StreamContextManager *streams = StreamContextManager::instance();
@@ -192,6 +194,7 @@ void MainWindow::joinClassroomAfterGetLocalData()
     if (!StreamContext::isInitialized()) {
         qDebug() << "-- streamcontext initialize failed";
         releasePowerHold();
+        isOnJoin_ = false;
         return;
     }
     if (ClassController *controller = ctx->getClassController()) {

@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QTextCodec>
 #include <QThread>
 #include <QTimer>
@@ -50,70 +51,18 @@ ClientContext *context()
 
 qint64 g_freeSpaceOverride = -1;
 
-// The items of a forwarded launch URL as the re-entry applies them, checked before the running
-// class is left for them.
-struct Reentry
+// The class item of a launch: a JSON object with an id (a text or a number).
+bool namesAClass(const QString &classJson)
 {
-    bool valid = false;
-    bool hasUsign = false;
-    QString usign;
-    bool hasApp = false;
-    QString app;
-    bool hasUser = false;
-    QString token;
-    bool hasClass = false;
-    QString classJson;
-};
+    const QJsonValue id = QJsonDocument::fromJson(classJson.toUtf8()).object().value(QStringLiteral("id"));
+    return !id.toString().isEmpty() || id.toVariant().toLongLong() != 0;
+}
 
 QString itemValue(const QUrlQuery &query, const QString &key)
 {
     QString value = query.queryItemValue(key, QUrl::FullyDecoded);
     value.replace(QLatin1Char('\''), QLatin1Char('"'));
     return value;
-}
-
-Reentry readReentry(const QString &argument)
-{
-    Reentry r;
-    const QUrl url(argument);
-    const QString scheme = url.scheme();
-    if (scheme.compare(QLatin1String("nbcr"), Qt::CaseInsensitive) != 0 &&
-        scheme.compare(applicationName, Qt::CaseInsensitive) != 0) {
-        qDebug() << "--parseCommandLineFromWeb nbcr fail";
-        return r;
-    }
-    const QUrlQuery query(url);
-    if (query.hasQueryItem(QStringLiteral("usign"))) {
-        r.hasUsign = true;
-        r.usign = itemValue(query, QStringLiteral("usign"));
-    }
-    if (query.hasQueryItem(QStringLiteral("app")) &&
-        query.queryItemValue(QStringLiteral("app"), QUrl::FullyDecoded) != QLatin1String("''")) {
-        r.hasApp = true;
-        r.app = itemValue(query, QStringLiteral("app"));
-    }
-    if (query.hasQueryItem(QStringLiteral("user"))) {
-        r.hasUser = true;
-        const QJsonObject user = QJsonDocument::fromJson(itemValue(query, QStringLiteral("user")).toUtf8()).object();
-        r.token = user.value(QStringLiteral("token")).toString();
-        const User *current = context() ? context()->getCurrentUser() : nullptr;
-        if (!current || !current->isAssistant() || r.token.isEmpty()) {
-            qCritical() << "failed to current user is null,userStr";
-            return r;
-        }
-    }
-    if (query.hasQueryItem(QStringLiteral("class"))) {
-        r.hasClass = true;
-        r.classJson = itemValue(query, QStringLiteral("class"));
-        const QJsonObject entry = QJsonDocument::fromJson(r.classJson.toUtf8()).object();
-        const QJsonValue id = entry.value(QStringLiteral("id"));
-        if (id.toString().isEmpty() && id.toVariant().toLongLong() == 0) {
-            qDebug() << "--failed to set current class";
-            return r;
-        }
-    }
-    r.valid = true;
-    return r;
 }
 
 } // namespace
@@ -232,13 +181,6 @@ void MainWindow::reenterClass()
     ClientContext *ctx = context();
     if (!ctx)
         return;
-    const QStringList arguments = SingleApplication::instance()->receivedArguments();
-    // The new launch is checked before the running class is left for it.
-    const Reentry reentry = readReentry(arguments.value(1));
-    if (!reentry.valid) {
-        isReenterPending_ = false;
-        return;
-    }
     if (!isReenterPending_ && ctx->getCurrentClass() && classRoomPage_) {
         qDebug().noquote() << "MainWindow::reenterClass: leave last class, id=" +
                                   ctx->getCurrentClass()->getClassUniqueId();
@@ -248,47 +190,71 @@ void MainWindow::reenterClass()
         emit NotificationCenter::instance()->signal_leaveRoom(ctx->getCurrentClass(), LeaveFromJoinFailed);
         return;
     }
+    // The old class is left by now: a re-entry that stops below must not turn a later leave into
+    // another re-entry.
+    isReenterPending_ = false;
     qDebug() << "MainWindow::reenterClass: threaid-" << QThread::currentThreadId();
-    const QString earlierUsign = ctx->getUsign();
-    if (reentry.hasUsign) {
-        qDebug() << "--usign:";
-        ctx->setUsign(reentry.usign, true);
-    }
-    if (reentry.hasApp) {
-        qDebug().noquote() << "--app:" + reentry.app;
-        ctx->setAppId(reentry.app);
-    }
-    User *user = ctx->getCurrentUser();
-    if (reentry.hasUser) {
-        qDebug() << "--userStr:";
-        qDebug() << "--userStr,token:";
-        user->setToken(reentry.token);
-    }
-    if (!reentry.hasClass) {
-        isReenterPending_ = false;
+    const QUrl url(SingleApplication::instance()->receivedArguments().value(1));
+    const QString scheme = url.scheme();
+    if (scheme.compare(QLatin1String("nbcr"), Qt::CaseInsensitive) != 0 &&
+        scheme.compare(applicationName, Qt::CaseInsensitive) != 0) {
+        qDebug() << "--parseCommandLineFromWeb nbcr fail";
         return;
     }
-    qDebug() << "--class:";
+    const QString earlierUsign = ctx->getUsign();
+    if (!url.hasQuery())
+        return;
+    const QUrlQuery query(url);
+    if (query.hasQueryItem(QStringLiteral("usign"))) {
+        qDebug() << "--usign:";
+        ctx->setUsign(itemValue(query, QStringLiteral("usign")), true);
+    }
+    if (query.hasQueryItem(QStringLiteral("app")) &&
+        query.queryItemValue(QStringLiteral("app"), QUrl::FullyDecoded) != QLatin1String("''")) {
+        const QString app = itemValue(query, QStringLiteral("app"));
+        qDebug().noquote() << "--app:" + app;
+        ctx->setAppId(app);
+    }
+    User *user = ctx->getCurrentUser();
+    if (query.hasQueryItem(QStringLiteral("user"))) {
+        qDebug() << "--userStr:";
+        const QJsonObject userObject =
+            QJsonDocument::fromJson(itemValue(query, QStringLiteral("user")).toUtf8()).object();
+        const QString token = userObject.value(QStringLiteral("token")).toString();
+        qDebug() << "--userStr,token:";
+        if (!user || !user->isAssistant() || token.isEmpty()) {
+            qCritical() << "failed to current user is null,userStr";
+            return;
+        }
+        user->setToken(token);
+    }
+    if (!query.hasQueryItem(QStringLiteral("class")))
+        return;
+    const QString classJson = itemValue(query, QStringLiteral("class"));
+    qDebug().noquote() << "--class:" + classJson;
     isOnJoin_ = true;
-    ctx->setCurrentClass(reentry.classJson);
-    ClassEntry *entry = ctx->getCurrentClass();
+    // A class item without an id gives no class to join: it would only be refused by the service.
+    const bool named = namesAClass(classJson);
+    if (named)
+        ctx->setCurrentClass(classJson);
+    ClassEntry *entry = named ? ctx->getCurrentClass() : nullptr;
     if (!entry) {
         isOnJoin_ = false;
-        isReenterPending_ = false;
         qDebug() << "--failed to set current class";
         return;
     }
-    isOnJoin_ = false;
     if (user && user->isAssistant()) {
-        isReenterPending_ = false;
         joinClassRoom(entry, false);
         return;
     }
-    isReenterPending_ = false;
     entry->setRoomId(entry->getClassUniqueId());
     entry->setId(QString());
-    if (!earlierUsign.isEmpty())
+    if (!earlierUsign.isEmpty()) {
         joinClassRoom(entry, false);
+        return;
+    }
+    // No join follows, and only a join's end would clear the mark: later launches would be dropped.
+    isOnJoin_ = false;
 }
 
 // ---- Signalling server address ----

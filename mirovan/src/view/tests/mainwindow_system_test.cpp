@@ -274,30 +274,69 @@ TEST_F(MainWindowSystemTest, DisplayBelow1080By640LeavesTheClassAndExits)
 
 // Re-entry from a later launch.
 
-TEST_F(MainWindowSystemTest, BadForwardedLaunchChangesNothingAndLaterLeavesStayLeaves)
+// A bad launch still leaves the running class first; what it ends with leaves nothing pending, so
+// the next launch joins and a later exit exits.
+TEST_F(MainWindowSystemTest, BadForwardedLaunchLeavesTheClassAndLeavesNothingPending)
 {
-    const char *bad[] = {
-        "other://mirovan/?class={'id':'c2'}",                      // foreign scheme
-        "nbcr://mirovan/?class=not-json",                          // no class in it
-        "nbcr://mirovan/?user={'token':''}&class={'id':'c2'}",     // a user without the assistant's token
+    const struct {
+        const char *url;
+        const char *line;
+    } bad[] = {
+        {"other://mirovan/?class={'id':'c2'}", "--parseCommandLineFromWeb nbcr fail"},
+        {"nbcr://mirovan/?class=not-json", "--failed to set current class"},
+        {"nbcr://mirovan/?app=app3&user={'token':''}&class={'id':'c2'}", "failed to current user is null,userStr"},
     };
-    for (const char *url : bad) {
-        SCOPED_TRACE(url);
+    for (const auto &c : bad) {
+        SCOPED_TRACE(c.url);
         startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", "assistant");
         enterClass(classJson());
         ASSERT_TRUE(joinAndWait());
-        SingleApplication::instance()->setReceivedArgumentsForTests({"mirovan", url});
+        SingleApplication::instance()->setReceivedArgumentsForTests({"mirovan", c.url});
         QSignalSpy leave(NotificationCenter::instance(), &NotificationCenter::signal_leaveRoom);
+        qortest::LogCapture log;
         window()->reenterClass();
-        EXPECT_EQ(leave.count(), 0);
-        EXPECT_EQ(context()->getCurrentClass()->getId(), "c1");
-        EXPECT_TRUE(window()->isInClassRoom());
-        // A later exit still exits: no re-entry is pending.
+        ASSERT_EQ(leave.count(), 1);
+        EXPECT_EQ(leave[0][1].value<eLeaveFrom>(), LeaveFromJoinFailed);
+        ASSERT_TRUE(qortest::waitUntil([&] { return log.contains(QString::fromLatin1(c.line)); }, 10000));
+        EXPECT_EQ(context()->getCurrentClass(), nullptr);
+        // The items before the failing one are applied.
+        if (QByteArray(c.url).contains("app=app3"))
+            EXPECT_EQ(context()->getAppId(), "app3");
+
+        SingleApplication::instance()->setReceivedArgumentsForTests(
+            {"mirovan", "nbcr://mirovan/?user={'token':'t2'}&class={'id':'c2','status':2}"});
+        window()->reenterClass();
+        EXPECT_FALSE(log.contains("MainWindow::reenterClass: last classroom is on join"));
+        ASSERT_TRUE(qortest::waitUntil([&] {
+            return context()->getCurrentClass() && context()->getCurrentClass()->getId() == "c2" &&
+                   window()->classRoomPage() && window()->classRoomPage()->isReady();
+        }, 10000));
         emit NotificationCenter::instance()->signal_leaveRoom(context()->getCurrentClass(), LeaveFromExit);
         EXPECT_TRUE(qortest::waitUntil([&] { return MainWindow::instance() == nullptr; }, 10000));
         stopClient();
         fresh();
     }
+}
+
+// A launch that comes while the previous one's join is still on its way is dropped.
+TEST_F(MainWindowSystemTest, LaterLaunchDuringTheJoinOfAnEarlierOneIsDropped)
+{
+    startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", "assistant");
+    window()->setLocalDataTimeoutMs(100);
+    SingleApplication::instance()->setReceivedArgumentsForTests(
+        {"mirovan", "nbcr://mirovan/?user={'token':'t2'}&class={'id':'c2','status':2}"});
+    qortest::LogCapture log;
+    window()->reenterClass();
+    ASSERT_NE(context()->getCurrentClass(), nullptr);
+    SingleApplication::instance()->setReceivedArgumentsForTests(
+        {"mirovan", "nbcr://mirovan/?user={'token':'t3'}&class={'id':'c3','status':2}"});
+    window()->reenterClass();
+    EXPECT_TRUE(log.contains("MainWindow::reenterClass: last classroom is on join"));
+    ASSERT_TRUE(qortest::waitUntil([&] {
+        return window()->classRoomPage() && window()->classRoomPage()->isReady();
+    }, 10000));
+    EXPECT_EQ(context()->getCurrentClass()->getId(), "c2");
+    EXPECT_EQ(context()->getCurrentUser()->getToken(), "t2");
 }
 
 TEST_F(MainWindowSystemTest, LaterLaunchLeavesTheRunningClassThenJoinsTheNewOne)
