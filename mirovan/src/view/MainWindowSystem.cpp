@@ -297,7 +297,7 @@ void MainWindow::checkDiskSpace()
     if (!entry || entry->getStatus() == 3 || entry->getStatus() == 4)
         return;
     const ClassController *controller = ctx->getClassController();
-    if (!controller || !controller->isRecordEnabled() || controller->getRecordType() == 4 ||
+    if (!controller || !controller->isRecordEnabled() || controller->getRecordMode() == 4 ||
         controller->isServerRecordEnabled())
         return;
     // The recording goes to the writable data folder: its volume is the one that must have room.

@@ -199,17 +199,26 @@ TEST_F(MainWindowSystemTest, DiskLimitSettingDecidesTheRecordingWarning)
         const char *limit;
         quint64 freeMb;
         bool warns;
+        const char *category = nullptr;
     } cases[] = {{"0", 2047, true}, {"abc", 2047, true}, {"", 2048, false}, {"500", 499, true}, {"500", 500, false},
-                 {"500", 2000, false}};
+                 {"500", 2000, false},
+                 // The teacher's large class records nothing on this computer.
+                 {"500", 10, false, "largeClass"}};
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << "limit '" << c.limit << "' free " << c.freeMb);
+        SCOPED_TRACE(testing::Message() << "limit '" << c.limit << "' free " << c.freeMb << " "
+                                        << (c.category ? c.category : ""));
         startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated","enableClientRecord":"true"})",
                     "teacher");
         context()->setConfigValue("diskFreeSpaceWarningLimit", c.limit);
         context()->setConfigValue("enableClientRecord", "true");
         MainWindow::setFreeSpaceOverride(qint64(c.freeMb));
         FrequencyFilter::instance()->clear(); // the cases share their report
-        enterClass(classJson());
+        QJsonObject entry = classJson();
+        if (c.category) {
+            entry.insert("category", c.category);
+            join->joinReply.category = c.category; // the business join's answer sets the class mode
+        }
+        enterClass(entry);
         answerer->confirm = true;
         qortest::LogCapture log;
         ReportBeacons beacons;
