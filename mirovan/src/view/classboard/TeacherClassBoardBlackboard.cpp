@@ -15,6 +15,7 @@
 #include "model/ClassEntry.h"
 #include "model/serialization/serializationCenter.h"
 #include "modules/cef-web-adapter/CefWebPPTAdapterAsync.h"
+#include "utils/standardpath/StandardPath.h"
 #include "utils/uisettings/UISettings.h"
 #include "utils/viewutility/ViewUtility.h"
 #include "view/MainWindow.h"
@@ -31,7 +32,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPainter>
-#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -253,8 +253,8 @@ QString TeacherClassBoard::chooseSaveFolder(const QString &docId, bool *ok)
     }
     if (saveFolders_.contains(docId))
         return saveFolders_.value(docId) + QLatin1Char('/');
-    chosenFolder_ = QProcessEnvironment::systemEnvironment().value(QStringLiteral("USERPROFILE")) +
-                    QStringLiteral("\\Desktop");
+    // The desktop folder of the user's profile.
+    chosenFolder_ = StandardPath::getDesktopPath();
     UISettings *ui = UISettings::instance();
     QFileDialog dialog(nullptr, ui->getString(QStringLiteral("saveCourseware")), chosenFolder_);
     if (context() && context()->getLanguage() == QLatin1String("ch")) {
@@ -307,7 +307,7 @@ void TeacherClassBoard::saveAllBlackBoardHelper()
     alreadySaved_ = saveFolders_.contains(savingDocId_);
     if (!alreadySaved_)
         saveFolders_.insert(savingDocId_, QDir::cleanPath(folder));
-    savingToastId_ = showToast(ManualToast, QStringLiteral("saveingBlackBoardWringAlll"), 0);
+    savingToastId_ = showToast(StayToast, QStringLiteral("saveingBlackBoardWringAlll"), 0);
     // The page on screen joins the cache first; the PDF is written from the cache then.
     saveBlackBoardToCache(true);
 }
@@ -493,6 +493,7 @@ void TeacherClassBoard::saveVirovovuSerializedData(QString docId, QString docUrl
         return;
     bool isNumber = false;
     const int page = pageId.toInt(&isNumber);
+    // Read as a number, such an id would store page 0's strokes under it.
     if (!isNumber) {
         qWarning().noquote() << "TeacherClassBoard::saveVirovovuSerializedData: not a page number: " + pageId;
         return;
