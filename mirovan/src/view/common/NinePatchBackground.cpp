@@ -25,6 +25,7 @@ void NinePatchBackground::load(const QString &path)
         renderer_ = std::make_shared<NinePatch>(image.get());
         image_ = image;
     } catch (const NinePatchException &e) {
+        // Uncaught, a picture without guides would end the program; it only leaves no background.
         qWarning().noquote() << QStringLiteral("NinePatchBackground::load:%1:%2").arg(path, QString::fromUtf8(e.what()));
     }
 }
