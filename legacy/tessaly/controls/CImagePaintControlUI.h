@@ -28,6 +28,7 @@ public:
     void resetImage();
     void setStatus(int status, float progress);
     int status() const { return m_nStatus; }
+    float progress() const { return m_fProgress; }
     QString slideImage() const { return m_image; }
     QString previousImage() const { return m_previous; }
     bool isFading() const { return m_bFade; }

@@ -127,6 +127,10 @@ void CTabWnd::InitWindow()
 {
     WindowImplBase::InitWindow();
     m_hParent = ::GetParent(m_hWnd);
+    // The text editor starts with the note size and colour the records start with.
+    setTextSize(m_records.textSizeIndex());
+    if (CRichEditUI *edit = textEdit())
+        edit->SetTextColor(kPaintPalette[m_records.textColourIndex()]);
     addDocTab(QStringLiteral("whiteboard"), true, QString(), QString(), true);
     layoutOverlays();
 }
@@ -258,9 +262,12 @@ void CTabWnd::reloadDocTabs(std::uint64_t selectId)
     CContainerUI *bar = tabBar();
     if (!bar)
         return;
-    for (int i = tabCount() - 1; i >= 0; --i)
-        if (tabAt(i)->GetUserData().toQString().startsWith(QLatin1String("type=ppt;")))
+    // The image tabs of an earlier reload go too, or a second reload would show them twice.
+    for (int i = tabCount() - 1; i >= 0; --i) {
+        const QString data = tabAt(i)->GetUserData().toQString();
+        if (data.startsWith(QLatin1String("type=ppt;")) || data.startsWith(QLatin1String("type=image;")))
             bar->RemoveAt(i);
+    }
     std::vector<DocFileBrief> files;
     CDocFileManager::instance().listFiles(files);
     for (const DocFileBrief &f : files) {
@@ -282,12 +289,14 @@ void CTabWnd::reloadWhiteboardTabs(std::uint16_t selectIndex)
     for (int i = tabCount() - 1; i >= 0; --i)
         if (tabAt(i)->GetUserData().toQString().startsWith(QLatin1String("type=whiteboard;")))
             bar->RemoveAt(i);
+    const std::uint16_t before = m_nWhiteboards;
     for (std::uint16_t index : pages) {
         m_nWhiteboards = std::uint16_t(index - 1);
         addDocTab(QStringLiteral("whiteboard"), index && index == selectIndex,
                   QStringLiteral("%1 %2").arg(uiText(0, L"whiteboard")).arg(index),
                   QStringLiteral("type=whiteboard;index=%1").arg(index), true);
     }
+    m_nWhiteboards = std::max(before, m_nWhiteboards);
 }
 
 bool CTabWnd::removeFirstTab(const std::function<bool(const TabData &)> &matches)
@@ -335,6 +344,18 @@ bool CTabWnd::selectDocTab(const QString &kind, std::uint64_t documentId, std::u
         if (kind == QLatin1String("ppt") && (d.type == QLatin1String("ppt") || d.type == QLatin1String("image")) &&
             d.index == documentId) {
             tab->Select(true);
+            DocFileInfo info;
+            if (!CDocFileManager::instance().queryFile(shown().documentId, m_cookie, info)) {
+                if (CImagePaintControlUI *surface = ppt())
+                    surface->setStatus(0, 0);
+                CLogger::instance().logf(L"Error : what ? select a PPT, but can not query the PPT data!!!(Select),m_ullSelDocID:%I64d, m_nSelCookieID:%d",
+                                         (long long)shown().documentId, int(m_cookie));
+            } else if (info.state == CDocFileManager::kUnpacked && info.pages.count && info.pages.current &&
+                       info.pages.paths.size() >= info.pages.count) {
+                openDocPages(shown().documentId, info.pages);
+            } else if (CImagePaintControlUI *surface = ppt()) {
+                surface->setStatus(info.state, info.extra);
+            }
             return true;
         }
     }
@@ -405,7 +426,12 @@ bool CTabWnd::openDocPages(std::uint64_t documentId, const DocPages &pages)
             total->SetText(w(QStringLiteral("/%1").arg(m_pages.count)).c_str());
     }
     showCurrentPageNumber();
-    setPptToolBarVisible(isControllingRole());
+    const int role = CGlobalContext::instance()->userRole();
+    const std::uint32_t state = CGlobalContext::instance()->roomState();
+    if (isControllingRole())
+        setPptToolBarVisible(true);
+    else if (((role == 3 || role == 128) && state == 5) || (role == 5 && state == 2))
+        setPptToolBarVisible(false);
     shown().page = m_pages.current;
     showSlide(shown().page);
     refreshStrokes();
@@ -570,14 +596,17 @@ void CTabWnd::onTabSelected(CTQDocTabUI *tab)
                    info.pages.paths.size() >= info.pages.count) {
             openDocPages(shown().documentId, info.pages);
         } else {
+            // The document's progress is kept beside its state.
             if (CImagePaintControlUI *surface = ppt())
-                surface->setStatus(info.state, 0);
+                surface->setStatus(info.state, info.extra);
             setPptToolBarVisible(false);
         }
     } else {
         shown().type = 0;
         shown().page = 0;
     }
+    if (shown().type != 2 && shown().type != 3)
+        return;
     if (CControlUI *c = m_PaintManager.FindControl(L"DocTab"))
         if (auto *pages = static_cast<CTabLayoutUI *>(c->GetInterface(L"TabLayout")))
             pages->SelectItem(shown().type == 3 ? 1 : 0);
@@ -884,6 +913,10 @@ void CTabWnd::Notify(TNotifyUI &msg)
                 showCurrentPageNumber();
             else
                 goToPage(n);
+            // Taken back only after Enter: while the kit moves the focus away, taking it would
+            // leave the edit and the control gaining it both focused.
+            if (msg.sType == L"return")
+                sender->SetFocus();
         }
         return;
     }

@@ -316,6 +316,9 @@ TEST_F(TabWndTest, TheTextToolSendsTheNoteMeasuredAgainstTheZone)
 // spacing and colour.
 TEST_F(TabWndTest, TheTextEditorStaysInTheZoneAndTakesTheTextOptions)
 {
+    // From the start its lines lie the first text size's 24 points apart.
+    auto *field = static_cast<CRichEditUI *>(tab_->paintManager().FindControl(L"text_edit"))->editor();
+    EXPECT_DOUBLE_EQ(field->document()->begin().blockFormat().lineHeight(), 24 * 20 / 15.0);
     CPaintControlUI *surface = board();
     const RECT zone = surface->GetPos();
     surface->setTool(ToolText);
@@ -640,7 +643,17 @@ TEST_F(TabWndTest, ReloadsRebuildTheDocumentAndWhiteboardTabs)
     }
     EXPECT_TRUE(sawImage);
     EXPECT_FALSE(sawOld);
+    // A second reload (the list after a rejoin) rebuilds the image tab instead of adding another.
+    tab_->reloadDocTabs(501);
+    int images = 0;
+    for (int i = 0; i < tab_->tabCount(); ++i)
+        images += tab_->tabAt(i)->GetUserData().toQString().contains("index=501;") ? 1 : 0;
+    EXPECT_EQ(images, 1);
     CDocFileManager::instance().removeFile(image);
+
+    // Whiteboards 2 to 7 were opened here; the store's highest with content is 5.
+    for (int i = 0; i < 6; ++i)
+        tab_->addDocTab("whiteboard", false, QString(), QString(), true);
 
     // Whiteboards with content in the store: 2 and 5.
     for (std::uint16_t page : {5, 2}) {
@@ -658,6 +671,64 @@ TEST_F(TabWndTest, ReloadsRebuildTheDocumentAndWhiteboardTabs)
     }
     EXPECT_EQ(boards, (QStringList{"2", "5*"}));
     EXPECT_EQ(tab_->currentPage(), 5);
+    EXPECT_EQ(tab_->addDocTab("whiteboard", false, QString(), QString(), true), 8) << "the counter never goes back";
+}
+
+// Selected by a click, a document still on its way shows its state with the progress kept beside
+// it; selected from outside once unpacked, the tab already selected opens its pages.
+TEST_F(TabWndTest, ADocumentTabShowsWhatTheDocumentListHoldsForIt)
+{
+    DocFileInfo coming;
+    coming.fileId = 61;
+    coming.cookie = 3;
+    coming.name = CString(QStringLiteral("slow.pptx"));
+    coming.state = 3;
+    coming.extra = 40;
+    CDocFileManager::instance().addFile(coming);
+    ASSERT_TRUE(tab_->addPptTab(61, 3, "slow.pptx"));
+    auto *slide = static_cast<CImagePaintControlUI *>(tab_->paintManager().FindControl(L"ppt"));
+    tab_->tabAt(1)->Select(true);
+    EXPECT_EQ(slide->status(), 3);
+    EXPECT_FLOAT_EQ(slide->progress(), 40);
+    CDocFileManager::instance().removeFile(coming);
+
+    QTemporaryDir dir;
+    addSlides(dir, 61, 3, 2);
+    EXPECT_FALSE(tab_->pageInfoValid());
+    ASSERT_TRUE(tab_->selectDocTab("ppt", 61, 0));
+    EXPECT_TRUE(tab_->pageInfoValid());
+    EXPECT_EQ(tab_->currentPage(), 1);
+    EXPECT_TRUE(slide->slideImage().endsWith("p1.png"));
+    DocFileInfo shown;
+    ASSERT_TRUE(CDocFileManager::instance().queryFile(61, 3, shown));
+    CDocFileManager::instance().removeFile(shown);
+}
+
+// A student's page bar is the main window's to show: a document's pages leave it as it is, while
+// a teacher in the assistant's class has it hidden.
+TEST_F(TabWndTest, ADocumentsPagesLeaveAStudentsPageBarAlone)
+{
+    QTemporaryDir dir;
+    addSlides(dir, 92, 4, 2);
+    ASSERT_TRUE(tab_->addPptTab(92, 4, "lesson.pptx"));
+    CControlUI *bar = tab_->paintManager().FindControl(L"PptToolBar");
+    CGlobalContext::instance()->setUserRole(1);
+    tab_->setPptToolBarVisible(true);
+    tab_->tabAt(1)->Select(true);
+    ASSERT_TRUE(tab_->pageInfoValid());
+    EXPECT_TRUE(bar->IsVisible());
+
+    tab_->tabAt(0)->Select(true);
+    CGlobalContext::instance()->setUserRole(3);
+    CGlobalContext::instance()->setRoomState(5);
+    tab_->setPptToolBarVisible(true);
+    tab_->tabAt(1)->Select(true);
+    ASSERT_TRUE(tab_->pageInfoValid());
+    EXPECT_FALSE(bar->IsVisible());
+    CGlobalContext::instance()->setRoomState(2);
+    DocFileInfo shown;
+    ASSERT_TRUE(CDocFileManager::instance().queryFile(92, 4, shown));
+    CDocFileManager::instance().removeFile(shown);
 }
 
 TEST_F(TabWndTest, PageInformationShorterThanItsTotalIsRefused)
