@@ -11,6 +11,7 @@
 
 #include <QFontMetrics>
 
+#include <algorithm>
 #include <cwchar>
 
 namespace tessaly {
@@ -118,7 +119,7 @@ void CTQTabOpItemUI::PaintText(HDC hDC)
         return;
     RECT rc{m_rcItem.left + 8, m_rcItem.top, m_rcItem.right - 8, m_rcItem.bottom};
     CRenderEngine::DrawText(hDC, m_pManager, rc, m_sText, (m_uState & UISTATE_HOT) ? 0xFFE6E6E6 : 0xFF555555, -1,
-                            DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+                            DT_VCENTER | DT_SINGLELINE);
 }
 
 // ---- tab
@@ -556,7 +557,67 @@ LPVOID CTQDocTabHorLayoutUI::GetInterface(LPCTSTR name)
 {
     if (name && std::wcscmp(name, L"TQDocTabHorLayout") == 0)
         return this;
-    return CHorizontalLayoutUI::GetInterface(name);
+    return CContainerUI::GetInterface(name);
+}
+
+void CTQDocTabHorLayoutUI::SetPos(RECT rc, bool needInvalidate)
+{
+    CControlUI::SetPos(rc, needInvalidate);
+    if (m_items.empty())
+        return;
+    const RECT inner = innerRect();
+    const SIZE available{inner.right - inner.left, inner.bottom - inner.top};
+    const auto clampWidth = [](CControlUI *c, int width) {
+        return std::min(std::max(width, c->GetMinWidth()), c->GetMaxWidth());
+    };
+    int adjustables = 0;
+    int estimated = 0;
+    int fixedTotal = 0;
+    for (CControlUI *c : m_items) {
+        if (!c->IsVisible() || c->IsFloat())
+            continue;
+        const SIZE sz = c->EstimateSize(available);
+        const RECT pad = c->GetPadding();
+        if (sz.cx == 0)
+            ++adjustables;
+        fixedTotal += (sz.cx == 0 ? 0 : clampWidth(c, sz.cx)) + pad.left + pad.right;
+        ++estimated;
+    }
+    fixedTotal += (estimated - 1) * m_iChildPadding;
+    const int share = adjustables ? std::max(0, (available.cx - fixedTotal) / adjustables) : 0;
+    int x = inner.left;
+    int remaining = available.cx;
+    int fixedRemaining = fixedTotal;
+    int adjusted = 0;
+    for (CControlUI *c : m_items) {
+        if (!c->IsVisible())
+            continue;
+        if (c->IsFloat()) {
+            setFloatPos(c);
+            continue;
+        }
+        const RECT pad = c->GetPadding();
+        remaining -= pad.left;
+        const SIZE sz = c->EstimateSize(SIZE{remaining, available.cy});
+        int width = sz.cx;
+        if (width == 0) {
+            // The last one of open width takes the rounding and whatever clamped shares left.
+            width = ++adjusted == adjustables ? std::max(0, remaining - int(pad.right) - fixedRemaining) : share;
+            width = clampWidth(c, width);
+        } else {
+            width = clampWidth(c, width);
+            fixedRemaining -= width;
+        }
+        fixedRemaining -= m_iChildPadding;
+        int height = c->GetFixedHeight();
+        if (height == 0)
+            height = std::max(0, int(available.cy - pad.top - pad.bottom));
+        height = std::min(std::max(height, c->GetMinHeight()), c->GetMaxHeight());
+        c->SetPos(RECT{x + pad.left, inner.top + pad.top, x + pad.left + width + pad.right, inner.top + pad.top + height},
+                  false);
+        x += width + m_iChildPadding + pad.left + pad.right;
+        remaining -= width + m_iChildPadding + pad.right;
+    }
 }
 
 } // namespace tessaly

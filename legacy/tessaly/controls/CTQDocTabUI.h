@@ -108,12 +108,14 @@ private:
     CTQEditWnd *m_pEditor = nullptr;
 };
 
-// The strip the tabs lie in, left to right; items that do not fit are squeezed.
-class CTQDocTabHorLayoutUI : public DuiLib::CHorizontalLayoutUI
+// The strip the tabs lie in, left to right; items that do not fit are squeezed or overflow (it
+// has no scroll bars), and the last item of open width takes what the others leave.
+class CTQDocTabHorLayoutUI : public DuiLib::CContainerUI
 {
 public:
     LPCTSTR GetClass() const override { return L"TQDocTabHorLayoutUI"; }
     LPVOID GetInterface(LPCTSTR name) override;
+    void SetPos(RECT rc, bool needInvalidate = true) override;
 };
 
 } // namespace tessaly

@@ -258,4 +258,29 @@ TEST_F(DocTabStripTest, TheDropDownListsTheOperationsAndReportsEnabledOnes)
     EXPECT_EQ(doc->dropDown(), nullptr);
 }
 
+// Tabs held to their greatest width leave the rest to the strip's last item of open width, and an
+// item of fixed height lies at the strip's top with its padding counted into its rectangle.
+TEST(DocTabStripLayoutTest, TheLastOpenItemTakesWhatTheOthersLeave)
+{
+    SkinWindow wnd{QStringLiteral(R"(<Window size="600,300"><VerticalLayout>
+  <TQDocTabHorLayout name="strip" height="30" inset="10,2,10,0" childpadding="4">
+    <TQDocTab name="a" maxwidth="150" text="a"/>
+    <TQDocTab name="b" maxwidth="150" text="b"/>
+    <Control name="low" width="40" height="20" padding="3,0,2,0"/>
+    <Control name="tail"/>
+  </TQDocTabHorLayout>
+  <Control/>
+</VerticalLayout></Window>)")};
+    ASSERT_NE(wnd.open(), 0u);
+    const auto pos = [&](const char *name) {
+        const RECT r = wnd.find<CControlUI>(name)->GetPos();
+        return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+    };
+    // 580 inside the inset: 40 + 5 of padding and 3 x 4 between are fixed, a share is 174.
+    EXPECT_EQ(pos("a"), QRect(10, 2, 150, 28));
+    EXPECT_EQ(pos("b"), QRect(164, 2, 150, 28));
+    EXPECT_EQ(pos("low"), QRect(321, 2, 42, 20));
+    EXPECT_EQ(pos("tail"), QRect(367, 2, 218, 28));
+}
+
 } // namespace
