@@ -74,6 +74,21 @@ QString CTQEditWnd::text() const
     return QString::fromWCharArray(buffer.data());
 }
 
+void CTQEditWnd::endEdit()
+{
+    if (m_bEnded)
+        return;
+    m_bEnded = true;
+    const QString now = text();
+    if (m_pTab && now != m_initial && m_pTab->GetManager()) {
+        // The receiver owns the copy and frees it as an array.
+        const std::wstring w = now.toStdWString();
+        auto *copy = new wchar_t[w.size() + 1];
+        std::memcpy(copy, w.c_str(), (w.size() + 1) * sizeof(wchar_t));
+        m_pTab->GetManager()->SendNotify(m_pTab, L"return", WPARAM(w.size() + 1), reinterpret_cast<LPARAM>(copy));
+    }
+}
+
 void CTQEditWnd::tabGone()
 {
     m_pTab = nullptr;
@@ -94,19 +109,15 @@ LRESULT CTQEditWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
             if (focus && (focus == host || host->isAncestorOf(focus)))
                 return 0;
         }
-        const QString now = text();
-        if (m_pTab && now != m_initial && m_pTab->GetManager()) {
-            // The receiver owns the copy and frees it as an array.
-            const std::wstring w = now.toStdWString();
-            auto *copy = new wchar_t[w.size() + 1];
-            std::memcpy(copy, w.c_str(), (w.size() + 1) * sizeof(wchar_t));
-            m_pTab->GetManager()->SendNotify(m_pTab, L"return", WPARAM(w.size() + 1), reinterpret_cast<LPARAM>(copy));
-        }
+        endEdit();
         PostMessage(WM_CLOSE);
         return 0;
     }
     case WM_KEYDOWN:
         if (wParam == VK_RETURN) {
+            // The window layer tells a window it destroys of no focus loss, so Enter ends the edit
+            // itself, as the loss of the focus would when the window goes.
+            endEdit();
             PostMessage(WM_CLOSE);
             return 0;
         }

@@ -30,9 +30,12 @@ protected:
 private:
     LRESULT callEdit(UINT uMsg, WPARAM wParam, LPARAM lParam);
     QString text() const;
+    // Sends "return" with the new name when it changed, once.
+    void endEdit();
 
     CTQDocTabUI *m_pTab;
     QString m_initial;
+    bool m_bEnded = false;
     WNDPROC m_editProc = nullptr;
 };
 

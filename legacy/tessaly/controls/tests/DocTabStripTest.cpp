@@ -193,6 +193,29 @@ TEST_F(DocTabStripTest, RenamingSendsTheNewNameAndThenTextChanged)
     duitest::settle();
     EXPECT_EQ(rec.summary().filter(QRegularExpression("^(return|textchanged):")), QStringList{"textchanged:doc"});
 
+    // Enter ends the edit as losing the focus does.
+    rec.entries.clear();
+    doc->BeginEdit();
+    ASSERT_NE(doc->editor(), nullptr);
+    edit = doc->editor()->GetHWND();
+    ::SendMessageW(edit, WM_KEYDOWN, VK_BACK, 0);
+    for (wchar_t c : std::wstring(L"Art"))
+        ::SendMessageW(edit, WM_CHAR, WPARAM(c), 1);
+    ::SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
+    duitest::settle();
+    duitest::settle();
+    EXPECT_EQ(doc->editor(), nullptr);
+    renamed.clear();
+    for (const auto &e : rec.entries)
+        if (e.type == "return") {
+            auto *text = reinterpret_cast<wchar_t *>(e.lParam);
+            renamed = QString::fromWCharArray(text);
+            delete[] text;
+        }
+    EXPECT_EQ(renamed, "Art");
+    EXPECT_EQ(rec.summary().filter(QRegularExpression("^(return|textchanged):")),
+              (QStringList{"return:doc", "textchanged:doc"}));
+
     // At most 50 characters go in.
     rec.entries.clear();
     doc->BeginEdit();
