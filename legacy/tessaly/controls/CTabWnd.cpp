@@ -996,6 +996,11 @@ LRESULT CTabWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BO
     return WindowImplBase::HandleCustomMessage(uMsg, wParam, lParam, bHandled);
 }
 
+LRESULT CTabWnd::MessageHandler(UINT, WPARAM, LPARAM, bool &)
+{
+    return 0;
+}
+
 LRESULT CTabWnd::OnSize(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled)
 {
     const SIZE corner = m_PaintManager.GetRoundCorner();

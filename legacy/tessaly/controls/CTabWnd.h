@@ -84,6 +84,8 @@ protected:
     void Notify(DuiLib::TNotifyUI &msg) override;
     LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
     LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled) override;
+    // Filters nothing: Escape and Enter are the window's keys, which do not close it.
+    LRESULT MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool &bHandled) override;
     // Rounds the window's corners by the skin's "roundcorner" (not while minimised).
     LRESULT OnSize(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled) override;
 

@@ -254,6 +254,15 @@ TEST_F(TabWndTest, TheTeachersStrokesShapesAndErasesTravelAndAStudentSeesThemSca
     EXPECT_EQ(got[6], "32" "00000000" "0100" "00000000" "0000000000000000") << "one clear only: the cancelled box sent nothing";
 }
 
+TEST_F(TabWndTest, EscapeAndEnterLeaveTheWindowOpen)
+{
+    for (const WPARAM key : {WPARAM(VK_ESCAPE), WPARAM(VK_RETURN)}) {
+        ::SendMessageW(*tab_, WM_KEYDOWN, key, 0);
+        duitest::settle();
+        EXPECT_TRUE(::IsWindow(*tab_)) << key;
+    }
+}
+
 TEST_F(TabWndTest, ResizingRoundsTheCornersByTheSkinsRoundCorner)
 {
     QWidget *host = legacy::hostWidget(*tab_);
