@@ -59,4 +59,9 @@ void CExtendTimeWnd::OnFinalMessage(HWND hWnd)
     delete this;
 }
 
+LRESULT CExtendTimeWnd::MessageHandler(UINT, WPARAM, LPARAM, bool &)
+{
+    return 0;
+}
+
 } // namespace tessaly

@@ -23,6 +23,8 @@ protected:
     DuiLib::CDuiString GetSkinFile() override { return DuiLib::CDuiString(L"ExtendTimeWnd.xml"); }
     void Notify(DuiLib::TNotifyUI &msg) override;
     void OnFinalMessage(HWND hWnd) override;
+    // Filters nothing, so Escape does not close the window.
+    LRESULT MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool &bHandled) override;
 
 private:
     void selectPage(int page);

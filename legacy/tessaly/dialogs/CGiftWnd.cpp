@@ -427,4 +427,9 @@ void CGiftWnd::OnFinalMessage(HWND hWnd)
     delete this;
 }
 
+LRESULT CGiftWnd::MessageHandler(UINT, WPARAM, LPARAM, bool &)
+{
+    return 0;
+}
+
 } // namespace tessaly

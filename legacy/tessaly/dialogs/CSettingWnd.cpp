@@ -480,6 +480,11 @@ void CSettingWnd::OnFinalMessage(HWND hWnd)
     delete this;
 }
 
+LRESULT CSettingWnd::MessageHandler(UINT, WPARAM, LPARAM, bool &)
+{
+    return 0;
+}
+
 HWND showSettingPage(HWND owner, int pageNumber, CSettingWnd::DeviceSource devices)
 {
     // This client's settings window, never that of another client on the machine.

@@ -44,6 +44,8 @@ protected:
     void Notify(DuiLib::TNotifyUI &msg) override;
     LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled) override;
     void OnFinalMessage(HWND hWnd) override;
+    // Filters nothing, so Escape does not close the window.
+    LRESULT MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool &bHandled) override;
 
 private:
     DuiLib::CControlUI *find(const wchar_t *name) { return m_PaintManager.FindControl(name); }

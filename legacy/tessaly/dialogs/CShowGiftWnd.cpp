@@ -124,6 +124,11 @@ void CShowGiftWnd::OnFinalMessage(HWND hWnd)
     delete this;
 }
 
+LRESULT CShowGiftWnd::MessageHandler(UINT, WPARAM, LPARAM, bool &)
+{
+    return 0;
+}
+
 void showGiftNotice(CShowGiftWnd *window, const GiftNoticeRequest &request)
 {
     if (window)

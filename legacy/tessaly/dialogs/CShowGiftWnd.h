@@ -51,6 +51,8 @@ protected:
     LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
     void Notify(DuiLib::TNotifyUI &) override {}
     void OnFinalMessage(HWND hWnd) override;
+    // Filters nothing, so Escape does not close the window.
+    LRESULT MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool &bHandled) override;
 
 private:
     friend void showGiftNotice(CShowGiftWnd *window, const GiftNoticeRequest &request);

@@ -133,6 +133,11 @@ void CTQCheckMessageBox::OnFinalMessage(HWND hWnd)
     delete this;
 }
 
+LRESULT CTQCheckMessageBox::MessageHandler(UINT, WPARAM, LPARAM, bool &)
+{
+    return 0;
+}
+
 UINT showCheckMessageBox(HWND parent, const QString &message, const QString &caption, int buttons,
                          const QString &checkText, const QString &warning)
 {

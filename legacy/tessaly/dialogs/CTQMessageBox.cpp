@@ -124,6 +124,11 @@ void CTQMessageBox::OnFinalMessage(HWND hWnd)
     delete this;
 }
 
+LRESULT CTQMessageBox::MessageHandler(UINT, WPARAM, LPARAM, bool &)
+{
+    return 0;
+}
+
 UINT showTQMessageBox(HWND parent, const QString &message, const QString &caption, int type, const QString &warning,
                       const QString &linkText, const QString &linkTarget)
 {

@@ -19,4 +19,9 @@ void ChooseRecorderWnd::OnFinalMessage(HWND hWnd)
     delete this;
 }
 
+LRESULT ChooseRecorderWnd::MessageHandler(UINT, WPARAM, LPARAM, bool &)
+{
+    return 0;
+}
+
 } // namespace tessaly

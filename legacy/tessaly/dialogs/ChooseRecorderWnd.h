@@ -16,6 +16,8 @@ protected:
     DuiLib::CDuiString GetSkinFile() override { return DuiLib::CDuiString(L"ChooseRecorderWnd.xml"); }
     void InitWindow() override;
     void OnFinalMessage(HWND hWnd) override;
+    // Filters nothing, so Escape does not close the window.
+    LRESULT MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool &bHandled) override;
 
 private:
     int m_borderWidth = 0;

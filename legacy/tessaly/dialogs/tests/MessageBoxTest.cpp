@@ -110,6 +110,20 @@ TEST_F(MessageBoxTest, OkButtonTextDependsOnTheTypeAndImageButtonsAreCutFromTheS
     EXPECT_EQ(shownRetry & 0xFFFFFF, sprite.pixel(90 + 22, 10) & 0xFFFFFF);
 }
 
+TEST_F(MessageBoxTest, EscapeAndEnterLeaveTheBoxOpenForItsButtons)
+{
+    bool stayed = false;
+    const UINT r = ask(1, [&](WindowImplBase *box) {
+        for (const WPARAM key : {WPARAM(VK_ESCAPE), WPARAM(VK_RETURN)})
+            ::SendMessageW(*box, WM_KEYDOWN, key, 0);
+        duitest::settle();
+        stayed = ::IsWindowVisible(*box);
+        duitest::click(*box, box->paintManager(), "OkBtn");
+    });
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(r, 1u);
+}
+
 TEST_F(MessageBoxTest, CloseButtonAndUnknownTypeReturnEight)
 {
     int buttons = -1;
