@@ -178,6 +178,37 @@ TEST_F(WebKitBridgeTest, TheFailurePageOffersRetryAndCloseAsConfigured)
               QStringLiteral("Oops! Page lost. Please click to retry."));
     EXPECT_EQ(js(QStringLiteral("document.getElementById('retrybtn').className")).toString(), QStringLiteral("btn retry show"));
     EXPECT_EQ(js(QStringLiteral("document.getElementById('closebtn').className")).toString(), QStringLiteral("btn close show"));
+    // Its look: 80 x 32 buttons in their colours, 12 px text, retry 10 px left of close, the message
+    // 30 px under them, nothing selectable.
+    const struct
+    {
+        const char *id;
+        const char *property;
+        const char *value;
+    } looks[] = {
+        {"retrybtn", "width", "80px"},
+        {"retrybtn", "height", "32px"},
+        {"retrybtn", "font-size", "12px"},
+        {"retrybtn", "border-top-left-radius", "2px"},
+        {"retrybtn", "border-top-color", "rgb(86, 200, 180)"},
+        {"closebtn", "width", "80px"},
+        {"closebtn", "border-top-color", "rgb(150, 160, 171)"},
+        {"message", "font-size", "14px"},
+        {"message", "color", "rgb(58, 69, 81)"},
+        {"message", "-webkit-user-select", "none"},
+    };
+    for (const auto &look : looks)
+        EXPECT_EQ(js(QStringLiteral("getComputedStyle(document.getElementById('%1')).getPropertyValue('%2')")
+                         .arg(QLatin1String(look.id), QLatin1String(look.property)))
+                      .toString(),
+                  QLatin1String(look.value))
+            << look.id << " " << look.property;
+    const auto rect = [this](const char *id, const char *side) {
+        return js(QStringLiteral("document.getElementById('%1').getBoundingClientRect().%2").arg(QLatin1String(id), QLatin1String(side)))
+            .toInt();
+    };
+    EXPECT_EQ(rect("closebtn", "left") - rect("retrybtn", "right"), 10);
+    EXPECT_EQ(rect("message", "top") - rect("retrybtn", "bottom"), 30);
 
     // Retry: a second press within five seconds is ignored.
     js(QStringLiteral("document.getElementById('retrybtn').click()"));

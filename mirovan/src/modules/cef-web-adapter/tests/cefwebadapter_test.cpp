@@ -120,17 +120,20 @@ TEST_F(WebAdapterTest, AFailedLoadShowsTheErrorPageWhoseButtonsRetryAndClose)
     EXPECT_EQ(evalText("document.getElementById('retrybtn').className"), "btn retry show");
     EXPECT_EQ(evalText("document.getElementById('closebtn').className"), "btn close show");
     EXPECT_EQ(evalText("document.getElementById('retrybtn').textContent"), "Retry");
-    // On screen: a white page with the blue retry button where the page puts it.
+    // On screen: a white page with the green-bordered white retry button where the page puts it.
     const QJsonObject box = QJsonDocument::fromJson(
         evalText("JSON.stringify(document.getElementById('retrybtn').getBoundingClientRect())").toUtf8()).object();
-    // Inside the button, left of its caption.
-    const QPoint centre(int(box["x"].toDouble()) + 8, int(box["y"].toDouble() + box["height"].toDouble() / 2));
+    // The button's left border, and inside the button left of its caption.
+    const int middle = int(box["y"].toDouble() + box["height"].toDouble() / 2);
+    const QPoint border(int(box["x"].toDouble()), middle);
+    const QPoint inside(int(box["x"].toDouble()) + 8, middle);
     auto *surface = qobject_cast<QQuickWidget *>(view->browser()->GetHost()->GetWindowHandle()->focusProxy());
     ASSERT_NE(surface, nullptr);
     QImage picture;
     EXPECT_TRUE(qortest::waitUntil([&] {
         picture = surface->grabFramebuffer();
-        return picture.pixelColor(centre) == QColor(0x5f, 0xa2, 0xee) && picture.pixelColor(3, 3) == QColor(Qt::white);
+        return picture.pixelColor(border) == QColor(0x56, 0xc8, 0xb4) && picture.pixelColor(inside) == QColor(Qt::white)
+               && picture.pixelColor(3, 3) == QColor(Qt::white);
     }, 10000));
     qortest::saveArtefact(picture, QStringLiteral("error-page"));
     view->executeJavaScript(QStringLiteral("document.getElementById('retrybtn').click();"));
