@@ -370,6 +370,7 @@ void WebAdapter::slotLoadFinished(bool bOK)
                        << " this=" << this;
     if (bOK && m_mainResourceOk) {
         if (m_view) {
+            // One connection, not one more per load: each change is then logged and recorded once.
             connect(m_view->page()->networkAccessManager(), &QNetworkAccessManager::networkAccessibleChanged, this,
                     &WebAdapter::slot_webViewNetworkAccessibleChanged, Qt::UniqueConnection);
         }
@@ -421,11 +422,11 @@ void WebAdapter::setPageGlobalCallback(QString callback)
 {
     qDebug().noquote() << "WebAdapter::setPageGlobalCallback:" << loggedMessage(callback);
     m_pageCallback = callback;
-    // Each kept script runs once: a second registration must not repeat notifications.
-    const QStringList commands = m_cachedCommands;
-    m_cachedCommands.clear();
-    for (QString command : commands) {
-        command.replace(callbackPlaceholder(), callback);
+    // The scripts stay until the next load with the first name written in, so a second
+    // registration runs them again; by index, as a script may reload and so empty the list.
+    for (int i = 0; i < m_cachedCommands.size(); ++i) {
+        m_cachedCommands[i].replace(callbackPlaceholder(), callback);
+        const QString command = m_cachedCommands.at(i);
         evaluateJavaScript(command);
         qDebug().noquote() << "WebAdapter::excute cached JS cmd:" << loggedMessage(command);
     }

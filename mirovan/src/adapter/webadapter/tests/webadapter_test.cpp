@@ -307,7 +307,7 @@ public:
     }
 };
 
-TEST_F(WebKitBridgeTest, QueuedScriptsRunOnceWhenThePageNamesItsCallback)
+TEST_F(WebKitBridgeTest, QueuedScriptsRunAtEachRegistrationOfThePageCallback)
 {
     adapter.reset();
     auto notifying = std::make_unique<NotifyingAdapter>(view.get(), QStringLiteral("webAdapter"));
@@ -321,10 +321,14 @@ TEST_F(WebKitBridgeTest, QueuedScriptsRunOnceWhenThePageNamesItsCallback)
     EXPECT_EQ(js(QStringLiteral("got.join(',')")).toString(), QString());
     js(QStringLiteral("window.webAdapter.setPageGlobalCallback('pageCb')"));
     EXPECT_EQ(js(QStringLiteral("got.join(',')")).toString(), QStringLiteral("a,b"));
-    // A second registration does not repeat them; later notifications go straight to the page.
-    js(QStringLiteral("window.webAdapter.setPageGlobalCallback('pageCb')"));
+    // A second registration, under another name, runs them again with the first name; later
+    // notifications go straight to the page under the new one.
+    js(QStringLiteral("window.otherCb = function (value) { got.push('other:' + value); }"));
+    js(QStringLiteral("window.webAdapter.setPageGlobalCallback('otherCb')"));
+    EXPECT_EQ(js(QStringLiteral("got.join(',')")).toString(), QStringLiteral("a,b,a,b"));
+    EXPECT_EQ(notifying->cachedCommands(), QStringList({QStringLiteral("pageCb('a')"), QStringLiteral("pageCb('b')")}));
     notifying->notify(QStringLiteral("c"));
-    EXPECT_EQ(js(QStringLiteral("got.join(',')")).toString(), QStringLiteral("a,b,c"));
+    EXPECT_EQ(js(QStringLiteral("got.join(',')")).toString(), QStringLiteral("a,b,a,b,other:c"));
     // A new load forgets the callback.
     notifying->load(pages.url(QStringLiteral("/webkit/page.html")));
     EXPECT_TRUE(notifying->pageCallback().isEmpty());
