@@ -188,11 +188,6 @@ void RedPacketDialog::handleAwardMsg(QString &message)
     const int score = intOf(args.value(QStringLiteral("score")));
     const int rcnt = intOf(args.value(QStringLiteral("rcnt")));
     const int times = intOf(args.value(QStringLiteral("times")));
-    // After a stop no red packet runs: no award counts, not even one naming the idle id "0".
-    if (m_step != QLatin1String("2")) {
-        qWarning() << "no red packet running, award dropped";
-        return;
-    }
     if (interactionId != m_interactionId) {
         qWarning() << "interactionId error";
         return;

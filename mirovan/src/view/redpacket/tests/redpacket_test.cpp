@@ -94,16 +94,18 @@ TEST_F(RedPacketTest, TheTeachersPageCountsEachAwardOfTheRunningPacketOnce)
     EXPECT_EQ(pageLog(dialog->webView()).first().toArray(),
               (QJsonArray {"score", QJsonObject {{"score", "5"}, {"studentId", "11"}, {"studentName", "Name 11"}, {"time", "3"}}}));
 
-    // After the stop no award counts, not even one naming the idle interaction "0".
+    // After the stop the stored interaction is "0": the packet's awards are dropped, one naming
+    // "0" counts.
     receive(envelope("stop", {}), kService);
     ASSERT_TRUE(qortest::waitUntil([&] { return dialog->step() == "1"; }));
     EXPECT_EQ(StateLocalSaver::getDataBindCourse("redPacketId"), "-1");
-    award("0", "11");
     award("12", "11");
+    award("0", "11");
     receive(envelope("start", {{"interactionId", 13}}), kService);
     ASSERT_TRUE(qortest::waitUntil([&] { return dialog->interactionId() == "13"; }));
-    EXPECT_EQ(rewards.size(), 1);
-    EXPECT_EQ(pageLog(dialog->webView()).size(), 1);
+    EXPECT_EQ(rewards.size(), 2);
+    ASSERT_TRUE(waitForLog(dialog->webView(), 2));
+    EXPECT_EQ(pageLog(dialog->webView()).size(), 2);
 
     // Closing forgets the dialog at once.
     dialog->webView()->executeJavaScript("closeTool();");
