@@ -91,6 +91,9 @@ protected:
     bool m_paintOnScreen = false;
 };
 
+// A camera capture may answer its meta-object cast under this name.
+Q_DECLARE_INTERFACE(ICameraCapture, "ICameraCapture")
+
 // The capture region of a screen capture; the screen engines give the last four fields meaning.
 struct _CaptureContent
 {

@@ -94,6 +94,8 @@ void KmCameraCaptureAdapter::applyCaptureResolution()
 void KmCameraCaptureAdapter::setPreviewFrame(QFrame *frame)
 {
     // During a device test the test frame is the preview; another frame waits for the test's end.
+    // Taking only the test frame as the one to wait would keep the preview out of the test
+    // window and bring it back there, not to the seat, when the test ends.
     if (m_testPreviewFrame && frame != m_testPreviewFrame) {
         m_savedPreviewFrame = frame;
         return;

@@ -7,6 +7,7 @@
 class KmCameraCaptureAdapter : public QorCameraCapture<KmCaptureAdapter>
 {
     Q_OBJECT
+    Q_INTERFACES(ICameraCapture)
 public:
     explicit KmCameraCaptureAdapter(KmStreamContext *owner);
     ~KmCameraCaptureAdapter() override;

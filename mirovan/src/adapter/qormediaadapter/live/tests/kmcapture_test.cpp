@@ -217,6 +217,17 @@ TEST_F(KmCaptureTest, CameraSettingsSignalOnlyRealChanges)
     EXPECT_TRUE(camera->streamUrl().isEmpty());
 }
 
+TEST_F(KmCaptureTest, OnlyTheCameraCaptureAnswersTheCameraInterfaceName)
+{
+    CaptureAdapter *camera = StreamContext::createCameraCaptureAdapter();
+    CaptureAdapter *screen = StreamContext::createScreenCaptureAdapter();
+    ASSERT_NE(camera, nullptr);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(camera->qt_metacast("ICameraCapture"), static_cast<void *>(dynamic_cast<ICameraCapture *>(camera)));
+    EXPECT_EQ(qobject_cast<ICameraCapture *>(camera), dynamic_cast<ICameraCapture *>(camera));
+    EXPECT_EQ(screen->qt_metacast("ICameraCapture"), nullptr);
+}
+
 TEST_F(KmCaptureTest, CameraPreviewKeepsTheSeatDuringADeviceTest)
 {
     auto *camera = dynamic_cast<KmCameraCaptureAdapter *>(StreamContext::createCameraCaptureAdapter());
