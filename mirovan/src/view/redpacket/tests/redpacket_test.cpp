@@ -117,16 +117,31 @@ TEST_F(RedPacketTest, ATeacherRejoiningWithin180SecondsGetsTheRunningPacketBack)
     joinClass("teacher", "t1");
     startLocalStore();
     context()->setConfigValue("redPacketUrl", pages->url("/tools/redpacket/"));
-    struct Case { int secondsAgo; bool restored; };
-    for (const Case &c : {Case {179, true}, Case {180, false}}) {
-        const QString begin = QDateTime::currentDateTime().addSecs(-c.secondsAgo).toString("yyyy-MM-dd hh:mm:ss");
-        StateLocalSaver::saveDataBindCourse("redPacketBeginTime", begin, false);
+    const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+    for (const int secondsAgo : {179, 180}) {
+        SCOPED_TRACE(secondsAgo);
+        // The store keeps whole seconds: the packet's age is the stored time's, read just before
+        // and just after the restore, so a second that ends in between decides nothing here.
+        const QDateTime begin =
+            QDateTime::fromString(QDateTime::currentDateTime().addSecs(-secondsAgo).toString(format), format);
+        StateLocalSaver::saveDataBindCourse("redPacketBeginTime", begin.toString(format), false);
         StateLocalSaver::saveDataBindCourse("redPacketId", "21", false);
         dialog = new RedPacketDialog(nullptr);
+        const qint64 before = begin.secsTo(QDateTime::currentDateTime());
         dialog->restoreLastInteractive();
-        EXPECT_EQ(dialog->isVisible(), c.restored) << c.secondsAgo;
-        if (c.restored) {
-            EXPECT_TRUE(dialog->pageUrl().endsWith("lmvRedPacket.html?step=2&time=179")) << dialog->pageUrl().toStdString();
+        const qint64 after = begin.secsTo(QDateTime::currentDateTime());
+        if ((before < 180) != (after < 180)) {
+            // The restore read the clock as the packet turned 180 s old: either outcome is right.
+            delete dialog.data();
+            continue;
+        }
+        const bool restored = before < 180;
+        EXPECT_EQ(dialog->isVisible(), restored) << before;
+        if (restored) {
+            const QString url = dialog->pageUrl();
+            const qint64 shown = url.mid(url.lastIndexOf(QLatin1Char('=')) + 1).toLongLong();
+            EXPECT_TRUE(url.contains("lmvRedPacket.html?step=2&time=")) << url.toStdString();
+            EXPECT_TRUE(shown >= before && shown <= after) << url.toStdString();
             EXPECT_EQ(dialog->interactionId(), "21");
         } else {
             EXPECT_EQ(StateLocalSaver::getDataBindCourse("redPacketBeginTime"), "-1");
