@@ -156,7 +156,9 @@ TEST_F(ToolPeers, APushedRedPacketOpensTheStudentsPageAndEachAwardCountsOnce)
     }
     ASSERT_NO_FATAL_FAILURE(pushRedPacket("stop", {}));
     ASSERT_TRUE(qortest::waitUntil([&] { return redPacket(teacher).value("step") == "1"; }, 20000));
+    // After the stop the stored id is "0": an award naming "0" still counts, once.
     ASSERT_NO_FATAL_FAILURE(pushRedPacket("award", {{"interactionId", "0"}, {"studentId", "11"}, {"score", 5}, {"rcnt", 2}, {"times", 1}}));
+    ASSERT_TRUE(teacher.waitFor("event reward 11 5 2", 20000));
     ASSERT_NO_FATAL_FAILURE(pushRedPacket("start", {{"interactionId", 14}}));
     ASSERT_TRUE(qortest::waitUntil([&] { return redPacket(teacher).value("interactionId") == "14"; }, 20000));
     EXPECT_TRUE(teacher.pending("event reward").isEmpty());
