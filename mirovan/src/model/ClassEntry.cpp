@@ -124,7 +124,7 @@ QString ClassEntry::getClassUniqueId() const
 {
     if (m_institutionId < 1 || isExperienceLesson())
         return m_id;
-    return QStringLiteral("%1_%2").arg(m_id).arg(m_institutionId);
+    return QStringLiteral("%1_%2").arg(m_id, QString::number(m_institutionId));
 }
 
 int ClassEntry::getClassType() const

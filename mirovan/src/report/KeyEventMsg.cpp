@@ -164,7 +164,7 @@ QString OnlineDocMsg::toQueryString() const
     // Without an extra text of its own the document names itself.
     const QString query =
         hasExtra() ? KeyEventMsg::toQueryString()
-                   : queryWithExtra(ReportQuery::encode(QStringLiteral("docid-%1,%2").arg(m_docId).arg(m_docType)));
+                   : queryWithExtra(ReportQuery::encode(QStringLiteral("docid-%1,%2").arg(m_docId, QString::number(m_docType))));
     ReportQuery own;
     own.add(QStringLiteral("docid"), m_docId).add(QStringLiteral("doctype"), m_docType);
     if (m_docUrlEncoded)

@@ -638,8 +638,7 @@ void serializationCenter::slot_inner_saveVirovovuData(QByteArray raw, QString pa
     SqlWriteStateGuard guard(m_store);
     m_store->saveVirovovuData(raw, page_id, doc_name, doc_url, cls_id, insti_id);
     qDebug().noquote() << QStringLiteral("serializationCenter: whiteboard page stored, page %1, %2 bytes")
-                              .arg(page_id)
-                              .arg(raw.size());
+                              .arg(page_id, QString::number(raw.size()));
 }
 
 void serializationCenter::slot_inner_setDocSnapShot(QByteArray raw, QString doc_name, QString doc_url, QString cls_id,

@@ -101,6 +101,8 @@ TEST(ClassEntry, UniqueIdJoinsTheInstitutionOfALightWeightClass)
     EXPECT_EQ(entryOf({{"id", "c9"}}).getClassUniqueId(), "c9");
     EXPECT_EQ(entryOf({{"id", "c9"}, {"institutionId", 0}}).getClassUniqueId(), "c9");
     EXPECT_EQ(entryOf({{"id", "c9"}, {"institutionId", 12}}).getClassUniqueId(), "c9_12");
+    // The class id is text: a percent sign and digits in it stay as they are.
+    EXPECT_EQ(entryOf({{"id", "c%2F9"}, {"institutionId", 12}}).getClassUniqueId(), "c%2F9_12");
     EXPECT_EQ(entryOf({{"id", "c9"}, {"institutionId", 12}, {"lessonType", 2}}).getClassUniqueId(), "c9");
 }
 

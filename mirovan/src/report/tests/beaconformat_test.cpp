@@ -252,3 +252,25 @@ TEST(BeaconFormat, OnlineDocumentsNameThemselvesWithoutAnExtra)
     EXPECT_TRUE(query.contains("&extra=docid-d1%2C5&"));
     EXPECT_TRUE(query.endsWith("&docid=d1&doctype=5&docurl=http%3A%2F%2Fh%2F%C4%E3&duration=20000&status=2"));
 }
+
+TEST(BeaconFormat, ADocumentIdWithPercentSignsNamesTheDocumentWhole)
+{
+    // A percent sign and digits in the id are text, not a place for the document type.
+    const struct
+    {
+        const char *docId;
+        const char *extra;
+    } cases[] = {
+        {"d%2F1", "&extra=docid-d%252F1%2C5&"},
+        {"%1", "&extra=docid-%251%2C5&"},
+        {"a%2%3", "&extra=docid-a%252%253%2C5&"},
+    };
+    for (const auto &c : cases) {
+        OnlineDocOpenRetMsg msg;
+        msg.setOpt("open_doc_ret");
+        msg.setDocId(QString::fromLatin1(c.docId));
+        msg.setDocType(5);
+        const QString query = msg.toQueryString();
+        EXPECT_TRUE(query.contains(QLatin1String(c.extra))) << c.docId << ": " << query.toStdString();
+    }
+}
