@@ -56,8 +56,7 @@ void AgoraEngineEventHandler::onJoinChannelSuccess(const char *channel, uid_t ui
 {
     const QString channelId = textOf(channel);
     qDebug().noquote() << QStringLiteral("AgoraEngineEventHandler::onJoinChannelSuccess: channel=%1, uid=%2")
-                              .arg(channelId)
-                              .arg(uid);
+                              .arg(channelId, QString::number(uid));
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_joined = true;
@@ -72,8 +71,7 @@ void AgoraEngineEventHandler::onRejoinChannelSuccess(const char *channel, uid_t 
 {
     const QString channelId = textOf(channel);
     qDebug().noquote() << QStringLiteral("AgoraEngineEventHandler::onRejoinChannelSuccess: channel=%1, uid=%2")
-                              .arg(channelId)
-                              .arg(uid);
+                              .arg(channelId, QString::number(uid));
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_joined = true;
@@ -159,7 +157,7 @@ void AgoraEngineEventHandler::onLocalVideoStats(const LocalVideoStats &stats)
                                 .arg(stats.sentFrameRate)
                                 .arg(quality);
     const QString localUserId = getMediaUserId();
-    AVQualityReporter::instance()->updateLocalVideoStats(QStringLiteral("%1_%2").arg(localUserId).arg(1), quality,
+    AVQualityReporter::instance()->updateLocalVideoStats(QStringLiteral("%1_%2").arg(localUserId, QString::number(1)), quality,
                                                          stats.sentBitrate, 0, 0, stats.sentFrameRate);
     emit m_relay->signal_publishQosUpdated(QStringLiteral("%1_").arg(localUserId), qosJson);
     emit m_relay->signal_streamQuality(quality);

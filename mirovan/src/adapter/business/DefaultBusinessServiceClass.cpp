@@ -150,9 +150,7 @@ InstitutionInfoResult DefaultBusinessService::getInstitutionInfo(const GetInstit
     }
     qDebug().noquote() << QStringLiteral("DefaultBusinessService::getInstitutionInfo: userId%1, lessonId=%2, "
                                          "lessonType=%3")
-                              .arg(info.userId)
-                              .arg(info.lessonId)
-                              .arg(info.lessonType);
+                              .arg(info.userId, QString::number(info.lessonId), QString::number(info.lessonType));
     const QNetworkRequest request = createRequest(QStringLiteral("/institution/get/model"), QString());
     const QueryItems fields = {{"institution_id", QString::number(info.institutionId)},
                                {"user_id", info.userId},

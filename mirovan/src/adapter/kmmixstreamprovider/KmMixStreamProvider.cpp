@@ -61,7 +61,8 @@ void KmMixStreamProvider::initBackground()
             m_backgroundSource.clear();
             return;
         }
-        const QString source = QStringLiteral("%1|%2x%3").arg(path).arg(output.width()).arg(output.height());
+        const QString source = QStringLiteral("%1|%2x%3")
+                                   .arg(path, QString::number(output.width()), QString::number(output.height()));
         if (m_background && source == m_backgroundSource)
             return;
     }
@@ -80,7 +81,7 @@ void KmMixStreamProvider::initBackground()
     QMutexLocker lock(&m_mutex);
     m_background = std::move(background);
     m_backgroundSource = m_background
-        ? QStringLiteral("%1|%2x%3").arg(path).arg(output.width()).arg(output.height())
+        ? QStringLiteral("%1|%2x%3").arg(path, QString::number(output.width()), QString::number(output.height()))
         : QString();
 }
 

@@ -115,7 +115,7 @@ QString StreamContext::normalizedStreamId(const QString &userId, int streamType)
         type = StreamTypeVideo;
     else if (streamType & StreamTypeImage)
         type = StreamTypeImage;
-    return QStringLiteral("%1_%2").arg(userId).arg(type);
+    return QStringLiteral("%1_%2").arg(userId, QString::number(type));
 }
 
 void StreamContext::setLocalStreamQuality(StreamQuality quality)

@@ -31,7 +31,7 @@ int kindOf(int streamType)
 
 QString streamKey(const QString &userId, int kind)
 {
-    return QStringLiteral("%1_%2").arg(userId).arg(kind);
+    return QStringLiteral("%1_%2").arg(userId, QString::number(kind));
 }
 
 // Call counters of the whole process, shared by every handler; the device-test ones are

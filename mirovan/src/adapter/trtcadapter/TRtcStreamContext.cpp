@@ -294,7 +294,7 @@ void TRtcStreamContext::addPlayer(TRtcPlayerAdapter *player)
     const QStringList parts = player->stream().split(QLatin1Char('_'));
     const QString user = parts.value(0);
     const bool sub = parts.value(1).toInt() & StreamTypeImage;
-    const QString key = QStringLiteral("%1_%2").arg(user).arg(sub ? 1 : 0);
+    const QString key = QStringLiteral("%1_%2").arg(user, QString::number(sub ? 1 : 0));
     auto it = m_streamAvailability.constFind(key);
     if (it != m_streamAvailability.constEnd())
         player->render(user, it.value());
@@ -374,7 +374,7 @@ void TRtcStreamContext::onRemoteUserLeaveRoom(const QString &userId, int reason)
     if (ReportContext::instance()->isLargeClass())
         return;
     reportKeyTip(QStringLiteral("media"), QStringLiteral("1002"),
-                 QStringLiteral("trtc-user-leave:%1,reason:%2").arg(userId).arg(reason));
+                 QStringLiteral("trtc-user-leave:%1,reason:%2").arg(userId, QString::number(reason)));
 }
 
 void TRtcStreamContext::onNetworkQuality(const TRtcUserValue &localQuality, const QVector<TRtcUserValue> &remoteQuality)

@@ -312,9 +312,9 @@ void ZegoCallback::OnAudioDeviceStateChanged(ZEGO::AV::AudioDeviceType deviceTyp
     zegoMediaLog("ZEGO callback OnAudioDeviceStateChanged, deviceType=%d, id=%s, name=%s, state=%d", int(deviceType),
                  deviceInfo.szDeviceId, deviceInfo.szDeviceName, int(state));
     qDebug().noquote() << QStringLiteral("ZegoCallback::OnAudioDeviceStateChanged: type=%1, id=%2, state=%3")
-                              .arg(int(deviceType))
-                              .arg(textOf(deviceInfo.szDeviceId))
-                              .arg(int(state));
+                              .arg(QString::number(int(deviceType)),
+                                   textOf(deviceInfo.szDeviceId),
+                                   QString::number(int(state)));
     emit m_signals->signal_deviceChanged(int(deviceType), textOf(deviceInfo.szDeviceId), state);
 }
 
@@ -323,8 +323,7 @@ void ZegoCallback::OnVideoDeviceStateChanged(const ZEGO::AV::DeviceInfo &deviceI
     zegoMediaLog("ZEGO callback OnVideoDeviceStateChanged, id=%s, name=%s, state=%d", deviceInfo.szDeviceId,
                  deviceInfo.szDeviceName, int(state));
     qDebug().noquote() << QStringLiteral("ZegoCallback::OnVideoDeviceStateChanged: type=camera, id=%1, state=%2")
-                              .arg(textOf(deviceInfo.szDeviceId))
-                              .arg(int(state));
+                              .arg(textOf(deviceInfo.szDeviceId), QString::number(int(state)));
     emit m_signals->signal_deviceChanged(2, textOf(deviceInfo.szDeviceId), state);
 }
 

@@ -413,9 +413,9 @@ void ZegoStreamContext::onDeviceError(const QString &deviceName, int errorCode)
             error = &known;
     if (error->type == 2)
         m_devicesNeedRetest = true;
-    const QString message = QString::fromLatin1(error->format).arg(deviceName).arg(errorCode);
-    qDebug().noquote() << QStringLiteral("zego-onDeviceError,%1,%2").arg(deviceName).arg(errorCode);
+    const QString message = QString::fromLatin1(error->format).arg(deviceName, QString::number(errorCode));
+    qDebug().noquote() << QStringLiteral("zego-onDeviceError,%1,%2").arg(deviceName, QString::number(errorCode));
     eventReporter()->onDeviceError(QLatin1String(error->code), message);
     emit StreamContextSignal::instance()->signal_deviceError(
-        error->type, QStringLiteral("device:%1, raw error code:%2").arg(deviceName).arg(errorCode));
+        error->type, QStringLiteral("device:%1, raw error code:%2").arg(deviceName, QString::number(errorCode)));
 }

@@ -178,9 +178,7 @@ void ZegoStreamContext::onLogoutChannel()
 void ZegoStreamContext::onPublishStateUpdated(const QString &streamId, int state, int index)
 {
     qDebug().noquote() << QStringLiteral("ZegoStreamContext::onPublishStateUpdated: index=%1,streamId=%2,state=%3")
-                              .arg(index)
-                              .arg(streamId)
-                              .arg(state);
+                              .arg(QString::number(index), streamId, QString::number(state));
     zegoMediaLog("ZEGO ZegoStreamContext::onPublishStateUpdated, streamId=%s, state=%d, index=%d",
                  streamId.toUtf8().constData(), state, index);
     ZegoStreamSession *session = zegoSession();

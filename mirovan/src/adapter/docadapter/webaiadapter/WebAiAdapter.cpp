@@ -172,7 +172,8 @@ void WebAiAdapter::onRecievedOnlineReadCmd(QString command, QString version)
     if (cmd == QLatin1String("start")) {
         const QString content = textOf(args.value(QStringLiteral("content")));
         const int duration = textOf(args.value(QStringLiteral("time"))).toInt();
-        eval(QStringLiteral("voiceFollow.start({word:'%1',duration: %2})").arg(escapeScriptText(content)).arg(duration));
+        eval(QStringLiteral("voiceFollow.start({word:'%1',duration: %2})")
+                 .arg(escapeScriptText(content), QString::number(duration)));
         m_evaluator->start(evalParameters(content));
         const int begin = textOf(args.value(QStringLiteral("begin"))).toInt();
         if (begin > 0)

@@ -6,7 +6,7 @@ StreamSessionMemento *const streamSessionMemento = new StreamSessionMemento();
 
 QString StreamSessionMemento::deviceStatusKey(const QString &streamUrl, int streamType)
 {
-    return QStringLiteral("_%1_%2").arg(streamUrl).arg(streamType);
+    return QStringLiteral("_%1_%2").arg(streamUrl, QString::number(streamType));
 }
 
 void StreamSessionMemento::removeStreamDeviceStatus(const QString &streamUrl)

@@ -111,7 +111,7 @@ QString KmStreamContext::streamUrlOf(const QString &userId, int streamType)
 {
     const ClientContext *client = ClientContext::instance();
     const QString server = client ? client->getConfigValue(QStringLiteral("streamServerUrl")) : QString();
-    return QStringLiteral("%1/%2").arg(server, QStringLiteral("%1_%2").arg(userId).arg(streamType));
+    return QStringLiteral("%1/%2").arg(server, QStringLiteral("%1_%2").arg(userId, QString::number(streamType)));
 }
 
 int KmStreamContext::downQualityLevel(qint64 bufferingEvents)
