@@ -192,9 +192,7 @@ void VirovovuRoom::EnterRoom(int role, const QString &roomId, const QString &use
 {
     roomErrors_.clear();
     qDebug().noquote() << QStringLiteral("VirovovuRoom::EnterRoom: eRole: %1 roomid: %2 userid: %3 roomType:%4")
-                              .arg(role)
-                              .arg(roomId, userId)
-                              .arg(type);
+                              .arg(QString::number(role), roomId, userId, QString::number(type));
     if (!initialized_ || roomId.isEmpty()) {
         qCritical() << "VirovovuRoom::EnterRoom but not init";
         return;
@@ -522,7 +520,8 @@ void VirovovuRoom::onDestoryRoomFail(int code, const QString &message)
 
 void VirovovuRoom::onNotifyShowArea(const QString &docId, int pageIndex)
 {
-    qDebug().noquote() << QStringLiteral("VirovovuRoom::onNotifyShowArea: docId=%1, pageIndex=%2").arg(docId).arg(pageIndex);
+    qDebug().noquote() << QStringLiteral("VirovovuRoom::onNotifyShowArea: docId=%1, pageIndex=%2")
+                              .arg(docId, QString::number(pageIndex));
     emit NotifyShowDoc(docId, pageIndex);
 }
 

@@ -219,7 +219,7 @@ QString ClassController::mixCameraStreamName() const
 
 QString ClassController::plainStreamId(int kind) const
 {
-    return QStringLiteral("%1_%2").arg(makeStreamName()).arg(kind);
+    return QStringLiteral("%1_%2").arg(makeStreamName(), QString::number(kind));
 }
 
 // A large class with a backup mix stream publishes camera and screen as one kind-1 stream.

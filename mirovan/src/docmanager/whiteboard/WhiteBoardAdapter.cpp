@@ -50,9 +50,7 @@ void WhiteBoardAdapter::restoreStrokes(const QString &path)
     if (restoreAttempts_ >= kRestoreAttempts || joinWaits_ >= kJoinWaits) {
         qWarning().noquote() << QStringLiteral("WhiteBoardAdapter::restoreStrokes: given up, docId=%1, attempts %2, "
                                                "waits for the rooms %3")
-                                    .arg(docId())
-                                    .arg(restoreAttempts_)
-                                    .arg(joinWaits_);
+                                    .arg(docId(), QString::number(restoreAttempts_), QString::number(joinWaits_));
         return;
     }
     serializationCenter *store = serializationCenter::instance();

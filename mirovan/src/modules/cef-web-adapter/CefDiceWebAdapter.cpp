@@ -47,7 +47,7 @@ void CefDiceWebAdapter::notifyDiceNumberToPage(int number)
         return;
     }
     m_cachedNumber = 0;
-    const QString script = QStringLiteral("%1(%2)").arg(m_callbackName).arg(number);
+    const QString script = QStringLiteral("%1(%2)").arg(m_callbackName, QString::number(number));
     qDebug().noquote() << "DiceWebadapter:eval js:" << loggedMessage(script);
     runJavaScript(script);
 }

@@ -278,7 +278,7 @@ void CefWebOnlineTestAdapter::onWebOnlineTestCallback(int test_id, QString callb
 {
     if (!callable(callback, "CefWebOnlineTestAdapter::onWebOnlineTestCallback"))
         return;
-    runJavaScript(QStringLiteral("try{%1(%2, %3)}catch(e){}").arg(callback).arg(test_id).arg(scriptArgument(content)));
+    runJavaScript(QStringLiteral("try{%1(%2, %3)}catch(e){}").arg(callback, QString::number(test_id), scriptArgument(content)));
 }
 
 void CefWebOnlineTestAdapter::onWebOnlineStopTestCallback(QString callback)

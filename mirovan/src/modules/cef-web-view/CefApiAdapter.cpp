@@ -11,8 +11,8 @@ void CefApiAdapter::Register(const std::string &object, const std::string &metho
                              bool async)
 {
     qDebug().noquote() << QStringLiteral("CefApiAdapter::CefApiAdapter::Register %1.%2 async:%3")
-                              .arg(QString::fromStdString(object), QString::fromStdString(method))
-                              .arg(async ? 1 : 0);
+                              .arg(QString::fromStdString(object), QString::fromStdString(method),
+                                   QString::number(async ? 1 : 0));
     const std::string key = object + "." + method;
     if (m_methods.count(key))
         return;

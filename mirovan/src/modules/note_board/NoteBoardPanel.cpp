@@ -144,7 +144,8 @@ void NoteBoardPanel::onVirovovuRoomEnterComplete(int code)
 
 bool NoteBoardPanel::applyDocument(const QString &docId, int pageIndex)
 {
-    qDebug().noquote() << QStringLiteral("NoteBoardPanel::setCurrentDoc: docId=%1,pageIndex=%2").arg(docId).arg(pageIndex);
+    qDebug().noquote() << QStringLiteral("NoteBoardPanel::setCurrentDoc: docId=%1,pageIndex=%2")
+                              .arg(docId, QString::number(pageIndex));
     if (docId.isEmpty() || !drawBoard)
         return false;
     if (!room || !room->isEntered()) {

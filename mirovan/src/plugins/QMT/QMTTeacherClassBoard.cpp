@@ -373,7 +373,7 @@ void QMTTeacherClassBoard::onTestStopped(int tid)
     sendGroupRanks(tid);
     const ClientContext *client = ClientContext::instance();
     const QString base = client ? client->getConfigValue(QStringLiteral("onlinetestAnswerUrl")) : QString();
-    const QString url = QStringLiteral("%1?quizid=%2&showtype=%3").arg(base).arg(tid).arg(QStringLiteral("quiz"));
+    const QString url = QStringLiteral("%1?quizid=%2&showtype=%3").arg(base, QString::number(tid), QStringLiteral("quiz"));
     // The board opens the page; once the board is gone (the class page closed) none opens.
     auto *board = dynamic_cast<QMTLessonBoard *>(m_board.data());
     m_resultPage = board ? board->openLessonPage(url, QSize(510, 360)) : nullptr;
@@ -410,9 +410,7 @@ void QMTTeacherClassBoard::sendGroupRanks(int tid)
                                    {"rank", QString::number(best.size() + 1)}});
         }
         const QString cmd = QStringLiteral("{\"cmd\":\"updateRank\",\"gid\":%1,\"qid\":%2,\"members\":[%3]}")
-                                .arg(valueText(group->id()))
-                                .arg(tid)
-                                .arg(best.join(QLatin1Char(',')));
+                                .arg(valueText(group->id()), QString::number(tid), best.join(QLatin1Char(',')));
         for (const QSharedPointer<StudentInfo> &student : members) {
             const QString id = student->id();
             QTimer::singleShot(1, this, [this, cmd, id] { sendToStudent(cmd, id); });

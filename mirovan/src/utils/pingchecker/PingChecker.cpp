@@ -62,7 +62,7 @@ void PingChecker::setPacketSize(int value)
 
 void PingChecker::buildCommand()
 {
-    command = QStringLiteral("ping %1 -n %2 -l %3").arg(host).arg(count).arg(packetSize);
+    command = QStringLiteral("ping %1 -n %2 -l %3").arg(host, QString::number(count), QString::number(packetSize));
     arguments = win32::pingArguments(host, count, packetSize);
 }
 

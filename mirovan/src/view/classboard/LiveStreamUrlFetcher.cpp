@@ -73,9 +73,9 @@ void LiveStreamUrlFetcher::onFinished()
     QString address;
     if (reply->error() != QNetworkReply::NoError) {
         qWarning().noquote() << QStringLiteral("LiveStreamUrlFetcher: Failed: %1 err:%2 %3")
-                                    .arg(reply->errorString())
-                                    .arg(int(reply->error()))
-                                    .arg(status.toInt());
+                                    .arg(reply->errorString(),
+                                         QString::number(int(reply->error())),
+                                         QString::number(status.toInt()));
     } else if (!status.isValid()) {
         qWarning() << "LiveStreamUrlFetcher: status code=" << status;
     } else {

@@ -114,7 +114,7 @@ void StudentClassBoard::onRecivedOnlineDocCmd(const QString &msg, const QString 
                 panel->setCurrentDocOnRecvMsg(docId, -1);
         }
         reportChannelRecvKey(QStringLiteral("opendoc"), docId,
-                             QStringLiteral("docid-%1,%2").arg(docId).arg(type));
+                             QStringLiteral("docid-%1,%2").arg(docId, QString::number(type)));
     } else if (cmd == QLatin1String("removeDoc")) {
         onRemoveDoc(docId);
     } else if (cmd == QLatin1String("gotoDocPage")) {
@@ -274,10 +274,7 @@ void StudentClassBoard::slot_btnRefresh()
 void StudentClassBoard::slot_jspenetratecmd(QString docid, int ipageid, int istepid, QString strcmd, QString strstudenid)
 {
     qDebug().noquote() << QStringLiteral("StudentClassBoard::slot_jspenetratecmd:%1,%2,%3,%4,%5")
-                              .arg(docid)
-                              .arg(ipageid)
-                              .arg(istepid)
-                              .arg(strcmd, strstudenid);
+                              .arg(docid, QString::number(ipageid), QString::number(istepid), strcmd, strstudenid);
     const UserState *state = UserManager::instance()->getCurrentUserState();
     if (!state || !state->isCoursewareAuthorized() || !jsPenetrateSession())
         return;
@@ -287,10 +284,7 @@ void StudentClassBoard::slot_jspenetratecmd(QString docid, int ipageid, int iste
 void StudentClassBoard::slot_receivejspenetratecmd(QString strdocid, int ipageid, int istepid, QString strcmd)
 {
     qDebug().noquote() << QStringLiteral("StudentClassBoard::slot_receivejspenetratecmd:%1,%2,%3,%4")
-                              .arg(strdocid)
-                              .arg(ipageid)
-                              .arg(istepid)
-                              .arg(strcmd);
+                              .arg(strdocid, QString::number(ipageid), QString::number(istepid), strcmd);
     SlideAdapter *adapter = documents_.value(strdocid).data();
     if (!adapter)
         return;
@@ -320,9 +314,9 @@ void StudentClassBoard::clearIsolatedWindowDocs()
 bool StudentClassBoard::onOpenDoc(QString docID, uint type, QString url, QString name, QStringList backupUrls)
 {
     qDebug().noquote() << QStringLiteral("DocProcessTag:StudentClassBoard::onOpenDoc(docID:%1,type:%2,url:%3, name:%4);")
-                              .arg(loggedMessage(docID))
-                              .arg(type)
-                              .arg(loggedMessage(url), loggedMessage(name));
+                              .arg(loggedMessage(docID),
+                                   QString::number(type),
+                                   loggedMessage(url), loggedMessage(name));
     SlideAdapter *adapter = documents_.value(docID).data();
     if (!adapter)
         adapter = createDoc(docID, type, url, name, backupUrls);
@@ -368,18 +362,16 @@ bool StudentClassBoard::onOpenDoc(QString docID, uint type, QString url, QString
 void StudentClassBoard::slot_gotoPage(QString strid, int pageIndex, int stepIndex)
 {
     qDebug().noquote() << QStringLiteral("StudentClassBoard::slot_gotoPage: ignored, %1,%2,%3")
-                              .arg(loggedMessage(strid))
-                              .arg(pageIndex)
-                              .arg(stepIndex);
+                              .arg(loggedMessage(strid), QString::number(pageIndex), QString::number(stepIndex));
 }
 
 SlideAdapter *StudentClassBoard::createDoc(const QString &docID, uint type, const QString &url, const QString &name,
                                            const QStringList &backupUrls)
 {
     qDebug().noquote() << QStringLiteral("StudentClassBoard::createDoc(docID:%1,type:%2,url:%3, name:%4);")
-                              .arg(loggedMessage(docID))
-                              .arg(type)
-                              .arg(loggedMessage(url), loggedMessage(name));
+                              .arg(loggedMessage(docID),
+                                   QString::number(type),
+                                   loggedMessage(url), loggedMessage(name));
     SlideAdapter *adapter = StudentDocFactory::create(docID, int(type), sliderFrame(), AVPlayerFactory::shared());
     if (!adapter)
         return nullptr;

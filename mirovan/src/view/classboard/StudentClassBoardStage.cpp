@@ -519,8 +519,6 @@ void StudentClassBoard::doReplay(QStringList urls)
 void StudentClassBoard::onStreamDeviceStatusChanged(QString userId, StreamType type, StreamDeviceStatus status)
 {
     qDebug().noquote() << QStringLiteral("StudentClassBoard::onStreamDeviceStatusChanged:userId:%1,streamType:%2,status:%3")
-                              .arg(userId)
-                              .arg(type)
-                              .arg(status);
+                              .arg(userId, QString::number(type), QString::number(status));
     ClassBoard::onStreamDeviceStatusChanged(userId, type, status);
 }

@@ -234,9 +234,7 @@ void TeacherClassBoard::setup()
             if (pendingStreamService_.isEmpty())
                 return;
             qWarning().noquote() << QStringLiteral("TeacherClassBoard: the change to %1 failed: %2 %3")
-                                        .arg(pendingStreamService_)
-                                        .arg(code)
-                                        .arg(message);
+                                        .arg(pendingStreamService_, QString::number(code), message);
             pendingStreamService_.clear();
             if (MainWindow *window = MainWindow::instance())
                 window->maskScreen(false, QString());

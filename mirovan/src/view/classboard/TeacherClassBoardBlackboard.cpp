@@ -482,8 +482,7 @@ void TeacherClassBoard::autosaveWhiteboard()
     if (!changed)
         return;
     qDebug().noquote() << QStringLiteral("TeacherClassBoard::autosaveWhiteboard: docId=%1, page %2, %3 bytes")
-                              .arg(docId, pageId)
-                              .arg(bytes.size());
+                              .arg(docId, pageId, QString::number(bytes.size()));
     store->saveVirovovuData(bytes, pageId, store->currentDocUrl());
 }
 

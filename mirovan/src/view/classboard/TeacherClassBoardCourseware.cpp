@@ -85,7 +85,7 @@ void TeacherClassBoard::handleAVDocProgressFeedbackCommand(const QString &msg, c
     }
     const QString from = command.value(QStringLiteral("from")).toString();
     const int position = command.value(QStringLiteral("position")).toVariant().toInt();
-    qDebug().noquote() << QStringLiteral("-- fromUserId=%1, position=%2").arg(from).arg(position);
+    qDebug().noquote() << QStringLiteral("-- fromUserId=%1, position=%2").arg(from, QString::number(position));
     // The answer names its own sender; a position for somebody else is not shown.
     if (!isPresentStudent(senderId) || from != senderId) {
         qWarning().noquote() << "TeacherClassBoard::handleAVDocProgressFeedbackCommand: not from a present student: " +

@@ -141,9 +141,9 @@ void TeacherClassBoard::OpenNormalRedPacket(int redType)
     qDebug() << " FUN:" << "TeacherClassBoard::OpenNormalRedPacket" << " LINE:" << __LINE__ << " redType:" << redType;
     WebOnlineTestDialog *dialog = createQuizDialog();
     const QString url = QStringLiteral("%1/view/redPacket.html?studentNum=%2&from=%3&packetType=1")
-                            .arg(config("interactionHtmlUrl"))
-                            .arg(onlineCount())
-                            .arg(redType);
+                            .arg(config("interactionHtmlUrl"),
+                                 QString::number(onlineCount()),
+                                 QString::number(redType));
     qDebug() << " FUN:" << "TeacherClassBoard::OpenNormalRedPacket" << " LINE:" << __LINE__ << " strUrl: " << url;
     if (onlineTestDialog())
         closeOnlineTestDialog(false);

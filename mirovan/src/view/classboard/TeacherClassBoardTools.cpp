@@ -115,12 +115,12 @@ void TeacherClassBoard::slot_jspenetratecmd(QString docid, int ipageid, int iste
                                             QString strstudenid)
 {
     qDebug().noquote() << QStringLiteral("%1 TeacherClassBoard::slot_jspenetratecmd %2 %3 %4 %5 %6")
-                              .arg(QStringLiteral(__FILE__))
-                              .arg(__LINE__)
-                              .arg(docid)
-                              .arg(ipageid)
-                              .arg(istepid)
-                              .arg(strcmd);
+                              .arg(QStringLiteral(__FILE__),
+                                   QString::number(__LINE__),
+                                   docid,
+                                   QString::number(ipageid),
+                                   QString::number(istepid),
+                                   strcmd);
     if (CourswareJsPenetrateImSession *session = jsPenetrateSession())
         session->sendJsPenetrateCmd(docid, ipageid, istepid, strcmd, strstudenid);
 }

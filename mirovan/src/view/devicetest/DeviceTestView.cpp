@@ -1004,7 +1004,8 @@ void DeviceTestView::notifyJslog(const QString &message)
 void DeviceTestView::notifyVideoDeviceStateChanged(const QString &deviceId, int state)
 {
     qDebug().noquote() << "fun=" << "notifyVideoDeviceStateChanged" << deviceId << state;
-    runScript(QStringLiteral("window.deviceEM.VideoDeviceStateChanged(%1, %2);").arg(scriptString(deviceId)).arg(state));
+    runScript(QStringLiteral("window.deviceEM.VideoDeviceStateChanged(%1, %2);")
+                  .arg(scriptString(deviceId), QString::number(state)));
 }
 
 void DeviceTestView::notifyVideoDeviceState(bool usable, const QString &message)
@@ -1017,7 +1018,7 @@ void DeviceTestView::notifySpeakerDeviceStateChanged(const QString &deviceId, in
 {
     qDebug().noquote() << "fun=" << "notifySpeakerDeviceStateChanged" << deviceId << state;
     runScript(
-        QStringLiteral("window.deviceEM.SpeakerDeviceStateChanged(%1, %2);").arg(scriptString(deviceId)).arg(state));
+        QStringLiteral("window.deviceEM.SpeakerDeviceStateChanged(%1, %2);").arg(scriptString(deviceId), QString::number(state)));
 }
 
 void DeviceTestView::notifySpeakerDeviceState(bool usable, const QString &message)
@@ -1036,7 +1037,8 @@ void DeviceTestView::notifyMicrophoneDeviceStateChanged(const QString &deviceId,
 {
     qDebug().noquote() << "fun=" << "notifyMicrophoneDeviceStateChanged" << deviceId << state;
     runScript(
-        QStringLiteral("window.deviceEM.MicrophoneDeviceStateChanged(%1, %2);").arg(scriptString(deviceId)).arg(state));
+        QStringLiteral("window.deviceEM.MicrophoneDeviceStateChanged(%1, %2);")
+            .arg(scriptString(deviceId), QString::number(state)));
 }
 
 void DeviceTestView::notifyMicrophoneDeviceState(bool usable, const QString &message)

@@ -363,9 +363,9 @@ void ScreenshareManager::showFloatFrames(bool bShow)
 void ScreenshareManager::playRewardAnimation(const QStringList &userIds, int count)
 {
     qInfo().noquote() << QStringLiteral("ScreenshareManager::playRewardAnimation: ids=%1, count=%2, strip=%3")
-                             .arg(loggedMessage(userIds.join(QLatin1Char(','))))
-                             .arg(count)
-                             .arg(seatStrip_ ? 1 : 0);
+                             .arg(loggedMessage(userIds.join(QLatin1Char(','))),
+                                  QString::number(count),
+                                  QString::number(seatStrip_ ? 1 : 0));
     if (seatStrip_)
         seatStrip_->playRewardAnimation(userIds, count);
 }

@@ -188,9 +188,7 @@ QString TeacherTimerDialog::stateKey()
     if (!entry || !user)
         return QString();
     return QStringLiteral("timer_%1_%2_%3")
-        .arg(entry->getClassUniqueId())
-        .arg(entry->getInstitutionId())
-        .arg(user->getId());
+        .arg(entry->getClassUniqueId(), QString::number(entry->getInstitutionId()), user->getId());
 }
 
 void TeacherTimerDialog::saveState()

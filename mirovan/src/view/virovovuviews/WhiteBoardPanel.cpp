@@ -107,7 +107,8 @@ void WhiteBoardPanel::hideCurrentDoc(const QString &nextDoc)
 
 void WhiteBoardPanel::setCurrentDoc(const QString &docId, int pageIndex)
 {
-    qDebug().noquote() << QStringLiteral("WhiteBoardPanel::setCurrentDoc: docId=%1,pageIndex=%2").arg(loggedMessage(docId)).arg(pageIndex);
+    qDebug().noquote() << QStringLiteral("WhiteBoardPanel::setCurrentDoc: docId=%1,pageIndex=%2")
+                              .arg(loggedMessage(docId), QString::number(pageIndex));
     if (!room_ || !room_->isEntered()) {
         qDebug().noquote() << "-- pending: " + loggedMessage(docId);
         pendingDoc_ = docId;
@@ -142,7 +143,8 @@ void WhiteBoardPanel::setCurrentDoc(const QString &docId, int pageIndex)
 void WhiteBoardPanel::showPage(const QString &docId, int pageIndex)
 {
     if (!room_ || !room_->isEntered()) {
-        qDebug().noquote() << QStringLiteral("WhiteBoardPanel::showPage [%1,%2] failed").arg(loggedMessage(docId)).arg(pageIndex);
+        qDebug().noquote() << QStringLiteral("WhiteBoardPanel::showPage [%1,%2] failed")
+                                  .arg(loggedMessage(docId), QString::number(pageIndex));
         pendingDoc_ = docId;
         pendingPage_ = pageIndex;
         return;
@@ -156,7 +158,8 @@ void WhiteBoardPanel::showPage(const QString &docId, int pageIndex)
 
 void WhiteBoardPanel::onVirovovuNotifyShowDoc(QString docid, int pageid)
 {
-    qDebug().noquote() << QStringLiteral("WhiteBoardPanel::onVirovovuNotifyShowDoc: docId=%1, pageIndex=%2").arg(loggedMessage(docid)).arg(pageid);
+    qDebug().noquote() << QStringLiteral("WhiteBoardPanel::onVirovovuNotifyShowDoc: docId=%1, pageIndex=%2")
+                              .arg(loggedMessage(docid), QString::number(pageid));
     if (isClassStarted()) {
         receivedDoc_.clear();
         receivedPage_ = -1;
@@ -169,7 +172,8 @@ void WhiteBoardPanel::onVirovovuNotifyShowDoc(QString docid, int pageid)
 
 void WhiteBoardPanel::setCurrentDocOnRecvMsg(const QString &docId, int pageIndex)
 {
-    qDebug().noquote() << QStringLiteral("WhiteBoardPanel::setCurrentDocOnRecvMsg: docId=%1, pageIndex=%2").arg(loggedMessage(docId)).arg(pageIndex);
+    qDebug().noquote() << QStringLiteral("WhiteBoardPanel::setCurrentDocOnRecvMsg: docId=%1, pageIndex=%2")
+                              .arg(loggedMessage(docId), QString::number(pageIndex));
     if (isClassStarted()) {
         receivedDoc_.clear();
         receivedPage_ = -1;
