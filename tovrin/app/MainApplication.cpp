@@ -284,10 +284,10 @@ bool MainApplication::parseConfig()
     qInfo() << QStringLiteral("parsed config: product_name:%1, product_desc:%2, product_url:%3,product_exe:%4, "
                               "product_update_url:%5, check_interval:%6,check_interval_after_user_cancel:%7, "
                               "product_tn:%8")
-                   .arg(productName_, productDesc_, productUrl_, productExe_, updateUrl_)
-                   .arg(checkInterval_)
-                   .arg(checkIntervalAfterUserCancel_)
-                   .arg(productTn_);
+                   .arg(productName_, productDesc_, productUrl_, productExe_, updateUrl_,
+                        QString::number(checkInterval_),
+                        QString::number(checkIntervalAfterUserCancel_),
+                        productTn_);
     if (productName_.isEmpty() || productDesc_.isEmpty() || productUrl_.isEmpty() || productExe_.isEmpty()
         || productTn_.isEmpty() || updateUrl_.isEmpty() || checkInterval_ == 0 || checkIntervalAfterUserCancel_ == 0) {
         qCritical() << QStringLiteral("parsed config key invalid");

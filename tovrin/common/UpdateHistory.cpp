@@ -43,11 +43,11 @@ void UpdateHistory::load(const QString &path)
     s.endGroup();
     qInfo() << QStringLiteral("history confit: dest_version:%1, pre_version:%2, lastnotfy:%3, lastupgrade:%4, "
                               "notifyed_to_user:%5, user_cancelled:%6, lastupgradestatus:%7")
-                   .arg(destVersion_, preVersion_)
-                   .arg(lastNotifyTime_.toSecsSinceEpoch())
-                   .arg(lastUpgradeTime_.toSecsSinceEpoch())
-                   .arg(flag(notified_), flag(cancelled_))
-                   .arg(lastUpgradeStatus_);
+                   .arg(destVersion_, preVersion_,
+                        QString::number(lastNotifyTime_.toSecsSinceEpoch()),
+                        QString::number(lastUpgradeTime_.toSecsSinceEpoch()),
+                        flag(notified_), flag(cancelled_),
+                        QString::number(lastUpgradeStatus_));
 }
 
 void UpdateHistory::save()

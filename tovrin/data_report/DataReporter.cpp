@@ -75,8 +75,7 @@ void DataReporter::onReportFinished()
     if (!reply)
         return;
     qInfo() << QStringLiteral("DataReporter::onReportFinished url=%1, errcode=%2")
-                   .arg(reply->url().toDisplayString())
-                   .arg(int(reply->error()));
+                   .arg(reply->url().toDisplayString(), QString::number(int(reply->error())));
     pending_.remove(reply);
     reply->deleteLater();
     if (waitLoop_.isRunning() && pending_.isEmpty())

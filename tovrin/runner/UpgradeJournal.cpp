@@ -199,7 +199,7 @@ QString UpgradeJournal::recoverAll(const QString &selfPath)
         }
         const QList<QJsonObject> records = readRecords(fd);
         const QString product = records.isEmpty() ? QString() : records.first().value(QStringLiteral("product")).toString();
-        qInfo() << QStringLiteral("upgrade journal recovery, product:%1, records:%2").arg(product).arg(records.size());
+        qInfo() << QStringLiteral("upgrade journal recovery, product:%1, records:%2").arg(product, QString::number(records.size()));
         const bool ok = settleRecords(records, &step);
         if (ok)
             ::unlink(native(path).constData());

@@ -259,7 +259,7 @@ int UpgradeMachine::runState(int state, int r)
         return Pending;
     }
     case CheckPackageValidityComplete:
-        log(QStringLiteral("check package validity complete, path:%1, result:%2").arg(checkPath).arg(code(r)));
+        log(QStringLiteral("check package validity complete, path:%1, result:%2").arg(checkPath, QString::number(code(r))));
         if (cancelRequested)
             return fallbackOr(UserCancelled);
         if (r == Success) {

@@ -42,3 +42,21 @@ TEST(DataReporter, SendsTheQueryAndWaitsOnlyForPendingReports)
     EXPECT_TRUE(reporter->unInitialize());
     EXPECT_EQ(quiet.messages(), QStringList{"\"DataReporter::unInitialize complete\""});
 }
+
+TEST(DataReporter, LogsTheAnsweredAddressWhole)
+{
+    qortest::TestHttpServer server;
+    ASSERT_TRUE(server.start());
+    server.route("/common.gif", qortest::TestHttpServer::Response::ok("GIF89a"));
+    data_report::DataReporter *reporter = data_report::DataReporter::instance();
+    reporter->initialize(server.url("/common.gif"), "mirovan", "7", "g", "1.0.0.1", "auto");
+
+    qortest::LogCapture log;
+    // Encoded, the description carries a percent sign and a digit ("%2B"), which the address keeps.
+    reporter->reportKeyEvent(1, 0, "a+b&c");
+    EXPECT_TRUE(reporter->unInitialize());
+    const QStringList finished = log.messagesWith("DataReporter::onReportFinished");
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_TRUE(finished.first().contains("&description=a%2Bb%26c&")) << finished.first().toStdString();
+    EXPECT_TRUE(finished.first().endsWith("&currentVersion=1.0.0.1, errcode=0\"")) << finished.first().toStdString();
+}
