@@ -158,7 +158,7 @@ CControlUI *CDialogBuilder::parse(const QByteArray &xml, IDialogBuilderCallback 
         root = parseControls(reader, callback, manager, parent, includeDepth, 0);
     }
     if (reader.hasError()) {
-        m_error = QStringLiteral("%1 at line %2").arg(reader.errorString()).arg(reader.lineNumber());
+        m_error = QStringLiteral("%1 at line %2").arg(reader.errorString(), QString::number(reader.lineNumber()));
         qWarning() << "CDialogBuilder: malformed skin:" << m_error;
         if (!parent) {
             delete root;

@@ -61,7 +61,7 @@ parlo::IVirovovuMgr *board()
 
 QString makePageKey(const QString &areaId, int pageId)
 {
-    return QStringLiteral("%1:%2").arg(areaId).arg(pageId);
+    return QStringLiteral("%1:%2").arg(areaId, QString::number(pageId));
 }
 
 void parsePageKey(const QString &key, QString &areaId, int &pageId)

@@ -77,7 +77,8 @@ void CAnswerOptionWnd::setChosenOptions(const wchar_t *letters, int count)
 QString CAnswerOptionWnd::quizFileName(const QString &roomName, std::uint32_t classId)
 {
     // The room name comes from the server: it must not lead the file out of the recording folder.
-    return QStringLiteral("%1_%2_%3.csv").arg(safeFileComponent(roomName)).arg(classId).arg(QStringLiteral("答题结果"));
+    return QStringLiteral("%1_%2_%3.csv")
+        .arg(safeFileComponent(roomName), QString::number(classId), QStringLiteral("答题结果"));
 }
 
 LRESULT CAnswerOptionWnd::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool &bHandled)

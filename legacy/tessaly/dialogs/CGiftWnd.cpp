@@ -145,7 +145,8 @@ void CGiftWnd::buildGrid()
                            "textcolor=\"#fffa923e\" multiline=\"true\" showhtml=\"true\" textpadding=\"0,70,0,0\"");
         item->ApplyAttributeList(w(attributes).c_str());
         item->SetBkImage(w(pictureAttribute(q(gift.gift_url))).c_str());
-        item->SetText(w(QStringLiteral("{c #ffffffff}%1{/c}{n}%2").arg(q(gift.gift_name)).arg(gift.gift_dbPrice, 0, 'f', 2)).c_str());
+        item->SetText(w(QStringLiteral("{c #ffffffff}%1{/c}{n}%2")
+                            .arg(q(gift.gift_name), QString::number(gift.gift_dbPrice, 'f', 2))).c_str());
         row->Add(item);
         item->SetName(gift.gift_type);
     }

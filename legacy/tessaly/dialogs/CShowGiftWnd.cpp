@@ -75,8 +75,8 @@ void CShowGiftWnd::show(const GiftNoticeRequest &request)
     if (!notice)
         return;
     const QString text = QStringLiteral("{f 0}%1{/f} {n}{f 2}{c #000000}送出{/c}{/f}{f 1} %2 {/f}{f 3} X %3{/f}")
-                             .arg(fittedName(request.message->senderName), request.gift.gift_name.toQString())
-                             .arg(request.message->count);
+                             .arg(fittedName(request.message->senderName), request.gift.gift_name.toQString(),
+                                  QString::number(request.message->count));
     notice->SetText(text.toStdWString().c_str());
     notice->SetBkImage(
         CGiftWnd::pictureAttribute(request.gift.gift_pngurl.toQString(), QStringLiteral("161,0,209,48")).toStdWString().c_str());

@@ -250,4 +250,11 @@ TEST_F(QuizAnswerTest, WholeQuizFromTheTeachersStartToTheFiguresAndTheFile)
     EXPECT_EQ(text, QStringLiteral("用户名,昵称,选项,结果\r\nuser10,nick10,AC,正确\r\nuser11,nick11,A,错误\r\nuser12,nick12\r\n"));
 }
 
+TEST(QuizFileName, ARoomNameWithPercentSignsNamesTheFileAsItIs)
+{
+    // The room name is the server's text: a percent sign and digits in it are no place for the class id.
+    EXPECT_EQ(CAnswerOptionWnd::quizFileName(QStringLiteral("a%2b"), 7), QStringLiteral("a%2b_7_答题结果.csv"));
+    EXPECT_EQ(CAnswerOptionWnd::quizFileName(QStringLiteral("100%1"), 7), QStringLiteral("100%1_7_答题结果.csv"));
+}
+
 } // namespace
