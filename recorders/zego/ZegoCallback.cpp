@@ -33,10 +33,10 @@ void ZegoCallback::OnRelayCDNStateUpdate(const char *, ZEGO::AV::ZegoStreamRelay
     qDebug() << "OnRelayCDNStateUpdate";
     for (unsigned int i = 0; info && i < count; ++i)
         qDebug().noquote() << QStringLiteral("OnRelayCDNStateUpdate rtmpUrl=%1,state=%2,detail=%3,stateTime=%4")
-                                  .arg(QString::fromUtf8(info[i].rtmpURL, int(qstrnlen(info[i].rtmpURL, sizeof info[i].rtmpURL))))
-                                  .arg(info[i].state)
-                                  .arg(info[i].detail)
-                                  .arg(info[i].stateTime);
+                                  .arg(QString::fromUtf8(info[i].rtmpURL, int(qstrnlen(info[i].rtmpURL, sizeof info[i].rtmpURL))),
+                                       QString::number(info[i].state),
+                                       QString::number(info[i].detail),
+                                       QString::number(info[i].stateTime));
 }
 
 void ZegoCallback::OnDeviceError(const char *deviceName, int errorCode)

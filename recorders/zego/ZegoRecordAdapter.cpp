@@ -122,7 +122,7 @@ void ZegoRecordAdapter::setLogFile()
     }
     const QByteArray path = folder.toUtf8(); // a folder name outside Latin-1 stays whole
     const bool levelSet = ZEGO::AV::SetLogLevel(4, path.constData(), kSdkLogSize, nullptr);
-    qDebug().noquote() << QStringLiteral("sdk SetLogLevel path=%1,ret=%2").arg(folder).arg(levelSet);
+    qDebug().noquote() << QStringLiteral("sdk SetLogLevel path=%1,ret=%2").arg(folder, QString::number(levelSet));
     if (!levelSet) {
         qDebug() << "sdk SetLogLevel fail";
         emit signal_captureError(116);
@@ -389,7 +389,7 @@ void ZegoRecordAdapter::onUpdatePublishTargetState(int errorCode, QString stream
 
 void ZegoRecordAdapter::onDeviceError(QString deviceName, int errorCode)
 {
-    qDebug().noquote() << QStringLiteral("onDeviceError deviceName=%1,errorCode=%2").arg(deviceName).arg(errorCode);
+    qDebug().noquote() << QStringLiteral("onDeviceError deviceName=%1,errorCode=%2").arg(deviceName, QString::number(errorCode));
     if (deviceName == QLatin1String("microphone"))
         emit signal_deviceError(2, QStringLiteral("failed to open microphone"));
 }
@@ -445,8 +445,7 @@ void ZegoRecordAdapter::setMicDevice(const QString &deviceId)
     const QByteArray id = deviceId.toUtf8();
     const bool set = ZEGO::AV::SetAudioDevice(ZEGO::AV::AudioDevice_Input, id.constData());
     qDebug().noquote() << QStringLiteral("sdk SetAudioDevice deviceType=%1,deviceId=%2,ret=%3")
-                              .arg(audioDeviceName(ZEGO::AV::AudioDevice_Input), deviceId)
-                              .arg(set);
+                              .arg(audioDeviceName(ZEGO::AV::AudioDevice_Input), deviceId, QString::number(set));
     if (!set) {
         qDebug() << "sdk SetAudioDevice fail";
         emit signal_captureError(112);
@@ -461,8 +460,7 @@ void ZegoRecordAdapter::setSpeakerDevice(const QString &deviceId)
     const QByteArray id = deviceId.toUtf8();
     const bool set = ZEGO::AV::SetAudioDevice(ZEGO::AV::AudioDevice_Output, id.constData());
     qDebug().noquote() << QStringLiteral("sdk SetAudioDevice deviceType=%1,deviceId=%2,ret=%3")
-                              .arg(audioDeviceName(ZEGO::AV::AudioDevice_Output), deviceId)
-                              .arg(set);
+                              .arg(audioDeviceName(ZEGO::AV::AudioDevice_Output), deviceId, QString::number(set));
     if (!set) {
         qDebug() << "sdk SetAudioDevice fail";
         emit signal_captureError(112);
