@@ -66,12 +66,13 @@ bool decodeFile(const QString &path, const QByteArray &key)
     int pos = 0;
     while (pos < data.size()) {
         if (data.size() - pos < 4) {
-            printError(QStringLiteral("%1: truncated record length at offset %2").arg(path).arg(pos));
+            printError(QStringLiteral("%1: truncated record length at offset %2").arg(path, QString::number(pos)));
             return false;
         }
         const quint32 length = qFromBigEndian<quint32>(data.constData() + pos);
         if (length == 0 || length % 16 != 0 || length > kMaxRecord || length > quint32(data.size() - pos - 4)) {
-            printError(QStringLiteral("%1: bad record of length %2 at offset %3").arg(path).arg(length).arg(pos));
+            printError(QStringLiteral("%1: bad record of length %2 at offset %3")
+                           .arg(path, QString::number(length), QString::number(pos)));
             return false;
         }
         const QString line = aesDecryptQString(data.mid(pos + 4, int(length)), key);
