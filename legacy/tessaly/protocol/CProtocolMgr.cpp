@@ -570,8 +570,12 @@ bool CProtocolMgr::sendBytes(std::uint16_t type, const std::vector<std::uint8_t>
 bool CProtocolMgr::sendRaw(const std::uint8_t *bytes, int length)
 {
     std::unique_lock<std::mutex> lock(m_socketLock);
-    if (m_socket == INVALID_SOCKET)
+    if (m_socket == INVALID_SOCKET) {
+        // What a send on the closed socket answers: the failure is logged like any other.
+        CLogger::instance().logf(L"Error : send failed, ret=%d, code=%d", -1, WSAENOTSOCK);
+        m_lastActivity = 0;
         return false;
+    }
     for (int sent = 0; sent < length;) {
         const long n = sendSome(m_socket, bytes + sent, size_t(length - sent));
         if (n <= 0) {
@@ -631,7 +635,11 @@ void CProtocolMgr::stop()
         join();
         std::lock_guard<std::mutex> lock(m_socketLock);
         if (m_socket != INVALID_SOCKET) {
-            closeAbortive(m_socket);
+            // Linger off: the close is orderly, and what is still queued goes out after it.
+            const linger off{0, 0};
+            ::setsockopt(m_socket, SOL_SOCKET, SO_LINGER, &off, sizeof off);
+            ::shutdown(m_socket, SHUT_RDWR);
+            closesocket(m_socket);
             m_socket = INVALID_SOCKET;
         }
     }
@@ -765,6 +773,7 @@ bool CProtocolMgr::storeMemPack(std::vector<std::uint8_t> frame, std::uint64_t &
         it = m_store.emplace(key, Pending{++m_storeOrder, {}}).first;
     } else {
         const FrameHeader first = readFrameHeader(it->second.frames.front().data());
+        // The key is written whole (I64), where a lower-case "%i64u" would print its low half and "64u".
         CLogger::instance().logf(L"type = %d, cupack = %d, totalpack = %d, len = %d, listsize = %d, key=%I64u", int(h.type),
                                  int(h.fragment), int(h.fragments), int(h.length), int(it->second.frames.size()), key);
         if (first.fragments != h.fragments) {

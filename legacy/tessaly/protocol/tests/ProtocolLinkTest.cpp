@@ -313,6 +313,16 @@ TEST(ProtocolGateSource, AVersionReplyFromAnotherPortIsNotTaken)
     EXPECT_EQ(requests.load(), 1) << "no server list was asked for";
 }
 
+TEST(ProtocolSend, ASendWithoutALinkIsLoggedAsAFailedSendOnAClosedSocket)
+{
+    useProgramDataFolder();
+    const LogMark log;
+    CProtocolMgr protocol;
+    EXPECT_FALSE(protocol.queryMembers());
+    EXPECT_EQ(log.count("Error : send failed, ret=-1, code=10038"), 1);
+    EXPECT_EQ(log.count("Error: send data failed, type= 804"), 1);
+}
+
 TEST(ProtocolStartTime, ReadsTheTextAsUtcPlusEight)
 {
     useProgramDataFolder();
