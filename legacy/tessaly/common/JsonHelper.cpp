@@ -59,6 +59,7 @@ bool JsonHelper::getUtf8String(const Json::Value &value, const std::string &key,
 bool JsonHelper::getInt(const Json::Value &value, const std::wstring &key, int &out)
 {
     const Json::Value *m = member(value, key);
+    // An integer beyond the int range is refused: jsoncpp's asInt would throw on it.
     if (!m || !(m->type() == Json::intValue || m->type() == Json::uintValue) || !m->isInt())
         return false;
     out = m->asInt();
@@ -71,6 +72,7 @@ bool JsonHelper::getInt64(const Json::Value &value, const std::wstring &key, lon
     if (!m || !(m->type() == Json::intValue || m->type() == Json::uintValue || m->type() == Json::realValue))
         return false;
     const double d = m->asDouble();
+    // A number outside the 64-bit range has no truncated value: refused rather than undefined.
     if (!std::isfinite(d) || d >= 9.2233720368547758e18 || d < -9.2233720368547758e18)
         return false;
     out = static_cast<long long>(std::trunc(d));
