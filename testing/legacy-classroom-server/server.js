@@ -23,7 +23,7 @@
 //       P: the file server entry's port (a test's file server; 4021 until set)
 //       MODE: "ok" (this registration server and a file server), "forty" (those two entries and
 //       6 bytes more), "twoReg", "noReg", "noFile",
-//       "refuse" (result -3), "cut" (a 30-byte reply), "silent"
+//       "refuse" (result -3), "cut" (a 44-byte reply: a header and too few bytes of an entry), "silent"
 //   {"action":"tls","mode":"sign"|"cached"|"tiny" (5 bytes)|"refuse"|"silent","signature":TEXT,"a":N,"b":N}
 //   {"action":"join","result":N,"classTime":N,"role":N,"flags":N,"roomState":N}
 //       roomState: every room's state from now on, until a room record changes it
@@ -160,7 +160,7 @@ function serverListReply(mode) {
   case 'noReg': return frames({ type: 801, result: 1 }, Buffer.concat([stream, file]));
   case 'noFile': return frames({ type: 801, result: 1 }, Buffer.concat([reg, stream]));
   case 'refuse': return frames({ type: 801, result: -3 }, Buffer.alloc(17));
-  case 'cut': return frames({ type: 801, result: 1 }, Buffer.concat([reg, file])).subarray(0, 30);
+  case 'cut': return frames({ type: 801, result: 1 }, Buffer.concat([reg, file])).subarray(0, 44);
   default: return null;
   }
 }

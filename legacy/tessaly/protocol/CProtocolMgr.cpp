@@ -499,8 +499,8 @@ bool CProtocolMgr::requestServer(std::uint8_t *buffer, int requestLength, int &c
             return false;
         }
         received += int(n);
-        // One datagram is the whole reply.
-        if (!useTcp)
+        // A datagram is a whole reply; one shorter than a header is no reply, and the wait goes on.
+        if (!useTcp && received >= kFrameHeaderSize)
             break;
     }
     closesocket(s);

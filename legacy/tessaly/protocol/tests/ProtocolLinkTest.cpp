@@ -313,6 +313,55 @@ TEST(ProtocolGateSource, AVersionReplyFromAnotherPortIsNotTaken)
     EXPECT_EQ(requests.load(), 1) << "no server list was asked for";
 }
 
+// A gate that answers the version query on UDP with a datagram shorter than a header: that is no
+// reply, so the UDP wait runs out and the query goes again over TCP.
+TEST(ProtocolGateSource, AShortDatagramIsNoReplyAndTheQueryGoesOverTcp)
+{
+    useProgramDataFolder();
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const int gate = ::socket(AF_INET, SOCK_DGRAM, 0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(gate, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ::getsockname(gate, reinterpret_cast<sockaddr *>(&address), &length);
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0) << "the same port on TCP";
+    ASSERT_EQ(::listen(listener, 1), 0);
+    std::atomic<int> tcpRequests{0};
+    std::thread peer([&] {
+        char buffer[1500];
+        sockaddr_in from{};
+        socklen_t fromLength = sizeof from;
+        timeval wait{5, 0};
+        ::setsockopt(gate, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        if (::recvfrom(gate, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr *>(&from), &fromLength) > 0)
+            ::sendto(gate, buffer, 20, 0, reinterpret_cast<sockaddr *>(&from), fromLength);
+        ::setsockopt(listener, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        const int link = ::accept(listener, nullptr, nullptr);
+        if (link >= 0) {
+            if (::recv(link, buffer, sizeof buffer, 0) > 0)
+                ++tcpRequests;
+            ::close(link); // closed before a header: the TCP query fails too
+        }
+    });
+    const auto stopPeer = qScopeGuard([&] {
+        ::shutdown(gate, SHUT_RDWR);
+        ::shutdown(listener, SHUT_RDWR);
+        peer.join();
+        ::close(gate);
+        ::close(listener);
+    });
+    const LogMark log;
+    Client client;
+    linkClient(client, 1001, ntohs(address.sin_port));
+    ASSERT_TRUE(client.waitCount(WM_USER_LINK_RESULT, 1));
+    EXPECT_EQ(int(client.last(WM_USER_LINK_RESULT)->lParam), -1);
+    EXPECT_EQ(tcpRequests.load(), 1);
+    EXPECT_EQ(log.count("Error: request data select 10 times failed. gateway, ip = 127.0.0.1"), 1);
+    EXPECT_EQ(log.count("Error: request data recv failed. gateway, ip = 127.0.0.1"), 1);
+}
+
 TEST(ProtocolSend, ASendWithoutALinkIsLoggedAsAFailedSendOnAClosedSocket)
 {
     useProgramDataFolder();
