@@ -21,6 +21,8 @@ using namespace win32;
 
 namespace {
 
+// Unfinished messages kept at once: a peer that never completes its messages cannot grow the
+// store without bound, so past this the oldest goes.
 constexpr int kMaxOpenMessages = 64;
 
 std::wstring ipv4ToText(std::uint32_t address)
@@ -537,6 +539,7 @@ bool CProtocolMgr::sendMessage(std::uint16_t type, const void *payload, int leng
     if (length < 0)
         length = 0;
     const int fragments = length / kMaxFragmentPayload + ((length % kMaxFragmentPayload) || length == 0 ? 1 : 0);
+    // The fragments field holds 255 at most: more would go out with a wrong count.
     if (fragments > 255) {
         CLogger::instance().logf(L"Error: send data failed, type= %d, %d bytes are more than 255 fragments", int(type), length);
         return false;
@@ -754,6 +757,7 @@ bool CProtocolMgr::storeMemPack(std::vector<std::uint8_t> frame, std::uint64_t &
     key = (std::uint64_t(h.sender) << 32) | (std::uint64_t(h.sequence) << 16) | h.type;
     std::lock_guard<std::mutex> lock(m_storeLock);
     auto it = m_store.find(key);
+    // A fragment number outside 1..count could never complete its message, or would complete it wrongly.
     if (h.fragments == 0 || h.fragment == 0 || h.fragment > h.fragments) {
         CLogger::instance().logf(L"Error : fragment %u of %u dropped with its message, type=%u, sender=%u",
                                  unsigned(h.fragment), unsigned(h.fragments), unsigned(h.type), h.sender);
@@ -776,6 +780,7 @@ bool CProtocolMgr::storeMemPack(std::vector<std::uint8_t> frame, std::uint64_t &
         // The key is written whole (I64), where a lower-case "%i64u" would print its low half and "64u".
         CLogger::instance().logf(L"type = %d, cupack = %d, totalpack = %d, len = %d, listsize = %d, key=%I64u", int(h.type),
                                  int(h.fragment), int(h.fragments), int(h.length), int(it->second.frames.size()), key);
+        // Fragments that disagree on their count cannot make one whole message.
         if (first.fragments != h.fragments) {
             CLogger::instance().logf(L"Error : fragment counts %u and %u disagree, message dropped, type=%u, sender=%u",
                                      unsigned(first.fragments), unsigned(h.fragments), unsigned(h.type), h.sender);
@@ -793,6 +798,7 @@ bool CProtocolMgr::storeMemPack(std::vector<std::uint8_t> frame, std::uint64_t &
     size_t total = 0;
     for (const auto &f : frames)
         total += f.size() - kFrameHeaderSize;
+    // The whole message's length goes into the 16-bit length field: a longer one would be cut.
     if (total > 0xFFFF) {
         CLogger::instance().logf(L"Error : message above 65535 bytes dropped, type=%u, sender=%u", unsigned(h.type), h.sender);
         m_store.erase(it);
