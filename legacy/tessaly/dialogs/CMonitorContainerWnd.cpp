@@ -12,7 +12,7 @@ using namespace DuiLib;
 
 CControlUI *CMonitorContainerWnd::CreateControl(LPCTSTR pstrClass)
 {
-    if (pstrClass && CDuiString(pstrClass) == L"MonitorList")
+    if (pstrClass && CDuiString(pstrClass).CompareNoCase(L"MonitorList") == 0)
         return new CMonitorListUI;
     return nullptr;
 }
