@@ -125,7 +125,7 @@ void CSignUpWnd::Notify(TNotifyUI &msg)
     }
 }
 
-LRESULT CSignUpWnd::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool &bHandled)
+LRESULT CSignUpWnd::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM, bool &)
 {
     if (uMsg == WM_KEYDOWN && wParam == VK_RETURN) {
         CControlUI *tab = m_PaintManager.FindControl(L"WndTab");
@@ -133,7 +133,9 @@ LRESULT CSignUpWnd::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool
         if (layout && layout->GetCurSel() == 0)
             signUp();
     }
-    return WindowImplBase::MessageHandler(uMsg, wParam, lParam, bHandled);
+    // Nothing is filtered: the kit's default would close the window on Escape with a result
+    // that is none of the window's own.
+    return 0;
 }
 
 bool CSignUpWnd::handleClick(TNotifyUI &msg)
@@ -215,6 +217,11 @@ void CProtocolWnd::OnFinalMessage(HWND hWnd)
 {
     WindowImplBase::OnFinalMessage(hWnd);
     delete this;
+}
+
+LRESULT CProtocolWnd::MessageHandler(UINT, WPARAM, LPARAM, bool &)
+{
+    return 0;
 }
 
 void CProtocolWnd::Notify(TNotifyUI &msg)

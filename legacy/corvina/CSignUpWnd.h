@@ -55,6 +55,8 @@ protected:
     void OnFinalMessage(HWND hWnd) override;
     DuiLib::CDuiString GetSkinFolder() override { return DuiLib::CDuiString(L"Skin/"); }
     DuiLib::CDuiString GetSkinFile() override { return DuiLib::CDuiString(L"ProtocolWnd.xml"); }
+    // Filters nothing, so Escape does not answer for the teacher.
+    LRESULT MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool &bHandled) override;
 };
 
 } // namespace corvina

@@ -624,6 +624,10 @@ TEST_F(LauncherWindowTest, SignUpWindowPagesAndFormats)
         web_.route("/liveCourse.do", LegacyWebServer::json(R"({"success":false,"needPassword":false,"message":"密码错误"})"));
         signUp->signUp();
         EXPECT_EQ(m.FindControl(L"ErroTipLabel")->GetText(), w_("密码错误"));
+        // Escape leaves the window to its own buttons.
+        ::SendMessageW(modal->GetHWND(), WM_KEYDOWN, VK_ESCAPE, 0);
+        duitest::settle();
+        EXPECT_TRUE(::IsWindowVisible(modal->GetHWND()));
         modal->Close(7);
     });
     web_.route("/liveCourse.do", LegacyWebServer::json(R"({"success":false,"needPassword":true})"));
@@ -696,12 +700,18 @@ TEST_F(LauncherWindowTest, SearchBuyRewardsAndTheTeachersAgreement)
     ASSERT_NE(row, nullptr);
     row->record()->teacherId = kUser;
     int asked = 0;
+    bool stayed = false;
     duitest::answerNextModal([&](CWindowWnd *modal) {
         ++asked;
+        // Escape is no answer: the agreement waits for its buttons.
+        ::SendMessageW(modal->GetHWND(), WM_KEYDOWN, VK_ESCAPE, 0);
+        duitest::settle();
+        stayed = ::IsWindowVisible(modal->GetHWND());
         modal->Close(7);
     });
     EXPECT_TRUE(window->enterClass(row));
     EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(stayed);
     std::wstring date;
     EXPECT_TRUE(CLocalStore::instance()->agreementDate(kUser, date));
     duitest::answerNextModal([&](CWindowWnd *modal) {
