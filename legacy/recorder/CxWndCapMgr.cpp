@@ -8,7 +8,6 @@
 #include <libyuv.h>
 
 #include <sys/utsname.h>
-#include <unistd.h>
 
 #include <cstdio>
 
@@ -56,15 +55,9 @@ void CxWndCapContext::SetFirstWindow(HWND wnd)
 
 HWND CxWndCapContext::PickWindow()
 {
-    const DWORD self = DWORD(getpid());
     for (int i = 0; i < m_nCount; ++i) {
         const HWND wnd = m_hWnds[i];
-        if (!wnd)
-            continue;
-        // Only this process's own windows are recorded.
-        DWORD pid = 0;
-        win32::GetWindowThreadProcessId(wnd, &pid);
-        if (pid == self && win32::IsWindowVisible(wnd))
+        if (wnd && win32::IsWindowVisible(wnd))
             return wnd;
     }
     return 0;
@@ -136,6 +129,8 @@ int CxWndCapContext::Grab(BYTE **data, int *width, int *height, int *bitCount)
     } else if (!m_screen.grab(origin.x, origin.y, m_nWidth, m_nHeight, m_frame.data())) {
         return 0;
     }
+    // Relative to the grabbed rectangle's own corner: in screen-source mode that is the outer
+    // corner, so client coordinates would misplace the cursor by the window's frame.
     if (m_bCursor)
         m_screen.drawCursor(m_frame.data(), m_nWidth, m_nHeight, origin.x, origin.y);
     *data = m_frame.data();

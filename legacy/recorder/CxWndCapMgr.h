@@ -1,7 +1,7 @@
 #pragma once
 // The window capture: a few times per second the picture of the first visible candidate window
-// (this process's windows only) is taken from the screen where the window lies, cropped, with
-// the cursor drawn in on request, and handed on as a 32-bit bottom-up bitmap.
+// is taken from the screen where the window lies, cropped, with the cursor drawn in on request,
+// and handed on as a 32-bit bottom-up bitmap.
 #include "CxMMTimer.h"
 
 #include "dshow/ScreenCapture.h"
