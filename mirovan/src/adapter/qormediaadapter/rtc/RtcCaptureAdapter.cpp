@@ -45,9 +45,21 @@ void RtcCaptureAdapter::stopPublish()
         m_capture->StopPublish();
 }
 
+void RtcCaptureAdapter::stop()
+{
+    QorCaptureAdapter::stop();
+    reportPublishStopped();
+}
+
 void RtcCaptureAdapter::endPublish()
 {
     QorCaptureAdapter::endPublish();
+    // Reported here too: once the id is removed, the later stop no longer knows the stream.
+    reportPublishStopped();
+}
+
+void RtcCaptureAdapter::reportPublishStopped()
+{
     if (m_reportedStream.isEmpty())
         return;
     if (const auto reporter = ReportContext::instance()->getPublishStateReporter(QStringLiteral("rtc"), m_reportedStream))

@@ -17,6 +17,8 @@ public:
 
     void enablePreview(bool enable) override;
     void enableVideo(bool enable) override;
+    // Releases the SDK capture and reports the end of its publishing.
+    void stop() override;
 
     virtual void stopPublish();
 
@@ -34,6 +36,8 @@ protected:
     void reportPublishStarted();
     // Ends the push of the last stream and reports its stop.
     void endPublish() override;
+    // Reports the stop of the stream whose start was reported, once.
+    void reportPublishStopped();
 
     QPointer<RtcStreamContext> m_owner;
     QString m_reportedStream; // the stream whose publish start was reported

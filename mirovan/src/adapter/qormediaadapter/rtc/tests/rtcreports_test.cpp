@@ -104,3 +104,20 @@ TEST_F(RtcReportsTest, PublishPullQualityAndStallBeaconsReachTheReportServer)
     camera->removePublishStream("t1_1");
     ASSERT_TRUE(sink.waitFor([this](const QList<Beacon> &) { return arrived("subopt", "stop_publish"); }));
 }
+
+TEST_F(RtcReportsTest, StoppingAPublishingCaptureReportsThePublishStop)
+{
+    auto *camera = static_cast<RtcCameraCaptureAdapter *>(StreamContext::createCameraCaptureAdapter());
+    camera->setDeviceId("camera-0", "microphone-0");
+    camera->addPublishStream("t1_1");
+    camera->start();
+    camera->enableSendStream(true);
+    ASSERT_TRUE(sink.waitFor([this](const QList<Beacon> &) { return arrived("subopt", "start_publish"); }));
+
+    camera->stop();
+    ASSERT_TRUE(sink.waitFor([this](const QList<Beacon> &) { return arrived("subopt", "stop_publish"); }));
+    for (const Beacon &beacon : sink.beacons()) {
+        if (beacon.value("subopt") == "stop_publish")
+            EXPECT_EQ(beacon.value("stream_id"), "t1_1");
+    }
+}
