@@ -55,7 +55,7 @@ void AgoraPlayerAdapter::setVideoFrame(QFrame *frame)
     if (frame == videoFrame())
         return;
     m_videoFrame = frame;
-    // A stopped player keeps its view detached, as a binding while stopped does.
+    // Not while stopped: stop() detached the view, and a new seat must not bring it back.
     if (m_remoteUid != 0 && !m_stopped)
         setupRemoteVideo(true);
 }
@@ -102,7 +102,8 @@ void AgoraPlayerAdapter::setRemoteUid(uid_t uid)
 {
     m_remoteUid = uid;
     controlPlay(m_requestedMedia);
-    // A stopped player shows nothing until play(), paused or not.
+    // Stopped, paused or not, shows nothing until play(): a rebinding must not revive a player
+    // its holder stopped (it would render and report "start" while isPlaying() is false).
     if (m_stopped)
         return;
     reportPlayerState(QStringLiteral("start"), kService, m_stream, 0);

@@ -53,6 +53,8 @@ void ControlPageFiles::removeAll(const QString &folder)
 {
     if (folder.isEmpty())
         return;
+    // Only our own files: the watermark, dice and device-test pages release theirs into the
+    // same folder and load them later, so wiping the folder would break those pages.
     for (const PageFile &page : kPageFiles)
         QFile::remove(folder + QLatin1String(page.file));
 }

@@ -81,7 +81,8 @@ void RtcCameraCaptureAdapter::applyCaptureResolution()
 void RtcCameraCaptureAdapter::setPreviewFrame(QFrame *frame)
 {
     if (m_testPreviewFrame && frame == m_testPreviewFrame.data() && frame == m_previewFrame.data()) {
-        // A test on the frame already showing the preview: it is what comes back afterwards.
+        // Only when the test frame already shows the preview: any other test frame must get the
+        // preview, else the test shows nothing and its frame becomes the preview after the test.
         m_savedPreviewFrame = frame;
         return;
     }
