@@ -238,6 +238,11 @@ void invalidateVisiblePart(CControlUI *control)
     client.top += inset.top;
     client.right -= inset.right;
     client.bottom -= inset.bottom;
+    // The scroll bars cover the client area's edges.
+    if (CScrollBarUI *bar = container->GetVerticalScrollBar(); bar && bar->IsVisible())
+        client.right -= bar->GetFixedWidth();
+    if (CScrollBarUI *bar = container->GetHorizontalScrollBar(); bar && bar->IsVisible())
+        client.bottom -= bar->GetFixedHeight();
     RECT clipped;
     if (!IntersectRect(&clipped, &rc, &client))
         return;
