@@ -185,9 +185,10 @@ void CTeacherPublicModeMainWnd::takeLiveStateBack(std::uint32_t state, bool runn
 {
     // Outside his own class nothing of his is on the air.
     if (!running) {
-        if (isLive(m_liveState[CameraByte]))
+        if (isLive(m_liveState[CameraByte])) {
             m_liveState[CameraByte] = std::uint8_t(position(m_liveState[CameraByte]));
-        m_liveState[Flags] |= CameraSet;
+            m_liveState[Flags] |= CameraSet;
+        }
         m_liveState[Flags] &= ~ShareLive;
     }
     if (!(m_liveState[Flags] & ShareLive))

@@ -168,6 +168,19 @@ TEST_F(TeacherPublicModeWindowTest, AChatTextFlashesTheCaptionEverySecondUntilTh
     EXPECT_EQ(win32::KillTimer(window_->GetHWND(), MainWndBase::ChatFlashTimer) != FALSE, !inFront);
 }
 
+// Entering the media room outside a running class takes the camera off the air; the record marks
+// a camera set only when one was live, so the room hears of no camera that never was.
+TEST_F(TeacherPublicModeWindowTest, EnteringOutsideTheClassMarksTheCameraOnlyWhenOneWasLive)
+{
+    CGlobalContext::instance()->setRoomState(1);
+    ASSERT_LT(window_->liveState()[16], 64) << "no camera on the air";
+    ASSERT_FALSE(window_->liveState()[0] & 0x08);
+    ASSERT_TRUE(videotest::enterRoom("1001"));
+    ASSERT_TRUE(mainwndtest::waitFor([&] { return (window_->flags() & MainWndBase::MediaResultSeen) != 0; }));
+    EXPECT_FALSE(window_->liveState()[0] & 0x08);
+    EXPECT_LT(window_->liveState()[16], 64);
+}
+
 // The quit closes the preview, the share view and the floating video before the window leaves
 // the media room.
 TEST_F(TeacherPublicModeWindowTest, TheQuitClosesTheWindowsOwnVideoWindowsBeforeItLeavesTheRoom)
