@@ -126,6 +126,8 @@ void CTeacherPublicModeMainWnd::onEnterRoomResult(int result)
     if (state != 2 && state != 5 && isStudentRole(role))
         return;
 
+    // Only a publishing teacher opens this window and enters its media room: the live player's
+    // devices (a student's in publish mode) have no use here, and his checks are the bar's only ones.
     TRTCCloudCore *core = TRTCCloudCore::instance();
     core->selectMicrophone(context->micId());
     core->selectSpeaker(context->speakerId());
