@@ -1116,6 +1116,7 @@ void FloatExploreFrame::onDocNavListHidden()
         popStreamOpenedTip();
         return;
     }
+    // Only an open courseware panel closes: the list also hides when the ranking replaces it.
     if (m_panelState == 1)
         toggleCoursewareMgr();
 }
@@ -1206,8 +1207,8 @@ void FloatExploreFrame::toggleCloudbox()
             QWidget *button = findChild<QWidget *>(QStringLiteral("cloudboxButton"));
             MainWindow *window = mainWindow();
             QWidget *page = window ? window->classRoomPage() : nullptr;
+            cloudBoxFirstShow = false;
             if (button) {
-                cloudBoxFirstShow = false;
                 const int x = button->mapToGlobal(QPoint(0, 0)).x() - m_cloudBoxWindow->width() - 12;
                 int y = m_cloudBoxWindow->y();
                 if (page)

@@ -149,7 +149,7 @@ void VideoHolder::render()
             player->play();
         }
     } else if (sourceType_ == VideoSourceLocalCamera && source_) {
-        // The own camera previews into the seat's render window.
+        // Containers that re-bind seats (page switches, the class board) rely on this hand-over.
         if (auto *camera = dynamic_cast<ICameraCapture *>(source_.data()); camera && previewFrame_)
             camera->setPreviewFrame(previewFrame_->renderWindow());
     } else if (sourceType_ == VideoSourceImage && (streamTypes_ & StreamTypeImage)) {
