@@ -181,6 +181,7 @@ void ReportManager::slot_onReportResult(int id, bool ok)
     UtilityHost &hosts = utilityHost();
     const QString current = hosts.serviceUrl(kReportServerKey);
     QString url = entry->url;
+    // An empty address would match everywhere: replacing it would splice the other into every URL.
     if (!current.isEmpty() && url.contains(current)) {
         hosts.changeServiceLine(kReportServerKey);
         const QString changed = hosts.serviceUrl(kReportServerKey);
