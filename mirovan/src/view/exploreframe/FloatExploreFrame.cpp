@@ -1078,6 +1078,7 @@ void FloatExploreFrame::attachDocNavList()
 void FloatExploreFrame::toggleCoursewareMgr()
 {
     qDebug() << "FloatExploreFrame::toggleCoursewareMgr:" << m_panelState;
+    // The bar frame and the side panel exist only once set up.
     if (!isSetup)
         return;
     if (m_bStreamOpened) {
@@ -1124,6 +1125,7 @@ void FloatExploreFrame::onDocNavListHidden()
 void FloatExploreFrame::toggleStudentRank()
 {
     qDebug() << "FloatExploreFrame::toggleStudentRank:" << m_panelState;
+    // The bar frame and the side panel exist only once set up.
     if (!isSetup)
         return;
     hidePopups();
