@@ -157,8 +157,8 @@ BOOL CCorvinaApp::InitInstance()
     logger.logf(L"Infor : build time %S - %S", __DATE__, __TIME__);
 
     auto *window = new CCorvinaWnd; // deletes itself at its final message
-    if (!window->Create(0, windowTitle().c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0x00040000, 0, 0, 0, 0)) {
-        delete window;
+    if (!DuiLib::CWindowWnd::CreateOrDelete(window, 0, windowTitle().c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                            0x00040000, 0, 0, 0, 0)) {
         return FALSE;
     }
     window->SetIcon(128);

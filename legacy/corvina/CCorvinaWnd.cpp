@@ -436,7 +436,11 @@ bool CCorvinaWnd::showLoginWindow(int mode)
         CLauncherConfig *config = CLauncherConfig::instance();
         const std::wstring title = config->hasTexts() ? config->text(104) : L"CorvinaLoginWnd";
         m_loginWindow = new CCorvinaLoginWnd(m_hWnd);
-        m_loginWindow->Create(m_hWnd, title.c_str(), 0x10CF0000, 0x00040000);
+        if (!DuiLib::CWindowWnd::CreateOrDelete(m_loginWindow, m_hWnd, title.c_str(), 0x10CF0000, 0x00040000)) {
+            m_loginWindow = nullptr;
+            CLogger::instance().logf(L"Error : login window could not be created");
+            return false;
+        }
     }
     m_loginWindow->SetIcon(128);
     win32::ShowWindow(m_hWnd, SW_HIDE);
@@ -515,9 +519,11 @@ void CCorvinaWnd::fetchClassTimes(CTQLiveClassItemUI *row)
 int CCorvinaWnd::runSignUpWindow(CSignUpWnd *window, const wchar_t *title)
 {
     showFullCover(true);
-    window->Create(m_hWnd, title, 0x96C80000, 0x00000080);
-    window->CenterWindow();
-    const int result = int(window->ShowModal());
+    int result = -1; // what ShowModal gives for a window that is not there
+    if (DuiLib::CWindowWnd::CreateOrDelete(window, m_hWnd, title, 0x96C80000, 0x00000080)) {
+        window->CenterWindow();
+        result = int(window->ShowModal());
+    }
     if (CControlUI *cover = find(L"UIFullCoverCtrl"))
         cover->SetVisible(false);
     return result;

@@ -100,9 +100,11 @@ bool CCorvinaWnd::startLegacyClient(LiveCourseRecord &record, bool fromSignUp)
     const bool prompt = !store->agreementDate(record.teacherId, stored) || beforeToday(stored);
     if (record.teacherId == record.userId && prompt && !getTeacherRewardAuthentication(record.teacherId)) {
         auto *window = new CProtocolWnd;
-        window->Create(m_hWnd, L"ChooseSpeakWnd", 0x80000000, 0);
-        window->CenterWindow();
-        const UINT answer = window->ShowModal();
+        UINT answer = UINT(-1); // what ShowModal gives for a window that is not there
+        if (DuiLib::CWindowWnd::CreateOrDelete(window, m_hWnd, L"ChooseSpeakWnd", 0x80000000, 0)) {
+            window->CenterWindow();
+            answer = window->ShowModal();
+        }
         if (answer == 6) {
             if (setTeacherRewardAuthentication(record.classTimeId, record.teacherId))
                 store->saveAgreementDate(record.teacherId, day);

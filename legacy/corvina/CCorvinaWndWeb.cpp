@@ -100,10 +100,13 @@ bool CCorvinaWnd::openBuyCourseWindow(CControlUI *control)
         return false;
     showFullCover(true);
     auto *window = new CSignUpWnd(*row->record());
-    window->Create(m_hWnd, L"CorvinaBuyCourseWnd", WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU,
-                   0x00000080);
-    window->CenterWindow();
-    window->ShowModal();
+    if (DuiLib::CWindowWnd::CreateOrDelete(window, m_hWnd, L"CorvinaBuyCourseWnd",
+                                           WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION
+                                               | WS_SYSMENU,
+                                           0x00000080)) {
+        window->CenterWindow();
+        window->ShowModal();
+    }
     showFullCover(false);
     return true;
 }

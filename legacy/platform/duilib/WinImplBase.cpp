@@ -82,9 +82,27 @@ HWND CWindowWnd::Create(HWND hwndParent, LPCTSTR pstrName, DWORD dwStyle, DWORD 
     if (!RegisterWindowClass())
         return 0;
     auto def = [](int v) { return v == CW_USEDEFAULT ? 0 : v; };
-    m_hWnd = CreateWindowExW(dwExStyle, GetWindowClassName(), pstrName, dwStyle, def(x), def(y), def(cx), def(cy),
-                             hwndParent, hMenu, CPaintManagerUI::GetInstance(), this);
-    return m_hWnd;
+    // A window that fails in WM_CREATE is destroyed, and may take this object with it.
+    const std::shared_ptr<bool> alive = m_alive;
+    const HWND hwnd = CreateWindowExW(dwExStyle, GetWindowClassName(), pstrName, dwStyle, def(x), def(y), def(cx),
+                                      def(cy), hwndParent, hMenu, CPaintManagerUI::GetInstance(), this);
+    if (*alive)
+        m_hWnd = hwnd;
+    return hwnd;
+}
+
+HWND CWindowWnd::CreateOrDelete(CWindowWnd *window, HWND hwndParent, LPCTSTR pstrName, DWORD dwStyle, DWORD dwExStyle,
+                                int x, int y, int cx, int cy, HMENU hMenu)
+{
+    if (!window)
+        return 0;
+    // A creation can fail before the window exists (a parent that is no window of this thread),
+    // leaving the object to the caller, or after, when its destruction may already have deleted it.
+    const std::shared_ptr<bool> alive = window->m_alive;
+    const HWND hwnd = window->Create(hwndParent, pstrName, dwStyle, dwExStyle, x, y, cx, cy, hMenu);
+    if (!hwnd && *alive)
+        delete window;
+    return hwnd;
 }
 
 HWND CWindowWnd::CreateDuiWindow(HWND hwndParent, LPCTSTR pstrWindowName, DWORD dwStyle, DWORD dwExStyle)

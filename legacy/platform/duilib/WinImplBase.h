@@ -36,6 +36,11 @@ public:
     HWND Create(HWND hwndParent, LPCTSTR pstrName, DWORD dwStyle, DWORD dwExStyle, int x = CW_USEDEFAULT,
                 int y = CW_USEDEFAULT, int cx = CW_USEDEFAULT, int cy = CW_USEDEFAULT, HMENU hMenu = nullptr);
     HWND CreateDuiWindow(HWND hwndParent, LPCTSTR pstrWindowName, DWORD dwStyle = 0, DWORD dwExStyle = 0);
+    // Create for a window made with new: when it fails, the object is deleted, unless its destroyed
+    // window already took it with it (a window deleting itself in OnFinalMessage); it is gone either way.
+    static HWND CreateOrDelete(CWindowWnd *window, HWND hwndParent, LPCTSTR pstrName, DWORD dwStyle, DWORD dwExStyle,
+                               int x = CW_USEDEFAULT, int y = CW_USEDEFAULT, int cx = CW_USEDEFAULT,
+                               int cy = CW_USEDEFAULT, HMENU hMenu = nullptr);
 
     void ShowWindow(bool bShow = true, bool bTakeFocus = true);
     UINT ShowModal();

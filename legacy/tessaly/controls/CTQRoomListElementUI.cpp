@@ -145,10 +145,10 @@ void CTQRoomListElementUI::openMenu(POINT pt)
     auto *menu = new CRoomListMenuWnd(this, entries);
     POINT screen = pt;
     ::ClientToScreen(m_pManager->GetPaintWindow(), &screen);
-    const HWND hwnd = menu->Create(m_pManager->GetPaintWindow(), L"RoomListMenu", WS_POPUP | WS_VISIBLE,
-                                   win32::WS_EX_TOOLWINDOW, screen.x, screen.y);
+    const HWND hwnd = DuiLib::CWindowWnd::CreateOrDelete(menu, m_pManager->GetPaintWindow(), L"RoomListMenu",
+                                                         WS_POPUP | WS_VISIBLE, win32::WS_EX_TOOLWINDOW, screen.x, screen.y);
     if (!hwnd)
-        return; // a window that failed in its creation took the menu with it
+        return;
     menu->ShowWindow(true, true);
     m_hMenu = hwnd;
 }

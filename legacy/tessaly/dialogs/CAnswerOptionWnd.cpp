@@ -305,7 +305,7 @@ void CAnswerOptionWnd::start()
     result->setOptions(letters.c_str(), s_lastOptionCount);
     result->setMarkedOptions(correct.c_str(), int(correct.size()));
     result->setTotal(int(ctx->pollCount()));
-    if (result->Create(ctx->mainWindow(), L"PollWnd", 0x96C80000, 0)) {
+    if (DuiLib::CWindowWnd::CreateOrDelete(result, ctx->mainWindow(), L"PollWnd", 0x96C80000, 0)) {
         result->CenterWindow();
         result->ShowWindow(true);
         ctx->setPollResultWnd(result->GetHWND());
@@ -335,7 +335,7 @@ void CAnswerOptionWnd::submit()
     const std::wstring chosen = m_chosen.toStdWString();
     verdict->setMarkedOptions(marked.c_str(), int(marked.size()));
     verdict->setChosenOptions(chosen.c_str(), int(chosen.size()));
-    if (verdict->Create(ctx->mainWindow(), L"PollWnd", 0x96C80000, 0)) {
+    if (DuiLib::CWindowWnd::CreateOrDelete(verdict, ctx->mainWindow(), L"PollWnd", 0x96C80000, 0)) {
         verdict->CenterWindow();
         verdict->ShowWindow(true);
         ctx->setPollWnd(verdict->GetHWND());

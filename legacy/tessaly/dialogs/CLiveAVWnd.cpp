@@ -76,8 +76,8 @@ void CLiveAVWnd::InitWindow()
     if (!container)
         return;
     m_pLargeVideoWnd = new CVideoStreamWnd(false); // deletes itself with its window
-    if (!m_pLargeVideoWnd->Create(m_hWnd, L"LargeVideoWnd", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0)) {
-        delete m_pLargeVideoWnd;
+    if (!DuiLib::CWindowWnd::CreateOrDelete(m_pLargeVideoWnd, m_hWnd, L"LargeVideoWnd",
+                                            WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0)) {
         m_pLargeVideoWnd = nullptr;
         return;
     }
@@ -192,11 +192,10 @@ void CLiveAVWnd::SetSpeaker(const UserInfo &user, bool enable)
             } else {
                 if (!coverWnd()) {
                     m_pCover = new CVideoCoverWnd(16, m_hWnd);
-                    m_coverWnd = m_pCover->Create(m_hWnd, L"VideoCoverWnd2", WS_POPUPWINDOW, 0);
-                    if (!m_coverWnd) {
-                        delete m_pCover;
+                    m_coverWnd = DuiLib::CWindowWnd::CreateOrDelete(m_pCover, m_hWnd, L"VideoCoverWnd2",
+                                                                    WS_POPUPWINDOW, 0);
+                    if (!m_coverWnd)
                         m_pCover = nullptr;
-                    }
                 }
                 if (coverBox) {
                     coverBox->setWindow(m_coverWnd);

@@ -27,8 +27,8 @@ void CMonitorContainerWnd::addMonitor(UserInfo user)
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     auto *tile = new CWinContainerUI;
     auto *live = new CLiveAVWnd(::GetParent(m_hWnd)); // deletes itself with its window
-    if (!live->Create(m_hWnd, L"MonitorWnd", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0)) {
-        delete live;
+    if (!DuiLib::CWindowWnd::CreateOrDelete(live, m_hWnd, L"MonitorWnd",
+                                            WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0)) {
         delete tile;
         return;
     }

@@ -491,11 +491,10 @@ HWND showSettingPage(HWND owner, int pageNumber, CSettingWnd::DeviceSource devic
     HWND window = win32::findOwnWindow(QStringLiteral("__tqv3SettingWnd__"), QStringLiteral("SettingWnd"));
     if (!window) {
         auto *dialog = new CSettingWnd(std::move(devices)); // deletes itself with its window
-        window = dialog->Create(owner, L"SettingWnd", 0x96C80000, DWORD(win32::WS_EX_TOPMOST));
-        if (!window) {
-            delete dialog;
+        window = DuiLib::CWindowWnd::CreateOrDelete(dialog, owner, L"SettingWnd", 0x96C80000,
+                                                    DWORD(win32::WS_EX_TOPMOST));
+        if (!window)
             return 0;
-        }
     }
     ::PostMessageW(window, CSettingWnd::kShowPage, 1, LPARAM(pageNumber));
     return window;

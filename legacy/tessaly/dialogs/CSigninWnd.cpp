@@ -103,7 +103,7 @@ void CSigninWnd::startSignin()
         m_protocol->sendSignin(bytes);
 
     auto *running = new CReplySigninWnd(m_protocol, selectedDuration(), QString::fromStdWString(logger.signinFolder()));
-    if (running->Create(ctx->mainWindow(), L"ReplySigninWnd", 0x96C80000, 0)) {
+    if (DuiLib::CWindowWnd::CreateOrDelete(running, ctx->mainWindow(), L"ReplySigninWnd", 0x96C80000, 0)) {
         running->CenterWindow();
         running->ShowWindow(true);
         ctx->setSigninWnd(running->GetHWND());

@@ -144,7 +144,7 @@ UINT showCheckMessageBox(HWND parent, const QString &message, const QString &cap
     auto *box = new (std::nothrow) CTQCheckMessageBox(message, caption, buttons, checkText, warning);
     if (!box)
         return 0;
-    if (!box->Create(parent, L"TQMessageBox", 0x96C80000, win32::WS_EX_TOPMOST)) {
+    if (!DuiLib::CWindowWnd::CreateOrDelete(box, parent, L"TQMessageBox", 0x96C80000, win32::WS_EX_TOPMOST)) {
         CLogger::instance().logf(L"Error : showCheckMessageBox: cannot create the box");
         return 0;
     }

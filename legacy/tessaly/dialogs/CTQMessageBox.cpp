@@ -136,8 +136,7 @@ UINT showTQMessageBox(HWND parent, const QString &message, const QString &captio
         CTQMessageBox(message, caption, type, warning, linkText, linkText.isEmpty() ? QString() : linkTarget);
     if (!box)
         return 0;
-    if (!box->Create(parent, L"TQMessageBox", 0x96C80000, 0)) {
-        // A window that failed in its creation was destroyed, and the box with it.
+    if (!DuiLib::CWindowWnd::CreateOrDelete(box, parent, L"TQMessageBox", 0x96C80000, 0)) {
         CLogger::instance().logf(L"Error : showTQMessageBox: cannot create the box");
         return 0;
     }

@@ -122,9 +122,9 @@ void CTeacherPublicModeMainWnd::onPreviewCheck(bool on)
     }
     if (!::IsWindow(m_previewWindow)) {
         auto *preview = new CVideoStreamWnd(true); // deletes itself with its window
-        m_previewWindow = preview->Create(0, L"MasterPreviewWnd", 0x90000000, 0x00000008, 10, 10, 252, 192);
+        m_previewWindow = DuiLib::CWindowWnd::CreateOrDelete(preview, 0, L"MasterPreviewWnd", 0x90000000, 0x00000008,
+                                                             10, 10, 252, 192);
         if (!m_previewWindow) {
-            delete preview;
             return;
         }
         m_pPreviewWnd = preview;

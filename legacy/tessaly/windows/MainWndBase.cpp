@@ -158,9 +158,8 @@ void MainWndBase::openLoginWindow()
     win32::ShowWindow(m_hWnd, SW_HIDE);
     auto *login = new CLoginWnd(m_hWnd);
     const CString title = languageText(751, L"LoginWnd");
-    if (!login->Create(m_hWnd, title.GetString(), 0x10CF0000, 0x00040000)) {
+    if (!DuiLib::CWindowWnd::CreateOrDelete(login, m_hWnd, title.GetString(), 0x10CF0000, 0x00040000)) {
         CLogger::instance().logf(L"Error : login window could not be created");
-        delete login;
         return;
     }
     login->SetIcon(128);

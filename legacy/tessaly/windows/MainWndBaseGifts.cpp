@@ -171,8 +171,7 @@ void MainWndBase::createGiftLanes()
     for (int i = 0; i < 3; ++i) {
         // Each lane deletes itself when it is destroyed with this window.
         auto *lane = new CShowGiftWnd(area.left, area.top, area.right, area.bottom);
-        if (!lane->Create(m_hWnd, names[i], 0x56000000, 0)) {
-            delete lane;
+        if (!DuiLib::CWindowWnd::CreateOrDelete(lane, m_hWnd, names[i], 0x56000000, 0)) {
             continue;
         }
         win32::MoveWindow(lane->GetHWND(), x, y, 240, 50, FALSE);
@@ -322,7 +321,7 @@ void MainWndBase::openGiftWindow()
     if (!m_giftWnd || !::IsWindow(m_giftWnd->GetHWND())) {
         // The popup deletes itself when it is destroyed; the pointer is only a way to it.
         m_giftWnd = new CGiftWnd(m_gifts);
-        if (!m_giftWnd->Create(m_hWnd, L"GiftWnd", 0x80000000 | 0x40000000, 0)) {
+        if (!DuiLib::CWindowWnd::CreateOrDelete(m_giftWnd, m_hWnd, L"GiftWnd", 0x80000000 | 0x40000000, 0)) {
             m_giftWnd = nullptr;
             return;
         }

@@ -287,8 +287,7 @@ bool MainWndBase::ensureCaptureTip()
     if (::IsWindow(m_captureTipWindow))
         return true;
     auto *tip = new CCaptureWndTIP; // deletes itself with its window
-    if (!tip->Create(m_hWnd, L"CapTipWnd", 0x90000000, 0x00000008)) {
-        delete tip;
+    if (!DuiLib::CWindowWnd::CreateOrDelete(tip, m_hWnd, L"CapTipWnd", 0x90000000, 0x00000008)) {
         return false;
     }
     m_captureTip = tip;

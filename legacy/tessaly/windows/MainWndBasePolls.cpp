@@ -83,8 +83,7 @@ void forwardToCollector(const MainWndMembers &members, HWND collector, UINT mess
 template <typename Dialog>
 HWND openDialog(Dialog *dialog, HWND owner, const wchar_t *name)
 {
-    if (!dialog->Create(owner, name, kDialogStyle, 0)) {
-        delete dialog;
+    if (!DuiLib::CWindowWnd::CreateOrDelete(dialog, owner, name, kDialogStyle, 0)) {
         return 0;
     }
     dialog->CenterWindow();
@@ -190,8 +189,7 @@ void MainWndBase::onPollResult(WPARAM wParam, LPARAM lParam)
     window->setMarkedOptions(letters.marked.c_str(), int(letters.marked.size()));
     window->setTotal(int(context->pollCount()));
     window->setResults(results->counters);
-    if (!window->Create(context->mainWindow(), L"PollWnd", kDialogStyle, 0)) {
-        delete window;
+    if (!DuiLib::CWindowWnd::CreateOrDelete(window, context->mainWindow(), L"PollWnd", kDialogStyle, 0)) {
         return;
     }
     ::SetWindowPos(window->GetHWND(), 0, 0, 0, 340, 366, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);

@@ -28,8 +28,7 @@ void MainWndBase::showStartClassTip()
     if (!startClassTip()) {
         // Deletes itself when it closes; 2034 (2) or the close here forgets it.
         auto *tip = new CStartClassTipWnd(m_hWnd);
-        if (!tip->Create(m_hWnd, L"StartClassTipWnd", 0x90880000, 0x80)) {
-            delete tip;
+        if (!DuiLib::CWindowWnd::CreateOrDelete(tip, m_hWnd, L"StartClassTipWnd", 0x90880000, 0x80)) {
             CLogger::instance().logf(L"Error : create the start class tip failed");
             return;
         }
@@ -83,8 +82,7 @@ bool MainWndBase::onExtendTimeCheck(bool checked)
         return true;
     // Deletes itself when it closes; 2034 (1) or the close here forgets it.
     auto *window = new CExtendTimeWnd(m_protocol.get());
-    if (!window->Create(m_hWnd, L"ExtentTimeWnd", 0x90000000, 8)) {
-        delete window;
+    if (!DuiLib::CWindowWnd::CreateOrDelete(window, m_hWnd, L"ExtentTimeWnd", 0x90000000, 8)) {
         CLogger::instance().logf(L"Error : create the extend time window failed");
         return false;
     }
@@ -211,8 +209,7 @@ void MainWndBase::showVolumeSlider(int kind)
     if (!volumeSlider()) {
         // Deletes itself when it closes; an existing one keeps the volume it was made with.
         auto *slider = new CSliderWnd(m_hWnd, int(kind == 1 ? m_speakerVolume : m_micVolume), kind, 0);
-        if (!slider->Create(m_hWnd, L"SpeakerSliderWnd", 0x90000000, 0x80)) {
-            delete slider;
+        if (!DuiLib::CWindowWnd::CreateOrDelete(slider, m_hWnd, L"SpeakerSliderWnd", 0x90000000, 0x80)) {
             CLogger::instance().logf(L"Error : create the volume slider failed");
             return;
         }

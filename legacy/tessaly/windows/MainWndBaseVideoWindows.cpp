@@ -52,14 +52,14 @@ void MainWndBase::createVideoWindows()
 {
     if (hasPresenterWindow() && winContainer(control(L"PresenterVideoWndContainer")) && !presenterWindow()) {
         auto *live = new CLiveAVWnd(m_hWnd); // deletes itself with its window
-        const HWND hwnd = live->Create(m_hWnd, L"LiveAVWnd", ChildStyle, win32::WS_EX_TOPMOST, 0, 0, 0, 0);
+        const HWND hwnd = DuiLib::CWindowWnd::CreateOrDelete(live, m_hWnd, L"LiveAVWnd", ChildStyle,
+                                                             win32::WS_EX_TOPMOST, 0, 0, 0, 0);
         if (hwnd) {
             m_presenterWnd = live;
             m_presenterHwnd = hwnd;
             hostWindow(L"PresenterVideoWndContainer", hwnd);
             win32::ShowWindow(hwnd, SW_HIDE);
         } else {
-            delete live;
             CLogger::instance().write(L"Error : create presenter video window failed");
         }
     }
@@ -71,9 +71,9 @@ CVideoStreamWnd *MainWndBase::ensureShareVideoWindow()
         return share;
     auto *share = new CVideoStreamWnd(false); // deletes itself with its window
     share->setLoadingText(QStringLiteral("最大化窗口刷新视频"));
-    const HWND hwnd = share->Create(m_hWnd, L"Share_VideoStreamWnd", ChildStyle, 0, 0, 0, 0, 0);
+    const HWND hwnd = DuiLib::CWindowWnd::CreateOrDelete(share, m_hWnd, L"Share_VideoStreamWnd", ChildStyle, 0,
+                                                         0, 0, 0, 0);
     if (!hwnd) {
-        delete share;
         m_shareVideoWnd = nullptr;
         m_shareVideoHwnd = 0;
         CLogger::instance().write(L"Error : create share video window failed");
@@ -227,9 +227,9 @@ CLiveAVWnd *MainWndBase::ensureFloatVideoWindow()
         return floating;
     auto *floating = new CLiveAVWnd(m_hWnd); // deletes itself with its window
     floating->setFloating();
-    const HWND hwnd = floating->Create(0, L"FloatVideoWnd", WS_POPUPWINDOW, win32::WS_EX_TOPMOST, 0, 0, 500, 373);
+    const HWND hwnd = DuiLib::CWindowWnd::CreateOrDelete(floating, 0, L"FloatVideoWnd", WS_POPUPWINDOW,
+                                                         win32::WS_EX_TOPMOST, 0, 0, 500, 373);
     if (!hwnd) {
-        delete floating;
         CLogger::instance().write(L"Error : create float video window failed");
         return nullptr;
     }

@@ -107,9 +107,8 @@ HWND PublicModeViewerWnd::ensureLiveVideoWindow()
     if (liveVideoWindow())
         return m_liveVideo;
     auto *view = new CVideoStreamWnd(false); // deletes itself with its window
-    m_liveVideo = view->Create(m_hWnd, L"Share_VideoStreamWnd", 0x56000000, 0);
+    m_liveVideo = DuiLib::CWindowWnd::CreateOrDelete(view, m_hWnd, L"Share_VideoStreamWnd", 0x56000000, 0);
     if (!m_liveVideo) {
-        delete view;
         m_liveView = nullptr;
         return 0;
     }

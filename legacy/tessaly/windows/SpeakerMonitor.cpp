@@ -13,10 +13,9 @@ namespace tessaly {
 SpeakerMonitor::SpeakerMonitor(HWND owner, CWinContainerUI *container)
 {
     auto *monitor = new CMonitorContainerWnd;
-    const HWND hwnd = monitor->Create(owner, L"MonitorContainerWnd", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0,
-                                      0, 0, 0);
+    const HWND hwnd = DuiLib::CWindowWnd::CreateOrDelete(monitor, owner, L"MonitorContainerWnd",
+                                                         WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, 0, 0, 0);
     if (!hwnd) {
-        delete monitor;
         CLogger::instance().write(L"Error : create student monitor window failed");
         return;
     }

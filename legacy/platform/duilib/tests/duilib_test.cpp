@@ -308,6 +308,48 @@ TEST_F(DuiLibTest, CloseBtnClosesAndShowModalReturnsTheCloseResult)
     ::DestroyWindow(owner);
 }
 
+// A window made with new whose creation fails is gone afterwards, deleted exactly once: by its own
+// final message when its window got that far, else by CreateOrDelete.
+TEST_F(DuiLibTest, AFailedCreationDeletesTheWindowObjectExactlyOnce)
+{
+    struct CountedWnd : MainWnd
+    {
+        using MainWnd::MainWnd;
+        ~CountedWnd() override { ++*deletions; }
+        int *deletions = nullptr;
+    };
+    MainWnd gone;
+    ASSERT_NE(gone.Create(0, L"Gone", UI_WNDSTYLE_FRAME, 0), 0u);
+    const HWND stale = gone;
+    ::DestroyWindow(stale);
+    duitest::settle();
+
+    const struct
+    {
+        const char *name;
+        bool deleteOnFinal;
+        const char *skin;
+        HWND parent;
+        bool skinRead;
+    } cases[] = {
+        {"deletes itself, its skin missing", true, "Missing.xml", 0, true},
+        {"kept by its caller, its skin missing", false, "Missing.xml", 0, true},
+        {"deletes itself, a parent that is gone", true, "Main.xml", stale, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        qortest::LogCapture log;
+        int deletions = 0;
+        auto *window = new CountedWnd(QString::fromLatin1(c.skin));
+        window->deletions = &deletions;
+        window->deleteOnFinal = c.deleteOnFinal;
+        EXPECT_EQ(CWindowWnd::CreateOrDelete(window, c.parent, L"Failing", UI_WNDSTYLE_DIALOG, 0), HWND(0));
+        duitest::settle();
+        EXPECT_EQ(deletions, 1);
+        EXPECT_EQ(log.contains("cannot load the skin"), c.skinRead);
+    }
+}
+
 TEST_F(DuiLibTest, PrivateMessagesComeOnlyFromThisProcess)
 {
     MainWnd wnd;
