@@ -44,6 +44,18 @@ protected:
         return false;
     }
 
+    // The teacher's camera publishing "t1_1" once its start beacon has come; null when none came.
+    RtcCameraCaptureAdapter *publishingCamera()
+    {
+        auto *camera = static_cast<RtcCameraCaptureAdapter *>(StreamContext::createCameraCaptureAdapter());
+        camera->setDeviceId("camera-0", "microphone-0");
+        camera->addPublishStream("t1_1");
+        camera->start();
+        camera->enableSendStream(true);
+        const bool started = sink.waitFor([this](const QList<Beacon> &) { return arrived("subopt", "start_publish"); });
+        return started ? camera : nullptr;
+    }
+
     qortest::ReportSink sink;
 };
 
@@ -51,12 +63,8 @@ protected:
 
 TEST_F(RtcReportsTest, PublishPullQualityAndStallBeaconsReachTheReportServer)
 {
-    auto *camera = static_cast<RtcCameraCaptureAdapter *>(StreamContext::createCameraCaptureAdapter());
-    camera->setDeviceId("camera-0", "microphone-0");
-    camera->addPublishStream("t1_1");
-    camera->start();
-    camera->enableSendStream(true);
-    ASSERT_TRUE(sink.waitFor([this](const QList<Beacon> &) { return arrived("subopt", "start_publish"); }));
+    RtcCameraCaptureAdapter *camera = publishingCamera();
+    ASSERT_NE(camera, nullptr) << "no start_publish beacon";
 
     QFrame frame;
     std::unique_ptr<PlayerAdapter> player(StreamContext::createPlayerAdapter());
@@ -107,12 +115,8 @@ TEST_F(RtcReportsTest, PublishPullQualityAndStallBeaconsReachTheReportServer)
 
 TEST_F(RtcReportsTest, StoppingAPublishingCaptureReportsThePublishStop)
 {
-    auto *camera = static_cast<RtcCameraCaptureAdapter *>(StreamContext::createCameraCaptureAdapter());
-    camera->setDeviceId("camera-0", "microphone-0");
-    camera->addPublishStream("t1_1");
-    camera->start();
-    camera->enableSendStream(true);
-    ASSERT_TRUE(sink.waitFor([this](const QList<Beacon> &) { return arrived("subopt", "start_publish"); }));
+    RtcCameraCaptureAdapter *camera = publishingCamera();
+    ASSERT_NE(camera, nullptr) << "no start_publish beacon";
 
     camera->stop();
     ASSERT_TRUE(sink.waitFor([this](const QList<Beacon> &) { return arrived("subopt", "stop_publish"); }));
