@@ -15,6 +15,8 @@
 #include "win32/msg/WindowState.h"
 #include "win32/shell/Shell.h"
 
+#include <QDir>
+
 #include <algorithm>
 
 namespace tessaly {
@@ -234,7 +236,8 @@ bool CMainWnd::showRecordFolderTip()
     CGlobalContext *context = CGlobalContext::instance();
     if (context->languageTable().isEmpty())
         return false;
-    showCaptureTip(languageText(361, L""), context->options().recordpath.toQString() + QLatin1Char('\\'), 0xFF363C42);
+    // The link opens the folder, so it ends in this system's separator.
+    showCaptureTip(languageText(361, L""), context->options().recordpath.toQString() + QDir::separator(), 0xFF363C42);
     return true;
 }
 

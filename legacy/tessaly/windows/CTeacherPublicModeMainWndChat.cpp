@@ -14,6 +14,8 @@
 #include "win/WinUser.h"
 #include "win32/msg/WindowState.h"
 
+#include <QDir>
+
 namespace tessaly {
 
 bool CTeacherPublicModeMainWnd::onFeatureNotify(DuiLib::TNotifyUI &msg)
@@ -95,8 +97,9 @@ bool CTeacherPublicModeMainWnd::onFeatureClick(const CString &name)
         // The tip's text lives only in the language table: without one there is nothing to say.
         if (CGlobalContext::instance()->languageTable().isEmpty())
             return true;
+        // The link opens the folder, so it ends in this system's separator.
         showCaptureTip(languageText(361, L""),
-                       CGlobalContext::instance()->options().recordpath.toQString() + QLatin1Char('\\'), 0xFF363C42);
+                       CGlobalContext::instance()->options().recordpath.toQString() + QDir::separator(), 0xFF363C42);
         return true;
     }
     if (name == L"UploadFileBtn") {

@@ -143,7 +143,7 @@ TEST_F(TeacherPublicModeWindowTest, TheRecordAnswerButtonPointsAtTheRecordingFol
     const HWND tip = captureTip();
     ASSERT_TRUE(tip);
     EXPECT_TRUE(win32::IsWindowVisible(tip));
-    EXPECT_TRUE(logText().mid(start).contains(mainwndtest::shownText(361, "") + " /tmp/recordings\\"))
+    EXPECT_TRUE(logText().mid(start).contains(mainwndtest::shownText(361, "") + " /tmp/recordings/"))
         << logText().mid(start).toStdString();
 }
 
