@@ -111,6 +111,8 @@ void RoomImpl::init(Virovovu::eRole role, Virovovu::IRoomNotifyCallBack *notify,
             Qt::UniqueConnection);
     connect(&m_messageService, &net::RoomMessageService::OnRoomExited, this, &RoomImpl::OnRoomExited,
             Qt::UniqueConnection);
+    connect(&m_messageService, &net::RoomMessageService::OnDestoryRoom, this, &RoomImpl::OnRoomDestory,
+            Qt::UniqueConnection);
     connect(&m_messageService, &net::RoomMessageService::OnRoomErrorInfo, this, &RoomImpl::OnRoomErrorInfo,
             Qt::UniqueConnection);
 }
@@ -224,6 +226,19 @@ void RoomImpl::OnRoomExited(int reason)
         if (m_operate)
             m_operate->onLeaveFailed(reason, QString());
         VLOG("exit room fail!!");
+    }
+}
+
+void RoomImpl::OnRoomDestory(qint32 code, const QString &text)
+{
+    if (!m_operate)
+        return;
+    if (code != 0) {
+        m_operate->onDestoryRoomFail(code, QStringLiteral("destory room fail!"));
+        VLOG("destory room fail!!");
+    } else {
+        m_operate->onDestoryRoom(text);
+        VLOG("destory room success!!");
     }
 }
 

@@ -117,6 +117,7 @@ signals:
 private slots:
     void onEnterRoomCompleted(const QString &roomId, int userid, qint32 permission, int errCode, QString errMsg);
     void OnRoomExited(int reason);
+    void OnRoomDestory(qint32 code, const QString &text);
     void OnRoomErrorInfo(const QString &info);
 
 private:

@@ -30,9 +30,14 @@ public:
 
 signals:
     void onEnterRoomCompleted(const QString &roomId, int userid, qint32 permission, int errCode, QString errMsg);
-    // Nothing in this library emits these two; the room listens to them.
+    // Nothing in this library emits the others; the room connects three of them. The remote mouse
+    // action notice is not declared: its argument's type is defined nowhere here, and nothing
+    // emits or connects it.
     void OnRoomExited(int reason);
+    void OnDestoryRoom(qint32 code, const QString &roomId);
     void OnRoomErrorInfo(const QString &info);
+    void notifyDisconnection();
+    void notifyReConnection();
 
 private:
     RoomImpl *m_room = nullptr;

@@ -5,7 +5,10 @@
 #include "interface/VirovovuImpl.h"
 #include "devices/smartpen/TestPad.h"
 #include "interface/tests/HostFakes.h"
+#include "net/RoomMessageService.h"
 #include "user/RoomData.h"
+
+#include "TestSupport.h"
 
 #include <QFile>
 #include <QFrame>
@@ -141,6 +144,24 @@ TEST_F(RoomTest, OfflineEnterAndLeaveReportAtOnceWithAFreshUserFolder)
     EXPECT_EQ(operate.leaveSuccesses, 1);
     EXPECT_TRUE(operate.leaveFailures.isEmpty());
     EXPECT_FALSE(RoomImpl::behind(room)->isEntered());
+    room->uninit();
+    room->Release();
+}
+
+// The service's room-destroyed notice: a code of 0 hands the host the room's text, any other
+// code the failure with its own text; each is logged.
+TEST_F(RoomTest, TheServicesRoomDestroyedNoticeReachesTheHost)
+{
+    Virovovu::IRoom *room = createRoom();
+    room->init(Virovovu::RoleTeacher, &notify, &operate, false, false, false);
+    net::RoomMessageService *service = RoomImpl::behind(room)->messageService();
+    qortest::LogCapture log;
+    emit service->OnDestoryRoom(0, QStringLiteral("555"));
+    emit service->OnDestoryRoom(7, QStringLiteral("555"));
+    EXPECT_EQ(operate.destroyed, QStringList{QStringLiteral("555")});
+    EXPECT_EQ(operate.destroyFailures, (QList<QPair<int, QString>>{{7, QStringLiteral("destory room fail!")}}));
+    EXPECT_TRUE(log.contains(QStringLiteral("destory room success!!")));
+    EXPECT_TRUE(log.contains(QStringLiteral("destory room fail!!")));
     room->uninit();
     room->Release();
 }
