@@ -108,6 +108,8 @@ protected:
             wnd_->Close(0);
         duitest::settle();
         win32::setWinHttpTransport(win32::WinHttpTransport{});
+        // The stand-in main window goes with the fixture: later tests must not own windows by it.
+        CGlobalContext::instance()->setMainWindow(0);
     }
 
     void login(TestHttpServer::Response response)

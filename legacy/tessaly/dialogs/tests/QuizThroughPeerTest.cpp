@@ -14,6 +14,7 @@
 #include "DialogTestSupport.h"
 #include "Win32TestSupport.h"
 
+#include <QScopeGuard>
 #include <QDir>
 #include <QTextCodec>
 
@@ -70,6 +71,8 @@ TEST(QuizThroughPeer, TeacherStartsStudentsAnswerByClicksAndTheStopBringsTheResu
     MainWindowStandIn owner;
     const HWND ownerHandle = owner.Create(0, L"MainWnd", 0x90000000, 0);
     ASSERT_TRUE(ownerHandle);
+    // The stand-in main window goes with this test: later tests must not own windows by it.
+    const auto forgetOwner = qScopeGuard([ctx] { ctx->setMainWindow(0); });
     auto actAs = [&](std::uint32_t id) {
         ctx->userInfo().userId = id;
         ctx->setMainWindow(ownerHandle);

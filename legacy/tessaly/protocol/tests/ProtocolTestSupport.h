@@ -37,6 +37,10 @@ struct Client
     ~Client()
     {
         protocol.stop();
+        // The window goes with the client: later tests must not post to or own windows by it.
+        tessaly::CGlobalContext *context = tessaly::CGlobalContext::instance();
+        if (context->mainWindow() == window.window.hwnd())
+            context->setMainWindow(0);
         QCoreApplication::processEvents();
         for (const MSG &m : window.messages)
             tessaly::releaseProtocolMessage(m.message, m.wParam, m.lParam);
