@@ -10,12 +10,6 @@
 
 namespace net {
 
-bool ClassMessager::setController(MessageController *controller)
-{
-    m_controller = controller;
-    return true;
-}
-
 int ClassMessager::OnEnterClass(parlo::ClassEnter_S2C *result)
 {
     ConnectMessager *connect = m_controller ? m_controller->connectMessager() : nullptr;

@@ -10,12 +10,6 @@
 
 namespace net {
 
-bool ConnectMessager::setController(MessageController *controller)
-{
-    m_controller = controller;
-    return true;
-}
-
 void ConnectMessager::setEnterParams(const parlo::ClassEnter_C2S *params)
 {
     if (!params)

@@ -1,6 +1,7 @@
 #pragma once
 // The connection manager's sink of one room: keeps the room's enter parameters, enters the class
 // once logged in, and reports a failed login as a failed enter.
+#include "net/Messager.h"
 #include "parlo/CClassMgr.h"
 #include "parlo/CConnectMgr.h"
 
@@ -9,15 +10,13 @@
 namespace net {
 
 using parlo::IConnectSink;
-class MessageController;
 
-class ConnectMessager : public QObject, public IConnectSink
+class ConnectMessager : public QObject, public IConnectSink, public Messager
 {
     Q_OBJECT
 public:
     explicit ConnectMessager(QObject *parent = nullptr) : QObject(parent) {}
 
-    bool setController(MessageController *controller);
     // Copied, texts included; the next login enters the class with them.
     void setEnterParams(const parlo::ClassEnter_C2S *params);
     // For the class messager: whether an enter answer is this room's own (once per enter sent).
@@ -32,7 +31,6 @@ public:
 
 private:
     parlo::ClassEnter_C2S m_enterParams;
-    MessageController *m_controller = nullptr;
     // Rooms share one connection, and every room's sinks hear every login and every enter
     // answer: only a room that asked to enter (and was not logged out since) enters, after each
     // login (a relogin after a lost connection too), and hears only its own enter's answer.

@@ -29,12 +29,6 @@ ResponseManager *responseOf(const MessageController *controller)
 
 } // namespace
 
-bool VirovovuMessager::setController(MessageController *controller)
-{
-    m_controller = controller;
-    return true;
-}
-
 int VirovovuMessager::OnVirovovuMouseMsg(parlo::VirovovuMouseMsg_S2C *answer)
 {
     return handOn(responseOf(m_controller), &ResponseManager::onResponseVirovovuMouseMsg, answer);

@@ -1,6 +1,7 @@
 #pragma once
 // The whiteboard packet manager's sink of one room: hands the eight kinds the whiteboard acts on
 // to the room's response or notify manager; the other kinds end here.
+#include "net/Messager.h"
 #include "parlo/CVirovovuMgr.h"
 
 #include <QObject>
@@ -8,15 +9,12 @@
 namespace net {
 
 using parlo::IVirovovuSink;
-class MessageController;
 
-class VirovovuMessager : public QObject, public IVirovovuSink
+class VirovovuMessager : public QObject, public IVirovovuSink, public Messager
 {
     Q_OBJECT
 public:
     explicit VirovovuMessager(QObject *parent = nullptr) : QObject(parent) {}
-
-    bool setController(MessageController *controller);
 
     // Records that come while the controller has no managers (before init, after the room's
     // uninit) are dropped.
@@ -27,9 +25,6 @@ public:
     int OnNotifyUpdateVirovovuMsg(parlo::NotifyUpdateVirovovuMsg_S2C *notice) override;
     int OnNotifySetPermission(parlo::NotifySetPermisson_S2C *notice) override;
     int OnNotifyVirovovuMouseMove(parlo::NotifyVirovovuMouseMove_S2C *notice) override;
-
-private:
-    MessageController *m_controller = nullptr;
 };
 
 } // namespace net
