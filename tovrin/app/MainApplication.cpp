@@ -100,6 +100,7 @@ QDir updaterDataDir()
         QDir d(QStandardPaths::writableLocation(QStandardPaths::DataLocation));
         const QString name = app::MainApplication::instance() ? app::MainApplication::instance()->localServerName()
                                                               : QString();
+        // The log set-up normally made the location already; without it the one-level mkdir below fails.
         QDir().mkpath(d.absolutePath());
         d.mkdir(name);
         d.cd(name);
@@ -273,6 +274,7 @@ bool MainApplication::parseConfig()
     // The proxy that EnableProxy turns on is a setting, with the former fixed address as default.
     proxyHost_ = s.value(QStringLiteral("ProxyHost"), QStringLiteral("127.0.0.1")).toString();
     proxyPort_ = s.value(QStringLiteral("ProxyPort"), 8888).toInt();
+    // Without a limit a transfer that stops sending would hold the updater for ever.
     bool timeoutOk = false;
     const int timeout = s.value(QStringLiteral("TransferTimeout"), 60).toInt(&timeoutOk);
     transferTimeout_ = timeoutOk && timeout > 0 ? timeout : 60;
