@@ -446,10 +446,11 @@ int CxRecorder::PutExternalFrame(const BYTE *data, int length, int width, int he
 {
     if (!m_bRecording)
         return 1;
-    // The scaler reads a whole bitmap of the given shape: only 24 and 32 bits, and only when the
-    // caller's bytes hold it.
-    if (!data || (bits != 24 && bits != 32) || width <= 0 || height <= 0 || length < 0 ||
-        size_t(length) < dibStride(width, bits) * size_t(height)) {
+    // The scaler reads a whole bitmap as 24 bits or, for any other bit count, 32: refused when
+    // the caller's bytes do not hold that much, so that it never reads past them.
+    const int readBits = (bits / 8) * 8 == 24 ? 24 : 32;
+    if (!data || width <= 0 || height <= 0 || length < 0 ||
+        size_t(length) < dibStride(width, readBits) * size_t(height)) {
         recorder::logPlain("Err: exterwnd frame refused: len = %d, wxh = %dx%d, bits = %d\r\n", length, width, height,
                            bits);
         return -1;

@@ -26,8 +26,8 @@ public:
     void Pause(int pause);
     void SetSpeaker(int on) { m_bSpeaker = on; }
     int SetMic(int on);
-    // Hands the recorder a picture of the caller's; -1 (nothing delivered) for a bit count other
-    // than 24 or 32 or fewer bytes than the picture needs.
+    // Hands the recorder a picture of the caller's; -1 (nothing delivered) when the bytes are
+    // fewer than the picture needs as the scaler reads it (24 bits, or 32 for any other count).
     int PutExternalFrame(const BYTE *data, int length, int width, int height, int bits, int flip);
     void ChangeWnd(HWND wnd);
     // The frame path: scale to the picture size and hand over; 0 when dropped, 1 otherwise.

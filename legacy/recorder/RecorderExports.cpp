@@ -38,8 +38,10 @@ RECORDER_API int Recorder_PauseInterWndCap(void *handle, int pause)
 RECORDER_API int Recorder_PutExterWndData(void *handle, unsigned char *data, int length, int width, int height,
                                           int bitsPerPixel, int flip)
 {
-    auto *r = static_cast<CxRecorder *>(handle);
-    return r ? r->PutExternalFrame(data, length, width, height, bitsPerPixel, flip) : 1;
+    // 1 always: a picture refused for its size is logged, not reported.
+    if (auto *r = static_cast<CxRecorder *>(handle))
+        r->PutExternalFrame(data, length, width, height, bitsPerPixel, flip);
+    return 1;
 }
 
 RECORDER_API int Recorder_ChangeWnd(void *handle, HWND wnd)

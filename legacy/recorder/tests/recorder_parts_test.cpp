@@ -401,9 +401,10 @@ TEST(CxRecorder, FramesBelowTwoThirdsOfTheCaptureSizeAreDropped)
     h.biWidth = 600;
     h.biHeight = 399;
     EXPECT_EQ(recorder.DeliverFrame(frame.data(), h, 1), 0);
-    // The caller's pictures: only 24 and 32 bits, and only whole ones.
+    // The caller's pictures are read as 24 bits, or 32 for any other count, and only whole ones.
     EXPECT_EQ(recorder.PutExternalFrame(frame.data(), int(frame.size()), 600, 400, 32, 0), 1);
-    EXPECT_EQ(recorder.PutExternalFrame(frame.data(), int(frame.size()), 600, 400, 16, 0), -1);
+    EXPECT_EQ(recorder.PutExternalFrame(frame.data(), int(frame.size()), 600, 400, 16, 0), 1);
+    EXPECT_EQ(recorder.PutExternalFrame(frame.data(), 600 * 400 * 2, 600, 400, 16, 0), -1);
     EXPECT_EQ(recorder.PutExternalFrame(frame.data(), int(frame.size()) - 1, 600, 400, 32, 0), -1);
     EXPECT_EQ(recorder.PutExternalFrame(nullptr, 0, 600, 400, 24, 0), -1);
     EXPECT_EQ(recorder.SetMic(0), -1); // no mixing filter

@@ -232,40 +232,51 @@ TEST_F(RecorderHost, PauseFreezesThePictureWhileTheSoundGoesOn)
     EXPECT_GT(probe::tone(sound, 440, 2.0, 3.3), kPresent);
 }
 
-TEST_F(RecorderHost, ExternalFramesOfTwentyFourAndThirtyTwoBitsAppear)
+TEST_F(RecorderHost, ExternalFramesAppearReadAsTwentyFourOrThirtyTwoBits)
 {
     void *h = m_api.Recorder_Create();
     _RecParam p = param(file("external.wmv"), 1);
     ASSERT_EQ(m_api.Recorder_Start(h, 1, p), 1);
     m_api.Recorder_PauseInterWndCap(h, 1);
-    // Green as 24-bit rows (padded to 4 bytes), then blue as 32-bit, both bottom-up.
+    // Green as 24-bit rows (padded to 4 bytes), then blue as 32-bit, then red named 16 bits but
+    // laid out in 32 (any count but 24 is read so), all bottom-up.
     const int stride24 = (kCapW * 3 + 3) / 4 * 4;
-    std::vector<unsigned char> green(size_t(stride24) * kCapH, 0), blue(size_t(kCapW) * kCapH * 4, 0);
+    std::vector<unsigned char> green(size_t(stride24) * kCapH, 0), blue(size_t(kCapW) * kCapH * 4, 0),
+        red(blue.size(), 0);
     for (int y = 0; y < kCapH; ++y)
         for (int x = 0; x < kCapW; ++x) {
             green[size_t(y) * stride24 + size_t(x) * 3 + 1] = 255;
             blue[(size_t(y) * kCapW + size_t(x)) * 4 + 0] = 255;
+            red[(size_t(y) * kCapW + size_t(x)) * 4 + 2] = 255;
         }
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 3000) {
-        if (t.elapsed() < 1500)
+    while (t.elapsed() < 3600) {
+        if (t.elapsed() < 1200)
             EXPECT_EQ(m_api.Recorder_PutExterWndData(h, green.data(), int(green.size()), kCapW, kCapH, 24, 1), 1);
-        else
+        else if (t.elapsed() < 2400)
             EXPECT_EQ(m_api.Recorder_PutExterWndData(h, blue.data(), int(blue.size()), kCapW, kCapH, 32, 1), 1);
+        else
+            EXPECT_EQ(m_api.Recorder_PutExterWndData(h, red.data(), int(red.size()), kCapW, kCapH, 16, 1), 1);
         QTest::qWait(50);
     }
-    // What cannot be read whole is refused: 16 bits, and fewer bytes than the picture needs.
-    EXPECT_EQ(m_api.Recorder_PutExterWndData(h, blue.data(), int(blue.size()), kCapW, kCapH, 16, 1), -1);
-    EXPECT_EQ(m_api.Recorder_PutExterWndData(h, green.data(), int(green.size()) - 1, kCapW, kCapH, 24, 1), -1);
-    EXPECT_EQ(m_api.Recorder_PutExterWndData(h, green.data(), int(green.size()), kCapW, kCapH, 32, 1), -1);
+    // What cannot be read whole is refused, logged and still answered 1: fewer bytes than the
+    // picture needs as 24 or as 32 bits.
+    const int refusedBefore = logText().count("Err: exterwnd frame refused");
+    EXPECT_EQ(m_api.Recorder_PutExterWndData(h, green.data(), int(green.size()) - 1, kCapW, kCapH, 24, 1), 1);
+    EXPECT_EQ(m_api.Recorder_PutExterWndData(h, green.data(), int(green.size()), kCapW, kCapH, 32, 1), 1);
+    EXPECT_EQ(m_api.Recorder_PutExterWndData(h, green.data(), int(green.size()), kCapW, kCapH, 16, 1), 1);
+    EXPECT_EQ(logText().count("Err: exterwnd frame refused") - refusedBefore, 3) << logText().toStdString();
     m_api.Recorder_Destroy(h);
-    const QRgb g = probe::frameAt(file("external.wmv"), 1.0).pixel(kCapW / 2, kCapH / 2);
-    const QRgb b = probe::frameAt(file("external.wmv"), 2.5).pixel(kCapW / 2, kCapH / 2);
+    const QRgb g = probe::frameAt(file("external.wmv"), 0.8).pixel(kCapW / 2, kCapH / 2);
+    const QRgb b = probe::frameAt(file("external.wmv"), 2.0).pixel(kCapW / 2, kCapH / 2);
+    const QRgb r = probe::frameAt(file("external.wmv"), 3.2).pixel(kCapW / 2, kCapH / 2);
     EXPECT_GT(qGreen(g), 180);
     EXPECT_LT(qRed(g), 80);
     EXPECT_GT(qBlue(b), 180);
     EXPECT_LT(qGreen(b), 80);
+    EXPECT_GT(qRed(r), 180);
+    EXPECT_LT(qBlue(r), 80);
 }
 
 TEST_F(RecorderHost, ASecondStartLeavesTwoWholeFiles)
