@@ -9,6 +9,8 @@
 #include "parlo/CTransactMgr.h"
 #include "user/RoomData.h"
 
+#include "logtext/LoggedMessage.h"
+
 #include <QDateTime>
 
 namespace {
@@ -17,6 +19,8 @@ std::int32_t g_seq = 0;
 
 ResponseManager::ResponseManager(RoomImpl *room) : m_room(room)
 {
+    // An unanswered pull is asked again, then given up and ended: a lost answer would otherwise
+    // leave the host inside the pull and the page without its stored strokes for good.
     m_retry.setSingleShot(true);
     m_retry.setInterval(RetryMs);
     QObject::connect(&m_retry, &QTimer::timeout, [this] { OnRequestStaticStrokeTimeout(); });
@@ -55,10 +59,12 @@ void ResponseManager::internalrequestPatchedMouseMsg()
         VLOG("room sync disabled because class is not started");
         return;
     }
+    RoomData *room = RoomData::instance();
+    if (room->getCurrentAreaId().isEmpty())
+        return;
     parlo::IVirovovuMgr *manager = parlo::TransactVirovovuMgr();
     if (!manager)
         return;
-    RoomData *room = RoomData::instance();
     parlo::ReqVirovovuMsg_C2S request;
     request.uid = std::uint32_t(room->getUserId());
     request.cid = legacy::roomCid(room->getRoomId());
@@ -74,8 +80,8 @@ void ResponseManager::internalrequestPatchedMouseMsg()
     manager->ReqVirovovuMsg(&request);
     m_lastSent = request;
     m_retry.start();
-    VLOG("internalrequestPatchedMouseMsg, ReqVirovovuMsg_C2S send, (seq|redis_id|page_type_id), %d|%d|%s",
-        request.seq_id, request.rds_id, request.page_type_id.c_str());
+    qDebug("internalrequestPatchedMouseMsg, ReqVirovovuMsg_C2S send, (seq|redis_id|page_type_id), %d|%d|%s\n",
+           request.seq_id, request.rds_id, loggedMessage(request.page_type_id).c_str());
 }
 
 void ResponseManager::send(parlo::ReqVirovovuMsg_C2S request)
@@ -87,8 +93,8 @@ void ResponseManager::send(parlo::ReqVirovovuMsg_C2S request)
     manager->ReqVirovovuMsg(&request);
     m_lastSent = request;
     m_retry.start();
-    VLOG("requestPatchedMouseMsg while response, ReqVirovovuMsg_C2S send, (seq|redis_id|page_type_id), %d|%d|%s",
-        request.seq_id, request.rds_id, request.page_type_id.c_str());
+    qDebug("requestPatchedMouseMsg while response, ReqVirovovuMsg_C2S send, (seq|redis_id|page_type_id), %d|%d|%s\n",
+           request.seq_id, request.rds_id, loggedMessage(request.page_type_id).c_str());
 }
 
 void ResponseManager::OnRequestStaticStrokeTimeout()
@@ -145,39 +151,54 @@ bool ResponseManager::mergeStroke(const BrushDataPtr &stroke, int &count)
 
 void ResponseManager::onResponseVirovovuMsg(const parlo::ReqVirovovuMsg_S2C &response)
 {
-    // An answer to an older request, or after its pull ended, is dropped before anything is told.
+    // Judged before the host hears anything, so that it hears one Begin and one End per pull: an
+    // answer to an older request, or one after its pull ended, neither begins nor ends one.
     if (response.seq_id != g_seq || !m_pulling) {
-        VLOG("ResponseManager onResponseVirovovuMsg drop Data for seqID bad, seq(net:local), %d:%d", response.seq_id,
-             g_seq);
+        if (response.brushes.empty()) {
+            qDebug("ResponseManager onResponseVirovovuMsg drop Data for seqID bad, seq(net:local), "
+                   "(page_type_id:page_id:id:brush_count:redisId:point_count) %d:%d",
+                   response.seq_id, g_seq);
+        } else {
+            const parlo::SBrushDataEx &first = response.brushes.front();
+            qDebug("ResponseManager onResponseVirovovuMsg drop Data for seqID bad, seq(net:local), "
+                   "(page_type_id:page_id:id:brush_count:redisId:point_count) %d:%d, %s:%d:%d:%d:%d:%d",
+                   response.seq_id, g_seq, loggedMessage(response.page_type_id).c_str(), first.brush.page_id,
+                   first.brush.id, int(response.brushes.size()), first.rds_idx, first.brush.point_cnt);
+        }
         return;
     }
     m_retry.stop();
     if (response.rsp_code != 0) {
-        VLOG("[virovovu]ResponseManager::onResponseVirovovuMsg return error %d", response.rsp_code);
+        qWarning("[virovovu]ResponseManager::onResponseVirovovuMsg return error %d", response.rsp_code);
         endPull();
+        // Kept, the strokes of the failed pull would land on the page of the next one.
         m_pendingStrokes.clear();
         return;
     }
     QString areaId;
     int pageId = 0;
-    // The strokes go to the page this pull asked for.
+    // The answer to the latest request belongs to the page that request named.
     legacy::parsePageKey(QString::fromStdString(m_lastSent.page_type_id), areaId, pageId);
+    const std::string pageKey = loggedMessage(m_lastSent.page_type_id);
     bool complete = response.max_rds_id == -1;
-    if (!complete && response.brushes.empty()) {
-        VLOG("[virovovu]ResponseManager::onResponseVirovovuMsg, something bad happend");
+    if (complete) {
+        qDebug("ResponseManager::onResponseVirovovuMsg, no record,  cid:page_type_id:seq %lld:%s:%d",
+               static_cast<long long>(response.cid), loggedMessage(response.page_type_id).c_str(), response.seq_id);
+    } else if (response.brushes.empty()) {
+        qWarning("[virovovu]ResponseManager::onResponseVirovovuMsg, something bad happend");
         endPull();
+        // As for a refused answer: nothing collected outlives its pull.
         m_pendingStrokes.clear();
         return;
-    }
-    if (!complete) {
+    } else {
         if (!m_begun && m_room)
             m_room->pullStaticStrokesBegin();
         m_begun = true;
+        qDebug("ResponseManager::onResponseVirovovuMsg continue, detail is seq:pagetypeid:stroke_count : %d:%s:%d",
+               response.seq_id, pageKey.c_str(), int(m_pendingStrokes.size()));
         int last = 0;
         for (const parlo::SBrushDataEx &element : response.brushes) {
             BrushDataPtr stroke = legacy::fromPacket(element.brush);
-            if (!stroke)
-                continue;
             stroke->setRedisId(element.rds_idx);
             int count = 0;
             if (response.msg_status == 1 || response.msg_status == 2)
@@ -202,10 +223,10 @@ void ResponseManager::onResponseVirovovuMsg(const parlo::ReqVirovovuMsg_S2C &res
             return;
         }
     }
-    VLOG("ResponseManager::onResponseVirovovuMsg done, detail is seq:pagetypeid:stroke_count : %d:%s:%d",
-         response.seq_id, m_lastSent.page_type_id.c_str(), int(m_pendingStrokes.size()));
     VirovovuImpl *area = m_room ? m_room->findArea(areaId) : nullptr;
     if (area && area->pageManager()) {
+        qInfo("ResponseManager::onResponseVirovovuMsg done, detail is seq:pagetypeid:stroke_count : %d:%s:%d",
+              response.seq_id, pageKey.c_str(), int(m_pendingStrokes.size()));
         PageManager *pages = area->pageManager();
         // Own strokes the service never stored (drawn while the connection was lost) stay on
         // the page; those the pull does not bring back are sent again.
@@ -231,6 +252,7 @@ void ResponseManager::onResponseVirovovuMsg(const parlo::ReqVirovovuMsg_S2C &res
             legacy::sendMessage(*stroke);
         }
     }
+    // Also when the area is gone: the strokes belong to this pull only, and its end is heard.
     m_pendingStrokes.clear();
     endPull();
 }
@@ -243,7 +265,7 @@ void ResponseManager::resendUnstoredAfterPull(const QString &areaId, int pageId)
 void ResponseManager::onResponseVirovovuMouseMsg(const parlo::VirovovuMouseMsg_S2C &response)
 {
     if (response.rsp_code != 0) {
-        VLOG("ResponseManager::onResponseVirovovuMouseMsg, with error accured");
+        qWarning("ResponseManager::onResponseVirovovuMouseMsg, with error accured");
         return;
     }
     QString areaId;

@@ -254,14 +254,20 @@ TEST_F(RoomOnServer, EveryPullEndsOnceForTheHost)
         const char *name;
         std::function<void(LegacyWhiteboardProtocol &)> arrange;
         int requests; // pulls the service sees
+        const char *logLine;
     };
     const QList<Case> cases{
-        {"empty page", [](LegacyWhiteboardProtocol &) {}, 1},
-        {"two lost answers", [](LegacyWhiteboardProtocol &p) { p.dropReplies(0x80003, 2); }, 3},
-        {"never answered", [](LegacyWhiteboardProtocol &p) { p.dropReplies(0x80003, 100); }, 6},
-        {"stale answers", [](LegacyWhiteboardProtocol &p) { p.setStalePullSeq(true); }, 6},
-        {"refused", [](LegacyWhiteboardProtocol &p) { p.setPullRefusal(8); }, 1},
+        {"empty page", [](LegacyWhiteboardProtocol &) {}, 1,
+         "ResponseManager::onResponseVirovovuMsg, no record,  cid:page_type_id:seq "},
+        {"two lost answers", [](LegacyWhiteboardProtocol &p) { p.dropReplies(0x80003, 2); }, 3, "asked again (2)"},
+        {"never answered", [](LegacyWhiteboardProtocol &p) { p.dropReplies(0x80003, 100); }, 6, "given up"},
+        {"stale answers", [](LegacyWhiteboardProtocol &p) { p.setStalePullSeq(true); }, 6,
+         "ResponseManager onResponseVirovovuMsg drop Data for seqID bad, seq(net:local), "
+         "(page_type_id:page_id:id:brush_count:redisId:point_count) "},
+        {"refused", [](LegacyWhiteboardProtocol &p) { p.setPullRefusal(8); }, 1,
+         "[virovovu]ResponseManager::onResponseVirovovuMsg return error 8"},
     };
+    QFrame frame;
     for (const Case &c : cases) {
         acc.clearReceived();
         c.arrange(accProtocol);
@@ -269,16 +275,39 @@ TEST_F(RoomOnServer, EveryPullEndsOnceForTheHost)
         hostfake::Operate op;
         Virovovu::IRoom *room = createRoom(Virovovu::RoleTeacher, heard, op);
         RoomImpl::behind(room)->getResponseManager()->setRetryInterval(60);
+        VirovovuImpl area; // the entered room pulls the page of its current area
+        area.init(nullptr, QStringLiteral("doc"), room, &frame);
+        qortest::LogCapture log;
         room->enter(101, QStringLiteral("123"), Virovovu::roomType(0), QString());
         ASSERT_TRUE(processUntil([&] { return op.pullEnds > 0; }, 5000)) << c.name;
         processUntil([] { return false; }, 300);
         EXPECT_EQ(op.pulls, QStringList{QStringLiteral("end")}) << c.name;
         EXPECT_EQ(acc.received(0x80003).size(), c.requests) << c.name;
+        EXPECT_TRUE(log.contains(QString::fromUtf8(c.logLine))) << c.name << "\n" << log.text().toStdString();
+        area.uninit();
         close(room);
         accProtocol.dropReplies(0x80003, 0);
         accProtocol.setStalePullSeq(false);
         accProtocol.setPullRefusal(0);
     }
+}
+
+// Without an area there is no page to pull: the entered room asks for none and the host hears
+// of none. A stroke sent after the enter reaches the service behind any pull the enter sent.
+TEST_F(RoomOnServer, AnEnterWithoutAnAreaPullsNothing)
+{
+    Virovovu::IRoom *room = createRoom(Virovovu::RoleTeacher, notify, operate);
+    room->enter(101, QStringLiteral("123"), Virovovu::roomType(0), QString());
+    ASSERT_TRUE(processUntil([&] { return !operate.enterSuccesses.isEmpty(); }, 5000));
+    BrushData stroke;
+    stroke.setUserId(101);
+    stroke.setStrokeId(1);
+    stroke.setDocId(QStringLiteral("doc"));
+    legacy::sendMessage(stroke);
+    ASSERT_TRUE(processUntil([&] { return acc.received(0x80001).size() == 1; }, 5000));
+    EXPECT_EQ(acc.received(0x80003).size(), 0);
+    EXPECT_TRUE(operate.pulls.isEmpty());
+    close(room);
 }
 
 // A late pull of a page stored in batches of two strokes, one of them split into pieces of 30
@@ -289,11 +318,11 @@ TEST_F(RoomOnServer, APullOfSeveralBatchesRebuildsThePageWithItsSplitStroke)
     QFrame frame;
     frame.resize(400, 300);
     room->enter(101, QStringLiteral("123"), Virovovu::roomType(0), QString());
-    ASSERT_TRUE(processUntil([&] { return operate.pullEnds == 1; }, 5000));
+    ASSERT_TRUE(processUntil([&] { return !operate.enterSuccesses.isEmpty(); }, 5000));
     VirovovuImpl area;
     area.init(nullptr, QStringLiteral("doc"), room, &frame);
     area.showPage(1);
-    ASSERT_TRUE(processUntil([&] { return operate.pullEnds == 3; }, 5000));
+    ASSERT_TRUE(processUntil([&] { return operate.pullEnds == 2; }, 5000));
     operate.pulls.clear();
     operate.pullEnds = 0;
 
@@ -321,9 +350,15 @@ TEST_F(RoomOnServer, APullOfSeveralBatchesRebuildsThePageWithItsSplitStroke)
     accProtocol.setPullBatch(2);
     accProtocol.setPullMaxPoints(30);
     ResponseManager *pulls = RoomImpl::behind(room)->getResponseManager();
+    qortest::LogCapture log;
     pulls->forgetLastRequest();
     pulls->requestPatchedMouseMsgIfChanged();
     ASSERT_TRUE(processUntil([&] { return operate.pullEnds == 1; }, 5000));
+    for (const char *line : {"internalrequestPatchedMouseMsg, ReqVirovovuMsg_C2S send, (seq|redis_id|page_type_id), ",
+                             "ResponseManager::onResponseVirovovuMsg continue, detail is seq:pagetypeid:stroke_count : ",
+                             "requestPatchedMouseMsg while response, ReqVirovovuMsg_C2S send, (seq|redis_id|page_type_id), ",
+                             "ResponseManager::onResponseVirovovuMsg done, detail is seq:pagetypeid:stroke_count : "})
+        EXPECT_TRUE(log.contains(QString::fromUtf8(line))) << line;
     processUntil([] { return false; }, 200);
     EXPECT_EQ(operate.pulls, (QStringList{QStringLiteral("begin"), QStringLiteral("end")}));
     EXPECT_GT(acc.received(0x80003).size(), 3);
