@@ -18,7 +18,7 @@ PageManager *pagesOf(RoomImpl *room, const QString &areaId)
 
 } // namespace
 
-void NotifyManager::onNotifyVirovovuMouseMsg(const parlo::NotifyVirovovuMouseMsg_S2C &notice)
+void NotifyManager::onNotifyVirovovuMouseMessage(const parlo::NotifyVirovovuMouseMsg_S2C &notice)
 {
     QString areaId;
     int pageId = 0;
@@ -35,14 +35,14 @@ void NotifyManager::onNotifyVirovovuMouseMsg(const parlo::NotifyVirovovuMouseMsg
     default:
         return;
     }
-    PageManager *pages = pagesOf(m_room, areaId);
-    if (!pages) {
-        VLOG("NotifyManager::onNotifyVirovovuMouseMessage,ignore virovovu");
+    if (!m_room || !m_room->findArea(areaId)) {
+        qDebug("NotifyManager::onNotifyVirovovuMouseMessage,ignore virovovu");
         return;
     }
-    BrushDataPtr stroke = legacy::fromPacket(notice.brush);
-    if (!stroke)
+    PageManager *pages = pagesOf(m_room, areaId);
+    if (!pages)
         return;
+    BrushDataPtr stroke = legacy::fromPacket(notice.brush);
     stroke->setRedisId(notice.rds_idx);
     stroke->setDocId(areaId);
     pages->receiveStroke(stroke);
@@ -138,7 +138,7 @@ void NotifyManager::notifyDisconnection()
     if (m_room)
         m_room->markAreasDisconnected();
     if (Virovovu::IRoomNotifyCallBack *notify = m_room ? m_room->notifyCallBack() : nullptr) {
-        VLOG("[virovovu]NotifyManager notifyDisconnection");
+        qWarning("[virovovu]NotifyManager notifyDisconnection");
         notify->notifyDisconnection();
     }
 }

@@ -15,7 +15,7 @@ class NotifyManager
 public:
     explicit NotifyManager(RoomImpl *room) : m_room(room) {}
 
-    void onNotifyVirovovuMouseMsg(const parlo::NotifyVirovovuMouseMsg_S2C &notice);
+    void onNotifyVirovovuMouseMessage(const parlo::NotifyVirovovuMouseMsg_S2C &notice);
     void onNotifyUpdateVirovovuStatus(const parlo::NotifyUpdateVirovovuStatus_S2C &notice);
     void onNotifyUpdateVirovovuMsg(const parlo::NotifyUpdateVirovovuMsg_S2C &notice);
     // A change of the local user's rights; other users' changes are ignored.

@@ -36,7 +36,7 @@ int VirovovuMessager::OnVirovovuMouseMsg(parlo::VirovovuMouseMsg_S2C *answer)
 
 int VirovovuMessager::OnNotifyVirovovuMouseMsg(parlo::NotifyVirovovuMouseMsg_S2C *notice)
 {
-    return handOn(notifyOf(m_controller), &NotifyManager::onNotifyVirovovuMouseMsg, notice);
+    return handOn(notifyOf(m_controller), &NotifyManager::onNotifyVirovovuMouseMessage, notice);
 }
 
 int VirovovuMessager::OnReqVirovovuMsg(parlo::ReqVirovovuMsg_S2C *response)

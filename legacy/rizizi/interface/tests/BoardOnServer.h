@@ -29,7 +29,7 @@ struct NoticeRelay : parlo::IVirovovuSink
     RoomImpl *room = nullptr;
     int OnNotifyVirovovuMouseMsg(parlo::NotifyVirovovuMouseMsg_S2C *r) override
     {
-        room->getNotifyManager()->onNotifyVirovovuMouseMsg(*r);
+        room->getNotifyManager()->onNotifyVirovovuMouseMessage(*r);
         return 0;
     }
     int OnNotifyUpdateVirovovuMsg(parlo::NotifyUpdateVirovovuMsg_S2C *r) override
