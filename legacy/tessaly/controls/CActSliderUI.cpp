@@ -23,6 +23,7 @@ void CActSliderUI::SetEnabled(bool enabled)
     if (m_bEnabled == enabled)
         return;
     m_bEnabled = enabled;
+    // A drag under way ends here, so that a disabled slider is never moved (and re-enabled) by it.
     if (!enabled)
         m_uState &= ~UISTATE_CAPTURED;
     Invalidate();
@@ -89,18 +90,20 @@ void CActSliderUI::DoEvent(TEventUI &event)
             m_uState |= UISTATE_CAPTURED;
         return;
     }
-    case UIEVENT_BUTTONUP:
-        if (m_uState & UISTATE_CAPTURED) {
-            m_uState &= ~UISTATE_CAPTURED;
-            const int v = valueAtPoint(event.ptMouse);
-            if (v >= GetMinValue() && v <= GetMaxValue()) {
-                m_nValue = v;
-                if (m_pManager)
-                    m_pManager->SendNotify(this, L"valuechanged");
-                Invalidate();
-            }
+    case UIEVENT_BUTTONUP: {
+        // Released anywhere on the track (not only after a thumb drag) the value jumps there.
+        m_uState &= ~UISTATE_CAPTURED;
+        if (!IsEnabled()) // as for the capture above: a disabled slider is not changed by the pointer
+            return;
+        const int v = valueAtPoint(event.ptMouse);
+        if (v >= GetMinValue() && v <= GetMaxValue()) {
+            m_nValue = v;
+            if (m_pManager)
+                m_pManager->SendNotify(this, L"valuechanged");
+            Invalidate();
         }
         return;
+    }
     case UIEVENT_MOUSEMOVE:
         if (m_uState & UISTATE_CAPTURED) {
             m_nValue = valueAtPoint(event.ptMouse);

@@ -92,30 +92,32 @@ TEST_F(BarsTest, VerticalActBarGrowsFromTheBottom)
     EXPECT_EQ(px(shot, r.left + 10, r.top + 20), 0xFFFFFFu);
 }
 
-TEST_F(BarsTest, SliderDragsByItsThumbAndReleasingPastTheRightEdgeGivesTheMaximum)
+TEST_F(BarsTest, SliderJumpsToAClickOnItsTrackDragsByItsThumbAndReleasingPastTheRightEdgeGivesTheMaximum)
 {
     auto *volume = wnd.find<CActSliderUI>("volume");
     const RECT r = volume->GetPos();
-    const RECT thumb = volume->GetThumbRect();
     const int cy = (r.top + r.bottom) / 2;
     duitest::NotificationRecorder rec(pm());
     mouse(wnd, WM_LBUTTONDOWN, r.left + 150, cy, MK_LBUTTON); // off the thumb: no capture
-    mouse(wnd, WM_LBUTTONUP, r.left + 150, cy);
+    mouse(wnd, WM_MOUSEMOVE, r.left + 160, cy, MK_LBUTTON);   // so no drag
     EXPECT_EQ(volume->GetValue(), 0);
-    EXPECT_TRUE(rec.summary().filter("valuechanged").isEmpty());
+    mouse(wnd, WM_LBUTTONUP, r.left + 150, cy); // but the release sets the value at the pointer
+    EXPECT_EQ(volume->GetValue(), 72);          // 100 * (150 - 5) / (210 - 10)
+    EXPECT_EQ(rec.summary().filter("valuechanged").size(), 1);
 
+    const RECT thumb = volume->GetThumbRect();
     mouse(wnd, WM_LBUTTONDOWN, (thumb.left + thumb.right) / 2, cy, MK_LBUTTON);
     mouse(wnd, WM_MOUSEMOVE, r.left + 105, cy, MK_LBUTTON);
     EXPECT_EQ(volume->GetValue(), 50); // 100 * (105 - 5) / (210 - 10)
     mouse(wnd, WM_MOUSEMOVE, r.right + 40, cy, MK_LBUTTON);
     mouse(wnd, WM_LBUTTONUP, r.right + 40, cy);
     EXPECT_EQ(volume->GetValue(), 100);
-    EXPECT_EQ(rec.summary().filter("valuechanged").size(), 1);
+    EXPECT_EQ(rec.summary().filter("valuechanged").size(), 2);
 
     volume->SetChangeStep(10);
     ::SendMessageW(wnd, WM_MOUSEWHEEL, MAKEWPARAM(0, -120), MAKELPARAM(r.left + 20, cy)); // screen = client offscreen
     EXPECT_EQ(volume->GetValue(), 90);
-    EXPECT_EQ(rec.summary().filter("valuechanged").size(), 2);
+    EXPECT_EQ(rec.summary().filter("valuechanged").size(), 3);
 }
 
 TEST_F(BarsTest, DisabledSliderTakesNoDragStaysDisabledAndShowsOnlyItsThumb)
