@@ -117,7 +117,7 @@ void CTQColumnChartUI::PaintBkColor(HDC hDC)
     const RECT axis{rc.left, rc.bottom - m_nXAxisTextHeight - m_nXAxisSize, rc.right, rc.bottom - m_nXAxisTextHeight};
     if (m_nXAxisSize <= 0 || rc.left >= rc.right)
         return;
-    CRenderEngine::DrawRect(hDC, axis, m_nXAxisSize, m_dwXAxisColor);
+    CRenderEngine::DrawRect(hDC, axis, m_nXAxisSize, GetAdjustColor(m_dwXAxisColor));
     if (!m_bGridLine)
         return;
     if (m_nGridSpace == 0 && m_nGridLineCount != 0)
@@ -166,7 +166,7 @@ void CTQColumnChartUI::PaintText(HDC hDC)
             if (top < rc.top)
                 top = rc.top;
             column.top = top;
-            CRenderEngine::DrawColor(hDC, column, m_dwColumnColor);
+            CRenderEngine::DrawColor(hDC, column, GetAdjustColor(m_dwColumnColor));
             label.top = label.bottom = top;
         }
         if (m_bDataLabel) {

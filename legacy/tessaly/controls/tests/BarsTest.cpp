@@ -5,6 +5,7 @@
 #include "duilib/UIManager.h"
 
 #include <QImage>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -168,6 +169,25 @@ TEST_F(BarsTest, ColumnsReachTheirShareOfThePlotAndClipAtTheTop)
     EXPECT_EQ(chart->total(), 35);
     EXPECT_EQ(chart->maxValue(), 10);
     EXPECT_EQ(chart->GetValue(L'A'), 0);
+}
+
+TEST_F(BarsTest, TheAxisBandAndTheColumnsTakeTheColourAdjustment)
+{
+    auto *chart = wnd.find<CTQColumnChartUI>("chart");
+    chart->SetAttribute(L"colorhsl", L"true");
+    chart->SetColumns(L"A", 1);
+    chart->SetMaxValue(1);
+    chart->SetValue(L'A', 1);
+    const RECT r = chart->GetPos();
+    const auto restore = qScopeGuard([] { CPaintManagerUI::SetHSL(false, 180, 100, 100); });
+    CPaintManagerUI::SetHSL(true, 180, 100, 50); // half the lightness
+    const QImage shot = duitest::grab(wnd);
+    const QColor axis(shot.pixel(r.left + 5, r.bottom - 21));
+    const QColor column(shot.pixel(r.left + 100, r.top + 100));
+    EXPECT_NEAR(axis.red(), 0x40, 2);
+    EXPECT_NEAR(axis.blue(), 0x40, 2);
+    EXPECT_EQ(column.red(), 0);
+    EXPECT_NEAR(column.blue(), 0x80, 2);
 }
 
 TEST_F(BarsTest, NarrowChartStepsItsSpacingDownAndKeepsItsGridSpace)
