@@ -96,13 +96,14 @@ void CTQEmotionUI::PaintBorder(HDC hDC)
     if (!m_dwBorderColor)
         return;
     CVerticalLayoutUI::PaintBorder(hDC);
+    const DWORD colour = GetAdjustColor(m_dwBorderColor);
     const RECT &rc = m_rcItem;
     if (m_szItem.cx > 0)
         for (int x = rc.left + m_szItem.cx; x < rc.right; x += m_szItem.cx)
-            CRenderEngine::DrawLine(hDC, RECT{x, rc.top, x, rc.bottom}, 1, m_dwBorderColor);
+            CRenderEngine::DrawLine(hDC, RECT{x, rc.top, x, rc.bottom}, 1, colour);
     if (m_szItem.cy > 0)
         for (int y = rc.top + m_szItem.cy; y < rc.bottom; y += m_szItem.cy)
-            CRenderEngine::DrawLine(hDC, RECT{rc.left, y, rc.right, y}, 1, m_dwBorderColor);
+            CRenderEngine::DrawLine(hDC, RECT{rc.left, y, rc.right, y}, 1, colour);
 }
 
 } // namespace tessaly

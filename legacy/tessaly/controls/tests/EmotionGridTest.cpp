@@ -8,6 +8,7 @@
 #include "duilib/UIManager.h"
 
 #include <QImage>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -122,6 +123,27 @@ TEST_F(EmotionGridTest, ScrollingSnapsToWholeRows)
     ::SendMessageW(wnd, WM_LBUTTONUP, 0, MAKELPARAM(grab.x, grab.y + 3));
     duitest::settle();
     EXPECT_EQ(grid->GetScrollPos().cy, 96);
+}
+
+TEST_F(EmotionGridTest, GridLinesTakeTheBorderColourAfterItsAdjustment)
+{
+    grid->SetAttribute(L"bordercolor", L"#FFFF0000");
+    grid->SetAttribute(L"colorhsl", L"true");
+    grid->SetEmotions({"a.png", "b.png"});
+    duitest::layout(wnd);
+    const RECT r = grid->GetPos();
+    const auto restore = qScopeGuard([] { CPaintManagerUI::SetHSL(false, 180, 100, 100); });
+    const struct
+    {
+        bool adjusted;
+        int red; // of the line between the first two cells
+    } cases[] = {{false, 255}, {true, 128}};
+    for (const auto &c : cases) {
+        CPaintManagerUI::SetHSL(c.adjusted, 180, 100, 50);
+        const QColor line(duitest::grab(wnd).pixel(r.left + 32, r.top + 10));
+        EXPECT_NEAR(line.red(), c.red, 2) << c.adjusted;
+        EXPECT_EQ(line.green(), 0) << c.adjusted;
+    }
 }
 
 } // namespace
