@@ -96,8 +96,9 @@ void CTQLabelComboBoxUI::PaintText(HDC hDC)
         item->SetPos(away, false);
         return;
     }
+    // Text colours are RGB for drawing (alpha unused), so the default 0 is black, not invisible.
     if (!m_sText.IsEmpty())
-        CRenderEngine::DrawText(hDC, m_pManager, rc, m_sText, m_dwTextColor, m_iFont, m_uTextStyle);
+        CRenderEngine::DrawText(hDC, m_pManager, rc, m_sText, m_dwTextColor | 0xFF000000, m_iFont, m_uTextStyle);
 }
 
 } // namespace tessaly

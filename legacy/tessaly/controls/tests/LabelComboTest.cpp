@@ -47,6 +47,26 @@ TEST(LabelCombo, TheLabelShowsUntilAnEntryIsSelectedAndAgainAfterMinusOne)
     duitest::settle();
 }
 
+// Without "textcolor" (0) the label is drawn as text colour 0 is everywhere in the kit's text
+// drawing of the legacy skins: black, not transparent.
+TEST(LabelCombo, ALabelWithoutATextColourShowsInBlack)
+{
+    SkinWindow wnd{QString::fromUtf8(R"(<Window size="300,100"><VerticalLayout bkcolor="#FFFFFFFF">
+  <TQLabelComboBox name="speaker" height="30" width="200" text="Choose a speaker"/>
+  <Control/>
+</VerticalLayout></Window>)")};
+    ASSERT_NE(wnd.open(), 0u);
+    const RECT r = wnd.find<CTQLabelComboBoxUI>("speaker")->GetPos();
+    const QImage shot = duitest::grab(wnd);
+    int dark = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right - CTQLabelComboBoxUI::kArrowWidth; ++x)
+            dark += QColor(shot.pixel(x, y)).lightness() < 80;
+    EXPECT_GT(dark, 20);
+    ::DestroyWindow(wnd);
+    duitest::settle();
+}
+
 // A list item that notes where the combo asks it to draw its text.
 class NotingItem : public CListLabelElementUI
 {
