@@ -82,7 +82,7 @@ bool CAnnotationRecords::sendStroke(const PaintStroke &stroke)
     style.style = stroke.shapeKind;
     style.zoneWidth = stroke.zoneWidth;
     style.zoneHeight = stroke.zoneHeight;
-    return m_protocol->sendForwardStroke(head, place, style, stroke.points, 0xFFFF);
+    return m_protocol->sendStroke(head, place, style, stroke.points, 0xFFFF);
 }
 
 bool CAnnotationRecords::sendDelete(std::uint32_t objectId)

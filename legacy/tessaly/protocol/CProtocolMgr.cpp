@@ -938,12 +938,12 @@ bool CProtocolMgr::sendForwardMsg19(std::uint32_t sender, std::uint8_t kind, std
                                     std::uint32_t objectId, std::uint16_t page)
 {
     PayloadWriter w;
-    w.put(kind).put(sender).put(page).put(objectId).put(documentId);
+    w.put(kind).put(sender).put(documentId).put(objectId).put(page);
     return sendBytes(818, w.data());
 }
 
-bool CProtocolMgr::sendForwardStroke(const NotationHead &head, const NotationPlace &place, const StrokeStyle &style,
-                                     const std::vector<std::uint32_t> &points, std::uint16_t argument)
+bool CProtocolMgr::sendStroke(const NotationHead &head, const NotationPlace &place, const StrokeStyle &style,
+                              const std::vector<std::uint32_t> &points, std::uint16_t argument)
 {
     if (points.empty())
         return true;

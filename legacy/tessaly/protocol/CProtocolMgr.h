@@ -112,12 +112,12 @@ public:
     // colourAndSize, mode, pen id (wire order: kind, sender, colour, size, mode, pen id).
     bool sendForwardMsg12(std::uint32_t sender, std::uint8_t kind, std::uint32_t penId, std::uint16_t colourAndSize,
                           std::uint8_t mode);
-    // 818, an operation record (wire order: kind, sender, page, object, document).
+    // 818, an operation record (wire order: kind, sender, document, object, page).
     bool sendForwardMsg19(std::uint32_t sender, std::uint8_t kind, std::uint64_t documentId, std::uint32_t objectId,
                           std::uint16_t page);
     // 818, a stroke: 24 + 4 x points bytes; true without sending when there are no points.
-    bool sendForwardStroke(const NotationHead &head, const NotationPlace &place, const StrokeStyle &style,
-                           const std::vector<std::uint32_t> &points, std::uint16_t argument);
+    bool sendStroke(const NotationHead &head, const NotationPlace &place, const StrokeStyle &style,
+                    const std::vector<std::uint32_t> &points, std::uint16_t argument);
     // 818, a text note: 34 + the text's UTF-8 bytes, no count.
     bool sendForwardText(const NotationHead &head, const NotationPlace &place, const TextStyle &style,
                          const std::wstring &text);

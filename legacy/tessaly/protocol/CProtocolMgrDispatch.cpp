@@ -417,11 +417,13 @@ void CProtocolMgr::dispatchForward(const FrameHeader &h, PayloadReader &r)
     }
     auto head = std::make_unique<ForwardHead>();
     auto body = std::make_unique<ForwardBody>();
+    // The head keeps the kind byte (byte 0, whose action the window acts on) and the header's
+    // sender, not the payload's claim, for the window's check of who may change the notations.
     head->kind = kind;
     head->sender = h.sender;
-    std::memcpy(&body->page, r.at(5), 2);
-    std::memcpy(&body->objectId, r.at(7), 4);
-    std::memcpy(&body->documentId, r.at(11), 8);
+    std::memcpy(&body->documentId, r.at(5), 8);
+    std::memcpy(&body->objectId, r.at(13), 4);
+    std::memcpy(&body->page, r.at(17), 2);
     post(WM_USER_FORWARD, WPARAM(head.release()), owned(std::move(body)));
 }
 

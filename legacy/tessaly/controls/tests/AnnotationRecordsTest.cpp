@@ -90,10 +90,10 @@ TEST_F(AnnotationRecordsTest, RecordsCarryTheirTypeBytesAndLayouts)
     // kind, sender, page, object, document, shape, zone, points (10, 20) (-1, 300)
     EXPECT_EQ(got[0], "12" "ea030000" "0200" "00000000" "0000000000000000" "01" "9001" "2c01" "0a001400" "ffff2c01");
     EXPECT_EQ(got[1], "13" "ea030000" "0100" "00000000" "8877665544332211" "03" "9001" "2c01" "0a001400" "ffff2c01");
-    EXPECT_EQ(got[2], "23" "ea030000" "0100" "09000000" "8877665544332211");
-    EXPECT_EQ(got[3], "32" "00000000" "0300" "00000000" "0000000000000000");
+    EXPECT_EQ(got[2], "23" "ea030000" "8877665544332211" "09000000" "0100");
+    EXPECT_EQ(got[3], "32" "00000000" "0000000000000000" "00000000" "0300");
     EXPECT_EQ(got[4], got[3]) << "closing whiteboard 3 reads like clearing its page";
-    EXPECT_EQ(got[5], "43" "00000000" "0000" "00000000" "5500000000000000");
+    EXPECT_EQ(got[5], "43" "00000000" "5500000000000000" "00000000" "0000");
     ASSERT_EQ(sent(840, 1).size(), 1);
     ASSERT_EQ(sent(835, 1).size(), 1);
 }
@@ -180,7 +180,7 @@ TEST_F(AnnotationRecordsTest, CancellingTheClearPageBoxSendsNothing)
     EXPECT_TRUE(records.askAndClearPage(0));
     const QStringList got = sent(818, 1);
     ASSERT_EQ(got.size(), 1);
-    EXPECT_TRUE(got[0].startsWith("32000000000400"));
+    EXPECT_EQ(got[0], "32" "00000000" "0000000000000000" "00000000" "0400");
 }
 
 } // namespace

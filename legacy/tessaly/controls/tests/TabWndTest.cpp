@@ -250,8 +250,8 @@ TEST_F(TabWndTest, TheTeachersStrokesShapesAndErasesTravelAndAStudentSeesThemSca
     click("ErasePageBtn");
     got = sent(818, 7);
     ASSERT_GE(got.size(), 7);
-    EXPECT_TRUE(got[5].startsWith("22ea030000" "0100")) << got[5].toStdString();
-    EXPECT_EQ(got[6], "32" "00000000" "0100" "00000000" "0000000000000000") << "one clear only: the cancelled box sent nothing";
+    EXPECT_TRUE(got[5].startsWith("22ea030000" "0000000000000000") && got[5].endsWith("0100")) << got[5].toStdString();
+    EXPECT_EQ(got[6], "32" "00000000" "0000000000000000" "00000000" "0100") << "one clear only: the cancelled box sent nothing";
 }
 
 TEST_F(TabWndTest, EscapeAndEnterLeaveTheWindowOpen)
@@ -522,7 +522,7 @@ TEST_F(TabWndTest, ClosingATabByItsButtonSendsItsRecordAndSelectsTheFirst)
     EXPECT_TRUE(tab_->tabAt(0)->IsSelected());
     const QStringList got = sent(818, 1);
     ASSERT_EQ(got.size(), 1);
-    EXPECT_EQ(got[0], "32" "00000000" "0200" "00000000" "0000000000000000");
+    EXPECT_EQ(got[0], "32" "00000000" "0000000000000000" "00000000" "0200");
     EXPECT_EQ(sent(840, 1).size(), 1);
 }
 
@@ -614,7 +614,7 @@ TEST_F(TabWndTest, ADocumentsRecordsCarryThePageAndDocumentShownNow)
     EXPECT_EQ(head(0), "13ea0300000200|4f00000000000000") << "page 2 of document 79";
     EXPECT_EQ(head(1), "13ea0300000300|4f00000000000000") << "page 3";
     EXPECT_EQ(head(2), "13ea0300000300|591b000000000000") << "the document's new id, 7001";
-    EXPECT_EQ(got[3].toStdString(), "33" "00000000" "0300" "00000000" "591b000000000000");
+    EXPECT_EQ(got[3].toStdString(), "33" "00000000" "591b000000000000" "00000000" "0300");
 }
 
 TEST_F(TabWndTest, ThePageBarAndTipLieCentredOverTheMainArea)

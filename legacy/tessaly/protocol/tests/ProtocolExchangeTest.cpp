@@ -224,7 +224,7 @@ TEST_F(ProtocolExchangeTest, EverySendableTypeReachesThePeerAsItsRecord)
              EXPECT_EQ(body->objectId, 66u);
              EXPECT_EQ(body->documentId, 0x1122334455u);
          }},
-        {"818 stroke", [&] { return a_.protocol.sendForwardStroke(strokeHead, place, style, points, 5); }, WM_USER_NOTATION, 0,
+        {"818 stroke", [&] { return a_.protocol.sendStroke(strokeHead, place, style, points, 5); }, WM_USER_NOTATION, 0,
          [&](const MSG &m) {
              const auto *r = reinterpret_cast<const NotationItem *>(m.lParam);
              EXPECT_EQ(r->shape(), 2);

@@ -158,7 +158,7 @@ TEST_F(ProtocolFramesTest, EachInjectedCaseGivesItsPostOrNoneAndItsLogLine)
         {"818 kind 0x11 is a pointer", {frame({818}, QByteArray("\x11\x01\x00\x00\x00\x01\x02\x03\x04\x00\x00\x00", 12))},
          WM_USER_NOTATION, {}, [](const MSG &m) { EXPECT_EQ(reinterpret_cast<const NotationItem *>(m.lParam)->pointer.itemId, 4u); }},
         {"818 kind 0x16 is dropped", {frame({818}, QByteArray("\x16\x01\x00\x00\x00", 5))}, 0, "unknown shape dropped, kind=0x16", {}},
-        {"818 kind 0x02 is a forward item", {frame({818}, QByteArray("\x02", 1) + le(std::uint32_t(9)) + le(std::uint16_t(4)) + le(std::uint32_t(8)) + le(std::uint64_t(3)))},
+        {"818 kind 0x02 is a forward item", {frame({818}, QByteArray("\x02", 1) + le(std::uint32_t(9)) + le(std::uint64_t(3)) + le(std::uint32_t(8)) + le(std::uint16_t(4)))},
          WM_USER_FORWARD, {},
          [](const MSG &m) {
              EXPECT_EQ(reinterpret_cast<const ForwardHead *>(m.wParam)->sender, 42u) << "the header's sender";
