@@ -367,7 +367,8 @@ bool CDocFileManager::unpackPackage(DocPages &pages, const CString &packagePath,
         return false;
     }
     const int count = std::int16_t(std::uint16_t(countValue));
-    // A header shorter than its own fixed part, or a negative slide count, is no package.
+    // A header shorter than its own fixed part is no package; a negative slide count is refused
+    // here with a log line, where the slide loop would read nothing and fail without one.
     if (headerLength < 6 || count < 0) {
         log.logf(L"Error : Unzip TQL file(%s), but this file is not TQL file format", packagePath.GetString());
         return false;

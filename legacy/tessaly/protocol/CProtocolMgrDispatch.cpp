@@ -63,7 +63,8 @@ UserInfo readUser(PayloadReader &r, bool screenNameFirst)
     return user;
 }
 
-// The digest as 32 lower-case digits, each byte's high four bits first.
+// The digest as 32 lower-case digits, each byte's high four bits first (not low first): the text
+// is then the file's MD5 as MD5::hexDigest writes it, which the document list matches it with.
 CString digestText(const std::uint8_t digest[16])
 {
     static const wchar_t digits[] = L"0123456789abcdef";

@@ -429,7 +429,8 @@ bool CSqliteMgr::EnsureTable(int index)
     if (GetRowCount("sqlite_master", "WHERE type='table' AND name=?", {std::string(GetTableName(index))}) < 1)
         return ExecuteQuery(create);
     if (index == OptionInfoTable) {
-        // An older file's 15 columns reach all 17 in this one open.
+        // An older file's 15 columns reach all 17 in this one open, not over two: with 16 the
+        // options can be neither read nor saved, and the user's settings of that run would be lost.
         int columns = GetColumnCount("OptionInfo");
         if (columns == 15) {
             AddIntColumn("OptionInfo", "recordauto", 0, 15);
