@@ -448,12 +448,10 @@ void CSqliteMgr::open(std::uint32_t userId)
                                 + std::to_wstring(userId) + L"/";
     QDir().mkpath(QString::fromStdWString(folder));
     m_path = folder + L"tqv3_dat_02.db";
-    if (!isOpen()) {
-        // The store keeps the user's protected signature: its file is the user's alone.
-        const int fd = ::open(wideToUtf8(m_path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd >= 0)
-            ::close(fd);
-    }
+    // The store keeps the user's protected signature: its file is the user's alone.
+    const int fd = ::open(wideToUtf8(m_path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd);
     if (!OpenSqlite())
         return;
     for (int index : kOpenOrder)
