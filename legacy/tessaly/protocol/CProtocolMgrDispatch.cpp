@@ -374,13 +374,31 @@ bool CProtocolMgr::readNotationItem(PayloadReader &r, bool listForm, NotationIte
         }
         return !r.failed();
     }
+    if (shape == 4 && listForm) {
+        // A list's text item cut short keeps what was read (place, style, count) with an empty
+        // text, and the list reads on after it.
+        const int at = r.position();
+        std::uint16_t count = 0;
+        if (r.left() >= 14)
+            r.bytes(&item.text.place, 14);
+        if (r.position() > at && r.left() >= 15)
+            r.bytes(&item.text.style, 15);
+        if (r.position() == at + 29 && r.left() >= 2)
+            count = r.read<std::uint16_t>();
+        if (r.position() < at + 31 || count > r.left()) {
+            CLogger::instance().logf(L"Error : Parse notation item, text cut short, parsed_len=%d, total_len=%d",
+                                     r.position(), r.length());
+            return true;
+        }
+        item.textValue = utf8Text(r.at(r.position()), count);
+        r.seek(r.position() + count);
+        return true;
+    }
     if (shape == 4) {
         r.bytes(&item.text, 29);
         if (r.failed())
             return false;
-        const int count = listForm ? r.read<std::uint16_t>() : r.left();
-        if (r.failed() || count > r.left())
-            return false;
+        const int count = r.left();
         item.textValue = utf8Text(r.at(r.position()), count);
         r.seek(r.position() + count);
         return true;

@@ -175,6 +175,18 @@ TEST_F(ProtocolFramesTest, EachInjectedCaseGivesItsPostOrNoneAndItsLogLine)
              ASSERT_EQ(files->size(), 1u);
              EXPECT_EQ((*files)[0].name, CString(L"a.ppt"));
          }},
+        {"notation list whose text is cut in its head",
+         {frame({819, 1}, QByteArray("\x11\x01\x00\x00\x00\x01\x02\x03\x04\x00\x00\x00", 12) + QByteArray("\x14\x02\x00\x00\x00", 5)
+                              + le(std::uint16_t(2)) + le(std::uint32_t(33)) + le(std::uint64_t(0)) + QByteArray(10, '\x01'))},
+         WM_USER_NOTATION_LIST, "text cut short, parsed_len=31, total_len=41",
+         [](const MSG &m) {
+             const auto *items = reinterpret_cast<const std::vector<NotationItem> *>(m.lParam);
+             ASSERT_EQ(items->size(), 2u) << "the cut text is kept with what was read";
+             EXPECT_EQ((*items)[1].shape(), 4);
+             EXPECT_EQ((*items)[1].text.place.page, 2);
+             EXPECT_EQ((*items)[1].text.place.itemId, 33u);
+             EXPECT_TRUE((*items)[1].textValue.IsEmpty());
+         }},
         {"notation list with an unknown shape", {frame({819, 1}, QByteArray("\x16\x01\x00\x00\x00", 5))}, WM_USER_NOTATION_LIST,
          "Parse notation item, shape_type=6",
          [](const MSG &m) { EXPECT_TRUE(reinterpret_cast<const std::vector<NotationItem> *>(m.lParam)->empty()); }},
