@@ -567,6 +567,7 @@ void CProtocolMgr::dispatchPoll(const FrameHeader &h, PayloadReader &r)
         CLogger::instance().logf(L"Error : protocol message too short, dropped, type=%u, len=%d", 844u, L);
         return;
     }
+    // The quiz values go to the context with the posted result, so a result not posted stores none.
     if (result->answered > result->total)
         return;
     const int percentage = result->total ? int(double(result->answered) / result->total * 100 + 0.5) : 0;

@@ -1,5 +1,6 @@
 #include "ProtocolRecords.h"
 
+#include "app/CGlobalContext.h"
 #include "common/TextHelpers.h"
 
 #include <cstring>
@@ -100,6 +101,36 @@ void releaseProtocolMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_USER_SIGNIN_STOP: drop<SigninRecord>(l); break;
     default:
         break; // plain numbers
+    }
+}
+
+void storeProtocolContext(UINT message, LPARAM lParam)
+{
+    if (!lParam)
+        return;
+    CGlobalContext *context = CGlobalContext::instance();
+    switch (message) {
+    case WM_USER_POLL_START:
+        context->setPollSponsor(reinterpret_cast<const PollRecord *>(lParam)->sender);
+        break;
+    case WM_USER_POLL_RESULT: {
+        const auto *result = reinterpret_cast<const PollResultRecord *>(lParam);
+        context->setPollInfo(result->poll.id);
+        context->setPollSponsor(result->poll.sender);
+        context->setPollCount(result->total);
+        break;
+    }
+    case WM_USER_SIGNIN_START:
+        context->setSigninSponsor(reinterpret_cast<const SigninRecord *>(lParam)->sender);
+        break;
+    case WM_USER_SIGNIN_STOP: {
+        const auto *stop = reinterpret_cast<const SigninRecord *>(lParam);
+        context->setSigninInfo(stop->id);
+        context->setSigninSponsor(stop->sender);
+        break;
+    }
+    default:
+        break;
     }
 }
 

@@ -296,4 +296,10 @@ std::vector<std::uint8_t> toForwardBytes(const NotationItem &item);
 // Frees what a message of 2072..2114 carries, by its id (nothing for the other ids or plain numbers).
 void releaseProtocolMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
+// Stores in the global context the quiz and sign-in values that a message hands over from the
+// receive thread: the sponsor of 2106 and 2111, the quiz, sponsor and count of 2108, the sign-in
+// and sponsor of 2113 (which carries its record for this). Runs on the UI thread when the main
+// window takes the message, before the window handles it.
+void storeProtocolContext(UINT message, LPARAM lParam);
+
 } // namespace tessaly

@@ -77,6 +77,8 @@ bool dispatchPrivateMessage(Window &window, const DispatchTable<Window> &own, co
                             const wchar_t *windowName, UINT id, WPARAM wParam, LPARAM lParam)
 {
     bool handled = false;
+    if (isProtocolMessage(id))
+        storeProtocolContext(id, lParam);
     if (runDispatchRow(window, own.rows, own.count, windowName, id, wParam, lParam, handled))
         return handled;
     if (runDispatchRow(static_cast<Base &>(window), shared.rows, shared.count, windowName, id, wParam, lParam, handled))

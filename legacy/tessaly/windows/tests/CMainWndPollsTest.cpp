@@ -150,3 +150,47 @@ TEST_F(CMainWndRoomTest, ClosingDuringTheOwnPollStopsItBeforeTheWindowCloses)
         << "the room id put into the record";
     EXPECT_EQ(QuizRecord::fromBytes(reinterpret_cast<const std::uint8_t *>(payload.constData())).quizId, 4242u);
 }
+
+// The quiz and sign-in values a message brings reach the context: another member's poll is his to
+// stop, and a result carries the room's quiz, its sponsor and its count.
+TEST_F(CMainWndPollsTest, QuizAndSignInMessagesStoreTheirSponsorQuizAndCount)
+{
+    CGlobalContext *context = CGlobalContext::instance();
+    join(3);
+    context->setPollSponsor(context->userId()); // an own poll before
+    PollRecord *start = pollRecord(77, 4, 1);
+    start->sender = 55;
+    send(WM_USER_POLL_START, 0, LPARAM(start));
+    EXPECT_EQ(context->pollSponsor(), 55u);
+    const HWND answering = context->pollWnd();
+    option(L"StartPollCheck")->SetEnabled(true);
+    option(L"StartPollCheck")->Selected(true, false);
+    option(L"StartPollCheck")->Selected(false);
+    duitest::settle();
+    EXPECT_TRUE(isOpen(answering)) << "the own box stops no poll of somebody else";
+
+    auto *result = new PollResultRecord();
+    QuizRecord{5001, 78, 0, 3, 1}.toBytes(result->poll.id);
+    result->poll.sender = 56;
+    result->total = 9;
+    result->answered = 4;
+    result->counters = {4, 0, 0};
+    send(WM_USER_POLL_RESULT, 44, LPARAM(result));
+    EXPECT_EQ(QuizRecord::fromBytes(context->pollInfo()).quizId, 78u);
+    EXPECT_EQ(context->pollSponsor(), 56u);
+    EXPECT_EQ(context->pollCount(), 9u);
+    send(WM_USER_POLL_STOP, 0, 0);
+
+    auto *signin = new SigninRecord();
+    SigninIdRecord{5001, 99, 1}.toBytes(signin->id);
+    signin->sender = 57;
+    send(WM_USER_SIGNIN_START, 0, LPARAM(signin));
+    EXPECT_EQ(context->signinSponsor(), 57u);
+    auto *stop = new SigninRecord();
+    SigninIdRecord{5001, 100, 1}.toBytes(stop->id);
+    stop->sender = 58;
+    send(WM_USER_SIGNIN_STOP, 58, LPARAM(stop));
+    EXPECT_EQ(context->signinSponsor(), 58u);
+    EXPECT_EQ(SigninIdRecord::fromBytes(context->signinInfo()).signinId, 100u);
+    EXPECT_FALSE(isOpen(context->replySigninWnd())) << "the stop closes the prompt";
+}
