@@ -592,6 +592,7 @@ void CProtocolMgr::dispatchSignin(const FrameHeader &h, PayloadReader &r)
     auto record = std::make_unique<SigninRecord>();
     r.bytes(record->id, 9);
     record->sender = h.sender;
+    // A stop carries its record as well, for the UI thread to store it in the context.
     const UINT message = h.type == 845 ? WM_USER_SIGNIN_START : h.type == 846 ? WM_USER_SIGNIN_REPLY : WM_USER_SIGNIN_STOP;
     post(message, h.type == 845 ? 0 : WPARAM(h.sender), owned(std::move(record)));
 }
