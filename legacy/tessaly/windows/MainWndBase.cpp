@@ -471,19 +471,29 @@ LRESULT MainWndBase::OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL 
     return result;
 }
 
-LRESULT MainWndBase::OnNcHitTest(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled)
+LRESULT MainWndBase::OnNcHitTest(UINT, WPARAM, LPARAM lParam, BOOL &)
 {
     // A running recording holds the frame still.
     if (frameHeldByRecording())
         return HTCLIENT;
-    const LRESULT hit = WindowImplBase::OnNcHitTest(uMsg, wParam, lParam, bHandled);
-    if (hit != HTCAPTION && hit != HTCLIENT)
-        return hit;
-    // In the caption only a bare label or control drags the frame, whatever the others take.
     POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     ::ScreenToClient(m_hWnd, &pt);
     RECT client{};
     ::GetClientRect(m_hWnd, &client);
+    if (!::IsZoomed(m_hWnd)) {
+        const RECT box = m_PaintManager.GetSizeBox();
+        const bool left = pt.x < client.left + box.left;
+        const bool right = pt.x > client.right - box.right;
+        if (pt.y < client.top + box.top)
+            return left ? HTTOPLEFT : right ? HTTOPRIGHT : HTTOP;
+        if (pt.y > client.bottom - box.bottom)
+            return left ? HTBOTTOMLEFT : right ? HTBOTTOMRIGHT : HTBOTTOM;
+        if (left)
+            return HTLEFT;
+        if (right)
+            return HTRIGHT;
+    }
+    // In the caption only a bare label or control drags the frame, whatever the others take.
     const RECT caption = m_PaintManager.GetCaptionRect();
     if (pt.x < client.left + caption.left || pt.x >= client.right - caption.right || pt.y < caption.top
         || pt.y >= caption.bottom)

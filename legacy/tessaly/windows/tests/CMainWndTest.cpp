@@ -236,6 +236,38 @@ TEST_F(CMainWndTest, OnlyABareLabelInTheCaptionDragsTheFrame)
     EXPECT_EQ(hit(L"RoomList"), HTCLIENT) << "below the caption";
 }
 
+TEST_F(CMainWndTest, TheSizeBoxResizesFromItsEdgesInward)
+{
+    const HWND hwnd = window_->GetHWND();
+    RECT client{};
+    ::GetClientRect(hwnd, &client);
+    const RECT box = window_->paintManager().GetSizeBox();
+    ASSERT_GT(box.right, 1);
+    ASSERT_GT(box.bottom, 1);
+    auto hit = [&](int x, int y) {
+        POINT p{x, y};
+        ::ClientToScreen(hwnd, &p);
+        return send(WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y));
+    };
+    const int right = client.right, bottom = client.bottom, midY = bottom / 2;
+    // The left and top bands take the box's width; the right and bottom ones start past it.
+    const struct { int x, y; LRESULT hit; } cases[] = {
+        {int(box.left) - 1, midY, HTLEFT},           {int(box.left), midY, HTCLIENT},
+        {right - int(box.right), midY, HTCLIENT},    {right - int(box.right) + 1, midY, HTRIGHT},
+        {200, bottom - int(box.bottom), HTCLIENT},   {200, bottom - int(box.bottom) + 1, HTBOTTOM},
+        {200, int(box.top) - 1, HTTOP},              {0, 0, HTTOPLEFT},
+        {right - 1, 0, HTTOPRIGHT},                  {0, bottom - 1, HTBOTTOMLEFT},
+        {right - 1, bottom - 1, HTBOTTOMRIGHT},      {right - int(box.right), bottom - 1, HTBOTTOM},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(hit(c.x, c.y), c.hit) << c.x << "," << c.y;
+
+    ::SendMessageW(hwnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    ASSERT_TRUE(::IsZoomed(hwnd));
+    ::GetClientRect(hwnd, &client);
+    EXPECT_EQ(hit(0, client.bottom / 2), HTCLIENT) << "a maximised window has no borders";
+}
+
 TEST_F(CMainWndTest, ExtensionsOutsideTheRuleChangeNothing)
 {
     send(WM_USER_CLASS_COUNTDOWN, 0, LPARAM(new std::uint32_t(300)));
