@@ -107,6 +107,7 @@ HWND PublicModeViewerWnd::ensureLiveVideoWindow()
     if (liveVideoWindow())
         return m_liveVideo;
     auto *view = new CVideoStreamWnd(false); // deletes itself with its window
+    view->setLoadingText(QString::fromWCharArray(kRefreshText));
     m_liveVideo = DuiLib::CWindowWnd::CreateOrDelete(view, m_hWnd, L"Share_VideoStreamWnd", 0x56000000, 0);
     if (!m_liveVideo) {
         m_liveView = nullptr;
@@ -272,8 +273,7 @@ void PublicModeViewerWnd::onMaximiseChanged()
 {
     if (!control(L"DocTabWndContainer"))
         return;
-    if (ensureLiveVideoWindow() && m_liveView)
-        m_liveView->setLoadingText(QString::fromWCharArray(kRefreshText));
+    ensureLiveVideoWindow();
     hostLiveVideo(true);
     startLivePlay();
 }

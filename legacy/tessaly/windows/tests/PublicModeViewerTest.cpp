@@ -181,6 +181,21 @@ TEST_F(PublicModeViewerTest, EachViewerPlaysTheTeachersStreamOverTheDocumentArea
     }
 }
 
+TEST_F(PublicModeViewerTest, EachViewersSharedScreenWindowWaitsWithTheRefreshTextFromTheStart)
+{
+    const struct { const char *name; std::function<void()> open; } viewers[] = {
+        {"student", [&] { open<CStudentPublicModeMainWnd>(1); }},
+        {"assistant", [&] { open<CAssistantPublicModeMainWnd>(5); }},
+    };
+    for (const auto &v : viewers) {
+        SCOPED_TRACE(v.name);
+        v.open();
+        ASSERT_NE(viewer()->liveVideoView(), nullptr) << "made with the window";
+        EXPECT_EQ(viewer()->liveVideoView()->loadingText(), QStringLiteral("最大化窗口刷新视频"));
+        close();
+    }
+}
+
 TEST_F(PublicModeViewerTest, AClosedClassicTeachersDocumentCaptureDoesNotCoverTheNextTeachersStream)
 {
     // The classic teacher's window captures its document area into the shared media session.
