@@ -67,11 +67,12 @@ bool MainWndBase::showMarquee(bool on)
     const bool sent = m_protocol->sendType811(room);
     if (!::IsWindowVisible(m_hWnd))
         return sent;
-    const CString text = languageText(on ? 350 : 351, L"");
-    if (text.IsEmpty())
-        return false;
-    showCaptureTip(text, QString(), 0xFF363C42);
+    // The tip is made and placed first; only its text needs the language table.
+    ensureCaptureTip();
     placeCaptureTip();
+    if (context->languageTable().isEmpty())
+        return false;
+    showCaptureTip(languageText(on ? 350 : 351, L""), QString(), 0xFF363C42);
     return sent;
 }
 
