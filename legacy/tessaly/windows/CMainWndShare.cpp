@@ -133,6 +133,12 @@ void CMainWnd::onShareStopped()
         captureDocWindow(true);
 }
 
+void CMainWnd::onOwnShareChanged(bool live)
+{
+    m_screenSharerId = live ? CGlobalContext::instance()->userId() : 0;
+    m_screenShareMode = live ? 1 : 0;
+}
+
 void CMainWnd::onVideoCheck(bool checked)
 {
     if (!checked) {

@@ -181,11 +181,13 @@ void CMainWnd::startSpeech(const UserInfo &user, bool linked)
     if (linked && user.role == 133) {
         if (m_screenSharerId && m_screenSharerId != user.userId && m_members.find(m_screenSharerId)) {
             const std::uint32_t previous = m_screenSharerId;
+            // The mode before the share ends: ending the own room share clears it.
+            const int previousMode = m_screenShareMode;
             // Ending a live own share as speaker gives the floor back already.
             const bool ownShareLive = previous == context->userId() && (m_liveState[0] & 0x04);
             onStudentScreenShare(false);
-            // The former sharer's own client gives his floor back.
-            if (previous == context->userId() && m_screenShareMode != 1 && !(ownShareLive && context->userRole() == 133))
+            // The former sharer's own client gives his floor back; a room share was no floor.
+            if (previous == context->userId() && previousMode != 1 && !(ownShareLive && context->userRole() == 133))
                 sendRole(context->userInfo(), 1);
         }
         m_screenSharerId = user.userId;

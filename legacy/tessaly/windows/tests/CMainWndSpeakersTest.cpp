@@ -178,6 +178,30 @@ TEST_F(CMainWndSpeakersTest, TheSpeakChooserFollowsASharesStartAndEndAndDeclines
     EXPECT_EQ(sentRoles(1002), (std::vector<int>{1})) << "declined: back to a plain student";
 }
 
+TEST_F(CMainWndSpeakersTest, TheTeachersOwnShareMakesHimTheSharerAndAStudentsShareAfterItKeepsHisRole)
+{
+    join(1001, 3, 2);
+    const HWND hwnd = window_->GetHWND();
+    ::SendMessageW(hwnd, 2030, 4, 1);
+    EXPECT_EQ(window_->screenSharerId(), 1001u);
+    EXPECT_EQ(window_->screenShareMode(), 1);
+    ::SendMessageW(hwnd, 2030, 4, 0);
+    EXPECT_EQ(window_->screenSharerId(), 0u);
+    EXPECT_EQ(window_->screenShareMode(), 0);
+
+    // A student shares after the teacher's own share: that share ends, and it was no floor to give back.
+    ::SendMessageW(hwnd, 2030, 4, 1);
+    roleChange(Invented + 0, 131, 0);
+    roleChange(Invented + 0, 133, 0);
+    ASSERT_TRUE(waitFor([&] { return window_->screenSharerId() == Invented + 0; })) << newLog().toStdString();
+    EXPECT_EQ(window_->screenShareMode(), 2);
+    // The media-file state goes after anything the share's end sent.
+    ::SendMessageW(hwnd, 2030, 5, 0);
+    ASSERT_TRUE(waitFor([&] { return !sent(839).isEmpty(); }));
+    EXPECT_TRUE(sentRoles(1001).empty());
+    EXPECT_EQ(CGlobalContext::instance()->userRole(), 3);
+}
+
 TEST_F(CMainWndSpeakersTest, ASecondSharerEndsTheFirstAndOnlyTheShownSharerFillsTheShareView)
 {
     LanguageFile language({{404, QStringLiteral("屏幕共享中")}});
