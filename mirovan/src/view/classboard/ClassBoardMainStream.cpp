@@ -6,10 +6,14 @@
 
 #include "ClientContext.h"
 #include "adapter/streamcontext/StreamContext.h"
+#include "controller/classcontroller/ClassController.h"
 #include "model/User.h"
+#include "report/ReportFunctions.h"
 #include "view/classboard/LiveStreamUrlFetcher.h"
 #include "view/common/FrameBase.h"
 #include "view/common/ToastTipManager.h"
+#include "view/previewframe/VideoCanvas.h"
+#include "view/virovovuviews/WhiteBoardPanel.h"
 
 #include <QDebug>
 #include <QTimerEvent>
@@ -18,6 +22,18 @@ using boardcontext::classMode;
 using boardcontext::config;
 using boardcontext::context;
 using boardcontext::currentUser;
+
+namespace {
+
+// A watchdog event of the player: its code and name, the name again as "play_status".
+void reportMainPlayStatus(const QString &code, const QString &status, const QString &address)
+{
+    reportAvEventTip(code, status,
+                     {{QStringLiteral("main_stream_url"), address}, {QStringLiteral("play_status"), status}},
+                     QString(), QString());
+}
+
+} // namespace
 
 PlayerAdapter *ClassBoard::createMainStreamPlayerAdapter()
 {
@@ -34,8 +50,7 @@ void ClassBoard::initMainStreamPlayer()
         qWarning() << "createRtmpPlayerAdapter fail";
         return;
     }
-    auto *canvas = new QFrame(this);
-    canvas->setObjectName(QStringLiteral("mainStreamCanvas"));
+    auto *canvas = new VideoCanvas(nullptr, this);
     mainCanvas_ = canvas;
     auto *background = new FrameBase(this);
     background->setObjectName(QStringLiteral("samecityBgImge"));
@@ -66,9 +81,16 @@ void ClassBoard::switchMainstreamToCoreVideo(bool show)
     if (!mainStreamEnabled_ || !mainPlayer_ || !mainCanvas_ || !mainBackground_)
         return;
     mainStreamShown_ = show;
+    if (currentClass_ && classController_) {
+        qDebug() << " save the class status";
+        classController_->setMainStreamLiving(currentClass_->getId(), show);
+    }
     if (!show) {
         resetMainPlayerStatus(false);
-        qDebug().noquote() << "ClassBoard: play_stop 1016 " + liveStreamUrl_;
+        reportAvEventTip(QStringLiteral("1016"), QStringLiteral("play_stop"),
+                         {{QStringLiteral("main_stream_url"), liveStreamUrl_},
+                          {QStringLiteral("operation"), QStringLiteral("play_stop")}},
+                         QString(), QString());
         return;
     }
     const User *user = currentUser();
@@ -84,8 +106,11 @@ void ClassBoard::switchMainstreamToCoreVideo(bool show)
     const QString address = onGetLiveStreamUrl();
     mainPlayer_->setStream(address, 3);
     mainPlayer_->play();
-    qDebug().noquote() << "ClassBoard: play_start 1014 " + address;
+    reportAvEventTip(QStringLiteral("1014"), QStringLiteral("play_start"),
+                     {{QStringLiteral("main_stream_url"), address}, {QStringLiteral("operation"), QStringLiteral("play_start")}},
+                     QString(), QString());
 }
+
 
 void ClassBoard::resetMainPlayerStatus(bool)
 {
@@ -108,10 +133,13 @@ void ClassBoard::resetMainPlayerStatus(bool)
 
 QString ClassBoard::onGetLiveStreamUrl()
 {
+    // The answer comes later in onLiveStreamUrlFetched; the last good address serves meanwhile.
+    if (!liveStreamFetcher_ || liveStreamFetcher_->isFetching())
+        return liveStreamUrl_;
     ClientContext *context = ClientContext::instance();
     const ClassEntry *entry = context ? context->getCurrentClass() : nullptr;
-    if (liveStreamFetcher_ && entry)
-        liveStreamFetcher_->fetch(entry->getId());
+    if (!entry || !liveStreamFetcher_->fetch(entry->getId()))
+        onLiveStreamUrlFetched(QString());
     return liveStreamUrl_;
 }
 
@@ -120,6 +148,7 @@ void ClassBoard::onLiveStreamUrlFetched(const QString &address)
     if (address.isEmpty()) {
         qDebug() << " rtmp is empty";
         ToastTipManager::instance()->makeToast(AutoCloseToast, QStringLiteral("noLiveStreamUrl"), 2000, nullptr);
+        reportCommonTip(QStringLiteral("samecity"), QStringLiteral("onHttpGetLiveStreamUrl-failed"));
         return;
     }
     const bool changed = address != liveStreamUrl_;
@@ -139,12 +168,16 @@ void ClassBoard::onMainPlayerTimeout()
         noBitCnt_ = 0;
         return;
     }
+    const User *user = currentUser();
+    auto *panel = qobject_cast<WhiteBoardPanel *>(whiteboardPanel_.data());
+    if (user && user->isTeacher() && panel && panel->isVirovovuStatusOn())
+        flipContentToVideo();
     const int data = mainPlayer_->getPlaybackStatistic();
     if (data >= 1) {
         if (++hasBitCnt_ == 2) {
             mainBackground_->hide();
             hasBitCnt_ = 0;
-            qDebug().noquote() << "ClassBoard: on_play_start 1015 " + liveStreamUrl_;
+            reportMainPlayStatus(QStringLiteral("1015"), QStringLiteral("on_play_start"), liveStreamUrl_);
         }
         noBitCnt_ = 0;
     } else if (data < 0) {
@@ -160,10 +193,11 @@ void ClassBoard::onMainPlayerTimeout()
             if (!liveStreamUrl_.isEmpty())
                 ToastTipManager::instance()->makeToast(AutoCloseToast, QStringLiteral("liveStreamReconnect"), 3000,
                                                        nullptr);
-            qDebug().noquote() << " rtmpUrl stop; on_play_stop 1017 " + liveStreamUrl_;
+            qDebug() << " rtmpUrl stop";
+            reportMainPlayStatus(QStringLiteral("1017"), QStringLiteral("on_play_stop"), liveStreamUrl_);
         }
         if (noBitCnt_ % 10 == 0)
-            qDebug().noquote() << "ClassBoard: on_play_no_data 1037 " + liveStreamUrl_;
+            reportMainPlayStatus(QStringLiteral("1037"), QStringLiteral("on_play_no_data"), liveStreamUrl_);
         if (noBitCnt_ % 2 == 0)
             onGetLiveStreamUrl();
         mainPlayer_->setStream(liveStreamUrl_, 3);

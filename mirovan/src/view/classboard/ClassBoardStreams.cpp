@@ -446,6 +446,9 @@ void ClassBoard::changePreviewToCoreVideo(const PreviewVideoHolder *constHolder)
 
 void ClassBoard::changeCoreVideoToPreview(PreviewVideoHolder *holder)
 {
+    // The core video is covered by the main stream; its seat stays where it is meanwhile.
+    if (mainStreamEnabled_ && mainStreamShown_)
+        return;
     const VideoSourceType sourceType = coreVideoHolder_->sourceType();
     const User *user = coreVideoHolder_->user();
     QObject *source = coreVideoHolder_->videoSource();

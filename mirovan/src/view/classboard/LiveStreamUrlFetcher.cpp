@@ -2,6 +2,7 @@
 
 #include "ClientContext.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -38,7 +39,12 @@ bool LiveStreamUrlFetcher::fetch(const QString &lessonId)
     QNetworkRequest request(address);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
     request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    startMs_ = QDateTime::currentMSecsSinceEpoch();
     reply_ = network_->post(request, body);
+    if (!reply_) {
+        qWarning() << " reply NULL";
+        return false;
+    }
     connect(reply_.data(), &QNetworkReply::finished, this, &LiveStreamUrlFetcher::onFinished);
     timeout_->start();
     return true;
@@ -70,25 +76,32 @@ void LiveStreamUrlFetcher::onFinished()
     if (!reply)
         return;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    QString address;
-    if (reply->error() != QNetworkReply::NoError) {
-        qWarning().noquote() << QStringLiteral("LiveStreamUrlFetcher: Failed: %1 err:%2 %3")
-                                    .arg(reply->errorString(),
-                                         QString::number(int(reply->error())),
-                                         QString::number(status.toInt()));
-    } else if (!status.isValid()) {
-        qWarning() << "LiveStreamUrlFetcher: status code=" << status;
-    } else {
-        qDebug() << "LiveStreamUrlFetcher:  statusCode:" << status.toInt();
-        address = addressOf(reply->readAll());
-        qDebug().noquote() << "LiveStreamUrlFetcher: rtmpUrl: " + address;
+    if (!status.isValid()) {
+        qWarning() << " status code=" << status;
+        finish(QString());
+        return;
     }
+    const QVariant reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute);
+    if (!reason.isValid()) {
+        qWarning() << " reason=" << reason;
+        finish(QString());
+        return;
+    }
+    qDebug() << "  statusCode:" << status.toInt();
+    if (reply->error() != QNetworkReply::NoError) {
+        qWarning() << " Failed: " << reply->errorString() << " err:" << int(reply->error()) << status.toInt();
+        finish(QString());
+        return;
+    }
+    const QString address = addressOf(reply->readAll());
+    if (!address.isEmpty())
+        qDebug().noquote() << " rtmpUrl: " + address;
     finish(address);
 }
 
 void LiveStreamUrlFetcher::onTimeout()
 {
-    qWarning() << "LiveStreamUrlFetcher: time out after" << kTimeoutMs << "ms";
+    qWarning() << " time out start:" << startMs_ << " current:" << QDateTime::currentMSecsSinceEpoch();
     finish(QString());
 }
 

@@ -2,6 +2,8 @@
 // Asks the same-city live-stream service for the teacher's live-stream address: a form POST to
 // "samecitystreamServerApiUrl" + "/phoenix/live_stream", answered within 4000 ms. One request at a
 // time; the board owns the fetcher, so a request still out when the board goes is dropped with it.
+// Asynchronous rather than a blocking wait that pumps the event loop: the board could be deleted
+// by an event run inside such a wait and the wait would return into it.
 #include <QObject>
 #include <QPointer>
 
@@ -38,4 +40,5 @@ private:
     QNetworkAccessManager *network_;
     QPointer<QNetworkReply> reply_;
     QTimer *timeout_;
+    qint64 startMs_ = 0; // milliseconds since the epoch when the request went out
 };

@@ -3,8 +3,12 @@
 #include "view/tests/MainWindowFixture.h"
 
 #include "TestHttpServer.h"
+#include "TestSupport.h"
+#include "controller/classcontroller/ClassController.h"
+#include "mirovan/ReportBeacons.h"
 #include "view/classboard/LiveStreamUrlFetcher.h"
 #include "view/classboard/TeacherClassBoard.h"
+#include "view/virovovuviews/WhiteBoardPanel.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -48,13 +52,30 @@ public:
     {
         setMainStreamEnabled(true);
     }
+    using TeacherClassBoard::setCurrentClass;
     FakePlayer *fake = nullptr;
+    int flips = 0;
     void tick() { onMainPlayerTimeout(); }
     void show(bool on) { switchMainstreamToCoreVideo(on); }
 
 protected:
     PlayerAdapter *createMainStreamPlayerAdapter() override { return fake = new FakePlayer; }
+    void flipContentToVideo() override
+    {
+        ++flips;
+        TeacherClassBoard::flipContentToVideo();
+    }
 };
+
+// The reports of one code, as their "main_stream_url" and status (or operation) fields.
+QStringList reported(const ReportBeacons &beacons, const char *code)
+{
+    QStringList found;
+    for (const qortest::Beacon &beacon : beacons.with(QStringLiteral("code"), QLatin1String(code)))
+        found << beacon.value(QStringLiteral("subopt")) + " " + beacon.value(QStringLiteral("main_stream_url")) + " " +
+                     beacon.value(QStringLiteral("play_status")) + beacon.value(QStringLiteral("operation"));
+    return found;
+}
 
 class MainStreamTest : public MainWindowFixture
 {
@@ -177,4 +198,85 @@ TEST_F(MainStreamTest, WatchdogHidesTheLoadingPictureOnDataAndRestartsThePlayerW
     EXPECT_FALSE(board.isMainStreamShown());
     EXPECT_FALSE(board.mainStreamBackground()->isVisible());
     EXPECT_FALSE(board.sliderFrame()->isHidden());
+}
+
+TEST_F(MainStreamTest, ShowingTheMainStreamIsRecordedForTheClassAndReported)
+{
+    service.route("/phoenix/live_stream", qortest::TestHttpServer::Response::ok(kRecords, "application/json"));
+    MainStreamBoard board(nullptr);
+    board.setup();
+    board.setCurrentClass(context()->getCurrentClass());
+    ASSERT_NE(board.fake, nullptr);
+    // The player draws into the canvas's own native window.
+    EXPECT_TRUE(board.mainStreamCanvas()->testAttribute(Qt::WA_NativeWindow));
+    const QString classId = context()->getCurrentClass()->getId();
+    ClassController *controller = context()->getClassController();
+    ReportBeacons beacons;
+    board.show(true);
+    EXPECT_TRUE(controller->isMainStreamLiving(classId));
+    // The address the service has not given yet is reported as it stands.
+    EXPECT_EQ(reported(beacons, "1014"), QStringList{"play_start  play_start"});
+    ASSERT_TRUE(qortest::waitUntil([&] { return board.liveStreamUrl() == "rtmp://live/c1"; }, 10000));
+    board.show(false);
+    EXPECT_FALSE(controller->isMainStreamLiving(classId));
+    EXPECT_EQ(reported(beacons, "1016"), QStringList{"play_stop rtmp://live/c1 play_stop"});
+}
+
+TEST_F(MainStreamTest, WatchdogReportsDataNoDataAndTheRestart)
+{
+    service.route("/phoenix/live_stream", qortest::TestHttpServer::Response::ok(kRecords, "application/json"));
+    MainStreamBoard board(nullptr);
+    board.setup();
+    ASSERT_NE(board.fake, nullptr);
+    board.show(true);
+    ASSERT_TRUE(qortest::waitUntil([&] { return board.liveStreamUrl() == "rtmp://live/c1"; }, 10000));
+
+    // The report filter lets only the first of a kind through in a short time.
+    ReportBeacons beacons;
+    board.fake->data = 100;
+    board.tick();
+    EXPECT_TRUE(reported(beacons, "1015").isEmpty());
+    board.tick();
+    EXPECT_EQ(reported(beacons, "1015"), QStringList{"on_play_start rtmp://live/c1 on_play_start"});
+    board.fake->data = 0;
+    for (int i = 1; i <= 9; ++i)
+        board.tick();
+    EXPECT_TRUE(reported(beacons, "1037").isEmpty());
+    board.tick();
+    EXPECT_EQ(reported(beacons, "1037"), QStringList{"on_play_no_data rtmp://live/c1 on_play_no_data"});
+    for (int i = 11; i <= 29; ++i)
+        board.tick();
+    EXPECT_TRUE(reported(beacons, "1017").isEmpty());
+    board.tick();
+    EXPECT_EQ(reported(beacons, "1017"), QStringList{"on_play_stop rtmp://live/c1 on_play_stop"});
+}
+
+TEST_F(MainStreamTest, ATeachersTickWithTheWhiteboardOnShowsTheVideo)
+{
+    service.route("/phoenix/live_stream", qortest::TestHttpServer::Response::ok(kRecords, "application/json"));
+    MainStreamBoard board(nullptr);
+    board.setup();
+    auto *panel = qobject_cast<WhiteBoardPanel *>(board.getWhiteBoardPanel());
+    ASSERT_NE(panel, nullptr);
+    board.show(true);
+    board.tick();
+    EXPECT_EQ(board.flips, 0);
+    panel->setVirovovuStatus(true);
+    board.tick();
+    EXPECT_EQ(board.flips, 1);
+}
+
+TEST_F(MainStreamTest, NoAddressIsToldAndReported)
+{
+    service.route("/phoenix/live_stream",
+                  qortest::TestHttpServer::Response::ok(R"({"data":{"teacherLive":{"liveRecords":[]}}})"));
+    MainStreamBoard board(nullptr);
+    board.setup();
+    qortest::LogCapture log;
+    ReportBeacons beacons;
+    board.show(true);
+    ASSERT_TRUE(qortest::waitUntil([&] { return log.contains(" rtmp is empty"); }, 10000));
+    EXPECT_TRUE(board.liveStreamUrl().isEmpty());
+    ASSERT_TRUE(qortest::waitUntil([&] { return !beacons.with("itype", "samecity").isEmpty(); }));
+    EXPECT_EQ(beacons.with("itype", "samecity").first().value("extra"), "onHttpGetLiveStreamUrl-failed");
 }
