@@ -254,6 +254,7 @@ public:
     // A "width*height" setting: valid with exactly two parts, both numbers above 0.
     static QSize sizeSetting(const QString &text);
     bool hasSeatStripLayout() const { return seatStripLayout_ != nullptr; }
+    QHBoxLayout *seatStripLayout() const { return seatStripLayout_; }
     ClassBoardContentLayoutPolicy *contentLayoutPolicy() const { return layoutPolicy_; }
 
     // Sizes the content layout policy wrote last.

@@ -1,12 +1,19 @@
 #include "view/classboard/ClassBoardContentLayoutPolicy.h"
 
 #include "ClientContext.h"
+#include "model/ClassEntry.h"
 #include "model/User.h"
+#include "modules/note_board/NoteBoardPanel.h"
 #include "view/classboard/ClassBoard.h"
 #include "view/classboard/StudentClassBoard.h"
+#include "view/previewcontainer/ActorsSmall32ClassPreviewFrameFlexible.h"
+#include "view/previewcontainer/ActorsSmallClassMultiPagePreviewFrame.h"
+#include "view/previewcontainer/ActorsSmallClassPreviewFrameStudentFlexible.h"
+#include "view/previewcontainer/LargeGroupClassTeacherPreviewFrame.h"
 
 #include <QDebug>
 #include <QFrame>
+#include <QHBoxLayout>
 
 #include <cmath>
 
@@ -18,6 +25,18 @@ int classMode()
 {
     ClientContext *context = ClientContext::instance();
     return context ? context->getClassMode() : 1;
+}
+
+// The small-class seat strips whose seat row the slide area makes room for.
+Actors1vsNPreviewFrame *sizedSeatRow(ActorsPreviewFrame *container)
+{
+    if (auto *seats = qobject_cast<ActorsSmall32ClassPreviewFrameFlexible *>(container))
+        return seats;
+    if (auto *seats = qobject_cast<ActorsSmallClassPreviewFrameStudentFlexible *>(container))
+        return seats;
+    if (auto *seats = qobject_cast<ActorsSmallClassMultiPagePreviewFrame *>(container))
+        return seats;
+    return qobject_cast<LargeGroupClassTeacherPreviewFrame *>(container);
 }
 
 bool currentUserIsTeacher()
@@ -123,7 +142,9 @@ void FixedApsect16x9ClassBoardContentLayoutPolicy::setupFullScreenLayout()
 void FixedApsectSmallGroupClassBoardContentLayoutPolicy::setupFullScreenLayout()
 {
     const int w = board_->width();
-    const int h1 = heightBelowSeats(board_->height());
+    const int h = board_->height();
+    const int h1 = heightBelowSeats(h);
+    // A board without area yet (still being laid out) would get negative frame sizes.
     if (w <= 0 || h1 <= 0) {
         qDebug() << "FixedApsectSmallGroupClassBoardContentLayoutPolicy::setupFullScreenLayout: no room" << w << h1;
         return;
@@ -136,10 +157,60 @@ void FixedApsectSmallGroupClassBoardContentLayoutPolicy::setupFullScreenLayout()
         slideHeight = h1;
         slideWidth = int(h1 / kSlideAspect);
     }
+    Actors1vsNPreviewFrame *seats = classMode() == 4 ? sizedSeatRow(board_->actorsPreviewFrame()) : nullptr;
+    if (seats)
+        fitSeatRow(seats, w, h, slideWidth, slideHeight);
     slideHeight -= 2;
     slideWidth = int(slideHeight / kSlideAspect + 0.5f);
     const QSize size(slideWidth, slideHeight);
     apply(size, size, "resize-hint:");
+}
+
+void FixedApsectSmallGroupClassBoardContentLayoutPolicy::fitSeatRow(Actors1vsNPreviewFrame *seats, int w, int h,
+                                                                     int &slideWidth, int &slideHeight)
+{
+    const int spacing = seats->seatSpacing();
+    const int extra = seats->extraStripWidth();
+    const bool small32 = qstrcmp(seats->metaObject()->className(), "ActorsSmall32ClassPreviewFrameFlexible") == 0;
+    QHBoxLayout *strip = board_->seatStripLayout();
+    int rowWidth, seatHeight;
+    if (seats->isSixSeatLayout()) {
+        const int n = seats->seatsPerPage();
+        seatHeight = int(h * 0.1616);
+        rowWidth = (16 * seatHeight / 9) * (n + 1) + spacing * n + extra;
+        if (rowWidth > w) {
+            rowWidth = w - extra;
+            seatHeight = int(double(rowWidth - spacing * n) / (n + 1) * 9 / 16);
+        }
+        if (strip)
+            strip->setContentsMargins(0, small32 ? 0 : 10, 0, small32 ? 0 : 10);
+        slideHeight = h - seatHeight - 2 * spacing - (small32 ? 0 : 10);
+    } else {
+        seatHeight = int(h * 0.2238);
+        rowWidth = (16 * seatHeight / 9) * 5 + 8 * spacing + extra;
+        if (rowWidth > w) {
+            rowWidth = w - extra;
+            seatHeight = int(double(rowWidth - 8 * spacing) / 5 * 9 / 16);
+        }
+        if (strip)
+            strip->setContentsMargins(0, small32 ? 0 : 6, 0, small32 ? 0 : 6);
+        slideHeight = h - seatHeight - (small32 ? 16 : 22);
+    }
+    ClientContext *context = ClientContext::instance();
+    const ClassEntry *entry = context ? context->getCurrentClass() : nullptr;
+    if (entry && entry->isNotEnded())
+        seats->setSeatHeight(rowWidth, seatHeight);
+    slideHeight = qMin(slideHeight, h - seats->sizeHint().height());
+    slideWidth = int(slideHeight / kSlideAspect);
+    if (slideWidth > w) {
+        slideWidth = w;
+        slideHeight = int(w * kSlideAspect);
+    }
+    const NoteBoardPanel *noteBoard = board_->noteBoardPanel();
+    if (noteBoard && noteBoard->isVisible()) {
+        slideWidth = 2 * (noteBoard->width() - 6) - 14;
+        slideHeight = int(slideWidth * kSlideAspect);
+    }
 }
 
 void FixedApsectSmallGroupClassBoardContentLayoutPolicy::updateWorkingspace(int width, int height)

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QSize>
 
+class Actors1vsNPreviewFrame;
 class ClassBoard;
 
 class ClassBoardContentLayoutPolicy : public QObject
@@ -80,6 +81,10 @@ public:
 protected:
     void setupFullScreenLayout() override;
     void setupNormalLayout() override {}
+
+private:
+    // In a small class: sizes the seat row and leaves the slide the height below it.
+    void fitSeatRow(Actors1vsNPreviewFrame *seats, int w, int h, int &slideWidth, int &slideHeight);
 };
 
 // The video fills the board; a student's slide follows the teacher's working space.

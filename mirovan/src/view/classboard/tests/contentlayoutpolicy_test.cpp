@@ -5,6 +5,9 @@
 #include "view/classboard/StudentClassBoard.h"
 #include "view/classboard/TeacherClassBoard.h"
 #include "view/previewcontainer/Actors1vsNPreviewFrame.h"
+#include "view/previewcontainer/ActorsSmallClassMultiPagePreviewFrame.h"
+
+#include <QHBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +33,16 @@ protected:
         board->resize(size);
         return board;
     }
+};
+
+// A two-row small-class strip of a known height that records the seat size it is given.
+class RecordingSeatRow : public ActorsSmallClassMultiPagePreviewFrame
+{
+public:
+    using ActorsSmallClassMultiPagePreviewFrame::ActorsSmallClassMultiPagePreviewFrame;
+    QSize sizeHint() const override { return QSize(100, 200); }
+    void setSeatHeight(int width, int height) override { given = QSize(width, height); }
+    QSize given;
 };
 
 } // namespace
@@ -133,4 +146,27 @@ TEST_F(ContentLayoutPolicyTest, FitPolicyOfAStudentFollowsTheStoredWorkingSpace)
     policy->setupLayout(false);
     EXPECT_EQ(board->coreVideoFrame()->size(), QSize(1600, 900));
     EXPECT_EQ(board->sliderFrame()->size(), QSize(1200, 900));
+}
+
+TEST_F(ContentLayoutPolicyTest, SmallClassSizesTheSeatRowAndGivesTheSlideTheRest)
+{
+    auto board = makeBoard<TeacherClassBoard>("teacher", "smallClass", QSize(1280, 720));
+    context()->getCurrentClass()->setStatus(2); // its end time has passed
+    auto *seats = new RecordingSeatRow(board.get());
+    board->setActorsPreviewFrame(seats, true);
+    seats->given = QSize();
+    auto *policy = new FixedApsectSmallGroupClassBoardContentLayoutPolicy(board.get()); // the board owns it
+    policy->setupLayout(true);
+    // Seats of 161 would need 1462 pixels; the 1280 of the board leave seats of 140.
+    EXPECT_EQ(seats->given, QSize(1280, 140));
+    ASSERT_NE(board->seatStripLayout(), nullptr);
+    EXPECT_EQ(board->seatStripLayout()->contentsMargins(), QMargins(0, 6, 0, 6));
+    // 720 - 140 - 22 = 558 is more than the 520 the strip leaves; 520 less 2 at 16:9.
+    EXPECT_EQ(board->sliderFrame()->size(), QSize(921, 518));
+    EXPECT_EQ(board->coreVideoFrame()->size(), QSize(921, 518));
+    // An ended class keeps the seats as they are.
+    context()->getCurrentClass()->setStatus(3);
+    seats->given = QSize();
+    policy->setupLayout(true);
+    EXPECT_FALSE(seats->given.isValid());
 }
