@@ -23,6 +23,7 @@
 #include "view/previewcontainer/SeatBoard.h"
 #include "view/previewframe/FloatPreviewAutoAdjustMgr.h"
 #include "view/previewframe/FloatPreviewFrame.h"
+#include "view/previewframe/PreviewControlBar.h"
 #include "view/previewframe/RyPreviewControlFrame.h"
 #include "view/previewframe/SimplePreviewControlBar.h"
 #include "view/previewframe/VideoForegroundFrame.h"
@@ -624,8 +625,12 @@ void ActorsPreviewFrame::setupPreviewFrame(PreviewFrame *frame, PreviewVideoHold
     else
         contentLayout->setContentsMargins(0, 2, 0, 0);
     contentLayout->addStretch(1);
-    if (QWidget *controlBar = createControlBar(holder, contentFrame))
+    if (QWidget *controlBar = createControlBar(holder, contentFrame)) {
+        // The bar takes the seat's current style (large or small seat).
+        if (auto *bar = qobject_cast<PreviewControlBar *>(controlBar))
+            bar->setEnlarged(frame->isEnlarged());
         contentLayout->addWidget(controlBar, 0, Qt::AlignBottom);
+    }
 }
 
 FloatPreviewFrame *ActorsPreviewFrame::createFloatPreviewFrame(QWidget *parent, QList<QWidget *> dropTargets)

@@ -9,6 +9,7 @@
 #include "view/previewframe/FloatPreviewAutoAdjustMgr.h"
 #include "view/previewframe/FloatPreviewFrame.h"
 
+#include <QLabel>
 #include <QSignalSpy>
 
 using namespace seatcontainertest;
@@ -26,6 +27,14 @@ public:
     void seatUp(const QString &userId, bool up) override { seatUps << userId + (up ? "+" : "-"); }
     void showSeatLimitTip(int limit) override { limitTips << limit; }
     void seatupStatusChanged() override { ++changes; }
+};
+
+// A row that dresses seat frames made outside its own seat adding.
+class DressingRow : public Actors1vsNPreviewFrame
+{
+public:
+    using Actors1vsNPreviewFrame::createPreviewFrame;
+    using Actors1vsNPreviewFrame::setupPreviewFrame;
 };
 
 // A row with a stage of its own, as the class board gives one.
@@ -216,3 +225,22 @@ TEST_F(SeatBaseTest, TheNinthStudentOnThePlatformIsRefusedWithTheLimitTip)
 }
 
 } // namespace
+
+TEST_F(SeatBaseTest, ASeatDressedWhileLargeGetsTheLargeControlBar)
+{
+    enterAs("teacher", "smallClass");
+    User *student = person("7");
+    auto *dressing = make<DressingRow>();
+    for (bool large : {true, false}) {
+        SCOPED_TRACE(large);
+        PreviewFrame *frame = dressing->createPreviewFrame();
+        frame->setEnlarged(large);
+        PreviewVideoHolder holder(student, VideoSourceRemotePlayer, playerOf("7"), nullptr, StreamTypeVideoAudio, false);
+        dressing->setupPreviewFrame(frame, &holder);
+        auto *name = frame->findChild<QLabel *>(QStringLiteral("actorNameLabel"));
+        ASSERT_NE(name, nullptr);
+        name->ensurePolished();
+        EXPECT_EQ(name->font().pixelSize(), large ? 14 : 12);
+        delete frame;
+    }
+}
