@@ -52,7 +52,7 @@ PreviewVideoHolder *ActorsLargeClassPreviewFrame::addActorPreview(const User *us
 {
     if (!user || !source || int(sourceType) == 4)
         return nullptr;
-    if (previews.size() >= 2 && !getActorPreviewByType(user->getId(), streamType)) {
+    if (previews.size() >= 2) {
         qDebug() << "ActorsLargeClassPreviewFrame::addActorPreview: outof preview num";
         return nullptr;
     }

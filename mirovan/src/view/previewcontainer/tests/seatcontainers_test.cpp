@@ -121,8 +121,10 @@ TEST_F(SeatContainersTest, LargeClassHoldsTwoSeatsThatShareTheWidth)
     settle();
     EXPECT_EQ(pair->height(), 240);
     ASSERT_NE(seat("5000"), nullptr);
-    // A third seat is refused.
+    // A third seat is refused, and so is any stream while both seats are taken.
     EXPECT_EQ(seat("8"), nullptr);
+    EXPECT_EQ(seat("7"), nullptr);
+    EXPECT_EQ(pair->previewCount(), 2);
     settle();
     EXPECT_EQ(shownLeftToRight(), QStringList({"5000", "7"}));
     for (PreviewVideoHolder *holder : pair->holders())
