@@ -78,6 +78,7 @@ void UserManager::dropUser(User *user)
     user->deleteLater();
 }
 
+// A record's own type lists no assistant: only the server names one (see getAssistantIds).
 User *UserManager::addUser(const QString &userJson)
 {
     auto *parsed = new User(userJson);
@@ -147,6 +148,7 @@ void UserManager::removeUser(const QString &id)
     if (User *user = m_users.take(id)) {
         dropUser(user);
         dropState(id);
+        m_assistantIds.removeAll(id);
     }
 }
 
@@ -162,6 +164,7 @@ void UserManager::clearExceptCurrentUser()
             dropState(id);
     }
     m_assistantIds.clear();
+    // The current user stays, and with him the role the business service signed him in with.
     noteCurrentAssistant();
 }
 

@@ -93,6 +93,10 @@ TEST_F(UserTable, AssistantsAreThoseTheServerNamesListedOnce)
     EXPECT_EQ(manager->getAssistantIds(), QStringList{"a1"});
     manager->noteServerMember("a1", "3", false);
     EXPECT_TRUE(manager->getAssistantIds().isEmpty());
+    // A member who leaves the table is no assistant any more.
+    manager->noteServerMember("a1", "assistant", true);
+    manager->removeUser("a1");
+    EXPECT_TRUE(manager->getAssistantIds().isEmpty());
     // The current user's role is the business service's.
     manager->setCurrentUserInfo("me", "Me", "assistant", "", "", "", "", "");
     EXPECT_EQ(manager->getAssistantIds(), QStringList{"me"});
