@@ -52,6 +52,8 @@ bool DragBar::event(QEvent *event)
         mouseReleaseEvent(static_cast<QMouseEvent *>(event));
         return false;
     default:
+        // Other events keep the frame's own handling: without it the bar would miss its polish,
+        // show and style-change handling.
         return QFrame::event(event);
     }
 }

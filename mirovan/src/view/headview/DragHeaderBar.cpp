@@ -113,6 +113,8 @@ bool DragHeaderBar::event(QEvent *event)
         // Not a press: the frame's default handling would take it as one and start a drag.
         break;
     default:
+        // Other events keep the frame's own handling: without it the bar would miss its polish,
+        // show and style-change handling.
         return QFrame::event(event);
     }
     // Reported unhandled, so the strip below sees the press too.

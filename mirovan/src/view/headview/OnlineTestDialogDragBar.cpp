@@ -35,6 +35,8 @@ bool OnlineTestDialogDragBar::event(QEvent *event)
         pressed_ = false;
         return false;
     default:
+        // Other events keep the frame's own handling: without it the bar would miss its polish,
+        // show and style-change handling.
         return QFrame::event(event);
     }
 }

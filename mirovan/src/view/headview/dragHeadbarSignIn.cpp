@@ -26,6 +26,7 @@ dragHeadbarSignIn::dragHeadbarSignIn(QWidget *)
     close_ = new QToolButton(inner);
     close_->setObjectName(QStringLiteral("closeButton-black"));
     close_->setToolTip(UISettings::instance()->getString(QStringLiteral("close")));
+    // The rule closed: an unclosed one does not parse and the tip would keep the default colours.
     close_->setStyleSheet(QStringLiteral("QToolTip{background-color:white;color:black;}"));
     row->addWidget(close_, 0, Qt::AlignRight | Qt::AlignTop);
     connect(close_, &QToolButton::clicked, this, &dragHeadbarSignIn::onClose);
@@ -61,6 +62,8 @@ bool dragHeadbarSignIn::event(QEvent *event)
         pressed_ = false;
         return true;
     default:
+        // Other events keep the frame's own handling: without it the bar would miss its polish,
+        // show and style-change handling.
         return QFrame::event(event);
     }
 }
