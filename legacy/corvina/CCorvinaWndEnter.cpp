@@ -15,6 +15,7 @@
 #include "common/CLogger.h"
 #include "common/TextHelpers.h"
 #include "win/MessageBox.h"
+#include "win32/LastError.h"
 #include "win32/process/Process.h"
 #include "win32/shell/Shell.h"
 
@@ -126,7 +127,8 @@ bool CCorvinaWnd::startLegacyClient(LiveCourseRecord &record, bool fromSignUp)
     qint64 pid = 0;
     if (program.isEmpty() || !win32::startProcess(program, commandLine, &pid)) {
         CLogger::instance().logf(L"Error : start Tessaly program failed, code(%lu), path(%s), command(%s)",
-                                 (unsigned long)errno, program.toStdWString().c_str(), head.toStdWString().c_str());
+                                 (unsigned long)win32::GetLastError(), program.toStdWString().c_str(),
+                                 head.toStdWString().c_str());
         return false;
     }
     reapWhenEnded(pid);

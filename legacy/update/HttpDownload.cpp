@@ -5,6 +5,7 @@
 #include "app/TestSeam.h"
 
 #include "mfc/AfxInet.h"
+#include "win32/LastError.h"
 #include "win32/crypto/DetachedSignature.h"
 #include "win32/msg/Messages.h"
 #include "win32/process/Process.h"
@@ -432,13 +433,15 @@ int CHttpDownload::runInstaller()
         return errno;
     qint64 pid = 0;
     if (!win32::startProcess(path, QStringLiteral(" /verysilent"), &pid))
-        return 2; // ERROR_FILE_NOT_FOUND
+        return int(win32::GetLastError());
     DWORD exitCode = 0;
     const DWORD waited = win32::waitForProcess(pid, DWORD(updateseam::installWaitMs()), &exitCode);
     if (waited == WAIT_TIMEOUT)
         return int(WAIT_TIMEOUT); // left running
     if (waited != WAIT_OBJECT_0)
         return int(win32::ERROR_INVALID_HANDLE);
+    // An installer that ended with an error has not installed: counted as done, the window would
+    // restart the old client as if it were updated.
     return int(exitCode);
 }
 

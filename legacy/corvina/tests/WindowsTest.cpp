@@ -405,6 +405,18 @@ TEST_F(LauncherWindowTest, EnteringStartsTheLegacyClientOrOpensTheMainClient)
     EXPECT_TRUE(waitFor([&] { return requestsTo("/ajax/live/process") == 1; }));
     EXPECT_FALSE(logText().contains("tq-secret-1"));
 
+    // A client that cannot be started: the system's error code and the command's head are
+    // logged, and no report follows.
+    const QString client = QCoreApplication::applicationDirPath() + "/tessaly";
+    ASSERT_TRUE(QFile::rename(client, client + ".away"));
+    EXPECT_FALSE(window->enterClass(legacy));
+    EXPECT_TRUE(QFile::rename(client + ".away", client));
+    EXPECT_TRUE(logText().contains("Error : start Tessaly program failed, code(2), path(" + client + "), command(\"" + client
+                                   + "\" Rodaduri://)"))
+        << logText().right(600).toStdString();
+    EXPECT_EQ(stubStarts().size(), 1);
+    EXPECT_EQ(requestsTo("/ajax/live/process"), 1);
+
     // Room 7: the launch URL, its objects as sent; a second entry keeps the avatar.
     CTQLiveClassItemUI *newer = expandedClassTime(window, 2);
     ASSERT_NE(newer, nullptr);

@@ -1,5 +1,6 @@
 #include "win32/process/Process.h"
 
+#include "win32/LastError.h"
 #include "win32/RuntimeDir.h"
 
 #include <QCoreApplication>
@@ -94,7 +95,20 @@ int pidfdKill(int pidfd)
 
 DWORD errorFromErrno(int err)
 {
-    return err == EPERM ? ERROR_ACCESS_DENIED : ERROR_INVALID_PARAMETER;
+    switch (err) {
+    case ENOENT:
+    case ENOTDIR:
+        return 2; // ERROR_FILE_NOT_FOUND
+    case EACCES:
+    case EPERM:
+        return ERROR_ACCESS_DENIED;
+    case ENOEXEC:
+        return 193; // ERROR_BAD_EXE_FORMAT
+    case ENOMEM:
+        return 8; // ERROR_NOT_ENOUGH_MEMORY
+    default:
+        return ERROR_INVALID_PARAMETER;
+    }
 }
 
 } // namespace
@@ -252,6 +266,7 @@ bool startProcess(const QString &absolutePath, const QString &commandLine, qint6
 {
     if (!QFileInfo(absolutePath).isAbsolute()) {
         qWarning() << "win32::startProcess: not an absolute program path:" << absolutePath;
+        SetLastError(ERROR_INVALID_PARAMETER);
         return false;
     }
     QList<QByteArray> storage{QFile::encodeName(absolutePath)};
@@ -265,6 +280,7 @@ bool startProcess(const QString &absolutePath, const QString &commandLine, qint6
     const int err = ::posix_spawn(&child, storage.first().constData(), nullptr, nullptr, argv.data(), environ);
     if (err != 0) {
         qWarning() << "win32::startProcess: cannot start" << absolutePath << std::strerror(err);
+        SetLastError(errorFromErrno(err));
         return false;
     }
     if (pid)

@@ -60,8 +60,8 @@ bool startDetached(const QString &absolutePath, const QStringList &arguments = Q
 // program's name (programNameLength; empty when it begins with a blank, as in " /verysilent"),
 // which the program does not get as an argument; the rest are its arguments by the Windows rules
 // (splitCommandLine). Not waited for; the process is a child of the caller until waitForProcess
-// reaps it. False, with a logged error, when the path is not absolute or the program cannot be
-// started.
+// reaps it. False, with a logged error and the last error set (ERROR_INVALID_PARAMETER for a path
+// that is not absolute, ERROR_FILE_NOT_FOUND for a missing program), when it cannot be started.
 bool startProcess(const QString &absolutePath, const QString &commandLine, qint64 *pid = nullptr);
 
 // WaitForSingleObject on a process (a pidfd): WAIT_OBJECT_0 once it has ended (also when it is

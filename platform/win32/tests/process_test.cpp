@@ -1,6 +1,7 @@
 #include "Win32TestSupport.h"
 
 #include "TestSupport.h"
+#include "win32/LastError.h"
 #include "win32/process/Process.h"
 
 #include <QCoreApplication>
@@ -171,8 +172,13 @@ TEST(Processes, StartProcessSplitsTheCommandLineAndIsWaitedForWithItsExitCode)
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(again.readAll()).split('\n'), args);
 
+    // A failed start says why, as CreateProcessW's last error does.
+    win32::SetLastError(0);
     EXPECT_FALSE(win32::startProcess(dir.filePath("missing"), " x"));
+    EXPECT_EQ(win32::GetLastError(), 2u); // ERROR_FILE_NOT_FOUND
+    win32::SetLastError(0);
     EXPECT_FALSE(win32::startProcess("win32peer", " sleep"));
+    EXPECT_EQ(win32::GetLastError(), ERROR_INVALID_PARAMETER);
 }
 
 TEST(Processes, WaitTimesOutOnARunningProcessAndSeesItsEnd)
