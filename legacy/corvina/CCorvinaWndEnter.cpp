@@ -99,7 +99,7 @@ bool CCorvinaWnd::startLegacyClient(LiveCourseRecord &record, bool fromSignUp)
     const std::wstring day = today();
     std::wstring stored;
     const bool prompt = !store->agreementDate(record.teacherId, stored) || beforeToday(stored);
-    if (record.teacherId == record.userId && prompt && !getTeacherRewardAuthentication(record.teacherId)) {
+    if (record.teacherId == record.userId && !getTeacherRewardAuthentication(record.teacherId) && prompt) {
         auto *window = new CProtocolWnd;
         UINT answer = UINT(-1); // what ShowModal gives for a window that is not there
         if (DuiLib::CWindowWnd::CreateOrDelete(window, m_hWnd, L"ChooseSpeakWnd", 0x80000000, 0)) {

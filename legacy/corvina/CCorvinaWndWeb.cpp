@@ -204,14 +204,11 @@ bool CCorvinaWnd::getTeacherRewardAuthentication(std::uint32_t accountId)
     const Json::Value *json = rewardReply(reply, url, L"getTeacherRewardAuthentication");
     if (!json)
         return false;
-    bool success = false;
-    bool canReward = false;
-    const bool hasSuccess = readBool(*json, "success", success);
-    const bool hasCanReward = readBool(*json, "canReward", canReward);
-    if (!hasSuccess || !hasCanReward)
+    // "canReward", read only after "success", has the last word.
+    bool result = false;
+    if (!readBool(*json, "success", result) || !readBool(*json, "canReward", result))
         log().logf(L"Error : Request for getTeacherRewardAuthentication Failed. no Json item 'sucess'. url=%s", url.GetString());
-    // A refusal stays a refusal whatever "canReward" says.
-    return hasSuccess && success && (!hasCanReward || canReward);
+    return result;
 }
 
 bool CCorvinaWnd::setTeacherRewardAuthentication(std::uint32_t classTimeId, std::uint32_t accountId)

@@ -691,16 +691,22 @@ TEST_F(LauncherWindowTest, SearchBuyRewardsAndTheTeachersAgreement)
     EXPECT_EQ(address, L"127.0.0.1");
     EXPECT_EQ(port, 4321);
 
-    // The reward agreement: a refusal stays a refusal.
+    // The reward agreement: "canReward" has the last word once "success" is there; a missing
+    // item is logged.
     struct Case
     {
         const char *body;
         bool result;
+        bool logged;
     };
-    for (const Case &c : {Case{R"({"success":false,"canReward":true})", false}, Case{R"({"success":true})", true},
-                          Case{R"({"success":true,"canReward":false})", false}}) {
+    for (const Case &c : {Case{R"({"success":false,"canReward":true})", true, false},
+                          Case{R"({"success":true})", true, true}, Case{R"({"success":true,"canReward":false})", false, false},
+                          Case{R"({"canReward":true})", false, true}, Case{R"({"success":false})", false, true}}) {
         web_.route("/ajax/liveReward/getTeacherRewardAuthentication", LegacyWebServer::json(c.body));
+        const int before = logText().count("getTeacherRewardAuthentication Failed. no Json item 'sucess'");
         EXPECT_EQ(window->getTeacherRewardAuthentication(100), c.result) << c.body;
+        EXPECT_EQ(logText().count("getTeacherRewardAuthentication Failed. no Json item 'sucess'"), before + int(c.logged))
+            << c.body;
     }
 
     // A teacher who has not agreed is asked once a day when he declines from a course row.
@@ -730,8 +736,11 @@ TEST_F(LauncherWindowTest, SearchBuyRewardsAndTheTeachersAgreement)
         ++asked;
         modal->Close(7);
     });
+    // Answered today: the server is still asked, the teacher is not.
+    const int checks = requestsTo("/ajax/liveReward/getTeacherRewardAuthentication");
     EXPECT_TRUE(window->enterClass(row));
     EXPECT_EQ(asked, 1);
+    EXPECT_EQ(requestsTo("/ajax/liveReward/getTeacherRewardAuthentication"), checks + 1);
     duitest::answerNextModal({});
     window->Close();
     duitest::settle();
