@@ -7,6 +7,7 @@
 #include "WindowMessages.h"
 
 #include "common/CLogger.h"
+#include "common/JsonHelper.h"
 #include "common/TextHelpers.h"
 #include "duilib/UIContainer.h"
 #include "win/WinUser.h"
@@ -218,13 +219,17 @@ bool CCorvinaLoginWnd::login()
         showError(L"数据错误");
         CLogger::instance().logf(L"Error : Login Failed. no http body response. url=%s", logged.GetString());
         return false;
-    case ReplyStep::NoObject:
+    case ReplyStep::NoObject: {
         showError(L"数据错误");
-        if (extractJsonText(reply.body).empty())
+        const std::string cut = extractJsonText(reply.body);
+        if (cut.empty())
             CLogger::instance().logf(L"Error : Login Failed. no http body response. url=%s", logged.GetString());
         else
-            CLogger::instance().logf(L"Error : Login Failed. no Json Value gottened. url=%s", logged.GetString());
+            CLogger::instance().logf(L"Error : Login Failed. no Json Value gottened. HTTP body(%s)(%s)url=%s",
+                                     tessaly::utf8ToWide(reply.body.c_str()).c_str(),
+                                     tessaly::utf8ToWide(cut.c_str()).c_str(), logged.GetString());
         return false;
+    }
     case ReplyStep::Ok:
         break;
     }
@@ -251,9 +256,9 @@ bool CCorvinaLoginWnd::login()
         config->screenName = screenName;
     else
         CLogger::instance().logf(L"Error : Login sucess. no Json item 'screenName'. url=%s", logged.GetString());
-    const Json::Value *idMember = reply.json->find("id", "id" + 2);
-    if (idMember && idMember->isNumeric())
-        config->userId = std::uint32_t(idMember->asInt64());
+    long long id = 0;
+    if (tessaly::JsonHelper::getInt64(*reply.json, L"id", id))
+        config->userId = std::uint32_t(id);
     else
         CLogger::instance().logf(L"Error : Login sucess. no Json item 'id'. url=%s", logged.GetString());
     const bool remember = m_rememberCheck && m_rememberCheck->GetCheck();

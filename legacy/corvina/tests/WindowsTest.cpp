@@ -784,11 +784,45 @@ TEST_F(LauncherWindowTest, BadLoginRepliesShowTheirPageAndChangeNothing)
         if (c.errorPage == 1)
             EXPECT_EQ(m.FindControl(L"ErrorLable")->GetText(), w_(c.text));
     }
+    // Braces that hold no JSON: the body and its cut are logged, the password is not.
+    web_.route("/login.do", LegacyWebServer::json("x{not json}y"));
+    m.FindControl(L"PswEdit")->SetText(L"secret");
+    EXPECT_FALSE(login->login());
+    EXPECT_EQ(m.FindControl(L"ErrorLable")->GetText(), w_("数据错误"));
+    EXPECT_TRUE(logText().contains("Error : Login Failed. no Json Value gottened. HTTP body(x{not json}y)({not json})url=http://"))
+        << logText().right(600).toStdString();
     EXPECT_TRUE(CLauncherConfig::instance()->cookie.empty());
     EXPECT_EQ(CLauncherConfig::instance()->userId, 0u);
     std::vector<UserRecord> users;
     EXPECT_FALSE(CLocalStore::instance()->listUsers(users));
     EXPECT_FALSE(logText().contains(QString::fromStdString(md5HexUpper("secret"))));
+    window->Close();
+    duitest::settle();
+}
+
+TEST_F(LauncherWindowTest, TheLoginKeepsTheLow32BitsOfTheIdAndTakesAnIdOutOfRangeAsMissing)
+{
+    if (!inside_)
+        return;
+    struct Case
+    {
+        const char *id;
+        std::uint32_t userId;
+        bool missing;
+    };
+    CCorvinaWnd *window = openLauncher();
+    for (const Case &c : {Case{"4294967397", 101, false}, Case{"1e300", 0, true}, Case{"18446744073709551615", 0, true}}) {
+        web_.route("/login.do", LegacyWebServer::json(QByteArray(R"({"success":true,"username":"lilei","id":)") + c.id + "}"));
+        CLauncherConfig::instance()->userId = 0;
+        const int before = logText().count("Error : Login sucess. no Json item 'id'.");
+        ASSERT_NO_FATAL_FAILURE(logIn(window, L"li lei", L"secret", false)) << c.id;
+        EXPECT_EQ(CLauncherConfig::instance()->userId, c.userId) << c.id;
+        EXPECT_EQ(logText().count("Error : Login sucess. no Json item 'id'."), before + int(c.missing)) << c.id;
+        EXPECT_EQ(CLauncherConfig::instance()->accountName, L"lilei") << c.id;
+        ASSERT_TRUE(duitest::click(window->GetHWND(), window->paintManager(), "LogOutBtn"));
+        duitest::settle();
+        ASSERT_NE(window->loginWindow(), nullptr);
+    }
     window->Close();
     duitest::settle();
 }
