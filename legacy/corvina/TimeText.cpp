@@ -32,11 +32,11 @@ long long parseUtc8TimeText(const std::string &text, size_t length)
         return (a - '0') * 10 + (b - '0');
     };
     if (length < 4)
-        return -1;
+        return kNoTime;
     int year = 0;
     for (size_t i = 0; i < 4; ++i) {
         if (text[i] < '0' || text[i] > '9')
-            return -1;
+            return kNoTime;
         year = year * 10 + (text[i] - '0');
     }
     std::tm t{};
@@ -52,13 +52,13 @@ long long parseUtc8TimeText(const std::string &text, size_t length)
 std::string formatCompactTime(const std::string &text, size_t length, std::uint16_t minutes)
 {
     const long long t = parseUtc8TimeText(text, length);
-    return t < -kUtc8 ? std::string() : formatUtc(t + minutes * 60LL + kUtc8, "%Y%m%d%H%M%S");
+    return t == kNoTime ? std::string() : formatUtc(t + minutes * 60LL + kUtc8, "%Y%m%d%H%M%S");
 }
 
 std::string formatTimeText(const std::string &text, size_t length)
 {
     const long long t = parseUtc8TimeText(text, length);
-    return t < -kUtc8 ? std::string() : formatUtc(t + kUtc8, "%Y-%m-%d %H:%M:%S");
+    return t == kNoTime ? std::string() : formatUtc(t + kUtc8, "%Y-%m-%d %H:%M:%S");
 }
 
 } // namespace corvina

@@ -3,6 +3,7 @@
 #include "CLocalStore.h"
 #include "CourseRequests.h"
 #include "LauncherUtils.h"
+#include "TimeText.h"
 #include "WebRequest.h"
 
 #include "CorvinaTestSupport.h"
@@ -11,6 +12,8 @@
 
 #include <QDir>
 #include <QFile>
+
+#include <cstring>
 
 #include <sqlite3.h>
 
@@ -53,6 +56,24 @@ TEST(LauncherUtils, DigestFileNameAndFormatChecks)
     EXPECT_FALSE(formatTakesOnly(L"%d %d", L"d", 1));
     EXPECT_FALSE(formatTakesOnly(L"%*d", L"d", 5));
     EXPECT_FALSE(formatTakesOnly(L"trailing %", L"d", 5));
+}
+
+TEST(TimeText, CompactTimesMoveOnInUtc8AndATextWithoutATimeGivesNone)
+{
+    struct Case
+    {
+        const char *text;
+        std::uint16_t minutes;
+        const char *later;
+        const char *shown;
+    };
+    for (const Case &c : {Case{"20240506235500", 10, "20240507000500", "2024-05-06 23:55:00"},
+                          Case{"202405061930", 300, "20240507003000", "2024-05-06 19:30:00"},
+                          Case{"19700101075959", 0, "19700101075959", "1970-01-01 07:59:59"},
+                          Case{"", 90, "", ""}, Case{"abcd05061930", 90, "", ""}}) {
+        EXPECT_EQ(formatCompactTime(c.text, std::strlen(c.text), c.minutes), c.later) << c.text;
+        EXPECT_EQ(formatTimeText(c.text, std::strlen(c.text)), c.shown) << c.text;
+    }
 }
 
 TEST_F(CorvinaTest, LanguageTablesAndSettings)
