@@ -174,8 +174,6 @@ bool CLocalStore::readUserRows(sqlite3_stmt *statement, std::vector<UserRecord> 
 {
     int step;
     while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
-        if (sqlite3_column_count(statement) != 3)
-            return false;
         UserRecord user;
         user.accountName = columnText(statement, 0);
         const unsigned char *flag = sqlite3_column_text(statement, 1);
@@ -210,6 +208,9 @@ bool CLocalStore::listUsers(std::vector<UserRecord> &users)
     if (!m_db)
         return false;
     Statement query(m_db, "select * from users");
+    // A users table of another shape holds no logins; that is no failure of the query.
+    if (query.ok() && sqlite3_column_count(query.get()) != 3)
+        return false;
     std::vector<UserRecord> rows;
     if (!query.ok() || !readUserRows(query.get(), rows)) {
         CLogger::instance().logf(L"Error : Get users failed. Error msg is : %S", sqlite3_errmsg(m_db));

@@ -171,6 +171,22 @@ TEST_F(CorvinaTest, LocalStoreCreatesTheMissingTable)
     EXPECT_TRUE(store.agreementDate(5, date));
 }
 
+TEST_F(CorvinaTest, LocalStoreTakesAUsersTableOfAnotherShapeAsNoLogins)
+{
+    const QString path = data_.path() + "/other.db";
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_exec(db, "create table users(username TEXT, password TEXT); insert into users values('old', 'x');"
+                     "create table certificate(accountId INTEGER PRIMARY KEY NOT NULL, cert_agreet INTEGER, cert_time TEXT)",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    CLocalStore store(path.toStdWString());
+    std::vector<UserRecord> users;
+    EXPECT_FALSE(store.listUsers(users));
+    EXPECT_TRUE(users.empty());
+    EXPECT_FALSE(logText().contains("Get users failed"));
+}
+
 TEST_F(CorvinaTest, CourseListReadsStatesPricesAndRangesAndEncodesTheName)
 {
     reloadConfig()->accountName = L"li lei&x";
