@@ -237,6 +237,8 @@ void CDownloadWnd::onDownloadStatus(int code, int value)
         invalidateRect(&m_rects[ProgressArea], false);
         return;
     }
+    if (value != 100)
+        return;
     invalidateRect(&m_rects[Bottom], false);
     if (m_clientPath.empty()) {
         setView(ViewState::Message, L"已经更新成功");

@@ -220,6 +220,16 @@ TEST_F(DownloadWndTest, MessageViewsAndTheLinkOfAnAddressThatIsNoWebAddress)
     EXPECT_TRUE(qortest::waitUntil([&] { return m_widget.isNull(); }, 5000));
     EXPECT_TRUE(qortest::readFile(update::UpdateLog::filePath()).contains("Info : Update EXIT"));
 
+    // Only exactly 100 ends the run: a value above it starts no client and changes no view.
+    open(kUnreachable, L"/nonexistent/client");
+    status(0, 101);
+    EXPECT_EQ(m_window->view(), ViewState::Progress);
+    status(0, 100);
+    EXPECT_EQ(m_window->view(), ViewState::Message);
+    EXPECT_EQ(m_window->messageText(), L"安装失败，路径不存在");
+    m_window->press("bottom");
+    EXPECT_TRUE(qortest::waitUntil([&] { return m_widget.isNull(); }, 5000));
+
     // A "file:" address fails to parse and its link opens nothing.
     open(L"file:///etc/passwd");
     EXPECT_TRUE(qortest::waitUntil([&] { return m_window->view() == ViewState::Failure; }));
