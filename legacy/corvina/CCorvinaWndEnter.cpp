@@ -70,7 +70,8 @@ bool CCorvinaWnd::enterClass(CControlUI *control)
     auto *row = control ? static_cast<CTQLiveClassItemUI *>(control->GetInterface(L"TQLiveClassItem")) : nullptr;
     if (!row || !row->record())
         return false;
-    // The row keeps its own record: a second entry sends what the first did.
+    // Entered from a copy: the row keeps the user's own account, so that a second entry does not
+    // lose the avatar.
     LiveCourseRecord record = *row->record();
     return enter(record, false);
 }
