@@ -214,12 +214,13 @@ void CLiveAVWnd::SetSpeaker(const UserInfo &user, bool enable)
             return;
         }
     }
-    // The language table is always there in this client: its texts may still be empty.
-    const std::wstring label = quoted(user.screenName).toStdWString();
-    if (CControlUI *c = find(L"AudioSpeakName"))
-        c->SetText(label.c_str());
-    if (CControlUI *c = find(L"ShareScreamSpeakName"))
-        c->SetText(label.c_str());
+    if (!ctx->languageTable().isEmpty()) {
+        const std::wstring label = quoted(user.screenName).toStdWString();
+        if (CControlUI *c = find(L"AudioSpeakName"))
+            c->SetText(label.c_str());
+        if (CControlUI *c = find(L"ShareScreamSpeakName"))
+            c->SetText(label.c_str());
+    }
     updateOptionMenus(user);
 }
 
@@ -263,7 +264,8 @@ void CLiveAVWnd::showAudioTip(bool show)
         m_pAudioTip->rightMargin = 40;
         m_pAudioTip->bottomMargin = 0;
     }
-    m_pAudioTip->setTexts(quoted(m_speaker.screenName), ctx->languageTable().text(100).toQString());
+    if (!ctx->languageTable().isEmpty())
+        m_pAudioTip->setTexts(quoted(m_speaker.screenName), ctx->languageTable().text(100).toQString());
     box->setWindow(m_audioTipWnd);
     box->SetVisible(true);
 }

@@ -19,6 +19,7 @@
 #include "duilib/testing/SkinHarness.h"
 #include "win32/msg/WindowState.h"
 
+#include "DialogTestSupport.h"
 #include "Win32TestSupport.h"
 
 #include <QWidget>
@@ -73,6 +74,7 @@ protected:
     void SetUp() override
     {
         win32test::useTestRuntimeDir();
+        dialogtest::loadUiTexts();
         CPaintManagerUI::SetResourcePath(QStringLiteral(QOR_SOURCE_DIR "/legacy/tessaly/skin").toStdWString().c_str());
         CGlobalContext *ctx = CGlobalContext::instance();
         ctx->userInfo().userId = kLocal;
@@ -204,6 +206,26 @@ TEST_F(LiveAVWndTest, EachRoleBindsItsPageAndOverlays)
     EXPECT_FALSE(live->hasSpeaker());
     EXPECT_EQ(live->speaker().userId, 0u);
     EXPECT_EQ(live->speaker().role, 0);
+}
+
+TEST_F(LiveAVWndTest, WithoutUiTextsTheSpeakerLabelsAndTheAudioStripStayWithoutNames)
+{
+    CGlobalContext::instance()->languageTable().clear();
+    const CDuiString audioLabel = control(L"AudioSpeakName")->GetText();
+    const CDuiString shareLabel = control(L"ShareScreamSpeakName")->GetText();
+    live->SetSpeaker(user(7, 2, L"Anna"), true);
+    EXPECT_EQ(page(), 1);
+    live->SetSpeaker(user(7, 133, L"Anna"), true);
+    EXPECT_EQ(page(), 2);
+    EXPECT_EQ(control(L"AudioSpeakName")->GetText(), audioLabel);
+    EXPECT_EQ(control(L"ShareScreamSpeakName")->GetText(), shareLabel);
+
+    live->SetSpeaker(user(7, 2, L"Anna"), true);
+    live->showVideoArea(true);
+    CAudioTipWnd *tip = live->audioTip();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_TRUE(tip->name().isEmpty());
+    EXPECT_TRUE(tip->status().isEmpty());
 }
 
 TEST_F(LiveAVWndTest, TheLocalVideoSpeakerGetsTheNameInTheCoverPlaceAndNoCover)
