@@ -55,12 +55,12 @@ CVideoCoverWnd *CLiveAVWnd::coverWnd() const
 
 CControlUI *CLiveAVWnd::CreateControl(LPCTSTR pstrClass)
 {
-    const CDuiString name(pstrClass);
-    if (name == L"WinContainer")
+    const CDuiString name(pstrClass ? pstrClass : L"");
+    if (name.CompareNoCase(L"WinContainer") == 0)
         return new CWinContainerUI;
-    if (name == L"TQMenuCombo")
+    if (name.CompareNoCase(L"TQMenuCombo") == 0)
         return new CTQMenuComboUI;
-    if (name == L"TQTextMenuElement")
+    if (name.CompareNoCase(L"TQTextMenuElement") == 0)
         return new CTQTextMenuElementUI;
     return nullptr;
 }

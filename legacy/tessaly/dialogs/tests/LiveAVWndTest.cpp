@@ -24,6 +24,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 using namespace DuiLib;
@@ -226,6 +228,29 @@ TEST_F(LiveAVWndTest, WithoutUiTextsTheSpeakerLabelsAndTheAudioStripStayWithoutN
     ASSERT_NE(tip, nullptr);
     EXPECT_TRUE(tip->name().isEmpty());
     EXPECT_TRUE(tip->status().isEmpty());
+}
+
+// The skin's tags are matched without regard to case, as by every control factory of the client.
+TEST(LiveAVWndControls, SkinTagsAreMatchedWithoutRegardToCase)
+{
+    struct Factory : CLiveAVWnd
+    {
+        Factory() : CLiveAVWnd(0) {}
+        using CLiveAVWnd::CreateControl;
+    } factory;
+    const struct
+    {
+        const wchar_t *tag;
+        const wchar_t *control;
+    } cases[] = {{L"WinContainer", L"WinContainerUI"},   {L"wincontainer", L"WinContainerUI"},
+                 {L"TQMenuCombo", L"TQMenuComboUI"},     {L"tqmenucombo", L"TQMenuComboUI"},
+                 {L"TQTextMenuElement", L"TQTextMenuElementUI"}, {L"TQTEXTMENUELEMENT", L"TQTextMenuElementUI"}};
+    for (const auto &c : cases) {
+        std::unique_ptr<CControlUI> made(factory.CreateControl(c.tag));
+        ASSERT_NE(made, nullptr) << QString::fromWCharArray(c.tag).toStdString();
+        EXPECT_EQ(CDuiString(made->GetClass()), CDuiString(c.control)) << QString::fromWCharArray(c.tag).toStdString();
+    }
+    EXPECT_EQ(factory.CreateControl(L"Label"), nullptr);
 }
 
 TEST_F(LiveAVWndTest, TheLocalVideoSpeakerGetsTheNameInTheCoverPlaceAndNoCover)
