@@ -101,7 +101,7 @@ void CAnswerResultWnd::InitWindow()
     }
     CGlobalContext *ctx = CGlobalContext::instance();
     CControlUI *close = m_PaintManager.FindControl(L"closebtn");
-    if (!close || !ctx)
+    if (!close || !ctx || ctx->languageTable().isEmpty())
         return;
     const CLanguageTable &language = ctx->languageTable();
     CString rightKey;

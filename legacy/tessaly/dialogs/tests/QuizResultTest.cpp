@@ -179,6 +179,19 @@ TEST_F(QuizResultTest, EndWritesTheUnansweredOnceWithoutTheTeacherAndTheClockTic
     EXPECT_EQ(label(L"CountTimeLabel"), " 01:00:05");
 }
 
+TEST_F(QuizResultTest, WithoutUiTextsOnlyTheChartIsSetAndTheClockDoesNotRun)
+{
+    win32::ManualTickClock clock;
+    CGlobalContext::instance()->languageTable().clear();
+    open(3);
+    EXPECT_EQ(chart()->maxValue(), 3);
+    EXPECT_EQ(label(L"CountTimeLabel"), QString());
+    EXPECT_EQ(label(L"NumofQuqstion"), QString());
+    clock.advance(1000);
+    duitest::settle();
+    EXPECT_EQ(label(L"CountTimeLabel"), QString());
+}
+
 TEST(QuizResultStudent, StudentCopyShowsTheResultsTheAccuracyAndItsVerdict)
 {
     win32test::useTestRuntimeDir();
