@@ -111,7 +111,7 @@ void CTQMessageBox::Notify(TNotifyUI &msg)
         return;
     }
     if (msg.sType == L"link") {
-        if (!m_linkTarget.isEmpty())
+        if (msg.pSender && msg.pSender->GetName() == L"LinkText" && !m_linkTarget.isEmpty())
             win32::shellOpen(m_linkTarget);
         return;
     }

@@ -186,6 +186,8 @@ TEST_F(MessageBoxTest, LinkWithoutTargetOpensTheLinkTextItself)
         CControlUI *link = box->paintManager().FindControl(L"LinkText");
         EXPECT_TRUE(link->IsVisible());
         EXPECT_EQ(link->GetText().toQString(), "{a}{f 1}{u}https://example.test/help{/u}{/f}{/a}");
+        // Only the link line opens the target.
+        box->paintManager().SendNotify(box->paintManager().FindControl(L"WarningText"), L"link");
         box->paintManager().SendNotify(link, L"link");
         box->Close(1);
     }, "See", "https://example.test/help");
