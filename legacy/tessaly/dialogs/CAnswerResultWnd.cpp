@@ -169,11 +169,13 @@ LRESULT CAnswerResultWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM l
         std::unique_ptr<PollRecord> record(reinterpret_cast<PollRecord *>(lParam));
         if (answer && record)
             onAnswer(answer.get(), record->id);
+        bHandled = TRUE;
         return 0;
     }
     if (uMsg == WM_TIMER && wParam == kClockTimer) {
         ++m_seconds;
         setText(m_PaintManager.FindControl(L"CountTimeLabel"), clockText(m_seconds));
+        bHandled = TRUE;
         return 0;
     }
     return WindowImplBase::HandleCustomMessage(uMsg, wParam, lParam, bHandled);

@@ -198,6 +198,7 @@ LRESULT CReplySigninWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lP
         setText(L"countTimeLabel", clockText(std::max(m_remaining, 0)));
         if (m_remaining < 1)
             endSignin();
+        bHandled = TRUE;
         return 0;
     }
     return WindowImplBase::HandleCustomMessage(uMsg, wParam, lParam, bHandled);
