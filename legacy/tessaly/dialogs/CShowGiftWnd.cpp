@@ -78,6 +78,8 @@ void CShowGiftWnd::show(const GiftNoticeRequest &request)
                              .arg(fittedName(request.message->senderName), request.gift.gift_name.toQString(),
                                   QString::number(request.message->count));
     notice->SetText(text.toStdWString().c_str());
+    // Looked up where the main window downloads the pictures (the user's data folder, as the
+    // program's folder is not written); only the default picture ships in the skin's "Gift".
     notice->SetBkImage(
         CGiftWnd::pictureAttribute(request.gift.gift_pngurl.toQString(), QStringLiteral("161,0,209,48")).toStdWString().c_str());
     ::SetTimer(m_hWnd, kSlideTimer, 20, nullptr);
