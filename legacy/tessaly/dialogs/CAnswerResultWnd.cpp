@@ -73,11 +73,11 @@ CControlUI *CAnswerResultWnd::CreateControl(LPCTSTR pstrClass)
     return nullptr;
 }
 
-LRESULT CAnswerResultWnd::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool &bHandled)
+LRESULT CAnswerResultWnd::MessageHandler(UINT uMsg, WPARAM, LPARAM, bool &bHandled)
 {
-    if (swallowCaptionDoubleClick(uMsg, bHandled))
-        return 0;
-    return WindowImplBase::MessageHandler(uMsg, wParam, lParam, bHandled);
+    // Only the caption double click is filtered: Escape and Enter do not close the window.
+    swallowCaptionDoubleClick(uMsg, bHandled);
+    return 0;
 }
 
 CTQColumnChartUI *CAnswerResultWnd::chart()

@@ -64,11 +64,11 @@ int CSigninWnd::selectedDuration()
     return text.left(digits).toInt() * 60;
 }
 
-LRESULT CSigninWnd::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool &bHandled)
+LRESULT CSigninWnd::MessageHandler(UINT uMsg, WPARAM, LPARAM, bool &bHandled)
 {
-    if (swallowCaptionDoubleClick(uMsg, bHandled))
-        return 0;
-    return WindowImplBase::MessageHandler(uMsg, wParam, lParam, bHandled);
+    // Only the caption double click is filtered: Escape and Enter do not close the window.
+    swallowCaptionDoubleClick(uMsg, bHandled);
+    return 0;
 }
 
 void CSigninWnd::InitWindow()
@@ -154,11 +154,11 @@ CReplySigninWnd::CReplySigninWnd(CProtocolMgr *protocol, int seconds, const QStr
 {
 }
 
-LRESULT CReplySigninWnd::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool &bHandled)
+LRESULT CReplySigninWnd::MessageHandler(UINT uMsg, WPARAM, LPARAM, bool &bHandled)
 {
-    if (swallowCaptionDoubleClick(uMsg, bHandled))
-        return 0;
-    return WindowImplBase::MessageHandler(uMsg, wParam, lParam, bHandled);
+    // Only the caption double click is filtered: Escape and Enter do not close the window.
+    swallowCaptionDoubleClick(uMsg, bHandled);
+    return 0;
 }
 
 void CReplySigninWnd::setText(const wchar_t *name, const QString &text)

@@ -179,6 +179,20 @@ TEST_F(QuizResultTest, EndWritesTheUnansweredOnceWithoutTheTeacherAndTheClockTic
     EXPECT_EQ(label(L"CountTimeLabel"), " 01:00:05");
 }
 
+TEST_F(QuizResultTest, EscapeAndEnterLeaveTheRunningQuizOpen)
+{
+    CAnswerResultWnd *w = open(3);
+    const HWND hwnd = w->GetHWND();
+    for (WPARAM key : {WPARAM(VK_ESCAPE), WPARAM(VK_RETURN)}) {
+        ::SetFocus(hwnd);
+        duitest::key(hwnd, key);
+        duitest::settle();
+        ASSERT_TRUE(::IsWindow(hwnd)) << "key " << key;
+    }
+    answer(10, 0x5);
+    EXPECT_EQ(w->answeredCount(), 1);
+}
+
 TEST_F(QuizResultTest, WithoutUiTextsOnlyTheChartIsSetAndTheClockDoesNotRun)
 {
     win32::ManualTickClock clock;

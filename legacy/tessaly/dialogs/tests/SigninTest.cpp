@@ -214,6 +214,36 @@ TEST_F(SigninTest, WithoutADurationTheSignInEndsAtTheFirstTick)
     EXPECT_EQ(CGlobalContext::instance()->signinWnd(), HWND(0));
 }
 
+TEST_F(SigninTest, EscapeAndEnterLeaveTheSetUpAndTheRunningSignInOpen)
+{
+    auto *setup = new CSigninWnd(nullptr, 0);
+    ASSERT_TRUE(setup->Create(0, L"SigninWnd", 0x96C80000, 0));
+    const HWND setupHwnd = setup->GetHWND();
+    CGlobalContext::instance()->setReplySigninWnd(setupHwnd);
+    duitest::layout(*setup);
+    for (WPARAM key : {WPARAM(VK_ESCAPE), WPARAM(VK_RETURN)}) {
+        ::SetFocus(setupHwnd);
+        duitest::key(setupHwnd, key);
+        duitest::settle();
+        ASSERT_TRUE(::IsWindow(setupHwnd)) << "key " << key;
+    }
+    ::PostMessage(setupHwnd, WM_CLOSE, 0, 0);
+    duitest::settle();
+
+    win32::ManualTickClock clock;
+    CReplySigninWnd *w = start(2);
+    const HWND running = w->GetHWND();
+    for (WPARAM key : {WPARAM(VK_ESCAPE), WPARAM(VK_RETURN)}) {
+        ::SetFocus(running);
+        duitest::key(running, key);
+        duitest::settle();
+        ASSERT_TRUE(::IsWindow(running)) << "key " << key;
+    }
+    clock.advance(1000);
+    duitest::settle();
+    EXPECT_EQ(text(w, L"countTimeLabel"), " 00:04:59");
+}
+
 TEST_F(SigninTest, StudentPromptSignsInOnceThenCloses)
 {
     std::uint8_t record[9];
