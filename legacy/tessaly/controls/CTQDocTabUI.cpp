@@ -146,8 +146,12 @@ void CTQDocTabUI::BeginEdit()
 {
     if (m_pEditor || !m_pManager)
         return;
-    // The kit's focus stays where it is: the kit tells the focused control when its window hands
-    // the focus to the editor, and the tab closes its editor when it loses the focus.
+    SetFocus();
+    openEditor();
+}
+
+void CTQDocTabUI::openEditor()
+{
     m_pEditor = new CTQEditWnd(this);
     CTQEditWnd *editor = m_pEditor;
     if (!editor->Init()) {
@@ -175,6 +179,7 @@ LPVOID CTQDocTabUI::GetInterface(LPCTSTR name)
 
 void CTQDocTabUI::SetManager(CPaintManagerUI *manager, CControlUI *parent, bool init)
 {
+    // The kit takes a removed tab's manager away before it deletes it: the group lets go here.
     if (m_pManager && m_pManager != manager && !m_sGroupName.IsEmpty())
         m_pManager->RemoveOptionGroup(m_sGroupName, this);
     CContainerUI::SetManager(manager, parent, init);
@@ -221,6 +226,8 @@ void CTQDocTabUI::SetAttribute(LPCTSTR pName, LPCTSTR pValue)
         m_nSelectMinWidth = std::uint16_t(value.toInt());
     } else if (name == QLatin1String("hotminwidth")) {
         m_nHotMinWidth = std::uint16_t(value.toInt());
+    } else if (name == QLatin1String("menu")) {
+        m_bMenuUsed = value == QLatin1String("true");
     } else {
         CContainerUI::SetAttribute(pName, pValue);
     }
@@ -378,8 +385,8 @@ void CTQDocTabUI::DoEvent(TEventUI &event)
         return;
     case UIEVENT_DBLCLICK:
         if (PtInRect(&m_rcName, pt)) {
-            if (IsEnabled() && !m_pEditor) {
-                BeginEdit();
+            if (IsEnabled() && !m_pEditor && m_pManager) {
+                openEditor(); // the kit gives a clicked tab the focus before its event
                 Invalidate();
                 break;
             }
@@ -463,9 +470,12 @@ void CTQDocTabUI::DoEvent(TEventUI &event)
         }
         break;
     case UIEVENT_CONTEXTMENU:
-        if (m_pManager)
-            m_pManager->SendNotify(this, L"menu", event.wParam, event.lParam);
-        return;
+        if (m_bMenuUsed) {
+            if (m_pManager)
+                m_pManager->SendNotify(this, L"menu", event.wParam, event.lParam);
+            return;
+        }
+        break;
     case UIEVENT_SETCURSOR:
         ::SetCursor(::LoadCursorW(nullptr, m_pEditor ? IDC_IBEAM : IDC_HAND));
         return;
@@ -499,7 +509,7 @@ void CTQDocTabUI::PaintStatusImage(HDC hDC)
     const bool bodyHot = (m_uState & (UISTATE_HOT | kCloseHot | kDropHot)) == UISTATE_HOT;
     CDuiString modify;
     modify.Format(L"dest='0,0,20,%d'", GetHeight());
-    DrawImage(hDC, bodyHot && !m_sHotFlagImage.IsEmpty() ? m_sHotFlagImage : m_sFlagImage, modify);
+    DrawImage(hDC, bodyHot ? m_sHotFlagImage : m_sFlagImage, modify);
     if (m_bShowClose) {
         m_rcClose = RECT{m_rcItem.right - 18, m_rcItem.top, m_rcItem.right - 5, m_rcItem.top + 23};
         modify.Format(L"dest='%d,0,%d,23'", GetWidth() - 18, GetWidth() - 5);

@@ -70,7 +70,7 @@ public:
     void SetGroup(LPCTSTR group);
     bool SelectItem(int index);
     void OpenDropDown();
-    // Opens the rename editor over the name when none is open.
+    // Gives the tab the focus and opens the rename editor over the name when none is open.
     void BeginEdit();
     CTQEditWnd *editor() const { return m_pEditor; }
     // The editor's window is gone: "textchanged" when it was this tab's.
@@ -85,6 +85,8 @@ public:
 
 private:
     void NotifyClose();
+    // The editor over the name, its text selected and the system focus in it.
+    void openEditor();
     void applySelectMinWidth();
     void setFixedWidthAndRelayout(int width);
 
@@ -100,6 +102,8 @@ private:
     std::uint16_t m_nSelectMinWidth = 0;
     std::uint16_t m_nHotMinWidth = 0;
     bool m_bShowClose = true;
+    // The control's context-menu switch ("menu"): only then is a context menu told.
+    bool m_bMenuUsed = false;
     UINT m_uState = 0;
     RECT m_rcClose{0, 0, 0, 0};
     RECT m_rcDrop{0, 0, 0, 0};

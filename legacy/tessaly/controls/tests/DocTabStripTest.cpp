@@ -233,6 +233,44 @@ TEST_F(DocTabStripTest, RenamingSendsTheNewNameAndThenTextChanged)
         }
 }
 
+// A rename asked for by the window (its drop-down entry) moves the kit's focus onto the tab, so
+// that the control focused before lets go and the tab's own focus loss ends the edit.
+TEST_F(DocTabStripTest, ARenameAskedForByTheWindowFocusesTheTab)
+{
+    auto *board = wnd.find<CTQDocTabUI>("board");
+    wnd.paintManager().SetFocus(board);
+    ASSERT_EQ(wnd.paintManager().GetFocus(), board);
+    doc->BeginEdit();
+    duitest::settle();
+    EXPECT_EQ(wnd.paintManager().GetFocus(), doc);
+    EXPECT_FALSE(board->IsFocused());
+    ASSERT_NE(doc->editor(), nullptr) << "the editor outlives the focus move";
+    wnd.paintManager().SetFocus(board);
+    duitest::settle();
+    duitest::settle();
+    EXPECT_EQ(doc->editor(), nullptr);
+}
+
+TEST_F(DocTabStripTest, AContextMenuIsToldOnlyWhenTheTabUsesOne)
+{
+    duitest::NotificationRecorder rec(wnd.paintManager());
+    const auto contextMenu = [&] {
+        TEventUI e;
+        e.Type = UIEVENT_CONTEXTMENU;
+        e.pSender = doc;
+        e.wParam = 7;
+        e.lParam = 9;
+        doc->Event(e);
+    };
+    contextMenu();
+    EXPECT_TRUE(rec.summary().filter("menu").isEmpty());
+    doc->SetAttribute(L"menu", L"true");
+    contextMenu();
+    ASSERT_EQ(rec.summary().filter("menu"), QStringList{"menu:doc"});
+    EXPECT_EQ(rec.entries.last().wParam, 7u);
+    EXPECT_EQ(rec.entries.last().lParam, 9);
+}
+
 TEST_F(DocTabStripTest, TheDropDownListsTheOperationsAndReportsEnabledOnes)
 {
     duitest::NotificationRecorder rec(wnd.paintManager());
