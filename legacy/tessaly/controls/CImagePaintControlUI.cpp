@@ -2,6 +2,8 @@
 
 #include "controls/ControlHelpers.h"
 
+#include "app/CGlobalContext.h"
+
 #include "common/CLogger.h"
 
 #include "duilib/UIManager.h"
@@ -157,27 +159,41 @@ void CImagePaintControlUI::PaintText(HDC hDC)
         paintObjectsIn(hDC, paintZone());
         return;
     }
+    if (CGlobalContext::instance()->languageTable().isEmpty())
+        return;
     const int progress = int(m_fProgress);
     QString line;
     switch (m_nStatus) {
     case 1: line = uiText(21, L""); break;
-    case 2: line = uiText(10, L"").isEmpty() ? QString() : uiText(10, L"") + QString::number(progress) + QLatin1Char('%'); break;
+    case 2: line = uiText(10, L"") + QString::number(progress) + QLatin1Char('%'); break;
     case 3: line = uiText(19, L""); break;
     case 4: line = uiText(23, L""); break;
     case 5: line = uiText(22, L""); break;
     case 6: line = uiText(85, L""); break;
-    case 7:
-        line = uiText(20, L"").isEmpty() ? QString() : uiText(20, L"") + QStringLiteral("(%1%)").arg(progress);
-        break;
+    case 7: line = uiText(20, L"") + QStringLiteral("(%1%)").arg(progress); break;
     case 8: line = uiText(11, L""); break;
     case 9: line = uiText(9, L""); break;
     default: break;
     }
     if (line.isEmpty())
         return;
+    const std::wstring shown = line.toStdWString();
+    const UINT format = DT_SINGLELINE | DT_VCENTER;
+    RECT measured = m_rcItem;
+    CRenderEngine::DrawText(hDC, m_pManager, measured, shown.c_str(), 0xFF000000, m_iFont, format | DT_CALCRECT);
+    // Centred on each axis where the line is smaller than the control; a wider one starts at the left.
     RECT rc = m_rcItem;
-    CRenderEngine::DrawText(hDC, m_pManager, rc, line.toStdWString().c_str(), 0xFF000000, m_iFont,
-                            DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    const int width = measured.right - measured.left;
+    const int height = measured.bottom - measured.top;
+    if (width < GetWidth()) {
+        rc.left += (GetWidth() - width) / 2;
+        rc.right = rc.left + width;
+    }
+    if (height < GetHeight()) {
+        rc.top += (GetHeight() - height) / 2;
+        rc.bottom = rc.top + height;
+    }
+    CRenderEngine::DrawText(hDC, m_pManager, rc, shown.c_str(), 0xFF000000, m_iFont, format);
 }
 
 void CImagePaintControlUI::DoEvent(TEventUI &event)

@@ -3,12 +3,16 @@
 #include "SkinWindow.h"
 
 #include "app/CGlobalContext.h"
+#include "common/Utilities.h"
+#include "controls/ControlHelpers.h"
 
 #include "duilib/UIManager.h"
+#include "duilib/UIRender.h"
 #include "win/Monitor.h"
 #include "win/Window.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QCursor>
 #include <QImage>
@@ -77,6 +81,70 @@ TEST_F(ImagePaintControlTest, StatusOnlyRisesUntilReset)
     EXPECT_EQ(ppt->status(), 2);
     EXPECT_EQ(ppt->tool(), ToolMouse);
     EXPECT_EQ(ppt->GetInterface(L"PaintControl"), ppt);
+}
+
+// The UI texts of a language file of the test's own while it lives; the table is emptied and
+// read from the language before it afterwards.
+class UiTexts
+{
+public:
+    explicit UiTexts(const QString &lines)
+    {
+        const QString folder = QString::fromStdWString(getModuleDir()) + "Language";
+        QDir().mkpath(folder);
+        QFile file(folder + "/" + QString::fromWCharArray(CLanguageTable::fileName(6)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(lines.toUtf8());
+        file.close();
+        m_previous = table().language();
+        if (m_previous == 6)
+            table().load();
+        else
+            table().setLanguage(6);
+        file.remove();
+    }
+    ~UiTexts()
+    {
+        table().clear();
+        table().setLanguage(m_previous);
+        table().load();
+    }
+
+private:
+    static CLanguageTable &table() { return CGlobalContext::instance()->languageTable(); }
+    unsigned m_previous = 1;
+};
+
+// Whether any pixel of the area is dark (text ink on the white control).
+bool inked(const QImage &shot, const QRect &area)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (qRed(shot.pixel(x, y)) < 128)
+                return true;
+    return false;
+}
+
+TEST_F(ImagePaintControlTest, AStatusLineWiderThanTheControlStartsAtItsLeftAndAProgressShowsWithoutItsText)
+{
+    // Text 21 is far wider than the control; text 10 is missing from a table that has texts.
+    const UiTexts texts(QStringLiteral("21=WW") + QString(400, QLatin1Char('_')) + "\n9=x\n");
+    ppt->setStatus(1, 0);
+    QRect line;
+    {
+        RECT measured = ppt->GetPos();
+        const std::wstring text = uiText(21, L"").toStdWString();
+        CRenderEngine::DrawText(nullptr, &wnd.paintManager(), measured, text.c_str(), 0, -1,
+                                DT_SINGLELINE | DT_VCENTER | DT_CALCRECT);
+        ASSERT_GT(measured.right - measured.left, 800);
+        const int height = measured.bottom - measured.top;
+        line = QRect(0, (600 - height) / 2, 800, height);
+    }
+    // The two capitals at the left edge, above the underscores' row.
+    EXPECT_TRUE(inked(duitest::grab(wnd), QRect(0, line.top() + line.height() / 4, 16, line.height() / 3)));
+    ppt->resetImage();
+    ppt->setStatus(2, 40.7f);
+    EXPECT_TRUE(inked(duitest::grab(wnd), QRect(380, line.top(), 40, line.height()))) << "\"40%\" in the middle";
 }
 
 TEST_F(ImagePaintControlTest, ThePenStrokeEndsWhereItLeavesTheSlide)
