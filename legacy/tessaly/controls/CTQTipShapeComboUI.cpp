@@ -168,8 +168,6 @@ bool CTQTipShapeComboUI::selectItem(int index)
         return false;
     if (index >= GetCount())
         index = GetCount() - 1;
-    if (index == m_iCurSel)
-        return true;
     CTQShapeElementUI *entry = entryAt(index);
     if (!entry || !entry->IsVisible() || !entry->IsEnabled())
         return false;

@@ -121,6 +121,13 @@ TEST_F(ShapePickerTest, ClickingAnEntryReportsTheClickThenTheSelection)
     EXPECT_EQ(sizes->GetCurSel(), 2);
     ASSERT_EQ(rec.summary().filter("itemselect").size(), 1);
     EXPECT_EQ(rec.entries.last().lParam, 1);
+    // Past the end again: the last entry is chosen anew and told as such.
+    rec.entries.clear();
+    EXPECT_TRUE(sizes->selectItem(9));
+    ASSERT_EQ(rec.summary().filter("itemselect").size(), 1);
+    EXPECT_EQ(rec.entries.last().wParam, 2u);
+    EXPECT_EQ(rec.entries.last().lParam, 2);
+    EXPECT_TRUE(static_cast<CTQShapeElementUI *>(sizes->GetItemAt(2))->isSelected());
 }
 
 TEST_F(ShapePickerTest, ARightOpeningListStartsBesideThePickerAndEndsAtItsDropHeight)
