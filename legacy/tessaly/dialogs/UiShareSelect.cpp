@@ -18,6 +18,7 @@ int s_selectedIndex = 0;
 
 UiShareSelect::UiShareSelect(bool screensOnly, SourceListProvider sources)
     : m_screensOnly(screensOnly)
+    // The core's name for the cloud's getScreenCaptureSources (thumbnails 120 x 70, icons 20 x 20).
     , m_sources(sources ? std::move(sources) : SourceListProvider([] { return TRTCCloudCore::instance()->screenCaptureSources(); }))
 {
 }
@@ -74,6 +75,16 @@ void UiShareSelect::selectedSource(TRTCScreenCaptureSourceInfo &out) const
     out = TRTCScreenCaptureSourceInfo{-1, 0, nullptr, {}};
 }
 
+void UiShareSelect::onClose()
+{
+    Close(2);
+}
+
+void UiShareSelect::onConfirm()
+{
+    Close(1);
+}
+
 void UiShareSelect::onSelectChanged(TNotifyUI &msg)
 {
     if (msg.pSender && msg.pSender->GetName() == L"AllowSystemVoice") {
@@ -95,11 +106,11 @@ void UiShareSelect::Notify(TNotifyUI &msg)
 {
     if (msg.sType == L"click" && msg.pSender) {
         if (msg.pSender->GetName() == L"closebtn") {
-            Close(2);
+            onClose();
             return;
         }
         if (msg.pSender->GetName() == L"btnConfirm") {
-            Close(1);
+            onConfirm();
             return;
         }
     }

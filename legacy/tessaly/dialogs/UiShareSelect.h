@@ -38,6 +38,8 @@ protected:
 
 private:
     void clearItems();
+    void onClose();
+    void onConfirm();
     void onSelectChanged(DuiLib::TNotifyUI &msg);
 
     bool m_screensOnly;
