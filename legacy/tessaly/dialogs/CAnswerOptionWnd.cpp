@@ -81,11 +81,11 @@ QString CAnswerOptionWnd::quizFileName(const QString &roomName, std::uint32_t cl
         .arg(safeFileComponent(roomName), QString::number(classId), QStringLiteral("答题结果"));
 }
 
-LRESULT CAnswerOptionWnd::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool &bHandled)
+LRESULT CAnswerOptionWnd::MessageHandler(UINT uMsg, WPARAM, LPARAM, bool &bHandled)
 {
-    if (swallowCaptionDoubleClick(uMsg, bHandled))
-        return 0;
-    return WindowImplBase::MessageHandler(uMsg, wParam, lParam, bHandled);
+    // Only the caption double click is filtered: Escape and Enter do not close the window.
+    swallowCaptionDoubleClick(uMsg, bHandled);
+    return 0;
 }
 
 CControlUI *CAnswerOptionWnd::pageControl(const wchar_t *page, const wchar_t *name)

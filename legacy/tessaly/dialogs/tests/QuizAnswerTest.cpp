@@ -160,6 +160,24 @@ TEST_F(QuizAnswerTest, SingleChoiceKeepsOneLetterAndMultipleChoiceAny)
     EXPECT_EQ(multiple->chosenMask(), 0x7);
 }
 
+TEST_F(QuizAnswerTest, EscapeAndEnterLeaveTheSetUpAndTheAnsweringPagesOpen)
+{
+    std::uint8_t record[12];
+    QuizRecord{55, 9, 1, 4, 0x5}.toBytes(record);
+    CAnswerOptionWnd *answering = student(record, L"AC");
+    for (CAnswerOptionWnd *w : {show(new CAnswerOptionWnd(nullptr, CAnswerOptionWnd::SetUp)), answering}) {
+        const HWND hwnd = w->GetHWND();
+        for (WPARAM key : {WPARAM(VK_ESCAPE), WPARAM(VK_RETURN)}) {
+            ::SetFocus(hwnd);
+            duitest::key(hwnd, key);
+            duitest::settle();
+            ASSERT_TRUE(::IsWindow(hwnd)) << "key " << key;
+        }
+    }
+    duitest::click(*answering, answering->paintManager(), "OptionB");
+    EXPECT_EQ(answering->chosenLetters(), "B");
+}
+
 TEST_F(QuizAnswerTest, WholeQuizFromTheTeachersStartToTheFiguresAndTheFile)
 {
     QTemporaryDir dir;
