@@ -80,6 +80,8 @@ bool CGlobalContext::queryValue(const CString &text, const CString &key, CString
 
 int CGlobalContext::parseCommandLine()
 {
+    // Says what the command line parsed last holds, not any earlier one.
+    m_upperCookieSeen = false;
     if (m_commandLine.IsEmpty())
         return 1;
     static const wchar_t kPrefix[] = L"Rodaduri://";

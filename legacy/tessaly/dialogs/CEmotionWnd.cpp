@@ -1,5 +1,7 @@
 #include "dialogs/CEmotionWnd.h"
 
+#include "dialogs/DialogHelpers.h"
+
 #include "app/CGlobalContext.h"
 #include "controls/CTQEmotionUI.h"
 #include "controls/CTQImageElementUI.h"
@@ -19,13 +21,8 @@ void CEmotionWnd::build()
     root->ApplyAttributeList(L"bkcolor=\"#FFFFFFFF\" bordercolor=\"#FF666666\" bordersize=\"1\" inset=\"1,1,1,1\"");
     m_grid = new CTQEmotionUI;
     m_grid->SetName(L"emotions");
-    m_grid->ApplyAttributeList(
-        L"column=\"13\" itemsize=\"32,32\" bordercolor=\"#FF666666\" bordersize=\"1\" vscrollbar=\"true\" "
-        L"vscrollbarstyle=\"width=&quot;10&quot; showbutton1=&quot;false&quot; showbutton2=&quot;false&quot; "
-        L"thumbnormalimage=&quot;file='Icons_new.png' source='100,282,108,317' corner='0,3,0,3'&quot; "
-        L"thumbhotimage=&quot;file='Icons_new.png' source='100,342,108,377' corner='0,3,0,3'&quot; "
-        L"thumbpushedimage=&quot;file='Icons_new.png' source='100,342,108,377' corner='0,3,0,3'&quot; "
-        L"bkimage=&quot;file='Icons_new.png' source='69,280,79,378' corner='0,3,0,3'&quot;\"");
+    m_grid->ApplyAttributeList(L"column=\"13\" itemsize=\"32,32\" bordercolor=\"#FF666666\" bordersize=\"1\"");
+    giveThinScrollBar(*m_grid);
     root->Add(m_grid);
     std::vector<CString> paths;
     if (CGlobalContext::instance()->emotionPaths(paths, CString(L"[/flower]"))) {

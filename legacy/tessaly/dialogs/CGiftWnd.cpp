@@ -96,6 +96,7 @@ int CGiftWnd::parseCount(const QString &text)
 QString CGiftWnd::pictureAttribute(const QString &giftUrl, const QString &dest)
 {
     const QString name = safeFileComponent(giftUrl.section(QLatin1Char('/'), -1));
+    // The main window downloads the pictures to the user's data folder, not the program's.
     const QString folder = QString::fromStdWString(getAppDataDir()) + QStringLiteral("Gift");
     if (!name.isEmpty() && QFileInfo(QDir(folder).filePath(name)).isFile()) {
         CPaintManagerUI::AddDataFolder(folder);
@@ -131,6 +132,7 @@ void CGiftWnd::buildGrid()
     auto *list = static_cast<CContainerUI *>(m_PaintManager.FindControl(L"GiftVerLayout"));
     if (!list || !list->GetInterface(L"Container"))
         return;
+    giveThinScrollBar(*list);
     CHorizontalLayoutUI *row = nullptr;
     for (size_t i = 0; i < m_gifts.size(); ++i) {
         if (i % 4 == 0) {
@@ -139,6 +141,8 @@ void CGiftWnd::buildGrid()
             list->Add(row);
         }
         const GiftInfo &gift = m_gifts[i];
+        // The kit's gif item is no option: an option gives the group, the selected picture and
+        // "selectchanged", and shows the first frame as the gif item does here.
         auto *item = new COptionUI;
         const QString attributes =
             QStringLiteral("width=\"75\" height=\"98\" group=\"GiftGroup\" selectedimage=\"SmallVideoCover.png\" "
@@ -182,11 +186,15 @@ bool CGiftWnd::fetch(const QString &url, const QString &cookies, const wchar_t *
 bool CGiftWnd::obtainSession()
 {
     CGlobalContext *ctx = CGlobalContext::instance();
-    // Rooms entered from the web page would say "src=www"; this client only joins from the list.
-    const QString url = QStringLiteral("http://%1:%2/ticketLogin.do?ticket=%3&username=%4&src=livelist")
+    const bool webJoin = ctx->upperCookieSeen();
+    if (webJoin)
+        CLogger::instance().logf(L"Is Web Join Room!!!!!!!");
+    // Ticket and name percent-encoded: their "+", "&" or "=" would otherwise change the query.
+    const QString url = QStringLiteral("http://%1:%2/ticketLogin.do?ticket=%3&username=%4&src=%5")
                             .arg(q(ctx->passportHost()))
                             .arg(ctx->passportPort())
-                            .arg(percent(q(ctx->loginCookie())), percent(q(ctx->userName())));
+                            .arg(percent(q(ctx->loginCookie())), percent(q(ctx->userName())),
+                                 webJoin ? QStringLiteral("www") : QStringLiteral("livelist"));
     CHttpRequest http;
     std::string body;
     if (!fetch(url, QString(), L"QueryCookie", body, &http))
@@ -268,7 +276,7 @@ void CGiftWnd::queryOrder()
     const QString url = QStringLiteral("http://%1:%2/paymentOrderManage.do?action=orderQuery&ts=%3")
                             .arg(q(ctx->webHost()))
                             .arg(ctx->webPort())
-                            .arg(percent(base64Of(m_orderStamp)));
+                            .arg(base64Of(m_orderStamp));
     std::string body;
     if (!fetch(url, q(ctx->cookieString()), L"RechargeResults", body))
         return;
@@ -299,6 +307,7 @@ void CGiftWnd::recharge()
             .arg(q(ctx->webHost()))
             .arg(ctx->webPort())
             .arg(base64Of(m_orderStamp));
+    // Ticket and name percent-encoded as in the session request.
     const QString url = QStringLiteral("http://%1:%2/ticketLogin.do?ticket=%3&username=%4&src=liveroom&redirectUrl=%5")
                             .arg(q(ctx->passportHost()))
                             .arg(ctx->passportPort())

@@ -2,6 +2,8 @@
 
 #include "win32/msg/WindowLong.h"
 
+#include "duilib/UIContainer.h"
+
 namespace tessaly {
 
 QString csvField(const QString &field)
@@ -118,6 +120,18 @@ bool makeLayered(HWND window, BYTE alpha, bool colourKeyOnly, COLORREF colourKey
     ::SetWindowLongPtrW(window, GWL_EXSTYLE_INDEX,
                         ::GetWindowLongPtrW(window, GWL_EXSTYLE_INDEX) | LONG_PTR(win32::WS_EX_LAYERED));
     return set(window, colourKey, alpha, colourKeyOnly ? LWA_COLORKEY : LWA_COLORKEY | LWA_ALPHA) != FALSE;
+}
+
+void giveThinScrollBar(DuiLib::CContainerUI &list)
+{
+    list.EnableScrollBar(true, false);
+    if (DuiLib::CScrollBarUI *bar = list.GetVerticalScrollBar())
+        bar->ApplyAttributeList(
+            L"width=\"10\" showbutton1=\"false\" showbutton2=\"false\" "
+            L"thumbnormalimage=\"file='Icons_new.png' source='100,282,108,317' corner='0,3,0,3'\" "
+            L"thumbhotimage=\"file='Icons_new.png' source='100,342,108,377' corner='0,3,0,3'\" "
+            L"thumbpushedimage=\"file='Icons_new.png' source='100,342,108,377' corner='0,3,0,3'\" "
+            L"bkimage=\"file='Icons_new.png' source='69,280,79,378' corner='0,3,0,3'\"");
 }
 
 QString clockText(int seconds)

@@ -9,6 +9,10 @@
 
 #include <cstdint>
 
+namespace DuiLib {
+class CContainerUI;
+}
+
 namespace tessaly {
 
 // A field quoted when it holds a comma, a quote or a line break; a leading "=", "+", "-" or "@"
@@ -56,6 +60,10 @@ bool swallowCaptionDoubleClick(UINT message, bool &handled);
 // SetLayeredWindowAttributes is looked up in "User32.dll" at run time; without it the window
 // stays opaque (false).
 bool makeLayered(HWND window, BYTE alpha, bool colourKeyOnly = false, COLORREF colourKey = 0);
+
+// The popups' thin vertical scroll bar on a list: 10 wide, no arrow buttons, thumb and track
+// pictures from "Icons_new.png".
+void giveThinScrollBar(DuiLib::CContainerUI &list);
 
 // " %02d:%02d:%02d" of a number of seconds, as the count-downs and elapsed times show them.
 QString clockText(int seconds);

@@ -75,10 +75,7 @@ protected:
         ASSERT_TRUE(web_.start());
         win32::setWinHttpTransport(web_.transport());
         CGlobalContext *ctx = CGlobalContext::instance();
-        const std::wstring line = QStringLiteral("roomid=1&roletype=2&userid=4242&username=Li Wang&tquss=%1").arg(kTicket).toStdWString();
-        ctx->setCommandLine(CString((QString("\"C:/x/tessaly\" rodaduri://") +
-                                     QString::fromStdWString(encodeBase64Utf8(line))).toStdWString().c_str()));
-        ASSERT_EQ(ctx->parseCommandLine(), 0);
+        startFrom(QStringLiteral("tquss"));
         ASSERT_TRUE(main_.Create(0, L"MainWnd", 0x90000000, 0));
         ctx->setMainWindow(main_.GetHWND());
         CSqliteMgr::instance()->open(4242);
@@ -112,6 +109,16 @@ protected:
         CGlobalContext::instance()->setMainWindow(0);
     }
 
+    // The ticket under the launcher's key, or under the web page's upper-case one.
+    void startFrom(const QString &ticketKey)
+    {
+        CGlobalContext *ctx = CGlobalContext::instance();
+        const std::wstring line =
+            QStringLiteral("roomid=1&roletype=2&userid=4242&username=Li Wang&%1=%2").arg(ticketKey, kTicket).toStdWString();
+        ctx->setCommandLine(CString((QString("\"C:/x/tessaly\" rodaduri://") +
+                                     QString::fromStdWString(encodeBase64Utf8(line))).toStdWString().c_str()));
+        ASSERT_EQ(ctx->parseCommandLine(), 0);
+    }
     void login(TestHttpServer::Response response)
     {
         response.headers.append(TestHttpServer::Header("Set-Cookie", "LRTQUSS=sess1; Path=/"));
@@ -165,6 +172,8 @@ TEST_F(GiftWndTest, TicketLoginGivesTheCookieAndTheBalanceAndTheGridHoldsFiveGif
     EXPECT_EQ(text(L"money"), "12.00");
     auto *list = static_cast<CContainerUI *>(w->paintManager().FindControl(L"GiftVerLayout"));
     ASSERT_EQ(list->GetCount(), 2);
+    ASSERT_NE(list->GetVerticalScrollBar(), nullptr);
+    EXPECT_EQ(list->GetVerticalScrollBar()->GetFixedWidth(), 10) << "the popups' thin bar";
     EXPECT_EQ(static_cast<CContainerUI *>(list->GetItemAt(0))->GetCount(), 4);
     EXPECT_EQ(static_cast<CContainerUI *>(list->GetItemAt(1))->GetCount(), 1);
     RECT rc;
@@ -172,6 +181,19 @@ TEST_F(GiftWndTest, TicketLoginGivesTheCookieAndTheBalanceAndTheGridHoldsFiveGif
     EXPECT_EQ(rc.right - rc.left, 320);
     EXPECT_EQ(rc.bottom - rc.top, 268);
     EXPECT_FALSE(logSince().contains(kTicket));
+}
+
+TEST_F(GiftWndTest, ARoomEnteredFromTheWebLogsInWithTheWebSource)
+{
+    startFrom(QStringLiteral("TQUSS"));
+    open();
+    {
+        QMutexLocker lock(&mutex_);
+        ASSERT_EQ(loginTargets_.size(), 1);
+        EXPECT_EQ(loginTargets_.first(), "/ticketLogin.do?ticket=T%2BK%2F1%3D&username=Li%20Wang&src=www");
+    }
+    EXPECT_TRUE(logSince().contains("Is Web Join Room!!!!!!!"));
+    EXPECT_EQ(text(L"money"), "12.00");
 }
 
 TEST_F(GiftWndTest, CountsStayWithinOneTo999AndSendingChecksTheBalance)
