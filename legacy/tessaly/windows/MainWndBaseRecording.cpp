@@ -112,7 +112,8 @@ bool MainWndBase::startRecording(DuiLib::COptionUI *box)
     if (!m_recordFrame || !::IsWindow(m_recordFrame->GetHWND())) {
         // Deletes itself when it is closed.
         m_recordFrame = new ChooseRecorderWnd;
-        if (!DuiLib::CWindowWnd::CreateOrDelete(m_recordFrame, 0, L"ChooseRecorderWnd", WS_POPUP | WS_VISIBLE,
+        if (!DuiLib::CWindowWnd::CreateOrDelete(m_recordFrame, 0, L"ChooseRecorderWnd",
+                                                WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS,
                                                 win32::WS_EX_TOPMOST | win32::WS_EX_TOOLWINDOW)) {
             m_recordFrame = nullptr;
             clearRecordBox(box);
