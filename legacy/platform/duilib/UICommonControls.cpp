@@ -122,11 +122,22 @@ void CTextUI::PaintText(HDC hDC)
         return;
     const DWORD color = m_dwTextColor ? m_dwTextColor : m_pManager->GetDefaultFontColor();
     RECT rc = textRect();
-    CRenderEngine::DrawHtmlText(hDC, m_pManager, rc, m_sText, color, &m_links, m_iFont, m_uTextStyle);
+    CRenderEngine::DrawHtmlText(hDC, m_pManager, rc, m_sText, color, &m_links, m_iFont, m_uTextStyle, m_hoverLink);
 }
 
 void CTextUI::DoEvent(TEventUI &event)
 {
+    if (event.Type == UIEVENT_MOUSEMOVE || event.Type == UIEVENT_MOUSELEAVE) {
+        int hover = -1;
+        const QPoint pt(event.ptMouse.x, event.ptMouse.y);
+        for (int i = 0; event.Type == UIEVENT_MOUSEMOVE && i < m_links.size() && hover < 0; ++i)
+            if (m_links.at(i).first.contains(pt))
+                hover = i;
+        if (hover != m_hoverLink) {
+            m_hoverLink = hover;
+            Invalidate();
+        }
+    }
     if (event.Type == UIEVENT_BUTTONUP && IsEnabled()) {
         const QPoint pt(event.ptMouse.x, event.ptMouse.y);
         for (int i = 0; i < m_links.size(); ++i) {

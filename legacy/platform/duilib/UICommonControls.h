@@ -56,6 +56,7 @@ public:
 
 protected:
     QList<QPair<QRect, QString>> m_links;
+    int m_hoverLink = -1; // the link under the mouse, drawn in the hover link colour
 };
 
 class CButtonUI : public CLabelUI

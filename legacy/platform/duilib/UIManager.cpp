@@ -229,6 +229,13 @@ DWORD CPaintManagerUI::GetDefaultLinkFontColor() const
     return parent ? parent->GetDefaultLinkFontColor() : m_dwDefaultLinkFontColor;
 }
 
+DWORD CPaintManagerUI::GetDefaultLinkHoverFontColor() const
+{
+    if (const CPaintManagerUI *parent = GetParentResource())
+        return parent->GetDefaultLinkHoverFontColor();
+    return m_dwDefaultLinkHoverFontColor ? m_dwDefaultLinkHoverFontColor : m_dwDefaultLinkFontColor;
+}
+
 int CPaintManagerUI::AddFont(LPCTSTR name, int size, bool bold, bool underline, bool italic)
 {
     TFontInfo info;

@@ -98,6 +98,9 @@ public:
     DWORD GetDefaultDisabledColor() const;
     DWORD GetDefaultLinkFontColor() const;
     void SetDefaultLinkFontColor(DWORD color) { m_dwDefaultLinkFontColor = color; }
+    // The colour of a link under the mouse; 0 (the default): the link colour.
+    DWORD GetDefaultLinkHoverFontColor() const;
+    void SetDefaultLinkHoverFontColor(DWORD color) { m_dwDefaultLinkHoverFontColor = color; }
     // Default attribute lists per control class ("Button").
     void AddDefaultAttributeList(LPCTSTR controlName, LPCTSTR attributes);
     LPCTSTR GetDefaultAttributeList(LPCTSTR controlName) const;
@@ -175,6 +178,7 @@ private:
     DWORD m_dwDefaultFontColor = 0xFF000000;
     DWORD m_dwDefaultDisabledColor = 0xFFA7A6AA;
     DWORD m_dwDefaultLinkFontColor = 0xFF0000FF;
+    DWORD m_dwDefaultLinkHoverFontColor = 0;
     TFontInfo m_defaultFont;
     std::vector<TFontInfo> m_fonts;
     mutable std::map<int, QorGdiObject *> m_fontHandles;

@@ -222,7 +222,7 @@ QList<TextRun> CRenderEngine::parseMarkup(const QString &text)
 }
 
 void CRenderEngine::DrawHtmlText(HDC hDC, CPaintManagerUI *manager, RECT &rc, LPCTSTR text, DWORD color,
-                                 QList<QPair<QRect, QString>> *links, int font, UINT style)
+                                 QList<QPair<QRect, QString>> *links, int font, UINT style, int hoverLink)
 {
     if (links)
         links->clear();
@@ -287,6 +287,7 @@ void CRenderEngine::DrawHtmlText(HDC hDC, CPaintManagerUI *manager, RECT &rc, LP
         rc.bottom = rc.top + total;
         return;
     }
+    int linkIndex = 0;
     for (int li = 0; li < lines.size(); ++li) {
         const auto &line = lines.at(li);
         const int width = line.isEmpty() ? 0 : line.last().rect.right() + 1 - area.left();
@@ -298,9 +299,12 @@ void CRenderEngine::DrawHtmlText(HDC hDC, CPaintManagerUI *manager, RECT &rc, LP
         for (const Placed &placed : line) {
             const QRect r(placed.rect.left() + dx, y + heights.at(li) - placed.rect.height(), placed.rect.width(),
                           placed.rect.height());
-            const DWORD c = !placed.run.link.isEmpty() && !placed.run.color
-                                ? (manager ? manager->GetDefaultLinkFontColor() : 0xFF0000FF)
-                                : (placed.run.color ? placed.run.color : color);
+            const bool link = !placed.run.link.isEmpty();
+            const bool hovered = link && linkIndex == hoverLink;
+            const DWORD linkColor = !manager ? 0xFF0000FF
+                                    : hovered ? manager->GetDefaultLinkHoverFontColor()
+                                              : manager->GetDefaultLinkFontColor();
+            const DWORD c = link && !placed.run.color ? linkColor : (placed.run.color ? placed.run.color : color);
             if (p) {
                 p->save();
                 p->setClipRect(area);
@@ -309,8 +313,10 @@ void CRenderEngine::DrawHtmlText(HDC hDC, CPaintManagerUI *manager, RECT &rc, LP
                 p->drawText(r, Qt::AlignLeft | Qt::AlignTop, placed.run.text);
                 p->restore();
             }
-            if (links && !placed.run.link.isEmpty())
+            if (links && link)
                 links->append({r, placed.run.link.trimmed()});
+            if (link)
+                ++linkIndex;
         }
         y += heights.at(li);
     }

@@ -40,9 +40,10 @@ public:
     // (S and L in per cent); 180, 100, 100 leave it as it is.
     static DWORD AdjustColor(DWORD color, short H, short S, short L);
     static void DrawText(HDC hDC, CPaintManagerUI *manager, RECT &rc, LPCTSTR text, DWORD color, int font, UINT style);
-    // Marked-up text; *links gets the rectangles and targets of the links drawn (when given).
+    // Marked-up text; *links gets the rectangles and targets of the links drawn (when given), and
+    // the link at index hoverLink of that list is drawn in the hover link colour.
     static void DrawHtmlText(HDC hDC, CPaintManagerUI *manager, RECT &rc, LPCTSTR text, DWORD color,
-                             QList<QPair<QRect, QString>> *links, int font, UINT style);
+                             QList<QPair<QRect, QString>> *links, int font, UINT style, int hoverLink = -1);
     // rcItem is the control's rectangle; the description's dest is inside it.
     static bool DrawImageString(HDC hDC, CPaintManagerUI *manager, const RECT &rcItem, const RECT &rcPaint,
                                 LPCTSTR image, LPCTSTR modify = nullptr);

@@ -29,8 +29,8 @@ void CCaptureWndTIP::setCaptureText(const QString &text, const QString &linkText
         label->SetFixedWidth(rc.right - rc.left);
     }
     m_link = linkText;
-    // The kit has one link colour; the hover colour is not kept apart.
     m_PaintManager.SetDefaultLinkFontColor(0xFFE5E5E5);
+    m_PaintManager.SetDefaultLinkHoverFontColor(0xFF4DBBF4);
     m_countDown = 10;
     ::KillTimer(m_hWnd, kHideTimer);
     ::SetTimer(m_hWnd, kHideTimer, 1000, nullptr);

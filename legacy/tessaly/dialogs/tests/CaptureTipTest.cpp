@@ -77,6 +77,42 @@ TEST(CaptureTip, ANewTextKeepsTheTipElevenMoreSecondsAndTheLinkOpensOnce)
     duitest::settle();
 }
 
+// The pixels of one colour, exactly, inside the control's rectangle.
+QRect pixelsOf(const QImage &shot, const RECT &rc, QRgb colour)
+{
+    QRect found;
+    for (int y = rc.top; y < rc.bottom; ++y)
+        for (int x = rc.left; x < rc.right; ++x)
+            if ((shot.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF))
+                found |= QRect(x, y, 1, 1);
+    return found;
+}
+
+TEST(CaptureTip, TheLinkTakesItsHoverColourWhileTheMouseIsOverIt)
+{
+    useSkin();
+    auto *tip = new CCaptureWndTIP;
+    ASSERT_TRUE(tip->Create(0, L"CapTipWnd", 0x90000000, 0x00000008));
+    tip->setCaptureText(QStringLiteral("Saved"), "/tmp/shots/");
+    tip->ShowWindow(true);
+    duitest::layout(*tip);
+    const RECT label = tip->paintManager().FindControl(L"CaptureLabel")->GetPos();
+    const QRect link = pixelsOf(duitest::grab(*tip), label, 0xE5E5E5);
+    ASSERT_FALSE(link.isEmpty()) << "the link is drawn in its colour";
+    EXPECT_TRUE(pixelsOf(duitest::grab(*tip), label, 0x4DBBF4).isEmpty());
+
+    duitest::hoverAt(*tip, POINT{link.center().x(), link.center().y()});
+    duitest::settle();
+    EXPECT_FALSE(pixelsOf(duitest::grab(*tip), label, 0x4DBBF4).isEmpty()) << "the hovered link";
+    EXPECT_TRUE(pixelsOf(duitest::grab(*tip), label, 0xE5E5E5).isEmpty());
+
+    duitest::hoverAt(*tip, POINT{label.left + 1, label.top + 1});
+    duitest::settle();
+    EXPECT_TRUE(pixelsOf(duitest::grab(*tip), label, 0x4DBBF4).isEmpty()) << "the mouse left the link";
+    tip->Close(0);
+    duitest::settle();
+}
+
 TEST(RecordingFrame, ReportsItsSkinBorderAndZeroWithoutOne)
 {
     useSkin();
