@@ -541,7 +541,7 @@ void MainWndBase::openEmotionPicker()
         return;
     // The picker closes and deletes itself when it loses the focus or a face is chosen.
     auto *picker = new CEmotionWnd;
-    if (!DuiLib::CWindowWnd::CreateOrDelete(picker, m_hWnd, L"EmotionWnd", 0x80000000 | 0x40000000, 0)) {
+    if (!DuiLib::CWindowWnd::CreateOrDelete(picker, m_hWnd, L"EmotionWnd", 0x90000000 /* WS_POPUP | WS_VISIBLE */, 0)) {
         return;
     }
     m_emotionPickerWindow = picker->GetHWND();
