@@ -158,7 +158,7 @@ void CSettingWnd::fillDeviceList(const wchar_t *name, DeviceList which)
 void CSettingWnd::startMicTest(const wchar_t *failureLog)
 {
     m_micTester->stop();
-    // The tester reports 0 when no device opens.
+    // 0 is a failed start too (no device opened): shown as a failure, not as a silent test.
     const int result = m_micTester->start(m_options.mic_id.GetString(), m_hWnd, WM_USER_MIC_LEVEL);
     if (result <= 0) {
         CLogger::instance().logf(failureLog, result);
