@@ -21,6 +21,8 @@ protected:
     bool onTimer(UINT_PTR id) override { return id != SignUpTimer && PublicModeViewerWnd::onTimer(id); }
     // The student's discussion tab shows no unread count.
     bool countsUnreadChat() const override { return false; }
+    // A right given to another member is his and his teacher's to see, not a fellow student's.
+    bool marksOthersRights() const override { return false; }
     // A teacher joined through this window loses the tooltips only while the class runs.
     void applyJoinTooltips(int role) override
     {

@@ -328,7 +328,7 @@ void MainWndBase::onMemberRight(WPARAM, LPARAM lParam)
         return;
     }
     const int role = context->userRole();
-    if (role != 4 && role != 128 && role != 129 && role != 3 && role != 5)
+    if (!marksOthersRights() || (role != 4 && role != 128 && role != 129 && role != 3 && role != 5))
         return;
     for (const wchar_t *name : {L"RoomList", L"SearchList"})
         if (auto *list = dynamic_cast<CTQRoomListUI *>(control(name)))

@@ -9,6 +9,7 @@
 #include "MainWndTestSupport.h"
 
 #include "app/CGlobalContext.h"
+#include "controls/CTQRoomListUI.h"
 #include "store/CSqliteMgr.h"
 
 #include "duilib/UIRichEdit.h"
@@ -115,6 +116,31 @@ TEST_F(PublicModeViewerChatTest, ABanOfTheOwnChatTakesTheInputAndBothButtonsInEv
         EXPECT_EQ(enabled(), "") << "a flower is a chat line too";
         right(0);
         EXPECT_EQ(enabled(), all);
+    }
+}
+
+TEST_F(PublicModeViewerChatTest, AnotherMembersChatBanMarksHisRowInTheAssistantsListOnly)
+{
+    // Role 129 may ban chat in the classic window; in the student window it is still a student's.
+    const std::pair<const char *, std::function<void()>> windows[] = {
+        {"assistant", [&] { openViewer<CAssistantPublicModeMainWnd>(5); }},
+        {"student", [&] { openViewer<CStudentPublicModeMainWnd>(129); }},
+    };
+    for (const auto &[name, open] : windows) {
+        SCOPED_TRACE(name);
+        open();
+        auto *list = dynamic_cast<CTQRoomListUI *>(control(L"RoomList"));
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(list->addUser(mainwndtest::person(2002, 1, L"classmate")));
+        auto *record = new MemberRightRecord();
+        record->userId = 2002;
+        record->value = 0x7FFF;
+        record->sender = 3001;
+        send(WM_USER_MEMBER_RIGHT, 0, LPARAM(record));
+        UserInfo row;
+        ASSERT_TRUE(list->findUser(2002, &row));
+        EXPECT_EQ(bool(row.flags & 0x80), std::string(name) == "assistant");
+        EXPECT_FALSE(CGlobalContext::instance()->userFlags() & 0x80) << "the own flag is not his";
     }
 }
 
