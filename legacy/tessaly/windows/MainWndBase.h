@@ -356,6 +356,8 @@ protected:
     void onExtendTime(WPARAM, LPARAM lParam);
     // "ExtendTimeCheck" is held for 300 s after a granted extension (timer 4106).
     void holdExtendButton();
+    // Whether a granted extension holds the button: the viewers' box asks for no time.
+    virtual bool holdsExtendButton() const { return true; }
     // A granted extension: the teacher's window shows it on the open request, the others close it.
     virtual bool showsGrantedExtension() const { return false; }
     void releaseExtendButton();

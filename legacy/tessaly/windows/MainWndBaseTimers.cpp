@@ -177,7 +177,8 @@ void MainWndBase::onExtendTime(WPARAM wParam, LPARAM lParam)
     const auto t = std::uint32_t(lParam);
     if (t == 0 || t > 86400)
         return;
-    holdExtendButton();
+    if (holdsExtendButton())
+        holdExtendButton();
     CLogger &log = CLogger::instance();
     if (t <= m_classTime) {
         log.logf(L"Error : After extend class time, new left time is %lu sec, old left time is %lu sec. this is impossible",

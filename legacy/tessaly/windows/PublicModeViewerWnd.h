@@ -40,6 +40,7 @@ protected:
     bool takesJoinLiveState() const override { return false; }
     bool resendsMediaRoomOnRejoin() const override { return false; }
     bool tellsTenMinutesLeft() const override { return false; }
+    bool holdsExtendButton() const override { return false; }
     bool fillsPollMembersFromSignUps() const override { return false; }
     bool swapsOnlyWhenShown() const override { return false; }
     void onClassOver() override;

@@ -459,6 +459,20 @@ TEST_F(PublicModeMainWndTest, AGrantedExtensionHoldsItsButtonAndIsReportedForPin
     win32::setWinHttpTransport(win32::WinHttpTransport{});
 }
 
+TEST_F(PublicModeMainWndTest, TheAssistantsExtensionLeavesItsTimeBoxAsItWas)
+{
+    auto *window = open<CAssistantPublicModeMainWnd>(5);
+    DuiLib::CControlUI *button = control(L"ExtendTimeCheck");
+    ASSERT_NE(button, nullptr);
+    const QString tip = CString(button->GetToolTip()).toQString();
+    send(WM_USER_CLASS_COUNTDOWN, 0, LPARAM(new std::uint32_t(600)));
+    send(WM_USER_EXTEND_TIME, 0, 660);
+    EXPECT_EQ(window->classTime(), 660u);
+    EXPECT_TRUE(button->IsEnabled());
+    EXPECT_EQ(CString(button->GetToolTip()).toQString(), tip);
+    close();
+}
+
 TEST_F(PublicModeMainWndTest, FailureReportsShowTheirCodeAndNumbersWithoutANoticeShowNothing)
 {
     open<CTeacherPublicModeMainWnd>(3);
