@@ -33,18 +33,18 @@ void CAudioTipWnd::setTexts(const QString &name, const QString &status)
     updateLayered();
 }
 
-QString CAudioTipWnd::fittedName(int width, int *statusX) const
+QString CAudioTipWnd::fittedName(int width, float *statusX) const
 {
     const Gdiplus::REAL w1 = measuredWidth(m_name);
     const Gdiplus::REAL w2 = measuredWidth(m_status);
     const Gdiplus::REAL room = Gdiplus::REAL(width) - w2 - rightMargin - 5;
     if (w1 <= room) {
         if (statusX)
-            *statusX = int(w1 + 5);
+            *statusX = w1 + 5;
         return m_name;
     }
     if (statusX)
-        *statusX = int(Gdiplus::REAL(width) - w2 - rightMargin);
+        *statusX = Gdiplus::REAL(width) - w2 - rightMargin;
     // An empty name, or one whose glyphs have no width, is never divided by.
     const int perCharacter = m_name.isEmpty() ? 0 : int(std::trunc(w1 / m_name.size()));
     if (perCharacter <= 0)
@@ -59,11 +59,11 @@ bool CAudioTipWnd::drawContent(Gdiplus::Graphics *graphics, const RECT &rect)
         return false;
     const Gdiplus::SolidBrush grey(Gdiplus::Color(255, 230, 230, 230));
     const Gdiplus::Font font(kFace, 12, Gdiplus::FontStyleBold, Gdiplus::UnitPixel);
-    int statusX = 0;
+    float statusX = 0;
     const std::wstring name = fittedName(rect.right - rect.left, &statusX).toStdWString();
     const std::wstring status = m_status.toStdWString();
     graphics->DrawString(name.c_str(), int(name.size()), &font, Gdiplus::PointF(5, 5), &grey);
-    graphics->DrawString(status.c_str(), int(status.size()), &font, Gdiplus::PointF(Gdiplus::REAL(statusX), 5), &grey);
+    graphics->DrawString(status.c_str(), int(status.size()), &font, Gdiplus::PointF(statusX, 5), &grey);
     return true;
 }
 

@@ -15,7 +15,7 @@ public:
     const QString &name() const { return m_name; }
     const QString &status() const { return m_status; }
     // The name as drawn beside the status text within a width, and the status text's left edge.
-    QString fittedName(int width, int *statusX) const;
+    QString fittedName(int width, float *statusX) const;
 
 protected:
     LPCTSTR GetWindowClassName() const override { return L"__tqv3AudioTipWnd__"; }

@@ -5,6 +5,7 @@
 #include "dialogs/CVideoStreamWnd.h"
 
 #include "common/Utilities.h"
+#include "gdi/GdiPlus.h"
 
 #include "duilib/testing/SkinHarness.h"
 #include "win/Monitor.h"
@@ -294,11 +295,18 @@ TEST(Overlays, TheAudioTipCutsALongNameAndNeverDividesByAnEmptyOne)
     ASSERT_TRUE(tip->createLayered(0, L"AudioTipWnd", WS_POPUP | WS_VISIBLE, 0, 0, 0, 200, 30));
     tip->rightMargin = 40;
     tip->setTexts(QStringLiteral("\"Li\""), QStringLiteral("speaking"));
-    int statusX = 0;
+    float statusX = 0;
     EXPECT_EQ(tip->fittedName(200, &statusX), "\"Li\"");
-    const int shortWidth = statusX - 5;
-    EXPECT_GT(shortWidth, 0);
-    EXPECT_LT(statusX, 60) << "right after the name";
+    // Right after the name's outline, to the fraction of a pixel.
+    Gdiplus::GraphicsPath path;
+    const Gdiplus::FontFamily family(L"Microsoft YaHei");
+    const Gdiplus::StringFormat format;
+    path.AddString(L"\"Li\"", 4, &family, Gdiplus::FontStyleBold, 12, Gdiplus::PointF(0, 0), &format);
+    Gdiplus::RectF bounds;
+    path.GetBounds(&bounds);
+    ASSERT_GT(bounds.Width, 0);
+    EXPECT_FLOAT_EQ(statusX, bounds.Width + 5);
+    EXPECT_LT(statusX, 60);
 
     tip->setTexts(QStringLiteral("\"Maximiliana Konstantinopolous\""), QStringLiteral("speaking"));
     const QString cut = tip->fittedName(200, &statusX);
