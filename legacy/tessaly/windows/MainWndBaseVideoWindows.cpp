@@ -327,6 +327,7 @@ void MainWndBase::onWindowMoved(WPARAM wParam, LPARAM lParam)
     placeCaptureTip();
     placeExtendTimeWindow();
     placeGiftWindow();
+    // An open picker is a child pop-up like the gift window, and a child keeps its place on its parent.
     placeEmotionPicker();
     if (CMarqueeWnd *shown = marquee())
         shown->reposition();
