@@ -291,6 +291,8 @@ TEST_F(CMainWndClassEndTest, TheOptionsTheSettingsStoredComeBackAtTheNextStart)
     EXPECT_EQ(back.capturepath, CString(L"/tmp/captures-kept"));
     EXPECT_EQ(back.nframerate, 6);
     EXPECT_EQ(back.content_option, 1);
+    // The store outlives the test in one process: a later test must not start with these options.
+    EXPECT_TRUE(CSqliteMgr::instance()->SaveOptionInfo(OptionInfo()));
 }
 
 // A student of a publish-mode class keeps them too: his window reads them back at its join.

@@ -20,6 +20,7 @@
 #include "win/MessageLoop.h"
 #include "win/WinUser.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -38,6 +39,8 @@ protected:
     void SetUp() override
     {
         mainwndtest::useSkinsAndFreshMedia();
+        // Packages an earlier test of the same process left would be taken from disk, not fetched.
+        QDir(MainWndBase::downloadFolder().toQString()).removeRecursively();
         ASSERT_TRUE(web_.start());
         win32::setWinHttpTransport(web_.transport());
         ASSERT_TRUE(files_.start());
