@@ -106,7 +106,8 @@ public slots:
 
 private:
     bool isOwnResult(const ModelHost::ClassAnswer &result) const;
-    // A reply without a known class status leaves the status as it is.
+    // A reply without a known class status keeps the last known one: a refusal must not leave the
+    // class neither startable nor endable.
     void applyServerStatus(int classStatus);
 
     QString m_id;

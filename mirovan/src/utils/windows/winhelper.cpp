@@ -158,6 +158,7 @@ int KillProcess(const QString &exeName)
         qDebug() << "kill process Process32First is null";
         return 2;
     }
+    // Every entry counts: unlike Toolhelp's, this snapshot has no system idle process first.
     for (const win32::ProcessEntry &entry : snapshot) {
         // A process of another runtime folder is another session's, never this one's to end.
         if (entry.pid == win32::currentProcessId() || !win32::processNameMatches(entry.exeName, exeName)

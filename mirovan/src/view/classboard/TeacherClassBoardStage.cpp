@@ -75,6 +75,8 @@ int positiveSeconds(const char *key)
     return ok && seconds > 0 ? seconds : 0;
 }
 
+// Counted on the user states: the member list's copy of the hands exists only with its page and
+// is cleared by this same switch-off, which may reach it first.
 int raisedHandCount()
 {
     const UserManager *users = UserManager::instance();
