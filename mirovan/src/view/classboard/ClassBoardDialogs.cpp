@@ -111,7 +111,7 @@ void ClassBoard::popAssessmentDialog()
         return;
     if (dialogsWanted() && !context()->getConfigValue(QStringLiteral("evaluateUrl")).isEmpty()) {
         const QUrl address = assessmentAddress();
-        qDebug().noquote() << "ClassBoard::popAssessmentDialog" + withoutToken(address);
+        qDebug().noquote() << "ClassBoard::popAssessmentDialog" << withoutToken(address);
         if (MainWindow *window = MainWindow::instance(); window && window->isMinimized())
             window->restore();
         QPointer<ClassBoard> self(this);
@@ -150,7 +150,7 @@ void ClassBoard::popCallHelpDialog()
             qDebug() << "ClassBoard::popCallHelpDialog,app.ini file not set help url item.";
         } else {
             const QUrl address = helpAddress(base);
-            qDebug().noquote() << "ClassBoard::popCallHelpDialog,finalhelpUrl" + withoutToken(address);
+            qDebug().noquote() << "ClassBoard::popCallHelpDialog,finalhelpUrl" << withoutToken(address);
             if (MainWindow *window = MainWindow::instance(); window && window->isMinimized())
                 window->restore();
             auto *dialog = new CefWebUIDialog(this, false, false, true);
