@@ -47,7 +47,6 @@ CheckUpdateDialog::CheckUpdateDialog(bool hasNewVersion, bool needCancelButton, 
     if (hasNewVersion) {
         notes_ = new QTextEdit(this);
         notes_->setReadOnly(true);
-        notes_->setAcceptRichText(false);
         notes_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         notes_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         notes_->setFrameShape(QFrame::NoFrame);
@@ -120,7 +119,7 @@ void CheckUpdateDialog::setUpdateInfoContent(const QString &content)
 {
     content_ = content;
     if (notes_)
-        notes_->setPlainText(content);
+        notes_->setText(content);
 }
 
 void CheckUpdateDialog::accepted()
@@ -140,6 +139,8 @@ void CheckUpdateDialog::rejected()
 
 int CheckUpdateDialog::exec()
 {
+    // Waits rather than returning at once: the owner deletes an unshown prompt, and the notice
+    // (a forced update too) would be lost until the updater's next check.
     QPointer<CheckUpdateDialog> self(this);
     for (;;) {
         QPointer<MainWindow> mainWindow = MainWindow::instance();

@@ -1,5 +1,5 @@
 #pragma once
-// The update prompt: "a newer version" with its release notes (plain text) and Update Now, with
+// The update prompt: "a newer version" with its release notes and Update Now, with
 // Cancel unless the update is forced, or "the latest version" with Ok. It only reports the
 // choice; the main window deletes it. It cannot be closed before a button is pressed.
 #include <QDialog>

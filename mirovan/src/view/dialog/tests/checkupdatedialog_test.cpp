@@ -64,11 +64,12 @@ TEST_F(CheckUpdateDialogTest, ButtonsByNewVersionAndCancelReportTheChoiceOnPress
     }
 }
 
-TEST_F(CheckUpdateDialogTest, ReleaseNotesAreShownAsPlainText)
+TEST_F(CheckUpdateDialogTest, FormattedReleaseNotesAreShownFormatted)
 {
     CheckUpdateDialog dialog(true, true, nullptr);
-    dialog.setUpdateInfoContent("<img src=x onerror=1><b>bold</b>");
-    EXPECT_EQ(dialog.releaseNotes()->toPlainText(), "<img src=x onerror=1><b>bold</b>");
+    dialog.setUpdateInfoContent("<p>1. <b>Faster</b> start</p><p>2. Fixes</p>");
+    EXPECT_EQ(dialog.updateInfoContent(), "<p>1. <b>Faster</b> start</p><p>2. Fixes</p>");
+    EXPECT_EQ(dialog.releaseNotes()->toPlainText(), "1. Faster start\n2. Fixes");
 }
 
 TEST_F(CheckUpdateDialogTest, NeitherEscapeNorACloseEndsItBeforeAnAnswer)
