@@ -138,12 +138,9 @@ int ClassEntry::getClassType() const
     const auto known = types.constFind(m_category);
     if (known != types.constEnd())
         return known.value();
-    // Only plain decimal digits count as a number ("+5", " 5" and "-1" do not).
-    const bool digits = !m_category.isEmpty() &&
-                        std::all_of(m_category.cbegin(), m_category.cend(), [](QChar c) { return c.isDigit() && c.unicode() < 128; });
     bool number = false;
-    const int value = digits ? m_category.toInt(&number, 10) : 0;
-    return number ? value : 3;
+    const int value = m_category.toInt(&number, 10);
+    return number && value >= 0 ? value : 3;
 }
 
 int ClassEntry::getClassMode() const

@@ -83,7 +83,8 @@ TEST(ClassEntry, TypeAndModeFromTheCategory)
         {{{"category", "12"}}, "12", 12, 12},
         {{{"category", "0"}}, "0", 0, 0},
         {{{"category", "-1"}}, "-1", 3, 3},
-        {{{"category", "+5"}}, "+5", 3, 3},
+        {{{"category", "+5"}}, "+5", 5, 5},
+        {{{"category", "-0"}}, "-0", 0, 0},
         {{{"category", "chess"}}, "chess", 3, 3},
         {{}, "", 3, 3},
     };
