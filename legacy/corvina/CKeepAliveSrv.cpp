@@ -24,14 +24,16 @@ namespace {
 
 using tessaly::CLogger;
 
-// Waits for the socket; 1 ready, 0 time-out, -1 error.
+// Waits for the socket; 1 ready, 0 time-out, -1 error. A pending socket error (a refusal the
+// server's host reported for a datagram) counts as ready: the read or send that follows reports
+// it as its own failure, as an unconnected socket's read would.
 int waitFor(int fd, short events, unsigned ms)
 {
     pollfd p{fd, events, 0};
     const int n = ::poll(&p, 1, int(ms));
     if (n < 0)
         return errno == EINTR ? 0 : -1;
-    if (n > 0 && (p.revents & (POLLERR | POLLNVAL)) && !(p.revents & events))
+    if (n > 0 && (p.revents & POLLNVAL))
         return -1;
     return n > 0 ? 1 : 0;
 }
@@ -212,7 +214,8 @@ bool CKeepAliveSrv::receiveLoop()
             if (size <= 0) {
                 CLogger::instance().logf(L"Error : keep alive server, but recvfrom failed, return=%d, code=%u", int(size),
                                          unsigned(size < 0 ? errno : 0));
-                ::recv(fd, block.data(), 0, MSG_DONTWAIT); // drop an empty datagram
+                if (size == 0)
+                    ::recv(fd, block.data(), 0, MSG_DONTWAIT); // drop the empty datagram, not the next one
                 dropped = true;
                 break;
             }

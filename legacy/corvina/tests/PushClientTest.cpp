@@ -15,6 +15,11 @@
 
 #include <algorithm>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using namespace corvina;
 using qortest::CorvinaPushServer;
 
@@ -157,6 +162,29 @@ TEST_F(PushClientTest, SilentServerGetsFiveReconnectsThenOneNotice)
     PushPacket::decode(notice.data(), int(notice.size()), packet);
     EXPECT_EQ(packet.userId, kUser);
     EXPECT_EQ(packet.type, Action_Disconnected);
+    client_.stop();
+}
+
+TEST_F(PushClientTest, ARefusedLoginWaitsForItsConfirmationAsASilentServerDoes)
+{
+    // A port where nothing listens: the system reports the refusal on the socket, which is a
+    // failed read, not a failed wait; each pass still waits for the confirmation.
+    int probe = ::socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(probe, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr *>(&address), &length), 0);
+    ::close(probe);
+
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(client_.start(L"127.0.0.1", ntohs(address.sin_port), PushPacket::make(kUser, 1, Action_Login),
+                              inbox_.window.hwnd(), PushPacket::make(kUser, 2, Action_KeepAlive), kUser));
+    ASSERT_TRUE(pump([&] { return inbox_.count(Action_Disconnected) == 1; }, 15000));
+    EXPECT_GE(timer.elapsed(), 5 * 400) << "five passes of the confirmation wait";
     client_.stop();
 }
 
