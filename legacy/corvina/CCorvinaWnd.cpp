@@ -101,7 +101,7 @@ void CCorvinaWnd::InitWindow()
         search->SetAttribute(L"numberonly", L"true");
 }
 
-LRESULT CCorvinaWnd::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool &bHandled)
+LRESULT CCorvinaWnd::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM, bool &)
 {
     if (uMsg == WM_KEYDOWN && wParam == VK_RETURN) {
         CControlUI *search = find(L"SearchEdit");
@@ -110,7 +110,8 @@ LRESULT CCorvinaWnd::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, boo
             return 1;
         }
     }
-    return WindowImplBase::MessageHandler(uMsg, wParam, lParam, bHandled);
+    // Nothing else is filtered: the kit's default would close the launcher on Escape.
+    return 0;
 }
 
 void CCorvinaWnd::Notify(TNotifyUI &msg)

@@ -859,6 +859,10 @@ TEST_F(LauncherWindowTest, OneEnterIsOneLoginOneSearchAndOnePushLogin)
     EXPECT_EQ(requestsTo("/ajax/live/queryLive"), 1);
     EXPECT_EQ(m.FindControl(L"NoLiveClassTipLable")->GetText(), w_("非常抱歉,未查找到课程号为\"777\" 的课程"));
     keepShot(*window, "corvina-search-by-enter");
+    // Escape is no key of the main window: it stays open, and the launcher with it.
+    ::SendMessageW(window->GetHWND(), WM_KEYDOWN, VK_ESCAPE, 0);
+    duitest::settle();
+    EXPECT_TRUE(::IsWindowVisible(window->GetHWND()));
     window->Close();
     duitest::settle();
 }
