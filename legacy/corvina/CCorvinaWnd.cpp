@@ -440,7 +440,7 @@ bool CCorvinaWnd::showLoginWindow(int mode)
         if (!DuiLib::CWindowWnd::CreateOrDelete(m_loginWindow, m_hWnd, title.c_str(), 0x10CF0000, 0x00040000)) {
             m_loginWindow = nullptr;
             CLogger::instance().logf(L"Error : login window could not be created");
-            return false;
+            return false; // no login window shown is no success
         }
     }
     m_loginWindow->SetIcon(128);
