@@ -67,14 +67,14 @@ void CSignUpWnd::selectPage(int page)
         tab->SelectItem(page);
 }
 
-void CSignUpWnd::showClassTime(const wchar_t *timeLabel, const wchar_t *nameLabel)
+void CSignUpWnd::showClassTime(const wchar_t *timeLabel, const wchar_t *nameLabel, bool untitledToo)
 {
     CLauncherConfig *config = CLauncherConfig::instance();
     if (!m_record.startTime.empty() && config->hasTexts()) {
         if (CControlUI *label = m_PaintManager.FindControl(timeLabel))
             label->SetText(startTimeText(config->text(100), m_record.startTime).c_str());
     }
-    if (!m_record.title.empty()) {
+    if (!m_record.title.empty() || untitledToo) {
         if (CControlUI *label = m_PaintManager.FindControl(nameLabel)) {
             label->SetText((config->text(102) + m_record.title).c_str());
             label->SetToolTip(m_record.title.c_str());
@@ -204,7 +204,7 @@ void CSignUpWnd::signUp()
             enter->SetVisible(true);
     }
     if (CLauncherConfig::instance()->hasTexts() && m_PaintManager.FindControl(L"ClassTimeLabel"))
-        showClassTime(L"ClassTimeLabel", L"ClassNameLabel");
+        showClassTime(L"ClassTimeLabel", L"ClassNameLabel", true);
     if (::IsWindow(m_owner)) {
         auto *copy = new LiveCourseList(records);
         if (!::PostMessageW(m_owner, UM_ADD_MY_COURSES, 0, LPARAM(copy)))

@@ -35,7 +35,9 @@ protected:
     DuiLib::CControlUI *CreateControl(LPCTSTR pstrClass) override;
 
 private:
-    void showClassTime(const wchar_t *timeLabel, const wchar_t *nameLabel);
+    // A sign-up's confirmation names the class time even without a title; the opening view
+    // leaves an untitled record's label as the skin has it.
+    void showClassTime(const wchar_t *timeLabel, const wchar_t *nameLabel, bool untitledToo = false);
     void selectPage(int page);
 
     int m_closeCode;
