@@ -47,6 +47,16 @@ int classMode()
     return context() ? context()->getClassMode() : 0;
 }
 
+// Pairwise exchange from front to back, not a stable sort: seats of equal keys (students of one
+// order id, the free seats) end where the exchanges leave them.
+template <class Key> void exchangeSort(QList<SeatRecord *> &seats, Key key)
+{
+    for (int i = 0; i < seats.size(); ++i)
+        for (int j = i + 1; j < seats.size(); ++j)
+            if (key(seats.at(j)) < key(seats.at(i)))
+                seats.swapItemsAt(i, j);
+}
+
 void noteSeatsOnPlatformChanged()
 {
     if (SeatBoard *board = SeatBoard::current())
@@ -136,6 +146,7 @@ void ActorsSmall32ClassPreviewFrameFlexible::initSeats()
 {
     if (teacherSeat_)
         return;
+    // After a reset the strip is laid out again: seat sizes follow the board only while initialised.
     initLayout();
     setLayoutSwitchVisible(true);
     createTeacherSeat();
@@ -558,8 +569,7 @@ void ActorsSmall32ClassPreviewFrameFlexible::switchToSixSeats()
     nextArrow_->hide();
     clearSixteenSeatRows();
     setControlBarModeForAll(1);
-    std::stable_sort(studentSeats_.begin(), studentSeats_.end(),
-                     [](const SeatRecord *a, const SeatRecord *b) { return a->position < b->position; });
+    exchangeSort(studentSeats_, [](const SeatRecord *seat) { return seat->position; });
     operation6->teacherSlotLayout()->addWidget(teacherSeat_);
     for (SeatRecord *seat : qAsConst(studentSeats_)) {
         seat->frame->setParent(frame6);
@@ -595,8 +605,7 @@ void ActorsSmall32ClassPreviewFrameFlexible::switchToSixteenSeats()
     prevArrow_->hide();
     nextArrow_->hide();
     setControlBarModeForAll(0);
-    std::stable_sort(studentSeats_.begin(), studentSeats_.end(),
-                     [](const SeatRecord *a, const SeatRecord *b) { return a->orderId < b->orderId; });
+    exchangeSort(studentSeats_, [](const SeatRecord *seat) { return seat->orderId; });
     operation->sortStudentSeats();
     if (classMode() == 4 && me() && (me()->isTeacher() || me()->isAssistant()))
         operation->setTeacherButtonsLayout(false);
@@ -708,6 +717,7 @@ void ActorsSmall32ClassPreviewFrameFlexible::refreshSeats()
                 return;
             teacherSeat_->layoutSeat();
             teacherSeat_->show();
+            // Only the page's seats: the others lie outside the rows and would cover them.
             for (SeatRecord *seat : qAsConst(studentSeats_))
                 if (seat->visible)
                     seat->frame->show();

@@ -118,6 +118,25 @@ TEST_F(Small32Test, SixteenSeatLayoutShowsPagesOfSixteen)
     EXPECT_TRUE(arrowShown(strip->previousArrow()));
 }
 
+TEST_F(Small32Test, TheSixteenSeatLayoutOrdersByOrderIdExchangingFromTheFront)
+{
+    open();
+    QList<User *> list;
+    const int orderIds[] = {2, 2, 1, 2};
+    for (int i = 0; i < 4; ++i) {
+        list << person(QString::number(i + 1));
+        list.last()->setOrder(orderIds[i]);
+    }
+    strip->setStudents(list);
+    strip->forceSixteenSeatLayout();
+    QStringList order;
+    for (SeatRecord *record : strip->studentSeats())
+        if (!record->userId.isEmpty())
+            order << record->userId;
+    // Equal order ids do not keep their places: the free seats (order id -1) pass them.
+    EXPECT_EQ(order, QStringList({"3", "1", "4", "2"}));
+}
+
 TEST_F(Small32Test, LeavingAndReturningStudentsKeepTheirSeat)
 {
     open();
