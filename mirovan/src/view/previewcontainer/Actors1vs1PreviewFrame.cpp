@@ -87,7 +87,6 @@ PreviewVideoHolder *Actors1vs1PreviewFrame::addActorPreview(const User *user, QO
 
 void Actors1vs1PreviewFrame::removeActorPreview(const QString &actorId, StreamType streamType)
 {
-    qDebug().noquote() << "Actors1vs1PreviewFrame::removeActorPreview:" + actorId;
     for (PreviewVideoHolder *holder : qAsConst(previews)) {
         // Another stream of the user (the teacher's screen) leaves the camera seat filled.
         if (holder->user() && holder->actorId() == actorId && holder->streamTypes() == streamType) {

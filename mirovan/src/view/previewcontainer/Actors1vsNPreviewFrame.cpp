@@ -110,6 +110,7 @@ void Actors1vsNPreviewFrame::removeActorPreview(const QString &actorId, StreamTy
     if (previews.size() != before) {
         emit signal_previewNumChanged(previews.size());
         adjustPreviewFrameSize();
+        // Announced like an added seat: the gather manager and the share's seat strip drop theirs.
         emit signal_previewRemoved(actorId, QString());
     }
 }
@@ -318,6 +319,7 @@ void Actors1vsNPreviewFrame::arrangeSeats(PreviewVideoHolder *holder)
     if (holder && holder->user() && holder->user()->isStudent() && !users->getStudent(holder->actorId()))
         users->addStudent(holder->actorId(), holder->user()->getName(), QString(), QString());
     QList<User *> roster = users->getUsers();
+    // Ids past the int range still sort by their value rather than all as 0.
     std::stable_sort(roster.begin(), roster.end(), [](const User *a, const User *b) {
         const qint64 ka = seatOrderKey(a);
         const qint64 kb = seatOrderKey(b);
