@@ -462,6 +462,8 @@ protected:
     void showClassEndTips();
     void connectSystemSignals();
     void disconnectSystemSignals();
+    // The client's join state: 1 joining, 0 rejected, 2 joined, 3 leaving.
+    static void setJoinState(int state);
     bool outOfClassWithNewWhiteboard() const;
     // The whiteboard tool bar and the own drawing right while the whiteboard server is away or
     // refilling the board; unlocking enables the tool bar only, the caller gives the right back.

@@ -9,6 +9,7 @@
 #include "view/classboard/BoardContext.h"
 
 #include "ClientContext.h"
+#include "adapter/business/BusinessService.h"
 #include "adapter/captureadapter/CaptureAdapter.h"
 #include "adapter/channelmanager/MsgChannelManager.h"
 #include "adapter/imsession/DefaultImSession.h"
@@ -21,6 +22,7 @@
 #include "controller/devicecontroller/DeviceController.h"
 #include "report/ReportFunctions.h"
 #include "setup/RemoteDeviceCheckSession.h"
+#include "utils/ProcessFlag.h"
 #include "controller/joinstatehandler/JoinStateHandler.h"
 #include "model/RunTimeState.h"
 #include "model/User.h"
@@ -53,24 +55,25 @@ const char kDefaultCameraEffect[] = R"({"whiteFaceParam":0.8,"smoothFaceParam":8
 void ClassBoard::joinClassRoom(QString roomId)
 {
     qDebug().noquote() << "ClassBoard::joinClassRoom:" + roomId;
-    audioArrivedUsers().clear(); // each class reports every user's first audio again
     if (context() && !context()->getRuntimeValue(QStringLiteral("networkOfflineTime")).isEmpty()) {
         reportNetworkEvent("offline_time:" + context()->getRuntimeValue(QStringLiteral("networkOfflineTime")));
         context()->setRuntimeValue(QStringLiteral("networkOfflineTime"), QString());
     }
+    setJoinState(1);
     ClassEntry *entry = context() ? context()->getCurrentClass() : nullptr;
-    if (!entry)
+    if (!entry) {
+        setJoinState(0);
         return;
+    }
     if (entry->getClassUniqueId() != roomId) {
         qDebug() << "-- roomId diffrent";
-        qDebug().noquote() << QStringLiteral("ClassBoard::joinClassRoom: join result 5 %1,%2")
-                                  .arg(entry->getClassUniqueId(), roomId);
+        reportJoinClassroomResult(5, QStringLiteral("%1,%2").arg(entry->getClassUniqueId(), roomId));
+        setJoinState(0);
         return;
     }
     classJoined_ = true;
     secondJoined_ = true;
     connectSystemSignals();
-    startPerformanceMonitor();
     ToastTipManager::instance()->setReady();
     setCurrentClass(entry);
     const int status = entry->getStatus();
@@ -84,8 +87,22 @@ void ClassBoard::joinClassRoom(QString roomId)
     } else {
         checkClassRoomStatus();
     }
+    setJoinState(2);
+    audioArrivedUsers().clear(); // each class reports every user's first audio again
     if (entry->isExperienceLesson())
         experienceLessonClock_.restart();
+    startPerformanceMonitor();
+    const User *user = currentUser();
+    BusinessService *business = context()->getBusinessService();
+    if (user && user->isStudent() && entry->hasInstitution() && entry->getClassType() == 2 && business)
+        business->largeClassUserRegist(user->getId(), user->getName(), entry->getClassUniqueId(),
+                                       QString::number(context()->getInstitutionId()), user->getToken());
+}
+
+void ClassBoard::setJoinState(int state)
+{
+    if (context())
+        context()->setJoinState(state);
 }
 
 void ClassBoard::checkClassRoomStatus()
@@ -98,6 +115,9 @@ void ClassBoard::checkClassRoomStatus()
         classController_->onEnterRoom();
     NotificationCenter *hub = NotificationCenter::instance();
     if (entry->isExperienceLesson() || (entry->isCommandLesson() && !entry->hasInstitution())) {
+        const User *user = currentUser();
+        if (entry->isExperienceLesson() && user->isTeacher())
+            entry->setElapsedSeconds(0);
         classStatusUpdated(entry);
         emit hub->signal_classStatusUpdated(entry);
         if (entry->isExperienceLesson())
@@ -199,7 +219,7 @@ void ClassBoard::ready()
         return;
     }
     ready_ = true;
-    qDebug() << "ClassBoard::ready: join result 0 entersuccess";
+    reportJoinClassroomResult(0, QStringLiteral("entersuccess"));
     if (!entry->isExperienceLesson())
         MsgChannelManager::instance()->enterRoom();
     if (classController_ && classController_->getCommandController())
@@ -220,6 +240,11 @@ void ClassBoard::joinStreamRoom()
 {
     if (!currentClass_)
         return;
+    const User *user = currentUser();
+    if (user && user->isTeacher() && isVerboseLogEnabled())
+        ToastTipManager::instance()->makeToast(
+            AutoCloseToast, QStringLiteral("Use SDK ") + (context() ? context()->getStreamService() : QString()), 5000,
+            nullptr);
     if (!StreamContext::isInitialized()) {
         if (!waitsForStreamContext_) {
             waitsForStreamContext_ = true;
@@ -250,6 +275,8 @@ void ClassBoard::joinStreamRoom()
                 session->setReceiveEnabled(true);
             if (DefaultImSession *im = DefaultImSession::instance())
                 im->startSession();
+            if (devices)
+                devices->setClassRoomEntered(true);
         }
     }
     JoinStateHandler::instance()->startAvJoin();
@@ -313,6 +340,9 @@ void ClassBoard::enteredStreamRoom(QString roomId)
             if (cameraCapture_)
                 cameraCapture_->setDeviceId(chosenCameraId(), chosenMicrophoneId());
         }
+        const bool fullDeviceTest = config("usingFullDeviceTest") == QLatin1String("true");
+        if (fullDeviceTest && user && !user->isAssistant())
+            showSelfPreviewVideo();
         if (!StreamContext::testDevicesOnJoin()) {
             if (cameraCapture_ && cameraCapture_->isStopped())
                 setupSeatCameraCapture();
@@ -331,11 +361,14 @@ void ClassBoard::enteredStreamRoom(QString roomId)
                 devices->setClassRoomEntered(true);
         }
         if (classMode() == 4 && user && user->isStudent() && devices) {
-            if (config("smallClassMode") == QLatin1String("super"))
-                devices->muteAudio(true, QString(), false, false);
+            if (config("smallClassMode") == QLatin1String("partial"))
+                devices->enableMicrophone(false);
+            else if (config("smallClassMode") == QLatin1String("super"))
+                devices->muteAudio(true, QString(), true, false);
         }
-        const bool audioOn = config("streamSessionEnabledAfterJoinClass") == QLatin1String("true") ||
-                             currentClass_->getStatus() == 2;
+        const bool audioOn = devices && devices->isMicrophoneOn() &&
+                             (config("streamSessionEnabledAfterJoinClass") == QLatin1String("true") ||
+                              currentClass_->getStatus() == 2);
         if (cameraCapture_)
             cameraCapture_->enableAudio(audioOn);
         if (screenCapture_) {
@@ -345,7 +378,7 @@ void ClassBoard::enteredStreamRoom(QString roomId)
                 screenCapture_->setDeviceId(QString(), chosenMicrophoneId());
             setScreenCaptureParameters();
         }
-        if (user && !user->isAssistant())
+        if (user && !user->isAssistant() && !fullDeviceTest)
             showSelfPreviewVideo();
         if ((!user || !user->isAssistant()) && !currentClass_->isExperienceLesson())
             publishLocalStream(2);
@@ -414,7 +447,8 @@ void ClassBoard::streamContextInitialized()
         plugin->attachStreamSession(StreamSession::instance());
     if (actionFrame_)
         actionFrame_->applyVolume();
-    qDebug() << "ClassBoard::streamContextInitialized: av_init_ret 1000";
+    reportKeyEventWithLevel(QStringLiteral("av_init_ret"), QStringLiteral("1000"), QStringLiteral("av_init_ret"), 0,
+                            QString());
 }
 
 void ClassBoard::connectStreamSession()
@@ -506,8 +540,11 @@ void ClassBoard::publishLocalStream(StreamPlayMode playMode)
     } else {
         session->addStream(name, StreamTypeVideoAudio, playMode);
     }
-    session->updateStreamDeviceStatus(name, StreamTypeVideo, StreamDeviceStatusNormal);
-    session->updateStreamDeviceStatus(name, StreamTypeAudio, StreamDeviceStatusNormal);
+    DeviceController *devices = classController_->getDeviceController();
+    const int camera = devices ? devices->cameraStatus() : int(StreamDeviceStatusNormal);
+    const int microphone = devices ? devices->microphoneStatus() : int(StreamDeviceStatusNormal);
+    session->updateStreamDeviceStatus(name, StreamTypeVideo, StreamDeviceStatus(camera));
+    session->updateStreamDeviceStatus(name, StreamTypeAudio, StreamDeviceStatus(microphone));
 }
 
 void ClassBoard::setupSeatCameraCapture()

@@ -258,12 +258,69 @@ TEST_F(ClassBoardTest, ASignallingRoomOfAnotherClassLeavesTheBoardUnjoined)
     window()->setupClassRoomPage();
     ClassBoard *b = board();
     QSignalSpy ready(b, &ClassBoard::signal_ready);
+    ReportBeacons beacons;
+    const auto joinResults = [&] {
+        QStringList results;
+        for (const qortest::Beacon &beacon : beacons.with("opt", "join_ret"))
+            results << beacon.value("status") + ' ' + QUrl::fromPercentEncoding(beacon.value("extra").toUtf8());
+        return results;
+    };
+    const QString uniqueId = context()->getCurrentClass()->getClassUniqueId();
     b->joinClassRoom(QStringLiteral("another"));
     EXPECT_EQ(ready.count(), 0);
     EXPECT_EQ(b->currentClass(), nullptr);
-    b->joinClassRoom(context()->getCurrentClass()->getClassUniqueId());
+    EXPECT_EQ(context()->getJoinState(), 0);
+    EXPECT_TRUE(qortest::waitUntil([&] { return joinResults() == QStringList({"5 " + uniqueId + ",another"}); }))
+        << joinResults().join('|').toStdString();
+    b->joinClassRoom(uniqueId);
     EXPECT_EQ(ready.count(), 1);
     EXPECT_EQ(b->currentClass(), context()->getCurrentClass());
+    EXPECT_EQ(context()->getJoinState(), 2);
+    EXPECT_TRUE(qortest::waitUntil([&] { return joinResults().size() == 2; }));
+    EXPECT_EQ(joinResults().value(1), "0 entersuccess");
+}
+
+TEST_F(ClassBoardTest, TheMediaContextsReadinessIsReported)
+{
+    ReportBeacons beacons;
+    joinClass(QStringLiteral("teacher"));
+    EXPECT_TRUE(qortest::waitUntil([&] {
+        for (const qortest::Beacon &beacon : beacons.with("opt", "av_init_ret"))
+            if (beacon.value("code") == "1000" && beacon.value("subopt") == "av_init_ret")
+                return true;
+        return false;
+    }));
+}
+
+TEST_F(ClassBoardTest, ASmallClassStudentEntersWithTheMicrophoneItsModeGives)
+{
+    struct Case {
+        const char *mode;
+        bool microphoneEnabled;
+        bool muted;
+    } cases[] = {{"partial", false, false}, {"super", true, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode);
+        startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", QStringLiteral("student"));
+        join->joinReply.status = 2;
+        join->joinReply.category = QStringLiteral("smallClass");
+        QJsonObject entry = classJson(QStringLiteral("c1"), 2);
+        entry.insert("category", "smallClass");
+        enterClass(entry);
+        // The class's mode as the board reads it on entering the media room.
+        const QMetaObject::Connection mode =
+            QObject::connect(NotificationCenter::instance(), &NotificationCenter::signal_enterClassRoomReq,
+                             [this, &c] { context()->setConfigValue("smallClassMode", c.mode); });
+        ASSERT_TRUE(joinAndWait());
+        ClassBoard *b = board();
+        ASSERT_TRUE(qortest::waitUntil([&] { return b->isCaptureStarted(); }, 10000));
+        const DeviceController *devices = context()->getClassController()->getDeviceController();
+        EXPECT_EQ(devices->isMicrophoneEnabled(), c.microphoneEnabled);
+        EXPECT_EQ(devices->isAudioMuted(QString()), c.muted);
+        QObject::disconnect(mode);
+        stopClient();
+        fresh();
+    }
 }
 
 TEST_F(ClassBoardTest, ReadyWithoutAClassStaysUnready)
