@@ -80,7 +80,7 @@ void CTQBkColorBtnUI::PaintBkColor(HDC hDC)
         color = m_dwPushedBkColor;
     else if (m_uState & UISTATE_HOT)
         color = m_dwHotBkColor;
-    fillColor(hDC, m_rcItem, color);
+    fillAdjustedColor(hDC, this, color);
 }
 
 void CTQBkColorBtnUI::PaintBkImage(HDC hDC)

@@ -131,7 +131,7 @@ void CTQTextMenuElementUI::PaintBkColor(HDC hDC)
         color = owner()->itemHotBkColor();
     if (m_bSelected && owner()->itemSelBkColor())
         color = owner()->itemSelBkColor();
-    fillColor(hDC, m_rcItem, color);
+    fillAdjustedColor(hDC, this, color);
 }
 
 void CTQTextMenuElementUI::PaintBkImage(HDC hDC)
@@ -293,7 +293,7 @@ void CTQMenuComboUI::DoEvent(TEventUI &event)
 void CTQMenuComboUI::PaintBkColor(HDC hDC)
 {
     const DWORD color = (m_dwPushedBkColor && (m_uState & (UISTATE_HOT | UISTATE_PUSHED))) ? m_dwPushedBkColor : m_dwBackColor;
-    fillColor(hDC, m_rcItem, color);
+    fillAdjustedColor(hDC, this, color);
 }
 
 void CTQMenuComboUI::PaintStatusImage(HDC hDC)

@@ -108,9 +108,9 @@ void CTQTipOptionUI::DoEvent(TEventUI &event)
 void CTQTipOptionUI::PaintBkColor(HDC hDC)
 {
     if (m_bSelected)
-        fillColor(hDC, m_rcItem, m_dwSelectedBkColor);
+        fillAdjustedColor(hDC, this, m_dwSelectedBkColor);
     else if (m_uState & UISTATE_HOT)
-        fillColor(hDC, m_rcItem, m_dwBackColor);
+        fillAdjustedColor(hDC, this, m_dwBackColor);
 }
 
 void CTQTipOptionUI::PaintBkImage(HDC hDC)
@@ -126,9 +126,9 @@ void CTQTipOptionUI::PaintBorder(HDC hDC)
         return;
     if (m_bSelected) {
         if (m_dwSelectedBorderColor)
-            CRenderEngine::DrawRect(hDC, m_rcItem, m_nBorderSize, m_dwSelectedBorderColor);
+            CRenderEngine::DrawRect(hDC, m_rcItem, m_nBorderSize, GetAdjustColor(m_dwSelectedBorderColor));
     } else if ((m_uState & UISTATE_HOT) && m_dwBorderColor) {
-        CRenderEngine::DrawRect(hDC, m_rcItem, m_nBorderSize, m_dwBorderColor);
+        CRenderEngine::DrawRect(hDC, m_rcItem, m_nBorderSize, GetAdjustColor(m_dwBorderColor));
     }
 }
 

@@ -157,6 +157,12 @@ void fillColor(HDC hDC, const RECT &rc, DWORD color)
         CRenderEngine::DrawColor(hDC, rc, color);
 }
 
+void fillAdjustedColor(HDC hDC, const CControlUI *control, DWORD color)
+{
+    if (color)
+        CRenderEngine::DrawColor(hDC, control->GetPos(), control->GetAdjustColor(color));
+}
+
 namespace {
 
 // Deselects the other members of the option's group through their own Selected(false).

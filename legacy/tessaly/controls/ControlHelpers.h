@@ -57,6 +57,9 @@ HCURSOR programCursor(int id);
 
 // Fills rc with color (nothing for 0).
 void fillColor(HDC hDC, const RECT &rc, DWORD color);
+// Fills the control's rectangle with color as the control shows it, after its colour adjustment
+// ("colorhsl"); nothing for 0.
+void fillAdjustedColor(HDC hDC, const DuiLib::CControlUI *control, DWORD color);
 
 // The kit's selection rule with a choice of notification: nothing when unchanged; else the flag
 // is set, a newly selected group member deselects the others through their Selected(false), and

@@ -7,8 +7,10 @@
 #include "duilib/UIContainer.h"
 #include "duilib/UIManager.h"
 
+#include <QColor>
 #include <QDir>
 #include <QImage>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +99,26 @@ TEST_F(ButtonsTest, DisabledColourButtonWithoutDisabledColourPaintsNoBackground)
     off->SetEnabled(false);
     duitest::click(wnd, pm(), "off");
     EXPECT_FALSE(rec.summary().contains("click:off"));
+}
+
+TEST_F(ButtonsTest, ColourButtonAndTipOptionPaintTheirColoursAdjusted)
+{
+    auto *btn = wnd.find<CControlUI>("btn");
+    auto *tip = wnd.find<CTQTipOptionUI>("free");
+    btn->SetAttribute(L"colorhsl", L"true");
+    tip->SetAttribute(L"colorhsl", L"true");
+    tip->Select(true);
+    const auto restore = qScopeGuard([] { CPaintManagerUI::SetHSL(false, 180, 100, 100); });
+    CPaintManagerUI::SetHSL(true, 180, 100, 50); // half the lightness
+    const RECT b = btn->GetPos();
+    const RECT t = tip->GetPos();
+    const QImage shot = duitest::grab(wnd);
+    const QColor background(shot.pixel(b.left + 2, b.top + 2));
+    const QColor selected(shot.pixel((t.left + t.right) / 2, (t.top + t.bottom) / 2));
+    const QColor border(shot.pixel(t.left, (t.top + t.bottom) / 2));
+    EXPECT_NEAR(background.green(), 0x80, 2);
+    EXPECT_NEAR(selected.blue(), 0x80, 2);
+    EXPECT_NEAR(border.green(), 0x80, 2);
 }
 
 TEST_F(ButtonsTest, CheckBoxAnswersOnlyItsOwnNameAndReportsThePointer)

@@ -7,8 +7,10 @@
 #include "duilib/UIManager.h"
 #include "win/Monitor.h"
 
+#include <QColor>
 #include <QFontMetrics>
 #include <QRect>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +142,22 @@ TEST_F(MenuComboTest, WithoutMarksTheSameEntryReportsAgain)
     }
     EXPECT_EQ(selections(rec), (QList<QPair<WPARAM, LPARAM>>{{0, -1}, {0, 0}}));
     EXPECT_FALSE(static_cast<CTQTextMenuElementUI *>(plain->GetItemAt(0))->isMarked());
+}
+
+TEST_F(MenuComboTest, TheComboAndItsEntriesPaintTheirColoursAdjusted)
+{
+    more->SetAttribute(L"bkcolor", L"#FF00FF00");
+    more->SetAttribute(L"colorhsl", L"true");
+    ASSERT_TRUE(more->SelectItem(2));
+    more->GetItemAt(2)->SetAttribute(L"colorhsl", L"true");
+    const auto restore = qScopeGuard([] { CPaintManagerUI::SetHSL(false, 180, 100, 100); });
+    CPaintManagerUI::SetHSL(true, 180, 100, 50); // half the lightness
+    const RECT p = more->GetPos();
+    EXPECT_NEAR(QColor(duitest::grab(wnd).pixel(p.left + 2, p.top + 2)).green(), 0x80, 2);
+    const HWND drop = openDrop(more);
+    ASSERT_NE(drop, 0u);
+    duitest::layout(drop);
+    EXPECT_NEAR(QColor(duitest::grab(drop).pixel(4, 1 + 25 * 2 + 3)).blue(), 0x80, 2) << "the marked entry";
 }
 
 TEST_F(MenuComboTest, NearTheBottomOfTheWorkAreaTheDropDownOpensAbove)
