@@ -26,8 +26,8 @@ LPVOID CTQTipOptionUI::GetInterface(LPCTSTR name)
 
 void CTQTipOptionUI::SetManager(CPaintManagerUI *manager, CControlUI *parent, bool init)
 {
-    // The group is joined whenever a manager comes, with the init flag or without it (joining
-    // twice keeps one entry).
+    // A move leaves the old manager's group (no manager keeps an option freed under another), so
+    // every arrival joins again, init or not, as drop-downs hand items back without init.
     if (m_pManager && m_pManager != manager && !m_sGroupName.IsEmpty())
         m_pManager->RemoveOptionGroup(m_sGroupName, this);
     CControlUI::SetManager(manager, parent, init);
