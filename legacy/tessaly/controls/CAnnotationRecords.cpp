@@ -42,14 +42,20 @@ bool CAnnotationRecords::sendPen(std::uint8_t kind, const PaintPen &pen)
 bool CAnnotationRecords::sendFreehandPen(bool save)
 {
     const bool sent = sendPen(FreehandPen, m_freehand);
-    if (save && m_store) {
-        PenInfo info;
-        info.colour = m_freehand.colour;
-        info.size = m_freehand.width;
-        info.style = m_freehand.style;
-        m_store->SavePenInfo(info);
-    }
+    if (save)
+        saveFreehandPen();
     return sent;
+}
+
+void CAnnotationRecords::saveFreehandPen()
+{
+    if (!m_store)
+        return;
+    PenInfo info;
+    info.colour = m_freehand.colour;
+    info.size = m_freehand.width;
+    info.style = m_freehand.style;
+    m_store->SavePenInfo(info);
 }
 
 bool CAnnotationRecords::sendShapePen()
@@ -60,6 +66,7 @@ bool CAnnotationRecords::sendShapePen()
 bool CAnnotationRecords::sendOperation(std::uint8_t kind, std::uint32_t sender, std::uint16_t page,
                                        std::uint32_t objectId, std::uint64_t documentId)
 {
+    // Laid out as the protocol client's forward item (head, document, object, page): receivers read that.
     return m_protocol && m_protocol->sendForwardMsg19(sender, kind, documentId, objectId, page);
 }
 
@@ -82,6 +89,7 @@ bool CAnnotationRecords::sendStroke(const PaintStroke &stroke)
     style.style = stroke.shapeKind;
     style.zoneWidth = stroke.zoneWidth;
     style.zoneHeight = stroke.zoneHeight;
+    // The forwarded stroke, under the protocol client's name for its sender.
     return m_protocol->sendStroke(head, place, style, stroke.points, 0xFFFF);
 }
 

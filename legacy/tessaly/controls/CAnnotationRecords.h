@@ -53,6 +53,8 @@ public:
     // saved in the local store.
     bool sendFreehandPen(bool save = true);
     bool sendShapePen();
+    // The free-hand pen's colour, width and style into the local store, without sending.
+    void saveFreehandPen();
     // The add record of a finished stroke or shape; a zero zone is logged and the record sent all
     // the same (receivers skip such objects when they draw).
     bool sendStroke(const PaintStroke &stroke);

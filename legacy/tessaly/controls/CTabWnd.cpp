@@ -842,10 +842,14 @@ void CTabWnd::onPropertyOption(const QString &group, const QString &name)
         m_records.freehandPen().width = kPenWidths[index];
         if (sends)
             m_records.sendFreehandPen();
+        else
+            m_records.saveFreehandPen(); // saved for every role; only sending asks for 3, 128 or 5
     } else if (group == QLatin1String("PenColorGroup") && index <= 4) {
         m_records.freehandPen().colour = kPaintPalette[index];
         if (sends)
             m_records.sendFreehandPen();
+        else
+            m_records.saveFreehandPen();
     } else if (group == QLatin1String("TextSizeGroup") && index <= 2) {
         setTextSize(index);
     } else if (group == QLatin1String("TextColorGroup") && index <= 4) {

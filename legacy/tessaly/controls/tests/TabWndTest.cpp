@@ -399,6 +399,27 @@ TEST_F(TabWndTest, SavedPenSettingsSelectTheirOptionsAndSendThePen)
     EXPECT_EQ(saved.size, marker.size);
 }
 
+// A member who may not send pens still keeps the pen he chooses.
+TEST_F(TabWndTest, APenChosenByAStudentIsSavedAndNotSent)
+{
+    CGlobalContext::instance()->setUserRole(1);
+    const auto choose = [this](const wchar_t *group, const wchar_t *name) {
+        for (CControlUI *each : *tab_->paintManager().GetOptionGroup(group))
+            if (each->GetName() == name)
+                static_cast<COptionUI *>(each)->Selected(true);
+        duitest::settle();
+    };
+    choose(L"PenSizeGroup", L"3");
+    PenInfo saved;
+    ASSERT_TRUE(store_->GetPenInfo(saved));
+    EXPECT_EQ(saved.size, 10);
+    choose(L"PenColorGroup", L"3");
+    ASSERT_TRUE(store_->GetPenInfo(saved));
+    EXPECT_EQ(saved.colour, 0xFF0099FFu);
+    EXPECT_EQ(saved.size, 10);
+    EXPECT_TRUE(sent(818, 0).isEmpty());
+}
+
 TEST_F(TabWndTest, ThePenCombosSetAndSendTheFreehandPen)
 {
     auto *colours = static_cast<CComboUI *>(tab_->paintManager().FindControl(L"PenColorCombo"));
