@@ -10,7 +10,6 @@ VideoCanvas::VideoCanvas(PreviewFrame *owner, QWidget *parent)
     : QFrame(parent)
     , owner_(owner)
 {
-    setObjectName(QStringLiteral("videoCanvas"));
     setProperty("painted", false);
     setAttribute(Qt::WA_NativeWindow);
 }
