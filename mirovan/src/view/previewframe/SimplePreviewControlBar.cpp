@@ -57,6 +57,8 @@ void SimplePreviewControlBar::buildBar(const QString &objectName, int countPixel
                                        : name);
     rewardIconLabel_ = new QLabel(rowFrame);
     rewardIconLabel_->setObjectName(QStringLiteral("rewardedIconLabel"));
+    // The picture is named with its suffix (the resource has both names), else each polish
+    // sniffs the file's content for its type.
     rewardIconLabel_->setStyleSheet(
         QStringLiteral("QLabel {image: url(':/icon/images/%1'); width: %2px; height: %3px;background-color:transparent;}")
             .arg(QStringLiteral("preview/status_rewardnum.png"))
