@@ -13,6 +13,7 @@
 #include "view/dialog/ConfirmDialog.h"
 #include "win32/msg/Messages.h"
 #include "win32/process/Process.h"
+#include "win32/sysinfo/SystemInfo.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -59,11 +60,15 @@ void openDownloadAddress()
 } // namespace
 
 // Starts the program detached by its absolute path. On Windows this is a shell start with the
-// "runas" verb (Windows 10 here); there is no elevation on this system, which is logged.
+// "runas" verb from major version 6 on, "open" before; there is no elevation on this system,
+// which is logged.
 bool StartUpWithPrivilege(const QString &exePath, const QString &arguments)
 {
     qDebug().noquote() << "MainWindow::startUpgrade, exe_path=" + exePath + ",cmdline=" + arguments;
-    qDebug() << "MainWindow::startUpgrade: verb runas, started without elevation";
+    win32::OsVersionInfo version;
+    const bool elevating = win32::GetVersionExW(&version) && version.majorVersion > 5;
+    qDebug().noquote() << QStringLiteral("MainWindow::startUpgrade: verb %1, started without elevation")
+                              .arg(elevating ? QStringLiteral("runas") : QStringLiteral("open"));
     if (!QFileInfo(exePath).isAbsolute()) {
         qWarning() << "MainWindow::startUpgrade: not an absolute path";
         return false;
@@ -76,7 +81,7 @@ void MainWindow::showUpdateInfoDialog()
 {
     DeviceTestView *deviceTest = DeviceTestView::existing();
     if (deviceTest && deviceTest->hasPageUrl()) {
-        // The prompt follows once, when the view reports its close.
+        // One-shot: a lasting connection would prompt again at every later close of the view.
         auto *once = new QObject(this);
         connect(deviceTest, &DeviceTestView::signal_close, once, [this, once] {
             once->deleteLater();

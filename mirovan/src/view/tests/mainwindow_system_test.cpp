@@ -6,6 +6,7 @@
 #include "report/utils/frequencyfileter/FrequencyFilter.h"
 #include "view/devicetest/DeviceTestView.h"
 #include "win32/msg/Messages.h"
+#include "win32/sysinfo/SystemInfo.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -20,6 +21,8 @@
 #include <gtest/gtest.h>
 
 using namespace mainwindowtest;
+
+bool StartUpWithPrivilege(const QString &exePath, const QString &arguments);
 
 namespace {
 
@@ -454,6 +457,27 @@ TEST_F(MainWindowSystemTest, NoticeFromAnyOtherProgramIsDropped)
     QCoreApplication::processEvents();
     EXPECT_EQ(log.messages().filter("which is not the updater, dropped").size(), 2);
     EXPECT_FALSE(window()->hasCheckUpdateDialog());
+}
+
+TEST(StartUpWithPrivilegeTest, AsksForElevationFromWindowsMajorVersionSixOn)
+{
+    struct Case
+    {
+        decltype(win32::OsVersionInfo::majorVersion) major;
+        const char *line;
+    };
+    for (const Case &c : {Case{5, "MainWindow::startUpgrade: verb open, started without elevation"},
+                          Case{6, "MainWindow::startUpgrade: verb runas, started without elevation"},
+                          Case{10, "MainWindow::startUpgrade: verb runas, started without elevation"}}) {
+        win32::OsVersionInfo version;
+        version.majorVersion = c.major;
+        win32::setVersionForTesting(&version);
+        qortest::LogCapture log;
+        // A path that is not absolute starts nothing, after the verb is chosen.
+        EXPECT_FALSE(StartUpWithPrivilege(QStringLiteral("tovrin.exe"), QStringLiteral("--action=upgrade")));
+        EXPECT_TRUE(log.contains(c.line)) << c.major;
+    }
+    win32::resetVersionForTesting();
 }
 
 TEST_F(MainWindowSystemTest, FailedUpdaterStartLeavesClientAndCompanionsRunning)
