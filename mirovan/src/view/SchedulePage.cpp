@@ -34,7 +34,7 @@
 #include <QPainter>
 #include <QTimer>
 #include <QUrl>
-#include <QUrlQuery>
+#include <QRegularExpression>
 
 namespace {
 
@@ -61,6 +61,7 @@ void runAll(QVector<std::function<void()>> &queue)
         step();
 }
 
+// The mobile number is personal data: logged masked, like the token left out.
 QString maskMobile(const QString &mobile)
 {
     if (mobile.size() <= 7)
@@ -272,14 +273,12 @@ QString SchedulePage::withUserQuery(const QString &address) const
     const User *user = context() ? context()->getCurrentUser() : nullptr;
     if (!user || user->getId().isEmpty() || user->getToken().isEmpty() || user->getMobile().isEmpty())
         return address;
-    // Built as query items, so a value cannot add items or change the address.
-    QUrl url(address);
-    QUrlQuery query(url);
-    query.addQueryItem(QStringLiteral("token"), QString::fromLatin1(QUrl::toPercentEncoding(user->getToken())));
-    query.addQueryItem(QStringLiteral("uid"), QString::fromLatin1(QUrl::toPercentEncoding(user->getId())));
-    query.addQueryItem(QStringLiteral("mobile"), QString::fromLatin1(QUrl::toPercentEncoding(user->getMobile())));
-    url.setQuery(query);
-    return url.toString(QUrl::FullyEncoded);
+    // Appended at the very end, as the page reads them; each value is percent-encoded so that it
+    // cannot add items or change the address.
+    const auto encoded = [](const QString &value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); };
+    return address + (address.contains(QLatin1Char('?')) ? QStringLiteral("&token=") : QStringLiteral("?token=")) +
+           encoded(user->getToken()) + QStringLiteral("&uid=") + encoded(user->getId()) + QStringLiteral("&mobile=") +
+           encoded(user->getMobile());
 }
 
 QString SchedulePage::makeStartPageUrl()
@@ -302,21 +301,19 @@ QString SchedulePage::makeStartPageUrl()
 
 QString SchedulePage::addressForLog(const QString &address)
 {
-    QUrl url(address);
-    QUrlQuery query(url);
-    if (!query.hasQueryItem(QStringLiteral("token")) && !query.hasQueryItem(QStringLiteral("mobile")))
-        return address;
-    QUrlQuery shown;
-    for (const auto &item : query.queryItems(QUrl::FullyDecoded)) {
-        if (item.first == QLatin1String("token"))
-            shown.addQueryItem(item.first, QString());
-        else if (item.first == QLatin1String("mobile"))
-            shown.addQueryItem(item.first, maskMobile(item.second));
-        else
-            shown.addQueryItem(item.first, item.second);
+    // The items may stand in the query or, after a "#", in the fragment the page reads.
+    static const QRegularExpression token(QStringLiteral("([?&]token=)[^&#]*"));
+    static const QRegularExpression mobile(QStringLiteral("([?&]mobile=)([^&#]*)"));
+    QString shown = address;
+    shown.replace(token, QStringLiteral("\\1"));
+    QString result;
+    int from = 0;
+    for (auto it = mobile.globalMatch(shown); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        result += shown.mid(from, match.capturedStart(2) - from) + maskMobile(match.captured(2));
+        from = match.capturedEnd(2);
     }
-    url.setQuery(shown);
-    return url.toString();
+    return result + shown.mid(from);
 }
 
 // ---- Loading ----

@@ -54,6 +54,9 @@ TEST_F(SchedulePageTest, StartAddressCarriesTheSignedInUserAsQueryItems)
         {"http://start.test/page?from=pc", "13812345678", "tok",
          "http://start.test/page?from=pc&token=tok&uid=u1&mobile=13812345678"},
         {"http://start.test/page", "", "tok", "http://start.test/page"},
+        // Appended at the end, into the fragment of a page that routes by it.
+        {"http://start.test/#/home", "13812345678", "tok",
+         "http://start.test/#/home?token=tok&uid=u1&mobile=13812345678"},
         // A value cannot add items of its own.
         {"http://start.test/page", "1", "a&uid=evil#x", "http://start.test/page?token=a%26uid%3Devil%23x&uid=u1&mobile=1"},
     };
