@@ -317,6 +317,7 @@ int ClassController::getMaxAuthNumber() const
 void ClassController::reset()
 {
     m_screenSharing = false;
+    m_streamTalking = false;
     m_mixSpeaker = false;
     m_localStreamAdded = false;
     m_gatherOpen = false;

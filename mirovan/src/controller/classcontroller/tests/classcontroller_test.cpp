@@ -348,7 +348,14 @@ TEST_F(ClassControllerTest, StreamIdTextsAndResetByRole)
     EXPECT_TRUE(teacher->isMixSpeaker());
     teacher->setGatherOpen(true);
     teacher->setAutoRewardOn(true);
+    teacher->setScreenSharing(true);
+    teacher->setStreamTalking(true);
+    teacher->setStreamTalkEnabled(true);
     teacher->reset();
+    // A talk of the class left does not carry into the next one.
+    EXPECT_FALSE(teacher->isScreenSharing());
+    EXPECT_FALSE(teacher->isStreamTalking());
+    EXPECT_FALSE(teacher->isStreamTalkEnabled());
     EXPECT_EQ(teacher->getLargeClassStreamId(), "");
     EXPECT_EQ(teacher->getSecondStreamId(), "");
     EXPECT_FALSE(teacher->isMixSpeaker());
