@@ -45,6 +45,7 @@ public:
     bool simulatedMouseEvent(const QString &userId, const QString &userName, int type, int x, int y, int width,
                              int height, bool silent);
     bool setSimulatedMouseEnabled(bool enabled);
+    bool checkCapability(int) override { return false; }
     int getContentHeight() const;
     int getScrollOffset() const;
     int getDocType() const { return 5; }
