@@ -421,7 +421,7 @@ TEST_F(MainWindowSystemTest, UpdatersNoticeOpensThePromptAndAcceptStartsTheUpgra
     };
     companions.sendNotice(window());
     ASSERT_TRUE(qortest::waitUntil([&] { return MainWindow::instance() == nullptr; }, 30000));
-    EXPECT_EQ(notes, "<b>fixes</b>");
+    EXPECT_EQ(notes, "fixes"); // the notice's markup is rendered, not shown
     EXPECT_TRUE(cancelOffered);
     // The updater is started detached: its record of the upgrade line comes when it runs.
     ASSERT_TRUE(qortest::waitUntil([&] { return companions.recorded().size() >= 2; }, 30000));
