@@ -219,7 +219,7 @@ void CTQRoomListElementUI::DoEvent(TEventUI &event)
         return;
     case UIEVENT_MOUSELEAVE:
         if (m_uState & kOverRow) {
-            m_uState &= ~(kOverRow | kOverButton);
+            m_uState &= ~kOverRow;
             Invalidate();
         }
         return;
@@ -308,7 +308,11 @@ void CTQRoomListElementUI::PaintText(HDC hDC)
         if (runsClass && micRole) {
             const RECT button{m_rcItem.right - 3 - 45, m_rcItem.top + 2, m_rcItem.right - 3, m_rcItem.bottom - 2};
             const bool speak = u->role == 130;
-            const bool active = (m_uState & (kButtonPushed | kOverButton)) != 0;
+            POINT pointer{};
+            if (m_pManager && ::GetCursorPos(&pointer))
+                ::ScreenToClient(m_pManager->GetPaintWindow(), &pointer);
+            // A pushed or hovered bit left behind by a pointer that went elsewhere shows no highlight.
+            const bool active = (m_uState & (kButtonPushed | kOverButton)) != 0 && PtInRect(&button, pointer);
             DWORD fill = speak ? 0xFF3894E5 : 0xFFE55858;
             DWORD label = 0xFFE5E5E5;
             if (active) {

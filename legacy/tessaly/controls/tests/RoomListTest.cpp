@@ -7,6 +7,7 @@
 #include "app/CGlobalContext.h"
 
 #include "duilib/UIManager.h"
+#include "win/Monitor.h"
 
 #include <QImage>
 
@@ -232,6 +233,33 @@ TEST_F(RoomListTest, ButtonsShowOnlyWhileTheViewerRunsTheClass)
         const RECT button = list->rowAt(0)->buttonRect();
         EXPECT_EQ(!IsRectEmpty(&button), c.button) << c.role << "/" << c.state;
     }
+}
+
+TEST_F(RoomListTest, TheButtonHighlightsOnlyUnderThePointer)
+{
+    ASSERT_TRUE(list->addUser(member(1, 130, "hand")));
+    duitest::grab(wnd);
+    const RECT b = list->rowAt(0)->buttonRect();
+    ASSERT_FALSE(IsRectEmpty(&b));
+    // Pressed on the button and let go beside it, with no move in between: the pushed bit stays.
+    const POINT inside{(b.left + b.right) / 2, (b.top + b.bottom) / 2};
+    const POINT beside{b.left - 20, inside.y};
+    ::SendMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(inside.x, inside.y));
+    ::SendMessageW(wnd, WM_LBUTTONUP, 0, MAKELPARAM(beside.x, beside.y));
+    duitest::settle();
+    const struct
+    {
+        POINT at;
+        QRgb fill;
+    } cases[] = {{beside, 0xFF3894E5}, {inside, 0xFF31A4E0}};
+    for (const auto &c : cases) {
+        POINT screen = c.at;
+        ::ClientToScreen(wnd, &screen);
+        legacy::setCursorPosForTesting(screen);
+        const QImage shot = duitest::grab(wnd);
+        EXPECT_EQ(shot.pixel(b.left + 6, b.top + 4) & 0xFFFFFF, c.fill & 0xFFFFFF) << c.at.x;
+    }
+    legacy::setCursorPosForTesting(POINT{-1, -1});
 }
 
 TEST_F(RoomListTest, ClickingAStudentRowOpensTheMenuAndItsCommandsReachTheWindow)
