@@ -150,8 +150,13 @@ void CMarqueeWnd::scroll()
 
 void CMarqueeWnd::reposition()
 {
-    if (m_host)
-        apply(false);
+    if (!m_host)
+        return;
+    RECT now{};
+    ::GetWindowRect(m_hWnd, &now);
+    POINT at = m_position;
+    ::ClientToScreen(m_host, &at);
+    win32::MoveWindow(m_hWnd, at.x, at.y, now.right - now.left, now.bottom - now.top, FALSE);
 }
 
 void CMarqueeWnd::relayout()
