@@ -93,6 +93,7 @@ void fitMessageText(CWindowWnd &window, CPaintManagerUI &pm, const QString &mess
     CControlUI *area = pm.FindControl(L"TextArea");
     if (message.isEmpty() || !text || !area)
         return;
+    // The label measures itself in the window's font 0, the font its own measuring uses everywhere.
     const SIZE need = text->measureText();
     RECT rc = area->GetPos();
     if (auto *container = static_cast<CContainerUI *>(area->GetInterface(L"Container"))) {
