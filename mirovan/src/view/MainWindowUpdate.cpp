@@ -170,7 +170,6 @@ bool MainWindow::startUpgrade()
     if (arguments.isEmpty() || !StartUpWithPrivilege(updaterPath_, arguments.join(QLatin1Char(' ')))) {
         // The client and its companions go on: nothing would replace their files.
         qCritical().noquote() << "MainWindow:startUpgrade: the updater did not start:" + updaterPath_;
-        reportUpdate("85", "start_failed");
         return false;
     }
     return true;
