@@ -292,26 +292,26 @@ void MainWndBase::removeStudent(std::uint32_t userId)
     queueWebRequest(url, context->cookieString());
 }
 
-void MainWndBase::setStartButton(const wchar_t *name, bool checked, bool enabled)
+void MainWndBase::setStartButton(const wchar_t *name, bool checked, bool enabled, bool notify)
 {
     auto *box = dynamic_cast<DuiLib::COptionUI *>(control(name));
     if (!box)
         return;
-    // Only the state: the start and stop logic runs for the user's own clicks.
-    box->Selected(checked, false);
+    box->Selected(checked, notify);
     box->SetEnabled(enabled);
 }
 
 void MainWndBase::onPollButton(WPARAM, LPARAM lParam)
 {
+    // With its notification: the sponsor's box switched off ends his quiz and closes its windows.
     if (lParam >= 0 && lParam <= 2)
-        setStartButton(L"StartPollCheck", lParam == 1, lParam != 2);
+        setStartButton(L"StartPollCheck", lParam == 1, lParam != 2, true);
 }
 
 void MainWndBase::onSigninButton(WPARAM, LPARAM lParam)
 {
     if (lParam >= 0 && lParam <= 2)
-        setStartButton(L"StartSigninCheck", lParam == 1, lParam != 2);
+        setStartButton(L"StartSigninCheck", lParam == 1, lParam != 2, true);
 }
 
 void MainWndBase::onMemberRight(WPARAM, LPARAM lParam)

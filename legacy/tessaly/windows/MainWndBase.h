@@ -266,11 +266,12 @@ protected:
     // A user may change his own role (asking to speak); anybody else's only the managers.
     bool acceptRoleChange(const RoleChangeRecord &record) const;
     // 2064 and 2070 (lParam 0 off and enabled, 1 on and enabled, 2 off and disabled) set the poll
-    // and sign-in start buttons; only their state changes, the start and stop logic runs for the
-    // user's own clicks.
+    // and sign-in start buttons as the user's click would: a box switched off ends the own quiz
+    // or sign-in set-up that posted it.
     void onPollButton(WPARAM, LPARAM lParam);
     void onSigninButton(WPARAM, LPARAM lParam);
-    void setStartButton(const wchar_t *name, bool checked, bool enabled);
+    // Quiet unless told: the room's quiz and sign-in messages only set the button's state.
+    void setStartButton(const wchar_t *name, bool checked, bool enabled, bool notify = false);
     void onQuit(WPARAM, LPARAM);
 
     // Polls and sign-ins (MainWndBasePolls.cpp): the start buttons and the windows opened for the

@@ -118,10 +118,8 @@ void MainWndBase::onStartPollCheck(DuiLib::COptionUI *box)
 void MainWndBase::onStartSigninCheck(DuiLib::COptionUI *box)
 {
     CGlobalContext *context = CGlobalContext::instance();
-    // The running sign-in collects the replies; the set-up window comes before it.
-    HWND open = ::IsWindow(context->signinWnd()) ? context->signinWnd() : HWND(0);
-    if (!open && context->signinSponsor() == context->userId() && ::IsWindow(context->replySigninWnd()))
-        open = context->replySigninWnd();
+    // The running sign-in collects the replies; switched off, the box closes a set-up instead.
+    const HWND open = ::IsWindow(context->signinWnd()) ? context->signinWnd() : HWND(0);
     if (!box->IsSelected()) {
         if (open) {
             box->Selected(true, false);

@@ -71,12 +71,12 @@ TEST_F(CMainWndPollsTest, OnlyThePollSponsorStopsThePollWithTheButton)
     EXPECT_EQ(context->pollWnd(), HWND(0));
 }
 
-TEST_F(CMainWndPollsTest, AButtonStateSetsTheBoxWithoutStartingAnything)
+TEST_F(CMainWndPollsTest, AButtonStateSetsTheBoxAsAClickAndTheSetUpsCloseButtonEndsIt)
 {
     CGlobalContext *context = CGlobalContext::instance();
     join(3);
-    const struct { LPARAM state; bool checked; bool enabled; } cases[] = {{1, true, true}, {2, false, false},
-                                                                           {0, false, true}, {7, false, true}};
+    const struct { LPARAM state; bool checked; bool enabled; } cases[] = {{2, false, false}, {0, false, true},
+                                                                           {7, false, true}, {1, true, true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.state);
         send(2064, 0, c.state);
@@ -86,11 +86,24 @@ TEST_F(CMainWndPollsTest, AButtonStateSetsTheBoxWithoutStartingAnything)
             EXPECT_EQ(option(name)->IsEnabled(), c.enabled);
         }
     }
-    EXPECT_EQ(context->pollWnd(), HWND(0)) << "no set-up window opened";
+    // Switched on, the boxes opened the own set-up windows as a click does.
+    const HWND pollSetUp = context->pollWnd();
+    const HWND signinSetUp = context->replySigninWnd();
+    ASSERT_TRUE(isOpen(pollSetUp));
+    ASSERT_TRUE(isOpen(signinSetUp));
+    // Their close and cancel buttons post 0: the boxes go off and the set-ups close.
+    send(2064, 0, 0);
+    send(2070, 0, 0);
+    EXPECT_TRUE(waitFor([&] { return !isOpen(pollSetUp) && !isOpen(signinSetUp); }, 3000));
+    EXPECT_EQ(context->pollWnd(), HWND(0));
     EXPECT_EQ(context->replySigninWnd(), HWND(0));
+    for (const wchar_t *name : {L"StartPollCheck", L"StartSigninCheck"}) {
+        EXPECT_FALSE(option(name)->IsSelected());
+        EXPECT_TRUE(option(name)->IsEnabled());
+    }
 }
 
-TEST_F(CMainWndPollsTest, SignInsOpenThePromptAndTheOwnSetUpComesBack)
+TEST_F(CMainWndPollsTest, SignInsOpenThePromptAndTheOwnSetUpCloses)
 {
     CGlobalContext *context = CGlobalContext::instance();
     join(1);
@@ -105,14 +118,15 @@ TEST_F(CMainWndPollsTest, SignInsOpenThePromptAndTheOwnSetUpComesBack)
     EXPECT_FALSE(isOpen(prompt));
     EXPECT_TRUE(option(L"StartSigninCheck")->IsEnabled());
 
-    // The own set-up window: unchecking the box while it is open brings it back.
+    // The own set-up window: unchecking the box while no sign-in runs closes it.
     option(L"StartSigninCheck")->Selected(true);
     const HWND setUp = context->replySigninWnd();
     ASSERT_TRUE(isOpen(setUp));
     EXPECT_EQ(context->signinSponsor(), context->userId());
     option(L"StartSigninCheck")->Selected(false);
-    EXPECT_TRUE(option(L"StartSigninCheck")->IsSelected());
-    EXPECT_TRUE(isOpen(setUp));
+    EXPECT_TRUE(waitFor([&] { return !isOpen(setUp); }, 3000));
+    EXPECT_FALSE(option(L"StartSigninCheck")->IsSelected());
+    EXPECT_TRUE(option(L"StartSigninCheck")->IsEnabled());
     // A reply without the collecting window is dropped and forgets the sponsor.
     auto *reply = new SigninRecord();
     send(WM_USER_SIGNIN_REPLY, 20, LPARAM(reply));
