@@ -86,11 +86,12 @@ void MainWndBase::startOwnShare(const TRTCScreenCaptureSourceInfo &source, bool 
     CGlobalContext *context = CGlobalContext::instance();
     TRTCCloudCore *core = TRTCCloudCore::instance();
     core->stopScreenCapture();
+    // Set here for a speaker's share too: the role-change handlers tell his running share by it.
     m_liveState[0] |= ScreenShareBit;
     onShareStarting(source, asSpeaker);
     const RECT whole{0, 0, 0, 0};
-    // Highlighted only for a window source, as the teacher's and the classic share steps say.
-    core->selectScreenCaptureTarget(source, whole, true, source.type != 1);
+    // The own share highlights a window source only; a speaker's share highlights any source.
+    core->selectScreenCaptureTarget(source, whole, true, asSpeaker || source.type != 1);
     const VideoEncodeSettings &settings = context->screenShareSettings();
     if (trtc::ITRTCCloud *engine = core->cloud())
         engine->setSubStreamEncoderParam(encoderParam(settings));

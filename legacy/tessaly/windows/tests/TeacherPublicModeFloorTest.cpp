@@ -198,6 +198,28 @@ TEST_F(TeacherPublicModeFloorTest, TheChoosersShareButtonIsOffWhileAMemberShares
     EXPECT_TRUE(waitFor([&] { return sentRoles() == (std::vector<int>{130, 133, 1}); })) << ::testing::PrintToString(sentRoles());
 }
 
+TEST_F(TeacherPublicModeFloorTest, ASpeakersShareOfAWholeScreenIsHighlighted)
+{
+    TRTCTEST::clearJournal();
+    grantFloor([&](DuiLib::WindowImplBase &chooser) {
+        answerSharePicker([](const QString &name) { return name.startsWith(QStringLiteral("显示器-")); });
+        EXPECT_TRUE(duitest::click(chooser.GetHWND(), chooser.paintManager(), QStringLiteral("ScreenShareBtn")));
+    });
+    // The journal's fields: type, source, rectangle, mouse, highlight, high performance.
+    QStringList target;
+    ASSERT_TRUE(waitFor([&] {
+        for (const std::string &c : TRTCTEST::journal()) {
+            const QStringList fields = QString::fromStdString(c).split(' ');
+            if (fields.first() == "selectScreenCaptureTarget" && fields.size() > 9)
+                target = fields;
+        }
+        return !target.isEmpty();
+    })) << "the share started";
+    EXPECT_EQ(target[1], "1") << "a whole screen";
+    EXPECT_EQ(target[7], "1") << "the mouse pointer";
+    EXPECT_EQ(target[8], "1") << "highlighted";
+}
+
 TEST_F(TeacherPublicModeFloorTest, ACameraTakingTheMainAreaDeclinesForTheOpenChooserOnce)
 {
     grantFloor([&](DuiLib::WindowImplBase &chooser) {
