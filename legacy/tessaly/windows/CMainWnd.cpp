@@ -116,8 +116,10 @@ void CMainWnd::onStartCamera(WPARAM, LPARAM)
     startCamera();
 }
 
-void CMainWnd::onPresenceRoleDiffers(const PresenceRecord &record)
+void CMainWnd::onListedUserCame(const PresenceRecord &record, const UserInfo &listed)
 {
+    if (listed.role == record.user.role)
+        return;
     RoleChangeRecord change;
     change.roomBlock = record.roomBlock;
     change.user = record.user;

@@ -73,7 +73,7 @@ protected:
     bool onTimer(UINT_PTR id) override;
     void onMembersChanged(const UserInfo *arrived, const UserInfo *left, const std::vector<UserInfo> *reply) override;
     void applyOwnRoleChange(const RoleChangeRecord &record) override { applyRoleChange(record); }
-    void onPresenceRoleDiffers(const PresenceRecord &record) override;
+    void onListedUserCame(const PresenceRecord &record, const UserInfo &listed) override;
     // The strip of a share is moved by its own caption even while recording.
     bool frameHeldByRecording() const override { return MainWndBase::frameHeldByRecording() && !m_compactStrip.on(); }
 

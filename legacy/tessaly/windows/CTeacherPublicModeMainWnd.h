@@ -48,7 +48,7 @@ protected:
     bool showsGrantedExtension() const override { return true; }
     bool frameHeldByRecording() const override { return (m_flags & RecordingFlag) && !m_compactStrip.on(); }
     void onMembersChanged(const UserInfo *arrived, const UserInfo *left, const std::vector<UserInfo> *reply) override;
-    void onPresenceRoleDiffers(const PresenceRecord &record) override;
+    void onListedUserCame(const PresenceRecord &record, const UserInfo &listed) override;
     void onOwnShareChanged(bool live) override;
     bool takesStageMenus() const override { return true; }
     void setMaxSpeakers(int maximum) override { m_speakers.setMaximum(maximum); }

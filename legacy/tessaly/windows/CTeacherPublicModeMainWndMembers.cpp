@@ -95,8 +95,10 @@ void CTeacherPublicModeMainWnd::onMembersChanged(const UserInfo *arrived, const 
     updateMaxSpeakerCombo();
 }
 
-void CTeacherPublicModeMainWnd::onPresenceRoleDiffers(const PresenceRecord &record)
+void CTeacherPublicModeMainWnd::onListedUserCame(const PresenceRecord &record, const UserInfo &listed)
 {
+    if (listed.role == record.user.role)
+        return;
     RoleChangeRecord change;
     change.roomBlock = record.roomBlock;
     change.user = record.user;

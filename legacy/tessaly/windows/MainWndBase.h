@@ -515,9 +515,9 @@ protected:
         (void)left;
         (void)reply;
     }
-    // 805 for a present user whose role differs from his listed one: the base replaces his
-    // entry; the windows with a stage take it as a role change.
-    virtual void onPresenceRoleDiffers(const PresenceRecord &record);
+    // 805 for a user listed as present (`listed`): the base replaces his entry; the windows with a
+    // stage take a role that differs from the listed one as a role change and leave him otherwise.
+    virtual void onListedUserCame(const PresenceRecord &record, const UserInfo &listed);
     // After a member list: the last record of role 133 in the reply (the present list keeps its
     // older records), `mode` 2 for him (0 and the mode kept without one), 1 while the room's own
     // share is live.

@@ -33,8 +33,8 @@ void MainWndBase::onPresence(WPARAM wParam, LPARAM lParam)
         return;
     if (wParam == 805) {
         UserInfo listed;
-        if (!m_members.userCame(record->user, &listed) && listed.role != record->user.role)
-            onPresenceRoleDiffers(*record);
+        if (!m_members.userCame(record->user, &listed))
+            onListedUserCame(*record, listed);
         rebuildMemberList();
         onMembersChanged(&record->user, nullptr, nullptr);
         return;
@@ -57,7 +57,7 @@ void MainWndBase::onPresence(WPARAM wParam, LPARAM lParam)
                              left.screenName.GetString());
 }
 
-void MainWndBase::onPresenceRoleDiffers(const PresenceRecord &record)
+void MainWndBase::onListedUserCame(const PresenceRecord &record, const UserInfo &)
 {
     // A window without a stage only lists him as he is now.
     m_members.changeRole(record.user);

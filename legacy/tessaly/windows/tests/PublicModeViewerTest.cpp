@@ -181,6 +181,29 @@ TEST_F(PublicModeViewerTest, EachViewerPlaysTheTeachersStreamOverTheDocumentArea
     }
 }
 
+TEST_F(PublicModeViewerTest, EachViewerListsAPresentUserAsHisPresenceRecordHasHim)
+{
+    const struct { const char *name; std::function<void()> open; int role; } viewers[] = {
+        {"student", [&] { open<CStudentPublicModeMainWnd>(1); }, 1},
+        {"assistant", [&] { open<CAssistantPublicModeMainWnd>(5); }, 5},
+    };
+    for (const auto &v : viewers) {
+        SCOPED_TRACE(v.name);
+        v.open();
+        join(v.role, 2);
+        listMembers({member(20, 1, L"bob"), member(1001, v.role, L"me")});
+        // The same role with a new screen name, then a new role: the entry is the record's each time.
+        for (const UserInfo &came : {member(20, 1, L"Robert"), member(20, 130, L"Rob")}) {
+            presence(came, true);
+            const UserInfo *listed = window_->members().find(20);
+            ASSERT_NE(listed, nullptr);
+            EXPECT_EQ(listed->screenName, came.screenName);
+            EXPECT_EQ(listed->role, came.role);
+        }
+        close();
+    }
+}
+
 TEST_F(PublicModeViewerTest, EachViewersSharedScreenWindowWaitsWithTheRefreshTextFromTheStart)
 {
     const struct { const char *name; std::function<void()> open; } viewers[] = {
