@@ -122,7 +122,9 @@ void MainWndBase::showMemberPage(int mode)
                 clearUnread();
             // The member tab in view beside it names those who speak or ask to.
             DuiLib::CControlUI *tab = attendance->IsVisible() ? attendance : searchTab->IsVisible() ? searchTab : nullptr;
-            if (tab && classRunsForOwnRole()) {
+            if (!tab)
+                return;
+            if (classRunsForOwnRole()) {
                 auto *list = dynamic_cast<CTQRoomListUI *>(control(L"RoomList"));
                 setSpeakHint(tab, list ? list->speakerCount() : 0);
             }
