@@ -205,9 +205,12 @@ void CTeacherPublicModeMainWnd::takeLiveStateBack(std::uint32_t state, bool runn
 
 void CTeacherPublicModeMainWnd::onTrtcExitRoom()
 {
-    TRTCCloudCore::instance()->unregisterWindow(m_hWnd);
+    // Out of the room the wrapper posts to no window and takes no engine callback.
+    TRTCCloudCore::instance()->uninit();
     m_flags &= ~InMediaRoom;
-    ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
+    // A session loss still telling its box closes the window itself once the box is answered.
+    if (!m_leaving)
+        ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
 }
 
 void CTeacherPublicModeMainWnd::publishDocumentArea(bool on)

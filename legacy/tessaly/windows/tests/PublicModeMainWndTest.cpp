@@ -103,6 +103,21 @@ TEST_F(PublicModeMainWndTest, TeacherQuizAndSigninChecksFollowTheirMessages)
     }
 }
 
+TEST_F(PublicModeMainWndTest, TheTeachersMediaExitLeavesTheWindowWhileASessionLossIsTold)
+{
+    const HWND hwnd = open<CTeacherPublicModeMainWnd>(3)->GetHWND();
+    bool openAfterExit = false;
+    duitest::answerNextModal([&](DuiLib::CWindowWnd *box) {
+        ::PostMessageW(hwnd, WM_USER_TRTC_EXIT_ROOM, 0, 0);
+        duitest::settle();
+        openAfterExit = ::IsWindow(hwnd);
+        box->Close(IDOK);
+    });
+    send(WM_USER_SAME_NAME_LOGIN, 0, 0);
+    EXPECT_TRUE(openAfterExit) << "the exit event does not close it under the box";
+    EXPECT_TRUE(mainwndtest::waitFor([&] { return !::IsWindow(hwnd); })) << "closed once the box is answered";
+}
+
 TEST_F(PublicModeMainWndTest, TeacherMediaEntryFailuresAreShownAndASecondResultIsIgnored)
 {
     // No elapsed time (0) fails as a negative code does; only the first result counts.
