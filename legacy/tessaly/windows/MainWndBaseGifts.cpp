@@ -353,6 +353,7 @@ void MainWndBase::updateGiftCheck(const UserInfo *arrived, const UserInfo *left)
     } else {
         auto *list = dynamic_cast<CTQRoomListUI *>(control(L"RoomList"));
         UserInfo teacher;
+        // A rewardable teacher enables the button again: one turned off while he was away comes back with him.
         rewardable = list && list->findTeacher(teacher) && requestRewardAuthentication(teacher.userId, RewardReplyRule::CanRewardDecides);
     }
     if (check->IsEnabled() != rewardable)

@@ -103,7 +103,8 @@ void MainWndBase::rebuildMemberList()
         showMemberCount(L"AttendanceOp", int(shown.size()));
     CGlobalContext *context = CGlobalContext::instance();
     const int present = int(m_members.present().size());
-    // The own user is not counted.
+    // In every window, the assistant's too: a quiz he starts expects the others online. The own
+    // user is not counted.
     context->setPollCount(std::uint32_t(present > 0 ? present - 1 : 0));
 }
 
@@ -172,6 +173,7 @@ void MainWndBase::startSearch(bool fromButton)
         button->SetVisible(false);
     if (DuiLib::CControlUI *button = control(L"QuitSearchBtn"))
         button->SetVisible(true);
+    // Also for no match: an emptied list tells no count, and the tab would keep the last one.
     showMemberCount(L"SearchOp", int(m_searchResults.size()));
     if (fromButton) {
         showMemberPage(2);

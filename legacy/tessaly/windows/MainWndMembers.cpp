@@ -134,6 +134,7 @@ bool MainWndMembers::userLeft(std::uint32_t userId, UserInfo *left)
 
 void MainWndMembers::setSignUpList(const std::vector<UserInfo> &users)
 {
+    // One who left before the list came is absent already: he is not listed twice.
     for (const UserInfo &user : users)
         if (findById(m_present, user.userId) == m_present.end() && findById(m_absent, user.userId) == m_absent.end())
             m_absent.push_back(user);
