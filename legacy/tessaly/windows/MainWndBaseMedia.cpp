@@ -229,6 +229,7 @@ void MainWndBase::onUserSubStream(WPARAM wParam, LPARAM lParam)
         return;
     }
     if (!lParam) {
+        // His stream gone, the view he filled goes too: it would keep his last frame over the documents.
         if (userId == m_shareViewUser)
             hideShareView();
         return;
