@@ -34,8 +34,6 @@ void CTeacherPublicModeMainWnd::onFirstJoin(const JoinReply &reply)
     MainWndBase::onFirstJoin(reply);
     initChatFont();
     reportLoginStatistics();
-    // The chat page is what the join shows: the statistics host hears of it after every join.
-    reportPageView(1);
 
     trtc::ITRTCCloud *cloud = TRTCCloudCore::instance()->cloud();
     if (!cloud) {
@@ -55,7 +53,6 @@ void CTeacherPublicModeMainWnd::onFirstJoin(const JoinReply &reply)
 
 void CTeacherPublicModeMainWnd::onRejoined()
 {
-    reportPageView(1);
     CGlobalContext *context = CGlobalContext::instance();
     if (context->roomState() != 2 || !MainWndMembers::isTeacherRole(context->userRole()))
         return;
