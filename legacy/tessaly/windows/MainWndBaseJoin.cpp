@@ -207,7 +207,11 @@ void MainWndBase::applyJoinTooltips(int role)
 {
     if (!MainWndMembers::isTeacherRole(role))
         return;
-    const CString tip = CGlobalContext::instance()->roomState() == 2 ? CString() : languageText(83, L"");
+    CGlobalContext *context = CGlobalContext::instance();
+    // Without the language table the skin's own tooltips stay outside the class.
+    if (context->roomState() != 2 && context->languageTable().isEmpty())
+        return;
+    const CString tip = context->roomState() == 2 ? CString() : languageText(83, L"");
     for (const wchar_t *name : {L"OutputEdit", L"InputEdit", L"RoomList", L"SearchList"})
         if (DuiLib::CControlUI *c = control(name))
             c->SetToolTip(tip);

@@ -331,3 +331,28 @@ TEST_F(TeacherPublicModeWindowTest, OnlyTheKnownKindsOfNoticesFailuresAndToggles
     EXPECT_TRUE(handled);
     EXPECT_TRUE(logText().mid(start).contains("Exception GetDoc()->GetResourceStr is null"));
 }
+
+// Outside the class the join words the chat and member controls' tooltips from the language table;
+// without one they keep the skin's, and in class they are cleared either way.
+TEST_F(TeacherPublicModeWindowTest, TheJoinsTooltipsNeedTheLanguageTableOutsideTheClass)
+{
+    const wchar_t *names[] = {L"OutputEdit", L"InputEdit", L"RoomList", L"SearchList"};
+    for (const wchar_t *name : names) {
+        ASSERT_NE(control(name), nullptr) << QString::fromWCharArray(name).toStdString();
+        control(name)->SetToolTip(L"skin tip");
+    }
+    mainwndtest::LanguageFile none({});
+    ASSERT_TRUE(CGlobalContext::instance()->languageTable().isEmpty());
+    const auto join = [&](std::uint8_t roomState) {
+        auto *reply = new std::uint8_t[66]();
+        reply[22] = roomState;
+        reply[64] = 3;
+        send(WM_USER_JOINROOM_RESULT, 1, LPARAM(reply));
+    };
+    join(1);
+    for (const wchar_t *name : names)
+        EXPECT_EQ(control(name)->GetToolTip(), DuiLib::CDuiString(L"skin tip")) << QString::fromWCharArray(name).toStdString();
+    join(2);
+    for (const wchar_t *name : names)
+        EXPECT_TRUE(control(name)->GetToolTip().IsEmpty()) << QString::fromWCharArray(name).toStdString();
+}
