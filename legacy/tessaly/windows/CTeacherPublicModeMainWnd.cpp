@@ -140,8 +140,10 @@ void CTeacherPublicModeMainWnd::onOwnShareChanged(bool live)
 
 void CTeacherPublicModeMainWnd::onDuplicateLogin(WPARAM wParam, LPARAM lParam)
 {
+    // The share end goes out before the class display ends: that end stops the protocol client.
     if ((m_liveState[livestate::Flags] & livestate::ShareLive)
         && MainWndMembers::isTeacherRole(CGlobalContext::instance()->userRole())) {
+        closeShareVideoWindow();
         m_liveState[livestate::Flags] &= ~livestate::ShareLive;
         m_protocol->sendType823(false);
     }
