@@ -87,10 +87,8 @@ void releaseProtocolMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_USER_QUESTION: drop<QuestionRecord>(l); break;
     case WM_USER_ANSWER_STAT: drop<AnswerStatRecord>(l); break;
     case WM_USER_LIVING_STATE: drop<LivingStateRecord>(l); break;
-    case WM_USER_QUERYTLS_RESULT:
-        if (wParam == 1)
-            drop<SignatureRecord>(l);
-        break;
+    // Whatever the result, a record that came with it is the receiver's to free.
+    case WM_USER_QUERYTLS_RESULT: drop<SignatureRecord>(l); break;
     case WM_USER_GIFT: drop<GiftRecord>(l); break;
     case WM_USER_DOC_SELECT: drop<DocSelectRecord>(l); break;
     case WM_USER_POLL_START:
