@@ -529,6 +529,8 @@ bool CPaintControlUI::eraserHit(POINT pt)
                     hit = true;
                     break;
                 }
+                // Each pair of box edges is crossed when the segment spans that pair alone: requiring all
+                // four would leave a straight run through the box unerasable between its end points.
                 const bool spansX = std::min(x0, x1) <= box.left && std::max(x0, x1) >= box.right;
                 const bool spansY = std::min(y0, y1) <= box.top && std::max(y0, y1) >= box.bottom;
                 if (spansX && x1 != x0) {
@@ -564,6 +566,8 @@ void CPaintControlUI::drawStroke(HDC hDC, const PaintStroke &s, const PaintPen &
                                      int(s.zoneHeight), (unsigned long)s.id);
         return;
     }
+    // A shape short of its corners (only received ones are) draws nothing on either path: the
+    // cached picture's damage counts it as drawing nothing.
     if (s.points.size() < pointsNeeded(s.shapeKind))
         return;
     std::vector<QPointF> pts;
@@ -645,6 +649,7 @@ void CPaintControlUI::drawNote(HDC hDC, const TextNote &n, DWORD highlight, cons
     if (zw <= 0 || zh <= 0 || n.length() <= 0)
         return;
     if (!n.zoneWidth || !n.zoneHeight) {
+        // The note's box would divide by its zero zone.
         CLogger::instance().logf(L"Error : text note zone is zero, width=%d, height=%d,id=%lu", int(n.zoneWidth),
                                  int(n.zoneHeight), (unsigned long)n.id);
         return;
@@ -673,6 +678,7 @@ void CPaintControlUI::drawNote(HDC hDC, const TextNote &n, DWORD highlight, cons
     QFont font(QStringLiteral("微软雅黑"));
     const RECT original = r;
     const QStringList lines = text.split(QLatin1Char('\r'));
+    // Bounded: a text wider than the zone at every height would otherwise shrink the font for ever.
     for (int guard = 0; h > 1 && guard < 200; ++guard) {
         font.setPixelSize(h);
         const QFontMetrics fm(font);
