@@ -586,13 +586,21 @@ void CPaintControlUI::drawStroke(HDC hDC, const PaintStroke &s, const PaintPen &
         return;
     p->save();
     p->setRenderHint(QPainter::Antialiasing, true);
-    p->setPen(QPen(argb(colour), pen.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    // A line ends flat at its end points, as a GDI+ pen's default caps; only its joins are round.
+    p->setPen(QPen(argb(colour), pen.width, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
     p->setBrush(Qt::NoBrush);
     const QRectF rect(pts[0], QPointF(pts[2 < pts.size() ? 2 : 0]));
     switch (s.shapeKind) {
-    case 1:
-        p->drawPath(linePath(pts, *p, pen.width));
+    case 1: {
+        const QPainterPath path = linePath(pts, *p, pen.width);
+        // Qt's own line rasteriser would take a lone flat-capped segment: it fills its stroked
+        // outline instead, as every other line is filled, to the bytes of the cached picture.
+        if (path.elementCount() == 2 && pen.width >= kPartedPenWidth)
+            p->fillPath(QPainterPathStroker(p->pen()).createStroke(path), p->pen().brush());
+        else
+            p->drawPath(path);
         break;
+    }
     case 2:
         p->drawRect(rect);
         break;
@@ -618,7 +626,7 @@ void CPaintControlUI::drawCorners(HDC hDC, const PaintPen &pen)
         return;
     p->save();
     p->setRenderHint(QPainter::Antialiasing, true);
-    p->setPen(QPen(argb(pen.colour), pen.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p->setPen(QPen(argb(pen.colour), pen.width, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
     QPointF c[5];
     for (int i = 0; i < 5; ++i)
         c[i] = QPointF(m_corners[i].x, m_corners[i].y);
@@ -1325,7 +1333,7 @@ void CPaintControlUI::paintObjectsIn(HDC hDC, const RECT &zone)
         if (QPainter *p = painterOfDC(hDC)) {
             p->save();
             p->setRenderHint(QPainter::Antialiasing, true);
-            p->setPen(QPen(argb(pen.colour), pen.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p->setPen(QPen(argb(pen.colour), pen.width, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
             QPainterPath path(QPointF(PaintStroke::pointX(m_current.points[0]), PaintStroke::pointY(m_current.points[0])));
             for (std::size_t i = 1; i < m_current.points.size(); ++i)
                 path.lineTo(PaintStroke::pointX(m_current.points[i]), PaintStroke::pointY(m_current.points[i]));

@@ -324,7 +324,7 @@ bool StrokeOutline::build(const std::vector<QPointF> &points, qreal width, QPoin
     for (std::size_t i = 1; i < points.size(); ++i)
         line.lineTo(points[i]);
     const QPainterPath outline =
-        QPainterPathStroker(QPen(Qt::black, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin)).createStroke(line);
+        QPainterPathStroker(QPen(Qt::black, width, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin)).createStroke(line);
     const int count = outline.elementCount();
     std::int32_t minX = 0, minY = 0, maxX = 0, maxY = 0;
     bool inRange = true;

@@ -1,6 +1,7 @@
 #pragma once
-// The coverage Qt's raster engine gives an antialiased polyline drawn with a round-capped,
-// round-joined pen at least two pixels wide, worked out for some rows of the picture only. The
+// The coverage Qt's raster engine gives an antialiased polyline drawn with a flat-capped,
+// round-joined pen at least two pixels wide (a lone segment: its stroked outline filled, as the
+// surface draws it), worked out for some rows of the picture only. The
 // outline is Qt's stroker's, flattened and rounded to 1/64 pixel as the engine's outline mapper
 // does, and its edges are summed into cells of area and cover with the same integer steps as the
 // engine's gray rasteriser, so each pixel gets the byte the engine would write. The engine walks

@@ -425,6 +425,23 @@ TEST_F(PaintControlTest, PensApplyInListOrder)
     EXPECT_EQ(shot.pixel(200, 200) & 0xFFFFFF, 0x00FF00u);
 }
 
+// Doubled into the 800 x 600 zone the line runs from (100, 100) to (300, 100) with a pen of 14:
+// it stops at its end points and does not reach half the pen's width past them.
+TEST_F(PaintControlTest, ALineEndsFlatAtItsEndPoints)
+{
+    PaintPen wide;
+    wide.colour = 0xFFFF0000;
+    wide.width = 14;
+    const PaintObject pen(PaintObject::FreehandPen, 7, wide);
+    const PaintObject line(7, strokeOf({{50, 50}, {150, 50}}));
+    surface->setPaintObjects({&pen, &line});
+    const QImage shot = duitest::grab(wnd);
+    EXPECT_EQ(shot.pixel(104, 100) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(shot.pixel(296, 100) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(shot.pixel(96, 100) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(shot.pixel(304, 100) & 0xFFFFFF, 0xFFFFFFu);
+}
+
 TEST_F(PaintControlTest, TheEraserReportsOnlyOwnObjects)
 {
     PaintStroke own = strokeOf({{50, 50}, {150, 50}}, 1, 800, 600);

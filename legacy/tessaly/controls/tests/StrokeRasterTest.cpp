@@ -1,5 +1,5 @@
 // A line's outline filled into rows of a picture against Qt's antialiased drawing of the same
-// line with a round-capped, round-joined pen into an 8-bit picture: every byte the same, in bands
+// line with a flat-capped, round-joined pen into an 8-bit picture: every byte the same, in bands
 // of rows of every height, for lines across and beyond the picture's edges.
 #include "controls/StrokeRaster.h"
 
@@ -27,11 +27,15 @@ QImage drawnByQt(const std::vector<QPointF> &points, int width, QPoint offset)
     QPainter p(&image);
     p.translate(offset);
     p.setRenderHint(QPainter::Antialiasing, true);
-    p.setPen(QPen(Qt::black, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const QPen pen(Qt::black, width, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
     QPainterPath path(points[0]);
     for (std::size_t i = 1; i < points.size(); ++i)
         path.lineTo(points[i]);
-    p.drawPath(path);
+    // Qt's own line rasteriser takes a lone flat-capped segment: compare with its stroked outline.
+    if (path.elementCount() == 2)
+        p.fillPath(QPainterPathStroker(pen).createStroke(path), Qt::black);
+    else
+        p.strokePath(path, pen);
     return image;
 }
 
