@@ -310,6 +310,7 @@ void MainWndBase::onPollButton(WPARAM, LPARAM lParam)
 
 void MainWndBase::onSigninButton(WPARAM, LPARAM lParam)
 {
+    // With its notification: a set-up window cancelled by its sponsor is closed by the box's own handler.
     if (lParam >= 0 && lParam <= 2)
         setStartButton(L"StartSigninCheck", lParam == 1, lParam != 2, true);
 }
