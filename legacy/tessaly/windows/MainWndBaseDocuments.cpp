@@ -48,21 +48,11 @@ bool MainWndBase::openLocalPackage(std::uint32_t owner, std::uint64_t fileId, co
     for (const CString &picture : slides.pages) {
         if (QFileInfo::exists(picture.toQString()))
             continue;
-        // A slide is gone: the package is unpacked again when it is the one stored for the
-        // file, else deleted so that the caller fetches it.
+        // A slide is gone: the package is deleted so that the caller fetches it whole again.
         // Slides are unpacked into "<package>_p" beside the package.
         const QString folder = QFileInfo(picture.toQString()).absolutePath();
         const CString package(folder.endsWith(QLatin1String("_p")) ? folder.left(folder.size() - 2)
                                                                     : QDir(folder).filePath(QString::number(fileId)));
-        CString stored;
-        if (QFileInfo::exists(package.toQString()) && CSqliteMgr::instance()->GetTqlMd5(stored, fileId)
-            && !stored.IsEmpty() && stored.CompareNoCase(packageMd5(package)) == 0) {
-            DocPages pages;
-            if (CDocFileManager::unpackPackage(pages, package, CString()) && pages.count) {
-                CDocFileManager::instance().setPages(fileId, owner, md5, pages);
-                return true;
-            }
-        }
         QFile::remove(package.toQString());
         return false;
     }

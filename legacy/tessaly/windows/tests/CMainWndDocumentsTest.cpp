@@ -142,26 +142,23 @@ TEST_F(CMainWndDocumentsTest, AnAnnouncedPackageComesOverHttpIsShownStoredAndReu
     EXPECT_EQ(mainwndtest::documentState(777), CDocFileManager::kUnpacked);
     EXPECT_EQ(packageRequests(777), 1);
 
-    // A slide is gone but the package is the stored one: unpacked again, not fetched.
-    forget(777);
-    ASSERT_TRUE(QFile::remove(folder() + "777_p/Slide1.jpg"));
-    announce(announced(777));
-    EXPECT_EQ(mainwndtest::documentState(777), CDocFileManager::kUnpacked);
-    EXPECT_TRUE(QFile::exists(folder() + "777_p/Slide1.jpg"));
-    EXPECT_EQ(packageRequests(777), 1);
-
-    // A slide is gone and the package changed on disk: deleted and fetched again.
-    forget(777);
-    ASSERT_TRUE(QFile::remove(folder() + "777_p/Slide1.jpg"));
-    {
-        QFile broken(folder() + "777");
-        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
-        broken.write("not the package");
+    // A slide is gone, whether the package on disk is the stored one or not: the package is
+    // deleted and fetched again.
+    for (const bool changed : {false, true}) {
+        forget(777);
+        const int before = packageRequests(777);
+        ASSERT_TRUE(QFile::remove(folder() + "777_p/Slide1.jpg"));
+        if (changed) {
+            QFile broken(folder() + "777");
+            ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+            broken.write("not the package");
+        }
+        announce(announced(777));
+        EXPECT_NE(mainwndtest::documentState(777), CDocFileManager::kUnpacked) << "changed " << changed;
+        ASSERT_TRUE(mainwndtest::waitFor([&] { return packageRequests(777) == before + 1; })) << "changed " << changed;
+        ASSERT_TRUE(mainwndtest::waitUnpacked(777));
+        EXPECT_TRUE(QFile::exists(folder() + "777_p/Slide1.jpg"));
     }
-    announce(announced(777));
-    ASSERT_TRUE(mainwndtest::waitFor([&] { return packageRequests(777) == 2; }));
-    ASSERT_TRUE(mainwndtest::waitUnpacked(777));
-    EXPECT_TRUE(QFile::exists(folder() + "777_p/Slide1.jpg"));
 }
 
 TEST_F(CMainWndDocumentsTest, AFailedHttpDownloadFallsBackToTheFileServer)
