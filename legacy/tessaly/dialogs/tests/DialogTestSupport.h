@@ -1,9 +1,12 @@
 #pragma once
-// What the dialog tests share: the client's UI texts loaded from the skin's language file. The
+// What the dialog tests share: the client's UI texts loaded from the skin's language file (the
 // table is read through a language of its own ("French") beside the test program and the file is
-// removed at once, so that other test programs there never see it.
+// removed at once, so that other test programs there never see it), and the keys a dialog must
+// not close on.
 #include "app/CGlobalContext.h"
 #include "common/Utilities.h"
+
+#include "duilib/testing/SkinHarness.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,6 +26,20 @@ inline void loadUiTexts()
     else
         table.setLanguage(6);
     QFile::remove(file);
+}
+
+// Escape, then Enter, each pressed on the focused window and handled: the key after which the
+// window was gone, or 0 when it stayed.
+inline WPARAM keyThatCloses(HWND hwnd)
+{
+    for (WPARAM key : {WPARAM(VK_ESCAPE), WPARAM(VK_RETURN)}) {
+        ::SetFocus(hwnd);
+        duitest::key(hwnd, UINT(key));
+        duitest::settle();
+        if (!::IsWindow(hwnd))
+            return key;
+    }
+    return 0;
 }
 
 } // namespace dialogtest

@@ -167,12 +167,7 @@ TEST_F(QuizAnswerTest, EscapeAndEnterLeaveTheSetUpAndTheAnsweringPagesOpen)
     CAnswerOptionWnd *answering = student(record, L"AC");
     for (CAnswerOptionWnd *w : {show(new CAnswerOptionWnd(nullptr, CAnswerOptionWnd::SetUp)), answering}) {
         const HWND hwnd = w->GetHWND();
-        for (WPARAM key : {WPARAM(VK_ESCAPE), WPARAM(VK_RETURN)}) {
-            ::SetFocus(hwnd);
-            duitest::key(hwnd, key);
-            duitest::settle();
-            ASSERT_TRUE(::IsWindow(hwnd)) << "key " << key;
-        }
+        ASSERT_EQ(dialogtest::keyThatCloses(hwnd), WPARAM(0));
     }
     duitest::click(*answering, answering->paintManager(), "OptionB");
     EXPECT_EQ(answering->chosenLetters(), "B");

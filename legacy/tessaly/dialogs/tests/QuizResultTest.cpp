@@ -183,12 +183,7 @@ TEST_F(QuizResultTest, EscapeAndEnterLeaveTheRunningQuizOpen)
 {
     CAnswerResultWnd *w = open(3);
     const HWND hwnd = w->GetHWND();
-    for (WPARAM key : {WPARAM(VK_ESCAPE), WPARAM(VK_RETURN)}) {
-        ::SetFocus(hwnd);
-        duitest::key(hwnd, key);
-        duitest::settle();
-        ASSERT_TRUE(::IsWindow(hwnd)) << "key " << key;
-    }
+    ASSERT_EQ(dialogtest::keyThatCloses(hwnd), WPARAM(0));
     answer(10, 0x5);
     EXPECT_EQ(w->answeredCount(), 1);
 }

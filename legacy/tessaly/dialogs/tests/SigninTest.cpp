@@ -14,6 +14,7 @@
 #include "win32/msg/Timers.h"
 #include "win32/shell/Shell.h"
 
+#include "DialogTestSupport.h"
 #include "Win32TestSupport.h"
 
 #include <QDir>
@@ -221,24 +222,14 @@ TEST_F(SigninTest, EscapeAndEnterLeaveTheSetUpAndTheRunningSignInOpen)
     const HWND setupHwnd = setup->GetHWND();
     CGlobalContext::instance()->setReplySigninWnd(setupHwnd);
     duitest::layout(*setup);
-    for (WPARAM key : {WPARAM(VK_ESCAPE), WPARAM(VK_RETURN)}) {
-        ::SetFocus(setupHwnd);
-        duitest::key(setupHwnd, key);
-        duitest::settle();
-        ASSERT_TRUE(::IsWindow(setupHwnd)) << "key " << key;
-    }
+    ASSERT_EQ(dialogtest::keyThatCloses(setupHwnd), WPARAM(0));
     ::PostMessage(setupHwnd, WM_CLOSE, 0, 0);
     duitest::settle();
 
     win32::ManualTickClock clock;
     CReplySigninWnd *w = start(2);
     const HWND running = w->GetHWND();
-    for (WPARAM key : {WPARAM(VK_ESCAPE), WPARAM(VK_RETURN)}) {
-        ::SetFocus(running);
-        duitest::key(running, key);
-        duitest::settle();
-        ASSERT_TRUE(::IsWindow(running)) << "key " << key;
-    }
+    ASSERT_EQ(dialogtest::keyThatCloses(running), WPARAM(0));
     clock.advance(1000);
     duitest::settle();
     EXPECT_EQ(text(w, L"countTimeLabel"), " 00:04:59");
