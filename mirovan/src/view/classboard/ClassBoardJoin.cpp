@@ -20,6 +20,7 @@
 #include "controller/classcontroller/ClassController.h"
 #include "controller/connectstatehandler/CommandController.h"
 #include "controller/devicecontroller/DeviceController.h"
+#include "report/ReportConstants.h"
 #include "report/ReportFunctions.h"
 #include "setup/RemoteDeviceCheckSession.h"
 #include "utils/ProcessFlag.h"
@@ -116,7 +117,7 @@ void ClassBoard::checkClassRoomStatus()
     NotificationCenter *hub = NotificationCenter::instance();
     if (entry->isExperienceLesson() || (entry->isCommandLesson() && !entry->hasInstitution())) {
         const User *user = currentUser();
-        if (entry->isExperienceLesson() && user->isTeacher())
+        if (entry->isExperienceLesson() && user && user->isTeacher())
             entry->setElapsedSeconds(0);
         classStatusUpdated(entry);
         emit hub->signal_classStatusUpdated(entry);
@@ -447,8 +448,7 @@ void ClassBoard::streamContextInitialized()
         plugin->attachStreamSession(StreamSession::instance());
     if (actionFrame_)
         actionFrame_->applyVolume();
-    reportKeyEventWithLevel(QStringLiteral("av_init_ret"), QStringLiteral("1000"), QStringLiteral("av_init_ret"), 0,
-                            QString());
+    reportKeyEventWithLevel(ReportEvent::avInitRet, KeyTipCode::media1000, ReportEvent::avInitRet, 0, QString());
 }
 
 void ClassBoard::connectStreamSession()

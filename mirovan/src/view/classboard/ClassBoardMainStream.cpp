@@ -8,6 +8,7 @@
 #include "adapter/streamcontext/StreamContext.h"
 #include "controller/classcontroller/ClassController.h"
 #include "model/User.h"
+#include "report/ReportConstants.h"
 #include "report/ReportFunctions.h"
 #include "view/classboard/LiveStreamUrlFetcher.h"
 #include "view/common/FrameBase.h"
@@ -87,7 +88,7 @@ void ClassBoard::switchMainstreamToCoreVideo(bool show)
     }
     if (!show) {
         resetMainPlayerStatus(false);
-        reportAvEventTip(QStringLiteral("1016"), QStringLiteral("play_stop"),
+        reportAvEventTip(KeyTipCode::media1016, QStringLiteral("play_stop"),
                          {{QStringLiteral("main_stream_url"), liveStreamUrl_},
                           {QStringLiteral("operation"), QStringLiteral("play_stop")}},
                          QString(), QString());
@@ -106,7 +107,7 @@ void ClassBoard::switchMainstreamToCoreVideo(bool show)
     const QString address = onGetLiveStreamUrl();
     mainPlayer_->setStream(address, 3);
     mainPlayer_->play();
-    reportAvEventTip(QStringLiteral("1014"), QStringLiteral("play_start"),
+    reportAvEventTip(KeyTipCode::media1014, QStringLiteral("play_start"),
                      {{QStringLiteral("main_stream_url"), address}, {QStringLiteral("operation"), QStringLiteral("play_start")}},
                      QString(), QString());
 }
@@ -177,7 +178,7 @@ void ClassBoard::onMainPlayerTimeout()
         if (++hasBitCnt_ == 2) {
             mainBackground_->hide();
             hasBitCnt_ = 0;
-            reportMainPlayStatus(QStringLiteral("1015"), QStringLiteral("on_play_start"), liveStreamUrl_);
+            reportMainPlayStatus(KeyTipCode::media1015, ReportEvent::onPlayStart, liveStreamUrl_);
         }
         noBitCnt_ = 0;
     } else if (data < 0) {
@@ -194,10 +195,10 @@ void ClassBoard::onMainPlayerTimeout()
                 ToastTipManager::instance()->makeToast(AutoCloseToast, QStringLiteral("liveStreamReconnect"), 3000,
                                                        nullptr);
             qDebug() << " rtmpUrl stop";
-            reportMainPlayStatus(QStringLiteral("1017"), QStringLiteral("on_play_stop"), liveStreamUrl_);
+            reportMainPlayStatus(KeyTipCode::media1017, ReportEvent::onPlayStop, liveStreamUrl_);
         }
         if (noBitCnt_ % 10 == 0)
-            reportMainPlayStatus(QStringLiteral("1037"), QStringLiteral("on_play_no_data"), liveStreamUrl_);
+            reportMainPlayStatus(KeyTipCode::media1037, QStringLiteral("on_play_no_data"), liveStreamUrl_);
         if (noBitCnt_ % 2 == 0)
             onGetLiveStreamUrl();
         mainPlayer_->setStream(liveStreamUrl_, 3);
