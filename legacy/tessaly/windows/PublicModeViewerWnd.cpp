@@ -174,9 +174,12 @@ void PublicModeViewerWnd::enterLivePlayer()
     win32::ShowWindow(m_hWnd, SW_SHOW);
     CGlobalContext *context = CGlobalContext::instance();
     applyRoomActivity(std::uint8_t(context->roomState()), std::uint16_t(context->actFlags()), true);
+    const std::uint32_t state = context->roomState();
+    // A teacher joined through this window before the class runs gets the start-class tip too.
+    if ((state == 1 || state == 4) && MainWndMembers::isTeacherRole(context->userRole()))
+        startTimer(FollowUpTimer, 100);
     // The gift catalogue, as every window fetches it once in the media room.
     ::PostMessageW(m_hWnd, 2055, 0, 0);
-    const std::uint32_t state = context->roomState();
     if (state != 2 && state != 5 && isStudentRole(context->userRole()))
         return;
     // The player keeps no volume of its own to read back: the window's volume is the player's.

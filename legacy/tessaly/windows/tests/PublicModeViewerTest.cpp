@@ -443,6 +443,23 @@ TEST_F(PublicModeViewerTest, ATeachersJoinSetsTheTooltipsOnlyAsEachWindowDoes)
     }
 }
 
+TEST_F(PublicModeViewerTest, ATeachersJoinBeforeTheClassRunsBringsTheStartClassTipInEachViewer)
+{
+    const struct { const char *name; std::function<void(int)> open; int roomState; } cases[] = {
+        {"student window, class waiting", [&](int role) { open<CStudentPublicModeMainWnd>(role); }, 1},
+        {"student window, class ended", [&](int role) { open<CStudentPublicModeMainWnd>(role); }, 4},
+        {"assistant window, class waiting", [&](int role) { open<CAssistantPublicModeMainWnd>(role); }, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.open(3);
+        join(3, c.roomState);
+        EXPECT_TRUE(waitFor([&] { return window_->startClassTip() != 0; })) << newLog().toStdString();
+        close();
+        CGlobalContext::destroyInstance();
+    }
+}
+
 TEST_F(PublicModeViewerTest, ClosingAViewerStopsItsOwnQuizAndClosesTheStreamsWindow)
 {
     open<CAssistantPublicModeMainWnd>(5);
