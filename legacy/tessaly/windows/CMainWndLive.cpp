@@ -272,6 +272,8 @@ void CMainWnd::onJoinAVRoom(int result)
         return;
 
     TRTCCloudCore *engine = TRTCCloudCore::instance();
+    // Also for a student-like role in a publish-mode room: this window hears the room through the
+    // engine it entered, never through the stream player, so its devices are the engine's.
     {
         engine->selectMic(context->micId());
         m_micVolume = engine->micVolume();
