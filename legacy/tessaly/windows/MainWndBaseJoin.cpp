@@ -104,6 +104,7 @@ void MainWndBase::onLinkResult(WPARAM wParam, LPARAM lParam)
     CString text;
     if (code == -1)
         text = languageText(13, L"");
+    // Without language text 13 the code is shown, so that a failed link never leaves the login silent.
     if (text.IsEmpty())
         text.Format(L"Server Error Code = %d", code);
     if (!showLoginInformation(text, false))
