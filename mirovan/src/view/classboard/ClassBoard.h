@@ -161,7 +161,8 @@ public:
     void startPerformanceMonitor();
     void endPerformanceMonitor();
     void showNetworkQualityHint();
-    void showShadowMask(bool show);
+    // Invokable: the document's refresh bar reaches it by name through its parents.
+    Q_INVOKABLE void showShadowMask(bool show);
     void fitShadowMask();
     void setSeatStripMargins(int left, int top, int right, int bottom);
     QFrame *visibleContentFrame() const;

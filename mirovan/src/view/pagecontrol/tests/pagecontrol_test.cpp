@@ -4,6 +4,7 @@
 #include "adapter/imsession/NotificationCenter.h"
 #include "model/serialization/serializationCenter.h"
 #include "view/common/ShadowMask.h"
+#include "view/classboard/TeacherClassBoard.h"
 #include "view/common/frames/ScrollBarFrame.h"
 #include "view/pagecontrol/PagesScrollBar.h"
 #include "view/pagecontrol/RyPageControlBar.h"
@@ -268,6 +269,12 @@ TEST_F(TopBarTest, WithoutDocumentOrBoardNothingIsMasked)
     loose.findChild<QPushButton *>("refresh")->click();
     EXPECT_EQ(adapter.refreshes, 1);
     EXPECT_TRUE(board.masks.isEmpty());
+}
+
+// The bar asks the board it sits in by name; the real teacher's board must answer that call.
+TEST(TopBarOnTheBoard, TheTeachersBoardTakesTheMaskRequestByName)
+{
+    EXPECT_NE(::TeacherClassBoard::staticMetaObject.indexOfMethod("showShadowMask(bool)"), -1);
 }
 
 class ScrollBarTest : public ::testing::Test
