@@ -38,13 +38,7 @@ void MainWndBase::onNotice(WPARAM number, LPARAM)
     for (const Notice &notice : kNotices) {
         if (WPARAM(notice.number) != number)
             continue;
-        const CString title = languageText(notice.title, L"");
-        const CString text = languageText(notice.text, L"");
-        if (title.IsEmpty() && text.IsEmpty()) {
-            CLogger::instance().logf(L"Exception GetDoc()->GetResourceStr is null  ");
-            return;
-        }
-        showMessageBox(text, title);
+        showMessageBox(languageText(notice.text, L""), languageText(notice.title, L""));
         const int role = CGlobalContext::instance()->userRole();
         if (number == 13 && (MainWndMembers::isTeacherRole(role) || role == 5))
             if (auto *option = dynamic_cast<DuiLib::COptionUI *>(control(L"ScreenShareBtn")))

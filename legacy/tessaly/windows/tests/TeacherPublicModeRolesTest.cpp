@@ -210,6 +210,9 @@ TEST_F(TeacherPublicModeRolesTest, MadeTheTeacherHeGetsTheClassControlsAndTheRem
     own(L"ClassStateCheck")->SetVisible(false);
     own(L"HorLayoutRecord")->SetVisible(false);
     own(L"ApplySpeakCheck")->SetVisible(true);
+    // His promotion's notice (1) shows its box, also from a language file that does not word it.
+    bool noticed = false;
+    closeNextModal(noticed);
 
     relayRole(self_, 3);
     EXPECT_EQ(ownRole(), 3);
@@ -220,6 +223,8 @@ TEST_F(TeacherPublicModeRolesTest, MadeTheTeacherHeGetsTheClassControlsAndTheRem
     ASSERT_TRUE(output && output->editor());
     EXPECT_TRUE(output->editor()->toPlainText().contains(QStringLiteral("你已成为主讲人:")));
     EXPECT_TRUE(waitFor([&] { return teacher_.startClassTip() != 0; })) << "reminded to begin the class";
+    EXPECT_TRUE(noticed) << "the promotion's notice";
+    DuiLib::CWindowWnd::SetModalHook(nullptr);
 }
 
 TEST_F(TeacherPublicModeRolesTest, HandingTheTeacherRoleOverTakesHisCameraOffAndEndsTheClassForHim)

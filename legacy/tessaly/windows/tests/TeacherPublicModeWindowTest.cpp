@@ -332,6 +332,22 @@ TEST_F(TeacherPublicModeWindowTest, OnlyTheKnownKindsOfNoticesFailuresAndToggles
     EXPECT_TRUE(logText().mid(start).contains("Exception GetDoc()->GetResourceStr is null"));
 }
 
+// A language file that lacks a notice's texts still gets the notice's box up, only empty.
+TEST_F(TeacherPublicModeWindowTest, ANoticeTheLanguageFileDoesNotWordStillShowsItsBox)
+{
+    mainwndtest::LanguageFile other({{1, QStringLiteral("unrelated")}});
+    ASSERT_FALSE(CGlobalContext::instance()->languageTable().isEmpty());
+    const int start = logText().size();
+    bool opened = false;
+    mainwndtest::closeNextModal(opened);
+    BOOL handled = FALSE;
+    window_->HandleCustomMessage(2037, 1, 0, handled);
+    DuiLib::CWindowWnd::SetModalHook(nullptr);
+    EXPECT_TRUE(handled);
+    EXPECT_TRUE(opened);
+    EXPECT_FALSE(logText().mid(start).contains("Exception GetDoc()->GetResourceStr is null"));
+}
+
 // Outside the class the join words the chat and member controls' tooltips from the language table;
 // without one they keep the skin's, and in class they are cleared either way.
 TEST_F(TeacherPublicModeWindowTest, TheJoinsTooltipsNeedTheLanguageTableOutsideTheClass)
