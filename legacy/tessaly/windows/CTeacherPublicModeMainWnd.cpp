@@ -258,6 +258,11 @@ void CTeacherPublicModeMainWnd::onMicStateChanged(DuiLib::TNotifyUI &msg)
 void CTeacherPublicModeMainWnd::Notify(DuiLib::TNotifyUI &msg)
 {
     const CString type = msg.sType;
+    // Without a language table (or a sender) no menu or combo choice is taken, the chat font's neither.
+    if (type == L"itemselect" && (!msg.pSender || CGlobalContext::instance()->languageTable().isEmpty())) {
+        MainWndBase::Notify(msg);
+        return;
+    }
     if (onFeatureNotify(msg))
         return;
     // The pointer entering any control but an unticked volume box is taken; it changes nothing.

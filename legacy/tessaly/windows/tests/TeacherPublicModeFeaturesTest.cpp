@@ -363,6 +363,24 @@ TEST_F(TeacherPublicModeFeaturesTest, ChatTextsAndFlowersGoToTheOutputAndTheFont
     EXPECT_FALSE(format.dwEffects & DuiLib::CFE_BOLD);
 }
 
+// Without a language table the window takes no combo choice: the chat font stays as it was.
+TEST_F(TeacherPublicModeFeaturesTest, WithoutALanguageTableTheChatFontCombosChangeNothing)
+{
+    auto *colour = static_cast<CTQTipShapeComboUI *>(control(L"FontColor"));
+    auto *size = static_cast<DuiLib::CComboUI *>(control(L"FontSize"));
+    ASSERT_NE(colour, nullptr);
+    ASSERT_NE(size, nullptr);
+    colour->selectItem(0);
+    ASSERT_EQ(window_->chatFont().colour, 0xFFFF5522u);
+    const int fontSize = window_->chatFont().size;
+    mainwndtest::LanguageFile none({});
+    ASSERT_TRUE(CGlobalContext::instance()->languageTable().isEmpty());
+    colour->selectItem(2);
+    size->SelectItem(size->GetCurSel() == 0 ? 1 : 0);
+    EXPECT_EQ(window_->chatFont().colour, 0xFFFF5522u);
+    EXPECT_EQ(window_->chatFont().size, fontSize);
+}
+
 TEST_F(TeacherPublicModeFeaturesTest, GiftsShowTheirLineOnAFreeLaneAndTheFourthWaits)
 {
     GiftInfo gift;
