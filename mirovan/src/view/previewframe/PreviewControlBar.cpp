@@ -399,7 +399,8 @@ void PreviewControlBar::resizeEvent(QResizeEvent *event)
 bool PreviewControlBar::refusesUnmuteForShare(bool seatUserIsTeacher) const
 {
     ClassController *controller = classController();
-    return controller && controller->isScreenSharing() && controller->isMixSpeaker() && !seatUserIsTeacher;
+    return controller && controller->isScreenSharing() && controller->isMixSpeaker() && !seatUserIsTeacher
+           && !(context() && context()->isNewScreenShare());
 }
 
 void PreviewControlBar::toggleCamera()
@@ -411,7 +412,7 @@ void PreviewControlBar::toggleCamera()
     User *user = holder_->user();
     const QString id = user->getId();
     const bool mute = !deviceController->isVideoMuted(id);
-    deviceController->muteVideo(mute, id, false);
+    deviceController->muteVideo(mute, id, true);
     qDebug().noquote() << "--mute video: id=" + id + ", name=" + user->getName() + ",muted=" << mute;
     SensorsReportManager::instance()->trackWithProperties(
         QStringLiteral("PC_Mute_Video_Click"), {{"mute_video", mute ? "mute" : "unmute"}, {"id", id}});
@@ -444,10 +445,12 @@ void PreviewControlBar::toggleMic()
     if (classMode() == 4 && context()->getConfigValue(QStringLiteral("smallClassMode")) == QLatin1String("super")
         && !user->isTeacher())
         return;
-    deviceController->muteAudio(mute, id, false, false);
+    const bool ok = deviceController->muteAudio(mute, id, true, false);
     SensorsReportManager::instance()->trackWithProperties(
         QStringLiteral("PC_Mute_Audio_Click"), {{"mute_auido", mute ? "mute" : "unmute"}, {"id", id}});
     qDebug().noquote() << "--mute audio: id=" + id + ", name=" + user->getName() + ",muted=" << mute;
+    if (!ok)
+        return;
     emit NotificationCenter::instance()->signal_micmuted(mute, id, micButton_);
     const QString button = mute ? QStringLiteral("off") : QStringLiteral("on");
     if (user->isTeacher())
@@ -468,7 +471,7 @@ void PreviewControlBar::slot_unmuteActor(QString &id)
         popTipDialogWithKey(QStringLiteral("ShareScreenMuteTipsText"), true, MainWindow::instance());
         return;
     }
-    deviceController->muteAudio(false, id, false, false);
+    deviceController->muteAudio(false, id, true, false);
 }
 
 void PreviewControlBar::toPrimary()
