@@ -30,8 +30,8 @@ QList<QRect> grid(int columns, int rows, int cellW, int cellH)
 
 FloatPreviewAutoAdjustMgr *FloatPreviewAutoAdjustMgr::instance()
 {
-    static FloatPreviewAutoAdjustMgr *manager = new FloatPreviewAutoAdjustMgr();
-    return manager;
+    static FloatPreviewAutoAdjustMgr manager;
+    return &manager;
 }
 
 FloatPreviewAutoAdjustMgr::FloatPreviewAutoAdjustMgr()
@@ -140,11 +140,8 @@ void FloatPreviewAutoAdjustMgr::setIsAutoAdjustOn(bool on)
 {
     qDebug() << "FloatPreviewAutoAdjustMgr::setIsAutoAdjustOn.m_isAutoAdjustOn:" << m_isAutoAdjustOn;
     QFrame *stage = getSliderFrame();
-    if (!stage) {
-        // Without a stage there is nothing to arrange yet; the choice holds for the seats to come.
-        m_isAutoAdjustOn = on;
+    if (!stage)
         return;
-    }
     m_sliderHeight = stage->height();
     m_sliderWidth = stage->width();
     if (on) {

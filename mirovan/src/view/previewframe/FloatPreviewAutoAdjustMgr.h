@@ -26,7 +26,7 @@ class FloatPreviewAutoAdjustMgr : public QObject
 {
     Q_OBJECT
 public:
-    // Created on first use, never deleted. Main thread only.
+    // Created on first use, deleted at process exit. Main thread only.
     static FloatPreviewAutoAdjustMgr *instance();
 
     // The cells for n seats on a stage of width by height, in stage coordinates; empty for a

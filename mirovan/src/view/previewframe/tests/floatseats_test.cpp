@@ -161,6 +161,18 @@ TEST_F(FloatSeatTest, TurningTheArrangementOffCentresEveryWindowAtAFixedHeight)
     EXPECT_EQ(four.at(0)->geometry().topLeft(), stage->mapToGlobal(QPoint(160, 45)));
 }
 
+TEST_F(FloatSeatTest, WithoutAStageSwitchingTheArrangementChangesNothingNotEvenTheFlag)
+{
+    FloatPreviewAutoAdjustMgr *manager = FloatPreviewAutoAdjustMgr::instance();
+    manager->setStageOverride(nullptr);
+    ASSERT_EQ(manager->getSliderFrame(), nullptr);
+    manager->setIsAutoAdjustOn(true);
+    EXPECT_FALSE(manager->isAutoAdjustOn());
+    manager->setModeFlag(true);
+    manager->setIsAutoAdjustOn(false);
+    EXPECT_TRUE(manager->isAutoAdjustOn());
+}
+
 TEST_F(FloatSeatTest, CentreFixKeepsTheHeightAndCentresTheWidth)
 {
     FloatPreviewFrame *window = floating(QRect(10, 10, 240, 180));

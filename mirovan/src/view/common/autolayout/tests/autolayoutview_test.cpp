@@ -6,6 +6,7 @@
 #include "view/previewframe/FloatPreviewAutoAdjustMgr.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimerEvent>
@@ -17,6 +18,8 @@ class AutoLayoutViewTest : public contexttest::ContextFixture
 {
 protected:
     std::unique_ptr<AutoLayoutView> view;
+    // The arrangement switches only over a stage.
+    QFrame stage;
 
     void SetUp() override
     {
@@ -26,9 +29,13 @@ protected:
         start();
         signIn("teacher", "t1");
         FloatPreviewAutoAdjustMgr::instance()->setModeFlag(false);
+        stage.setObjectName("sliderFrame");
+        stage.resize(1200, 600);
+        FloatPreviewAutoAdjustMgr::instance()->setStageOverride(&stage);
     }
     void TearDown() override
     {
+        FloatPreviewAutoAdjustMgr::instance()->setStageOverride(nullptr);
         view.reset();
         ContextFixture::TearDown();
     }
