@@ -567,7 +567,7 @@ void PreviewFrame::mouseEnter(bool isEnter)
     if (bar)
         bar->setContentVisible(true);
     auto *status = foreground_->findChild<PreviewStatusBar *>(QStringLiteral("previewStatusBar"));
-    if (status && status->isNetworkPopupShown())
+    if (status && status->isNetworkPopupOpen())
         return;
     if (status)
         status->refreshMicStatus();

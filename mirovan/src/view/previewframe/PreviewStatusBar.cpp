@@ -49,6 +49,12 @@ PreviewStatusBar::PreviewStatusBar(QWidget *parent, VideoHolder *holder)
     setStyleSheet(QStringLiteral("QToolTip {background: white; color: black;}"));
 }
 
+PreviewStatusBar::~PreviewStatusBar()
+{
+    // The popup belongs to the main window and would outlive the bar.
+    delete micPopup_.data();
+}
+
 void PreviewStatusBar::connectHolder()
 {
     if (!holder_)
@@ -214,19 +220,30 @@ RyPreviewStatusBar::RyPreviewStatusBar(QWidget *parent, VideoHolder *holder)
 }
 
 // picture: named with its suffix, else each polish sniffs the file's content for its type.
-QLabel *RyPreviewStatusBar::createIcon(const QString &name, const QString &picture)
+QLabel *RyPreviewStatusBar::createIcon(const QString &name, const QString &picture, const QSize &size)
 {
     auto *label = new QLabel(this);
     label->setObjectName(name);
     label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    label->setFixedSize(iconSize_);
+    label->setFixedSize(size);
     label->setStyleSheet(
         QStringLiteral("QLabel {image: url(':/icon/images/%1'); width: %2px; height: %3px;background-color:transparent;}")
             .arg(picture)
-            .arg(iconSize_.width())
-            .arg(iconSize_.height()));
+            .arg(size.width())
+            .arg(size.height()));
     label->hide();
     return label;
+}
+
+QLabel *RyPreviewStatusBar::createCoursewareLabel(const QSize &size)
+{
+    return createIcon(QStringLiteral("ryAuthorizationStatusLabel"), QStringLiteral("icon_authorizeCoursware.png"), size);
+}
+
+QLabel *RyPreviewStatusBarEx::createCoursewareLabel(const QSize &size)
+{
+    return createIcon(QStringLiteral("ryAuthorizationStatusLabel"), QStringLiteral("preview/bar_coursware_authorize3.png"),
+                      size);
 }
 
 QPushButton *RyPreviewStatusBar::createImageButton(const QString &name, const QString &normal, const QString &hover,
@@ -327,7 +344,7 @@ void RyPreviewStatusBar::setup()
         volumeSize = volumeReferenceSize();
     if (mode != 3) {
         layout->addSpacing(3);
-        offlineLabel_ = createIcon(QStringLiteral("offlinestatelabel"), QStringLiteral("preview/someoneoffline.png"));
+        offlineLabel_ = createIcon(QStringLiteral("offlinestatelabel"), QStringLiteral("preview/someoneoffline.png"), iconSize_);
         layout->addWidget(offlineLabel_);
     } else if (studentSeat) {
         stopTalkButton_ = createImageButton(QStringLiteral("stopLianMaiButton"),
@@ -339,11 +356,13 @@ void RyPreviewStatusBar::setup()
     }
     layout->addStretch(1);
     addAssistantBlock(layout, true);
+    coursewareLabel_ = createCoursewareLabel(iconSize_);
+    layout->addWidget(coursewareLabel_, 0, Qt::AlignVCenter);
     if (mode != 3 && !(mode == 4 && context()->getSmallClassMode() == QLatin1String("largeGroupClass"))) {
-        virovovuLabel_ = createIcon(QStringLiteral("ryAuthorizationStatusLabel"), QStringLiteral("preview/bar_authorize_open.png"));
+        virovovuLabel_ = createIcon(QStringLiteral("ryAuthorizationStatusLabel"), QStringLiteral("preview/bar_authorize_open.png"), iconSize_);
         layout->addWidget(virovovuLabel_);
     }
-    cameraClosedLabel_ = createIcon(QStringLiteral("cameraclosedstatelabel"), QStringLiteral("preview/bar_camera_close.png"));
+    cameraClosedLabel_ = createIcon(QStringLiteral("cameraclosedstatelabel"), QStringLiteral("preview/bar_camera_close.png"), iconSize_);
     layout->addWidget(cameraClosedLabel_);
     if (StreamContext::supportsVolumeIndication()) {
         createVolumeLabel(volumeSize, QStringLiteral("preview/preview_volume_level1.png"));
@@ -364,16 +383,18 @@ void RyPreviewStatusBarEx::setup()
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(barHeight_);
-    offlineLabel_ = createIcon(QStringLiteral("offlinestatelabel"), QStringLiteral("preview/someoneoffline.png"));
+    offlineLabel_ = createIcon(QStringLiteral("offlinestatelabel"), QStringLiteral("preview/someoneoffline.png"), iconSize_);
     layout->addWidget(offlineLabel_, 0, Qt::AlignVCenter);
     layout->addStretch(1);
     addAssistantBlock(layout, false);
+    coursewareLabel_ = createCoursewareLabel(iconSize_);
+    layout->addWidget(coursewareLabel_, 0, Qt::AlignVCenter);
     const int mode = classMode();
     if (mode != 3 && !(mode == 4 && context()->getSmallClassMode() == QLatin1String("largeGroupClass"))) {
-        virovovuLabel_ = createIcon(QStringLiteral("ryAuthorizationStatusLabel"), QStringLiteral("preview/bar_authorized2.png"));
+        virovovuLabel_ = createIcon(QStringLiteral("ryAuthorizationStatusLabel"), QStringLiteral("preview/bar_authorized2.png"), iconSize_);
         layout->addWidget(virovovuLabel_);
     }
-    cameraClosedLabel_ = createIcon(QStringLiteral("cameraclosedstatelabel"), QStringLiteral("preview/bar_camera_close3.png"));
+    cameraClosedLabel_ = createIcon(QStringLiteral("cameraclosedstatelabel"), QStringLiteral("preview/bar_camera_close3.png"), iconSize_);
     layout->addWidget(cameraClosedLabel_, 0, Qt::AlignVCenter);
     if (StreamContext::supportsVolumeIndication()) {
         createVolumeLabel(QSize(12, 12), QStringLiteral("preview/preview_volume_level1-2.png"));
@@ -506,6 +527,8 @@ void RyPreviewStatusBar::onPreviewRendered()
     updateMicStatus(holder_->audioDeviceStatus());
     if (virovovuLabel_)
         virovovuLabel_->hide();
+    if (coursewareLabel_)
+        coursewareLabel_->hide();
     if (networkButton_)
         networkButton_->setVisible(holder_->sourceType() == VideoSourceRemotePlayer && holder_->videoSource()
                                    && !showsPictureAsPrimary());
@@ -518,6 +541,32 @@ void RyPreviewStatusBar::onPreviewRendered()
         const QString type = seatUser ? seatUser->getClientType() : QString();
         checkDevicesButton_->setVisible(type == QLatin1String("windows") || type == QLatin1String("mac"));
     }
+    UserState *state = UserManager::instance()->getOrCreateUserState(holder_->actorId());
+    connect(state, &UserState::signal_userAuthorizedCoursware, this, &RyPreviewStatusBar::slot_authorizedCourswareChanged,
+            Qt::UniqueConnection);
+    if (coursewareLabel_ && state->isCoursewareAuthorized())
+        coursewareLabel_->show();
+}
+
+void RyPreviewStatusBar::slot_authorizedCourswareChanged(QString userid, bool authorized)
+{
+    if (!holder_ || holder_->actorId() != userid)
+        return;
+    if (coursewareLabel_)
+        coursewareLabel_->setVisible(authorized);
+}
+
+void RyPreviewStatusBarEx::slot_authorizedCourswareChanged(QString userid, bool authorized)
+{
+    if (!holder_ || holder_->actorId() != userid)
+        return;
+    RyPreviewStatusBar::slot_authorizedCourswareChanged(userid, authorized);
+    User *current = currentUser();
+    if (current && current->isStudent() && current->getId() == userid)
+        showToast(EToastTipType(0),
+                  UISettings::instance()->getString(authorized ? QStringLiteral("studentAuthorizeCoursware")
+                                                               : QStringLiteral("studentUnAuthorizeCoursware")),
+                  5000);
 }
 
 void RyPreviewStatusBar::onPreviewReseted()
@@ -555,16 +604,20 @@ bool RyPreviewStatusBar::showsPresenceOf(const QString &userid) const
     return holder_->user() && holder_->actorId() == userid;
 }
 
-void RyPreviewStatusBar::onMemberOffline(QString userid, bool)
+void RyPreviewStatusBar::onMemberOffline(QString userid, bool islogout)
 {
-    if (showsPresenceOf(userid))
-        offlineLabel_->show();
+    if (!showsPresenceOf(userid))
+        return;
+    qDebug() << "RyPreviewStatusBar::onMemberOffline:" << userid << islogout;
+    offlineLabel_->show();
 }
 
 void RyPreviewStatusBar::onMemberOnline(const QString &userid)
 {
-    if (showsPresenceOf(userid))
-        offlineLabel_->hide();
+    if (!showsPresenceOf(userid))
+        return;
+    qDebug() << "RyPreviewStatusBar::onMemberOnline:" << userid;
+    offlineLabel_->hide();
 }
 
 void RyPreviewStatusBar::onTeacherOffline()

@@ -38,6 +38,7 @@ public:
     static constexpr int kMicClosedLevel = 32767;
 
     PreviewStatusBar(QWidget *parent, VideoHolder *holder);
+    ~PreviewStatusBar() override;
 
     virtual void setup() = 0;
     virtual void refreshMicStatus() = 0;
@@ -47,7 +48,7 @@ public:
     void setVideoHolder(VideoHolder *holder);
     VideoHolder *videoHolder() const { return holder_.data(); }
     void forwardMouseRelease(QEvent *event);
-    bool isNetworkPopupShown() const { return !networkPopup_.isNull(); }
+    bool isNetworkPopupOpen() const { return !networkPopup_.isNull(); }
     void setVisible(bool visible) override;
     bool isShownWanted() const { return shownWanted_; }
     int micStatus() const { return micStatus_; }
@@ -98,6 +99,7 @@ public:
     QLabel *offlineLabel() const { return offlineLabel_; }
     QLabel *cameraClosedLabel() const { return cameraClosedLabel_; }
     QLabel *virovovuLabel() const { return virovovuLabel_; }
+    QLabel *coursewareLabel() const { return coursewareLabel_; }
     QPushButton *stopTalkButton() const { return stopTalkButton_; }
     QPushButton *checkDevicesButton() const { return checkDevicesButton_; }
 
@@ -113,9 +115,11 @@ protected slots:
     void onStreamAuthorizedChanged();
     void onStopStreamTalk();
     void remoteCheckDevices();
+    virtual void slot_authorizedCourswareChanged(QString userid, bool authorized);
 
 protected:
-    QLabel *createIcon(const QString &name, const QString &picture);
+    QLabel *createIcon(const QString &name, const QString &picture, const QSize &size);
+    virtual QLabel *createCoursewareLabel(const QSize &size);
     QPushButton *createImageButton(const QString &name, const QString &normal, const QString &hover,
                                    const QString &tooltip);
     void createVolumeLabel(const QSize &size, const QString &picture);
@@ -128,6 +132,7 @@ protected:
     // The microphone popup over the volume icon.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+    QLabel *coursewareLabel_ = nullptr;
     QLabel *virovovuLabel_ = nullptr;
     QPushButton *stopTalkButton_ = nullptr;
     QPushButton *checkDevicesButton_ = nullptr;
@@ -145,6 +150,10 @@ public:
     using RyPreviewStatusBar::RyPreviewStatusBar;
     void setup() override;
 
+protected slots:
+    void slot_authorizedCourswareChanged(QString userid, bool authorized) override;
+
 protected:
+    QLabel *createCoursewareLabel(const QSize &size) override;
     QString volumePicture(int level) const override;
 };

@@ -13,6 +13,7 @@
 #include "view/previewframe/VideoForegroundFrame.h"
 
 #include <QPushButton>
+#include <QPointer>
 #include <QSignalSpy>
 #include <memory>
 
@@ -110,6 +111,30 @@ TEST_F(SeatBarsTest, CameraAndMicrophoneClicksMuteTheSeatUserAndTheIconsFollow)
     EXPECT_TRUE(button("controlMicButton")->styleSheet().contains("bar_mic_close.png"));
     button("controlMicButton")->click();
     EXPECT_FALSE(devices()->isAudioMuted("s1"));
+}
+
+TEST_F(SeatBarsTest, TheShareSoundGuardKeepsAStudentMutedUnlessTheClientShareFlagIsSet)
+{
+    enterAs("teacher");
+    seatUser(student);
+    button("controlMicButton")->click();
+    ASSERT_TRUE(devices()->isAudioMuted("s1"));
+    ClassController *controller = context()->getClassController();
+    controller->setScreenSharing(true);
+    controller->setMixSpeaker(true);
+    {
+        qortest::LogCapture log;
+        button("controlMicButton")->click();
+        EXPECT_TRUE(log.contains("popTipDialogWithKey ShareScreenMuteTipsText"));
+    }
+    EXPECT_TRUE(devices()->isAudioMuted("s1"));
+    // With the client-wide share flag set the guard is off and the click unmutes.
+    context()->setNewScreenShare(true);
+    button("controlMicButton")->click();
+    EXPECT_FALSE(devices()->isAudioMuted("s1"));
+    context()->setNewScreenShare(false);
+    controller->setMixSpeaker(false);
+    controller->setScreenSharing(false);
 }
 
 TEST_F(SeatBarsTest, AGrantBeyondTheLimitIsRefusedAndAGrantOtherwiseIsSent)
@@ -265,6 +290,19 @@ TEST_F(SeatBarsTest, APointerOnTheVolumeIconOfAMicrophoneInTroubleShowsItsState)
         status.updateMicStatus(StreamDeviceStatusNormal);
         EXPECT_EQ(status.micPopup(), nullptr);
     }
+    // A bar destroyed while its popup is open takes the popup along.
+    QPointer<MicStatusPopupView> left;
+    {
+        RyPreviewStatusBar status(seat->foregroundFrame(), holder.get());
+        status.setup();
+        holder->render();
+        status.updateMicStatus(StreamDeviceStatusMuted);
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(status.volumeLabel(), &enter);
+        left = status.micPopup();
+        ASSERT_FALSE(left.isNull());
+    }
+    EXPECT_TRUE(left.isNull());
 }
 
 TEST_F(SeatBarsTest, AStudentsSeatCarriesItsGroupColourAndFollowsGroupChanges)
@@ -325,6 +363,30 @@ TEST_F(SeatBarsTest, TheSlimStripAndTheAssistantsNetworkButton)
     back.userId = "s1";
     emit MsgChannelManager::instance()->getOnlineListCommunicator()->signal_StudentEnterRoom(back);
     ASSERT_TRUE(qortest::waitUntil([&] { return status.offlineLabel()->isHidden(); }));
+}
+
+TEST_F(SeatBarsTest, TheCoursewareIconFollowsTheSeatUsersCoursewareAuthorisation)
+{
+    enterAs("teacher", "1vsN");
+    seat.reset(makeSeat());
+    holder = std::make_unique<PreviewVideoHolder>(student, VideoSourceRemotePlayer, &player, seat.get(),
+                                                  StreamTypeVideoAudio, false);
+    RyPreviewStatusBarEx status(seat->foregroundFrame(), holder.get());
+    status.setup();
+    ASSERT_NE(status.coursewareLabel(), nullptr);
+    EXPECT_EQ(status.coursewareLabel()->size(), QSize(12, 12));
+    UserState *state = UserManager::instance()->getOrCreateUserState("s1");
+    state->setCoursewareAuthorized(true);
+    holder->render();
+    EXPECT_FALSE(status.coursewareLabel()->isHidden()) << "a grant made before the render shows at once";
+    emit state->signal_userAuthorizedCoursware("t1", false);
+    EXPECT_FALSE(status.coursewareLabel()->isHidden()) << "another user's change is not this seat's";
+    state->setCoursewareAuthorized(false);
+    state->notifyCoursewareAuthorized();
+    EXPECT_TRUE(status.coursewareLabel()->isHidden());
+    state->setCoursewareAuthorized(true);
+    state->notifyCoursewareAuthorized();
+    EXPECT_FALSE(status.coursewareLabel()->isHidden());
 }
 
 TEST_F(SeatBarsTest, AStudentSeesTheGrantOnItsOwnSeatAndTheLargeClassHangUp)
