@@ -124,7 +124,7 @@ TEST_F(SeatBarsTest, TheShareSoundGuardKeepsAStudentMutedUnlessTheClientShareFla
     controller->setMixSpeaker(true);
     {
         qortest::LogCapture log;
-        button("controlMicButton")->click();
+        answering([](ConfirmDialog *dialog) { dialog->reject(); }, [this] { button("controlMicButton")->click(); });
         EXPECT_TRUE(log.contains("popTipDialogWithKey ShareScreenMuteTipsText"));
     }
     EXPECT_TRUE(devices()->isAudioMuted("s1"));
