@@ -24,7 +24,8 @@ TEST(SeatResourcesTest, EveryPictureTheSeatsNameLoads)
     }
     for (const char *name : {"preview/someoneoffline", "preview/bar_camera_close3", "preview/bar_authorized2",
                              "preview/bar_mic_close3", "preview/preview_page_left", "preview/preview_page_right",
-                             "rostrumRoomIcon", "stageRoomIcon", "icon_unauthorizeCoursware", "close"})
+                             "rostrumRoomIcon", "stageRoomIcon", "icon_unauthorizeCoursware", "icon_authorizeCoursware",
+                             "preview/bar_coursware_authorize3", "close"})
         paths << QString(":/icon/images/%1.png").arg(name) << QString(":/icon/images/%1").arg(name);
     for (int level = 0; level <= 8; ++level)
         paths << QString(":/icon/images/preview/preview_volume_level%1.png").arg(level)
