@@ -217,6 +217,9 @@ void CMainWnd::endSpeech(const UserInfo &user, int oldRole)
     if (self)
         closeSpeakChooser();
     if (oldRole == 133 && user.userId == m_screenSharerId) {
+        // His new role first: the room has taken his floor already, his share's end gives none back.
+        if (self)
+            context->setUserRole(user.role);
         onStudentScreenShare(false);
         m_screenSharerId = 0;
         m_screenShareMode = 0;

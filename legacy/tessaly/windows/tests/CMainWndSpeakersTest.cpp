@@ -202,6 +202,51 @@ TEST_F(CMainWndSpeakersTest, TheTeachersOwnShareMakesHimTheSharerAndAStudentsSha
     EXPECT_EQ(CGlobalContext::instance()->userRole(), 3);
 }
 
+TEST_F(CMainWndSpeakersTest, TheRoomEndingTheOwnSharedSpeechEndsTheShareAndSendsNoRoleBack)
+{
+    join(1003, 1, 2);
+    // Answer mode "ask": the chooser comes up and the student picks his screen; given role 133,
+    // the share picker comes up and he shares a window (a screen would bring the drawing
+    // program, which only the share test uses).
+    bool asked = false;
+    bool picked = false;
+    duitest::answerNextModal([&](DuiLib::CWindowWnd *box) {
+        auto *chooser = dynamic_cast<DuiLib::WindowImplBase *>(box);
+        ASSERT_NE(chooser, nullptr);
+        duitest::answerNextModal([&](DuiLib::CWindowWnd *w) {
+            auto *picker = dynamic_cast<DuiLib::WindowImplBase *>(w);
+            ASSERT_NE(picker, nullptr);
+            duitest::layout(*w);
+            auto *body = static_cast<DuiLib::CContainerUI *>(picker->paintManager().FindControl(L"layoutBody"));
+            for (int i = 0; body && i < body->GetCount(); ++i) {
+                auto *entry = static_cast<DuiLib::CContainerUI *>(body->GetItemAt(i));
+                auto *nameBox = static_cast<DuiLib::CContainerUI *>(entry->GetItemAt(1));
+                if (!nameBox->GetItemAt(1)->GetText().toQString().startsWith(QStringLiteral("显示器-"))) {
+                    picker->paintManager().SendNotify(entry->GetItemAt(2), L"selectchanged");
+                    break;
+                }
+            }
+            picked = duitest::click(w->GetHWND(), picker->paintManager(), QStringLiteral("btnConfirm"));
+        });
+        asked = duitest::click(box->GetHWND(), chooser->paintManager(), QStringLiteral("ScreenShareBtn"));
+    });
+    roleChange(1003, 131, 0);
+    ASSERT_TRUE(waitFor([&] { return window_->screenSharerId() == 1003 && window_->compactMode(); }))
+        << newLog().toStdString();
+    ASSERT_TRUE(asked && picked);
+    ASSERT_EQ(sentRoles(1003), (std::vector<int>{133}));
+
+    roleChange(1003, 1, 0);
+    ASSERT_TRUE(waitFor([&] { return CGlobalContext::instance()->userRole() == 1; }));
+    EXPECT_EQ(window_->screenSharerId(), 0u);
+    EXPECT_FALSE(window_->compactMode()) << "his share ended with his speech";
+    EXPECT_FALSE(window_->liveState()[0] & 0x04);
+    // A role sent after the end arrives after anything the end sent.
+    ::SendMessageW(window_->GetHWND(), 2029, 5, LPARAM(Invented + 0));
+    ASSERT_TRUE(waitFor([&] { return sentRoles(Invented + 0) == std::vector<int>{2}; }));
+    EXPECT_EQ(sentRoles(1003), (std::vector<int>{133})) << "the room took his floor already";
+}
+
 TEST_F(CMainWndSpeakersTest, ASecondSharerEndsTheFirstAndOnlyTheShownSharerFillsTheShareView)
 {
     LanguageFile language({{404, QStringLiteral("屏幕共享中")}});
