@@ -178,6 +178,8 @@ private:
     bool onShareClick(const CString &name);
     void onShareStarting(const TRTCScreenCaptureSourceInfo &source, bool asSpeaker) override;
     void onShareStopped() override;
+    // The gift window, when there is one, comes back after the own share.
+    void reshowAfterShare() override;
     // The own room share on the air makes the own user the sharer (mode 1); off, nobody.
     void onOwnShareChanged(bool live) override;
     std::uint32_t screenSharer() const override { return m_screenSharerId; }

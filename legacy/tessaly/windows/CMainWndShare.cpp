@@ -4,6 +4,7 @@
 #include "CMainWnd.h"
 #include "LiveState.h"
 
+#include "dialogs/CGiftWnd.h"
 #include "dialogs/CLiveAVWnd.h"
 
 #include "app/CGlobalContext.h"
@@ -131,6 +132,12 @@ void CMainWnd::onShareStopped()
     // The documents are the stream again once neither the share nor the camera is.
     if (publishMode() && !livestate::isLive(m_liveState[livestate::CameraByte]) && CGlobalContext::instance()->roomState() == 2)
         captureDocWindow(true);
+}
+
+void CMainWnd::reshowAfterShare()
+{
+    if (m_giftWnd && ::IsWindow(m_giftWnd->GetHWND()))
+        m_giftWnd->ShowWindow(true, true);
 }
 
 void CMainWnd::onOwnShareChanged(bool live)

@@ -555,6 +555,8 @@ protected:
         (void)asSpeaker;
     }
     virtual void onShareStopped() {}
+    // What comes back over the window once the own share has ended: the start-class tip.
+    virtual void reshowAfterShare();
     // The student monitor beside the stage (hidden while sharing); windows without one ignore it.
     virtual void showStudentMonitor(bool show) { (void)show; }
     // The class ended: every tile leaves the monitor, which hides; windows without one ignore it.

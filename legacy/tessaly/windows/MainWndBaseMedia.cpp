@@ -156,11 +156,15 @@ void MainWndBase::stopOwnShare()
             if (DuiLib::CControlUI *c = control(name))
                 c->SetEnabled(false);
     }
-    // The start-class tip comes back, as the teacher's share end says (not the gift display).
-    if (const HWND tip = startClassTip())
-        win32::ShowWindow(tip, SW_SHOWNOACTIVATE);
+    reshowAfterShare();
     if (roomShare)
         informLiveChanged(4, 0, true);
+}
+
+void MainWndBase::reshowAfterShare()
+{
+    if (const HWND tip = startClassTip())
+        win32::ShowWindow(tip, SW_SHOWNOACTIVATE);
 }
 
 void MainWndBase::endShareCapture()

@@ -165,6 +165,41 @@ TEST_F(CMainWndShareTest, AMaximisedWindowIsRestoredForTheStripAndComesBackResto
     EXPECT_EQ(rect().right - rect().left, normal.right - normal.left);
 }
 
+TEST_F(CMainWndShareTest, TheGiftWindowComesBackWhenTheShareEnds)
+{
+    // No gift list here: the window opens all the same, its failure notice is answered.
+    int boxes = 0;
+    duitest::answerNextModal([&boxes](DuiLib::CWindowWnd *box) {
+        ++boxes;
+        box->Close(IDOK);
+    });
+    check(L"GiftCheck")->Selected(true);
+    ASSERT_TRUE(waitFor([&] { return boxes == 1; }));
+    struct Search
+    {
+        HWND parent;
+        HWND found;
+    } search{window_->GetHWND(), 0};
+    win32::EnumWindows(
+        [](HWND hwnd, LPARAM data) -> BOOL {
+            auto *s = reinterpret_cast<Search *>(data);
+            if (::GetParent(hwnd) != s->parent || win32::windowText(hwnd) != QLatin1String("GiftWnd"))
+                return TRUE;
+            s->found = hwnd;
+            return FALSE;
+        },
+        LPARAM(&search));
+    const HWND gift = search.found;
+    ASSERT_TRUE(gift);
+    win32::ShowWindow(gift, SW_HIDE);
+    share([](const QString &name) { return !name.startsWith(QStringLiteral("显示器-")); });
+    ASSERT_TRUE(window_->compactMode());
+    EXPECT_FALSE(::IsWindowVisible(gift));
+    check(L"ScreenShareCheck")->Selected(false);
+    EXPECT_FALSE(window_->compactMode());
+    EXPECT_TRUE(::IsWindowVisible(gift));
+}
+
 TEST_F(CMainWndShareTest, ACoveredShareShowsItsBox)
 {
     // A window source: screens bring the drawing program, which one test alone uses.
