@@ -100,21 +100,7 @@ TEST_F(CMainWndGiftDisplayTest, TheLanesKeepToTheChatOutputsCornerWhenItMoves)
     const RECT after = control(L"OutputEdit")->GetPos();
     ASSERT_TRUE(after.left != before.left || after.top != before.top) << "the layout moved the chat output";
     // The first lane of this window (other test processes have lanes of the same name).
-    struct Search
-    {
-        HWND parent;
-        HWND found;
-    } search{window_->GetHWND(), 0};
-    win32::EnumWindows(
-        [](HWND hwnd, LPARAM data) -> BOOL {
-            auto *s = reinterpret_cast<Search *>(data);
-            if (::GetParent(hwnd) != s->parent || win32::windowText(hwnd) != QLatin1String("ShowGiftWnd"))
-                return TRUE;
-            s->found = hwnd;
-            return FALSE;
-        },
-        LPARAM(&search));
-    const HWND lane = search.found;
+    const HWND lane = mainwndtest::childWindowTitled(window_->GetHWND(), QStringLiteral("ShowGiftWnd"));
     ASSERT_TRUE(lane);
     RECT rc{};
     ::GetWindowRect(lane, &rc);

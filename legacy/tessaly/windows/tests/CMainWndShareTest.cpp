@@ -175,21 +175,7 @@ TEST_F(CMainWndShareTest, TheGiftWindowComesBackWhenTheShareEnds)
     });
     check(L"GiftCheck")->Selected(true);
     ASSERT_TRUE(waitFor([&] { return boxes == 1; }));
-    struct Search
-    {
-        HWND parent;
-        HWND found;
-    } search{window_->GetHWND(), 0};
-    win32::EnumWindows(
-        [](HWND hwnd, LPARAM data) -> BOOL {
-            auto *s = reinterpret_cast<Search *>(data);
-            if (::GetParent(hwnd) != s->parent || win32::windowText(hwnd) != QLatin1String("GiftWnd"))
-                return TRUE;
-            s->found = hwnd;
-            return FALSE;
-        },
-        LPARAM(&search));
-    const HWND gift = search.found;
+    const HWND gift = mainwndtest::childWindowTitled(window_->GetHWND(), QStringLiteral("GiftWnd"));
     ASSERT_TRUE(gift);
     win32::ShowWindow(gift, SW_HIDE);
     share([](const QString &name) { return !name.startsWith(QStringLiteral("显示器-")); });

@@ -43,6 +43,36 @@ protected:
             ids.push_back(u.userId);
         return ids;
     }
+    // Answer mode "ask": the chooser comes up and the student picks his screen; given role 133,
+    // the share picker comes up and he shares a window (a screen would bring the drawing
+    // program, which only the share test uses). asked_ and picked_ tell that each was answered;
+    // they are members, as the answers run after this returns.
+    void shareAWindowWhenAsked()
+    {
+        duitest::answerNextModal([this](DuiLib::CWindowWnd *box) {
+            auto *chooser = dynamic_cast<DuiLib::WindowImplBase *>(box);
+            ASSERT_NE(chooser, nullptr);
+            duitest::answerNextModal([this](DuiLib::CWindowWnd *w) {
+                auto *picker = dynamic_cast<DuiLib::WindowImplBase *>(w);
+                ASSERT_NE(picker, nullptr);
+                duitest::layout(*w);
+                auto *body = static_cast<DuiLib::CContainerUI *>(picker->paintManager().FindControl(L"layoutBody"));
+                for (int i = 0; body && i < body->GetCount(); ++i) {
+                    auto *entry = static_cast<DuiLib::CContainerUI *>(body->GetItemAt(i));
+                    auto *nameBox = static_cast<DuiLib::CContainerUI *>(entry->GetItemAt(1));
+                    if (!nameBox->GetItemAt(1)->GetText().toQString().startsWith(QStringLiteral("显示器-"))) {
+                        picker->paintManager().SendNotify(entry->GetItemAt(2), L"selectchanged");
+                        break;
+                    }
+                }
+                picked_ = duitest::click(w->GetHWND(), picker->paintManager(), QStringLiteral("btnConfirm"));
+            });
+            asked_ = duitest::click(box->GetHWND(), chooser->paintManager(), QStringLiteral("ScreenShareBtn"));
+        });
+    }
+
+    bool asked_ = false;
+    bool picked_ = false;
 };
 
 } // namespace
@@ -205,35 +235,11 @@ TEST_F(CMainWndSpeakersTest, TheTeachersOwnShareMakesHimTheSharerAndAStudentsSha
 TEST_F(CMainWndSpeakersTest, TheRoomEndingTheOwnSharedSpeechEndsTheShareAndSendsNoRoleBack)
 {
     join(1003, 1, 2);
-    // Answer mode "ask": the chooser comes up and the student picks his screen; given role 133,
-    // the share picker comes up and he shares a window (a screen would bring the drawing
-    // program, which only the share test uses).
-    bool asked = false;
-    bool picked = false;
-    duitest::answerNextModal([&](DuiLib::CWindowWnd *box) {
-        auto *chooser = dynamic_cast<DuiLib::WindowImplBase *>(box);
-        ASSERT_NE(chooser, nullptr);
-        duitest::answerNextModal([&](DuiLib::CWindowWnd *w) {
-            auto *picker = dynamic_cast<DuiLib::WindowImplBase *>(w);
-            ASSERT_NE(picker, nullptr);
-            duitest::layout(*w);
-            auto *body = static_cast<DuiLib::CContainerUI *>(picker->paintManager().FindControl(L"layoutBody"));
-            for (int i = 0; body && i < body->GetCount(); ++i) {
-                auto *entry = static_cast<DuiLib::CContainerUI *>(body->GetItemAt(i));
-                auto *nameBox = static_cast<DuiLib::CContainerUI *>(entry->GetItemAt(1));
-                if (!nameBox->GetItemAt(1)->GetText().toQString().startsWith(QStringLiteral("显示器-"))) {
-                    picker->paintManager().SendNotify(entry->GetItemAt(2), L"selectchanged");
-                    break;
-                }
-            }
-            picked = duitest::click(w->GetHWND(), picker->paintManager(), QStringLiteral("btnConfirm"));
-        });
-        asked = duitest::click(box->GetHWND(), chooser->paintManager(), QStringLiteral("ScreenShareBtn"));
-    });
+    shareAWindowWhenAsked();
     roleChange(1003, 131, 0);
     ASSERT_TRUE(waitFor([&] { return window_->screenSharerId() == 1003 && window_->compactMode(); }))
         << newLog().toStdString();
-    ASSERT_TRUE(asked && picked);
+    ASSERT_TRUE(asked_ && picked_);
     ASSERT_EQ(sentRoles(1003), (std::vector<int>{133}));
 
     roleChange(1003, 1, 0);
@@ -257,38 +263,14 @@ TEST_F(CMainWndSpeakersTest, ASecondSharerEndsTheFirstAndOnlyTheShownSharerFills
         return label ? label->GetText().toQString() : QStringLiteral("<none>");
     };
     auto documentsShown = [&] { return window_->tabWindow() && ::IsWindowVisible(window_->tabWindow()->GetHWND()); };
-    // Answer mode "ask": the chooser comes up and the student picks his screen; given role 133,
-    // the share picker comes up and he shares a window (a screen would bring the drawing
-    // program, which only the share test uses).
-    bool asked = false;
-    bool picked = false;
-    duitest::answerNextModal([&](DuiLib::CWindowWnd *box) {
-        auto *chooser = dynamic_cast<DuiLib::WindowImplBase *>(box);
-        ASSERT_NE(chooser, nullptr);
-        duitest::answerNextModal([&](DuiLib::CWindowWnd *w) {
-            auto *picker = dynamic_cast<DuiLib::WindowImplBase *>(w);
-            ASSERT_NE(picker, nullptr);
-            duitest::layout(*w);
-            auto *body = static_cast<DuiLib::CContainerUI *>(picker->paintManager().FindControl(L"layoutBody"));
-            for (int i = 0; body && i < body->GetCount(); ++i) {
-                auto *entry = static_cast<DuiLib::CContainerUI *>(body->GetItemAt(i));
-                auto *nameBox = static_cast<DuiLib::CContainerUI *>(entry->GetItemAt(1));
-                if (!nameBox->GetItemAt(1)->GetText().toQString().startsWith(QStringLiteral("显示器-"))) {
-                    picker->paintManager().SendNotify(entry->GetItemAt(2), L"selectchanged");
-                    break;
-                }
-            }
-            picked = duitest::click(w->GetHWND(), picker->paintManager(), QStringLiteral("btnConfirm"));
-        });
-        asked = duitest::click(box->GetHWND(), chooser->paintManager(), QStringLiteral("ScreenShareBtn"));
-    });
+    shareAWindowWhenAsked();
     roleChange(1003, 131, 0);
     ASSERT_TRUE(waitFor([&] { return window_->screenSharerId() == 1003; })) << newLog().toStdString();
-    EXPECT_TRUE(asked);
+    EXPECT_TRUE(asked_);
     EXPECT_EQ(sentRoles(1003), (std::vector<int>{133}));
     EXPECT_EQ(CGlobalContext::instance()->userRole(), 133);
     ASSERT_TRUE(waitFor([&] { return window_->compactMode(); })) << "his own share runs";
-    EXPECT_TRUE(picked);
+    EXPECT_TRUE(picked_);
     EXPECT_TRUE(window_->liveState()[0] & 0x04);
     EXPECT_EQ(window_->drawingProgram().processId(), 0);
 

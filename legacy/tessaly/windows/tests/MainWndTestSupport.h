@@ -91,6 +91,28 @@ inline void useSkinsAndFreshMedia()
     TRTCTEST::clearJournal();
 }
 
+// The first window of this title whose parent is `parent` (other test processes have windows of
+// the same title); 0 when there is none.
+inline HWND childWindowTitled(HWND parent, const QString &title)
+{
+    struct Search
+    {
+        HWND parent;
+        const QString &title;
+        HWND found;
+    } search{parent, title, 0};
+    win32::EnumWindows(
+        [](HWND hwnd, LPARAM data) -> BOOL {
+            auto *s = reinterpret_cast<Search *>(data);
+            if (::GetParent(hwnd) != s->parent || win32::windowText(hwnd) != s->title)
+                return TRUE;
+            s->found = hwnd;
+            return FALSE;
+        },
+        LPARAM(&search));
+    return search.found;
+}
+
 // The TRTC facade's journal holds a call starting with `prefix`.
 inline bool journalHas(const std::string &prefix)
 {

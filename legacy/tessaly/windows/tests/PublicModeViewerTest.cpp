@@ -148,6 +148,19 @@ protected:
         return waitFor([&] { return userShownIn(viewer()->liveVideoWindow()) == QString::number(kTeacher); }, 10000);
     }
 
+    struct Viewer
+    {
+        const char *name;
+        std::function<void()> open;
+        int role;
+    };
+    // The two viewer windows, each opened for its own role.
+    std::vector<Viewer> viewers()
+    {
+        return {{"student", [this] { open<CStudentPublicModeMainWnd>(1); }, 1},
+                {"assistant", [this] { open<CAssistantPublicModeMainWnd>(5); }, 5}};
+    }
+
     int logStart_ = 0;
 };
 
@@ -156,11 +169,7 @@ protected:
 TEST_F(PublicModeViewerTest, EachViewerPlaysTheTeachersStreamOverTheDocumentAreaOnceHeIsListed)
 {
     Presenter teacher;
-    const struct { const char *name; std::function<void()> open; int role; } viewers[] = {
-        {"student", [&] { open<CStudentPublicModeMainWnd>(1); }, 1},
-        {"assistant", [&] { open<CAssistantPublicModeMainWnd>(5); }, 5},
-    };
-    for (const auto &v : viewers) {
+    for (const Viewer &v : viewers()) {
         SCOPED_TRACE(v.name);
         v.open();
         join(v.role, 2);
@@ -183,11 +192,7 @@ TEST_F(PublicModeViewerTest, EachViewerPlaysTheTeachersStreamOverTheDocumentArea
 
 TEST_F(PublicModeViewerTest, EachViewerListsAPresentUserAsHisPresenceRecordHasHim)
 {
-    const struct { const char *name; std::function<void()> open; int role; } viewers[] = {
-        {"student", [&] { open<CStudentPublicModeMainWnd>(1); }, 1},
-        {"assistant", [&] { open<CAssistantPublicModeMainWnd>(5); }, 5},
-    };
-    for (const auto &v : viewers) {
+    for (const Viewer &v : viewers()) {
         SCOPED_TRACE(v.name);
         v.open();
         join(v.role, 2);
