@@ -17,6 +17,7 @@
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QWidget>
+#include <utility>
 
 namespace {
 
@@ -58,8 +59,10 @@ DocContainer::DocContainer(const QString &docId, QWidget *container, QWidget *co
     if (pages && bars_)
         pageControlBar_ = bars_->createControlBar(docId, item_->adapter());
     if (type_ == DocType::H5Courseware) {
-        if (bars_)
+        if (bars_) {
             scrollBar_ = bars_->createScrollBar(docId, item_->adapter(), scrollBarHost, pageControlBar_.data());
+            topControlBar_ = bars_->createTopControlBar(item_->adapter());
+        }
         connect(item_->adapter(), &SlideAdapter::signal_subTypeUpdate, this, &DocContainer::docSubtypeUpdate);
     }
 }
@@ -68,6 +71,7 @@ DocContainer::~DocContainer()
 {
     delete pageControlBar_.data();
     delete scrollBar_.data();
+    delete topControlBar_.data();
 }
 
 QWidget *DocContainer::pageControlBar() const
@@ -116,6 +120,11 @@ void DocContainer::attachToContainer()
         qInfo() << "DocContainer::attachToContainer, attach controlbar";
         bars_->showBar(pageControlBar_.data());
     }
+    if (topControlBar_ && topControlBarHost_) {
+        putAlone(topControlBarHost_, topControlBar_.data());
+        qInfo() << "DocContainer::attachToContainer, attach topcontrolbar";
+        bars_->showBar(topControlBar_.data());
+    }
     if (scrollBar_ && scrollBarHost_) {
         putAlone(scrollBarHost_, scrollBar_.data());
         bars_->attachScrollBar(scrollBarHost_.data(), scrollBar_.data());
@@ -136,15 +145,18 @@ void DocContainer::detachToContainer()
         return;
     slide->setSimulatedMouseEnabled(false);
     slide->hide();
-    if (pageControlBar_) {
-        bars_->hideBar(pageControlBar_.data());
+    for (const auto &[bar, host] : {std::make_pair(pageControlBar_.data(), controlBarHost_.data()),
+                                     std::make_pair(topControlBar_.data(), topControlBarHost_.data())}) {
+        if (!bar)
+            continue;
+        bars_->hideBar(bar);
         qInfo() << "DocContainer::attachToContainer, detach controlbar";
-        if (controlBarHost_ && controlBarHost_->layout()) {
+        if (host && host->layout()) {
             qInfo() << "DocContainer::attachToContainer, remove controlbar";
-            takeOut(controlBarHost_, pageControlBar_.data());
+            takeOut(host, bar);
         }
         // The bar leaves the host's child list too, so a later host layout does not show it.
-        pageControlBar_->setParent(nullptr);
+        bar->setParent(nullptr);
     }
     if (scrollBar_) {
         bars_->hideBar(scrollBar_.data());

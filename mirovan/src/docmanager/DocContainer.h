@@ -31,6 +31,7 @@ public:
     // Null for the kinds without one.
     QWidget *pageControlBar() const;
     QWidget *scrollBar() const;
+    QWidget *topControlBar() const { return topControlBar_.data(); }
 
     QPixmap thumbnail(bool first = true) const { return first ? thumbnail_ : secondThumbnail_; }
     void setThumbnail(const QPixmap &pixmap) { thumbnail_ = pixmap; }
@@ -54,6 +55,7 @@ private:
     // first: guarded, and deleted here only when still there.
     QPointer<QWidget> pageControlBar_;
     QPointer<QWidget> scrollBar_;
+    QPointer<QWidget> topControlBar_;
     QString docId_;
     QPointer<QWidget> container_;
     QPointer<QWidget> controlBarHost_;

@@ -19,6 +19,9 @@ public:
     // Its "signal_slidePageScrolled(QString,int,double)" tells a scroll by the teacher.
     virtual QWidget *createScrollBar(const QString &docId, SlideAdapter *adapter, QWidget *host,
                                      QWidget *controlBar) = 0;
+    // The H5 page's refresh bar, hidden and reloading adapter on a click or on the page's own
+    // retry request.
+    virtual QWidget *createTopControlBar(SlideAdapter *adapter) = 0;
     virtual void showBar(QWidget *bar) = 0;
     virtual void hideBar(QWidget *bar) = 0;
     // The scroll bar's step follows the page's height.

@@ -78,7 +78,10 @@ void TeacherClassBoard::connectRecordSignals()
         hosts.docArea = sliderFrame();
         QWidget *host = MainWindow::instance() ? MainWindow::instance()->hostWidget() : nullptr;
         hosts.controlBarHost = slideControlBarContainer() ? slideControlBarContainer() : (host ? host : this);
-        hosts.topControlBarHost = host ? host : this;
+        // No top-bar host: laid alone into the board or the window's overlay, the H5 pages' refresh
+        // bar would take their layouts over; unhosted it still reloads a page that asks to retry,
+        // and the board's own refresh frame is the teacher's button.
+        hosts.topControlBarHost = nullptr;
         // The page scroll bar goes into its frame beside the document, never over the whole window.
         hosts.scrollBarHost = scrollBarFrame() ? static_cast<QWidget *>(scrollBarFrame()) : this;
         hosts.players = AVPlayerFactory::shared();

@@ -3,6 +3,7 @@
 #include "view/common/frames/ScrollBarFrame.h"
 #include "view/pagecontrol/PagesScrollBar.h"
 #include "view/pagecontrol/RyPageControlBar.h"
+#include "view/pagecontrol/SlideTopControlBar.h"
 
 PageBarFactory *PageBarFactory::shared()
 {
@@ -30,6 +31,14 @@ QWidget *PageBarFactory::createScrollBar(const QString &docId, SlideAdapter *ada
     bar->setSlideAdapter(adapter);
     if (auto *pages = qobject_cast<PagesControlBar *>(controlBar))
         QObject::connect(pages, &PagesControlBar::signal_slidePageChange, bar, &SlideScrollBar::scrollToTop);
+    return bar;
+}
+
+QWidget *PageBarFactory::createTopControlBar(SlideAdapter *adapter)
+{
+    auto *bar = new SlideTopControlBar(QString());
+    bar->hide();
+    bar->setSlideAdapter(adapter);
     return bar;
 }
 
