@@ -382,8 +382,13 @@ void CMainWnd::setLiveStatusLabel(bool show, int textId)
     DuiLib::CControlUI *bar = control(MainWndMembers::isTeacherRole(role) || role == 5 ? L"LecTeacherFunctionBar"
                                                                                         : L"LecstudentFunctionBar");
     DuiLib::CControlUI *label = bar ? m_PaintManager.FindSubControlByName(bar, L"ClassStateLb") : nullptr;
-    if (label)
-        label->SetText(show ? CGlobalContext::instance()->languageTable().text(textId) : CString());
+    if (!label)
+        return;
+    const CLanguageTable &table = CGlobalContext::instance()->languageTable();
+    // Without a language table there is no text to show, and the label keeps what it has.
+    if (show && table.isEmpty())
+        return;
+    label->SetText(show ? table.text(textId) : CString());
 }
 
 void CMainWnd::onLiveCameraApplied(std::uint8_t before, std::uint8_t now)

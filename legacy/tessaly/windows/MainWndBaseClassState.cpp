@@ -44,8 +44,11 @@ void MainWndBase::enableTeachingButtons(bool documents, bool camera, bool share)
 
 void MainWndBase::setClassStateLabel(int textId)
 {
-    if (DuiLib::CControlUI *label = control(L"ClassStateLb"))
-        label->SetText(textId ? languageText(textId, L"") : CString());
+    DuiLib::CControlUI *label = control(L"ClassStateLb");
+    // Without a language table there is no text to show, and the label keeps what it has.
+    if (!label || (textId && CGlobalContext::instance()->languageTable().isEmpty()))
+        return;
+    label->SetText(textId ? languageText(textId, L"") : CString());
 }
 
 void MainWndBase::setManagerTooltips(bool classRuns)

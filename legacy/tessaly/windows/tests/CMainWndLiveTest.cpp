@@ -144,6 +144,21 @@ TEST_F(CMainWndLiveTest, AStudentSeesTheLiveCameraInTheStatusLineAndFollowsTheRo
     EXPECT_TRUE(newLog().contains("doc(live--1,page--2,pos--1,fileid=9)"));
 }
 
+TEST_F(CMainWndLiveTest, WithoutALanguageTableTheStudentsStatusLineKeepsItsTextUntilItIsCleared)
+{
+    LanguageFile none({});
+    join(1, 2);
+    enterResult(80);
+    DuiLib::CControlUI *label =
+        window_->paintManager().FindSubControlByName(control(L"LecstudentFunctionBar"), L"ClassStateLb");
+    ASSERT_NE(label, nullptr);
+    label->SetText(L"kept");
+    send(WM_USER_SCREEN_SHARE, 3, 1);
+    EXPECT_EQ(statusLabel(L"LecstudentFunctionBar"), "kept") << "no text to show";
+    send(WM_USER_SCREEN_SHARE, 3, 0);
+    EXPECT_EQ(statusLabel(L"LecstudentFunctionBar"), "");
+}
+
 TEST_F(CMainWndLiveTest, AStudentsWindowShowsTheLiveDocumentInTheMainAreaUnlessAShareHoldsIt)
 {
     join(1, 2);

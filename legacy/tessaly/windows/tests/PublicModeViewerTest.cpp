@@ -190,6 +190,25 @@ TEST_F(PublicModeViewerTest, EachViewerPlaysTheTeachersStreamOverTheDocumentArea
     }
 }
 
+TEST_F(PublicModeViewerTest, EachViewersClassStateLabelNamesTheAbsentTeacherOnlyWithALanguageTable)
+{
+    for (const Viewer &v : viewers()) {
+        SCOPED_TRACE(v.name);
+        for (const bool table : {false, true}) {
+            mainwndtest::LanguageFile language(table ? std::map<int, QString>{{406, "[away]"}}
+                                                     : std::map<int, QString>{});
+            v.open();
+            join(v.role, 1);
+            DuiLib::CControlUI *label = control(L"ClassStateLb");
+            ASSERT_NE(label, nullptr);
+            label->SetText(L"kept");
+            listMembers({member(1001, v.role, L"me")});
+            EXPECT_EQ(label->GetText().toQString(), table ? "[away]" : "kept");
+            close();
+        }
+    }
+}
+
 TEST_F(PublicModeViewerTest, EachViewerListsAPresentUserAsHisPresenceRecordHasHim)
 {
     for (const Viewer &v : viewers()) {
