@@ -279,7 +279,7 @@ void MainWndBase::onNetworkQuality(WPARAM wParam, LPARAM lParam)
         return;
     m_qualityWarnedAt = now ? now : 1;
     const CString warning = languageText(953, L"Net quality is so bad");
-    CLogger::instance().logf(L"Infor : %s", warning.GetString());
+    CLogger::instance().logf(L"%s", warning.GetString());
     // Only while the camera or a share is on the air, over whatever the document area shows.
     const bool sending = (m_liveState[0] & ScreenShareBit) || m_liveState[16] >= 64;
     const CWinContainerUI *area = documentArea();

@@ -295,6 +295,7 @@ TEST_F(CMainWndShareTest, ABadNetworkIsReportedForTheOwnUserAtMostOnceAMinute)
     quality("1001", 5);
     quality("1001", 6);
     EXPECT_EQ(logText().mid(start).count(warning), 1);
+    EXPECT_TRUE(logText().mid(start).contains("| " + warning + "\n")) << "the warning is the whole line";
 }
 
 TEST_F(CMainWndShareTest, ACancelledPickerAnnouncesTheShareEndedAndUnticksTheBox)
