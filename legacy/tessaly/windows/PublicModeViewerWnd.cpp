@@ -31,8 +31,6 @@ struct PublicModeViewerWndTable
 {
     using W = PublicModeViewerWnd;
     static constexpr DispatchEntry<W> rows[] = {
-        {WM_USER_LIVE_PLAY_BEGIN, Handling::Swallow, nullptr, Record::None},
-        {WM_USER_LIVE_PLAY_END, Handling::Swallow, nullptr, Record::None},
         {WM_USER_LIVE_PLAY_DISCONNECT, Handling::Handle, &W::onPlayDisconnected, Record::None},
         {2032, Handling::Handle, &W::onSpeakerChosen, Record::None},
         {2036, Handling::Handle, &W::onEmotionSelected, Record::None},
@@ -375,6 +373,7 @@ void PublicModeViewerWnd::switchSpeaker(bool on)
 
 void PublicModeViewerWnd::onPlayerVolume(WPARAM wParam, LPARAM lParam)
 {
+    // The slider posts 0 to 100; any other value is no volume and leaves the player's as it is.
     if (wParam != 1 || lParam < 0 || lParam > 100)
         return;
     m_speakerVolume = std::uint32_t(lParam);

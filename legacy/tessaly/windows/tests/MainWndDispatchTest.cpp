@@ -56,6 +56,8 @@ TEST_F(MainWndDispatchTest, EachWindowTakesExactlyTheIdsOfItsRows)
         LPARAM lParam;
         bool classic, assistant, student;
     } rows[] = {
+        {1095, 0, 0, false, false, false}, // the player's begin and end are the kit's
+        {1096, 0, 0, false, false, false},
         {2024, 3, 0, true, true, true},
         {2024, 9, 0, false, false, false}, // a popup nobody knows
         {2026, 0, 0, true, true, true},    // swallowed by the viewers
