@@ -33,16 +33,13 @@ void TeacherTimerController::setHost(QWidget *host, QWidget *anchor)
     anchor_ = anchor;
 }
 
-TeacherTimerDialog *TeacherTimerController::createDialog(int index)
+TeacherTimerDialog *TeacherTimerController::createDialog()
 {
     QWidget *host = host_;
     if (!host && MainWindow::instance())
         host = MainWindow::instance()->hostWidget();
     auto *dialog = new TeacherTimerDialog(host);
-    TimerSession *session = timerSession();
-    if (index > 0)
-        dialog->setIndex(index);
-    else if (session)
+    if (TimerSession *session = timerSession())
         dialog->setIndex(session->nextTimerIndex());
     dialog->setAnchorWidget(anchor_);
     dialog->initFrame();
@@ -135,8 +132,7 @@ void TeacherTimerController::restore()
         // A timer opened meanwhile is the class's timer now: the saved one is not brought back.
         if (dialog_)
             return;
-        // A restored timer goes on under the index the class knows it by.
-        TeacherTimerDialog *dialog = createDialog(index);
+        TeacherTimerDialog *dialog = createDialog();
         dialog->showSeconds(seconds - int(elapsed));
         dialog->start();
         if (session)
@@ -144,7 +140,7 @@ void TeacherTimerController::restore()
     } else if (state == TimerDialog::Paused) {
         if (dialog_)
             return;
-        TeacherTimerDialog *dialog = createDialog(index);
+        TeacherTimerDialog *dialog = createDialog();
         dialog->showSeconds(seconds);
         dialog->pause();
         if (session)

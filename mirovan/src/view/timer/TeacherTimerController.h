@@ -40,8 +40,8 @@ private slots:
     void onPeriodicSync();
 
 private:
-    // A new dialog under that index, or the session's next one when it is 0.
-    TeacherTimerDialog *createDialog(int index = 0);
+    // A new dialog under the session's next index.
+    TeacherTimerDialog *createDialog();
 
     QPointer<TeacherTimerDialog> dialog_;
     QPointer<QWidget> host_;
