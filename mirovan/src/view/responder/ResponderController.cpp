@@ -70,6 +70,8 @@ void ResponderController::processMessage(const QString &command, const QString &
         return;
     }
     const QString userId = json.getString(QStringLiteral("userid"));
+    // Kept from forgery: only the named student's own answer counts, and the class sees the
+    // member list's name rather than one the answer claims.
     const User *user = UserManager::instance()->getUserById(userId);
     if (userId.isEmpty() || userId != senderId || !user || !user->isStudent()) {
         qWarning().noquote() << "ResponderController::processMessage: an answer for " + userId + " from " + senderId +
