@@ -39,6 +39,15 @@ ResponderView::~ResponderView()
 
 void ResponderView::initContent(QWidget *content)
 {
+    if (QFrame *bar = dragBar()) {
+        bar->setFixedHeight(50);
+        bar->setStyleSheet(QStringLiteral("QFrame{background:transparent;border:none;"
+                                          "border-bottom:1px solid rgb(237,237,237);margin-left:10px;margin-right:10px;}"));
+    }
+    if (QFrame *box = closeBox()) {
+        box->setFixedSize(20, 20);
+        box->setStyleSheet(QStringLiteral("QFrame{background:transparent;}"));
+    }
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -46,9 +55,10 @@ void ResponderView::initContent(QWidget *content)
     title_->setObjectName(QStringLiteral("responderTitle"));
     hint_ = new QLabel(text("responderinithint").arg(kDurationSeconds), content);
     hint_->setObjectName(QStringLiteral("responderHint"));
+    title_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    title_->setFixedHeight(50);
+    hint_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     for (QLabel *label : {title_, hint_}) {
-        label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        label->setFixedHeight(50);
         label->setAlignment(Qt::AlignCenter);
         label->setStyleSheet(QLatin1String(kLabelStyle));
         layout->addWidget(label);

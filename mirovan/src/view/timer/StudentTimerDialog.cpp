@@ -12,6 +12,7 @@ StudentTimerDialog::StudentTimerDialog(QWidget *parent) : TimerDialog(parent)
 {
     captionDx_ = 15;
     captionDy_ = 12;
+    closeDy_ = 0;
 }
 
 StudentTimerDialog::~StudentTimerDialog()
@@ -30,7 +31,7 @@ void StudentTimerDialog::initFrame()
 
 void StudentTimerDialog::initContent(QWidget *content)
 {
-    buildClock(content);
+    buildClock(content, 40, QStringLiteral("QFrame{background:transparent;border:none;}"));
     caption_->setFixedSize(90, 26);
     caption_->setStyleSheet(
         QStringLiteral("QLabel{background:transparent;font-family:\"PingFangSCRegular\";font-size:20px;color:#262626;}"));

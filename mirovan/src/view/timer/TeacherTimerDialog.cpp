@@ -77,7 +77,9 @@ void TeacherTimerDialog::initFrame()
 
 void TeacherTimerDialog::initContent(QWidget *content)
 {
-    buildClock(content);
+    buildClock(content, 36,
+               QStringLiteral("QFrame{background:transparent;border:none;border-bottom:1px solid rgb(237,237,237);"
+                              "margin-left:10px;margin-right:10px;}"));
     caption_->setFixedSize(66, 18);
     caption_->setStyleSheet(
         QStringLiteral("QLabel{background:transparent;font-family:\"Microsoft YaHei\";font-size:12px;color:#262626;}"));

@@ -29,8 +29,15 @@ void TimerDialog::initFrame()
 
 void TimerDialog::initContent(QWidget *) { }
 
-void TimerDialog::buildClock(QWidget *content)
+void TimerDialog::buildClock(QWidget *content, int dragBarHeight, const QString &dragBarStyle)
 {
+    dragBarHeight_ = dragBarHeight;
+    if (QFrame *bar = dragBar()) {
+        bar->setFixedHeight(dragBarHeight);
+        bar->setStyleSheet(dragBarStyle);
+    }
+    if (QFrame *box = closeBox())
+        box->setFixedSize(18, 18);
     caption_ = new QLabel(UISettings::instance()->getString(QStringLiteral("timerCaption")), this);
     caption_->setObjectName(QStringLiteral("timerCaption"));
     caption_->setAlignment(Qt::AlignCenter);
@@ -185,9 +192,9 @@ void TimerDialog::slot_play(QMediaPlayer::MediaStatus status)
 void TimerDialog::resizeEvent(QResizeEvent *event)
 {
     BaseDragFrame::resizeEvent(event);
-    // Not "holder": clang's QStringLiteral declares that name inside the initialiser.
-    if (QWidget *closeHolder = findChild<QWidget *>(QStringLiteral("closeButtonHolder"), Qt::FindDirectChildrenOnly))
-        closeHolder->move(width() - closeHolder->width() - 14, (36 - closeHolder->height()) / 2 + captionDy_);
+    if (QFrame *box = closeBox())
+        box->move(width() - box->width() - 14, (dragBarHeight_ - box->height()) / 2 + closeDy_);
     if (caption_)
-        caption_->move((width() - caption_->width()) / 2 + captionDx_, (36 - caption_->height()) / 2 + captionDy_);
+        caption_->move((width() - caption_->width()) / 2 + captionDx_,
+                       (dragBarHeight_ - caption_->height()) / 2 + captionDy_);
 }

@@ -55,8 +55,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void setDigitsColor(int r, int g, int b, int a);
     void setArrowsVisible(bool visible);
-    // Builds the caption, the colon and the four digits (arrows shown, opening at 05:00).
-    void buildClock(QWidget *content);
+    // Builds the caption, the colon and the four digits (arrows shown, opening at 05:00), and
+    // gives the drag bar its height and look and the close box its 18 x 18.
+    void buildClock(QWidget *content, int dragBarHeight, const QString &dragBarStyle);
     QHBoxLayout *digitRow() const { return digitRow_; }
 
     QLabel *caption_ = nullptr;
@@ -68,6 +69,8 @@ protected:
     QPushButton *restartButton_ = nullptr;
     int captionDx_ = 0;
     int captionDy_ = 4;
+    int closeDy_ = 4;
+    int dragBarHeight_ = 36;
 
 private:
     QTimer *tick_ = nullptr;

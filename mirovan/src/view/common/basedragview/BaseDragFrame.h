@@ -33,6 +33,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
+    // Built by initFrame; subclasses restyle them in initContent.
+    QFrame *dragBar() const { return dragStrip_; }
+    QFrame *closeBox() const { return closeHolder_; }
+
     // Set by subclasses before initFrame.
     QFrame *contentFrame_ = nullptr;
     QWidget *anchorWidget_ = nullptr; // not owned
