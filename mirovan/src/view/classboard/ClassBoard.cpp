@@ -165,6 +165,7 @@ void ClassBoard::setup()
 
     createContentFrame();
     webTools_ = new ClassWebTools(this, contentWidget());
+    webTools_->setToolAnchor(sliderFrame());
     onlineTest_->connectSession(DefaultImSession::instance());
     const int mode = classMode();
     ClassBoardContentLayoutPolicy *policy = nullptr;

@@ -155,21 +155,23 @@ void ClassWebTools::openSignIn()
 {
     if (!toolpage::isTeacher() || !m_board)
         return;
+    // One roll-call window at a time: a second would run a second roll call with a key of its own.
     if (m_signIn) {
         m_signIn->raise();
         return;
     }
+    QWidget *anchor = m_toolAnchor ? m_toolAnchor.data() : m_content.data();
     m_signIn = new SignInView(m_board);
     m_signIn->init(394, 269);
-    m_signIn->setAnchorWidget(m_content);
+    m_signIn->setAnchorWidget(anchor);
     m_signIn->openUrl(m_signIn->pageUrl(ClientContext::instance()->getLanguage()));
     m_signIn->show();
     m_signIn->raise();
     m_signIn->setFixedSize(395, 270);
-    if (m_content) {
-        const QPoint origin = m_content->mapToGlobal(QPoint(0, 0));
-        m_signIn->move(origin.x() + (m_content->width() - m_signIn->width()) / 2,
-                       origin.y() + (m_content->height() - m_signIn->height()) / 2);
+    if (anchor) {
+        const QPoint origin = anchor->mapToGlobal(QPoint(0, 0));
+        m_signIn->move(origin.x() + (anchor->width() - m_signIn->width()) / 2,
+                       origin.y() + (anchor->height() - m_signIn->height()) / 2);
     }
 }
 

@@ -28,6 +28,10 @@ public:
     explicit ClassWebTools(QWidget *board, QWidget *content = nullptr);
     ~ClassWebTools() override;
 
+    // The board's tool anchor (the widget it also places the timer on): the sign-in window is
+    // centred on it and kept inside it; the content widget while none is set.
+    void setToolAnchor(QWidget *anchor) { m_toolAnchor = anchor; }
+
     // Unregisters the tool sessions and closes the tools; the board calls it when leaving.
     void leave();
     // Class reset and end: the dice close everywhere.
@@ -77,6 +81,7 @@ private:
 
     QPointer<QWidget> m_board;
     QPointer<QWidget> m_content;
+    QPointer<QWidget> m_toolAnchor;
     QPointer<DiceDialogManager> m_dice;
     QPointer<SignInView> m_signIn;
     QPointer<RandomRollCallView> m_rollCall;

@@ -98,10 +98,16 @@ TEST_F(ClassWebToolsTest, TheSignInOpensAtItsSize)
     joinClass("teacher", "t1");
     context()->setConfigValue("largeClassSignIn", pages->url("/tools/signin.html"));
     auto *tools = new ClassWebTools(board.get());
+    // The board's tool anchor (its slide area), not its whole content, places the window.
+    auto *slide = new QWidget(board.get());
+    slide->setGeometry(50, 40, 601, 401);
+    slide->show();
+    tools->setToolAnchor(slide);
     emit NotificationCenter::instance()->signal_LargeClassSignIn();
     QPointer<SignInView> view = tools->signInView();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->size(), QSize(395, 270));
+    EXPECT_EQ(view->pos(), slide->mapToGlobal(QPoint(0, 0)) + QPoint(103, 65));
     EXPECT_TRUE(view->url().contains("/tools/signin.html?lang=zh&duration=10&from=new"));
     emit NotificationCenter::instance()->signal_CloseLargeClassSignInView();
     ASSERT_TRUE(gone(view));
