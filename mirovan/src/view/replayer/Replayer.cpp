@@ -650,6 +650,7 @@ void Replayer::updateMaskGeometry()
     if (!maskFrame_)
         return;
     maskFrame_->setGeometry(QRect(mapToGlobal(QPoint(0, 0)), size()));
+    // Kept the mask's size, not only sized at creation: a resized replay would be partly unmarked.
     if (watermarkFrame_)
         watermarkFrame_->resize(maskFrame_->size());
 }
@@ -665,14 +666,12 @@ void Replayer::updateWatermark()
     QString watermark;
     int seconds = 0;
     context->getWatermarkInfo(watermark, seconds);
-    if (watermark.isEmpty())
-        return;
-    if (!watermarkFrame_) {
+    if (!watermarkFrame_ && !watermark.isEmpty()) {
         watermarkFrame_ = new WatermarkFrame(maskFrame_);
         watermarkFrame_->resize(maskFrame_->size());
-        watermarkFrame_->show();
     }
-    watermarkFrame_->setWatermark(watermark, seconds);
+    if (watermarkFrame_)
+        watermarkFrame_->setWatermark(watermark, seconds);
 }
 
 void Replayer::reportAction(const QString &action)
