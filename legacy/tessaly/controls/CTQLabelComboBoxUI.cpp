@@ -68,6 +68,11 @@ void CTQLabelComboBoxUI::DoPaint(HDC hDC, const RECT &rcPaint)
 {
     // The kit's combo paints its selected text itself; this one paints through PaintText.
     CControlUI::DoPaint(hDC, rcPaint);
+}
+
+void CTQLabelComboBoxUI::PaintStatusImage(HDC hDC)
+{
+    // The face picture lies under the text, as on the kit's combo.
     if (!m_sNormalImage.IsEmpty())
         DrawImage(hDC, m_sNormalImage);
 }

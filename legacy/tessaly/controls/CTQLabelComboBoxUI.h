@@ -14,6 +14,7 @@ public:
     LPVOID GetInterface(LPCTSTR name) override;
     void SetAttribute(LPCTSTR name, LPCTSTR value) override;
     void DoPaint(HDC hDC, const RECT &rcPaint) override;
+    void PaintStatusImage(HDC hDC) override;
     void PaintText(HDC hDC) override;
 
     UINT textStyle() const { return m_uTextStyle; }

@@ -47,6 +47,33 @@ TEST(LabelCombo, TheLabelShowsUntilAnEntryIsSelectedAndAgainAfterMinusOne)
     duitest::settle();
 }
 
+// The combo's face picture (here an opaque blue part of the skin's button strip) lies under the
+// label, not over it.
+TEST(LabelCombo, TheLabelShowsOverTheFacePicture)
+{
+    const CDuiString resources = CPaintManagerUI::GetResourcePath();
+    CPaintManagerUI::SetResourcePath(QStringLiteral(QOR_SOURCE_DIR "/legacy/tessaly/skin").toStdWString().c_str());
+    SkinWindow wnd{QString::fromUtf8(R"(<Window size="300,100"><VerticalLayout bkcolor="#FFFFFFFF">
+  <TQLabelComboBox name="mic" height="30" width="200" text="Choose a microphone" textcolor="#FFFF0000" align="left"
+                   normalimage="file='Button.png' source='185,2,220,18'"/>
+  <Control/>
+</VerticalLayout></Window>)")};
+    ASSERT_NE(wnd.open(), 0u);
+    const RECT r = wnd.find<CTQLabelComboBoxUI>("mic")->GetPos();
+    const QImage shot = duitest::grab(wnd);
+    int blue = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            const QColor c(shot.pixel(x, y));
+            blue += c.blue() > 200 && c.red() < 120;
+        }
+    EXPECT_GT(blue, 1000); // the picture is drawn
+    EXPECT_GT(redPixels(shot, r), 20);
+    ::DestroyWindow(wnd);
+    duitest::settle();
+    CPaintManagerUI::SetResourcePath(resources);
+}
+
 // Without "textcolor" (0) the label is drawn as text colour 0 is everywhere in the kit's text
 // drawing of the legacy skins: black, not transparent.
 TEST(LabelCombo, ALabelWithoutATextColourShowsInBlack)
