@@ -160,6 +160,31 @@ void CTQTipShapeComboUI::SetAttribute(LPCTSTR pName, LPCTSTR pValue)
     }
 }
 
+bool CTQTipShapeComboUI::Add(CControlUI *control)
+{
+    if (!CTQDropListUI::Add(control))
+        return false;
+    takeSelected(control);
+    return true;
+}
+
+bool CTQTipShapeComboUI::AddAt(CControlUI *control, int index)
+{
+    if (!CTQDropListUI::AddAt(control, index))
+        return false;
+    takeSelected(control);
+    return true;
+}
+
+void CTQTipShapeComboUI::takeSelected(CControlUI *control)
+{
+    // The skin builder sets an entry's attributes before the entry joins its picker, so a
+    // "selected" entry could not select itself there: the picker takes it as it arrives.
+    auto *entry = static_cast<CTQShapeElementUI *>(asEntry(control));
+    if (entry && entry->isSelected())
+        selectItem(entry->index());
+}
+
 bool CTQTipShapeComboUI::selectItem(int index)
 {
     if (index == m_iCurSel)

@@ -41,6 +41,9 @@ public:
     void PaintBkImage(HDC hDC) override;
     void PaintBorder(HDC hDC) override;
 
+    bool Add(DuiLib::CControlUI *control) override;
+    bool AddAt(DuiLib::CControlUI *control, int index) override;
+
     bool selectItem(int index);
     DWORD selectedItemColor() const { return m_dwItemSelBkColor; }
     DWORD hotItemColor() const { return m_dwItemHotBkColor; }
@@ -51,6 +54,8 @@ protected:
 
 private:
     CTQShapeElementUI *entryAt(int index) const;
+    // An entry that comes selected becomes the selection.
+    void takeSelected(DuiLib::CControlUI *control);
 
     DWORD m_dwItemBkColor = 0;
     DWORD m_dwItemSelBkColor = 0xFFC1E3FF;

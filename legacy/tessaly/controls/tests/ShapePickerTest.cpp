@@ -208,6 +208,27 @@ TEST_F(ShapePickerTest, SelectingTheCurrentSelectionAgainIsTrueEvenWhenItIsNone)
     EXPECT_EQ(rec.summary().filter("itemselect").size(), 1);
 }
 
+// An entry the skin marks "selected" is the picker's selection once the window is built.
+TEST(ShapePickerSkin, AnEntryMarkedSelectedInTheSkinIsThePickersSelection)
+{
+    SkinWindow wnd{QString::fromUtf8(R"(<Window size="200,100"><VerticalLayout>
+  <TQTipShapeCombo name="colours" height="30" width="40">
+    <TQShapeElement height="24" shapecolor="#FFFF5522"/>
+    <TQShapeElement height="24" shapecolor="#FFFFCC33" selected="true"/>
+    <TQShapeElement height="24" shapecolor="#FF33BB44"/>
+  </TQTipShapeCombo>
+</VerticalLayout></Window>)")};
+    ASSERT_NE(wnd.open(), 0u);
+    auto *colours = wnd.find<CTQTipShapeComboUI>("colours");
+    ASSERT_NE(colours, nullptr);
+    EXPECT_EQ(colours->GetCurSel(), 1);
+    // Choosing another entry then deselects it.
+    EXPECT_TRUE(colours->selectItem(2));
+    EXPECT_FALSE(static_cast<CTQShapeElementUI *>(colours->GetItemAt(1))->isSelected());
+    ::DestroyWindow(wnd);
+    duitest::settle();
+}
+
 TEST_F(ShapePickerTest, AnEntryInsertedAtOneReportsIndexOne)
 {
     auto *entry = new CTQShapeElementUI;
