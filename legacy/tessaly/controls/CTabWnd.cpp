@@ -32,6 +32,12 @@ std::wstring w(const QString &s)
     return s.toStdWString();
 }
 
+// Both numbers set and the slide of every page there: a shorter list would be read past its end.
+bool completePages(const DocPages &pages)
+{
+    return pages.count && pages.current && !pages.paths.empty() && pages.paths.size() >= pages.count;
+}
+
 } // namespace
 
 TabData TabData::parse(const QString &userData)
@@ -137,8 +143,7 @@ void CTabWnd::InitWindow()
 
 bool CTabWnd::pageInfoValid() const
 {
-    // The slide of every page must be there: a shorter list would be read past its end.
-    return m_pages.count && m_pages.current && !m_pages.paths.empty() && m_pages.paths.size() >= m_pages.count;
+    return completePages(m_pages);
 }
 
 void CTabWnd::clearPageInfo()
@@ -350,8 +355,7 @@ bool CTabWnd::selectDocTab(const QString &kind, std::uint64_t documentId, std::u
                     surface->setStatus(0, 0);
                 CLogger::instance().logf(L"Error : what ? select a PPT, but can not query the PPT data!!!(Select),m_ullSelDocID:%I64d, m_nSelCookieID:%d",
                                          (long long)shown().documentId, int(m_cookie));
-            } else if (info.state == CDocFileManager::kUnpacked && info.pages.count && info.pages.current &&
-                       info.pages.paths.size() >= info.pages.count) {
+            } else if (info.state == CDocFileManager::kUnpacked && completePages(info.pages)) {
                 openDocPages(shown().documentId, info.pages);
             } else if (CImagePaintControlUI *surface = ppt()) {
                 surface->setStatus(info.state, info.extra);
@@ -411,8 +415,7 @@ void CTabWnd::showCurrentPageNumber()
 
 bool CTabWnd::openDocPages(std::uint64_t documentId, const DocPages &pages)
 {
-    const bool valid = pages.count && pages.current && pages.paths.size() >= pages.count;
-    if (documentId != shown().documentId || shown().type != 3 || !valid)
+    if (documentId != shown().documentId || shown().type != 3 || !completePages(pages))
         return false;
     if (pageInfoValid()) {
         m_pages.current = pages.current;
@@ -592,8 +595,7 @@ void CTabWnd::onTabSelected(CTQDocTabUI *tab)
                                          ? L"Error : what ? select a image, but can not query the PPT data!!!,m_ullSelDocID:%I64d, m_nSelCookieID:%d"
                                          : L"Error : what ? select a PPT, but can not query the PPT data!!!,m_ullSelDocID:%I64d, m_nSelCookieID:%d",
                                      (long long)shown().documentId, int(m_cookie));
-        } else if (info.state == CDocFileManager::kUnpacked && info.pages.count && info.pages.current &&
-                   info.pages.paths.size() >= info.pages.count) {
+        } else if (info.state == CDocFileManager::kUnpacked && completePages(info.pages)) {
             openDocPages(shown().documentId, info.pages);
         } else {
             // The document's progress is kept beside its state.
