@@ -312,6 +312,7 @@ bool CTabWnd::removeFirstTab(const std::function<bool(const TabData &)> &matches
         if (matches(TabData::parse(tab->GetUserData().toQString()))) {
             const bool wasSelected = tab->IsSelected();
             bar->RemoveAt(i);
+            // As after a close: the close buttons follow the count and the selection leaves the gone tab.
             updateCloseFlags();
             if (wasSelected && tabAt(0))
                 tabAt(0)->Select(true);
