@@ -408,7 +408,7 @@ void ClientContext::getWatermarkInfo(QString &text, int &seconds) const
     }
 }
 
-bool ClientContext::getVirovovuServerSettings(QString &url, QString &bucket) const
+bool ClientContext::getVirovovuServer(QString &url, QString &bucket) const
 {
     const bool newVirovovu = isNewVirovovu();
     url = getConfigValue(newVirovovu ? QStringLiteral("newVirovovuServerUrl") : QStringLiteral("virovovuServerUrl"));

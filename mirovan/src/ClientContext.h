@@ -46,7 +46,7 @@ public:
     void loadLocalTestConfig(const QString &fileName);
     QVariantList loadTestStudents(const QString &fileName);
     void getWatermarkInfo(QString &text, int &seconds) const;
-    bool getVirovovuServerSettings(QString &url, QString &bucket) const;
+    bool getVirovovuServer(QString &url, QString &bucket) const;
     bool isNewVirovovu() const;
     QString getMirroringStatus() const;
     QString getInnerInstId();

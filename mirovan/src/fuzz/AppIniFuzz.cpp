@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     int seconds = 0;
     context->getWatermarkInfo(text, seconds);
     QString url, bucket;
-    context->getVirovovuServerSettings(url, bucket);
+    context->getVirovovuServer(url, bucket);
     context->isNewVirovovu();
     context->getMirroringStatus();
     context->localizeUrl(QStringLiteral("https://example.invalid/page?x=1"));

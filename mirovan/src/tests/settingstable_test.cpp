@@ -423,11 +423,11 @@ TEST_F(SettingsTable, WhiteboardServerSelection)
 {
     ClientContext *c = start(R"({"newVirovovu":"TRUE","newVirovovuServerUrl":"new","virovovuServerUrl":"old","ossBucketName":"b"})");
     QString url, bucket;
-    EXPECT_TRUE(c->getVirovovuServerSettings(url, bucket));
+    EXPECT_TRUE(c->getVirovovuServer(url, bucket));
     EXPECT_EQ(url, "new");
     EXPECT_EQ(bucket, "b");
     c->setConfigValue("newVirovovu", "1");
-    EXPECT_FALSE(c->getVirovovuServerSettings(url, bucket));
+    EXPECT_FALSE(c->getVirovovuServer(url, bucket));
     EXPECT_EQ(url, "old");
     EXPECT_FALSE(c->isNewVirovovu());
 }

@@ -77,7 +77,7 @@ bool VirovovuRoom::initialize()
     releaseRoom();
     ClientContext *context = ClientContext::instance();
     QString address, bucket;
-    const bool newVirovovu = context && context->getVirovovuServerSettings(address, bucket);
+    const bool newVirovovu = context && context->getVirovovuServer(address, bucket);
     bool result = true;
     if (newVirovovu)
         qCritical() << "use new virovovu ";
