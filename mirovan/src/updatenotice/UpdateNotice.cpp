@@ -77,7 +77,7 @@ QStringList updaterArguments(const QString &mode, const QString &action, const Q
     }
     ClientContext *context = ClientContext::instance();
     QString language = context ? context->getLanguage() : QStringLiteral("ch");
-    if (language.compare(QLatin1String("ch"), Qt::CaseInsensitive) == 0)
+    if (language == QLatin1String("ch"))
         language = QStringLiteral("cn");
     QStringList arguments = {
         QStringLiteral("--mode=%1").arg(mode),

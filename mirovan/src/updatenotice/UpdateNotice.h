@@ -27,7 +27,7 @@ void autoCheckUpdate();
 
 // The updater's command line for `mode` ("auto" or "manual") and `action` ("checkupdate" or
 // "upgrade"): "--mode", "--action", "--guid" (this machine's device id), "--masterpid",
-// "--lang" ("ch" in any letter case as "cn") and "--masterhwnd" (the main window), with
+// "--lang" ("ch" as "cn") and "--masterhwnd" (the main window), with
 // "--innerinstid" after "--masterpid" when `innerInstitution` is given. Empty when the device id
 // cannot be built or there is no main window: the updater refuses a line without them.
 QStringList updaterArguments(const QString &mode, const QString &action, const QString *innerInstitution = nullptr);

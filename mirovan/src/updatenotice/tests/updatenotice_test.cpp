@@ -130,6 +130,7 @@ TEST_F(UpdateNotice, UpdaterBesideTheClientGetsTheSilentCheckCommandLine)
     const Case cases[] = {
         {"ch", "", "cn", ""}, // no notice read yet: nothing behind "--innerinstid="
         {"en", R"({"inner_institution_id":"42"})", "en", "42"},
+        {"CH", "", "CH", "42"}, // only the exact "ch" is renamed; an empty notice keeps the last id
     };
     int n = 0;
     for (const Case &c : cases) {
@@ -179,7 +180,7 @@ TEST_F(UpdateNotice, TheUpdaterAcceptsEveryCommandLineOfTheClient)
     ASSERT_NE(win32::hwndOf(&window), 0u);
     struct Case { const char *language, *mode, *action; bool withInstitution; } cases[] = {
         {"ch", "auto", "checkupdate", true},
-        {"CH", "manual", "checkupdate", false},
+        {"ch", "manual", "checkupdate", false},
         {"en", "manual", "upgrade", false},
         {"ch", "auto", "upgrade", false},
     };
