@@ -12,6 +12,7 @@
 void AppExitListener::onAppExit()
 {
     LogBridge::instance()->stop();
+    // The report manager's own stop is its uninit: it stops the report thread.
     ReportManager::instance()->uninit();
     qDebug() << "FUN:" << "AppExitListener::onAppExit" << " LINE:" << 19;
     StreamContextManager::instance()->uninitializeStreamContext();

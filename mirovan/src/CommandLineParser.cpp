@@ -21,7 +21,7 @@ bool isSecretItem(const QString &key)
     return secrets.contains(key, Qt::CaseInsensitive);
 }
 
-// "user" and "class" are Base64 of percent-encoded text when "encodedata" is "1".
+// "user" and "class" are percent-encoded Base64 when "encodedata" is "1".
 QString decodeItem(const QString &value, bool encoded)
 {
     return encoded ? base64DecodeText(percentDecodeText(value)) : value;

@@ -128,7 +128,7 @@ QString SingleApplication::activeClientClassId() const
     if (!query.hasQueryItem(classItem))
         return QString();
     QString classJson = query.queryItemValue(classItem);
-    // An encoded class is the JSON text itself; a plain one may use single quotes for JSON's double ones.
+    // An encoded class (the launcher's usual form) is decoded first: read as it stands its id would always be empty.
     if (query.queryItemValue(QStringLiteral("encodedata")) == QLatin1String("1"))
         classJson = base64DecodeText(percentDecodeText(classJson));
     else
