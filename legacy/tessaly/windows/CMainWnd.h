@@ -198,7 +198,7 @@ private:
     // 1075: the presenter's camera plays in the presenter window.
     // The presenter window's video menu: a manager's while his camera is on the air, never a student's.
     void showPresenterOptions(bool manager);
-    HWND ownCameraTarget() const override;
+    HWND ownCameraTarget() override;
 
 
     int m_maxSpeakers = 5;

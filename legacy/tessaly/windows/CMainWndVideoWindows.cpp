@@ -36,10 +36,10 @@ std::uint8_t *cameraRecord(std::uint8_t byte)
 
 } // namespace
 
-HWND CMainWnd::ownCameraTarget() const
+HWND CMainWnd::ownCameraTarget()
 {
     // A speaker's own camera plays in his tile.
-    const HWND tile = speakerTileTarget(m_monitor.get(), m_speakers, CGlobalContext::instance()->userId());
+    const HWND tile = bindOwnSpeakerTile(m_monitor.get(), m_speakers);
     return tile ? tile : presenterVideoTarget();
 }
 

@@ -64,7 +64,7 @@ protected:
     void applyLiveScreenShare(bool live) override;
     void applyOwnRoleChange(const RoleChangeRecord &record) override { onChangeRole(record); }
     // The presenter's and the speakers' video windows (CTeacherPublicModeMainWndVideoWindows.cpp).
-    HWND ownCameraTarget() const override;
+    HWND ownCameraTarget() override;
     void showStudentMonitor(bool show) override;
     // 1075: the camera of whoever runs the class (another teacher in state 2, the assistant in 5)
     // plays in the live video window.

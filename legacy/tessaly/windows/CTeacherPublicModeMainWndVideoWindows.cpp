@@ -24,9 +24,9 @@ namespace tessaly {
 
 using namespace livestate;
 
-HWND CTeacherPublicModeMainWnd::ownCameraTarget() const
+HWND CTeacherPublicModeMainWnd::ownCameraTarget()
 {
-    const HWND tile = speakerTileTarget(m_monitor.get(), m_speakers, CGlobalContext::instance()->userId());
+    const HWND tile = bindOwnSpeakerTile(m_monitor.get(), m_speakers);
     return tile ? tile : presenterVideoTarget();
 }
 

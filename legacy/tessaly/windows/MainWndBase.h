@@ -887,6 +887,8 @@ protected:
     void applyMonitorShown(SpeakerMonitor *monitor, const MainWndSpeakers &speakers, bool show,
                            std::uint32_t keepPlaying);
     HWND speakerTileTarget(const SpeakerMonitor *monitor, const MainWndSpeakers &speakers, std::uint32_t userId) const;
+    // The own tile's target with its live window bound to the own user, 0 while off the stage.
+    HWND bindOwnSpeakerTile(SpeakerMonitor *monitor, const MainWndSpeakers &speakers);
     // 2029 (wParam the choice, lParam the user): a speak choice of a live video window's menu or
     // the speak chooser becomes the user's new role; video without a camera falls back to role 1.
     void onSpeakChoice(WPARAM wParam, LPARAM lParam);
@@ -898,7 +900,7 @@ protected:
     void hideFloatVideo();
     void floatVideoClosed(SpeakerMonitor *monitor, const MainWndSpeakers &speakers, std::uint32_t userId);
     // Where the own camera preview goes; the presenter's video area unless a window says otherwise.
-    virtual HWND ownCameraTarget() const { return presenterVideoTarget(); }
+    virtual HWND ownCameraTarget() { return presenterVideoTarget(); }
 
     std::unique_ptr<CProtocolMgr> m_protocol;
     std::uint16_t m_flags;

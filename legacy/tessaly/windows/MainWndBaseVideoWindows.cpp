@@ -422,6 +422,20 @@ HWND MainWndBase::speakerTileTarget(const SpeakerMonitor *monitor, const MainWnd
     return index < 0 ? HWND(0) : monitor->videoTarget(std::size_t(index));
 }
 
+HWND MainWndBase::bindOwnSpeakerTile(SpeakerMonitor *monitor, const MainWndSpeakers &speakers)
+{
+    const UserInfo &self = CGlobalContext::instance()->userInfo();
+    std::lock_guard<std::recursive_mutex> guard(speakers.lock());
+    const int index = monitor && speakers.contains(self.userId) ? monitor->indexOf(self.userId) : -1;
+    if (index < 0)
+        return 0;
+    // The own record as it is now: a camera started for a new role binds the tile with that role.
+    if (CMonitorContainerWnd *window = monitor->window())
+        if (CLiveAVWnd *live = window->windowAt(index))
+            live->SetSpeaker(self, true);
+    return monitor->videoTarget(std::size_t(index));
+}
+
 void MainWndBase::presenterVideoIn(const wchar_t *place)
 {
     CLiveAVWnd *live = presenterWindow();
