@@ -128,6 +128,10 @@ void CMainWnd::onListedUserCame(const PresenceRecord &record, const UserInfo &li
 
 LRESULT CMainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled)
 {
+    if (isUnknownKind(uMsg, wParam)) {
+        bHandled = FALSE;
+        return 0;
+    }
     bHandled = dispatch(*this, CMainWndTable::rows, uMsg, wParam, lParam);
     return 0;
 }

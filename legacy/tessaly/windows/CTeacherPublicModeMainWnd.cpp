@@ -310,12 +310,7 @@ LRESULT CTeacherPublicModeMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARA
 
 LRESULT CTeacherPublicModeMainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled)
 {
-    // A notice, failure or toggle of a kind the window does not know is left to the kit.
-    // (Without a language table every notice is logged first.)
-    const bool unknownKind = (uMsg == 2037 && !isNotice(wParam) && !CGlobalContext::instance()->languageTable().isEmpty())
-                             || (uMsg == 2033 && (wParam < 1 || wParam > 4))
-                             || (uMsg == 2024 && wParam != 3 && wParam != 4 && wParam != 5);
-    if (unknownKind) {
+    if (isUnknownKind(uMsg, wParam)) {
         bHandled = FALSE;
         return 0;
     }

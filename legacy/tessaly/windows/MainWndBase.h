@@ -389,6 +389,9 @@ protected:
     void onNotice(WPARAM number, LPARAM);
     // Whether 2037 knows the notice number.
     static bool isNotice(WPARAM number);
+    // A notice (2037), failure (2033) or toggle (2024) of a kind the classic and teacher windows
+    // do not know: left to the kit. Without a language table every notice is taken, to be logged.
+    static bool isUnknownKind(UINT id, WPARAM kind);
     void onFailureReport(WPARAM kind, LPARAM lParam);
     // The box text of a document whose download failed (text 124 and its name).
     CString downloadFailureText(const DocFileInfo &info) const;

@@ -127,4 +127,10 @@ bool MainWndBase::isNotice(WPARAM number)
     return false;
 }
 
+bool MainWndBase::isUnknownKind(UINT id, WPARAM kind)
+{
+    return (id == 2037 && !isNotice(kind) && !CGlobalContext::instance()->languageTable().isEmpty())
+           || (id == 2033 && (kind < 1 || kind > 4)) || (id == 2024 && kind != 3 && kind != 4 && kind != 5);
+}
+
 } // namespace tessaly

@@ -65,11 +65,13 @@ TEST_F(MainWndDispatchTest, EachWindowTakesExactlyTheIdsOfItsRows)
         {2029, 10, 4242, true, true, true},
         {2030, 9, 0, true, true, true},
         {2031, 0, 0, true, true, true},
+        {2033, 5, 0, false, true, true}, // a failure the classic window does not know
         {2034, 7, 0, true, true, true},
         {2035, 3, 0, true, false, false},
         {2035, 9, 0, false, false, false},
         {2037, 9, 0, true, true, true},
         {2037, 5, 0, true, false, false}, // outside the viewers' notices
+        {2037, 15, 0, false, false, false}, // no notice of any window
         {2048, 0, 0, true, false, false},
         {2057, 0, 0, true, false, false},
         {2065, 0, 4242, true, true, true},
