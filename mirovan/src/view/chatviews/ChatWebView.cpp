@@ -8,6 +8,7 @@
 #include "adapter/webadapter/webkit/WebKitSettings.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
+#include "model/serialization/serializationCenter.h"
 #include "report/ReportFunctions.h"
 #include "utils/utility/Utility.h"
 #include "utils/viewutility/ViewUtility.h"
@@ -186,7 +187,7 @@ void ChatWebView::switchToHttps()
 {
     reportKeyTip(QStringLiteral("common"), QStringLiteral("16"), QStringLiteral("chat use https page"));
     QUrl url(m_pageUrl, QUrl::TolerantMode);
-    // Only the scheme changes; "http" elsewhere in the address (a host, a query) stays.
+    // Only the scheme changes: replacing every "http" would corrupt a host, path or query holding it.
     if (url.scheme() == QLatin1String("http"))
         url.setScheme(QStringLiteral("https"));
     const QString secure = url.toString();
@@ -230,8 +231,7 @@ void ChatWebView::pageLoadFinished(bool ok)
                                         : QString();
     if (!newUrl.isEmpty()) {
         const QString oldUrl = m_pageUrl;
-        // Where the address-switch report goes once reporting has it.
-        qInfo().noquote() << "chat:url switch from" << oldUrl << "to" << newUrl;
+        reportUrlSwitch(oldUrl, newUrl);
         qWarning().noquote() << "ChatWebView::pageLoadFinished: Bad Gateway Error" + QStringLiteral(", pageUrlStr = ") +
                                     oldUrl + QStringLiteral(", pageUrlNew = ") + newUrl;
         QTimer::singleShot(1, this, [this, newUrl] {
@@ -324,8 +324,8 @@ void ChatWebView::saveExperienceLessonChatLog()
                 "function getHtml(){var htm='';var obj = document.getElementsByClassName('right_total');if(obj!=null)"
                 "{for(var i=0; i<obj.length;i++){htm+=obj[i].outerHTML}} return htm;};getHtml();"))
             .toString();
-    // The local store keeps no experience-lesson chat log: the page's own items go nowhere yet.
-    qDebug().noquote() << "chat:saveExperienceLessonChatLog:" << entry->getClassUniqueId() << html.size();
+    serializationCenter::instance()->saveExperienceLessonChatLog(entry->getId(), context->getCurrentUser()->getId(),
+                                                                 entry->getCategory(), html);
 }
 
 void ChatWebView::updateImageDisplay()

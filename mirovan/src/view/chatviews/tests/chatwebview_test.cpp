@@ -12,6 +12,8 @@
 #include "SignallingServer.h"
 #include "TestCertificate.h"
 
+#include <algorithm>
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -139,17 +141,25 @@ TEST_F(ChatWebViewTest, BadGatewaySwitchesToTheAlternativeHostOnce)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.startHost.toStdString());
         pages.setBadGatewayHost(c.failingHost);
+        reports.clear();
         qortest::LogCapture log;
         ChatWebView view;
         view.initPage(pages.url(c.startHost, QStringLiteral("index.html?pcnewarch=1")));
         ASSERT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("chat:pageLoadFinished ok")); }, 30000));
         if (c.finalHost != c.startHost) {
             EXPECT_TRUE(log.contains(QStringLiteral("ChatWebView::pageLoadFinished: Bad Gateway Error")));
+            EXPECT_TRUE(std::any_of(reports.cbegin(), reports.cend(), [&](const QVariantMap &fields) {
+                return fields.value(QStringLiteral("from_url")) == c.startHost &&
+                       fields.value(QStringLiteral("to_url")) == c.finalHost;
+            }));
             EXPECT_EQ(QUrl(view.pageUrl()).host(), c.finalHost);
             EXPECT_EQ(QUrl(view.pageUrl()).port(), pages.port());
             EXPECT_EQ(QUrl(view.pageUrl()).query(), QStringLiteral("pcnewarch=1"));
         } else {
             EXPECT_FALSE(log.contains(QStringLiteral("Bad Gateway Error")));
+            EXPECT_FALSE(std::any_of(reports.cbegin(), reports.cend(), [](const QVariantMap &fields) {
+                return fields.contains(QStringLiteral("to_url"));
+            }));
             EXPECT_EQ(QUrl(view.pageUrl()).host(), c.startHost);
         }
         view.reset();
