@@ -205,11 +205,12 @@ void MyChatEdit::sendMsgOneByOne()
                                   image.stringProperty(kLocalPath), this);
                 }
             } else if (format.isCharFormat()) {
-                const QString piece = escapeScriptText(fragment.text());
+                // The chat view escapes an experience lesson's text itself; escaping it here too
+                // would show the escapes.
                 if (experience)
-                    emit confirmSendInExperienceLesson(piece);
+                    emit confirmSendInExperienceLesson(fragment.text());
                 else
-                    emit confirmSend(piece, true);
+                    emit confirmSend(escapeScriptText(fragment.text()), true);
             } else {
                 qDebug().noquote() << "unknow textblack type";
             }

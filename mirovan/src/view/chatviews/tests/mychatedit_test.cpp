@@ -6,6 +6,7 @@
 #include "adapter/imsession/NotificationCenter.h"
 #include "model/User.h"
 #include "view/chatviews/ChatInputFrame.h"
+#include "view/chatviews/ChatWebView.h"
 #include "view/chatviews/MyChatEdit.h"
 
 #include <QApplication>
@@ -212,6 +213,28 @@ TEST_F(ChatEditTest, LoggedOutSendsAreRefusedAndTheTextStays)
             ASSERT_EQ(sent.count(), 1);
             EXPECT_EQ(sent.at(0), (QList<QVariant>{QString(), false}));
         }
+    }
+}
+
+TEST_F(ChatEditTest, AnExperienceLessonShowsTheTypedTextAsItIs)
+{
+    enter(QStringLiteral("1vsN"), QStringLiteral("student"), 2);
+    const QString typed = QStringLiteral("it's \"ok\" \\o/");
+    for (const bool loggedIn : {true, false}) {
+        SCOPED_TRACE(loggedIn);
+        // As the chat frame wires them.
+        ChatWebView view;
+        view.setHtml(chattest::recordingPage(), QUrl(QStringLiteral("http://127.0.0.1/")));
+        MyChatEdit edit;
+        QObject::connect(&edit, &MyChatEdit::confirmSendInExperienceLesson, &view, &ChatWebView::appendText);
+        edit.show();
+        edit.setUnspeakState(false);
+        if (loggedIn)
+            edit.onChatLogInSuccess();
+        QTest::keyClicks(&edit, typed);
+        QTest::keyClick(&edit, Qt::Key_Return);
+        EXPECT_EQ(chattest::pageCalls(view).filter(QStringLiteral("CHATDIS.")),
+                  QStringList{QStringLiteral("CHATDIS.addSendMsgDisplayItemWhenSend(") + typed + QLatin1Char(')')});
     }
 }
 
