@@ -1,6 +1,7 @@
 #include "view/memberlist/MemberListWebView.h"
 
 #include "ClientContext.h"
+#include "controller/classcontroller/ClassController.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "adapter/webadapter/MemberListWebAdapter.h"
 #include "adapter/webadapter/WebOrigin.h"
@@ -13,6 +14,7 @@
 #include "model/UserManager.h"
 #include "model/UserState.h"
 #include "plugins/LargeClassStudentInfo.h"
+#include "report/ReportFunctions.h"
 #include "utils/utility/Utility.h"
 #include "view/memberlist/MemberListMaskView.h"
 
@@ -20,7 +22,6 @@
 #include <QNetworkReply>
 #include <QTimer>
 #include <QUrl>
-#include <QUrlQuery>
 #include <QVBoxLayout>
 
 namespace {
@@ -36,7 +37,7 @@ bool webDebug()
     return setting(QStringLiteral("enableWebDebug")) == QLatin1String("true");
 }
 
-// A limit as a decimal setting; absent, not a number or 0: no limit.
+// A limit as a decimal setting; absent or not a number: 0.
 int limitOf(const QString &key)
 {
     bool ok = false;
@@ -135,16 +136,9 @@ void MemberListWebView::loadPage(const QString &url)
     if (!m_webView)
         return;
     m_unloaded = false;
-    // The marker goes in once, after "?" or "&" as the address needs.
-    QUrl address(url, QUrl::TolerantMode);
-    QUrlQuery query(address);
-    if (query.queryItemValue(QStringLiteral("pcnewarch")) != QLatin1String("1")) {
-        query.removeAllQueryItems(QStringLiteral("pcnewarch"));
-        query.addQueryItem(QStringLiteral("pcnewarch"), QStringLiteral("1"));
-        address.setQuery(query);
-    }
-    m_pageUrl = address.toString();
+    m_pageUrl = QStringLiteral("%1&pcnewarch=%2").arg(url, QString::number(1));
     m_badGateway = false;
+    const QUrl address(m_pageUrl, QUrl::TolerantMode);
     if (m_webAdapter)
         m_webAdapter->setHostLoadedUrl(address);
     m_webView->load(address);
@@ -177,8 +171,7 @@ void MemberListWebView::loadFinished(bool ok)
                                         : QString();
     if (!newUrl.isEmpty()) {
         QTimer::singleShot(1, this, [this, newUrl] { loadPage(newUrl); });
-        // Where the address-switch report goes once reporting has it.
-        qInfo().noquote() << "MemberListWebView:url switch from" << m_pageUrl << "to" << newUrl;
+        reportUrlSwitch(m_pageUrl, newUrl);
         qWarning().noquote() << "MemberListWebView::pageLoadFinished: Bad Gateway Error" +
                                     QStringLiteral(", pageUrlStr = ") + m_pageUrl + QStringLiteral(", pageUrlNew = ") +
                                     newUrl;
@@ -266,7 +259,8 @@ void MemberListWebView::onReadyToRefresh()
         slotMLWClassstatusChanged(ClientContext::instance()->getCurrentClass());
         if (m_allMuted)
             slotUnspeakOpResult(QStringLiteral("0"), QStringLiteral("enable"), 1);
-        if (m_streamTalkEnabled && m_webAdapter)
+        ClassController *controller = ClientContext::instance()->getClassController();
+        if (controller && controller->isStreamTalkEnabled() && m_webAdapter)
             m_webAdapter->notifyStreamTalk(true);
         sendMemberData2JS();
     });
@@ -415,9 +409,7 @@ void MemberListWebView::applyLimits()
                            "'error':'%4'}));")
                 .arg(QStringLiteral("0"), QStringLiteral("true"), boolText(!allowed), QStringLiteral("false")));
     };
-    // A limit of 0 is no limit: an absent setting must not stop a class from talking or chatting.
-    const bool overTalk = talkLimit > 0 && online > talkLimit;
-    if (overTalk) {
+    if (online > talkLimit) {
         if (!model->isTalkBlocked()) {
             allowTalk(false);
             const QString mic = QStringLiteral("window.stuList.switchMic(JSON.stringify({'status':'%1'}));")
@@ -430,8 +422,7 @@ void MemberListWebView::applyLimits()
         allowTalk(true);
         model->setTalkBlocked(false);
     }
-    const bool overChat = chatLimit > 0 && online > chatLimit;
-    if (overChat) {
+    if (online > chatLimit) {
         if (!model->isChatBlocked()) {
             allowChat(false);
             model->setChatBlocked(true);
@@ -462,6 +453,7 @@ void MemberListWebView::sendMemberData2JS()
 void MemberListWebView::notifyMemberChanged(QString uid, QString name, QString avatar, int device, bool muted, int inOut,
                                             bool handup, int talkNum, bool canTalk)
 {
+    // Ids and avatars come from the server: escaped, so they stay inside their quotes.
     const QString script =
         QStringLiteral("window.stuList.setStudentStatusEx(JSON.stringify({'data':{'uid':'%1', 'uname':'%2', 'muted':'%3', "
                        "'avatar':'%4', 'device':%5, 'talkNum': %6, 'canTalk': %7, 'handup': %8}, 'type':'%9'}));")
@@ -507,6 +499,7 @@ void MemberListWebView::slotUnspeakOpResult(QString targetid, QString unspeak, i
     const bool toAll = targetid == QLatin1String("0");
     const bool mute = unspeak == QLatin1String("enable");
     const bool error = result != 1;
+    // The target comes from the chat server: escaped, so it stays inside its quotes.
     const QString script = QStringLiteral("window.stuList.setMsgAuthResult(JSON.stringify({'uid':'%1', 'toAll':'%2', "
                                           "'mute':'%3', 'error':'%4'}));")
                                .arg(escapeScriptText(targetid), boolText(toAll), boolText(mute), boolText(error));
@@ -558,7 +551,6 @@ void MemberListWebView::onUserStreamAuthorizationAccept(QString userId, StreamTy
 void MemberListWebView::onEnableStreamTalk(bool enabled)
 {
     qInfo().noquote() << "MemberListWebView::onEnableStreamTalk:" << enabled;
-    m_streamTalkEnabled = enabled;
     if (!enabled) {
         students()->setHandup(QString(), false);
         m_onStageUserId.clear();

@@ -99,6 +99,4 @@ private:
     bool m_unloaded = false;
     QString m_unspeakList;
     QTimer *m_readyTimer = nullptr;
-    // Talking on stage, as the stream-talk switch last said.
-    bool m_streamTalkEnabled = false;
 };

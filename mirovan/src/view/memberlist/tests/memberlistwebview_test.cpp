@@ -4,6 +4,7 @@
 #include "view/chatviews/tests/ChatTestSupport.h"
 
 #include "adapter/webadapter/MemberListWebAdapter.h"
+#include "controller/classcontroller/ClassController.h"
 #include "plugins/LargeClassStudentInfo.h"
 #include "utils/utility/Utility.h"
 #include "view/memberlist/MemberListMaskView.h"
@@ -17,6 +18,8 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -196,9 +199,10 @@ TEST_F(MemberListTest, ArrivalsDeparturesAndMuteResults)
     EXPECT_TRUE(argsOf(QStringLiteral("setMsgAuthResult")).endsWith(QStringLiteral("{\"uid\":\"s2\",\"toAll\":\"false\",\"mute\":\"true\",\"error\":\"true\"}")));
 }
 
-TEST_F(MemberListTest, LargeClassLimitsApplyOnlyWhenSet)
+TEST_F(MemberListTest, LargeClassLimitsStopAndAllowTalkAndChat)
 {
     open();
+    // Three members and this client: 4 online.
     const QVector<OnlineMemberItem> three{member("s1"), member("s2"), member("s3")};
     const struct
     {
@@ -206,16 +210,19 @@ TEST_F(MemberListTest, LargeClassLimitsApplyOnlyWhenSet)
         QString chatLimit;
         QStringList calls;
     } cases[] = {
-        {"", "", {}},
-        {"0", "abc", {}},
+        {"", "", {"setIsAllowTalk", "switchMic", "setIsAllowChat"}}, // neither configured: both stop
+        {"0", "abc", {"setIsAllowTalk", "switchMic", "setIsAllowChat"}},
         {"10", "2", {"setIsAllowChat"}},
         {"3", "10", {"setIsAllowTalk", "switchMic"}},
+        {"4", "4", {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE((c.talkLimit + "/" + c.chatLimit).toStdString());
         context()->setConfigValue(QStringLiteral("large_stop_connect_student"), c.talkLimit);
         context()->setConfigValue(QStringLiteral("large_stop_talk_student"), c.chatLimit);
-        list->onRecvOnlineMembersList({}, QStringLiteral("[]"));
+        LargeClassStudentInfo::instance()->clear();
+        LargeClassStudentInfo::instance()->setTalkBlocked(false);
+        LargeClassStudentInfo::instance()->setChatBlocked(false);
         js(QStringLiteral("calls.length=0"));
         list->onRecvOnlineMembersList(three, QStringLiteral("[]"));
         QStringList limits = functions();
@@ -224,13 +231,13 @@ TEST_F(MemberListTest, LargeClassLimitsApplyOnlyWhenSet)
     }
     EXPECT_EQ(argsOf(QStringLiteral("setIsAllowTalk")), QStringLiteral("{\"status\":\"false\"}"));
     EXPECT_TRUE(LargeClassStudentInfo::instance()->isTalkBlocked());
-    // Back under the limits (the chat limit was lifted with the last list): talking is allowed again.
-    context()->setConfigValue(QStringLiteral("large_stop_connect_student"), QString());
+    EXPECT_FALSE(LargeClassStudentInfo::instance()->isChatBlocked());
+    // Back under the talk limit with one member (2 online): talking is allowed again, once.
     js(QStringLiteral("calls.length=0"));
     list->onRecvOnlineMembersList({member("s1")}, QStringLiteral("[]"));
     EXPECT_EQ(argsOf(QStringLiteral("setIsAllowTalk")), QStringLiteral("{\"status\":\"true\"}"));
+    EXPECT_FALSE(functions().contains(QStringLiteral("setIsAllowChat")));
     EXPECT_FALSE(LargeClassStudentInfo::instance()->isTalkBlocked());
-    EXPECT_FALSE(LargeClassStudentInfo::instance()->isChatBlocked());
 }
 
 TEST_F(MemberListTest, TheMaskCoversTheListUntilTheChatLogsIn)
@@ -251,7 +258,7 @@ TEST_F(MemberListTest, TheMaskCoversTheListUntilTheChatLogsIn)
     EXPECT_FALSE(list->maskView()->isVisible());
 }
 
-TEST_F(MemberListTest, ThePageAddressCarriesTheMarkerOnce)
+TEST_F(MemberListTest, ThePageAddressIsAlwaysFollowedByTheMarker)
 {
     open();
     const struct
@@ -259,15 +266,64 @@ TEST_F(MemberListTest, ThePageAddressCarriesTheMarkerOnce)
         QString given;
         QString loaded;
     } cases[] = {
-        {"http://127.0.0.1:1/m.html", "http://127.0.0.1:1/m.html?pcnewarch=1"},
         {"http://127.0.0.1:1/m.html?a=1", "http://127.0.0.1:1/m.html?a=1&pcnewarch=1"},
-        {"http://127.0.0.1:1/m.html?a=1&pcnewarch=1", "http://127.0.0.1:1/m.html?a=1&pcnewarch=1"},
+        {"http://127.0.0.1:1/m.html?a=%201&pcnewarch=1", "http://127.0.0.1:1/m.html?a=%201&pcnewarch=1&pcnewarch=1"},
     };
     for (const auto &c : cases) {
         list->loadPage(c.given);
         EXPECT_EQ(list->pageUrl(), c.loaded);
     }
     list->unload();
+}
+
+TEST_F(MemberListTest, BadGatewaySwitchesToTheAlternativeHostOnce)
+{
+    open();
+    context()->setConfigValue(QStringLiteral("memberPageHost"), QStringLiteral("127.0.0.1"));
+    context()->setConfigValue(QStringLiteral("memberPageAltHost"), QStringLiteral("localhost"));
+    const struct
+    {
+        QString startHost;
+        QString finalHost;
+        QString finalQuery;
+    } cases[] = {
+        {"127.0.0.1", "localhost", "x=1&pcnewarch=1&pcnewarch=1"},
+        {"localhost", "localhost", "x=1&pcnewarch=1"}, // already the alternative host: no switch
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.startHost.toStdString());
+        pages.setBadGatewayHost(c.startHost);
+        reports.clear();
+        qortest::LogCapture log;
+        list->loadPage(pages.url(c.startHost, QStringLiteral("memberlist.html?x=1")));
+        ASSERT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("MemberListWebView load ok")); }, 30000));
+        EXPECT_EQ(QUrl(list->pageUrl()).host(), c.finalHost);
+        EXPECT_EQ(QUrl(list->pageUrl()).query(), c.finalQuery);
+        const bool switched = c.finalHost != c.startHost;
+        EXPECT_EQ(log.contains(QStringLiteral("MemberListWebView::pageLoadFinished: Bad Gateway Error")), switched);
+        EXPECT_EQ(std::any_of(reports.cbegin(), reports.cend(),
+                              [&](const QVariantMap &fields) {
+                                  return fields.value(QStringLiteral("from_url")) == c.startHost &&
+                                         fields.value(QStringLiteral("to_url")) == c.finalHost;
+                              }),
+                  switched);
+    }
+    pages.setBadGatewayHost(QString());
+    list->unload();
+}
+
+TEST_F(MemberListTest, ARefreshTellsThePageWhatTheClassControllerKnows)
+{
+    open();
+    list->onRecvOnlineMembersList({member("s1")}, QStringLiteral("[\"0\"]"));
+    // Talking on stage was switched on before this view heard of it.
+    context()->getClassController()->setStreamTalkEnabled(true);
+    js(QStringLiteral("calls.length=0"));
+    list->webAdapter()->getUserList();
+    ASSERT_TRUE(waitUntil([&] { return functions().contains(QStringLiteral("setStudentInfoEx")); }));
+    EXPECT_EQ(functions(), (QStringList{"updateClassStatus", "setMsgAuthResult", "notifyStreamTalk", "setStudentInfoEx"}));
+    EXPECT_EQ(argsOf(QStringLiteral("notifyStreamTalk")), QStringLiteral("true"));
+    context()->getClassController()->setStreamTalkEnabled(false);
 }
 
 TEST_F(MemberListTest, AFailedLoadOffersARetryThatLoadsThePageAgain)
