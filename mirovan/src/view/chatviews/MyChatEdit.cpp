@@ -231,10 +231,6 @@ void MyChatEdit::slotTextChanged()
         QTextCursor cursor(document());
         cursor.setPosition(kMaxLength);
         cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-        QString tail = cursor.selectedText();
-        // A trailing line feed (paragraph separator here) was not counted: keep it.
-        if (toPlainText().endsWith(QLatin1Char('\n')) && !tail.isEmpty())
-            cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
         cursor.movePosition(QTextCursor::End);
         setTextCursor(cursor);

@@ -171,18 +171,22 @@ TEST_F(ChatEditTest, PastedFilesTextAndImages)
     paste(edit, image);
     EXPECT_EQ(edit.pictureCount(), 2);
 
-    // 600 pasted characters: the first 500 stay, cut in one edit with one hint.
-    edit.clear();
-    QSignalSpy changes(&edit, &QTextEdit::textChanged);
-    auto *text = new QMimeData;
+    // 600 pasted characters, with or without a line feed after them: exactly the first 500 stay,
+    // cut in one edit with one hint.
     QString long600;
     for (int i = 0; i < 600; ++i)
         long600 += QChar('a' + i % 26);
-    text->setText(long600);
-    paste(edit, text);
-    EXPECT_EQ(edit.toPlainText(), long600.left(500));
-    EXPECT_EQ(edit.hintText(), QStringLiteral("500 characters limit "));
-    EXPECT_EQ(changes.count(), 1);
+    for (const QString &pasted : {long600, long600 + QLatin1Char('\n')}) {
+        SCOPED_TRACE(pasted.size());
+        edit.clear();
+        QSignalSpy changes(&edit, &QTextEdit::textChanged);
+        auto *text = new QMimeData;
+        text->setText(pasted);
+        paste(edit, text);
+        EXPECT_EQ(edit.toPlainText(), long600.left(500));
+        EXPECT_EQ(edit.hintText(), QStringLiteral("500 characters limit "));
+        EXPECT_EQ(changes.count(), 1);
+    }
 }
 
 TEST_F(ChatEditTest, LoggedOutSendsAreRefusedAndTheTextStays)
