@@ -218,6 +218,7 @@ void ChatWebView::injectJavaScriptWindowObject()
 {
     if (!m_channel)
         return;
+    // A page the chat page navigated to elsewhere must not reach the native objects.
     if (!mayInjectInto(page()->mainFrame(), QUrl(m_pageUrl, QUrl::TolerantMode), "chat:"))
         return;
     m_channel->injectObjects();
