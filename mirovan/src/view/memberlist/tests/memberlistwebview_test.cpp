@@ -213,8 +213,8 @@ TEST_F(MemberListTest, LargeClassLimitsStopAndAllowTalkAndChat)
         {"", "", {"setIsAllowTalk", "switchMic", "setIsAllowChat"}}, // neither configured: both stop
         {"0", "abc", {"setIsAllowTalk", "switchMic", "setIsAllowChat"}},
         {"10", "2", {"setIsAllowChat"}},
-        {"3", "10", {"setIsAllowTalk", "switchMic"}},
         {"4", "4", {}},
+        {"3", "10", {"setIsAllowTalk", "switchMic"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE((c.talkLimit + "/" + c.chatLimit).toStdString());
