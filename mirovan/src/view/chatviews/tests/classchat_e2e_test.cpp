@@ -55,7 +55,7 @@ protected:
         return {"--role", role, "--id", id, "--token", "tok-" + id, "--category", "largeClass",
                 "--im-server", chat.address(), "--business", business.url(QString()),
                 "--chat-page", pages.url(QStringLiteral("127.0.0.1"), QStringLiteral("index.html?pcnewarch=1")),
-                "--member-page", role == "teacher" ? pages.url(QStringLiteral("127.0.0.1"), QStringLiteral("memberlist.html")) : QString(),
+                "--member-page", role == "teacher" ? pages.url(QStringLiteral("127.0.0.1"), QStringLiteral("memberlist.html?classtype=common")) : QString(),
                 "--folder", folder.filePath(id)};
     }
 
