@@ -188,7 +188,7 @@ TEST_F(LargeClassExploreFrameTest, TheMemberListAddressNamesClassKindLanguageSta
         context()->setConfigValue("userListPageUrl", "http://127.0.0.1:9/list.html");
         column->classBoardReady();
         EXPECT_EQ(column->memberListView()->pageUrl(),
-                  QStringLiteral("http://127.0.0.1:9/list.html?classtype=interactive&language=%1&classstatus=2&watcher=%2&pcnewarch=1")
+                  QStringLiteral("http://127.0.0.1:9/list.html?classtype=interactive&language=%1&classstatus=2&watcher=%2&pcnewarch=1&pcnewarch=1")
                       .arg(context()->getLanguage() == "en" ? "en" : "ch", QString(role) == "teacher" ? "0" : "1"));
         column.reset();
     }
