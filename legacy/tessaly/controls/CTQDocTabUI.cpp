@@ -499,7 +499,7 @@ void CTQDocTabUI::PaintBkColor(HDC hDC)
     if (!m_dwSelectedBkColor)
         m_dwSelectedBkColor = 0xFFFFFFFF; // the kit has no default selected colour: white
     const DWORD color = m_bSelected ? m_dwSelectedBkColor : (m_uState & UISTATE_HOT) ? m_dwHotBkColor : m_dwBackColor;
-    fillColor(hDC, m_rcItem, color);
+    fillAdjustedColor(hDC, this, color);
 }
 
 void CTQDocTabUI::PaintStatusImage(HDC hDC)

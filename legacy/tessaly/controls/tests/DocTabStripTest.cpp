@@ -8,7 +8,9 @@
 #include "duilib/UIManager.h"
 #include "win/Monitor.h"
 
+#include <QImage>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QEvent>
 #include <QRect>
 #include <QWidget>
@@ -112,6 +114,25 @@ TEST_F(DocTabStripTest, TabsOfAGroupSelectExclusivelyAndGrowToTheirSelectedWidth
     EXPECT_EQ(rec.summary().filter("selectchanged").join(','), "selectchanged:board");
     EXPECT_EQ(board->GetWidth(), 120);
     EXPECT_EQ(doc->GetInterface(L"Container"), nullptr);
+}
+
+TEST_F(DocTabStripTest, TabBackgroundsArePaintedAdjusted)
+{
+    const struct
+    {
+        const char *tab;
+        const wchar_t *attribute;
+    } cases[] = {{"plain", L"bkcolor"}, {"doc", L"selectedbkcolor"}};
+    const auto restore = qScopeGuard([] { CPaintManagerUI::SetHSL(false, 180, 100, 100); });
+    CPaintManagerUI::SetHSL(true, 180, 100, 50); // half the lightness
+    for (const auto &c : cases) {
+        auto *tab = wnd.find<CTQDocTabUI>(c.tab);
+        tab->SetAttribute(c.attribute, L"#FF00FF00");
+        tab->SetAttribute(L"colorhsl", L"true");
+        const RECT r = tab->GetPos();
+        const QColor shown(duitest::grab(wnd).pixel(r.left + 25, r.top + 1));
+        EXPECT_NEAR(shown.green(), 0x80, 2) << c.tab;
+    }
 }
 
 TEST_F(DocTabStripTest, PressingCloseAndReleasingOnTheNameSendsNothing)
