@@ -37,7 +37,7 @@ public:
 
 protected:
     LPCTSTR GetWindowClassName() const override { return L"__tqv3SettingWnd__"; }
-    DuiLib::CDuiString GetSkinFolder() override { return DuiLib::CDuiString(L"Skin\\"); }
+    DuiLib::CDuiString GetSkinFolder() override { return DuiLib::CDuiString(L"skin\\"); }
     DuiLib::CDuiString GetSkinFile() override { return DuiLib::CDuiString(L"SettingWnd.xml"); }
     DuiLib::CControlUI *CreateControl(LPCTSTR pstrClass) override;
     void InitWindow() override;

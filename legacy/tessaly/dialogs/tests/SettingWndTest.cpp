@@ -16,6 +16,7 @@
 #include "mfc/FileDialog.h"
 #include "win32/msg/Timers.h"
 
+#include "DialogTestSupport.h"
 #include "Win32TestSupport.h"
 
 #include <QFile>
@@ -81,6 +82,7 @@ protected:
     void SetUp() override
     {
         win32test::useTestRuntimeDir();
+        dialogtest::loadUiTexts(); // the unit labels and the folder title need the table
         SoundDeviceProvider::install(std::make_unique<NoSoundDevices>());
         CPaintManagerUI::SetResourcePath(QStringLiteral(QOR_SOURCE_DIR "/legacy/tessaly/skin").toStdWString().c_str());
         CGlobalContext *ctx = CGlobalContext::instance();
