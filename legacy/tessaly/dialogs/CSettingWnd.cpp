@@ -346,6 +346,8 @@ void CSettingWnd::Notify(TNotifyUI &msg)
             chooseFolder(m_options.signinpath, L"SigninPathEdt");
         else if (name == QLatin1String("PlayTestingVoiceBtn"))
             testSpeaker();
+        else
+            WindowImplBase::Notify(msg);
         return;
     }
     if (msg.sType == L"selectchanged") {

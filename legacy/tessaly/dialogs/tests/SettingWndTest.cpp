@@ -242,6 +242,16 @@ TEST_F(SettingWndTest, BeautyMovesArePreviewedAndPutBackOnCancel)
     EXPECT_EQ(CGlobalContext::instance()->options().skin_white, 6);
 }
 
+TEST_F(SettingWndTest, AButtonTheDialogDoesNotKnowGetsTheKitsHandling)
+{
+    open(9);
+    // An outside skin may add the kit's own frame buttons.
+    control(L"PlayTestingVoiceBtn")->SetName(L"minbtn");
+    click(L"minbtn");
+    EXPECT_TRUE(::IsIconic(dialog));
+    EXPECT_TRUE(::IsWindow(dialog));
+}
+
 TEST_F(SettingWndTest, OkTellsTheOwnerOnlyWhatChangedAndStoresTheOptions)
 {
     open(9);
