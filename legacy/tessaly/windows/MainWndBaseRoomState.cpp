@@ -113,8 +113,12 @@ void MainWndBase::changeRoomState(std::uint32_t state, std::uint32_t actFlags, b
                 setClassStateLabel(409);
             }
         }
-        showActivityFlags(std::uint16_t(actFlags), std::uint16_t(actFlags ^ context->actFlags()));
-        storeRoomState(std::uint8_t(state), std::uint16_t(actFlags));
+        // The state first: a flag box's own handler may send the room record, which must carry it.
+        const std::uint16_t changed = std::uint16_t(actFlags ^ context->actFlags());
+        if (state <= 5)
+            context->setRoomState(state);
+        showActivityFlags(std::uint16_t(actFlags), changed);
+        context->setActFlags(actFlags);
         CLogger::instance().logf(L"Infor : old room state(%d),room state(%d),camara state(%d)", int(oldState),
                                  int(state), int(m_liveState[16] >> 6));
     } else {

@@ -318,6 +318,22 @@ TEST_F(TeacherWindowRoomStateTest, TheMarqueeFollowsTheRoomsBitWithOrWithoutANew
     EXPECT_EQ(CGlobalContext::instance()->actFlags(), 0xFFF7u);
 }
 
+// The marquee box's own handler sends the room record back while the new state is applied: the
+// record must carry that state, or the room would fall back to the one it left.
+TEST_F(TeacherWindowRoomStateTest, TheRoomRecordSentWhileANewStateIsAppliedCarriesThatState)
+{
+    enter(3, 4);
+    const int before = sent(811).size();
+    roomState(5, 0xFFFF);
+    ASSERT_TRUE(waitFor([&] { return sent(811).size() > before; }));
+    const QByteArray room = QByteArray::fromHex(sent(811).last().toObject().value("payload").toString().toLatin1());
+    ASSERT_GE(room.size(), 35);
+    EXPECT_EQ(std::uint8_t(room[22]), 5);
+    EXPECT_EQ(std::uint8_t(room[33]) & 0x08, 0x08);
+    EXPECT_EQ(CGlobalContext::instance()->roomState(), 5u);
+    EXPECT_EQ(CGlobalContext::instance()->actFlags(), 0xFFFFu);
+}
+
 TEST_F(TeacherWindowRoomStateTest, TheClassOverTakesThePublishedDocumentsOffTheCdn)
 {
     enter(3, 2, QStringLiteral("&publishMode=1"));
