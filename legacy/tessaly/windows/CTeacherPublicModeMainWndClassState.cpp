@@ -143,7 +143,7 @@ void CTeacherPublicModeMainWnd::onChangeRole(const RoleChangeRecord &record)
             granted.role = 131;
             m_protocol->changeRole(&granted);
         } else if (publishing()) {
-            CString text = languageText(358, L"XXX asks to speak");
+            CString text = languageText(358, L"");
             text.Replace(L"XXX", user.screenName.IsEmpty() ? user.userName.GetString() : user.screenName.GetString());
             appendSystemMessage(text);
         }
@@ -255,7 +255,7 @@ void CTeacherPublicModeMainWnd::ownPromotion(const UserInfo &user)
         tabs->showPptToolBar(user.role);
     // The new teacher is reminded to begin the class.
     startTimer(FollowUpTimer, 100);
-    appendSystemMessage(languageText(44, L"你已成为主讲人:")
+    appendSystemMessage(languageText(44, L"")
                         + (user.screenName.IsEmpty() ? user.userName : user.screenName));
     showNotice(1);
     recordStageSound();
