@@ -294,7 +294,8 @@ void CTeacherPublicModeMainWnd::applyOwnRoleControls(int role)
         for (const wchar_t *name : {L"AssistantStateCheck", L"AssistantSpeakCheck", L"ApplySpeakCheck"})
             if (DuiLib::CControlUI *c = control(name))
                 c->SetVisible(false);
-    } else {
+    } else if (role != 5) {
+        // The assistant's boxes follow the room state instead.
         showApplySpeak(CGlobalContext::instance()->roomState(), true);
     }
     applyDocWindowRole(role);

@@ -30,7 +30,8 @@ void CTeacherPublicModeMainWnd::onFirstJoin(const JoinReply &reply)
 {
     CGlobalContext *context = CGlobalContext::instance();
     enableTeachingButtons(true, true, false);
-    applyDocWindowRole(context->userRole());
+    // The role the room granted, not the command line's: a student here gets no class controls.
+    applyOwnRoleControls(context->userRole());
     MainWndBase::onFirstJoin(reply);
     initChatFont();
     reportLoginStatistics();

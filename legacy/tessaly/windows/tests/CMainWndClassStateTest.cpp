@@ -334,6 +334,15 @@ TEST_F(TeacherWindowRoomStateTest, TheRoomRecordSentWhileANewStateIsAppliedCarri
     EXPECT_EQ(CGlobalContext::instance()->actFlags(), 0xFFFFu);
 }
 
+// The window is the teacher's, the role the room's: a student here can neither begin the class
+// nor record it.
+TEST_F(TeacherWindowRoomStateTest, AStudentEnteringTheTeachersWindowGetsNoClassControls)
+{
+    enter(1, 4);
+    EXPECT_FALSE(own(L"ClassStateCheck")->IsVisible());
+    EXPECT_FALSE(own(L"HorLayoutRecord")->IsVisible());
+}
+
 TEST_F(TeacherWindowRoomStateTest, TheClassOverTakesThePublishedDocumentsOffTheCdn)
 {
     enter(3, 2, QStringLiteral("&publishMode=1"));
