@@ -66,6 +66,7 @@ void MainWndBase::changeRoomState(std::uint32_t state, std::uint32_t actFlags, b
             showStudentMonitor(false);
             const bool onAir = (m_liveState[livestate::Flags] & livestate::ShareLive)
                                || livestate::isLive(m_liveState[livestate::CameraByte]);
+            // Share and camera both go off when both are live: a class that is over keeps neither on the air.
             stopCameraAndShare(false);
             if (!onAir && publishMode()) {
                 // Nothing of the teacher's own was live: the published document area leaves the CDN.
