@@ -72,6 +72,16 @@ LRESULT CLoginWnd::OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &b
     return WindowImplBase::OnSysCommand(uMsg, wParam, lParam, bHandled);
 }
 
+LRESULT CLoginWnd::ResponseDefaultKeyEvent(WPARAM wParam)
+{
+    // The kit's Escape would close the window alone and leave the client running with no window.
+    if (wParam == VK_ESCAPE) {
+        closeByUser();
+        return TRUE;
+    }
+    return WindowImplBase::ResponseDefaultKeyEvent(wParam);
+}
+
 void CLoginWnd::Notify(TNotifyUI &msg)
 {
     if (msg.sType == L"click" && msg.pSender && msg.pSender->GetName() == L"closebtn") {

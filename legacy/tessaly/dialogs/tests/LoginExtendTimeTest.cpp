@@ -66,6 +66,23 @@ TEST(LoginWnd, StatusLinesRestartTheDotsAndClosingTellsTheMainWindow)
     EXPECT_TRUE(waitFor([&] { return main.count(2047) >= 1; }, 2000));
 }
 
+// Escape closes the window as its close button does: the main window hears of it and ends the
+// client instead of staying hidden.
+TEST(LoginWnd, EscapeClosesItAndTellsTheMainWindow)
+{
+    useSkin();
+    Recorder main;
+    auto *w = new CLoginWnd(main.window.hwnd());
+    ASSERT_TRUE(w->Create(0, L"LoginWnd", 0x10CF0000, 0x00040000));
+    duitest::layout(*w);
+    const HWND hwnd = w->GetHWND();
+    ::SetFocus(hwnd);
+    duitest::key(hwnd, VK_ESCAPE);
+    duitest::settle();
+    EXPECT_FALSE(::IsWindow(hwnd));
+    EXPECT_TRUE(waitFor([&] { return main.count(2047) >= 1; }, 2000));
+}
+
 // A kit window in the main window's place that counts what it is posted.
 class MainWindowStandIn : public CWindowWnd
 {
