@@ -368,10 +368,12 @@ void CGiftWnd::setMoneyText(double amount)
 LRESULT CGiftWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled)
 {
     if (uMsg == kOrderQueryMessage) {
+        bHandled = TRUE;
         queryOrder();
         return 0;
     }
     if (uMsg == kBalanceMessage) {
+        bHandled = TRUE;
         readBalance();
         return 0;
     }

@@ -43,6 +43,7 @@ LRESULT CLoginWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, 
         BSTR text = reinterpret_cast<BSTR>(lParam);
         showInformation(text ? QString::fromWCharArray(text) : QString(), wParam == 1);
         ::SysFreeString(text);
+        bHandled = TRUE;
         return 0;
     }
     if (uMsg == WM_TIMER && wParam == kDotTimer) {

@@ -193,6 +193,7 @@ LRESULT CMarqueeWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam
     if (uMsg == WM_KEEP_TOP) {
         const BOOL done = ::SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, 0x613);
         qDebug().noquote() << QString::asprintf("@@@ WM_KEEP_TOP, set_pos_ret=%d\r\n", int(done));
+        bHandled = TRUE;
         return 0;
     }
     if (uMsg == WM_ACTIVATEAPP) {
