@@ -18,7 +18,9 @@ using namespace DuiLib;
 bool CMarqueeWnd::create(HWND host, const wchar_t *windowName)
 {
     m_host = host;
-    return Create(host, windowName, 0x86000000, 0) != 0;
+    // A failure may come after the window existed, whose end already deleted this object; so a
+    // failed creation deletes it in every case.
+    return CreateOrDelete(this, host, windowName, 0x86000000, 0) != 0;
 }
 
 void CMarqueeWnd::InitWindow()

@@ -17,6 +17,7 @@ class CMarqueeWnd : public DuiLib::WindowImplBase
 public:
     static constexpr UINT WM_KEEP_TOP = 2063;
 
+    // False when the window could not be made; the object is then gone.
     bool create(HWND host, const wchar_t *windowName);
     void setMargins(int left, int top, int right, int bottom);
     void start(const QString &text, int placementTimer, int placementPeriod, int scrollTimer, int scrollPeriod,

@@ -37,13 +37,11 @@ bool MainWndBase::showMarquee(bool on)
     const bool ownMarquee = !announcesMarquee() || isStudentRole(role);
     if (on) {
         if (ownMarquee && !marquee()) {
-            // Deletes itself when it is closed.
+            // Deletes itself when it is closed, and when its creation fails.
             auto *made = new CMarqueeWnd;
             if (made->create(m_hWnd, L"MacqueeWnd")) {
                 m_marquee = made;
                 m_marqueeHwnd = made->GetHWND();
-            } else {
-                delete made;
             }
         }
         if (CMarqueeWnd *shown = marquee(); shown && ownMarquee) {

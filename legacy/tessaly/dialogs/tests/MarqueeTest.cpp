@@ -39,8 +39,9 @@ protected:
     void open(int width, int height)
     {
         ASSERT_TRUE(host_.Create(0, L"MainWnd", 0x90000000, 0, 40, 30, width, height));
-        marquee_ = new CMarqueeWnd;
-        ASSERT_TRUE(marquee_->create(host_.GetHWND(), L"MacqueeWnd"));
+        auto *made = new CMarqueeWnd; // gone when its creation fails
+        ASSERT_TRUE(made->create(host_.GetHWND(), L"MacqueeWnd"));
+        marquee_ = made;
         duitest::layout(*marquee_);
     }
     void tick(DWORD ms)

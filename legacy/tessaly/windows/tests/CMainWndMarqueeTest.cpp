@@ -16,6 +16,12 @@
 
 #include "MainWndTestSupport.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace tessaly;
@@ -116,6 +122,32 @@ TEST_F(CMainWndMarqueeTest, TheMarqueeKeepsItsPlaceOverTheDocumentsWhenTheWindow
     win32::MoveWindow(window_->GetHWND(), 40, 300, 1280, 720, TRUE);
     duitest::settle();
     EXPECT_EQ(placeInClient(), first);
+}
+
+// Without its skin file the marquee cannot be made: the room's bit is kept, the window runs on
+// without one, and the marquee object, gone with its destroyed window, is not deleted again.
+TEST_F(CMainWndMarqueeTest, AMarqueeWithoutItsSkinIsLeftOutAndTheWindowRunsOn)
+{
+    shownWithoutMarquee<CMainWnd>(1);
+    QTemporaryDir skin;
+    const QDir source(QStringLiteral(TESSALY_SKIN_DIR));
+    QDirIterator it(source.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString relative = source.relativeFilePath(it.next());
+        if (relative == QStringLiteral("Skin/MarqueeWnd.xml"))
+            continue;
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(skin.filePath(relative)).path()));
+        ASSERT_TRUE(QFile::copy(it.filePath(), skin.filePath(relative)));
+    }
+    DuiLib::CPaintManagerUI::SetResourcePath(skin.path().toStdWString().c_str());
+    qortest::LogCapture log;
+    roomMarquee(true);
+    duitest::settle();
+    DuiLib::CPaintManagerUI::SetResourcePath(QStringLiteral(TESSALY_SKIN_DIR).toStdWString().c_str());
+    EXPECT_TRUE(log.contains("cannot load the skin")) << log.text().toStdString();
+    EXPECT_EQ(window_->marquee(), nullptr);
+    EXPECT_TRUE(CGlobalContext::instance()->actFlags() & 0x0008);
+    EXPECT_TRUE(::IsWindow(window_->GetHWND()));
 }
 
 TEST_F(PublishMarqueeTest, EachViewerRunsTheMarqueeOverItsDocumentsWhileTheRoomHasItOn)
