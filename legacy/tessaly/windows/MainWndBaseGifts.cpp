@@ -321,7 +321,7 @@ void MainWndBase::openGiftWindow()
     if (!m_giftWnd || !::IsWindow(m_giftWnd->GetHWND())) {
         // The popup deletes itself when it is destroyed; the pointer is only a way to it.
         m_giftWnd = new CGiftWnd(m_gifts);
-        if (!DuiLib::CWindowWnd::CreateOrDelete(m_giftWnd, m_hWnd, L"GiftWnd", 0x80000000 | 0x40000000, 0)) {
+        if (!DuiLib::CWindowWnd::CreateOrDelete(m_giftWnd, m_hWnd, L"GiftWnd", 0x90000000 /* WS_POPUP | WS_VISIBLE */, 0)) {
             m_giftWnd = nullptr;
             return;
         }
