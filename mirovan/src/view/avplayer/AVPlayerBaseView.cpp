@@ -134,6 +134,7 @@ void AVPlayerBaseView::createCorePlayer(const QString &type)
     if (playbackRate_ != 1.0f)
         corePlayer_->setPlaybackRate(playbackRate_);
     corePlayer_->setVolume(volume_);
+    // A new engine (engine change, reopen) would otherwise stop feeding the provider's picture.
     if (snapshotProvider_) {
         corePlayer_->enableOutputVideoData(true, MediaPlayer::PixelFormatBGRA32);
         connectFrames(true);
@@ -598,6 +599,7 @@ void AVPlayerBaseView::stateChanged(QMediaPlayer::State newState, QMediaPlayer::
         return;
     updatePlayButton();
     int seconds = int(corePlayer_->position() / 1000);
+    // Only a known duration counts as reached: with none yet, every position would report 0.
     if (oldState == QMediaPlayer::StoppedState && newState == QMediaPlayer::PlayingState &&
         corePlayer_->position() >= duration_ && duration_ > 0)
         seconds = 0;
@@ -825,6 +827,7 @@ void AVPlayerBaseView::adjustNormalSize()
         return;
     const QRect host(hostWidget_->mapToGlobal(QPoint(0, 0)), hostWidget_->size());
     const QRect own(mapToGlobal(QPoint(0, 0)), size());
+    // Before the first activation there is no normal geometry; taking it would shrink the view.
     if (!host.contains(own) && !normalGeometry_.isNull()) {
         setGeometry(normalGeometry_);
         emit signal_geometryUpdated(false, geometry());
