@@ -8,6 +8,7 @@
 #include "setup/qSetupCombobox.h"
 #include "utils/uisettings/UISettings.h"
 
+#include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -32,6 +33,11 @@ QString text(const char *key)
 
 SpeakerTestView::SpeakerTestView(QWidget *parent) : QDeviceTestBase(parent)
 {
+}
+
+SpeakerTestView::~SpeakerTestView()
+{
+    qDebug() << "SpeakerTestView::~SpeakerTestView";
 }
 
 void SpeakerTestView::initView()
@@ -103,10 +109,7 @@ void SpeakerTestView::initView()
 void SpeakerTestView::initData()
 {
     playing = false;
-    {
-        const QSignalBlocker blocker(m_slider);
-        m_slider->setValue(StreamContext::getSystemVolume());
-    }
+    m_slider->setValue(StreamContext::getSystemVolume());
     if (volumeTimerId > 0)
         killTimer(volumeTimerId);
     volumeTimerId = startTimer(kVolumePeriodMs, Qt::CoarseTimer);
@@ -213,17 +216,15 @@ void SpeakerTestView::onDeviceStateChanged(StreamDeviceType deviceType, QString,
     restartDeviceTest();
 }
 
-// The guards act only while the section is shown: a hidden page must not fight a mute the user
-// makes elsewhere.
 void SpeakerTestView::onSpeakerMuteChanged(bool muted)
 {
-    if (muted && isVisible())
+    if (muted)
         StreamContext::setSpeakerMute(false);
 }
 
 void SpeakerTestView::onApplicationMuteChanged(bool muted)
 {
-    if (muted && isVisible())
+    if (muted)
         StreamContext::setApplicationMute(false);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The speaker section of the audio page: the speaker list, the system volume slider (mirroring
-// outside changes every 500 ms) and the test sound with its button animation. While shown it
-// undoes any mute of the speaker or of the application's sound.
+// outside changes every 500 ms) and the test sound with its button animation. As long as it
+// exists it undoes any mute of the speaker or of the application's sound.
 #include "setup/QDeviceTestBase.h"
 
 class QLabel;
@@ -13,6 +13,7 @@ class SpeakerTestView : public QDeviceTestBase
     Q_OBJECT
 public:
     explicit SpeakerTestView(QWidget *parent = nullptr);
+    ~SpeakerTestView() override;
 
     QSlider *volumeSlider() const { return m_slider; }
     QPushButton *playButton() const { return m_play; }

@@ -1,5 +1,5 @@
 // The audio page: the placeholder without a speaker, the test sound started and stopped by the
-// play button, outside volume changes mirrored without echo, the mute guards only while shown,
+// play button, outside volume changes mirrored without echo, the mute guards while the page exists,
 // and the microphone's error line by role.
 #include "setup/AudioTestView.h"
 #include "setup/MicrophoneTestView.h"
@@ -76,7 +76,7 @@ TEST_F(AudioPageTest, ThePlayButtonStartsAndStopsTheTestSound)
     EXPECT_TRUE(devices.calls.contains("stop"));
 }
 
-TEST_F(AudioPageTest, OutsideVolumeChangesAreMirroredWithoutEchoAndMutesUndoneOnlyWhileShown)
+TEST_F(AudioPageTest, OutsideVolumeChangesAreMirroredWithoutEchoAndMutesUndoneWhileThePageExists)
 {
     join("student", "me");
     local()->refreshDevices();
@@ -94,12 +94,19 @@ TEST_F(AudioPageTest, OutsideVolumeChangesAreMirroredWithoutEchoAndMutesUndoneOn
     devices.calls.clear();
     emit StreamContextSignal::instance()->signal_speakerMuteChanged(true);
     EXPECT_TRUE(devices.calls.contains("speakerMute 0"));
+    // Another page of the dialog is shown: the page still exists, so the mutes are undone.
     page.hide();
     devices.calls.clear();
     emit StreamContextSignal::instance()->signal_speakerMuteChanged(true);
     emit StreamContextSignal::instance()->signal_applicationMuteChanged(true);
-    EXPECT_FALSE(devices.calls.contains("speakerMute 0"));
-    EXPECT_FALSE(devices.calls.contains("appMute 0"));
+    EXPECT_TRUE(devices.calls.contains("speakerMute 0"));
+    EXPECT_TRUE(devices.calls.contains("appMute 0"));
+
+    // A volume changed while the page was hidden is taken, and remembered, when it is shown again.
+    devices.systemVolume = 70;
+    page.show();
+    EXPECT_EQ(speaker->volumeSlider()->value(), 70);
+    EXPECT_EQ(context()->getRuntimeValue("systemVolume"), "70");
 }
 
 TEST_F(AudioPageTest, TheMicrophoneErrorLineNamesWhoMutedIt)
