@@ -46,6 +46,26 @@ TEST(DeviceSelectWidgetTest, MutedOrDisabledDevicesCannotBeChangedAndKeepTheirWa
     EXPECT_FALSE(chooser.isHintShown());
 }
 
+TEST(DeviceSelectWidgetTest, TheDisabledWarningNamesTheDeviceInEitherLanguage)
+{
+    struct Case
+    {
+        const char *file;
+        const char *language;
+        const char *text;
+    };
+    for (const Case &c : QList<Case>{
+             {":/json/scripts/string-en.json", "en", "The Microphone is disabled by the system, please enable it!"},
+             {":/json/scripts/string-ch.json", "ch", "麦克风已被系统禁用，请尽快开启设备以免影响您使用!"}}) {
+        UISettings::instance()->loadStrings(c.file, c.language);
+        UISettings::instance()->setLanguage(c.language);
+        DeviceSelectWidget chooser(nullptr, "microphone");
+        chooser.setDeviceState(false, false);
+        EXPECT_EQ(chooser.hintText(), QString::fromUtf8(c.text)) << c.language;
+    }
+    english();
+}
+
 TEST(DeviceSelectWidgetTest, ReportsChoicesAndIgnoresUnknownIds)
 {
     english();
