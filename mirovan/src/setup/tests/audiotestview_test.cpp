@@ -1,6 +1,6 @@
 // The audio page: the placeholder without a speaker, the test sound started and stopped by the
-// play button, outside volume changes mirrored without echo, the mute guards while the page exists,
-// and the microphone's error line by role.
+// play button and its frames under the dialog's style, outside volume changes mirrored without
+// echo, the mute guards while the page exists, and the microphone's error line by role.
 #include "setup/AudioTestView.h"
 #include "setup/MicrophoneTestView.h"
 #include "setup/SpeakerTestView.h"
@@ -10,6 +10,9 @@
 #include "controller/devicecontroller/tests/DeviceFixture.h"
 #include "utils/uisettings/UISettings.h"
 #include "setup/VolumeIndication.h"
+#include "utils/stylesheetreader/StyleSheetReader.h"
+
+#include <QImage>
 
 #include <QPushButton>
 #include <QSlider>
@@ -74,6 +77,28 @@ TEST_F(AudioPageTest, ThePlayButtonStartsAndStopsTheTestSound)
     page.hide();
     EXPECT_FALSE(speaker->isPlaying());
     EXPECT_TRUE(devices.calls.contains("stop"));
+}
+
+TEST_F(AudioPageTest, UnderTheDialogStyleThePlayButtonShowsEachFrame)
+{
+    join("student", "me");
+    local()->refreshDevices();
+    AudioTestView page;
+    page.setStyleSheet(StyleSheetReader::instance()->readFile(":/qss/scripts/setupdlg.qss"));
+    page.show();
+    SpeakerTestView *speaker = page.speakerView();
+    const auto frame = [speaker](int n) {
+        speaker->setPlayButtonFrame(n);
+        return speaker->playButton()->grab().toImage();
+    };
+    const QImage idle = frame(0);
+    const QImage first = frame(1);
+    const QImage second = frame(2);
+    const QImage third = frame(3);
+    EXPECT_NE(first, idle);
+    EXPECT_NE(second, first);
+    EXPECT_NE(third, second);
+    EXPECT_EQ(frame(0), idle);
 }
 
 TEST_F(AudioPageTest, OutsideVolumeChangesAreMirroredWithoutEchoAndMutesUndoneWhileThePageExists)
