@@ -90,7 +90,7 @@ void qSetupCombobox::menuAboutToShow()
 {
     if (!m_menu)
         return;
-    m_menu->setStyleSheet(QssLoader::readQss(QStringLiteral(":/qss/scripts/setupcombobox.qss")));
+    m_menu->setStyleSheet(QssLoader::instance()->readQss(QStringLiteral(":/qss/scripts/setupcombobox.qss")));
     m_menu->setFixedWidth(width());
 }
 

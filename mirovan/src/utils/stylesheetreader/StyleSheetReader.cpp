@@ -38,3 +38,9 @@ QString StyleSheetReader::readFile(const QString &path) const
         return QString();
     return QString::fromUtf8(file.readAll());
 }
+
+QssLoader *QssLoader::instance()
+{
+    static QssLoader loader;
+    return &loader;
+}

@@ -21,5 +21,11 @@ private:
 class QssLoader
 {
 public:
-    static QString readQss(const QString &path) { return StyleSheetReader::instance()->readFile(path); }
+    // Process-wide, created on first use (thread-safe) and destroyed at process exit.
+    static QssLoader *instance();
+
+    QString readQss(const QString &path) const { return StyleSheetReader::instance()->readFile(path); }
+
+private:
+    QssLoader() = default;
 };

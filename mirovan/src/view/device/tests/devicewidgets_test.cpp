@@ -50,7 +50,7 @@ TEST(StyleSheetReaderTest, ReadsFilesAndGivesNothingForAMissingOne)
     file.write(QString("QLabel{color:#fff;} /* é */").toUtf8());
     file.close();
     EXPECT_EQ(StyleSheetReader::instance()->readFile(path), "QLabel{color:#fff;} /* é */");
-    EXPECT_EQ(QssLoader::readQss(path), "QLabel{color:#fff;} /* é */");
+    EXPECT_EQ(QssLoader::instance()->readQss(path), "QLabel{color:#fff;} /* é */");
     EXPECT_EQ(StyleSheetReader::instance()->readFile(folder.filePath("none.qss")), "");
     EXPECT_FALSE(QFile::exists(folder.filePath("none.qss")));
 }
