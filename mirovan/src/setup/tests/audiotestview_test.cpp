@@ -79,7 +79,7 @@ TEST_F(AudioPageTest, ThePlayButtonStartsAndStopsTheTestSound)
     EXPECT_TRUE(devices.calls.contains("stop"));
 }
 
-TEST_F(AudioPageTest, UnderTheDialogStyleThePlayButtonShowsEachFrame)
+TEST_F(AudioPageTest, TheDialogStyleDrawsThePlayFramesAndTheHelpIcon)
 {
     join("student", "me");
     local()->refreshDevices();
@@ -99,6 +99,13 @@ TEST_F(AudioPageTest, UnderTheDialogStyleThePlayButtonShowsEachFrame)
     EXPECT_NE(second, first);
     EXPECT_NE(third, second);
     EXPECT_EQ(frame(0), idle);
+
+    const QImage help = speaker->findChild<QWidget *>("audiohelp")->grab().toImage();
+    bool drawn = false;
+    for (int y = 0; y < help.height() && !drawn; ++y)
+        for (int x = 0; x < help.width() && !drawn; ++x)
+            drawn = qAlpha(help.pixel(x, y)) > 0;
+    EXPECT_TRUE(drawn) << "the help icon shows its picture";
 }
 
 TEST_F(AudioPageTest, OutsideVolumeChangesAreMirroredWithoutEchoAndMutesUndoneWhileThePageExists)
