@@ -193,20 +193,28 @@ TEST_F(EngineDevicesTest, TheListenButtonPlaysTheTestSoundOnTheChosenSpeakerOfTh
     EXPECT_TRUE(playing().isEmpty());
 }
 
-TEST_F(EngineDevicesTest, TheSettingsAudioPagePlaysOnTheEngineAndLiftsOutsideMutesOnlyWhileShown)
+TEST_F(EngineDevicesTest, TheSettingsAudioPagePlaysOnTheEngineAndLiftsOutsideMutesWhileItExists)
 {
     startMedia(true);
-    AudioTestView page;
-    page.show();
-    SpeakerTestView *speaker = page.speakerView();
-    speaker->playButton()->click();
-    ASSERT_TRUE(speaker->isPlaying());
-    EXPECT_EQ(playing(), QStringList({"speaker_test.wav@" + local()->currentSpeakerId()}));
-    Control::changeAudioFromOutside(AudioSession::Speaker, true, 50);
-    EXPECT_TRUE(qortest::waitUntil([] { return !engineMuted(AudioSession::Speaker); }, 20000));
+    {
+        AudioTestView page;
+        page.show();
+        SpeakerTestView *speaker = page.speakerView();
+        speaker->playButton()->click();
+        ASSERT_TRUE(speaker->isPlaying());
+        EXPECT_EQ(playing(), QStringList({"speaker_test.wav@" + local()->currentSpeakerId()}));
+        Control::changeAudioFromOutside(AudioSession::Speaker, true, 50);
+        EXPECT_TRUE(qortest::waitUntil([] { return !engineMuted(AudioSession::Speaker); }, 20000));
 
-    page.hide();
-    EXPECT_TRUE(playing().isEmpty()) << "leaving the page stops the sound";
+        // Behind another page of the dialog the page still exists and still lifts the mutes.
+        page.hide();
+        EXPECT_TRUE(playing().isEmpty()) << "leaving the page stops the sound";
+        Control::changeAudioFromOutside(AudioSession::Application, true, 80);
+        EXPECT_TRUE(qortest::waitUntil([] { return !engineMuted(AudioSession::Application); }, 20000));
+    }
+
+    // Once the page is gone an outside mute stands; the later speaker change marks that the
+    // application's mute has been delivered.
     Control::changeAudioFromOutside(AudioSession::Application, true, 80);
     QSignalSpy marker(StreamContextSignal::instance(), &StreamContextSignal::signal_speakerMuteChanged);
     Control::changeAudioFromOutside(AudioSession::Speaker, false, 50);
