@@ -63,4 +63,9 @@ void enableScreenShareButton(CChooseSpeak *chooser, bool enabled)
         button->SetEnabled(enabled);
 }
 
+LRESULT CChooseSpeak::MessageHandler(UINT, WPARAM, LPARAM, bool &)
+{
+    return 0;
+}
+
 } // namespace tessaly

@@ -18,6 +18,8 @@ protected:
     void InitWindow() override;
     void Notify(DuiLib::TNotifyUI &msg) override;
     LRESULT OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled) override;
+    // Filters nothing, so Escape does not close the window.
+    LRESULT MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool &bHandled) override;
 
 private:
     void choose(WPARAM choice);

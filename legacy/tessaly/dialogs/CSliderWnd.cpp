@@ -62,4 +62,9 @@ void CSliderWnd::OnFinalMessage(HWND hWnd)
     delete this;
 }
 
+LRESULT CSliderWnd::MessageHandler(UINT, WPARAM, LPARAM, bool &)
+{
+    return 0;
+}
+
 } // namespace tessaly

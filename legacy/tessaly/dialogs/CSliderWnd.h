@@ -23,6 +23,8 @@ protected:
     void InitWindow() override;
     void Notify(DuiLib::TNotifyUI &msg) override;
     void OnFinalMessage(HWND hWnd) override;
+    // Filters nothing, so Escape does not close the window.
+    LRESULT MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool &bHandled) override;
 
 private:
     HWND m_owner;

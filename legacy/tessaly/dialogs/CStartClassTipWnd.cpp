@@ -30,4 +30,9 @@ void CStartClassTipWnd::OnFinalMessage(HWND hWnd)
     delete this;
 }
 
+LRESULT CStartClassTipWnd::MessageHandler(UINT, WPARAM, LPARAM, bool &)
+{
+    return 0;
+}
+
 } // namespace tessaly

@@ -1,5 +1,6 @@
-// The speaker chooser, the start-class tip and the volume slider: what each tells its owner, and
-// the layered tip on its composed image (black transparent, the rest at alpha 200).
+// The speaker chooser, the start-class tip and the volume slider: what each tells its owner, the
+// layered tip on its composed image (black transparent, the rest at alpha 200), and the keys none
+// of them closes on.
 #include "dialogs/CChooseSpeak.h"
 #include "dialogs/CSliderWnd.h"
 #include "dialogs/CStartClassTipWnd.h"
@@ -11,6 +12,7 @@
 #include "duilib/UIManager.h"
 #include "duilib/testing/SkinHarness.h"
 
+#include "DialogTestSupport.h"
 #include "Win32TestSupport.h"
 
 #include <QWidget>
@@ -149,6 +151,39 @@ TEST_F(SmallPopupsTest, SliderTellsEveryMoveWithItsKindAndHidesWhenTheMouseLeave
         w->Close(0);
         duitest::settle();
     }
+}
+
+// Only their own buttons close them: an Escape that closed the chooser left the member choosing
+// with no answer for the main window.
+TEST_F(SmallPopupsTest, EscapeAndEnterCloseNoneOfThem)
+{
+    CChooseSpeak chooser;
+    WPARAM closedBy = 1;
+    duitest::answerNextModal([&](CWindowWnd *w) {
+        duitest::layout(*w);
+        closedBy = dialogtest::keyThatCloses(*w);
+        if (::IsWindow(*w))
+            duitest::click(*w, chooser.paintManager(), "CloseBtn");
+    });
+    ASSERT_TRUE(chooser.Create(owner_.GetHWND(), L"ChooseSpeakWnd", 0x80000000, 0));
+    chooser.ShowModal();
+    duitest::settle();
+    EXPECT_EQ(closedBy, WPARAM(0)) << "chooser";
+    EXPECT_EQ(owner_.got, (QList<std::tuple<UINT, WPARAM, LPARAM>>{{2029, 10, 77}}));
+
+    auto *tip = new CStartClassTipWnd(owner_.GetHWND());
+    ASSERT_TRUE(tip->Create(owner_.GetHWND(), L"StartClassTipWnd", 0x90880000, 0x00000080));
+    auto *slider = new CSliderWnd(owner_.GetHWND(), 40, 1, 0);
+    ASSERT_TRUE(slider->Create(owner_.GetHWND(), L"SpeakerSliderWnd", 0x90000000, 0x00000080));
+    const std::pair<CWindowWnd *, const char *> popups[] = {{tip, "tip"}, {slider, "slider"}};
+    for (const auto &popup : popups) {
+        duitest::layout(*popup.first);
+        const HWND hwnd = popup.first->GetHWND();
+        EXPECT_EQ(dialogtest::keyThatCloses(hwnd), WPARAM(0)) << popup.second;
+        if (::IsWindow(hwnd))
+            ::DestroyWindow(hwnd);
+    }
+    duitest::settle();
 }
 
 } // namespace
