@@ -34,7 +34,7 @@ int pageOfState(std::uint8_t state)
 
 CControlUI *CVideoCoverWnd::CreateControl(LPCTSTR pstrClass)
 {
-    if (pstrClass && CDuiString(pstrClass) == L"TQMouseMoveCtrl")
+    if (pstrClass && CDuiString(pstrClass).CompareNoCase(L"TQMouseMoveCtrl") == 0)
         return new CMouseMoveCtrlUI;
     return nullptr;
 }

@@ -1,5 +1,6 @@
 // The video cover: its states and pages on hover and press, what it tells the live window, hover
-// ignored while zoomed or closed, and the grey (204,204,204) key of its layered image.
+// ignored while zoomed or closed, the grey (204,204,204) key of its layered image, and its
+// buttons' skin tag read in any case.
 #include "dialogs/CVideoCoverWnd.h"
 
 #include "duilib/UIContainer.h"
@@ -8,6 +9,9 @@
 
 #include "Win32TestSupport.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -76,6 +80,38 @@ TEST(VideoCover, HoverAndPressesMoveTheStateAndTellTheLiveWindow)
     EXPECT_EQ(qAlpha(shot.pixel(80, 40)), 0);
     EXPECT_EQ(qAlpha(shot.pixel(80, 110)), 255);
     EXPECT_NEAR(legacy::hostWidget(*cover)->windowOpacity(), 200 / 255.0, 0.01);
+    cover->Close(0);
+    duitest::settle();
+}
+
+TEST(VideoCover, ItsButtonTagIsReadInAnyCase)
+{
+    win32test::useTestRuntimeDir();
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath("Skin"));
+    QFile in(QStringLiteral(QOR_SOURCE_DIR "/legacy/tessaly/skin/Skin/VideoCoverWnd.xml"));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QByteArray xml = in.readAll();
+    xml.replace("TQMouseMoveCtrl", "tqmousemovectrl");
+    QFile out(dir.filePath("Skin/VideoCoverWnd.xml"));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(xml);
+    out.close();
+    const CDuiString previous = CPaintManagerUI::GetResourcePath();
+    CPaintManagerUI::SetResourcePath(dir.path().toStdWString().c_str());
+    LiveWindowStandIn live;
+    ASSERT_TRUE(live.Create(0, L"LiveAVWnd", 0x90000000, 0, 0, 0, 400, 300));
+    auto *cover = new CVideoCoverWnd(2, live.GetHWND());
+    const bool created = cover->Create(live.GetHWND(), L"VideoCoverWnd", 0x90000000, 0);
+    CPaintManagerUI::SetResourcePath(previous); // the skin is read at creation
+    ASSERT_TRUE(created);
+    duitest::layout(*cover);
+    CControlUI *zoom = cover->paintManager().FindControl(L"ZoominBtn");
+    ASSERT_NE(zoom, nullptr);
+    EXPECT_EQ(zoom->GetClass(), CDuiString(L"MouseMoveCtrlUI"));
+    cover->paintManager().SendNotify(zoom, L"buttondown");
+    duitest::settle();
+    EXPECT_EQ(live.got, (QList<std::pair<UINT, WPARAM>>{{2066, 0}}));
     cover->Close(0);
     duitest::settle();
 }
