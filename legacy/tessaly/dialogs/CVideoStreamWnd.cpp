@@ -181,9 +181,8 @@ LRESULT CVideoStreamWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
     case WM_SIZING:
         if (const auto *r = reinterpret_cast<const RECT *>(lParam)) {
             auto *record = new VideoSizingRecord{m_hWnd, r->left, r->top, r->right, r->bottom}; // the receiver frees it
-            if (m_target && m_message)
-                ::PostMessageW(m_target, m_message, 7, reinterpret_cast<LPARAM>(record));
-            else
+            // A record that reaches no receiver (none set, or its window gone) is freed here.
+            if (!m_target || !m_message || !::PostMessageW(m_target, m_message, 7, reinterpret_cast<LPARAM>(record)))
                 delete record;
         }
         break;
