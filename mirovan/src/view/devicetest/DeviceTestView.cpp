@@ -296,9 +296,8 @@ void DeviceTestView::registerPageMethods()
     async("GetCPUVersion", [this](CefRefPtr<CefListValue>) { emit signal_getCPUVersion(); });
     async("GetRAM", [this](CefRefPtr<CefListValue>) { emit signal_getRAM(); });
     async("GetAPPVersion", [this](CefRefPtr<CefListValue>) { emit signal_getAPPVersion(); });
-    async("SetTestOK", [this](CefRefPtr<CefListValue>) {
+    async("SetTestOK", [](CefRefPtr<CefListValue>) {
         qDebug() << "DeviceTestView::SetTestOKApi";
-        testDone = true;
         DeviceTestManager::instance()->markShown();
     });
 }
@@ -316,6 +315,7 @@ bool DeviceTestView::isZego() const
 
 void DeviceTestView::showView(const QString &url, QWidget *owner, int pageType)
 {
+    // The caller's query may carry the user's data (as the page's own "data" does): only the address is logged.
     qDebug().noquote() << "DeviceTestView::showView" << url.section(QLatin1Char('?'), 0, 0);
     if (isVisible()) {
         qDebug() << "unshow";
@@ -437,9 +437,8 @@ void DeviceTestView::showView(const QString &url, QWidget *owner, int pageType)
         StreamContext::leaveRoom(user ? user->getId() : QString());
     }
     StreamContext::stopDeviceTest();
-    // Only a test the page reported done counts as a check of the devices.
-    const bool done = self && testDone;
-    if (DeviceController *after = devices(); after && done)
+    // The devices count as tested however the test ended, so that the test is not offered again.
+    if (DeviceController *after = devices())
         after->setDevicesChecked(true);
     if (RemoteDeviceCheckSession *session = RemoteDeviceCheckSession::instance())
         session->closeCheck();

@@ -203,5 +203,4 @@ private:
     CaptureAdapter *cameraCapture = nullptr;
     DeviceTestVideoShowContainer *container = nullptr;
     DeviceTestViewDragBar *m_dragBar = nullptr;
-    bool testDone = false; // the page reported "SetTestOK"
 };

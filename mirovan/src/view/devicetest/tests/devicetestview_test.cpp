@@ -243,8 +243,8 @@ TEST_F(DeviceTestViewTest, DeviceMessagesReachThePageOnlyForTheDeviceUnderTest)
             cameraStates += call.toArray().first().toString() == "VideoDeviceState";
         EXPECT_EQ(cameraStates, 1);
     });
-    // Closed before the page reported the test done: the devices are not counted as checked.
-    EXPECT_FALSE(controller()->isDevicesChecked());
+    // Closed before the page reported the test done: the devices still count as checked.
+    EXPECT_TRUE(controller()->isDevicesChecked());
 }
 
 TEST_F(DeviceTestViewTest, PageRequestsAreCheckedAgainstTheListsAndTheStepUnderTest)
