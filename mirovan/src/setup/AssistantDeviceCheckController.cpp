@@ -177,6 +177,7 @@ void AssistantDeviceCheckController::onDeviceCheckCommandReceived(QString comman
         const QString speakerId = base64DecodeText(json.getString(QStringLiteral("speakerId")));
         const int volume = json.getInt(QStringLiteral("volume"), -1);
         DeviceController *local = devices();
+        // The peer's values reach the system volume: a level outside 0..100 or an unlisted speaker is refused.
         if (volume < 0 || volume > 100 || !local || !local->speakerIds().contains(speakerId)) {
             qWarning().noquote() << "[ERROR] AssistantDeviceCheckController: changeSpeakerVolume refused, volume"
                                  << volume;

@@ -761,9 +761,9 @@ void DeviceController::sendMicrophoneStatus()
     const StreamDeviceStatus status = StreamDeviceStatus(microphoneStatus());
     if (StreamSession *session = remote ? nullptr : StreamSession::instance()) {
         session->updateStreamDeviceStatus(cameraStreamId(), StreamTypeAudio, status);
-        const QString second = secondStreamId();
-        if (classController() && !second.isEmpty())
-            session->updateStreamDeviceStatus(second, StreamTypeAudio, status);
+        const ClassController *controller = classController();
+        if (controller && controller->usesSecondStream())
+            session->updateStreamDeviceStatus(secondStreamId(), StreamTypeAudio, status);
     }
     emit signal_streamDeviceStatusUpdated(currentUserId(), StreamTypeAudio, status);
 }

@@ -281,3 +281,27 @@ TEST_F(DeviceControllerTest, SystemMutesGoThroughTheMediaContextAndComeBackAsSig
     emit StreamContextSignal::instance()->signal_speakerMuteChanged(true);
     EXPECT_EQ(texts(speaker), QStringList({"true"}));
 }
+
+TEST_F(DeviceControllerTest, TheMicrophoneStatusGoesToTheSecondStreamOnlyWhenTheClassUsesIt)
+{
+    join("teacher", "me", "largeClass");
+    auto controller = make();
+    controller->refreshDevices();
+    controller->setClassRoomEntered(true);
+    ClassController *classController = context()->getClassController();
+    const auto streams = [this] {
+        QStringList urls;
+        for (const QJsonObject &message : sentApi("updateStreamDeviceStatus"))
+            urls << message.value("streamUrl").toString();
+        return urls;
+    };
+
+    signalling->sent.clear();
+    controller->sendMicrophoneStatus();
+    EXPECT_EQ(streams(), QStringList({classController->getStreamId1()}));
+
+    classController->setUsesSecondStream(true);
+    signalling->sent.clear();
+    controller->sendMicrophoneStatus();
+    EXPECT_EQ(streams(), QStringList({classController->getStreamId1(), classController->getStreamId4()}));
+}
