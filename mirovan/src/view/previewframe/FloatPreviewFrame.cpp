@@ -10,9 +10,14 @@
 #include "report/SensorsReportManager.h"
 #include "utils/uisettings/UISettings.h"
 #include "utils/utility/Utility.h"
+#include "view/MainViewsCenter.h"
 #include "view/MainWindow.h"
 #include "view/chatviews/SmallClassChatView.h"
+#include "view/classboard/ClassBoard.h"
 #include "view/common/NinePatchBackground.h"
+#include "view/previewcontainer/ActorsSmall32ClassPreviewFrameFlexible.h"
+#include "view/previewcontainer/ActorsSmallClassPreviewFrameFlexible.h"
+#include "view/previewcontainer/ActorsSmallClassPreviewFrameStudentFlexible.h"
 #include "view/previewframe/FloatPreviewAutoAdjustMgr.h"
 #include "view/previewframe/PreviewControlBar.h"
 #include "view/previewframe/PreviewStatusBar.h"
@@ -38,6 +43,29 @@ int classMode()
 {
     ClientContext *context = ClientContext::instance();
     return context ? context->getClassMode() : 1;
+}
+
+bool currentIsTeacher()
+{
+    ClientContext *context = ClientContext::instance();
+    User *user = context ? context->getCurrentUser() : nullptr;
+    return user && user->isTeacher();
+}
+
+// The small-class seat strip lays its seats out again around the seat leaving it.
+void relayOutSmallClassSeats()
+{
+    MainViewsCenter *views = MainViewsCenter::instance();
+    ClassBoard *board = views ? views->classBoard() : nullptr;
+    ActorsPreviewFrame *container = board ? board->actorsPreviewFrame() : nullptr;
+    if (auto *row = qobject_cast<ActorsSmallClassPreviewFrameStudentFlexible *>(container)) {
+        row->updateStudentSeatsShow5(0);
+        return;
+    }
+    if (auto *seats = qobject_cast<ActorsSmallClassPreviewFrameFlexible *>(container))
+        seats->refreshSeats();
+    if (auto *seats = qobject_cast<ActorsSmall32ClassPreviewFrameFlexible *>(container))
+        seats->refreshSeats();
 }
 
 void raiseChatView()
@@ -111,6 +139,8 @@ void FloatPreviewFrame::attachPreview(PreviewVideoHolder *holder)
         if (mainWindow->isMinimized())
             mainWindow->restore();
     }
+    if (classMode() == 4 && !currentIsTeacher())
+        relayOutSmallClassSeats();
     m_videoFrame = new QFrame(this);
     m_videoFrame->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     m_videoFrame->setWindowTitle(QStringLiteral("FloatPreviewFrame-VideoFrame"));
@@ -383,6 +413,7 @@ void FloatPreviewFrame::windowStateChanged(Qt::WindowStates windowState)
         setVisible(false);
         return;
     }
+    // A window hidden by the minimise still carries its top-level mark: it comes back too.
     if (isVisible() || FrameBase::isTopLevelWindow()) {
         if (m_foregroundFrame) {
             m_foregroundFrame->setAttribute(Qt::WA_Mapped);

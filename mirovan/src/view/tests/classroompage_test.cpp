@@ -2,10 +2,15 @@
 
 #include "adapter/channelmanager/ChannelConfig.h"
 #include "adapter/imsession/NotificationCenter.h"
+#include "model/UserManager.h"
 #include "view/chatviews/ChatWebView.h"
 #include "view/classboard/ClassBoard.h"
 #include "view/exploreframe/ExploreFrame.h"
 #include "view/exploreframe/FloatExploreFrame.h"
+#include "view/previewcontainer/ActorsSmallClassPreviewFrameStudentFlexible.h"
+#include "view/previewcontainer/SeatInfo.h"
+#include "view/previewframe/FloatPreviewFrame.h"
+#include "view/previewframe/VideoHolder.h"
 
 #include <QHBoxLayout>
 #include <QSignalSpy>
@@ -200,4 +205,31 @@ TEST_F(ClassRoomPageTest, ReadyBoardLoadsTheChatPageIntoTheExploreColumnOrTheFlo
         stopClient();
         fresh();
     }
+}
+
+TEST_F(ClassRoomPageTest, AStudentsFloatingSeatHasTheSmallClassRowLaidOutAgain)
+{
+    startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", "student");
+    QJsonObject entry = classJson();
+    entry.insert("category", "smallClass");
+    enterClass(entry);
+    window()->setupClassRoomPage();
+    auto *row = qobject_cast<ActorsSmallClassPreviewFrameStudentFlexible *>(window()->classRoomPage()->actorsPreviewFrame());
+    ASSERT_NE(row, nullptr);
+    User *classmate = UserManager::instance()->addOrUpdateUser(QStringLiteral("s2"), QStringLiteral("Sue"),
+                                                               QStringLiteral("student"), QString(), QString());
+    row->setStudents({context()->getCurrentUser(), classmate});
+    SeatInfo *own = nullptr;
+    for (SeatInfo *record : row->studentSeats())
+        if (record->actorId == context()->getCurrentUser()->getId())
+            own = record;
+    ASSERT_NE(own, nullptr);
+    own->shown = false; // stale until the row is laid out again
+    PreviewVideoHolder source(classmate, VideoSourceType(0), nullptr, nullptr, StreamTypeNone, true);
+    FloatPreviewFrame floating(nullptr, {});
+    floating.setGeometry(10, 10, 240, 180);
+    floating.attachPreview(&source);
+    // The own seat is always on the row's page.
+    EXPECT_TRUE(own->shown);
+    floating.detachPreview();
 }
