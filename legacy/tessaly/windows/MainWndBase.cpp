@@ -155,6 +155,7 @@ CLoginWnd *MainWndBase::loginWindow() const
 void MainWndBase::openLoginWindow()
 {
     closeLoginWindow();
+    // Only the start opens it, right after creation, when the window owns no shown pop-up to hide.
     win32::ShowWindow(m_hWnd, SW_HIDE);
     auto *login = new CLoginWnd(m_hWnd);
     const CString title = languageText(751, L"LoginWnd");

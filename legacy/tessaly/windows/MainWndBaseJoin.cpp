@@ -79,6 +79,7 @@ void MainWndBase::relink()
 void MainWndBase::rejoin()
 {
     stopTimer(RejoinTimer);
+    // The protocol client lives as long as the window, so there is no rejoin without one to log.
     if (!m_protocol->rejoinRoom())
         startTimer(RejoinTimer, 100);
 }
