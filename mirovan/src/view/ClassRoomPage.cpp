@@ -129,8 +129,6 @@ void ClassRoomPage::setup()
     headerBar_->setup();
 
     classBoard_ = createClassBoard(largeGroup, sameCity);
-    if (PluginContext *plugin = context() ? context()->getPluginContext() : nullptr)
-        plugin->setClassBoard(classBoard_);
     classBoard_->setHeaderBar(headerBar_);
     classBoard_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     classBoard_->setup();
@@ -168,7 +166,7 @@ void ClassRoomPage::setup()
     connect(classBoard_, &ClassBoard::signal_leave, floatExploreFrame_, &FloatExploreFrame::slot_ClassLeave);
     connect(classBoard_, &ClassBoard::signal_ready, floatExploreFrame_, &FloatExploreFrame::slot_ClassboardReady);
     // The share-screen button and the board's share state are wired by the teacher board's
-    // attacheExploreFrame below.
+    // attacheExploreFrame below: the board that runs the share wires whichever bar it is given.
     if (currentUser() && currentUser()->isTeacher())
         connectTeacherTools();
 
@@ -184,6 +182,9 @@ void ClassRoomPage::setup()
     connect(hub, &NotificationCenter::signal_userDeleted, this, &ClassRoomPage::userDeleted);
     if (MainWindow *mainWindow = MainWindow::instance())
         connect(mainWindow, &MainWindow::signal_windowMoved, this, &ClassRoomPage::onWindowMoved);
+    // The class's plug-in gets the board once the board is set up and wired.
+    if (PluginContext *plugin = context() ? context()->getPluginContext() : nullptr)
+        plugin->setClassBoard(classBoard_);
     if (exploreFrame_)
         exploreFrame_->onPageSetupFinished();
     qDebug() << "ClassRoomPage is native after setup:" << testAttribute(Qt::WA_NativeWindow);
@@ -383,6 +384,7 @@ void ClassRoomPage::leave(const ClassEntry *classEntry, eLeaveFrom reason)
     }
     DefaultImSession *session = DefaultImSession::instance();
     if (!session) {
+        // No signalling room to leave: the page still finishes the leave.
         QTimer::singleShot(1, this, &ClassRoomPage::leftImSession);
         return;
     }
