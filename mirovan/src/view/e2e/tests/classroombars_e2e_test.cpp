@@ -95,14 +95,17 @@ protected:
         startPage = new SchedulePage;
     }
 
-    ClassRoomPage *readyPage(const ClassRoomPage *other = nullptr)
+    // A ready page other than other while other lives: guarded, since a new page may take the
+    // address of the one it replaces.
+    ClassRoomPage *readyPage(const QPointer<ClassRoomPage> &other = nullptr)
     {
         ClassRoomPage *page = nullptr;
-        qortest::waitUntil([&] {
+        const auto ready = [&] {
             page = MainWindow::instance() ? MainWindow::instance()->classRoomPage() : nullptr;
-            return page && page != other && page->isReady();
-        }, 60000);
-        return page && page != other && page->isReady() ? page : nullptr;
+            return page && page != other.data() && page->isReady();
+        };
+        qortest::waitUntil(ready, 60000);
+        return ready() ? page : nullptr;
     }
 
     static QToolButton *button(ClassRoomPage *page, const char *name)
@@ -173,7 +176,7 @@ TEST_F(ClassroomBarsEndToEnd, RunningClassShowsTitleAndClockAndRefreshAndExitAsk
     EXPECT_EQ(refreshed.count(), 1);
     EXPECT_TRUE(MainWindow::instance()->screenMask()->isVisible());
     // The class is left with 10 and joined again, on a new page.
-    page = readyPage(refreshedPage.data());
+    page = readyPage(refreshedPage);
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(log.contains("MainWindow::leaveClassRoom: 10"));
     EXPECT_EQ(peers.business->requestCount("/brisova/class/join"), 2);
