@@ -460,7 +460,7 @@ void VirovovuFrame::onButtonClicked(VirovovuButton *btn, bool quiet)
     } else if (name == QLatin1String("penButton") || name == QLatin1String("textButton")) {
         VirovovuPopFrame *panel = ensurePanel(name == QLatin1String("penButton") ? VirovovuPopFrame::PenPanel
                                                                                  : VirovovuPopFrame::TextPanel);
-        onClickpopBtn(panel->currentCheckedTool());
+        onClickpopBtn(panel->currentTool());
         if (!quiet) {
             onClickpopBtn(panel->currentColor());
             showPopFrame(btn, panel);
@@ -475,7 +475,7 @@ void VirovovuFrame::onButtonClicked(VirovovuButton *btn, bool quiet)
             onClickpopBtn(QStringLiteral("smartEraserButton"));
         } else {
             VirovovuPopFrame *panel = ensurePanel(VirovovuPopFrame::EraserPanel);
-            onClickpopBtn(panel->currentCheckedTool());
+            onClickpopBtn(panel->currentTool());
             showPopFrame(btn, panel);
         }
     } else if (!quiet && context_ && name == QLatin1String("undoButton")) {

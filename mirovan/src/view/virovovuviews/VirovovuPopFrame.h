@@ -25,6 +25,9 @@ public:
 
     int type() const { return type_; }
     void selectTool(const QString &name);
+    // The stored choice of the tool group; unlike the checked button it survives on panels whose
+    // actions are not checkable (the eraser's).
+    QString currentTool() const { return currentTool_; }
     QString currentCheckedTool() const;
     void selectWidth(const QString &name);
     QString currentWidth() const { return currentWidth_; }

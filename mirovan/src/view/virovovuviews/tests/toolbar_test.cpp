@@ -102,6 +102,10 @@ TEST_F(ToolbarTest, PanelChoicesBecomeThePenOfTheRoom)
     EXPECT_EQ(teacher.room->getPenOption(), 6);
     click(eraser->findChild<QPushButton *>("clearButton"));
     EXPECT_EQ(teacher.room->getPenType(), Virovovu::PenTypePen);
+    // The eraser panel's actions are not checkable; its stored choice still comes back with the button.
+    bar->clickButtonByName("smartEraserButton");
+    EXPECT_EQ(teacher.room->getPenType(), Virovovu::PenTypeEraser);
+    bar->clickButtonByName("penButton");
 
     // A pen state carried to another bar, as a screen share does.
     bar->setPen("popGreenButton", "popLineButton", "popRudeButton_3");
