@@ -155,7 +155,7 @@ void XRoomPopUp::openRoom(int roomType)
     // does not include the whiteboard's views.
     MainViewsCenter *views = MainViewsCenter::instance();
     if (QWidget *board = views ? views->virovovuFrame() : nullptr)
-        QMetaObject::invokeMethod(board, "selectDocButton");
+        QMetaObject::invokeMethod(board, "selectDoc");
     reportKeyTipParams(QStringLiteral("common"), QLatin1String(room.reportKey), QLatin1String(room.reportEvent),
                            {}, 0, QLatin1String(room.reportEvent));
     SensorsReportManager::instance()->trackWithProperties(QStringLiteral("PC_Xroom_Stage_Click"),

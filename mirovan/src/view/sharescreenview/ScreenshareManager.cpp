@@ -161,7 +161,7 @@ void ScreenshareManager::start(QPointer<CaptureAdapter> capture)
         startScreenshare();
     }
     if (toolBar_)
-        toolBar_->selectDocButton();
+        toolBar_->selectDoc();
     slot_virovovuMode(false);
     const ClassEntry *entry = context->getCurrentClass();
     if (shareTool_)

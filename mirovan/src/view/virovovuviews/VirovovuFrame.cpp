@@ -858,7 +858,7 @@ void VirovovuFrame::clickButtonByName(const QString &name)
         onButtonClicked(target);
 }
 
-void VirovovuFrame::selectDocButton()
+void VirovovuFrame::selectDoc()
 {
     clickButtonByName(QStringLiteral("docButton"));
 }

@@ -50,7 +50,7 @@ public:
     void clickButtonByName(const QString &name);
     QString lastButtonName() const { return lastButtonName_; }
     // Called by name from the explore frames, which do not include the whiteboard's views.
-    Q_INVOKABLE void selectDocButton();
+    Q_INVOKABLE void selectDoc();
     void setFloating(bool floating);
     bool isFloating() const { return floating_; }
     void setImageButtonAllowed(bool allowed) { pictureAllowed_ = allowed; }

@@ -75,7 +75,7 @@ TEST_F(ToolbarTest, TheDocumentButtonEndsDrawingOnceAndAToolStartsItAgain)
     EXPECT_EQ(bar->lastButtonName(), "docButton");
 
     // Other folders select the document by name.
-    ASSERT_TRUE(QMetaObject::invokeMethod(bar.get(), "selectDocButton"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(bar.get(), "selectDoc"));
     EXPECT_TRUE(bar->button("docButton")->isChecked());
 }
 
