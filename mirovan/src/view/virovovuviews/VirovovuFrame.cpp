@@ -671,7 +671,7 @@ void VirovovuFrame::setVirovovuColor(QRgb color)
     textPanel_->selectColorByValue(color);
     fetchRoom();
     if (room_)
-        room_->setPenColor(QColor::fromRgba(color));
+        room_->setPenColor(QColor(color));
     colorSet_ = true;
 }
 

@@ -41,4 +41,9 @@ TEST_F(MirroringTest, OnlyTheTeachersColourReachesAStudentsBar)
     EXPECT_EQ(room.getPenColor().rgba(), 0xFF00AFE9u);
     EXPECT_EQ(bar.penColorName(), "popBlueButton");
     EXPECT_EQ(bar.textColorName(), "popBlueButton");
+
+    // A value sent without alpha still gives an opaque pen, not an invisible one.
+    receive(R"({"api":"setVirovovuColor","color":13762560,"version":1})", "t1"); // 0x00D20000
+    ASSERT_TRUE(qortest::waitUntil([&] { return assigned.count() >= 2; }));
+    EXPECT_EQ(room.getPenColor().rgba(), 0xFFD20000u);
 }
