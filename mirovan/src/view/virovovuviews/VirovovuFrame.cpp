@@ -724,7 +724,8 @@ VirovovuContext *VirovovuFrame::panelContext()
     auto *panel = board ? qobject_cast<WhiteBoardPanel *>(board->getWhiteBoardPanel()) : nullptr;
     if (panel && room_)
         return room_->contextByDocId(panel->currentDocId());
-    // Without a class page the bar's own document is the shown one.
+    // Without a board in the views: the bar's own context follows the panel's current document
+    // (onVirovovuCurrentDocIdChanged), so it is that document's.
     return context_;
 }
 
