@@ -136,7 +136,10 @@ void CMainWnd::speakerLeft(const UserInfo &user)
     removeSpeaker(user.userId);
     if (m_speakers.empty()) {
         ensureStudentMonitor(false);
-        updateMaxSpeakerCombo();
+        // Only those who run the stage get the speaker limit back.
+        const int role = CGlobalContext::instance()->userRole();
+        if (MainWndMembers::isTeacherRole(role) || role == 5)
+            updateMaxSpeakerCombo();
     }
     CLogger::instance().logf(L"Infor : speaker %u left the class and the stage", user.userId);
 }
@@ -146,6 +149,7 @@ void CMainWnd::rebuildStage(const std::vector<UserInfo> &reply)
     if (const std::uint32_t sharer = listedSharer(reply, m_screenShareMode))
         m_screenSharerId = sharer;
     std::vector<UserInfo> speaking;
+    // The present members only: the list also shows those who left, and they hold no floor.
     for (const UserInfo &user : m_members.present())
         if (isLinkedRole(user.role))
             speaking.push_back(user);

@@ -114,6 +114,8 @@ void MainWndBase::signUpTick()
         return;
     CGlobalContext *context = CGlobalContext::instance();
     std::vector<UserInfo> signedUp;
+    // A failed request leaves every list as it was: refilling the quiz and sign-in members each
+    // tick would forget who has answered already.
     if (!requestSignUpList(context->roomInfo().classId, signedUp))
         return;
     stopTimer(SignUpTimer);

@@ -312,6 +312,25 @@ TEST_F(CMainWndTest, TheCountDownBlinksInTheLastTenMinutesAndEndsTheClassAtZero)
     EXPECT_FALSE(window_->flags() & CMainWnd::OfflineFlag);
 }
 
+TEST_F(CMainWndTest, ASpeakerWhoLeavesFreesTheSpeakerLimitForTheStageManagersOnly)
+{
+    DuiLib::CControlUI *combo = control(L"MaxSpeakerNumCombo");
+    ASSERT_NE(combo, nullptr);
+    const struct { int role; bool enabled; } cases[] = {{3, true}, {128, true}, {5, true}, {1, false}, {4, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.role);
+        CGlobalContext::instance()->setUserRole(c.role);
+        listMembers({member(30, 2, L"speaker")});
+        ASSERT_EQ(window_->speakers().count(), 1u);
+        combo->SetEnabled(false);
+        auto *left = new PresenceRecord();
+        left->user = member(30, 2, L"speaker");
+        send(WM_USER_PRESENCE, 806, LPARAM(left));
+        EXPECT_TRUE(window_->speakers().empty());
+        EXPECT_EQ(combo->IsEnabled(), c.enabled);
+    }
+}
+
 TEST_F(CMainWndTest, TheSignUpListAddsTheAbsentUsersOnceAndFillsThePollMembers)
 {
     int asked = 0;
