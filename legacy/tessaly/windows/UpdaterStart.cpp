@@ -16,6 +16,7 @@ CString updaterCommandLine(const std::string &installerAddress)
     const QString address = QString::fromUtf8(installerAddress.c_str());
     const bool web = address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
                      || address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+    // Only a web address without ";": the updater splits its line there and fetches from it.
     if (!web || address.contains(QLatin1Char(';')) || address.size() <= 8) {
         CLogger::instance().logf(L"Error : Update APP, the installer address is not an http(s) address");
         return CString();
