@@ -191,15 +191,12 @@ void CAnswerResultWnd::onAnswer(QuizAnswerRecord *answer, const std::uint8_t byt
     const QuizRecord received = QuizRecord::fromBytes(bytes);
     if (running.quizId != received.quizId)
         return;
-    // Only the quiz's members count, each once: a repeated answer would be counted and written twice.
-    auto &roster = ctx->pollMembers();
+    // A member already marked answered is not counted again: a repeated answer would be counted and
+    // written twice. Someone not on the roster still counts (the roster may be empty).
+    const auto &roster = ctx->pollMembers();
     const auto member = std::find_if(roster.begin(), roster.end(),
                                      [&](const PollMember &m) { return m.userId == answer->userId; });
-    if (member == roster.end()) {
-        CLogger::instance().logf(L"Error : answer of user %u who is not in the quiz, dropped", answer->userId);
-        return;
-    }
-    if (member->answered) {
+    if (member != roster.end() && member->answered) {
         CLogger::instance().logf(L"Error : second answer of user %u, dropped", answer->userId);
         return;
     }

@@ -1,6 +1,7 @@
-// The quiz result window: answers counted once per member of the running quiz, the chart and the
-// accuracy, the option count clamped, the elapsed clock, the result file (GBK, CR LF, CSV safe
-// form) with the unanswered members written once, and the stop record.
+// The quiz result window: answers counted once per member of the running quiz (and those of users
+// missing from the roster too), the chart and the accuracy, the option count clamped, the elapsed
+// clock, the result file (GBK, CR LF, CSV safe form) with the unanswered members written once, and
+// the stop record.
 #include "dialogs/CAnswerResultWnd.h"
 #include "dialogs/DialogHelpers.h"
 
@@ -128,7 +129,6 @@ TEST_F(QuizResultTest, AnswersFillTheChartTheCountsAndTheFileEachMemberOnce)
     answer(10, 0x5);         // A and C: right
     answer(11, 0x1);         // A: wrong
     answer(11, 0x5);         // a second answer of one member is dropped
-    answer(99, 0x5);         // not a member of the quiz
     answer(12, 0x5, 4, 778); // another quiz
     EXPECT_EQ(w->answeredCount(), 2);
     EXPECT_EQ(w->rightCount(), 1);
@@ -141,6 +141,22 @@ TEST_F(QuizResultTest, AnswersFillTheChartTheCountsAndTheFileEachMemberOnce)
     EXPECT_EQ(w->accuracyPercent(), 67);
     EXPECT_TRUE(fileText().endsWith(QStringLiteral("user10,nick10,AC,正确\r\nuser11,nick11,A,错误\r\n"
                                                    "user12,\"'=cmd|x,1\",AC,正确\r\n")))
+        << fileText().toStdString();
+}
+
+TEST_F(QuizResultTest, AnswersFromUsersMissingFromTheRosterStillCount)
+{
+    // A window that keeps no roster (the viewer's) or a sign-up list not loaded yet leaves it
+    // short or empty: the answers still count and are written.
+    CAnswerResultWnd *w = open(3);
+    answer(99, 0x5);
+    CGlobalContext::instance()->clearPollMembers();
+    answer(10, 0x1);
+    EXPECT_EQ(w->answeredCount(), 2);
+    EXPECT_EQ(w->rightCount(), 1);
+    EXPECT_EQ(chart()->GetValue(L'A'), 2);
+    EXPECT_EQ(label(L"NumofQuqstion"), QStringLiteral("答题人数：2/3"));
+    EXPECT_TRUE(fileText().endsWith(QStringLiteral("user99,nick99,AC,正确\r\nuser10,nick10,A,错误\r\n")))
         << fileText().toStdString();
 }
 
