@@ -139,6 +139,7 @@ void CAnswerOptionWnd::InitWindow()
         return;
     tabs->SelectItem(m_mode);
     CControlUI *tip = m_PaintManager.FindControl(L"TipLabel");
+    // A missing tip, label or button skips only itself: the letters are still offered.
     switch (m_mode) {
     case SetUp:
         if (tip)

@@ -87,6 +87,7 @@ void CTQMessageUI::PaintText(HDC hDC)
     if (!m_dwTextColor && m_pManager)
         m_dwTextColor = m_pManager->GetDefaultFontColor();
     RECT rc = m_rcItem;
+    // Without a fixed width the whole rectangle is used: a right edge at the left would draw nothing.
     if (m_cxyFixed.cx > 0 && m_cxyFixed.cx < rc.right - rc.left)
         rc.right = rc.left + m_cxyFixed.cx;
     CRenderEngine::DrawText(hDC, m_pManager, rc, m_sText, m_dwTextColor, m_iFont, m_uTextStyle);
