@@ -191,12 +191,12 @@ void CAnswerResultWnd::onAnswer(QuizAnswerRecord *answer, const std::uint8_t byt
     const QuizRecord received = QuizRecord::fromBytes(bytes);
     if (running.quizId != received.quizId)
         return;
-    // A member already marked answered is not counted again: a repeated answer would be counted and
-    // written twice. Someone not on the roster still counts (the roster may be empty).
+    // A user who has answered is not counted again, on the roster or not (it may be empty): a
+    // repeated answer would be counted and written twice.
     const auto &roster = ctx->pollMembers();
     const auto member = std::find_if(roster.begin(), roster.end(),
                                      [&](const PollMember &m) { return m.userId == answer->userId; });
-    if (member != roster.end() && member->answered) {
+    if ((member != roster.end() && member->answered) || !m_counted.insert(answer->userId).second) {
         CLogger::instance().logf(L"Error : second answer of user %u, dropped", answer->userId);
         return;
     }

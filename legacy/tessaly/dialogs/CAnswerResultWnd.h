@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <set>
 #include <vector>
 
 namespace tessaly {
@@ -75,6 +76,8 @@ private:
     QString m_correct;
     int m_total = 0;
     int m_answered = 0;
+    // Users whose answer this window has counted.
+    std::set<std::uint32_t> m_counted;
     int m_right = 0;
     int m_seconds = 0;
     std::vector<std::uint16_t> m_results;

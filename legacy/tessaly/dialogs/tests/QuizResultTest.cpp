@@ -152,6 +152,7 @@ TEST_F(QuizResultTest, AnswersFromUsersMissingFromTheRosterStillCount)
     answer(99, 0x5);
     CGlobalContext::instance()->clearPollMembers();
     answer(10, 0x1);
+    answer(99, 0x1); // a second answer counts no more off the roster than on it
     EXPECT_EQ(w->answeredCount(), 2);
     EXPECT_EQ(w->rightCount(), 1);
     EXPECT_EQ(chart()->GetValue(L'A'), 2);
