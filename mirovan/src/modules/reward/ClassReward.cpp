@@ -9,8 +9,8 @@
 #include "model/User.h"
 #include "model/UserManager.h"
 #include "report/ReportFunctions.h"
-#include "utils/uisettings/UISettings.h"
 #include "utils/viewutility/ViewUtility.h"
+#include "utils/viewutility/WindowHost.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -70,8 +70,7 @@ int ClassReward::sendReward(const QList<QString> &targetIds, int count, bool rew
     if (runTime && !runTime->isInRoom()) {
         qDebug() << "ClassReward::sendReward: reward-but-channel-disconnect";
         reportUploadTip(QStringLiteral("reward-but-channel-disconnect"));
-        // A toast rather than a modal tip: the seat bar that asked must not wait on it.
-        showToast(EToastTipType(0), UISettings::instance()->getString(QStringLiteral("waitforreward")), 3000);
+        popTipDialogWithKey(QStringLiteral("waitforreward"), true, windowHost().mainWindow());
         return RewardChannelDisconnected;
     }
     const int result = check(targetIds, count, rewardAll);

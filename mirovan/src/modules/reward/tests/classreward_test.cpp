@@ -5,6 +5,7 @@
 #include "model/ClassEntry.h"
 #include "model/RunTimeState.h"
 #include "modules/reward/ClassReward.h"
+#include "utils/viewutility/WindowHost.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -133,11 +134,22 @@ TEST_F(ClassRewardTest, RefusalsBeforeAndAfterTheBusinessCall)
     ASSERT_EQ(failed.count(), 2);
     EXPECT_EQ(failed.at(1).first().value<ClassReward::ClassRewardErrorCode>(), ClassReward::RewardNetError);
 
+    // The disconnected tip is the modal tip of its key, not a toast.
+    struct ToastHost : WindowHost
+    {
+        WindowHost *previous = &windowHost();
+        int toasts = 0;
+        ToastHost() { setWindowHost(this); }
+        ~ToastHost() override { setWindowHost(previous); }
+        int showToast(EToastTipType, const QString &, int) override { return ++toasts; }
+    } host;
     qortest::LogCapture log;
     context()->getRunTimeState()->setInRoom(false);
     failed.clear();
     EXPECT_EQ(reward->rewardUser("s2", 1), ClassReward::RewardChannelDisconnected);
     EXPECT_TRUE(log.contains("reward-but-channel-disconnect"));
+    EXPECT_TRUE(log.contains("popTipDialogWithKey waitforreward"));
+    EXPECT_EQ(host.toasts, 0);
     EXPECT_EQ(failed.count(), 0);
     EXPECT_TRUE(business->rewards.isEmpty());
 }
