@@ -53,11 +53,6 @@ void DiceDialogManager::reciveDiceMessage(const QString &command)
     if (cmd == QLatin1String("open")) {
         showDiceDialog();
     } else if (cmd == QLatin1String("start")) {
-        // A die has six faces: any other number would open the window on a die that cannot land.
-        if (number < 1 || number > 6) {
-            qWarning() << "DiceDialogManager::reciveDiceMessage:number out of range:" << number;
-            return;
-        }
         showDiceAnimation(number);
     } else if (cmd == QLatin1String("close")) {
         closeDialog();

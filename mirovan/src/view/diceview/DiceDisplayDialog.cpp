@@ -103,8 +103,8 @@ QString DiceDisplayDialog::releaseDicePage() const
 
 void DiceDisplayDialog::showDiceAnimation(int number)
 {
+    qDebug() << "DiceDisplayDialog::showDiceAnimation:" << number;
     if (m_webAdapter) {
-        qDebug() << "DiceDisplayDialog::showDiceAnimation:" << number;
         m_number = number;
         m_webAdapter->setDiceNumber(number);
     } else {

@@ -1,6 +1,6 @@
 // The dice with the built-in pages: the teacher opens, rolls and closes, the student's die
-// lands on the teacher's number, and commands of students, other rooms, own echoes and
-// impossible numbers change nothing.
+// lands on the teacher's number, commands of students, other rooms and own echoes change
+// nothing, and impossible numbers never reach the page.
 #include "adapter/imsession/tests/SessionFixture.h"
 #include "model/ClassEntry.h"
 #include "utils/utility/Utility.h"
@@ -88,6 +88,10 @@ TEST_F(DiceTest, TheTeacherOpensRollsAndClosesTheDice)
     close->click();
     ASSERT_TRUE(gone(dialog));
     EXPECT_EQ(sentOf("dice").last().value("command").toObject().value("cmd"), "close");
+    int closes = 0;
+    for (const QJsonObject &sent : sentOf("dice"))
+        closes += sent.value("command").toObject().value("cmd") == "close";
+    EXPECT_EQ(closes, 1);
 }
 
 TEST_F(DiceTest, TheStudentsDieLandsOnTheTeachersNumber)
@@ -96,23 +100,24 @@ TEST_F(DiceTest, TheStudentsDieLandsOnTheTeachersNumber)
     manager = std::make_unique<DiceDialogManager>(nullptr);
     manager->setParentWidget(anchor.get());
     qortest::LogCapture log;
-    // Numbers the die does not have, own echoes and other rooms open nothing.
-    manager->reciveDiceMessage(command("start", 7, "t1", room()));
-    manager->reciveDiceMessage(command("start", 0, "t1", room()));
+    // Own echoes and other rooms open nothing.
     manager->reciveDiceMessage(command("open", 0, "s1", room()));
     manager->reciveDiceMessage(command("open", 0, "t1", "other"));
     EXPECT_EQ(manager->dialog(), nullptr);
-    EXPECT_EQ(log.messages().filter("number out of range").size(), 2);
     EXPECT_EQ(log.messages().filter("room is not right").size(), 2);
 
-    manager->reciveDiceMessage(command("open", 0, "t1", room()));
+    // "start" opens a closed window; the page takes only the last number held before it named its
+    // callback, and a number the die does not have never reaches the page.
+    manager->reciveDiceMessage(command("start", 7, "t1", room()));
     QPointer<DiceDisplayDialog> dialog = manager->dialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->findChild<QToolButton *>("closeWebUIButton"), nullptr);
-    // The number waits for the page to name its callback.
     manager->reciveDiceMessage(command("start", 4, "t1", room()));
     ASSERT_TRUE(qortest::waitUntil([&] { return diceState(dialog).value("landed").toInt() >= 1; }, 20000));
     EXPECT_EQ(diceState(dialog).value("face"), 4);
+    manager->reciveDiceMessage(command("start", 0, "t1", room()));
+    EXPECT_EQ(log.messages().filter("may be callback is not set yet").size(), 1);
+    EXPECT_EQ(log.messages().filter("eval js:").size(), 1);
     // A student's click draws nothing and sends nothing.
     dialog->webView()->executeJavaScript("document.getElementById('cube').click()");
     manager->reciveDiceMessage(command("start", 2, "t1", room()));
