@@ -836,7 +836,8 @@ protected:
     void recordClockTick();
     // Speakers are on stage (the recording then takes the speaker sound).
     virtual bool speakersOnStage() const { return false; }
-    // The window records the speaker sound whatever the stage (the assistant's publish window).
+    // The window records the speaker sound whatever the stage and never the microphone (the
+    // assistant's publish window).
     virtual bool recordsSpeakerSoundAlways() const { return false; }
     // Video windows (MainWndBaseVideoWindows.cpp). InitWindow makes the presenter video window of
     // a window that has one, hosted hidden in "PresenterVideoWndContainer"; the share view is made

@@ -138,7 +138,10 @@ bool MainWndBase::startRecording(DuiLib::COptionUI *box)
                               || m_bSharingScreen;
         if (speakers)
             setRecorderSpeakerAudio(true);
-        setRecorderMicAudio(m_bMicOn);
+        if (recordsSpeakerSoundAlways())
+            recorder.recMicAudio(m_hRecorder, 0);
+        else
+            setRecorderMicAudio(m_bMicOn);
         m_recordSeconds = 0;
         startTimer(RecordClockTimer, 1000);
         m_flags |= RecordingFlag;

@@ -17,6 +17,13 @@ using recorderwatch::watched;
 
 namespace {
 
+// An assistant whose microphone is open when the recording starts.
+class AssistantWithOpenMic : public CAssistantPublicModeMainWnd
+{
+public:
+    AssistantWithOpenMic() { m_bMicOn = true; }
+};
+
 class AssistantPublicModeRecordingTest : public mainwndtest::AnyWindowFixture
 {
 protected:
@@ -71,4 +78,16 @@ TEST_F(AssistantPublicModeRecordingTest, TheRecordBoxRecordsTheSpeakersButNotThe
     ASSERT_TRUE(window_->flags() & MainWndBase::ClassOverFlag);
     EXPECT_EQ(window_->recorder(), nullptr);
     EXPECT_EQ(watched.destroyed, 2);
+}
+
+TEST_F(AssistantPublicModeRecordingTest, AnOpenMicrophoneIsNotRecorded)
+{
+    open<AssistantWithOpenMic>(5);
+    CGlobalContext::instance()->setRoomState(2);
+    win32::ShowWindow(window_->GetHWND(), SW_MAXIMIZE);
+    ASSERT_NE(recordBox(), nullptr);
+    recordBox()->Selected(true);
+    ASSERT_NE(window_->recorder(), nullptr);
+    EXPECT_EQ(watched.speaker, std::vector<int>{1});
+    EXPECT_EQ(watched.mic, std::vector<int>{0});
 }
