@@ -52,6 +52,7 @@ void CMainWnd::onStudentScreenShare(bool live)
         return;
     }
     if (m_screenSharerId == context->userId() && (m_liveState[0] & ScreenShareBit)) {
+        // The own running share ends whole: stopping only its capture would leave its bit and sound on.
         stopOwnShare();
     } else {
         CLogger::instance().write(L"Infor : on close share screen");
@@ -90,9 +91,8 @@ void CMainWnd::onScreenShareCheck(bool checked)
         return;
     }
     // In publish mode one stream carries either the camera or the share.
-    auto *video = dynamic_cast<DuiLib::COptionUI *>(control(L"VideoCheck"));
-    if (publishMode() && video && video->IsSelected()) {
-        video->Selected(false, false);
+    if (publishMode() && livestate::isLive(m_liveState[livestate::CameraByte])) {
+        selectQuietly(L"VideoCheck", false);
         onVideoCheck(false);
         showSwitchTip(362, L"摄像头已关闭，正在共享屏幕");
     }
@@ -156,9 +156,8 @@ void CMainWnd::onVideoCheck(bool checked)
             captureDocWindow(true);
         return;
     }
-    auto *share = dynamic_cast<DuiLib::COptionUI *>(control(L"ScreenShareCheck"));
-    if (publishMode() && share && share->IsSelected()) {
-        share->Selected(false, false);
+    if (publishMode() && (m_liveState[0] & ScreenShareBit)) {
+        selectQuietly(L"ScreenShareCheck", false);
         onScreenShareCheck(false);
         showSwitchTip(363, L"屏幕共享已关闭，正在使用摄像头");
     }

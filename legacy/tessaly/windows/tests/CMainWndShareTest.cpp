@@ -56,6 +56,7 @@ protected:
         check(L"ScreenShareCheck")->Selected(true);
     }
     DuiLib::COptionUI *check(const wchar_t *name) { return option(name); }
+    void quietlyUntick(const wchar_t *name) { check(name)->Selected(false, false); }
     RECT rect() const
     {
         RECT r{};
@@ -225,6 +226,9 @@ TEST_F(CMainWndShareTest, InPublishModeTheCameraAndTheShareExcludeEachOther)
     CGlobalContext::instance()->roomInfo().publishMode = 1;
     check(L"VideoCheck")->Selected(true);
     ASSERT_TRUE(check(L"VideoCheck")->IsSelected());
+    // The camera is on the air once its posted live state is stored.
+    duitest::settle();
+    ASSERT_GE(window_->liveState()[16], 0x40);
     share([](const QString &name) { return name.startsWith(QStringLiteral("显示器-")); });
     EXPECT_TRUE(window_->compactMode());
     EXPECT_FALSE(check(L"VideoCheck")->IsSelected()) << "the camera went off for the share";
@@ -234,6 +238,26 @@ TEST_F(CMainWndShareTest, InPublishModeTheCameraAndTheShareExcludeEachOther)
     EXPECT_FALSE(check(L"ScreenShareCheck")->IsSelected()) << "the share went off for the camera";
     EXPECT_FALSE(window_->compactMode());
     EXPECT_FALSE(window_->liveState()[0] & 0x04);
+}
+
+TEST_F(CMainWndShareTest, InPublishModeACameraOnTheAirGoesOffForTheShareWhateverItsBox)
+{
+    CGlobalContext::instance()->roomInfo().publishMode = 1;
+    // The room's live state has the camera on the air beside the documents; its box is unticked.
+    send(2030, 3, LPARAM(new std::uint8_t[2]{1, 0x42}));
+    ASSERT_FALSE(check(L"VideoCheck")->IsSelected());
+    TRTCTEST::clearJournal();
+    share([](const QString &name) { return name.startsWith(QStringLiteral("显示器-")); });
+    EXPECT_TRUE(journalHas("stopLocalPreview")) << "the camera went off for the share";
+    duitest::settle();
+    EXPECT_LT(window_->liveState()[16], 0x40);
+
+    // And the other way: a share on the air goes off for the camera whatever its box says.
+    quietlyUntick(L"ScreenShareCheck");
+    ASSERT_TRUE(window_->liveState()[0] & 0x04);
+    check(L"VideoCheck")->Selected(true);
+    EXPECT_FALSE(window_->liveState()[0] & 0x04) << "the share went off for the camera";
+    EXPECT_FALSE(window_->compactMode());
 }
 
 TEST_F(CMainWndShareTest, VolumesAndSettingsReachTheEngineAndFollowTheFunctionBar)
