@@ -120,9 +120,12 @@ void MainWndBase::placeCaptureTip()
 void MainWndBase::captureDocWindow(bool on)
 {
     TRTCCloudCore *core = TRTCCloudCore::instance();
+    // A hidden window leaves the running capture alone.
+    if (on && !::IsWindowVisible(m_hWnd))
+        return;
     core->stopScreenCapture();
     CTabWnd *tabs = tabWindow();
-    if (!on || !tabs || !::IsWindowVisible(m_hWnd))
+    if (!on || !tabs)
         return;
     // The tab strip's corner is left out of the stream.
     RECT client{};

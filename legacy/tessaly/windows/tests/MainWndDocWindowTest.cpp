@@ -312,6 +312,12 @@ TEST_F(DocWindowTest, PublishModeSendsTheTabWindowFromItsCornerAsTheMainStream)
     EXPECT_EQ(calls[0], "stopScreenCapture");
     EXPECT_EQ(calls[1].rfind(target, 0), 0u) << calls[1];
     EXPECT_EQ(calls[2], "startScreenCapture 0 0 1") << "the main stream, with encoder parameters";
+
+    win32::ShowWindow(window_->GetHWND(), SW_HIDE);
+    TRTCTEST::clearJournal();
+    send(2110, 0, 0);
+    EXPECT_FALSE(called("stopScreenCapture")) << "a hidden window keeps the running capture";
+    EXPECT_FALSE(called("selectScreenCaptureTarget"));
     CGlobalContext::instance()->roomInfo().publishMode = 0;
 }
 
