@@ -147,7 +147,6 @@ void MainWndBase::stopOwnShare()
     hideShareView();
     if (speakroles::isTeacher(role) || role == 5)
         showDocInMain(true);
-    onShareStopped();
     win32::ShowWindow(m_hWnd, SW_SHOW);
     if (m_flags & RecordingFlag) {
         // A recording keeps the window maximised and its size buttons off.
@@ -159,6 +158,8 @@ void MainWndBase::stopOwnShare()
     reshowAfterShare();
     if (roomShare)
         informLiveChanged(4, 0, true);
+    // Last, with the window shown again: the document capture needs a visible window.
+    onShareStopped();
 }
 
 void MainWndBase::reshowAfterShare()

@@ -260,6 +260,18 @@ TEST_F(CMainWndShareTest, InPublishModeACameraOnTheAirGoesOffForTheShareWhatever
     EXPECT_FALSE(window_->compactMode());
 }
 
+TEST_F(CMainWndShareTest, InPublishModeAShareEndedWhileHiddenSendsTheDocumentsAgainOnceShown)
+{
+    CGlobalContext::instance()->roomInfo().publishMode = 1;
+    share([](const QString &name) { return !name.startsWith(QStringLiteral("显示器-")); });
+    ASSERT_TRUE(window_->liveState()[0] & 0x04);
+    win32::ShowWindow(window_->GetHWND(), SW_HIDE);
+    TRTCTEST::clearJournal();
+    check(L"ScreenShareCheck")->Selected(false);
+    EXPECT_TRUE(::IsWindowVisible(window_->GetHWND()));
+    EXPECT_TRUE(journalHas("startScreenCapture 0 0 1")) << "the documents are the main stream again";
+}
+
 TEST_F(CMainWndShareTest, VolumesAndSettingsReachTheEngineAndFollowTheFunctionBar)
 {
     TRTCCloudCore *core = TRTCCloudCore::instance();
