@@ -830,7 +830,7 @@ protected:
     // Ends a running recording (the class or the window ends) and its clock.
     void destroyRecorder();
     // The recording's microphone sound, for the own roles 3, 5 and 128 while it runs.
-    void setRecorderMicAudio(bool on);
+    void setRecordMicAudio(bool on);
     // The recording's speaker sound, while it runs.
     void setRecorderSpeakerAudio(bool on);
     void recordClockTick();

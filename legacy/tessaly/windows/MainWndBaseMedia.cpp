@@ -344,7 +344,7 @@ int MainWndBase::openMic()
         m_micVolume = 80;
     engine->setMicVolume(m_micVolume);
     m_bMicOn = true;
-    setRecorderMicAudio(true);
+    setRecordMicAudio(true);
     return 0;
 }
 
@@ -356,7 +356,7 @@ void MainWndBase::closeMic()
     closeVolumeSlider();
     cloud->stopLocalAudio();
     m_bMicOn = false;
-    setRecorderMicAudio(false);
+    setRecordMicAudio(false);
 }
 
 void MainWndBase::switchSpeaker(bool on)

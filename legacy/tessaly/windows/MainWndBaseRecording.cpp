@@ -61,8 +61,8 @@ _RecParam MainWndBase::recordingParam(const RECT &workArea, int border, const Op
     param.nReserved1 = 6;
     param.hWnds[0] = std::uint32_t(frame);
     param.nWndCount = 1;
-    param.nCapWidth = ((workArea.right - workArea.left) - 2 * border) & ~3;
-    param.nCapHeight = ((workArea.bottom - workArea.top) - 2 * border) & ~3;
+    param.nCapWidth = (workArea.right - border - workArea.left - border) / 4 * 4;
+    param.nCapHeight = (workArea.bottom - border - border - workArea.top) / 4 * 4;
     param.nCropLeft = param.nCropTop = param.nCropRight = param.nCropBottom = border;
     if (options.nvideosize_option >= 0 && options.nvideosize_option <= 3) {
         param.nOutWidth = kOutputSizes[options.nvideosize_option].width;
@@ -86,7 +86,7 @@ bool MainWndBase::startRecording(DuiLib::COptionUI *box)
     const RecorderCalls &recorder = RecorderCalls::current();
     win32::OsVersionInfo version;
     const bool oldSystem = !win32::GetVersionExW(&version) || version.majorVersion < 6;
-    if (oldSystem && !languageText(157, L"").IsEmpty()) {
+    if (oldSystem && !context->languageTable().isEmpty()) {
         showMessageBox(languageText(157, L""), languageText(112, L"Prompt"));
         clearRecordBox(box);
         return false;
@@ -100,7 +100,8 @@ bool MainWndBase::startRecording(DuiLib::COptionUI *box)
             clearRecordBox(box);
             return false;
         }
-        win32::ShowWindow(m_hWnd, SW_MAXIMIZE);
+        // Through the system command, so the frame's size buttons follow the new state.
+        ::SendMessageW(m_hWnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
         QThread::msleep(50);
     }
 
@@ -141,7 +142,7 @@ bool MainWndBase::startRecording(DuiLib::COptionUI *box)
         if (recordsSpeakerSoundAlways())
             recorder.recMicAudio(m_hRecorder, 0);
         else
-            setRecorderMicAudio(m_bMicOn);
+            setRecordMicAudio(m_bMicOn);
         m_recordSeconds = 0;
         startTimer(RecordClockTimer, 1000);
         m_flags |= RecordingFlag;
@@ -196,11 +197,8 @@ bool MainWndBase::stopRecording(DuiLib::COptionUI *box)
     box->SetText(L"");
     if (!::IsWindowVisible(m_hWnd) || ::IsIconic(m_hWnd))
         return true;
-    const CString text = languageText(359, L"");
-    if (text.IsEmpty())
-        return false;
     const QString folder = CGlobalContext::instance()->options().recordpath.toQString();
-    showCaptureTip(text, folder + QLatin1Char('/'), 0xff363c42);
+    showCaptureTip(languageText(359, L""), folder + QLatin1Char('/'), 0xff363c42);
     return true;
 }
 
@@ -212,7 +210,7 @@ void MainWndBase::onClassOver()
     destroyRecorder();
 }
 
-void MainWndBase::setRecorderMicAudio(bool on)
+void MainWndBase::setRecordMicAudio(bool on)
 {
     const int role = CGlobalContext::instance()->userRole();
     if (m_hRecorder && (MainWndMembers::isTeacherRole(role) || role == 5))

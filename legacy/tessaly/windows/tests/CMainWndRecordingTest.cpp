@@ -112,6 +112,10 @@ TEST(RecordingRecord, TheRecordHasTheTableValuesAtTheirBytes)
         EXPECT_EQ(q.nOutWidth, s.width) << s.index;
         EXPECT_EQ(q.nOutHeight, s.height) << s.index;
     }
+    // Sizes are cut toward zero, also for a work area narrower than its two borders.
+    const _RecParam tiny = CMainWnd::recordingParam(RECT{0, 0, 5, 3}, 4, options, 0, CString());
+    EXPECT_EQ(tiny.nCapWidth, 0);
+    EXPECT_EQ(tiny.nCapHeight, -4);
     EXPECT_EQ(CMainWnd::recordingFileName(CString(L"/d/Rec"), QDateTime(QDate(2024, 3, 2), QTime(9, 5, 3))),
               CString(L"/d/Rec/2024-03-02_09-05-03.wmv"));
 }

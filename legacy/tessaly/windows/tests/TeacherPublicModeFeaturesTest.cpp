@@ -148,6 +148,8 @@ TEST_F(TeacherPublicModeFeaturesTest, ARecordingAsksForTheWholeScreenFramesTheWo
     ASSERT_TRUE(startRecording(IDOK, &asked));
     EXPECT_TRUE(asked);
     EXPECT_TRUE(::IsZoomed(window_->GetHWND())) << "the window is maximised for the recording";
+    EXPECT_FALSE(control(L"maxbtn")->IsVisible()) << "the size buttons follow the maximised frame";
+    EXPECT_TRUE(control(L"restorebtn")->IsVisible());
     EXPECT_TRUE(window_->flags() & MainWndBase::RecordingFlag);
     const HWND frame = window_->recordFrameWindow();
     ASSERT_NE(frame, HWND(0));
@@ -187,8 +189,9 @@ TEST_F(TeacherPublicModeFeaturesTest, ARecordingAsksForTheWholeScreenFramesTheWo
     EXPECT_TRUE(check(L"RecordCheck")->GetText().IsEmpty());
     duitest::settle();
     EXPECT_EQ(window_->recordFrameWindow(), HWND(0));
-    if (!CGlobalContext::instance()->languageTable().text(359).IsEmpty())
-        EXPECT_TRUE(mainwndtest::logText().contains(folder_.filePath("Rec") + "/")) << "the tip names the folder";
+    EXPECT_TRUE(newLog().contains(QStringLiteral("Infor : capture tip: ") + CGlobalContext::instance()->languageTable().text(359).toQString()
+                                  + " " + folder_.filePath("Rec") + "/"))
+        << "the tip points at the folder, with or without its text in the language table";
 
     // Ticked while maximised: no question.
     asked = false;
