@@ -156,6 +156,7 @@ void MainWndBase::showScreenShare()
             for (const UserInfo &member : m_members.present())
                 if ((MainWndMembers::isTeacherRole(member.role) && state == 2) || (member.role == 5 && state == 5))
                     publisher = member.userId;
+            // No publisher among the members: no view is asked for under an empty user id.
             if (publisher) {
                 m_shareViewUser = publisher;
                 core->startRemoteView(publisher, TRTCVideoStreamTypeSub, sdkView(m_shareVideoHwnd));
