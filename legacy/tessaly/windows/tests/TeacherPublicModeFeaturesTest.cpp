@@ -197,6 +197,13 @@ TEST_F(TeacherPublicModeFeaturesTest, ARecordingAsksForTheWholeScreenFramesTheWo
     asked = false;
     ASSERT_TRUE(startRecording(IDOK, &asked));
     EXPECT_FALSE(asked);
+
+    // A language table without the tip's text still points at the folder.
+    mainwndtest::LanguageFile language({{40, QStringLiteral("Record")}});
+    const int logBefore = newLog().size();
+    check(L"RecordCheck")->Selected(false);
+    EXPECT_TRUE(newLog().mid(logBefore).contains(QStringLiteral("Infor : capture tip:  ") + folder_.filePath("Rec") + "/"))
+        << newLog().mid(logBefore).toStdString();
 }
 
 TEST_F(TeacherPublicModeFeaturesTest, AFailedStartLeavesNoRecorderAndTheClassEndEndsARecording)
