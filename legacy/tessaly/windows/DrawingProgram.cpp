@@ -38,7 +38,7 @@ bool DrawingProgram::ensureRunning()
 
 void DrawingProgram::end()
 {
-    if (m_drawProcessId) {
+    if (m_drawProcessId && m_started) {
         const DWORD error = win32::terminateProcess(m_drawProcessId, m_name);
         if (error)
             CLogger::instance().logf(L"Warning : drawing program %lld not ended (%u)", m_drawProcessId, unsigned(error));

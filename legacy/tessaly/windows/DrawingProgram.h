@@ -1,7 +1,8 @@
 #pragma once
 // The drawing program that runs over a shared screen ("ZuruZodi" beside the client). A copy that
-// already runs is used, else one is started by absolute path from the program folder; either is
-// ended by its pid, and only while that pid still carries the program's name.
+// already runs is used and left running; a copy this client starts (by absolute path from the
+// program folder) is the only one it ends, by its pid and only while that pid still carries the
+// program's name.
 #include <QString>
 
 namespace tessaly {
@@ -14,7 +15,7 @@ public:
 
     // A running copy (other than this process), else one started now. False when neither.
     bool ensureRunning();
-    // Ends the copy in use, found or started.
+    // Ends the copy started by ensureRunning; forgets a found one.
     void end();
 
     // The process in use, 0 when none.

@@ -1,6 +1,6 @@
 // The classic window's own screen share offscreen on its skin: the picker's choice, the compact
 // strip at the screen's right edge and back, the drawing program ("ZuruZodi", the stub copied
-// beside the test in a private program folder) found or started and ended with the share; devices and volumes; and
+// beside the test in a private program folder) started and ended only when this client started it; devices and volumes; and
 // a screenshot of the window written and read back. Only one test uses the drawing program: its
 // copies are found by name among all of this user's processes.
 #include "MainWndTestSupport.h"
@@ -73,7 +73,7 @@ qortest::ProgramFolderContents drawingProgramFolder()
 
 } // namespace
 
-TEST_F(CMainWndShareTest, AScreenShareMakesTheStripAndRunsTheDrawingProgramUntilItEnds)
+TEST_F(CMainWndShareTest, AScreenShareMakesTheStripRunsTheDrawingProgramAndEndsOnlyItsOwnCopy)
 {
     if (!qortest::runInProgramFolder(drawingProgramFolder()))
         return;
@@ -118,17 +118,17 @@ TEST_F(CMainWndShareTest, AScreenShareMakesTheStripAndRunsTheDrawingProgramUntil
     EXPECT_EQ(win32::waitForProcess(started, 5000), DWORD(WAIT_OBJECT_0)) << "the copy this client started ended";
     EXPECT_EQ(window_->drawingProgram().processId(), 0);
 
-    // A copy started outside is used instead of a new one, and ends with the share.
+    // A copy started outside is used and left running.
     qint64 outside = 0;
     ASSERT_TRUE(win32::startDetached(stub, {}, {}, &outside));
     ASSERT_TRUE(running(outside));
     share([](const QString &name) { return name.startsWith(QStringLiteral("显示器-")); });
     EXPECT_EQ(window_->drawingProgram().processId(), outside);
     EXPECT_FALSE(window_->drawingProgram().startedHere());
-    EXPECT_EQ(win32::findProcessesByName(QStringLiteral("ZuruZodi")).size(), 1);
     check(L"ScreenShareCheck")->Selected(false);
-    EXPECT_EQ(win32::waitForProcess(outside, 5000), DWORD(WAIT_OBJECT_0)) << "the copy found running ended";
-    EXPECT_EQ(window_->drawingProgram().processId(), 0);
+    EXPECT_TRUE(running(outside));
+    EXPECT_EQ(win32::terminateProcess(outside, QStringLiteral("ZuruZodi")), DWORD(0));
+    win32::waitForProcess(outside, 5000);
 
     // A window gets no drawing program over it, and still the narrow strip.
     QString chosen;
