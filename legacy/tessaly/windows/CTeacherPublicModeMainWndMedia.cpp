@@ -3,6 +3,7 @@
 #include "CTeacherPublicModeMainWnd.h"
 #include "JoinReply.h"
 #include "LiveState.h"
+#include "MainWndDevices.h"
 
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
@@ -125,16 +126,21 @@ void CTeacherPublicModeMainWnd::onEnterRoomResult(int result)
         return;
 
     // Only a publishing teacher opens this window and enters its media room: the live player's
-    // devices (a student's in publish mode) have no use here, and his checks are the bar's only ones.
+    // devices (a student's in publish mode) have no use here.
     TRTCCloudCore *core = TRTCCloudCore::instance();
     core->selectMicrophone(context->micId());
     core->selectSpeaker(context->speakerId());
     m_nMicVolume = core->micVolume();
     m_nSpeakerVolume = core->speakerVolume();
+    // Only the own role's bar: a student-like role's boxes are in a bar this skin does not have.
     if (m_nMicVolume == 0)
-        selectOption(L"MicCheck", false);
+        if (DuiLib::COptionUI *mic = MainWndDevices::barCheck(m_PaintManager, role, L"MicCheck");
+            mic && mic->IsSelected())
+            mic->Selected(false);
     if (m_nSpeakerVolume == 0)
-        selectOption(L"SpeakerCheck", false);
+        if (DuiLib::COptionUI *speaker = MainWndDevices::barCheck(m_PaintManager, role, L"SpeakerCheck");
+            speaker && speaker->IsSelected())
+            speaker->Selected(false);
 
     if (MainWndMembers::isTeacherRole(role) && state != 5) {
         takeLiveStateBack(state, state == 2);
@@ -153,6 +159,8 @@ void CTeacherPublicModeMainWnd::onEnterRoomResult(int result)
     } else if (role == 5) {
         takeLiveStateBack(state, state == 5);
     }
+    // Without a known sharer there is no member's share to show: id 0 would put the own share's
+    // view in place of the documents.
     if ((state == 2 || state == 5) && m_nSharedSpeakerMode == 2 && m_nSharedSpeakerId)
         showLiveScreenShare(true, m_nSharedSpeakerId);
 
@@ -176,6 +184,8 @@ void CTeacherPublicModeMainWnd::onEnterRoomResult(int result)
         // Nothing was ever live: the first whiteboard goes on the air.
         m_liveState[Whiteboard] = 1;
         m_liveState[WhiteboardByte] = 0x41;
+        // Flagged as a whiteboard like every stored whiteboard record, so that the record sent at
+        // class begin agrees with itself.
         m_liveState[Flags] = std::uint8_t((m_liveState[Flags] & ~0x01) | 0x02);
         showLiveWhiteboard(1);
     }

@@ -105,8 +105,9 @@ void MainWndBase::startOwnShare(const TRTCScreenCaptureSourceInfo &source, bool 
     }
     // The presenter's share is the published main stream; a speaker's goes on his sub stream,
     // where the others' share views look for it.
+    TRTCVideoEncParam param = encoderParam(settings);
     core->startScreenCapture(TXView(0), publishMode() && !asSpeaker ? TRTCVideoStreamTypeBig : TRTCVideoStreamTypeSub,
-                             nullptr);
+                             &param);
     m_shareViewText = CString(L"正在共享") + shareDisplayName(source.sourceName);
     // The share view takes the document area and names what is shared.
     showDocInMain(false);

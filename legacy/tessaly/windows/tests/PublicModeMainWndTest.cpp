@@ -133,6 +133,28 @@ TEST_F(PublicModeMainWndTest, TeacherMediaEntryFailuresAreShownAndASecondResultI
     EXPECT_FALSE(window->flags() & MainWndBase::InMediaRoom);
 }
 
+TEST_F(PublicModeMainWndTest, ASilentDeviceAtMediaEntryUnticksOnlyTheOwnRolesBarBoxes)
+{
+    // The teacher's bar belongs to roles 3, 5 and 128; a student-like role's bar is not in this skin.
+    const struct
+    {
+        int role;
+        bool unticked;
+    } cases[] = {{3, true}, {5, true}, {1, false}, {132, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.role);
+        open<CTeacherPublicModeMainWnd>(c.role);
+        CGlobalContext::instance()->setRoomState(2);
+        TRTCCloudCore::instance()->setMicVolume(0);
+        TRTCCloudCore::instance()->setSpeakerVolume(0);
+        for (const wchar_t *name : {L"MicCheck", L"SpeakerCheck"})
+            option(name)->Selected(true, false);
+        send(WM_USER_TRTC_ENTER_ROOM, 0, LPARAM(80));
+        EXPECT_EQ(!option(L"MicCheck")->IsSelected(), c.unticked);
+        EXPECT_EQ(!option(L"SpeakerCheck")->IsSelected(), c.unticked);
+    }
+}
+
 TEST_F(PublicModeMainWndTest, TheFirstJoinAppliesTheOwnChatBanAndOnlyTheStagedWindowsTakeTheLiveState)
 {
     const struct

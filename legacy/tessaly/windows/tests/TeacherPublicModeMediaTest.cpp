@@ -340,7 +340,11 @@ TEST_F(TeacherPublicModeMediaTest, TheShareMovesTheCameraAsideMakesTheStripAndHo
     DuiLib::CControlUI *options = window_->presenterWindow()->paintManager().FindControl(L"VideoOptionCombo");
     EXPECT_FALSE(options->IsVisible()) << "the camera's options wait for the normal layout";
     EXPECT_TRUE(window_->liveState()[0] & 0x04);
-    EXPECT_TRUE(called("startScreenCapture"));
+    const auto calls = TRTCTEST::journal();
+    const auto started =
+        std::find_if(calls.rbegin(), calls.rend(), [](const std::string &c) { return c.rfind("startScreenCapture", 0) == 0; });
+    ASSERT_NE(started, calls.rend());
+    EXPECT_EQ(started->back(), '1') << "started with the share's encoder parameters: " << *started;
     EXPECT_TRUE(window_->shareViewText().toQString().startsWith(QStringLiteral("正在共享")));
     EXPECT_FALSE(check(L"PublicModeVideoCheck")->IsEnabled()) << "no preview while a window is shared";
     EXPECT_EQ(window_->drawingProgram().processId(), 0) << "a window gets no drawing program";
