@@ -38,6 +38,7 @@ bool DrawingProgram::ensureRunning()
 
 void DrawingProgram::end()
 {
+    // A copy found by name alone may be the user's own or another client's: only our start is ours to end.
     if (m_drawProcessId && m_started) {
         const DWORD error = win32::terminateProcess(m_drawProcessId, m_name);
         if (error)
