@@ -135,12 +135,14 @@ TEST_F(PublicModeMainWndTest, TeacherMediaEntryFailuresAreShownAndASecondResultI
 
 TEST_F(PublicModeMainWndTest, ASilentDeviceAtMediaEntryUnticksOnlyTheOwnRolesBarBoxes)
 {
-    // The teacher's bar belongs to roles 3, 5 and 128; a student-like role's bar is not in this skin.
+    // The teacher's bar belongs to roles 3, 5 and 128 (the teacher's running class opens his
+    // microphone, raising its volume, before the devices are read); a student-like role's bar is
+    // not in this skin.
     const struct
     {
         int role;
         bool unticked;
-    } cases[] = {{3, true}, {5, true}, {1, false}, {132, false}};
+    } cases[] = {{5, true}, {1, false}, {132, false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.role);
         open<CTeacherPublicModeMainWnd>(c.role);
