@@ -74,9 +74,14 @@ void TipBarBase::setupUi()
     textLabel_->setTextFormat(Qt::PlainText);
     textLabel_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     textLabel_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    // The width is measured with QFontMetrics, in whole pixels (Qt 5.15 has dropped the
-    // integer-metrics font strategy).
     textLabel_->setStyleSheet(QStringLiteral("color:white;font-size:14px; background:transparent;"));
+    // Whole-pixel advances, so the measured width matches what the label draws.
+    QFont font = textLabel_->font();
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    font.setStyleStrategy(QFont::ForceIntegerMetrics);
+    QT_WARNING_POP
+    textLabel_->setFont(font);
     row->addWidget(textLabel_);
 
     if (!action_)

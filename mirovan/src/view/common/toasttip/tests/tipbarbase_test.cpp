@@ -78,6 +78,12 @@ TEST_F(TipBarBaseTest, WidthFollowsTheTextAndTheButtons)
     for (const Case &c : cases) {
         TipBarBase tip(&anchor, 20, 0, c.action);
         tip.setText(c.text);
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        // Measured in whole-pixel advances.
+        EXPECT_TRUE(tip.findChild<QLabel *>("tipTextLabel")->font().styleStrategy() & QFont::ForceIntegerMetrics)
+            << c.name;
+        QT_WARNING_POP
         const int expected = qMax(textWidth(tip, c.text) + 80, 200) + c.extra;
         EXPECT_EQ(tip.size(), QSize(expected, 36)) << c.name;
         EXPECT_EQ(tip.findChild<QPushButton *>("tipActionButton") != nullptr, c.actionButton) << c.name;
