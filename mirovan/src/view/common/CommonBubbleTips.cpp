@@ -38,6 +38,7 @@ void CommonBubbleTips::setupUi()
     layout->setContentsMargins(0, 0, 0, 0);
     label_ = new QLabel(background_);
     label_->setObjectName(QStringLiteral("LabelBubble"));
+    // Shown literally: a text with "<" in it must not be guessed to be markup.
     label_->setTextFormat(Qt::PlainText);
     QPalette palette = label_->palette();
     palette.setColor(QPalette::WindowText, Qt::white);

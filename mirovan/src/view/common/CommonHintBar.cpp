@@ -40,6 +40,7 @@ CommonHintBar::CommonHintBar(QWidget *parent)
 
     textLabel_ = new QLabel(this);
     textLabel_->setObjectName(QStringLiteral("asklabel"));
+    // Shown literally: a text with "<" in it must not be guessed to be markup.
     textLabel_->setTextFormat(Qt::PlainText);
     textLabel_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     textLabel_->setFixedHeight(kBarHeight);

@@ -20,6 +20,7 @@ ReconnectTipBar::ReconnectTipBar(QWidget *parent)
 
     label_ = new QLabel(UISettings::instance()->getString(QStringLiteral("reconnecting")), this);
     label_->setObjectName(QStringLiteral("reconnectTipLabel"));
+    // Shown literally: a text with "<" in it must not be guessed to be markup.
     label_->setTextFormat(Qt::PlainText);
     label_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     label_->setAlignment(Qt::AlignCenter);
