@@ -228,7 +228,8 @@ void SmallclassChatPopView::slot_labelclicked()
     FrameBase::setVisible(false);
     emit NotificationCenter::instance()->signal_showSmallClassChatView(false);
     QTimer::singleShot(kSnapshotDelayMs, this, &SmallclassChatPopView::slot_daleyTakeSnapshow);
-    reportUserOpt(QStringLiteral("common"), QStringLiteral("56"), QStringLiteral("hide_chatview_printscreen"));
+    reportUserOpt(QStringLiteral("common"), QStringLiteral("56"), QStringLiteral("hide_chatview_printscreen"), ReportParams(),
+                  QStringLiteral("hide_chatview_to_snap"), 0);
     SensorsReportManager::instance()->track(QStringLiteral("PC_Printscreen_Chatview_Click"));
 }
 

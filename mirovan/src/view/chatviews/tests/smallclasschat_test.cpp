@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUrl>
 
 namespace {
 
@@ -62,12 +63,20 @@ TEST_F(SmallClassChatTest, TheBubbleSitsAboveItsAnchorAndAsksForSnapshots)
 
     QSignalSpy snapshots(NotificationCenter::instance(), &NotificationCenter::signal_takeSnapshot);
     QSignalSpy chatShown(NotificationCenter::instance(), &NotificationCenter::signal_showSmallClassChatView);
+    ReportBeacons beacons;
     popup.slot_labelclicked();
     EXPECT_EQ(chatShown.count(), 1);
     EXPECT_FALSE(chatShown.at(0).at(0).toBool());
     EXPECT_EQ(snapshots.count(), 0); // a moment later
     ASSERT_TRUE(waitUntil([&] { return snapshots.count() == 1; }));
     EXPECT_EQ(snapshots.at(0).at(0).toString(), QStringLiteral("im"));
+    ASSERT_TRUE(waitUntil([&] { return !beacons.with("subopt", "hide_chatview_printscreen").isEmpty(); }));
+    const qortest::Beacon hideReport = beacons.with("subopt", "hide_chatview_printscreen").first();
+    EXPECT_EQ(hideReport.value("opt"), "useropt");
+    EXPECT_EQ(hideReport.value("module"), "common");
+    EXPECT_EQ(hideReport.value("code"), "56");
+    EXPECT_EQ(hideReport.value("status"), "0");
+    EXPECT_EQ(QUrl::fromPercentEncoding(hideReport.value("extra").toUtf8()), "hide_chatview_to_snap");
     popup.slotSnaplabelclicked();
     ASSERT_TRUE(waitUntil([&] { return snapshots.count() == 2; }));
     EXPECT_EQ(chatShown.count(), 1); // the second kind keeps the chat window
