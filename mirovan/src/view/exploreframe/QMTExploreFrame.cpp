@@ -58,7 +58,7 @@ void QMTExploreFrame::setup()
 
     studentListHolder_ = expandingFrame(container);
     studentListFrame_ = new UserListFrame(studentListHolder_);
-    studentListFrame_->setup();
+    studentListFrame_->buildContent();
     bareColumn(studentListHolder_)->addWidget(studentListFrame_);
 
     contentLayout_->addWidget(chatHolder_);
@@ -83,7 +83,7 @@ void QMTExploreFrame::reset()
     if (ChatWebView *chat = chatWebView())
         chat->reset();
     if (studentListFrame_)
-        studentListFrame_->reset();
+        studentListFrame_->clearPage();
     qDebug() << "QMTExploreFrame reset";
 }
 
@@ -109,7 +109,7 @@ void QMTExploreFrame::classBoardReady()
 {
     qDebug() << "QMTExploreFrame::classBoardReady";
     if (studentListFrame_)
-        studentListFrame_->load();
+        studentListFrame_->loadPage();
     if (chatHolder_)
         chatHolder_->hide();
     if (studentListFrame_)

@@ -21,7 +21,7 @@ UserListFrame::UserListFrame(QWidget *parent) : QFrame(parent)
 
 UserListFrame::~UserListFrame() = default;
 
-void UserListFrame::setup()
+void UserListFrame::buildContent()
 {
     if (m_webView)
         return;
@@ -38,7 +38,7 @@ void UserListFrame::setup()
     layout->addWidget(m_webView);
 }
 
-void UserListFrame::load()
+void UserListFrame::loadPage()
 {
     if (!m_webView)
         return;
@@ -49,11 +49,11 @@ void UserListFrame::load()
     m_adapter = std::make_unique<UserListAdapter>(lesson ? lesson->teacherLogic() : nullptr);
     m_adapter->setWebView(m_webView);
     m_webView->setProperty(JSInjectObject::loadedUrlProperty(), address);
-    qDebug().noquote() << "UserListFrame::load" << address.toString(QUrl::RemoveQuery);
+    qDebug().noquote() << "UserListFrame::loadPage" << address.toString(QUrl::RemoveQuery);
     m_webView->load(address);
 }
 
-void UserListFrame::reset()
+void UserListFrame::clearPage()
 {
     if (!m_webView)
         return;

@@ -19,11 +19,11 @@ public:
     ~UserListFrame() override;
 
     // Builds the page view once.
-    void setup();
+    void buildContent();
     // Loads the page with a new page object for the current class (the previous object goes).
-    void load();
+    void loadPage();
     // Shows a blank page and drops the page object.
-    void reset();
+    void clearPage();
 
     WebKitView *webView() const { return m_webView; }
     UserListAdapter *adapter() const { return m_adapter.get(); }

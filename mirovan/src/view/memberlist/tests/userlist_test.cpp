@@ -82,14 +82,14 @@ protected:
     {
         context()->setConfigValue(QStringLiteral("userListPageUrl"), pages.url(host, QStringLiteral("userlist.html")));
         frame = std::make_unique<UserListFrame>();
-        frame->setup();
+        frame->buildContent();
         loadAndWait();
     }
 
     void loadAndWait()
     {
         QSignalSpy loaded(frame->webView(), &WebKitView::loadFinished);
-        frame->load();
+        frame->loadPage();
         ASSERT_TRUE(qortest::waitUntil([&] { return !loaded.isEmpty(); }, 20000));
         ASSERT_TRUE(loaded.first().first().toBool());
     }
@@ -168,10 +168,10 @@ TEST_F(UserListTest, EachLoadGivesThePageOneNewObjectAndResetDropsIt)
     EXPECT_EQ(calledFunctions(), QStringList {"onClassRewardChanged"}); // told once, by the one object
     EXPECT_EQ(pageRead().value("reward").toInt(), 3);
 
-    frame->reset();
+    frame->clearPage();
     EXPECT_EQ(frame->adapter(), nullptr);
     ASSERT_TRUE(qortest::waitUntil([this] { return frame->webView()->url().toString() == "about:blank"; }, 20000));
-    frame->reset();
+    frame->clearPage();
 }
 
 TEST_F(UserListTest, ARewardChangeAfterTheViewWentIsStillCounted)
