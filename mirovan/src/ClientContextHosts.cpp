@@ -464,6 +464,7 @@ public:
         return manager ? manager->getStreamService() : QString();
     }
     void addChannelDelaySample(int ms) override { PerformanceCenter::instance()->addDelaySample(ms); }
+    // The large-class member model names the server's online count its member count.
     void setOnlineStudentCount(int count) override { LargeClassStudentInfo::instance()->setMemberCount(count); }
     void chatUnspeakOperate(const QString &targetId, const QString &unspeak) override
     {
