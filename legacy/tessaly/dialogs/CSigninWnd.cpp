@@ -243,8 +243,8 @@ void CReplySigninWnd::endSignin()
                           .c_str());
         path->SetVisible(true);
     }
-    // The kit has one link colour; its hover colour is the same blue.
     m_PaintManager.SetDefaultLinkFontColor(0xFF3894E5);
+    m_PaintManager.SetDefaultLinkHoverFontColor(0xFF3894E5);
     SigninIdRecord stop{ctx->roomId(), ::GetTickCount(), 1};
     std::uint8_t bytes[9];
     stop.toBytes(bytes);
