@@ -1,6 +1,6 @@
 // Reward refusals in processes: the teacher's reward-all in a small class when the business server
 // fails the award (the net-error tip, no award reaches the student) and while the signalling
-// server is down (the teacher is asked to wait, no business call); after each the next reward
+// server is down (the teacher is asked to wait in a tip, no business call); after each the next reward
 // reaches the student; and a reward given while the teacher shares his screen plays on the
 // share's seat strip. The stack program takes the business server's faults and the signalling
 // server's actions on its standard input.
@@ -129,6 +129,11 @@ TEST_F(RewardScript, FailedAndChannelDownRewardsGiveTheirResults)
             return why + " while the channel is down";
         if (!teacherSince.waitLogged("ClassReward::sendReward: reward-but-channel-disconnect"))
             return "the reward was not refused for the channel";
+        const QString wait = uiText("waitforreward");
+        if (!qortest::waitUntil([&] { return textsOf(teacher, "ConfirmDialog").contains(wait); }, kWait))
+            return "the tip shown is not \"" + wait + "\": " + textsOf(teacher, "ConfirmDialog");
+        if (const QString why = closeTip(); !why.isEmpty())
+            return why + " (the wait tip)";
         if (const QString why = stackAnswer(answers, restart); !why.isEmpty())
             return why;
         // Both back in the room, or the award would pass the student by.
