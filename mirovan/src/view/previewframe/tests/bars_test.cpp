@@ -185,8 +185,10 @@ TEST_F(SeatBarsTest, ARewardWithoutASignallingChannelIsLoggedAndTheButtonComesBa
     QPushButton *reward = button("rewardButton");
     ASSERT_NE(reward, nullptr);
     qortest::LogCapture log;
-    reward->click();
+    // The teacher is asked to wait, in a tip he closes.
+    answering([](ConfirmDialog *dialog) { dialog->reject(); }, [&] { reward->click(); });
     EXPECT_TRUE(log.contains("reward-but-channel-disconnect"));
+    EXPECT_TRUE(log.contains("popTipDialogWithKey waitforreward"));
     EXPECT_TRUE(log.contains("--[ERROR] onClickClassRewardButton: 5"));
     EXPECT_TRUE(reward->isEnabled());
 }

@@ -78,8 +78,8 @@ TEST_F(ControlDeviceTest, ARewardNeedsABoundedCountAndPresentStudents)
     control.reward(",,nobody", 1, false);
     EXPECT_TRUE(log.contains("ControlDevice::reward: refused, students: 0"));
     // Two present students are sent on; the channel is not connected here, so the reward
-    // object answers 5 and the click is still reported.
-    control.reward("s1,,s2", 2, false);
+    // object asks to wait (a tip, closed here), answers 5 and the click is still reported.
+    answering([](ConfirmDialog *dialog) { dialog->reject(); }, [&] { control.reward("s1,,s2", 2, false); });
     EXPECT_TRUE(log.contains("--[ERROR] onClickClassRewardButton: 5"));
 }
 
