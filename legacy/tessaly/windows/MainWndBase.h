@@ -377,6 +377,9 @@ protected:
     virtual bool takesStageMenus() const { return false; }
     // The room record to the server, for a teacher or assistant.
     void sendRoomState();
+    // Whether the chat menu's allow and forbid go to the room; the student's window keeps them
+    // to itself whatever the own role.
+    virtual bool sendsChatPermission() const { return true; }
     // The chat input, its send and flower buttons on or off ("NoChatLabel" in place of the input
     // while off); never on while the room forbids chat.
     void enableChatInput(bool on);

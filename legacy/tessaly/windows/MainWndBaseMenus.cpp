@@ -136,7 +136,8 @@ bool MainWndBase::onComboItemSelected(DuiLib::TNotifyUI &msg)
     if (name == L"AllowChat") {
         if (!(flags & kChatAllowed)) {
             context->setActFlags(flags | kChatAllowed);
-            sendRoomState();
+            if (sendsChatPermission())
+                sendRoomState();
         }
         if (chatBanned)
             return true;
@@ -147,7 +148,8 @@ bool MainWndBase::onComboItemSelected(DuiLib::TNotifyUI &msg)
     if (name == L"NoChat") {
         if (flags & kChatAllowed) {
             context->setActFlags(flags & ~kChatAllowed);
-            sendRoomState();
+            if (sendsChatPermission())
+                sendRoomState();
         }
         if (chatBanned)
             return true;

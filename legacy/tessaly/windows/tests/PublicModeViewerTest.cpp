@@ -25,6 +25,7 @@
 #include "MainWndTestSupport.h"
 
 #include <algorithm>
+#include <functional>
 
 using namespace tessaly;
 using mainwndtest::logText;
@@ -595,6 +596,68 @@ TEST_F(ViewerRoomTest, OnlyTheClassicWindowTellsTheRoomThatTenMinutesAreLeft)
         window->protocol().queryMembers();
         ASSERT_TRUE(waitFor([&] { return sent(804).size() > queries; }));
         EXPECT_EQ(sent(831).size() - before, c.tells ? 1 : 0);
+        window->Close();
+        duitest::settle();
+        window.reset();
+        mainwndtest::takeQuit();
+    }
+}
+
+// The chat menu's handler in reach, on either publish window.
+template <typename W>
+struct MenuWindow : W
+{
+    using MainWndBase::onComboItemSelected;
+};
+
+TEST_F(ViewerRoomTest, TheChatMenuGoesToTheRoomFromTheAssistantsWindowButNeverFromTheStudents)
+{
+    mainwndtest::LanguageFile language({{200, QStringLiteral("允许讨论")}, {201, QStringLiteral("禁止讨论")}});
+    const struct
+    {
+        const char *name;
+        std::uint32_t user;
+        int roleType, role; // the command line's and the one the join grants
+        bool student, sends;
+    } cases[] = {
+        {"assistant", 3001, 8, 5, false, true},
+        {"teacher joined through the student's window", 3002, 4, 3, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(server_.control({{"action", "join"}, {"role", c.role}, {"roomState", 2}}).value("ok").toBool());
+        std::unique_ptr<MainWndBase> window;
+        std::function<bool(DuiLib::TNotifyUI &)> choose;
+        if (c.student) {
+            auto *made = new MenuWindow<CStudentPublicModeMainWnd>;
+            window.reset(made);
+            choose = [made](DuiLib::TNotifyUI &msg) { return made->onComboItemSelected(msg); };
+        } else {
+            auto *made = new MenuWindow<CAssistantPublicModeMainWnd>;
+            window.reset(made);
+            choose = [made](DuiLib::TNotifyUI &msg) { return made->onComboItemSelected(msg); };
+        }
+        ASSERT_TRUE(startAs(*window, c.user, c.roleType, QStringLiteral("&publishMode=1")));
+        ASSERT_TRUE(waitFor([&] { return (window->flags() & MainWndBase::JoinedFlag) != 0; }));
+        CGlobalContext *context = CGlobalContext::instance();
+        ASSERT_EQ(context->userRole(), c.role);
+        DuiLib::CControlUI *combo = window->paintManager().FindControl(L"ChatOptionCombo");
+        ASSERT_NE(combo, nullptr);
+        const int before = sent(811).size();
+        context->setActFlags(0x2);
+        for (const auto &[item, flags] : {std::pair{1, 0x0u}, std::pair{0, 0x2u}}) { // NoChat, AllowChat
+            DuiLib::TNotifyUI msg;
+            msg.sType = L"itemselect";
+            msg.pSender = combo;
+            msg.wParam = WPARAM(item);
+            EXPECT_TRUE(choose(msg));
+            EXPECT_EQ(context->actFlags(), flags) << "the window's own word changes either way";
+        }
+        // A member query after the choices: once the server has it, a room state before it has come too.
+        const int queries = sent(804).size();
+        window->protocol().queryMembers();
+        ASSERT_TRUE(waitFor([&] { return sent(804).size() > queries; }));
+        EXPECT_EQ(sent(811).size() - before, c.sends ? 2 : 0);
         window->Close();
         duitest::settle();
         window.reset();
