@@ -410,7 +410,8 @@ void MainWndBase::applyMonitorShown(SpeakerMonitor *monitor, const MainWndSpeake
         if (show || onStage[i].userId == keepPlaying)
             continue;
         TRTCCloudCore::instance()->stopRemoteView(onStage[i].userId, TRTCVideoStreamTypeBig);
-        monitor->setRemoteView(i, false);
+        // 2067 gives the tile its idle cover, so it does not keep the picture of a stopped video.
+        monitor->videoClosed(i);
     }
 }
 

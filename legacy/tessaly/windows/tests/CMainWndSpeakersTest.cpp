@@ -5,6 +5,9 @@
 
 #include "controls/CTQMenuComboUI.h"
 #include "controls/CTabWnd.h"
+#include "dialogs/CLiveAVWnd.h"
+#include "dialogs/CMonitorContainerWnd.h"
+#include "dialogs/CVideoCoverWnd.h"
 #include "media/TRTCCloudCore.h"
 #include "media/engine/MediaEngine.h"
 
@@ -120,10 +123,20 @@ TEST_F(CMainWndSpeakersTest, TeacherAnswersApplicationsAndAFullStageEndsItsOldes
     EXPECT_EQ(window_->floatVideoUser(), Invented + 2);
     ::SendMessageW(window_->GetHWND(), 2066, 0, LPARAM(4242)); // not a speaker
     EXPECT_EQ(window_->floatVideoUser(), Invented + 2);
+    const auto coverState = [this](int index) {
+        CLiveAVWnd *tile = window_->studentMonitor()->window()->windowAt(index);
+        CVideoCoverWnd *cover = tile ? tile->coverWnd() : nullptr;
+        return cover ? int(cover->state()) : -1;
+    };
+    // The tile shows its video (cover state 0) while it plays.
+    window_->studentMonitor()->window()->windowAt(2)->setCoverState(0);
+    ASSERT_EQ(coverState(2), 0);
     window_->paintManager().SendNotify(find<DuiLib::CControlUI>(L"HideStudentMonitorBtn"), L"click");
     EXPECT_FALSE(window_->studentMonitor()->visible());
     EXPECT_TRUE(window_->studentMonitor()->tiles()[1].remoteView) << "the enlarged speaker keeps playing";
     EXPECT_FALSE(window_->studentMonitor()->tiles()[2].remoteView);
+    // The stopped tile shows its idle cover (video closed) rather than the picture of a stopped video.
+    ASSERT_TRUE(waitFor([&] { return coverState(2) == 16; }));
 
     // Ending every speech empties the stage, hides the monitor and frees the combo.
     for (std::uint32_t i = 1; i < 6; ++i)
