@@ -253,6 +253,7 @@ void MainWndBase::hideFloatVideo()
 
 void MainWndBase::showFloatVideo(SpeakerMonitor *monitor, const MainWndSpeakers &speakers, std::uint32_t userId)
 {
+    // A 2066 still queued from a tile whose speaker has left enlarges nobody.
     if (!speakers.contains(userId))
         return;
     CLiveAVWnd *floating = ensureFloatVideoWindow();
