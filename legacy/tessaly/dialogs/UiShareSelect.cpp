@@ -92,13 +92,12 @@ void UiShareSelect::onSelectChanged(TNotifyUI &msg)
         m_systemAudio = option && option->IsSelected();
         return;
     }
+    // A sender that is no entry's option leaves every frame unmarked and the index as it was.
     for (size_t i = 0; i < m_items.size(); ++i) {
-        if (m_items[i]->ownsOption(msg.pSender)) {
+        const bool chosen = m_items[i]->ownsOption(msg.pSender);
+        if (chosen)
             s_selectedIndex = int(i);
-            for (size_t j = 0; j < m_items.size(); ++j)
-                m_items[j]->setSelected(j == i);
-            return;
-        }
+        m_items[i]->setSelected(chosen);
     }
 }
 

@@ -131,6 +131,10 @@ TEST_F(ShareSelectTest, TheFirstEntryStartsSelectedAndAChoiceMovesTheBorderAndIs
         p.paintManager().SendNotify(option, L"selectchanged");
         EXPECT_EQ(border(p, 0), 0xFF626567u);
         EXPECT_EQ(border(p, 3), 0xFF00A4FFu);
+        // A change from a control that is no entry's option unmarks every frame but keeps the choice.
+        p.paintManager().SendNotify(body, L"selectchanged");
+        for (int i = 0; i < body->GetCount(); ++i)
+            EXPECT_EQ(border(p, i), 0xFF626567u) << i;
         // Ticking and unticking the sound leaves it off.
         duitest::click(p, p.paintManager(), "AllowSystemVoice");
         duitest::click(p, p.paintManager(), "AllowSystemVoice");
