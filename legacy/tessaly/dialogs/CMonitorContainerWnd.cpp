@@ -29,7 +29,7 @@ void CMonitorContainerWnd::addMonitor(UserInfo user)
     auto *live = new CLiveAVWnd(::GetParent(m_hWnd)); // deletes itself with its window
     if (!DuiLib::CWindowWnd::CreateOrDelete(live, m_hWnd, L"MonitorWnd",
                                             WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0)) {
-        delete tile;
+        delete tile; // a live window that failed to open is gone already: no entry for it
         return;
     }
     if (CVideoStreamWnd *video = live->largeVideoWnd())
@@ -44,8 +44,11 @@ void CMonitorContainerWnd::addMonitor(UserInfo user)
         CControlUI *c = m_PaintManager.FindControl(L"MonitorWndContainer");
         m_pList = c ? static_cast<CMonitorListUI *>(c->GetInterface(L"MonitorList")) : nullptr;
     }
-    if (!m_pList || !m_pList->Add(tile))
-        delete tile; // no column: the live window is shown in no tile
+    if (!m_pList || !m_pList->Add(tile)) {
+        // No column: the live window stays open in no tile, so the tile must not close it.
+        tile->setWindow(0);
+        delete tile;
+    }
 }
 
 bool CMonitorContainerWnd::removeMonitor(int index)

@@ -435,6 +435,33 @@ TEST_F(LiveAVWndTest, MonitorTilesStackInOrderAndRemoveByIndex)
     ::DestroyWindow(*monitor);
 }
 
+// A monitor skin without its column.
+class BareMonitorWnd : public CMonitorContainerWnd
+{
+protected:
+    CDuiString GetSkinFolder() override { return CDuiString(); }
+    CDuiString GetSkinFile() override { return CDuiString(L"<Window size=\"160,560\"><VerticalLayout/></Window>"); }
+};
+
+TEST_F(LiveAVWndTest, MonitorWithoutItsColumnKeepsTheLiveWindowsOpen)
+{
+    auto *monitor = new BareMonitorWnd;
+    ASSERT_NE(monitor->Create(owner, L"MonitorContainerWnd", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0,
+                              0, 0, 160, 560),
+              0u);
+    monitor->addMonitor(user(10, 132, L"Anna"));
+    ASSERT_EQ(monitor->count(), 1);
+    const HWND tile = *monitor->windowAt(0);
+    duitest::settle();
+    EXPECT_TRUE(::IsWindow(tile)) << "the live window is created and stays, though shown in no tile";
+    EXPECT_EQ(::GetParent(tile), monitor->GetHWND());
+    EXPECT_TRUE(monitor->removeMonitor(0));
+    duitest::settle();
+    EXPECT_FALSE(::IsWindow(tile));
+    EXPECT_EQ(monitor->count(), 0);
+    ::DestroyWindow(*monitor);
+}
+
 TEST_F(LiveAVWndTest, MonitorPostsToEveryTileAndEachOverlayFollowsItsTile)
 {
     auto *monitor = new CMonitorContainerWnd;
