@@ -25,6 +25,15 @@ using namespace tessaly;
 
 namespace {
 
+PaintPen penOf(std::uint32_t colour, std::int32_t width, std::uint32_t id = 0)
+{
+    PaintPen pen;
+    pen.colour = colour;
+    pen.width = width;
+    pen.id = id;
+    return pen;
+}
+
 PaintStroke strokeOf(std::initializer_list<std::pair<int, int>> points, int kind = 1, int zw = 400, int zh = 300)
 {
     PaintStroke s;
@@ -269,9 +278,7 @@ TEST_F(PaintControlTest, ToolsOutsideOneToFiveAreIgnoredAndTheTextToolReportsThe
 
 TEST_F(PaintControlTest, StoredStrokesAreScaledToTheZoneAndZeroZonesOrShortShapesAreNotDrawn)
 {
-    PaintPen red;
-    red.colour = 0xFFFF0000;
-    red.width = 4;
+    const PaintPen red = penOf(0xFFFF0000, 4);
     const PaintObject pen(PaintObject::FreehandPen, 7, red);
     const PaintObject line(7, strokeOf({{50, 50}, {150, 50}}));                 // 400 x 300 zone
     const PaintObject flat(7, strokeOf({{50, 200}, {150, 200}}, 1, 0, 300));     // zero width
@@ -293,9 +300,7 @@ TEST_F(PaintControlTest, StoredStrokesAreScaledToTheZoneAndZeroZonesOrShortShape
 // finished (in the pen then in force) and a removed one must all show on the next paint.
 TEST_F(PaintControlTest, ThePaintedObjectsFollowEveryChangeOfTheList)
 {
-    PaintPen red;
-    red.colour = 0xFFFF0000;
-    red.width = 4;
+    const PaintPen red = penOf(0xFFFF0000, 4);
     const PaintObject pen(PaintObject::FreehandPen, 42, red);
     const PaintObject first(42, strokeOf({{50, 50}, {150, 50}}));
     const PaintObject second(42, strokeOf({{50, 150}, {150, 150}}));
@@ -322,14 +327,8 @@ TEST_F(PaintControlTest, ThePaintedObjectsFollowEveryChangeOfTheList)
 // other pens and shapes cross.
 TEST_F(PaintControlTest, AChangedListPaintsAsTheSameListDrawnAfresh)
 {
-    PaintPen wide;
-    wide.colour = 0xC0FF0000;
-    wide.width = 7;
-    wide.id = 1;
-    PaintPen blue;
-    blue.colour = 0xFF0000FF;
-    blue.width = 3;
-    blue.id = 2;
+    const PaintPen wide = penOf(0xC0FF0000, 7, 1);
+    const PaintPen blue = penOf(0xFF0000FF, 3, 2);
     std::vector<PaintObject> all{PaintObject(PaintObject::FreehandPen, 42, wide),
                                  PaintObject(PaintObject::ShapePen, 7, blue)};
     for (int i = 0; i < 80; ++i) {
@@ -410,10 +409,7 @@ TEST_F(PaintControlTest, LinesDrawnInPartsPaintAsEachDrawnWhole)
 
 TEST_F(PaintControlTest, PensApplyInListOrder)
 {
-    PaintPen green;
-    green.colour = 0xFF00FF00;
-    green.width = 6;
-    green.id = 5;
+    const PaintPen green = penOf(0xFF00FF00, 6, 5);
     PaintStroke before = strokeOf({{50, 50}, {150, 50}});
     before.id = 2;
     PaintStroke after = strokeOf({{50, 100}, {150, 100}});
@@ -429,9 +425,7 @@ TEST_F(PaintControlTest, PensApplyInListOrder)
 // it stops at its end points and does not reach half the pen's width past them.
 TEST_F(PaintControlTest, ALineEndsFlatAtItsEndPoints)
 {
-    PaintPen wide;
-    wide.colour = 0xFFFF0000;
-    wide.width = 14;
+    const PaintPen wide = penOf(0xFFFF0000, 14);
     const PaintObject pen(PaintObject::FreehandPen, 7, wide);
     const PaintObject line(7, strokeOf({{50, 50}, {150, 50}}));
     surface->setPaintObjects({&pen, &line});
@@ -611,9 +605,7 @@ TEST_F(PaintControlTest, FallbackDrawingTakesThePensStyleAndTheColourAdjustment)
         }
         return QColor(shot.pixel(200, 100));
     };
-    PaintPen pen;
-    pen.colour = 0xFFFF0000;
-    pen.width = 1;
+    PaintPen pen = penOf(0xFFFF0000, 1);
     const struct
     {
         const char *what;
