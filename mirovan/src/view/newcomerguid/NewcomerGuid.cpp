@@ -76,6 +76,7 @@ void NewComerGuidMidLayer::addTargetRect(const QRect &target)
 
 void NewComerGuidMidLayer::showStep(int step)
 {
+    // A step past the target list has nothing to explain: the bubble stays where it is.
     if (step < 0 || step >= targets_.size())
         return;
     if (!tip_) {
@@ -158,5 +159,6 @@ void NewcomerGuid::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 0, 1));
+    // Its own coordinates: the catching surface covers the window wherever it sits.
     painter.drawRect(rect());
 }
