@@ -30,6 +30,8 @@ bool FileWriter::open(const QString &path)
     if (m_open)
         return true;
     m_file = std::make_shared<QFile>(path);
+    // Appended, not emptied: two starts in one second share the log's name, and the second
+    // would wipe the lines of the first, which may still be uploading.
     if (!m_file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
         return false;
     m_open = true;
