@@ -7,7 +7,8 @@
 // The device id; empty when it cannot be computed.
 QString machineGuidText();
 
-// The MD5 of the file, read in blocks of 32,768 bytes; false (text unchanged) when it cannot be
+// The MD5 of the file, read in blocks of 32,768 bytes whatever its size (a file past 4 GiB needs
+// no mapping here: 64-bit reads give the same digest); false (text unchanged) when it cannot be
 // read whole, or changed size while it was read.
 bool fileMd5Text(const QString &path, QString &text);
 
