@@ -23,9 +23,6 @@ void CActSliderUI::SetEnabled(bool enabled)
     if (m_bEnabled == enabled)
         return;
     m_bEnabled = enabled;
-    // A drag under way ends here, so that a disabled slider is never moved (and re-enabled) by it.
-    if (!enabled)
-        m_uState &= ~UISTATE_CAPTURED;
     Invalidate();
 }
 
@@ -84,17 +81,15 @@ void CActSliderUI::DoEvent(TEventUI &event)
     switch (event.Type) {
     case UIEVENT_BUTTONDOWN:
     case UIEVENT_DBLCLICK: {
-        // A disabled slider takes no capture: it could otherwise be dragged and re-enabled.
+        // Disabled too: dragging the thumb of a disabled slider takes it back into use.
         const RECT thumb = GetThumbRect();
-        if (IsEnabled() && PtInRect(&thumb, event.ptMouse))
+        if (PtInRect(&thumb, event.ptMouse))
             m_uState |= UISTATE_CAPTURED;
         return;
     }
     case UIEVENT_BUTTONUP: {
         // Released anywhere on the track (not only after a thumb drag) the value jumps there.
         m_uState &= ~UISTATE_CAPTURED;
-        if (!IsEnabled()) // as for the capture above: a disabled slider is not changed by the pointer
-            return;
         const int v = valueAtPoint(event.ptMouse);
         if (v >= GetMinValue() && v <= GetMaxValue()) {
             m_nValue = v;
@@ -109,6 +104,7 @@ void CActSliderUI::DoEvent(TEventUI &event)
             m_nValue = valueAtPoint(event.ptMouse);
             if (m_bSendMove && m_pManager)
                 m_pManager->SendNotify(this, L"valuechanged");
+            m_bEnabled = true;
             Invalidate();
         }
         return;

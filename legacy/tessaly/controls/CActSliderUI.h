@@ -1,6 +1,6 @@
 #pragma once
 // The kit's slider with a second value drawn inside the filled part, a cover image, hot, pushed
-// and disabled thumb images. A disabled slider shows only its thumb and cannot be dragged.
+// and disabled thumb images. A disabled slider shows only its thumb; dragging it enables it.
 #include "controls/ActBar.h"
 
 #include "duilib/UISlider.h"

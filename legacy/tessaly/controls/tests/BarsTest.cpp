@@ -121,7 +121,7 @@ TEST_F(BarsTest, SliderJumpsToAClickOnItsTrackDragsByItsThumbAndReleasingPastThe
     EXPECT_EQ(rec.summary().filter("valuechanged").size(), 3);
 }
 
-TEST_F(BarsTest, DisabledSliderTakesNoDragStaysDisabledAndShowsOnlyItsThumb)
+TEST_F(BarsTest, DisabledSliderShowsOnlyItsThumbAndADragOfItsThumbTakesItBackIntoUse)
 {
     auto *volume = wnd.find<CActSliderUI>("volume");
     volume->SetAttribute(L"forecolor", L"#FF00FF00");
@@ -130,15 +130,33 @@ TEST_F(BarsTest, DisabledSliderTakesNoDragStaysDisabledAndShowsOnlyItsThumb)
     const RECT r = volume->GetPos();
     const RECT thumb = volume->GetThumbRect();
     const int cy = (r.top + r.bottom) / 2;
+    QImage shot = duitest::grab(wnd);
+    EXPECT_EQ(px(shot, r.left + 20, cy), 0xFFFFFFu); // no fore while disabled
+
     duitest::NotificationRecorder rec(pm());
     mouse(wnd, WM_LBUTTONDOWN, (thumb.left + thumb.right) / 2, cy, MK_LBUTTON);
-    mouse(wnd, WM_MOUSEMOVE, r.left + 20, cy, MK_LBUTTON);
-    mouse(wnd, WM_LBUTTONUP, r.left + 20, cy);
+    mouse(wnd, WM_MOUSEMOVE, r.left + 45, cy, MK_LBUTTON);
+    EXPECT_EQ(volume->GetValue(), 20); // 100 * (45 - 5) / (210 - 10)
+    EXPECT_TRUE(volume->IsEnabled());
+    mouse(wnd, WM_LBUTTONUP, r.left + 45, cy);
+    EXPECT_EQ(rec.summary().filter("valuechanged").size(), 1);
+    shot = duitest::grab(wnd);
+    EXPECT_EQ(px(shot, r.left + 20, cy), 0x00FF00u); // enabled again: the fore is drawn
+}
+
+TEST_F(BarsTest, DisablingDuringADragKeepsTheCaptureAndTheDragGoesOn)
+{
+    auto *volume = wnd.find<CActSliderUI>("volume");
+    const RECT r = volume->GetPos();
+    const RECT thumb = volume->GetThumbRect();
+    const int cy = (r.top + r.bottom) / 2;
+    mouse(wnd, WM_LBUTTONDOWN, (thumb.left + thumb.right) / 2, cy, MK_LBUTTON);
+    volume->SetEnabled(false);
+    EXPECT_TRUE(volume->state() & UISTATE_CAPTURED);
+    mouse(wnd, WM_MOUSEMOVE, r.left + 105, cy, MK_LBUTTON);
     EXPECT_EQ(volume->GetValue(), 50);
-    EXPECT_FALSE(volume->IsEnabled());
-    EXPECT_TRUE(rec.summary().filter("valuechanged").isEmpty());
-    const QImage shot = duitest::grab(wnd);
-    EXPECT_EQ(px(shot, r.left + 20, cy), 0xFFFFFFu); // no fore
+    EXPECT_TRUE(volume->IsEnabled());
+    mouse(wnd, WM_LBUTTONUP, r.left + 105, cy);
 }
 
 TEST_F(BarsTest, ColumnsReachTheirShareOfThePlotAndClipAtTheTop)
