@@ -429,8 +429,8 @@ bool CCorvinaWnd::showLoginWindow(int mode)
     m_viewState |= 0x02;
     m_pushClient.stop();
     // Nothing of the ended session is sent again: the session timers stop and its cookie and
-    // digest are forgotten.
-    for (UINT_PTR timer : {kReloadTimer, kServerTimeTimer, kCheckSessionTimer, kKeepSessionTimer})
+    // digest are forgotten. The reload of a given-up push (timer 4) sends none of them and runs on.
+    for (UINT_PTR timer : {kServerTimeTimer, kCheckSessionTimer, kKeepSessionTimer})
         ::KillTimer(m_hWnd, timer);
     CLauncherConfig::instance()->clearSession();
     if (!m_loginWindow) {

@@ -613,6 +613,34 @@ TEST_F(LauncherWindowTest, LogOutStopsTheSessionTimersAndRowsKeepTheirEnterableS
     EXPECT_EQ(row->record()->state, kStateEnterable);
 }
 
+TEST_F(LauncherWindowTest, AfterThePushGaveUpMyCoursesReloadEveryTwentyMinutesAlsoAfterTheNextLogin)
+{
+    if (!inside_)
+        return;
+    win32::ManualTickClock clock;
+    CCorvinaWnd *window = openLauncher();
+    logIn(window, L"li lei", L"secret", false);
+    const auto notice = PushPacket::make(kUser, 1, Action_Disconnected);
+    window->handlePushMessage(notice.data(), int(notice.size()));
+    ASSERT_FALSE(window->pushOnline());
+
+    ASSERT_TRUE(duitest::click(window->GetHWND(), window->paintManager(), "LogOutBtn"));
+    duitest::settle();
+    logIn(window, L"li lei", L"secret", false);
+    ASSERT_TRUE(waitFor([&] {
+        duitest::settle();
+        return window->pushClient().loginConfirmed();
+    }));
+    ASSERT_EQ(window->currentList(), 0);
+    // The push stays given up for the window's life, so the reload is all that keeps the list fresh.
+    const int loaded = requestsTo("/ajax/live/client/myList");
+    clock.advance(1200000);
+    duitest::settle();
+    EXPECT_EQ(requestsTo("/ajax/live/client/myList"), loaded + 1);
+    window->Close();
+    duitest::settle();
+}
+
 TEST_F(LauncherWindowTest, SignUpWindowPagesAndFormats)
 {
     if (!inside_)
