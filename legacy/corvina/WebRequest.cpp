@@ -16,13 +16,17 @@ namespace corvina {
 WebReply requestJson(const CString &url, const CString &cookie, int stopOnError)
 {
     WebReply reply;
-    tessaly::CHttpRequest request;
+    std::unique_ptr<tessaly::CHttpRequest> attempt;
     bool done = false;
-    for (int attempt = 0; attempt < 3 && !done; ++attempt) {
-        done = request.get(url, cookie);
-        if (!done && request.errorNumber() == stopOnError)
+    for (int n = 0; n < 3 && !done; ++n) {
+        // A fresh client each time: it appends to its body, so a reply cut off mid-body would
+        // stand in front of the next attempt's whole one.
+        attempt = std::make_unique<tessaly::CHttpRequest>();
+        done = attempt->get(url, cookie);
+        if (!done && attempt->errorNumber() == stopOnError)
             break;
     }
+    tessaly::CHttpRequest &request = *attempt;
     reply.errorText = request.errorText();
     reply.errorCode = request.errorNumber();
     if (!done)

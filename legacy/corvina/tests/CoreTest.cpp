@@ -218,6 +218,23 @@ TEST_F(CorvinaTest, CourseListReadsStatesPricesAndRangesAndEncodesTheName)
     EXPECT_TRUE(logText().contains("Get Json list item(6) failed"));
 }
 
+TEST_F(CorvinaTest, AReplyCutOffMidBodyIsAskedAgainAndOnlyTheWholeReplyIsRead)
+{
+    const QByteArray whole = R"({"success":true,"result":{"list":[{"id":8,"title":"again","signupStatus":1}]}})";
+    int asked = 0;
+    web_.route("/ajax/live/client/myList", [&](const qortest::TestHttpServer::Request &) {
+        qortest::TestHttpServer::Response r = LegacyWebServer::json(whole);
+        if (++asked == 1)
+            r.cutAfterBytes = 30; // the head announces it all; the connection closes inside the list
+        return r;
+    });
+    LiveCourseList records;
+    ASSERT_TRUE(fetchCourseList(myCoursesUrl(), records));
+    EXPECT_EQ(asked, 2);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].id, 8u);
+}
+
 TEST_F(CorvinaTest, CourseDetailReadsAccountsAndClassTimes)
 {
     web_.route("/ajax/live/client/detail", LegacyWebServer::json(R"({"success":true,"dto":{"id":9,"title":"T",
