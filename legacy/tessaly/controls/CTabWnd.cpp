@@ -19,6 +19,7 @@
 
 #include <QFileInfo>
 
+#include <cwchar>
 #include <memory>
 
 namespace tessaly {
@@ -534,11 +535,11 @@ void CTabWnd::showPptToolBar(int role)
     setPptToolBarVisible(show);
 }
 
-void CTabWnd::showPageTip(int textId, const wchar_t *fallback)
+void CTabWnd::showPageTip(int textId)
 {
     ::KillTimer(m_hWnd, kPageTipTimer);
     if (CControlUI *tip = m_PaintManager.FindControl(L"PageTipLabel")) {
-        tip->SetText(w(uiText(textId, fallback)).c_str());
+        tip->SetText(w(uiText(textId, L"")).c_str());
         tip->SetVisible(true);
     }
     ::SetTimer(m_hWnd, kPageTipTimer, 3000, nullptr);
@@ -914,12 +915,12 @@ void CTabWnd::Notify(TNotifyUI &msg)
             return;
         }
         if (name == QLatin1String("CurPageEdit") && pageInfoValid()) {
-            bool ok = false;
-            const int n = sender->GetText().toQString().toInt(&ok);
-            if (!ok || n < 1 || n > m_pages.count || n == m_pages.current)
+            // The page number is the text's leading decimal number.
+            const long n = std::wcstol(sender->GetText().toQString().toStdWString().c_str(), nullptr, 10);
+            if (n < 1 || n > m_pages.count || n == m_pages.current)
                 showCurrentPageNumber();
             else
-                goToPage(n);
+                goToPage(int(n));
             // Taken back only after Enter: while the kit moves the focus away, taking it would
             // leave the edit and the control gaining it both focused.
             if (msg.sType == L"return")
@@ -930,14 +931,14 @@ void CTabWnd::Notify(TNotifyUI &msg)
     if (msg.sType == L"click") {
         if (name == QLatin1String("PreviousBtn")) {
             if (m_pages.current <= 1)
-                showPageTip(356, L"This is the first page");
+                showPageTip(356);
             else
                 goToPage(m_pages.current - 1);
         } else if (name == QLatin1String("NextBtn")) {
             if (m_pages.current < m_pages.count)
                 goToPage(m_pages.current + 1);
             else
-                showPageTip(357, L"This is the last page");
+                showPageTip(357);
         } else if (name == QLatin1String("ErasePageBtn")) {
             m_records.askAndClearPage(m_hWnd);
         } else {
@@ -1043,10 +1044,10 @@ LRESULT CTabWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
         if (shown().type == 3 && (wParam == VK_LEFT || wParam == VK_RIGHT)) {
             if (isControllingRole()) {
                 if (wParam == VK_LEFT)
-                    m_pages.current <= 1 ? showPageTip(356, L"This is the first page") : (void)goToPage(m_pages.current - 1);
+                    m_pages.current <= 1 ? showPageTip(356) : (void)goToPage(m_pages.current - 1);
                 else
                     m_pages.current < m_pages.count ? (void)goToPage(m_pages.current + 1)
-                                                    : showPageTip(357, L"This is the last page");
+                                                    : showPageTip(357);
             }
             return 0;
         }
@@ -1057,9 +1058,9 @@ LRESULT CTabWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
                 const bool towardsUser = short(HIWORD(wParam)) < 0;
                 if (towardsUser)
                     m_pages.current < m_pages.count ? (void)goToPage(m_pages.current + 1)
-                                                    : showPageTip(357, L"This is the last page");
+                                                    : showPageTip(357);
                 else
-                    m_pages.current <= 1 ? showPageTip(356, L"This is the first page") : (void)goToPage(m_pages.current - 1);
+                    m_pages.current <= 1 ? showPageTip(356) : (void)goToPage(m_pages.current - 1);
             }
             return 0;
         }

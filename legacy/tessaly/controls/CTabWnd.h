@@ -107,7 +107,7 @@ private:
     void setBothTools(int tool);
     void setBothShapes(int kind);
     void showSlide(int page);
-    void showPageTip(int textId, const wchar_t *fallback);
+    void showPageTip(int textId);
     void postPage(std::uint16_t page);
     void postWhiteboard(std::uint16_t index);
     void clearPageInfo();

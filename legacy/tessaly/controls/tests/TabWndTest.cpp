@@ -557,15 +557,19 @@ TEST_F(TabWndTest, SlidesPageByButtonsKeysWheelAndTheEdit)
     EXPECT_EQ(tab_->currentType(), 3);
     EXPECT_EQ(tab_->currentPage(), 1);
     duitest::layout(*tab_);
+    CControlUI *tip = tab_->paintManager().FindControl(L"PageTipLabel");
     click("PreviousBtn");
     EXPECT_EQ(tab_->currentPage(), 1);
-    EXPECT_TRUE(tab_->paintManager().FindControl(L"PageTipLabel")->IsVisible());
+    EXPECT_TRUE(tip->IsVisible());
+    // The tips are the language table's texts, with nothing of their own in its place.
+    EXPECT_EQ(tip->GetText().toQString(), uiText(356, L""));
     click("NextBtn");
     EXPECT_EQ(tab_->currentPage(), 2);
     ::SendMessageW(*tab_, WM_KEYDOWN, VK_RIGHT, 0);
     EXPECT_EQ(tab_->currentPage(), 3);
     click("NextBtn");
     EXPECT_EQ(tab_->currentPage(), 3);
+    EXPECT_EQ(tip->GetText().toQString(), uiText(357, L""));
     ::SendMessageW(*tab_, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(100, 100));
     EXPECT_EQ(tab_->currentPage(), 2);
     ::SendMessageW(*tab_, WM_KEYDOWN, VK_LEFT, 0);
@@ -577,6 +581,10 @@ TEST_F(TabWndTest, SlidesPageByButtonsKeysWheelAndTheEdit)
         EXPECT_EQ(edit->GetText().toQString(), "1");
         EXPECT_EQ(tab_->currentPage(), 1);
     }
+    // The page is the text's leading number.
+    edit->SetText(L"2x");
+    tab_->paintManager().SendNotify(edit, L"return");
+    EXPECT_EQ(tab_->currentPage(), 2);
     edit->SetText(L"3");
     tab_->paintManager().SendNotify(edit, L"return");
     EXPECT_EQ(tab_->currentPage(), 3);
@@ -588,7 +596,7 @@ TEST_F(TabWndTest, SlidesPageByButtonsKeysWheelAndTheEdit)
             EXPECT_EQ(r->documentId, 77u);
             pages.append(r->page);
         }
-    EXPECT_EQ(pages, (QList<int>{1, 2, 3, 2, 1, 3}));
+    EXPECT_EQ(pages, (QList<int>{1, 2, 3, 2, 1, 2, 3}));
     // The slide shown is page 3's (blue), once the fade is over.
     auto *slide = static_cast<CImagePaintControlUI *>(tab_->paintManager().FindControl(L"ppt"));
     EXPECT_TRUE(slide->slideImage().endsWith("p3.png"));
