@@ -48,7 +48,7 @@ void CTQAlertItemUI::SetAttribute(LPCTSTR name, LPCTSTR value)
 
 void CTQAlertItemUI::PaintBkColor(HDC hDC)
 {
-    CRenderEngine::DrawColor(hDC, m_rcItem, (m_row % 2) ? m_bkColor2 : m_bkColor);
+    CRenderEngine::DrawColor(hDC, m_rcItem, GetAdjustColor((m_row % 2) ? m_bkColor2 : m_bkColor));
 }
 
 void CTQAlertItemUI::PaintText(HDC hDC)

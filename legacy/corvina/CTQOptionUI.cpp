@@ -4,6 +4,7 @@
 
 #include "duilib/UIManager.h"
 #include "duilib/UIRender.h"
+#include "win/Monitor.h"
 
 #include <QFontMetrics>
 
@@ -65,6 +66,8 @@ void CTQOptionUI::setGroup(LPCTSTR group)
     if (!group || !*group) {
         if (m_group.IsEmpty())
             return;
+        // It leaves the manager's group too: else the others would still deselect it, and the
+        // group would keep it after it is deleted.
         if (m_pManager)
             m_pManager->RemoveOptionGroup(m_group, this);
         m_group.Empty();
@@ -148,6 +151,7 @@ void CTQOptionUI::DoEvent(TEventUI &event)
         }
         return;
     case UIEVENT_CONTEXTMENU:
+        // The kit here has no per-control context-menu switch: every context-menu event counts.
         if (m_pManager)
             m_pManager->SendNotify(this, L"menu", event.wParam, event.lParam);
         return;
@@ -163,6 +167,7 @@ void CTQOptionUI::DoEvent(TEventUI &event)
         CControlUI::DoEvent(event);
         return;
     case UIEVENT_SETCURSOR:
+        ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
         return;
     default:
         CControlUI::DoEvent(event);
@@ -218,14 +223,13 @@ void CTQOptionUI::PaintBkColor(HDC hDC)
         return;
     // An opaque colour fills the control; a translucent one too (there is no separate paint
     // rectangle to tell apart here).
-    CRenderEngine::DrawColor(hDC, m_rcItem, color);
+    CRenderEngine::DrawColor(hDC, m_rcItem, GetAdjustColor(color));
 }
 
 void CTQOptionUI::PaintBkImage(HDC hDC)
 {
     if (m_selected) {
-        const CDuiString &image = (m_buttonState & UISTATE_HOT) && !m_selectedHotBkImage.IsEmpty() ? m_selectedHotBkImage
-                                                                                                     : m_selectedBkImage;
+        const CDuiString &image = (m_buttonState & UISTATE_HOT) ? m_selectedHotBkImage : m_selectedBkImage;
         if (!image.IsEmpty())
             DrawImage(hDC, image);
     } else if (!m_sBkImage.IsEmpty()) {

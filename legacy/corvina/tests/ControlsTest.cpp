@@ -1,7 +1,8 @@
 // The launcher's own controls in a plain kit window: course list order, expansion and removal,
-// row state timing, the option's groups and notifications, the hint edit's painting, and the
-// version request and reply of the gateway.
+// row state timing, the option's groups, notifications, cursor and backgrounds, the alert row's
+// colours, the hint edit's painting, and the version request and reply of the gateway.
 #include "CCorvinaApp.h"
+#include "CTQAlertItemUI.h"
 #include "CTQHintEditUI.h"
 #include "CTQLiveClassListUI.h"
 #include "CTQOptionUI.h"
@@ -9,11 +10,13 @@
 #include "CorvinaTestSupport.h"
 
 #include "duilib/UIManager.h"
+#include "duilib/UIRender.h"
 #include "duilib/testing/SkinHarness.h"
 #include "win/Monitor.h"
 #include "win/WinUser.h"
 
 #include <QDateTime>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace corvina;
@@ -259,6 +262,105 @@ TEST_F(ControlsTest, HintEditPaintsItsHintOnlyWhileEmptyAndUnfocused)
     EXPECT_EQ(edit->GetText(), L"12");
     EXPECT_EQ(parsePadding("1,2,3").right, 3);
     EXPECT_EQ(parsePadding("1,2,3").bottom, 0);
+}
+
+TEST_F(ControlsTest, OptionShowsTheHandAndTheBackgroundImageOfItsState)
+{
+    QTemporaryDir images;
+    ASSERT_TRUE(images.isValid());
+    struct Restore
+    {
+        CDuiString path;
+        ~Restore() { CPaintManagerUI::SetResourcePath(path); }
+    } restore{CPaintManagerUI::GetResourcePath()};
+    CPaintManagerUI::SetResourcePath(images.path().toStdWString().c_str());
+    auto picture = [&](const char *name, QRgb colour) {
+        QImage image(8, 8, QImage::Format_ARGB32);
+        image.fill(colour);
+        EXPECT_TRUE(image.save(images.filePath(name)));
+        return L"file='" + QString(name).toStdWString() + L"'";
+    };
+    const std::wstring red = picture("red.png", 0xFFFF0000);
+    const std::wstring green = picture("green.png", 0xFF00FF00);
+    auto *layout = new CHorizontalLayoutUI;
+    auto *option = new CTQOptionUI;
+    option->SetName(L"option");
+    option->SetAttribute(L"selectedbkcolor", L"#FFFFFFFF");
+    option->SetFixedWidth(80);
+    option->SetFixedHeight(40);
+    layout->Add(option);
+    host(layout);
+    option->setSelected(true);
+
+    // A hot selected option draws its selected hot background image, and nothing in its place
+    // when the skin gives none.
+    const struct
+    {
+        std::wstring hotImage;
+        bool hot;
+        QRgb shown;
+    } cases[] = {
+        {L"", false, 0xFF0000},
+        {L"", true, 0xFFFFFF},
+        {green, true, 0x00FF00},
+    };
+    for (const auto &c : cases) {
+        option->SetAttribute(L"selectedbkimage", red.c_str());
+        option->SetAttribute(L"selectedbkhotimage", c.hotImage.c_str());
+        TEventUI event;
+        event.Type = c.hot ? UIEVENT_MOUSEENTER : UIEVENT_MOUSELEAVE;
+        event.pSender = option;
+        option->DoEvent(event);
+        const RECT rc = option->GetPos();
+        EXPECT_EQ(duitest::grab(window_->GetHWND()).pixel((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2) & 0xFFFFFF, c.shown)
+            << c.hot << " " << QString::fromStdWString(c.hotImage).toStdString();
+    }
+
+    // The pointer over an option is the hand.
+    const RECT rc = option->GetPos();
+    POINT screen{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+    ::ClientToScreen(window_->GetHWND(), &screen);
+    legacy::setCursorPosForTesting(screen);
+    ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+    ::SendMessageW(window_->GetHWND(), WM_SETCURSOR, WPARAM(window_->GetHWND()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(::GetCursor(), ::LoadCursorW(nullptr, IDC_HAND));
+}
+
+TEST_F(ControlsTest, OptionAndAlertRowBackgroundsFollowTheColourAdjustment)
+{
+    short h = 180, s = 100, l = 100;
+    const bool wasOn = CPaintManagerUI::GetHSL(&h, &s, &l);
+    struct Restore
+    {
+        bool on;
+        short h, s, l;
+        ~Restore() { CPaintManagerUI::SetHSL(on, h, s, l); }
+    } restore{wasOn, h, s, l};
+    CPaintManagerUI::SetHSL(true, 180, 100, 50);
+
+    auto *layout = new CVerticalLayoutUI;
+    auto *option = new CTQOptionUI;
+    option->SetAttribute(L"bkcolor", L"#FF3080C0");
+    option->SetFixedHeight(40);
+    auto *row = new CTQAlertItemUI(L"", 1);
+    row->setRowNumber(1);
+    for (CControlUI *c : std::initializer_list<CControlUI *>{option, row}) {
+        c->SetColorHSL(true);
+        layout->Add(c);
+    }
+    host(layout);
+    const QImage shot = duitest::grab(window_->GetHWND());
+    const struct
+    {
+        CControlUI *control;
+        DWORD colour;
+    } cases[] = {{option, 0xFF3080C0}, {row, 0xFFF7F7F7}};
+    for (const auto &c : cases) {
+        const RECT rc = c.control->GetPos();
+        const DWORD adjusted = CRenderEngine::AdjustColor(c.colour, 180, 100, 50);
+        ASSERT_NE(adjusted & 0xFFFFFF, c.colour & 0xFFFFFF);
+        EXPECT_EQ(shot.pixel(rc.right - 3, rc.bottom - 3) & 0xFFFFFF, adjusted & 0xFFFFFF) << c.control->GetClass();
+    }
 }
 
 TEST(GatewayFrames, VersionRequestAndReplies)
