@@ -208,7 +208,7 @@ bool CCorvinaWnd::onCourseDeleted(std::uint32_t courseId)
 bool CCorvinaWnd::addAlert(const std::wstring &title, int kind)
 {
     auto *alerts = static_cast<CContainerUI *>(find(L"AlertTipLayout") ? find(L"AlertTipLayout")->GetInterface(L"Container") : nullptr);
-    if (title.empty() || !alerts)
+    if (!alerts)
         return false;
     auto *line = new CTQAlertItemUI(title, kind);
     ++m_unreadAlerts;

@@ -566,6 +566,23 @@ TEST_F(LauncherWindowTest, PushNoticesChangeTheListsAndAreAcknowledged)
     EXPECT_EQ(push_.count(Action_Logoff), 0);
 }
 
+TEST_F(LauncherWindowTest, ANoticeOfACourseWithoutTitleIsAnAlertAllTheSame)
+{
+    if (!inside_)
+        return;
+    CCorvinaWnd *window = openLauncher();
+    auto *alerts = static_cast<CContainerUI *>(window->paintManager().FindControl(L"AlertTipLayout"));
+    ASSERT_NE(alerts, nullptr);
+    const int lines = alerts->GetCount();
+    EXPECT_TRUE(window->addAlert(L"", 3));
+    EXPECT_EQ(alerts->GetCount(), lines + 1);
+    EXPECT_EQ(window->unreadAlerts(), 1);
+    EXPECT_EQ(window->paintManager().FindControl(L"alertOpt")->GetText(), L"消息(1)");
+    EXPECT_FALSE(window->paintManager().FindControl(L"NoAlertTipLable")->IsVisible());
+    window->Close();
+    duitest::settle();
+}
+
 TEST_F(LauncherWindowTest, LogOutStopsTheSessionTimersAndRowsKeepTheirEnterableState)
 {
     if (!inside_)
