@@ -25,9 +25,15 @@ void CLauncherTexts::load()
     if (!file.open(QIODevice::ReadOnly))
         return;
     m_texts.clear();
+    bool first = true;
     while (!file.atEnd()) {
+        QByteArray bytes = file.readLine();
+        // A byte-order mark opens a UTF-8 file written on Windows; a text reader skips it.
+        if (first && bytes.startsWith("\xEF\xBB\xBF"))
+            bytes.remove(0, 3);
+        first = false;
         // Read in pieces of 255 characters at most; a piece without "=" is ignored.
-        const QString line = QString::fromUtf8(file.readLine(1024));
+        const QString line = QString::fromUtf8(bytes);
         for (int start = 0; start < line.size(); start += 255) {
             const QString piece = line.mid(start, 255);
             const int equals = piece.indexOf(QLatin1Char('='));

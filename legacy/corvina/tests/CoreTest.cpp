@@ -109,6 +109,18 @@ TEST_F(CorvinaTest, LanguageTablesAndSettings)
     EXPECT_TRUE(logText().contains("Error : Load INI file failed. the file did not existed."));
 }
 
+TEST_F(CorvinaTest, LanguageFileSkipsItsByteOrderMarkAndCutsEveryLineIntoPiecesOf255)
+{
+    // A line of 1322 characters: its fifth piece of 255 begins with "7=", the first four hold no
+    // "=" and are ignored.
+    files_.write("Language/KV_SimpleChinese", "\xEF\xBB\xBF" "30=Corvina\n" + QByteArray(1020, 'a') + "7="
+                                                  + QByteArray(300, 'b') + "\n12=twelve\n");
+    CLauncherConfig *config = reloadConfig();
+    EXPECT_EQ(config->text(30), L"Corvina");
+    EXPECT_EQ(config->text(7), std::wstring(253, L'b'));
+    EXPECT_EQ(config->text(12), L"twelve");
+}
+
 TEST_F(CorvinaTest, LocalStoreRemembersSealedDigestsAndAgreementDates)
 {
     const QString path = data_.path() + "/store.db";
