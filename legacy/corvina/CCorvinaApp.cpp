@@ -12,6 +12,7 @@
 #include "win/MessageBox.h"
 #include "win/WinUser.h"
 #include "win32/console/ConsoleCtrl.h"
+#include "win32/net/Winsock.h"
 #include "win32/process/Process.h"
 #include "win32/sync/NamedGuard.h"
 
@@ -21,7 +22,6 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -249,22 +249,10 @@ bool CCorvinaApp::checkVersion(std::wstring &installerUrl)
         address = config->liveServerAddress;
         port = config->liveServerPort;
     }
-    const QByteArray host = QString::fromStdWString(address).toUtf8();
-    in_addr parsed{};
     std::uint32_t ip = 0;
-    if (::inet_pton(AF_INET, host.constData(), &parsed) == 1) {
-        ip = parsed.s_addr;
-    } else {
-        addrinfo hints{};
-        hints.ai_family = AF_INET;
-        addrinfo *found = nullptr;
-        const int error = ::getaddrinfo(host.constData(), nullptr, &hints, &found);
-        if (error != 0 || !found) {
-            log().logf(L"Error : Check Version, get host failed, code(%d)", error);
-            return false;
-        }
-        ip = reinterpret_cast<sockaddr_in *>(found->ai_addr)->sin_addr.s_addr;
-        ::freeaddrinfo(found);
+    if (!win32::resolveIPv4(QString::fromStdWString(address).toUtf8().constData(), ip)) {
+        log().logf(L"Error : Check Version, get host failed, code(%d)", win32::WSAGetLastError());
+        return false;
     }
     if (ip == INADDR_NONE) {
         log().logf(L"Error : check version, get ip value falied, ip(%s)", address.c_str());
@@ -300,8 +288,9 @@ bool CCorvinaApp::exchangeWithGateway(std::vector<std::uint8_t> &buffer, int &le
         return false;
     // Connected in both cases: a datagram socket then takes replies from the gateway only.
     if (::connect(socket.fd(), reinterpret_cast<sockaddr *>(&gateway), sizeof gateway) != 0) {
+        const int error = win32::wsaErrorOf(errno);
         if (!udp)
-            log().logf(L"Error : request data connect failed, ip=%u, port=%u, code=%d", address, unsigned(port), errno);
+            log().logf(L"Error : request data connect failed, ip=%u, port=%u, code=%d", address, unsigned(port), error);
         return false;
     }
     int sent = 0;
@@ -313,9 +302,10 @@ bool CCorvinaApp::exchangeWithGateway(std::vector<std::uint8_t> &buffer, int &le
     }
     const int ready = waitReadable(socket.fd());
     if (ready < 0) {
+        const int error = win32::wsaErrorOf(errno);
         log().logf(udp ? L"Error : request data select failed. gateway, ip = %u, port = %d, ecode = %d"
                        : L"Err: select failed. gateway, ip = %u, port = %d, ecode = %d",
-                   address, int(port), errno);
+                   address, int(port), error);
         return false;
     }
     if (ready == 0) {
@@ -328,11 +318,13 @@ bool CCorvinaApp::exchangeWithGateway(std::vector<std::uint8_t> &buffer, int &le
     while (received < kHeaderSize && received < capacity) {
         const ssize_t n = ::recv(socket.fd(), buffer.data() + received, size_t(capacity - received), 0);
         if (n <= 0) {
+            const int error = n < 0 ? win32::wsaErrorOf(errno) : 0;
             log().logf(L"Error: request data recv failed. gateway, ip = %u, port = %d, ecode = %d", address, int(port),
-                       n < 0 ? errno : 0);
+                       error);
             return false;
         }
         received += int(n);
+        // Bounded as the first wait is: a gateway that sent a short reply alone cannot hold start-up.
         if (received < kHeaderSize && waitReadable(socket.fd()) <= 0)
             break;
     }

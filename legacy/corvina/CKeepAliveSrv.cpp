@@ -6,6 +6,7 @@
 #include "common/CLogger.h"
 #include "win32/msg/Messages.h"
 #include "win32/msg/Timers.h"
+#include "win32/net/Winsock.h"
 
 #include <QString>
 
@@ -71,7 +72,8 @@ bool CKeepAliveSrv::start(const std::wstring &address, std::uint16_t port, const
         return false;
     m_stop = false;
     in_addr parsed{};
-    if (::inet_pton(AF_INET, QString::fromStdWString(address).toUtf8().constData(), &parsed) != 1 || parsed.s_addr == 0
+    // inet_aton reads every form inet_addr does ("10.1" too); its all-ones answer is inet_addr's error value.
+    if (::inet_aton(QString::fromStdWString(address).toUtf8().constData(), &parsed) == 0 || parsed.s_addr == 0
         || parsed.s_addr == INADDR_NONE)
         return false;
     m_serverAddress = parsed.s_addr;
@@ -82,6 +84,7 @@ bool CKeepAliveSrv::start(const std::wstring &address, std::uint16_t port, const
     m_userId = userId;
     m_loginPacket = loginPacket;
     m_keepAlivePacket = keepAlivePacket;
+    // A client thread that could not be made is told as a failure, never as a running client.
     return CThread::start();
 }
 
@@ -195,7 +198,8 @@ bool CKeepAliveSrv::receiveLoop()
         }
         const int ready = waitFor(fd, POLLIN, m_timing.selectMs);
         if (ready < 0) {
-            CLogger::instance().logf(L"Error : keep alive server but select failed, code=%u", unsigned(errno));
+            const int error = win32::wsaErrorOf(errno);
+            CLogger::instance().logf(L"Error : keep alive server but select failed, code=%u", unsigned(error));
             return false;
         }
         if (ready == 0 || !m_receiveEnabled)
@@ -212,8 +216,9 @@ bool CKeepAliveSrv::receiveLoop()
                 continue;
             }
             if (size <= 0) {
+                const int error = size < 0 ? win32::wsaErrorOf(errno) : 0;
                 CLogger::instance().logf(L"Error : keep alive server, but recvfrom failed, return=%d, code=%u", int(size),
-                                         unsigned(size < 0 ? errno : 0));
+                                         unsigned(error));
                 if (size == 0)
                     ::recv(fd, block.data(), 0, MSG_DONTWAIT); // drop the empty datagram, not the next one
                 dropped = true;
@@ -224,8 +229,9 @@ bool CKeepAliveSrv::receiveLoop()
             block.resize(capacity, 0);
             const ssize_t n = ::recv(fd, block.data() + received, capacity - received, MSG_DONTWAIT);
             if (n <= 0) {
+                const int error = n < 0 ? win32::wsaErrorOf(errno) : 0;
                 CLogger::instance().logf(L"Error : keep alive server, but recvfrom failed, return=%d, code=%u", int(n),
-                                         unsigned(errno));
+                                         unsigned(error));
                 dropped = true;
                 break;
             }

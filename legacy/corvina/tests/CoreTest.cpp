@@ -1,5 +1,6 @@
 // The launcher's spine: reply preparation, language texts, settings, the local store and the
 // course requests against the legacy web peer.
+#include "CCorvinaApp.h"
 #include "CLocalStore.h"
 #include "CourseRequests.h"
 #include "LauncherUtils.h"
@@ -7,6 +8,7 @@
 #include "WebRequest.h"
 
 #include "CorvinaTestSupport.h"
+#include "LoopbackPort.h"
 
 #include "common/JsonHelper.h"
 
@@ -14,6 +16,9 @@
 #include <QFile>
 
 #include <cstring>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
 
 #include <sqlite3.h>
 
@@ -119,6 +124,22 @@ TEST_F(CorvinaTest, LanguageFileSkipsItsByteOrderMarkAndCutsEveryLineIntoPiecesO
     EXPECT_EQ(config->text(30), L"Corvina");
     EXPECT_EQ(config->text(7), std::wstring(253, L'b'));
     EXPECT_EQ(config->text(12), L"twelve");
+}
+
+TEST_F(CorvinaTest, AGatewayRefusingTheConnectionIsLoggedWithTheSocketErrorCode)
+{
+    const std::uint16_t port = qortest::closedPort();
+    ASSERT_NE(port, 0);
+    std::vector<std::uint8_t> buffer = CCorvinaApp::versionRequest(L"4.0.3.8");
+    ASSERT_EQ(buffer.size(), 49u);
+    buffer.resize(1400);
+    int length = 1400;
+    EXPECT_FALSE(CCorvinaApp::exchangeWithGateway(buffer, length, htonl(INADDR_LOOPBACK), port,
+                                                  CCorvinaApp::Transport::Tcp));
+    EXPECT_TRUE(logText().contains(QStringLiteral("Error : request data connect failed, ip=%1, port=%2, code=10061")
+                                       .arg(htonl(INADDR_LOOPBACK))
+                                       .arg(port)))
+        << logText().toStdString();
 }
 
 TEST_F(CorvinaTest, LocalStoreRemembersSealedDigestsAndAgreementDates)

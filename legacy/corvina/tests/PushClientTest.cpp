@@ -188,6 +188,14 @@ TEST_F(PushClientTest, ARefusedLoginWaitsForItsConfirmationAsASilentServerDoes)
     client_.stop();
 }
 
+TEST_F(PushClientTest, AnAddressInTheShortDottedFormReachesTheServer)
+{
+    ASSERT_TRUE(client_.start(L"127.1", std::uint16_t(server_.port()), PushPacket::make(kUser, 1, Action_Login),
+                              inbox_.window.hwnd(), PushPacket::make(kUser, 2, Action_KeepAlive), kUser));
+    EXPECT_TRUE(server_.waitFor([](const auto &p) { return !p.empty() && p.front().type == Action_Login; }));
+    client_.stop();
+}
+
 TEST_F(PushClientTest, BadAddressesStartNothing)
 {
     for (const wchar_t *address : {L"", L"0.0.0.0", L"not.an.address", L"300.1.1.1"})
