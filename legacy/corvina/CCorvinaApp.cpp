@@ -46,8 +46,8 @@ CLogger &log()
 
 std::wstring windowTitle()
 {
-    const std::wstring title = CLauncherConfig::instance()->text(30);
-    return title.empty() ? L"Corvina" : title;
+    const CLauncherConfig *config = CLauncherConfig::instance();
+    return config->hasTexts() ? config->text(30) : L"Corvina";
 }
 
 void put16(std::vector<std::uint8_t> &b, int at, std::uint16_t v)
@@ -125,7 +125,10 @@ bool CCorvinaApp::checkSingleInstance()
             || !win32::sharesRuntimeDir(process.pid))
             continue;
         // Ended only while it still is the program it was found as.
-        return win32::terminateProcess(process.pid, process.exeName) != 0;
+        if (win32::terminateProcess(process.pid, process.exeName) == ERROR_SUCCESS)
+            return false;
+        // One that is gone by now could not be opened: this start goes on.
+        return win32::findProcessesByName(QStringLiteral("Corvina.exe")).contains(process.pid);
     }
     return true;
 }
