@@ -10,12 +10,17 @@ namespace legacy {
 
 namespace {
 
-// The service's stroke status for a command's flag.
+// The service's stroke status for a command's flag: the stroke's whole status, not the bits
+// the page changes.
 std::int32_t statusOf(uchar flag)
 {
     switch (flag) {
-    case 2: return 3;
-    case 4: return 5;
+    case CmdFlagDelete: return FlagDrawn | FlagDeleted;
+    case CmdFlagClear: return FlagDrawn | FlagCleared;
+    // An undo's flag has every bit set but the one it clears: sent as it is (253, 251) it would
+    // give the restored stroke the cleared bit as its whole status. It is drawn again.
+    case CmdFlagRestore:
+    case CmdFlagUnclear: return FlagDrawn;
     default: return flag;
     }
 }

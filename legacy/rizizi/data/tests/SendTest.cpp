@@ -104,7 +104,10 @@ TEST_F(LegacySend, StatusCommandsMapTheirFlagOntoEveryId)
         int type;
         uchar flag;
         int status;
-    } cases[] = {{CmdDelete, 2, 3}, {CmdClear, 4, 5}, {CmdDrawToggle, 1, 1}};
+    } cases[] = {{CmdDelete, CmdFlagDelete, 3},  {CmdClear, CmdFlagClear, 5}, {CmdDrawToggle, 1, 1},
+                 {CmdDrawToggle, 0, 0},             // a draw undone
+                 {CmdDelete, CmdFlagRestore, 1},    // a delete undone: drawn again, not 253
+                 {CmdClear, CmdFlagUnclear, 1}};    // a clear undone: drawn again, not 251
     int count = 0;
     for (const auto &c : cases) {
         CmdData command;

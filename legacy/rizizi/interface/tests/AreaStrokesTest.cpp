@@ -124,7 +124,11 @@ TEST_P(AreaStrokes, UndoDeleteClearAndMovesGoAsStatusesAndUpdates)
     ASSERT_EQ(statuses[2].virovovu_id_size(), 1);
     EXPECT_EQ(statuses[2].virovovu_id(0).msg_status(), 3);
     pages()->undo();
-    received<pb::UpdateVirovovuStatus_C2S>(0x80004, 4);
+    statuses = received<pb::UpdateVirovovuStatus_C2S>(0x80004, 4);
+    ASSERT_EQ(statuses.size(), 4);
+    EXPECT_EQ(statuses[3].command(), 4);
+    ASSERT_EQ(statuses[3].virovovu_id_size(), 1);
+    EXPECT_EQ(statuses[3].virovovu_id(0).msg_status(), 1); // the stroke's status: drawn again
 
     area.setCmdType(Virovovu::CmdClearPage);
     statuses = received<pb::UpdateVirovovuStatus_C2S>(0x80004, 5);
