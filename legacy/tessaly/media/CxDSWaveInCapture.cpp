@@ -1,5 +1,6 @@
 #include "CxDSWaveInCapture.h"
 
+#include "win/WinDef.h"
 #include "win/WinUser.h"
 
 #include <algorithm>
@@ -24,6 +25,11 @@ int CxDSWaveInCapture::start(const std::wstring &deviceName, HWND window, UINT m
     m_device = devices.openInput(known ? deviceName : std::wstring());
     if (!m_device)
         return 0;
+    if (!m_device->start()) {
+        m_device.reset();
+        // The sound system names no finer reason than a failed start.
+        return E_FAIL;
+    }
     m_stop = false;
     m_thread = std::thread([this] { captureLoop(); });
     return 1;
@@ -44,6 +50,8 @@ void CxDSWaveInCapture::captureLoop()
 int CxDSWaveInCapture::stop()
 {
     m_stop = true;
+    // Joined, never ended from outside: a thread cut off inside the sound system leaves its
+    // device and locks broken. Each read returns once a block has come, or gives up in two seconds.
     if (m_thread.joinable())
         m_thread.join();
     m_device.reset();

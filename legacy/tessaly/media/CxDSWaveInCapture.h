@@ -17,7 +17,8 @@ class CxDSWaveInCapture
 {
 public:
     ~CxDSWaveInCapture();
-    // 1 when capturing; 0 when no device opens.
+    // 1 when capturing; a negative error code when the opened device will not start; 0 when no
+    // device opens.
     int start(const std::wstring &deviceName, HWND window, UINT messageId);
     int stop();
 

@@ -2,7 +2,9 @@
 
 #include "SoundLevelMeter.h"
 
+#include "mfc/WinFormat.h"
 #include "win/WinUser.h"
+#include "win32/debugout/DebugOut.h"
 
 #include <QFile>
 
@@ -34,8 +36,14 @@ bool CxDSWaveOutPlay::playFile(const std::wstring &deviceName, const std::wstrin
     m_device = devices.openOutput(known ? deviceName : std::wstring());
     if (!m_device && known)
         m_device = devices.openOutput(std::wstring());
-    if (!m_device)
+    if (!m_device) {
+        // Only the debugger hears of it; the log stays quiet.
+        const std::wstring trace = mfc::formatWindows(
+            L"Err: initDSound\r\n{\r\n wnd = %x\r\n devid = %s\r\n dur = %d\r\n sample = %d\r\n channel=%d\r\n bits = %d\r\r}\r\n",
+            unsigned(window), deviceName.c_str(), 100, 44100, 2, 16);
+        win32::OutputDebugStringW(reinterpret_cast<const char16_t *>(QString::fromStdWString(trace).utf16()));
         return false;
+    }
     m_stop = false;
     m_thread = std::thread([this] { playLoop(); });
     return true;
@@ -61,7 +69,8 @@ void CxDSWaveOutPlay::playLoop()
 void CxDSWaveOutPlay::stopPlay()
 {
     m_stop = true;
-    // Each write returns within a segment's time, so the loop sees the stop.
+    // Joined, never ended from outside: a thread cut off inside the sound system leaves its
+    // device and locks broken. Each write returns within a segment's time, so the loop sees the stop.
     if (m_thread.joinable())
         m_thread.join();
     m_device.reset();

@@ -63,8 +63,12 @@ private:
 class QtInput : public SoundInputDevice
 {
 public:
-    explicit QtInput(const QAudioDeviceInfo &info) : m_input(info, pcmFormat()) { m_io = m_input.start(); }
-    bool ok() const { return m_io && m_input.error() == QAudio::NoError; }
+    explicit QtInput(const QAudioDeviceInfo &info) : m_input(info, pcmFormat()) {}
+    bool start() override
+    {
+        m_io = m_input.start();
+        return m_io && m_input.error() == QAudio::NoError;
+    }
     bool read(char *bytes, int count) override
     {
         int done = 0;
@@ -101,8 +105,7 @@ public:
         const QAudioDeviceInfo info = deviceNamed(QAudio::AudioInput, name);
         if (info.isNull() || !info.isFormatSupported(pcmFormat()))
             return nullptr;
-        auto device = std::make_unique<QtInput>(info);
-        return device->ok() ? std::move(device) : nullptr;
+        return std::make_unique<QtInput>(info);
     }
 
 private:

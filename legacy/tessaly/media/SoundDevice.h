@@ -19,6 +19,8 @@ class SoundInputDevice
 {
 public:
     virtual ~SoundInputDevice() = default;
+    // Starts capturing; false when the opened device will not start.
+    virtual bool start() = 0;
     // Fills `count` bytes (waiting for them); false when the device failed or stopped.
     virtual bool read(char *bytes, int count) = 0;
 };
@@ -29,7 +31,8 @@ public:
     virtual ~SoundDeviceProvider() = default;
     virtual std::vector<std::wstring> outputNames() = 0;
     virtual std::vector<std::wstring> inputNames() = 0;
-    // An empty name is the default device; null when it cannot be opened.
+    // An empty name is the default device; null when it cannot be opened. An input is opened
+    // stopped.
     virtual std::unique_ptr<SoundOutputDevice> openOutput(const std::wstring &name) = 0;
     virtual std::unique_ptr<SoundInputDevice> openInput(const std::wstring &name) = 0;
 

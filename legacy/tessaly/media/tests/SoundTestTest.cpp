@@ -1,5 +1,6 @@
 // The speaker test and microphone meter over a PCM fake of the sound devices: levels from
-// fixtures, the segment loop, device choice by name, and files too short to play.
+// fixtures, the segment loop, device choice by name, files too short to play, and devices that
+// will not open or start.
 #include "media/CxDSWaveInCapture.h"
 #include "media/CxDSWaveOutPlay.h"
 #include "media/SoundLevelMeter.h"
@@ -41,6 +42,8 @@ struct FakeDevices : SoundDeviceProvider
         std::vector<std::string> written;
         std::deque<std::string> toRead;
         std::vector<std::wstring> opened;
+        bool outputsOpen = true;
+        bool inputsStart = true;
     };
     std::shared_ptr<State> state = std::make_shared<State>();
 
@@ -58,6 +61,7 @@ struct FakeDevices : SoundDeviceProvider
     struct Input : SoundInputDevice
     {
         std::shared_ptr<State> state;
+        bool start() override { return state->inputsStart; }
         bool read(char *bytes, int count) override
         {
             QThread::msleep(2);
@@ -74,6 +78,8 @@ struct FakeDevices : SoundDeviceProvider
     std::unique_ptr<SoundOutputDevice> openOutput(const std::wstring &name) override
     {
         state->opened.push_back(name);
+        if (!state->outputsOpen)
+            return nullptr;
         auto out = std::make_unique<Output>();
         out->state = state;
         return out;
@@ -195,4 +201,44 @@ TEST_F(SoundTest, MicrophoneMeterPostsFromTheFifthBlockOn)
     EXPECT_GT(levels.posted[0].second, 10);
     EXPECT_EQ(levels.posted[0].first, 0u);
     EXPECT_EQ(levels.posted[1].second, 0);
+}
+
+TEST_F(SoundTest, ASpeakerThatWillNotOpenIsTracedForTheDebugger)
+{
+    const QString path = dir_.filePath("test.pcm");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromStdString(block(1000)));
+    file.close();
+    state_->outputsOpen = false;
+    CxDSWaveOutPlay player;
+    ::testing::internal::CaptureStderr();
+    const bool played = player.playFile(L"Headphones", path.toStdWString(), HWND(0x2a), WM_USER_SPEAKER_LEVEL);
+    const std::string trace = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(played);
+    // The named device, then the default one.
+    EXPECT_EQ(state_->opened, (std::vector<std::wstring>{L"Headphones", L""}));
+    EXPECT_NE(trace.find("Err: initDSound\r\n{\r\n wnd = 2a\r\n devid = Headphones\r\n dur = 100\r\n sample = 44100\r\n"
+                         " channel=2\r\n bits = 16\r\r}\r\n"),
+              std::string::npos)
+        << trace;
+}
+
+TEST_F(SoundTest, AMicrophoneThatOpensButWillNotStartGivesANegativeResult)
+{
+    state_->inputsStart = false;
+    Levels levels;
+    CxDSWaveInCapture capture;
+    EXPECT_LT(capture.start(L"Microphone (Fake)", levels.window.hwnd(), WM_USER_MIC_LEVEL), 0);
+    EXPECT_EQ(capture.stop(), 0);
+    // No device at all is the other failure.
+    struct NoDevices : SoundDeviceProvider
+    {
+        std::vector<std::wstring> outputNames() override { return {}; }
+        std::vector<std::wstring> inputNames() override { return {}; }
+        std::unique_ptr<SoundOutputDevice> openOutput(const std::wstring &) override { return nullptr; }
+        std::unique_ptr<SoundInputDevice> openInput(const std::wstring &) override { return nullptr; }
+    };
+    SoundDeviceProvider::install(std::make_unique<NoDevices>());
+    EXPECT_EQ(capture.start(L"Microphone (Fake)", levels.window.hwnd(), WM_USER_MIC_LEVEL), 0);
 }
