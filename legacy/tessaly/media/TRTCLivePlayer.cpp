@@ -34,6 +34,7 @@ TRTCLivePlayer::TRTCLivePlayer() : m_player(createTXLivePlayer()) {}
 
 TRTCLivePlayer::~TRTCLivePlayer()
 {
+    // The listener goes first: an event on an SDK thread must not reach a wrapper being deleted.
     if (m_player)
         m_player->setCallback(nullptr, nullptr);
     destroyTXLivePlayer(&m_player);
