@@ -1,6 +1,6 @@
 #include "controls/CTQDocTabUI.h"
 
-#include "controls/CItemDropWnd.h"
+#include "controls/CTQComboWnd.h"
 #include "controls/CTQEditWnd.h"
 #include "controls/ControlHelpers.h"
 
@@ -128,7 +128,7 @@ CTQDocTabUI::~CTQDocTabUI()
 {
     // The drop-down refers to this tab: it goes first.
     if (m_pDropDown) {
-        CItemDropWnd *window = m_pDropDown;
+        CTQComboWnd *window = m_pDropDown;
         m_pDropDown = nullptr;
         window->ownerGone();
     }
@@ -152,9 +152,9 @@ void CTQDocTabUI::BeginEdit()
 
 void CTQDocTabUI::openEditor()
 {
-    m_pEditor = new CTQEditWnd(this);
+    m_pEditor = new CTQEditWnd;
     CTQEditWnd *editor = m_pEditor;
-    if (!editor->Init()) {
+    if (!editor->Init(this)) {
         m_pEditor = nullptr; // a window that failed in its creation took the editor with it
         return;
     }
@@ -347,20 +347,10 @@ void CTQDocTabUI::OpenDropDown()
 {
     if (!IsVisible() || !IsEnabled() || m_pDropDown)
         return;
-    RECT rc{m_szDropBox.cx > 0 ? m_rcDrop.right - m_szDropBox.cx : m_rcItem.left, m_rcDrop.bottom, m_rcDrop.right,
-            m_rcDrop.bottom + m_szDropBox.cy};
-    int height = 2;
-    for (CControlUI *c : m_items)
-        if (c->IsVisible())
-            height += c->EstimateSize(SIZE{rc.right - rc.left, m_szDropBox.cy}).cy;
-    height = std::min(height, int(m_szDropBox.cy));
-    rc.bottom = rc.top + height;
-    const RECT above{rc.left, m_rcDrop.top - height, rc.right, m_rcDrop.top};
-    CItemDropWnd::Look look;
-    look.tabKeys = true;
-    m_pDropDown = new CItemDropWnd(L"__tqv3ComboWnd__", this, look, [this] { m_pDropDown = nullptr; });
-    if (!m_pDropDown->open(rc, true, above))
-        m_pDropDown = nullptr;
+    auto *window = new CTQComboWnd([this] { m_pDropDown = nullptr; });
+    m_pDropDown = window;
+    if (!window->Init(this))
+        m_pDropDown = nullptr; // a window that failed in its creation took the object with it
 }
 
 void CTQDocTabUI::DoEvent(TEventUI &event)

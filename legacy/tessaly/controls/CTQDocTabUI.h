@@ -5,7 +5,7 @@
 
 namespace tessaly {
 
-class CItemDropWnd;
+class CTQComboWnd;
 class CTQDocTabUI;
 class CTQEditWnd;
 
@@ -77,10 +77,12 @@ public:
     void editorClosed(CTQEditWnd *editor);
     RECT textPadding() const { return m_rcTextPadding; }
     int font() const { return m_iFont; }
-    CItemDropWnd *dropDown() const { return m_pDropDown; }
+    CTQComboWnd *dropDown() const { return m_pDropDown; }
     UINT state() const { return m_uState; }
     RECT closeRect() const { return m_rcClose; }
     RECT dropRect() const { return m_rcDrop; }
+    // The drop-down's width (0: from the tab's left edge) and greatest height ("dropboxsize").
+    SIZE dropBoxSize() const { return m_szDropBox; }
     RECT nameRect() const { return m_rcName; }
 
 private:
@@ -108,7 +110,7 @@ private:
     RECT m_rcClose{0, 0, 0, 0};
     RECT m_rcDrop{0, 0, 0, 0};
     RECT m_rcName{0, 0, 0, 0};
-    CItemDropWnd *m_pDropDown = nullptr;
+    CTQComboWnd *m_pDropDown = nullptr;
     CTQEditWnd *m_pEditor = nullptr;
 };
 

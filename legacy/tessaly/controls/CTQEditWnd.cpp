@@ -46,8 +46,9 @@ RECT CTQEditWnd::CalPos() const
     return rc;
 }
 
-bool CTQEditWnd::Init()
+bool CTQEditWnd::Init(CTQDocTabUI *tab)
 {
+    m_pTab = tab;
     CPaintManagerUI *pm = m_pTab->GetManager();
     if (!pm)
         return false;

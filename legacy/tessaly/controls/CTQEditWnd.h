@@ -14,9 +14,8 @@ class CTQEditWnd : public DuiLib::CWindowWnd
 public:
     static constexpr int kMaxLength = 50;
 
-    explicit CTQEditWnd(CTQDocTabUI *tab) : m_pTab(tab) {}
     // Creates the editor over the tab's name with the tab's text and focuses it.
-    bool Init();
+    bool Init(CTQDocTabUI *tab);
     RECT CalPos() const;
     // The tab goes first: the editor closes without telling it.
     void tabGone();
@@ -33,7 +32,7 @@ private:
     // Sends "return" with the new name when it changed, once.
     void endEdit();
 
-    CTQDocTabUI *m_pTab;
+    CTQDocTabUI *m_pTab = nullptr;
     QString m_initial;
     bool m_bEnded = false;
     WNDPROC m_editProc = nullptr;

@@ -2,7 +2,7 @@
 // operation entries, and a tab removed inside its own close click.
 #include "SkinWindow.h"
 
-#include "controls/CItemDropWnd.h"
+#include "controls/CTQComboWnd.h"
 #include "controls/CTQEditWnd.h"
 
 #include "duilib/UIManager.h"
