@@ -42,6 +42,8 @@ public:
 protected:
     // A window made before it knows its owner takes the owner before it opens.
     void setOwner(DuiLib::CContainerUI *owner) { m_pOwner = owner; }
+    // So does a window whose colours are its owner's.
+    void setLook(const Look &look) { m_look = look; }
     LPCTSTR GetWindowClassName() const override { return m_className.c_str(); }
     UINT GetClassStyle() const override { return CS_DROPSHADOW; }
     LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;

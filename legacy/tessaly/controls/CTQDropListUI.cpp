@@ -192,15 +192,6 @@ int CTQDropListUI::entriesHeight(SIZE available) const
     return height;
 }
 
-void CTQDropListUI::openDropDown(const wchar_t *className, const CItemDropWnd::Look &look, RECT rc, bool flip,
-                                 const RECT &above)
-{
-    m_pWindow = new CItemDropWnd(className, this, look, [this] { dropDownClosed(); });
-    if (!m_pWindow->open(rc, flip, above))
-        m_pWindow = nullptr; // a window that failed in its creation took the object with it
-    Invalidate();
-}
-
 void CTQDropListUI::dropDownClosed()
 {
     m_pWindow = nullptr;

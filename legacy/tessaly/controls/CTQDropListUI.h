@@ -64,10 +64,6 @@ protected:
     // The events a list handles alike: focus, pressing (opens the drop-down), hover, the cursor.
     // False for the others, which the caller handles.
     bool handleCommonEvent(DuiLib::TEventUI &event);
-    // Opens the drop-down at rc (at `above` when rc leaves the work area and `flip`); the list
-    // shows as pressed until it closes.
-    void openDropDown(const wchar_t *className, const CItemDropWnd::Look &look, RECT rc, bool flip,
-                      const RECT &above);
     // What the open drop-down runs once it is gone: the list forgets it and shows as not pressed.
     void dropDownClosed();
 

@@ -1,5 +1,6 @@
 #include "controls/CTQTipShapeComboUI.h"
 
+#include "controls/CTQTipShapeComboWnd.h"
 #include "controls/ControlHelpers.h"
 
 #include "duilib/UIManager.h"
@@ -213,23 +214,11 @@ bool CTQTipShapeComboUI::Activate()
         return false;
     if (m_pWindow)
         return true;
-    const RECT p = m_rcItem;
-    RECT rc = m_bDropDown ? RECT{p.left, p.bottom, p.right, p.bottom + m_szDropBox.cy}
-                          : RECT{p.right + 1, p.top, p.right + m_szDropBox.cx, p.top + m_szDropBox.cy};
-    if (m_szDropBox.cx > 0)
-        rc.right = rc.left + m_szDropBox.cx;
-    else if (!m_bDropDown)
-        rc.right = rc.left + (p.right - p.left); // a right-opening list of width 0 takes the picker's width
-    const int height = std::min(entriesHeight(SIZE{rc.right - rc.left, rc.bottom - rc.top}) + 4, int(m_szDropBox.cy));
-    if (m_bDropDown)
-        rc.bottom = rc.top + height;
-    else
-        rc.top = rc.bottom - height;
-    const RECT above{p.left, p.top - height, m_szDropBox.cx > 0 ? p.left + m_szDropBox.cx : p.right, p.top};
-    CItemDropWnd::Look look;
-    look.bkColor = m_dwItemBkColor;
-    look.borderColor = m_dwDropBorderColor;
-    openDropDown(L"__tqv3TipShapeComboWnd__", look, rc, m_bDropDown, above);
+    auto *window = new CTQTipShapeComboWnd([this] { dropDownClosed(); });
+    m_pWindow = window;
+    if (!window->Init(this))
+        m_pWindow = nullptr; // a window that failed in its creation took the object with it
+    Invalidate();
     return true;
 }
 

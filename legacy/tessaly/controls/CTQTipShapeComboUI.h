@@ -47,6 +47,11 @@ public:
     bool selectItem(int index);
     DWORD selectedItemColor() const { return m_dwItemSelBkColor; }
     DWORD hotItemColor() const { return m_dwItemHotBkColor; }
+    // The open list's background and border colours ("itembkcolor", "dropboxbordercolor").
+    DWORD itemBkColor() const { return m_dwItemBkColor; }
+    DWORD dropBoxBorderColor() const { return m_dwDropBorderColor; }
+    // False: the list opens beside the picker's right edge ("dropdown").
+    bool opensDownward() const { return m_bDropDown; }
 
 protected:
     CTQDropEntryUI *asEntry(DuiLib::CControlUI *control) const override;
