@@ -27,14 +27,13 @@ void CLoginWnd::showInformation(const QString &text, bool keepRunning)
     }
 }
 
-LRESULT CLoginWnd::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool &bHandled)
+LRESULT CLoginWnd::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM, bool &bHandled)
 {
-    // No maximising by a double click on the caption.
-    if (uMsg == WM_NCLBUTTONDBLCLK && wParam == WPARAM(HTCAPTION)) {
+    // No maximising by a double click on the caption. Nothing else is filtered: the kit's Escape
+    // would close the window alone, behind the close button and without ending the client.
+    if (uMsg == WM_NCLBUTTONDBLCLK && wParam == WPARAM(HTCAPTION))
         bHandled = true;
-        return 0;
-    }
-    return WindowImplBase::MessageHandler(uMsg, wParam, lParam, bHandled);
+    return 0;
 }
 
 LRESULT CLoginWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled)
@@ -71,16 +70,6 @@ LRESULT CLoginWnd::OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &b
         return 0;
     }
     return WindowImplBase::OnSysCommand(uMsg, wParam, lParam, bHandled);
-}
-
-LRESULT CLoginWnd::ResponseDefaultKeyEvent(WPARAM wParam)
-{
-    // The kit's Escape would close the window alone and leave the client running with no window.
-    if (wParam == VK_ESCAPE) {
-        closeByUser();
-        return TRUE;
-    }
-    return WindowImplBase::ResponseDefaultKeyEvent(wParam);
 }
 
 void CLoginWnd::Notify(TNotifyUI &msg)

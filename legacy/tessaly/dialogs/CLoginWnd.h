@@ -26,7 +26,6 @@ protected:
     LRESULT MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool &bHandled) override;
     LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled) override;
     LRESULT OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled) override;
-    LRESULT ResponseDefaultKeyEvent(WPARAM wParam) override;
     void InitWindow() override;
     void Notify(DuiLib::TNotifyUI &msg) override;
     void OnFinalMessage(HWND hWnd) override;

@@ -10,6 +10,7 @@
 #include "win32/msg/Timers.h"
 
 #include "../../protocol/tests/ProtocolTestSupport.h"
+#include "DialogTestSupport.h"
 #include "Win32TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -66,9 +67,9 @@ TEST(LoginWnd, StatusLinesRestartTheDotsAndClosingTellsTheMainWindow)
     EXPECT_TRUE(waitFor([&] { return main.count(2047) >= 1; }, 2000));
 }
 
-// Escape closes the window as its close button does: the main window hears of it and ends the
-// client instead of staying hidden.
-TEST(LoginWnd, EscapeClosesItAndTellsTheMainWindow)
+// Only its close button and the system close end it: Escape and Enter leave it open, and the
+// main window hears of no close.
+TEST(LoginWnd, EscapeAndEnterLeaveItOpen)
 {
     useSkin();
     Recorder main;
@@ -76,11 +77,13 @@ TEST(LoginWnd, EscapeClosesItAndTellsTheMainWindow)
     ASSERT_TRUE(w->Create(0, L"LoginWnd", 0x10CF0000, 0x00040000));
     duitest::layout(*w);
     const HWND hwnd = w->GetHWND();
-    ::SetFocus(hwnd);
-    duitest::key(hwnd, VK_ESCAPE);
+    EXPECT_EQ(dialogtest::keyThatCloses(hwnd), 0u);
+    ASSERT_TRUE(::IsWindow(hwnd));
+    ::SendMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
     duitest::settle();
     EXPECT_FALSE(::IsWindow(hwnd));
     EXPECT_TRUE(waitFor([&] { return main.count(2047) >= 1; }, 2000));
+    EXPECT_EQ(main.count(2047), 1);
 }
 
 // A kit window in the main window's place that counts what it is posted.
