@@ -5,15 +5,23 @@
 #include "duilib/UICommonControls.h"
 #include "duilib/UIRender.h"
 #include "win32/LastError.h"
+#include "win32/debugout/DebugOut.h"
 #include "win32/msg/WindowState.h"
-
-#include <QDebug>
 
 #include <algorithm>
 
 namespace tessaly {
 
 using namespace DuiLib;
+
+namespace {
+
+void debugTrace(const QString &text)
+{
+    win32::OutputDebugStringW(reinterpret_cast<const char16_t *>(text.utf16()));
+}
+
+} // namespace
 
 bool CMarqueeWnd::create(HWND host, const wchar_t *windowName)
 {
@@ -194,23 +202,23 @@ LRESULT CMarqueeWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam
     }
     if (uMsg == WM_KEEP_TOP) {
         const BOOL done = ::SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, 0x613);
-        qDebug().noquote() << QString::asprintf("@@@ WM_KEEP_TOP, set_pos_ret=%d\r\n", int(done));
+        debugTrace(QString::asprintf("@@@ WM_KEEP_TOP, set_pos_ret=%d\r\n", int(done)));
         bHandled = TRUE;
         return 0;
     }
     if (uMsg == WM_ACTIVATEAPP) {
-        qDebug().noquote() << QString::asprintf("@@@ WM_ACTIVATEAPP, active=%d, thread=0x%x\r\n", int(wParam),
-                                                unsigned(lParam));
+        debugTrace(QString::asprintf("@@@ WM_ACTIVATEAPP, active=%d, thread=0x%x\r\n", int(wParam),
+                                    unsigned(lParam)));
     } else if (uMsg == WM_WINDOWPOSCHANGING && lParam) {
         // Another window of the host laid over the marquee: come back on top once the move is done.
         const auto *pos = reinterpret_cast<const WINDOWPOS *>(lParam);
         const auto after = unsigned(pos->hwndInsertAfter);
-        qDebug().noquote() << QString::asprintf("@@@ [ before ] WM_WINDOWPOSCHANGING, hwndInsertAfter=0x%x, flag=%d\r\n",
-                                                after, int(pos->flags));
+        debugTrace(QString::asprintf("@@@ [ before ] WM_WINDOWPOSCHANGING, hwndInsertAfter=0x%x, flag=%d\r\n", after,
+                                    int(pos->flags)));
         const bool marker = pos->hwndInsertAfter == HWND_TOP || pos->hwndInsertAfter == HWND_BOTTOM
                             || pos->hwndInsertAfter == HWND_TOPMOST || pos->hwndInsertAfter == HWND_NOTOPMOST;
         if (!(pos->flags & SWP_NOZORDER) && !marker && m_host && ::GetParent(pos->hwndInsertAfter) == m_host) {
-            qDebug().noquote() << QString::asprintf("@@@ WM_WINDOWPOSCHANGING, hwndInsertAfter=0x%x\r\n", after);
+            debugTrace(QString::asprintf("@@@ WM_WINDOWPOSCHANGING, hwndInsertAfter=0x%x\r\n", after));
             PostMessage(WM_KEEP_TOP);
         }
     }
@@ -221,6 +229,11 @@ void CMarqueeWnd::OnFinalMessage(HWND hWnd)
 {
     WindowImplBase::OnFinalMessage(hWnd);
     delete this;
+}
+
+LRESULT CMarqueeWnd::MessageHandler(UINT, WPARAM, LPARAM, bool &)
+{
+    return 0;
 }
 
 } // namespace tessaly

@@ -36,6 +36,8 @@ protected:
     LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled) override;
     void InitWindow() override;
     void OnFinalMessage(HWND hWnd) override;
+    // Filters nothing: the kit's Escape would close the watermark once a placement activated it.
+    LRESULT MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool &bHandled) override;
 
 private:
     RECT band() const;

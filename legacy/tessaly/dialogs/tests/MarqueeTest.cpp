@@ -7,6 +7,7 @@
 #include "win32/msg/Timers.h"
 #include "win32/msg/WindowState.h"
 
+#include "DialogTestSupport.h"
 #include "Win32TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +123,21 @@ TEST_F(MarqueeTest, ABandWithoutRoomPlacesTheTextAtItsTopEveryTime)
     const RECT padding = marquee_->padding();
     tick(50);
     EXPECT_EQ(marquee_->padding().left, padding.left);
+}
+
+// Placed, the marquee is the active window; Escape or Enter there must not take the watermark away.
+TEST_F(MarqueeTest, EscapeAndEnterOnThePlacedMarqueeLeaveItRunning)
+{
+    open(600, 400);
+    marquee_->start("Li Wang", 4113, 5000, 4114, 50, 2);
+    tick(5000);
+    const HWND hwnd = marquee_->GetHWND();
+    ASSERT_TRUE(::IsWindowVisible(hwnd));
+    EXPECT_EQ(dialogtest::keyThatCloses(hwnd), 0u);
+    ASSERT_TRUE(::IsWindow(hwnd));
+    const LONG edge = marquee_->padding().left;
+    tick(50);
+    EXPECT_EQ(marquee_->padding().left, edge - 1);
 }
 
 } // namespace
