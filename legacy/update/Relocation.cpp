@@ -31,7 +31,8 @@ qint64 killClientProcesses(const QString &clientPath, int waitMs)
 {
     if (clientPath.isEmpty())
         return 0;
-    // The process table names executables by their real path.
+    // Matched on the whole real path, not on the file name alone: a program of that name from
+    // another installation is not the client being updated and is left running.
     const QFileInfo info(clientPath);
     const QString wanted = info.exists() ? info.canonicalFilePath() : clientPath;
     const qint64 self = win32::currentProcessId();
@@ -40,6 +41,7 @@ qint64 killClientProcesses(const QString &clientPath, int waitMs)
             continue;
         if (win32::terminateProcess(e.pid, e.exeName) != ERROR_SUCCESS)
             return 0;
+        // Waited for: an installer that meets the client still running cannot write over its file.
         if (win32::waitForProcess(e.pid, DWORD(waitMs)) != WAIT_OBJECT_0)
             UpdateLog::instance().logf(L"Error : client still running after %d ms, pid = %d", waitMs, int(e.pid));
         return e.pid;

@@ -10,7 +10,8 @@ namespace update {
 QString exeFolder();
 
 // The private temporary folder, made when missing; empty (logged) when it cannot be made or is
-// refused.
+// refused. Private rather than the shared one, so that no other user can plant or swap the copy
+// or the installer between its download, its check and its start.
 QString tempFolder();
 
 // "<generic data location>/Mirovan/TQ-Update/".
