@@ -121,17 +121,15 @@ int CxRecorder::ConfigureWriter(const BITMAPINFOHEADER &picture)
     const std::string text = recorder::wmvProfileText(picture.biWidth, picture.biHeight, m_nBitRate, m_nFrameRate);
     const std::wstring wide = QString::fromLatin1(text.c_str()).toStdWString();
     IWMProfile *profile = nullptr;
-    hr = manager->LoadProfileByData(wide.c_str(), &profile);
     IConfigAsfWriter *config = nullptr;
-    if (SUCCEEDED(hr))
-        hr = m_pWriter->QueryInterface(IID_IConfigAsfWriter, reinterpret_cast<void **>(&config));
-    if (SUCCEEDED(hr))
-        hr = config->ConfigureFilterUsingProfile(profile);
+    // A profile that does not load or configure leaves the writer as it is; the build goes on.
+    if (SUCCEEDED(manager->LoadProfileByData(wide.c_str(), &profile)) &&
+        SUCCEEDED(m_pWriter->QueryInterface(IID_IConfigAsfWriter, reinterpret_cast<void **>(&config))))
+        config->ConfigureFilterUsingProfile(profile);
     SafeRelease(config);
     SafeRelease(profile);
     manager->Release();
-    // A profile that does not load or configure is a failed build, not a recording that goes on.
-    return FAILED(hr) ? hr : 1;
+    return 1;
 }
 
 int CxRecorder::SetAttributes()

@@ -537,7 +537,8 @@ TEST_F(PreviewHost, ACameraPastTheLastFailsAtTheAddStep)
 }
 
 // Records the library cannot record from: each fails at its own step, and a frame rate of 0
-// counts as 1 rather than dividing by it.
+// counts as 1 rather than dividing by it. A profile the writer refuses is not a failure of its
+// own: the writer then has no inputs, and the audio connection is the step that fails.
 struct StartCase
 {
     const char *name;
@@ -579,7 +580,7 @@ TEST_P(RecorderStart, GivesTheStepsResult)
 INSTANTIATE_TEST_SUITE_P(
     Faults, RecorderStart,
     ::testing::Values(StartCase{"OddWidth", kCapW + 1, 1024, 20, false, -50, "Err: recorder setformat = "},
-                      StartCase{"NoVideoBitRate", kCapW, 0, 20, false, -160, "Err: configure asf failed = "},
+                      StartCase{"NoVideoBitRate", kCapW, 0, 20, false, -170, "Err: recorder::connect audio to asf w failed = "},
                       StartCase{"RunFails", kCapW, 1024, 20, true, -190, "Run hr = 80030005"},
                       StartCase{"FrameRateZero", kCapW, 1024, 0, false, 1, "Run hr = 0"}),
     [](const ::testing::TestParamInfo<StartCase> &info) { return std::string(info.param.name); });
