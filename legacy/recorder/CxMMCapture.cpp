@@ -19,7 +19,7 @@ WAVEFORMATEXTENSIBLE CxMMCapture::Normalise(WAVEFORMATEXTENSIBLE f)
     constexpr WORD kExtensibleBytes = sizeof(WAVEFORMATEXTENSIBLE) - sizeof(WAVEFORMATEX);
     if (w.wFormatTag == WAVE_FORMAT_IEEE_FLOAT) {
         w.wFormatTag = WAVE_FORMAT_PCM;
-    } else if (w.wFormatTag == WAVE_FORMAT_EXTENSIBLE && w.cbSize >= kExtensibleBytes &&
+    } else if (w.wFormatTag == WAVE_FORMAT_EXTENSIBLE && w.cbSize >= kExtensibleBytes && // else no subformat to read
                f.SubFormat == KSDATAFORMAT_SUBTYPE_IEEE_FLOAT) {
         f.SubFormat = KSDATAFORMAT_SUBTYPE_PCM;
         f.Samples.wValidBitsPerSample = 16;

@@ -117,6 +117,7 @@ int CxWndCapContext::Grab(BYTE **data, int *width, int *height, int *bitCount)
     origin.x += m_crop.left;
     origin.y += m_crop.top;
     const int lw = std::max(1, m_logicalScreen.width()), lh = std::max(1, m_logicalScreen.height());
+    // No version gate: X11 scales no display, so the sizes differ only where they are set.
     if (lw < m_physicalScreen.width()) {
         // A scaled display: the window's physical pixels, shrunk to its logical size.
         const int pw = m_physicalScreen.width(), ph = m_physicalScreen.height();
