@@ -1,5 +1,4 @@
 // MainWindow: the join and leave flow of a class.
-#include "adapter/streamcontext/AudioArrivedUsers.h"
 #include "view/MainWindow.h"
 
 #include "ClientContext.h"
@@ -31,6 +30,7 @@
 #include "utils/uisettings/UISettings.h"
 #include "utils/viewutility/ScreenMetrics.h"
 #include "utils/viewutility/ViewUtility.h"
+#include "utils/windows/CpuRate.h"
 #include "view/ClassRoomPage.h"
 #include "view/SchedulePage.h"
 #include "view/SingleShootTimer.h"
@@ -269,9 +269,11 @@ void MainWindow::joinClassRoomForNormal(const ClassEntry *classEntry, const User
                 students.append(student);
             users->setStudents(students, entry->getType() == QLatin1String("7") ? 1 : 0);
         }
-        qDebug().noquote() << "--API: joinClassRoom: category=" + entry->getCategory() << "status"
-                           << entry->getStatus() << "record mode" << entry->getRecordMode() << "students"
-                           << result.students.size() << "elapsed" << entry->getElapsedSeconds();
+        qDebug().noquote() << "--API: joinClassRoom: category=" + entry->getCategory() << "actual start"
+                           << entry->getActualStartTime().toString(Qt::ISODate) << "actual end"
+                           << entry->getActualEndTime().toString(Qt::ISODate) << "status" << entry->getStatus()
+                           << "record mode" << entry->getRecordMode() << "students" << result.students.size()
+                           << "elapsed" << entry->getElapsedSeconds();
         if (ClassReward *reward = ctx->getClassReward())
             reward->getRewardFromServer();
         setupPageAndJoin();
@@ -455,7 +457,7 @@ void MainWindow::classRoomLeft(eLeaveFrom leaveReason)
     current_classEntry_ = nullptr;
     rejoin_ = false;
     qDebug() << "life-cycle:MainWindow::classRoomLeft:" << int(leaveReason);
-    qInfo() << "life-cycle:MainWindow::classRoomLeft: children" << children().size();
+    qInfo() << "life-cycle:MainWindow::classRoomLeft: children" << children();
     releasePowerHold();
     QTimer::singleShot(1, this, [this, leaveReason] { leaveClassRoom(leaveReason); });
 }
@@ -463,7 +465,6 @@ void MainWindow::classRoomLeft(eLeaveFrom leaveReason)
 void MainWindow::leaveClassRoom(eLeaveFrom reason)
 {
     qDebug() << "MainWindow::leaveClassRoom:" << int(reason);
-    audioArrivedUsers().clear();
     // A leave without a page never came through classRoomLeft.
     releasePowerHold();
     StudentRankDatas::instance()->stop();
@@ -471,6 +472,9 @@ void MainWindow::leaveClassRoom(eLeaveFrom reason)
     if (isSharingScreen_)
         unshareScreen();
     setJoinState(0);
+    ReportContext::instance()->clearClassState();
+    AVQualityReporter::instance()->onLeaveClassRoom();
+    audioArrivedUsers().clear();
     JoinStateHandler::instance()->reset();
     ConnectStateHandler::instance()->reset();
     if (classRoomPage_)
@@ -478,9 +482,6 @@ void MainWindow::leaveClassRoom(eLeaveFrom reason)
     isOnJoin_ = false;
     isOnLeave_ = false;
     isInClassRoom_ = false;
-    AVQualityReporter::instance()->onLeaveClassRoom();
-    ReportContext::instance()->clearClassState();
-    audioArrivedUsers().clear();
 
     ClientContext *ctx = context();
     if (ctx)
@@ -556,12 +557,14 @@ void MainWindow::postLeaveClassRoom()
         qDebug() << "--leaveClassRoom:isolated or web mode";
         switchPage(StartPage);
         destroyClassRoomPage();
+        GroupManager::instance()->reset();
     } else if (startMode == QLatin1String("testisolated")) {
         {
             DialogEnterClassRoom dialog(this);
             dialog.exec();
         }
-        if (!ctx->getAppId().isEmpty() && ctx->getCurrentUser() && ctx->getCurrentClass()) {
+        const User *user = ctx->getCurrentUser();
+        if (!ctx->getAppId().isEmpty() && user && user->isValid()) {
             joinClassRoom(ctx->getCurrentClass(), false);
         } else {
             exitApp();
@@ -584,6 +587,7 @@ void MainWindow::exitApp()
         return;
     }
     SingleApplication::instance()->closeServer();
+    CpuRate::instance()->stop();
     if (screenMask_->isVisible())
         screenMask_->close();
     if (schedulePage_) {

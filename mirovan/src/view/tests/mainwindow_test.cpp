@@ -7,6 +7,7 @@
 #include "adapter/streamcontext/AudioArrivedUsers.h"
 #include "controller/classcontroller/ClassController.h"
 #include "mirovan/ReportBeacons.h"
+#include "plugins/GroupManager.h"
 #include "view/MainWindowPreviewFrame.h"
 #include "view/classboard/ClassBoard.h"
 #include "view/memberlist/StudentRankWebView.h"
@@ -339,17 +340,38 @@ TEST_F(MainWindowTest, LeaveReasonsExitRejoinOrReturnToTheStartPage)
     }
 }
 
-TEST_F(MainWindowTest, LeavingStopsTheRankingAndForgetsTheClassesArrivedAudio)
+TEST_F(MainWindowTest, LeavingStopsTheRankingAndForgetsTheClassesArrivedAudioAndGroups)
 {
     startClient();
     enterClass(classJson());
     ASSERT_TRUE(joinAndWait());
     StudentRankDatas::instance()->start();
     markUserAudioArrived(audioArrivedUsers(), "s7");
+    GroupManager::instance()->addUser(QStringLiteral("g1"), QStringLiteral("Group one"), context()->getCurrentUser());
+    ASSERT_EQ(GroupManager::instance()->groupCount(), 1);
     emit NotificationCenter::instance()->signal_leaveRoom(context()->getCurrentClass(), LeaveFromNormal);
     ASSERT_TRUE(qortest::waitUntil([&] { return page->isVisible() && !window()->classRoomPage(); }, 10000));
     EXPECT_FALSE(StudentRankDatas::instance()->isStarted());
     EXPECT_TRUE(audioArrivedUsers().isEmpty());
+    // Back on the start page the next class starts without the groups of this one.
+    EXPECT_EQ(GroupManager::instance()->groupCount(), 0);
+}
+
+TEST_F(MainWindowTest, TestModeAsksForTheNextClassAndJoinsWhatItGivesForASignedInUser)
+{
+    startClient(R"({"appId":"app1","streamService":"rtc","startMode":"testisolated"})");
+    enterClass(classJson());
+    ASSERT_TRUE(joinAndWait());
+    qortest::LogCapture log;
+    // The answerer closes the test dialog without a class: the join it asks for has none to take,
+    // and the client with its app id and user stays for the next one.
+    emit NotificationCenter::instance()->signal_leaveRoom(context()->getCurrentClass(), LeaveFromNormal);
+    ASSERT_TRUE(qortest::waitUntil(
+        [&] { return log.contains("initClassSaveData:slot_loadClassLocalDataFinished:current_classEntry_ is null"); },
+        10000));
+    EXPECT_TRUE(answerer->texts.contains(QStringLiteral("DialogEnterClassRoom")));
+    EXPECT_NE(MainWindow::instance(), nullptr);
+    EXPECT_FALSE(log.contains("MainWindow::exitApp"));
 }
 
 TEST_F(MainWindowTest, ForcedLogoutShowsItsTipAndLeavesAsTheUsersExit)
