@@ -23,7 +23,7 @@
 #include "view/classboard/ClassBoard.h"
 #include "view/common/FrameManager.h"
 #include "view/dialog/FindPartnerDialog.h"
-#include "view/exploreframe/FloatExploreFrame.h"
+#include "view/exploreframe/ExploreFrame.h"
 #include "win32/msg/Messages.h"
 #include "win32/process/Process.h"
 
@@ -419,8 +419,8 @@ void MainWindow::unshareScreen()
 
 void MainWindow::onWebViewEnableModal(bool enable)
 {
-    if (classRoomPage_ && classRoomPage_->floatExploreFrame())
-        classRoomPage_->floatExploreFrame()->setEnabled(enable);
+    if (classRoomPage_ && classRoomPage_->exploreFrame())
+        classRoomPage_->exploreFrame()->setEnabled(enable);
 }
 
 void MainWindow::showFindPartnerDialog()

@@ -2,16 +2,16 @@
 
 #include "view/previewframe/VideoCanvas.h"
 
-MainWindowPreviewFrame::MainWindowPreviewFrame(QWidget *parent, bool renderIntoSelf, bool flag)
+MainWindowPreviewFrame::MainWindowPreviewFrame(QWidget *parent, bool selfRender, bool flag)
     : PreviewFrame(parent)
-    , renderIntoSelf_(renderIntoSelf)
+    , selfRender_(selfRender)
     , flag_(flag)
 {
 }
 
 QFrame *MainWindowPreviewFrame::renderWindow()
 {
-    if (renderIntoSelf_)
+    if (selfRender_)
         return this;
     return canvas_;
 }

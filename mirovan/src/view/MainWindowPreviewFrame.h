@@ -7,13 +7,13 @@ class MainWindowPreviewFrame : public PreviewFrame
 {
     Q_OBJECT
 public:
-    MainWindowPreviewFrame(QWidget *parent, bool renderIntoSelf, bool flag);
+    MainWindowPreviewFrame(QWidget *parent, bool selfRender, bool flag);
 
     QFrame *renderWindow() override;
     void onStreamEnding() override {}
     bool flag() const { return flag_; }
 
 private:
-    bool renderIntoSelf_;
+    bool selfRender_;
     bool flag_;
 };
