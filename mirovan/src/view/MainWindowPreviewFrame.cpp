@@ -9,6 +9,8 @@ MainWindowPreviewFrame::MainWindowPreviewFrame(QWidget *parent, bool selfRender,
 {
 }
 
+// The base makes the canvas with the frame and tells it to forget the frame when the frame
+// goes, so there is no canvas to make here on first use nor to release in a destructor.
 QFrame *MainWindowPreviewFrame::renderWindow()
 {
     if (selfRender_)

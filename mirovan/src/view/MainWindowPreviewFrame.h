@@ -7,6 +7,7 @@ class MainWindowPreviewFrame : public PreviewFrame
 {
     Q_OBJECT
 public:
+    // The base takes no flag of its own, so the second flag stays with this frame.
     MainWindowPreviewFrame(QWidget *parent, bool selfRender, bool flag);
 
     QFrame *renderWindow() override;
