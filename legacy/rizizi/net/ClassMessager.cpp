@@ -6,6 +6,7 @@
 #include "net/RoomMessageService.h"
 #include "user/RoomData.h"
 
+#include <QDebug>
 #include <QMessageLogger>
 
 namespace net {
@@ -47,10 +48,10 @@ int ClassMessager::OnClassPubMem(parlo::ClassPubMem_S2C *notice)
         return 0;
     if (notice->flag == 0) {
         notify->userEnter(notice->usr_role, std::int32_t(notice->uid));
-        QMessageLogger().debug("user %lld enter room.", static_cast<long long>(notice->uid));
+        QMessageLogger().debug() << "user " << qint64(notice->uid) << " enter room.";
     } else {
         notify->userExit(std::int32_t(notice->uid));
-        QMessageLogger().debug("user %lld leave room.", static_cast<long long>(notice->uid));
+        QMessageLogger().debug() << "user " << qint64(notice->uid) << " leave room.";
     }
     return 0;
 }

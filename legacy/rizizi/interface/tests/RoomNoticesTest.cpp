@@ -168,6 +168,7 @@ protected:
 
 TEST_F(RoomNotices, MembersEnteringAndLeavingReachTheHostByTheirLow32Bits)
 {
+    qortest::LogCapture log;
     acc.sendRaw(LegacyWhiteboardProtocol::pubMemFrame(0, 0, 123, 202, 1, 2, "b"));
     acc.sendRaw(LegacyWhiteboardProtocol::pubMemFrame(0, 1, 123, 303, 1, 2, "c"));
     acc.sendRaw(LegacyWhiteboardProtocol::pubMemFrame(0, -1, 123, 404, 1, 2, "d"));
@@ -175,6 +176,9 @@ TEST_F(RoomNotices, MembersEnteringAndLeavingReachTheHostByTheirLow32Bits)
     ASSERT_TRUE(processUntil([&] { return notify.entered.size() + notify.exited.size() == 4; }, 5000));
     EXPECT_EQ(notify.entered, (QList<int>{202, 505}));
     EXPECT_EQ(notify.exited, (QList<int>{303, 404}));
+    // The log names the member by the whole id, as three items of a debug stream.
+    EXPECT_TRUE(log.contains(QStringLiteral("user  4294967801  enter room."))) << log.text().toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("user  404  leave room."))) << log.text().toStdString();
 }
 
 // Another user's stroke lands on the page with its store index; its deletion (0x80005) and its
