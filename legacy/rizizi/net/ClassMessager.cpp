@@ -14,6 +14,7 @@ namespace net {
 int ClassMessager::OnEnterClass(parlo::ClassEnter_S2C *result)
 {
     ConnectMessager *connect = m_controller ? m_controller->connectMessager() : nullptr;
+    // Every room's sink hears every enter answer: another room's answer is not this room's result.
     if (!result || !connect || !connect->takeEnterAnswer(result->rsp_code != 0))
         return 0;
     RoomMessageService *service = m_controller->service();

@@ -29,6 +29,8 @@ bool ConnectMessager::takeEnterAnswer(bool refused)
 
 int ConnectMessager::OnLogin(parlo::CLoginInfoEx *info)
 {
+    // Every room's sink hears the shared connection's logins: a room that did not ask to enter
+    // neither enters nor hears of a failed login.
     if (!info || !m_enterWanted)
         return 0;
     if (info->status != 255) {

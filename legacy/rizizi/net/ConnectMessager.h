@@ -20,7 +20,8 @@ public:
     // Copied, texts included; the next login enters the class with them.
     void setEnterParams(const parlo::ClassEnter_C2S *params);
     // For the class messager: whether an enter answer is this room's own (once per enter sent).
-    // A refused enter also ends the room's wish to be in.
+    // A refused enter also ends the room's wish to be in: the host was told it failed, so a
+    // relogin does not enter it unasked.
     bool takeEnterAnswer(bool refused);
 
     int OnLogin(parlo::CLoginInfoEx *info) override;
