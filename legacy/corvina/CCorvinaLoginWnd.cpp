@@ -289,7 +289,7 @@ LRESULT CCorvinaLoginWnd::OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, 
     return WindowImplBase::OnSysCommand(uMsg, wParam, lParam, bHandled);
 }
 
-LRESULT CCorvinaLoginWnd::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool &bHandled)
+LRESULT CCorvinaLoginWnd::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM, bool &bHandled)
 {
     // No maximising by a double click on the caption. (A hit test answered "nowhere" here would
     // make the window deaf to the pointer on this system, so hit tests go on.)
@@ -299,7 +299,9 @@ LRESULT CCorvinaLoginWnd::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam
     }
     if (uMsg == WM_KEYDOWN && wParam == VK_RETURN)
         login();
-    return WindowImplBase::MessageHandler(uMsg, wParam, lParam, bHandled);
+    // Everything goes on unfiltered, the kit's default keys included: its Escape would close this
+    // window alone and leave the hidden launcher running with no window.
+    return 0;
 }
 
 } // namespace corvina

@@ -845,6 +845,31 @@ TEST_F(LauncherWindowTest, BadLoginRepliesShowTheirPageAndChangeNothing)
     duitest::settle();
 }
 
+// Escape is no way out of the login window: closed alone it would leave the hidden launcher
+// running with no window. Its system close ends both.
+TEST_F(LauncherWindowTest, EscapeLeavesTheLoginWindowOpenAndItsSystemCloseEndsTheLauncher)
+{
+    if (!inside_)
+        return;
+    CCorvinaWnd *window = openLauncher();
+    CCorvinaLoginWnd *login = window->loginWindow();
+    ASSERT_NE(login, nullptr);
+    duitest::layout(*login);
+    const HWND loginHwnd = login->GetHWND();
+    const HWND mainHwnd = window->GetHWND();
+    ::SetFocus(loginHwnd);
+    duitest::key(loginHwnd, VK_ESCAPE);
+    duitest::settle();
+    ASSERT_TRUE(::IsWindow(loginHwnd));
+    EXPECT_EQ(window->loginWindow(), login);
+    ::SendMessageW(loginHwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_TRUE(waitFor([&] {
+        duitest::settle();
+        return !::IsWindow(mainHwnd);
+    }));
+    EXPECT_FALSE(::IsWindow(loginHwnd));
+}
+
 TEST_F(LauncherWindowTest, TheLoginKeepsTheLow32BitsOfTheIdAndTakesAnIdOutOfRangeAsMissing)
 {
     if (!inside_)
