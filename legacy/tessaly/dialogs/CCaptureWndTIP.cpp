@@ -56,6 +56,11 @@ LRESULT CCaptureWndTIP::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lPa
     return WindowImplBase::HandleCustomMessage(uMsg, wParam, lParam, bHandled);
 }
 
+LRESULT CCaptureWndTIP::MessageHandler(UINT, WPARAM, LPARAM, bool &)
+{
+    return 0;
+}
+
 void CCaptureWndTIP::Notify(TNotifyUI &msg)
 {
     if (msg.pSender && msg.sType == L"link" && msg.pSender->GetName() == L"CaptureLabel") {

@@ -24,6 +24,8 @@ protected:
     void InitWindow() override;
     void Notify(DuiLib::TNotifyUI &msg) override;
     void OnFinalMessage(HWND hWnd) override;
+    // Filters nothing: the kit's Escape would destroy the tip that its main window keeps for the next text.
+    LRESULT MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool &bHandled) override;
 
 private:
     int m_countDown = 10;

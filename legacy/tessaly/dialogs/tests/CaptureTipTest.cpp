@@ -9,6 +9,7 @@
 #include "win32/msg/Timers.h"
 #include "win32/shell/Shell.h"
 
+#include "DialogTestSupport.h"
 #include "Win32TestSupport.h"
 
 #include <QDir>
@@ -111,6 +112,31 @@ TEST(CaptureTip, TheLinkTakesItsHoverColourWhileTheMouseIsOverIt)
     EXPECT_TRUE(pixelsOf(duitest::grab(*tip), label, 0x4DBBF4).isEmpty()) << "the mouse left the link";
     tip->Close(0);
     duitest::settle();
+}
+
+// The tip is kept by its main window for the next text and the frame lives while a recording
+// runs: neither goes away on Escape or Enter.
+TEST(CaptureTip, TheTipAndTheRecordingFrameStayThroughEscapeAndEnter)
+{
+    useSkin();
+    struct Case
+    {
+        WindowImplBase *window;
+        const wchar_t *name;
+        DWORD style;
+        DWORD exStyle;
+    };
+    for (const Case &c : {Case{new CCaptureWndTIP, L"CapTipWnd", 0x90000000, 0x00000008},
+                          Case{new ChooseRecorderWnd, L"ChooseRecorderWnd", 0x94000000, 0x88}}) {
+        ASSERT_TRUE(c.window->Create(0, c.name, c.style, c.exStyle));
+        duitest::layout(*c.window);
+        const HWND hwnd = c.window->GetHWND();
+        EXPECT_EQ(dialogtest::keyThatCloses(hwnd), WPARAM(0)) << QString::fromWCharArray(c.name).toStdString();
+        if (::IsWindow(hwnd)) {
+            c.window->Close(0);
+            duitest::settle();
+        }
+    }
 }
 
 TEST(RecordingFrame, ReportsItsSkinBorderAndZeroWithoutOne)
