@@ -22,6 +22,11 @@ void CMonitorContainerWnd::Notify(TNotifyUI &)
     // The column has no buttons of its own: clicks do nothing here (no default close handling).
 }
 
+LRESULT CMonitorContainerWnd::MessageHandler(UINT, WPARAM, LPARAM, bool &)
+{
+    return 0;
+}
+
 void CMonitorContainerWnd::addMonitor(UserInfo user)
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);

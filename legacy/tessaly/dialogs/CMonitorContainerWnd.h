@@ -37,6 +37,8 @@ protected:
     void OnFinalMessage(HWND hWnd) override;
     void Notify(DuiLib::TNotifyUI &msg) override;
     DuiLib::CControlUI *CreateControl(LPCTSTR pstrClass) override;
+    // Filters nothing: the kit's Escape would close the monitor, which lives as long as its main window.
+    LRESULT MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool &bHandled) override;
 
 private:
     std::recursive_mutex m_lock; // the window list and the count

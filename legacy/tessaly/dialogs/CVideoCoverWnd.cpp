@@ -101,4 +101,9 @@ void CVideoCoverWnd::OnFinalMessage(HWND hWnd)
     delete this;
 }
 
+LRESULT CVideoCoverWnd::MessageHandler(UINT, WPARAM, LPARAM, bool &)
+{
+    return 0;
+}
+
 } // namespace tessaly

@@ -435,6 +435,27 @@ TEST_F(LiveAVWndTest, MonitorTilesStackInOrderAndRemoveByIndex)
     ::DestroyWindow(*monitor);
 }
 
+// The monitor lives as long as its main window: a click on it and then Escape or Enter leave it
+// and its tiles in place.
+TEST_F(LiveAVWndTest, EscapeAndEnterLeaveTheMonitorInPlace)
+{
+    auto *monitor = new CMonitorContainerWnd;
+    ASSERT_NE(monitor->Create(owner, L"MonitorContainerWnd", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0,
+                              0, 0, 160, 560),
+              0u);
+    monitor->addMonitor(user(10, 132, L"Anna"));
+    duitest::layout(*monitor);
+    const HWND hwnd = monitor->GetHWND();
+    const HWND tile = *monitor->windowAt(0);
+    duitest::clickAt(hwnd, POINT{80, 540});
+    duitest::settle();
+    EXPECT_EQ(dialogtest::keyThatCloses(hwnd), WPARAM(0));
+    EXPECT_TRUE(::IsWindow(tile));
+    if (::IsWindow(hwnd))
+        ::DestroyWindow(hwnd);
+    duitest::settle();
+}
+
 // A monitor skin without its column.
 class BareMonitorWnd : public CMonitorContainerWnd
 {

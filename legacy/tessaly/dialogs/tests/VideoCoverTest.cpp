@@ -7,6 +7,7 @@
 #include "duilib/UIManager.h"
 #include "duilib/testing/SkinHarness.h"
 
+#include "DialogTestSupport.h"
 #include "Win32TestSupport.h"
 
 #include <QDir>
@@ -82,6 +83,27 @@ TEST(VideoCover, HoverAndPressesMoveTheStateAndTellTheLiveWindow)
     EXPECT_NEAR(legacy::hostWidget(*cover)->windowOpacity(), 200 / 255.0, 0.01);
     cover->Close(0);
     duitest::settle();
+}
+
+// Only its live window closes the cover: after a press on it, Escape and Enter leave it there
+// with its buttons.
+TEST(VideoCover, EscapeAndEnterLeaveItToItsLiveWindow)
+{
+    win32test::useTestRuntimeDir();
+    CPaintManagerUI::SetResourcePath(QStringLiteral(QOR_SOURCE_DIR "/legacy/tessaly/skin").toStdWString().c_str());
+    LiveWindowStandIn live;
+    ASSERT_TRUE(live.Create(0, L"LiveAVWnd", 0x90000000, 0, 0, 0, 400, 300));
+    auto *cover = new CVideoCoverWnd(16, live.GetHWND());
+    ASSERT_TRUE(cover->Create(live.GetHWND(), L"VideoCoverWnd", 0x90000000, 0));
+    duitest::layout(*cover);
+    const HWND hwnd = cover->GetHWND();
+    ASSERT_TRUE(duitest::click(hwnd, cover->paintManager(), "OpenVideoBtn"));
+    duitest::settle();
+    EXPECT_EQ(dialogtest::keyThatCloses(hwnd), WPARAM(0));
+    if (::IsWindow(hwnd)) {
+        cover->Close(0);
+        duitest::settle();
+    }
 }
 
 TEST(VideoCover, ItsButtonTagIsReadInAnyCase)
