@@ -820,8 +820,8 @@ void ClassBoard::setToastShown(const QString &key, bool shown)
         toasts->closeToastByKey(key);
         return;
     }
-    if (!toasts->findToast(key))
-        toasts->makeToast(ManualToast, key, 0, toasts->manualToastAction(key, QString()));
+    // The action outlives its toast, so a withdrawn tip shows again; one still shown refuses a second.
+    toasts->makeToast(ManualToast, key, 0, toasts->manualToastAction(key, QString()));
 }
 
 QSize ClassBoard::sizeSetting(const QString &text)
