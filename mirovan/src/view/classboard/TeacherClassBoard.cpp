@@ -1015,6 +1015,7 @@ void TeacherClassBoard::onDesktopRecordFailed(int code, QString errorMsg, bool o
         setToastShown(QStringLiteral("obs_failedToConnectRTMPServer"), true);
     } else if (code == 6 && onBackup) {
         ConfirmDialog *dialog = ConfirmDialog::create(this, ConfirmDialog::TipKind, true);
+        centerWidgetOnParent(dialog, this);
         dialog->setText(uiText("recordFailRemind"));
         NotificationCenter *hub = NotificationCenter::instance();
         emit hub->signal_showPopWindow(dialog, true);

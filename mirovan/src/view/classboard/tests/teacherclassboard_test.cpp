@@ -587,12 +587,27 @@ TEST_F(TeacherClassBoardTest, RecorderFailuresGiveTheirTipsAndTheLastServerIsKep
     EXPECT_TRUE(answerer->texts.isEmpty());
 
     b->onDesktopRecordFailed(4, "rtmp");
-    EXPECT_NE(toasts->findToast("obs_failedToConnectRTMPServer"), nullptr);
+    EXPECT_TRUE(toasts->isToastShown("obs_failedToConnectRTMPServer"));
     b->onDocAreaRecordFailed(2, "mic");
-    EXPECT_NE(toasts->findToast("km_failedToOpenMicrophoneOrSpeaker"), nullptr);
+    EXPECT_TRUE(toasts->isToastShown("km_failedToOpenMicrophoneOrSpeaker"));
+    // A recording that starts withdraws the server tip; the next failure shows it again.
+    b->onRecordStarted(LocalObsRecord);
+    EXPECT_FALSE(toasts->isToastShown("obs_failedToConnectRTMPServer"));
+    b->onDocAreaRecordFailed(1, "rtmp");
+    EXPECT_TRUE(toasts->isToastShown("obs_failedToConnectRTMPServer"));
+
+    // The start failure on the backup recorder asks over the middle of the board.
+    QPoint dialogCentre;
+    answerer->custom = [&](QWidget *dialog) {
+        dialogCentre = dialog->frameGeometry().center();
+        return false;
+    };
     b->onDesktopRecordFailed(6, "start", true);
     ASSERT_EQ(answerer->texts.size(), 1);
     EXPECT_TRUE(answerer->texts.first().startsWith("The recorder failed to start"));
+    const QPoint boardCentre = QRect(b->mapToGlobal(QPoint()), b->size()).center();
+    EXPECT_LE((dialogCentre - boardCentre).manhattanLength(), 2)
+        << dialogCentre.x() << "," << dialogCentre.y() << " board " << boardCentre.x() << "," << boardCentre.y();
 
     b->onRecordServerChanged("rtmp://a.example/live");
     b->onRecordServerChanged("rtmp://b.example/live");
