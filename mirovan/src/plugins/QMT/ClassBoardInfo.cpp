@@ -51,6 +51,7 @@ void writeModelFile(std::shared_ptr<FileWrites> writes, quint64 number, QString 
     if (number < writes->written)
         return;
     QDir().mkpath(QFileInfo(path).absolutePath());
+    // Replaced whole, so a write cut short keeps the last model instead of a truncated one.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text + '\n') < 0 || !file.commit()) {
         qWarning().noquote() << "ClassBoardInfo::save: cannot write " + path + ": " + file.errorString();
@@ -62,6 +63,7 @@ void writeModelFile(std::shared_ptr<FileWrites> writes, quint64 number, QString 
 void readIntMap(const QJsonObject &object, QMap<int, int> &map)
 {
     for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        // A key that is no test id is dropped rather than taken as test 0, whose entry it would overwrite.
         bool ok = false;
         const int key = it.key().toInt(&ok);
         if (ok)
@@ -96,8 +98,10 @@ ClassBoardInfo::~ClassBoardInfo()
 
 QString ClassBoardInfo::filePath() const
 {
+    // The id comes from the class data: made a plain name so that no id can lead the file elsewhere.
     QString name = classUniqueId_;
     name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]")), QStringLiteral("_"));
+    // Written files go to the writable data folder, not the working folder the client starts in.
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     return QDir(folder).filePath(QStringLiteral("classboardinfo%1").arg(name));
 }
@@ -106,6 +110,7 @@ bool ClassBoardInfo::load()
 {
     QFile file(filePath());
     if (file.exists()) {
+        // Read-only: reading needs no write access, so a file the client may not write still loads.
         if (file.open(QIODevice::ReadOnly)) {
             QJsonParseError error;
             const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);

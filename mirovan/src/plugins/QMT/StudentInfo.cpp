@@ -9,6 +9,7 @@ StudentInfo::StudentInfo(const QString &id, const QString &name, const QString &
 
 void StudentInfo::addScore(int testId, int score)
 {
+    // A repeated report replaces its test's share instead of adding it twice to the total.
     const auto it = scores_.constFind(testId);
     if (it != scores_.constEnd())
         totalScore_ -= it.value();

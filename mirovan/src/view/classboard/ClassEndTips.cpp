@@ -46,6 +46,7 @@ void ClassEndTips::timerEvent(QTimerEvent *event)
     }
     killTimer(classEndTimerId_);
     classEndTimerId_ = 0;
+    // A coarse countdown may end a little early, a capped one long before: the rest is waited out.
     if (QDateTime::currentDateTime().msecsTo(end_) > 0) {
         arm();
         return;
