@@ -8,17 +8,6 @@
 
 #include <QDebug>
 
-namespace {
-
-bool queryNothing(void **out)
-{
-    if (out)
-        *out = nullptr;
-    return false;
-}
-
-} // namespace
-
 VirovovuRoomCallBack::VirovovuRoomCallBack(VirovovuRoom *host)
     : host_(host)
 {
@@ -31,7 +20,9 @@ VirovovuRoomCallBack::~VirovovuRoomCallBack()
 
 bool VirovovuRoomCallBack::QueryInterface(int, void **out)
 {
-    return queryNothing(out);
+    if (out)
+        *out = static_cast<Virovovu::IRoomOperateCallBack *>(this);
+    return true;
 }
 
 void VirovovuRoomCallBack::onDestoryRoom(const QString &roomId)
@@ -112,7 +103,9 @@ VirovovuNotifyBack::~VirovovuNotifyBack()
 
 bool VirovovuNotifyBack::QueryInterface(int, void **out)
 {
-    return queryNothing(out);
+    if (out)
+        *out = static_cast<Virovovu::IRoomNotifyCallBack *>(this);
+    return true;
 }
 
 void VirovovuNotifyBack::onNotifyShowArea(const QString &areaId, int pageIndex)

@@ -1,8 +1,8 @@
 #pragma once
 // The host's callback objects of one library room: results of the host's requests and the room's
 // notices, each passed to the VirovovuRoom that made it. The room host decides their lifetime:
-// AddRef answers 1 and Release 2, and neither frees anything. Neither has an interface id of its
-// own in the library's contract, so QueryInterface hands out nothing.
+// AddRef answers 1 and Release 2, and neither frees anything. QueryInterface answers yes to any id
+// and hands out the callback itself, so a caller that trusts the yes never reads an unset pointer.
 #include "VirovovuInterface.h"
 
 class VirovovuRoom;

@@ -1,4 +1,4 @@
-// The host's objects the library calls back: what QueryInterface hands out, who frees them, the
+// The host's objects the library calls back: what QueryInterface answers, who frees them, the
 // picture uploads of the delegate, and the area callback's reference count.
 #include "VirovovuFixture.h"
 
@@ -72,19 +72,20 @@ protected:
 
 } // namespace
 
-TEST_F(CallbacksTest, RoomCallbacksHandOutNothingAndAreNotFreedByReleases)
+TEST_F(CallbacksTest, RoomCallbacksAnswerEveryQueryWithThemselvesAndAreNotFreedByReleases)
 {
     VirovovuRoom room;
     VirovovuRoomCallBack operate(&room);
     VirovovuNotifyBack notify(&room);
     for (int id : {0, 1001, 1002, 1003, 1006}) {
         void *out = &room;
-        EXPECT_FALSE(operate.QueryInterface(id, &out)) << id;
-        EXPECT_EQ(out, nullptr);
+        EXPECT_TRUE(operate.QueryInterface(id, &out)) << id;
+        EXPECT_EQ(out, static_cast<Virovovu::IRoomOperateCallBack *>(&operate));
         out = &room;
-        EXPECT_FALSE(notify.QueryInterface(id, &out)) << id;
-        EXPECT_EQ(out, nullptr);
+        EXPECT_TRUE(notify.QueryInterface(id, &out)) << id;
+        EXPECT_EQ(out, static_cast<Virovovu::IRoomNotifyCallBack *>(&notify));
     }
+    EXPECT_TRUE(notify.QueryInterface(1003, nullptr));
     EXPECT_EQ(operate.AddRef(), 1);
     EXPECT_EQ(operate.Release(), 2);
     EXPECT_EQ(notify.Release(), 2);
