@@ -119,7 +119,7 @@ void VirovovuAreaCallBack::onImagePasted()
 VirovovuContext::VirovovuContext(const QString &docId, VirovovuRoom *room, Virovovu::IArea *area)
     : docId_(docId)
     , teacherArea_(room && room->isTeacher())
-    , area_(area)
+    , m_pVirovovuArea(area)
     , room_(room)
 {
     callback_ = new VirovovuAreaCallBack(this);
@@ -129,12 +129,16 @@ VirovovuContext::VirovovuContext(const QString &docId, VirovovuRoom *room, Virov
 VirovovuContext::~VirovovuContext()
 {
     // The library keeps no reference of its own on the callback: the area ends before the
-    // callback's last reference goes.
-    if (initialized_ || area_)
+    // callback's last reference goes. An area never initialised is only released: its uninit
+    // would switch the smart pen off for the areas still shown.
+    if (initialized_)
         closeArea();
     if (callback_)
         callback_->Release();
     callback_ = nullptr;
+    if (m_pVirovovuArea)
+        m_pVirovovuArea->Release();
+    m_pVirovovuArea = nullptr;
 }
 
 void VirovovuContext::InitArea()
@@ -144,14 +148,15 @@ void VirovovuContext::InitArea()
         hostFrame_->setAttribute(Qt::WA_TranslucentBackground);
         hostFrame_->hide();
     }
-    if (!area_)
+    if (!m_pVirovovuArea)
         return;
     if (initialized_) {
-        area_->attachSmartPen();
-        area_->smartpenReconnect();
+        m_pVirovovuArea->attachSmartPen();
+        // The library's reconnect reports no result, so there is no failure to log here.
+        m_pVirovovuArea->smartpenReconnect();
         return;
     }
-    area_->init(callback_, docId_, room_ ? room_->room() : nullptr, hostFrame_);
+    m_pVirovovuArea->init(callback_, docId_, room_ ? room_->room() : nullptr, hostFrame_);
     initialized_ = true;
 }
 
@@ -166,17 +171,17 @@ void VirovovuContext::attachTo(QWidget *parent)
     if (hostFrame_->parentWidget() != parent)
         hostFrame_->setParent(parent);
     hostFrame_->show();
-    if (area_)
-        area_->showArea();
+    if (m_pVirovovuArea)
+        m_pVirovovuArea->showArea();
 }
 
 void VirovovuContext::setDrawArea(int x, int y, int w, int h)
 {
-    if (!hostFrame_ || !hostFrame_->parentWidget() || !area_ || w < 1 || h < 1)
+    if (!hostFrame_ || !hostFrame_->parentWidget() || !m_pVirovovuArea || w < 1 || h < 1)
         return;
     QWidget *parent = hostFrame_->parentWidget();
     hostFrame_->resize(parent->size());
-    area_->setPDrawArea(x, y, w, h);
+    m_pVirovovuArea->setPDrawArea(x, y, w, h);
     qInfo().noquote() << QStringLiteral("\nVirovovuContext whiteBoardPanel x,y,w,h %1 %2 %3 %4\n")
                              .arg(parent->x())
                              .arg(parent->y())
@@ -194,96 +199,97 @@ void VirovovuContext::closeArea()
         hostFrame_->deleteLater();
         hostFrame_ = nullptr;
     }
-    if (initialized_ && area_ && teacherArea_)
-        area_->destroyAllPages();
-    if (area_) {
-        area_->uninit();
-        area_->Release();
-        area_ = nullptr;
+    if (initialized_ && m_pVirovovuArea && teacherArea_)
+        m_pVirovovuArea->destroyAllPages();
+    if (m_pVirovovuArea) {
+        m_pVirovovuArea->uninit();
+        m_pVirovovuArea->Release();
+        m_pVirovovuArea = nullptr;
     }
     initialized_ = false;
 }
 
 void VirovovuContext::showPage(int pageId)
 {
-    if (initialized_ && area_)
-        area_->showPage(pageId);
+    if (initialized_ && m_pVirovovuArea)
+        m_pVirovovuArea->showPage(pageId);
 }
 
 void VirovovuContext::hidePage(int pageId)
 {
-    if (area_)
-        area_->hidePage(pageId);
+    if (m_pVirovovuArea)
+        m_pVirovovuArea->hidePage(pageId);
 }
 
 void VirovovuContext::setAreaSize(int w, int h)
 {
-    if (area_)
-        area_->setAreaSize(w, h);
+    if (m_pVirovovuArea)
+        m_pVirovovuArea->setAreaSize(w, h);
 }
 
 int VirovovuContext::setScrollOffset(int offset)
 {
-    return area_ ? int(area_->scrollTo(offset)) : 0;
+    return m_pVirovovuArea ? int(m_pVirovovuArea->scrollTo(offset)) : 0;
 }
 
 int VirovovuContext::getAreaHeight()
 {
-    return area_ ? area_->getAreaHeight() : 0;
+    return m_pVirovovuArea ? m_pVirovovuArea->getAreaHeight() : 0;
 }
 
 bool VirovovuContext::capture(QPixmap *out)
 {
-    if (!area_ || !out) {
+    if (!m_pVirovovuArea || !out) {
         qDebug() << "virovovucontext::capture failed, m_pVirovovuArea or outPixmap is NULL";
         return false;
     }
-    return area_->capture(out);
+    return m_pVirovovuArea->capture(out);
 }
 
 bool VirovovuContext::haveStoke()
 {
-    if (!area_) {
+    if (!m_pVirovovuArea) {
         qDebug() << "virovovucontext::haveStoke failed, m_pVirovovuArea is NULL";
         return false;
     }
-    return area_->haveStoke();
+    return m_pVirovovuArea->haveStoke();
 }
 
 void VirovovuContext::setCmdType(int type)
 {
-    if (initialized_ && area_)
-        area_->setCmdType(Virovovu::CmdType(type));
+    if (initialized_ && m_pVirovovuArea)
+        m_pVirovovuArea->setCmdType(Virovovu::CmdType(type));
 }
 
 bool VirovovuContext::canDo(int type)
 {
-    return initialized_ && area_ && area_->canDo(Virovovu::CmdType(type));
+    return initialized_ && m_pVirovovuArea && m_pVirovovuArea->canDo(Virovovu::CmdType(type));
 }
 
 void VirovovuContext::insertImage(const QString &path, bool upload)
 {
-    if (initialized_ && area_)
-        area_->insertImage(path, upload);
+    if (initialized_ && m_pVirovovuArea)
+        m_pVirovovuArea->insertImage(path, upload);
 }
 
 bool VirovovuContext::smartpenReconnect()
 {
-    if (!initialized_ || !area_)
+    if (!initialized_ || !m_pVirovovuArea)
         return false;
-    area_->smartpenReconnect();
+    // The library's reconnect reports no result: asked is taken as done.
+    m_pVirovovuArea->smartpenReconnect();
     return true;
 }
 
 void VirovovuContext::attachSmartPen()
 {
-    if (area_)
-        area_->attachSmartPen();
+    if (m_pVirovovuArea)
+        m_pVirovovuArea->attachSmartPen();
 }
 
 void VirovovuContext::setVisible(bool visible)
 {
-    if (initialized_ && area_ && hostFrame_)
+    if (initialized_ && m_pVirovovuArea && hostFrame_)
         hostFrame_->setVisible(visible);
 }
 

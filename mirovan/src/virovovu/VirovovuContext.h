@@ -52,7 +52,7 @@ public:
     QString docId() const { return docId_; }
     bool isInitialized() const { return initialized_; }
     // The library area; null once closed.
-    Virovovu::IArea *area() const { return area_; }
+    Virovovu::IArea *area() const { return m_pVirovovuArea; }
     QFrame *hostFrame() const { return hostFrame_; }
 
     void InitArea();
@@ -97,7 +97,7 @@ private:
     QString docId_;
     bool initialized_ = false;
     bool teacherArea_ = false;
-    Virovovu::IArea *area_ = nullptr;
+    Virovovu::IArea *m_pVirovovuArea = nullptr;
     VirovovuAreaCallBack *callback_ = nullptr;
     VirovovuRoom *room_ = nullptr;
     QPointer<QFrame> hostFrame_;

@@ -211,3 +211,22 @@ TEST_F(RoomTest, APastedPictureReachesTheBarTheRoomAnswersToNowAndABarThatIsGone
     area->onImagePasted();
     EXPECT_EQ(share.pasted, 2);
 }
+
+TEST_F(RoomTest, ClosingADocumentNeverShownKeepsTheSmartPenOfTheShownOne)
+{
+    VirovovuRoom room;
+    enter(room);
+    VirovovuContext *shown = room.createOrGetContextByDocId("shown");
+    ASSERT_NE(shown, nullptr);
+    QFrame document;
+    document.resize(400, 300);
+    shown->attachTo(&document);
+    ASSERT_NE(room.createOrGetContextByDocId("unshown"), nullptr);
+
+    qortest::LogCapture log;
+    EXPECT_TRUE(room.closeContextByDocId("unshown"));
+    EXPECT_FALSE(log.contains("CheckTimer Stop!"));
+    // Ending the shown area does stop the pen: the line above would have told.
+    EXPECT_TRUE(room.closeContextByDocId("shown"));
+    EXPECT_TRUE(log.contains("CheckTimer Stop!"));
+}
