@@ -67,6 +67,7 @@ int VirovovuRoom::portFromSetting(const QString &setting)
 {
     bool ok = false;
     const int port = setting.toInt(&ok);
+    // A negative or too large number is no port either: it gets the default like 0 does.
     return ok && port > 0 && port < 65536 ? port : kDefaultPort;
 }
 
@@ -91,6 +92,7 @@ bool VirovovuRoom::initOldVirovovuLibrary(const QString &serverAddress, const QS
 {
     if (!library_)
         library_ = new QLibrary(this);
+    // Loaded without its entry points is not ready: resolving again reports that, not a success.
     if (library_->isLoaded() && g_dllInit && g_dllCreateInstance)
         return true;
     // Only by absolute path from the program's folder: a bare name would be searched for.
@@ -119,7 +121,7 @@ bool VirovovuRoom::initOldVirovovuLibrary(const QString &serverAddress, const QS
     ClientContext *context = ClientContext::instance();
     const QString portSetting = context ? context->getConfigValue(QStringLiteral("virovovuport")) : QString();
     qDebug().noquote() << QStringLiteral("VirovovuRoom::initLibraryIfNeeded: Serverurl: %1 Port: %2")
-                              .arg(QString::fromWCharArray(address), portSetting);
+                              .arg(serverAddress, portSetting);
     return g_dllInit(address, portFromSetting(portSetting), bucket);
 }
 
@@ -270,11 +272,8 @@ Virovovu::IArea *VirovovuRoom::createArea()
     return static_cast<Virovovu::IArea *>(out);
 }
 
-VirovovuContext *VirovovuRoom::createOrGetContextByDocId(const QString &docId)
+VirovovuContext *VirovovuRoom::createContext(const QString &docId)
 {
-    qDebug().noquote() << "VirovovuRoom::createOrGetContextByDocId:" + docId;
-    if (VirovovuContext *existing = contextByDocId(docId))
-        return existing;
     Virovovu::IArea *area = createArea();
     if (!area)
         return nullptr;
@@ -282,6 +281,14 @@ VirovovuContext *VirovovuRoom::createOrGetContextByDocId(const QString &docId)
     auto context = QSharedPointer<VirovovuContext>::create(docId, this, area);
     contexts_.insert(docId, context);
     return context.data();
+}
+
+VirovovuContext *VirovovuRoom::createOrGetContextByDocId(const QString &docId)
+{
+    qDebug().noquote() << "VirovovuRoom::createOrGetContextByDocId:" + docId;
+    if (VirovovuContext *existing = contextByDocId(docId))
+        return existing;
+    return createContext(docId);
 }
 
 VirovovuContext *VirovovuRoom::contextByDocId(const QString &docId) const
@@ -307,13 +314,9 @@ void VirovovuRoom::onNotifyCreateArea(const QString &docId)
     qDebug().noquote() << "VirovovuRoom::onNotifyCreateArea:" + docId;
     if (contextByDocId(docId))
         return;
-    Virovovu::IArea *area = createArea();
-    if (!area)
-        return;
-    auto context = QSharedPointer<VirovovuContext>::create(docId, this, area);
-    contexts_.insert(docId, context);
     // The library expects the area initialised before this call returns.
-    context->InitArea();
+    if (VirovovuContext *context = createContext(docId))
+        context->InitArea();
 }
 
 void VirovovuRoom::setPenColor(const QColor &color)

@@ -133,6 +133,8 @@ private:
     void releaseRoom();
     void retireHostObjects();
     Virovovu::IArea *createArea();
+    // A new area under a new context for the document, stored; null when no area can be made.
+    VirovovuContext *createContext(const QString &docId);
 
     bool initialized_ = false;
     QString roomId_;
