@@ -83,12 +83,12 @@ bool VirovovuRoom::initialize()
     if (newVirovovu)
         qCritical() << "use new virovovu ";
     else
-        result = initOldVirovovuLibrary(address, bucket);
+        result = _initOldVirovovuLibrary(address, bucket);
     initialized_ = result;
     return result;
 }
 
-bool VirovovuRoom::initOldVirovovuLibrary(const QString &serverAddress, const QString &bucketName)
+bool VirovovuRoom::_initOldVirovovuLibrary(const QString &serverAddress, const QString &bucketName)
 {
     if (!library_)
         library_ = new QLibrary(this);

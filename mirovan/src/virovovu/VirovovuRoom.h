@@ -129,7 +129,7 @@ private slots:
     void popTipsDialog(QString tipsmessage);
 
 private:
-    bool initOldVirovovuLibrary(const QString &serverAddress, const QString &bucketName);
+    bool _initOldVirovovuLibrary(const QString &serverAddress, const QString &bucketName);
     void releaseRoom();
     void retireHostObjects();
     Virovovu::IArea *createArea();
