@@ -12,7 +12,6 @@
 #include <QStyleOption>
 #include <QTimer>
 #include <QUrl>
-#include <QUrlQuery>
 
 CefWebWindow::CefWebWindow(QWidget *parent)
     : QFrame(parent)
@@ -24,11 +23,14 @@ QString CefWebWindow::localizedAddress(const QString &address)
     ClientContext *context = ClientContext::instance();
     if (!context || context->getLanguage() != QLatin1String("en"))
         return address;
-    QUrl url(address);
-    QUrlQuery query(url);
-    query.addQueryItem(QStringLiteral("lang"), QStringLiteral("en"));
-    url.setQuery(query);
-    return url.toString(QUrl::FullyEncoded);
+    // Appended bare, the item would run into the path or the last query value: a separator is
+    // put in only where the address does not already end in one.
+    QString separator;
+    if (!address.contains(QLatin1Char('?')))
+        separator = QStringLiteral("?");
+    else if (!address.endsWith(QLatin1Char('?')) && !address.endsWith(QLatin1Char('&')))
+        separator = QStringLiteral("&");
+    return address + separator + QStringLiteral("lang=en&");
 }
 
 bool CefWebWindow::isWebAddress(const QString &address)

@@ -19,8 +19,10 @@ public:
     CefWebAdapter *webAdapter() const { return webAdapter_; }
     DragEdgeBase *edgeResizer() const { return edgeResizer_; }
 
-    // The address to open for a requested one: with the query item lang=en in English.
+    // The address to open for a requested one: "lang=en&" appended in English.
     static QString localizedAddress(const QString &address);
+    // Page requests reach the windows unchecked; a local file or a script address would open
+    // with the page bridge attached, so only http and https addresses with a host are loaded.
     static bool isWebAddress(const QString &address);
 
 public slots:

@@ -333,8 +333,11 @@ TEST_F(SchedulePageTest, GenericWebWindowsOpenWebAddressesAndAreForgottenWhenClo
         QString loaded; // empty: nothing loaded
     } cases[] = {
         {"https://web.test/a?x=1", "ch", "https://web.test/a?x=1"},
-        {"https://web.test/a?x=1", "en", "https://web.test/a?x=1&lang=en"},
-        {"http://web.test/a", "en", "http://web.test/a?lang=en"},
+        {"https://web.test/a?x=1", "EN", "https://web.test/a?x=1"},
+        {"https://web.test/a?x=1&", "en", "https://web.test/a?x=1&lang=en&"},
+        {"https://web.test/a?", "en", "https://web.test/a?lang=en&"},
+        {"https://web.test/a?x=1", "en", "https://web.test/a?x=1&lang=en&"},
+        {"http://web.test/a", "en", "http://web.test/a?lang=en&"},
         {"file:///etc/passwd", "ch", ""},
         {"javascript:alert(1)", "ch", ""},
         {"http:///nohost", "ch", ""},
