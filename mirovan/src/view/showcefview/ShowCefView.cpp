@@ -47,11 +47,7 @@ void ShowCefViewDragBar::setTitleText(const QString &text)
 void ShowCefViewDragBar::mousePressEvent(QMouseEvent *event)
 {
     qDebug() << "ShowCefViewDragBar::mousePressEvent";
-    QWidget::mousePressEvent(event);
-    if (event->button() == Qt::LeftButton) {
-        pressed_ = true;
-        dragOffset_ = mapToGlobal(QPoint(0, 0)) - event->globalPos();
-    }
+    WebWindowDragBar::mousePressEvent(event);
 }
 
 ShowCefView::ShowCefView(QWidget *parent)

@@ -3,6 +3,7 @@
 #include "utils/utility/Utility.h"
 
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QToolButton>
 
 WebWindowDragBar::WebWindowDragBar(QWidget *window)
@@ -15,9 +16,10 @@ QToolButton *WebWindowDragBar::styledButton(const QString &objectName, const QSt
 {
     QToolButton *button = createButton(objectName, toolTipKey);
     const QString base = QStringLiteral(":/icon/images/kivraWorkbench/") + image;
+    // A pressed button is also under the pointer: the pressed rule comes last so that it wins.
     button->setStyleSheet(QStringLiteral("QToolButton{border-image:url(%1.png);background:transparent;border:none;}"
-                                         "QToolButton:pressed{border-image:url(%1_press.png);}"
-                                         "QToolButton:hover{border-image:url(%1_hover.png);}")
+                                         "QToolButton:hover{border-image:url(%1_hover.png);}"
+                                         "QToolButton:pressed{border-image:url(%1_press.png);}")
                               .arg(base));
     return button;
 }
@@ -61,6 +63,15 @@ QToolButton *WebWindowDragBar::createRefreshButton()
                                   QStringLiteral("icon_refresh"));
     connect(refreshButton_, &QToolButton::clicked, this, &GlobalDragBar::signal_refreshClicked);
     return refreshButton_;
+}
+
+void WebWindowDragBar::mousePressEvent(QMouseEvent *event)
+{
+    QWidget::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton) {
+        pressed_ = true;
+        dragOffset_ = mapToGlobal(QPoint(0, 0)) - event->globalPos();
+    }
 }
 
 void WebWindowDragBar::addButtons(QHBoxLayout *row)

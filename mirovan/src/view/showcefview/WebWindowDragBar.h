@@ -24,6 +24,8 @@ public:
 protected:
     // The five buttons right-aligned after whatever the subclass put first, then 10 pixels.
     void addButtons(class QHBoxLayout *row);
+    // Records the grab even while maximised (the move then stays off) and keeps the cursor.
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     QToolButton *styledButton(const QString &objectName, const QString &toolTipKey, const QString &image);

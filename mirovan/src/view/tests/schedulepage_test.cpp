@@ -435,6 +435,48 @@ TEST_F(SchedulePageTest, WorkbenchTitleBarMaximiseStopsEdgeResizingAndRestoreBri
     bench->close();
 }
 
+TEST_F(SchedulePageTest, WebWindowTitleBarPressKeepsTheCursorAndOnlyTheGenericBarLogsIt)
+{
+    startClient();
+    page->slot_showCefView(encodedRequest("https://web.test/", "Title"));
+    auto *view = qobject_cast<ShowCefView *>(page->cefViews().last());
+    KivraWorkbench *bench = KivraWorkbench::instance();
+    bench->showView("https://bench.test/");
+    struct Case {
+        QWidget *window;
+        WebWindowDragBar *bar;
+        bool logs;
+    } cases[] = {{view, view->titleBar(), true}, {bench, bench->titleBar(), false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.window->metaObject()->className());
+        qortest::LogCapture log;
+        const QPoint grab = c.bar->mapToGlobal(QPoint(40, 10));
+        barMouse(c.bar, QEvent::MouseButtonPress, grab);
+        EXPECT_NE(c.bar->cursor().shape(), Qt::DragMoveCursor);
+        EXPECT_EQ(log.contains("ShowCefViewDragBar::mousePressEvent"), c.logs);
+        barMouse(c.bar, QEvent::MouseButtonRelease, grab);
+    }
+    bench->close();
+}
+
+TEST_F(SchedulePageTest, WebWindowTitleBarButtonShowsItsPressedImageWhilePressedUnderThePointer)
+{
+    startClient();
+    page->slot_showCefView(encodedRequest("https://web.test/", "Title"));
+    WebWindowDragBar *bar = qobject_cast<ShowCefView *>(page->cefViews().last())->titleBar();
+    QToolButton *close = bar->closeButton();
+    // The same button face drawn from the pressed image alone.
+    QToolButton pressedFace(bar);
+    pressedFace.setFixedSize(close->size());
+    pressedFace.setStyleSheet("QToolButton{border-image:url(:/icon/images/kivraWorkbench/icon_close_press.png);"
+                              "background:transparent;border:none;}");
+    close->setAttribute(Qt::WA_UnderMouse);
+    close->setDown(true);
+    EXPECT_EQ(close->grab().toImage(), pressedFace.grab().toImage());
+    close->setDown(false);
+    EXPECT_NE(close->grab().toImage(), pressedFace.grab().toImage());
+}
+
 TEST_F(SchedulePageTest, DeviceTestRequestsNeedASignedInUser)
 {
     startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})");
