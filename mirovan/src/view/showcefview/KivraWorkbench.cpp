@@ -154,10 +154,8 @@ void KivraWorkbench::resizeEvent(QResizeEvent *event)
     CefWebWindow::resizeEvent(event);
     followHeader();
     headerContainer_->setFixedSize(width(), 32);
-    if (isVisible()) {
-        headerContainer_->show();
-        headerContainer_->raise();
-    }
+    headerContainer_->show();
+    headerContainer_->raise();
 }
 
 void KivraWorkbench::moveEvent(QMoveEvent *event)
