@@ -30,6 +30,7 @@
 #include "view/MainWindow.h"
 #include "view/MainWindowPreviewFrame.h"
 #include "Profile.h"
+#include "utils/ProcessFlag.h"
 #include "view/classboard/ClassBoardContentLayoutPolicy.h"
 #include "view/classboard/ClassEndTips.h"
 #include "view/common/ShadowMask.h"
@@ -50,6 +51,7 @@
 #include "modules/note_board/NoteBoardPanel.h"
 #include "virovovu/VirovovuRoom.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -221,15 +223,18 @@ QFrame *ClassBoard::createContentFrame()
     mainLayout_->addLayout(contentRowLayout_);
     mainLayout_->addStretch(1);
     qDebug() << "coreVideoFrame is native:" << coreVideoFrame_->testAttribute(Qt::WA_NativeWindow);
-    contentMode_ = 1;
     if (!whiteboardPanel_) {
         // The teacher's panel leads the documents; everybody else's follows them.
         const User *user = currentUser();
+        // A child of the board in every mode: the main window's transparent layer hosts the other
+        // floating widgets too, and sizing it to the slide area would move them all.
         WhiteBoardPanel *panel = user && user->isTeacher() ? new WhiteBoardPanel(this) : new SlaveWhiteboardPanel(this);
         panel->setObjectName(QStringLiteral("whiteBoardPanel"));
         panel->hide();
         whiteboardPanel_ = panel;
+        qDebug() << "whiteboardPanel is native:" << panel->testAttribute(Qt::WA_NativeWindow);
     }
+    contentMode_ = 1;
     if (!shadowMask_ && MainWindow::instance()) {
         shadowMask_ = new ShadowMask(MainWindow::instance());
         shadowMask_->hide();
@@ -252,6 +257,7 @@ QFrame *ClassBoard::createSliderFrame()
     sliderFrame_->setObjectName(QStringLiteral("sliderFrame"));
     sliderFrame_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     sliderFrame_->hide();
+    sliderFrame_->installEventFilter(this);
     qDebug() << "sliderFrame is native:" << sliderFrame_->testAttribute(Qt::WA_NativeWindow);
     return sliderFrame_;
 }
@@ -353,6 +359,7 @@ void ClassBoard::resizeWhiteboard()
                                                                      : static_cast<QWidget *>(coreVideoFrame_);
     if (!area)
         return;
+    // The panel is the board's child in every mode, so the shared transparent layer keeps its size.
     panel->setGeometry(QRect(area->mapTo(this, QPoint(0, 0)), area->size()));
     panel->resize(area->width(), area->height(), QRect(QPoint(0, 0), area->size()));
 }
@@ -370,6 +377,23 @@ void ClassBoard::resizeVirovovuFrame()
         bar->move(origin.x() + width() - bar->width() - 80, origin.y() + top + 10);
     else
         bar->move(origin.x() + 5, origin.y() + top + (seatStripLayout_ ? 10 : 20));
+}
+
+void ClassBoard::tempHideContentOnGatherOpen()
+{
+    // Nearly transparent rather than hidden: the tool bar keeps its state under the gather view.
+    if (virovovuFrame_ && virovovuFrame_->isVisible()) {
+        virovovuFrame_->setWindowOpacity(0.01);
+        qInfo() << "temphide:hide virovovu_frame_";
+    }
+}
+
+void ClassBoard::recoverDisplayContentOnGatherStop()
+{
+    if (virovovuFrame_) {
+        virovovuFrame_->setWindowOpacity(1);
+        qInfo() << "temphide:recoverDisplay virovovu_frame_";
+    }
 }
 
 void ClassBoard::setActorsPreviewFrame(ActorsPreviewFrame *container, bool place)
@@ -418,6 +442,8 @@ void ClassBoard::dockFixedExploreFrame(QWidget *exploreFrame)
 void ClassBoard::resizeEvent(QResizeEvent *event)
 {
     QFrame::resizeEvent(event);
+    if (isVerboseLogEnabled())
+        qDebug() << "resize-hint:ClassBoard::resizeEvent";
     ajustClassBoradContentSizeAndPos();
     emit signal_sizeChanged();
 }
@@ -440,12 +466,27 @@ void ClassBoard::contentFrameResized()
     resizeCoreVideoFrame();
     resizeMaskFrame();
     resizeReplayFrame();
-    resizeWhiteboard();
+    resizeClassEndTipsFrame();
     resizeVirovovuFrame();
     reAdjustToastTips();
     reAdjustFloatPreviewFrame();
     adjustCurrentDocSizePos();
     reAdjustPPTScrollBarFrame();
+    if (isVerboseLogEnabled() && sliderFrame_) {
+        qInfo() << "resize-hint:contentFrameResized:sliderFrame global:" << sliderFrame_->mapToGlobal(QPoint(0, 0));
+        qInfo() << "resize-hint:contentFrameResized:coreVideoFrame global:"
+                << coreVideoFrame_->mapToGlobal(QPoint(0, 0));
+    }
+}
+
+void ClassBoard::resizeClassEndTipsFrame()
+{
+    if (Profile::getValue(QStringLiteral("control.endClassHint"), QStringLiteral("enabled")) != QLatin1String("enabled") ||
+        classEndTips_)
+        return;
+    classEndTips_ = new ClassEndTips;
+    classEndTips_->setParent(this);
+    classEndTips_->hide();
 }
 
 void ClassBoard::reAdjustToastTips()
@@ -488,6 +529,7 @@ void ClassBoard::resizeSlideFrame()
         if (screen && !screenCapture_->isStopped())
             screen->updateCaptureScreen(sliderFrame_->mapToGlobal(QPoint(0, 0)), sliderFrame_->size());
     }
+    resizeWhiteboard();
 }
 
 void ClassBoard::resizeCoreVideoFrame()
@@ -517,6 +559,12 @@ void ClassBoard::windowMoved()
         !remoteScreenShareShown_) {
         if (auto *screen = dynamic_cast<IScreenCapture *>(screenCapture_.data()))
             screen->updateCaptureScreen(sliderFrame_->mapToGlobal(QPoint(0, 0)), sliderFrame_->size());
+    }
+    resizeVirovovuFrame();
+    // The replay's mask is a window of its own at the replay's screen place.
+    if (replayer_) {
+        QResizeEvent event(replayer_->size(), replayer_->size());
+        QCoreApplication::sendEvent(replayer_, &event);
     }
     // The core seat's own window does not move with the main window by itself.
     if (coreVideoFrame_ && coreVideoFrame_->isVisible())
@@ -696,12 +744,8 @@ void ClassBoard::showClassEndTips()
 {
     if (Profile::getValue(QStringLiteral("control.endClassHint"), QStringLiteral("enabled")) != QLatin1String("enabled"))
         return;
-    if (!classEndTips_) {
-        classEndTips_ = new ClassEndTips;
-        classEndTips_->setParent(this);
-        classEndTips_->hide();
-    }
-    if (currentClass_)
+    resizeClassEndTipsFrame();
+    if (classEndTips_ && currentClass_)
         classEndTips_->setClassEndTime(currentClass_->getLocalEndTime());
 }
 

@@ -390,6 +390,7 @@ protected slots:
     void noReplayVideo(const ClassEntry *entry);
     void onReplayLoaded(QString classId);
     virtual void resizeReplayFrame();
+    virtual void resizeClassEndTipsFrame();
     void playbackChannelChanged(QString vodUrl);
     virtual void updateUserState(const UserState *state);
     void onAudioMuted(bool muted);
@@ -424,8 +425,8 @@ protected:
     void unregisterFeatureImSessions();
     void createGatherManager();
     // The board's own content while the gather view covers it; the role boards hide and restore.
-    virtual void tempHideContentOnGatherOpen() {}
-    virtual void recoverDisplayContentOnGatherStop() {}
+    virtual void tempHideContentOnGatherOpen();
+    virtual void recoverDisplayContentOnGatherStop();
     virtual QWidget *getDocumentHost() { return nullptr; }
     virtual void onShareScreen() {}
     virtual void unshareScreen() {}

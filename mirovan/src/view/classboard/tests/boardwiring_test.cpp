@@ -263,6 +263,41 @@ TEST_F(BoardWiringTest, EachRoleHasItsWhiteboardPanelAndTheToolBarFollowsTheBoar
     }
 }
 
+namespace {
+
+struct GatherHooks : ClassBoard
+{
+    using ClassBoard::recoverDisplayContentOnGatherStop;
+    using ClassBoard::tempHideContentOnGatherOpen;
+};
+
+} // namespace
+
+TEST_F(BoardWiringTest, TheWhiteboardToolBarFollowsAMovedWindowAndFadesUnderTheGatherView)
+{
+    enableWhiteboard();
+    joinClass(QStringLiteral("teacher"));
+    ClassBoard *b = board();
+    VirovovuFrame *bar = b->virovovuToolBar();
+    ASSERT_NE(bar, nullptr);
+    bar->show();
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "resizeVirovovuFrame", Qt::DirectConnection));
+    const QPoint offset = bar->pos() - b->mapToGlobal(QPoint(0, 0));
+    const QPoint before = b->mapToGlobal(QPoint(0, 0));
+    window()->move(window()->pos() + QPoint(37, 23));
+    ASSERT_TRUE(qortest::waitUntil([&] { return b->mapToGlobal(QPoint(0, 0)) != before; }));
+    emit window()->signal_windowMoved();
+    EXPECT_EQ(bar->pos() - b->mapToGlobal(QPoint(0, 0)), offset);
+
+    qortest::LogCapture log;
+    (b->*(&GatherHooks::tempHideContentOnGatherOpen))();
+    EXPECT_LT(bar->windowOpacity(), 0.1);
+    EXPECT_TRUE(log.contains("temphide:hide virovovu_frame_"));
+    (b->*(&GatherHooks::recoverDisplayContentOnGatherStop))();
+    EXPECT_EQ(bar->windowOpacity(), 1.0);
+    EXPECT_TRUE(log.contains("temphide:recoverDisplay virovovu_frame_"));
+}
+
 TEST_F(BoardWiringTest, TheTeachersToolBarShowsOnceHisWhiteboardRoomIsEntered)
 {
     qortest::WhiteboardServer server;

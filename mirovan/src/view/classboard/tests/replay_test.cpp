@@ -84,6 +84,22 @@ TEST_F(ReplayTest, AnEndedClassAsksForItsReplayAndPlaysItOnTheChosenChannel)
     EXPECT_EQ(board->maskTitle(), UISettings::instance()->getString("classNoReplayVideo"));
 }
 
+TEST_F(ReplayTest, TheReplaysMaskFollowsTheMovedWindow)
+{
+    ClassBoard *board = joinEndedClass();
+    ASSERT_NE(board, nullptr);
+    ASSERT_TRUE(qortest::waitUntil([&] { return !join->replayRequests.isEmpty(); }, 20000));
+    emit join->signal_getServerReplayVideoStatusSuccess("c1", "rec/77");
+    ReplayerSpace::Replayer *replay = board->replayer();
+    ASSERT_NE(replay, nullptr);
+    ASSERT_NE(replay->maskFrame(), nullptr);
+    const QPoint before = replay->mapToGlobal(QPoint(0, 0));
+    window()->move(window()->pos() + QPoint(37, 23));
+    ASSERT_TRUE(qortest::waitUntil([&] { return replay->mapToGlobal(QPoint(0, 0)) != before; }));
+    emit window()->signal_windowMoved();
+    EXPECT_EQ(replay->maskFrame()->geometry(), QRect(replay->mapToGlobal(QPoint(0, 0)), replay->size()));
+}
+
 TEST_F(ReplayTest, AChannelTheListDoesNotOfferLeavesTheReplayServer)
 {
     ClassBoard *board = joinEndedClass();
