@@ -12,8 +12,10 @@
 #include "adapter/kmmixstreamprovider/KmMixStreamProvider.h"
 #include "adapter/windowsnapshotprovider/WindowSnapShotProvider.h"
 #include "adapter/streamcontext/StreamContext.h"
+#include "streamcontextmanager/StreamContextManager.h"
 #include "controller/classcontroller/ClassController.h"
 #include "controller/devicecontroller/DeviceController.h"
+#include "model/ClassEntry.h"
 #include "model/User.h"
 #include "model/UserManager.h"
 #include "utils/json/Json.h"
@@ -29,6 +31,28 @@ using boardcontext::classMode;
 using boardcontext::config;
 using boardcontext::context;
 using boardcontext::currentUser;
+
+namespace {
+
+// The new screen share labels the teacher's seat itself, except over the "agora" service.
+bool labelsTeacherShare()
+{
+    ClientContext *ctx = context();
+    return !(ctx && ctx->isNewScreenShare() &&
+             StreamContextManager::instance()->getStreamService() != QLatin1String("agora"));
+}
+
+// Class mode 3 with a link-up class, where a student's stream is the linked student's.
+bool largeClassLinkUp()
+{
+    ClientContext *ctx = context();
+    const ClassEntry *entry = ctx ? ctx->getCurrentClass() : nullptr;
+    const User *user = currentUser();
+    return classMode() == 3 && entry && entry->needLianMai() &&
+           (config("backupMixStream") != QLatin1String("true") || (user && user->isStudent()));
+}
+
+} // namespace
 
 PlayerEntry *ClassBoard::findPlayerEntry(const QString &streamUrl) const
 {
@@ -130,8 +154,8 @@ void ClassBoard::doAddStream(QString roomId, QString actorId, QString actorName,
         doChangeStream(streamUrl, streamType, playMode);
         return;
     }
-    // A user the class already knows keeps the role and name the user list gives it: the message's
-    // own "actorType" and "actorName" only describe a user seen for the first time.
+    // A user the class already knows keeps the role the user list gives it, so that a message cannot
+    // make a student's stream the teacher's: "actorType" only describes a user seen for the first time.
     UserManager *users = UserManager::instance();
     User *user = users ? users->getUserById(actorId) : nullptr;
     const QString role = user ? user->getType().toLower() : actorType;
@@ -147,8 +171,10 @@ void ClassBoard::doAddStream(QString roomId, QString actorId, QString actorName,
             }
         }
     }
-    if (role == QLatin1String("teacher"))
+    if (role == QLatin1String("teacher")) {
         qDebug().noquote() << "ClassBoard::doAddStream:teacher stream:" + streamUrl;
+        AVQualityReporter::instance()->setTeacherStreamId(streamUrl);
+    }
     PlayerAdapter *player = StreamContext::createPlayerAdapter();
     if (!player) {
         qWarning() << "error:ClassBoard::doAddStream:exceed player count";
@@ -157,6 +183,8 @@ void ClassBoard::doAddStream(QString roomId, QString actorId, QString actorName,
     player->setStream(streamUrl, streamType);
     if (!user && users)
         user = users->addOrUpdateUser(actorId, actorName, actorType, QString(), QString());
+    else if (user && classMode() == 3)
+        user->setName(actorName); // a large class knows its audience by the names their streams carry
     auto *entry = new PlayerEntry;
     entry->roomId = roomId;
     entry->user = user;
@@ -165,9 +193,7 @@ void ClassBoard::doAddStream(QString roomId, QString actorId, QString actorName,
     entry->streamType = streamType;
     entry->playMode = playMode;
     players_.append(entry);
-    // The quality reports name the teacher's stream and, at a teacher, the stream he watches.
-    if (role == QLatin1String("teacher"))
-        AVQualityReporter::instance()->setTeacherStreamId(streamUrl);
+    // The reporter keys what a teacher receives by the talk stream's id; it has no linked-student id.
     if (me && me->isTeacher())
         AVQualityReporter::instance()->setTalkStreamId(streamUrl);
     postStreamAdded(entry);
@@ -247,8 +273,11 @@ void ClassBoard::addScreenSharePlayer(PlayerEntry *entry)
 {
     if (!entry)
         return;
-    if (actorsPreviewFrame_ && currentClass_ && !(context() && context()->isNewScreenShare()))
+    if (actorsPreviewFrame_ && currentClass_ && labelsTeacherShare())
         actorsPreviewFrame_->showTeacherShareScreen(currentClass_->getTeacherName());
+    const int mode = classMode();
+    if (mode != 3 && mode != 1)
+        coreVideoFrame_->updateWindowGeometry();
     if (entry->player)
         entry->player->setFillMode(1);
     coreVideoHolder_->reset();
@@ -267,8 +296,7 @@ void ClassBoard::streamRemoved(QString streamInfo)
     qDebug().noquote() << "ClassBoard::streamRemoved:" + streamInfo;
     Json json(streamInfo);
     doRemoveStream(json.getString(QStringLiteral("streamUrl")));
-    if (remoteScreenShareShown_ && currentClass_ && actorsPreviewFrame_ &&
-        !(context() && context()->isNewScreenShare()))
+    if (remoteScreenShareShown_ && currentClass_ && actorsPreviewFrame_ && labelsTeacherShare())
         actorsPreviewFrame_->showTeacherShareScreen(currentClass_->getTeacherName());
 }
 
@@ -277,9 +305,13 @@ void ClassBoard::doRemoveStream(QString url)
     PlayerEntry *entry = findPlayerEntry(url);
     if (!entry)
         return;
+    const bool shareEnds = entry->streamType == (StreamTypeAudio | StreamTypeImage);
     postStreamRemoved(entry);
-    if (entry->streamType == (StreamTypeAudio | StreamTypeImage))
+    if (shareEnds)
         remoteScreenShareShown_ = false;
+    // In a large class's link-up the removal above may already have ended the entry.
+    if (largeClassLinkUp() && findPlayerEntry(url) != entry)
+        return;
     players_.removeOne(entry);
     if (entry->player) {
         entry->player->stop();
@@ -404,6 +436,9 @@ bool ClassBoard::changeCaptureByStream(QString streamUrl, StreamPlayMode playMod
 
 void ClassBoard::changePreviewToCoreVideo(const PreviewVideoHolder *constHolder)
 {
+    // The main stream covers the core video; the seat stays where it is meanwhile.
+    if (mainStreamEnabled_ && mainStreamShown_)
+        return;
     auto *holder = const_cast<PreviewVideoHolder *>(constHolder);
     if (!holder)
         return;
@@ -431,6 +466,9 @@ void ClassBoard::changePreviewToCoreVideo(const PreviewVideoHolder *constHolder)
     coreVideoHolder_->setVideoSource(sourceType, source);
     coreVideoHolder_->setStreamTypes(StreamType(streamTypes));
     coreVideoHolder_->setPreviewFrame(frame);
+    const int mode = classMode();
+    if (mode != 3 && mode != 1)
+        coreVideoFrame_->updateWindowGeometry();
     if (streamTypes & StreamTypeImage) {
         flipContentToSlide();
     } else {
@@ -442,6 +480,9 @@ void ClassBoard::changePreviewToCoreVideo(const PreviewVideoHolder *constHolder)
     coreVideoHolder_->render();
     if (actorsPreviewFrame_)
         actorsPreviewFrame_->seatUpToPlatform(holder);
+    // A seat that was hidden played its sound only; the core video plays all of the stream.
+    if (auto *player = qobject_cast<PlayerAdapter *>(source))
+        player->controlPlay(streamTypes);
 }
 
 void ClassBoard::changeCoreVideoToPreview(PreviewVideoHolder *holder)
@@ -533,9 +574,10 @@ bool ClassBoard::needScreenCapture() const
 void ClassBoard::adjustCapture()
 {
     qDebug() << "ClassBoard::adjustCapture";
-    if (!captureStarted_)
+    DeviceController *devices = classController_ ? classController_->getDeviceController() : nullptr;
+    if (!captureStarted_ || !devices || !devices->isStreamRoomEntered())
         return;
-    if (classController_ && classController_->isGatherOpen()) {
+    if (classController_->isGatherOpen()) {
         qDebug() << "gather::ClassBoard::adjustCapture:ajust in GatherManager,not here";
         return;
     }
@@ -557,8 +599,15 @@ void ClassBoard::adjustCameraCaptureResolution()
         widget = coreVideoHolder_->previewFrame()->renderWindow();
         core = true;
     } else if (selfPreviewHolder_) {
-        if (selfPreviewHolder_->previewFrame() && selfPreviewHolder_->sourceType() == VideoSourceLocalCamera)
+        if (selfPreviewHolder_->previewFrame() && selfPreviewHolder_->sourceType() == VideoSourceLocalCamera) {
             widget = selfPreviewHolder_->previewFrame()->renderWindow();
+        } else if (actorsPreviewFrame_) {
+            // The own seat may float in a window of its own.
+            const PreviewVideoHolder *seat =
+                actorsPreviewFrame_->findActorPreview(selfPreviewHolder_->actorId(), StreamTypeVideoAudio);
+            if (seat && seat->previewFrame())
+                widget = seat->previewFrame()->renderWindow();
+        }
         if (classMode() == 1 && coreVideoHolder_->sourceType() == VideoSourceRemotePlayer &&
             !(coreVideoHolder_->streamTypes() & StreamTypeImage)) {
             size = cameraCaptureSize();
@@ -571,9 +620,11 @@ void ClassBoard::adjustCameraCaptureResolution()
     }
     if (classMode() == 3 && config("backupMixStream") == QLatin1String("true"))
         camera->setCaptureSize(size);
-    cameraCapture_->setEncodedResolution(size);
+    if (size != cameraCapture_->encodedResolution())
+        cameraCapture_->setEncodedResolution(size);
     setCameraCaptureParameters(core);
-    camera->setPreviewFrame(qobject_cast<QFrame *>(widget));
+    if (camera->previewFrame() != widget)
+        camera->setPreviewFrame(qobject_cast<QFrame *>(widget));
     if (cameraCapture_->isStopped())
         cameraCapture_->start();
 }
@@ -622,12 +673,14 @@ WindowSnapShotProvider *ClassBoard::setupBackupMixStreamForLargeClass()
 
 void ClassBoard::onInputDeviceChanged()
 {
-    const QString camera = chosenCameraId();
-    const QString microphone = chosenMicrophoneId();
-    qDebug().noquote() << "ClassBoard::onInputDeviceChanged: cameraId=" + camera + ", micId=" + microphone;
-    const bool audioOn = config("streamSessionEnabledAfterJoinClass") == QLatin1String("true") ||
-                         (currentClass_ && currentClass_->getStatus() == 2);
     DeviceController *devices = classController_ ? classController_->getDeviceController() : nullptr;
+    // The devices just picked, not the first of each list.
+    const QString camera = devices ? devices->currentCameraId() : QString();
+    const QString microphone = devices ? devices->currentMicrophoneId() : QString();
+    qDebug().noquote() << "ClassBoard::onInputDeviceChanged: cameraId=" + camera + ", micId=" + microphone;
+    const bool audioOn = devices && devices->isMicrophoneOn() &&
+                         (config("streamSessionEnabledAfterJoinClass") == QLatin1String("true") ||
+                          (currentClass_ && currentClass_->getStatus() == 2));
     const bool inRoom = devices && devices->isClassRoomEntered();
     if (cameraCapture_) {
         cameraCapture_->setDeviceId(camera, microphone);

@@ -220,6 +220,16 @@ TEST_F(ClassBoardTest, LargeClassStudentStreamReplacesTheFirstStudentsPlayerOnly
     EXPECT_EQ(urls, QStringList({streamUrlOf("t2"), streamUrlOf("s2")}));
 }
 
+TEST_F(ClassBoardTest, ALargeClassNamesAKnownUserAsItsStreamDoes)
+{
+    joinClass(QStringLiteral("teacher"), "largeClass");
+    UserManager::instance()->addOrUpdateUser("s1", "Student One", "student", QString(), QString());
+    send("streamAdded", addStream("s1", "student", 2, 3, QStringLiteral("Lin Yi")));
+    ASSERT_EQ(board()->players().size(), 1);
+    EXPECT_EQ(board()->players().first()->user->getName(), "Lin Yi");
+    EXPECT_EQ(board()->players().first()->user->getType(), "student");
+}
+
 TEST_F(ClassBoardTest, StatusAtTheJoinDecidesMaskAndMediaRoom)
 {
     struct Case {
@@ -598,6 +608,36 @@ TEST_F(ClassBoardTest, ARemovedLastCameraIsToastedUnlessTheDeviceDialogIsOpen)
     ASSERT_TRUE(qortest::waitUntil(handled, 10000));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(toasts->isToastShown("cameraRemoved"));
+}
+
+namespace {
+
+// A second microphone in the media engine for the test's time.
+class SecondMicrophone
+{
+public:
+    SecondMicrophone() { mediaengine::Control::addDevice(mediaengine::DeviceKind::Microphone, kId, "USB Microphone"); }
+    ~SecondMicrophone() { mediaengine::Control::removeDevice(mediaengine::DeviceKind::Microphone, kId); }
+    static constexpr const char *kId = "mic-usb";
+};
+
+} // namespace
+
+TEST_F(ClassBoardTest, APickedMicrophoneIsTheOneTheCapturesTake)
+{
+    joinClass(QStringLiteral("teacher"));
+    ClassBoard *b = board();
+    ASSERT_TRUE(qortest::waitUntil([&] { return b->isCaptureStarted(); }, 10000));
+    SecondMicrophone second;
+    ASSERT_TRUE(qortest::waitUntil([] { return StreamContext::getMicDevices().size() >= 2; }, 10000));
+    // The one not listed first, so that the list's order cannot give it.
+    const QStringList ids = StreamContext::getMicDevices().keys();
+    const QString picked = ids.last();
+    DeviceController *devices = context()->getClassController()->getDeviceController();
+    devices->setCurrentMicrophoneId(picked);
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "onInputDeviceChanged", Qt::DirectConnection));
+    EXPECT_EQ(b->cameraCapture()->audioDeviceId(), picked);
+    EXPECT_EQ(b->cameraCapture()->videoDeviceId(), devices->currentCameraId());
 }
 
 TEST_F(ClassBoardTest, MuteToastsOfferOneUnmuteAndGoWithTheMuteOrOutsideTheClass)
