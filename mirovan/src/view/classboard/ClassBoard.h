@@ -320,6 +320,7 @@ protected slots:
     virtual void help();
     virtual void exceptToCapture(int code, QString message);
     virtual void onScreenCaptureError(int errorCode, QString message);
+    virtual void onOpenLocalMedia();
     virtual void changePreviewToCoreVideo(const PreviewVideoHolder *holder);
     virtual void changeCoreVideoToPreview(PreviewVideoHolder *holder = nullptr);
     virtual void windowMoved();

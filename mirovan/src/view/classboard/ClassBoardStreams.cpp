@@ -9,6 +9,7 @@
 #include "Profile.h"
 #include "adapter/captureadapter/CaptureAdapter.h"
 #include "adapter/captureadapter/PlayerAdapter.h"
+#include "adapter/imsession/NotificationCenter.h"
 #include "adapter/kmmixstreamprovider/KmMixStreamProvider.h"
 #include "adapter/windowsnapshotprovider/WindowSnapShotProvider.h"
 #include "adapter/streamcontext/StreamContext.h"
@@ -19,13 +20,17 @@
 #include "model/User.h"
 #include "model/UserManager.h"
 #include "utils/json/Json.h"
+#include "utils/standardpath/StandardPath.h"
 #include "utils/uisettings/UISettings.h"
+#include "view/MainWindow.h"
 #include "view/common/ToastTipManager.h"
 #include "view/previewcontainer/ActorsPreviewFrame.h"
 #include "view/previewframe/VideoHolder.h"
 #include "view/previewframe/PreviewFrame.h"
 
 #include <QDebug>
+#include <QFileDialog>
+#include <QFileInfo>
 
 using boardcontext::classMode;
 using boardcontext::config;
@@ -696,6 +701,27 @@ void ClassBoard::onInputDeviceChanged()
         setToastShown(QStringLiteral("cameraRemoved"), false);
     if (!microphone.isEmpty())
         setToastShown(QStringLiteral("microphoneRemoved"), false);
+}
+
+void ClassBoard::onOpenLocalMedia()
+{
+    MainWindow *window = MainWindow::instance();
+    if (!window || !window->hasNoModalDialog() || !context())
+        return;
+    QString folder = context()->getRuntimeValue(QStringLiteral("LocalMediaPath"));
+    if (folder.isEmpty())
+        folder = StandardPath::getDesktopPath(); // the user's desktop folder
+    UISettings *ui = UISettings::instance();
+    QFileDialog dialog(this, ui->getString(QStringLiteral("openLocalMediaFile")), folder,
+                       ui->getString(QStringLiteral("openLocalMediaFilter")));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    window->setModalDialog(&dialog);
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+        const QFileInfo file(dialog.selectedFiles().first());
+        context()->setRuntimeValue(QStringLiteral("LocalMediaPath"), file.absolutePath());
+        emit NotificationCenter::instance()->signal_openOnlineDoc(file.filePath(), file.fileName(), QStringList());
+    }
+    window->setModalDialog(nullptr);
 }
 
 void ClassBoard::exceptToCapture(int code, QString message)

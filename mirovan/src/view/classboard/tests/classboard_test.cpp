@@ -22,6 +22,11 @@
 #include "view/previewcontainer/ActorsPreviewFrame.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QJsonDocument>
 #include <QTimer>
 #include <QUrl>
@@ -638,6 +643,51 @@ TEST_F(ClassBoardTest, APickedMicrophoneIsTheOneTheCapturesTake)
     ASSERT_TRUE(QMetaObject::invokeMethod(b, "onInputDeviceChanged", Qt::DirectConnection));
     EXPECT_EQ(b->cameraCapture()->audioDeviceId(), picked);
     EXPECT_EQ(b->cameraCapture()->videoDeviceId(), devices->currentCameraId());
+}
+
+TEST_F(ClassBoardTest, TheLocalMediaPickerOpensThePickedFileAndRemembersItsFolder)
+{
+    joinClass(QStringLiteral("teacher"));
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath("song.mp3");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    context()->setRuntimeValue("LocalMediaPath", folder.path());
+    QString caption, filter, startFolder;
+    answerer->custom = [&](QWidget *dialog) {
+        auto *files = qobject_cast<QFileDialog *>(dialog);
+        if (!files)
+            return false;
+        caption = files->windowTitle();
+        filter = files->nameFilters().join(";;");
+        startFolder = files->directory().absolutePath();
+        files->selectFile(path);
+        QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
+        return true;
+    };
+    QSignalSpy opened(NotificationCenter::instance(), &NotificationCenter::signal_openOnlineDoc);
+
+    // Another modal dialog is open: nothing is asked.
+    QDialog other;
+    window()->setModalDialog(&other);
+    emit NotificationCenter::instance()->signal_openLocalMedia();
+    window()->setModalDialog(nullptr);
+    EXPECT_TRUE(caption.isEmpty());
+    EXPECT_TRUE(opened.isEmpty());
+
+    context()->setRuntimeValue("LocalMediaPath", folder.path());
+    emit NotificationCenter::instance()->signal_openLocalMedia();
+    EXPECT_EQ(caption, "Open local media file");
+    EXPECT_EQ(filter, "Media File (*.mp3 *.mp4)");
+    EXPECT_EQ(startFolder, QDir(folder.path()).absolutePath());
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(QFileInfo(opened.first().at(0).toString()), QFileInfo(path));
+    EXPECT_EQ(opened.first().at(1).toString(), "song.mp3");
+    EXPECT_TRUE(opened.first().at(2).toStringList().isEmpty());
+    EXPECT_EQ(context()->getRuntimeValue("LocalMediaPath"), QFileInfo(path).absolutePath());
+    EXPECT_TRUE(window()->hasNoModalDialog());
 }
 
 TEST_F(ClassBoardTest, MuteToastsOfferOneUnmuteAndGoWithTheMuteOrOutsideTheClass)
