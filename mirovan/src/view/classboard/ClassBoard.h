@@ -196,6 +196,8 @@ public:
     bool coreVideoShowsUser(const QString &userId) const;
     // The primary view when it shows that user in a seat, else null.
     CoreVideoFrame *findCoreVideoHolder(const QString &userId) const;
+    void publishCameraStream();
+    void publishScreenStream();
     QSize screenCaptureSize() const;
     QSize cameraCaptureSize() const;
     QSize seatCaptureSize(const QSize &viewSize) const;

@@ -321,13 +321,11 @@ void ClassBoard::enteredStreamRoom(QString roomId)
 
     const bool publishes = classController_ && classController_->needPublishLocalStream();
     if (publishes && cameraCapture_) {
-        cameraCapture_->clearPublishStreams();
-        cameraCapture_->addPublishStream(classController_->getCameraStreamId());
+        publishCameraStream();
         captureStarted_ = true;
     }
     if (screenCapture_ && StreamContext::isScreenCaptureSupported()) {
-        screenCapture_->clearPublishStreams();
-        screenCapture_->addPublishStream(classController_->getScreenStreamId());
+        publishScreenStream();
         captureStarted_ = true;
     }
     StreamSession *session = StreamSession::instance();

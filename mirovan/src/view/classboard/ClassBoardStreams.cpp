@@ -501,6 +501,7 @@ void ClassBoard::changeCoreVideoToPreview(PreviewVideoHolder *holder)
     const int streamTypes = coreVideoHolder_->streamTypes();
     coreVideoHolder_->reset();
     clearCoreVideoFrame();
+    // An empty core video gives no seat, and an image source never goes back to one.
     if (!source || (streamTypes & StreamTypeImage))
         return;
     PreviewVideoHolder *target = holder;
@@ -525,6 +526,28 @@ void ClassBoard::changeCoreVideoToPreview(PreviewVideoHolder *holder)
         target->setAuthorized(false);
     if (actorsPreviewFrame_)
         actorsPreviewFrame_->seatDownFromPlatform(target);
+}
+
+// ---- publishing ----
+
+void ClassBoard::publishCameraStream()
+{
+    if (!cameraCapture_ || !classController_)
+        return;
+    cameraCapture_->clearPublishStreams();
+    // A backup-mixed large class without the single stream sends no camera stream of its own.
+    if (classMode() == 3 && config("backupMixStream") == QLatin1String("true") &&
+        config("largeClassSingleStream") == QLatin1String("disabled"))
+        return;
+    cameraCapture_->addPublishStream(classController_->getCameraStreamId());
+}
+
+void ClassBoard::publishScreenStream()
+{
+    if (!screenCapture_ || !classController_)
+        return;
+    screenCapture_->clearPublishStreams();
+    screenCapture_->addPublishStream(classController_->getScreenStreamId());
 }
 
 // ---- capture sizes and fitting ----

@@ -122,6 +122,38 @@ TEST_F(ClassBoardTest, JoinedBoardEntersTheMediaRoomAndPublishesTheCameraIntoIts
     EXPECT_TRUE(b->maskTitle().isEmpty());
 }
 
+TEST_F(ClassBoardTest, ABackupMixedLargeClassWithoutTheSingleStreamPublishesNoCamera)
+{
+    struct Case
+    {
+        const char *singleStream;
+        bool camera;
+    };
+    for (const Case &c : {Case{"disabled", false}, Case{"enabled", true}}) {
+        SCOPED_TRACE(c.singleStream);
+        startClient(QStringLiteral(R"({"appId":"app1","streamService":"rtc","startMode":"isolated",)"
+                                   R"("backupMixStream":"true","largeClassSingleStream":"%1"})")
+                        .arg(c.singleStream)
+                        .toUtf8(),
+                    QStringLiteral("teacher"));
+        join->joinReply.status = 2;
+        join->joinReply.category = QStringLiteral("largeClass");
+        QJsonObject entry = classJson(QStringLiteral("c1"), 2);
+        entry.insert("category", "largeClass");
+        enterClass(entry);
+        ASSERT_TRUE(joinAndWait());
+        ClassBoard *b = board();
+        ASSERT_NE(b, nullptr);
+        ASSERT_EQ(context()->getClassMode(), 3);
+        ASSERT_TRUE(qortest::waitUntil([&] { return b->isCaptureStarted(); }, 10000));
+        ASSERT_NE(b->cameraCapture(), nullptr);
+        const QString camera = context()->getClassController()->getCameraStreamId();
+        EXPECT_EQ(b->cameraCapture()->isPublishingStream(camera), c.camera);
+        stopClient();
+        fresh();
+    }
+}
+
 TEST_F(ClassBoardTest, ARemoteStudentsCameraShowsInItsSeat)
 {
     joinClass(QStringLiteral("teacher"));
