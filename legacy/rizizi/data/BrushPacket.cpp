@@ -205,7 +205,7 @@ void sendUpdateMessage(const BrushData &stroke)
         return;
     }
     parlo::UpdateVirovovuMsg_C2S request;
-    request.uid = std::int64_t(room()->getUserId());
+    request.uid = std::int64_t(stroke.userId());
     request.cid = roomCid(room()->getRoomId());
     request.page_type_id = pageKeyUtf8(stroke.docId(), stroke.pageId());
     request.command = CmdStoreUpdate;

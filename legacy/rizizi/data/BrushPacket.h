@@ -33,8 +33,8 @@ MouseMoveData fromPacket(const parlo::SMouseMoveData &in);
 // A stroke as a new stroke of the page (0x80001), sent in the name of the local user of the
 // process-wide room state; the stroke keeps its author.
 void sendMessage(const BrushData &stroke);
-// A stored stroke as changed (0x80006, command 13); nothing without a store index. The
-// request's `uid` is the local user, the sender; the element keeps the author's id.
+// A stored stroke as changed (0x80006, command 13), in its author's name; nothing without a
+// store index.
 void sendUpdateMessage(const BrushData &stroke);
 // The local user's cursor on the current page of the process-wide room state (0x80010).
 void sendCursor(const MouseMoveData &cursor);

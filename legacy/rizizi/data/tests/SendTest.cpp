@@ -1,5 +1,5 @@
-// The sends of strokes and commands, as the test server decodes them: who they name as sender
-// and author, their page keys, the store indexes and statuses of commands, and what goes nowhere.
+// The sends of strokes and commands, as the test server decodes them: whose name they go in,
+// their page keys, the store indexes and statuses of commands, and what goes nowhere.
 #include "data/BrushPacket.h"
 #include "data/CmdSend.h"
 #include "interface/LegacyVariant.h"
@@ -77,7 +77,7 @@ TEST_F(LegacySend, AStrokeGoesInTheLocalUsersNameAndKeepsItsAuthor)
     EXPECT_EQ(messages[0].brush_data().point(1).interval(), 5);
 }
 
-TEST_F(LegacySend, AnUpdateNeedsTheStoreIndexAndIsSentByTheLocalUser)
+TEST_F(LegacySend, AnUpdateNeedsTheStoreIndexAndGoesInTheAuthorsName)
 {
     BrushDataPtr s = stroke(202, 7);
     legacy::sendUpdateMessage(*s);
@@ -88,7 +88,7 @@ TEST_F(LegacySend, AnUpdateNeedsTheStoreIndexAndIsSentByTheLocalUser)
     legacy::sendUpdateMessage(*s);
     const auto messages = sent<pb::UpdateVirovovuMsg_C2S>(0x80006, 1);
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0].uid(), 101); // the sender, not the author
+    EXPECT_EQ(messages[0].uid(), 202); // the author, not the local user
     EXPECT_EQ(messages[0].command(), 13);
     ASSERT_EQ(messages[0].brush_data_size(), 1);
     EXPECT_EQ(messages[0].brush_data(0).rds_idx(), 0);
