@@ -142,7 +142,8 @@ BrushDataPtr fromPacket(const parlo::SBrushData &in)
     stroke->setRemote(in.remote);
     stroke->setUploaded(in.upload_texture);
     TextDrawable text;
-    text.text = fromUtf8(in.text);
+    // A stroke's text keeps at most its first 16,384 characters, wherever it comes from.
+    text.text = fromUtf8(in.text).left(TextDrawable::MaxTypedLength);
     text.family = fromUtf8(in.font_name);
     text.size = char(in.font_size & 0xFF);
     stroke->setText(text);

@@ -136,6 +136,15 @@ TEST(BrushPacket, PacketFormCutsWidthsAndTakesThePageFromTheKey)
     EXPECT_EQ(back->points(), stroke.points());
 }
 
+TEST(BrushPacket, AReceivedTextKeepsItsFirst16384Characters)
+{
+    parlo::SBrushData packet;
+    packet.text = std::string(16384, 'a') + "bcd";
+    EXPECT_EQ(legacy::fromPacket(packet)->text().text, QString(16384, QLatin1Char('a')));
+    packet.text = "short";
+    EXPECT_EQ(legacy::fromPacket(packet)->text().text, QStringLiteral("short"));
+}
+
 TEST(BrushPacket, CursorIdsAreDecimalTextBothWays)
 {
     MouseMoveData cursor;
