@@ -144,14 +144,14 @@ void refuse(QDataStream &in, BrushData *brush)
         in.setStatus(QDataStream::ReadCorruptData);
 }
 
-// The legacy form after the point count: points as far as the stream holds them, then the rest;
-// what lies past the stream's end keeps its value.
+// The legacy form after the point count: the points read replace those the record held, as far
+// as the stream holds them, then the rest; what lies past the stream's end keeps its value.
 void readLegacyTail(QDataStream &in, BrushData *brush, quint32 n)
 {
     if (in.status() == QDataStream::Ok && !in.atEnd())
-        brush->appendPoints(readPoints(in, n, true));
+        brush->setPoints(readPoints(in, n, true));
     else
-        brush->appendPoints(QList<Point>());
+        brush->setPoints(QList<Point>());
     if (in.status() != QDataStream::Ok || in.atEnd())
         return;
 

@@ -138,6 +138,7 @@ QDataStream &operator<<(QDataStream &out, const BrushData *brush);
 // A refused record has `pointCount` -404 and leaves the stream's status not Ok, so that a
 // caller reading several records stops at it: more than 100,000 points announced, more points
 // than bytes remain, or a record that ends early. The legacy form takes any announced count and
-// reads points as far as the stream holds them; a record that ends early keeps what was read.
+// reads points as far as the stream holds them, in place of those the record held; a record that
+// ends early keeps what was read.
 QDataStream &operator>>(QDataStream &in, BrushData *brush);
 

@@ -225,6 +225,20 @@ TEST(BrushPacket, LegacyFormReadsAnnouncedPointsOnlyAsFarAsTheStreamHolds)
     EXPECT_EQ(manyBack.pointCount(), 100001);
 }
 
+TEST(BrushPacket, LegacyFormReplacesThePointsTheRecordHeld)
+{
+    VariantScope scope(true);
+    BrushData stroke;
+    stroke.appendPoints({Point(1, 2, 3), Point(4, 5, 6)});
+    const QByteArray bytes = written(stroke);
+    BrushData back;
+    back.appendPoints({Point(9, 9), Point(8, 8), Point(7, 7)});
+    QDataStream in(bytes);
+    in >> &back;
+    EXPECT_EQ(back.points(), stroke.points());
+    EXPECT_EQ(back.pointCount(), 2);
+}
+
 TEST(BrushPacket, LegacyFormCutInsideAPointKeepsTheWholePointsBeforeIt)
 {
     VariantScope scope(true);
