@@ -28,6 +28,8 @@ public:
         // A text's binary form ends with its x-height, and a record may announce any number of
         // points, read as far as the stream holds them.
         bool legacyStrokeForm = false;
+        // A stroke of a type the factory does not know is dropped without a log line.
+        bool quietUnknownStrokes = false;
         // A picture inserted without a path is chosen in a file dialog, which opens in the
         // folder of the picture chosen last (the home folder at first).
         bool pictureDialog = false;

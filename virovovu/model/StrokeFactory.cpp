@@ -1,5 +1,6 @@
 #include "model/StrokeFactory.h"
 
+#include "interface/LibrarySettings.h"
 #include "interface/VirovovuLog.h"
 #include "model/BrushStroke.h"
 #include "model/EllipseStroke.h"
@@ -25,7 +26,8 @@ StrokePtr StrokeFactory::CreateStroke(BrushDataPtr record, PageData *pageData) c
     case PenImage: return StrokePtr(new TextureStroke(record, pageData));
     case PenText: return StrokePtr(new TextStroke(record, pageData));
     default:
-        VLOG("No stroke type from user %d", record->userId());
+        if (!LibrarySettings::instance()->variant.quietUnknownStrokes)
+            VLOG("No stroke type from user %d", record->userId());
         return StrokePtr();
     }
 }

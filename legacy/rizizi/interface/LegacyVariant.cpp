@@ -7,5 +7,6 @@ void useLegacyVariant()
     LibrarySettings::BoardVariant &variant = LibrarySettings::instance()->variant;
     variant.storeUpdates = true;
     variant.legacyStrokeForm = true;
+    variant.quietUnknownStrokes = true;
     variant.pictureDialog = true;
 }

@@ -3,6 +3,8 @@
 #include "data/BrushPacket.h"
 #include "interface/LegacyVariant.h"
 #include "interface/LibrarySettings.h"
+#include "model/StrokeFactory.h"
+#include "TestSupport.h"
 
 #include <QBuffer>
 #include <QDataStream>
@@ -21,6 +23,18 @@ struct VariantScope
         LibrarySettings::instance()->variant.legacyStrokeForm = legacy;
     }
     ~VariantScope() { LibrarySettings::instance()->variant = saved; }
+    LibrarySettings::BoardVariant saved;
+};
+
+// This library's whole variant for the scope of a test.
+struct LegacyScope
+{
+    LegacyScope()
+        : saved(LibrarySettings::instance()->variant)
+    {
+        useLegacyVariant();
+    }
+    ~LegacyScope() { LibrarySettings::instance()->variant = saved; }
     LibrarySettings::BoardVariant saved;
 };
 
@@ -143,6 +157,19 @@ TEST(BrushPacket, AReceivedTextKeepsItsFirst16384Characters)
     EXPECT_EQ(legacy::fromPacket(packet)->text().text, QString(16384, QLatin1Char('a')));
     packet.text = "short";
     EXPECT_EQ(legacy::fromPacket(packet)->text().text, QStringLiteral("short"));
+}
+
+TEST(BrushPacket, AStrokeOfAnUnknownTypeIsDroppedWithoutALogLine)
+{
+    LegacyScope scope;
+    BrushDataPtr record(new BrushData);
+    record->setUserId(7);
+    Pen pen;
+    pen.type = 10;
+    record->setPen(pen);
+    qortest::LogCapture log;
+    EXPECT_FALSE(StrokeFactory().CreateStroke(record, nullptr));
+    EXPECT_TRUE(log.messages().isEmpty()) << log.text().toStdString();
 }
 
 TEST(BrushPacket, CursorIdsAreDecimalTextBothWays)
