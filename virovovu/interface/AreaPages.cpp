@@ -8,26 +8,38 @@
 
 namespace AreaPages {
 
-QSharedPointer<PageRender> currentPage(const PageData *data, PageManager *pages, const char *operation)
+namespace {
+
+void logFailure(const Caller &caller, const char *operation, const char *reason)
+{
+    QMessageLogger(caller.file, caller.line, caller.function)
+        .debug("[virovovu],%s,%d,%s:%s failed, %s", vlog::relativePath(caller.file), caller.line, caller.function,
+               operation, reason);
+}
+
+} // namespace
+
+QSharedPointer<PageRender> currentPage(const PageData *data, PageManager *pages, const char *operation,
+                                       const Caller &caller)
 {
     if (!data) {
-        VLOG("%s failed, m_pageData is NULL", operation);
+        logFailure(caller, operation, "m_pageData is NULL");
         return {};
     }
     if (data->pageId < 0) {
-        VLOG("%s failed, pageid < 0", operation);
+        logFailure(caller, operation, "pageid < 0");
         return {};
     }
     return pages ? pages->getPage(data->pageId, false) : QSharedPointer<PageRender>();
 }
 
-bool capture(const PageData *data, PageManager *pages, QPixmap *out)
+bool capture(const PageData *data, PageManager *pages, QPixmap *out, const Caller &caller)
 {
     if (!out) {
-        VLOG("capture failed, outPixmap is NULL");
+        logFailure(caller, "capture", "outPixmap is NULL");
         return false;
     }
-    const QSharedPointer<PageRender> page = currentPage(data, pages, "capture");
+    const QSharedPointer<PageRender> page = currentPage(data, pages, "capture", caller);
     return page && page->capture(out);
 }
 

@@ -332,12 +332,13 @@ int VirovovuImpl::getAreaHeight()
 
 bool VirovovuImpl::capture(QPixmap *out) const
 {
-    return AreaPages::capture(m_pageData.get(), m_pageManager, out);
+    return AreaPages::capture(m_pageData.get(), m_pageManager, out, AREA_PAGES_CALLER("VirovovuImpl::capture"));
 }
 
 bool VirovovuImpl::haveStoke() const
 {
-    const QSharedPointer<PageRender> page = AreaPages::currentPage(m_pageData.get(), m_pageManager, "haveStroke");
+    const QSharedPointer<PageRender> page = AreaPages::currentPage(m_pageData.get(), m_pageManager, "haveStroke",
+                                                                       AREA_PAGES_CALLER("VirovovuImpl::haveStoke"));
     return page && page->hasStrokes();
 }
 

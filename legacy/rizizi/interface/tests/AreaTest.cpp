@@ -83,6 +83,9 @@ TEST(AreaInterface, ReleaseBelowZeroDestroysAndUninitBeforeAnyInitIsHarmless)
     EXPECT_EQ(area->getAreaHeight(), 0);
     QPixmap pixmap;
     EXPECT_FALSE(area->capture(&pixmap));
+    QRegularExpression noPage(QStringLiteral(
+        "^\\[virovovu\\],[^,]*interface/VirovovuImpl\\.cpp,\\d+,VirovovuImpl::capture:capture failed, m_pageData is NULL$"));
+    EXPECT_FALSE(log.messages().filter(noPage).isEmpty()) << log.text().toStdString();
     EXPECT_EQ(area->Release(), 0);
     EXPECT_EQ(area->Release(), -1);
 }
