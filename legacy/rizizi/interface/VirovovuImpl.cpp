@@ -85,6 +85,7 @@ void VirovovuImpl::sendDisplay(int command, int pageId)
     request.usr_role = 1;
     request.right = 3;
     request.page_type_id = legacy::pageKeyUtf8(m_pageData->docId, pageId);
+    // The whiteboard command type of what is shown: 7 a page, 11 an area, not 11 for both.
     request.command = command;
     request.show_flag = 1;
     manager->DisplayVirovovu(&request);
@@ -179,6 +180,7 @@ void VirovovuImpl::uninit()
 
 void VirovovuImpl::detachRoom()
 {
+    // Torn down, not left working: its pages and views hold the room and the room state it deletes.
     uninit();
     m_room = nullptr;
 }
