@@ -33,6 +33,8 @@ public:
         // A picture inserted without a path is chosen in a file dialog, which opens in the
         // folder of the picture chosen last (the home folder at first).
         bool pictureDialog = false;
+        // A picture too large is refused with the legacy text, which names 2M; the limit stays.
+        bool legacySizeTip = false;
     };
     BoardVariant variant;
     // The folder of the picture chosen last in the picture dialog.

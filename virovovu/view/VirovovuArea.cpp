@@ -773,11 +773,17 @@ void VirovovuArea::imageUpload(QString fileName)
     const bool chinese = m_roomData && m_roomData->getLanguage() == QLatin1String("ch");
     QFile file(fileName);
     QString failure;
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
         failure = chinese ? QStringLiteral("打开图片失败") : QStringLiteral("Failed to open image");
-    else if (file.size() > MaxUploadBytes)
-        failure = chinese ? QStringLiteral("上传失败，图片大小不得超过4M")
-                          : QStringLiteral("Uploading failed,The pic size can't be over 4M");
+    } else if (file.size() > MaxUploadBytes) {
+        // The legacy hosts know this refusal by its text, which names 2M for the same limit.
+        if (LibrarySettings::instance()->variant.legacySizeTip)
+            failure = chinese ? QStringLiteral("上传失败，图片大小不得超过2M")
+                              : QStringLiteral("Uploading failed,The pic size can't be over 2M");
+        else
+            failure = chinese ? QStringLiteral("上传失败，图片大小不得超过4M")
+                              : QStringLiteral("Uploading failed,The pic size can't be over 4M");
+    }
     file.close();
     if (!failure.isEmpty()) {
         if (BoardBackend *room = m_roomData ? m_roomData->getRoom() : nullptr)

@@ -9,4 +9,5 @@ void useLegacyVariant()
     variant.legacyStrokeForm = true;
     variant.quietUnknownStrokes = true;
     variant.pictureDialog = true;
+    variant.legacySizeTip = true;
 }

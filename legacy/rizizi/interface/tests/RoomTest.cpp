@@ -233,6 +233,31 @@ TEST_F(RoomTest, DestroyingOneOfTwoRoomsLeavesTheOtherItsStateAndAreas)
     RoomData::destroyInstance();
 }
 
+TEST_F(RoomTest, APictureTooLargeIsRefusedWithTheLegacyTextInTheRoomsLanguage)
+{
+    Virovovu::IRoom *room = createRoom();
+    room->init(Virovovu::RoleTeacher, &notify, &operate, false, false, false);
+    room->enter(8, QStringLiteral("9"), Virovovu::roomType(0), QStringLiteral("t"));
+    QFrame frame;
+    frame.resize(400, 300);
+    VirovovuImpl area;
+    area.init(nullptr, QStringLiteral("doc"), room, &frame);
+    QFile big(home.filePath(QStringLiteral("big.png")));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(4 * 1024 * 1024 + 1));
+    big.close();
+
+    room->setLanguage(QStringLiteral("en"));
+    area.insertImage(big.fileName(), true);
+    room->setLanguage(QStringLiteral("ch"));
+    area.insertImage(big.fileName(), true);
+    EXPECT_EQ(operate.tips, (QStringList{QStringLiteral("Uploading failed,The pic size can't be over 2M"),
+                                         QStringLiteral("上传失败，图片大小不得超过2M")}));
+    area.uninit();
+    room->uninit();
+    EXPECT_EQ(room->Release(), 0);
+}
+
 } // namespace
 
 // The room's init opens a plugged pen; its uninit lets the adapter go, closing the device.
