@@ -2,6 +2,8 @@
 // The shared stroke and cursor records as the legacy whiteboard service carries them: the page
 // key that names a page on the wire, the conversions to and from the packet records of the
 // whiteboard manager, and the two sends by which a stroke reaches the service.
+// Free functions, not members: BrushData and the cursor record MouseMoveData are the whiteboard
+// library's own classes, shared here unchanged.
 #include "data/BrushData.h"
 #include "data/MouseMoveData.h"
 #include "parlo/CVirovovuMgr.h"
