@@ -25,17 +25,14 @@ public:
     SnapImageViewer *imageViewer() const;
 
 public slots:
-    // A chat picture was clicked: one picture window at a time, web addresses only.
-    void slot_imImageViewerClick(QString url, QString filename, int width, int heigh);
-
-private slots:
     void onChatLogInSuccess();
     void onChatDisconnect();
     void slotUnspeakNotify(bool prohibit);
+    // A chat picture was clicked: one picture window at a time, web addresses only.
+    void slot_imImageViewerClick(QString url, QString filename, int width, int heigh);
 
 private:
     ChatWebView *m_chatView = nullptr;
     ChatInputFrame *m_inputFrame = nullptr;
-    bool m_selfMuted = false;
     QPointer<SnapImageViewer> m_imageViewer;
 };

@@ -1,11 +1,19 @@
 #include "view/previewframe/tests/SeatFixture.h"
 
 #include "TestHttpServer.h"
+#include "adapter/channelmanager/MsgChannelManager.h"
+#include "adapter/channelmanager/OnlineListCommunicator.h"
+#include "adapter/imsession/DefaultImSession.h"
 #include "adapter/imsession/NotificationCenter.h"
+#include "view/chatviews/ChatInputFrame.h"
+#include "view/chatviews/ChatWebView.h"
+#include "view/chatviews/ChatwebChannel.h"
+#include "view/chatviews/MyChatEdit.h"
 #include "view/exploreframe/ImFrame.h"
 #include "view/snapshootview/SnapImageViewer.h"
 
 #include <QBuffer>
+#include <QLayout>
 #include <QPointer>
 #include <QSignalSpy>
 
@@ -56,6 +64,102 @@ TEST_F(ImFrameTest, AChatPictureOpensFromTheWebOnlyAndOneWindowAtATime)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(frame.imageViewer(), nullptr);
     frame.reset();
+}
+
+TEST_F(ImFrameTest, SetUpOnceStacksTheHistoryTheSeparatorAndTheInputAtTheBottom)
+{
+    enterAs("student");
+    ImFrame frame(mainWindow.get());
+    EXPECT_EQ(frame.objectName(), "imFrame");
+    frame.setup();
+    frame.setup();
+    EXPECT_EQ(frame.findChildren<ChatWebView *>().size(), 1);
+    EXPECT_EQ(frame.findChildren<ChatInputFrame *>().size(), 1);
+    QLayout *stack = frame.layout();
+    ASSERT_NE(stack, nullptr);
+    ASSERT_EQ(stack->count(), 3);
+    EXPECT_EQ(stack->itemAt(0)->widget(), frame.chatView());
+    EXPECT_EQ(frame.chatView()->objectName(), "imContent");
+    QWidget *line = stack->itemAt(1)->widget();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->objectName(), "classBoardSeparatorLine");
+    EXPECT_EQ(line->maximumSize(), QSize(340, 1));
+    EXPECT_EQ(stack->itemAt(1)->alignment(), Qt::AlignHCenter);
+    EXPECT_EQ(stack->itemAt(2)->widget(), frame.inputFrame());
+    EXPECT_EQ(stack->itemAt(2)->alignment(), Qt::AlignBottom);
+}
+
+TEST_F(ImFrameTest, TheLastOfLoginDisconnectAndMuteDecidesTheInput)
+{
+    enterAs("student");
+    ImFrame frame(mainWindow.get());
+    frame.setup();
+    MyChatEdit *edit = frame.inputFrame()->chatEdit();
+    ASSERT_NE(edit, nullptr);
+    ChatwebChannel *channel = frame.chatView()->channel().data();
+    ASSERT_NE(channel, nullptr);
+    OnlineListCommunicator *members = MsgChannelManager::instance()->getOnlineListCommunicator();
+    ASSERT_NE(members, nullptr);
+
+    struct Step {
+        std::function<void()> event;
+        bool enabled;
+        const char *placeholder;
+    };
+    const Step steps[] = {
+        {[&] { emit channel->chatLogInSuccess(); }, true, "Enter here"},
+        {[&] { emit members->sigSelfUnspeakStateNotify(true); }, false, "You are muted."},
+        {[&] { emit channel->chatDisconnect(); }, false, "Waiting to enter the classroom..."},
+        {[&] { emit channel->chatLogInSuccess(); }, true, "Enter here"},
+        {[&] { emit members->sigSelfUnspeakStateNotify(true); }, false, "You are muted."},
+        {[&] { emit members->sigSelfUnspeakStateNotify(false); }, true, "Enter here"},
+    };
+    int index = 0;
+    for (const Step &step : steps) {
+        step.event();
+        EXPECT_EQ(edit->isEnabled(), step.enabled) << "step " << index;
+        EXPECT_EQ(edit->placeholder(), step.placeholder) << "step " << index;
+        ++index;
+    }
+}
+
+TEST_F(ImFrameTest, SetUpReopensTheSignallingSessionExceptInATrialLesson)
+{
+    DefaultImSession *session = DefaultImSession::instance();
+    ASSERT_NE(session, nullptr);
+    const bool wasOpen = session->isOpen();
+    struct Case {
+        const char *name;
+        int lessonType;
+        bool inClass;
+        bool openBefore;
+        bool openAfter;
+    };
+    const Case cases[] = {
+        {"lesson", 0, true, true, true},
+        {"lesson, session closed", 0, true, false, true},
+        {"trial lesson", 2, true, true, false},
+        {"trial lesson, session closed", 2, true, false, false},
+        {"no class", 0, false, true, false},
+    };
+    for (const Case &c : cases) {
+        enter("student", "1vsN", 2, QJsonObject{{"lessonType", c.lessonType}});
+        if (!c.inClass)
+            context()->clearCurentClass();
+        if (c.openBefore)
+            session->open(QString());
+        else
+            session->close();
+        qortest::LogCapture log;
+        ImFrame frame(mainWindow.get());
+        frame.setup();
+        EXPECT_EQ(session->isOpen(), c.openAfter) << c.name;
+        EXPECT_EQ(log.messagesWith("DefaultImSession::close").size(), c.openBefore ? 1 : 0) << c.name;
+    }
+    if (wasOpen)
+        session->open(QString());
+    else
+        session->close();
 }
 
 } // namespace
