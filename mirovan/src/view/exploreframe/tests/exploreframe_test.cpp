@@ -4,6 +4,7 @@
 #include "view/exploreframe/ImFrame.h"
 #include "WidthContainer.h"
 
+#include <QLabel>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 
@@ -52,6 +53,20 @@ TEST_F(ExploreFrameTest, OnlyTheTeacherWidensInALargeClass)
         column.showFullScreen();
         EXPECT_EQ(column.width(), QString(role) == "teacher" ? 320 : 240) << role;
     }
+}
+
+TEST_F(ExploreFrameTest, TheDefaultTitleBarNamesTheChatInTheCurrentLanguage)
+{
+    enterAs("teacher", "1vs1");
+    ExploreFrame column(mainWindow.get());
+    for (const auto &[language, title] : {std::pair{"en", "messages"}, std::pair{"ch", "聊天记录"}}) {
+        setLanguage(language);
+        std::unique_ptr<QWidget> bar(column.createTitleBar());
+        auto *label = bar->findChild<QLabel *>("imTitleBar");
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), QString::fromUtf8(title)) << language;
+    }
+    setLanguage("en");
 }
 
 } // namespace
