@@ -27,6 +27,7 @@
 #include "view/classboard/AssistantClassBoard.h"
 #include "view/exploreframe/QMTExploreFrame.h"
 #include "view/exploreframe/SmallClassDockExploreFrame.h"
+#include "view/exploreframe/LargeClassExploreFrame.h"
 #include "view/exploreframe/StudentLargeClassExploreFrame.h"
 #include "view/headview/RyClassBoardHeaderBar.h"
 #include "view/previewcontainer/Actors1vs1PreviewFrame.h"

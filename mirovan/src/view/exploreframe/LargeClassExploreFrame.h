@@ -4,7 +4,7 @@
 // students, a chat tab and a member tab, the message frame (notice board and chat) and the member
 // list page. It keeps the tab titles, the unread badge and the member tab's hands-up mark, moves
 // the chat into a floating chat window while the class page is shown and follows the class
-// status. Students get StudentLargeClassExploreFrame, which shares only the class name.
+// status. Students get StudentLargeClassExploreFrame.
 #include "view/exploreframe/ExploreFrame.h"
 
 #include <QPointer>

@@ -10,6 +10,7 @@
 #include "view/common/CommonBubbleTips.h"
 #include "view/exploreframe/ImFrame.h"
 #include "view/noticeboard/NoticeBoardFrame.h"
+#include "view/previewcontainer/ActorsPreviewFrame.h"
 #include "view/chatviews/ChatWebView.h"
 #include "view/chatviews/ChatwebChannel.h"
 
@@ -33,6 +34,12 @@ const ClassEntry *currentClass()
     return context ? context->getCurrentClass() : nullptr;
 }
 
+ClassController *classController()
+{
+    ClientContext *context = ClientContext::instance();
+    return context ? context->getClassController() : nullptr;
+}
+
 QString text(const char *key)
 {
     return UISettings::instance()->getString(QLatin1String(key));
@@ -40,7 +47,7 @@ QString text(const char *key)
 } // namespace
 
 StudentLargeClassExploreFrame::StudentLargeClassExploreFrame(QWidget *parent)
-    : LargeClassExploreFrame(parent)
+    : ExploreFrame(parent)
 {
 }
 
@@ -147,13 +154,14 @@ void StudentLargeClassExploreFrame::setup()
 
 void StudentLargeClassExploreFrame::resizeEvent(QResizeEvent *event)
 {
-    LargeClassExploreFrame::resizeEvent(event);
+    ExploreFrame::resizeEvent(event);
     if (containerFrame_)
         containerFrame_->setFixedHeight(int(width() * 0.75));
 }
 
 void StudentLargeClassExploreFrame::setActorsPreviewFrame(QWidget *container)
 {
+    ExploreFrame::setActorsPreviewFrame(container);
     if (!container || !containerFrame_)
         return;
     seatContainer_ = container;
@@ -282,22 +290,21 @@ void StudentLargeClassExploreFrame::hideHandsUp()
 // This student's own stream is on the class's stage.
 bool StudentLargeClassExploreFrame::onStage() const
 {
-    ClientContext *context = ClientContext::instance();
-    ClassController *controller = context ? context->getClassController() : nullptr;
+    ClassController *controller = classController();
     return controller && controller->isStreamTalking();
 }
 
-bool StudentLargeClassExploreFrame::mayRaiseHand() const
+bool StudentLargeClassExploreFrame::mayRaiseHand(const ClassEntry *entry)
 {
-    const ClassEntry *entry = currentClass();
-    return entry && entry->getStatus() == 2 && streamTalkEnabled_;
+    ClassController *controller = classController();
+    return entry && entry->getStatus() == 2 && controller && controller->isStreamTalkEnabled();
 }
 
-void StudentLargeClassExploreFrame::classStatusUpdated(const ClassEntry *)
+void StudentLargeClassExploreFrame::classStatusUpdated(const ClassEntry *entry)
 {
     if (!handsUpButton_)
         return;
-    if (mayRaiseHand())
+    if (mayRaiseHand(entry))
         handsUpButton_->show();
     else
         hideHandsUp();
@@ -305,19 +312,18 @@ void StudentLargeClassExploreFrame::classStatusUpdated(const ClassEntry *)
 
 void StudentLargeClassExploreFrame::classStarted(const ClassEntry *entry)
 {
-    LargeClassExploreFrame::classStarted(entry);
+    ExploreFrame::classStarted(entry);
     classStatusUpdated(entry);
 }
 
 void StudentLargeClassExploreFrame::classEnd(const ClassEntry *entry)
 {
-    LargeClassExploreFrame::classEnd(entry);
+    ExploreFrame::classEnd(entry);
     classStatusUpdated(entry);
 }
 
 void StudentLargeClassExploreFrame::onEnableStreamTalk(bool enabled)
 {
-    streamTalkEnabled_ = enabled;
     if (!handsUpButton_)
         return;
     if (!enabled) {
@@ -326,7 +332,7 @@ void StudentLargeClassExploreFrame::onEnableStreamTalk(bool enabled)
         return;
     }
     const bool wasVisible = handsUpButton_->isVisible();
-    handsUpButton_->setVisible(mayRaiseHand());
+    handsUpButton_->setVisible(mayRaiseHand(currentClass()));
     handsUpButton_->setEnabled(true);
     if (!wasVisible && handsUpButton_->isVisible())
         CommonBubbleTips::showBubble(text("handupToTalkPopTip"),
@@ -340,10 +346,8 @@ void StudentLargeClassExploreFrame::onStreamTalkStateChanged(bool talking)
         return;
     if (talking) {
         handsUpButton_->setEnabled(false);
-        int seats = 0;
-        if (seatContainer_ && seatContainer_->metaObject()->indexOfMethod("previewCount()") >= 0)
-            QMetaObject::invokeMethod(seatContainer_, "previewCount", Q_RETURN_ARG(int, seats));
-        onPreviewNumChanged(seats);
+        auto *seats = qobject_cast<ActorsPreviewFrame *>(seatContainer_);
+        onPreviewNumChanged(seats ? seats->previewCount() : 0);
         return;
     }
     if (handUp_ && handsUpHandler_)
@@ -354,11 +358,12 @@ void StudentLargeClassExploreFrame::onStreamTalkStateChanged(bool talking)
 
 void StudentLargeClassExploreFrame::timerEvent(QTimerEvent *event)
 {
-    if (event->timerId() == memberTimerId_) {
-        if (pendingMemberCount_ >= 0)
+    if (memberTimerId_ && event->timerId() == memberTimerId_) {
+        if (pendingMemberCount_ >= 0) {
             setShowMemberCount(pendingMemberCount_);
-        killTimer(memberTimerId_);
-        memberTimerId_ = 0;
+            killTimer(memberTimerId_);
+            memberTimerId_ = 0;
+        }
         return;
     }
     if (event->timerId() == countdownTimerId_) {
@@ -368,12 +373,12 @@ void StudentLargeClassExploreFrame::timerEvent(QTimerEvent *event)
             countdownLabel_->setText(QStringLiteral("(%1s)").arg(countdownSeconds_));
         return;
     }
-    LargeClassExploreFrame::timerEvent(event);
+    ExploreFrame::timerEvent(event);
 }
 
 void StudentLargeClassExploreFrame::reset()
 {
-    LargeClassExploreFrame::reset();
+    ExploreFrame::reset();
     if (memberTimerId_)
         killTimer(memberTimerId_);
     memberTimerId_ = 0;

@@ -2,13 +2,14 @@
 // A student's explore column of a large class: the 4:3 seat area over which the class's seat
 // container floats as a window of its own, a bar with the online-member count and the hands-up
 // button that asks the teacher for a video chat, and the chat below.
-#include "view/exploreframe/LargeClassExploreFrame.h"
+#include "view/exploreframe/ExploreFrame.h"
 
 class HandsUpHandler;
+class NoticeBoardFrame;
 class QLabel;
 class QPushButton;
 
-class StudentLargeClassExploreFrame : public LargeClassExploreFrame
+class StudentLargeClassExploreFrame : public ExploreFrame
 {
     Q_OBJECT
 public:
@@ -53,7 +54,8 @@ private:
     void stopCountdown();
     void hideHandsUp();
     void setRaisedStyle(bool raised);
-    bool mayRaiseHand() const;
+    // The hands-up button is offered in a running class while the teacher has link-up on.
+    static bool mayRaiseHand(const ClassEntry *entry);
     bool onStage() const;
 
     QFrame *containerFrame_ = nullptr;
@@ -69,7 +71,5 @@ private:
     int countdownTimerId_ = 0;
     int countdownSeconds_ = 0;
     bool handUp_ = false;
-    // The teacher's link-up switch as the class last announced it.
-    bool streamTalkEnabled_ = false;
     bool isSetup_ = false;
 };

@@ -7,8 +7,10 @@
 #include "view/chatviews/ChatWebView.h"
 #include "view/chatviews/ChatwebChannel.h"
 #include "view/noticeboard/NoticeBoardFrame.h"
+#include "view/previewcontainer/ActorsLargeClassPreviewFrame.h"
 
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QVBoxLayout>
 
 using namespace seattest;
@@ -33,6 +35,13 @@ protected:
         column.reset();
         SeatFixture::TearDown();
     }
+    ClassController *controller() const { return context()->getClassController(); }
+    // The teacher turns link-up on: the student board stores it and then announces it.
+    void enableLinkUp(bool enabled)
+    {
+        controller()->setStreamTalkEnabled(enabled);
+        emit NotificationCenter::instance()->signal_enableStreamTalk(enabled);
+    }
 };
 
 TEST_F(StudentLargeClassTest, TheSeatAreaIsFourByThreeAndTheCountUpdatesAtMostEveryFiveSeconds)
@@ -50,7 +59,7 @@ TEST_F(StudentLargeClassTest, TheSeatAreaIsFourByThreeAndTheCountUpdatesAtMostEv
 TEST_F(StudentLargeClassTest, TheHandStaysUpWithItsCountdownAndLinkUpsEndLowerIt)
 {
     EXPECT_TRUE(column->handsUpButton()->isHidden());
-    emit NotificationCenter::instance()->signal_enableStreamTalk(true);
+    enableLinkUp(true);
     ASSERT_FALSE(column->handsUpButton()->isHidden());
     column->handsUpButton()->pressed();
     column->handsUpButton()->released();
@@ -59,17 +68,54 @@ TEST_F(StudentLargeClassTest, TheHandStaysUpWithItsCountdownAndLinkUpsEndLowerIt
     EXPECT_TRUE(column->handsUpButton()->styleSheet().startsWith("QPushButton {image: url(':/icon/images/large_class_handup_hover')"));
     ASSERT_TRUE(qortest::waitUntil([this] { return column->countdownLabel()->text() == "(59s)"; }, 3000));
 
-    emit NotificationCenter::instance()->signal_enableStreamTalk(false);
+    enableLinkUp(false);
     EXPECT_TRUE(column->handsUpButton()->isHidden());
     EXPECT_FALSE(UserManager::instance()->getCurrentUserState()->isHandUp());
     EXPECT_TRUE(column->countdownLabel()->isHidden());
+}
+
+TEST_F(StudentLargeClassTest, TheButtonFollowsTheClassGivenAndTheLinkUpTheClassControllerKnows)
+{
+    // Link-up was turned on before this column was there to hear it.
+    controller()->setStreamTalkEnabled(true);
+    emit NotificationCenter::instance()->signal_classStatusUpdated(context()->getCurrentClass());
+    EXPECT_FALSE(column->handsUpButton()->isHidden());
+    emit NotificationCenter::instance()->signal_classStatusUpdated(nullptr);
+    EXPECT_TRUE(column->handsUpButton()->isHidden());
+    controller()->setStreamTalkEnabled(false);
+    emit NotificationCenter::instance()->signal_classStatusUpdated(context()->getCurrentClass());
+    EXPECT_TRUE(column->handsUpButton()->isHidden());
+}
+
+TEST_F(StudentLargeClassTest, TheSeatsFloatOverTheSeatAreaWhoseBackgroundFollowsTheirNumberWhileTalking)
+{
+    auto *seats = new ActorsLargeClassPreviewFrame;
+    seats->initLayout();
+    column->setActorsPreviewFrame(seats);
+    EXPECT_EQ(seats->parentWidget(), column->containerFrame());
+    EXPECT_TRUE(seats->isWindow());
+    QSignalSpy widths(column.get(), &ExploreFrame::signal_widthChanged);
+    emit seats->signal_widthChanged(300);
+    EXPECT_EQ(column->width(), 300);
+    EXPECT_EQ(widths.count(), 1);
+
+    const QString placeholder = "bg_large_class_seat.png";
+    controller()->setStreamTalking(true);
+    emit NotificationCenter::instance()->signal_streamTalkStateChanged(true);
+    EXPECT_FALSE(column->handsUpButton()->isEnabled());
+    EXPECT_TRUE(column->containerFrame()->styleSheet().contains(placeholder));
+    ScriptedPlayer player;
+    ASSERT_NE(seats->addActorPreview(teacher, &player, VideoSourceRemotePlayer, StreamTypeVideoAudio), nullptr);
+    emit NotificationCenter::instance()->signal_streamTalkStateChanged(true);
+    EXPECT_FALSE(column->containerFrame()->styleSheet().contains(placeholder));
+    controller()->setStreamTalking(false);
+    column.reset();
 }
 
 TEST_F(StudentLargeClassTest, TheStudentsChatStaysInItsColumnAcrossPageSetUpAndReset)
 {
     QWidget *chatHolder = column->imFrame()->parentWidget();
     column->onPageSetupFinished();
-    EXPECT_EQ(column->chatWindow(), nullptr);
     EXPECT_EQ(column->imFrame()->parentWidget(), chatHolder);
     column->reset();
     column->onPageReset();
