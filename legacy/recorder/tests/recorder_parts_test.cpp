@@ -18,8 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <thread>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 
@@ -90,6 +90,26 @@ private:
     CCritSec m_lockObject;
     Pin m_pin;
 };
+
+// A timer that only counts its ticks: a clock of the same kind as the one under test, so that
+// "nothing came in n of its periods" is waited for by ticks, not by time.
+class CountingTimer : public CxMMTimer
+{
+public:
+    int OnTimer() override
+    {
+        ++ticks;
+        return 0;
+    }
+    std::atomic<int> ticks{0};
+};
+
+// Lets n periods of a timer with this period pass.
+bool periodsPass(UINT periodMs, int n)
+{
+    CountingTimer reference;
+    return reference.Start(periodMs, 5) && QTest::qWaitFor([&] { return reference.ticks >= n; }, 30000);
+}
 
 BITMAPINFOHEADER i420Header(int width, int height)
 {
@@ -314,7 +334,7 @@ TEST(CxDataSourceFilter, TheFlipPathIsBoundedByTheFrame)
     IMediaControl *control = nullptr;
     graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void **>(&control));
     ASSERT_EQ(control->Run(), S_OK);
-    QTest::qWait(200);
+    ASSERT_TRUE(periodsPass(1000 / 20, 4)); // four frame periods of the source's 20 per second
     {
         std::lock_guard<std::mutex> lock(sink->mutex);
         EXPECT_TRUE(sink->samples.empty()); // not yet switched on
@@ -347,22 +367,39 @@ TEST(CxDataSourceFilter, TheFlipPathIsBoundedByTheFrame)
 
 namespace {
 
+// A tick that kills its own timer, or one that lasts until the kill has begun.
 class KillingTimer : public CxMMTimer
 {
 public:
     int OnTimer() override
     {
         ++ticks;
-        if (killInTick)
+        if (killInTick) {
             Stop();
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        } else {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_killing.wait(lock, [this] { return m_killBegun; });
+        }
         inTick = false;
         return 0;
+    }
+    void Stop() override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_killBegun = true;
+        }
+        m_killing.notify_all();
+        CxMMTimer::Stop();
     }
     std::atomic<int> ticks{0};
     std::atomic<bool> inTick{true};
     bool killInTick = false;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_killing;
+    bool m_killBegun = false;
 };
 
 } // namespace
@@ -372,15 +409,15 @@ TEST(CxMMTimer, AKillWaitsForTheTickAndATickMayKillItsOwnTimer)
     {
         KillingTimer timer;
         ASSERT_TRUE(timer.Start(10, 5));
-        while (timer.ticks == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        timer.Stop(); // the tick in progress finishes first
+        ASSERT_TRUE(QTest::qWaitFor([&] { return timer.ticks > 0; }, 30000));
+        timer.Stop(); // the tick in progress, held until now, finishes first
         EXPECT_FALSE(timer.inTick);
     }
     KillingTimer selfKill;
     selfKill.killInTick = true;
     ASSERT_TRUE(selfKill.Start(10, 5));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return selfKill.ticks > 0; }, 30000));
+    ASSERT_TRUE(periodsPass(10, 10));
     EXPECT_EQ(selfKill.ticks, 1);
 }
 

@@ -20,8 +20,9 @@ int MovingSquareWindow::squareLeftAt(qint64 ms) const
 
 void MovingSquareWindow::paintEvent(QPaintEvent *)
 {
+    m_paintedMs = m_clock.elapsed();
     QPainter p(this);
     p.fillRect(rect(), Qt::black);
-    p.fillRect(QRect(squareLeftAt(m_clock.elapsed()), kSquareTop, kSquare, kSquare), Qt::white);
+    p.fillRect(QRect(squareLeftAt(m_paintedMs), kSquareTop, kSquare, kSquare), Qt::white);
     p.fillRect(QRect(0, height() - kBarHeight - 8, width(), kBarHeight), QColor(255, 0, 0));
 }

@@ -17,6 +17,8 @@ public:
     // Where the square's left edge is at a time of the window's clock (ms).
     int squareLeftAt(qint64 ms) const;
     qint64 clockMs() const { return m_clock.elapsed(); }
+    // The clock of the picture drawn last; -1 before the first.
+    qint64 paintedMs() const { return m_paintedMs; }
     void freeze(bool frozen) { m_frozen = frozen; }
 
 protected:
@@ -26,4 +28,5 @@ private:
     QElapsedTimer m_clock;
     QTimer m_repaint;
     bool m_frozen = false;
+    qint64 m_paintedMs = -1;
 };

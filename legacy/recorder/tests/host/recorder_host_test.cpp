@@ -8,17 +8,22 @@
 
 #include "media/engine/FramePattern.h"
 #include "win32/msg/Messages.h"
+#include "win32/msg/WindowState.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <iostream>
 #include <memory>
 
@@ -31,6 +36,17 @@ constexpr int kWindowH = 302;
 // The client's sizes: the client area less the border on both sides, a multiple of 4.
 constexpr int kCapW = (kWindowW - 2 * kBorder) / 4 * 4;
 constexpr int kCapH = (kWindowH - 2 * kBorder) / 4 * 4;
+
+// The bound on any wait for the recording or the screen: far beyond what an idle machine needs.
+constexpr int kWaitMs = 60000;
+// How much older than its place in the file a grabbed picture may be (the grab period and the
+// paint before it, with room for a busy machine).
+constexpr qint64 kStaleMs = 500;
+
+bool waitFor(const std::function<bool()> &condition)
+{
+    return QTest::qWaitFor(condition, kWaitMs);
+}
 
 void setPath(_RecParam &p, const QString &path)
 {
@@ -80,6 +96,27 @@ protected:
     }
 
     QString file(const char *name) const { return m_data.path() + '/' + name; }
+
+    // A recording's time line runs on the recorder's clock, which is the window's clock from
+    // another zero: the zero falls inside Recorder_Start, between the window's clock read before
+    // the call (`before`) and after it (`start`).
+    //
+    // Waits until the recording has reached `seconds` and the window has drawn its picture for
+    // that moment, running `meanwhile` at every look.
+    bool recordedTo(qint64 start, double seconds, const std::function<void()> &meanwhile = {})
+    {
+        const qint64 due = start + qint64(seconds * 1000);
+        const bool reached = waitFor([&] {
+            if (meanwhile)
+                meanwhile();
+            return m_window.paintedMs() >= due;
+        });
+        if (!reached)
+            ADD_FAILURE() << "the window drew " << m_window.paintedMs() << " ms, not " << due;
+        return reached;
+    }
+    // The latest place in the recording that the present moment can have.
+    double fileTimeNow(qint64 before) const { return double(m_window.clockMs() - before) / 1000.0; }
     QString logText() const
     {
         QFile f(m_data.path() + QStringLiteral("/Mirovan/Tessaly/log/ZAZorivuz.log"));
@@ -116,12 +153,14 @@ TEST_F(RecorderHost, RecordsTheWindowAndTheMixedSoundIntoAWmvFile)
     _RecParam p = param(file("class.wmv"), 4);
     p.outputWidth = 1920; // the picture has the capture size whatever these say
     p.outputHeight = 1080;
+    const qint64 before = m_window.clockMs();
     ASSERT_EQ(m_api.Recorder_Start(h, 1, p), 1) << logText().toStdString();
     const qint64 start = m_window.clockMs();
     EXPECT_EQ(m_api.Recorder_RecSpeakerAudio(h, 1), 1);
-    QTest::qWait(5000);
+    ASSERT_TRUE(recordedTo(start, 5.0));
     m_api.Recorder_Destroy(h);
     EXPECT_EQ(h, nullptr);
+    const double open = fileTimeNow(before);
 
     const probe::Streams s = probe::streams(file("class.wmv"));
     ASSERT_TRUE(s.ok) << logText().toStdString();
@@ -131,10 +170,14 @@ TEST_F(RecorderHost, RecordsTheWindowAndTheMixedSoundIntoAWmvFile)
     EXPECT_EQ(s.audioCodec, "wmav2");
     EXPECT_EQ(s.sampleRate, 16000);
     EXPECT_EQ(s.channels, 1);
-    EXPECT_NEAR(s.duration, 5.0, 0.5);
+    // As long as what was recorded: what it had reached before the stop, at most the time it was open.
+    EXPECT_GE(s.duration, 5.0 - 0.5);
+    EXPECT_LE(s.duration, open + 0.5);
     EXPECT_TRUE(s.comment.startsWith("produced time--")) << s.comment.toStdString();
 
-    // The square where its motion puts it, upright (the bar at the bottom), moving right.
+    // The square where its motion puts it, upright (the bar at the bottom), moving right. The
+    // file's time 0 lies between `before` and `start` on the window's clock; a picture shows a
+    // moment no later than its place in the file and at most kStaleMs earlier.
     int lefts[2];
     const double times[2] = {1.5, 3.5};
     for (int i = 0; i < 2; ++i) {
@@ -145,7 +188,9 @@ TEST_F(RecorderHost, RecordsTheWindowAndTheMixedSoundIntoAWmvFile)
         lefts[i] = box.left();
         EXPECT_NEAR(box.top(), MovingSquareWindow::kSquareTop - kBorder, 3);
         EXPECT_NEAR(box.width(), MovingSquareWindow::kSquare, 4);
-        EXPECT_NEAR(lefts[i], expectedSquare(start + qint64(times[i] * 1000)), 20) << "at " << times[i];
+        const qint64 at = qint64(times[i] * 1000);
+        EXPECT_GE(lefts[i], expectedSquare(before + at - kStaleMs) - 4) << "at " << times[i];
+        EXPECT_LE(lefts[i], expectedSquare(start + at) + 4) << "at " << times[i];
         const QRgb bar = frame.pixel(kCapW / 2, barRow());
         EXPECT_GT(qRed(bar), 150);
         EXPECT_LT(qGreen(bar), 90);
@@ -190,10 +235,11 @@ TEST_P(RecorderSound, CarriesTheTonesItsSwitchesLetThrough)
     void *h = m_api.Recorder_Create();
     _RecParam p = param(file("sound.wmv"), c.audioMode);
     ASSERT_EQ(m_api.Recorder_Start(h, 1, p), 1) << logText().toStdString();
+    const qint64 start = m_window.clockMs();
     m_api.Recorder_RecSpeakerAudio(h, c.speaker ? 1 : 0);
     if (c.micSwitch >= 0)
         EXPECT_EQ(m_api.Recorder_RecMicAudio(h, c.micSwitch), c.micResult);
-    QTest::qWait(3000);
+    ASSERT_TRUE(recordedTo(start, 2.6));
     m_api.Recorder_Destroy(h);
     const std::vector<float> sound = probe::sound(file("sound.wmv"));
     const double a440 = probe::tone(sound, 440, 0.8, 2.5), a1000 = probe::tone(sound, 1000, 0.8, 2.5);
@@ -219,24 +265,31 @@ TEST_F(RecorderHost, PauseFreezesThePictureWhileTheSoundGoesOn)
 {
     void *h = m_api.Recorder_Create();
     _RecParam p = param(file("pause.wmv"), 1);
+    const qint64 before = m_window.clockMs();
     ASSERT_EQ(m_api.Recorder_Start(h, 1, p), 1);
-    QTest::qWait(1500);
+    const qint64 start = m_window.clockMs();
+    ASSERT_TRUE(recordedTo(start, 1.5));
     EXPECT_EQ(m_api.Recorder_PauseInterWndCap(h, 1), 1);
-    QTest::qWait(2000);
+    // The pause holds from here on; a grab under way when it came is older still.
+    const double paused = fileTimeNow(before);
+    ASSERT_TRUE(recordedTo(start, paused + 2.0));
     m_api.Recorder_Destroy(h);
-    const QRect a = probe::whiteBox(probe::frameAt(file("pause.wmv"), 2.0), barRow() - 20);
-    const QRect b = probe::whiteBox(probe::frameAt(file("pause.wmv"), 3.2), barRow() - 20);
+    ASSERT_GE(probe::streams(file("pause.wmv")).duration, paused + 1.8) << "the file ends before what is looked at";
+    const QRect a = probe::whiteBox(probe::frameAt(file("pause.wmv"), paused + 0.5), barRow() - 20);
+    const QRect b = probe::whiteBox(probe::frameAt(file("pause.wmv"), paused + 1.7), barRow() - 20);
     ASSERT_FALSE(a.isEmpty());
     EXPECT_EQ(a, b); // 48 pixels of motion would have passed
     const std::vector<float> sound = probe::sound(file("pause.wmv"));
-    EXPECT_GT(probe::tone(sound, 440, 2.0, 3.3), kPresent);
+    EXPECT_GT(probe::tone(sound, 440, paused + 0.5, paused + 1.8), kPresent);
 }
 
 TEST_F(RecorderHost, ExternalFramesAppearReadAsTwentyFourOrThirtyTwoBits)
 {
     void *h = m_api.Recorder_Create();
     _RecParam p = param(file("external.wmv"), 1);
+    const qint64 before = m_window.clockMs();
     ASSERT_EQ(m_api.Recorder_Start(h, 1, p), 1);
+    const qint64 start = m_window.clockMs();
     m_api.Recorder_PauseInterWndCap(h, 1);
     // Green as 24-bit rows (padded to 4 bytes), then blue as 32-bit, then red named 16 bits but
     // laid out in 32 (any count but 24 is read so), all bottom-up.
@@ -249,16 +302,23 @@ TEST_F(RecorderHost, ExternalFramesAppearReadAsTwentyFourOrThirtyTwoBits)
             blue[(size_t(y) * kCapW + size_t(x)) * 4 + 0] = 255;
             red[(size_t(y) * kCapW + size_t(x)) * 4 + 2] = 255;
         }
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 3600) {
-        if (t.elapsed() < 1200)
-            EXPECT_EQ(m_api.Recorder_PutExterWndData(h, green.data(), int(green.size()), kCapW, kCapH, 24, 1), 1);
-        else if (t.elapsed() < 2400)
-            EXPECT_EQ(m_api.Recorder_PutExterWndData(h, blue.data(), int(blue.size()), kCapW, kCapH, 32, 1), 1);
-        else
-            EXPECT_EQ(m_api.Recorder_PutExterWndData(h, red.data(), int(red.size()), kCapW, kCapH, 16, 1), 1);
-        QTest::qWait(50);
+    // Each picture is handed over again and again until the recording has passed a second of it:
+    // it begins in the file no later than `from` and ends after `from` + 1.
+    struct Phase
+    {
+        std::vector<unsigned char> *data;
+        int bits;
+        double from;
+    } phases[] = {{&green, 24, 0}, {&blue, 32, 0}, {&red, 16, 0}};
+    for (Phase &phase : phases) {
+        const auto put = [&] {
+            EXPECT_EQ(m_api.Recorder_PutExterWndData(h, phase.data->data(), int(phase.data->size()), kCapW, kCapH,
+                                                     phase.bits, 1),
+                      1);
+        };
+        put();
+        phase.from = fileTimeNow(before);
+        ASSERT_TRUE(recordedTo(start, phase.from + 1.0, put)) << phase.bits << " bits";
     }
     // What cannot be read whole is refused, logged and still answered 1: fewer bytes than the
     // picture needs as 24 or as 32 bits.
@@ -268,9 +328,10 @@ TEST_F(RecorderHost, ExternalFramesAppearReadAsTwentyFourOrThirtyTwoBits)
     EXPECT_EQ(m_api.Recorder_PutExterWndData(h, green.data(), int(green.size()), kCapW, kCapH, 16, 1), 1);
     EXPECT_EQ(logText().count("Err: exterwnd frame refused") - refusedBefore, 3) << logText().toStdString();
     m_api.Recorder_Destroy(h);
-    const QRgb g = probe::frameAt(file("external.wmv"), 0.8).pixel(kCapW / 2, kCapH / 2);
-    const QRgb b = probe::frameAt(file("external.wmv"), 2.0).pixel(kCapW / 2, kCapH / 2);
-    const QRgb r = probe::frameAt(file("external.wmv"), 3.2).pixel(kCapW / 2, kCapH / 2);
+    ASSERT_GE(probe::streams(file("external.wmv")).duration, phases[2].from + 0.6);
+    const QRgb g = probe::frameAt(file("external.wmv"), phases[0].from + 0.5).pixel(kCapW / 2, kCapH / 2);
+    const QRgb b = probe::frameAt(file("external.wmv"), phases[1].from + 0.5).pixel(kCapW / 2, kCapH / 2);
+    const QRgb r = probe::frameAt(file("external.wmv"), phases[2].from + 0.5).pixel(kCapW / 2, kCapH / 2);
     EXPECT_GT(qGreen(g), 180);
     EXPECT_LT(qRed(g), 80);
     EXPECT_GT(qBlue(b), 180);
@@ -284,17 +345,23 @@ TEST_F(RecorderHost, ASecondStartLeavesTwoWholeFiles)
     void *h = m_api.Recorder_Create();
     _RecParam first = param(file("first.wmv"), 4);
     _RecParam second = param(file("second.wmv"), 4);
+    const qint64 beforeFirst = m_window.clockMs();
     ASSERT_EQ(m_api.Recorder_Start(h, 1, first), 1);
-    QTest::qWait(2000);
+    ASSERT_TRUE(recordedTo(m_window.clockMs(), 2.0));
+    const qint64 beforeSecond = m_window.clockMs();
     ASSERT_EQ(m_api.Recorder_Start(h, 1, second), 1);
-    QTest::qWait(2000);
+    const double firstOpen = fileTimeNow(beforeFirst);
+    ASSERT_TRUE(recordedTo(m_window.clockMs(), 2.0));
     EXPECT_EQ(m_api.Recorder_Start(h, 0, second), 1);
-    for (const char *name : {"first.wmv", "second.wmv"}) {
-        const probe::Streams s = probe::streams(file(name));
-        EXPECT_EQ(s.videoCodec, "wmv2") << name;
-        EXPECT_EQ(s.audioCodec, "wmav2") << name;
-        EXPECT_NEAR(s.duration, 2.0, 0.6) << name;
-        EXPECT_GT(s.videoFrames, 25) << name;
+    const double secondOpen = fileTimeNow(beforeSecond);
+    for (const auto &f : {std::make_pair("first.wmv", firstOpen), std::make_pair("second.wmv", secondOpen)}) {
+        const probe::Streams s = probe::streams(file(f.first));
+        EXPECT_EQ(s.videoCodec, "wmv2") << f.first;
+        EXPECT_EQ(s.audioCodec, "wmav2") << f.first;
+        // What it had reached when the next start or the stop came, at most the time it was open.
+        EXPECT_GE(s.duration, 2.0 - 0.6) << f.first;
+        EXPECT_LE(s.duration, f.second + 0.6) << f.first;
+        EXPECT_GT(s.videoFrames, 25) << f.first;
     }
     m_api.Recorder_Destroy(h);
 }
@@ -312,12 +379,22 @@ TEST_F(RecorderHost, ShrinkingBelowTwoThirdsFreezesThePicture)
 {
     void *h = m_api.Recorder_Create();
     _RecParam p = param(file("shrink.wmv"), 1);
+    const qint64 before = m_window.clockMs();
     ASSERT_EQ(m_api.Recorder_Start(h, 1, p), 1);
-    QTest::qWait(1500);
+    const qint64 start = m_window.clockMs();
+    ASSERT_TRUE(recordedTo(start, 1.5));
     m_window.resize(kWindowW / 2, kWindowH);
-    QTest::qWait(2000);
+    // The capture reads the window's size as the window layer reports it.
+    ASSERT_TRUE(waitFor([&] {
+        RECT client{};
+        return win32::GetClientRect(m_hwnd, &client) && client.right - client.left == kWindowW / 2;
+    }));
+    const double shrunk = fileTimeNow(before);
+    ASSERT_TRUE(recordedTo(start, shrunk + 2.0));
     m_api.Recorder_Destroy(h);
-    const QImage a = probe::frameAt(file("shrink.wmv"), 2.2), b = probe::frameAt(file("shrink.wmv"), 3.2);
+    ASSERT_GE(probe::streams(file("shrink.wmv")).duration, shrunk + 1.8) << "the file ends before what is looked at";
+    const QImage a = probe::frameAt(file("shrink.wmv"), shrunk + 0.7);
+    const QImage b = probe::frameAt(file("shrink.wmv"), shrunk + 1.7);
     ASSERT_EQ(a.size(), QSize(kCapW, kCapH));
     EXPECT_EQ(probe::whiteBox(a, barRow() - 20), probe::whiteBox(b, barRow() - 20));
     EXPECT_FALSE(probe::whiteBox(a, barRow() - 20).isEmpty());
@@ -332,13 +409,13 @@ TEST_F(RecorderHost, TheCursorIsDrawnOnlyWithItsFlag)
     const QPoint inWindow(300, 30);
     const QPoint screen = m_window.mapToGlobal(inWindow);
     QProcess::execute(xdotool, {"mousemove", QString::number(screen.x()), QString::number(screen.y())});
-    QTest::qWait(300);
+    ASSERT_TRUE(waitFor([&] { return QCursor::pos() == screen; })) << "the pointer stays at " << QCursor::pos().x();
     auto brightNearCursor = [&](int flag) {
         void *h = m_api.Recorder_Create();
         _RecParam p = param(file(flag ? "cursor.wmv" : "nocursor.wmv"), 1);
         p.cursor = flag;
         EXPECT_EQ(m_api.Recorder_Start(h, 1, p), 1);
-        QTest::qWait(1500);
+        EXPECT_TRUE(recordedTo(m_window.clockMs(), 1.2));
         m_api.Recorder_Destroy(h);
         const QImage frame = probe::frameAt(file(flag ? "cursor.wmv" : "nocursor.wmv"), 1.0);
         int bright = 0;
@@ -368,17 +445,27 @@ TEST_F(RecorderHost, AHiddenFirstCandidateGivesTheSecond)
     p.windows[0] = greenWnd;
     p.windows[1] = m_hwnd;
     p.windowCount = 2;
+    const qint64 before = m_window.clockMs();
     ASSERT_EQ(m_api.Recorder_Start(h, 1, p), 1);
-    QTest::qWait(1500);
+    const qint64 start = m_window.clockMs();
+    ASSERT_TRUE(recordedTo(start, 1.5));
     green.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&green));
-    QTest::qWait(1500);
+    // Exposed is not yet painted: wait until the screen shows it.
+    const QPoint middle = green.geometry().center();
+    ASSERT_TRUE(waitFor([&] {
+        const QRgb c = QGuiApplication::primaryScreen()->grabWindow(0, middle.x(), middle.y(), 1, 1).toImage().pixel(0, 0);
+        return qGreen(c) > 180 && qRed(c) < 80;
+    }));
+    const double shown = fileTimeNow(before);
+    ASSERT_TRUE(recordedTo(start, shown + 1.0));
     m_api.Recorder_Destroy(h);
+    ASSERT_GE(probe::streams(file("candidates.wmv")).duration, shown + 0.7);
     const QImage hidden = probe::frameAt(file("candidates.wmv"), 1.0);
     EXPECT_FALSE(probe::whiteBox(hidden, barRow() - 20).isEmpty());
-    const QRgb shown = probe::frameAt(file("candidates.wmv"), 2.6).pixel(kCapW / 2, kCapH / 2);
-    EXPECT_GT(qGreen(shown), 180);
-    EXPECT_LT(qRed(shown), 80);
+    const QRgb shownPixel = probe::frameAt(file("candidates.wmv"), shown + 0.6).pixel(kCapW / 2, kCapH / 2);
+    EXPECT_GT(qGreen(shownPixel), 180);
+    EXPECT_LT(qRed(shownPixel), 80);
 }
 
 class RecorderWithoutMicrophone : public RecorderHost
@@ -509,21 +596,18 @@ TEST_F(PreviewHost, ShowsTheCameraInTheWindowWhereItIsToldTo)
     ASSERT_NE(h, nullptr);
     HostRect r{1, 1, 241, 181};
     ASSERT_EQ(m_api.Preview_Start(h, 0, m_blackWnd, r), 10) << logText().toStdString();
-    QTest::qWait(800);
-    const mediaengine::PatternInfo seen = patternAt(QRect(1, 1, 240, 180));
-    EXPECT_TRUE(seen.valid);
+    mediaengine::PatternInfo seen;
+    EXPECT_TRUE(waitFor([&] { return (seen = patternAt(QRect(1, 1, 240, 180))).valid; }));
     EXPECT_EQ(seen.userId, "camera");
     EXPECT_TRUE(blackAt(QPoint(300, 250)));
 
     HostRect zoom{10, 20, 110, 95};
     EXPECT_EQ(m_api.Preview_Zoom(h, zoom), 1);
-    QTest::qWait(300);
-    EXPECT_TRUE(patternAt(QRect(10, 20, 100, 75)).valid);
-    EXPECT_TRUE(blackAt(QPoint(200, 150)));
+    EXPECT_TRUE(waitFor([&] { return patternAt(QRect(10, 20, 100, 75)).valid; }));
+    EXPECT_TRUE(waitFor([&] { return blackAt(QPoint(200, 150)); }));
 
     EXPECT_EQ(m_api.Preview_ChangeWnd(h, 0), 1);
-    QTest::qWait(200);
-    EXPECT_TRUE(blackAt(QPoint(50, 50)));
+    EXPECT_TRUE(waitFor([&] { return blackAt(QPoint(50, 50)); }));
     EXPECT_TRUE(logText().contains("changscreen finish\r\n"));
     m_api.Preview_Close(h);
 }
@@ -568,7 +652,13 @@ TEST_P(RecorderStart, GivesTheStepsResult)
     p.videoBitRate = c.videoBitRate;
     p.frameRate = c.frameRate;
     EXPECT_EQ(m_api.Recorder_Start(h, 1, p), c.result);
-    QTest::qWait(1200);
+    const qint64 start = m_window.clockMs();
+    // Whatever the build gave, the frame path takes a picture (after a failed build it ends at the
+    // idle or missing frame source); a recording that runs goes on for a second.
+    std::vector<unsigned char> frame(size_t(kCapW) * kCapH * 4, 128);
+    EXPECT_EQ(m_api.Recorder_PutExterWndData(h, frame.data(), int(frame.size()), kCapW, kCapH, 32, 1), 1);
+    if (c.result == 1)
+        EXPECT_TRUE(recordedTo(start, 1.2));
     m_api.Recorder_Destroy(h);
     EXPECT_TRUE(logText().contains(c.logLine)) << logText().toStdString();
     if (c.result == 1) {
@@ -591,7 +681,8 @@ TEST_F(RecorderHost, CropMarginsPastTheWindowGiveNoFrameAndOneLogLine)
     _RecParam p = param(file("cropped.wmv"), 1);
     p.cropLeft = p.cropRight = 250;
     ASSERT_EQ(m_api.Recorder_Start(h, 1, p), 1);
-    QTest::qWait(1500);
+    // A second and more of the recording: several grabs have found nothing left.
+    ASSERT_TRUE(recordedTo(m_window.clockMs(), 1.2));
     m_api.Recorder_Destroy(h);
     EXPECT_EQ(logText().count("Err: wndcap: nothing left"), 1) << logText().toStdString();
     // The frame source repeats its empty picture: a black video of the capture size.
@@ -614,7 +705,6 @@ TEST_F(PreviewHost, AnEmptyWindowGetsAOnePixelPictureUntilTheRectangleSizesIt)
     // Moved to the black window, the picture shows there.
     EXPECT_EQ(m_api.Preview_ChangeWnd(h, m_blackWnd), 1);
     EXPECT_EQ(m_api.Preview_Zoom(h, r), 1);
-    QTest::qWait(800);
-    EXPECT_TRUE(patternAt(QRect(1, 1, 240, 180)).valid);
+    EXPECT_TRUE(waitFor([&] { return patternAt(QRect(1, 1, 240, 180)).valid; }));
     m_api.Preview_Close(h);
 }
