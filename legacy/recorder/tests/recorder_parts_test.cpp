@@ -18,8 +18,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -367,7 +369,8 @@ TEST(CxDataSourceFilter, TheFlipPathIsBoundedByTheFrame)
 
 namespace {
 
-// A tick that kills its own timer, or one that lasts until the kill has begun.
+// A tick that kills its own timer, or one that is still at work when the kill begins: it holds
+// until then and has work left after it, which a kill that does not wait would not see end.
 class KillingTimer : public CxMMTimer
 {
 public:
@@ -379,6 +382,7 @@ public:
         } else {
             std::unique_lock<std::mutex> lock(m_mutex);
             m_killing.wait(lock, [this] { return m_killBegun; });
+            std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the work left, not a wait
         }
         inTick = false;
         return 0;
