@@ -194,8 +194,6 @@ int TPeerSvc::onData(ACE_Message_Block *block)
         if (!m_chainHead)
             m_chainTail = nullptr;
         m_buffered -= frameLen;
-        if (m_closing.load())
-            return 0;
     }
     return 0;
 }

@@ -586,3 +586,42 @@ TEST(FrameAssembler, AStreamInRandomChunksGivesEveryFrameInOrder)
     peer->release();
     destroyTalkSvc(service);
 }
+
+// Frames already received when the connection starts closing still reach the owner: a server's
+// last notices arrive together with its close.
+TEST(FrameAssembler, FramesInHandWhenClosingStartsAreStillDelivered)
+{
+    struct Context
+    {
+        Events events;
+        TPeerSvc *peer = nullptr;
+    } context;
+    ITalkSvcApi::IITalkSvc *service = createTalkSvc();
+    service->init(
+        [](ITalkSvcApi::IITalkSvc *self, int type, void *data, int size, void *opaque) {
+            auto *c = static_cast<Context *>(opaque);
+            if (type == ITalkSvcApi::EventPacket && c->events.packetList().empty())
+                c->peer->requestClose();
+            return Events::callback(self, type, data, size, &c->events);
+        },
+        &context);
+    context.peer = new TPeerSvc(static_cast<CITalkSvc *>(service), &TMainApp::instance().input(),
+                                &TMainApp::instance().parse());
+    context.peer->addRef(); // the owner's reference
+
+    const QByteArray bytes = LegacyWhiteboardServer::frame(0x60007, 1, "logout")
+                             + LegacyWhiteboardServer::frame(0x70009, 2, "class closed");
+    ACE_Message_Block *block = mbFactory::Instance().GetInputBlock();
+    block->copy(bytes.constData(), std::size_t(bytes.size()));
+    EXPECT_EQ(context.peer->onData(block), 0);
+    const auto packets = context.events.packetList();
+    ASSERT_EQ(packets.size(), 2u);
+    EXPECT_EQ(packets[0].body, "logout");
+    EXPECT_EQ(packets[1].header.cmd_id, 0x70009u);
+    EXPECT_EQ(packets[1].body, "class closed");
+
+    EXPECT_TRUE(context.events.waitState(ITalkSvcApi::StateFailed, 5000)); // the close ran
+    context.peer->clearOwner();
+    context.peer->release();
+    destroyTalkSvc(service);
+}
