@@ -6,6 +6,8 @@
 #include "packetParser.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace parlo {
 
@@ -47,6 +49,9 @@ int TMainApp::stop()
     if (!m_started)
         return 0;
     m_started = false;
+    // The frames posted just before (a class leave, the logout) get a second to go out: the
+    // input thread drops what is still queued when its loop ends.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     m_input.stop();
     m_parse.stop();
     mbFactory::Instance().ClearAll();

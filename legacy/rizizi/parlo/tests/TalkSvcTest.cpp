@@ -625,3 +625,35 @@ TEST(FrameAssembler, FramesInHandWhenClosingStartsAreStillDelivered)
     context.peer->release();
     destroyTalkSvc(service);
 }
+
+// The last service going stops the threads only after a pause, so what was sent right before
+// (a class leave and the logout when the room goes) still reaches the server.
+TEST(TalkSvcStop, FramesSentBeforeTheLastServiceGoesStillGoOut)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    LegacyWhiteboardServer server;
+    ASSERT_TRUE(server.start());
+    Events events;
+    ITalkSvcApi::IITalkSvc *service = createTalkSvc();
+    service->init(&Events::callback, &events);
+    ASSERT_EQ(service->connect(server.port(), Loopback, 1), 0);
+    ASSERT_TRUE(events.waitState(ITalkSvcApi::StateConnected, 5000));
+    for (const std::uint32_t id : {0x70005u, 0x60005u}) {
+        TPacketBody<0> body;
+        ACE_Message_Block *block = nullptr;
+        mbFactory::Instance().NewBlock(block, 64);
+        block->copy("bye", 3);
+        body.set(block);
+        TPacketRecord record;
+        record.body = &body;
+        record.header.seq = id;
+        ASSERT_EQ(service->send(&record), 0);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(destroyTalkSvc(service), 1);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    EXPECT_FALSE(TMainApp::instance().started());
+    ASSERT_TRUE(server.waitForFrames(2, 5000));
+    EXPECT_EQ(server.received().at(0).seq, 0x70005u);
+    EXPECT_EQ(server.received().at(1).seq, 0x60005u);
+}
