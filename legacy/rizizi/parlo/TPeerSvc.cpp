@@ -304,11 +304,6 @@ void TPeerSvc::enqueueSend(ACE_Message_Block *frame)
         frame->release();
         return;
     }
-    if (frame->total_length() > SendQueueBytes) {
-        ACE_ERROR((LM_ERROR, "out mb enqueue failed & overflow, nErrno = %d\n", EMSGSIZE));
-        frame->release();
-        return;
-    }
     int result = 0;
     if (!m_writePending)
         result = trySend(frame);

@@ -111,6 +111,48 @@ std::string readFile(const std::string &path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Sends one frame with a body of `size` bytes.
+int sendBody(ITalkSvcApi::IITalkSvc &service, std::size_t size, std::uint32_t seq)
+{
+    TPacketBody<0x80001> body;
+    ACE_Message_Block *block = nullptr;
+    mbFactory::Instance().NewBlock(block, size);
+    block->wr_ptr(size);
+    body.set(block);
+    TPacketRecord record;
+    record.body = &body;
+    record.header.seq = seq;
+    return service.send(&record);
+}
+
+// A listener on 127.0.0.1 that takes connections into its queue and never accepts or reads them,
+// with a small receive buffer, so what is sent to it piles up on the sender's side.
+struct SilentListener
+{
+    ~SilentListener()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    bool start()
+    {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int small = 4096;
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::listen(fd, 4) != 0
+            || ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return false;
+        port = ntohs(address.sin_port);
+        return true;
+    }
+    int fd = -1;
+    std::uint16_t port = 0;
+};
+
 // Sends the server program one command and reads its answer: its one line, or with `last` the
 // lines before the line `last`. What came so far when the program ends or falls silent.
 QByteArray ask(QProcess &program, const char *command, const char *last = nullptr)
@@ -398,27 +440,49 @@ TEST_F(TalkSvc, ConnectHostResolvesTheName)
     EXPECT_EQ(events.stateList(), std::vector<int>({2, 4, 1})); // the old connection closed first
 }
 
-TEST_F(TalkSvc, AFrameAboveTheSendQueueLimitIsDroppedAndLogged)
+// The queue refuses a frame only once what waits in it has reached its limit: a frame larger
+// than the limit still goes out while the queue has room.
+TEST_F(TalkSvc, AFrameAboveTheSendQueueLimitGoesOutWhileTheQueueHasRoom)
 {
     connectToServer();
-    auto sendBody = [&](std::size_t size) {
-        TPacketBody<0x80001> body;
-        ACE_Message_Block *block = nullptr;
-        mbFactory::Instance().NewBlock(block, size);
-        block->wr_ptr(size);
-        body.set(block);
-        TPacketRecord record;
-        record.body = &body;
-        return service->send(&record);
-    };
-    EXPECT_EQ(sendBody(8388608), 0); // packed and handed over; the input thread drops it
-    EXPECT_EQ(sendBody(10), 0);
-    ASSERT_TRUE(server.waitForFrames(1, 5000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_EQ(server.received().size(), 1);
-    EXPECT_EQ(server.received().first().totalLength, 58u);
-    EXPECT_NE(readFile(TTaskLog::pathFor("input_task")).find("out mb enqueue failed & overflow"), std::string::npos);
+    const std::string logPath = TTaskLog::pathFor("input_task");
+    const std::size_t logBefore = readFile(logPath).size();
+    EXPECT_EQ(sendBody(*service, 8388608, 1), 0);
+    ASSERT_TRUE(server.waitForFrames(1, 30000));
+    EXPECT_EQ(server.received().at(0).totalLength, 8388608u + 48u);
+    EXPECT_EQ(sendBody(*service, 10, 2), 0);
+    ASSERT_TRUE(server.waitForFrames(2, 30000));
+    EXPECT_EQ(server.received().at(1).totalLength, 58u);
+    EXPECT_EQ(readFile(logPath).substr(logBefore).find("out mb enqueue failed & overflow"), std::string::npos);
     EXPECT_EQ(events.stateList(), std::vector<int>({2}));
+}
+
+// A peer that reads nothing: once the socket's buffers and 8 MiB of queued frames wait, further
+// frames are dropped and logged, and the connection stays.
+TEST_F(TalkSvc, AFullSendQueueDropsFurtherFramesAndLogs)
+{
+    SilentListener silent;
+    ASSERT_TRUE(silent.start());
+    const std::string logPath = TTaskLog::pathFor("input_task");
+    const std::size_t logBefore = readFile(logPath).size();
+    ASSERT_EQ(service->connect(silent.port, Loopback, 1), 0);
+    ASSERT_TRUE(events.waitState(ITalkSvcApi::StateConnected, 5000));
+    // Far more than the kernel's buffers (4 MiB at most here) and the queue's 8 MiB hold.
+    for (std::uint32_t seq = 0; seq < 500; ++seq)
+        ASSERT_EQ(sendBody(*service, 60000, seq), 0);
+
+    // The input thread handles its work in posting order: a second service's connect, posted
+    // after the frames, is reported only once every frame has been queued or dropped.
+    Events second;
+    ITalkSvcApi::IITalkSvc *other = createTalkSvc();
+    other->init(&Events::callback, &second);
+    ASSERT_EQ(other->connect(server.port(), Loopback, 1), 0);
+    EXPECT_TRUE(second.waitState(ITalkSvcApi::StateConnected, 30000));
+    EXPECT_EQ(destroyTalkSvc(other), 1);
+
+    EXPECT_NE(readFile(logPath).substr(logBefore).find("out mb enqueue failed & overflow, nErrno = "),
+              std::string::npos);
+    EXPECT_EQ(events.stateList(), std::vector<int>({2})); // the sender is not told
 }
 
 TEST_F(TalkSvc, TheServerProgramServesFramesAsAProcess)
