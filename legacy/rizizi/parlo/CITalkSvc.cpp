@@ -68,6 +68,7 @@ int CITalkSvc::connect(std::uint16_t port, std::uint32_t address, int encode)
     peer->addRef();
     const int kind = result == 0 ? TInputTask::NotifyConnected : TInputTask::NotifyConnecting;
     if (app.input().post(kind, peer, true) != 0) {
+        // No input thread runs: nothing would ever complete the attempt, so it fails at once.
         peer->release();
         m_peer = nullptr;
         peer->clearOwner();
