@@ -467,7 +467,7 @@ TEST_F(TalkSvc, AFullSendQueueDropsFurtherFramesAndLogs)
     const std::size_t logBefore = readFile(logPath).size();
     ASSERT_EQ(service->connect(silent.port, Loopback, 1), 0);
     ASSERT_TRUE(events.waitState(ITalkSvcApi::StateConnected, 5000));
-    // Far more than the kernel's buffers (4 MiB at most here) and the queue's 8 MiB hold.
+    // 30 MB: far more than the kernel's send buffer and the queue's 8 MiB hold together.
     for (std::uint32_t seq = 0; seq < 500; ++seq)
         ASSERT_EQ(sendBody(*service, 60000, seq), 0);
 
