@@ -432,7 +432,6 @@ void WhiteBoardPanel::startScreenshare(QFrame *shareFrame, VirovovuFrame *shareT
     }
     savedDoc_ = currentDoc_;
     savedPage_ = currentPage_;
-    sharing_ = true;
     if (!room_ || !room_->isEntered()) {
         qDebug().noquote() << "-- pending: " + kScreenshareDoc;
         pendingDoc_ = kScreenshareDoc;
@@ -472,6 +471,7 @@ void WhiteBoardPanel::stopScreenshare(const QString &buttonName)
     currentDoc_ = savedDoc_;
     currentPage_ = savedPage_;
     VirovovuContext *context = room_->contextByDocId(currentDoc_);
+    // A document asked for during the share was only recorded: its area is made now.
     if (!context && !currentDoc_.isEmpty())
         context = room_->createOrGetContextByDocId(currentDoc_);
     if (!context) {
@@ -496,7 +496,6 @@ void WhiteBoardPanel::stopScreenshare(const QString &buttonName)
         context->showPage(currentPage_);
     }
     savedToolBar_ = nullptr;
-    sharing_ = false;
 }
 
 SlaveWhiteboardPanel::SlaveWhiteboardPanel(QWidget *parent)

@@ -72,7 +72,8 @@ public:
     void notifyCurrentDocId() { emit onVirovovuCurrentDocIdChanged(currentDoc_); }
     void startScreenshare(QFrame *shareFrame, VirovovuFrame *shareToolBar);
     void stopScreenshare(const QString &buttonName);
-    bool isSharing() const { return sharing_; }
+    // The class board's bar is kept only while a share is shown.
+    bool isSharing() const { return savedToolBar_ != nullptr; }
     bool isClassStarted() const;
     // The two switches of drawing over the document; both off is the document mode.
     bool isVirovovuStatusOn() const { return virovovuStatus_; }
@@ -118,7 +119,6 @@ private:
     int savedPage_ = -1;
     bool drawAuthorized_ = false;
     bool drawBlocked_ = false;
-    bool sharing_ = false;
 };
 
 // The student board's panel: also remembers the last page it was asked to show.
