@@ -324,7 +324,7 @@ void ScreenshareManager::stop()
         seatStrip_ = nullptr;
     }
     if (layer_) {
-        layer_->hide();
+        layer_->close();
         delete layer_;
     }
     mStartScreenshare = false;

@@ -131,9 +131,12 @@ TEST_F(ScreenshareManagerTest, AreaChangesMoveTheRunningCaptureAndStopEndsIt)
     EXPECT_EQ(capture->updates.last(), QRect(104, 104, 792, 592));
 
     QPointer<ScreenshareVirovovu> layer = manager->layer();
+    qortest::LogCapture log;
     manager->stop();
     EXPECT_EQ(capture->stops, 1);
     EXPECT_FALSE(capture->mixes.last());
+    // The layer is asked to close (it refuses, as to the user) and then deleted.
+    EXPECT_TRUE(log.contains("ScreenshareVirovovu::closeEvent"));
     EXPECT_TRUE(layer.isNull());
     EXPECT_FALSE(manager->isStarted());
     manager.reset();
