@@ -13,6 +13,8 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPixmap>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -229,6 +231,31 @@ TEST(ScreenshareDialogTest, TheThumbnailsActAsARadioGroup)
     dialog.setSelection(false, true);
     EXPECT_FALSE(dialog.isFullScreen());
     EXPECT_TRUE(dialog.isComputerSoundChecked());
+}
+
+// The cross, the box's indicator, the help mark and both looks of each source are drawn from
+// pictures that must be in the resources, or the dialog shows empty buttons.
+TEST(ScreenshareDialogTest, EveryPictureTheDialogShowsIsInTheResources)
+{
+    ScreenshareDialog dialog(nullptr, true);
+    QStringList pictures;
+    const QRegularExpression url(QStringLiteral("url\\('([^']+)'\\)"));
+    const QList<QWidget *> styled{dialog.closeButton(), dialog.computerSoundBox()};
+    for (const QWidget *w : styled) {
+        for (auto it = url.globalMatch(w->styleSheet()); it.hasNext();)
+            pictures << it.next().captured(1);
+    }
+    EXPECT_EQ(pictures.size(), 3);
+    for (ScreenshareThumbnaiButton *thumb : dialog.thumbnails()) {
+        for (bool checked : {false, true}) {
+            thumb->setChecked(checked);
+            pictures << thumb->shownIcon();
+        }
+    }
+    for (const QString &picture : qAsConst(pictures))
+        EXPECT_FALSE(QPixmap(picture).isNull()) << picture.toStdString();
+    ASSERT_NE(dialog.helpLabel()->pixmap(), nullptr);
+    EXPECT_FALSE(dialog.helpLabel()->pixmap()->isNull());
 }
 
 TEST(ScreenshareDialogTest, WithoutTheSoundOptionTheBoxAndHelpAreHidden)
