@@ -279,7 +279,8 @@ void MainWindow::resizeEvent(QResizeEvent *event)
         else if (classRoomPage_->classBoard())
             classRoomPage_->classBoard()->showFullScreen();
     }
-    screenMask_->setGeometry(rect());
+    // The mask is a window of its own: it takes the main window's place on the screen.
+    screenMask_->setGeometry(geometry());
     if (transparent_layer_)
         transparent_layer_->setGeometry(rect());
 }
@@ -400,8 +401,8 @@ QWidget *MainWindow::hostWidget() const
 
 void MainWindow::maskScreen(bool show, const QString &message)
 {
-    screenMask_->setMessage(message);
-    screenMask_->setGeometry(rect());
+    screenMask_->setText(message);
+    screenMask_->setGeometry(geometry());
     screenMask_->setVisible(show);
     if (show)
         screenMask_->raise();

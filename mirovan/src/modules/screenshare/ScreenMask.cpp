@@ -4,20 +4,28 @@
 #include <QVBoxLayout>
 
 ScreenMask::ScreenMask(QWidget *parent)
-    : QWidget(parent)
-    , label_(new QLabel(this))
+    : QFrame(parent, Qt::Window | Qt::FramelessWindowHint)
 {
-    setObjectName(QStringLiteral("ScreenMask"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#ScreenMask{background-color:rgba(0,0,0,153);} QLabel{color:#ffffff;font-size:16px;}"));
-    label_->setObjectName(QStringLiteral("maskMessage"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *shade = new QWidget(this);
+    shade->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    shade->setStyleSheet(QStringLiteral("background: rgba(100, 100, 100, 200);"));
+    layout->addWidget(shade);
+    auto *shadeLayout = new QVBoxLayout(shade);
+    shadeLayout->setContentsMargins(0, 0, 0, 0);
+    shadeLayout->setSpacing(0);
+    label_ = new QLabel(shade);
+    label_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    label_->setStyleSheet(QStringLiteral("color: white; font-size: 18px; background: transparent;"));
     label_->setAlignment(Qt::AlignCenter);
     label_->setTextFormat(Qt::PlainText);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(label_);
+    shadeLayout->addWidget(label_, 0, Qt::AlignCenter);
 }
 
-void ScreenMask::setMessage(const QString &message)
+void ScreenMask::setText(const QString &message)
 {
     label_->setText(message);
 }
