@@ -10,8 +10,8 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDebug>
+#include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,6 +35,13 @@ QLabel *label(QWidget *parent, const char *name, const QString &text, const QRec
     QLabel *l = place<QLabel>(parent, name, geometry);
     l->setText(text);
     return l;
+}
+
+// A JSON string literal of the text: typed quotes and backslashes stay part of the value.
+QString jsonString(const QString &text)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
 }
 
 QString uiText(const char *key)
@@ -102,10 +109,9 @@ DialogEnterClassRoom::DialogEnterClassRoom(QWidget *parent)
     actorType_->addItem(uiText("actor_teacher"), QStringLiteral("teacher"));
     actorType_->addItem(uiText("actor_student"), QStringLiteral("student"));
     actorType_->addItem(uiText("actor_assistant"), QStringLiteral("assistant"));
-    // "Tencent" is TRTC; "tx" would start the live-mode engine.
     const QList<QPair<QString, QString>> services = {{QStringLiteral("Agora"), QStringLiteral("agora")},
                                                      {QStringLiteral("Zego"), QStringLiteral("zego")},
-                                                     {QStringLiteral("Tencent"), QStringLiteral("trtc")},
+                                                     {QStringLiteral("Tencent"), QStringLiteral("tx")},
                                                      {QStringLiteral("Qor Media"), QStringLiteral("km")},
                                                      {QStringLiteral("Default"), QStringLiteral("qor")}};
     for (const auto &service : services)
@@ -113,8 +119,8 @@ DialogEnterClassRoom::DialogEnterClassRoom(QWidget *parent)
 
     ClientContext *context = ClientContext::instance();
     const int serviceIndex = context ? streamService_->findData(context->getStreamService()) : -1;
-    // Without a matching item no service is chosen, so OK keeps the one in use.
-    streamService_->setCurrentIndex(serviceIndex);
+    if (serviceIndex >= 0)
+        streamService_->setCurrentIndex(serviceIndex);
 
     const int mode = context ? context->getClassMode() : 0;
     classCategory_->setCurrentIndex(mode == 1 ? 1 : mode == 3 ? 2 : 0);
@@ -164,27 +170,19 @@ void DialogEnterClassRoom::clickOkButton()
 
     context->setAppId(QStringLiteral("brisova"));
     qDebug() << "DialogEnterClassRoom setAppId";
-    // Built as JSON objects, so typed text never changes the records' structure.
-    QJsonObject user;
-    user.insert(QStringLiteral("id"), userText);
-    user.insert(QStringLiteral("name"), userName);
-    user.insert(QStringLiteral("type"), role);
-    context->setCurrentUser(QString::fromUtf8(QJsonDocument(user).toJson(QJsonDocument::Compact)));
+    context->setCurrentUser(QStringLiteral("{\"id\": %1, \"name\": %2, \"type\": %3}")
+                                .arg(jsonString(userText), jsonString(userName), jsonString(role)));
 
     const int status = classEnd_->isChecked() ? 3 : classOngoing_->isChecked() ? 2 : 1;
-    QJsonObject entry;
-    entry.insert(QStringLiteral("id"), classNumber);
-    entry.insert(QStringLiteral("title"), QStringLiteral("测试课程"));
-    entry.insert(QStringLiteral("scenario"), category);
-    entry.insert(QStringLiteral("teacher_id"), teacherId);
-    entry.insert(QStringLiteral("teacher_name"), teacherName);
-    entry.insert(QStringLiteral("status"), status);
-    entry.insert(status == 3 ? QStringLiteral("endTime") : QStringLiteral("startTime"),
-                 QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
-    context->setCurrentClass(QString::fromUtf8(QJsonDocument(entry).toJson(QJsonDocument::Compact)));
+    const QString timeKey = status == 3 ? QStringLiteral("endTime") : QStringLiteral("startTime");
+    const QString time = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    context->setCurrentClass(QStringLiteral("{\"id\": %1, \"title\": %2, \"scenario\": %3, \"teacher_id\": %4, "
+                                            "\"teacher_name\": %5, \"status\": %6, \"%7\": %8}")
+                                 .arg(jsonString(classNumber), jsonString(QStringLiteral("测试课程")),
+                                      jsonString(category), jsonString(teacherId), jsonString(teacherName),
+                                      QString::number(status), timeKey, jsonString(time)));
 
-    if (streamService_->currentIndex() >= 0)
-        context->setStreamService(streamService_->currentData().toString());
+    context->setStreamService(streamService_->currentData().toString());
     context->setConfigValue(QStringLiteral("scenario"), category);
     g_classNumber = classNumber;
     g_userLock = false;

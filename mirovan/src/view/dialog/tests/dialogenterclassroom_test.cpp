@@ -166,30 +166,67 @@ TEST_F(DialogEnterClassRoomTest, OkWritesUserAndClassByRoleAndState)
     }
 }
 
-TEST_F(DialogEnterClassRoomTest, MediaServiceChoiceWritesItsNameAndNoMatchKeepsTheCurrent)
+TEST_F(DialogEnterClassRoomTest, MediaServiceChoiceWritesItsName)
 {
     struct Case {
         QString current;
-        QString picked; // empty: leave the box as the dialog opened it
+        QString pickedText; // empty: leave the box as the dialog opened it
         QString expected;
     } cases[] = {
-        {"agora", "trtc", "trtc"}, // "Tencent"
-        {"agora", "qor", "qor"},   // "Default"
-        {"zego", "", "zego"},      // opens on the current service
-        {"rtc", "", "rtc"},        // no item for it: kept
+        {"agora", "Tencent", "tx"},
+        {"agora", "Default", "qor"},
+        {"agora", "Qor Media", "km"},
+        {"zego", "", "zego"}, // opens on the current service
+        {"rtc", "", "agora"}, // no item for it: the first one stays selected
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.current.toStdString() + " -> " + c.picked.toStdString());
+        SCOPED_TRACE(c.current.toStdString() + " -> " + c.pickedText.toStdString());
         ClientContext *context = startContext();
         ASSERT_NE(context, nullptr);
         context->setStreamService(c.current);
         DialogEnterClassRoom dialog;
         QComboBox *services = child<QComboBox>(dialog, "cbStreamService");
-        EXPECT_EQ(services->itemText(services->findData("trtc")), "Tencent");
-        if (!c.picked.isEmpty())
-            pick(dialog, "cbStreamService", c.picked);
+        if (!c.pickedText.isEmpty())
+            services->setCurrentIndex(services->findText(c.pickedText));
         child<QPushButton>(dialog, "okButton")->click();
-        EXPECT_EQ(context->getStreamService(), c.expected);
+        EXPECT_EQ(context->getStreamService().toStdString(), c.expected.toStdString());
+        fresh();
+    }
+}
+
+TEST_F(DialogEnterClassRoomTest, RecordsAreWrittenInTheirFixedForm)
+{
+    struct Case {
+        const char *role;
+        bool ended;
+        QString user, cls;
+    } cases[] = {
+        {"teacher", false, R"({"id": "tester\"x", "name": "teacherA", "type": "teacher"})",
+         R"({"id": "c77", "title": "测试课程", "scenario": "smallClass", "teacher_id": "890", )"
+         R"("teacher_name": "teacherA", "status": 1, "startTime": "TIME"})"},
+        {"student", true, R"({"id": "tester\"x", "name": "tester\"x", "type": "student"})",
+         R"({"id": "c77", "title": "测试课程", "scenario": "smallClass", "teacher_id": "890", )"
+         R"("teacher_name": "teacherA", "status": 3, "endTime": "TIME"})"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.role);
+        ClientContext *context = startContext();
+        ASSERT_NE(context, nullptr);
+        DialogEnterClassRoom dialog;
+        child<QLineEdit>(dialog, "sessionIdEdit")->setText("c77");
+        child<QLineEdit>(dialog, "actorNameEdit")->setText("tester\"x");
+        pick(dialog, "actorTypeComboBox", c.role);
+        pick(dialog, "cbClassCategory", "smallClass");
+        child<QCheckBox>(dialog, "ckbClassEnd")->setChecked(c.ended);
+        qortest::LogCapture log;
+        child<QPushButton>(dialog, "okButton")->click();
+        EXPECT_EQ(log.messagesWith("ClientContext::setCurrentUser:").join('\n').toStdString(),
+                  ("ClientContext::setCurrentUser:" + c.user).toStdString());
+        const QStringList classes = log.messagesWith("ClassEntry::ClassEntry:");
+        ASSERT_EQ(classes.size(), 1);
+        QString written = classes.first().mid(QString("ClassEntry::ClassEntry:").size());
+        written.replace(QRegularExpression(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)"), "TIME");
+        EXPECT_EQ(written.toStdString(), c.cls.toStdString());
         fresh();
     }
 }
