@@ -127,6 +127,7 @@ int ClassBoardActionFrame::currentVolume()
         ClientContext::instance()->getRuntimeValue(system ? QStringLiteral("systemVolume") : QStringLiteral("audioVolume"));
     bool ok = false;
     const int value = text.toInt(&ok);
+    // Text that is not a number keeps the default as an empty value does, never silencing the sound.
     return ok ? value : (system ? 40 : 80);
 }
 
@@ -199,6 +200,7 @@ void ClassBoardActionFrame::adjustVolume(int volume)
     if (StreamContext::supportsSystemVolume()) {
         StreamContext::setSystemVolume(volume);
         DeviceController *devices = deviceController();
+        // The device controller names these operations after the current speaker.
         if (devices && volume > 0 && speakerMuted_)
             devices->unmuteCurrentSpeaker();
         else if (devices && volume == 0 && !speakerMuted_)
@@ -265,6 +267,8 @@ void ClassBoardActionFrame::showNetworkPopView()
     if (!user || (user->isStudent() && !largeClass))
         return;
 
+    // The controllers give the teacher's large-class publish stream as getLargeClassStreamId and the
+    // student's and assistant's play stream as getPlayStreamId.
     QString stream;
     QStringList items;
     if (user->isTeacher()) {
