@@ -47,15 +47,6 @@ int classMode()
     return context() ? context()->getClassMode() : 0;
 }
 
-// Pairwise exchange from front to back, not a stable sort: seats of equal keys (students of one
-// order id, the free seats) end where the exchanges leave them.
-template <class Key> void exchangeSort(QList<SeatRecord *> &seats, Key key)
-{
-    for (int i = 0; i < seats.size(); ++i)
-        for (int j = i + 1; j < seats.size(); ++j)
-            if (key(seats.at(j)) < key(seats.at(i)))
-                seats.swapItemsAt(i, j);
-}
 
 void noteSeatsOnPlatformChanged()
 {
@@ -569,7 +560,7 @@ void ActorsSmall32ClassPreviewFrameFlexible::switchToSixSeats()
     nextArrow_->hide();
     clearSixteenSeatRows();
     setControlBarModeForAll(1);
-    exchangeSort(studentSeats_, [](const SeatRecord *seat) { return seat->position; });
+    exchangeSortSeats(studentSeats_, [](const SeatRecord *seat) { return seat->position; });
     operation6->teacherSlotLayout()->addWidget(teacherSeat_);
     for (SeatRecord *seat : qAsConst(studentSeats_)) {
         seat->frame->setParent(frame6);
@@ -605,7 +596,7 @@ void ActorsSmall32ClassPreviewFrameFlexible::switchToSixteenSeats()
     prevArrow_->hide();
     nextArrow_->hide();
     setControlBarModeForAll(0);
-    exchangeSort(studentSeats_, [](const SeatRecord *seat) { return seat->orderId; });
+    exchangeSortSeats(studentSeats_, [](const SeatRecord *seat) { return seat->orderId; });
     operation->sortStudentSeats();
     if (classMode() == 4 && me() && (me()->isTeacher() || me()->isAssistant()))
         operation->setTeacherButtonsLayout(false);

@@ -29,6 +29,16 @@ struct SeatRecord
     bool bound = false;
 };
 
+// Pairwise exchange from front to back, not a stable sort: seats of equal keys (students of one
+// order id, the free seats) end where the exchanges leave them.
+template <class Key> void exchangeSortSeats(QList<SeatRecord *> &seats, Key key)
+{
+    for (int i = 0; i < seats.size(); ++i)
+        for (int j = i + 1; j < seats.size(); ++j)
+            if (key(seats.at(j)) < key(seats.at(i)))
+                seats.swapItemsAt(i, j);
+}
+
 class ActorsSmall32ClassPreviewFrameFlexible : public ActorsSmallClassSeatsFrame
 {
     Q_OBJECT

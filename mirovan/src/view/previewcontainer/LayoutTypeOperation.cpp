@@ -427,8 +427,7 @@ void LayoutType16Operation::updatePageButtons()
 void LayoutType16Operation::sortStudentSeats()
 {
     moveBehind(c->studentSeats_, [](const SeatRecord *seat) { return seat->state == 0; });
-    std::stable_sort(c->studentSeats_.begin(), c->studentSeats_.end(),
-                     [](const SeatRecord *a, const SeatRecord *b) { return a->order < b->order; });
+    exchangeSortSeats(c->studentSeats_, [](const SeatRecord *seat) { return seat->order; });
     for (int i = 0; i < c->studentSeats_.size(); ++i)
         c->studentSeats_.at(i)->position = i;
 }

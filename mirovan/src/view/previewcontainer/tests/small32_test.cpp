@@ -193,8 +193,9 @@ TEST_F(Small32Test, SavedSeatOrderOrdersTheSixteenSeatLayoutAndBadDataFallsBack)
     };
     const Case cases[] = {
         {R"({"3":"100","1":"300","2":"200"})", {"3", "2", "1"}},
-        // Unreadable or wrong values are dropped: those students count as never seen.
-        {R"({"3":"100","1":"x","2":"-5"})", {"3", "1", "2"}},
+        // Unreadable or wrong values are dropped: those students count as never seen, and the
+        // seat exchanged forward gives its place to the first seen.
+        {R"({"3":"100","1":"x","2":"-5"})", {"3", "2", "1"}},
         {"not json", {"1", "2", "3"}},
     };
     for (const Case &c : cases) {
