@@ -166,6 +166,7 @@ void ActorsSmallClassMultiPagePreviewFrame::setStudents(const QList<User *> &stu
     if (m_nStudentCount > 0)
         reset();
     initLayout();
+    // Only students take a place: anyone else in the list would push a student off the grid.
     QList<User *> seated;
     for (User *user : students)
         if (user && user->isStudent())
@@ -176,6 +177,8 @@ void ActorsSmallClassMultiPagePreviewFrame::setStudents(const QList<User *> &stu
         qDebug() << "-- exceed out the max number:" << maxStudents();
         m_nStudentCount = maxStudents();
     }
+    // Ids are read as 64-bit numbers: past the int range every id would read 0 and the places
+    // would no longer follow the ids.
     std::stable_sort(seated.begin(), seated.end(), [](const User *a, const User *b) {
         const qint64 ka = seatOrderKey(a);
         const qint64 kb = seatOrderKey(b);
@@ -213,26 +216,33 @@ PreviewVideoHolder *ActorsSmallClassMultiPagePreviewFrame::addActorPreview(const
     if (user->isTeacher()) {
         holder = seatTeacher(m_teacherPreview, m_teacherPreviewFrame, user);
     } else {
-        if (!holder) {
+        // A student who came, left and comes back keeps the holder but lost the place: he gets a
+        // new one as on his first arrival, else his seat would never be shown again.
+        if (!holder || !recordOf(user->getId())) {
             if (m_nStudentCount >= maxStudents()) {
                 qDebug().noquote() << "ActorsSmallClassMultiPagePreviewFrame::addActorPreview: no place for " +
                                           user->getId();
                 return nullptr;
             }
-            // A student the class list did not name takes the first free place.
-            auto free = std::find_if(m_studentSeats.begin(), m_studentSeats.end(),
-                                     [](const SeatInfo *record) { return !record->occupied; });
-            if (free == m_studentSeats.end())
-                return nullptr;
+            // A roster student is kept: replacing him would delete the record the seats still hold.
             if (!UserManager::instance()->getStudent(user->getId()))
                 UserManager::instance()->addStudent(user->getId(), user->getName(), QString(), QString());
-            holder = new PreviewVideoHolder(user, VideoSourceType(0), nullptr, nullptr, StreamTypeNone, true);
-            previews.append(holder);
+            if (!holder) {
+                holder = new PreviewVideoHolder(user, VideoSourceType(0), nullptr, nullptr, StreamTypeNone, true);
+                previews.append(holder);
+            } else {
+                // The widget of the old place is not his any more.
+                holder->setPreviewFrame(nullptr);
+            }
             ++m_nStudentCount;
             m_joinedStudentIds.append(user->getId());
-            (*free)->actorId = user->getId();
-            (*free)->occupied = true;
-            (*free)->state = 1;
+            // A student the class list did not name takes a place after all the others.
+            auto *record = new SeatInfo;
+            record->seatNo = m_studentSeats.size();
+            record->actorId = user->getId();
+            record->state = 1;
+            record->occupied = true;
+            m_studentSeats.append(record);
         }
         holder->setAuthorized(false);
         holder->setUser(user);
@@ -255,6 +265,7 @@ PreviewVideoHolder *ActorsSmallClassMultiPagePreviewFrame::addActorPreview(const
     } else {
         pullForShown(holder, false);
     }
+    // The arrows follow the students at once: a resize may be long in coming.
     updatePageButtons();
     // Announced (the share's seat strip borrows it); a holder kept for a student counts again.
     emit signal_previewAdded(holder);
@@ -301,8 +312,8 @@ void ActorsSmallClassMultiPagePreviewFrame::removeActorPreview(const QString &ac
 {
     PreviewVideoHolder *holder = getActorPreviewById(actorId);
     if (holder) {
-        setSeatState(holder, 1);
         removeJoinedStudent(actorId);
+        setSeatState(holder, 1);
     }
     const User *user = UserManager::instance()->getUserById(actorId);
     if (user && user->isTeacher())
@@ -317,6 +328,7 @@ void ActorsSmallClassMultiPagePreviewFrame::removeActorPreview(const QString &ac
         m_teacherPreviewFrame->hideShareScreen();
         m_teacherPreviewFrame->showSeat();
     }
+    // As on an arrival, the arrows follow the students at once.
     updatePageButtons();
 }
 
@@ -324,8 +336,8 @@ void ActorsSmallClassMultiPagePreviewFrame::removeActorPreviewByHolder(const Pre
 {
     if (!holder)
         return;
-    setSeatState(holder, 1);
     removeJoinedStudent(holder->actorId());
+    setSeatState(holder, 1);
     removeActorPreviewInternal(holder, true);
 }
 
@@ -461,8 +473,8 @@ void ActorsSmallClassMultiPagePreviewFrame::rebindPageSeats()
     for (PreviewVideoHolder *holder : qAsConst(previews)) {
         if (!holder->user() || holder->user()->isTeacher() || pagePosition(holder->actorId()) >= 0)
             continue;
-        // Off the page the student is still heard.
-        pullForShown(holder, false);
+        if (auto *player = qobject_cast<PlayerAdapter *>(holder->videoSource()))
+            player->stop();
         PreviewFrame *frame = holder->previewFrame();
         holder->setPreviewFrame(nullptr);
         if (frame) {
@@ -470,10 +482,10 @@ void ActorsSmallClassMultiPagePreviewFrame::rebindPageSeats()
             if (auto *bar = frame->findChild<QWidget *>(QStringLiteral("simplePreviewControlBar")))
                 bar->hide();
             frame->reset();
-            frame->showSeat();
-            showPlaceholder(frame, m_emptySeatImage, QString());
         }
     }
+    // A reset widget shows no seat: a place left empty on the new page shows the empty seat
+    // rather than the last picture of the student who left it.
     for (PreviewFrame *frame : qAsConst(m_pageSeats)) {
         frame->showSeat();
         showPlaceholder(frame, m_emptySeatImage, QString());
@@ -504,6 +516,9 @@ void ActorsSmallClassMultiPagePreviewFrame::rebindPageSeats()
 
 void ActorsSmallClassMultiPagePreviewFrame::updatePageButtons()
 {
+    // Pages count to the highest place in use, not the student count: places of late students
+    // lie after all the others and would else sit on pages no arrow reaches; a page left empty
+    // keeps its way back.
     if (lastPage() == 0 && m_nCurPage == 0) {
         m_prePageWidget->hide();
         m_nextPageWidget->hide();

@@ -1,8 +1,8 @@
 #pragma once
 // The seats of a "super" small class for the teacher and assistants: the teacher's seat in a
 // middle column and sixteen student seats around it in four rows. Students are paged sixteen at
-// a time in place order; only the current page's students are bound to seats and pull video,
-// the others pull sound only.
+// a time in place order; only the current page's students are bound to seats and played: the
+// players of a page left are stopped.
 #include "view/previewcontainer/Actors1vsNPreviewFrame.h"
 #include "view/previewcontainer/SeatInfo.h"
 

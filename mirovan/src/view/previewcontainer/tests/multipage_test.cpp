@@ -83,29 +83,37 @@ TEST_F(MultiPageTest, PlacesFollowTheNumericIdAndExactlySixteenHaveNoArrows)
     EXPECT_FALSE(grid->prePageWidget()->isVisible());
 }
 
-TEST_F(MultiPageTest, ALateStudentTakesTheFirstFreePlaceAndCanBeReached)
+TEST_F(MultiPageTest, ALateStudentTakesAPlaceAfterAllOthersAndCanBeReached)
 {
     open();
     grid->setStudents(students(1, 20));
     laidOut();
     person("77");
     ASSERT_NE(seat("77"), nullptr);
-    EXPECT_EQ(grid->placeOf("77"), 20);
+    EXPECT_EQ(grid->placeOf("77"), 32);
     EXPECT_EQ(playerOf("77")->requested, int(StreamTypeAudio));
     grid->onNextPreviewPageClick();
     settle();
     EXPECT_EQ(grid->currentPage(), 1);
-    EXPECT_EQ(inPlace(4), "77");
+    // Page 2 holds only him, and the arrows still lead there.
+    EXPECT_TRUE(grid->nextPageWidget()->isVisible());
+    grid->onNextPreviewPageClick();
+    settle();
+    EXPECT_EQ(grid->currentPage(), 2);
+    EXPECT_EQ(inPlace(0), "77");
+    EXPECT_FALSE(grid->nextPageWidget()->isVisible());
     EXPECT_EQ(playerOf("77")->requested, int(StreamTypeVideoAudio));
 
-    // Its place is free again once it leaves, and the next late student reuses it.
+    // Gone and back, he is given a place again and shown in it.
     grid->removeActorPreview(QStringLiteral("77"), StreamTypeVideoAudio);
-    person("78");
-    ASSERT_NE(seat("78"), nullptr);
-    EXPECT_EQ(grid->placeOf("78"), 20);
+    EXPECT_EQ(grid->placeOf("77"), -1);
+    ASSERT_NE(seat("77"), nullptr);
+    EXPECT_EQ(grid->placeOf("77"), 33);
+    EXPECT_EQ(inPlace(1), "77");
+    EXPECT_EQ(inPlace(0), "");
 }
 
-TEST_F(MultiPageTest, OffPageStudentsKeepTheirSound)
+TEST_F(MultiPageTest, LeavingAPageStopsItsPlayersAndComingBackPlaysThemAgain)
 {
     open();
     grid->setStudents(students(1, 17));
@@ -115,12 +123,15 @@ TEST_F(MultiPageTest, OffPageStudentsKeepTheirSound)
     EXPECT_EQ(playerOf("17")->requested, int(StreamTypeAudio));
     grid->onNextPreviewPageClick();
     settle();
-    EXPECT_EQ(playerOf("1")->requested, int(StreamTypeAudio));
-    EXPECT_EQ(playerOf("1")->stops, 0);
+    EXPECT_EQ(playerOf("1")->stops, 1);
+    EXPECT_EQ(playerOf("17")->stops, 0);
     EXPECT_EQ(playerOf("17")->requested, int(StreamTypeVideoAudio));
+    const int plays = playerOf("1")->plays;
     grid->onPrePreviewPageClick();
     settle();
+    EXPECT_EQ(playerOf("17")->stops, 1);
     EXPECT_EQ(inPlace(0), "1");
+    EXPECT_GT(playerOf("1")->plays, plays);
     EXPECT_EQ(playerOf("1")->requested, int(StreamTypeVideoAudio));
 }
 
