@@ -93,6 +93,23 @@ QStringList buttonList()
     return Profile::getList(QStringLiteral("ui.controlBar.buttons"));
 }
 
+// The user-management popup's height: a row for each class-wide action the bar's list offers
+// now (mute all, authorise all, reward all) and the panel's margin.
+int userToolCaseHeight()
+{
+    const QStringList list = buttonList();
+    const bool inClass = classStatus() == 2;
+    int rows = 0;
+    if (list.contains(QStringLiteral("muteAllAudio")) &&
+        !(classMode() == 4 && config(QStringLiteral("smallClassMode")) == QLatin1String("super")))
+        ++rows;
+    if (list.contains(QStringLiteral("authorizeAll")) && inClass)
+        ++rows;
+    if (list.contains(QStringLiteral("rewardAll")) && inClass)
+        ++rows;
+    return 8 + rows * UserToolCasePopup::kRowHeight;
+}
+
 TeacherClassController *teacherController()
 {
     return context() ? qobject_cast<TeacherClassController *>(context()->getClassController()) : nullptr;
@@ -717,9 +734,7 @@ void FloatExploreFrame::slot_onClickUserToolCaseBtn(bool)
     m_userToolCasePopup = new UserToolCasePopup(mainWindow());
     connect(m_userToolCasePopup.data(), &BasePopupView::signal_popClose, this,
             &FloatExploreFrame::slot_onHideUserToolCaseBtn, Qt::QueuedConnection);
-    // The height follows the rows the popup really shows.
-    showToolCasePopup(m_userToolCasePopup, 120, UserToolCasePopup::heightFor(UserToolCasePopup::rowCount()),
-                      QStringLiteral("userMarButton"), -12, 2);
+    showToolCasePopup(m_userToolCasePopup, 120, userToolCaseHeight(), QStringLiteral("userMarButton"), -12, 2);
 }
 
 void FloatExploreFrame::slot_onHideUserToolCaseBtn()

@@ -27,14 +27,6 @@ UserToolCasePopup::UserToolCasePopup(QWidget *parent)
     teacherController_ = context ? qobject_cast<TeacherClassController *>(context->getClassController()) : nullptr;
 }
 
-int UserToolCasePopup::rowCount()
-{
-    if (!inClass())
-        return 0;
-    const QStringList buttons = Profile::getList(QStringLiteral("ui.controlBar.buttons"));
-    return (buttons.contains(QStringLiteral("authorizeAll")) ? 2 : 0) + (buttons.contains(QStringLiteral("rewardAll")) ? 1 : 0);
-}
-
 QToolButton *UserToolCasePopup::createToolButton(const QString &name, const QString &textKey)
 {
     auto *button = new QToolButton;

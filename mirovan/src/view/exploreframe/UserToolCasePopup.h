@@ -16,10 +16,6 @@ public:
     explicit UserToolCasePopup(QWidget *parent = nullptr);
 
     void initContent(QWidget *centerFrame) override;
-    // The rows the popup shows for the current class and profile, and the height they need:
-    // the owner sizes the popup by it before it initialises the style.
-    static int rowCount();
-    static int heightFor(int rows) { return rows * kRowHeight + 8; }
 
 private slots:
     void slot_onMuteAllAudioBtnClicked();

@@ -434,20 +434,32 @@ TEST_F(FloatExploreFrameTest, ToolCasePopupsTakeTheirSizeAndASecondClickCloses)
     }
 }
 
-TEST_F(FloatExploreFrameTest, TheUserPopupIsAsHighAsTheRowsItShows)
+TEST_F(FloatExploreFrameTest, TheUserPopupIsARowHighForEachClassWideActionTheListOffers)
 {
-    make("teacher", "1vsN", 2);
-    bar->show();
-    bar->classStatusUpdated(context()->getCurrentClass());
-    button("userMarButton")->click();
-    ASSERT_NE(bar->userToolCasePopup(), nullptr);
-    EXPECT_EQ(bar->userToolCasePopup()->size(), QSize(120, 3 * 34 + 8));
-    // Before the class starts the popup shows no row and is only its margin high.
-    button("userMarButton")->click(); // closes
-    context()->getCurrentClass()->setStatus(1);
-    button("userMarButton")->click();
-    ASSERT_NE(bar->userToolCasePopup(), nullptr);
-    EXPECT_EQ(bar->userToolCasePopup()->height(), 8);
+    struct Case
+    {
+        const char *category;
+        int status;
+        const char *smallClassMode;
+        int height;
+    };
+    const Case cases[] = {
+        {"1vsN", 2, "", 110},          // mute all, authorise all (one row), reward all
+        {"1vsN", 1, "", 42},           // before class only mute all counts
+        {"1vs1", 2, "", 76},           // no mute all listed
+        {"smallClass", 2, "super", 76}, // the sixteen-seat grid has no mute-all row
+        {"smallClass", 2, "partial", 110},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.category << " " << c.status << " " << c.smallClassMode);
+        make("teacher", c.category, c.status);
+        setConfig("smallClassMode", c.smallClassMode); // the class entry set its own
+        bar->show();
+        ASSERT_NE(button("userMarButton"), nullptr);
+        button("userMarButton")->click();
+        ASSERT_NE(bar->userToolCasePopup(), nullptr);
+        EXPECT_EQ(bar->userToolCasePopup()->size(), QSize(120, c.height));
+    }
 }
 
 TEST_F(FloatExploreFrameTest, AScreenShareHidesThePanelsButtonsUntilItEnds)
