@@ -591,8 +591,8 @@ void FloatExploreFrame::toggleMuteAllAudio()
     TeacherClassController *controller = teacherController();
     if (!controller)
         return;
-    // The client has no share flag that lifts this guard, so it always holds.
-    if (controller->isMuteAll() && controller->isScreenSharing() && controller->isMixSpeaker()) {
+    if (!context()->isNewScreenShare() && controller->isMuteAll() && controller->isScreenSharing() &&
+        controller->isMixSpeaker()) {
         popTipDialogWithKey(QStringLiteral("ShareScreenCannotMuteTipsText"), true, mainWindow());
         return;
     }
@@ -612,8 +612,7 @@ void FloatExploreFrame::toggleAuthorizeAll(bool authorize)
     TeacherClassController *controller = teacherController();
     if (!controller)
         return;
-    // Withdrawing every authorisation is never refused by the grant limit.
-    if (authorize && !controller->isAllAuthorized()) {
+    if (!controller->isAllAuthorized()) {
         const int max = controller->getMaxAuthNumber();
         const int present = UserManager::instance() ? UserManager::instance()->getOnlineStudentIds().size() : 0;
         if (max < present) {
@@ -636,14 +635,15 @@ void FloatExploreFrame::onRevokeAuthorizeAllUsers()
 void FloatExploreFrame::toggleAwardPartialUser()
 {
     qDebug() << "FloatExploreFrame::toggleAwardPartialUser.";
-    const bool shown = m_rewardPopup && m_rewardPopup->isVisible();
     hidePopups();
-    if (shown)
+    if (m_rewardPopup && m_rewardPopup->isShown()) {
+        m_rewardPopup->hideLater();
         return;
+    }
     if (!m_rewardPopup) {
         m_rewardPopup = new RewardPopViewRight(mainWindow());
         m_rewardPopup->initUI();
-        m_rewardPopup->installEventFilter(this);
+        connect(m_rewardPopup, &RewardPopViewRight::signal_closed, this, &FloatExploreFrame::onRewardPopClosed);
     }
     const bool largeGroup = isLargeGroupClass();
     QWidget *anchor = findChild<QWidget *>(largeGroup ? QStringLiteral("rewardAllButton") : QStringLiteral("userMarButton"));
@@ -667,7 +667,7 @@ void FloatExploreFrame::onRewardPopClosed()
 void FloatExploreFrame::closeUnusedWnd()
 {
     if (m_rewardPopup)
-        m_rewardPopup->hide();
+        m_rewardPopup->hideLater();
 }
 
 bool FloatExploreFrame::startToolCaseClick(const QString &button)
@@ -1366,8 +1366,6 @@ bool FloatExploreFrame::eventFilter(QObject *watched, QEvent *event)
         if (auto *background = m_cloudBoxWindow->findChild<QWidget *>(QStringLiteral("cloudBoxBgFrame")))
             background->resize(m_cloudBoxWindow->size());
     }
-    if (watched == m_rewardPopup && event->type() == QEvent::Hide)
-        onRewardPopClosed();
     return FrameBase::eventFilter(watched, event);
 }
 

@@ -293,9 +293,10 @@ TEST_F(FloatExploreFrameTest, RewardAllOpensItsPopupBesideTheUserButtonAndKeepsT
     QCoreApplication::sendEvent(bar.get(), &deactivate);
     EXPECT_EQ(bar->panelState(), 1);
     EXPECT_TRUE(popup->isVisible());
-    // A second request closes it.
+    // A second request closes it through the popup's own close, which clears its shown flag.
     emit NotificationCenter::instance()->signal_rewardAll();
     EXPECT_FALSE(popup->isVisible());
+    EXPECT_FALSE(popup->isShown());
     EXPECT_EQ(bar->rewardPopup(), popup);
 }
 
@@ -375,24 +376,30 @@ TEST_F(FloatExploreFrameTest, TheChatWindowOpensBesideTheParentsCorner)
     }
 }
 
-TEST_F(FloatExploreFrameTest, AuthoriseAllKeepsTheLimitButWithdrawingIsNeverRefused)
+TEST_F(FloatExploreFrameTest, AuthoriseAndWithdrawAllKeepTheLimitUntilAllAreAuthorised)
 {
     make("teacher", "1vsN", 2);
     addStudents(9);
     auto *controller = qobject_cast<TeacherClassController *>(context()->getClassController());
     ASSERT_NE(controller, nullptr);
     qortest::LogCapture log;
-    answering([](ConfirmDialog *dialog) { dialog->clickOk(); },
-              [&] { emit NotificationCenter::instance()->signal_authorizeAll(true); });
-    EXPECT_TRUE(log.contains("by 8people")) << log.text().toStdString();
-    EXPECT_FALSE(controller->isAllAuthorized());
-    log.clear();
-    emit NotificationCenter::instance()->signal_authorizeAll(false);
-    EXPECT_FALSE(log.contains("popTipDialog:"));
-    EXPECT_TRUE(log.contains("FloatExploreFrame::toggleAuthorizeAll:"));
+    for (bool authorize : {true, false}) {
+        log.clear();
+        answering([](ConfirmDialog *dialog) { dialog->clickOk(); },
+                  [&] { emit NotificationCenter::instance()->signal_authorizeAll(authorize); });
+        EXPECT_TRUE(log.contains("by 8people")) << authorize << log.text().toStdString();
+        EXPECT_FALSE(log.contains("TeacherClassController::toggleAuthorizeAllUsers:")) << authorize;
+        EXPECT_FALSE(controller->isAllAuthorized());
+    }
     setConfig("maxAuthNumber", "9");
     emit NotificationCenter::instance()->signal_authorizeAll(true);
     EXPECT_TRUE(controller->isAllAuthorized());
+    // Once all are authorised, withdrawing them is no longer weighed against the limit.
+    setConfig("maxAuthNumber", "8");
+    log.clear();
+    emit NotificationCenter::instance()->signal_authorizeAll(false);
+    EXPECT_FALSE(log.contains("by 8people"));
+    EXPECT_FALSE(controller->isAllAuthorized());
 }
 
 TEST_F(FloatExploreFrameTest, MuteAllSwitchesTheControllerAndTheButtonsLook)
@@ -410,6 +417,25 @@ TEST_F(FloatExploreFrameTest, MuteAllSwitchesTheControllerAndTheButtonsLook)
     emit NotificationCenter::instance()->signal_unmuteActor(all);
     EXPECT_FALSE(controller->isMuteAll());
     EXPECT_EQ(mute->toolTip(), "Mute All");
+}
+
+TEST_F(FloatExploreFrameTest, UnmuteAllDuringAShareWithComputerSoundIsRefusedUnlessTheClientShareFlagIsSet)
+{
+    make("teacher", "smallClass", 2);
+    auto *controller = qobject_cast<TeacherClassController *>(context()->getClassController());
+    ASSERT_NE(controller, nullptr);
+    controller->setMuteAllAudio(true);
+    controller->setScreenSharing(true);
+    controller->setMixSpeaker(true);
+    qortest::LogCapture log;
+    answering([](ConfirmDialog *dialog) { dialog->clickOk(); }, [&] { button("muteAllAudioButton")->click(); });
+    EXPECT_TRUE(log.contains("ShareScreenCannotMuteTipsText")) << log.text().toStdString();
+    EXPECT_TRUE(controller->isMuteAll());
+    context()->setNewScreenShare(true);
+    log.clear();
+    answering([](ConfirmDialog *dialog) { dialog->clickOk(); }, [&] { button("muteAllAudioButton")->click(); });
+    EXPECT_FALSE(log.contains("ShareScreenCannotMuteTipsText"));
+    EXPECT_FALSE(controller->isMuteAll());
 }
 
 TEST_F(FloatExploreFrameTest, ToolCasePopupsTakeTheirSizeAndASecondClickCloses)
