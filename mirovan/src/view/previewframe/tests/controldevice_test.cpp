@@ -1,11 +1,33 @@
 #include "SeatFixture.h"
 
+#include "model/RunTimeState.h"
 #include "model/UserState.h"
+#include "utils/uisettings/UISettings.h"
+#include "utils/viewutility/WindowHost.h"
 #include "view/previewframe/ControlDevice.h"
 
 using namespace seattest;
 
 namespace {
+
+// The reward calls that reach the business service.
+class RewardRecorder : public contexttest::ScriptedService
+{
+public:
+    struct Call
+    {
+        QList<QString> targets;
+        int count;
+        bool all;
+    };
+    QList<Call> rewards;
+    bool sendClassReward(const QString &, const QString &, const QList<QString> &targetIds, int count,
+                         bool rewardAll) override
+    {
+        rewards.append({targetIds, count, rewardAll});
+        return true;
+    }
+};
 
 class ControlDeviceTest : public SeatFixture
 {
@@ -48,39 +70,55 @@ TEST_F(ControlDeviceTest, AnUnmuteDuringAShareWithComputerSoundIsDroppedButMutin
     EXPECT_TRUE(devices()->isAudioMuted("s1"));
 }
 
-TEST_F(ControlDeviceTest, OtherClientsAbsentUsersAndTeachersAreRefused)
+TEST_F(ControlDeviceTest, TheDialogsDecideWhoMayAskSoAnAssistantsRequestIsCarriedOut)
 {
-    ControlDevice control;
-    qortest::LogCapture log;
-    control.toggleMic("t1"); // a teacher, not a student
-    control.toggleMic("nobody");
-    UserManager::instance()->getOrCreateUserState("s2")->setOnline(false);
-    control.toggleCamera("s2"); // a student who left
-    EXPECT_FALSE(devices()->isAudioMuted("t1"));
-    EXPECT_FALSE(devices()->isVideoMuted("s2"));
-    EXPECT_TRUE(log.contains("ControlDevice: refused, not a student in the class: nobody"));
-
-    enterAs("student");
+    enterAs("assistant");
     UserManager::instance()->getOrCreateUserState("s1")->setOnline(true);
     devices()->updateAudioMuteState("s1", false);
-    control.toggleMic("s1");
-    EXPECT_FALSE(devices()->isAudioMuted("s1"));
-    EXPECT_TRUE(log.contains("ControlDevice: refused, this client is not the teacher's"));
+    ControlDevice().toggleMic("s1");
+    EXPECT_TRUE(devices()->isAudioMuted("s1"));
 }
 
-TEST_F(ControlDeviceTest, ARewardNeedsABoundedCountAndPresentStudents)
+TEST_F(ControlDeviceTest, ARefusedCameraSwitchShowsTheDeviceControllersTip)
 {
-    ControlDevice control;
+    struct ToastHost : WindowHost
+    {
+        WindowHost *previous = &windowHost();
+        QStringList texts;
+        ToastHost() { setWindowHost(this); }
+        ~ToastHost() override { setWindowHost(previous); }
+        int showToast(EToastTipType, const QString &text, int) override
+        {
+            texts << text;
+            return texts.size();
+        }
+    } host;
+    // The student's client reported that the camera may not be switched from outside.
+    devices()->setRemoteDeviceStatus("s1", StreamTypeVideo, static_cast<StreamDeviceStatus>(5));
     qortest::LogCapture log;
-    control.reward("s1,s2", 0, false);
-    control.reward("s1,s2", ControlDevice::kMaxRewardCount + 1, false);
-    EXPECT_EQ(log.messages().filter("count out of").size(), 2);
-    control.reward(",,nobody", 1, false);
-    EXPECT_TRUE(log.contains("ControlDevice::reward: refused, students: 0"));
-    // Two present students are sent on; the channel is not connected here, so the reward
-    // object asks to wait (a tip, closed here), answers 5 and the click is still reported.
-    answering([](ConfirmDialog *dialog) { dialog->reject(); }, [&] { control.reward("s1,,s2", 2, false); });
+    ControlDevice().toggleCamera("s1");
+    EXPECT_FALSE(devices()->isVideoMuted("s1"));
+    EXPECT_EQ(host.texts, QStringList{UISettings::instance()->getString("studentvideodenyclose")});
+    EXPECT_TRUE(log.contains("--mute audio: id=s1,muted= true"));
+}
+
+TEST_F(ControlDeviceTest, ARewardHandsEveryIdOfTheTextAndTheCountOnUnchanged)
+{
+    // Not in the room: the reward object asks to wait (a tip, closed here), answers 5 and the
+    // click is still reported.
+    qortest::LogCapture log;
+    answering([](ConfirmDialog *dialog) { dialog->reject(); }, [&] { ControlDevice().reward("s1,s2", 2, false); });
     EXPECT_TRUE(log.contains("--[ERROR] onClickClassRewardButton: 5"));
+
+    auto recording = std::make_unique<RewardRecorder>();
+    RewardRecorder *business = recording.get();
+    context()->replaceBusinessService(std::move(recording));
+    context()->getRunTimeState()->setInRoom(true);
+    ControlDevice().reward("s1,,x9", 150, true);
+    ASSERT_EQ(business->rewards.size(), 1);
+    EXPECT_EQ(business->rewards.first().targets, (QList<QString>{"s1", "", "x9"}));
+    EXPECT_EQ(business->rewards.first().count, 150);
+    EXPECT_TRUE(business->rewards.first().all);
 }
 
 } // namespace
