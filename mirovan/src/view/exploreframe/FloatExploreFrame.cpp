@@ -107,7 +107,12 @@ int userToolCaseHeight()
         ++rows;
     if (list.contains(QStringLiteral("rewardAll")) && inClass)
         ++rows;
-    return 8 + rows * UserToolCasePopup::kRowHeight;
+    // Never lower than the buttons the popup holds (two authorise rows and the reward row), so
+    // a class listing no mute-all does not clip one of them.
+    const int held = inClass ? (list.contains(QStringLiteral("authorizeAll")) ? 2 : 0) +
+                                   (list.contains(QStringLiteral("rewardAll")) ? 1 : 0)
+                             : 0;
+    return 8 + qMax(rows, held) * UserToolCasePopup::kRowHeight;
 }
 
 TeacherClassController *teacherController()

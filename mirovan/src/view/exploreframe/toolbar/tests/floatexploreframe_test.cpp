@@ -472,8 +472,8 @@ TEST_F(FloatExploreFrameTest, TheUserPopupIsARowHighForEachClassWideActionTheLis
     const Case cases[] = {
         {"1vsN", 2, "", 110},          // mute all, authorise all (one row), reward all
         {"1vsN", 1, "", 42},           // before class only mute all counts
-        {"1vs1", 2, "", 76},           // no mute all listed
-        {"smallClass", 2, "super", 76}, // the sixteen-seat grid has no mute-all row
+        {"1vs1", 2, "", 110},           // no mute all listed, yet the popup holds three buttons
+        {"smallClass", 2, "super", 110}, // no mute-all row in the sixteen-seat grid, likewise
         {"smallClass", 2, "partial", 110},
     };
     for (const Case &c : cases) {
