@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -317,4 +318,51 @@ TEST(ShareScreenWidgetTest, FullScreenSharesTheScreenAndTheEndIsAskedOnce)
     sendMouse(end, QEvent::MouseButtonRelease, {5, 5}, Qt::NoButton);
     frame.close();
     EXPECT_EQ(cancels.count(), 1);
+}
+
+// Every look of every bar button, in both modes and both sound states, and the folded bar's
+// handle are drawn from pictures that must be in the resources, or the bars show bare texts.
+TEST(ShareBarPicturesTest, EveryPictureTheShareBarsShowIsInTheResources)
+{
+    QStringList pictures;
+    const auto looksOf = [&pictures](ShareScreenButton *button) {
+        ASSERT_NE(button, nullptr);
+        button->setSelected(false);
+        pictures << button->shownIcon();
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(button, &enter);
+        pictures << button->shownIcon();
+    };
+    const auto click = [](ShareScreenButton *button) {
+        sendMouse(button, QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton);
+        sendMouse(button, QEvent::MouseButtonRelease, {5, 5}, Qt::NoButton);
+    };
+
+    ScreenshareTool tool(nullptr, true);
+    for (bool sound : {true, false}) {
+        tool.setComputerSound(sound);
+        for (const char *name : {"computerSoundButton", "newShareButton"})
+            looksOf(tool.findChild<ShareScreenButton *>(name));
+    }
+    QToolButton *handle = tool.findChild<QToolButton *>("handleButton");
+    ASSERT_NE(handle, nullptr);
+    const QRegularExpressionMatch url = QRegularExpression(QStringLiteral("url\\('([^']+)'\\)")).match(handle->styleSheet());
+    ASSERT_TRUE(url.hasMatch());
+    pictures << url.captured(1);
+
+    ShareScreenWidget frame(nullptr);
+    frame.setGeometry(300, 200, 800, 600);
+    ShareScreenButton *sound = frame.findChild<ShareScreenButton *>("computerSoundButton");
+    for (const char *mode : {"shareAreaButton", "fullScreenButton"}) {
+        click(frame.findChild<ShareScreenButton *>(mode));
+        for (int toggle = 0; toggle < 2; ++toggle) {
+            click(sound);
+            for (const char *name : {"shareAreaButton", "fullScreenButton", "computerSoundButton", "endButton"})
+                looksOf(frame.findChild<ShareScreenButton *>(name));
+        }
+    }
+    pictures.removeDuplicates();
+    EXPECT_EQ(pictures.size(), 4 + 20);
+    for (const QString &picture : qAsConst(pictures))
+        EXPECT_FALSE(QPixmap(picture).isNull()) << picture.toStdString();
 }
