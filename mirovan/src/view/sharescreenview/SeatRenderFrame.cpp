@@ -142,11 +142,6 @@ void SeatRenderFrame::createOverlay()
     layout->addLayout(top);
     layout->addStretch();
     layout->addLayout(bottom);
-
-    // A new seat shows nobody until the strip fills it.
-    setRewardCount(0);
-    setOnline(false);
-    setCameraOpen(false);
 }
 
 void SeatRenderFrame::createControlBar()
@@ -179,8 +174,6 @@ void SeatRenderFrame::createControlBar()
     layout->addStretch();
     controlBar_->raise();
     controlBar_->hide();
-    cameraButton_->setChecked(!cameraOpen_);
-    micButton_->setChecked(!micOpen_);
 }
 
 void SeatRenderFrame::updateCenterLabel()

@@ -391,6 +391,22 @@ TEST(SeatRenderFrameTest, VolumeCameraAndPresenceStates)
     EXPECT_NE(seat.rewardButton(), nullptr);
 }
 
+// Until the strip fills it, a seat shows its status icons (all but the volume) and its hover
+// bar's camera and microphone buttons unchecked.
+TEST(SeatRenderFrameTest, ANewSeatShowsItsStatusIconsUntilTheStripFillsIt)
+{
+    SeatRenderFrame seat(nullptr);
+    seat.initOverlay();
+    const QWidget *overlay = seat.overlay();
+    const QList<QWidget *> shown{seat.offlineIcon(), seat.cameraClosedIcon(), seat.rewardIcon(),
+                                 seat.rewardCountLabel(), seat.nameLabel(), seat.centerLabel()};
+    for (QWidget *w : shown)
+        EXPECT_TRUE(w->isVisibleTo(overlay)) << w->objectName().toStdString();
+    EXPECT_FALSE(seat.volumeIcon()->isVisibleTo(overlay));
+    EXPECT_FALSE(seat.cameraButton()->isChecked());
+    EXPECT_FALSE(seat.micButton()->isChecked());
+}
+
 TEST_F(SeatStripTest, ASeatsButtonsSwitchTheStudentsDevicesAndTheSeatFollows)
 {
     ASSERT_NO_FATAL_FAILURE(seatStudents(1));
