@@ -101,6 +101,7 @@ void ScreenshareVideoView::setup(int x, int y)
     setAttribute(Qt::WA_AlwaysShowToolTips);
     if (layout()) {
         qInfo() << "ScreenshareVideoView::setup:exist layout";
+        // Going on would add a second tool bar and set of seats outside the layout and borrow again.
         return;
     }
     auto *column = new QVBoxLayout(this);
@@ -561,7 +562,8 @@ void ScreenshareVideoView::slot_previewAdded(PreviewVideoHolder *holder)
         return;
     User *user = holder->user();
     if (user && user->isTeacher() && (!teacherHolder_ || teacherHolder_->actorId() == holder->actorId())) {
-        // The teacher's own camera again: it goes to the teacher seat, not among the students.
+        // The teacher's own camera again: as a student entry it would show the teacher twice, and a
+        // camera capture has no player to page, so it goes back to the teacher seat.
         teacherHolder_ = holder;
         if (ICameraCapture *camera = cameraOf(holder))
             camera->setPreviewFrame(teacherSeat_);
