@@ -659,7 +659,6 @@ void TeacherClassBoard::postStreamAdded(PlayerEntry *entry)
             if (classController())
                 classController()->setStreamTalking(true);
             startStreamTalkerMonitor(uid);
-            showStreamTalkPlayer(entry);
         }
         // The invitation is answered.
         stopStreamTalkTracker(uid);
@@ -905,7 +904,7 @@ void TeacherClassBoard::stopCurrentStreamTalkToUser(QString userId)
     stopStreamTalkTracker(userId);
     streamTalkStreamNames.clear();
     updateMixStreams();
-    hideStreamTalkPlayer(userId);
+    hideScreenSharePlayer();
     removeUserPlayer(userId);
     stopStreamTalkerMonitor();
     AVQualityReporter::instance()->setTalkStreamId(QString());
