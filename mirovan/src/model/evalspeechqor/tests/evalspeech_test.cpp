@@ -51,7 +51,8 @@ TEST_F(EvalSpeechTest, AReadingReturnsAScoreAndTheServiceKeysAreNeverLogged)
     EvalSpeechQor evaluator;
     QSignalSpy results(&evaluator, &EvalSpeech::signal_evelResult);
     EXPECT_TRUE(evaluator.start(parameter("Good morning")));
-    QTest::qWait(200); // the student reads
+    // The stop comes while the evaluation runs.
+    ASSERT_TRUE(qortest::waitUntil([&] { return log.contains("WorkerEval::startEval result= 0"); }));
     EXPECT_TRUE(evaluator.stop(QString()));
     ASSERT_TRUE(results.wait(5000));
     const QJsonObject result = objectOf(results.first().first().toString());
@@ -107,18 +108,22 @@ TEST_F(EvalSpeechTest, EachReadingReachesThePageOnce)
 {
     EvalSpeechQor evaluator;
     QSignalSpy results(&evaluator, &EvalSpeech::signal_evelResult);
+    qortest::LogCapture log;
     const auto read = [&](const QString &text) {
+        const int started = log.messagesWith("WorkerEval::startEval result= 0").size();
         evaluator.start(parameter(text));
-        QTest::qWait(100);
+        // The stop comes while this reading's evaluation runs.
+        ASSERT_TRUE(qortest::waitUntil(
+            [&] { return log.messagesWith("WorkerEval::startEval result= 0").size() > started; }));
         evaluator.stop(QString());
     };
     const auto refTextAt = [&](int index) {
         return objectOf(results.at(index).first().toString()).value("RefText").toString();
     };
-    read("one");
+    ASSERT_NO_FATAL_FAILURE(read("one"));
     ASSERT_TRUE(qortest::waitUntil([&] { return !results.isEmpty(); }));
     // The second reading begins after the first one's answer is over, so its result marks the end.
-    read("two");
+    ASSERT_NO_FATAL_FAILURE(read("two"));
     ASSERT_TRUE(qortest::waitUntil([&] { return results.count() > 1 && refTextAt(results.count() - 1) == "two"; }));
     ASSERT_EQ(refTextAt(0), "one");
     EXPECT_EQ(refTextAt(1), "two");
