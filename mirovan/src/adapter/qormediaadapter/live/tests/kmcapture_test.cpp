@@ -310,6 +310,19 @@ TEST_F(LiveFixture, WindowCaptureReportsNetworkLossAndReturn)
     capture.release();
 }
 
+// Counts the timer events an object is given.
+class TimerTicks : public QObject
+{
+public:
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Timer)
+            ++count;
+        return false;
+    }
+};
+
 TEST_F(KmCaptureTest, AProviderGoneBeforeTheCaptureIsForgotten)
 {
     QWidget shared;
@@ -320,9 +333,12 @@ TEST_F(KmCaptureTest, AProviderGoneBeforeTheCaptureIsForgotten)
     auto *screen = dynamic_cast<KmScreenCaptureAdapter *>(StreamContext::createScreenCaptureAdapter());
     screen->setExternalScreenProvider(provider.get());
     screen->start();
+    TimerTicks ticks;
+    screen->installEventFilter(&ticks);
     provider.reset();
     EXPECT_EQ(screen->externalScreenProvider(), nullptr);
-    QTest::qWait(150); // pump ticks without a provider
+    // The pump ticks without a provider.
+    ASSERT_TRUE(qortest::waitUntil([&] { return ticks.count >= 2; }));
     screen->stop();
     EXPECT_TRUE(screen->isStopped());
 }
