@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -58,6 +59,23 @@ protected:
     }
 
     QStringList sends() const { return fake()->callsStartingWith("send "); }
+
+    // Sends a stream message after what came before on the carrier's path and waits for it:
+    // everything earlier was handled by then.
+    void drain()
+    {
+        QSignalSpy comming(manager()->getChannelSignals(), &ChannelSignals::streamComming);
+        receive("stream", "{\"api\":\"marker\"}");
+        ASSERT_TRUE(waitUntil([&] { return comming.count() == 1; }));
+    }
+    // The same through a path whose work the manager defers to a later turn of the event loop.
+    void drainDeferred()
+    {
+        QSignalSpy comming(manager()->getChannelSignals(), &ChannelSignals::streamComming);
+        fake()->fromNetworkThread(
+            [](MsgChannelNotify *n, OnlineMembersNotify *) { n->onReciveLowQualityMsg("netquality", "{}"); });
+        ASSERT_TRUE(waitUntil([&] { return comming.count() == 1; }));
+    }
 };
 
 TEST_F(MsgChannelManagerTest, ImSdkTypeZeroPicksThePageCarrierAnyOtherTheNative)
@@ -195,14 +213,14 @@ TEST_F(MsgChannelManagerTest, ClassNoticesCountOnlyFromTheTeacherOfThisClassAndA
                    {"app1", "c1_7", "t1", ""}};
     for (const auto &c : ignored) {
         receive("class", MsgChannelManager::classNoticeText("start", c.appid, c.roomId, c.userId, "3", "x"), c.sender);
-        QTest::qWait(50);
+        ASSERT_NO_FATAL_FAILURE(drain());
         EXPECT_EQ(currentClass()->getStatus(), 1) << c.userId.toStdString() << " from " << c.sender.toStdString();
     }
     receive("class", "not json");
     receive("class", MsgChannelManager::classNoticeText("start", "app1", "c1_7", "t1", "3", "x"));
     EXPECT_TRUE(waitUntil([&] { return started.count() == 1; }));
     receive("class", MsgChannelManager::classNoticeText("start", "app1", "c1_7", "t1", "3", "x"));
-    QTest::qWait(50);
+    ASSERT_NO_FATAL_FAILURE(drain());
     EXPECT_EQ(started.count(), 1);
     EXPECT_EQ(currentClass()->getStatus(), 2);
 
@@ -234,8 +252,8 @@ TEST_F(MsgChannelManagerTest, OtherMessagesLeaveAsStreamComming)
     receive("", "{\"api\":\"y\"}");
     receive("stream", "");
     ASSERT_TRUE(waitUntil([&] { return comming.count() >= 1; }));
-    QTest::qWait(50);
-    ASSERT_EQ(comming.count(), 1);
+    ASSERT_NO_FATAL_FAILURE(drain());
+    ASSERT_EQ(comming.count(), 2); // the message and the marker
     EXPECT_EQ(comming.at(0).at(0).toString(), "{\"api\":\"x\"}");
     EXPECT_EQ(comming.at(0).at(1).toString(), "t1");
 }
@@ -251,7 +269,7 @@ TEST_F(MsgChannelManagerTest, KeyNoticeResendIsBounded)
     }
     fake()->fromNetworkThread([](MsgChannelNotify *n, OnlineMembersNotify *) { n->onKeyMessageSent("endClass", "false"); });
     EXPECT_TRUE(waitUntil([&] { return sends().size() >= MsgChannelManager::kMaxKeyMessageResends; }));
-    QTest::qWait(100);
+    ASSERT_NO_FATAL_FAILURE(drainDeferred());
     const QStringList out = sends();
     EXPECT_EQ(out.size(), MsgChannelManager::kMaxKeyMessageResends); // "endClass" needs status 3
     for (const QString &line : out)
@@ -343,7 +361,11 @@ TEST_F(MsgChannelManagerTest, CarrierEventsReachTheMainThreadAndOutOfRoomAreIgno
     QSignalSpy comming(manager()->getChannelSignals(), &ChannelSignals::streamComming);
     emit manager()->currentChannel()->signal_onReciveStream("stream", "{}", "t1");
     emit manager()->currentChannel()->signal_onMemberChanged(6);
-    QTest::qWait(50);
+    // Out of the room no marker passes the carrier's path: a tick queued after what the manager
+    // would have deferred fires after it.
+    bool ticked = false;
+    QTimer::singleShot(0, &scope, [&] { ticked = true; });
+    ASSERT_TRUE(waitUntil([&] { return ticked; }));
     EXPECT_EQ(comming.count(), 0);
     EXPECT_EQ(members.count(), 1);
 }

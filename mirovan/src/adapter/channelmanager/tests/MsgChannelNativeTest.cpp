@@ -135,7 +135,7 @@ TEST_F(MsgChannelNativeTest, FinalFailureCodesGiveUpAtOnce)
     failLogin(2);
     ASSERT_TRUE(waitUntil([&] { return failed.count() == 1; }));
     EXPECT_EQ(failed.at(0).at(0).toString(), "server-connect-failed-2");
-    QTest::qWait(MsgChannelNative::kReconnectDelayMs + 500);
+    QTest::qWait(MsgChannelNative::kReconnectDelayMs + 500); // checks absence: past the reconnect's delay
     EXPECT_TRUE(fake->callsStartingWith("reconnect").isEmpty());
 }
 
@@ -188,7 +188,7 @@ TEST_F(MsgChannelNativeTest, TheWatchdogReportsABacklogFromTheFirstLoginOn)
     EXPECT_TRUE(waitUntil([&] { return log.contains("channellog::send without ack exceed 500"); }, 20000));
     carrier->reset();
     log.clear();
-    QTest::qWait(3 * kIntervalMs);
+    QTest::qWait(3 * kIntervalMs); // checks absence: three watchdog periods
     EXPECT_FALSE(log.contains("channellog::send without ack")); // stopped by reset
 }
 

@@ -92,7 +92,7 @@ TEST(ControlPageLoader, LoadsOnceAndCountsReloads)
     EXPECT_EQ(loader.attempt(), 2);
     ASSERT_TRUE(waitUntil([&] { return finished.count() == 2; }, 20000));
     EXPECT_FALSE(loader.tryReload());
-    QTest::qWait(100);
+    QTest::qWait(100); // checks absence: no load is started, so nothing marks its end
     EXPECT_EQ(finished.count(), 2);
 }
 
@@ -116,7 +116,7 @@ TEST(ControlPageLoader, APageThatHangsIsGivenUpAfterItsTimeout)
     EXPECT_GT(clock.elapsed(), ControlPageLoader::kFirstTimeoutSeconds * kUnitMs);
     EXPECT_EQ(finished.at(0), (QList<QVariant>{false, false}));
     EXPECT_FALSE(loader.isLoading());
-    QTest::qWait(3 * kCheckMs);
+    QTest::qWait(3 * kCheckMs); // checks absence: three more checks would have reported it again
     EXPECT_EQ(finished.count(), 1); // the stopped load is not reported again
 }
 
@@ -400,13 +400,17 @@ TEST_F(PageCarrierTest, MessagesSentBackToBackArriveOnceInOrderAndNoneIsSentAgai
             QCoreApplication::processEvents();
     }
     ASSERT_TRUE(waitUntil([&] { return got.count() >= 3 * kBurst; }, 20000)) << got.count();
-    QTest::qWait(500); // nothing more comes
-    ASSERT_EQ(got.count(), 3 * kBurst);
-    for (int n = 0; n < 3 * kBurst; ++n)
+    // A marker on the same path: a copy of an earlier message would arrive before it.
+    teacher->carrier->sendStreamByChannel("stream", text(3 * kBurst), "", "0", true);
+    ASSERT_TRUE(waitUntil([&] { return got.count() > 3 * kBurst && got.last().at(1).toString() == text(3 * kBurst); },
+                          20000))
+        << got.count();
+    ASSERT_EQ(got.count(), 3 * kBurst + 1);
+    for (int n = 0; n <= 3 * kBurst; ++n)
         EXPECT_EQ(got.at(n).at(1).toString(), text(n));
     const QStringList uuids = streamUuids(server);
-    EXPECT_EQ(uuids.size(), 3 * kBurst);
-    EXPECT_EQ(QSet<QString>(uuids.begin(), uuids.end()).size(), 3 * kBurst);
+    EXPECT_EQ(uuids.size(), 3 * kBurst + 1);
+    EXPECT_EQ(QSet<QString>(uuids.begin(), uuids.end()).size(), 3 * kBurst + 1);
     EXPECT_FALSE(pageLogged(pageLog, "resend"));
     teacher->carrier->reset();
     student->carrier->reset();
@@ -431,7 +435,7 @@ TEST_F(PageCarrierTest, AMessageAnsweredWithAnErrorCodeIsKeptAndSentAgain)
     // Acknowledged at last: nothing more of it goes out.
     teacher->carrier->sendStreamByChannel("stream", "{\"api\":\"marker\"}", "", "0", false);
     ASSERT_TRUE(waitUntil([&] { return got.count() >= 2; }, 10000));
-    QTest::qWait(1500); // longer than the shortened resend wait
+    QTest::qWait(1500); // checks absence: longer than the shortened resend wait
     EXPECT_EQ(got.count(), 2);
     EXPECT_EQ(streamUuids(server).size(), 4);
     teacher->carrier->reset();

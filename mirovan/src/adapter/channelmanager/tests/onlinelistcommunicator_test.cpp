@@ -10,7 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
-#include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -58,7 +58,10 @@ TEST_F(CommunicatorTest, RangesAreDeliveredWholeAfterTheSlotReturns)
     list.setLoginState(true);
     QSignalSpy lists(&list, &OnlineListCommunicator::signal_recvOnlineMembersList);
     list.slot_onRecvOnlineMemberData(reply(0, 3, {memberText("a", "2", true), memberText("b", 2, 1)}));
-    QTest::qWait(10);
+    // A delivery would be queued before this tick, which is queued after the slot returned.
+    bool ticked = false;
+    QTimer::singleShot(0, &list, [&] { ticked = true; });
+    ASSERT_TRUE(waitUntil([&] { return ticked; }));
     EXPECT_EQ(lists.count(), 0); // two of three: held
     list.slot_onRecvOnlineMemberData(reply(2, 3, {memberText("c")}, QStringLiteral("[\"b\"]")));
     EXPECT_EQ(lists.count(), 0); // not inside the slot
