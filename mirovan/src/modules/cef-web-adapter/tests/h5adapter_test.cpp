@@ -150,7 +150,7 @@ TEST_F(H5AdapterTest, StepCommandsWaitAndRunInTheOrderIssued)
     ASSERT_TRUE(waitCompleted());
     EXPECT_FALSE(adapter->toPreviousPage()); // first page, step 0
     EXPECT_TRUE(adapter->toNextPage());
-    QTest::qWait(100);
+    QTest::qWait(100); // spaces the clicks; the order checked holds however long the gaps are
     EXPECT_TRUE(adapter->toNextPage());
     QTest::qWait(100);
     EXPECT_TRUE(adapter->toLastPage());

@@ -12,7 +12,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
-#include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -35,8 +35,14 @@ protected:
         ChatFixture::TearDown();
     }
     QStringList calls() { return chattest::pageCalls(view); }
-    // Lets the channel's deferred reactions run.
-    void settle() { QTest::qWait(20); }
+    // Lets the channel's deferred reactions run: a tick queued after them on the same short
+    // timer fires after them.
+    void settle()
+    {
+        bool ticked = false;
+        QTimer::singleShot(1, &channel, [&] { ticked = true; });
+        ASSERT_TRUE(waitUntil([&] { return ticked; }));
+    }
     void logIn()
     {
         channel.chatloginResponse(1);

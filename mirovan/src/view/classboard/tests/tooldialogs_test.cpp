@@ -160,7 +160,7 @@ TEST_F(ToolDialogsTest, ASaveWritesTheCourseAloneOrZipsItWithTheOpenNoteBoard)
         QMouseEvent move(QEvent::MouseMove, QPoint(40 + 20 * i, 40 + 10 * i), Qt::NoButton, Qt::LeftButton,
                          Qt::NoModifier);
         QCoreApplication::sendEvent(surface, &move);
-        QTest::qWait(10);
+        QTest::qWait(10); // paces the moves like a hand's; the stroke is waited for below
     }
     QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, QPoint(240, 140));
     ASSERT_TRUE(qortest::waitUntil([&] { return page->haveStoke(); }, 20000));

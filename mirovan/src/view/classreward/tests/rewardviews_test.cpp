@@ -173,10 +173,11 @@ TEST_F(RewardViewsTest, TheBadgeRepaintsOnlyForANewCount)
     enterAs("teacher");
     ClassRewardStatusView badge(mainWindow.get());
     EXPECT_EQ(badge.size(), QSize(24, 15));
-    badge.show();
-    QTest::qWait(20);
     PaintCounter counter;
     badge.installEventFilter(&counter);
+    badge.show();
+    ASSERT_TRUE(qortest::waitUntil([&] { return counter.paints >= 1; })); // the first paint
+    counter.paints = 0;
     badge.setCount(3);
     ASSERT_TRUE(qortest::waitUntil([&] { return counter.paints == 1; }));
     badge.setCount(3);

@@ -147,7 +147,8 @@ TEST_F(PageBarTest, DocumentReportsAreAnnouncedOnceEach)
     emit adapter.signal_updateCurrentPage(4, 0);
     emit adapter.signal_updateCurrentPage(4, 1);
     EXPECT_TRUE(flips.isEmpty()); // queued
-    QTest::qWait(5);
+    // The last report is announced after the two before it.
+    ASSERT_TRUE(qortest::waitUntil([this] { return flips.size() >= 2; }));
     EXPECT_EQ(flips, QList<Flip>({{"doc1", 4, 0}, {"doc1", 4, 1}}));
     EXPECT_EQ(editText(), "4");
 }
@@ -370,7 +371,7 @@ TEST_F(ScrollBarTest, ThreeQuickReportsGiveOneAnnouncement)
     attach();
     for (int offset : {100, 200, 300}) {
         report(offset);
-        QTest::qWait(200);
+        QTest::qWait(200); // the gap is the subject: well inside the announcement's 500 ms
     }
     ASSERT_TRUE(qortest::waitUntil([this] { return !bar->isAnnouncementPending(); }));
     EXPECT_EQ(rates, QList<double>({300.0 / 1800.0}));

@@ -17,9 +17,13 @@ namespace {
 // Four coloured quarters: red, green, blue and white.
 class TestCard : public QWidget
 {
+public:
+    bool painted = false;
+
 protected:
     void paintEvent(QPaintEvent *) override
     {
+        painted = true;
         QPainter p(this);
         const int w = width() / 2, h = height() / 2;
         p.fillRect(0, 0, w, h, Qt::red);
@@ -54,7 +58,8 @@ protected:
         card.setGeometry(200, 150, 400, 300);
         card.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
-        QTest::qWait(50); // the first paint reaches the screen
+        // The first paint reaches the screen in the same turn that paints it.
+        ASSERT_TRUE(qortest::waitUntil([this] { return card.painted; }));
     }
     TestCard card;
 };

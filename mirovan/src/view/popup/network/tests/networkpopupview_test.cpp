@@ -131,9 +131,13 @@ protected:
     {
         return popup->findChild<QPushButton *>(QStringLiteral("channel_button_%1").arg(number));
     }
+    // Lets the popup's deferred work run: a tick queued after it on the same short timer fires
+    // after it. Then the deletion it asked for is carried out.
     void settle()
     {
-        QTest::qWait(5);
+        bool ticked = false;
+        QTimer::singleShot(1, mainWindow.get(), [&] { ticked = true; });
+        ASSERT_TRUE(qortest::waitUntil([&] { return ticked; }));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     // Answers the next confirm dialog; notes whether the popup was alive and hidden meanwhile.
