@@ -51,8 +51,8 @@ TEST_F(EvalSpeechTest, AReadingReturnsAScoreAndTheServiceKeysAreNeverLogged)
     EvalSpeechQor evaluator;
     QSignalSpy results(&evaluator, &EvalSpeech::signal_evelResult);
     EXPECT_TRUE(evaluator.start(parameter("Good morning")));
-    // The stop comes while the evaluation runs.
     ASSERT_TRUE(qortest::waitUntil([&] { return log.contains("WorkerEval::startEval result= 0"); }));
+    QTest::qWait(200); // the time is the reading: the microphone's samples reach the running evaluation
     EXPECT_TRUE(evaluator.stop(QString()));
     ASSERT_TRUE(results.wait(5000));
     const QJsonObject result = objectOf(results.first().first().toString());
