@@ -15,6 +15,7 @@
 #include "duilib/UIManager.h"
 #include "duilib/testing/SkinHarness.h"
 
+#include "ChildTestRun.h"
 #include "DialogTestSupport.h"
 #include "Win32TestSupport.h"
 
@@ -175,6 +176,12 @@ TEST_F(QuizAnswerTest, EscapeAndEnterLeaveTheSetUpAndTheAnsweringPagesOpen)
 
 TEST_F(QuizAnswerTest, WholeQuizFromTheTeachersStartToTheFiguresAndTheFile)
 {
+    // The start opens the quiz file, which stays open for the rest of the process: the quiz runs in
+    // a child process of its own.
+    if (!qortest::runningAsTestChild()) {
+        qortest::runCurrentTestInChild();
+        return;
+    }
     QTemporaryDir dir;
     CGlobalContext *ctx = CGlobalContext::instance();
     OptionInfo options = ctx->options();

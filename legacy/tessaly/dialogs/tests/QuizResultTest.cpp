@@ -15,6 +15,7 @@
 #include "duilib/testing/SkinHarness.h"
 #include "win32/msg/Timers.h"
 
+#include "ChildTestRun.h"
 #include "DialogTestSupport.h"
 #include "Win32TestSupport.h"
 
@@ -39,11 +40,17 @@ void installLanguage()
     dialogtest::loadUiTexts();
 }
 
+// The quiz file, once open, stays open for the rest of its process, as for a class: each case runs
+// in a child process of its own, where the file it opens is the one its lines go to.
 class QuizResultTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        if (inParent()) {
+            qortest::runCurrentTestInChild();
+            return;
+        }
         win32test::useTestRuntimeDir();
         CPaintManagerUI::SetResourcePath(QStringLiteral(QOR_SOURCE_DIR "/legacy/tessaly/skin").toStdWString().c_str());
         installLanguage();
@@ -65,9 +72,7 @@ protected:
         running.toBytes(bytes);
         ctx->setPollInfo(bytes);
         CLogger::instance().setPollFolder(dir_.path().toStdWString());
-        // The quiz file stays open for the process, as it does for a class (ctest runs each case in
-        // a process of its own); each case reads its tail.
-        CLogger::instance().openPollFile(L"quiz.csv");
+        ASSERT_TRUE(CLogger::instance().openPollFile(L"quiz.csv"));
     }
     void TearDown() override
     {
@@ -75,6 +80,9 @@ protected:
             wnd_->Close(0);
         duitest::settle();
     }
+
+    // True in the parent, which ran the case in its child at set-up.
+    static bool inParent() { return !qortest::runningAsTestChild(); }
 
     CAnswerResultWnd *open(int total)
     {
@@ -117,13 +125,14 @@ protected:
         return QTextCodec::codecForName("GBK")->toUnicode(f.readAll());
     }
 
-    static QTemporaryDir dir_;
+    QTemporaryDir dir_;
     CAnswerResultWnd *wnd_ = nullptr;
 };
-QTemporaryDir QuizResultTest::dir_;
 
 TEST_F(QuizResultTest, AnswersFillTheChartTheCountsAndTheFileEachMemberOnce)
 {
+    if (inParent())
+        return;
     CAnswerResultWnd *w = open(3);
     EXPECT_EQ(label(L"NumofQuqstion"), QStringLiteral("答题人数：0/3"));
     answer(10, 0x5);         // A and C: right
@@ -146,6 +155,8 @@ TEST_F(QuizResultTest, AnswersFillTheChartTheCountsAndTheFileEachMemberOnce)
 
 TEST_F(QuizResultTest, AnswersFromUsersMissingFromTheRosterStillCount)
 {
+    if (inParent())
+        return;
     // A window that keeps no roster (the viewer's) or a sign-up list not loaded yet leaves it
     // short or empty: the answers still count and are written.
     CAnswerResultWnd *w = open(3);
@@ -163,6 +174,8 @@ TEST_F(QuizResultTest, AnswersFromUsersMissingFromTheRosterStillCount)
 
 TEST_F(QuizResultTest, AnOptionCountBeyondTheQuizOrEightIsClampedAndMoreAnswersRaiseTheTotal)
 {
+    if (inParent())
+        return;
     CAnswerResultWnd *w = open(1);
     answer(10, 0xFFFF, 200); // 200 letters would run past "ABCDEFGH"
     EXPECT_EQ(chart()->GetValue(L'D'), 1);
@@ -175,6 +188,8 @@ TEST_F(QuizResultTest, AnOptionCountBeyondTheQuizOrEightIsClampedAndMoreAnswersR
 
 TEST_F(QuizResultTest, EndWritesTheUnansweredOnceWithoutTheTeacherAndTheClockTicks)
 {
+    if (inParent())
+        return;
     win32::ManualTickClock clock;
     CAnswerResultWnd *w = open(3);
     for (int i = 0; i < 3605; ++i) {
@@ -198,6 +213,8 @@ TEST_F(QuizResultTest, EndWritesTheUnansweredOnceWithoutTheTeacherAndTheClockTic
 
 TEST_F(QuizResultTest, EscapeAndEnterLeaveTheRunningQuizOpen)
 {
+    if (inParent())
+        return;
     CAnswerResultWnd *w = open(3);
     const HWND hwnd = w->GetHWND();
     ASSERT_EQ(dialogtest::keyThatCloses(hwnd), WPARAM(0));
@@ -207,6 +224,8 @@ TEST_F(QuizResultTest, EscapeAndEnterLeaveTheRunningQuizOpen)
 
 TEST_F(QuizResultTest, WithoutUiTextsOnlyTheChartIsSetAndTheClockDoesNotRun)
 {
+    if (inParent())
+        return;
     win32::ManualTickClock clock;
     CGlobalContext::instance()->languageTable().clear();
     open(3);

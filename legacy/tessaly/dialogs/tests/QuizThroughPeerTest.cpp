@@ -11,6 +11,7 @@
 #include "duilib/testing/SkinHarness.h"
 
 #include "../../protocol/tests/ProtocolTestSupport.h"
+#include "ChildTestRun.h"
 #include "DialogTestSupport.h"
 #include "Win32TestSupport.h"
 
@@ -47,6 +48,12 @@ protected:
 
 TEST(QuizThroughPeer, TeacherStartsStudentsAnswerByClicksAndTheStopBringsTheResults)
 {
+    // The teacher's start opens the quiz file, which stays open for the rest of the process: the
+    // quiz runs in a child process of its own.
+    if (!qortest::runningAsTestChild()) {
+        qortest::runCurrentTestInChild();
+        return;
+    }
     win32test::useTestRuntimeDir();
     useProgramDataFolder();
     CPaintManagerUI::SetResourcePath(QStringLiteral(QOR_SOURCE_DIR "/legacy/tessaly/skin").toStdWString().c_str());
