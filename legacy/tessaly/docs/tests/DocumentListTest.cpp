@@ -2,6 +2,7 @@
 // courseware package reader.
 #include "docs/CDocFileManager.h"
 
+#include "../../http/tests/ProgramLog.h"
 #include "LegacyFileServer.h"
 #include "TestHttpServer.h"
 
@@ -35,8 +36,7 @@ QByteArray readFile(const QString &path)
 class DocumentListTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { qputenv("XDG_DATA_HOME", data_.path().toUtf8()); }
-    QTemporaryDir data_;
+    void SetUp() override { httptest::useProgramDataFolder(); }
     QTemporaryDir dir_;
     CDocFileManager manager_;
 };

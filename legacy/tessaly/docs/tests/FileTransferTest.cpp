@@ -4,6 +4,7 @@
 
 #include "app/CGlobalContext.h"
 
+#include "../../http/tests/ProgramLog.h"
 #include "LegacyFileServer.h"
 #include "TestHttpServer.h"
 
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTcpServer>
 #include <QThread>
@@ -93,7 +95,7 @@ class FileTransferTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        qputenv("XDG_DATA_HOME", data_.path().toUtf8());
+        httptest::useProgramDataFolder();
         ASSERT_TRUE(server_.start());
         ServerEntry entry;
         entry.serverId = 3;
@@ -120,7 +122,6 @@ protected:
         return r;
     }
 
-    QTemporaryDir data_;
     QTemporaryDir folder_;
     LegacyFileServer server_;
     Notices notices_;
@@ -294,7 +295,10 @@ TEST_F(FileTransferTest, DownloadIntoAMissingFolderUsesTheDownloadsFolder)
     r.folder = CString(folder_.filePath("nowhere/"));
     CFileTransTask task;
     ASSERT_TRUE(task.startDownload(r));
+    // The data folder is the program's: the file goes with the test.
+    const QString downloaded = httptest::useProgramDataFolder() + "/Mirovan/Tessaly/Downloads/40";
+    const auto removeDownload = qScopeGuard([&] { QFile::remove(downloaded); });
     ASSERT_TRUE(waitUntil([&] { return notices_.hasEnd(); }));
-    EXPECT_EQ(task.downloadedPath(40), CString(data_.path() + "/Mirovan/Tessaly/Downloads/40"));
-    EXPECT_EQ(readFile(data_.path() + "/Mirovan/Tessaly/Downloads/40"), "tiny");
+    EXPECT_EQ(task.downloadedPath(40), CString(downloaded));
+    EXPECT_EQ(readFile(downloaded), "tiny");
 }

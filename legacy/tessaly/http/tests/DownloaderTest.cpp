@@ -5,6 +5,7 @@
 #include "common/CLogger.h"
 
 #include "PostedMessages.h"
+#include "ProgramLog.h"
 #include "TestHttpServer.h"
 
 #include <QDir>
@@ -37,7 +38,8 @@ class DownloaderTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        qputenv("XDG_DATA_HOME", data_.path().toUtf8());
+        httptest::useProgramDataFolder();
+        log_ = std::make_unique<httptest::LogTail>();
         ASSERT_TRUE(server_.start());
     }
 
@@ -57,13 +59,9 @@ protected:
         return *result;
     }
 
-    static QString logText()
-    {
-        QFile file(QString::fromStdWString(CLogger::instance().logPath()));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
+    QString logText() const { return log_->text(); }
 
-    QTemporaryDir data_;
+    std::unique_ptr<httptest::LogTail> log_;
     QTemporaryDir folder_;
     TestHttpServer server_;
     Recorder owner_;

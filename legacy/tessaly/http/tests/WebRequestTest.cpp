@@ -6,6 +6,7 @@
 
 #include "LegacyWebServer.h"
 #include "PostedMessages.h"
+#include "ProgramLog.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -33,20 +34,16 @@ class WebRequestTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        // The log goes to this test's own data folder.
-        qputenv("XDG_DATA_HOME", data_.path().toUtf8());
+        httptest::useProgramDataFolder();
+        log_ = std::make_unique<httptest::LogTail>();
         ASSERT_TRUE(web_.start());
         win32::setWinHttpTransport(web_.transport());
     }
     void TearDown() override { win32::setWinHttpTransport(win32::WinHttpTransport{}); }
 
-    static QString logText()
-    {
-        QFile file(QString::fromStdWString(CLogger::instance().logPath()));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
+    QString logText() const { return log_->text(); }
 
-    QTemporaryDir data_;
+    std::unique_ptr<httptest::LogTail> log_;
     LegacyWebServer web_;
 };
 
