@@ -3,6 +3,7 @@
 #include "media/TRTCLivePlayer.h"
 
 #include "app/CGlobalContext.h"
+#include "../../http/tests/ProgramLog.h"
 
 #include "MediaPeerProcess.h"
 #include "MediaRelay.h"
@@ -11,7 +12,6 @@
 #include "media/engine/FramePattern.h"
 #include "media/engine/MediaEngine.h"
 
-#include <QTemporaryDir>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -31,8 +31,7 @@ QString userShownIn(WId window)
 
 TEST(LivePlayerPresenter, TheStudentsPlayerShowsThePresenterOfAnotherProcess)
 {
-    QTemporaryDir data;
-    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    httptest::useProgramDataFolder();
     qortest::MediaRelay relay;
     ASSERT_TRUE(relay.start());
     TRTCLivePlayer *player = TRTCLivePlayer::instance();

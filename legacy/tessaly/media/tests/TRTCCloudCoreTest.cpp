@@ -3,7 +3,7 @@
 #include "media/TRTCCloudCore.h"
 
 #include "app/CGlobalContext.h"
-#include "common/CLogger.h"
+#include "../../http/tests/ProgramLog.h"
 
 #include "media/engine/MediaEngine.h"
 #include "media/trtc/TRTCCloudJournal.h"
@@ -11,8 +11,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -61,7 +59,7 @@ class TRTCCloudCoreTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        qputenv("XDG_DATA_HOME", data_.path().toUtf8());
+        httptest::useProgramDataFolder();
         core_ = TRTCCloudCore::instance();
         TRTCTEST::reset();
         core_->init();
@@ -73,7 +71,6 @@ protected:
         CGlobalContext::destroyInstance();
         mediaengine::Control::reset();
     }
-    QTemporaryDir data_;
     TRTCCloudCore *core_ = nullptr;
 };
 
@@ -81,6 +78,7 @@ protected:
 
 TEST_F(TRTCCloudCoreTest, EventsReachEveryRegisteredWindowOnceWithTheirOwnTexts)
 {
+    const httptest::LogTail log;
     Recorder first, second;
     core_->registerMessage(WM_USER_TRTC_ERROR, first.window.hwnd());
     core_->registerMessage(WM_USER_TRTC_ERROR, first.window.hwnd());
@@ -94,9 +92,7 @@ TEST_F(TRTCCloudCoreTest, EventsReachEveryRegisteredWindowOnceWithTheirOwnTexts)
     EXPECT_EQ(*a, "camera gone");
     EXPECT_EQ(*b, "camera gone");
     EXPECT_EQ(int(first.of(WM_USER_TRTC_ERROR)[0].wParam), -1308);
-    QFile log(QString::fromStdWString(CLogger::instance().logPath()));
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(log.readAll().contains("| Error 锛歰nError errorCode[-1308], errorInfo[camera gone]\n"));
+    EXPECT_TRUE(log.text().contains("| Error 锛歰nError errorCode[-1308], errorInfo[camera gone]\n"));
 
     core_->onNetworkQuality(TRTCQualityInfo{nullptr, 2}, nullptr, 0);
     ASSERT_TRUE(waitFor([&] { return first.of(WM_USER_TRTC_NETWORK_QUALITY).size() == 1; }));

@@ -3,6 +3,7 @@
 #include "media/TRTCLivePlayer.h"
 
 #include "app/CGlobalContext.h"
+#include "../../http/tests/ProgramLog.h"
 
 #include "media/engine/MediaEngine.h"
 #include "media/trtc/TRTCCloudJournal.h"
@@ -10,7 +11,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -47,14 +47,13 @@ bool playerJournalHas(const std::string &entry)
 class TRTCLivePlayerTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { qputenv("XDG_DATA_HOME", data_.path().toUtf8()); }
+    void SetUp() override { httptest::useProgramDataFolder(); }
     void TearDown() override
     {
         TRTCLivePlayer::destroyInstance();
         CGlobalContext::destroyInstance();
         mediaengine::Control::reset();
     }
-    QTemporaryDir data_;
 };
 
 } // namespace
