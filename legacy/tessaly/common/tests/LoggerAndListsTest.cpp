@@ -6,6 +6,8 @@
 
 #include "win32/msg/Timers.h"
 
+#include "ChildTestRun.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -159,6 +161,11 @@ TEST(CThread, StartRunsTheBodyAgainAfterTheLastRunEnded)
 
 TEST(Folders, DataFolderIsPerUserAndMade)
 {
+    // The folder is fixed at its first use in a process: the test asks first in a child of its own.
+    if (!qortest::runningAsTestChild()) {
+        qortest::runCurrentTestInChild();
+        return;
+    }
     QTemporaryDir home;
     qputenv("XDG_DATA_HOME", home.path().toUtf8());
     const QString dir = QString::fromStdWString(getAppDataDir());
