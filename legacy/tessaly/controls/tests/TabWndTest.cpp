@@ -111,6 +111,9 @@ protected:
         ::DestroyWindow(owner_);
         duitest::settle();
         CNotationStore::instance().clear();
+        // The documents a case made known go with it: a later one of the same id would be merged
+        // into them, page shown and all.
+        CDocFileManager::instance().clearAll();
     }
     QStringList sent(int type, int atLeast)
     {
