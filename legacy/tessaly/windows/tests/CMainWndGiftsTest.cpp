@@ -19,6 +19,8 @@
 #include "LegacyRewardService.h"
 #include "LegacyWebServer.h"
 
+#include "ChildTestRun.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -105,6 +107,12 @@ TEST_F(CMainWndGiftsTest, TheCatalogueIsStoredAndItsPicturesLandInThePerUserFold
 
 TEST_F(CMainWndGiftsTest, TheRewardAnswerIsKeptPerTeacher)
 {
+    // A teacher's true reward answer is kept for the rest of the process: the case runs in a child
+    // process of its own, where no earlier answer is kept.
+    if (!qortest::runningAsTestChild()) {
+        qortest::runCurrentTestInChild();
+        return;
+    }
     DuiLib::CControlUI *check = control(L"GiftCheck");
     ASSERT_NE(check, nullptr);
     service_->setRewardable(50, true);

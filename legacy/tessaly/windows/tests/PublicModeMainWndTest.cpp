@@ -31,6 +31,8 @@
 #include "RecordWatch.h"
 #include "MainWndTestSupport.h"
 
+#include "ChildTestRun.h"
+
 #include <QFile>
 #include <QDir>
 #include <QJsonArray>
@@ -207,6 +209,12 @@ TEST_F(PublicModeMainWndTest, TheFirstJoinAppliesTheOwnChatBanAndOnlyTheStagedWi
 
 TEST(RewardAuthentication, ATrueAnswerIsKeptForThatTeacherOnly)
 {
+    // A teacher's true reward answer is kept for the rest of the process: the case runs in a child
+    // process of its own, where no earlier answer is kept.
+    if (!qortest::runningAsTestChild()) {
+        qortest::runCurrentTestInChild();
+        return;
+    }
     mainwndtest::dataFolder();
     qortest::LegacyWebServer web;
     ASSERT_TRUE(web.start());
@@ -238,6 +246,12 @@ TEST(RewardAuthentication, ATrueAnswerIsKeptForThatTeacherOnly)
 
 TEST(RewardAuthentication, EachWindowReadsTheReplyByItsOwnRule)
 {
+    // A teacher's true reward answer is kept for the rest of the process: the case runs in a child
+    // process of its own, where no earlier answer is kept.
+    if (!qortest::runningAsTestChild()) {
+        qortest::runCurrentTestInChild();
+        return;
+    }
     mainwndtest::dataFolder();
     qortest::LegacyWebServer web;
     ASSERT_TRUE(web.start());

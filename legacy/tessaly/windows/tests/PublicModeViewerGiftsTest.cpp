@@ -16,6 +16,8 @@
 
 #include "LegacyRewardService.h"
 
+#include "ChildTestRun.h"
+
 #include <QTextEdit>
 
 using namespace tessaly;
@@ -66,6 +68,12 @@ protected:
 
 TEST_F(PublicModeViewerGiftsTest, EachViewerPresentsAGiftToTheRewardableTeacher)
 {
+    // A teacher's true reward answer is kept for the rest of the process: the case runs in a child
+    // process of its own, where no earlier answer is kept.
+    if (!qortest::runningAsTestChild()) {
+        qortest::runCurrentTestInChild();
+        return;
+    }
     for (const bool assistant : {true, false}) {
         SCOPED_TRACE(assistant ? "assistant" : "student");
         // A teacher of his own per viewer: a yes is kept for the process.
@@ -105,6 +113,12 @@ TEST_F(PublicModeViewerGiftsTest, EachViewerPresentsAGiftToTheRewardableTeacher)
 
 TEST_F(PublicModeViewerGiftsTest, TheGiftCheckFollowsTheTeachersPresence)
 {
+    // A teacher's true reward answer is kept for the rest of the process: the case runs in a child
+    // process of its own, where no earlier answer is kept.
+    if (!qortest::runningAsTestChild()) {
+        qortest::runCurrentTestInChild();
+        return;
+    }
     service_->setRewardable(3201, true);
     openViewer<CStudentPublicModeMainWnd>(1, 3201);
     DuiLib::CControlUI *check = control(L"GiftCheck");
