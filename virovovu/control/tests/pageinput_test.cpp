@@ -105,10 +105,8 @@ TEST_F(PageInputTest, SecondPressWithoutReleaseEndsTheFirstStroke)
 {
     qortest::LogCapture log;
     press(QPoint(100, 100));
-    QTest::qWait(2);
     move(QPoint(120, 110));
     press(QPoint(300, 300)); // the release of the first stroke never came
-    QTest::qWait(2);
     release(QPoint(320, 310));
     EXPECT_TRUE(log.contains(QStringLiteral("DrawCommand leak, timerId=:")));
     ASSERT_EQ(page()->strokes().size(), 2);
@@ -401,7 +399,6 @@ TEST_F(PageInputTest, ClearPageIsOneUndoStepThatDropsWhatWasNotLive)
 TEST_F(PageInputTest, PageDestroyedWhileDrawingSendsTheStrokeEnd)
 {
     press(QPoint(100, 100));
-    QTest::qWait(2);
     move(QPoint(150, 120));
     sent.clear();
     const StrokePtr stroke = page()->strokes().first();

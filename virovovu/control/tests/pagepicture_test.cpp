@@ -176,7 +176,6 @@ TEST_F(PagePictureTest, DisablingDrawingHidesTheCursorLabelOnce)
 TEST_F(PagePictureTest, PermissionChangeLeavesAStrokeInProgress)
 {
     press(QPoint(100, 100));
-    QTest::qWait(2);
     move(QPoint(140, 120));
     emit roomData()->changPerimission(Virovovu::PermissionRead);
     EXPECT_TRUE(page()->drawCommand());

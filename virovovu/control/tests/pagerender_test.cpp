@@ -176,6 +176,7 @@ TEST_F(PageRenderTest, CursorPositionsAreOfferedAtMostEveryHundredMs)
     roomData.setPen(line);
     QElapsedTimer clock;
     clock.start();
+    // The time is the subject: offers paced faster than the interval, counted against the clock.
     for (int i = 0; i < 8; ++i) {
         page->offerCursorPosition(p);
         QTest::qWait(40);
@@ -189,12 +190,13 @@ TEST_F(PageRenderTest, CursorPositionsAreOfferedAtMostEveryHundredMs)
     Pen pen;
     pen.type = PenPen;
     roomData.setPen(pen);
-    QTest::qWait(110);
+    // Checks absence: past the interval, an offer would be counted at once.
+    QTest::qWait(PageRender::CursorIntervalMs + 10);
     page->offerCursorPosition(p);
     EXPECT_EQ(offered, 0);
     roomData.setPen(line);
     roomData.setPermi(Virovovu::PermissionRead);
-    QTest::qWait(110);
+    QTest::qWait(PageRender::CursorIntervalMs + 10);
     page->offerCursorPosition(p);
     EXPECT_EQ(offered, 0);
 }

@@ -127,7 +127,7 @@ protected:
             pad.sendPen(smartpen::TestPad::Touch, quint16(100 + i * 10), quint16(100 + i * 5));
             if (!burst && i % 6 == 5) {
                 pad.flush();
-                QTest::qWait(40);
+                QTest::qWait(40); // the hand's pace, simulated; the result is the same at any pace
             }
         }
         for (int i = 0; i < 6; ++i)
@@ -151,7 +151,7 @@ protected:
             const QPoint p = from + (to - from) * i / 10;
             QMouseEvent move(QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
             QCoreApplication::sendEvent(w, &move);
-            QTest::qWait(10);
+            QTest::qWait(10); // a hand's pace, simulated; the stroke's points do not depend on it
         }
         QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, to);
     }

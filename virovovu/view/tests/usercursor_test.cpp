@@ -2,6 +2,7 @@
 #include "view/UserCursor.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
@@ -69,13 +70,20 @@ TEST_F(UserCursorTest, AnIdleCursorDeletesItselfButTheLaserStays)
     // Never moved: gone after about a second.
     EXPECT_TRUE(qortest::waitUntil([&] { return cursor.isNull(); }, 30000));
 
+    // A moved cursor lives five seconds after its last move, measured from before that move.
     QPointer<UserCursor> moved = new UserCursor(&parent);
+    QElapsedTimer sinceMove;
+    qint64 goneAfter = -1;
+    QObject::connect(moved, &QObject::destroyed, [&] { goneAfter = sinceMove.elapsed(); });
+    sinceMove.start();
     moved->moveTo(QPoint(5, 5));
-    QTest::qWait(2000);
-    ASSERT_FALSE(moved.isNull());
-    moved->moveTo(QPoint(6, 6)); // restarts the five seconds
-    QTest::qWait(1500);
-    EXPECT_FALSE(moved.isNull());
+    // The time is the subject: the first second's end passes without deleting the moved cursor.
+    QTest::qWait(UserCursor::FirstIdleMs + 2 * UserCursor::TickMs);
+    if (!moved.isNull()) { // else a loaded machine held the test past the five seconds
+        sinceMove.restart();
+        moved->moveTo(QPoint(6, 6)); // restarts the five seconds
+    }
     EXPECT_TRUE(qortest::waitUntil([&] { return moved.isNull(); }, 30000));
+    EXPECT_GE(goneAfter, qint64(UserCursor::IdleMs));
     EXPECT_FALSE(laser.isNull());
 }
