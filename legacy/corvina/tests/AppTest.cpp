@@ -174,8 +174,8 @@ TEST_F(LauncherProcessTest, AStartFindingTheGuardButNoWindowEndsTheStaleLauncher
     // without a window; the second ends it and starts in its place.
     gate_.control({{"action", "version"}, {"udp", "silent"}, {"tcp", "silent"}});
     start(first_);
-    ASSERT_TRUE(waitUntil([&] { return log().contains("Corvina Running"); }));
-    QThread::msleep(300);
+    // Its version question reaches the gate only once it holds the guard.
+    ASSERT_TRUE(waitUntil([&] { return !gate_.state().value("gate").toArray().isEmpty(); })) << log().toStdString();
     start(second_);
     ASSERT_TRUE(first_.waitForFinished(15000));
     EXPECT_EQ(first_.exitStatus(), QProcess::CrashExit); // ended by the second

@@ -561,7 +561,7 @@ TEST_F(LauncherWindowTest, PushNoticesChangeTheListsAndAreAcknowledged)
     window->queryServerTime();
     window->Close();
     duitest::settle();
-    QThread::msleep(200);
+    QThread::msleep(200); // checks absence: a query or log-off sent at the close would be in by now
     EXPECT_EQ(push_.count(Action_QuerySvrTime), before);
     EXPECT_EQ(push_.count(Action_Logoff), 0);
 }

@@ -131,7 +131,8 @@ TEST_F(StartupTest, ASecondStartNeverEndsACopyShowingTheTeacherWindow)
     ASSERT_TRUE(waitUntil([&] { return win32::FindWindow("__tqv3TeacherPublicModeMainWnd__", "TessalyV3") != 0; }));
     start(second_, launchArgument("roomid=5&publishMode=1&roletype=4&username=S"));
     ASSERT_TRUE(second_.waitForFinished(15000));
-    QThread::msleep(300);
+    // Checks absence: an end the second copy gave the first would show by now.
+    EXPECT_FALSE(first_.waitForFinished(300));
     EXPECT_EQ(first_.state(), QProcess::Running);
     EXPECT_EQ(log().count("StartClient"), 1);
     EXPECT_TRUE(log().contains("Infor : CTeacherPublicModeMainWnd::StartClient"));

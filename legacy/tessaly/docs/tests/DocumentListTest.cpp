@@ -5,15 +5,16 @@
 #include "../../http/tests/ProgramLog.h"
 #include "LegacyFileServer.h"
 #include "TestHttpServer.h"
+#include "TestSupport.h"
+#include "win32/msg/MessageWindow.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace tessaly;
 using qortest::LegacyFileServer;
@@ -124,6 +125,14 @@ TEST_F(DocumentListTest, AFinishedPackageDownloadBecomesSlidesAndABrokenOneState
     const QByteArray good = LegacyFileServer::tqlPackage({{1, "jpeg one"}, {2, "jpeg two"}});
     server.route("/11.tql", qortest::TestHttpServer::Response::ok(good));
     server.route("/12.tql", qortest::TestHttpServer::Response::ok("tql broken"));
+    // Each download's end report comes once its file is written whole.
+    QList<std::uint64_t> ended;
+    win32::MessageWindow owner(QStringLiteral("DocumentListOwner"), QString(), [&](MSG *msg, LRESULT *) {
+        std::unique_ptr<FileDownloadReport> report(reinterpret_cast<FileDownloadReport *>(msg->lParam));
+        if (report->state != CHttpFileDownload::Progress)
+            ended << report->packageId;
+        return true;
+    });
     for (std::uint64_t id : {11u, 12u}) {
         DocFileInfo doc;
         doc.fileId = id;
@@ -133,14 +142,12 @@ TEST_F(DocumentListTest, AFinishedPackageDownloadBecomesSlidesAndABrokenOneState
         request.expectedSize = id == 11 ? std::uint64_t(good.size()) : 10;
         request.name = L"deck";
         request.folder = CString(dir_.path());
+        request.window = owner.hwnd();
+        request.message = WM_USER + 1;
         ASSERT_TRUE(manager_.startHttpDownload(request, {FileServerEntry{{}, L"127.0.0.1", server.port()}}, 0));
         EXPECT_FALSE(manager_.needsFetch(id, CString(), true));
     }
-    QElapsedTimer timer;
-    timer.start();
-    while ((!QFile::exists(dir_.filePath("11")) || !QFile::exists(dir_.filePath("12"))) && timer.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(200);
+    ASSERT_TRUE(qortest::waitUntil([&] { return ended.contains(11) && ended.contains(12); }, 30000));
     EXPECT_TRUE(manager_.finishTransfer(11, 0, 0, 0, 0));
     EXPECT_FALSE(manager_.finishTransfer(12, 0, 0, 0, 0));
     DocFileInfo doc;
