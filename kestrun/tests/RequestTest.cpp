@@ -226,10 +226,14 @@ TEST_F(LogWriter, AppendsFormattedLinesAndDropsWhenClosed)
 TEST(UploadPause, EventsDueDuringThePauseRunAndTheNextOneWaitsForIt)
 {
     QStringList fired;
-    QTimer::singleShot(20, [&] { fired << "during"; });
-    QTimer::singleShot(400, [&] { fired << "after"; });
+    QObject timers; // ends the timers not yet due with the test
+    QTimer::singleShot(20, &timers, [&] { fired << "during"; });
+    // Far enough ahead that no stall of a loaded machine brings it due within the pause.
+    QTimer::singleShot(60000, &timers, [&] { fired << "later"; });
     waitMs(150);
     EXPECT_EQ(fired, QStringList{"during"});
+    // Due before the next pause ends, so it runs first even when both come due at once.
+    QTimer::singleShot(250, &timers, [&] { fired << "after"; });
     waitMs(0);
     EXPECT_EQ(fired, QStringList{"during"});
     waitMs(400);
