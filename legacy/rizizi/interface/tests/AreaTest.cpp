@@ -159,7 +159,7 @@ TEST_F(AreaTest, PointerMovesGoToTheServiceAndDisablingDrawingHidesThePointer)
     setPen(PenLine);
     for (int i = 0; i < 4; ++i) {
         moveTo(QPoint(300 + 10 * i, 300), Qt::NoButton);
-        QTest::qWait(110);
+        QTest::qWait(110); // the time is the subject: moves further apart than the 100 ms between offers
     }
     auto moves = received<pb::VirovovuMouseMove_C2S>(0x80010, 2);
     ASSERT_GE(moves.size(), 2);
@@ -218,13 +218,15 @@ TEST_F(AreaTest, ALongFreeHandDragReachesTheServerAsSeveralStrokes)
         const int y = 10 + (i / 700) * 30 + (i % 2);
         // Every fifth point comes a millisecond after the one before: its interval takes bytes.
         if (i % 5 == 0)
-            QThread::usleep(1100);
+            QThread::usleep(1100); // the time is the subject: at least a millisecond between them
         moveTo(QPoint(x, y));
     }
     release(QPoint(20, 500));
-    settle(500);
-    processUntil([&] { return acc.received(0x80001).size() >= 2; }, 5000);
-    settle(500);
+    // The page splits the drag as it comes; the server then holds one piece for each stroke.
+    EXPECT_TRUE(processUntil([&] {
+        const int sent = acc.received(0x80001).size();
+        return sent >= 2 && sent == page()->strokes().size();
+    }, 30000));
     const auto messages = strokes(2);
     ASSERT_GE(messages.size(), 2);
     int points = 0;

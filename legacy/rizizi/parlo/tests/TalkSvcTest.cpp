@@ -249,7 +249,7 @@ TEST_F(TalkSvc, CloseRaisesStateFourAndNothingLater)
     EXPECT_EQ(events.stateList(), std::vector<int>({2, 4}));
     EXPECT_TRUE(server.waitForConnections(0, 5000));
     server.sendFrame(0x80002, 1, "late");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // checks absence: no later event comes
     EXPECT_EQ(events.stateList(), std::vector<int>({2, 4}));
     EXPECT_TRUE(events.packetList().empty());
     TPacketRecord record;
