@@ -78,7 +78,7 @@ TEST_F(CMainWndUpdateTest, ANewLiveServerIsStoredOnceAndAMissingMemberKeepsTheCa
 
     // The same answer again writes nothing.
     const QDateTime written = QFileInfo(userIni()).lastModified();
-    QThread::msleep(20);
+    QThread::msleep(20); // the time is the subject: a rewrite now would carry a later time
     ASSERT_EQ(queryLiveServer(host, port), 0);
     EXPECT_EQ(QFileInfo(userIni()).lastModified(), written);
 

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace DuiLib;
 using namespace tessaly;
 
@@ -56,15 +58,33 @@ private:
     COLORREF m_colour;
 };
 
+QImage grab(const QRect &area)
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// The screen there once the window system and the compositor have caught up.
 QImage screenAt(const QRect &area)
 {
-    // Let the window system and the compositor catch up.
+    // Checks absence: what would wrongly cover the area has had its time to show.
     for (int i = 0; i < 10; ++i) {
         duitest::settle();
         QTest::qWait(50);
     }
-    return QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage()
-        .convertToFormat(QImage::Format_RGB32);
+    return grab(area);
+}
+
+// The screen there as soon as it shows what the test expects, else after a generous bound.
+QImage screenWhen(const QRect &area, const std::function<bool(const QImage &)> &shown)
+{
+    QImage shot;
+    QTest::qWaitFor([&] {
+        duitest::settle();
+        shot = grab(area);
+        return shown(shot);
+    }, 30000);
+    return shot;
 }
 
 class OnScreenTest : public ::testing::Test
@@ -91,7 +111,11 @@ TEST_F(OnScreenTest, TheCoverLetsTheVideoThroughItsGreyAndLiesOverItAt200)
     win32::MoveWindow(*cover, 120, 120, 160, 120, TRUE);
     win32::ShowWindow(*cover, SW_SHOW);
     duitest::layout(*cover);
-    const QImage shot = screenAt(QRect(120, 120, 160, 120));
+    const QImage shot = screenWhen(QRect(120, 120, 160, 120), [](const QImage &picture) {
+        const QRgb bar = picture.pixel(80, 110);
+        return picture.pixel(80, 40) == qRgb(255, 0, 0) && qRed(bar) > 0x30 + 20 && qRed(bar) < 140
+               && qGreen(bar) < 0x40;
+    });
     // The normal page's grey is a hole: the red video shows.
     EXPECT_EQ(shot.pixel(80, 40), qRgb(255, 0, 0));
     // The dark button bar lies over the video at 200/255: mostly its own colour, a little red.
@@ -107,13 +131,18 @@ TEST_F(OnScreenTest, ThePerPixelOverlayShowsOnlyItsGlyphs)
     auto *name = new CTransparentCoverWnd(QString(), QStringLiteral("Anna Lee"));
     ASSERT_TRUE(name->createLayered(video, L"ScreenNameWnd", WS_POPUP | WS_VISIBLE, 0, 100, 100, 400, 20));
     name->updateLayered();
-    const QImage shot = screenAt(QRect(100, 100, 400, 20));
+    const auto whiteGlyphs = [](const QImage &shot) {
+        int white = 0;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 80; ++x)
+                white += qGreen(shot.pixel(x, y)) > 200 ? 1 : 0;
+        return white;
+    };
+    const QImage shot = screenWhen(QRect(100, 100, 400, 20), [&](const QImage &picture) {
+        return picture.pixel(300, 10) == qRgb(255, 0, 0) && whiteGlyphs(picture) > 5;
+    });
     EXPECT_EQ(shot.pixel(300, 10), qRgb(255, 0, 0)) << "clear where there is no glyph";
-    int white = 0;
-    for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 80; ++x)
-            white += qGreen(shot.pixel(x, y)) > 200 ? 1 : 0;
-    EXPECT_GT(white, 5) << "the name's white glyphs";
+    EXPECT_GT(whiteGlyphs(shot), 5) << "the name's white glyphs";
     ::DestroyWindow(*name);
 }
 
@@ -146,7 +175,7 @@ TEST_F(OnScreenTest, TheMarqueeComesBackOverAnotherWindowOfItsHost)
     EXPECT_FALSE(notAllBlue(screenAt(area))) << "the chat lies over the marquee";
     // Placed behind the chat, the marquee raises itself again: its text shows over the chat.
     ::SetWindowPos(*marquee, chat, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    EXPECT_TRUE(notAllBlue(screenAt(area)));
+    EXPECT_TRUE(notAllBlue(screenWhen(area, notAllBlue)));
     ::DestroyWindow(chat);
     marquee->Close(0);
 }
