@@ -284,7 +284,7 @@ TEST_P(SendralDropStress, EveryMessageArrivesOnceAndInOrder)
         const auto left = std::max(deadline - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration());
         student.host.waitFor([&] { return student.host.receivedCount() >= expected.size(); },
                              std::chrono::duration_cast<std::chrono::milliseconds>(left));
-        // A late duplicate would come right behind the last message.
+        // Checks absence: a late duplicate would come right behind the last message.
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         const std::vector<std::string> received = student.host.received();
         size_t same = 0;

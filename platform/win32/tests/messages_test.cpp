@@ -175,7 +175,8 @@ TEST_F(MessagesTest, WindowDestroyedBeforeHandlingAnswersTheWaitingSender)
     const HWND hwnd = window->hwnd();
     std::atomic<DWORD> error{~0u};
     std::thread sender([&] { error = win32::SendMessageTimeout(hwnd, WM_USER, 0, 1, SMTO_BLOCK, 10000, nullptr); });
-    // Wait until the message is queued, then drop the window without taking it.
+    // Give the send time to be queued, then drop the window without taking it. No sign of the
+    // queueing reaches this thread; a send that comes later meets a gone window, answered alike.
     QThread::msleep(100);
     window.reset();
     sender.join();
