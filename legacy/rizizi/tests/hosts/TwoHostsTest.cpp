@@ -6,6 +6,7 @@
 
 #include "LegacyWhiteboardProtocol.h"
 #include "LegacyWhiteboardServer.h"
+#include "TestSupport.h"
 #include "control/PageRender.h"
 #include "interface/LegacyVariant.h"
 
@@ -174,7 +175,8 @@ TEST_F(Hosts, ALateJoinerPullsAPageOfSeveralBatchesWithASplitStroke)
     QList<Stroke> drawn;
     ASSERT_TRUE(pageHas(*teacher, [&](const QList<Stroke> &s) { drawn = s; return liveOf(s, 101) == 5; }));
     EXPECT_GT(drawn.last().points, 30);
-    QThread::msleep(300); // the last answers are in
+    // The server holds every stroke, one frame each, before the late joiner pulls them.
+    EXPECT_TRUE(qortest::waitUntil([&] { return acc.received(0x80001).size() >= drawn.size(); }));
     accProtocol.setPullBatch(2);
     accProtocol.setPullMaxPoints(30);
 
@@ -223,7 +225,7 @@ TEST_F(Hosts, ADroppedConnectionIsLoggedInAgainAndThePageKeptWithoutDoubles)
     };
     EXPECT_TRUE(pageHas(*teacher, twoOnceEach));
     EXPECT_TRUE(pageHas(*student, twoOnceEach));
-    QThread::msleep(300);
+    QThread::msleep(300); // checks absence: a stroke sent twice over the new connection would be in by now
     EXPECT_TRUE(twoOnceEach(strokesOf(teacher->command(QStringLiteral("serialize 1")))));
     EXPECT_TRUE(twoOnceEach(strokesOf(student->command(QStringLiteral("serialize 1")))));
 }

@@ -373,6 +373,7 @@ TEST_F(SystemDevicesTest, EchoPlaybackPlaysTheMicrophoneOnTheChosenSpeakerWhileO
     // Nor without a preview or publication.
     publisher->setEchoPlayback(true);
     publisher->stopPreview();
+    // What the monitor recorded before the stop drains meanwhile; no sign of its end reaches the test.
     QThread::msleep(500);
     heard.clear();
     EXPECT_TRUE(hearUntil(monitor, heard, quiet, 5000)) << "440 Hz share " << toneShare(heard, 440);

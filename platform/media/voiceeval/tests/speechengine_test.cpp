@@ -85,6 +85,23 @@ protected:
         return bytes;
     }
 
+    // True once a recording stream reads the reading microphone.
+    static bool microphoneRecords()
+    {
+        QByteArray microphone;
+        for (const QByteArray &line : s_daemon->pactl({"list", "short", "sources"}).split('\n')) {
+            const QList<QByteArray> fields = line.split('\t');
+            if (fields.size() > 1 && fields[1] == kReadingMicrophone)
+                microphone = fields[0];
+        }
+        for (const QByteArray &line : s_daemon->pactl({"list", "short", "source-outputs"}).split('\n')) {
+            const QList<QByteArray> fields = line.split('\t');
+            if (!microphone.isEmpty() && fields.size() > 1 && fields[1] == microphone)
+                return true;
+        }
+        return false;
+    }
+
     // Evaluates the text while the sound plays into the microphone (nothing: silence of as long).
     QJsonObject evaluate(const char *refText, const QByteArray &sound, int silentMs = 0,
                          const std::string &folder = std::string())
@@ -98,7 +115,7 @@ protected:
         para.flag = 1;
         EXPECT_EQ(CQorEvalInterface::eval_init(para, onResult, nullptr), 0);
         CQorEvalInterface::eval_start();
-        std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the microphone opens
+        EXPECT_TRUE(qortest::waitUntil(microphoneRecords, 30000)) << "the microphone opens";
         if (!sound.isEmpty()) {
             const QString file = s_folder->filePath("reading.raw");
             QFile f(file);
@@ -111,7 +128,9 @@ protected:
             EXPECT_TRUE(play.waitForFinished(60000));
             EXPECT_EQ(play.exitCode(), 0) << play.readAllStandardError().toStdString();
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500 + silentMs)); // the server's buffers
+        // The time is the subject for the silence; the rest lets the server's buffers hand over
+        // the sound's end, of which no sign reaches the test.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500 + silentMs));
         std::string url = "http://eval.example/aidatawork", appId = "4711471147114711", appKey = "k";
         CQorEvalInterface::eval_stop(url, appId, appKey);
         std::unique_lock<std::mutex> lock(resultMutex);

@@ -72,7 +72,7 @@ TEST_F(VoiceEval, AReadingHeardByTheMicrophoneGetsTheTextsScore)
 {
     ASSERT_EQ(CQorEvalInterface::eval_init(record("Good \"morning\""), onResult, nullptr), 0);
     CQorEvalInterface::eval_start();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // some speech to hear
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the time is the subject: a reading this long
     CQorEvalInterface::eval_stop(url, appId, appKey);
     const std::string result = waitResult();
     const int score = voiceeval::Control::scoreFor("Good \"morning\"");
@@ -95,7 +95,7 @@ TEST_F(VoiceEval, AReadingIsAnsweredOnceThroughTheResultCallback)
         }
         ASSERT_EQ(CQorEvalInterface::eval_init(record(text), onResult, onSecond), 0);
         CQorEvalInterface::eval_start();
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the time is the subject: a short reading
         CQorEvalInterface::eval_stop(url, appId, appKey);
         ASSERT_FALSE(waitResult().empty()) << text;
     }
@@ -110,7 +110,7 @@ TEST_F(VoiceEval, WithoutAMicrophoneTheReadingScoresNothing)
     mediaengine::Control::removeDevice(mediaengine::DeviceKind::Microphone, "microphone-0");
     ASSERT_EQ(CQorEvalInterface::eval_init(record("hello"), onResult, nullptr), 0);
     CQorEvalInterface::eval_start();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the time is the subject: a short reading
     CQorEvalInterface::eval_stop(url, appId, appKey);
     EXPECT_EQ(waitResult(), "{\"RefText\":\"hello\",\"EvalType\":1,\"Speech\":false,\"total_score\":0}");
     mediaengine::Control::addDevice(mediaengine::DeviceKind::Microphone, "microphone-0", "Microphone");
