@@ -280,7 +280,7 @@ TEST_F(RoomOnServer, EveryPullEndsOnceForTheHost)
         qortest::LogCapture log;
         room->enter(101, QStringLiteral("123"), Virovovu::roomType(0), QString());
         ASSERT_TRUE(processUntil([&] { return op.pullEnds > 0; }, 5000)) << c.name;
-        processUntil([] { return false; }, 300);
+        processUntil([] { return false; }, 300); // checks absence: no second pull or request follows
         EXPECT_EQ(op.pulls, QStringList{QStringLiteral("end")}) << c.name;
         EXPECT_EQ(acc.received(0x80003).size(), c.requests) << c.name;
         EXPECT_TRUE(log.contains(QString::fromUtf8(c.logLine))) << c.name << "\n" << log.text().toStdString();
@@ -359,7 +359,7 @@ TEST_F(RoomOnServer, APullOfSeveralBatchesRebuildsThePageWithItsSplitStroke)
                              "requestPatchedMouseMsg while response, ReqVirovovuMsg_C2S send, (seq|redis_id|page_type_id), ",
                              "ResponseManager::onResponseVirovovuMsg done, detail is seq:pagetypeid:stroke_count : "})
         EXPECT_TRUE(log.contains(QString::fromUtf8(line))) << line;
-    processUntil([] { return false; }, 200);
+    processUntil([] { return false; }, 200); // checks absence: no further pull begins
     EXPECT_EQ(operate.pulls, (QStringList{QStringLiteral("begin"), QStringLiteral("end")}));
     EXPECT_GT(acc.received(0x80003).size(), 3);
     const QSharedPointer<PageRender> page = area.pageManager()->findPage(1);
