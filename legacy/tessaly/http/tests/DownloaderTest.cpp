@@ -179,7 +179,7 @@ protected:
         };
         EXPECT_TRUE(waitFor(ended, 30000));
         downloader.join();
-        waitFor([] { return false; }, 50);
+        waitFor([] { return false; }, 50); // checks absence: no report follows the end
         for (const MSG &m : owner_.messages) {
             EXPECT_EQ(m.message, kPackage);
             EXPECT_EQ(m.wParam, 0u);
@@ -280,7 +280,7 @@ TEST_F(PackageDownloadTest, UnusableRequestsAreRefusedAndADeletedDownloadReports
         ASSERT_TRUE(running.start());
         ASSERT_TRUE(waitFor([&] { return owner_.count(kPackage) >= 1; }));
     }
-    waitFor([] { return false; }, 300);
+    waitFor([] { return false; }, 300); // checks absence: a stopped download posts no end report
     for (const MSG &m : owner_.messages) {
         std::unique_ptr<FileDownloadReport> report(reinterpret_cast<FileDownloadReport *>(m.lParam));
         EXPECT_EQ(report->state, 2);

@@ -131,7 +131,7 @@ TEST_F(CMainWndLiveCameraTest, NewDocumentsDockACameraThatFillsTheMainArea)
 
     // Beside the documents already, the camera stays where it is.
     click(L"NewWbBtn");
-    waitFor([] { return false; }, 200);
+    EXPECT_TRUE(waitFor([&] { return window_->tabWindow()->tabCount() == tabs + 2; }));
     EXPECT_TRUE(docked());
     EXPECT_EQ(window_->tabWindow()->tabCount(), tabs + 2);
 }

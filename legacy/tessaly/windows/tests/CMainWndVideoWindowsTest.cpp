@@ -149,7 +149,7 @@ TEST_F(CMainWndVideoWindowsTest, WithoutACameraNothingGoesOnTheAir)
         mediaengine::Control::removeDevice(mediaengine::DeviceKind::Camera, c.id.toQString().toStdString());
     duitest::answerNextModal([](DuiLib::CWindowWnd *w) { w->Close(); });
     option(L"VideoCheck")->Selected(true);
-    waitFor([] { return false; }, 300);
+    waitFor([] { return false; }, 300); // checks absence: nothing goes on the air meanwhile
     for (const MediaDeviceInfo &c : cameras)
         mediaengine::Control::addDevice(mediaengine::DeviceKind::Camera, c.id.toQString().toStdString(),
                                         c.name.toQString().toStdString());
@@ -205,8 +205,7 @@ TEST_F(CMainWndVideoWindowsTest, AViewerSeesTheSharedScreenInTheDocumentArea)
     // After a maximise the share plays again in the same view.
     TRTCTEST::clearJournal();
     ::SendMessageW(window_->GetHWND(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
-    waitFor([] { return false; }, 200);
-    EXPECT_TRUE(called("startRemoteSubStreamView 20 " + view(share->GetHWND())));
+    EXPECT_TRUE(waitFor([&] { return called("startRemoteSubStreamView 20 " + view(share->GetHWND())); }));
 
     send(WM_USER_SCREEN_SHARE, Teacher, 0);
     EXPECT_FALSE(::IsWindowVisible(share->GetHWND()));

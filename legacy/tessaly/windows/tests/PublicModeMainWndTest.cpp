@@ -504,7 +504,7 @@ TEST_F(PublicModeMainWndTest, AGrantedExtensionHoldsItsButtonAndIsReportedForPin
             const QByteArray expected = "addTime=1&classTimeId=" + QByteArray::number(CGlobalContext::instance()->roomId());
             EXPECT_TRUE(reported.first().endsWith(expected)) << reported.first().toStdString();
         } else {
-            waitFor([] { return false; }, 300);
+            waitFor([] { return false; }, 300); // checks absence: a report would be in by now
             EXPECT_TRUE(reported.isEmpty()) << "own role 3 is not reported";
         }
     }
@@ -612,7 +612,7 @@ TEST_F(PublicModeMainWndTest, AKickOutIsConfirmedAndACourseRemovalCarriesTheLogi
             EXPECT_TRUE(removals.first().target.contains("action=deleteStudent&userId=77&handlerId=1001"));
             EXPECT_TRUE(removals.first().header("Cookie").contains("LRTQUSS=abc")) << "the server can check the handler";
         } else {
-            waitFor([] { return false; }, 300);
+            waitFor([] { return false; }, 300); // checks absence: a removal would be in by now
             EXPECT_TRUE(removals.isEmpty());
         }
     }
