@@ -120,7 +120,7 @@ TEST_F(PushClientTest, ConfirmedLoginKeepsAliveAndDeliversWholePacketsOnly)
     server_.sendRaw(big.substr(0, 256));
     server_.sendRaw(big.substr(256));
     ASSERT_TRUE(pump([&] { return inbox_.count(Action_AddLiveCourse) == 1; }));
-    pump([] { return false; }, 300);
+    pump([] { return false; }, 300); // checks absence: the other port's datagram never comes
     ASSERT_EQ(inbox_.count(Action_AddLiveCourse), 1);
     for (const auto &p : inbox_.packets) {
         if (p[9] == Action_AddLiveCourse)
@@ -140,7 +140,7 @@ TEST_F(PushClientTest, ConfirmedLoginKeepsAliveAndDeliversWholePacketsOnly)
     timer.start();
     EXPECT_TRUE(client_.stop());
     EXPECT_LT(timer.elapsed(), 10000) << "the threads end at their next short turn";
-    pump([] { return false; }, 200);
+    pump([] { return false; }, 200); // checks absence: a stop reports no disconnection
     EXPECT_EQ(inbox_.count(Action_Disconnected), 0);
 }
 

@@ -182,13 +182,14 @@ TEST_F(TransactMgrTest, ReceivedFramesReachTheUiStageInOrderOnTheOwnerThread)
     server.sendFrame(0x80002, 3, "three");
     server.sendFrame(0x12345, 4, "orphan");
     server.sendFrame(0x80002, 5, QByteArray());
+    // A last frame on the same connection: any frame before it that got through is in by then.
+    server.sendFrame(0x80002, 6, "last");
     ASSERT_TRUE(processUntil([&] {
         std::lock_guard<std::mutex> lock(test.mutex);
-        return test.delivered.size() >= 3;
-    }, 5000));
-    processUntil([] { return false; }, 100);
+        return !test.delivered.empty() && test.delivered.back() == "6:last";
+    }, 30000));
     std::lock_guard<std::mutex> lock(test.mutex);
-    EXPECT_EQ(test.delivered, (std::vector<std::string>{"1:one", "3:three", "5:"}));
+    EXPECT_EQ(test.delivered, (std::vector<std::string>{"1:one", "3:three", "5:", "6:last"}));
     EXPECT_EQ(test.uiThread, std::this_thread::get_id());
     EXPECT_NE(test.firstThread, std::this_thread::get_id());
     EXPECT_EQ(g_recordsAlive.load(), 0);
@@ -232,7 +233,7 @@ TEST_F(TransactMgrTest, NullRecordsRunTheUiStageAndQueuedRecordsGoWithTheWindow)
     EXPECT_EQ(g_recordsAlive.load(), 3);
     mgr.Uninit();
     EXPECT_EQ(g_recordsAlive.load(), 0);
-    processUntil([] { return false; }, 50);
+    processUntil([] { return false; }, 50); // checks absence: no deleted record is delivered
     EXPECT_EQ(test.delivered.size(), 1u);
     // Posting to the destroyed window fails, and its record is deleted.
     EXPECT_EQ(mgr.PostNotify(0x80002, new TestRecord), -1);
@@ -275,6 +276,7 @@ TEST_F(TransactMgrTest, AnotherProcessesResultMessageIsRefused)
                {QString::number(mgr.m_hWnd), QString::number(0x12345678)});
     ASSERT_TRUE(peer.waitForFinished(10000));
     EXPECT_EQ(peer.exitCode(), 0); // the message layer took the post
+    // Gives the foreign post its turn: it comes another way than our own below, so ours is no marker.
     processUntil([] { return false; }, 300);
     // Our own post still arrives.
     mgr.PostNotify(0x80002, nullptr);
