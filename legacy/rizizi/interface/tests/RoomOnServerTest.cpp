@@ -342,7 +342,8 @@ TEST_F(RoomOnServer, APullOfSeveralBatchesRebuildsThePageWithItsSplitStroke)
         legacy::sendMessage(stroke);
     }
     ASSERT_TRUE(processUntil([&] { return acc.received(0x80001).size() == 5; }, 5000));
-    // The answers name strokes the page does not hold: the page is pulled again meanwhile.
+    // The answers name strokes the page does not hold: the page is pulled again meanwhile, as
+    // often as the answers fall, with no sign of the last pull; they get a fixed time to end.
     processUntil([] { return false; }, 500);
     acc.clearReceived();
     operate.pulls.clear();
