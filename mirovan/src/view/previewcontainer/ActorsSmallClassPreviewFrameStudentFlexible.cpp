@@ -446,9 +446,10 @@ void ActorsSmallClassPreviewFrameStudentFlexible::updateStudentSeatsShow5(int di
                      << "ActorsSmallClassPreviewFrameStudentFlexible::updateStudentSeatsShow5" << __LINE__;
             start = 0;
         }
+        // The own seat counts here too: a trial lesson starts the page at it, so it takes a place.
         int shown = 0;
         for (int i = start; i < m_studentSeats.size(); ++i) {
-            if (!countsForPaging(i))
+            if (m_studentSeats.at(i)->state != 2)
                 continue;
             m_studentSeats.at(i)->shown = shown < free;
             shown += shown < free;

@@ -13,9 +13,12 @@ class StudentRowTest : public SeatContainerFixture
 protected:
     ActorsSmallClassPreviewFrameStudentFlexible *row = nullptr;
 
-    void open()
+    void open(const QJsonObject &classExtra = {})
     {
-        enterAs("student", "smallClass");
+        if (classExtra.isEmpty())
+            enterAs("student", "smallClass");
+        else
+            enter("student", "smallClass", 2, classExtra);
         person("5000", "teacher");
         row = make<ActorsSmallClassPreviewFrameStudentFlexible>();
         QList<User *> list{context()->getCurrentUser()};
@@ -80,6 +83,14 @@ TEST_F(StudentRowTest, ALeavingClassmateGivesItsPlaceOnThePage)
     ASSERT_NE(seat("2"), nullptr);
     settle();
     EXPECT_TRUE(shownLeftToRight().contains("1"));
+}
+
+TEST_F(StudentRowTest, InATrialLessonTheOwnSeatTakesOneOfTheFivePlaces)
+{
+    open({{"lessonType", 2}});
+    EXPECT_EQ(shownLeftToRight(), QStringList({"5000", "student", "1", "2", "3", "4"}));
+    EXPECT_EQ(playerOf("5")->requested, int(StreamTypeAudio));
+    EXPECT_TRUE(row->nextPageWidget()->isVisibleTo(row));
 }
 
 } // namespace
