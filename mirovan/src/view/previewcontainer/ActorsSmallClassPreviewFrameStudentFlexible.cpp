@@ -761,6 +761,30 @@ void ActorsSmallClassPreviewFrameStudentFlexible::hidePageButtonsForGather()
     m_nextPageWidget->setWindowOpacity(0);
 }
 
+FloatPreviewFrame *ActorsSmallClassPreviewFrameStudentFlexible::changePreviewToGather(const QString &actorId,
+                                                                                     StreamType streamType)
+{
+    qDebug() << "Gather::ActorsSmallClassPreviewFrameStudentFlexible::changePreviewToGather";
+    if (!getActorPreviewByType(actorId, streamType)) {
+        qDebug() << "Gather::ActorsSmallClassPreviewFrameStudentFlexible::changePreviewToGather:preview is null";
+        return nullptr;
+    }
+    FloatPreviewFrame *window = Actors1vsNPreviewFrame::changePreviewToGather(actorId, streamType);
+    // A seat paged out of the row pulled audio only; the gather view shows its video.
+    pullAll(window);
+    return window;
+}
+
+void ActorsSmallClassPreviewFrameStudentFlexible::changeGatherToPreview(FloatPreviewFrame *window)
+{
+    qDebug() << "Gather::ActorsSmallClassPreviewFrameStudentFlexible::changeGatherToPreview";
+    if (!window || !window->previewHolder() || !window->previewHolder()->user()) {
+        qDebug() << "Gather::ActorsSmallClassPreviewFrameStudentFlexible::changeGatherToPreview:floatFrame not valid";
+        return;
+    }
+    Actors1vsNPreviewFrame::changeGatherToPreview(window);
+}
+
 void ActorsSmallClassPreviewFrameStudentFlexible::changeGaherToPreviewEnd()
 {
     qDebug() << "Gather::ActorsSmallClassPreviewFrameStudentFlexible::changeGaherToPreviewEnd";

@@ -31,6 +31,8 @@ public:
     void seatUpToPlatform(PreviewVideoHolder *holder) override;
     void seatDownFromPlatform(PreviewVideoHolder *holder) override;
     void hidePageButtonsForGather() override;
+    FloatPreviewFrame *changePreviewToGather(const QString &actorId, StreamType streamType) override;
+    void changeGatherToPreview(FloatPreviewFrame *window) override;
     void changeGaherToPreviewEnd() override;
     void tempHideSeatsOnGatherOpen() override;
     void recoverSeatsOnGatherStop() override;

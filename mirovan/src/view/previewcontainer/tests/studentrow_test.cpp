@@ -93,4 +93,13 @@ TEST_F(StudentRowTest, InATrialLessonTheOwnSeatTakesOneOfTheFivePlaces)
     EXPECT_TRUE(row->nextPageWidget()->isVisibleTo(row));
 }
 
+TEST_F(StudentRowTest, APagedOutClassmateShowsVideoInTheGatherView)
+{
+    open();
+    ASSERT_EQ(playerOf("6")->requested, int(StreamTypeAudio));
+    ASSERT_NE(row->changePreviewToGather(QStringLiteral("6"), StreamTypeVideoAudio), nullptr);
+    EXPECT_EQ(playerOf("6")->requested, int(StreamTypeVideoAudio));
+    EXPECT_EQ(row->changePreviewToGather(QStringLiteral("nobody"), StreamTypeVideoAudio), nullptr);
+}
+
 } // namespace
