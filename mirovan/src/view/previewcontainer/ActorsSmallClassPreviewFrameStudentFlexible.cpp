@@ -681,24 +681,22 @@ void ActorsSmallClassPreviewFrameStudentFlexible::removeActorPreview(const QStri
                        << ",streamType:" << int(streamType);
     PreviewVideoHolder *holder = getActorPreviewById(actorId);
     if (holder) {
-        if (SeatInfo *record = recordOf(holder)) {
+        SeatInfo *record = recordOf(holder);
+        int index = -1;
+        if (record) {
             record->widget->hide();
             record->shown = false;
-            const int index = m_studentSeats.indexOf(record);
-            setSeatState(holder, 1, false);
-            compactSeats();
-            if (index < m_nDownStudentShowStartIndex)
-                --m_nDownStudentShowStartIndex;
+            index = m_studentSeats.indexOf(record);
         }
-    }
-    if (holder && m_tempSeatIds.contains(actorId)) {
-        // The seat stays for the next student; this student's holder goes.
-        Actors1vsNPreviewFrame::removeActorPreview(actorId, streamType);
-        if (previews.contains(holder))
+        setSeatState(holder, 1, false);
+        compactSeats();
+        if (record && index < m_nDownStudentShowStartIndex)
+            --m_nDownStudentShowStartIndex;
+        // The seat stays for the next student; this student's holder goes before the inherited removal.
+        if (m_tempSeatIds.contains(actorId))
             removeTempSeat(holder);
-    } else {
-        Actors1vsNPreviewFrame::removeActorPreview(actorId, streamType);
     }
+    Actors1vsNPreviewFrame::removeActorPreview(actorId, streamType);
     if (actorId == m_teacherActorId && m_teacherPreviewFrame) {
         m_teacherPreviewFrame->hideShareScreen();
         m_teacherPreviewFrame->showSeat();
