@@ -142,7 +142,7 @@ TEST_F(DialogEnterClassRoomTest, OkWritesUserAndClassByRoleAndState)
         ASSERT_NE(context, nullptr);
         DialogEnterClassRoom dialog;
         child<QLineEdit>(dialog, "sessionIdEdit")->setText("c77");
-        // A quote in the typed text stays text: the records are built as JSON objects.
+        // A quote in the typed text stays text: every typed value is escaped as a JSON string.
         child<QLineEdit>(dialog, "actorNameEdit")->setText("tester\"x");
         pick(dialog, "actorTypeComboBox", c.role);
         pick(dialog, "cbClassCategory", "smallClass");
