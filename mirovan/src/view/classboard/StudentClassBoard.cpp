@@ -147,7 +147,7 @@ void StudentClassBoard::setup()
     timer_ = new StudentTimerController(this);
     timer_->setHost(MainWindow::instance() ? MainWindow::instance()->hostWidget() : this, sliderFrame());
     if (DefaultImSession *session = DefaultImSession::instance()) {
-        connect(session, &ImSession::signal_onRecievedTimerCmd, timer_, &StudentTimerController::processTimerCmd);
+        connect(session, &ImSession::signal_onRecievedTimerCmd, this, &StudentClassBoard::onRecievedTimerCmd);
         connect(session, &ImSession::signal_largeClassSignIn, this, &StudentClassBoard::onLargeClassSignIn);
         connect(session, &ImSession::signal_largeClassSignOut, this, &StudentClassBoard::onLargeClassSignOut);
         connect(session, &ImSession::signal_onSetVirovovuColor, this, &StudentClassBoard::onSetVirovovuColor);
@@ -1021,6 +1021,13 @@ void StudentClassBoard::onDocAreaRecordFailed(int code, QString message)
 {
     ClassBoard::onDocAreaRecordFailed(code, message);
     popTipDialog(message, true);
+}
+
+void StudentClassBoard::onRecievedTimerCmd(const QString &msg, const QString &version)
+{
+    qDebug().noquote() << "StudentClassBoard::onRecievedTimerCmd:" + loggedMessage(msg);
+    if (timer_)
+        timer_->processTimerCmd(msg, version);
 }
 
 // ---- the large class's roll call ----

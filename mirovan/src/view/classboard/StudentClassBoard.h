@@ -231,6 +231,9 @@ public slots:
     void onRedReadyHandle();
     void onForciblyStopRPInteraction();
 
+    // The teacher's timer, mirrored by the timer controller.
+    void onRecievedTimerCmd(const QString &msg, const QString &version);
+
     // The large class's roll call: the student answers within the teacher's seconds.
     void onLargeClassSignIn(const QString &cmd, const QString &ver);
     void onLargeClassSignOut(const QString &cmd, const QString &ver);

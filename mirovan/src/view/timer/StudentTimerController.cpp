@@ -55,8 +55,13 @@ void StudentTimerController::processTimerCmd(const QString &command, const QStri
         return;
     const int index = json.getString(QStringLiteral("index")).toInt();
     const int seconds = json.getInt(QStringLiteral("seconds"));
+    // Each command's line names the board's handler it has always been logged under.
+    const auto logHandler = [&command](const char *handler) {
+        qDebug().noquote() << QLatin1String(handler) + loggedMessage(command);
+    };
 
     if (cmd == QLatin1String("start")) {
+        logHandler("StudentClassBoard::handleTimerStartCommand: ");
         if (!dialog_) {
             createDialog(index);
         } else {
@@ -66,26 +71,30 @@ void StudentTimerController::processTimerCmd(const QString &command, const QStri
         dialog_->showSeconds(seconds);
         dialog_->start();
     } else if (cmd == QLatin1String("pause")) {
+        logHandler("StudentClassBoard::handleTimerPauseCommand: ");
         if (!dialog_)
             return;
         dialog_->setIndex(index);
         if (dialog_->state() != TimerDialog::Stopped)
             dialog_->pause();
     } else if (cmd == QLatin1String("continue")) {
+        logHandler("StudentClassBoard::handleTimerContinueCommand: ");
         if (!dialog_)
             return;
         dialog_->setIndex(index);
         if (dialog_->state() == TimerDialog::Paused)
             dialog_->start();
     } else if (cmd == QLatin1String("close")) {
+        logHandler("StudentClassBoard::handleTimerCloseCommand: ");
         closeDialog();
     } else if (cmd == QLatin1String("sync")) {
+        logHandler("StudentClassBoard::handleTimerSyncCommand: ");
         const QString state = json.getString(QStringLiteral("state"));
         if (dialog_) {
             dialog_->setIndex(index);
             dialog_->reset();
             dialog_->showSeconds(seconds);
-        } else if (state == QLatin1String("start") || state == QLatin1String("pause")) {
+        } else if (state != QLatin1String("close")) {
             createDialog(index)->showSeconds(seconds);
         } else {
             return;

@@ -1,6 +1,7 @@
 // The timer dialogs, the teacher's commands and saved state, and the student's reactions.
 #include "ClassToolFixture.h"
 
+#include "tests/LogCapture.h"
 #include "adapter/imsession/DefaultTimerSession.h"
 #include "model/ClassEntry.h"
 #include "view/timer/StudentTimerController.h"
@@ -243,6 +244,31 @@ TEST_F(TimerTest, TheStudentFollowsTheTeachersCommands)
     controller.processTimerCmd(command("close", {{"cause", "close"}}), "1.0");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(controller.dialog(), nullptr) << "closed and deleted";
+}
+
+// A sync rebuilds the teacher's timer for every state but "close"; each command the student
+// applies leaves a line naming the handler and carrying the command.
+TEST_F(TimerTest, AnySyncButCloseOpensTheStudentsTimerAndEachCommandIsLogged)
+{
+    joinAs("student", "s1");
+    StudentTimerController controller;
+    LogCapture log;
+    const QString sync = R"({"cmd":"sync","index":"3","seconds":75,"state":"stopped"})";
+    controller.processTimerCmd(sync, "1.0");
+    ASSERT_NE(controller.dialog(), nullptr);
+    EXPECT_EQ(controller.dialog()->shownText(), "01:15");
+    EXPECT_EQ(controller.dialog()->state(), TimerDialog::Stopped);
+    EXPECT_TRUE(log.contains("StudentClassBoard::handleTimerSyncCommand: " + sync));
+
+    const QPair<const char *, const char *> handlers[] = {{"start", "StudentClassBoard::handleTimerStartCommand: "},
+                                                          {"pause", "StudentClassBoard::handleTimerPauseCommand: "},
+                                                          {"continue", "StudentClassBoard::handleTimerContinueCommand: "},
+                                                          {"close", "StudentClassBoard::handleTimerCloseCommand: "}};
+    for (const auto &handler : handlers) {
+        const QString command = body({{"cmd", handler.first}, {"index", "3"}, {"seconds", 30}});
+        controller.processTimerCmd(command, "1.0");
+        EXPECT_TRUE(log.contains(QLatin1String(handler.second) + command)) << handler.first;
+    }
 }
 
 // The student's dialog is a window of its own inside the board's corner: a child widget would lie
