@@ -407,11 +407,9 @@ void StudentClassBoard::slot_updateGroupInfo()
     const SmallClassGroup *group = user ? SmallClassGroupManager::instance()->groupOfUser(user->getId()) : nullptr;
     if (!groupWidget_)
         return;
-    groupWidget_->setVisible(group && getCurrentClassStatus() == 2);
+    groupWidget_->setVisible(group != nullptr);
     if (group)
         groupWidget_->slot_updateGroupInfo();
-    if (rankButton_)
-        rankButton_->setVisible(group && getCurrentClassStatus() == 2);
 }
 
 void StudentClassBoard::slot_showGroupToast()
@@ -441,14 +439,14 @@ void StudentClassBoard::slot_studentRankButtonClicked()
 {
     MainWindow *window = MainWindow::instance();
     if (window && window->isMinimized())
-        window->showNormal();
+        window->restore();
     QWidget *host = window ? window->hostWidget() : this;
     auto *dialog = new WebUIDialog(this, true);
     dialog->setObjectName(QStringLiteral("studentRankDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setGeometry(host->width() - 520, host->height() - 550, 420, 590);
+    dialog->setShowCloseButton(true);
+    // Shows the page itself; its modal run deletes the dialog when it closes.
     dialog->loadPage(rankPageAddress().toString(QUrl::FullyEncoded), QStringLiteral("groupUrl"));
-    dialog->show();
 }
 
 void StudentClassBoard::switchVirovovuMode(bool on)
@@ -1057,9 +1055,13 @@ void StudentClassBoard::runSignInPrompt()
     const int seconds = command.getInt(QStringLiteral("duration"));
     ConfirmDialog *dialog = ConfirmDialog::create(this, ConfirmDialog::TipKind, true);
     signInDialog_ = dialog;
-    dialog->setText(uiText("largeclassStudentSignInDlg").arg(seconds));
-    dialog->setOkButtonText(uiText("largeclassStudentSignInDlgBtnOK"));
     dialog->startAutoExit(seconds);
+    // The first tick at once: the prompt shows the seconds left and ends with the teacher's count.
+    // Without a second to count, the tick would close the prompt before it shows and stop the
+    // count that closes it; the count's first tick closes it then.
+    if (seconds > 0)
+        dialog->slot_onTimerAutoExit();
+    dialog->setOkButtonText(uiText("largeclassStudentSignInDlgBtnOK"));
     dialog->exec();
     const bool answered = dialog->isOk();
     if (!signInDialog_) {

@@ -6,6 +6,7 @@
 #include "adapter/imsession/ChannelWithBypassAgent.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "model/ClassEntry.h"
+#include "model/SmallClassGroupManager.h"
 #include "model/UserManager.h"
 #include "tests/LogCapture.h"
 #include "model/UserState.h"
@@ -490,6 +491,82 @@ TEST_F(StudentClassBoardTest, ARollCallTakenBackWhileTheStudentIsAskedEndsWithou
     EXPECT_EQ(b->signInDialog(), nullptr);
     EXPECT_FALSE(log.contains("clicked button"));
     answerer->custom = nullptr;
+}
+
+TEST_F(StudentClassBoardTest, TheRollCallPromptShowsTheSecondsLeftFromItsFirstTickAndReportsATimeOut)
+{
+    joinClass(QStringLiteral("student"));
+    StudentClassBoard *b = board();
+    QString shown;
+    answerer->custom = [b, &shown](QWidget *dialog) {
+        if (dialog != b->signInDialog())
+            return false;
+        if (const QLabel *label = dialog->findChild<QLabel *>(QStringLiteral("text")))
+            shown = label->text();
+        QMetaObject::invokeMethod(dialog, "clickCancel", Qt::QueuedConnection);
+        return true;
+    };
+    LogCapture log;
+    b->onLargeClassSignIn(R"({"cmd":"start","duration":30,"id":"k1"})", "1.0");
+    const bool reported = qortest::waitUntil([&] { return log.contains("not clicked button"); }, 20000);
+    answerer->custom = nullptr;
+    ASSERT_TRUE(reported);
+    // The count ticks once as the prompt opens, so it closes when the teacher's count runs out.
+    EXPECT_EQ(shown, UISettings::instance()->getString(QStringLiteral("largeclassStudentSignInDlg")).arg(29));
+    EXPECT_EQ(b->signInDialog(), nullptr);
+}
+
+TEST_F(StudentClassBoardTest, AGroupChangeShowsTheOwnGroupAndLeavesTheLeaderboardToTheClass)
+{
+    joinClass(QStringLiteral("student"), 2, "smallClass");
+    ASSERT_EQ(context()->getClassMode(), 4);
+    StudentClassBoard *b = board();
+    ASSERT_NE(b->rankButton(), nullptr);
+    ASSERT_NE(b->groupWidget(), nullptr);
+    SmallClassGroupManager *groups = SmallClassGroupManager::instance();
+    groups->clear();
+    const auto grouping = [](const QString &member) {
+        return QStringLiteral(R"({"groups":[{"group_id":"g1","group_name":"Blue","total_num":"0",)"
+                              R"("group_users":[{"user_id":"%1"}]}]})")
+            .arg(member);
+    };
+    groups->parseGroupList(grouping(QStringLiteral("s9")));
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "classStatusUpdated", Qt::DirectConnection,
+                                          Q_ARG(const ClassEntry *, b->currentClass())));
+    EXPECT_FALSE(b->rankButton()->isHidden()) << "groups are on in the running class";
+    // A new grouping that leaves the student out again: no badge, the leaderboard stays.
+    groups->parseGroupList(grouping(QStringLiteral("s8")));
+    EXPECT_TRUE(b->groupWidget()->isHidden());
+    EXPECT_FALSE(b->rankButton()->isHidden());
+    groups->parseGroupList(grouping(context()->getCurrentUser()->getId()));
+    EXPECT_FALSE(b->groupWidget()->isHidden());
+    groups->clear();
+}
+
+// The ranking page runs modally over a window brought back to full screen, with a close button;
+// closing it ends the click.
+TEST_F(StudentClassBoardTest, TheLeaderboardPageOpensOverTheFullScreenWindowAndClosesCleanly)
+{
+    joinClass(QStringLiteral("student"), 2, "smallClass");
+    StudentClassBoard *b = board();
+    ASSERT_NE(b, nullptr);
+    bool closable = false;
+    bool fullScreen = false;
+    answerer->custom = [&](QWidget *dialog) {
+        if (dialog->objectName() != QLatin1String("studentRankDialog"))
+            return false;
+        closable = dialog->findChild<QWidget *>(QStringLiteral("closeWebUIButton")) != nullptr;
+        fullScreen = window()->isFullScreen() && !window()->isMinimized();
+        QMetaObject::invokeMethod(dialog, "close", Qt::QueuedConnection);
+        return true;
+    };
+    window()->showMinimized();
+    ASSERT_TRUE(window()->isMinimized());
+    b->slot_studentRankButtonClicked();
+    answerer->custom = nullptr;
+    EXPECT_TRUE(closable);
+    EXPECT_TRUE(fullScreen);
+    EXPECT_EQ(b->findChild<QWidget *>(QStringLiteral("studentRankDialog")), nullptr);
 }
 
 TEST_F(StudentClassBoardTest, TheAssistantTestsTheStudentsDevicesOnceHeAcceptsTheCheck)
