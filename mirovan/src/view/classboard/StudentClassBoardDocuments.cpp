@@ -562,6 +562,8 @@ void StudentClassBoard::handleSyncNoteModeCommand(const QString &text)
         w = fit.width();
         h = fit.height();
     }
+    // A panel with no drawing area below its header (not laid out yet) would get a scale of 0 or
+    // less: its document and size stay until a canvas change lays it out.
     if (studentPanel && virovovuRoom() && h > 45) {
         virovovuRoom()->closeContextByDocId(docId);
         studentPanel->setCurrentDoc(docId, 1);

@@ -205,6 +205,8 @@ void ClassWebTools::slot_randomRollCallStart(QString rollcallid, QString student
 {
     if (toolpage::isTeacher())
         return;
+    // Logged under the student board, which this roll call mirrors.
+    qDebug() << "StudentClassBoard::slot_randomRollCallStart";
     if (!m_rollCall) {
         newRollCallView()->loadPage(1);
         m_rollCall->showStudent(rollcallid, studentlist);
@@ -216,7 +218,10 @@ void ClassWebTools::slot_randomRollCallStart(QString rollcallid, QString student
 
 void ClassWebTools::slot_randomRollCallClose()
 {
-    if (m_rollCall && !toolpage::isTeacher())
+    if (toolpage::isTeacher())
+        return;
+    qDebug() << "StudentClassBoard::slot_randomRollCallClose";
+    if (m_rollCall)
         m_rollCall->CloseWindow();
 }
 
