@@ -199,7 +199,6 @@ void RyClassBoardActionFrame::fillActiveFrame(QHBoxLayout *layout)
     const QString wifi = QStringLiteral("icon_wifi_excellent");
     networkStatusButton_ = createToolButton(QStringLiteral("networkStatusButton"), QStringLiteral("networkStatus"),
                                             wifi, wifi, wifi);
-    connect(networkStatusButton_, &QToolButton::clicked, this, &RyClassBoardActionFrame::showNetworkPopView);
     const bool makeLine = isAssistant() && mode != 3 && mode != 1000
                           ? true
                           : (!student || mode == 3) && (!teacher || mode != 3);
@@ -513,6 +512,7 @@ void RyClassBoardActionFrame::slot_screenshotFinished()
     const bool saved = watcher && watcher->result();
     if (watcher)
         watcher->deleteLater();
+    // A picture that could not be grabbed or written is logged, never announced as saved.
     if (saved)
         popTipDialogWithKey(QStringLiteral("scrrentshotsuccess"), true, MainWindow::instance());
 }

@@ -365,6 +365,30 @@ TEST_F(ActionFrameTest, NetworkPopupItemsByRoleAndMode)
     EXPECT_EQ(frame->networkPopup(), nullptr);
 }
 
+// The quality indicator only shows; the popup belongs to the line button, which a teacher
+// in a large class does not get.
+TEST_F(ActionFrameTest, OnlyTheLineButtonOpensTheNetworkPopup)
+{
+    for (const char *role : {"teacher", "student"}) {
+        enter(role, "largeClass", 2);
+        build();
+        context()->getClassController()->getCommandController()->setEnabled(false);
+        context()->getClassController()->getCommandController()->setEnabled(true);
+        frame->classStatusUpdated(context()->getCurrentClass());
+        auto *status = frame->findChild<QToolButton *>("networkStatusButton");
+        ASSERT_TRUE(status && status->isEnabled()) << role;
+        status->click();
+        EXPECT_EQ(frame->networkPopup(), nullptr) << role;
+        auto *line = frame->findChild<QToolButton *>("line_status_button");
+        EXPECT_EQ(line != nullptr, QByteArray(role) == "student") << role;
+        if (!line)
+            continue;
+        line->click();
+        EXPECT_NE(frame->networkPopup(), nullptr) << role;
+        delete frame->networkPopup();
+    }
+}
+
 TEST_F(ActionFrameTest, StudentsDownQualityOnlyAndLineStatus)
 {
     enter("student", "largeClass", 2);
