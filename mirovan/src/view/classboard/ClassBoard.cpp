@@ -29,7 +29,6 @@
 #include "view/replayer/Replayer.h"
 #include "view/MainWindow.h"
 #include "view/MainWindowPreviewFrame.h"
-#include "view/previewframe/FloatPreviewAutoAdjustMgr.h"
 #include "Profile.h"
 #include "utils/ProcessFlag.h"
 #include "view/classboard/ClassBoardContentLayoutPolicy.h"
@@ -113,8 +112,6 @@ ClassBoard::~ClassBoard()
     // The main-stream player belongs to the stream context.
     mainPlayer_ = nullptr;
     clearPlayerEntries();
-    // The floating window lives on the main window; its seat's source went with the players.
-    delete screenShareFloatFrame_.data();
     delete backupSnapshot_.data();
     if (gatherManager_) {
         gatherManager_->leave();
@@ -534,10 +531,6 @@ void ClassBoard::resizeSlideFrame()
             screen->updateCaptureScreen(sliderFrame_->mapToGlobal(QPoint(0, 0)), sliderFrame_->size());
     }
     resizeWhiteboard();
-    // The floating seats' cells follow the new stage size; they move only while the arrangement is on.
-    FloatPreviewAutoAdjustMgr *floats = FloatPreviewAutoAdjustMgr::instance();
-    floats->refreshLayouts();
-    floats->adjustFloatSeatPos(FloatPreviewFrame::PosTypeCell);
 }
 
 void ClassBoard::resizeCoreVideoFrame()
@@ -763,7 +756,6 @@ void ClassBoard::reset()
 {
     qDebug() << "ClassBoard::reset";
     setEnabled(true);
-    destroyScreenSharePlayer();
     disconnectSystemSignals();
     endPerformanceMonitor();
     if (shadowMask_)

@@ -20,7 +20,6 @@
 #include "view/exploreframe/FloatExploreFrame.h"
 #include "view/previewcontainer/ActorsPreviewFrame.h"
 #include "view/previewframe/CoreVideoFrame.h"
-#include "view/previewframe/FloatPreviewFrame.h"
 #include "view/previewframe/VideoHolder.h"
 #include "view/previewframe/PreviewFrame.h"
 
@@ -197,8 +196,6 @@ public:
     bool coreVideoShowsUser(const QString &userId) const;
     // The primary view when it shows that user in a seat, else null.
     CoreVideoFrame *findCoreVideoHolder(const QString &userId) const;
-    // The floating window of a remote share or of a large class's linked student; null until first used.
-    FloatPreviewFrame *screenShareFloatFrame() const { return screenShareFloatFrame_; }
     void publishCameraStream();
     void publishScreenStream();
     QSize screenCaptureSize() const;
@@ -368,10 +365,6 @@ protected slots:
     virtual void reAdjustPPTScrollBarFrame();
     virtual void doubleClickedPreview(const PreviewFrame *) {}
     virtual void addScreenSharePlayer(PlayerEntry *entry);
-    // The floating window's seat for the source; the holder and the window are made on first use.
-    virtual PreviewVideoHolder *showScreenSharePlayer(User *user, QObject *source, VideoSourceType sourceType,
-                                                      StreamType streamType);
-    virtual void hideScreenSharePlayer();
     virtual void restoreChildWindow() {}
     virtual void slot_saveBlackBoard() {}
     virtual void pendingStreamTalkTimeout(QString userId) = 0;
@@ -490,7 +483,6 @@ protected:
     // Milliseconds since the epoch of the last help request that passed the guard.
     qint64 lastHelpRequestTime_ = 0;
     void clearPlayerEntries();
-    void destroyScreenSharePlayer();
     // Removes every stream of a user, as when the user leaves the class.
     void removeUserStreams(const QString &userId);
     void preExitReset();
@@ -557,8 +549,6 @@ private:
     QPointer<ShadowMask> shadowMask_;
     VideoHolder *coreVideoHolder_ = nullptr;
     QPointer<PreviewVideoHolder> selfPreviewHolder_;
-    QPointer<PreviewVideoHolder> screenShareHolder_;
-    QPointer<FloatPreviewFrame> screenShareFloatFrame_;
     QList<PlayerEntry *> players_;
     QPointer<const ClassEntry> currentClass_;
     int contentMode_ = 0;

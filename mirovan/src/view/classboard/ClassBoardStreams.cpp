@@ -11,7 +11,6 @@
 #include "adapter/captureadapter/PlayerAdapter.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "adapter/kmmixstreamprovider/KmMixStreamProvider.h"
-#include "adapter/largeclasslinemanager/LargeClassLineManager.h"
 #include "adapter/windowsnapshotprovider/WindowSnapShotProvider.h"
 #include "adapter/streamcontext/StreamContext.h"
 #include "streamcontextmanager/StreamContextManager.h"
@@ -28,12 +27,10 @@
 #include "view/previewcontainer/ActorsPreviewFrame.h"
 #include "view/previewframe/VideoHolder.h"
 #include "view/previewframe/PreviewFrame.h"
-#include "view/previewframe/RyFloatPreviewFrame.h"
 
 #include <QDebug>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QTimer>
 
 using boardcontext::classMode;
 using boardcontext::config;
@@ -183,28 +180,12 @@ void ClassBoard::doAddStream(QString roomId, QString actorId, QString actorName,
         qDebug().noquote() << "ClassBoard::doAddStream:teacher stream:" + streamUrl;
         AVQualityReporter::instance()->setTeacherStreamId(streamUrl);
     }
-    // The link-up flag is the class controller's stream-talk flag.
-    const bool linkUpActive = classController_ && classController_->isStreamTalking();
-    const bool teacher = me && me->isTeacher();
-    // A large class's audience watches the mixed live stream of the second context.
-    PlayerAdapter *player = largeClassLinkUp() && !linkUpActive && !teacher ? StreamContext::createMainStreamPlayer()
-                                                                             : StreamContext::createPlayerAdapter();
+    PlayerAdapter *player = StreamContext::createPlayerAdapter();
     if (!player) {
         qWarning() << "error:ClassBoard::doAddStream:exceed player count";
         return;
     }
-    // The line manager picks the CDN line the stream plays on.
-    LargeClassLineManager *lines =
-        classMode() == 3 && !teacher && !linkUpActive ? LargeClassLineManager::instance() : nullptr;
-    if (lines) {
-        lines->connectPlayer(player);
-        QTimer::singleShot(1, this, [streamUrl] {
-            if (LargeClassLineManager *manager = LargeClassLineManager::instance())
-                manager->playStream(streamUrl);
-        });
-    } else {
-        player->setStream(streamUrl, streamType);
-    }
+    player->setStream(streamUrl, streamType);
     if (!user && users)
         user = users->addOrUpdateUser(actorId, actorName, actorType, QString(), QString());
     else if (user && classMode() == 3)
@@ -271,14 +252,9 @@ void ClassBoard::postStreamAdded(PlayerEntry *entry)
             entry->playMode = 1;
             coreVideoHolder_->setVideoSource(VideoSourceRemotePlayer, entry->player);
         }
-        if (!holder) {
-            // A large class shows its linked student in the floating window.
-            if (largeClassLinkUp() && entry->user && entry->user->isStudent())
-                holder = showScreenSharePlayer(entry->user, entry->player, VideoSourceRemotePlayer, entry->streamType);
-            else if (actorsPreviewFrame_)
-                holder = actorsPreviewFrame_->addActorPreview(entry->user, entry->player, VideoSourceRemotePlayer,
-                                                              entry->streamType);
-        }
+        if (!holder && actorsPreviewFrame_)
+            holder = actorsPreviewFrame_->addActorPreview(entry->user, entry->player, VideoSourceRemotePlayer,
+                                                          entry->streamType);
         if (holder) {
             holder->render();
         } else {
@@ -318,49 +294,6 @@ void ClassBoard::addScreenSharePlayer(PlayerEntry *entry)
     coreVideoHolder_->setVideoSource(VideoSourceRemotePlayer, entry->player);
     coreVideoHolder_->setStreamTypes(StreamType(entry->streamType));
     coreVideoHolder_->render();
-}
-
-PreviewVideoHolder *ClassBoard::showScreenSharePlayer(User *user, QObject *source, VideoSourceType sourceType,
-                                                      StreamType streamType)
-{
-    const QString userId = user ? user->getId() : QString();
-    if (!screenShareHolder_) {
-        screenShareHolder_ = new PreviewVideoHolder(user, sourceType, source, nullptr, streamType, false);
-        screenShareHolder_->setParent(this);
-    } else if (screenShareHolder_->actorId() != userId) {
-        screenShareHolder_->reset();
-        screenShareHolder_->setUser(user);
-        screenShareHolder_->setStreamTypes(streamType);
-        screenShareHolder_->setVideoSource(sourceType, source);
-    }
-    if (!screenShareFloatFrame_) {
-        const User *me = currentUser();
-        QList<QWidget *> targets;
-        if (me && me->isTeacher())
-            targets.append(sliderFrame_);
-        screenShareFloatFrame_ = new RyFloatPreviewFrame(MainWindow::instance(), targets);
-        adjustFloatPreviewFramePos();
-    }
-    if (!screenShareFloatFrame_->previewHolder())
-        screenShareFloatFrame_->attachPreview(screenShareHolder_);
-    return screenShareFloatFrame_->previewHolder();
-}
-
-void ClassBoard::hideScreenSharePlayer()
-{
-    if (screenShareFloatFrame_) {
-        screenShareFloatFrame_->detachPreview();
-        screenShareFloatFrame_->hide();
-    }
-    if (screenShareHolder_)
-        screenShareHolder_->reset();
-}
-
-void ClassBoard::destroyScreenSharePlayer()
-{
-    hideScreenSharePlayer();
-    delete screenShareHolder_.data();
-    delete screenShareFloatFrame_.data();
 }
 
 void ClassBoard::streamRemoved(QString streamInfo)

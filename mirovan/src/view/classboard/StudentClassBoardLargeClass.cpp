@@ -164,7 +164,7 @@ void StudentClassBoard::adjustFloatPreviewFramePos()
 {
     if (classMode() != 3 || !largeClassControlFrame_)
         return;
-    FloatPreviewFrame *floating = screenShareFloatFrame();
+    auto *floating = findChild<FloatPreviewFrame *>();
     if (!floating)
         return;
     const int w = int((exploreFrame() ? exploreFrame()->width() : 0) * 0.75);

@@ -439,9 +439,6 @@ protected:
     void setRecordingMarkInClass(bool recording);
     // The link-up window sits on the document area's top-left corner, a quarter of its width.
     void adjustFloatPreviewFramePos() override;
-    // The linked student in the link-up window; its place goes to him and into the class's mix.
-    PreviewVideoHolder *showScreenSharePlayer(User *user, QObject *source, VideoSourceType sourceType,
-                                              StreamType streamType) override;
 
     // Asks the teacher to confirm the start or the end; false when he did not.
     virtual bool confirmToggleClass(bool start);
@@ -575,6 +572,9 @@ private:
     // At a share's start: the large class's live picture and a student's primary view go back.
     void announceShareContentStreams();
     void closeToolViewsForShare();
+    // The linked student's seat floats in the link-up window while he talks.
+    void showStreamTalkPlayer(const PlayerEntry *entry);
+    void hideStreamTalkPlayer(const QString &userId);
     bool isStreamTalkWindow(const QString &userId) const;
     void updateRollCallStudent(const QString &userId, bool joined);
     QPointer<MicMutePopupView> micMutePopup_; // a child of the main window

@@ -1,29 +1,48 @@
-// The link-up window of a large class: the board's floating window shows the invited student over
-// the top-left corner of the document area while he talks; its place goes to him alone and into
-// the class's mix.
+// The link-up window of a large class: the invited student's seat floats over the top-left corner
+// of the document area while he talks; its place goes to him alone and into the class's mix.
 #include "view/classboard/TeacherClassBoard.h"
 
 #include "model/User.h"
+#include "view/previewcontainer/ActorsPreviewFrame.h"
 #include "view/previewframe/FloatPreviewFrame.h"
 #include "view/previewframe/VideoHolder.h"
 
 #include <QDebug>
 
-PreviewVideoHolder *TeacherClassBoard::showScreenSharePlayer(User *user, QObject *source, VideoSourceType sourceType,
-                                                             StreamType streamType)
+void TeacherClassBoard::showStreamTalkPlayer(const PlayerEntry *entry)
 {
-    PreviewVideoHolder *holder = ClassBoard::showScreenSharePlayer(user, source, sourceType, streamType);
-    if (FloatPreviewFrame *window = screenShareFloatFrame()) {
-        connect(window, &FloatPreviewFrame::signal_onGeometryChanged, this,
-                &TeacherClassBoard::onLianPreviewGeometryChanged, Qt::UniqueConnection);
-        onLianPreviewGeometryChanged(window, window->geometry());
+    ActorsPreviewFrame *seats = actorsPreviewFrame();
+    if (!entry || !entry->user || !seats)
+        return;
+    const QString uid = entry->user->getId();
+    FloatPreviewFrame *window = seats->getFloatPreviewFrameByID(uid);
+    if (!window)
+        window = seats->changePreviewToFloat(uid, entry->streamType);
+    if (!window) {
+        qDebug().noquote() << "TeacherClassBoard::showStreamTalkPlayer: no seat for " + uid;
+        return;
     }
-    return holder;
+    adjustFloatPreviewFramePos();
+    window->show();
+    connect(window, &FloatPreviewFrame::signal_onGeometryChanged, this,
+            &TeacherClassBoard::onLianPreviewGeometryChanged, Qt::UniqueConnection);
+    onLianPreviewGeometryChanged(window, window->geometry());
+}
+
+void TeacherClassBoard::hideStreamTalkPlayer(const QString &userId)
+{
+    ActorsPreviewFrame *seats = actorsPreviewFrame();
+    FloatPreviewFrame *window = seats ? seats->getFloatPreviewFrameByID(userId) : nullptr;
+    if (!window || !window->previewHolder())
+        return;
+    disconnect(window, &FloatPreviewFrame::signal_onGeometryChanged, this,
+               &TeacherClassBoard::onLianPreviewGeometryChanged);
+    seats->changeFloatToPreview(userId, window->previewHolder()->streamTypes());
 }
 
 void TeacherClassBoard::adjustFloatPreviewFramePos()
 {
-    FloatPreviewFrame *window = screenShareFloatFrame();
+    FloatPreviewFrame *window = streamTalkPreviewFrame();
     QFrame *slider = sliderFrame();
     if (!window || !slider)
         return;

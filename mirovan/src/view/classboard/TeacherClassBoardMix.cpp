@@ -135,9 +135,10 @@ void TeacherClassBoard::doUpdateMixStreams()
 
 FloatPreviewFrame *TeacherClassBoard::streamTalkPreviewFrame() const
 {
-    // The link-up window while it shows the invited student.
-    FloatPreviewFrame *window = screenShareFloatFrame();
-    return window && window->previewHolder() ? window : nullptr;
+    // The invited student's seat floats over the content area while he talks.
+    if (authorizedStreams.isEmpty() || !actorsPreviewFrame())
+        return nullptr;
+    return actorsPreviewFrame()->getFloatPreviewFrameByID(authorizedStreams.firstKey());
 }
 
 MixStreamFacts TeacherClassBoard::mixFacts(const QString &primaryStream, const QString &teacherStream,

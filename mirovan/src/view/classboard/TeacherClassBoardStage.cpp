@@ -659,6 +659,7 @@ void TeacherClassBoard::postStreamAdded(PlayerEntry *entry)
             if (classController())
                 classController()->setStreamTalking(true);
             startStreamTalkerMonitor(uid);
+            showStreamTalkPlayer(entry);
         }
         // The invitation is answered.
         stopStreamTalkTracker(uid);
@@ -904,7 +905,7 @@ void TeacherClassBoard::stopCurrentStreamTalkToUser(QString userId)
     stopStreamTalkTracker(userId);
     streamTalkStreamNames.clear();
     updateMixStreams();
-    hideScreenSharePlayer();
+    hideStreamTalkPlayer(userId);
     removeUserPlayer(userId);
     stopStreamTalkerMonitor();
     AVQualityReporter::instance()->setTalkStreamId(QString());

@@ -19,7 +19,6 @@
 #include "view/classreward/ClassRewardPlayer.h"
 #include "view/previewcontainer/ActorsPreviewFrame.h"
 #include "view/previewcontainer/ActorsSmall32ClassPreviewFrameFlexible.h"
-#include "view/previewframe/FloatPreviewAutoAdjustMgr.h"
 #include "view/previewframe/FloatPreviewFrame.h"
 #include "view/previewframe/VideoHolder.h"
 
@@ -242,16 +241,8 @@ TEST_F(TeacherStageTest, TheLinkedStudentFloatsInTheLinkUpWindowWhosePlaceGoesTo
     ASSERT_TRUE(board()->authorizedStreams.contains("s1"));
     sent.clear();
     addStudentStream("s1");
-    // The board's own floating window shows him; his seat in the strip is not floated.
-    EXPECT_EQ(floatingWindowOf("s1"), nullptr);
-    FloatPreviewFrame *window = board()->screenShareFloatFrame();
+    FloatPreviewFrame *window = floatingWindowOf("s1");
     ASSERT_NE(window, nullptr);
-    ASSERT_NE(window->previewHolder(), nullptr);
-    EXPECT_EQ(window->previewHolder()->actorId(), "s1");
-    const PlayerEntry *entry = board()->findPlayerEntry("app1_c1_s1_1");
-    ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(window->previewHolder()->videoSource(), entry->player.data());
-    EXPECT_EQ(entry->player->stream(), "app1_c1_s1_1");
     QFrame *slider = board()->sliderFrame();
     ASSERT_NE(slider, nullptr);
     const int width = slider->width() / 4 / 4 * 4;
@@ -271,38 +262,7 @@ TEST_F(TeacherStageTest, TheLinkedStudentFloatsInTheLinkUpWindowWhosePlaceGoesTo
     // The teacher ends the talk: the window goes with it.
     board()->controlUserStream("s1", StreamTypeVideoAudio);
     EXPECT_FALSE(board()->authorizedStreams.contains("s1"));
-    ASSERT_NE(board()->screenShareFloatFrame(), nullptr);
-    EXPECT_EQ(board()->screenShareFloatFrame()->previewHolder(), nullptr);
-    EXPECT_FALSE(board()->screenShareFloatFrame()->isVisible());
-}
-
-TEST_F(TeacherStageTest, ArrangedFloatingSeatsFollowTheDocumentAreaAfterTheContentIsLaidOutAgain)
-{
-    joinRunningClass({"s1"});
-    addStudentStream("s1");
-    ASSERT_TRUE(board()->seatUp("s1", true));
-    FloatPreviewFrame *window = floatingWindowOf("s1");
-    ASSERT_NE(window, nullptr);
-    FloatPreviewAutoAdjustMgr *floats = FloatPreviewAutoAdjustMgr::instance();
-    // The arranger is the process's: the next test finds it off and empty.
-    struct Restore {
-        FloatPreviewAutoAdjustMgr *floats;
-        ~Restore()
-        {
-            floats->setModeFlag(false);
-            floats->clearFloatSeats();
-        }
-    } restore{floats};
-    QFrame *slider = board()->sliderFrame();
-    ASSERT_NE(slider, nullptr);
-    const auto stage = [slider] { return QRect(slider->mapToGlobal(QPoint(0, 0)), slider->size()); };
-    floats->refreshLayouts();
-    floats->setIsAutoAdjustOn(true);
-    // A single seat fills the whole document area.
-    ASSERT_EQ(window->geometry(), stage());
-    slider->setFixedSize(slider->width() - 120, slider->height() - 90);
-    ASSERT_TRUE(QMetaObject::invokeMethod(board(), "contentFrameResized", Qt::DirectConnection));
-    EXPECT_EQ(window->geometry(), stage());
+    EXPECT_EQ(floatingWindowOf("s1"), nullptr);
 }
 
 TEST_F(TeacherStageTest, APeersServiceChangeIsAcknowledgedAndAskedForUnlessTheClassIsOnItAlready)
