@@ -180,6 +180,8 @@ void ClassBoard::doAddStream(QString roomId, QString actorId, QString actorName,
         qDebug().noquote() << "ClassBoard::doAddStream:teacher stream:" + streamUrl;
         AVQualityReporter::instance()->setTeacherStreamId(streamUrl);
     }
+    // Every stream plays at once on the real-time engine: the main-stream player on the line
+    // manager's line left a large class's audience without a picture on the local stack.
     PlayerAdapter *player = StreamContext::createPlayerAdapter();
     if (!player) {
         qWarning() << "error:ClassBoard::doAddStream:exceed player count";
