@@ -13,6 +13,7 @@
 #include "adapter/channelmanager/MsgChannelManager.h"
 #include "adapter/imsession/ChannelWithBypassAgent.h"
 #include "adapter/imsession/DefaultImSession.h"
+#include "adapter/imsession/DefaultOnlineDocSession.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "adapter/streamcontext/StreamContext.h"
 #include "adapter/streamcontext/StreamContextSignal.h"
@@ -41,6 +42,7 @@
 #include "view/headview/ClassBoardActionFrame.h"
 #include "view/headview/ClassBoardHeaderBar.h"
 #include "view/previewcontainer/ActorsPreviewFrame.h"
+#include "view/previewframe/FloatPreviewAutoAdjustMgr.h"
 #include "view/previewframe/VideoHolder.h"
 #include "view/virovovuviews/VirovovuFrame.h"
 #include "view/virovovuviews/WhiteBoardPanel.h"
@@ -756,11 +758,16 @@ void ClassBoard::reset()
 {
     qDebug() << "ClassBoard::reset";
     setEnabled(true);
+    if (rewardPlayers_)
+        rewardPlayers_->disableAll();
+    // The board keeps filtering its frames: they are made once at set-up, and the next class lays out by them.
+    stopStreamTalkTracker(QString());
     disconnectSystemSignals();
     endPerformanceMonitor();
     if (shadowMask_)
         shadowMask_->hideMask();
     ToastTipManager::instance()->reset();
+    networkQualityToastId_ = -1;
     MsgChannelManager::instance()->leaveRoom();
     firstMediaRoomEntry_ = true;
     pendingLeaveReason_ = LeaveFromNone;
@@ -791,14 +798,16 @@ void ClassBoard::reset()
     coreVideoFrame_->hide();
     ready_ = false;
     captureStarted_ = false;
+    if (auto *panel = qobject_cast<WhiteBoardPanel *>(whiteboardPanel_.data()))
+        panel->reset();
     unmaskContentFrame();
     contentMode_ = 0;
-    virovovuRoom_->uninitialize();
-    virovovuRoom_ = QSharedPointer<VirovovuRoom>::create();
     if (virovovuFrame_) {
         virovovuFrame_->reset();
         virovovuFrame_->hide();
     }
+    virovovuRoom_->uninitialize();
+    virovovuRoom_ = QSharedPointer<VirovovuRoom>::create();
     bindWhiteboardRoom();
     if (webTools_)
         webTools_->reset();
@@ -817,8 +826,10 @@ void ClassBoard::reset()
         }
         delete replayer_.data();
     }
-    if (rewardPlayers_)
-        rewardPlayers_->disableAll();
+    // Documents kept for the next join and floating seats belong to the class being left.
+    if (DefaultOnlineDocSession *docs = DefaultOnlineDocSession::instance())
+        docs->clearPendingDocCmds();
+    FloatPreviewAutoAdjustMgr::instance()->clearFloatSeats();
     replayClassId_.clear();
     replayUrls_.clear();
     replayPostponed_ = false;
@@ -831,6 +842,8 @@ void ClassBoard::reset()
                &ClassBoard::onDesktopRecordFailed);
     disconnect(DocRecorder::instance(), &DocRecorder::signal_recordError, this, &ClassBoard::onDocAreaRecordFailed);
     closeClassToolDialogs();
+    if (noteBoard_)
+        noteBoard_->hide();
 }
 
 void ClassBoard::showFullScreen()

@@ -16,6 +16,7 @@
 #include "modules/cef-web-view/CefWebView.h"
 #include "view/popup/webonlinetestpopup/WebOnlineTestPopup.h"
 #include "view/previewframe/FlickerManager.h"
+#include "view/previewframe/FloatPreviewAutoAdjustMgr.h"
 #include "view/previewframe/VideoHolder.h"
 
 #include <QCoreApplication>
@@ -129,6 +130,22 @@ TEST_F(TeacherBoardLifeTest, TheResetTakesEveryoneOffTheStage)
     ReportBeacons beacons;
     board()->reset();
     EXPECT_EQ(offstageReports(beacons), QStringList({"s1", "s2"}));
+}
+
+TEST_F(TeacherBoardLifeTest, TheResetForgetsTheClassesFloatingSeats)
+{
+    joinRunningClass({"s1"});
+    FloatPreviewAutoAdjustMgr *floats = FloatPreviewAutoAdjustMgr::instance();
+    // The arranger is the process's: the next test finds it empty whatever happens here.
+    struct Restore {
+        FloatPreviewAutoAdjustMgr *floats;
+        ~Restore() { floats->clearFloatSeats(); }
+    } restore{floats};
+    // A seat the class keeps floating while its student is away has no window to take it along.
+    floats->addFloatSeatInfo(QStringLiteral("s2"), false, nullptr, false);
+    ASSERT_FALSE(floats->seats().isEmpty());
+    board()->reset();
+    EXPECT_TRUE(floats->seats().isEmpty());
 }
 
 TEST_F(TeacherBoardLifeTest, LeavingTellsTheClassThePrimaryStudentGoesBackAndSavesThePage)
