@@ -91,6 +91,10 @@ protected:
     {
         recordSent();
         DefaultImSession *session = DefaultImSession::instance();
+        // A trial lesson has no signalling session: the chat frame closed it at page set-up.
+        const ClassEntry *entry = context()->getCurrentClass();
+        if (entry && entry->isExperienceLesson())
+            return;
         if (!session->isJoined())
             ASSERT_TRUE(session->join("u1", "u1", userType, "app1", "r1"));
         session->classStarted(true);
