@@ -682,10 +682,8 @@ void FloatPreviewFrame::placeOnWidget(QWidget *widget, const QRect &rect)
     dropOnWidget(widget, r, true);
     if (m_isTeacher && QWidget::mouseGrabber() == this)
         releaseMouse();
-    if (m_previewHolder && m_previewFrame) {
-        if (UserState *state = UserManager::instance()->findUserState(m_previewHolder->actorId()))
-            m_previewFrame->updateControlBar(state);
-    }
+    if (m_previewHolder && m_previewFrame)
+        m_previewFrame->updateControlBar(UserManager::instance()->getOrCreateUserState(m_previewHolder->actorId()));
 }
 
 void FloatPreviewFrame::moveToRect(const QRect &rect, enPosType type)
@@ -839,6 +837,7 @@ bool FloatPreviewFrame::handleResizeEvent(QEvent *event)
     case QEvent::MouseButtonRelease:
         m_isHandleResizing = false;
         m_isResizing = false;
+        // Back to idle: the handle's press point must not start a drag on a later move.
         m_pressPos.reset();
         if (m_previewFrame)
             emit signal_enter(m_previewFrame);
