@@ -63,6 +63,9 @@ protected:
         CSqliteMgr::instance()->open(1001);
         // The folder outlives a test in one process: each starts without the packages of another.
         QDir(CMainWnd::downloadFolder().toQString()).removeRecursively();
+        // So does the document list: an entry another test left under a new tab's cookie would
+        // take the new document's place and keep its own digest.
+        CDocFileManager::instance().clearAll();
     }
     void TearDown() override
     {

@@ -1,5 +1,6 @@
 // The classic window's role layout, its settings menu, the check boxes and side-panel options,
 // and the permission menus.
+#include "ChildTestRun.h"
 #include "MainWndTestSupport.h"
 
 #include "controls/CTabWnd.h"
@@ -150,6 +151,12 @@ TEST_F(CMainWndLayoutTest, SidePanelOptionsFollowTheLayoutAndAskForMembersOnce)
 
 TEST_F(CMainWndLayoutTest, FontBoxesChangeTheChatFont)
 {
+    // The boxes start from the default font: a chat font another test stored stays in the
+    // process's store, so the case runs in a child process over a data folder of its own.
+    if (!qortest::runningAsTestChild()) {
+        qortest::runCurrentTestInChild();
+        return;
+    }
     join(1);
     option(L"FontCheck")->Selected(true);
     EXPECT_TRUE(control(L"FontOptionLayout")->IsVisible());

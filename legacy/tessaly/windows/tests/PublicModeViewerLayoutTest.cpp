@@ -7,6 +7,7 @@
 #include "windows/CMainWnd.h"
 #include "windows/CStudentPublicModeMainWnd.h"
 
+#include "ChildTestRun.h"
 #include "LegacyRewardService.h"
 #include "LegacyWebServer.h"
 #include "MainWndTestSupport.h"
@@ -137,6 +138,12 @@ TEST_F(PublicModeViewerLayoutTest, EachViewerGetsTheOthersSettingsMenuAndItsOwnL
 
 TEST_F(PublicModeViewerLayoutTest, TheSidePanelOptionsAndTheFontBoxesOfEachViewer)
 {
+    // Nothing may be stored for the chat font: one another test stored stays in the process's
+    // store, so the case runs in a child process over a data folder of its own.
+    if (!qortest::runningAsTestChild()) {
+        qortest::runCurrentTestInChild();
+        return;
+    }
     for (const Viewer &v : viewers()) {
         SCOPED_TRACE(v.name);
         MainWndBase *window = v.join(*this);

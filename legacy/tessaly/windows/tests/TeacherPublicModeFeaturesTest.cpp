@@ -78,6 +78,9 @@ protected:
         options.nvideosize_option = 2;
         context->setOptions(options);
         CSqliteMgr::instance()->open(1001);
+        // The document list outlives a test in one process: an entry another left under a new
+        // tab's cookie would take the new document's place and keep its own digest.
+        CDocFileManager::instance().clearAll();
         window_ = std::make_unique<CTeacherPublicModeMainWnd>();
         ASSERT_TRUE(window_->Create(0, L"TessalyV3", 0x10C70000, win32::WS_EX_APPWINDOW, 0, 0, 0, 0));
         context->setMainWindow(window_->GetHWND());
@@ -93,6 +96,7 @@ protected:
     void TearDown() override
     {
         mainwndtest::closeWindow(window_);
+        CDocFileManager::instance().clearAll();
         RecorderCalls::replace(nullptr);
         legacy::setWorkAreaForTesting(QRect(), QRect());
     }
@@ -599,5 +603,4 @@ TEST_F(TeacherPublicModeFeaturesTest, APictureSetIsUploadedToTheFileServerOnceAn
     EXPECT_EQ(tabs->imageTabCount(), 1);
     EXPECT_EQ(newLog().count("Infor : upload file("), 1);
     mfc::setDialogAnswerer({});
-    CDocFileManager::instance().clearAll();
 }
