@@ -9,6 +9,7 @@
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "model/serialization/StateLocalSaver.h"
+#include "report/ReportContext.h"
 #include "streamcontextmanager/StreamContextManager.h"
 #include "tests/ContextFixture.h"
 #include "utils/uisettings/UISettings.h"
@@ -239,6 +240,9 @@ protected:
         StreamContextManager::instance()->uninitializeStreamContext();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         MainViewsCenter::destroy();
+        // The client went without leaving its class: its stream reporters and the reports' rate
+        // filter would otherwise hold back the next test's reports as repeats.
+        ReportContext::instance()->clearClassState();
     }
 
     MainWindow *window() const { return MainWindow::instance(); }

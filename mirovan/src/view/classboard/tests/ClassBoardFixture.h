@@ -4,6 +4,7 @@
 // the whiteboard test server.
 #include "view/tests/MainWindowFixture.h"
 
+#include "ChildTestRun.h"
 #include "RoleBoardSupport.h"
 #include "WhiteboardServer.h"
 
@@ -109,7 +110,18 @@ protected:
                                                    roleboardtest::memberMessage("join", id, userType)));
     }
 
-    // The whiteboard shown in class (the tool profile's switch).
+    // The profile is read once per process: a test that writes its own runs alone in a child
+    // process (true here, in the parent, which then returns), so that it reads the one it wrote and
+    // the tests after it read none.
+    static bool runInOwnProcess()
+    {
+        if (qortest::runningAsTestChild())
+            return false;
+        qortest::runCurrentTestInChild();
+        return true;
+    }
+
+    // The whiteboard shown in class (the tool profile's switch); the test runs in its own process.
     void enableWhiteboard()
     {
         writeAppFile(QStringLiteral("profile.ini"), R"({"default": {"control": {"virovovu": "enabled"}}})");

@@ -228,6 +228,8 @@ TEST_F(BoardWiringTest, TheTeacherBoardOpensDocumentsThroughTheDocumentManagerUn
 
 TEST_F(BoardWiringTest, EachRoleHasItsWhiteboardPanelAndTheToolBarFollowsTheBoardsRoom)
 {
+    if (runInOwnProcess())
+        return;
     struct Case
     {
         const char *userType;
@@ -275,6 +277,8 @@ struct GatherHooks : ClassBoard
 
 TEST_F(BoardWiringTest, TheWhiteboardToolBarFollowsAMovedWindowAndFadesUnderTheGatherView)
 {
+    if (runInOwnProcess())
+        return;
     enableWhiteboard();
     joinClass(QStringLiteral("teacher"));
     ClassBoard *b = board();
@@ -300,6 +304,8 @@ TEST_F(BoardWiringTest, TheWhiteboardToolBarFollowsAMovedWindowAndFadesUnderTheG
 
 TEST_F(BoardWiringTest, TheTeachersToolBarShowsOnceHisWhiteboardRoomIsEntered)
 {
+    if (runInOwnProcess())
+        return;
     qortest::WhiteboardServer server;
     ASSERT_TRUE(server.start());
     enableWhiteboard();
@@ -931,6 +937,8 @@ TEST_F(BoardWiringTest, ARunningTimerComesBackAndARunOutOneIsClosed)
 
 TEST_F(BoardWiringTest, ALostWhiteboardLocksTheToolBarAndTheDrawingRightUntilItIsBack)
 {
+    if (runInOwnProcess())
+        return;
     enableWhiteboard();
     joinClass(QStringLiteral("student"));
     ToastTipManager *toasts = ToastTipManager::instance();

@@ -131,6 +131,8 @@ class TeacherWhiteboardModeTest : public TeacherRecoverTest, public ::testing::W
 
 TEST_P(TeacherWhiteboardModeTest, TheEnteringModeFollowsTheProfile)
 {
+    if (runInOwnProcess())
+        return;
     ASSERT_NO_FATAL_FAILURE(joinWithProfile(GetParam().profile));
     EXPECT_EQ(board()->enteringWhiteboardMode(), GetParam().mode);
     auto *panel = qobject_cast<WhiteBoardPanel *>(board()->getWhiteBoardPanel());

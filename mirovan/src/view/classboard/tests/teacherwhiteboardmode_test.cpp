@@ -58,10 +58,13 @@ protected:
     }
 };
 
-// The profile is read once per process: each test here writes the one it needs.
+// The profile is read once per process: each test here writes the one it needs and runs in a
+// process of its own.
 
 TEST_F(TeacherWhiteboardModeTest, SetUpDrawsAndTheClassOpensOnTheDocuments)
 {
+    if (runInOwnProcess())
+        return;
     writeProfile(true, "document");
     for (const int status : {2, 1}) {
         SCOPED_TRACE(status);
@@ -77,6 +80,8 @@ TEST_F(TeacherWhiteboardModeTest, SetUpDrawsAndTheClassOpensOnTheDocuments)
 
 TEST_F(TeacherWhiteboardModeTest, WithoutTheWhiteboardTheMousePassesToTheDocumentsThroughout)
 {
+    if (runInOwnProcess())
+        return;
     writeProfile(false, "virovovu");
     LogCapture log;
     ASSERT_NO_FATAL_FAILURE(joinRunningClass({}));
@@ -87,6 +92,8 @@ TEST_F(TeacherWhiteboardModeTest, WithoutTheWhiteboardTheMousePassesToTheDocumen
 
 TEST_F(TeacherWhiteboardModeTest, AClassOpeningOnTheWhiteboardDrawsAtOnce)
 {
+    if (runInOwnProcess())
+        return;
     writeProfile(true, "virovovu");
     for (const int status : {2, 1}) {
         SCOPED_TRACE(status);
@@ -99,6 +106,8 @@ TEST_F(TeacherWhiteboardModeTest, AClassOpeningOnTheWhiteboardDrawsAtOnce)
 
 TEST_F(TeacherWhiteboardModeTest, TheDocumentsAreTheDefault)
 {
+    if (runInOwnProcess())
+        return;
     writeProfile(true, nullptr);
     ASSERT_NO_FATAL_FAILURE(joinRunningClass({}));
     expectDrawing(false);

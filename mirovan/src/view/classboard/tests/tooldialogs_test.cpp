@@ -136,6 +136,8 @@ TEST_F(ToolDialogsTest, AResetClosesTheOnlineTestWindowsWithoutTellingTheClassAn
 
 TEST_F(ToolDialogsTest, ASaveWritesTheCourseAloneOrZipsItWithTheOpenNoteBoard)
 {
+    if (runInOwnProcess())
+        return;
     joinAsTeacher(true);
     TeacherClassBoard *board = teacher();
     ASSERT_TRUE(qortest::waitUntil([&] { return board->virovovuRoom()->isEntered(); }, 20000));
@@ -200,6 +202,8 @@ TEST_F(ToolDialogsTest, ASaveWritesTheCourseAloneOrZipsItWithTheOpenNoteBoard)
 
 TEST_F(ToolDialogsTest, TheNoteBoardBesideTheCourseTakesTheToolsAndClosedGivesThemBack)
 {
+    if (runInOwnProcess())
+        return;
     joinAsTeacher(true);
     TeacherClassBoard *board = teacher();
     ASSERT_TRUE(qortest::waitUntil([&] { return board->virovovuRoom()->isEntered(); }, 20000));
