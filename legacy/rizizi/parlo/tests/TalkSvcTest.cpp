@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <ace/Log_Msg.h>
 #include <ace/Message_Block.h>
@@ -179,6 +180,10 @@ class TalkSvc : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The network threads' logs lie under the home folder: a folder per test process keeps
+        // a test's log lines from mixing with those of another one running beside it.
+        static QTemporaryDir home;
+        qputenv("HOME", QFile::encodeName(home.path()));
         QStandardPaths::setTestModeEnabled(true);
         ParloSettings::instance().setConnectCheck(50, 16);
         ParloSettings::instance().setHeartbeatIntervalMs(60000);
