@@ -109,10 +109,7 @@ int userToolCaseHeight()
         ++rows;
     // Never lower than the buttons the popup holds (two authorise rows and the reward row), so
     // a class listing no mute-all does not clip one of them.
-    const int held = inClass ? (list.contains(QStringLiteral("authorizeAll")) ? 2 : 0) +
-                                   (list.contains(QStringLiteral("rewardAll")) ? 1 : 0)
-                             : 0;
-    return 8 + qMax(rows, held) * UserToolCasePopup::kRowHeight;
+    return 8 + qMax(rows, UserToolCasePopup::rowsHeld(list, inClass)) * UserToolCasePopup::kRowHeight;
 }
 
 TeacherClassController *teacherController()

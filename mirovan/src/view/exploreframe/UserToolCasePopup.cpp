@@ -27,6 +27,14 @@ UserToolCasePopup::UserToolCasePopup(QWidget *parent)
     teacherController_ = context ? qobject_cast<TeacherClassController *>(context->getClassController()) : nullptr;
 }
 
+int UserToolCasePopup::rowsHeld(const QStringList &buttons, bool inClass)
+{
+    if (!inClass)
+        return 0;
+    return (buttons.contains(QStringLiteral("authorizeAll")) ? 2 : 0) +
+           (buttons.contains(QStringLiteral("rewardAll")) ? 1 : 0);
+}
+
 QToolButton *UserToolCasePopup::createToolButton(const QString &name, const QString &textKey)
 {
     auto *button = new QToolButton;

@@ -4,6 +4,7 @@
 // ("ui.controlBar.buttons"); each is announced for the class board to carry out.
 #include "view/common/basepopupview/BasePopupView.h"
 
+class QStringList;
 class QToolButton;
 class TeacherClassController;
 
@@ -14,6 +15,9 @@ public:
     static constexpr int kRowHeight = 34;
 
     explicit UserToolCasePopup(QWidget *parent = nullptr);
+
+    // Rows of buttons the popup holds for the bar's button list, in class or not.
+    static int rowsHeld(const QStringList &buttons, bool inClass);
 
     void initContent(QWidget *centerFrame) override;
 
