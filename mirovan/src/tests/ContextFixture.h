@@ -173,6 +173,10 @@ protected:
         SafeSingletonEx<StateLocalSaver>::destroyInstance();
         serializationCenter::instance()->uninit();
         serializationCenter::instance()->stopThread();
+        // The center is one for the process: the next test must not find this one's class and
+        // documents still open in it.
+        serializationCenter::instance()->resetClassCommonData();
+        serializationCenter::instance()->resetDocInfo();
     }
 
     // Ends this context and starts over in new folders, for a table of cases in one test.

@@ -14,6 +14,9 @@ class RyClassBoardActionFrame : public ClassBoardActionFrame
 public:
     explicit RyClassBoardActionFrame(QWidget *parent = nullptr);
 
+    // Overridden under the names the base declares them with (setup, classEnd, activateClassButtons,
+    // setReplayAvailable, fillActiveFrame, createToolButton, createVolumePopup), which the board
+    // calls; the edition's older names for them (initialize, classEnded, enableHelp, ...) are not kept.
     void setup() override;
     void classStatusUpdated(const ClassEntry *classEntry) override;
     void classStarted(const ClassEntry *classEntry) override;
