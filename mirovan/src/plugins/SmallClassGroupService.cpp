@@ -20,6 +20,7 @@ void SmallGroupClassInfoResult::parse(const QString &text)
     qDebug().noquote() << "get json str " + text;
     const QJsonObject top = QJsonDocument::fromJson(text.toUtf8()).object();
     if (top.value(QStringLiteral("status")).toString() == QLatin1String("ok")) {
+        // The common fields are read too, so an accepted list is not left with the transport-error code.
         ResultStatus::parseMap(top.toVariantMap());
         SmallClassGroupManager::instance()->parseGroupMessage(text);
         return;
@@ -37,6 +38,8 @@ SmallClassGroupService *SmallClassGroupService::instance()
 SmallGroupClassInfoResult SmallClassGroupService::getGroupInfo()
 {
     SmallGroupClassInfoResult result;
+    // Only the answer to this request may group the class: a lost or refused one leaves no groups.
+    SmallClassGroupManager::instance()->clear();
     const ClientContext *context = ClientContext::instance();
     const ClassEntry *entry = context ? context->getCurrentClass() : nullptr;
     const User *user = context ? context->getCurrentUser() : nullptr;

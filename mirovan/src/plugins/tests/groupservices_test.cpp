@@ -100,7 +100,7 @@ TEST_F(GroupServicesTest, GroupJoinVariants)
     }
 }
 
-TEST_F(GroupServicesTest, TheGroupListReplacesTheGroupingOnlyWhenAListArrives)
+TEST_F(GroupServicesTest, TheGroupListRequestStartsFromNoGroups)
 {
     begin(QStringLiteral("teacher"), QStringLiteral("t1"), {{"id", "c2"}, {"category", "1vsN"}, {"institutionId", 100}});
     for (const char *id : {"s1", "s2"})
@@ -130,12 +130,14 @@ TEST_F(GroupServicesTest, TheGroupListReplacesTheGroupingOnlyWhenAListArrives)
     };
     for (const Variant &variant : failures) {
         SCOPED_TRACE(variant.name);
+        groups->addUser("3", "A", "4", "s1");
         if (variant.fault == Fault::None)
             server.setReply("/lesson/smallgroup/list/", json(variant.body), 1);
         else
             server.setFault("/lesson/smallgroup/list/", variant.fault, 1);
         EXPECT_EQ(SmallClassGroupService::instance()->getGroupInfo().code, variant.code);
-        EXPECT_EQ(groups->groupIds(), (QStringList{"3", "4"}));
+        // The earlier grouping went before the request, whatever its answer.
+        EXPECT_FALSE(groups->hasGroups());
     }
 }
 
