@@ -376,7 +376,7 @@ void QMTTeacherClassBoard::onTestStopped(int tid)
     const QString url = QStringLiteral("%1?quizid=%2&showtype=%3").arg(base, QString::number(tid), QStringLiteral("quiz"));
     // The board opens the page; once the board is gone (the class page closed) none opens.
     auto *board = dynamic_cast<QMTLessonBoard *>(m_board.data());
-    m_resultPage = board ? board->openLessonPage(url, QSize(510, 360)) : nullptr;
+    m_resultPage = board ? board->openLessonPage(url, QSize(510, 360), this) : nullptr;
     m_quizRunning = false;
 }
 

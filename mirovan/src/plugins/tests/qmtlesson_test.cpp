@@ -22,6 +22,7 @@
 #include "TestSupport.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSignalSpy>
 
@@ -595,6 +596,24 @@ TEST_F(QMTCoursewareTest, TheCoursewarePageRunsQuizzesAndGetsTheFinalScoresThrou
     EXPECT_FALSE(clock.isEmpty());
     EXPECT_TRUE(QRegularExpression("^[0-9]+$").match(clock).hasMatch()) << clock.toStdString();
     EXPECT_EQ(commands("latencyTest").size(), 1);
+}
+
+TEST_F(QMTCoursewareTest, TheQuizResultPageReadsTheLessonsStudentsAsItsPageObject)
+{
+    teach();
+    ASSERT_TRUE(pages.start());
+    context()->setConfigValue(QStringLiteral("onlinetestAnswerUrl"), pages.url("/webkit/group.html"));
+    logic->onRecivedMemberList(members(2));
+    plugin->onDocPrivateMessage("stop.test", "{\"tid\":3}");
+    auto *page = qobject_cast<WebUIDialog *>(logic->resultPage());
+    ASSERT_NE(page, nullptr);
+    const auto js = [page](const QString &script) {
+        return page->webView()->page()->mainFrame()->evaluateJavaScript(script).toString();
+    };
+    ASSERT_TRUE(qortest::waitUntil([&] { return js("typeof seen") == "string"; }, 20000));
+    EXPECT_EQ(js("typeof window.userListAdapter"), "object");
+    const QJsonArray students = QJsonDocument::fromJson(js("userListAdapter.getStudents()").toUtf8()).array();
+    EXPECT_EQ(students.size(), 2);
 }
 
 TEST_F(QMTCoursewareTest, AStudentsCoursewarePageAsksForNothingAndOtherKindsGetThePlainObject)

@@ -212,7 +212,7 @@ public:
     // The base's tool dialogs, then the responder.
     void closeClassToolDialogs() override;
     // The interactive lesson's quiz result page.
-    QWidget *openLessonPage(const QString &url, const QSize &size) override;
+    QWidget *openLessonPage(const QString &url, const QSize &size, QMTTeacherClassBoard *lesson) override;
 
     // Life cycle: everybody on the stage reported leaving it (the primary view and the floating
     // seats), at the class's end and at reset.

@@ -13,6 +13,7 @@
 #include "view/dialog/webonlinetestdialog/WebOnlineTestDialog.h"
 #include "view/dialog/webuidialog/WebUIDialog.h"
 #include "view/headview/OnlineTestDialogDragBar.h"
+#include "view/memberlist/UserListAdapter.h"
 #include "view/popup/webonlinetestpopup/WebOnlineTestPopup.h"
 
 #include <QDebug>
@@ -31,13 +32,14 @@ int onlineCount()
 
 } // namespace
 
-QWidget *TeacherClassBoard::openLessonPage(const QString &url, const QSize &size)
+QWidget *TeacherClassBoard::openLessonPage(const QString &url, const QSize &size, QMTTeacherClassBoard *lesson)
 {
     auto *page = new WebUIDialog(this, false);
     QRect geometry(QPoint(), size);
     geometry.moveCenter(window()->geometry().center());
     page->setGeometry(geometry);
     page->setShowCloseButton(true);
+    page->addJSObject(QSharedPointer<JSInjectObject>(new UserListAdapter(lesson)));
     page->loadPage(url, QString());
     return page;
 }
