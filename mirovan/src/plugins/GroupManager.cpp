@@ -22,6 +22,8 @@ void GroupManager::addUser(const QString &groupId, const QString &groupName, Use
     const QString userId = user->getId();
     qDebug().noquote() << "GroupManager::addUser groupId=" + groupId << "groupName=" + groupName
                        << "userId=" + userId << "userName=" + user->getName();
+    // Held in two groups, a user's streams would stay filed under the old one while the new one
+    // counts him as its member on stage; the move takes him out of the old group.
     for (const LargeGroupPtr &held : QList<LargeGroupPtr>(m_groups)) {
         if (held->groupId != groupId && held->members.contains(userId))
             dropMember(held, userId);

@@ -8,6 +8,8 @@
 
 class LargeGroupClassNextGroupButton;
 
+// Built on the fixed-seat strip rather than the switchable small-class one: its six-seat row is
+// forced without a layout switch for the teacher and without storing a layout on this computer.
 class LargeGroupClassTeacherPreviewFrame : public ActorsSmall32ClassPreviewFrameFlexible
 {
     Q_OBJECT
