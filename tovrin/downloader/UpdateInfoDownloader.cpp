@@ -4,13 +4,14 @@
 #include "common/WinHelpers.h"
 
 #include <QDebug>
-#include <QNetworkInterface>
+#include <QHostInfo>
 #include <QNetworkReply>
 
 namespace downloader {
 
 namespace {
 
+// Each value is percent-encoded, so an "&" or "=" in a setting or option cannot add or split pairs.
 QString encoded(const QString &value)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
@@ -20,7 +21,7 @@ QString encoded(const QString &value)
 
 QString localIpv4Address()
 {
-    const QList<QHostAddress> addresses = QNetworkInterface::allAddresses();
+    const QList<QHostAddress> addresses = QHostInfo::fromName(QHostInfo::localHostName()).addresses();
     for (const QHostAddress &a : addresses) {
         if (!a.isLoopback() && a.protocol() == QAbstractSocket::IPv4Protocol)
             return a.toString();
