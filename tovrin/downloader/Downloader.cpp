@@ -49,6 +49,7 @@ bool Downloader::openFile(const QString &path, const QString &failureLine)
 QNetworkReply *Downloader::send(const QUrl &target, const QByteArray *postBody)
 {
     QNetworkRequest request(target);
+    // A redirect's own body is no description or package: the checked target is fetched instead.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setMaximumRedirectsAllowed(kMaxRedirects);
     const app::MainApplication *application = app::MainApplication::instance();

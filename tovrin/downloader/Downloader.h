@@ -51,7 +51,8 @@ protected:
 // 0 update-info downloader, 1 package downloader, otherwise null.
 std::unique_ptr<Downloader> createDownloader(int kind);
 
-// https anywhere, http only to this machine.
+// https anywhere, http only to this machine: the description names the packages and their digests,
+// so a plain transfer would let anyone on the way swap the code the updater installs.
 bool isSafeTransferUrl(const QUrl &url);
 
 } // namespace downloader

@@ -67,6 +67,8 @@ bool MoveCommand::execute()
             }
         }
     }
+    // Tested under the name written: a protected name the product never had holds only the
+    // updater's stand-in, and its new file goes in as ".protect" instead of failing on no copy.
     existed = pathExists(targetPath);
     if (existed) {
         if (fileMd5(targetPath) == md5) {

@@ -175,6 +175,8 @@ void UpgradeDialog::closeEvent(QCloseEvent *event)
     QDialog::closeEvent(event);
 }
 
+// Escape would otherwise hide the window and end the dialog mid-run, leaving the run nobody
+// can see; it is taken as the close request it stands for.
 void UpgradeDialog::reject()
 {
     if (closeRequested())
