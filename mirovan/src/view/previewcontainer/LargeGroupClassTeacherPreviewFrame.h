@@ -8,8 +8,8 @@
 
 class LargeGroupClassNextGroupButton;
 
-// Built on the fixed-seat strip rather than the switchable small-class one: its six-seat row is
-// forced without a layout switch for the teacher and without storing a layout on this computer.
+// Built on the fixed-seat strip rather than the switchable small-class one, which shows the
+// teacher its layout-switch button from its first seats on: this strip's single row is forced.
 class LargeGroupClassTeacherPreviewFrame : public ActorsSmall32ClassPreviewFrameFlexible
 {
     Q_OBJECT
