@@ -1,5 +1,5 @@
 #pragma once
-// The floating bar of a large group class for everyone but the teacher. Only its place in the page so far.
+// The floating bar of a large group class for everyone but the teacher: the common bar.
 #include "view/exploreframe/FloatExploreFrame.h"
 
 class LargeGroupClassStudentFloatExploreFrame : public FloatExploreFrame
@@ -10,4 +10,7 @@ public:
         : FloatExploreFrame(parent)
     {
     }
+
+protected:
+    QFrame *setupControlBar() override;
 };
