@@ -5,9 +5,9 @@
 #include "model/UserManager.h"
 #include "report/ReportFunctions.h"
 #include "utils/json/Json.h"
+#include "utils/utility/Utility.h"
 
 #include <QDebug>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 namespace {
@@ -19,11 +19,9 @@ const QString kStopApi = QStringLiteral("zego_stopPublishStream");
 
 QString ZegoStreamSession::publishMessage(const QString &api, const QString &channelId, const QString &streamId)
 {
-    // Written with a JSON writer: ids with quotes or backslashes cannot break the message.
-    const QJsonObject message{{QStringLiteral("api"), api},
-                              {QStringLiteral("channelId"), channelId},
-                              {QStringLiteral("streamId"), streamId}};
-    return QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
+    // The values are escaped: ids with quotes or backslashes cannot break the message.
+    return QStringLiteral("{\"api\":\"%1\", \"channelId\": \"%2\", \"streamId\": \"%3\"}")
+        .arg(escapeJsonString(api), escapeJsonString(channelId), escapeJsonString(streamId));
 }
 
 void ZegoStreamSession::sendToEverybody(const QString &api, const QString &channelId, const QString &streamId,

@@ -330,8 +330,11 @@ TEST_F(ZegoContextTest, PublishAnnouncementsAreObeyedFromTheStreamsUserOrTheTeac
                                     "t1");                            // the teacher
     EXPECT_EQ(published.count(), 1);
     EXPECT_EQ(stopped.count(), 1);
+    // The texts as other clients read them: the template with its blanks, values escaped.
+    EXPECT_EQ(ZegoStreamSession::publishMessage("zego_stopPublishStream", "room1", "s2_1"),
+              R"({"api":"zego_stopPublishStream", "channelId": "room1", "streamId": "s2_1"})");
     EXPECT_EQ(ZegoStreamSession::publishMessage("zego_publishStream", "r\"1", "a\\b"),
-              R"({"api":"zego_publishStream","channelId":"r\"1","streamId":"a\\b"})");
+              R"({"api":"zego_publishStream", "channelId": "r\"1", "streamId": "a\\b"})");
 }
 
 // An older-form screen share of another client: its "audio_" companion plays in the one audio
@@ -542,10 +545,11 @@ TEST_F(ZegoContextTest, AnnouncementsGoToTheClassAndTheCompanionAudioToANewcomer
     screen->addPublishStream("t1_4");
     screen->enableSendStream(true);
     screen->start();
-    const QString shared = ZegoStreamSession::publishMessage("zego_publishStream", "room1", "t1_4");
+    const QString shared = R"({"api":"zego_publishStream", "channelId": "room1", "streamId": "t1_4"})";
     ASSERT_TRUE(qortest::waitUntil([&] { return sent.contains({shared, QString()}); }));
     emit qobject_cast<ZegoStreamSession *>(StreamSession::instance())->signal_userJoined("s2");
-    EXPECT_TRUE(sent.contains({ZegoStreamSession::publishMessage("zego_publishStream", "room1", "audio_t1_4"), "s2"}));
+    EXPECT_TRUE(
+        sent.contains({R"({"api":"zego_publishStream", "channelId": "room1", "streamId": "audio_t1_4"})", "s2"}));
     screen->stop();
     session->setSendObserver({});
     session->close();
