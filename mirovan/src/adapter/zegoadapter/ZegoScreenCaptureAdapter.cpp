@@ -6,6 +6,8 @@
 #include "adapter/zegoadapter/ZegoExternalCaptureFactory.h"
 #include "adapter/zegoadapter/ZegoMediaLog.h"
 #include "adapter/zegoadapter/ZegoStreamContext.h"
+#include "report/ReportContext.h"
+#include "report/modules/PublishStateReporter.h"
 #include "utils/standardpath/StandardPath.h"
 
 #include <media/zego/ZegoAVKit.h>
@@ -291,7 +293,8 @@ void ZegoScreenCaptureAdapter::startPublish()
         ZEGO::AV::EnableMic(m_audioEnabled);
         ZEGO::AV::StartPublish2(audio.constData(), audio.constData(), 0, nullptr, ZEGO::AV::PUBLISH_CHN_MAIN);
     }
-    qDebug().noquote() << "ZegoScreenCaptureAdapter::startPublish: publish state zego " + m_publishStreamId;
+    if (const auto reporter = ReportContext::instance()->getPublishStateReporter(QStringLiteral("zego"), m_publishStreamId))
+        reporter->startPublish();
 }
 
 void ZegoScreenCaptureAdapter::stopPublish()
@@ -300,6 +303,10 @@ void ZegoScreenCaptureAdapter::stopPublish()
     ZEGO::AV::SetCustomPublishTarget(nullptr, kAux);
     ZEGO::AV::StopPublish(0, nullptr, kAux);
     zegoMediaLog("ZEGO set ZEGO::AV::StopPublish, channel=PUBLISH_CHN_AUX");
+    if (m_publishStreamId.isEmpty())
+        return;
+    if (const auto reporter = ReportContext::instance()->getPublishStateReporter(QStringLiteral("zego"), m_publishStreamId))
+        reporter->stopPublish();
 }
 
 void ZegoScreenCaptureAdapter::startProvider()

@@ -62,28 +62,54 @@ TEST_F(ZegoCaptureTest, PublishRetriesCountOnlyTheOwnStreamAndStopAfterFive)
     EXPECT_EQ(journalCount("StartPublish2 t1_1 t1_1"), 7);
 }
 
+// The camera on the main channel and the screen on the auxiliary one each report their own
+// stream's publishing.
 TEST_F(ZegoCaptureTest, PublishingReportsItsStartSuccessErrorAndStopOnce)
 {
-    ReportContext::instance()->clearClassState();
-    ReportBeacons beacons;
+    struct Case
+    {
+        const char *name;
+        bool screen;
+        QString stream;
+        int channel;
+    };
+    const Case cases[] = {{"camera", false, "t1_1", 0}, {"screen", true, "t1_4", 1}};
     enterRoom();
-    CaptureAdapter *adapter = camera();
-    adapter->addPublishStream("t1_1");
-    adapter->enableSendStream(true);
-    ZEGO::TEST::setPublishResult(0);
-    adapter->start();
-    ASSERT_TRUE(qortest::waitUntil([&] { return !beacons.with("subopt", "on_publish_start").isEmpty(); }));
-    emit relay()->signal_publishStateUpdated("t1_1", 1001, 0);
-    adapter->enableSendStream(false);
-    const QStringList subopts = beacons.values("subopt");
-    EXPECT_EQ(subopts.count("start_publish"), 1);
-    EXPECT_EQ(subopts.count("on_publish_start"), 1);
-    EXPECT_EQ(subopts.count("fail_publish"), 1);
-    EXPECT_EQ(subopts.count("stop_publish"), 1);
-    const qortest::Beacon failed = beacons.with("subopt", "fail_publish").first();
-    EXPECT_EQ(failed.value("orig_code"), "1001");
-    EXPECT_EQ(failed.value("stream_id"), "t1_1");
-    EXPECT_EQ(failed.value("sdk_type"), "zego");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportContext::instance()->clearClassState();
+        ReportBeacons beacons;
+        CaptureAdapter *adapter = c.screen ? screen() : camera();
+        if (c.screen) {
+            _CaptureContent content;
+            content.screenSize = QSize(320, 240);
+            screen()->setCaptureContent(content);
+            adapter->setEncodedResolution(QSize(320, 240));
+        }
+        adapter->addPublishStream(c.stream);
+        adapter->enableSendStream(true);
+        ZEGO::TEST::setPublishResult(0);
+        adapter->start();
+        // The stream's beacons: by their property, or by the extra text that names it alone.
+        const auto ofStream = [&](const char *subopt) {
+            int count = 0;
+            for (const qortest::Beacon &beacon : beacons.with("subopt", subopt))
+                count += beacon.value("stream_id") == c.stream || beacon.value("extra") == c.stream ? 1 : 0;
+            return count;
+        };
+        ASSERT_TRUE(qortest::waitUntil([&] { return ofStream("on_publish_start") > 0; }));
+        emit relay()->signal_publishStateUpdated(c.stream, 1001, c.channel);
+        adapter->enableSendStream(false);
+        EXPECT_EQ(ofStream("start_publish"), 1);
+        EXPECT_EQ(ofStream("on_publish_start"), 1);
+        EXPECT_EQ(ofStream("fail_publish"), 1);
+        EXPECT_EQ(ofStream("stop_publish"), 1);
+        const qortest::Beacon failed = beacons.with("subopt", "fail_publish").first();
+        EXPECT_EQ(failed.value("orig_code"), "1001");
+        EXPECT_EQ(failed.value("stream_id"), c.stream);
+        EXPECT_EQ(failed.value("sdk_type"), "zego");
+        adapter->stop();
+    }
 }
 
 TEST_F(ZegoCaptureTest, ErrorsOutsideTheClassesAreNotRetried)
