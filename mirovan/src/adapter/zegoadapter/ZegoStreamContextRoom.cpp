@@ -184,28 +184,28 @@ void ZegoStreamContext::onPublishStateUpdated(const QString &streamId, int state
     ZegoStreamSession *session = zegoSession();
     const auto reporter = ReportContext::instance()->getPublishStateReporter(QStringLiteral("zego"), streamId);
     if (state == 0) {
-        if (reporter)
-            reporter->reportPublishStarted();
         if (!isLargeClassMode() && session)
             session->publishStream(m_channelId, streamId);
+        if (reporter)
+            reporter->reportPublishStarted();
         return;
     }
     if (state == 1)
         return;
-    if (reporter)
-        reporter->onPublishError(state);
     const QString message = zegoErrorText(state);
     qDebug().noquote() << "ZegoStreamContext::onPublishStateUpdated error, errorCode=" + QString::number(state)
                               + "error msg=" + message;
     zegoMediaLog("ZEGO ZegoStreamContext::onPublishStateUpdated, errorCode=%d, errorMsg=%s", state,
                  message.toUtf8().constData());
-    if (!isRetryableZegoError(state))
-        return;
-    qDebug() << "ZegoStreamContext::onPublishStateUpdated fatal error";
-    if (!isLargeClassMode() && session)
-        session->stopPublishStream(m_channelId, streamId);
-    if (StreamSession *current = StreamSession::instance())
-        emit current->signal_streamFatalError();
+    if (isRetryableZegoError(state)) {
+        qDebug() << "ZegoStreamContext::onPublishStateUpdated fatal error";
+        if (!isLargeClassMode() && session)
+            session->stopPublishStream(m_channelId, streamId);
+        if (StreamSession *current = StreamSession::instance())
+            emit current->signal_streamFatalError();
+    }
+    if (reporter)
+        reporter->onPublishError(state);
 }
 
 void ZegoStreamContext::onPlayStateUpdated(const QString &, const QString &streamId, int state)
