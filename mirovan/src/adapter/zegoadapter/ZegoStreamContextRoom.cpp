@@ -12,6 +12,7 @@
 #include "adapter/zegoadapter/ZegoErrors.h"
 #include "adapter/zegoadapter/ZegoMediaLog.h"
 #include "adapter/zegoadapter/ZegoPlayerAdapter.h"
+#include "adapter/zegoadapter/ZegoPlayerAdapterEx.h"
 #include "adapter/zegoadapter/ZegoScreenCaptureAdapter.h"
 #include "adapter/zegoadapter/ZegoStreamSession.h"
 #include "model/User.h"
@@ -328,8 +329,11 @@ void ZegoStreamContext::timerEvent(QTimerEvent *event)
     }
     if (!m_inRoom)
         return;
-    // The companion audio of a screen share plays on the audio player's index.
+    // The companion audio of a screen share plays on the audio player's index (its borrowed
+    // one in a class of many seats).
     auto *audioPlayer = qobject_cast<ZegoPlayerAdapter *>(m_audioPlayer);
+    if (auto *borrowing = qobject_cast<ZegoPlayerAdapterEx *>(m_audioPlayer))
+        audioPlayer = borrowing->inner();
     QMap<QObject *, StreamVolumeLevel> levels;
     for (int i = 0; i < kPlayerSlots; ++i) {
         ZegoPlayerAdapter *player = m_players[std::size_t(i)];

@@ -498,6 +498,34 @@ TEST_F(ZegoContextTest, VolumeTickKeysABorrowedIndexUnderItsOuterPlayer)
     StreamContext::enableAudioVolumeIndication(false);
 }
 
+// In a class of many seats the audio player borrows its index too: a shared screen's level is
+// read on the index its companion audio plays on.
+TEST_F(ZegoContextTest, ScreenStreamLevelIsItsCompanionAudiosOnTheBorrowedIndex)
+{
+    enterRoom();
+    CaptureAdapter *screen = StreamContext::createScreenCaptureAdapter();
+    screen->setDeviceId("", "microphone-0");
+    screen->addPublishStream("t1_4");
+    screen->enableSendStream(true);
+    screen->start();
+    setMaxSeatCount(40);
+    std::unique_ptr<PlayerAdapter> shared(StreamContext::createPlayerAdapter());
+    shared->setStream("t1_4", 4);
+    shared->play();
+    auto *session = qobject_cast<ZegoStreamSession *>(StreamSession::instance());
+    session->processReceivedMessage(ZegoStreamSession::publishMessage("zego_publishStream", "room1", "audio_t1_4"),
+                                    "t1");
+    QList<QMap<QObject *, StreamVolumeLevel>> ticks;
+    QObject::connect(StreamContextSignal::instance(), &StreamContextSignal::signal_streamVolumedChanged,
+                     [&](const QMap<QObject *, StreamVolumeLevel> &levels) { ticks.append(levels); });
+    StreamContext::enableAudioVolumeIndication(true);
+    EXPECT_TRUE(qortest::waitUntil([&] {
+        return !ticks.isEmpty() && ticks.last().value(shared.get(), StreamVolumeLevel0) > StreamVolumeLevel0;
+    }, 10000));
+    StreamContext::enableAudioVolumeIndication(false);
+    screen->stop();
+}
+
 TEST_F(ZegoContextTest, DuringAScreenShareOnlyTheAuxiliaryChannelGradesTheLocalStream)
 {
     enterRoom();
