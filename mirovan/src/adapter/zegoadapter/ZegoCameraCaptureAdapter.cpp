@@ -21,6 +21,12 @@ bool isPainted(const QFrame *frame)
     return !painted.isValid() || painted.toBool();
 }
 
+void detachPreview()
+{
+    ZEGO::AV::SetPreviewView(nullptr, ZEGO::AV::PUBLISH_CHN_MAIN);
+    zegoMediaLog("ZEGO set ZEGO::AV::SetPreviewView, view=null");
+}
+
 } // namespace
 
 ZegoCameraCaptureAdapter::ZegoCameraCaptureAdapter(ZegoStreamContext *context) : ZegoCaptureAdapter(context)
@@ -64,7 +70,7 @@ void ZegoCameraCaptureAdapter::setPreviewFrame(QFrame *frame)
     ICameraCapture::setPreviewFrame(frame);
     if (!frame) {
         qDebug() << "ZegoCameraCaptureAdapter::setPreviewFrame ZEGO::AV::SetPreviewView(Q_NULLPTR)";
-        ZEGO::AV::SetPreviewView(nullptr, ZEGO::AV::PUBLISH_CHN_MAIN);
+        detachPreview();
         return;
     }
     if (isPainted(frame)) {
@@ -72,7 +78,7 @@ void ZegoCameraCaptureAdapter::setPreviewFrame(QFrame *frame)
         return;
     }
     qDebug() << "ZegoCameraCaptureAdapter::setPreviewFrame: vido canvas is not painted, delay SetPreivewView";
-    ZEGO::AV::SetPreviewView(nullptr, ZEGO::AV::PUBLISH_CHN_MAIN);
+    detachPreview();
     frame->installEventFilter(this);
 }
 
@@ -101,13 +107,14 @@ void ZegoCameraCaptureAdapter::setRenderFrame(QFrame *frame)
     zegoMediaLog("ZEGO ZegoCameraCaptureAdapter::setRenderFrame, frame=%p", static_cast<void *>(frame));
     StreamContext::setPreviewViewMode(StreamContext::getPreviewViewMode());
     qDebug() << "ZegoCameraCaptureAdapter::setRenderFrame ZEGO::AV::SetPreviewView(Q_NULLPTR)";
-    ZEGO::AV::SetPreviewView(nullptr, ZEGO::AV::PUBLISH_CHN_MAIN);
+    detachPreview();
     if (!frame)
         return;
     const WId window = frame->winId();
     frame->setProperty("winId", qulonglong(window));
     qDebug() << "ZegoCameraCaptureAdapter::setRenderFrame ZEGO::AV::SetPreviewView" << window;
     ZEGO::AV::SetPreviewView(reinterpret_cast<void *>(window), ZEGO::AV::PUBLISH_CHN_MAIN);
+    zegoMediaLog("ZEGO set ZEGO::AV::SetPreviewView, frame=%llx", static_cast<unsigned long long>(window));
 }
 
 void ZegoCameraCaptureAdapter::restartCamera()

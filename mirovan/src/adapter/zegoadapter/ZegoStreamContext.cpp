@@ -162,8 +162,8 @@ void ZegoStreamContext::initialize(const QString &configJson)
         zego_external_audio_device_set_audio_src_for_auxiliary_publish_channel(0);
     if (!ZEGO::AV::InitSDK(config.appId, reinterpret_cast<const unsigned char *>(signature.constData()),
                            kSignatureBytes)) {
-        zegoMediaLog("ZEGO set ZEGO::AV::InitSDK error");
         failInitialize(context, false, "--initialize failed");
+        mediaLogError("ZEGO set ZEGO::AV::InitSDK error");
         return;
     }
 

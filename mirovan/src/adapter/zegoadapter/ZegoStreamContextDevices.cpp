@@ -49,6 +49,12 @@ const DeviceError kDeviceErrors[] = {
 };
 const DeviceError kOtherDeviceError = {"", 10000, "1006", "zego-error:%1,%2"};
 
+void enablePreviewMirror(bool enable)
+{
+    ZEGO::AV::EnablePreviewMirror(enable, ZEGO::AV::PUBLISH_CHN_MAIN);
+    zegoMediaLog("ZEGO set ZEGO::AV::EnablePreviewMirror, enable=%d", int(enable));
+}
+
 } // namespace
 
 QString ZegoStreamContext::microphoneId() const
@@ -342,17 +348,18 @@ bool ZegoStreamContext::_startEchoTest(bool start)
 
 void ZegoStreamContext::_setVideoMirror(bool mirror, int mirrorMode)
 {
-    ZEGO::AV::EnablePreviewMirror(mirror, ZEGO::AV::PUBLISH_CHN_MAIN);
+    enablePreviewMirror(mirror);
     int mode = 2;
     if (mirror) {
         switch (mirrorMode) {
         case 0: mode = 0; break;
         case 1: mode = 1; break;
         case 2: mode = 3; break;
-        default: ZEGO::AV::EnablePreviewMirror(false, ZEGO::AV::PUBLISH_CHN_MAIN); break;
+        default: enablePreviewMirror(false); break;
         }
     }
     ZEGO::AV::SetVideoMirrorMode(mode, ZEGO::AV::PUBLISH_CHN_MAIN);
+    zegoMediaLog("ZEGO set ZEGO::AV::SetVideoMirrorMode, value=%d", mode);
 }
 
 void ZegoStreamContext::_setPreviewViewMode(int mode)

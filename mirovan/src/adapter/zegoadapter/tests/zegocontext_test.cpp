@@ -7,10 +7,12 @@
 #include "adapter/zegoadapter/ZegoStreamSession.h"
 #include "model/ClassEntry.h"
 
+#include <kits/log4z/Log4z.h>
 #include <media/zego/ZegoAVKit.h>
 
 #include <QFrame>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -118,6 +120,41 @@ TEST_F(ZegoStartTest, StartOrderAndConfiguredOptions)
     EXPECT_FALSE(StreamContext::supportsQosItem("upDelay"));
     EXPECT_FALSE(StreamContext::supportsQosItem("downLostRate"));
     EXPECT_TRUE(StreamContext::supportsQosItem("upFps"));
+}
+
+// The media log names each SDK call that changes a setting; a refused start is an error line.
+TEST_F(ZegoStartTest, MediaLogNamesTheSdkCallsAndTheRefusedStartAsAnError)
+{
+    QTemporaryDir folder;
+    log4z::Log4zManager *mediaLog = log4z::Log4zManager::instance();
+    mediaLog->setLoggerPath(folder.path().toStdString());
+    ASSERT_TRUE(mediaLog->start());
+    mediaengine::Control::setStartFailsFor("zego", true);
+    ZegoStreamContext::initialize(configJson());
+    mediaengine::Control::setStartFailsFor("zego", false);
+    ZegoStreamContext::initialize(configJson());
+    const bool started = StreamContext::isInitialized();
+    if (started) {
+        StreamContext::setVideoMirror(true, 5);
+        auto *camera = dynamic_cast<ICameraCapture *>(StreamContext::createCameraCaptureAdapter());
+        QFrame preview;
+        camera->setPreviewFrame(&preview);
+        camera->setPreviewFrame(nullptr);
+    }
+    const std::string file = mediaLog->currentFile();
+    mediaLog->stop();
+    ASSERT_TRUE(started);
+    const QByteArray media = qortest::readFile(QString::fromStdString(file));
+    const char *const lines[] = {
+        " ERROR ZEGO set ZEGO::AV::InitSDK error",
+        " INFO ZEGO set ZEGO::AV::EnablePreviewMirror, enable=1",
+        " INFO ZEGO set ZEGO::AV::EnablePreviewMirror, enable=0",
+        " INFO ZEGO set ZEGO::AV::SetVideoMirrorMode, value=2",
+        " INFO ZEGO set ZEGO::AV::SetPreviewView, view=null",
+        " INFO ZEGO set ZEGO::AV::SetPreviewView, frame=",
+    };
+    for (const char *line : lines)
+        EXPECT_TRUE(media.contains(line)) << line << "\n" << media.constData();
 }
 
 TEST_F(ZegoContextTest, UpdateConfigRecreatesOnlyForAccountChanges)
