@@ -580,6 +580,9 @@ void ZegoStreamContext::startSdkMsgChannel()
     qDebug() << "zego-channel:startSdkMsgChannel";
     ZEGO::MEDIASIDEINFO::SetMediaSideFlags(true, false, 1, 1, ZEGO::AV::PUBLISH_CHN_MAIN);
     ZEGO::MEDIASIDEINFO::SetMediaSideCallback(m_callback.get());
+    // The SDK's start report clears the flag even after a room entry started the carrier: one
+    // connection still, or every received text would be passed on twice.
+    disconnect(m_sdkMessageConnection);
     m_sdkMessageConnection = connect(NotificationCenter::instance(), &NotificationCenter::signal_recv_sdk_message,
                                      this, &ZegoStreamContext::onRecvMessageFromSdk);
     m_sideChannelStarted = true;

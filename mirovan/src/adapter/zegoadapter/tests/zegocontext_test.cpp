@@ -342,6 +342,21 @@ TEST_F(ZegoContextTest, ReenteringTheRoomEmitsEachSideTextOnce)
     EXPECT_EQ(received.count(), 2);
 }
 
+// The SDK may report its start after the room entry has started the carrier.
+TEST_F(ZegoContextTest, TheSdkStartReportedAfterTheRoomEntryEmitsEachSideTextOnce)
+{
+    enterRoom();
+    emit relay()->signal_sdkInited(0);
+    ASSERT_TRUE(qortest::waitUntil([] { return zego()->isSideChannelStarted(); }));
+    QCoreApplication::processEvents();
+    QSignalSpy received(StreamContextSignal::instance(), &StreamContextSignal::signal_recv_message);
+    emit relay()->signal_recvMediaSideInfo("t1_1", stamped("muteAudio", "t1", "u-1"));
+    emit relay()->signal_recvMediaSideInfo("t1_1", stamped("muteVideo", "t1", "u-2"));
+    ASSERT_TRUE(qortest::waitUntil([&] { return received.count() >= 2; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(received.count(), 2);
+}
+
 TEST_F(ZegoContextTest, SendsSideTextsOnlyInTheRoomWithTheirUtf8Length)
 {
     EXPECT_FALSE(StreamContext::sendMessage("{\"api\":\"x\"}"));
