@@ -65,7 +65,8 @@ QString qosJsonOf(const char *const keys[5], const AVQualitySampleNew &sample, c
     return qosJson(keys, values);
 }
 
-// Fills the mute flags of the user on the main thread, then records the sample.
+// Fills the mute flags of the user on the main thread, then records the sample: the device
+// controller's flags are main-thread state, not safe to read on the SDK's thread.
 void recordQualityOnMainThread(QObject *context, AVQualitySampleNew sample, bool withMutes,
                                bool publish)
 {
@@ -377,6 +378,7 @@ void ZegoCallback::endStall(QMap<QString, qint64> &starts, const QString &stream
     if (start <= 0 || now - start <= thresholdMs)
         return;
     const QString userId = StreamContext::getUserIdFromStreamId(streamId);
+    // On the main thread, which owns the device controller's mute flags.
     QMetaObject::invokeMethod(
         m_signals,
         [audio, userId, streamId, start, now] {

@@ -109,6 +109,7 @@ bool ZegoCaptureAdapter::addPublishStream(const QString &streamId)
     }
     m_publishStreamId = streamId;
     if (!m_stopped && m_sending) {
+        // Its own channel: the screen's stream change must not stop the camera's main channel.
         ZEGO::AV::StopPublish(0, nullptr, publishChannel());
         if (!streamId.isEmpty())
             startPublish();
@@ -282,7 +283,8 @@ void ZegoCaptureAdapter::applyVideoBitrate()
 
 void ZegoCaptureAdapter::onPublishStateUpdated(const QString &streamId, int state, int index)
 {
-    // Only this adapter's own stream on its own channel counts toward its retries.
+    // Only this adapter's own stream on its own channel counts: another stream's successes would
+    // reset the count, and its errors republish this one, so the retries would never end.
     if (streamId != m_publishStreamId || index != publishChannel())
         return;
     if (state == 0) {

@@ -53,13 +53,6 @@ QString setting(const char *key)
     return client ? client->getConfigValue(QLatin1String(key)) : QString();
 }
 
-int settingAsInt(const QString &text)
-{
-    bool ok = false;
-    const int value = text.toInt(&ok, 10);
-    return ok ? value : 0;
-}
-
 bool isSameCityClass()
 {
     ClientContext *client = ClientContext::instance();
@@ -625,6 +618,7 @@ bool ZegoStreamContext::isOwnersSideText(const QString &streamId, const QString 
 
 void ZegoStreamContext::onRecvMediaSideInfo(const QString &streamId, const QString &message)
 {
+    // Checked, not passed on blindly: a publisher could otherwise send texts in another user's name.
     if (isOwnersSideText(streamId, message))
         emit NotificationCenter::instance()->signal_recv_sdk_message(message);
 }

@@ -146,7 +146,8 @@ protected:
 
 private:
     // A failed start: callbacks out, the SDK stopped when it had accepted the start, the context
-    // deleted; then signal_initializeFailed.
+    // deleted; then signal_initializeFailed. Nothing is left current, since a context that never
+    // became initialised is never uninitialised and would keep the SDK and its callbacks.
     static void failInitialize(ZegoStreamContext *context, bool sdkStarted, const char *why);
     void registerCallbacks();
     void unregisterCallbacks();

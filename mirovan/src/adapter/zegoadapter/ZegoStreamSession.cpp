@@ -53,8 +53,9 @@ void ZegoStreamSession::processReceivedMessage(const QString &message, const QJs
     }
     const QString channelId = json.getString(QStringLiteral("channelId"));
     const QString streamId = json.getString(QStringLiteral("streamId"));
-    // Only the stream's user, the teacher or an assistant may start or stop a stream's players;
-    // an "audio_" companion belongs to the user of the stream it accompanies.
+    // Only the stream's user, the teacher or an assistant may start or stop a stream's players
+    // (anyone else could stop them class-wide); an "audio_" companion belongs to the user of the
+    // stream it accompanies.
     const QString owner = StreamContext::getUserIdFromStreamId(streamId);
     if ((senderId.isEmpty() || owner != senderId) && !UserManager::instance()->isTeacherOrAssistant(senderId)) {
         qWarning().noquote() << QStringLiteral("[ERROR] ZegoStreamSession::processReceivedMessage: \"%1\" of %2 "
