@@ -7,6 +7,7 @@
 #include "adapter/agoraadapter/AgoraStreamSession.h"
 #include "adapter/imsession/streamsession/StreamSession.h"
 #include "adapter/streamcontext/AudioArrivedUsers.h"
+#include "adapter/streamcontext/StreamGlobals.h"
 #include "adapter/streamcontext/StreamContextSignal.h"
 #include "report/ReportContext.h"
 #include "report/ReportFunctions.h"
@@ -334,9 +335,11 @@ VideoEncoderConfiguration AgoraStreamContext::encoderConfiguration(int width, in
 
 // ---- streams, players, quality and volumes ----
 
-QString AgoraStreamContext::_makeStreamId(const QString &userId, int streamType)
+// The channel knows each client by its numeric uid (the local user id), so every client names its
+// streams after it: players read the uid back from the text before the first "_".
+QString AgoraStreamContext::_makeStreamId(const QString &, int streamType)
 {
-    return normalizedStreamId(userId, streamType);
+    return normalizedStreamId(getMediaUserId(), streamType);
 }
 
 PlayerAdapter *AgoraStreamContext::_createPlayerAdapter()

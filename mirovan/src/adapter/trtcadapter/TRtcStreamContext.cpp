@@ -261,9 +261,11 @@ void TRtcStreamContext::releaseCaptureAdapter(const CaptureAdapter *adapter)
 
 // ---- streams, players, quality and volumes ----
 
-QString TRtcStreamContext::_makeStreamId(const QString &userId, int streamType)
+// TRTC users are known by their SDK user id, so every client names its streams after its own
+// user id: a receiver splits the id and matches its first part with the SDK's user.
+QString TRtcStreamContext::_makeStreamId(const QString &, int streamType)
 {
-    return normalizedStreamId(userId, streamType);
+    return normalizedStreamId(getMediaUserId(), streamType);
 }
 
 PlayerAdapter *TRtcStreamContext::_createPlayerAdapter()

@@ -50,7 +50,8 @@ TEST_F(AgoraRelayTest, TeacherAndStudentSeeEachOtherByUidThroughTheRelay)
     seat.resize(320, 180);
     std::unique_ptr<PlayerAdapter> player(StreamContext::createPlayerAdapter());
     player->setVideoFrame(&seat);
-    player->setStream(StreamContext::makeStreamId(QStringLiteral("202"), 3), 3);
+    // The student names its camera stream after its own uid; the id reaches this client by signalling.
+    player->setStream(QStringLiteral("202_1"), 3);
     player->play();
     // Nothing is sent or bound before sending is allowed.
     EXPECT_EQ(static_cast<AgoraPlayerAdapter *>(player.get())->remoteUid(), 0u);

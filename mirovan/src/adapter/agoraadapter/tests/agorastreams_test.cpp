@@ -136,12 +136,17 @@ TEST_F(AgoraStreamsTest, ControlPlaySwitchesThePeersAudioAndVideoByUid)
     EXPECT_EQ(parameter("rtc.video.mute_peer"), QStringLiteral(R"({"mute":true,"uid":606})"));
 }
 
-TEST_F(AgoraStreamsTest, StreamIdsUseTheGivenUser)
+TEST_F(AgoraStreamsTest, StreamIdsNameTheLocalUidWhateverUserTheyAreGiven)
 {
-    EXPECT_EQ(StreamContext::makeStreamId(QStringLiteral("42"), 3), QStringLiteral("42_1"));
-    EXPECT_EQ(StreamContext::makeStreamId(QStringLiteral("42"), 4), QStringLiteral("42_4"));
-    EXPECT_EQ(StreamContext::makeStreamId(QStringLiteral("42"), 2), QStringLiteral("42_2"));
-    EXPECT_EQ(StreamContext::makeStreamId(QStringLiteral("7"), 1), QStringLiteral("7_1"));
+    const struct
+    {
+        const char *user;
+        int type;
+        const char *id;
+    } cases[] = {{"42", 3, "101_1"}, {"42", 4, "101_4"}, {"42", 2, "101_2"}, {"7", 1, "101_1"}, {"app_c1_7_101", 3, "101_1"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(StreamContext::makeStreamId(QString::fromLatin1(c.user), c.type), QString::fromLatin1(c.id))
+            << c.user << " " << c.type;
 }
 
 TEST_F(AgoraStreamsTest, VolumesReachTheirOwnersAsLevels)

@@ -87,11 +87,17 @@ TEST(TRtcTables, ResolutionsAndFitting)
     EXPECT_EQ(TRtcScreenCaptureAdapter::sourceNumber({2000, 2000, 10, 10}, {{0, 0, 800, 600}}), 0);
 }
 
-TEST_F(TRtcStreamsTest, StreamIdsUseTheGivenUser)
+TEST_F(TRtcStreamsTest, StreamIdsNameTheLocalUserWhateverUserTheyAreGiven)
 {
-    EXPECT_EQ(StreamContext::makeStreamId(QStringLiteral("s9"), 3), QStringLiteral("s9_1"));
-    EXPECT_EQ(StreamContext::makeStreamId(QStringLiteral("s9"), 4), QStringLiteral("s9_4"));
-    EXPECT_EQ(StreamContext::makeStreamId(QStringLiteral("s9"), 2), QStringLiteral("s9_2"));
+    const struct
+    {
+        const char *user;
+        int type;
+        const char *id;
+    } cases[] = {{"s9", 3, "t1_1"}, {"s9", 4, "t1_4"}, {"s9", 2, "t1_2"}, {"app_c1_7_t1", 1, "t1_1"}, {"t1", 5, "t1_1"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(StreamContext::makeStreamId(QString::fromLatin1(c.user), c.type), QString::fromLatin1(c.id))
+            << c.user << " " << c.type;
 }
 
 TEST_F(TRtcStreamsTest, ASeatShowsTheRemoteCameraOnceAvailableAndStopsWhenItGoesOff)
