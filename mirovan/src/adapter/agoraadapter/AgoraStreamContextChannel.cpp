@@ -154,7 +154,9 @@ void AgoraStreamContext::joinChannel(const QString &channelId)
 void AgoraStreamContext::onJoinChannelSuccess(const QString &channelId)
 {
     qDebug() << "AgoraStreamContext::onJoinChannelSuccess";
-    m_pendingChannelId.clear();
+    // A join parked during the leave outlives a late join success: the leave confirmation runs it.
+    if (!m_leavingChannel)
+        m_pendingChannelId.clear();
     if (!m_joiningChannel) {
         qDebug() << "-- leaving channel before join channel success callback";
         return;

@@ -57,8 +57,10 @@ void TRtcStreamContext::joinChannel(const QString &channelId)
     }
     _stopDeviceTest();
     if (m_leavingChannel) {
-        // Parked whether the leave interrupted a join or a joined room: it runs once the exit ends.
+        // Parked even while still joined, so a join asked for during any leave is not lost: it
+        // runs once the exit ends (onLogOutRoom).
         qDebug() << "--leaving channel, pending call joinChannel later";
+        // One poll at a time, so a leave that never ends gives one fatal error, not one per request.
         const bool polling = !m_pendingJoinChannelId.isEmpty();
         m_pendingJoinChannelId = channelId;
         if (!polling) {
@@ -165,6 +167,7 @@ void TRtcStreamContext::onLogInRoom(int reason)
         m_eventHandler->clearTables();
     StreamSession *session = StreamSession::instance();
     if (reason > 0) {
+        // A join parked during the leave outlives a late enter result: the exit result runs it.
         if (!m_leavingChannel)
             m_pendingJoinChannelId.clear();
         if (!m_joiningChannel) {

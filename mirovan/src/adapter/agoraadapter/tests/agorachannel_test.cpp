@@ -158,20 +158,34 @@ TEST_F(AgoraChannelTest, ARefusedJoinOrError17GiveAnEmptyRoomAndError18CountsAsL
     EXPECT_FALSE(agora()->isJoinedChannel());
 }
 
+// Whether the leave interrupted a join (whose success then arrives late) or a joined channel, the
+// join asked for during it is kept through the confirmation and runs right after it.
 TEST_F(AgoraChannelTest, AJoinAskedForDuringALeaveRunsAfterTheConfirmation)
 {
-    joinRoom();
-    AGORATEST::holdLeave(true);
-    leaveRoom();
-    EXPECT_TRUE(agora()->isLeavingChannel());
-    emit StreamSession::instance()->signal_joinRoom(QStringLiteral("room2"));
-    EXPECT_EQ(agora()->pendingChannelId(), QStringLiteral("room2"));
-    EXPECT_EQ(journalCount(QStringLiteral("joinChannel")), 1);
-    AGORATEST::releaseLeave();
-    ASSERT_TRUE(qortest::waitUntil([] { return !agora()->isLeavingChannel() && agora()->isJoinedChannel(); }));
-    EXPECT_EQ(AGORATEST::currentChannel(), "room2");
-    EXPECT_EQ(journalCount(QStringLiteral("joinChannel")), 2);
-    EXPECT_TRUE(agora()->pendingChannelId().isEmpty());
+    for (const bool waitForJoin : {true, false}) {
+        SCOPED_TRACE(waitForJoin ? "joined" : "joining");
+        qortest::LogCapture log;
+        const int joinsBefore = journalCount(QStringLiteral("joinChannel"));
+        AGORATEST::holdLeave(true);
+        emit StreamSession::instance()->signal_joinRoom(QStringLiteral("room1"));
+        if (waitForJoin)
+            ASSERT_TRUE(qortest::waitUntil([] { return agora()->isJoinedChannel(); }));
+        leaveRoom();
+        EXPECT_TRUE(agora()->isLeavingChannel());
+        emit StreamSession::instance()->signal_joinRoom(QStringLiteral("room2"));
+        EXPECT_EQ(agora()->pendingChannelId(), QStringLiteral("room2"));
+        EXPECT_EQ(journalCount(QStringLiteral("joinChannel")), joinsBefore + 1);
+        if (!waitForJoin)
+            ASSERT_TRUE(qortest::waitUntil(
+                [&] { return log.contains(QStringLiteral("-- leaving channel before join channel success callback")); }));
+        AGORATEST::releaseLeave();
+        ASSERT_TRUE(qortest::waitUntil([] { return !agora()->isLeavingChannel() && agora()->isJoinedChannel(); }));
+        EXPECT_EQ(AGORATEST::currentChannel(), "room2");
+        EXPECT_EQ(journalCount(QStringLiteral("joinChannel")), joinsBefore + 2);
+        EXPECT_TRUE(agora()->pendingChannelId().isEmpty());
+        leaveRoom(QStringLiteral("room2"));
+        ASSERT_TRUE(qortest::waitUntil([] { return !agora()->isLeavingChannel() && !agora()->isJoinedChannel(); }));
+    }
 }
 
 TEST_F(AgoraChannelTest, ALeaveThatNeverEndsGivesOneFatalError)
