@@ -256,7 +256,8 @@ void AgoraStreamContext::releaseEngine()
     m_cameraCapture = nullptr;
     delete m_screenCapture;
     m_screenCapture = nullptr;
-    // Players belong to their creators: they are stopped and forget this context, nothing more.
+    // Players belong to their creators, who delete them: deleting them here too would free them
+    // twice, so they are only stopped and forget this context.
     const QList<AgoraPlayerAdapter *> players = m_players.values();
     m_players.clear();
     for (AgoraPlayerAdapter *player : players) {

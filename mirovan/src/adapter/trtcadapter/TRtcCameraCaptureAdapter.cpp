@@ -200,7 +200,8 @@ void TRtcCameraCaptureAdapter::stop()
     const bool preview = m_previewEnabled;
     enablePreview(false);
     m_previewEnabled = preview;
-    // Every engine's stop ends the local audio too.
+    // A stopped capture sends no microphone either, as with every other engine; the room stays
+    // entered, so leaving the audio unmuted would keep the user audible.
     muteLocalAudio(true);
     m_stopped = true;
     if (const auto reporter = publishStateReporter())

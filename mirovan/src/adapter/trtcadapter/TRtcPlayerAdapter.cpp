@@ -83,7 +83,6 @@ void TRtcPlayerAdapter::stop()
                  m_streamId.toUtf8().constData(), int(m_stopped), m_available);
     const bool wasPlaying = !m_stopped;
     m_stopped = true;
-    m_paused = false;
     // The engine view ends now; the bound user stays so a later play() shows it again.
     if (wasPlaying && !m_streamId.isEmpty())
         render(m_streamId, m_available == 1);

@@ -45,6 +45,8 @@ QString TRtcStreamContext::loggableConfig(const QString &configJson)
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
+// Written with a JSON writer rather than pasted into the text, so a quote in a channel id cannot
+// change the record.
 QByteArray TRtcStreamContext::businessInfo(const QString &channelId)
 {
     return QJsonDocument(QJsonObject{{QStringLiteral("strGroupId"), channelId}}).toJson(QJsonDocument::Compact);
@@ -234,7 +236,8 @@ void TRtcStreamContext::release()
     m_cameraCapture = nullptr;
     delete m_screenCapture;
     m_screenCapture = nullptr;
-    // Players belong to their creators: they are stopped and forget this context, nothing more.
+    // Players belong to their creators, who delete them: deleting them here too would free them
+    // twice, so they are only stopped and forget this context.
     const QList<TRtcPlayerAdapter *> players = m_players.values();
     m_players.clear();
     for (TRtcPlayerAdapter *player : players) {

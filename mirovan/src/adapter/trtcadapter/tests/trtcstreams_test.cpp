@@ -158,9 +158,12 @@ TEST_F(TRtcStreamsTest, StopEndsTheViewAndPlayShowsTheBoundUserAgain)
     EXPECT_EQ(journalCount(QStringLiteral("startRemoteView s2")), 0);
     player->play();
     EXPECT_EQ(journalCount(QStringLiteral("startRemoteView s2")), 1);
+    player->pause(false);
     const int stops = journalCount(QStringLiteral("stopRemoteView s2"));
     player->stop();
     EXPECT_EQ(journalCount(QStringLiteral("stopRemoteView s2")), stops + 1);
+    // The paused mark outlives the stop, as on every RTC player.
+    EXPECT_TRUE(player->isPaused());
     EXPECT_EQ(trtcPlayer->boundUserId(), QStringLiteral("s2"));
     player->play();
     EXPECT_EQ(journalCount(QStringLiteral("startRemoteView s2")), 2);
