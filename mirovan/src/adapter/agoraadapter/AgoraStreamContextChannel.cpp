@@ -90,9 +90,10 @@ void AgoraStreamContext::joinChannel(const QString &channelId)
     }
     _stopDeviceTest();
     if (m_leavingChannel) {
-        // Parked whether the leave interrupted a join or a joined channel: it runs once the leave
-        // is confirmed, and the poll watches a leave that never is.
+        // Parked even while still joined, so a join asked for during any leave is not lost: it runs
+        // once the leave is confirmed (onLeftChannel), and the poll watches a leave that never is.
         qDebug() << "--leaving channel, pending call joinChannel later";
+        // One poll at a time, so a leave that never ends gives one fatal error, not one per request.
         const bool polling = !m_pendingChannelId.isEmpty();
         m_pendingChannelId = channelId;
         if (!polling) {
