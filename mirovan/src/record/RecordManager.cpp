@@ -175,7 +175,7 @@ void RecordManager::configRecord()
     }
     ClientContext *context = ClientContext::instance();
     const QString listText = context->getConfigValue(QStringLiteral("recordServerUrls"));
-    const QString server = chooseServer(listText, context->getConfigValue(QStringLiteral("recordServerUrl")));
+    const QString server = chooseServer(listText, context->getRuntimeValue(QStringLiteral("recordServerUrl")));
     if (!server.isEmpty())
         table.insert(QStringLiteral("RecordServerUrl"), server);
     table.insert(QStringLiteral("RecordServerUrls"), listText);

@@ -35,9 +35,11 @@ protected:
         setting("zegorecordappid", "zapp");
         setting("zegorecordsignkey", "zkey");
         setting("recordServerUrls", "rtmp://a;rtmp://b");
-        setting("recordServerUrl", "rtmp://b");
+        setting("recordServerUrl", "rtmp://a");
         installPeer("zegowriter");
         enterClass({{"id", "c1"}, {"category", "1vsN"}, {"teacher_id", "t1"}});
+        // The address the recorder last reported wins over the configured one.
+        context()->setRuntimeValue(QStringLiteral("recordServerUrl"), QStringLiteral("rtmp://b"));
         ClassEntry *entry = context()->getCurrentClass();
         entry->setStatus(2);
         return entry;
