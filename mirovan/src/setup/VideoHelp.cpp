@@ -5,11 +5,13 @@
 #include "utils/uisettings/UISettings.h"
 #include "utils/utility/Utility.h"
 
+#include <QCursor>
+#include <QDebug>
 #include <QFile>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QMutex>
 #include <QPainter>
-#include <QPainterPath>
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
@@ -18,7 +20,11 @@
 
 namespace {
 
-constexpr int kHideDelayMs = 100;
+constexpr int kHideDelayMs = 500;
+constexpr int kArrowWidth = 8;
+constexpr int kArrowTipY = kArrowWidth + 20;
+constexpr int kWindowOffsetY = kArrowWidth + 27;
+constexpr int kCornerRadius = 4;
 
 } // namespace
 
@@ -111,16 +117,17 @@ QString QVideoHelpTip::stepsFile(const QString &kind)
 
 void QVideoHelpTip::slot_showtips(QString kind, QString text, bool showText, bool showHint)
 {
-    if (m_hideTimerId > 0)
+    if (m_hideTimerId > 0) {
         killTimer(m_hideTimerId);
+        m_hideTimerId = 0;
+    }
     auto *anchor = qobject_cast<QWidget *>(sender());
     if (!anchor)
         return;
     m_showText = showText;
     m_showHint = showHint;
     m_warning->setText(text);
-    m_warning->setVisible(showText);
-    m_hint->setVisible(showHint);
+    // So that the entries measure their own text width.
     m_steps->setFixedWidth(10);
     QFile file(stepsFile(kind));
     if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
@@ -132,19 +139,24 @@ void QVideoHelpTip::slot_showtips(QString kind, QString text, bool showText, boo
     const QRect frame = anchor->frameGeometry();
     const QPoint corner = anchor->parentWidget() ? anchor->parentWidget()->mapToGlobal(frame.bottomRight())
                                                  : frame.bottomRight();
-    move(corner.x() + 5, corner.y() - 35);
+    move(corner.x() + 5, corner.y() - kWindowOffsetY);
     show();
     setFocus();
 }
 
 void QVideoHelpTip::slot_hidetips()
 {
-    m_hideTimerId = startTimer(kHideDelayMs);
+    if (m_hideTimerId > 0)
+        killTimer(m_hideTimerId);
+    m_hideTimerId = startTimer(kHideDelayMs, Qt::CoarseTimer);
 }
 
 void QVideoHelpTip::timerEvent(QTimerEvent *event)
 {
     if (event->timerId() != m_hideTimerId)
+        return;
+    // The pointer moved from the icon onto the tip: it stays, looked at again next time.
+    if (isVisible() && geometry().contains(QCursor::pos()))
         return;
     killTimer(m_hideTimerId);
     m_hideTimerId = 0;
@@ -154,19 +166,56 @@ void QVideoHelpTip::timerEvent(QTimerEvent *event)
 void QVideoHelpTip::loadqss()
 {
     setStyleSheet(StyleSheetReader::instance()->readFile(QStringLiteral(":/qss/scripts/videohelptip.qss")));
+    m_steps->doItemsLayout();
+    int width = 0;
+    int height = 0;
+    for (int i = 0; i < m_steps->count(); ++i) {
+        const QRect entry = m_steps->visualItemRect(m_steps->item(i));
+        width = qMax(width, entry.width());
+        height += entry.height();
+    }
+    const auto textWidth = [](QLabel *label) {
+        label->ensurePolished();
+        return label->fontMetrics().horizontalAdvance(label->text());
+    };
+    if (m_showText)
+        width = qMax(width, textWidth(m_warning));
+    if (m_showHint)
+        width = qMax(width, textWidth(m_hint));
+    m_steps->setFixedSize(width, height);
+    if (m_showText || m_showHint) {
+        width += 40;
+        height += 101;
+        layout()->setContentsMargins(20, 25, 20, 20);
+    } else {
+        width += 10;
+        height += 20;
+        layout()->setContentsMargins(0, 0, 0, 0);
+    }
+    m_warning->setVisible(m_showText);
+    m_hint->setVisible(m_showHint);
+    setFixedSize(width + kArrowWidth + 2, height);
+    qDebug() << "QVideoHelpTip::loadqss: vertical scroll bar enabled" << m_steps->verticalScrollBar()->isEnabled();
+    qDebug() << "QVideoHelpTip::loadqss: vertical scroll bar visible" << m_steps->verticalScrollBar()->isVisible();
+}
+
+void QVideoHelpTip::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    loadqss();
 }
 
 void QVideoHelpTip::paintEvent(QPaintEvent *event)
 {
-    // A rounded bubble with an arrow on its left edge pointing at the icon.
+    // The bubble runs past the right edge, so only its left corners show rounded; the arrow on
+    // its left edge points at the icon.
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath bubble;
-    bubble.addRoundedRect(QRectF(8, 0, width() - 8, height()), 4, 4);
-    QPainterPath arrow;
-    arrow.moveTo(8, 20);
-    arrow.lineTo(0, 28);
-    arrow.lineTo(8, 36);
-    painter.fillPath(bubble.united(arrow), QColor(0x45, 0x49, 0x61));
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(69, 73, 97, 255));
+    painter.drawRoundedRect(QRectF(kArrowWidth, 0, width(), height()), kCornerRadius, kCornerRadius);
+    const QPointF arrow[] = {{0, kArrowTipY}, {kArrowWidth, kArrowTipY - kArrowWidth}, {kArrowWidth, kArrowTipY + kArrowWidth}};
+    painter.drawPolygon(arrow, 3);
+    painter.end();
     QLabel::paintEvent(event);
 }

@@ -1,0 +1,114 @@
+// The troubleshooting tip of the device help icons: its size follows its steps and its texts,
+// and leaving an icon hides it unless the pointer has moved onto the tip.
+#include "setup/VideoHelp.h"
+
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QEvent>
+#include <QListWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Counts the timer events the tip receives, so a test can wait for its hide check to run.
+class TimerCounter : public QObject
+{
+public:
+    int ticks = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Timer)
+            ++ticks;
+        return false;
+    }
+};
+
+class VideoHelpTipTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        host.setGeometry(100, 100, 300, 200);
+        icon = new VideoHelp(&host);
+        icon->setGeometry(20, 20, 14, 14);
+        host.show();
+        tip = QVideoHelpTip::instance();
+        ASSERT_NE(tip, nullptr);
+        // A kind without a steps file keeps the entries the list holds.
+        tip->steps()->clear();
+        tip->steps()->addItems({QStringLiteral("Plug the camera in"),
+                                QStringLiteral("Close every other program that may use the camera now")});
+    }
+    void TearDown() override
+    {
+        tip->hide();
+        tip->steps()->clear();
+    }
+    void enter()
+    {
+        QEvent event(QEvent::Enter);
+        QCoreApplication::sendEvent(icon, &event);
+    }
+    void leave()
+    {
+        QEvent event(QEvent::Leave);
+        QCoreApplication::sendEvent(icon, &event);
+    }
+    static int textWidth(const QLabel *label) { return label->fontMetrics().horizontalAdvance(label->text()); }
+
+    QWidget host;
+    VideoHelp *icon = nullptr;
+    QVideoHelpTip *tip = nullptr;
+};
+
+} // namespace
+
+TEST_F(VideoHelpTipTest, WithoutTextsTheTipIsTheStepsWithoutMarginsTenPixelsWider)
+{
+    icon->setTipInfo(QStringLiteral("nosuchkind"), QString(), false, false);
+    enter();
+    ASSERT_TRUE(tip->isVisible());
+    QListWidget *steps = tip->steps();
+    const int longest = steps->fontMetrics().horizontalAdvance(steps->item(1)->text());
+    EXPECT_GE(steps->width(), longest);
+    EXPECT_EQ(tip->width(), steps->width() + 10 + 8 + 2);
+    EXPECT_EQ(tip->height(), steps->height() + 20);
+    EXPECT_GT(steps->height(), 0);
+    EXPECT_EQ(tip->findChild<QLabel *>(QStringLiteral("deviceNegativeEffectLabel"))->isVisible(), false);
+    EXPECT_EQ(tip->findChild<QLabel *>(QStringLiteral("deviceHelpHintLabel"))->isVisible(), false);
+}
+
+TEST_F(VideoHelpTipTest, ALongWarningWidensTheWholeTip)
+{
+    const QString warning(QStringLiteral("If you encounter camera exception, please use the following method to debug, "
+                                         "and if nothing helps ask the teacher of your school"));
+    icon->setTipInfo(QStringLiteral("nosuchkind"), warning, true, true);
+    enter();
+    ASSERT_TRUE(tip->isVisible());
+    const auto *label = tip->findChild<QLabel *>(QStringLiteral("deviceNegativeEffectLabel"));
+    ASSERT_TRUE(label->isVisible());
+    EXPECT_TRUE(tip->findChild<QLabel *>(QStringLiteral("deviceHelpHintLabel"))->isVisible());
+    EXPECT_EQ(tip->steps()->width(), textWidth(label));
+    EXPECT_EQ(tip->width(), textWidth(label) + 40 + 8 + 2);
+    EXPECT_EQ(tip->height(), tip->steps()->height() + 101);
+}
+
+TEST_F(VideoHelpTipTest, LeavingTheIconKeepsTheTipWhileThePointerIsOnIt)
+{
+    icon->setTipInfo(QStringLiteral("nosuchkind"), QString(), false, false);
+    enter();
+    ASSERT_TRUE(tip->isVisible());
+    TimerCounter counter;
+    tip->installEventFilter(&counter);
+    QCursor::setPos(tip->geometry().center());
+    leave();
+    ASSERT_TRUE(qortest::waitUntil([&] { return counter.ticks >= 2; }));
+    EXPECT_TRUE(tip->isVisible()) << "the pointer is on the tip";
+    QCursor::setPos(host.geometry().bottomRight() + QPoint(200, 200));
+    EXPECT_TRUE(qortest::waitUntil([&] { return !tip->isVisible(); }));
+    tip->removeEventFilter(&counter);
+}
