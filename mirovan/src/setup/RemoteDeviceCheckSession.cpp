@@ -18,6 +18,7 @@ namespace {
 
 RemoteDeviceCheckSession *session = nullptr; // lives until the process ends
 
+// Only the teacher or an assistant may ask for a check: a device command is obeyed from them alone.
 bool mayRequest(const QString &actorType)
 {
     return actorType == QLatin1String("teacher") || actorType == QLatin1String("assistant");
@@ -33,6 +34,8 @@ void RemoteDeviceCheckSession::createInstance()
     session = new RemoteDeviceCheckSession();
     if (StreamContext::isInitialized())
         session->onStreamContextInitialized();
+    // Connected in both cases: a later initialisation brings a new stream session, whose
+    // commands would otherwise never arrive.
     connect(StreamContextSignal::instance(), &StreamContextSignal::signal_initializeSuccessed, session,
             &RemoteDeviceCheckSession::onStreamContextInitialized);
 }
@@ -120,10 +123,12 @@ void RemoteDeviceCheckSession::handleCommand(const QString &command, const QStri
         const int type = json.getInt(QStringLiteral("type"));
         unmuteUser(type, json.getString(QStringLiteral("actorId")));
     } else if (cmd == QLatin1String("checkDevicesAck")) {
+        // An empty id matches no request: an empty pendingUserId means none is pending.
         if (actorId.isEmpty() || actorId != pendingUserId)
             return;
         stopRequestTimer();
         if (json.getInt(QStringLiteral("result")) != 1) {
+            // The request is answered; the board's finishCheck(true) then has nothing left to end.
             pendingUserId.clear();
             emit signal_deviceCheckRejected(actorId);
             return;
@@ -131,7 +136,7 @@ void RemoteDeviceCheckSession::handleCommand(const QString &command, const QStri
         if (m_remoteController)
             return;
         // Accepted: no request is pending any more, so a later check of the same user is not
-        // taken for this one.
+        // cancelled at once by a close sent to the user still named as pending.
         pendingUserId.clear();
         m_remoteController = std::make_unique<RemoteDeviceController>(actorId);
         m_remoteController->setRemoteDevices(json.getArray(QStringLiteral("devices")));
@@ -157,11 +162,13 @@ void RemoteDeviceCheckSession::handleClose(const QString &actorId)
         m_assistantController.reset();
         return;
     }
-    // The request being asked about was withdrawn, or the checked user closed before answering.
+    // The request being asked about was withdrawn, or the checked user closed before answering;
+    // a close from any other member is dropped, so nobody else can close this client's prompt.
     if (!actorId.isEmpty() && (actorId == requestingUserId || actorId == pendingUserId)) {
         if (actorId == requestingUserId)
             requestingUserId.clear();
         if (actorId == pendingUserId) {
+            // The request is over: no time-out may send a close back later.
             stopRequestTimer();
             pendingUserId.clear();
         }
