@@ -219,26 +219,6 @@ QString serializationCenter::getCommonDataForUser(const QString &userId, const Q
     return cachedValue(m_userData, m_userId, userId, key);
 }
 
-namespace {
-
-QString noticeKey(const QString &classId, const QString &category)
-{
-    return QStringLiteral("notice_") + classId + QLatin1Char('_') + category;
-}
-
-} // namespace
-
-void serializationCenter::saveNotice(const QString &classId, const QString &userId, const QString &category,
-                                     const QString &notice)
-{
-    saveCommonDataForUser(userId, noticeKey(classId, category), notice, false);
-}
-
-QString serializationCenter::getNotice(const QString &classId, const QString &userId, const QString &category) const
-{
-    return getCommonDataForUser(userId, noticeKey(classId, category));
-}
-
 void serializationCenter::saveCommonDataForClass(const QString &classKey, const QString &key, const QString &value,
                                                  bool neverExpire)
 {

@@ -91,12 +91,9 @@ public:
     void readVirovovuData(const QString &pageId, const QString &docUrl);
     void recoverOpenDefaultDoc(QString &docUrl, QString &docName, QString &pageId, QString &docBackupUrl) const;
 
-    // The class notice of an experience lesson, kept per class, user and category in the user's
-    // data; empty when none was saved.
-    void saveNotice(const QString &classId, const QString &userId, const QString &category, const QString &notice);
-    QString getNotice(const QString &classId, const QString &userId, const QString &category) const;
-
     // Kept for their callers; none of them stores or keeps anything.
+    void saveNotice(const QString &, const QString &, const QString &, const QString &) {}
+    QString getNotice(const QString &, const QString &, const QString &) const { return QString(); }
     int getExperienceLessonByUserID(const QString &, QString &, QString &, QString &, int &, QDateTime &,
                                     QDateTime &) const
     {
