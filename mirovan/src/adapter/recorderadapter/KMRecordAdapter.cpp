@@ -26,6 +26,15 @@ RecorderProgramValues kmValues()
     v.missingProgramLog = QStringLiteral("-- kmrecorder.exe not found");
     v.foundReported = [] { return ReportContext::instance()->kmFoundReported(); };
     v.setFoundReported = [] { ReportContext::instance()->setKmFoundReported(true); };
+    v.findMethod = QStringLiteral("findKMWindow");
+    v.pingMethod = QStringLiteral("pingKM");
+    v.startMethod = QStringLiteral("startKM");
+    v.micMethod = QStringLiteral("restartKMForMicError");
+    v.notStartedMethod = QStringLiteral("kmNotStarted");
+    v.foundMethod = QStringLiteral("kmFound");
+    v.recorderWord = QStringLiteral("km");
+    v.pingFailedLog = QStringLiteral("kmFailed");
+    v.trackedProgramWord = QStringLiteral("kmrecorder");
     v.mediaSdk = true;
     return v;
 }

@@ -404,12 +404,15 @@ void OBSRecordAdapter::obsNotPublished()
 
 void OBSRecordAdapter::nativeMessage(PMSG msg)
 {
-    if (!msg || (msg->message != RECORDER_MSG_EVENT && msg->message != RECORDER_MSG_MIC_ERROR
-                 && msg->message != RECORDER_MSG_PUBLISHED))
+    if (!msg)
         return;
     qInfo() << "OBSRecordAdapter::nativeMessage:" << msg->message;
+    if (msg->message != RECORDER_MSG_EVENT && msg->message != RECORDER_MSG_MIC_ERROR
+        && msg->message != RECORDER_MSG_PUBLISHED)
+        return;
     if (!m_recorderWnd || msg->wParam != WPARAM(m_recorderWnd))
         return;
+    // Any program may post to the main window: only the recorder's own messages count.
     DWORD owner = 0;
     win32::GetWindowThreadProcessId(m_recorderWnd, &owner);
     if (owner == 0 || win32::senderProcessIdOfMessage() != qint64(owner)) {

@@ -90,12 +90,13 @@ void RecorderTracker::track()
         return;
     const RecorderProgramValues &values = m_adapter->values();
     if (winhelper::isProcessRunning(values.programFile)) {
-        qInfo().noquote() << values.trackerName + "::track: recorder process exists, but has no window. need to kill the process";
+        qInfo().noquote() << values.trackerName + "::track: " + values.trackedProgramWord
+                                 + " process exists, but has no window. need to kill the process";
         if (winhelper::KillProcess(values.programFile) == 2) {
-            qInfo() << "-- failed to kill the existed recorder";
+            qInfo().noquote() << "-- failed to kill the existed " + values.trackedProgramWord;
             m_adapter->recorderNotStarted();
         } else {
-            qInfo() << "-- killed, restart recorder once";
+            qInfo().noquote() << "-- killed, restart " + values.trackedProgramWord + " once";
             m_adapter->scheduleCheck();
         }
         return;
@@ -116,6 +117,11 @@ RecorderWindowAdapter::~RecorderWindowAdapter() = default;
 QString RecorderWindowAdapter::tag(const char *method) const
 {
     return m_values.className + QStringLiteral("::") + QString::fromLatin1(method);
+}
+
+QString RecorderWindowAdapter::tag(const QString &method, const char *rest) const
+{
+    return m_values.className + QStringLiteral("::") + method + QString::fromLatin1(rest);
 }
 
 void RecorderWindowAdapter::report(const QString &suffix) const
@@ -277,7 +283,7 @@ void RecorderWindowAdapter::uninitialize()
 
 void RecorderWindowAdapter::startRecorder()
 {
-    qInfo().noquote() << tag("startRecorder");
+    qInfo().noquote() << tag(m_values.startMethod, "");
     const QString dataPath = getDataLocationPath();
     qInfo().noquote() << "-- AppDataPath: " + dataPath;
     const QStringList arguments = QStringList{QStringLiteral("-lmv"), QStringLiteral("-datapath"), dataPath}
@@ -285,7 +291,7 @@ void RecorderWindowAdapter::startRecorder()
     if (win32::startDetached(programPath(), arguments))
         scheduleSearch();
     else
-        qWarning().noquote() << tag("startRecorder: the program did not start");
+        qWarning().noquote() << tag(m_values.startMethod, ": the program did not start");
 }
 
 void RecorderWindowAdapter::findRecorderWindow()
@@ -294,25 +300,27 @@ void RecorderWindowAdapter::findRecorderWindow()
     if (!m_initialized)
         return;
     if (const HWND found = findWindow()) {
-        qInfo().noquote() << tag("findRecorderWindow: ok");
+        qInfo().noquote() << tag(m_values.findMethod, ": ok");
         m_recorderWnd = found;
         recorderFound();
         return;
     }
-    qInfo().noquote() << tag("findRecorderWindow: ") + m_values.findNullLog;
+    qInfo().noquote() << tag(m_values.findMethod, ": ") + m_values.findNullLog;
     if (!m_failed)
         scheduleSearch();
 }
 
 void RecorderWindowAdapter::recorderFound()
 {
+    if (!m_values.foundMethod.isEmpty())
+        qInfo().noquote() << tag(m_values.foundMethod, "");
     deleteTracker();
     if (m_failed) {
-        qInfo() << "--recorder failed";
+        qInfo().noquote() << "--" + m_values.recorderWord + " failed";
         return;
     }
     if (!m_config.isEmpty()) {
-        qInfo() << "--config recorder";
+        qInfo().noquote() << "--config " + m_values.recorderWord;
         config(QHash<QString, QString>(m_config));
     }
     if (!m_streamName.isEmpty()) {
@@ -496,7 +504,7 @@ void RecorderWindowAdapter::pingRecorder()
         return;
     if (m_failed) {
         m_startPending = true;
-        qInfo().noquote() << tag("pingRecorder recorder failed");
+        qInfo().noquote() << tag(m_values.pingMethod, " ") + m_values.pingFailedLog;
         return;
     }
     m_recorderWnd = findWindow();
@@ -509,7 +517,7 @@ void RecorderWindowAdapter::pingRecorder()
         }
         return;
     }
-    qWarning().noquote() << tag("pingRecorder: recorder dead, restart it");
+    qWarning().noquote() << tag(m_values.pingMethod, ": ") + m_values.recorderWord + " dead, restart it";
     m_startPending = true;
     emit signalObject()->signal_recordStopped(kRecordMode);
     startRecorder();
@@ -577,11 +585,14 @@ bool RecorderWindowAdapter::fromRecorder(const MSG *) const
 
 void RecorderWindowAdapter::onNativeMessage(PMSG msg)
 {
-    if (!msg || msg->message != RECORDER_MSG_EVENT)
+    if (!msg)
         return;
     qInfo().noquote() << tag("onNativeMessage:") << msg->message;
+    if (msg->message != RECORDER_MSG_EVENT)
+        return;
     if (!m_recorderWnd || msg->wParam != WPARAM(m_recorderWnd))
         return;
+    // Any program may post to the main window: only the recorder's own events count.
     if (!fromRecorder(msg)) {
         qWarning().noquote() << tag("onNativeMessage: an event not sent by the recorder is ignored");
         return;
@@ -612,6 +623,8 @@ void RecorderWindowAdapter::handleEvent(int code)
         return;
     case RECORDER_EVT_NETWORK_ERROR:
         report(QStringLiteral("-net-work-error"));
+        if (m_values.mediaSdk)
+            qCritical().noquote() << word + " network error";
         ++m_networkFailures;
         emit signalObject()->signal_recordStopped(kRecordMode);
         qCritical().noquote() << word + " failed to connect rtmp server:" << m_networkFailures;
@@ -642,7 +655,10 @@ void RecorderWindowAdapter::handleEvent(int code)
             continue;
         report(QString::fromLatin1(row.suffix));
         if (row.effect == Effect::Fatal) {
-            qCritical().noquote() << word + " failed: " + QString::fromLatin1(row.text);
+            if (m_values.mediaSdk)
+                qCritical().noquote() << word + " failed to intialize sdk";
+            else
+                qCritical().noquote() << word + " failed: " + QString::fromLatin1(row.text);
             markFatal(6, QString::fromLatin1(row.text));
         }
         return;
@@ -682,7 +698,7 @@ void RecorderWindowAdapter::tryAnotherRecordServer()
 
 void RecorderWindowAdapter::restartRecorderForMicError()
 {
-    qInfo().noquote() << tag("restartRecorderForMicError: count=") << m_micRestarts;
+    qInfo().noquote() << tag(m_values.micMethod, ": count=") << m_micRestarts;
     if (m_micRestarts < 2) {
         ++m_micRestarts;
         postToRecorder(RECORDER_CMD_STOP_RECORD, 0);
@@ -730,6 +746,7 @@ void RecorderWindowAdapter::recorderNotStarted()
     if (!m_initialized || m_streamName.isEmpty() || m_failed)
         return;
     m_failed = true;
-    qWarning().noquote() << tag("recorderNotStarted: recorder still not started after 1 minutes");
+    qWarning().noquote() << tag(m_values.notStartedMethod, ": ") + m_values.recorderWord
+                                + " still not started after 1 minutes";
     emit signalObject()->signal_recordException(6, m_values.notStartedText);
 }

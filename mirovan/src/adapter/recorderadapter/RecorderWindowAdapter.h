@@ -34,6 +34,17 @@ struct RecorderProgramValues
     QString findNullLog;        // "zegoWnd is null"
     QString reconnectLog;       // "--restart zego record"
     QString missingProgramLog;  // "-- zegoWriter.exe not found"
+    // Names in the log lines, the window-protocol writers' by default: the methods' names and
+    // the recorder's word ("--recorder failed", "recorder dead, restart it").
+    QString findMethod = QStringLiteral("findRecorderWindow");
+    QString pingMethod = QStringLiteral("pingRecorder");
+    QString startMethod = QStringLiteral("startRecorder");
+    QString micMethod = QStringLiteral("restartRecorderForMicError");
+    QString notStartedMethod = QStringLiteral("recorderNotStarted");
+    QString foundMethod;                                   // logged when set: "kmFound"
+    QString recorderWord = QStringLiteral("recorder");
+    QString pingFailedLog = QStringLiteral("recorder failed");
+    QString trackedProgramWord = QStringLiteral("recorder"); // "-- killed, restart recorder once"
     bool (*foundReported)() = nullptr;
     void (*setFoundReported)() = nullptr;
     // The media SDK's recorder: no event reports, only events 1-4 and 100 handled, no record
@@ -117,6 +128,7 @@ protected:
 
 private:
     QString tag(const char *method) const;
+    QString tag(const QString &method, const char *rest) const;
     void report(const QString &suffix) const;
     void scheduleSearch();
     void createTracker();
