@@ -19,7 +19,10 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QFile>
 #include <QImage>
+#include <QRegularExpression>
+#include <QSet>
 #include <gtest/gtest.h>
 
 using namespace devicetest;
@@ -221,4 +224,26 @@ TEST_F(SetupDlgTest, TheCameraChosenByPositionAndTheBeautyOptionAreTaken)
         for (int x = 0; x < shown.width(); ++x)
             light += qGray(shown.pixel(x, y)) > 128 ? 1 : 0;
     EXPECT_GT(light, 20) << "the text is drawn";
+}
+
+TEST_F(SetupDlgTest, TheCloseButtonIsDrawnAndEveryPictureOfTheStyleIsThere)
+{
+    joinWithWindow("teacher");
+    SetupDlg dialog(mainWindow.get());
+    dialog.show();
+    auto *close = dialog.findChild<QPushButton *>(QStringLiteral("setupdlg_close"));
+    ASSERT_NE(close, nullptr);
+    // The button has no text: without its picture it is an empty patch of the title bar.
+    const QImage picture = close->grab().toImage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            colours.insert(picture.pixel(x, y));
+    EXPECT_GT(colours.size(), 1);
+    const QRegularExpression url(QStringLiteral(R"(url\(\s*'?([^')]+)'?\s*\))"));
+    for (auto match = url.globalMatch(dialog.styleSheet()); match.hasNext();) {
+        const QString name = match.next().captured(1).trimmed();
+        EXPECT_TRUE(QFile::exists(name)) << name.toStdString();
+    }
+    dialog.hide();
 }
