@@ -307,8 +307,8 @@ void zSqliteManager::checkTables()
 void zSqliteManager::purgeExpired()
 {
     const QString cutOff = QString::number(qint64(currentTime()) - qint64(kExpirySeconds));
-    // A class goes only when its newest page is older than the cut-off: one stale page among
-    // newer ones keeps the class.
+    // A class goes only when its newest page is older than the cut-off: dropping a class for one
+    // stale page would lose the pages saved in its last hours.
     QSqlQuery stale(m_pageDb);
     QVector<QPair<QString, QString>> classes;
     if (run(stale,

@@ -122,6 +122,26 @@ public:
     void insertExperienceLesson(const QString &classId, const QString &scenario, const QString &userId,
                                 const QString &classType);
 
+    // Page and class times that no operation keeps: answered empty, written nowhere.
+    QString getTimeLastSerial(const QString &, const QString &, const QString &, const QString &, const QString &)
+    {
+        return QString();
+    }
+    QString getTimeLastUnserial(const QString &, const QString &, const QString &, const QString &, const QString &)
+    {
+        return QString();
+    }
+    void setTimeLastSerial(const QString &, const QString &, const QString &, const QString &, const QString &,
+                           const QString &)
+    {
+    }
+    void setTimeLastUnserial(const QString &, const QString &, const QString &, const QString &, const QString &,
+                             const QString &)
+    {
+    }
+    QString getTimeJoin(const QString &, const QString &) { return QString(); }
+    void setTimeJoin(const QString &, const QString &, const QString &) {}
+
     struct Column
     {
         const char *name;
