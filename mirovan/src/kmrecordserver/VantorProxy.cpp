@@ -41,7 +41,8 @@ QString setting(const char *key)
     return context ? context->getConfigValue(QString::fromLatin1(key)) : QString();
 }
 
-// A JSON string literal of the text, escaped as the JSON writer escapes it.
+// A JSON string literal of the text, escaped as the JSON writer escapes it: a setting holding a
+// quote or a backslash would otherwise break the gateway's configuration.
 QString jsonString(const QString &text)
 {
     const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
