@@ -168,6 +168,8 @@ void ClassBoard::showDeviceTestDialog(bool inClassRoomTest)
         new DragBase(dialog);
         deviceSettingsDialog_ = dialog;
         dialog->exec();
+        // Deleted once closed: a dialog kept per opening would pile up under the board, each
+        // page still listening to the settings and devices.
         delete dialog;
         deviceSettingsDialog_ = nullptr;
     } else if (DeviceTestView *view = DeviceTestView::instance()) {
