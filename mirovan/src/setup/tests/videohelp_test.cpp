@@ -104,6 +104,7 @@ TEST_F(VideoHelpTipTest, LeavingTheIconKeepsTheTipWhileThePointerIsOnIt)
     ASSERT_TRUE(tip->isVisible());
     TimerCounter counter;
     tip->installEventFilter(&counter);
+    const QPoint before = QCursor::pos();
     QCursor::setPos(tip->geometry().center());
     leave();
     ASSERT_TRUE(qortest::waitUntil([&] { return counter.ticks >= 2; }));
@@ -111,4 +112,5 @@ TEST_F(VideoHelpTipTest, LeavingTheIconKeepsTheTipWhileThePointerIsOnIt)
     QCursor::setPos(host.geometry().bottomRight() + QPoint(200, 200));
     EXPECT_TRUE(qortest::waitUntil([&] { return !tip->isVisible(); }));
     tip->removeEventFilter(&counter);
+    QCursor::setPos(before);
 }
