@@ -105,16 +105,9 @@ void playbackChangeChannelPopupView::channelChanged()
     const QString newUrl = urls.at(currentIndex_);
     const QString oldUrl = previousIndex_ >= 0 && previousIndex_ < urls.size() ? urls.at(previousIndex_) : QString();
     qInfo() << "playbackChangeChannelPopupView::channelChanged:" << previousIndex_ + 1 << "->" << currentIndex_ + 1;
-    ClientContext::instance()->setRuntimeValue(QStringLiteral("lastPlaybackChannelUrl"), newUrl);
     NotificationCenter *center = NotificationCenter::instance();
     QTimer::singleShot(1, center, [center, newUrl] { emit center->signal_vodUrlChanged(newUrl); });
-    reportUserOpt(QStringLiteral("replay"), QStringLiteral("2007"),
-                           QStringLiteral("%1-%2").arg(previousIndex_ + 1).arg(currentIndex_ + 1),
-                           {{QStringLiteral("fromline"), QString::number(previousIndex_ + 1)},
-                            {QStringLiteral("toline"), QString::number(currentIndex_ + 1)},
-                            {QStringLiteral("fromurl"), oldUrl},
-                            {QStringLiteral("tourl"), newUrl}},
-                           QStringLiteral("replay_change_line"));
+    reportReplayLineSwitch(QString::number(previousIndex_ + 1), QString::number(currentIndex_ + 1), oldUrl, newUrl);
     previousIndex_ = currentIndex_;
     close();
 }

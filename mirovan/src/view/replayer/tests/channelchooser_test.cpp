@@ -1,4 +1,5 @@
 #include "adapter/imsession/NotificationCenter.h"
+#include "mirovan/ReportBeacons.h"
 #include "tests/ContextFixture.h"
 #include "utils/uisettings/UISettings.h"
 #include "view/replayer/playbackChangeChannelPopupView.h"
@@ -7,6 +8,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <QUrl>
 
 using namespace contexttest;
 
@@ -82,6 +84,24 @@ TEST_F(ChannelChooser, AChannelNoLongerListedSelectsNothing)
     ASSERT_TRUE(qortest::waitUntil([&] { return switched.count() > 0; }));
     ASSERT_EQ(switched.count(), 1);
     EXPECT_EQ(switched.at(0).at(0).toString(), "http://b/two");
+}
+
+TEST_F(ChannelChooser, ASwitchIsReportedAsTheReplayLineChange)
+{
+    ReportBeacons beacons;
+    ClientContext::instance()->setConfigValue("vodUrls", "http://a/one;http://b/two;http://c/three");
+    QPointer<playbackChangeChannelPopupView> popup = open(3, 0);
+    popup->findChild<QToolButton *>("Channel3")->click();
+    ASSERT_TRUE(qortest::waitUntil([&] { return !beacons.with("code", "2007").isEmpty(); }));
+    const qortest::Beacon beacon = beacons.with("code", "2007").first();
+    EXPECT_EQ(beacon.value("opt"), "useropt");
+    EXPECT_EQ(beacon.value("module"), "replay");
+    EXPECT_EQ(beacon.value("subopt"), "replay_change_line");
+    EXPECT_EQ(QUrl::fromPercentEncoding(beacon.value("extra").toUtf8()), "1-3");
+    EXPECT_EQ(beacon.value("fromline"), "1");
+    EXPECT_EQ(beacon.value("toline"), "3");
+    EXPECT_EQ(QUrl::fromPercentEncoding(beacon.value("fromurl").toUtf8()), "http://a/one");
+    EXPECT_EQ(QUrl::fromPercentEncoding(beacon.value("tourl").toUtf8()), "http://c/three");
 }
 
 } // namespace
