@@ -275,7 +275,8 @@ void Replayer::savePlayPosition()
 
 void Replayer::setVisible(bool visible)
 {
-    // A hidden replay resumes where it was when the class is replayed again.
+    // A hidden replay resumes where it was when the class is replayed again: hiding stops the
+    // engine, and the place reached would otherwise be lost with the playback state.
     if (!visible && isVisible() && playRecord_.isValid())
         savePlayPosition();
     QWidget::setVisible(visible);
