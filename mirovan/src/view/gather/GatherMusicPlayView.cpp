@@ -26,7 +26,8 @@ QString GatherMusicPlayView::currentSongName() const
 
 void GatherMusicPlayView::setupUI()
 {
-    // The sizes follow the scale the gather view set, not the one at construction.
+    // The sizes follow the scale the gather view set, not the one at construction: taken at
+    // construction they would always be 1.0 and the control alone would not scale with the board.
     viewWidth_ = int(201 * scale_);
     rowHeight_ = int(48 * scale_);
     songRowHeight_ = int(32 * scale_);

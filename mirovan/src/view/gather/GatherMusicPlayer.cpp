@@ -146,6 +146,7 @@ void GatherMusicPlayer::slot_onPlayerError(int code, QString message)
 {
     qDebug().noquote() << "Gather::GatherMusicPlayer::slot_onPlayerError:code:" + QString::number(code) +
                               ",errorMsg:" + message;
+    // Bounded and spaced: a file that fails every time would otherwise be reopened without end.
     if (currentUrl_.isEmpty() || reopenTimer_.isActive())
         return;
     if (reopens_ >= kMaxReopens) {

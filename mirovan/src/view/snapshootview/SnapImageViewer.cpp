@@ -269,6 +269,7 @@ void SnapImageViewer::updateImage()
     const QPixmap pixmap(localPath_);
     const int fitWidth = maxWidth_ - kPictureInset;
     const int fitHeight = maxHeight_ - kPictureInset;
+    // A chat that passes no size would leave an empty label: the file's own size stands in.
     if (width_ <= 0 || height_ <= 0) {
         width_ = pixmap.width();
         height_ = pixmap.height();
