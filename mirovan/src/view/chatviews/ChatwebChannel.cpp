@@ -29,6 +29,8 @@
 
 namespace {
 
+// Texts come from users, the server and the page: a quote in one must not end the literal and
+// run as script, so every value is escaped and the page receives the text itself.
 QString esc(const QString &text)
 {
     return escapeScriptText(text);
@@ -310,6 +312,8 @@ void ChatwebChannel::slot_insertImageToWhiteBoard(QString url)
 {
     if (url.isEmpty() || sharingScreen())
         return;
+    // The address comes from the page: only a web picture may reach the whiteboard's download,
+    // never a local file or another scheme.
     const QUrl address(url, QUrl::StrictMode);
     const QString scheme = address.scheme().toLower();
     if (!address.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
