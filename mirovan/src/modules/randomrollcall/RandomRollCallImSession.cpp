@@ -43,16 +43,6 @@ void RandomRollCallImSession::dealRecvMessage(const QString &message, const QStr
     }
 }
 
-void RandomRollCallImSession::onStudentJoined(const QString &userId, const QString &)
-{
-    emit signal_studentStatusChanged(userId, true);
-}
-
-void RandomRollCallImSession::onStudentLeft(const QString &userId)
-{
-    emit signal_studentStatusChanged(userId, false);
-}
-
 void RandomRollCallImSession::sendStart(const QString &studentId)
 {
     RandomRollCallMessage message;

@@ -14,8 +14,6 @@ public:
 
     QString apiName() const override;
     void dealRecvMessage(const QString &message, const QString &senderId) override;
-    void onStudentJoined(const QString &userId, const QString &userName) override;
-    void onStudentLeft(const QString &userId) override;
 
     void setStudentList(const QJsonArray &list) { m_studentList = list; }
     QJsonArray studentList() const { return m_studentList; }
@@ -27,8 +25,6 @@ signals:
     // studentlist: the list as indented JSON text.
     void signal_randomRollCallStart(QString rollcallid, QString studentlist);
     void signal_randomRollCallClose();
-    // A student joined (true) or left (false) the room.
-    void signal_studentStatusChanged(QString userId, bool joined);
 
 private:
     QJsonArray m_studentList;

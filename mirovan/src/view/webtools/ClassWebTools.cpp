@@ -56,11 +56,6 @@ ClassWebTools::ClassWebTools(QWidget *board, QWidget *content)
             &ClassWebTools::slot_randomRollCallStart);
     connect(m_rollCallSession.get(), &RandomRollCallImSession::signal_randomRollCallClose, this,
             &ClassWebTools::slot_randomRollCallClose);
-    connect(m_rollCallSession.get(), &RandomRollCallImSession::signal_studentStatusChanged, this,
-            [this](QString userId, bool joined) {
-                if (m_rollCall && toolpage::isTeacher())
-                    m_rollCall->updateStudentStatus(userId, joined);
-            });
     connect(m_redPacketSession.get(), &RedPacketImSession::signal_redPacketStart, this,
             &ClassWebTools::slot_redPacketStart);
     connect(m_redPacketSession.get(), &RedPacketImSession::signal_redPacketAward, this,

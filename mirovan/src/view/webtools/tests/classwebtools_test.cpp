@@ -11,6 +11,7 @@
 #include "view/webtools/tests/ToolPageFixture.h"
 
 #include <QSignalSpy>
+#include <QTimer>
 
 using namespace browsertest;
 using tooltest::gone;
@@ -76,10 +77,17 @@ TEST_F(ClassWebToolsTest, ARollCallNeedsTwoOnlineStudents)
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(view->isVisible());
     ASSERT_TRUE(qortest::waitUntil([&] { return view->isPageLoaded(); }, 20000));
-    // A student who joins while the page is open is announced to it.
+    // A student who joins while the page is open is announced to it once, by the teacher's class
+    // board: the join and leave the classroom session hands the roll call's session add nothing.
     tools->rollCallSession()->notifyUserJoined("13", "N", "student");
-    ASSERT_TRUE(waitForLog(view->webView(), 1));
-    EXPECT_EQ(pageLog(view->webView()).first().toArray(), (QJsonArray {"status", 13, 1}));
+    tools->rollCallSession()->notifyUserLeft("14", "student");
+    bool handedOver = false;
+    QTimer::singleShot(0, tools->rollCallSession().get(), [&] { handedOver = true; });
+    ASSERT_TRUE(qortest::waitUntil([&] { return handedOver; }));
+    view->updateStudentStatus("13", true); // the board's announcement
+    view->slot_streamLogInSuccess();       // a last call, to know the page has seen the others
+    ASSERT_TRUE(waitForLog(view->webView(), 2));
+    EXPECT_EQ(pageLog(view->webView()), (QJsonArray {QJsonArray {"status", 13, 1}, QJsonArray {"connect", 1}}));
     view->CloseWindow();
     ASSERT_TRUE(gone(view));
 }
