@@ -2,11 +2,6 @@
 
 #include "model/evalspeechqor/WorkerEval.h"
 
-#include "media/voiceeval/QorVoiceEvalSDK.h"
-
-#include <QDebug>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -24,7 +19,6 @@ EvalSpeechQor::EvalSpeechQor() : EvalSpeech(nullptr), worker_(new WorkerEval)
     connect(&thread_, &QThread::finished, worker_, &QObject::deleteLater);
     connect(this, &EvalSpeechQor::signal_evalStart, worker_, &WorkerEval::startEval, Qt::QueuedConnection);
     connect(this, &EvalSpeechQor::signal_evalStop, worker_, &WorkerEval::stopEval, Qt::QueuedConnection);
-    connect(worker_, &WorkerEval::signal_error, this, &EvalSpeechQor::onWorkerError, Qt::QueuedConnection);
     thread_.start(QThread::InheritPriority);
     QMutexLocker lock(&evaluatorMutex);
     currentEvaluator = this;
@@ -80,15 +74,4 @@ void EvalSpeechQor::deliverResult(const QString &text)
     // threads get the text queued.
     evaluator->lastResult_ = text;
     emit evaluator->signal_evelResult(text);
-}
-
-void EvalSpeechQor::onWorkerError(int code)
-{
-    char buffer[256] = {};
-    CQorEvalInterface::get_error_str(buffer, code);
-    const QString text = QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("error"), code},
-                                                                     {QStringLiteral("message"),
-                                                                      QString::fromUtf8(buffer)}})
-                                               .toJson(QJsonDocument::Compact));
-    onEvalResult(text);
 }

@@ -2,7 +2,7 @@
 // The read-aloud evaluator over the maker's speech-evaluation SDK. The SDK is called only on the
 // worker thread; its result callbacks come on the SDK's own thread and reach the live evaluator
 // under a lock, so one that arrives while the evaluator goes away finds nobody. A failed start
-// reaches the page as a result text {"error": code, "message": text}.
+// gives no result: the page's adapter records every result text as the student's score.
 #include "model/evalspeechqor/EvalSpeech.h"
 
 #include <QThread>
@@ -27,9 +27,6 @@ public:
 signals:
     void signal_evalStart(QString para);
     void signal_evalStop(QString para);
-
-private slots:
-    void onWorkerError(int code);
 
 private:
     QThread thread_;

@@ -81,8 +81,6 @@ void WorkerEval::startEval(QString parameter)
         char buffer[256] = {};
         CQorEvalInterface::get_error_str(buffer, result);
         qDebug().noquote() << "WorkerEval::startEval:" + QString::fromUtf8(buffer);
-        // The page hears of it too, instead of waiting for a result that never comes.
-        emit signal_error(result);
         return;
     }
     running_ = true;

@@ -12,7 +12,7 @@ public:
 
 signals:
     void signal_evalResult(QString result);
-    // 1: a bad parameter; otherwise the SDK's code of a failed start.
+    // 1: a bad parameter.
     void signal_error(int code);
 
 public slots:

@@ -1,5 +1,5 @@
-// The read-aloud evaluator over the speech-evaluation SDK: a score comes back, every failure
-// reaches the page, the service's id and key are never logged, and teardown stops a running
+// The read-aloud evaluator over the speech-evaluation SDK: a score comes back, a failed start
+// gives none, the service's id and key are never logged, and teardown stops a running
 // evaluation on the worker's thread.
 #include "tests/ContextFixture.h"
 
@@ -7,6 +7,7 @@
 
 #include "media/voiceeval/QorVoiceEvalSDK.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -67,26 +68,38 @@ TEST_F(EvalSpeechTest, AReadingReturnsAScoreAndTheServiceKeysAreNeverLogged)
     EXPECT_FALSE(log.contains("0123456789abcdef0123456789abcdef"));
 }
 
-TEST_F(EvalSpeechTest, EveryFailedStartReachesThePage)
+// The page's adapter records every result text as the student's score: a start that fails gives
+// none, so nobody is recorded with a score he never read for.
+TEST_F(EvalSpeechTest, AFailedStartGivesNoResult)
 {
     const struct
     {
         const char *name;
         QString parameter;
         int injected;
-        int code;
+        const char *logged;
     } cases[] = {
-        {"a quote in the text", parameter("say \"hi\""), 0, 1},
-        {"a missing key", R"({"Eval":true,"EvalType":1,"RefText":"x"})", 0, 1},
-        {"the SDK refuses", parameter("fine"), CQorEvalInterface::ErrorModel, CQorEvalInterface::ErrorModel},
+        {"a quote in the text", parameter("say \"hi\""), 0, "startEval  Error_Parameter 1."},
+        {"a missing key", R"({"Eval":true,"EvalType":1,"RefText":"x"})", 0, "startEval  Error_Parameter 2."},
+        {"the SDK refuses", parameter("fine"), CQorEvalInterface::ErrorModel, "WorkerEval::startEval result="},
     };
     for (const auto &c : cases) {
+        qortest::LogCapture log;
         voiceeval::Control::setInitError(c.injected);
         EvalSpeechQor evaluator;
         QSignalSpy results(&evaluator, &EvalSpeech::signal_evelResult);
         evaluator.start(c.parameter);
-        ASSERT_TRUE(results.wait(5000)) << c.name;
-        EXPECT_EQ(objectOf(results.first().first().toString()).value("error").toInt(), c.code) << c.name;
+        ASSERT_TRUE(qortest::waitUntil([&] { return log.contains(c.logged); })) << c.name;
+        // A good start after it: once the worker has taken that one, anything the failed one
+        // sent has been posted, and is delivered here.
+        voiceeval::Control::setInitError(0);
+        const int started = log.messagesWith("WorkerEval::startEval result= 0").size();
+        evaluator.start(parameter("next"));
+        ASSERT_TRUE(qortest::waitUntil(
+            [&] { return log.messagesWith("WorkerEval::startEval result= 0").size() > started; })) << c.name;
+        QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(results.isEmpty()) << c.name;
+        evaluator.stop(QString());
     }
 }
 
