@@ -173,8 +173,8 @@ void GatherManager::open()
         return;
     }
     slot_gatherOpen();
-    reportClickEvent(QStringLiteral("common"), QStringLiteral("66"), QStringLiteral("AggregationMode_Click_FallIn"),
-                     ReportParams(), QString());
+    reportUserOpt(QStringLiteral("common"), QStringLiteral("66"), QStringLiteral("AggregationMode_Click_FallIn"),
+                  ReportParams(), QString(), 0);
     SensorsReportManager::instance()->track(ClickEvent::PC_AggregationMode_FallIn_Click);
 }
 

@@ -152,10 +152,9 @@ void GatherMusicPlayView::slot_playStateChanged(bool play)
     showCurrentIndicator();
     const QString action = play ? QStringLiteral("play") : QStringLiteral("pause");
     const QString name = currentSongName();
-    reportExtraParamTip(QStringLiteral("common"), QStringLiteral("AggregationMode_Click_PlayMusic"),
-                        QStringLiteral("67"), QStringLiteral("AggregationMode_Click_PlayMusic"),
-                        {{QStringLiteral("action"), action}, {QStringLiteral("name"), percentEncodeText(name)}},
-                        action + QLatin1Char('_') + name, 0, QString());
+    reportUserOpt(QStringLiteral("common"), QStringLiteral("67"), QStringLiteral("AggregationMode_Click_PlayMusic"),
+                  {{QStringLiteral("action"), action}, {QStringLiteral("name"), percentEncodeText(name)}},
+                  action + QLatin1Char('_') + name, 0);
 }
 
 void GatherMusicPlayView::clearPlayer()

@@ -4,6 +4,7 @@
 // the teacher; an assistant never gathers.
 #include "view/timer/tests/ClassToolFixture.h"
 
+#include "mirovan/ReportBeacons.h"
 #include "adapter/captureadapter/CaptureAdapter.h"
 #include "adapter/imsession/ChannelWithBypassAgent.h"
 #include "controller/classcontroller/ClassController.h"
@@ -275,6 +276,23 @@ TEST_F(GatherManagerTest, TheTeachersOpeningGathersEverySeatAndClosingRestoresIt
     EXPECT_TRUE(host.layer->isVisible());
     EXPECT_EQ(host.contentRecovered, 1);
     EXPECT_TRUE(qortest::waitUntil([&] { return gone.isNull(); }));
+}
+
+// The teacher's gather button is reported as a classroom operation, also when the opening is
+// refused because gathering is open already.
+TEST_F(GatherManagerTest, TheGatherButtonIsReportedAsAUserOperationOfTheClassroom)
+{
+    ReportBeacons beacons;
+    classWith("teacher", "t1", {"s1"});
+    manager->open();
+    ASSERT_NE(manager->gatherView(), nullptr);
+    manager->open();
+    ASSERT_TRUE(qortest::waitUntil([&] { return beacons.with("code", "66").size() == 2; }));
+    for (const qortest::Beacon &beacon : beacons.with("code", "66")) {
+        EXPECT_EQ(beacon.value("opt"), "useropt");
+        EXPECT_EQ(beacon.value("module"), "common");
+        EXPECT_EQ(beacon.value("subopt"), "AggregationMode_Click_FallIn");
+    }
 }
 
 // The unseen tool bar lets the clicks through to the gather view while gathered, and takes

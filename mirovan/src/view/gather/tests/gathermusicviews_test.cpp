@@ -2,6 +2,7 @@
 // closes, choosing a song plays it once, and the round button toggles play and pause.
 #include "view/timer/tests/ClassToolFixture.h"
 
+#include "mirovan/ReportBeacons.h"
 #include "modules/common-ui/CircleWidget.h"
 #include "tests/FakeMediaPlayer.h"
 #include "view/gather/GatherImSession.h"
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 using namespace tooltest;
@@ -93,6 +95,28 @@ TEST_F(GatherMusicViewsTest, ChoosingASongPlaysItOnceAndTheButtonTogglesPlayAndP
     view.clearPlayer();
     QTest::mousePress(view.playButton(), Qt::LeftButton);
     EXPECT_EQ(commands("gatherMode").size(), 3) << "without the player only the views change";
+}
+
+TEST_F(GatherMusicViewsTest, PlayAndPauseClicksAreReportedAsUserOperationsOfTheClassroom)
+{
+    ReportBeacons beacons;
+    joinAs("teacher", "t1");
+    GatherMusicPlayView view;
+    view.setSongs(threeSongs(), nullptr);
+    view.setupUI();
+    QTest::mousePress(view.playButton(), Qt::LeftButton);
+    QTest::mousePress(view.playButton(), Qt::LeftButton);
+    ASSERT_TRUE(qortest::waitUntil([&] { return beacons.with("code", "67").size() == 2; }));
+    const QStringList actions{"play", "pause"};
+    for (int i = 0; i < 2; ++i) {
+        const qortest::Beacon beacon = beacons.with("code", "67").at(i);
+        EXPECT_EQ(beacon.value("opt"), "useropt");
+        EXPECT_EQ(beacon.value("module"), "common");
+        EXPECT_EQ(beacon.value("subopt"), "AggregationMode_Click_PlayMusic");
+        EXPECT_EQ(beacon.value("action"), actions.at(i));
+        EXPECT_EQ(beacon.value("name"), "One");
+        EXPECT_EQ(QUrl::fromPercentEncoding(beacon.value("extra").toUtf8()), actions.at(i) + "_One");
+    }
 }
 
 TEST_F(GatherMusicViewsTest, ASeatShowsItsNameElidedAtTheBottomLeft)
