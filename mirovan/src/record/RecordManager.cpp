@@ -221,6 +221,8 @@ void RecordManager::startRecord()
         qInfo() << "classStatus != CLASS_ONGOING.";
         return;
     }
+    // A class whose record mode is the document's is recorded by the document recorder;
+    // without this start no path records such a class at all.
     if (documentMode(controller)) {
         startDocumentRecord(controller);
         return;
