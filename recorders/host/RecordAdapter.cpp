@@ -1,5 +1,7 @@
 #include "RecordAdapter.h"
 
+#include "win32/sysinfo/SystemInfo.h"
+
 #include <QDebug>
 
 namespace recorder {
@@ -65,6 +67,19 @@ void RecordAdapter::setScreenId(int screenId)
 void RecordAdapter::setRecordType(int recordType)
 {
     m_recordType = recordType;
+}
+
+int RecordAdapter::windowsVersion()
+{
+    win32::OsVersionInfo version;
+    if (!win32::GetVersionExW(&version))
+        return 0;
+    // Qt's values: 0x0080 Vista (6.0), 0x0090 Windows 7 (6.1), 0x00a0 8, 0x00b0 8.1, 0x00c0 10.
+    if (version.majorVersion >= 10)
+        return 0x00c0;
+    if (version.majorVersion == 6)
+        return 0x0080 + 0x0010 * int(qMin<DWORD>(version.minorVersion, 3));
+    return version.majorVersion == 5 ? 0x0030 : 0;
 }
 
 bool RecordAdapter::isInRoom()

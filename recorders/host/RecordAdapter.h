@@ -34,6 +34,11 @@ public:
     virtual void setRecordType(int recordType);
     virtual bool isInRoom();
 
+protected:
+    // The system's version as Qt's Windows version value (0x0090 is Windows 7): window capture
+    // needs a later one.
+    static int windowsVersion();
+
 signals:
     // 1 the camera, 2 the microphone.
     void signal_deviceError(int errorCode, const QString &errorString);

@@ -76,14 +76,14 @@ void TrtcRecordAdapter::initialize()
         empty << QStringLiteral("userId");
     if (!empty.isEmpty()) {
         qWarning().noquote() << "initialize fail,params is error, empty:" << empty.join(QLatin1Char(','));
-        reportLater(kEventParamError);
+        emit signal_captureError(kEventParamError);
         return;
     }
     if (!m_cloud)
         m_cloud = getTRTCShareInstance();
     if (!m_cloud) {
         qWarning() << "TrtcRecordAdapter::initialize m_tRtcEngine null";
-        reportLater(kEventParamError);
+        emit signal_captureError(kEventParamError);
         return;
     }
     m_initialized = true;
@@ -93,12 +93,7 @@ void TrtcRecordAdapter::initialize()
     qInfo().noquote() << QStringLiteral("TRTC set getSDKVersion, version=%1").arg(QString::fromUtf8(m_cloud->getSDKVersion()));
     setUpSdkLog();
     connectRelay();
-}
-
-void TrtcRecordAdapter::reportLater(int event)
-{
-    // The window connects to the adapter only once initialize has returned.
-    QMetaObject::invokeMethod(this, [this, event] { emit signal_captureError(event); }, Qt::QueuedConnection);
+    // COM needs no set-up on this platform.
 }
 
 void TrtcRecordAdapter::setUpSdkLog()
@@ -171,6 +166,7 @@ void TrtcRecordAdapter::startCloudRecord(const QString &url, const QString &stre
 
 void TrtcRecordAdapter::enterRoom()
 {
+    // Entering while the last exit is out would leave this start unserved: it waits for the exit.
     if (m_exitPending) {
         qInfo() << "enterRoom: waiting for the previous exit";
         m_entryParked = true;
@@ -462,6 +458,8 @@ void TrtcRecordAdapter::setScreenId(int screenId)
 
 void TrtcRecordAdapter::setRecordType(int recordType)
 {
+    if (recordType == 1 && windowsVersion() <= 0x0090)
+        recordType = 0;
     if (recordType == m_recordType)
         return;
     if (recordType == 0) {

@@ -48,8 +48,6 @@ private:
     void stopPublishCdn();
     void exitRoom();
     void stopCapture();
-    // A refusal of initialize, reported from the event loop.
-    void reportLater(int event);
     void setUpSdkLog();
     void connectRelay();
     void disconnectRelay();

@@ -495,7 +495,13 @@ void ZegoRecordAdapter::setScreenId(int)
 
 void ZegoRecordAdapter::setRecordType(int recordType)
 {
-    // Window capture works on every system this runs on: no fallback to the screen.
+    if (recordType == 1) {
+        const int version = windowsVersion();
+        if (version <= 0x0090) {
+            qDebug() << "windowsVersion:" << version;
+            recordType = 0;
+        }
+    }
     if (recordType == m_recordType)
         return;
     qDebug() << "ZegoRecordAdapter::setRecordType:" << recordType << m_recordType;

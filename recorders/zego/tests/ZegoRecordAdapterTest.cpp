@@ -8,6 +8,7 @@
 #include "media/engine/MediaEngine.h"
 #include "media/zego/ZegoAVKitJournal.h"
 #include "win32/msg/Messages.h"
+#include "win32/sysinfo/SystemInfo.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -374,4 +375,31 @@ TEST_F(ZegoAdapter, ARecordThatNeverLoggedInStopsWithoutAnSdkCall)
     adapter->stopCloudRecord();
     EXPECT_FALSE(adapter->isRecording());
     EXPECT_TRUE(sdkJournal().isEmpty()) << sdkJournal().join('\n').toStdString();
+}
+
+TEST_F(ZegoAdapter, WindowRecordOnWindows7CapturesTheHostWindowsScreen)
+{
+    const struct
+    {
+        DWORD major, minor;
+        bool window;
+    } systems[] = {{6, 1, false}, {6, 2, true}, {10, 0, true}};
+    for (const auto &system : systems) {
+        SCOPED_TRACE(std::to_string(system.major) + "." + std::to_string(system.minor));
+        const win32::OsVersionInfo version{system.major, system.minor, 0, win32::VER_NT_WORKSTATION};
+        win32::setVersionForTesting(&version);
+        ready();
+        ZEGO::TEST::clearJournal();
+        record(1);
+        win32::resetVersionForTesting();
+        const QStringList lines = sdkJournal();
+        EXPECT_EQ(lines.contains(QStringLiteral("zego_screencapture_set_target_window %1").arg(hostHandle)), system.window);
+        EXPECT_EQ(lines.contains("zego_screencapture_set_target_screen screen0"), !system.window)
+            << lines.join('\n').toStdString();
+        EXPECT_EQ(log.contains("windowsVersion:"), !system.window);
+        adapter->uninitialize();
+        delete adapter;
+        adapter = nullptr;
+        ZEGO::TEST::reset();
+    }
 }
