@@ -191,7 +191,8 @@ bool OSSHelper::downloadFiles(Kind kind, const QString &prefix, const QString &c
     const Pool pool;
     const osskit::oss_request_options_t options = requestOptions();
     int count = 0;
-    bool allOk = true; // every listing and every get of the operation
+    // Every get, not only the last call: a file skipped on an earlier page is missing all the same.
+    bool allOk = true;
     const osskit::aos_status_t listed = listPages(pool.get(), options, prefix, [&](const osskit::oss_list_object_params_t &page) {
         for (const osskit::oss_list_object_content_t &content : page.object_list) {
             ++count;
@@ -238,7 +239,7 @@ bool OSSHelper::downloadFiles(Kind kind, const QString &prefix, const QString &c
         return false;
     }
     qDebug() << (allOk ? "--get dir succeeded" : "--get dir failed");
-    if (count == 0 && kind == Kind::Action)
+    if (count == 0)
         qDebug() << "--download ActionFiles failed:files is not uploaded";
     if (!allOk && error)
         *error += QStringLiteral("get dir failed");

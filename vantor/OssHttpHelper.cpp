@@ -91,6 +91,7 @@ bool OssHttpHelper::uploadFileByHttp(const QString &objectKey, const QString &lo
         return false;
     }
     auto file = std::make_unique<QFile>(localPath);
+    // Sent without its file, the form could be answered "stored" for nothing: not sent at all.
     if (!file->open(QIODevice::ReadOnly)) {
         qDebug().noquote() << QStringLiteral("OssHttpHelper::uploadFileByHttp:file not readable:") + localPath;
         return false;

@@ -69,6 +69,7 @@ bool VTMainWindow::nativeEvent(const QByteArray &eventType, void *message, long 
         return QMainWindow::nativeEvent(eventType, message, result);
     const auto *data = reinterpret_cast<const COPYDATASTRUCT *>(msg->lParam);
     const qint64 sender = win32::senderProcessIdOfMessage();
+    // Any process can find this window: only the client's own process may command uploads.
     if (!ownsClientWindow(sender)) {
         qDebug() << "VTMainWindow: command refused from process" << sender << "kind" << (data ? int(data->dwData) : -1);
         *result = 0;

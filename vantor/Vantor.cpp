@@ -156,7 +156,7 @@ bool Vantor::getMasterProcessDataDir(QString &path) const
     path.clear();
     QString own = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     if (own.isEmpty() || !QDir().mkpath(own)) {
-        qDebug() << "Vantor::getMasterProcessDataDir:getAppDataDir failed";
+        qCritical() << "Vantor::getMasterProcessDataDir:getAppDataDir failed";
         return false;
     }
     if (own.endsWith(QLatin1Char('/')) || own.endsWith(QLatin1Char('\\')))
@@ -165,16 +165,17 @@ bool Vantor::getMasterProcessDataDir(QString &path) const
     if (base.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
         base.chop(4);
     if (base.isEmpty()) {
-        qDebug() << "Vantor::getMasterProcessDataDir:exefilename not right";
+        qCritical() << "Vantor::getMasterProcessDataDir:exefilename not right";
         return false;
     }
+    // The name's length is cut off the end below: only a path that ends with it gives the sibling.
     if (!own.endsWith(base)) {
-        qDebug() << "Vantor::getMasterProcessDataDir:data dir not right";
+        qCritical() << "Vantor::getMasterProcessDataDir:data dir not right";
         return false;
     }
     const QString appName = config().appName;
     if (!isPlainName(appName)) {
-        qDebug() << "Vantor::getMasterProcessDataDir:app name not right";
+        qCritical() << "Vantor::getMasterProcessDataDir:app name not right";
         return false;
     }
     path = own.left(own.size() - base.size()) + appName;
@@ -482,6 +483,7 @@ void Vantor::asyncRequestFinished(QNetworkReply *reply)
     }
     if (written && name.endsWith(QLatin1String(".zip"))) {
         const QString archive = folder + QLatin1Char('/') + name;
+        // An archive refused by the check (or no archive at all) leaves nothing usable: failed.
         if (unpackChecked(archive, folder) == Unpack::Bad) {
             written = false;
             reportCommonTipChecked(QStringLiteral("archive-refused:") + url);

@@ -171,7 +171,7 @@ QString Vantor::makeMaterialFolder(const QString &cacheName, const QString &kind
     QString data;
     if (!getMasterProcessDataDir(data)) {
         data = QCoreApplication::applicationDirPath();
-        qDebug() << "Vantor::createClassPlayFolder:getMasterProcessDataDir failed";
+        qCritical() << "Vantor::createClassPlayFolder:getMasterProcessDataDir failed";
     }
     const QString folder = QStringLiteral("%1/%2/%3/%4/").arg(data, cacheName, kind, id);
     qDebug().noquote() << QStringLiteral("Vantor::createClassPlayFolder:folderPath:") + folder;
@@ -305,7 +305,7 @@ bool Vantor::cacheFolder(const QString &operation, const QString &id, const QStr
     qDebug().noquote() << operation + QLatin1Char(':') + id;
     QString data;
     if (!getMasterProcessDataDir(data)) {
-        qDebug().noquote() << operation + QStringLiteral(":getMasterProcessDataDir failed");
+        qCritical().noquote() << operation + QStringLiteral(":getMasterProcessDataDir failed");
         reportCommonTipChecked(QStringLiteral("get-dir-path-failed:") + id);
         return false;
     }
