@@ -162,6 +162,7 @@ bool Vantor::getMasterProcessDataDir(QString &path) const
     if (own.endsWith(QLatin1Char('/')) || own.endsWith(QLatin1Char('\\')))
         own.chop(1);
     QString base = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    // Program files have no ".exe" on this system: the file name is the base name itself.
     if (base.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
         base.chop(4);
     if (base.isEmpty()) {
