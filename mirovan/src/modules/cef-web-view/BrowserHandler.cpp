@@ -81,13 +81,6 @@ void BrowserHandler::OnTitleChange(CefRefPtr<CefBrowser>, const CefString &title
         emit web_view_->titleChanged(QString::fromStdString(title));
 }
 
-bool BrowserHandler::OnAutoResize(CefRefPtr<CefBrowser>, const CefRect &size)
-{
-    if (web_view_)
-        emit web_view_->sizeChanged(QSize(size.width, size.height));
-    return false;
-}
-
 void BrowserHandler::OnLoadingProgressChange(CefRefPtr<CefBrowser>, double progress)
 {
     if (web_view_)

@@ -39,7 +39,6 @@ public:
     void OnTitleChange(CefRefPtr<CefBrowser> browser, const CefString &title) override;
     bool OnConsoleMessage(CefRefPtr<CefBrowser>, cef_log_severity_t, const CefString &, const CefString &,
                           int) override { return true; }
-    bool OnAutoResize(CefRefPtr<CefBrowser> browser, const CefRect &size) override;
     void OnLoadingProgressChange(CefRefPtr<CefBrowser> browser, double progress) override;
     void OnLoadStart(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, int transition_type) override;
     void OnLoadEnd(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, int httpStatusCode) override;

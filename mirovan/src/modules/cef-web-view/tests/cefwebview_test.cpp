@@ -304,19 +304,19 @@ TEST_F(CefWebViewTest, AnInvalidCertificateFailsTheLoad)
     EXPECT_EQ(secure.http().requestCount("/bridge/index.html"), 0);
 }
 
-TEST_F(CefWebViewTest, TheBrowserFollowsTheViewsSizeAndReportsContentSize)
+TEST_F(CefWebViewTest, TheBrowserFollowsTheViewsSizeAndLeavesContentSizeToTheBrowser)
 {
     ASSERT_TRUE(loadAndWait(view, pages->url("/bridge/index.html")));
     view->resize(300, 150);
     QWidget *browserWindow = view->browser()->GetHost()->GetWindowHandle();
     ASSERT_NE(browserWindow, nullptr);
     EXPECT_EQ(browserWindow->geometry(), QRect(0, 0, 300, 150));
+    // The handler keeps the browser's own auto-resize: the view announces no content size.
+    CefRefPtr<CefClient> client = view->browser()->GetHost()->GetClient();
+    ASSERT_NE(client.get(), nullptr);
     QSignalSpy sizes(view, &CefWebView::sizeChanged);
-    view->setAutoResize(true, QSize(10, 10), QSize(2000, 2000));
-    view->executeJavaScript(QStringLiteral("document.body.style.height = '900px';"));
-    ASSERT_TRUE(qortest::waitUntil([&] {
-        return !sizes.isEmpty() && sizes.last().first().toSize().height() >= 900;
-    }));
+    EXPECT_FALSE(client->GetDisplayHandler()->OnAutoResize(view->browser(), CefRect {0, 0, 300, 900}));
+    EXPECT_TRUE(sizes.isEmpty());
 }
 
 TEST_F(CefWebViewTest, WindowOpenLoadsIntoTheSameView)
