@@ -473,3 +473,9 @@ ModalDialogSignal *MainWindow::modalDialogSignal()
     modalDialogSignals_.append(notifier);
     return notifier;
 }
+
+QWidget *MainWindow::classContentWidget() const
+{
+    ClassBoard *board = classRoomPage_ ? classRoomPage_->classBoard() : nullptr;
+    return board ? board->contentWidget() : nullptr;
+}

@@ -54,6 +54,8 @@ public:
     // a join before that.
     void createChannelWebView();
     ClassRoomPage *classRoomPage() const { return classRoomPage_; }
+    // The classroom page's content (its class board); null outside a class.
+    QWidget *classContentWidget() const;
     bool isFullScreen() const { return isFullScreen_; }
     bool isInClassRoom() const { return isInClassRoom_; }
     // The local data wait of the joins from now on (kLocalDataTimeoutMs); tests shorten it.

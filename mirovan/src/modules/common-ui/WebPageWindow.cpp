@@ -21,18 +21,19 @@ QString nextLineUrl(const QString &url, const QString &hostKey)
     return result;
 }
 
-void centre(QWidget *window, QWidget *main, const QString &type)
+void centre(QWidget *window, QWidget *main, QWidget *content, const QString &type)
 {
     if (!main || !window)
         return;
     if (type == QLatin1String("screen")) {
         centerWidgetOnParent(window, main);
     } else if (type == QLatin1String("content")) {
-        const QPoint origin = main->mapToGlobal(QPoint(0, 0));
+        QWidget *area = content ? content : main;
+        const QPoint origin = area->mapToGlobal(QPoint(0, 0));
         // Halved by an arithmetic shift: a window larger than the content lands left of and
         // above its origin.
-        window->move(origin.x() + ((main->width() - window->width()) >> 1),
-                     origin.y() + ((main->height() - window->height()) >> 1));
+        window->move(origin.x() + ((area->width() - window->width()) >> 1),
+                     origin.y() + ((area->height() - window->height()) >> 1));
     }
 }
 

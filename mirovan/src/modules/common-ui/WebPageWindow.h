@@ -11,9 +11,9 @@ namespace webpagewindow {
 // key is switched); the URL itself when the key is empty or its address is not in the URL.
 QString nextLineUrl(const QString &url, const QString &hostKey);
 
-// "screen": over the main window, on its screen; "content": over the classroom's content, which
-// fills the main window; other types do nothing, and so does a missing main window. The caller
-// hands the main window in, as the windows of this folder are built below it.
-void centre(QWidget *window, QWidget *mainWindow, const QString &type);
+// "screen": over the main window, on its screen; "content": over the classroom's content (the
+// main window itself outside a class, when content is null); other types do nothing, and so
+// does a missing main window. The caller hands both in, as this folder is built below them.
+void centre(QWidget *window, QWidget *mainWindow, QWidget *content, const QString &type);
 
 } // namespace webpagewindow

@@ -126,7 +126,8 @@ void CefWebViewFrame::slot_onLeaveRoom(const ClassEntry *, eLeaveFrom)
 
 void CefWebViewFrame::onRequestCenterWindow(QString type)
 {
-    webpagewindow::centre(this, MainWindow::instance(), type);
+    MainWindow *main = MainWindow::instance();
+    webpagewindow::centre(this, main, main ? main->classContentWidget() : nullptr, type);
 }
 
 void CefWebViewFrame::paintEvent(QPaintEvent *)

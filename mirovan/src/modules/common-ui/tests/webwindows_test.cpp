@@ -198,13 +198,20 @@ TEST_F(WebWindowTest, ContentCentringOfALargerWindowLandsLeftOfAndAboveTheOrigin
     // The main window keeps a size of its own: the window is 199 pixels larger either way.
     QWidget window;
     window.resize(main.width() + 199, main.height() + 199);
-    webpagewindow::centre(&window, &main, QStringLiteral("content"));
+    webpagewindow::centre(&window, &main, nullptr, QStringLiteral("content"));
     const QPoint origin = main.mapToGlobal(QPoint(0, 0));
     // -199 >> 1 is -100: rounded toward minus infinity.
     EXPECT_EQ(window.pos(), origin + QPoint(-100, -100));
     const QPoint before = window.pos();
-    webpagewindow::centre(&window, &main, QStringLiteral("elsewhere"));
+    webpagewindow::centre(&window, &main, nullptr, QStringLiteral("elsewhere"));
     EXPECT_EQ(window.pos(), before);
+    // In a class the content is the class board's area, below the bars of the main window.
+    QWidget content(&main);
+    content.setGeometry(30, 60, 201, 101);
+    content.show();
+    window.resize(101, 51);
+    webpagewindow::centre(&window, &main, &content, QStringLiteral("content"));
+    EXPECT_EQ(window.pos(), content.mapToGlobal(QPoint(0, 0)) + QPoint(50, 25));
 }
 
 } // namespace

@@ -162,7 +162,8 @@ void CefWebUIDialog::userHelpContents(QString helpJson)
 void CefWebUIDialog::onRequestCenterWindow(QString type)
 {
     qDebug().noquote() << "WebUIDialog::onRequestCenterWindow:" << loggedMessage(type);
-    webpagewindow::centre(this, MainWindow::instance(), type);
+    MainWindow *main = MainWindow::instance();
+    webpagewindow::centre(this, main, main ? main->classContentWidget() : nullptr, type);
 }
 
 void CefWebUIDialog::loadFinished(bool result)
