@@ -36,7 +36,8 @@ QString jsonString(const QString &text)
     return QString::fromUtf8(array.mid(1, array.size() - 2));
 }
 
-// A value of a notification: a canonical integer stays a number, any other text is a string.
+// A value of a notification: a canonical integer stays a number, any other text becomes a JSON
+// string, so that no id from a class or a page can change the script.
 QString idValue(const QString &text)
 {
     bool ok = false;
@@ -55,17 +56,23 @@ QString jsonValue(const QString &text)
     return jsonString(text);
 }
 
-// The script of one notification for the page function %1: {"notify": kind, "body": {...}},
-// its exceptions written to the client log with the label.
+// The script of one notification after the page function's name: ({"notify": kind, "body":
+// {...}}), its exceptions written to the client log with the label. The name is put in front
+// by notifyScript, never through a place marker, so no "%" in a page's text is taken for one.
 QString notifyTemplate(const QString &kind, const QStringList &members, const QString &label)
 {
-    const QString call = QStringLiteral("try{%1({  \"notify\": ") + kind + QStringLiteral(",  \"body\": {  ")
+    const QString call = QStringLiteral("({  \"notify\": ") + kind + QStringLiteral(",  \"body\": {  ")
                          + members.join(QStringLiteral(",  ")) + QStringLiteral("  }})}");
     // The start notification's catch reads as it always has.
     if (label == QLatin1String("class start"))
         return call + QStringLiteral(" catch(e) {window.webAdapter.web_log('error: class start ' + e.toString());}");
     return call + QStringLiteral("catch(e) { window.webAdapter.web_log('error: ") + label
            + QStringLiteral(" ' + e.toString()); }");
+}
+
+QString notifyScript(const QString &function, const QString &templ)
+{
+    return QStringLiteral("try{") + function + templ;
 }
 
 QString member(const char *name, const QString &value)
@@ -329,14 +336,14 @@ void CefClientWebAdapter::sendNotify(const QString &templ, bool cacheable, const
 {
     const QString target = notifyTarget();
     if (!target.isEmpty()) {
-        const QString script = templ.arg(target);
+        const QString script = notifyScript(target, templ);
         if (!sentLog.isEmpty())
             qDebug().noquote() << sentLog << loggedMessage(script);
         runJavaScript(script);
         return;
     }
     if (cacheable && ClientContext::instance()->isDirectJoinFromWeb()) {
-        const QString script = templ.arg(m_callbackReplacer);
+        const QString script = notifyScript(m_callbackReplacer, templ);
         m_cachedCommands << script;
         qDebug().noquote() << cacheLog << loggedMessage(script);
         return;
@@ -449,7 +456,7 @@ void CefClientWebAdapter::callbackInfo(QString notify, QString content)
         qDebug() << "CefClientWebAdapter::callbackInfo:callback is null";
         return;
     }
-    const QString script = templ.arg(target);
+    const QString script = notifyScript(target, templ);
     qDebug().noquote() << "CefClientWebAdapter::callbackInfo:" << loggedMessage(script);
     runJavaScript(script);
 }

@@ -317,7 +317,9 @@ TEST_F(WebAdapterTest, NotificationsCarryIdsAsJsonValues)
     emit NotificationCenter::instance()->signal_CallHelpReq(3, QStringLiteral("it's \"broken\""));
     emit NotificationCenter::instance()->signal_CallHelpReq(4, QStringLiteral("{\"k\":[1,2]}"));
     emit NotificationCenter::instance()->signal_enterClassRoomReq(QStringLiteral("12"), QStringLiteral("x'y"));
-    ASSERT_TRUE(waitForLog(view, 3));
+    // Typed text that looks like place markers is text, not where the page function goes.
+    emit NotificationCenter::instance()->signal_CallHelpReq(5, QStringLiteral("50%0 and %1 done"));
+    ASSERT_TRUE(waitForLog(view, 4));
     const QJsonArray log = pageLog(view);
     EXPECT_EQ(log[0].toObject()["body"].toObject()["room_id"], "0042");
     EXPECT_EQ(log[0].toObject()["body"].toObject()["userid"], "u\"1");
@@ -325,6 +327,7 @@ TEST_F(WebAdapterTest, NotificationsCarryIdsAsJsonValues)
     EXPECT_EQ(log[1].toObject()["body"].toObject()["reasontext"], (QJsonObject {{"k", QJsonArray {1, 2}}}));
     EXPECT_EQ(log[2].toObject()["body"].toObject()["room_id"], 12);
     EXPECT_EQ(log[2].toObject()["body"].toObject()["userid"], "x'y");
+    EXPECT_EQ(log[3].toObject()["body"].toObject()["reasontext"], "50%0 and %1 done");
 }
 
 TEST_F(WebAdapterTest, OpenUrlByExternalTakesOnlyWebAddresses)
