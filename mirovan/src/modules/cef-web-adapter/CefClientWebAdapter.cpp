@@ -9,6 +9,7 @@
 #include "model/ClassEntry.h"
 #include "model/RunTimeState.h"
 #include "model/User.h"
+#include "model/serialization/serializationCenter.h"
 #include "modules/cef-web-adapter/ClientWindow.h"
 #include "modules/cef-web-view/CefWebView.h"
 #include "report/ReportContext.h"
@@ -295,7 +296,8 @@ void CefClientWebAdapter::joinBody(const QString &classInfo, bool sameCity)
         context->setJoining(false);
         return;
     }
-    // The local store has no recover mode yet: nothing is recovered after a join from the page.
+    // A class entered from the page starts without document recovery.
+    serializationCenter::instance()->setRecoverMode(false);
     qDebug().noquote() << "FUN:" << "CefClientWebAdapter::joinClassRoomWithCallback" << " isSameCity:" << sameCity;
     context->setCurrentClass(classInfo);
     ClassEntry *entry = context->getCurrentClass();

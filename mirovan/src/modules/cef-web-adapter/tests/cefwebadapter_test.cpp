@@ -10,6 +10,7 @@
 #include "adapter/webadapter/webkit/WebKitView.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
+#include "model/serialization/serializationCenter.h"
 #include "modules/cef-web-adapter/CefClientWebAdapter.h"
 #include "modules/cef-web-view/tests/BrowserFixture.h"
 #include "tests/ContextFixture.h"
@@ -264,10 +265,16 @@ TEST_F(WebAdapterTest, TheStartPageLogsInAndJoinsAClass)
     ASSERT_TRUE(qortest::waitUntil([&] { return adapter->isLoggedIn(); }));
     ASSERT_NE(context()->getCurrentUser(), nullptr);
     EXPECT_EQ(context()->getCurrentUser()->getId(), "123");
+    serializationCenter *store = serializationCenter::instance();
+    const int recoverMode = store->recoverMode();
+    // A mode left by an earlier class: a class entered from the page recovers no documents.
+    store->setRecoverMode(1);
     QSignalSpy joined(adapter, &CefClientWebAdapter::signal_joinClassRoom);
     view->executeJavaScript(QStringLiteral("join({id: '88', title: 'Maths', status: 1, institutionId: 9});"
                                            "join({id: '89', title: 'again', status: 1});"));
     ASSERT_TRUE(joined.wait(10000));
+    EXPECT_EQ(store->recoverMode(), 0);
+    store->setRecoverMode(recoverMode);
     ASSERT_NE(context()->getCurrentClass(), nullptr);
     EXPECT_EQ(context()->getCurrentClass()->getId(), "88");
     EXPECT_EQ(context()->getAppId(), "9");
