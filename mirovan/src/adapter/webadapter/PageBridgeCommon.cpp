@@ -80,6 +80,7 @@ QString classroomInfoJson()
     User *user = context ? context->getCurrentUser() : nullptr;
     if (!entry || !user)
         return QString();
+    // Escaped by the JSON writer: a quote in a name cannot end the text or add members.
     JsonObjectWriter userInfo;
     userInfo.add(QStringLiteral("id"), user->getId()).add(QStringLiteral("userName"), user->getName());
     return JsonObjectWriter()

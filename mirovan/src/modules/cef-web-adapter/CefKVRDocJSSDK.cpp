@@ -187,6 +187,7 @@ void CefKVRDocJSSDK::onDocSendMessage(QString msg, QString content)
 {
     if (!m_view || m_msgCallback.isEmpty())
         return;
+    // Another participant's text: written as JSON values, so it cannot run as script here.
     const QString argument = JsonObjectWriter()
                                  .add(QStringLiteral("msg"), msg)
                                  .addRaw(QStringLiteral("body"), KVRDocJSSDK::jsonValueText(content))

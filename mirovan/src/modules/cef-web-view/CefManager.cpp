@@ -92,7 +92,8 @@ void CefManager::Initialize()
 
 namespace {
 // The pages the bridge serves besides those a view loads: the hosts of the service addresses,
-// or the origins the "cefBridgeOrigins" setting lists (separated by commas or blanks).
+// or the origins the "cefBridgeOrigins" setting lists (separated by commas or blanks). A page
+// reached by following a link elsewhere must not call the client's native methods.
 std::vector<CefString> allowedOrigins()
 {
     QStringList sources;

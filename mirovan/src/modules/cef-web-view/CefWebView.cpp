@@ -41,7 +41,8 @@ CefWebView::~CefWebView()
 void CefWebView::setup(CefApiAdapter *adapter)
 {
     qDebug() << "CefWebView::setup";
-    // The browser starts with its first view, not with the process.
+    // Started by the first view, not by main: the browser's start would hold up the start
+    // page's first paint.
     if (!CefManager::instance()->isInitialized())
         CefManager::instance()->Initialize();
     CefManager::instance()->Start();
@@ -82,6 +83,7 @@ void CefWebView::setBrowser(CefRefPtr<CefBrowser> browser)
 
 void CefWebView::load(const QString &url)
 {
+    // Logged without the query, which may carry the user's token.
     qDebug().noquote() << "CefWebView::load" << loggedMessage(url.section(QLatin1Char('?'), 0, 0));
     if (m_browser)
         m_browser->GetMainFrame()->LoadURL(url.toStdString());
