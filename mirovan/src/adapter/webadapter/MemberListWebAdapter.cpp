@@ -85,27 +85,27 @@ void MemberListWebAdapter::searchMembers(QString searchStr)
 
 void MemberListWebAdapter::setMsgAuth(QString cmd)
 {
+    qDebug().noquote() << "MemberListWebAdapter::setMsgAuth cmd - " + loggedMessage(cmd);
     const QJsonObject command = QJsonDocument::fromJson(cmd.toUtf8()).object();
     const bool toAll = jsonText(command.value(QStringLiteral("toAll"))) == QLatin1String("true");
     const QString target = toAll ? QStringLiteral("0") : jsonText(command.value(QStringLiteral("uid")));
     const QString operation = jsonText(command.value(QStringLiteral("mute"))) == QLatin1String("false")
                                   ? QStringLiteral("disable")
                                   : QStringLiteral("enable");
-    qInfo().noquote() << "MemberListWebAdapter::setMsgAuth:" << loggedMessage(target) << operation;
-    if (target.isEmpty())
-        return;
     OnlineListCommunicator *list = communicator();
-    ClassEntry *entry = ClientContext::instance()->getCurrentClass();
-    if (entry && entry->isExperienceLesson()) {
+    if (!list)
+        return;
+    ClientContext *context = ClientContext::instance();
+    ClassEntry *entry = context->getCurrentClass();
+    if (entry && context->getCurrentUser() && entry->isExperienceLesson()) {
         // No chat server in an experience lesson: the result is at once, and kept for the class.
         if (target == QLatin1String("0"))
             storeExperienceChatPermission(entry->getClassUniqueId(), operation == QLatin1String("disable"));
-        if (list)
-            emit list->sigUnspeakOpResult(target, operation, 1);
+        emit list->sigUnspeakOpResult(target, operation, 1);
         return;
     }
-    if (list)
-        list->unspeakOperate(target, operation);
+    list->unspeakOperate(target, operation);
+    qDebug().noquote() << "-- unspeak opt " + loggedMessage(target) << operation;
 }
 
 void MemberListWebAdapter::setAudioAndVideoAuth(QString cmd)
@@ -167,16 +167,19 @@ void MemberListWebAdapter::updateUserStreamAuthorization(QString userId, StreamT
         {{QStringLiteral("lianmai_status"), failed ? QStringLiteral("fail") : QStringLiteral("success")}});
 }
 
-void MemberListWebAdapter::reportTalkTip(const QString &code, const QString &event, QMap<QString, QString> params,
+void MemberListWebAdapter::reportTalkTip(const QString &code, const QString &event, const QMap<QString, QString> &params,
                                          const QString &message, int failed)
 {
-    params.insert(QStringLiteral("failed"), QString::number(failed));
-    emit signal_talkReported(code, event, params, message);
-    reportUserOpt(QStringLiteral("media"), code, event, params, message);
+    QMap<QString, QString> reported = params;
+    reported.insert(QStringLiteral("failed"), QString::number(failed));
+    emit signal_talkReported(code, event, reported, message);
+    reportUserOpt(QStringLiteral("media"), code, event, params, message, failed);
 }
 
 void MemberListWebAdapter::updateUserHandupState(QString userId, bool handup)
 {
+    qDebug().noquote() << "MemberListWebAdapter::updateUserHandupState:userId=" + loggedMessage(userId) + ", handup="
+                       << handup;
     evaluateJavaScript(QStringLiteral("window.stuList.setStudentHandupStatus(JSON.stringify({'uid':'%1', 'handup':'%2'}))")
                            .arg(escapeScriptText(userId), handup ? QStringLiteral("true") : QStringLiteral("false")));
 }

@@ -31,7 +31,7 @@ public:
 
 signals:
     void signal_readyToRefresh();
-    // A key tip of the stream-talk flow as it goes to the report ("failed" among the params).
+    // A key tip of the stream-talk flow as reported, its failed flag added to the params.
     void signal_talkReported(QString code, QString event, QMap<QString, QString> params, QString message);
 
 public slots:
@@ -43,7 +43,7 @@ public slots:
     void onRefreshStudentList();
 
 private:
-    void reportTalkTip(const QString &code, const QString &event, QMap<QString, QString> params,
+    void reportTalkTip(const QString &code, const QString &event, const QMap<QString, QString> &params,
                        const QString &message, int failed);
 
     QTimer *m_refreshTimer = nullptr;

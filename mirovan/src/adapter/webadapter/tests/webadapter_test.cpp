@@ -2,6 +2,7 @@
 // the one line switch after a Bad Gateway, the failure page with its retry and close, the
 // origin rule, queued scripts that wait for the page callback, the common page methods, and how
 // the page's texts reach the log.
+#include "adapter/AdapterHost.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "adapter/webadapter/JSInjectObject.h"
 #include "adapter/webadapter/MemberListWebAdapter.h"
@@ -456,6 +457,42 @@ TEST_F(WebKitBridgeTest, StreamTalkInvitationsEndWithTheirResultOrTheNextCommand
     ASSERT_EQ(talk.count(), 1);
     EXPECT_EQ(tips.at(0).at(3).toString(), QStringLiteral("lianmai_switch:on"));
     ASSERT_TRUE(waitUntil([&] { return control.count() == 4; }));
+}
+
+// The chat page's mute requests as the member list page asks for them: one user or all, muted
+// or not; a command that is no JSON object still asks, for the empty user.
+TEST_F(WebKitBridgeTest, ChatMuteCommandsReachTheChatAsTargetAndOperation)
+{
+    struct ChatHost : AdapterHost
+    {
+        QStringList asked;
+        void chatUnspeakOperate(const QString &targetId, const QString &unspeak) override
+        {
+            asked << targetId + QLatin1Char('/') + unspeak;
+        }
+    } chat;
+    AdapterHost *previous = &adapterHost();
+    setAdapterHost(&chat);
+    adapter.reset();
+    MemberListWebAdapter members(view.get(), QStringLiteral("webAdapter"));
+    const struct
+    {
+        const char *command;
+        const char *asked;
+    } cases[] = {{R"({"toAll":"true","mute":"false"})", "0/disable"},
+                 {R"({"toAll":"false","uid":"s1","mute":"true"})", "s1/enable"},
+                 {R"({"uid":"s2"})", "s2/enable"},
+                 {"not a command", "/enable"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.command);
+        chat.asked.clear();
+        qortest::LogCapture log;
+        members.setMsgAuth(QString::fromUtf8(c.command));
+        EXPECT_EQ(chat.asked, QStringList(QString::fromUtf8(c.asked)));
+        EXPECT_TRUE(log.contains(QStringLiteral("MemberListWebAdapter::setMsgAuth cmd - ") + QString::fromUtf8(c.command)));
+        EXPECT_TRUE(log.contains(QStringLiteral("-- unspeak opt ")));
+    }
+    setAdapterHost(previous);
 }
 
 } // namespace
