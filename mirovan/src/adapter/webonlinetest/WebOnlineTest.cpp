@@ -266,6 +266,7 @@ void WebOnlineTest::onStudentCommand(const QString &cmd, const QString &command,
     const int level = interactionId >= 1 ? 1 : 2;
     if (cmd == QLatin1String("start")) {
         const QString url = objectOf(command).value(QStringLiteral("url")).toString();
+        // The answer page opens only from a web address: the command must not open local files.
         const QString scheme = QUrl(url).scheme().toLower();
         if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
             qWarning().noquote() << "WebOnlineTest: test start without a web address, dropped:" << loggedMessage(url);
@@ -315,11 +316,12 @@ void WebOnlineTest::onTeacherCommand(const QString &cmd, const QString &command,
         option.replace(QLatin1Char('\''), QLatin1Char('"'));
         QJsonParseError error{};
         const QJsonObject answer = QJsonDocument::fromJson(option.toUtf8(), &error).object();
-        if (error.error != QJsonParseError::NoError)
+        const bool readable = error.error == QJsonParseError::NoError;
+        if (!readable)
             qDebug().noquote() << "parse json erro:" << loggedMessage(option);
-        // An answer counts only from the student it names.
+        // An answer counts only from the student it names; an unreadable one names nobody and earns nothing.
         const QString student = answer.value(QStringLiteral("userid")).toVariant().toString();
-        if (senderId.isEmpty() || student != senderId) {
+        if (senderId.isEmpty() || (readable && student != senderId)) {
             qWarning().noquote() << "WebOnlineTest: a report for another student, dropped: sender=" +
                                         loggedMessage(senderId) + ", userid=" + loggedMessage(student);
             return;
@@ -329,6 +331,7 @@ void WebOnlineTest::onTeacherCommand(const QString &cmd, const QString &command,
                           QString::number(interactionId), command, kSuccess);
         if (!answer.value(QStringLiteral("result")).toBool())
             return;
+        // Only a whole positive score is paid: a forged answer must not take points away.
         bool whole = false;
         const int score = answer.value(QStringLiteral("score")).toVariant().toString().toInt(&whole);
         ClassEntry *entry = currentClass();

@@ -291,9 +291,17 @@ TEST_F(WebOnlineTestTest, TheTeacherTakesOnlyReportsFromTheStudentTheyName)
     receive(QStringLiteral("onlineTest"), report("q7", "{'result':true,'userid':'s1','score':'-3'}"), QStringLiteral("s1"));
     EXPECT_EQ(callbacks.count(), 3);
     EXPECT_TRUE(recording->rewards.isEmpty());
+    // An answer this client cannot read still reaches the page, and earns nothing.
+    {
+        qortest::LogCapture log;
+        receive(QStringLiteral("onlineTest"), report("q7", "{result:true"), QStringLiteral("s1"));
+        EXPECT_EQ(callbacks.count(), 4);
+        EXPECT_TRUE(log.contains(QStringLiteral("parse json erro:")));
+        EXPECT_TRUE(recording->rewards.isEmpty());
+    }
     // A command without "cmd" reaches the page unchanged.
     receive(QStringLiteral("onlineTest"), QJsonObject{{"note", "x"}}, QStringLiteral("t1"));
-    ASSERT_EQ(callbacks.count(), 4);
+    ASSERT_EQ(callbacks.count(), 5);
     EXPECT_EQ(object(callbacks.last().at(2).toString()), (QJsonObject{{"note", "x"}}));
 }
 
