@@ -19,6 +19,7 @@
 #include "view/classboard/StudentClassBoard.h"
 #include "view/classboard/TeacherClassBoard.h"
 #include "view/dialog/webuidialog/WebUIDialog.h"
+#include "view/memberlist/UserListAdapter.h"
 #include "TestSupport.h"
 
 #include <QJsonArray>
@@ -416,6 +417,12 @@ TEST_F(QMTLessonTest, QuizScoresRanksAndTheResultPage)
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->url(), "about:blank?quizid=3&showtype=quiz");
     EXPECT_EQ(page->size(), QSize(510, 360));
+    // The result page reads the students and groups of this lesson through its student list object.
+    ASSERT_EQ(page->pageObjects().size(), 1);
+    const auto *list = qobject_cast<UserListAdapter *>(page->pageObjects().at(0).data());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->board(), logic);
+    EXPECT_EQ(list->webView(), page->webView());
 }
 
 TEST_F(QMTLessonTest, FinalStandingsReachEveryStudentAndLatecomers)

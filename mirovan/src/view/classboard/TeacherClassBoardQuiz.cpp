@@ -36,6 +36,7 @@ QWidget *TeacherClassBoard::openLessonPage(const QString &url, const QSize &size
 {
     auto *page = new WebUIDialog(this, false);
     QRect geometry(QPoint(), size);
+    // Centred on the board's window, where the lesson logic wants its result page.
     geometry.moveCenter(window()->geometry().center());
     page->setGeometry(geometry);
     page->setShowCloseButton(true);

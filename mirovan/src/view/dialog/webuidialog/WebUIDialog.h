@@ -36,6 +36,7 @@ public:
     WebAdapter *webAdapter() const { return m_adapter.data(); }
     QString url() const { return m_url; }
     int reloadCount() const { return m_reloadCount; }
+    QVector<QSharedPointer<JSInjectObject>> pageObjects() const { return m_jsObjects; }
 
 signals:
     void signal_dialogClosed();
