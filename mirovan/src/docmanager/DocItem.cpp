@@ -24,7 +24,7 @@ QString DocItem::displayName() const
 
 void DocItem::setTitle(const QString &title)
 {
-    customTitle_ = title;
+    storeTitle(title);
     emit signal_fileNameChanged(this->title());
 }
 

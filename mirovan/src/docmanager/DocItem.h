@@ -63,6 +63,8 @@ protected slots:
     void onGeometryUpdated(bool fullScreen, QRect geometry);
 
 protected:
+    // The custom title, without telling anyone.
+    void storeTitle(const QString &title) { customTitle_ = title; }
     // Takes ownership of the kind's adapter.
     void setAdapter(SlideAdapter *adapter) { adapter_ = adapter; }
 

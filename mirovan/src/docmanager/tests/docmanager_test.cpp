@@ -13,6 +13,7 @@
 #include "docmanager/ThumbnailView.h"
 #include "docmanager/image/ImageAdapter.h"
 #include "docmanager/whiteboard/WhiteBoardAdapter.h"
+#include "modules/cef-web-adapter/CefWebPPTAdapter.h"
 #include "model/serialization/serializationCenter.h"
 #include "report/reportmanager/ReportManager.h"
 #include "utils/utility/Utility.h"
@@ -294,6 +295,23 @@ TEST_F(DocManagerTest, TheListOfDocumentsIsSavedInOrder)
     EXPECT_EQ(nodes[1].url, QStringLiteral("4.blank"));
     EXPECT_TRUE(nodes[1].name.isEmpty());
     EXPECT_EQ(nodes[1].type, 4u);
+}
+
+// A page document's own title names it from then on, in the lists that show its display name.
+TEST_F(DocManagerTest, AWebPageTakesThePagesTitle)
+{
+    DocContainer *word = manager()->getOrCreateDocContainer(QStringLiteral("http://127.0.0.1:9/doc/word.html"),
+                                                            DocType::WordPage, QString());
+    ASSERT_NE(word, nullptr);
+    ASSERT_NE(word->item(), nullptr);
+    EXPECT_EQ(word->item()->docType(), 5);
+    auto *page = qobject_cast<CefWebPPTAdapter *>(word->adapter());
+    ASSERT_NE(page, nullptr);
+    QSignalSpy renamed(word->item(), &DocItem::signal_fileNameChanged);
+    emit page->signal_onTitleChanged(QStringLiteral("Chapter 3"));
+    EXPECT_EQ(word->item()->title(), QStringLiteral("Chapter 3"));
+    ASSERT_EQ(renamed.count(), 1);
+    EXPECT_EQ(renamed.at(0).at(0).toString(), word->item()->displayName());
 }
 
 TEST(ImageDocument, APictureShowsWholeUprightAndRescalesFromTheDecodedPicture)
