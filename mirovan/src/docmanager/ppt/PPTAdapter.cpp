@@ -23,6 +23,9 @@ PPTAdapter::~PPTAdapter()
 
 void PPTAdapter::throwException(int code, const QString &source, const QString &desc, const QString &help)
 {
+    // Closing a presentation the show program already dropped is no failure.
+    if (desc.startsWith(QLatin1String("Presentation.Close : Object does not exist")))
+        return;
     qWarning().noquote() << "PPTAdapter: exception" << code << source << desc;
     emit signal_exception(code, source, desc, help);
 }
@@ -44,7 +47,7 @@ bool PPTAdapter::openPresentation(const QString &path)
         converter_.reset();
         if (noEngine)
             throwException(NoEngine, QStringLiteral("initialize"), QStringLiteral("presentations is null"),
-                           QStringLiteral("check if LibreOffice Impress is installed."));
+                           QStringLiteral("check if your computer installed microsoft office PowerPoint."));
         else
             throwException(OpenFailed, QStringLiteral("presentations.Open"), QStringLiteral("presentation is null"),
                            QStringLiteral("check if ppt file exists or type is invalid. "));

@@ -60,13 +60,14 @@ struct Exception
     int code;
     QString source;
     QString desc;
+    QString help;
 };
 
 QList<Exception> exceptions(const QSignalSpy &spy)
 {
     QList<Exception> list;
     for (const QList<QVariant> &args : spy)
-        list.append({args.at(0).toInt(), args.at(1).toString(), args.at(2).toString()});
+        list.append({args.at(0).toInt(), args.at(1).toString(), args.at(2).toString(), args.at(3).toString()});
     return list;
 }
 
@@ -207,7 +208,17 @@ TEST(PowerPointDocument, FailuresAnswerFalseWithTheirCodes)
     ASSERT_EQ(engineSpy.size(), 1);
     EXPECT_EQ(exceptions(engineSpy).first().code, 2);
     EXPECT_EQ(exceptions(engineSpy).first().source, QStringLiteral("initialize"));
+    EXPECT_EQ(exceptions(engineSpy).first().help,
+              QStringLiteral("check if your computer installed microsoft office PowerPoint."));
     EXPECT_FALSE(noEngine.isLoaded());
+    // The complaint about closing a presentation that is already gone is dropped; others pass.
+    engineSpy.clear();
+    noEngine.throwException(7, QStringLiteral("x"), QStringLiteral("Presentation.Close : Object does not exist."),
+                            QString());
+    EXPECT_TRUE(engineSpy.isEmpty());
+    noEngine.throwException(7, QStringLiteral("x"), QStringLiteral("presentation.Close : Object does not exist."),
+                            QString());
+    EXPECT_EQ(engineSpy.size(), 1);
 
     // A program that writes nothing: code 1, nothing left open.
     PPTAdapter silent(QStringLiteral("d"), &container);
