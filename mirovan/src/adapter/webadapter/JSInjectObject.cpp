@@ -34,6 +34,7 @@ void JSInjectObject::injectJavaScriptWindowObject()
     if (!m_view)
         return;
     WebKitFrame *frame = m_view->page()->mainFrame();
+    // Native objects only for the origin the client loaded: a page that navigated elsewhere must not drive it.
     // The address the view's bridge loaded; a view without a bridge: the address being shown.
     const QUrl loaded = m_view->property(loadedUrlProperty()).toUrl();
     if (mayInjectInto(frame, loaded.isEmpty() ? frame->requestedUrl() : loaded, "JSInjectObject:"))

@@ -423,6 +423,7 @@ void StudentClassBoard::slot_showGroupToast()
 QUrl StudentClassBoard::rankPageAddress() const
 {
     QString base = HostUrlCenter::instance()->getUrl(QStringLiteral("startPageUrl"));
+    // "en" in any letter case, as the board's own rank button has it.
     if (context() && context()->getLanguage().compare(QLatin1String("en"), Qt::CaseInsensitive) == 0)
         base += QStringLiteral("en/");
     QUrl address(base + QStringLiteral("embedded/grouprank"));
@@ -443,6 +444,7 @@ void StudentClassBoard::slot_studentRankButtonClicked()
     QWidget *host = window ? window->hostWidget() : this;
     auto *dialog = new WebUIDialog(this, true);
     dialog->setObjectName(QStringLiteral("studentRankDialog"));
+    // Placed by the main window's host, as the board's own rank button has it.
     dialog->setGeometry(host->width() - 520, host->height() - 550, 420, 590);
     dialog->setShowCloseButton(true);
     // Shows the page itself; its modal run deletes the dialog when it closes.

@@ -192,6 +192,7 @@ void WebOnlineTestDialog::showCentered()
         if (QWidget *content = board->contentWidget(); content && m_view)
             m_view->resize(content->size());
     }
+    // Not the main window's modal dialog: that slot holds dialogs, and this frame's modal show returns at once.
     showModal();
 }
 
