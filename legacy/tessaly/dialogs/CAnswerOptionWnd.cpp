@@ -281,6 +281,7 @@ void CAnswerOptionWnd::start()
     CGlobalContext *ctx = CGlobalContext::instance();
     const RoomInfo &room = ctx->roomInfo();
     CLogger &logger = CLogger::instance();
+    // The logger's own poll-file operations open and write the quiz result file.
     logger.setPollFolder(ctx->options().recordpath.toQString().toStdWString());
     if (!logger.openPollFile(quizFileName(room.roomName.toQString(), room.classId).toStdWString()))
         logger.writePollLine(L"\r\n");

@@ -25,6 +25,7 @@ void CEmotionWnd::build()
     giveThinScrollBar(*m_grid);
     root->Add(m_grid);
     std::vector<CString> paths;
+    // The context's own lookup of every emoticon picture but the one under a key.
     if (CGlobalContext::instance()->emotionPaths(paths, CString(L"[/flower]"))) {
         QStringList images;
         for (const CString &p : paths)

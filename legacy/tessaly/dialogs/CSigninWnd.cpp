@@ -86,6 +86,7 @@ void CSigninWnd::startSignin()
     const RoomInfo &room = ctx->roomInfo();
     const QString folder = QDir(ctx->options().signinpath.toQString())
                                .filePath(resultFolderName(room.roomDescription.toQString(), room.roomName.toQString()));
+    // The logger's own sign-in file operations set, open, write and close the result file.
     logger.setSigninFolder(folder.toStdWString());
     const QDateTime now = QDateTime::currentDateTime();
     const QString name = QString::asprintf("%02d%02d%02d%02d.csv", now.date().month(), now.date().day(),
@@ -210,6 +211,7 @@ void CReplySigninWnd::onReply(const SigninReplyRecord &reply, const std::uint8_t
     if (SigninIdRecord::fromBytes(bytes).signinId != SigninIdRecord::fromBytes(ctx->signinInfo()).signinId)
         return;
     ++m_signedIn;
+    // The context's own roster operations: flag once, copy the roster, clear every flag.
     ctx->markSigninReplied(reply.userId);
     CLogger::instance().writeSigninLine(csvRow({reply.userName, reply.screenName, QStringLiteral("已签到")}));
     updateCounts();
