@@ -15,9 +15,15 @@ DuiLib::CControlUI *MainWndDevices::functionBar(DuiLib::CPaintManagerUI &manager
         return manager.FindControl(L"LecTeacherFunctionBar");
     if (speakroles::isStudentLike(role))
         return manager.FindControl(L"LecstudentFunctionBar");
-    // A role of neither kind (4) has no bar, as the device steps say; the slider's steps alone
-    // would give it the student bar.
+    // A role of neither kind (4) has no bar in the teacher window's own device steps.
     return nullptr;
+}
+
+DuiLib::COptionUI *MainWndDevices::ownBarCheck(DuiLib::CPaintManagerUI &manager, int role, const wchar_t *name)
+{
+    DuiLib::CControlUI *bar = manager.FindControl(speakroles::isTeacher(role) || role == 5 ? L"LecTeacherFunctionBar"
+                                                                                          : L"LecstudentFunctionBar");
+    return bar ? dynamic_cast<DuiLib::COptionUI *>(manager.FindSubControlByName(bar, name)) : nullptr;
 }
 
 DuiLib::COptionUI *MainWndDevices::barCheck(DuiLib::CPaintManagerUI &manager, int role, const wchar_t *name)
@@ -37,13 +43,13 @@ std::uint16_t MainWndDevices::applyChoice(DuiLib::CPaintManagerUI &manager, int 
         return CameraChosen;
     case 2: {
         core->selectMic(context->micId());
-        const DuiLib::COptionUI *mic = barCheck(manager, role, L"MicCheck");
+        const DuiLib::COptionUI *mic = ownBarCheck(manager, role, L"MicCheck");
         core->setMicVolume(!mic || mic->IsSelected() ? volumes.mic : 0);
         return MicChosen;
     }
     case 3: {
         core->selectSpeaker(context->speakerId());
-        const DuiLib::COptionUI *speaker = barCheck(manager, role, L"SpeakerCheck");
+        const DuiLib::COptionUI *speaker = ownBarCheck(manager, role, L"SpeakerCheck");
         core->setSpeakerVolume(!speaker || speaker->IsSelected() ? volumes.speaker : 0);
         return 0;
     }
@@ -82,7 +88,7 @@ void MainWndDevices::switchVolume(DuiLib::CPaintManagerUI &manager, int kind, bo
     const wchar_t *name = kind == 2 ? L"MicCheck" : kind == 1 ? L"SpeakerCheck" : nullptr;
     if (!name)
         return;
-    if (DuiLib::COptionUI *box = barCheck(manager, CGlobalContext::instance()->userRole(), name))
+    if (DuiLib::COptionUI *box = ownBarCheck(manager, CGlobalContext::instance()->userRole(), name))
         box->Selected(on);
 }
 

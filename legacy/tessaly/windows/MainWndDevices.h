@@ -26,6 +26,10 @@ public:
     static DuiLib::CControlUI *functionBar(DuiLib::CPaintManagerUI &manager, int role);
     // A check box of that bar ("MicCheck", "SpeakerCheck"), or null.
     static DuiLib::COptionUI *barCheck(DuiLib::CPaintManagerUI &manager, int role, const wchar_t *name);
+    // The same box where the volume slider's switch and the classic window's device choice look
+    // for it: "LecTeacherFunctionBar" for roles 3, 5 and 128, "LecstudentFunctionBar" for every
+    // other role (the pinned role 4 too); null for a missing bar or box.
+    static DuiLib::COptionUI *ownBarCheck(DuiLib::CPaintManagerUI &manager, int role, const wchar_t *name);
 
     // The window's volume levels, which the operations read and set.
     struct Volumes

@@ -317,6 +317,45 @@ TEST_F(CMainWndShareTest, VolumesAndSettingsReachTheEngineAndFollowTheFunctionBa
     EXPECT_EQ(CGlobalContext::instance()->options().skin_smooth, 7);
 }
 
+TEST_F(CMainWndShareTest, TheVolumeSwitchAndTheSpeakerChoiceUseTheStudentBarForEveryRoleButTheManagers)
+{
+    struct Case
+    {
+        int role;
+        const wchar_t *bar;
+        const wchar_t *otherBar;
+    };
+    const Case cases[] = {
+        {4, L"LecstudentFunctionBar", L"LecTeacherFunctionBar"},
+        {1, L"LecstudentFunctionBar", L"LecTeacherFunctionBar"},
+        {5, L"LecTeacherFunctionBar", L"LecstudentFunctionBar"},
+    };
+    DuiLib::CPaintManagerUI &manager = window_->paintManager();
+    auto box = [&](const wchar_t *bar, const wchar_t *name) {
+        return static_cast<DuiLib::COptionUI *>(manager.FindSubControlByName(manager.FindControl(bar), name));
+    };
+    TRTCCloudCore *core = TRTCCloudCore::instance();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.role);
+        CGlobalContext::instance()->userInfo().role = c.role;
+        for (const wchar_t *bar : {L"LecstudentFunctionBar", L"LecTeacherFunctionBar"})
+            for (const wchar_t *name : {L"SpeakerCheck", L"MicCheck"})
+                box(bar, name)->Selected(false, false);
+        ::SendMessageW(window_->GetHWND(), 2045, 1, 1);
+        ::SendMessageW(window_->GetHWND(), 2045, 2, 1);
+        EXPECT_TRUE(box(c.bar, L"SpeakerCheck")->IsSelected());
+        EXPECT_TRUE(box(c.bar, L"MicCheck")->IsSelected());
+        // (An opened microphone ticks every "MicCheck"; the speaker box is the bar's alone.)
+        EXPECT_FALSE(box(c.otherBar, L"SpeakerCheck")->IsSelected());
+        // The stored speaker is applied with the volume while the own bar's box is ticked, 0 while not.
+        ::SendMessageW(window_->GetHWND(), 2032, 3, 0);
+        EXPECT_EQ(core->speakerVolume(), window_->speakerVolume());
+        box(c.bar, L"SpeakerCheck")->Selected(false, false);
+        ::SendMessageW(window_->GetHWND(), 2032, 3, 0);
+        EXPECT_EQ(core->speakerVolume(), 0u);
+    }
+}
+
 TEST_F(CMainWndShareTest, ABadNetworkIsReportedForTheOwnUserAtMostOnceAMinute)
 {
     const int start = logText().size();
