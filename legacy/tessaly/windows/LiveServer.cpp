@@ -40,9 +40,8 @@ int queryLiveServer(CString &host, std::uint16_t &port)
     if (!reply)
         return -4;
     std::wstring portText;
-    int portNumber = 0;
-    if (JsonHelper::getString(*reply, L"port", portText) || JsonHelper::getInt(*reply, L"port", portNumber)) {
-        const long value = portText.empty() ? portNumber : std::wcstol(portText.c_str(), nullptr, 10);
+    if (JsonHelper::getString(*reply, L"port", portText)) {
+        const long value = std::wcstol(portText.c_str(), nullptr, 10);
         // A port the socket layer cannot take keeps the caller's.
         if (value > 0 && value <= 0xFFFF)
             port = std::uint16_t(value);

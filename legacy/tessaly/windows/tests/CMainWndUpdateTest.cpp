@@ -88,10 +88,13 @@ TEST_F(CMainWndUpdateTest, ANewLiveServerIsStoredOnceAndAMissingMemberKeepsTheCa
     EXPECT_EQ(host, CString(L"caller"));
     EXPECT_EQ(port, 9200);
 
-    // A port no socket takes keeps the caller's.
-    answer(200, R"({"port":"70000","idcList":"10.1.2.3"})");
-    ASSERT_EQ(queryLiveServer(host, port), 0);
-    EXPECT_EQ(port, 9200);
+    // A port no socket takes keeps the caller's, and so does a port that is not text.
+    for (const QByteArray &body : {QByteArray(R"({"port":"70000","idcList":"10.1.2.3"})"),
+                                   QByteArray(R"({"port":9300,"idcList":"10.1.2.3"})")}) {
+        answer(200, body);
+        ASSERT_EQ(queryLiveServer(host, port), 0) << body.constData();
+        EXPECT_EQ(port, 9200) << body.constData();
+    }
 }
 
 TEST_F(CMainWndUpdateTest, BadAnswersGiveTheirResultsAndLogLines)
