@@ -26,6 +26,7 @@
 #include <QDesktopWidget>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 
@@ -136,18 +137,16 @@ CefClientWebAdapter::~CefClientWebAdapter() = default;
 void CefClientWebAdapter::connectNotifications()
 {
     NotificationCenter *center = NotificationCenter::instance();
-    disconnect(center, &NotificationCenter::signal_startClassReq, this, &CefClientWebAdapter::requestStartClass);
-    disconnect(center, &NotificationCenter::signal_endClassReq, this, &CefClientWebAdapter::requestEndClass);
+    disconnect(center, &NotificationCenter::signal_startClassReq, this, &CefClientWebAdapter::queueStartClass);
+    disconnect(center, &NotificationCenter::signal_endClassReq, this, &CefClientWebAdapter::queueEndClass);
     disconnect(center, &NotificationCenter::signal_CallHelpReq, this, &CefClientWebAdapter::requestCallhelp);
     disconnect(center, &NotificationCenter::signal_enterClassRoomReq, this, &CefClientWebAdapter::requestEnterClassRoom);
     disconnect(center, &NotificationCenter::signal_leaveClassRoomReq, this, &CefClientWebAdapter::requestLeaveClassRoom);
     disconnect(center, &NotificationCenter::signal_refreshClassRoomReq, this,
                &CefClientWebAdapter::requestRefreshClassRoom);
     disconnect(center, &NotificationCenter::signal_callback_info, this, &CefClientWebAdapter::callbackInfo);
-    connect(center, &NotificationCenter::signal_startClassReq, this, &CefClientWebAdapter::requestStartClass,
-            Qt::QueuedConnection);
-    connect(center, &NotificationCenter::signal_endClassReq, this, &CefClientWebAdapter::requestEndClass,
-            Qt::QueuedConnection);
+    connect(center, &NotificationCenter::signal_startClassReq, this, &CefClientWebAdapter::queueStartClass);
+    connect(center, &NotificationCenter::signal_endClassReq, this, &CefClientWebAdapter::queueEndClass);
     connect(center, &NotificationCenter::signal_CallHelpReq, this, &CefClientWebAdapter::requestCallhelp);
     connect(center, &NotificationCenter::signal_enterClassRoomReq, this, &CefClientWebAdapter::requestEnterClassRoom);
     connect(center, &NotificationCenter::signal_leaveClassRoomReq, this, &CefClientWebAdapter::requestLeaveClassRoom);
@@ -373,6 +372,18 @@ void CefClientWebAdapter::requestStartClass(const ClassEntry *classEntry)
     qDebug().noquote() << "ClientWebAdapter::requestStartClass:" << loggedMessage(classEntry->getId());
     sendClassRequest(classEntry, user->getId(), QStringLiteral("startClass"), QStringLiteral("class start"),
                      QStringLiteral("ClientWebAdapter::requestStartClass"));
+}
+
+void CefClientWebAdapter::queueStartClass(const ClassEntry *classEntry)
+{
+    const QPointer<const ClassEntry> entry(classEntry);
+    QMetaObject::invokeMethod(this, [this, entry] { requestStartClass(entry.data()); }, Qt::QueuedConnection);
+}
+
+void CefClientWebAdapter::queueEndClass(const ClassEntry *classEntry)
+{
+    const QPointer<const ClassEntry> entry(classEntry);
+    QMetaObject::invokeMethod(this, [this, entry] { requestEndClass(entry.data()); }, Qt::QueuedConnection);
 }
 
 void CefClientWebAdapter::requestEndClass(const ClassEntry *classEntry)

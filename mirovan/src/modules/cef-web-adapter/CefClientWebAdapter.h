@@ -66,6 +66,9 @@ private slots:
 
 private:
     void connectNotifications();
+    // The start and end requests run later; the class may be left and its entry deleted by then.
+    void queueStartClass(const ClassEntry *classEntry);
+    void queueEndClass(const ClassEntry *classEntry);
     void joinBody(const QString &classInfo, bool sameCity);
     void handleNotifyAnswer(const QString &id, const QString &params);
     // Sends one notification; start and end may wait in the cache while the direct join from

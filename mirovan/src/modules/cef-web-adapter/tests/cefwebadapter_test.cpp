@@ -254,6 +254,24 @@ TEST_F(WebAdapterTest, CachedNotificationsRunOnceWhenThePageNamesItsCallback)
     EXPECT_EQ(log[1].toObject()["notify"], "endClass");
 }
 
+TEST_F(WebAdapterTest, AClassRequestWhoseEntryIsGoneBeforeItRunsIsDropped)
+{
+    signIn(QStringLiteral("teacher"), QStringLiteral("7"));
+    enterClass({{"id", "77"}, {"title", "t"}, {"status", 2}});
+    context()->setDirectJoinFromWeb(true);
+    ASSERT_TRUE(loadAndWait(view, pages->url("/start/index.html")));
+    // The class is left between the request and its turn: its entry is deleted.
+    auto *left = new ClassEntry(QStringLiteral(R"({"id":"78","title":"t","status":2})"));
+    emit NotificationCenter::instance()->signal_endClassReq(left);
+    delete left;
+    // A later request is the marker that the queue has run.
+    emit NotificationCenter::instance()->signal_startClassReq(context()->getCurrentClass());
+    ASSERT_TRUE(qortest::waitUntil([&] { return !adapter->cachedCommands().isEmpty(); }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(adapter->cachedCommands().size(), 1);
+    EXPECT_TRUE(adapter->cachedCommands().first().contains("startClass"));
+}
+
 TEST_F(WebAdapterTest, TheStartPageLogsInAndJoinsAClass)
 {
     ASSERT_TRUE(loadAndWait(view, pages->url("/start/index.html")));
