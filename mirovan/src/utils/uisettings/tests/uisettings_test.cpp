@@ -135,6 +135,26 @@ TEST_F(UISettingsTest, LoadedTextsMatchTheShippedFiles)
     }
 }
 
+// Texts the boards, players, recorder and frames show by key: without a row a toast shows the
+// bare key, a tip by key shows nothing and a button or tab stays blank.
+TEST_F(UISettingsTest, KeysTheViewsShowHaveTextsInBothLanguages)
+{
+    const char *keys[] = {
+        "leaveAndJoinAgain", "loadingStream", "replayvediopreparing", "experienceClassroomAutoEndClass",
+        "playbackVideoExpired", "micclosebyteacher", "micopenbyteacher", "allusermicclose", "allusermicopen",
+        "supportOnlyOneStudent", "saveingBlackSaveAlllUpdate", "saveingBlackBoardWringAlll",
+        "saveBlackBoardWringAlllOK", "saveBlackBoardWringAlllRetryDlgBtnRetry",
+        "saveBlackBoardWringAlllRetryDlgBtnCancel", "saveBlackBoardWringAlllRetryDlgText",
+        "saveBlackBoardWringAlllRetry", "mustnotexceed50", "whiteboard", "RandomLoading",
+        "obs_failedToInitializeAudio", "obs_failedToInitializeDirectx10", "obs_otherError", "recording",
+        "recordfail", "chatTitleTab", "inviteStudentButton", "teacher", "student",
+    };
+    for (const char *key : keys) {
+        EXPECT_FALSE(ui->getString(key, "ch").isEmpty()) << key;
+        EXPECT_FALSE(ui->getString(key, "en").isEmpty()) << key;
+    }
+}
+
 TEST_F(UISettingsTest, UnknownKeysGiveEmptyTexts)
 {
     for (const char *key : {"ShowCefView_title", "zoomIn", "normalActionButton", "primaryActionButton",
