@@ -179,6 +179,7 @@ void SameCityClassTeacherBoard::startClass()
     qDebug() << "SameCityClassTeacherBoard::startClass: now" << now << "start"
              << entry->getLocalStartTime().toSecsSinceEpoch() << "end" << end << "status" << entry->getStatus();
     if (entry->getStatus() == 2 && end > now) {
+        // The English table has this row too: a refused end must say why in either language.
         popTipDialogWithKey(QStringLiteral("notfinishedend"), true, this);
         emit NotificationCenter::instance()->signal_toggleClassResult(entry, ToggleBeforeEnd);
         return;
