@@ -50,8 +50,6 @@ bool parseCommandLine(const QCoreApplication &application, ReportFilePara &recor
     for (const Option &o : options)
         parser.addOption(QCommandLineOption(QLatin1String(o.name), QCoreApplication::translate("main", o.help),
                                             QLatin1String(o.valueName)));
-    // Options of one name only: "-url" is no option here.
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.process(application);
 
     auto take = [&](const char *name, QString &target) {

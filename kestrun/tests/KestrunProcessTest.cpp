@@ -102,6 +102,16 @@ TEST_F(KestrunProcess, CommandLineWithoutAddressOrGuidEndsAtOnce)
     }
 }
 
+TEST_F(KestrunProcess, SingleDashFormsAreNoOptions)
+{
+    // Every option has its two-dash name only: the parser refuses "-url" and ends the process.
+    QProcess k;
+    k.start(app + kUploaderCopy, {"-url", business.url("/"), "-mg", "g", "-mn", masterName});
+    ASSERT_TRUE(k.waitForFinished(20000));
+    EXPECT_EQ(k.exitCode(), 1);
+    EXPECT_TRUE(business.requests().isEmpty());
+}
+
 TEST_F(KestrunProcess, ALaterStartWaitsForAServingInstanceThatIsStillStarting)
 {
     // This test holds the instance guard, as a first uploader does before its server listens.
