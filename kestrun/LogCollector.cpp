@@ -27,6 +27,7 @@ bool isPlainProgramName(const QString &name)
 
 bool getMasterProcessDataDir(const QString &masterName, QString &dir)
 {
+    // The name comes from outside and becomes a folder name: no separators or parent steps.
     if (!isPlainProgramName(masterName)) {
         qWarning().noquote() << QStringLiteral("getMasterProcessDataDir:master name not right:") + masterName;
         return false;

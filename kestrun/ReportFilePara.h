@@ -46,7 +46,8 @@ struct ReportFilePara
     // text is no JSON object.
     bool fromJson(const QString &text);
     // An upload-info file: false when it cannot be opened, does not parse or lacks serverUrl,
-    // guid or masterName (the record is then untouched). Then searchLog "0", one attempt, no
+    // guid or masterName (the record is then untouched, so the caller's base record carries the
+    // folder's logs instead of a request that could never be sent). Then searchLog "0", one attempt, no
     // fileDir and noUpload "0".
     bool loadFromFile(const QString &path);
 };

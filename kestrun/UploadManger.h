@@ -39,6 +39,7 @@ public:
     static bool isAcceptable(const ReportFilePara &request);
 
     int queueSize();
+    // Outside input: these bound what a flood of requests can make the uploader hold.
     static constexpr int kMaxQueuedTasks = 100;
     static constexpr int kMaxMessageChars = 1024 * 1024;
     // How long the end of the process waits for beacons still on their way.
@@ -63,8 +64,8 @@ private:
     int m_timerId = 0;
     int m_silentTicks = 0;
     bool m_keepAlive = true;
-    // One gathering per master death: set when the master's end was collected, reset by the
-    // next message.
+    // One gathering per master death, so ticks during a long upload do not queue the same end
+    // again and again with ever longer descriptions; reset by the next message.
     bool m_masterEndCollected = false;
     std::unique_ptr<ReportFilePara> m_masterPara;
     int m_dirScans = 0;

@@ -30,6 +30,7 @@ ReportIdentity &identityStore()
     return identity;
 }
 
+// Values are escaped: a description that came from outside must not add or replace query items.
 QString enc(const QString &value)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
