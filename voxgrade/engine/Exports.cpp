@@ -202,9 +202,8 @@ VOXGRADE_EXPORT int GetVadEd(int vadId)
 VOXGRADE_EXPORT int RecogInitial(char *packPath)
 {
     return guarded([&] {
-        // A failed load releases recognition only: spotting, assessment and the pool live on.
         if (!packPath) {
-            releaseRecogEngine();
+            Free();
             return -1;
         }
         const std::string pack = std::string(packPath) + ":";
@@ -215,7 +214,7 @@ VOXGRADE_EXPORT int RecogInitial(char *packPath)
         if (Initial((pack + pack::PronDictSection).c_str(), (pack + pack::UserDictSection).c_str(), acoustic.c_str(),
                     (pack + pack::TreeSection).c_str())
             != 0) {
-            releaseRecogEngine();
+            Free();
             return -1;
         }
         logProgress("begin ReadLM");
@@ -226,12 +225,12 @@ VOXGRADE_EXPORT int RecogInitial(char *packPath)
         if (lm < 0) {
             std::printf("ReadLM Fail\n");
             std::fflush(stdout);
-            releaseRecogEngine();
+            Free();
             return -1;
         }
         if (BuildNet(-1, (pack + pack::GrammarSection).c_str()) != 0 || InitialDecoder(0, 0, 3000, 30000.0) != 0
             || InitialVAD(0, 60.0f, 60.0f, 5.0f) != 0) {
-            releaseRecogEngine();
+            Free();
             return -1;
         }
         return 0;

@@ -271,7 +271,7 @@ TEST_F(Exports, InitialFailuresTable)
               0);
 }
 
-TEST_F(Exports, RecogInitialFailsWithoutItsGrammarAndReleasesRecognitionOnly)
+TEST_F(Exports, RecogInitialFailsWithoutItsGrammarAndReleasesEverything)
 {
     QTemporaryDir dir;
     std::string pack = writeModelPack(dir, {"grammar"});
@@ -280,12 +280,15 @@ TEST_F(Exports, RecogInitialFailsWithoutItsGrammarAndReleasesRecognitionOnly)
     EXPECT_NE(log.find("initial success"), std::string::npos) << log;
     EXPECT_NE(log.find("lm format=FSN2, Ngram=2"), std::string::npos) << log;
     EXPECT_NE(log.find("end BuildNet,failed"), std::string::npos) << log;
-    EXPECT_EQ(log.find("begin Free"), std::string::npos) << log;
+    // The failure ends in Free: recognition, spotting, assessment and the pool all go.
+    EXPECT_LT(log.find("end BuildNet,failed"), log.find("begin Free -kws")) << log;
+    EXPECT_NE(log.find("end Free success"), std::string::npos) << log;
     EXPECT_EQ(ResetVAD(0), -1);
     std::string noLm = writeModelPack(dir, {"lm"});
     log = captured([&] { EXPECT_EQ(RecogInitial(&noLm[0]), -1); });
     EXPECT_NE(log.find("ReadLM Fail\n"), std::string::npos) << log;
-    EXPECT_EQ(log.find("begin Free"), std::string::npos) << log;
+    EXPECT_LT(log.find("ReadLM Fail\n"), log.find("begin Free -assess")) << log;
+    EXPECT_NE(log.find("end Free success"), std::string::npos) << log;
 }
 
 TEST_F(Exports, QuietLevelKeepsSeriousLines)
