@@ -96,8 +96,11 @@ bool DataReporter::unInitialize()
     // The network manager ends here, while the application still exists.
     const QSet<QNetworkReply *> abandoned = pending_;
     pending_.clear();
-    for (QNetworkReply *reply : abandoned)
+    for (QNetworkReply *reply : abandoned) {
+        // Abandoned, not finished: no line claims an outcome for them.
+        reply->disconnect(this);
         reply->abort();
+    }
     manager_.reset();
     qInfo() << QStringLiteral("DataReporter::unInitialize complete");
     return true;

@@ -217,6 +217,7 @@ void SilentRunner::onShowDialog()
     if (dialogShown || !dialog)
         return;
     dialogShown = true;
+    // Without a display the shown window is seen by nobody: the log is the trace that it was asked for.
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
         qInfo() << line(QStringLiteral("show dialog: no display, the window is drawn off screen"));
     dialog->show();
