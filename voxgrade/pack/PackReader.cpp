@@ -42,9 +42,9 @@ bool parseCount(const char *text, long *value)
     return true;
 }
 
-// Splits a slot into at most three blank-separated tokens of MaxTokenChars; false when a token
-// is longer or fewer than three are present.
-bool slotTokens(const char *slot, char tokens[3][pack::MaxTokenChars + 1])
+// Splits a slot into at most three blank-separated tokens of MaxTokenChars; the count of tokens
+// read, or -1 when a token is longer.
+int slotTokens(const char *slot, char tokens[3][pack::MaxTokenChars + 1])
 {
     int t = 0;
     const char *p = slot;
@@ -52,17 +52,17 @@ bool slotTokens(const char *slot, char tokens[3][pack::MaxTokenChars + 1])
         while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')
             ++p;
         if (!*p)
-            return false;
+            return t;
         int n = 0;
         while (*p && *p != ' ' && *p != '\t' && *p != '\n' && *p != '\r') {
             if (n >= pack::MaxTokenChars)
-                return false;
+                return -1;
             tokens[t][n++] = *p++;
         }
         tokens[t][n] = 0;
         ++t;
     }
-    return true;
+    return t;
 }
 
 } // namespace
@@ -115,12 +115,16 @@ bool openPackSection(const char *address, FILE **file, long *offset, long *lengt
         if (!slot[0])
             break;
         char tokens[3][pack::MaxTokenChars + 1];
-        if (!slotTokens(slot, tokens))
+        const int count = slotTokens(slot, tokens);
+        if (count < 0)
             return fail(file, offset, length, f);
-        if (std::strcmp(tokens[0], name) != 0)
+        if (count == 0 || std::strcmp(tokens[0], name) != 0)
             continue;
+        // Numbers that do not read, or a section outside the file, would point the reader at
+        // bytes of another part of the pack: the address is refused.
         long at = 0, len = 0;
-        if (!parseCount(tokens[1], &at) || !parseCount(tokens[2], &len) || at > size || len > size - at)
+        if (count < 3 || !parseCount(tokens[1], &at) || !parseCount(tokens[2], &len) || at > size
+            || len > size - at)
             return fail(file, offset, length, f);
         *file = f;
         *offset = at;

@@ -151,6 +151,24 @@ TEST_F(PackReaderTest, BadDirectoriesAreRefused)
     EXPECT_FALSE(openPackSection((std::string(300, 'p') + ":lm").c_str(), &f, &offset, &length));
 }
 
+TEST_F(PackReaderTest, AnIncompleteSlotOfAnotherSectionIsPassedOver)
+{
+    voxpack::PackWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.add(section("am", 100, 1), &error));
+    ASSERT_TRUE(writer.add(section("lm", 100, 2), &error));
+    voxpack::Bytes bytes = writer.bytes();
+    setSlot(bytes, 0, "am 5256");
+    const std::string file = path("short-slot.pack");
+    writeBytes(file, bytes);
+    FILE *f = nullptr;
+    long offset = 0, length = 0;
+    ASSERT_TRUE(openPackSection((file + ":lm").c_str(), &f, &offset, &length));
+    EXPECT_EQ(offset, 5256 + 356);
+    EXPECT_EQ(length, 356);
+    std::fclose(f);
+}
+
 TEST(Descrambler, RestoresEveryByteOfTheForwardStep)
 {
     voxpack::Bytes all(256);
