@@ -66,11 +66,12 @@ AssessSession *assessSessionAt(int index)
 }
 
 
+// A seconds value as the C conversion reads it (0 for a text without a number); false for NaN,
+// which would leave the detector's window counts undefined.
 bool numberValue(const char *text, double *v)
 {
-    char *end = nullptr;
-    const double d = std::strtod(text, &end);
-    if (end == text || std::isnan(d))
+    const double d = std::strtod(text, nullptr);
+    if (std::isnan(d))
         return false;
     *v = std::fmax(-1.0e6, std::fmin(d, 1.0e6));
     return true;

@@ -558,6 +558,10 @@ TEST(AssessParams, ValueRules)
     EXPECT_FLOAT_EQ(voxgrade::assessParamsOf(1)->maxSpeechShort, 12.0f);
     EXPECT_FLOAT_EQ(set(4, "-2")->endSilence, 5.0f);
     EXPECT_FLOAT_EQ(set(11, "-2")->startTimeout, 10.0f);
+    // A text without a number reads as 0, as the C conversion gives it.
+    EXPECT_FLOAT_EQ(set(4, "soon")->endSilence, 0.0f);
+    EXPECT_FLOAT_EQ(set(3, "long")->maxSpeechShort, 0.0f);
+    EXPECT_FALSE(voxgrade::assessParamsOf(1)->accumulate);
     EXPECT_EQ(set(13, "0.256")->silTipFrames, 25);
     EXPECT_EQ(set(13, "-1")->silTipFrames, 100);
     EXPECT_EQ(set(12, "-3")->oneWordEndFrames, 80);
