@@ -228,10 +228,8 @@ int kwsSetParam(int id, const char *value)
     }
     case 1:
     case 2: {
-        char *end = nullptr;
-        const double v = std::strtod(value, &end);
-        if (end == value || std::isnan(v))
-            return -1;
+        // A text without a number reads as 0 and, like every value not above 0, keeps the old one.
+        const double v = std::strtod(value, nullptr);
         if (v > 0)
             (id == 1 ? g.maxSpeech : g.endSilence) = float(std::fmin(v, 1.0e6));
         break;

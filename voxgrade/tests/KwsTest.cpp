@@ -308,6 +308,8 @@ TEST(KwsParams, SettingRules)
     EXPECT_EQ(set(7, "1"), -1);
     EXPECT_EQ(set(1, "0"), 0);
     EXPECT_EQ(set(2, "-3"), 0);
+    EXPECT_EQ(set(1, "soon"), 0);
+    EXPECT_EQ(set(2, "nan"), 0);
     EXPECT_EQ(set(0, "0"), -1);
     EXPECT_EQ(set(0, "1025"), -1);
     EXPECT_EQ(set(0, "2"), 0);
