@@ -692,7 +692,7 @@ int assessDecode(int index, const int16_t *pcm, int samples, bool last, char *ou
     if (session.search(1).advanceSegment(p.silTipFrames, &pr.tipFrame, silence))
         silTips = 1;
     pr.samplesFed += samples;
-    if (s->detector.speechStart() < 0 && p.silTipFrames > 0 && pr.samplesFed / 160 - pr.tipFrame >= p.silTipFrames) {
+    if (s->detector.speechStart() < 0 && pr.samplesFed / 160 - pr.tipFrame >= p.silTipFrames) {
         silTips = 1;
         pr.tipFrame = pr.samplesFed / 160;
     }

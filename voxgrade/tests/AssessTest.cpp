@@ -364,18 +364,27 @@ TEST_F(Assessment, AccumulatingKeepsTheWordsOfEarlierUtterances)
 
 TEST_F(Assessment, SilenceTipsBeforeTheSpeechStarts)
 {
-    set(13, "0.5");
-    ASSERT_EQ(build("Alpha bravo"), 0) << log;
+    const struct {
+        const char *interval;
+        int tips;
+    } cases[] = {
+        {"0.5", 4}, // every 50 frames of the 200
+        {"0", 20},  // an interval of 0 frames: a tip on every call of 10 frames
+    };
     const auto pcm = noise(16000 * 2, 100, 9);
-    std::vector<char> text(voxgrade::AssessOutBytes, 0);
-    int tips = 0;
-    ::testing::internal::CaptureStdout();
-    for (size_t at = 0; at < pcm.size(); at += 1600) {
-        AssessDecode(0, const_cast<short *>(pcm.data() + at), 1600, false, text.data());
-        tips += parsed(text.data())["sil_tips"].toInt();
+    for (const auto &c : cases) {
+        set(13, c.interval);
+        ASSERT_EQ(build("Alpha bravo"), 0) << log;
+        std::vector<char> text(voxgrade::AssessOutBytes, 0);
+        int tips = 0;
+        ::testing::internal::CaptureStdout();
+        for (size_t at = 0; at < pcm.size(); at += 1600) {
+            AssessDecode(0, const_cast<short *>(pcm.data() + at), 1600, false, text.data());
+            tips += parsed(text.data())["sil_tips"].toInt();
+        }
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(tips, c.tips) << c.interval;
     }
-    ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(tips, 4); // every 50 frames of the 200
 }
 
 TEST_F(Assessment, MissingPronunciationsGoToTheirFile)
