@@ -150,6 +150,8 @@ bool readRequest(const char *text, KwsRequest *r)
     return true;
 }
 
+// Follows the current setting rather than latching 9200 after one build without the detector:
+// a latch would keep later readings with the detector from ending by the search's stability.
 int stableLimit()
 {
     return globals().useDetector ? 500 : 9200;
@@ -283,6 +285,7 @@ int kwsBuild(int index, const char *requestText)
     if (!readRequest(requestText, &fresh))
         return -1;
     progress("begin build");
+    // A changed detector setting rebinds too: the session must feed the detector the decode uses.
     const bool changed = fresh.requestText != s.request.requestText || !s.bound
         || s.boundWithDetector != g.useDetector;
     if (changed) {
