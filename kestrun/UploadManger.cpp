@@ -292,6 +292,7 @@ void UploadManger::checkUploadDirAndAddToTaskQue(const ReportFilePara *task)
         if (isQueued(name))
             continue;
         const QString folder = root + name + QLatin1Char('/');
+        // A link is no staging folder of ours: following it would send and then delete files elsewhere.
         if (QFileInfo(root + name).isSymLink() || QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty()) {
             removeDir(root + name);
             continue;
