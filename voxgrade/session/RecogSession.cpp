@@ -41,7 +41,7 @@ int SearchSession::feedSearches(const int16_t *pcm, int samples, bool last, Deco
         return -1;
     if (startFrame() + framesProduced() >= FrameLimit)
         return -5;
-    logProgress(joinBlank("send data begin, start frame", numberText(startFrame() + framesProduced())));
+    logProgress(joinBlank("send data begin, start frame ", numberText(startFrame() + framesProduced())));
     feedSamples(pcm, samples, last, detector ? detector->speechStart() : 0);
     for (int i = 0; i < count; ++i) {
         if (detector)

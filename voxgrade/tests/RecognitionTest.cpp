@@ -149,10 +149,14 @@ TEST_F(Recognition, DecodeEdgeCases)
     EXPECT_EQ(RecogReset(), 0);
     std::vector<ToneOracle::Tone> tones;
     const auto pcm = oracle.audio(vocabulary.phonesOf({"alpha", "bravo", "charlie"}), &tones);
+    SetLogLevel(1);
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(RecogDecode(const_cast<short *>(pcm.data()), int(pcm.size()), true, out), 3);
     EXPECT_EQ(RecogDecode(const_cast<short *>(pcm.data()), 1600, false, out), -2);
-    ::testing::internal::GetCapturedStdout();
+    const std::string progress = ::testing::internal::GetCapturedStdout();
+    SetLogLevel(0);
+    // The message ends in a blank, and the join adds one before the frame number.
+    EXPECT_NE(progress.find("VAZI: send data begin, start frame  0\n"), std::string::npos) << progress;
     EXPECT_EQ(std::string(out).rfind("\"nbest\":[\"", 0), 0u) << out;
 }
 
