@@ -974,7 +974,7 @@ int NET::ReadLM(const char *address, const char *slotName)
     }
     m_lmSlots[index].name = name;
     m_lmSlots[index].lm = std::move(lm);
-    logProgress(joinBlank("lm:", numberText(index), name, address ? address : ""));
+    logProgress(joinBlank("lm: ", numberText(index), name, address ? address : ""));
     return index;
 }
 

@@ -222,7 +222,9 @@ TEST_F(Exports, InitialLoadsThePackOnceAndReportsItsDate)
     EXPECT_EQ(InitialDecoder(0, 2, 3000, 30000.0), -1);
     EXPECT_EQ(InitialDecoder(0, 0, 3000, std::nan("")), -1);
     // Still loaded: language models go into slots; a missing one fails and unloads nothing.
-    EXPECT_EQ(ReadLM((pack + ":lm").c_str(), "$slot_LM_CORE", false), 0);
+    log = captured([&] { EXPECT_EQ(ReadLM((pack + ":lm").c_str(), "$slot_LM_CORE", false), 0); });
+    // "lm: " ends in a blank, and the join adds one before the index.
+    EXPECT_NE(log.find("VAZI: lm:  0 $slot_LM_CORE " + pack + ":lm\n"), std::string::npos) << log;
     EXPECT_EQ(ReadLM((pack + ":missing").c_str(), "$slot_LM_CORE", false), -1);
     EXPECT_EQ(ReadLM((pack + ":lm").c_str(), std::string(300, 's').c_str(), false), -1);
     EXPECT_EQ(ReadLM((pack + ":lm").c_str(), "$slot_CORE", false), -1); // a slot name without "_LM"
