@@ -138,6 +138,7 @@ VOXGRADE_EXPORT int SetCurrNetTreeID(int decoderId, int treeId, int keep)
 VOXGRADE_EXPORT int InitialVAD(int vadId, float totalLimit, float speechLimit, float endSilence)
 {
     return guarded([&] {
+        // NaN durations have no window count: refused rather than stored as undefined values.
         if (vadId < 0 || vadId >= DetectorCount || std::isnan(totalLimit) || std::isnan(speechLimit)
             || std::isnan(endSilence))
             return -1;

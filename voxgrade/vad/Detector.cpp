@@ -190,6 +190,7 @@ int clampedValue(float value)
 
 bool Detector::setParam(int type, float value)
 {
+    // NaN has no window count: refused rather than stored as an undefined conversion.
     if (std::isnan(value))
         return false;
     switch (type) {
