@@ -225,6 +225,8 @@ std::vector<std::string> NET::readAlternatives(const char *first, const char **c
             continue;
         if (slot && text[0] == ';')
             break;
+        // Cut at the first "|": cutting at the last would keep the earlier ones inside one
+        // alternative, a phrase no dictionary knows.
         const size_t bar = text.find('|');
         if (bar != std::string::npos) {
             keep(text.substr(0, bar));
