@@ -24,14 +24,14 @@ using namespace voxgrade;
 
 namespace {
 
-// A seconds text of RecogSetParam; false for text that is not a finite number.
+// A seconds text of RecogSetParam as the C conversion reads it (0 for a text without a number);
+// false for an infinite or NaN value, which has no window count.
 bool secondsValue(const char *text, float *seconds)
 {
     if (!text)
         return false;
-    char *end = nullptr;
-    const double v = std::strtod(text, &end);
-    if (end == text || !std::isfinite(v))
+    const double v = std::strtod(text, nullptr);
+    if (!std::isfinite(v))
         return false;
     *seconds = float(std::fmax(-1.0e6, std::fmin(v, 1.0e6)));
     return true;
@@ -244,10 +244,7 @@ VOXGRADE_EXPORT int RecogSetParam(int type, char *value)
         if (type < 0 || type > 2 || !value)
             return -1;
         if (type == 2) {
-            char *end = nullptr;
-            const long v = std::strtol(value, &end, 10);
-            if (end == value)
-                return -1;
+            const long v = std::strtol(value, nullptr, 10);
             recog.adultModel = v != 0 ? 1 : 0;
             if (RecogSession *s = sessionAt(0))
                 s->silenceBias = v == 0 ? -0.9f : 1.5f;

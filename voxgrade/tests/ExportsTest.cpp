@@ -143,6 +143,12 @@ TEST_F(Exports, AdultModelIsStoredBeforeTheEngineLoads)
     EXPECT_EQ(RecogSetParam(2, zero), 0);
     const std::string again = captured([&] { RecogInitial(&path[0]); });
     EXPECT_NE(again.find(pack + ":am\n"), std::string::npos) << again;
+    // A text without a number reads as 0, as the C conversion gives it.
+    EXPECT_EQ(RecogSetParam(2, one), 0);
+    char none[] = "none";
+    EXPECT_EQ(RecogSetParam(2, none), 0);
+    const std::string child = captured([&] { RecogInitial(&path[0]); });
+    EXPECT_NE(child.find(pack + ":am\n"), std::string::npos) << child;
 }
 
 namespace {
@@ -235,6 +241,8 @@ TEST_F(Exports, InitialLoadsThePackOnceAndReportsItsDate)
     EXPECT_EQ(RecogSetParam(0, tenth), 0);
     EXPECT_EQ(RecogSetParam(1, tenth), 0);
     EXPECT_EQ(RecogSetParam(1, bad), -1);
+    char soon[] = "soon";
+    EXPECT_EQ(RecogSetParam(0, soon), 0);
     // A grammar that cannot be opened unloads the engine.
     log = captured([&] { EXPECT_EQ(BuildNet(-1, (pack + ":nogrammar").c_str()), -1); });
     EXPECT_NE(log.find("end BuildNet,failed"), std::string::npos) << log;
