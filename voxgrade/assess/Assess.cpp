@@ -322,6 +322,16 @@ bool makeMultiSentenceGrammar(const std::string &text, bool isEnglish, ReadingGr
     return true;
 }
 
+std::string continuousResultText(const ReadingState &rs, int speechFrames, int hint)
+{
+    // The words read so far may run to thousands of bytes: joined, not through a fixed buffer.
+    const std::string shown = rs.text.empty() ? rs.text : rs.text.substr(0, rs.text.size() - 1);
+    return "\"nbest\":[\"" + jsonEscaped(shown) + "\"],"
+        + formatted("\"total_score\":%d,\"recite_hint\":%d,\"speech_duration\":%.2f",
+                    int(std::trunc((rs.scoreSection + rs.scoreDone) / (rs.expectedWords + 0.1))), hint,
+                    (rs.framesDone + speechFrames) / 100.0);
+}
+
 int assessSetParam(int session, int id, const char *value)
 {
     AssessGlobals &g = globals();
@@ -871,11 +881,7 @@ int assessDecode(int index, const int16_t *pcm, int samples, bool last, char *ou
             if (rest.find_first_not_of(' ') == std::string::npos)
                 status = 21;
         }
-        const std::string shown = rs.text.empty() ? rs.text : rs.text.substr(0, rs.text.size() - 1);
-        text = formatted("\"nbest\":[\"%s\"],", jsonEscaped(shown).c_str());
-        text += formatted("\"total_score\":%d,\"recite_hint\":%d,\"speech_duration\":%.2f",
-                          int(std::trunc((rs.scoreSection + rs.scoreDone) / (rs.expectedWords + 0.1))), hint,
-                          (rs.framesDone + speechFrames) / 100.0);
+        text = continuousResultText(rs, speechFrames, hint);
         if (rs.text.size() + 1 < 8192)
             rs.text += ",";
         if (sectionEnd && status == -30)

@@ -52,6 +52,10 @@ struct ReadingState {
     int expectedWords = 0, scoreDone = 0, scoreSection = 0;
 };
 
+// The continuous-reading result: the words read so far (without the text's last character), the
+// score over the expected words, the recite hint and the speech length.
+std::string continuousResultText(const ReadingState &reading, int speechFrames, int hint);
+
 struct AccumulatedWords {
     std::vector<AssessWord> words;
     int frameOffset = 0;

@@ -621,6 +621,23 @@ TEST(AssessScoring, CheckPenaltyCountsWeakPhones)
     }
 }
 
+TEST(AssessModes, ContinuousResultKeepsALongPassageWhole)
+{
+    voxgrade::ReadingState rs;
+    for (int k = 0; k < 120; ++k)
+        rs.text += "FOXTROT:" + std::to_string(60 + k % 40) + ",";
+    rs.text += ",";
+    rs.scoreDone = 120 * 70;
+    rs.expectedWords = 120;
+    rs.framesDone = 4000;
+    const std::string text = voxgrade::continuousResultText(rs, 250, 1);
+    const QJsonObject o = parsedFragment(text);
+    EXPECT_EQ(o["nbest"].toArray().at(0).toString().toStdString(), rs.text.substr(0, rs.text.size() - 1)) << text;
+    EXPECT_EQ(o["total_score"].toInt(), 69);
+    EXPECT_EQ(o["recite_hint"].toInt(), 1);
+    EXPECT_DOUBLE_EQ(o["speech_duration"].toDouble(), 42.5);
+}
+
 TEST(AssessGrammar, GoodMorningAtLevelOne)
 {
     voxgrade::ReadingGrammar g;
