@@ -107,7 +107,7 @@ VOXGRADE_EXPORT int InitialDecoder(int decoderId, int vadId, int maxActive, doub
             return -1;
         if (const HmmDef *sil = recog.net.silenceDef())
             s->setSilencePdfs(sil->pdf, std::min(3, sil->lastState + 1));
-        const int beamValue = int(std::trunc(std::fmax(0.0, std::fmin(beam, 1.0e9))));
+        const int beamValue = int(std::trunc(std::fmax(-1.0e9, std::fmin(beam, 1.0e9))));
         s->decoder.create(&recog.net, maxActive, beamValue, recog.hmm.modelInfo().ctc != 0);
         return 0;
     });
