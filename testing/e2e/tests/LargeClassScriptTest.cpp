@@ -22,6 +22,10 @@ using classscript::showsUser;
 using classscript::textsOf;
 using classscript::uiText;
 
+// The watching student's first picture of the class's mixed stream: he plays it on the line the
+// line manager chose, the stack's CDN address (empty here) followed by the stream id.
+const QString kClassStreamDecoded = QStringLiteral("StudentClassBoard::onFirstVideoFrameDecoded:/demo_5004_1001_7");
+
 class LargeClassScript : public ClassScript
 {
 protected:
@@ -87,7 +91,7 @@ TEST_P(LargeClassTalkScript, StudentTalksThenDiesAndThePingsEndTheChat)
                 return "the class did not start";
             // The class's mixed picture from the CDN line: the teacher's camera is scaled into it,
             // so no seat reads his id until the student is linked up.
-            if (!student.waitLogged("StudentClassBoard::onFirstVideoFrameDecoded:demo_5004_1001_7"))
+            if (!student.waitLogged(kClassStreamDecoded))
                 return "the student does not play the class's mixed stream";
             return {};
         }))
@@ -181,7 +185,7 @@ TEST_F(LargeClassScript, ALateJoinerPlaysTheRunningClassAtOnce)
     if (!step("student-enters-late-and-plays", [&]() -> QString {
             if (const QString why = enterWatching(student, klass); !why.isEmpty())
                 return why;
-            if (!student.waitLogged("StudentClassBoard::onFirstVideoFrameDecoded:demo_5004_1001_7"))
+            if (!student.waitLogged(kClassStreamDecoded))
                 return "the student plays nothing of the running class";
             if (!student.logged("ClassBoard::doAddStream:teacher stream:demo_5004_1001_7"))
                 return "the student plays a stream the teacher did not announce to him";

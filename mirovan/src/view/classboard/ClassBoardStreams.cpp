@@ -11,6 +11,7 @@
 #include "adapter/captureadapter/PlayerAdapter.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "adapter/kmmixstreamprovider/KmMixStreamProvider.h"
+#include "adapter/largeclasslinemanager/LargeClassLineManager.h"
 #include "adapter/windowsnapshotprovider/WindowSnapShotProvider.h"
 #include "adapter/streamcontext/StreamContext.h"
 #include "streamcontextmanager/StreamContextManager.h"
@@ -31,6 +32,7 @@
 #include <QDebug>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QTimer>
 
 using boardcontext::classMode;
 using boardcontext::config;
@@ -180,14 +182,28 @@ void ClassBoard::doAddStream(QString roomId, QString actorId, QString actorName,
         qDebug().noquote() << "ClassBoard::doAddStream:teacher stream:" + streamUrl;
         AVQualityReporter::instance()->setTeacherStreamId(streamUrl);
     }
-    // Every stream plays at once on the real-time engine: the main-stream player on the line
-    // manager's line left a large class's audience without a picture on the local stack.
-    PlayerAdapter *player = StreamContext::createPlayerAdapter();
+    // The link-up flag is the class controller's stream-talk flag.
+    const bool linkUpActive = classController_ && classController_->isStreamTalking();
+    const bool teacher = me && me->isTeacher();
+    // A large class's audience watches the mixed live stream of the second context.
+    PlayerAdapter *player = largeClassLinkUp() && !linkUpActive && !teacher ? StreamContext::createMainStreamPlayer()
+                                                                             : StreamContext::createPlayerAdapter();
     if (!player) {
         qWarning() << "error:ClassBoard::doAddStream:exceed player count";
         return;
     }
-    player->setStream(streamUrl, streamType);
+    // The line manager picks the CDN line the stream plays on.
+    LargeClassLineManager *lines =
+        classMode() == 3 && !teacher && !linkUpActive ? LargeClassLineManager::instance() : nullptr;
+    if (lines) {
+        lines->connectPlayer(player);
+        QTimer::singleShot(1, this, [streamUrl] {
+            if (LargeClassLineManager *manager = LargeClassLineManager::instance())
+                manager->playStream(streamUrl);
+        });
+    } else {
+        player->setStream(streamUrl, streamType);
+    }
     if (!user && users)
         user = users->addOrUpdateUser(actorId, actorName, actorType, QString(), QString());
     else if (user && classMode() == 3)
@@ -254,6 +270,9 @@ void ClassBoard::postStreamAdded(PlayerEntry *entry)
             entry->playMode = 1;
             coreVideoHolder_->setVideoSource(VideoSourceRemotePlayer, entry->player);
         }
+        // A large class's linked student gets a seat here too, not the board's own floating window:
+        // that window carries only the reduced seat bar, so the teacher pointing at the student
+        // while they talk found no reward button (nor its "not supported" refusal).
         if (!holder && actorsPreviewFrame_)
             holder = actorsPreviewFrame_->addActorPreview(entry->user, entry->player, VideoSourceRemotePlayer,
                                                           entry->streamType);

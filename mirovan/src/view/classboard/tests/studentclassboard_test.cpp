@@ -14,6 +14,8 @@
 #include "view/classboard/StudentClassBoard.h"
 #include "controller/classcontroller/ClassController.h"
 #include "controller/devicecontroller/DeviceController.h"
+#include "adapter/qormediaadapter/live/KmPlayerAdapter.h"
+#include "adapter/qormediaadapter/live/KmStreamContext.h"
 #include "utils/uisettings/UISettings.h"
 #include "setup/RemoteDeviceCheckSession.h"
 #include "setup/SetupDlg.h"
@@ -640,7 +642,15 @@ TEST_F(StudentClassBoardTest, ALargeClassLinkUpPublishesTheOwnStreamAndItsEndGoe
                                   {"streamType", 3},         {"playMode", 1},          {"teacherStreamUrl", "app1_c1_t1_1"},
                                   {"streamService", "rtc"}})
             .toJson(QJsonDocument::Compact));
-    ASSERT_TRUE(QMetaObject::invokeMethod(b, "streamAdded", Qt::DirectConnection, Q_ARG(QString, teacherStream)));
+    {
+        // Without a second context there is no player of the class's mixed stream.
+        LogCapture log;
+        ASSERT_TRUE(QMetaObject::invokeMethod(b, "streamAdded", Qt::DirectConnection, Q_ARG(QString, teacherStream)));
+        EXPECT_TRUE(log.contains("error:ClassBoard::doAddStream:exceed player count"));
+        EXPECT_EQ(b->findPlayerEntry("http://cdn.example/live/t1"), nullptr);
+    }
+    // The live-mode context that a link-up class's audience pulls the class stream with.
+    ASSERT_TRUE(KmStreamContext::initializeAsRtmpContext());
     ClassController *controller = context()->getClassController();
     const QString own = controller->getCameraStreamId();
     const auto sentStreamApis = [&](const char *api) {
@@ -665,7 +675,11 @@ TEST_F(StudentClassBoardTest, ALargeClassLinkUpPublishesTheOwnStreamAndItsEndGoe
     EXPECT_NE(b->streamTalkerPingAcker(), nullptr);
     EXPECT_EQ(b->currentMaskKey(), "waitingForLianMai");
     EXPECT_EQ(sentStreamApis("addStream"), 1);
-    EXPECT_NE(b->findPlayerEntry("app1_c1_t1_1"), nullptr);
+    // While linked up the teacher's own stream plays at once on the real-time engine.
+    const PlayerEntry *talk = b->findPlayerEntry("app1_c1_t1_1");
+    ASSERT_NE(talk, nullptr);
+    EXPECT_EQ(qobject_cast<KmPlayerAdapter *>(talk->player.data()), nullptr);
+    EXPECT_EQ(talk->player->stream(), "app1_c1_t1_1");
     EXPECT_EQ(b->findPlayerEntry("http://cdn.example/live/t1"), nullptr);
     // The same authorisation again changes nothing.
     b->userAuthorizedStream(QStringLiteral("u1"), StreamTypeVideoAudio, false);
@@ -678,8 +692,33 @@ TEST_F(StudentClassBoardTest, ALargeClassLinkUpPublishesTheOwnStreamAndItsEndGoe
     EXPECT_EQ(b->streamTalkerPingAcker(), nullptr);
     EXPECT_EQ(sentStreamApis("removeStream"), 1);
     EXPECT_EQ(b->findPlayerEntry("app1_c1_t1_1"), nullptr);
-    EXPECT_NE(b->findPlayerEntry("http://cdn.example/live/t1"), nullptr);
+    const PlayerEntry *watched = b->findPlayerEntry("http://cdn.example/live/t1");
+    ASSERT_NE(watched, nullptr);
+    EXPECT_NE(qobject_cast<KmPlayerAdapter *>(watched->player.data()), nullptr);
     EXPECT_EQ(controller->getMainStreamName(), "http://cdn.example/live/t1");
+}
+
+TEST_F(StudentClassBoardTest, TheLargeClassAudiencePlaysTheClassStreamOnTheLineOfTheLineManager)
+{
+    joinClass(QStringLiteral("student"), 2, "largeClass");
+    if (context()->getClassMode() != 3)
+        GTEST_SKIP() << "not a large class here";
+    StudentClassBoard *b = board();
+    context()->setConfigValue(QStringLiteral("streamServerUrl"), QStringLiteral("rtmp://127.0.0.1/live"));
+    memberSignal("userJoined", memberMessage("join", "t1", "teacher"));
+    const QString stream = QString::fromUtf8(
+        QJsonDocument(QJsonObject{{"api", "addStream"}, {"roomId", "c1"},         {"actorId", "t1"},
+                                  {"actorName", "t1"},  {"actorType", "teacher"}, {"streamUrl", "app1_c1_t1_live"},
+                                  {"streamType", 3},    {"playMode", 1},          {"streamService", "rtc"}})
+            .toJson(QJsonDocument::Compact));
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "streamAdded", Qt::DirectConnection, Q_ARG(QString, stream)));
+    const PlayerEntry *entry = b->findPlayerEntry("app1_c1_t1_live");
+    ASSERT_NE(entry, nullptr);
+    QPointer<PlayerAdapter> player = entry->player;
+    // Not the stream id itself: the line manager's line of it, once the board's turn is over.
+    EXPECT_TRUE(qortest::waitUntil([&] { return player && !player->stream().isEmpty(); }));
+    ASSERT_TRUE(player);
+    EXPECT_EQ(player->stream(), "rtmp://127.0.0.1/live/app1_c1_t1_live");
 }
 
 TEST_F(StudentClassBoardTest, TheLinesStatesAndErrorsShowTheirToastsUntilTheyAreOver)
