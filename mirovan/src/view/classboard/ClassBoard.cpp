@@ -533,6 +533,10 @@ void ClassBoard::resizeSlideFrame()
             screen->updateCaptureScreen(sliderFrame_->mapToGlobal(QPoint(0, 0)), sliderFrame_->size());
     }
     resizeWhiteboard();
+    // The floating seats' cells follow the new stage size; they move only while the arrangement is on.
+    FloatPreviewAutoAdjustMgr *floats = FloatPreviewAutoAdjustMgr::instance();
+    floats->refreshLayouts();
+    floats->adjustFloatSeatPos(FloatPreviewFrame::PosTypeCell);
 }
 
 void ClassBoard::resizeCoreVideoFrame()

@@ -19,6 +19,7 @@
 #include "view/classreward/ClassRewardPlayer.h"
 #include "view/previewcontainer/ActorsPreviewFrame.h"
 #include "view/previewcontainer/ActorsSmall32ClassPreviewFrameFlexible.h"
+#include "view/previewframe/FloatPreviewAutoAdjustMgr.h"
 #include "view/previewframe/FloatPreviewFrame.h"
 #include "view/previewframe/VideoHolder.h"
 
@@ -263,6 +264,35 @@ TEST_F(TeacherStageTest, TheLinkedStudentFloatsInTheLinkUpWindowWhosePlaceGoesTo
     board()->controlUserStream("s1", StreamTypeVideoAudio);
     EXPECT_FALSE(board()->authorizedStreams.contains("s1"));
     EXPECT_EQ(floatingWindowOf("s1"), nullptr);
+}
+
+TEST_F(TeacherStageTest, ArrangedFloatingSeatsFollowTheDocumentAreaAfterTheContentIsLaidOutAgain)
+{
+    joinRunningClass({"s1"});
+    addStudentStream("s1");
+    ASSERT_TRUE(board()->seatUp("s1", true));
+    FloatPreviewFrame *window = floatingWindowOf("s1");
+    ASSERT_NE(window, nullptr);
+    FloatPreviewAutoAdjustMgr *floats = FloatPreviewAutoAdjustMgr::instance();
+    // The arranger is the process's: the next test finds it off and empty.
+    struct Restore {
+        FloatPreviewAutoAdjustMgr *floats;
+        ~Restore()
+        {
+            floats->setModeFlag(false);
+            floats->clearFloatSeats();
+        }
+    } restore{floats};
+    QFrame *slider = board()->sliderFrame();
+    ASSERT_NE(slider, nullptr);
+    const auto stage = [slider] { return QRect(slider->mapToGlobal(QPoint(0, 0)), slider->size()); };
+    floats->refreshLayouts();
+    floats->setIsAutoAdjustOn(true);
+    // A single seat fills the whole document area.
+    ASSERT_EQ(window->geometry(), stage());
+    slider->setFixedSize(slider->width() - 120, slider->height() - 90);
+    ASSERT_TRUE(QMetaObject::invokeMethod(board(), "contentFrameResized", Qt::DirectConnection));
+    EXPECT_EQ(window->geometry(), stage());
 }
 
 TEST_F(TeacherStageTest, APeersServiceChangeIsAcknowledgedAndAskedForUnlessTheClassIsOnItAlready)
