@@ -270,9 +270,10 @@ void ClassBoard::postStreamAdded(PlayerEntry *entry)
             entry->playMode = 1;
             coreVideoHolder_->setVideoSource(VideoSourceRemotePlayer, entry->player);
         }
-        // A large class's linked student gets a seat here too, not the board's own floating window:
-        // that window carries only the reduced seat bar, so the teacher pointing at the student
-        // while they talk found no reward button (nor its "not supported" refusal).
+        // A large class's linked student gets a seat here too, and the teacher floats that seat: the
+        // board's own floating window carries only the reduced seat bar, and the large-class seat
+        // container has no seat control frame to lend it the full one, so the teacher pointing at
+        // the talking student found no reward button (nor its "not supported" refusal).
         if (!holder && actorsPreviewFrame_)
             holder = actorsPreviewFrame_->addActorPreview(entry->user, entry->player, VideoSourceRemotePlayer,
                                                           entry->streamType);
