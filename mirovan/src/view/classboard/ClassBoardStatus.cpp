@@ -19,6 +19,10 @@
 #include "controller/devicecontroller/DeviceController.h"
 #include "model/SmallClassGroupManager.h"
 #include "model/User.h"
+#include "report/ReportFunctions.h"
+#include "report/SensorsReportManager.h"
+#include "setup/RemoteDeviceCheckSession.h"
+#include "view/previewframe/FloatPreviewAutoAdjustMgr.h"
 #include "model/UserManager.h"
 #include "utils/json/Json.h"
 #include "view/MainWindow.h"
@@ -121,12 +125,17 @@ void ClassBoard::classStarted(const ClassEntry *classEntry)
         bar->classStarted(classEntry);
     if (actionFrame_)
         actionFrame_->classStarted(classEntry);
+    DeviceController *devices = classController_ ? classController_->getDeviceController() : nullptr;
+    if (classMode() == 3 && screenCapture_ && devices)
+        screenCapture_->setDeviceId(QString(), devices->currentMicrophoneId());
     if (context() && context()->getConfigValue(QStringLiteral("streamSessionEnabledAfterJoinClass")) !=
                          QLatin1String("true")) {
+        // A microphone the user switched off stays off when the class starts.
+        const bool microphoneOn = devices && devices->isMicrophoneOn();
         if (cameraCapture_)
-            cameraCapture_->enableAudio(true);
+            cameraCapture_->enableAudio(microphoneOn);
         if (screenCapture_)
-            screenCapture_->enableAudio(true);
+            screenCapture_->enableAudio(microphoneOn);
     }
     afterClassStarted();
 }
@@ -140,6 +149,8 @@ void ClassBoard::classEnd(const ClassEntry *classEntry)
     qDebug() << "ClassBoard::classEnd";
     if (mainStreamEnabled_)
         resetMainPlayerStatus(true);
+    if (RemoteDeviceCheckSession *remote = RemoteDeviceCheckSession::instance())
+        remote->stop();
     reportExperienceLessonDuration();
     ToastTipManager::instance()->clearTips();
     if (auto *bar = qobject_cast<ClassBoardHeaderBar *>(headerBar_.data()))
@@ -213,6 +224,7 @@ void ClassBoard::exitClassRoom(eLeaveFrom leaveMode)
     }
     if (!MainWindow::instance())
         return;
+    FloatPreviewAutoAdjustMgr::instance()->setModeFlag(false);
     setEnabled(false);
     if (classController_ && classController_->getCommandController())
         classController_->getCommandController()->setEnabled(false);
@@ -223,7 +235,7 @@ void ClassBoard::exitClassRoom(eLeaveFrom leaveMode)
     if (classController_)
         classController_->onLeaveRoom();
     reportExperienceLessonDuration();
-    qDebug().noquote() << QStringLiteral("ClassBoard::exitClassRoom: leave-%1").arg(int(leaveMode));
+    reportLeaveClassroom(QStringLiteral("leave-%1").arg(int(leaveMode)));
     if (!currentClass_) {
         postExitClassRoom();
         emit signal_leave(nullptr, eLeaveFrom(pendingLeaveReason_));
@@ -268,8 +280,11 @@ void ClassBoard::preExitReset()
 
 void ClassBoard::prevExitClassRoom()
 {
-    if (currentClass_ && currentClass_->isNotEnded())
-        stopCaptures();
+    if (!currentClass_ || !currentClass_->isNotEnded())
+        return;
+    if (RemoteDeviceCheckSession *remote = RemoteDeviceCheckSession::instance())
+        remote->stop();
+    stopCaptures();
 }
 
 void ClassBoard::postExitClassRoom()
@@ -311,6 +326,7 @@ void ClassBoard::stopCaptures()
 void ClassBoard::help()
 {
     qDebug() << "ClassBoard::help";
+    SensorsReportManager::instance()->track(QStringLiteral("PC_Help_Click"));
     if (context() && context()->getCurrentClass())
         popCallHelpDialog();
 }
@@ -319,8 +335,10 @@ void ClassBoard::reportExperienceLessonDuration()
 {
     if (!currentClass_ || !currentClass_->isExperienceLesson() || !experienceLessonClock_.isValid())
         return;
-    qDebug() << "ClassBoard::reportExperienceLessonDuration: leave_exproom duration"
-             << experienceLessonClock_.elapsed() / 1000;
+    reportExtraParamTip(QStringLiteral("common"), QStringLiteral("key_tip"), QStringLiteral("44"),
+                        QStringLiteral("leave_exproom"),
+                        {{QStringLiteral("duration"), QString::number(experienceLessonClock_.elapsed() / 1000)}},
+                        QStringLiteral("experience_lesson_duration"), 0, QString());
 }
 
 // ---- members ----

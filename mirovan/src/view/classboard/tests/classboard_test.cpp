@@ -18,6 +18,7 @@
 #include "view/common/ToastTipManager.h"
 #include "view/virovovuviews/WhiteBoardPanel.h"
 #include "mirovan/ReportBeacons.h"
+#include "report/SensorsReportManager.h"
 #include "view/common/toasttip/ManualToastAction.h"
 #include "view/previewcontainer/ActorsPreviewFrame.h"
 
@@ -410,6 +411,46 @@ TEST_F(ClassBoardTest, LeaveOfARunningClassWaitsUntilTheMediaRoomIsLeft)
     ASSERT_TRUE(qortest::waitUntil([&] { return left.count() == 1; }, 10000));
     EXPECT_EQ(b->leaveReason(), 0);
     EXPECT_FALSE(StreamSession::instance()->isInStreamRoom());
+}
+
+TEST_F(ClassBoardTest, TheLeaveIsReportedWithItsReason)
+{
+    joinClass(QStringLiteral("student"));
+    ReportBeacons beacons;
+    board()->exitClassRoom(eLeaveFrom(3));
+    const QList<qortest::Beacon> leaves = beacons.with("opt", "leave");
+    ASSERT_EQ(leaves.size(), 1);
+    EXPECT_EQ(QUrl::fromPercentEncoding(leaves.first().value("extra").toUtf8()), "leave-3");
+}
+
+TEST_F(ClassBoardTest, ClassEndAndTheLeaveOfARunningClassEndTheRemoteDeviceCheck)
+{
+    // The program makes the session at start-up; the board starts it on entering the class.
+    RemoteDeviceCheckSession::createInstance();
+    RemoteDeviceCheckSession *remote = RemoteDeviceCheckSession::instance();
+    for (const bool byClassEnd : {true, false}) {
+        SCOPED_TRACE(byClassEnd);
+        joinClass(QStringLiteral("student"));
+        ASSERT_TRUE(qortest::waitUntil([&] { return remote->isStarted(); }, 10000));
+        if (byClassEnd)
+            emit NotificationCenter::instance()->signal_classEnd(context()->getCurrentClass());
+        else
+            board()->exitClassRoom(LeaveFromNormal);
+        EXPECT_FALSE(remote->isStarted());
+        stopClient();
+        fresh();
+    }
+}
+
+TEST_F(ClassBoardTest, TheHelpButtonIsTracked)
+{
+    joinClass(QStringLiteral("student"));
+    QSignalSpy tracked(SensorsReportManager::instance(), &SensorsReportManager::signal_report);
+    ASSERT_TRUE(QMetaObject::invokeMethod(board(), "help", Qt::DirectConnection));
+    QStringList events;
+    for (const QList<QVariant> &call : tracked)
+        events << call[0].toString();
+    EXPECT_TRUE(events.contains("PC_Help_Click"));
 }
 
 TEST_F(ClassBoardTest, ASecondStreamContextReleasesTheRunningPublishersFirst)
