@@ -158,8 +158,10 @@ void TeacherClassBoard::revokeUserAuthorization(const QString &userId)
     UserState *state = UserManager::instance()->findUserState(userId);
     if (!state)
         return;
-    if (state->isAuthorized())
+    if (state->isAuthorized()) {
         state->setAuthorized(false, true, true);
+        state->notifyAuthorized();
+    }
     if (state->isCoursewareAuthorized()) {
         state->setCoursewareAuthorized(false);
         state->notifyCoursewareAuthorized();

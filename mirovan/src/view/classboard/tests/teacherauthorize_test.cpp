@@ -9,6 +9,7 @@
 #include "tests/LogCapture.h"
 
 #include <QJsonArray>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 using namespace roleboardtest;
@@ -66,6 +67,16 @@ TEST_F(TeacherAuthorizeTest, AHolderWhoLeavesLosesTheCoursewareAndOthersCauseNoM
     board()->setAuthorizeCoursware(QStringLiteral("s2"), true);
     const QList<QStringList> expected{{""}, {"s2"}};
     EXPECT_EQ(handOvers(), expected);
+}
+
+TEST_F(TeacherAuthorizeTest, ADrawingHolderWhoLeavesIsAnnouncedToTheBoardsViews)
+{
+    state("s1")->setAuthorized(true, true, false);
+    QSignalSpy announced(state("s1"), &UserState::signal_userAuthorized);
+    QString left;
+    ASSERT_TRUE(deliverLeave(board(), memberMessage("leave", QStringLiteral("s1"), "student"), &left));
+    ASSERT_EQ(announced.count(), 1);
+    EXPECT_EQ(announced[0][0].toString(), "s1");
 }
 
 TEST_F(TeacherAuthorizeTest, AResumedSessionWithdrawsTheCoursewareFromEverybody)
