@@ -552,6 +552,7 @@ void TeacherClassBoard::flipContentToSlide()
 
 void TeacherClassBoard::slot_onClickTimer()
 {
+    qDebug() << "TeacherClassBoard::slot_onClickTimer";
     RunTimeState *runTime = context() ? context()->getRunTimeState() : nullptr;
     if (!runTime || !runTime->isInRoom()) {
         showToast(AutoCloseToast, QStringLiteral("memberlistoffline"), 5000);
