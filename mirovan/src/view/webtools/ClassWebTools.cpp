@@ -187,9 +187,9 @@ void ClassWebTools::openRandomRollCall()
         return;
     const int online = toolpage::onlineStudentIds().size();
     if (online < 2) {
-        showToast(AutoCloseToast,
-                  online == 0 ? QStringLiteral("randomRollCallwith0student") : QStringLiteral("randomRollCallwith1student"),
-                  3000);
+        popTipDialogWithKey(online == 0 ? QStringLiteral("randomRollCallwith0student")
+                                        : QStringLiteral("randomRollCallwith1student"),
+                            true, nullptr);
         return;
     }
     newRollCallView()->loadPage(0);

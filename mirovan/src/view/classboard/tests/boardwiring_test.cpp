@@ -53,10 +53,12 @@
 #include "virovovu/VirovovuRoom.h"
 
 #include <QDateTime>
+#include <QDialog>
 #include <QJsonDocument>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -190,11 +192,19 @@ TEST_F(BoardWiringTest, TheBoardsCarryTheWebToolsAndTheTeachersDiceClickThrowsTh
     EXPECT_EQ(tools->diceManager(), nullptr); // the click is handled once its emitter returned
     ASSERT_TRUE(qortest::waitUntil([&] { return tools->diceManager() != nullptr; }, 20000));
 
-    // The roll call is the tools' too: nobody to call in an empty class.
+    // The roll call is the tools' too: nobody to call in an empty class, which a tip says.
+    bool tipShown = false;
+    QTimer::singleShot(0, [&] {
+        if (QDialog *tip = window()->modalDialog()) {
+            tipShown = true;
+            tip->close();
+        }
+    });
+    LogCapture log;
     emit NotificationCenter::instance()->signal_randomRollCall();
-    EXPECT_TRUE(ToastTipManager::instance()->isToastShown(QStringLiteral("randomRollCallwith0student")) ||
-                ToastTipManager::instance()->isToastShown(
-                    UISettings::instance()->getString(QStringLiteral("randomRollCallwith0student"))));
+    EXPECT_TRUE(tipShown);
+    EXPECT_TRUE(log.contains(QStringLiteral("popTipDialogWithKey randomRollCallwith0student")));
+    EXPECT_EQ(tools->rollCallView(), nullptr);
     stopClient();
 
     fresh();
