@@ -185,6 +185,7 @@ void ClassWebTools::openRandomRollCall()
 {
     if (!toolpage::isTeacher() || m_rollCall)
         return;
+    // Counted among the online students: the member table also holds the teacher and those who left.
     const int online = toolpage::onlineStudentIds().size();
     if (online < 2) {
         popTipDialogWithKey(online == 0 ? QStringLiteral("randomRollCallwith0student")
