@@ -22,6 +22,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <QVBoxLayout>
+#include <QtMath>
 
 namespace {
 
@@ -306,25 +307,20 @@ void SmallClassDockExploreFrame::slot_studentGroupBtnClicked()
     MainWindow *window = MainWindow::instance();
     if (window && window->isMinimized())
         window->restore();
-    // A hidden window of this class is shown again rather than left behind for a new one.
-    const bool reused = m_studentGroupDialog;
-    if (!reused) {
-        m_studentGroupDialog = new StudentGroupDialog(window ? window->hostWidget() : nullptr);
-        m_studentGroupDialog->setObjectName(QStringLiteral("studentGroupDialog"));
-        m_studentGroupDialog->setFixedSize(750, 590);
-    }
+    // The hidden window of an earlier click would stay behind the new one until the class page goes.
+    if (m_studentGroupDialog)
+        m_studentGroupDialog->deleteLater();
+    m_studentGroupDialog = new StudentGroupDialog(window ? window->hostWidget() : nullptr);
+    m_studentGroupDialog->setObjectName(QStringLiteral("studentGroupDialog"));
+    m_studentGroupDialog->setFixedSize(750, 590);
     if (QWidget *button = findChild<QWidget *>(QStringLiteral("studentGroupButton"))) {
         const int x = button->mapToGlobal(QPoint(0, 0)).x() - 762;
         int y = m_studentGroupDialog->y();
         if (QWidget *page = window ? window->centralWidget() : nullptr)
-            y = page->mapToGlobal(QPoint(0, 0)).y() + (page->height() - m_studentGroupDialog->height()) / 2;
+            y = page->mapToGlobal(QPoint(0, 0)).y()
+                + qFloor((page->height() - m_studentGroupDialog->height()) / 2.0);
         m_studentGroupDialog->move(x, y);
     }
     qDebug().noquote() << "SmallClassDockExploreFrame::slot_studentGroupBtnClicked:url:" + logged;
-    if (reused) {
-        m_studentGroupDialog->show();
-        m_studentGroupDialog->raise();
-    } else {
-        m_studentGroupDialog->openUrl(url.toString(QUrl::FullyEncoded), QStringLiteral("groupUrl"));
-    }
+    m_studentGroupDialog->openUrl(url.toString(QUrl::FullyEncoded), QStringLiteral("groupUrl"));
 }

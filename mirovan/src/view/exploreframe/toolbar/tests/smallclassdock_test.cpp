@@ -199,7 +199,7 @@ TEST_F(SmallClassDockTest, TheToolCaseFollowsTheStatusAndTheDockHidesAfterClass)
     EXPECT_TRUE(groups.isNull());
 }
 
-TEST_F(SmallClassDockTest, TheStudentGroupWindowIsReusedAndItsAddressLoggedWithoutTheToken)
+TEST_F(SmallClassDockTest, TheStudentGroupWindowIsPlacedAndItsAddressLoggedWithoutTheToken)
 {
     make("teacher", 2);
     dock->show();
@@ -220,11 +220,30 @@ TEST_F(SmallClassDockTest, TheStudentGroupWindowIsReusedAndItsAddressLoggedWitho
 
     button("studentGroupButton")->click(); // open: only activated
     EXPECT_EQ(dock->studentGroupDialog(), groups);
+    QPointer<StudentGroupDialog> hidden = groups;
     groups->hide();
-    button("studentGroupButton")->click(); // hidden: shown again, not replaced
-    EXPECT_EQ(dock->studentGroupDialog(), groups);
-    EXPECT_TRUE(groups->isVisible());
+    button("studentGroupButton")->click(); // hidden: a new window loads the page again
+    StudentGroupDialog *again = dock->studentGroupDialog();
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, hidden.data());
+    EXPECT_EQ(QUrlQuery(QUrl(again->url())).queryItemValue("token"), context()->getCurrentUser()->getToken());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(hidden.isNull()); // the hidden one does not stay behind
     EXPECT_EQ(mainWindow->findChildren<StudentGroupDialog *>().size(), 1);
+}
+
+TEST_F(SmallClassDockTest, TheStudentGroupWindowIsCentredOnThePageRoundingDown)
+{
+    make("teacher", 2);
+    dock->show();
+    QWidget *page = mainWindow->centralWidget();
+    ASSERT_NE(page, nullptr);
+    // A page lower than the window by an odd amount: half of -15 rounds down to -8.
+    page->setFixedHeight(575);
+    button("studentGroupButton")->click();
+    StudentGroupDialog *groups = dock->studentGroupDialog();
+    ASSERT_NE(groups, nullptr);
+    EXPECT_EQ(groups->y(), page->mapToGlobal(QPoint(0, 0)).y() - 8);
 }
 
 TEST_F(SmallClassDockTest, TheNoteBoardButtonOpensTheNoteBoard)
