@@ -236,9 +236,9 @@ TEST_F(SmallClassDockTest, TheStudentGroupWindowIsCentredOnThePageRoundingDown)
 {
     make("teacher", 2);
     dock->show();
-    QWidget *page = mainWindow->centralWidget();
-    ASSERT_NE(page, nullptr);
-    // A page lower than the window by an odd amount: half of -15 rounds down to -8.
+    // A class page lower than the window by an odd amount: half of -15 rounds down to -8.
+    auto *page = new QWidget;
+    mainWindow->setCentralWidget(page);
     page->setFixedHeight(575);
     button("studentGroupButton")->click();
     StudentGroupDialog *groups = dock->studentGroupDialog();
