@@ -8,8 +8,14 @@ extern "C" {
 
 int pdfRenderToJPG(const char *pdfPath, const char *outputPath, int page, int, int rotation)
 {
-    if (!pdfPath || !outputPath || page < 1)
+    const auto logFailure = [outputPath] {
+        qWarning().noquote() << "fun=" "pdfRenderToJPG" "  line=" << 57 << " error "
+                             << QString::fromLocal8Bit(outputPath ? outputPath : "");
+    };
+    if (!pdfPath || !outputPath || page < 1) {
+        logFailure();
         return -1;
+    }
     fz_context *ctx = fz_new_context(nullptr, nullptr, FZ_STORE_UNLIMITED);
     if (!ctx)
         return -1;
@@ -34,7 +40,7 @@ int pdfRenderToJPG(const char *pdfPath, const char *outputPath, int page, int, i
     }
     fz_catch(ctx)
     {
-        qWarning().noquote() << "pdfRenderToJPG:" << fz_caught_message(ctx);
+        logFailure();
     }
     fz_drop_context(ctx);
     return result;

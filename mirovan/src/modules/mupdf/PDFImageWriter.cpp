@@ -18,6 +18,7 @@ bool PDFImageWriter::open(const QString &path)
     if (writer_)
         return true;
     auto file = std::make_unique<QFile>(path);
+    // Checked so that the board's export reports an unwritable path instead of an empty file.
     if (!file->open(QIODevice::WriteOnly)) {
         qWarning().noquote() << "PDFImageWriter::open: cannot write" << path;
         return false;
@@ -34,6 +35,10 @@ qreal PDFImageWriter::fitFactor(const QSize &page, const QSize &picture)
 {
     if (page.isEmpty() || picture.isEmpty())
         return 0;
+    const int whole = page.width() / picture.width();
+    if (whole >= 1)
+        return whole;
+    // A picture wider than the page: the whole-number factor 0 would leave the page blank.
     return qMin(qreal(page.width()) / picture.width(), qreal(page.height()) / picture.height());
 }
 
@@ -44,7 +49,6 @@ void PDFImageWriter::addImage(const QImage &image)
     if (pageCount_ > 0)
         writer_->newPage();
     if (!scaled_) {
-        // A real factor: a whole-number division gives 0 for a picture wider than the page.
         const qreal factor = fitFactor(painter_->viewport().size(), image.size());
         painter_->scale(factor, factor);
         scaled_ = true;

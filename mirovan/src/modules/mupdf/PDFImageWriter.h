@@ -30,8 +30,8 @@ public:
 
     int pageCount() const { return pageCount_; }
     bool isOpen() const { return writer_ != nullptr; }
-    // The factor that fits a picture into a page: the smaller of the width and height ratios;
-    // 0 for an empty picture or page.
+    // The page's width over the picture's in whole numbers; for a picture wider than the page the
+    // smaller of the real width and height ratios; 0 for an empty picture or page.
     static qreal fitFactor(const QSize &page, const QSize &picture);
 
 private:

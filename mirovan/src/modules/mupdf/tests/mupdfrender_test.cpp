@@ -55,10 +55,13 @@ TEST(PdfRender, FailuresWriteNoPicture)
     ASSERT_TRUE(qortest::writeFile(garbage, "not a pdf at all"));
     struct Case { QString pdf; int page; };
     const Case cases[] = {{pdf, 2}, {pdf, 0}, {garbage, 1}, {dir.filePath(QStringLiteral("missing.pdf")), 1}};
+    const QString png = dir.filePath(QStringLiteral("out.png"));
     for (const Case &c : cases) {
-        const QString png = dir.filePath(QStringLiteral("out.png"));
+        qortest::LogCapture log;
         EXPECT_EQ(pdfRenderToJPG(c.pdf.toUtf8().constData(), png.toLocal8Bit().constData(), c.page, 100, 0), -1);
         EXPECT_FALSE(QFile::exists(png)) << c.pdf.toStdString() << " page " << c.page;
+        EXPECT_EQ(log.messagesWith(QStringLiteral("fun=pdfRenderToJPG  line= 57  error  ") + png).size(), 1)
+            << log.text().toStdString();
     }
     EXPECT_EQ(pdfRenderToJPG(nullptr, "x.png", 1, 100, 0), -1);
 }

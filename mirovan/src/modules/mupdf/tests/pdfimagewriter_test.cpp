@@ -80,12 +80,19 @@ TEST(PdfImageWriter, AFileThatCannotBeWrittenIsRefusedAndNothingIsDrawn)
     EXPECT_EQ(writer.pageCount(), 0);
 }
 
-TEST(PdfImageWriter, TheFitFactorIsTheSmallerRatio)
+TEST(PdfImageWriter, TheFitFactorIsTheWholeWidthRatioUnlessThePictureIsWider)
 {
-    EXPECT_DOUBLE_EQ(PDFImageWriter::fitFactor(QSize(340, 1000), QSize(100, 50)), 3.4);
-    EXPECT_DOUBLE_EQ(PDFImageWriter::fitFactor(QSize(1000, 100), QSize(100, 50)), 2.0);
-    EXPECT_DOUBLE_EQ(PDFImageWriter::fitFactor(QSize(100, 100), QSize(400, 100)), 0.25);
-    EXPECT_DOUBLE_EQ(PDFImageWriter::fitFactor(QSize(100, 100), QSize()), 0.0);
+    struct Case { QSize page; QSize picture; qreal factor; };
+    const Case cases[] = {
+        {QSize(340, 1000), QSize(100, 50), 3.0}, // 3.4 times as wide: enlarged by the whole factor
+        {QSize(1000, 100), QSize(100, 50), 10.0}, // only the width decides
+        {QSize(100, 100), QSize(400, 100), 0.25}, // wider than the page: scaled down to fit
+        {QSize(100, 100), QSize(400, 800), 0.125},
+        {QSize(100, 100), QSize(), 0.0},
+    };
+    for (const Case &c : cases)
+        EXPECT_DOUBLE_EQ(PDFImageWriter::fitFactor(c.page, c.picture), c.factor)
+            << c.page.width() << "x" << c.page.height() << " " << c.picture.width() << "x" << c.picture.height();
 }
 
 } // namespace
