@@ -16,6 +16,7 @@ bool WebImageAdapter::openPresentation(const QString &path)
 {
     const QUrl url = QUrl::fromUserInput(path);
     const QString scheme = url.scheme().toLower();
+    // Only web addresses: an address announced by another participant must not open local files.
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
         qWarning().noquote() << "WebImageAdapter::openPresentation: not a web address:" << path;
         return false;

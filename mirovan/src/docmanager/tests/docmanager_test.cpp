@@ -280,6 +280,21 @@ TEST_F(DocManagerTest, AWhiteboardPageRaisesTheStartIndex)
     EXPECT_EQ(store->whiteboardStartIndex(), 12);
 }
 
+// Bringing an open whiteboard page to the front again does not open it again: its page is not
+// reset to "0" and no second restore of saved strokes is scheduled.
+TEST_F(DocManagerTest, AWhiteboardPageIsOpenedOnce)
+{
+    serializationCenter *store = serializationCenter::instance();
+    ASSERT_TRUE(manager()->openDoc(QStringLiteral("5.blank")));
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(store->currentPageId(), QStringLiteral("0"));
+    store->savePageId(QStringLiteral("5.blank"), QStringLiteral("3"));
+    ASSERT_EQ(store->currentPageId(), QStringLiteral("3"));
+    ASSERT_TRUE(manager()->openDoc(QStringLiteral("5.blank")));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(store->currentPageId(), QStringLiteral("3"));
+}
+
 TEST_F(DocManagerTest, TheListOfDocumentsIsSavedInOrder)
 {
     const QString a = picture(QStringLiteral("a.png"), Qt::red);

@@ -6,15 +6,10 @@
 #include <QTime>
 
 WhiteBoardDocItem::WhiteBoardDocItem(const QString &docId, QWidget *container, const QString &docName)
-    : DocItem(docId, container, docName)
+    : OpenOnceDocItem(docId, container, docName)
 {
     docType_ = 4;
     fileName_ = QStringLiteral("%1%2").arg(UISettings::instance()->getString(QStringLiteral("whiteboard")),
                                            QTime::currentTime().toString(QStringLiteral("hhmmsszzz")));
     setAdapter(new WhiteBoardAdapter(docId, container));
-}
-
-bool WhiteBoardDocItem::open()
-{
-    return adapter()->openPresentation(docName());
 }
