@@ -16,6 +16,8 @@
 
 namespace {
 
+// A time limit, though the requests were meant to wait for good: a service that never answers
+// would hold the moments in their nested loop for the rest of the video.
 int g_requestTimeoutMs = 20000;
 
 // Waits for the reply in a local event loop, under the time limit; the whole body, empty on failure.
