@@ -7,6 +7,8 @@
 
 #include <QDebug>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QSlider>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
@@ -58,6 +60,9 @@ AiVideoPlayerView::~AiVideoPlayerView()
 void AiVideoPlayerView::setupUi()
 {
     VideoPlayerView::setupUi();
+    // Full screen is entered by the document item; the button stays out of sight.
+    if (fullScreenButton_)
+        fullScreenButton_->hide();
     // The page lies between the video and the controls.
     pageLayer_ = new FrameBase(videoFrame_);
     pageLayer_->setAttribute(Qt::WA_TranslucentBackground);
@@ -180,6 +185,11 @@ bool AiVideoPlayerView::eventFilter(QObject *watched, QEvent *event)
     if (controllable_ && watched == overlay_ && event->type() == QEvent::MouseMove && (!dragging_ || isFullScreen())) {
         mouseMoved();
         return true;
+    }
+    if (controllable_ && watched == slider_ && event->type() == QEvent::KeyRelease) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Left || key == Qt::Key_Right)
+            idleTicks_ = 0;
     }
     return VideoPlayerView::eventFilter(watched, event);
 }

@@ -51,6 +51,8 @@ protected:
     QRect fullScreenTarget(const QRect &host) const override { return centredFullScreenRect(host); }
     int edgeAt(const QPoint &point) const override;
     QRect sizedByEdge(const QRect &frame, int edge, const QPoint &cursor) const override;
+    const char *logName() const override { return "AiVideoPlayerView"; }
+    int hostResizeDelay() const override { return 0; }
 
 private:
     void placePageLayer();

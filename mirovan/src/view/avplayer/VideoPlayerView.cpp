@@ -317,7 +317,7 @@ QRect VideoPlayerView::fullScreenRect(const QRect &host)
 
 void VideoPlayerView::setFullScreenGeometry()
 {
-    qInfo() << "VideoPlayerView::setFullScreenGeometry: ";
+    qInfo() << (QByteArray(logName()) + "::setFullScreenGeometry: ").constData();
     const QRect target = fullScreenTarget(hostRect());
     setFixedSize(target.size());
     if (isWindow() || !parentWidget())
@@ -330,7 +330,7 @@ void VideoPlayerView::toggleFullScreen()
 {
     if (!hostWidget_)
         return;
-    qInfo() << "VideoPlayerView::toggleFullScreen: " << fullScreen_;
+    qInfo() << (QByteArray(logName()) + "::toggleFullScreen: ").constData() << fullScreen_;
     if (fullScreen_) {
         normalPosition_.setY(qMax(normalPosition_.y(), hostRect().top()));
         setMinimumSize(kMinimumSize);
@@ -506,9 +506,9 @@ bool VideoPlayerView::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == hostWidget_ && type == QEvent::Resize) {
         if (fullScreen_)
-            QTimer::singleShot(100, this, &VideoPlayerView::adjustFullScreen);
+            QTimer::singleShot(hostResizeDelay(), this, &VideoPlayerView::adjustFullScreen);
         else
-            QTimer::singleShot(100, this, &VideoPlayerView::adjustNormalSize);
+            QTimer::singleShot(hostResizeDelay(), this, &VideoPlayerView::adjustNormalSize);
     }
     if (controllable_ && watched == overlay_) {
         auto *mouse = static_cast<QMouseEvent *>(event);

@@ -78,6 +78,9 @@ protected:
     virtual QRect fullScreenTarget(const QRect &host) const { return fullScreenRect(host); }
     virtual int edgeAt(const QPoint &point) const;
     virtual QRect sizedByEdge(const QRect &frame, int edge, const QPoint &cursor) const;
+    // The class name the full-screen log lines carry; the wait before re-fitting to a resized host.
+    virtual const char *logName() const { return "VideoPlayerView"; }
+    virtual int hostResizeDelay() const { return 100; }
 
     bool withEngineChange() const;
     QRect hostRect() const;

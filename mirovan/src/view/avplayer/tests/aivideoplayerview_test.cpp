@@ -1,6 +1,7 @@
 // The AI video window: the page layer and its requests, full screen centred in the host, and the
 // edge sizing of a controlling view, as pure functions and through mouse events.
 #include "ViewFixture.h"
+#include "TestSupport.h"
 #include "adapter/docadapter/webaiadapter/WebAiAdapter.h"
 #include "view/avplayer/AiVideoPlayerView.h"
 #include "view/common/FrameBase.h"
@@ -210,3 +211,26 @@ TEST_F(AiVideoView, MovesOverTheControlsOutsideADragAreConsumedAndShowTheBars)
 }
 
 } // namespace
+
+TEST_F(AiVideoView, FullScreenLogsItsOwnNameKeepsItsButtonHiddenAndRefitsAtOnce)
+{
+    scripted();
+    auto view = make(true);
+    auto *button = view->findChild<QPushButton *>("fullScreenButton");
+    ASSERT_NE(button, nullptr);
+    view->setGeometry(100, 100, 640, 360);
+    view->show();
+    EXPECT_FALSE(button->isVisible());
+
+    qortest::LogCapture log;
+    view->setFullScreen(true);
+    EXPECT_TRUE(log.contains("AiVideoPlayerView::toggleFullScreen: "));
+    EXPECT_TRUE(log.contains("AiVideoPlayerView::setFullScreenGeometry: "));
+    for (const QString &line : log.messagesWith("VideoPlayerView::"))
+        EXPECT_TRUE(line.startsWith("AiVideoPlayerView::")) << line.toStdString();
+
+    // The re-fit to a resized host is queued with no delay: the next pass of the loop applies it.
+    host.resize(1600, 900);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->geometry(), QRect(host.mapToGlobal(QPoint(0, 0)), QSize(1600, 900)));
+}
