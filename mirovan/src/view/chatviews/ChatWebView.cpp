@@ -308,7 +308,7 @@ void ChatWebView::experienceLessonStatusChanged(const ClassEntry *classEntry)
                 .arg(classEntry->startTime().toSecsSinceEpoch()));
     } else if (classEntry->getStatus() == 3) {
         run(QStringLiteral("CHATDIS.initDisplay();CHATDIS.disClassStatusHint('end', %1+'000');")
-                .arg(classEntry->getEndTime().toSecsSinceEpoch()));
+                .arg(ClientContext::instance()->getServerTime().toSecsSinceEpoch()));
     }
 }
 

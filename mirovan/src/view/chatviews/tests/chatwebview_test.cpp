@@ -232,31 +232,43 @@ TEST_F(ChatWebViewTest, AppendTextShowsAnyTextAsItIs)
               context()->getCurrentUser()->getName());
 }
 
-TEST_F(ChatWebViewTest, ExperienceLessonStatusShowsTheStartAndTheEnd)
+TEST_F(ChatWebViewTest, ExperienceLessonStatusShowsTheStartAndTheServerTimeAtTheEnd)
 {
     ClassEntry entry(QStringLiteral(R"({"id":"x1","lessonType":2,"startTime":"2024-03-05 09:00:00",)"
                                     R"("endTime":"2024-03-05 10:00:00"})"));
+    // The server runs a day ahead, so its time cannot be taken for the planned end.
+    context()->updateServerTime(QDateTime::currentDateTime().addDays(1));
     const qint64 start = entry.startTime().toSecsSinceEpoch();
-    const qint64 end = entry.getEndTime().toSecsSinceEpoch();
     const struct
     {
         int status;
-        QStringList calls;
-    } cases[] = {
-        {1, {}},
-        {2, {"CHATDIS.initDisplay()", "CHATDIS.disClassStatusHint(start|" + QString::number(start) + "000)"}},
-        {3, {"CHATDIS.initDisplay()", "CHATDIS.disClassStatusHint(end|" + QString::number(end) + "000)"}},
-        {4, {}},
-    };
+        QString hint; // "start", "end" or none
+    } cases[] = {{1, {}}, {2, "start"}, {3, "end"}, {4, {}}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.status);
         ChatWebView view;
         view.setHtml(chattest::recordingPage());
         entry.setStatus(c.status);
+        const qint64 before = context()->getServerTime().toSecsSinceEpoch();
         view.experienceLessonStatusChanged(&entry);
+        const qint64 after = context()->getServerTime().toSecsSinceEpoch();
         view.experienceLessonStatusChanged(nullptr);
-        EXPECT_EQ(chattest::pageCalls(view).filter(QStringLiteral("CHATDIS.")), c.calls);
+        const QStringList calls = chattest::pageCalls(view).filter(QStringLiteral("CHATDIS."));
+        if (c.hint.isEmpty()) {
+            EXPECT_TRUE(calls.isEmpty()) << calls.join(';').toStdString();
+            continue;
+        }
+        ASSERT_EQ(calls.size(), 2) << calls.join(';').toStdString();
+        EXPECT_EQ(calls.at(0), "CHATDIS.initDisplay()");
+        QStringList wanted;
+        if (c.hint == "start")
+            wanted << "CHATDIS.disClassStatusHint(start|" + QString::number(start) + "000)";
+        else
+            for (qint64 t = before; t <= after; ++t)
+                wanted << "CHATDIS.disClassStatusHint(end|" + QString::number(t) + "000)";
+        EXPECT_TRUE(wanted.contains(calls.at(1))) << calls.at(1).toStdString();
     }
+    context()->updateServerTime(QDateTime::currentDateTime());
 }
 
 } // namespace
