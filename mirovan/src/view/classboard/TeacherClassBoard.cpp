@@ -342,6 +342,18 @@ void TeacherClassBoard::playClassReward(QList<QString> target_userIds, int count
         rewardPlayers()->play(target_userIds, count, animationId, false);
 }
 
+void TeacherClassBoard::playClassRewardList(const QList<QString> &userIds, const int &count)
+{
+    if (userIds.isEmpty())
+        return;
+    ClientContext *context = ClientContext::instance();
+    if (!context->getCurrentClass() || !context->getCurrentUser() || !context->getClassReward())
+        return;
+    const int result = context->getClassReward()->sendReward(userIds, count, true);
+    if (result != 0)
+        qCritical().noquote() << "--[ERROR] onClickClassRewardButton:" << result;
+}
+
 QString TeacherClassBoard::rewardFailureText(int code)
 {
     switch (code) {

@@ -337,6 +337,8 @@ public slots:
 
     // The class reward fired by the reward controller, and its refusals.
     void playClassReward(QList<QString> target_userIds, int count, QString animationId);
+    // The reward-all pop view's request: count rewards to every listed user.
+    void playClassRewardList(const QList<QString> &userIds, const int &count);
     void onSendClassRewardFailed(ClassReward::ClassRewardErrorCode code);
     void slot_gatherClose() override;
 

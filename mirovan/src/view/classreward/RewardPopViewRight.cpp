@@ -5,7 +5,6 @@
 #include "model/User.h"
 #include "model/UserManager.h"
 #include "model/UserState.h"
-#include "modules/reward/ClassReward.h"
 #include "report/SensorsReportManager.h"
 #include "utils/uisettings/UISettings.h"
 #include "utils/viewutility/ViewUtility.h"
@@ -155,12 +154,12 @@ void RewardPopViewRight::AwardClass(int count)
     }
     MainWindow *window = MainWindow::instance();
     ClassRoomPage *page = window ? window->classRoomPage() : nullptr;
-    if (!page || !qobject_cast<TeacherClassBoard *>(page->classBoard()))
+    auto *board = page ? qobject_cast<TeacherClassBoard *>(page->classBoard()) : nullptr;
+    if (!board)
         return;
     if (ids.isEmpty()) {
         showToast(EToastTipType(0), UISettings::instance()->getString(QStringLiteral("rewardNoAllStudents")), 5000);
         return;
     }
-    if (ClassReward *reward = context->getClassReward())
-        reward->sendReward(ids, count, true);
+    board->playClassRewardList(ids, count);
 }

@@ -168,6 +168,32 @@ TEST_F(TeacherToolsTest, ARefusedRewardTellsTheTeacherWhyAndUnknownRefusalsShowN
         << answerer->texts.join(" | ").toStdString();
 }
 
+// The reward-all pop view's request: an empty list asks for nothing; a refused one is logged with
+// its code, and the teacher still gets the refusal's tip.
+TEST_F(TeacherToolsTest, ARewardToEveryoneThatIsRefusedIsLoggedWithItsCode)
+{
+    joinRunningClass({"s1"});
+    ClassReward *reward = context()->getClassReward();
+    ASSERT_NE(reward, nullptr);
+    answerer->texts.clear();
+    qRegisterMetaType<ClassReward::ClassRewardErrorCode>();
+    QSignalSpy refused(reward, &ClassReward::onSendRewardFailed);
+    qortest::LogCapture log;
+    board()->playClassRewardList({}, 2);
+    EXPECT_EQ(refused.count(), 0);
+    EXPECT_FALSE(log.contains("onClickClassRewardButton"));
+
+    // No count to give: the business request is not made, which counts as a network refusal.
+    board()->playClassRewardList({QStringLiteral("s1")}, 0);
+    ASSERT_EQ(refused.count(), 1);
+    EXPECT_EQ(refused.at(0).at(0).value<ClassReward::ClassRewardErrorCode>(), ClassReward::RewardNetError);
+    EXPECT_TRUE(log.contains("--[ERROR] onClickClassRewardButton: " + QString::number(ClassReward::RewardNetError)))
+        << log.text().toStdString();
+    const QStringList expected{UISettings::instance()->getString(QStringLiteral("classreward_neterror"))};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answerer->texts == expected; }, 20000))
+        << answerer->texts.join(" | ").toStdString();
+}
+
 // A refusal the business service reports from inside a network reply's signal returns to it at
 // once: the modal tip's own event loop must not run while the reply is still being handled (the
 // reply, finished and deleted meanwhile, would be used after it is gone).
