@@ -17,6 +17,7 @@ QString RedPacketImSession::apiName() const
 
 void RedPacketImSession::dealRecvMessage(const QString &message, const QString &senderId)
 {
+    // The game's service sends these; a student's message would book awards of its own making.
     if (const User *sender = UserManager::instance()->getUserById(senderId); sender && sender->isStudent()) {
         qWarning().noquote() << "RedPacketImSession::dealRecvMessage:sent by a student, dropped:" << loggedMessage(senderId);
         return;
