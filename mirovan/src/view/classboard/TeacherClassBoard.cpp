@@ -346,6 +346,7 @@ void TeacherClassBoard::playClassRewardList(const QList<QString> &userIds, const
 {
     if (userIds.isEmpty())
         return;
+    // The list and count are not kept as the last reward given: nothing in the board reads them.
     ClientContext *context = ClientContext::instance();
     if (!context->getCurrentClass() || !context->getCurrentUser() || !context->getClassReward())
         return;
