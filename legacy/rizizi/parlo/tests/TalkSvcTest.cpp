@@ -112,18 +112,26 @@ std::string readFile(const std::string &path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Sends one frame with a body of `size` bytes.
-int sendBody(ITalkSvcApi::IITalkSvc &service, std::size_t size, std::uint32_t seq)
+// Sends one frame of command `Id` that carries `bytes`, in that cipher mode.
+template <std::uint32_t Id>
+int sendFrame(ITalkSvcApi::IITalkSvc &service, const std::string &bytes, std::uint32_t seq, std::int8_t cipherMode = 0)
 {
-    TPacketBody<0x80001> body;
+    TPacketBody<Id> body;
     ACE_Message_Block *block = nullptr;
-    mbFactory::Instance().NewBlock(block, size);
-    block->wr_ptr(size);
+    mbFactory::Instance().NewBlock(block, bytes.size());
+    block->copy(bytes.data(), bytes.size());
     body.set(block);
     TPacketRecord record;
     record.body = &body;
     record.header.seq = seq;
+    record.header.cipher_mode = cipherMode;
     return service.send(&record);
+}
+
+// Sends one frame with a body of `size` bytes.
+int sendBody(ITalkSvcApi::IITalkSvc &service, std::size_t size, std::uint32_t seq)
+{
+    return sendFrame<0x80001>(service, std::string(size, 'b'), seq);
 }
 
 // A listener on 127.0.0.1 that takes connections into its queue and never accepts or reads them,
@@ -290,15 +298,7 @@ TEST_F(TalkSvc, HeartbeatAfterThePeriod)
 TEST_F(TalkSvc, SentRecordsReachTheServer)
 {
     connectToServer();
-    TPacketBody<0x80001> body;
-    ACE_Message_Block *block = nullptr;
-    mbFactory::Instance().NewBlock(block, 64);
-    block->copy("stroke", 6);
-    body.set(block);
-    TPacketRecord record;
-    record.body = &body;
-    record.header.seq = 77;
-    ASSERT_EQ(service->send(&record), 0);
+    ASSERT_EQ(sendFrame<0x80001>(*service, "stroke", 77), 0);
     ASSERT_TRUE(server.waitForFrames(1, 5000));
     const auto frame = server.received().first();
     EXPECT_EQ(frame.cmdId, 0x80001u);
@@ -306,30 +306,21 @@ TEST_F(TalkSvc, SentRecordsReachTheServer)
     EXPECT_EQ(frame.body, QByteArray("stroke"));
 
     // A mode the cipher has no form for is never sent.
-    record.header.cipher_mode = 5;
-    EXPECT_EQ(service->send(&record), -1);
-    record.header.cipher_mode = -1;
-    EXPECT_EQ(service->send(&record), -1);
+    EXPECT_EQ(sendFrame<0x80001>(*service, "stroke", 77, 5), -1);
+    EXPECT_EQ(sendFrame<0x80001>(*service, "stroke", 77, -1), -1);
 }
 
 // The close is queued behind what was sent before it (a class leave right before the logout).
 TEST_F(TalkSvc, AFrameSentRightBeforeTheCloseStillGoesOut)
 {
     connectToServer();
-    TPacketBody<0x70005> body;
-    ACE_Message_Block *block = nullptr;
-    mbFactory::Instance().NewBlock(block, 64);
-    block->copy("leave", 5);
-    body.set(block);
-    TPacketRecord record;
-    record.body = &body;
-    ASSERT_EQ(service->send(&record), 0);
+    ASSERT_EQ(sendFrame<0x70005>(*service, "leave", 0), 0);
     EXPECT_EQ(service->close(), 0);
     ASSERT_TRUE(server.waitForFrames(1, 5000));
     EXPECT_EQ(server.received().first().cmdId, 0x70005u);
     EXPECT_EQ(server.received().first().body, QByteArray("leave"));
     EXPECT_TRUE(server.waitForConnections(0, 5000));
-    EXPECT_EQ(service->send(&record), -1); // and nothing after it
+    EXPECT_EQ(sendFrame<0x70005>(*service, "leave", 0), -1); // and nothing after it
 }
 
 TEST_F(TalkSvc, FramesArriveInOrderOnTheParseThreadInEveryShape)
@@ -506,15 +497,7 @@ TEST_F(TalkSvc, TheServerProgramServesFramesAsAProcess)
     EXPECT_EQ(events.packetList().front().body, "abc");
     EXPECT_EQ(events.packetList().front().header.seq, 7u);
 
-    TPacketBody<0x80004> body;
-    ACE_Message_Block *block = nullptr;
-    mbFactory::Instance().NewBlock(block, 16);
-    block->copy("\x01\x02", 2);
-    body.set(block);
-    TPacketRecord record;
-    record.body = &body;
-    record.header.seq = 9;
-    ASSERT_EQ(service->send(&record), 0);
+    ASSERT_EQ(sendFrame<0x80004>(*service, "\x01\x02", 9), 0);
     ASSERT_EQ(ask(program, "await frames 1"), "frames 1");
     const QByteArray listing = ask(program, "received", "end");
     EXPECT_TRUE(listing.contains("frame 80004 9 50 0 0102")) << listing.constData();
@@ -707,17 +690,8 @@ TEST(TalkSvcStop, FramesSentBeforeTheLastServiceGoesStillGoOut)
     service->init(&Events::callback, &events);
     ASSERT_EQ(service->connect(server.port(), Loopback, 1), 0);
     ASSERT_TRUE(events.waitState(ITalkSvcApi::StateConnected, 5000));
-    for (const std::uint32_t id : {0x70005u, 0x60005u}) {
-        TPacketBody<0> body;
-        ACE_Message_Block *block = nullptr;
-        mbFactory::Instance().NewBlock(block, 64);
-        block->copy("bye", 3);
-        body.set(block);
-        TPacketRecord record;
-        record.body = &body;
-        record.header.seq = id;
-        ASSERT_EQ(service->send(&record), 0);
-    }
+    for (const std::uint32_t id : {0x70005u, 0x60005u})
+        ASSERT_EQ(sendFrame<0>(*service, "bye", id), 0);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(destroyTalkSvc(service), 1);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
