@@ -37,15 +37,37 @@ protected:
     }
 };
 
-TEST(VideoCover, HoverAndPressesMoveTheStateAndTellTheLiveWindow)
+class VideoCover : public ::testing::Test
 {
-    win32test::useTestRuntimeDir();
-    CPaintManagerUI::SetResourcePath(QStringLiteral(QOR_SOURCE_DIR "/legacy/tessaly/skin").toStdWString().c_str());
+protected:
+    void SetUp() override
+    {
+        win32test::useTestRuntimeDir();
+        CPaintManagerUI::SetResourcePath(QStringLiteral(QOR_SOURCE_DIR "/legacy/tessaly/skin").toStdWString().c_str());
+    }
+
+    // The cover in that state over the live window, laid out; with `skinFolder`, made from the
+    // skin there (the skin is read at creation only).
+    void openCover(int state, const QString &skinFolder = QString())
+    {
+        ASSERT_TRUE(live.Create(0, L"LiveAVWnd", 0x90000000, 0, 0, 0, 400, 300));
+        cover = new CVideoCoverWnd(state, live.GetHWND());
+        const CDuiString previous = CPaintManagerUI::GetResourcePath();
+        if (!skinFolder.isEmpty())
+            CPaintManagerUI::SetResourcePath(skinFolder.toStdWString().c_str());
+        const bool created = cover->Create(live.GetHWND(), L"VideoCoverWnd", 0x90000000, 0);
+        CPaintManagerUI::SetResourcePath(previous);
+        ASSERT_TRUE(created);
+        duitest::layout(*cover);
+    }
+
     LiveWindowStandIn live;
-    ASSERT_TRUE(live.Create(0, L"LiveAVWnd", 0x90000000, 0, 0, 0, 400, 300));
-    auto *cover = new CVideoCoverWnd(16, live.GetHWND());
-    ASSERT_TRUE(cover->Create(live.GetHWND(), L"VideoCoverWnd", 0x90000000, 0));
-    duitest::layout(*cover);
+    CVideoCoverWnd *cover = nullptr;
+};
+
+TEST_F(VideoCover, HoverAndPressesMoveTheStateAndTellTheLiveWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(openCover(16));
     CPaintManagerUI &pm = cover->paintManager();
     auto page = [&] { return static_cast<CTabLayoutUI *>(pm.FindControl(L"ItemTab"))->GetCurSel(); };
     auto send = [&](const wchar_t *control, const wchar_t *type) { pm.SendNotify(pm.FindControl(control), type); };
@@ -87,15 +109,9 @@ TEST(VideoCover, HoverAndPressesMoveTheStateAndTellTheLiveWindow)
 
 // Only its live window closes the cover: after a press on it, Escape and Enter leave it there
 // with its buttons.
-TEST(VideoCover, EscapeAndEnterLeaveItToItsLiveWindow)
+TEST_F(VideoCover, EscapeAndEnterLeaveItToItsLiveWindow)
 {
-    win32test::useTestRuntimeDir();
-    CPaintManagerUI::SetResourcePath(QStringLiteral(QOR_SOURCE_DIR "/legacy/tessaly/skin").toStdWString().c_str());
-    LiveWindowStandIn live;
-    ASSERT_TRUE(live.Create(0, L"LiveAVWnd", 0x90000000, 0, 0, 0, 400, 300));
-    auto *cover = new CVideoCoverWnd(16, live.GetHWND());
-    ASSERT_TRUE(cover->Create(live.GetHWND(), L"VideoCoverWnd", 0x90000000, 0));
-    duitest::layout(*cover);
+    ASSERT_NO_FATAL_FAILURE(openCover(16));
     const HWND hwnd = cover->GetHWND();
     ASSERT_TRUE(duitest::click(hwnd, cover->paintManager(), "OpenVideoBtn"));
     duitest::settle();
@@ -106,9 +122,8 @@ TEST(VideoCover, EscapeAndEnterLeaveItToItsLiveWindow)
     }
 }
 
-TEST(VideoCover, ItsButtonTagIsReadInAnyCase)
+TEST_F(VideoCover, ItsButtonTagIsReadInAnyCase)
 {
-    win32test::useTestRuntimeDir();
     QTemporaryDir dir;
     ASSERT_TRUE(QDir(dir.path()).mkpath("Skin"));
     QFile in(QStringLiteral(QOR_SOURCE_DIR "/legacy/tessaly/skin/Skin/VideoCoverWnd.xml"));
@@ -119,15 +134,7 @@ TEST(VideoCover, ItsButtonTagIsReadInAnyCase)
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(xml);
     out.close();
-    const CDuiString previous = CPaintManagerUI::GetResourcePath();
-    CPaintManagerUI::SetResourcePath(dir.path().toStdWString().c_str());
-    LiveWindowStandIn live;
-    ASSERT_TRUE(live.Create(0, L"LiveAVWnd", 0x90000000, 0, 0, 0, 400, 300));
-    auto *cover = new CVideoCoverWnd(2, live.GetHWND());
-    const bool created = cover->Create(live.GetHWND(), L"VideoCoverWnd", 0x90000000, 0);
-    CPaintManagerUI::SetResourcePath(previous); // the skin is read at creation
-    ASSERT_TRUE(created);
-    duitest::layout(*cover);
+    ASSERT_NO_FATAL_FAILURE(openCover(2, dir.path()));
     CControlUI *zoom = cover->paintManager().FindControl(L"ZoominBtn");
     ASSERT_NE(zoom, nullptr);
     EXPECT_EQ(zoom->GetClass(), CDuiString(L"MouseMoveCtrlUI"));
