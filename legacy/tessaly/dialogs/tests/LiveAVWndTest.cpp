@@ -101,6 +101,16 @@ protected:
         duitest::layout(*w);
         return w;
     }
+    // A monitor column of that kind on the main window; null when it could not be made.
+    template <class Monitor = CMonitorContainerWnd>
+    Monitor *createMonitor()
+    {
+        auto *monitor = new Monitor;
+        const HWND hwnd = monitor->Create(owner, L"MonitorContainerWnd",
+                                          WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, 0, 160, 560);
+        EXPECT_NE(hwnd, HWND(0)) << "the monitor column was not created";
+        return hwnd ? monitor : nullptr;
+    }
     CControlUI *control(const wchar_t *name) { return live->paintManager().FindControl(name); }
     int page() { return static_cast<CTabLayoutUI *>(control(L"AVClientArea"))->GetCurSel(); }
     bool shown(const wchar_t *name) { return control(name)->IsVisible(); }
@@ -390,10 +400,8 @@ TEST_F(LiveAVWndTest, TheFloatingWindowOnlyRecordsTheSpeakerAndShowsItsCaption)
 
 TEST_F(LiveAVWndTest, MonitorTilesStackInOrderAndRemoveByIndex)
 {
-    auto *monitor = new CMonitorContainerWnd;
-    ASSERT_NE(monitor->Create(owner, L"MonitorContainerWnd", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0,
-                              0, 0, 160, 560),
-              0u);
+    auto *monitor = createMonitor();
+    ASSERT_NE(monitor, nullptr);
     duitest::layout(*monitor);
     for (const wchar_t *nick : {L"Anna", L"Ben", L"Cleo"})
         monitor->addMonitor(user(10 + monitor->count(), 132, nick));
@@ -439,10 +447,8 @@ TEST_F(LiveAVWndTest, MonitorTilesStackInOrderAndRemoveByIndex)
 // and its tiles in place.
 TEST_F(LiveAVWndTest, EscapeAndEnterLeaveTheMonitorInPlace)
 {
-    auto *monitor = new CMonitorContainerWnd;
-    ASSERT_NE(monitor->Create(owner, L"MonitorContainerWnd", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0,
-                              0, 0, 160, 560),
-              0u);
+    auto *monitor = createMonitor();
+    ASSERT_NE(monitor, nullptr);
     monitor->addMonitor(user(10, 132, L"Anna"));
     duitest::layout(*monitor);
     const HWND hwnd = monitor->GetHWND();
@@ -466,10 +472,8 @@ protected:
 
 TEST_F(LiveAVWndTest, MonitorWithoutItsColumnKeepsTheLiveWindowsOpen)
 {
-    auto *monitor = new BareMonitorWnd;
-    ASSERT_NE(monitor->Create(owner, L"MonitorContainerWnd", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0,
-                              0, 0, 160, 560),
-              0u);
+    auto *monitor = createMonitor<BareMonitorWnd>();
+    ASSERT_NE(monitor, nullptr);
     monitor->addMonitor(user(10, 132, L"Anna"));
     ASSERT_EQ(monitor->count(), 1);
     const HWND tile = *monitor->windowAt(0);
@@ -485,10 +489,8 @@ TEST_F(LiveAVWndTest, MonitorWithoutItsColumnKeepsTheLiveWindowsOpen)
 
 TEST_F(LiveAVWndTest, MonitorPostsToEveryTileAndEachOverlayFollowsItsTile)
 {
-    auto *monitor = new CMonitorContainerWnd;
-    ASSERT_NE(monitor->Create(owner, L"MonitorContainerWnd", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0,
-                              0, 0, 160, 560),
-              0u);
+    auto *monitor = createMonitor();
+    ASSERT_NE(monitor, nullptr);
     duitest::layout(*monitor);
     for (const wchar_t *nick : {L"Anna", L"Ben"})
         monitor->addMonitor(user(10 + monitor->count(), 132, nick));
