@@ -169,6 +169,13 @@ protected:
         duitest::layout(*window);
         return window;
     }
+    // The main window with Li Lei logged in, his password not remembered.
+    CCorvinaWnd *openLoggedInLauncher()
+    {
+        CCorvinaWnd *window = openLauncher();
+        logIn(window, L"li lei", L"secret", false);
+        return window;
+    }
     void logIn(CCorvinaWnd *window, const wchar_t *name, const wchar_t *password, bool remember)
     {
         CCorvinaLoginWnd *login = window->loginWindow();
@@ -377,8 +384,7 @@ TEST_F(LauncherWindowTest, EnteringStartsTheLegacyClientOrOpensTheMainClient)
 {
     if (!inside_)
         return;
-    CCorvinaWnd *window = openLauncher();
-    logIn(window, L"li lei", L"secret", false);
+    CCorvinaWnd *window = openLoggedInLauncher();
 
     // Room 6: the legacy client with the key list its own reader accepts.
     CTQLiveClassItemUI *legacy = expandedClassTime(window, 1);
@@ -465,8 +471,7 @@ TEST_F(LauncherWindowTest, PushNoticesChangeTheListsAndAreAcknowledged)
         return;
     web_.route("/ajax/live/detail", LegacyWebServer::json(R"({"success":true,"result":{"id":9,"title":"Pushed course",
         "children":{"list":[]}}})"));
-    CCorvinaWnd *window = openLauncher();
-    logIn(window, L"li lei", L"secret", false);
+    CCorvinaWnd *window = openLoggedInLauncher();
     ASSERT_TRUE(waitFor([&] {
         duitest::settle();
         return window->pushClient().loginConfirmed();
@@ -588,8 +593,7 @@ TEST_F(LauncherWindowTest, LogOutStopsTheSessionTimersAndRowsKeepTheirEnterableS
     if (!inside_)
         return;
     win32::ManualTickClock clock;
-    CCorvinaWnd *window = openLauncher();
-    logIn(window, L"li lei", L"secret", false);
+    CCorvinaWnd *window = openLoggedInLauncher();
     clock.advance(60000);
     duitest::settle();
     ASSERT_EQ(requestsTo("/check.do"), 1);
@@ -635,8 +639,7 @@ TEST_F(LauncherWindowTest, AfterThePushGaveUpMyCoursesReloadEveryTwentyMinutesAl
     if (!inside_)
         return;
     win32::ManualTickClock clock;
-    CCorvinaWnd *window = openLauncher();
-    logIn(window, L"li lei", L"secret", false);
+    CCorvinaWnd *window = openLoggedInLauncher();
     const auto notice = PushPacket::make(kUser, 1, Action_Disconnected);
     window->handlePushMessage(notice.data(), int(notice.size()));
     ASSERT_FALSE(window->pushOnline());
@@ -668,8 +671,7 @@ TEST_F(LauncherWindowTest, SignUpWindowPagesAndFormats)
     EXPECT_EQ(CSignUpWnd::priceText(L"%s", 12.5), L"");
     EXPECT_TRUE(logText().contains("UI text 100 is no time format"));
 
-    CCorvinaWnd *window = openLauncher();
-    logIn(window, L"li lei", L"secret", false);
+    CCorvinaWnd *window = openLoggedInLauncher();
     duitest::answerNextModal([&](CWindowWnd *modal) {
         auto *signUp = static_cast<CSignUpWnd *>(static_cast<WindowImplBase *>(modal));
         CPaintManagerUI &m = signUp->paintManager();
@@ -700,8 +702,7 @@ TEST_F(LauncherWindowTest, SearchBuyRewardsAndTheTeachersAgreement)
 {
     if (!inside_)
         return;
-    CCorvinaWnd *window = openLauncher();
-    logIn(window, L"li lei", L"secret", false);
+    CCorvinaWnd *window = openLoggedInLauncher();
     CPaintManagerUI &m = window->paintManager();
 
     // Search: nothing typed, an unknown number, a known one.
@@ -944,8 +945,7 @@ TEST_F(LauncherWindowTest, RequestsNameTheLauncherItsBetaSiteAndItsVersionAsItSt
     files_.write("Corvina.ini", corvinatest::iniFor(web_).replace("webSite=www.rodaduri.com\r\n",
                                                      "webSite=www.rodaduri.com\r\nwebSiteBeta=site.beta.example\r\n"));
     reloadConfig();
-    CCorvinaWnd *window = openLauncher();
-    logIn(window, L"li lei", L"secret", false);
+    CCorvinaWnd *window = openLoggedInLauncher();
     const TestHttpServer::Request login = lastRequest("/login.do");
     EXPECT_EQ(login.header("User-Agent"), "Corvina(mirovanapp)");
     EXPECT_EQ(login.header("TQ-Agent"), "Corvina(mirovanapp)");
@@ -963,8 +963,7 @@ TEST_F(LauncherWindowTest, TheTitleBarsOptionsAndCloseBoxTakeRealClicks)
 {
     if (!inside_)
         return;
-    CCorvinaWnd *window = openLauncher();
-    logIn(window, L"li lei", L"secret", false);
+    CCorvinaWnd *window = openLoggedInLauncher();
     CPaintManagerUI &m = window->paintManager();
     auto *tab = static_cast<CTabLayoutUI *>(m.FindControl(L"ListTab"));
     RECT client;
@@ -1008,8 +1007,7 @@ TEST_F(LauncherWindowTest, TheSignUpWindowsButtonsTakeRealClicks)
 {
     if (!inside_)
         return;
-    CCorvinaWnd *window = openLauncher();
-    logIn(window, L"li lei", L"secret", false);
+    CCorvinaWnd *window = openLoggedInLauncher();
     struct Case
     {
         const char *button;
