@@ -96,6 +96,16 @@ protected:
         QComboBox *combo = child<QComboBox>(dialog, box);
         combo->setCurrentIndex(combo->findData(data));
     }
+    // Class c77 of the small-class kind for the user tester"x in that role, ended or not.
+    static void fillSmallClass(DialogEnterClassRoom &dialog, const char *role, bool ended)
+    {
+        child<QLineEdit>(dialog, "sessionIdEdit")->setText("c77");
+        // A quote in the typed text stays text: every typed value is escaped as a JSON string.
+        child<QLineEdit>(dialog, "actorNameEdit")->setText("tester\"x");
+        pick(dialog, "actorTypeComboBox", role);
+        pick(dialog, "cbClassCategory", "smallClass");
+        child<QCheckBox>(dialog, "ckbClassEnd")->setChecked(ended);
+    }
 };
 
 QJsonObject currentUserRecord(ClientContext *context)
@@ -141,12 +151,7 @@ TEST_F(DialogEnterClassRoomTest, OkWritesUserAndClassByRoleAndState)
         ClientContext *context = startContext();
         ASSERT_NE(context, nullptr);
         DialogEnterClassRoom dialog;
-        child<QLineEdit>(dialog, "sessionIdEdit")->setText("c77");
-        // A quote in the typed text stays text: every typed value is escaped as a JSON string.
-        child<QLineEdit>(dialog, "actorNameEdit")->setText("tester\"x");
-        pick(dialog, "actorTypeComboBox", c.role);
-        pick(dialog, "cbClassCategory", "smallClass");
-        child<QCheckBox>(dialog, "ckbClassEnd")->setChecked(c.ended);
+        fillSmallClass(dialog, c.role, c.ended);
         child<QCheckBox>(dialog, "ckbClassOngoing")->setChecked(c.ongoing);
         child<QPushButton>(dialog, "okButton")->click();
         EXPECT_EQ(context->getAppId(), "brisova");
@@ -213,11 +218,7 @@ TEST_F(DialogEnterClassRoomTest, RecordsAreWrittenInTheirFixedForm)
         ClientContext *context = startContext();
         ASSERT_NE(context, nullptr);
         DialogEnterClassRoom dialog;
-        child<QLineEdit>(dialog, "sessionIdEdit")->setText("c77");
-        child<QLineEdit>(dialog, "actorNameEdit")->setText("tester\"x");
-        pick(dialog, "actorTypeComboBox", c.role);
-        pick(dialog, "cbClassCategory", "smallClass");
-        child<QCheckBox>(dialog, "ckbClassEnd")->setChecked(c.ended);
+        fillSmallClass(dialog, c.role, c.ended);
         qortest::LogCapture log;
         child<QPushButton>(dialog, "okButton")->click();
         EXPECT_EQ(log.messagesWith("ClientContext::setCurrentUser:").join('\n').toStdString(),
