@@ -254,6 +254,16 @@ protected:
                 {"endTime", "2026-12-19 23:00:00"}};
     }
 
+    // Class c1 of that status and category entered, the join's reply naming them alike.
+    void enterClassWithReply(int status, const char *category)
+    {
+        join->joinReply.status = status;
+        join->joinReply.category = QString::fromLatin1(category);
+        QJsonObject entry = classJson(QStringLiteral("c1"), status);
+        entry.insert("category", category);
+        enterClass(entry);
+    }
+
     // Joins the current class and waits until its page is ready. Nothing here answers the read of
     // the class's local data: this join and the window's later ones go on after a short wait.
     bool joinAndWait()

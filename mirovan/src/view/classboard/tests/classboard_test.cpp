@@ -77,11 +77,7 @@ protected:
     void joinClass(const QString &userType, const char *category = "1vsN", int status = 2)
     {
         startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", userType);
-        join->joinReply.status = status;
-        join->joinReply.category = QString::fromLatin1(category);
-        QJsonObject entry = classJson(QStringLiteral("c1"), status);
-        entry.insert("category", category);
-        enterClass(entry);
+        enterClassWithReply(status, category);
         ASSERT_TRUE(joinAndWait());
         ASSERT_NE(board(), nullptr);
     }
@@ -137,11 +133,7 @@ TEST_F(ClassBoardTest, ABackupMixedLargeClassWithoutTheSingleStreamPublishesNoCa
                         .arg(c.singleStream)
                         .toUtf8(),
                     QStringLiteral("teacher"));
-        join->joinReply.status = 2;
-        join->joinReply.category = QStringLiteral("largeClass");
-        QJsonObject entry = classJson(QStringLiteral("c1"), 2);
-        entry.insert("category", "largeClass");
-        enterClass(entry);
+        enterClassWithReply(2, "largeClass");
         ASSERT_TRUE(joinAndWait());
         ClassBoard *b = board();
         ASSERT_NE(b, nullptr);
@@ -350,11 +342,7 @@ TEST_F(ClassBoardTest, ASmallClassStudentEntersWithTheMicrophoneItsModeGives)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.mode);
         startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", QStringLiteral("student"));
-        join->joinReply.status = 2;
-        join->joinReply.category = QStringLiteral("smallClass");
-        QJsonObject entry = classJson(QStringLiteral("c1"), 2);
-        entry.insert("category", "smallClass");
-        enterClass(entry);
+        enterClassWithReply(2, "smallClass");
         // The class's mode as the board reads it on entering the media room.
         const QMetaObject::Connection mode =
             QObject::connect(NotificationCenter::instance(), &NotificationCenter::signal_enterClassRoomReq,

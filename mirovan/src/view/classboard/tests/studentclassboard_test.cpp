@@ -270,11 +270,7 @@ TEST_F(StudentClassBoardTest, APartialSmallClassAuthorisationOpensTheMicrophone)
 {
     startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated","smallClassMode":"partial"})",
                 QStringLiteral("student"));
-    join->joinReply.status = 2;
-    join->joinReply.category = QStringLiteral("smallClass");
-    QJsonObject entry = classJson(QStringLiteral("c1"), 2);
-    entry.insert("category", "smallClass");
-    enterClass(entry);
+    enterClassWithReply(2, "smallClass");
     ASSERT_TRUE(joinAndWait());
     StudentClassBoard *b = board();
     ASSERT_NE(b, nullptr);
