@@ -304,18 +304,17 @@ std::unique_ptr<AcousticNet> loadAcousticNet(FILE *file, long offset, long lengt
         return nullptr;
     static const char *const kinds[] = {"float dnn model\n", "fixed dnn model\n", "float lstm model\n",
                                         "fixed lstm model\n"};
-    if (info->modelType < 0 || info->modelType > 3) {
-        refuse("unknown model kind " + std::to_string(info->modelType));
-        return nullptr;
-    }
-    std::printf("%s", kinds[info->modelType]);
-    const bool recurrent = info->modelType >= 2;
+    // A kind outside the four is read as a float recurrent model, without a kind line.
+    const bool known = info->modelType >= 0 && info->modelType <= 3;
+    if (known)
+        std::printf("%s", kinds[info->modelType]);
+    const bool recurrent = info->modelType != 0 && info->modelType != 1;
     const bool fixed = info->modelType == 1 || info->modelType == 3;
     if (!in.i32(&info->word0) || !in.i32(&info->layerCount) || !in.i32(&info->stateCount) || !in.i32(&info->word3))
         return nullptr;
     auto net = std::make_unique<AcousticNet>();
     net->frameSkip = frameSkip;
-    net->modelType = recurrent ? info->modelType : 0;
+    net->modelType = recurrent ? (fixed ? 3 : 2) : 0;
     const int evaluated = evaluatedFrames(frameSkip);
     int zeroMode = 0;
     if (recurrent) {
@@ -337,7 +336,8 @@ std::unique_ptr<AcousticNet> loadAcousticNet(FILE *file, long offset, long lengt
         zeroMode = head.size() > 2 ? head[2] : 0;
         std::printf("statenum: %d ctc: %d zeropoint: %d\n", info->statenum, info->ctc, zeroMode);
     } else {
-        std::printf("loadGlobalW_2d\nnDepthL %d \nstate %d \n", info->layerCount, info->stateCount);
+        std::printf("loadGlobalW_2d\n%snDepthL %d \nstate %d \n", kinds[info->modelType], info->layerCount,
+                    info->stateCount);
         if (info->statenum == 0) {
             info->statenum = 3;
             info->ctc = 0;

@@ -518,6 +518,23 @@ TEST(AcousticModel, LoadingPrintsWhatItRead)
           std::string(first), std::string("i_c 0.250000\nf_c 0.500000\no_c 0.750000\nr_m "),
           std::string("mean 8 8\nmeanSize:8\nmean 0.125000\nstdvar "), std::string("priorSize 4\nprior ")})
         EXPECT_NE(out.find(line), std::string::npos) << line << "\nin\n" << out;
+    // A kind outside the four is a float recurrent model, and no kind line is printed.
+    {
+        Bytes unknown = voxpack::acousticSection(lstmSpec(2, "1:1", 4, 2, 1, 3, 2, 4));
+        const int32_t kind = 7;
+        std::memcpy(unknown.data() + 256, &kind, 4);
+        FILE *f = std::tmpfile();
+        std::fwrite(unknown.data(), 1, unknown.size(), f);
+        ModelInfo info;
+        ::testing::internal::CaptureStdout();
+        net = loadAcousticNet(f, 0, long(unknown.size()), 0, &info);
+        std::fclose(f);
+        out = ::testing::internal::GetCapturedStdout();
+        ASSERT_NE(net, nullptr) << out;
+        EXPECT_EQ(info.modelType, 7);
+        EXPECT_EQ(net->modelType, 2);
+        EXPECT_EQ(out.find("1:1\nhead_params size: 2statenum: 1 ctc: 1 zeropoint: 0\n"), 0u) << out;
+    }
     lstm.head = "";
     out = printed(voxpack::acousticSection(lstm), &net);
     EXPECT_EQ(net, nullptr);
@@ -525,7 +542,8 @@ TEST(AcousticModel, LoadingPrintsWhatItRead)
 
     out = printed(voxpack::acousticSection(dnnSpec(0, 6, 3, {8}, 5)), &net);
     ASSERT_NE(net, nullptr) << out;
-    EXPECT_NE(out.find("loadGlobalW_2d\n"), std::string::npos) << out;
+    // The feed-forward reader names the kind once more before the layer count.
+    EXPECT_EQ(out.find("float dnn model\nloadGlobalW_2d\nfloat dnn model\nnDepthL 2 \nstate 5 \n"), 0u) << out;
     ::testing::internal::CaptureStdout();
     {
         auto state = newAmState(*net);
