@@ -380,6 +380,7 @@ std::unique_ptr<AcousticNet> loadAcousticNet(FILE *file, long offset, long lengt
     if (!in.floats(net->logPrior, priorSize))
         return nullptr;
     float sum = 0;
+    // A count of 0 or less has no logarithm: its state's scores would be infinite or undefined.
     for (float c : net->logPrior) {
         if (c <= 0) {
             refuse("prior not positive");
