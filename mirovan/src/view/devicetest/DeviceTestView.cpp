@@ -801,6 +801,7 @@ void DeviceTestView::slot_videoDeviceChange(QString id)
     notifyJslog(QStringLiteral("videoDeviceChange to ") + id);
     DeviceController *controller = devices();
     if (controller && id != controller->currentCameraId()) {
+        // The page may come from the configured test address: an id this client does not list is not stored as its choice.
         if (!controller->cameraIds().contains(id)) {
             qWarning().noquote() << "DeviceTestView::slot_videoDeviceChange: not a listed camera" << id;
             return;
@@ -821,6 +822,7 @@ void DeviceTestView::slot_SpeakerDeviceChanged(QString id)
     notifyJslog(QStringLiteral("SpeakerDeviceChanged to ") + id);
     DeviceController *controller = devices();
     if (controller && id != controller->currentSpeakerId()) {
+        // The page may come from the configured test address: an id this client does not list is not stored as its choice.
         if (!controller->speakerIds().contains(id)) {
             qWarning().noquote() << "DeviceTestView::slot_SpeakerDeviceChanged: not a listed speaker" << id;
             return;
@@ -837,6 +839,7 @@ void DeviceTestView::slot_SpeakerVolumeChanged(int volume)
     notifyJslog(QStringLiteral("SpeakerVolumeChanged to ") + QString::number(volume));
     if (m_testKind != TestSpeaker)
         return;
+    // The page's value reaches the system volume, which takes 0 to 100 only.
     volume = std::clamp(volume, 0, 100);
     StreamContext::setSystemVolume(volume);
     ClientContext::instance()->setRuntimeValue(QStringLiteral("systemVolume"), QString::number(volume));
@@ -852,6 +855,7 @@ void DeviceTestView::slot_MicrophoneDeviceChanged(QString id)
         startPollTimer();
         return;
     }
+    // The page may come from the configured test address: an id this client does not list is not stored as its choice.
     if (!controller->microphoneIds().contains(id)) {
         qWarning().noquote() << "DeviceTestView::slot_MicrophoneDeviceChanged: not a listed microphone" << id;
         return;
