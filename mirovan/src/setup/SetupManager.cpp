@@ -229,6 +229,9 @@ void SetupManager::slot_getTeacherSetting(QString text)
     if (isStudent()) {
         if (option(QStringLiteral("studentmirror"), value) && value != stored(kStudentMirror))
             slot_studentMirrorCommand(value == QLatin1String("true"));
+        // Two answers before the first timer fired would leave that one running unkept.
+        if (timerId != 0)
+            killTimer(timerId);
         timerId = startTimer(1, Qt::CoarseTimer);
         return;
     }

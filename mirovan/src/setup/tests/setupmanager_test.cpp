@@ -8,6 +8,7 @@
 #include "controller/classcontroller/ClassController.h"
 #include "model/serialization/StateLocalSaver.h"
 
+#include <QAbstractEventDispatcher>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -118,6 +119,16 @@ TEST_F(SetupManagerTest, AStudentsLoginDuringAFetchFetchesOnceMore)
     EXPECT_TRUE(setup()->isStudentMirrorOn());
     EXPECT_FALSE(setup()->isMirrorOn());  // a student takes the students' mirror only
     EXPECT_EQ(context()->getConfigValue("videomirrormode"), "1");
+}
+
+TEST_F(SetupManagerTest, TwoStudentAnswersInARowLeaveNoTimerRunning)
+{
+    beginAs("student", "s1");
+    // The class board's own fetch and the login's can both be answered before the 1 ms timer fires.
+    setup()->slot_getTeacherSetting(R"({"code":1,"data":{}})");
+    setup()->slot_getTeacherSetting(R"({"code":1,"data":{}})");
+    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+    EXPECT_TRUE(qortest::waitUntil([&] { return dispatcher->registeredTimers(setup()).isEmpty(); }, 5000));
 }
 
 TEST_F(SetupManagerTest, RotationTogglesBetweenUprightAndTurned)
