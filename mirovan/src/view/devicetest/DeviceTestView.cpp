@@ -7,6 +7,7 @@
 #include "adapter/streamcontext/StreamContext.h"
 #include "controller/classcontroller/ClassController.h"
 #include "controller/devicecontroller/DeviceController.h"
+#include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "modules/cef-web-adapter/CefWebAdapter.h"
@@ -797,13 +798,13 @@ void DeviceTestView::pollSpeakerVolume()
 
 void DeviceTestView::slot_videoDeviceChange(QString id)
 {
-    qDebug().noquote() << "fun=" << "DeviceTestView::slot_videoDeviceChange" << id;
+    qDebug().noquote() << "fun=" << "DeviceTestView::slot_videoDeviceChange" << loggedMessage(id);
     notifyJslog(QStringLiteral("videoDeviceChange to ") + id);
     DeviceController *controller = devices();
     if (controller && id != controller->currentCameraId()) {
         // The page may come from the configured test address: an id this client does not list is not stored as its choice.
         if (!controller->cameraIds().contains(id)) {
-            qWarning().noquote() << "DeviceTestView::slot_videoDeviceChange: not a listed camera" << id;
+            qWarning().noquote() << "DeviceTestView::slot_videoDeviceChange: not a listed camera" << loggedMessage(id);
             return;
         }
         controller->setCurrentCamera(id);
@@ -824,7 +825,7 @@ void DeviceTestView::slot_SpeakerDeviceChanged(QString id)
     if (controller && id != controller->currentSpeakerId()) {
         // The page may come from the configured test address: an id this client does not list is not stored as its choice.
         if (!controller->speakerIds().contains(id)) {
-            qWarning().noquote() << "DeviceTestView::slot_SpeakerDeviceChanged: not a listed speaker" << id;
+            qWarning().noquote() << "DeviceTestView::slot_SpeakerDeviceChanged: not a listed speaker" << loggedMessage(id);
             return;
         }
         controller->setCurrentSpeaker(id);
@@ -857,7 +858,7 @@ void DeviceTestView::slot_MicrophoneDeviceChanged(QString id)
     }
     // The page may come from the configured test address: an id this client does not list is not stored as its choice.
     if (!controller->microphoneIds().contains(id)) {
-        qWarning().noquote() << "DeviceTestView::slot_MicrophoneDeviceChanged: not a listed microphone" << id;
+        qWarning().noquote() << "DeviceTestView::slot_MicrophoneDeviceChanged: not a listed microphone" << loggedMessage(id);
         return;
     }
     controller->setCurrentMicrophone(id);
@@ -868,7 +869,7 @@ void DeviceTestView::slot_MicrophoneDeviceChanged(QString id)
 
 void DeviceTestView::slot_notifyAppLogApi(QString text)
 {
-    qDebug().noquote() << "fun=" << "DeviceTestView::slot_notifyAppLogApi" << text;
+    qDebug().noquote() << "fun=" << "DeviceTestView::slot_notifyAppLogApi" << loggedMessage(text);
 }
 
 QString DeviceTestView::systemText(const QString &systemName, const QString &kernelVersion, bool *supported)
@@ -929,7 +930,7 @@ void DeviceTestView::slot_getAPPVersion()
 void DeviceTestView::slot_deviceStateChanged(StreamDeviceType kind, QString deviceId, StreamDeviceWorkingState state)
 {
     qDebug().noquote() << QString::asprintf("DeviceTestView::slot_deviceStateChanged=%d ,%s, %d", int(kind),
-                                            qUtf8Printable(deviceId), int(state));
+                                            qUtf8Printable(loggedMessage(deviceId)), int(state));
     const bool whole = kind == StreamDeviceTypeAll && state == StreamDeviceWorkingStateGeneral;
     int concerned = -1;
     if (m_testKind == TestSpeaker && (kind == StreamDeviceTypeSpeaker || whole))
@@ -1000,13 +1001,13 @@ QString flag(bool value)
 
 void DeviceTestView::notifyJslog(const QString &message)
 {
-    qDebug().noquote() << "fun=" << "notifyJslog" << message;
+    qDebug().noquote() << "fun=" << "notifyJslog" << loggedMessage(message);
     runScript(QStringLiteral("window.deviceEM.notifyJslog(%1);").arg(scriptString(message)));
 }
 
 void DeviceTestView::notifyVideoDeviceStateChanged(const QString &deviceId, int state)
 {
-    qDebug().noquote() << "fun=" << "notifyVideoDeviceStateChanged" << deviceId << state;
+    qDebug().noquote() << "fun=" << "notifyVideoDeviceStateChanged" << loggedMessage(deviceId) << state;
     runScript(QStringLiteral("window.deviceEM.VideoDeviceStateChanged(%1, %2);")
                   .arg(scriptString(deviceId), QString::number(state)));
 }
@@ -1019,7 +1020,7 @@ void DeviceTestView::notifyVideoDeviceState(bool usable, const QString &message)
 
 void DeviceTestView::notifySpeakerDeviceStateChanged(const QString &deviceId, int state)
 {
-    qDebug().noquote() << "fun=" << "notifySpeakerDeviceStateChanged" << deviceId << state;
+    qDebug().noquote() << "fun=" << "notifySpeakerDeviceStateChanged" << loggedMessage(deviceId) << state;
     runScript(
         QStringLiteral("window.deviceEM.SpeakerDeviceStateChanged(%1, %2);").arg(scriptString(deviceId), QString::number(state)));
 }
@@ -1038,7 +1039,7 @@ void DeviceTestView::notifySpeakerVolumeChanged(int volume)
 
 void DeviceTestView::notifyMicrophoneDeviceStateChanged(const QString &deviceId, int state)
 {
-    qDebug().noquote() << "fun=" << "notifyMicrophoneDeviceStateChanged" << deviceId << state;
+    qDebug().noquote() << "fun=" << "notifyMicrophoneDeviceStateChanged" << loggedMessage(deviceId) << state;
     runScript(
         QStringLiteral("window.deviceEM.MicrophoneDeviceStateChanged(%1, %2);")
             .arg(scriptString(deviceId), QString::number(state)));

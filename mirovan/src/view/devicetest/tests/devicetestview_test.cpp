@@ -278,6 +278,23 @@ TEST_F(DeviceTestViewTest, PageRequestsAreCheckedAgainstTheListsAndTheStepUnderT
     });
 }
 
+TEST_F(DeviceTestViewTest, PageTextsReachTheLogOnOneLineEach)
+{
+    enter("student", "1vsN", 1);
+    controller()->refreshDevices();
+    runInClass([&](DeviceTestView *view) {
+        // As a script literal it is the page's text; as it stands it is what the log must show.
+        const QString text = QStringLiteral(R"(one\ntwo\r\u0001\u001b[0m\u007f)");
+        qortest::LogCapture log;
+        view->webView()->executeJavaScript(QStringLiteral("window.webAdapter.NotifyAppLog('%1')").arg(text));
+        view->webView()->executeJavaScript(QStringLiteral("window.webAdapter.VideoDeviceChanged('%1')").arg(text));
+        ASSERT_TRUE(qortest::waitUntil([&] { return log.contains("not a listed camera"); }, 10000));
+        qortest::expectOneLineEach(log, {"DeviceTestView::slot_notifyAppLogApi", "fun= DeviceTestView::slot_videoDeviceChange",
+                                         "not a listed camera"},
+                                   text);
+    });
+}
+
 TEST_F(DeviceTestViewTest, PageAddressCarriesTheReportDataOnlyToItsOwnPages)
 {
     enter("student", "1vsN", 1);
