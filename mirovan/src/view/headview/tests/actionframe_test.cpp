@@ -171,7 +171,7 @@ TEST_F(ActionFrameTest, ReplayChooserOpensOnTheLastLine)
         EXPECT_EQ(chooser->currentIndex(), last.isEmpty() ? 0 : 1);
         delete chooser;
     }
-    // Choosing a line remembers it and asks the replay to switch.
+    // Choosing a line asks the replay to switch; the class board, which hears it, remembers it.
     QSignalSpy switched(NotificationCenter::instance(), &NotificationCenter::signal_vodUrlChanged);
     QMetaObject::invokeMethod(frame.get(), "playbackChangeChannel");
     QPointer<playbackChangeChannelPopupView> chooser = frame->findChild<playbackChangeChannelPopupView *>();
@@ -180,7 +180,6 @@ TEST_F(ActionFrameTest, ReplayChooserOpensOnTheLastLine)
     chooser->findChild<QToolButton *>("Channel3")->click();
     ASSERT_TRUE(qortest::waitUntil([&] { return switched.count() == 1; }));
     EXPECT_EQ(switched.at(0).at(0).toString(), "http://c/three");
-    EXPECT_EQ(context()->getRuntimeValue("lastPlaybackChannelUrl"), "http://c/three");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(chooser.isNull());
 }
