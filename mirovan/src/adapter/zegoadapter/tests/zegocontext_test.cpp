@@ -29,6 +29,8 @@ protected:
 
 class ZegoContextTest : public ZegoFixture
 {
+protected:
+    void expectEachSideTextOnce();
 };
 
 // A stamped classroom message of the sender, as the envelope writes it.
@@ -41,6 +43,17 @@ QString stamped(const QString &api, const QString &sender, const QString &uuid)
                                                        {"msg_receiver", "all"},
                                                        {"msg_sender", sender}})
                                  .toJson(QJsonDocument::Compact));
+}
+
+// Two side texts of the teacher's stream reach the class once each.
+void ZegoContextTest::expectEachSideTextOnce()
+{
+    QSignalSpy received(StreamContextSignal::instance(), &StreamContextSignal::signal_recv_message);
+    emit relay()->signal_recvMediaSideInfo("t1_1", stamped("muteAudio", "t1", "u-1"));
+    emit relay()->signal_recvMediaSideInfo("t1_1", stamped("muteVideo", "t1", "u-2"));
+    ASSERT_TRUE(qortest::waitUntil([&] { return received.count() >= 2; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(received.count(), 2);
 }
 
 } // namespace
@@ -334,12 +347,7 @@ TEST_F(ZegoContextTest, ReenteringTheRoomEmitsEachSideTextOnce)
     emit StreamSession::instance()->signal_leaveRoom("room1");
     ASSERT_FALSE(zego()->isSideChannelStarted());
     enterRoom();
-    QSignalSpy received(StreamContextSignal::instance(), &StreamContextSignal::signal_recv_message);
-    emit relay()->signal_recvMediaSideInfo("t1_1", stamped("muteAudio", "t1", "u-1"));
-    emit relay()->signal_recvMediaSideInfo("t1_1", stamped("muteVideo", "t1", "u-2"));
-    ASSERT_TRUE(qortest::waitUntil([&] { return received.count() >= 2; }));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(received.count(), 2);
+    expectEachSideTextOnce();
 }
 
 // The SDK may report its start after the room entry has started the carrier.
@@ -349,12 +357,7 @@ TEST_F(ZegoContextTest, TheSdkStartReportedAfterTheRoomEntryEmitsEachSideTextOnc
     emit relay()->signal_sdkInited(0);
     ASSERT_TRUE(qortest::waitUntil([] { return zego()->isSideChannelStarted(); }));
     QCoreApplication::processEvents();
-    QSignalSpy received(StreamContextSignal::instance(), &StreamContextSignal::signal_recv_message);
-    emit relay()->signal_recvMediaSideInfo("t1_1", stamped("muteAudio", "t1", "u-1"));
-    emit relay()->signal_recvMediaSideInfo("t1_1", stamped("muteVideo", "t1", "u-2"));
-    ASSERT_TRUE(qortest::waitUntil([&] { return received.count() >= 2; }));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(received.count(), 2);
+    expectEachSideTextOnce();
 }
 
 TEST_F(ZegoContextTest, SendsSideTextsOnlyInTheRoomWithTheirUtf8Length)
