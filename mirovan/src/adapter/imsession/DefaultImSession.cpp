@@ -529,6 +529,7 @@ void DefaultImSession::processSyncStateMessage(const QString &command, const QSt
                                                const QString &senderId)
 {
     qDebug().noquote() << "DefaultImSession::processSyncStateMessage, msg=" + loggedMessage(command);
+    // Raised although the session answers itself: the teacher's timer answers the requester from it.
     emit signal_onRecievedSyncStateRequest(command, version, senderId);
     Json json(command);
     QString requester;
