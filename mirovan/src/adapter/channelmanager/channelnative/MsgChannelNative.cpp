@@ -27,8 +27,9 @@ QByteArray utf8(const QString &text)
     return text.toUtf8();
 }
 
-// The configuration naming our listener as the extended one; a text that is no configuration
-// is passed on as it is, for the library to refuse.
+// The configuration naming our listener as the extended one, so that the library names each
+// message's sender for the receivers to check; a text that is no configuration is passed on as
+// it is, for the library to refuse.
 QString withSenderListener(const QString &config)
 {
     QJsonDocument doc = QJsonDocument::fromJson(config.toUtf8());
