@@ -40,6 +40,7 @@ public:
     QString muteAudio;
 };
 
+// Derived only for the same layout; it writes and reads its own "cmd", as a sibling would.
 class ChangeFloatToPreviewCmd : public ChangePreviewToFloatCmd
 {
 public:
