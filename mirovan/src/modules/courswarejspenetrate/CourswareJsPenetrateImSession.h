@@ -12,6 +12,7 @@ public:
     bool fromJsonStr(const QString &jsonStr);
 };
 
+// The only command of the relay: it asks for no acknowledgement, so it has no acknowledgement command.
 class CourswareJsPenetrateCmd : public ImMessageCmdBase
 {
 public:
