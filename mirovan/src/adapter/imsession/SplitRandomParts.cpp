@@ -16,6 +16,7 @@ int splitRandomParts(int total, int parts, std::vector<int> *result)
         return -3;
     if (!result)
         return -4;
+    // Bounded: a count near a huge total would ask for gigabytes of parts.
     if (parts > kMaxRandomParts) {
         qWarning() << "splitRandomParts: refused" << parts << "parts, more than" << kMaxRandomParts;
         return -5;
