@@ -73,6 +73,8 @@ bool DataBuffer::resize(int newWidth, int newHeight)
 
 bool DataBuffer::copyRect(const DataBuffer &source, const QRect &rect)
 {
+    // Beyond the last-row test, a rectangle outside the source's columns or of another pixel size
+    // is refused too: its rows would read past the source's end or wrap into the next row.
     if (!data || !source.data || rect.isEmpty() || rect.left() < 0 || rect.top() < 0
         || rect.right() >= source.width || bytesPerPixel != source.bytesPerPixel)
         return false;
