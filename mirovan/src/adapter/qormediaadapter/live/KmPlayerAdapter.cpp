@@ -203,7 +203,7 @@ int KmPlayerAdapter::getPlaybackStatistic()
     QorMediaSdk::PlayMediaStatistics record;
     std::memset(&record, 0, sizeof record);
     m_player->GetStatistics(&record);
-    return int(floatAt(record, 4)) + int(floatAt(record, 64));
+    return int(floatAt(record, 4) + floatAt(record, 64));
 }
 
 void KmPlayerAdapter::setVolume(int volume)
