@@ -17,6 +17,7 @@ namespace {
 const char kBackgroundStyle[] = "QFrame{border:none;border-radius:21px;background:rgba(0, 0, 0, 0.5);}";
 const char kSelectedStyle[] =
     "QPushButton{border:none;border-radius:18px;background:#5fa2ee;font-size:14px;color:#fefefe;}";
+// The hover colour keeps its "#": without it the rule is invalid and hovering shows nothing.
 const char kUnselectedStyle[] =
     "QPushButton{border:none;color:#fefefe;background:transparent;font-size:14px;border-radius:18px;}"
     "QPushButton:hover{border:none;color:#fefefe;background:#5fa2ee;font-size:14px;border-radius:18px;}";
