@@ -426,7 +426,7 @@ void MainWindow::onWebViewEnableModal(bool enable)
 
 void MainWindow::showFindPartnerDialog()
 {
-    FINDPARTNERDIALOG dialog(this, ConfirmDialog::TipKind, true);
+    FINDPARTNERDIALOG dialog(this, ConfirmDialog::TipKind, false);
     dialog.setOkButtonVisible(false);
     dialog.setupPartnerUi();
     dialog.exec();

@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "tests/KeepLocal.h"
 #include "utils/uisettings/UISettings.h"
+#include "utils/viewutility/ViewUtility.h"
 #include "view/MainWindow.h"
 #include "view/SchedulePage.h"
 
@@ -100,6 +101,30 @@ TEST_F(FindPartnerDialogTest, TheCloseButtonEndsItAtOnceWithOk)
     dialog->showJoinText();
     dialog->hideDialog();
     EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST_F(FindPartnerDialogTest, TheMainWindowShowsItCentredOnTheScreenNotOnItself)
+{
+    MainWindow *mainWindow = page.mainWindow();
+    // Off the screen's centre, so that the two placements differ.
+    mainWindow->setGeometry(0, 0, 500, 400);
+    QPoint shown, onScreen, onWindow;
+    bool seen = false;
+    QTimer::singleShot(0, mainWindow, [&] {
+        QDialog *dialog = mainWindow->modalDialog();
+        ASSERT_NE(qobject_cast<FINDPARTNERDIALOG *>(dialog), nullptr);
+        seen = true;
+        shown = dialog->pos();
+        centerWidgetOnMainWindowScreen(dialog);
+        onScreen = dialog->pos();
+        centerWidgetOnParent(dialog, mainWindow);
+        onWindow = dialog->pos();
+        dialog->findChild<QToolButton *>("closeWebUIButton")->click();
+    });
+    mainWindow->showFindPartnerDialog();
+    ASSERT_TRUE(seen);
+    ASSERT_NE(onScreen, onWindow);
+    EXPECT_EQ(shown, onScreen);
 }
 
 TEST_F(FindPartnerDialogTest, AReceivedGroupNameGoesToTheMessageUnderThePanel)
