@@ -256,7 +256,8 @@ QNetworkReply *DefaultBusinessService::waitForReply(QNetworkReply *reply, int ti
     QPointer<QNetworkReply> guard(reply);
     QElapsedTimer clock;
     clock.start();
-    // Events keep being processed while the caller waits; the tick wakes the loop when none come.
+    // Events keep being processed while the caller waits; the loop sleeps until an event or the
+    // tick instead of spinning, so a blocking call does not keep a processor busy.
     QTimer tick;
     tick.start(kWaitTickMs);
     while (guard && !guard->isFinished()) {
@@ -419,8 +420,11 @@ void DefaultBusinessService::checkReply(const QNetworkRequest &request, QString 
     }
     if (reply->error() != QNetworkReply::NoError)
         error = QStringLiteral("net error,code=%1").arg(int(reply->error()));
-    else
-        body = QString::fromUtf8(reply->readAll());
+    else {
+        QByteArray bytes = reply->readAll();
+        bytes.replace(' ', QByteArray()).replace('\n', QByteArray());
+        body = QString::fromUtf8(bytes);
+    }
     reply->deleteLater();
 }
 

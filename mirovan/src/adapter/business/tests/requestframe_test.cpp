@@ -261,13 +261,13 @@ TEST_F(RequestFrame, ReplyReadingCodes)
     failed->deleteLater();
 }
 
-TEST_F(RequestFrame, CheckReplyKeepsTheBodyAsItIs)
+TEST_F(RequestFrame, CheckReplyDropsBlanksAndLineFeeds)
 {
     begin();
     server.setReply("/cdn", QByteArray("{\"url\": \"a b\",\n \"x\": 1}\r\n"));
     QString body, error;
     business->checkReply(QNetworkRequest(QUrl(server.url("/cdn"))), body, error);
-    EXPECT_EQ(body, "{\"url\": \"a b\",\n \"x\": 1}\r\n");
+    EXPECT_EQ(body, "{\"url\":\"ab\",\"x\":1}\r");
     EXPECT_EQ(error, "");
     EXPECT_FALSE(server.requests("/cdn").first().hasHeader("Authorization"));
 
