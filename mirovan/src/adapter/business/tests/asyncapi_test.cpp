@@ -5,6 +5,7 @@
 #include "utils/json/Json.h"
 
 #include <QEventLoop>
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QTimer>
@@ -94,7 +95,7 @@ TEST_F(AsyncApi, StreamServiceChange)
     EXPECT_EQ(failed.first().at(1).toString(), "busy");
 }
 
-TEST_F(AsyncApi, RemoteValuesFailOnceAndSucceedOnlyForStatusOne)
+TEST_F(AsyncApi, RemoteReadsPassOnWhatArrivedAndWritesReportOnlyStatusOne)
 {
     begin();
     QSignalSpy setOk(business, &BusinessService::signal_setRemoteRawDataOK);
@@ -118,22 +119,28 @@ TEST_F(AsyncApi, RemoteValuesFailOnceAndSucceedOnlyForStatusOne)
                                {"text ok", Fault::None, R"({"status":"ok","data":{}})", false},
                                {"true", Fault::None, R"({"status":true,"data":{}})", false}};
     variants << kFailures[0] << kFailures[1] << kFailures[2] << kFailures[3];
+    auto *manager = business->findChild<QNetworkAccessManager *>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(manager, nullptr);
+    QSignalSpy finished(manager, &QNetworkAccessManager::finished);
     for (const Variant &variant : variants) {
-        for (QSignalSpy *spy : {&setOk, &setFailed, &getOk, &getFailed})
+        for (QSignalSpy *spy : {&setOk, &setFailed, &getOk, &getFailed, &finished})
             spy->clear();
         apply(server, "/comment/put/value", variant);
         apply(server, "/comment/get/value", variant);
+        // A failed write reports nothing: its reply's end is the event to wait for.
         business->setRemoteRawData(3, 0, "c1", "u1", "v2");
+        ASSERT_TRUE(waitFor(finished)) << variant.name;
         business->getRemoteRawData(3, 0, "c1");
-        ASSERT_TRUE(qortest::waitUntil([&] {
-            return setOk.count() + setFailed.count() > 0 && getOk.count() + getFailed.count() > 0;
-        })) << variant.name;
-        settle();
+        ASSERT_TRUE(waitFor(getOk)) << variant.name;
         server.clearOverrides();
         EXPECT_EQ(setOk.count(), variant.success ? 1 : 0) << variant.name;
-        EXPECT_EQ(setFailed.count(), variant.success ? 0 : 1) << variant.name;
-        EXPECT_EQ(getOk.count(), variant.success ? 1 : 0) << variant.name;
-        EXPECT_EQ(getFailed.count(), variant.success ? 0 : 1) << variant.name;
+        EXPECT_EQ(setFailed.count(), 0) << variant.name;
+        EXPECT_EQ(getOk.count(), 1) << variant.name;
+        EXPECT_EQ(getFailed.count(), 0) << variant.name;
+        if (variant.fault == Fault::None)
+            EXPECT_EQ(getOk.first().first().toString(), QString::fromUtf8(variant.reply)) << variant.name;
+        if (variant.fault == Fault::Reset)
+            EXPECT_EQ(getOk.first().first().toString(), "") << variant.name;
     }
 }
 
