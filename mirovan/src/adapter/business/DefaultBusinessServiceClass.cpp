@@ -164,6 +164,7 @@ InstitutionInfoResult DefaultBusinessService::getInstitutionInfo(const GetInstit
 QStringList DefaultBusinessService::requestInnerInstId(const QString &token, int timeoutSeconds)
 {
     qDebug() << "DefaultBusinessService::requestInnerInstId:";
+    // Values are percent-encoded: a token's "+", "/" or "=" would otherwise change on the way.
     const QString query = queryText({{"token", token}, {"trace_id", generateTraceId()}});
     const ReplyText reply =
         takeReply(getSync(createRequest(QStringLiteral("/user/iniinfo?") + query, QString()), timeoutSeconds));

@@ -224,6 +224,7 @@ bool DefaultBusinessService::getImServerAddr(int institutionId, int classType, c
                               .arg(roomId);
     if (roomId.isEmpty())
         return false;
+    // Values are percent-encoded so that a room id cannot add or change query items.
     const QString query = queryText({{"i", QString::number(institutionId)},
                                      {"t", QString::number(classType)},
                                      {"l", roomId},
