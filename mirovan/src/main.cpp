@@ -409,6 +409,7 @@ int main(int argc, char **argv)
     SensorsReportManager::instance()->uninit();
     SingleApplication::instance()->closeServer();
     MainViewsCenter::destroy();
+    // "wfea" is the exit payload the gateway side defines for command 2000 (it reads only the number).
     if (VantorProxy *gateway = VantorProxy::instance())
         gateway->sendCommand(VantorProxy::kExitCommand, QByteArrayLiteral("wfea"));
     RecordManager::instance()->destroy();
