@@ -260,6 +260,7 @@ int main(int argc, char **argv)
         ~PostRoutineRunner() { qt_call_post_routines(); }
     } postRoutineRunner;
     applicationName = getApplicationName();
+    // The browser itself starts with its first view (CefWebView::setup), not here: it would hold up the start page.
     qDebug() << "windows client";
 
     if (checkSingleInstance(argc, argv))
@@ -396,6 +397,7 @@ int main(int argc, char **argv)
     schedulePage->raise();
     schedulePage->runAfterStartPage(
         [startUpload] { LogReporterProxy::instance()->startCrashReport(startUpload); });
+    // Work that loads plugins or asks the system waits for the first paint, so the start page shows sooner.
     schedulePage->runAfterFirstPaint([] {
         PerformanceCenter::instance()->watchOnlineState();
         outputSystemInfo();
