@@ -14,8 +14,8 @@
 
 namespace {
 
-// One-to-many classes have no stage.
-constexpr int kOneToManyClassMode = 2;
+// Large classes have no stage: their students never float a seat.
+constexpr int kLargeClassMode = 3;
 // A class that has ended asks nothing any more.
 constexpr int kClassEnded = 3;
 
@@ -29,7 +29,7 @@ UpplatformListManager::UpplatformListManager(const QList<UpplatformStreamHolder>
 bool UpplatformListManager::isInert() const
 {
     ClientContext *context = ClientContext::instance();
-    return context && context->getClassMode() == kOneToManyClassMode;
+    return context && context->getClassMode() == kLargeClassMode;
 }
 
 bool UpplatformListManager::isOldTeacherVersion() const

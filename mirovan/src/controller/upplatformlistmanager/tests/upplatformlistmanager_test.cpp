@@ -215,19 +215,32 @@ TEST_F(OnStage, AnEndedClassAsksForNoGeometry)
     EXPECT_TRUE(requested().isEmpty());
 }
 
-// One-to-many classes (class mode 2) have no stage.
-TEST_F(OnStage, InertInOneToManyClasses)
+// Large classes (class mode 3) have no stage; one-to-many classes (mode 2) do.
+TEST_F(OnStage, InertOnlyInLargeClasses)
 {
-    enter("1vsN");
-    ASSERT_EQ(context()->getClassMode(), 2);
-    list->start();
-    list->slot_teacherJoined(member("t1", "teacher", "1"));
-    list->changUpPlatform("s2", true);
-    list->slot_uploadPlatformList(floatList("s2"), "t1");
-    emit StreamSession::instance()->signal_floatstream(floatList("s2"), "t1");
-    EXPECT_FALSE(list->isUpPlatform("s2"));
-    EXPECT_FALSE(list->isUpPlatform("anybody"));
-    EXPECT_TRUE(requested().isEmpty());
+    const struct
+    {
+        const char *category;
+        int mode;
+        bool inert;
+    } cases[] = {{"largeClass", 3, true}, {"1vsN", 2, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.category);
+        service->largeClassLines = QStringLiteral("{\"classKey\":\"1\"}");
+        enter(c.category);
+        ASSERT_EQ(context()->getClassMode(), c.mode);
+        signalling.sent.clear();
+        list->start();
+        list->slot_teacherJoined(member("t1", "teacher", "2"));
+        list->changUpPlatform("s2", true);
+        emit StreamSession::instance()->signal_floatstream(floatList("s2"), "t1");
+        EXPECT_EQ(list->isUpPlatform("s2"), !c.inert);
+        EXPECT_FALSE(list->isUpPlatform("anybody"));
+        EXPECT_EQ(requested().isEmpty(), c.inert);
+        list->slot_teacherJoined(member("t1", "teacher", "1"));
+        EXPECT_EQ(list->isUpPlatform("anybody"), !c.inert);
+        fresh();
+    }
 }
 
 } // namespace
