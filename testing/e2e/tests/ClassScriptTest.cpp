@@ -290,7 +290,11 @@ TEST_F(ClassScript, TeacherAndStudentHoldOneClass)
                 for (int attempt = 0; attempt < 3 && !left; ++attempt) {
                     if (!client->click("exitClassRoomButton"))
                         return client->role() + " has no exit button";
-                    left = client->waitLogged("MainWindow::leaveClassRoom", 20000);
+                    // Once the click has reached the header bar the leave is under way, however
+                    // slow a loaded machine makes it: no second click then.
+                    left = client->waitLogged("MainWindow::leaveClassRoom", 20000) ||
+                           (client->logged("RyClassBoardHeaderBar::exitClassRoom") &&
+                            client->waitLogged("MainWindow::leaveClassRoom", kWait));
                 }
                 if (!left)
                     return client->role() + " did not leave" +
