@@ -220,7 +220,7 @@ void StreamContextManager::initializeStreamContext(const QString &service)
         vendor = QStringLiteral("km");
         // The live-mode engine serves every other value. An empty value is stored as "km", so a
         // later switch sees a running service and tears the live-mode context down first.
-        if (m_currentService.isEmpty() || kNamedEngines.contains(m_currentService)) {
+        if (m_currentService != vendor) {
             m_currentService = service.isEmpty() ? vendor : service;
             startEngine(vendor, QString());
         }

@@ -168,6 +168,16 @@ TEST_F(StreamContextManagerTest, LiveModeServesOtherValuesOnce)
     }
 }
 
+TEST_F(StreamContextManagerTest, OnlyARunningKmServiceKeepsADirectLiveModeStart)
+{
+    manager->initializeStreamContext(QStringLiteral("other"));
+    manager->initializeStreamContext(QStringLiteral("km"));
+    EXPECT_EQ(log.created, (QStringList{"km", "km"}));
+    EXPECT_EQ(manager->getStreamService(), "km");
+    manager->initializeStreamContext(QStringLiteral("other"));
+    EXPECT_EQ(log.created, (QStringList{"km", "km"}));
+}
+
 TEST_F(StreamContextManagerTest, EmptyServiceIsStoredSoALaterSwitchTearsDownFirst)
 {
     setService("");
