@@ -55,6 +55,7 @@ public:
     void setClientReconnectListener(ReconnectHandler handler);
     void setSocketOpenListener(SocketHandler handler);
     void setSocketCloseListener(SocketHandler handler);
+    // No pong listener: under engine.io v4 the server pings, so the client has no ping to time.
     void SioSetReconnectAttempts(unsigned attempts);
     void SioSetReconnectDelay(unsigned ms);
     void SioSetTls(bool tls);
