@@ -282,6 +282,7 @@ void DefaultStreamSession::updateStreamQuality(const QString &streamUrl, int qua
     if (!passesCommonGuard() || !mCanSendStream || !streamSessionMemento->mLocalStreams.contains(streamUrl))
         return;
     if (m_qualityCount == 0) {
+        // The QoS goes in as a JSON object, so a broken text can never inject members.
         const QJsonDocument qos = QJsonDocument::fromJson(qosJson.toUtf8());
         ClientContext *context = ClientContext::instance();
         const User *user = context ? context->getCurrentUser() : nullptr;
@@ -400,6 +401,7 @@ void DefaultStreamSession::rejectTalk(const QString &reason)
     if (!passesCommonGuard())
         return;
     const StreamSignalling::SessionInfo own = signalling()->sessionInfo();
+    // Written through the JSON writer: a quote in the own name cannot break the text.
     sendToUser({{QStringLiteral("api"), QStringLiteral("rejectTalk")},
                 {QStringLiteral("reason"), reason},
                 {QStringLiteral("actorId"), own.actorId},
