@@ -833,9 +833,6 @@ void ChannelImp::resendPending()
     waiting.swap(checkList_);
     kept.swap(sendCache_);
     for (SendEntry &entry : waiting) {
-        // An acknowledged message behind an unacknowledged one has arrived: not again.
-        if (entry.acked)
-            continue;
         const int32_t index = entry.message->index;
         const std::string uuid = entry.message->uuid;
         emitStream(std::move(entry.message));
@@ -879,8 +876,9 @@ void ChannelImp::onCacheMessageAck(SioMessageListItem *args)
     AckResult result;
     if (parseLogged(result, firstText(args), "onCacheMessageAck") && result.code != 0)
         log("e", "onCacheMessageAck-failed");
-    // However the wait ends, what was held goes out now, replayed ones first, each list in
-    // arrival order: a message held any longer would be overtaken by the live ones.
+    // However the wait ends, a refused or unreadable acknowledgement too, what was held goes out
+    // now, replayed ones first, each list in arrival order: held for a later acknowledgement
+    // that may never come, they would be lost, and overtaken by the live ones meanwhile.
     finishCacheWait();
 }
 

@@ -207,7 +207,7 @@ TEST_F(SendralChannelStream, BacklogCountsWaitingMessagesAndTheirAge)
     EXPECT_EQ(teacher->channel->backlogState(), 0);
 }
 
-TEST_F(SendralChannelStream, AnAckBehindAnUnacknowledgedHeadWaitsAndIsNotResent)
+TEST_F(SendralChannelStream, AnAckBehindAnUnacknowledgedHeadWaitsAndBothAreResent)
 {
     TestClock clock;
     auto teacher = makePeer("t1", clock.clock());
@@ -223,14 +223,18 @@ TEST_F(SendralChannelStream, AnAckBehindAnUnacknowledgedHeadWaitsAndIsNotResent)
     teacher->channel->resendPending();
     ASSERT_TRUE(teacher->host.waitForLog("cpp-recv send ack :1"));
     EXPECT_EQ(teacher->channel->backlogState(), 0);
+    ASSERT_TRUE(teacher->host.waitForLog("cpp-recv send ack :2"));
     const auto sent = events(QStringLiteral("stream"), QStringLiteral("t1"));
-    ASSERT_EQ(sent.size(), 3u);  // first, second, first again; never second twice
+    // The acknowledged second one behind the waiting head goes out again with it, in order.
+    ASSERT_EQ(sent.size(), 4u);
     EXPECT_EQ(uuidOf(sent[2]), uuidOf(sent[0]));
+    EXPECT_EQ(uuidOf(sent[3]), uuidOf(sent[1]));
     EXPECT_TRUE(teacher->host.hasLog("cpp-resend checklist:1,"));
-    EXPECT_FALSE(teacher->host.hasLog("cpp-resend checklist:2,"));
+    EXPECT_TRUE(teacher->host.hasLog("cpp-resend checklist:2,"));
     expectStreams(*student, {"first", "second"});
-    // The server relays the resent copy while it acknowledges it: the student may see it a moment later.
+    // The server relays the resent copies while it acknowledges them: the student may see them a moment later.
     EXPECT_TRUE(student->host.waitForLog("cpp-recv repeat msg:" + uuidOf(sent[0]).toStdString()));
+    EXPECT_TRUE(student->host.waitForLog("cpp-recv repeat msg:" + uuidOf(sent[1]).toStdString()));
 }
 
 TEST_F(SendralChannelStream, AnAckWithAnErrorCodeLeavesTheMessageForTheNextResend)
