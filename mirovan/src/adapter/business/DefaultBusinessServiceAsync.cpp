@@ -20,7 +20,7 @@
 namespace {
 
 // Set on a reply whose failure its error slot has already reported; its finished slot then
-// stays silent.
+// stays silent, so that listeners (which show a tip per failure) see one failure once.
 const char *const kFailureReported = "businessFailureReported";
 
 const User *currentUser()
@@ -206,6 +206,7 @@ bool DefaultBusinessService::sendClassReward(const QString &roomId, const QStrin
         addFormPart(body.get(), QStringLiteral("third_token"), token);
         addFormPart(body.get(), QStringLiteral("institution_id"), QString::number(entry->getInstitutionId()));
     }
+    // Encoded: a room id with "/", "?" or "#" must not change the path.
     const QNetworkRequest request = createRequest(QStringLiteral("/kelvo/lesson/") + percentEncodeText(roomId) + "/new/award", token);
     QNetworkReply *reply = postFormAsync(request, std::move(body));
     m_rewardAllByReply.insert(reply, rewardAll);
@@ -248,6 +249,7 @@ void DefaultBusinessService::sendClassRewardFinished()
     QString result = QString::fromUtf8(reply->readAll());
     QJsonObject object;
     const QString status = replyObject(result, object) ? Json(result).getString(QStringLiteral("status")) : QString();
+    // A refusal is a failure: as a success it would go to the class as stars the server never stored.
     if (status != QLatin1String("1") && status != QLatin1String("ok")) {
         qDebug().noquote() << "DefaultBusinessService::sendClassReward:sendClassRewardFinished refused:" + result;
         emit signal_sendClassRewardFailed();
@@ -280,6 +282,7 @@ bool DefaultBusinessService::getClassReward(const QString &roomId, const QString
         items.append({"third_token", token});
     }
     items.append({"version", clientVersion()});
+    // Encoded: a room id, target or token with "/", "&" or "#" must not change the path or add items.
     const QString path = QStringLiteral("/kelvo/lesson/") + percentEncodeText(roomId) + "/award?" + queryText(items);
     QNetworkReply *reply = getAsync(createRequest(path, token));
     // The answer for all users carries the class's count, which the reward limit follows.
@@ -369,26 +372,22 @@ void DefaultBusinessService::onGetLessonCoursewareFinished()
     reply->deleteLater();
     const QString body = QString::fromUtf8(reply->readAll());
     const int code = int(reply->error());
+    QStringList urls;
     if (code != 0) {
         qDebug() << "-- net error:" << code;
         qCritical().noquote() << QStringLiteral("getLessonCourseware-neterror:%1").arg(code);
-        if (!failureReported(reply))
-            emit signal_getLessonCoursewareFailed(QStringLiteral("net-error-%1").arg(code));
-        return;
-    }
-    Json json(body);
-    const QString status = Json(body).getString(QStringLiteral("status"));
-    if (json.getInt(QStringLiteral("status"), 0) != 1) {
-        qCritical().noquote() << QStringLiteral("getLessonCourseware-failed:%1").arg(percentEncodeText(body));
+    } else {
+        Json json(body);
+        if (json.getInt(QStringLiteral("status"), 0) == 1) {
+            const QVariantList files = json.getArray(QStringLiteral("data"));
+            for (const QVariant &file : files)
+                urls.append(file.toMap().value(QStringLiteral("attach_convert_url")).toString());
+        } else {
+            qCritical().noquote() << QStringLiteral("getLessonCourseware-failed:%1").arg(percentEncodeText(body));
+        }
         qDebug().noquote() << "-- result" + body;
-        emit signal_getLessonCoursewareFailed(QStringLiteral("api-status-wrong:") + status);
-        return;
     }
-    QStringList urls;
-    const QVariantList files = json.getArray(QStringLiteral("data"));
-    for (const QVariant &file : files)
-        urls.append(file.toMap().value(QStringLiteral("attach_convert_url")).toString());
-    qDebug().noquote() << "-- result" + body;
+    // Every request ends in this signal, empty on failure: the downloader finishes its run on it.
     emit signal_getLessonCoursewareSuccess(urls);
 }
 
@@ -397,7 +396,6 @@ void DefaultBusinessService::onGetLessonCoursewareFailed(QNetworkReply::NetworkE
     QNetworkReply *reply = senderReply();
     if (!reply)
         return;
-    markFailureReported(reply);
     emit signal_getLessonCoursewareFailed(QStringLiteral("net-error-%1").arg(int(err)));
     reply->deleteLater();
 }

@@ -243,7 +243,8 @@ TEST_F(AsyncApi, TheClassTotalComesOnlyWithTheAnswerForAllUsers)
     EXPECT_EQ(totals.first().first().toInt(), 4);
 }
 
-TEST_F(AsyncApi, LessonCoursewareReportsOneOutcome)
+// Every request ends in one list, empty on any failure; a transport failure is also named first.
+TEST_F(AsyncApi, LessonCoursewareAlwaysEndsInAList)
 {
     begin();
     QSignalSpy ok(business, &BusinessService::signal_getLessonCoursewareSuccess);
@@ -262,19 +263,21 @@ TEST_F(AsyncApi, LessonCoursewareReportsOneOutcome)
         failed.clear();
         apply(server, "/file/get/clilistlessondoc", variant);
         business->getLessonCourseware("c1", token());
-        ASSERT_TRUE(qortest::waitUntil([&] { return ok.count() + failed.count() > 0; })) << variant.name;
+        ASSERT_TRUE(waitFor(ok)) << variant.name;
         settle();
         server.clearOverrides();
-        EXPECT_EQ(ok.count(), variant.success ? 1 : 0) << variant.name;
-        EXPECT_EQ(failed.count(), variant.success ? 0 : 1) << variant.name;
-        if (variant.success) {
-            EXPECT_EQ(ok.first().first().toStringList(), QStringList({"u", ""}));
-        }
+        const bool transport = variant.fault == Fault::Error500 || variant.fault == Fault::Reset;
+        EXPECT_EQ(ok.count(), 1) << variant.name;
+        EXPECT_EQ(failed.count(), transport ? 1 : 0) << variant.name;
+        EXPECT_EQ(ok.first().first().toStringList(), variant.success ? QStringList({"u", ""}) : QStringList())
+            << variant.name;
     }
     failed.clear();
+    ok.clear();
     server.setFault("/file/get/clilistlessondoc", Fault::Error500, 1);
     business->getLessonCourseware("c1", token());
-    ASSERT_TRUE(waitFor(failed));
+    ASSERT_TRUE(waitFor(ok));
+    ASSERT_EQ(failed.count(), 1);
     EXPECT_EQ(failed.first().first().toString(), QStringLiteral("net-error-%1").arg(int(QNetworkReply::InternalServerError)));
 }
 
