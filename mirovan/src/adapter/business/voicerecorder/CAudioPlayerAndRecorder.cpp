@@ -20,6 +20,8 @@ namespace {
 
 // The recording format: AMR narrow band, one channel at 8000 Hz.
 const QString kRecordCodec = QStringLiteral("audio/amr");
+// The content type the upload service takes recordings under, whatever their codec.
+const QString kUploadContentType = QStringLiteral("audio/x-wav");
 // The sound server's microphone, where the back end offers it beside the sound cards' ones.
 const QString kSoundServerInput = QStringLiteral("pulseaudio:");
 
@@ -48,11 +50,6 @@ CAudioPlayerAndRecorder::CAudioPlayerAndRecorder(QObject *parent)
 }
 
 CAudioPlayerAndRecorder::~CAudioPlayerAndRecorder() = default;
-
-QString CAudioPlayerAndRecorder::recordingContentType()
-{
-    return kRecordCodec;
-}
 
 void CAudioPlayerAndRecorder::setFilePath(const QString &path)
 {
@@ -187,7 +184,7 @@ void CAudioPlayerAndRecorder::startUpload(WebAdapter *adapter, const QString &, 
     const QMap<QString, QString> items = {{QStringLiteral("provider"), QStringLiteral("lesson")},
                                           {QStringLiteral("teacher_id"), user ? user->getId() : m_userId},
                                           {QStringLiteral("lesson_id"), entry ? entry->getId() : m_classId}};
-    m_uploader->upload(url, items, recordingContentType(), getFilePath(), QString());
+    m_uploader->upload(url, items, kUploadContentType, getFilePath(), QString());
     connect(m_uploader.get(), &BasicFileUploader::uploadProgress, this,
             &CAudioPlayerAndRecorder::slot_upload_uploadProgress);
     connect(m_uploader.get(), &BasicFileUploader::finished, this, &CAudioPlayerAndRecorder::slot_upload_finished);

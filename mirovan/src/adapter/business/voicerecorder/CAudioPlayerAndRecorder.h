@@ -41,9 +41,6 @@ public:
     // two ids are not used (the current user and class, or the setUserInfo ids, are).
     void startUpload(WebAdapter *adapter, const QString &userId, const QString &classId);
 
-    // The MIME type of what the recorder writes, sent as the upload's content type.
-    static QString recordingContentType();
-
 public slots:
     void slot_upload_uploadProgress(qlonglong bytesReceived, qlonglong bytesTotal);
     void slot_upload_finished();

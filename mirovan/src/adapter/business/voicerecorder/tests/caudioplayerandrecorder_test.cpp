@@ -143,10 +143,9 @@ TEST_F(VoiceRecorder, AVoiceAnswerIsRecordedInAmr)
     const quint32 length = (quint8(bytes.at(media - 4)) << 24) | (quint8(bytes.at(media - 3)) << 16) |
                            (quint8(bytes.at(media - 2)) << 8) | quint8(bytes.at(media - 1));
     EXPECT_GE(length, 8u + 50u);
-    EXPECT_EQ(CAudioPlayerAndRecorder::recordingContentType(), "audio/amr");
 }
 
-TEST_F(VoiceRecorder, UploadSendsTheRecordingAsAmrAndNotifiesThePage)
+TEST_F(VoiceRecorder, UploadSendsTheRecordingAsWavTypedAndNotifiesThePage)
 {
     signIn(QStringLiteral("teacher"), QStringLiteral("t9"));
     enterClass({{"id", "lesson5"}, {"category", "1vs1"}});
@@ -159,8 +158,7 @@ TEST_F(VoiceRecorder, UploadSendsTheRecordingAsAmrAndNotifiesThePage)
     EXPECT_EQ(request.field("teacher_id"), "t9");
     EXPECT_EQ(request.field("lesson_id"), "lesson5");
     EXPECT_EQ(request.field("provider"), "lesson");
-    EXPECT_EQ(request.parts.last().contentType, CAudioPlayerAndRecorder::recordingContentType().toUtf8());
-    EXPECT_EQ(request.parts.last().contentType, "audio/amr");
+    EXPECT_EQ(request.parts.last().contentType, "audio/x-wav");
     EXPECT_EQ(request.parts.last().body, content);
     EXPECT_FALSE(request.hasHeader("Authorization"));
 
