@@ -141,11 +141,11 @@ TEST_F(PictureUpload, RefusalsReportAnUploadTip)
     QObject::disconnect(connection);
 }
 
-TEST_F(PictureUpload, ATransportFailureReplacesTheManagerAndFailsTheOtherRequests)
+TEST_F(PictureUpload, ATransportFailureReplacesTheManagerAndEndsTheOtherRequests)
 {
     begin();
     QSignalSpy finished(business, &BusinessService::signal_UploadpicFinished);
-    QSignalSpy remoteFailed(business, &BusinessService::signal_getRemoteRawDataFailed);
+    QSignalSpy remoteRead(business, &BusinessService::signal_getRemoteRawDataOK);
     server.setFault("/comment/get/value", Fault::Hang);
     business->getRemoteRawData(1, 0, "c1");
     ASSERT_TRUE(qortest::waitUntil([&] { return server.requestCount("/comment/get/value") == 1; }));
@@ -158,9 +158,11 @@ TEST_F(PictureUpload, ATransportFailureReplacesTheManagerAndFailsTheOtherRequest
     EXPECT_EQ(finished.at(0), QList<QVariant>({"im", "f.jpg", "", 640, 480}));
     EXPECT_EQ(finished.at(1), QList<QVariant>({"", "", "", 0, 0}));
     EXPECT_NE(business->networkManager(), before);
-    ASSERT_TRUE(waitFor(remoteFailed));
+    // The read that hung ends with the manager too: its receiver gets the empty text it can judge.
+    ASSERT_TRUE(waitFor(remoteRead));
     settle();
-    EXPECT_EQ(remoteFailed.count(), 1);
+    ASSERT_EQ(remoteRead.count(), 1);
+    EXPECT_TRUE(remoteRead.first().first().toString().isEmpty());
 
     finished.clear();
     business->uploadPicture("im", info("im", "g.jpg", picture("g.jpg", 100)), "0", "t1", "c1", token());

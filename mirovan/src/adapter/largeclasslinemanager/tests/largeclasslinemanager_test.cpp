@@ -399,7 +399,8 @@ TEST_F(LineManager, SupplierTwoRepliesAreReadAndChecked)
         {R"({"host":"H","ips":[]})", "rtmp://ali.cdn/A/S"},
         {"no json", "rtmp://ali.cdn/A/S"},
         {R"({"host":"H/../x?y","ips":["I"]})", "rtmp://ali.cdn/A/S"},
-        {R"({"host":"H","ips":["evil host"]})", "rtmp://ali.cdn/A/S"},
+        // Blanks never reach the reader (the reply comes without them): a tab is refused.
+        {R"({"host":"H","ips":["evil\thost"]})", "rtmp://ali.cdn/A/S"},
     };
     for (const auto &c : cases) {
         reply = c.first;

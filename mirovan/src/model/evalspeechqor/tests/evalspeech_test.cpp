@@ -99,7 +99,10 @@ TEST_F(EvalSpeechTest, AFailedStartGivesNoResult)
             [&] { return log.messagesWith("WorkerEval::startEval result= 0").size() > started; })) << c.name;
         QCoreApplication::sendPostedEvents();
         EXPECT_TRUE(results.isEmpty()) << c.name;
+        // The good start's own result, which the engine hands to the current evaluator: taken
+        // here, before the next case's evaluator becomes current.
         evaluator.stop(QString());
+        ASSERT_TRUE(qortest::waitUntil([&] { return !results.isEmpty(); })) << c.name;
     }
 }
 
