@@ -15,6 +15,7 @@
 #include "view/VirovovuArea.h"
 
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPixmap>
@@ -24,7 +25,12 @@
 
 const char PageRender::ClipboardMarker[] = "application/x-virovovu-content";
 
-DrawReport::DrawReport(const char *t) : tag(QString::fromLatin1(t)), baseTime(QDateTime::currentMSecsSinceEpoch()) {}
+DrawReport::DrawReport(const char *t) : tag(QString::fromLatin1(t)), baseTime(QDeadlineTimer::current().deadline()) {}
+
+int DrawReport::sinceBase() const
+{
+    return int(QDeadlineTimer::current().deadline() - baseTime);
+}
 
 PageRender::PageRender(IManager *owner)
     : m_owner(owner)

@@ -45,6 +45,9 @@ class BoardBackend;
 struct DrawReport
 {
     explicit DrawReport(const char *tag);
+    // Milliseconds since the record was made, on the monotonic clock: a change of the wall
+    // clock during a lesson does not bend the reported times.
+    int sinceBase() const;
 
     int start = 0;
     int end = 0;

@@ -261,7 +261,7 @@ void PageRender::startDrawReport(bool own, const Pen &pen)
     DrawReport &report = drawReport(own);
     report.color = pen.color;
     report.size = pen.size;
-    report.start = int(QDateTime::currentMSecsSinceEpoch() - report.baseTime);
+    report.start = report.sinceBase();
 }
 
 void PageRender::finishDrawReport(bool own)
@@ -269,7 +269,7 @@ void PageRender::finishDrawReport(bool own)
     if (!m_roomData || m_roomData->getRole() != Virovovu::RoleTeacher)
         return;
     DrawReport &report = drawReport(own);
-    report.end = int(QDateTime::currentMSecsSinceEpoch() - report.baseTime);
+    report.end = report.sinceBase();
     const QString text = QStringLiteral("v1-1-%1-%2-%3-%4-%5-%6")
                              .arg(report.start)
                              .arg(report.end)
