@@ -29,6 +29,8 @@ QDataStream &operator>>(QDataStream &in, CmdData *cmd)
     quint32 idCount = 0;
     in >> pageId >> idCount;
     cmd->m_pageId = pageId;
+    // A count beyond the bytes left refuses the whole command (its message is dropped for the
+    // short stream anyway), so a forged count never drives a long read loop.
     if (in.status() == QDataStream::Ok && !countFits(in, idCount, int(sizeof(qint32)))) {
         qWarning("CmdData: %u stroke ids announced, more than the command holds", idCount);
         in.setStatus(QDataStream::ReadCorruptData);
