@@ -242,9 +242,6 @@ void TeacherClassBoard::onMixStreamResult(int code, QStringList errorStreams)
         showToast(AutoCloseToast, QStringLiteral("mixStreamError"), 3000);
         return;
     }
-    // Only a stream of ours that was published again can change the mixer's answer: without
-    // one, a new layout would only be refused again.
-    bool republished = false;
     for (const QString &name : errorStreams) {
         CaptureAdapter *camera = cameraCapture();
         CaptureAdapter *screen = screenCapture();
@@ -252,18 +249,15 @@ void TeacherClassBoard::onMixStreamResult(int code, QStringList errorStreams)
             if (!camera->isStopped()) {
                 camera->stop();
                 camera->start();
-                republished = true;
                 qDebug().noquote() << "-- republish camera stream:" + name;
             }
         } else if (screen && screen->isPublishingStream(name) && !screen->isStopped()) {
             screen->stop();
             screen->start();
-            republished = true;
             qDebug().noquote() << "-- republish screen stream:" + name;
         }
     }
-    if (republished)
-        doUpdateMixStreams();
+    doUpdateMixStreams();
 }
 
 void TeacherClassBoard::slot_largeClassUpdateMixStreams()

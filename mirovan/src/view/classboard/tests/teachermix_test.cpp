@@ -125,14 +125,16 @@ TEST_F(TeacherMixTest, BothMixesOffAsksNothing)
     EXPECT_TRUE(mixes.isEmpty());
 }
 
-TEST_F(TeacherMixTest, MissingInputsRemixOnceOnlyAfterOurOwnStreamWasPublishedAgain)
+TEST_F(TeacherMixTest, MissingInputsRepublishOurOwnStreamAndRemixOnce)
 {
     joinClass(2);
     LogCapture log;
     StreamContextSignal *media = StreamContextSignal::instance();
-    // A stream of somebody else: nothing to republish, so no new layout either.
+    // A stream of somebody else: nothing to republish, but the layout is sent afresh.
     emit media->signal_mixStreamResult(1, {QStringLiteral("someone_else_3")});
-    EXPECT_TRUE(mixes.isEmpty());
+    EXPECT_FALSE(log.contains("-- republish"));
+    EXPECT_EQ(mixes.size(), 1);
+    mixes.clear();
 
     CaptureAdapter *camera = board()->cameraCapture();
     ASSERT_NE(camera, nullptr);
