@@ -115,8 +115,10 @@ void AVDocAdapter::applyControl(int playState, int position, float playbackRate)
 {
     if (!view_)
         return;
-    if (playState != 0)
-        view_->play(playState == 1, position);
+    // State 0 carries no play order, and its rate is not applied either.
+    if (playState == 0)
+        return;
+    view_->play(playState == 1, position);
     if (playbackRate != 0.0f)
         view_->setPlaybackRate(playbackRate);
 }

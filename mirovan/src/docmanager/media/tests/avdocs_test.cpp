@@ -258,6 +258,9 @@ TEST_F(MediaDocs, AStudentFollowsTheTeachersCommandsAndAsksForTheStateWhenLost)
                         object(QStringLiteral("{\"playState\":1,\"position\":30,\"playbackRate\":1.5}")));
     EXPECT_EQ(media->view()->playbackRate(), 1.5f);
     EXPECT_TRUE(engine->calls.contains(QStringLiteral("play"))) << qPrintable(engine->calls.join(','));
+    media->applyCommand(QStringLiteral("updateAVDocControl"),
+                        object(QStringLiteral("{\"playState\":0,\"position\":60,\"playbackRate\":2}")));
+    EXPECT_EQ(media->view()->playbackRate(), 1.5f) << "a command without a play state changes nothing";
 
     sent.clear();
     engine->reportPosition(42000);
