@@ -165,15 +165,23 @@ void ResponseManager::handleS2CRequestStaticStroke(const QSharedPointer<net::Mes
         sendPackage(requester, 0, 0, pageTypeId, pageId, net::writeStrokePackage({}));
         return;
     }
-    // A stroke above the package estimate travels in a package of its own.
-    const QList<QList<BrushDataPtr>> packages = net::cutIntoPackages(records);
+    QList<BrushDataPtr> sendable;
+    for (int i = 0; i < records.size(); ++i) {
+        const int size = records.at(i)->sizeEstimate();
+        if (size > net::PackageEstimateLimit) {
+            VLOG("Error!!single Brush Data is SO Bigger，not send this data,index = %d,size = %d", i, size);
+            continue;
+        }
+        sendable.append(records.at(i));
+    }
+    const QList<QList<BrushDataPtr>> packages = net::cutIntoPackages(sendable);
     int sent = 0;
     for (const QList<BrushDataPtr> &package : packages) {
         if (sent > 0 && sent % PausePackages == 0 && m_pauseMs > 0) {
             VLOG("had send 5 packages, sleep 300ms.");
             QThread::msleep(m_pauseMs);
         }
-        sendPackage(requester, 0, records.size(), pageTypeId, pageId, net::writeStrokePackage(package));
+        sendPackage(requester, 0, sendable.size(), pageTypeId, pageId, net::writeStrokePackage(package));
         ++sent;
     }
 }

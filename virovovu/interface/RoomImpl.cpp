@@ -1,6 +1,7 @@
 #include "interface/RoomImpl.h"
 
 #include "control/NotifyManager.h"
+#include "control/PageManager.h"
 #include "control/RenderContext.h"
 #include "control/ResponseManager.h"
 #include "control/RobotSmartPenAdapter.h"
@@ -414,6 +415,26 @@ void RoomImpl::setSyncPaused(bool paused)
         return;
     m_syncEnabled = enabled;
     emit signal_syncChanged(enabled);
+    if (enabled && m_roomData->getRole() == Virovovu::RoleTeacher)
+        exportStaticStrokes();
+}
+
+void RoomImpl::exportStaticStrokes()
+{
+    const QMap<QString, VirovovuImpl *> areas = m_areas;
+    for (auto it = areas.cbegin(); it != areas.cend(); ++it) {
+        PageManager *pages = it.value()->pageManager();
+        if (!pages)
+            continue;
+        for (int pageId : pages->pages().keys()) {
+            QList<BrushDataPtr> records;
+            for (const StrokePtr &stroke : pages->pageStrokes(pageId)) {
+                if (stroke && stroke->data())
+                    records.append(stroke->data());
+            }
+            exportPageRecords(it.key(), pageId, records);
+        }
+    }
 }
 
 void RoomImpl::replayMessage(const QByteArray &data)
@@ -464,11 +485,14 @@ void RoomImpl::exportPageRecords(const QString &areaId, int pageId, const QList<
     if (!m_notify || !m_areas.contains(areaId) || records.isEmpty())
         return;
     const QList<QList<BrushDataPtr>> packages = net::cutIntoPackages(records);
+    int total = 0;
+    for (const QList<BrushDataPtr> &package : packages)
+        total += package.size();
     for (const QList<BrushDataPtr> &package : packages) {
         net::S2C_RequestPatchedMouseMsgAck msg;
         msg.setUserId(m_roomData->getUserId());
         msg.setResult(0);
-        msg.setTotalCount(records.size());
+        msg.setTotalCount(total);
         msg.setPageTypeId(areaId);
         msg.setPageId(pageId);
         msg.setPackage(net::writeStrokePackage(package));

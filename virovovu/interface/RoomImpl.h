@@ -122,6 +122,7 @@ private slots:
     void notifyReConnection();
 
 private:
+    void exportStaticStrokes();
     void sendReStaticDablo(const QString &pageTypeId, int pageId);
 
     std::unique_ptr<RoomData> m_roomData;

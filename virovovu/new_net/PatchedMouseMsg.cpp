@@ -112,14 +112,8 @@ QList<QList<BrushDataPtr>> cutIntoPackages(const QList<BrushDataPtr> &records)
     int total = 0;
     for (const BrushDataPtr &record : records) {
         const int size = record->sizeEstimate();
-        if (size > PackageEstimateLimit) {
-            if (!current.isEmpty())
-                packages.append(current);
-            packages.append(QList<BrushDataPtr>{record});
-            current.clear();
-            total = 0;
+        if (size > PackageEstimateLimit)
             continue;
-        }
         total += size;
         if (total >= PackageEstimateLimit && !current.isEmpty()) {
             packages.append(current);

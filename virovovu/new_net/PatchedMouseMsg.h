@@ -146,7 +146,7 @@ constexpr int PackageEstimateLimit = 31744;
 
 // Cuts a page's strokes into packages by their size estimates: a running total from 0; a stroke
 // that brings it to the limit or beyond opens the next package and restarts the total with its
-// own size. A stroke above the limit by itself travels in a package of its own.
+// own size. A stroke above the limit is left out: it would not fit any package.
 QList<QList<BrushDataPtr>> cutIntoPackages(const QList<BrushDataPtr> &records);
 // A package's bytes: a qint32 count, then the records.
 QByteArray writeStrokePackage(const QList<BrushDataPtr> &records);

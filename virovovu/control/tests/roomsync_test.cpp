@@ -170,10 +170,11 @@ TEST_F(RoomSyncTest, LateJoinerGetsTheTeachersPageInOnePackage)
     EXPECT_FALSE(student.room->getResponseManager()->isPulling());
 }
 
-TEST_F(RoomSyncTest, PackagesFollowTheEstimateAndAnOversizedStrokeTravelsAlone)
+TEST_F(RoomSyncTest, PackagesFollowTheEstimateAndAnOversizedStrokeIsLeftOut)
 {
     make(teacher, Virovovu::RoleTeacher, false);
     ASSERT_TRUE(enter(teacher, Teacher));
+    qortest::LogCapture log;
     teacher.pages()->unSerializatePageData(Doc, 0,
         {strokeOfEstimate(Teacher, 0, 20000), strokeOfEstimate(Teacher, 1, 15000), strokeOfEstimate(Teacher, 2, 10000),
          strokeOfEstimate(Teacher, 3, 40000), strokeOfEstimate(Teacher, 4, 300)});
@@ -181,19 +182,22 @@ TEST_F(RoomSyncTest, PackagesFollowTheEstimateAndAnOversizedStrokeTravelsAlone)
     make(student, Virovovu::RoleStudent, true);
     ASSERT_TRUE(enter(student, Student));
     ASSERT_TRUE(waitUntil([&] { return student.operate.pullEnds == 1; }));
-    // 20000 | 15000 + 10000 | 40000 alone | 300
+    // 20000 | 15000 + 10000 + 300; the 40000 one is too large for any package.
     QList<int> counts;
     for (const auto &frame : server.received(net::cmd::S2C_RequestPatchedMouseAck)) {
         net::RequestPatchedMouseMsgAck ack;
         QDataStream in(frame.bytes);
         ASSERT_TRUE(ack.read(in));
-        EXPECT_EQ(ack.totalCount(), 5);
+        EXPECT_EQ(ack.totalCount(), 4);
         QList<BrushDataPtr> records;
         ASSERT_TRUE(net::readStrokePackage(ack.package(), &records));
         counts.append(records.size());
     }
-    EXPECT_EQ(counts, (QList<int>{1, 2, 1, 1}));
-    EXPECT_EQ(student.strokes().size(), 5);
+    EXPECT_EQ(counts, (QList<int>{1, 3}));
+    EXPECT_EQ(student.strokes().size(), 4);
+    const QString leftOut = QStringLiteral("Error!!single Brush Data is SO Bigger") + QChar(0xFF0C) +
+                            QStringLiteral("not send this data,index = 3,size = ");
+    EXPECT_TRUE(log.contains(leftOut));
 }
 
 TEST_F(RoomSyncTest, TheTeacherPausesAfterEveryFifthPackage)

@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 #include "WhiteboardServer.h"
+#include "control/PageManager.h"
 #include "control/RenderContext.h"
 #include "data/BrushData.h"
 #include "interface/LibrarySettings.h"
@@ -309,6 +310,44 @@ TEST_F(RoomTest, SyncPauseIsSignalledOncePerChange)
     EXPECT_TRUE(room.isSyncEnabled());
 }
 
+TEST_F(RoomTest, ResumingSyncExportsTheTeachersPages)
+{
+    for (const Virovovu::eRole role : {Virovovu::RoleTeacher, Virovovu::RoleStudent}) {
+        SCOPED_TRACE(int(role));
+        hostfake::Notify notify;
+        auto room = makeRoom(role, &notify, nullptr, false);
+        VirovovuImpl area;
+        area.init(nullptr, QStringLiteral("doc-1"), room.get(), nullptr);
+        ASSERT_NE(area.pageManager(), nullptr);
+        QList<BrushDataPtr> drawn{strokeOfEstimate(1, 100), strokeOfEstimate(2, 200)};
+        for (const BrushDataPtr &record : drawn) {
+            Pen pen;
+            pen.type = PenPen;
+            record->setPen(pen);
+            record->setFlags(FlagDrawn);
+        }
+        area.pageManager()->unSerializatePageDataWithOutShow(4, drawn);
+        ASSERT_EQ(area.pageManager()->pageStrokes(4).size(), 2);
+        const int pages = area.pageManager()->pages().size();
+        room->setSyncPaused(true);
+        EXPECT_TRUE(notify.exported.isEmpty());
+        room->setSyncPaused(false);
+        if (role == Virovovu::RoleStudent) {
+            EXPECT_TRUE(notify.exported.isEmpty());
+        } else {
+            // One package for the page with strokes; a page without strokes exports nothing.
+            ASSERT_EQ(notify.exported.size(), 1) << pages;
+            net::S2C_RequestPatchedMouseMsgAck package;
+            QDataStream in(notify.exported.first());
+            ASSERT_TRUE(package.read(in));
+            EXPECT_EQ(package.pageTypeId(), QStringLiteral("doc-1"));
+            EXPECT_EQ(package.pageId(), 4);
+            EXPECT_EQ(package.totalCount(), 2);
+        }
+        area.uninit();
+    }
+}
+
 TEST_F(RoomTest, DestroyingAnUnknownAreaStillTellsTheOthers)
 {
     hostfake::Operate operate;
@@ -324,7 +363,7 @@ TEST_F(RoomTest, DestroyingAnUnknownAreaStillTellsTheOthers)
     EXPECT_EQ(sent.userId(), 1);
 }
 
-TEST_F(RoomTest, ExportedPackagesKeepEveryStroke)
+TEST_F(RoomTest, ExportedPackagesLeaveOutOversizedStrokes)
 {
     hostfake::Notify notify;
     auto room = makeRoom(Virovovu::RoleTeacher, &notify, nullptr, false);
@@ -338,7 +377,7 @@ TEST_F(RoomTest, ExportedPackagesKeepEveryStroke)
 
     room->exportPageRecords(QStringLiteral("doc-1"), 2,
                             {strokeOfEstimate(1, 20000), strokeOfEstimate(2, 15000), strokeOfEstimate(3, 40000)});
-    ASSERT_EQ(notify.exported.size(), 3);
+    ASSERT_EQ(notify.exported.size(), 2);
     QList<int> ids;
     for (const QByteArray &bytes : notify.exported) {
         net::S2C_RequestPatchedMouseMsgAck package;
@@ -346,7 +385,7 @@ TEST_F(RoomTest, ExportedPackagesKeepEveryStroke)
         ASSERT_TRUE(package.read(in));
         EXPECT_EQ(package.userId(), 6);
         EXPECT_EQ(package.result(), 0);
-        EXPECT_EQ(package.totalCount(), 3);
+        EXPECT_EQ(package.totalCount(), 2);
         EXPECT_EQ(package.pageTypeId(), QStringLiteral("doc-1"));
         EXPECT_EQ(package.pageId(), 2);
         QList<BrushDataPtr> records;
@@ -354,7 +393,7 @@ TEST_F(RoomTest, ExportedPackagesKeepEveryStroke)
         ASSERT_EQ(records.size(), 1);
         ids.append(records.first()->strokeId());
     }
-    EXPECT_EQ(ids, (QList<int>{1, 2, 3}));
+    EXPECT_EQ(ids, (QList<int>{1, 2}));
     area.uninit();
 }
 

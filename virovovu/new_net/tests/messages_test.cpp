@@ -174,7 +174,7 @@ TEST(StrokePackage, RecordsRoundTripAndBadCountsAreRefused)
     EXPECT_FALSE(net::readStrokePackage(net::writeStrokePackage(records).left(70), &none));
 }
 
-TEST(StrokePackage, CutsAtTheEstimateLimitAndSendsBigStrokesAlone)
+TEST(StrokePackage, CutsAtTheEstimateLimitAndLeavesOutBigStrokes)
 {
     auto sizes = [](const QList<QList<BrushDataPtr>> &packages) {
         QList<QList<int>> out;
@@ -192,8 +192,8 @@ TEST(StrokePackage, CutsAtTheEstimateLimitAndSendsBigStrokesAlone)
     const BrushDataPtr c = strokeOfEstimate(4, 100);
     ASSERT_EQ(a->sizeEstimate(), 20000);
     ASSERT_EQ(big->sizeEstimate(), 40000);
-    // 20,000 + 15,000 reaches the limit: the second opens a package; the big one is not left out.
-    EXPECT_EQ(sizes(net::cutIntoPackages({a, b, big, c})), (QList<QList<int>>{{1}, {2}, {3}, {4}}));
+    // 20,000 + 15,000 reaches the limit: the second opens a package; the big one is left out.
+    EXPECT_EQ(sizes(net::cutIntoPackages({a, b, big, c})), (QList<QList<int>>{{1}, {2, 4}}));
     EXPECT_EQ(sizes(net::cutIntoPackages({c, a})), (QList<QList<int>>{{4, 1}}));
     EXPECT_TRUE(net::cutIntoPackages({}).isEmpty());
 }
