@@ -174,6 +174,11 @@ void ResponseManager::handleS2CRequestStaticStroke(const QSharedPointer<net::Mes
         }
         sendable.append(records.at(i));
     }
+    // With every stroke left out no package would go and the requester would wait for nothing.
+    if (sendable.isEmpty()) {
+        sendPackage(requester, 0, 0, pageTypeId, pageId, net::writeStrokePackage({}));
+        return;
+    }
     const QList<QList<BrushDataPtr>> packages = net::cutIntoPackages(sendable);
     int sent = 0;
     for (const QList<BrushDataPtr> &package : packages) {

@@ -200,6 +200,19 @@ TEST_F(RoomSyncTest, PackagesFollowTheEstimateAndAnOversizedStrokeIsLeftOut)
     EXPECT_TRUE(log.contains(leftOut));
 }
 
+TEST_F(RoomSyncTest, APageOfOnlyOversizedStrokesIsAnsweredAsEmpty)
+{
+    make(teacher, Virovovu::RoleTeacher, false);
+    ASSERT_TRUE(enter(teacher, Teacher));
+    teacher.pages()->unSerializatePageData(Doc, 0, {strokeOfEstimate(Teacher, 0, 40000)});
+
+    make(student, Virovovu::RoleStudent, true);
+    ASSERT_TRUE(enter(student, Student));
+    ASSERT_TRUE(waitUntil([&] { return student.operate.pullEnds == 1; }));
+    EXPECT_FALSE(student.room->getResponseManager()->isPulling());
+    EXPECT_TRUE(student.strokes().isEmpty());
+}
+
 TEST_F(RoomSyncTest, TheTeacherPausesAfterEveryFifthPackage)
 {
     make(teacher, Virovovu::RoleTeacher, false);
