@@ -622,13 +622,14 @@ void RyPreviewStatusBar::onMemberOnline(const QString &userid)
 
 void RyPreviewStatusBar::onTeacherOffline()
 {
-    if (holder_ && holder_->user() && holder_->user()->isTeacher() && showsPresenceOf(holder_->actorId()))
+    // The picture case hides the icon whoever sits in the seat, so it is checked first.
+    if (holder_ && showsPresenceOf(holder_->actorId()) && holder_->user()->isTeacher())
         offlineLabel_->show();
 }
 
 void RyPreviewStatusBar::onTeacherOnline()
 {
-    if (holder_ && holder_->user() && holder_->user()->isTeacher() && showsPresenceOf(holder_->actorId()))
+    if (holder_ && showsPresenceOf(holder_->actorId()) && holder_->user()->isTeacher())
         offlineLabel_->hide();
 }
 

@@ -411,6 +411,25 @@ TEST_F(SeatBarsTest, AStudentSeesTheGrantOnItsOwnSeatAndTheLargeClassHangUp)
     EXPECT_EQ(control.at(0).at(1).value<StreamType>(), StreamTypeNone);
 }
 
+TEST_F(SeatBarsTest, TheClassBoardsPictureSeatDropsTheOfflineIconOnTeacherPresenceWhoeverSitsThere)
+{
+    enterAs("teacher", "1vsN");
+    seat.reset(makeSeat());
+    holder = std::make_unique<PreviewVideoHolder>(student, VideoSourceRemotePlayer, &player, seat.get(),
+                                                  StreamType(StreamTypeVideoAudio | StreamTypeImage), false);
+    RyPreviewStatusBar status(seat->foregroundFrame(), holder.get());
+    status.setup();
+    holder->render();
+    ASSERT_NE(status.offlineLabel(), nullptr);
+    holder->setPrimaryView(true);
+    for (auto teacherSignal : {&NotificationCenter::signal_TeacherOffLine, &NotificationCenter::signal_TeacherJoin}) {
+        status.offlineLabel()->show();
+        emit (NotificationCenter::instance()->*teacherSignal)();
+        // Teacher presence arrives queued.
+        ASSERT_TRUE(qortest::waitUntil([&] { return status.offlineLabel()->isHidden(); }));
+    }
+}
+
 class CoreVideoFrameTest : public SeatFixture
 {
 protected:
