@@ -279,6 +279,7 @@ public slots:
     virtual void classToLeave(const ClassEntry *classEntry, eLeaveFrom mode);
     void reportStudentRewardNum();
     void slot_takeSnapShoot(QString provider);
+    void slot_scanUpload(QString provider);
 
 signals:
     void signal_ready();
@@ -400,6 +401,9 @@ protected slots:
     void onVideoMuted(bool muted);
     virtual void playClassRewards(QHash<QString, int> userIds_rcnt, QList<QString> userIds, int award_number,
                                   QString animationId);
+    // The last class reward, read by name by the reward views.
+    QList<QString> getStudentRewardListId() const { return rewardedUserIds_; }
+    int getRewardNumberList() const { return awardNumber_; }
     void streamQualityChanged(StreamQuality quality);
     // The student resizes his whiteboard tool bar after the switch.
     virtual void switchVirovovuMode(bool on);

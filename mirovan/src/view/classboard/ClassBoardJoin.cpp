@@ -379,7 +379,9 @@ void ClassBoard::enteredStreamRoom(QString roomId)
         }
         if (user && !user->isAssistant() && !fullDeviceTest)
             showSelfPreviewVideo();
-        if ((!user || !user->isAssistant()) && !currentClass_->isExperienceLesson())
+        // An assistant whose voice watch is on is heard, so his stream is announced as well.
+        if ((!user || !user->isAssistant() || (devices && devices->isVoiceWatch())) &&
+            !currentClass_->isExperienceLesson())
             publishLocalStream(2);
     } else {
         if (session)

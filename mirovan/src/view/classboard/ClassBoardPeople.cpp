@@ -15,7 +15,9 @@
 #include "model/UserManager.h"
 #include "model/UserState.h"
 #include "modules/reward/ClassReward.h"
+#include "report/ClickEvents.h"
 #include "report/ReportFunctions.h"
+#include "report/SensorsReportManager.h"
 #include "report/modules/ReportNetQuality.h"
 #include "view/MainWindow.h"
 #include "view/classreward/ClassRewardPlayer.h"
@@ -24,6 +26,7 @@
 #include "view/memberlist/StudentRankWebView.h"
 #include "view/snapshootview/TakeSnapshootView.h"
 #include "view/virovovuviews/WhiteBoardPanel.h"
+#include "view/webtools/ClassWebTools.h"
 #include "virovovu/VirovovuRoom.h"
 
 #include <QDebug>
@@ -52,6 +55,8 @@ void ClassBoard::connectPeopleSignals()
         connect(session, &ImSession::signal_classRewardCountChanged, this, &ClassBoard::playClassRewards);
     connect(NotificationCenter::instance(), &NotificationCenter::signal_takeSnapshot, this,
             &ClassBoard::slot_takeSnapShoot, Qt::QueuedConnection);
+    connect(NotificationCenter::instance(), &NotificationCenter::signal_scanuploadshot, this,
+            &ClassBoard::slot_scanUpload, Qt::QueuedConnection);
     connect(StreamContextSignal::instance(), &StreamContextSignal::signal_streamQualityChanged, this,
             &ClassBoard::streamQualityChanged);
 }
@@ -83,6 +88,12 @@ bool ClassBoard::eventFilter(QObject *watched, QEvent *event)
     // A release over the strip may land on the core seat's overlay button.
     if (actorsPreviewFrame_ && watched == actorsPreviewFrame_ && event->type() == QEvent::MouseButtonRelease)
         coreVideoFrame_->forwardMouseRelease(event);
+    // An assistant's screen share in the core video keeps its window over the moved core area.
+    if (actorsPreviewFrame_ && watched == actorsPreviewFrame_ && event->type() == QEvent::Resize && coreVideoFrame_ &&
+        classController_ && classController_->isScreenSharing()) {
+        if (const User *user = currentUser(); user && user->isAssistant())
+            coreVideoFrame_->updateWindowGeometry();
+    }
     return QFrame::eventFilter(watched, event);
 }
 
@@ -198,6 +209,20 @@ void ClassBoard::slot_takeSnapShoot(QString provider)
     if (!snapshotTool_)
         snapshotTool_ = new TakeSnapshootView(this);
     snapshotTool_->setProvider(provider);
+}
+
+void ClassBoard::slot_scanUpload(QString provider)
+{
+    qDebug().noquote() << "ClassBoard::slot_scanUpload:" << provider;
+    SensorsReportManager::instance()->track(ClickEvent::PC_Scancodeupload_Click);
+    if (!webTools_)
+        return;
+    QWidget *parent = nullptr;
+    if (!remoteScreenShareShown_) {
+        MainWindow *window = MainWindow::instance();
+        parent = classMode() == 3 ? this : (window ? window->hostWidget() : nullptr);
+    }
+    webTools_->scanUpload(provider, parent);
 }
 
 void ClassBoard::streamQualityChanged(StreamQuality quality)

@@ -67,8 +67,6 @@ ClassWebTools::ClassWebTools(QWidget *board, QWidget *content)
     connect(center, &NotificationCenter::signal_LargeClassSignIn, this, &ClassWebTools::openSignIn);
     connect(center, &NotificationCenter::signal_randomRollCall, this, &ClassWebTools::openRandomRollCall);
     connect(center, &NotificationCenter::signal_redPacketClicked, this, &ClassWebTools::openRedPacket);
-    connect(center, &NotificationCenter::signal_scanuploadshot, this, &ClassWebTools::scanUpload,
-            Qt::QueuedConnection);
 }
 
 ClassWebTools::~ClassWebTools()
@@ -288,7 +286,7 @@ void ClassWebTools::slot_redPacketStop(QString)
     m_redPacket->stopRedPacket(!toolpage::isTeacher());
 }
 
-void ClassWebTools::scanUpload(const QString &provider)
+void ClassWebTools::scanUpload(const QString &provider, QWidget *parent)
 {
     if (!inRoom()) {
         showToast(AutoCloseToast, QStringLiteral("memberlistoffline"), 5000);
@@ -296,7 +294,6 @@ void ClassWebTools::scanUpload(const QString &provider)
     }
     if (m_qrCode)
         m_qrCode->close();
-    QWidget *parent = ClientContext::instance()->getClassMode() == 3 ? m_board.data() : hostWidget();
     m_qrCode = new QRCodeDisplayDialog(parent);
     m_qrCode->loadPage(provider);
     emit NotificationCenter::instance()->signal_showPopWindow(m_qrCode, true);

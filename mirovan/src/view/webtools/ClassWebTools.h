@@ -45,8 +45,9 @@ public:
     // A teacher's board that has entered the media room in class mode 4: a red packet that ran
     // when the teacher left comes back within 180 seconds.
     void restoreRedPacket();
-    // Anyone: the QR-code upload for "im" (chat) or "dablo" (whiteboard).
-    void scanUpload(const QString &provider);
+    // Anyone: the QR-code upload for "im" (chat) or "dablo" (whiteboard), its dialog under
+    // parent (none while a remote screen share covers the board).
+    void scanUpload(const QString &provider, QWidget *parent);
     // Creates the watermark in host the first time the class has a watermark text, then passes
     // text and interval; null while there is none.
     WatermarkFrame *updateWatermark(QWidget *host);

@@ -16,6 +16,8 @@
 #include "view/gather/GatherManager.h"
 #include "view/snapshootview/TakeSnapshootView.h"
 #include "view/snapshootview/SnappopupMenu.h"
+#include "view/qrcodeupload/QRCodeDisplayDialog.h"
+#include "view/webtools/ClassWebTools.h"
 #include "view/ClassRoomPage.h"
 #include "view/chatviews/ChatInputFrame.h"
 #include "view/exploreframe/ExploreFrame.h"
@@ -129,6 +131,29 @@ TEST_F(PeopleTest, ASnapshotRequestMakesOneToolAndHandsItTheProvider)
     emit NotificationCenter::instance()->signal_takeSnapshot("dablo");
     ASSERT_TRUE(qortest::waitUntil([&] { return tool->provider() == "dablo"; }));
     EXPECT_EQ(board->snapshotTool(), tool);
+}
+
+TEST_F(PeopleTest, AScanRequestReachesTheBoardAndItsDialogLeavesTheHostWhileARemoteShareIsShown)
+{
+    ClassBoard *board = joinedBoard("student");
+    ASSERT_NE(board, nullptr);
+    context()->getRunTimeState()->setInRoom(true);
+    qortest::LogCapture log;
+    emit NotificationCenter::instance()->signal_scanuploadshot("im");
+    ASSERT_TRUE(qortest::waitUntil([&] { return board->webTools()->qrCodeDialog() != nullptr; }));
+    EXPECT_TRUE(log.contains("ClassBoard::slot_scanUpload:"));
+    EXPECT_EQ(board->webTools()->qrCodeDialog()->parentWidget(), window()->hostWidget());
+
+    QPointer<QRCodeDisplayDialog> first = board->webTools()->qrCodeDialog();
+    board->setRemoteScreenShareShown(true);
+    emit NotificationCenter::instance()->signal_scanuploadshot("dablo");
+    ASSERT_TRUE(qortest::waitUntil([&] {
+        QRCodeDisplayDialog *dialog = board->webTools()->qrCodeDialog();
+        return dialog && dialog != first;
+    }));
+    EXPECT_EQ(board->webTools()->qrCodeDialog()->parentWidget(), nullptr);
+    delete board->webTools()->qrCodeDialog();
+    board->setRemoteScreenShareShown(false);
 }
 
 TEST_F(PeopleTest, TheBoardsCoursewareSessionHearsTheTeachersHandOver)

@@ -107,13 +107,13 @@ TEST_F(QRCodeUploadTest, TheBoardRefusesWhileOutOfTheRoomAndKeepsOneDialog)
     auto *tools = new ClassWebTools(&board);
     qortest::LogCapture log;
     context()->getRunTimeState()->setInRoom(false);
-    tools->scanUpload("im");
+    tools->scanUpload("im", &board);
     EXPECT_EQ(tools->qrCodeDialog(), nullptr);
     context()->getRunTimeState()->setInRoom(true);
-    tools->scanUpload("im");
+    tools->scanUpload("im", &board);
     QPointer<QRCodeDisplayDialog> first = tools->qrCodeDialog();
     ASSERT_NE(first, nullptr);
-    tools->scanUpload("dablo");
+    tools->scanUpload("dablo", &board);
     ASSERT_TRUE(qortest::waitUntil([&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return first.isNull();
