@@ -118,7 +118,7 @@ void ClassroomPeer::addToolCommands()
     addCommand(QStringLiteral("qr-open"), [this](const QString &arguments) {
         if (!m_tools)
             return fail(QStringLiteral("no tools"));
-        m_tools->scanUpload(arguments);
+        m_tools->scanUpload(arguments, m_board);
         ok();
     });
     addCommand(QStringLiteral("qr"), [this](const QString &) {
