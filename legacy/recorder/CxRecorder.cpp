@@ -49,12 +49,17 @@ int CxRecorder::Start(int start, const _RecParam &param)
         return 0;
     }
     m_bRecording = 1;
-    m_param = param;
-    m_param.szFileName[259] = 0; // the path ends within its 260 units
     std::wstring path;
-    for (int i = 0; i < 260 && m_param.szFileName[i]; ++i)
-        path += wchar_t(m_param.szFileName[i]);
-    PreparePicture();
+    {
+        // A running recording's capture still delivers until the build closes it: the picture
+        // size it scales to and the scaled frame's buffer change together.
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        m_param = param;
+        m_param.szFileName[259] = 0; // the path ends within its 260 units
+        for (int i = 0; i < 260 && m_param.szFileName[i]; ++i)
+            path += wchar_t(m_param.szFileName[i]);
+        PreparePicture();
+    }
 
     BITMAPINFOHEADER picture{};
     picture.biSize = 40;
