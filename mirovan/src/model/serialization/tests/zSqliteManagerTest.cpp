@@ -349,6 +349,42 @@ TEST_F(Store, ExperienceLessonOperationsAnswerEmptyAndWriteNothing)
         EXPECT_EQ(common(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)), QVariantList({0})) << table;
 }
 
+// The page and class time operations answer empty text and write nothing, also where the tables
+// hold those times.
+TEST_F(Store, TimeOperationsAnswerEmptyAndWriteNothing)
+{
+    store->saveVirovovuData("page-bytes", "1", "Doc", "u1", "c1", "i7");
+    store->setDocsList("list", "c1", "i7");
+    pages("UPDATE t_virovovu_page_1_1 SET c_time_last_unserial = '111', c_time_class_start = '222'");
+    common("UPDATE t_virovovu_class_1_1 SET c_time_join = '333'");
+    const auto times = [] {
+        return pages("SELECT c_time_last_serial || '|' || c_time_last_unserial || '|' || c_time_class_start "
+                     "FROM t_virovovu_page_1_1") +
+               common("SELECT c_time_join FROM t_virovovu_class_1_1");
+    };
+    const QVariantList stored = times();
+    ASSERT_EQ(stored, QVariantList({QString::number(kNow) + "|111|222", "333"}));
+
+    const struct
+    {
+        const char *operation;
+        std::function<QString()> run;
+    } operations[] = {
+        {"getTimeLastSerial", [&] { return store->getTimeLastSerial("1", "Doc", "u1", "c1", "i7"); }},
+        {"getTimeLastUnserial", [&] { return store->getTimeLastUnserial("1", "Doc", "u1", "c1", "i7"); }},
+        {"getTimeJoin", [&] { return store->getTimeJoin("c1", "i7"); }},
+        {"setTimeLastSerial", [&] { store->setTimeLastSerial("9", "1", "Doc", "u1", "c1", "i7"); return QString(); }},
+        {"setTimeLastUnserial",
+         [&] { store->setTimeLastUnserial("9", "1", "Doc", "u1", "c1", "i7"); return QString(); }},
+        {"setTimeJoin", [&] { store->setTimeJoin("9", "c1", "i7"); return QString(); }},
+    };
+    for (const auto &op : operations) {
+        SCOPED_TRACE(op.operation);
+        EXPECT_EQ(op.run(), QString());
+        EXPECT_EQ(times(), stored);
+    }
+}
+
 TEST(Config, ReadsMinusOneForAnAbsentKeyAndNothingBeforeInit)
 {
     QTemporaryDir temp;
