@@ -242,7 +242,7 @@ int main(int argc, char **argv)
                          if (id != net::cmd::S2C_RequestPatchedMouse)
                              return;
                          auto request = msg.staticCast<net::S2C_RequestPatchedMouseMsg>();
-                         for (const QList<BrushDataPtr> &package : net::cutIntoPackages(page)) {
+                         for (const QList<BrushDataPtr> &package : net::cutIntoPackages(page).packages) {
                              auto answer = QSharedPointer<net::S2C_RequestPatchedMouseMsgAck>::create();
                              answer->setUserId(request->userId());
                              answer->setTotalCount(page.size());
@@ -306,7 +306,7 @@ int main(int argc, char **argv)
 
     // Late-joiner re-sync of a 10,000-stroke page through the response managers.
     {
-        const int packages = net::cutIntoPackages(teacherPage()).size();
+        const int packages = net::cutIntoPackages(teacherPage()).packages.size();
         const int pauses = (packages - 1) / ResponseManager::PausePackages;
         const double pacing = double(pauses) * ResponseManager::PauseMs;
         const double paced = resync(server.port(), QStringLiteral("resync"), ResponseManager::PauseMs);
@@ -328,7 +328,7 @@ int main(int argc, char **argv)
     {
         const QList<BrushDataPtr> strokes = teacherPage();
         QList<QSharedPointer<net::RequestPatchedMouseMsgAck>> packages;
-        for (const QList<BrushDataPtr> &package : net::cutIntoPackages(strokes)) {
+        for (const QList<BrushDataPtr> &package : net::cutIntoPackages(strokes).packages) {
             auto ack = QSharedPointer<net::RequestPatchedMouseMsgAck>::create();
             ack->setUserId(1);
             ack->setTotalCount(strokes.size());

@@ -161,32 +161,22 @@ void ResponseManager::handleS2CRequestStaticStroke(const QSharedPointer<net::Mes
                 records.append(stroke->data());
         }
     }
-    if (records.isEmpty()) {
+    const net::StrokePackages cut = net::cutIntoPackages(records);
+    for (const net::StrokePackages::LeftOut &stroke : cut.leftOut)
+        VLOG("Error!!single Brush Data is SO Bigger，not send this data,index = %d,size = %d", stroke.index, stroke.size);
+    // A page of only oversized strokes is answered as an empty page: with no package at all the
+    // requester would wait for nothing.
+    if (cut.packages.isEmpty()) {
         sendPackage(requester, 0, 0, pageTypeId, pageId, net::writeStrokePackage({}));
         return;
     }
-    QList<BrushDataPtr> sendable;
-    for (int i = 0; i < records.size(); ++i) {
-        const int size = records.at(i)->sizeEstimate();
-        if (size > net::PackageEstimateLimit) {
-            VLOG("Error!!single Brush Data is SO Bigger，not send this data,index = %d,size = %d", i, size);
-            continue;
-        }
-        sendable.append(records.at(i));
-    }
-    // With every stroke left out no package would go and the requester would wait for nothing.
-    if (sendable.isEmpty()) {
-        sendPackage(requester, 0, 0, pageTypeId, pageId, net::writeStrokePackage({}));
-        return;
-    }
-    const QList<QList<BrushDataPtr>> packages = net::cutIntoPackages(sendable);
     int sent = 0;
-    for (const QList<BrushDataPtr> &package : packages) {
+    for (const QList<BrushDataPtr> &package : cut.packages) {
         if (sent > 0 && sent % PausePackages == 0 && m_pauseMs > 0) {
             VLOG("had send 5 packages, sleep 300ms.");
             QThread::msleep(m_pauseMs);
         }
-        sendPackage(requester, 0, sendable.size(), pageTypeId, pageId, net::writeStrokePackage(package));
+        sendPackage(requester, 0, cut.strokeCount, pageTypeId, pageId, net::writeStrokePackage(package));
         ++sent;
     }
 }

@@ -482,17 +482,14 @@ void RoomImpl::resendStaticDataOnNetReconnecting(const QString &pageTypeId, int 
 
 void RoomImpl::exportPageRecords(const QString &areaId, int pageId, const QList<BrushDataPtr> &records)
 {
-    if (!m_notify || !m_areas.contains(areaId) || records.isEmpty())
+    if (!m_notify || !m_areas.contains(areaId))
         return;
-    const QList<QList<BrushDataPtr>> packages = net::cutIntoPackages(records);
-    int total = 0;
-    for (const QList<BrushDataPtr> &package : packages)
-        total += package.size();
-    for (const QList<BrushDataPtr> &package : packages) {
+    const net::StrokePackages cut = net::cutIntoPackages(records);
+    for (const QList<BrushDataPtr> &package : cut.packages) {
         net::S2C_RequestPatchedMouseMsgAck msg;
         msg.setUserId(m_roomData->getUserId());
         msg.setResult(0);
-        msg.setTotalCount(total);
+        msg.setTotalCount(cut.strokeCount);
         msg.setPageTypeId(areaId);
         msg.setPageId(pageId);
         msg.setPackage(net::writeStrokePackage(package));

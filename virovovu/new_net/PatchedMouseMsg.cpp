@@ -105,26 +105,29 @@ bool NestedListMessage::write(QDataStream &out)
     return true;
 }
 
-QList<QList<BrushDataPtr>> cutIntoPackages(const QList<BrushDataPtr> &records)
+StrokePackages cutIntoPackages(const QList<BrushDataPtr> &records)
 {
-    QList<QList<BrushDataPtr>> packages;
+    StrokePackages cut;
     QList<BrushDataPtr> current;
     int total = 0;
-    for (const BrushDataPtr &record : records) {
-        const int size = record->sizeEstimate();
-        if (size > PackageEstimateLimit)
+    for (int i = 0; i < records.size(); ++i) {
+        const int size = records.at(i)->sizeEstimate();
+        if (size > PackageEstimateLimit) {
+            cut.leftOut.append({i, size});
             continue;
+        }
         total += size;
         if (total >= PackageEstimateLimit && !current.isEmpty()) {
-            packages.append(current);
+            cut.packages.append(current);
             current.clear();
             total = size;
         }
-        current.append(record);
+        current.append(records.at(i));
+        ++cut.strokeCount;
     }
     if (!current.isEmpty())
-        packages.append(current);
-    return packages;
+        cut.packages.append(current);
+    return cut;
 }
 
 QByteArray writeStrokePackage(const QList<BrushDataPtr> &records)

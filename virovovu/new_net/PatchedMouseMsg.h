@@ -144,10 +144,26 @@ public:
 // Size estimate at which a package is full.
 constexpr int PackageEstimateLimit = 31744;
 
+// A page's strokes cut into packages, with what the cut left out.
+struct StrokePackages
+{
+    // A stroke too large for any package: its index in the page and its size estimate.
+    struct LeftOut
+    {
+        int index;
+        int size;
+    };
+
+    QList<QList<BrushDataPtr>> packages;
+    QList<LeftOut> leftOut;
+    // The strokes of all packages together: the total count each package announces.
+    int strokeCount = 0;
+};
+
 // Cuts a page's strokes into packages by their size estimates: a running total from 0; a stroke
 // that brings it to the limit or beyond opens the next package and restarts the total with its
 // own size. A stroke above the limit is left out: it would not fit any package.
-QList<QList<BrushDataPtr>> cutIntoPackages(const QList<BrushDataPtr> &records);
+StrokePackages cutIntoPackages(const QList<BrushDataPtr> &records);
 // A package's bytes: a qint32 count, then the records.
 QByteArray writeStrokePackage(const QList<BrushDataPtr> &records);
 // Reads a package; false when its count exceeds what the bytes can hold, a record is refused or

@@ -176,7 +176,7 @@ TEST(StrokePackage, RecordsRoundTripAndBadCountsAreRefused)
 
 TEST(StrokePackage, CutsAtTheEstimateLimitAndLeavesOutBigStrokes)
 {
-    auto sizes = [](const QList<QList<BrushDataPtr>> &packages) {
+    auto ids = [](const QList<QList<BrushDataPtr>> &packages) {
         QList<QList<int>> out;
         for (const auto &package : packages) {
             QList<int> ids;
@@ -190,12 +190,37 @@ TEST(StrokePackage, CutsAtTheEstimateLimitAndLeavesOutBigStrokes)
     const BrushDataPtr b = strokeOfEstimate(2, 15000);
     const BrushDataPtr big = strokeOfEstimate(3, 40000);
     const BrushDataPtr c = strokeOfEstimate(4, 100);
+    const BrushDataPtr full = strokeOfEstimate(5, 31744);
+    const BrushDataPtr over = strokeOfEstimate(6, 31745);
     ASSERT_EQ(a->sizeEstimate(), 20000);
     ASSERT_EQ(big->sizeEstimate(), 40000);
-    // 20,000 + 15,000 reaches the limit: the second opens a package; the big one is left out.
-    EXPECT_EQ(sizes(net::cutIntoPackages({a, b, big, c})), (QList<QList<int>>{{1}, {2, 4}}));
-    EXPECT_EQ(sizes(net::cutIntoPackages({c, a})), (QList<QList<int>>{{4, 1}}));
-    EXPECT_TRUE(net::cutIntoPackages({}).isEmpty());
+    ASSERT_EQ(full->sizeEstimate(), 31744);
+    ASSERT_EQ(over->sizeEstimate(), 31745);
+    const struct
+    {
+        const char *what;
+        QList<BrushDataPtr> page;
+        QList<QList<int>> packages;
+        QList<QPair<int, int>> leftOut; // index, size estimate
+        int strokeCount;
+    } cases[] = {
+        // 20,000 + 15,000 reaches the limit: the second opens a package.
+        {"limit reached, big one left out", {a, b, big, c}, {{1}, {2, 4}}, {{2, 40000}}, 3},
+        {"below the limit", {c, a}, {{4, 1}}, {}, 2},
+        {"one stroke at the limit fills a package alone", {c, full, c}, {{4}, {5}, {4}}, {}, 3},
+        {"only oversized strokes", {over, big}, {}, {{0, 31745}, {1, 40000}}, 0},
+        {"empty page", {}, {}, {}, 0},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.what);
+        const net::StrokePackages cut = net::cutIntoPackages(test.page);
+        EXPECT_EQ(ids(cut.packages), test.packages);
+        QList<QPair<int, int>> leftOut;
+        for (const net::StrokePackages::LeftOut &stroke : cut.leftOut)
+            leftOut.append({stroke.index, stroke.size});
+        EXPECT_EQ(leftOut, test.leftOut);
+        EXPECT_EQ(cut.strokeCount, test.strokeCount);
+    }
 }
 
 TEST(NestedList, UnknownElementFailsTheWholeRead)
