@@ -48,6 +48,8 @@ public:
     // The page held under the id, or null; never creates one.
     QSharedPointer<PageRender> findPage(int pageId) const { return m_pages.value(pageId); }
     const QMap<int, QSharedPointer<PageRender>> &pages() const { return m_pages; }
+    // The ids of the pages held, ascending.
+    QList<int> pageIds() const { return m_pages.keys(); }
 
     // Records from the room.
     void receiveStroke(BrushDataPtr record);

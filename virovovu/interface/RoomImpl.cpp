@@ -426,14 +426,8 @@ void RoomImpl::exportStaticStrokes()
         PageManager *pages = it.value()->pageManager();
         if (!pages)
             continue;
-        for (int pageId : pages->pages().keys()) {
-            QList<BrushDataPtr> records;
-            for (const StrokePtr &stroke : pages->pageStrokes(pageId)) {
-                if (stroke && stroke->data())
-                    records.append(stroke->data());
-            }
-            exportPageRecords(it.key(), pageId, records);
-        }
+        for (int pageId : pages->pageIds())
+            exportPageStrokes(it.key(), pageId);
     }
 }
 
@@ -480,10 +474,16 @@ void RoomImpl::resendStaticDataOnNetReconnecting(const QString &pageTypeId, int 
     sendReStaticDablo(pageTypeId, pageId);
 }
 
-void RoomImpl::exportPageRecords(const QString &areaId, int pageId, const QList<BrushDataPtr> &records)
+void RoomImpl::exportPageStrokes(const QString &areaId, int pageId)
 {
-    if (!m_notify || !m_areas.contains(areaId))
+    VirovovuImpl *area = m_areas.value(areaId);
+    if (!m_notify || !area || !area->pageManager())
         return;
+    QList<BrushDataPtr> records;
+    for (const StrokePtr &stroke : area->pageManager()->pageStrokes(pageId)) {
+        if (stroke && stroke->data())
+            records.append(stroke->data());
+    }
     const net::StrokePackages cut = net::cutIntoPackages(records);
     for (const QList<BrushDataPtr> &package : cut.packages) {
         net::S2C_RequestPatchedMouseMsgAck msg;

@@ -94,7 +94,7 @@ public:
     int strokeWireBytes(const BrushData &) const override { return 0; }
     int pointWireBytes(const Point &) const override { return 0; }
     // Hands one page's strokes to the host as stroke packages, one onExportStaticStrokes call each.
-    void exportPageRecords(const QString &areaId, int pageId, const QList<BrushDataPtr> &records);
+    void exportPageStrokes(const QString &areaId, int pageId);
 
     // Area registry.
     void registerArea(const QString &areaId, VirovovuImpl *area);

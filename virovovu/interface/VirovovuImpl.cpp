@@ -270,12 +270,8 @@ void VirovovuImpl::unSerializePage(QDataStream *stream, int pageId, bool send)
         msg->setPageId(pageId);
         m_room->getMessageService()->messageSender()->sendMessage(msg, true, false);
     }
-    if (m_room->isSyncEnabled()) {
-        QList<BrushDataPtr> records;
-        for (const StrokePtr &stroke : page->strokes())
-            records.append(stroke->data());
-        m_room->exportPageRecords(m_pageData->docId, pageId, records);
-    }
+    if (m_room->isSyncEnabled())
+        m_room->exportPageStrokes(m_pageData->docId, pageId);
 }
 
 void VirovovuImpl::destroyAllPages()

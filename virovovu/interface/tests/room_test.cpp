@@ -73,6 +73,18 @@ BrushDataPtr strokeOfEstimate(int strokeId, int size)
     return record;
 }
 
+// Puts drawn free-hand strokes on one of the area's pages, as a page loaded from the host.
+void drawOnPage(VirovovuImpl &area, int pageId, const QList<BrushDataPtr> &records)
+{
+    for (const BrushDataPtr &record : records) {
+        Pen pen;
+        pen.type = PenPen;
+        record->setPen(pen);
+        record->setFlags(FlagDrawn);
+    }
+    area.pageManager()->unSerializatePageDataWithOutShow(pageId, records);
+}
+
 } // namespace
 
 TEST_F(RoomTest, HostToolsMapToPenKinds)
@@ -319,14 +331,7 @@ TEST_F(RoomTest, ResumingSyncExportsTheTeachersPages)
         VirovovuImpl area;
         area.init(nullptr, QStringLiteral("doc-1"), room.get(), nullptr);
         ASSERT_NE(area.pageManager(), nullptr);
-        QList<BrushDataPtr> drawn{strokeOfEstimate(1, 100), strokeOfEstimate(2, 200)};
-        for (const BrushDataPtr &record : drawn) {
-            Pen pen;
-            pen.type = PenPen;
-            record->setPen(pen);
-            record->setFlags(FlagDrawn);
-        }
-        area.pageManager()->unSerializatePageDataWithOutShow(4, drawn);
+        drawOnPage(area, 4, {strokeOfEstimate(1, 100), strokeOfEstimate(2, 200)});
         ASSERT_EQ(area.pageManager()->pageStrokes(4).size(), 2);
         const int pages = area.pageManager()->pages().size();
         room->setSyncPaused(true);
@@ -371,12 +376,14 @@ TEST_F(RoomTest, ExportedPackagesLeaveOutOversizedStrokes)
     VirovovuImpl area;
     area.init(nullptr, QStringLiteral("doc-1"), room.get(), nullptr);
 
-    room->exportPageRecords(QStringLiteral("doc-1"), 2, {});
-    room->exportPageRecords(QStringLiteral("unknown"), 2, {strokeOfEstimate(1, 100)});
+    room->exportPageStrokes(QStringLiteral("doc-1"), 2);
+    drawOnPage(area, 3, {strokeOfEstimate(4, 100)});
+    room->exportPageStrokes(QStringLiteral("unknown"), 3);
     EXPECT_TRUE(notify.exported.isEmpty());
 
-    room->exportPageRecords(QStringLiteral("doc-1"), 2,
-                            {strokeOfEstimate(1, 20000), strokeOfEstimate(2, 15000), strokeOfEstimate(3, 40000)});
+    drawOnPage(area, 2, {strokeOfEstimate(1, 20000), strokeOfEstimate(2, 15000), strokeOfEstimate(3, 40000)});
+    ASSERT_EQ(area.pageManager()->pageStrokes(2).size(), 3);
+    room->exportPageStrokes(QStringLiteral("doc-1"), 2);
     ASSERT_EQ(notify.exported.size(), 2);
     QList<int> ids;
     for (const QByteArray &bytes : notify.exported) {
