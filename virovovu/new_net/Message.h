@@ -97,7 +97,8 @@ protected:
     HeaderForm headerForm() const { return m_form; }
     // Reads the header fields of this message's form; the body follows.
     void readHeader(QDataStream &in);
-    // Shared by the read procedures: the stream gave every field asked for.
+    // Shared by the read procedures: the stream gave every field asked for. A frame shorter than
+    // its fields is refused, not read with zeros: a missing result or count would read as 0, success.
     static bool readOk(const QDataStream &in);
     // Copies the header values of another message (a converted replay).
     void takeHeader(const Message &other);
