@@ -119,6 +119,7 @@ void QVideoHelpTip::slot_showtips(QString kind, QString text, bool showText, boo
 {
     if (m_hideTimerId > 0) {
         killTimer(m_hideTimerId);
+        // Forgotten once killed: a later hide would kill the stale id again, which Qt refuses with a warning.
         m_hideTimerId = 0;
     }
     auto *anchor = qobject_cast<QWidget *>(sender());
