@@ -4,6 +4,8 @@
 #include "model/ClassEntry.h"
 #include "model/ModelHost.h"
 
+#include "logtext/LoggedMessage.h"
+
 #include <QDebug>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -81,7 +83,7 @@ void RemoteDataStore::slot_getRemoteRawDataOK(const QString &reply)
 {
     // A parsed reply is not used further.
     if (!isJson(reply))
-        qWarning().noquote() << "slot_getRemoteRawDataOK parse failed: " + reply;
+        qWarning().noquote() << "slot_getRemoteRawDataOK parse failed: " + loggedMessage(reply);
 }
 
 void RemoteDataStore::slot_getRemoteRawDataFailed(QNetworkReply::NetworkError)
@@ -92,7 +94,7 @@ void RemoteDataStore::slot_getRemoteRawDataFailed(QNetworkReply::NetworkError)
 void RemoteDataStore::slot_setRemoteRawDataOK(int dataType, const QString &, const QString &reply)
 {
     if (!isJson(reply)) {
-        qWarning().noquote() << "slot_setRemoteRawDataOK parse failed: " + reply;
+        qWarning().noquote() << "slot_setRemoteRawDataOK parse failed: " + loggedMessage(reply);
         return;
     }
     getRemoteRawData(dataType);

@@ -10,6 +10,8 @@
 #include "utils/json/Json.h"
 #include "utils/utility/Utility.h"
 
+#include "logtext/LoggedMessage.h"
+
 #include <QDebug>
 #include <QHttpMultiPart>
 #include <QJsonArray>
@@ -172,7 +174,7 @@ void DefaultBusinessService::onSetRemoteRawDataFinished()
     if (code != 0) {
         qDebug() << "DefaultBusinessService::onSetRemoteRawDataFinished: net error" << code;
     } else if (!replyObject(text, object)) {
-        qDebug().noquote() << "DefaultBusinessService::onSetRemoteRawDataFinished: parse error:" + text;
+        qDebug().noquote() << "DefaultBusinessService::onSetRemoteRawDataFinished: parse error:" + loggedMessage(text);
     } else {
         Json json(text);
         const QString status = json.getString(QStringLiteral("status"));

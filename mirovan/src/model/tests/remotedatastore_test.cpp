@@ -125,6 +125,9 @@ TEST_F(RemoteData, UnreadableAnswersAndFailuresAreLogged)
     emit rawService->signal_getRemoteRawDataOK("{\"data\":1}");
     emit rawService->signal_getRemoteRawDataFailed(QNetworkReply::TimeoutError);
     emit rawService->signal_setRemoteRawDataFailed(QNetworkReply::HostNotFoundError);
+    // A reply's line break cannot split the log line in two.
+    emit rawService->signal_getRemoteRawDataOK("<html>\nfake: line");
+    EXPECT_TRUE(log.contains("slot_getRemoteRawDataOK parse failed: <html>\\nfake: line"));
     EXPECT_TRUE(log.contains("slot_setRemoteRawDataOK parse failed: not json"));
     EXPECT_TRUE(log.contains("slot_getRemoteRawDataOK parse failed: {broken"));
     EXPECT_FALSE(log.contains("parse failed: {\"data\":1}"));
