@@ -28,13 +28,17 @@ namespace {
 class HostWindow : public WindowImplBase
 {
 public:
-    explicit HostWindow(CControlUI *root) : m_root(root) {}
-    CDuiString GetSkinFile() override { return CDuiString(L"<Window size=\"600,400\"><VerticalLayout name=\"root\"/></Window>"); }
+    explicit HostWindow(CControlUI *root, const wchar_t *caption = L"0,0,0,0") : m_root(root), m_caption(caption) {}
+    CDuiString GetSkinFile() override
+    {
+        return CDuiString((L"<Window size=\"600,400\" caption=\"" + m_caption + L"\"><VerticalLayout name=\"root\"/></Window>").c_str());
+    }
     LPCTSTR GetWindowClassName() const override { return L"ControlsTestHost"; }
     void InitWindow() override { static_cast<CContainerUI *>(m_PaintManager.FindControl(L"root"))->Add(m_root); }
 
 private:
     CControlUI *m_root;
+    std::wstring m_caption;
 };
 
 LiveCourseRecord record(std::uint32_t id, std::uint32_t classTimeId, const wchar_t *start = L"")
@@ -58,9 +62,9 @@ class ControlsTest : public corvinatest::CorvinaTest
 {
 protected:
     template <typename T>
-    T *host(T *control)
+    T *host(T *control, const wchar_t *caption = L"0,0,0,0")
     {
-        window_ = std::make_unique<HostWindow>(control);
+        window_ = std::make_unique<HostWindow>(control, caption);
         EXPECT_TRUE(window_->Create(0, L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 0, 600, 400));
         duitest::layout(*window_);
         return control;
@@ -228,6 +232,30 @@ TEST_F(ControlsTest, OptionGroupsNotifyOnlyWhenTheSelectionChanges)
     EXPECT_FALSE(a->isSelected());
     b->SetEnabled(false);
     EXPECT_EQ(b->buttonState(), UISTATE_SELECTED);
+}
+
+TEST_F(ControlsTest, AnOptionInTheCaptionIsNoPlaceToDragTheWindowByEvenWhenDisabled)
+{
+    auto *layout = new CHorizontalLayoutUI;
+    auto *option = new CTQOptionUI;
+    option->SetFixedWidth(80);
+    option->SetFixedHeight(40);
+    layout->SetFixedHeight(40); // the row lies in the caption
+    layout->Add(option);
+    host(layout, L"0,0,0,50");
+    auto hitAt = [&](int x, int y) {
+        POINT screen{x, y};
+        ::ClientToScreen(window_->GetHWND(), &screen);
+        return ::SendMessageW(window_->GetHWND(), WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
+    };
+    const RECT rc = option->GetPos();
+    const int x = (rc.left + rc.right) / 2;
+    const int y = (rc.top + rc.bottom) / 2;
+    EXPECT_EQ(hitAt(rc.right + 40, y), HTCAPTION); // the caption's empty part moves the window
+    for (const bool enabled : {true, false}) {
+        option->SetEnabled(enabled);
+        EXPECT_EQ(hitAt(x, y), HTCLIENT) << enabled;
+    }
 }
 
 TEST_F(ControlsTest, HintEditPaintsItsHintOnlyWhileEmptyAndUnfocused)
