@@ -93,7 +93,7 @@ int CTransactBase::SendMessage(std::uint32_t cmdId, const google::protobuf::Mess
     if (size <= MaxMessageSize)
         mbFactory::Instance().NewBlock(block, size + 64);
     if (!block || !message.SerializeToArray(block->wr_ptr(), int(size))) {
-        ACE_ERROR((LM_ERROR, "packet_body error, cmd_id = %x, size = %u\n", cmdId, unsigned(size)));
+        ACE_ERROR((LM_ERROR, "packet_body error\n"));
         mbFactory::Instance().FreeBlock(block);
         return -1;
     }
@@ -108,11 +108,11 @@ int CTransactBase::ReceiveMessage(TPacketRecord *record, google::protobuf::Messa
 {
     SendBodyOf body(record->header.cmd_id);
     if (UnpackBody(record, &body, nullptr) != 0) {
-        ACE_ERROR((LM_ERROR, "unpacket_body error, cmd_id = %x\n", record->header.cmd_id));
+        ACE_ERROR((LM_ERROR, "unpacket_body error\n"));
         return -1;
     }
     if (!ClientProto::parseBody(message, body.data(), body.size())) {
-        ACE_ERROR((LM_ERROR, "parse pb error, cmd_id = %x\n", record->header.cmd_id));
+        ACE_ERROR((LM_ERROR, "parse pb error\n"));
         return -1;
     }
     return 0;

@@ -147,7 +147,7 @@ TEST_F(ClassMgrTest, IgnoredIdsAndBrokenBodiesReachNoSink)
     EXPECT_EQ(sinkA.enter.rsp_code, 0);
     EXPECT_EQ(sinkA.enter.cid, 0);
     const std::string log = parseLog();
-    EXPECT_NE(log.find("parse pb error, cmd_id = 70001"), std::string::npos);
+    EXPECT_NE(log.find("parse pb error\n"), std::string::npos);
     EXPECT_EQ(log.find("orphan cmd_id = 70100"), std::string::npos);
     EXPECT_EQ(log.find("orphan cmd_id = 7000a"), std::string::npos);
 }

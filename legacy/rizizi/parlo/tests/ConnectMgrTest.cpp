@@ -387,7 +387,7 @@ TEST(ConnectMgrSend, AMessageAbove65535BytesIsRefused)
     EXPECT_EQ(sender.SendMessage(0x60001, message), 0);
     message.set_client_ver(std::string(65532, 'v'));
     EXPECT_EQ(sender.SendMessage(0x60001, message), -1);
-    EXPECT_TRUE(log.contains("packet_body error, cmd_id = 60001, size = 65536\n")) << log.text();
+    EXPECT_TRUE(log.contains("packet_body error\n")) << log.text();
 }
 
 TEST_F(ConnectMgrTest, TheClientFlagIsTheFirstEthernetAdapterAddress)
