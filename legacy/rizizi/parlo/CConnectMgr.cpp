@@ -12,6 +12,7 @@
 #include "client_packet_login.pb.h"
 
 #include "win32/deviceid/DeviceFacts.h"
+#include "win32/sysinfo/SystemInfo.h"
 
 #include <ace/INET_Addr.h>
 #include <ace/Log_Msg.h>
@@ -74,6 +75,19 @@ std::string clientFlag()
         return flag;
     }
     return {};
+}
+
+// The operating-system code of the system version: 5.x 1, 6.0 2, 6.1 3, 6.2 4, else 0.
+std::int32_t osFlag()
+{
+    win32::OsVersionInfo version;
+    if (!win32::GetVersionExW(&version))
+        return 0;
+    if (version.majorVersion == 5)
+        return 1;
+    if (version.majorVersion == 6 && version.minorVersion <= 2)
+        return std::int32_t(version.minorVersion) + 2;
+    return 0;
 }
 
 // Addresses no access server can have: this network, multicast, broadcast.
@@ -335,7 +349,7 @@ int CConnectMgr::SendAccessRequest()
     wstringToUtf8(m_clientVersion, version);
     message.set_client_ver(version);
     message.set_client_flag(clientFlag());
-    message.set_client_os_flag(0); // no Windows version here
+    message.set_client_os_flag(osFlag());
     return SendMessage(CmdId::ConnectAcc, message);
 }
 
@@ -479,7 +493,6 @@ int CConnectMgr::DeliverLogin(CSvcDataBase *record)
         m_state = Idle;
         CloseConnection();
     }
-    ReportLogin();
     for (IRoutineTask *task : mgr->routineTasks()) {
         if (task)
             task->OnLoggedIn();
@@ -491,6 +504,9 @@ int CConnectMgr::DeliverLogin(CSvcDataBase *record)
     ClientPacketLogin::LoginComplete_C2S complete;
     complete.set_uid(std::int64_t(reply->reply.uid));
     SendMessage(CmdId::LoginComplete, complete);
+    // The result reaches the sinks last: what they send on it (the class entry) follows the
+    // login acknowledgement on the wire.
+    ReportLogin();
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include "parlo/CConnectMgr.h"
 #include "parlo/CTransactMgr.h"
 #include "parlo/ParloSettings.h"
+#include "win32/sysinfo/SystemInfo.h"
 
 #include "client_packet_acc.pb.h"
 #include "client_packet_login.pb.h"
@@ -47,12 +48,15 @@ struct Sink : IConnectSink
     ForceLogout_S2C forced;
     GetOnlineUserNum_S2C online;
     std::thread::id errorThread;
+    std::function<void()> onLogin;
 
     int OnLogin(CLoginInfoEx *info) override
     {
         events.push_back("login");
         logins.push_back({info->status, info->state});
         reply = info->reply;
+        if (onLogin)
+            onLogin();
         return 0;
     }
     int OnStatus(std::int32_t status) override
@@ -226,6 +230,52 @@ TEST_F(ConnectMgrTest, LoginCarriesTheParametersAndLaterFramesTheUid)
     EXPECT_EQ(sink.events.back(), "logout");
     EXPECT_EQ(manager()->state(), Idle);
     EXPECT_EQ(manager()->status(), 255);
+}
+
+TEST_F(ConnectMgrTest, WhatASinkSendsOnTheLoginResultFollowsTheAcknowledgement)
+{
+    CSvcDataBase request;
+    sink.onLogin = [&] { connect->GetOnlineNum(&request); };
+    login();
+    ASSERT_TRUE(waitForLogins(1));
+    ASSERT_TRUE(processUntil([&] { return acc.received(0x60016).size() == 1; }, 5000));
+    QList<quint32> order;
+    for (const LegacyWhiteboardServer::Frame &frame : acc.received())
+        order.append(frame.cmdId);
+    EXPECT_LT(order.indexOf(0x60005), order.indexOf(0x60016));
+    EXPECT_NE(order.indexOf(0x60005), -1);
+}
+
+TEST_F(ConnectMgrTest, TheOsFlagFollowsTheSystemVersion)
+{
+    struct Case
+    {
+        bool fails;
+        DWORD major;
+        DWORD minor;
+        int flag;
+    };
+    const Case cases[] = {{false, 5, 1, 1},  {false, 6, 0, 2},  {false, 6, 1, 3}, {false, 6, 2, 4},
+                          {false, 6, 3, 0},  {false, 10, 0, 0}, {true, 6, 1, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.major) + "." + std::to_string(c.minor) + (c.fails ? " failing" : ""));
+        win32::OsVersionInfo version;
+        version.majorVersion = c.major;
+        version.minorVersion = c.minor;
+        win32::setVersionForTesting(c.fails ? nullptr : &version);
+        acc.clearReceived();
+        sink = Sink();
+        login();
+        const bool loggedIn = waitForLogins(1);
+        win32::resetVersionForTesting();
+        ASSERT_TRUE(loggedIn);
+        connect->Logout();
+        const auto frames = acc.received(0x60001);
+        ASSERT_EQ(frames.size(), 1);
+        ClientPacketLogin::ConnectAcc_C2S hello;
+        ASSERT_TRUE(hello.ParseFromArray(frames[0].body.constData(), frames[0].body.size()));
+        EXPECT_EQ(hello.client_os_flag(), c.flag);
+    }
 }
 
 TEST_F(ConnectMgrTest, FailedFirstCyclesReportTheirStateAndDoNotRetry)
