@@ -266,6 +266,7 @@ void CConnectMgr::AppendAccessServers(
         for (std::int32_t port : ports)
             line += std::to_string(std::uint16_t(port)) + ",";
         line += "|";
+        // A load balancer elsewhere cannot send the login to a service on this machine.
         if (unusableAddress(ip) || (loopbackAddress(ip) && !lbsLoopback)) {
             ACE_ERROR((LM_ERROR, "acc host skipped : ip = %s\n", text.c_str()));
             continue;
