@@ -79,7 +79,9 @@ void CLogger::write(const std::wstring &text)
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    std::strftime(stamp, sizeof stamp, "%m/%d %X| ", &local);
+    // "%m/%d %X| " as the C locale writes it: the locale Qt sets could give a longer time that
+    // leaves the 20-byte stamp undefined.
+    std::strftime(stamp, sizeof stamp, "%m/%d %H:%M:%S| ", &local);
     // Lines carry names, questions and replies from the network: cut and escaped, one line a
     // call; the line end some formats bring is the one the line gets anyway.
     std::string body = wideToUtf8(text);
@@ -98,7 +100,7 @@ void CLogger::writeFromCrashHandler(const char *utf8)
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    size_t length = std::strftime(line, 20, "%m/%d %X| ", &local);
+    size_t length = std::strftime(line, 20, "%m/%d %H:%M:%S| ", &local);
     const size_t text = std::min(std::strlen(utf8), sizeof line - length - 1);
     std::memcpy(line + length, utf8, text);
     length += text;

@@ -20,7 +20,7 @@ public:
 
     // printf-style with the Windows rules ("%s" wide, "%S" narrow).
     void logf(const wchar_t *format, ...);
-    // One line, stamped "%m/%d %X| "; dropped when the log could not be opened.
+    // One line, stamped "%m/%d %X| " in the C locale's form; dropped when the log could not be opened.
     void write(const std::wstring &text);
     const std::wstring &logPath() const { return logPath_; }
     // One stamped line of UTF-8 with a single write(2), for the crash handler (no allocation, no
