@@ -85,7 +85,8 @@ int CxTCPFileRcver::startRecv(const FileTransInfo &info)
 std::uint16_t CxTCPFileRcver::speed() const
 {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_start).count();
-    return std::uint16_t(ms > 0 ? m_held / std::uint64_t(ms) : 5);
+    // Under one millisecond the time counts as 5 ms.
+    return std::uint16_t(m_held / std::uint64_t(ms > 0 ? ms : 5));
 }
 
 void CxTCPFileRcver::receiveLoop()

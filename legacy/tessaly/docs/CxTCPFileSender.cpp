@@ -177,7 +177,8 @@ void CxTCPFileSender::sendData()
         if (m_position == m_size) {
             const std::uint64_t ms = elapsedMs();
             m_state = Ended;
-            notify(_eFileTransFlag_Progress, 100, 0, std::uint16_t(ms ? m_sent / ms : 5));
+            // Under one millisecond the time counts as 5 ms.
+            notify(_eFileTransFlag_Progress, 100, 0, std::uint16_t(m_sent / (ms ? ms : 5)));
             return;
         }
         const size_t want = size_t(std::min<std::uint64_t>(kChunk, m_size - m_position));

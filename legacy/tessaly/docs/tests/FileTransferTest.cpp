@@ -36,6 +36,7 @@ struct Notice
     int status;
     int percent;
     bool finalFileThere;
+    int speed;
 };
 
 // What the transfer threads report, kept under a lock.
@@ -46,12 +47,13 @@ struct Notices
     QString finalPath;
 
     static void callback(std::uint8_t upload, std::uint32_t idLow, std::uint32_t idHigh, std::uint16_t status,
-                         std::uint16_t percent, std::uint16_t, std::uint16_t, std::uint32_t, std::uint32_t, void *user)
+                         std::uint16_t percent, std::uint16_t, std::uint16_t speed, std::uint32_t, std::uint32_t,
+                         void *user)
     {
         auto *self = static_cast<Notices *>(user);
         std::lock_guard<std::mutex> lock(self->mutex);
         self->list.push_back({upload != 0, std::uint64_t(idHigh) << 32 | idLow, status, percent,
-                              !self->finalPath.isEmpty() && QFile::exists(self->finalPath)});
+                              !self->finalPath.isEmpty() && QFile::exists(self->finalPath), speed});
     }
     bool hasEnd()
     {
@@ -168,12 +170,14 @@ TEST_F(FileTransferTest, UploadEndsByTheServersAnswer)
 {
     const QString path = folder_.filePath("upload.bin");
     writeFile(path, kContent);
-    const struct { const char *name; LegacyFileServer::FileRules rules; int status; } cases[] = {
-        {"complete on the server", {true, false, -1, -1, {}, 0}, 1},
-        {"reply in pieces", {false, false, -1, -1, {}, 7}, 1},
-        {"offset past the end", {false, false, qint64(kContent.size()) + 1, -1, {}, 0}, 2},
-        {"offset at the end", {false, false, qint64(kContent.size()), -1, {}, 0}, 1},
-        {"closed mid-data", {false, false, -1, 5000, {}, 0}, 2},
+    // speed -1: not checked. An upload that ends at once (well under a millisecond) counts its
+    // time as 5 ms: the 300000 bytes the server holds give 60000 bytes per millisecond.
+    const struct { const char *name; LegacyFileServer::FileRules rules; int status; int speed; } cases[] = {
+        {"complete on the server", {true, false, -1, -1, {}, 0}, 1, 0},
+        {"reply in pieces", {false, false, -1, -1, {}, 7}, 1, -1},
+        {"offset past the end", {false, false, qint64(kContent.size()) + 1, -1, {}, 0}, 2, -1},
+        {"offset at the end", {false, false, qint64(kContent.size()), -1, {}, 0}, 1, 60000},
+        {"closed mid-data", {false, false, -1, 5000, {}, 0}, 2, -1},
     };
     std::uint64_t id = 10;
     for (const auto &c : cases) {
@@ -190,6 +194,8 @@ TEST_F(FileTransferTest, UploadEndsByTheServersAnswer)
         EXPECT_EQ(last.status, c.status) << c.name;
         if (c.status == 1)
             EXPECT_EQ(last.percent, 100) << c.name;
+        if (c.speed >= 0)
+            EXPECT_EQ(last.speed, c.speed) << c.name;
     }
 }
 
