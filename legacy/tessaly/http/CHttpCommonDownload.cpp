@@ -82,6 +82,7 @@ int CHttpCommonDownload::download()
     }
     const CString &path = m_connection.path();
     CString name = path.Mid(path.ReverseFind(L'/') + 1);
+    // The query is cut off: it names no part of the picture's file, and "?" has no place in a name.
     const int query = name.Find(L'?');
     if (query >= 0)
         name = name.Left(query);

@@ -141,8 +141,9 @@ bool RawHttpConnection::parseHeader()
 
 RawHttpConnection::Body RawHttpConnection::checkHeader(std::uint64_t &length)
 {
-    // The status is the number after the first space; a status line without a reason phrase
-    // ends it at the line break.
+    // The status is the number after the first space, ended by a space or the line break: a head
+    // with no second space (no reason phrase, no other field) would otherwise read as status 0,
+    // under 200, and a 404 would count as done with no file.
     const auto space = m_header.find(' ');
     m_status = space == std::string::npos ? 0 : int(std::strtol(m_header.c_str() + space + 1, nullptr, 10));
     if (m_status < 200 || m_status == 204 || m_status == 304)

@@ -792,7 +792,7 @@ bool CProtocolMgr::storeMemPack(std::vector<std::uint8_t> frame, std::uint64_t &
     auto place = std::find_if(frames.begin(), frames.end(),
                               [&](const std::vector<std::uint8_t> &f) { return f[10] >= h.fragment; });
     if (place != frames.end() && (*place)[10] == h.fragment)
-        *place = std::move(frame); // a repeated fragment replaces its copy
+        *place = std::move(frame); // replaced: kept twice it would complete the message with a fragment missing
     else
         frames.insert(place, std::move(frame));
     size_t total = 0;
