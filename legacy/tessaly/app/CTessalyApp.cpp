@@ -34,7 +34,8 @@ namespace {
 const QString kInstanceMutex = "{42C7C77D-B0B2-4e33-AC09-387C870E6497}";
 const QString kProgramName = "tessaly";
 // The classic, assistant and student windows share the first class name; the teacher window has
-// its own, and a copy showing it is a running copy too.
+// its own, and a copy showing it is a running copy too: not found, it would be ended, cutting off
+// the teacher's class and any recording it is writing.
 const wchar_t *const kMainWindowClasses[] = {L"__tqv3MainWnd__", L"__tqv3TeacherPublicModeMainWnd__"};
 
 CString windowTitle()
