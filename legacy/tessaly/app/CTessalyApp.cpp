@@ -98,6 +98,9 @@ bool CTessalyApp::checkSingleInstance()
         // Ended only while it still is the program it was found as.
         if (win32::terminateProcess(process.pid, process.exeName) == 0)
             return false;
+        // A copy gone before it could be ended is one that could not be opened: this start goes on.
+        if (!win32::findProcessesByName(kProgramName).contains(process.pid))
+            return false;
         CGlobalContext::destroyInstance();
         return true;
     }
