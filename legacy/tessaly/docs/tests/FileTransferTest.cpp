@@ -170,14 +170,16 @@ TEST_F(FileTransferTest, UploadEndsByTheServersAnswer)
 {
     const QString path = folder_.filePath("upload.bin");
     writeFile(path, kContent);
-    // speed -1: not checked. An upload that ends at once (well under a millisecond) counts its
-    // time as 5 ms: the 300000 bytes the server holds give 60000 bytes per millisecond.
-    const struct { const char *name; LegacyFileServer::FileRules rules; int status; int speed; } cases[] = {
-        {"complete on the server", {true, false, -1, -1, {}, 0}, 1, 0},
-        {"reply in pieces", {false, false, -1, -1, {}, 7}, 1, -1},
-        {"offset past the end", {false, false, qint64(kContent.size()) + 1, -1, {}, 0}, 2, -1},
-        {"offset at the end", {false, false, qint64(kContent.size()), -1, {}, 0}, 1, 60000},
-        {"closed mid-data", {false, false, -1, 5000, {}, 0}, 2, -1},
+    // speed -1: not checked; 0: none; held: the bytes the server holds over the transfer's time,
+    // no longer than the test waited and counted as 5 ms when under a millisecond (a speed of 5
+    // would mean the bytes took a minute).
+    enum Speed { Unchecked = -1, None = 0, OfTheHeldBytes = 1 };
+    const struct { const char *name; LegacyFileServer::FileRules rules; int status; Speed speed; } cases[] = {
+        {"complete on the server", {true, false, -1, -1, {}, 0}, 1, None},
+        {"reply in pieces", {false, false, -1, -1, {}, 7}, 1, Unchecked},
+        {"offset past the end", {false, false, qint64(kContent.size()) + 1, -1, {}, 0}, 2, Unchecked},
+        {"offset at the end", {false, false, qint64(kContent.size()), -1, {}, 0}, 1, OfTheHeldBytes},
+        {"closed mid-data", {false, false, -1, 5000, {}, 0}, 2, Unchecked},
     };
     std::uint64_t id = 10;
     for (const auto &c : cases) {
@@ -188,14 +190,19 @@ TEST_F(FileTransferTest, UploadEndsByTheServersAnswer)
         r.path = CString(path);
         notices_.list.clear();
         CFileTransTask task;
+        QElapsedTimer waited;
+        waited.start();
         ASSERT_TRUE(task.startUpload(r)) << c.name;
         ASSERT_TRUE(waitUntil([&] { return notices_.hasEnd(); })) << c.name;
+        const qint64 waitedMs = waited.elapsed();
         const Notice last = notices_.copy().back();
         EXPECT_EQ(last.status, c.status) << c.name;
         if (c.status == 1)
             EXPECT_EQ(last.percent, 100) << c.name;
-        if (c.speed >= 0)
-            EXPECT_EQ(last.speed, c.speed) << c.name;
+        if (c.speed == None)
+            EXPECT_EQ(last.speed, 0) << c.name;
+        if (c.speed == OfTheHeldBytes)
+            EXPECT_GE(last.speed, kContent.size() / qMax<qint64>(waitedMs, 5)) << c.name;
     }
 }
 
