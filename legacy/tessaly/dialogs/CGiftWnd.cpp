@@ -95,7 +95,7 @@ int CGiftWnd::parseCount(const QString &text)
 
 QString CGiftWnd::pictureAttribute(const QString &giftUrl, const QString &dest)
 {
-    const QString name = safeFileComponent(giftUrl.section(QLatin1Char('/'), -1));
+    const QString name = pictureFileName(giftUrl);
     // The main window downloads the pictures to the user's data folder, not the program's.
     const QString folder = QString::fromStdWString(getAppDataDir()) + QStringLiteral("Gift");
     if (!name.isEmpty() && QFileInfo(QDir(folder).filePath(name)).isFile()) {

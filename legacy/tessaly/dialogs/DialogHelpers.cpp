@@ -40,6 +40,11 @@ QString safeFileComponent(const QString &text)
     return out;
 }
 
+QString pictureFileName(const QString &url)
+{
+    return safeFileComponent(url.section(QLatin1Char('?'), 0, 0).section(QLatin1Char('/'), -1));
+}
+
 namespace {
 
 std::uint32_t le32(const std::uint8_t *p)

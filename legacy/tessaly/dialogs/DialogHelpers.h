@@ -25,6 +25,10 @@ std::wstring csvRow(const QStringList &fields);
 // "_", and a name of only dots ("." or "..") becomes "_". Empty stays empty.
 QString safeFileComponent(const QString &text);
 
+// The file a downloaded picture's URL is saved under: its last path piece without the query, as
+// the downloader names it, made safe.
+QString pictureFileName(const QString &url);
+
 // The 12-byte quiz record: room id, quiz id, multiple flag, option count, letter mask (LE).
 struct QuizRecord
 {

@@ -147,7 +147,7 @@ void MainWndBase::onLoadGifts(WPARAM, LPARAM)
 CString MainWndBase::giftLinePicture(const GiftInfo &gift)
 {
     // Looked up where the pictures are downloaded (the user's folder); only the default ships.
-    const QString name = safeFileComponent(gift.gift_pngurl.toQString().section(QLatin1Char('/'), -1));
+    const QString name = pictureFileName(gift.gift_pngurl.toQString());
     const QString path = QDir(giftFolder().toQString()).filePath(name);
     if (!name.isEmpty() && QFileInfo(path).isFile())
         return CString(path);

@@ -279,8 +279,9 @@ TEST(GiftPicture, AUrlNamesOneSafeFileInThePerUserFolderElseTheDefault)
     ASSERT_TRUE(rose.open(QIODevice::WriteOnly));
     rose.write("png");
     rose.close();
-    EXPECT_EQ(CGiftWnd::pictureAttribute("http://127.0.0.1/pics/rose.png"),
-              QString("file='%1/rose.png' dest='13,11,61,59'").arg(folder));
+    // Saved without the query, so found without it too.
+    for (const char *url : {"http://127.0.0.1/pics/rose.png", "http://127.0.0.1/pics/rose.png?v=2"})
+        EXPECT_EQ(CGiftWnd::pictureAttribute(url), QString("file='%1/rose.png' dest='13,11,61,59'").arg(folder)) << url;
     for (const char *url : {"http://127.0.0.1/pics/missing.png", "http://127.0.0.1/pics/..", "http://127.0.0.1/pics/"})
         EXPECT_EQ(CGiftWnd::pictureAttribute(url), "file='Gift/default.png' dest='13,11,61,59'") << url;
     EXPECT_EQ(CGiftWnd::parseCount(" 12 "), 12);
