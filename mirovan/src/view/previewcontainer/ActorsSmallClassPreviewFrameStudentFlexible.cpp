@@ -234,6 +234,7 @@ PreviewVideoHolder *ActorsSmallClassPreviewFrameStudentFlexible::addActorPreview
             (*free)->occupied = true;
             (*free)->actorId = user->getId();
             seat = (*free)->widget;
+            // A roster student is kept: replacing him would delete the user the seats still hold.
             if (!UserManager::instance()->getStudent(user->getId()))
                 UserManager::instance()->addStudent(user->getId(), user->getName(), QString(), QString());
             holder = new PreviewVideoHolder(user, VideoSourceType(0), nullptr, seat, StreamTypeNone, true);
