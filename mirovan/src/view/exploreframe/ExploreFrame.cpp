@@ -62,6 +62,7 @@ ImFrame *ExploreFrame::createImFrame()
 
 void ExploreFrame::setActorsPreviewFrame(QWidget *container)
 {
+    qDebug() << "ExploreFrame::setActorsPreviewFrame";
     if (!container)
         return;
     actorsPreviewFrame_ = container;

@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QVBoxLayout>
 
+#include <functional>
+
 using namespace seattest;
 
 namespace {
@@ -41,6 +43,30 @@ TEST_F(ExploreFrameTest, TheColumnHoldsTheSeatsAboveTheChatAndFollowsTheirWidth)
     EXPECT_EQ(column.width(), 240);
     column.showFullScreen();
     EXPECT_EQ(column.width(), 320);
+    column.layout()->removeWidget(&seats);
+    seats.setParent(nullptr);
+}
+
+TEST_F(ExploreFrameTest, EveryOperationLogsItsName)
+{
+    enterAs("teacher", "1vs1");
+    ExploreFrame column(mainWindow.get());
+    WidthContainer seats;
+    const std::pair<const char *, std::function<void()>> operations[] = {
+        {"ExploreFrame::setup", [&] { column.setup(); }},
+        {"ExploreFrame::setActorsPreviewFrame", [&] { column.setActorsPreviewFrame(&seats); }},
+        {"ExploreFrame::showFullScreen", [&] { column.showFullScreen(); }},
+        {"ExploreFrame::showNormal", [&] { column.showNormal(); }},
+        {"ExploreFrame::reset", [&] { column.reset(); }},
+        {"ExploreFrame::classStarted", [&] { column.classStarted(nullptr); }},
+        {"ExploreFrame::classEnd", [&] { column.classEnd(nullptr); }},
+        {"ExploreFrame::classBoardReady", [&] { column.classBoardReady(); }},
+    };
+    for (const auto &[line, run] : operations) {
+        qortest::LogCapture log;
+        run();
+        EXPECT_TRUE(log.contains(QString::fromLatin1(line))) << line;
+    }
     column.layout()->removeWidget(&seats);
     seats.setParent(nullptr);
 }
