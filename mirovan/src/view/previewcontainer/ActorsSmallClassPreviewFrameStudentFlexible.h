@@ -61,6 +61,8 @@ protected:
 
 protected slots:
     void onDoubleClickFloatPreviewFrame(const FloatPreviewFrame *frame) override;
+    // The row has a single layout: a layout switch only lays its seats out again.
+    void onChangeLayoutClick() { placeSeats(); }
 
 private:
     PreviewFrame *makeSeat();

@@ -74,6 +74,19 @@ TEST_F(StudentRowTest, RollCallOfALaterClassmatePagesByWholePages)
     EXPECT_EQ(shownLeftToRight(), before);
 }
 
+TEST_F(StudentRowTest, ALayoutSwitchLaysTheRowOutAgainOnItsPage)
+{
+    open();
+    row->onNextPreviewPageClick();
+    settle();
+    const QStringList before = shownLeftToRight();
+    ASSERT_TRUE(QMetaObject::invokeMethod(row, "onChangeLayoutClick"));
+    settle();
+    EXPECT_EQ(shownLeftToRight(), before);
+    EXPECT_EQ(shownFillers(), 2);
+    EXPECT_TRUE(row->prePageWidget()->isVisibleTo(row));
+}
+
 TEST_F(StudentRowTest, ALeavingClassmateGivesItsPlaceOnThePage)
 {
     open();
