@@ -164,11 +164,11 @@ void SmallClassToolcasePopup::slot_massClicked()
 
 void SmallClassToolcasePopup::slot_redPacketClicked()
 {
+    hide();
+    emit NotificationCenter::instance()->signal_redPacketClicked();
     reportKeyTipParams(QStringLiteral("common"), QStringLiteral("77"), QStringLiteral("RedPacket_Click"), {}, 0,
                        QString());
     SensorsReportManager::instance()->track(QStringLiteral("PC_Redenvelope_Click"));
-    hide();
-    emit NotificationCenter::instance()->signal_redPacketClicked();
 }
 
 void SmallClassToolcasePopup::slot_onRandomRollCallBtnClicked()

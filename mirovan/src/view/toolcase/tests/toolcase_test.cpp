@@ -1,6 +1,7 @@
 #include "view/headview/tests/HeaderFixture.h"
 
 #include "adapter/imsession/NotificationCenter.h"
+#include "report/SensorsReportManager.h"
 #include "view/exploreframe/XRoomPopUp.h"
 #include "view/toolcase/SmallClassToolcasePopup.h"
 
@@ -146,6 +147,38 @@ TEST_F(ToolCaseTest, EveryToolClickHidesTheCaseAndAnnouncesTheTool)
     popup->findChild<QAbstractButton *>("NormalRedPacket")->click();
     ASSERT_EQ(packet.count(), 1);
     EXPECT_EQ(packet.at(0).at(0).toInt(), 1);
+}
+
+TEST_F(ToolCaseTest, AnalyticsOfAToolClickGoBeforeOrAfterItsSignalByTool)
+{
+    enter("teacher", "smallClass", 2);
+    QStringList order;
+    QObject receiver;
+    NotificationCenter *hub = NotificationCenter::instance();
+    auto announced = [this, &order] { order << (popup && popup->isVisible() ? "signal shown" : "signal"); };
+    QObject::connect(hub, &NotificationCenter::signal_responderClicked, &receiver, announced);
+    QObject::connect(hub, &NotificationCenter::signal_redPacketClicked, &receiver, announced);
+    QObject::connect(hub, &NotificationCenter::signal_randomRollCall, &receiver, announced);
+    QObject::connect(SensorsReportManager::instance(), &SensorsReportManager::signal_report, &receiver,
+                     [&order](const QString &event, const QVariantMap &) { order << event; }, Qt::DirectConnection);
+    struct Case
+    {
+        const char *button;
+        std::string order;
+    };
+    const QList<Case> cases{
+        {"responder", "PC_Quickquestion_Click, signal"},
+        {"NormalRedPacket", "signal, PC_Redenvelope_Click"},
+        {"randomRollcall", "PC_Randomcall_Click, signal"},
+    };
+    for (const Case &c : cases) {
+        order.clear();
+        open<SmallClassToolcasePopup>(120);
+        popup->show();
+        popup->findChild<QAbstractButton *>(c.button)->click();
+        EXPECT_EQ(order.join(", ").toStdString(), c.order) << c.button;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(ToolCaseTest, XSpacePopupKeepsTheCaseOpenUntilItCloses)
