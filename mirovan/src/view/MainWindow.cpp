@@ -76,6 +76,8 @@ MainWindow::MainWindow(QWidget *parent)
     screenMask_ = new ScreenMask(this);
     screenMask_->hide();
 
+    // The signalling view comes after the start page's first paint, with QtWebKit (createChannelWebView).
+
     // What the lower layers are handed of this window.
     handExecutiveCenterViews(this);
 
@@ -427,6 +429,7 @@ void MainWindow::onWebViewEnableModal(bool enable)
 void MainWindow::showFindPartnerDialog()
 {
     FINDPARTNERDIALOG dialog(this, ConfirmDialog::TipKind, false);
+    // The OK button, as the dialog's own description of this use says: its close button is made by setupPartnerUi.
     dialog.setOkButtonVisible(false);
     dialog.setupPartnerUi();
     dialog.exec();

@@ -560,7 +560,7 @@ void MainWindow::postLeaveClassRoom()
         GroupManager::instance()->reset();
     } else if (startMode == QLatin1String("testisolated")) {
         {
-            DialogEnterClassRoom dialog(this);
+            DialogEnterClassRoom dialog(nullptr);
             dialog.exec();
         }
         const User *user = ctx->getCurrentUser();
