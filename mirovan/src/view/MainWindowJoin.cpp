@@ -560,6 +560,7 @@ void MainWindow::postLeaveClassRoom()
         GroupManager::instance()->reset();
     } else if (startMode == QLatin1String("testisolated")) {
         {
+            // Without a parent: the dialog's own description has both its callers run it so.
             DialogEnterClassRoom dialog(nullptr);
             dialog.exec();
         }
