@@ -500,7 +500,8 @@ void MainWindow::leaveClassRoom(eLeaveFrom reason)
         reenterClass();
         return;
     }
-    if (isExiting_ || finalReason == LeaveFromExit) {
+    // The reason as given: an experience lesson whose window was closed ends the program too.
+    if (isExiting_ || reason == LeaveFromExit) {
         exitApp();
         return;
     }

@@ -289,6 +289,7 @@ TEST_F(MainWindowTest, LeaveReasonsExitRejoinOrReturnToTheStartPage)
         {8, false, Exited, true, {}},          {9, false, Rejoined, false, {}},
         {10, false, Rejoined, false, {}},      {16, false, Rejoined, false, {}},
         {12, false, Rejoined, false, {1080, 650}}, {0, true, StartPageBack, true, {}},
+        {8, true, Exited, true, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "reason " << c.reason << (c.experience ? " experience" : ""));
