@@ -12,6 +12,7 @@
 #include "interface/LibrarySettings.h"
 #include "interface/VirovovuImpl.h"
 #include "interface/VirovovuLog.h"
+#include "model/TextureStroke.h"
 #include "parlo/CTransactMgr.h"
 #include "parlo/CVirovovuMgr.h"
 #include "user/RoomData.h"
@@ -19,7 +20,6 @@
 #include <QDir>
 #include <QPointer>
 #include <QUndoStack>
-#include <QStandardPaths>
 
 namespace {
 
@@ -103,8 +103,6 @@ void RoomImpl::init(Virovovu::eRole role, Virovovu::IRoomNotifyCallBack *notify,
     RoomData *data = RoomData::instance();
     data->setRole(role);
     data->setPageSync(pageSync);
-    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/texturecache");
-    QDir().mkpath(cache);
     m_messageService.init(this);
     RobotSmartPenAdapter::instance()->connectDevice();
     connect(&m_messageService, &net::RoomMessageService::onEnterRoomCompleted, this, &RoomImpl::onEnterRoomCompleted,
@@ -115,6 +113,8 @@ void RoomImpl::init(Virovovu::eRole role, Virovovu::IRoomNotifyCallBack *notify,
             Qt::UniqueConnection);
     connect(&m_messageService, &net::RoomMessageService::OnRoomErrorInfo, this, &RoomImpl::OnRoomErrorInfo,
             Qt::UniqueConnection);
+    // The folder the picture strokes download into: a writable location, not the program's folder.
+    QDir().mkpath(TextureStroke::cacheFolder());
 }
 
 void RoomImpl::uninit()
@@ -181,7 +181,7 @@ void RoomImpl::onEnterSuccess(int userId, int permission)
     if (m_operate)
         m_operate->onEnterSuccess(Virovovu::Permission(permission), {});
     if (alive && m_notify) {
-        VLOG("[virovovu]RoomImpl onEnterSuccess, notifyConnection");
+        QMessageLogger().info("[virovovu]RoomImpl onEnterSuccess, notifyConnection");
         m_notify->notifyConnection();
     }
     if (!alive)
@@ -366,6 +366,7 @@ int RoomImpl::getFontSize()
 void RoomImpl::authorize(int userId, Virovovu::Permission permission)
 {
     RoomData *data = RoomData::instance();
+    // The room id is a text: printed as one (%s), never handed to a number's %d.
     VLOG("authorize room start!! roomId:%s,userid:%d,perssion[1:read;2:write;3:rw]:%d", qUtf8Printable(data->getRoomId()),
          userId, int(permission));
     if (data->getRole() != Virovovu::RoleTeacher)

@@ -10,6 +10,7 @@
 
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QSignalSpy>
@@ -272,5 +273,39 @@ TEST_F(RoomTest, InitConnectsThePenAndUninitReleasesIt)
     EXPECT_TRUE(pad.hasCallback());
     room->uninit();
     EXPECT_FALSE(pad.isOpen());
+    room->Release();
+}
+
+namespace {
+
+// Messages at info level, while it is installed.
+QStringList g_infoLines;
+
+void keepInfoLines(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtInfoMsg)
+        g_infoLines.append(message);
+}
+
+} // namespace
+
+// The picture strokes download into the picture folder, which init makes where they look for it;
+// an enter tells the connection to the host with one plain line at info level.
+TEST_F(RoomTest, InitMakesThePictureFolderAndAnEnterLogsTheConnectionAtInfoLevel)
+{
+    const QString folder = home.path() + QStringLiteral("/texturecache");
+    ASSERT_FALSE(QDir(folder).exists());
+    Virovovu::IRoom *room = createRoom();
+    room->init(Virovovu::RoleStudent, &notify, &operate, false, false, false);
+    EXPECT_TRUE(QDir(folder).exists());
+
+    g_infoLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepInfoLines);
+    room->enter(8, QStringLiteral("556"), Virovovu::roomType(0), QStringLiteral("eight"));
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(notify.connections, 1);
+    EXPECT_EQ(g_infoLines, QStringList{QStringLiteral("[virovovu]RoomImpl onEnterSuccess, notifyConnection")});
+    g_infoLines.clear();
+    room->uninit();
     room->Release();
 }
