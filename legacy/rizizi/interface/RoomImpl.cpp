@@ -561,8 +561,20 @@ QList<int> RoomImpl::storeIndexesOf(const CmdData &command) const
 void RoomImpl::sendCursor(const QString &, const MouseMoveData &data)
 {
     // The legacy cursor names the page the room state holds as current.
-    if (!m_disconnected)
+    if (m_disconnected)
+        return;
+    if (data.shown) {
         legacy::sendCursor(data);
+        return;
+    }
+    // The record that hides the pointer (drawing disabled) names its sender like every other:
+    // name, teacher flag and pen type, at zero position and size.
+    const RoomData *room = RoomData::instance();
+    MouseMoveData hidden = data;
+    hidden.userName = room->getUserName();
+    hidden.isTeacher = room->getRole() == Virovovu::RoleTeacher;
+    hidden.strokeType = room->getPen().type;
+    legacy::sendCursor(hidden);
 }
 
 void RoomImpl::sendReport(const QString &text)

@@ -180,6 +180,12 @@ TEST_F(AreaTest, PointerMovesGoToTheServiceAndDisablingDrawingHidesThePointer)
     ASSERT_EQ(moves.size(), 1);
     EXPECT_FALSE(moves[0].mouse_data().is_show());
     EXPECT_EQ(moves[0].mouse_data().x(), 0);
+    EXPECT_EQ(moves[0].mouse_data().width(), 0);
+    // The hiding record names its sender as the others do.
+    EXPECT_EQ(moves[0].mouse_data().uid(), LocalUser);
+    EXPECT_EQ(moves[0].mouse_data().usr_name(), "me");
+    EXPECT_TRUE(moves[0].mouse_data().is_teacher());
+    EXPECT_EQ(moves[0].mouse_data().stroke_type(), PenLine);
     RoomData::instance()->setDrawEnabled(true);
     settle();
     EXPECT_EQ(acc.received(0x80010).size(), 1);
