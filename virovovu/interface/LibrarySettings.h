@@ -35,6 +35,8 @@ public:
         bool pictureDialog = false;
         // A picture too large is refused with the legacy text, which names 2M; the limit stays.
         bool legacySizeTip = false;
+        // An area's current page is also the room state's current page, from the moment it is set.
+        bool pageIsRoomPage = false;
     };
     BoardVariant variant;
     // The folder of the picture chosen last in the picture dialog.

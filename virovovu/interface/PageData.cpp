@@ -1,5 +1,6 @@
 #include "interface/PageData.h"
 
+#include "interface/LibrarySettings.h"
 #include "interface/VirovovuLog.h"
 #include "user/RoomData.h"
 
@@ -27,6 +28,8 @@ QString PageData::cacheFilePath(int pageId) const
 void PageData::setPageId(int id)
 {
     pageId = id;
+    if (roomData && LibrarySettings::instance()->variant.pageIsRoomPage)
+        roomData->setCurrentPageId(id);
     const QString path = cacheFilePath(id);
     if (path.isEmpty() || QFileInfo::exists(path))
         return;

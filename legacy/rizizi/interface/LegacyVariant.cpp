@@ -10,4 +10,5 @@ void useLegacyVariant()
     variant.quietUnknownStrokes = true;
     variant.pictureDialog = true;
     variant.legacySizeTip = true;
+    variant.pageIsRoomPage = true;
 }

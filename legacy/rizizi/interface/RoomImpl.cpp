@@ -503,11 +503,10 @@ void RoomImpl::resendStaticDataOnNetReconnecting(const QString &, int)
     // The service keeps the strokes itself; nobody needs them pushed again.
 }
 
-void RoomImpl::pageShown(const QString &, int pageId, bool empty)
+void RoomImpl::pageShown(const QString &, int, bool empty)
 {
-    // The shown page becomes the current one; the current area changes only with showArea and
-    // init.
-    RoomData::instance()->setCurrentPageId(pageId);
+    // The shown page is already the room state's current one (its area's page data set it); the
+    // current area changes only with showArea and init.
     if (empty && m_responseManager)
         m_responseManager->requestPatchedMouseMsgIfChanged();
 }

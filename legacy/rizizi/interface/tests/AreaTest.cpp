@@ -191,6 +191,29 @@ TEST_F(AreaTest, PointerMovesGoToTheServiceAndDisablingDrawingHidesThePointer)
     EXPECT_EQ(acc.received(0x80010).size(), 1);
 }
 
+// A new page's pull names that page: the page it opens is current before the page is made.
+TEST_F(AreaTest, ANewPagesPullNamesThatPage)
+{
+    drag(QPoint(100, 100), QPoint(200, 150));
+    ASSERT_EQ(strokes(1).size(), 1); // page 1 holds a stroke: showing it again pulls nothing
+    area.showPage(5);
+    area.showPage(1);
+    area.showPage(7);
+    const auto named = [&](const std::string &key) {
+        for (const auto &frame : acc.received(0x80003)) {
+            pb::ReqVirovovuMsg_C2S pull;
+            if (pull.ParseFromArray(frame.body.constData(), frame.body.size()) && pull.page_type_id() == key)
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(processUntil([&] { return named("doc:7"); }, 5000));
+    QStringList keys;
+    for (const auto &pull : received<pb::ReqVirovovuMsg_C2S>(0x80003))
+        keys << QString::fromStdString(pull.page_type_id());
+    EXPECT_EQ(keys, (QStringList{QStringLiteral("doc:5"), QStringLiteral("doc:7")}));
+}
+
 TEST_F(AreaTest, AnEmptyPageZeroAsksForOnePull)
 {
     area.showPage(0);

@@ -257,7 +257,7 @@ TEST_F(RoomNotices, OwnStrokesLearnTheirStoreIndexesAndAStrangeAnswerPullsAgain)
     stray.set_uid_draw_id(99);
     acc.sendRaw(LegacyWhiteboardServer::frame(0x80001, 0, QByteArray::fromStdString(stray.SerializeAsString())));
     ASSERT_TRUE(processUntil([&] { return acc.received(0x80003).size() == 1; }, 5000));
-    ASSERT_TRUE(processUntil([&] { return operate.pullEnds >= 3; }, 5000));
+    ASSERT_TRUE(processUntil([&] { return operate.pullEnds >= 2; }, 5000));
     settle();
     // The pull brought back what the page held: nothing doubled.
     EXPECT_EQ(strokesOnPage().size(), 2);

@@ -322,7 +322,7 @@ TEST_F(RoomOnServer, APullOfSeveralBatchesRebuildsThePageWithItsSplitStroke)
     VirovovuImpl area;
     area.init(nullptr, QStringLiteral("doc"), room, &frame);
     area.showPage(1);
-    ASSERT_TRUE(processUntil([&] { return operate.pullEnds == 2; }, 5000));
+    ASSERT_TRUE(processUntil([&] { return operate.pullEnds == 1; }, 5000));
     operate.pulls.clear();
     operate.pullEnds = 0;
 
