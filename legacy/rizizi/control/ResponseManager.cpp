@@ -262,6 +262,11 @@ void ResponseManager::resendUnstoredAfterPull(const QString &areaId, int pageId)
     m_resendPages.insert(legacy::makePageKey(areaId, pageId));
 }
 
+bool ResponseManager::awaitsPullAfterRelogin(const QString &areaId, int pageId) const
+{
+    return m_resendPages.contains(legacy::makePageKey(areaId, pageId));
+}
+
 void ResponseManager::onResponseVirovovuMouseMsg(const parlo::VirovovuMouseMsg_S2C &response)
 {
     if (response.rsp_code != 0) {

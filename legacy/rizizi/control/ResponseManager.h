@@ -36,6 +36,8 @@ public:
     // After a relogin: the next completed pull of that page sends again the local user's
     // strokes that the service never stored and the pull did not bring back.
     void resendUnstoredAfterPull(const QString &areaId, int pageId);
+    // Whether that page still waits for the pull after a relogin (it keeps such strokes only).
+    bool awaitsPullAfterRelogin(const QString &areaId, int pageId) const;
 
     // The number of the latest request.
     static std::int32_t currentSeq();

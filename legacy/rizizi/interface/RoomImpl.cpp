@@ -503,11 +503,15 @@ void RoomImpl::resendStaticDataOnNetReconnecting(const QString &, int)
     // The service keeps the strokes itself; nobody needs them pushed again.
 }
 
-void RoomImpl::pageShown(const QString &, int, bool empty)
+void RoomImpl::pageShown(const QString &areaId, int pageId, bool empty)
 {
     // The shown page is already the room state's current one (its area's page data set it); the
     // current area changes only with showArea and init.
-    if (empty && m_responseManager)
+    if (!m_responseManager)
+        return;
+    // A page the refresh after a relogin left holding only strokes never stored is pulled like
+    // an empty one: the stored strokes come back, and the unstored ones go out.
+    if (empty || m_responseManager->awaitsPullAfterRelogin(areaId, pageId))
         m_responseManager->requestPatchedMouseMsgIfChanged();
 }
 

@@ -309,6 +309,40 @@ TEST_F(RoomNotices, AfterALostConnectionTheRoomEntersAgainAndKeepsWhatWasDrawnMe
     EXPECT_FALSE(area.canDo(Virovovu::CmdUndo));
 }
 
+// A page left while the connection was lost, holding a stroke drawn meanwhile, is pulled when it
+// is shown again after the new enter: what was stored comes back and that stroke goes out.
+TEST_F(RoomNotices, APageLeftWhileTheConnectionWasLostIsPulledWhenShownAgain)
+{
+    parlo::ParloSettings::instance().setLoginTimes(5000, 300);
+    drawLine(QPoint(20, 20), QPoint(120, 80));
+    ASSERT_TRUE(processUntil([&] { return !strokesOnPage().isEmpty() && std::get<2>(strokesOnPage()[0]) == 0; }, 5000));
+    otherSends(QStringLiteral("doc"), 0, 7);
+    ASSERT_TRUE(processUntil([&] { return strokesOnPage().size() == 2; }, 5000));
+    const int pullsBefore = operate.pullEnds;
+
+    acc.closeConnections();
+    ASSERT_TRUE(processUntil([&] { return notify.disconnections == 1; }, 5000));
+    drawLine(QPoint(200, 20), QPoint(300, 80));
+    area.showPage(2);
+    ASSERT_TRUE(processUntil([&] { return operate.enterSuccesses.size() == 2; }, 8000));
+    ASSERT_TRUE(processUntil([&] { return operate.pullEnds > pullsBefore; }, 5000)); // page 2's pull
+    acc.clearReceived();
+
+    area.showPage(1);
+    ASSERT_TRUE(processUntil([&] {
+        const auto strokes = strokesOnPage();
+        return strokes.size() == 3 && std::get<2>(strokes.last()) >= 0;
+    }, 5000));
+    QList<std::tuple<int, int, int, bool>> strokes = strokesOnPage();
+    std::sort(strokes.begin(), strokes.end(), [](const auto &a, const auto &b) { return std::get<2>(a) < std::get<2>(b); });
+    ASSERT_EQ(strokes.size(), 3);
+    EXPECT_EQ(std::get<0>(strokes[0]), 101);
+    EXPECT_EQ(std::get<0>(strokes[1]), 202);
+    EXPECT_EQ(std::get<0>(strokes[2]), 101);
+    EXPECT_EQ(std::get<2>(strokes[2]), 2);
+    EXPECT_EQ(acc.received(0x80001).size(), 1);
+}
+
 // The settings file: what it gives reaches the network layer; what is unreadable keeps the
 // default.
 TEST(RiziziSettingsFile, GoodValuesAreAppliedAndBadOnesKeepTheDefaults)
