@@ -752,6 +752,7 @@ void VirovovuArea::insertImage(const QString &path, bool upload)
 QString VirovovuArea::choosePicture()
 {
     LibrarySettings *settings = LibrarySettings::instance();
+    // The home folder stands in for the system's drive root "C:\" as the fallback start folder.
     if (!QFileInfo(settings->pictureFolder).isDir())
         settings->pictureFolder = QDir::homePath();
     QFileDialog dialog(this, QStringLiteral("Open Image"), settings->pictureFolder,
