@@ -22,6 +22,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFont>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainterPath>
@@ -696,7 +697,15 @@ bool VirovovuArea::scrollTo(int y)
         m_canvasHeight = m_baseLayer->height();
     // A canvas lower than the widget does not scroll.
     y = qMax(0, qMin(y, m_canvasHeight - height()));
+    const QPoint shift(0, y - m_scrollOffset);
     m_scrollOffset = y;
+    // The editor and the remote cursors sit on the canvas: they move with it.
+    if (m_textEditor)
+        m_textEditor->move(m_textEditor->pos() - shift);
+    for (const QPointer<UserCursor> &cursor : qAsConst(m_userCursors)) {
+        if (cursor)
+            cursor->move(cursor->pos() - shift);
+    }
     update();
     return true;
 }
@@ -715,6 +724,12 @@ PageManager *VirovovuArea::pageManager() const
 {
     return m_globalManager ? static_cast<PageManager *>(m_globalManager->getManager(GlobalManager::PageManagerId))
                            : nullptr;
+}
+
+PageRender *VirovovuArea::currentPage() const
+{
+    PageManager *pages = pageManager();
+    return pages && m_pageData ? pages->findPage(m_pageData->pageId).data() : nullptr;
 }
 
 void VirovovuArea::startPicture()
@@ -1021,6 +1036,10 @@ void VirovovuArea::onPenChange(Pen pen)
         break;
     }
     setMouseTracking(true);
+    if (pen.type != PenSelect && m_pageData && m_pageData->pageId > 0) {
+        if (PageRender *page = currentPage())
+            page->clearSelection();
+    }
 }
 
 void VirovovuArea::onEnableDraw(bool enable)
@@ -1031,6 +1050,7 @@ void VirovovuArea::onEnableDraw(bool enable)
     if (enable) {
         setCursor(m_toolCursor);
     } else {
+        textEditorFocusOut();
         m_toolCursor = cursor();
         setCursor(Qt::ArrowCursor);
     }
@@ -1038,8 +1058,20 @@ void VirovovuArea::onEnableDraw(bool enable)
 
 void VirovovuArea::onCmdClicked(Virovovu::eCmdType type)
 {
-    if (type == Virovovu::ClickInsertImage)
+    if (type == Virovovu::ClickInsertImage) {
         insertImage(QString(), true);
+        return;
+    }
+    PageManager *pages = pageManager();
+    if (!pages)
+        return;
+    switch (type) {
+    case Virovovu::ClickDeleteSelection: pages->deleteSelected(pages->currentPageId()); break;
+    case Virovovu::ClickClearPage: pages->clearPage(pages->currentPageId()); break;
+    case Virovovu::ClickRedo: pages->redo(); break;
+    case Virovovu::ClickUndo: pages->undo(); break;
+    default: break;
+    }
 }
 
 // ---- input ----
@@ -1116,6 +1148,31 @@ void VirovovuArea::leaveEvent(QEvent *event)
     QWidget::leaveEvent(event);
     if (m_laserMode && m_laser)
         m_laser->hide();
+}
+
+void VirovovuArea::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    for (const QPointer<UserCursor> &cursor : qAsConst(m_userCursors)) {
+        if (cursor)
+            cursor->hide();
+    }
+}
+
+void VirovovuArea::keyPressEvent(QKeyEvent *event)
+{
+    QWidget::keyPressEvent(event);
+    if (!m_clipboardKeys || !m_drawEnabled || event->modifiers() != Qt::ControlModifier)
+        return;
+    if (event->key() != Qt::Key_C && event->key() != Qt::Key_V)
+        return;
+    PageRender *page = currentPage();
+    if (!page)
+        return;
+    if (event->key() == Qt::Key_C)
+        page->copyImageDataToClipboard();
+    else if (page->tryPasteImageFromClipboard() && m_areaCallback)
+        m_areaCallback->onImagePasted();
 }
 
 // ---- smart pen ----

@@ -24,6 +24,7 @@
 
 class LaserWidget;
 class PageManager;
+class PageRender;
 class TextEditor;
 class UserCursor;
 class PageData;
@@ -166,6 +167,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private slots:
     void imageUploadOss(QString fileName);
@@ -176,6 +179,8 @@ private slots:
 
 private:
     PageManager *pageManager() const;
+    // The render of the page data's current page, or null.
+    PageRender *currentPage() const;
     void ensureTextEditor();
     // The room's pen becomes the picture tool and a picture stroke without an address is made.
     void startPicture();

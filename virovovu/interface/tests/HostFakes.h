@@ -115,11 +115,12 @@ public:
     void onT8SActivateSucceed() override {}
     void onT8SActivateFailed() override {}
     void cannotWriteBeforeT8SActivate() override {}
-    void onImagePasted() override {}
+    void onImagePasted() override { ++pasted; }
 
     QList<bool> redo;
     QList<bool> undo;
     int textEdits = 0;
+    int pasted = 0;
 };
 
 // A delegate whose reference count the test reads.

@@ -11,15 +11,20 @@
 #include "view/UserCursor.h"
 #include "view/VirovovuArea.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFrame>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
+#include <QMimeData>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -82,6 +87,22 @@ protected:
         data.userName = QStringLiteral("Bo");
         data.strokeType = UserCursor::PenKindPen;
         return data;
+    }
+
+    QSharedPointer<PageRender> shownPage() const
+    {
+        PageManager *pages = area.pageManager();
+        return pages->findPage(pages->currentPageId());
+    }
+    // A picture placed on the shown page from a file: it is left selected.
+    StrokePtr placePicture()
+    {
+        const QString path = home.filePath(QStringLiteral("placed.png"));
+        QImage picture(8, 8, QImage::Format_ARGB32);
+        picture.fill(Qt::blue);
+        EXPECT_TRUE(picture.save(path));
+        widget->insertImage(path, false);
+        return shownPage()->currentStroke();
     }
 
     QTemporaryDir home;
@@ -206,4 +227,141 @@ TEST_F(WidgetExtrasTest, WithoutADelegateTheUploadIsOnlyLogged)
     EXPECT_TRUE(log.contains(QStringLiteral("roomDelegate is NULL where upload image to OSS")));
     widget->insertImage(QString(), true);
     EXPECT_TRUE(log.contains(QStringLiteral("no file name")));
+}
+
+TEST_F(WidgetExtrasTest, ControlCAndControlVCopyAndPastePicturesOnlyWhenAllowed)
+{
+    const QString file = home.filePath(QStringLiteral("pasted.png"));
+    QImage picture(8, 8, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(file));
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    ASSERT_NE(clipboard, nullptr);
+    const auto pictureCount = [&] {
+        int n = 0;
+        for (const StrokePtr &stroke : shownPage()->strokes())
+            n += stroke->kind() == 6 ? 1 : 0;
+        return n;
+    };
+
+    struct Case {
+        const char *name;
+        Qt::KeyboardModifiers modifiers;
+        bool keysEnabled;
+        bool drawEnabled;
+        int pasted;
+    };
+    const Case cases[] = {
+        {"control alone", Qt::ControlModifier, true, true, 1},
+        {"control and shift", Qt::ControlModifier | Qt::ShiftModifier, true, true, 0},
+        {"clipboard keys off", Qt::ControlModifier, false, true, 0},
+        {"drawing disabled", Qt::ControlModifier, true, false, 0},
+        {"no control", Qt::NoModifier, true, true, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *urls = new QMimeData;
+        urls->setUrls({QUrl::fromLocalFile(file)});
+        clipboard->setMimeData(urls);
+        widget->setClipboardKeysEnabled(c.keysEnabled);
+        room->getRoomData()->setDrawEnabled(c.drawEnabled);
+        const int before = pictureCount();
+        callback.pasted = 0;
+        QTest::keyClick(widget, Qt::Key_V, c.modifiers);
+        EXPECT_EQ(callback.pasted, c.pasted);
+        EXPECT_EQ(pictureCount(), before + c.pasted);
+        widget->setClipboardKeysEnabled(true);
+        room->getRoomData()->setDrawEnabled(true);
+    }
+
+    // The pasted picture is left selected: Ctrl+C puts its pixels on the clipboard.
+    ASSERT_FALSE(clipboard->mimeData()->hasImage());
+    QTest::keyClick(widget, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(clipboard->mimeData()->hasImage());
+}
+
+TEST_F(WidgetExtrasTest, ScrollingCarriesTheEditorAndTheRemoteCursorsAlong)
+{
+    widget->startTextEdit(Point(30, 100), QStringLiteral("hi"));
+    MouseMoveData at = cursorAt(100, 100);
+    widget->updateUserCursor(&at, 640, 480);
+    UserCursor *cursor = widget->userCursor(QStringLiteral("7"));
+    ASSERT_NE(cursor, nullptr);
+    TextEditor *editor = widget->textEditor();
+    const QPoint editorAt = editor->pos();
+    const QPoint cursorAtStart = cursor->pos();
+
+    ASSERT_TRUE(widget->scrollTo(40));
+    EXPECT_EQ(editor->pos(), editorAt - QPoint(0, 40));
+    EXPECT_EQ(cursor->pos(), cursorAtStart - QPoint(0, 40));
+    ASSERT_TRUE(widget->scrollTo(10));
+    EXPECT_EQ(editor->pos(), editorAt - QPoint(0, 10));
+    EXPECT_EQ(cursor->pos(), cursorAtStart - QPoint(0, 10));
+}
+
+TEST_F(WidgetExtrasTest, HidingTheWidgetHidesTheRemoteCursors)
+{
+    MouseMoveData first = cursorAt(10, 10);
+    MouseMoveData second = cursorAt(50, 50, QStringLiteral("8"));
+    widget->updateUserCursor(&first, 640, 480);
+    widget->updateUserCursor(&second, 640, 480);
+    widget->hide();
+    for (const QString &user : {QStringLiteral("7"), QStringLiteral("8")}) {
+        ASSERT_NE(widget->userCursor(user), nullptr);
+        EXPECT_TRUE(widget->userCursor(user)->isHidden()) << qPrintable(user);
+    }
+}
+
+TEST_F(WidgetExtrasTest, DisablingDrawingCompletesTheOpenText)
+{
+    QSignalSpy completed(widget, &VirovovuArea::signal_textEditCompeleted);
+    widget->startTextEdit(Point(30, 100), QStringLiteral("hi"));
+    room->getRoomData()->setDrawEnabled(false);
+    ASSERT_EQ(completed.count(), 1);
+    EXPECT_EQ(completed.first().first().toString(), QStringLiteral("hi"));
+    EXPECT_FALSE(widget->isTextEditing());
+    EXPECT_EQ(widget->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(WidgetExtrasTest, CommandButtonsActOnTheShownPage)
+{
+    const StrokePtr picture = placePicture();
+    ASSERT_TRUE(picture && picture->data()->isLive());
+    widget->onCmdClicked(Virovovu::ClickDeleteSelection);
+    EXPECT_FALSE(picture->data()->isLive());
+    widget->onCmdClicked(Virovovu::ClickUndo);
+    EXPECT_TRUE(picture->data()->isLive());
+    widget->onCmdClicked(Virovovu::ClickRedo);
+    EXPECT_FALSE(picture->data()->isLive());
+
+    const StrokePtr second = placePicture();
+    ASSERT_TRUE(second && second->data()->isLive());
+    widget->onCmdClicked(Virovovu::ClickClearPage);
+    EXPECT_FALSE(second->data()->isLive());
+}
+
+TEST_F(WidgetExtrasTest, APenOtherThanSelectDropsTheSelectionOfPagesAfterTheFirst)
+{
+    struct Case {
+        int page;
+        int pen;
+        bool dropped;
+    };
+    const Case cases[] = {
+        {1, PenLine, true},
+        {2, PenText, true},
+        {1, PenSelect, false},
+        {0, PenLine, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "page " << c.page << ", pen " << c.pen);
+        area.showPage(c.page);
+        ASSERT_TRUE(placePicture());
+        ASSERT_FALSE(shownPage()->selection().isEmpty());
+        Pen pen = room->getRoomData()->getPen();
+        pen.type = c.pen;
+        // Straight to the widget: the page's own pen slot drops the selection on every change.
+        widget->onPenChange(pen);
+        EXPECT_EQ(shownPage()->selection().isEmpty(), c.dropped);
+    }
 }
