@@ -32,6 +32,8 @@ QString &cacheRootSetting()
 }
 
 // The file suffix a cache file gets: the URL path's suffix when it names an image type Qt writes.
+// Not the URL's tail after its last dot: that may hold a path, a query or a host name, which would
+// put folders into the file's name or a suffix no picture can be saved as.
 QString imageSuffix(const QString &url)
 {
     static const QStringList known{QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
@@ -105,6 +107,7 @@ void TextureStroke::cacheTexture(const QString &url, QImage *image)
         return;
     const QString path = cachePath(url);
     const QString suffix = QFileInfo(path).suffix();
+    // A name without a suffix names no format: PNG keeps it cached, and reading goes by content.
     const QByteArray format = suffix.isEmpty() ? QByteArray("PNG") : suffix.toLatin1();
     // Written under a temporary name and renamed, so a reader never sees half a picture.
     QSaveFile file(path);
@@ -225,8 +228,9 @@ void TextureStroke::startDownload(const QString &url)
 {
     const QUrl target(url);
     const QString scheme = target.scheme().toLower();
+    // Another member's record names the URL: only web addresses are fetched, never local files or
+    // resources. Refused like a failed download, after setData has finished with this record.
     if (!target.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
-        // Refused like a failed download, after setData has finished with this record.
         QMetaObject::invokeMethod(
             this, [this, url] { downloadFailed(url, QStringLiteral("not an http or https URL")); },
             Qt::QueuedConnection);
@@ -238,6 +242,7 @@ void TextureStroke::startDownload(const QString &url)
     }
     QNetworkReply *reply = m_network->get(QNetworkRequest(target));
     reply->setProperty(RequestedUrlProperty, url);
+    // A peer's URL must not make the library hold an unbounded body in memory.
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
         if (received > MaxDownloadBytes || total > MaxDownloadBytes)
             reply->abort();
@@ -255,6 +260,8 @@ void TextureStroke::replyFinished(QNetworkReply *reply)
         return;
     }
     std::unique_ptr<QImage> picture = decode(reply->readAll());
+    // A body that is no picture (or an oversized one) would show nothing at a size of 0 x 0: it is
+    // shown as a failed download instead.
     if (!picture) {
         downloadFailed(requested, QStringLiteral("the reply is not a picture within %1 x %1")
                                       .arg(MaxPictureSide));
