@@ -921,6 +921,7 @@ void VirovovuArea::updateUserCursor(const MouseMoveData *data, int width, int)
         m_userCursors.remove(data->userId);
         return;
     }
+    // A sender's width of 0 gives no scale: the position would be undefined.
     if (data->width <= 0) {
         VLOG("cursor of user %s without its area width", VTEXT(data->userId));
         return;
