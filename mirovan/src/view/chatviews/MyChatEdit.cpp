@@ -288,7 +288,7 @@ void MyChatEdit::insertFromMimeData(const QMimeData *source)
             return;
         const QImage picture = qvariant_cast<QImage>(source->imageData());
         QString name;
-        const QString path = getNewPicPath(name);
+        const QString path = makeTempPicturePath(name);
         if (picture.save(path)) {
             qInfo().noquote() << "paste image data with local file " + path;
             slot_insertImage(name, picture.width(), picture.height(), path);

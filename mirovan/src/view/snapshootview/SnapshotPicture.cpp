@@ -41,7 +41,7 @@ QString picturePath(const QString &name, const QString &localPath, const char *c
 
 } // namespace
 
-QString getNewPicPath(QString &name)
+QString makeTempPicturePath(QString &name)
 {
     const QString millis = QString::number(QDateTime::currentMSecsSinceEpoch());
     User *user = ClientContext::instance()->getCurrentUser();
@@ -85,7 +85,7 @@ void sendpicByChat(const QString &name, int width, int height, const QString &lo
     info.localPath = path;
     info.sendertag = QStringLiteral("im");
     context->getBusinessService()->uploadPicture(QStringLiteral("im"), info,
-                                                 QString::number(entry->getInstitutionId()), user->getId(),
+                                                 QString::number(context->getInstitutionId()), user->getId(),
                                                  entry->getId(), user->getToken());
 }
 

@@ -6,7 +6,7 @@
 class QWidget;
 
 // A new local path; name becomes "<user id>_<ms since epoch>.jpg" (without a user: the ms).
-QString getNewPicPath(QString &name);
+QString makeTempPicturePath(QString &name);
 // The desktop file of a saved snapshot, "<snapshotprefix>_yyyyMMddhhmmss.jpg", with its name in
 // fileName; empty when there is no desktop folder.
 QString getDownloadPicPath(QString &fileName);

@@ -98,7 +98,7 @@ bool TakeSnapshootView::saveCapturedImage(const QPoint &start, const QPoint &end
 bool TakeSnapshootView::saveCapturedImageToTemp(const QPoint &start, const QPoint &end, QString &fileName,
                                                 QString &localPath)
 {
-    localPath = getNewPicPath(fileName);
+    localPath = makeTempPicturePath(fileName);
     return saveCapturedImage(start, end, localPath);
 }
 
