@@ -43,13 +43,6 @@ void NoticeBoardFrame::setEditable(bool editable)
     editable_ = editable;
 }
 
-bool NoticeBoardFrame::inExperienceLesson()
-{
-    ClientContext *context = ClientContext::instance();
-    const ClassEntry *entry = context ? context->getCurrentClass() : nullptr;
-    return entry && entry->isExperienceLesson();
-}
-
 void NoticeBoardFrame::updateStyle()
 {
     ClientContext *context = ClientContext::instance();
@@ -197,8 +190,8 @@ void NoticeBoardFrame::refreshView()
 void NoticeBoardFrame::editNotice(bool)
 {
     setEditing(true);
-    reportExtraParamTip(QStringLiteral("common"), QStringLiteral("edit_notice"), QStringLiteral("53"),
-                        QStringLiteral("edit_notice"), {}, QStringLiteral("teacher_edit_notice"), 0, QString());
+    reportKeyTipParams(QStringLiteral("common"), QStringLiteral("53"), QStringLiteral("edit_notice"), {}, 0,
+                       QStringLiteral("teacher_edit_notice"));
 }
 
 void NoticeBoardFrame::selectSave(bool)
@@ -253,7 +246,8 @@ void NoticeBoardFrame::onEnablePublish()
         return;
     const QString kept =
         serializationCenter::instance()->getNotice(entry->getId(), user->getId(), entry->getCategory());
-    // Without a kept notice the one shown stays.
+    // An empty value means nothing was kept for this class; replacing with it would wipe the
+    // notice the chat delivered.
     if (kept.isEmpty())
         return;
     currentNotice_ = kept;

@@ -49,7 +49,6 @@ protected:
 
 private:
     void buildUi();
-    static bool inExperienceLesson();
 
     bool editable_ = false;
     bool editing_ = false;
