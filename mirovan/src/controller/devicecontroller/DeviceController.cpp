@@ -653,12 +653,7 @@ void DeviceController::reportDeviceEvent(StreamDeviceType type, StreamDeviceWork
         name = microphoneName(m_currentMicrophoneId);
     else if (type == StreamDeviceTypeSpeaker)
         name = speakerName(m_currentSpeakerId);
-    reportKeyTipParams(QStringLiteral("common"), QStringLiteral("device_state"), QStringLiteral("device_state"),
-                           {{QStringLiteral("device_type"), QString::number(type)},
-                            {QStringLiteral("device_name"), name},
-                            {QStringLiteral("fore_state"), QString::number(incoming)},
-                            {QStringLiteral("new_state"), QString::number(result)}},
-                           0, QStringLiteral("device state change"));
+    reportDeviceChanged(type, name, incoming, result);
 }
 
 void DeviceController::onDeviceError(int errorCode, QString errorMessage)
