@@ -95,10 +95,10 @@ void QMTExploreFrame::setActorsPreviewFrame(QWidget *container)
     contentLayout_->insertWidget(1, container);
     // Every seat container declares the width signal; plain widgets have none to follow.
     if (container->metaObject()->indexOfSignal("signal_widthChanged(int)") >= 0)
-        connect(container, SIGNAL(signal_widthChanged(int)), this, SLOT(seatsWidthChanged(int)));
+        connect(container, SIGNAL(signal_widthChanged(int)), this, SLOT(actorsPreviewFrameWidthChanged(int)));
 }
 
-void QMTExploreFrame::seatsWidthChanged(int width)
+void QMTExploreFrame::actorsPreviewFrameWidthChanged(int width)
 {
     qDebug() << "QMTExploreFrame::actorsPreviewFrameWidthChanged:" << width;
     setFixedWidth(width);

@@ -31,7 +31,7 @@ public slots:
     void toggleFullScreen();
 
 private slots:
-    void seatsWidthChanged(int width);
+    void actorsPreviewFrameWidthChanged(int width);
 
 private:
     bool isSetup_ = false;
