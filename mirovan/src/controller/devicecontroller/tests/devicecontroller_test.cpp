@@ -2,6 +2,8 @@
 // errors in and out of the media room, the device-test need, the used kinds by role and mode.
 #include "DeviceFixture.h"
 
+#include "mirovan/ReportBeacons.h"
+
 #include "controller/classcontroller/ClassController.h"
 #include "model/ClassEntry.h"
 
@@ -188,6 +190,39 @@ TEST_F(DeviceControllerTest, DeviceEventsUseTheRoomSignalsOnlyInsideTheMediaRoom
     emit StreamContextSignal::instance()->signal_deviceChanged(StreamDeviceTypeSpeaker, "spk-9",
                                                                StreamDeviceWorkingStateRemoved);
     EXPECT_EQ(inRoom.size(), 1);
+}
+
+TEST_F(DeviceControllerTest, EveryDeviceEventIsReportedAsADeviceChange)
+{
+    join();
+    auto controller = make();
+    controller->refreshDevices();
+    const struct
+    {
+        StreamDeviceType type;
+        const char *id;
+        StreamDeviceWorkingState state;
+        const char *name; // the current device of that kind
+        const char *result;
+    } events[] = {
+        {StreamDeviceTypeMicrophone, "mic-1", StreamDeviceWorkingStateDisabled, "Microphone 1", "3"},
+        // Unknown devices change nothing, yet the event is reported with the result 0.
+        {StreamDeviceTypeSpeaker, "spk-9", StreamDeviceWorkingStateRemoved, "Speaker 1", "0"},
+        {StreamDeviceTypeAll, "", StreamDeviceWorkingStateGeneral, "", "5"},
+    };
+    for (const auto &event : events) {
+        ReportBeacons beacons;
+        emit StreamContextSignal::instance()->signal_deviceChanged(event.type, event.id, event.state);
+        const QList<qortest::Beacon> reported = beacons.with("subopt", "device_changed");
+        ASSERT_EQ(reported.size(), 1) << event.id;
+        const qortest::Beacon &beacon = reported.first();
+        EXPECT_EQ(beacon.value("module"), "media");
+        EXPECT_EQ(beacon.value("code"), "1004");
+        EXPECT_EQ(beacon.value("device_type"), QString::number(event.type));
+        EXPECT_EQ(QUrl::fromPercentEncoding(beacon.value("device_name").toUtf8()), event.name);
+        EXPECT_EQ(beacon.value("fore_state"), QString::number(event.state));
+        EXPECT_EQ(beacon.value("new_state"), event.result);
+    }
 }
 
 TEST_F(DeviceControllerTest, ADeviceSetChangeFallsBackInDisplayOrderWithoutRememberingTheSpeaker)

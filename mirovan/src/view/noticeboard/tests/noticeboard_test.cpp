@@ -7,6 +7,8 @@
 #include "view/noticeboard/NoticeBoardFrame.h"
 #include "view/noticeboard/NoticeEdit.h"
 
+#include "mirovan/ReportBeacons.h"
+
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -73,6 +75,20 @@ TEST_F(NoticeBoardTest, TheTeacherPublishesAnEditedNoticeOnce)
     EXPECT_EQ(published.last().first().toString(), "");
     EXPECT_FALSE(label("no_notice_titletext")->isHidden());
     EXPECT_EQ(board->height(), 95);
+}
+
+TEST_F(NoticeBoardTest, StartingAnEditIsReportedAsAKeyTip)
+{
+    open("teacher", true);
+    board->onEnablePublish();
+    ReportBeacons beacons;
+    button("notice_editbtn")->click();
+    const QList<qortest::Beacon> reported = beacons.with("subopt", "edit_notice");
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_EQ(reported.first().value("opt"), "key_tip");
+    EXPECT_EQ(reported.first().value("module"), "common");
+    EXPECT_EQ(reported.first().value("code"), "53");
+    EXPECT_EQ(QUrl::fromPercentEncoding(reported.first().value("extra").toUtf8()), "teacher_edit_notice");
 }
 
 TEST_F(NoticeBoardTest, SavingOfflineExplainsAndKeepsEditing)
