@@ -195,7 +195,9 @@ TEST_F(DeviceControllerTest, DeviceEventsUseTheRoomSignalsOnlyInsideTheMediaRoom
 TEST_F(DeviceControllerTest, EveryDeviceEventIsReportedAsADeviceChange)
 {
     join();
-    auto controller = make();
+    // The class's own controller only: a second one would report every event once more.
+    DeviceController *controller = context()->getClassController()->getDeviceController();
+    ASSERT_NE(controller, nullptr);
     controller->refreshDevices();
     const struct
     {
