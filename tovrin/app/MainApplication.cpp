@@ -271,7 +271,8 @@ bool MainApplication::parseConfig()
     productReportUrl_ = s.value(QStringLiteral("ProductReportUrl"), kDefaultReportUrl).toString();
     productLogUploadUrl_ = s.value(QStringLiteral("ProductLogUploadUrl"), kDefaultLogUploadUrl).toString();
     enableProxy_ = s.value(QStringLiteral("EnableProxy"), false).toBool();
-    // The proxy that EnableProxy turns on is a setting, with the former fixed address as default.
+    // The proxy EnableProxy turns on defaults to its fixed address; a setting lets a proxy on a port
+    // picked at run time (a test's own) stand in, which a fixed port on a shared machine cannot.
     proxyHost_ = s.value(QStringLiteral("ProxyHost"), QStringLiteral("127.0.0.1")).toString();
     proxyPort_ = s.value(QStringLiteral("ProxyPort"), 8888).toInt();
     // Without a limit a transfer that stops sending would hold the updater for ever.
