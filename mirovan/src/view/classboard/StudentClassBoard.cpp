@@ -34,7 +34,6 @@
 #include "view/classboard/BoardContext.h"
 #include "view/classboard/ClassBoardContentLayoutPolicy.h"
 #include "view/common/FrameBase.h"
-#include "view/common/ShadowMask.h"
 #include "view/common/ToastTipManager.h"
 #include "view/common/widgets/AnimationButton.h"
 #include "view/dialog/webonlinetestdialog/WebOnlineTestDialog.h"
@@ -354,8 +353,8 @@ void StudentClassBoard::hideClassToolPopups()
     if (!slideRefreshFrame_)
         return;
     slideRefreshFrame_->hide();
-    if (ShadowMask *mask = findChild<ShadowMask *>())
-        mask->hideMask();
+    // The base's shadow mask lies on the main window, not on the board.
+    showShadowMask(false);
 }
 
 void StudentClassBoard::adjustBtnsSizePos()

@@ -184,8 +184,6 @@ void TeacherClassBoard::setup()
             Qt::DirectConnection);
     connect(hub, &NotificationCenter::signal_saveAllBlackBoard, this, &TeacherClassBoard::slot_saveAllBlackBoard,
             Qt::DirectConnection);
-    connect(hub, &NotificationCenter::signal_saveBlackBoard, this, &TeacherClassBoard::slot_saveBlackBoard,
-            Qt::UniqueConnection);
     connect(hub, &NotificationCenter::signal_openOnlineDoc, this,
             [this](QString fileName, QString docName, QStringList backups) { openDoc(fileName, docName, backups); });
     connect(hub, &NotificationCenter::signal_openOnlineNewDoc, this,

@@ -20,6 +20,7 @@
 #include "setup/RemoteDeviceCheckSession.h"
 #include "setup/SetupDlg.h"
 #include "view/headview/DragBase.h"
+#include "view/common/ShadowMask.h"
 #include "view/common/ToastTipManager.h"
 #include "TestSupport.h"
 
@@ -764,6 +765,30 @@ TEST_F(StudentClassBoardTest, ARunningClassWithoutItsTeacherSaysSoAfterTenSecond
     b->setTeacherAbsentMaskMs(300);
     EXPECT_TRUE(qortest::waitUntil([b] { return b->currentMaskKey() == QLatin1String("teacherOutofClassRoom"); }, 20000));
     EXPECT_EQ(b->maskTitle(), UISettings::instance()->getString("teacherOutofClassRoom"));
+}
+
+// The courseware's refresh shade lies on the main window: a mask over the content takes it away.
+TEST_F(StudentClassBoardTest, MaskingTheContentHidesTheRefreshShade)
+{
+    joinClass(QStringLiteral("student"));
+    StudentClassBoard *b = board();
+    ShadowMask *shade = window()->findChild<ShadowMask *>();
+    ASSERT_NE(shade, nullptr);
+    b->showShadowMask(true);
+    ASSERT_FALSE(shade->isHidden());
+    b->showTeacherOutofClassRoomMask();
+    ASSERT_EQ(b->currentMaskKey(), "teacherOutofClassRoom");
+    EXPECT_TRUE(shade->isHidden());
+}
+
+// The save button of the explore column asks the class by a notification; the student's board saves.
+TEST_F(StudentClassBoardTest, TheSaveBoardNotificationReachesTheStudentsBoard)
+{
+    joinClass(QStringLiteral("student"));
+    ASSERT_FALSE(ToastTipManager::instance()->isToastShown("coursewareNotVisible"));
+    emit NotificationCenter::instance()->signal_saveBlackBoard();
+    // No courseware is open, so the board says there is nothing to save.
+    EXPECT_TRUE(ToastTipManager::instance()->isToastShown("coursewareNotVisible"));
 }
 
 TEST_F(StudentClassBoardTest, LosingTheNetworkWithdrawsTheCoursewarePermissionOnce)
