@@ -719,7 +719,9 @@ void StudentClassBoard::onNetSessionResumed()
     if (!entry || entry != currentClass() || entry->getTeacherId().isEmpty())
         return;
     if (classMode() != 3) {
-        if (timer_)
+        // An ended class has no timer left to follow.
+        const int status = entry->getStatus();
+        if (timer_ && (status == 1 || status == 2))
             timer_->requestSync();
         return;
     }

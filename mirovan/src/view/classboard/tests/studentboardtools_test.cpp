@@ -97,13 +97,25 @@ TEST_F(StudentClassBoardTest, MaximisingTheWindowShowsTheLargeClassQuizStripAgai
 }
 
 // A student whose signalling comes back asks the teacher for the timer's state before the member
-// list has named the teacher again; in the large class the teacher's own broadcast brings it.
+// list has named the teacher again; in the large class the teacher's own broadcast brings it, and
+// an ended class has no timer to ask for.
 TEST_F(StudentClassBoardTest, AStudentBackOnlineAsksTheTeacherForTheTimerOutsideTheLargeClass)
 {
-    for (const char *category : {"1vsN", "largeClass"}) {
-        SCOPED_TRACE(category);
-        joinClass(QStringLiteral("student"), 2, category);
+    const struct
+    {
+        const char *category;
+        int statusWhenBack;
+        QStringList requests;
+    } cases[] = {
+        {"1vsN", 2, {"t1"}},
+        {"largeClass", 2, {}},
+        {"1vsN", 3, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.category) + " status " + std::to_string(c.statusWhenBack));
+        joinClass(QStringLiteral("student"), 2, c.category);
         ASSERT_EQ(UserManager::instance()->getUserById(QStringLiteral("t1")), nullptr);
+        context()->getCurrentClass()->setStatus(c.statusWhenBack);
         sent.clear();
         emit NotificationCenter::instance()->signal_networkReconnected();
         QStringList requests;
@@ -111,10 +123,7 @@ TEST_F(StudentClassBoardTest, AStudentBackOnlineAsksTheTeacherForTheTimerOutside
             if (QJsonDocument::fromJson(message.first.toUtf8()).object().value("api").toString() == "reqsyncstate")
                 requests.append(message.second);
         }
-        if (QByteArray(category) == "largeClass")
-            EXPECT_TRUE(requests.isEmpty()) << requests.join(',').toStdString();
-        else
-            EXPECT_EQ(requests, QStringList({"t1"}));
+        EXPECT_EQ(requests, c.requests);
         stopClient();
         fresh();
     }
