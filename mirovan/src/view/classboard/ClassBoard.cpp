@@ -135,8 +135,7 @@ void ClassBoard::setHeaderBar(QWidget *headerBar)
     actionFrame_ = bar ? bar->actionFrame() : nullptr;
     if (actionFrame_) {
         connect(actionFrame_.data(), &ClassBoardActionFrame::signal_help, this, &ClassBoard::help, Qt::QueuedConnection);
-        connect(actionFrame_.data(), &ClassBoardActionFrame::signal_checkDevices, this, &ClassBoard::checkDevices,
-                Qt::QueuedConnection);
+        connect(actionFrame_.data(), &ClassBoardActionFrame::signal_checkDevices, this, &ClassBoard::checkDevices);
         connect(actionFrame_.data(), &ClassBoardActionFrame::signal_voiceWatchStatus, this, &ClassBoard::voiceWatch);
     }
 }
@@ -192,6 +191,8 @@ void ClassBoard::setup()
         streamContextInitialized();
     maskContentFrame(QStringLiteral("welcomeToClassRoom"), true);
     createWhiteboardToolBar();
+    if (isVerboseLogEnabled())
+        qDebug() << "resize-hint:ClassBoard setup: contentFrameResized";
     ajustClassBoradContentSizeAndPos();
     setupDone_ = true;
     if (mainStreamEnabled_)
