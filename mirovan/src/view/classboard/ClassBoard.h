@@ -370,7 +370,7 @@ protected slots:
     virtual void slot_saveBlackBoard() {}
     virtual void pendingStreamTalkTimeout(QString userId) = 0;
     virtual void resetToNormalState() {}
-    virtual void onVirovovuEnterRoom(int result);
+    virtual void slot_onVirovovuEnterRoom(int result);
     virtual void onMainPlayerTimeout();
     void popAssessmentDialog();
     virtual void refreshClassroom();

@@ -174,7 +174,7 @@ void ClassBoard::enterVirovovuRoom()
         return;
     }
     VirovovuRoom *room = virovovuRoom_.data();
-    connect(room, &VirovovuRoom::EnterRoomResult, this, &ClassBoard::onVirovovuEnterRoom, Qt::UniqueConnection);
+    connect(room, &VirovovuRoom::EnterRoomResult, this, &ClassBoard::slot_onVirovovuEnterRoom, Qt::UniqueConnection);
     if (virovovuRoomKind_ == 2) {
         // A member follows the whiteboard connection; the owner draws regardless.
         connect(room, &VirovovuRoom::signal_pullStaticStrokesBegin, this, &ClassBoard::onPullStaticStrokesBegin,
@@ -193,9 +193,9 @@ void ClassBoard::enterVirovovuRoom()
         panel->setVirovovuRoom(virovovuRoom_);
 }
 
-void ClassBoard::onVirovovuEnterRoom(int result)
+void ClassBoard::slot_onVirovovuEnterRoom(int result)
 {
-    qDebug() << "ClassBoard::onVirovovuEnterRoom:" << result;
+    qDebug() << "ClassBoard::slot_onVirovovuEnterRoom:" << result;
     if (result != 0)
         return;
     virovovuRoom_->enableDraw(virovovuRoom_->isTeacher());
