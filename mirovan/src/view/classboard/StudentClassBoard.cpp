@@ -179,6 +179,7 @@ void StudentClassBoard::setup()
 void StudentClassBoard::streamContextInitialized()
 {
     ClassBoard::streamContextInitialized();
+    // Set up here rather than at set-up: the stream session it listens to comes with the stream context.
     upplatform_->start();
     if (StreamSession *session = StreamSession::instance()) {
         connect(session, &StreamSession::signal_streamAuthorized, this,
@@ -712,7 +713,8 @@ void StudentClassBoard::onNetSessionResumed()
     qDebug() << "StudentClassBoard::onNetSessionResumed";
     if (ClassReward *reward = context() ? context()->getClassReward() : nullptr)
         reward->getRewardFromServer();
-    // Back online: the class hears the raised hand again.
+    // Back online: the class hears the raised hand again. Only a raised one: re-applying a lowered
+    // hand would report a cancelled hand-up that never happened.
     if (handsUpHandler_ && handsUpHandler_->isRaised() && ownHandRaised())
         handsUpHandler_->setHandsUp(true);
     ClassEntry *entry = context() ? context()->getCurrentClass() : nullptr;
