@@ -198,6 +198,10 @@ void ClassBoard::slot_onVirovovuEnterRoom(int result)
     qDebug() << "ClassBoard::slot_onVirovovuEnterRoom:" << result;
     if (result != 0)
         return;
+    // A member's tool bar may have been locked by a lost connection or a stroke pull before the
+    // room took it in; the entered room gives it back.
+    if (virovovuRoomKind_ == 2 && virovovuFrame_)
+        virovovuFrame_->enable(true);
     virovovuRoom_->enableDraw(virovovuRoom_->isTeacher());
     // The current document's page lies over the document area for everybody from now on.
     if (auto *panel = qobject_cast<WhiteBoardPanel *>(whiteboardPanel_.data()))

@@ -989,3 +989,19 @@ TEST_F(BoardWiringTest, ALostWhiteboardLocksTheToolBarAndTheDrawingRightUntilItI
     EXPECT_TRUE(bar->isEnabled());
     EXPECT_FALSE(panel->isDrawAuthorized());
 }
+
+TEST_F(BoardWiringTest, AStudentsLockedToolBarComesBackOnlyWithASuccessfulRoomEntry)
+{
+    if (runInOwnProcess())
+        return;
+    enableWhiteboard();
+    joinClass(QStringLiteral("student"));
+    QWidget *bar = board()->virovovuFrame();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(QMetaObject::invokeMethod(board(), "onVirovovuDisconnect", Qt::DirectConnection));
+    ASSERT_FALSE(bar->isEnabled());
+    ASSERT_TRUE(QMetaObject::invokeMethod(board(), "onVirovovuEnterRoom", Qt::DirectConnection, Q_ARG(int, 3)));
+    EXPECT_FALSE(bar->isEnabled());
+    ASSERT_TRUE(QMetaObject::invokeMethod(board(), "onVirovovuEnterRoom", Qt::DirectConnection, Q_ARG(int, 0)));
+    EXPECT_TRUE(bar->isEnabled());
+}
