@@ -131,6 +131,7 @@ void ClassBoard::onStreamServiceChanged(const QString &actorId, const QString &s
 
 void ClassBoard::startPerformanceMonitor()
 {
+    // A second join before the reset must not connect the warnings twice (two toasts a warning).
     if (performanceMonitored_)
         return;
     performanceMonitored_ = true;

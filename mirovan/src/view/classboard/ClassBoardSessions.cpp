@@ -56,6 +56,7 @@ void ClassBoard::unregisterFeatureImSessions()
 
 void ClassBoard::createGatherManager()
 {
+    // One manager a board: a second would answer every gather message again and the first would leak.
     if (gatherManager_)
         return;
     if (!gatherHost_) {
