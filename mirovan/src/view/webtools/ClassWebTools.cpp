@@ -102,8 +102,8 @@ DiceDialogManager *ClassWebTools::dice()
 {
     if (!m_dice) {
         m_dice = new DiceDialogManager(this);
-        m_dice->setParentWidget(MainWindow::instance() ? static_cast<QWidget *>(MainWindow::instance())
-                                                       : m_content.data());
+        // The host widget, over the main window at its place and size, holds the board's tool windows.
+        m_dice->setParentWidget(hostWidget() ? hostWidget() : m_content.data());
     }
     return m_dice;
 }
