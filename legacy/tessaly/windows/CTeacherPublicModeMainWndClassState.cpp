@@ -220,8 +220,11 @@ void CTeacherPublicModeMainWnd::onChangeRole(const RoleChangeRecord &record)
         break;
     default: break;
     }
-    if (self && speakroles::isPlain(user.role) && change != RoleChange::Ended)
-        closeOwnFloorRequest();
+    if (self && speakroles::isPlain(user.role) && change != RoleChange::Ended) {
+        closeSpeakChooser();
+        // With its notification: a request for the floor still open is given back.
+        selectOption(L"ApplySpeakCheck", false, true);
+    }
 }
 
 void CTeacherPublicModeMainWnd::endSpeakerShare(const UserInfo &user, bool self)

@@ -270,6 +270,22 @@ TEST_F(TeacherPublicModeRolesTest, TheMemberMenuMakesAMemberThePresenter)
     EXPECT_EQ(sentRoles(self_), std::vector<int>{isPinnedRole(chair.role) ? 129 : 1});
 }
 
+// A plain role for the own user while his request for the floor is still open (the box ticked):
+// the box is unticked and the request given back with role 1, once.
+TEST_F(TeacherPublicModeRolesTest, APlainRoleForHimWithdrawsHisOpenRequestForTheFloor)
+{
+    enter(1, 2);
+    auto *apply = option(L"ApplySpeakCheck");
+    ASSERT_NE(apply, nullptr);
+    apply->Selected(true, false);
+
+    relayRole(self_, 129);
+    ASSERT_TRUE(waitFor([&] { return !sentRoles(self_).empty(); })) << newLog().toStdString();
+    EXPECT_FALSE(apply->IsSelected());
+    duitest::settle();
+    EXPECT_EQ(sentRoles(self_), std::vector<int>{1});
+}
+
 // An assistant in the teacher's class speaks through "AssistantSpeakCheck": ticked, his
 // microphone opens; unticked, it closes.
 TEST_F(TeacherPublicModeRolesTest, TheAssistantSpeaksInTheTeachersClassThroughHisSpeakBox)
