@@ -52,7 +52,6 @@ CrashSlot *g_slots = nullptr;
 std::atomic<int> g_slotBusy[kSlotCount];
 char g_reporterPath[PATH_MAX];
 bool g_silent = false;
-unsigned g_reporterWaitMs = 0;
 std::uint64_t g_processStartUs = 0; // CLOCK_BOOTTIME
 
 __attribute__((tls_model("initial-exec"))) thread_local int t_inHandler = 0;
@@ -72,13 +71,6 @@ std::uint64_t boottimeMicroseconds()
     timespec now{};
     clock_gettime(CLOCK_BOOTTIME, &now);
     return std::uint64_t(now.tv_sec) * 1000000u + std::uint64_t(now.tv_nsec) / 1000u;
-}
-
-std::uint64_t monotonicMilliseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return std::uint64_t(now.tv_sec) * 1000u + std::uint64_t(now.tv_nsec) / 1000000u;
 }
 
 // The whole of a small /proc file; empty when it cannot be read.
@@ -226,8 +218,7 @@ void fillInfoBlock(CrashSlot &slot, std::uint32_t code, std::uint32_t flags, con
     block.availableVirtual = availableVirtualBytes();
 }
 
-// Starts the reporter on the records and waits until it signals the event, ends, or the time
-// limit passes.
+// Starts the reporter on the records and waits until it signals the event or ends.
 void runReporter(int event, const CrashInfoBlock &block)
 {
     // Pointers as %p writes them for 32-bit Windows: every address named here is below 4 GiB.
@@ -269,14 +260,19 @@ void runReporter(int event, const CrashInfoBlock &block)
     // Where ptrace is restricted to ancestors, the reporter may still read this process.
     ::prctl(PR_SET_PTRACER, reporter, 0, 0, 0);
 
-    const std::uint64_t deadline = monotonicMilliseconds() + g_reporterWaitMs;
+    // No time limit: a reporter that neither signals nor ends keeps this process waiting.
+    const int reporterFd = int(::syscall(SYS_pidfd_open, reporter, 0));
+    if (reporterFd >= 0) {
+        pollfd p[2] = {{event, POLLIN, 0}, {reporterFd, POLLIN, 0}};
+        while (::poll(p, 2, -1) < 0 && errno == EINTR) {
+        }
+        ::close(reporterFd);
+        return;
+    }
+    // Without pidfds the reporter's end is seen by polling for it between waits on the event.
     for (;;) {
-        const std::uint64_t now = monotonicMilliseconds();
-        if (now >= deadline)
-            return;
-        const std::uint64_t left = deadline - now;
         pollfd p{event, POLLIN, 0};
-        if (::poll(&p, 1, int(left < kWaitSliceMs ? left : kWaitSliceMs)) > 0 && (p.revents & POLLIN))
+        if (::poll(&p, 1, kWaitSliceMs) > 0 && (p.revents & POLLIN))
             return;
         int status = 0;
         const pid_t done = ::waitpid(reporter, &status, WNOHANG);
@@ -411,7 +407,6 @@ bool crashGuardSetup(const GuardSetup &setup)
     }
     std::memcpy(g_reporterPath, setup.reporterPath.c_str(), setup.reporterPath.size() + 1);
     g_silent = setup.silent;
-    g_reporterWaitMs = setup.reporterWaitMs;
     g_processStartUs = processStartMicroseconds();
 
     installApiHooks(crashTopLevelFilter);

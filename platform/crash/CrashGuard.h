@@ -1,7 +1,7 @@
 #pragma once
 // The crash guard: a fatal signal, an uncaught C++ exception or a pure virtual call on any thread
-// fills a CrashInfoBlock, starts the bug reporter with the records' addresses, waits until it has
-// read them (or ended, or the time limit passed) and then ends the process with exit code 0.
+// fills a CrashInfoBlock, starts the bug reporter with the records' addresses, waits without a
+// time limit until it has read them or ended, and then ends the process with exit code 0.
 // Once installed, no other code can displace the guard's signal handlers.
 #include "crash/CrashRecords.h"
 
@@ -22,7 +22,6 @@ struct GuardSetup
     std::uint32_t flag = 0;
     bool silent = false;       // "bugreport /silence ..."
     std::string reporterPath;  // absolute path of the bug reporter program
-    unsigned reporterWaitMs = 60000;
 };
 
 // Once per process (later calls return false and change nothing): creates the extra block and

@@ -10,10 +10,6 @@ namespace {
 
 const char kBugReporterFile[] = "QorBugReport.exe";
 
-// How long a crashed client waits for the reporter to take its records: long enough for a
-// reporter writing a large dump, short enough that a hung reporter cannot keep the process.
-constexpr unsigned kReporterWaitMs = 60000;
-
 bool g_installCalled = false;
 
 } // namespace
@@ -34,7 +30,6 @@ int crashGuardInstall(quint32 value, const QString &applicationName, const QStri
     setup.flag = flag;
     setup.silent = silent != 0;
     setup.reporterPath = QFile::encodeName(bugReporterPath()).toStdString();
-    setup.reporterWaitMs = kReporterWaitMs;
     if (!crash::crashGuardSetup(setup))
         qWarning() << "crashGuardInstall: the crash guard could not be installed";
     return 0;

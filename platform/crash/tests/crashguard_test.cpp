@@ -133,14 +133,11 @@ TEST(CrashGuard, ProcessEndsWithZeroWhateverTheReporterDoes)
     const Case cases[] = {
         {"reporter missing", QStringLiteral("/nonexistent/QorBugReport"), "", false},
         {"reporter ends without signalling", peerPath("companion_peer"), "exit", true},
-        // Without the time limit this process would wait for ever.
-        {"reporter never answers", peerPath("companion_peer"), "hang", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
-        const PeerResult run =
-            runCrashPeer(dir, guardArgs(c.reporter, "segv", {"--wait-ms=300"}), QString::fromLatin1(c.mode));
+        const PeerResult run = runCrashPeer(dir, guardArgs(c.reporter, "segv"), QString::fromLatin1(c.mode));
         ASSERT_TRUE(run.finished);
         EXPECT_EQ(run.status, QProcess::NormalExit);
         EXPECT_EQ(run.exitCode, 0);
@@ -148,12 +145,36 @@ TEST(CrashGuard, ProcessEndsWithZeroWhateverTheReporterDoes)
     }
 }
 
+TEST(CrashGuard, AReporterThatNeverAnswersKeepsTheProcessUntilItEnds)
+{
+    QTemporaryDir dir;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QOR_COMPANION_RECORD"), dir.filePath(QStringLiteral("record.txt")));
+    env.insert(QStringLiteral("QOR_COMPANION_MODE"), QStringLiteral("hang"));
+    QProcess peer;
+    peer.setProcessEnvironment(env);
+    peer.start(peerPath("crash_peer"), guardArgs(peerPath("companion_peer"), "segv"));
+    ASSERT_TRUE(peer.waitForStarted(10000));
+
+    // The reporter names itself on the shared output once it has read the records.
+    const QRegExp named("reporter=(\\d+)\n");
+    QByteArray out;
+    while (named.indexIn(QString::fromLatin1(out)) < 0 && peer.waitForReadyRead(30000))
+        out += peer.readAllStandardOutput();
+    ASSERT_GE(named.indexIn(QString::fromLatin1(out)), 0) << out.constData();
+    EXPECT_EQ(peer.state(), QProcess::Running);
+
+    ASSERT_EQ(::kill(pid_t(named.cap(1).toLongLong()), SIGKILL), 0);
+    ASSERT_TRUE(peer.waitForFinished(30000));
+    EXPECT_EQ(peer.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(peer.exitCode(), 0);
+}
+
 TEST(CrashGuard, CrashWhileReportingEndsTheProcessAtOnce)
 {
     QTemporaryDir dir;
-    // The reporter crashes the reporting thread again and never signals; the limit is far away.
-    const PeerResult run =
-        runCrashPeer(dir, guardArgs(peerPath("companion_peer"), "segv", {"--wait-ms=600000"}), "recrash", 60000);
+    // The reporter crashes the reporting thread again and never signals.
+    const PeerResult run = runCrashPeer(dir, guardArgs(peerPath("companion_peer"), "segv"), "recrash", 60000);
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.status, QProcess::NormalExit);
     EXPECT_EQ(run.exitCode, 0);

@@ -5,7 +5,8 @@
 // QOR_COMPANION_MODE says:
 //   signal   (default) signals the event, the crashed process may end
 //   exit     ends without signalling
-//   hang     neither signals nor ends until the crashed process is gone
+//   hang     names itself on its output, then neither signals nor ends until the crashed
+//            process is gone
 //   recrash  crashes the reporting thread again, then waits like hang
 #include "crash/CrashRecords.h"
 
@@ -203,6 +204,9 @@ int main(int argc, char **argv)
     }
     if (mode == "hang") {
         writeRecord(out);
+        // On the crashed process's output, which the reporter shares, so that a test can end it.
+        std::printf("reporter=%ld\n", long(::getpid()));
+        std::fflush(stdout);
         waitWhileParentLives(parent);
         return 0;
     }

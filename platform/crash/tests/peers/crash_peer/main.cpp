@@ -10,7 +10,7 @@
 // segv-other (the same in crashElsewhere), deep (crashHere below 200 frames of recursion), nocfi
 // (a write through null in code without call frame information, called from callSiteNoCfi),
 // anonymous (the same in code copied to anonymous memory, called from callSiteAnonymous).
-// Guard options: --silent, --no-dialog, --wait-ms=<n>; other arguments are ignored.
+// Guard options: --silent, --no-dialog; other arguments are ignored.
 #include "crash/CrashGuard.h"
 #include "crash/DumpFilter.h"
 
@@ -253,8 +253,6 @@ int runGuard(int argc, char **argv)
             setup.silent = true;
         else if (std::strcmp(argv[i], "--no-dialog") == 0)
             setup.flag = 0;
-        else if (std::strncmp(argv[i], "--wait-ms=", 10) == 0)
-            setup.reporterWaitMs = unsigned(std::atoi(argv[i] + 10));
     }
     // A restarted instance tells whether this one had ended before it started.
     ::setenv("QOR_PREVIOUS_PID", std::to_string(::getpid()).c_str(), 1);
