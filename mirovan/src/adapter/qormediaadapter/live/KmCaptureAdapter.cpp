@@ -121,6 +121,7 @@ void KmCaptureAdapter::announceAspectRatio(int width, int height)
         return;
     const QString streamId = m_stream.split(QLatin1Char('/')).last();
     StreamSession *session = StreamSession::instance();
+    // An empty URL, or one ending in "/", names no stream: the class is told nothing.
     if (!streamId.isEmpty() && session)
         session->sendVideoAspectRatio(streamId, width, height);
 }
