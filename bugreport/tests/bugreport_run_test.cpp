@@ -88,7 +88,7 @@ TEST(BugReportRun, ExtendedInfoTextAppearsOnlyWhenTheRecordNamesOne)
 TEST(BugReportRun, SilentRunShowsNoDialogAndStillWritesBothFiles)
 {
     ReporterRun run;
-    auto peer = run.start(QStringLiteral("segv-a"), {QStringLiteral("--silent"), QStringLiteral("--wait-ms=600000")});
+    auto peer = run.start(QStringLiteral("segv-a"), {QStringLiteral("--silent")});
     // The crashed process goes on only once the event is set or the reporter ended.
     ASSERT_TRUE(peer->waitForFinished(60000));
     ASSERT_TRUE(run.waitForReporterEnd());
@@ -114,7 +114,7 @@ TEST(BugReportRun, OnlyRestartAndOkStartTheProgramAgainAfterTheCrashedOneEnded)
         SCOPED_TRACE(c.name);
         ReporterRun run;
         qputenv("QOR_RUNTIME_DIR", QFile::encodeName(run.runtimeDir()));
-        auto peer = run.start(QStringLiteral("segv-a"), {QStringLiteral("--wait-ms=600000")});
+        auto peer = run.start(QStringLiteral("segv-a"));
         HWND dialog = 0;
         ASSERT_TRUE(qortest::waitUntil(
             [&] { return (dialog = win32::FindWindow(QStringLiteral("#32770"), QStringLiteral("错误报告"))) != 0; },
