@@ -385,8 +385,7 @@ void DeviceTestView::showView(const QString &url, QWidget *owner, int pageType)
         }
         qDebug().noquote() << " use sdk, name =" << m_streamService;
         StreamContextManager::instance()->initializeStreamContext(m_streamService);
-        if (controller && controller->cameraIds().isEmpty() && controller->microphoneIds().isEmpty()
-            && controller->speakerIds().isEmpty())
+        if (controller && !controller->isDevicesRefreshed())
             controller->refreshDevices();
         if (m_streamService == QLatin1String("zego")) {
             cameraCapture = StreamContext::createCameraCaptureAdapter();
