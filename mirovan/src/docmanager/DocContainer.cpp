@@ -1,6 +1,8 @@
 #include "docmanager/DocContainer.h"
 
 #include "docmanager/DocItem.h"
+#include "docmanager/DocWhiteboard.h"
+#include "docmanager/MutiDocManager.h"
 #include "docmanager/DocPageBars.h"
 #include "docmanager/WebPPTDocItem.h"
 #include "docmanager/image/ImageDocItem.h"
@@ -16,6 +18,8 @@
 #include <QDataStream>
 #include <QDebug>
 #include <QHBoxLayout>
+#include <QPainter>
+#include <QScreen>
 #include <QWidget>
 #include <utility>
 
@@ -24,6 +28,14 @@ namespace {
 bool isScrollablePage(int syncType)
 {
     return syncType == DocType::PdfPage || syncType == DocType::WordPage || syncType == DocType::ImageHostPage;
+}
+
+// The 800 x 450 rectangle centred on area.
+QRect centredShot(const QRect &area)
+{
+    const QSize size(800, 450);
+    return QRect(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2,
+                 size.width(), size.height());
 }
 
 } // namespace
@@ -167,10 +179,43 @@ void DocContainer::detachToContainer()
     takeOut(container_, slide->widget());
 }
 
+QPixmap DocContainer::takePicture() const
+{
+    if (type_ == DocType::PowerPoint) {
+        // The deck's show is a window of its own over the container: only the screen has it.
+        QScreen *screen = container_->screen();
+        const QPoint origin = container_->mapToGlobal(QPoint(0, 0));
+        return screen ? screen->grabWindow(0, origin.x(), origin.y(), container_->width(), container_->height())
+                      : QPixmap();
+    }
+    DocWhiteboard *whiteboard = MutiDocManager::instance()->whiteBoardPanel();
+    QWidget *panel = whiteboard ? whiteboard->panelWidget() : nullptr;
+    QPixmap picture;
+    QPixmap strokes;
+    if (type_ == DocType::H5Courseware) {
+        picture = container_->grab(centredShot(container_->rect()));
+        if (panel)
+            strokes = panel->grab(centredShot(whiteboard->drawAreaRect()));
+    } else {
+        picture = container_->grab();
+        if (panel)
+            strokes = panel->grab(whiteboard->drawAreaRect().adjusted(45, 0, 0, 0));
+    }
+    if (!picture.isNull() && !strokes.isNull()) {
+        QPainter painter(&picture);
+        painter.drawPixmap(0, 0, strokes);
+    }
+    return picture;
+}
+
 void DocContainer::updateThumbnail()
 {
-    if (container_ && container_->isVisible())
-        thumbnail_ = container_->grab();
+    if (container_ && container_->isVisible()) {
+        // A picture that could not be taken keeps the previous one.
+        const QPixmap picture = takePicture();
+        if (!picture.isNull())
+            thumbnail_ = picture;
+    }
     if (type_ == DocType::Video) {
         thumbnail_.load(QStringLiteral(":/icon/images/class_mangaer_video.png"));
         secondThumbnail_.load(QStringLiteral(":/icon/images/class_mangaer_video_playing.png"));
@@ -192,6 +237,8 @@ void DocContainer::updateThumbnail()
     out << thumbnail_;
     serializationCenter *store = serializationCenter::instance();
     const QString title = type_ == DocType::Whiteboard ? QString() : item_->title();
+    // Under the class, not the user: the saved list's entries are the class's, and the restore
+    // reads the picture back the same way.
     store->setDocSnapShot(raw, title, item_->docName(), store->classId(), store->institutionId());
 }
 

@@ -46,6 +46,8 @@ public slots:
     void docSubtypeUpdate();
 
 private:
+    // The shown document with the whiteboard's strokes over it.
+    QPixmap takePicture() const;
     static void putAlone(QWidget *host, QWidget *child);
     static void takeOut(QWidget *host, QWidget *child);
 

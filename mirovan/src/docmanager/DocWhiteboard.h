@@ -2,9 +2,11 @@
 // The whiteboard over the teacher's documents as the document manager drives it: the page in
 // front, a closed document's drawing area, and the class's whiteboard room. The teacher board
 // hands its whiteboard panel in through MutiDocManager::Hosts. Main thread only.
+#include <QRect>
 #include <QSharedPointer>
 #include <QString>
 
+class QWidget;
 class VirovovuRoom;
 
 class DocWhiteboard
@@ -16,4 +18,7 @@ public:
     virtual void removeVirovovuWithDocId(const QString &docId) = 0;
     // Null before the board has a room.
     virtual QSharedPointer<VirovovuRoom> virovovuRoom() const = 0;
+    // The panel over the documents, and its page rectangle: the strokes a thumbnail shows.
+    virtual QWidget *panelWidget() = 0;
+    virtual QRect drawAreaRect() const = 0;
 };

@@ -7,6 +7,7 @@
 #include "DocumentsFixture.h"
 #include "adapter/streamcontext/AudioArrivedUsers.h"
 #include "docmanager/DocContainer.h"
+#include "docmanager/DocWhiteboard.h"
 #include "docmanager/MutiDocManager.h"
 #include "docmanager/POpDocNavList.h"
 #include "docmanager/StudentDocFactory.h"
@@ -26,6 +27,7 @@
 #include <QImageWriter>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QLayout>
@@ -521,6 +523,62 @@ TEST_F(DocManagerTest, TheListSaysItHidItselfOnlyWhenItWasShown)
     list->show();
     ASSERT_TRUE(manager()->openDoc(picture(QStringLiteral("one.png"), Qt::red)));
     EXPECT_EQ(didHide.count(), 2);
+}
+
+// The whiteboard panel as the thumbnail sees it: a blue stroke at a point of its own.
+class StrokePanel : public QWidget, public DocWhiteboard
+{
+public:
+    void setCurrentDoc(const QString &, int) override {}
+    void removeVirovovuWithDocId(const QString &) override {}
+    QSharedPointer<VirovovuRoom> virovovuRoom() const override { return {}; }
+    QWidget *panelWidget() override { return this; }
+    QRect drawAreaRect() const override { return drawArea; }
+
+    QRect drawArea;
+    QRect stroke;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(stroke, Qt::blue);
+    }
+};
+
+class DocThumbnailTest : public DocManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        DocManagerTest::SetUp();
+        panel.resize(area.size());
+        panel.show();
+        hosts.whiteBoardPanel = &panel;
+        manager()->init(hosts);
+    }
+
+    StrokePanel panel;
+};
+
+// A picture's thumbnail shows the whiteboard's strokes over it: the panel's page rectangle less
+// its left 45 pixels is laid over the document's top-left corner.
+TEST_F(DocThumbnailTest, TheStrokesOfTheWhiteboardLieOverTheDocument)
+{
+    ASSERT_EQ(area.size(), QSize(640, 360));
+    ASSERT_TRUE(manager()->openDoc(picture(QStringLiteral("red.png"), Qt::red, QSize(640, 360))));
+    DocContainer *front = manager()->currentContainer();
+    ASSERT_NE(front, nullptr);
+    ASSERT_EQ(front->container(), &area);
+    // 0.25 of the container: the stroke's (10..50, 100..140) becomes (2..12, 25..35).
+    panel.drawArea = QRect(45, 0, 595, 360);
+    panel.stroke = QRect(100, 100, 40, 40);
+    front->updateThumbnail();
+    const QImage shot = front->thumbnail().toImage();
+    ASSERT_EQ(shot.size(), QSize(160, 90));
+    EXPECT_EQ(QColor(shot.pixel(7, 30)), QColor(Qt::blue));
+    EXPECT_NE(QColor(shot.pixel(30, 30)), QColor(Qt::blue));
+    EXPECT_NE(QColor(shot.pixel(120, 60)), QColor(Qt::blue));
 }
 
 TEST(DocumentKindIcons, ByTypeAndForDecksAndPagesBySyncType)

@@ -56,6 +56,8 @@ public:
 
     void setVirovovuRoom(const QSharedPointer<VirovovuRoom> &room);
     QSharedPointer<VirovovuRoom> virovovuRoom() const override { return room_; }
+    QWidget *panelWidget() override { return this; }
+    QRect drawAreaRect() const override { return drawArea_; }
     void setVirovovuMode(bool mode);
     void setVirovovuStatus(bool on);
     void setDrawAuthorized(bool authorized);
