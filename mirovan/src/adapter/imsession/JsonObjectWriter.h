@@ -1,9 +1,12 @@
 #pragma once
-// Writes one compact JSON object with its members in the order they are added: texts go
-// through the JSON writer, so no value can break the object or add members.
+// Writes one JSON object with its members in the order they are added, compact or with a space
+// after each comma and colon: texts go through the JSON writer, so no value can break the object
+// or add members.
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -12,16 +15,17 @@ class JsonObjectWriter
 public:
     JsonObjectWriter &add(const QString &key, const QJsonValue &value)
     {
-        m_members << valueText(key) + QLatin1Char(':') + valueText(value);
+        m_members.append({valueText(key), valueText(value)});
         return *this;
     }
     // A value already in JSON form, written as it is (such as the number 1.0).
     JsonObjectWriter &addRaw(const QString &key, const QString &json)
     {
-        m_members << valueText(key) + QLatin1Char(':') + json;
+        m_members.append({valueText(key), json});
         return *this;
     }
-    QString toString() const { return QLatin1Char('{') + m_members.join(QLatin1Char(',')) + QLatin1Char('}'); }
+    QString toString() const { return joined(QStringLiteral(","), QStringLiteral(":")); }
+    QString toSpacedString() const { return joined(QStringLiteral(", "), QStringLiteral(": ")); }
 
 private:
     static QString valueText(const QJsonValue &value)
@@ -30,5 +34,13 @@ private:
         return QString::fromUtf8(array.mid(1, array.size() - 2));
     }
 
-    QStringList m_members;
+    QString joined(const QString &between, const QString &afterName) const
+    {
+        QStringList members;
+        for (const QPair<QString, QString> &member : m_members)
+            members << member.first + afterName + member.second;
+        return QLatin1Char('{') + members.join(between) + QLatin1Char('}');
+    }
+
+    QList<QPair<QString, QString>> m_members;
 };

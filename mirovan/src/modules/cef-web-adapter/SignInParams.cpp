@@ -58,7 +58,7 @@ QString rollcallParams(const QString &key)
         .add(QStringLiteral("key"), key)
         .add(QStringLiteral("token"), user->getToken())
         .add(QStringLiteral("duration"), QString::number(duration()))
-        .toString();
+        .toSpacedString();
 }
 
 } // namespace signin

@@ -143,7 +143,8 @@ void SignInView::centreOnAnchor()
     if (!area)
         return;
     const QPoint origin = area->mapToGlobal(QPoint(0, 0));
-    move(origin.x() + (area->width() - width()) / 2, origin.y() + (area->height() - height()) / 2);
+    // Half differences rounded down, also for a window larger than its anchor.
+    move(origin.x() + ((area->width() - width()) >> 1), origin.y() + ((area->height() - height()) >> 1));
 }
 
 void SignInView::geometryChangeRequested(QSize size)

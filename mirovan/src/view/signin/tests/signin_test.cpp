@@ -2,6 +2,7 @@
 // parameters, a start and a finish go to the class, no key sends nothing, and the window
 // follows the page's sizes and stays inside its anchor.
 #include "adapter/imsession/NotificationCenter.h"
+#include "model/ClassEntry.h"
 #include "adapter/webadapter/webkit/WebKitFrame.h"
 #include "view/signin/SignInView.h"
 #include "view/signin/SignInWebAdapter.h"
@@ -120,6 +121,24 @@ TEST_F(SignInTest, TheAddressNamesLanguageAndDurationAndTheWindowKeepsInsideItsA
     EXPECT_EQ(view->pos(), QPoint(100, 93));
     view->slot_onMove(QPoint(5000, 5000));
     EXPECT_EQ(view->pos(), QPoint(1100 - 314, 800 - 214 - 7));
+
+    // A window larger than its anchor by an odd count: the half difference is rounded down.
+    view->geometryChangeRequested(QSize(1001, 701));
+    EXPECT_EQ(view->pos(), QPoint(100 - 8, 100 - 8));
+}
+
+// The page gets the parameters as one object in their order, a space after each comma and colon.
+TEST_F(SignInTest, TheParametersAreWrittenInTheirOrderWithSpaces)
+{
+    keyService->key = "k\"2";
+    WebKitView webView;
+    SignInWebAdapter bridge(&webView, "webAdapter");
+    const QString lesson = context()->getCurrentClass()->getClassUniqueId();
+    const QString institution = context()->getAppId().isEmpty() ? QStringLiteral("0") : context()->getAppId();
+    EXPECT_EQ(bridge.getRollcallParams(),
+              QStringLiteral("{\"institution_id\": \"%2\", \"lesson_id\": \"%1\", \"key\": \"k\\\"2\", "
+                             "\"token\": \"tok\", \"duration\": \"10\"}")
+                  .arg(lesson, institution));
 }
 
 TEST_F(SignInTest, TheQtWebKitBridgeServesTheSamePageButNoForeignOne)
