@@ -123,6 +123,7 @@ void TeacherTimerController::restore()
     if (state == TimerDialog::Running) {
         const qint64 elapsed = (QDateTime::currentMSecsSinceEpoch() - startTime) / 1000;
         if (elapsed >= seconds) {
+            // The run is over: forgotten, so that a later restart does not announce its end again.
             context->setRuntimeValue(key, QString());
             context->saveLocalData();
             if (session)
