@@ -18,6 +18,7 @@ public:
     static bool isRecording();
     static void stopIfRecording();
 
+    // Named as the one recorder and the recording manager call them.
     virtual void setMicrophone(const QString &id) = 0;
     virtual void setSpeaker(const QString &id) = 0;
     // target: whose repaints trigger a capture and whose window is copied; area: the rectangle
