@@ -155,6 +155,8 @@ void TeacherClassBoard::setup()
     createCoursewarePreview();
     applySetupVirovovuMode();
     registerHandsUpBlink();
+    if (context())
+        recordServerUrl_ = context()->getRuntimeValue(QStringLiteral("recordServerUrl"));
     timer_->setHost(MainWindow::instance() ? MainWindow::instance()->hostWidget() : nullptr, sliderFrame());
     NotificationCenter *hub = NotificationCenter::instance();
     if (isStandardGroupClass()) {
@@ -319,8 +321,10 @@ void TeacherClassBoard::setCurrentClass(const ClassEntry *classEntry)
     ClassReward *reward = currentClass() && context() ? context()->getClassReward() : nullptr;
     if (!reward || reward == classReward_)
         return;
-    if (auto *old = qobject_cast<ClassReward *>(classReward_.data()))
-        disconnect(old, &ClassReward::onRewardFired, this, nullptr);
+    if (auto *old = qobject_cast<ClassReward *>(classReward_.data())) {
+        disconnect(old, &ClassReward::onRewardFired, this, &TeacherClassBoard::playClassReward);
+        disconnect(old, &ClassReward::onSendRewardFailed, this, &TeacherClassBoard::onSendClassRewardFailed);
+    }
     classReward_ = reward;
     connect(reward, &ClassReward::onRewardFired, this, &TeacherClassBoard::playClassReward);
     connect(reward, &ClassReward::onSendRewardFailed, this, &TeacherClassBoard::onSendClassRewardFailed);
@@ -630,7 +634,9 @@ void TeacherClassBoard::enteredStreamRoom(QString roomId)
     if (status == 1) {
         if (!startClassCenterView_) {
             QWidget *owner = MainWindow::instance() ? MainWindow::instance()->hostWidget() : nullptr;
-            startClassCenterView_ = new StartClassCenterView(sliderFrame(), owner);
+            // A large class centres the button over its document area, the others over the window.
+            QWidget *anchor = classMode() == 3 ? sliderFrame() : owner;
+            startClassCenterView_ = new StartClassCenterView(anchor, owner);
             startClassCenterView_->setup();
         }
         startClassCenterView_->showStartClassBtn();

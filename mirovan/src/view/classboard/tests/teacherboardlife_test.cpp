@@ -18,6 +18,8 @@
 #include "view/previewframe/FlickerManager.h"
 #include "view/previewframe/FloatPreviewAutoAdjustMgr.h"
 #include "view/previewframe/VideoHolder.h"
+#include "view/MainWindow.h"
+#include "view/startclass/StartClassCenterView.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -318,4 +320,29 @@ TEST_F(TeacherBoardLifeTest, EnteringTheMediaRoomOfALinkUpLargeClassTurnsTheTalk
     sent.clear();
     ASSERT_TRUE(QMetaObject::invokeMethod(board(), "enteredStreamRoom", Qt::DirectConnection, Q_ARG(QString, "c1")));
     EXPECT_FALSE(talkOffSent());
+}
+
+TEST_F(TeacherBoardLifeTest, TheBoardStartsWithTheRecordServerOfTheRunTime)
+{
+    ASSERT_NO_FATAL_FAILURE(joinClassAs(QStringLiteral("teacher"), 2, "1vsN", {}, [this] {
+        context()->setRuntimeValue(QStringLiteral("recordServerUrl"), QStringLiteral("rtmp://kept.example/live"));
+    }));
+    EXPECT_EQ(board()->recordServerUrl(), "rtmp://kept.example/live");
+}
+
+TEST_F(TeacherBoardLifeTest, OutsideTheLargeClassTheStartButtonIsCentredOnTheWindow)
+{
+    joinClassOfStatus(1, {"s1"});
+    ASSERT_TRUE(QMetaObject::invokeMethod(board(), "enteredStreamRoom", Qt::DirectConnection, Q_ARG(QString, "c1")));
+    StartClassCenterView *view = board()->startClassCenterView();
+    ASSERT_NE(view, nullptr);
+    QWidget *host = MainWindow::instance() ? MainWindow::instance()->hostWidget() : nullptr;
+    ASSERT_NE(host, nullptr);
+    const QPoint hostCentre = QRect(host->mapToGlobal(QPoint()), host->size()).center();
+    QFrame *slider = board()->sliderFrame();
+    const QPoint sliderCentre = QRect(slider->mapToGlobal(QPoint()), slider->size()).center();
+    ASSERT_GT((hostCentre - sliderCentre).manhattanLength(), 4);
+    view->adjustDisplayPos();
+    EXPECT_LE((view->geometry().center() - hostCentre).manhattanLength(), 2)
+        << view->geometry().center().x() << "," << view->geometry().center().y();
 }
