@@ -212,7 +212,8 @@ void TeacherClassBoard::slot_changePreviewToFloat(const PreviewVideoHolder *, QS
 {
     qDebug().noquote() << "TeacherClassBoard::slot_changePreviewToFloat:" + userId;
     if (classMode() == 3 && userId == ownId()) {
-        // The teacher dropped his own seat: his video takes the primary view instead.
+        // The teacher dropped his own seat: his video takes the primary view instead. The seat goes
+        // back to the strip rather than being closed, since closing deletes the holder flipped next.
         if (ActorsPreviewFrame *seats = actorsPreviewFrame())
             seats->changeFloatToPreview(userId, streamType);
         flipPreviewToPrimary(selfPreviewHolder());

@@ -110,6 +110,7 @@ const QStringList &TeacherClassBoard::knownStreamServices()
 QString TeacherClassBoard::chooseStreamService(const QString &supported, const QString &current)
 {
     const QStringList entries = supported.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    // Whole entries, not a substring: "trtc" in the list does not mean the student plays "rtc".
     if (entries.isEmpty() || entries.contains(current, Qt::CaseInsensitive))
         return current;
     for (const QString &entry : entries) {
@@ -434,7 +435,8 @@ void TeacherClassBoard::onStreamServiceChangeNotify(QString serviceName, QString
 
 bool TeacherClassBoard::isUserOnStage(const QString &userId) const
 {
-    // On stage: a floating seat of the user, or the primary view showing him with video and audio.
+    // On stage: a floating seat of the user, or the primary view showing him with video and audio;
+    // another user's picture there does not put this one on stage.
     if (const ActorsPreviewFrame *seats = actorsPreviewFrame();
         seats && seats->findActorPreview(userId, StreamTypeVideoAudio))
         return true;
@@ -453,7 +455,7 @@ bool TeacherClassBoard::seatUpToPlatform(const QString &userId)
     const User *user = users->getUserById(userId);
     const UserState *state = users->findUserState(userId);
     if (user && user->isStudent() && (!state || !state->isOnline())) {
-        // An offline student has no seat to take on stage.
+        // An offline student has no seat to take on stage: false, as no floating seat was made.
         qDebug().noquote() << "upplatform:TeacherClassBoard::seatUp: offline " + userId;
         return false;
     }
