@@ -573,6 +573,8 @@ private:
     void muteInSuperSmallClass(const QString &userId);
     // At a share's start: the large class's live picture and a student's primary view go back.
     void announceShareContentStreams();
+    // At a share's end: the restarted camera's state where the service does not report it.
+    void announceOwnCameraStatusAfterShare();
     void closeToolViewsForShare();
     // The linked student's seat floats in the link-up window while he talks.
     void showStreamTalkPlayer(const PlayerEntry *entry);

@@ -5,6 +5,7 @@
 #include "ClientContext.h"
 #include "adapter/imsession/streamsession/StreamSession.h"
 #include "controller/classcontroller/ClassController.h"
+#include "controller/devicecontroller/DeviceController.h"
 #include "docmanager/DocContainer.h"
 #include "docmanager/DocItem.h"
 #include "docmanager/MutiDocManager.h"
@@ -271,7 +272,7 @@ void TeacherClassBoard::showShareScreenOnCourseware()
     const ActorsPreviewFrame *seats = actorsPreviewFrame();
     const int seatHeight = seats ? seats->height() : 0;
     if (classMode() == 4)
-        mask->setGeometry(0, seatHeight, width(), height() - seatHeight);
+        mask->setGeometry(0, seatHeight, chatButton_ ? chatButton_->x() : width(), height() - seatHeight);
     else
         mask->setGeometry(0, 0, width() - (exploreFrame() ? exploreFrame()->width() : 0), height());
     QPixmap picture = QPixmap(QStringLiteral(":/bkg/images/classboard_background"))
@@ -364,14 +365,19 @@ void TeacherClassBoard::unshareScreen()
     }
     if (cameraCapture() && getCurrentClassStatus() == 2 && classMode() != 3 && session && controller) {
         const QString service = context() ? context()->getStreamService() : QString();
-        if (!newFrontEnd) {
-            cameraCapture()->start();
-            publishLocalStream(2);
-        } else if (service == QLatin1String("agora") || service == QLatin1String("zego")) {
-            cameraCapture()->stop();
-            cameraCapture()->start();
+        if (newFrontEnd) {
+            // Only these services stopped the camera for the share or need it restarted.
+            if (service == QLatin1String("agora") || service == QLatin1String("zego")) {
+                cameraCapture()->stop();
+                cameraCapture()->start();
+            }
+            announceOwnCameraStatusAfterShare();
             session->removeStreamSessionMemoment(controller->getCameraStreamId());
             publishLocalStream(2);
+        } else {
+            cameraCapture()->start();
+            publishLocalStream(2);
+            announceOwnCameraStatusAfterShare();
         }
     }
     flipContentToSlide();
@@ -392,6 +398,19 @@ void TeacherClassBoard::unshareScreen()
     }
     if (classMode() == 3 && contentMode() == 2)
         setRefreshFrameShown(true);
+}
+
+void TeacherClassBoard::announceOwnCameraStatusAfterShare()
+{
+    // With agora in a one-to-one class the own seat learns the restarted camera's state here.
+    ClassController *controller = classController();
+    DeviceController *devices = controller ? controller->getDeviceController() : nullptr;
+    const User *me = currentUser();
+    if (!devices || !me || classMode() != 1 || !context() ||
+        context()->getStreamService() != QLatin1String("agora"))
+        return;
+    emit devices->signal_streamDeviceStatusUpdated(me->getId(), StreamTypeVideo,
+                                                   StreamDeviceStatus(devices->cameraStatus(QString())));
 }
 
 void TeacherClassBoard::announceShareContentStreams()

@@ -10,7 +10,10 @@
 
 #include <QApplication>
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <gtest/gtest.h>
 
@@ -92,4 +95,44 @@ TEST_F(TeacherShareTest, TheCoursewareIsMaskedWhileSharedAndACaptureErrorEndsThe
     EXPECT_FALSE(board()->isScreenSharing());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(mask(), nullptr);
+}
+
+TEST_F(TeacherShareTest, TheSmallClassMaskCoversTheDocumentsUpToTheChatButton)
+{
+    joinRunningClass({"s1"}, "smallClass");
+    ASSERT_EQ(context()->getClassMode(), 4);
+    QPushButton *chat = board()->chatButton();
+    ASSERT_NE(chat, nullptr);
+    answerShareDialogWithStart();
+    emit board()->floatExploreFrame()->signal_shareScreen();
+    ASSERT_TRUE(board()->isScreenSharing());
+    ASSERT_NE(mask(), nullptr);
+    ASSERT_GT(chat->x(), 0);
+    ASSERT_LT(chat->x(), board()->width());
+    const int seats = board()->actorsPreviewFrame()->height();
+    EXPECT_EQ(mask()->geometry(), QRect(0, seats, chat->x(), board()->height() - seats));
+}
+
+TEST_F(TeacherShareTest, TheEndOfAShareAnnouncesTheCameraInItsSeatOnEveryService)
+{
+    // Neither agora nor zego: the camera published on through the share.
+    joinRunningClass({"s1"});
+    ASSERT_TRUE(context()->isNewScreenShare());
+    ASSERT_EQ(context()->getStreamService(), "rtc");
+    ASSERT_NE(board()->cameraCapture(), nullptr);
+    answerShareDialogWithStart();
+    emit board()->floatExploreFrame()->signal_shareScreen();
+    ASSERT_TRUE(board()->isScreenSharing());
+    ASSERT_NE(board()->screenshareManager(), nullptr);
+    sent.clear();
+    emit board()->screenshareManager()->signal_onStopScreenshare();
+    ASSERT_FALSE(board()->isScreenSharing());
+    const QString camera = context()->getClassController()->getCameraStreamId();
+    bool announced = false;
+    for (const auto &message : sent) {
+        const QJsonObject json = QJsonDocument::fromJson(message.first.toUtf8()).object();
+        announced = announced || (json.value("api") == "addStream" && json.value("streamUrl") == camera &&
+                                  json.value("playMode") == "2");
+    }
+    EXPECT_TRUE(announced);
 }
