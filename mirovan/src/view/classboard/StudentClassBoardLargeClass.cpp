@@ -16,6 +16,7 @@
 #include "view/classboard/BoardContext.h"
 #include "view/common/FrameBase.h"
 #include "view/common/ToastTipManager.h"
+#include "view/exploreframe/ExploreFrame.h"
 #include "view/previewframe/FloatPreviewFrame.h"
 #include "view/replayer/Replayer.h"
 #include "view/webtools/ClassWebTools.h"
@@ -138,9 +139,11 @@ void StudentClassBoard::changeToLianMaiLargeClassView()
     if (teacherNameLabel_)
         teacherNameLabel_->hide();
     qDebug().noquote() << QStringLiteral("resize-hint:StudentClassBoard::changeToLianMaiLargeClassView:coreVideoFrame "
-                                         "w:%1,videoHeight:%2,isGlobalPos:%3")
+                                         "w:%1,videoHeight:%2,pos:%3,%4,isGlobalPos:%5")
                               .arg(videoWidth)
                               .arg(largeClassControlFrame_->height())
+                              .arg(core->x())
+                              .arg(core->y())
                               .arg(largeClassControlFrame_->isWindow());
 }
 
@@ -154,9 +157,11 @@ void StudentClassBoard::changeToNormalLargeClassView()
     if (teacherNameLabel_)
         teacherNameLabel_->show();
     qDebug().noquote() << QStringLiteral("resize-hint:StudentClassBoard::changeToNormalLargeClassView:coreVideoFrame "
-                                         "w:%1,videoHeight:%2,isGlobalPos:%3")
+                                         "w:%1,videoHeight:%2,pos:%3,%4,isGlobalPos:%5")
                               .arg(largeClassControlFrame_->width())
                               .arg(largeClassControlFrame_->height())
+                              .arg(core->x())
+                              .arg(core->y())
                               .arg(largeClassControlFrame_->isWindow());
 }
 
@@ -198,8 +203,34 @@ void StudentClassBoard::resizeReplayFrame()
         ClassBoard::resizeReplayFrame();
         return;
     }
-    replayer()->setGeometry(controlFramePos().x(), controlFramePos().y(), int(largeClassControlFrame_->width() * 0.75),
-                            largeClassControlFrame_->height());
+    const QPoint pos = controlFramePos();
+    const ClassEntry *entry = currentClass();
+    if (entry && entry->getRecordMode() == 4) {
+        // Recorded as one picture with the explore column: the replay covers the whole area and
+        // the live column stays over its right quarter.
+        QWidget *replay = replayer();
+        replay->setGeometry(QRect(pos, largeClassControlFrame_->size()));
+        ExploreFrame *explore = exploreFrame();
+        if (replay->layout())
+            replay->layout()->setContentsMargins(0, 0, explore ? explore->width() : 0, 0);
+        if (explore) {
+            const int total = replay->width();
+            const int column = int(total - total * 0.75);
+            QWidget *side = replayer()->maskFrame() ? replayer()->maskFrame() : replay;
+            if (explore->parentWidget() != side)
+                explore->setParent(side);
+            explore->setGeometry(int(total * 0.75), 0, column, replay->height());
+            explore->setFixedWidth(column);
+            explore->show();
+        }
+        if (teacherNameLabel_ && !entry->getTeacherName().isEmpty()) {
+            teacherNameLabel_->setText(entry->getTeacherName());
+            teacherNameLabel_->show();
+        }
+    } else {
+        replayer()->setGeometry(pos.x(), pos.y(), int(largeClassControlFrame_->width() * 0.75),
+                                largeClassControlFrame_->height());
+    }
     if (coreVideoFrame())
         coreVideoFrame()->hide();
 }

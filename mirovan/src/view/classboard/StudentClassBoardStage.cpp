@@ -157,6 +157,8 @@ User *StudentClassBoard::userJoined(QString info)
         return user;
     prepareForTeacherJoin();
     teacherId_ = id;
+    if (classController())
+        classController()->setTeacherJoined(true);
     if (needsLinkUpLayout() && isLinkedUp())
         stopLianMai(screenStreamUrl_, teacherStreamUrl_);
     screenStreamUrl_.clear();
@@ -202,6 +204,8 @@ User *StudentClassBoard::userJoinedAck(QString info)
     if (!user || !user->isTeacher() || !acceptTeacher(user->getId()))
         return user;
     teacherId_ = user->getId();
+    if (classController())
+        classController()->setTeacherJoined(true);
     if (getCurrentClassStatus() == 2) {
         if (maskKey() == QLatin1String("teacherOutofClassRoom")) {
             setMaskKey(QStringLiteral("onGoing_teacherJoined"));
@@ -231,6 +235,8 @@ void StudentClassBoard::noteTeacherLeft(const QString &)
     cleanupAfterTeacherLeft();
     resetOwnClassroomState();
     teacherId_.clear();
+    if (classController())
+        classController()->setTeacherJoined(false);
     clearIsolatedWindowDocs();
     if (handsUpButton_)
         handsUpButton_->hide();

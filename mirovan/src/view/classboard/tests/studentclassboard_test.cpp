@@ -21,6 +21,7 @@
 #include "setup/SetupDlg.h"
 #include "view/headview/DragBase.h"
 #include "view/common/ShadowMask.h"
+#include "view/replayer/Replayer.h"
 #include "view/common/ToastTipManager.h"
 #include "TestSupport.h"
 
@@ -48,12 +49,20 @@ TEST_F(StudentClassBoardTest, TheHandsUpButtonShowsWhileTheTeacherIsInTheRunning
     ASSERT_NE(b->handsUpButton(), nullptr);
     EXPECT_EQ(b->handsUpButton()->objectName(), "HandsUpButton");
     EXPECT_FALSE(b->handsUpButton()->isVisible());
+    ClassController *controller = context()->getClassController();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_FALSE(controller->isTeacherJoined());
     memberSignal("userJoined", memberMessage("join", "t1", "teacher"));
     EXPECT_EQ(b->teacherId(), "t1");
     EXPECT_TRUE(b->handsUpButton()->isVisible());
+    EXPECT_TRUE(controller->isTeacherJoined());
     memberSignal("userLeft", memberMessage("leave", "t1", "teacher"));
     EXPECT_TRUE(b->teacherId().isEmpty());
     EXPECT_FALSE(b->handsUpButton()->isVisible());
+    EXPECT_FALSE(controller->isTeacherJoined());
+    // The teacher answering the student's own join is in the room too.
+    memberSignal("userJoinedAck", memberMessage("joinAck", "t1", "teacher"));
+    EXPECT_TRUE(controller->isTeacherJoined());
 }
 
 TEST_F(StudentClassBoardTest, TheStudentsButtonImagesLoad)
@@ -894,4 +903,28 @@ TEST_F(StudentClassBoardTest, TheInClassSettingsDialogMovesWithALeftButtonDrag)
     answerer->custom = nullptr;
     EXPECT_TRUE(seen) << "the dialog has its drag helper";
     EXPECT_EQ(to, from + QPoint(40, 25));
+}
+
+TEST_F(StudentClassBoardTest, ARecordedLargeClassReplaysOverTheWholeAreaBesideTheExploreColumn)
+{
+    joinClass(QStringLiteral("student"), 3, "largeClass", {{"record_mode", 4}, {"teacher_name", "Tom"}});
+    if (context()->getClassMode() != 3)
+        GTEST_SKIP() << "not a large class here";
+    StudentClassBoard *b = board();
+    ASSERT_EQ(b->currentClass()->getRecordMode(), 4);
+    b->setFixedSize(1000, 600);
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "contentFrameResized", Qt::DirectConnection));
+    ASSERT_NE(b->largeClassControlFrame(), nullptr);
+    if (!b->replayer())
+        b->createReplayer();
+    ASSERT_NE(b->replayer(), nullptr);
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "resizeReplayFrame", Qt::DirectConnection));
+    EXPECT_EQ(b->replayer()->geometry(), QRect(4, 21, 992, 558));
+    if (ExploreFrame *explore = b->exploreFrame()) {
+        EXPECT_EQ(explore->geometry(), QRect(744, 0, 248, 558));
+        EXPECT_FALSE(explore->isHidden());
+    }
+    ASSERT_NE(b->teacherNameLabel(), nullptr);
+    EXPECT_EQ(b->teacherNameLabel()->text(), "Tom");
+    EXPECT_TRUE(b->coreVideoFrame()->isHidden());
 }
