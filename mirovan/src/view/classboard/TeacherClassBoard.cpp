@@ -1075,7 +1075,8 @@ void TeacherClassBoard::onTeacherKickOff(QString userId)
 
 void TeacherClassBoard::onNetworkStateChanged(bool connected)
 {
-    if (!connected) {
+    // Only the first report of a lost network: later ones while still offline change nothing.
+    if (!connected && networkOfflineToastId_ < 0) {
         // The students cannot lower their hands while we are away: lower them here.
         for (const QString &id : knownStudentIds())
             lowerHand(id);

@@ -346,3 +346,26 @@ TEST_F(TeacherBoardLifeTest, OutsideTheLargeClassTheStartButtonIsCentredOnTheWin
     EXPECT_LE((view->geometry().center() - hostCentre).manhattanLength(), 2)
         << view->geometry().center().x() << "," << view->geometry().center().y();
 }
+
+TEST_F(TeacherBoardLifeTest, OnlyTheFirstReportOfALostNetworkLowersTheHands)
+{
+    joinRunningClass({"s1"});
+    QSignalSpy states(DefaultImSession::instance(), &ImSession::signal_onReceivedUserState);
+    ASSERT_TRUE(QMetaObject::invokeMethod(board(), "onNetworkStateChanged", Qt::DirectConnection, Q_ARG(bool, false)));
+    const auto loweredFor = [&states](const char *id) {
+        int count = 0;
+        for (const QList<QVariant> &args : qAsConst(states)) {
+            const QJsonObject json = QJsonDocument::fromJson(args.at(1).toString().toUtf8()).object();
+            count += args.at(0).toString() == QLatin1String(id) && json.value("cmd") == "handup" &&
+                     json.value("result").toInt() == 0;
+        }
+        return count;
+    };
+    EXPECT_EQ(loweredFor("s1"), 1);
+    ASSERT_TRUE(QMetaObject::invokeMethod(board(), "onNetworkStateChanged", Qt::DirectConnection, Q_ARG(bool, false)));
+    EXPECT_EQ(loweredFor("s1"), 1);
+    // Back online and lost again: a new loss.
+    ASSERT_TRUE(QMetaObject::invokeMethod(board(), "onNetworkStateChanged", Qt::DirectConnection, Q_ARG(bool, true)));
+    ASSERT_TRUE(QMetaObject::invokeMethod(board(), "onNetworkStateChanged", Qt::DirectConnection, Q_ARG(bool, false)));
+    EXPECT_EQ(loweredFor("s1"), 2);
+}
