@@ -1241,6 +1241,12 @@ void TeacherClassBoard::reset()
     if (slideControlBarContainer_)
         slideControlBarContainer_->hide();
     hideClassToolPopups();
+    if (scrollBarFrame())
+        scrollBarFrame()->hide();
+    // A class entered again asks for each document's save folder anew.
+    saveFolders_.clear();
+    if (DiceDialogManager *dice = webTools() ? webTools()->diceManager() : nullptr)
+        dice->reset();
     if (tabBar_ && tabBar_->isVisible())
         tabBar_->hide();
     cameraOffCount_ = 0;

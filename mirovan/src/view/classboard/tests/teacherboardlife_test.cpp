@@ -254,7 +254,10 @@ TEST_F(TeacherBoardLifeTest, JoiningMarksTheTeacherPresentAndTheResetClearsTheCh
     ASSERT_TRUE(blink->isRunning());
     board()->startBackupMixTimer();
     context()->getClassController()->setMixSpeaker(false);
+    ASSERT_NE(board()->scrollBarFrame(), nullptr);
+    board()->scrollBarFrame()->show();
     board()->reset();
+    EXPECT_TRUE(board()->scrollBarFrame()->isHidden());
     EXPECT_FALSE(blink->isRunning());
     EXPECT_EQ(blink->widgetCount(), 0);
     EXPECT_FALSE(board()->isBackupMixTimerRunning());
