@@ -20,6 +20,7 @@
 #include "report/ReportFunctions.h"
 #include "report/SensorsReportManager.h"
 #include "streamcontextmanager/StreamContextManager.h"
+#include "utils/ProcessFlag.h"
 #include "utils/uisettings/UISettings.h"
 #include "utils/viewutility/ViewUtility.h"
 #include "view/common/ToastTipManager.h"
@@ -677,8 +678,24 @@ void TeacherClassBoard::classStatusUpdated(const ClassEntry *classEntry)
     }
 }
 
+void TeacherClassBoard::resizeEvent(QResizeEvent *event)
+{
+    if (isVerboseLogEnabled())
+        qDebug() << "resize-hint:TeacherClassBoard::resizeEvent:geometry:" << geometry();
+    ClassBoard::resizeEvent(event);
+}
+
+void TeacherClassBoard::adjustCurrentDocSizePos()
+{
+    qDebug() << "resize-hint:TeacherClassBoard::adjustCurrentDocSizePos";
+    if (SlideAdapter *adapter = docManager_ ? docManager_->currentAdapter() : nullptr)
+        adapter->updateLayout(false);
+}
+
 void TeacherClassBoard::contentFrameResized()
 {
+    if (isVerboseLogEnabled())
+        qDebug() << "resize-hint:TeacherClassBoard::contentFrameResized";
     ClassBoard::contentFrameResized();
     adjustSlidePageControlBarPos();
     adjustCenterStartclassBtnSizePos();

@@ -405,9 +405,11 @@ protected slots:
     void restoreChildWindow() override;
     void resizeWhiteboard() override;
     void resizeReplayFrame() override;
+    void adjustCurrentDocSizePos() override;
 
 protected:
     void timerEvent(QTimerEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void initContentMode() override;
     void flipContentToVideo() override;
     void flipContentToSlide() override;
