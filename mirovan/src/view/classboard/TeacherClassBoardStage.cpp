@@ -570,6 +570,7 @@ void TeacherClassBoard::slot_micmuted(bool ismute, QString ID, QWidget *controlW
         return;
     }
     micMutePopup_->show();
+    micMutePopup_->raise();
     micMutePopup_->showFor(controlWidget, ID);
 }
 
