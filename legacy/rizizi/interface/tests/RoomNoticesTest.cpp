@@ -147,6 +147,17 @@ protected:
         other.GetVirovovuMgr()->VirovovuMouseMsg(&request);
     }
 
+    // A short login retry, a stroke of mine the server stored (0) and one of the other member's:
+    // the page as it stands before the connection is lost.
+    void drawMineAndTheOthersBeforeALoss()
+    {
+        parlo::ParloSettings::instance().setLoginTimes(5000, 300);
+        drawLine(QPoint(20, 20), QPoint(120, 80));
+        ASSERT_TRUE(processUntil([&] { return !strokesOnPage().isEmpty() && std::get<2>(strokesOnPage()[0]) == 0; }, 5000));
+        otherSends(QStringLiteral("doc"), 0, 7);
+        ASSERT_TRUE(processUntil([&] { return strokesOnPage().size() == 2; }, 5000));
+    }
+
     ThreadNotify notify;
     hostfake::Operate operate;
     Virovovu::IRoom *room = nullptr;
@@ -268,11 +279,7 @@ TEST_F(RoomNotices, OwnStrokesLearnTheirStoreIndexesAndAStrangeAnswerPullsAgain)
 // stroke drawn meanwhile stays and is sent again.
 TEST_F(RoomNotices, AfterALostConnectionTheRoomEntersAgainAndKeepsWhatWasDrawnMeanwhile)
 {
-    parlo::ParloSettings::instance().setLoginTimes(5000, 300);
-    drawLine(QPoint(20, 20), QPoint(120, 80));
-    ASSERT_TRUE(processUntil([&] { return !strokesOnPage().isEmpty() && std::get<2>(strokesOnPage()[0]) == 0; }, 5000));
-    otherSends(QStringLiteral("doc"), 0, 7);
-    ASSERT_TRUE(processUntil([&] { return strokesOnPage().size() == 2; }, 5000));
+    ASSERT_NO_FATAL_FAILURE(drawMineAndTheOthersBeforeALoss());
     const int pullsBefore = operate.pullEnds;
     EXPECT_TRUE(area.canDo(Virovovu::CmdUndo));
 
@@ -313,11 +320,7 @@ TEST_F(RoomNotices, AfterALostConnectionTheRoomEntersAgainAndKeepsWhatWasDrawnMe
 // is shown again after the new enter: what was stored comes back and that stroke goes out.
 TEST_F(RoomNotices, APageLeftWhileTheConnectionWasLostIsPulledWhenShownAgain)
 {
-    parlo::ParloSettings::instance().setLoginTimes(5000, 300);
-    drawLine(QPoint(20, 20), QPoint(120, 80));
-    ASSERT_TRUE(processUntil([&] { return !strokesOnPage().isEmpty() && std::get<2>(strokesOnPage()[0]) == 0; }, 5000));
-    otherSends(QStringLiteral("doc"), 0, 7);
-    ASSERT_TRUE(processUntil([&] { return strokesOnPage().size() == 2; }, 5000));
+    ASSERT_NO_FATAL_FAILURE(drawMineAndTheOthersBeforeALoss());
     const int pullsBefore = operate.pullEnds;
 
     acc.closeConnections();
