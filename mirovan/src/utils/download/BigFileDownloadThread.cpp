@@ -75,13 +75,14 @@ void BigFileDownloadThreadRunner::onReadFinished()
         file->close();
     }
     const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // A body that did not reach the disk whole is no download, whatever the transfer said.
     if (writeFailed) {
         fail(2, QStringLiteral("failed to write local file"));
     } else if (reply->error() != QNetworkReply::NoError) {
         fail(1, reply->errorString());
     } else if (target.isValid()) {
         const QUrl next = url.resolved(target);
+        // Bounded, and only to web addresses: a redirect must not make it read a local file.
         if (++redirects > kMaxRedirects) {
             fail(1, QStringLiteral("too many redirects"));
         } else if (!isWebScheme(next)) {
@@ -95,8 +96,6 @@ void BigFileDownloadThreadRunner::onReadFinished()
             startRequest(url);
             return;
         }
-    } else if (status >= 300 && status < 400) {
-        fail(1, QStringLiteral("redirect without a target"));
     } else {
         reply->deleteLater();
         reply = nullptr;
