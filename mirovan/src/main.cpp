@@ -305,7 +305,7 @@ int main(int argc, char **argv)
 
     const bool debugProxy = hasArgumentEndingWith(argc, argv, "fiddler");
     if (debugProxy) {
-        if (!winhelper::isProcessRunning(QString::fromLatin1(kDebugProxyProgram))) {
+        if (!isProcessRunning(QString::fromLatin1(kDebugProxyProgram))) {
             qDebug() << "Main: fiddler has not started, cannot run Nimbara with fiddler proxy";
             return 1;
         }

@@ -138,7 +138,7 @@ void VantorProxy::deliver(int command, const QByteArray &data, int starts, int r
 
 void VantorProxy::startOrRetry(int command, const QByteArray &data, int starts, int rounds)
 {
-    const bool running = winhelper::isProcessRunning(QString::fromLatin1(kGatewayProgram)) != 0;
+    const bool running = isProcessRunning(QString::fromLatin1(kGatewayProgram)) != 0;
     // Bounded, and no second copy while one still makes its window: a gateway that never comes up is not restarted for ever.
     if (rounds >= kMaxRounds || (!running && starts >= kMaxStarts)) {
         qWarning() << "VantorProxy::sendCommand: the gateway did not come up after" << starts

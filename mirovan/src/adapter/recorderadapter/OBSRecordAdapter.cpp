@@ -53,7 +53,7 @@ void OBSTracker::track()
 {
     if (!m_adapter || m_adapter->recorderWindow())
         return;
-    if (winhelper::isProcessRunning(QString::fromLatin1(kProcessName))) {
+    if (isProcessRunning(QString::fromLatin1(kProcessName))) {
         qInfo() << "OBSTracker::track: obs process exists, but has no window. need to kill the process";
         if (winhelper::KillProcess(QString::fromLatin1(kProcessName)) == 2) {
             qInfo() << "-- failed to kill the existed obs";

@@ -89,7 +89,7 @@ void RecorderTracker::track()
     if (!m_adapter || m_adapter->recorderWindow())
         return;
     const RecorderProgramValues &values = m_adapter->values();
-    if (winhelper::isProcessRunning(values.programFile)) {
+    if (isProcessRunning(values.programFile)) {
         qInfo().noquote() << values.trackerName + "::track: " + values.trackedProgramWord
                                  + " process exists, but has no window. need to kill the process";
         if (winhelper::KillProcess(values.programFile) == 2) {

@@ -137,11 +137,6 @@ QString getCpuName()
     return name.left(kCpuNameUnits);
 }
 
-int isProcessRunning(const QString &exeName)
-{
-    return int(win32::isProcessRunning(exeName));
-}
-
 int KillProcess(const QString &exeName)
 {
     if (exeName.isEmpty()) {
@@ -290,6 +285,7 @@ QString computerModelFromFirmwareTable(const QByteArray &raw)
         const quint8 type = p[0];
         const quint8 formatted = p[1];
         if (type == 1) {
+            // Bytes 4 and 5 outside the formatted area or the table: a malformed table.
             if (formatted < 6 || end - p < formatted)
                 return QString();
             const QString manufacturer = smbiosString(p + formatted, end, p[4]);
@@ -309,3 +305,8 @@ QString computerModelFromFirmwareTable(const QByteArray &raw)
 } // namespace detail
 
 } // namespace winhelper
+
+int isProcessRunning(const QString &exeName)
+{
+    return int(win32::isProcessRunning(exeName));
+}

@@ -24,9 +24,6 @@ bool getPhysicalMemoryMb(int &totalMb, int &availableMb);
 // The processor's name ("ProcessorNameString"); empty when unknown.
 QString getCpuName();
 
-// The id of a running process with that executable name (letter case ignored) in this runtime
-// folder (this session), 0 when none.
-int isProcessRunning(const QString &exeName);
 // Ends one other process with that executable name in this runtime folder: 1 ended, 2 failure,
 // 3 nothing to do.
 int KillProcess(const QString &exeName);
@@ -67,3 +64,7 @@ QString computerModelFromFirmwareTable(const QByteArray &raw);
 } // namespace detail
 
 } // namespace winhelper
+
+// The id of a running process with that executable name (letter case ignored) in this runtime
+// folder (this session), 0 when none.
+int isProcessRunning(const QString &exeName);

@@ -114,16 +114,16 @@ TEST(WinHelper, KillProcessEndsOnlyTheFirstOtherProcessOfTheName)
     QProcess *first = a->processId() < b->processId() ? a : b;
     QProcess *second = first == a ? b : a;
 
-    EXPECT_EQ(winhelper::isProcessRunning(name.toUpper() + ".EXE"), int(first->processId()));
+    EXPECT_EQ(isProcessRunning(name.toUpper() + ".EXE"), int(first->processId()));
     EXPECT_EQ(winhelper::KillProcess(name.toUpper() + ".exe"), 1);
     ASSERT_TRUE(first->waitForFinished(5000));
     EXPECT_EQ(second->state(), QProcess::Running);
-    EXPECT_EQ(winhelper::isProcessRunning(name + ".exe"), int(second->processId()));
+    EXPECT_EQ(isProcessRunning(name + ".exe"), int(second->processId()));
 
     EXPECT_EQ(winhelper::KillProcess(name + ".exe"), 1);
     ASSERT_TRUE(second->waitForFinished(5000));
     EXPECT_EQ(winhelper::KillProcess(name + ".exe"), 3);
-    EXPECT_EQ(winhelper::isProcessRunning(name + ".exe"), 0);
+    EXPECT_EQ(isProcessRunning(name + ".exe"), 0);
 }
 
 TEST(WinHelper, KillProcessWithoutANameOrMatchHasNothingToDo)
@@ -144,7 +144,7 @@ TEST(WinHelperChild, KillProcessWithItsOwnName)
     if (!isChildRun("KillProcessWithItsOwnName"))
         GTEST_SKIP() << "runs as a child of KillProcessNeverEndsTheCaller";
     const QString own = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    EXPECT_EQ(winhelper::isProcessRunning(own + ".exe"), int(QCoreApplication::applicationPid()));
+    EXPECT_EQ(isProcessRunning(own + ".exe"), int(QCoreApplication::applicationPid()));
     EXPECT_EQ(winhelper::KillProcess(own + ".exe"), 3);
 }
 
