@@ -10,6 +10,7 @@ void StremMessageCache::cacheMessage(const MessageCacheItem &item)
 {
     if (isCurrentExperienceLesson())
         return;
+    // Bounded, so a carrier that never logs in cannot make the queue grow without end.
     if (m_items.size() >= kMaxItems) {
         qWarning().noquote() << "IM:cache full, message dropped:" << loggedMessage(item.type) << loggedMessage(item.message.left(100));
         return;

@@ -109,6 +109,7 @@ void ChannelWithBypassAgent::slot_recvStreamFromChannel(const QString &message, 
         return;
     }
     const QString &sender = envelope.msg_sender;
+    // An envelope naming someone other than the member the carrier names as sender is forged.
     if (!senderId.isEmpty() && senderId != sender) {
         qWarning().noquote() << "zego-channel:recvStream:sender mismatch, dropped: from " + senderId + ":" + loggedMessage(message);
         return;

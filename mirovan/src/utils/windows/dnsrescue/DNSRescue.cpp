@@ -124,6 +124,7 @@ int DNSRescue::resolve(const char *node, const char *service, const addrinfo *hi
 {
     if (!node)
         return EAI_NONAME;
+    // Answer records name their owners without the root's final dot, and the cache goes by them.
     const QByteArray name = withoutFinalDot(node);
     AddressPair pair;
     if (!lookupCache(name, pair)) {
