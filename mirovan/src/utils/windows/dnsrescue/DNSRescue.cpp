@@ -100,6 +100,7 @@ QVector<win32::DnsServerAddress> DNSRescue::serverList() const
 int DNSRescue::getaddrinfoHook(const char *node, const char *service, const addrinfo *hints, addrinfo **result)
 {
     const GetAddrInfo system = systemFunction.load();
+    // Callers read getaddrinfo's own codes here: EAI_FAIL stands where Winsock's is WSAEINVAL.
     if (!system || !result)
         return EAI_FAIL;
     const int code = system(node, service, hints, result);
