@@ -232,7 +232,7 @@ void MsgChannelManager::sendClassNotice(const QString &cmdtype, const QString &t
         return;
     if (mIsLogin)
         sendByChannel(QStringLiteral("class"), text, QString(), QStringLiteral("1"), false);
-    else if (mIsLogout)
+    else if (mIsLogout) // like a classroom message: a notice of the last class must not reach the next one
         qWarning().noquote() << "channellog::class notice out of room, dropped:" << cmdtype;
     else
         mMsgCache->cacheMessage({QStringLiteral("class"), text, QString(), QStringLiteral("1")});
