@@ -96,6 +96,9 @@ void BigFileDownloadThreadRunner::onReadFinished()
             startRequest(url);
             return;
         }
+    } else if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() / 100 == 3) {
+        // A redirect status is never the file, with or without a target to follow.
+        fail(1, QStringLiteral("redirect without a target"));
     } else {
         reply->deleteLater();
         reply = nullptr;

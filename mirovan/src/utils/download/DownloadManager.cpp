@@ -10,7 +10,14 @@
 
 namespace {
 
+constexpr int kMaxRedirects = 10;
 constexpr int kDefaultStallTimeoutMs = 60000;
+
+bool isWebScheme(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
 
 // The last segment of the URL's decoded path, as a plain name: an encoded "/" or "\" cannot
 // make it reach outside the working folder, and "." or ".." are no names.
@@ -48,10 +55,19 @@ void DownloadManager::download(const QString &url, const QString &savePath)
 
 QNetworkReply *DownloadManager::doDownload(const QUrl &url)
 {
-    // A plain GET: a redirect is not followed, its reply is the result.
     QNetworkRequest request(url);
+    // Redirects are followed a few times, never from https to http, and only to web addresses;
+    // a redirect reply itself is never the file.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(kMaxRedirects);
     request.setTransferTimeout(stallTimeoutMs);
     QNetworkReply *reply = manager->get(request);
+    connect(reply, &QNetworkReply::redirected, this, [reply](const QUrl &target) {
+        if (!isWebScheme(target)) {
+            qDebug() << "DownloadManager:Download failed: redirect to" << target.scheme() << "refused";
+            reply->abort();
+        }
+    });
     currentDownloads.append(reply);
     return reply;
 }
@@ -64,8 +80,12 @@ void DownloadManager::downloadFinished(QNetworkReply *reply)
         filename = fileNameFromUrl(url);
     const QString name = QFileInfo(filename).fileName();
 
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError) {
         qDebug() << "DownloadManager:Download failed" << reply->errorString();
+        emit finished(name, false);
+    } else if (status >= 300 && status < 400) {
+        qDebug() << "DownloadManager:Download failed" << "redirect" << status << "not followed";
         emit finished(name, false);
     } else if (saveToDisk(filename, reply)) {
         emit finished(name, true);

@@ -145,24 +145,16 @@ TEST_F(BigFileDownloaderTest, RedirectsThatCannotEndWellFailWithoutAFile)
 {
     server.route("/loop", Response::redirect("/loop"));
     server.route("/to-file", Response::redirect("file:///etc/hostname"));
-    for (const char *route : {"/loop", "/to-file"}) {
+    Response noTarget = Response::ok("moved");
+    noTarget.status = 303;
+    server.route("/no-target", noTarget);
+    for (const char *route : {"/loop", "/to-file", "/no-target"}) {
         SCOPED_TRACE(route);
         const Outcome outcome = run(server.url(QString::fromLatin1(route)), path("x.bin"));
         EXPECT_EQ(outcome.error, 1);
         EXPECT_FALSE(QFile::exists(path("x.bin")));
     }
     EXPECT_EQ(server.requestCount("/loop"), 11);
-}
-
-// Only a redirection target starts over: a redirect status without one is the reply itself.
-TEST_F(BigFileDownloaderTest, RedirectStatusWithoutATargetIsTheDownload)
-{
-    Response noTarget = Response::ok("moved");
-    noTarget.status = 303;
-    server.route("/no-target", noTarget);
-    const Outcome outcome = run(server.url("/no-target"), path("x.bin"));
-    ASSERT_TRUE(outcome.downloaded) << outcome.text.toStdString();
-    EXPECT_EQ(qortest::readFile(path("x.bin")), QByteArray("moved"));
 }
 
 TEST_F(BigFileDownloaderTest, UnopenableLocalFileIsErrorTwo)

@@ -82,38 +82,33 @@ TEST_F(DownloadManagerTest, FailedTransferWritesNothingAndKeepsTheFormerFile)
     EXPECT_FALSE(QFile::exists(path("new.png")));
 }
 
-// A redirect is not followed: its reply, body and all, is what the caller asked for.
-TEST_F(DownloadManagerTest, RedirectReplyIsSavedAsItCame)
+TEST_F(DownloadManagerTest, FollowsRedirectsAndSavesOnlyTheFinalBody)
 {
+    server.route("/old", Response::redirect("/middle", 302));
+    server.route("/middle", Response::redirect(server.url("/final").toUtf8(), 301));
     server.route("/final", Response::ok("final body"));
-    server.route("/old", Response::redirect("/final", 302));
-    server.route("/moved", Response::redirect(server.url("/final").toUtf8(), 301));
+    const Result result = fetch(server.url("/old"), path("file.bin"));
+    EXPECT_TRUE(result.success);
+    EXPECT_EQ(result.name, QStringLiteral("file.bin"));
+    EXPECT_EQ(qortest::readFile(path("file.bin")), QByteArray("final body"));
+    EXPECT_EQ(server.requestCount("/final"), 1);
+}
+
+TEST_F(DownloadManagerTest, RedirectsThatCannotEndWellFailWithoutSavingTheRedirectReply)
+{
     server.route("/loop", Response::redirect("/loop"));
     server.route("/to-file", Response::redirect("file:///etc/hostname"));
+    server.route("/to-ftp", Response::redirect("ftp://127.0.0.1/x"));
     Response noTarget = Response::ok("moved somewhere");
     noTarget.status = 302;
     server.route("/no-target", noTarget);
-    const struct
-    {
-        const char *route;
-        QByteArray body;
-    } cases[] = {
-        {"/old", "redirected to /final"},
-        {"/moved", "redirected to " + server.url("/final").toUtf8()},
-        {"/loop", "redirected to /loop"},
-        {"/to-file", "redirected to file:///etc/hostname"},
-        {"/no-target", "moved somewhere"},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.route);
-        const QString name = QStringLiteral("out") + QString::fromLatin1(c.route).mid(1);
-        const Result result = fetch(server.url(QString::fromLatin1(c.route)), path(name));
-        EXPECT_TRUE(result.success);
-        EXPECT_EQ(result.name, name);
-        EXPECT_EQ(qortest::readFile(path(name)), c.body);
+    for (const char *route : {"/loop", "/to-file", "/to-ftp", "/no-target"}) {
+        SCOPED_TRACE(route);
+        const QString target = path(QStringLiteral("out") + QString::fromLatin1(route).mid(1));
+        EXPECT_FALSE(fetch(server.url(QString::fromLatin1(route)), target).success);
+        EXPECT_FALSE(QFile::exists(target));
     }
-    EXPECT_EQ(server.requestCount("/final"), 0);
-    EXPECT_EQ(server.requestCount("/loop"), 1);
+    EXPECT_LE(server.requestCount("/loop"), 11);
 }
 
 TEST_F(DownloadManagerTest, NameFromTheUrlStaysInTheWorkingFolder)
