@@ -9,6 +9,7 @@
 
 #include <QDebug>
 #include <QJsonArray>
+#include <QRegularExpression>
 
 namespace {
 
@@ -21,6 +22,14 @@ bool classMaySendCommands()
 QString flag(bool on)
 {
     return on ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+// The note commands carry the actor id unquoted, so a numeric id is a JSON number; any other
+// id is written as a JSON string, since unquoted it would break the message.
+QString noteActorId(const QString &actorId)
+{
+    static const QRegularExpression number(QStringLiteral("^-?(0|[1-9][0-9]*)$"));
+    return number.match(actorId).hasMatch() ? actorId : JsonObjectWriter::valueText(actorId);
 }
 
 } // namespace
@@ -209,7 +218,7 @@ void DefaultOnlineDocSession::syncNoteMode(const QString &docId, const QString &
 {
     JsonObjectWriter writer = commandHead(QStringLiteral("syncNoteMode"));
     writer.add(QStringLiteral("docID"), docId)
-        .add(QStringLiteral("actorId"), actorId)
+        .addRaw(QStringLiteral("actorId"), noteActorId(actorId))
         .add(QStringLiteral("actorType"), actorType);
     const QPair<const char *, int> numbers[] = {{"mode", mode}, {"pw", pw},   {"ph", ph},  {"pcw", pcw},
                                                 {"pch", pch},   {"cw", cw},   {"ch", ch},  {"p_w", p_w},
@@ -228,7 +237,7 @@ void DefaultOnlineDocSession::syncNotePos(const QString &docId, const QString &a
 {
     JsonObjectWriter writer = commandHead(QStringLiteral("syncNotePos"));
     writer.add(QStringLiteral("docID"), docId)
-        .add(QStringLiteral("actorId"), actorId)
+        .addRaw(QStringLiteral("actorId"), noteActorId(actorId))
         .add(QStringLiteral("actorType"), actorType)
         .add(QStringLiteral("x"), geometry.x())
         .add(QStringLiteral("y"), geometry.y())

@@ -27,13 +27,14 @@ public:
     QString toString() const { return joined(QStringLiteral(","), QStringLiteral(":")); }
     QString toSpacedString() const { return joined(QStringLiteral(", "), QStringLiteral(": ")); }
 
-private:
+    // One value in compact JSON form.
     static QString valueText(const QJsonValue &value)
     {
         const QByteArray array = QJsonDocument(QJsonArray {value}).toJson(QJsonDocument::Compact);
         return QString::fromUtf8(array.mid(1, array.size() - 2));
     }
 
+private:
     QString joined(const QString &between, const QString &afterName) const
     {
         QStringList members;
