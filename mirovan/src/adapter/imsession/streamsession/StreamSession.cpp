@@ -39,6 +39,15 @@ QString memberRole(const QString &userId)
     return entry && entry->getTeacherId() == userId ? QStringLiteral("teacher") : QString();
 }
 
+// A user id as the repeated video mute writes it, without quotes: a numeric id is a JSON number;
+// any other id stays a JSON string, since unquoted it would break the message.
+QVariant unquotedUserId(const QString &userId)
+{
+    bool ok = false;
+    const qlonglong number = userId.toLongLong(&ok, 10);
+    return ok && QString::number(number) == userId ? QVariant(number) : QVariant(userId);
+}
+
 } // namespace
 
 StreamSession *StreamSession::instance()
@@ -137,6 +146,7 @@ void StreamSession::resendStreams(const QString &targetUserId, bool reset)
             routes->sendToUser(text, targetUserId);
             continue;
         }
+        // The member goes into the object itself: a "}" inside a name or an address stays as it is.
         QJsonObject object = QJsonDocument::fromJson(text.toUtf8()).object();
         object.insert(QStringLiteral("for"), QStringLiteral("reset"));
         routes->sendToUser(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)), targetUserId);
@@ -151,7 +161,7 @@ void StreamSession::resendStreamStates(const QString &targetUserId)
         routes->sendToUser(text, targetUserId);
     if (streamSessionMemento->mVideoMutedActors.value(targetUserId, false)) {
         routes->sendToUser(Json::mapToString({{QStringLiteral("api"), QStringLiteral("muteVideo")},
-                                              {QStringLiteral("actorId"), targetUserId},
+                                              {QStringLiteral("actorId"), unquotedUserId(targetUserId)},
                                               {QStringLiteral("muted"), 1},
                                               {QStringLiteral("version"), QStringLiteral("1.0")}}),
                            targetUserId);

@@ -273,6 +273,26 @@ TEST_F(StreamReceive, AJoinerGetsOwnStreamsStatesAndHisVideoMute)
                                                    streamSessionMemento->mDeviceStatusMsgs.value("_own_1")}));
 }
 
+TEST_F(StreamReceive, AJoinersRepeatedVideoMuteNamesANumericIdAsANumber)
+{
+    enter();
+    enterRoom();
+    session->muteRemoteVideo("1024", true);
+    session->muteRemoteVideo("s}1", true);
+    signalling->sent.clear();
+
+    session->resendStreamStates("1024");
+    ASSERT_EQ(signalling->sent.size(), 1);
+    EXPECT_EQ(object(signalling->sent[0].message),
+              QJsonObject({{"api", "muteVideo"}, {"actorId", 1024}, {"muted", 1}, {"version", "1.0"}}));
+
+    signalling->sent.clear();
+    session->resendStreamStates("s}1");
+    ASSERT_EQ(signalling->sent.size(), 1);
+    EXPECT_EQ(object(signalling->sent[0].message),
+              QJsonObject({{"api", "muteVideo"}, {"actorId", "s}1"}, {"muted", 1}, {"version", "1.0"}}));
+}
+
 TEST_F(StreamReceive, SendPermissionWithdrawsAndAnnouncesOwnStreams)
 {
     enter();
