@@ -9,7 +9,7 @@
 
 #include <QDebug>
 #include <QJsonArray>
-#include <QRegularExpression>
+#include <QVariant>
 
 namespace {
 
@@ -25,11 +25,14 @@ QString flag(bool on)
 }
 
 // The note commands carry the actor id unquoted, so a numeric id is a JSON number; any other
-// id is written as a JSON string, since unquoted it would break the message.
+// id, or one too long to read back from a number unchanged, is written as a JSON string, since
+// unquoted it would break the message or name another user.
 QString noteActorId(const QString &actorId)
 {
-    static const QRegularExpression number(QStringLiteral("^-?(0|[1-9][0-9]*)$"));
-    return number.match(actorId).hasMatch() ? actorId : JsonObjectWriter::valueText(actorId);
+    bool ok = false;
+    const qlonglong number = actorId.toLongLong(&ok, 10);
+    const bool exact = ok && QString::number(number) == actorId && QVariant(double(number)).toString() == actorId;
+    return exact ? actorId : JsonObjectWriter::valueText(actorId);
 }
 
 } // namespace

@@ -40,12 +40,14 @@ QString memberRole(const QString &userId)
 }
 
 // A user id as the repeated video mute writes it, without quotes: a numeric id is a JSON number;
-// any other id stays a JSON string, since unquoted it would break the message.
+// any other id, or one too long to read back from a number unchanged, stays a JSON string, since
+// unquoted it would break the message or name another user.
 QVariant unquotedUserId(const QString &userId)
 {
     bool ok = false;
     const qlonglong number = userId.toLongLong(&ok, 10);
-    return ok && QString::number(number) == userId ? QVariant(number) : QVariant(userId);
+    const bool exact = ok && QString::number(number) == userId && QVariant(double(number)).toString() == userId;
+    return exact ? QVariant(number) : QVariant(userId);
 }
 
 } // namespace

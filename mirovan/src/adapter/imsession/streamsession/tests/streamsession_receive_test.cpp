@@ -278,7 +278,6 @@ TEST_F(StreamReceive, AJoinersRepeatedVideoMuteNamesANumericIdAsANumber)
     enter();
     enterRoom();
     session->muteRemoteVideo("1024", true);
-    session->muteRemoteVideo("s}1", true);
     signalling->sent.clear();
 
     session->resendStreamStates("1024");
@@ -286,11 +285,16 @@ TEST_F(StreamReceive, AJoinersRepeatedVideoMuteNamesANumericIdAsANumber)
     EXPECT_EQ(object(signalling->sent[0].message),
               QJsonObject({{"api", "muteVideo"}, {"actorId", 1024}, {"muted", 1}, {"version", "1.0"}}));
 
-    signalling->sent.clear();
-    session->resendStreamStates("s}1");
-    ASSERT_EQ(signalling->sent.size(), 1);
-    EXPECT_EQ(object(signalling->sent[0].message),
-              QJsonObject({{"api", "muteVideo"}, {"actorId", "s}1"}, {"muted", 1}, {"version", "1.0"}}));
+    // Ids a number would not carry unchanged stay texts.
+    for (const QString id : {"s}1", "12345678901234567890", "007"}) {
+        SCOPED_TRACE(id.toStdString());
+        session->muteRemoteVideo(id, true);
+        signalling->sent.clear();
+        session->resendStreamStates(id);
+        ASSERT_EQ(signalling->sent.size(), 1);
+        EXPECT_EQ(object(signalling->sent[0].message),
+                  QJsonObject({{"api", "muteVideo"}, {"actorId", id}, {"muted", 1}, {"version", "1.0"}}));
+    }
 }
 
 TEST_F(StreamReceive, SendPermissionWithdrawsAndAnnouncesOwnStreams)
