@@ -155,7 +155,9 @@ void AuthorRect::resize(ResizeParam &param)
     }
 
     // Sizes go by how far the dragged edges moved from the start; the fixed point comes from the
-    // stroke's own frame, whose edges opposite the handle do not move.
+    // stroke's own frame, whose edges opposite the handle do not move. Not (frame - pen) / scale:
+    // a shape's frame also holds its pen margin, so that would grow it at a drag of zero, and the
+    // undo (old size) would not return the stroke to where it was.
     float s = m_stroke->scaleFactor();
     if (s <= 0.0f)
         s = 1.0f; // an area of no width yet: offsets stay as they are
