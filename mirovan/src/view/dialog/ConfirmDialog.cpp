@@ -21,6 +21,8 @@
 namespace {
 
 const char kBackground[] = ":/bkg/images/round_corner_bg_confirm_dlg.png";
+// ":pressed" is spelt out: Qt drops a rule with an unknown pseudo-state, which would lose the
+// pressed colours.
 const char kBlueStyle[] = "QPushButton{border-radius: 6px;color:#ffffff;background:#5fa2ee;font-size:14px;} "
                           "QPushButton:hover {background:#84beff;} QPushButton:pressed {background:#5088c8;}";
 const char kOutlinedStyle[] = "QPushButton{border-radius: 5px;border-width: 1px;border-style:solid;"
