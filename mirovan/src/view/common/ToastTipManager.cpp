@@ -104,7 +104,8 @@ int ToastTipManager::makeToast(EToastTipType kind, const QString &text, int dura
 
     if (kind == AutoCloseToast) {
         autoCloseQueue_.append(id);
-        // Each timer closes its own toast, whatever the durations of the others.
+        // Each timer closes its own toast: closing the oldest queued one instead would end a long
+        // toast at the expiry of a shorter one made after it.
         QTimer::singleShot(durationMs, this, [this, id] { autoCloseTip(id); });
     } else if (kind == ManualToast && action) {
         action->setShown();
