@@ -1000,8 +1000,8 @@ TEST_F(BoardWiringTest, AStudentsLockedToolBarComesBackOnlyWithASuccessfulRoomEn
     ASSERT_NE(bar, nullptr);
     ASSERT_TRUE(QMetaObject::invokeMethod(board(), "onVirovovuDisconnect", Qt::DirectConnection));
     ASSERT_FALSE(bar->isEnabled());
-    ASSERT_TRUE(QMetaObject::invokeMethod(board(), "onVirovovuEnterRoom", Qt::DirectConnection, Q_ARG(int, 3)));
+    ASSERT_TRUE(QMetaObject::invokeMethod(board(), "slot_onVirovovuEnterRoom", Qt::DirectConnection, Q_ARG(int, 3)));
     EXPECT_FALSE(bar->isEnabled());
-    ASSERT_TRUE(QMetaObject::invokeMethod(board(), "onVirovovuEnterRoom", Qt::DirectConnection, Q_ARG(int, 0)));
+    ASSERT_TRUE(QMetaObject::invokeMethod(board(), "slot_onVirovovuEnterRoom", Qt::DirectConnection, Q_ARG(int, 0)));
     EXPECT_TRUE(bar->isEnabled());
 }
