@@ -25,7 +25,7 @@ std::wstring csvRow(const QStringList &fields);
 // "_", and a name of only dots ("." or "..") becomes "_". Empty stays empty.
 QString safeFileComponent(const QString &text);
 
-// The file a downloaded picture's URL is saved under: its last path piece without the query, as
+// The file a downloaded picture's URL is saved under: its last path segment without the query, as
 // the downloader names it, made safe.
 QString pictureFileName(const QString &url);
 
