@@ -466,6 +466,7 @@ void SchedulePage::followHeaderContainer()
 {
     headerContainer_->move(mapToGlobal(QPoint(0, 0)));
     headerContainer_->setFixedWidth(width());
+    // Shown only with the page: a strip over a hidden page would catch clicks meant for other windows.
     if (isVisible())
         headerContainer_->show();
 }
