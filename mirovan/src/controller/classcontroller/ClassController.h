@@ -106,7 +106,7 @@ public:
     void setMainStreamName(const QString &name) { m_mainStreamName = name; }
     // The classes (by id) whose mixed main stream is live; false for a class not listed.
     bool isMainStreamLiving(const QString &classId) const { return m_livingMainStreams.contains(classId); }
-    void setMainStreamLiving(const QString &classId, bool living)
+    void setMainStreamShown(const QString &classId, bool living)
     {
         if (living)
             m_livingMainStreams.insert(classId);

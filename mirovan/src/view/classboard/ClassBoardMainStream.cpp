@@ -84,7 +84,7 @@ void ClassBoard::switchMainstreamToCoreVideo(bool show)
     mainStreamShown_ = show;
     if (currentClass_ && classController_) {
         qDebug() << " save the class status";
-        classController_->setMainStreamLiving(currentClass_->getId(), show);
+        classController_->setMainStreamShown(currentClass_->getId(), show);
     }
     if (!show) {
         resetMainPlayerStatus(false);
@@ -171,7 +171,7 @@ void ClassBoard::onMainPlayerTimeout()
     }
     const User *user = currentUser();
     auto *panel = qobject_cast<WhiteBoardPanel *>(whiteboardPanel_.data());
-    if (user && user->isTeacher() && panel && panel->isVirovovuStatusOn())
+    if (user && user->isTeacher() && panel && panel->isVirovovuOn())
         flipContentToVideo();
     const int data = mainPlayer_->getPlaybackStatistic();
     if (data >= 1) {

@@ -48,7 +48,7 @@ const UserState *ownState()
 bool StudentClassBoard::virovovuIsDocMode() const
 {
     const auto *panel = qobject_cast<WhiteBoardPanel *>(getWhiteBoardPanel());
-    return !panel || (!panel->isVirovovuStatusOn() && !panel->isVirovovuModeOn());
+    return !panel || (!panel->isVirovovuOn() && !panel->isVirovovuModeOn());
 }
 
 void StudentClassBoard::setVirovovuStatus(int status)

@@ -78,7 +78,7 @@ public:
     bool isSharing() const { return savedToolBar_ != nullptr; }
     bool isClassStarted() const;
     // The two switches of drawing over the document; both off is the document mode.
-    bool isVirovovuStatusOn() const { return virovovuStatus_; }
+    bool isVirovovuOn() const { return virovovuStatus_; }
     bool isVirovovuModeOn() const { return virovovuMode_; }
     void setPenColor(const QColor &color);
     WhiteBoardOverlayFrame *overlay() const { return overlay_; }

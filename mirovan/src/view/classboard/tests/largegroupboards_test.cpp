@@ -401,7 +401,7 @@ TEST_F(SameCityBoardTest, ALiveMainStreamIsShownAgainOnTheRoomEntry)
 {
     joinCity(2);
     SameCityClassTeacherBoard *board = cityBoard();
-    context()->getClassController()->setMainStreamLiving("c1", true);
+    context()->getClassController()->setMainStreamShown("c1", true);
     QMetaObject::invokeMethod(board, "enteredStreamRoom", Qt::DirectConnection, Q_ARG(QString, "r1"));
     EXPECT_TRUE(board->isMainStreamOpen());
     const auto messages = streamMessages();
