@@ -140,6 +140,7 @@ void CCorvinaWnd::buyCourse(std::uint32_t courseId)
     const QString signedText = (QString::fromStdWString(config->passwordDigest) + st).toLower();
     const QString key = QString::fromStdString(md5HexUpper(signedText.toUtf8().toStdString())).toLower();
     CString url;
+    // Values percent-encoded so that none can end the query; the server decodes st back unchanged.
     url.Format(L"http://%s:%d/redirect.do?uid=%s&key=%s&st=%s&redirecturl=%s", config->webHost.c_str(),
                int(config->webPort), queryValue(config->accountName).GetString(), CString(key).GetString(),
                queryValue(st.toStdWString()).GetString(), queryValue(target.str()).GetString());
@@ -176,6 +177,7 @@ bool CCorvinaWnd::searchCourse()
     }
     CLauncherConfig *config = CLauncherConfig::instance();
     CString url;
+    // The typed number goes in percent-encoded: a "&" or "#" in it cannot add or cut query keys.
     url.Format(L"http://%s:%d/ajax/live/queryLive?userName=%s&liveCourseId=%s", config->liveHost.c_str(),
                int(config->liveHostPort), queryValue(config->accountName).GetString(), queryValue(text).GetString());
     LiveCourseList records;
