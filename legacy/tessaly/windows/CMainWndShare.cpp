@@ -102,11 +102,22 @@ void CMainWnd::onScreenShareCheck(bool checked)
 
 void CMainWnd::startSpeakerScreenShare(bool on)
 {
-    if (on) {
-        pickShareSource(true);
+    if (!on) {
+        stopOwnShare();
         return;
     }
-    stopOwnShare();
+    if (CGlobalContext::instance()->languageTable().isEmpty()) {
+        CLogger::instance().logf(L"Warning : no language table, the speaker's share does not start");
+        return;
+    }
+    if (pickShareSource(true))
+        return;
+    // Nothing chosen: the box is his again and, unticked, gives the floor back.
+    if (DuiLib::CControlUI *apply = control(L"ApplySpeakCheck")) {
+        apply->SetEnabled(true);
+        apply->SetToolTip(L"");
+    }
+    selectOption(L"ApplySpeakCheck", false);
 }
 
 void CMainWnd::onShareStarting(const TRTCScreenCaptureSourceInfo &, bool asSpeaker)

@@ -197,6 +197,30 @@ TEST_F(CMainWndSpeakersTest, StudentTakesTheFloorByHisAnswerModeAndWithoutCamera
     EXPECT_TRUE(sentRoles(4242).empty());
 }
 
+TEST_F(CMainWndSpeakersTest, ASpeakerWhoClosesTheSharePickerGivesTheFloorBackOnce)
+{
+    join(1003, 1, 1);
+    auto *apply = find<DuiLib::COptionUI>(L"ApplySpeakCheck");
+    ASSERT_NE(apply, nullptr);
+    apply->SetEnabled(false);
+    bool chose = false;
+    duitest::answerNextModal([&](DuiLib::CWindowWnd *box) {
+        auto *chooser = dynamic_cast<DuiLib::WindowImplBase *>(box);
+        ASSERT_NE(chooser, nullptr);
+        answerSharePicker(nullptr);
+        chose = duitest::click(box->GetHWND(), chooser->paintManager(), QStringLiteral("ScreenShareBtn"));
+    });
+    roleChange(1003, 131, 0);
+    ASSERT_TRUE(waitFor([&] { return chose; })) << "the speak chooser";
+    ASSERT_TRUE(waitFor([&] { return sentRoles(1003) == (std::vector<int>{133, 1}); })) << newLog().toStdString();
+    EXPECT_FALSE(apply->IsSelected());
+    EXPECT_TRUE(apply->IsEnabled());
+    EXPECT_FALSE(window_->liveState()[0] & 0x04);
+    EXPECT_FALSE(window_->compactMode());
+    duitest::settle();
+    EXPECT_EQ(sentRoles(1003), (std::vector<int>{133, 1}));
+}
+
 TEST_F(CMainWndSpeakersTest, TheSpeakChooserFollowsASharesStartAndEndAndDeclinesWhenTheCameraTakesTheMainArea)
 {
     join(1002, 1, 1);
