@@ -10,9 +10,6 @@
 #include "store/CSqliteMgr.h"
 
 #include "duilib/UICommonControls.h"
-#include "win/Window.h"
-#include "win/WinUser.h"
-#include "win32/msg/WindowState.h"
 
 #include <QDir>
 
@@ -88,9 +85,8 @@ bool CTeacherPublicModeMainWnd::onFeatureClick(const CString &name)
     if (onChatButton(name))
         return true;
     if (name == L"CaptureBtn") {
-        // The folder's tip speaks only from the language table: without one it stays hidden.
-        if (takeScreenshot() && CGlobalContext::instance()->languageTable().isEmpty() && ::IsWindow(m_captureTipWindow))
-            win32::ShowWindow(m_captureTipWindow, SW_HIDE);
+        // The folder's tip speaks only from the language table.
+        takeScreenshot(true);
         return true;
     }
     if (name == L"RecordAnswerBtn") {

@@ -153,8 +153,9 @@ public:
     CMarqueeWnd *marquee() const;
 
     // A picture of the main window into the capture folder, its tip pointing there; false when
-    // none was written.
-    bool takeScreenshot();
+    // none was written. With `tipNeedsLanguage` the tip is only made, not changed, without a
+    // language table.
+    bool takeScreenshot(bool tipNeedsLanguage = false);
     const QString &lastScreenshot() const { return m_lastScreenshot; }
     const std::vector<GiftInfo> &gifts() const { return m_gifts; }
     std::size_t queuedGifts() const { return m_shownGifts.size(); }

@@ -429,7 +429,7 @@ void MainWndBase::onVolumeSwitch(WPARAM wParam, LPARAM lParam)
     MainWndDevices::switchVolume(m_PaintManager, int(wParam), lParam != 0);
 }
 
-bool MainWndBase::takeScreenshot()
+bool MainWndBase::takeScreenshot(bool tipNeedsLanguage)
 {
     CGlobalContext *context = CGlobalContext::instance();
     RECT rect{};
@@ -440,6 +440,10 @@ bool MainWndBase::takeScreenshot()
     if (path.isEmpty())
         return false;
     m_lastScreenshot = path;
+    if (tipNeedsLanguage && context->languageTable().isEmpty()) {
+        ensureCaptureTip();
+        return true;
+    }
     // The link opens the folder.
     showCaptureTip(languageText(352, L"截图已保存到"), QDir::toNativeSeparators(folder) + QDir::separator(), 0xFF363C42);
     return true;

@@ -455,6 +455,26 @@ TEST_F(TeacherPublicModeFeaturesTest, TheCaptureButtonWritesAScreenshotIntoTheCa
     EXPECT_EQ(moved.right - moved.left, placed.right - placed.left);
 }
 
+// The folder's tip speaks only from the language table: a screenshot without one leaves a tip
+// that is showing as it is.
+TEST_F(TeacherPublicModeFeaturesTest, AScreenshotWithoutALanguageTableLeavesTheShownTipAlone)
+{
+    {
+        mainwndtest::LanguageFile language({{352, QStringLiteral("截图已保存到")}});
+        duitest::click(window_->GetHWND(), window_->paintManager(), "CaptureBtn");
+    }
+    const HWND tip = win32::findOwnWindow(QStringLiteral("__tqv3TQCaptureWndTIP__"), QStringLiteral("CapTipWnd"));
+    ASSERT_NE(tip, HWND(0));
+    ASSERT_TRUE(::IsWindowVisible(tip));
+    const int start = mainwndtest::logText().size();
+    mainwndtest::LanguageFile none({});
+    ASSERT_TRUE(CGlobalContext::instance()->languageTable().isEmpty());
+    duitest::click(window_->GetHWND(), window_->paintManager(), "CaptureBtn");
+    EXPECT_FALSE(window_->lastScreenshot().isEmpty());
+    EXPECT_TRUE(::IsWindowVisible(tip));
+    EXPECT_FALSE(mainwndtest::logText().mid(start).contains(QStringLiteral("Infor : capture tip:")));
+}
+
 TEST_F(TeacherPublicModeFeaturesTest, TheFirstJoinReportsTheLoginAndTheChatPageToTheStatisticsHosts)
 {
     web_.route("/appStatistic.do", LegacyWebServer::json("{}"));
