@@ -106,12 +106,16 @@ PreviewVideoHolder *Actors1vsNPreviewFrame::addActorPreview(const User *user, QO
 void Actors1vsNPreviewFrame::removeActorPreview(const QString &actorId, StreamType streamType)
 {
     const int before = previews.size();
+    // The role is read before the holder goes: the gather view removes a teacher and a student
+    // seat by it.
+    const PreviewVideoHolder *removed = getActorPreviewByType(actorId, streamType);
+    const QString role = removed && removed->user() ? removed->user()->getType() : QString();
     ActorsPreviewFrame::removeActorPreview(actorId, streamType);
     if (previews.size() != before) {
         emit signal_previewNumChanged(previews.size());
         adjustPreviewFrameSize();
         // Announced like an added seat: the gather manager and the share's seat strip drop theirs.
-        emit signal_previewRemoved(actorId, QString());
+        emit signal_previewRemoved(actorId, role);
     }
 }
 

@@ -71,6 +71,7 @@ TEST_F(SeatContainersTest, OneToManyRowPutsTheTeacherInTheMiddle)
     person("5000", "teacher");
     auto *row = make<Actors1vsNPreviewFrame>();
     QSignalSpy counts(row, &ActorsPreviewFrame::signal_previewNumChanged);
+    QSignalSpy removed(row, &ActorsPreviewFrame::signal_previewRemoved);
     for (const char *id : {"5", "2", "5000", "9", "7"})
         ASSERT_NE(seat(id), nullptr) << id;
     // The same stream again is the same seat with one frame.
@@ -88,6 +89,14 @@ TEST_F(SeatContainersTest, OneToManyRowPutsTheTeacherInTheMiddle)
     settle();
     EXPECT_EQ(shownLeftToRight(), QStringList({"7", "5000", "5", "9"}));
     EXPECT_EQ(counts.last().at(0).toInt(), 4);
+
+    // A removal names the user's role: the gather view drops a teacher or a student seat by it.
+    row->removeActorPreview(QStringLiteral("5000"), StreamTypeVideoAudio);
+    ASSERT_EQ(removed.size(), 2);
+    EXPECT_EQ(removed.at(0).at(0).toString(), "2");
+    EXPECT_EQ(removed.at(0).at(1).toString(), "student");
+    EXPECT_EQ(removed.at(1).at(0).toString(), "5000");
+    EXPECT_EQ(removed.at(1).at(1).toString(), "teacher");
 }
 
 TEST_F(SeatContainersTest, SeatOrderIsStableWithLargeIdsAndTextIds)
