@@ -322,7 +322,7 @@ void ActorsSmallClassMultiPagePreviewFrame::removeActorPreview(const QString &ac
     Actors1vsNPreviewFrame::removeActorPreview(actorId, streamType);
     // A student's holder stays for the place; the base announces only a holder that went.
     if (holder && previews.size() == before)
-        emit signal_previewRemoved(actorId, QString());
+        emit signal_previewRemoved(actorId, user ? user->getType() : QString());
     const User *me = context() ? context()->getCurrentUser() : nullptr;
     if (me && me->isAssistant() && user && user->isTeacher() && m_teacherPreviewFrame) {
         m_teacherPreviewFrame->hideShareScreen();

@@ -162,6 +162,8 @@ TEST_F(MultiPageTest, SeatsAddedAndRemovedAreAnnounced)
     grid->removeActorPreview(QStringLiteral("2"), StreamTypeVideoAudio);
     ASSERT_EQ(removed.count(), 1);
     EXPECT_EQ(removed.at(0).at(0).toString(), "2");
+    // With the role the gather view removes its seat by.
+    EXPECT_EQ(removed.at(0).at(1).toString(), "student");
 }
 
 } // namespace
