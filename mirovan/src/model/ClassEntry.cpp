@@ -277,7 +277,7 @@ ClassEntry::StartClassResult ClassEntry::start(int &err)
         emit signal_classActionException(QStringLiteral("timeout"));
         break;
     default:
-        // No defined answer: the class is not started, and nothing changes.
+        // Result 0 or any undefined answer: nothing was started, so success is not claimed; nothing changes.
         qWarning() << "ClassEntry::start: undefined result status" << result.code;
         return StartClassFailed;
     }
@@ -316,6 +316,7 @@ bool ClassEntry::end(int &err)
     }
     if (hasInstitution()) {
         err = 1;
+        // One connection however often the end is asked for: one answer runs the slot once.
         host.connectLightWeightResponse(this, false);
         host.announceClass(ModelHost::ClassNotice::EndRequested, this);
         return true;
