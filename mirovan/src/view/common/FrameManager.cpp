@@ -54,7 +54,8 @@ bool FrameManager::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::WindowStateChange)
         return false;
-    // The main window is looked up at each change, so frames made before it exists still follow it.
+    // Looked up at each change, not kept from the first frame: frames made before the main window
+    // would otherwise never come back after its minimise, and a kept pointer dangles once it is gone.
     const MainWindow *mainWindow = MainWindow::instance();
     if (mainWindow && watched == mainWindow && int(mainWindow->windowState()) != int(Qt::WindowMinimized))
         restoreFrames(true);

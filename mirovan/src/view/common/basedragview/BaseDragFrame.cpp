@@ -128,6 +128,7 @@ void BaseDragFrame::moveInsideAnchor(QPoint target)
         if (target.y() + height() > anchorPos.y() + ah)
             target.setY(anchorPos.y() + ah - height());
     }
+    // Without a parent there are no parent coordinates to map into: the point is already the place.
     if ((windowFlags() & Qt::Window) || !parentWidget())
         move(target);
     else
