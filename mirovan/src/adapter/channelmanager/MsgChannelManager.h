@@ -25,7 +25,8 @@ class MsgChannelManager : public QObject, public SafeSingleton<MsgChannelManager
 {
     Q_OBJECT
 public:
-    // Resends of one key notice per room that the service reports as missing.
+    // Resends of one key notice per room that the service reports as missing: bounded, since a
+    // carrier that reports every resend missing at once (offline) would otherwise resend unpaced.
     static constexpr int kMaxKeyMessageResends = 3;
 
     MsgChannelByJs *getJsChannel() const { return mJsChannel; }
