@@ -62,6 +62,10 @@ void CMarqueeWnd::start(const QString &text, int placementTimer, int placementPe
     m_scrollTimer = scrollTimer;
     m_scrollPeriod = scrollPeriod;
     m_direction = direction;
+    // The stopped pass leaves the window where it was: hidden, so that the new text first shows at
+    // its placement instead of standing at the old pass's offset.
+    if (m_hWnd && ::IsWindowVisible(m_hWnd))
+        ShowWindow(false, false);
     if (m_label) {
         const UINT style = direction == 1 ? 6u : direction == 3 ? 12u : 4u;
         m_label->SetTextStyle(style);

@@ -119,10 +119,49 @@ TEST_F(MarqueeTest, ABandWithoutRoomPlacesTheTextAtItsTopEveryTime)
     }
     // Starting again while scrolling stops the pass: the new text waits for its placement.
     tick(5000);
+    ASSERT_TRUE(::IsWindowVisible(marquee_->GetHWND()));
     marquee_->start("Zhang San", 4113, 5000, 4114, 50, 2);
     const RECT padding = marquee_->padding();
+    EXPECT_FALSE(::IsWindowVisible(marquee_->GetHWND()));
     tick(50);
     EXPECT_EQ(marquee_->padding().left, padding.left);
+    EXPECT_FALSE(::IsWindowVisible(marquee_->GetHWND()));
+    tick(4950);
+    EXPECT_TRUE(::IsWindowVisible(marquee_->GetHWND()));
+    EXPECT_EQ(marquee_->padding().left, 600);
+}
+
+// The host's client area shrinks under the marquee: a place that falls outside the new band is
+// chosen anew inside it, the window takes the band's width and the moving edge stays within it.
+TEST_F(MarqueeTest, AShrunkHostMovesTheMarqueeBackIntoTheBand)
+{
+    open(1000, 700);
+    marquee_->start("Li Wang", 4113, 5000, 4114, 50, 2);
+    const SIZE text = marquee_->textSize();
+    tick(5000); // placed at tick 6000: y = 6000 % (700 - text height), below 300 for any line height
+    ASSERT_TRUE(::IsWindowVisible(marquee_->GetHWND()));
+    ASSERT_GE(marquee_->position().y, 300 - text.cy);
+    tick(50);
+    EXPECT_EQ(marquee_->padding().left, 999);
+
+    win32::MoveWindow(host_.GetHWND(), 40, 30, 500, 300, TRUE);
+    marquee_->relayout();
+    const int bandHeight = 300 - text.cy;
+    EXPECT_EQ(marquee_->position().x, 0);
+    EXPECT_GE(marquee_->position().y, 0);
+    EXPECT_LT(marquee_->position().y, bandHeight);
+    EXPECT_EQ(marquee_->padding().left, 500);
+    RECT rc;
+    ::GetWindowRect(marquee_->GetHWND(), &rc);
+    EXPECT_EQ(rc.right - rc.left, 500);
+    EXPECT_EQ(inHost().y, marquee_->position().y);
+
+    // A host that only grows keeps the place.
+    const POINT kept = marquee_->position();
+    win32::MoveWindow(host_.GetHWND(), 40, 30, 800, 600, TRUE);
+    marquee_->relayout();
+    EXPECT_EQ(marquee_->position().y, kept.y);
+    EXPECT_EQ(marquee_->padding().left, 500);
 }
 
 // Placed, the marquee is the active window; Escape or Enter there must not take the watermark away.
