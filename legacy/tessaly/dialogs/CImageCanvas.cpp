@@ -4,6 +4,13 @@
 
 namespace tessaly {
 
+LPVOID CImageCanvas::GetInterface(LPCTSTR name)
+{
+    if (name && DuiLib::CDuiString(name) == L"ImageCanvas")
+        return this;
+    return CControlUI::GetInterface(name);
+}
+
 void CImageCanvas::setImage(std::uint32_t width, std::uint32_t height, const char *pixels, std::uint32_t length)
 {
     m_width = width;

@@ -13,6 +13,7 @@ class CImageCanvas : public DuiLib::CControlUI
 {
 public:
     LPCTSTR GetClass() const override { return L"ImageCanvasUI"; }
+    LPVOID GetInterface(LPCTSTR name) override;
     void setImage(std::uint32_t width, std::uint32_t height, const char *pixels, std::uint32_t length);
     void DoPaint(HDC hDC, const RECT &rcPaint) override;
 

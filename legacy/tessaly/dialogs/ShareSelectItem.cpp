@@ -47,8 +47,8 @@ void ShareSelectItem::setSource(const TRTCScreenCaptureSourceEntry &entry)
     auto *frame = static_cast<CContainerUI *>(child(0) ? child(0)->GetInterface(L"Container") : nullptr);
     CControlUI *canvasControl = frame ? frame->GetItemAt(0) : nullptr;
     CControlUI *placeholder = frame ? frame->GetItemAt(1) : nullptr;
-    if (canvasControl && placeholder && canvasControl->GetClass() == CDuiString(L"ImageCanvasUI")) {
-        auto *canvas = static_cast<CImageCanvas *>(canvasControl);
+    auto *canvas = canvasControl ? static_cast<CImageCanvas *>(canvasControl->GetInterface(L"ImageCanvas")) : nullptr;
+    if (canvas && placeholder) {
         canvas->setImage(entry.thumbBGRA.width, entry.thumbBGRA.height, entry.thumbBGRA.buffer, entry.thumbBGRA.length);
         canvas->SetVisible(true);
         placeholder->SetVisible(false);

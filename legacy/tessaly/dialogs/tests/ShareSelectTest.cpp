@@ -127,6 +127,11 @@ TEST_F(ShareSelectTest, TheFirstEntryStartsSelectedAndAChoiceMovesTheBorderAndIs
         EXPECT_EQ(border(p, 0), 0xFF00A4FFu);
         EXPECT_EQ(border(p, 1), 0xFF626567u);
         auto *body = static_cast<CContainerUI *>(p.paintManager().FindControl(L"layoutBody"));
+        // The thumbnail replaces the frame's placeholder; the canvas answers by its tag.
+        auto *frame = static_cast<CContainerUI *>(static_cast<CContainerUI *>(body->GetItemAt(0))->GetItemAt(0));
+        EXPECT_NE(frame->GetItemAt(0)->GetInterface(L"ImageCanvas"), nullptr);
+        EXPECT_TRUE(frame->GetItemAt(0)->IsVisible());
+        EXPECT_FALSE(frame->GetItemAt(1)->IsVisible());
         CControlUI *option = static_cast<CContainerUI *>(body->GetItemAt(3))->GetItemAt(2);
         p.paintManager().SendNotify(option, L"selectchanged");
         EXPECT_EQ(border(p, 0), 0xFF626567u);
