@@ -94,7 +94,7 @@ void CTeacherPublicModeMainWnd::onVideoCheck(bool on)
     if ((m_liveState[Flags] & ShareLive) && publishMode()) {
         selectOption(L"ScreenShareCheck", false, false);
         stopOwnShare();
-        showSwitchTip(363, L"屏幕共享已关闭，正在使用摄像头");
+        showSwitchTip(363, L"");
     }
     // Without a camera nothing goes on the air.
     if (startCamera() == 1) {

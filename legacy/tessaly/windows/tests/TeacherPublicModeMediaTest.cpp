@@ -251,7 +251,14 @@ TEST_F(TeacherPublicModeMediaTest, InPublishModeCameraAndShareTakeTurnsAndTheDoc
     // The camera takes the share off, and says so.
     if (const HWND shown = win32::findOwnWindow(QStringLiteral("__tqv3TQCaptureWndTIP__"), QStringLiteral("CapTipWnd")))
         win32::ShowWindow(shown, SW_HIDE);
-    cameraOn();
+    {
+        // A language file without the tip's text: the tip has no words of its own.
+        mainwndtest::LanguageFile without363({{30, QStringLiteral("System")}});
+        const int logFrom = logText().size();
+        cameraOn();
+        EXPECT_TRUE(logText().mid(logFrom).contains(QStringLiteral("Infor : capture tip:  \n")))
+            << logText().mid(logFrom).toStdString();
+    }
     EXPECT_FALSE(check(L"ScreenShareCheck")->IsSelected());
     EXPECT_FALSE(window_->liveState()[0] & 0x04);
     EXPECT_EQ(camera(), 0x41);
