@@ -266,11 +266,10 @@ void MainWndBase::setTextBan(std::uint32_t userId, bool ban)
 void MainWndBase::onKickOutRequest(WPARAM, LPARAM lParam)
 {
     const auto userId = std::uint32_t(lParam);
-    const CString message = languageText(500, L"");
-    if (!userId || message.IsEmpty())
+    if (!userId || CGlobalContext::instance()->languageTable().isEmpty())
         return;
-    const UINT result = showCheckMessageBox(m_hWnd, message.toQString(), languageText(111, L"Warning").toQString(), 1,
-                                            languageText(501, L"").toQString(), languageText(502, L"").toQString());
+    const UINT result = showCheckMessageBox(m_hWnd, languageText(500, L"").toQString(), languageText(111, L"").toQString(),
+                                            1, languageText(501, L"").toQString(), languageText(502, L"").toQString());
     if (!(result & CTQCheckMessageBox::kOk))
         return;
     if (result & CTQCheckMessageBox::kChecked)

@@ -105,6 +105,33 @@ TEST_F(PublicModeMainWndTest, TeacherQuizAndSigninChecksFollowTheirMessages)
     }
 }
 
+TEST_F(PublicModeMainWndTest, AKickOutIsAskedWithAnyLanguageTableAndNeverWithout)
+{
+    open<CAssistantPublicModeMainWnd>(5);
+    const struct
+    {
+        const char *name;
+        std::map<int, QString> texts;
+        bool asks;
+    } cases[] = {
+        {"a file without the kick's texts", {{30, QStringLiteral("System")}}, true},
+        {"no table", {}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        mainwndtest::LanguageFile file(c.texts);
+        bool asked = false;
+        duitest::answerNextModal([&](DuiLib::CWindowWnd *box) {
+            asked = true;
+            box->Close(CTQCheckMessageBox::kCancel);
+        });
+        send(2043, 0, 77);
+        // The box is modal within the handler: it has been answered, or was never shown.
+        DuiLib::CWindowWnd::SetModalHook(nullptr);
+        EXPECT_EQ(asked, c.asks);
+    }
+}
+
 TEST_F(PublicModeMainWndTest, TheTeachersMediaExitLeavesTheWindowWhileASessionLossIsTold)
 {
     const HWND hwnd = open<CTeacherPublicModeMainWnd>(3)->GetHWND();
