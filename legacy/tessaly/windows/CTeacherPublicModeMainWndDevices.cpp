@@ -151,6 +151,8 @@ void CTeacherPublicModeMainWnd::onPreviewCheck(bool on)
         return;
     }
     CLogger::instance().logf(L"Error : start camera preview failed, ret=%d", result);
+    // Deselecting runs the box's notification, so a failed start closes the handle and the window
+    // rather than keeping them for another try: the start's steps end that way.
     selectOption(L"PublicModeVideoCheck", false);
 }
 
