@@ -51,6 +51,8 @@ protected:
     void onListedUserCame(const PresenceRecord &record, const UserInfo &listed) override;
     void onOwnShareChanged(bool live) override;
     bool takesStageMenus() const override { return true; }
+    // The teacher window shows its recording folder tip also without a language table.
+    bool recordTipNeedsLanguage() const override { return false; }
     void setMaxSpeakers(int maximum) override { m_speakers.setMaximum(maximum); }
     void setAutoAnswer(int mode) override { m_autoAnswer = std::uint8_t(mode); }
     int autoAnswer() const override { return m_autoAnswer; }

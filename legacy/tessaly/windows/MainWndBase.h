@@ -843,6 +843,8 @@ protected:
     // The window records the speaker sound whatever the stage and never the microphone (the
     // assistant's publish window).
     virtual bool recordsSpeakerSoundAlways() const { return false; }
+    // The folder tip after a recording is shown only with a language table to word it.
+    virtual bool recordTipNeedsLanguage() const { return true; }
     // Video windows (MainWndBaseVideoWindows.cpp). InitWindow makes the presenter video window of
     // a window that has one, hosted hidden in "PresenterVideoWndContainer"; the share view is made
     // by the classic window's InitWindow, by the others when a share is first shown.

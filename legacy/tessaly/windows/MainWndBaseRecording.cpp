@@ -197,7 +197,13 @@ bool MainWndBase::stopRecording(DuiLib::COptionUI *box)
     box->SetText(L"");
     if (!::IsWindowVisible(m_hWnd) || ::IsIconic(m_hWnd))
         return true;
-    const QString folder = CGlobalContext::instance()->options().recordpath.toQString();
+    CGlobalContext *context = CGlobalContext::instance();
+    if (recordTipNeedsLanguage() && context->languageTable().isEmpty()) {
+        // Made and placed, but with no text to give it the tip stays hidden.
+        ensureCaptureTip();
+        return false;
+    }
+    const QString folder = context->options().recordpath.toQString();
     showCaptureTip(languageText(359, L""), folder + QLatin1Char('/'), 0xff363c42);
     return true;
 }

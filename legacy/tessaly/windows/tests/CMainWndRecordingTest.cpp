@@ -14,6 +14,7 @@
 #include "duilib/testing/SkinHarness.h"
 #include "win/Monitor.h"
 #include "win/WinUser.h"
+#include "win32/msg/Messages.h"
 #include "win32/msg/WindowState.h"
 
 #include <QDir>
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 
 using namespace tessaly;
 
@@ -211,6 +213,30 @@ TEST_F(CMainWndRecordingTest, ARecordingFramesTheWorkAreaCountsItsTimeAndEndsWit
     EXPECT_FALSE(control(L"HorLayoutRecord")->IsVisible());
     duitest::settle();
     EXPECT_EQ(window_->recordFrameWindow(), HWND(0));
+}
+
+// The folder tip after a stop is worded by the language table; without one it is made but stays hidden.
+TEST_F(CMainWndRecordingTest, TheStopsFolderTipNeedsTheLanguageTable)
+{
+    const struct { const char *name; std::map<int, QString> texts; bool shown; } cases[] = {
+        {"no language table", {}, false},
+        {"a language table", {{359, QStringLiteral("录像已保存到")}}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        mainwndtest::LanguageFile language(c.texts);
+        ASSERT_EQ(CGlobalContext::instance()->languageTable().isEmpty(), c.texts.empty());
+        recorderwatch::install();
+        box_->Selected(true);
+        ASSERT_NE(window_->recorder(), nullptr);
+        const int logStart = mainwndtest::logText().size();
+        box_->Selected(false);
+        ASSERT_EQ(window_->recorder(), nullptr);
+        const HWND tip = win32::findOwnWindow(QStringLiteral("__tqv3TQCaptureWndTIP__"), QStringLiteral("CapTipWnd"));
+        ASSERT_NE(tip, HWND(0)) << "the tip is made either way";
+        EXPECT_EQ(::IsWindowVisible(tip) != FALSE, c.shown);
+        EXPECT_EQ(mainwndtest::logText().mid(logStart).contains(QStringLiteral("Infor : capture tip: ")), c.shown);
+    }
 }
 
 TEST_F(CMainWndRecordingTest, TheEndOfTheClassEndsARecording)
