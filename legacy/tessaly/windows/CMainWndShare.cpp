@@ -94,7 +94,7 @@ void CMainWnd::onScreenShareCheck(bool checked)
     if (publishMode() && livestate::isLive(m_liveState[livestate::CameraByte])) {
         selectQuietly(L"VideoCheck", false);
         onVideoCheck(false);
-        showSwitchTip(362, L"摄像头已关闭，正在共享屏幕");
+        showSwitchTip(362, L"");
     }
     if (!pickShareSource(false))
         selectQuietly(L"ScreenShareCheck", false);
@@ -170,7 +170,7 @@ void CMainWnd::onVideoCheck(bool checked)
     if (publishMode() && (m_liveState[0] & ScreenShareBit)) {
         selectQuietly(L"ScreenShareCheck", false);
         onScreenShareCheck(false);
-        showSwitchTip(363, L"屏幕共享已关闭，正在使用摄像头");
+        showSwitchTip(363, L"");
     }
     // Without a camera nothing goes on the air.
     if (startCamera() == 1) {

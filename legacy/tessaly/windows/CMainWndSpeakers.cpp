@@ -69,7 +69,7 @@ void CMainWnd::applyRoleChange(const RoleChangeRecord &record)
             if (m_bAutoAcceptSpeak) {
                 sendRole(named, 131);
             } else {
-                CString line = languageText(358, L"XXX 申请发言");
+                CString line = languageText(358, L"");
                 line.Replace(L"XXX", displayName(named));
                 appendSystemMessage(line);
             }
@@ -238,7 +238,7 @@ void CMainWnd::ownPromotion(const UserInfo &user)
     CGlobalContext::instance()->setUserRole(user.role);
     applyRoleLayout(user.role); // the document window's role with it
     rebuildMemberList();
-    appendSystemMessage(languageText(44, L"你已成为主讲人:") + displayName(user));
+    appendSystemMessage(languageText(44, L"") + displayName(user));
     // The new teacher is reminded to begin the class.
     startTimer(FollowUpTimer, 100);
     showNotice(1);

@@ -66,7 +66,7 @@ void CMainWnd::onVideoWndPlace(WPARAM, LPARAM code)
     case CloseVideo: {
         auto *video = dynamic_cast<DuiLib::COptionUI *>(control(L"VideoCheck"));
         if (video)
-            video->SetToolTip(languageText(402, L"没有检测到摄像头"));
+            video->SetToolTip(languageText(402, L""));
         // Another member's camera on the air is not the own box's to end.
         const bool othersCamera = ((MainWndMembers::isTeacherRole(role) && state == 5) || (role == 5 && state == 2)) &&
                                   isLive(m_liveState[CameraByte]);

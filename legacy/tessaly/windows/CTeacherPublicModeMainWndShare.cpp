@@ -38,7 +38,7 @@ void CTeacherPublicModeMainWnd::onScreenShareCheck(bool on)
     if (isLive(m_liveState[CameraByte]) && publishMode()) {
         selectOption(L"VideoCheck", false, false);
         onVideoCheck(false);
-        showSwitchTip(362, L"摄像头已关闭，正在共享屏幕");
+        showSwitchTip(362, L"");
     }
     if (!pickShareSource(false))
         selectOption(L"ScreenShareCheck", false, false);
@@ -81,7 +81,7 @@ void CTeacherPublicModeMainWnd::onShareStarting(const TRTCScreenCaptureSourceInf
     if (source.type != 1) {
         if (DuiLib::CControlUI *preview = control(L"PublicModeVideoCheck")) {
             preview->SetEnabled(false);
-            preview->SetToolTip(languageText(367, L"共享窗口时不能预览摄像头"));
+            preview->SetToolTip(languageText(367, L""));
         }
     }
 }

@@ -59,7 +59,7 @@ void CTeacherPublicModeMainWnd::onVideoWndPlace(WPARAM, LPARAM code)
         return;
     auto *video = dynamic_cast<DuiLib::COptionUI *>(control(L"VideoCheck"));
     if (video) {
-        video->SetToolTip(languageText(402, L"没有检测到摄像头"));
+        video->SetToolTip(languageText(402, L""));
         if (video->IsSelected()) {
             // Its own handler ends the preview and comes back here.
             video->Selected(false);

@@ -114,7 +114,7 @@ void MainWndBase::startOwnShare(const TRTCScreenCaptureSourceInfo &source, bool 
     if (hostShareView())
         shareVideoWindow()->setShareText(m_shareViewText.toQString());
     if (auto *check = control(L"ScreenShareCheck"))
-        check->SetToolTip(languageText(401, L"停止共享"));
+        check->SetToolTip(languageText(401, L""));
     if (DuiLib::CControlUI *small = control(L"smallwindowbtn"))
         small->SetVisible(true);
     // A screen gets the drawing program over it; a window does not. Without it the share goes on.
@@ -142,7 +142,7 @@ void MainWndBase::stopOwnShare()
     const int role = context->userRole();
     if (speakroles::isTeacher(role) || role == 5) {
         if (auto *check = control(L"ScreenShareCheck"))
-            check->SetToolTip(languageText(400, L"共享屏幕"));
+            check->SetToolTip(languageText(400, L""));
     }
     m_shareViewText.Empty();
     hideShareView();
@@ -445,7 +445,7 @@ bool MainWndBase::takeScreenshot(bool tipNeedsLanguage)
         return true;
     }
     // The link opens the folder.
-    showCaptureTip(languageText(352, L"截图已保存到"), QDir::toNativeSeparators(folder) + QDir::separator(), 0xFF363C42);
+    showCaptureTip(languageText(352, L""), QDir::toNativeSeparators(folder) + QDir::separator(), 0xFF363C42);
     return true;
 }
 

@@ -94,7 +94,7 @@ bool MainWndBase::startRecording(DuiLib::COptionUI *box)
     box->SetText(L"00:00:00");
     box->SetTextPadding(RECT{28, 0, 0, 0});
     if (::IsWindowVisible(m_hWnd) && !::IsZoomed(m_hWnd)) {
-        const UINT answer = showTQMessageBox(m_hWnd, languageText(118, L"Recording needs the whole screen. Maximise?").toQString(),
+        const UINT answer = showTQMessageBox(m_hWnd, languageText(118, L"").toQString(),
                                              languageText(112, L"Prompt").toQString(), 1);
         if (answer != IDOK) {
             clearRecordBox(box);
@@ -149,7 +149,7 @@ bool MainWndBase::startRecording(DuiLib::COptionUI *box)
         for (const wchar_t *name : {L"restorebtn", L"maxbtn"})
             if (DuiLib::CControlUI *c = control(name))
                 c->SetEnabled(false);
-        box->SetToolTip(languageText(82, L"Stop recording"));
+        box->SetToolTip(languageText(82, L""));
         CLogger::instance().logf(L"Infor : recording to %s", file.GetString());
         return true;
     }
@@ -159,7 +159,7 @@ bool MainWndBase::startRecording(DuiLib::COptionUI *box)
     m_hRecorder = nullptr;
     ::PostMessageW(m_hWnd, 2033, 2, LPARAM(result));
     clearRecordBox(box);
-    box->SetToolTip(languageText(40, L"Start recording"));
+    box->SetToolTip(languageText(40, L""));
     closeRecordFrame();
     CLogger::instance().logf(L"Error : Recorder_Start failed (%d)", result);
     return true;
@@ -193,7 +193,7 @@ bool MainWndBase::stopRecording(DuiLib::COptionUI *box)
     for (const wchar_t *name : {L"restorebtn", L"maxbtn", L"minbtn"})
         if (DuiLib::CControlUI *c = control(name))
             c->SetEnabled(true);
-    box->SetToolTip(languageText(40, L"Start recording"));
+    box->SetToolTip(languageText(40, L""));
     box->SetText(L"");
     if (!::IsWindowVisible(m_hWnd) || ::IsIconic(m_hWnd))
         return true;
