@@ -504,6 +504,7 @@ void MsgChannelManager::slot_onPong(QString time)
         const int ms = time.toInt(&ok, 10);
         if (!ok)
             return;
+        // The receivers' own names for a latency sample: the quality report's and the watch's.
         ReportNetQuality::instance()->addChannelDelay(ms);
         adapterHost().addChannelDelaySample(ms);
     });

@@ -2,9 +2,6 @@
 
 #include "utils/json/Json.h"
 
-#include <QDebug>
-#include <cmath>
-
 OnlineDocMessage::OnlineDocMessage()
 {
     api = QStringLiteral("onlineDoc");
@@ -111,20 +108,4 @@ void FloatPreviewGeometryChangedCmd::fromJsonStr(const QString &jsonStr)
     cw = json.getInt(QStringLiteral("cw"));
     ch = json.getInt(QStringLiteral("ch"));
     floatPreviewSize = json.getInt(QStringLiteral("floatPreviewSize"));
-}
-
-bool FloatPreviewGeometryChangedCmd::scaledGeometry(const QSize &localContent, double aspectRatio, QRect &out) const
-{
-    if (cw <= 0 || ch <= 0 || aspectRatio <= 0) {
-        qWarning().noquote() << QStringLiteral(
-                                    "floatPreviewGeometryChanged without a content size, ignored: cw=%1, ch=%2")
-                                    .arg(cw)
-                                    .arg(ch);
-        return false;
-    }
-    const double sx = double(localContent.width()) / cw;
-    const double sy = double(localContent.height()) / ch;
-    const int width = int(std::lround(w * sx));
-    out = QRect(int(std::lround(x * sx)), int(std::lround(y * sy)), width, int(std::lround(width / aspectRatio)));
-    return true;
 }

@@ -2,9 +2,6 @@
 // The "onlineDoc" message object and the teacher's floating seat commands carried in it.
 #include "adapter/imsession/ImMessageBase.h"
 
-#include <QRect>
-#include <QSize>
-
 class OnlineDocMessage : public ImMessageBase
 {
 public:
@@ -54,10 +51,6 @@ public:
     FloatPreviewGeometryChangedCmd();
     void addToJsonObj(QJsonObject *json) const override;
     void fromJsonStr(const QString &jsonStr) override;
-    // The window on a receiver's content area: x and w scaled by the widths, y by the heights,
-    // the height from the scaled width and the seat's aspect ratio (width / height). False,
-    // and out unchanged, when the sender's content area has no width or height.
-    bool scaledGeometry(const QSize &localContent, double aspectRatio, QRect &out) const;
 
     int requestID = 0;
     QString actor;

@@ -331,29 +331,6 @@ TEST_F(ToolSessionsTest, FloatingSeatCommandsTravelStampedWithNumbersAndTexts)
     EXPECT_EQ(geometry.value("cw"), QJsonValue(800));
 }
 
-TEST_F(ToolSessionsTest, AGeometryWithoutAContentSizeIsIgnored)
-{
-    struct Case
-    {
-        int cw, ch;
-        bool applied;
-        QRect rect;
-    };
-    const Case cases[] = {
-        {800, 600, true, {20, 40, 320, 180}}, {0, 600, false, {}}, {800, 0, false, {}}, {-5, 600, false, {}}};
-    for (const Case &c : cases) {
-        FloatPreviewGeometryChangedCmd command;
-        command.x = 10;
-        command.y = 20;
-        command.w = 160;
-        command.cw = c.cw;
-        command.ch = c.ch;
-        QRect out(1, 1, 1, 1);
-        EXPECT_EQ(command.scaledGeometry({1600, 1200}, 16.0 / 9.0, out), c.applied) << c.cw << "x" << c.ch;
-        EXPECT_EQ(out, c.applied ? c.rect : QRect(1, 1, 1, 1));
-    }
-}
-
 TEST_F(ToolSessionsTest, ResponderCommandsAndTheirNumbering)
 {
     inClass("student", "s1");
