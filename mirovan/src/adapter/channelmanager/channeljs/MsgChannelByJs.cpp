@@ -46,6 +46,8 @@ MsgChannelByJs::MsgChannelByJs(QObject *parent) : MsgChannelBase(parent), mLoade
 
 MsgChannelByJs::~MsgChannelByJs() = default;
 
+// JSON-quoted rather than a backslash before five characters: a backslash before a line end
+// continues the script line and drops it from the text, and the other texts went in unquoted.
 QString MsgChannelByJs::scriptLiteral(const QString &text)
 {
     QString literal = QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact));
@@ -242,13 +244,10 @@ void MsgChannelByJs::connectServerByJs()
 void MsgChannelByJs::pageLoadFinished(bool isLocal, bool ok)
 {
     qInfo().noquote() << "channellog:pageLoadFinished,local:" << isLocal << ",success:" << ok;
+    if (mLeft)
+        return;
     if (isLocal)
         QTimer::singleShot(100, this, [] { ControlPageFiles().removeAll(getLocalAssetsDir()); });
-    if (mLeft) {
-        // Out of the room: no login now, but the next one may use the page.
-        mPageLoaded = ok;
-        return;
-    }
     if (ok) {
         mPageLoaded = true;
         if (mLoginAfterLoad) {
@@ -440,6 +439,7 @@ void MsgChannelByJs::injectJavaScriptWindowObject()
 {
     if (!mView)
         return;
+    // A page reached by a redirect or a link is not ours: it gets no handle on the carrier.
     if (!isOwnPage()) {
         qWarning().noquote() << "channellog:not the control page, nothing injected:"
                              << loggedMessage(mView->page()->mainFrame()->url().toString());
