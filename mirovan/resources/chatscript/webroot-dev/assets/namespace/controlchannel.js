@@ -10,10 +10,11 @@ var CONTROL = (function () {
   var MAX_AUTH_FAILURES = 8;
   var UUID_KEEP_MS = 180000;
   var UUID_KEEP_COUNT = 1000;
-  // A message unacknowledged after this many sends is given up.
+  // A message unacknowledged after this many sends is given up, so that one the service keeps
+  // refusing does not go round for the rest of the class.
   var MAX_SEND_ATTEMPTS = 5;
   // A missed-message request that failed this often, or is unanswered this long, is given up
-  // and the messages held back meanwhile are handed on.
+  // and the messages held back meanwhile are handed on: no later answer may come to free them.
   var MAX_CACHE_FAILURES = 3;
   var CACHE_WAIT_MS = 30000;
   var LARGE_CLASS_MODES = [3, 5, 6, 1000];
@@ -267,6 +268,7 @@ var CONTROL = (function () {
           requestCache();
         } else {
           requestHistory();
+          // What was handed over before the first join would wait for a resend nothing starts.
           if (c.sendCache.length) resend();
         }
       }
@@ -302,6 +304,7 @@ var CONTROL = (function () {
   // afresh: the room was entered again, and what the lost link's rounds sent reached nobody (a
   // cut of half a minute outlasts several rounds): the count of sends starts again.
   function resend(afresh) {
+    // An acknowledged message behind an unacknowledged one has arrived: sent again it would be a copy.
     var unconfirmed = c.checkList.filter(function (item) { return !item.acked; });
     if (afresh) unconfirmed.forEach(function (item) { item.attempts = 0; });
     c.checkList = [];
@@ -321,8 +324,11 @@ var CONTROL = (function () {
   function checkAcks() {
     if (!c.inRoom) return;
     if (c.cacheOutstanding && Date.now() - c.cacheSince > CACHE_WAIT_MS) giveUpCache('unanswered');
+    // Asked again on each round: a failed request has no other retry before the next reconnection.
     if (c.cacheOutstanding) requestCache();
     var waiting = c.checkList.filter(function (item) { return !item.acked; });
+    // The newest unacknowledged one: with an acknowledged tail, steady traffic would hold a lost
+    // message back for ever; and a cached message goes out even when nothing waits.
     var newest = waiting.length ? waiting[waiting.length - 1] : null;
     if ((newest && Date.now() - newest.time > ACK_WAIT_MS) || c.sendCache.length) {
       if (waiting.length > 200) log('e', 'waiting messages: ' + waiting.length);
@@ -538,6 +544,7 @@ var CONTROL = (function () {
       if (!c.entered) return;
       c.connected = true;
       promptDrain(socket);
+      control('connectSuccess');
       authenticate();
     });
     on('authenticated', function () {
