@@ -134,6 +134,7 @@ MainWindow::~MainWindow()
     if (sessionNotify_)
         win32::WTSUnRegisterSessionNotification(win32::hwndOf(this));
     if (channelWebView_) {
+        // Handed back under the carrier's own name for it (releaseView, not detachPage).
         if (MsgChannelByJs *channel = MsgChannelManager::instance()->getJsChannel())
             channel->releaseView();
         // A test-mode view has no parent and goes here; a child view goes with the window.

@@ -233,6 +233,7 @@ QString getImServerHttpsUrl()
     const QString plain = getImServerUrl();
     if (plain.isEmpty())
         return QString();
+    // Read as an address, not cut at the text's last ":": that would drop a path behind the port.
     QUrl url(plain);
     if (!url.isValid() || url.host().isEmpty()) {
         qWarning().noquote() << "getImServerHttpsUrl: not an address:" << plain;

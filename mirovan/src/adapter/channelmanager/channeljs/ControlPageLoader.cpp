@@ -31,6 +31,7 @@ const PageFile kPageFiles[] = {
 
 bool ControlPageFiles::release(const QString &folder)
 {
+    // An empty folder would put the files at the root of the file system.
     if (folder.isEmpty())
         return false;
     for (const PageFile &page : kPageFiles) {
@@ -51,6 +52,7 @@ bool ControlPageFiles::verify(const QString &folder)
 
 void ControlPageFiles::removeAll(const QString &folder)
 {
+    // An empty folder would name files at the root of the file system.
     if (folder.isEmpty())
         return;
     // Only our own files: the watermark, dice and device-test pages release theirs into the
