@@ -685,30 +685,35 @@ void CPaintControlUI::drawNote(HDC hDC, const TextNote &n, DWORD highlight, cons
     int h = kTextPointSizes[n.sizeIndex] * zh / n.zoneHeight;
     QFont font(QStringLiteral("微软雅黑"));
     const RECT original = r;
-    const QStringList lines = text.split(QLatin1Char('\r'));
-    // Bounded: a text wider than the zone at every height would otherwise shrink the font for ever.
-    for (int guard = 0; h > 1 && guard < 200; ++guard) {
+    // The text heights the rectangle holds are counted once, at the scaled height: shrinking the
+    // font to fit the width does not change which text is fitted.
+    QString fitted = text;
+    bool widen = h > 1;
+    if (widen) {
         font.setPixelSize(h);
         const QFontMetrics fm(font);
-        const int lineHeight = fm.height();
-        const int fits = lineHeight > 0 ? (r.bottom - r.top) / lineHeight : 0;
-        QString widest = text;
-        if (fits >= 2) {
-            widest = lines.first();
+        const int held = fm.height() > 0 ? (r.bottom - r.top) / fm.height() : 0;
+        if (held >= 2) {
+            const QStringList lines = text.split(QLatin1Char('\r'));
+            fitted = lines.first();
             for (const QString &l : lines)
-                if (fm.horizontalAdvance(l) > fm.horizontalAdvance(widest))
-                    widest = l;
-            if (lines.size() != fits) {
+                if (fm.horizontalAdvance(l) > fm.horizontalAdvance(fitted))
+                    fitted = l;
+            if (lines.size() != held) {
                 --h;
                 r.right += h;
                 if (r.right > zone.right) {
                     r.right = zone.right;
                     --h;
                 }
-                break;
+                widen = false;
             }
         }
-        const int width = fm.horizontalAdvance(widest);
+    }
+    // Bounded: a text wider than the zone at every height would otherwise shrink the font for ever.
+    for (int guard = 0; widen && h > 1 && guard < 200; ++guard) {
+        font.setPixelSize(h);
+        const int width = QFontMetrics(font).horizontalAdvance(fitted);
         if (r.right - r.left >= width)
             break;
         r.right = r.left + width;

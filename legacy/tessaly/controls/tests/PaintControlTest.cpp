@@ -580,6 +580,46 @@ TEST_F(PaintControlTest, GarbageFromOtherMembersIsSkippedAndNotesWithoutZoneAreN
     EXPECT_GT(dark, 10);
 }
 
+// A note shown in a zone larger than its own, one text height tall and too wide for the zone at
+// its scaled size: the font shrinks until its one line fits across the zone, also once the smaller
+// font would leave room for two lines in the note's rectangle.
+TEST_F(PaintControlTest, AScaledNoteTooWideForTheZoneShrinksUntilItsLineFits)
+{
+    TextNote note;
+    QString words;
+    for (int i = 0; i < 16; ++i)
+        words += QStringLiteral("annotate ");
+    note.text = CString(words.trimmed());
+    note.zoneWidth = 400;
+    note.zoneHeight = 300;
+    note.left = 10;
+    note.top = 10;
+    note.right = 60;
+    note.bottom = 30; // shown at 20, 20 to 120, 60: forty pixels, below two lines of 48 pixels
+    note.colourIndex = 4;
+    const PaintObject shown(7, note);
+    surface->setPaintObjects({&shown});
+    const QImage shot = duitest::grab(wnd);
+    int left = shot.width();
+    int right = -1;
+    int top = shot.height();
+    int bottom = -1;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (qGray(shot.pixel(x, y)) < 128) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    ASSERT_GE(right, 0) << "nothing drawn";
+    EXPECT_GE(left, 20);
+    EXPECT_GT(right, 400) << "one line across the zone, not wrapped in the note's width";
+    EXPECT_LT(right, 800);
+    EXPECT_GE(top, 20) << "one line within the note's rows";
+    EXPECT_LE(bottom, 60);
+}
+
 TEST_F(PaintControlTest, FallbackDrawingStillDrawsTheLine)
 {
     surface->setGdiplusFailed(true);
