@@ -4,6 +4,7 @@
 #include "adapter/AdapterHost.h"
 #include "adapter/streamcontext/StreamContext.h"
 #include "adapter/zegoadapter/ZegoMediaLog.h"
+#include "logtext/LoggedMessage.h"
 #include "report/AVQualityReporter.h"
 
 #include <QDateTime>
@@ -361,8 +362,8 @@ void ZegoCallback::onRecvMediaSideInfo(const char *pszStreamID, const unsigned c
     unsigned int type = 0;
     const QString message = decodeSideInfo(buf, dataLen, &type);
     const QString stream = textOf(pszStreamID);
-    qInfo().noquote() << "zego-channel:recv:" + stream + "," + QString::number(type) + "," + message + ",datalen:"
-                             + QString::number(dataLen);
+    qInfo().noquote() << "zego-channel:recv:" + loggedMessage(stream) + "," + QString::number(type) + ","
+                             + loggedMessage(message) + ",datalen:" + QString::number(dataLen);
     emit m_signals->signal_recvMediaSideInfo(stream, message);
 }
 

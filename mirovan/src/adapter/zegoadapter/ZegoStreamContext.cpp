@@ -14,6 +14,7 @@
 #include "adapter/zegoadapter/ZegoScreenCaptureAdapter.h"
 #include "adapter/zegoadapter/ZegoStreamSession.h"
 #include "adapter/streamcontext/MirrorAnalytics.h"
+#include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
 #include "report/ReportFunctions.h"
 #include "utils/json/Json.h"
@@ -609,8 +610,9 @@ bool ZegoStreamContext::isOwnersSideText(const QString &streamId, const QString 
     const bool stamped = json.contains(QStringLiteral("msg_uuid")) && json.contains(QStringLiteral("msg_group_key"));
     const QString owner = getUserIdFromStreamId(streamId);
     if (!stamped || sender.isEmpty() || sender != owner) {
-        qWarning().noquote() << "[ERROR] zego-channel:recv: dropped a side text of stream " + streamId
-                                    + " not stamped by its user \"" + owner + "\": " + message;
+        qWarning().noquote() << "[ERROR] zego-channel:recv: dropped a side text of stream " + loggedMessage(streamId)
+                                    + " not stamped by its user \"" + loggedMessage(owner) + "\": "
+                                    + loggedMessage(message);
         return false;
     }
     return true;

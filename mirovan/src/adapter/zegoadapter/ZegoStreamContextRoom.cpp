@@ -15,6 +15,7 @@
 #include "adapter/zegoadapter/ZegoPlayerAdapterEx.h"
 #include "adapter/zegoadapter/ZegoScreenCaptureAdapter.h"
 #include "adapter/zegoadapter/ZegoStreamSession.h"
+#include "logtext/LoggedMessage.h"
 #include "model/User.h"
 #include "report/ReportFunctions.h"
 #include "report/modules/PublishStateReporter.h"
@@ -225,9 +226,12 @@ ZegoPlayerAdapter *ZegoStreamContext::playerOf(const QString &streamId) const
 
 void ZegoStreamContext::playStream(const QString &channelId, const QString &streamId)
 {
-    qDebug().noquote() << "ZegoStreamContext::playStream: channelId=" + channelId + ", streamId=" + streamId;
-    zegoMediaLog("ZEGO ZegoStreamContext::playStream, channelId=%s, streamId=%s", channelId.toUtf8().constData(),
-                 streamId.toUtf8().constData());
+    // The ids come with another client's announcement.
+    const QString loggedChannel = loggedMessage(channelId);
+    const QString loggedStream = loggedMessage(streamId);
+    qDebug().noquote() << "ZegoStreamContext::playStream: channelId=" + loggedChannel + ", streamId=" + loggedStream;
+    zegoMediaLog("ZEGO ZegoStreamContext::playStream, channelId=%s, streamId=%s", loggedChannel.toUtf8().constData(),
+                 loggedStream.toUtf8().constData());
     if (channelId != m_channelId) {
         qDebug() << "--channel not match";
         return;
@@ -247,9 +251,11 @@ void ZegoStreamContext::playStream(const QString &channelId, const QString &stre
 
 void ZegoStreamContext::stopPlayStream(const QString &channelId, const QString &streamId)
 {
-    qDebug().noquote() << "ZegoStreamContext::stopPlayStream: channelId=" + channelId + ",streamId=" + streamId;
-    zegoMediaLog("ZEGO ZegoStreamContext::stopPlayStream, channelId=%s, streamId=%s", channelId.toUtf8().constData(),
-                 streamId.toUtf8().constData());
+    const QString loggedChannel = loggedMessage(channelId);
+    const QString loggedStream = loggedMessage(streamId);
+    qDebug().noquote() << "ZegoStreamContext::stopPlayStream: channelId=" + loggedChannel + ",streamId=" + loggedStream;
+    zegoMediaLog("ZEGO ZegoStreamContext::stopPlayStream, channelId=%s, streamId=%s",
+                 loggedChannel.toUtf8().constData(), loggedStream.toUtf8().constData());
     if (channelId != m_channelId)
         return;
     if (streamId.startsWith(kAudioPrefix)) {

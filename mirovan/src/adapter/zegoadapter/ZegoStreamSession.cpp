@@ -2,6 +2,7 @@
 
 #include "adapter/imsession/DefaultImSession.h"
 #include "adapter/streamcontext/StreamContext.h"
+#include "logtext/LoggedMessage.h"
 #include "model/UserManager.h"
 #include "report/ReportFunctions.h"
 #include "utils/json/Json.h"
@@ -60,7 +61,7 @@ void ZegoStreamSession::processReceivedMessage(const QString &message, const QJs
     if ((senderId.isEmpty() || owner != senderId) && !UserManager::instance()->isTeacherOrAssistant(senderId)) {
         qWarning().noquote() << QStringLiteral("[ERROR] ZegoStreamSession::processReceivedMessage: \"%1\" of %2 "
                                                "from \"%3\" dropped: neither its user nor the teacher")
-                                    .arg(api, streamId, senderId);
+                                    .arg(api, loggedMessage(streamId), loggedMessage(senderId));
         return;
     }
     if (api == kPublishApi) {

@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -71,6 +72,38 @@ TEST(ZegoCallbackSideInfo, BlockIsABigEndianTypeAndUtf8Text)
     EXPECT_EQ(type, 1001u);
     EXPECT_EQ(ZegoCallback::decodeSideInfo(hello, 3, &type), "");
     EXPECT_EQ(type, 0u);
+}
+
+// Another client's side text is logged on one bounded line, and passed on as it came.
+TEST(ZegoCallbackSideInfo, ReceivedTextIsLoggedOnOneBoundedLine)
+{
+    struct Case
+    {
+        QByteArray text;
+        const char *logged; // a part of the line, or null
+        int maxLine;
+    };
+    const Case cases[] = {
+        {"{\"api\":\"x\"}\n[ERROR] forged", "{\"api\":\"x\"}\\n[ERROR] forged", 200},
+        {QByteArray(20000, 'a'), nullptr, 1200},
+    };
+    ZegoCallback callback;
+    for (const Case &c : cases) {
+        QSignalSpy received(callback.signalObject(), &ZegoSignalObject::signal_recvMediaSideInfo);
+        qortest::LogCapture log;
+        const QByteArray block = QByteArray("\0\0\0\1", 4) + c.text;
+        callback.onRecvMediaSideInfo("t1_1", reinterpret_cast<const unsigned char *>(block.constData()),
+                                     block.size());
+        const QStringList lines = log.messagesWith("zego-channel:recv:");
+        ASSERT_EQ(lines.size(), 1);
+        const QString &line = lines.first();
+        EXPECT_FALSE(std::any_of(line.begin(), line.end(), [](QChar ch) { return ch.unicode() < 0x20; }));
+        EXPECT_LT(line.size(), c.maxLine);
+        if (c.logged)
+            EXPECT_TRUE(line.contains(QString::fromUtf8(c.logged))) << line.toStdString();
+        ASSERT_EQ(received.count(), 1);
+        EXPECT_EQ(received.at(0).at(1).toString(), QString::fromUtf8(c.text));
+    }
 }
 
 TEST_F(ZegoCallbackTest, PublishQualityGivesQosTextGradeAndASampleWithTheOwnMuteFlags)
