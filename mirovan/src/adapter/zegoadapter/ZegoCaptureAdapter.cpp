@@ -269,8 +269,6 @@ void ZegoCaptureAdapter::stopPublish()
     ZEGO::AV::SetCustomPublishTarget(nullptr, ZEGO::AV::PUBLISH_CHN_MAIN);
     ZEGO::AV::StopPublish(0, nullptr, ZEGO::AV::PUBLISH_CHN_MAIN);
     zegoMediaLog("ZEGO set ZEGO::AV::StopPublish");
-    if (m_publishStreamId.isEmpty())
-        return;
     if (const auto reporter = ReportContext::instance()->getPublishStateReporter(QStringLiteral("zego"), m_publishStreamId))
         reporter->stopPublish();
 }

@@ -303,8 +303,6 @@ void ZegoScreenCaptureAdapter::stopPublish()
     ZEGO::AV::SetCustomPublishTarget(nullptr, kAux);
     ZEGO::AV::StopPublish(0, nullptr, kAux);
     zegoMediaLog("ZEGO set ZEGO::AV::StopPublish, channel=PUBLISH_CHN_AUX");
-    if (m_publishStreamId.isEmpty())
-        return;
     if (const auto reporter = ReportContext::instance()->getPublishStateReporter(QStringLiteral("zego"), m_publishStreamId))
         reporter->stopPublish();
 }
