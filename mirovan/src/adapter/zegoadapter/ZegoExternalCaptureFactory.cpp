@@ -42,7 +42,7 @@ AVE::VideoCaptureDevice *ZegoExternalCaptureFactory::Create(const char *)
     ZegoExternalCaptureDevice *device = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        delete m_device;
+        delete m_device; // at most one device: a second creation replaces, not leaks, the first
         m_device = new ZegoExternalCaptureDevice(m_mutex);
         device = m_device;
     }

@@ -66,6 +66,7 @@ ZegoScreenCaptureAdapter::ZegoScreenCaptureAdapter(ZegoStreamContext *context) :
 
 ZegoScreenCaptureAdapter::~ZegoScreenCaptureAdapter()
 {
+    // Stopped while whole: the base destructor's stop would leave the library or provider running.
     stop();
     m_excludedWindows.clear();
 }
@@ -176,6 +177,7 @@ void ZegoScreenCaptureAdapter::setExternalScreenProvider(WindowSnapShotProvider 
         return;
     const bool running = !m_stopped;
     if (running) {
+        // The source that runs now is stopped, a provider as well as the desktop capture.
         if (m_externalScreenProvider)
             stopProvider();
         else

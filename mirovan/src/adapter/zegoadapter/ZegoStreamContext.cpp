@@ -258,6 +258,7 @@ void ZegoStreamContext::unregisterCallbacks()
     ZEGO::AV::SetCallback2(nullptr);
     ZEGO::MIXSTREAM::SetMixStreamExCallback(nullptr);
     ZEGO::AV::SetLiveEventCallback(nullptr);
+    // Also while the side channel runs: the relay goes with this context.
     ZEGO::MEDIASIDEINFO::SetMediaSideCallback(nullptr);
 }
 
