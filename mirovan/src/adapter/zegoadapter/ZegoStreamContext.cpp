@@ -137,10 +137,14 @@ void ZegoStreamContext::initialize(const QString &configJson)
     context->m_forLargeClass = config.forLargeClass;
     context->m_streamServerUrl = config.streamServerUrl;
 
-    ZEGO::AV::SetBusinessType(std::max(0, config.businessType));
+    const int businessType = std::max(0, config.businessType);
+    ZEGO::AV::SetBusinessType(businessType);
+    zegoMediaLog("ZEGO set ZEGO::AV::SetBusinessType, type=%d", businessType);
     QString folder = getDataLocationPath() + QStringLiteral("/zegolog/");
     QDir().mkpath(folder);
-    ZEGO::AV::SetLogLevel(4, folder.toLocal8Bit().constData(), 5242880, nullptr);
+    const QByteArray localFolder = folder.toLocal8Bit();
+    ZEGO::AV::SetLogLevel(4, localFolder.constData(), 5242880, nullptr);
+    zegoMediaLog("ZEGO set ZEGO::AV::SetLogLevel, level=4, folder=%s, size=5242880", localFolder.constData());
     zegoMediaLog("ZEGO set GetSDKVersion ver1=%s, ver2=%s", ZEGO::AV::GetSDKVersion(), ZEGO::AV::GetSDKVersion2());
 
     const QByteArray signature = QByteArray::fromBase64(config.appSignature.toLatin1());
@@ -152,14 +156,19 @@ void ZegoStreamContext::initialize(const QString &configJson)
         return;
     }
     ZEGO::VCAP::SetVideoCaptureFactory(context->m_externalCaptureFactory.get(), ZEGO::AV::PUBLISH_CHN_AUX);
-    if (config.forLargeClass)
+    zegoMediaLog("ZEGO set ZEGO::VCAP::SetVideoCaptureFactory, factory=%p, channel=PUBLISH_CHN_AUX",
+                 static_cast<void *>(context->m_externalCaptureFactory.get()));
+    if (config.forLargeClass) {
         zego_external_audio_device_set_audio_src_for_auxiliary_publish_channel(0);
+        zegoMediaLog("ZEGO set zego_external_audio_device_set_audio_src_for_auxiliary_publish_channel, source=0");
+    }
     if (!ZEGO::AV::InitSDK(config.appId, reinterpret_cast<const unsigned char *>(signature.constData()),
                            kSignatureBytes)) {
         failInitialize(context, false, "--initialize failed");
         mediaLogError("ZEGO set ZEGO::AV::InitSDK error");
         return;
     }
+    zegoMediaLog("ZEGO set ZEGO::AV::InitSDK, appId=%u", config.appId);
 
     auto *session = new ZegoStreamSession();
     StreamSession::setInstance(session);
@@ -170,13 +179,21 @@ void ZegoStreamContext::initialize(const QString &configJson)
     connect(session, &ZegoStreamSession::signal_userJoined, context, &ZegoStreamContext::userJoined);
 
     ZEGO::AUDIOAUX::EnableAux(false);
+    zegoMediaLog("ZEGO set ZEGO::AUDIOAUX::EnableAux, enable=0");
     ZEGO::AV::EnableAGC(true);
+    zegoMediaLog("ZEGO set ZEGO::AV::EnableAGC, enable=1");
     ZEGO::AV::EnableNoiseSuppress(true);
+    zegoMediaLog("ZEGO set ZEGO::AV::EnableNoiseSuppress, enable=1");
     ZEGO::AV::SetVideoCodecId(1, ZEGO::AV::PUBLISH_CHN_MAIN);
+    zegoMediaLog("ZEGO set ZEGO::AV::SetVideoCodecId, codecId=1, channel=PUBLISH_CHN_MAIN");
     StreamContext::applyMirrorSetting();
     trackMirrorSettings();
-    ZEGO::AV::SetLatencyMode(config.forLargeClass ? 4 : 3);
-    ZEGO::AV::SetUseTestEnv(config.forLargeClass && setting("zegoTestEnv") == QLatin1String("true"));
+    const int latencyMode = config.forLargeClass ? 4 : 3;
+    ZEGO::AV::SetLatencyMode(latencyMode);
+    zegoMediaLog("ZEGO set ZEGO::AV::SetLatencyMode, mode=%d", latencyMode);
+    const bool testEnv = config.forLargeClass && setting("zegoTestEnv") == QLatin1String("true");
+    ZEGO::AV::SetUseTestEnv(testEnv);
+    zegoMediaLog("ZEGO set ZEGO::AV::SetUseTestEnv, useTestEnv=%d", int(testEnv));
     if (config.businessType == 0) {
         for (const char *key : {"upDelay", "upLostRate", "downDelay", "downLostRate"})
             context->m_qosKeys.removeAll(QLatin1String(key));
@@ -219,7 +236,9 @@ ZegoStreamContext::ZegoStreamContext()
     m_deviceTestItems << QStringLiteral("camera") << QStringLiteral("microphone") << QStringLiteral("speaker")
                       << QStringLiteral("speakerListen");
     ZEGO::AV::SetPlayQualityMoniterCycle(6000);
+    zegoMediaLog("ZEGO set ZEGO::AV::SetPlayQualityMoniterCycle, cycle=6000");
     ZEGO::AV::SetPublishQualityMoniterCycle(6000);
+    zegoMediaLog("ZEGO set ZEGO::AV::SetPublishQualityMoniterCycle, cycle=6000");
 }
 
 ZegoStreamContext::~ZegoStreamContext()
@@ -245,21 +264,32 @@ ZegoSignalObject *ZegoStreamContext::signalObject() const
 
 void ZegoStreamContext::registerCallbacks()
 {
+    void *callback = m_callback.get();
     ZEGO::AV::SetCallback2(m_callback.get());
+    zegoMediaLog("ZEGO set ZEGO::AV::SetCallback2, callback=%p", callback);
     ZEGO::AV::SetDeviceStateCallback(m_callback.get());
+    zegoMediaLog("ZEGO set ZEGO::AV::SetDeviceStateCallback, callback=%p", callback);
     ZEGO::MIXSTREAM::SetMixStreamExCallback(m_callback.get());
+    zegoMediaLog("ZEGO set ZEGO::MIXSTREAM::SetMixStreamExCallback, callback=%p", callback);
     ZEGO::AV::SetLiveEventCallback(m_callback.get());
+    zegoMediaLog("ZEGO set ZEGO::AV::SetLiveEventCallback, callback=%p", callback);
 }
 
 void ZegoStreamContext::unregisterCallbacks()
 {
     ZEGO::AV::SetDeviceStateCallback(nullptr);
+    zegoMediaLog("ZEGO set ZEGO::AV::SetDeviceStateCallback, callback=null");
     ZEGO::VCAP::SetVideoCaptureFactory(nullptr, ZEGO::AV::PUBLISH_CHN_AUX);
+    zegoMediaLog("ZEGO set ZEGO::VCAP::SetVideoCaptureFactory, factory=null, channel=PUBLISH_CHN_AUX");
     ZEGO::AV::SetCallback2(nullptr);
+    zegoMediaLog("ZEGO set ZEGO::AV::SetCallback2, callback=null");
     ZEGO::MIXSTREAM::SetMixStreamExCallback(nullptr);
+    zegoMediaLog("ZEGO set ZEGO::MIXSTREAM::SetMixStreamExCallback, callback=null");
     ZEGO::AV::SetLiveEventCallback(nullptr);
+    zegoMediaLog("ZEGO set ZEGO::AV::SetLiveEventCallback, callback=null");
     // Also while the side channel runs: the relay goes with this context.
     ZEGO::MEDIASIDEINFO::SetMediaSideCallback(nullptr);
+    zegoMediaLog("ZEGO set ZEGO::MEDIASIDEINFO::SetMediaSideCallback, callback=null");
 }
 
 void ZegoStreamContext::connectRelay()
@@ -307,13 +337,17 @@ void ZegoStreamContext::_uninitialize()
         killTimer(m_volumeTimer);
         m_volumeTimer = -1;
     }
-    if (m_joinedChannel)
-        ZEGO::AV::LogoutChannel();
+    if (m_joinedChannel) {
+        const bool accepted = ZEGO::AV::LogoutChannel();
+        zegoMediaLog("ZEGO set ZEGO::AV::LogoutChannel, ret=%d", int(accepted));
+    }
     qDebug() << "ZegoStreamContext::_uninitialize  ZEGO::AV::SetPreviewView(Q_NULLPTR)";
     ZEGO::AV::SetPreviewView(nullptr, ZEGO::AV::PUBLISH_CHN_MAIN);
+    zegoMediaLog("ZEGO set ZEGO::AV::SetPreviewView, view=null");
     if (m_cameraCapture)
         m_cameraCapture->setPaintOnScreen(false);
     ZEGO::AV::StopPreview(ZEGO::AV::PUBLISH_CHN_MAIN);
+    zegoMediaLog("ZEGO set ZEGO::AV::StopPreview");
     // Pooled players belong to their requesters (or to an Ex player): they are stopped and let
     // go of here, and their owners still delete them.
     for (ZegoPlayerAdapter *&player : m_players) {
@@ -322,6 +356,7 @@ void ZegoStreamContext::_uninitialize()
         player = nullptr;
     }
     ZEGO::AV::StopPublish(0, nullptr, ZEGO::AV::PUBLISH_CHN_MAIN);
+    zegoMediaLog("ZEGO set ZEGO::AV::StopPublish");
     delete m_cameraCapture;
     m_cameraCapture = nullptr;
     delete m_screenCapture;
@@ -329,6 +364,7 @@ void ZegoStreamContext::_uninitialize()
     delete m_audioPlayer;
     m_audioPlayer = nullptr;
     ZEGO::AV::UninitSDK();
+    zegoMediaLog("ZEGO set ZEGO::AV::UninitSDK");
     unregisterCallbacks();
     disconnect(m_sdkMessageConnection);
     m_sideChannelStarted = false;
@@ -574,7 +610,11 @@ void ZegoStreamContext::startSdkMsgChannel()
         return;
     qDebug() << "zego-channel:startSdkMsgChannel";
     ZEGO::MEDIASIDEINFO::SetMediaSideFlags(true, false, 1, 1, ZEGO::AV::PUBLISH_CHN_MAIN);
+    zegoMediaLog("ZEGO set ZEGO::MEDIASIDEINFO::SetMediaSideFlags, start=1, onlyAudioPublish=0, mediaInfoType=1, "
+                 "seiSendType=1, channel=PUBLISH_CHN_MAIN");
     ZEGO::MEDIASIDEINFO::SetMediaSideCallback(m_callback.get());
+    zegoMediaLog("ZEGO set ZEGO::MEDIASIDEINFO::SetMediaSideCallback, callback=%p",
+                 static_cast<void *>(m_callback.get()));
     // The SDK's start report clears the flag even after a room entry started the carrier: one
     // connection still, or every received text would be passed on twice.
     disconnect(m_sdkMessageConnection);
@@ -588,7 +628,10 @@ void ZegoStreamContext::stopSdkMsgChannel()
     if (classMode() == kLargeClassMode)
         return;
     ZEGO::MEDIASIDEINFO::SetMediaSideFlags(false, false, 1, 1, ZEGO::AV::PUBLISH_CHN_MAIN);
+    zegoMediaLog("ZEGO set ZEGO::MEDIASIDEINFO::SetMediaSideFlags, start=0, onlyAudioPublish=0, mediaInfoType=1, "
+                 "seiSendType=1, channel=PUBLISH_CHN_MAIN");
     ZEGO::MEDIASIDEINFO::SetMediaSideCallback(nullptr);
+    zegoMediaLog("ZEGO set ZEGO::MEDIASIDEINFO::SetMediaSideCallback, callback=null");
     disconnect(m_sdkMessageConnection);
     m_sideChannelStarted = false;
 }
@@ -601,6 +644,8 @@ bool ZegoStreamContext::_sendMessage(const QString &message)
     qInfo().noquote() << "zego-channel::send:" + message + ",length:" + QString::number(bytes.size());
     ZEGO::MEDIASIDEINFO::SendMediaSideInfo(reinterpret_cast<const unsigned char *>(bytes.constData()), bytes.size(),
                                            false, ZEGO::AV::PUBLISH_CHN_MAIN);
+    zegoMediaLog("ZEGO set ZEGO::MEDIASIDEINFO::SendMediaSideInfo, length=%d, channel=PUBLISH_CHN_MAIN",
+                 int(bytes.size()));
     return true;
 }
 

@@ -173,14 +173,16 @@ void ZegoStreamContext::initSpeakerDevice()
     m_currentSpeakerId = defaultAudioDeviceId(ZEGO::AV::AudioDevice_Output);
     const QByteArray id = speakerIdBytes();
     const char *device = m_currentSpeakerId.isEmpty() ? nullptr : id.constData();
-    ZEGO::AV::SetAudioDevice(ZEGO::AV::AudioDevice_Output, device);
+    const bool result = ZEGO::AV::SetAudioDevice(ZEGO::AV::AudioDevice_Output, device);
     ZEGO::AV::SetAudioVolumeNotify(ZEGO::AV::AudioDevice_Output, device);
+    zegoMediaLog("ZEGO set ZEGO::AV::SetAudioDevice, id=%s, ret=%d", device ? device : "null", int(result));
 }
 
 void ZegoStreamContext::stopSpeakerVolumeNotify(const QString &speakerId)
 {
     const QByteArray id = speakerId.toUtf8();
     ZEGO::AV::StopAudioVolumeNotify(ZEGO::AV::AudioDevice_Output, speakerId.isEmpty() ? nullptr : id.constData());
+    zegoMediaLog("ZEGO set ZEGO::AV::StopAudioVolumeNotify, id=%s", speakerId.isEmpty() ? "null" : id.constData());
 }
 
 int ZegoStreamContext::_getSystemVolume()

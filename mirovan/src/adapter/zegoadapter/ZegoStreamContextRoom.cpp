@@ -123,8 +123,10 @@ void ZegoStreamContext::onLoginChannel(const QString &channelId, int errorCode)
     m_joinedChannel = true;
     m_channelId = channelId;
     initSpeakerDevice();
-    if (StreamContext::supportsSystemVolume())
+    if (StreamContext::supportsSystemVolume()) {
         ZEGO::AV::SetPlayVolume(100, -1);
+        zegoMediaLog("ZEGO set ZEGO::AV::SetPlayVolume, value=%d", 100);
+    }
     if (session)
         emit session->signal_enteredStreamRoom(channelId);
     reportKeyEventWithLevel(QStringLiteral("av_join_ret"), QStringLiteral("1000"), QStringLiteral("av_join_ret"), 0,

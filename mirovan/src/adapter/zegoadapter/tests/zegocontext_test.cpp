@@ -153,6 +153,8 @@ TEST_F(ZegoStartTest, MediaLogNamesTheSdkCallsAndTheRefusedStartAsAnError)
         QFrame preview;
         camera->setPreviewFrame(&preview);
         camera->setPreviewFrame(nullptr);
+        EXPECT_TRUE(qortest::waitUntil([] { return CurrentContext::get()->isSideChannelStarted(); }));
+        StreamContext::uninitialize();
     }
     const std::string file = mediaLog->currentFile();
     mediaLog->stop();
@@ -165,6 +167,20 @@ TEST_F(ZegoStartTest, MediaLogNamesTheSdkCallsAndTheRefusedStartAsAnError)
         " INFO ZEGO set ZEGO::AV::SetVideoMirrorMode, value=2",
         " INFO ZEGO set ZEGO::AV::SetPreviewView, view=null",
         " INFO ZEGO set ZEGO::AV::SetPreviewView, frame=",
+        // The start, the side channel and the teardown.
+        " INFO ZEGO set ZEGO::AV::SetCallback2, callback=0x",
+        " INFO ZEGO set ZEGO::AV::SetPublishQualityMoniterCycle, cycle=6000",
+        " INFO ZEGO set ZEGO::AV::SetBusinessType, type=0",
+        " INFO ZEGO set ZEGO::VCAP::SetVideoCaptureFactory, factory=0x",
+        " INFO ZEGO set ZEGO::AV::InitSDK, appId=1739",
+        " INFO ZEGO set ZEGO::AV::EnableNoiseSuppress, enable=1",
+        " INFO ZEGO set ZEGO::AV::SetLatencyMode, mode=3",
+        " INFO ZEGO set ZEGO::AV::SetUseTestEnv, useTestEnv=0",
+        " INFO ZEGO set ZEGO::MEDIASIDEINFO::SetMediaSideFlags, start=1,",
+        " INFO ZEGO set ZEGO::AV::StopPublish",
+        " INFO ZEGO set ZEGO::AV::UninitSDK",
+        " INFO ZEGO set ZEGO::AV::SetCallback2, callback=null",
+        " INFO ZEGO set ZEGO::VCAP::SetVideoCaptureFactory, factory=null, channel=PUBLISH_CHN_AUX",
     };
     for (const char *line : lines)
         EXPECT_TRUE(media.contains(line)) << line << "\n" << media.constData();
