@@ -69,11 +69,12 @@ void CShowGiftWnd::show(const GiftNoticeRequest &request)
             ShowWindow(false);
         return;
     }
-    if (bool(::IsWindowVisible(m_hWnd)) != m_allowed)
-        ShowWindow(m_allowed);
     CControlUI *notice = m_PaintManager.FindControl(L"gifFirstname");
+    // Without the notice's text nothing is shown: the lane is not shown empty with no hold to hide it.
     if (!notice)
         return;
+    if (bool(::IsWindowVisible(m_hWnd)) != m_allowed)
+        ShowWindow(m_allowed);
     const QString text = QStringLiteral("{f 0}%1{/f} {n}{f 2}{c #000000}送出{/c}{/f}{f 1} %2 {/f}{f 3} X %3{/f}")
                              .arg(fittedName(request.message->senderName), request.gift.gift_name.toQString(),
                                   QString::number(request.message->count));

@@ -1,5 +1,6 @@
 // The gift notice lane: the slide from the right on the fake clock, the three-second hold and one
-// 2058 to the parent, the show permission, the name cut and the default picture.
+// 2058 to the parent, the show permission, a skin without the notice text, the name cut and the
+// default picture.
 #include "dialogs/CShowGiftWnd.h"
 
 #include "duilib/UIControl.h"
@@ -10,8 +11,11 @@
 
 #include "Win32TestSupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QPainterPath>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +122,31 @@ TEST_F(GiftNoticeTest, WithoutPermissionTheNoticeRunsHiddenAndStillFreesTheLane)
     showGiftNotice(lane_, none);
     tick(5000);
     EXPECT_EQ(parent_.freed, 1);
+}
+
+TEST_F(GiftNoticeTest, ASkinWithoutTheNoticeTextShowsNothingAndRunsNoHold)
+{
+    QTemporaryDir skin;
+    ASSERT_TRUE(skin.isValid());
+    ASSERT_TRUE(QDir(skin.path()).mkpath(QStringLiteral("Skin")));
+    QFile file(skin.filePath(QStringLiteral("Skin/ShowGiftWnd.xml")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"(<?xml version="1.0" encoding="utf-8"?><Window size="240,50"><HorizontalLayout/></Window>)");
+    file.close();
+    CPaintManagerUI::SetResourcePath(skin.path().toStdWString().c_str());
+    auto *bare = new CShowGiftWnd(95, 360, 335, 410); // deletes itself with its window
+    const bool created = bare->Create(parent_.GetHWND(), L"ShowGiftWnd2", 0x56000000, 0) != 0;
+    CPaintManagerUI::SetResourcePath(QStringLiteral(QOR_SOURCE_DIR "/legacy/tessaly/skin").toStdWString().c_str());
+    ASSERT_TRUE(created);
+    bare->ShowWindow(false);
+
+    showGiftNotice(bare, request("Li"));
+    EXPECT_FALSE(::IsWindowVisible(bare->GetHWND()));
+    EXPECT_FALSE(bare->busy());
+    tick(20);
+    tick(3000);
+    EXPECT_EQ(parent_.freed, 0);
+    ::DestroyWindow(bare->GetHWND());
 }
 
 TEST(GiftNoticeName, ALongNameIsCutByItsAverageCharacterWidth)
