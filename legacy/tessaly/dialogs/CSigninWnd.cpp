@@ -44,6 +44,7 @@ CSigninWnd::CSigninWnd(CProtocolMgr *protocol, int mode, const std::uint8_t *rec
 
 QString CSigninWnd::resultFolderName(const QString &description, const QString &name)
 {
+    // Both texts come from the server: they must not lead the folder out of the sign-in folder.
     return safeFileComponent(description + QLatin1Char('_') + name);
 }
 
