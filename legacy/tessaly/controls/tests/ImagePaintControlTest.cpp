@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QCursor>
 #include <QImage>
+#include <QLockFile>
 #include <QWidget>
 #include <QTemporaryDir>
 
@@ -93,6 +94,9 @@ public:
         const QString folder = QString::fromStdWString(getModuleDir()) + "Language";
         QDir().mkpath(folder);
         QFile file(folder + "/" + QString::fromWCharArray(CLanguageTable::fileName(6)));
+        // The lock the other test programs that write this file take: ctest runs them side by side.
+        QLockFile lock(file.fileName() + ".lock");
+        lock.lock();
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(lines.toUtf8());
         file.close();

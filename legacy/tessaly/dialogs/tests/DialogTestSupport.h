@@ -1,8 +1,8 @@
 #pragma once
 // What the dialog tests share: the client's UI texts loaded from the skin's language file (the
 // table is read through a language of its own ("French") beside the test program and the file is
-// removed at once, so that other test programs there never see it), and the keys a dialog must
-// not close on.
+// removed at once, under the file's lock, so that other test programs there never see it), and
+// the keys a dialog must not close on.
 #include "app/CGlobalContext.h"
 #include "common/Utilities.h"
 
@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 
 namespace dialogtest {
 
@@ -18,6 +19,9 @@ inline void loadUiTexts()
     const QString folder = QString::fromStdWString(tessaly::getModuleDir()) + "Language";
     QDir().mkpath(folder);
     const QString file = folder + "/" + QString::fromWCharArray(tessaly::CLanguageTable::fileName(6));
+    // The lock the other test programs that write this file take: ctest runs them side by side.
+    QLockFile lock(file + ".lock");
+    lock.lock();
     QFile::remove(file);
     QFile::copy(QStringLiteral(QOR_SOURCE_DIR "/legacy/tessaly/skin/Language/SimpleChinese"), file);
     tessaly::CLanguageTable &table = tessaly::CGlobalContext::instance()->languageTable();
