@@ -32,8 +32,9 @@ signals:
     void signal_disconnect();
     void signal_loginFailed(QString logmsg);
     // senderId: the sender's user id as the signalling service names it, empty when it names
-    // none; the body's own claims are never used in its place.
-    void signal_onReciveStream(QString type, QString message, QString senderId);
+    // none; the body's own claims are never used in its place. senderNamed is false when the
+    // carrier has no way to learn the sender (a signalling library with the plain listener only).
+    void signal_onReciveStream(QString type, QString message, QString senderId, bool senderNamed);
     void signal_onMemberChanged(int num);
     void signal_onReciveLowQualityMsg(QString type, QString message, QString senderId);
     void signal_onServerPushMessage(QString type, QString message);

@@ -348,7 +348,7 @@ void MsgChannelManager::slot_onLoginFailed(QString logmsg)
     });
 }
 
-void MsgChannelManager::slot_onReciveStream(QString type, QString message, QString senderId)
+void MsgChannelManager::slot_onReciveStream(QString type, QString message, QString senderId, bool senderNamed)
 {
     if (mIsLogout) {
         qInfo().noquote() << "channellog:slot_onReciveStream already logout";
@@ -365,8 +365,9 @@ void MsgChannelManager::slot_onReciveStream(QString type, QString message, QStri
     const QString appid = json.getString(QStringLiteral("appid"));
     const QString roomId = json.getString(QStringLiteral("roomId"));
     const QString userId = json.getString(QStringLiteral("userId"));
-    // The notice's "userId" is only what its body claims; the service names the real sender.
-    if (userId != senderId) {
+    // The notice's "userId" is only what its body claims; the service names the real sender. A
+    // carrier that cannot learn senders leaves the class and teacher checks alone to decide.
+    if (senderNamed && userId != senderId) {
         qWarning().noquote() << "channellog::class notice naming " + loggedMessage(userId) + " came from " + loggedMessage(senderId) +
                                     ", dropped";
         return;

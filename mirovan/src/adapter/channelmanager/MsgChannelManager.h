@@ -69,7 +69,7 @@ private slots:
     void slot_onLoginResponse();
     void slot_onDisconnect();
     void slot_onLoginFailed(QString logmsg);
-    void slot_onReciveStream(QString type, QString message, QString senderId);
+    void slot_onReciveStream(QString type, QString message, QString senderId, bool senderNamed);
     void slot_onMemberChanged(int num);
     void slot_onReciveLowQualityMsg(QString type, QString message, QString senderId);
     void slot_onServerPushMessage(QString type, QString message);

@@ -496,7 +496,7 @@ void MsgChannelByJs::loginFailed()
 
 void MsgChannelByJs::onReciveStream(QString type, QString message, QString senderId)
 {
-    emit signal_onReciveStream(type, message, senderId);
+    emit signal_onReciveStream(type, message, senderId, true);
 }
 
 void MsgChannelByJs::onMemberChanged(int num)

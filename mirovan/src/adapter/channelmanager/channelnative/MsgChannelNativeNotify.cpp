@@ -45,13 +45,14 @@ void MsgChannelNofify::loginFailed(int reason)
 
 void MsgChannelNofify::onReciveStream(const char *mtype, const char *message)
 {
-    onReciveStreamFrom(mtype, message, nullptr);
+    if (mChannel)
+        emit mChannel->signal_onReciveStream(fromUtf8Text(mtype), fromUtf8Text(message), QString(), false);
 }
 
 void MsgChannelNofify::onReciveStreamFrom(const char *mtype, const char *message, const char *userid)
 {
     if (mChannel)
-        emit mChannel->signal_onReciveStream(fromUtf8Text(mtype), fromUtf8Text(message), fromUtf8Text(userid));
+        emit mChannel->signal_onReciveStream(fromUtf8Text(mtype), fromUtf8Text(message), fromUtf8Text(userid), true);
 }
 
 void MsgChannelNofify::onReciveLowQualityMsg(const char *mtype, const char *message)

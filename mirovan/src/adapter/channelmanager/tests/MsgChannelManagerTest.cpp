@@ -231,6 +231,40 @@ TEST_F(MsgChannelManagerTest, ClassNoticesCountOnlyFromTheTeacherOfThisClassAndA
     EXPECT_TRUE(currentClass()->getActualEndTime().isValid());
 }
 
+// A signalling library with only the plain listener names no sender: its notices are judged by
+// the class, app and teacher checks alone, not dropped for the missing name.
+TEST_F(MsgChannelManagerTest, ClassNoticesFromALibraryThatNamesNoSenderStillCount)
+{
+    joinClass("student", "u1", 1);
+    enter();
+    login();
+    const auto plain = [this](const QString &message) {
+        const QByteArray m = message.toUtf8();
+        fake()->fromNetworkThread([&](MsgChannelNotify *n, OnlineMembersNotify *) { n->onReciveStream("class", m); });
+    };
+    QSignalSpy started(NotificationCenter::instance(), &NotificationCenter::signal_classStarted);
+    const struct
+    {
+        QString appid, roomId, userId;
+    } ignored[] = {{"app1", "c1_7", "u1"}, {"app1", "c1_7", "u5"}, {"app1", "c1_7", ""}, {"app2", "c1_7", "t1"},
+                   {"app1", "c2_7", "t1"}};
+    for (const auto &c : ignored) {
+        plain(MsgChannelManager::classNoticeText("start", c.appid, c.roomId, c.userId, "3", "x"));
+        ASSERT_NO_FATAL_FAILURE(drain());
+        EXPECT_EQ(currentClass()->getStatus(), 1) << c.appid.toStdString() << " " << c.roomId.toStdString() << " "
+                                                  << c.userId.toStdString();
+    }
+    EXPECT_EQ(started.count(), 0);
+    plain(MsgChannelManager::classNoticeText("start", "app1", "c1_7", "t1", "3", "x"));
+    ASSERT_TRUE(waitUntil([&] { return started.count() == 1; }));
+    EXPECT_EQ(currentClass()->getStatus(), 2);
+
+    QSignalSpy ended(NotificationCenter::instance(), &NotificationCenter::signal_classEnd);
+    plain(MsgChannelManager::classNoticeText("end", "app1", "c1_7", "t1"));
+    ASSERT_TRUE(waitUntil([&] { return ended.count() == 1; }));
+    EXPECT_EQ(currentClass()->getStatus(), 3);
+}
+
 TEST_F(MsgChannelManagerTest, ClassEndReceivedByTheAssistantKeepsTheEndTime)
 {
     joinClass("assistant", "a1", 2);
@@ -359,7 +393,7 @@ TEST_F(MsgChannelManagerTest, CarrierEventsReachTheMainThreadAndOutOfRoomAreIgno
 
     manager()->leaveRoom();
     QSignalSpy comming(manager()->getChannelSignals(), &ChannelSignals::streamComming);
-    emit manager()->currentChannel()->signal_onReciveStream("stream", "{}", "t1");
+    emit manager()->currentChannel()->signal_onReciveStream("stream", "{}", "t1", true);
     emit manager()->currentChannel()->signal_onMemberChanged(6);
     // Out of the room no marker passes the carrier's path: a tick queued after what the manager
     // would have deferred fires after it.

@@ -122,7 +122,9 @@ TEST_F(MsgChannelNativeTest, ListenerCallsArriveOnTheMainThread)
     EXPECT_EQ(display.at(1).at(1).toString(), "1700000001");
     EXPECT_EQ(stream.at(0).at(1).toString(), "");
     EXPECT_EQ(stream.at(0).at(2).toString(), "");  // a host call without a sender names none
+    EXPECT_FALSE(stream.at(0).at(3).toBool());     // and says it cannot
     EXPECT_EQ(stream.at(1).at(2).toString(), "t1");
+    EXPECT_TRUE(stream.at(1).at(3).toBool());
     EXPECT_EQ(pong.at(0).at(0).toString(), "37");
     EXPECT_TRUE(waitUntil([&] { return search.count() == 1 && seen; }));
     EXPECT_EQ(seen, QThread::currentThread());
