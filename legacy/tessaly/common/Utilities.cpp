@@ -47,6 +47,16 @@ QFontDatabase::WritingSystem writingSystemOf(int charSet)
     }
 }
 
+// The UTF-16 unit of the "\uXXXX" at `at` (0 for an invalid number); 0 when there is none.
+unsigned escapedUnit(const std::string &text, size_t at)
+{
+    if (text.compare(at, 2, "\\u") != 0 || text.size() - at < 6)
+        return 0;
+    bool ok = false;
+    const unsigned unit = QString::fromStdString(text.substr(at + 2, 4)).toUInt(&ok, 16) & 0xFFFF;
+    return ok ? unit : 0;
+}
+
 } // namespace
 
 std::wstring getModuleDir()
@@ -156,11 +166,18 @@ std::string unescapeJsonReply(const std::string &body)
             at = escape;
             break;
         }
-        bool ok = false;
-        const unsigned unit = QString::fromStdString(text.substr(escape + 2, 4)).toUInt(&ok, 16) & 0xFFFF;
-        if (ok && unit)
-            result += QString(QChar(char16_t(unit))).toStdString();
+        const unsigned unit = escapedUnit(text, escape);
         at = escape + 6;
+        // A character beyond the first 65536 comes as two escaped halves: alone, each half would
+        // turn into a replacement mark and the character be lost.
+        const unsigned low = QChar::isHighSurrogate(unit) ? escapedUnit(text, at) : 0;
+        if (QChar::isLowSurrogate(low)) {
+            const QChar pair[] = {QChar(char16_t(unit)), QChar(char16_t(low))};
+            result += QString(pair, 2).toStdString();
+            at += 6;
+        } else if (unit) {
+            result += QString(QChar(char16_t(unit))).toStdString();
+        }
     }
     result.append(text, at, std::string::npos);
     return result;

@@ -88,6 +88,9 @@ TEST(Replies, UnescapeCutsToTheBracesAndDecodesUnicodeEscapes)
         {"{\"n\":\"x\\u0000y\"}", "{\"n\":\"xy\"}"},
         {"{\"n\":\"\\uzzzzq\"}", "{\"n\":\"q\"}"},
         {"{\"n\":\"\\u41}", "{\"n\":\"\\u41}"},
+        // Two escaped halves make one character; a half without its partner stays a mark.
+        {"{\"n\":\"\\ud83d\\ude00\"}", "{\"n\":\"\xf0\x9f\x98\x80\"}"},
+        {"{\"n\":\"\\ud83d\\u0041\"}", "{\"n\":\"" + QString(QChar(0xd83d)).toStdString() + "A\"}"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(unescapeJsonReply(c.body), c.text) << c.body;
