@@ -94,6 +94,7 @@ void NotifyManager::onNotifyUpdateVirovovuMsg(const parlo::NotifyUpdateVirovovuM
     command.setDocId(areaId);
     command.setPageId(pageId);
     command.setType(notice.command);
+    command.setFlag(1);
     command.setStrokes(strokes);
     pages->dispatchCmd(command);
 }

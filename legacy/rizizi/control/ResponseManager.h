@@ -51,6 +51,8 @@ private:
     void internalrequestPatchedMouseMsg();
     void send(parlo::ReqVirovovuMsg_C2S request);
     void OnRequestStaticStrokeTimeout();
+    // No slot follows the room's signal_syncChanged: the room never emits it, and every pull
+    // asks isSyncEnabled itself.
     // Ends the running pull for the host, once.
     void endPull();
     // Joins a piece of a split stroke to the stroke collected before it; false when appended.
