@@ -99,15 +99,16 @@ struct _CaptureContent
 {
     QPoint screenPosition{0, 0};
     QSize screenSize;
-    int kind = 0;
-    QPoint sourcePosition{0, 0};
-    QSize sourceSize;
-    int flags = 0;
+    int screenValue = 0;
+    QPoint auxPosition{0, 0};
+    QSize auxSize;
+    int auxValue = 0;
 
     bool operator==(const _CaptureContent &other) const
     {
-        return screenPosition == other.screenPosition && screenSize == other.screenSize && kind == other.kind
-               && sourcePosition == other.sourcePosition && sourceSize == other.sourceSize && flags == other.flags;
+        return screenPosition == other.screenPosition && screenSize == other.screenSize
+               && screenValue == other.screenValue && auxPosition == other.auxPosition && auxSize == other.auxSize
+               && auxValue == other.auxValue;
     }
     bool operator!=(const _CaptureContent &other) const { return !(*this == other); }
 };
@@ -115,14 +116,17 @@ struct _CaptureContent
 class IScreenCapture
 {
 public:
+    // Virtual, so a capture deleted through this interface is still destroyed whole.
     virtual ~IScreenCapture();
 
-    // Engines answer true when the record is unchanged (nothing to do).
+    // Engines answer true when the record is unchanged (nothing to do); the result and the name
+    // enableSystemAudioMix follow the capture interface shared with the ZEGO and own-SDK captures.
     virtual bool setCaptureContent(const _CaptureContent &content);
     virtual void updateCaptureScreen(const QPoint &position, const QSize &size) = 0;
     virtual void reset();
     virtual void enableSystemAudioMix(bool enable, int mode);
     virtual void setExternalScreenProvider(WindowSnapShotProvider *provider);
+    // Window ids are pointer-sized: they are Qt's native ids (WId), 64-bit on Linux.
     virtual void addExcludedWindow(quintptr window);
     virtual void addExcludedWindows(const QList<quintptr> &windows);
     virtual void removeExcludedWindow(quintptr window);

@@ -123,6 +123,7 @@ void TRtcStreamContext::retryCall()
     if (!m_leavingChannel) {
         m_retryCallCount = 0;
         const QString channel = m_pendingJoinChannelId;
+        // Emptied before the join rather than by its result, so a later park starts its own poll.
         m_pendingJoinChannelId.clear();
         joinChannel(channel);
         return;

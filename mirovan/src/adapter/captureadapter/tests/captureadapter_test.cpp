@@ -96,11 +96,27 @@ TEST(CaptureAdapter, PaintOnScreenFollowsThePreviewFrame)
 
 TEST(CaptureContent, ComparesFieldByField)
 {
-    _CaptureContent a, b;
-    EXPECT_EQ(a, b);
-    EXPECT_FALSE(a.screenSize.isValid());
-    b.flags = 1;
-    EXPECT_NE(a, b);
+    const _CaptureContent a;
+    EXPECT_EQ(a, _CaptureContent());
+    EXPECT_EQ(a.screenSize, QSize(-1, -1));
+    EXPECT_EQ(a.auxSize, QSize(-1, -1));
+    const struct
+    {
+        const char *field;
+        void (*change)(_CaptureContent &);
+    } cases[] = {
+        {"screenPosition", [](_CaptureContent &c) { c.screenPosition = QPoint(1, 0); }},
+        {"screenSize", [](_CaptureContent &c) { c.screenSize = QSize(0, 0); }},
+        {"screenValue", [](_CaptureContent &c) { c.screenValue = 1; }},
+        {"auxPosition", [](_CaptureContent &c) { c.auxPosition = QPoint(0, 1); }},
+        {"auxSize", [](_CaptureContent &c) { c.auxSize = QSize(0, 0); }},
+        {"auxValue", [](_CaptureContent &c) { c.auxValue = 1; }},
+    };
+    for (const auto &c : cases) {
+        _CaptureContent b;
+        c.change(b);
+        EXPECT_NE(a, b) << c.field;
+    }
 }
 
 TEST(PlayerAdapter, MediaSelection)
