@@ -24,6 +24,8 @@ DeviceController *deviceController()
     return controller ? controller->getDeviceController() : nullptr;
 }
 
+// The page is outside input: it may change other users' devices, seats, rewards or chat only
+// where the class's own controls could, on a teacher's or an assistant's client.
 bool mayControlClass(const char *dialog, const char *what)
 {
     ClientContext *context = ClientContext::instance();
