@@ -209,6 +209,7 @@ zSqliteManager *zSqliteManager::instance()
 
 QString zSqliteManager::dataFolder()
 {
+    // Under the writable data location, not the program's folder, which may not be writable.
     return QStringLiteral("%1/data/").arg(getDataLocationPath());
 }
 
