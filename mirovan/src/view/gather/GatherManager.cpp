@@ -542,9 +542,6 @@ void GatherManager::adjustCaptureParamBack()
     }
     myCapture_->setEncodedParameters(mPreviewCaptureBitRate, savedCaptureFps_);
     myCapture_->setEncodedResolution(savedEncodedResolution_);
-    // A running capture takes new encoder parameters only when started again.
-    if (myCapture_->isStarted())
-        myCapture_->start();
     qDebug() << "gather::adjustCaptureParamBack:bitrate:" << mPreviewCaptureBitRate << ",fps:" << savedCaptureFps_
              << ",resolution:" << savedEncodedResolution_;
     myCapture_ = nullptr;

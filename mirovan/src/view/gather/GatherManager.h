@@ -109,7 +109,8 @@ private:
     std::unique_ptr<GatherCloudParam> cloudParam_;
     QList<QPointer<PreviewVideoHolder>> pendingQueue_;
     // The own camera given the gather parameters, and what it had before; a bitrate of 0 means
-    // nothing to restore.
+    // nothing to restore. Kept at the adjustment, not from the own seat laid in the view: a seat
+    // never laid (no gather support, or a close before its turn) would keep the gather parameters.
     QPointer<CaptureAdapter> myCapture_;
     int mPreviewCaptureBitRate = 0;
     int savedCaptureFps_ = 0;

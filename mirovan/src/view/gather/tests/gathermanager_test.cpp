@@ -267,11 +267,11 @@ TEST_F(GatherManagerTest, TheTeachersOpeningGathersEverySeatAndClosingRestoresIt
         ASSERT_NE(holder, nullptr) << user.toStdString();
         EXPECT_NE(holder->previewFrame(), nullptr) << user.toStdString();
     }
-    // The camera has its parameters back and restarts so that they apply.
+    // The camera has its parameters back, taken while it runs: closing does not restart it.
     EXPECT_EQ(camera.bitrate(), 500000);
     EXPECT_EQ(camera.fps(), 15);
     EXPECT_EQ(camera.encodedResolution(), QSize(640, 360));
-    EXPECT_EQ(camera.starts, 2);
+    EXPECT_EQ(camera.starts, 1);
     EXPECT_EQ(host.explore->windowOpacity(), 1.0);
     EXPECT_TRUE(host.layer->isVisible());
     EXPECT_EQ(host.contentRecovered, 1);
