@@ -172,11 +172,8 @@ bool VantorProxy::rawSend(HWND window, int command, const QByteArray &data, int 
     // The configuration carries the application key: never logged.
     qInfo().noquote() << "VantorProxy::sendCommand: ret=" << ret << ", GetLastError=" << error << "command:" << command
                       << ",data:" << (command == kConfigCommand ? QByteArray() : data);
-    if (error == ERROR_INVALID_WINDOW_HANDLE) {
-        if (!gatewayWindow() && command != kExitCommand)
-            startOrRetry(command, data, starts, rounds);
-        return false;
-    }
+    if (error == ERROR_INVALID_WINDOW_HANDLE && !gatewayWindow() && command != kExitCommand)
+        startOrRetry(command, data, starts, rounds);
     if (!ret) {
         qCritical() << "VantorProxy::sendCommand:SendMessageTimeout-error:" << error;
         if (error == ERROR_TIMEOUT)

@@ -120,7 +120,10 @@ TEST_F(VantorProxyTest, AGatewayGoneBetweenLookupAndSendIsStartedAgainForTheComm
     }
     ASSERT_TRUE(qortest::waitUntil([] { return !win32::FindWindow(QString(), "VTMainWindow"); }));
     QSignalSpy done(proxy(), &VantorProxy::signal_commandDone);
+    LogCapture log;
     EXPECT_FALSE(proxy()->sendCommand(gone, 5, "again"));
+    // The failed send is logged as an error like any other, besides starting the gateway again.
+    EXPECT_TRUE(log.contains("VantorProxy::sendCommand:SendMessageTimeout-error: 1400"));
     ASSERT_TRUE(done.wait(10000));
     EXPECT_EQ(done.at(0).at(1).toByteArray(), QByteArray("done:again"));
     EXPECT_EQ(count("start "), 2);
