@@ -171,6 +171,7 @@ void ZegoRecordAdapter::uninitialize()
     stopCloudRecord();
     m_initialized = false;
     m_initPending = false;
+    // No late frame may reach an adapter whose capture library is going away.
     zego_screencapture_reg_captured_frame_available_notify(nullptr, nullptr);
     zego_screencapture_uninit();
     qDebug() << "sdk zego_screencapture_uninit";

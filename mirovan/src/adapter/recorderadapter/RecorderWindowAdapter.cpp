@@ -511,6 +511,7 @@ void RecorderWindowAdapter::pingRecorder()
     if (m_recorderWnd) {
         const bool accepted = sendRecordMessage();
         scheduleCheck();
+        // As at startRecord: only an accepted server-record start pushes, so only it is announced.
         if (m_startPending && accepted && m_serverRecord) {
             m_startPending = false;
             emit signalObject()->signal_recordStarted(kRecordMode);
