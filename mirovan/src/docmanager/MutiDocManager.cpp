@@ -192,7 +192,8 @@ bool MutiDocManager::openHead(const PendingDocOpen &entry)
     }
     DocItem *item = container->item();
     if (!item) {
-        // Kinds 10 and 15 are entries without an item; any other kind has no view here.
+        // Kinds 10 and 15 are entries without an item; any other kind has no view here, and is
+        // dropped so that a later opening of the address builds its container anew.
         if (container->type() != DocType::Placeholder && container->type() != DocType::NoItem) {
             qWarning().noquote() << "MutiDocManager: no view for kind" << container->type() << entry.address;
             allDocs_.removeOne(container);

@@ -117,6 +117,7 @@ void MemberListWebAdapter::setAudioAndVideoAuth(QString cmd)
     const QJsonObject command = QJsonDocument::fromJson(cmd.toUtf8()).object();
     const QString uid = jsonText(command.value(QStringLiteral("uid")));
     const int requested = jsonText(command.value(QStringLiteral("type"))).toInt();
+    // A negative type names no stream: it ends the talk as 0 does, never reaching the stream control.
     const StreamType type = requested > 0 ? StreamTypeVideoAudio : StreamTypeNone;
     // After the page's call has returned.
     QTimer::singleShot(0, this, [uid, type] { emit NotificationCenter::instance()->signal_controlUserStream(uid, type); });

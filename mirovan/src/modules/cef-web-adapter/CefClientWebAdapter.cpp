@@ -612,6 +612,7 @@ QString CefClientWebAdapter::getLastExperienceLessonScenario(QString)
 void CefClientWebAdapter::slotLoadFinished(bool bOK)
 {
     qDebug() << "CefClientWebAdapter::slotLoadFinished" << bOK;
+    // Without the query, which carries the user's token.
     if (!bOK)
         qDebug().noquote() << "CefClientWebAdapter::slotLoadFinished:change page:"
                            << loggedMessage(currentUrl().section(QLatin1Char('?'), 0, 0));

@@ -31,6 +31,7 @@
 namespace {
 const QString kErrorPage = QStringLiteral("errorpage");
 
+// Page addresses carry the user's token in their query: the log gets them without it.
 QString withoutQuery(const QString &url)
 {
     return url.section(QLatin1Char('?'), 0, 0);
