@@ -228,6 +228,7 @@ bool MutiDocManager::openHead(const PendingDocOpen &entry)
     if (!item->open()) {
         qWarning().noquote() << "MutiDocManager: opening failed" << entry.address;
         removeFromLists(entry.address);
+        // Saved without it, so that a restart does not bring back a document that cannot open.
         slot_serializeDocList();
         pendingOpenProcessNext();
         return false;
