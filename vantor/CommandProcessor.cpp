@@ -1,5 +1,6 @@
 #include "CommandProcessor.h"
 
+#include "GatewayMessages.h"
 #include "GatewaySettings.h"
 #include "Vantor.h"
 
@@ -8,10 +9,6 @@
 #include <QMutexLocker>
 
 namespace vantor {
-
-namespace {
-constexpr int kExitCommand = 2000;
-}
 
 CommandProcessor::CommandProcessor(Vantor *gateway)
     : m_gateway(gateway)
@@ -92,7 +89,7 @@ void CommandProcessor::onCommandAppended()
             head = m_queue.first();
         }
         qDebug() << "cmd.cmd" << head.kind;
-        if (head.kind == kExitCommand) {
+        if (head.kind == GATEWAY_CMD_EXIT) {
             bool last = false;
             {
                 QMutexLocker lock(&m_lock);
@@ -114,7 +111,7 @@ void CommandProcessor::onCommandAppended()
             failed = !m_queue.isEmpty() && m_queue.first().seq == head.seq;
             if (failed) {
                 for (const Command &c : qAsConst(m_queue))
-                    exitBehind = exitBehind || c.kind == kExitCommand;
+                    exitBehind = exitBehind || c.kind == GATEWAY_CMD_EXIT;
             }
         }
         m_headRuns = failed ? m_headRuns + 1 : 0;
@@ -140,34 +137,34 @@ void CommandProcessor::onCommandAppended()
 void CommandProcessor::dispatch(const Command &command)
 {
     switch (command.kind) {
-    case 1:
+    case GATEWAY_CMD_UPLOAD_ACTION_FILE:
         m_gateway->doUploadActionFile(command.payload);
         break;
-    case 5:
+    case GATEWAY_CMD_DOWNLOAD_CLASS_ACTION_FILES:
         m_gateway->doDownloadClassActionFiles(command.payload);
         break;
-    case 6:
+    case GATEWAY_CMD_QUERY_RTC_STREAMS:
         m_gateway->doQueryRtcStreams(command.payload);
         break;
-    case 7:
+    case GATEWAY_CMD_DOWNLOAD_RESOURCE_FILE:
         m_gateway->doDownloadResourceFile(command.payload);
         break;
-    case 9:
+    case GATEWAY_CMD_UPLOAD_VIROVOVU_FILE:
         m_gateway->doUploadVirovovuFile(command.payload);
         break;
-    case 10:
+    case GATEWAY_CMD_UPLOAD_NOTE_FILE:
         m_gateway->doUploadNoteFile(command.payload);
         break;
-    case 11:
+    case GATEWAY_CMD_DOWNLOAD_CLASS_NOTE_FILES:
         m_gateway->doDownloadClassNoteFiles(command.payload);
         break;
-    case 12:
+    case GATEWAY_CMD_UPLOAD_IMAGE_NOTE_FILE:
         m_gateway->doUploadImageNoteFile(command.payload);
         break;
-    case 13:
+    case GATEWAY_CMD_UPLOAD_NOTE_LOG_FILE:
         m_gateway->doUploadNoteLogFile(command.payload);
         break;
-    case 14:
+    case GATEWAY_CMD_UPLOAD_BLACKBOARD_WRITING_FILE:
         m_gateway->doUploadBlackBoardWritingFile(command.payload);
         break;
     default:

@@ -1,5 +1,6 @@
 #include "VTMainWindow.h"
 
+#include "GatewayMessages.h"
 #include "Vantor.h"
 #include "win32/msg/Messages.h"
 #include "win32/msg/WindowTable.h"
@@ -121,17 +122,17 @@ void VTMainWindow::sendReply(unsigned wParam, unsigned dwData, const QByteArray 
 
 void VTMainWindow::onCommandDone(int command, QByteArray retData)
 {
-    sendReply(2001, unsigned(command), retData);
+    sendReply(GATEWAY_REPLY_COMMAND_DONE, unsigned(command), retData);
 }
 
 void VTMainWindow::slots_note_commandDone(const QByteArray &retData, bool success)
 {
-    sendReply(2002, success ? 1 : 0, retData);
+    sendReply(GATEWAY_REPLY_NOTE_DONE, success ? 1 : 0, retData);
 }
 
 void VTMainWindow::slot_BlackboardwritingCommandDone(const QByteArray &retData, bool success)
 {
-    sendReply(2003, success ? 1 : 0, retData);
+    sendReply(GATEWAY_REPLY_BLACKBOARD_DONE, success ? 1 : 0, retData);
 }
 
 } // namespace vantor

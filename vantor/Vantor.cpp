@@ -3,6 +3,7 @@
 #include "ArchiveCheck.h"
 #include "CommandProcessor.h"
 #include "GatewayJson.h"
+#include "GatewayMessages.h"
 #include "GatewaySettings.h"
 #include "OSSHelper.h"
 #include "OssHttpHelper.h"
@@ -92,7 +93,7 @@ void Vantor::processCommand(int kind, const QByteArray &payload)
     qDebug() << "Vantor::processCommand:" << kind;
     m_lastCommand = kind;
     m_processor->appendCommand(kind, payload);
-    if (kind == 3)
+    if (kind == GATEWAY_CMD_CONFIG)
         applyConfig(payload);
 }
 
@@ -194,7 +195,7 @@ bool Vantor::isPlainName(const QString &name)
 
 void Vantor::onExit()
 {
-    if (m_lastCommand != 2000) {
+    if (m_lastCommand != GATEWAY_CMD_EXIT) {
         m_processor->resume();
         return;
     }
@@ -202,7 +203,7 @@ void Vantor::onExit()
     // The answer to the exit command's own send is still on its way to the client: it leaves
     // first. A command that comes meanwhile spends the exit request, as one before it would.
     QTimer::singleShot(kExitGraceMs, this, [this] {
-        if (m_lastCommand != 2000) {
+        if (m_lastCommand != GATEWAY_CMD_EXIT) {
             m_processor->resume();
             return;
         }
@@ -215,7 +216,9 @@ void Vantor::onExit()
 
 bool Vantor::isUploadKind(int kind)
 {
-    return kind == 1 || kind == 9 || kind == 10 || kind == 12 || kind == 13;
+    return kind == GATEWAY_CMD_UPLOAD_ACTION_FILE || kind == GATEWAY_CMD_UPLOAD_VIROVOVU_FILE ||
+           kind == GATEWAY_CMD_UPLOAD_NOTE_FILE || kind == GATEWAY_CMD_UPLOAD_IMAGE_NOTE_FILE ||
+           kind == GATEWAY_CMD_UPLOAD_NOTE_LOG_FILE;
 }
 
 QString Vantor::pendingUploadsPath()
@@ -268,10 +271,10 @@ QList<QPair<int, QByteArray>> Vantor::takePendingUploads()
 void Vantor::giveUp(int kind, const QByteArray &payload)
 {
     switch (kind) {
-    case 6: // no listing: as an empty one
-        emit signal_commandDone(6, text(payload).toUtf8());
+    case GATEWAY_CMD_QUERY_RTC_STREAMS: // no listing: as an empty one
+        emit signal_commandDone(GATEWAY_CMD_QUERY_RTC_STREAMS, text(payload).toUtf8());
         break;
-    case 11:
+    case GATEWAY_CMD_DOWNLOAD_CLASS_NOTE_FILES:
         emit signal_note_commandDone(m_noteDownloadError.toUtf8(), false);
         break;
     default:
@@ -403,7 +406,7 @@ void Vantor::doDownloadClassActionFiles(const QByteArray &payload)
     }
     qDebug() << "--ok";
     m_processor->removeFirstCommand();
-    emit signal_commandDone(5, classId.toUtf8());
+    emit signal_commandDone(GATEWAY_CMD_DOWNLOAD_CLASS_ACTION_FILES, classId.toUtf8());
 }
 
 void Vantor::doQueryRtcStreams(const QByteArray &payload)
@@ -426,7 +429,7 @@ void Vantor::doQueryRtcStreams(const QByteArray &payload)
         reply += QLatin1Char(';') + names.join(QLatin1Char(';'));
     qDebug() << "--ok";
     m_processor->removeFirstCommand();
-    emit signal_commandDone(6, reply.toUtf8());
+    emit signal_commandDone(GATEWAY_CMD_QUERY_RTC_STREAMS, reply.toUtf8());
 }
 
 void Vantor::doDownloadResourceFile(const QByteArray &payload)
@@ -493,7 +496,8 @@ void Vantor::asyncRequestFinished(QNetworkReply *reply)
     }
     qDebug().noquote() << QStringLiteral("Download file: ") + (written ? QStringLiteral("true") : QStringLiteral("false"))
                        << url << name;
-    emit signal_commandDone(written ? 7 : 8, url.toUtf8());
+    emit signal_commandDone(written ? GATEWAY_CMD_DOWNLOAD_RESOURCE_FILE : GATEWAY_RESULT_RESOURCE_FAILED,
+                            url.toUtf8());
 }
 
 void Vantor::doUploadVirovovuFile(const QByteArray &payload)

@@ -1,5 +1,6 @@
 // The action gateway: a windowless program that the client starts detached and drives with
 // window messages; it uploads and downloads class material in the background.
+#include "GatewayMessages.h"
 #include "LogRecorder.h"
 #include "VTMainWindow.h"
 #include "Vantor.h"
@@ -77,15 +78,15 @@ int main(int argc, char *argv[])
     if (!configText.isEmpty()) {
         QString json = configText;
         json.replace(QLatin1Char('\''), QLatin1Char('"'));
-        gateway->processCommand(3, json.toUtf8());
+        gateway->processCommand(vantor::GATEWAY_CMD_CONFIG, json.toUtf8());
     }
     // Uploads an earlier run could not finish, queued as if the client had sent them again.
     for (const auto &command : vantor::Vantor::takePendingUploads())
         gateway->processCommand(command.first, command.second);
     if (parser->isSet(testOption))
-        gateway->processCommand(2000, QByteArray());
+        gateway->processCommand(vantor::GATEWAY_CMD_EXIT, QByteArray());
     // Ctrl-C and a log-out's SIGTERM take the exit command's way: what is under way ends first.
-    win32::SetConsoleCtrlHandler(&app, [](DWORD) { gateway->processCommand(2000, QByteArray()); });
+    win32::SetConsoleCtrlHandler(&app, [](DWORD) { gateway->processCommand(vantor::GATEWAY_CMD_EXIT, QByteArray()); });
 
     const int code = app.exec();
     guard.reset();

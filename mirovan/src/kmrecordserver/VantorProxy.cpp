@@ -24,9 +24,9 @@ namespace {
 const char kGatewayWindowName[] = "VTMainWindow";
 const char kGatewayProgram[] = "vantor.exe";
 const char kClientWindowName[] = "LMVWindow";
-constexpr WPARAM kReplyCommandDone = 2001;
-constexpr WPARAM kReplyNoteDone = 2002;
-constexpr WPARAM kReplyBlackboardDone = 2003;
+constexpr WPARAM GATEWAY_REPLY_COMMAND_DONE = 2001;
+constexpr WPARAM GATEWAY_REPLY_NOTE_DONE = 2002;
+constexpr WPARAM GATEWAY_REPLY_BLACKBOARD_DONE = 2003;
 
 VantorProxy *g_proxy = nullptr;
 
@@ -265,7 +265,8 @@ void VantorProxy::onNativeMessage(PMSG msg)
 {
     if (!msg || msg->message != WM_COPYDATA || !msg->lParam)
         return;
-    if (msg->wParam != kReplyCommandDone && msg->wParam != kReplyNoteDone && msg->wParam != kReplyBlackboardDone)
+    if (msg->wParam != GATEWAY_REPLY_COMMAND_DONE && msg->wParam != GATEWAY_REPLY_NOTE_DONE &&
+        msg->wParam != GATEWAY_REPLY_BLACKBOARD_DONE)
         return;
     const auto *copy = reinterpret_cast<const COPYDATASTRUCT *>(msg->lParam);
     if (!copy->lpData || copy->cbData == 0) {
@@ -290,14 +291,14 @@ void VantorProxy::onNativeMessage(PMSG msg)
     const auto reportReply = [&] {
         reportRecordMessage(QStringLiteral("serverRecord:recv:%1-%2").arg(kind).arg(text));
     };
-    if (msg->wParam == kReplyCommandDone) {
+    if (msg->wParam == GATEWAY_REPLY_COMMAND_DONE) {
         emit signal_commandDone(int(kind), result);
         reportReply();
         qInfo().noquote() << "VantorProxy::onNativeMessage:" + text;
         return;
     }
     qInfo().noquote() << "VantorProxy::onNativeMessage --retData:" + text;
-    if (msg->wParam == kReplyNoteDone)
+    if (msg->wParam == GATEWAY_REPLY_NOTE_DONE)
         emit signal_note_commandDone(result, kind != 0);
     else
         emit signal_BlackboardwritingCommandDone(result, kind != 0);
