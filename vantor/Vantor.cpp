@@ -176,6 +176,7 @@ bool Vantor::getMasterProcessDataDir(QString &path) const
         return false;
     }
     const QString appName = config().appName;
+    // The configured name becomes one folder level: "..", "/" or "\" would lead the caches out of it.
     if (!isPlainName(appName)) {
         qCritical() << "Vantor::getMasterProcessDataDir:app name not right";
         return false;

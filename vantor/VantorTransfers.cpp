@@ -199,6 +199,7 @@ QString Vantor::objectUrl(const QString &objectKey) const
     else if (endpoint.contains(QLatin1String("http://")))
         endpoint.remove(QStringLiteral("http://"));
     const QString bucket = m_storage->bucket();
+    // "http://./key" opens nothing: without a bucket or endpoint the reply takes its failure form.
     if (endpoint.isEmpty() || bucket.isEmpty())
         return QString();
     // The kit's addressing: path style for an IP endpoint, else the bucket's own host.
