@@ -16,12 +16,6 @@ namespace vantor {
 
 namespace {
 
-std::string toAosString(const QString &text)
-{
-    const QByteArray bytes = text.toUtf8();
-    return std::string(bytes.constData(), size_t(bytes.size()));
-}
-
 QString fromAos(const std::string &text)
 {
     return QString::fromUtf8(text.data(), int(text.size()));
@@ -48,6 +42,12 @@ QString logNameOfArchive(const QString &fileName)
 }
 
 } // namespace
+
+std::string OSSHelper::toAosString(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    return std::string(bytes.constData(), size_t(bytes.size()));
+}
 
 OSSHelper::OSSHelper(QObject *parent)
     : QObject(parent)
@@ -194,16 +194,18 @@ bool OSSHelper::downloadFiles(Kind kind, const QString &prefix, const QString &c
     // Every get, not only the last call: a file skipped on an earlier page is missing all the same.
     bool allOk = true;
     const osskit::aos_status_t listed = listPages(pool.get(), options, prefix, [&](const osskit::oss_list_object_params_t &page) {
-        for (const osskit::oss_list_object_content_t &content : page.object_list) {
+        // One key: false when the rest of the page is to be left for the next download.
+        auto fetch = [&](const osskit::oss_list_object_content_t &content) {
             ++count;
             const QString key = fromAos(content.key);
+            // A listed key becomes a local path: one that climbs out of the cache is not written.
             if (!isSafeListedKey(key, prefix) || key.endsWith(QLatin1Char('/'))) {
                 qDebug().noquote() << QStringLiteral("--skipped listed key:") + key;
-                continue;
+                return true;
             }
             const QString local = cacheFolder + key;
             if (QFileInfo::exists(local))
-                continue;
+                return true;
             const QString name = QFileInfo(local).fileName();
             if (name.endsWith(QLatin1String(".zip"))) {
                 const QString logPath = kind == Kind::Action
@@ -212,7 +214,7 @@ bool OSSHelper::downloadFiles(Kind kind, const QString &prefix, const QString &c
                 if (kind == Kind::Note)
                     qDebug().noquote() << QStringLiteral("zipFileName:") + name << QStringLiteral("logFilePath:") + logPath;
                 if (QFileInfo::exists(logPath))
-                    continue;
+                    return true;
             }
             QDir().mkpath(QFileInfo(local).absolutePath());
             osskit::aos_status_t got;
@@ -224,7 +226,23 @@ bool OSSHelper::downloadFiles(Kind kind, const QString &prefix, const QString &c
             if (!got.is_ok()) {
                 qDebug().noquote() << QStringLiteral("--get object[%1] fail").arg(key);
                 allOk = false;
-                break; // the rest of this page waits for the next download
+                return false;
+            }
+            return true;
+        };
+        for (const osskit::oss_list_object_content_t &content : page.object_list) {
+            if (kind == Kind::Action) {
+                if (!fetch(content))
+                    break;
+                continue;
+            }
+            try {
+                if (!fetch(content))
+                    break;
+            } catch (...) {
+                qDebug() << "---download note file catch";
+                allOk = false; // the keys left on this page are missing as after a failed get
+                break;
             }
         }
         qDebug().noquote() << (kind == Kind::Action ? QStringLiteral("--download ActionFiles counts:")

@@ -10,6 +10,7 @@
 #include "kits/oss/OssKit.h"
 
 #include <functional>
+#include <string>
 
 struct apr_pool_t;
 
@@ -46,6 +47,8 @@ public:
     static bool isSafeListedKey(const QString &key, const QString &prefix);
 
 private:
+    // The text's UTF-8 bytes with their count, as the kit takes every text.
+    static std::string toAosString(const QString &text);
     osskit::oss_request_options_t requestOptions() const;
     // A refusal by the store makes the credentials worthless: the next token step fetches new ones.
     void checkRefusal(const osskit::aos_status_t &status);
