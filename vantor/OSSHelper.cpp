@@ -272,6 +272,7 @@ QStringList OSSHelper::downloadDirectory(const QString &prefix)
     const osskit::aos_status_t listed = listPages(pool.get(), requestOptions(), prefix, [&](const osskit::oss_list_object_params_t &page) {
         for (const osskit::oss_list_object_content_t &content : page.object_list) {
             const QString key = fromAos(content.key);
+            // A folder key is made below the working folder: one that climbs out of it is not.
             if (!isSafeListedKey(key, prefix)) {
                 qDebug().noquote() << QStringLiteral("--skipped listed key:") + key;
                 continue;
