@@ -421,6 +421,7 @@ bool MainApplication::checkRunningInstance()
 QLocalServer *MainApplication::listen(const QString &name)
 {
     auto *server = new QLocalServer(this);
+    // Only this user's processes may connect: another user's updater must not wake our dialog.
     server->setSocketOptions(QLocalServer::UserAccessOption);
     const QString path = win32::localSocketPath(name);
     if (!server->listen(path) && server->serverError() == QAbstractSocket::AddressInUseError) {

@@ -44,6 +44,7 @@ void GroupManager::addUser(const QString &groupId, const QString &groupName, Use
 void GroupManager::dropMember(const LargeGroupPtr &group, const QString &userId)
 {
     group->members.remove(userId);
+    // His stream goes with him: left behind it would keep the group counted as one with streams.
     group->streams.remove(userId);
     if (!group->members.isEmpty())
         return;

@@ -33,6 +33,7 @@ void sendStreamMessage(const QString &api, const QJsonObject &command, const QSt
     const QString text = compact(command);
     const QString message = buildApiCommandJson(api, text, QStringLiteral("1.0"));
     if (DefaultImSession *session = DefaultImSession::instance()) {
+        // The session's send-to-all is sendAfterJoin: sent while joined and enabled, else dropped.
         if (receiver.isEmpty())
             session->sendAfterJoin(message, QString());
         else
@@ -191,6 +192,7 @@ void SameCityClassTeacherBoard::switchMainstreamToCoreVideo(bool open)
 {
     qDebug() << "SameCityClassTeacherBoard::switchMainstreamToCoreVideo:" << open;
     ClassRoomPage *page = classPage();
+    // The class page names its tool-bar calls setFloatExploreFrameEnabled and setStreamOpened.
     if (page)
         page->setFloatExploreFrameEnabled(false);
     const QString key = open ? QStringLiteral("closestream") : QStringLiteral("openstream");

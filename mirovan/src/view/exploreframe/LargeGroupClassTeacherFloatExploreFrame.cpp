@@ -123,6 +123,7 @@ void LargeGroupClassTeacherFloatExploreFrame::updateMuteAllAudioButton()
     if (!controller)
         return;
     const bool muted = controller->isMuteAll();
+    // The bar's own update of a named button is restyleToolButton.
     restyleToolButton(QStringLiteral("muteAllAudioButton"),
                       muted ? QStringLiteral("icon_ry_all_audio_muted") : QStringLiteral("icon_ry_all_audio_unmuted"),
                       muted ? QStringLiteral("unmuteAllAudio") : QStringLiteral("muteAllAudio"), false);
