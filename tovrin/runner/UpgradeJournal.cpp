@@ -215,8 +215,10 @@ QString UpgradeJournal::recoverAll(const QString &selfPath)
 bool UpgradeJournal::begin(const QString &productPath)
 {
     QMutexLocker lock(&mutex_);
-    if (fd_ >= 0)
-        return true;
+    if (fd_ >= 0 || inMemory_)
+        return fd_ >= 0;
+    // Whatever the file's fate, this run's records are kept, so that its end puts back what it moved.
+    inMemory_ = true;
     QDir().mkpath(journalDir());
     path_ = journalPathFor(productPath);
     // Made under a temporary name and locked before it appears, so no recovery sees it unlocked.
@@ -229,6 +231,7 @@ bool UpgradeJournal::begin(const QString &productPath)
         ::unlink(native(temporary).constData());
         return false;
     }
+    inMemory_ = false;
     fd_ = fd;
     lock.unlock();
     QJsonObject b;
@@ -243,17 +246,19 @@ void UpgradeJournal::append(const QJsonObject &record)
     int number = 0;
     {
         QMutexLocker lock(&mutex_);
-        if (fd_ < 0)
+        if (fd_ < 0 && !inMemory_)
             return;
-        const QByteArray line = QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n';
-        qint64 written = 0;
-        while (written < line.size()) {
-            const ssize_t n = ::write(fd_, line.constData() + written, size_t(line.size() - written));
-            if (n <= 0)
-                break;
-            written += n;
+        if (fd_ >= 0) {
+            const QByteArray line = QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n';
+            qint64 written = 0;
+            while (written < line.size()) {
+                const ssize_t n = ::write(fd_, line.constData() + written, size_t(line.size() - written));
+                if (n <= 0)
+                    break;
+                written += n;
+            }
+            ::fdatasync(fd_);
         }
-        ::fdatasync(fd_);
         records_.append(record);
         number = ++written_;
     }
@@ -265,7 +270,7 @@ int UpgradeJournal::intent(Kind kind, const QString &target, const QString &back
     int id = 0;
     {
         QMutexLocker lock(&mutex_);
-        if (fd_ < 0)
+        if (fd_ < 0 && !inMemory_)
             return 0;
         id = nextId_++;
         backups_.insert(backup);
@@ -316,17 +321,20 @@ bool UpgradeJournal::settle(QList<Failure> *failures)
     QList<QJsonObject> records;
     {
         QMutexLocker lock(&mutex_);
-        if (fd_ < 0)
+        if (fd_ < 0 && !inMemory_)
             return true;
         records = records_;
     }
     int step = 0;
     const bool ok = settleRecords(records, &step, failures);
     QMutexLocker lock(&mutex_);
-    if (ok)
-        ::unlink(native(path_).constData());
-    ::close(fd_); // a journal left behind is settled again at the next start
+    if (fd_ >= 0) {
+        if (ok)
+            ::unlink(native(path_).constData());
+        ::close(fd_); // a journal left behind is settled again at the next start
+    }
     fd_ = -1;
+    inMemory_ = false;
     records_.clear();
     backups_.clear();
     return ok;

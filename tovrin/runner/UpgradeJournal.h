@@ -34,8 +34,8 @@ public:
     static QString journalDir();
     static QString journalPathFor(const QString &productPath);
 
-    // Creates and locks the journal of the product; false when it cannot (nothing is recorded
-    // then, and the upgrade must not go on).
+    // Creates and locks the journal of the product; false when it cannot. The run's records are
+    // then kept in memory only: its own end still puts everything back, a kill is not recovered.
     bool begin(const QString &productPath);
     bool isOpen() const { return fd_ >= 0; }
 
@@ -72,6 +72,7 @@ private:
 
     mutable QMutex mutex_;
     int fd_ = -1;
+    bool inMemory_ = false; // begun without a file
     QString path_;
     QList<QJsonObject> records_;
     QSet<QString> backups_;

@@ -88,6 +88,7 @@ bool UpgradeMachine::protectBeforeUpgrade()
             qCritical() << said(QStringLiteral("move protected file failed. path: %1")).arg(target);
             return false;
         }
+        // The stand-in needs its file at the same relative place, also in a folder the product lacks.
         QDir().mkpath(QFileInfo(target).absolutePath());
         if (!placeCopy(files.sources.at(i), target)) {
             qCritical() << said(QStringLiteral("copy protect file failed. path: %1")).arg(files.sources.at(i));

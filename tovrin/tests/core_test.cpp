@@ -236,6 +236,34 @@ TEST(UpgradeJournal, SettlingNamesEveryRecordThatCouldNotBePutBackAndHowItFailed
     EXPECT_FALSE(QFileInfo::exists(kept + ".protect"));
 }
 
+TEST(UpgradeJournal, ARunWhoseJournalCannotBeWrittenStillPutsBackWhatItMoved)
+{
+    QTemporaryDir dir;
+    const QByteArray savedData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath("data")));
+    // A file where the journal folder belongs: no journal file can be made.
+    ASSERT_TRUE(qortest::writeFile(dir.filePath("data/tovrin/journal"), "not a folder"));
+    const QString product = dir.filePath("product/mirovan");
+    const QString added = dir.filePath("product/b.ini");
+    ASSERT_TRUE(qortest::writeFile(product, "v1"));
+    UpgradeJournal journal;
+    EXPECT_FALSE(journal.begin(product));
+    using Kind = UpgradeJournal::Kind;
+    int record = journal.intent(Kind::Protect, product, product + ".protect", true);
+    ASSERT_TRUE(QFile::rename(product, product + ".protect"));
+    ASSERT_TRUE(qortest::writeFile(product, "the updater's"));
+    journal.done(record);
+    record = journal.intent(Kind::Protect, added, added + ".protect", false);
+    ASSERT_TRUE(qortest::writeFile(added, "the updater's"));
+    journal.done(record);
+
+    EXPECT_TRUE(journal.settle());
+    qputenv("XDG_DATA_HOME", savedData);
+    EXPECT_EQ(qortest::readFile(product), "v1");
+    EXPECT_FALSE(QFileInfo::exists(product + ".protect"));
+    EXPECT_FALSE(QFileInfo::exists(added));
+}
+
 TEST(PackageUnzip, AMissingArchiveAndAFolderThatCannotBeMadeEndBeforeAnythingIsOpened)
 {
     QTemporaryDir dir;
