@@ -298,6 +298,7 @@ void UploadManger::checkUploadDirAndAddToTaskQue(const ReportFilePara *task)
             continue;
         }
         ReportFilePara next = base;
+        // The file on disk is outside input like a message: one that is no usable request gives way to the base.
         if (!next.loadFromFile(folder + uploadInfoFileName(true)) || !isAcceptable(next)) {
             next = base;
             next.fileDir.clear();

@@ -160,7 +160,7 @@ bool UpgradeDialog::closeRequested()
         emit dialogClosed();
         return false;
     case UpgradeDialogState::ClosedByUser:
-        return false; // the run ends by itself and quits then
+        return false; // a close now would end the loop before the run puts the product back; the run quits itself
     default:
         return true;
     }
