@@ -351,3 +351,16 @@ TEST_P(UpgradeTest, ALeftoverProtectedCopyIsNotWhereTheUpgradeGoes)
     expectV2();
     EXPECT_EQ(rig->leftovers(), QStringList());
 }
+
+TEST_P(UpgradeTest, WithoutAJournalFileTheRunStillPutsTheProductBack)
+{
+    serve();
+    // A file where the journal folder belongs: the run cannot keep its journal on disk.
+    qortest::writeFile(rig->root() + "/data/tovrin/journal", "not a folder");
+    rig->writeDescription(UpdateFixture::description(kV2, fullPackage()));
+    const RunResult run = rig->runUpdater(rig->upgradeArguments(), env({{"QOR_TEST_RESULT_PRESS", "close"}}));
+    EXPECT_TRUE(run.log.contains("journal cannot be created")) << run.log.right(3000).toStdString();
+    EXPECT_EQ(rig->history("LastUpgradeStatus"), "0");
+    expectV2();
+    EXPECT_EQ(rig->leftovers(), QStringList());
+}
