@@ -163,6 +163,7 @@ void UploadManger::slot_OnRecvClientData(QString data)
         qDebug().noquote() << QStringLiteral("UploadManger::slot_OnRecvClientData:recv updateinfo:") + data;
         ReportFilePara request;
         request.fromJson(data);
+        // Checked like an upload: these parameters name the watched process and where its logs go.
         if (!isAcceptable(request)) {
             qCritical() << "addToUploadFileToQueue-param-not-valide";
             return;
