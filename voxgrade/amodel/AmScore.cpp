@@ -21,17 +21,24 @@ void writeRepeated(const float *scores, int outputs, int t, int skip, float *out
         std::copy(scores, scores + outputs, out + size_t(r) * size_t(outputs));
 }
 
+// The lowest argument of the four-lane exponential, which keeps its result a normal float.
+constexpr float LowestExpArgument = -88.3762626647949f;
+
 void logSoftmax(float *v, int n)
 {
     const float m = *std::max_element(v, v + n);
+    // Whole groups of four go through the four-lane kernels; the last 0 to 3 values do not.
+    const int grouped = n - n % 4;
     float sum = 0;
     for (int i = 0; i < n; ++i) {
-        v[i] = float(std::exp(double(v[i] - m)));
+        const float d = v[i] - m;
+        v[i] = float(std::exp(double(i < grouped ? std::max(d, LowestExpArgument) : d)));
         sum += v[i];
     }
     const float inv = 1.0f / sum;
     for (int i = 0; i < n; ++i) {
         const float p = v[i] * inv;
+        // A remaining value whose exponential underflowed to 0 gets the kernel's floor, not -inf.
         v[i] = p <= 0 ? -125.0f : float(std::log(double(p)));
     }
 }

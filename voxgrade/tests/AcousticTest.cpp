@@ -374,6 +374,31 @@ TEST(AcousticModel, RecurrentOutputsFloorAtMinusSixtyFour)
     EXPECT_NEAR(out[0], -std::log(sum) - std::log(0.25), 1e-5);
 }
 
+TEST(AcousticModel, FeedForwardExponentialClampsOnlyWholeGroupsOfFour)
+{
+    // Five outputs: 0 to 3 form one group of four, output 4 is left over.
+    AcousticSpec spec = dnnSpec(0, 2, 1, {3}, 5);
+    voxpack::DnnLayerSpec &last = spec.dnn[1];
+    std::fill(last.weight.begin(), last.weight.end(), 0.0f);
+    const float logits[5] = {0.0f, -100.0f, 0.0f, 0.0f, -100.0f};
+    for (int r = 0; r < 5; ++r)
+        last.weight[size_t(r * last.cols + last.cols - 1)] = logits[r];
+    last.weight.back() = 1.0f;
+    auto net = load(voxpack::acousticSection(spec), 0);
+    ASSERT_NE(net, nullptr);
+    auto state = newAmState(*net);
+    const auto window = featureWindow(2, 32, 4);
+    std::vector<float> out(32 * 5);
+    ::testing::internal::CaptureStdout();
+    scoreBlock(*state, window.data(), 2, out.data());
+    ::testing::internal::GetCapturedStdout();
+    // In the group the argument stops at -88.376..., so the value is that over the sum of three ones.
+    EXPECT_NEAR(out[1] + net->logPrior[1], -88.3762626647949 - std::log(3.0), 1e-3);
+    // The left-over value takes the plain exponential: about -100 - ln 3, far below the clamped one.
+    EXPECT_LT(out[4] + net->logPrior[4], -99.0);
+    EXPECT_NEAR(out[0] + net->logPrior[0], -std::log(3.0), 1e-5);
+}
+
 namespace {
 
 // A hand-made fixed recurrent model of one cell: every gifo_x weight is byte 4 with step s.
