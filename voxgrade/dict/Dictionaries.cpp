@@ -201,6 +201,7 @@ bool PRONDICT::pronounce(const char *text, PronList &list) const
         }
         ++p;
     }
+    // A digit or letter that has no pronunciation fails the whole phrase rather than dropping out.
     return all && !list.empty();
 }
 

@@ -954,6 +954,8 @@ int NET::ReadLM(const char *address, const char *slotName)
         std::fflush(stdout);
         return -1;
     }
+    // The new model is read before the old one is let go: slots built on the old one still point
+    // at it, and a failed read must not leave them on a freed model.
     auto lm = std::make_unique<LM>();
     if (!lm->Read(address))
         return -1;
