@@ -38,7 +38,7 @@ private:
 bool fail(LM &lm, const std::string &why)
 {
     lm.clear();
-    logMessage("LM::Read: " + why, Serious);
+    logProgress("LM::Read: " + why);
     return false;
 }
 

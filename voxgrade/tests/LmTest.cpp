@@ -1,6 +1,7 @@
 #include "AcousticWriter.h"
 #include "LM.h"
 #include "LmWriter.h"
+#include "Log.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -246,16 +247,28 @@ TEST_F(LmTest, BadSectionsAreRefused)
         {"no dictionary tag", patched(hash, "!", 1), "can't find tag '#'"},
         {"dictionary count over the vocabulary", patched(hash + 1, "99", 2), "dictionary count"},
     };
+    // The reader's failures are plain engine log lines, shown only while logging is on.
+    struct Verbose {
+        Verbose() { logLevel = 1; }
+        ~Verbose() { logLevel = 0; }
+    };
     for (const Case &c : cases) {
-        EXPECT_FALSE(read(lm, c.bytes)) << c.what;
-        EXPECT_NE(log.find(std::string("VAZI: SERIOUS  LM::Read: ") + c.message), std::string::npos) << c.what << log;
+        {
+            const Verbose verbose;
+            EXPECT_FALSE(read(lm, c.bytes)) << c.what;
+        }
+        EXPECT_NE(log.find(std::string("VAZI: LM::Read: ") + c.message), std::string::npos) << c.what << log;
         EXPECT_EQ(lm.vocabulary(), 0) << c.what;
+        EXPECT_FALSE(read(lm, c.bytes)) << c.what;
+        EXPECT_EQ(log, "") << c.what;
     }
     for (size_t n = 0; n < hash; n += 5)
         ASSERT_FALSE(read(lm, voxpack::Bytes(good.begin(), good.begin() + long(n)))) << n;
+    const Verbose verbose;
     ::testing::internal::CaptureStdout();
-    EXPECT_FALSE(lm.Read((QDir(dir.path()).filePath("missing").toStdString()).c_str()));
-    EXPECT_NE(::testing::internal::GetCapturedStdout().find("LM::Read: can't open"), std::string::npos);
+    const std::string missing = QDir(dir.path()).filePath("missing").toStdString();
+    EXPECT_FALSE(lm.Read(missing.c_str()));
+    EXPECT_NE(::testing::internal::GetCapturedStdout().find("VAZI: LM::Read: can't open " + missing), std::string::npos);
 }
 
 TEST_F(LmTest, HugeStoredValuesDoNotOverflowTheSum)
