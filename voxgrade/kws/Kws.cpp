@@ -223,6 +223,7 @@ int kwsSetParam(int id, const char *value)
     switch (id) {
     case 0: {
         const long n = std::strtol(value, nullptr, 10);
+        // No session at all, or more than memory holds, is refused rather than left to the start.
         if (n < 1 || n > 1024)
             return -1;
         g.sessionCount = int(n);
