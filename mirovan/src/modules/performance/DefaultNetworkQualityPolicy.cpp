@@ -28,6 +28,8 @@ QString configValue(const QString &key)
 
 } // namespace
 
+// The configuration manager loads the bearer plugins and asks the system, which would hold up the
+// start page: it is made by watchOnlineState after the first paint, or by start.
 DefaultNetworkQualityPolicy::DefaultNetworkQualityPolicy(QObject *parent) : NetworkQualityPolicy(parent) {}
 
 void DefaultNetworkQualityPolicy::watchOnlineState()

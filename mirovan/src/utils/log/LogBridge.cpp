@@ -111,7 +111,8 @@ const QString &sourceFileName(const char *path)
     static const QString none;
     if (!path)
         return none;
-    // The library's searches, not a loop over every character of the path.
+    // The library's searches, not a loop over every character of the path. The compiler here
+    // writes "/" between folders, so it ends a folder name as well as "\\" does.
     const char *name = path;
     for (const char separator : {'/', '\\'})
         if (const char *last = std::strrchr(name, separator))

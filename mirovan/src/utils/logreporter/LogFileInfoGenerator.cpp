@@ -54,6 +54,7 @@ bool LogFileInfoGenerator::generateUploadPara(ReportFilePara &para)
     qDebug() << "--mv" << para.version;
     qDebug() << "--inst" << para.institutionId;
     qDebug() << "--user" << para.userId;
+    // The log is uploaded and read by others: the mobile number in it is masked.
     qDebug() << "--desc" << maskedDescription(para.description);
     qDebug() << "--mode" << para.uploadMode;
     qDebug() << "--noupload" << para.noUpload;
