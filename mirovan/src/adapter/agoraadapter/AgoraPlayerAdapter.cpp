@@ -31,6 +31,13 @@ void AgoraPlayerAdapter::setStream(const QString &stream, int streamMedia)
         return;
     if (m_context)
         m_context->removePlayer(this);
+    // The previous stream's user is let go: otherwise its video stayed in this widget and its
+    // audio, video and volume were still switched and reported through this player.
+    if (m_remoteUid != 0) {
+        if (!m_stopped)
+            setupRemoteVideo(false);
+        m_remoteUid = 0;
+    }
     m_stream = stream;
     m_streamMedia = streamMedia;
     if (!stream.isEmpty() && m_context)

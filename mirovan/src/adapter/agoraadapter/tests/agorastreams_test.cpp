@@ -116,6 +116,40 @@ TEST_F(AgoraStreamsTest, AStoppedPlayerShowsNothingUntilPlayAndStopDetachesTheVi
     EXPECT_TRUE(journal().contains(QStringLiteral("setupRemoteVideo %1 1 505").arg(seat.winId())));
 }
 
+TEST_F(AgoraStreamsTest, ANewStreamLetsThePreviousUserGo)
+{
+    joinRoom();
+    emit StreamSession::instance()->signal_enableSendStream(true);
+    QFrame seat;
+    seat.resize(320, 240);
+    auto p = player(QStringLiteral("202_1"), 1, &seat);
+    p->play();
+    decoded(202);
+    ASSERT_EQ(boundUid(p), 202u);
+    ASSERT_EQ(parameter("rtc.video.mute_peer"), QStringLiteral(R"({"mute":false,"uid":202})"));
+
+    // Another stream whose user has not sent a frame yet: 202's video leaves the seat and 202
+    // is no longer muted or unmuted through this player.
+    AGORATEST::clearJournal();
+    p->setStream(QStringLiteral("303_1"), 1);
+    EXPECT_EQ(boundUid(p), 0u);
+    EXPECT_TRUE(journal().contains(QStringLiteral("setupRemoteVideo 0 1 202")));
+    p->controlPlay(2);
+    EXPECT_EQ(parameter("rtc.video.mute_peer"), QStringLiteral(R"({"mute":false,"uid":202})"));
+    decoded(303);
+    EXPECT_EQ(boundUid(p), 303u);
+    EXPECT_TRUE(journal().contains(QStringLiteral("setupRemoteVideo %1 1 303").arg(seat.winId())));
+
+    // No stream at all: unbound, and play() only marks it playing.
+    p->setStream(QString(), 1);
+    EXPECT_EQ(boundUid(p), 0u);
+    p->stop();
+    AGORATEST::clearJournal();
+    p->play();
+    EXPECT_TRUE(p->isPlaying());
+    EXPECT_EQ(journalCount(QStringLiteral("setupRemoteVideo")), 0);
+}
+
 TEST_F(AgoraStreamsTest, ControlPlaySwitchesThePeersAudioAndVideoByUid)
 {
     joinRoom();
