@@ -422,6 +422,7 @@ void ClassRoomPage::reset()
         classBoard_->reset();
     if (exploreFrame_) {
         exploreFrame_->reset();
+        // The large-class column takes its chat window back here, as it relies on the page's reset.
         exploreFrame_->onPageReset();
         if (classMode_ == 1)
             exploreFrame_->hide();

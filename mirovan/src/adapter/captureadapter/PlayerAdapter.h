@@ -14,6 +14,8 @@ public:
     PlayerAdapter() = default;
     ~PlayerAdapter() override;
 
+    // Named and typed as the media layer's capture and player interfaces give them, which every
+    // engine's player and every caller use.
     virtual void setStream(const QString &stream, int streamMedia) = 0;
     virtual void setVideoFrame(QFrame *frame) = 0;
     virtual void play() = 0;
