@@ -135,7 +135,7 @@ void XRoomPopUp::openRoom(int roomType)
         name = UISettings::instance()->getString(QLatin1String(room.textKey));
     }
     qDebug().noquote() << "XRoomPopUp::openRoom:docPath:" + address + ",docName:" + name + ",roomType:"
-                       << roomType;
+                              + QString::number(roomType);
     if (address.isEmpty())
         return;
     QUrl url(address);

@@ -64,7 +64,9 @@ TEST_F(XRoomPopUpTest, ABrokenOrIncompleteSpaceListOpensNothingAndIsLogged)
         QSignalSpy docs(NotificationCenter::instance(), &NotificationCenter::signal_openOnlineDoc);
         popup->openRoom(XRoomPopUp::RostrumRoom);
         EXPECT_EQ(docs.count(), 0) << value;
-        EXPECT_TRUE(log.contains("XRoomPopUp::openRoom:docPath:,docName:")) << value;
+        const QString line = "XRoomPopUp::openRoom:docPath:,docName:" + UISettings::instance()->getString("rostrumRoom")
+                             + ",roomType:1";
+        EXPECT_TRUE(log.contains(line)) << value << log.text().toStdString();
         if (QString(value) == "not json")
             EXPECT_TRUE(log.contains("xSpaceList is not a JSON object"));
     }
