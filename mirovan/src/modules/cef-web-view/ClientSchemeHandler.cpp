@@ -82,9 +82,8 @@ void ClientSchemeHandler::InvokeSync(const std::string &object, const std::strin
     CefPostTask(TID_UI, task.get());
     task->Wait(3000);
     result = task->resultIfDone();
-    qDebug().noquote() << "ClientSchemeHandler::" << "ClientSchemeHandler::InvokeSync"
-                       << loggedMessage(QString::fromStdString(key)) << " result: "
-                       << loggedMessage(QString::fromStdString(result));
+    qDebug().noquote() << "ClientSchemeHandler::ClientSchemeHandler::InvokeSync " + loggedMessage(QString::fromStdString(key))
+                              + " result: " + loggedMessage(QString::fromStdString(result));
 }
 
 void ClientSchemeHandler::GetResponseHeaders(CefRefPtr<CefResponse> response, int64_t &response_length, CefString &)

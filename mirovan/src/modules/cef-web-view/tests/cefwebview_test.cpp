@@ -103,6 +103,7 @@ TEST_F(CefWebViewTest, PageFunctionsAreFoundByTheirReceiversObjectName)
 TEST_F(CefWebViewTest, SyncPageCallsReturnTheRawTextWhileThePageWaits)
 {
     ASSERT_TRUE(loadAndWait(view, pages->url("/bridge/index.html")));
+    qortest::LogCapture served;
     const QJsonArray log = runAndLog(QStringLiteral(
         "log([testAdapter.syncText(), testAdapter.syncBool(), typeof testAdapter.syncBool(), testAdapter.syncVoid()]);"
         "log(testAdapter.slowSync());"
@@ -112,6 +113,8 @@ TEST_F(CefWebViewTest, SyncPageCallsReturnTheRawTextWhileThePageWaits)
     EXPECT_EQ(log[1], QJsonValue(""));
     EXPECT_EQ(adapter->slowRuns, 1);
     EXPECT_EQ(log[2], (QJsonArray {100003, "end"}));
+    EXPECT_TRUE(served.contains("ClientSchemeHandler::ClientSchemeHandler::InvokeSync testAdapter.syncBool result: true"))
+        << served.text().toStdString();
 }
 
 TEST_F(CefWebViewTest, NativeScriptsReturnTypedValues)
