@@ -135,6 +135,8 @@ void CefManager::InitSetting(const CefMainArgs &args)
     const QString dataPath = QStandardPaths::writableLocation(QStandardPaths::DataLocation);
     QDir dir;
     m_cachePath.clear();
+    // Made with its parents: on a fresh profile a single-level mkdir fails and the cookies of the
+    // session would live in memory only.
     if (dir.exists(dataPath) || dir.mkpath(dataPath)) {
         m_cachePath = dataPath + QStringLiteral("/CEF");
         dir.mkpath(m_cachePath);

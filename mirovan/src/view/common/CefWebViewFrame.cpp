@@ -93,6 +93,7 @@ void CefWebViewFrame::geometryChangeRequested(QRect)
 void CefWebViewFrame::loadFinished(bool result)
 {
     qDebug() << "WebUIDialog::loadFinished:" << result;
+    // Logged without its query, which may carry the user's token.
     if (!result)
         qCritical().noquote() << "WebUIDialog::loadFinished: failed to load url:" << m_url.section(QLatin1Char('?'), 0, 0);
 }
