@@ -43,6 +43,14 @@ void TRtcPlayerAdapter::setStream(const QString &stream, int streamMedia)
         return;
     if (m_context)
         m_context->removePlayer(this);
+    // The previous stream's user is let go: otherwise its view stayed in this widget and its
+    // audio and video were still switched through this player.
+    if (!m_streamId.isEmpty()) {
+        if (!m_stopped && m_available == 1)
+            render(m_streamId, false);
+        m_streamId.clear();
+        m_available = 0;
+    }
     m_stream = stream;
     m_streamMedia = streamMedia;
     if (!stream.isEmpty() && m_context)

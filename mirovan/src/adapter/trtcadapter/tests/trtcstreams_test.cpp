@@ -137,7 +137,12 @@ TEST_F(TRtcStreamsTest, ASeatShowsTheRemoteCameraOnceAvailableAndStopsWhenItGoes
         std::unique_ptr<PlayerAdapter> late(StreamContext::createPlayerAdapter());
         late->setVideoFrame(&second);
         late->play();
+        // A playing player given no stream lets its user go: the view leaves its widget.
+        const int stops = journalCount(QStringLiteral("stopRemoteView s1"));
         player->setStream(QString(), 0);
+        EXPECT_EQ(journalCount(QStringLiteral("stopRemoteView s1")), stops + 1);
+        EXPECT_TRUE(trtcPlayer->boundUserId().isEmpty());
+        EXPECT_EQ(trtcPlayer->availability(), 0);
         late->setStream(QStringLiteral("s1_1"), 1);
         EXPECT_EQ(static_cast<TRtcPlayerAdapter *>(late.get())->availability(), 1);
         ASSERT_TRUE(qortest::waitUntil([&] { return userShownIn(second.winId()) == QStringLiteral("s1"); }, 10000));
