@@ -409,7 +409,7 @@ void TeacherClassBoard::slot_openGatherMode()
         showToast(AutoCloseToast, QStringLiteral("netdisconnectcannotgather"), 5000);
         return;
     }
-    if (contentMode() == 1 && !screenshareManager()) {
+    if (contentMode() == 1 && !isScreenSharing()) {
         showToast(AutoCloseToast, QStringLiteral("muststepdownfirst"), 5000);
         return;
     }
