@@ -111,15 +111,17 @@ void TeacherTimerController::restore()
     if (!context || key.isEmpty())
         return;
     const QString saved = context->getRuntimeValue(key);
-    if (saved.isEmpty())
+    qDebug().noquote() << "TeacherClassBoard::restoreTimer: key = " + key + ", value = " + saved;
+    if (saved.isEmpty()) {
+        qDebug() << "TeacherClassBoard::restoreTimer: no timer data";
         return;
+    }
     Json json(saved);
     const int seconds = json.getInt(QStringLiteral("seconds"));
     const int state = json.getInt(QStringLiteral("state"));
     const int index = json.getString(QStringLiteral("index")).toInt();
     const qint64 startTime = json.getInt64(QStringLiteral("starttime"));
     TimerSession *session = timerSession();
-    qDebug().noquote() << "TeacherTimerController::restore:" + saved;
     if (state == TimerDialog::Running) {
         const qint64 elapsed = (QDateTime::currentMSecsSinceEpoch() - startTime) / 1000;
         if (elapsed >= seconds) {
