@@ -599,6 +599,7 @@ void TeacherClassBoard::onRecivedOnlineDocCmd(const QString &msg, const QString 
     } else if (cmd == QLatin1String("docSendMessage")) {
         handleDocSendMessageCommand(msg, senderId);
     } else if (cmd == QLatin1String("requestDocSync")) {
+        qDebug().noquote() << "TeacherClassBoard::handleRequestDocSyncCommand: " + loggedMessage(msg);
         const QString from = command.value(QStringLiteral("from")).toString();
         DocContainer *container = docManager_ ? docManager_->findDoc(docId) : nullptr;
         if (!container || !container->item()) {
