@@ -7,6 +7,8 @@
 #include "view/sharescreenview/ScreenshareDialog.h"
 #include "view/sharescreenview/ScreenshareManager.h"
 #include "view/sharescreenview/ShareScreenWidget.h"
+#include "adapter/imsession/NotificationCenter.h"
+#include "view/gather/GatherManager.h"
 
 #include <QApplication>
 
@@ -69,6 +71,24 @@ TEST_F(TeacherShareTest, TheOlderFrontEndSharesTheAreaItsFrameMarks)
     EXPECT_TRUE(board()->shareArea().isNull());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(shareFrame(), nullptr);
+}
+
+TEST_F(TeacherShareTest, GatherModeOpensOverTheVideoWhileTheOlderFrontEndShares)
+{
+    joinRunningClass({"s1"});
+    context()->setConfigValue(QStringLiteral("newScreenshare"), QStringLiteral("0"));
+    board()->applyScreenShareOptions();
+    ASSERT_FALSE(context()->isNewScreenShare());
+    emit board()->floatExploreFrame()->signal_shareScreen();
+    ASSERT_TRUE(board()->isScreenSharing());
+    // The share turned the content area to video, and this front end keeps no share manager.
+    ASSERT_EQ(board()->contentMode(), 1);
+    ASSERT_EQ(board()->screenshareManager(), nullptr);
+    GatherManager *gather = board()->gatherManager();
+    ASSERT_NE(gather, nullptr);
+    emit NotificationCenter::instance()->signal_massClicked();
+    EXPECT_TRUE(qortest::waitUntil([&] { return gather->isOpen(); }, 20000));
+    EXPECT_FALSE(ToastTipManager::instance()->isToastShown(QStringLiteral("muststepdownfirst")));
 }
 
 TEST_F(TeacherShareTest, TheCoursewareIsMaskedWhileSharedAndACaptureErrorEndsTheShare)
