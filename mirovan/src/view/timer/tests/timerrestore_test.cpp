@@ -3,6 +3,7 @@
 
 #include "view/timer/TeacherTimerController.h"
 #include "view/timer/TeacherTimerDialog.h"
+#include "tests/LogCapture.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -47,4 +48,17 @@ TEST_F(TimerRestoreTest, ARunningOrPausedSavedTimerLeavesAnOpenTimerAloneAndSend
         EXPECT_EQ(open->index(), index) << state;
         EXPECT_TRUE(commands("timer").isEmpty()) << state;
     }
+}
+
+TEST_F(TimerRestoreTest, TheRestoreLogsWhatWasStoredAndSaysWhenNothingWas)
+{
+    joinAs("teacher", "t1");
+    const QString key = TeacherTimerDialog::stateKey();
+    context()->setRuntimeValue(key, QString());
+    LogCapture log;
+    TeacherTimerController controller;
+    controller.restore();
+    EXPECT_TRUE(log.contains(QStringLiteral("TeacherClassBoard::restoreTimer: key = ") + key + ", value = "));
+    EXPECT_TRUE(log.contains(QStringLiteral("TeacherClassBoard::restoreTimer: no timer data")));
+    EXPECT_EQ(controller.dialog(), nullptr);
 }
