@@ -11,7 +11,6 @@
 #include "view/redpacket/RedPacketDialog.h"
 #include "modules/red_packet/RedPacketImSession.h"
 #include "modules/watermark/WatermarkFrame.h"
-#include "report/SensorsReportManager.h"
 #include "utils/uisettings/UISettings.h"
 #include "utils/viewutility/ViewUtility.h"
 #include "view/MainWindow.h"
@@ -140,8 +139,8 @@ void ClassWebTools::onClickDice()
 {
     if (!inRoom() || !toolpage::isTeacher())
         return;
+    // The board reports the click ("PC_Dice_Click" and its key tip): no second event here.
     dice()->onBoardDiceClicked();
-    SensorsReportManager::instance()->track(QStringLiteral("Dice_Click"));
 }
 
 void ClassWebTools::openSignIn()

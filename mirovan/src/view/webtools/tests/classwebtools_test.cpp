@@ -51,10 +51,9 @@ TEST_F(ClassWebToolsTest, TheTeachersDiceOpenOnlyInTheRoom)
     QPointer<DiceDisplayDialog> dialog = tools->diceManager()->dialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(sentOf("dice").size(), 1);
-    if (SensorsReportManager::instance()->isStarted()) {
-        ASSERT_FALSE(tracked.isEmpty());
-        EXPECT_EQ(tracked.first().first(), "Dice_Click");
-    }
+    // The board reports the click; the tools add no analytics event of their own.
+    for (const QList<QVariant> &event : tracked)
+        EXPECT_NE(event.first().toString(), "Dice_Click");
     // Leaving the class closes the dice everywhere.
     tools->leave();
     EXPECT_EQ(sentOf("dice").last().value("command").toObject().value("cmd"), "close");
