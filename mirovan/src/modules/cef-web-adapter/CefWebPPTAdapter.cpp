@@ -64,8 +64,6 @@ void CefWebPPTAdapter::setOnlineCheck(std::function<bool()> check)
 CefWebPPTAdapter::CefWebPPTAdapter(const QString &docId, QWidget *container, int docType)
     : doc_id_(docId), container_(container), sub_type_(subTypeOfDocType(docType))
 {
-    if (DefaultImSession *session = DefaultImSession::instance())
-        connect(session, &ImSession::signal_onRecivedOnlineDocCmd, this, &CefWebPPTAdapter::onOnlineDocCommand);
 }
 
 CefWebPPTAdapter::~CefWebPPTAdapter()

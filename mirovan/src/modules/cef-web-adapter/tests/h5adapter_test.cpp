@@ -497,3 +497,22 @@ TEST_F(H5AdapterTest, AnotherParticipantsPageCommandAndMessageReachThePageAsThey
     EXPECT_FALSE(logged().contains(QStringLiteral("injected")));
     EXPECT_TRUE(logged().filter(QStringLiteral("skip")).isEmpty());
 }
+
+TEST_F(H5AdapterTest, APageMessageOfTheClassReachesThePageOnlyThroughTheBoard)
+{
+    signIn("teacher", "t1");
+    open(QStringLiteral("/h5/playback.html"));
+    ASSERT_TRUE(waitCompleted());
+    adapter->onOnlineDocCommand(QStringLiteral(
+        R"({"cmd":"docSendMessage","docID":"doc-1","content":{"msg":"first","body":1}})"));
+    ASSERT_TRUE(waitLogged(QStringLiteral(R"(message {"msg":"first","body":1})")));
+    // Straight from the session, past the board's sender check: the page must not see it.
+    emit DefaultImSession::instance()->signal_onRecivedOnlineDocCmd(
+        QStringLiteral(R"({"cmd":"docSendMessage","docID":"doc-1","content":{"msg":"unchecked","body":2}})"),
+        QStringLiteral("1.0"), QStringLiteral("s9"));
+    adapter->onOnlineDocCommand(QStringLiteral(
+        R"({"cmd":"docSendMessage","docID":"doc-1","content":{"msg":"last","body":3}})"));
+    ASSERT_TRUE(waitLogged(QStringLiteral(R"(message {"msg":"last","body":3})")));
+    EXPECT_TRUE(logged().filter(QStringLiteral("unchecked")).isEmpty());
+    EXPECT_EQ(logged().filter(QStringLiteral(R"("msg":"first")")).size(), 1);
+}
