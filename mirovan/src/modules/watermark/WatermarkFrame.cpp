@@ -48,11 +48,16 @@ void WatermarkFrame::setWatermark(const QString &text, const int time)
 {
     // The text may hold a mobile number: only its length goes to the log.
     qDebug().noquote() << "WatermarkFrame::setWatermark" << ",text length=" << text.size() << ",time" << time;
+    // The latest call wins: a load still waiting from an earlier call would show a hidden
+    // frame again, or an old text over a newer one.
+    const quint64 request = ++m_request;
     if (text.isEmpty() || m_pageUrl.isEmpty()) {
         hide();
         return;
     }
-    QTimer::singleShot(400, this, [this, text, time] {
+    QTimer::singleShot(400, this, [this, text, time, request] {
+        if (request != m_request)
+            return;
         // One arg() for all three: the encoded text holds "%" escapes that a later arg() would fill.
         m_loadedUrl = QStringLiteral("%1?watermark=%2&randomTime=%3")
                           .arg(m_pageUrl, percentEncodeText(text), QString::number(time));

@@ -38,4 +38,6 @@ private:
     QPointer<CefWebAdapter> m_webAdapter;
     QString m_pageUrl;
     QString m_loadedUrl;
+    // Counts setWatermark calls; a delayed load goes ahead only for the latest one.
+    quint64 m_request = 0;
 };

@@ -97,4 +97,17 @@ TEST_F(WatermarkTest, TheTextStandsFaintOverTheBoardInOneOfItsPlaces)
     EXPECT_FALSE(log.contains("13800001111"));
 }
 
+TEST_F(WatermarkTest, AHiddenWatermarkStaysHiddenWhenAnEarlierTextWasStillWaitingToLoad)
+{
+    WatermarkFrame *frame = newFrame();
+    frame->setWatermark("s1 Student", 30);
+    frame->setWatermark(QString(), 30);
+    // Asked later with the same delay: once this one shows, the first frame's delayed load has had its turn.
+    WatermarkFrame *later = newFrame();
+    later->setWatermark("s1 Student", 30);
+    ASSERT_TRUE(qortest::waitUntil([&] { return later->isVisible(); }));
+    EXPECT_TRUE(frame->isHidden());
+    EXPECT_TRUE(frame->loadedUrl().isEmpty());
+}
+
 } // namespace
