@@ -2,6 +2,7 @@
 
 #include "ClientContext.h"
 #include "adapter/business/BusinessService.h"
+#include "adapter/docadapter/webaiadapter/WebAiAdapter.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
 
@@ -166,9 +167,7 @@ QByteArray aiManager::post(const QString &path, const QJsonObject &body)
 {
     ClientContext *context = ClientContext::instance();
     User *user = context ? context->getCurrentUser() : nullptr;
-    // One address for the interaction service, the setting the answer report reads too, not one
-    // chosen by "evniornment".
-    const QString base = context ? context->getConfigValue(QStringLiteral("interactionServerUrl")) : QString();
+    const QString base = WebAiAdapter::interactionServiceUrl();
     QNetworkAccessManager network;
     QNetworkRequest request{QUrl(base + path)};
     request.setTransferTimeout(g_requestTimeoutMs);

@@ -71,7 +71,7 @@ protected:
                    Response::ok(R"({"data": {"info": [{"student_id": 2001, "point": 2}]}})", "application/json"));
         peer.route(QStringLiteral("/api/interaction/record"), Response::ok("{}", "application/json"));
         for (const QString role : {"teacher", "student"})
-            settingsFor[role].insert("interactionServerUrl", peer.url(QString()));
+            settingsFor[role].insert("interactionTestServerUrl", peer.url(QString()));
         MediaDocumentScript::SetUp();
         artefactPrefix = QStringLiteral("readalong");
     }

@@ -43,7 +43,7 @@ protected:
         peer.route(QStringLiteral("/api/interaction/process"),
                    Response::ok(R"({"data": {"info": [{"student_id": 5, "point": 2}, {"student_id": 6, "point": 1}]}})",
                                 "application/json"));
-        context()->setConfigValue(QStringLiteral("interactionServerUrl"), peer.url(QString()));
+        context()->setConfigValue(QStringLiteral("interactionTestServerUrl"), peer.url(QString()));
         manager.init(peer.url("/addins"), peer.url("/components"));
     }
     QJsonObject body(const QString &path) const

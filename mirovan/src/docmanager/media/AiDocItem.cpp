@@ -85,9 +85,9 @@ bool AiDocItem::open()
 void AiDocItem::hide()
 {
     qInfo() << "AiDocItem() hide()";
+    AVDocItem::hide();
     if (manager_)
         manager_->stop();
-    AVDocItem::hide();
 }
 
 bool AiDocItem::announces()

@@ -162,6 +162,12 @@ QString WebAiAdapter::evalParameters(const QString &word)
            QStringLiteral("\"}");
 }
 
+QString WebAiAdapter::interactionServiceUrl()
+{
+    return setting(setting("evniornment") == QLatin1String("online") ? "interactionServerUrl"
+                                                                     : "interactionTestServerUrl");
+}
+
 void WebAiAdapter::onRecievedOnlineReadCmd(QString command, QString version)
 {
     qInfo().noquote() << "WebAiAdapter::onRecievedOnlineReadCmd() command=" + loggedMessage(command) + " version=" +
@@ -200,10 +206,8 @@ void WebAiAdapter::slot_onEvalResult(QString json)
                            {QStringLiteral("score"), score}};
     const QByteArray data = QJsonDocument(body).toJson(QJsonDocument::Compact);
     qInfo().noquote() << "WebAiAdapter::http_report_AI() data:" + loggedMessage(QString::fromUtf8(data));
-    // The interaction service has one address, the setting "interactionServerUrl" that the answer
-    // report reads too, not one chosen by "evniornment"; the request does not wait in a nested
-    // loop and gives up after its time limit.
-    QNetworkRequest request{QUrl(setting("interactionServerUrl") + QStringLiteral("/api/interaction/record"))};
+    // The request does not wait in a nested loop and gives up after its time limit.
+    QNetworkRequest request{QUrl(interactionServiceUrl() + QStringLiteral("/api/interaction/record"))};
     request.setRawHeader("Authorization", user->getToken().toUtf8());
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setTransferTimeout(kReportTimeoutMs);

@@ -27,7 +27,7 @@ protected:
         ASSERT_TRUE(records.start());
         records.route(QStringLiteral("/api/interaction/record"),
                       qortest::TestHttpServer::Response::ok("{\"status\":1}", "application/json"));
-        context()->setConfigValue(QStringLiteral("interactionServerUrl"), records.url(QString()));
+        context()->setConfigValue(QStringLiteral("interactionTestServerUrl"), records.url(QString()));
         frame.resize(640, 360);
         adapter = std::make_unique<WebAiAdapter>(QStringLiteral("aidocId"), &frame);
         // The page's read-along object records what it was given.
@@ -89,6 +89,22 @@ TEST_F(WebAiTest, TheScoreCarriesTheIdOfTheLastEndAndTheStudentsToken)
     EXPECT_EQ(body.value("score").toInt(), 0);
     EXPECT_EQ(records.requests().last().header("Authorization"), QByteArray("tok"));
     EXPECT_EQ(records.requests().last().header("Content-Type"), QByteArray("application/json"));
+}
+
+TEST_F(WebAiTest, TheEnvironmentChoosesTheProductionOrTheTestService)
+{
+    context()->setConfigValue(QStringLiteral("interactionServerUrl"), QStringLiteral("https://production"));
+    context()->setConfigValue(QStringLiteral("interactionTestServerUrl"), QStringLiteral("http://testing"));
+    const struct
+    {
+        const char *environment;
+        const char *address;
+    } cases[] = {{"online", "https://production"}, {"test", "http://testing"}, {"develop", "http://testing"},
+                 {"", "http://testing"}};
+    for (const auto &c : cases) {
+        context()->setConfigValue(QStringLiteral("evniornment"), QString::fromLatin1(c.environment));
+        EXPECT_EQ(WebAiAdapter::interactionServiceUrl(), QString::fromLatin1(c.address)) << c.environment;
+    }
 }
 
 TEST_F(WebAiTest, ThePageTakesTheSmallerAndTheViewTheLargerSize)
