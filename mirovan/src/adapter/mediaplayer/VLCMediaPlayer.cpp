@@ -318,11 +318,14 @@ void VLCMediaPlayer::onEnd()
             core_->open(core_->currentMedia());
         return;
     }
-    const int duration = duration_;
+    // The final position is told while position and duration still hold their values.
+    emit signal_positionChanged(duration_);
     resetPlayState();
     const QMediaPlayer::State previous = state_;
     state_ = QMediaPlayer::StoppedState;
-    reportPlayEnd(duration, previous);
+    emit signal_playEnd();
+    if (previous != QMediaPlayer::StoppedState)
+        emit signal_playStateChanged(QMediaPlayer::StoppedState, previous);
 }
 
 void VLCMediaPlayer::onError()

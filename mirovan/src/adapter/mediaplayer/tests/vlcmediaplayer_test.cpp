@@ -58,11 +58,15 @@ TEST_F(VlcEngine, TheColourClipPlaysToItsEnd)
     player->addToPlaylist({MediaClips::instance()->colourUrl()});
     EXPECT_EQ(player->currentMedia(), MediaClips::instance()->colourUrl());
     EXPECT_EQ(player->state(), QMediaPlayer::StoppedState) << "opened, not played";
+    qint64 durationAtReport = -1;
+    QObject::connect(player.get(), &MediaPlayer::signal_positionChanged, player.get(),
+                     [&] { durationAtReport = player->duration(); });
     player->play();
     ASSERT_TRUE(qortest::waitUntil([&] { return ended->count() == 1 || errors->count() > 0; }, 20000));
     EXPECT_EQ(errors->count(), 0);
     EXPECT_EQ(loaded->count(), 1);
     EXPECT_NEAR(last(), 6000, 200) << "the play end reports the duration";
+    EXPECT_NEAR(durationAtReport, 6000, 200) << "the last report is read before the reset";
     EXPECT_EQ(player->state(), QMediaPlayer::StoppedState);
     EXPECT_EQ(player->position(), 0);
 }
