@@ -44,6 +44,7 @@ qreal PDFImageWriter::fitFactor(const QSize &page, const QSize &picture)
 
 void PDFImageWriter::addImage(const QImage &image)
 {
+    // A null picture has no width to scale by and would add an empty page.
     if (!painter_ || !writer_ || image.isNull())
         return;
     if (pageCount_ > 0)
