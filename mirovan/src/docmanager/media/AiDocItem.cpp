@@ -20,6 +20,7 @@ AiDocItem::AiDocItem(const QString &docId, QWidget *container, const QString &do
     const QJsonObject object = QJsonDocument::fromJson(data.toUtf8()).object();
     addinsUrl_ = object.value(QStringLiteral("addins_url")).toString();
     componentUrl_ = object.value(QStringLiteral("component_url")).toString();
+    createAiView();
     qInfo().noquote() << "AiDocItem() docId" + docId + "path:" + docName + "data:" + data;
 }
 
