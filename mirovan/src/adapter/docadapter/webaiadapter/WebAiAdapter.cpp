@@ -206,7 +206,8 @@ void WebAiAdapter::slot_onEvalResult(QString json)
                            {QStringLiteral("score"), score}};
     const QByteArray data = QJsonDocument(body).toJson(QJsonDocument::Compact);
     qInfo().noquote() << "WebAiAdapter::http_report_AI() data:" + loggedMessage(QString::fromUtf8(data));
-    // The request does not wait in a nested loop and gives up after its time limit.
+    // No nested loop: commands and page calls arriving meanwhile would run inside the report;
+    // a time limit, so a silent service does not keep the request for good.
     QNetworkRequest request{QUrl(interactionServiceUrl() + QStringLiteral("/api/interaction/record"))};
     request.setRawHeader("Authorization", user->getToken().toUtf8());
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
