@@ -49,15 +49,13 @@ void DeviceStateSaver::recoverDataFromDB(QHash<QString, UserDevice *> &devices)
     if (text.isEmpty())
         return;
     qDebug().noquote() << "recover audio_status data from db" << text;
-    // Parsed before anything is dropped: text that is no object with a "data" array keeps the
-    // records the controller holds.
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
-    if (!document.isObject() || !document.object().value(QStringLiteral("data")).isArray()) {
-        qWarning().noquote() << "[ERROR] DeviceStateSaver::recoverDataFromDB: unreadable saved state kept out";
-        return;
-    }
     qDeleteAll(devices);
     devices.clear();
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    if (!document.isObject() || !document.object().value(QStringLiteral("data")).isArray()) {
+        qWarning().noquote() << "[ERROR] DeviceStateSaver::recoverDataFromDB: saved state unreadable, no records restored";
+        return;
+    }
     for (const QJsonValue &value : document.object().value(QStringLiteral("data")).toArray()) {
         const QJsonObject element = value.toObject();
         auto *record = new UserDevice;

@@ -13,6 +13,6 @@ public:
     virtual ~DeviceStateSaver() = default;
 
     static void saveDataToDB(QHash<QString, UserDevice *> &devices);
-    // Replaces the records with the saved ones; a text that cannot be read keeps them.
+    // Replaces the records with the saved ones; a text that cannot be read leaves none.
     static void recoverDataFromDB(QHash<QString, UserDevice *> &devices);
 };

@@ -203,17 +203,19 @@ TEST_F(DeviceMuteTest, TheTeachersViewOfTheStudentsSurvivesARestart)
     EXPECT_EQ(audioCommands(), QStringList({"s2:1:0"}));
 }
 
-TEST_F(DeviceMuteTest, UnreadableSavedStateKeepsTheRecords)
+TEST_F(DeviceMuteTest, UnreadableSavedStateLeavesNoRecords)
 {
     joinWith();
     startLocalStore();
     controller->muteAudio(true, "s1", false, false);
     QHash<QString, UserDevice *> records;
-    records.insert("s9", new UserDevice);
     for (const QString &bad : {QString("not json"), QString(R"({"other":[]})")}) {
+        records.insert("s9", new UserDevice);
         StateLocalSaver::saveDataBindCourse("key_device_state", bad, false);
+        LogCapture log;
         DeviceStateSaver::recoverDataFromDB(records);
-        EXPECT_TRUE(records.contains("s9")) << bad.toStdString();
+        EXPECT_TRUE(records.isEmpty()) << bad.toStdString();
+        EXPECT_TRUE(log.contains("recover audio_status data from db")) << bad.toStdString();
     }
     qDeleteAll(records);
 }
