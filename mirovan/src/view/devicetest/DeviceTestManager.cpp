@@ -62,7 +62,8 @@ void DeviceTestManager::initData()
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text, &error);
     if (error.error == QJsonParseError::NoError && document.isObject()) {
-        minMemory = document.object().value(QStringLiteral("minMemory")).toInt();
+        // Taken through a double: QJsonValue::toInt answers 0 for a number with a fraction.
+        minMemory = int(document.object().value(QStringLiteral("minMemory")).toDouble());
         qDebug() << "DeviceTestManager::initData" << " MinMemory " << minMemory;
         for (const QJsonValue &cpu : document.object().value(QStringLiteral("unSupportCPU")).toArray())
             unsupportedCpus << cpu.toString();

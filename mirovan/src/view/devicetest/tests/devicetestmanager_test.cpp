@@ -90,6 +90,10 @@ TEST_F(DeviceTestManagerTest, LimitsRejectListedProcessorsAndTooLittleMemory)
     EXPECT_FALSE(manager()->isCpuSupported(""));
     EXPECT_TRUE(manager()->isMemoryEnough(4.3));
     EXPECT_FALSE(manager()->isMemoryEnough(3.7));
+    // A limit with a fraction counts in whole GB, not as no limit.
+    install(day(0), R"({"minMemory":3.5})");
+    EXPECT_TRUE(manager()->isMemoryEnough(3.2));
+    EXPECT_FALSE(manager()->isMemoryEnough(2.9));
     install(day(0), R"({"unSupportCPU":[""]})");
     EXPECT_FALSE(manager()->isCpuSupported("AMD Ryzen 5"));
     install(day(0), "not json");
