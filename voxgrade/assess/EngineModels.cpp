@@ -14,7 +14,7 @@ int EngineModels::load(const char *pronDictPath, const char *userDictPath, const
     if (!dict.Read(pronDictPath))
         return -1;
     user.Read(userDictPath);
-    if (!hmm.Read(acousticModelPath, treePath, dict.phones(), 0) || !hmm.model())
+    if (!hmm.Read(acousticModelPath, treePath, dict.phones(), FrameSkip) || !hmm.model())
         return -2;
     check = std::make_unique<NET>();
     bind(*check);
