@@ -67,7 +67,10 @@ TEST_F(PageBridgeTest, ACoursewareMessageReachesTheOtherPageThroughTheClassroomS
     const QJsonObject command = sessiontest::object(sent.last().message).value("command").toObject();
     EXPECT_EQ(command.value("docID"), "doc-1");
     EXPECT_EQ(command.value("content").toObject().value("body").toObject().value("said"), "he said \"hi\" and 'bye'");
-    // What the server hands back to the class, from the teacher.
+    // What the server hands back to the class, from the teacher: a class board passes the
+    // session's courseware commands on to the page's adapter.
+    QObject::connect(session, &ImSession::signal_onRecivedOnlineDocCmd, receiver.get(),
+                     [&](const QString &message) { receiver->onOnlineDocCommand(message); });
     receive(sent.last().message, QStringLiteral("t1"));
     ASSERT_TRUE(waitForLog(second, 1));
     EXPECT_EQ(pageLog(second).first(), (QJsonObject {{"msg", "answer"},
