@@ -4,6 +4,7 @@
 #include "win32/RuntimeDir.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 
@@ -16,11 +17,16 @@ bool CZServer::listen(const QString &name)
 {
     if (!m_server) {
         m_server = new QLocalServer(this);
-        m_server->setSocketOptions(QLocalServer::UserAccessOption);
         connect(m_server, &QLocalServer::newConnection, this, &CZServer::newLocalConnection);
     }
     const QString path = win32::localSocketPath(name);
-    return !path.isEmpty() && m_server->listen(path);
+    // A plain bind fails while another server holds the name; Qt's access options bind elsewhere
+    // and rename over the name, which would take it from a live server. The socket is made
+    // owner-only once it is bound.
+    if (path.isEmpty() || !m_server->listen(path))
+        return false;
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return true;
 }
 
 void CZServer::send(CZClientRecord &client, quint32 type, const QByteArray &body)

@@ -103,4 +103,15 @@ TEST_F(CZServerTest, ForgetsAClientThatGoesAway)
     EXPECT_TRUE(qortest::waitUntil([&] { return CZServerClientManager::instance()->find(socket) == nullptr; }));
 }
 
+TEST_F(CZServerTest, ASecondServerCannotTakeTheNameOfALiveOne)
+{
+    RecordingServer second;
+    EXPECT_FALSE(second.listen(name));
+
+    PeerProcess client("zcommand_peer", {"client", name, hex(frame(5, "still here"))});
+    ASSERT_TRUE(waitForFrames(1));
+    EXPECT_EQ(server.frames, QList<Frame>({{5, "still here"}}));
+    EXPECT_TRUE(second.frames.isEmpty());
+}
+
 } // namespace
