@@ -69,12 +69,10 @@ void toast(const QString &text)
 
 using Handler = std::function<void(CefRefPtr<CefListValue>)>;
 
-// A user in the room or a student of the class's roster.
+// A student of the class's roster: only that record carries the student's order number.
 const User *findUser(const QString &id)
 {
-    const UserManager *users = UserManager::instance();
-    const User *user = users->getUserById(id);
-    return user ? user : users->getStudent(id);
+    return UserManager::instance()->getStudent(id);
 }
 
 } // namespace

@@ -98,6 +98,24 @@ TEST_F(StudentGroupDialogTest, TheFullListNamesTheClassItsStudentsAndGroups)
     EXPECT_TRUE(blue.value("mic").toBool());
 }
 
+TEST_F(StudentGroupDialogTest, AStudentInTheRoomIsShownFromTheClassRoster)
+{
+    teach({}, false);
+    UserManager *users = UserManager::instance();
+    users->getStudent("11")->setOrder(4);
+    // The student's record of the room carries no order number and a name of its own.
+    users->addUser(R"({"type":"student","id":"11","name":"Room name","avatar":"http://room/11"})");
+    const QJsonObject student = StudentGroupDialog::studentObject("11");
+    EXPECT_EQ(student.value("order").toInt(), 4);
+    EXPECT_EQ(student.value("name").toString(), "Name 11");
+    EXPECT_EQ(student.value("avatar").toString(), "http://a/11");
+    // A room member who is no student of the class is left out.
+    users->addUser(R"({"type":"student","id":"99","name":"Guest"})");
+    bool known = true;
+    EXPECT_TRUE(StudentGroupDialog::studentObject("99", &known).isEmpty());
+    EXPECT_FALSE(known);
+}
+
 TEST_F(StudentGroupDialogTest, ThePageReachesEveryMethodAndTheGroupRewardCoolsDown)
 {
     teach();
