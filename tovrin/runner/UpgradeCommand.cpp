@@ -109,6 +109,8 @@ bool MoveCommand::undo()
 {
     if (!changed)
         return true;
+    // The new file was copied, not moved, out of the package folder, so the undo needs nothing of
+    // that folder: it puts the kept file back over the target in one step, with one failure line.
     QJsonObject record;
     record.insert(QStringLiteral("kind"), QStringLiteral("replace"));
     record.insert(QStringLiteral("target"), targetPath);
