@@ -133,6 +133,7 @@ void AVQualityReporter::addStall(const QString &type, const QString &downUserId,
     if (!currentRole().known)
         return;
     QMap<QString, QList<CatonRecord>> &stalls = type == QLatin1String("audio") ? m_audioStalls : m_videoStalls;
+    // Capped as the samples are: under a service whose reports leave stalls out, they would grow all class long.
     appendCapped(stalls[streamId], CatonRecord{streamId, upUserId, downUserId, type, startMs, endMs});
 }
 
