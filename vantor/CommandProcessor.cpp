@@ -78,12 +78,14 @@ void CommandProcessor::onCommandAppended()
     if (m_running || m_exitPending)
         return;
     m_running = true;
-    for (;;) {
+    for (bool first = true;; first = false) {
         Command head;
         {
             QMutexLocker lock(&m_lock);
             if (m_queue.isEmpty())
                 break;
+            if (!first) // each further round over a non-empty queue starts as a new one
+                qDebug() << "onCommandAppended";
             for (const Command &c : qAsConst(m_queue))
                 qDebug() << "commandQueue:" << c.kind;
             head = m_queue.first();

@@ -472,6 +472,7 @@ void Vantor::asyncRequestFinished(QNetworkReply *reply)
     QString name;
     for (const QString &part : url.split(QLatin1Char('/'), Qt::SkipEmptyParts))
         name = part;
+    // No folder on record would put the file at the root ("/" + name): counted as not written.
     if (reply->error() == QNetworkReply::NoError && isPlainName(name) && !folder.isEmpty()) {
         // Written beside its place and renamed when whole: a cut transfer leaves nothing.
         QSaveFile file(folder + QLatin1Char('/') + name);
