@@ -103,6 +103,8 @@ void TrtcRecordAdapter::setUpSdkLog()
         qWarning() << "setLogFile: failed to create log directory";
         return;
     }
+    // UTF-8, the file names' encoding here, rather than the locale's: under a C locale a folder
+    // name outside ASCII would not stay whole.
     m_cloud->setLogDirPath(QDir::toNativeSeparators(folder).toUtf8().constData());
     m_cloud->setLogCompressEnabled(false);
     m_cloud->setLogLevel(2);
