@@ -63,7 +63,8 @@ void DeviceTestManager::initData()
     const QJsonDocument document = QJsonDocument::fromJson(text, &error);
     if (error.error == QJsonParseError::NoError && document.isObject()) {
         // Taken through a double: QJsonValue::toInt answers 0 for a number with a fraction.
-        minMemory = int(document.object().value(QStringLiteral("minMemory")).toDouble());
+        // Bounded first: a number past int's range would not convert to anything defined.
+        minMemory = int(qBound(0.0, document.object().value(QStringLiteral("minMemory")).toDouble(), 1048576.0));
         qDebug() << "DeviceTestManager::initData" << " MinMemory " << minMemory;
         for (const QJsonValue &cpu : document.object().value(QStringLiteral("unSupportCPU")).toArray())
             unsupportedCpus << cpu.toString();

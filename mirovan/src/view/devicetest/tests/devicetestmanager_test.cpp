@@ -94,6 +94,9 @@ TEST_F(DeviceTestManagerTest, LimitsRejectListedProcessorsAndTooLittleMemory)
     install(day(0), R"({"minMemory":3.5})");
     EXPECT_TRUE(manager()->isMemoryEnough(3.2));
     EXPECT_FALSE(manager()->isMemoryEnough(2.9));
+    install(day(0), R"({"minMemory":1e300})");
+    EXPECT_FALSE(manager()->isMemoryEnough(1048575.0));
+    EXPECT_TRUE(manager()->isMemoryEnough(1048576.0));
     install(day(0), R"({"unSupportCPU":[""]})");
     EXPECT_FALSE(manager()->isCpuSupported("AMD Ryzen 5"));
     install(day(0), "not json");
