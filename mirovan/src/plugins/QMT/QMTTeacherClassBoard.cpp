@@ -366,6 +366,7 @@ void QMTTeacherClassBoard::onTestStarted(int)
 
 void QMTTeacherClassBoard::onTestStopped(int tid)
 {
+    // One result page at a time: the last quiz's page would otherwise stay open beneath the new one.
     if (m_resultPage)
         m_resultPage->deleteLater();
     rankStudents(tid);
