@@ -14,7 +14,9 @@ int EngineModels::load(const char *pronDictPath, const char *userDictPath, const
     if (!dict.Read(pronDictPath))
         return -1;
     user.Read(userDictPath);
-    if (!hmm.Read(acousticModelPath, treePath, dict.phones(), FrameSkip) || !hmm.model())
+    // Every frame is scored, not every third: with a skip of 3 a reading of the wrong text came
+    // out as a fair one, so an assessment could not tell it from the right reading.
+    if (!hmm.Read(acousticModelPath, treePath, dict.phones(), 0) || !hmm.model())
         return -2;
     check = std::make_unique<NET>();
     bind(*check);

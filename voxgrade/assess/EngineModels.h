@@ -14,9 +14,6 @@
 namespace voxgrade {
 
 struct EngineModels {
-    // Scoring and spotting evaluate every fourth frame of the acoustic model and repeat its scores.
-    static constexpr int FrameSkip = 3;
-
     PRONDICT dict;
     USER user;
     HMMMap hmm;

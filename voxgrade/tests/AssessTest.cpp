@@ -1,7 +1,6 @@
 // Pronunciation assessment through the exports on the tone-phone oracle's assessment pack.
 #include "AssessPack.h"
 #include "Assess.h"
-#include "EngineModels.h"
 #include "Fragment.h"
 #include "voxgrade.h"
 
@@ -127,22 +126,6 @@ std::map<std::string, int> wordScores(const QJsonObject &o)
             scores[parts[0].toStdString()] = parts[1].toInt();
     }
     return scores;
-}
-
-// Assessment and spotting share the model loading; both score every fourth frame.
-TEST(AssessModels, AcousticModelIsLoadedWithFrameSkipThree)
-{
-    QTemporaryDir dir;
-    const std::string pack = writeAssessPack(dir);
-    voxgrade::EngineModels models;
-    ::testing::internal::CaptureStdout();
-    const int r = models.load((pack + ":prondict").c_str(), (pack + ":userdict").c_str(), (pack + ":am").c_str(),
-                              (pack + ":tree").c_str(), std::string());
-    const std::string log = ::testing::internal::GetCapturedStdout();
-    ASSERT_EQ(r, 0) << log;
-    ASSERT_NE(models.hmm.model(), nullptr);
-    EXPECT_EQ(models.hmm.model()->frameSkip, 3);
-    models.release();
 }
 
 TEST_F(Assessment, CorrectReadingScoresHighAndEndsByItself)
