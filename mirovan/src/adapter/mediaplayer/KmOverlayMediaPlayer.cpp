@@ -296,9 +296,10 @@ void KmOverlayMediaPlayer::onCorePlayEnd()
         pollTimer_ = 0;
     }
     qInfo() << "KmOverlayMediaPlayer::playEnd(): " << currentFile_;
+    emit signal_positionChanged(duration_);
     const QMediaPlayer::State previous = state_;
     state_ = QMediaPlayer::StoppedState;
-    reportPlayEnd(duration_, previous);
+    reportPlayEnd(previous);
     reset();
 }
 

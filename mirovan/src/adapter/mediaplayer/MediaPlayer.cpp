@@ -86,9 +86,8 @@ void MediaPlayer::changeState(QMediaPlayer::State &current, QMediaPlayer::State 
     emit signal_playStateChanged(state, old);
 }
 
-void MediaPlayer::reportPlayEnd(qint64 duration, QMediaPlayer::State previous)
+void MediaPlayer::reportPlayEnd(QMediaPlayer::State previous)
 {
-    emit signal_positionChanged(duration);
     emit signal_playEnd();
     if (previous != QMediaPlayer::StoppedState)
         emit signal_playStateChanged(QMediaPlayer::StoppedState, previous);

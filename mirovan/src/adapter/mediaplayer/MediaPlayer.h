@@ -83,7 +83,7 @@ protected:
     MediaPlayer() = default;
     // The engines' own play states: a change is kept and reported, an unchanged one is not.
     void changeState(QMediaPlayer::State &current, QMediaPlayer::State state);
-    // The end of play as every engine reports it: the position at the duration, the end, and
-    // the change to Stopped from the state it left.
-    void reportPlayEnd(qint64 duration, QMediaPlayer::State previous);
+    // The end of play as every engine reports it, after its final position: the end, and the
+    // change to Stopped from the state it left.
+    void reportPlayEnd(QMediaPlayer::State previous);
 };

@@ -323,9 +323,7 @@ void VLCMediaPlayer::onEnd()
     resetPlayState();
     const QMediaPlayer::State previous = state_;
     state_ = QMediaPlayer::StoppedState;
-    emit signal_playEnd();
-    if (previous != QMediaPlayer::StoppedState)
-        emit signal_playStateChanged(QMediaPlayer::StoppedState, previous);
+    reportPlayEnd(previous);
 }
 
 void VLCMediaPlayer::onError()

@@ -331,9 +331,10 @@ void ZegoMediaPlayer::onCorePlayEnd()
         positionTimer_ = 0;
     }
     qInfo() << "ZegoMediaPlayer::playEnd(): " << currentFile_;
+    emit signal_positionChanged(duration_);
     const QMediaPlayer::State previous = state_;
     state_ = QMediaPlayer::StoppedState;
-    reportPlayEnd(duration_, previous);
+    reportPlayEnd(previous);
     reset();
 }
 
