@@ -426,6 +426,13 @@ QString ClientContext::getMirroringStatus() const
     return getConfigValue(QStringLiteral("mirroring_status"));
 }
 
+QString ClientContext::interactionServiceUrl() const
+{
+    return getConfigValue(getConfigValue(QStringLiteral("evniornment")) == QLatin1String("online")
+                              ? QStringLiteral("interactionServerUrl")
+                              : QStringLiteral("interactionTestServerUrl"));
+}
+
 QString ClientContext::firstInnerInstId(const QStringList &ids) const
 {
     for (const QString &id : ids) {

@@ -49,6 +49,9 @@ public:
     bool getVirovovuServer(QString &url, QString &bucket) const;
     bool isNewVirovovu() const;
     QString getMirroringStatus() const;
+    // The interaction service's address: the production setting when "evniornment" is "online",
+    // the test one otherwise.
+    QString interactionServiceUrl() const;
     QString getInnerInstId();
     QString localizeUrl(const QString &url);
 

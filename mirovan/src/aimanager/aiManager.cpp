@@ -2,7 +2,6 @@
 
 #include "ClientContext.h"
 #include "adapter/business/BusinessService.h"
-#include "adapter/docadapter/webaiadapter/WebAiAdapter.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
 
@@ -167,7 +166,7 @@ QByteArray aiManager::post(const QString &path, const QJsonObject &body)
 {
     ClientContext *context = ClientContext::instance();
     User *user = context ? context->getCurrentUser() : nullptr;
-    const QString base = WebAiAdapter::interactionServiceUrl();
+    const QString base = context ? context->interactionServiceUrl() : QString();
     QNetworkAccessManager network;
     QNetworkRequest request{QUrl(base + path)};
     request.setTransferTimeout(g_requestTimeoutMs);

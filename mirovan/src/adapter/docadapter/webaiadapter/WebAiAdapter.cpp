@@ -162,12 +162,6 @@ QString WebAiAdapter::evalParameters(const QString &word)
            QStringLiteral("\"}");
 }
 
-QString WebAiAdapter::interactionServiceUrl()
-{
-    return setting(setting("evniornment") == QLatin1String("online") ? "interactionServerUrl"
-                                                                     : "interactionTestServerUrl");
-}
-
 void WebAiAdapter::onRecievedOnlineReadCmd(QString command, QString version)
 {
     qInfo().noquote() << "WebAiAdapter::onRecievedOnlineReadCmd() command=" + loggedMessage(command) + " version=" +
@@ -208,7 +202,8 @@ void WebAiAdapter::slot_onEvalResult(QString json)
     qInfo().noquote() << "WebAiAdapter::http_report_AI() data:" + loggedMessage(QString::fromUtf8(data));
     // No nested loop: commands and page calls arriving meanwhile would run inside the report;
     // a time limit, so a silent service does not keep the request for good.
-    QNetworkRequest request{QUrl(interactionServiceUrl() + QStringLiteral("/api/interaction/record"))};
+    QNetworkRequest request{
+        QUrl(ClientContext::instance()->interactionServiceUrl() + QStringLiteral("/api/interaction/record"))};
     request.setRawHeader("Authorization", user->getToken().toUtf8());
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setTransferTimeout(kReportTimeoutMs);

@@ -39,9 +39,6 @@ public:
     int interactionId() const { return m_interactionId; }
     // The evaluation parameters of a word: "RefText" carries it as a JSON string.
     static QString evalParameters(const QString &word);
-    // The interaction service's address: the production setting when "evniornment" is "online",
-    // else the test setting.
-    static QString interactionServiceUrl();
 
 signals:
     // The page asks the video to move to a position in milliseconds.

@@ -103,7 +103,7 @@ TEST_F(WebAiTest, TheEnvironmentChoosesTheProductionOrTheTestService)
                  {"", "http://testing"}};
     for (const auto &c : cases) {
         context()->setConfigValue(QStringLiteral("evniornment"), QString::fromLatin1(c.environment));
-        EXPECT_EQ(WebAiAdapter::interactionServiceUrl(), QString::fromLatin1(c.address)) << c.environment;
+        EXPECT_EQ(context()->interactionServiceUrl(), QString::fromLatin1(c.address)) << c.environment;
     }
 }
 
