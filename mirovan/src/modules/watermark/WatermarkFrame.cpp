@@ -6,7 +6,6 @@
 #include "utils/utility/Utility.h"
 
 #include <QDebug>
-#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -15,6 +14,9 @@ WatermarkFrame::WatermarkFrame(QWidget *parent)
 {
     setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("background-color:rgba(0,0,0,0);"));
+    m_loadTimer.setSingleShot(true);
+    m_loadTimer.setInterval(400);
+    connect(&m_loadTimer, &QTimer::timeout, this, &WatermarkFrame::loadPending);
     const QString assets = getLocalAssetsDir();
     const QString path = assets.isEmpty() ? QString() : assets + QStringLiteral("/watermark.html");
     if (!path.isEmpty() && copyTextFile(QStringLiteral(":/js/scripts/jspage/watermark.html"), path))
@@ -50,22 +52,25 @@ void WatermarkFrame::setWatermark(const QString &text, const int time)
     qDebug().noquote() << "WatermarkFrame::setWatermark" << ",text length=" << text.size() << ",time" << time;
     // The latest call wins: a load still waiting from an earlier call would show a hidden
     // frame again, or an old text over a newer one.
-    const quint64 request = ++m_request;
+    m_loadTimer.stop();
     if (text.isEmpty() || m_pageUrl.isEmpty()) {
         hide();
         return;
     }
-    QTimer::singleShot(400, this, [this, text, time, request] {
-        if (request != m_request)
-            return;
-        // One arg() for all three: the encoded text holds "%" escapes that a later arg() would fill.
-        m_loadedUrl = QStringLiteral("%1?watermark=%2&randomTime=%3")
-                          .arg(m_pageUrl, percentEncodeText(text), QString::number(time));
-        if (m_webView)
-            m_webView->load(m_loadedUrl);
-        show();
-        lower();
-    });
+    m_pendingText = text;
+    m_pendingTime = time;
+    m_loadTimer.start();
+}
+
+void WatermarkFrame::loadPending()
+{
+    // One arg() for all three: the encoded text holds "%" escapes that a later arg() would fill.
+    m_loadedUrl = QStringLiteral("%1?watermark=%2&randomTime=%3")
+                      .arg(m_pageUrl, percentEncodeText(m_pendingText), QString::number(m_pendingTime));
+    if (m_webView)
+        m_webView->load(m_loadedUrl);
+    show();
+    lower();
 }
 
 void WatermarkFrame::slot_loadFailed()

@@ -6,6 +6,7 @@
 #include "modules/cef-web-view/CefWebViewOsr.h"
 #include <QFrame>
 #include <QPointer>
+#include <QTimer>
 
 
 class WatermarkFrame : public QFrame
@@ -34,10 +35,14 @@ protected:
     virtual void initUi();
 
 private:
+    void loadPending();
+
     QPointer<CefWebViewOsr> m_webView;
     QPointer<CefWebAdapter> m_webAdapter;
     QString m_pageUrl;
     QString m_loadedUrl;
-    // Counts setWatermark calls; a delayed load goes ahead only for the latest one.
-    quint64 m_request = 0;
+    // The delayed load of the latest setWatermark call, restarted by each call.
+    QTimer m_loadTimer;
+    QString m_pendingText;
+    int m_pendingTime = 0;
 };
