@@ -43,6 +43,8 @@ public:
 
     // What a reduced bar asks of the full bar it borrows.
     void setAuthorizedFlag(bool authorized) { authorized_ = authorized; }
+    // The holder pointer only: the lent bar keeps its own signal connections.
+    void lendHolder(PreviewVideoHolder *holder) { holder_ = holder; }
     void render() { previewRendered(); }
     void resetBar() { previewReseted(); }
     void classStatusUpdated(const ClassEntry *entry) { onClassStatusUpdated(entry); }

@@ -139,7 +139,7 @@ void SimplePreviewControlBar::attachControlBar(PreviewControlBar *bar)
         return;
     attachedBar_ = bar;
     bar->setAuthorizedFlag(authorized_);
-    bar->setPreviewHolder(holder_);
+    bar->lendHolder(holder_);
     bar->render();
 }
 

@@ -149,6 +149,24 @@ TEST_F(ControlFrameTest, TheFrameLendsItsBarToTheSeatUnderThePointerAndTheGrantT
     EXPECT_EQ(frame.attachedHolder(), nullptr);
 }
 
+// The reduced bar drives the bar it borrows; a lent bar must not start following the seat's
+// holder itself, or it would show itself again on the seat's next render after going back.
+TEST_F(ControlFrameTest, ABarGivenBackStaysHiddenWhenItsFormerSeatRendersAgain)
+{
+    enterAs("teacher");
+    Seat &seat = seatOf(student);
+    PreviewControlBar full(mainWindow.get(), nullptr);
+    full.setupUi();
+    full.hide();
+    seat.bar->attachControlBar(&full);
+    EXPECT_EQ(full.previewHolder(), seat.holder.get());
+    EXPECT_FALSE(full.isHidden());
+    seat.bar->detachControlBar();
+    EXPECT_TRUE(full.isHidden());
+    seat.holder->render();
+    EXPECT_TRUE(full.isHidden());
+}
+
 TEST_F(ControlFrameTest, ATeachersSeatBarIsNarrowAndAStudentNeverGetsTheFrame)
 {
     enterAs("teacher", "1vs1");
