@@ -69,8 +69,14 @@ void PreviewStatusBar::connectHolder()
 
 void PreviewStatusBar::disconnectHolder()
 {
-    if (holder_)
-        disconnect(holder_, nullptr, this, nullptr);
+    if (!holder_)
+        return;
+    disconnect(holder_, &VideoHolder::signal_rendered, this, &PreviewStatusBar::onPreviewRendered);
+    disconnect(holder_, &VideoHolder::signal_reseted, this, &PreviewStatusBar::onPreviewReseted);
+    disconnect(holder_, &VideoHolder::signal_streamDeviceStatusUpdated, this,
+               &PreviewStatusBar::onStreamDeviceStatusUpdated);
+    disconnect(holder_, &VideoHolder::signal_volumeChanged, this, &PreviewStatusBar::onPlayerVolumeChanged);
+    disconnect(holder_, &VideoHolder::signal_streamQualityChanged, this, &PreviewStatusBar::onStreamQualitChanged);
 }
 
 void PreviewStatusBar::setVideoHolder(VideoHolder *holder)
