@@ -246,8 +246,6 @@ void TRtcStreamContext::release()
     }
     resetChannelState();
     if (m_tRtcEngine) {
-        if (m_eventHandler)
-            m_tRtcEngine->removeCallback(m_eventHandler.get());
         destroyTRTCShareInstance();
         m_tRtcEngine = nullptr;
     }

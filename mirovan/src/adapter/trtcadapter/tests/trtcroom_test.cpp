@@ -136,6 +136,15 @@ TEST_F(TRtcRoomTest, ANonNumericAppIdStartsWithZeroAndNoLogLineHoldsTheSignature
     EXPECT_TRUE(TRtcStreamContext::loggableConfig(configJson()).contains(QStringLiteral("\"appId\"")));
 }
 
+TEST_F(TRtcRoomTest, TeardownUnregistersTheHandlerOnce)
+{
+    enterRoom();
+    TRTCTEST::clearJournal();
+    StreamContext::uninitialize();
+    EXPECT_EQ(journalCount(QStringLiteral("removeCallback")), 1) << journal().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(journal().value(0), QStringLiteral("removeCallback"));
+}
+
 TEST_F(TRtcRoomTest, NeitherLogHoldsTheUserSignature)
 {
     StreamContext::uninitialize();
