@@ -9,6 +9,8 @@
 #include "utils/json/Json.h"
 #include "utils/utility/Utility.h"
 
+#include "logtext/LoggedMessage.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QElapsedTimer>
@@ -358,11 +360,11 @@ bool DefaultBusinessService::statusData(const QString &text, const QString &oper
 {
     Json json(text);
     if (json.getInt(QStringLiteral("status"), 0) != 1) {
-        qCritical().noquote() << operation + "-failed:" + percentEncodeText(text);
+        qCritical().noquote() << operation + "-failed:" + loggedMessage(percentEncodeText(text));
         return false;
     }
     data = json.getString(QStringLiteral("data"));
-    qDebug().noquote() << dataTag + data;
+    qDebug().noquote() << dataTag + loggedMessage(data);
     return true;
 }
 

@@ -9,6 +9,8 @@
 #include "utils/json/Json.h"
 #include "utils/utility/Utility.h"
 
+#include "logtext/LoggedMessage.h"
+
 #include <QDebug>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
@@ -37,7 +39,7 @@ void readResult(const DefaultBusinessService::ReplyText &reply, ResultStatus &re
         return;
     }
     result.parse(reply.text);
-    qDebug().noquote() << "-- ret:" + reply.text;
+    qDebug().noquote() << "-- ret:" + loggedMessage(reply.text);
 }
 
 } // namespace
@@ -175,13 +177,13 @@ QStringList DefaultBusinessService::requestInnerInstId(const QString &token, int
     if (json.getInt(QStringLiteral("status"), 0) == 1) {
         const QString data = json.getString(QStringLiteral("data"));
         if (!data.isEmpty()) {
-            qDebug().noquote() << "--data: 4 " + data;
+            qDebug().noquote() << "--data: 4 " + loggedMessage(data);
             const QVariantList institutions = Json(data).getArray(QStringLiteral("institution"));
             for (const QVariant &id : institutions)
                 ids.append(id.toString());
         }
     }
-    qDebug().noquote() << "-- ret:" + reply.text;
+    qDebug().noquote() << "-- ret:" + loggedMessage(reply.text);
     return ids;
 }
 

@@ -8,6 +8,8 @@
 #include "utils/json/Json.h"
 #include "utils/utility/Utility.h"
 
+#include "logtext/LoggedMessage.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QHttpMultiPart>
@@ -95,7 +97,7 @@ QHash<QString, QString> DefaultBusinessService::getUserConfigParamsInner(const Q
     QString data;
     if (statusData(reply.text, QStringLiteral("getUserConfigParams"), QStringLiteral("--data; 5 "), data))
         return Json(data).toStringHash();
-    qDebug().noquote() << "-- result:" + reply.text;
+    qDebug().noquote() << "-- result:" + loggedMessage(reply.text);
     return {};
 }
 
@@ -169,7 +171,7 @@ QString DefaultBusinessService::getClassConfigParamsInner(const QString &appId, 
         lastError = reply.text;
     }
     if (result.isEmpty())
-        qCritical().noquote() << "Failed to fetch current class configparams-" + lastError;
+        qCritical().noquote() << "Failed to fetch current class configparams-" + loggedMessage(lastError);
     return result;
 }
 
@@ -244,7 +246,7 @@ bool DefaultBusinessService::getImServerAddr(int institutionId, int classType, c
         time = json.getString(QStringLiteral("time"));
         ok = true;
     }
-    qDebug().noquote() << "-- ret:" + reply.text;
+    qDebug().noquote() << "-- ret:" + loggedMessage(reply.text);
     return ok;
 }
 
@@ -295,12 +297,12 @@ QStringList DefaultBusinessService::getVirtualDeviceNames(int &version, const QS
     Json json(reply.text);
     if (statusOf(json) == 1) {
         const QString data = json.getString(QStringLiteral("data"));
-        qDebug().noquote() << "--data; 1 " + data;
+        qDebug().noquote() << "--data; 1 " + loggedMessage(data);
         Json content(data);
         version = content.getInt(QStringLiteral("version"), 0);
         names = content.getString(QStringLiteral("names")).split(QLatin1Char(';'), Qt::SkipEmptyParts);
     }
-    qDebug().noquote() << "-- result:" + reply.text;
+    qDebug().noquote() << "-- result:" + loggedMessage(reply.text);
     return names;
 }
 
@@ -330,6 +332,6 @@ QString DefaultBusinessService::getDeviceTestData(const QString &appId, const QS
     if (statusOf(json) != 1)
         return QStringLiteral("getDeviceTestData-failed");
     const QString result = json.getString(QStringLiteral("data"));
-    qDebug().noquote() << "--data; 5 " + result;
+    qDebug().noquote() << "--data; 5 " + loggedMessage(result);
     return result;
 }

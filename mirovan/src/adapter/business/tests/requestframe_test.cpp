@@ -13,6 +13,9 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 using namespace businesstest;
 
 namespace {
@@ -331,6 +334,81 @@ TEST_F(RequestFrame, ClassInfoReachesTheDescribedSlotOnce)
     manager->get(QNetworkRequest(QUrl(server.url("/time"))));
     ASSERT_TRUE(qortest::waitUntil([&] { return !managerAlive && !callbackAlive; }));
     EXPECT_EQ(receiver.results.size(), 1);
+}
+
+// Whatever the business server answers, each log line that carries its reply stays one line
+// and the log grows by a bounded amount.
+TEST_F(RequestFrame, ReplyTextsAreLoggedCutAndOnOneLine)
+{
+    const QByteArray payload = "a\\nb\\rc\\u0000d\\u001be" + QByteArray(200000, 'x');
+    const QByteArray accepted = "{\"status\":1,\"data\":{\"v\":\"" + payload + "\"}}";
+    const QByteArray acceptedRecord = "{\"status\":\"ok\",\"data\":{\"v\":\"" + payload + "\"}}";
+    const QByteArray refused = "{\"status\":0,\"message\":\"" + payload + "\"}";
+    using Call = std::function<void(DefaultBusinessService *, const QString &token)>;
+    const struct
+    {
+        const char *name;
+        const char *path;
+        Call call;
+    } cases[] = {
+        {"user parameters", "/service/ini/user",
+         [](DefaultBusinessService *b, const QString &t) { b->getUserConfigParams("app1", "t1", "teacher", "en", t); }},
+        {"class parameters", "/service/ini/class",
+         [](DefaultBusinessService *b, const QString &t) {
+             QString raw;
+             b->getClassConfigParams("app1", "c1", "t1", "teacher", "en", t, "3", "t1", raw);
+         }},
+        {"signalling address", "/service/chat",
+         [](DefaultBusinessService *b, const QString &) {
+             QString address, time;
+             b->getImServerAddr(100, 3, "c1", address, time);
+         }},
+        {"inner institution ids", "/user/iniinfo",
+         [](DefaultBusinessService *b, const QString &t) { b->requestInnerInstId(t, 10); }},
+        {"virtual devices", "/service/ini/virtualDeviceNames",
+         [](DefaultBusinessService *b, const QString &t) {
+             int version = 0;
+             b->getVirtualDeviceNames(version, t);
+         }},
+        {"device test data", "/service/check/equipment",
+         [](DefaultBusinessService *b, const QString &t) { b->getDeviceTestData("app1", "t1", "teacher", "en", t, "0"); }},
+        {"update information", "/tool/version/check_institution",
+         [](DefaultBusinessService *b, const QString &) { b->getUpdateInfo("123"); }},
+        {"roll call key", "/roll/setkey",
+         [](DefaultBusinessService *b, const QString &t) { b->largeClassGetSignInKey("t1", "c1", "0", t); }},
+        {"light-weight join", "/institution/get/sdk",
+         [](DefaultBusinessService *b, const QString &) {
+             JoinRoomInfo info;
+             info.appId = "100";
+             b->joinLightWeightClassRoom(info, 10);
+         }},
+        {"institution model", "/institution/get/model",
+         [](DefaultBusinessService *b, const QString &) { b->getInstitutionInfo({100, "t1", 7, 2, "third"}, 10); }},
+    };
+    begin();
+    for (const auto &c : cases) {
+        for (const QByteArray &reply : {accepted, acceptedRecord, refused}) {
+            SCOPED_TRACE(std::string(c.name) + (reply == refused ? " refused" : " accepted"));
+            for (BusinessServer *s : {&server, &backup})
+                s->setReply(c.path, reply);
+            LogCapture log;
+            c.call(business, token());
+            ASSERT_GT(server.requestCount(c.path) + backup.requestCount(c.path), 0);
+            qint64 size = 0;
+            for (const QString &line : log.messages()) {
+                size += line.size();
+                EXPECT_FALSE(std::any_of(line.begin(), line.end(),
+                                         [](QChar ch) { return ch.unicode() < 0x20 || ch.unicode() == 0x7f; }))
+                    << line.left(200).toStdString();
+            }
+            EXPECT_LT(size, 64 * 1024);
+            for (BusinessServer *s : {&server, &backup}) {
+                s->clearOverrides();
+                s->clearRequests();
+            }
+            resetLines();
+        }
+    }
 }
 
 TEST_F(RequestFrame, TestStartModeAnswersLocally)
