@@ -205,6 +205,7 @@ bool DefaultBusinessService::updateToken(QString &token)
     const QString status = json.getString(QStringLiteral("status"));
     const QString fresh = json.getVariant(QStringLiteral("data")).toMap().value(QStringLiteral("token")).toString();
     if (status != QLatin1String("1")) {
+        // A refused reply may carry a token as well: its status is logged, not its text.
         qDebug() << "-- ret failed: status" << status;
         return false;
     }

@@ -4,9 +4,10 @@
 // key + "backup"), and the table remembers which line each key uses. Several keys follow the
 // business server's line unless a user of the key pinned its own choice.
 //
-// Used from the main thread and the report thread. The settings table belongs to the main
-// thread, so the table keeps a copy of the address settings it serves, refreshed by every call
-// on the main thread; other threads read that copy under the table's lock.
+// Used from the main thread and the report thread. The report thread still runs after the
+// client context (and its settings table) is gone at exit, so the table keeps a copy of the
+// address settings it serves, refreshed by every call on the main thread; other threads read
+// that copy under the table's lock.
 #include "utils/SafeSingleton.h"
 
 #include <QHash>
