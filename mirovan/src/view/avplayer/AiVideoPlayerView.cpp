@@ -7,7 +7,9 @@
 
 #include <QDebug>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QSlider>
 #include <QMouseEvent>
 #include <QVBoxLayout>
@@ -151,12 +153,18 @@ void AiVideoPlayerView::placePageLayer()
 void AiVideoPlayerView::resizeEvent(QResizeEvent *event)
 {
     VideoPlayerView::resizeEvent(event);
+    // The AI view's title uses the label's whole width.
+    if (titleLabel_)
+        titleLabel_->setText(
+            QFontMetrics(titleLabel_->font()).elidedText(title_, Qt::ElideRight, titleLabel_->width()));
     placePageLayer();
 }
 
 void AiVideoPlayerView::moveEvent(QMoveEvent *event)
 {
-    VideoPlayerView::moveEvent(event);
+    // The windows follow the view; unlike the video view a move is not pulled back into the host.
+    AVPlayerBaseView::moveEvent(event);
+    placeWindows();
     placePageLayer();
 }
 
@@ -185,6 +193,16 @@ bool AiVideoPlayerView::eventFilter(QObject *watched, QEvent *event)
     if (controllable_ && watched == overlay_ && event->type() == QEvent::MouseMove && (!dragging_ || isFullScreen())) {
         mouseMoved();
         return true;
+    }
+    // The controls lie over the courseware page: they are not shaded like the video view's.
+    if (watched == overlay_ && event->type() == QEvent::Paint)
+        return AVPlayerBaseView::eventFilter(watched, event);
+    // Progress is asked for with Ctrl+Q alone, so the video view's looser test is skipped.
+    if (controllable_ && watched == overlay_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Q) {
+        if (static_cast<QKeyEvent *>(event)->modifiers() == Qt::ControlModifier)
+            emit signal_requestProgress();
+        return AVPlayerBaseView::eventFilter(watched, event);
     }
     if (controllable_ && watched == slider_ && event->type() == QEvent::KeyRelease) {
         const int key = static_cast<QKeyEvent *>(event)->key();

@@ -53,6 +53,7 @@ protected:
     QRect sizedByEdge(const QRect &frame, int edge, const QPoint &cursor) const override;
     const char *logName() const override { return "AiVideoPlayerView"; }
     int hostResizeDelay() const override { return 0; }
+    bool restoresBelowHostTop() const override { return false; }
 
 private:
     void placePageLayer();

@@ -330,9 +330,10 @@ void VideoPlayerView::toggleFullScreen()
 {
     if (!hostWidget_)
         return;
-    qInfo() << (QByteArray(logName()) + "::toggleFullScreen: ").constData() << fullScreen_;
+    qInfo() << (QByteArray(logName()) + "::toggleFullScreen: ").constData() << int(fullScreen_);
     if (fullScreen_) {
-        normalPosition_.setY(qMax(normalPosition_.y(), hostRect().top()));
+        if (restoresBelowHostTop())
+            normalPosition_.setY(qMax(normalPosition_.y(), hostRect().top()));
         setMinimumSize(kMinimumSize);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         resize(normalSize_);

@@ -81,6 +81,8 @@ protected:
     // The class name the full-screen log lines carry; the wait before re-fitting to a resized host.
     virtual const char *logName() const { return "VideoPlayerView"; }
     virtual int hostResizeDelay() const { return 100; }
+    // Whether leaving full screen keeps the restored view from rising above the host's top.
+    virtual bool restoresBelowHostTop() const { return true; }
 
     bool withEngineChange() const;
     QRect hostRect() const;

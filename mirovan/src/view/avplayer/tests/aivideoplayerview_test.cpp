@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFontMetrics>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMouseEvent>
@@ -233,4 +235,83 @@ TEST_F(AiVideoView, FullScreenLogsItsOwnNameKeepsItsButtonHiddenAndRefitsAtOnce)
     host.resize(1600, 900);
     QCoreApplication::processEvents();
     EXPECT_EQ(view->geometry(), QRect(host.mapToGlobal(QPoint(0, 0)), QSize(1600, 900)));
+}
+
+TEST_F(AiVideoView, OnlyCtrlQAloneAsksForProgress)
+{
+    scripted();
+    auto view = make(true);
+    struct Case {
+        Qt::KeyboardModifiers modifiers;
+        bool asks;
+    };
+    const Case cases[] = {{Qt::ControlModifier, true},
+                          {Qt::ControlModifier | Qt::ShiftModifier, false},
+                          {Qt::ControlModifier | Qt::AltModifier, false},
+                          {Qt::NoModifier, false}};
+    for (const Case &c : cases) {
+        int asked = 0;
+        QObject::connect(view.get(), &AVPlayerBaseView::signal_requestProgress, view.get(), [&] { ++asked; });
+        QKeyEvent q(QEvent::KeyPress, Qt::Key_Q, c.modifiers);
+        view->eventFilter(controlFrame(*view), &q);
+        EXPECT_EQ(asked, c.asks ? 1 : 0) << int(c.modifiers);
+        QObject::disconnect(view.get(), &AVPlayerBaseView::signal_requestProgress, view.get(), nullptr);
+    }
+}
+
+TEST_F(AiVideoView, MovesAndTheReturnFromFullScreenAreNotPulledIntoTheHost)
+{
+    scripted();
+    auto view = make(true);
+    const QPoint hostTop = host.mapToGlobal(QPoint(0, 0));
+    // Placed partly above and left of the host, the view stays there.
+    const QPoint outside = hostTop - QPoint(40, 30);
+    view->setGeometry(QRect(outside, QSize(640, 360)));
+    view->show();
+    EXPECT_EQ(view->pos(), outside);
+    EXPECT_EQ(view->videoFrame()->pos(), outside + QPoint(5, 5));
+    EXPECT_EQ(view->pageLayer()->pos(), view->videoFrame()->pos());
+
+    qortest::LogCapture log;
+    view->setFullScreen(true);
+    EXPECT_TRUE(log.contains("AiVideoPlayerView::toggleFullScreen:  0")) << log.messagesWith("toggle").join("|").toStdString();
+    view->setFullScreen(false);
+    EXPECT_TRUE(log.contains("AiVideoPlayerView::toggleFullScreen:  1"));
+    EXPECT_EQ(view->geometry(), QRect(outside, QSize(640, 360)));
+}
+
+TEST_F(AiVideoView, TheControlsOverThePageAreNotShadedLikeTheVideoViews)
+{
+    scripted();
+    auto view = make(true);
+    view->setGeometry(100, 100, 640, 360);
+    view->show();
+    VideoPlayerView video(nullptr, true);
+    video.setupUi();
+    video.setGeometry(100, 100, 640, 360);
+    video.show();
+    QWidget *videoControls = video.controlLayer()->layout()->itemAt(0)->widget();
+    const QPoint middle(videoControls->width() / 2, videoControls->height() / 2);
+    const int shaded = videoControls->grab().toImage().pixelColor(middle).alpha();
+    const int aiAlpha = controlFrame(*view)->grab().toImage().pixelColor(middle).alpha();
+    EXPECT_GE(shaded, 15);
+    EXPECT_LT(aiAlpha, shaded);
+}
+
+TEST_F(AiVideoView, AResizeElidesTheTitleToTheLabelsWholeWidth)
+{
+    scripted();
+    auto view = make(true);
+    view->setGeometry(100, 100, 640, 360);
+    view->show();
+    const QString title = QString("A very long lesson title ").repeated(20);
+    view->setTitle(title);
+    view->resize(700, 394);
+    auto *header = view->findChild<QFrame *>("videoPlayerHeaderBar");
+    QLabel *label = nullptr;
+    for (QLabel *child : header->findChildren<QLabel *>())
+        if (child->text().startsWith("A very"))
+            label = child;
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QFontMetrics(label->font()).elidedText(title, Qt::ElideRight, label->width()));
 }
