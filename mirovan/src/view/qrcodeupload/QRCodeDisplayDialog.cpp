@@ -111,6 +111,13 @@ void QRCodeDisplayDialog::slot_onRequestCenterWindow(QString type)
         if (!area)
             return;
         const QPoint origin = area->mapToGlobal(QPoint(0, 0));
-        move(origin.x() + (area->width() - width()) / 2, origin.y() + (area->height() - height()) / 2);
+        // Halves round down, also for a dialog larger than the area.
+        const QPoint target(origin.x() + ((area->width() - width()) >> 1),
+                            origin.y() + ((area->height() - height()) >> 1));
+        // A dialog with the board as parent is a child widget: it is placed in its parent's terms.
+        if (isWindow() || !parentWidget())
+            move(target);
+        else
+            move(parentWidget()->mapFromGlobal(target));
     }
 }
