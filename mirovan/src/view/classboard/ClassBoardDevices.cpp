@@ -261,8 +261,10 @@ void ClassBoard::onStreamDeviceStateChanged(StreamDeviceType type, QString devic
         if (microphoneChanged)
             devices->unmuteCurrentMicrophone();
     }
-    const bool restart = (cameraChanged && !StreamContext::restoresCaptureOnDeviceChange())
-                         || (state == StreamDeviceWorkingState(5) && !StreamContext::restoresCaptureOnCameraRemoved());
+    // A camera switch needs a restart unless the engine follows the switch itself (only "km");
+    // a list refresh needs one where the capture does not survive it ("agora", "trtc").
+    const bool restart = (cameraChanged && !StreamContext::restoresCaptureOnCameraRemoved())
+                         || (state == StreamDeviceWorkingState(5) && !StreamContext::restoresCaptureOnDeviceChange());
     if (cameraCapture_ && restart && devices->isCameraOn()) {
         cameraCapture_->enablePreview(false);
         cameraCapture_->enableVideo(false);

@@ -10,6 +10,7 @@
 #include "controller/classcontroller/ClassController.h"
 #include "controller/devicecontroller/DeviceController.h"
 #include "media/engine/MediaEngine.h"
+#include "media/qormedia/QorMediaSdkJournal.h"
 #include "model/UserManager.h"
 #include "setup/RemoteDeviceCheckSession.h"
 #include "model/UserState.h"
@@ -33,6 +34,8 @@
 #include <QUrl>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace mainwindowtest;
 
@@ -704,6 +707,42 @@ TEST_F(ClassBoardTest, APickedMicrophoneIsTheOneTheCapturesTake)
     ASSERT_TRUE(QMetaObject::invokeMethod(b, "onInputDeviceChanged", Qt::DirectConnection));
     EXPECT_EQ(b->cameraCapture()->audioDeviceId(), picked);
     EXPECT_EQ(b->cameraCapture()->videoDeviceId(), devices->currentCameraId());
+}
+
+// The "rtc" engine does not follow a camera switch itself but keeps its capture over a list
+// refresh: the camera picture restarts on a change of the current camera only. A restart drops
+// the camera on the SDK ("SetCamera" with no id) before taking it again.
+TEST_F(ClassBoardTest, TheCameraPictureRestartsWhenTheCurrentCameraChanges)
+{
+    joinClass(QStringLiteral("teacher"));
+    ClassBoard *b = board();
+    ASSERT_TRUE(qortest::waitUntil([&] { return b->isCaptureStarted(); }, 10000));
+    DeviceController *devices = context()->getClassController()->getDeviceController();
+    ASSERT_TRUE(devices->isCameraOn());
+    const QString current = devices->currentCameraId();
+    const auto restarts = [] {
+        const std::vector<std::string> calls = QorMediaSdk::journal();
+        return std::count(calls.begin(), calls.end(), std::string("SetCamera "));
+    };
+    struct Case
+    {
+        const char *what;
+        int type;
+        QString deviceId;
+        int state;
+        bool restarted;
+    };
+    for (const Case &c : {Case{"the current camera is back", 1, current, 1, true},
+                          Case{"another camera appeared", 1, QStringLiteral("camera-other"), 1, false},
+                          Case{"the lists were refreshed, the camera kept", 0, QString(), 5, false}}) {
+        SCOPED_TRACE(c.what);
+        QorMediaSdk::clearJournal();
+        ASSERT_TRUE(QMetaObject::invokeMethod(b, "onStreamDeviceStateChanged", Qt::DirectConnection,
+                                              Q_ARG(StreamDeviceType, StreamDeviceType(c.type)),
+                                              Q_ARG(QString, c.deviceId),
+                                              Q_ARG(StreamDeviceWorkingState, StreamDeviceWorkingState(c.state))));
+        EXPECT_EQ(restarts() > 0, c.restarted);
+    }
 }
 
 TEST_F(ClassBoardTest, TheLocalMediaPickerOpensThePickedFileAndRemembersItsFolder)
