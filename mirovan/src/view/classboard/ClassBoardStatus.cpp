@@ -16,6 +16,7 @@
 #include "adapter/streamcontext/StreamContext.h"
 #include "controller/classcontroller/ClassController.h"
 #include "controller/connectstatehandler/CommandController.h"
+#include "controller/joinstatehandler/JoinStateHandler.h"
 #include "controller/devicecontroller/DeviceController.h"
 #include "model/SmallClassGroupManager.h"
 #include "model/User.h"
@@ -26,6 +27,7 @@
 #include "model/UserManager.h"
 #include "utils/json/Json.h"
 #include "view/MainWindow.h"
+#include "view/chatviews/ChatWebView.h"
 #include "view/common/ToastTipManager.h"
 #include "view/headview/ClassBoardActionFrame.h"
 #include "view/headview/ClassBoardHeaderBar.h"
@@ -99,8 +101,10 @@ void ClassBoard::classStatusUpdated(const ClassEntry *classEntry)
     }
     if (status == 2 && classController_ && classController_->isVirovovuEnabled()) {
         virovovuRoom_->setSyncPaused(false);
-        if (!classController_->needJoinVirovovu() && !virovovuRoom_->hasRoom())
+        if (!classController_->needJoinVirovovu() && !virovovuRoom_->hasRoom()) {
+            JoinStateHandler::instance()->startVirovovuJoin();
             enterVirovovuRoom();
+        }
     }
 }
 
@@ -112,8 +116,11 @@ void ClassBoard::classStarted(const ClassEntry *classEntry)
         return;
     }
     auto *entry = const_cast<ClassEntry *>(classEntry);
-    if (entry->isExperienceLesson())
+    if (entry->isExperienceLesson()) {
         entry->setStatus(2);
+        if (ChatWebView *chat = context() ? context()->chatWebView() : nullptr)
+            chat->experienceLessonStatusChanged(entry);
+    }
     if (classController_ && classController_->isVirovovuEnabled()) {
         if (!entry->isExperienceLesson())
             virovovuRoom_->setSyncPaused(false);

@@ -312,6 +312,24 @@ TEST_F(BoardWiringTest, TheWhiteboardToolBarFollowsAMovedWindowAndFadesUnderTheG
     EXPECT_TRUE(log.contains("temphide:recoverDisplay virovovu_frame_"));
 }
 
+// An assistant does not enter the whiteboard room with the join but once the class runs; the
+// join-state handler watches that entry as it watches the join's.
+TEST_F(BoardWiringTest, AnAssistantsLaterWhiteboardEntryIsWatched)
+{
+    if (runInOwnProcess())
+        return;
+    qortest::WhiteboardServer server;
+    ASSERT_TRUE(server.start());
+    enableWhiteboard();
+    startClassClient(QStringLiteral("assistant"));
+    useWhiteboardServer(server);
+    qortest::LogCapture log;
+    ASSERT_NO_FATAL_FAILURE(enterAndJoin(2, "1vsN", {{"teacherId", "t1"}}));
+    ASSERT_FALSE(context()->getClassController()->needJoinVirovovu());
+    ASSERT_TRUE(classBoard()->virovovuRoom()->hasRoom());
+    EXPECT_TRUE(log.contains("JoinStateHandler:virovovu join"));
+}
+
 TEST_F(BoardWiringTest, TheTeachersToolBarShowsOnceHisWhiteboardRoomIsEntered)
 {
     if (runInOwnProcess())

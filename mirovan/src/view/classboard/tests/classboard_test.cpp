@@ -7,6 +7,8 @@
 #include "adapter/imsession/NotificationCenter.h"
 #include "adapter/imsession/streamsession/StreamSession.h"
 #include "adapter/streamcontext/StreamContext.h"
+#include "adapter/webadapter/webkit/WebKitFrame.h"
+#include "adapter/webadapter/webkit/WebKitPage.h"
 #include "controller/classcontroller/ClassController.h"
 #include "controller/devicecontroller/DeviceController.h"
 #include "media/engine/MediaEngine.h"
@@ -14,6 +16,7 @@
 #include "model/UserManager.h"
 #include "setup/RemoteDeviceCheckSession.h"
 #include "model/UserState.h"
+#include "view/chatviews/ChatWebView.h"
 #include "view/classboard/ClassBoard.h"
 #include "view/exploreframe/FloatExploreFrame.h"
 #include "view/common/ToastTipManager.h"
@@ -743,6 +746,30 @@ TEST_F(ClassBoardTest, TheCameraPictureRestartsWhenTheCurrentCameraChanges)
                                               Q_ARG(StreamDeviceWorkingState, StreamDeviceWorkingState(c.state))));
         EXPECT_EQ(restarts() > 0, c.restarted);
     }
+}
+
+TEST_F(ClassBoardTest, AnExperienceLessonsStartIsShownInTheChat)
+{
+    startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", "teacher");
+    join->joinReply.category = QStringLiteral("1vsN");
+    QJsonObject entryJson = classJson(QStringLiteral("c1"), 1);
+    entryJson.insert("category", "1vsN");
+    entryJson.insert("lessonType", 2);
+    enterClass(entryJson);
+    ASSERT_TRUE(joinAndWait());
+    ClassEntry *entry = context()->getCurrentClass();
+    ASSERT_TRUE(entry && entry->isExperienceLesson());
+    ChatWebView chat;
+    // A page that records what the client asks of the chat display.
+    chat.setHtml("<script>var calls=[];var CHATDIS={initDisplay:function(){calls.push('init');},"
+                 "disClassStatusHint:function(k,t){calls.push(k+':'+t);}};</script>");
+    ChatWebView *before = context()->chatWebView();
+    context()->setChatWebView(&chat);
+    board()->classStarted(entry);
+    context()->setChatWebView(before);
+    EXPECT_EQ(entry->getStatus(), 2);
+    EXPECT_EQ(chat.page()->mainFrame()->evaluateJavaScript("calls.join(',')").toString(),
+              "init,start:" + QString::number(entry->startTime().toSecsSinceEpoch()) + "000");
 }
 
 TEST_F(ClassBoardTest, TheLocalMediaPickerOpensThePickedFileAndRemembersItsFolder)
