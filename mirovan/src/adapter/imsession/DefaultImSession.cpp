@@ -26,6 +26,8 @@
 #include <QSet>
 #include <QTimer>
 
+#include <cmath>
+
 namespace {
 
 // The stream messages too frequent for the log unless debug logging is on.
@@ -35,10 +37,27 @@ bool isFrequentApi(const QString &api)
            api == QLatin1String("updateStreamDeviceStatus");
 }
 
-// The received api reports of kind "msg_recv"; the reporting side keeps 300 characters.
+// The channel key report of a received api, of kind "msg_recv"; the reporting side keeps the
+// message's first 300 characters.
 void reportReceivedApi(const QString &event, const QString &api, const QString &message)
 {
-    reportChannelRecvKey(event, api, message.left(300));
+    reportChannelKey(event, QStringLiteral("msg_recv"), api, message);
+}
+
+// "color" as an unsigned 32-bit value: a text as a decimal number, a number modulo 2^32, since
+// some senders write the colour as a signed number; 0 when absent or not finite.
+QRgb receivedColor(const QJsonObject &record)
+{
+    const QJsonValue value = record.value(QStringLiteral("color"));
+    if (value.isString())
+        return value.toString().toUInt(nullptr, 10);
+    if (!value.isDouble() || !std::isfinite(value.toDouble()))
+        return 0;
+    constexpr double kRange = 4294967296.0;
+    double wrapped = std::fmod(std::trunc(value.toDouble()), kRange);
+    if (wrapped < 0)
+        wrapped += kRange;
+    return QRgb(quint32(wrapped));
 }
 
 bool isClassTeacher(const QString &userId)
@@ -403,7 +422,7 @@ void DefaultImSession::processReceivedMessage(const QString &message, const QStr
     } else if (api == QLatin1String("joinAck")) {
         onUserJoinAck(message, record);
     } else if (api == QLatin1String("setVirovovuColor")) {
-        emit signal_onSetVirovovuColor(QRgb(json.getUInt(QStringLiteral("color"))));
+        emit signal_onSetVirovovuColor(receivedColor(record));
     } else if (api == QLatin1String("setSlideVisible")) {
         emit signal_onSetSlideVisible(json.getInt(QStringLiteral("visible")) != 0);
     } else if (commandSignal != commandSignals.constEnd()) {
@@ -432,6 +451,7 @@ void DefaultImSession::processReceivedMessage(const QString &message, const QStr
     } else if (api == QLatin1String("redPacket")) {
         processRedPacket(message, record, senderId);
     } else if (api == QLatin1String("group")) {
+        // The group manager's own name for this operation, as the manager defines it.
         SmallClassGroupManager::instance()->parseGroupMessage(record);
     } else {
         dispatchToToolSession(api, message, senderId);
@@ -518,6 +538,7 @@ void DefaultImSession::onUserLeave(const QString &message, const QJsonObject &re
         if (ClientContext *context = ClientContext::instance())
             context->setTeacherOnlineState(false, QStringLiteral("logout"));
     }
+    // Named as the stream session defines it.
     if (StreamSession *stream = StreamSession::instance())
         stream->removeUserStreams(actorId);
     emit signal_userLeft(message);
@@ -542,6 +563,7 @@ void DefaultImSession::processSyncStateMessage(const QString &command, const QSt
             requester = json.getString(QStringLiteral("from"));
         if (requester.isEmpty())
             requester = json.getString(QStringLiteral("userid"));
+        // Named as the stream session defines it.
         if (StreamSession *stream = StreamSession::instance())
             stream->resendStreamStates(requester);
     }
@@ -553,6 +575,7 @@ void DefaultImSession::onControlMessageReceived(int type, const QString &message
     if (!mStarted || isCurrentExperienceLesson())
         return;
     qDebug().noquote() << "DefaultImSession::onControlMessageReceived:" + loggedMessage(message);
+    // Named as the stream session defines it.
     if (StreamSession *stream = StreamSession::instance())
         stream->processControlMessage(type, message);
     if (type != 2)
@@ -597,6 +620,7 @@ void DefaultImSession::syncStateToUser(const QString &actorId, bool reset)
 {
     if (!isOpen() || isCurrentExperienceLesson())
         return;
+    // Named as the stream session defines it.
     if (StreamSession *stream = StreamSession::instance())
         stream->resendStreams(actorId, reset);
     resendStateMessages(actorId);

@@ -8,6 +8,7 @@
 #include "adapter/imsession/streamsession/StreamSession.h"
 
 #include "SessionFixture.h"
+#include "mirovan/ReportBeacons.h"
 #include "tests/LogCapture.h"
 
 #include <QElapsedTimer>
@@ -150,6 +151,13 @@ TEST_F(DefaultImSessionTest, EveryReceivedApiRaisesItsSignal)
         {R"({"api":"setVirovovuColor","color":"255"})",
          "signal_onSetVirovovuColor(QRgb)",
          {QVariant::fromValue<QRgb>(255u)}},
+        // Written as a signed number, or beyond 32 bits: taken modulo 2^32.
+        {R"({"api":"setVirovovuColor","color":-65536,"version":1})",
+         "signal_onSetVirovovuColor(QRgb)",
+         {QVariant::fromValue<QRgb>(0xFFFF0000u)}},
+        {R"({"api":"setVirovovuColor","color":4294967551})",
+         "signal_onSetVirovovuColor(QRgb)",
+         {QVariant::fromValue<QRgb>(255u)}},
         {R"({"api":"setSlideVisible","visible":1})", "signal_onSetSlideVisible(bool)", {true}},
         {R"({"api":"onlineDoc","command":{"cmd":"openDoc"},"version":"1.0"})",
          "signal_onRecivedOnlineDocCmd(QString,QString,QString)",
@@ -204,6 +212,31 @@ TEST_F(DefaultImSessionTest, EveryReceivedApiRaisesItsSignal)
             EXPECT_TRUE(sameArg(spy.at(0).at(i), c.args.at(i)))
                 << i << ": " << spy.at(0).at(i).toString().toStdString();
         EXPECT_EQ(all.count(), 1);
+    }
+}
+
+TEST_F(DefaultImSessionTest, ReceivedKeyCommandsAreReportedAsChannelKeysOfTheirApi)
+{
+    joinClass("student", "s1");
+    const struct
+    {
+        const char *api;
+        const char *event;
+    } cases[] = {{"onlineTest", "question_interaction"},
+                 {"streamctrl", "stream_control"},
+                 {"streamsync", "stream_sync"},
+                 {"redPacket", "redpacket_interaction"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.api);
+        ReportBeacons beacons;
+        const QString message = QStringLiteral(R"({"api":"%1","command":{"pad":"%2"},"version":"1.0"})")
+                                    .arg(QLatin1String(c.api), QString(400, QLatin1Char('p')));
+        receive(message, "t1");
+        const QList<qortest::Beacon> reported = beacons.with("subopt", c.event);
+        ASSERT_EQ(reported.size(), 1);
+        EXPECT_EQ(reported.at(0).value("opt"), "msg_recv");
+        EXPECT_EQ(reported.at(0).value("data"), c.api);
+        EXPECT_EQ(reported.at(0).value("strjson").toStdString(), message.left(300).toStdString());
     }
 }
 
