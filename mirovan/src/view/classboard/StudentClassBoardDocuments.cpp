@@ -284,7 +284,8 @@ void StudentClassBoard::slot_jspenetratecmd(QString docid, int ipageid, int iste
 void StudentClassBoard::slot_receivejspenetratecmd(QString strdocid, int ipageid, int istepid, QString strcmd)
 {
     qDebug().noquote() << QStringLiteral("StudentClassBoard::slot_receivejspenetratecmd:%1,%2,%3,%4")
-                              .arg(strdocid, QString::number(ipageid), QString::number(istepid), strcmd);
+                              .arg(loggedMessage(strdocid), QString::number(ipageid), QString::number(istepid),
+                                   loggedMessage(strcmd));
     SlideAdapter *adapter = documents_.value(strdocid).data();
     if (!adapter)
         return;

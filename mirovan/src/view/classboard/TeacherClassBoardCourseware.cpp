@@ -150,7 +150,7 @@ void TeacherClassBoard::slot_receivejspenetratecmd(QString strdocid, int ipageid
                               .arg(__LINE__)
                               .arg(ipageid)
                               .arg(istepid)
-                              .arg(strcmd);
+                              .arg(loggedMessage(strcmd));
     auto *panel = qobject_cast<WhiteBoardPanel *>(getWhiteBoardPanel());
     if (!panel)
         return;
@@ -158,7 +158,7 @@ void TeacherClassBoard::slot_receivejspenetratecmd(QString strdocid, int ipageid
     // Another document's command would drive the wrong page and lay the wrong drawing over it.
     if (!adapter || adapter->docId() != strdocid) {
         qWarning().noquote() << "TeacherClassBoard::slot_receivejspenetratecmd: not the front document, dropped: " +
-                                    strdocid;
+                                    loggedMessage(strdocid);
         return;
     }
     // The adapter applies a page command relayed from another participant to its page.

@@ -65,6 +65,9 @@ TEST_F(StudentClassBoardTest, TheTeachersPageCommandIsAppliedToTheStudentsPageNo
     EXPECT_FALSE(log.contains("syncJsStatus"));
     EXPECT_EQ(b->lastDocPage(), 3);
     EXPECT_EQ(b->lastDocStep(), 1);
+    // The received texts cannot break the log line in two.
+    emit session->signal_getjspenetratecmd(QStringLiteral("h1\nforged"), 3, 1, QStringLiteral("{}\nforged"));
+    EXPECT_TRUE(log.contains("slot_receivejspenetratecmd:h1\\nforged,3,1,{}\\nforged"));
 }
 
 TEST_F(StudentClassBoardTest, TheTeacherComingOrGoingClearsTheShownScreenShare)

@@ -154,6 +154,10 @@ TEST_F(TeacherCoursewareTest, APageCommandIsAppliedOnlyToTheFrontDocumentWithIts
     emit session->signal_getjspenetratecmd(QStringLiteral("other"), 2, 0, QStringLiteral("{\"x\":1}"));
     EXPECT_TRUE(log.contains("TeacherClassBoard::slot_receivejspenetratecmd: not the front document, dropped: other"));
     EXPECT_FALSE(log.contains("WhiteBoardPanel::showPage [other,2]"));
+    // The received texts cannot break the log line in two.
+    emit session->signal_getjspenetratecmd(QStringLiteral("other\nforged"), 2, 0, QStringLiteral("{\"x\":1}\nforged"));
+    EXPECT_TRUE(log.contains("dropped: other\\nforged"));
+    EXPECT_TRUE(log.contains("{\"x\":1}\\nforged"));
     emit session->signal_getjspenetratecmd(front, 3, 1, QStringLiteral("{\"x\":1}"));
     EXPECT_TRUE(log.contains(QStringLiteral("WhiteBoardPanel::showPage [%1,3]").arg(front)));
 }
