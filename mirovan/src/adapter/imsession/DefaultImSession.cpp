@@ -468,7 +468,8 @@ void DefaultImSession::processStreamControl(const QString &message, const QJsonO
     emit signal_onSetMainStreamVisible(status);
     Json json(record);
     const QString commandText = json.getString(QStringLiteral("command"));
-    qDebug().noquote() << "=== command:" + loggedMessage(commandText) + " version:" + json.getString(QStringLiteral("version")) +
+    qDebug().noquote() << "=== command:" + loggedMessage(commandText) + " version:" +
+                              loggedMessage(json.getString(QStringLiteral("version"))) +
                               " status:" + (status ? QStringLiteral("true") : QStringLiteral("false"));
     reportReceivedApi(report, record.value(QStringLiteral("api")).toString(), message);
 }
@@ -479,7 +480,7 @@ void DefaultImSession::processRedPacket(const QString &message, const QJsonObjec
         QJsonDocument(record.value(QStringLiteral("command")).toObject()).toJson(QJsonDocument::Compact));
     const QString version = Json(record).getString(QStringLiteral("version"));
     emit signal_onRecievedRedPacketCmd(command, version, senderId);
-    qDebug().noquote() << "=== command:" + loggedMessage(command) + " version:" + version;
+    qDebug().noquote() << "=== command:" + loggedMessage(command) + " version:" + loggedMessage(version);
     reportReceivedApi(QStringLiteral("redpacket_interaction"), QStringLiteral("redPacket"), message);
 }
 
@@ -601,8 +602,8 @@ void DefaultImSession::onControlMessageReceived(int type, const QString &message
         const int rcnt = entry.getInt(QStringLiteral("rcnt"));
         const int allrcnt = entry.getInt(QStringLiteral("allrcnt"));
         const int currentcnt = entry.getInt(QStringLiteral("currentcnt"));
-        qDebug().noquote() << "DefaultImSession::Reward,targetid=" + targetId + ",allcnt=" + QString::number(allrcnt) +
-                                  ",cur class rcnt=" + QString::number(rcnt) +
+        qDebug().noquote() << "DefaultImSession::Reward,targetid=" + loggedMessage(targetId) +
+                                  ",allcnt=" + QString::number(allrcnt) + ",cur class rcnt=" + QString::number(rcnt) +
                                   ",cur cnt=" + QString::number(currentcnt);
         ids.append(targetId);
         counts.insert(targetId, rcnt);

@@ -451,6 +451,23 @@ TEST_F(DefaultImSessionTest, AnAwardPushCountsEveryTargetAndTheLastAward)
     EXPECT_EQ(all.at(0).at(3).toString(), "a2");
 }
 
+// Received texts reach the log cut and escaped: a line end cannot start a forged line.
+TEST_F(DefaultImSessionTest, ReceivedTextsCannotBreakTheirLogLines)
+{
+    joinClass("student", "s1");
+    LogCapture log;
+    receive(R"({"api":"streamctrl","command":{"status":true},"version":"1\nforged"})", "t1");
+    receive(R"({"api":"redPacket","command":{"id":"p1"},"version":"2\nforged"})", "t1");
+    emit MsgChannelManager::instance()->getChannelSignals()->controlMessageReceived(
+        2, R"({"data":[{"targetid":"s2\nforged","rcnt":1,"currentcnt":1}]})");
+    const char *const lines[] = {" version:1\\nforged status:true", " version:2\\nforged",
+                                 "targetid=s2\\nforged,allcnt="};
+    for (const char *line : lines) {
+        SCOPED_TRACE(line);
+        EXPECT_TRUE(log.contains(line));
+    }
+}
+
 class RecordingTool : public ImSessionToolBase
 {
 public:
