@@ -463,6 +463,7 @@ void DefaultImSession::processReceivedMessage(const QString &message, const QStr
 
 void DefaultImSession::processStreamControl(const QString &message, const QJsonObject &record, const QString &report)
 {
+    // From the record parsed as UTF-8, not a Latin-1 copy: such a copy of accented text is no JSON.
     const QJsonValue command = record.value(QStringLiteral("command"));
     const bool status = command.toObject().value(QStringLiteral("status")).toBool(false);
     emit signal_onSetMainStreamVisible(status);
