@@ -526,6 +526,7 @@ void DefaultImSession::onUserJoinAck(const QString &message, const QJsonObject &
     const QString actorType = json.getString(QStringLiteral("actorType"));
     const QString actorName = json.getString(QStringLiteral("actorName"));
     emit signal_userJoinedAck(message);
+    // Anybody may call himself a teacher: only the class's teacher answers as the teacher.
     if (actorType == QLatin1String("teacher") && isClassTeacher(actorId))
         emit signal_teacherJoinedAck(message);
     notifyToolsUserJoined(actorId, actorName, actorType);
