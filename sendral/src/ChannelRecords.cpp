@@ -19,20 +19,18 @@ struct JsonDeleter
 };
 using JsonPtr = std::unique_ptr<cJSON, JsonDeleter>;
 
-// The object a text holds, or null.
-JsonPtr parseObject(const std::string &text)
+// The JSON value a text holds, or null when it holds none. A value other than an object reads
+// as one without members.
+JsonPtr parseJson(const std::string &text)
 {
     if (text.empty())
         return nullptr;
-    JsonPtr json(cJSON_ParseWithLength(text.data(), text.size()));
-    if (!cJSON_IsObject(json.get()))
-        return nullptr;
-    return json;
+    return JsonPtr(cJSON_ParseWithLength(text.data(), text.size()));
 }
 
 const cJSON *member(const cJSON *object, const char *key)
 {
-    return object ? cJSON_GetObjectItemCaseSensitive(object, key) : nullptr;
+    return cJSON_IsObject(object) ? cJSON_GetObjectItemCaseSensitive(object, key) : nullptr;
 }
 
 std::string text(const cJSON *object, const char *key)
@@ -117,7 +115,7 @@ bool readFlat(const std::string &json, Read read)
         read(FlatFields(flat));
         return true;
     }
-    const JsonPtr root = parseObject(json);
+    const JsonPtr root = parseJson(json);
     if (!root)
         return false;
     read(CJsonFields(root.get()));
@@ -169,7 +167,7 @@ private:
 
 bool ChannelLoginConfig::fromJson(const std::string &json)
 {
-    const JsonPtr root = parseObject(json);
+    const JsonPtr root = parseJson(json);
     if (!root)
         return false;
     address = text(root.get(), "address");
@@ -319,7 +317,7 @@ bool AckResult::fromJson(const std::string &json)
 
 bool JoinAckResult::fromJson(const std::string &json)
 {
-    const JsonPtr root = parseObject(json);
+    const JsonPtr root = parseJson(json);
     if (!root)
         return false;
     code = integer(root.get(), "code");
@@ -333,7 +331,7 @@ bool JoinAckResult::fromJson(const std::string &json)
 
 bool HistoryResult::fromJson(const std::string &json)
 {
-    const JsonPtr root = parseObject(json);
+    const JsonPtr root = parseJson(json);
     if (!root)
         return false;
     code = integer(root.get(), "code");
@@ -354,7 +352,7 @@ bool HistoryResult::fromJson(const std::string &json)
         item.userid = text(entry, "userid");
         item.uuid = text(entry, "uuid");
         item.unixtime = number(entry, "unixtime");
-        if (const JsonPtr content = parseObject(item.message)) {
+        if (const JsonPtr content = parseJson(item.message)) {
             item.classtype = text(content.get(), "classtype");
             item.cmdtype = text(content.get(), "cmdtype");
         }
@@ -420,7 +418,7 @@ bool OnlineCountsMsg::fromJson(const std::string &json)
 
 bool AwardMsg::fromJson(const std::string &json)
 {
-    const JsonPtr root = parseObject(json);
+    const JsonPtr root = parseJson(json);
     if (!root)
         return false;
     unixtime = text(root.get(), "unixtime");

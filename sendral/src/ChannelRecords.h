@@ -4,9 +4,10 @@
 // records of top-level members only are read by FlatRecord where it is sure of the text, with
 // cJSON's result.
 //
-// Readers: an empty text, or one that is not a JSON object, fails and leaves the record as it
-// was. A text field takes only a JSON string, an integer field only a JSON number (truncated
-// toward zero to int32), anything else gives "" or 0; unknown keys are ignored.
+// Readers: an empty text, or one that cJSON does not parse, fails and leaves the record as it
+// was; a JSON value other than an object reads as an object without members. A text field
+// takes only a JSON string, an integer field only a JSON number (truncated toward zero to
+// int32), anything else gives "" or 0; unknown keys are ignored.
 #include <cstdint>
 #include <string>
 #include <vector>

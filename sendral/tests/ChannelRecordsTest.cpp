@@ -32,11 +32,32 @@ TEST(SendralChannelRecords, LoginConfigReadsUserAndRoomAndIgnoresOtherKeys)
 
 TEST(SendralChannelRecords, FailedReadLeavesTheRecordAlone)
 {
-    for (const char *text : {"", "not json", "[1,2]", "\"text\"", "{\"address\":"}) {
+    for (const char *text : {"", "not json", "{\"address\":"}) {
         ChannelLoginConfig config;
         config.address = "kept";
         EXPECT_FALSE(config.fromJson(text)) << text;
         EXPECT_EQ(config.address, "kept") << text;
+    }
+}
+
+// JSON that is no object is read, as an object without members: every field its default.
+TEST(SendralChannelRecords, JsonOtherThanAnObjectReadsWithoutMembers)
+{
+    for (const char *text : {"[1,2]", "\"text\"", "5", "true"}) {
+        AckResult ack;
+        ack.code = 7;
+        ack.message = "kept";
+        EXPECT_TRUE(ack.fromJson(text)) << text;
+        EXPECT_EQ(ack.code, 0) << text;
+        EXPECT_EQ(ack.message, "") << text;
+        StreamRecvMsg stream;
+        stream.uuid = "kept";
+        EXPECT_TRUE(stream.fromJson(text)) << text;
+        EXPECT_EQ(stream.uuid, "") << text;
+        JoinAckResult join;
+        join.unixtime = "kept";
+        EXPECT_TRUE(join.fromJson(text)) << text;
+        EXPECT_EQ(join.unixtime, "kept") << text;  // no "data": the nested fields stay
     }
 }
 

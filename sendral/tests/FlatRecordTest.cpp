@@ -112,17 +112,18 @@ TEST(SendralFlatRecord, ReadsWhatItIsSureOfWithCJsonsValues)
     }
 }
 
-// Through a record, quick or not: cJSON's verdict, cJSON's fields; a failed read leaves the record.
+// Through a record, quick or not: cJSON's verdict, cJSON's fields (none of a value that is no
+// object); a failed read leaves the record.
 TEST(SendralFlatRecord, RecordsReadEveryTextAsCJsonDoes)
 {
     for (const Case &c : cases()) {
         const JsonPtr root(c.text.empty() ? nullptr : cJSON_ParseWithLength(c.text.data(), c.text.size()),
                            cJSON_Delete);
-        const bool object = cJSON_IsObject(root.get());
+        const bool parsed = root != nullptr;
         StreamRecvMsg record;
         record.uuid = "kept";
-        ASSERT_EQ(record.fromJson(c.text), object) << "[" << c.text << "]";
-        if (!object) {
+        ASSERT_EQ(record.fromJson(c.text), parsed) << "[" << c.text << "]";
+        if (!parsed) {
             EXPECT_EQ(record.uuid, "kept") << c.text;
             continue;
         }
