@@ -145,15 +145,10 @@ void PageRender::onDrawPen(Point &point, int action)
         if (!m_drawing)
             return;
         point.extra = qint16(m_penClock.restart());
-        if (!repeatsLastPenPoint(point))
-            splitPenStrokeBefore(point);
+        splitPenStrokeBefore(point);
         m_drawing = false;
         record->setAction(ActionEnd);
-        // A release where the last move ended closes the stroke without a second copy of that
-        // point; a click keeps it, so that its dot has a segment to be hit by.
-        const bool dot = !m_currentStroke || m_currentStroke->data()->points().size() < 2;
-        if (dot || !repeatsLastPenPoint(point))
-            record->appendPoint(point);
+        record->appendPoint(point);
         if (m_drawCommand) {
             m_drawCommand->add(record);
             DrawCommand *command = m_drawCommand;
