@@ -149,10 +149,10 @@ bool PageRender::tryPasteImageFromClipboard()
     if (!data->hasImage())
         return false;
     const QImage image = qvariant_cast<QImage>(data->imageData());
+    // Without a temporary folder that can be made, the name has no folder (the working folder).
+    const QString folder = QDir().mkpath(QDir::tempPath()) ? QDir::tempPath() + QLatin1Char('/') : QString();
     // A private file of our own, not a guessable name in the shared temporary folder.
-    QDir().mkpath(QDir::tempPath());
-    QTemporaryFile file(QDir::tempPath() + QLatin1Char('/')
-                        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"))
+    QTemporaryFile file(folder + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"))
                         + QStringLiteral("_XXXXXX.jpg"));
     file.setAutoRemove(false);
     if (!file.open() || !image.save(&file, "JPG")) {

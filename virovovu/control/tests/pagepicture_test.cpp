@@ -4,9 +4,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QUrl>
 
 // Pictures need a view that records where the widget would insert files.
@@ -143,6 +145,47 @@ TEST(PagePictureClipboardTest, PasteTakesJpgAndPngFilesAndImagesIntoPrivateFiles
 
     clipboard->setText(QStringLiteral("just text"));
     EXPECT_FALSE(f.page->tryPasteImageFromClipboard());
+}
+
+// A temporary folder that cannot be made does not stop a pasted image, nor sends its file to the
+// root folder: the file goes to the working folder.
+TEST(PagePictureClipboardTest, PastedImageWithoutATemporaryFolderGoesToTheWorkingFolder)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    ASSERT_TRUE(qortest::writeFile(work.filePath(QStringLiteral("blocker")), QByteArray("a file, not a folder")));
+    // TMPDIR and the working folder come back whatever the test's outcome.
+    struct Restore
+    {
+        ~Restore()
+        {
+            QDir::setCurrent(cwd);
+            if (hadTmp)
+                qputenv("TMPDIR", tmp);
+            else
+                qunsetenv("TMPDIR");
+        }
+        QByteArray tmp = qgetenv("TMPDIR");
+        bool hadTmp = qEnvironmentVariableIsSet("TMPDIR");
+        QString cwd = QDir::currentPath();
+    } restore;
+    qputenv("TMPDIR", work.filePath(QStringLiteral("blocker/tmp")).toUtf8());
+    ASSERT_TRUE(QDir::setCurrent(work.path()));
+
+    PageFixture f;
+    RecordingView view;
+    f.page->setView(&view);
+    QImage image(20, 10, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QGuiApplication::clipboard()->setImage(image);
+    EXPECT_TRUE(f.page->tryPasteImageFromClipboard());
+    ASSERT_EQ(view.inserted.size(), 1);
+    const QFileInfo saved(QDir(work.path()).filePath(view.inserted.first().first));
+    EXPECT_EQ(saved.absolutePath(), QFileInfo(work.path()).absoluteFilePath());
+    EXPECT_TRUE(saved.exists());
+    EXPECT_TRUE(saved.fileName().endsWith(QLatin1String(".jpg")));
+    if (saved.absolutePath() != QFileInfo(work.path()).absoluteFilePath())
+        QFile::remove(saved.absoluteFilePath()); // not left where it should not have gone
 }
 
 TEST_F(PagePictureTest, DestroyingAPageLeavesTheUsersOwnClipboard)
