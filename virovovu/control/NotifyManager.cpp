@@ -71,6 +71,7 @@ void NotifyManager::OnMessageReceived(int cmdid, QSharedPointer<net::Message> ms
             return;
         if (m_roomData) {
             m_roomData->setPermi(Virovovu::Permission(notice->permission()));
+            // The map picks whom a page's strokes are pulled from; the local user is one of them.
             m_room->getMessageService()->setUserPermission(m_roomData->getUserId(), m_roomData->getPermission());
         }
         if (m_notify)

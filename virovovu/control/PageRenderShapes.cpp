@@ -265,6 +265,7 @@ void PageRender::onTextEditCompeleted(QString, QRect)
                 m_currentStroke->compoundStoke(record, true);
                 if (!sendsWholeStrokes())
                     sendStroke(m_currentStroke->data());
+                // The text leaves the page, so its frame leaves the selection with it.
                 m_selection.remove(m_currentStroke);
                 dropStroke(m_currentStroke);
             }

@@ -1,5 +1,6 @@
 #include "model/TextStroke.h"
 
+#include "interface/VirovovuLog.h"
 #include "view/IVirovovu.h"
 
 #include <QFont>
@@ -99,7 +100,7 @@ void TextStroke::renderTextPicture()
     const int width = m_data->width();
     const int height = m_data->height();
     if (width > MaxBoxSide || height > MaxBoxSide || qint64(width) * height > MaxBoxPixels) {
-        qWarning("TextStroke: text box %d x %d is too large to render", width, height);
+        VLOG("text box %d x %d is too large to render", width, height);
         m_picture.reset();
         return;
     }
