@@ -253,7 +253,8 @@ void DefaultBusinessService::sendClassRewardFinished()
     const QString status = replyObject(result, object) ? Json(result).getString(QStringLiteral("status")) : QString();
     // A refusal is a failure: as a success it would go to the class as stars the server never stored.
     if (status != QLatin1String("1") && status != QLatin1String("ok")) {
-        qDebug().noquote() << "DefaultBusinessService::sendClassReward:sendClassRewardFinished refused:" + result;
+        qDebug().noquote() << "DefaultBusinessService::sendClassReward:sendClassRewardFinished refused:" +
+                                  loggedMessage(result);
         emit signal_sendClassRewardFailed();
         return;
     }
@@ -306,9 +307,11 @@ void DefaultBusinessService::getClassRewardFinished()
             << QStringLiteral("getClassRewardFinished with Error [%1] %2").arg(int(reply->error())).arg(reply->errorString());
         return;
     }
-    QJsonObject top;
-    if (!replyObject(QString::fromUtf8(reply->readAll()), top))
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll(), &parseError);
+    if (parseError.error != QJsonParseError::NoError)
         return;
+    const QJsonObject top = document.object();
     if (!top.contains(QStringLiteral("status")) || !top.contains(QStringLiteral("data"))) {
         qCritical() << "getClassRewardFinished return value:status or data is null";
         return;
@@ -347,8 +350,7 @@ void DefaultBusinessService::getClassRewardFinished()
         const QString idText = id.isDouble() ? QString::number(qint64(id.toDouble()))
                                              : (id.isString() ? id.toString() : QString());
         if (!idText.isEmpty())
-            emit signal_classRewardCountChanged(idText, total, entry.value(QStringLiteral("count")).toVariant().toInt(),
-                                                QString());
+            emit signal_classRewardCountChanged(idText, total, entry.value(QStringLiteral("count")).toInt(), QString());
     }
 }
 
@@ -387,7 +389,7 @@ void DefaultBusinessService::onGetLessonCoursewareFinished()
         } else {
             qCritical().noquote() << QStringLiteral("getLessonCourseware-failed:%1").arg(percentEncodeText(body));
         }
-        qDebug().noquote() << "-- result" + body;
+        qDebug().noquote() << "-- result" + loggedMessage(body);
     }
     // Every request ends in this signal, empty on failure: the downloader finishes its run on it.
     emit signal_getLessonCoursewareSuccess(urls);
@@ -448,7 +450,7 @@ void DefaultBusinessService::onGetServerReplayVideoStatusFinished()
         return;
     reply->deleteLater();
     const QString body = QString::fromUtf8(reply->readAll());
-    qDebug().noquote() << "DefaultBusinessService::onGetServerReplayVideoStatusFinished:" + body;
+    qDebug().noquote() << "DefaultBusinessService::onGetServerReplayVideoStatusFinished:" + loggedMessage(body);
     if (reply->error() != QNetworkReply::NoError) {
         qDebug().noquote() << QStringLiteral("-- Error [%1] %2").arg(int(reply->error())).arg(reply->errorString());
         if (!failureReported(reply))
@@ -458,7 +460,7 @@ void DefaultBusinessService::onGetServerReplayVideoStatusFinished()
     Json json(body);
     const QString status = json.getString(QStringLiteral("status"));
     if (status != QLatin1String("1")) {
-        qDebug().noquote() << "onGetServerReplayVideoStatusFinished:-- successed: " + body;
+        qDebug().noquote() << "onGetServerReplayVideoStatusFinished:-- successed: " + loggedMessage(body);
         emit signal_getServerReplayVideoStatusFailed(QStringLiteral("api-status-wrong:") + status);
         return;
     }

@@ -4,6 +4,8 @@
 
 #include "report/ReportFunctions.h"
 
+#include "logtext/LoggedMessage.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QHttpMultiPart>
@@ -89,7 +91,7 @@ void DefaultBusinessService::onUploadPicFinished()
         emit signal_UploadpicFinished(info.sendertag, info.filename, QString(), info.width, info.height);
         return;
     }
-    qDebug().noquote() << "Snap:-- result:" + text;
+    qDebug().noquote() << "Snap:-- result:" + loggedMessage(text);
     UploadPicResult result;
     result.parse(text);
     if (result.code == ResultAccepted) {

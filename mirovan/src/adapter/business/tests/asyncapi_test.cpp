@@ -227,6 +227,24 @@ TEST_F(AsyncApi, RewardsWithoutInstitutionAndTheirCounts)
     }
 }
 
+// A count that is no number counts as none; a reply that is JSON but no object lacks its status.
+TEST_F(AsyncApi, RewardCountsAreReadAsNumbersOnly)
+{
+    begin();
+    QSignalSpy counts(business, &BusinessService::signal_classRewardCountChanged);
+    server.setReply("/kelvo/lesson/c1/award",
+                    body(R"({"status":"1","data":{"total":9,"count":[{"id":"a","count":"7"},{"id":"b","count":4}]}})"), 1);
+    business->getClassReward("c1", token(), "a");
+    ASSERT_TRUE(waitFor(counts, 2));
+    EXPECT_EQ(counts.at(0).at(2).toInt(), 0) << "a count written as a text";
+    EXPECT_EQ(counts.at(1).at(2).toInt(), 4);
+
+    qortest::LogCapture log;
+    server.setReply("/kelvo/lesson/c1/award", body("[1,2]"), 1);
+    business->getClassReward("c1", token(), "a");
+    EXPECT_TRUE(qortest::waitUntil([&] { return log.contains("getClassRewardFinished return value:status or data is null"); }));
+}
+
 TEST_F(AsyncApi, TheClassTotalComesOnlyWithTheAnswerForAllUsers)
 {
     begin();
