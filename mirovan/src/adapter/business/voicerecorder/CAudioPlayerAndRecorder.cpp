@@ -7,12 +7,15 @@
 #include "model/User.h"
 #include "utils/utility/Utility.h"
 
+#include "logtext/LoggedMessage.h"
+
 #include <QAudioEncoderSettings>
 #include <QAudioRecorder>
 #include <QDebug>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QMediaPlayer>
 #include <QUrl>
 
@@ -168,7 +171,7 @@ QString CAudioPlayerAndRecorder::getRecordBase64() const
 void CAudioPlayerAndRecorder::startUpload(WebAdapter *adapter, const QString &, const QString &)
 {
     stopPlay();
-    qDebug().noquote() << "CAudioPlayerAndRecorder::startUpload uid" + m_userId + "class id" + m_classId;
+    qDebug().noquote() << "CAudioPlayerAndRecorder::startUpload uid" << m_userId << "class id" << m_classId;
     m_adapter = adapter;
     // The old uploader may be the one whose signal led here: it goes once that has returned.
     if (m_uploader)
@@ -212,9 +215,10 @@ void CAudioPlayerAndRecorder::slot_upload_finished()
     const QString text = m_uploader ? m_uploader->readReplyText() : QString();
     const QJsonObject reply = QJsonDocument::fromJson(text.toUtf8()).object();
     const QJsonValue status = reply.value(QStringLiteral("status"));
-    const QString statusText = status.isDouble() ? QString::number(status.toDouble()) : status.toString();
+    const QString statusText =
+        status.isDouble() ? QString::number(status.toDouble(), 'g', QLocale::FloatingPointShortest) : status.toString();
     if (statusText != QLatin1String("1")) {
-        qWarning().noquote() << "CAudioPlayerAndRecorder::slot_upload_finished - error" + text;
+        qWarning().noquote() << "CAudioPlayerAndRecorder::slot_upload_finished - error" << loggedMessage(text);
         notifyPage(QStringLiteral("uploadFailed"), QStringLiteral("{'result':'0'}"));
         return;
     }

@@ -190,9 +190,14 @@ TEST_F(VoiceRecorder, FailuresReachThePage)
     EXPECT_EQ(server.requests().size(), 0);
 
     recording();
-    server.setReply("/teacher/class/mp3/upload", QByteArray(R"({"status":0,"msg":"no"})"), 1);
-    recorder.startUpload(adapter.get(), QString(), QString());
-    ASSERT_TRUE(waitForNotify("uploadFailed"));
+    // Only a status that reads exactly "1" is a stored recording; 1.0000001 is not 1.
+    for (const char *refusal : {R"({"status":0,"msg":"no"})", R"({"status":1.0000001,"data":{"oss":"x"}})"}) {
+        adapter->evaluateJavaScript("window.received = []");
+        server.setReply("/teacher/class/mp3/upload", QByteArray(refusal), 1);
+        recorder.startUpload(adapter.get(), QString(), QString());
+        ASSERT_TRUE(waitForNotify("uploadFailed")) << refusal;
+        EXPECT_FALSE(notifies().contains("getRawRecordData")) << refusal;
+    }
 
     adapter->evaluateJavaScript("window.received = []");
     server.setFault("/teacher/class/mp3/upload", BusinessServer::Fault::Error500, 1);
