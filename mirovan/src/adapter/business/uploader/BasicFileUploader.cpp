@@ -27,6 +27,7 @@ void BasicFileUploader::upload(QString url, QMap<QString, QString> formItems, QS
     m_contentType = contentType;
     m_filePath = filePath;
     m_token = token;
+    // The one form body now belongs to the posted reply: a second post would send it again.
     if (m_reply) {
         qWarning() << "BasicFileUploader::upload: this uploader has sent its file already";
         return;
