@@ -3,7 +3,6 @@
 #include "docmanager/image/WebImageAdapter.h"
 #include "docmanager/media/AVDocAdapter.h"
 #include "docmanager/whiteboard/WhiteBoardAdapter.h"
-#include "modules/cef-web-adapter/CefWebPPTAdapterAsync.h"
 #include "modules/cef-web-adapter/StudentWebPPTAdapter.h"
 #include "utils/utility/Utility.h"
 
@@ -25,9 +24,6 @@ SlideAdapter *StudentDocFactory::create(const QString &docId, int docType, QWidg
     case DocType::AiVideo:
         return new AiDocAdapter(docId, container, players);
     default:
-        break;
+        return nullptr;
     }
-    if (DocType::isH5Page(docType))
-        return new CefWebPPTAdapterAsync(docId, container, docType);
-    return nullptr;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The adapters a student's board makes for the documents the teacher announces ("openDoc"):
-// H5 pages of every kind (courseware with the student's page bar), whiteboard pages, web
-// pictures, and audio, video and AI teaching videos in follower players. Decks (1) and local
-// pictures (3) reach students as page commands only: no adapter for them.
+// H5 courseware of both kinds (with the student's page bar), whiteboard pages, web pictures,
+// and audio, video and AI teaching videos in follower players. Decks (1) and local pictures (3)
+// reach students as page commands only, and the teacher announces every H5 page as courseware
+// (5): no adapter for the other kinds.
 #include <QString>
 
 class DocPlayerFactory;

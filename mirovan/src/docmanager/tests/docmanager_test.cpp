@@ -376,8 +376,9 @@ namespace {
 TEST(StudentDocuments, StudentsOpenWhiteboardsAndPagesButNoDecksOrPictures)
 {
     QWidget container;
-    // Media kinds get follower players (the media documents' tests).
-    for (int type : {0, 1, 3, 10, 15, 16}) {
+    // Media kinds get follower players (the media documents' tests). The page kinds a teacher
+    // announces as courseware (PDF, interactive course, Word, image-host pages) open nothing.
+    for (int type : {0, 1, 2, 3, 10, 11, 12, 14, 15, 16}) {
         std::unique_ptr<SlideAdapter> adapter(StudentDocFactory::create(QStringLiteral("d"), type, &container));
         EXPECT_EQ(adapter, nullptr) << type;
     }

@@ -70,7 +70,7 @@ TEST(PictureSetHost, MakesATallPdfPageOfTwoColours)
     EXPECT_TRUE(QImage::fromData(get(host.pages().url(QStringLiteral("/documents/tall/page2.png")))).isNull());
 }
 
-TEST_F(PictureSets, AStudentsPageOfTheAnnouncedKindTurnsWhereTheTeacherSays)
+TEST_F(PictureSets, AStudentsCoursewarePageOfASetTurnsWhereTheTeacherSays)
 {
     signIn("student", "s1");
     QWidget frame;
@@ -79,7 +79,9 @@ TEST_F(PictureSets, AStudentsPageOfTheAnnouncedKindTurnsWhereTheTeacherSays)
     frame.show();
     for (const SetCase &c : kSets) {
         SCOPED_TRACE(c.name);
-        std::unique_ptr<SlideAdapter> adapter(StudentDocFactory::create(QStringLiteral("doc-%1").arg(c.name), c.syncType, &frame));
+        // The teacher announces a page set as H5 courseware; the page itself tells its kind.
+        std::unique_ptr<SlideAdapter> adapter(
+            StudentDocFactory::create(QStringLiteral("doc-%1").arg(c.name), DocType::H5Courseware, &frame));
         auto *page = qobject_cast<CefWebPPTAdapterAsync *>(adapter.get());
         ASSERT_NE(page, nullptr) << "a page set opens as an H5 page";
         // A turn that arrives before the page has loaded waits for it.
