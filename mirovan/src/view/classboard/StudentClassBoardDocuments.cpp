@@ -36,7 +36,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
-#include <QUrlQuery>
 
 using boardcontext::classMode;
 using boardcontext::context;
@@ -75,13 +74,12 @@ QString StudentClassBoard::watermarkedAddress(const QString &address, const QStr
 {
     if (watermark.isEmpty())
         return address;
-    // The mark travels as query items, so its text cannot change the rest of the address.
-    QUrl url(address);
-    QUrlQuery query(url);
-    query.addQueryItem(QStringLiteral("watermark"), watermark);
-    query.addQueryItem(QStringLiteral("randomTime"), QString::number(number));
-    url.setQuery(query);
-    return url.toString(QUrl::FullyEncoded);
+    // The address is kept as the teacher gave it (a page routed in its fragment reads the
+    // mark there); only the mark is percent-encoded, so its text cannot change the rest.
+    const QString separator = address.contains(QLatin1Char('?')) ? QStringLiteral("&") : QStringLiteral("?");
+    return QStringLiteral("%1%2watermark=%3&randomTime=%4")
+        .arg(address, separator, QString::fromLatin1(QUrl::toPercentEncoding(watermark)),
+             QString::number(number));
 }
 
 void StudentClassBoard::onRecivedOnlineDocCmd(const QString &msg, const QString &version, const QString &senderId)

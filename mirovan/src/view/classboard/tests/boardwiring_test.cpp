@@ -760,7 +760,7 @@ TEST_F(StudentDocumentsTest, OnlyACoursewareAuthorisedStudentsOwnClickGoesToTheC
     EXPECT_TRUE(click.contains(QLatin1String("\"x\":7,\"y\":8,\"w\":100,\"h\":50"))) << click.toStdString();
 }
 
-TEST(StudentWatermark, TheMarkIsAddedAsQueryItemsThatCannotChangeTheAddress)
+TEST(StudentWatermark, TheMarkIsAppendedEncodedAndTheAddressKeptAsGiven)
 {
     struct Case
     {
@@ -774,12 +774,17 @@ TEST(StudentWatermark, TheMarkIsAddedAsQueryItemsThatCannotChangeTheAddress)
         {"https://h.example/p", "wm", 7, "https://h.example/p?watermark=wm&randomTime=7"},
         {"https://h.example/p", "a&b=c#x", 1, "https://h.example/p?watermark=a%26b%3Dc%23x&randomTime=1"},
         {"https://h.example/p", "", 7, "https://h.example/p"},
+        // The rest of the address stays as given: a page routed in its fragment finds the mark
+        // after its own query there.
+        {"https://h.example/p#/lesson?page=2", "wm", 7, "https://h.example/p#/lesson?page=2&watermark=wm&randomTime=7"},
+        {"https://h.example/a b/p", "wm", 3, "https://h.example/a b/p?watermark=wm&randomTime=3"},
+        {"https://h.example/p", "\xE7\x8E\x8B 1", 2, "https://h.example/p?watermark=%E7%8E%8B%201&randomTime=2"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.address + std::string(" ") + c.watermark);
-        EXPECT_EQ(StudentClassBoard::watermarkedAddress(QString::fromLatin1(c.address), QString::fromLatin1(c.watermark),
+        EXPECT_EQ(StudentClassBoard::watermarkedAddress(QString::fromUtf8(c.address), QString::fromUtf8(c.watermark),
                                                         c.number),
-                  QString::fromLatin1(c.expected));
+                  QString::fromUtf8(c.expected));
     }
 }
 
