@@ -142,6 +142,9 @@ void StudentClassBoard::setup()
         largeClassControlFrame_->setAttribute(Qt::WA_ShowWithoutActivating);
         updateWatermark();
     }
+    // A red packet covers the document, or the video where that is shown instead.
+    if (webTools())
+        webTools()->setRedPacketAreas({sliderFrame(), coreVideoFrame()});
     speakingTime_ = new SpeakingTimeHandler(this);
     timer_ = new StudentTimerController(this);
     timer_->setHost(MainWindow::instance() ? MainWindow::instance()->hostWidget() : this, sliderFrame());
@@ -523,11 +526,8 @@ void StudentClassBoard::contentFrameResized()
     adjustBtnsSizePos();
     if (classMode() == 3)
         resizeLargeClassLayout();
-    if (RedPacketDialog *dialog = webTools() ? webTools()->redPacketDialog() : nullptr) {
-        QFrame *view = sliderFrame()->isVisible() ? sliderFrame() : coreVideoFrame()->isVisible() ? coreVideoFrame() : nullptr;
-        if (view)
-            dialog->setGeometry(QRect(view->mapToGlobal(QPoint(0, 0)), view->size()));
-    }
+    if (webTools())
+        webTools()->fitRedPacket();
 }
 
 void StudentClassBoard::resizeWhiteboard()

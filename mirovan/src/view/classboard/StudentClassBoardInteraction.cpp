@@ -120,8 +120,9 @@ void StudentClassBoard::onReceivedRedPacketCmd(QString strCommand, QString strVe
     if (!interactionDialog_ || !context() || !user)
         return;
     const bool ready = interactionDialog_->isPageReady();
-    qDebug().noquote() << " FUN:StudentClassBoard::onReceivedRedPacketCmd msg:[" + strCommand + "] version=" + strVersion;
-    qDebug() << " FUN:StudentClassBoard::onReceivedRedPacketCmd checkPageStatus:[" << ready << "]";
+    const QString prefix = QStringLiteral(" FUN:StudentClassBoard::onReceivedRedPacketCmd LINE:%1").arg(__LINE__);
+    qDebug().noquote() << prefix + " msg:[" + strCommand + "] version=" + strVersion;
+    qDebug().noquote() << prefix + " checkPageStatus:[" + (ready ? "true" : "false") + "]";
     const QJsonObject command = QJsonDocument::fromJson(strCommand.toUtf8()).object();
     const QString cmd = command.value(QStringLiteral("cmd")).toString();
     const QJsonObject args = command.value(QStringLiteral("args")).toObject();

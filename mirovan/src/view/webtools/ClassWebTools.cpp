@@ -253,7 +253,7 @@ void ClassWebTools::slot_redPacketStart(QString msg)
 {
     if (toolpage::isTeacher()) {
         if (!m_redPacket) {
-            qDebug() << "m_redPacketDialog is null";
+            qWarning() << "m_redPacketDialog is null";
             return;
         }
         m_redPacket->handleStartMsg(msg);
@@ -262,15 +262,35 @@ void ClassWebTools::slot_redPacketStart(QString msg)
     if (!m_redPacket)
         newRedPacketDialog();
     m_redPacket->handleStartMsg(msg);
-    if (m_content && m_content->isVisible())
-        m_redPacket->setGeometry(QRect(m_content->mapToGlobal(QPoint(0, 0)), m_content->size()));
+    fitRedPacket();
     m_redPacket->open();
+}
+
+void ClassWebTools::setRedPacketAreas(const QList<QWidget *> &areas)
+{
+    m_redPacketAreas.clear();
+    for (QWidget *area : areas)
+        m_redPacketAreas.append(area);
+}
+
+void ClassWebTools::fitRedPacket()
+{
+    if (!m_redPacket)
+        return;
+    const QList<QPointer<QWidget>> areas = m_redPacketAreas.isEmpty() ? QList<QPointer<QWidget>>{m_content}
+                                                                       : m_redPacketAreas;
+    for (const QPointer<QWidget> &area : areas) {
+        if (area && area->isVisible()) {
+            m_redPacket->setGeometry(QRect(area->mapToGlobal(QPoint(0, 0)), area->size()));
+            return;
+        }
+    }
 }
 
 void ClassWebTools::slot_redPacketAward(QString msg)
 {
     if (!m_redPacket) {
-        qDebug() << "m_redPacketDialog is null";
+        qWarning() << "m_redPacketDialog is null";
         return;
     }
     m_redPacket->handleAwardMsg(msg);
@@ -279,7 +299,7 @@ void ClassWebTools::slot_redPacketAward(QString msg)
 void ClassWebTools::slot_redPacketStop(QString)
 {
     if (!m_redPacket) {
-        qDebug() << "m_redPacketDialog is null";
+        qWarning() << "m_redPacketDialog is null";
         return;
     }
     m_redPacket->stopRedPacket(!toolpage::isTeacher());

@@ -11,6 +11,7 @@
 #include "view/qrcodeupload/QRCodeDisplayDialog.h"
 #include "view/signin/SignInView.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <memory>
@@ -31,6 +32,11 @@ public:
     // The board's tool anchor (the widget it also places the timer on): the sign-in window is
     // centred on it and kept inside it; the content widget while none is set.
     void setToolAnchor(QWidget *anchor) { m_toolAnchor = anchor; }
+
+    // The widgets a student's red packet covers, the first visible one of them (the content
+    // widget while none are set); fitRedPacket lays an open packet over it again.
+    void setRedPacketAreas(const QList<QWidget *> &areas);
+    void fitRedPacket();
 
     // Unregisters the tool sessions and closes the tools; the board calls it when leaving.
     void leave();
@@ -83,6 +89,7 @@ private:
     QPointer<QWidget> m_board;
     QPointer<QWidget> m_content;
     QPointer<QWidget> m_toolAnchor;
+    QList<QPointer<QWidget>> m_redPacketAreas;
     QPointer<DiceDialogManager> m_dice;
     QPointer<SignInView> m_signIn;
     QPointer<RandomRollCallView> m_rollCall;

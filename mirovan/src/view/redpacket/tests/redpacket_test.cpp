@@ -183,4 +183,32 @@ TEST_F(RedPacketTest, APushedPacketOpensTheStudentsPageWithTheStudentsPoint)
     EXPECT_EQ(rewards.size(), 1);
 }
 
+TEST_F(RedPacketTest, AStudentsPacketCoversTheFirstVisibleOfTheBoardsContentAreas)
+{
+    joinClass("student", "11");
+    addOnlineStudent("11");
+    context()->setConfigValue("redPacketUrl", pages->url("/tools/redpacket/"));
+    ClassWebTools *tools = makeBoard();
+    // The document area is hidden while the video is shown in its place.
+    auto *document = new QWidget(board);
+    document->setGeometry(10, 20, 300, 200);
+    document->hide();
+    auto *video = new QWidget(board);
+    video->setGeometry(40, 50, 320, 240);
+    video->show();
+    tools->setRedPacketAreas({document, video});
+    receive(envelope("start", {{"type", "2"}, {"interactionId", "12"}, {"cover", 1},
+                               {"option", QJsonArray {QJsonObject {{"score", "8"}, {"studentId", "11"}}}}}),
+            kService);
+    ASSERT_TRUE(qortest::waitUntil([&] { return tools->redPacketDialog() != nullptr; }));
+    dialog = tools->redPacketDialog();
+    EXPECT_EQ(dialog->geometry(), QRect(video->mapToGlobal(QPoint(0, 0)), video->size()));
+
+    // The document back in view: the next fit covers it.
+    video->hide();
+    document->show();
+    tools->fitRedPacket();
+    EXPECT_EQ(dialog->geometry(), QRect(document->mapToGlobal(QPoint(0, 0)), document->size()));
+}
+
 } // namespace
