@@ -10,7 +10,6 @@
 #include "model/UserState.h"
 #include "report/ReportFunctions.h"
 #include "utils/uisettings/UISettings.h"
-#include "utils/utility/Utility.h"
 #include "utils/viewutility/ViewUtility.h"
 #include "view/MainWindow.h"
 #include "adapter/channelmanager/OnlineListCommunicator.h"
@@ -477,8 +476,7 @@ void RyPreviewStatusBar::updateMicStatus(int status)
 
 void RyPreviewStatusBar::notifyAuthorized(bool authorized)
 {
-    if (isDebugLogEnabled)
-        qDebug() << "RyPreviewStatusBar::notifyVirovovuAuthorized:" << authorized;
+    qDebug() << "RyPreviewStatusBar::notifyVirovovuAuthorized:" << authorized;
     if (virovovuLabel_)
         virovovuLabel_->setVisible(authorized);
 }
@@ -641,8 +639,7 @@ void RyPreviewStatusBar::onTeacherOnline()
 
 void RyPreviewStatusBar::onStopStreamTalk()
 {
-    if (isDebugLogEnabled)
-        qDebug() << "RyPreviewStatusBar::onStopStreamTalk";
+    qDebug() << "RyPreviewStatusBar::onStopStreamTalk";
     if (!holder_ || !holder_->user())
         return;
     const QString id = holder_->actorId();

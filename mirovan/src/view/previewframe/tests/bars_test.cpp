@@ -404,8 +404,12 @@ TEST_F(SeatBarsTest, AStudentSeesTheGrantOnItsOwnSeatAndTheLargeClassHangUp)
     EXPECT_EQ(status.virovovuLabel(), nullptr);
     ASSERT_NE(status.stopTalkButton(), nullptr);
     QSignalSpy control(NotificationCenter::instance(), &NotificationCenter::signal_controlUserStream);
+    // Both lines are written without the "debuglog" setting, which governs only the drag traces.
+    qortest::LogCapture log;
     holder->render();
+    EXPECT_TRUE(log.contains("RyPreviewStatusBar::notifyVirovovuAuthorized:")) << qPrintable(log.text());
     status.stopTalkButton()->click();
+    EXPECT_TRUE(log.contains("RyPreviewStatusBar::onStopStreamTalk")) << qPrintable(log.text());
     ASSERT_EQ(control.count(), 1);
     EXPECT_EQ(control.at(0).at(0).toString(), "s1");
     EXPECT_EQ(control.at(0).at(1).value<StreamType>(), StreamTypeNone);
