@@ -483,6 +483,7 @@ void ClientContext::setRuntimeValue(const QString &key, const QString &value)
 
 QString ClientContext::getLocalDataPath() const
 {
+    // Written by the client, so kept in the writable data location, never in the program's folder.
     return getDataLocationPath() + QStringLiteral("/local.dat");
 }
 
@@ -599,6 +600,7 @@ void ClientContext::saveCurrentUser()
 
 QString ClientContext::getVirtualDeviceNamesPath() const
 {
+    // The client's own copy is written, so it lives in the data location; the shipped list stays beside the program.
     return getDataLocationPath() + QStringLiteral("/vdnames.txt");
 }
 
