@@ -12,6 +12,7 @@
 #include "crashguard/CrashGuard.h"
 #include "kits/log4z/Log4z.h"
 #include "kmrecordserver/VantorProxy.h"
+#include "logtext/LoggedMessage.h"
 #include "model/User.h"
 #include "model/ClassEntry.h"
 #include "model/serialization/StateLocalSaver.h"
@@ -171,7 +172,7 @@ bool loadUISettings(QApplication *)
 
 void recordClientVersionToLog()
 {
-    qDebug() << "client version:" << ClientContext::getClientVersion();
+    qDebug().noquote().nospace() << "client version:" << ClientContext::getClientVersion();
     isVerboseLogEnabled = checkVerboseLogSwitch();
     if (!isVerboseLogEnabled)
         qDebug() << "standard product";
@@ -192,9 +193,9 @@ bool enterClassRoom(QApplication *)
         ClientContext::uninitialize();
         return false;
     }
-    qDebug() << "roomId:" << entry->getClassUniqueId();
-    qDebug() << "actorName:" << user->getName();
-    qDebug() << "actorType:" << user->getType();
+    qDebug().noquote().nospace() << "roomId:" << loggedMessage(entry->getClassUniqueId());
+    qDebug().noquote().nospace() << "actorName:" << loggedMessage(user->getName());
+    qDebug().noquote().nospace() << "actorType:" << loggedMessage(user->getType());
 
     const LoginInfo info = LoginInfo::fromUser(context->getAppId(), *user);
     if (context->getBusinessService()->login(info, 10).code == 1)
@@ -209,10 +210,10 @@ void outputSystemInfo()
     SystemInfoManager *info = SystemInfoManager::instance();
     if (!info)
         return;
-    qDebug() << "guid:" << info->getGuid();
-    qDebug() << "cpu type:" << info->getCpuName();
-    qDebug() << "os type:" << info->getOsName();
-    qDebug() << "os version:" << info->getOsVersion();
+    qDebug().noquote().nospace() << "guid:" << info->getGuid();
+    qDebug().noquote().nospace() << "cpu type:" << info->getCpuName();
+    qDebug().noquote().nospace() << "os type:" << info->getOsName();
+    qDebug().noquote().nospace() << "os version:" << info->getOsVersion();
     int totalMB = 0;
     int availableMB = 0;
     info->getMemoryStatus(totalMB, availableMB);
@@ -271,7 +272,7 @@ int main(int argc, char **argv)
     // left, before exit tears down what it uses.
     ReportManager::instance();
     startSdkLog();
-    qDebug() << "main: threadId=" << ::gettid();
+    qDebug().noquote().nospace() << "main: threadId=" << ::gettid();
 
     const QString configLocation = getAppConfigLocation();
     removeDirRecursively(configLocation + QStringLiteral("/cache/data8"));
@@ -299,7 +300,7 @@ int main(int argc, char **argv)
     applicationFilePath = QCoreApplication::applicationFilePath();
 
     const QString version = getClientVersion();
-    qDebug() << "main: client version=" << version;
+    qDebug().noquote().nospace() << "main: client version=" << version;
     if (log4z::Log4zManager::instance()->isInfoEnabled())
         log4z::Log4zManager::instance()->info("main version=" + version.toStdString());
 
@@ -334,7 +335,7 @@ int main(int argc, char **argv)
     if (!winhelper::enableDebugPrivilege())
         qDebug() << "main: Enable privilege failed";
 
-    qDebug() << "main: serialization center:" << serializationCenter::instance()->init();
+    qDebug().noquote().nospace() << "main: serialization center:" << serializationCenter::instance()->init();
     // An early return closes the store too, before the process tears down what its thread uses.
     struct StoreCloser
     {
@@ -349,7 +350,7 @@ int main(int argc, char **argv)
         qCritical() << "main: initialize failed";
         return 1;
     }
-    qDebug() << "scheme=" << ClientContext::instance()->getConfigValue(QStringLiteral("scheme"));
+    qDebug().noquote().nospace() << "scheme=" << ClientContext::instance()->getConfigValue(QStringLiteral("scheme"));
     createStateLocalSaver();
     if (!loadUISettings(application)) {
         qCritical() << "main: loadUISettings failed";

@@ -1,7 +1,10 @@
 #include "StartupFixture.h"
 
 #include "TestSupport.h"
+#include "utils/utility/Utility.h"
 #include "win32/sync/NamedGuard.h"
+
+#include <QRegularExpression>
 
 namespace {
 
@@ -76,4 +79,30 @@ TEST_F(Startup, SecondStartHandsOverToTheFirstAndEndsWithZero)
     EXPECT_EQ(first->state(), QProcess::Running);
     first->kill();
     first->waitForFinished();
+}
+
+TEST_F(Startup, StartLogWritesEachValueRightAfterItsName)
+{
+    writeAppIni(appIni("web", "lumivo"));
+    auto client = start({});
+    // The system figures are the last start-up lines, written after the start page's first paint.
+    const bool started = qortest::waitUntil([&] { return logText().contains("memory size total:"); }, 20000);
+    client->kill();
+    client->waitForFinished();
+    ASSERT_TRUE(started) << client->readAll().constData();
+
+    const QString log = logText();
+    const QString version = QRegularExpression::escape(getClientVersion());
+    const QString lines[] = {
+        QStringLiteral("scheme=lumivo"),
+        QStringLiteral("main: client version=") + version,
+        QStringLiteral("client version:") + version,
+        QStringLiteral("main: threadId=\\d+"),
+        QStringLiteral("main: serialization center:true"),
+    };
+    for (const QString &line : lines) {
+        // Whole lines: the value follows its name at once, unquoted, and ends the line.
+        const QRegularExpression whole(QStringLiteral("\\]") + line + QStringLiteral("\\r?\\n"));
+        EXPECT_TRUE(whole.match(log).hasMatch()) << line.toStdString() << "\n" << log.toStdString();
+    }
 }
