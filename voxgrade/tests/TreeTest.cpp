@@ -4,9 +4,11 @@
 #include "TreeWriter.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 using namespace voxgrade;
@@ -240,5 +242,65 @@ TEST_F(TreeTest, BadQuestionTablesAreRefused)
         HMMMap map;
         EXPECT_FALSE(load(map, c.section)) << c.what;
         EXPECT_NE(log.find(c.message), std::string::npos) << c.what << "\n" << log;
+    }
+}
+
+TEST_F(TreeTest, ReaderFailuresSayWhatTheyExpectedAndWhere)
+{
+    using namespace voxpack;
+    const Bytes good = kaldiTreeSection(*monophoneTree(monophonePdfs()), 1, 0, 99, silenceOutputs);
+    const Bytes splitTree = kaldiTreeSection(*split(0, {1}, constant(1), constant(2)), 1, 0, 99, silenceOutputs);
+    auto at = [](const Bytes &b, const std::string &token) {
+        const std::string s(b.begin(), b.end());
+        const size_t where = s.find(token);
+        EXPECT_NE(where, std::string::npos) << token;
+        return where;
+    };
+    auto changed = [](Bytes b, size_t where, uint8_t value) {
+        b[where] = value;
+        return b;
+    };
+    auto cut = [](const Bytes &b, size_t length) { return Bytes(b.begin(), b.begin() + long(length)); };
+    auto renamed = [&](const Bytes &b, const std::string &from, const std::string &to) {
+        std::string s(b.begin(), b.end());
+        s.replace(at(b, from), from.size(), to);
+        return Bytes(s.begin(), s.end());
+    };
+    const size_t constant = at(good, "CE "), width = at(good, "ContextDependency ") + 18, vector = at(splitTree, "SE ") + 3 + 5, end = at(good, "EndContextDependency");
+    struct Case {
+        const char *what;
+        Bytes section;
+        std::string message;
+        long relative; // the section's byte the message names, -1 when it names none
+    } cases[] = {
+        {"integer of another size", changed(good, constant + 3, 5),
+         "ReadBasicType: did not get expected integer type, 5 vs. 4.  You can change this code to successfully read it "
+         "later, if needed.",
+         -1},
+        {"integer cut short", cut(good, width + 3), "Read failure in ReadBasicType, file position is ", long(width + 3)},
+        {"vector of another element size", changed(splitTree, vector, 8),
+         "ReadIntegerVector: expected to see type of size 4, saw instead 8, at file position ", long(vector)},
+        {"expected token missing", cut(good, end),
+         "Failed to read token [started at file position ", long(end)},
+        {"expected token missing names it", cut(good, end), "], expected EndContextDependency", -1},
+        {"expected token differs", renamed(good, "EndContextDependency", "EndContextDependencz"),
+         "Expected token \"EndContextDependency\", got instead \"EndContextDependencz\".", -1},
+    };
+    for (const Case &c : cases) {
+        HMMMap map;
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(load(map, c.section)) << c.what;
+        const std::string errors = ::testing::internal::GetCapturedStderr();
+        const size_t found = errors.find(c.message);
+        ASSERT_NE(found, std::string::npos) << c.what << "\n" << errors;
+        if (c.relative < 0)
+            continue;
+        // Positions are those of the pack file, where the section begins at its offset.
+        QFile pack(QDir(dir.path()).filePath("m.pack"));
+        ASSERT_TRUE(pack.open(QIODevice::ReadOnly));
+        const QByteArray bytes = pack.readAll();
+        const long offset = long(bytes.indexOf(QByteArray(reinterpret_cast<const char *>(c.section.data()), int(c.section.size()))));
+        ASSERT_GE(offset, 0) << c.what;
+        EXPECT_EQ(std::atol(errors.c_str() + found + c.message.size()), offset + c.relative) << c.what << "\n" << errors;
     }
 }

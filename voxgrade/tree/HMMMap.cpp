@@ -30,9 +30,10 @@ bool lookupKey(const Event &event, int32_t key, int32_t *value)
 // their size byte. Lower-level failures go to the error stream; the loader judges the result.
 class KaldiStream {
 public:
-    KaldiStream(const uint8_t *p, size_t n) : m_begin(p), m_p(p), m_end(p + n) {}
+    // base: the file position of the first byte, for the messages.
+    KaldiStream(const uint8_t *p, size_t n, long base) : m_begin(p), m_p(p), m_end(p + n), m_base(base) {}
     bool good() const { return m_good; }
-    long position() const { return long(m_p - m_begin); }
+    long position() const { return m_base + long(m_p - m_begin); }
     int peekNonBlank()
     {
         while (m_p < m_end && std::isspace(*m_p))
@@ -40,7 +41,8 @@ public:
         return m_p < m_end ? *m_p : -1;
     }
     // A whitespace-delimited word; spaceAfter tells whether a space followed (and was taken).
-    bool readToken(std::string *token, bool *spaceAfter)
+    // expected names the token wanted, for the message of a failed read.
+    bool readToken(std::string *token, bool *spaceAfter, const char *expected = nullptr)
     {
         token->clear();
         const long start = position();
@@ -48,7 +50,10 @@ public:
         while (m_p < m_end && !std::isspace(*m_p) && token->size() < 256)
             token->push_back(char(*m_p++));
         if (token->empty()) {
-            std::fprintf(stderr, "Failed to read token [started at file position %ld]\n", start);
+            if (expected)
+                std::fprintf(stderr, "Failed to read token [started at file position %ld], expected %s\n", start, expected);
+            else
+                std::fprintf(stderr, "Failed to read token [started at file position %ld]\n", start);
             return m_good = false;
         }
         *spaceAfter = m_p < m_end && *m_p == ' ';
@@ -60,7 +65,7 @@ public:
     {
         std::string got;
         bool space;
-        if (!readToken(&got, &space))
+        if (!readToken(&got, &space, token))
             return false;
         if (got != token) {
             std::fprintf(stderr, "Expected token \"%s\", got instead \"%s\".\n", token, got.c_str());
@@ -70,13 +75,20 @@ public:
     }
     bool readInt(int8_t sizeByte, int32_t *v)
     {
-        if (m_end - m_p < 5) {
+        if (m_p >= m_end) {
             std::fprintf(stderr, "ReadBasicType: encountered end of stream.\n");
             return m_good = false;
         }
         if (int8_t(*m_p) != sizeByte) {
-            std::fprintf(stderr, "ReadBasicType: did not get expected integer type, %d vs. %d.\n", int(int8_t(*m_p)),
-                         int(sizeByte));
+            std::fprintf(stderr,
+                         "ReadBasicType: did not get expected integer type, %d vs. %d.  You can change this code to "
+                         "successfully read it later, if needed.\n",
+                         int(int8_t(*m_p)), int(sizeByte));
+            return m_good = false;
+        }
+        if (m_end - m_p < 5) {
+            m_p = m_end;
+            std::fprintf(stderr, "Read failure in ReadBasicType, file position is %ld\n", position());
             return m_good = false;
         }
         std::memcpy(v, m_p + 1, 4);
@@ -87,12 +99,17 @@ public:
     {
         int32_t n;
         if (m_p >= m_end || *m_p != 4) {
-            std::fprintf(stderr, "ReadIntegerVector: expected to see type of size 4, at file position %ld\n", position());
+            // At the end of the stream the byte seen reads as -1, as a stream's peek gives it.
+            std::fprintf(stderr, "ReadIntegerVector: expected to see type of size 4, saw instead %d, at file position %ld\n",
+                         m_p < m_end ? int(int8_t(*m_p)) : -1, position());
             return m_good = false;
         }
         ++m_p;
-        if (m_end - m_p < 4)
+        if (m_end - m_p < 4) {
+            m_p = m_end;
+            std::fprintf(stderr, "ReadIntegerVector: read failure at file position %ld\n", position());
             return m_good = false;
+        }
         std::memcpy(&n, m_p, 4);
         m_p += 4;
         if (n < 0 || size_t(n) > size_t(m_end - m_p) / 4) {
@@ -109,6 +126,7 @@ public:
 
 private:
     const uint8_t *m_begin, *m_p, *m_end;
+    long m_base;
     bool m_good = true;
 };
 
@@ -320,7 +338,8 @@ bool HMMMap::readTree(FILE *file, long offset, long length)
     std::vector<uint8_t> bytes(static_cast<size_t>(length - HeaderBytes));
     if (std::fseek(file, offset + HeaderBytes, SEEK_SET) != 0 || std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size())
         return refuse("kaldi-tree: failed to read token at file position 0");
-    KaldiStream in(bytes.data() + std::min<size_t>(2, bytes.size()), bytes.size() - std::min<size_t>(2, bytes.size()));
+    const size_t marker = std::min<size_t>(2, bytes.size());
+    KaldiStream in(bytes.data() + marker, bytes.size() - marker, offset + HeaderBytes + long(marker));
     int32_t n = 0, p = 0;
     if (!in.expect("ContextDependency") || !in.readInt(4, &n) || !in.readInt(4, &p))
         return refuse("kaldi-tree: failed to read token at file position " + std::to_string(in.position()));
