@@ -905,7 +905,9 @@ void Decoder::enterFromParent(ScoreTable &table, HmmInstance *inst, int frame, T
                 Token entered;
                 entered.score = candidate;
                 entered.trace = link;
-                entered.silenceFlag = flag;
+                // The entry takes silence in place of its output for this frame only: from the
+                // next frame on its own output may win again.
+                entered.silenceFlag = 0;
                 entered.entry = true;
                 first = std::move(entered);
             }
