@@ -1591,14 +1591,15 @@ bool Decoder::step(ScoreTable &table, int frame)
     m_acousticThreshold = m_multiplier < 1 ? NoScore : m_multiplier * table.frameBest;
     table.frameBest = table.frameBestSpeech = NoScore;
 
-    // The best word end of the frame, for partial results; within five frames of the speech end
-    // only one that ends the grammar or whose exit leads back into its own position.
+    // The best word end of the frame, for partial results: the best instance with an exit token,
+    // labelled or inside a word; within five frames of the speech end only one that ends the
+    // grammar or whose exit leads back into its own position.
     const bool nearEnd = m_speechEnd > 0 && m_speechEnd - frame <= 5;
     const HmmInstance *bestExit = nullptr, *bestAll = nullptr;
     for (const HmmInstance *inst : m_active) {
         if (!bestAll || inst->best > bestAll->best)
             bestAll = inst;
-        if (!inst->exit().valid() || !inst->word || (bestExit && inst->best <= bestExit->best))
+        if (!inst->exit().valid() || (bestExit && inst->best <= bestExit->best))
             continue;
         if (!nearEnd || canEnd(inst) || loopsBack(inst))
             bestExit = inst;

@@ -130,7 +130,8 @@ public:
     // The n-best array once the utterance is closed (count in outCount), else null.
     const Result *decodeChunk(ScoreTable &table, int firstFrame, int frameCount, bool isLast, int *outCount);
     const std::string &partialText() const { return m_partialText; }
-    // The word label of the last frame's best word end, null when the frame had none.
+    // The word label of the last frame's best word end, null when the frame had none or it lies
+    // inside a word.
     const char *lastWordEnd() const { return m_lastWordEnd; }
     const std::vector<Result> &nbest() const { return m_nbest; }
     int activeCount() const { return m_active.size(); }
