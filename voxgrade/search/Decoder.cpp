@@ -1525,8 +1525,10 @@ bool Decoder::step(ScoreTable &table, int frame)
         m_best = std::max(m_best, inst->best);
     }
     m_table = &table;
-    // Adaptive limits: while silence holds steady the candidate lists shrink to two.
-    int widen = 8;
+    // Adaptive limits of free recognition: the candidate lists widen eightfold, and shrink to two
+    // while silence holds steady; the task mode keeps the capacities it set. A model without a
+    // silence output has no silence to follow, so its lists stay widened.
+    int widen = m_mode == 0 ? 8 : 1;
     const int sil = table.silencePdf();
     int b = 0;
     if (m_mode == 0 && sil >= 0) {

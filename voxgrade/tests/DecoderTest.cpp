@@ -610,3 +610,27 @@ TEST_F(Search, SmallPoolBlocksGiveTheSameResults)
     EXPECT_GT(poolBlocks(tiny.pool().kinds[Decoder::InstanceKind]), 10);
     EXPECT_FALSE(tiny.setPoolBatches(8, 8)); // the pool is in use
 }
+
+// Free recognition widens its four candidate lists eightfold outside steady silence; the task
+// mode expands exactly as many candidates as its capacities say.
+TEST_F(Search, TaskModeKeepsTheCandidateCapacitiesItSets)
+{
+    speak({"alpha", "bravo"});
+    // Instances after the first speech frame, where the silence loop's exit enters the words.
+    auto atOnset = [&](bool taskMode, int capacity) {
+        Decoder d;
+        d.create(&net, 3000, 30000, false);
+        d.addStartTree(1, false);
+        if (taskMode)
+            d.setParam(9, 1);
+        for (int index = 2; index <= 5; ++index)
+            d.setParam(index, float(capacity));
+        int count = 0;
+        for (int f = 0; f <= 20; ++f)
+            d.decodeChunk(scores, f, 1, false, &count);
+        return d.activeCount();
+    };
+    const int free1 = atOnset(false, 1), task1 = atOnset(true, 1), task8 = atOnset(true, 8);
+    EXPECT_LT(task1, free1);
+    EXPECT_EQ(task8, free1);
+}
