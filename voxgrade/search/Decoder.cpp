@@ -200,6 +200,7 @@ struct Decoder::HmmInstance {
     Token tok[5];
     Token prevExit;
     int prevBeforeExit = NoScore; // the state before the exit, at the previous frame
+    int prevBest = NoScore;       // the best state score at the previous frame
     int exitIndex = -1;           // the word-end record when this instance ends a word
     // Children are siblings of one list; firstChild is the one next to its parent in the active list.
     HmmInstance *firstChild = nullptr, *kidsHead = nullptr, *prevKid = nullptr, *nextKid = nullptr;
@@ -1508,6 +1509,7 @@ bool Decoder::step(ScoreTable &table, int frame)
     for (HmmInstance *inst : m_active) {
         inst->prevExit = inst->exit();
         inst->prevBeforeExit = inst->states > 1 ? inst->tok[inst->states - 2].score : NoScore;
+        inst->prevBest = inst->best;
     }
     const int previousBest = m_best;
     // Pruning bins below the previous frame's best, spread over the beam and binSpread.
@@ -1551,9 +1553,10 @@ bool Decoder::step(ScoreTable &table, int frame)
         const int which = (inst->exitIndex >= 0 ? 0 : 1) + (inst->children == 0 ? 0 : 2);
         auto &list = lists[which];
         const int cap = capacity[which];
-        if (cap <= 0 || previousBest - inst->best > 8000 || previousBest - e.score > 10000)
+        // The candidates are judged as the previous frame left them, before this frame's step.
+        if (cap <= 0 || previousBest - inst->prevBest > 8000 || previousBest - e.score > 10000)
             continue;
-        if (!list.empty() && (list.front().inst->best - inst->best > 7000 || list.front().exit - e.score > 7000))
+        if (!list.empty() && (list.front().inst->prevBest - inst->prevBest > 7000 || list.front().exit - e.score > 7000))
             continue;
         if (!list.empty() && e.score <= list.back().exit) {
             if (int(list.size()) < cap)
