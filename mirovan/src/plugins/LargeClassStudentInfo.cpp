@@ -148,8 +148,9 @@ QString LargeClassStudentInfo::memberDataJs()
                                 {QStringLiteral("canTalk"), it->canTalk ? 1 : 0},
                                 {QStringLiteral("talking"), it->talking ? 1 : 0}});
     }
-    // The page evaluates the text as a script object: JSON is one, once the two line separators
-    // JSON leaves raw are escaped.
+    // Written as JSON, not as text in single quotes: a uid or picture address holding a quote
+    // would end its string there and run as script. The page evaluates JSON as the same object
+    // once the two line separators JSON leaves raw are escaped.
     QString text = QString::fromUtf8(
         QJsonDocument(QJsonObject{{QStringLiteral("data"), rows}}).toJson(QJsonDocument::Compact));
     text.replace(QChar(0x2028), QStringLiteral("\\u2028"));
