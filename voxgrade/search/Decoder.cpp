@@ -769,6 +769,9 @@ void Decoder::startInstances(ScoreTable &table, int frame)
         }
     for (HmmInstance *inst : m_active) {
         Token &t = inst->tok[0];
+        // The start token carries its instance's entry bonus like any entered token: the word's
+        // language-model score takes back the look-ahead the path gained, and the result counts
+        // the bonus in its lmScore, so a path without it would come out off by that bonus.
         t.score = table.score(inst->def->pdf[0], frame) + inst->entryBonus;
         t.silenceFlag = 0;
         inst->best = t.score;
