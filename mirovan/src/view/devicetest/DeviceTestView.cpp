@@ -873,7 +873,7 @@ void DeviceTestView::slot_notifyAppLogApi(QString text)
 
 QString DeviceTestView::systemText(const QString &systemName, const QString &kernelVersion, bool *supported)
 {
-    // The kernel's major number; this client runs on kernels from 4 on.
+    // A Linux kernel is no Windows release (6.1 would read "Window 7", 6.4 be refused): own name, kernels 4 on pass.
     bool parsed = false;
     const int major = kernelVersion.section(QLatin1Char('.'), 0, 0).toInt(&parsed, 10);
     if (supported)
