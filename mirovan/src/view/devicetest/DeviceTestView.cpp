@@ -915,8 +915,10 @@ void DeviceTestView::slot_getRAM()
 {
     notifyJslog(QStringLiteral("app get cmd getRAM"));
     bool enough = false;
-    const QString text = ramText(SystemInfoManager::instance()->getMemorySize(), &enough);
-    qDebug().noquote() << "DeviceTestView::slot_getRAM" << text;
+    const double megabytes = SystemInfoManager::instance()->getMemorySize();
+    const QString text = ramText(megabytes, &enough);
+    // The log keeps the size in megabytes, also where the page is given gigabytes.
+    qDebug().noquote() << "DeviceTestView::slot_getRAM" << QStringLiteral("%1M").arg(megabytes, 0, 'g', 6);
     notifyRAM(text, enough);
 }
 

@@ -8,6 +8,7 @@
 #include "modules/cef-web-view/tests/BrowserFixture.h"
 #include "view/devicetest/DeviceTestManager.h"
 #include "view/devicetest/DeviceTestView.h"
+#include "utils/sysinfo/SystemInfoManager.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -335,6 +336,18 @@ TEST_F(DeviceTestViewTest, AStartPageTestWithoutAUsableConfigurationOpensNoWindo
     EXPECT_FALSE(view->isVisible());
     EXPECT_FALSE(view->hasPageUrl());
     EXPECT_TRUE(closed.isEmpty());
+    view->close();
+}
+
+TEST_F(DeviceTestViewTest, TheMemoryAnswerLogsTheSizeInMegabytes)
+{
+    enter("student", "1vsN", 1);
+    DeviceTestView *view = DeviceTestView::instance();
+    const int megabytes = SystemInfoManager::instance()->getMemorySize();
+    qortest::LogCapture log;
+    view->slot_getRAM();
+    EXPECT_EQ(log.messagesWith("DeviceTestView::slot_getRAM").join('\n').toStdString(),
+              QString("DeviceTestView::slot_getRAM %1M").arg(megabytes).toStdString());
     view->close();
 }
 
