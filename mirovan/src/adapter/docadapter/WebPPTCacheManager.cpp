@@ -96,6 +96,7 @@ QString WebPPTCacheManager::getCachedUrl(const QString &url)
         return QString();
     }
     const QString folder = m_index.value(cacheKey(url));
+    // An absolute path here starts with its own "/": "file://" and the path make "file:///".
     return QStringLiteral("file://") + (folder.startsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/"))
            + folder + pageFile;
 }

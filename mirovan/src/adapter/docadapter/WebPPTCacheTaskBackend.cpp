@@ -152,6 +152,7 @@ bool WebPPTCacheTaskBackend::unpack(const QString &archivePath, const QString &f
         const QString target = QDir::cleanPath(root.absoluteFilePath(name));
         if (name.isEmpty() || QDir::isAbsolutePath(name) || !(target + QLatin1Char('/')).startsWith(rootPath)) {
             qWarning().noquote() << "WebPPTCacheTaskBackend: entry outside the page folder:" << loggedMessage(name);
+            // A package that reaches outside its folder is refused whole rather than trusted in part.
             ok = false;
             break;
         }
@@ -177,5 +178,6 @@ bool WebPPTCacheTaskBackend::unpack(const QString &archivePath, const QString &f
 void WebPPTCacheTaskBackend::slot_io_unzipPackage(QString packageLocalPath, QString localRootPath)
 {
     const bool ok = unpack(packageLocalPath, localRootPath);
+    // A failed unpacking is told: a half-unpacked folder must not be recorded as a copy.
     emit signal_ui_unzipPackageDone(ok ? WebPPTCacheNoError : WebPPTCachePackageError);
 }

@@ -41,6 +41,7 @@ QString ownUserId()
 AVDocItem::AVDocItem(const QString &docId, QWidget *container, const QString &docName, int type)
     : DocItem(docId, container, docName)
 {
+    // No player yet: the first open makes it, so an item never opened holds no window.
     docType_ = type;
 }
 

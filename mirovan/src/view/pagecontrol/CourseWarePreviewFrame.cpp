@@ -131,6 +131,7 @@ void CourseWarePreviewFrame::loadPreviews()
         if (!entry.contains(QStringLiteral("thum")))
             continue;
         const QPixmap picture = pictureOf(entry.value(QStringLiteral("thum")).toString());
+        // A picture that does not decode has no proportions to size a row by: it gets none.
         if (picture.isNull() || picture.height() <= 0) {
             qWarning() << "CourseWarePreviewFrame::loadPreviews: page" << i + 1 << "has no picture";
             continue;
