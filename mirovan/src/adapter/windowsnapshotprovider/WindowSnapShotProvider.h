@@ -42,6 +42,7 @@ public:
     // One decoded ARGB frame for the overlay; copied.
     void setOverlayFrame(const uchar *argb, int width, int height);
 
+    // The interface's one operation under its own name, as the recorders implement it too.
     // Hands out the oldest queued image: into the caller's buffer when data is given (it must be
     // at least the image's size), else by pointer. width and height become the image's size.
     bool captureImage(uchar *&data, int &width, int &height) override;

@@ -408,6 +408,7 @@ bool KmStreamContext::startMix(const MixStreamConfig &config)
     if (!m_mixCapture) {
         qDebug() << "KmStreamContext::_mixStream:KmScreenCaptureAdapter";
         m_mixCapture = new KmScreenCaptureAdapter(this);
+        // The mix follows the screen capture's audio, whose microphone it takes below.
         connect(m_screenCapture, &KmCaptureAdapter::signal_audioEnabled, m_mixCapture,
                 &KmScreenCaptureAdapter::onAudioEnabled);
         connect(m_screenCapture, &KmCaptureAdapter::signal_speakerMixed, m_mixCapture,
