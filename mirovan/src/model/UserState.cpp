@@ -177,6 +177,7 @@ void UserState::applyStates(const QString &text, const QString &senderId)
 {
     Json json(text);
     const QString cmd = json.getString(QStringLiteral("cmd"));
+    // The sender is checked, else any member could raise hands or hand out rights for others.
     if (cmd == QLatin1String("handup")) {
         if (!senderMayRaiseHand(senderId)) {
             qWarning().noquote() << "UserState::applyStates: hand of " + m_id + " from " + senderId +
@@ -216,6 +217,9 @@ void UserState::applyStates(const QString &text, const QString &senderId)
     } else if (cmd == QLatin1String("sync")) {
         if (senderMayRaiseHand(senderId))
             readFlag(json, QStringLiteral("handup"), m_handUp);
+        else if (!json.getString(QStringLiteral("handup")).isEmpty())
+            qWarning().noquote() << "UserState::applyStates: sync of the hand of " + m_id + " from " + senderId +
+                                        " dropped: the sender is neither that user nor the teacher or an assistant";
         const QString authorize = json.getString(QStringLiteral("authorize"));
         if (authorize.isEmpty())
             return;

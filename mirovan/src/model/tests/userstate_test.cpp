@@ -171,27 +171,32 @@ TEST_F(UserStateTest, RightsFromOtherSendersAreDropped)
     EXPECT_TRUE(sent.isEmpty());
 
     // A hand goes up or down only by its user, the teacher or an assistant; a sync's
-    // authorisation needs the right to grant.
+    // authorisation needs the right to grant. Whatever is dropped is logged.
     struct HandCase
     {
         const char *states;
         const char *sender;
         bool handUp;
+        bool dropped;
     };
     const HandCase hands[] = {
-        {R"({"cmd":"handup","result":1})", "s2", false},
-        {R"({"cmd":"sync","handup":1,"authorize":1})", "s2", false},
-        {R"({"cmd":"handup","result":1})", "", false},
-        {R"({"cmd":"handup","result":1})", "s1", true},
-        {R"({"cmd":"handup","result":0})", "s2", true},
-        {R"({"cmd":"sync","handup":0})", "t1", false},
-        {R"({"cmd":"sync","handup":1,"authorize":1})", "s1", true},
+        {R"({"cmd":"handup","result":1})", "s2", false, true},
+        {R"({"cmd":"sync","handup":1})", "s2", false, true},
+        {R"({"cmd":"sync","handup":1,"authorize":1})", "s2", false, true},
+        {R"({"cmd":"handup","result":1})", "", false, true},
+        {R"({"cmd":"handup","result":1})", "s1", true, false},
+        {R"({"cmd":"handup","result":0})", "s2", true, true},
+        {R"({"cmd":"sync","starNum":3})", "s2", true, false},
+        {R"({"cmd":"sync","handup":0})", "t1", false, false},
+        {R"({"cmd":"sync","handup":1,"authorize":1})", "s1", true, true},
     };
     for (const HandCase &c : hands) {
         SCOPED_TRACE(std::string(c.states) + " from " + c.sender);
+        LogCapture log;
         own->applyStates(QString::fromUtf8(c.states), QString::fromUtf8(c.sender));
         EXPECT_EQ(own->isHandUp(), c.handUp);
         EXPECT_FALSE(own->isAuthorized());
+        EXPECT_EQ(log.contains("dropped"), c.dropped);
     }
 
     emit DefaultImSession::instance()->signal_onReceivedUserState("s1", grant, "a1");
