@@ -91,7 +91,8 @@ void AgoraCameraCaptureAdapter::reset()
 void AgoraCameraCaptureAdapter::setPreviewFrame(QFrame *frame)
 {
     qDebug() << "AgoraCameraCaptureAdapter::setPreviewFrame:" << frame;
-    // A device test shows its own frame; the engine keeps the preview it has.
+    // Not kept as the frame to return to: that would leave the preview in the test frame once
+    // the test ends, instead of bringing the seat's preview back.
     if (m_testPreviewFrame && frame == m_testPreviewFrame)
         return;
     if (frame == m_previewFrame)

@@ -96,9 +96,13 @@ void AgoraCaptureAdapter::enableVideo(bool enable)
     if (enable == m_videoEnabled)
         return;
     m_videoEnabled = enable;
-    const bool mute = !(m_sending && m_videoEnabled);
-    muteLocalVideo(mute);
-    qDebug() << "RtcEngineParameters::muteLocalVideoStream:" << mute;
+    if (m_sending) {
+        muteLocalVideo(!m_videoEnabled);
+        qDebug() << "RtcEngineParameters::muteLocalVideoStream:" << !m_videoEnabled;
+    } else {
+        muteLocalVideo(true);
+        qDebug() << "RtcEngineParameters::muteLocalVideoStream:true";
+    }
     const bool preview = m_previewEnabled;
     enablePreview(m_videoEnabled && m_previewEnabled);
     m_previewEnabled = preview;

@@ -127,6 +127,8 @@ void TRtcCameraCaptureAdapter::enablePreview(bool enable)
 
 void TRtcCameraCaptureAdapter::enableVideo(bool enable)
 {
+    zegoMediaLog("TRTC TRtcCameraCaptureAdapter::enableVideo, enable=%d, videoEnabled=%d, sendStreamEnabled=%d",
+                 int(enable), int(m_videoEnabled), int(m_sending));
     if (enable == m_videoEnabled)
         return;
     m_videoEnabled = enable;
@@ -140,6 +142,9 @@ void TRtcCameraCaptureAdapter::enableVideo(bool enable)
 
 void TRtcCameraCaptureAdapter::enableAudio(bool enable)
 {
+    zegoMediaLog("TRTC TRtcCameraCaptureAdapter::enableAudio, enable=%d, audioEnabled=%d, sendStreamEnabled=%d, "
+                 "mixSpeaker=%d",
+                 int(enable), int(m_audioEnabled), int(m_sending), int(m_mixSpeaker));
     if (enable == m_audioEnabled)
         return;
     m_audioEnabled = enable;
@@ -177,6 +182,8 @@ void TRtcCameraCaptureAdapter::enableSendStream(bool send)
 
 void TRtcCameraCaptureAdapter::start()
 {
+    zegoMediaLog("TRTC TRtcCameraCaptureAdapter::start, stopped=%d, sendStreamEnabled=%d", int(m_stopped),
+                 int(m_sending));
     if (!m_stopped)
         return;
     m_stopped = false;
@@ -219,6 +226,8 @@ void TRtcCameraCaptureAdapter::setPreviewFrame(QFrame *frame)
 {
     zegoMediaLog("TRTC TRtcCameraCaptureAdapter::setPreviewFrame, stopped=%d, frame=%p, width=%d, height=%d",
                  int(m_stopped), static_cast<void *>(frame), frame ? frame->width() : 0, frame ? frame->height() : 0);
+    // The test frame takes the preview, not only the frame to return to: else the test would show
+    // nothing and the preview would stay in the test frame once the test ends.
     if (frame == m_previewFrame || !frame)
         return;
     ICameraCapture::setPreviewFrame(frame);
@@ -231,6 +240,8 @@ void TRtcCameraCaptureAdapter::setPreviewFrame(QFrame *frame)
 
 void TRtcCameraCaptureAdapter::restartCamera()
 {
+    zegoMediaLog("TRTC TRtcCameraCaptureAdapter::restartCamera, stopped=%d, previewEnabled=%d, videoEnabled=%d",
+                 int(m_stopped), int(m_previewEnabled), int(m_videoEnabled));
     if (m_stopped || !m_previewEnabled || !m_videoEnabled || m_videoDeviceId.isEmpty() || !m_previewFrame)
         return;
     stopPreview();
@@ -239,6 +250,8 @@ void TRtcCameraCaptureAdapter::restartCamera()
 
 void TRtcCameraCaptureAdapter::setMixSpeaker(bool mix)
 {
+    zegoMediaLog("TRTC TRtcCameraCaptureAdapter::setMixSpeaker, mix=%d, mixSpeaker=%d, audioEnabled=%d", int(mix),
+                 int(m_mixSpeaker), int(m_audioEnabled));
     if (mix == m_mixSpeaker)
         return;
     if (!m_audioEnabled) {
