@@ -122,12 +122,20 @@ TEST_F(AgoraDevicesTest, DeviceTestsAndTheEchoTestRunOutsideTheChannelOnly)
     EXPECT_FALSE(StreamContext::supportsDeviceTestItem(QStringLiteral("speakerListen")));
     AGORATEST::clearJournal();
     auto *camera = dynamic_cast<AgoraCameraCaptureAdapter *>(StreamContext::createCameraCaptureAdapter());
+    QFrame seat;
+    seat.resize(160, 90);
+    camera->setPreviewFrame(&seat);
+    AGORATEST::clearJournal();
     StreamContext::testInputDevices(QStringLiteral("microphone-0"), QStringLiteral("@device:pnp:camera-0"), &preview);
     StreamContext::testSpeaker(QStringLiteral("speaker-0"), QStringLiteral("/tmp/ring.wav"));
     EXPECT_EQ(journalCount(QStringLiteral("IVideoDeviceManager::startDeviceTest")), 0);
     EXPECT_EQ(journalCount(QStringLiteral("startPlaybackDeviceTest")), 0);
     EXPECT_EQ(camera->testPreviewFrame(), &preview);
     EXPECT_EQ(journalCount(QStringLiteral("setupLocalVideo")), 0); // the test frame does not touch the engine
+    // The end of the test leaves the seat's preview where it was.
+    StreamContext::stopDeviceTest();
+    EXPECT_EQ(camera->previewFrame(), &seat);
+    EXPECT_EQ(journalCount(QStringLiteral("setupLocalVideo")), 0);
 }
 
 TEST_F(AgoraDevicesTest, TheEchoTestStartsAndStopsOutsideTheChannel)

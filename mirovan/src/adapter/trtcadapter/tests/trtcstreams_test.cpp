@@ -10,6 +10,7 @@
 
 #include "TestSupport.h"
 
+#include <QFrame>
 #include <QPointer>
 #include <QSignalSpy>
 
@@ -259,6 +260,33 @@ TEST_F(TRtcStreamsTest, DeviceTestsOutsideTheRoom)
         EXPECT_GE(journalCount(QLatin1String(stop)), 1) << stop;
     const QHash<QString, QString> cameras = StreamContext::getCameraDevices();
     EXPECT_TRUE(cameras.contains(QStringLiteral("@device:pnp:camera-0")));
+}
+
+// In the room the camera itself is shown in the test frame, and the seat gets its preview back
+// when the test ends.
+TEST_F(TRtcStreamsTest, ADeviceTestInTheRoomBorrowsThePreviewAndGivesItBack)
+{
+    enterRoom();
+    auto *camera = dynamic_cast<TRtcCameraCaptureAdapter *>(StreamContext::createCameraCaptureAdapter());
+    ASSERT_NE(camera, nullptr);
+    QFrame seat, test;
+    seat.resize(160, 90);
+    test.resize(160, 120);
+    camera->setPreviewFrame(&seat);
+    camera->start();
+    const auto shownIn = [](const QFrame &frame) {
+        return QStringLiteral("updateLocalView %1").arg(quintptr(frame.winId()));
+    };
+
+    TRTCTEST::clearJournal();
+    StreamContext::testInputDevices(QStringLiteral("microphone-0"), QStringLiteral("@device:pnp:camera-0"), &test);
+    EXPECT_EQ(camera->previewFrame(), &test);
+    EXPECT_TRUE(journal().contains(shownIn(test)));
+
+    TRTCTEST::clearJournal();
+    StreamContext::stopDeviceTest();
+    EXPECT_EQ(camera->previewFrame(), &seat);
+    EXPECT_TRUE(journal().contains(shownIn(seat)));
 }
 
 TEST_F(TRtcStreamsTest, MicrophoneListLeavesOutSoundflowerInItsExactCase)
