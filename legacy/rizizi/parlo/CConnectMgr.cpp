@@ -457,6 +457,9 @@ int CConnectMgr::HandleLbsReply(CSvcDataBase *record)
 
 int CConnectMgr::HandleAccessReply(CSvcDataBase *record)
 {
+    // A probe's socket state is posted under this command without a record: not an access reply.
+    if (!record)
+        return 0;
     m_state = AccessReplied;
     if (!static_cast<AccessReplyRecord *>(record)->parsed)
         return -1;

@@ -240,6 +240,22 @@ TEST_F(TransactMgrTest, NullRecordsRunTheUiStageAndQueuedRecordsGoWithTheWindow)
     EXPECT_EQ(g_recordsAlive.load(), 0);
 }
 
+// A probe's socket state goes out under the access-reply command with no record, and the
+// connection manager owns that command's entry: the delivery must leave the manager alone.
+TEST_F(TransactMgrTest, AProbeStateUnderTheAccessCommandIsDeliveredHarmlessly)
+{
+    auto *probe = static_cast<CNetUtilMgr *>(mgr.GetNetUtilMgr());
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(probe->OnProbeState(1), 0);
+    // Handled after the probe's message, which was posted first.
+    EXPECT_EQ(mgr.PostNotify(0x80005, nullptr), 0);
+    ASSERT_TRUE(processUntil([&] {
+        std::lock_guard<std::mutex> lock(test.mutex);
+        return !test.delivered.empty();
+    }, 2000));
+    EXPECT_EQ(test.delivered.front(), "(null)");
+}
+
 TEST_F(TransactMgrTest, LoginTimerStartedTwiceFiresOnce)
 {
     // The connection manager's handler logs each firing of timer 1006.
