@@ -226,7 +226,8 @@ void QorDocRecorder::produceFrame()
     int ch = m_capturedRect.height();
     if (cw == 0 || ch == 0)
         return;
-    // The area's own top-left, in the window.
+    // Mapped from the area itself: its geometry is in its parent's coordinates, and mapping that
+    // from the target would count the target's offset twice.
     const QPoint origin = (m_area ? m_area.data() : m_target.data())->mapTo(window, QPoint(0, 0));
     if (origin.y() + ch > image->height())
         ch = downToFour(image->height() - origin.y());
@@ -313,7 +314,7 @@ void QorDocRecorder::onRecordNetworkError()
         emit signal_recordError(1, UISettings::instance()->getString(QStringLiteral("obs_failedToConnectRTMPServer")));
     changeRecordServerUrl();
     m_capture->stop();
-    // Trimmed like the start's address.
+    // Trimmed like the start's address: a blank left in the server setting would break the push URL.
     m_pushUrl = m_currentServer.trimmed() + QLatin1Char('/') + m_streamName;
     m_capture->setPublishUrl(m_pushUrl);
     m_capture->start();
