@@ -197,6 +197,7 @@ void SeatRenderFrame::setName(const QString &name)
     if (!nameLabel_)
         return;
     nameLabel_->setText(nameLabel_->fontMetrics().elidedText(name, Qt::ElideRight, nameLabel_->width() - 10));
+    // With the camera closed the centre shows the name: a renamed seat must not keep the old one there.
     updateCenterLabel();
 }
 
@@ -328,6 +329,7 @@ bool SeatRenderFrame::eventFilter(QObject *watched, QEvent *event)
 void SeatRenderFrame::showEvent(QShowEvent *event)
 {
     if (overlay_) {
+        // Placed first, so that it never shows for a moment away from the seat.
         syncOverlayPosition();
         overlay_->show();
     }
