@@ -6,6 +6,7 @@ QString ReportMsgBase::toQueryString() const
 {
     const QString instIdType =
         m_instId == 0 ? QStringLiteral("0") : (m_instId < 0 ? QStringLiteral("2") : QStringLiteral("1"));
+    // Values are percent-encoded (ReportQuery::add): a "&" or "#" in a user's name must not add or cut items.
     ReportQuery query;
     query.add(QStringLiteral("id"), m_id)
         .add(QStringLiteral("time"), m_time)
