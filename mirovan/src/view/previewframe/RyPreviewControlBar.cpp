@@ -277,8 +277,8 @@ void RyPreviewControlBarEx::setupUi()
 
 QString RyPreviewControlBarEx::buttonStyle(const char *name) const
 {
-    return makeImageButtonStyleWithHover(QStringLiteral(":/icon/images/preview/%12.png").arg(QLatin1String(name)),
-                                         QStringLiteral("#282A37"), 2);
+    const QString image = QStringLiteral(":/icon/images/preview/") + QLatin1String(name) + QStringLiteral("2.png");
+    return makeImageButtonStyleWithHover(image, QStringLiteral("#282A37"), 2);
 }
 
 QPushButton *RyPreviewControlBarEx::createButton(const QString &name, const QSize &size, const QString &normalImage,

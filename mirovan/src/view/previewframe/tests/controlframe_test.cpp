@@ -8,6 +8,7 @@
 #include "view/previewframe/SimplePreviewControlBar.h"
 
 #include <QPushButton>
+#include <QRegularExpression>
 #include <memory>
 
 using namespace seattest;
@@ -204,6 +205,22 @@ TEST_F(ControlFrameTest, TheWideFrameCoversTheSeatsBottomEdgeAndFollowsItsWidth)
     EXPECT_EQ(frame.width(), 320);
     EXPECT_EQ(frame.pos(), QPoint(0, 240 - frame.height()));
     EXPECT_NE(frame.controlBar()->findChild<QPushButton *>("authorizeCoursewareButton"), nullptr);
+}
+
+TEST_F(ControlFrameTest, TheWideBarsButtonsKeepTheirOwnPicturesAfterARender)
+{
+    enterAs("teacher");
+    Seat &seat = seatOf(student);
+    RyPreviewControlBarEx bar(mainWindow.get(), nullptr);
+    bar.setupUi();
+    bar.setPreviewHolder(seat.holder.get());
+    bar.previewRendered();
+    const QRegularExpression ownPicture(R"(:/icon/images/preview/bar_(camera|mic|authorize)_(open|close)2\.png)");
+    for (const char *name : {"controlCameraButton", "controlMicButton", "authorizeButton"}) {
+        QPushButton *button = bar.findChild<QPushButton *>(name);
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_TRUE(ownPicture.match(button->styleSheet()).hasMatch()) << name << " " << button->styleSheet().toStdString();
+    }
 }
 
 } // namespace
