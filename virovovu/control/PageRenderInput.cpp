@@ -145,10 +145,16 @@ void PageRender::onDrawPen(Point &point, int action)
         if (!m_drawing)
             return;
         point.extra = qint16(m_penClock.restart());
-        splitPenStrokeBefore(point);
+        if (!repeatsLastPenPoint(point))
+            splitPenStrokeBefore(point);
         m_drawing = false;
         record->setAction(ActionEnd);
-        record->appendPoint(point);
+        // No second copy of a point the last move ended at: a stroke split at the room's byte
+        // limit closes full at that point, and the copy would take it past the limit. A click
+        // keeps it, so that its dot has a segment to be hit by.
+        const bool dot = !m_currentStroke || m_currentStroke->data()->points().size() < 2;
+        if (dot || !repeatsLastPenPoint(point))
+            record->appendPoint(point);
         if (m_drawCommand) {
             m_drawCommand->add(record);
             DrawCommand *command = m_drawCommand;

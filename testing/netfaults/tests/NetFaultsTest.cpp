@@ -176,10 +176,6 @@ protected:
                });
     }
 
-    // drawStroke's points on the board: the press, five moves, and the release where the last
-    // move ended.
-    static constexpr int kStrokePoints = 7;
-
     // The teacher's next stroke, a short zig-zag of its own place on a grid of the board.
     QString drawStroke()
     {
@@ -198,7 +194,7 @@ protected:
         // leave) arrives by its own channel.
         if (!qortest::waitUntil([&] {
                 const QList<Stroke> board = boardStrokes(teacher).value_or(QList<Stroke>());
-                return (board.size() > had && board.last().points.size() == kStrokePoints) || !teacher.running();
+                return (board.size() > had && board.last().points.size() == points.size()) || !teacher.running();
             }, kWait))
             return QStringLiteral("the teacher's board did not take stroke %1 whole").arg(n);
         return {};
@@ -750,7 +746,7 @@ protected:
             return boards >= 0;
         }, kWait);
         for (const QList<Stroke> *board : {&teacherBoard, &studentBoard}) {
-            if (std::any_of(board->begin(), board->end(), [](const Stroke &s) { return s.points.size() != kStrokePoints; }))
+            if (std::any_of(board->begin(), board->end(), [](const Stroke &s) { return s.points.size() != 6; }))
                 return "a stroke is not whole after the return: teacher " + describe(teacherBoard) + "; student " +
                        describe(studentBoard);
         }
@@ -894,7 +890,7 @@ TEST_F(TeacherReturn, SameProcessRestartAndEndInClass)
             QByteArray page;
             if (!qortest::waitUntil([&] {
                     const auto shown = boardStrokes(teacher);
-                    if (!shown || shown->size() != strokesDrawn_ || shown->last().points.size() != kStrokePoints)
+                    if (!shown || shown->size() != strokesDrawn_ || shown->last().points.size() != 6)
                         return false;
                     page = QByteArray::fromBase64(
                         teacher.command(QStringLiteral("strokes")).value("result").toObject().value("data").toString().toLatin1());

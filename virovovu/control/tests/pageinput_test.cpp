@@ -160,10 +160,10 @@ TEST_F(PageInputTest, ShapeClickLeavesItsDefaultSizeUnselected)
     }
 }
 
-// Moves that arrive in one burst are all points of the stroke, and all reach the room; the end
-// record carries the release point even where the last move ended, and a click keeps its second
-// point so that its dot can be hit.
-TEST_F(PageInputTest, BurstOfPenMovesKeepsEveryPointAndTheReleaseEndsWithItsPoint)
+// Moves that arrive in one burst are all points of the stroke, and all reach the room; the
+// release where the last move ended adds no copy of it, while a click keeps its second point so
+// that its dot can be hit.
+TEST_F(PageInputTest, BurstOfPenMovesKeepsEveryPointAndTheReleaseAddsNoCopy)
 {
     QList<QPoint> expected{QPoint(100, 100)};
     press(expected.first());
@@ -174,7 +174,6 @@ TEST_F(PageInputTest, BurstOfPenMovesKeepsEveryPointAndTheReleaseEndsWithItsPoin
         expected.append(p);
     }
     release(expected.last());
-    expected.append(expected.last());
     ASSERT_EQ(page()->strokes().size(), 1);
     QList<QPoint> drawn;
     for (const Point &p : page()->strokes().first()->data()->points())

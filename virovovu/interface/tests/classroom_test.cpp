@@ -155,14 +155,12 @@ protected:
         }
         QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, to);
     }
-    // Where the points of draw's stroke lie: the press, every move, and the release where the last
-    // move ended.
+    // Where the points of draw's stroke lie: the press and every move, the release adding none.
     static QList<QPoint> drawnPath(const QPoint &from, const QPoint &to)
     {
         QList<QPoint> out;
         for (int i = 0; i <= 10; ++i)
             out.append(from + (to - from) * i / 10);
-        out.append(to);
         return out;
     }
     static QList<QPoint> positions(const BrushDataPtr &record)
