@@ -158,8 +158,8 @@ QFrame *ScreenshareVideoView::createToolBar()
         reward->setObjectName(QStringLiteral("rewardAllButton"));
         connect(reward, &QToolButton::clicked, this, &ScreenshareVideoView::slot_onAllRewardBtnClicked);
         row->addWidget(reward);
+        row->addStretch();
     }
-    row->addStretch();
     if (showSeats_) {
         const struct
         {

@@ -85,14 +85,14 @@ protected:
         }
         settle();
     }
-    void makeStrip(bool multiVideo = true, int mode = 3)
+    void makeStrip(bool multiVideo = true, int mode = 3, bool rewardAll = true)
     {
         strip = std::make_unique<ScreenshareVideoView>(nullptr);
         strip->setSeatContainer(row);
         strip->setShowSeats(true);
         strip->setMultiVideoEnabled(multiVideo);
         strip->setShowMuteAll(true);
-        strip->setShowRewardAll(true);
+        strip->setShowRewardAll(rewardAll);
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         strip->setup(screen.width() - 254, 50);
         strip->setVideoWindowsMode(mode);
@@ -480,6 +480,28 @@ TEST(SeatRenderFrameTest, TheHoverBarStaysWhileThePointerIsStillOverTheSeat)
     ASSERT_TRUE(qortest::waitUntil([&] { return QCursor::pos() == seat.mapToGlobal(QPoint(260, 100)); }));
     QCoreApplication::sendEvent(seat.controlBar(), &leave);
     EXPECT_FALSE(seat.controlBar()->isVisible());
+}
+
+// The stretch of the tool bar comes with the reward-all button: with it the mode buttons stand at
+// the bar's right end, without it the bar's buttons share its free width evenly.
+TEST_F(SeatStripTest, TheModeButtonsStandRightOnlyBehindTheRewardAllButton)
+{
+    ASSERT_NO_FATAL_FAILURE(seatStudents(1));
+    for (const bool rewardAll : {false, true}) {
+        SCOPED_TRACE(rewardAll ? "with reward-all" : "without reward-all");
+        makeStrip(true, 3, rewardAll);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(strip.get()));
+        QToolButton *muteAll = strip->muteAllButton();
+        ASSERT_NE(muteAll, nullptr);
+        auto left = [this](QWidget *button) { return button->mapTo(strip.get(), QPoint(0, 0)).x(); };
+        const int firstMode = left(strip->modeButton(1));
+        if (rewardAll) {
+            EXPECT_EQ(left(strip->modeButton(3)) + 20, strip->width() - 10);
+        } else {
+            EXPECT_EQ(firstMode - (left(muteAll) + 20), left(strip->modeButton(2)) - (firstMode + 20));
+        }
+        strip->restorePreviews();
+    }
 }
 
 TEST_F(SeatStripTest, MuteAllFollowsTheClassAndRewardAllOpensItsPopupBelowTheButton)
