@@ -489,6 +489,7 @@ int CConnectMgr::DeliverLogin(CSvcDataBase *record)
     mgr->StopLoginTimer();
     m_reloginArmed = 1;
     mgr->StopReloginTimer();
+    // Set here, not on the parsing thread: every decision and send runs on this thread, and the acknowledgement carries it.
     mgr->uid = reply->reply.uid;
     m_currentLogin.reply = reply->reply;
     if (reply->reply.rsp_code == 0) {
