@@ -151,6 +151,7 @@ bool RobotSmartPenAdapter::isDeviceOpen()
     return smartpen::GetInstance()->isOpen();
 }
 
+// No -1 for a missing controller: GetInstance always hands out one, the no-device one at least.
 int RobotSmartPenAdapter::padWidth()
 {
     return smartpen::GetInstance()->padWidth();
