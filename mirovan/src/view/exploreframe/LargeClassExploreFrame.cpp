@@ -323,8 +323,10 @@ void LargeClassExploreFrame::setActorsPreviewFrame(QWidget *container)
 {
     if (!container || !containerFrame_)
         return;
+    // The base keeps the strip and lets the column follow the strip's width.
+    ExploreFrame::setActorsPreviewFrame(container);
+    layout()->removeWidget(container);
     seatStrip_ = container;
-    container->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     container->hide();
     hintLabel_->hide();
     nameLabel_->hide();

@@ -3,6 +3,7 @@
 // and its hints, the chat moving into the floating window and back across page resets, the
 // class-status looks, the member list address and the invitation address.
 #include "LargeClassColumnFixture.h"
+#include "WidthContainer.h"
 
 #include "adapter/imsession/NotificationCenter.h"
 #include "model/UserState.h"
@@ -18,6 +19,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QVBoxLayout>
 
 using namespace seattest;
@@ -127,6 +129,20 @@ TEST_F(LargeClassExploreFrameTest, TheSeatHintsShowOnlyForATeacherWhoseSeatsWent
             EXPECT_EQ(column->nameLabel()->text(), context()->getCurrentUser()->getName());
         column.reset();
     }
+}
+
+TEST_F(LargeClassExploreFrameTest, TheColumnFollowsTheWidthOfTheSeatStripInItsSeatContainer)
+{
+    open();
+    auto *strip = new WidthContainer; // the column takes it into its seat container
+    column->setActorsPreviewFrame(strip);
+    EXPECT_EQ(strip->parentWidget(), column->seatContainer());
+    EXPECT_EQ(column->actorsPreviewFrame(), strip);
+    EXPECT_EQ(column->layout()->indexOf(strip), -1);
+    QSignalSpy widthChanged(column.get(), SIGNAL(signal_widthChanged()));
+    emit strip->signal_widthChanged(300);
+    EXPECT_EQ(column->width(), 300);
+    EXPECT_EQ(widthChanged.count(), 1);
 }
 
 TEST_F(LargeClassExploreFrameTest, APageResetTakesTheChatBackAndTheNextPageGetsANewWindow)
