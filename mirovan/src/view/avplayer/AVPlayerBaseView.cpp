@@ -13,6 +13,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QMetaEnum>
 #include <QPushButton>
 #include <QSlider>
 #include <QTime>
@@ -242,7 +243,10 @@ void AVPlayerBaseView::onError(int errorCode, QString errorMessage)
 
 void AVPlayerBaseView::autoHandleError(QMediaPlayer::Error error)
 {
-    qInfo() << "AVPlayerBaseView::autoHandleError:" << error;
+    // QMediaPlayer declares its enums the old way, so the stream operator would print a number.
+    const QMetaEnum errors = QMediaPlayer::staticMetaObject.enumerator(
+        QMediaPlayer::staticMetaObject.indexOfEnumerator("Error"));
+    qInfo().noquote() << "AVPlayerBaseView::autoHandleError:" << errors.valueToKey(error);
     const QString type = corePlayer_->playerType();
     if (error == QMediaPlayer::ResourceError && type != initialPlayerType_ && addresses_.size() >= 2) {
         tryNextUrl();

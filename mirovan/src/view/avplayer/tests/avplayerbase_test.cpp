@@ -59,6 +59,7 @@ TEST_F(PlayerViewBase, ResourceErrorsSwitchEnginesThenWalkTheAddresses)
     EXPECT_EQ(engine()->playerType(), "Qt");
     EXPECT_EQ(engine()->playlist, QStringList{"http://a/m.mp3"});
     EXPECT_TRUE(log.contains("AVPlayerBaseView::changeCorePlayer"));
+    EXPECT_TRUE(log.contains("AVPlayerBaseView::autoHandleError: ResourceError")) << "the error is logged by name";
 
     for (const char *next : {"http://b/m.mp3", "http://c/m.mp3"}) {
         FakeMediaPlayer *qt = engine();
