@@ -100,7 +100,7 @@ void ReportExcutor::onReportFinished()
 
 void ReportExcutor::onReportError(QNetworkReply::NetworkError code)
 {
-    qDebug() << "ReportExcutor:onReportError reply Failed:" << int(code);
+    qDebug().noquote() << "ReportExcutor:onReportError reply Failed:" + QString::number(int(code));
     auto *reply = qobject_cast<QNetworkReply *>(sender());
     if (!reply) {
         qDebug() << "ReportExcutor:onReportError reply is NULL";
@@ -118,7 +118,7 @@ void ReportExcutor::onReportError(QNetworkReply::NetworkError code)
 
 void ReportExcutor::slot_OnnetworkAccessibleChanged(QNetworkAccessManager::NetworkAccessibility accessible)
 {
-    qDebug() << "ReportExcutor::slot_OnnetworkAccessibleChanged:" << int(accessible);
+    qDebug().noquote() << "ReportExcutor::slot_OnnetworkAccessibleChanged:" + QString::number(int(accessible));
 }
 
 QT_WARNING_POP

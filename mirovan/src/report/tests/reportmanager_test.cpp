@@ -10,6 +10,7 @@
 
 #include <QNetworkConfigurationManager>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -220,6 +221,21 @@ TEST_F(ReportManagerTest, ABeaconNotKeptIsForgottenAfterItsTwoTries)
     send("marker");
     ASSERT_TRUE(sink.waitFor([this](const QList<Beacon> &) { return !arrived("marker").isEmpty(); }));
     EXPECT_EQ(arrived("unkept").size(), 2);
+}
+
+TEST_F(ReportManagerTest, AFailedReplyLogsItsErrorCodeRightAfterTheText)
+{
+    sink.setFault(0, ReportSink::Fault::ServerError);
+    qortest::LogCapture log;
+    send("errorcode", "common.gif", false);
+    ASSERT_TRUE(qortest::waitUntil([&] { return log.contains("ReportManager:report failed"); }, 10000));
+    // The queued error of each try is logged before its result reaches the manager.
+    const QStringList lines = log.messagesWith("ReportExcutor:onReportError reply Failed:");
+    ASSERT_GE(lines.size(), 2);
+    const QRegularExpression form(QStringLiteral("^ReportExcutor:onReportError reply Failed:\\d+$"));
+    for (const QString &line : lines)
+        EXPECT_TRUE(form.match(line).hasMatch()) << line.toStdString();
+    sink.setFault(0, ReportSink::Fault::None);
 }
 
 TEST_F(ReportManagerTest, AFlushSendsAtMostAHundredAndDropsTheRest)
