@@ -199,10 +199,20 @@ void ActorsSmallClassMultiPagePreviewFrame::bindToPage(PreviewVideoHolder *holde
 {
     if (!holder || position < 0 || position >= m_pageSeats.size())
         return;
-    PreviewFrame *frame = m_pageSeats.at(position);
+    attachPageSeat(holder, m_pageSeats.at(position));
+    holder->render();
+}
+
+void ActorsSmallClassMultiPagePreviewFrame::attachPageSeat(PreviewVideoHolder *holder, PreviewFrame *frame)
+{
     holder->setPreviewFrame(frame);
     setupPreviewFrame(frame, holder);
-    holder->render();
+    // A page seat shows a place of every page and keeps the bars made for its first holder: they
+    // follow this one, else they would show and control a student of another page.
+    if (auto *status = frame->findChild<PreviewStatusBar *>(QStringLiteral("previewStatusBar")))
+        status->setVideoHolder(holder);
+    if (auto *bar = frame->findChild<PreviewControlBar *>(QStringLiteral("simplePreviewControlBar")))
+        bar->setPreviewHolder(holder);
 }
 
 PreviewVideoHolder *ActorsSmallClassMultiPagePreviewFrame::addActorPreview(const User *user, QObject *source,
@@ -249,8 +259,7 @@ PreviewVideoHolder *ActorsSmallClassMultiPagePreviewFrame::addActorPreview(const
         const int position = pagePosition(user->getId());
         if (position >= 0) {
             PreviewFrame *frame = m_pageSeats.at(position);
-            holder->setPreviewFrame(frame);
-            setupPreviewFrame(frame, holder);
+            attachPageSeat(holder, frame);
             frame->show();
             frame->hideSeat();
             setSeatBarsVisible(frame, true);
@@ -497,14 +506,9 @@ void ActorsSmallClassMultiPagePreviewFrame::rebindPageSeats()
         if (position < 0)
             continue;
         PreviewFrame *frame = m_pageSeats.at(position);
-        holder->setPreviewFrame(frame);
-        setupPreviewFrame(frame, holder);
-        if (auto *status = frame->findChild<PreviewStatusBar *>(QStringLiteral("previewStatusBar")))
-            status->setVideoHolder(holder);
-        if (auto *bar = frame->findChild<PreviewControlBar *>(QStringLiteral("simplePreviewControlBar"))) {
-            bar->setPreviewHolder(holder);
+        attachPageSeat(holder, frame);
+        if (auto *bar = frame->findChild<QWidget *>(QStringLiteral("simplePreviewControlBar")))
             bar->show();
-        }
         holder->render();
         pullForShown(holder, true);
         frame->setHandsUp(holder->videoSource() != nullptr);

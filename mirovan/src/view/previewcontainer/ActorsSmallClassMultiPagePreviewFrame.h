@@ -65,6 +65,7 @@ private:
     void setSeatState(const PreviewVideoHolder *holder, int state);
     void removeJoinedStudent(const QString &actorId);
     void bindToPage(PreviewVideoHolder *holder, int position);
+    void attachPageSeat(PreviewVideoHolder *holder, PreviewFrame *frame);
     void rebindPageSeats();
     void updatePageButtons();
     void doRefreshLayout();

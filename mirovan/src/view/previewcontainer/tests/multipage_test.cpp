@@ -2,7 +2,9 @@
 #include "view/previewcontainer/tests/SeatContainerFixture.h"
 
 #include "view/previewcontainer/ActorsSmallClassMultiPagePreviewFrame.h"
+#include "view/previewframe/PreviewControlBar.h"
 #include "view/previewframe/PreviewPageWidget.h"
+#include "view/previewframe/PreviewStatusBar.h"
 
 #include <QSignalSpy>
 
@@ -111,6 +113,34 @@ TEST_F(MultiPageTest, ALateStudentTakesAPlaceAfterAllOthersAndCanBeReached)
     EXPECT_EQ(grid->placeOf("77"), 33);
     EXPECT_EQ(inPlace(1), "77");
     EXPECT_EQ(inPlace(0), "");
+}
+
+// A page seat shows a place of every page: its bars show and control the student now in it,
+// however he came there (page change or arrival).
+TEST_F(MultiPageTest, APageSeatsBarsFollowTheStudentInIt)
+{
+    open();
+    grid->setStudents(students(1, 20));
+    laidOut();
+    person("77");
+    ASSERT_NE(seat("77"), nullptr);
+    grid->onNextPreviewPageClick();
+    grid->onNextPreviewPageClick();
+    settle();
+    ASSERT_EQ(grid->currentPage(), 2);
+    // Seat 1 last showed place 17 of page 1; place 33 comes to it now.
+    person("88");
+    PreviewVideoHolder *late = seat("88");
+    ASSERT_NE(late, nullptr);
+    ASSERT_EQ(grid->placeOf("88"), 33);
+    const PreviewFrame *frame = grid->pageSeats().at(1);
+    EXPECT_EQ(late->previewFrame(), frame);
+    auto *status = frame->findChild<PreviewStatusBar *>(QStringLiteral("previewStatusBar"));
+    auto *bar = frame->findChild<PreviewControlBar *>(QStringLiteral("simplePreviewControlBar"));
+    ASSERT_NE(status, nullptr);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(status->videoHolder(), late);
+    EXPECT_EQ(bar->previewHolder(), late);
 }
 
 TEST_F(MultiPageTest, LeavingAPageStopsItsPlayersAndComingBackPlaysThemAgain)
