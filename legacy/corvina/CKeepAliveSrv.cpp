@@ -131,7 +131,8 @@ bool CKeepAliveSrv::connectServer()
 
 void CKeepAliveSrv::run()
 {
-    m_stop = false;
+    // start() cleared the stop flag; clearing it here again would undo a stop() that came before
+    // this thread ran, and that stop() would then wait for a client that never ends.
     bool connected = false;
     for (int attempt = 0; attempt < 5 && !connected; ++attempt) {
         connected = connectServer();

@@ -196,6 +196,16 @@ TEST_F(PushClientTest, AnAddressInTheShortDottedFormReachesTheServer)
     client_.stop();
 }
 
+// A logout right after a login stops a client whose thread may not have run yet: the stop holds
+// and ends it.
+TEST_F(PushClientTest, AStopRightAfterTheStartEndsTheClient)
+{
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_TRUE(startClient()) << i;
+        EXPECT_TRUE(client_.stop()) << i;
+    }
+}
+
 TEST_F(PushClientTest, BadAddressesStartNothing)
 {
     for (const wchar_t *address : {L"", L"0.0.0.0", L"not.an.address", L"300.1.1.1"})
