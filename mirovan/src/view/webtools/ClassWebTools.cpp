@@ -114,8 +114,9 @@ void ClassWebTools::onRecievedDiceCmd(const QString &command, const QString &)
 
 void ClassWebTools::slot_onRecievedUnKnownCmd(const QString &, const QString &message)
 {
+    // Every board but the teacher's is the student's (the assistant's derives from it).
     User *user = toolpage::currentUser();
-    if (!m_registered || !user || !user->isStudent())
+    if (!m_registered || !user || user->isTeacher())
         return;
     const QJsonValue command = QJsonDocument::fromJson(message.toUtf8()).object().value(QStringLiteral("command"));
     const QString text = command.isObject()

@@ -214,6 +214,19 @@ TEST_F(UnknownToolTest, AStudentIsToldTheNameOfAToolItCannotShow)
     delete tools;
 }
 
+// The assistant's board is a student board: the assistant is told as well.
+TEST_F(UnknownToolTest, AnAssistantIsToldTheNameToo)
+{
+    joinClass("assistant", "a1");
+    auto *tools = new ClassWebTools(board.get());
+    ASSERT_TRUE(context()->setLanguage("en"));
+    const QStringList made = toastsFor(QJsonObject {{"ENName", "Quiz race"}, {"CHName", "\u6296\u9898"}});
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_TRUE(made.first().endsWith(",0,The current version does not support displaying Quiz race, update after class"))
+        << made.first().toStdString();
+    delete tools;
+}
+
 TEST_F(UnknownToolTest, TheTeacherGetsNoToast)
 {
     joinClass("teacher", "t1");
