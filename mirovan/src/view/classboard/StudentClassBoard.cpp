@@ -430,6 +430,7 @@ QUrl StudentClassBoard::rankPageAddress() const
     if (context() && context()->getLanguage().compare(QLatin1String("en"), Qt::CaseInsensitive) == 0)
         base += QStringLiteral("en/");
     QUrl address(base + QStringLiteral("embedded/grouprank"));
+    // Built as encoded query items, so that neither the class id nor the token can alter the address.
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("deviceName"), QStringLiteral("pc"));
     query.addQueryItem(QStringLiteral("lessonId"), currentClass() ? currentClass()->getClassUniqueId() : QString());

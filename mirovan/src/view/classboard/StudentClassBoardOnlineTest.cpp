@@ -44,6 +44,7 @@ void logStart(int testId, const QString &url, const QString &args)
 
 QString StudentClassBoard::largeClassTestUrl(const QString &base, const QString &questionType)
 {
+    // The type comes from the teacher's message: encoded so that it cannot add query items.
     return base + QStringLiteral("?questiontype=%1&clienttype=client")
                       .arg(QString::fromLatin1(QUrl::toPercentEncoding(questionType)));
 }
@@ -94,6 +95,7 @@ void StudentClassBoard::openOnlineTestForLargeClass(int testId, QString url, QSt
     logStart(testId, url, args);
     closeOnlineTestPopup();
     currentTestId_ = -1;
+    // Checked before the popup is made: one for an empty address would only linger hidden on the board.
     if (url.isEmpty())
         return;
     auto *popup = new WebOnlineTestPopup(webOnlineTest(), this);
