@@ -66,7 +66,7 @@ void CHttpFileDownload::closeFile()
 void CHttpFileDownload::run()
 {
     int result = ReceiveFailed;
-    m_stop = false;
+    // The flag is not cleared here: a deletion that came before this thread ran must still stop it.
     const bool notify = m_request.window && m_request.message && IsWindow(m_request.window);
     if (!m_request.expectedSize || m_request.folder.IsEmpty() || m_request.name.IsEmpty()) {
         result = BadRequest;

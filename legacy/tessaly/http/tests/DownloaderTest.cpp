@@ -280,6 +280,12 @@ TEST_F(PackageDownloadTest, UnusableRequestsAreRefusedAndADeletedDownloadReports
         ASSERT_TRUE(running.start());
         ASSERT_TRUE(waitFor([&] { return owner_.count(kPackage) >= 1; }));
     }
+    // Deleted at once, before its thread may have run: it stops all the same.
+    for (int i = 0; i < 20; ++i) {
+        CHttpFileDownload deleted;
+        ASSERT_TRUE(deleted.prepare(request, {entry(server_)}, 0));
+        ASSERT_TRUE(deleted.start());
+    }
     waitFor([] { return false; }, 300); // checks absence: a stopped download posts no end report
     for (const MSG &m : owner_.messages) {
         std::unique_ptr<FileDownloadReport> report(reinterpret_cast<FileDownloadReport *>(m.lParam));
