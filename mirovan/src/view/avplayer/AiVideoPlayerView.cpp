@@ -194,16 +194,6 @@ bool AiVideoPlayerView::eventFilter(QObject *watched, QEvent *event)
         mouseMoved();
         return true;
     }
-    // The controls lie over the courseware page: they are not shaded like the video view's.
-    if (watched == overlay_ && event->type() == QEvent::Paint)
-        return AVPlayerBaseView::eventFilter(watched, event);
-    // Progress is asked for with Ctrl+Q alone, so the video view's looser test is skipped.
-    if (controllable_ && watched == overlay_ && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Q) {
-        if (static_cast<QKeyEvent *>(event)->modifiers() == Qt::ControlModifier)
-            emit signal_requestProgress();
-        return AVPlayerBaseView::eventFilter(watched, event);
-    }
     if (controllable_ && watched == slider_ && event->type() == QEvent::KeyRelease) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Left || key == Qt::Key_Right)

@@ -54,6 +54,9 @@ protected:
     const char *logName() const override { return "AiVideoPlayerView"; }
     int hostResizeDelay() const override { return 0; }
     bool restoresBelowHostTop() const override { return false; }
+    // The controls lie over the courseware page, so they are not shaded.
+    bool shadesControls() const override { return false; }
+    bool progressKeyIsCtrlAlone() const override { return true; }
 
 private:
     void placePageLayer();

@@ -498,7 +498,7 @@ bool VideoPlayerView::eventFilter(QObject *watched, QEvent *event)
     if (type == QEvent::MouseMove && (watched == overlay_ || watched == videoFrame_))
         mouseMoved();
     if (watched == overlay_) {
-        if (type == QEvent::Paint) {
+        if (type == QEvent::Paint && shadesControls()) {
             QPainter painter(overlay_);
             painter.fillRect(overlay_->rect(), QColor(0, 0, 0, 15));
         } else if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease) {
@@ -518,7 +518,9 @@ bool VideoPlayerView::eventFilter(QObject *watched, QEvent *event)
             auto *key = static_cast<QKeyEvent *>(event);
             if (key->key() == Qt::Key_Escape && fullScreen_)
                 toggleFullScreen();
-            else if (key->key() == Qt::Key_Q && (key->modifiers() & Qt::ControlModifier))
+            else if (key->key() == Qt::Key_Q && (progressKeyIsCtrlAlone()
+                                                     ? key->modifiers() == Qt::ControlModifier
+                                                     : bool(key->modifiers() & Qt::ControlModifier)))
                 emit signal_requestProgress();
             break;
         }

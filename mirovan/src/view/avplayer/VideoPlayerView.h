@@ -83,6 +83,10 @@ protected:
     virtual int hostResizeDelay() const { return 100; }
     // Whether leaving full screen keeps the restored view from rising above the host's top.
     virtual bool restoresBelowHostTop() const { return true; }
+    // Whether the controls layer is shaded over the video; whether progress is asked for only by
+    // Ctrl+Q with no other modifier.
+    virtual bool shadesControls() const { return true; }
+    virtual bool progressKeyIsCtrlAlone() const { return false; }
 
     bool withEngineChange() const;
     QRect hostRect() const;
