@@ -43,15 +43,25 @@ QString currentToken()
     return user ? user->getToken() : QString();
 }
 
+// The reply parsed as JSON: false when it does not parse; a reply that is not an object gives an
+// empty object.
+bool parsedObject(const QByteArray &body, QJsonObject &object, bool *isObject = nullptr)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError)
+        return false;
+    object = document.object();
+    if (isObject)
+        *isObject = document.isObject();
+    return true;
+}
+
 // The reply as a JSON object; false for anything else.
 bool replyObject(const QString &text, QJsonObject &object)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return false;
-    object = document.object();
-    return true;
+    bool isObject = false;
+    return parsedObject(text.toUtf8(), object, &isObject) && isObject;
 }
 
 void markFailureReported(QNetworkReply *reply)
@@ -307,11 +317,9 @@ void DefaultBusinessService::getClassRewardFinished()
             << QStringLiteral("getClassRewardFinished with Error [%1] %2").arg(int(reply->error())).arg(reply->errorString());
         return;
     }
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll(), &parseError);
-    if (parseError.error != QJsonParseError::NoError)
+    QJsonObject top;
+    if (!parsedObject(reply->readAll(), top))
         return;
-    const QJsonObject top = document.object();
     if (!top.contains(QStringLiteral("status")) || !top.contains(QStringLiteral("data"))) {
         qCritical() << "getClassRewardFinished return value:status or data is null";
         return;
