@@ -611,6 +611,7 @@ var CONTROL = (function () {
       if (item.userid !== undefined && String(item.userid) !== String(c.login.userid)) return;
       control('onSupervisorState', [JSON.stringify({ mtype: item.mtype, status: item.status, resolve: item.resolve })]);
     });
+    // This carrier's event is spelled "unusual"; the native carrier listens for "unusal".
     on('unusual', function (data) {
       control('onRecvUnusualNOtify', [JSON.stringify(parse(data) || {})]);
     });
