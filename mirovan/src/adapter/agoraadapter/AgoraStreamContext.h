@@ -65,6 +65,7 @@ public:
     bool isSendEnabled() const { return m_sendEnabled; }
     QString pendingChannelId() const { return m_pendingChannelId; }
     int retryCount() const { return m_retryCount; }
+    bool isRetryScheduled() const { return m_retryScheduled; }
     bool localVideoEnabled() const { return m_localVideoEnabled; }
     bool localAudioEnabled() const { return m_localAudioEnabled; }
     bool isEchoTestRunning() const { return m_echoTestRunning; }
@@ -192,6 +193,8 @@ private:
     bool m_joiningChannel = false;
     bool m_leavingChannel = false;
     int m_retryCount = 0;
+    // A poll of the parked join is due: one chain at a time, whatever emptied the parked id meanwhile.
+    bool m_retryScheduled = false;
     int m_fps = 0;
     int m_bitrate = 0;
     int m_width = 0;

@@ -94,10 +94,10 @@ void AgoraStreamContext::joinChannel(const QString &channelId)
         // once the leave is confirmed (onLeftChannel), and the poll watches a leave that never is.
         qDebug() << "--leaving channel, pending call joinChannel later";
         // One poll at a time, so a leave that never ends gives one fatal error, not one per request.
-        const bool polling = !m_pendingChannelId.isEmpty();
         m_pendingChannelId = channelId;
-        if (!polling) {
+        if (!m_retryScheduled) {
             m_retryCount = 0;
+            m_retryScheduled = true;
             QTimer::singleShot(joinRetryIntervalMs, this, &AgoraStreamContext::retryCall);
         }
         return;
@@ -222,6 +222,7 @@ void AgoraStreamContext::resetChannelState()
 void AgoraStreamContext::retryCall()
 {
     qDebug() << "AgoraStreamContext::retryCall";
+    m_retryScheduled = false;
     if (!m_inRoom || m_pendingChannelId.isEmpty()) {
         m_retryCount = 0;
         return;
@@ -229,6 +230,7 @@ void AgoraStreamContext::retryCall()
     if (m_leavingChannel) {
         ++m_retryCount;
         if (m_retryCount <= kMaxJoinRetries) {
+            m_retryScheduled = true;
             QTimer::singleShot(joinRetryIntervalMs, this, &AgoraStreamContext::retryCall);
             return;
         }

@@ -60,6 +60,7 @@ public:
     bool isJoiningChannel() const { return m_joiningChannel; }
     bool isLeavingChannel() const { return m_leavingChannel; }
     QString pendingJoinChannelId() const { return m_pendingJoinChannelId; }
+    bool isRetryScheduled() const { return m_retryScheduled; }
     QString currentChannelId() const { return m_currentChannelId; }
     bool localVideoEnabled() const { return m_localVideoEnabled; }
     bool localAudioEnabled() const { return m_localAudioEnabled; }
@@ -164,6 +165,8 @@ private:
     bool m_joiningChannel = false;
     bool m_leavingChannel = false;
     int m_retryCallCount = 0;
+    // A poll of the parked join is due: one chain at a time, whatever emptied the parked id meanwhile.
+    bool m_retryScheduled = false;
     bool m_localVideoEnabled = true;
     bool m_localAudioEnabled = true;
     int m_appId = 0;

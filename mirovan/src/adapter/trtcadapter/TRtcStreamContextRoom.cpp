@@ -61,10 +61,10 @@ void TRtcStreamContext::joinChannel(const QString &channelId)
         // runs once the exit ends (onLogOutRoom).
         qDebug() << "--leaving channel, pending call joinChannel later";
         // One poll at a time, so a leave that never ends gives one fatal error, not one per request.
-        const bool polling = !m_pendingJoinChannelId.isEmpty();
         m_pendingJoinChannelId = channelId;
-        if (!polling) {
+        if (!m_retryScheduled) {
             m_retryCallCount = 0;
+            m_retryScheduled = true;
             QTimer::singleShot(joinRetryIntervalMs, this, &TRtcStreamContext::retryCall);
         }
         return;
@@ -116,20 +116,19 @@ void TRtcStreamContext::retryCall()
 {
     zegoMediaLog("TRTC TRtcStreamContext::retryCall, retryCallCount=%d, pendingJoinChannelId=%s", m_retryCallCount,
                  m_pendingJoinChannelId.toUtf8().constData());
+    m_retryScheduled = false;
     if (!m_inRoom || m_pendingJoinChannelId.isEmpty()) {
         m_retryCallCount = 0;
         return;
     }
     if (!m_leavingChannel) {
         m_retryCallCount = 0;
-        const QString channel = m_pendingJoinChannelId;
-        // Emptied before the join rather than by its result, so a later park starts its own poll.
-        m_pendingJoinChannelId.clear();
-        joinChannel(channel);
+        joinChannel(m_pendingJoinChannelId);
         return;
     }
     ++m_retryCallCount;
     if (m_retryCallCount < kMaxJoinRetries) {
+        m_retryScheduled = true;
         QTimer::singleShot(joinRetryIntervalMs, this, &TRtcStreamContext::retryCall);
         return;
     }

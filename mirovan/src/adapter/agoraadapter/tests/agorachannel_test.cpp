@@ -188,6 +188,8 @@ TEST_F(AgoraChannelTest, AJoinAskedForDuringALeaveRunsAfterTheConfirmation)
     }
 }
 
+// Also when the room is left and entered again while the join is parked: that parks the join
+// anew, and the poll already running must stay the only one.
 TEST_F(AgoraChannelTest, ALeaveThatNeverEndsGivesOneFatalError)
 {
     QSignalSpy fatal(StreamSession::instance(), &StreamSession::signal_streamFatalError);
@@ -195,8 +197,11 @@ TEST_F(AgoraChannelTest, ALeaveThatNeverEndsGivesOneFatalError)
     AGORATEST::holdLeave(true);
     leaveRoom();
     emit StreamSession::instance()->signal_joinRoom(QStringLiteral("room1"));
+    leaveRoom();
+    emit StreamSession::instance()->signal_joinRoom(QStringLiteral("room1"));
     ASSERT_TRUE(qortest::waitUntil([&] { return fatal.count() == 1; }));
     EXPECT_EQ(agora()->retryCount(), AgoraStreamContext::kMaxJoinRetries + 1);
+    EXPECT_FALSE(agora()->isRetryScheduled());
     // A late confirmation still runs the parked join; the fatal error came once.
     AGORATEST::releaseLeave();
     ASSERT_TRUE(qortest::waitUntil([] { return !agora()->isLeavingChannel() && agora()->isJoinedChannel(); }));

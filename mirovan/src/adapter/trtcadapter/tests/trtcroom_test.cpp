@@ -108,6 +108,8 @@ TEST_F(TRtcRoomTest, AJoinAskedForDuringALeaveRunsAfterTheExit)
     }
 }
 
+// Also when the room is left and entered again while the join is parked: that parks the join
+// anew, and the poll already running must stay the only one.
 TEST_F(TRtcRoomTest, ALeaveThatNeverEndsGivesOneFatalError)
 {
     QSignalSpy fatal(StreamSession::instance(), &StreamSession::signal_streamFatalError);
@@ -115,7 +117,10 @@ TEST_F(TRtcRoomTest, ALeaveThatNeverEndsGivesOneFatalError)
     TRTCTEST::holdExit(true);
     emit StreamSession::instance()->signal_leaveRoom(QStringLiteral("room1"));
     emit StreamSession::instance()->signal_joinRoom(QStringLiteral("room1"));
+    emit StreamSession::instance()->signal_leaveRoom(QStringLiteral("room1"));
+    emit StreamSession::instance()->signal_joinRoom(QStringLiteral("room1"));
     ASSERT_TRUE(qortest::waitUntil([&] { return fatal.count() == 1; }));
+    EXPECT_FALSE(trtc()->isRetryScheduled());
     // When the exit finally ends, the parked join runs: the polls had stopped with the one error.
     TRTCTEST::releaseExit();
     ASSERT_TRUE(qortest::waitUntil([] { return !trtc()->isLeavingChannel() && trtc()->isJoinedChannel(); }));
