@@ -848,6 +848,8 @@ void StudentClassBoard::reset()
         if (ownHandRaised())
             handsUpHandler_->setHandsUp(false);
         handsUpHandler_->reset();
+        handsUpHandler_->deleteLater();
+        handsUpHandler_ = nullptr;
     }
     hideHandsUpButton();
     if (rankButton_)
@@ -897,6 +899,9 @@ void StudentClassBoard::handsUpBtnPress()
     if (!handsUpHandler_) {
         handsUpHandler_ = new HandsUpHandler(0, this);
         connect(handsUpHandler_, &HandsUpHandler::signal_handsUp, this, &StudentClassBoard::onHandsUpUpdated);
+    }
+    // Kept across resets: only the handler is made anew for the next class.
+    if (!handsUpReleaseTimer_) {
         handsUpReleaseTimer_ = new QTimer(this);
         handsUpReleaseTimer_->setInterval(kHandsUpReleaseTickMs);
         connect(handsUpReleaseTimer_, &QTimer::timeout, this, &StudentClassBoard::onHandsUpReleaseTimeout);

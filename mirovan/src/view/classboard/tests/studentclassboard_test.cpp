@@ -153,6 +153,15 @@ TEST_F(StudentClassBoardTest, AResetWithARaisedHandPutsItDownAndDoesNotRaiseItAg
     EXPECT_FALSE(ownHandUp());
     ASSERT_FALSE(sentHandStates().isEmpty());
     EXPECT_EQ(sentHandStates().last(), 0);
+    // The handler is gone with the class; the next class's press and release work on a new one.
+    EXPECT_EQ(b->handsUpHandler(), nullptr);
+    b->handsUpBtnPress();
+    ASSERT_NE(b->handsUpHandler(), nullptr);
+    EXPECT_TRUE(ownHandUp());
+    b->handsUpBtnRelease();
+    for (int tick = 0; tick < StudentClassBoard::kHandsUpReleaseTicks; ++tick)
+        b->onHandsUpReleaseTimeout();
+    EXPECT_FALSE(ownHandUp());
 }
 
 TEST_F(StudentClassBoardTest, ToolCommandsComeOnlyFromTheTeacherOrAnAssistant)
