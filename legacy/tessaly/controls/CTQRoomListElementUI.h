@@ -37,6 +37,8 @@ public:
     void setOwner(CTQRoomListUI *owner) { m_pOwner = owner; }
     CTQRoomListUI *owner() const { return m_pOwner; }
     bool isSelected() const { return m_bSelected; }
+    // Hidden by its own flag; a row inside a hidden page is not one of them.
+    bool isHidden() const { return !m_bVisible; }
     bool select(bool selected = true);
     // Asks the list to send "micstatechanged" for this row (grant: role 131, else role 1).
     void requestMicChange(bool grant);

@@ -91,7 +91,8 @@ void CTQRoomListUI::countIn(CTQRoomListElementUI *row)
         ++m_nSpeakers;
     if (row->user() && row->user()->state2 == 0)
         row->SetEnabled(false);
-    if (!row->IsVisible())
+    // The row's own flag: a row added while the list's page is hidden still counts as listed.
+    if (row->isHidden())
         ++m_nHidden;
 }
 
@@ -104,7 +105,7 @@ void CTQRoomListUI::countOut(CTQRoomListElementUI *row)
     }
     if (isSpeakingRole(roleOf(row)) && m_nSpeakers > 0)
         --m_nSpeakers;
-    if (!row->IsVisible() && m_nHidden > 0)
+    if (row->isHidden() && m_nHidden > 0)
         --m_nHidden;
 }
 

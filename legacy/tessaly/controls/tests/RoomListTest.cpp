@@ -143,6 +143,28 @@ TEST_F(RoomListTest, DuplicatesAndUnknownRolesAreRefusedAndAdministratorsHidden)
     EXPECT_EQ(counts[1].lParam, 1); // one speaker
 }
 
+// The page of the list hidden (the chat tab shown): its rows are still members to count.
+TEST_F(RoomListTest, RowsAddedWhileThePageIsHiddenAreCounted)
+{
+    list->GetParent()->SetVisible(false);
+    duitest::NotificationRecorder rec(wnd.paintManager());
+    for (const UserInfo &u : {member(1, 1, "student"), member(2, 3, "teacher"), member(3, 5, "assistant"),
+                              member(4, 131, "speaker"), member(9, 250, "admin")})
+        ASSERT_TRUE(list->addUser(u));
+    EXPECT_EQ(list->hiddenCount(), 1); // the administrator only
+    ASSERT_TRUE(list->removeUser(member(2, 3, "teacher")));
+    EXPECT_EQ(list->hiddenCount(), 1);
+    duitest::settle();
+    int shown = -1;
+    for (const auto &e : rec.entries)
+        if (e.type == "listcountchanged" && e.wParam == 0)
+            shown = int(e.lParam);
+    EXPECT_EQ(shown, 3); // student, assistant, speaker
+    list->GetParent()->SetVisible(true);
+    ASSERT_TRUE(list->removeUser(member(9, 250, "admin")));
+    EXPECT_EQ(list->hiddenCount(), 0);
+}
+
 TEST_F(RoomListTest, OfflineRowIsDisabledPrefixedAndNeitherSelectableNorMenuOpening)
 {
     ASSERT_TRUE(list->addUser(member(1, 1, "gone", 0)));
