@@ -38,7 +38,10 @@ void MainWndBase::changeRoomState(std::uint32_t state, std::uint32_t actFlags, b
                 enableTeachingButtons(true, true, false);
                 selectOption(L"ClassStateCheck", false, false);
             }
-            setTeachingViewEnabled(state != 5);
+            if (state == 5)
+                setTeachingViewEnabled(false);
+            else if (CTabWnd *tabs = tabWindow())
+                tabs->setTabsEnabled(true);
         } else if (role == 5) {
             if (state == 2) {
                 setAssistantControls(false);
