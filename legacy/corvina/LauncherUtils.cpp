@@ -30,6 +30,8 @@ std::wstring fileVersionText()
 
 std::string md5HexUpper(const std::string &bytes)
 {
+    if (bytes.empty())
+        return std::string();
     tessaly::MD5 md5(bytes);
     std::string hex = md5.hexDigest();
     std::transform(hex.begin(), hex.end(), hex.begin(), [](unsigned char c) { return char(std::toupper(c)); });

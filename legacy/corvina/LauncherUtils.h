@@ -13,7 +13,7 @@ std::wstring moduleFolder();
 std::wstring dataFolder();
 // "major.minor.build.revision" of the running program; empty when it has none.
 std::wstring fileVersionText();
-// 32 upper-case hex digits of the MD5 of the bytes.
+// 32 upper-case hex digits of the MD5 of the bytes; empty for no bytes.
 std::string md5HexUpper(const std::string &bytes);
 // The text from the first "{" to the last "}", empty without such a pair. Escapes are left for
 // the JSON reader: decoding "\uXXXX" here would turn \u0022 into a bare quote and split

@@ -53,6 +53,8 @@ TEST(LauncherUtils, ExtractJsonTextCutsTheObjectAndLeavesEscapesToTheReader)
 TEST(LauncherUtils, DigestFileNameAndFormatChecks)
 {
     EXPECT_EQ(md5HexUpper("abc"), "900150983CD24FB0D6963F7D28E17F72");
+    // No text has no digest, never the digest of nothing.
+    EXPECT_EQ(md5HexUpper(""), "");
     EXPECT_EQ(dumpFileName(0).size(), std::wstring(L"01-01 00-00-00.dmp").size());
     EXPECT_TRUE(formatTakesOnly(L"%d年%02d月%d日 %d:%02d", L"d", 5));
     EXPECT_TRUE(formatTakesOnly(L"¥%.2f 100%%", L"f", 1));
