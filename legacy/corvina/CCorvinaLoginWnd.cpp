@@ -92,7 +92,7 @@ void CCorvinaLoginWnd::Notify(TNotifyUI &msg)
         if (!handleClick(msg))
             WindowImplBase::OnClick(msg);
     } else if (type == L"itemselect" && sender == L"UserNameCmb") {
-        if (!m_nameEdit || !m_passwordEdit || !m_rememberCheck)
+        if (!m_nameEdit || !m_passwordEdit || !m_rememberCheck || !m_nameCombo)
             return;
         m_nameEdit->SetText(m_nameCombo->GetText());
         m_passwordEdit->SetText(L"");

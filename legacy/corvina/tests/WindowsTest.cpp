@@ -39,6 +39,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
 #include <QUrlQuery>
@@ -869,6 +870,52 @@ TEST_F(LauncherWindowTest, EscapeLeavesTheLoginWindowOpenAndItsSystemCloseEndsTh
         return !::IsWindow(mainHwnd);
     }));
     EXPECT_FALSE(::IsWindow(loginHwnd));
+}
+
+TEST_F(LauncherWindowTest, ASelectionFromAComboTheLoginWindowDidNotFindLeavesTheFieldsAlone)
+{
+    if (!inside_)
+        return;
+    // "UserNameCmb" is first a label's name: the window finds no combo, while the combo that
+    // follows still announces its selection.
+    QTemporaryDir skins;
+    ASSERT_TRUE(skins.isValid());
+    ASSERT_TRUE(QDir(skins.path()).mkpath("SkinClass"));
+    QFile xml(skins.filePath("SkinClass/CorvinaLoginWnd.xml"));
+    ASSERT_TRUE(xml.open(QIODevice::WriteOnly));
+    xml.write(R"(<?xml version="1.0" encoding="utf-8"?>
+<Window size="300,200"><VerticalLayout>
+  <Label name="UserNameCmb" height="20"/>
+  <Edit name="UserNameEdit" height="30"/>
+  <Edit name="PswEdit" height="30"/>
+  <CheckBox name="PswCheckBox" height="24"/>
+  <Combo name="UserNameCmb" height="24"><ListLabelElement text="other"/></Combo>
+</VerticalLayout></Window>)");
+    xml.close();
+    struct Restore
+    {
+        CDuiString path;
+        ~Restore() { CPaintManagerUI::SetResourcePath(path); }
+    } restore{CPaintManagerUI::GetResourcePath()};
+    CPaintManagerUI::SetResourcePath((skins.path() + "/").toStdWString().c_str());
+    auto *login = new CCorvinaLoginWnd(0);
+    ASSERT_TRUE(CWindowWnd::CreateOrDelete(login, 0, L"Login", 0x10CF0000, 0));
+    duitest::layout(*login);
+    const HWND hwnd = login->GetHWND();
+    CPaintManagerUI &m = login->paintManager();
+    m.FindControl(L"UserNameEdit")->SetText(L"typed");
+    auto *root = static_cast<CContainerUI *>(m.GetRoot()->GetInterface(L"Container"));
+    ASSERT_NE(root, nullptr);
+    auto *combo = static_cast<CComboUI *>(root->GetItemAt(4)->GetInterface(L"Combo"));
+    ASSERT_NE(combo, nullptr);
+    ASSERT_TRUE(combo->SelectItem(0));
+    duitest::settle();
+    EXPECT_EQ(m.FindControl(L"UserNameEdit")->GetText().str(), L"typed");
+    login->Close(1);
+    EXPECT_TRUE(waitFor([&] {
+        duitest::settle();
+        return !::IsWindow(hwnd);
+    }));
 }
 
 TEST_F(LauncherWindowTest, TheLoginKeepsTheLow32BitsOfTheIdAndTakesAnIdOutOfRangeAsMissing)
