@@ -16,7 +16,9 @@
 #include <chrono>
 #include <thread>
 
+#include <algorithm>
 #include <cerrno>
+#include <cwctype>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,6 +62,19 @@ bool validFileName(const std::wstring &name)
             return false;
     }
     return true;
+}
+
+// A header number read as the C library reads one: leading white space skipped, then the decimal
+// digits up to the first other character; 0 without any.
+DWORD leadingDecimal(const std::wstring &text)
+{
+    size_t i = 0;
+    while (i < text.size() && std::iswspace(text[i]))
+        ++i;
+    std::uint64_t value = 0;
+    for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i)
+        value = std::min<std::uint64_t>(value * 10 + std::uint64_t(text[i] - L'0'), 0xFFFFFFFFu);
+    return DWORD(value);
 }
 
 // The errors of making the connection, which WinHttpSendRequest reports on Windows.
@@ -234,7 +249,10 @@ bool CHttpDownload::parseResponseHeaders()
 {
     const size_t first = m_responseHeaders.find(L' ');
     const size_t second = first == std::wstring::npos ? first : m_responseHeaders.find(L' ', first + 1);
-    m_status = second == std::wstring::npos ? 0 : QString::fromStdWString(m_responseHeaders.substr(first + 1, second - first - 1)).toInt();
+    // A status line without a reason phrase has its second blank in a later header line.
+    m_status = second == std::wstring::npos
+                   ? 0
+                   : int(leadingDecimal(m_responseHeaders.substr(first + 1, second - first - 1)));
     static const std::wstring kLength = L"Content-Length: ";
     const size_t at = m_responseHeaders.find(kLength);
     if (at != std::wstring::npos) {
@@ -242,10 +260,7 @@ bool CHttpDownload::parseResponseHeaders()
         const size_t end = m_responseHeaders.find(L"\r\n", from);
         if (end == std::wstring::npos)
             return false;
-        bool ok = false;
-        const uint length = QString::fromStdWString(m_responseHeaders.substr(from, end - from)).trimmed().toUInt(&ok);
-        if (ok)
-            m_contentLength = length;
+        m_contentLength = leadingDecimal(m_responseHeaders.substr(from, end - from));
     }
     return m_status != 0;
 }

@@ -247,6 +247,23 @@ TEST(UpdateRun, APercentSequenceInTheInstallerAddressIsRequestedAsGiven)
     EXPECT_TRUE(QFileInfo(rig.tempDir() + "/setup%2Bfix.sh").isExecutable());
 }
 
+TEST(UpdateRun, AStatusLineWithoutAReasonPhraseIsRead)
+{
+    UpdateRig rig;
+    const QByteArray installer = UpdateRig::installerBytes();
+    TestHttpServer &s = rig.server();
+    // The status's second blank is the one of the next header line.
+    const QByteArray head = "HTTP/1.1 200\r\nContent-Length: " + QByteArray::number(installer.size())
+                            + "\r\nConnection: close\r\n\r\n";
+    s.route("/bare", TestHttpServer::Response::rawBytes(head + installer));
+    const QByteArray signature = QByteArray::fromStdString(rig.signer().sign(installer.toStdString()));
+    s.route("/bare.sig", TestHttpServer::Response::ok(signature));
+    const RunResult r = rig.run(line(s.url("/bare"), QString()));
+    EXPECT_TRUE(r.finished);
+    EXPECT_EQ(onlyViews(r.views), (QStringList{"1 0 0 ", "0 0 0 已经更新成功"})) << r.log.toStdString();
+    EXPECT_EQ(rig.installerStarts(), QStringList{"/verysilent"});
+}
+
 TEST(UpdateRun, ServerCertificatesAreChecked)
 {
     UpdateRig rig;
