@@ -95,6 +95,7 @@ std::string wmvProfileText(int width, int height, int videoBitRateKbps, int fram
     replaceAll(text, "{_MY_WIDTH_}", std::to_string(width));
     replaceAll(text, "{_MY_HEIGHT_}", std::to_string(height));
     replaceAll(text, "{_MY_V_BR_}", std::to_string(static_cast<long long>(videoBitRateKbps) * 1000));
+    // A rate of 0 counts as 1 rather than dividing by zero.
     replaceAll(text, "{_MY_FPS_}", std::to_string((100000 / std::max(1, frameRate)) * 100));
     return text;
 }
