@@ -6,6 +6,7 @@
 #include "CTQHintEditUI.h"
 #include "CTQLiveClassListUI.h"
 #include "CTQOptionUI.h"
+#include "WindowMessages.h"
 
 #include "CorvinaTestSupport.h"
 
@@ -16,6 +17,8 @@
 #include "win/WinUser.h"
 
 #include <QDateTime>
+
+#include <functional>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -35,6 +38,16 @@ public:
     }
     LPCTSTR GetWindowClassName() const override { return L"ControlsTestHost"; }
     void InitWindow() override { static_cast<CContainerUI *>(m_PaintManager.FindControl(L"root"))->Add(m_root); }
+    // Messages sent to the window (as to the launcher's main window), before the kit sees them.
+    std::function<void(UINT, WPARAM)> onMessage;
+
+protected:
+    LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled) override
+    {
+        if (onMessage && uMsg >= WM_USER)
+            onMessage(uMsg, wParam);
+        return WindowImplBase::HandleCustomMessage(uMsg, wParam, lParam, bHandled);
+    }
 
 private:
     CControlUI *m_root;
@@ -168,6 +181,93 @@ TEST_F(ControlsTest, RowCursorAndTooltipFollowThePointer)
         EXPECT_EQ(::GetCursor(), ::LoadCursorW(nullptr, c.cursor)) << c.at.x << "," << c.at.y;
         const CControlUI *control = row;
         EXPECT_EQ(control->GetToolTip(), CDuiString(c.tip)) << c.at.x << "," << c.at.y;
+    }
+}
+
+// A click on a course's title asks the main window for its class times first (message 3032,
+// sent while the course is still collapsed) and then expands it; a second click collapses it
+// without asking again. A row's button raises the notification of the row's state, and a class
+// time that starts within a day takes no press.
+TEST_F(ControlsTest, RowClicksFetchClassTimesExpandAndNotifyByState)
+{
+    auto *list = host(new CTQLiveClassListUI);
+    LiveCourseRecord course = record(1, 0);
+    course.courseUrl = L"http://courses/1";
+    ASSERT_TRUE(list->addCourses({course, record(2, 0)}, nullptr));
+    struct MainWindow
+    {
+        ~MainWindow() { CTQLiveClassListUI::setMainWindow(0); }
+    } mainWindow;
+    CTQLiveClassListUI::setMainWindow(window_->GetHWND());
+    QList<bool> fetchedWhileExpanded;
+    window_->onMessage = [&](UINT msg, WPARAM wParam) {
+        if (msg != UM_FETCH_CLASS_TIMES)
+            return;
+        auto *row = reinterpret_cast<CTQLiveClassItemUI *>(wParam);
+        fetchedWhileExpanded.append(row->isExpanded());
+        list->addClassTimes({record(1, 11, L"202405061930")}, row);
+    };
+    duitest::grab(window_->GetHWND());
+    CTQLiveClassItemUI *row = list->rowAt(0);
+    const RECT title = row->titleRect();
+    ASSERT_FALSE(::IsRectEmpty(&title));
+    const POINT onTitle{title.left + 5, title.top + 5};
+
+    duitest::clickAt(window_->GetHWND(), onTitle);
+    duitest::settle();
+    EXPECT_EQ(fetchedWhileExpanded, QList<bool>{false});
+    ASSERT_EQ(list->GetCount(), 3);
+    EXPECT_TRUE(row->isExpanded());
+    EXPECT_TRUE(list->rowAt(1)->IsVisible());
+    EXPECT_EQ(list->expandedCourseId(), 1u);
+    duitest::clickAt(window_->GetHWND(), onTitle);
+    duitest::settle();
+    EXPECT_EQ(fetchedWhileExpanded.size(), 1);
+    EXPECT_FALSE(row->isExpanded());
+    EXPECT_FALSE(list->rowAt(1)->IsVisible());
+    EXPECT_EQ(list->expandedCourseId(), 0u);
+
+    // Activate picks the first offer of the state; the notification comes after the call.
+    duitest::NotificationRecorder recorder(window_->paintManager());
+    auto offers = [&] {
+        QStringList types;
+        for (const auto &e : recorder.entries) {
+            if (e.type.endsWith("class") || e.type == "coursedetail")
+                types.append(e.type);
+        }
+        recorder.entries.clear();
+        return types;
+    };
+    const struct
+    {
+        std::uint8_t state;
+        const wchar_t *url;
+        const char *type;
+    } cases[] = {
+        {kStateEnterable | kStateSignUp, L"", "enterclass"}, {kStateSignUp | kStateBuy, L"u", "signupclass"},
+        {kStateBuy, L"u", "buyclass"},  {kStateClosed, L"u", "coursedetail"},
+        {kStateClosed, L"", nullptr},
+    };
+    for (const auto &c : cases) {
+        row->record()->state = c.state;
+        row->record()->courseUrl = c.url;
+        EXPECT_TRUE(row->Activate());
+        EXPECT_TRUE(offers().isEmpty()) << int(c.state);
+        duitest::settle();
+        EXPECT_EQ(offers(), c.type ? QStringList{c.type} : QStringList()) << int(c.state);
+    }
+
+    // Pressing a class time's button: "soon" takes no press, "enterable" enters.
+    ASSERT_TRUE(list->expandCourse(1, true));
+    CTQLiveClassItemUI *time = list->rowAt(1);
+    for (const auto &c : {std::make_pair(kStateSoon, QStringList()), std::make_pair(kStateEnterable, QStringList{"enterclass"})}) {
+        time->record()->state = c.first;
+        duitest::grab(window_->GetHWND());
+        const RECT button = time->buttonRect();
+        ASSERT_FALSE(::IsRectEmpty(&button)) << int(c.first);
+        duitest::clickAt(window_->GetHWND(), POINT{(button.left + button.right) / 2, (button.top + button.bottom) / 2});
+        duitest::settle();
+        EXPECT_EQ(offers(), c.second) << int(c.first);
     }
 }
 
