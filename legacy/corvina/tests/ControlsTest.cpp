@@ -491,6 +491,27 @@ TEST_F(ControlsTest, OptionAndAlertRowBackgroundsFollowTheColourAdjustment)
     }
 }
 
+// The closing bracket follows a short course title; after a title cut with an ellipsis it stands
+// 5 pixels before the first line's right edge (20 inside the row).
+TEST_F(ControlsTest, AlertRowClosesTheTitlesBracketAfterItOrAtTheEdge)
+{
+    auto *layout = new CVerticalLayoutUI;
+    auto *shortRow = new CTQAlertItemUI(L"Physics", 1);
+    auto *longRow = new CTQAlertItemUI(std::wstring(400, L'W'), 2);
+    layout->Add(shortRow);
+    layout->Add(longRow);
+    host(layout);
+    duitest::grab(window_->GetHWND());
+    const RECT s = shortRow->GetPos();
+    const RECT l = longRow->GetPos();
+    EXPECT_GT(shortRow->closingBracketRect().left, s.left + 10);
+    EXPECT_LT(shortRow->closingBracketRect().left, s.right - 25);
+    EXPECT_EQ(longRow->closingBracketRect().left, l.right - 25);
+    for (const CTQAlertItemUI *row : {shortRow, longRow})
+        EXPECT_EQ(row->closingBracketRect().right, row->GetPos().right - 10);
+    EXPECT_EQ(longRow->GetToolTip(), CDuiString(std::wstring(400, L'W').c_str()));
+}
+
 TEST(GatewayFrames, VersionRequestAndReplies)
 {
     const auto frame = CCorvinaApp::versionRequest(L"4.0.3.8");
