@@ -699,6 +699,58 @@ TEST_F(LauncherWindowTest, SignUpWindowPagesAndFormats)
     duitest::settle();
 }
 
+// Enter signs up on the password page only. A sign-up that answers with class times turns to the
+// confirmation page with the first class time's start, not the course's, hands the records to the
+// main window and closes with 1.
+TEST_F(LauncherWindowTest, APasswordSignUpByEnterShowsTheFirstClassTime)
+{
+    if (!inside_)
+        return;
+    CCorvinaWnd *window = openLoggedInLauncher();
+    CLauncherConfig *config = CLauncherConfig::instance();
+    ASSERT_TRUE(config->hasTexts());
+    const std::wstring timeText = CSignUpWnd::startTimeText(config->text(100), L"202406071800");
+    ASSERT_FALSE(timeText.empty());
+    int requests = 0;
+    std::wstring shownTime;
+    std::uint32_t kept = 0;
+    duitest::answerNextModal([&](CWindowWnd *modal) {
+        auto *signUp = static_cast<CSignUpWnd *>(static_cast<WindowImplBase *>(modal));
+        CPaintManagerUI &m = signUp->paintManager();
+        duitest::layout(*modal);
+        m.FindControl(L"ClassSignupPswEdit")->SetText(L"pw");
+        web_.route("/liveCourse.do", LegacyWebServer::json(R"({"success":true,"result":{"id":3,"title":"Course",
+            "startTime":"202401010800","operationState":"signUp","children":{"list":[
+            {"classTimeId":71,"subTitle":"first","startTime":"202406071800","operationState":"hide"},
+            {"classTimeId":72,"subTitle":"second","startTime":"202406081800","operationState":"hide"}]}}})"));
+        requests = requestsTo("/liveCourse.do");
+        ::SendMessageW(modal->GetHWND(), WM_KEYDOWN, VK_RETURN, 0);
+        duitest::settle();
+        EXPECT_EQ(requestsTo("/liveCourse.do"), requests + 1);
+        EXPECT_EQ(static_cast<CTabLayoutUI *>(m.FindControl(L"WndTab"))->GetCurSel(), 1);
+        shownTime = m.FindControl(L"ClassTimeLabel")->GetText().str();
+        kept = signUp->record().classTimeId;
+        // Enter on the confirmation page sends nothing more.
+        ::SendMessageW(modal->GetHWND(), WM_KEYDOWN, VK_RETURN, 0);
+        duitest::settle();
+        EXPECT_EQ(requestsTo("/liveCourse.do"), requests + 1);
+        press(*modal, m, "OkBtn");
+    });
+    web_.route("/liveCourse.do", LegacyWebServer::json(R"({"success":false,"needPassword":true})"));
+    window->signUpCourse(window->list(L"MyLiveClassList")->findCourseRow(3));
+    EXPECT_EQ(shownTime, timeText);
+    EXPECT_EQ(kept, 71u);
+    duitest::settle();
+    EXPECT_GE(window->list(L"MyLiveClassList")->indexOfRecord([] {
+        LiveCourseRecord r;
+        r.id = 3;
+        r.classTimeId = 72;
+        return r;
+    }()), 0);
+    window->Close();
+    duitest::settle();
+}
+
 TEST_F(LauncherWindowTest, SearchBuyRewardsAndTheTeachersAgreement)
 {
     if (!inside_)
