@@ -200,6 +200,7 @@ bool MainWndBase::onSidePanelOption(const CString &name)
         return true;
     }
     if (name == L"AttendanceOp") {
+        // The join sets the same bit for a teacher or an assistant, so only a student asks, once a join.
         if (!(m_flags & ManagerRole)) {
             m_protocol->sendType833();
             m_flags |= ManagerRole;
