@@ -291,7 +291,8 @@ void TextureStroke::replyFinished(QNetworkReply *reply)
 
 void TextureStroke::downloadFailed(const QString &url, const QString &reason)
 {
-    qWarning().noquote() << "Texture reply failed " << reason;
+    // The reason carries the URL and the picture server's own text.
+    qWarning().noquote() << "Texture reply failed " << loggedMessage(reason);
     if (url != m_url || !m_data)
         return;
     QRect dirty = m_baseRect;

@@ -286,3 +286,19 @@ TEST_F(TextureStrokeTest, PictureIsShownEvenWhenTheCacheCannotBeWritten)
     EXPECT_EQ(stroke.image()->size(), QSize(12, 12));
     EXPECT_TRUE(QDir(noFolder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
 }
+
+TEST_F(TextureStrokeTest, AFailedReplyIsLoggedWithTheServersTextEscaped)
+{
+    // The reason phrase is the picture server's own text: it must not put a terminal escape or a
+    // second line into the log.
+    server.route(QStringLiteral("/escape.png"),
+        TestHttpServer::Response::rawBytes("HTTP/1.1 404 Not\x1b[2JFound\x07\r\nContent-Length: 0\r\n\r\n"));
+    qortest::LogCapture log;
+    TextureStroke stroke(pictureRecord(server.url(QStringLiteral("/escape.png"))), &page.data);
+    ASSERT_TRUE(qortest::waitUntil([&] { return log.contains(QStringLiteral("Texture reply failed")); }));
+    const QStringList lines = log.messages().filter(QStringLiteral("Texture reply failed"));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.first().contains(QStringLiteral("Not"))) << qPrintable(lines.first());
+    EXPECT_FALSE(lines.first().contains(QChar(0x1b)));
+    EXPECT_FALSE(lines.first().contains(QChar(0x07)));
+}
