@@ -55,7 +55,8 @@ int ResponseManager::pullTarget() const
 
 void ResponseManager::requestPatchedMouseMsgWithParam(QString pageTypeId, int pageId)
 {
-    // A new request for a page given up on tries again.
+    // A new request for a page given up on tries again: else that page could never be pulled
+    // until a package of another page arrived.
     if (m_retryCount >= MaxRetries && pageTypeId == m_lastPageTypeId && pageId == m_lastPageId)
         m_retryCount = 0;
     sendRequest(pageTypeId, pageId, false);
@@ -81,7 +82,7 @@ void ResponseManager::sendRequest(const QString &pageTypeId, int pageId, bool re
         VLOG("IsRequestingStaticStroke:PageTypeId=%s,PageId=%d", VTEXT(pageTypeId), pageId);
     m_requestedPageTypeId = pageTypeId;
     m_requestedPageId = pageId;
-    // The host heard of this pull's beginning already when this is a retry.
+    // The host hears one beginning for each end: a retry is the same pull, already begun.
     if (!retry)
         raiseBegin();
     auto msg = QSharedPointer<net::RequestPatchedMouseMsg>::create();
@@ -89,6 +90,8 @@ void ResponseManager::sendRequest(const QString &pageTypeId, int pageId, bool re
     msg->setPageTypeId(pageTypeId);
     msg->setPageId(pageId);
     m_service->messageSender()->sendMessage(msg, true, false);
+    // Timed from the request, not from the first package: a request that gets no answer at all
+    // is asked again, else the host would wait for the pull's end for ever.
     m_awaiting = true;
     m_timer.start();
 }
@@ -330,7 +333,8 @@ void ResponseManager::OnRequestStaticStrokeTimeout()
     m_pull = Pull();
     m_received.clear();
     if (m_retryCount >= MaxRetries) {
-        // Given up: late packages of this page are dropped until another page or a new request.
+        // Given up: the host hears that the pull ended, else it would wait for it for ever; late
+        // packages of this page are dropped until another page or a new request.
         VLOG("RequestPatchedMouseMsg:no answer after %d retries, PageTypeId=%s,PageId=%d", m_retryCount,
              VTEXT(m_lastPageTypeId), m_lastPageId);
         m_awaiting = false;
