@@ -12,9 +12,11 @@ void PageRender::applyRemoteStroke(BrushDataPtr record)
         m_refreshPending = true;
         if (stroke->data()->pen().type == PenText && record->action() == ActionRemove) {
             dropStroke(stroke);
+            // A text taken off the page keeps no selection frame that a later command could act on.
             m_selection.remove(stroke);
             m_inProgress.remove(stroke);
         } else {
+            // A stroke from a pull already holds the first points of its next record: not doubled.
             dropPulledOverlap(stroke, *record);
             stroke->compoundStoke(record, false);
         }
