@@ -276,10 +276,11 @@ void MainWndBase::onNetworkQuality(WPARAM wParam, LPARAM lParam)
     const std::uint32_t userId = QString::fromStdString(*text).toUInt(&ok);
     if (!ok || userId != CGlobalContext::instance()->userId() || lParam <= 4)
         return;
+    // The gap counts from tick 0 too: no tip before the clock has passed its first minute.
     const DWORD now = ::GetTickCount();
-    if (m_qualityWarnedAt && now - m_qualityWarnedAt < QualityWarningGapMs)
+    if (now - m_qualityWarnedAt < QualityWarningGapMs)
         return;
-    m_qualityWarnedAt = now ? now : 1;
+    m_qualityWarnedAt = now;
     const CString warning = languageText(953, L"Net quality is so bad");
     CLogger::instance().logf(L"%s", warning.GetString());
     // Only while the camera or a share is on the air, over whatever the document area shows.

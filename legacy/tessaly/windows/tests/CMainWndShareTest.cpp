@@ -13,6 +13,7 @@
 #include "duilib/UIContainer.h"
 #include "duilib/WinImplBase.h"
 #include "win32/msg/Messages.h"
+#include "win32/msg/Timers.h"
 #include "win32/msg/WindowState.h"
 #include "win32/process/Process.h"
 
@@ -371,6 +372,23 @@ TEST_F(CMainWndShareTest, ABadNetworkIsReportedForTheOwnUserAtMostOnceAMinute)
     quality("1001", 6);
     EXPECT_EQ(logText().mid(start).count(warning), 1);
     EXPECT_TRUE(logText().mid(start).contains("| " + warning + "\n")) << "the warning is the whole line";
+}
+
+TEST_F(CMainWndShareTest, TheBadNetworkTipWaitsAMinuteFromTickZeroAndFromTheLastTip)
+{
+    win32::ManualTickClock clock(30000);
+    const int start = logText().size();
+    const QString warning = shownText(953, "Net quality is so bad");
+    const struct
+    {
+        DWORD at;
+        int shown;
+    } reports[] = {{30000, 0}, {59999, 0}, {60000, 1}, {119999, 1}, {120000, 2}};
+    for (const auto &r : reports) {
+        clock.advance(r.at - clock.now());
+        ::SendMessageW(window_->GetHWND(), 1084, WPARAM(new std::string("1001")), 6);
+        EXPECT_EQ(logText().mid(start).count(warning), r.shown) << "at tick " << r.at;
+    }
 }
 
 TEST_F(CMainWndShareTest, ACancelledPickerAnnouncesTheShareEndedAndUnticksTheBox)
