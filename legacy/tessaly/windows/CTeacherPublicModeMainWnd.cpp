@@ -252,6 +252,7 @@ void CTeacherPublicModeMainWnd::onMicStateChanged(DuiLib::TNotifyUI &msg)
         return;
     if (user->role == 131)
         addSpeaker(*user);
+    showStudentMonitor(true);
     m_protocol->changeRole(user.get());
 }
 

@@ -334,6 +334,23 @@ TEST_F(TeacherPublicModeRolesTest, SpeakersWhoLeaveTakeTheMonitorAndTheirShareWi
     EXPECT_FALSE(monitor->IsVisible());
 }
 
+// Given the floor from his member row, a member is on the stage and the monitor is shown at once,
+// before the server relays his role; his new role goes to the server.
+TEST_F(TeacherPublicModeRolesTest, GivingTheFloorShowsTheMonitorAndSendsTheRole)
+{
+    enter(3, 2, 1);
+    DuiLib::CControlUI *monitor = own(L"MonitorWndContainer");
+    ASSERT_NE(monitor, nullptr);
+    ASSERT_FALSE(monitor->IsVisible());
+    const int before = sent(810).size();
+    UserInfo member = *teacher_.members().find(Invented);
+    member.role = 131;
+    teacher_.paintManager().SendNotify(own(L"RoomList"), L"micstatechanged", 0, LPARAM(new UserInfo(member)));
+    EXPECT_TRUE(teacher_.speakers().contains(Invented));
+    EXPECT_TRUE(monitor->IsVisible());
+    EXPECT_TRUE(waitFor([&] { return sent(810).size() == before + 1; }));
+}
+
 // A member list that names a speaker puts him on the stage with the student monitor.
 TEST_F(TeacherPublicModeRolesTest, AMemberListWithASpeakerShowsHimOnTheMonitor)
 {
