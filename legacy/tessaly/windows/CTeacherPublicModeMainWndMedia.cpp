@@ -58,7 +58,9 @@ void CTeacherPublicModeMainWnd::onRejoined()
     CGlobalContext *context = CGlobalContext::instance();
     if (context->roomState() != 2 || !MainWndMembers::isTeacherRole(context->userRole()))
         return;
-    if (optionSelected(L"MicCheck")) {
+    // The teacher bar's own box: a student bar's "MicCheck" says nothing of the teacher's microphone.
+    DuiLib::COptionUI *mic = MainWndDevices::barCheck(m_PaintManager, context->userRole(), L"MicCheck");
+    if (mic && mic->IsSelected()) {
         CLogger::instance().logf(L"Infor : %s opens the microphone again", windowName());
         if (openMic() == 1)
             ::PostMessageW(m_hWnd, 2037, 17, 0);
