@@ -52,7 +52,8 @@ void CompactStrip::enter(HWND window, DuiLib::CPaintManagerUI &manager, bool wid
 {
     if (!m_bCompact) {
         if (::IsZoomed(window)) {
-            win32::ShowWindow(window, SW_RESTORE);
+            // Through the frame's own command handling, which swaps its size buttons back.
+            ::SendMessageW(window, WM_SYSCOMMAND, SC_RESTORE, 0);
             // The restored frame arrives with the window system's answer.
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         }

@@ -151,9 +151,13 @@ TEST_F(CMainWndShareTest, AScreenShareMakesTheStripRunsTheDrawingProgramAndEndsO
 TEST_F(CMainWndShareTest, AMaximisedWindowIsRestoredForTheStripAndComesBackRestored)
 {
     const RECT normal = rect();
-    win32::ShowWindow(window_->GetHWND(), SW_MAXIMIZE);
+    ::SendMessageW(window_->GetHWND(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
     duitest::settle();
     ASSERT_TRUE(::IsZoomed(window_->GetHWND()));
+    DuiLib::CControlUI *maxBtn = window_->paintManager().FindControl(L"maxbtn");
+    DuiLib::CControlUI *restoreBtn = window_->paintManager().FindControl(L"restorebtn");
+    ASSERT_TRUE(maxBtn && restoreBtn);
+    ASSERT_TRUE(restoreBtn->IsVisible());
     // A window source: screens bring the drawing program, which one test alone uses.
     share([](const QString &name) { return !name.startsWith(QStringLiteral("显示器-")); });
     ASSERT_TRUE(window_->compactMode());
@@ -165,6 +169,9 @@ TEST_F(CMainWndShareTest, AMaximisedWindowIsRestoredForTheStripAndComesBackResto
     EXPECT_EQ(rect().left, normal.left);
     EXPECT_EQ(rect().top, normal.top);
     EXPECT_EQ(rect().right - rect().left, normal.right - normal.left);
+    // The frame's size buttons say restored as well.
+    EXPECT_TRUE(maxBtn->IsVisible());
+    EXPECT_FALSE(restoreBtn->IsVisible());
 }
 
 TEST_F(CMainWndShareTest, TheGiftWindowComesBackWhenTheShareEnds)
