@@ -219,6 +219,7 @@ int CxRecorder::BuildGraph(const wchar_t *path, int audioMode, int frameRate, in
 {
     const bool mixed = audioMode == 2 || audioMode == 4;
     Close();
+    // A record's frame rate counts as at least 1: the frame time and the profile divide by it.
     m_nFrameRate = std::max(1, frameRate);
     m_nBitRate = bitRate;
     recorder::logPlain("Recorder: wxh = %dx%d,dw = %x, bits = %d\r\n", picture.biWidth, picture.biHeight,
