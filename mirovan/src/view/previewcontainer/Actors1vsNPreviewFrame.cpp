@@ -500,11 +500,24 @@ PreviewVideoHolder *Actors1vsNPreviewFrame::seatTeacher(PreviewVideoHolder *&hol
 PreviewVideoHolder *Actors1vsNPreviewFrame::bindFixedSeat(const User *user, PreviewFrame *frame)
 {
     auto *holder = new PreviewVideoHolder(user, VideoSourceType(0), nullptr, frame, StreamTypeNone, true);
-    holder->setPreviewFrame(frame);
-    setupPreviewFrame(frame, holder);
+    attachSeatHolder(holder, frame);
     holder->render();
     previews.append(holder);
     return holder;
+}
+
+void Actors1vsNPreviewFrame::attachSeatHolder(PreviewVideoHolder *holder, PreviewFrame *frame)
+{
+    holder->setPreviewFrame(frame);
+    setupPreviewFrame(frame, holder);
+    if (!frame)
+        return;
+    // A seat given to another user keeps the bars of the first: they follow this holder, else
+    // they would show and control the user who had the seat before.
+    if (auto *status = frame->findChild<PreviewStatusBar *>(QStringLiteral("previewStatusBar")))
+        status->setVideoHolder(holder);
+    if (auto *bar = frame->findChild<PreviewControlBar *>(QStringLiteral("simplePreviewControlBar")))
+        bar->setPreviewHolder(holder);
 }
 
 void Actors1vsNPreviewFrame::showPlaceholder(PreviewFrame *frame, const QString &picture, const QString &text)

@@ -80,6 +80,9 @@ protected:
     PreviewVideoHolder *seatTeacher(PreviewVideoHolder *&holder, PreviewFrame *seat, const User *user);
     // A fixed-seat holder of the user, bound to the seat widget and added to the seats.
     PreviewVideoHolder *bindFixedSeat(const User *user, PreviewFrame *frame);
+    // The seat widget shows the holder, its status and control bars included: a seat widget keeps
+    // the bars made for its first holder.
+    void attachSeatHolder(PreviewVideoHolder *holder, PreviewFrame *frame);
     // The seat placeholder with a picture of the preview folder and a 14-pixel text.
     static void showPlaceholder(PreviewFrame *frame, const QString &picture, const QString &text);
     // A shown seat pulls the player's whole stream, a hidden one only its sound.

@@ -9,9 +9,7 @@
 #include "utils/uisettings/UISettings.h"
 #include "view/MainWindow.h"
 #include "view/previewframe/FloatPreviewFrame.h"
-#include "view/previewframe/PreviewControlBar.h"
 #include "view/previewframe/PreviewPageWidget.h"
-#include "view/previewframe/PreviewStatusBar.h"
 #include "view/previewframe/RyPreviewControlFrame.h"
 #include "view/previewframe/VideoHolder.h"
 
@@ -199,20 +197,8 @@ void ActorsSmallClassMultiPagePreviewFrame::bindToPage(PreviewVideoHolder *holde
 {
     if (!holder || position < 0 || position >= m_pageSeats.size())
         return;
-    attachPageSeat(holder, m_pageSeats.at(position));
+    attachSeatHolder(holder, m_pageSeats.at(position));
     holder->render();
-}
-
-void ActorsSmallClassMultiPagePreviewFrame::attachPageSeat(PreviewVideoHolder *holder, PreviewFrame *frame)
-{
-    holder->setPreviewFrame(frame);
-    setupPreviewFrame(frame, holder);
-    // A page seat shows a place of every page and keeps the bars made for its first holder: they
-    // follow this one, else they would show and control a student of another page.
-    if (auto *status = frame->findChild<PreviewStatusBar *>(QStringLiteral("previewStatusBar")))
-        status->setVideoHolder(holder);
-    if (auto *bar = frame->findChild<PreviewControlBar *>(QStringLiteral("simplePreviewControlBar")))
-        bar->setPreviewHolder(holder);
 }
 
 PreviewVideoHolder *ActorsSmallClassMultiPagePreviewFrame::addActorPreview(const User *user, QObject *source,
@@ -259,7 +245,7 @@ PreviewVideoHolder *ActorsSmallClassMultiPagePreviewFrame::addActorPreview(const
         const int position = pagePosition(user->getId());
         if (position >= 0) {
             PreviewFrame *frame = m_pageSeats.at(position);
-            attachPageSeat(holder, frame);
+            attachSeatHolder(holder, frame);
             frame->show();
             frame->hideSeat();
             setSeatBarsVisible(frame, true);
@@ -506,7 +492,7 @@ void ActorsSmallClassMultiPagePreviewFrame::rebindPageSeats()
         if (position < 0)
             continue;
         PreviewFrame *frame = m_pageSeats.at(position);
-        attachPageSeat(holder, frame);
+        attachSeatHolder(holder, frame);
         if (auto *bar = frame->findChild<QWidget *>(QStringLiteral("simplePreviewControlBar")))
             bar->show();
         holder->render();

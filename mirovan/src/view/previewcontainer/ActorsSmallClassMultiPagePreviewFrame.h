@@ -65,7 +65,6 @@ private:
     void setSeatState(const PreviewVideoHolder *holder, int state);
     void removeJoinedStudent(const QString &actorId);
     void bindToPage(PreviewVideoHolder *holder, int position);
-    void attachPageSeat(PreviewVideoHolder *holder, PreviewFrame *frame);
     void rebindPageSeats();
     void updatePageButtons();
     void doRefreshLayout();

@@ -1,12 +1,13 @@
-// The switchable small-class container (the large group teacher's seats): the single row with
-// its pages, fillers and up-platform placeholders, the grid ordered by id text, the switch between
-// them, and the large group's forced single row.
+// The switchable small-class container: the single row with its pages, fillers and up-platform
+// placeholders, the grid ordered by id text, the switch between them, and seats given again.
 #include "view/previewcontainer/tests/SeatContainerFixture.h"
 
 #include "adapter/imsession/NotificationCenter.h"
 #include "view/dialog/ConfirmDialog.h"
 #include "view/previewcontainer/ActorsSmallClassPreviewFrameFlexible.h"
+#include "view/previewframe/PreviewControlBar.h"
 #include "view/previewframe/PreviewPageWidget.h"
+#include "view/previewframe/PreviewStatusBar.h"
 
 using namespace seatcontainertest;
 
@@ -157,6 +158,30 @@ TEST_F(SwitchableTest, RemovingAStudentKeepsThePageAndTheSeat)
     PreviewVideoHolder *again = seat("2");
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->previewFrame(), before);
+}
+
+// A student who came before the class list and left again leaves no count: the list is set
+// without a reset and gives his seat to a student of the list, whose bars it must show.
+TEST_F(SwitchableTest, ASeatGivenToAListedStudentHasHisBars)
+{
+    open();
+    person("1");
+    PreviewVideoHolder *early = seat("1");
+    ASSERT_NE(early, nullptr);
+    PreviewFrame *frame = early->previewFrame();
+    container->removeActorPreview("1", StreamTypeVideoAudio);
+    settle();
+
+    strip->setStudents({person("2")});
+    PreviewVideoHolder *listed = container->getActorPreviewById("2");
+    ASSERT_NE(listed, nullptr);
+    ASSERT_EQ(listed->previewFrame(), frame) << "the first seat is given again";
+    auto *status = frame->findChild<PreviewStatusBar *>(QStringLiteral("previewStatusBar"));
+    auto *bar = frame->findChild<PreviewControlBar *>(QStringLiteral("simplePreviewControlBar"));
+    ASSERT_NE(status, nullptr);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(status->videoHolder(), listed);
+    EXPECT_EQ(bar->previewHolder(), listed);
 }
 
 TEST_F(SwitchableTest, TheGridOrdersByIdTextAndTheSwitchBackNeedsFewerThanFiveUp)
