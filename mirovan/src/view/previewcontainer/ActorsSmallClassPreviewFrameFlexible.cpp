@@ -128,22 +128,11 @@ void ActorsSmallClassPreviewFrameFlexible::initLayout()
     initialised_ = true;
 }
 
-void ActorsSmallClassPreviewFrameFlexible::forceSingleRow()
-{
-    if (layoutType_ == 1)
-        return;
-    if (!teacherSeat_) {
-        layoutType_ = 1;
-        return;
-    }
-    changeSeatlayout(true);
-    applySeatSizes();
-}
-
 void ActorsSmallClassPreviewFrameFlexible::initSeats()
 {
     if (teacherSeat_)
         return;
+    // A reset clears the set-up; without it again seat sizes would no longer follow setSeatHeight.
     initLayout();
     setChangeLayoutButtonVisible(true);
     const bool row = layoutType_ == 1;
@@ -502,6 +491,7 @@ void ActorsSmallClassPreviewFrameFlexible::updateStudentSeatsShow16()
         seat->widget->layoutSeat();
     }
     QTimer::singleShot(1, this, [this] {
+        // The row may be back meanwhile: its paging decides which seats show.
         if (layoutType_ != 0)
             return;
         for (SeatInfo *seat : qAsConst(studentSeats_))

@@ -41,8 +41,6 @@ public:
     // toggle: switch to the other layout and remember it on this computer; otherwise lay the
     // current one out again.
     void changeSeatlayout(bool toggle) override;
-    // The single row whatever was stored: for containers that offer no switch.
-    void forceSingleRow();
     void refreshSeats();
 
     QList<SeatInfo *> studentSeats() const { return studentSeats_; }

@@ -100,6 +100,7 @@ PreviewVideoHolder *ActorsSmallClassSeatsFrame::seatArrival(const User *user, co
         qDebug() << noSeatLine;
         return nullptr;
     }
+    // A roster student is kept: replacing him would delete the record the seats still hold.
     if (!UserManager::instance()->getStudent(user->getId()))
         UserManager::instance()->addStudent(user->getId(), user->getName(), QString(), QString());
     holder = bindFixedSeat(user, frame);
@@ -193,6 +194,7 @@ void ActorsSmallClassSeatsFrame::askToChangeLayout()
 {
     if (layoutType_ == 1 && !popInquiryDlg(text(QStringLiteral("changelayouttip")), QString(), MainWindow::instance()))
         return;
+    // Counted are the seats on the platform (floating windows and the primary view), as the tip says.
     if (layoutType_ == 1 || platformSeatCount(true) < 5) {
         changeSeatlayout(true);
         applySeatSizes();
