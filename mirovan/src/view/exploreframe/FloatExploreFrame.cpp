@@ -133,8 +133,8 @@ QWidget *hostWidget()
     return window ? window->hostWidget() : nullptr;
 }
 
-// The page address with the class, the user and the language in its query. The token travels
-// only in the query, so logs show the address without it.
+// The page address with the class, the user and the language in its query, each value encoded
+// as a query item. The token travels only in the query, so logs show the address without it.
 QString pageUrl(QString base, bool withLang)
 {
     adjustUrlLanguagePath(base);
@@ -1176,11 +1176,8 @@ void FloatExploreFrame::shrinkFrame()
     else if (m_panelState == 3)
         toggleStudentRank();
     QWidget *anchor = findChild<QWidget *>(QStringLiteral("saveblackboard"));
-    if (saveBoardPopup && saveBoardPopup->isVisible() && anchor) {
-        const QPoint p = anchor->mapToGlobal(QPoint(0, anchor->height() / 2));
-        saveBoardPopup->move(p.x() - saveBoardPopup->width() - 10, p.y() - saveBoardPopup->height() / 2);
-        saveBoardPopup->raise();
-    }
+    if (saveBoardPopup && saveBoardPopup->isVisible() && anchor)
+        saveBoardPopup->showPopView(true, anchor);
 }
 
 void FloatExploreFrame::slot_ClassboardReady()
