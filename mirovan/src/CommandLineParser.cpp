@@ -1,6 +1,7 @@
 #include "CommandLineParser.h"
 
 #include "ClientContext.h"
+#include "logtext/LoggedMessage.h"
 #include "utils/log/SecretMask.h"
 #include "utils/utility/Utility.h"
 
@@ -65,7 +66,8 @@ bool CommandLineParser::parseCommandLineDirectFromWeb(const QStringList &argumen
 
 bool CommandLineParser::parseInfoFromUrl(const QString &text)
 {
-    qDebug().noquote() << QStringLiteral("CommandLineFromWeb arg:") + maskedUrlText(text);
+    // The URL and the texts it carries come from a web page: each is logged on one bounded line.
+    qDebug().noquote() << QStringLiteral("CommandLineFromWeb arg:") + loggedMessage(maskedUrlText(text));
     if (text.isEmpty())
         return false;
     ClientContext *context = ClientContext::instance();
@@ -98,7 +100,7 @@ bool CommandLineParser::parseInfoFromUrl(const QString &text)
     if (query.hasQueryItem(appItem)) {
         const QString app = query.queryItemValue(appItem);
         if (app != QLatin1String("''")) {
-            qDebug().noquote() << QStringLiteral("--app:") + app;
+            qDebug().noquote() << QStringLiteral("--app:") + loggedMessage(app);
             context->setAppId(singleToDoubleQuotes(app));
         }
     }
@@ -110,13 +112,13 @@ bool CommandLineParser::parseInfoFromUrl(const QString &text)
     }
 
     const QString encodedata = query.queryItemValue(QStringLiteral("encodedata"));
-    qDebug().noquote() << QStringLiteral("--encodedata:") + encodedata;
+    qDebug().noquote() << QStringLiteral("--encodedata:") + loggedMessage(encodedata);
     const bool encoded = encodedata == QLatin1String("1");
 
     const QString userItem = QStringLiteral("user");
     if (query.hasQueryItem(userItem)) {
         const QString user = decodeItem(query.queryItemValue(userItem), encoded);
-        qDebug().noquote() << QStringLiteral("--user:") + maskSecrets(user);
+        qDebug().noquote() << QStringLiteral("--user:") + loggedMessage(maskSecrets(user));
         context->setCurrentUser(user);
         if (!context->getCurrentUser()) {
             qCritical() << "ParseCommandLineFromWeb: user info parse error";
@@ -127,7 +129,7 @@ bool CommandLineParser::parseInfoFromUrl(const QString &text)
     const QString classItem = QStringLiteral("class");
     if (query.hasQueryItem(classItem)) {
         const QString classJson = decodeItem(query.queryItemValue(classItem), encoded);
-        qDebug().noquote() << QStringLiteral("--class:") + maskSecrets(classJson);
+        qDebug().noquote() << QStringLiteral("--class:") + loggedMessage(maskSecrets(classJson));
         context->setCurrentClass(classJson);
         if (!context->getCurrentClass()) {
             qCritical() << "ParseCommandLineFromWeb: class info parse error";

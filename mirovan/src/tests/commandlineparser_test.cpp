@@ -13,6 +13,7 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -340,6 +341,43 @@ TEST_F(CommandLineParserTest, SchemeMismatchIsLoggedAndStoresNothing)
     EXPECT_EQ(context->getAppId(), "demo");
     EXPECT_EQ(context->getUsign(), "");
     EXPECT_EQ(context->getCurrentUser(), nullptr);
+}
+
+TEST_F(CommandLineParserTest, TextsOfTheLaunchUrlAreLoggedOnOneBoundedLine)
+{
+    const auto indented = [](const char *json) {
+        return QString::fromUtf8(QJsonDocument::fromJson(json).toJson(QJsonDocument::Indented));
+    };
+    const QString longClass = QStringLiteral(R"({"id":"c1","roomid":"r1","category":"1vs1","name":"%1"})")
+                                  .arg(QString(20000, QLatin1Char('x')));
+    // A class becomes current only for a current user.
+    const QString withUser = "nbcr://x/?encodedata=1&user=" + encodedItem(kUserJson) + "&class=";
+    struct Case
+    {
+        QString label;
+        QString url;
+        QString logged; // a part of the logged line
+    };
+    const Case cases[] = {
+        {"--user:", "nbcr://x/?encodedata=1&user=" + encodedItem(indented(kUserJson)), "{\\n"},
+        {"--class:", withUser + encodedItem(indented(kClassJson)), "{\\n"},
+        {"--class:", withUser + encodedItem(longClass), "xxxx"},
+        {"CommandLineFromWeb arg:", "nbcr://x/line\nbreak", "line\\nbreak"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.url.left(80).toStdString());
+        ASSERT_NE(startContext("web"), nullptr);
+        LogCapture log;
+        EXPECT_TRUE(parseUrl(c.url));
+        const QStringList lines = log.messagesWith(c.label);
+        ASSERT_EQ(lines.size(), 1) << log.text().toStdString();
+        const QString &line = lines.first();
+        EXPECT_TRUE(line.contains(c.logged)) << line.left(200).toStdString();
+        EXPECT_LT(line.size(), 2048);
+        for (const QChar ch : line)
+            ASSERT_GE(ch.unicode(), 0x20) << line.left(200).toStdString();
+        ClientContext::uninitialize();
+    }
 }
 
 TEST(CommandLineParserMasking, SignatureUserAndCredentialItemsAreLeftOutOfTheLoggedUrl)
