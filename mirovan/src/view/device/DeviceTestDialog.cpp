@@ -351,8 +351,9 @@ void DeviceTestDialog::playSpeakerToListen()
         listenIcon->setMovie(speakerMovie);
         speakerMovie->start();
     }
+    // Through the slider's connection: a volume that differs is written and kept as "systemVolume".
     if (volumeSlider)
-        showVolume(StreamContext::getSystemVolume());
+        volumeSlider->setValue(StreamContext::getSystemVolume());
 }
 
 void DeviceTestDialog::timerEvent(QTimerEvent *event)
@@ -489,6 +490,8 @@ void DeviceTestDialog::onMicrophoneEnabled(bool enabled)
         microphoneSelect->setDeviceState(deviceController->isAudioMuted(QString()), enabled);
 }
 
+// Mutes are lifted only while the dialog is shown: one kept after its close must not keep
+// undoing the user's own mutes.
 void DeviceTestDialog::onMicrophoneMuteChanged(bool muted)
 {
     devicetestpieces::liftSystemMute(devicetestpieces::SystemMute::Microphone, muted, isVisible());

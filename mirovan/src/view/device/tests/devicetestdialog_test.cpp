@@ -1,6 +1,7 @@
-// The one-page device test: its sections by kind, the listen button, the speaker change while
-// listening inside and outside the media room, a pulled microphone, system mutes and volume
-// from outside, the re-check, and its refusal while another modal dialog is open.
+// The one-page device test: its sections by kind, the listen button (and the volume it takes
+// through the slider), the speaker change while listening inside and outside the media room, a
+// pulled microphone, system mutes and volume from outside, the re-check, and its refusal while
+// another modal dialog is open.
 #include "view/device/DeviceTestDialog.h"
 
 #include "StepDialogFixture.h"
@@ -84,9 +85,13 @@ TEST_F(DeviceTestDialogTest, TheListenButtonPlaysAndStopsAndAChangedSpeakerRepla
     ASSERT_NE(listen, nullptr);
     EXPECT_EQ(listenText()->text(), "点击开始试听");
     devices.calls.clear();
+    context()->setRuntimeValue("systemVolume", "");
+    devices.systemVolume = 65;
     listen->click();
     EXPECT_TRUE(single->isListening());
     EXPECT_EQ(listenText()->text(), "点击停止试听");
+    EXPECT_EQ(single->speakerVolume()->value(), 65);
+    EXPECT_EQ(context()->getRuntimeValue("systemVolume"), "65") << "listening takes the volume through the slider";
     QLabel *icon = single->findChild<QLabel *>("listenIcon");
     ASSERT_NE(icon->movie(), nullptr);
     EXPECT_EQ(icon->movie()->state(), QMovie::Running);
