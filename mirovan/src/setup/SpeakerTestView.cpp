@@ -108,7 +108,8 @@ void SpeakerTestView::initView()
 
 void SpeakerTestView::initData()
 {
-    playing = false;
+    // A reload while the test sound plays keeps it playing: the button still offers to stop it and
+    // a changed speaker takes it over (restartDeviceTest). A show reloads after the hide stopped it.
     m_slider->setValue(StreamContext::getSystemVolume());
     if (volumeTimerId > 0)
         killTimer(volumeTimerId);
@@ -132,7 +133,8 @@ void SpeakerTestView::initData()
         setDeviceList(ids, names);
         setCurrentDeviceId(local ? local->currentSpeakerId() : QString());
     }
-    hearHintLabel->hide();
+    if (!playing)
+        hearHintLabel->hide();
     if (StreamContext::canTestSpeaker())
         spacerLabel->hide();
     else

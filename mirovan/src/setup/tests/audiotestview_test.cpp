@@ -1,6 +1,7 @@
 // The audio page: the placeholder without a speaker, the test sound started and stopped by the
-// play button and its frames under the dialog's style, outside volume changes mirrored without
-// echo, the mute guards while the page exists, and the microphone's error line by role.
+// play button and kept through a reload of the list, its frames under the dialog's style, outside
+// volume changes mirrored without echo, the mute guards while the page exists, and the
+// microphone's error line by role.
 #include "setup/AudioTestView.h"
 #include "setup/MicrophoneTestView.h"
 #include "setup/SpeakerTestView.h"
@@ -13,6 +14,7 @@
 #include "utils/stylesheetreader/StyleSheetReader.h"
 
 #include <QImage>
+#include <QMenu>
 
 #include <QPushButton>
 #include <QSlider>
@@ -71,8 +73,22 @@ TEST_F(AudioPageTest, ThePlayButtonStartsAndStopsTheTestSound)
     EXPECT_FALSE(speaker->isPlaying());
     EXPECT_EQ(speaker->playButton()->property("setup").toString(), "0");
     EXPECT_EQ(devices.calls.last(), "stop");
-    // Leaving the page while it plays stops the sound the same way.
+    // A reload of the list while it plays, here for a speaker plugged in, leaves it playing: the
+    // button still stops it.
+    local()->setStreamRoomEntered(true);
     speaker->playButton()->click();
+    devices.speakers.insert("spk-9", "New Speaker");
+    emit StreamContextSignal::instance()->signal_deviceChanged(StreamDeviceTypeSpeaker, "spk-9",
+                                                               StreamDeviceWorkingStateAdded);
+    ASSERT_TRUE(qortest::waitUntil([&] { return speaker->deviceList()->menu()->actions().size() == 3; }));
+    EXPECT_TRUE(speaker->isPlaying());
+    EXPECT_EQ(speaker->playButton()->text(), "Stop");
+    devices.calls.clear();
+    speaker->playButton()->click();
+    EXPECT_FALSE(speaker->isPlaying());
+    EXPECT_EQ(devices.calls.value(0), "stop");
+    speaker->playButton()->click();
+    // Leaving the page while it plays stops the sound the same way.
     devices.calls.clear();
     page.hide();
     EXPECT_FALSE(speaker->isPlaying());
