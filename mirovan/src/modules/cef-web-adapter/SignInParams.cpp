@@ -12,10 +12,10 @@
 namespace signin {
 
 namespace {
-QString appIdOrZero()
+// The institution of the current class as the context holds it (0 without one).
+QString institutionId()
 {
-    const QString appId = ClientContext::instance()->getAppId();
-    return appId.isEmpty() ? QStringLiteral("0") : appId;
+    return QString::number(ClientContext::instance()->getInstitutionId());
 }
 } // namespace
 
@@ -38,7 +38,7 @@ QString fetchKey()
     if (!user || !entry || !business)
         return QString();
     const QString key =
-        business->largeClassGetSignInKey(user->getId(), entry->getClassUniqueId(), appIdOrZero(), user->getToken());
+        business->largeClassGetSignInKey(user->getId(), entry->getClassUniqueId(), institutionId(), user->getToken());
     if (key.isEmpty())
         showToast(AutoCloseToast, QStringLiteral("largeclassTeacherGetSignIDError"), 3000);
     return key;
@@ -53,7 +53,7 @@ QString rollcallParams(const QString &key)
         return QString();
     // Written by the JSON writer: a key or token from the services cannot break the object.
     return JsonObjectWriter()
-        .add(QStringLiteral("institution_id"), appIdOrZero())
+        .add(QStringLiteral("institution_id"), institutionId())
         .add(QStringLiteral("lesson_id"), entry->getClassUniqueId())
         .add(QStringLiteral("key"), key)
         .add(QStringLiteral("token"), user->getToken())

@@ -20,9 +20,12 @@ class KeyService : public contexttest::ScriptedService
 public:
     QString key;
     int requests = 0;
-    QString largeClassGetSignInKey(const QString &, const QString &, const QString &, const QString &) override
+    QString institution;
+    QString largeClassGetSignInKey(const QString &, const QString &, const QString &institutionId,
+                                   const QString &) override
     {
         ++requests;
+        institution = institutionId;
         return key;
     }
 };
@@ -127,18 +130,20 @@ TEST_F(SignInTest, TheAddressNamesLanguageAndDurationAndTheWindowKeepsInsideItsA
     EXPECT_EQ(view->pos(), QPoint(100 - 8, 100 - 8));
 }
 
-// The page gets the parameters as one object in their order, a space after each comma and colon.
+// The page gets the parameters as one object in their order, a space after each comma and colon;
+// the institution is the class's (7), not the application id, for the key and for the page.
 TEST_F(SignInTest, TheParametersAreWrittenInTheirOrderWithSpaces)
 {
     keyService->key = "k\"2";
+    context()->setAppId("app9");
     WebKitView webView;
     SignInWebAdapter bridge(&webView, "webAdapter");
     const QString lesson = context()->getCurrentClass()->getClassUniqueId();
-    const QString institution = context()->getAppId().isEmpty() ? QStringLiteral("0") : context()->getAppId();
     EXPECT_EQ(bridge.getRollcallParams(),
-              QStringLiteral("{\"institution_id\": \"%2\", \"lesson_id\": \"%1\", \"key\": \"k\\\"2\", "
+              QStringLiteral("{\"institution_id\": \"7\", \"lesson_id\": \"%1\", \"key\": \"k\\\"2\", "
                              "\"token\": \"tok\", \"duration\": \"10\"}")
-                  .arg(lesson, institution));
+                  .arg(lesson));
+    EXPECT_EQ(keyService->institution, "7");
 }
 
 TEST_F(SignInTest, TheQtWebKitBridgeServesTheSamePageButNoForeignOne)
