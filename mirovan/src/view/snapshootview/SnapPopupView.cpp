@@ -14,7 +14,7 @@ SnapPopupView::SnapPopupView(QWidget *parent)
 {
 }
 
-void SnapPopupView::initView()
+void SnapPopupView::initUi()
 {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);

@@ -13,7 +13,7 @@ public:
     explicit SnapPopupView(QWidget *parent);
 
     // Frameless, translucent, hidden, 121 x 73, with its two labels.
-    void initView();
+    void initUi();
     // Moves the bubble to the global point plus (7, 7).
     void moveToPoint(const QPoint &point);
 

@@ -33,7 +33,7 @@ void MaskFrameBase::initMask()
     installEventFilter(this);
 
     hintPopup_ = new SnapPopupView(this);
-    hintPopup_->initView();
+    hintPopup_->initUi();
 
     initToolBar();
 
