@@ -93,7 +93,6 @@ void TeacherTimerDialog::initContent(QWidget *content)
     layout->setSpacing(0);
     layout->addSpacing(40);
     auto *row = digitRow();
-    row->insertStretch(0);
     row->addStretch();
     layout->addLayout(row);
     layout->addSpacing(10);
