@@ -67,7 +67,11 @@ void TakeSnapshootView::setProvider(const QString &provider)
     } else if (QScreen *screen = QGuiApplication::primaryScreen()) {
         grabbed = screen->grabWindow(QApplication::desktop()->winId(), 0, 0, w, h);
     }
-    image_->setPixmap(grabbed.scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    QPixmap frozen = grabbed.scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    // The grab's ratio would survive the scaling and shrink the picture on the label: one picture
+    // pixel is one window pixel, so that a selection cuts out what it covers.
+    frozen.setDevicePixelRatio(1.0);
+    image_->setPixmap(frozen);
     mask_->showMask();
     show();
 }

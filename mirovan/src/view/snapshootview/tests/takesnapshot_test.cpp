@@ -43,9 +43,10 @@ protected:
             asked = QRect(x, y, w, h);
             // The device's pixels: the logical size times the ratio.
             QPixmap picture(int(w * 1.5), int(h * 1.5));
+            picture.setDevicePixelRatio(1.5);
             picture.fill(Qt::darkGreen);
             QPainter painter(&picture);
-            painter.fillRect(0, 0, picture.width() / 2, picture.height(), Qt::yellow);
+            painter.fillRect(0, 0, w / 2, h, Qt::yellow);
             return picture;
         });
     }
@@ -67,6 +68,7 @@ TEST_F(TakeSnapshotTest, TheWholeLogicalScreenIsGrabbedAndStretchedToIt)
     view->setProvider("im");
     EXPECT_EQ(asked, QRect(0, 0, 1280, 720)) << "not 853 x 480: the screen's size is logical already";
     EXPECT_EQ(view->frozenScreen().size(), QSize(1280, 720));
+    EXPECT_EQ(view->frozenScreen().devicePixelRatio(), 1.0) << "shown over the whole window, not at two thirds";
     EXPECT_EQ(view->frozenScreen().toImage().pixelColor(1000, 360), QColor(Qt::darkGreen))
         << "the right half of the screen is in the picture";
     EXPECT_TRUE(view->isVisible());
