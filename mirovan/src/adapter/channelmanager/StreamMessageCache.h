@@ -15,9 +15,6 @@ struct MessageCacheItem
 class StremMessageCache
 {
 public:
-    // The most items kept; a message beyond it is dropped with a log line.
-    static constexpr int kMaxItems = 5000;
-
     // Nothing is cached during an experience lesson.
     void cacheMessage(const MessageCacheItem &item);
     // Hands every item to MsgChannelManager::sendByChannel, first to last, then empties.

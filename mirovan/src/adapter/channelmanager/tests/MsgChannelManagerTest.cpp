@@ -408,17 +408,24 @@ TEST_F(MsgChannelManagerTest, CarrierEventsReachTheMainThreadAndOutOfRoomAreIgno
 
 namespace {
 
-TEST_F(MsgChannelManagerTest, TheCacheIsBoundedAndSaysWhatItDrops)
+TEST_F(MsgChannelManagerTest, ALongWaitForTheLoginLosesNoMessage)
 {
+    // A carrier that takes long to log in while the class goes on: every message, the last class
+    // notice too, leaves at the login, in order.
+    constexpr int kWaiting = 6000;
     joinClass();
-    StremMessageCache cache;
-    qortest::LogCapture log;
-    for (int i = 0; i <= StremMessageCache::kMaxItems; ++i)
-        cache.cacheMessage({"stream", QStringLiteral("{\"n\":%1}").arg(i), QString(), "0"});
-    EXPECT_EQ(cache.size(), StremMessageCache::kMaxItems);
-    EXPECT_TRUE(log.contains(QStringLiteral("IM:cache full, message dropped:")));
-    cache.clear();
-    EXPECT_EQ(cache.size(), 0);
+    enter();
+    for (int i = 0; i < kWaiting; ++i)
+        manager()->sendStreamMsg(QStringLiteral("{\"n\":%1}").arg(i));
+    manager()->makeClassEndMsg("app1", "c1_7", "u1");
+    EXPECT_EQ(manager()->cachedMessageCount(), kWaiting + 1);
+    login();
+    const QStringList out = sends();
+    ASSERT_EQ(out.size(), kWaiting + 1);
+    EXPECT_EQ(out.first(), "send stream|{\"n\":0}||0|0");
+    EXPECT_EQ(out[kWaiting - 1], QStringLiteral("send stream|{\"n\":%1}||0|0").arg(kWaiting - 1));
+    EXPECT_TRUE(out.last().startsWith("send class|{")) << out.last().toStdString();
+    EXPECT_EQ(manager()->cachedMessageCount(), 0);
 }
 
 } // namespace
