@@ -128,10 +128,14 @@ void RtcCameraCaptureAdapter::updateCameraCaptureParam()
 {
     m_capture->SetCaptureSize(m_captureSize.width(), m_captureSize.height(), m_fps);
     m_capture->SetVideoEncodeParam(m_encodedResolution.width(), m_encodedResolution.height(), m_fps);
-    qDebug() << "Rtc setCaptureResolution,width:" << m_captureSize.width() << ",heigh:" << m_captureSize.height()
-             << ",fps:" << m_fps;
-    qDebug() << "Rtc setEncodeResolution,width:" << m_encodedResolution.width()
-             << ",heigh:" << m_encodedResolution.height() << ",fps:" << m_fps;
+    qDebug().noquote() << QStringLiteral("Rtc setCaptureResolution,width:%1,heigh:%2,fps:%3")
+                              .arg(m_captureSize.width())
+                              .arg(m_captureSize.height())
+                              .arg(m_fps);
+    qDebug().noquote() << QStringLiteral("Rtc setEncodeResolution,width:%1,heigh:%2,fps:%3")
+                              .arg(m_encodedResolution.width())
+                              .arg(m_encodedResolution.height())
+                              .arg(m_fps);
 }
 
 void RtcCameraCaptureAdapter::updatePreviewWindow()

@@ -49,7 +49,7 @@ void RtcCaptureCallback::OnCaptureEvent(QorMediaSdk::CaptureEvent event, int, vo
         break;
     }
     if (event != 0)
-        qDebug() << "[INFO] RtcCaptureCallback::OnCaptureEvent " << int(event);
+        qDebug().noquote() << "[INFO] RtcCaptureCallback::OnCaptureEvent " + QString::number(int(event));
     if (event == 2012)
         deviceErrorOnMainThread(2, QStringLiteral("failed to open camera"));
     else if (event == 2013)

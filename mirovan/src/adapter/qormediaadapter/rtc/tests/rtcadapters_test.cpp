@@ -1,5 +1,7 @@
 #include "RtcFixture.h"
 
+#include "TestSupport.h"
+
 #include "adapter/qormediaadapter/rtc/RtcCameraCaptureAdapter.h"
 #include "adapter/qormediaadapter/rtc/RtcCaptureCallback.h"
 #include "adapter/qormediaadapter/rtc/RtcPlayerAdapter.h"
@@ -30,6 +32,7 @@ protected:
 TEST(RtcCaptureCallback, VideoAvailabilityChangesAndDeviceErrors)
 {
     RtcCaptureCallback callback(nullptr, nullptr);
+    qortest::LogCapture log;
     QSignalSpy available(callback.relay(), &RtcCaptureSignalObject::signal_videoAvailable);
     QSignalSpy errors(StreamContextSignal::instance(), &StreamContextSignal::signal_deviceError);
     for (int event : {1001, 1005, 1005})
@@ -50,6 +53,8 @@ TEST(RtcCaptureCallback, VideoAvailabilityChangesAndDeviceErrors)
     EXPECT_EQ(errors.at(0).at(1).toString(), "failed to open camera");
     EXPECT_EQ(errors.at(1).at(0).toInt(), 3);
     EXPECT_EQ(errors.at(1).at(1).toString(), "failed to open microphone");
+    // Searched for by the event's number.
+    EXPECT_TRUE(log.messages().contains("[INFO] RtcCaptureCallback::OnCaptureEvent 2012")) << log.text().toStdString();
 }
 
 TEST_F(RtcAdaptersTest, MirrorCodes)
@@ -79,7 +84,10 @@ TEST_F(RtcAdaptersTest, VideoOffOnARunningCameraSelectsNoCameraAndKeepsTheSize)
     RtcCameraCaptureAdapter *capture = camera();
     capture->setCaptureSize(QSize(640, 360));
     capture->setDeviceId("camera-0", "microphone-0");
+    qortest::LogCapture log;
     capture->start();
+    EXPECT_TRUE(log.messages().contains("Rtc setCaptureResolution,width:640,heigh:360,fps:15")) << log.text().toStdString();
+    EXPECT_TRUE(log.messages().contains("Rtc setEncodeResolution,width:240,heigh:180,fps:15")) << log.text().toStdString();
     QorMediaSdk::clearJournal();
     capture->enableVideo(false);
     EXPECT_EQ(journal(), (QStringList{"MuteVideo 1", "SetCamera ", "SetCaptureSize 640 360 15"}));
