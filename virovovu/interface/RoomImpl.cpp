@@ -364,14 +364,14 @@ void RoomImpl::OnMessageReceived(int cmdid, QSharedPointer<net::Message> msg)
     // need the right are taken from the relay.
     if (ack->result() == 0 && pending != m_pendingAuthorisations.cend())
         m_messageService.setUserPermission(pending->userId, pending->permission);
-    if (m_operate) {
-        if (ack->result() == 0) {
-            VLOG("onAuthorizeSuccess!!");
+    if (ack->result() == 0) {
+        VLOG("onAuthorizeSuccess!!");
+        if (m_operate)
             m_operate->onAuthorizeSuccess(userId);
-        } else {
-            VLOG("onAuthorizeFailed!!");
+    } else {
+        VLOG("onAuthorizeFailed!!");
+        if (m_operate)
             m_operate->onAuthorizeFailed(userId, ack->result(), QString());
-        }
     }
     VLOG("authorize room result!! roomId:%s,userid:%d,result[0:success]:%d", VTEXT(m_roomData->getRoomId()),
          userId, ack->result());

@@ -258,6 +258,33 @@ TEST_F(RoomTest, OnlyATeacherAuthorisesAndTheServerAnswers)
     EXPECT_EQ(teacherOperate.authorizeFailures.first(), qMakePair(77, 1));
 }
 
+// The log tells a reader how the server answered even when the host took no operate callback.
+TEST_F(RoomTest, AuthorisationResultsAreLoggedWithoutAnOperateCallback)
+{
+    hostfake::Operate studentOperate;
+    auto teacher = makeRoom(Virovovu::RoleTeacher, nullptr, nullptr);
+    auto student = makeRoom(Virovovu::RoleStudent, nullptr, &studentOperate);
+    teacher->enter(1, QStringLiteral("room-1"), Virovovu::RoomType3, QString());
+    ASSERT_TRUE(waitUntil([&] { return teacher->isEntered(); }));
+    ASSERT_TRUE(enter(student.get(), studentOperate, 2));
+
+    const struct {
+        int userId;
+        const char *line;
+    } cases[] = {{2, "onAuthorizeSuccess!!"}, {77, "onAuthorizeFailed!!"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        qortest::LogCapture log;
+        teacher->authorize(c.userId, Virovovu::PermissionWrite);
+        ASSERT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("authorize room result!!")); }));
+        const QStringList lines = log.messages();
+        const int answered = lines.indexOf(QRegularExpression(QStringLiteral(".*%1$").arg(c.line)));
+        const int result = lines.indexOf(QRegularExpression(QStringLiteral(".*authorize room result!!.*")));
+        EXPECT_GE(answered, 0);
+        EXPECT_LT(answered, result);
+    }
+}
+
 TEST_F(RoomTest, RefusedEnterReportsCodeZeroAndTheServersReason)
 {
     hostfake::Notify notify;
