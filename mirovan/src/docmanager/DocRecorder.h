@@ -18,7 +18,8 @@ public:
     static bool isRecording();
     static void stopIfRecording();
 
-    // Named as the one recorder and the recording manager call them.
+    // Named as the one recorder and the recording manager call them; the instance's state is
+    // isRunning because isRecording is the static query above.
     virtual void setMicrophone(const QString &id) = 0;
     virtual void setSpeaker(const QString &id) = 0;
     // target: whose repaints trigger a capture and whose window is copied; area: the rectangle

@@ -5,6 +5,7 @@
 #include "utils/uisettings/UISettings.h"
 
 #include <QBackingStore>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QEvent>
 #include <QImage>
@@ -29,13 +30,23 @@ int downToFour(int value)
 } // namespace
 
 namespace {
-QorDocRecorder *g_recorder = nullptr; // made by the first instance(), kept until exit
+QorDocRecorder *g_recorder = nullptr; // made by the first instance(), deleted at exit
+
+// Runs while the application object is still whole, so a recording still running is stopped
+// and its capture released before the media layer goes.
+void deleteRecorder()
+{
+    delete g_recorder;
+    g_recorder = nullptr;
+}
 } // namespace
 
 DocRecorder *DocRecorder::instance()
 {
-    if (!g_recorder)
+    if (!g_recorder) {
         g_recorder = new QorDocRecorder();
+        qAddPostRoutine(deleteRecorder);
+    }
     return g_recorder;
 }
 

@@ -4,9 +4,12 @@
 #include "adapter/qormediaadapter/live/KmWindowCapture.h"
 #include "adapter/qormediaadapter/live/tests/LiveFixture.h"
 #include "record/QorDocRecorder.h"
+#include "ChildTestRun.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <vector>
 
@@ -146,6 +149,29 @@ TEST_F(DocRecorderTest, ServersInARing)
     EXPECT_EQ(changed.count(), 2) << "one server does not rotate";
     recorder->stop();
     EXPECT_FALSE(recorder->isRunning()) << "a stop without a start does nothing";
+}
+
+// The one recorder stays for the rest of its process: the check runs in a child of its own.
+TEST(DocRecorderInstanceTest, IsMadeOnFirstUseAndDeletedWithTheApplication)
+{
+    static const char kMarker[] = "DOCRECORDER_TEST_DELETED_MARKER";
+    if (qortest::runningAsTestChild()) {
+        EXPECT_FALSE(DocRecorder::isRecording());
+        DocRecorder::stopIfRecording();
+        DocRecorder *recorder = DocRecorder::instance();
+        EXPECT_EQ(DocRecorder::instance(), recorder);
+        const QString marker = qEnvironmentVariable(kMarker);
+        QObject::connect(recorder, &QObject::destroyed, [marker] { QFile(marker).open(QIODevice::WriteOnly); });
+        return;
+    }
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString marker = dir.filePath(QStringLiteral("deleted"));
+    qputenv(kMarker, marker.toLocal8Bit());
+    const bool passed = qortest::runCurrentTestInChild();
+    qunsetenv(kMarker);
+    ASSERT_TRUE(passed);
+    EXPECT_TRUE(QFile::exists(marker)) << "the recorder goes with the application object";
 }
 
 } // namespace
