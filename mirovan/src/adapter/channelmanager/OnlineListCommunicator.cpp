@@ -149,7 +149,7 @@ void OnlineListCommunicator::slot_onRecvOnlineMemberData(QString dataArray)
         return;
     }
     const QJsonObject reply = objectOf(dataArray);
-    // The server's member list names every member's role.
+    // Who is an assistant (and so may command the class) rests on the server's member roles only.
     for (const QJsonValue &member : reply.value(QStringLiteral("list")).toArray()) {
         const QJsonObject entry = member.toObject();
         UserManager::instance()->noteServerMember(textOf(entry.value(QStringLiteral("userid"))),
@@ -197,6 +197,7 @@ void OnlineListCommunicator::slot_onRecvMemberStateChange(QString userdata)
     const QJsonObject change = objectOf(userdata);
     const QString online = change.value(QStringLiteral("online")).toString();
     const QString role = change.value(QStringLiteral("role")).toString();
+    // The server's word on an assistant arriving or leaving, as for the member list above.
     UserManager::instance()->noteServerMember(change.value(QStringLiteral("userid")).toString(), role,
                                               online == QLatin1String("login"));
     if (role == QLatin1String("assistant"))
