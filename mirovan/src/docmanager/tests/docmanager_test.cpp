@@ -12,6 +12,8 @@
 #include "docmanager/POpDocNavList.h"
 #include "docmanager/StudentDocFactory.h"
 #include "docmanager/ThumbnailView.h"
+#include "docmanager/image/ImageDocItem.h"
+#include "docmanager/media/AVDocItem.h"
 #include "docmanager/image/ImageAdapter.h"
 #include "docmanager/whiteboard/WhiteBoardAdapter.h"
 #include "modules/cef-web-adapter/CefWebPPTAdapter.h"
@@ -190,6 +192,54 @@ TEST_F(DocManagerTest, OpeningsComeToTheFrontAndAreAnnounced)
     EXPECT_FALSE(image->widget()->isHidden());
     EXPECT_EQ(manager()->findDoc(first->docId()), first);
     EXPECT_EQ(manager()->findDoc(first->docId().toUpper()), nullptr);
+}
+
+// A media address of several ";"-joined parts goes out as its first part with the others as the
+// only backups; a single part, even with a ";" after it, goes out as it is with its own backups.
+TEST_F(DocManagerTest, AMediaAddressOfSeveralPartsIsAnnouncedAsItsFirstWithTheOthersAsBackups)
+{
+    const struct
+    {
+        const char *docName;
+        const char *address;
+        QStringList backups;
+    } cases[] = {
+        {"http://a.test/v.mp4;http://b.test/v.mp4", "http://a.test/v.mp4", {"http://b.test/v.mp4"}},
+        {"http://a.test/v.mp4;", "http://a.test/v.mp4;", {"http://c.test/v.mp4"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.docName);
+        sent.clear();
+        VideoDocItem video(QStringLiteral("v1"), &area, QString::fromLatin1(c.docName));
+        video.setBackupUrls({QStringLiteral("http://c.test/v.mp4")});
+        video.notifyOpened(QString());
+        const QStringList opened = sentTo(QStringLiteral("openDoc"));
+        ASSERT_EQ(opened.size(), 1);
+        const QJsonObject command = sessiontest::object(opened.first()).value("command").toObject();
+        EXPECT_EQ(command.value("docUrl").toString(), QString::fromLatin1(c.address)) << opened.first().toStdString();
+        QStringList backups;
+        for (const QJsonValue &url : command.value("backupUrls").toArray())
+            backups << url.toString();
+        EXPECT_EQ(backups, c.backups);
+    }
+}
+
+// Empty aspects mean both; a page document has no geometry to tell.
+TEST_F(DocManagerTest, APageDocumentSynchronisesItsPageForControlAndNothingForGeometry)
+{
+    ImageDocItem image(QStringLiteral("i1"), &area, picture(QStringLiteral("blue.png"), Qt::blue));
+    const struct
+    {
+        const char *aspects;
+        int pageCommands;
+    } cases[] = {{"", 1}, {"control", 1}, {"geometry", 0}, {"Control", 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.aspects);
+        sent.clear();
+        image.synchronize(QString::fromLatin1(c.aspects), QStringLiteral("s1"));
+        EXPECT_EQ(sentTo(QStringLiteral("gotoDocPage")).size(), c.pageCommands);
+        EXPECT_TRUE(sentTo(QStringLiteral("updateDocGeometry")).isEmpty());
+    }
 }
 
 TEST_F(DocManagerTest, AFailingOpeningLeavesTheQueueAndDropsTheDocument)
