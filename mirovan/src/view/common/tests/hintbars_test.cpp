@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -108,12 +109,21 @@ TEST(CommonHintBarTest, TheCloseButtonHidesAtOnceAndTheNextShowStartsAFreshPerio
     parent.show();
     CommonHintBar bar(&parent);
     bar.show();
-    bar.findChild<QToolButton *>("TIPCLOSE")->click();
-    EXPECT_FALSE(bar.isVisible());
-    bar.show();
-    // The killed timer's event does not come: the bar stays for its new period.
-    qortest::waitUntil([] { return false; }, 100);
+    // Closed and shown again a quarter into the first period.
+    bool reshown = false;
+    QElapsedTimer sinceReshow;
+    QTimer::singleShot(500, Qt::PreciseTimer, &bar, [&] {
+        bar.findChild<QToolButton *>("TIPCLOSE")->click();
+        EXPECT_FALSE(bar.isVisible());
+        bar.show();
+        sinceReshow.start();
+        reshown = true;
+    });
+    ASSERT_TRUE(qortest::waitUntil([&] { return reshown; }, 5000));
     EXPECT_TRUE(bar.isVisible());
+    ASSERT_TRUE(qortest::waitUntil([&] { return !bar.isVisible(); }, 5000));
+    // The first period's timer is gone: the bar stays its full new period (coarse: 5 % early).
+    EXPECT_GE(sinceReshow.elapsed(), 1800);
 }
 
 TEST(ReconnectTipBarTest, ShowsTheKeysTextOrSaysThatItIsEmpty)

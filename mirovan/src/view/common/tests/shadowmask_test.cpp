@@ -4,6 +4,7 @@
 #include "utils/uisettings/UISettings.h"
 #include "view/MainWindow.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -38,12 +39,23 @@ TEST_F(ShadowMaskTest, ShowsTheRefreshTextForTheGivenTime)
 TEST_F(ShadowMaskTest, ShowingAgainRestartsTheFullInterval)
 {
     ShadowMask mask(&mainWindow);
-    mask.showFor(150);
-    qortest::waitUntil([] { return false; }, 100);
-    mask.showFor(150);
     QTimer *timer = mask.findChild<QTimer *>();
+    mask.showFor(150);
+    // Shown again two thirds into the interval.
+    bool reshown = false;
+    QElapsedTimer sinceReshow;
+    QTimer::singleShot(100, Qt::PreciseTimer, &mask, [&] {
+        EXPECT_TRUE(mask.isVisible());
+        mask.showFor(150);
+        sinceReshow.start();
+        reshown = true;
+    });
+    ASSERT_TRUE(qortest::waitUntil([&] { return reshown; }, 2000));
     EXPECT_GT(timer->remainingTime(), 100);
     EXPECT_TRUE(mask.isVisible());
+    ASSERT_TRUE(qortest::waitUntil([&] { return !mask.isVisible(); }, 2000));
+    // Coarse timers may fire up to 5 % early.
+    EXPECT_GE(sinceReshow.elapsed(), 142);
 }
 
 TEST_F(ShadowMaskTest, HideMaskStopsTheTimer)

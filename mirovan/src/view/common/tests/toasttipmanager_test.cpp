@@ -138,12 +138,15 @@ TEST_F(ToastTipManagerTest, EachAutoCloseToastClosesAfterItsOwnDuration)
 
 TEST_F(ToastTipManagerTest, AutoCloseTimersOfClearedToastsCloseNothing)
 {
-    toasts->makeToast(AutoCloseToast, "gone", 50, nullptr);
+    qortest::LogCapture log;
+    const int gone = toasts->makeToast(AutoCloseToast, "gone", 50, nullptr);
     toasts->clearTips();
     const int later = toasts->makeToast(StayToast, "stays", 0, nullptr);
-    qortest::LogCapture log;
-    qortest::waitUntil([] { return false; }, 150);
-    EXPECT_FALSE(log.contains("ToastTipManager::autoCloseTip"));
+    // Started after the cleared toast's timer with the same duration, so it expires after it.
+    const int marker = toasts->makeToast(AutoCloseToast, "marker", 50, nullptr);
+    ASSERT_TRUE(qortest::waitUntil(
+        [&] { return log.contains(QStringLiteral("ToastTipManager::autoCloseTip:%1").arg(marker)); }, 2000));
+    EXPECT_FALSE(log.contains(QStringLiteral("ToastTipManager::autoCloseTip:%1").arg(gone)));
     EXPECT_EQ(rows(), (QList<QPair<int, QString>>{{20, "stays"}}));
     toasts->closeTip(later);
 }
