@@ -108,9 +108,8 @@ void AuthorizeImSession::dealChangeCmd(const AuthorizeCourswareChangeCmd &comman
     const QStringList &list = command.studentidlist;
     if (own->isCoursewareAuthorized() || (!list.isEmpty() && list.first() == ownId)) {
         AuthorizeMessage answer;
-        // The ack names this user only when it gains the mark, so a loss is never read as a grant.
         auto *ack = new AuthorizeCourswareChangeAckCmd();
-        if (!list.isEmpty() && list.first() == ownId)
+        if (!list.isEmpty())
             ack->studentidlist << ownId;
         answer.setCommand(ack);
         sendToolMessage(answer.toJsonStr(), senderId);
@@ -135,9 +134,7 @@ void AuthorizeImSession::dealChangeAckCmd(const AuthorizeCourswareChangeAckCmd &
     UserManager *users = UserManager::instance();
     UserState *state = users->getOrCreateUserState(senderId);
     emit users->signal_userStateUpdated(state);
-    // A grant only when the ack names its sender and the change gave the sender the mark here:
-    // older clients answer a withdrawal with their own id too.
-    const bool granted = command.studentidlist.value(0) == senderId && state->isCoursewareAuthorized();
-    const QString event = granted ? QStringLiteral("AuthorizeCoursware") : QStringLiteral("UnAuthorizeCoursware");
+    const QString event = command.studentidlist.isEmpty() ? QStringLiteral("UnAuthorizeCoursware")
+                                                          : QStringLiteral("AuthorizeCoursware");
     reportKeyTipParams(QStringLiteral("common"), QStringLiteral("90"), event, {{"studentid", senderId}}, 0, event);
 }

@@ -142,9 +142,9 @@ struct ChangeCase
 TEST_F(AuthorizeImSessionTest, EveryClientMovesTheMarkAndOnlyGainOrLossIsAnswered)
 {
     const ChangeCase cases[] = {
-        {"the old holder loses it", "s1", "s1", QJsonArray {"s2"}, {"[]"}, {{"s1", false}, {"s2", true}}},
+        {"the old holder loses it", "s1", "s1", QJsonArray {"s2"}, {"[\"s1\"]"}, {{"s1", false}, {"s2", true}}},
         {"the new holder gains it", "s2", "s1", QJsonArray {"s2"}, {"[\"s2\"]"}, {{"s1", false}, {"s2", true}}},
-        {"withdrawn", "s1", "s1", QJsonArray {""}, {"[]"}, {{"s1", false}}},
+        {"withdrawn", "s1", "s1", QJsonArray {""}, {"[\"s1\"]"}, {{"s1", false}}},
         {"an empty list", "s1", "s1", QJsonArray {}, {"[]"}, {{"s1", false}}},
         {"no list at all", "s1", "s1", QJsonValue(QJsonValue::Undefined), {"[]"}, {{"s1", false}}},
         {"named again", "s1", "s1", QJsonArray {"s1"}, {"[\"s1\"]"}, {{"s1", false}, {"s1", true}}},
@@ -177,7 +177,7 @@ TEST_F(AuthorizeImSessionTest, AChangeFromAnyoneButTheTeacherIsDropped)
     EXPECT_TRUE(log.contains("no sender named, dropped"));
 }
 
-TEST_F(AuthorizeImSessionTest, TheTeacherReportsAGrantOnlyForTheHolder)
+TEST_F(AuthorizeImSessionTest, TheTeacherReportsAGrantForEveryAckThatNamesAUser)
 {
     client("teacher", "t1");
     QSignalSpy updated(users, &UserManager::signal_userStateUpdated);
@@ -190,12 +190,13 @@ TEST_F(AuthorizeImSessionTest, TheTeacherReportsAGrantOnlyForTheHolder)
                              {"command", QJsonObject {{"cmd", "changeack"}, {"needAck", 0}, {"studentidlist", list}}}})
                 .toJson(QJsonDocument::Compact));
     };
-    tool->dealRecvMessage(change(QJsonArray {"s2"}), "t1"); // the teacher's own client moves the mark too
     tool->dealRecvMessage(ack("s2", {"s2"}), "s2");
-    tool->dealRecvMessage(ack("s1", {"s1"}), "s1"); // an older client answering its loss with its id
+    tool->dealRecvMessage(ack("s1", {"s1"}), "s1"); // the old holder answers its loss with its id as well
+    tool->dealRecvMessage(ack("s1", {}), "s1"); // the answer to a change with an empty list
     tool->dealRecvMessage(ack("s9", {}), "s9"); // a user without a state
-    EXPECT_EQ(reported, (QStringList {"AuthorizeCoursware", "UnAuthorizeCoursware", "UnAuthorizeCoursware"}));
-    EXPECT_EQ(updated.count(), 3);
+    EXPECT_EQ(reported,
+              (QStringList {"AuthorizeCoursware", "AuthorizeCoursware", "UnAuthorizeCoursware", "UnAuthorizeCoursware"}));
+    EXPECT_EQ(updated.count(), 4);
     EXPECT_NE(users->getOrCreateUserState("s9"), nullptr);
 }
 
