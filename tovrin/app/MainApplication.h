@@ -66,7 +66,8 @@ public:
     QString productVersion();
     QString productLogUploadUrl() const { return productLogUploadUrl_; }
     QString productReportUrl() const { return productReportUrl_; }
-    // Empty when UpgradeDir does not name an existing folder.
+    // Empty, not the text as read, when UpgradeDir names no existing folder: a relative text
+    // would place the package's files against whatever the working folder is.
     QString upgradeDir() const { return upgradeDirResolved_ ? upgradeDir_ : QString(); }
     QString localServerName() const { return localServerName_; }
     uint checkInterval() const { return checkInterval_; }

@@ -154,7 +154,8 @@ void removeBeside(const QString &file, const char *suffix)
         qWarning().noquote() << "zSqliteManager::checkDataState: cannot remove" << path;
 }
 
-// Document and page writes need a url to key their row by; without one nothing is stored.
+// Document and page writes need a url to key their row by; without one nothing is stored, and
+// the dropped write is logged, since the caller hears nothing of it otherwise.
 bool hasUrl(const char *operation, const QString &docUrl)
 {
     if (!docUrl.isEmpty())
