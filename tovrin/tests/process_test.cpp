@@ -56,6 +56,54 @@ TEST(UpdaterCommandLine, ExitCodesAndLogLines)
     }
 }
 
+// The rules of group "product": which values make the settings invalid, and how the product's
+// path and the upgrade folder are resolved against the updater's folder ("{prod}" in a line
+// stands for the product's folder).
+TEST(UpdaterSettings, GroupProductRulesAndResolvedFolders)
+{
+    struct Case
+    {
+        const char *name;
+        Layout layout;
+        const char *key;
+        const char *value;
+        QStringList present;
+        QStringList absent;
+    };
+    const Case cases[] = {
+        {"a missing description", Layout::SameFolder, "ProductDesc", "", {"parsed config key invalid", "parse config error"}, {}},
+        {"a negative interval reads as 0", Layout::SameFolder, "CheckInterval", "-1",
+         {"check_interval:0,", "parsed config key invalid"}, {}},
+        {"an interval that is no number", Layout::SameFolder, "CheckIntervalAfterUserCancel", "soon",
+         {"parsed config key invalid"}, {}},
+        {"a product path ending in a folder", Layout::SameFolder, "ProductExe", "../app/", {"parsed config key invalid"}, {}},
+        {"a product folder that does not exist", Layout::SameFolder, "ProductExe", "nowhere/mirovan",
+         {"Config key productExe not valid.", "product version is invalid, version:"}, {"parse config error"}},
+        {"an upgrade folder that does not exist goes on", Layout::SameFolder, "UpgradeDir", "missing",
+         {"Config key UpgradeDir not valid.", "main runner init error, action:upgrade"}, {"parse config error"}},
+        {"a path that climbs out and back is the updater's folder", Layout::SameFolder, "ProductExe", "./../app/mirovan",
+         {"product exe and tovrin in the same path. ", "main runner init error, action:upgrade"}, {"protect file:"}},
+        {"the product beside the updater", Layout::ProductBeside, "ProductName", "mirovan",
+         {"product exe and tovrin in different path. Init protect files.", "protect file: {prod}/tovrin.ini",
+          "protect file: {prod}/lib/libshared.so.1", "upgradeDir : {prod}"},
+         {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        UpgradeRig rig(c.layout);
+        rig.installV1();
+        rig.setSetting(QString::fromLatin1(c.key), QString::fromLatin1(c.value));
+        const RunResult run = rig.runUpdater(rig.upgradeArguments());
+        EXPECT_FALSE(run.crashed);
+        EXPECT_EQ(run.exitCode, 255);
+        for (QString line : c.present)
+            EXPECT_TRUE(run.log.contains(line.replace("{prod}", rig.productDir()))) << line.toStdString() << "\n"
+                                                                                  << run.log.toStdString();
+        for (const QString &line : c.absent)
+            EXPECT_FALSE(run.log.contains(line)) << line.toStdString();
+    }
+}
+
 TEST(UpdaterInstances, AStartDuringAnUpgradeRaisesItAndQuitsWithZero)
 {
     UpgradeRig rig;
