@@ -2,7 +2,6 @@
 #include "view/classboard/TeacherClassBoard.h"
 
 #include "ClientContext.h"
-#include "adapter/business/BusinessService.h"
 #include "adapter/channelmanager/MsgChannelManager.h"
 #include "adapter/imsession/DefaultImSession.h"
 #include "adapter/imsession/NotificationCenter.h"
@@ -218,28 +217,6 @@ void TeacherClassBoard::setup()
                 Qt::UniqueConnection);
         connect(hub, &NotificationCenter::signal_unreadMsgChanged, this, &TeacherClassBoard::slot_unreadMsgChanged,
                 Qt::UniqueConnection);
-    }
-    if (BusinessService *business = context() ? context()->getBusinessService() : nullptr) {
-        // The screen stays masked only while the change of media service is asked for.
-        connect(business, &BusinessService::signal_changeStreamServiceSuccessed, this, [this](QString) {
-            if (pendingStreamService_.isEmpty())
-                return;
-            const QString from = context() ? context()->getStreamService() : QString();
-            const QString to = pendingStreamService_;
-            pendingStreamService_.clear();
-            if (MainWindow *window = MainWindow::instance())
-                window->maskScreen(false, QString());
-            emit NotificationCenter::instance()->signal_changeStreamService(from, to);
-        });
-        connect(business, &BusinessService::signal_changeStreamServiceFailed, this, [this](int code, QString message) {
-            if (pendingStreamService_.isEmpty())
-                return;
-            qWarning().noquote() << QStringLiteral("TeacherClassBoard: the change to %1 failed: %2 %3")
-                                        .arg(pendingStreamService_, QString::number(code), message);
-            pendingStreamService_.clear();
-            if (MainWindow *window = MainWindow::instance())
-                window->maskScreen(false, QString());
-        });
     }
     if (OnlineListCommunicator *members = MsgChannelManager::instance()->getOnlineListCommunicator()) {
         connect(members, &OnlineListCommunicator::signal_StudentEnterRoom, this,

@@ -519,8 +519,6 @@ private:
     // A light-weight class answers its start or end later; the result is sent then.
     QPointer<const ClassEntry> pendingLightStart_;
     QPointer<const ClassEntry> pendingLightEnd_;
-    // The media service the class is being moved to, empty while no change is asked for.
-    QString pendingStreamService_;
     QString recordServerUrl_;
     int cameraOffCount_ = 0;
     bool teacherOnStage_ = false;

@@ -135,7 +135,8 @@ bool TeacherClassBoard::checkJoinedUserStreamService(const QString &message)
     if (choice.compare(current, Qt::CaseInsensitive) == 0)
         return true;
     qDebug().noquote() << "TeacherClassBoard::checkJoinedUserStreamService: moving the class to " + choice;
-    requestChangeStreamSdk(choice, true);
+    // Through the base, which marks the change as under way so that further joins wait for it.
+    doChangeStreamSdk(current, choice, true);
     return false;
 }
 
@@ -144,9 +145,8 @@ void TeacherClassBoard::requestChangeStreamSdk(const QString &serviceName, bool 
     const ClassEntry *entry = currentClass();
     const User *user = currentUser();
     BusinessService *service = context() ? context()->getBusinessService() : nullptr;
-    if (!entry || !user || !service || !pendingStreamService_.isEmpty())
+    if (!entry || !user || !service)
         return;
-    pendingStreamService_ = serviceName;
     if (MainWindow *window = MainWindow::instance())
         window->maskScreen(true, UISettings::instance()->getString(QStringLiteral("chaningStreamServiceHint")));
     // The answer may come at once (no business server): the mask is up before it.

@@ -564,9 +564,15 @@ TEST_F(TeacherClassBoardTest, AStudentWithoutTheClasssServiceHasTheClassMovedAnd
     const UserState *state = UserManager::instance()->findUserState("s1");
     EXPECT_TRUE(!state || !state->isJoined());
     ASSERT_NE(window()->screenMask(), nullptr);
-    // The scripted business service refuses: the mask goes again.
-    EXPECT_TRUE(qortest::waitUntil([&] { return log.contains("the change to zego failed"); }));
+    // The change is under way: a second such student waits for its answer and asks for none.
+    ClassController *controller = context()->getClassController();
+    EXPECT_TRUE(controller->isChangingStreamService());
+    ASSERT_TRUE(deliverJoin(b, "userJoined", memberMessage("join", "s3", "student", {{"supportStreamServices", "zego"}})));
+    EXPECT_TRUE(log.contains("ClassBoard::doChangeStreamSdk:is changing now,ignore"));
+    // The scripted business service refuses: the mask goes again and the change is over.
+    EXPECT_TRUE(qortest::waitUntil([&] { return log.contains("ClassBoard::onChangeStreamSdkAPIFailed"); }));
     EXPECT_FALSE(window()->screenMask()->isVisible());
+    EXPECT_FALSE(controller->isChangingStreamService());
     // A student who has the class's service joins as usual.
     ASSERT_TRUE(deliverJoin(b, "userJoined", memberMessage("join", "s2", "student", {{"supportStreamServices", "zego;rtc"}})));
     EXPECT_TRUE(UserManager::instance()->findUserState("s2")->isJoined());
