@@ -237,13 +237,13 @@ User *TeacherClassBoard::userJoined(QString info)
     if (classMode() != 3 && controller)
         controller->onUserJoin(user->getType(), uid, user->getName());
     muteInSuperSmallClass(uid);
+    if (PluginContext *plugin = context() ? context()->getPluginContext() : nullptr)
+        plugin->onUserJoined(user);
     if (UserState *state = UserManager::instance()->getOrCreateUserState(uid)) {
         state->setJoined(true);
         state->setOnline(true);
     }
     revokeUserAuthorization(uid);
-    if (PluginContext *plugin = context() ? context()->getPluginContext() : nullptr)
-        plugin->onUserJoined(user);
     // The newcomer sees the running countdown.
     if (timerController())
         timerController()->onUserJoined(uid);
@@ -326,6 +326,7 @@ QString TeacherClassBoard::userLeft(QString info)
     qDebug().noquote() << "TeacherClassBoard::userLeft:" + uid;
     if (authorizedStreams.contains(uid))
         controlUserStream(uid, StreamTypeNone);
+    // The stream session forgets a leaver's streams without telling: his players would stay.
     removeUserStreams(uid);
     muteInSuperSmallClass(uid);
     if (UserState *state = UserManager::instance()->findUserState(uid)) {
