@@ -358,7 +358,8 @@ void TeacherClassBoard::sendFloatPreviewList(const QString &toUserId)
                                 .addRaw(QStringLiteral("command"), command)
                                 .add(QStringLiteral("version"), QStringLiteral("2"))
                                 .toString();
-    session->sendAfterJoin(message, toUserId);
+    // Like the seat commands, also before the class starts; kept while the session has not started.
+    session->sendOrQueueStreamMessage(message, toUserId);
 }
 
 void TeacherClassBoard::slot_AutoAdjustLayoutStatuChange(bool bisAutoAdjust)

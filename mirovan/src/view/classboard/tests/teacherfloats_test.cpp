@@ -1,6 +1,7 @@
 // The teacher's floating seats as the students are told of them, and the primary view.
 #include "TeacherBoardFixture.h"
 
+#include "adapter/imsession/DefaultImSession.h"
 #include "model/UserManager.h"
 #include "view/sharescreenview/ScreenshareDialog.h"
 #include "utils/uisettings/UISettings.h"
@@ -120,6 +121,20 @@ TEST_F(TeacherFloatsTest, AJoiningStudentLearnsTheLayoutAndTheFloatingSeats)
     const auto modes = floats("floatPreviewLayoutMode");
     ASSERT_EQ(modes.size(), 1);
     EXPECT_EQ(modes[0].second, "s2");
+    const auto lists = commands("floatstream", QStringLiteral("floatPreviewList"));
+    ASSERT_EQ(lists.size(), 1);
+    EXPECT_EQ(lists[0].second, "s2");
+    EXPECT_EQ(lists[0].first.value("seats").toString(), "s1");
+}
+
+TEST_F(TeacherFloatsTest, AStudentJoiningBeforeTheStartLearnsTheFloatingSeatsToo)
+{
+    joinClassOfStatus(1, {"s1"});
+    DefaultImSession::instance()->classStarted(false);
+    floatSeat("s1");
+    ASSERT_EQ(floats("changePreviewToFloat").size(), 1);
+    sent.clear();
+    ASSERT_TRUE(roleboardtest::deliverJoin(board(), "userJoined", roleboardtest::memberMessage("join", "s2", "student")));
     const auto lists = commands("floatstream", QStringLiteral("floatPreviewList"));
     ASSERT_EQ(lists.size(), 1);
     EXPECT_EQ(lists[0].second, "s2");
