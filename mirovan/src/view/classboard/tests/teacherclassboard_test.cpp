@@ -36,6 +36,7 @@ public:
     QStringList seen;
     void onClassStarted(ClassEntry *) override { seen << "started:" + probe(); }
     void onClassEnd(ClassEntry *) override { seen << "ended:" + probe(); }
+    void onUserJoined(User *user) override { seen << "joined:" + user->getId() + ":" + probe(); }
 };
 
 class TeacherClassBoardTest : public TeacherBoardFixture
@@ -260,6 +261,23 @@ TEST_F(TeacherClassBoardTest, TheClassHooksComeBetweenTheBoardsOwnStartAndEndSte
     EXPECT_EQ(toggle(), QList<int>{TeacherClassBoard::ToggleEnded});
     EXPECT_EQ(plugin->seen, (QStringList{"started:", "ended:documentsReset"}));
     EXPECT_EQ(done(), "documentsReset+postEnd");
+}
+
+TEST_F(TeacherClassBoardTest, ThePluginHearsOfAJoinBeforeTheUserIsMarkedInTheRoom)
+{
+    auto owned = std::make_unique<HookProbePlugin>();
+    HookProbePlugin *plugin = owned.get();
+    plugin->probe = [] {
+        const UserState *state = UserManager::instance()->findUserState("s1");
+        return QString::fromLatin1(state && state->isJoined() ? "inRoom" : "new");
+    };
+    ASSERT_NO_FATAL_FAILURE(joinClassAs(QStringLiteral("teacher"), 2, "1vsN", {},
+                                        [&] { context()->replacePluginContext(std::move(owned)); }));
+    setInRoom(true);
+    ASSERT_NO_FATAL_FAILURE(startSession("teacher"));
+    ASSERT_TRUE(deliverJoin(board(), "userJoined", memberMessage("join", "s1", "student")));
+    EXPECT_TRUE(plugin->seen.contains("joined:s1:new")) << plugin->seen.join('|').toStdString();
+    EXPECT_TRUE(UserManager::instance()->findUserState("s1")->isJoined());
 }
 
 TEST_F(TeacherClassBoardTest, TheToStartReminderShowsOnceWhenTheStartTimeHasCome)
