@@ -33,6 +33,7 @@ void PageData::setPageId(int id)
     const QString path = cacheFilePath(id);
     if (path.isEmpty() || QFileInfo::exists(path))
         return;
+    // Nothing else makes the area's folder under the user's folder; the file cannot exist without it.
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     if (file.open(QIODevice::WriteOnly))

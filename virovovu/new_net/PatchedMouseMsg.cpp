@@ -69,6 +69,7 @@ bool NestedListMessage::read(QDataStream &in)
     qint32 sectionLength = 0;
     qint32 count = 0;
     in >> m_fields[0] >> m_fields[1] >> sectionLength >> count;
+    // A count of frames the section cannot hold makes it a short frame, refused as one.
     if (!readOk(in) || count < 0 || !countFits(in, quint64(count), MinFrameSize))
         return false;
     m_messages.clear();

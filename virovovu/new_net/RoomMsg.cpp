@@ -30,6 +30,7 @@ bool EnterRoomMsgAck::read(QDataStream &in)
     readHeader(in);
     qint32 count = 0;
     in >> m_result >> m_reserved >> m_role >> m_permission >> count;
+    // A count of pairs the frame cannot hold makes it a short frame, refused as one.
     if (!readOk(in) || count < 0 || !countFits(in, quint64(count), PairWireSize))
         return false;
     m_pairs.clear();
