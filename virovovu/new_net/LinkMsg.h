@@ -24,6 +24,14 @@ class ErrorAck : public Int32FieldsMessage
 {
 public:
     ErrorAck() : Int32FieldsMessage(cmd::ErrorAck, 1, HeaderForm::NoSerial) {}
+
+    // Nothing of the body is interpreted: a notice that lacks its field still tells the user was
+    // logged in elsewhere, so it reads as zero rather than being refused as a short frame.
+    bool read(QDataStream &in) override
+    {
+        Int32FieldsMessage::read(in);
+        return true;
+    }
 };
 
 } // namespace net

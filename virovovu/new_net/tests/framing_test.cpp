@@ -185,3 +185,15 @@ TEST_F(SplitterTest, BodyShorterThanItsFieldsIsDroppedNotReadAsZeros)
     EXPECT_TRUE(log.contains(QStringLiteral("read msg failed :3")));
     EXPECT_EQ(spy.count(), 0);
 }
+
+TEST_F(SplitterTest, ErrorNoticeWithoutItsUninterpretedFieldIsStillDelivered)
+{
+    net::ErrorAck elsewhere;
+    QByteArray bytes = bytesOf(elsewhere);
+    bytes.chop(4);
+    qToBigEndian<qint32>(bytes.size(), bytes.data());
+    qortest::LogCapture log;
+    feed(bytes);
+    EXPECT_FALSE(log.contains(QStringLiteral("read msg failed :10011")));
+    EXPECT_EQ(deliveredIds(), QList<int>{10011});
+}
