@@ -6,6 +6,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
+#include <QStringList>
 #include <QUrl>
 
 namespace {
@@ -119,7 +120,9 @@ bool DownloadManager::saveToDisk(const QString &filename, QIODevice *data)
 void DownloadManager::handleSslErrors(QNetworkReply *reply, const QList<QSslError> &errors)
 {
     qDebug() << "DownloadManager::handleSslErrors: ";
+    QStringList texts;
     for (const QSslError &error : errors)
-        qDebug() << "ssl error: " << error.errorString();
+        texts.append(error.errorString());
+    qDebug().noquote() << QStringLiteral("ssl error: ") + texts.join(QStringLiteral(", "));
     reply->abort();
 }
