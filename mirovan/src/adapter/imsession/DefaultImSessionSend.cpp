@@ -56,7 +56,8 @@ QString fill(const QString &templ, const QStringList &values)
     return out;
 }
 
-// Builds a message around an embedded JSON text; an invalid one is logged and nothing is built.
+// Builds a message around an embedded JSON text; an invalid one is logged and nothing is built,
+// so peers never get a message that is not JSON.
 QString withEmbedded(const QString &templ, const QString &embedded, const char *operation)
 {
     if (!isJsonValue(embedded)) {
@@ -84,6 +85,7 @@ void DefaultImSession::sendBoth(const QString &message, const QString &targetUse
     if (isCurrentExperienceLesson())
         return;
     send(message, targetUserId, false);
+    // Parented to the session rather than left unowned, so Qt ownership deletes it with the session.
     if (!mBypassManager)
         mBypassManager = new ByPassChannelManager(this);
     mBypassManager->send(message);
