@@ -26,6 +26,8 @@ constexpr int kUuidSetLimit = 3000;
 void ChannelWithBypassAgent::attach()
 {
     reset();
+    // A class board replaced without leaving attaches again: one set of inputs, or every text goes on twice.
+    dropConnections();
     if (DefaultImSession *session = DefaultImSession::instance()) {
         mConnections << connect(session, &ImSession::signal_userJoined, this, &ChannelWithBypassAgent::slot_userJoin);
         mConnections << connect(session, &ImSession::signal_userLeft, this, &ChannelWithBypassAgent::slot_userLeave);
@@ -42,6 +44,11 @@ void ChannelWithBypassAgent::attach()
 void ChannelWithBypassAgent::detach()
 {
     reset();
+    dropConnections();
+}
+
+void ChannelWithBypassAgent::dropConnections()
+{
     for (const QMetaObject::Connection &connection : qAsConst(mConnections))
         disconnect(connection);
     mConnections.clear();

@@ -46,6 +46,8 @@ private slots:
 private:
     ChannelWithBypassAgent() = default;
 
+    void dropConnections();
+
     bool isDuplicateUuid(const QString &uuid) const;
     void rememberUuid(const QString &uuid, const QString &senderId);
     int recvUserIndex(const QString &senderId, const QString &groupKey) const;

@@ -69,6 +69,20 @@ TEST_F(ChannelWithBypassAgentTest, PlainMessagesPassUnfilteredEvenForOthers)
     EXPECT_EQ(accepted->count(), 5);
 }
 
+// A class board that is replaced while in class attaches the agent again without detaching it.
+TEST_F(ChannelWithBypassAgentTest, AttachingAgainHandsEachTextOnOnce)
+{
+    joinClass("student", "s1");
+    ChannelSignals *channel = MsgChannelManager::instance()->getChannelSignals();
+    ASSERT_NE(channel, nullptr);
+    agent->attach();
+    agent->attach();
+    emit channel->streamComming(R"({"api":"x"})", QStringLiteral("t1"));
+    emit StreamContextSignal::instance()->signal_recv_message(R"({"api":"y"})");
+    QCoreApplication::processEvents(); // both texts reach the agent queued
+    EXPECT_EQ(accepted->count(), 2);
+}
+
 struct ArrivalCase
 {
     const char *name;
