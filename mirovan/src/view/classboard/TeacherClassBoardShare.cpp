@@ -64,7 +64,7 @@ void TeacherClassBoard::onShareScreen()
     const User *user = currentUser();
     if (classMode() == 3 && entry && entry->needLianMai() &&
         (config("backupMixStream") != QLatin1String("true") || (user && user->isStudent())) && classController() &&
-        classController()->isLinkUpPublisher()) {
+        classController()->isStreamTalking()) {
         showToast(AutoCloseToast, QStringLiteral("forbitShareScreenOnLianMai"), 3000);
         return;
     }
@@ -188,6 +188,8 @@ void TeacherClassBoard::closeToolViewsForShare()
 void TeacherClassBoard::onSharedScreenCancelled()
 {
     qDebug() << "TeacherClassBoard::onSharedScreenCancelled";
+    if (MainWindow *window = MainWindow::instance())
+        window->unshareScreen();
     unshareScreen();
 }
 
@@ -390,7 +392,7 @@ void TeacherClassBoard::unshareScreen()
         updateMixStreams();
     if (FloatExploreFrame *bar = floatExploreFrame())
         bar->hidePopups();
-    // A large class showing a document gets its page controls back.
+    // Only a paged document gets its page bar back, as on every other flip to the slides.
     if (classMode() == 3 && sliderFrame() && sliderFrame()->isVisible() && slideControlBarContainer()) {
         const DocContainer *container = docManager() ? docManager()->currentContainer() : nullptr;
         const DocItem *front = container ? container->item() : nullptr;

@@ -156,3 +156,21 @@ TEST_F(TeacherShareTest, TheEndOfAShareAnnouncesTheCameraInItsSeatOnEveryService
     }
     EXPECT_TRUE(announced);
 }
+
+TEST_F(TeacherShareTest, ALargeClassStreamTalkKeepsTheShareFromStarting)
+{
+    joinRunningClass({"s1"}, "largeClass", {{"needLianMai", 1}});
+    ASSERT_TRUE(context()->isNewScreenShare());
+    // The teacher talks with a student.
+    context()->getClassController()->setStreamTalking(true);
+    answerShareDialogWithStart();
+    emit board()->floatExploreFrame()->signal_shareScreen();
+    EXPECT_FALSE(board()->isScreenSharing());
+    EXPECT_EQ(board()->screenshareManager(), nullptr);
+    EXPECT_TRUE(toastShown("forbitShareScreenOnLianMai"));
+
+    // Once the talk is hung up the share starts.
+    context()->getClassController()->setStreamTalking(false);
+    emit board()->floatExploreFrame()->signal_shareScreen();
+    EXPECT_TRUE(board()->isScreenSharing());
+}
