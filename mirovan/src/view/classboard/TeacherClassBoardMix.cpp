@@ -296,6 +296,9 @@ void TeacherClassBoard::onStreamDeviceStatusChanged(QString userId, StreamType t
 void TeacherClassBoard::adjustCapture()
 {
     ClassBoard::adjustCapture();
-    if (mixesInMediaRoom())
+    // The mix follows the capture only once the media room is entered, as the capture itself does.
+    const DeviceController *devices = classController() ? classController()->getDeviceController() : nullptr;
+    if (classMode() == 3 && getCurrentClassStatus() == 2 && isCaptureStarted() && devices &&
+        devices->isStreamRoomEntered())
         updateMixStreams();
 }

@@ -7,6 +7,7 @@
 #include "adapter/imsession/NotificationCenter.h"
 #include "adapter/streamcontext/StreamContextSignal.h"
 #include "controller/classcontroller/ClassController.h"
+#include "controller/devicecontroller/DeviceController.h"
 #include "model/RunTimeState.h"
 #include "tests/LogCapture.h"
 #include "view/classboard/TeacherClassBoard.h"
@@ -16,6 +17,11 @@
 using namespace teacherboardtest;
 
 namespace {
+
+struct Captures : TeacherClassBoard
+{
+    using TeacherClassBoard::adjustCapture;
+};
 
 class TeacherMixTest : public TeacherBoardFixture
 {
@@ -155,4 +161,32 @@ TEST_F(TeacherMixTest, OtherMixerFailuresOnlyTellTheTeacher)
     emit StreamContextSignal::instance()->signal_mixStreamResult(3, {});
     EXPECT_TRUE(toastShown("mixStreamError"));
     EXPECT_TRUE(mixes.isEmpty());
+}
+
+TEST_F(TeacherMixTest, ACaptureAdjustmentRemixesOnlyInsideTheMediaRoom)
+{
+    joinClass(2, "largeClass");
+    ASSERT_TRUE(qortest::waitUntil([&] { return board()->isCaptureStarted(); }, 20000));
+    ASSERT_TRUE(qortest::waitUntil([&] { return !board()->isMixUpdatePending(); }, 20000));
+    DeviceController *devices = context()->getClassController()->getDeviceController();
+    ASSERT_NE(devices, nullptr);
+    ASSERT_TRUE(devices->isStreamRoomEntered());
+    const struct {
+        const char *name;
+        bool classRoomEntered;
+        bool streamRoomEntered;
+        bool remixes;
+    } cases[] = {
+        {"in the class room before the media room", true, false, false},
+        {"in the media room while the class room waits", false, true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        devices->setClassRoomEntered(c.classRoomEntered);
+        devices->setStreamRoomEntered(c.streamRoomEntered);
+        ASSERT_FALSE(board()->isMixUpdatePending());
+        (board()->*(&Captures::adjustCapture))();
+        EXPECT_EQ(board()->isMixUpdatePending(), c.remixes);
+        board()->stopMixStreams();
+    }
 }
