@@ -285,6 +285,8 @@ protected:
     void dockFixedExploreFrame(QWidget *exploreFrame) override;
     void adjustFloatPreviewFramePos() override;
     virtual void showWelcomeMask();
+    // No switchMainstreamToCoreVideo here: only the same-city board shows the main stream, and its
+    // own override flips the content around the base operation.
     void tempHideContentOnGatherOpen() override;
     void recoverDisplayContentOnGatherStop() override;
     void onShareScreen() override;
