@@ -342,7 +342,8 @@ private:
 
     void noteTeacherLeft(const QString &userId);
     // A joining teacher other than the class's counts once the class information names him.
-    bool acceptTeacher(const QString &teacherId);
+    // method names the caller in the log lines.
+    bool acceptTeacher(const QString &teacherId, const char *method);
     void createStudentButtons(QFrame *content);
     void updateGroupButtons();
     // The class runs with its teacher: the mask goes; false otherwise.

@@ -77,7 +77,7 @@ bool StudentClassBoard::isLinkedUp() const
     return classController() && classController()->isStreamTalking();
 }
 
-bool StudentClassBoard::acceptTeacher(const QString &teacherId)
+bool StudentClassBoard::acceptTeacher(const QString &teacherId, const char *method)
 {
     ClassEntry *entry = context() ? context()->getCurrentClass() : nullptr;
     if (!entry || teacherId.isEmpty())
@@ -93,11 +93,11 @@ bool StudentClassBoard::acceptTeacher(const QString &teacherId)
                                                                        user ? user->getToken() : QString())
                                             : ClassStatusResult();
     if (info.teacherId != teacherId) {
-        qWarning().noquote() << "StudentClassBoard::userJoined: " + teacherId + " is not the class's teacher " +
+        qWarning().noquote() << QLatin1String(method) + ": " + teacherId + " is not the class's teacher " +
                                     classTeacher + ", not taken as the teacher";
         return false;
     }
-    qDebug().noquote() << "StudentClassBoard::userJoined: teacherId changed, new-teacherId=" + teacherId +
+    qDebug().noquote() << QLatin1String(method) + ": teacherId changed, new-teacherId=" + teacherId +
                               ", old-teacherId=" + classTeacher;
     entry->setTeacherId(teacherId);
     return true;
@@ -153,7 +153,7 @@ User *StudentClassBoard::userJoined(QString info)
     if (!user || !user->isTeacher())
         return user;
     const QString id = user->getId();
-    if (!acceptTeacher(id))
+    if (!acceptTeacher(id, "StudentClassBoard::userJoined"))
         return user;
     prepareForTeacherJoin();
     teacherId_ = id;
@@ -201,7 +201,7 @@ User *StudentClassBoard::userJoined(QString info)
 User *StudentClassBoard::userJoinedAck(QString info)
 {
     User *user = ClassBoard::userJoinedAck(info);
-    if (!user || !user->isTeacher() || !acceptTeacher(user->getId()))
+    if (!user || !user->isTeacher() || !acceptTeacher(user->getId(), "StudentClassBoard::userJoinedAck"))
         return user;
     teacherId_ = user->getId();
     if (classController())
@@ -304,6 +304,12 @@ void StudentClassBoard::resetOwnClassroomState()
             own->onStreamAuthorizationAccept(id, StreamTypeNone);
         }
         authorizedStreamType_ = StreamTypeNone;
+    }
+    if (currentTestId_ != -1) {
+        onOnlineTestStoped(currentTestId_, QString());
+        closeOnlineTestPopup();
+        closeOnlineTestDialog(false);
+        currentTestId_ = -1;
     }
     if (currentDoc_ && currentDoc_->getDocType() == 10) {
         const QString docId = currentDoc_->docId();

@@ -1028,3 +1028,28 @@ TEST_F(BoardWiringTest, AStudentsLockedToolBarComesBackOnlyWithASuccessfulRoomEn
     ASSERT_TRUE(QMetaObject::invokeMethod(board(), "slot_onVirovovuEnterRoom", Qt::DirectConnection, Q_ARG(int, 0)));
     EXPECT_TRUE(bar->isEnabled());
 }
+
+TEST_F(BoardWiringTest, TheTeachersNewJoinOrLeaveEndsTheStudentsOpenQuiz)
+{
+    joinClass(QStringLiteral("student"));
+    const QString teacher = memberMessage("join", QStringLiteral("t1"), QStringLiteral("teacher"));
+    ASSERT_TRUE(deliverJoin(board(), "userJoined", teacher));
+    auto *student = board<StudentClassBoard>();
+    ASSERT_NE(student, nullptr);
+    const auto openQuiz = [&](int id) {
+        emit DefaultImSession::instance()->signal_onRecivedOnlineTestCmd(
+            QStringLiteral(R"({"cmd":"start","id":%1,"url":"https://quiz.example/q","args":{"tid":"7"}})").arg(id),
+            QStringLiteral("1.0"), QStringLiteral("t1"));
+        return QTest::qWaitFor([&] { return student->currentTestId() == id && student->onlineTestDialog(); }, 20000);
+    };
+
+    ASSERT_TRUE(openQuiz(5));
+    ASSERT_TRUE(deliverJoin(board(), "userJoined", teacher));
+    EXPECT_EQ(student->currentTestId(), -1);
+    EXPECT_EQ(student->onlineTestDialog(), nullptr);
+
+    ASSERT_TRUE(openQuiz(6));
+    ASSERT_TRUE(deliverLeave(board(), memberMessage("leave", QStringLiteral("t1"), "teacher")));
+    EXPECT_EQ(student->currentTestId(), -1);
+    EXPECT_EQ(student->onlineTestDialog(), nullptr);
+}
