@@ -287,7 +287,7 @@ QString SchedulePage::makeStartPageUrl()
     const QString bridge = HostUrlCenter::instance()->getMainUrl(QStringLiteral("bridgePageUrl"));
     if (setting("startMode") == QLatin1String("web") && !bridge.isEmpty()) {
         address = bridge;
-        qDebug().noquote() << "SchedulePage:init:start from web,make url:" + address;
+        qDebug().noquote() << "SchedulePage:init:start from web,make url:" + addressForLog(address);
     }
     if (context() && context()->getCurrentUser()) {
         address = withUserQuery(address);
@@ -561,7 +561,7 @@ void SchedulePage::setClickPos(int x, int y)
 
 void SchedulePage::slot_showKivraWorkbench(QString strUrl)
 {
-    qDebug().noquote() << "SchedulePage::slot_showKivraWorkbench" << strUrl;
+    qDebug().noquote() << "SchedulePage::slot_showKivraWorkbench" << addressForLog(strUrl);
     if (strUrl.length() < 1)
         KivraWorkbench::instance()->CloseWindow();
     else

@@ -417,6 +417,19 @@ TEST_F(SchedulePageTest, WorkbenchRaisesRestoresKeepsItsAddressAndOpensAnewAfter
     KivraWorkbench::existing()->close();
 }
 
+TEST_F(SchedulePageTest, WorkbenchRequestIsLoggedWithoutTheTokenItsAddressCarries)
+{
+    startClient();
+    qortest::LogCapture log;
+    page->slot_showKivraWorkbench("https://bench.test/1?token=s3cret&from=pc");
+    const QStringList lines = log.messages().filter("SchedulePage::slot_showKivraWorkbench");
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_FALSE(lines.first().contains("s3cret")) << lines.first().toStdString();
+    EXPECT_TRUE(lines.first().contains("https://bench.test/1?token=&from=pc")) << lines.first().toStdString();
+    ASSERT_NE(KivraWorkbench::existing(), nullptr);
+    KivraWorkbench::existing()->close();
+}
+
 TEST_F(SchedulePageTest, WorkbenchTitleBarMaximiseStopsEdgeResizingAndRestoreBringsItBack)
 {
     startClient();
