@@ -134,6 +134,7 @@ void ScreenshareManager::start(QPointer<CaptureAdapter> capture)
     capture_ = capture;
     ClientContext *context = ClientContext::instance();
     const int classMode = context->getClassMode();
+    // The context's name for the share-seats flag: on when the media service captures the screen.
     showSeats_ = context->isSdkScreenShare();
     if (classMode == 3) {
         multiVideo_ = showMuteAll_ = showRewardAll_ = false;
@@ -265,6 +266,7 @@ void ScreenshareManager::startScreenshare()
         return;
     }
     const QRect rect = shareTool_ ? shareTool_->shareRect() : QRect();
+    // The capture's own names: _CaptureContent is its region record, enableSystemAudioMix its speaker mix.
     _CaptureContent content;
     content.screenPosition = rect.topLeft();
     content.screenSize = rect.size();
@@ -386,6 +388,7 @@ void ScreenshareManager::slot_computerSound(bool bMixSpeaker)
     } else {
         capture->enableSystemAudioMix(bMixSpeaker, 0);
     }
+    // The controller's name for storing the teacher's computer-sound choice.
     if (ClassController *controller = ClientContext::instance()->getClassController())
         controller->setMixSpeaker(bMixSpeaker);
 }

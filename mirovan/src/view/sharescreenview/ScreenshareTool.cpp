@@ -185,6 +185,7 @@ void ScreenshareTool::onMoveEvent(int x, int y)
 {
     if (isFullScreen())
         return;
+    // The view utility's name for keeping the window on the primary screen.
     if (!clampPositionToPrimaryScreen(x, y, geometry()))
         return;
     move(x, y);
@@ -196,6 +197,7 @@ void ScreenshareTool::onMoveFinished()
     if (isFullScreen())
         return;
     QRect rect(mapToGlobal(QPoint(0, 0)), size());
+    // The view utility's name for pulling the rectangle into the screen that holds its centre.
     if (clampRectToScreen(rect))
         setGeometry(rect);
     emitShareAreaChangedSignal();
