@@ -36,14 +36,17 @@ void ShareAreaFrame::sendAreaIfChanged(const char *event)
 
 void ShareAreaFrame::enterFullScreen()
 {
-    setVisible(true);
-    if (isFullScreen())
+    if (isFullScreen()) {
+        setVisible(true);
         return;
+    }
     normalGeometry_ = geometry();
     // The screen's rectangle at once, so the area sent next is the full screen's even before
     // (or without) the window manager's answer.
     if (QScreen *screen = QGuiApplication::primaryScreen())
         setGeometry(screen->geometry());
+    // Full screen before the window is first shown: X reads the state of a new window back from
+    // what was written when it was mapped, and a state set just after would be lost again.
     AdjustSizeAbleFramelessBaseWidget::showFullScreen();
 }
 

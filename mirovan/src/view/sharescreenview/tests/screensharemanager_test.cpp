@@ -321,3 +321,41 @@ TEST_F(ScreenshareManagerTest, TheLargeClassStripShowsOnlyTheTeacherSeatWithoutC
     EXPECT_EQ(strip->findChild<QToolButton *>(QStringLiteral("rewardAllButton")), nullptr);
     EXPECT_EQ(strip->height(), 143);
 }
+
+TEST_F(ScreenshareManagerTest, ANewShareSwitchesTheFrameAndTheRunningCapture)
+{
+    mainWindow = std::make_unique<MainWindow>();
+    share("1vsN");
+    // Exposed: the display has answered the frame's first showing.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(manager->shareTool()));
+    // A full-screen share's frame stays in full screen once it is on the screen.
+    ASSERT_TRUE(manager->shareTool()->isFullScreen());
+    const int startsBefore = capture->starts;
+    // The zero timer runs inside the dialog's own event loop.
+    QTimer::singleShot(0, [this] {
+        ScreenshareDialog *dialog = manager->sourceDialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(capture->excluded.contains(quintptr(dialog->winId())));
+        dialog->thumbnails().at(1)->click();
+        dialog->computerSoundBox()->setChecked(true);
+        dialog->startButton()->click();
+    });
+    emit manager->shareTool()->signal_onNewScreenshare();
+    EXPECT_EQ(manager->sourceDialog(), nullptr);
+    EXPECT_FALSE(manager->isFullScreen());
+    EXPECT_FALSE(manager->shareTool()->isFullScreen());
+    EXPECT_TRUE(manager->isComputerSoundChosen());
+    ASSERT_FALSE(capture->updates.isEmpty());
+    EXPECT_EQ(capture->updates.last(), manager->shareTool()->shareRect());
+    EXPECT_NE(capture->updates.last().size(), screen().adjusted(4, 4, -4, -4).size());
+    ASSERT_FALSE(capture->mixes.isEmpty());
+    EXPECT_TRUE(capture->mixes.last());
+    EXPECT_EQ(capture->starts, startsBefore);
+
+    const int updates = capture->updates.size();
+    QTimer::singleShot(0, [this] { manager->sourceDialog()->closeButton()->click(); });
+    emit manager->shareTool()->signal_onNewScreenshare();
+    EXPECT_FALSE(manager->isFullScreen());
+    EXPECT_TRUE(manager->isComputerSoundChosen());
+    EXPECT_EQ(capture->updates.size(), updates);
+}
