@@ -424,9 +424,14 @@ void Actors1vsNPreviewFrame::changeGatherToPreview(FloatPreviewFrame *window)
     QObject *source = own->videoSource();
     const VideoSourceType sourceType = own->sourceType();
     const StreamType types = own->streamTypes();
+    const PreviewVideoHolder *seatedBefore = getActorPreviewByType(actorId, types);
     takeBackKeptHolder(actorId, types);
     PreviewVideoHolder *holder = addActorPreview(user, source, sourceType, types);
     if (!holder) {
+        // The kept holder taken back above has nothing left to show: it goes, not a seat without video.
+        PreviewVideoHolder *takenBack = getActorPreviewByType(actorId, types);
+        if (takenBack && takenBack != seatedBefore && !takenBack->isAuthorizable())
+            removeActorPreviewInternal(takenBack, true);
         destroyGatherPreviewFrame(window);
         qDebug() << "Gather::Actors1vsNPreviewFrame::changeGatherToPreview:previewHolder is null,just delete floatFrame";
         return;

@@ -184,6 +184,23 @@ TEST_F(SeatBaseTest, GatheredSeatsComeBackAndTheEndClearsTheRest)
     EXPECT_TRUE(r->gatherWindows().isEmpty());
 }
 
+TEST_F(SeatBaseTest, AGatheredSeatWhoseStreamWentIsDroppedWithoutASeatBack)
+{
+    StagedRow *r = row();
+    QSignalSpy counts(r, &ActorsPreviewFrame::signal_previewNumChanged);
+    QPointer<FloatPreviewFrame> seven = r->changePreviewToGather(QStringLiteral("7"), StreamTypeVideoAudio);
+    ASSERT_FALSE(seven.isNull());
+    const int seatsWhileGathered = r->previewCount();
+    players.erase(QStringLiteral("7"));
+    r->changeGatherToPreview(seven);
+    deferredDeletes();
+    EXPECT_TRUE(seven.isNull());
+    EXPECT_TRUE(r->gatherWindows().isEmpty());
+    EXPECT_EQ(r->getActorPreviewById("7"), nullptr);
+    EXPECT_EQ(r->previewCount(), seatsWhileGathered);
+    EXPECT_EQ(r->placedSeats().size(), seatsWhileGathered);
+}
+
 TEST_F(SeatBaseTest, DoubleClickOnAnEmptySeatOfAStudentOnStageTakesHimOff)
 {
     enterAs("teacher", "smallClass");
