@@ -198,9 +198,9 @@ void ClassBoard::slot_onVirovovuEnterRoom(int result)
     qDebug() << "ClassBoard::slot_onVirovovuEnterRoom:" << result;
     if (result != 0)
         return;
-    // A member's tool bar may have been locked by a lost connection or a stroke pull before the
-    // room took it in; the entered room gives it back.
-    if (virovovuRoomKind_ == 2 && virovovuFrame_)
+    // A tool bar may have been locked by a lost connection or a stroke pull before the room took
+    // it in; the entered room gives it back, the owner's as well as a member's.
+    if (virovovuFrame_)
         virovovuFrame_->enable(true);
     virovovuRoom_->enableDraw(virovovuRoom_->isTeacher());
     // The current document's page lies over the document area for everybody from now on.

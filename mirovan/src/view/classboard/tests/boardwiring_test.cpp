@@ -1053,3 +1053,17 @@ TEST_F(BoardWiringTest, TheTeachersNewJoinOrLeaveEndsTheStudentsOpenQuiz)
     EXPECT_EQ(student->currentTestId(), -1);
     EXPECT_EQ(student->onlineTestDialog(), nullptr);
 }
+
+TEST_F(BoardWiringTest, TheTeachersLockedToolBarComesBackWithASuccessfulRoomEntry)
+{
+    if (runInOwnProcess())
+        return;
+    enableWhiteboard();
+    joinClass(QStringLiteral("teacher"));
+    QWidget *bar = board()->virovovuFrame();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(QMetaObject::invokeMethod(board(), "onVirovovuDisconnect", Qt::DirectConnection));
+    ASSERT_FALSE(bar->isEnabled());
+    ASSERT_TRUE(QMetaObject::invokeMethod(board(), "slot_onVirovovuEnterRoom", Qt::DirectConnection, Q_ARG(int, 0)));
+    EXPECT_TRUE(bar->isEnabled());
+}
