@@ -81,6 +81,7 @@ void ClassBoardContentLayoutPolicy::apply(const QSize &slide, const QSize &video
 
 QSize ClassBoardContentLayoutPolicy::fitWorkingspace(int width, int height, int spaceWidth, int spaceHeight)
 {
+    // A side of 0 would divide by zero and shrink the slide area to nothing: such a space is ignored.
     if (spaceWidth <= 0 || spaceHeight <= 0 || width <= 0 || height <= 0)
         return QSize();
     if (spaceWidth == width && spaceHeight == height)
@@ -99,7 +100,7 @@ QSize ClassBoardContentLayoutPolicy::fitWorkingspace(int width, int height, int 
     return QSize(width, slideHeight);
 }
 
-void FixedAspectClassBoardContentLayoutPolicy::setupLayout(bool fullScreen)
+void FixedApsect4x3ClassBoardContentLayoutPolicy::setupLayout(bool fullScreen)
 {
     if (fullScreen)
         setupFullScreenLayout();
@@ -127,12 +128,21 @@ void FixedApsect4x3ClassBoardContentLayoutPolicy::setupFullScreenLayout()
     apply(size, size, "");
 }
 
+void FixedApsect16x9ClassBoardContentLayoutPolicy::setupLayout(bool fullScreen)
+{
+    if (fullScreen)
+        setupFullScreenLayout();
+    else
+        setupNormalLayout();
+}
+
 void FixedApsect16x9ClassBoardContentLayoutPolicy::setupFullScreenLayout()
 {
     int u = board_->height() / 9;
     if (u % 2)
         u -= 1;
     const int reserve = currentUserIsTeacher() ? 150 : 0;
+    // Stops at 0: a board narrower than the reserve would otherwise get negative frame sizes.
     while (u > 0 && !(board_->width() - reserve >= 16 * u && 16 * u <= 1600 && 9 * u <= 1200))
         u -= 2;
     const QSize size(16 * qMax(u, 0), 9 * qMax(u, 0));

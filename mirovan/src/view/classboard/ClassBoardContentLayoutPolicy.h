@@ -31,8 +31,9 @@ protected:
     ClassBoard *board_;
 };
 
-// A video of a fixed aspect, sized in full screen; the teacher's working space changes nothing.
-class FixedAspectClassBoardContentLayoutPolicy : public ClassBoardContentLayoutPolicy
+// Largest 4:3 video beside the reserved columns, at most 1600 x 1200; the teacher's working space
+// changes nothing.
+class FixedApsect4x3ClassBoardContentLayoutPolicy : public ClassBoardContentLayoutPolicy
 {
     Q_OBJECT
 public:
@@ -42,31 +43,24 @@ public:
     void updateWorkingspace(int, int) override {}
 
 protected:
-    virtual void setupFullScreenLayout() = 0;
+    virtual void setupFullScreenLayout();
     virtual void setupNormalLayout() {}
-};
-
-// Largest 4:3 video beside the reserved columns, at most 1600 x 1200.
-class FixedApsect4x3ClassBoardContentLayoutPolicy : public FixedAspectClassBoardContentLayoutPolicy
-{
-    Q_OBJECT
-public:
-    using FixedAspectClassBoardContentLayoutPolicy::FixedAspectClassBoardContentLayoutPolicy;
-
-protected:
-    void setupFullScreenLayout() override;
 };
 
 // Largest 16:9 video, at most 1600 x 1200, with a column kept for a teacher. No class mode
 // chooses it today.
-class FixedApsect16x9ClassBoardContentLayoutPolicy : public FixedAspectClassBoardContentLayoutPolicy
+class FixedApsect16x9ClassBoardContentLayoutPolicy : public ClassBoardContentLayoutPolicy
 {
     Q_OBJECT
 public:
-    using FixedAspectClassBoardContentLayoutPolicy::FixedAspectClassBoardContentLayoutPolicy;
+    using ClassBoardContentLayoutPolicy::ClassBoardContentLayoutPolicy;
+
+    void setupLayout(bool fullScreen) override;
+    void updateWorkingspace(int, int) override {}
 
 protected:
-    void setupFullScreenLayout() override;
+    virtual void setupFullScreenLayout();
+    virtual void setupNormalLayout() {}
 };
 
 // A 16:9 slide below the seat strip of the one-to-many and small classes.

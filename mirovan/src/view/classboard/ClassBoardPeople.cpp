@@ -198,6 +198,7 @@ void ClassBoard::refreshStudentRankList()
     const QList<User *> roster = users->getUsers();
     for (const User *user : roster) {
         const UserState *state = users->getOrCreateUserState(user->getId());
+        // The signal carries the avatar before the name.
         emit NotificationCenter::instance()->signal_studentRankUpdatedUser(user->getId(), user->getAvatar(),
                                                                            user->getName(), state->getStarCount());
     }
