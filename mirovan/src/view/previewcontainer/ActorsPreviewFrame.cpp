@@ -153,6 +153,7 @@ void ActorsPreviewFrame::removeActorPreview(const QString &actorId, StreamType s
                 frame->deleteLater();
             }
             previews.removeAt(i);
+            // Deferred: the board may still read the holder in the call that removed the stream.
             holder->deleteLater();
         } else {
             emptyFixedSeat(holder, true);
@@ -682,6 +683,8 @@ QWidget *ActorsPreviewFrame::floatDropArea() const
     return currentBoard();
 }
 
+// Worked out at each sort rather than stored on the User: nothing else reads the key, and the
+// seats hold their users read-only.
 qint64 ActorsPreviewFrame::seatOrderKey(const User *user)
 {
     if (!user)
@@ -872,6 +875,7 @@ void ActorsPreviewFrame::slot_dragPreview(const PreviewFrame *frame)
     FloatPreviewFrame *window = changePreviewToFloat(holder->actorId(), holder->streamTypes());
     if (isDebugLogEnabled)
         qDebug() << "upplatform:ActorsPreviewFrame::slot_dragPreview:create floatpreview:" << window;
+    // Qt's button state stands in for the system's asynchronous key state here.
     if (window && !(QGuiApplication::mouseButtons() & Qt::LeftButton))
         window->toEndState();
 }
