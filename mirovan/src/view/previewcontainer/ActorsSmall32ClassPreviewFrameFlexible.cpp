@@ -718,6 +718,14 @@ void ActorsSmall32ClassPreviewFrameFlexible::refreshSeats()
         operation->updatePageButtons();
 }
 
+void ActorsSmall32ClassPreviewFrameFlexible::setTeacherButtonRowsHidden(bool hide)
+{
+    if (!hide)
+        return;
+    operation6->buttonRow()->hide();
+    operation16->buttonRow()->hide();
+}
+
 void ActorsSmall32ClassPreviewFrameFlexible::onUpdatePreviewShow()
 {
     for (SeatRecord *seat : qAsConst(studentSeats_))

@@ -85,6 +85,8 @@ public:
     // The single row whatever was stored: for containers that offer no switch.
     void forceSixSeatLayout();
     void refreshSeats();
+    // Only hides: each layout operation shows its own row again when it lays out.
+    void setTeacherButtonRowsHidden(bool hide);
     PreviewFrame *seatFrameAt(int index) const;
     QList<SeatRecord *> studentSeats() const { return studentSeats_; }
     QList<SeatRecord *> blankSeats() const { return blankSeats_; }

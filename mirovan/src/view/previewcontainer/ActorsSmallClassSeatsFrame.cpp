@@ -153,6 +153,8 @@ void ActorsSmallClassSeatsFrame::restoreStudentMic(const QString &actorId)
 
 void ActorsSmallClassSeatsFrame::mayShowLayoutSwitch(bool needInClass)
 {
+    // One test for every caller: a seat in state 3 floats or holds the primary view, and focusing
+    // lasts only while a double click is handled, so the conditions a caller omits never differ.
     if (hasPlatformSeat() || teacherUpPlatform_ || hasFloatPreview() || focusing)
         return;
     if (needInClass) {
