@@ -1121,9 +1121,10 @@ void ChannelImp::OfflineListerners(const std::string &, SioMessage *data, bool)
 
 void ChannelImp::OnlineCountsListerners(const std::string &, SioMessage *data, bool)
 {
+    // Without data the empty text still goes to the parser, which logs its own error.
+    pushedData(data, "OnlineCountsListerners-error-msg-is-null");
     OnlineCountsMsg counts;
-    if (!pushedData(data, "OnlineCountsListerners-error-msg-is-null")
-        || !parseLogged(counts, SioClientUtil::SioMessageToText(data), "OnlineCountsListerners"))
+    if (!parseLogged(counts, SioClientUtil::SioMessageToText(data), "OnlineCountsListerners"))
         return;
     try {
         toRoomListener([&](OnlineMembersNotify &room) { room.onMemberChanged(counts.onlinecounts); });
@@ -1169,9 +1170,10 @@ void ChannelImp::onRecvNetstateListerners(const std::string &, SioMessage *data,
 
 void ChannelImp::onAwardListerners(const std::string &, SioMessage *data, bool)
 {
+    // As above: no data is logged, then fails to parse as the empty text.
+    pushedData(data, "onAwardListerners-error-msg-is-null");
     AwardMsg award;
-    if (pushedData(data, "onAwardListerners-error-msg-is-null")
-        && parseLogged(award, SioClientUtil::SioMessageToText(data), "onAwardListerners"))
+    if (parseLogged(award, SioClientUtil::SioMessageToText(data), "onAwardListerners"))
         toListener([&](MsgChannelNotify &l) { l.onServerPushMessage("award", award.message.c_str()); });
 }
 
