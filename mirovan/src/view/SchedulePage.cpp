@@ -284,6 +284,7 @@ QString SchedulePage::withUserQuery(const QString &address) const
 QString SchedulePage::makeStartPageUrl()
 {
     QString address = HostUrlCenter::instance()->getUrl(QStringLiteral("startPageUrl"));
+    // The address centre's own names (getMainUrl, isUsingBackup) for the main-line and backup reads.
     const QString bridge = HostUrlCenter::instance()->getMainUrl(QStringLiteral("bridgePageUrl"));
     if (setting("startMode") == QLatin1String("web") && !bridge.isEmpty()) {
         address = bridge;

@@ -1,5 +1,6 @@
 #include "view/showcefview/KivraWorkbench.h"
 
+#include "adapter/webadapter/PageBridgeCommon.h"
 #include "modules/cef-web-adapter/CefWebAdapter.h"
 #include "modules/cef-web-view/CefWebView.h"
 #include "utils/uisettings/UISettings.h"
@@ -105,7 +106,7 @@ void KivraWorkbench::initView()
 
 void KivraWorkbench::showView(QString url)
 {
-    qDebug().noquote() << "KivraWorkbench::showView" << url;
+    qDebug().noquote() << "KivraWorkbench::showView" << pagebridge::urlForLog(url);
     if (isMinimized()) {
         showNormal();
         qDebug() << "showNormal";
@@ -129,9 +130,9 @@ void KivraWorkbench::showView(QString url)
 
 void KivraWorkbench::openUrl(const QString &url)
 {
-    qDebug().noquote() << "KivraWorkbench::openUrl" << url;
+    qDebug().noquote() << "KivraWorkbench::openUrl" << pagebridge::urlForLog(url);
     if (!isWebAddress(url)) {
-        qWarning().noquote() << "KivraWorkbench::openUrl: not a web address, not loaded:" << url;
+        qWarning().noquote() << "KivraWorkbench::openUrl: not a web address, not loaded:" << pagebridge::urlForLog(url);
         return;
     }
     if (webAdapter_)

@@ -426,6 +426,11 @@ TEST_F(SchedulePageTest, WorkbenchRequestIsLoggedWithoutTheTokenItsAddressCarrie
     ASSERT_EQ(lines.size(), 1);
     EXPECT_FALSE(lines.first().contains("s3cret")) << lines.first().toStdString();
     EXPECT_TRUE(lines.first().contains("https://bench.test/1?token=&from=pc")) << lines.first().toStdString();
+    // Nor do the workbench's own lines.
+    const QStringList bench = log.messages().filter("KivraWorkbench::");
+    ASSERT_GE(bench.size(), 2);
+    for (const QString &line : bench)
+        EXPECT_FALSE(line.contains("s3cret")) << line.toStdString();
     ASSERT_NE(KivraWorkbench::existing(), nullptr);
     KivraWorkbench::existing()->close();
 }
