@@ -13,7 +13,6 @@ public:
     LPVOID GetInterface(LPCTSTR name) override;
     // Tab stop always (the kit has no keyboard switch), set cursor while enabled: a disabled
     // option in a caption is still no place to drag the window by.
-    // The kit has no keyboard switch per control: keyboard input is always on, so tab stop always.
     UINT GetControlFlags() const override { return 1 | (IsEnabled() ? 2 : 0); }
     bool Activate() override;
     void SetManager(DuiLib::CPaintManagerUI *manager, DuiLib::CControlUI *parent, bool init = true) override;
