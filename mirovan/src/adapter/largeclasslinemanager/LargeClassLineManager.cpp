@@ -555,7 +555,7 @@ void LargeClassLineManager::dataUpdateTimeout()
         return;
     }
     ++m_dataMisses;
-    // The run without data is measured in milliseconds, like the limit it is held against.
+    // The limit is held as ms without data: counted in checks, 5000 of them would take hours to act.
     if (qint64(m_dataMisses) * m_dataUpdateTimer->interval() < qint64(m_lines.liveDataUpdateTimeout))
         return;
     qDebug() << "LargeClassLineManager::dataUpdateTimeout";
@@ -613,7 +613,7 @@ void LargeClassLineManager::seriousBufferStatistics()
     double sum = 0;
     bool serious = false;
     for (auto it = m_bufferRecords.begin(); it != m_bufferRecords.end();) {
-        // Ages in whole seconds, held against the period in milliseconds.
+        // Whole-second ages against the period in ms: read as seconds, records would count for hours.
         const qint64 ageMs = QDateTime::fromString(it.key(), kRecordTimeFormat).secsTo(now) * 1000;
         if (ageMs > m_lines.liveSeriousBufferPeriod || it.value() < m_lines.liveSeriousBufferMinBuffer) {
             it = m_bufferRecords.erase(it);
