@@ -20,6 +20,7 @@
 #include "utils/viewutility/ViewUtility.h"
 #include "view/MainWindow.h"
 #include "view/classboard/BoardContext.h"
+#include "view/common/ToastTipManager.h"
 #include "view/dialog/ConfirmDialog.h"
 #include "virovovu/VirovovuContext.h"
 #include "virovovu/VirovovuRoom.h"
@@ -183,7 +184,11 @@ void TeacherClassBoard::saveBlackBoardToCache(bool saveAll)
     }
     const QString folder = blackboardDocFolder(item->docId(), true);
     if (folder.isEmpty()) {
-        qDebug() << "TeacherClassBoard::saveBlackBoardToCache create dir failed,  dir is " << item->docId();
+        const ClassEntry *entry = currentClass();
+        qDebug().noquote() << "TeacherClassBoard::saveBlackBoardToCache create dir failed,  dir is " +
+                                  QStringLiteral("blackboard_writing/%1/%2/images")
+                                      .arg(blackboardPathPart(entry ? entry->getClassUniqueId() : QString()),
+                                           blackboardPathPart(item->docId()));
         return finish();
     }
     blackboardFilesCacheDir_ = folder;
@@ -413,9 +418,11 @@ void TeacherClassBoard::slot_BlackboardwritingCommandDone(QByteArray, bool ok)
         showToast(AutoCloseToast, QStringLiteral("saveBlackBoardWringAlllRetry"), 3000);
         return;
     }
-    showToast(AutoCloseToast,
-              alreadySaved_ ? QStringLiteral("saveingBlackSaveAlllUpdate") : QStringLiteral("saveBlackBoardWringAlllOK"),
-              3000);
+    const QString text =
+        alreadySaved_ ? QStringLiteral("saveingBlackSaveAlllUpdate") : QStringLiteral("saveBlackBoardWringAlllOK");
+    // A result still on screen stays as it is rather than being replaced by the same text.
+    if (!ToastTipManager::instance()->isToastShown(text))
+        showToast(AutoCloseToast, text, 3000);
 }
 
 void TeacherClassBoard::slot_saveBlackBoard()

@@ -244,3 +244,17 @@ TEST_F(TeacherBlackboardTest, ACachePdfThatCannotBeWrittenOffersARetryAndSavesNo
               QStringList{UISettings::instance()->getString(QStringLiteral("saveBlackBoardWringAlllRetryDlgText"))});
     EXPECT_TRUE(QDir(folder.path()).entryList({"*.pdf"}, QDir::Files).isEmpty());
 }
+
+TEST_F(TeacherBlackboardTest, AResultToastStillShownIsNotMadeAgain)
+{
+    joinRunningClass({});
+    board()->slot_BlackboardwritingCommandDone(QByteArray(), true);
+    ASSERT_TRUE(toastShown("saveBlackBoardWringAlllOK"));
+    qortest::LogCapture log;
+    board()->slot_BlackboardwritingCommandDone(QByteArray(), true);
+    EXPECT_TRUE(log.messagesWith("ToastTipManager::makeToast").isEmpty()) << log.text().toStdString();
+    EXPECT_TRUE(toastShown("saveBlackBoardWringAlllOK"));
+    // A failure is always told.
+    board()->slot_BlackboardwritingCommandDone(QByteArray(), false);
+    EXPECT_TRUE(toastShown("saveBlackBoardWringAlllRetry"));
+}
