@@ -1061,7 +1061,7 @@ void TeacherClassBoard::onTeacherKickOff(QString userId)
     if (!own || userId != own->getId())
         return;
     // Our other login was put out of the class: the class's mixed stream is ours to announce again.
-    if (classMode() == 3 && getCurrentClassStatus() == 2) {
+    if (largeClassRunning()) {
         updateMixStreams();
         announceMixedStreamAgain();
     }

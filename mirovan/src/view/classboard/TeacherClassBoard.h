@@ -486,6 +486,8 @@ private:
     void showSaveBlackBoardWritingRetryDlg();
     void connectToolRequests();
     void showWelcomeMask();
+    // A large class in progress: the one kind of class whose streams the teacher mixes.
+    bool largeClassRunning() const;
     // A large class in progress whose media room is entered: what the mix triggers need.
     bool mixesInMediaRoom() const;
     void closeResponder();

@@ -275,10 +275,15 @@ void TeacherClassBoard::slot_largeClassUpdateMixStreams()
     updateMixStreams();
 }
 
+bool TeacherClassBoard::largeClassRunning() const
+{
+    return classMode() == 3 && getCurrentClassStatus() == 2;
+}
+
 bool TeacherClassBoard::mixesInMediaRoom() const
 {
     const DeviceController *devices = classController() ? classController()->getDeviceController() : nullptr;
-    return classMode() == 3 && getCurrentClassStatus() == 2 && devices && devices->isClassRoomEntered();
+    return largeClassRunning() && devices && devices->isClassRoomEntered();
 }
 
 void TeacherClassBoard::onStreamDeviceStatusChanged(QString userId, StreamType type, StreamDeviceStatus status)
@@ -298,7 +303,6 @@ void TeacherClassBoard::adjustCapture()
     ClassBoard::adjustCapture();
     // The mix follows the capture only once the media room is entered, as the capture itself does.
     const DeviceController *devices = classController() ? classController()->getDeviceController() : nullptr;
-    if (classMode() == 3 && getCurrentClassStatus() == 2 && isCaptureStarted() && devices &&
-        devices->isStreamRoomEntered())
+    if (largeClassRunning() && isCaptureStarted() && devices && devices->isStreamRoomEntered())
         updateMixStreams();
 }

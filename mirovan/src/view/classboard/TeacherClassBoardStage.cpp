@@ -404,7 +404,7 @@ void TeacherClassBoard::onNetSessionResumed()
     qDebug() << "TeacherClassBoard::onNetSessionResumed";
     if (ClassReward *reward = context() ? context()->getClassReward() : nullptr)
         reward->getRewardFromServer();
-    if (classMode() == 3 && getCurrentClassStatus() == 2)
+    if (largeClassRunning())
         updateMixStreams();
     // Whoever held the courseware may have missed the hand-overs while the session was down.
     if (AuthorizeImSession *session = authorizeSession())
