@@ -179,6 +179,13 @@ void StudentClassBoard::setup()
     }
 }
 
+void StudentClassBoard::enterFeatureSessions()
+{
+    ClassBoard::enterFeatureSessions();
+    // Starting again drops and renews its connections, so a board entered again listens once.
+    upplatform_->start();
+}
+
 void StudentClassBoard::streamContextInitialized()
 {
     ClassBoard::streamContextInitialized();

@@ -45,6 +45,7 @@ public:
 
     void setup() override;
     void reset() override;
+    void enterFeatureSessions() override;
 
     // The teacher's slide size, 0 until the teacher announced one.
     int workingspaceWidth = 0;

@@ -5,6 +5,7 @@
 
 #include "adapter/imsession/ChannelWithBypassAgent.h"
 #include "adapter/imsession/NotificationCenter.h"
+#include "adapter/imsession/DefaultImSession.h"
 #include "model/ClassEntry.h"
 #include "model/SmallClassGroupManager.h"
 #include "model/UserManager.h"
@@ -14,6 +15,7 @@
 #include "view/classboard/StudentClassBoard.h"
 #include "controller/classcontroller/ClassController.h"
 #include "controller/devicecontroller/DeviceController.h"
+#include "controller/upplatformlistmanager/UpplatformListManager.h"
 #include "adapter/qormediaadapter/live/KmPlayerAdapter.h"
 #include "adapter/qormediaadapter/live/KmStreamContext.h"
 #include "utils/uisettings/UISettings.h"
@@ -338,6 +340,32 @@ TEST_F(StudentClassBoardTest, TheOnStageListReadsTheBoardsRemoteStreams)
     ASSERT_TRUE(QMetaObject::invokeMethod(b, "streamRemoved", Qt::DirectConnection,
                                           Q_ARG(QString, stream("removeStream", "s2"))));
     EXPECT_TRUE(b->streamHolders().isEmpty());
+}
+
+// Reaches the board's protected re-entry as the role boards' own code does.
+struct ReenteringStudentBoard : StudentClassBoard
+{
+    using StudentClassBoard::enterFeatureSessions;
+};
+
+TEST_F(StudentClassBoardTest, EnteringTheFeatureSessionsAgainHasTheOnStageListHearDeparturesOnce)
+{
+    joinClass(QStringLiteral("student"), 2, "smallClass");
+    StudentClassBoard *b = board();
+    UpplatformListManager *stage = b->upplatformListManager();
+    ASSERT_NE(DefaultImSession::instance(), nullptr);
+    const QString left = QStringLiteral(R"({"actorId":"s2","actorType":"student"})");
+    stage->stop();
+    stage->changUpPlatform(QStringLiteral("s2"), true);
+    emit DefaultImSession::instance()->signal_userLeft(left);
+    EXPECT_TRUE(stage->isUpPlatform(QStringLiteral("s2")));
+
+    LogCapture log;
+    (b->*(&ReenteringStudentBoard::enterFeatureSessions))();
+    (b->*(&ReenteringStudentBoard::enterFeatureSessions))();
+    emit DefaultImSession::instance()->signal_userLeft(left);
+    EXPECT_FALSE(stage->isUpPlatform(QStringLiteral("s2")));
+    EXPECT_EQ(log.messagesWith(QStringLiteral("UpplatformListManager::student left,remove user:s2")).size(), 1);
 }
 
 TEST_F(StudentClassBoardTest, TheTeacherLeavingTheRunningClassMasksItAndLowersTheHandAndHisReturnUnmasksIt)
