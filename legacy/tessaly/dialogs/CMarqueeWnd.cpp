@@ -118,6 +118,7 @@ void CMarqueeWnd::apply(bool showWindow)
         m_label->SetTextPadding(m_padding);
     const SIZE size = windowSize(band());
     POINT at = m_position;
+    // Always in screen coordinates: `create` makes the marquee a pop-up, never a child window.
     ::ClientToScreen(m_host, &at);
     win32::MoveWindow(m_hWnd, at.x, at.y, size.cx, size.cy, FALSE);
     if (showWindow)

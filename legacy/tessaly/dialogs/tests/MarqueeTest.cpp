@@ -1,7 +1,9 @@
 // The marquee: placement from the clock inside the band, one pixel per scroll tick until the text
-// has left, the wait for the next placement, a band with no room, and the host's move.
+// has left, the wait for the next placement, each direction's moving edge and window shape, a band
+// with no room, and the host's move.
 #include "dialogs/CMarqueeWnd.h"
 
+#include "duilib/UICommonControls.h"
 #include "duilib/UIManager.h"
 #include "duilib/testing/SkinHarness.h"
 #include "win32/msg/Timers.h"
@@ -11,6 +13,9 @@
 #include "Win32TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
 
 using namespace DuiLib;
 using namespace tessaly;
@@ -178,6 +183,78 @@ TEST_F(MarqueeTest, EscapeAndEnterOnThePlacedMarqueeLeaveItRunning)
     tick(50);
     EXPECT_EQ(marquee_->padding().left, edge - 1);
 }
+
+struct DirectionCase
+{
+    int direction;
+    UINT alignment;
+    LONG RECT::*edge;
+    bool horizontal;
+};
+
+void PrintTo(const DirectionCase &c, std::ostream *out)
+{
+    *out << "direction " << c.direction;
+}
+
+class MarqueeDirectionTest : public MarqueeTest, public ::testing::WithParamInterface<DirectionCase>
+{
+};
+
+// Each direction aligns the label its own way, moves one padding edge from the band's far side
+// until the text has left, and shapes the window along its axis: a line across the band at a
+// clock-chosen y, or a column down it at a clock-chosen x.
+TEST_P(MarqueeDirectionTest, MovesItsOwnEdgeAcrossTheBand)
+{
+    const DirectionCase &c = GetParam();
+    open(1000, 700);
+    marquee_->setMargins(100, 50, 100, 0);
+    marquee_->start("Li Wang", 4113, 5000, 4114, 50, c.direction);
+    auto *label = static_cast<CLabelUI *>(marquee_->paintManager().FindControl(L"marquee"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->GetTextStyle(), c.alignment);
+    const SIZE text = marquee_->textSize();
+    const int bandWidth = 800;
+    const int bandHeight = 700 - 50 - text.cy;
+    const DWORD placedAt = clock_.now() + 5000;
+    tick(5000);
+    ASSERT_TRUE(::IsWindowVisible(marquee_->GetHWND()));
+    const POINT expected = c.horizontal ? POINT{100, 50 + int(placedAt % DWORD(bandHeight))}
+                                        : POINT{100 + int(placedAt % DWORD(bandWidth)), 50};
+    EXPECT_EQ(marquee_->position().x, expected.x);
+    EXPECT_EQ(marquee_->position().y, expected.y);
+    EXPECT_EQ(inHost().x, expected.x);
+    EXPECT_EQ(inHost().y, expected.y);
+    RECT rc;
+    ::GetWindowRect(marquee_->GetHWND(), &rc);
+    EXPECT_EQ(rc.right - rc.left, c.horizontal ? bandWidth : text.cx);
+    EXPECT_EQ(rc.bottom - rc.top, c.horizontal ? text.cy : bandHeight);
+    RECT others = marquee_->padding();
+    const LONG start = others.*c.edge;
+    EXPECT_EQ(start, c.horizontal ? bandWidth : bandHeight);
+    others.*c.edge = 0;
+    EXPECT_EQ(others.left | others.top | others.right | others.bottom, 0);
+
+    const LONG end = c.horizontal ? -text.cx : -text.cy;
+    int steps = 0;
+    while (marquee_->padding().*c.edge > end && steps < 2000) {
+        tick(50);
+        ++steps;
+    }
+    EXPECT_EQ(steps, start - end);
+    EXPECT_EQ(label->GetTextPadding().*c.edge, end);
+    tick(50); // the pass is over: the scroll has stopped
+    EXPECT_EQ(marquee_->padding().*c.edge, end);
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, MarqueeDirectionTest,
+                         ::testing::Values(DirectionCase{1, 6u, &RECT::right, true},
+                                           DirectionCase{2, 4u, &RECT::left, true},
+                                           DirectionCase{3, 12u, &RECT::bottom, false},
+                                           DirectionCase{4, 4u, &RECT::top, false}),
+                         [](const ::testing::TestParamInfo<DirectionCase> &info) {
+                             return "Direction" + std::to_string(info.param.direction);
+                         });
 
 } // namespace
 
