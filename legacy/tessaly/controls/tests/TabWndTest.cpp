@@ -6,6 +6,7 @@
 #include "controls/CImagePaintControlUI.h"
 #include "controls/CTQDocTabUI.h"
 #include "controls/CTQEditWnd.h"
+#include "controls/CTQTipOptionUI.h"
 #include "controls/ControlHelpers.h"
 
 #include "../../protocol/tests/ProtocolTestSupport.h"
@@ -437,6 +438,69 @@ TEST_F(TabWndTest, ThePenCombosSetAndSendTheFreehandPen)
     const QStringList got = sent(818, 2);
     ASSERT_GE(got.size(), 2);
     EXPECT_EQ(got.last(), "01" "ea030000" "04" "0e" "00" "00000000");
+}
+
+// The tool bar sets the tool of both surfaces; the pen tools send their pens, a cover option
+// selects its tool, and the shape properties set the shape pen and the shape kind of both surfaces.
+TEST_F(TabWndTest, ToolOptionsSetBothSurfacesAndThePenToolsSendTheirPens)
+{
+    CPaintManagerUI &pm = tab_->paintManager();
+    auto *slide = static_cast<CImagePaintControlUI *>(pm.FindControl(L"ppt"));
+    ASSERT_NE(board(), nullptr);
+    ASSERT_NE(slide, nullptr);
+    const auto tool = [&](const wchar_t *name) {
+        auto *option = static_cast<CTQTipOptionUI *>(pm.FindControl(name)->GetInterface(L"TQTipOption"));
+        option->Select(true);
+        duitest::settle();
+    };
+    const auto property = [&](const wchar_t *group, const wchar_t *name) {
+        for (CControlUI *each : *pm.GetOptionGroup(group))
+            if (each->GetName() == name)
+                static_cast<COptionUI *>(each)->Selected(true);
+        duitest::settle();
+    };
+    struct Case
+    {
+        const wchar_t *option;
+        int tool;
+    };
+    for (const Case &c : {Case{L"MouseOption", ToolMouse}, Case{L"EraserOption", ToolEraser},
+                          Case{L"TextOption", ToolText}, Case{L"GraphOption", ToolShape}, Case{L"PenOption", ToolPen},
+                          Case{L"MouseOption", ToolMouse}, Case{L"PenCoverOption", ToolPen}}) {
+        tool(c.option);
+        EXPECT_EQ(board()->tool(), c.tool) << QString::fromWCharArray(c.option).toStdString();
+        EXPECT_EQ(slide->tool(), c.tool) << QString::fromWCharArray(c.option).toStdString();
+    }
+    property(L"GraphPenSizeGroup", L"3");
+    property(L"GraphPenColorGroup", L"3");
+    property(L"GraphShapeGroup", L"3");
+    tool(L"GraphOption");
+    EXPECT_EQ(tab_->records().shapePen().width, 10);
+    EXPECT_EQ(tab_->records().shapePen().colour, 0xFF0099FFu);
+    EXPECT_EQ(tab_->records().freehandPen().width, 2) << "the shape properties leave the free-hand pen alone";
+
+    const RECT zone = board()->GetPos();
+    drag(*tab_, {{zone.left + 30, zone.top + 40}, {zone.left + 80, zone.top + 90}});
+    const QStringList got = sent(818, 8);
+    ASSERT_EQ(got.size(), 8);
+    const QStringList pens{
+        "05" "ea030000" "05" "02" "00" "00000000", // the shape tool: the black shape pen
+        "01" "ea030000" "05" "02" "00" "00000000", // the pen tool
+        "01" "ea030000" "05" "02" "00" "00000000", // the pen tool again, through its cover
+        "05" "ea030000" "05" "0a" "00" "00000000", // shape pen width 10
+        "05" "ea030000" "04" "0a" "00" "00000000", // shape pen colour 0xFF0099FF
+        "05" "ea030000" "04" "0a" "00" "00000000", // a shape kind
+        "05" "ea030000" "04" "0a" "00" "00000000", // the shape tool again
+    };
+    EXPECT_EQ(got.mid(0, 7), pens);
+    EXPECT_EQ(got[7].mid(0, 2), "12");
+    EXPECT_EQ(got[7].mid(38, 2), "05") << "shape option 3 draws diamonds (kind 5)";
+    EXPECT_EQ(board()->paintObjects().size(), 1u);
+    property(L"GraphShapeGroup", L"0");
+    drag(*tab_, {{zone.left + 30, zone.top + 40}, {zone.left + 80, zone.top + 90}});
+    const QStringList more = sent(818, 10);
+    ASSERT_EQ(more.size(), 10);
+    EXPECT_EQ(more[9].mid(38, 2), "02") << "shape option 0 draws kind 2";
 }
 
 TEST_F(TabWndTest, AToolsPropertiesShowOnHoverAndHideOutsideOrInTheirDeadZone)
