@@ -20,6 +20,7 @@
 #include "Win32TestSupport.h"
 
 #include <QFile>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -69,7 +70,7 @@ std::vector<MediaDeviceInfo> devices(CSettingWnd::DeviceList which)
 {
     switch (which) {
     case CSettingWnd::Cameras: return {device(L"Cam A", L"camera", false), device(L"Cam B", L"camera", true)};
-    case CSettingWnd::Mics: return {device(L"Mic A", L"mic", true)};
+    case CSettingWnd::Mics: return {device(L"Mic A", L"mic", true), device(L"Mic B", L"mic", false)};
     case CSettingWnd::Speakers: return {device(L"Spk A", L"speaker", true), device(L"Spk B", L"speaker", false)};
     case CSettingWnd::LivePlayerSpeakers: return {device(L"Live Spk", L"speaker", false)};
     }
@@ -265,6 +266,64 @@ TEST_F(SettingWndTest, OkTellsTheOwnerOnlyWhatChangedAndStoresTheOptions)
     EXPECT_EQ(stored.speaker_id, CString(L"Spk B"));
     EXPECT_EQ(stored.tip_option, 1);
     EXPECT_EQ(stored.camera_id, CString(L"Cam B"));
+}
+
+// A camera or microphone choice reaches the owner after OK with its own number, and only that one.
+TEST_F(SettingWndTest, OkTellsTheOwnerWhichDeviceChanged)
+{
+    struct Case
+    {
+        const wchar_t *combo;
+        int row;
+        WPARAM what;
+        CString OptionInfo::*field;
+        const wchar_t *chosen;
+    };
+    for (const Case &c : {Case{L"SelectVideoDeviceCmb", 0, 1, &OptionInfo::camera_id, L"Cam A"},
+                          Case{L"SelectAudioTestingInputCmb", 1, 2, &OptionInfo::mic_id, L"Mic B"}}) {
+        SCOPED_TRACE(QString::fromWCharArray(c.combo).toStdString());
+        const OptionInfo before = CGlobalContext::instance()->options();
+        open(9);
+        static_cast<CComboUI *>(control(c.combo))->SelectItem(c.row);
+        EXPECT_EQ(settings->workingOptions().*c.field, CString(c.chosen));
+        click(L"OkBtn");
+        EXPECT_EQ(takeChanges(), (QList<std::pair<WPARAM, LPARAM>>{{c.what, 0}}));
+        EXPECT_EQ(CGlobalContext::instance()->options().*c.field, CString(c.chosen));
+        CGlobalContext::instance()->setOptions(before);
+    }
+}
+
+// The recording page shows its options once and its check boxes and size choice are stored on OK.
+TEST_F(SettingWndTest, TheRecordingPageShowsItsOptionsAndStoresItsChoices)
+{
+    OptionInfo options = CGlobalContext::instance()->options();
+    options.recordcursor = 1;
+    options.recordauto = 0;
+    options.recordpath = L"/tmp/recordings";
+    CGlobalContext::instance()->setOptions(options);
+    open(4);
+    EXPECT_EQ(page(), 4);
+    auto *cursor = static_cast<COptionUI *>(control(L"RecordCursorChb"));
+    auto *automatic = static_cast<COptionUI *>(control(L"RecordAuto"));
+    EXPECT_TRUE(cursor->IsSelected());
+    EXPECT_FALSE(automatic->IsSelected());
+    EXPECT_EQ(control(L"RecordPathEdt")->GetText(), L"/tmp/recordings");
+    const QString processors = QStringLiteral("本机处理器个数：%1。").arg(QThread::idealThreadCount());
+    EXPECT_EQ(control(L"TipRichEdit")->GetText().toQString(), processors);
+    open(5);
+    open(4);
+    EXPECT_EQ(control(L"TipRichEdit")->GetText().toQString(), processors) << "the count is added once";
+
+    cursor->Selected(false);
+    automatic->Selected(true);
+    static_cast<CComboUI *>(control(L"VideoSizeCmb"))->SelectItem(2);
+    click(L"OkBtn");
+    const OptionInfo stored = CGlobalContext::instance()->options();
+    EXPECT_EQ(stored.recordcursor, 0);
+    EXPECT_EQ(stored.recordauto, 1);
+    EXPECT_EQ(stored.nvideosize_option, 2);
+    EXPECT_EQ(stored.recordpath, CString(L"/tmp/recordings"));
+    EXPECT_TRUE(takeChanges().isEmpty());
 }
 
 TEST_F(SettingWndTest, AFolderChosenAgainInAnotherCaseChangesNothing)
