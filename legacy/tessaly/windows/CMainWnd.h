@@ -126,7 +126,9 @@ private:
     // The student's status label after a camera record.
     void onLiveCameraApplied(std::uint8_t before, std::uint8_t now) override;
     void applyLiveScreenShare(bool live) override;
-    void setLiveStatusLabel(bool show, int textId);
+    void setLiveStatusLabel(bool show, int textId) { setClassStateLabel(show ? textId : 0); }
+    // Each function bar has its label: the managers' for roles 3, 5 and 128, else the students'.
+    DuiLib::CControlUI *classStateLabel() const override;
 
     // Chat (the base's, MainWndBaseChat.cpp). The chat's, gifts', recording's and marquee's
     // notifications; false for others.

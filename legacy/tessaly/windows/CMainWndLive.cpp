@@ -376,19 +376,13 @@ void CMainWnd::onSpeakerCheck(DuiLib::COptionUI *box)
     switchSpeaker(box->IsSelected());
 }
 
-void CMainWnd::setLiveStatusLabel(bool show, int textId)
+DuiLib::CControlUI *CMainWnd::classStateLabel() const
 {
     const int role = CGlobalContext::instance()->userRole();
     DuiLib::CControlUI *bar = control(MainWndMembers::isTeacherRole(role) || role == 5 ? L"LecTeacherFunctionBar"
                                                                                         : L"LecstudentFunctionBar");
-    DuiLib::CControlUI *label = bar ? m_PaintManager.FindSubControlByName(bar, L"ClassStateLb") : nullptr;
-    if (!label)
-        return;
-    const CLanguageTable &table = CGlobalContext::instance()->languageTable();
-    // Without a language table there is no text to show, and the label keeps what it has.
-    if (show && table.isEmpty())
-        return;
-    label->SetText(show ? table.text(textId) : CString());
+    return bar ? const_cast<DuiLib::CPaintManagerUI &>(m_PaintManager).FindSubControlByName(bar, L"ClassStateLb")
+               : nullptr;
 }
 
 void CMainWnd::onLiveCameraApplied(std::uint8_t before, std::uint8_t now)

@@ -711,7 +711,10 @@ protected:
     virtual void onClassBegun() { closeStartClassTip(); }
     void demoteActiveSpeakers();
     void enableTeachingButtons(bool documents, bool camera, bool share);
+    // The class state label: the language text `textId`, or empty for 0.
     void setClassStateLabel(int textId);
+    // "ClassStateLb" where the own role reads it; a window with one in each function bar says which.
+    virtual DuiLib::CControlUI *classStateLabel() const { return control(L"ClassStateLb"); }
     void setManagerTooltips(bool classRuns);
     CString liveStateLine() const;
     void startCdnPublish();

@@ -44,7 +44,7 @@ void MainWndBase::enableTeachingButtons(bool documents, bool camera, bool share)
 
 void MainWndBase::setClassStateLabel(int textId)
 {
-    DuiLib::CControlUI *label = control(L"ClassStateLb");
+    DuiLib::CControlUI *label = classStateLabel();
     // Without a language table there is no text to show, and the label keeps what it has.
     if (!label || (textId && CGlobalContext::instance()->languageTable().isEmpty()))
         return;

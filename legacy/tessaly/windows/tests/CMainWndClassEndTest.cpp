@@ -256,6 +256,23 @@ TEST_F(CMainWndClassEndTest, AnAbsentTeacherIsNamedOnTheStudentsStateLine)
     EXPECT_EQ(CString(line->GetText()), absent);
 }
 
+TEST_F(CMainWndClassEndTest, TheRoomsClassEndEmptiesTheStudentsOwnStateLine)
+{
+    script({{"action", "join"}, {"role", 1}, {"roomState", 2}});
+    ASSERT_TRUE(start(1002, 4));
+    ASSERT_TRUE(waitFor([&] { return window_->flags() & CMainWnd::MediaResultSeen; }));
+    DuiLib::CControlUI *line =
+        window_->paintManager().FindSubControlByName(find<DuiLib::CControlUI>(L"LecstudentFunctionBar"), L"ClassStateLb");
+    ASSERT_NE(line, nullptr);
+    send(WM_USER_MEMBER_LIST, 1, LPARAM(new std::vector<UserInfo>{member(Invented + 5, 1, L"another")}));
+    ASSERT_FALSE(line->GetText().IsEmpty()) << "nobody teaches in the member list";
+    auto *ended = new RoomStateRecord(); // the window frees it
+    ended->roomState = 4;
+    ended->actFlags = std::uint16_t(CGlobalContext::instance()->actFlags());
+    send(WM_USER_ROOM_STATE, 0, LPARAM(ended));
+    EXPECT_TRUE(line->GetText().IsEmpty()) << "the line of the student's own bar";
+}
+
 TEST_F(CMainWndClassEndTest, ATeacherBackAfterALostLinkHasHisMicrophoneAgain)
 {
     join(1001, 3, 2, 1);
