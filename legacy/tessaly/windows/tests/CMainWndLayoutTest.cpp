@@ -251,6 +251,18 @@ TEST_F(CMainWndLayoutTest, PermissionMenusChangeTheRoomWordAndTheChatInput)
     EXPECT_EQ(settingsWindow(), opened);
     ::DestroyWindow(opened);
     duitest::settle();
+
+    // The answer menu sets the speak mode, then its element goes on by name as any menu's does.
+    auto *answers = static_cast<CTQMenuComboUI *>(control(L"AutoAnswerCombo"));
+    auto *about = new CTQTextMenuElementUI; // the combo owns it
+    about->SetName(L"AboutSetting");
+    about->SetText(L"询问");
+    ASSERT_TRUE(answers->Add(about));
+    choose(L"AutoAnswerCombo", answers->GetCount() - 1);
+    EXPECT_EQ(window_->speakMode(), 0);
+    EXPECT_TRUE(waitFor([&] { return settingsWindow() && pageShown(L"AboutSettingBtn"); }, 3000));
+    ::DestroyWindow(settingsWindow());
+    duitest::settle();
 }
 
 TEST_F(CMainWndLayoutTest, TheTeachersAndTheStudentsLayoutsPaintTheirGrounds)
