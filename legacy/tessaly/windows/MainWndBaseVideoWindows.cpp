@@ -367,7 +367,8 @@ void MainWndBase::onSpeakChoice(WPARAM wParam, LPARAM lParam)
     }
     user.role = std::uint8_t(role);
     m_protocol->changeRole(&user);
-    if (code == 10 && context->roomState() != 2) {
+    // Declined: the box may apply again unless the room's activity flags are 2 (speaking off).
+    if (code == 10 && context->actFlags() != 2) {
         if (DuiLib::CControlUI *apply = control(L"ApplySpeakCheck")) {
             apply->SetEnabled(true);
             if (auto *option = dynamic_cast<DuiLib::COptionUI *>(apply))

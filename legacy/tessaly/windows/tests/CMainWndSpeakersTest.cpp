@@ -197,6 +197,35 @@ TEST_F(CMainWndSpeakersTest, StudentTakesTheFloorByHisAnswerModeAndWithoutCamera
     EXPECT_TRUE(sentRoles(4242).empty());
 }
 
+TEST_F(CMainWndSpeakersTest, AVideoChoiceWithoutCameraIsDeclinedAndFreesTheApplyBoxUnlessSpeakingIsOff)
+{
+    join(1002, 1, 1);
+    removeDevices(mediaengine::DeviceKind::Camera, TRTCCloudCore::instance()->cameraDevices());
+    auto *apply = find<DuiLib::COptionUI>(L"ApplySpeakCheck");
+    ASSERT_NE(apply, nullptr);
+    // The class runs in room state 2 throughout; only the activity flags differ.
+    const struct { std::uint32_t flags; bool freed; } cases[] = {{0xFFF7, true}, {0x0003, true}, {0x0002, false}};
+    int boxes = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.flags);
+        CGlobalContext::instance()->setActFlags(c.flags);
+        apply->SetEnabled(false);
+        apply->Selected(true, false);
+        const std::size_t before = sentRoles(1002).size();
+        duitest::answerNextModal([&](DuiLib::CWindowWnd *box) {
+            ++boxes;
+            box->Close(IDOK);
+        });
+        ::SendMessageW(window_->GetHWND(), 2029, 4, LPARAM(1002));
+        ASSERT_TRUE(waitFor([&] { return sentRoles(1002).size() == before + 1; }));
+        EXPECT_EQ(sentRoles(1002).back(), 1);
+        EXPECT_EQ(apply->IsEnabled(), c.freed);
+        EXPECT_EQ(apply->IsSelected(), !c.freed);
+        const int expected = int(&c - cases) + 1;
+        ASSERT_TRUE(waitFor([&] { return boxes == expected; })) << "notice 19's box";
+    }
+}
+
 TEST_F(CMainWndSpeakersTest, ASpeakerWhoClosesTheSharePickerGivesTheFloorBackOnce)
 {
     join(1003, 1, 1);
