@@ -260,10 +260,10 @@ void MainWndBase::onFileList(WPARAM, LPARAM lParam)
     for (const FileRecord &record : *list) {
         if (!record.fileId || !manager.needsFetch(record.fileId, record.md5, true))
             continue;
-        if (CTabWnd *tabs = tabWindow())
-            tabs->addPptTab(record.fileId, 0, record.name.toQString());
         const DocFileInfo doc = addAnnouncedFile(record);
         if (openLocalPackage(record.ownerId, record.fileId, record.md5)) {
+            // The live page applies wherever the document is shown (the list's last step sets it
+            // anyway); set before the slides open, they open at it.
             followLiveDocumentPage(record.fileId, false);
             showDocPages(record.fileId, 100);
         } else if (!startDocDownload(doc, 0)) {
