@@ -24,6 +24,7 @@ namespace tessaly {
 
 namespace {
 
+// The name the class sees: the screen name, else the user name, as the teacher window names members.
 CString displayName(const UserInfo &user)
 {
     return user.screenName.IsEmpty() ? user.userName : user.screenName;
@@ -382,6 +383,7 @@ void CMainWnd::onMicStateChanged(DuiLib::TNotifyUI &msg)
 bool CMainWnd::onSpeakerClick(const CString &name)
 {
     if (name == L"ShowStudentMonitorBtn") {
+        // Made first when missing: without its window the container would show an empty area.
         ensureStudentMonitor(true);
         return true;
     }
