@@ -336,8 +336,10 @@ void MainWndBase::OnUploadFile()
     CTabWnd *tabs = tabWindow();
     if (!tabs)
         return;
+    // The chooser is resizable and hands the path back whole: no character buffer limits it.
     CFileDialog dialog(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
                        L"幻灯片 (*.ppt;*pptx)|*.ppt;*.pptx||");
+    dialog.m_ofn.hwndOwner = m_hWnd;
     if (dialog.DoModal() != IDOK)
         return;
     const CString path = dialog.GetPathName();

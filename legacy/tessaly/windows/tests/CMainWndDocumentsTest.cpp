@@ -246,7 +246,10 @@ TEST_F(CMainWndDocumentsTest, AnUploadedDeckReachesTheFileServerAndItsNameAndDig
         return f.fileName();
     };
     QString chosen;
-    mfc::setDialogAnswerer([&](const mfc::DialogRequest &) { return QStringList{chosen}; });
+    mfc::setDialogAnswerer([&](const mfc::DialogRequest &request) {
+        EXPECT_EQ(request.owner, window_->GetHWND()) << "the chooser is modal to the main window";
+        return QStringList{chosen};
+    });
     auto upload = [&](const QString &path) {
         chosen = path;
         window_->paintManager().SendNotify(window_->paintManager().FindControl(L"UploadFileBtn"), L"click");
