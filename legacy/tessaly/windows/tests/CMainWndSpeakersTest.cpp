@@ -298,6 +298,27 @@ TEST_F(CMainWndSpeakersTest, TheTeachersOwnShareMakesHimTheSharerAndAStudentsSha
     EXPECT_EQ(CGlobalContext::instance()->userRole(), 3);
 }
 
+TEST_F(CMainWndSpeakersTest, TheCameraTakingTheMainAreaEndsAStudentsShareAndGivesHimRoleOne)
+{
+    join(1001, 3, 2);
+    roleChange(Invented + 0, 131, 0);
+    roleChange(Invented + 0, 133, 0);
+    ASSERT_TRUE(waitFor([&] { return window_->screenShareMode() == 2 && window_->shareViewUser() == Invented + 0; }))
+        << newLog().toStdString();
+    std::vector<int> roles = sentRoles(Invented + 0);
+
+    // Beside the documents the camera leaves the share where it is.
+    ::SendMessageW(window_->GetHWND(), WM_USER_LIVE_CAMERA, 0, LPARAM(new LiveCameraRecord{std::uint16_t(1 | 0x42 << 8)}));
+    EXPECT_EQ(window_->shareViewUser(), Invented + 0);
+    duitest::settle();
+    EXPECT_EQ(sentRoles(Invented + 0), roles);
+
+    ::SendMessageW(window_->GetHWND(), WM_USER_LIVE_CAMERA, 0, LPARAM(new LiveCameraRecord{std::uint16_t(1 | 0x41 << 8)}));
+    EXPECT_EQ(window_->shareViewUser(), 0u) << "the camera holds the main area";
+    roles.push_back(1);
+    ASSERT_TRUE(waitFor([&] { return sentRoles(Invented + 0) == roles; })) << newLog().toStdString();
+}
+
 TEST_F(CMainWndSpeakersTest, TheRoomEndingTheOwnSharedSpeechEndsTheShareAndSendsNoRoleBack)
 {
     join(1003, 1, 2);
