@@ -514,6 +514,8 @@ void MainWndBase::placePresenterVideo(std::uint8_t before, std::uint8_t now)
             live->showVideoArea(true);
         presenterVideoIn(L"PresenterVideoWndContainer");
     } else if (position(now) == 1) {
+        // Hidden as well as emptied, as for a live camera moving there: left shown it would keep
+        // an empty frame beside the main area.
         if (DuiLib::CControlUI *beside = control(L"PresenterVideoWndContainer"))
             beside->SetVisible(false);
         emptyContainer(L"PresenterVideoWndContainer");
