@@ -732,7 +732,8 @@ protected:
     // area, the compact strip left, the teaching buttons of a presenter. A `member`'s share plays
     // his sub stream in the share view (refreshing would start a presenter's own capture).
     void showLiveScreenShare(bool live, std::uint32_t member = 0);
-    void setMuteLocalMedia(bool mute);
+    // The own sound and camera muted together, as the room state asks.
+    void muteLocalVideo(bool mute);
     // The room state and activity word applied to the class controls for the own role
     // (MainWndBaseRoomState.cpp): at the media room's entry (`initial`) the controls are set from
     // them; later a new state changes what it changes, and the activity bits that changed follow.

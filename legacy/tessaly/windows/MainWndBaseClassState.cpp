@@ -80,7 +80,7 @@ void MainWndBase::onClassStateCheck(bool begin)
         if (!control(L"ScreenShareCheck") || !control(L"VideoCheck"))
             return;
         enableTeachingButtons(true, true, true);
-        setMuteLocalMedia(false);
+        muteLocalVideo(false);
         if (context->roomState() == 5) {
             stopCameraAndShare(false);
             demoteActiveSpeakers();
@@ -105,7 +105,7 @@ void MainWndBase::onAssistantStateCheck(bool begin)
     CLogger &log = CLogger::instance();
     if (begin) {
         enableTeachingButtons(true, true, true);
-        setMuteLocalMedia(false);
+        muteLocalVideo(false);
         context->setRoomState(5);
         m_protocol->sendType811(context->roomInfo());
         m_protocol->sendLivingState(m_liveState.data());
@@ -124,7 +124,7 @@ void MainWndBase::endClass()
     stopCameraAndShare(true);
     if (DuiLib::CControlUI *check = control(L"ScreenShareCheck"))
         check->SetEnabled(false);
-    setMuteLocalMedia(true);
+    muteLocalVideo(true);
     context->setRoomState(4);
     m_protocol->sendType811(context->roomInfo());
     demoteActiveSpeakers();
@@ -183,7 +183,7 @@ void MainWndBase::stopCameraAndShare(bool announce)
     }
 }
 
-void MainWndBase::setMuteLocalMedia(bool mute)
+void MainWndBase::muteLocalVideo(bool mute)
 {
     if (trtc::ITRTCCloud *cloud = TRTCCloudCore::instance()->cloud()) {
         cloud->muteLocalAudio(mute);

@@ -132,7 +132,7 @@ void MainWndBase::changeRoomState(std::uint32_t state, std::uint32_t actFlags, b
     }
     // The state applied, not the stored one: a handed-over presenter applies state 4 before storing it.
     if (teacher || role == 5)
-        setMuteLocalMedia(state != 2 && state != 5);
+        muteLocalVideo(state != 2 && state != 5);
 }
 
 void MainWndBase::showActivityFlags(std::uint16_t flags, std::uint16_t changed)
