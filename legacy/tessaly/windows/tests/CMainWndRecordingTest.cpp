@@ -239,6 +239,51 @@ TEST_F(CMainWndRecordingTest, TheStopsFolderTipNeedsTheLanguageTable)
     }
 }
 
+// A share with its sound brings the speakers' sound into a running recording until it ends, and
+// the window it shrank comes back maximised with its size buttons still off.
+TEST_F(CMainWndRecordingTest, AShareWithSoundDuringARecordingComesBackMaximisedAndTakesItsSoundAlong)
+{
+    box_->Selected(true);
+    ASSERT_NE(window_->recorder(), nullptr);
+    ASSERT_TRUE(g_watched.speaker.empty()) << "nobody on the stage";
+    bool picked = false;
+    duitest::answerNextModal([&](DuiLib::CWindowWnd *w) {
+        auto *picker = dynamic_cast<DuiLib::WindowImplBase *>(w);
+        ASSERT_NE(picker, nullptr);
+        duitest::layout(*w);
+        auto *sound = dynamic_cast<DuiLib::COptionUI *>(picker->paintManager().FindControl(L"AllowSystemVoice"));
+        ASSERT_NE(sound, nullptr);
+        sound->Selected(true);
+        // A window, not a screen: a screen would bring the drawing program.
+        auto *body = static_cast<DuiLib::CContainerUI *>(picker->paintManager().FindControl(L"layoutBody"));
+        for (int i = 0; body && i < body->GetCount(); ++i) {
+            auto *entry = static_cast<DuiLib::CContainerUI *>(body->GetItemAt(i));
+            auto *nameBox = static_cast<DuiLib::CContainerUI *>(entry->GetItemAt(1));
+            if (!nameBox->GetItemAt(1)->GetText().toQString().startsWith(QStringLiteral("显示器-"))) {
+                picker->paintManager().SendNotify(entry->GetItemAt(2), L"selectchanged");
+                picked = duitest::click(w->GetHWND(), picker->paintManager(), QStringLiteral("btnConfirm"));
+                return;
+            }
+        }
+    });
+    auto *share = static_cast<DuiLib::COptionUI *>(control(L"ScreenShareCheck"));
+    ASSERT_NE(share, nullptr);
+    share->Selected(true);
+    ASSERT_TRUE(picked);
+    ASSERT_TRUE(window_->compactMode());
+    EXPECT_FALSE(::IsZoomed(window_->GetHWND())) << "the strip";
+    EXPECT_EQ(g_watched.speaker, std::vector<int>{1});
+
+    share->Selected(false);
+    EXPECT_FALSE(window_->compactMode());
+    EXPECT_EQ(g_watched.speaker, (std::vector<int>{1, 0}));
+    EXPECT_TRUE(::IsZoomed(window_->GetHWND()));
+    EXPECT_FALSE(control(L"restorebtn")->IsEnabled());
+    EXPECT_FALSE(control(L"maxbtn")->IsEnabled());
+    EXPECT_NE(window_->recorder(), nullptr) << "the recording goes on";
+    box_->Selected(false);
+}
+
 TEST_F(CMainWndRecordingTest, TheEndOfTheClassEndsARecording)
 {
     box_->Selected(true);
