@@ -132,7 +132,7 @@ void CMainWnd::onRejoined()
             ::PostMessageW(m_hWnd, 2037, 17, 0);
     }
     if (publishMode())
-        startCdnPublish();
+        startPublishing();
 }
 
 void CMainWnd::onClassEnding(bool tellClass)

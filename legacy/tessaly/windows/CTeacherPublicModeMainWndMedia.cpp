@@ -66,7 +66,7 @@ void CTeacherPublicModeMainWnd::onRejoined()
             ::PostMessageW(m_hWnd, 2037, 17, 0);
     }
     if (context->roomInfo().publishMode)
-        startCdnPublish();
+        startPublishing();
 }
 
 void CTeacherPublicModeMainWnd::onTrtcEnterRoom(int result)

@@ -717,7 +717,8 @@ protected:
     virtual DuiLib::CControlUI *classStateLabel() const { return control(L"ClassStateLb"); }
     void setManagerTooltips(bool classRuns);
     CString liveStateLine() const;
-    void startCdnPublish();
+    // The teacher's stream onto the live network under the stream id the viewers play.
+    void startPublishing();
     // Camera and share off the air; the view follows through the two below.
     void stopCameraAndShare(bool announce);
     // The camera record (kind, byte) as the window's view shows it: stored, logged and the

@@ -86,7 +86,7 @@ void MainWndBase::onClassStateCheck(bool begin)
             demoteActiveSpeakers();
         }
         if ((m_flags & InMediaRoom) && context->roomInfo().publishMode)
-            startCdnPublish();
+            startPublishing();
         context->setRoomState(2);
         m_protocol->sendType811(context->roomInfo());
         m_protocol->sendLivingState(m_liveState.data());
@@ -146,7 +146,7 @@ void MainWndBase::demoteActiveSpeakers()
     }
 }
 
-void MainWndBase::startCdnPublish()
+void MainWndBase::startPublishing()
 {
     CGlobalContext *context = CGlobalContext::instance();
     char streamId[50] = {};

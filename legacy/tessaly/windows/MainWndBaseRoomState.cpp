@@ -107,7 +107,7 @@ void MainWndBase::changeRoomState(std::uint32_t state, std::uint32_t actFlags, b
                         CLogger::instance().logf(L"@ Onassistant to Onrun, close mic!");
                     }
                 } else if (teacher && context->roomInfo().publishMode) {
-                    startCdnPublish();
+                    startPublishing();
                     captureDocWindow(true);
                 }
             } else if (state == 5 && teacher) {
