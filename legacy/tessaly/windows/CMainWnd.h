@@ -125,7 +125,7 @@ private:
     void onScreenShareNotice(WPARAM wParam, LPARAM lParam);
     // The student's status label after a camera record.
     void onLiveCameraApplied(std::uint8_t before, std::uint8_t now) override;
-    void applyLiveScreenShare(bool live) override;
+    void onLiveScreenShare(bool live) override;
     void setLiveStatusLabel(bool show, int textId) { setClassStateLabel(show ? textId : 0); }
     // Each function bar has its label: the managers' for roles 3, 5 and 128, else the students'.
     DuiLib::CControlUI *classStateLabel() const override;

@@ -318,7 +318,7 @@ void CMainWnd::onJoinAVRoom(int result)
         }
     } else if (isStudentRole(role) || role == 5 || MainWndMembers::isTeacherRole(role)) {
         applyLiveCamera(read16(m_liveState, CameraRecord));
-        applyLiveScreenShare(flags & ScreenShareLive);
+        onLiveScreenShare(flags & ScreenShareLive);
         if (isStudentRole(role)) {
             if (isLive(camera))
                 setLiveStatusLabel(true, 408);
@@ -394,7 +394,7 @@ void CMainWnd::onLiveCameraApplied(std::uint8_t before, std::uint8_t now)
         setLiveStatusLabel(isLive(now), 408);
 }
 
-void CMainWnd::applyLiveScreenShare(bool live)
+void CMainWnd::onLiveScreenShare(bool live)
 {
     const bool kept = !live && m_screenShareMode == 2;
     showLiveScreenShare(live);
@@ -426,7 +426,7 @@ void CMainWnd::onScreenShareNotice(WPARAM wParam, LPARAM lParam)
     m_screenShareMode = live ? 1 : 0;
     // An open speak chooser offers the screen only while nothing is shared.
     enableScreenShareButton(m_speakChooser, !live);
-    applyLiveScreenShare(live);
+    onLiveScreenShare(live);
 }
 
 void CMainWnd::onSameNameLogout(WPARAM wParam, LPARAM lParam)

@@ -112,7 +112,7 @@ void CTeacherPublicModeMainWnd::onMemberScreenShare(WPARAM wParam, LPARAM lParam
     m_nSharedSpeakerMode = live ? 1 : 0;
     // No screen to offer a new speaker while another one is shown.
     enableScreenShareButton(m_speakChooser, !live);
-    applyLiveScreenShare(live);
+    onLiveScreenShare(live);
 }
 
 void CTeacherPublicModeMainWnd::onLiveCamera(WPARAM, LPARAM lParam)
@@ -126,7 +126,7 @@ void CTeacherPublicModeMainWnd::onLiveCamera(WPARAM, LPARAM lParam)
     applyLiveCamera(record->value);
 }
 
-void CTeacherPublicModeMainWnd::applyLiveScreenShare(bool live)
+void CTeacherPublicModeMainWnd::onLiveScreenShare(bool live)
 {
     const std::uint32_t sharer = m_nSharedSpeakerId;
     showLiveScreenShare(live, sharer != CGlobalContext::instance()->userId() ? sharer : 0);

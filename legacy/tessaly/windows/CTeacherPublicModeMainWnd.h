@@ -63,7 +63,7 @@ protected:
     bool hasPresenterWindow() const override { return true; }
     int sharedScreenMode() const override { return m_nSharedSpeakerMode; }
     // The share state applied to the view (2091 and the class end).
-    void applyLiveScreenShare(bool live) override;
+    void onLiveScreenShare(bool live) override;
     void applyOwnRoleChange(const RoleChangeRecord &record) override { onChangeRole(record); }
     // The presenter's and the speakers' video windows (CTeacherPublicModeMainWndVideoWindows.cpp).
     HWND ownCameraTarget() override;

@@ -37,7 +37,7 @@ void CTeacherPublicModeMainWnd::onMembersChanged(const UserInfo *arrived, const 
             if (memberShare)
                 endMemberShareView();
             else
-                applyLiveScreenShare(false);
+                onLiveScreenShare(false);
         }
         if (left->role == 131 || left->role == 2 || left->role == 132 || left->role == 133) {
             removeSpeaker(left->userId);

@@ -728,7 +728,7 @@ protected:
     virtual void onLiveCameraApplied(std::uint8_t before, std::uint8_t now) { (void)before; (void)now; }
     // The share's state as the window's view shows it (where its video windows lie); nothing in
     // a window whose view has none.
-    virtual void applyLiveScreenShare(bool live) { (void)live; }
+    virtual void onLiveScreenShare(bool live) { (void)live; }
     // The view of a share going on or off the air: the share view or the documents in the main
     // area, the compact strip left, the teaching buttons of a presenter. A `member`'s share plays
     // his sub stream in the share view (refreshing would start a presenter's own capture).
@@ -839,7 +839,7 @@ protected:
     // Ends a running recording (the class or the window ends) and its clock.
     void destroyRecorder();
     // The recording's microphone sound, for the own roles 3, 5 and 128 while it runs.
-    void setRecordMicAudio(bool on);
+    void setRecorderMicAudio(bool on);
     // The recording's speaker sound, while it runs.
     void setRecorderSpeakerAudio(bool on);
     void recordClockTick();

@@ -177,7 +177,7 @@ void MainWndBase::stopCameraAndShare(bool announce)
         // The share ends with the class: no capture, strip or drawing program is left behind.
         endShareCapture();
         m_shareViewText.Empty();
-        applyLiveScreenShare(false);
+        onLiveScreenShare(false);
         if (announce)
             m_protocol->sendType823(false);
     }

@@ -210,7 +210,7 @@ void MainWndBase::onLivingStateChanged(WPARAM, LPARAM lParam)
             liveWhiteboard(pageAt(s, Whiteboard), s[WhiteboardByte]);
         }
     }
-    applyLiveScreenShare(share);
+    onLiveScreenShare(share);
     applyLiveCamera(std::uint16_t(s[Camera] | s[CameraByte] << 8));
     m_liveState = s;
     CLogger::instance().logf(L"Infor : User=%s; On Living State Changed--- wb(live--%d,page--%d,pos--%d); "

@@ -346,7 +346,7 @@ int MainWndBase::openMic()
         m_micVolume = 80;
     engine->setMicVolume(m_micVolume);
     m_bMicOn = true;
-    setRecordMicAudio(true);
+    setRecorderMicAudio(true);
     return 0;
 }
 
@@ -358,7 +358,7 @@ void MainWndBase::closeMic()
     closeVolumeSlider();
     cloud->stopLocalAudio();
     m_bMicOn = false;
-    setRecordMicAudio(false);
+    setRecorderMicAudio(false);
 }
 
 void MainWndBase::switchSpeaker(bool on)

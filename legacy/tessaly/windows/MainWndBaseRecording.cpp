@@ -142,7 +142,7 @@ bool MainWndBase::startRecording(DuiLib::COptionUI *box)
         if (recordsSpeakerSoundAlways())
             recorder.recMicAudio(m_hRecorder, 0);
         else
-            setRecordMicAudio(m_bMicOn);
+            setRecorderMicAudio(m_bMicOn);
         m_recordSeconds = 0;
         startTimer(RecordClockTimer, 1000);
         m_flags |= RecordingFlag;
@@ -216,7 +216,7 @@ void MainWndBase::onClassOver()
     destroyRecorder();
 }
 
-void MainWndBase::setRecordMicAudio(bool on)
+void MainWndBase::setRecorderMicAudio(bool on)
 {
     const int role = CGlobalContext::instance()->userRole();
     if (m_hRecorder && (MainWndMembers::isTeacherRole(role) || role == 5))
