@@ -295,11 +295,15 @@ TEST_F(PublicModeViewerTest, TheClassStateTheTeachersPresenceAndALostLinkStartAn
     EXPECT_TRUE(player->isPlaying()) << "a lost link plays again";
     EXPECT_TRUE(showsTeacher());
 
-    // Maximising refreshes the video: the window is hosted again with its refresh text.
+    // Maximising refreshes the video: the window is hosted again with its refresh text, and the
+    // stream that plays goes on without a new address.
+    const int beforeRefresh = logText().size();
     ::SendMessageW(window_->GetHWND(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
     EXPECT_TRUE(hosted());
     ASSERT_NE(viewer()->liveVideoView(), nullptr);
     EXPECT_EQ(viewer()->liveVideoView()->loadingText(), QStringLiteral("最大化窗口刷新视频"));
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_FALSE(logText().mid(beforeRefresh).contains(QStringLiteral("Info : play url")));
 }
 
 TEST_F(PublicModeViewerTest, TheSpeakerBoxSilencesTheStreamAndItsVolumeComesBack)
