@@ -51,6 +51,7 @@ TXView sdkView(HWND window)
 
 TRTCCloudCore *TRTCCloudCore::instance()
 {
+    // Tested under the lock only: an unlocked first test of a plain pointer races with its creation.
     std::lock_guard<std::mutex> lock(instanceLock);
     if (!theCore)
         theCore = new TRTCCloudCore;
@@ -72,6 +73,7 @@ TRTCCloudCore::TRTCCloudCore() : m_cloud(getTRTCShareInstance())
 
 TRTCCloudCore::~TRTCCloudCore()
 {
+    // Unhooked first, also without uninit: an SDK thread may raise an event until the cloud is gone.
     if (m_cloud) {
         m_cloud->removeCallback(this);
         m_cloud->setLogCallback(nullptr);

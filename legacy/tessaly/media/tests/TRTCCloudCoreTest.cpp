@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -105,6 +106,92 @@ TEST_F(TRTCCloudCoreTest, EventsReachEveryRegisteredWindowOnceWithTheirOwnTexts)
     ASSERT_TRUE(waitFor([&] { return second.of(WM_USER_TRTC_ERROR).size() == 2; }));
     delete reinterpret_cast<std::string *>(second.of(WM_USER_TRTC_ERROR)[1].lParam);
     EXPECT_EQ(first.of(WM_USER_TRTC_ERROR).size(), 1u);
+}
+
+TEST_F(TRTCCloudCoreTest, EachEventPostsItsMessageWithItsValuesToTheWindowsOfItsId)
+{
+    struct Case
+    {
+        const char *name;
+        UINT registeredId;
+        std::function<void(TRTCCloudCore *)> raise;
+        UINT message;
+        const char *text; // carried in wParam; null: none
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    const Case cases[] = {
+        {"enter room failed", WM_USER_TRTC_ENTER_ROOM, [](TRTCCloudCore *c) { c->onEnterRoom(-3); },
+         WM_USER_TRTC_ENTER_ROOM, nullptr, 0, -3},
+        {"exit room", WM_USER_TRTC_EXIT_ROOM, [](TRTCCloudCore *c) { c->onExitRoom(2); }, WM_USER_TRTC_EXIT_ROOM,
+         nullptr, 0, 2},
+        {"video available", WM_USER_TRTC_USER_VIDEO, [](TRTCCloudCore *c) { c->onUserVideoAvailable("8", true); },
+         WM_USER_TRTC_USER_VIDEO, "8", 0, 1},
+        {"sub stream gone", WM_USER_TRTC_USER_SUBSTREAM,
+         [](TRTCCloudCore *c) { c->onUserSubStreamAvailable("9", false); }, WM_USER_TRTC_USER_SUBSTREAM, "9", 0, 0},
+        {"audio available", WM_USER_TRTC_USER_AUDIO, [](TRTCCloudCore *c) { c->onUserAudioAvailable("10", true); },
+         WM_USER_TRTC_USER_AUDIO, "10", 0, 1},
+        {"first frame packs width, height and stream", WM_USER_TRTC_FIRST_VIDEO_FRAME,
+         [](TRTCCloudCore *c) { c->onFirstVideoFrame("7", TRTCVideoStreamTypeSub, 640, 360); },
+         WM_USER_TRTC_FIRST_VIDEO_FRAME, "7", 0, (640 << 20) + (360 << 4) + 2},
+        {"first local video", WM_USER_TRTC_FIRST_LOCAL_VIDEO,
+         [](TRTCCloudCore *c) { c->onSendFirstLocalVideoFrame(TRTCVideoStreamTypeSub); },
+         WM_USER_TRTC_FIRST_LOCAL_VIDEO, nullptr, 2, 0},
+        {"first local audio", WM_USER_TRTC_FIRST_LOCAL_AUDIO, [](TRTCCloudCore *c) { c->onSendFirstLocalAudioFrame(); },
+         WM_USER_TRTC_FIRST_LOCAL_AUDIO, nullptr, 0, 0},
+        {"try to reconnect", WM_USER_TRTC_TRY_RECONNECT, [](TRTCCloudCore *c) { c->onTryToReconnect(); },
+         WM_USER_TRTC_TRY_RECONNECT, nullptr, 0, 0},
+        {"recovered", WM_USER_TRTC_CONNECTION_RECOVERY, [](TRTCCloudCore *c) { c->onConnectionRecovery(); },
+         WM_USER_TRTC_CONNECTION_RECOVERY, nullptr, 0, 0},
+        {"device change", WM_USER_TRTC_DEVICE_CHANGE,
+         [](TRTCCloudCore *c) { c->onDeviceChange("cam-2", TRTCDeviceTypeCamera, TRTCDeviceStateRemove); },
+         WM_USER_TRTC_DEVICE_CHANGE, nullptr, 2, 1},
+        // The covered share reaches the windows that follow remote video.
+        {"share covered", WM_USER_TRTC_USER_VIDEO, [](TRTCCloudCore *c) { c->onScreenCaptureCovered(); },
+         WM_USER_TRTC_SCREEN_COVERED, nullptr, 0, 0},
+    };
+    for (const Case &c : cases) {
+        Recorder registered, other;
+        core_->registerMessage(c.registeredId, registered.window.hwnd());
+        core_->registerMessage(c.message, other.window.hwnd());
+        core_->registerMessage(WM_USER_TRTC_CONNECTION_LOST, other.window.hwnd());
+        c.raise(core_);
+        // Posted after the event, so once it is in, anything the event posted to `other` is too.
+        core_->onConnectionLost();
+        ASSERT_TRUE(waitFor([&] { return !registered.of(c.message).empty() && !other.of(WM_USER_TRTC_CONNECTION_LOST).empty(); }))
+            << c.name;
+        const std::vector<MSG> got = registered.of(c.message);
+        ASSERT_EQ(got.size(), 1u) << c.name;
+        if (c.text) {
+            std::unique_ptr<std::string> text(reinterpret_cast<std::string *>(got[0].wParam));
+            EXPECT_EQ(*text, c.text) << c.name;
+        } else {
+            EXPECT_EQ(got[0].wParam, c.wParam) << c.name;
+        }
+        EXPECT_EQ(got[0].lParam, c.lParam) << c.name;
+        EXPECT_EQ(other.of(c.message).size(), c.registeredId == c.message ? 1u : 0u) << c.name;
+        if (c.text && c.registeredId == c.message && !other.of(c.message).empty())
+            delete reinterpret_cast<std::string *>(other.of(c.message)[0].wParam);
+        core_->unregisterWindow(registered.window.hwnd());
+        core_->unregisterWindow(other.window.hwnd());
+    }
+}
+
+TEST_F(TRTCCloudCoreTest, NetworkQualityPostsTheOwnUserThenEveryRemoteOneInTheSdksOrder)
+{
+    CGlobalContext::instance()->userInfo().userId = 4000000000u;
+    Recorder window;
+    core_->registerMessage(WM_USER_TRTC_NETWORK_QUALITY, window.window.hwnd());
+    TRTCQualityInfo remotes[] = {{"9", 3}, {"", 4}, {"12", 5}};
+    core_->onNetworkQuality(TRTCQualityInfo{nullptr, 1}, remotes, 3);
+    ASSERT_TRUE(waitFor([&] { return window.of(WM_USER_TRTC_NETWORK_QUALITY).size() == 4; }));
+    const std::pair<std::string, LPARAM> expected[] = {{"4000000000", 1}, {"9", 3}, {"4000000000", 4}, {"12", 5}};
+    const std::vector<MSG> got = window.of(WM_USER_TRTC_NETWORK_QUALITY);
+    for (size_t i = 0; i < got.size(); ++i) {
+        std::unique_ptr<std::string> user(reinterpret_cast<std::string *>(got[i].wParam));
+        EXPECT_EQ(*user, expected[i].first) << i;
+        EXPECT_EQ(got[i].lParam, expected[i].second) << i;
+    }
 }
 
 TEST_F(TRTCCloudCoreTest, DevicesAreChosenByNameAndTheSdksCurrentOneFillsAMissingChoice)
