@@ -208,6 +208,8 @@ bool CGlobalContext::saveLiveServer(const CString &host, int port)
         CLogger::instance().write(kMissingIni);
         return false;
     }
+    // The user's copy, not the program's: the installation folder is not the user's to write, and
+    // the user's copy wins when the settings are read again.
     const std::u16string file = u16(userIniPath());
     CString portText;
     portText.Format(L"%d", port);
