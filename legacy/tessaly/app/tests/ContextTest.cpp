@@ -160,12 +160,16 @@ TEST_F(ContextTest, LanguageTableTakesTheLaterOfTwoEqualIdsAndEmoticonsTheirFirs
     if (!inside_)
         return;
     const QString english = QString::fromStdWString(getModuleDir()) + "Language/English";
-    writeFile(english, "1 = One\r\nnot a line\r\n1=Uno\r\n750 = TessalyV3 \r\n");
+    // A line past 255 characters reads as two lines: the rest after the first 255 is a line of its own.
+    const QByteArray longLine = "7=" + QByteArray(253, 'a') + "9=tail\r\n";
+    writeFile(english, "1 = One\r\nnot a line\r\n1=Uno\r\n750 = TessalyV3 \r\n" + longLine);
     writeFile(programIni_, "[language]\r\ntype=2\r\n");
     CGlobalContext *c = CGlobalContext::instance();
     EXPECT_EQ(c->languageTable().text(1), CString(L"Uno"));
     EXPECT_EQ(c->languageTable().text(750), CString(L"TessalyV3"));
     EXPECT_EQ(c->languageTable().text(2), CString());
+    EXPECT_EQ(c->languageTable().text(7), CString(QString(253, 'a')));
+    EXPECT_EQ(c->languageTable().text(9), CString(L"tail"));
 
     QTemporaryDir emotions;
     writeFile(emotions.filePath("smile.big.png"), "x");
