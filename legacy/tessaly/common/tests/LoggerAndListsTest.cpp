@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTextCodec>
 
@@ -172,4 +174,27 @@ TEST(Folders, DataFolderIsPerUserAndMade)
     EXPECT_EQ(dir, home.path() + "/Mirovan/Tessaly/");
     EXPECT_TRUE(QDir(dir).exists());
     EXPECT_TRUE(QString::fromStdWString(getModuleDir()).endsWith("/"));
+}
+
+TEST(Fonts, EveryCharacterSetTogetherListsEachFaceOnce)
+{
+    std::vector<std::wstring> all;
+    enumFontFamilies(-1, all);
+    ASSERT_FALSE(all.empty());
+    QSet<QString> seen;
+    QStringList repeated;
+    for (const std::wstring &face : all) {
+        const QString key = QString::fromStdWString(face).toCaseFolded();
+        if (seen.contains(key))
+            repeated << key;
+        seen.insert(key);
+    }
+    EXPECT_TRUE(repeated.isEmpty()) << repeated.join(", ").toStdString();
+    // A set's faces are among them, so asking for it again appends nothing.
+    const size_t count = all.size();
+    enumFontFamilies(0, all);
+    EXPECT_EQ(all.size(), count);
+    std::vector<std::wstring> latin;
+    enumFontFamilies(0, latin);
+    EXPECT_FALSE(latin.empty());
 }
