@@ -102,7 +102,7 @@ QString CGiftWnd::pictureAttribute(const QString &giftUrl, const QString &dest)
         CPaintManagerUI::AddDataFolder(folder);
         return QStringLiteral("file='%1' dest='%2'").arg(QDir(folder).filePath(name), dest);
     }
-    return QStringLiteral("file='Gift/default.png' dest='%1'").arg(dest);
+    return QStringLiteral("file='Gift//default.png' dest='%1'").arg(dest);
 }
 
 CControlUI *CGiftWnd::CreateControl(LPCTSTR pstrClass)

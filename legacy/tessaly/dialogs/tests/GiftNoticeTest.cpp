@@ -90,7 +90,8 @@ TEST_F(GiftNoticeTest, ANoticeSlidesInHoldsThreeSecondsAndFreesTheLaneOnce)
     CControlUI *notice = lane_->paintManager().FindControl(L"gifFirstname");
     EXPECT_EQ(notice->GetText().toQString(),
               QStringLiteral("{f 0}Li{/f} {n}{f 2}{c #000000}送出{/c}{/f}{f 1} 玫瑰 {/f}{f 3} X 3{/f}"));
-    EXPECT_EQ(QString::fromWCharArray(notice->GetBkImage()), "file='Gift/default.png' dest='161,0,209,48'");
+    EXPECT_EQ(QString::fromWCharArray(notice->GetBkImage()), "file='Gift//default.png' dest='161,0,209,48'");
+    EXPECT_NE(lane_->paintManager().GetImage(QStringLiteral("Gift//default.png")), nullptr) << "the default picture is found";
     tick(20);
     EXPECT_EQ(at().x, 175);
     tick(20);

@@ -283,7 +283,7 @@ TEST(GiftPicture, AUrlNamesOneSafeFileInThePerUserFolderElseTheDefault)
     for (const char *url : {"http://127.0.0.1/pics/rose.png", "http://127.0.0.1/pics/rose.png?v=2"})
         EXPECT_EQ(CGiftWnd::pictureAttribute(url), QString("file='%1/rose.png' dest='13,11,61,59'").arg(folder)) << url;
     for (const char *url : {"http://127.0.0.1/pics/missing.png", "http://127.0.0.1/pics/..", "http://127.0.0.1/pics/"})
-        EXPECT_EQ(CGiftWnd::pictureAttribute(url), "file='Gift/default.png' dest='13,11,61,59'") << url;
+        EXPECT_EQ(CGiftWnd::pictureAttribute(url), "file='Gift//default.png' dest='13,11,61,59'") << url;
     EXPECT_EQ(CGiftWnd::parseCount(" 12 "), 12);
     EXPECT_EQ(CGiftWnd::parseCount("65535"), 0);
 }
