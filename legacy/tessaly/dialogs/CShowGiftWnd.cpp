@@ -36,8 +36,10 @@ QString CShowGiftWnd::fittedName(const QString &name)
     if (width <= 140 || name.isEmpty())
         return name;
     const int perCharacter = int(width / name.size());
+    // A name of glyphs narrower than a pixel on average is never divided by.
     if (perCharacter <= 0)
         return name;
+    // Glyphs wider than 35 pixels on average keep no character rather than a negative count.
     const int keep = std::max(0, 140 / perCharacter - 4);
     return name.left(keep) + QStringLiteral("...\"");
 }

@@ -139,6 +139,7 @@ void CSigninWnd::Notify(TNotifyUI &msg)
         if (m_protocol)
             m_protocol->sendReplySignin(bytes);
     } else if (name == L"teacherStartSigninBtn" && m_mode == 0) {
+        // Only the teacher's set-up page starts a sign-in, never a student's prompt.
         startSignin();
     }
 }
@@ -197,6 +198,7 @@ LRESULT CReplySigninWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lP
     }
     if (uMsg == WM_TIMER && wParam == kCountdownTimer) {
         --m_remaining;
+        // A sign-in without a duration ends at its first tick: the clock never shows a negative time.
         setText(L"countTimeLabel", clockText(std::max(m_remaining, 0)));
         if (m_remaining < 1)
             endSignin();

@@ -62,6 +62,7 @@ void CTransparentCoverWnd::updateLayered()
         }
         using Update = BOOL (*)(HWND, HDC, const POINT *, const SIZE *, HDC, const POINT *, COLORREF,
                                 const BLENDFUNCTION *, DWORD);
+        // The layer's User32 belongs to the process and is never unloaded: nothing to release afterwards.
         HMODULE user32 = ::LoadLibraryW(L"User32.DLL");
         auto update = user32 ? reinterpret_cast<Update>(::GetProcAddress(user32, "UpdateLayeredWindow")) : nullptr;
         if (update) {
