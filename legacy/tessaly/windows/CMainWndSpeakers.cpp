@@ -354,18 +354,7 @@ void CMainWnd::onFloatVideo(WPARAM, LPARAM lParam)
 
 void CMainWnd::onSpeakerVideoSwitch(WPARAM wParam, LPARAM lParam)
 {
-    const std::uint32_t userId = std::uint32_t(lParam);
-    const int index = m_monitor ? m_monitor->indexOf(userId) : -1;
-    if (!wParam) {
-        TRTCCloudCore::instance()->stopRemoteView(userId, TRTCVideoStreamTypeBig);
-        if (index >= 0)
-            m_monitor->setRemoteView(std::size_t(index), false);
-        return;
-    }
-    if (!m_speakers.contains(userId) || index < 0)
-        return;
-    startSpeakerVideo(userId, m_monitor->videoTarget(std::size_t(index)));
-    m_monitor->setRemoteView(std::size_t(index), true);
+    speakerTileVideo(m_monitor.get(), m_speakers, wParam != 0, std::uint32_t(lParam));
 }
 
 void CMainWnd::onMicStateChanged(DuiLib::TNotifyUI &msg)

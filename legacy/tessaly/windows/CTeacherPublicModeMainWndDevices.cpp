@@ -172,13 +172,7 @@ void CTeacherPublicModeMainWnd::onStartCamera(WPARAM, LPARAM)
 
 void CTeacherPublicModeMainWnd::onSpeakerVideo(WPARAM wParam, LPARAM lParam)
 {
-    const std::uint32_t userId = std::uint32_t(lParam);
-    if (!wParam) {
-        TRTCCloudCore::instance()->stopRemoteView(userId, TRTCVideoStreamTypeBig);
-        return;
-    }
-    if (const HWND tile = speakerTileTarget(m_monitor.get(), m_speakers, userId))
-        startSpeakerVideo(userId, tile);
+    speakerTileVideo(m_monitor.get(), m_speakers, wParam != 0, std::uint32_t(lParam));
 }
 
 void CTeacherPublicModeMainWnd::onSpeakerVideoRemoved(WPARAM, LPARAM lParam)

@@ -902,14 +902,17 @@ protected:
     void applyMonitorShown(SpeakerMonitor *monitor, const MainWndSpeakers &speakers, bool show,
                            std::uint32_t keepPlaying);
     HWND speakerTileTarget(const SpeakerMonitor *monitor, const MainWndSpeakers &speakers, std::uint32_t userId) const;
+    // 2065 from a tile: closed, the user's video stops; opened, it plays in his tile while he is on
+    // stage. The tile's record follows either way.
+    void speakerTileVideo(SpeakerMonitor *monitor, const MainWndSpeakers &speakers, bool open, std::uint32_t userId);
     // The own tile's target with its live window bound to the own user, 0 while off the stage.
     HWND bindOwnSpeakerTile(SpeakerMonitor *monitor, const MainWndSpeakers &speakers);
     // 2029 (wParam the choice, lParam the user): a speak choice of a live video window's menu or
     // the speak chooser becomes the user's new role; video without a camera falls back to role 1.
     void onSpeakChoice(WPARAM wParam, LPARAM lParam);
     // The floating video window ("FloatVideoWnd": no parent, topmost, 500 x 373, centred), made on
-    // first need; a speaker on stage enlarged there (2066), the one shown before back to his tile;
-    // hidden with the view shown in it stopped; closed by its button (2067).
+    // first need; a speaker on stage enlarged there (2066), the one shown before stopped with his
+    // tile told so; hidden with the view shown in it stopped; closed by its button (2067).
     CLiveAVWnd *ensureFloatVideoWindow();
     void showFloatVideo(SpeakerMonitor *monitor, const MainWndSpeakers &speakers, std::uint32_t userId);
     void hideFloatVideo();

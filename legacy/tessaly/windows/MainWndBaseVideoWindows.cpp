@@ -268,13 +268,11 @@ void MainWndBase::showFloatVideo(SpeakerMonitor *monitor, const MainWndSpeakers 
         return;
     }
     if (m_floatVideoUser) {
-        // The speaker's own tile takes his video back.
+        // The speaker shown before: his view stops and his tile shows its video-closed cover.
         if (monitor) {
             const int index = monitor->indexOf(m_floatVideoUser);
-            if (index >= 0) {
+            if (index >= 0)
                 monitor->videoClosed(std::size_t(index));
-                monitor->setRemoteView(std::size_t(index), true);
-            }
         }
         TRTCCloudCore::instance()->stopRemoteView(m_floatVideoUser, TRTCVideoStreamTypeBig);
     }
@@ -295,13 +293,11 @@ void MainWndBase::showFloatVideo(SpeakerMonitor *monitor, const MainWndSpeakers 
 void MainWndBase::floatVideoClosed(SpeakerMonitor *monitor, const MainWndSpeakers &speakers, std::uint32_t userId)
 {
     TRTCCloudCore::instance()->stopRemoteView(userId, TRTCVideoStreamTypeBig);
-    // The speaker's own tile takes his video back.
+    // The view is stopped: the speaker's tile shows its video-closed cover.
     if (monitor && speakers.contains(userId)) {
         const int index = monitor->indexOf(userId);
-        if (index >= 0) {
+        if (index >= 0)
             monitor->videoClosed(std::size_t(index));
-            monitor->setRemoteView(std::size_t(index), true);
-        }
     }
     hideFloatVideo();
 }
@@ -424,6 +420,23 @@ HWND MainWndBase::speakerTileTarget(const SpeakerMonitor *monitor, const MainWnd
         return 0;
     const int index = monitor->indexOf(userId);
     return index < 0 ? HWND(0) : monitor->videoTarget(std::size_t(index));
+}
+
+void MainWndBase::speakerTileVideo(SpeakerMonitor *monitor, const MainWndSpeakers &speakers, bool open,
+                                   std::uint32_t userId)
+{
+    const int index = monitor ? monitor->indexOf(userId) : -1;
+    if (!open) {
+        TRTCCloudCore::instance()->stopRemoteView(userId, TRTCVideoStreamTypeBig);
+        if (index >= 0)
+            monitor->setRemoteView(std::size_t(index), false);
+        return;
+    }
+    const HWND tile = speakerTileTarget(monitor, speakers, userId);
+    if (!tile)
+        return;
+    startSpeakerVideo(userId, tile);
+    monitor->setRemoteView(std::size_t(index), true);
 }
 
 HWND MainWndBase::bindOwnSpeakerTile(SpeakerMonitor *monitor, const MainWndSpeakers &speakers)

@@ -243,6 +243,7 @@ TEST_F(CMainWndVideoWindowsTest, ASpeakersVideoPlaysInHisTileAndTheFloatingWindo
     EXPECT_FALSE(::IsWindowVisible(floating));
     EXPECT_EQ(window_->floatVideoUser(), 0u);
     EXPECT_TRUE(called("stopRemoteView 30"));
+    EXPECT_FALSE(monitor->tiles()[0].remoteView) << "his view stopped, his tile is idle";
 }
 
 TEST_F(CMainWndVideoWindowsTest, AShareMovesTheCameraOutOfTheMainAreaAndTheShareViewNamesTheSource)

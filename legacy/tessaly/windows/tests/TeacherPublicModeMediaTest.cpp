@@ -460,6 +460,7 @@ TEST_F(TeacherPublicModeMediaTest, TheCameraAndTheSpeakersVideosPlayInTheirWindo
     const HWND tile = monitor->videoTarget(0);
     send(2065, 1, 30);
     EXPECT_TRUE(mainwndtest::waitFor([&] { return videotest::shownIn(tile) == "30"; }));
+    EXPECT_TRUE(monitor->tiles()[0].remoteView) << "the tile's record says his video plays there";
     TRTCTEST::clearJournal();
     send(2065, 1, 31);
     EXPECT_FALSE(called("startRemoteView 31"));
@@ -474,6 +475,7 @@ TEST_F(TeacherPublicModeMediaTest, TheCameraAndTheSpeakersVideosPlayInTheirWindo
     EXPECT_TRUE(called("stopRemoteView 30"));
     EXPECT_FALSE(::IsWindowVisible(floating));
     EXPECT_EQ(window_->floatVideoUser(), 0u);
+    EXPECT_FALSE(monitor->tiles()[0].remoteView) << "his view stopped, his tile is idle";
 
     // The teacher's own camera in the live video window beside the documents.
     check(L"VideoCheck")->Selected(true);
