@@ -205,6 +205,8 @@ void CTeacherPublicModeMainWnd::onSelectChanged(DuiLib::TNotifyUI &msg)
     if (!option)
         return;
     const CString name = option->GetName();
+    // By name alone, not by the box's class: this window's skin makes its toggles plain check
+    // boxes, and each name belongs to one toggle only.
     if (onSidePanelOption(name))
         return;
     if (name == L"ChangeLayout")
