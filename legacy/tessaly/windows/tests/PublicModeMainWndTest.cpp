@@ -402,6 +402,62 @@ TEST_F(TeacherJoinTest, EntersTheMediaRoomAsAnchorAndBeginsARunningClassAgain)
     EXPECT_TRUE(journalHas("exitRoom"));
 }
 
+TEST_F(TeacherJoinTest, PermissionItemsSendTheRoomRecordAsEachSays)
+{
+    script({{"action", "join"}, {"classTime", 1800}, {"role", 3}, {"roomState", 2}});
+    CTeacherPublicModeMainWnd *window = startTeacher();
+    ASSERT_TRUE(waitFor([&] {
+        const auto types = sentTypes();
+        const auto room = std::find(types.begin(), types.end(), 811);
+        return room != types.end() && std::find(room, types.end(), 828) != types.end();
+    })) << "the join's own room record and live state";
+    const std::size_t start = sentTypes().size();
+    CGlobalContext *context = CGlobalContext::instance();
+    context->setActFlags(0x3);
+    auto *permissions = static_cast<CTQMenuComboUI *>(control(L"PermissionCombo"));
+    auto *applySpeak = static_cast<DuiLib::COptionUI *>(control(L"ApplySpeakCheck"));
+    ASSERT_TRUE(permissions && applySpeak);
+    const struct
+    {
+        const char *what;
+        int item;
+        bool sends;
+        std::uint32_t flags;
+    } cases[] = {
+        {"speaking allowed again is sent all the same", 0, true, 0x3},
+        {"speaking forbidden", 1, true, 0x2},
+        {"speaking forbidden again sends nothing", 1, false, 0x2},
+        {"chat allowed again sends nothing", 2, false, 0x2},
+        {"chat forbidden", 3, true, 0x0},
+        {"chat allowed", 2, true, 0x2},
+    };
+    int sent = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        applySpeak->SetEnabled(true);
+        applySpeak->Selected(true, false);
+        // Another entry first, quietly, so that the entry is chosen anew.
+        permissions->SelectItem(c.item == 0 ? 1 : 0, false);
+        permissions->SelectItem(c.item);
+        duitest::settle();
+        EXPECT_EQ(context->actFlags(), c.flags);
+        sent += c.sends ? 1 : 0;
+        if (c.item == 1) {
+            EXPECT_FALSE(applySpeak->IsSelected()) << "the speak request is reset either way";
+            EXPECT_FALSE(applySpeak->IsEnabled());
+            EXPECT_EQ(applySpeak->GetToolTip(), DuiLib::CDuiString(L"老师已禁止发言"));
+        }
+    }
+    // A request behind them all: once it is in, so is every room record sent before it.
+    ASSERT_TRUE(window->protocol().sendType833());
+    ASSERT_TRUE(waitFor([&] {
+        const auto types = sentTypes();
+        return std::find(types.begin() + std::ptrdiff_t(start), types.end(), 833) != types.end();
+    }));
+    const auto types = sentTypes();
+    EXPECT_EQ(std::count(types.begin() + std::ptrdiff_t(start), types.end(), 811), sent);
+}
+
 TEST_F(PublicModeMainWndTest, TeacherStageKeepsItsMaximumAndTheSpeakerComboFollowsIt)
 {
     auto *window = open<CTeacherPublicModeMainWnd>(3);
