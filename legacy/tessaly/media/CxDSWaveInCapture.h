@@ -23,9 +23,8 @@ public:
     int stop();
 
 private:
-    void captureLoop();
+    void captureLoop(SoundInputDevice &device);
 
-    std::unique_ptr<SoundInputDevice> m_device;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
     HWND m_window = 0;

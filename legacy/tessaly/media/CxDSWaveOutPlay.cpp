@@ -9,8 +9,25 @@
 #include <QFile>
 
 #include <algorithm>
+#include <future>
 
 namespace tessaly {
+
+namespace {
+
+std::unique_ptr<SoundOutputDevice> openOutputNamed(const std::wstring &deviceName)
+{
+    SoundDeviceProvider &devices = SoundDeviceProvider::current();
+    const auto names = devices.outputNames();
+    const bool known = std::find(names.begin(), names.end(), deviceName) != names.end();
+    std::unique_ptr<SoundOutputDevice> device = devices.openOutput(known ? deviceName : std::wstring());
+    // The sound system has one default output: no separate default for voice to try after it.
+    if (!device && known)
+        device = devices.openOutput(std::wstring());
+    return device;
+}
+
+} // namespace
 
 CxDSWaveOutPlay::~CxDSWaveOutPlay()
 {
@@ -30,13 +47,20 @@ bool CxDSWaveOutPlay::playFile(const std::wstring &deviceName, const std::wstrin
     // Only whole segments are played: a file without one has nothing to play.
     if (m_file.size() < size_t(kSoundSegmentBytes))
         return false;
-    SoundDeviceProvider &devices = SoundDeviceProvider::current();
-    const auto names = devices.outputNames();
-    const bool known = std::find(names.begin(), names.end(), deviceName) != names.end();
-    m_device = devices.openOutput(known ? deviceName : std::wstring());
-    if (!m_device && known)
-        m_device = devices.openOutput(std::wstring());
-    if (!m_device) {
+    // The device is opened, driven and closed on the play thread: Qt's audio objects belong to
+    // the thread that makes them. The start waits for the opening's outcome.
+    std::promise<bool> opened;
+    std::future<bool> outcome = opened.get_future();
+    m_stop = false;
+    m_thread = std::thread([this, deviceName, opened = std::move(opened)]() mutable {
+        std::unique_ptr<SoundOutputDevice> device = openOutputNamed(deviceName);
+        const bool ok = device != nullptr;
+        opened.set_value(ok);
+        if (ok)
+            playLoop(*device);
+    });
+    if (!outcome.get()) {
+        m_thread.join();
         // Only the debugger hears of it; the log stays quiet.
         const std::wstring trace = mfc::formatWindows(
             L"Err: initDSound\r\n{\r\n wnd = %x\r\n devid = %s\r\n dur = %d\r\n sample = %d\r\n channel=%d\r\n bits = %d\r\r}\r\n",
@@ -44,12 +68,10 @@ bool CxDSWaveOutPlay::playFile(const std::wstring &deviceName, const std::wstrin
         win32::OutputDebugStringW(reinterpret_cast<const char16_t *>(QString::fromStdWString(trace).utf16()));
         return false;
     }
-    m_stop = false;
-    m_thread = std::thread([this] { playLoop(); });
     return true;
 }
 
-void CxDSWaveOutPlay::playLoop()
+void CxDSWaveOutPlay::playLoop(SoundOutputDevice &device)
 {
     std::size_t segment = 0;
     while (!m_stop) {
@@ -60,7 +82,7 @@ void CxDSWaveOutPlay::playLoop()
             speakerLevel(reinterpret_cast<const std::int16_t *>(bytes), kSoundSegmentBytes / 2);
         if (m_window && m_message)
             PostMessage(m_window, m_message, 0, LPARAM(level));
-        if (!m_device->write(bytes, kSoundSegmentBytes))
+        if (!device.write(bytes, kSoundSegmentBytes))
             break;
         ++segment;
     }
@@ -73,7 +95,6 @@ void CxDSWaveOutPlay::stopPlay()
     // device and locks broken. Each write returns within a segment's time, so the loop sees the stop.
     if (m_thread.joinable())
         m_thread.join();
-    m_device.reset();
 }
 
 } // namespace tessaly

@@ -23,10 +23,9 @@ public:
     void stopPlay();
 
 private:
-    void playLoop();
+    void playLoop(SoundOutputDevice &device);
 
     std::string m_file;
-    std::unique_ptr<SoundOutputDevice> m_device;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
     HWND m_window = 0;

@@ -18,7 +18,9 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <mutex>
+#include <thread>
 
 using namespace tessaly;
 
@@ -44,6 +46,13 @@ struct FakeDevices : SoundDeviceProvider
         std::vector<std::wstring> opened;
         bool outputsOpen = true;
         bool inputsStart = true;
+        // The threads that opened the devices and the ones that drove them.
+        std::vector<std::thread::id> openedOn, drivenOn;
+        void drive()
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            drivenOn.push_back(std::this_thread::get_id());
+        }
     };
     std::shared_ptr<State> state = std::make_shared<State>();
 
@@ -53,6 +62,7 @@ struct FakeDevices : SoundDeviceProvider
         bool write(const char *bytes, int count) override
         {
             QThread::msleep(2);
+            state->drive();
             std::lock_guard<std::mutex> lock(state->mutex);
             state->written.emplace_back(bytes, size_t(count));
             return true;
@@ -61,10 +71,15 @@ struct FakeDevices : SoundDeviceProvider
     struct Input : SoundInputDevice
     {
         std::shared_ptr<State> state;
-        bool start() override { return state->inputsStart; }
+        bool start() override
+        {
+            state->drive();
+            return state->inputsStart;
+        }
         bool read(char *bytes, int count) override
         {
             QThread::msleep(2);
+            state->drive();
             std::lock_guard<std::mutex> lock(state->mutex);
             if (state->toRead.empty())
                 return false;
@@ -77,7 +92,9 @@ struct FakeDevices : SoundDeviceProvider
     std::vector<std::wstring> inputNames() override { return {L"Microphone (Fake)"}; }
     std::unique_ptr<SoundOutputDevice> openOutput(const std::wstring &name) override
     {
+        std::lock_guard<std::mutex> lock(state->mutex);
         state->opened.push_back(name);
+        state->openedOn.push_back(std::this_thread::get_id());
         if (!state->outputsOpen)
             return nullptr;
         auto out = std::make_unique<Output>();
@@ -86,7 +103,9 @@ struct FakeDevices : SoundDeviceProvider
     }
     std::unique_ptr<SoundInputDevice> openInput(const std::wstring &name) override
     {
+        std::lock_guard<std::mutex> lock(state->mutex);
         state->opened.push_back(name);
+        state->openedOn.push_back(std::this_thread::get_id());
         auto in = std::make_unique<Input>();
         in->state = state;
         return in;
@@ -241,4 +260,42 @@ TEST_F(SoundTest, AMicrophoneThatOpensButWillNotStartGivesANegativeResult)
     };
     SoundDeviceProvider::install(std::make_unique<NoDevices>());
     EXPECT_EQ(capture.start(L"Microphone (Fake)", levels.window.hwnd(), WM_USER_MIC_LEVEL), 0);
+}
+
+TEST_F(SoundTest, EachDeviceIsOpenedAndDrivenByItsOwnSoundThreadOnly)
+{
+    // Qt's audio objects answer only to the thread that made them.
+    const QString path = dir_.filePath("test.pcm");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromStdString(block(1000)));
+    file.close();
+    for (int i = 0; i < 5; ++i)
+        state_->toRead.push_back(block(100));
+    CxDSWaveOutPlay player;
+    CxDSWaveInCapture capture;
+    const struct
+    {
+        const char *device;
+        std::function<bool()> start;
+        std::function<void()> stop;
+    } cases[] = {
+        {"speaker", [&] { return player.playFile(L"Headphones", path.toStdWString(), 0, 0); }, [&] { player.stopPlay(); }},
+        {"microphone", [&] { return capture.start(L"Microphone (Fake)", 0, 0) == 1; }, [&] { capture.stop(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.device);
+        {
+            std::lock_guard<std::mutex> lock(state_->mutex);
+            state_->openedOn.clear();
+            state_->drivenOn.clear();
+        }
+        ASSERT_TRUE(c.start());
+        ASSERT_TRUE(waitFor([&] { std::lock_guard<std::mutex> lock(state_->mutex); return state_->drivenOn.size() >= 2; }));
+        c.stop();
+        ASSERT_EQ(state_->openedOn.size(), 1u);
+        EXPECT_NE(state_->openedOn.front(), std::this_thread::get_id());
+        for (const std::thread::id &driver : state_->drivenOn)
+            EXPECT_EQ(driver, state_->openedOn.front());
+    }
 }
