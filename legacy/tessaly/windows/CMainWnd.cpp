@@ -75,6 +75,8 @@ CMainWnd::CMainWnd() : MainWndBase(L"CMainWnd", 0x2100)
 
 CMainWnd::~CMainWnd()
 {
+    // The protocol client stops before the media go, as the base would stop it only afterwards.
+    m_protocol->stop();
     // The engine wrapper ends with the window: a media session it leaves running (its document
     // capture among it) would carry over into the next window's.
     TRTCCloudCore::destroyInstance();

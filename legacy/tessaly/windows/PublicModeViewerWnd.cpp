@@ -78,6 +78,8 @@ PublicModeViewerWnd::PublicModeViewerWnd(const wchar_t *windowName, std::uint16_
 
 PublicModeViewerWnd::~PublicModeViewerWnd()
 {
+    // The protocol client stops before the player goes, as the base would stop it only afterwards.
+    m_protocol->stop();
     // The player must not post to a window that is gone; it ends with the window.
     TRTCLivePlayer::instance()->stopPlay();
     TRTCLivePlayer::instance()->clearMessages();
