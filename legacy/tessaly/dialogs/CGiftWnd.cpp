@@ -332,7 +332,7 @@ void CGiftWnd::stepCount(int delta)
     edit->SetText(QString::number(count + delta).toStdWString().c_str());
 }
 
-void CGiftWnd::send()
+bool CGiftWnd::send()
 {
     CControlUI *edit = m_PaintManager.FindControl(L"NumberEdit");
     CControlUI *money = m_PaintManager.FindControl(L"money");
@@ -340,16 +340,16 @@ void CGiftWnd::send()
     if (count == 0) {
         // 0, a negative number or text would have become a 16-bit count such as 65535.
         CLogger::instance().logf(L"Error : gift count is not 1 to 999, nothing sent");
-        return;
+        return false;
     }
     GiftInfo gift;
     IDBMgr *store = CSqliteMgr::instance();
     if (!store || !store->GetGiftInfo(gift, m_selected))
-        return;
+        return false;
     const double balance = money ? money->GetText().toQString().toDouble() : 0.0;
     if (count * gift.gift_dbPrice > balance) {
         post(2037, 22, 0);
-        return;
+        return true;
     }
     auto request = std::make_unique<GiftRequestRecord>();
     request->user = CGlobalContext::instance()->userInfo();
@@ -357,6 +357,7 @@ void CGiftWnd::send()
     request->count = std::uint16_t(count);
     if (m_mainWindow && ::IsWindow(m_mainWindow) && ::PostMessage(m_mainWindow, 2052, 0, LPARAM(request.get())))
         request.release();
+    return true;
 }
 
 void CGiftWnd::setMoneyText(double amount)
@@ -402,10 +403,9 @@ void CGiftWnd::Notify(TNotifyUI &msg)
             stepCount(1);
             return;
         }
-        if (name == L"SendBtn") {
-            send();
+        // Without a valid count or a stored gift the click goes on to the kit's default handling.
+        if (name == L"SendBtn" && send())
             return;
-        }
         if (name == L"RechargeBtn") {
             recharge();
             return;

@@ -63,7 +63,9 @@ private:
     void readBalance();
     void queryOrder();
     void recharge();
-    void send();
+    // False when the click is not taken: no valid count, or the gift is not in the local store;
+    // true once the gifts or the too-expensive notice went to the main window.
+    bool send();
     void stepCount(int delta);
     void post(UINT message, WPARAM wParam, LPARAM lParam);
 
