@@ -210,6 +210,8 @@ void TRtcEngineEventHandler::onWarning(TXLiteAVWarning warningCode, const char *
     emit m_relay->signal_onWarning(int(warningCode), textOf(warningMsg));
 }
 
+// Room entry and exit empty the tables on the main thread, which owns them: the context's
+// onLogInRoom and onLogOutRoom do it when these results reach it.
 void TRtcEngineEventHandler::onEnterRoom(int result)
 {
     zegoMediaLog("TRTC callback onEnterRoom, result=%d", result);

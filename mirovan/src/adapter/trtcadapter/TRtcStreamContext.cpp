@@ -171,6 +171,8 @@ bool TRtcStreamContext::initializeTRtcEngine()
 void TRtcStreamContext::connectChannelSignals()
 {
     TRtcSignalObject *relay = m_eventHandler->signalObject();
+    // The first-audio-frame, reconnecting, recovery and speaker-test relays stay unconnected:
+    // this context has nothing to do on them.
     m_channelConnections
         << connect(relay, &TRtcSignalObject::signal_onEnterRoom, this, &TRtcStreamContext::onLogInRoom)
         << connect(relay, &TRtcSignalObject::signal_onExitRoom, this, &TRtcStreamContext::onLogOutRoom)
