@@ -6,6 +6,8 @@
 
 #include <QDebug>
 
+#include <algorithm>
+
 namespace {
 
 StreamContext *g_current = nullptr;
@@ -429,9 +431,12 @@ QString StreamContext::getDownStreamQos(const QString &streamUrl)
         return g_current->m_downStreamQosTexts.value(streamUrl);
     if (g_current && g_rtmp && g_current != g_rtmp) {
         qDebug() << "StreamContext::getDownStreamQos" << g_current << g_rtmp;
-        for (auto it = g_rtmp->m_downStreamQosTexts.cbegin(); it != g_rtmp->m_downStreamQosTexts.cend(); ++it)
-            if (it.key().contains(streamUrl))
-                return it.value();
+        // Keys in ascending order: with several containing the id, every call gives the same one.
+        QStringList keys = g_rtmp->m_downStreamQosTexts.keys();
+        std::sort(keys.begin(), keys.end());
+        for (const QString &key : qAsConst(keys))
+            if (key.contains(streamUrl))
+                return g_rtmp->m_downStreamQosTexts.value(key);
     }
     return QString();
 }

@@ -95,6 +95,8 @@ public:
     static void updateRemoteStreamQos(const QString &streamUrl, StreamQuality quality, const QString &qosJson);
 
 protected:
+    // Names, order and result types of these operations, and hashes for the tables below, are
+    // the media layer's own, which every engine and caller of the interface already use.
     virtual void _uninitialize() = 0;
     virtual bool _updateConfig(const QString &configJson) = 0;
     virtual QHash<QString, QString> _getCameraDevices() = 0;

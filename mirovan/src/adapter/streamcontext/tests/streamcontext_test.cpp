@@ -144,6 +144,19 @@ TEST_F(StreamContextTest, DownStreamQosFallsBackToTheSeparateRtmpContextByContai
     CountingContext::setRtmp(rtmp);
 }
 
+TEST_F(StreamContextTest, DownStreamQosFallbackTakesTheLowestMatchingKey)
+{
+    auto *current = new CountingContext();
+    auto rtmp = std::make_unique<CountingContext>();
+    current->makeCurrent();
+    CountingContext::setRtmp(rtmp.get());
+    // Enough keys that a hash order would seldom put the lowest first.
+    for (int line = 30; line >= 10; --line)
+        rtmp->storeDown(QStringLiteral("rtmp://cdn%1/live/u9_1").arg(line), QStringLiteral("qos-%1").arg(line));
+    rtmp->storeDown(QStringLiteral("rtmp://cdn05/live/u8_1"), QStringLiteral("other-user"));
+    EXPECT_EQ(StreamContext::getDownStreamQos("u9_1"), "qos-10");
+}
+
 TEST_F(StreamContextTest, DestroyContextsDeletesEachObjectOnceAndNothingWhileInitialized)
 {
     int deletions = 0;
