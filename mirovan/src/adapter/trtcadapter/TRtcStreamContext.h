@@ -152,6 +152,10 @@ private:
     void resetChannelState();
     QString readPlaybackDevice() const;
     QHash<QString, QString> deviceList(const char *name, bool camera, bool speakers);
+    // The engine's device tests end here, each with its log line; callers check the engine.
+    void stopCameraTest();
+    void stopMicTest();
+    void stopSpeakerTest();
     QObject *findVolumeOwner(const QString &userId) const;
     TRtcPlayerAdapter *firstPlayerOf(const QString &userId, bool subStream) const;
     int cameraRotation() const;

@@ -128,8 +128,10 @@ bool TRtcStreamContext::_setCurrentSpeaker(const QString &speakerId)
     if (speakerId.isEmpty() || speakerId == m_currentSpeakerId)
         return true;
     m_currentSpeakerId = speakerId;
-    if (m_tRtcEngine)
+    if (m_tRtcEngine) {
         m_tRtcEngine->setCurrentSpeakerDevice(speakerId.toUtf8().constData());
+        zegoMediaLog("TRTC set setCurrentSpeakerDevice, speakerId=%s", speakerId.toUtf8().constData());
+    }
     return true;
 }
 
@@ -208,7 +210,9 @@ void TRtcStreamContext::_setCaptureRotation(int rotation)
         return;
     m_captureRotation = rotation;
     m_tRtcEngine->setLocalViewRotation(rotation);
+    zegoMediaLog("TRTC set setLocalViewRotation, rotation=%d", rotation);
     m_tRtcEngine->setVideoEncoderRotation(rotation);
+    zegoMediaLog("TRTC set setVideoEncoderRotation, rotation=%d", rotation);
 }
 
 void TRtcStreamContext::_setVideoMirror(bool mirror, int status)
@@ -231,6 +235,24 @@ void TRtcStreamContext::_setVideoMirror(bool mirror, int status)
     }
 }
 
+void TRtcStreamContext::stopCameraTest()
+{
+    m_tRtcEngine->stopCameraDeviceTest();
+    zegoMediaLog("TRTC set stopCameraDeviceTest");
+}
+
+void TRtcStreamContext::stopMicTest()
+{
+    m_tRtcEngine->stopMicDeviceTest();
+    zegoMediaLog("TRTC set stopMicDeviceTest");
+}
+
+void TRtcStreamContext::stopSpeakerTest()
+{
+    m_tRtcEngine->stopSpeakerDeviceTest();
+    zegoMediaLog("TRTC set stopSpeakerDeviceTest");
+}
+
 void TRtcStreamContext::_testInputDevices(const QString &micId, const QString &cameraId, QFrame *frame)
 {
     if (!isInitialized() || !m_tRtcEngine)
@@ -249,25 +271,29 @@ void TRtcStreamContext::_testInputDevices(const QString &micId, const QString &c
     zegoMediaLog("TRTC TRtcStreamContext::_testInputDevices, micId=%s, camera=%s, frame=%p",
                  micId.toUtf8().constData(), cameraId.toUtf8().constData(), static_cast<void *>(frame));
     if (cameraId.isEmpty()) {
-        m_tRtcEngine->stopCameraDeviceTest();
+        stopCameraTest();
     } else if (cameraId != m_testCameraId) {
         if (!m_testCameraId.isEmpty())
-            m_tRtcEngine->stopCameraDeviceTest();
-        m_tRtcEngine->setCurrentCameraDevice(stripDevicePrefix(cameraId).toUtf8().constData());
+            stopCameraTest();
+        const QByteArray camera = stripDevicePrefix(cameraId).toUtf8();
+        m_tRtcEngine->setCurrentCameraDevice(camera.constData());
+        zegoMediaLog("TRTC set setCurrentCameraDevice, camera=%s", camera.constData());
         if (frame) {
             m_tRtcEngine->startCameraDeviceTest(viewOf(frame));
+            zegoMediaLog("TRTC set startCameraDeviceTest, frame=%p", static_cast<void *>(frame));
             _setCaptureRotation(cameraRotation());
         }
     }
     m_testCameraId = cameraId;
     if (micId.isEmpty()) {
-        m_tRtcEngine->stopMicDeviceTest();
+        stopMicTest();
     } else if (micId != m_testMicId) {
         if (!m_testMicId.isEmpty())
-            m_tRtcEngine->stopMicDeviceTest();
+            stopMicTest();
         m_tRtcEngine->setCurrentMicDevice(micId.toUtf8().constData());
         zegoMediaLog("TRTC set setCurrentMicDevice, mic=%s", micId.toUtf8().constData());
         m_tRtcEngine->startMicDeviceTest(300);
+        zegoMediaLog("TRTC set startMicDeviceTest, interval=%d", 300);
     }
     m_testMicId = micId;
 }
@@ -280,11 +306,13 @@ void TRtcStreamContext::_testSpeaker(const QString &speakerId, const QString &au
                  audioFile.toUtf8().constData());
     m_testSpeakerFile = audioFile;
     if (audioFile.isEmpty()) {
-        m_tRtcEngine->stopSpeakerDeviceTest();
+        stopSpeakerTest();
     } else if (speakerId != m_testSpeakerId || speakerId.isEmpty()) {
-        m_tRtcEngine->stopSpeakerDeviceTest();
+        stopSpeakerTest();
         m_tRtcEngine->setCurrentSpeakerDevice(speakerId.toUtf8().constData());
+        zegoMediaLog("TRTC set setCurrentSpeakerDevice, speakerId=%s", speakerId.toUtf8().constData());
         m_tRtcEngine->startSpeakerDeviceTest(audioFile.toUtf8().constData());
+        zegoMediaLog("TRTC set startSpeakerDeviceTest, audioFile=%s", audioFile.toUtf8().constData());
     }
     m_testSpeakerId = speakerId;
 }
@@ -298,11 +326,11 @@ void TRtcStreamContext::_stopDeviceTest()
         static_cast<ICameraCapture *>(m_cameraCapture)->setTestPreviewFrame(nullptr);
     _startEchoTest(false);
     if (!m_testCameraId.isEmpty())
-        m_tRtcEngine->stopCameraDeviceTest();
+        stopCameraTest();
     if (!m_testMicId.isEmpty())
-        m_tRtcEngine->stopMicDeviceTest();
+        stopMicTest();
     if (!m_testSpeakerId.isEmpty())
-        m_tRtcEngine->stopSpeakerDeviceTest();
+        stopSpeakerTest();
     m_testCameraId.clear();
     m_testMicId.clear();
     m_testSpeakerId.clear();

@@ -9,10 +9,12 @@
 #include "model/ClassEntry.h"
 
 #include "TestSupport.h"
+#include <kits/log4z/Log4z.h>
 
 #include <QFrame>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -260,6 +262,37 @@ TEST_F(TRtcStreamsTest, DeviceTestsOutsideTheRoom)
         EXPECT_GE(journalCount(QLatin1String(stop)), 1) << stop;
     const QHash<QString, QString> cameras = StreamContext::getCameraDevices();
     EXPECT_TRUE(cameras.contains(QStringLiteral("@device:pnp:camera-0")));
+}
+
+TEST_F(TRtcStreamsTest, EveryDeviceCallOfTheSdkIsLogged)
+{
+    QTemporaryDir folder;
+    log4z::Log4zManager *mediaLog = log4z::Log4zManager::instance();
+    mediaLog->setLoggerPath(folder.path().toStdString());
+    ASSERT_TRUE(mediaLog->start());
+    QFrame preview;
+    preview.resize(160, 120);
+    StreamContext::testInputDevices(QStringLiteral("microphone-0"), QStringLiteral("@device:pnp:camera-0"), &preview);
+    StreamContext::testSpeaker(QStringLiteral("speaker-0"), QStringLiteral("/tmp/ring.wav"));
+    StreamContext::stopDeviceTest();
+    StreamContext::setCurrentSpeaker(QStringLiteral("speaker-1"));
+    StreamContext::setCaptureRotation(2);
+    const std::string file = mediaLog->currentFile();
+    mediaLog->stop();
+    const QByteArray media = qortest::readFile(QString::fromStdString(file));
+    for (const char *line : {"TRTC set setCurrentCameraDevice, camera=camera-0",
+                             "TRTC set startCameraDeviceTest, frame=",
+                             "TRTC set setCurrentMicDevice, mic=microphone-0",
+                             "TRTC set startMicDeviceTest, interval=300",
+                             "TRTC set stopSpeakerDeviceTest",
+                             "TRTC set setCurrentSpeakerDevice, speakerId=speaker-0",
+                             "TRTC set startSpeakerDeviceTest, audioFile=/tmp/ring.wav",
+                             "TRTC set stopCameraDeviceTest",
+                             "TRTC set stopMicDeviceTest",
+                             "TRTC set setCurrentSpeakerDevice, speakerId=speaker-1",
+                             "TRTC set setLocalViewRotation, rotation=2",
+                             "TRTC set setVideoEncoderRotation, rotation=2"})
+        EXPECT_TRUE(media.contains(line)) << line;
 }
 
 // In the room the camera itself is shown in the test frame, and the seat gets its preview back
