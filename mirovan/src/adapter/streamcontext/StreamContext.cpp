@@ -71,6 +71,8 @@ bool StreamContext::uninitializing()
 
 bool StreamContext::isInitialized()
 {
+    // A teardown under way counts as neither initialised nor uninitialised: nothing starts on an
+    // engine that is being stopped, and no new engine starts before it has stopped.
     return g_initialized && !g_uninitializing;
 }
 

@@ -142,6 +142,7 @@ void TRtcStreamContext::_setPlayVolume(int volume)
 
 void TRtcStreamContext::_setSystemVolume(int volume)
 {
+    // The SDK takes an unsigned volume: a negative one would wrap to the loudest.
     if (m_tRtcEngine)
         m_tRtcEngine->setCurrentSpeakerVolume(std::uint32_t(qMax(0, volume)));
     zegoMediaLog("TRTC set setCurrentSpeakerVolume, volume=%d", volume);
