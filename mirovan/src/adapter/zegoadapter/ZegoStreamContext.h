@@ -126,6 +126,7 @@ protected:
     QString _getDefaultSpeaker() override;
     void _stopDeviceTest() override;
     bool _startEchoTest(bool start) override;
+    bool _supportsSystemVolumePolling() override { return true; }
     bool _isSpeakerMute() override;
     void _setSpeakerMute(bool mute) override;
     bool _isMicrophoneMute() override;

@@ -543,6 +543,26 @@ TEST_F(ZegoContextTest, SpeakerTestPlaysTheFileOnTheLastIndexInAJoinedChannel)
     EXPECT_TRUE(journal().contains("StopPlayStream file:///tmp/other.wav"));
 }
 
+// The device-test views follow the speaker volume only when the engine says it can be polled.
+TEST_F(ZegoContextTest, CapabilityAnswersOfTheEngine)
+{
+    const struct
+    {
+        const char *query;
+        bool (*answer)();
+        bool expected;
+    } cases[] = {
+        {"supportsSystemVolume", &StreamContext::supportsSystemVolume, true},
+        {"supportsSystemVolumePolling", &StreamContext::supportsSystemVolumePolling, true},
+        {"supportsSideChannel", &StreamContext::supportsSideChannel, true},
+        {"testDevicesOnJoin", &StreamContext::testDevicesOnJoin, false},
+        {"restoresCaptureOnDeviceChange", &StreamContext::restoresCaptureOnDeviceChange, true},
+        {"restoresCaptureOnCameraRemoved", &StreamContext::restoresCaptureOnCameraRemoved, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.answer(), c.expected) << c.query;
+}
+
 TEST_F(ZegoContextTest, VolumeTickKeysABorrowedIndexUnderItsOuterPlayer)
 {
     enterRoom();
