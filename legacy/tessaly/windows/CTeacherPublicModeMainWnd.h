@@ -67,6 +67,8 @@ protected:
     void applyOwnRoleChange(const RoleChangeRecord &record) override { onChangeRole(record); }
     // The presenter's and the speakers' video windows (CTeacherPublicModeMainWndVideoWindows.cpp).
     HWND ownCameraTarget() override;
+    // Before the microphone opens: his own tile while he is on stage.
+    void refreshOwnSpeakerWindow() override;
     void showStudentMonitor(bool show) override;
     // 1075: the camera of whoever runs the class (another teacher in state 2, the assistant in 5)
     // plays in the live video window.

@@ -45,12 +45,14 @@ void CTeacherPublicModeMainWnd::onMicCheck(bool on)
     CGlobalContext *context = CGlobalContext::instance();
     if (!mayOpenMic(context->userRole(), context->roomState(), optionSelected(L"AssistantSpeakCheck")))
         return;
-    if (openMic() == 1) {
+    if (openMic() == 1)
         ::PostMessageW(m_hWnd, 2037, 2, 0);
-        return;
-    }
+}
+
+void CTeacherPublicModeMainWnd::refreshOwnSpeakerWindow()
+{
     // On stage himself, his own tile is bound again to show him speaking.
-    if (const std::optional<UserInfo> self = m_speakers.find(context->userId()))
+    if (const std::optional<UserInfo> self = m_speakers.find(CGlobalContext::instance()->userId()))
         m_speakers.update(*self);
 }
 
