@@ -116,7 +116,7 @@ void MainWndBase::signUpTick()
     std::vector<UserInfo> signedUp;
     // A failed request leaves every list as it was: refilling the quiz and sign-in members each
     // tick would forget who has answered already.
-    if (!requestSignUpList(context->roomInfo().classId, signedUp))
+    if (!fetchSignUpList(context->roomInfo().classId, signedUp))
         return;
     stopTimer(SignUpTimer);
     m_members.setSignUpList(signedUp);

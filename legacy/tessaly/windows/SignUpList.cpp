@@ -8,7 +8,7 @@
 
 namespace tessaly {
 
-bool requestSignUpList(std::uint32_t courseId, std::vector<UserInfo> &out)
+bool fetchSignUpList(std::uint32_t courseId, std::vector<UserInfo> &out)
 {
     CGlobalContext *context = CGlobalContext::instance();
     CLogger &log = CLogger::instance();

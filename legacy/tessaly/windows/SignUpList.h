@@ -9,6 +9,6 @@ namespace tessaly {
 
 // One synchronous GET of "/ajax/live/studentList?liveCourseId=" on the live host; appends a
 // role 1 user per readable entry. True when the list was read, also when it is empty.
-bool requestSignUpList(std::uint32_t courseId, std::vector<UserInfo> &out);
+bool fetchSignUpList(std::uint32_t courseId, std::vector<UserInfo> &out);
 
 } // namespace tessaly
