@@ -85,6 +85,7 @@ void CTeacherPublicModeMainWnd::onMembersChanged(const UserInfo *arrived, const 
                 emptyContainer(L"PresenterVideoWndContainer");
             }
         }
+        // The combo follows the stage and the own role after every reply, also one naming nobody.
         updateMaxSpeakerCombo();
         return;
     }

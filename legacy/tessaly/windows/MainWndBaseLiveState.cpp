@@ -236,6 +236,7 @@ void MainWndBase::liveDocument(const LiveDocRecord &record)
                              record.state & 0x3F);
     CDocFileManager::instance().setCurrentPage(record.documentId, record.page);
     showLiveDocument(record.documentId, record.page);
+    // The documents take the main area back unless a share or the camera there holds it.
     showLiveContentInMain();
 }
 

@@ -49,6 +49,8 @@ void MainWndBase::onPresence(WPARAM wParam, LPARAM lParam)
         return;
     if (m_members.userLeft(left.userId, &left))
         rebuildMemberList();
+    // The search list and the absent stamp before the window's own steps (sharer, stage, teacher):
+    // those read neither.
     if (auto *search = dynamic_cast<CTQRoomListUI *>(control(L"SearchList")))
         search->removeUser(left);
     m_leftUsers.touch(left.userId);
