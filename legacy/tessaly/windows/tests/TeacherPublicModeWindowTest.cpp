@@ -181,6 +181,26 @@ TEST_F(TeacherPublicModeWindowTest, EnteringOutsideTheClassMarksTheCameraOnlyWhe
     EXPECT_LT(window_->liveState()[16], 64);
 }
 
+// A share left over from before the entry goes off the air, and with no page or file ever live the
+// first whiteboard takes the air in position 1.
+TEST_F(TeacherPublicModeWindowTest, EnteringHisRunningClassEndsAnOldShareAndPutsTheFirstWhiteboardLive)
+{
+    // The room's record replaces what the tab window put on the air when it opened.
+    send(WM_USER_LIVING_STATE, 0, LPARAM(new LivingStateRecord())); // the window frees the record
+    send(2030, 4, 1);
+    ASSERT_EQ(window_->liveState()[0], 0x04);
+    ASSERT_LT(window_->liveState()[14], 64);
+    ASSERT_TRUE(videotest::enterRoom("1001"));
+    ASSERT_TRUE(mainwndtest::waitFor([&] {
+        return (window_->flags() & MainWndBase::MediaResultSeen) && !(window_->liveState()[0] & 0x04);
+    }));
+    const auto &live = window_->liveState();
+    EXPECT_EQ(live[12] | live[13] << 8, 1);
+    EXPECT_EQ(live[14], 0x41);
+    EXPECT_EQ(live[0] & 0x03, 0x02) << "the record names a whiteboard";
+    EXPECT_LT(live[11], 64) << "no document is live";
+}
+
 // The quit closes the preview, the share view and the floating video before the window leaves
 // the media room.
 TEST_F(TeacherPublicModeWindowTest, TheQuitClosesTheWindowsOwnVideoWindowsBeforeItLeavesTheRoom)
