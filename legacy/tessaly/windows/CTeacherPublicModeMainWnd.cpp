@@ -220,7 +220,7 @@ void CTeacherPublicModeMainWnd::onSelectChanged(DuiLib::TNotifyUI &msg)
     else if (name == L"MicCheck" || name == L"AssistantSpeakCheck")
         onMicCheck(option->IsSelected());
     else if (name == L"SpeakerCheck")
-        switchSpeaker(option->IsSelected());
+        onSpeakerCheck(option->IsSelected());
     else if (name == L"VideoCheck")
         onVideoCheck(option->IsSelected());
     else if (name == L"PublicModeVideoCheck")

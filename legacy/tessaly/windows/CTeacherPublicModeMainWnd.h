@@ -104,6 +104,8 @@ private:
     // The handlers under the teacher window's names, on the routines it shares with the others.
     // 2032: a device chosen in the settings window (CTeacherPublicModeMainWndDevices.cpp).
     void applyDeviceChoice(WPARAM kind, LPARAM value);
+    // "SpeakerCheck": the playout on (a volume of 0 becomes 80) or off with its slider.
+    void onSpeakerCheck(bool on) { switchSpeaker(on); }
     // 2045: the slider's check box ticks or unticks the own bar's box.
     void onDeviceOptionState(WPARAM kind, LPARAM on) { onVolumeSwitch(kind, on); }
     // 2031: the share ended elsewhere.
