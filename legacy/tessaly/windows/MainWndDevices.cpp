@@ -56,7 +56,11 @@ std::uint16_t MainWndDevices::applyChoice(DuiLib::CPaintManagerUI &manager, int 
     case 5:
     case 6: {
         OptionInfo options = context->options();
-        (kind == 5 ? options.skin_smooth : options.skin_white) = value;
+        // The whiteness is kept as the byte the store reads back after a restart.
+        if (kind == 5)
+            options.skin_smooth = value;
+        else
+            options.skin_white = std::uint8_t(value);
         if (trtc::ITRTCCloud *engine = core->cloud())
             engine->setBeautyStyle(1, std::uint32_t(options.skin_smooth), std::uint32_t(options.skin_white), 0);
         context->setOptions(options);

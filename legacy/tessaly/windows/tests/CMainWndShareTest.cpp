@@ -323,6 +323,9 @@ TEST_F(CMainWndShareTest, VolumesAndSettingsReachTheEngineAndFollowTheFunctionBa
     EXPECT_EQ(core->micVolume(), 30u);
     ::SendMessageW(window_->GetHWND(), 2032, 5, 7);
     EXPECT_EQ(CGlobalContext::instance()->options().skin_smooth, 7);
+    ::SendMessageW(window_->GetHWND(), 2032, 6, 0x105);
+    EXPECT_EQ(CGlobalContext::instance()->options().skin_white, 5) << "the byte a restart reads back";
+    EXPECT_EQ(CGlobalContext::instance()->options().skin_smooth, 7);
 }
 
 TEST_F(CMainWndShareTest, TheVolumeSwitchAndTheSpeakerChoiceUseTheStudentBarForEveryRoleButTheManagers)
