@@ -828,3 +828,34 @@ TEST_F(PageCarrierTest, TheSelfHealthCountsAreReportedOnceWithTheServersCachedCo
     carrier.onSelfHealthReport("report", "socket slow 3");
     EXPECT_TRUE(log.contains("channellog:report self health:socket slow 3"));
 }
+
+// The carrier's own room flag, set by the page's calls; no signalling peer is needed.
+class PageCarrierRoomFlagTest : public ChannelFixture
+{
+};
+
+// A "force_exit" push takes the carrier out of the room before anyone hears of it, so that what
+// the push's receivers send at once (a reward, a member request) is refused; other pushes leave
+// the room as it is.
+TEST_F(PageCarrierRoomFlagTest, AForceExitPushLeavesTheRoomBeforeItIsRaised)
+{
+    joinClass();
+    const struct
+    {
+        const char *type;
+        bool stillInRoom;
+    } cases[] = {{"award", true}, {"room_expired", true}, {"force_exit", false}};
+    for (const auto &c : cases) {
+        WebKitView view;
+        MsgChannelByJs carrier(nullptr);
+        carrier.createPage(&view);
+        carrier.loginResponse(); // as the page reports the room entered
+        ASSERT_TRUE(carrier.sendRewardByChannel("award_new", "{}", "")) << c.type;
+        QList<bool> rewardSent;
+        QObject::connect(&carrier, &MsgChannelBase::signal_onServerPushMessage, &carrier,
+                         [&] { rewardSent << carrier.sendRewardByChannel("award_new", "{}", ""); });
+        carrier.onServerPushMessage(c.type, "{}");
+        EXPECT_EQ(rewardSent, QList<bool>{c.stillInRoom}) << c.type;
+        carrier.releaseView();
+    }
+}
