@@ -725,6 +725,8 @@ void ClassBoard::flipContentToVideo()
     if (contentMode_ == 1)
         return;
     contentMode_ = 1;
+    if (auto *panel = qobject_cast<WhiteBoardPanel *>(whiteboardPanel_.data()))
+        panel->setVirovovuStatus(false);
     sliderFrame_->hide();
     coreVideoFrame_->show();
     // The large class keeps the name out of its video column.
@@ -736,6 +738,11 @@ void ClassBoard::flipContentToVideo()
 
 void ClassBoard::flipContentToSlide()
 {
+    // The whiteboard comes back on and is fitted again even when the document already shows.
+    if (auto *panel = qobject_cast<WhiteBoardPanel *>(whiteboardPanel_.data())) {
+        panel->setVirovovuStatus(true);
+        resizeWhiteboard();
+    }
     if (contentMode_ == 2)
         return;
     contentMode_ = 2;
@@ -768,6 +775,7 @@ void ClassBoard::reset()
         rewardPlayers_->disableAll();
     // The board keeps filtering its frames: they are made once at set-up, and the next class lays out by them.
     stopStreamTalkTracker(QString());
+    // A shared screen plays in the core video, whose holder and frame are reset below.
     disconnectSystemSignals();
     endPerformanceMonitor();
     if (shadowMask_)
@@ -854,7 +862,8 @@ void ClassBoard::reset()
 
 void ClassBoard::showFullScreen()
 {
-    qDebug() << "ClassBoard::showFullScreen";
+    qDebug() << "ClassBoard::showFullscreen";
+    // Fitted at once to the new window size rather than at the board's next resize.
     ajustClassBoradContentSizeAndPos();
     // The recorder follows the new layout.
     if (RecordManager *recorder = RecordManager::instance())
@@ -864,6 +873,7 @@ void ClassBoard::showFullScreen()
 void ClassBoard::showNormal()
 {
     qDebug() << "ClassBoard::showNormal";
+    // Fitted at once to the new window size rather than at the board's next resize.
     ajustClassBoradContentSizeAndPos();
     // The recorder follows the new layout.
     if (RecordManager *recorder = RecordManager::instance())

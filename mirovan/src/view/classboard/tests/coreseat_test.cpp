@@ -14,6 +14,7 @@
 #include "view/previewcontainer/ActorsPreviewFrame.h"
 #include "view/previewframe/CoreVideoFrame.h"
 #include "view/previewframe/VideoForegroundFrame.h"
+#include "view/virovovuviews/WhiteBoardPanel.h"
 
 #include <QJsonDocument>
 #include <QLabel>
@@ -116,6 +117,27 @@ protected:
 };
 
 } // namespace
+
+TEST_F(CoreSeatTest, TheVideoTurnsTheWhiteboardOffOnceAndEachFlipToTheDocumentTurnsItOn)
+{
+    ClassBoard *b = teacherBoard();
+    ASSERT_NE(b, nullptr);
+    auto *panel = qobject_cast<WhiteBoardPanel *>(b->getWhiteBoardPanel());
+    ASSERT_NE(panel, nullptr);
+    flipToSlide(b);
+    QSignalSpy status(panel, &WhiteBoardPanel::onVirovovuStatusChanged);
+    flipToVideo(b);
+    flipToVideo(b);
+    ASSERT_EQ(status.count(), 1);
+    EXPECT_FALSE(status.at(0).at(0).toBool());
+    EXPECT_FALSE(panel->isVirovovuOn());
+    flipToSlide(b);
+    flipToSlide(b);
+    ASSERT_EQ(status.count(), 3);
+    EXPECT_TRUE(status.at(1).at(0).toBool());
+    EXPECT_TRUE(status.at(2).at(0).toBool());
+    EXPECT_TRUE(panel->isVirovovuOn());
+}
 
 TEST_F(CoreSeatTest, AStreamInTheCoreVideoPlaysInTheFramesOwnSeatWindowWithTheNameBar)
 {
