@@ -164,6 +164,8 @@ void TeacherClassBoard::setup()
         connect(hub, &NotificationCenter::signal_massClicked, this, &TeacherClassBoard::slot_openGatherMode,
                 Qt::QueuedConnection);
     }
+    // The network popup's line choice moves the class to that media service.
+    connect(hub, &NotificationCenter::signal_changeStreamService, this, &TeacherClassBoard::onChangeStreamSdk);
     connect(hub, &NotificationCenter::signal_startClassFailed, this, &TeacherClassBoard::onStartClassFailed);
     connect(hub, &NotificationCenter::signal_endClassFailed, this, &TeacherClassBoard::onEndClassFailed);
     connect(hub, &NotificationCenter::signal_teacherToggleCamera, this, &TeacherClassBoard::slot_TeacherCammeraToggle);

@@ -11,6 +11,7 @@
 #include "model/UserState.h"
 #include "plugins/PluginContext.h"
 #include "report/AVQualityReporter.h"
+#include "streamcontextmanager/StreamContextManager.h"
 #include "modules/screenshare/ScreenMask.h"
 #include "tests/LogCapture.h"
 #include "adapter/channelmanager/OnlineListCommunicator.h"
@@ -594,6 +595,20 @@ TEST_F(TeacherClassBoardTest, AStudentWithoutTheClasssServiceHasTheClassMovedAnd
     // A student who has the class's service joins as usual.
     ASSERT_TRUE(deliverJoin(b, "userJoined", memberMessage("join", "s2", "student", {{"supportStreamServices", "zego;rtc"}})));
     EXPECT_TRUE(UserManager::instance()->findUserState("s2")->isJoined());
+}
+
+TEST_F(TeacherClassBoardTest, ALineChosenInTheNetworkPopupAsksToMoveTheClassToItsService)
+{
+    joinClass(2);
+    const QString current = StreamContextManager::instance()->getStreamService();
+    ASSERT_NE(current, QStringLiteral("zego"));
+    LogCapture log;
+    emit NotificationCenter::instance()->signal_changeStreamService(current, QStringLiteral("zego"));
+    EXPECT_TRUE(log.contains("ClassBoard::onChangeStreamSdk:" + current + " to zego"));
+    ASSERT_NE(window()->screenMask(), nullptr);
+    // The scripted business service refuses: the mask goes again.
+    EXPECT_TRUE(qortest::waitUntil([&] { return log.contains("ClassBoard::onChangeStreamSdkAPIFailed"); }));
+    EXPECT_FALSE(window()->screenMask()->isVisible());
 }
 
 TEST_F(TeacherClassBoardTest, RecorderFailuresGiveTheirTipsAndTheLastServerIsKept)
