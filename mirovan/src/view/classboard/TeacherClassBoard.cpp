@@ -11,6 +11,7 @@
 #include "docmanager/DocRecorder.h"
 #include "adapter/streamcontext/StreamContext.h"
 #include "adapter/streamcontext/StreamContextSignal.h"
+#include "adapter/webonlinetest/WebOnlineTest.h"
 #include "model/ClassEntry.h"
 #include "model/RunTimeState.h"
 #include "model/User.h"
@@ -200,6 +201,10 @@ void TeacherClassBoard::setup()
     connect(StreamContextSignal::instance(), &StreamContextSignal::signal_mixStreamResult, this,
             &TeacherClassBoard::onMixStreamResult, Qt::UniqueConnection);
     connectCaptureEvents();
+    // A test started from another of the teacher's clients closes the one open here.
+    if (WebOnlineTest *test = webOnlineTest())
+        connect(test, &WebOnlineTest::signal_closeDialog_from_web, this,
+                &TeacherClassBoard::onOnlineTestCloseDialogFromApp);
     DocRecorder *documents = DocRecorder::instance();
     connect(documents, &DocRecorder::signal_recordStarted, this, &TeacherClassBoard::onRecordStarted,
             Qt::UniqueConnection);

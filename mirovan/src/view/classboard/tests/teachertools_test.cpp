@@ -10,6 +10,7 @@
 #include "modules/cef-web-adapter/CefWebOnlineTestAdapter.h"
 #include "modules/cef-web-view/CefWebView.h"
 #include "view/dialog/webonlinetestdialog/WebOnlineTestDialog.h"
+#include "adapter/webonlinetest/WebOnlineTest.h"
 #include "view/headview/OnlineTestDialogDragBar.h"
 #include "view/responder/ResponderController.h"
 #include "view/responder/ResponderView.h"
@@ -245,7 +246,8 @@ TEST_F(TeacherToolsTest, TheQuizAndRedEnvelopeButtonsOpenTheTeachersPageInTheQui
     EXPECT_TRUE(fromApp->url().endsWith("&source=2&questionType=1&rightAnswer=A%26rightAnswer%3DB"));
     board()->onOnlineTestStartFromApp("2", "C");
     EXPECT_EQ(board()->onlineTestDialog(), fromApp.data());
-    board()->onOnlineTestCloseDialogFromApp(3, QString());
+    // A test started from another of the teacher's clients closes this one, silently.
+    emit board()->webOnlineTest()->signal_closeDialog_from_web(3, QString());
     EXPECT_EQ(board()->onlineTestDialog(), nullptr);
     EXPECT_TRUE(fromApp->isSilentClose());
 
