@@ -1098,8 +1098,9 @@ void TeacherClassBoard::onNetworkStateChanged(bool connected)
 void TeacherClassBoard::prevExitClassRoom()
 {
     ClassBoard::prevExitClassRoom();
+    // In every class kind: a seat's stream schedules a mix in any class in progress, and none
+    // may go on pushing after the teacher left.
     stopMixStreams();
-    closeResponder();
     const ClassEntry *entry = currentClass();
     if (whiteboardAutosave_)
         whiteboardAutosave_->stop();
@@ -1146,6 +1147,12 @@ void TeacherClassBoard::prevExitClassRoom()
     if (mode == 4 && config("smallClassMode") == QLatin1String("super") && classController() &&
         classController()->getDeviceController())
         classController()->getDeviceController()->muteAllAudio(true);
+}
+
+void TeacherClassBoard::postExitClassRoom()
+{
+    closeResponder();
+    ClassBoard::postExitClassRoom();
 }
 
 void TeacherClassBoard::onCoreVideoCleared()

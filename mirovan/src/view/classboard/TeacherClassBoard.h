@@ -396,6 +396,8 @@ protected slots:
     void postStreamRemoved(PlayerEntry *entry) override;
     void postStreamChanged(PlayerEntry *entry) override;
     void prevExitClassRoom() override;
+    // Also after an ended class, whose leave has no preparation.
+    void postExitClassRoom() override;
     // A camera or microphone turned on or off changes the mixed picture.
     void onStreamDeviceStatusChanged(QString userId, StreamType type, StreamDeviceStatus status) override;
     void changeCoreVideoToPreview(PreviewVideoHolder *holder = nullptr) override;
