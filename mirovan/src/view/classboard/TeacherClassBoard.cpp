@@ -488,8 +488,10 @@ void TeacherClassBoard::adjustSlidePageControlBarPos()
     if (isStandardGroupClass() && notes) {
         // Beside an open note board the bar stays under the course area.
         QWidget *course = sliderFrame();
-        const int courseWidth = notes->isVisible() && course ? course->width() : width();
-        origin.setX(mapToGlobal(QPoint((courseWidth - kBarWidth) / 2, 0)).x());
+        if (noteAreaShown_ && course)
+            origin.setX(course->mapToGlobal(QPoint((course->width() - kBarWidth) / 2, 0)).x());
+        else
+            origin.setX(mapToGlobal(QPoint((width() - kBarWidth) / 2, 0)).x());
     }
     slideControlBarContainer_->setGeometry(origin.x(), origin.y(), kBarWidth, kBarHeight);
 }
@@ -734,6 +736,8 @@ void TeacherClassBoard::timerEvent(QTimerEvent *event)
     const ClassEntry *entry = currentClass();
     if (toStartToastId_ > 0 || statusOf(entry) != 1)
         return;
+    // The start time moved onto the local clock where the server's clock is known: a client
+    // whose clock is off still reminds on time.
     const qint64 secondsToStart = QDateTime::currentDateTime().secsTo(entry->getLocalStartTime().isValid()
                                                                           ? entry->getLocalStartTime()
                                                                           : entry->startTime());
@@ -877,6 +881,8 @@ void TeacherClassBoard::startClass()
 void TeacherClassBoard::announceClassStarted(const ClassEntry *entry)
 {
     if (startClassCenterView_) {
+        // The board's own header bar, not the slot's sender: a light-weight start's answer comes
+        // later from the hub.
         auto *bar = qobject_cast<ClassBoardHeaderBar *>(headerBar());
         startClassCenterView_->showAnimation(bar ? bar->startButtonPosition() : QPoint(0, 0));
     } else {
