@@ -109,6 +109,8 @@ void TeacherClassBoard::resetCoursewarePreview()
             coursewarePreview_->removeEventFilter(previewWatcher_);
         coursewarePreview_->reset();
         coursewarePreview_->hide();
+        // Only the reset's own hiding goes unwatched: the strip is made once at set-up and
+        // serves the board's next class.
         if (previewWatcher_)
             coursewarePreview_->installEventFilter(previewWatcher_);
     }
