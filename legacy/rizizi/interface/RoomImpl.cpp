@@ -139,7 +139,7 @@ void RoomImpl::setDelegate(Virovovu::IRoomDelegate *delegate)
     holdHostReference(m_delegate, delegate);
 }
 
-void RoomImpl::enter(int userId, const QString &roomId, Virovovu::roomType, const QString &userName)
+void RoomImpl::enter(int userId, const QString &roomId, Virovovu::roomType type, const QString &userName)
 {
     RoomData *data = RoomData::instance();
     VLOG("enter room start!! roomId:%s,userid:%d,username:%s", VTEXT(roomId), userId, VTEXT(userName));
@@ -157,7 +157,7 @@ void RoomImpl::enter(int userId, const QString &roomId, Virovovu::roomType, cons
     if (m_online) {
         const QString host = LibrarySettings::instance()->serverHost;
         VLOG("roomhost=%s", VTEXT(host));
-        m_messageService.enterRoom(host, 6000, roomId, data->getRole(), 0, userId);
+        m_messageService.enterRoom(host, 6000, roomId, data->getRole(), type, userId);
         return;
     }
     onEnterRoomCompleted(roomId, userId, Virovovu::PermissionReadWrite, 0, QString());
@@ -186,12 +186,12 @@ void RoomImpl::onEnterSuccess(int userId, int permission)
     }
     if (!alive)
         return;
-    m_entered = true;
     refreshAreasAfterEnter();
     if (m_responseManager) {
         m_responseManager->forgetLastRequest();
         m_responseManager->requestPatchedMouseMsgIfChanged();
     }
+    m_entered = true;
 }
 
 void RoomImpl::onEnterFailed(int code, const QString &text)
