@@ -36,6 +36,8 @@ const QMap<int, int> &penTypeMap()
 } // namespace
 
 RoomImpl::RoomImpl()
+    // Managers from construction on, not only from init: an area may be given the room before the
+    // host initialises it, and its pages' notices and pulls then find them; init makes fresh ones.
     : m_responseManager(std::make_unique<ResponseManager>(this)), m_notifyManager(std::make_unique<NotifyManager>(this))
 {
     useLegacyVariant();
@@ -53,6 +55,7 @@ RoomImpl::~RoomImpl()
     const QMap<QString, VirovovuImpl *> areas = m_areas;
     for (VirovovuImpl *area : areas)
         area->detachRoom();
+    // The reference setDelegate took goes with the room, or the host's delegate never dies.
     if (m_delegate)
         m_delegate->Release();
     m_delegate = nullptr;
@@ -105,6 +108,7 @@ void RoomImpl::init(Virovovu::eRole role, Virovovu::IRoomNotifyCallBack *notify,
     data->setPageSync(pageSync);
     m_messageService.init(this);
     RobotSmartPenAdapter::instance()->connectDevice();
+    // Unique: a room initialised again would otherwise hear each result twice.
     connect(&m_messageService, &net::RoomMessageService::onEnterRoomCompleted, this, &RoomImpl::onEnterRoomCompleted,
             Qt::UniqueConnection);
     connect(&m_messageService, &net::RoomMessageService::OnRoomExited, this, &RoomImpl::OnRoomExited,
@@ -188,6 +192,8 @@ void RoomImpl::onEnterSuccess(int userId, int permission)
         return;
     refreshAreasAfterEnter();
     if (m_responseManager) {
+        // After a relogin the refresh has emptied the pages of what the service stores: a pull of
+        // the same page a moment before must not keep this one from bringing it back.
         m_responseManager->forgetLastRequest();
         m_responseManager->requestPatchedMouseMsgIfChanged();
     }
@@ -197,6 +203,7 @@ void RoomImpl::onEnterSuccess(int userId, int permission)
 void RoomImpl::onEnterFailed(int code, const QString &text)
 {
     VLOG("onEnterFailed!!");
+    // Cleared before the callback, in which the host may release the room.
     m_entered = false;
     if (m_operate)
         m_operate->onEnterFailed(code, text);
