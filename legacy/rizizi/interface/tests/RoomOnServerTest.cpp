@@ -23,6 +23,7 @@
 #include "TestSupport.h"
 
 #include "client_packet_class.pb.h"
+#include "client_packet_login.pb.h"
 #include "client_packet_virovovu.pb.h"
 
 #include <QFrame>
@@ -83,6 +84,50 @@ TEST_F(RoomOnServer, ATeacherEntersWithFullRightsAndLeavesWithoutAResult)
     EXPECT_EQ(operate.leaveSuccesses, 0);
     EXPECT_TRUE(operate.leaveFailures.isEmpty());
     close(room);
+}
+
+// What an enter and a leave tell the service: the user id in decimal as the login's account, with
+// the default status 0; the room id as it stands and the role in the enter; the room id's number
+// in the leave, 0 when it is none. The room type changes nothing of it.
+TEST_F(RoomOnServer, AnEnterSendsTheRoomIdAsItStandsAndALeaveItsNumber)
+{
+    struct Case
+    {
+        const char *roomId;
+        Virovovu::eRole role;
+        Virovovu::roomType type;
+        qint64 leaveCid;
+    };
+    for (const Case &c : {Case{"123", Virovovu::RoleTeacher, Virovovu::RoomType3, 123},
+                          Case{"12a", Virovovu::RoleStudent, Virovovu::RoomType1, 0}}) {
+        acc.clearReceived();
+        hostfake::Notify heard;
+        hostfake::Operate op;
+        Virovovu::IRoom *room = createRoom(c.role, heard, op);
+        room->enter(101, QString::fromLatin1(c.roomId), c.type, QString());
+        ASSERT_TRUE(processUntil([&] { return acc.received(0x70001).size() == 1; }, 5000)) << c.roomId;
+        ASSERT_EQ(acc.received(0x60003).size(), 1) << c.roomId;
+        ClientPacketLogin::Login_C2S login;
+        const QByteArray loginBody = acc.received(0x60003).first().body;
+        ASSERT_TRUE(login.ParseFromArray(loginBody.constData(), loginBody.size())) << c.roomId;
+        EXPECT_EQ(login.account(), "101") << c.roomId;
+        EXPECT_EQ(login.default_status(), 0) << c.roomId;
+        ClientPacketClass::EnterClass_C2S enter;
+        const QByteArray enterBody = acc.received(0x70001).first().body;
+        ASSERT_TRUE(enter.ParseFromArray(enterBody.constData(), enterBody.size())) << c.roomId;
+        EXPECT_EQ(enter.str_cid(), c.roomId);
+        EXPECT_EQ(enter.cid(), 0) << c.roomId;
+        EXPECT_EQ(enter.usr_role(), int(c.role)) << c.roomId;
+        EXPECT_EQ(enter.class_type(), 0) << c.roomId;
+
+        room->leave();
+        ASSERT_TRUE(processUntil([&] { return acc.received(0x70005).size() == 1; }, 5000)) << c.roomId;
+        ClientPacketClass::LeaveClass_C2S leave;
+        const QByteArray leaveBody = acc.received(0x70005).first().body;
+        ASSERT_TRUE(leave.ParseFromArray(leaveBody.constData(), leaveBody.size())) << c.roomId;
+        EXPECT_EQ(leave.cid(), c.leaveCid) << c.roomId;
+        close(room);
+    }
 }
 
 // The enter result names the room as the room entered it, also when the service's answer gives
