@@ -418,6 +418,78 @@ TEST_F(RoomOnServer, APullOfSeveralBatchesRebuildsThePageWithItsSplitStroke)
     close(room);
 }
 
+// A text stroke that the service answers in two pieces of one store index is joined in order;
+// the pull is complete when the joined text's bytes reach the answer's count, and otherwise asks
+// again from the same index at the next offset.
+TEST_F(RoomOnServer, ATextStrokeInPiecesIsJoinedAndItsBytesEndThePull)
+{
+    struct Case
+    {
+        int maxData;
+        int requests; // the pull and any follow-up
+    };
+    QFrame frame;
+    frame.resize(400, 300);
+    for (const Case &c : {Case{4, 1}, Case{5, 2}}) {
+        hostfake::Notify heard;
+        hostfake::Operate op;
+        Virovovu::IRoom *room = createRoom(Virovovu::RoleTeacher, heard, op);
+        room->enter(101, QStringLiteral("123"), Virovovu::roomType(0), QString());
+        ASSERT_TRUE(processUntil([&] { return !op.enterSuccesses.isEmpty(); }, 5000)) << c.maxData;
+        VirovovuImpl area;
+        area.init(nullptr, QStringLiteral("doc"), room, &frame);
+        area.showPage(1);
+        ASSERT_TRUE(processUntil([&] { return op.pullEnds == 1; }, 5000)) << c.maxData;
+        op.pulls.clear();
+        acc.clearReceived();
+
+        ResponseManager *pulls = RoomImpl::behind(room)->getResponseManager();
+        pulls->forgetLastRequest();
+        pulls->requestPatchedMouseMsgIfChanged();
+        parlo::ReqVirovovuMsg_S2C answer;
+        answer.seq_id = ResponseManager::currentSeq();
+        answer.max_rds_id = 0;
+        answer.page_type_id = "doc:1";
+        answer.msg_status = 1;
+        answer.max_data = c.maxData;
+        answer.offset = 1;
+        for (const char *piece : {"ab", "cd"}) {
+            parlo::SBrushDataEx element;
+            element.rds_idx = 0;
+            element.uid = 202;
+            element.page_type_id = "doc:1";
+            element.brush.uid = 202;
+            element.brush.page_type_id = "doc:1";
+            element.brush.page_id = 1;
+            element.brush.id = 7;
+            element.brush.type = PenText;
+            element.brush.text = piece;
+            answer.brushes.push_back(element);
+        }
+        pulls->onResponseVirovovuMsg(answer);
+        EXPECT_EQ(op.pullEnds, c.requests == 1 ? 2 : 1) << c.maxData << ": complete at once, or asking again";
+        // A follow-up is answered by the service, whose page is empty: that completes the pull.
+        ASSERT_TRUE(processUntil([&] { return op.pullEnds == 2; }, 5000)) << c.maxData;
+        EXPECT_EQ(op.pulls, (QStringList{QStringLiteral("begin"), QStringLiteral("end")})) << c.maxData;
+        ASSERT_TRUE(processUntil([&] { return acc.received(0x80003).size() == c.requests; }, 5000)) << c.maxData;
+        const QList<qortest::LegacyWhiteboardServer::Frame> requests = acc.received(0x80003);
+        if (c.requests == 2) {
+            ClientPacketVirovovu::ReqVirovovuMsg_C2S next;
+            ASSERT_TRUE(next.ParseFromArray(requests[1].body.constData(), requests[1].body.size()));
+            EXPECT_EQ(next.rds_id(), 0);
+            EXPECT_EQ(next.offset(), 2);
+            EXPECT_EQ(next.msg_status(), 1);
+        }
+        const QSharedPointer<PageRender> page = area.pageManager()->findPage(1);
+        ASSERT_TRUE(page) << c.maxData;
+        ASSERT_EQ(page->strokes().size(), 1) << c.maxData;
+        ASSERT_TRUE(page->strokes().first()->data()) << c.maxData;
+        EXPECT_EQ(page->strokes().first()->data()->text().text, QStringLiteral("abcd")) << c.maxData;
+        area.uninit();
+        close(room);
+    }
+}
+
 TEST_F(RoomOnServer, DestroyingOneOfTwoRoomsLeavesTheOtherOnTheService)
 {
     hostfake::Notify otherNotify;
