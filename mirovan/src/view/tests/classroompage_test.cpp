@@ -100,9 +100,12 @@ TEST_F(ClassRoomPageTest, LeaveAsksForRefreshOrLeaveOnlyForAnInstitutionsClass)
         int institution;
         int reason;
         int refreshes, leaves;
-    } cases[] = {{0, 10, 0, 0}, {5, 10, 1, 0}, {5, 9, 1, 0}, {5, 16, 1, 0}, {5, 0, 0, 1}, {5, 12, 0, 1}};
+        bool withEntry = true; // false: the board leaves without a class
+    } cases[] = {{0, 10, 0, 0}, {5, 10, 1, 0}, {5, 9, 1, 0},      {5, 16, 1, 0},
+                 {5, 0, 0, 1},  {5, 12, 0, 1}, {5, 10, 0, 0, false}};
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << "institution " << c.institution << " reason " << c.reason);
+        SCOPED_TRACE(testing::Message() << "institution " << c.institution << " reason " << c.reason
+                                        << (c.withEntry ? "" : " without a class"));
         startClient();
         QJsonObject entry = classJson();
         entry.insert("institutionId", c.institution);
@@ -112,7 +115,7 @@ TEST_F(ClassRoomPageTest, LeaveAsksForRefreshOrLeaveOnlyForAnInstitutionsClass)
         QSignalSpy refresh(NotificationCenter::instance(), &NotificationCenter::signal_refreshClassRoomReq);
         QSignalSpy leaveReq(NotificationCenter::instance(), &NotificationCenter::signal_leaveClassRoomReq);
         QSignalSpy left(classPage, &ClassRoomPage::signal_leaveClassRoom);
-        classPage->leave(context()->getCurrentClass(), eLeaveFrom(c.reason));
+        classPage->leave(c.withEntry ? context()->getCurrentClass() : nullptr, eLeaveFrom(c.reason));
         EXPECT_EQ(refresh.count(), c.refreshes);
         EXPECT_EQ(leaveReq.count(), c.leaves);
         // The signalling room is left in every case, a millisecond later.
@@ -232,4 +235,94 @@ TEST_F(ClassRoomPageTest, AStudentsFloatingSeatHasTheSmallClassRowLaidOutAgain)
     // The own seat is always on the row's page.
     EXPECT_TRUE(own->shown);
     floating.detachPreview();
+}
+
+TEST_F(ClassRoomPageTest, TheExploreColumnFollowsTheClassStateInOneToOneAndInteractiveLessonsOnly)
+{
+    // Whether the column is shown after each step.
+    struct Case {
+        const char *category;
+        bool atSetUp, running, afterEnd, restarted, endedStatus, afterReset;
+    } cases[] = {
+        {"1vs1", false, true, false, true, false, false},
+        {"QMT", true, true, false, true, false, true},
+        {"largeClass", true, true, true, true, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.category);
+        startClient();
+        QJsonObject entry = classJson();
+        entry.insert("category", c.category);
+        enterClass(entry);
+        window()->setupClassRoomPage();
+        ClassRoomPage *classPage = window()->classRoomPage();
+        ExploreFrame *column = classPage->exploreFrame();
+        ASSERT_NE(column, nullptr);
+        const auto shown = [&] { return column->isVisibleTo(classPage); };
+        const auto statusUpdated = [&](int status) {
+            ClassEntry *current = context()->getCurrentClass();
+            current->setStatus(status);
+            QMetaObject::invokeMethod(classPage, "onClassStatusUpdated", Qt::DirectConnection,
+                                      Q_ARG(const ClassEntry *, current));
+        };
+        EXPECT_EQ(shown(), c.atSetUp);
+        statusUpdated(2);
+        EXPECT_EQ(shown(), c.running);
+        classPage->classEnd(context()->getCurrentClass());
+        EXPECT_EQ(shown(), c.afterEnd);
+        statusUpdated(2);
+        EXPECT_EQ(shown(), c.restarted);
+        statusUpdated(4);
+        EXPECT_EQ(shown(), c.endedStatus);
+        statusUpdated(2);
+        classPage->reset();
+        EXPECT_EQ(shown(), c.afterReset);
+        stopClient();
+        fresh();
+    }
+}
+
+TEST_F(ClassRoomPageTest, AClassAlreadyEndedWhenTheBoardIsReadyGetsNoSeatsAndNoFloatingBar)
+{
+    for (const int status : {2, 3}) {
+        SCOPED_TRACE(status);
+        startClient();
+        QJsonObject entry = classJson();
+        entry.insert("category", "smallClass");
+        enterClass(entry);
+        context()->getCurrentClass()->setStatus(status);
+        UserManager::instance()->addStudent(QStringLiteral("s2"), QStringLiteral("Sue"), QString(), QString());
+        window()->setupClassRoomPage();
+        ClassRoomPage *classPage = window()->classRoomPage();
+        auto *row = qobject_cast<ActorsSmallClassPreviewFrameStudentFlexible *>(classPage->actorsPreviewFrame());
+        ASSERT_NE(row, nullptr);
+        QSignalSpy ready(classPage, &ClassRoomPage::signal_classRoomReady);
+        QMetaObject::invokeMethod(classPage, "classBoardReady", Qt::DirectConnection);
+        EXPECT_EQ(ready.count(), 1);
+        EXPECT_TRUE(classPage->isReady());
+        EXPECT_TRUE(classPage->isEnabled());
+        bool seated = false;
+        for (const SeatInfo *record : row->studentSeats())
+            seated = seated || record->actorId == QLatin1String("s2");
+        EXPECT_EQ(seated, status != 3);
+        EXPECT_EQ(classPage->floatExploreFrame()->isHidden(), status == 3);
+        stopClient();
+        fresh();
+    }
+}
+
+TEST_F(ClassRoomPageTest, OnlyTheDeletionOfTheCurrentUserTakesHimOutOfTheClass)
+{
+    for (const bool own : {false, true}) {
+        SCOPED_TRACE(own ? "own id" : "another id");
+        startClient();
+        enterClass(classJson());
+        window()->setupClassRoomPage();
+        qortest::LogCapture log;
+        emit NotificationCenter::instance()->signal_userDeleted(own ? context()->getCurrentUser()->getId()
+                                                                    : QStringLiteral("u2"));
+        EXPECT_EQ(log.contains(QStringLiteral("ClassBoard::exitClassRoom: 6")), own);
+        stopClient();
+        fresh();
+    }
 }
