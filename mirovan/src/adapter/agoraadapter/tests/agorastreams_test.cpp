@@ -220,6 +220,48 @@ TEST_F(AgoraStreamsTest, VolumesReachTheirOwnersAsLevels)
     EXPECT_EQ(StreamContext::getCaptureSoundLevel(), 50);
 }
 
+TEST_F(AgoraStreamsTest, TheMirrorChoiceSetsTheLocalViewAndTheEncoderByTheMirroringStatus)
+{
+    // Without a camera only the choice is kept.
+    AGORATEST::clearJournal();
+    StreamContext::setVideoMirror(true, 1);
+    EXPECT_TRUE(agora()->mirrorEnabled());
+    EXPECT_EQ(journalCount(QStringLiteral("setVideoEncoderConfiguration")), 0);
+
+    StreamContext::createCameraCaptureAdapter();
+    const struct
+    {
+        bool mirror;
+        int status;
+        const char *view; // nullptr: nothing is set
+        int encoderMirror;
+    } cases[] = {{true, 0, "forceMirror", 2},    {false, 0, "disableMirror", 2}, {true, 1, "forceMirror", 1},
+                 {false, 1, "disableMirror", 2}, {true, 2, "disableMirror", 1},  {false, 2, "disableMirror", 2},
+                 {true, 3, nullptr, 0},          {false, 4, nullptr, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "mirror " << c.mirror << " status " << c.status);
+        AGORATEST::clearJournal();
+        StreamContext::setVideoMirror(c.mirror, c.status);
+        EXPECT_EQ(agora()->mirrorEnabled(), c.mirror);
+        const QStringList views = journal().filter(QStringLiteral("che.video.localViewMirrorSetting"));
+        QStringList encoders;
+        for (const QString &line : journal())
+            if (line.startsWith(QStringLiteral("setVideoEncoderConfiguration ")))
+                encoders << line;
+        if (!c.view) {
+            EXPECT_TRUE(views.isEmpty()) << views.join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(encoders.isEmpty()) << encoders.join(QLatin1Char('\n')).toStdString();
+            continue;
+        }
+        EXPECT_EQ(parameter("che.video.localViewMirrorSetting"), QStringLiteral("\"%1\"").arg(QLatin1String(c.view)));
+        ASSERT_EQ(encoders.size(), 1);
+        // The configured size, frame rate and bitrate, then the mirror mode last.
+        EXPECT_TRUE(encoders.first().startsWith(QStringLiteral("setVideoEncoderConfiguration 640 360 15 ")))
+            << encoders.first().toStdString();
+        EXPECT_TRUE(encoders.first().endsWith(QStringLiteral(" %1").arg(c.encoderMirror))) << encoders.first().toStdString();
+    }
+}
+
 TEST_F(AgoraStreamsTest, TheSameStreamQualityIsAnnouncedOnce)
 {
     joinRoom();
