@@ -326,3 +326,29 @@ TEST_F(ClassRoomPageTest, OnlyTheDeletionOfTheCurrentUserTakesHimOutOfTheClass)
         fresh();
     }
 }
+
+TEST_F(ClassRoomPageTest, TheDisplayModeIsRememberedForTheNextClassAndOnlyFullScreenDocksTheFloatingBar)
+{
+    for (const bool fullScreen : {true, false}) {
+        SCOPED_TRACE(fullScreen ? "full screen" : "normal");
+        startClient();
+        QJsonObject entry = classJson();
+        entry.insert("category", "largeClass");
+        enterClass(entry);
+        window()->setupClassRoomPage();
+        ClassRoomPage *classPage = window()->classRoomPage();
+        FloatExploreFrame *floatFrame = classPage->floatExploreFrame();
+        const QPoint away(3, 4);
+        floatFrame->move(away);
+        if (fullScreen)
+            classPage->showFullScreen();
+        else
+            classPage->showNormal();
+        EXPECT_EQ(context()->getRuntimeValue(QStringLiteral("classRoomFullScreen")),
+                  fullScreen ? QStringLiteral("true") : QStringLiteral("false"));
+        EXPECT_EQ(window()->isFullScreen(), fullScreen);
+        EXPECT_EQ(floatFrame->pos() == away, !fullScreen);
+        stopClient();
+        fresh();
+    }
+}
