@@ -104,6 +104,7 @@ bool ZegoCameraCaptureAdapter::eventFilter(QObject *watched, QEvent *event)
 
 void ZegoCameraCaptureAdapter::setRenderFrame(QFrame *frame)
 {
+    // %p, not %x: a 64-bit pointer passed for %x is undefined and would log half of it.
     zegoMediaLog("ZEGO ZegoCameraCaptureAdapter::setRenderFrame, frame=%p", static_cast<void *>(frame));
     StreamContext::setPreviewViewMode(StreamContext::getPreviewViewMode());
     qDebug() << "ZegoCameraCaptureAdapter::setRenderFrame ZEGO::AV::SetPreviewView(Q_NULLPTR)";

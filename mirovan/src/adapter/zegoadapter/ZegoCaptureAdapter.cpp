@@ -200,11 +200,11 @@ void ZegoCaptureAdapter::start()
     zegoMediaLog("ZEGO set ZEGO::AV::EnableCamera, enable=%d", int(m_videoEnabled));
     ZEGO::AV::EnableMic(m_audioEnabled);
     zegoMediaLog("ZEGO set ZEGO::AV::EnableMic, enable=%d", int(m_audioEnabled));
-    m_stopped = false;
     if (!m_publishStreamId.isEmpty() && m_sending) {
         m_retryCount = 0;
         startPublish();
     }
+    m_stopped = false;
 }
 
 void ZegoCaptureAdapter::stop()
