@@ -1,6 +1,7 @@
 #include "ZegoFixture.h"
 
 #include "adapter/zegoadapter/ZegoCameraCaptureAdapter.h"
+#include "adapter/zegoadapter/ZegoExternalCaptureFactory.h"
 #include "adapter/zegoadapter/ZegoScreenCaptureAdapter.h"
 
 #include <media/zego/ZegoAVKit.h>
@@ -8,6 +9,8 @@
 
 #include <QFrame>
 #include <QLabel>
+
+#include <vector>
 
 #include "adapter/windowsnapshotprovider/WindowSnapShotProvider.h"
 
@@ -34,6 +37,20 @@ protected:
         return static_cast<ZegoScreenCaptureAdapter *>(StreamContext::createScreenCaptureAdapter());
     }
     static constexpr unsigned kRetryable = ZEGO::BASE::kErrorClassBase + 10 * ZEGO::BASE::kErrorClassSize + 1;
+};
+
+// The SDK's side of an external device: counts what the device asks of it.
+struct RecordingClient : AVE::VideoCaptureClient
+{
+    void Destroy() override { ++released; }
+    void OnIncomingCapturedData(const char *, int, const AVE::VideoCaptureFormat &, unsigned long long,
+                                unsigned int) override
+    {
+    }
+    void OnError(const char *) override {}
+    void SetFillMode(int mode) override { fillModes.push_back(mode); }
+    int released = 0;
+    std::vector<int> fillModes;
 };
 
 } // namespace
@@ -183,6 +200,54 @@ TEST_F(ZegoCaptureTest, EncodedScreenSizeAndErrorTexts)
 
 // The older share form: the screen goes out on the auxiliary channel through the external
 // device, the camera is switched off and the microphone goes out as "audio_" + the stream id.
+// Frames reach the SDK's client only between its start and stop; the SDK's destruction request
+// removes the current device whatever pointer it names.
+TEST(ZegoExternalCapture, ClientIsHandedOutOnlyWhileCapturing)
+{
+    ZegoExternalCaptureFactory factory;
+    EXPECT_EQ(factory.device(), nullptr);
+    AVE::VideoCaptureDevice *created = factory.Create("screen");
+    ZegoExternalCaptureDevice *device = factory.device();
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(static_cast<AVE::VideoCaptureDevice *>(device), created);
+    EXPECT_EQ(created->GetInterface(), static_cast<AVE::SupportsVideoCapture *>(device));
+
+    RecordingClient client;
+    created->AllocateAndStart(&client);
+    EXPECT_EQ(client.fillModes, std::vector<int>{0});
+    EXPECT_EQ(device->client(), nullptr);
+    EXPECT_EQ(created->StartCapture(), 0);
+    EXPECT_TRUE(device->isCapturing());
+    EXPECT_EQ(device->client(), &client);
+    EXPECT_EQ(created->StopCapture(), 0);
+    EXPECT_EQ(device->client(), nullptr);
+
+    // Camera requests are accepted and change nothing.
+    AVE::SupportsVideoCapture *settings = device;
+    const int answers[] = {settings->SetFrameRate(30), settings->SetResolution(1280, 720), settings->SetFrontCam(1),
+                           settings->SetView(&client), settings->SetViewMode(1), settings->SetViewRotation(90),
+                           settings->SetCaptureRotation(90), settings->StartPreview(), settings->StopPreview(),
+                           settings->EnableTorch(true), settings->TakeSnapshot(), settings->SetPowerlineFreq(50)};
+    for (int answer : answers)
+        EXPECT_EQ(answer, 0);
+    EXPECT_FALSE(device->isCapturing());
+
+    created->StartCapture();
+    created->StopAndDeAllocate();
+    created->StopAndDeAllocate();
+    EXPECT_EQ(client.released, 1);
+    EXPECT_FALSE(device->isCapturing());
+    EXPECT_EQ(device->client(), nullptr);
+
+    // A null client is kept and asked nothing.
+    created->AllocateAndStart(nullptr);
+    created->StartCapture();
+    EXPECT_EQ(device->client(), nullptr);
+
+    factory.Destroy(nullptr);
+    EXPECT_EQ(factory.device(), nullptr);
+}
+
 TEST_F(ZegoCaptureTest, ScreenShareReachesViewersThroughTheExternalDevice)
 {
     enterRoom();
