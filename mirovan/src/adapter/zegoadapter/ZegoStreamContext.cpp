@@ -203,6 +203,7 @@ void ZegoStreamContext::initialize(const QString &configJson)
         failInitialize(context, true, "--initialize rtmp context failed");
         return;
     }
+    // No COM apartment to enter here: the platform layer has no COM, so CoInitialize is not called.
     setInitialized(true);
     emit StreamContextSignal::instance()->signal_initializeSuccessed();
     zegoMediaLog("ZEGO ZegoStreamContext::initialize finish");
@@ -348,8 +349,8 @@ void ZegoStreamContext::_uninitialize()
         m_cameraCapture->setPaintOnScreen(false);
     ZEGO::AV::StopPreview(ZEGO::AV::PUBLISH_CHN_MAIN);
     zegoMediaLog("ZEGO set ZEGO::AV::StopPreview");
-    // Pooled players belong to their requesters (or to an Ex player): they are stopped and let
-    // go of here, and their owners still delete them.
+    // Pooled players belong to their requesters (or to an Ex player): they are stopped, under the
+    // same id bytes they were played with, and let go of here; their owners still delete them.
     for (ZegoPlayerAdapter *&player : m_players) {
         if (player)
             player->detachFromContext();
@@ -366,6 +367,7 @@ void ZegoStreamContext::_uninitialize()
     ZEGO::AV::UninitSDK();
     zegoMediaLog("ZEGO set ZEGO::AV::UninitSDK");
     unregisterCallbacks();
+    // No COM apartment was entered at the start, so there is no CoUninitialize to balance it.
     disconnect(m_sdkMessageConnection);
     m_sideChannelStarted = false;
     reset();
