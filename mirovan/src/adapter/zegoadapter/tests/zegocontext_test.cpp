@@ -6,6 +6,10 @@
 #include "adapter/zegoadapter/ZegoPlayerAdapterEx.h"
 #include "adapter/zegoadapter/ZegoStreamSession.h"
 #include "model/ClassEntry.h"
+#include "report/SensorsReportManager.h"
+#include "report/utils/frequencyfileter/FrequencyFilter.h"
+
+#include "mirovan/ReportBeacons.h"
 
 #include <kits/log4z/Log4z.h>
 #include <media/zego/ZegoAVKit.h>
@@ -133,6 +137,56 @@ TEST_F(ZegoStartTest, StartOrderAndConfiguredOptions)
     EXPECT_FALSE(StreamContext::supportsQosItem("upDelay"));
     EXPECT_FALSE(StreamContext::supportsQosItem("downLostRate"));
     EXPECT_TRUE(StreamContext::supportsQosItem("upFps"));
+}
+
+// What the class and the settings choose at the start: the RTMP context beside ZEGO, the SDK's
+// test environment and the mirror analytics.
+TEST_F(ZegoStartTest, StartOptionsFollowTheClassAndTheSettings)
+{
+    struct Case
+    {
+        const char *name;
+        bool sameCity;
+        const char *needRtmpPlayer;
+        const char *testEnv; // the "zegoTestEnv" setting, without "forLargeClass"
+        const char *mirrorMode, *mirroringStatus;
+        bool rtmpContext;
+        const char *mirror, *studentMirror;
+    };
+    const Case cases[] = {
+        {"same city without asking", true, "false", "false", "1", "2", true, "unmirror", "student_mirror"},
+        {"asked for", false, "true", "false", "1", "0", true, "mirror", "student_unmirror"},
+        {"neither", false, "false", "true", "1", "1", false, "mirror", "student_mirror"},
+        {"mirror off", false, "false", "false", "0", "1", false, "unmirror", "student_unmirror"},
+        {"unknown status", false, "false", "false", "1", "3", false, "unmirror", "student_unmirror"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        context()->getCurrentClass()->setSameCityClass(c.sameCity);
+        context()->setConfigValue("zegoTestEnv", c.testEnv);
+        context()->setConfigValue("videomirrormode", c.mirrorMode);
+        context()->setConfigValue("mirroring_status", c.mirroringStatus);
+        QMap<QString, QString> analytics;
+        QObject receiver;
+        QObject::connect(
+            SensorsReportManager::instance(), &SensorsReportManager::signal_report, &receiver,
+            [&](const QString &event, const QVariantMap &properties) {
+                for (auto it = properties.begin(); it != properties.end(); ++it)
+                    analytics.insert(event + QLatin1Char('.') + it.key(), it.value().toString());
+            },
+            Qt::DirectConnection);
+        ZEGO::TEST::clearJournal();
+        ZegoStreamContext::initialize(configJson(QByteArray(32, '\x5a'), {{"needRtmpPlayer", c.needRtmpPlayer}}));
+        ASSERT_TRUE(StreamContext::isInitialized());
+        std::unique_ptr<PlayerAdapter> mainStream(StreamContext::createMainStreamPlayer());
+        EXPECT_EQ(mainStream != nullptr, c.rtmpContext);
+        EXPECT_TRUE(journal().contains("SetUseTestEnv 0"));
+        EXPECT_EQ(analytics.value("PC_Mirror_Click.mirror"), c.mirror);
+        EXPECT_EQ(analytics.value("PC_StuMirror_Click.student_mirror"), c.studentMirror);
+        mainStream.reset();
+        StreamContext::uninitialize();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 // The media log names each SDK call that changes a setting; a refused start is an error line.
@@ -470,6 +524,61 @@ TEST_F(ZegoContextTest, MixReadsBackByContentAtItsInputRectangles)
     viewer->release();
     for (auto &source : sources)
         source->release();
+}
+
+// A mix is reported by the path of its output; its result by the failed inputs and its code.
+TEST_F(ZegoContextTest, MixReportsNameTheOutputPathAndTheFailedInputs)
+{
+    FrequencyFilter::instance()->clear();
+    ReportBeacons beacons;
+    QSignalSpy sdkResults(StreamContextSignal::instance(), &StreamContextSignal::signal_mixStreamResult);
+    MixStreamConfig config;
+    config.outputTarget = "rtmp://cdn.example/live/t1_mix?key=1";
+    config.outputIsUrl = true;
+    config.mixSequence = 1;
+    StreamContext::mixStream(config);
+    EXPECT_EQ(journalCount("MixStreamEx rtmp://cdn.example/live/t1_mix?key=11 rtmp://cdn.example/live/t1_mix?key=1 0 0 0"),
+              1);
+    MixStreamInput input;
+    input.streamId = "s1_1";
+    config.inputs = {input};
+    StreamContext::mixStream(config);
+    const struct
+    {
+        const char *subopt, *code, *message;
+    } starts[] = {{"stop_mix_stream", "1031", "stop_mix_stream_zego"},
+                  {"start_mix_stream", "1030", "start_mix_stream_zego"}};
+    for (const auto &start : starts) {
+        SCOPED_TRACE(start.subopt);
+        ASSERT_TRUE(qortest::waitUntil([&] { return !beacons.with("subopt", start.subopt).isEmpty(); }));
+        const QList<qortest::Beacon> found = beacons.with("subopt", start.subopt);
+        ASSERT_EQ(found.size(), 1);
+        EXPECT_EQ(found.first().value("code"), start.code);
+        EXPECT_EQ(found.first().value("stream_id"), "/live/t1_mix");
+        EXPECT_EQ(found.first().value("sdk_type"), "zego");
+        EXPECT_EQ(QUrl::fromPercentEncoding(found.first().value("extra").toUtf8()), start.message);
+    }
+
+    const struct
+    {
+        int sdkCode;
+        QStringList failed;
+        const char *streams, *status;
+    } results[] = {{155, {"s1_1", "s2_1"}, "s1_1_s2_1", "2"}, {152, {}, "", "4"}};
+    // The SDK's own answers to the two requests come first.
+    ASSERT_TRUE(qortest::waitUntil([&] { return sdkResults.count() == 2; }));
+    for (const auto &result : results) {
+        SCOPED_TRACE(result.sdkCode);
+        beacons.clear();
+        emit relay()->signal_mixStreamResult(result.sdkCode, result.failed);
+        ASSERT_TRUE(qortest::waitUntil([&] { return !beacons.with("subopt", "mix_stream_ret").isEmpty(); }));
+        const qortest::Beacon beacon = beacons.with("subopt", "mix_stream_ret").first();
+        EXPECT_EQ(beacon.value("code"), "1032");
+        EXPECT_EQ(beacon.value("stream_id"), result.streams);
+        EXPECT_EQ(beacon.value("status"), result.status);
+        EXPECT_EQ(QUrl::fromPercentEncoding(beacon.value("extra").toUtf8()),
+                  QStringLiteral("mix_stream_result_zego_") + result.status);
+    }
 }
 
 TEST_F(ZegoContextTest, MixResultCodesAndOverlongIds)
