@@ -376,6 +376,7 @@ void ZegoStreamContext::_setCaptureRotation(int rotation)
 {
     m_captureRotation = rotation;
     const int degrees = rotation == 1 ? 270 : rotation == 2 ? 180 : rotation == 3 ? 90 : 0;
+    // Stored and logged only: the ZEGO engine is not given the rotation, whether it should is open.
     zegoMediaLog("ZEGO set ZEGO::AV::SetCaptureFrameRotation, value=%d", degrees);
 }
 
