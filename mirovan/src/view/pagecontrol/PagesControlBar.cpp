@@ -171,6 +171,8 @@ void PagesControlBar::updateSlidePageIndex(int pageIndex, int stepIndex, bool sy
 {
     auto *total = findChild<QPushButton *>(QStringLiteral("indexPage"));
     auto *edit = findChild<QLineEdit *>(QStringLiteral("pageEdit"));
+    // Clamped one bound after the other: without pages every request becomes 0 and is dropped
+    // below, so no page goes out to the class before the document has opened.
     int page = pageIndex <= 1 ? 1 : pageIndex;
     if (page > pageCount_)
         page = pageCount_;
@@ -255,6 +257,7 @@ void PagesControlBar::updatePageEdit()
         return;
     bool ok = false;
     const int page = text.toInt(&ok);
+    // Page 0 or a page past the end would go out to the class as a flip (see the validator).
     if (!ok || page < 1 || page > pageCount_) {
         qWarning().noquote() << QStringLiteral("PagesControlBar::updatePageEdit:page out of range:") + text;
         return;

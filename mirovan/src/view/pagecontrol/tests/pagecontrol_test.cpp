@@ -139,6 +139,20 @@ TEST_F(PageBarTest, RequestedPagesAreClampedToTheDocument)
     EXPECT_EQ(pageChanges, 2);
 }
 
+TEST_F(PageBarTest, NoPageIsAnnouncedBeforeTheDocumentOpens)
+{
+    for (int page : {1, 0, 5, 1}) {
+        QMetaObject::invokeMethod(bar.get(), "updateSlidePageIndex", Q_ARG(int, page), Q_ARG(int, 0),
+                                  Q_ARG(bool, true));
+        EXPECT_EQ(bar->currentPage(), 0) << page;
+    }
+    emit adapter.signal_updateCurrentPage(1, 0);
+    QCoreApplication::sendPostedEvents(bar.get(), QEvent::MetaCall);
+    EXPECT_TRUE(flips.isEmpty());
+    EXPECT_EQ(pageChanges, 0);
+    EXPECT_EQ(totalText(), "0");
+}
+
 TEST_F(PageBarTest, DocumentReportsAreAnnouncedOnceEach)
 {
     open(12);
