@@ -685,7 +685,9 @@ TEST_F(ZegoContextTest, VolumeTickKeysABorrowedIndexUnderItsOuterPlayer)
     ex->setStream("t1_1", 3);
     ex->play();
     QList<QMap<QObject *, StreamVolumeLevel>> ticks;
-    QObject::connect(StreamContextSignal::instance(), &StreamContextSignal::signal_streamVolumedChanged,
+    // The hub outlives the test: the receiver ends the connection before the list goes.
+    QObject receiver;
+    QObject::connect(StreamContextSignal::instance(), &StreamContextSignal::signal_streamVolumedChanged, &receiver,
                      [&](const QMap<QObject *, StreamVolumeLevel> &levels) { ticks.append(levels); });
     int captureLevels = 0;
     QObject::connect(camera, &CaptureAdapter::signal_volumeIndicationChanged, [&](int) { ++captureLevels; });
@@ -716,7 +718,9 @@ TEST_F(ZegoContextTest, ScreenStreamLevelIsItsCompanionAudiosOnTheBorrowedIndex)
     session->processReceivedMessage(ZegoStreamSession::publishMessage("zego_publishStream", "room1", "audio_t1_4"),
                                     "t1");
     QList<QMap<QObject *, StreamVolumeLevel>> ticks;
-    QObject::connect(StreamContextSignal::instance(), &StreamContextSignal::signal_streamVolumedChanged,
+    // The hub outlives the test: the receiver ends the connection before the list goes.
+    QObject receiver;
+    QObject::connect(StreamContextSignal::instance(), &StreamContextSignal::signal_streamVolumedChanged, &receiver,
                      [&](const QMap<QObject *, StreamVolumeLevel> &levels) { ticks.append(levels); });
     StreamContext::enableAudioVolumeIndication(true);
     EXPECT_TRUE(qortest::waitUntil([&] {
