@@ -116,7 +116,8 @@ void ZegoStreamContext::onLoginChannel(const QString &channelId, int errorCode)
         // The room was left while the login ran: the late login is undone, not kept.
         qWarning().noquote() << "ZegoStreamContext::onLoginChannel: room left during the login, logging out of "
                                     + channelId;
-        ZEGO::AV::LogoutChannel();
+        const bool accepted = ZEGO::AV::LogoutChannel();
+        zegoMediaLog("ZEGO set ZEGO::AV::LogoutChannel, ret=%d", int(accepted));
         return;
     }
     qDebug() << "ZegoStreamContext login success";

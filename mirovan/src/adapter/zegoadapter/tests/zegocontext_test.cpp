@@ -363,6 +363,10 @@ TEST_F(ZegoContextTest, FrameIsBoundToTheSdkOnlyOnceItHasPainted)
 
 TEST_F(ZegoContextTest, LeavingDuringTheLoginNeverEndsLoggedIn)
 {
+    QTemporaryDir folder;
+    log4z::Log4zManager *mediaLog = log4z::Log4zManager::instance();
+    mediaLog->setLoggerPath(folder.path().toStdString());
+    ASSERT_TRUE(mediaLog->start());
     ZEGO::TEST::holdLogin(true);
     emit StreamSession::instance()->signal_joinRoom("room1");
     emit StreamSession::instance()->signal_leaveRoom("room1");
@@ -370,6 +374,11 @@ TEST_F(ZegoContextTest, LeavingDuringTheLoginNeverEndsLoggedIn)
     ASSERT_TRUE(qortest::waitUntil([] { return journalCount("LogoutChannel") == 1; }));
     EXPECT_FALSE(zego()->isJoinedChannel());
     EXPECT_FALSE(zego()->isInRoom());
+    const std::string file = mediaLog->currentFile();
+    mediaLog->stop();
+    // The late logout is an SDK call like any other: the media log shows it.
+    EXPECT_TRUE(
+        qortest::readFile(QString::fromStdString(file)).contains(" INFO ZEGO set ZEGO::AV::LogoutChannel, ret="));
 }
 
 TEST_F(ZegoContextTest, FailedLoginAnswerClearsTheRoomAndReportsAnEmptyEntry)
