@@ -796,6 +796,69 @@ TEST_F(ZegoContextTest, AnnouncementsGoToTheClassAndTheCompanionAudioToANewcomer
     session->close();
 }
 
+// What a publish state of the own stream makes the class hear: publishing is announced, a
+// fatal error withdraws the announcement and ends the stream; a large class is never told.
+TEST_F(ZegoContextTest, PublishStatesAnnounceWithdrawAndEndTheStreamByClassMode)
+{
+    enterRoom();
+    service->largeClassLines = QStringLiteral("{\"classKey\":\"1\"}");
+    const int fatal = int(ZEGO::BASE::kErrorClassBase + 2 * ZEGO::BASE::kErrorClassSize);
+    struct Case
+    {
+        const char *category;
+        int state;
+        int announced;
+        int withdrawn;
+        int fatalErrors;
+    };
+    const Case cases[] = {
+        {"1vsN", 0, 1, 0, 0},       {"1vsN", 1, 0, 0, 0},       {"1vsN", fatal, 0, 1, 1},
+        {"1vsN", 1001, 0, 0, 0},    {"largeClass", 0, 0, 0, 0}, {"largeClass", fatal, 0, 0, 1},
+    };
+    for (const Case &c : cases) {
+        enterClass({{"id", "c1"}, {"category", c.category}, {"teacher_id", "t1"}, {"status", 2}});
+        qortest::LogCapture log;
+        QSignalSpy fatalErrors(StreamSession::instance(), &StreamSession::signal_streamFatalError);
+        emit relay()->signal_publishStateUpdated("t1_1", c.state, 0);
+        const QString handled = QStringLiteral("onPublishStateUpdated: index=0,streamId=t1_1,state=%1").arg(c.state);
+        ASSERT_TRUE(qortest::waitUntil([&] { return log.contains(handled); })) << c.category << "/" << c.state;
+        EXPECT_EQ(log.messagesWith("ZegoStreamSession::publishStream: ").size(), c.announced)
+            << c.category << "/" << c.state;
+        EXPECT_EQ(log.messagesWith("ZegoStreamSession::stopPublishStream: ").size(), c.withdrawn)
+            << c.category << "/" << c.state;
+        EXPECT_EQ(fatalErrors.count(), c.fatalErrors) << c.category << "/" << c.state;
+    }
+}
+
+// An entry without a room id never reaches the SDK, and a second entry into the joined channel
+// does not log in again.
+TEST_F(ZegoContextTest, EmptyRoomIdAndRepeatedEntriesLogInNoMore)
+{
+    zego()->onEnterRoom(QString());
+    EXPECT_EQ(journalCount("LoginChannel"), 0);
+    EXPECT_FALSE(zego()->isJoinedChannel());
+    enterRoom();
+    zego()->onEnterRoom("room1");
+    EXPECT_EQ(journalCount("LoginChannel"), 1);
+    EXPECT_TRUE(zego()->isJoinedChannel());
+    EXPECT_EQ(zego()->channelId(), "room1");
+}
+
+TEST_F(ZegoContextTest, ChoosingTheCurrentSpeakerAgainLeavesTheSdkAlone)
+{
+    enterRoom();
+    const QString current = StreamContext::getCurrentSpeaker();
+    ASSERT_FALSE(current.isEmpty());
+    ZEGO::TEST::clearJournal();
+    EXPECT_TRUE(StreamContext::setCurrentSpeaker(current));
+    EXPECT_TRUE(StreamContext::setCurrentSpeaker(QString()));
+    EXPECT_EQ(journalCount("SetAudioDevice"), 0);
+    mediaengine::Control::addDevice(mediaengine::DeviceKind::Speaker, "spk-2", "Second");
+    EXPECT_TRUE(StreamContext::setCurrentSpeaker("spk-2"));
+    EXPECT_TRUE(journal().contains("SetAudioDevice 1 spk-2"));
+    EXPECT_EQ(StreamContext::getCurrentSpeaker(), "spk-2");
+}
+
 TEST_F(ZegoContextTest, DeviceListsLeaveOutSoundflowerMicrophonesAndHotPlugsReachTheHubWhileJoined)
 {
     mediaengine::Control::addDevice(mediaengine::DeviceKind::Microphone, "sf-in", "Soundflower (2ch)");
