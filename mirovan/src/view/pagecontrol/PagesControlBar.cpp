@@ -136,9 +136,15 @@ void PagesControlBar::slideOpened(bool successed)
     if (successed && pageCount_ > 0) {
         updateSlidePageIndex(1, 0, true);
         showBar();
-        if (pageEdit_)
-            // Only real pages can be typed: page 0 would go out to the class as a flip.
-            pageEdit_->setValidator(new QIntValidator(1, pageCount_, pageEdit_));
+        if (pageEdit_) {
+            // Only real pages can be typed: page 0 would go out to the class as a flip. The range
+            // is the validator's, so each document resets it rather than adding another one.
+            auto *pages = qobject_cast<QIntValidator *>(pageEdit_->findChild<QValidator *>());
+            if (pages && pageEdit_->validator() == pages)
+                pages->setRange(1, pageCount_);
+            else
+                pageEdit_->setValidator(new QIntValidator(1, pageCount_, pageEdit_));
+        }
     } else {
         hideBar();
     }

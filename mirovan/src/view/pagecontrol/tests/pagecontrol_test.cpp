@@ -11,6 +11,7 @@
 #include "view/pagecontrol/SlideTopControlBar.h"
 
 #include <QApplication>
+#include <QIntValidator>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -96,6 +97,18 @@ TEST_F(PageBarTest, OpeningADocumentShowsPageOneAndAnnouncesItOnce)
     EXPECT_EQ(flips, QList<Flip>({{"doc1", 1, 0}}));
     EXPECT_EQ(pageChanges, 1);
     EXPECT_FALSE(bar->isHidden());
+}
+
+TEST_F(PageBarTest, EachOpenedDocumentSetsTheOneRangeOfTypedPages)
+{
+    open(12);
+    open(5);
+    auto *edit = bar->findChild<QLineEdit *>("pageEdit");
+    const QList<QIntValidator *> validators = edit->findChildren<QIntValidator *>();
+    ASSERT_EQ(validators.size(), 1);
+    EXPECT_EQ(edit->validator(), validators.first());
+    EXPECT_EQ(validators.first()->bottom(), 1);
+    EXPECT_EQ(validators.first()->top(), 5);
 }
 
 TEST_F(PageBarTest, FailedOrEmptyOpenHidesTheBar)
