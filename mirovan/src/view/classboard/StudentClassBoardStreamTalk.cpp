@@ -322,6 +322,7 @@ void StudentClassBoard::closeStreamTalkPrompt()
         killTimer(promptTimerId_);
         promptTimerId_ = 0;
     }
+    promptCountdown_ = 0;
     if (streamTalkPrompt_)
         streamTalkPrompt_->clickCancel();
 }
