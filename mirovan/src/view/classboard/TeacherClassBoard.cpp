@@ -52,6 +52,7 @@
 #include "modules/reward/ClassReward.h"
 #include "plugins/PluginContext.h"
 #include "record/RecordManager.h"
+#include "virovovu/VirovovuRoom.h"
 #include "view/classreward/ClassRewardPlayer.h"
 #include "view/classreward/ClassRewardPlayers.h"
 #include "view/previewcontainer/SeatBoard.h"
@@ -523,6 +524,9 @@ void TeacherClassBoard::flipContentToVideo()
             adapter->setAttached(false);
         setSlideVisible(false);
     }
+    // The whiteboard tools draw on the documents only.
+    if (QWidget *tools = virovovuFrame(); tools && tools->isVisible())
+        tools->hide();
     ClassBoard::flipContentToVideo();
     followContentView(false);
 }
@@ -546,6 +550,10 @@ void TeacherClassBoard::flipContentToSlide()
         setSlideVisible(true);
         returnPrimaryViewToContent();
     }
+    // Before the whiteboard room is entered the tools wait for it: they would draw into no room.
+    const QSharedPointer<VirovovuRoom> room = virovovuRoom();
+    if (QWidget *tools = virovovuFrame(); tools && tools->isHidden() && room && room->isEntered())
+        tools->show();
     ClassBoard::flipContentToSlide();
     if (videoShown)
         fitContentAfterFlip();

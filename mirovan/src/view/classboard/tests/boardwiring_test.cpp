@@ -283,6 +283,12 @@ struct GatherHooks : ClassBoard
     using ClassBoard::tempHideContentOnGatherOpen;
 };
 
+struct ContentFlips : ClassBoard
+{
+    using ClassBoard::flipContentToSlide;
+    using ClassBoard::flipContentToVideo;
+};
+
 } // namespace
 
 TEST_F(BoardWiringTest, TheWhiteboardToolBarFollowsAMovedWindowAndFadesUnderTheGatherView)
@@ -352,6 +358,27 @@ TEST_F(BoardWiringTest, TheTeachersToolBarShowsOnceHisWhiteboardRoomIsEntered)
     EXPECT_TRUE(page->testAttribute(Qt::WA_TransparentForMouseEvents));
     bar->clickButtonByName(QStringLiteral("penButton"));
     EXPECT_FALSE(page->testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+TEST_F(BoardWiringTest, TheTeachersToolBarLeavesWithTheDocumentsAndComesBackWithThem)
+{
+    if (runInOwnProcess())
+        return;
+    qortest::WhiteboardServer server;
+    ASSERT_TRUE(server.start());
+    enableWhiteboard();
+    startClassClient(QStringLiteral("teacher"));
+    useWhiteboardServer(server);
+    ASSERT_NO_FATAL_FAILURE(enterAndJoin(2));
+    VirovovuFrame *bar = board()->virovovuToolBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(qortest::waitUntil([&] { return board()->virovovuRoom()->isEntered(); }, 20000));
+    ASSERT_TRUE(bar->isVisible());
+    ClassBoard *b = board();
+    (b->*(&ContentFlips::flipContentToVideo))();
+    EXPECT_FALSE(bar->isVisible());
+    (b->*(&ContentFlips::flipContentToSlide))();
+    EXPECT_TRUE(bar->isVisible());
 }
 
 TEST_F(BoardWiringTest, TheWhiteboardPanelLiesOverTheDocumentArea)
