@@ -168,8 +168,8 @@ void ClassBoard::enterVirovovuRoom()
     if (!currentClass_ || !user)
         return;
     if (!virovovuRoom_->initialize()) {
-        ToastTipManager::instance()->makeToast(AutoCloseToast, QStringLiteral("virovovuInitializeFailed"), 5000,
-                                               nullptr);
+        // The board goes on without drawing: the notice stays until it is closed.
+        ToastTipManager::instance()->makeToast(StayToast, QStringLiteral("virovovuInitializeFailed"), 5000, nullptr);
         JoinStateHandler::instance()->virovovuJoinFinished(false);
         return;
     }

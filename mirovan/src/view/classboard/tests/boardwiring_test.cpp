@@ -57,6 +57,7 @@
 #include <QJsonDocument>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -379,6 +380,22 @@ TEST_F(BoardWiringTest, TheTeachersToolBarLeavesWithTheDocumentsAndComesBackWith
     EXPECT_FALSE(bar->isVisible());
     (b->*(&ContentFlips::flipContentToSlide))();
     EXPECT_TRUE(bar->isVisible());
+}
+
+TEST_F(BoardWiringTest, AWhiteboardLibraryThatCannotLoadLeavesANoticeThatStays)
+{
+    if (runInOwnProcess())
+        return;
+    QTemporaryDir empty;
+    ASSERT_TRUE(empty.isValid());
+    VirovovuRoom::setLibraryFolder(empty.path());
+    enableWhiteboard();
+    qortest::LogCapture log;
+    joinClass(QStringLiteral("teacher"));
+    ASSERT_TRUE(qortest::waitUntil(
+        [] { return ToastTipManager::instance()->isToastShown(QStringLiteral("virovovuInitializeFailed")); }, 20000));
+    // Made as a toast that stays, not one that closes by itself.
+    EXPECT_FALSE(log.messagesWith(QStringLiteral(",1,virovovuInitializeFailed")).isEmpty());
 }
 
 TEST_F(BoardWiringTest, TheWhiteboardPanelLiesOverTheDocumentArea)
