@@ -536,6 +536,7 @@ void TeacherClassBoard::flipContentToSlide()
     const bool videoShown = contentMode() != 2;
     const DocContainer *container = docManager() ? docManager()->currentContainer() : nullptr;
     const DocItem *front = container ? container->item() : nullptr;
+    // Only decks and H5 courseware have pages to turn: a whiteboard page or a picture gets no page bar.
     const bool courseware = front && (front->docType() == 1 || front->docType() == 5);
     // A minimised large class keeps its page bar windows away; the restore brings them back.
     const MainWindow *window = MainWindow::instance();
@@ -555,6 +556,7 @@ void TeacherClassBoard::flipContentToSlide()
     if (QWidget *tools = virovovuFrame(); tools && tools->isHidden() && room && room->isEntered())
         tools->show();
     ClassBoard::flipContentToSlide();
+    // Once the base has shown the slider frame: the capture rectangle and the document's fit take its geometry.
     if (videoShown)
         fitContentAfterFlip();
     followContentView(true);

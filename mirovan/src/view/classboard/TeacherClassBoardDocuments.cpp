@@ -242,6 +242,8 @@ void TeacherClassBoard::onDocOpened(DocItem *item)
         previewButton_->hide();
     if (item->docType() == 10)
         return;
+    // The flip itself goes by the content mode; asked by the hidden slider frame, a document opened
+    // while the board is hidden still brings the documents back.
     if (!sliderFrame()->isVisible())
         flipContentToSlide();
     setSlideControlBarShown(item->docType() == 1 || item->docType() == 5);
@@ -388,7 +390,7 @@ void TeacherClassBoard::newWhiteBoard()
     if (docManager_) {
         for (DocContainer *container : docManager_->docList()) {
             if (container->item() && container->item()->docName() == name) {
-                displayName = container->item()->title();
+                displayName = container->item()->displayName();
                 break;
             }
         }

@@ -194,7 +194,8 @@ void TeacherClassBoard::changeCoreVideoToPreview(PreviewVideoHolder *holder)
 
 void TeacherClassBoard::showWelcomeMask()
 {
-    // The seat goes back and the document comes to the front again.
+    // The seat goes back and the document comes to the front again, shown rather than re-opened:
+    // a re-open would queue it, save its writing and announce it to the class once more.
     changeCoreVideoToPreview(nullptr);
     flipContentToSlide();
 }
