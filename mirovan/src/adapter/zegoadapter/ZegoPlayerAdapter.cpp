@@ -176,7 +176,7 @@ void ZegoPlayerAdapter::onPlayStateUpdated(const QString &, const QString &strea
     }
     if (m_retryCount < kMaxPlayRetries) {
         ++m_retryCount;
-        qDebug() << "ZegoPlayerAdapter::onPlayStateUpdated error, try count=" << m_retryCount;
+        qDebug().noquote() << "ZegoPlayerAdapter::onPlayStateUpdated error, try count=" + QString::number(m_retryCount);
         reportPlayerState(QStringLiteral("update"), kService, m_stream, state);
         QTimer::singleShot(kRetryDelayMs, this, &ZegoPlayerAdapter::doPlay);
     } else {
@@ -206,6 +206,11 @@ void ZegoPlayerAdapter::bindView(QFrame *frame)
         return;
     const WId window = frame->winId();
     frame->setProperty("winId", qulonglong(window));
+    showIn(window);
+}
+
+void ZegoPlayerAdapter::showIn(WId window)
+{
     ZEGO::AV::SetView(reinterpret_cast<void *>(window), m_playerIndex);
     zegoMediaLog("ZEGO set ZEGO::AV::SetView, view=%p, playerIndex=%d", reinterpret_cast<void *>(window),
                  m_playerIndex);
@@ -226,7 +231,9 @@ void ZegoPlayerAdapter::setVideoFrame(QFrame *frame)
     }
     const QVariant painted = frame->property(kPainted);
     if (!painted.isValid() || painted.toBool()) {
-        bindView(frame);
+        applyViewMode();
+        ZEGO::AV::SetView(nullptr, m_playerIndex);
+        showIn(frame->winId());
         return;
     }
     qDebug() << "ZegoPlayerAdapter::setVideoFrame: video canvas is not painted, delay SetView";

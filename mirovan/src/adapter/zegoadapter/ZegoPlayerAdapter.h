@@ -7,6 +7,7 @@
 #include "adapter/captureadapter/PlayerAdapter.h"
 
 #include <QPointer>
+#include <qwindowdefs.h>
 
 class ZegoStreamContext;
 
@@ -52,6 +53,7 @@ private slots:
 private:
     void applyViewMode();
     void bindView(QFrame *frame);
+    void showIn(WId window);
 
     QPointer<ZegoStreamContext> m_context;
     int m_playerIndex;

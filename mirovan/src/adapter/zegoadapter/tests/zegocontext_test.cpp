@@ -332,6 +332,7 @@ TEST_F(ZegoContextTest, RetryablePlayErrorReplaysFiveTimesThenReportsError)
         emit relay()->signal_playStateUpdated("room1", "s9_1", retryable);
     }
     EXPECT_TRUE(qortest::waitUntil([&] { return log.contains("reach max try count, stop try"); }));
+    EXPECT_TRUE(log.contains("onPlayStateUpdated error, try count=5"));
     // No replay is pending once the limit is logged.
     EXPECT_EQ(journalCount("PlayStream s9_1"), 6);
 
@@ -359,6 +360,13 @@ TEST_F(ZegoContextTest, FrameIsBoundToTheSdkOnlyOnceItHasPainted)
     frame.setProperty("painted", true);
     EXPECT_TRUE(journal().contains(bound));
     EXPECT_EQ(frame.property("winId").toULongLong(), qulonglong(frame.winId()));
+
+    // A frame that never announces its painting is bound at once.
+    QFrame plain;
+    plain.resize(320, 240);
+    const QString plainBound = QStringLiteral("SetView %1 %2").arg(qulonglong(plain.winId())).arg(index);
+    player->setVideoFrame(&plain);
+    EXPECT_TRUE(journal().contains(plainBound));
 }
 
 TEST_F(ZegoContextTest, LeavingDuringTheLoginNeverEndsLoggedIn)
