@@ -13,8 +13,8 @@
 #include <media/zego/ZegoAVKit.h>
 #include <media/zego/ZegoScreenCapture.h>
 
-#include <QDateTime>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QTimer>
 
 namespace {
@@ -172,6 +172,7 @@ void ZegoScreenCaptureAdapter::enableSystemAudioMix(bool enable, int)
 
 void ZegoScreenCaptureAdapter::setExternalScreenProvider(WindowSnapShotProvider *provider)
 {
+    // %p rather than %x: a pointer is 64 bits here and %x would print a cut or undefined value.
     zegoMediaLog("ZEGO ZegoScreenCaptureAdapter::setExternalScreenProvider, provider=%p", static_cast<void *>(provider));
     if (provider == m_externalScreenProvider)
         return;
@@ -429,6 +430,10 @@ void ZegoScreenCaptureAdapter::onExternalScreenProviderDataAvailable()
     format.height = height;
     format.strides[0] = 4 * width;
     format.pixel_format = AVE::PIXEL_FORMAT_BGRA32;
+    // Milliseconds of the monotonic clock, as the tick count since boot: a wall-clock step would
+    // hand the encoder time stamps that run backwards.
+    QElapsedTimer clock;
+    clock.start();
     pushToDevice(reinterpret_cast<const char *>(data), unsigned(width * height * 4), format,
-                 (unsigned long long)QDateTime::currentMSecsSinceEpoch(), 1000);
+                 (unsigned long long)clock.msecsSinceReference(), 1000);
 }

@@ -7,6 +7,7 @@
 #include <media/zego/ZegoAVKit.h>
 #include <media/zego/ZegoScreenCapture.h>
 
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 
@@ -43,14 +44,23 @@ protected:
 struct RecordingClient : AVE::VideoCaptureClient
 {
     void Destroy() override { ++released; }
-    void OnIncomingCapturedData(const char *, int, const AVE::VideoCaptureFormat &, unsigned long long,
-                                unsigned int) override
+    void OnIncomingCapturedData(const char *, int length, const AVE::VideoCaptureFormat &format,
+                                unsigned long long time, unsigned int scale) override
     {
+        frames.push_back({length, format, time, scale});
     }
     void OnError(const char *) override {}
     void SetFillMode(int mode) override { fillModes.push_back(mode); }
+    struct Frame
+    {
+        int length;
+        AVE::VideoCaptureFormat format;
+        unsigned long long time;
+        unsigned int scale;
+    };
     int released = 0;
     std::vector<int> fillModes;
+    std::vector<Frame> frames;
 };
 
 } // namespace
@@ -332,4 +342,50 @@ TEST_F(ZegoCaptureTest, ProviderPicturesReplaceTheDesktop)
     adapter->stop();
     EXPECT_FALSE(provider.isStarted());
     viewer->release();
+}
+
+namespace {
+
+qint64 monotonicMs()
+{
+    QElapsedTimer clock;
+    clock.start();
+    return clock.msecsSinceReference();
+}
+
+} // namespace
+
+// The encoder orders pictures by their stamps: those of provider pictures follow the monotonic
+// clock in milliseconds, whatever the wall clock does.
+TEST_F(ZegoCaptureTest, ProviderPicturesAreStampedByTheMonotonicClock)
+{
+    QLabel shown;
+    shown.setFixedSize(320, 240);
+    shown.show();
+    WindowSnapShotProvider provider;
+    provider.attachWidget(&shown);
+    ZegoExternalCaptureFactory *factory = ZegoStreamContext::externalCaptureFactory();
+    ASSERT_NE(factory, nullptr);
+    AVE::VideoCaptureDevice *device = factory->Create("screen");
+    RecordingClient client;
+    device->AllocateAndStart(&client);
+    device->StartCapture();
+
+    ZegoScreenCaptureAdapter *adapter = screen();
+    adapter->setExternalScreenProvider(&provider);
+    const qint64 before = monotonicMs();
+    adapter->start();
+    EXPECT_TRUE(qortest::waitUntil([&] { return !client.frames.empty(); }, 5000));
+    const qint64 after = monotonicMs();
+    adapter->stop();
+    device->StopAndDeAllocate();
+    factory->Destroy(device);
+    ASSERT_FALSE(client.frames.empty());
+    const RecordingClient::Frame &frame = client.frames.front();
+    EXPECT_GE(qint64(frame.time), before);
+    EXPECT_LE(qint64(frame.time), after);
+    EXPECT_EQ(frame.scale, 1000u);
+    EXPECT_EQ(frame.format.strides[0], 4 * frame.format.width);
+    EXPECT_EQ(frame.length, frame.format.width * frame.format.height * 4);
+    EXPECT_EQ(frame.format.pixel_format, AVE::PIXEL_FORMAT_BGRA32);
 }
