@@ -391,6 +391,7 @@ void FloatPreviewFrame::setVisible(bool visible)
     // The video frame is a window of its own: it follows the floating window both ways.
     if (m_videoFrame)
         m_videoFrame->setVisible(visible);
+    // Shown native windows stack anew: the video frame must go back over the background window.
     if (visible && m_videoFrame)
         raise();
 }
