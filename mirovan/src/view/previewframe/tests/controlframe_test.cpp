@@ -191,6 +191,26 @@ TEST_F(ControlFrameTest, ATeachersSeatBarIsNarrowAndAStudentNeverGetsTheFrame)
     EXPECT_EQ(names, (QStringList{"controlCameraButton", "controlMicButton"}));
 }
 
+// The edition frame sits at the seat's top right corner, its offsets set by the class mode.
+TEST_F(ControlFrameTest, TheFrameSitsAtTheTopRightCornerByClassMode)
+{
+    struct Case
+    {
+        const char *category;
+        int fromRight;
+        int y;
+    };
+    for (const Case &c : {Case{"1vs1", 6, 4}, Case{"largeClass", 1, -2}, Case{"1vsN", 2, -5}}) {
+        enterAs("teacher", c.category);
+        Seat &seat = seatOf(student);
+        RyPreviewControlFrame frame(mainWindow.get());
+        frame.setupUi();
+        frame.attach(seat.holder.get());
+        EXPECT_EQ(frame.pos(), QPoint(seat.widget->width() - frame.controlBar()->width() - c.fromRight, c.y))
+            << c.category;
+    }
+}
+
 TEST_F(ControlFrameTest, TheWideFrameCoversTheSeatsBottomEdgeAndFollowsItsWidth)
 {
     enterAs("teacher");

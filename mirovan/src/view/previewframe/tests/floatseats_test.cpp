@@ -272,6 +272,25 @@ TEST_F(FloatSeatTest, AHiddenFloatingSeatHidesItsVideoWindowToo)
     EXPECT_TRUE(window->videoFrame()->isVisible());
 }
 
+TEST_F(FloatSeatTest, MinimisingTheClassHidesAFloatingSeatUntilTheClassComesBack)
+{
+    FloatPreviewFrame *window = floating(QRect(10, 10, 240, 180));
+    ASSERT_TRUE(window->isVisible());
+    mainWindow->setWindowState(Qt::WindowMinimized);
+    EXPECT_FALSE(window->isVisible());
+    window->show(); // dropped while the class is minimised
+    EXPECT_FALSE(window->isVisible());
+    mainWindow->setWindowState(Qt::WindowNoState);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->videoFrame()->isVisible());
+
+    // A seat taken out while the class is minimised brings the class back first.
+    mainWindow->setWindowState(Qt::WindowMinimized);
+    FloatPreviewFrame *second = floating(QRect(300, 10, 240, 180));
+    EXPECT_FALSE(mainWindow->isMinimized());
+    EXPECT_TRUE(second->isVisible());
+}
+
 TEST_F(FloatSeatTest, TheTeachersWindowGetsAHandleOnlyForAStudentSeatInALargeClass)
 {
     FloatPreviewFrame *studentSeat = floating(QRect(10, 10, 240, 180));
