@@ -291,6 +291,23 @@ TEST_F(FloatSeatTest, MinimisingTheClassHidesAFloatingSeatUntilTheClassComesBack
     EXPECT_TRUE(second->isVisible());
 }
 
+TEST_F(FloatSeatTest, AGatherSeatKeepsNoBorderReportsNoGeometryAndTakesNoMouse)
+{
+    windows.push_back(std::make_unique<FloatPreviewFrame>(nullptr, QList<QWidget *>{stage.get()}));
+    FloatPreviewFrame *window = windows.back().get();
+    window->setGatherMode();
+    window->setGeometry(10, 10, 250, 200);
+    window->attachPreview(source.get());
+    EXPECT_FALSE(window->isTeacher());
+    EXPECT_FALSE(window->isMouseGrabbed());
+    EXPECT_EQ(window->resizeHandle(), nullptr);
+    window->resize(320, 100);
+    EXPECT_EQ(window->size(), QSize(320, 240));
+    QSignalSpy geometry(window, &FloatPreviewFrame::signal_onGeometryChanged);
+    window->reportGeometry(QRect(0, 0, 320, 240));
+    EXPECT_EQ(geometry.count(), 0);
+}
+
 TEST_F(FloatSeatTest, TheTeachersWindowGetsAHandleOnlyForAStudentSeatInALargeClass)
 {
     FloatPreviewFrame *studentSeat = floating(QRect(10, 10, 240, 180));
