@@ -468,6 +468,8 @@ protected:
     virtual NoteBoardPanel *createNoteBoardPanel(NoteBoardPanel *panel = nullptr);
 
     void setupSeatCameraCapture();
+    // A student takes the teacher's video options once the signalling session runs.
+    void followTeacherSettings();
     void showClassEndTips();
     void connectSystemSignals();
     void disconnectSystemSignals();

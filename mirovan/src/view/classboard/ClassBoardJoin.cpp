@@ -23,10 +23,13 @@
 #include "report/ReportConstants.h"
 #include "report/ReportFunctions.h"
 #include "setup/RemoteDeviceCheckSession.h"
+#include "setup/SetupManager.h"
 #include "utils/ProcessFlag.h"
 #include "controller/joinstatehandler/JoinStateHandler.h"
 #include "model/RunTimeState.h"
 #include "model/User.h"
+#include "view/chatviews/ChatWebView.h"
+#include "view/chatviews/ChatwebChannel.h"
 #include "view/common/ToastTipManager.h"
 #include "view/headview/ClassBoardActionFrame.h"
 #include "view/previewcontainer/ActorsPreviewFrame.h"
@@ -143,11 +146,6 @@ void ClassBoard::checkClassRoomStatus()
 void ClassBoard::connectRecordSignals()
 {
     JoinStateHandler::instance()->startShowWaitingTip();
-    // Queued: the teacher's answer may run a modal dialog, which must not spin inside the adapter.
-    connect(RecordAdapter::signalObject(), &RecordAdapterSignal::signal_recordException, this,
-            &ClassBoard::onDesktopRecordFailed, Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
-    connect(DocRecorder::instance(), &DocRecorder::signal_recordError, this, &ClassBoard::onDocAreaRecordFailed,
-            Qt::UniqueConnection);
     if (classController_ && classController_->isVirovovuEnabled()) {
         initContentMode();
         if (classController_->needJoinVirovovu()) {
@@ -158,6 +156,11 @@ void ClassBoard::connectRecordSignals()
         }
     }
     unmaskContentFrame();
+    // Queued: the teacher's answer may run a modal dialog, which must not spin inside the adapter.
+    connect(RecordAdapter::signalObject(), &RecordAdapterSignal::signal_recordException, this,
+            &ClassBoard::onDesktopRecordFailed, Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+    connect(DocRecorder::instance(), &DocRecorder::signal_recordError, this, &ClassBoard::onDocAreaRecordFailed,
+            Qt::UniqueConnection);
     refreshStudentRankList();
     emit signal_unfinishedClassJoin(currentClass_);
 }
@@ -230,6 +233,11 @@ void ClassBoard::ready()
     if (classController_ && classController_->getCommandController())
         classController_->getCommandController()->setEnabled(true);
     if (entry->isExperienceLesson()) {
+        // An experience lesson enters no message channel, so nobody else answers the chat's login.
+        if (ChatWebView *chat = context()->chatWebView()) {
+            if (QSharedPointer<ChatwebChannel> channel = chat->channel())
+                channel->chatloginResponse(1);
+        }
         JoinStateHandler *join = JoinStateHandler::instance();
         join->channelJoinFinished(true);
         join->avJoinFinished(true);
@@ -283,6 +291,7 @@ void ClassBoard::joinStreamRoom()
             if (devices)
                 devices->setClassRoomEntered(true);
         }
+        followTeacherSettings();
     }
     JoinStateHandler::instance()->startAvJoin();
     if (session)
@@ -362,6 +371,7 @@ void ClassBoard::enteredStreamRoom(QString roomId)
             }
             if (devices)
                 devices->setClassRoomEntered(true);
+            followTeacherSettings();
         }
         if (classMode() == 4 && user && user->isStudent() && devices) {
             if (config("smallClassMode") == QLatin1String("partial"))
@@ -393,7 +403,7 @@ void ClassBoard::enteredStreamRoom(QString roomId)
         if (im)
             im->startSession();
     }
-    if (DeviceController *devices = classController_->getDeviceController()) {
+    if (DeviceController *devices = classController_ ? classController_->getDeviceController() : nullptr) {
         StreamContext::setCurrentSpeaker(devices->currentSpeakerId());
         StreamContext::setSpeakerMute(false);
         StreamContext::setApplicationMute(false);
@@ -404,6 +414,14 @@ void ClassBoard::enteredStreamRoom(QString roomId)
         remote->start();
     reportMediaDeviceInfo();
     activateWindow();
+}
+
+void ClassBoard::followTeacherSettings()
+{
+    const User *user = currentUser();
+    const DefaultImSession *im = DefaultImSession::instance();
+    if (user && user->isStudent() && im && im->isSessionStarted())
+        SetupManager::instance()->requestTeacherSetting();
 }
 
 void ClassBoard::streamContextInitialized()

@@ -97,6 +97,14 @@ public:
         return infoReply;
     }
 
+    // Requests for the class teacher's video options.
+    int teacherSettingRequests = 0;
+    bool getTeacherSetting(QString unused) override
+    {
+        ++teacherSettingRequests;
+        return ScriptedService::getTeacherSetting(unused);
+    }
+
     // Replay address requests, each as its arguments; the test answers through the signals.
     QList<QStringList> replayRequests;
     void getServerReplayVideoStatus(const QString &lessonId, const QString &token) override

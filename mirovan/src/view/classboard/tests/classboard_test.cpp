@@ -17,6 +17,7 @@
 #include "setup/RemoteDeviceCheckSession.h"
 #include "model/UserState.h"
 #include "view/chatviews/ChatWebView.h"
+#include "view/chatviews/ChatwebChannel.h"
 #include "view/classboard/ClassBoard.h"
 #include "view/exploreframe/FloatExploreFrame.h"
 #include "view/common/ToastTipManager.h"
@@ -770,6 +771,39 @@ TEST_F(ClassBoardTest, AnExperienceLessonsStartIsShownInTheChat)
     EXPECT_EQ(entry->getStatus(), 2);
     EXPECT_EQ(chat.page()->mainFrame()->evaluateJavaScript("calls.join(',')").toString(),
               "init,start:" + QString::number(entry->startTime().toSecsSinceEpoch()) + "000");
+}
+
+TEST_F(ClassBoardTest, AnExperienceLessonAnswersTheChatsLoginItself)
+{
+    startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", "teacher");
+    join->joinReply.category = QStringLiteral("1vsN");
+    QJsonObject entryJson = classJson(QStringLiteral("c1"), 1);
+    entryJson.insert("category", "1vsN");
+    entryJson.insert("lessonType", 2);
+    enterClass(entryJson);
+    ASSERT_TRUE(joinAndWait());
+    ASSERT_TRUE(context()->getCurrentClass()->isExperienceLesson());
+    ASSERT_TRUE(board()->isReady());
+    ChatWebView *chat = context()->chatWebView();
+    ASSERT_NE(chat, nullptr);
+    EXPECT_TRUE(qortest::waitUntil([&] { return chat->channel()->loginState(); }));
+}
+
+TEST_F(ClassBoardTest, AStudentAsksForTheTeachersVideoOptionsInTheMediaRoom)
+{
+    struct Case {
+        const char *userType;
+        bool asked;
+    } cases[] = {{"student", true}, {"teacher", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.userType);
+        joinClass(QString::fromLatin1(c.userType), "smallClass");
+        ClassBoard *b = board();
+        ASSERT_TRUE(qortest::waitUntil([&] { return b->isCaptureStarted(); }, 10000));
+        EXPECT_EQ(join->teacherSettingRequests > 0, c.asked);
+        stopClient();
+        fresh();
+    }
 }
 
 TEST_F(ClassBoardTest, TheLocalMediaPickerOpensThePickedFileAndRemembersItsFolder)
