@@ -130,6 +130,7 @@ void ClassBoard::streamAdded(QString streamInfo)
     const int streamType = json.getInt(QStringLiteral("streamType"));
     const int playMode = json.getInt(QStringLiteral("playMode"));
     const QString service = json.getString(QStringLiteral("streamService"));
+    // The stream id keys the player and its entry; a message without one names no stream to play.
     if (streamUrl.isEmpty()) {
         qWarning().noquote() << "ClassBoard::streamAdded: no stream in " + streamInfo;
         return;
@@ -262,8 +263,13 @@ void ClassBoard::postStreamAdded(PlayerEntry *entry)
     case 2: {
         VideoHolder *holder = nullptr;
         const QString userId = entry->user ? entry->user->getId() : QString();
-        if (entry->user && !entry->user->isTeacher() && actorsPreviewFrame_)
-            holder = actorsPreviewFrame_->getActorPreviewByType(userId, entry->streamType);
+        if (entry->user && !entry->user->isTeacher() && actorsPreviewFrame_) {
+            holder = actorsPreviewFrame_->findActorPreview(userId, entry->streamType);
+            // A docked seat is rendered as it stands: taken again through addActorPreview it would lose
+            // its authorisation.
+            if (!holder)
+                holder = actorsPreviewFrame_->getActorPreviewByType(userId, entry->streamType);
+        }
         if (!holder && coreVideoHolder_->actorId() == userId && coreVideoHolder_->streamTypes() == entry->streamType &&
             !userId.isEmpty()) {
             holder = coreVideoHolder_;

@@ -230,6 +230,24 @@ TEST_F(ClassBoardTest, StreamMessagesMakeSeatsCoreVideoOrSoundOnlyPlayers)
     EXPECT_EQ(b->players().size(), left);
 }
 
+TEST_F(ClassBoardTest, ASeatStreamOfAFloatingSeatKeepsItsWindowAndMakesNoSecondSeat)
+{
+    joinClass(QStringLiteral("teacher"));
+    ClassBoard *b = board();
+    ASSERT_TRUE(qortest::waitUntil([&] { return b->isCaptureStarted(); }, 10000));
+    ActorsPreviewFrame *seats = b->actorsPreviewFrame();
+    send("streamAdded", addStream("s1", "student", 2));
+    ASSERT_NE(seats->changePreviewToFloat("s1", StreamTypeVideoAudio), nullptr);
+    ASSERT_EQ(seats->getActorPreviewByType("s1", StreamTypeVideoAudio), nullptr);
+    const int docked = seats->previewCount();
+    send("streamChanged", QStringLiteral(R"({"api":"changeStream","streamUrl":"%1","streamType":3,"playMode":2})")
+                              .arg(streamUrlOf("s1")));
+    EXPECT_NE(seats->findActorPreview("s1", StreamTypeVideoAudio), nullptr);
+    EXPECT_EQ(seats->getActorPreviewByType("s1", StreamTypeVideoAudio), nullptr);
+    EXPECT_EQ(seats->previewCount(), docked);
+    EXPECT_EQ(b->findPlayerEntry(streamUrlOf("s1"))->playMode, 2);
+}
+
 TEST_F(ClassBoardTest, AKnownUsersRoleAndNameComeFromTheUserListNotFromTheMessage)
 {
     joinClass(QStringLiteral("teacher"));
