@@ -9,8 +9,9 @@ extern "C" {
 int pdfRenderToJPG(const char *pdfPath, const char *outputPath, int page, int, int rotation)
 {
     const auto logFailure = [outputPath] {
-        qWarning().noquote() << "fun=" "pdfRenderToJPG" "  line=" << 57 << " error "
-                             << QString::fromLocal8Bit(outputPath ? outputPath : "");
+        // One text: the stream's own separators would change the line's spacing.
+        qWarning().noquote() << QStringLiteral("fun=pdfRenderToJPG  line=57 error ")
+                                    + QString::fromLocal8Bit(outputPath ? outputPath : "");
     };
     if (!pdfPath || !outputPath || page < 1) {
         logFailure();

@@ -60,7 +60,7 @@ TEST(PdfRender, FailuresWriteNoPicture)
         qortest::LogCapture log;
         EXPECT_EQ(pdfRenderToJPG(c.pdf.toUtf8().constData(), png.toLocal8Bit().constData(), c.page, 100, 0), -1);
         EXPECT_FALSE(QFile::exists(png)) << c.pdf.toStdString() << " page " << c.page;
-        EXPECT_EQ(log.messagesWith(QStringLiteral("fun=pdfRenderToJPG  line= 57  error  ") + png).size(), 1)
+        EXPECT_EQ(log.messagesWith(QStringLiteral("fun=pdfRenderToJPG  line=57 error ") + png).size(), 1)
             << log.text().toStdString();
     }
     EXPECT_EQ(pdfRenderToJPG(nullptr, "x.png", 1, 100, 0), -1);
