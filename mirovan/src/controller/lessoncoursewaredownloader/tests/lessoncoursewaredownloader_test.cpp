@@ -7,10 +7,16 @@
 #include "utils/utility/Utility.h"
 
 #include "TestHttpServer.h"
+#include "TestSupport.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QSemaphore>
 #include <QSignalSpy>
+
+#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -34,6 +40,28 @@ protected:
     static QString finishedPath(const QString &url)
     {
         return QStringLiteral("%1/s_%2.%3").arg(KmOverlayMediaPlayer::mediaFolder(), md5Hex(url), QFileInfo(url).suffix());
+    }
+    static QString partialPath(const QString &url)
+    {
+        return QStringLiteral("%1/%2.%3").arg(KmOverlayMediaPlayer::mediaFolder(), md5Hex(url), QFileInfo(url).suffix());
+    }
+    // Five media files of 1000 + i bytes on the server.
+    QStringList serveClips()
+    {
+        QStringList urls;
+        for (int i = 0; i < 5; ++i) {
+            const QString path = QStringLiteral("/take%1.mp4").arg(i);
+            server.route(path, qortest::TestHttpServer::Response::ok(QByteArray(1000 + i, 'y')));
+            urls << server.url(path);
+        }
+        return urls;
+    }
+    static void removeFiles(const QStringList &urls)
+    {
+        for (const QString &url : urls) {
+            QFile::remove(finishedPath(url));
+            QFile::remove(partialPath(url));
+        }
     }
 
     qortest::TestHttpServer server;
@@ -91,6 +119,56 @@ TEST_F(LessonDownloads, FilesOnDiskAreSkippedAndAtMostFiveOfAReplyAreFetched)
         EXPECT_EQ(server.requestCount(QUrl(urls.at(i)).path()), 0) << "beyond the five of one reply: " << i;
     for (const QString &url : urls)
         QFile::remove(finishedPath(url));
+}
+
+TEST_F(LessonDownloads, AStopThatKeepsTheCurrentFileLetsItFinishAndDropsTheRest)
+{
+    const QStringList urls = serveClips();
+    // The third file is held on the server until the test lets it go.
+    auto reached = std::make_shared<std::atomic_bool>(false);
+    auto release = std::make_shared<QSemaphore>();
+    server.route(QUrl(urls.at(2)).path(), [reached, release](const qortest::TestHttpServer::Request &) {
+        reached->store(true);
+        release->acquire();
+        return qortest::TestHttpServer::Response::ok(QByteArray(1002, 'y'));
+    });
+
+    downloader()->start();
+    emit service->signal_getLessonCoursewareSuccess(urls);
+    const bool held = qortest::waitUntil([&] { return reached->load(); }, 30000);
+    if (held) {
+        EXPECT_EQ(downloader()->currentUrl(), urls.at(2));
+        downloader()->stop(false);
+        EXPECT_FALSE(downloader()->isRunning());
+    }
+    // More than one, so no request of the file can stay held past the test.
+    release->release(8);
+    ASSERT_TRUE(held);
+    ASSERT_TRUE(qortest::waitUntil([] { return downloader()->currentUrl().isEmpty(); }, 30000));
+    EXPECT_EQ(QFileInfo(finishedPath(urls.at(2))).size(), 1002) << "the current file finishes";
+    for (int i = 3; i < 5; ++i)
+        EXPECT_EQ(server.requestCount(QUrl(urls.at(i)).path()), 0) << "dropped by the stop: " << i;
+    removeFiles(urls);
+}
+
+TEST_F(LessonDownloads, APartialFileWrittenLatelyIsLeftAloneAndAnOlderOneIsFetchedAgain)
+{
+    const QStringList urls = serveClips().mid(0, 2);
+    ASSERT_TRUE(qortest::writeFile(partialPath(urls.at(0)), "being written elsewhere"));
+    ASSERT_TRUE(qortest::writeFile(partialPath(urls.at(1)), "left by an earlier run"));
+    QFile old(partialPath(urls.at(1)));
+    ASSERT_TRUE(old.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(old.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+    old.close();
+
+    downloader()->start();
+    emit service->signal_getLessonCoursewareSuccess(urls);
+    ASSERT_TRUE(qortest::waitUntil([] { return !downloader()->isRunning(); }, 30000));
+    EXPECT_EQ(server.requestCount(QUrl(urls.at(0)).path()), 0);
+    EXPECT_EQ(qortest::readFile(partialPath(urls.at(0))), QByteArray("being written elsewhere"));
+    EXPECT_EQ(server.requestCount(QUrl(urls.at(1)).path()), 1);
+    EXPECT_EQ(QFileInfo(finishedPath(urls.at(1))).size(), 1001);
+    removeFiles(urls);
 }
 
 } // namespace
