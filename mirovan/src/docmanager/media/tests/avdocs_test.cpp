@@ -10,6 +10,8 @@
 #include "docmanager/media/AVDocItem.h"
 #include "docmanager/media/AiDocItem.h"
 #include "aimanager/aiManager.h"
+#include "adapter/imsession/defaultstreamsession/DefaultStreamSession.h"
+#include "model/ClassEntry.h"
 #include "TestHttpServer.h"
 #include "model/serialization/serializationCenter.h"
 #include "tests/FakeMediaPlayer.h"
@@ -226,6 +228,65 @@ TEST_F(MediaDocs, AnAiVideoReadsItsMomentsHidesAnOpenVideoAndKeepsItsDataInTheSa
     EXPECT_EQ(saved.first().type, 9u);
     EXPECT_EQ(saved.first().data, data);
 }
+
+struct ReadAlongCase
+{
+    const char *category;
+    int status;
+    bool announced; // the moment's start and end go to the students
+};
+
+// Keeps the read-along commands it is asked to send.
+class ReadAlongSession : public DefaultStreamSession
+{
+public:
+    QStringList commands;
+    void sendInteractiveCommand(const QString &cmd, const QString &, const QString &, int, int) override
+    {
+        commands << cmd;
+    }
+};
+
+class ReadAlongAnnounced : public MediaDocs, public ::testing::WithParamInterface<ReadAlongCase>
+{
+protected:
+    void SetUp() override
+    {
+        MediaDocs::SetUp();
+        StreamSession::setInstance(&stream);
+    }
+    void TearDown() override
+    {
+        StreamSession::setInstance(nullptr);
+        MediaDocs::TearDown();
+    }
+    ReadAlongSession stream;
+};
+
+TEST_P(ReadAlongAnnounced, OnlyARunningOneToManyOrSmallClassHearsOfAMoment)
+{
+    teacherIn(QString::fromLatin1(GetParam().category));
+    qortest::TestHttpServer peer;
+    ASSERT_TRUE(peer.start());
+    peer.route(QStringLiteral("/addins"), qortest::TestHttpServer::Response::ok("{}"));
+    peer.route(QStringLiteral("/components"), qortest::TestHttpServer::Response::ok("[]"));
+    const QString data = QStringLiteral("{\"addins_url\":\"%1\",\"component_url\":\"%2\"}")
+                             .arg(peer.url("/addins"), peer.url("/components"));
+    const QString address = QStringLiteral("http://127.0.0.1:9/read.mp4");
+    ASSERT_TRUE(MutiDocManager::instance()->openNewDoc(address, QStringLiteral("AI lesson"), data));
+    auto *ai = qobject_cast<AiDocItem *>(itemOf(address));
+    ASSERT_NE(ai, nullptr);
+    context()->getCurrentClass()->setStatus(GetParam().status);
+    ai->slot_aiStart(QStringLiteral("41"), QStringLiteral("hi"), 2500, 10000);
+    ai->slot_aiStop(QStringLiteral("41"), QStringLiteral("hi"), 2500);
+    const QStringList expected = GetParam().announced ? QStringList{"start", "end"} : QStringList();
+    EXPECT_EQ(stream.commands, expected) << GetParam().category << " " << GetParam().status;
+}
+
+INSTANTIATE_TEST_SUITE_P(Classes, ReadAlongAnnounced,
+                         ::testing::Values(ReadAlongCase{"1vsN", 2, true}, ReadAlongCase{"smallClass", 2, true},
+                                           ReadAlongCase{"1vsN", 1, false}, ReadAlongCase{"smallClass", 3, false},
+                                           ReadAlongCase{"1v1", 2, false}));
 
 TEST_F(MediaDocs, AStudentFollowsTheTeachersCommandsAndAsksForTheStateWhenLost)
 {
