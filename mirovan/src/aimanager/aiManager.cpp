@@ -84,6 +84,7 @@ QVector<_AIRecord> aiManager::parse(const QByteArray &addins, const QByteArray &
         record.begin = toMilliseconds(times.toArray().at(0).toString());
         record.end = toMilliseconds(times.toArray().at(1).toString());
         record.time = record.end - record.begin;
+        // A time not of the form hh:mm:ss:zzz leaves no span to follow, as an empty one does.
         if (record.begin < 0 || record.end < 0 || record.time < 1) {
             qWarning() << "aiManager::parseJson endtime-starttime<=0";
             continue;

@@ -3,7 +3,8 @@
 
 // Renders page `page` (from 1) of the PDF at scale 1.335, rotated by `rotation` degrees, in RGB
 // on white, into a PNG file at outputPath. `value` is not used. Returns 0 on success, -1 when
-// the document, the page or the picture file fails (nothing is written then).
+// the document, the page or the picture file fails (nothing is written then). The result spares
+// callers that only check the rendering the loading of the picture; the snapshot ignores it.
 int pdfRenderToJPG(const char *pdfPath, const char *outputPath, int page, int value, int rotation);
 
 #include <QImage>
