@@ -47,7 +47,8 @@ void PDFImageWriter::addImage(const QImage &image)
     // A null picture has no width to scale by and would add an empty page.
     if (!painter_ || !writer_ || image.isNull())
         return;
-    if (pageCount_ > 0)
+    // By this document's pages, not pageCount: a reopened writer's first picture would follow a blank page.
+    if (documentPages_ > 0)
         writer_->newPage();
     if (!scaled_) {
         const qreal factor = fitFactor(painter_->viewport().size(), image.size());
@@ -56,6 +57,7 @@ void PDFImageWriter::addImage(const QImage &image)
     }
     painter_->drawImage(QPointF(0, 0), image);
     ++pageCount_;
+    ++documentPages_;
 }
 
 void PDFImageWriter::addImageFile(const QString &path)
@@ -88,4 +90,5 @@ void PDFImageWriter::close()
         file_->close();
     file_.reset();
     scaled_ = false;
+    documentPages_ = 0;
 }

@@ -38,6 +38,7 @@ private:
     std::unique_ptr<QFile> file_;
     std::unique_ptr<QPdfWriter> writer_;
     std::unique_ptr<QPainter> painter_;
-    int pageCount_ = 0;
+    int pageCount_ = 0; // over every document this writer made
+    int documentPages_ = 0; // of the open document
     bool scaled_ = false;
 };

@@ -70,6 +70,24 @@ TEST(PdfImageWriter, EachPictureIsOnePageAndAWidePictureIsScaledDownToFit)
     EXPECT_GT(areaOf(MuPdfPages::renderPage(pdf, 3, QSize(595, 842)), Qt::green).width(), 0.0);
 }
 
+TEST(PdfImageWriter, AReopenedWriterStartsItsNewDocumentOnThePictureNotOnABlankPage)
+{
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("first.pdf"));
+    const QString second = dir.filePath(QStringLiteral("second.pdf"));
+    PDFImageWriter writer;
+    ASSERT_TRUE(writer.open(first));
+    writer.addImages({filled(QSize(16, 9), Qt::red), filled(QSize(16, 9), Qt::red)});
+    writer.close();
+    ASSERT_TRUE(writer.open(second));
+    writer.addImage(filled(QSize(16, 9), Qt::green));
+    writer.close();
+    EXPECT_EQ(writer.pageCount(), 3) << "counted over both documents";
+    EXPECT_EQ(MuPdfPages::pageCount(first), 2);
+    ASSERT_EQ(MuPdfPages::pageCount(second), 1);
+    EXPECT_GT(areaOf(MuPdfPages::renderPage(second, 1, QSize(595, 842)), Qt::green).width(), 0.0);
+}
+
 TEST(PdfImageWriter, AFileThatCannotBeWrittenIsRefusedAndNothingIsDrawn)
 {
     QTemporaryDir dir;
