@@ -20,6 +20,8 @@ constexpr int kPartialStaleMs = 30000;
 
 LessonCoursewareDownloader *LessonCoursewareDownloader::instance()
 {
+    // Never deleted: a static object would end after the application, taking down a download
+    // whose thread and queued results need the application's event loop.
     static LessonCoursewareDownloader *downloader = new LessonCoursewareDownloader();
     return downloader;
 }
