@@ -574,6 +574,8 @@ int kwsDecode(int index, const int16_t *pcm, int samples, bool last, char *out)
         if (g.useDetector) {
             const int state = s.detector.feedTracked(pcm + at, n, final);
             if (state == -4 || (final && s.detector.speechStart() < 0)) {
+                // The results are still cleared below: a reading without speech must not show
+                // the scores of an earlier reading of the same request.
                 noSpeech = true;
                 break;
             }

@@ -233,6 +233,22 @@ TEST_F(Spotting, SilenceIsNoSpeech)
     std::string out;
     EXPECT_EQ(decode(noise(16000 * 12, 100, 3), &out), -4);
     parsed(out);
+    // After a scored reading of the same request, silence in one call shows none of its scores.
+    ASSERT_EQ(build(FourOptions), 0) << log;
+    decode(speech({"BANANA"}), &out);
+    ASSERT_EQ(selected(parsed(out)), (std::vector<int>{0, 0, 1, 0, 0})) << out;
+    ASSERT_EQ(build(FourOptions), 0) << log;
+    std::vector<int16_t> silence = noise(16000 * 12, 100, 3);
+    std::vector<char> text(voxgrade::KwsOutBytes + 64, 0);
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(KWSDecode(0, silence.data(), int(silence.size()), true, text.data()), -4);
+    ::testing::internal::GetCapturedStdout();
+    out = text.data();
+    const QJsonObject o = parsed(out);
+    EXPECT_EQ(selected(o), (std::vector<int>{0, 0, 0, 0, 0})) << out;
+    for (const auto &score : o["score_list"].toArray())
+        EXPECT_EQ(score.toInt(), 1) << out;
+    EXPECT_EQ(o["best_score"].toInt(), 1) << out;
 }
 
 TEST_F(Spotting, BadRequests)
