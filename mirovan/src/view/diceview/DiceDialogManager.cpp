@@ -75,8 +75,12 @@ void DiceDialogManager::showDiceDialog()
     restoreMainWindow();
     if (!m_parentWidget)
         m_parentWidget = MainWindow::instance();
-    if (m_dialog)
+    if (m_dialog) {
+        // A second "open" keeps the window and its die, and only raises it again.
+        m_dialog->showFrame();
+        m_dialog->raise();
         return;
+    }
     m_dialog = new DiceDisplayDialog(m_parentWidget);
     connect(m_dialog, &DiceDisplayDialog::signal_diceClose, this, &DiceDialogManager::slot_ondialogClose);
     connect(m_dialog, &DiceDisplayDialog::signal_numberChanged, this, &DiceDialogManager::slot_onDiceNumberChanged,
@@ -126,6 +130,7 @@ void DiceDialogManager::sendCommand(const QString &cmd, int number)
         return;
     if (cmd == QLatin1String("close") && !user->isTeacher())
         return;
+    // The ids are escaped: a quote in one must not break or extend the command object.
     QString command;
     if (cmd == QLatin1String("start")) {
         command = QStringLiteral("{\"cmd\": \"start\",\"number\": %1,\"userid\":\"%2\",\"roomid\":\"%3\"}")

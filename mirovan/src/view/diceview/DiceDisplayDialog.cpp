@@ -117,6 +117,7 @@ void DiceDisplayDialog::slot_onUserClickDice(bool restart)
 {
     if (!toolpage::isTeacher())
         return;
+    // The seeded global generator, not qrand(): unseeded, qrand() rolls the same numbers every class.
     if (restart)
         m_number = QRandomGenerator::global()->bounded(1, 7);
     showDiceAnimation(m_number);

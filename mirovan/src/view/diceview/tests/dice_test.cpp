@@ -129,6 +129,24 @@ TEST_F(DiceTest, TheStudentsDieLandsOnTheTeachersNumber)
     ASSERT_TRUE(gone(dialog));
 }
 
+TEST_F(DiceTest, ASecondOpenRaisesTheWindowAndAStudentsResetSendsNothing)
+{
+    joinClass("student", "s1");
+    manager = std::make_unique<DiceDialogManager>(nullptr);
+    manager->setParentWidget(anchor.get());
+    manager->reciveDiceMessage(command("open", 0, "t1", room()));
+    QPointer<DiceDisplayDialog> dialog = manager->dialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->hide();
+    manager->reciveDiceMessage(command("open", 0, "t1", room()));
+    EXPECT_EQ(manager->dialog(), dialog) << "the open window is kept, not replaced";
+    EXPECT_TRUE(dialog->isVisible());
+
+    manager->reset();
+    ASSERT_TRUE(gone(dialog));
+    EXPECT_TRUE(sentOf("dice").isEmpty());
+}
+
 TEST_F(DiceTest, OnlyTheTeachersDiceCommandsReachTheBoard)
 {
     joinClass("student", "s1");
