@@ -31,7 +31,8 @@ EvalSpeechQor::~EvalSpeechQor()
         if (currentEvaluator == this)
             currentEvaluator = nullptr;
     }
-    // The running evaluation ends on the worker's own thread, before that thread quits.
+    // The running evaluation ends on the worker's own thread, before that thread quits: a stop
+    // from here would race a start still queued there, which could then leave the SDK recording.
     QMetaObject::invokeMethod(worker_, "stopEval", Qt::BlockingQueuedConnection, Q_ARG(QString, QString()));
     thread_.quit();
     thread_.wait();
