@@ -1,6 +1,7 @@
 #pragma once
 // The bridge of the dice page: hands the rolled number to the page (kept until the page names
-// its callback) and reports the page's animation state.
+// its callback) and reports the page's animation state. The dice window shows its page only in
+// the embedded browser, so this is the page's one bridge: no QtWebKit form of it is kept.
 #include "modules/cef-web-adapter/CefWebAdapter.h"
 
 class CefDiceWebAdapter : public CefWebAdapter
