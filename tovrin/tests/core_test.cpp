@@ -31,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 TEST(CompareVersion, NumbersOfFourPartsOnly)
 {
     struct Case { const char *a, *b; int expected; } cases[] = {
@@ -140,17 +142,38 @@ TEST(UpdateHistory, DefaultsSavesAndReadsItsKeys)
     EXPECT_EQ(again.lastNotifyTime().toSecsSinceEpoch(), 1700000000);
 }
 
+namespace {
+
+// The log file is one per process, opened once; each test reads the records it wrote past the
+// file's end at its start. The file goes when the tests end.
+QString sharedTestLog()
+{
+    static const QString path = [] {
+        QStandardPaths::setTestModeEnabled(true);
+        initUpdaterLog();
+        qInstallMessageHandler(nullptr);
+        std::atexit([] { QFile::remove(updaterLogPath()); });
+        return updaterLogPath();
+    }();
+    return path;
+}
+
+QStringList recordsSince(const QString &path, qint64 offset)
+{
+    return QString::fromLocal8Bit(qortest::readFile(path).mid(int(offset))).split("\r\n\n", Qt::SkipEmptyParts);
+}
+
+} // namespace
+
 TEST(UpdaterLog, AMessageIsWrittenAsItStandsWhateverPercentSignsItHolds)
 {
-    QStandardPaths::setTestModeEnabled(true);
-    initUpdaterLog();
-    const QString path = updaterLogPath();
+    const QString path = sharedTestLog();
     ASSERT_TRUE(QFile::exists(path)) << path.toStdString();
+    const qint64 offset = QFileInfo(path).size();
     const QStringList messages = {"url:https://h/a%2Fb%3Ac", "%1 then %3", "100%"};
     for (const QString &message : messages)
         logMessageHandler(QtInfoMsg, QMessageLogContext(), message);
-    qInstallMessageHandler(nullptr);
-    const QStringList records = QString::fromLocal8Bit(qortest::readFile(path)).split("\r\n\n", Qt::SkipEmptyParts);
+    const QStringList records = recordsSince(path, offset);
     ASSERT_EQ(records.size(), messages.size());
     const QRegularExpression time("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d \\S+$");
     for (int i = 0; i < messages.size(); ++i) {
@@ -158,7 +181,39 @@ TEST(UpdaterLog, AMessageIsWrittenAsItStandsWhateverPercentSignsItHolds)
         ASSERT_TRUE(records.at(i).startsWith(head)) << records.at(i).toStdString();
         EXPECT_TRUE(time.match(records.at(i).mid(head.size())).hasMatch()) << records.at(i).toStdString();
     }
-    QFile::remove(path);
+}
+
+TEST(UpdaterLog, EachTypeHasItsLevelWordAndAnUnknownTypeWritesNothing)
+{
+    const QString path = sharedTestLog();
+    ASSERT_TRUE(QFile::exists(path)) << path.toStdString();
+    struct Case
+    {
+        QtMsgType type;
+        const char *head; // null: nothing is written
+    };
+    const Case cases[] = {
+        {QtDebugMsg, "Debug: m (src/a.cpp:12, void f()) "},
+        {QtInfoMsg, "Info: m (src/a.cpp:12, void f()) "},
+        {QtWarningMsg, "Warning: m (src/a.cpp:12, void f()) "},
+        {QtCriticalMsg, "Critical: m (src/a.cpp:12, void f()) "},
+        {QtFatalMsg, "Fatal: m (src/a.cpp:12, void f()) "},
+        {static_cast<QtMsgType>(QtInfoMsg + 1), nullptr},
+    };
+    const QMessageLogContext context("src/a.cpp", 12, "void f()", nullptr);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.type));
+        const qint64 offset = QFileInfo(path).size();
+        logMessageHandler(c.type, context, QStringLiteral("m"));
+        const QStringList records = recordsSince(path, offset);
+        if (!c.head) {
+            EXPECT_EQ(QFileInfo(path).size(), offset);
+            continue;
+        }
+        ASSERT_EQ(records.size(), 1);
+        EXPECT_TRUE(records.first().startsWith(QString::fromLatin1(c.head))) << records.first().toStdString();
+        EXPECT_TRUE(qortest::readFile(path).endsWith("\r\n\n"));
+    }
 }
 
 TEST(FileDigest, EmptyMissingAndLowerCase)
