@@ -650,7 +650,6 @@ void TeacherClassBoard::postStreamAdded(PlayerEntry *entry)
     if (entry->playMode == 0 || !entry->user)
         return;
     qDebug().noquote() << "TeacherClassBoard::postStreamAdded:" + entry->streamUrl;
-    updateMixStreams();
     const QString uid = entry->user->getId();
     const bool partial = classMode() == 4 && config("smallClassMode") == QLatin1String("partial");
     StreamSession *session = StreamSession::instance();
@@ -661,10 +660,13 @@ void TeacherClassBoard::postStreamAdded(PlayerEntry *entry)
                 session->addPlayerStream(entry->streamUrl, entry->streamType, entry->playMode, uid,
                                          entry->user->getName(), entry->user->getType());
         } else if (isMixedLinkUpMode()) {
+            // Only the linked student's stream enters the mix; no other added stream changes it.
             streamTalkStreamNames = QStringList{entry->streamUrl};
+            updateMixStreams();
             if (classController())
                 classController()->setStreamTalking(true);
             startStreamTalkerMonitor(uid);
+            // The teacher sees the linked student in the link-up window on the document area.
             showStreamTalkPlayer(entry);
         }
         // The invitation is answered.

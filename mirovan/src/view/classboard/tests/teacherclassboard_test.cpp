@@ -94,6 +94,21 @@ protected:
         return state;
     }
 
+    // The stream message of student s1's camera with sound.
+    static QString studentStream(const char *api)
+    {
+        return QString::fromUtf8(QJsonDocument(QJsonObject{{"api", api},
+                                                           {"roomId", "c1"},
+                                                           {"actorId", "s1"},
+                                                           {"actorName", "s1"},
+                                                           {"actorType", "student"},
+                                                           {"streamUrl", "app1_c1_s1_1"},
+                                                           {"streamType", 3},
+                                                           {"playMode", 2},
+                                                           {"streamService", "rtc"}})
+                                     .toJson(QJsonDocument::Compact));
+    }
+
     static bool toastShown(const QString &key, const QString &text)
     {
         ToastTipManager *toasts = ToastTipManager::instance();
@@ -660,18 +675,7 @@ TEST_F(TeacherClassBoardTest, InALinkUpClassOnlyTheInvitedStudentsStreamIsPlayed
     TeacherClassBoard *b = board();
     ASSERT_TRUE(TeacherClassBoard::isMixedLinkUpMode());
     ASSERT_TRUE(deliverJoin(b, "userJoined", memberMessage("join", "s1", "student")));
-    const auto stream = [](const char *api) {
-        return QString::fromUtf8(QJsonDocument(QJsonObject{{"api", api},
-                                                           {"roomId", "c1"},
-                                                           {"actorId", "s1"},
-                                                           {"actorName", "s1"},
-                                                           {"actorType", "student"},
-                                                           {"streamUrl", "app1_c1_s1_1"},
-                                                           {"streamType", 3},
-                                                           {"playMode", 2},
-                                                           {"streamService", "rtc"}})
-                                     .toJson(QJsonDocument::Compact));
-    };
+    const auto stream = &TeacherClassBoardTest::studentStream;
     QSignalSpy accepted(NotificationCenter::instance(), &NotificationCenter::signal_userStreamAuthorizationAccept);
     // Not invited: the stream is refused.
     ASSERT_TRUE(QMetaObject::invokeMethod(b, "streamAdded", Qt::DirectConnection, Q_ARG(QString, stream("addStream"))));
@@ -683,9 +687,12 @@ TEST_F(TeacherClassBoardTest, InALinkUpClassOnlyTheInvitedStudentsStreamIsPlayed
     controller->setStreamTalkEnabled(true);
     b->controlUserStream("s1", StreamTypeVideoAudio);
     ASSERT_TRUE(b->authorizedStreams.contains("s1"));
+    ASSERT_TRUE(qortest::waitUntil([&] { return !b->isMixUpdatePending(); }));
     ASSERT_TRUE(QMetaObject::invokeMethod(b, "streamAdded", Qt::DirectConnection, Q_ARG(QString, stream("addStream"))));
     ASSERT_NE(b->findPlayerEntry("app1_c1_s1_1"), nullptr);
     EXPECT_EQ(b->streamTalkStreamNames, QStringList{"app1_c1_s1_1"});
+    // His stream goes into the mix.
+    EXPECT_TRUE(b->isMixUpdatePending());
     EXPECT_TRUE(controller->isStreamTalking());
     EXPECT_NE(b->streamTalkerMonitor(), nullptr);
 
@@ -695,6 +702,21 @@ TEST_F(TeacherClassBoardTest, InALinkUpClassOnlyTheInvitedStudentsStreamIsPlayed
     EXPECT_TRUE(qortest::waitUntil([&] { return b->authorizedStreams.isEmpty(); }));
     EXPECT_EQ(b->streamTalkerMonitor(), nullptr);
     EXPECT_TRUE(b->streamTalkStreamNames.isEmpty());
+}
+
+// Outside the link-up the mix holds no student: another student's stream leaves it as it is.
+TEST_F(TeacherClassBoardTest, AStudentsStreamOutsideTheLinkUpAsksNoNewMix)
+{
+    TeacherClassBoard *b = runningClassWith({"s1"});
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(TeacherClassBoard::isMixStreamEnabled());
+    ASSERT_TRUE(qortest::waitUntil([&] { return !b->isMixUpdatePending(); }));
+    ASSERT_TRUE(
+        QMetaObject::invokeMethod(b, "streamAdded", Qt::DirectConnection, Q_ARG(QString, studentStream("addStream"))));
+    const PlayerEntry *entry = b->findPlayerEntry("app1_c1_s1_1");
+    ASSERT_NE(entry, nullptr);
+    ASSERT_NE(entry->playMode, 0);
+    EXPECT_FALSE(b->isMixUpdatePending());
 }
 
 TEST_F(TeacherClassBoardTest, ABoardWithoutAClassSendsFiveSoTheButtonComesBack)
