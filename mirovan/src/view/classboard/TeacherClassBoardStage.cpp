@@ -784,6 +784,7 @@ void TeacherClassBoard::controlUserStreamForLargeClass(const QString &userId, St
     qDebug() << "-- authorize stream";
     if (!classController() || !classController()->isStreamTalkEnabled())
         return;
+    // The hand-up message writes the user's state; the member list's model only mirrors it while its page lives.
     const UserState *state = UserManager::instance()->findUserState(id);
     const bool prompt = !(state && state->isHandUp()) && config("testLianMai") != QLatin1String("true");
     if (session)
