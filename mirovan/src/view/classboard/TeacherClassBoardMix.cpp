@@ -283,7 +283,8 @@ bool TeacherClassBoard::largeClassRunning() const
 bool TeacherClassBoard::mixesInMediaRoom() const
 {
     const DeviceController *devices = classController() ? classController()->getDeviceController() : nullptr;
-    return largeClassRunning() && devices && devices->isClassRoomEntered();
+    // The class-room flag comes before the media room: only the media room's own flag says the pictures are there.
+    return largeClassRunning() && devices && devices->isStreamRoomEntered();
 }
 
 void TeacherClassBoard::onStreamDeviceStatusChanged(QString userId, StreamType type, StreamDeviceStatus status)

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace teacherboardtest;
 
 namespace {
@@ -21,6 +23,7 @@ namespace {
 struct Captures : TeacherClassBoard
 {
     using TeacherClassBoard::adjustCapture;
+    using TeacherClassBoard::onStreamDeviceStatusChanged;
 };
 
 class TeacherMixTest : public TeacherBoardFixture
@@ -163,7 +166,7 @@ TEST_F(TeacherMixTest, OtherMixerFailuresOnlyTellTheTeacher)
     EXPECT_TRUE(mixes.isEmpty());
 }
 
-TEST_F(TeacherMixTest, ACaptureAdjustmentRemixesOnlyInsideTheMediaRoom)
+TEST_F(TeacherMixTest, ACaptureAdjustmentOrACameraChangeRemixesOnlyInsideTheMediaRoom)
 {
     joinClass(2, "largeClass");
     ASSERT_TRUE(qortest::waitUntil([&] { return board()->isCaptureStarted(); }, 20000));
@@ -180,13 +183,26 @@ TEST_F(TeacherMixTest, ACaptureAdjustmentRemixesOnlyInsideTheMediaRoom)
         {"in the class room before the media room", true, false, false},
         {"in the media room while the class room waits", false, true, true},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        devices->setClassRoomEntered(c.classRoomEntered);
-        devices->setStreamRoomEntered(c.streamRoomEntered);
-        ASSERT_FALSE(board()->isMixUpdatePending());
-        (board()->*(&Captures::adjustCapture))();
-        EXPECT_EQ(board()->isMixUpdatePending(), c.remixes);
-        board()->stopMixStreams();
+    const QString student = QStringLiteral("s1");
+    const struct {
+        const char *name;
+        std::function<void()> change;
+    } changes[] = {
+        {"capture adjusted", [&] { (board()->*(&Captures::adjustCapture))(); }},
+        {"a camera went off",
+         [&] {
+             (board()->*(&Captures::onStreamDeviceStatusChanged))(student, StreamTypeVideo, StreamDeviceStatusMuted);
+         }},
+    };
+    for (const auto &change : changes) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(change.name) + ", " + c.name);
+            devices->setClassRoomEntered(c.classRoomEntered);
+            devices->setStreamRoomEntered(c.streamRoomEntered);
+            ASSERT_FALSE(board()->isMixUpdatePending());
+            change.change();
+            EXPECT_EQ(board()->isMixUpdatePending(), c.remixes);
+            board()->stopMixStreams();
+        }
     }
 }
