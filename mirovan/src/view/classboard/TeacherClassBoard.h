@@ -351,6 +351,8 @@ public slots:
     void handleAVDocProgressFeedbackCommand(const QString &msg, const QString &senderId);
     // A student's H5 courseware message for the teacher's copy of that page.
     void handleDocSendMessageCommand(const QString &msg, const QString &senderId);
+    // A student asks for the state of one document he opened: it goes to him alone.
+    void handleRequestDocSyncCommand(const QString &msg, const QString &senderId);
     // The drawing of one whiteboard page, kept by the local persistence.
     void saveVirovovuSerializedData(QString docId, QString docUrl, QString pageId);
     void onCoursewarePreviewsLoaded();

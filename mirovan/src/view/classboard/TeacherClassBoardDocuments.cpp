@@ -601,22 +601,35 @@ void TeacherClassBoard::onRecivedOnlineDocCmd(const QString &msg, const QString 
     } else if (cmd == QLatin1String("docSendMessage")) {
         handleDocSendMessageCommand(msg, senderId);
     } else if (cmd == QLatin1String("requestDocSync")) {
-        qDebug().noquote() << "TeacherClassBoard::handleRequestDocSyncCommand: " + loggedMessage(msg);
-        const QString from = command.value(QStringLiteral("from")).toString();
-        DocContainer *container = docManager_ ? docManager_->findDoc(docId) : nullptr;
-        if (!container || !container->item()) {
-            qDebug() << " -- doc has removed";
-        } else if (!present || from != senderId) {
-            qWarning().noquote() << "TeacherClassBoard::onRecivedOnlineDocCmd: sync request not from a present student: " +
-                                        senderId;
-        } else {
-            const QString aspects = command.value(QStringLiteral("aspects")).toString();
-            qDebug().noquote() << " -- synchronize " + aspects + " to: " + from;
-            container->item()->synchronize(aspects, from);
-        }
+        handleRequestDocSyncCommand(msg, senderId);
     }
     if (PluginContext *plugin = context() ? context()->getPluginContext() : nullptr)
         plugin->onOnlineDocCmd(msg, version);
+}
+
+void TeacherClassBoard::handleRequestDocSyncCommand(const QString &msg, const QString &senderId)
+{
+    qDebug().noquote() << "TeacherClassBoard::handleRequestDocSyncCommand: " + loggedMessage(msg);
+    const QJsonObject command = QJsonDocument::fromJson(msg.toUtf8()).object();
+    DocContainer *container =
+        docManager_ ? docManager_->findDoc(command.value(QStringLiteral("docID")).toString()) : nullptr;
+    if (!container || !container->item()) {
+        qDebug() << " -- doc has removed";
+        return;
+    }
+    const QString from = command.value(QStringLiteral("from")).toString();
+    if (from.isEmpty())
+        return;
+    // The state goes to whom the request names: only to its own sender, a student in the class.
+    const UserState *sender = stateOf(senderId);
+    if (!sender || !sender->isOnline() || from != senderId) {
+        qWarning().noquote() << "TeacherClassBoard::handleRequestDocSyncCommand: not from a present student: " +
+                                    senderId;
+        return;
+    }
+    const QString aspects = command.value(QStringLiteral("aspects")).toString();
+    qDebug().noquote() << " -- synchronize " + aspects + " to: " + from;
+    container->item()->synchronize(aspects, from);
 }
 
 bool TeacherClassBoard::onGotoDocPage(QString docID, int pageIndex, int stepIndex)
