@@ -127,7 +127,8 @@ bool MoveCommand::undo()
 
 bool MoveCommand::cleanUp()
 {
-    return !backupPath.isEmpty() && pathExists(backupPath) && deleteFileOrDelay(backupPath);
+    // Only a backup this command made: a new file's ".old" name is merely reserved in the journal.
+    return existed && !backupPath.isEmpty() && pathExists(backupPath) && deleteFileOrDelay(backupPath);
 }
 
 DeleteCommand::DeleteCommand(const QString &n, const QString &m, const QString &d) : UpgradeCommand(n, m, d)

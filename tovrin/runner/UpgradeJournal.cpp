@@ -100,6 +100,11 @@ bool UpgradeJournal::undoRecord(const QJsonObject &r, bool *movingBack)
         if (kind == QLatin1String("delete"))
             return !pathExists(backup) || restore(backup, target);
         removeIfThere(target + QStringLiteral(".new"));
+        // A new file had no old one: what lies at its backup name was never this step's to keep.
+        if (kind == QLatin1String("replace") && !existed) {
+            moving = false;
+            return removeIfThere(target);
+        }
         if (pathExists(backup))
             return restore(backup, target);
         moving = false;
@@ -122,6 +127,8 @@ bool UpgradeJournal::finishRecord(const QJsonObject &r, bool *movingBack)
     if (kind == QLatin1String("protect"))
         return undoRecord(r, movingBack); // the protected file goes back in place, new or old
     removeIfThere(target + QStringLiteral(".new"));
+    if (kind == QLatin1String("replace") && !r.value(kExisted).toBool())
+        return true; // no backup was made, so a file at that name is not removed
     return removeIfThere(backup);
 }
 

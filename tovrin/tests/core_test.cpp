@@ -291,6 +291,33 @@ TEST(UpgradeJournal, SettlingNamesEveryRecordThatCouldNotBePutBackAndHowItFailed
     EXPECT_FALSE(QFileInfo::exists(kept + ".protect"));
 }
 
+// A file the upgrade added had no old file: settling, undone or finished, leaves whatever lies at
+// its backup name (left by an earlier run) where it is.
+TEST(UpgradeJournal, SettlingANewFileLeavesAFileAtItsBackupNameAlone)
+{
+    for (const bool committed : {false, true}) {
+        SCOPED_TRACE(committed ? "finished" : "undone");
+        QTemporaryDir dir;
+        const QByteArray savedData = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath("data")));
+        const QString product = dir.filePath("product/mirovan");
+        const QString added = dir.filePath("product/plugin.so");
+        ASSERT_TRUE(qortest::writeFile(product, "v1"));
+        ASSERT_TRUE(qortest::writeFile(added + ".old", "stale"));
+        UpgradeJournal journal;
+        ASSERT_TRUE(journal.begin(product));
+        const int record = journal.intent(UpgradeJournal::Kind::Replace, added, added + ".old", false);
+        ASSERT_TRUE(qortest::writeFile(added, "v2"));
+        journal.done(record);
+        if (committed)
+            journal.commit();
+        EXPECT_TRUE(journal.settle());
+        qputenv("XDG_DATA_HOME", savedData);
+        EXPECT_EQ(QFileInfo::exists(added), committed);
+        EXPECT_EQ(qortest::readFile(added + ".old"), "stale");
+    }
+}
+
 TEST(UpgradeJournal, ARunWhoseJournalCannotBeWrittenStillPutsBackWhatItMoved)
 {
     QTemporaryDir dir;
