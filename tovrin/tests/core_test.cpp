@@ -440,6 +440,18 @@ TEST(UpgradeDialog, RunsToItsResultWithoutEndingEarly)
     EXPECT_EQ(closed.count(), 1);
 }
 
+TEST(UpgradeDialog, ItsOwnMethodsAreTheFourSignalsThenButtonPressed)
+{
+    const QMetaObject &meta = ui::UpgradeDialog::staticMetaObject;
+    EXPECT_STREQ(meta.className(), "ui::UpgradeDialog");
+    EXPECT_EQ(meta.superClass(), &QDialog::staticMetaObject);
+    QStringList methods;
+    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i)
+        methods << QString::fromLatin1(meta.method(i).methodSignature());
+    EXPECT_EQ(methods, (QStringList{"cancelUpgrade()", "openMaster()", "manualUpgrade()", "dialogClosed()",
+                                    "buttonPressed()"}));
+}
+
 TEST(UpgradeDialog, TextsInBothLanguages)
 {
     struct Case { const char *file; const char *updating, *failed, *manual; } cases[] = {

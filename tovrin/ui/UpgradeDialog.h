@@ -36,9 +36,13 @@ signals:
     void manualUpgrade();
     void dialogClosed();
 
+public:
+    // Overrides QDialog's slot without becoming one of this class: its meta-object holds the four
+    // signals and buttonPressed alone.
+    void reject() override;
+
 public slots:
     void buttonPressed();
-    void reject() override;
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
