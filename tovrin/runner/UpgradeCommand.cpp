@@ -79,6 +79,7 @@ bool MoveCommand::execute()
             return true;
         }
         backupPath = QDir(dest).absoluteFilePath(fileName + QStringLiteral(".old"));
+        // A backup name another step of this run still holds for its undo is not deleted.
         if (UpgradeJournal::live().backupInUse(backupPath)
             || (pathExists(backupPath) && !deleteFileOrDelay(backupPath))) {
             qCritical() << QStringLiteral("%1 command backup file exists, delete failed, path:%2").arg(prefix, backupPath);
@@ -90,12 +91,15 @@ bool MoveCommand::execute()
     }
     journalId = UpgradeJournal::live().intent(UpgradeJournal::Kind::Replace, targetPath, backupPath, existed);
     if (existed) {
+        // Linked, not renamed: the target keeps its old file until the new one is renamed over it.
         if (!linkTo(targetPath, backupPath)) {
             qCritical() << QStringLiteral("%1 command move file to temp failed, file:%2").arg(prefix, targetPath);
             return false;
         }
         changed = true;
     }
+    // Copied, not moved: the package folder may lie on another file system, and the staged copy
+    // goes over the target in one rename.
     if (!placeCopy(sourcePath, targetPath)) {
         qCritical() << QStringLiteral("%1 command move file to dest failed, file:%2").arg(prefix, targetPath);
         return false;
@@ -155,6 +159,7 @@ bool DeleteCommand::execute()
         return true;
     }
     backupPath = dir.absoluteFilePath(name + QStringLiteral(".old"));
+    // As for the other commands, a backup name still held by this run is not deleted.
     if (UpgradeJournal::live().backupInUse(backupPath) || (pathExists(backupPath) && !deleteFileOrDelay(backupPath))) {
         qCritical() << QStringLiteral("backup file exists, delete failed, path:%1").arg(backupPath);
         return false;

@@ -83,6 +83,8 @@ bool Upgrader::initialize(const std::shared_ptr<Delegate> &delegate, const QStri
         qCritical() << QStringLiteral("upgrader package info is invalid");
         return false;
     }
+    // The description comes from the network: no item may reach outside the installation or the
+    // package folder, and an item whose folder does not resolve would land in the working folder.
     const app::MainApplication *application = app::MainApplication::instance();
     const QString upgradeDir = application ? application->upgradeDir() : QString();
     if (upgradeDir.isEmpty()) {
@@ -119,7 +121,8 @@ bool Upgrader::initialize(const std::shared_ptr<Delegate> &delegate, const QStri
             qCritical() << QStringLiteral("upgrader package file group has invalid item, operation not support");
             return false;
         }
-        // Commands run in parallel, so two of them must never touch one file.
+        // Commands run in parallel, so two of them must never touch one file; a link as target is
+        // refused, as its digest would be read through it while the rename replaces the link.
         const QString target = QDir::cleanPath(command->plainTarget());
         if (targets.contains(target) || QFileInfo(target).isSymLink() || !isInside(target, upgradeDir)) {
             qCritical() << QStringLiteral("upgrader package file group has invalid item, target:%1").arg(target);
