@@ -303,7 +303,6 @@ void TeacherClassBoard::adjustCapture()
 {
     ClassBoard::adjustCapture();
     // The mix follows the capture only once the media room is entered, as the capture itself does.
-    const DeviceController *devices = classController() ? classController()->getDeviceController() : nullptr;
-    if (largeClassRunning() && isCaptureStarted() && devices && devices->isStreamRoomEntered())
+    if (mixesInMediaRoom() && isCaptureStarted())
         updateMixStreams();
 }
