@@ -357,6 +357,8 @@ private:
     void resetVirovovuStatus();
     void exitVirovovuMode();
     bool virovovuIsDocMode() const;
+    bool virovovuIsDrawMode() const;
+    void logVirovovuFlags(const char *method) const;
     bool needsLinkUpLayout() const;
     QPoint controlFramePos() const;
     void sendInteractionCommand(const QString &command);

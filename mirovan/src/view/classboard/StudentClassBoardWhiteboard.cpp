@@ -51,6 +51,20 @@ bool StudentClassBoard::virovovuIsDocMode() const
     return !panel || (!panel->isVirovovuOn() && !panel->isVirovovuModeOn());
 }
 
+bool StudentClassBoard::virovovuIsDrawMode() const
+{
+    const auto *panel = qobject_cast<WhiteBoardPanel *>(getWhiteBoardPanel());
+    return panel && panel->isVirovovuOn() && panel->isVirovovuModeOn();
+}
+
+void StudentClassBoard::logVirovovuFlags(const char *method) const
+{
+    const auto *panel = qobject_cast<WhiteBoardPanel *>(getWhiteBoardPanel());
+    qDebug() << method << "isVirovovuEnabled = " << (panel && panel->isVirovovuOn())
+             << "getVirovovuEnabled = " << (panel && panel->isVirovovuModeOn())
+             << "virovovuIsDocMode =" << virovovuIsDocMode() << "virovovuIsDrawMode =" << virovovuIsDrawMode();
+}
+
 void StudentClassBoard::setVirovovuStatus(int status)
 {
     int next = status < 0 ? (status & virovovuStatus_) : (status | virovovuStatus_);
@@ -93,7 +107,7 @@ void StudentClassBoard::setVirovovuDoc()
     const UserState *state = ownState();
     if (!bar || !state)
         return;
-    qDebug() << "StudentClassBoard::setVirovovuDoc";
+    logVirovovuFlags("StudentClassBoard::setVirovovuDoc");
     bar->setVisible((state->isAuthorized() || state->isCoursewareAuthorized()) && getCurrentClassStatus() == 2);
     bar->setDocEnabled(true);
     bar->setDocChecked(true);
@@ -108,7 +122,8 @@ void StudentClassBoard::setVirovovuUnDoc()
     const UserState *state = ownState();
     if (!bar || !state)
         return;
-    qDebug() << "StudentClassBoard::setVirovovuUnDoc" << "getPenType = " << (virovovuRoom() ? virovovuRoom()->getPenType() : 0);
+    logVirovovuFlags("StudentClassBoard::setVirovovuUnDoc");
+    qDebug() << "getPenType = " << (virovovuRoom() ? virovovuRoom()->getPenType() : 0);
     const bool wasDocMode = virovovuIsDocMode();
     bar->setVisible((state->isAuthorized() || state->isCoursewareAuthorized()) && getCurrentClassStatus() == 2);
     bar->setDocChecked(false);
@@ -187,7 +202,11 @@ void StudentClassBoard::updateUserState(const UserState *state)
     qDebug() << "StudentClassBoard::updateUserState";
     if (getCurrentClassStatus() != 2)
         return;
-    ClassBoard::updateUserState(state);
+    // Not the base's version: its tool bar rule would undo a courseware grant even when the drawing
+    // permission did not change, which the bit set below leaves alone.
+    coreVideoFrame()->updateUserState(state);
+    if (ActorsPreviewFrame *seats = actorsPreviewFrame())
+        seats->updateUserState(state);
     const User *user = currentUser();
     if (virovovuToolBar() && contentMode() == 2 && state && user && state->getId() == user->getId())
         setVirovovuStatus(state->isAuthorized() ? DrawGranted : DrawWithdrawn);
@@ -248,8 +267,12 @@ void StudentClassBoard::flipContentToVideo()
 {
     qDebug() << "StudentClassBoard::flipContentToVideo";
     ClassController *controller = classController();
-    if (controller && controller->canSyncDocs() && currentDoc_ && sliderFrame() && sliderFrame()->isVisible())
-        currentDoc_->setAttached(false);
+    if (controller && controller->canSyncDocs() && sliderFrame() && sliderFrame()->isVisible()) {
+        if (currentDoc_)
+            currentDoc_->setAttached(false);
+        // The base shows the core video; its floating window first takes the frame's place again.
+        coreVideoFrame()->updateWindowGeometry();
+    }
     if (VirovovuFrame *bar = virovovuToolBar(); bar && bar->isVisible())
         bar->hide();
     hideClassToolPopups();
@@ -341,8 +364,7 @@ void StudentClassBoard::onNetworkStateChanged(bool connected)
 {
     // The first loss of the network withdraws the courseware permission, once per outage.
     if (!connected && networkOfflineToastId_ < 0) {
-        const User *user = currentUser();
-        if (UserState *state = user ? UserManager::instance()->getOrCreateUserState(user->getId()) : nullptr) {
+        if (UserState *state = UserManager::instance()->getCurrentUserState()) {
             state->setAuthorized(false, true, true);
             state->setCoursewareAuthorized(false);
             state->notifyCoursewareAuthorized();
@@ -360,7 +382,8 @@ void StudentClassBoard::onNetworkStateChanged(bool connected)
 
 void StudentClassBoard::initContentMode()
 {
-    // Role 2: the student enters the whiteboard room without drawing.
+    // Role 2: the student enters the whiteboard room without drawing. The room's initialisation, its
+    // failure toast and its signal connections are made in enterVirovovuRoom, right before entering.
     setWhiteboardRoomKind(2);
     ClassBoard::initContentMode();
 }

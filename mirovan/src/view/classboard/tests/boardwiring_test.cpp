@@ -1073,6 +1073,30 @@ TEST_F(BoardWiringTest, AStudentsLockedToolBarComesBackOnlyWithASuccessfulRoomEn
     EXPECT_TRUE(bar->isEnabled());
 }
 
+TEST_F(BoardWiringTest, AStudentsUnchangedDrawingRightLeavesTheCoursewareToolBarAlone)
+{
+    if (runInOwnProcess())
+        return;
+    enableWhiteboard();
+    joinClass(QStringLiteral("student"));
+    auto *student = board<StudentClassBoard>();
+    ASSERT_NE(student, nullptr);
+    QWidget *bar = student->virovovuFrame();
+    ASSERT_NE(bar, nullptr);
+    student->onSetSlideVisible(true);
+    ASSERT_EQ(student->contentMode(), 2);
+    UserState *own = UserManager::instance()->getCurrentUserState();
+    ASSERT_NE(own, nullptr);
+    ASSERT_FALSE(own->isAuthorized());
+    student->slot_authorizedCourswareChanged(own->getId(), true);
+    ASSERT_EQ(student->virovovuStatus(), 1);
+    ASSERT_FALSE(bar->isHidden());
+    // The teacher's state message repeats the withheld drawing right: nothing changes.
+    emit UserManager::instance()->signal_userStateUpdated(own);
+    EXPECT_EQ(student->virovovuStatus(), 1);
+    EXPECT_FALSE(bar->isHidden());
+}
+
 TEST_F(BoardWiringTest, TheTeachersNewJoinOrLeaveEndsTheStudentsOpenQuiz)
 {
     joinClass(QStringLiteral("student"));
