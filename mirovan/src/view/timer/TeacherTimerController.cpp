@@ -52,11 +52,8 @@ TeacherTimerDialog *TeacherTimerController::createDialog()
 
 TeacherTimerDialog *TeacherTimerController::open()
 {
-    if (dialog_) {
-        dialog_->showFrame();
-        dialog_->raise();
+    if (dialog_)
         return dialog_;
-    }
     return createDialog();
 }
 

@@ -22,7 +22,7 @@ public:
 
     // host: the dialog's parent (the main window's host widget); anchor: the board's tool anchor.
     void setHost(QWidget *host, QWidget *anchor);
-    // Shows the dialog, creating it with a new index when there is none.
+    // Creates and shows the dialog with a new index; an open dialog is left as it is.
     TeacherTimerDialog *open();
     TeacherTimerDialog *dialog() const { return dialog_; }
 

@@ -173,6 +173,21 @@ TEST_F(TimerTest, LateJoinersAndRequestersGetTheTimerTheyMissed)
     EXPECT_EQ(targets("timer").at(2), "");
 }
 
+TEST_F(TimerTest, ASecondOpenLeavesTheOpenTimerAsItIs)
+{
+    joinAs("teacher", "t1");
+    TeacherTimerController controller;
+    TeacherTimerDialog *dialog = controller.open();
+    ASSERT_NE(dialog, nullptr);
+    const int index = dialog->index();
+    dialog->hide();
+    sent.clear();
+    EXPECT_EQ(controller.open(), dialog);
+    EXPECT_TRUE(dialog->isHidden());
+    EXPECT_EQ(dialog->index(), index);
+    EXPECT_TRUE(commands("timer").isEmpty());
+}
+
 TEST_F(TimerTest, ARestartedTeacherResumesWithTheTimeLeftOrClosesAnExpiredTimer)
 {
     joinAs("teacher", "t1");
