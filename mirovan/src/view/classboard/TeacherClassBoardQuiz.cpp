@@ -90,6 +90,7 @@ void TeacherClassBoard::openOnlineTest()
 
 void TeacherClassBoard::openSmallClassOnlineTest()
 {
+    // The address comes first: without it no dialog is made, none is left unshown in the host.
     const QString base = config("onlinetestUrl");
     if (base.isEmpty())
         return;
@@ -111,6 +112,7 @@ void TeacherClassBoard::onOnlineTestStartFromApp(QString strTestType, QString st
     if (quizOpening_)
         return;
     quizOpening_ = true;
+    // As for the small-class quiz: no dialog without an address.
     const QString base = config("onlinetestUrl");
     if (base.isEmpty()) {
         quizOpening_ = false;
