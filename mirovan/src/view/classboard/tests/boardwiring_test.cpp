@@ -117,6 +117,19 @@ protected:
         DocContainer *front = MutiDocManager::instance()->currentContainer();
         return front && front->item() ? front->item()->docName() : QString();
     }
+
+    // The teacher's tool bar once his whiteboard room on the test server is entered.
+    void enterTeachersWhiteboardRoom(qortest::WhiteboardServer &server, VirovovuFrame *&bar)
+    {
+        ASSERT_TRUE(server.start());
+        enableWhiteboard();
+        startClassClient(QStringLiteral("teacher"));
+        useWhiteboardServer(server);
+        ASSERT_NO_FATAL_FAILURE(enterAndJoin(2));
+        bar = board()->virovovuToolBar();
+        ASSERT_NE(bar, nullptr);
+        ASSERT_TRUE(qortest::waitUntil([&] { return board()->virovovuRoom()->isEntered(); }, 20000));
+    }
 };
 
 } // namespace
@@ -342,14 +355,8 @@ TEST_F(BoardWiringTest, TheTeachersToolBarShowsOnceHisWhiteboardRoomIsEntered)
     if (runInOwnProcess())
         return;
     qortest::WhiteboardServer server;
-    ASSERT_TRUE(server.start());
-    enableWhiteboard();
-    startClassClient(QStringLiteral("teacher"));
-    useWhiteboardServer(server);
-    ASSERT_NO_FATAL_FAILURE(enterAndJoin(2));
-    VirovovuFrame *bar = board()->virovovuToolBar();
-    ASSERT_NE(bar, nullptr);
-    ASSERT_TRUE(qortest::waitUntil([&] { return board()->virovovuRoom()->isEntered(); }, 20000));
+    VirovovuFrame *bar = nullptr;
+    ASSERT_NO_FATAL_FAILURE(enterTeachersWhiteboardRoom(server, bar));
     EXPECT_TRUE(bar->isVisible());
     // The page shows with the room; once the documents are back the tools work, and the pen takes
     // the mouse onto the page.
@@ -366,14 +373,8 @@ TEST_F(BoardWiringTest, TheTeachersToolBarLeavesWithTheDocumentsAndComesBackWith
     if (runInOwnProcess())
         return;
     qortest::WhiteboardServer server;
-    ASSERT_TRUE(server.start());
-    enableWhiteboard();
-    startClassClient(QStringLiteral("teacher"));
-    useWhiteboardServer(server);
-    ASSERT_NO_FATAL_FAILURE(enterAndJoin(2));
-    VirovovuFrame *bar = board()->virovovuToolBar();
-    ASSERT_NE(bar, nullptr);
-    ASSERT_TRUE(qortest::waitUntil([&] { return board()->virovovuRoom()->isEntered(); }, 20000));
+    VirovovuFrame *bar = nullptr;
+    ASSERT_NO_FATAL_FAILURE(enterTeachersWhiteboardRoom(server, bar));
     ASSERT_TRUE(bar->isVisible());
     ClassBoard *b = board();
     (b->*(&ContentFlips::flipContentToVideo))();

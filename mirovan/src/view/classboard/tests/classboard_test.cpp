@@ -89,6 +89,19 @@ protected:
         ASSERT_NE(board(), nullptr);
     }
 
+    // A teacher joined to a not yet started experience lesson of one to many.
+    void joinExperienceLesson()
+    {
+        startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", "teacher");
+        join->joinReply.category = QStringLiteral("1vsN");
+        QJsonObject entryJson = classJson(QStringLiteral("c1"), 1);
+        entryJson.insert("category", "1vsN");
+        entryJson.insert("lessonType", 2);
+        enterClass(entryJson);
+        ASSERT_TRUE(joinAndWait());
+        ASSERT_TRUE(context()->getCurrentClass()->isExperienceLesson());
+    }
+
     void send(const char *slot, const QString &text)
     {
         ASSERT_TRUE(QMetaObject::invokeMethod(board(), slot, Qt::DirectConnection, Q_ARG(QString, text)));
@@ -769,15 +782,8 @@ TEST_F(ClassBoardTest, TheCameraPictureRestartsWhenTheCurrentCameraChanges)
 
 TEST_F(ClassBoardTest, AnExperienceLessonsStartIsShownInTheChat)
 {
-    startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", "teacher");
-    join->joinReply.category = QStringLiteral("1vsN");
-    QJsonObject entryJson = classJson(QStringLiteral("c1"), 1);
-    entryJson.insert("category", "1vsN");
-    entryJson.insert("lessonType", 2);
-    enterClass(entryJson);
-    ASSERT_TRUE(joinAndWait());
+    ASSERT_NO_FATAL_FAILURE(joinExperienceLesson());
     ClassEntry *entry = context()->getCurrentClass();
-    ASSERT_TRUE(entry && entry->isExperienceLesson());
     ChatWebView chat;
     // A page that records what the client asks of the chat display.
     chat.setHtml("<script>var calls=[];var CHATDIS={initDisplay:function(){calls.push('init');},"
@@ -793,14 +799,7 @@ TEST_F(ClassBoardTest, AnExperienceLessonsStartIsShownInTheChat)
 
 TEST_F(ClassBoardTest, AnExperienceLessonAnswersTheChatsLoginItself)
 {
-    startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", "teacher");
-    join->joinReply.category = QStringLiteral("1vsN");
-    QJsonObject entryJson = classJson(QStringLiteral("c1"), 1);
-    entryJson.insert("category", "1vsN");
-    entryJson.insert("lessonType", 2);
-    enterClass(entryJson);
-    ASSERT_TRUE(joinAndWait());
-    ASSERT_TRUE(context()->getCurrentClass()->isExperienceLesson());
+    ASSERT_NO_FATAL_FAILURE(joinExperienceLesson());
     ASSERT_TRUE(board()->isReady());
     ChatWebView *chat = context()->chatWebView();
     ASSERT_NE(chat, nullptr);
