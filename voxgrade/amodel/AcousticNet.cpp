@@ -323,17 +323,19 @@ std::unique_ptr<AcousticNet> loadAcousticNet(FILE *file, long offset, long lengt
         const std::vector<int> head = headNumbers(bytes.data());
         std::printf("%.*s\n", int(strnlen(reinterpret_cast<const char *>(bytes.data()), HeaderBytes)),
                     reinterpret_cast<const char *>(bytes.data()));
-        if (head.empty())
+        if (head.empty()) {
             std::printf("SplitStringToInts failure\n");
-        else
+        } else {
             std::printf("head_params size: %d", int(head.size()));
-        if (head.size() < 2) {
-            refuse("head parameters need statenum and ctc");
-            return nullptr;
+            // One number names statenum without ctc: which outputs are blanks would be a guess.
+            if (head.size() < 2) {
+                refuse("head parameters need statenum and ctc");
+                return nullptr;
+            }
+            info->statenum = head[0];
+            info->ctc = head[1];
+            zeroMode = head.size() > 2 ? head[2] : 0;
         }
-        info->statenum = head[0];
-        info->ctc = head[1];
-        zeroMode = head.size() > 2 ? head[2] : 0;
         std::printf("statenum: %d ctc: %d zeropoint: %d\n", info->statenum, info->ctc, zeroMode);
     } else {
         std::printf("loadGlobalW_2d\n%snDepthL %d \nstate %d \n", kinds[info->modelType], info->layerCount,

@@ -477,7 +477,6 @@ TEST(AcousticModel, BadModelsAreRefused)
     add("mean not finite", dnn, [](AcousticSpec &s) { s.mean[0] = INFINITY; });
     add("unknown kind", dnn, [](AcousticSpec &s) { s.kind = 7; });
     add("head of one number", lstm, [](AcousticSpec &s) { s.head = "1"; });
-    add("empty head", lstm, [](AcousticSpec &s) { s.head = ""; });
     add("output layer does not chain", lstm, [](AcousticSpec &s) {
         s.affine.input = 3;
         s.affine.weight.resize(12);
@@ -560,10 +559,24 @@ TEST(AcousticModel, LoadingPrintsWhatItRead)
         EXPECT_EQ(net->modelType, 2);
         EXPECT_EQ(out.find("1:1\nhead_params size: 2statenum: 1 ctc: 1 zeropoint: 0\n"), 0u) << out;
     }
+    // An empty head text keeps the recurrent defaults: statenum 1, ctc 1, no zero points.
     lstm.head = "";
-    out = printed(voxpack::acousticSection(lstm), &net);
-    EXPECT_EQ(net, nullptr);
-    EXPECT_NE(out.find("float lstm model\n\nSplitStringToInts failure\n"), std::string::npos) << out;
+    {
+        const Bytes section = voxpack::acousticSection(lstm);
+        FILE *f = std::tmpfile();
+        std::fwrite(section.data(), 1, section.size(), f);
+        ModelInfo info;
+        ::testing::internal::CaptureStdout();
+        net = loadAcousticNet(f, 0, long(section.size()), 0, &info);
+        std::fclose(f);
+        out = ::testing::internal::GetCapturedStdout();
+        ASSERT_NE(net, nullptr) << out;
+        EXPECT_EQ(info.statenum, 1);
+        EXPECT_EQ(info.ctc, 1);
+        EXPECT_NE(out.find("float lstm model\n\nSplitStringToInts failure\nstatenum: 1 ctc: 1 zeropoint: 0\n"),
+                  std::string::npos)
+            << out;
+    }
 
     out = printed(voxpack::acousticSection(dnnSpec(0, 6, 3, {8}, 5)), &net);
     ASSERT_NE(net, nullptr) << out;
