@@ -161,7 +161,8 @@ bool readSectionInfoField(const char *address, int fieldAt, int fieldBytes, std:
     if (!openPackSection(address, &f, &offset, &length))
         return false;
     char block[pack::SectionInfoBytes];
-    const bool ok = length >= pack::SectionInfoBytes && std::fseek(f, offset, SEEK_SET) == 0
+    // The block heads a 256-byte header, so a file or section of no more bytes than that has none.
+    const bool ok = length > pack::HeaderBytes && std::fseek(f, offset, SEEK_SET) == 0
         && std::fread(block, 1, sizeof block, f) == sizeof block;
     std::fclose(f);
     if (!ok)

@@ -68,6 +68,34 @@ TEST_F(PackReaderTest, SectionAddressGivesTheDirectoryOffsetAndLength)
     EXPECT_EQ(sectionDataDate((file + ":lm").c_str()), 20261219);
 }
 
+// A section's information block needs a whole 256-byte header and at least one byte behind it.
+TEST_F(PackReaderTest, DataDateNeedsASectionLongerThanItsHeader)
+{
+    struct Case {
+        const char *name;
+        size_t payload;
+        const char *date;
+        int expected;
+    };
+    const Case cases[] = {
+        {"one", 1, "20261219", 20261219},
+        {"empty", 0, "20261219", -1},
+        {"undef", 8, "undef", -1},
+        {"nodate", 8, "", -1},
+    };
+    voxpack::PackWriter writer;
+    std::string error;
+    for (const Case &c : cases) {
+        voxpack::Section s = section(c.name, c.payload, 0x22);
+        s.date = c.date;
+        ASSERT_TRUE(writer.add(s, &error)) << error;
+    }
+    const std::string file = path("dates.pack");
+    ASSERT_TRUE(writer.write(file, &error)) << error;
+    for (const Case &c : cases)
+        EXPECT_EQ(sectionDataDate((file + ":" + c.name).c_str()), c.expected) << c.name;
+}
+
 TEST_F(PackReaderTest, PackPathMaySplitAtItsLastColon)
 {
     ASSERT_TRUE(QDir(dir.path()).mkdir("C:"));
