@@ -202,8 +202,6 @@ TreeNode *buildSlotTree(SlotTree &tree, const PronEntry *entries, int count, int
             j = 1;
             cur = nullptr;
         }
-        if (!wordNode)
-            continue; // a word that repeats an existing one to the last unit adds no node
 
         // Tail phase: from the last unit back toward the word node.
         TreeNode *t = r1, *cand = asNode(t->word);
