@@ -65,6 +65,8 @@ void scoreDnn(AmState &s, const float *window, int featureDim, float *out)
     normaliseInput(net, window, featureDim, T, true, x);
     for (int l = 0; l + 1 < net.layerCount; ++l) {
         const AmLayer &layer = net.layers[size_t(l)];
+        // One block product per layer rather than per-column dot products: the same sums up to
+        // float rounding, at the speed of the matrix kernel.
         gemmProduct(layer.weight.data(), layer.rows, layer.cols, x, T, y);
         for (size_t i = 0; i < size_t(layer.rows - 1) * size_t(T); ++i)
             y[i] = amSigmoid(y[i]);

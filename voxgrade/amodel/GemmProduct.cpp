@@ -16,6 +16,8 @@ bool hasAvx2Fma()
     return has;
 }
 
+// Chosen by processor because the block product is most of the scoring time; the two differ only
+// in float rounding.
 void gemmProduct(const float *w, int m, int k, const float *x, int t, float *y)
 {
     if (hasAvx2Fma())

@@ -229,6 +229,8 @@ bool USER::Read(const char *path)
             continue;
         m_lines.push_back({std::string(line, size_t(tab - line)), std::string(tab + 1)});
     }
+    // Lookups search by word: an unsorted file would hide its words, so the lines are sorted here,
+    // the lines of one word staying in their file order.
     std::stable_sort(m_lines.begin(), m_lines.end(), [](const Line &a, const Line &b) { return a.word < b.word; });
     return true;
 }

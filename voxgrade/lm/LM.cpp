@@ -91,6 +91,8 @@ bool LM::Read(const char *path)
         std::fclose(f);
         return fail(*this, "section too long");
     }
+    // A section shorter than its counts is refused rather than read as zero-filled tables, whose
+    // scores would be silently wrong.
     std::vector<uint8_t> bytes(static_cast<size_t>(length));
     const bool read = std::fseek(f, offset, SEEK_SET) == 0 && std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
     std::fclose(f);
