@@ -27,7 +27,9 @@ constexpr float LowestExpArgument = -88.3762626647949f;
 void logSoftmax(float *v, int n)
 {
     const float m = *std::max_element(v, v + n);
-    // Whole groups of four go through the four-lane kernels; the last 0 to 3 values do not.
+    // Whole groups of four go through the four-lane kernels; the last 0 to 3 values do not. The
+    // double-precision exponential and logarithm stand in for the four-lane polynomials: both give
+    // the single-precision value to within rounding.
     const int grouped = n - n % 4;
     float sum = 0;
     for (int i = 0; i < n; ++i) {
@@ -108,6 +110,8 @@ void scoreRecurrent(AmState &s, const float *window, int featureDim, float *out)
         float *h = s.hidden.data(), *next = s.projected.data();
         for (int t = 0; t < T; ++t) {
             float *gate = z + size_t(t) * size_t(G);
+            // Eigen's matrix-vector products for the recurrent and projection steps: the same sums as
+            // row dot products, up to float rounding.
             Eigen::Map<Eigen::VectorXf>(gate, G) += ConstMap(layer.gifoM.data(), G, P) * Eigen::Map<const Eigen::VectorXf>(r, P);
             float *ag = gate, *ai = gate + C, *af = gate + 2 * C, *ao = gate + 3 * C;
             for (int k = 0; k < C; ++k) {
