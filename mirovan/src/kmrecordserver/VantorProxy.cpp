@@ -236,7 +236,8 @@ void VantorProxy::startVantor()
 {
     qInfo() << "startVantor";
     if (const HWND window = gatewayWindow()) {
-        rawSend(window, kConfigCommand, getVantorConfig().toUtf8(), kMaxStarts, 0);
+        // A window gone before the send starts the gateway and retries the configuration like any command.
+        rawSend(window, kConfigCommand, getVantorConfig().toUtf8(), 0, 0);
         qInfo() << "VantorProxy::startVantor,already stared,only send config";
         return;
     }
