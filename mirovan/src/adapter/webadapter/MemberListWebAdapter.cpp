@@ -98,7 +98,8 @@ void MemberListWebAdapter::setMsgAuth(QString cmd)
     ClientContext *context = ClientContext::instance();
     ClassEntry *entry = context->getCurrentClass();
     if (entry && context->getCurrentUser() && entry->isExperienceLesson()) {
-        // No chat server in an experience lesson: the result is at once, and kept for the class.
+        // No chat server in an experience lesson: the result is at once, and kept for the class. The
+        // local store keeps nothing of it, so it is kept in memory for the member list's reload instead.
         if (target == QLatin1String("0"))
             storeExperienceChatPermission(entry->getClassUniqueId(), operation == QLatin1String("disable"));
         emit list->sigUnspeakOpResult(target, operation, 1);

@@ -211,6 +211,7 @@ void WebAdapter::loadFromQurl(const QUrl &url)
     WebKitSettings::setMaximumPagesInCache(10);
     m_internalVersion.clear();
     setLoadedUrl(url);
+    // Cleared before the view starts: the end of a load that the view reports at once stays seen.
     resetLoadFlags();
     m_view->load(url);
     m_pageCallback.clear();
@@ -397,6 +398,7 @@ void WebAdapter::displayLoadFailedAndRetry()
                                                  ? QStringLiteral("web_loadfailed")
                                                  : QStringLiteral("web_loadfailed_no_button"));
     QString page = texts->loadHtml(QStringLiteral("errorpage"));
+    // The texts go in as HTML text, never as markup of the page.
     page.replace(QStringLiteral("{$ERROR_MESSAGE$}"), message.toHtmlEscaped());
     page.replace(QStringLiteral("{$DISPLAY_CLOSE$}"), m_displayCloseButton ? QStringLiteral("show") : QStringLiteral("hide"));
     page.replace(QStringLiteral("{$DISPLAY_RETRY$}"), m_displayRetryButton ? QStringLiteral("show") : QStringLiteral("hide"));
@@ -404,6 +406,7 @@ void WebAdapter::displayLoadFailedAndRetry()
     page.replace(QStringLiteral("{$RETRY_CAPTION$}"), texts->getString(QStringLiteral("errorPageRetryCaption")).toHtmlEscaped());
     m_mainResourceOk = true;
     m_internalVersion.clear();
+    // The failure page is no load to watch: an expiring watchdog would show it again.
     stopLoadTimer();
     m_showingFailurePage = true;
     m_stopping = true;
@@ -540,6 +543,7 @@ QString WebAdapter::getOsType()
 
 QString WebAdapter::getOsVersion()
 {
+    // The kernel version with the bitness is the manager's OS version; its architecture is the suffix alone.
     return SystemInfoManager::instance()->getOsVersion();
 }
 
