@@ -215,6 +215,10 @@ TEST_F(WebKitBridgeTest, TheFailurePageOffersRetryAndCloseAsConfigured)
     js(QStringLiteral("document.getElementById('retrybtn').click()"));
     js(QStringLiteral("document.getElementById('retrybtn').click()"));
     EXPECT_EQ(retried.count(), 1);
+    // Load progress of the view opens the guard again.
+    emit view->loadProgress(50);
+    js(QStringLiteral("document.getElementById('retrybtn').click()"));
+    EXPECT_EQ(retried.count(), 2);
     js(QStringLiteral("document.getElementById('closebtn').click()"));
     EXPECT_EQ(closeRequested.count(), 1);
 
