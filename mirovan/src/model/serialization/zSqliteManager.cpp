@@ -385,6 +385,7 @@ bool zSqliteManager::keyValueExists(const KeyValueTable &table, const QString &o
 void zSqliteManager::saveKeyValue(const KeyValueTable &table, const QString &owner, const QString &key,
                                   const QString &value, bool neverExpire)
 {
+    // The user table too: a row under an empty owner could never be read back.
     if (!m_open || owner.isEmpty())
         return;
     if (key.isEmpty() || value.isEmpty()) {
