@@ -359,4 +359,49 @@ TEST_F(WindowRecorderAdapter, TheMediaSdkRecorderHasAShortCommandLineNoRecordTyp
     EXPECT_EQ(journalCount(QStringLiteral("post 1052")), 0);
 }
 
+TEST_F(WindowRecorderAdapter, TheMediaSdkRecorderReportsNoEventsAndRaisesFiveAtTheThirdMicrophoneError)
+{
+    installPeer("kmrecorder");
+    FrequencyFilter::instance()->clear();
+    ReportBeacons beacons;
+    KMRecordAdapter adapter;
+    startRecording(adapter, table());
+    for (int restart = 1; restart <= 2; ++restart) {
+        const HWND before = adapter.recorderWindow();
+        askPeer(before, kPeerPostEvent, 2);
+        EXPECT_FALSE(waitLine(QStringLiteral("start "), restart + 1).isEmpty());
+        waitRunning(adapter, before);
+    }
+    askPeer(adapter.recorderWindow(), kPeerPostEvent, 2);
+    ASSERT_TRUE(waitException());
+    EXPECT_EQ(exceptions.first().code, 5);
+    EXPECT_EQ(exceptions.first().text, QStringLiteral("restartKMForMicError"));
+    // Beacons keep their order: anything the events reported comes before this one.
+    reportKeyTip(QStringLiteral("replay"), QStringLiteral("9999"), QStringLiteral("marker"));
+    const auto replay = [&] { return beacons.with(QStringLiteral("module"), QStringLiteral("replay")); };
+    ASSERT_TRUE(qortest::waitUntil([&] { return !replay().isEmpty() && replay().last().value("code") == "9999"; }));
+    QStringList codes;
+    for (const qortest::Beacon &b : replay())
+        codes << b.value("code");
+    EXPECT_FALSE(codes.contains(QStringLiteral("2008"))) << codes.join(' ').toStdString();
+    EXPECT_TRUE(codes.contains(QStringLiteral("2001"))) << codes.join(' ').toStdString();
+}
+
+TEST_F(WindowRecorderAdapter, TheMediaSdkRecorderHasAWatchdogOfItsOwn)
+{
+    installPeer("kmrecorder");
+    qputenv("QOR_RECPEER_WINDOWLESS", "1");
+    // Only the media SDK's own delay can end this wait.
+    recorderTimings().startWatchdogMs = 10 * 60 * 1000;
+    KMRecordAdapter adapter;
+    adapter.initialize();
+    ASSERT_FALSE(waitLine(QStringLiteral("start ")).isEmpty());
+    endPeers();
+    ASSERT_TRUE(QFile::remove(appFile(QStringLiteral("kmrecorder"))));
+    adapter.startRecord(QStringLiteral("s1"), true);
+    ASSERT_TRUE(waitException());
+    EXPECT_EQ(exceptions.first().code, 6);
+    EXPECT_EQ(exceptions.first().text, QStringLiteral("km recorder not initialized"));
+}
+
 } // namespace
