@@ -142,7 +142,8 @@ void GatherView::createMusicPlayView(QPointer<GatherMusicPlayer> player, const Q
 
 void GatherView::createRightTopBtnFrame()
 {
-    const int radius = scaled(18);
+    // Style sheets take lengths with decimals: the corners keep the exact scale.
+    const QString radius = QString::number(18 * scale_);
     muteAllButton_ = new QPushButton(this);
     muteAllButton_->setObjectName(QStringLiteral("mMuteAllBtn"));
     muteAllButton_->setFixedSize(buttonWidth_, buttonHeight_);

@@ -184,6 +184,21 @@ TEST_F(GatherViewTest, OnlyTheTeachersViewHasTheMusicAndTheButtons)
     view->slot_updateMuteAllBtnState();
 }
 
+TEST_F(GatherViewTest, ButtonCornersKeepTheExactScale)
+{
+    joinAs("teacher", "t1");
+    struct Case
+    {
+        float scale;
+        QString radius;
+    };
+    for (const Case &c : {Case{1.0f, "border-radius:18px;"}, Case{543 / 724.0f, "border-radius:13.5px;"}}) {
+        open(c.scale);
+        EXPECT_TRUE(view->muteAllButton()->styleSheet().contains(c.radius)) << view->muteAllButton()->styleSheet().toStdString();
+        EXPECT_EQ(view->closeButton()->styleSheet().count(c.radius), 3) << view->closeButton()->styleSheet().toStdString();
+    }
+}
+
 TEST_F(GatherViewTest, TheMuteAllButtonFollowsTheClassState)
 {
     joinAs("teacher", "t1");
