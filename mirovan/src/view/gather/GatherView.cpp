@@ -308,6 +308,7 @@ void GatherView::refreshView()
 QList<FloatPreviewFrame *> GatherView::stopGatherPreview()
 {
     qDebug() << "Gather::GatherView::stopGatherPreview:";
+    // The view knows no seat container (the manager's host gives it): the manager hands these back.
     QList<FloatPreviewFrame *> frames;
     if (teacherFrame_)
         frames << teacherFrame_.data();
