@@ -317,6 +317,38 @@ TEST_F(H5AdapterTest, TheHundredAndFirstUnansweredReplayMutes)
     // Echoes still arriving empty the list only partly: still muted.
     adapter->bridge()->mouseclick(0, 5);
     EXPECT_FALSE(adapter->simulatedMouseEvent("u", "n", 1, 1, 1, 400, 300, false));
+    // Once every outstanding replay has been answered, replaying resumes.
+    for (int i = 1; i < 100; ++i)
+        adapter->bridge()->mouseclick(i, 5);
+    EXPECT_TRUE(adapter->simulatedMouseEvent("u", "n", 1, 1, 1, 400, 300, false));
+}
+
+TEST_F(H5AdapterTest, AReportedClickWithinTwoPixelsOfAReplayIsItsEcho)
+{
+    signIn("student", "s1");
+    open(QStringLiteral("/h5/playback.html?noEcho=1"));
+    ASSERT_TRUE(waitCompleted());
+    const QSize view = adapter->view()->size();
+    struct Case
+    {
+        int dx;
+        int dy;
+        bool echo;
+    };
+    const Case cases[] = {{0, 0, true},  {2, 2, true},  {-2, -2, true}, {2, -2, true},
+                          {3, 0, false}, {0, 3, false}, {-3, 1, false}, {1, -3, false}};
+    int x = 20;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy);
+        // Each case replays at its own point, 20 pixels from the others, the view's own size.
+        x += 20;
+        ASSERT_TRUE(adapter->simulatedMouseEvent("u", "n", 1, x, 40, view.width(), view.height(), false));
+        QSignalSpy clicks(adapter.get(), &SlideAdapter::signal_mouseClickedEvent);
+        adapter->bridge()->mouseclick(x + c.dx, 40 + c.dy);
+        ASSERT_EQ(clicks.size(), c.echo ? 0 : 1);
+        if (!c.echo)
+            EXPECT_EQ(clicks.first().at(1).toPoint(), QPoint(x + c.dx, 40 + c.dy));
+    }
 }
 
 TEST_F(H5AdapterTest, LoadErrorsGiveATipOnlyForTheThreeLoadErrors)
