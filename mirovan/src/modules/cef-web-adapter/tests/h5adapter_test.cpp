@@ -393,6 +393,26 @@ TEST_F(H5AdapterTest, AReadyPdfPageIsAnnouncedOnceItHasPages)
     EXPECT_EQ(opened.size(), 1);
 }
 
+TEST_F(H5AdapterTest, APageThatClosesItsWindowLeavesEveryLaterPageCommandANoOp)
+{
+    signIn("student", "s1");
+    open(QStringLiteral("/h5/playback.html"));
+    ASSERT_TRUE(waitCompleted());
+    adapter->view()->executeJavaScript(QStringLiteral("window.webAdapter.closeWindow();"));
+    ASSERT_TRUE(qortest::waitUntil([&] { return !adapter->view() && !adapter->bridge(); }, 10000));
+    EXPECT_FALSE(adapter->scrollByRate(0.5, 1));
+    EXPECT_FALSE(adapter->pageStepChanged(QStringLiteral("x")));
+    EXPECT_FALSE(adapter->simulatedMouseEvent("u", "n", 1, 10, 10, 400, 300, false));
+    EXPECT_EQ(adapter->getContentHeight(), 0);
+    EXPECT_EQ(adapter->getScrollOffset(), 0);
+    adapter->show();
+    adapter->hide();
+    // A close through the page leaves the opened state as it was; a new open makes a new view.
+    EXPECT_TRUE(adapter->isLoaded());
+    EXPECT_TRUE(adapter->openPresentationWithBackups(pages->url(QStringLiteral("/h5/playback.html")), {}));
+    EXPECT_NE(adapter->view(), nullptr);
+}
+
 TEST_F(H5AdapterTest, APagePrintGivesItsImageAndRunsTheOldestWaitingCommand)
 {
     signIn("teacher", "t1");
