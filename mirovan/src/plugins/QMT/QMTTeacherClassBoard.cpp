@@ -134,6 +134,7 @@ void QMTTeacherClassBoard::joinClassRoom(ClassEntry *entry)
 
 void QMTTeacherClassBoard::takeMember(const OnlineMemberItem &member)
 {
+    // A member without an id could never be found or addressed again: it stays out of the class.
     if (member.userId.isEmpty())
         return;
     QSharedPointer<StudentInfo> student = m_classInfo->student(member.userId);
@@ -423,6 +424,7 @@ void QMTTeacherClassBoard::onDocSendMessage(QString docID, QString msg, QString 
 {
     if (!m_classInfo || msg != QLatin1String("report.test.score"))
         return;
+    // The courseware that reports scores is the one on show, so its id marks the current document.
     if (!docID.isEmpty())
         m_currentDocId = docID;
     const QJsonObject report = parseObject(body);
