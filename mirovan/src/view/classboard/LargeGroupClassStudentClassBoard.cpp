@@ -120,7 +120,7 @@ void LargeGroupClassStudentClassBoard::classStatusUpdated(const ClassEntry *clas
     StudentClassBoard::classStatusUpdated(classEntry);
     if (!m_groupNamePlate)
         return;
-    const int status = currentClass() ? currentClass()->getStatus() : 0;
+    const int status = getCurrentClassStatus();
     m_groupNamePlate->setVisible(status == 1 || status == 2);
 }
 
@@ -176,6 +176,7 @@ void LargeGroupClassStudentClassBoard::onStudentRankButtonClicked()
     MainWindow *window = MainWindow::instance();
     if (window && window->isMinimized())
         window->restore();
+    // A page still open (a click that arrived while it loads) is replaced, never stacked.
     if (m_rankPage)
         m_rankPage->deleteLater();
     auto *page = new WebUIDialog(this, true);

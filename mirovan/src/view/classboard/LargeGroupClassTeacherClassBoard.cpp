@@ -83,7 +83,7 @@ void LargeGroupClassTeacherClassBoard::showPlateForStatus()
 {
     if (!m_groupNamePlate)
         return;
-    const int status = currentClass() ? currentClass()->getStatus() : 0;
+    const int status = getCurrentClassStatus();
     m_groupNamePlate->setVisible(status == 1 || status == 2);
 }
 
@@ -116,7 +116,7 @@ User *LargeGroupClassTeacherClassBoard::fileIntoGroup(User *user, const QString 
     const QString groupName = json.getString(QStringLiteral("groupName"));
     user->setGroupId(groupId);
     user->setGroupName(groupName);
-    const bool ended = currentClass() && currentClass()->getStatus() == 3;
+    const bool ended = getCurrentClassStatus() == 3;
     GroupManager::instance()->addUser(ended ? QString() : groupId, groupName, user);
     return user;
 }
