@@ -247,25 +247,9 @@ TEST_F(CMainWndRecordingTest, AShareWithSoundDuringARecordingComesBackMaximisedA
     ASSERT_NE(window_->recorder(), nullptr);
     ASSERT_TRUE(g_watched.speaker.empty()) << "nobody on the stage";
     bool picked = false;
-    duitest::answerNextModal([&](DuiLib::CWindowWnd *w) {
-        auto *picker = dynamic_cast<DuiLib::WindowImplBase *>(w);
-        ASSERT_NE(picker, nullptr);
-        duitest::layout(*w);
-        auto *sound = dynamic_cast<DuiLib::COptionUI *>(picker->paintManager().FindControl(L"AllowSystemVoice"));
-        ASSERT_NE(sound, nullptr);
-        sound->Selected(true);
-        // A window, not a screen: a screen would bring the drawing program.
-        auto *body = static_cast<DuiLib::CContainerUI *>(picker->paintManager().FindControl(L"layoutBody"));
-        for (int i = 0; body && i < body->GetCount(); ++i) {
-            auto *entry = static_cast<DuiLib::CContainerUI *>(body->GetItemAt(i));
-            auto *nameBox = static_cast<DuiLib::CContainerUI *>(entry->GetItemAt(1));
-            if (!nameBox->GetItemAt(1)->GetText().toQString().startsWith(QStringLiteral("显示器-"))) {
-                picker->paintManager().SendNotify(entry->GetItemAt(2), L"selectchanged");
-                picked = duitest::click(w->GetHWND(), picker->paintManager(), QStringLiteral("btnConfirm"));
-                return;
-            }
-        }
-    });
+    // A window, not a screen: a screen would bring the drawing program.
+    mainwndtest::answerSharePicker(
+        [&](const QString &name) { return picked = !name.startsWith(QStringLiteral("显示器-")); }, true);
     auto *share = static_cast<DuiLib::COptionUI *>(control(L"ScreenShareCheck"));
     ASSERT_NE(share, nullptr);
     share->Selected(true);

@@ -55,21 +55,8 @@ protected:
         duitest::answerNextModal([this](DuiLib::CWindowWnd *box) {
             auto *chooser = dynamic_cast<DuiLib::WindowImplBase *>(box);
             ASSERT_NE(chooser, nullptr);
-            duitest::answerNextModal([this](DuiLib::CWindowWnd *w) {
-                auto *picker = dynamic_cast<DuiLib::WindowImplBase *>(w);
-                ASSERT_NE(picker, nullptr);
-                duitest::layout(*w);
-                auto *body = static_cast<DuiLib::CContainerUI *>(picker->paintManager().FindControl(L"layoutBody"));
-                for (int i = 0; body && i < body->GetCount(); ++i) {
-                    auto *entry = static_cast<DuiLib::CContainerUI *>(body->GetItemAt(i));
-                    auto *nameBox = static_cast<DuiLib::CContainerUI *>(entry->GetItemAt(1));
-                    if (!nameBox->GetItemAt(1)->GetText().toQString().startsWith(QStringLiteral("显示器-"))) {
-                        picker->paintManager().SendNotify(entry->GetItemAt(2), L"selectchanged");
-                        break;
-                    }
-                }
-                picked_ = duitest::click(w->GetHWND(), picker->paintManager(), QStringLiteral("btnConfirm"));
-            });
+            mainwndtest::answerSharePicker(
+                [this](const QString &name) { return picked_ = !name.startsWith(QStringLiteral("显示器-")); });
             asked_ = duitest::click(box->GetHWND(), chooser->paintManager(), QStringLiteral("ScreenShareBtn"));
         });
     }

@@ -121,13 +121,18 @@ inline bool journalHas(const std::string &prefix)
 }
 
 // Answers the next share picker with the first source whose shown name `pick` takes, or closes
-// it when none (or no `pick`) does.
-inline void answerSharePicker(std::function<bool(const QString &)> pick)
+// it when none (or no `pick`) does; `withSystemSound` ticks the share's sound first.
+inline void answerSharePicker(std::function<bool(const QString &)> pick, bool withSystemSound = false)
 {
-    duitest::answerNextModal([pick](DuiLib::CWindowWnd *w) {
+    duitest::answerNextModal([pick, withSystemSound](DuiLib::CWindowWnd *w) {
         auto *picker = dynamic_cast<DuiLib::WindowImplBase *>(w);
         ASSERT_NE(picker, nullptr);
         duitest::layout(*w);
+        if (withSystemSound) {
+            auto *sound = dynamic_cast<DuiLib::COptionUI *>(picker->paintManager().FindControl(L"AllowSystemVoice"));
+            ASSERT_NE(sound, nullptr);
+            sound->Selected(true);
+        }
         auto *body = static_cast<DuiLib::CContainerUI *>(picker->paintManager().FindControl(L"layoutBody"));
         for (int i = 0; body && pick && i < body->GetCount(); ++i) {
             auto *entry = static_cast<DuiLib::CContainerUI *>(body->GetItemAt(i));

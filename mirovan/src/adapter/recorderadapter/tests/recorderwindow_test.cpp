@@ -55,6 +55,20 @@ protected:
         adapter.config(table);
         adapter.startRecord(QStringLiteral("s1"), serverRecord);
     }
+    // The recorder started once, then gone with its program before the start: the watchdog
+    // raises exception 6 with `text`.
+    void expectNotStartedAfterWatchdog(RecorderWindowAdapter &adapter, const QString &program, const QString &text)
+    {
+        qputenv("QOR_RECPEER_WINDOWLESS", "1");
+        adapter.initialize();
+        ASSERT_FALSE(waitLine(QStringLiteral("start ")).isEmpty());
+        endPeers();
+        ASSERT_TRUE(QFile::remove(appFile(program)));
+        adapter.startRecord(QStringLiteral("s1"), true);
+        ASSERT_TRUE(waitException());
+        EXPECT_EQ(exceptions.first().code, 6);
+        EXPECT_EQ(exceptions.first().text, text);
+    }
     static QHash<QString, QString> table()
     {
         return {{"MicDevice", "mic1"},      {"PlaybackDevice", "spk1"}, {"BaseX", "0"},      {"BaseY", "0"},
@@ -240,16 +254,8 @@ TEST_F(WindowRecorderAdapter, ARecorderWithoutAWindowIsEndedAndStartedOnce)
 TEST_F(WindowRecorderAdapter, ARecorderThatDoesNotRunRaisesSixAfterTheWatchdog)
 {
     installPeer("zegowriter");
-    qputenv("QOR_RECPEER_WINDOWLESS", "1");
     ZegoRecordAdapter adapter;
-    adapter.initialize();
-    ASSERT_FALSE(waitLine(QStringLiteral("start ")).isEmpty());
-    endPeers();
-    ASSERT_TRUE(QFile::remove(appFile(QStringLiteral("zegowriter"))));
-    adapter.startRecord(QStringLiteral("s1"), true);
-    ASSERT_TRUE(waitException());
-    EXPECT_EQ(exceptions.first().code, 6);
-    EXPECT_EQ(exceptions.first().text, QStringLiteral("zego-recorder-not-started"));
+    expectNotStartedAfterWatchdog(adapter, QStringLiteral("zegowriter"), QStringLiteral("zego-recorder-not-started"));
 }
 
 TEST_F(WindowRecorderAdapter, ARefusedStartEndsTheRecorderAndStaysPendingForTheNextOne)
@@ -390,18 +396,10 @@ TEST_F(WindowRecorderAdapter, TheMediaSdkRecorderReportsNoEventsAndRaisesFiveAtT
 TEST_F(WindowRecorderAdapter, TheMediaSdkRecorderHasAWatchdogOfItsOwn)
 {
     installPeer("kmrecorder");
-    qputenv("QOR_RECPEER_WINDOWLESS", "1");
     // Only the media SDK's own delay can end this wait.
     recorderTimings().startWatchdogMs = 10 * 60 * 1000;
     KMRecordAdapter adapter;
-    adapter.initialize();
-    ASSERT_FALSE(waitLine(QStringLiteral("start ")).isEmpty());
-    endPeers();
-    ASSERT_TRUE(QFile::remove(appFile(QStringLiteral("kmrecorder"))));
-    adapter.startRecord(QStringLiteral("s1"), true);
-    ASSERT_TRUE(waitException());
-    EXPECT_EQ(exceptions.first().code, 6);
-    EXPECT_EQ(exceptions.first().text, QStringLiteral("km recorder not initialized"));
+    expectNotStartedAfterWatchdog(adapter, QStringLiteral("kmrecorder"), QStringLiteral("km recorder not initialized"));
 }
 
 } // namespace
