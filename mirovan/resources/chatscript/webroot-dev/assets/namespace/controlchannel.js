@@ -628,6 +628,7 @@ var CONTROL = (function () {
       reportOnlineCount(data);
     });
     on('leave_room', function (data) { onLeave(data, false); });
+    // The service pushes a member's leave as 'leave_oom', the spelling its native clients know.
     on('leave_oom', function (data) { onLeave(data, false); });
     on('offline', function (data) { onLeave(data, true); });
     on('members', function (data) {
