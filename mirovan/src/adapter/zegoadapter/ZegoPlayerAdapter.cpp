@@ -38,6 +38,7 @@ ZegoPlayerAdapter::~ZegoPlayerAdapter()
 
 void ZegoPlayerAdapter::detachFromContext()
 {
+    // A player already stopped has no stream left with the SDK, so no second stop call goes out.
     stop();
     m_context = nullptr;
 }
