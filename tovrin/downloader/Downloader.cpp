@@ -53,7 +53,9 @@ QNetworkReply *Downloader::send(const QUrl &target, const QByteArray *postBody)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setMaximumRedirectsAllowed(kMaxRedirects);
     const app::MainApplication *application = app::MainApplication::instance();
+    // Without a limit a transfer that stops sending would keep its runner waiting for ever.
     request.setTransferTimeout((application ? application->transferTimeout() : 60) * 1000);
+    // The form type Qt would fall back to, named so that Qt logs no missing-type warning.
     if (postBody)
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
     QNetworkReply *r = postBody ? manager.post(request, *postBody) : manager.get(request);
