@@ -80,6 +80,15 @@ TEST(UpdateInfoManager, ParsesAndRefusesDescriptions)
          false, "config upgradepackage file group is invalid, content:"},
         {"content without en", R"({"strategy":{"force":false},"config":{"name":"m","version":"2","title":"t","content":{"cn":"c"},"package":{}}})",
          false, "display content is invalid, content:"},
+        {"upgrade package without its required version",
+         withPackages((QByteArray(R"({"upgrade_package":{"download_url":"u","md5":"m","file_group":[]},)") + kFull + "}").constData()),
+         false, "config upgradepackage is invalid, content:"},
+        {"thirdparty package without its required version",
+         withPackages((QByteArray("{") + kFull + R"(,"thirdparty_package":{"download_url":"u","md5":"m","file_group":[]}})").constData()),
+         false, "config thirdparty package is invalid, content:"},
+        {"thirdparty item without dest",
+         withPackages((QByteArray("{") + kFull + R"(,"thirdparty_package":{"download_url":"u","md5":"m","version_required":"1.0.0.0","file_group":[{"name":"a","md5":"b"}]}})").constData()),
+         false, "config thirdparty file group is invalid, content:"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -108,6 +117,104 @@ TEST(UpdateInfoManager, ParsesAndRefusesDescriptions)
     EXPECT_EQ(manager.fullPackage()->fileGroup.value(0).md5, "aa");
     EXPECT_EQ(manager.upgradePackage(), nullptr);
     EXPECT_FALSE(manager.parse(dir.filePath("missing.json")));
+}
+
+TEST(UpdateInfoManager, ValuesOfAnotherTypeReadAsEmptyOrFalse)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray text;
+        bool force;
+        const char *version;
+        int fullItems;
+    };
+    const QByteArray emptyFull = R"("full_package":{"download_url":"u","md5":"m","file_group":{"name":"a"}})";
+    const Case cases[] = {
+        {"force given as text", withPackages((QByteArray("{") + kFull + "}").constData(), R"({"force":"true"})"), false,
+         "2.0.0.0", 1},
+        {"version given as a number",
+         QByteArray(withPackages((QByteArray("{") + kFull + "}").constData())).replace(R"("version":"2.0.0.0")", R"("version":2)"),
+         true, "", 1},
+        {"file group that is no array", withPackages((QByteArray("{") + emptyFull + "}").constData()), true, "2.0.0.0", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(qortest::writeFile(dir.filePath("update.json"), c.text));
+        UpdateInfoManager manager;
+        ASSERT_TRUE(manager.parse(dir.filePath("update.json")));
+        EXPECT_EQ(manager.isForce(), c.force);
+        EXPECT_EQ(manager.version(), QString::fromLatin1(c.version));
+        ASSERT_NE(manager.fullPackage(), nullptr);
+        EXPECT_EQ(manager.fullPackage()->fileGroup.size(), c.fullItems);
+    }
+}
+
+TEST(UpdateInfoManager, ALaterParseKeepsWhatItsFileLacks)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("update.json");
+    const QByteArray upgrade =
+        R"("upgrade_package":{"download_url":"u","md5":"M","version_required":"1.0.0.1","file_group":[{"name":"a","md5":"b","operation":"add","base":"","dest":"d"}]})";
+    QByteArray first = withPackages((QByteArray("{") + upgrade + "," + kFull + "}").constData());
+    first.replace(R"("name":"m")", R"("name":"m","product_url":"https://p")");
+    ASSERT_TRUE(qortest::writeFile(path, first));
+    UpdateInfoManager manager;
+    ASSERT_TRUE(manager.parse(path));
+    const PackageInfo *earlierUpgrade = manager.upgradePackage();
+    ASSERT_NE(earlierUpgrade, nullptr);
+
+    QByteArray second = withPackages((QByteArray("{") + kFull + "}").constData());
+    second.replace("2.0.0.0", "3.0.0.0");
+    ASSERT_TRUE(qortest::writeFile(path, second));
+    ASSERT_TRUE(manager.parse(path));
+    EXPECT_EQ(manager.version(), "3.0.0.0");
+    EXPECT_EQ(manager.productUrl(), "https://p");
+    EXPECT_EQ(manager.upgradePackage(), earlierUpgrade);
+
+    // Without a full package the file is refused, and the upgrade package read before stays.
+    const QByteArray third = withPackages((QByteArray("{") + QByteArray(upgrade).replace("1.0.0.1", "1.0.0.2") + "}").constData());
+    ASSERT_TRUE(qortest::writeFile(path, third));
+    EXPECT_FALSE(manager.parse(path));
+    ASSERT_NE(manager.upgradePackage(), nullptr);
+    EXPECT_EQ(manager.upgradePackage()->versionRequired, "1.0.0.2");
+    EXPECT_EQ(manager.upgradePackage()->md5, "m");
+    EXPECT_EQ(manager.upgradePackage()->fileGroup.size(), 1);
+
+    // A missing file leaves the text of the last one read.
+    EXPECT_FALSE(manager.parse(dir.filePath("missing.json")));
+    EXPECT_EQ(manager.content(), QString::fromUtf8(third));
+}
+
+TEST(UpdateHistory, StoredTextsReadByTheSettingsRules)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray text;
+        bool cancelled;
+        qint64 notifySecs;
+    };
+    const Case cases[] = {
+        {"group without keys", "[history]\n", false, 0},
+        {"cancelled as the word true", "[history]\nCancelled=true\nLastNotifyTime=1700000000\n", true, 1700000000},
+        {"cancelled as the digit 2", "[history]\nCancelled=2\n", true, 0},
+        {"cancelled as FALSE in capitals", "[history]\nCancelled=FALSE\n", false, 0},
+        {"a time written as letters", "[history]\nCancelled=1\nLastNotifyTime=soon\n", true, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("tovrin_history.ini");
+        ASSERT_TRUE(qortest::writeFile(path, c.text));
+        UpdateHistory history;
+        history.load(path);
+        EXPECT_TRUE(history.exists());
+        EXPECT_EQ(history.isCancelled(), c.cancelled);
+        EXPECT_EQ(history.lastNotifyTime().toSecsSinceEpoch(), c.notifySecs);
+        EXPECT_EQ(history.preVersion(), QString());
+    }
 }
 
 TEST(UpdateHistory, DefaultsSavesAndReadsItsKeys)
