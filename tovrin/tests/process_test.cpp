@@ -138,6 +138,36 @@ TEST(UpdaterInstances, AStartDuringAnUpgradeRaisesItAndQuitsWithZero)
     EXPECT_EQ(rig.leftovers(), QStringList());
 }
 
+// A killed upgrade leaves its server's name behind; the next upgrade takes the name over, so a
+// start during that one still finds it.
+TEST(UpdaterInstances, AnUpgradeAfterAKilledOneStillHoldsOffLaterStarts)
+{
+    UpgradeRig rig;
+    rig.installV1();
+    const QString tree = rig.buildV2Tree();
+    const QByteArray full = rig.zipFolder(tree);
+    rig.server().addPackage("full.zip", full, qortest::UpdateServer::Delivery::Hang);
+    rig.writeDescription(UpdateFixture::description(
+        "2.0.0.0", UpdateFixture::package(rig.server().packageUrl("full.zip"), UpdateFixture::md5OfBytes(full),
+                                          UpdateFixture::fileGroup(tree))));
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        QProcess upgrade;
+        upgrade.setProcessEnvironment(rig.environment());
+        upgrade.start(rig.appDir() + "/tovrin", rig.upgradeArguments());
+        ASSERT_TRUE(qortest::waitUntil([&] { return rig.server().packageRequests("full.zip") >= run; }, 20000));
+        const RunResult second = rig.runProgram(rig.appDir() + "/tovrin", {"--nonsense"});
+        EXPECT_EQ(second.exitCode, 0);
+        EXPECT_TRUE(second.log.contains("upgrade server already exists")) << second.log.toStdString();
+        upgrade.kill();
+        upgrade.waitForFinished();
+    }
+    const RunResult start = rig.runProgram(rig.productPath(), {"--after"});
+    EXPECT_EQ(start.exitCode, 0);
+    EXPECT_EQ(rig.installedVersion(), "1.0.0.1");
+    EXPECT_EQ(rig.leftovers(), QStringList());
+}
+
 TEST(UpdaterSafety, PackagesThatReachOutsideAreRefused)
 {
     struct Case
