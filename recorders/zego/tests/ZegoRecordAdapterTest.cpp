@@ -45,6 +45,8 @@ protected:
         ASSERT_TRUE(data.isValid());
         mediaengine::Control::reset();
         ZEGO::TEST::reset();
+        // The SDK keeps its microphone across tests: an earlier test's choice must not open here.
+        ZEGO::AV::SetAudioDevice(ZEGO::AV::AudioDevice_Input, nullptr);
         ZEGO::TEST::clearJournal();
         setKey("1234", kKey);
         host.setWindowTitle("LMVWindow");
