@@ -168,6 +168,7 @@ void ZegoRecordAdapter::uninitialize()
     if (!m_initialized && !m_initPending)
         return;
     qDebug() << "uninitialize";
+    // Stopped before the flags clear, so a start remembered while the SDK was starting goes too.
     stopCloudRecord();
     m_initialized = false;
     m_initPending = false;
