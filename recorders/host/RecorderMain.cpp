@@ -73,7 +73,7 @@ void setUpCrashDumps(const QString &program)
     const QString folder = win32::privateTempFolder(QStringLiteral("Qor_dmp"));
     if (folder.isEmpty() || !crash::installProgramDumpFilter(QFile::encodeName(folder).toStdString(), program.toStdString()))
         qWarning() << "main: crash dumps are not written, no dump folder";
-    qDebug() << "dump path" << folder;
+    qDebug() << "dump path" << (folder.isEmpty() ? folder : folder + QLatin1Char('/'));
 }
 
 } // namespace

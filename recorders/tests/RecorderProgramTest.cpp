@@ -157,7 +157,8 @@ TEST_F(RecorderProgram, AHiddenRecorderIsCommandedAndQuits)
     EXPECT_TRUE(journal().contains("uninitialize"));
     const QString log = logText();
     EXPECT_TRUE(log.contains("--recordAndPublish: rtmp://push.test/live/s7")) << log.toStdString();
-    EXPECT_TRUE(log.contains("dump path"));
+    EXPECT_TRUE(log.contains("dump path")) << log.toStdString();
+    EXPECT_TRUE(log.contains("Qor_dmp/")) << "the dump folder ends in a separator";
     // The sign key is a secret: it reaches no log.
     EXPECT_FALSE(log.contains("c2VjcmV0LXNpZ24ta2V5"));
 }
