@@ -86,6 +86,8 @@ CefManager::CefManager()
 void CefManager::Initialize()
 {
     qDebug() << "CefManager::Initialize";
+    // No SetProcessDPIAware or module handle: X11 has no per-process DPI mode and the engine
+    // takes no main arguments; "force-device-scale-factor" pins the page scale instead.
     CefEnableHighDPISupport();
     InitSetting(CefMainArgs(nullptr));
 }

@@ -22,6 +22,8 @@ private:
     int m_timerId = 0;
 };
 
+// No render-process-thread or print-handler callbacks: the engine's renderer learns the bridge
+// per browser from its creation data, and the engine has no print dialog to take over.
 class BrowserApp : public CefApp, public CefBrowserProcessHandler
 {
 public:
