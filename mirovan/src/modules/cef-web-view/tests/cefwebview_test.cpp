@@ -2,6 +2,7 @@
 // directions, the origin and token checks, loads, popups, closing, printing.
 #include "BrowserFixture.h"
 #include "TestAdapter.h"
+#include "modules/cef-web-view/BrowserHandlerOsr.h"
 #include "modules/cef-web-view/CefWebViewOsr.h"
 
 #include <QCloseEvent>
@@ -365,6 +366,33 @@ TEST_F(CefWebViewTest, CloseEventAsksTheBrowserFirstAndAcceptsTheSecondTime)
     }
 }
 
+// The bar goes in once per document however often a load asks for it, and only when switched on.
+TEST_F(CefWebViewTest, TheTitleBarIsAddedOncePerDocumentAndOnlyWhenAsked)
+{
+    ASSERT_TRUE(loadAndWait(view, pages->url("/bridge/index.html")));
+    // Page scripts run in the order given, so a count taken by a later script sees every
+    // injection before it; the round number tells that count from an earlier one.
+    int round = 0;
+    const auto barsNow = [&] {
+        const QString tag = QStringLiteral("%1:").arg(++round);
+        view->executeJavaScript(
+            QStringLiteral("window.__bars = '%1' + document.querySelectorAll('#nimbara-title-bar').length;").arg(tag));
+        QString count;
+        qortest::waitUntil([&] {
+            count = view->eval(QStringLiteral("window.__bars")).toString();
+            return count.startsWith(tag);
+        }, 10000);
+        // -1: no count of this round came back.
+        return count.startsWith(tag) ? count.mid(tag.size()).toInt() : -1;
+    };
+    view->injectTitleBar();
+    EXPECT_EQ(barsNow(), 0);
+    view->setShowTitleBar(true);
+    view->injectTitleBar();
+    view->injectTitleBar();
+    EXPECT_EQ(barsNow(), 1);
+}
+
 TEST_F(CefWebViewTest, PrintToPdfAsksForTheExactPageSizeAndRendersPageOne)
 {
     ASSERT_TRUE(loadAndWait(view, pages->url("/bridge/index.html")));
@@ -446,6 +474,29 @@ TEST(CefWebViewOsr, MouseInputReachesThePageAndKeysDoNot)
     // The click is the later marker: the key before it never reached the page.
     EXPECT_EQ(pageLog(view), (QJsonArray {QJsonArray {"down", 30, 40, 2}}));
     delete view;
+}
+
+// The browser never gets an empty view rectangle; a closing or vanished view leaves it alone.
+TEST(CefWebViewOsr, TheViewRectIsTheViewsSizeOfAtLeastOnePixel)
+{
+    auto *view = new CefWebViewOsr();
+    CefRefPtr<BrowserHandlerOsr> handler = new BrowserHandlerOsr(view);
+    struct Case { QSize size; int width; int height; };
+    const Case cases[] = {{{0, 0}, 1, 1}, {{300, 0}, 300, 1}, {{640, 480}, 640, 480}};
+    for (const Case &c : cases) {
+        view->resize(c.size);
+        CefRect rect {5, 5, 7, 7};
+        handler->GetViewRect(nullptr, rect);
+        EXPECT_EQ(rect.x, 0);
+        EXPECT_EQ(rect.y, 0);
+        EXPECT_EQ(rect.width, c.width) << c.size.width() << "x" << c.size.height();
+        EXPECT_EQ(rect.height, c.height) << c.size.width() << "x" << c.size.height();
+    }
+    delete view;
+    CefRect rect {5, 5, 7, 7};
+    handler->GetViewRect(nullptr, rect);
+    EXPECT_EQ(rect.width, 7);
+    EXPECT_EQ(rect.height, 7);
 }
 
 TEST(CefWebViewOsr, MoveAndWheelModifiersFollowTheButtonsHeld)
