@@ -90,6 +90,7 @@ void BrowserHandler::OnLoadingProgressChange(CefRefPtr<CefBrowser>, double progr
 void BrowserHandler::OnLoadStart(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, int)
 {
     qDebug().noquote() << "BrowserHandler::OnLoadStart" << loggable(frame->GetURL());
+    // The engine reports the main frame's loads only: one signal per load, not one per frame.
     if (web_view_)
         emit web_view_->loadStarted();
 }
@@ -110,6 +111,8 @@ void BrowserHandler::OnLoadError(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, cef
                        << QString::fromStdString(errorText);
     if (!web_view_)
         return;
+    // The engine gives no HTTP status, so an error page (404, 502) fails here and reports a
+    // failed load, where a status other than 200 would report nothing.
     web_view_->injectTitleBar();
     if (errorCode != ERR_ABORTED)
         emit web_view_->loadFinished(false);
