@@ -104,7 +104,8 @@ void QtMediaPlayer::addToPlaylist(const QStringList &fileNames)
             ended_ = false;
             continue;
         }
-        const QUrl url = QUrl::fromUserInput(entry);
+        // Read as it stands: guessing a scheme would send a missing file name to a made-up host.
+        const QUrl url(entry, QUrl::TolerantMode);
         if (!url.isValid())
             continue;
         // WebKit may have registered its source since the last network entry.

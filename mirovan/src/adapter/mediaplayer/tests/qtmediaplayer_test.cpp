@@ -7,10 +7,12 @@
 #include "TestSupport.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QMediaPlaylist>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QWebFrame>
 #include <QWebPage>
 #include <QWidget>
@@ -238,6 +240,26 @@ TEST_F(QtEngine, AnM3uFileInAnyCaseIsLoadedAsAPlaylist)
     player->play();
     EXPECT_TRUE(qortest::waitUntil([&] { return ended.count() == 1; }, 20000));
     EXPECT_EQ(errors.count(), 0);
+}
+
+// An entry is an existing file or an address as it stands; a name is not guessed into a host.
+TEST_F(QtEngine, EntriesAreFilesOrAddressesAsTheyStand)
+{
+    const QString file = QFileInfo(MediaClips::instance()->colourPath()).absoluteFilePath();
+    struct Case { QString entry; QString media; }; // an empty media: the entry is skipped
+    const Case cases[] = {
+        {file, QUrl::fromLocalFile(file).toString()},
+        {"http://127.0.0.1:1/clip.mp4", "http://127.0.0.1:1/clip.mp4"},
+        {"no-such-folder/clip.mp4", "no-such-folder/clip.mp4"},
+        {"http://[::1/clip.mp4", ""},
+    };
+    QMediaPlaylist *playlist = player->qtPlayer()->playlist();
+    for (const Case &c : cases) {
+        player->addToPlaylist({c.entry});
+        ASSERT_EQ(playlist->mediaCount(), c.media.isEmpty() ? 0 : 1) << c.entry.toStdString();
+        if (!c.media.isEmpty())
+            EXPECT_EQ(playlist->media(0).request().url().toString().toStdString(), c.media.toStdString());
+    }
 }
 
 } // namespace
