@@ -89,6 +89,7 @@ VLCMediaPlayer::~VLCMediaPlayer()
 
 void VLCMediaPlayer::setCanvas(QWidget *canvas)
 {
+    qDebug() << "VLCMediaPlayer::setCanvas" << canvas << currentFile_;
     if (canvas_ == canvas)
         return;
     if (canvas_ && core_) {
@@ -123,6 +124,7 @@ void VLCMediaPlayer::setPlaylistIndex(int index)
 
 void VLCMediaPlayer::clearPlaylist()
 {
+    qDebug() << "VLCMediaPlayer::clearPlaylist" << currentFile_;
     playlist_.clear();
 }
 
@@ -208,8 +210,15 @@ void VLCMediaPlayer::seek(qint64 position)
     core_->setTime(int(position));
 }
 
+void VLCMediaPlayer::setStartPosition(qint64 position)
+{
+    qDebug() << "VLCMediaPlayer::setStartPosition" << position << currentFile_;
+    EngineMediaPlayer::setStartPosition(position);
+}
+
 void VLCMediaPlayer::setNotifyInterval(int milliseconds)
 {
+    qDebug() << "VLCMediaPlayer::setNotifyInterval" << milliseconds;
     notifyInterval_ = qMax(100, milliseconds);
 }
 
@@ -222,6 +231,7 @@ void VLCMediaPlayer::setPlaybackRate(double rate)
 
 void VLCMediaPlayer::setVolume(int volume)
 {
+    qDebug() << "VLCMediaPlayer::setVolume" << volume << currentFile_;
     if (core_)
         core_->audio()->setVolume(volume);
 }

@@ -20,6 +20,8 @@ public:
     VLCMediaPlayer();
     ~VLCMediaPlayer() override;
 
+    // Every operation that acts logs itself; the getters do not, the views read them at every report.
+
     void setCanvas(QWidget *canvas) override;
     void setMute(bool mute) override;
     QString playerType() override { return QStringLiteral("VLC"); }
@@ -30,6 +32,7 @@ public:
     void pause() override;
     void stop() override;
     void seek(qint64 position) override;
+    void setStartPosition(qint64 position) override;
     void setNotifyInterval(int milliseconds) override;
     bool isMediaLoaded() override { return true; }
     bool isValid() override { return instance_ != nullptr; }
