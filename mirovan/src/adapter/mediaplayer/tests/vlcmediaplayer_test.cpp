@@ -130,4 +130,78 @@ TEST_F(VlcEngine, AStallWithTheNetworkDownMutesUntilPlaybackMoves)
     EXPECT_GT(last(), stoodAt);
 }
 
+// The once-a-second samples, fed straight in: after a first moving sample the position stands
+// still for a number of samples, then moves again.
+TEST_F(VlcEngine, UnchangedSamplesCountAsAStallOnlyAfterTheTenth)
+{
+    enum class Start { Playing, Paused, Stopped };
+    struct Case { const char *name; Start start; int unchanged; bool network; int resumedByNetwork; int resumedAfterMove; bool mutedItself; };
+    const Case cases[] = {
+        {"two", Start::Playing, 2, true, 0, 0, false},
+        {"three", Start::Playing, 3, true, 0, 1, false},
+        {"ten", Start::Playing, 10, true, 0, 1, false},
+        {"eleven, network up", Start::Playing, 11, true, 1, 1, false},
+        {"eleven, network down", Start::Playing, 11, false, 0, 1, true},
+        {"paused", Start::Paused, 30, true, 0, 0, false},
+        {"stopped", Start::Stopped, 30, true, 0, 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        player = std::make_unique<VLCMediaPlayer>();
+        QSignalSpy resumedSpy(player.get(), &MediaPlayer::signal_errorResumed);
+        QSignalSpy networkSpy(player.get(), &MediaPlayer::signal_networkResumed);
+        networkUp = c.network;
+        if (c.start != Start::Stopped)
+            player->play();
+        if (c.start == Start::Paused)
+            player->pause();
+        LogCapture log;
+        auto sample = [&](qint64 p) { QMetaObject::invokeMethod(player.get(), "onPositionChanged2", Q_ARG(qint64, p)); };
+        sample(5000);
+        for (int i = 0; i < c.unchanged; ++i)
+            sample(5000);
+        EXPECT_EQ(networkSpy.count(), c.resumedByNetwork);
+        EXPECT_EQ(log.contains("VLCMediaPlayer::onPositionChanged2(qint64 position): timeout"), c.unchanged == 11 && c.start == Start::Playing);
+        EXPECT_EQ(log.contains("VLCMediaPlayer::setMute true"), c.mutedItself);
+        EXPECT_EQ(resumedSpy.count(), 0);
+        sample(6000);
+        EXPECT_EQ(resumedSpy.count(), c.resumedAfterMove);
+        for (const QList<QVariant> &args : resumedSpy)
+            EXPECT_EQ(args.at(0).toInt(), -1);
+    }
+}
+
+// An end more than three seconds before the duration is a broken stream: the media is opened
+// again and resumes where it stopped; otherwise it is the play end.
+TEST_F(VlcEngine, AnEndMoreThanThreeSecondsEarlyReopensWhereItStopped)
+{
+    struct Case { int endedAt; bool reopened; };
+    const Case cases[] = {{10000, true}, {56999, true}, {57000, false}, {58000, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.endedAt);
+        player = std::make_unique<VLCMediaPlayer>();
+        QSignalSpy endSpy(player.get(), &MediaPlayer::signal_playEnd);
+        QSignalSpy positionSpy(player.get(), &MediaPlayer::signal_positionChanged);
+        QSignalSpy resumedSpy(player.get(), &MediaPlayer::signal_errorResumed);
+        player->play();
+        QMetaObject::invokeMethod(player.get(), "onDurationChanged", Q_ARG(int, 60000));
+        QMetaObject::invokeMethod(player.get(), "onPositionChanged", Q_ARG(int, c.endedAt));
+        LogCapture log;
+        QMetaObject::invokeMethod(player.get(), "onEnd");
+        EXPECT_EQ(log.contains("VLCMediaPlayer::onEnd(): Abnormal End"), c.reopened);
+        if (!c.reopened) {
+            EXPECT_EQ(endSpy.count(), 1);
+            EXPECT_EQ(positionSpy.last().at(0).toLongLong(), 60000) << "the end reports the duration";
+            EXPECT_EQ(player->state(), QMediaPlayer::StoppedState);
+            continue;
+        }
+        EXPECT_EQ(endSpy.count(), 0);
+        // The reopened media starts: it goes back to where it stopped, and the stall is over.
+        log.clear();
+        QMetaObject::invokeMethod(player.get(), "onVout", Q_ARG(int, 1));
+        EXPECT_TRUE(log.contains(QStringLiteral("VLCMediaPlayer::seek %1").arg(c.endedAt)));
+        EXPECT_EQ(resumedSpy.count(), 1);
+    }
+}
+
 } // namespace
