@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <cstring>
+#include <string>
+#include <vector>
 #include <memory>
 
 using namespace contexttest;
@@ -116,6 +118,45 @@ TEST_F(OverlayEngine, ALinkLeftByAnUploadPlaysItsTargetAtOnce)
     EXPECT_EQ(downloading.count(), 0);
     EXPECT_TRUE(player->isPreloaded());
     EXPECT_EQ(player->currentMedia(), MediaClips::instance()->colourPath());
+}
+
+// A finished download in the cache is named by the URL's ending: ".mp3" for an .mp3, else ".mp4".
+TEST_F(OverlayEngine, AFinishedDownloadInTheCachePlaysWithoutDownloading)
+{
+    struct Case { QString url; QString suffix; };
+    const Case cases[] = {
+        {"http://example.invalid/song.mp3", "mp3"},
+        {"https://example.invalid/film.mp4", "mp4"},
+        {"http://example.invalid/film.flv", "mp4"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.url.toStdString());
+        const QString finished = KmOverlayMediaPlayer::mediaFolder() + "/s_" + md5Hex(c.url) + "." + c.suffix;
+        ASSERT_TRUE(qortest::writeFile(finished, MediaClips::instance()->colourBytes()));
+        QSignalSpy downloading(player.get(), &MediaPlayer::signal_downloadingMedia);
+        player->addToPlaylist({c.url});
+        EXPECT_EQ(downloading.count(), 0);
+        EXPECT_TRUE(player->isPreloaded());
+        EXPECT_EQ(player->currentMedia().toStdString(), finished.toStdString());
+    }
+}
+
+// The core seeks by a fraction of the duration: a start position is asked as one too.
+TEST_F(OverlayEngine, AStartPositionIsAppliedAsAFractionWhenPlayStarts)
+{
+    player->addToPlaylist({MediaClips::instance()->colourPath()});
+    player->setStartPosition(3000);
+    QSignalSpy loaded(player.get(), &MediaPlayer::signal_loaded);
+    QorMediaSdk::clearJournal();
+    player->play();
+    ASSERT_TRUE(qortest::waitUntil([&] { return loaded.count() == 1; }, 5000));
+    ASSERT_GT(player->duration(), 0);
+    std::vector<float> fractions;
+    for (const std::string &entry : QorMediaSdk::journal())
+        if (entry.rfind("OverlayPlay::Seek", 0) == 0)
+            fractions.push_back(std::stof(entry.substr(entry.rfind(' ') + 1)));
+    ASSERT_EQ(fractions.size(), 1u);
+    EXPECT_NEAR(fractions.front(), 3000.0 / double(player->duration()), 0.001);
 }
 
 TEST_F(OverlayEngine, SeeksAreFractionsAndAStopIsAnEnd)
