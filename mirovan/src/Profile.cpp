@@ -1,8 +1,11 @@
 #include "Profile.h"
 
 #include "ClientContext.h"
+#include "logtext/LoggedMessage.h"
 #include "utils/utility/Utility.h"
 
+#include <QDebug>
+#include <QDir>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QRegularExpression>
@@ -70,7 +73,17 @@ void Profile::load()
     QString name = context ? context->getConfigValue(QStringLiteral("profile")) : QString();
     if (name.isEmpty())
         name = QStringLiteral("profile.ini");
-    m_path = getApplicationDirPath() + QLatin1Char('/') + name;
+    QString folder = QDir::cleanPath(getApplicationDirPath());
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    m_path = QDir::cleanPath(folder + name);
+    // The name may come from a class configuration of the server: it never reaches outside the
+    // application folder.
+    if (!m_path.startsWith(folder)) {
+        qWarning().noquote() << "Profile::load: profile name leaves the application folder, using profile.ini: " +
+                                    loggedMessage(name);
+        m_path = folder + QStringLiteral("profile.ini");
+    }
     m_text = readFileIfExists(m_path);
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(m_text.toUtf8(), &error);

@@ -1,6 +1,7 @@
 // Class-mode profile lookups: qualification by the current class mode and the "default"
 // fallback.
 #include "ContextFixture.h"
+#include "LogCapture.h"
 
 #include "Profile.h"
 
@@ -163,6 +164,18 @@ TEST_F(ProfileFile, FileNamedByTheProfileSetting)
     writeAppFile("custom.json", R"({"default": {"ui": {"x": "from custom.json"}}})");
     start(R"({"profile": "custom.json"})");
     EXPECT_EQ(Profile::getValue("ui.x", "dflt"), "from custom.json");
+}
+
+TEST_F(ProfileFile, NameLeavingTheApplicationFolderIsRefused)
+{
+    if (rerunInFreshProcess())
+        return;
+    writeAppFile("profile.ini", R"({"default": {"ui": {"x": "from profile.ini"}}})");
+    writeAppFile("../outside.json", R"({"default": {"ui": {"x": "from outside"}}})");
+    LogCapture log;
+    start(R"({"profile": "../outside.json"})");
+    EXPECT_EQ(Profile::getValue("ui.x", "dflt"), "from profile.ini");
+    EXPECT_TRUE(log.contains("Profile::load: profile name leaves the application folder")) << log.text().toStdString();
 }
 
 TEST_F(ProfileFile, ListsFallBackToDefaultByClassMode)
