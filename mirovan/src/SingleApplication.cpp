@@ -2,6 +2,7 @@
 
 #include "ClientContext.h"
 #include "CommandLineParser.h"
+#include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
 #include "utils/json/Json.h"
 #include "utils/uisettings/UISettings.h"
@@ -310,7 +311,7 @@ void SingleApplication::onRecvCommand()
 
     QString logged = QStringLiteral("--got 2nd application's param:");
     for (const QString &argument : qAsConst(mReceivedArguments))
-        logged += QStringLiteral(" --") + CommandLineParser::maskedUrlText(argument);
+        logged += QStringLiteral(" --") + loggedMessage(CommandLineParser::maskedUrlText(argument));
     qDebug().noquote() << logged;
 }
 

@@ -346,6 +346,15 @@ TEST_F(SingleApplicationTest, SecretsOfTheReceivedLaunchUrlStayOutOfTheLog)
     EXPECT_FALSE(log.contains("tok-secret")) << log.toStdString();
 }
 
+TEST_F(SingleApplicationTest, ReceivedArgumentsStayOnOneEscapedLogLine)
+{
+    auto first = startFirst();
+    const QString log = deliver(message({"prog", "nbcr://x/?user={'id':'u'}", "extra\nline\r\x01"}));
+    const QStringList lines = log.split('\n').filter("--got 2nd application's param:");
+    ASSERT_EQ(lines.size(), 1) << log.toStdString();
+    EXPECT_TRUE(lines.first().endsWith(QStringLiteral(R"( --extra\nline\r\u0001)"))) << lines.first().toStdString();
+}
+
 TEST_F(SingleApplicationTest, DestroyedBoundWindowIsForgotten)
 {
     auto first = startFirst();

@@ -1,6 +1,7 @@
 #include "updatenotice/UpdateNotice.h"
 
 #include "ClientContext.h"
+#include "logtext/LoggedMessage.h"
 #include "win32/deviceid/CSeqIDGen.h"
 #include "utils/json/Json.h"
 #include "view/MainWindow.h"
@@ -31,7 +32,7 @@ bool checkMSInst()
 {
     ClientContext *context = ClientContext::instance();
     const QString text = context ? context->getRuntimeValue(QStringLiteral("update_info")) : QString();
-    qDebug().noquote().nospace() << "checkMSInst updateInfo = " << text;
+    qDebug().noquote().nospace() << "checkMSInst updateInfo = " << loggedMessage(text);
     if (text.isEmpty())
         return true;
     Json notice(text);

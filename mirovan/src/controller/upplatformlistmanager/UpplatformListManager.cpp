@@ -85,7 +85,7 @@ void UpplatformListManager::changUpPlatform(const QString &userId, bool up)
 {
     if (isInert())
         return;
-    qInfo().noquote() << "UpplatformListManager::changUpPlatform:" + userId +
+    qInfo().noquote() << "UpplatformListManager::changUpPlatform:" + loggedMessage(userId) +
                              ",up:" + (up ? QStringLiteral("true") : QStringLiteral("false"));
     if (up)
         m_onStage.insert(userId, true);
@@ -102,7 +102,7 @@ void UpplatformListManager::slot_teacherJoined(const QString &message)
         return;
     m_onStage.clear();
     m_teacherVersion = json.getString(QStringLiteral("version"));
-    qDebug().noquote() << "UpplatformListManager::teacher join,version:" + m_teacherVersion;
+    qDebug().noquote() << "UpplatformListManager::teacher join,version:" + loggedMessage(m_teacherVersion);
 }
 
 void UpplatformListManager::slot_teacherJoinedAck(const QString &message)
@@ -113,7 +113,7 @@ void UpplatformListManager::slot_teacherJoinedAck(const QString &message)
     if (json.getString(QStringLiteral("actorType")) != QLatin1String("teacher"))
         return;
     m_teacherVersion = json.getString(QStringLiteral("version"));
-    qDebug().noquote() << "UpplatformListManager::teacher join ack,version:" + m_teacherVersion;
+    qDebug().noquote() << "UpplatformListManager::teacher join ack,version:" + loggedMessage(m_teacherVersion);
     if (isOldTeacherVersion())
         requestGeometries();
 }
@@ -130,7 +130,7 @@ void UpplatformListManager::slot_userLeft(const QString &message)
     }
     const QString id = json.getString(QStringLiteral("actorId"));
     m_onStage.remove(id);
-    qDebug().noquote() << "UpplatformListManager::student left,remove user:" + id;
+    qDebug().noquote() << "UpplatformListManager::student left,remove user:" + loggedMessage(id);
 }
 
 void UpplatformListManager::slot_uploadPlatformList(const QString &message, const QString &senderId)
@@ -139,8 +139,8 @@ void UpplatformListManager::slot_uploadPlatformList(const QString &message, cons
         return;
     qInfo().noquote() << "UpplatformListManager::slot_uploadPlatformList:" + loggedMessage(message);
     if (!UserManager::instance()->isTeacherOrAssistant(senderId)) {
-        qWarning().noquote() << "UpplatformListManager::slot_uploadPlatformList: list from " + senderId +
-                                    " dropped: the sender is neither the teacher nor an assistant";
+        qWarning().noquote() << "UpplatformListManager::slot_uploadPlatformList: list from " +
+                                    loggedMessage(senderId) + " dropped: the sender is neither the teacher nor an assistant";
         return;
     }
     m_onStage.clear();
@@ -158,7 +158,8 @@ void UpplatformListManager::slot_uploadPlatformList(const QString &message, cons
     for (const QString &seat : seats)
         m_onStage.insert(seat, true);
     requestGeometries();
-    qInfo().noquote() << "UpplatformListManager::seats:" + QStringList(m_onStage.keys()).join(QLatin1Char(','));
+    qInfo().noquote() << "UpplatformListManager::seats:" +
+                             loggedMessage(QStringList(m_onStage.keys()).join(QLatin1Char(',')));
 }
 
 void UpplatformListManager::requestGeometries()

@@ -84,6 +84,16 @@ TEST_F(UpdateNotice, NoticeFillsTheUpdateValues)
     }
 }
 
+TEST_F(UpdateNotice, NoticeIsLoggedOnOneEscapedLine)
+{
+    start();
+    context()->setRuntimeValue("update_info", QStringLiteral("no json\nforged\r\u0001"));
+    qortest::LogCapture log;
+    checkMSInst();
+    EXPECT_EQ(log.messagesWith("checkMSInst updateInfo = "),
+              QStringList{QStringLiteral(R"(checkMSInst updateInfo = no json\nforged\r\u0001)")});
+}
+
 TEST_F(UpdateNotice, CheckIsScheduledOnceUnlessAClassRoomIsEntered)
 {
     start();

@@ -14,6 +14,8 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 QString floatList(const QString &seats, const QString &api = QStringLiteral("floatstream"),
@@ -186,6 +188,31 @@ TEST_F(OnStage, SingleChangesAndLeaving)
     EXPECT_TRUE(list->isUpPlatform("s4"));
     list->slot_userLeft(member("t1", "teacher"));
     EXPECT_FALSE(list->isUpPlatform("s4"));
+}
+
+TEST_F(OnStage, ReceivedTextsStayOnOneEscapedLogLine)
+{
+    enter("1vs1");
+    const QString received = QStringLiteral("x\ny\r\u0001");
+    const QString escaped = QStringLiteral(R"(x\ny\r\u0001)");
+    LogCapture log;
+    list->slot_teacherJoined(member("t1", "teacher", received));
+    list->slot_teacherJoinedAck(member("t1", "teacher", received));
+    list->slot_userLeft(member(received, "student"));
+    list->changUpPlatform(received, true);
+    list->slot_uploadPlatformList(floatList(received), "t1");
+    list->slot_uploadPlatformList(floatList("s2"), received);
+    for (const char *label :
+         {"UpplatformListManager::teacher join,version:", "UpplatformListManager::teacher join ack,version:",
+          "UpplatformListManager::student left,remove user:", "UpplatformListManager::changUpPlatform:",
+          "UpplatformListManager::seats:", "UpplatformListManager::slot_uploadPlatformList: list from "}) {
+        SCOPED_TRACE(label);
+        const QStringList lines = log.messagesWith(QString::fromLatin1(label));
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_TRUE(lines.first().contains(escaped)) << lines.first().toStdString();
+        EXPECT_FALSE(
+            std::any_of(lines.first().begin(), lines.first().end(), [](QChar c) { return c.unicode() < 0x20; }));
+    }
 }
 
 TEST_F(OnStage, StartFollowsTheSessionsUntilStop)
