@@ -32,6 +32,7 @@ const int kMessageBufferSize = 10240;
 const int kHeaderSize = 8; // total length and argument count
 const int kConnectWaitMs = 5000;
 const int kSendWaitMs = 30000;
+// The message is read, not only waited for: the reader's 30 s stand in for a bare 10 s wait for data.
 const int kReceiveWaitMs = 30000;
 const int kCommandKindUser = 2;
 
