@@ -12,7 +12,8 @@ void SnappopupMenu::initContent(QWidget *centreFrame)
 {
     auto *frame = new QFrame(centreFrame);
     frame->setObjectName(QStringLiteral("1v1classchatpopview"));
-    frame->setFixedSize(centreFrame->size());
+    // The centre frame has no geometry before the popup is first laid out: the popup's own size.
+    frame->setFixedSize(popupWidth_, popupHeight_);
     frame->setStyleSheet(QStringLiteral("#1v1classchatpopview {background-color: rgb(69,73,97);border-radius:10px;}"));
     auto *layout = new QVBoxLayout(frame);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -114,6 +114,18 @@ TEST_F(SnapViewerTest, TheMenuStartsAChatSnapshotOnce)
     EXPECT_EQ(scan.count(), 0) << "disabled after the first use";
 }
 
+TEST_F(SnapViewerTest, TheMenusPanelFillsThePopupItWasSizedTo)
+{
+    enter("student", "1vs1", 2);
+    SnappopupMenu menu(mainWindow.get());
+    menu.setPopupWidth(138);
+    menu.setPopupHeight(84);
+    menu.initPopupStyle();
+    auto *panel = menu.findChild<QFrame *>("1v1classchatpopview");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->size(), QSize(138, 84));
+}
+
 TEST_F(SnapViewerTest, ALargePictureIsDownloadedFittedAndZoomedAboutItsCentre)
 {
     enter("student", "1vsN", 2);
