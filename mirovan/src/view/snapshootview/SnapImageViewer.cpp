@@ -300,6 +300,9 @@ void SnapImageViewer::downloadfinished(QString filename, bool success)
 
 void SnapImageViewer::zoom(double factor)
 {
+    // Ctrl + wheel and pinch reach here without the tool bar: a placeholder is not zoomed.
+    if (!hasPicture())
+        return;
     scale_ *= factor;
     picture_->resize(int(std::round(width_ * scale_)), int(std::round(height_ * scale_)));
     for (QScrollBar *bar : {scrollArea_->horizontalScrollBar(), scrollArea_->verticalScrollBar()})

@@ -211,6 +211,31 @@ TEST_F(SnapViewerTest, AFailedOrRefusedDownloadShowsTheFailureImageWithoutTools)
     EXPECT_TRUE(viewer->downloadFailed());
 }
 
+TEST_F(SnapViewerTest, APlaceholderIsNotZoomedByWheelOrPinch)
+{
+    enter("student", "1vsN", 2);
+    struct Case {
+        const char *path;
+        const char *name;
+    };
+    for (const Case &c : {Case{"/slow.png", "s1_9.png"}, Case{"/gone.png", "s1_10.png"}}) {
+        const QString url = server.url(c.path);
+        viewer = std::make_unique<SnapImageViewer>(mainWindow.get(), url);
+        QSignalSpy loaded(viewer.get(), &SnapImageViewer::signal_loaded);
+        viewer->showImage(url, c.name, 2000, 1000);
+        if (QLatin1String(c.path) == QLatin1String("/gone.png"))
+            ASSERT_TRUE(qortest::waitUntil([&] { return loaded.count() == 1; }, 10000)) << c.path;
+        else
+            ASSERT_TRUE(viewer->isDownloading()) << c.path;
+        const QSize placeholder = picture()->size();
+        QWheelEvent up(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
+                       Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(viewer.get(), &up);
+        EXPECT_EQ(viewer->scale(), 1.0) << c.path;
+        EXPECT_EQ(picture()->size(), placeholder) << c.path;
+    }
+}
+
 TEST_F(SnapViewerTest, PanningStartsOnlyAfterTenPixels)
 {
     enter("student", "1vsN", 2);
