@@ -46,6 +46,8 @@ void ResponderController::slot_onStartResponder()
         return;
     questionId_ = session->nextResponderId();
     session->startResponder(questionId_, ResponderView::kDurationSeconds, QString());
+    // A tool click is a user operation: reportUserOpt is the reporting layer's entry for those
+    // (its reportClickEvent is the share bar's, tagged with a channel).
     reportUserOpt(QStringLiteral("common"), QStringLiteral("75"), QStringLiteral("quick_question"));
     SensorsReportManager::instance()->track(QStringLiteral("PC_Quickquestion_Start_Click"));
 }
@@ -65,6 +67,7 @@ void ResponderController::processMessage(const QString &command, const QString &
     if (json.getString(QStringLiteral("cmd")) != QLatin1String("answer") || answered_)
         return;
     const int id = json.getString(QStringLiteral("id")).toInt();
+    // Id 0 names no question: an answer to it while none runs is as wrong as another id.
     if (id != questionId_ || id == 0) {
         qDebug() << "ResponderController::processMessage:id is not right,current id is:" << questionId_;
         return;

@@ -95,6 +95,7 @@ void StudentResponderController::slot_onAnswer()
         return;
     if (ResponderSession *session = DefaultResponderSession::instance())
         session->answerResponder(questionId_, entry->getTeacherId());
+    // Reported as a user operation, as every tool click is (reportUserOpt).
     reportUserOpt(QStringLiteral("common"), QStringLiteral("76"), QStringLiteral("quick_answer"));
 }
 
