@@ -220,8 +220,11 @@ void SnapImageViewer::initUi()
     loadingLayout->addWidget(loadingLabel);
     loadingFrame_->hide();
 
-    if (QWidget *host = parentWidget())
-        centerWidgetOnParent(this, host->window());
+    // On the main window, not on the chat's own window (the small class's chat floats apart).
+    QWidget *host = MainWindow::instance();
+    if (!host && parentWidget())
+        host = parentWidget()->window();
+    centerWidgetOnParent(this, host);
 }
 
 void SnapImageViewer::getpicture(const QString &url, const QString &fileName)

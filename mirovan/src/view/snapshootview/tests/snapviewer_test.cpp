@@ -6,6 +6,7 @@
 #include "TestHttpServer.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "utils/standardpath/StandardPath.h"
+#include "utils/viewutility/ScreenLayout.h"
 #include "view/snapshootview/OverlayStackLayout.h"
 #include "view/snapshootview/SnapImageViewer.h"
 #include "view/snapshootview/SnappopupMenu.h"
@@ -234,6 +235,23 @@ TEST_F(SnapViewerTest, APlaceholderIsNotZoomedByWheelOrPinch)
         EXPECT_EQ(viewer->scale(), 1.0) << c.path;
         EXPECT_EQ(picture()->size(), placeholder) << c.path;
     }
+}
+
+TEST_F(SnapViewerTest, TheViewerIsCentredOnTheMainWindowWhicheverWindowHoldsTheChat)
+{
+    enter("student", "1vsN", 2);
+    ScreenLayout::setOverride(ScreenLayout{{QRect(0, 0, 1920, 1080)}, 0});
+    // The small class's chat is a window of its own beside the main window.
+    QWidget chatWindow;
+    chatWindow.setGeometry(1500, 300, 340, 600);
+    auto *chat = new QWidget(&chatWindow);
+    chatWindow.show();
+    const QString url = server.url("/pic.png");
+    viewer = std::make_unique<SnapImageViewer>(chat, url);
+    viewer->showImage(url, "s1_11.png", 2000, 1000);
+    ScreenLayout::setOverride(std::nullopt);
+    EXPECT_EQ(viewer->pos(), QPoint((1280 - 820) / 2, (720 - 620) / 2));
+    viewer.reset();
 }
 
 TEST_F(SnapViewerTest, PanningStartsOnlyAfterTenPixels)
