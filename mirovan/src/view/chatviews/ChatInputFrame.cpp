@@ -199,6 +199,7 @@ void ChatInputFrame::slot_onclickSnapshot()
         emit NotificationCenter::instance()->signal_takeSnapshot(QStringLiteral("im"));
         return;
     }
+    // Popups delete themselves on close, so a used menu (its buttons disabled) is built afresh.
     if (!m_snapPopupMenu) {
         m_snapPopupMenu = new SnappopupMenu(MainWindow::instance());
         m_snapPopupMenu->setPopupWidth(138);
