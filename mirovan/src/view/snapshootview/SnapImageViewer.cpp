@@ -40,6 +40,7 @@ const double kMinScale = 0.333;
 // A pan starts once the pointer has left this many pixels around the press on some axis.
 const int kPanThreshold = 9;
 
+// The buttons' pictures live with the viewer, their only user, not in the application's sheet.
 const char kButtonStyle[] =
     "QPushButton{background:transparent;border:none;}"
     "#imageviewerclose{image:url(:/icon/images/imageViewer/ico_close.png);}"
