@@ -39,15 +39,12 @@ QJsonObject objectOf(const QString &text)
     return QJsonDocument::fromJson(text.toUtf8()).object();
 }
 
-// A page's JSON text as a value of a command: an object or array as it is, anything else {}.
+// A page's JSON text as a value of a command: any one JSON value as it is, anything else {}.
+// Qt reads only objects and arrays as documents, so the text is read as the one element of an array.
 QJsonValue jsonValueOf(const QString &text)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
-    if (document.isObject())
-        return document.object();
-    if (document.isArray())
-        return document.array();
-    return QJsonObject();
+    const QJsonArray wrapped = QJsonDocument::fromJson('[' + text.toUtf8() + ']').array();
+    return wrapped.size() == 1 ? wrapped.at(0) : QJsonValue(QJsonObject());
 }
 
 int numberOf(const QJsonValue &value)

@@ -240,6 +240,31 @@ TEST_F(WebOnlineTestTest, ASecondStartStopsTheRunningTestFirst)
     EXPECT_EQ(test->startOnlineTest(kTest, QStringLiteral("cb")), -1);
 }
 
+TEST_F(WebOnlineTestTest, ThePagesStopArgumentsTravelAsOneJsonValue)
+{
+    const int id = test->startOnlineTest(kTest, QStringLiteral("cb"));
+    const struct {
+        QString args;
+        QJsonValue qoption;
+    } cases[] = {
+        {QString(), QJsonObject()},
+        {QStringLiteral("not json"), QJsonObject()},
+        {QStringLiteral("1, 2"), QJsonObject()},
+        {QStringLiteral("1],[2"), QJsonObject()},
+        {QStringLiteral(R"({"summary":1})"), QJsonObject{{"summary", 1}}},
+        {QStringLiteral("[1,2]"), QJsonArray{1, 2}},
+        {QStringLiteral(R"( "done" )"), QStringLiteral("done")},
+        {QStringLiteral("7"), 7},
+        {QStringLiteral("false"), false},
+    };
+    for (const auto &c : cases) {
+        sent.clear();
+        test->stopOnlineTest(id, c.args);
+        ASSERT_EQ(sent.size(), 1);
+        EXPECT_EQ(lastCommand().value("args").toObject().value("qoption"), c.qoption) << c.args.toStdString();
+    }
+}
+
 TEST_F(WebOnlineTestTest, StudentsObeyOnlyTheTeachersCommandsAndOpenOnlyWebAddresses)
 {
     as(QStringLiteral("student"), QStringLiteral("s1"));

@@ -77,13 +77,18 @@ TEST_F(OnlineTestBridgeTest, TheTeachersPageStartsATestAndReceivesTheAnswersAsDa
     emit test->onSignal_Callback(id, QStringLiteral("onTest"), QStringLiteral("'); log(['injected']); ('"));
     // A name that is no function name is never run.
     emit test->onSignal_Callback(id, QStringLiteral("log(['injected']);onTest"), QStringLiteral("{}"));
+    // A lone JSON value arrives as that value; two values side by side are no JSON.
     emit test->onSignal_Callback(id, QStringLiteral("onTest"), QStringLiteral("\"last\""));
-    ASSERT_TRUE(waitForLog(view, 4));
+    emit test->onSignal_Callback(id, QStringLiteral("onTest"), QStringLiteral(" 42 "));
+    emit test->onSignal_Callback(id, QStringLiteral("onTest"), QStringLiteral("1],[2"));
+    ASSERT_TRUE(waitForLog(view, 6));
     const QJsonArray log = pageLog(view);
-    ASSERT_EQ(log.size(), 4);
+    ASSERT_EQ(log.size(), 6);
     EXPECT_EQ(log.at(1).toArray().at(2).toObject(), (QJsonObject{{"qid", "q1"}, {"qoption", "x"}}));
     EXPECT_EQ(log.at(2).toArray().at(2).toString(), QStringLiteral("'); log(['injected']); ('"));
-    EXPECT_EQ(log.at(3).toArray().at(2).toString(), QStringLiteral("\"last\""));
+    EXPECT_EQ(log.at(3).toArray().at(2), QJsonValue(QStringLiteral("last")));
+    EXPECT_EQ(log.at(4).toArray().at(2), QJsonValue(42));
+    EXPECT_EQ(log.at(5).toArray().at(2), QJsonValue(QStringLiteral("1],[2")));
 
     // The page asks for another address: the hosting window builds a new view for it.
     QSignalSpy newPage(adapter, &CefWebAdapter::signal_loadNewPage);
