@@ -1,7 +1,9 @@
 #include "view/dialog/webonlinetestdialog/WebOnlineTestDialog.h"
 
 #include "ClientContext.h"
+#include "adapter/webadapter/PageBridgeCommon.h"
 #include "adapter/webonlinetest/WebOnlineTest.h"
+#include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
 #include "modules/cef-web-adapter/CefWebOnlineTestAdapter.h"
 #include "modules/cef-web-view/CefWebView.h"
@@ -180,7 +182,7 @@ void WebOnlineTestDialog::loadUrl(const QString &url)
     m_pageReady = false;
     m_loadSucceeded = false;
     m_url = url;
-    qDebug().noquote() << "WebOnlineTestDialog::loadUrl" << dialogCount() << url.section(QLatin1Char('?'), 0, 0);
+    qDebug().noquote() << "WebOnlineTestDialog::loadUrl" << dialogCount() << pagebridge::urlForLog(url);
     // The bridge's own load; its override would only ask for another view.
     if (m_bridge)
         m_bridge->CefWebAdapter::load(url);
@@ -231,14 +233,14 @@ void WebOnlineTestDialog::onPageLoadFinished(bool ok)
 {
     m_loadSucceeded = ok;
     if (ok) {
-        qDebug().noquote() << "OnlineTest:WebOnlineTestDialog page load succeed: " << m_url.section(QLatin1Char('?'), 0, 0);
+        qDebug().noquote() << "OnlineTest:WebOnlineTestDialog page load succeed: " << pagebridge::urlForLog(m_url);
         stopResponseTimer();
         showDefaultSizeAndPos(390, 576);
         QTimer::singleShot(0, this, [this] { showNativeCloseBtn(false); });
         return;
     }
     if (m_loadRetries < kMaxLoadRetries) {
-        qDebug().noquote() << "WebOnlineTestDialog" << dialogCount() << " load fail: " << m_url.section(QLatin1Char('?'), 0, 0);
+        qDebug().noquote() << "WebOnlineTestDialog" << dialogCount() << " load fail: " << pagebridge::urlForLog(m_url);
         ++m_loadRetries;
         QTimer::singleShot(1000, this, [this] { reload(); });
         return;
@@ -316,7 +318,8 @@ void WebOnlineTestDialog::applyGeometry(QRect rect)
 
 void WebOnlineTestDialog::onRequestCenterWindow(QString type)
 {
-    qDebug().noquote() << "WebOnlineTestDialog::onRequestCenterWindow:" << type;
+    qDebug().noquote() << "WebOnlineTestDialog::onRequestCenterWindow:" << loggedMessage(type);
+    // Each centring request replaces the mode, also before a main window exists to centre on.
     m_centerMode = type;
     MainWindow *window = MainWindow::instance();
     if (!window)

@@ -62,6 +62,13 @@ TEST_F(OnlineTestDialogTest, TestScriptsWaitForThePageAndRunInTheirOrder)
               (QJsonObject{{"notify", "starttest"}, {"testid", 3}, {"body", QJsonObject{{"args", QJsonObject{{"tid", "q1"}}}}}}));
     EXPECT_EQ(log.at(1).toObject().value("body").toObject().value("args").toString(), QStringLiteral("not json')"));
 
+    // The page's centring text reaches the log on one line.
+    qortest::LogCapture capture;
+    QMetaObject::invokeMethod(dialog.data(), "onRequestCenterWindow", Q_ARG(QString, QStringLiteral("screen\nforged")));
+    const QStringList centring = capture.messagesWith(QStringLiteral("WebOnlineTestDialog::onRequestCenterWindow:"));
+    ASSERT_EQ(centring.size(), 1);
+    EXPECT_FALSE(centring.at(0).contains(QLatin1Char('\n'))) << centring.at(0).toStdString();
+
     // A stop runs at once and gives the dialog its results size (outside the content mode).
     QMetaObject::invokeMethod(dialog.data(), "onRequestCenterWindow", Q_ARG(QString, QStringLiteral("screen")));
     dialog->onStopTest(3, QStringLiteral(R"({"reason":"stop_by_teacher"})"));
@@ -74,9 +81,15 @@ TEST_F(OnlineTestDialogTest, AFailedPageIsLoadedFourTimesMoreThenTheDialogGivesU
 {
     joinClass("student", "s1");
     qortest::LogCapture log;
-    open(QStringLiteral("http://127.0.0.1:9/answer.html"));
+    open(QStringLiteral("http://127.0.0.1:9/answer.html?questiontype=single&token=secret"));
     ASSERT_TRUE(gone(QPointer<QWidget>(dialog.data()), 40000));
-    EXPECT_EQ(log.messages().filter(QStringLiteral(" load fail: ")).size(), WebOnlineTestDialog::kMaxLoadRetries);
+    const QStringList failures = log.messages().filter(QStringLiteral(" load fail: "));
+    EXPECT_EQ(failures.size(), WebOnlineTestDialog::kMaxLoadRetries);
+    // Each names the whole address but the token's value.
+    for (const QString &failure : failures) {
+        EXPECT_TRUE(failure.contains(QStringLiteral("answer.html?questiontype=single&token"))) << failure.toStdString();
+        EXPECT_FALSE(failure.contains(QStringLiteral("secret"))) << failure.toStdString();
+    }
     EXPECT_TRUE(log.contains(QStringLiteral("WebOnlineTestDialog-onPageLoadFailed")));
 }
 
