@@ -199,6 +199,7 @@ void WebOnlineTest::closeDialog(int testId)
     sendTestCommand(command, QString());
     if (testId == m_currentTestId)
         clearCurrentTest();
+    // The key tip of module, code, event and parameters; reportKeyTipWithParams here takes a channel before the code.
     reportUserOpt(QStringLiteral("common"), QStringLiteral("84"), QStringLiteral("close_onlinetest"),
                            {{QStringLiteral("extra_id"), QString::number(testId)}}, QStringLiteral("close_onlinetest"));
 }
