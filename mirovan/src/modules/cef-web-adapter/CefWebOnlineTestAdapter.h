@@ -18,8 +18,8 @@ public:
     // Another page: the hosting window replaces its view (signal_loadNewPage).
     void load(const QString &url) override;
 
-    // The text inserted for a callback's content: JSON in its serialised form, else a string
-    // literal (empty: nothing).
+    // The text inserted for a callback's content: any one JSON value in its serialised form, else
+    // an escaped string literal.
     static QString scriptArgument(const QString &content);
 
 public slots:
