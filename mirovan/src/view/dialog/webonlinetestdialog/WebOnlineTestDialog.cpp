@@ -429,7 +429,7 @@ void WebOnlineTestDialog::closePopup()
 
 void WebOnlineTestDialog::closeEvent(QCloseEvent *event)
 {
-    // Only the dialog's own close ends it; a window manager's close is refused.
+    // Alt+F4 reaches an X11 window as the window manager's close, so only the dialog's own close ends it.
     if (!m_closing) {
         event->ignore();
         return;
