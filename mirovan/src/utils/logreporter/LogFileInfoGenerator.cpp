@@ -19,6 +19,7 @@ bool LogFileInfoGenerator::generateUploadPara(ReportFilePara &para)
 {
     const QString serverUrl = utilityHost().serviceUrl(QStringLiteral("businessServerUrl"));
     ClientContext *context = ClientContext::instance();
+    // Without a client context there is no institution, user or setting to fill in either.
     if (serverUrl.isEmpty() || !context) {
         qCritical() << "LogReporterProxy::startProxy:apiServerUrl is empty";
         return false;

@@ -245,6 +245,7 @@ DocType::Type DocType::fromFileName(const QString &fileNameOrUrl)
 void adjustUrlLanguagePath(QString &url)
 {
     ClientContext *context = ClientContext::instance();
+    // Without a client context the language is unknown: the URL stays as it is.
     if (url.isNull() || !context)
         return;
     const bool chinese = context->getLanguage() == QLatin1String("ch");
@@ -290,6 +291,7 @@ bool copyTextFile(const QString &sourcePath, const QString &targetPath)
     source.close();
 
     QFile target(targetPath);
+    // Text mode keeps LF line ends on this system; the pages copied here read alike with either.
     if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
         return false;
     QTextStream out(&target);
