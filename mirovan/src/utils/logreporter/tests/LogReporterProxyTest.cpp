@@ -288,6 +288,17 @@ TEST_F(LogReporterProxyTest, CommandLineAndJsonEachCarryOnlyTheirFields)
         EXPECT_FALSE(json.contains(QLatin1String(absent))) << absent;
 }
 
+TEST_F(LogReporterProxyTest, VerboseModeAsksTheUploaderToWriteItsLog)
+{
+    start(kAppIni);
+    LogCapture log;
+    isVerboseLogEnabled = true;
+    proxy().sendEvent(LogReportExit);
+    isVerboseLogEnabled = false;
+    EXPECT_EQ(option(startArguments(), "--writelog"), "1");
+    EXPECT_TRUE(log.contains("LogReporterProxy::startProxyToUpload:"));
+}
+
 TEST_F(LogReporterProxyTest, StartProxyHandsTheRequestToTheRunningUploader)
 {
     start(kAppIni);
