@@ -158,9 +158,11 @@ void FileWriter::reopen()
 {
     if (!m_opened)
         return;
-    m_file->close();
-    m_file.reset();
-    m_opened = false;
+    if (m_file) {
+        m_file->close();
+        m_file.reset();
+    }
+    // Stays open when the file cannot be opened again just now: the next reopen tries anew.
     openFile();
 }
 

@@ -7,6 +7,7 @@
 #include "utils/log/FileWriter.h"
 #include "utils/log/ReportFileWriter.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTextCodec>
 
@@ -219,6 +220,28 @@ TEST_F(FileWriterTest, PlainLinesEndInCrLfWhereverTheirLineFeedsAre)
     writer.write(QStringLiteral("alone"));
     writer.close();
     EXPECT_EQ(bytes(), QTextCodec::codecForLocale()->fromUnicode(stored + QStringLiteral("alone\r\n")));
+}
+
+// The upload-info file is emptied by reopening it for every line: a reopen that fails while its
+// folder is gone leaves the writer open, and the next reopen writes the file again.
+TEST_F(FileWriterTest, AFailedReopenIsTriedAgainByTheNext)
+{
+    const QString folder = m_env.path(QStringLiteral("upload"));
+    const QString file = folder + QStringLiteral("/info.txt");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    FileWriter writer;
+    ASSERT_TRUE(writer.open(file, false));
+    writer.write(QStringLiteral("first"));
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    writer.reopen();
+    writer.write(QStringLiteral("lost"));
+    EXPECT_FALSE(QFile::exists(file));
+
+    ASSERT_TRUE(QDir().mkpath(folder));
+    writer.reopen();
+    writer.write(QStringLiteral("second"));
+    writer.close();
+    EXPECT_EQ(qortest::readFile(file), QByteArray("second\r\n"));
 }
 
 TEST_F(FileWriterTest, ReportFileHoldsOnlyTheLastLine)
