@@ -60,7 +60,8 @@ bool decodeHexText(const QByteArray &raw, QByteArray &decoded)
     return true;
 }
 
-// Words of ATA IDENTIFY data as text: high byte first; ends at a zero byte, trailing spaces cut.
+// Words of ATA IDENTIFY data as text: high byte first; trailing spaces cut. A zero byte ends the
+// text, as it ends the descriptor's strings, so the identity text never holds one.
 QByteArray identifyString(const QByteArray &identify, int firstWord, int lastWord)
 {
     QByteArray text;

@@ -31,6 +31,8 @@ int adapterClass(const QString &adapterName)
 
 bool CMacFetcher::fetch(unsigned char address[6]) const
 {
+    // Every listed adapter is ranked: a list cut off at a fixed buffer's worth of adapters would
+    // give a machine with many virtual adapters the fallback address, which all such machines share.
     QList<win32::AdapterInfo> adapters;
     if (!win32::GetAdaptersInfo(adapters))
         return false;

@@ -23,7 +23,8 @@ public:
     // Starts the log thread; later calls do nothing until stop().
     void start();
     void handleMessage(int type, const QMessageLogContext &context, const QString &msg);
-    // Writes what is queued and ends the log thread, joining it; messages are dropped from now on.
+    // Writes what is queued, so that no line logged before the stop is lost, and ends the log
+    // thread, joining it; messages are dropped from now on.
     void stop();
 
     // "[file line][thread id]" for a message logged on the calling thread.
