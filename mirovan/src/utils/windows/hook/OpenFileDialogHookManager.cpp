@@ -44,7 +44,7 @@ bool isAudioOrVideo(const QString &name)
 OpenFileDialogHookManager::OpenFileDialogHookManager()
 {
     if (!filedialoghook::FileOpenDialogHook::install(&captureDialog)) {
-        qWarning() << "OpenFileDialogHookManager: the file dialog hook cannot be installed";
+        qWarning() << "OpenFileDialogHookManager::OpenFileDialogHookManager: the file dialog hook cannot be installed";
         return;
     }
     utilityHost().connectUploadNotices(this);
