@@ -25,8 +25,16 @@
         if (typeof v === "number") return isInt32(v) ? { t: "i", v: v } : { t: "d", v: v };
         if (typeof v === "boolean") return { t: "b", v: v };
         if (v === null || (typeof v !== "object" && typeof v !== "function")) return { t: "n", v: null };
-        var text = JSONref.stringify(v);
-        return text === undefined ? { t: "n", v: null } : { t: "s", v: text };
+        var text;
+        try {
+            text = JSONref.stringify(v);
+        } catch (e) {
+            // A value JSON cannot write (a cycle, such as window) still lets the call or the
+            // answer go out, as null, instead of leaving the other side waiting for good.
+            return { t: "n", v: null };
+        }
+        // Functions have no JSON text: they travel as the empty string.
+        return { t: "s", v: text === undefined ? "" : text };
     }
 
     function GetInjectInfo(extraInfo) {

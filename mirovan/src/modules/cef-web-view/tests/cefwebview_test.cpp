@@ -75,10 +75,12 @@ TEST_F(CefWebViewTest, AsyncPageCallsCarryEveryValueKindAndAnswerParsedJson)
         "testAdapter.nothing(function (r) { log(['nothing', JSON.stringify(r)]); });"
         "testAdapter.notJson(function (r) { log(['notJson']); });"
         "globalFunction({k: [1]}, function (r) { log(['global', r.global]); });"
-        "testAdapter.echo('last', function (r) { log(['echo', r.echo]); });"), 4);
-    // Answers come in call order, and the not-JSON answer never reached its callback.
+        "testAdapter.echo(window, function (r) { log(['cyclic', r.echo]); });"
+        "testAdapter.echo('last', function (r) { log(['echo', r.echo]); });"), 5);
+    // Answers come in call order, and the not-JSON answer never reached its callback; an
+    // argument JSON cannot write arrives as null.
     EXPECT_EQ(log, (QJsonArray {QJsonArray {"echo", "a\"b"}, QJsonArray {"nothing", "{}"},
-                                QJsonArray {"global", true}, QJsonArray {"echo", "last"}}));
+                                QJsonArray {"global", true}, QJsonArray {"cyclic", ""}, QJsonArray {"echo", "last"}}));
     ASSERT_GE(adapter->calls.size(), 3);
     EXPECT_EQ(adapter->calls[0], (QVariantList {true, 7, QStringLiteral("q\"t"), 2.5f}));
     // An object argument travels as its JSON text.
@@ -136,6 +138,16 @@ TEST_F(CefWebViewTest, NativeScriptsReturnTypedValues)
     ASSERT_NE(id, 0u);
     ASSERT_TRUE(qortest::waitUntil([&] { return !adapter->responses.isEmpty(); }));
     EXPECT_EQ(adapter->responses.first(), qMakePair(id, QVariant(42)));
+    // Values without JSON text are still answered: a cycle as null, a function as empty text.
+    const Case unwritable[] = {{"window", QVariant()}, {"(function () {})", QVariant(QString(""))}};
+    for (const Case &c : unwritable) {
+        adapter->responses.clear();
+        const unsigned asked = view->evalAsync(QString::fromLatin1(c.script));
+        ASSERT_TRUE(qortest::waitUntil([&] { return !adapter->responses.isEmpty(); })) << c.script;
+        EXPECT_EQ(adapter->responses.first().first, asked) << c.script;
+        EXPECT_EQ(adapter->responses.first().second, c.expected) << c.script;
+        EXPECT_EQ(adapter->responses.first().second.type(), c.expected.type()) << c.script;
+    }
 }
 
 TEST_F(CefWebViewTest, ForeignOriginFindsNoBridgeAndTheSchemeRefusesItsRequests)
