@@ -57,17 +57,18 @@ bool CefApiAdapter::InvokeMethod(int methodIndex, CefRefPtr<CefListValue> argume
     QList<QVariant> values;
     ConvertArgToQVariant(arguments, method, values);
     QGenericArgument args[10];
+    bool typed = true;
     for (int i = 0; i < values.size() && i < 10; ++i) {
-        // An invalid value has no type name: the invocation then fails and the slot does not run.
-        if (!values[i].isValid())
-            return false;
+        typed = typed && values[i].isValid();
         args[i] = QGenericArgument(values[i].typeName(), values[i].data());
     }
     bool ok = false;
-    if (method.returnType() == QMetaType::Void) {
+    // A parameter of a type the page cannot pass leaves the slot unrun and the result text as it
+    // was; a failed invocation would still overwrite it.
+    if (typed && method.returnType() == QMetaType::Void) {
         ok = method.invoke(this, Qt::AutoConnection, args[0], args[1], args[2], args[3], args[4], args[5], args[6],
                            args[7], args[8], args[9]);
-    } else {
+    } else if (typed) {
         QVariant returned(method.returnType(), nullptr);
         ok = method.invoke(this, Qt::AutoConnection, QGenericReturnArgument(returned.typeName(), returned.data()),
                            args[0], args[1], args[2], args[3], args[4], args[5], args[6], args[7], args[8], args[9]);

@@ -55,7 +55,9 @@ bool ClientSchemeHandler::Open(CefRefPtr<CefRequest> request, bool &handle_reque
     CefRequest::HeaderMap headers;
     request->GetHeaderMap(headers);
     auto first = [&headers](const char *name) {
-        auto it = headers.find(name);
+        auto it = headers.lower_bound(name);
+        if (it != headers.end() && it->first != name)
+            it = headers.end();
         return it == headers.end() ? std::string() : it->second;
     };
     result_ = "null";
@@ -115,4 +117,5 @@ bool ClientSchemeHandler::Read(void *data_out, int bytes_to_read, int &bytes_rea
 
 void ClientSchemeHandler::Cancel()
 {
+    Q_ASSERT_X(CefCurrentlyOn(TID_IO), "ClientSchemeHandler::Cancel", "Check failed: CefCurrentlyOn(TID_IO). ");
 }
