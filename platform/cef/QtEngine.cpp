@@ -16,8 +16,9 @@
 namespace cefinternal {
 
 // Requests of one custom scheme: the browser is found by the token the render side sends,
-// the page must be one that browser serves, then the factory's handler answers on the
-// layer's threads as the browser would run it.
+// the page must be one that browser serves (a page of a site the client did not load must not
+// run the client's methods), then the factory's handler answers on the layer's threads as the
+// browser would run it.
 class SchemeRouter : public QWebEngineUrlSchemeHandler
 {
 public:

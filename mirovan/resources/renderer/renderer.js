@@ -74,6 +74,8 @@
         var result;
         var ok = 0;
         try {
+            // The request is made here rather than from a script text built with the names in
+            // it, so a name cannot change what the page runs.
             var xhr = new XMLHttpRequest();
             xhr.open("GET", "client://call-cpp-request-sync", false);
             xhr.setRequestHeader("object_name", record.objectName);

@@ -39,6 +39,8 @@ public:
     using MethodMap = std::map<std::string, std::unique_ptr<MethodInfo>>;
 
     virtual ~JsBridge() = default;
+    // No V8 handler operation: the render half is the render application's script, so page calls
+    // never reach a native handler in this process.
     virtual bool OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                                           cef_process_id_t source, CefRefPtr<CefProcessMessage> message) = 0;
 
