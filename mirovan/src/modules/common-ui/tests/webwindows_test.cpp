@@ -174,6 +174,9 @@ TEST_F(WebWindowTest, TheFramesDragBarHidesItAtOnceAndTheBrowserClosesIt)
 {
     QPointer<CefWebViewFrame> frame = new CefWebViewFrame(nullptr, true, false);
     frame->resize(400, 300);
+    // Before a page is opened there is nothing to retry.
+    QMetaObject::invokeMethod(frame, "reload");
+    EXPECT_EQ(frame->reloadCount(), 0);
     QSignalSpy finished(frame->webView(), &CefWebView::loadFinished);
     frame->openUrl(main->url("/bridge/index.html"), QStringLiteral("helpPageUrl"));
     ASSERT_TRUE(finished.wait(15000));
@@ -184,9 +187,13 @@ TEST_F(WebWindowTest, TheFramesDragBarHidesItAtOnceAndTheBrowserClosesIt)
     EXPECT_EQ(frame->url(), backup->url("/bridge/index.html"));
     DragBar *bar = frame->findChild<DragBar *>();
     ASSERT_NE(bar, nullptr);
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    QSignalSpy browserClosed(frame->webView(), &CefWebView::closeWindow);
     emit bar->signal_closeClicked(false);
     EXPECT_FALSE(frame->isVisible());
-    ASSERT_TRUE(qortest::waitUntil([&] { return frame->webView()->isClosing(); }, 15000));
+    ASSERT_TRUE(qortest::waitUntil([&] { return frame.isNull(); }, 15000));
+    // The frame's own close waited for its browser's report.
+    EXPECT_EQ(browserClosed.count(), 1);
     delete frame;
 }
 
