@@ -128,10 +128,30 @@ TEST_F(UISettingsTest, LoadedTextsMatchTheShippedFiles)
         const QJsonObject object = QJsonDocument::fromJson(f.readAll()).object();
         for (auto it = object.begin(); it != object.end(); ++it) {
             if (it.key() == "maintitle" || it.key() == "closeboxhint" || it.key() == "welcomeToClassRoom" ||
-                it.key() == "courseInfo" || it.key() == "deviceDisabled")
+                it.key() == "courseInfo" || it.key() == "deviceDisabled" || it.key() == "classNoReplayVideo" ||
+                it.key() == "recording" || it.key() == "joinGroupAfterText" || it.key() == "netdisconnectcannotgather")
                 continue; // replaced by a later member or file
             EXPECT_EQ(ui->getString(it.key(), file.second), it.value().toString()) << it.key().toStdString();
         }
+    }
+}
+
+TEST_F(UISettingsTest, SomeKeysHaveATextInOneLanguageOnly)
+{
+    // "notfinishedend" has an English row as well: the board's refusal to end a class early shows
+    // it in either language.
+    struct Case { const char *key; bool chinese; bool english; };
+    const Case cases[] = {
+        {"primaryClassNotStart", true, false}, {"open", true, false}, {"fileName", true, false},
+        {"fileType", true, false}, {"lookIn", true, false}, {"beforeclassonehourlimit1", true, false},
+        {"streamTip", true, false}, {"seatUpPlatformTeacherText1V1", true, false},
+        {"classroomnonotice", false, true}, {"requestMediaAgain", false, true},
+        {"primaryClassNotStarted", false, true},
+        {"helpMoreFrequency", true, true}, {"soundflowerinstallTipStep1", true, true},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(!ui->getString(c.key, "ch").isEmpty(), c.chinese) << c.key;
+        EXPECT_EQ(!ui->getString(c.key, "en").isEmpty(), c.english) << c.key;
     }
 }
 
