@@ -168,6 +168,7 @@ TEST_F(UISettingsTest, KeysTheViewsShowHaveTextsInBothLanguages)
         "saveBlackBoardWringAlllRetry", "mustnotexceed50", "whiteboard", "RandomLoading",
         "obs_failedToInitializeAudio", "obs_failedToInitializeDirectx10", "obs_otherError", "recording",
         "recordfail", "chatTitleTab", "inviteStudentButton", "teacher", "student",
+        "waitforreward", // the reward refused while the room is not joined tells why, not a blank tip
     };
     for (const char *key : keys) {
         EXPECT_FALSE(ui->getString(key, "ch").isEmpty()) << key;
