@@ -48,10 +48,6 @@ signals:
     void signal_noReplayVideo(const ClassEntry *classEntry);
     void signal_loaded(QString classId);
 
-public slots:
-    // From the class board: the channel changed; the board replays the new list next.
-    void playbackChannelChanged(QStringList _sl);
-
 protected slots:
     void durationChanged(qlonglong duration);
     void positionChanged(qlonglong progress);
@@ -71,6 +67,13 @@ protected slots:
     void timeout();
     void mouseMoved();
     void windowStateChanged(Qt::WindowStates state);
+
+public slots:
+    // From the class board: the channel changed; the board replays the new list next. Public for
+    // the board's connection, declared here to keep its place among the slots.
+    void playbackChannelChanged(QStringList _sl);
+
+protected slots:
     void onChangeCorePlayer();
     void slot_showPlaybackRateMenu();
     void slot_changePlaybackRate();
