@@ -277,6 +277,7 @@ void VideoPlayerView::moveEvent(QMoveEvent *event)
 {
     AVPlayerBaseView::moveEvent(event);
     placeWindows();
+    // moveInsideHost works in global coordinates: a child view's place in its parent is mapped.
     moveInsideHost(isWindow() ? pos() : mapToGlobal(QPoint(0, 0)));
 }
 

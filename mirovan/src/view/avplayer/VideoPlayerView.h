@@ -49,6 +49,8 @@ public slots:
     void play() override;
     void playFinished() override;
     void onRetry() override;
+    // Decoded frames go to the snapshot provider through the base's onVideoDataOutput: they arrive
+    // on the decoder's thread and are handed over under the base's frame lock.
     void toggleFullScreen();
     void adjustFullScreen();
     void adjustNormalSize() override;

@@ -48,6 +48,7 @@ Replayer::Replayer(QWidget *parent)
     : QWidget(parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
+    // The video widget comes first so that the later sibling, the cover text, stays above it.
     videoWidget_ = new QWidget(this);
     coverLabel_ = new QLabel(this);
     coverLabel_->setObjectName(QStringLiteral("coverLabel"));
@@ -671,6 +672,8 @@ void Replayer::updateWatermark()
         watermarkFrame_ = new WatermarkFrame(maskFrame_);
         watermarkFrame_->resize(maskFrame_->size());
     }
+    // An empty text means no watermark: a frame made by an earlier load hides instead of keeping
+    // an outdated text.
     if (watermarkFrame_)
         watermarkFrame_->setWatermark(watermark, seconds);
 }
