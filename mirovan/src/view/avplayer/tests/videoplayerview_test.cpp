@@ -2,6 +2,8 @@
 #include "ViewFixture.h"
 #include "view/avplayer/VideoPlayerView.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QSlider>
 
@@ -126,6 +128,105 @@ TEST_F(VideoView, InFullScreenTheBarsHideOnTheFourthIdleTick)
     view->mouseMoved();
     EXPECT_TRUE(header->isVisible());
     EXPECT_TRUE(footer->isVisible()) << "loaded: the footer comes back too";
+}
+
+TEST_F(VideoView, BarsStayWhileTheCursorRestsOnThePlayButton)
+{
+    scripted();
+    auto view = make(true);
+    openLoaded(*view, "http://a/v.mp4");
+    view->setGeometry(100, 100, 640, 360);
+    view->show();
+    view->toggleFullScreen();
+    QCoreApplication::processEvents();
+    view->mouseMoved();
+    auto *header = view->findChild<QFrame *>("videoPlayerHeaderBar");
+    auto *play = view->findChild<QPushButton *>("ryTogglePlayButton");
+    ASSERT_TRUE(play->isVisible());
+    QCursor::setPos(play->mapToGlobal(play->rect().center()));
+    for (int i = 0; i < 8; ++i)
+        view->timeout();
+    EXPECT_TRUE(header->isVisible());
+    QCursor::setPos(5000, 5000);
+    for (int i = 0; i < 4; ++i)
+        view->timeout();
+    EXPECT_FALSE(header->isVisible());
+}
+
+class VideoBorder : public VideoView
+{
+protected:
+    static void send(QWidget &target, QEvent::Type type, const QPoint &global)
+    {
+        const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, target.mapFromGlobal(global), global, button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(&target, &event);
+    }
+};
+
+TEST_F(VideoBorder, APressOnTheBorderPicksTheEdgeAndItsCursor)
+{
+    scripted();
+    auto view = make(true);
+    const QRect start(400, 300, 368, 207);
+    view->setGeometry(start);
+    view->show();
+    struct Case {
+        QPoint at; // relative to the view's top-left
+        int edge;
+        Qt::CursorShape shape;
+    };
+    const Case cases[] = {
+        {{100, 2}, 1, Qt::SizeVerCursor},      {{100, 204}, 2, Qt::SizeVerCursor},
+        {{2, 100}, 4, Qt::SizeHorCursor},      {{365, 100}, 8, Qt::SizeHorCursor},
+        {{2, 2}, 5, Qt::SizeFDiagCursor},      {{365, 2}, 9, Qt::SizeBDiagCursor},
+        {{2, 204}, 6, Qt::SizeBDiagCursor},    {{365, 204}, 10, Qt::SizeFDiagCursor},
+        {{100, 100}, 0, Qt::ArrowCursor},
+    };
+    for (const Case &c : cases) {
+        const QPoint global = start.topLeft() + c.at;
+        QCursor::setPos(global);
+        send(*view, QEvent::MouseMove, global);
+        EXPECT_EQ(view->cursor().shape(), c.shape) << c.at.x() << "," << c.at.y();
+        if (&c == cases)
+            EXPECT_EQ(view->resizeEdge(), 0) << "a hover stores no edge";
+        send(*view, QEvent::MouseButtonPress, global);
+        EXPECT_EQ(view->resizeEdge(), c.edge) << c.at.x() << "," << c.at.y();
+        send(*view, QEvent::MouseButtonRelease, global);
+        EXPECT_EQ(view->geometry(), start);
+    }
+}
+
+TEST_F(VideoBorder, DraggingTheTopBorderGrowsTheViewAtSixteenByNineAndReportsIt)
+{
+    scripted();
+    auto view = make(true);
+    const QRect start(400, 300, 368, 207);
+    view->setGeometry(start);
+    view->show();
+    QSignalSpy geometry(view.get(), &AVPlayerBaseView::signal_geometryUpdated);
+    const QPoint grip(500, 301);
+    QCursor::setPos(grip);
+    send(*view, QEvent::MouseButtonPress, grip);
+    // Downwards, a view at its minimum does not shrink.
+    QCursor::setPos(500, 340);
+    send(*view, QEvent::MouseMove, {500, 340});
+    EXPECT_EQ(view->geometry(), start);
+    QCursor::setPos(500, 210);
+    send(*view, QEvent::MouseMove, {500, 210});
+    send(*view, QEvent::MouseButtonRelease, {500, 210});
+    const QRect grown = view->geometry();
+    EXPECT_EQ(grown.top(), 210);
+    EXPECT_EQ(grown.bottom(), start.bottom());
+    EXPECT_EQ(grown.right(), start.right());
+    EXPECT_LT(grown.left(), start.left());
+    EXPECT_NEAR(double(grown.width()) / grown.height(), 16.0 / 9.0, 0.02);
+    ASSERT_FALSE(geometry.isEmpty());
+    EXPECT_FALSE(geometry.last().at(0).toBool());
+    EXPECT_EQ(geometry.last().at(1).toRect(), grown);
+    // The video frame follows, 5 pixels inside.
+    EXPECT_EQ(view->videoFrame()->size(), grown.size() - QSize(10, 10));
 }
 
 TEST_F(VideoView, TheEngineDrawsIntoTheVideoFrame)
