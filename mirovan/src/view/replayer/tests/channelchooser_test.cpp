@@ -104,4 +104,29 @@ TEST_F(ChannelChooser, ASwitchIsReportedAsTheReplayLineChange)
     EXPECT_EQ(QUrl::fromPercentEncoding(beacon.value("tourl").toUtf8()), "http://c/three");
 }
 
+TEST_F(ChannelChooser, APreviousChannelOutsideTheListReportsNoFromAddress)
+{
+    ReportBeacons beacons;
+    ClientContext::instance()->setConfigValue("vodUrls", "http://a/one;http://b/two");
+    QSignalSpy switched(NotificationCenter::instance(), &NotificationCenter::signal_vodUrlChanged);
+    QPointer<playbackChangeChannelPopupView> popup = open(2, 4);
+    popup->findChild<QToolButton *>("Channel1")->click();
+    ASSERT_TRUE(qortest::waitUntil([&] { return !beacons.with("code", "2007").isEmpty() && switched.count() == 1; }));
+    const qortest::Beacon beacon = beacons.with("code", "2007").first();
+    EXPECT_EQ(beacon.value("fromline"), "5");
+    EXPECT_EQ(beacon.value("toline"), "1");
+    EXPECT_TRUE(beacon.value("fromurl").isEmpty());
+    EXPECT_EQ(QUrl::fromPercentEncoding(beacon.value("tourl").toUtf8()), "http://a/one");
+}
+
+TEST_F(ChannelChooser, LosingActivationClosesAndDeletesTheChooser)
+{
+    QPointer<playbackChangeChannelPopupView> popup = open(2, 0);
+    QEvent deactivate(QEvent::WindowDeactivate);
+    EXPECT_TRUE(QCoreApplication::sendEvent(popup.data(), &deactivate));
+    EXPECT_FALSE(popup->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(popup.isNull());
+}
+
 } // namespace
