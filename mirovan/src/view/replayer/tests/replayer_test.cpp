@@ -6,6 +6,7 @@
 #include "tests/FakeMediaPlayer.h"
 #include "tests/LogCapture.h"
 #include "utils/uisettings/UISettings.h"
+#include "view/MainWindow.h"
 #include "view/common/FrameBase.h"
 #include "view/dialog/ConfirmDialog.h"
 #include "view/replayer/CPlayPosRecorder.h"
@@ -320,6 +321,21 @@ TEST_F(ReplayerTest, AnEmptyListHidesTheReplayer)
     EXPECT_FALSE(replayer->isVisible());
     EXPECT_FALSE(replayer->maskFrame()->isVisible());
     EXPECT_EQ(engine()->state(), QMediaPlayer::StoppedState);
+}
+
+TEST_F(ReplayerTest, AMaximisedMainWindowReturnsOnlyAVisibleReplayerToNormal)
+{
+    MainWindow mainWindow;
+    make();
+    replayer->showFullScreen();
+    ASSERT_TRUE(replayer->isFullScreen());
+    emit mainWindow.signal_windowStateChanged(Qt::WindowMinimized);
+    EXPECT_TRUE(replayer->isFullScreen());
+    emit mainWindow.signal_windowStateChanged(Qt::WindowMaximized | Qt::WindowActive);
+    EXPECT_FALSE(replayer->isFullScreen());
+    replayer->hide();
+    emit mainWindow.signal_windowStateChanged(Qt::WindowMaximized);
+    EXPECT_FALSE(replayer->isVisible());
 }
 
 TEST_F(ReplayerTest, TheColourClipReplaysToItsEndOnEitherEngine)
