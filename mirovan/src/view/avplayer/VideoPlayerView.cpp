@@ -528,7 +528,9 @@ bool VideoPlayerView::eventFilter(QObject *watched, QEvent *event)
         case QEvent::MouseButtonPress:
             if (mouse->button() == Qt::LeftButton) {
                 dragging_ = true;
-                pressPoint_ = mouse->pos();
+                // Taken in the view, not the overlay: the overlay lies inside the view's border, and
+                // its own position would shift the view by that inset at the first move.
+                pressPoint_ = mouse->globalPos() - (isWindow() ? pos() : mapToGlobal(QPoint(0, 0)));
             }
             break;
         case QEvent::MouseMove:

@@ -229,6 +229,27 @@ TEST_F(VideoBorder, DraggingTheTopBorderGrowsTheViewAtSixteenByNineAndReportsIt)
     EXPECT_EQ(view->videoFrame()->size(), grown.size() - QSize(10, 10));
 }
 
+TEST_F(VideoBorder, DraggingTheControlsMovesTheViewByTheCursorsTravel)
+{
+    scripted();
+    auto view = make(true);
+    view->setGeometry(100, 100, 640, 360);
+    view->show();
+    QSignalSpy geometry(view.get(), &AVPlayerBaseView::signal_geometryUpdated);
+    QWidget *overlay = view->controlLayer()->findChild<QFrame *>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(overlay, nullptr);
+    const QPoint grip = overlay->mapToGlobal(QPoint(50, 50));
+    send(*overlay, QEvent::MouseButtonPress, grip);
+    send(*overlay, QEvent::MouseMove, grip + QPoint(30, 20));
+    EXPECT_EQ(view->pos(), QPoint(130, 120));
+    EXPECT_EQ(view->controlLayer()->pos(), QPoint(135, 125));
+    send(*overlay, QEvent::MouseMove, grip + QPoint(-40, 60));
+    send(*overlay, QEvent::MouseButtonRelease, grip + QPoint(-40, 60));
+    EXPECT_EQ(view->pos(), QPoint(60, 160));
+    ASSERT_FALSE(geometry.isEmpty());
+    EXPECT_EQ(geometry.last().at(1).toRect(), QRect(60, 160, 640, 360));
+}
+
 TEST_F(VideoView, TheEngineDrawsIntoTheVideoFrame)
 {
     scripted();
