@@ -133,6 +133,7 @@ void MemberListWebView::run(const QString &script)
 
 void MemberListWebView::loadPage(const QString &url)
 {
+    // Before initialize there is no view to load into.
     if (!m_webView)
         return;
     m_unloaded = false;

@@ -3,8 +3,10 @@
 // results, the large-class limits, the mask, the page address and the experience lesson's mute.
 #include "view/chatviews/tests/ChatTestSupport.h"
 
+#include "adapter/imsession/NotificationCenter.h"
 #include "adapter/webadapter/MemberListWebAdapter.h"
 #include "controller/classcontroller/ClassController.h"
+#include "model/ClassEntry.h"
 #include "plugins/LargeClassStudentInfo.h"
 #include "utils/utility/Utility.h"
 #include "view/memberlist/MemberListMaskView.h"
@@ -238,6 +240,55 @@ TEST_F(MemberListTest, LargeClassLimitsStopAndAllowTalkAndChat)
     EXPECT_EQ(argsOf(QStringLiteral("setIsAllowTalk")), QStringLiteral("{\"status\":\"true\"}"));
     EXPECT_FALSE(functions().contains(QStringLiteral("setIsAllowChat")));
     EXPECT_FALSE(LargeClassStudentInfo::instance()->isTalkBlocked());
+}
+
+TEST_F(MemberListTest, TheClassStatusReachesThePageAndAnEndedClassTakesHandsAndTalk)
+{
+    open();
+    OnlineMemberItem speaker = member("s1", true);
+    speaker.canTalk = true;
+    list->onRecvOnlineMembersList({speaker, member("s2", true)}, QStringLiteral("[]"));
+    emit NotificationCenter::instance()->signal_userStreamAuthorizationAccept(QStringLiteral("s1"), StreamTypeVideoAudio);
+    ClassEntry *entry = context()->getCurrentClass();
+    const struct
+    {
+        bool withClass;
+        int status;
+        QString shown;
+        bool ended;
+    } cases[] = {
+        {false, 0, "0", false}, // no class at all
+        {true, 2, "2", false},
+        {true, 3, "3", true},
+    };
+    LargeClassStudentInfo *info = LargeClassStudentInfo::instance();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        entry->setStatus(c.status);
+        js(QStringLiteral("calls.length=0"));
+        list->slotMLWClassstatusChanged(c.withClass ? entry : nullptr);
+        EXPECT_EQ(argsOf(QStringLiteral("updateClassStatus")), c.shown);
+        EXPECT_EQ(functions().contains(QStringLiteral("setStudentInfoEx")), c.ended);
+        EXPECT_EQ(info->isHandup(QStringLiteral("s2")), !c.ended);
+        EXPECT_EQ(info->canTalk(QStringLiteral("s1")), !c.ended);
+        EXPECT_EQ(info->isTalking(QStringLiteral("s1")), !c.ended);
+    }
+}
+
+TEST_F(MemberListTest, ALoadThatEndsAfterUnloadIsIgnored)
+{
+    open();
+    list->unload();
+    qortest::LogCapture log;
+    QMetaObject::invokeMethod(list.get(), "loadFinished", Q_ARG(bool, true));
+    EXPECT_FALSE(log.contains(QStringLiteral("MemberListWebView load ok")));
+    EXPECT_TRUE(list->maskView()->isHidden());
+    // A second initialize keeps the one page and its partner.
+    WebKitView *view = list->webView();
+    MemberListWebAdapter *adapter = list->webAdapter();
+    EXPECT_TRUE(list->initialize());
+    EXPECT_EQ(list->webView(), view);
+    EXPECT_EQ(list->webAdapter(), adapter);
 }
 
 TEST_F(MemberListTest, TheMaskCoversTheListUntilTheChatLogsIn)
