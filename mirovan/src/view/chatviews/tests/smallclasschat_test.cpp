@@ -10,6 +10,8 @@
 #include "view/chatviews/SmallClassChatView.h"
 #include "view/exploreframe/ImFrame.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -45,6 +47,46 @@ TEST_F(SmallClassChatTest, TheChatWindowHidesByItsButtonOrByRequest)
     window.findChild<QPushButton *>(QStringLiteral("smallClassChatClose"))->click();
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(hidden.count(), 1);
+}
+
+TEST_F(SmallClassChatTest, DraggingKeepsTheChatWindowInsideTheMainWindow)
+{
+    MainWindow main;
+    main.show();
+    SmallClassChatView window(&main);
+    window.slot_showSmallClassChatView(true);
+    const QPoint origin = main.mapToGlobal(QPoint(0, 0));
+    const QPoint start = origin + QPoint(10, 10);
+    const QPoint grip(20, 15);
+    const int right = main.width() - window.width();
+    const int bottom = main.height() - window.height();
+    ASSERT_GT(right, 40);
+    ASSERT_GT(bottom, 40);
+    auto send = [&](QEvent::Type type, const QPoint &global, Qt::MouseButton button) {
+        QMouseEvent event(type, window.mapFromGlobal(global), global, type == QEvent::MouseMove ? Qt::NoButton : button,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : button, Qt::NoModifier);
+        QApplication::sendEvent(&window, &event);
+    };
+    const struct
+    {
+        const char *name;
+        Qt::MouseButton button;
+        QPoint cursor; // inside the main window
+        QPoint placed; // the chat window's corner inside the main window
+    } cases[] = {
+        {"inside", Qt::LeftButton, {50, 45}, {30, 30}},
+        {"past the left and top", Qt::LeftButton, {-200, -300}, {0, 0}},
+        {"past the right and bottom", Qt::LeftButton, {5000, 5000}, {right, bottom}},
+        {"with the right button", Qt::RightButton, {50, 45}, {10, 10}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        window.move(start);
+        send(QEvent::MouseButtonPress, start + grip, c.button);
+        send(QEvent::MouseMove, origin + c.cursor, c.button);
+        send(QEvent::MouseButtonRelease, origin + c.cursor, c.button);
+        EXPECT_EQ(window.pos(), origin + c.placed);
+    }
 }
 
 TEST_F(SmallClassChatTest, TheBubbleSitsAboveItsAnchorAndAsksForSnapshots)
