@@ -64,6 +64,7 @@ void ClassRewardPlayer::playReward(const QList<QString> &targetIds, int count, b
 {
     queue_.append({targetIds, count, fullScreen});
     if (QWidget *parent = parentWidget()) {
+        // This is a window of its own: the parent's inside in screen terms, not its frame's corner.
         move(parent->mapToGlobal(QPoint(0, 0)));
         setFixedSize(parent->size());
     }
@@ -180,6 +181,8 @@ void ClassRewardPlayer::palyRewardNumberMovies()
     }
     if (queue_.isEmpty())
         return;
+    // Taken even when no seat container can be found: left queued, a full-screen item would
+    // replay its animation for ever and a seat-only one would be tried again without end.
     const RewardItem item = queue_.takeFirst();
     for (const QString &userId : item.targetIds) {
         PreviewFrame *seat = seatLocator_ ? seatLocator_(userId) : findSeatOfCurrentBoard(userId);
