@@ -1,6 +1,7 @@
 // The reward animations, the reward-all pop view and the count badge over a main window.
 #include "view/previewframe/tests/SeatFixture.h"
 
+#include "adapter/imsession/NotificationCenter.h"
 #include "view/classreward/ClassRewardPlayer.h"
 #include "view/classreward/ClassRewardPlayers.h"
 #include "view/classreward/ClassRewardStatusView.h"
@@ -166,6 +167,25 @@ TEST_F(RewardViewsTest, ThePopViewLaysOutFiveCountButtonsAndClosesAfterAClick)
     view.show();
     answering([](ConfirmDialog *dialog) { dialog->reject(); }, [&] { view.AwardClass(2); });
     EXPECT_TRUE(log.contains("popTipDialog:" + UISettings::instance()->getString("classreward_too_frequency")));
+}
+
+TEST_F(RewardViewsTest, ThePopViewClosesSoonAfterLosingActivation)
+{
+    enterAs("teacher");
+    RewardPopViewRight view(mainWindow.get());
+    view.initUI();
+    view.show();
+    QSignalSpy closed(&view, &RewardPopViewRight::signal_closed);
+    QSignalSpy popped(NotificationCenter::instance(), &NotificationCenter::signal_showPopWindow);
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QCoreApplication::sendEvent(&view, &deactivate);
+    EXPECT_FALSE(view.isShown());
+    EXPECT_TRUE(view.isVisible()) << "it goes a moment later";
+    ASSERT_TRUE(qortest::waitUntil([&] { return closed.count() == 1; }));
+    EXPECT_TRUE(view.isHidden());
+    ASSERT_EQ(popped.count(), 1);
+    EXPECT_EQ(popped.at(0).at(0).value<QWidget *>(), &view);
+    EXPECT_FALSE(popped.at(0).at(1).toBool());
 }
 
 TEST_F(RewardViewsTest, TheBadgeRepaintsOnlyForANewCount)
