@@ -6,6 +6,8 @@
 #include "view/memberlist/StudentRankWebView.h"
 #include "view/memberlist/TabBtnMemberListView.h"
 
+#include "ChatPageServer.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -80,6 +82,39 @@ TEST_F(StudentRankTest, ThePageReadsTheRankingAndIsToldOfChanges)
     adapter->listenOrNotify();
     EXPECT_EQ(page->evaluateJavaScript("told").toInt(), 2);
     EXPECT_TRUE(adapter->getStudentRankDetails().contains("\"reward\": 3"));
+}
+
+TEST_F(StudentRankTest, AFinishedLoadHasThePageToldOfTheRankingSecondsLater)
+{
+    qortest::ChatPageServer pages;
+    ASSERT_TRUE(pages.start());
+    UserManager::instance()->getOrCreateUserState("s1");
+    StudentRankDatas::instance()->start();
+    StudentRankFrame frame;
+    // Any page of the loopback server; its ranking callback is put in once it has loaded.
+    auto loadAndWatch = [&](int load) {
+        frame.loadUrl(pages.url(QStringLiteral("127.0.0.1"), QStringLiteral("index.html?load=%1").arg(load)));
+        QSignalSpy finished(frame.webView(), &WebKitView::loadFinished);
+        ASSERT_TRUE(qortest::waitUntil([&] { return !finished.isEmpty(); }));
+        ASSERT_TRUE(finished.first().at(0).toBool());
+        frame.webView()->page()->mainFrame()->evaluateJavaScript(
+            QStringLiteral("var told=0;window.clientAdapter={rewardChanged:function(){told++;}};"));
+    };
+    auto told = [&frame] { return frame.webView()->page()->mainFrame()->evaluateJavaScript("told").toInt(); };
+
+    // The first load only starts listening, a moment after it finished: changes then reach the page.
+    loadAndWatch(1);
+    NotificationCenter *center = NotificationCenter::instance();
+    ASSERT_TRUE(qortest::waitUntil(
+        [&] {
+            emit center->signal_studentRankUpdatedScore("s1", 1);
+            return told() > 0;
+        },
+        10000));
+    // A later load has the page read the ranking again a moment after it finished, unasked.
+    loadAndWatch(2);
+    EXPECT_EQ(told(), 0);
+    ASSERT_TRUE(qortest::waitUntil([&] { return told() == 1; }, 10000));
 }
 
 TEST_F(StudentRankTest, TheRankingAddressWithItsTokenReachesNoLogLine)
