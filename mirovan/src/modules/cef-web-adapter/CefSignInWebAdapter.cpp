@@ -38,7 +38,7 @@ int CefSignInWebAdapter::signinDuration()
 
 QString CefSignInWebAdapter::requestSignInKey()
 {
-    m_key = signin::fetchKey();
+    m_key = signin::fetchKey(signin::applicationIdOrZero());
     return m_key;
 }
 
@@ -48,5 +48,5 @@ QString CefSignInWebAdapter::getRollcallParams()
         qDebug() << "SignInWebAdapter::getRollcallParams m_key is empty";
         return QString();
     }
-    return signin::rollcallParams(m_key);
+    return signin::rollcallParams(m_key, signin::applicationIdOrZero());
 }

@@ -11,13 +11,16 @@
 
 namespace signin {
 
-namespace {
-// The institution of the current class as the context holds it (0 without one).
-QString institutionId()
+QString institutionOfClass()
 {
     return QString::number(ClientContext::instance()->getInstitutionId());
 }
-} // namespace
+
+QString applicationIdOrZero()
+{
+    const QString appId = ClientContext::instance()->getAppId();
+    return appId.isEmpty() ? QStringLiteral("0") : appId;
+}
 
 int duration()
 {
@@ -29,7 +32,7 @@ int duration()
     return value < 0 ? 10 : value;
 }
 
-QString fetchKey()
+QString fetchKey(const QString &institutionId)
 {
     ClientContext *context = ClientContext::instance();
     User *user = context ? context->getCurrentUser() : nullptr;
@@ -38,13 +41,13 @@ QString fetchKey()
     if (!user || !entry || !business)
         return QString();
     const QString key =
-        business->largeClassGetSignInKey(user->getId(), entry->getClassUniqueId(), institutionId(), user->getToken());
+        business->largeClassGetSignInKey(user->getId(), entry->getClassUniqueId(), institutionId, user->getToken());
     if (key.isEmpty())
         showToast(AutoCloseToast, QStringLiteral("largeclassTeacherGetSignIDError"), 3000);
     return key;
 }
 
-QString rollcallParams(const QString &key)
+QString rollcallParams(const QString &key, const QString &institutionId)
 {
     ClientContext *context = ClientContext::instance();
     ClassEntry *entry = context ? context->getCurrentClass() : nullptr;
@@ -53,7 +56,7 @@ QString rollcallParams(const QString &key)
         return QString();
     // Written by the JSON writer: a key or token from the services cannot break the object.
     return JsonObjectWriter()
-        .add(QStringLiteral("institution_id"), institutionId())
+        .add(QStringLiteral("institution_id"), institutionId)
         .add(QStringLiteral("lesson_id"), entry->getClassUniqueId())
         .add(QStringLiteral("key"), key)
         .add(QStringLiteral("token"), user->getToken())

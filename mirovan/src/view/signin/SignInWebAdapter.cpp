@@ -17,12 +17,12 @@ int SignInWebAdapter::signinDuration() const
 
 QString SignInWebAdapter::getRollcallParams()
 {
-    m_key = signin::fetchKey();
+    m_key = signin::fetchKey(signin::institutionOfClass());
     if (m_key.isEmpty()) {
         qDebug() << "SignInWebAdapter::getRollcallParams m_key is empty";
         return QString();
     }
-    return signin::rollcallParams(m_key);
+    return signin::rollcallParams(m_key, signin::institutionOfClass());
 }
 
 void SignInWebAdapter::startSignIn(int duration)

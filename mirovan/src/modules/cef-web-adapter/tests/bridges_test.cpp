@@ -3,6 +3,7 @@
 #include "adapter/imsession/ChannelWithBypassAgent.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "adapter/imsession/tests/SessionFixture.h"
+#include "model/ClassEntry.h"
 #include "modules/cef-web-adapter/CefCloudboxWebAdapter.h"
 #include "modules/cef-web-adapter/CefDiceWebAdapter.h"
 #include "modules/cef-web-adapter/CefKVRDocJSSDK.h"
@@ -154,8 +155,11 @@ class KeyService : public contexttest::ScriptedService
 {
 public:
     QString key;
-    QString largeClassGetSignInKey(const QString &, const QString &, const QString &, const QString &) override
+    QString institution;
+    QString largeClassGetSignInKey(const QString &, const QString &, const QString &institutionId,
+                                   const QString &) override
     {
+        institution = institutionId;
         return key;
     }
 };
@@ -169,16 +173,25 @@ TEST_F(PageBridgeTest, SignInParametersAreAJsonObjectAndRequestsWaitForThePageCa
     KeyService *keyService = keys.get();
     context()->replaceBusinessService(std::move(keys));
     signIn(QStringLiteral("teacher"), QStringLiteral("t1"), QStringLiteral("to\"k"));
-    enterClass({{"id", "c1"}, {"title", "T"}, {"institutionId", 0}});
+    enterClass({{"id", "c1"}, {"title", "T"}, {"institutionId", 7}});
     CefWebView *view = newView();
     auto *signInBridge = new CefSignInWebAdapter(view, QStringLiteral("webAdapter"));
     view->setup(signInBridge);
     EXPECT_EQ(signInBridge->getRollcallParams(), QString());
     keyService->key = QStringLiteral("k\"1");
-    const QJsonObject params = QJsonDocument::fromJson(signInBridge->getRollcallParams().toUtf8()).object();
-    EXPECT_EQ(params.value("key"), "k\"1");
-    EXPECT_EQ(params.value("token"), "to\"k");
-    EXPECT_EQ(params.value("duration"), "10");
+    // The browser's roll-call page and its key request name the application id as the
+    // institution, "0" without one; the class's own institution (7) is not it.
+    struct AppCase { const char *appId; const char *institution; };
+    for (const AppCase &c : {AppCase {"", "0"}, AppCase {"app9", "app9"}}) {
+        context()->setAppId(QString::fromLatin1(c.appId));
+        const QJsonObject params = QJsonDocument::fromJson(signInBridge->getRollcallParams().toUtf8()).object();
+        EXPECT_EQ(keyService->institution, c.institution) << c.appId;
+        EXPECT_EQ(params.value("institution_id"), c.institution) << c.appId;
+        EXPECT_EQ(params.value("lesson_id"), context()->getCurrentClass()->getClassUniqueId()) << c.appId;
+        EXPECT_EQ(params.value("key"), "k\"1");
+        EXPECT_EQ(params.value("token"), "to\"k");
+        EXPECT_EQ(params.value("duration"), "10");
+    }
     struct Case { const char *setting; int duration; };
     for (const Case &c : {Case {"-5", 10}, Case {"abc", 0}, Case {"", 10}, Case {"30", 30}}) {
         context()->setConfigValue(QStringLiteral("signinDuration"), QString::fromLatin1(c.setting));
