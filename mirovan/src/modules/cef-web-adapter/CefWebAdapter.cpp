@@ -336,6 +336,8 @@ QString CefWebAdapter::getOsType()
 void CefWebAdapter::updateuserinfo(QString userJson)
 {
     ClientContext *context = ClientContext::instance();
+    // Marked ahead of the shared helper, which logs and reads the record in one call: only the
+    // log line comes after it, and the mark does not depend on the record.
     if (RunTimeState *state = context->getRunTimeState())
         state->setTimetableLoaded();
     if (pagebridge::updateCurrentUserFromPage(userJson, QStringLiteral("CefWebAdapter")))

@@ -9,6 +9,7 @@
 #include "adapter/webadapter/webkit/WebKitPage.h"
 #include "adapter/webadapter/webkit/WebKitView.h"
 #include "model/ClassEntry.h"
+#include "model/RunTimeState.h"
 #include "model/User.h"
 #include "model/serialization/serializationCenter.h"
 #include "modules/cef-web-adapter/CefClientWebAdapter.h"
@@ -502,6 +503,36 @@ TEST_F(WebAdapterTest, PageTextsReachTheLogEscapedOnOneLine)
     EXPECT_EQ(log.messagesWith(QStringLiteral("CefWebAdapter::setUpdateInfoForMac")),
               QStringList(QStringLiteral("CefWebAdapter::setUpdateInfoForMac info: ") + QString(1024, QLatin1Char('z')) +
                           QStringLiteral("... [cut: 20000 characters]")));
+}
+
+// The page's user record: before a login it only marks the timetable as loaded; a record of
+// another user changes nothing and tells the user the login has expired; a record without an id
+// updates the current user's non-empty fields and stores the user.
+TEST_F(WebAdapterTest, APagesUserRecordUpdatesOnlyTheCurrentUser)
+{
+    RunTimeState *state = context()->getRunTimeState();
+    ASSERT_NE(state, nullptr);
+    ASSERT_FALSE(state->isTimetableLoaded());
+    adapter->updateuserinfo(QStringLiteral(R"({"id":"u1","name":"Early"})"));
+    EXPECT_TRUE(state->isTimetableLoaded());
+    EXPECT_EQ(context()->getCurrentUser(), nullptr);
+
+    signIn(QStringLiteral("student"), QStringLiteral("u1"), QStringLiteral("tok"));
+    User *user = context()->getCurrentUser();
+    const QString name = user->getName();
+    LogCapture log;
+    adapter->updateuserinfo(QStringLiteral(R"({"id":"u2","name":"Other","token":"t2"})"));
+    EXPECT_EQ(user->getName(), name);
+    EXPECT_EQ(user->getToken(), QStringLiteral("tok"));
+    EXPECT_TRUE(log.contains(QStringLiteral("updateuserinfo-userid-changed-can-not-update-info")));
+    EXPECT_TRUE(log.contains(QStringLiteral("popTipDialogWithKey updateuserinfowrong")));
+
+    adapter->updateuserinfo(QStringLiteral(R"({"name":"Renamed","type":"","token":"t3"})"));
+    EXPECT_EQ(user->getName(), QStringLiteral("Renamed"));
+    EXPECT_EQ(user->getType(), QStringLiteral("student"));
+    EXPECT_EQ(user->getToken(), QStringLiteral("t3"));
+    EXPECT_EQ(context()->getRuntimeValue(QStringLiteral("user")), user->toJson());
+    EXPECT_FALSE(log.contains(QStringLiteral("t3")));
 }
 
 TEST(CefWebAdapter, ANullViewIsRefused)
