@@ -24,9 +24,7 @@ constexpr int kMaxPendingMessages = 1000;
 // Whether the text is one JSON value (an object, a quoted text, a number...).
 bool isJsonValue(const QString &text)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson('[' + text.toUtf8() + ']', &error);
-    return error.error == QJsonParseError::NoError && document.array().size() == 1;
+    return Json::parseValue(text.toUtf8());
 }
 
 QString esc(const QString &text)

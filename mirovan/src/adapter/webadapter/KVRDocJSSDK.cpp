@@ -5,10 +5,9 @@
 #include "adapter/imsession/JsonObjectWriter.h"
 #include "adapter/webadapter/DocPageContext.h"
 #include "logtext/LoggedMessage.h"
+#include "utils/json/Json.h"
 
 #include <QDebug>
-#include <QJsonArray>
-#include <QJsonDocument>
 
 KVRDocJSSDK::KVRDocJSSDK(DocPageContext *context, WebKitView *view, SlideAdapter *adapter)
     : m_context(dynamic_cast<QObject *>(context)), m_pageContext(context), m_adapter(adapter)
@@ -23,13 +22,9 @@ QObject *KVRDocJSSDK::context() const
 
 QString KVRDocJSSDK::jsonValueText(const QString &text)
 {
-    QJsonParseError error {};
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArrayLiteral("[") + text.toUtf8() + "]", &error);
-    QJsonValue value = QJsonValue(text);
-    if (error.error == QJsonParseError::NoError && doc.array().size() == 1)
-        value = doc.array().first();
-    const QByteArray array = QJsonDocument(QJsonArray {value}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(1, array.size() - 2));
+    QJsonValue value(text);
+    Json::parseValue(text.toUtf8(), &value);
+    return Json::compactText(value);
 }
 
 QString KVRDocJSSDK::docSendMessageCommand(const QString &docId, const QString &msg, const QString &body)

@@ -9,6 +9,7 @@
 #include "model/User.h"
 #include "model/UserManager.h"
 #include "report/ReportFunctions.h"
+#include "utils/json/Json.h"
 #include "utils/utility/Utility.h"
 
 #include <QDebug>
@@ -40,11 +41,10 @@ QJsonObject objectOf(const QString &text)
 }
 
 // A page's JSON text as a value of a command: any one JSON value as it is, anything else {}.
-// Qt reads only objects and arrays as documents, so the text is read as the one element of an array.
 QJsonValue jsonValueOf(const QString &text)
 {
-    const QJsonArray wrapped = QJsonDocument::fromJson('[' + text.toUtf8() + ']').array();
-    return wrapped.size() == 1 ? wrapped.at(0) : QJsonValue(QJsonObject());
+    QJsonValue value;
+    return Json::parseValue(text.toUtf8(), &value) ? value : QJsonValue(QJsonObject());
 }
 
 int numberOf(const QJsonValue &value)

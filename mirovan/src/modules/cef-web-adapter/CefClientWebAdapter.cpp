@@ -50,12 +50,7 @@ QString idValue(const QString &text)
 // Valid JSON text goes in as it is; anything else as a JSON string.
 QString jsonValue(const QString &text)
 {
-    QJsonParseError error {};
-    const QByteArray wrapped = QByteArrayLiteral("[") + text.toUtf8() + QByteArrayLiteral("]");
-    const QJsonDocument doc = QJsonDocument::fromJson(wrapped, &error);
-    if (error.error == QJsonParseError::NoError && doc.isArray() && doc.array().size() == 1)
-        return text;
-    return jsonString(text);
+    return Json::parseValue(text.toUtf8()) ? text : jsonString(text);
 }
 
 // The script of one notification after the page function's name: ({"notify": kind, "body":

@@ -9,6 +9,7 @@
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "model/UserManager.h"
+#include "utils/json/Json.h"
 #include "utils/utility/Utility.h"
 
 #include <QDebug>
@@ -79,13 +80,10 @@ QString CefWebOnlineTestAdapter::scriptArgument(const QString &content)
     const QJsonDocument document = QJsonDocument::fromJson(content.toUtf8());
     if (document.isObject() || document.isArray())
         return QString::fromUtf8(document.toJson(QJsonDocument::Compact));
-    // Qt reads only objects and arrays as documents: a lone number, string, boolean or null is
-    // read as the one element of an array and inserted as that value.
-    const QJsonDocument wrapped = QJsonDocument::fromJson('[' + content.toUtf8() + ']');
-    if (wrapped.isArray() && wrapped.array().size() == 1) {
-        const QString array = QString::fromUtf8(wrapped.toJson(QJsonDocument::Compact));
-        return array.mid(1, array.size() - 2);
-    }
+    // A lone number, string, boolean or null is inserted as that value.
+    QJsonValue value;
+    if (Json::parseValue(content.toUtf8(), &value))
+        return Json::compactText(value);
     return QLatin1Char('\'') + escapeScriptText(content) + QLatin1Char('\'');
 }
 

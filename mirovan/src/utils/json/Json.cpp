@@ -210,3 +210,21 @@ QString Json::mapToString(const QVariantMap &map)
         return QString();
     return QString::fromUtf8(document.toJson(QJsonDocument::Compact));
 }
+
+bool Json::parseValue(const QByteArray &text, QJsonValue *value)
+{
+    // Read as the one element of an array, which Qt parses whatever the element's kind.
+    QJsonParseError error {};
+    const QJsonArray wrapped = QJsonDocument::fromJson('[' + text + ']', &error).array();
+    if (error.error != QJsonParseError::NoError || wrapped.size() != 1)
+        return false;
+    if (value)
+        *value = wrapped.at(0);
+    return true;
+}
+
+QString Json::compactText(const QJsonValue &value)
+{
+    const QByteArray array = QJsonDocument(QJsonArray {value}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
+}

@@ -42,6 +42,11 @@ public:
     static void clearMap(QVariantMap &map);
     // The map as compact JSON text; empty when it cannot be made a JSON document.
     static QString mapToString(const QVariantMap &map);
+    // Whether the text is exactly one JSON value of any kind (object, array, text, number,
+    // boolean or null), which goes to value. Qt reads only objects and arrays as documents.
+    static bool parseValue(const QByteArray &text, QJsonValue *value = nullptr);
+    // One JSON value as compact text: an object or array, a quoted text, a number...
+    static QString compactText(const QJsonValue &value);
 
 private:
     QJsonValue take(const QString &key);

@@ -1,7 +1,8 @@
 #include "utils/uisettings/UISettings.h"
 
+#include "utils/json/Json.h"
+
 #include <QFile>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <memory>
@@ -51,7 +52,9 @@ int skipValue(const QByteArray &json, int i)
 
 QJsonValue parseValue(const QByteArray &text)
 {
-    return QJsonDocument::fromJson('[' + text + ']').array().at(0);
+    QJsonValue value(QJsonValue::Undefined);
+    Json::parseValue(text, &value);
+    return value;
 }
 
 // The members of a JSON object text in the order they are written, a repeated key as often as it

@@ -162,3 +162,35 @@ TEST(Json, MapBuildersGiveCompactJson)
     Json::clearMap(map);
     EXPECT_TRUE(map.isEmpty());
 }
+
+TEST(Json, OneValueOfAnyKindParsesAndNothingElseDoes)
+{
+    struct Case {
+        const char *text;
+        bool parses;
+        const char *compact; // the value written again, when it parses
+    };
+    const Case cases[] = {
+        {R"({"a": [1, 2]})", true, R"({"a":[1,2]})"},
+        {"[true, null]", true, "[true,null]"},
+        {R"( "t\u00e9xt" )", true, "\"t\u00e9xt\""},
+        {"-2.5", true, "-2.5"},
+        {"false", true, "false"},
+        {"null", true, "null"},
+        {"", false, ""},
+        {"1, 2", false, ""},
+        {"{} {}", false, ""},
+        {"text", false, ""},
+        {"1]+[2", false, ""},
+        {"{\"a\":", false, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        QJsonValue value(QStringLiteral("untouched"));
+        EXPECT_EQ(Json::parseValue(QByteArray(c.text), &value), c.parses);
+        if (c.parses)
+            EXPECT_EQ(Json::compactText(value), QString::fromUtf8(c.compact));
+        else
+            EXPECT_EQ(value, QJsonValue(QStringLiteral("untouched")));
+    }
+}
