@@ -13,6 +13,10 @@ RandomRollCallMessage::RandomRollCallMessage()
 RandomRollCallShowCmd::RandomRollCallShowCmd()
 {
     cmd = QStringLiteral("show");
+    // Both languages, so that a client without this tool names it in its own.
+    const UISettings *texts = UISettings::instance();
+    ENName = texts->getString(QStringLiteral("randomRollcall"), QStringLiteral("en"));
+    CHName = texts->getString(QStringLiteral("randomRollcall"), QStringLiteral("ch"));
 }
 
 void RandomRollCallShowCmd::addToJsonObj(QJsonObject *json) const

@@ -5,6 +5,8 @@
 #include "modules/cef-web-adapter/CefWebAdapter.h"
 #include "model/serialization/StateLocalSaver.h"
 #include "modules/randomrollcall/RandomRollCallImSession.h"
+#include "modules/randomrollcall/RandomRollCallMessage.h"
+#include "utils/uisettings/UISettings.h"
 #include "view/randomrollcall/RandomRollCallView.h"
 #include "view/webtools/ClassWebTools.h"
 #include "view/webtools/tests/ToolPageFixture.h"
@@ -178,6 +180,17 @@ TEST_F(RandomRollCallTest, APageOfAnotherOriginGetsNoClassInformation)
     view->webView()->executeJavaScript(QStringLiteral("location.href = '%1';").arg(foreign.url("/tools/foreign.html")));
     ASSERT_TRUE(qortest::waitUntil([&] { return !foreign.queries("/report").isEmpty(); }, 15000));
     EXPECT_EQ(foreign.queries("/report").first(), "info=none");
+}
+
+TEST_F(RandomRollCallTest, TheShowCommandNamesTheToolInBothLanguages)
+{
+    UISettings::instance()->loadStrings(QStringLiteral(":/json/scripts/string-en.json"), QStringLiteral("en"));
+    UISettings::instance()->loadStrings(QStringLiteral(":/json/scripts/string-ch.json"), QStringLiteral("ch"));
+    QJsonObject json;
+    RandomRollCallShowCmd().addToJsonObj(&json);
+    EXPECT_EQ(json.value(QStringLiteral("cmd")).toString(), QStringLiteral("show"));
+    EXPECT_EQ(json.value(QStringLiteral("ENName")).toString(), QStringLiteral("Random Call"));
+    EXPECT_EQ(json.value(QStringLiteral("CHName")).toString(), QString::fromUtf8("\u968f\u673a\u70b9\u540d"));
 }
 
 TEST_F(RandomRollCallTest, UnknownCommandsAndBadTextsAreLoggedAndIgnored)
