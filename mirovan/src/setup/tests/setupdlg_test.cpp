@@ -240,6 +240,17 @@ TEST_F(SetupDlgTest, TheCloseButtonIsDrawnAndEveryPictureOfTheStyleIsThere)
         for (int x = 0; x < picture.width(); ++x)
             colours.insert(picture.pixel(x, y));
     EXPECT_GT(colours.size(), 1);
+    // Each navigation button draws its page icon between its transparent border and its text.
+    for (const char *name : {"setup_btn_comm", "setup_btn_audio", "setup_btn_video"}) {
+        auto *button = dialog.findChild<QPushButton *>(QLatin1String(name));
+        ASSERT_NE(button, nullptr) << name;
+        const QImage face = button->grab().toImage();
+        int lit = 0;
+        for (int y = 0; y < face.height(); ++y)
+            for (int x = 30; x < 56; ++x)
+                lit += qGray(face.pixel(x, y)) > 110 ? 1 : 0;
+        EXPECT_GT(lit, 20) << name;
+    }
     const QRegularExpression url(QStringLiteral(R"(url\(\s*'?([^')]+)'?\s*\))"));
     for (auto match = url.globalMatch(dialog.styleSheet()); match.hasNext();) {
         const QString name = match.next().captured(1).trimmed();
