@@ -252,6 +252,9 @@ void VideoTestView::onDeviceStateChanged(StreamDeviceType deviceType, QString, S
     const QString before = currentDeviceId();
     if (state == StreamDeviceWorkingStateNotPresent) {
         stateDisplay(1);
+        // A camera that failed to open has no picture to rotate: hidden as with every state display.
+        if (m_rotation)
+            m_rotation->hide();
         return;
     }
     if (state == StreamDeviceWorkingStateAdded || state == StreamDeviceWorkingStateRemoved

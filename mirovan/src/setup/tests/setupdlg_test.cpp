@@ -11,6 +11,7 @@
 
 #include "controller/classcontroller/ClassController.h"
 #include "controller/devicecontroller/tests/DeviceFixture.h"
+#include "streamcontextmanager/StreamContextManager.h"
 #include "utils/uisettings/UISettings.h"
 #include "view/MainWindow.h"
 
@@ -257,4 +258,31 @@ TEST_F(SetupDlgTest, TheCloseButtonIsDrawnAndEveryPictureOfTheStyleIsThere)
         EXPECT_TRUE(QFile::exists(name)) << name.toStdString();
     }
     dialog.hide();
+}
+
+// On the "trtc" media service the page offers the camera rotation, only while the preview shows
+// a working camera: a camera that fails to open hides it, one that works again brings it back.
+TEST_F(SetupDlgTest, TheRotationButtonShowsOnlyWithAWorkingCamera)
+{
+    joinWithWindow("teacher");
+    StreamContextManager *manager = StreamContextManager::instance();
+    manager->setEngineInitializer("trtc", [](const QString &) {});
+    manager->initializeStreamContext("trtc");
+    const std::shared_ptr<void> restore(nullptr, [manager](void *) { manager->uninitializeStreamContext(); });
+    local()->refreshDevices();
+    VideoTestView page;
+    auto *rotation = page.findChild<QPushButton *>(QStringLiteral("VideoRotationBtn"));
+    ASSERT_NE(rotation, nullptr);
+    EXPECT_TRUE(QFile::exists(QStringLiteral(":/icon/setup/videorotation.png")));
+    page.initData();
+    EXPECT_FALSE(rotation->isHidden());
+
+    const QString camera = local()->currentCameraId();
+    page.onDeviceStateChanged(StreamDeviceTypeCamera, camera, StreamDeviceWorkingStateNotPresent);
+    EXPECT_EQ(page.preview()->objectName(), "videoShowFrame_noinput");
+    EXPECT_EQ(page.preview()->text(), "Open failed");
+    EXPECT_TRUE(rotation->isHidden());
+
+    page.onDeviceStateChanged(StreamDeviceTypeCamera, camera, StreamDeviceWorkingStateAdded);
+    EXPECT_FALSE(rotation->isHidden());
 }
