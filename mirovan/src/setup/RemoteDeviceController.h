@@ -20,6 +20,7 @@ public:
 
     QString remoteUserId() const { return m_remoteUserId; }
 
+    // The overrides go by the names DeviceController gives its operations.
     bool isDeviceTestNeeded() override { return false; }
     void refreshDevices() override;
     void setStreamRoomEntered(bool entered) override { streamRoomEntered = entered; }

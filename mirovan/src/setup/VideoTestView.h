@@ -2,7 +2,9 @@
 // The video page of the settings dialog: the live preview of the chosen camera (the media
 // layer's device test drawn into the preview's native window while the page is visible), the
 // camera list, a help icon and, for teachers, the mirror, rotation and render options. Mirror
-// changes apply only once the business service has confirmed them (SetupManager).
+// changes apply only once the business service has confirmed them (SetupManager). The base's,
+// the device controller's and SetupManager's operations go by the names those classes give them
+// (initView builds the page, restartDeviceTest restarts the preview).
 #include "setup/QDeviceTestBase.h"
 
 #include <QLabel>
