@@ -274,6 +274,68 @@ TEST_F(RemoteCheckTest, TheCheckingSideMirrorsTheCheckedUser)
     EXPECT_TRUE(sentApi("updateStreamDeviceStatus").isEmpty());
 }
 
+// The checked user's later reports on the checking side: a refreshed description replaces its
+// kind and is announced, for an unknown kind too, without making the kind known; a later device
+// list without the speaker keeps the speaker known; a retest is passed on; the checked user's
+// level follows the player of its stream while that player exists.
+TEST_F(RemoteCheckTest, TheCheckedUsersLaterReportsReachTheCheckingSide)
+{
+    joinAs("assistant", "me");
+    ASSERT_TRUE(check->checkDevices("s1"));
+    receive("s1", QString(R"({"cmd":"checkDevicesAck","result":1,"devices":[)"
+                          R"({"type":3,"ids":"%1","names":"%2","current":"%1","volume":35,"testResult":1}]})")
+                      .arg(b64("spk-z"), b64("Z")));
+    RemoteDeviceController *remote = check->remoteController();
+    ASSERT_NE(remote, nullptr);
+    EXPECT_EQ(remote->usedDeviceTypes(), QStringList({"speaker"}));
+    EXPECT_EQ(remote->speakerVolume(), 35);
+
+    QSignalSpy states(remote, &DeviceController::signal_deviceStateChanged);
+    QSignalSpy refreshed(remote, &RemoteDeviceController::signal_deviceRefresed);
+    receive("s1", QString(R"({"cmd":"deviceRefresh","type":1,"device":)"
+                          R"({"type":1,"status":1,"muted":0,"ids":"%1","names":"%2","current":"%1","testResult":2}})")
+                      .arg(b64("cam-n"), b64("New")));
+    receive("s1", R"({"cmd":"deviceRefresh","type":7,"device":{}})");
+    EXPECT_EQ(remote->cameraIds(), QStringList({"cam-n"}));
+    EXPECT_EQ(remote->cameraName("cam-n"), "New");
+    EXPECT_EQ(remote->currentCameraId(), "cam-n");
+    EXPECT_EQ(remote->testResult("cam-n"), 2);
+    EXPECT_EQ(remote->usedDeviceTypes(), QStringList({"speaker"}));
+    ASSERT_EQ(states.size(), 2);
+    EXPECT_EQ(states.at(0).at(0).value<StreamDeviceType>(), StreamDeviceTypeCamera);
+    EXPECT_EQ(states.at(1).at(0).value<StreamDeviceType>(), StreamDeviceType(7));
+    for (const QList<QVariant> &state : states) {
+        EXPECT_EQ(state.at(1).toString(), "");
+        EXPECT_EQ(state.at(2).value<StreamDeviceWorkingState>(), StreamDeviceWorkingStateGeneral);
+    }
+    EXPECT_TRUE(refreshed.isEmpty());
+
+    receive("s1", R"({"cmd":"devicesInfo","devices":[{"type":2,"ids":"","names":"","current":""}]})");
+    EXPECT_EQ(refreshed.size(), 1);
+    EXPECT_EQ(remote->usedDeviceTypes(), QStringList({"microphone", "speaker"}));
+
+    QSignalSpy retest(remote, &RemoteDeviceController::signal_remoteRetest);
+    receive("s1", R"({"cmd":"retest","type":2})");
+    ASSERT_EQ(retest.size(), 1);
+    EXPECT_EQ(retest.at(0).at(0).value<StreamDeviceType>(), StreamDeviceTypeMicrophone);
+
+    QSignalSpy level(remote, &RemoteDeviceController::signal_remoteVolumeChanged);
+    const auto levels = [](QMap<QObject *, StreamVolumeLevel> map) {
+        emit StreamContextSignal::instance()->signal_streamVolumedChanged(map);
+    };
+    auto player = std::make_unique<QObject>();
+    QObject other;
+    levels({{player.get(), StreamVolumeLevel3}});  // no player chosen yet
+    remote->setStreamPlayer(player.get());
+    levels({{&other, StreamVolumeLevel2}});
+    levels({{player.get(), StreamVolumeLevel3}, {&other, StreamVolumeLevel1}});
+    ASSERT_EQ(level.size(), 1);
+    EXPECT_EQ(level.at(0).at(0).toInt(), 75);
+    player.reset();
+    levels({{nullptr, StreamVolumeLevel4}});
+    EXPECT_EQ(level.size(), 1);
+}
+
 TEST_F(RemoteCheckTest, ARecheckOfTheSameUserAfterItsCloseIsNotCancelled)
 {
     joinAs("assistant", "me");
