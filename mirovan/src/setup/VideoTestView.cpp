@@ -274,6 +274,10 @@ void VideoTestView::onDeviceStateChanged(StreamDeviceType deviceType, QString, S
 
 void VideoTestView::slot_deviceSelectChanged(QString deviceId)
 {
+    // The entry of an empty list is no camera: the user's pick of it must not make its id the
+    // current (and remembered) camera, nor start a preview of it.
+    if (deviceId == kNoCamera)
+        deviceId.clear();
     DeviceController *local = devices();
     if (!local || deviceId == local->currentCameraId())
         return;

@@ -22,7 +22,10 @@
 #include <QTimer>
 #include <QFile>
 #include <QImage>
+#include <QMenu>
 #include <QRegularExpression>
+#include <QSignalSpy>
+#include <QWidgetAction>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -285,4 +288,28 @@ TEST_F(SetupDlgTest, TheRotationButtonShowsOnlyWithAWorkingCamera)
 
     page.onDeviceStateChanged(StreamDeviceTypeCamera, camera, StreamDeviceWorkingStateAdded);
     EXPECT_FALSE(rotation->isHidden());
+}
+
+// Without cameras the list holds only its "no camera" entry; the user's pick of it leaves the
+// teacher without a current camera and starts no preview of it.
+TEST_F(SetupDlgTest, PickingTheNoCameraEntryChoosesNoCamera)
+{
+    devices.cameras.clear();
+    joinWithWindow("teacher");
+    local()->refreshDevices();
+    VideoTestView page;
+    page.show();
+    page.initData();
+    auto *action = qobject_cast<QWidgetAction *>(page.deviceList()->menu()->actions().value(0));
+    auto *entry = action ? qobject_cast<QPushButton *>(action->defaultWidget()) : nullptr;
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->text(), "No available camera device detected");
+    QSignalSpy picked(&page, &QDeviceTestBase::signal_deviceChanged);
+    devices.calls.clear();
+    entry->click();
+    ASSERT_EQ(picked.size(), 1);
+    EXPECT_EQ(picked.at(0).at(0).toString(), "cameraId_none");
+    QCoreApplication::sendPostedEvents(&page, QEvent::MetaCall);
+    EXPECT_EQ(local()->currentCameraId(), "");
+    EXPECT_TRUE(devices.calls.filter("cameraId_none").isEmpty()) << devices.calls.join(',').toStdString();
 }
