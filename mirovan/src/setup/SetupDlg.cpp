@@ -90,9 +90,9 @@ SetupDlg::SetupDlg(QWidget *parent) : QDialog(parent)
     column->addWidget(content);
 
     if (hasGeneralPage())
-        addPage(QStringLiteral("comm"), "setup_set_comm", new CommView(this));
-    addPage(QStringLiteral("audio"), "setup_set_audio", new AudioTestView(this));
-    addPage(QStringLiteral("video"), "setup_set_video", new VideoTestView(this));
+        addPage(QStringLiteral("comm"), "setup_set_comm", [this] { return new CommView(this); });
+    addPage(QStringLiteral("audio"), "setup_set_audio", [this] { return new AudioTestView(this); });
+    addPage(QStringLiteral("video"), "setup_set_video", [this] { return new VideoTestView(this); });
     connect(this, &SetupDlg::signal_updateUI, this, &SetupDlg::slot_updateUI, Qt::QueuedConnection);
 }
 
@@ -116,7 +116,7 @@ bool SetupDlg::hasGeneralPage()
            && client->getSmallClassMode() != QLatin1String("largeGroupClass");
 }
 
-void SetupDlg::addPage(const QString &name, const char *textKey, QWidget *page)
+void SetupDlg::addPage(const QString &name, const char *textKey, const std::function<QWidget *()> &makePage)
 {
     auto *button = new QPushButton(text(textKey), m_left->parentWidget());
     button->setObjectName(QStringLiteral("setup_btn_") + name);
@@ -124,6 +124,7 @@ void SetupDlg::addPage(const QString &name, const char *textKey, QWidget *page)
     button->setCheckable(true);
     m_navigation->addButton(button);
     m_left->insertWidget(m_left->count() - 1, button);
+    QWidget *page = makePage();
     m_pages->addWidget(page);
     connect(button, &QPushButton::released, this, [this, page] { m_pages->setCurrentWidget(page); });
     if (name == QLatin1String("video"))

@@ -5,6 +5,8 @@
 // check when it closes. Every opening lands on the video page.
 #include <QDialog>
 
+#include <functional>
+
 class QButtonGroup;
 class QPushButton;
 class QStackedWidget;
@@ -33,7 +35,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void addPage(const QString &name, const char *textKey, QWidget *page);
+    // The page is made after its button, so that the button comes first in the focus order.
+    void addPage(const QString &name, const char *textKey, const std::function<QWidget *()> &makePage);
     static bool hasGeneralPage();
 
     QButtonGroup *m_navigation = nullptr;
