@@ -177,6 +177,7 @@ void TrtcRecordAdapter::enterRoom()
     if (m_inRoom || m_joining)
         return;
     m_joining = true;
+    m_cloud->setAudioQuality(1);
     TRTCNetworkQosParam qos;
     qos.preference = 2;
     qos.controlMode = 1;

@@ -112,6 +112,7 @@ TEST_F(TrtcAdapter, RecordEntersTheNamedRoomCapturesTheScreenAndRelaysToTheUrl)
     EXPECT_TRUE(has("setLogLevel 2"));
     EXPECT_TRUE(has("setConsoleEnabled 0"));
     const std::vector<std::string> entry = {
+        "setAudioQuality 1",
         "setNetworkQosParam 2 1",
         "startLocalAudio",
         "startSystemAudioLoopback ",
