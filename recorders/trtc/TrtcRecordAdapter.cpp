@@ -140,6 +140,7 @@ void TrtcRecordAdapter::uninitialize()
     destroyTRTCShareInstance();
     m_cloud = nullptr;
     m_handler.reset();
+    // Nor does COM need a tear-down.
 }
 
 void TrtcRecordAdapter::startCloudRecord(const QString &url, const QString &streamId)
@@ -308,6 +309,7 @@ void TrtcRecordAdapter::startPublishCdn()
 
 void TrtcRecordAdapter::onStartPublishCDNStream(int errCode)
 {
+    // As for the entry: a report queued before uninitialize belongs to no record.
     if (!m_initialized)
         return;
     m_publishStarting = false;
@@ -416,6 +418,7 @@ void TrtcRecordAdapter::enableMic(bool enabled)
     if (enabled == m_micEnabled)
         return;
     m_micEnabled = enabled;
+    // Without an SDK instance (initialize refused) the choice is only kept.
     if (m_cloud)
         m_cloud->setAudioCaptureVolume(enabled ? 100 : 0);
 }
