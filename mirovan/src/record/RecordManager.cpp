@@ -388,6 +388,12 @@ void RecordManager::onRecordFailed(int code, QString text)
 {
     qInfo() << "RecordManager::onRecordFailed" << code << text;
     m_stateReporter->onRecordError(code, text);
+    // An exception queued before destroy arrives after it: switching then would start a backup
+    // recorder that nothing ever stops.
+    if (!m_initialized) {
+        qInfo() << "RecordManager::onRecordFailed:not initialized";
+        return;
+    }
     stopRecord();
     ClassEntry *entry = currentClass();
     ClassController *controller = classController();
@@ -479,6 +485,7 @@ void RecordManager::destroy()
     for (const QMetaObject::Connection &connection : qAsConst(m_classConnections))
         disconnect(connection);
     m_classConnections.clear();
+    // The recording's connections go too: with the recorder torn down they have nothing to act on.
     removeRecordConnections();
     current->uninitialize();
     m_initialized = false;

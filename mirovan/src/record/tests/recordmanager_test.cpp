@@ -129,6 +129,23 @@ TEST_F(RecordManagerTest, AFailingRecorderSwitchesOnceToTheBackupThenRecordingEn
     EXPECT_EQ(journalCount(QStringLiteral("start ")), 2);
 }
 
+TEST_F(RecordManagerTest, ARecorderExceptionStillQueuedAtShutdownStartsNoBackup)
+{
+    ClassEntry *entry = teacherClass();
+    RecordManager *manager = RecordManager::instance();
+    manager->initialize();
+    ASSERT_TRUE(qortest::waitUntil([] { return RecordAdapter::current()->isRecorderRunning(); }));
+    emit NotificationCenter::instance()->signal_classStarted(entry);
+    ASSERT_FALSE(waitLine(QStringLiteral("copydata 1042")).isEmpty());
+    RecordAdapter *first = RecordAdapter::current();
+    emit RecordAdapter::signalObject()->signal_recordException(6, QStringLiteral("failed to capture"));
+    manager->destroy();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(RecordAdapter::current(), first);
+    EXPECT_FALSE(RecordAdapter::isBackup());
+    EXPECT_EQ(journalCount(QStringLiteral("start ")), 1);
+}
+
 TEST_F(RecordManagerTest, StudentsExperienceLessonsAndClassesWithoutRecordingAreNotRecorded)
 {
     struct Row
