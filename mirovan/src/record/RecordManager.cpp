@@ -64,6 +64,7 @@ bool obsMode(const ClassController *controller)
 
 RecordManager *RecordManager::instance()
 {
+    // Left to the process's end: a static's destruction would come after the application object's.
     static RecordManager *manager = new RecordManager();
     return manager;
 }
@@ -188,7 +189,7 @@ void RecordManager::configRecord()
     const QSize monitorSize = winhelper::getScreenSize(monitor);
     if (monitorSize.width() > 0 && monitorSize.height() > 0 && monitorSize != rect.size())
         rect.setSize(monitorSize);
-    qInfo() << "record screenIndex=" << screenIndex << ", rc=" << rect << ", center=" << rect.center();
+    qInfo().nospace() << "record screenIndex=" << screenIndex << ", rc=" << rect << ", center=" << rect.center();
     table.insert(QStringLiteral("Monitor"), QString::number(monitor));
     table.insert(QStringLiteral("CaptureRegion"), QStringLiteral("0"));
     table.insert(QStringLiteral("BaseX"), QString::number(rect.x()));

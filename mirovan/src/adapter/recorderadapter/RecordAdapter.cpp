@@ -60,6 +60,7 @@ void RecordAdapter::setRecordType(const int type)
 
 RecordAdapterSignal *RecordAdapter::signalObject()
 {
+    // Made on first use rather than before main, so it is never made ahead of Qt; kept to the end.
     static RecordAdapterSignal *relay = new RecordAdapterSignal();
     return relay;
 }
