@@ -10,7 +10,6 @@ class QLabel;
 
 class ImageAdapter : public SlideAdapter
 {
-    Q_OBJECT
 public:
     ImageAdapter(const QString &docId, QWidget *container);
     ~ImageAdapter() override;

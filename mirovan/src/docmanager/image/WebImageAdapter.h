@@ -9,7 +9,6 @@ class WebKitView;
 
 class WebImageAdapter : public SlideAdapter
 {
-    Q_OBJECT
 public:
     WebImageAdapter(const QString &docId, QWidget *container);
     ~WebImageAdapter() override;

@@ -170,7 +170,7 @@ TEST_F(DocManagerTest, OpeningsComeToTheFrontAndAreAnnounced)
     EXPECT_TRUE(sentTo(QStringLiteral("openDoc")).first().contains(manager()->currentContainer()->docId()));
 
     // The picture's view is laid alone into the board's document area.
-    auto *image = qobject_cast<ImageAdapter *>(manager()->currentAdapter());
+    auto *image = dynamic_cast<ImageAdapter *>(manager()->currentAdapter());
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->widget()->parentWidget(), &area);
     EXPECT_EQ(manager()->currentContainer()->item()->title(), QStringLiteral("Red"));
@@ -379,6 +379,57 @@ TEST_F(DocManagerTest, AWebPageTakesThePagesTitle)
     EXPECT_EQ(word->item()->title(), QStringLiteral("Chapter 3"));
     ASSERT_EQ(renamed.count(), 1);
     EXPECT_EQ(renamed.at(0).at(0).toString(), word->item()->displayName());
+}
+
+// The container makes the item of each kind; every H5 page kind is an H5 item whose page
+// starts with the slide type of the kind asked for. Pictures and web pictures have no
+// meta-object of their own, the whiteboard page has one.
+TEST_F(DocManagerTest, EachKindGetsItsItemAndH5PagesReadAsKindFive)
+{
+    const struct
+    {
+        int type;
+        const char *address;
+        int itemType; // -1: no item
+        const char *adapterClass; // null: not checked (media items make theirs on opening)
+        const char *subType;
+    } cases[] = {
+        {1, "deck.pptx", 1, nullptr, nullptr},
+        {2, "http://127.0.0.1:9/doc/a.pdf.html", 5, "CefWebPPTAdapterAsync", "pdf"},
+        {3, "a.png", 3, "SlideAdapter", nullptr},
+        {4, "default.blank", 4, "WhiteBoardAdapter", nullptr},
+        {5, "http://127.0.0.1:9/h5/index.html", 5, "CefWebPPTAdapterAsync", ""},
+        {6, "http://127.0.0.1:9/pic.png", 3, "SlideAdapter", nullptr},
+        {7, "http://127.0.0.1:9/v.mp4", 7, nullptr, nullptr},
+        {8, "http://127.0.0.1:9/a.mp3", 8, nullptr, nullptr},
+        {9, "http://127.0.0.1:9/ai.mp4", 9, nullptr, nullptr},
+        {10, "rtmp://127.0.0.1:9/live", -1, nullptr, nullptr},
+        {11, "http://127.0.0.1:9/course/index.html", 5, "CefWebPPTAdapterAsync", "icourse"},
+        {12, "http://127.0.0.1:9/doc/word.html", 5, "CefWebPPTAdapterAsync", "word"},
+        {13, "http://127.0.0.1:9/course2/index.html", 5, "CefWebPPTAdapterAsync", "icourse"},
+        {14, "http://127.0.0.1:9/host/page.html", 5, "CefWebPPTAdapterAsync", ""},
+        {15, "http://127.0.0.1:9/other", -1, nullptr, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        DocContainer *container = manager()->getOrCreateDocContainer(QString::fromLatin1(c.address), c.type, QString());
+        ASSERT_NE(container, nullptr);
+        if (c.itemType < 0) {
+            EXPECT_EQ(container->item(), nullptr);
+            continue;
+        }
+        ASSERT_NE(container->item(), nullptr);
+        EXPECT_EQ(container->item()->docType(), c.itemType);
+        if (c.adapterClass) {
+            ASSERT_NE(container->adapter(), nullptr);
+            EXPECT_STREQ(container->adapter()->metaObject()->className(), c.adapterClass);
+        }
+        if (c.subType) {
+            auto *page = qobject_cast<CefWebPPTAdapter *>(container->adapter());
+            ASSERT_NE(page, nullptr);
+            EXPECT_EQ(page->subType(), QString::fromLatin1(c.subType));
+        }
+    }
 }
 
 TEST(ImageDocument, APictureShowsWholeUprightAndRescalesFromTheDecodedPicture)
