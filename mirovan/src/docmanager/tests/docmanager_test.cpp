@@ -432,6 +432,51 @@ TEST_F(DocManagerTest, EachKindGetsItsItemAndH5PagesReadAsKindFive)
     }
 }
 
+// A large class that shows the mixed stream as its backup plays no local media: those saved
+// audio and video documents are not restored, web ones and every other kind are.
+TEST_F(DocManagerTest, ALargeClassOnTheMixedStreamRestoresNoLocalMedia)
+{
+    const QString picture = dir.filePath(QStringLiteral("a.png"));
+    const QString localVideo = dir.filePath(QStringLiteral("v.mp4"));
+    const QString localAudio = dir.filePath(QStringLiteral("a.mp3"));
+    const QString webVideo = QStringLiteral("http://127.0.0.1:9/v.mp4");
+    QVector<DocNodeInfo> saved(4);
+    saved[0].url = picture;
+    saved[0].name = QStringLiteral("Picture");
+    saved[0].type = DocType::Image;
+    saved[1].url = localVideo;
+    saved[1].type = DocType::Video;
+    saved[2].url = webVideo;
+    saved[2].type = DocType::Video;
+    saved[3].url = localAudio;
+    saved[3].type = DocType::Audio;
+    const struct
+    {
+        const char *category;
+        const char *backupMixStream;
+        QStringList restored;
+    } cases[] = {
+        {"largeClass", "true", {picture, webVideo}},
+        {"largeClass", "false", {picture, localVideo, webVideo, localAudio}},
+        {"1vsN", "true", {picture, localVideo, webVideo, localAudio}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.category) + " " + c.backupMixStream);
+        manager()->reset();
+        context()->setClassMode(QString::fromLatin1(c.category));
+        context()->setConfigValue(QStringLiteral("backupMixStream"), QString::fromLatin1(c.backupMixStream));
+        serializationCenter::instance()->setDocsList(saved);
+        manager()->init(hosts);
+        QStringList restored;
+        for (DocContainer *container : manager()->docList())
+            restored << container->item()->docName();
+        EXPECT_EQ(restored.join(QLatin1Char(' ')).toStdString(), c.restored.join(QLatin1Char(' ')).toStdString());
+        EXPECT_EQ(manager()->currentContainer(), nullptr);
+        ASSERT_FALSE(manager()->docList().isEmpty());
+        EXPECT_EQ(manager()->docList().first()->item()->title(), QStringLiteral("Picture"));
+    }
+}
+
 TEST(ImageDocument, APictureShowsWholeUprightAndRescalesFromTheDecodedPicture)
 {
     QTemporaryDir dir;
