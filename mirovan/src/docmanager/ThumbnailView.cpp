@@ -184,7 +184,7 @@ bool ThumbnailView::eventFilter(QObject *watched, QEvent *event)
         if (index_ != 0)
             close_->show();
     } else if (event->type() == QEvent::Leave) {
-        if (!img_->rect().contains(img_->mapFromGlobal(QCursor::pos())))
+        if (!img_->rect().contains(img_->mapFromGlobal(QCursor::pos()), true))
             close_->hide();
     }
     return QWidget::eventFilter(watched, event);

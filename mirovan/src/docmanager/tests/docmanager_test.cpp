@@ -607,6 +607,22 @@ TEST_F(DocManagerTest, TheNavigationListNumbersItsRowsOpensOnClickAndClosesAllBu
         QCoreApplication::sendEvent(view(row)->picture(), &move);
         EXPECT_EQ(!view(row)->closeButton()->isHidden(), row != 0) << row;
     }
+    // Leaving the name keeps the close button only with the cursor strictly inside the picture.
+    const struct
+    {
+        QPoint at; // in the picture
+        bool shown;
+    } leaves[] = {{QPoint(10, 10), true}, {QPoint(0, 0), false}, {QPoint(159, 89), false}};
+    for (const auto &leave : leaves) {
+        SCOPED_TRACE(leave.at.x());
+        QMouseEvent move(QEvent::MouseMove, QPointF(10, 10), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view(1)->picture(), &move);
+        ASSERT_FALSE(view(1)->closeButton()->isHidden());
+        QCursor::setPos(view(1)->picture()->mapToGlobal(leave.at));
+        QEvent left(QEvent::Leave);
+        QCoreApplication::sendEvent(view(1)->nameLabel(), &left);
+        EXPECT_EQ(!view(1)->closeButton()->isHidden(), leave.shown);
+    }
     // A renamed document's row shows the new name without its number.
     manager()->docList().at(1)->item()->setTitle(QStringLiteral("Renamed"));
     EXPECT_EQ(view(1)->nameLabel()->text(), QStringLiteral("Renamed"));
