@@ -417,6 +417,8 @@ void MutiDocManager::closeDoc(const QString &address)
     QSharedPointer<DocContainer> container = containers_.value(address);
     if (container) {
         if (container.data() == foreground_) {
+            // Its whiteboard context is closed by the panel's removal below, which first takes
+            // it off the panel; closing it on the room here would skip that.
             const int at = allDocs_.indexOf(container.data());
             DocContainer *next = at + 1 < allDocs_.size() ? allDocs_.at(at + 1) : (at > 0 ? allDocs_.at(at - 1) : nullptr);
             detach(container.data());

@@ -37,7 +37,8 @@ public:
 signals:
     void sig_showORHidden();
     void signal_hide();
-    // The list hid itself while a document opened (not when its holder hides it).
+    // The list hid itself while a document opened (not when its holder hides it). Declared on
+    // the base: the manager hands the list out as a POpDocNavList, and its holder connects here.
     void signal_didHide();
 
 public slots:

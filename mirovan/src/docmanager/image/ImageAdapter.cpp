@@ -43,6 +43,7 @@ void ImageAdapter::updateLayout(bool)
 {
     if (!label_ || image_.isNull())
         return;
+    // A label with no size yet would get a null picture: it shows at its own size until laid out.
     const QSize size = label_->size().isEmpty() ? image_.size() : label_->size();
     label_->setPixmap(QPixmap::fromImage(image_.scaled(size, Qt::KeepAspectRatio, Qt::FastTransformation)));
 }
