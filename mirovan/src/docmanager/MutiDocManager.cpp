@@ -559,6 +559,7 @@ void MutiDocManager::restore()
             in >> thumbnail;
             container->setThumbnail(thumbnail);
         }
+        // A whiteboard is saved without a name: it keeps its default title.
         if (container->item() && !node.name.isEmpty())
             container->item()->setTitle(node.name);
     }

@@ -162,6 +162,7 @@ void ThumbnailView::onAVPlayStateChanged(int playState, int)
 
 void ThumbnailView::onCloseBtnClick()
 {
+    // itemAt takes the viewport's coordinates, which the list's frame offsets from the list's own.
     QListWidgetItem *under = list_->itemAt(list_->viewport()->mapFromGlobal(QCursor::pos()));
     const int row = under ? list_->row(under) : -1;
     if (row < 0)
