@@ -342,3 +342,38 @@ TEST_F(DeviceControllerTest, TheMicrophoneStatusGoesToTheSecondStreamOnlyWhenThe
     controller->sendMicrophoneStatus();
     EXPECT_EQ(streams(), QStringList({classController->getStreamId1(), classController->getStreamId4()}));
 }
+
+TEST_F(DeviceControllerTest, ACameraFailureIsAnnouncedWhereTheDevicesAreTestedAndARecheckClearsIt)
+{
+    join();
+    struct Case
+    {
+        bool testsOnJoin;
+        bool inMediaRoom;
+        bool announced;
+    };
+    for (const Case &c : {Case{true, false, true}, Case{false, false, false}, Case{false, true, true}}) {
+        devices.devicesOnJoin = c.testsOnJoin;
+        auto controller = make();
+        controller->refreshDevices();
+        controller->setClassRoomEntered(true);
+        controller->setStreamRoomEntered(c.inMediaRoom);
+        const QString camera = controller->currentCameraId();
+        QSignalSpy state(controller.get(), &DeviceController::signal_deviceStateChanged);
+        QSignalSpy status(controller.get(), &DeviceController::signal_streamDeviceStatusUpdated);
+        emit StreamContextSignal::instance()->signal_deviceError(2, "camera failed");
+        EXPECT_TRUE(controller->isCurrentCameraFailed());
+        EXPECT_EQ(texts(state), c.announced ? QStringList({"1," + camera + ",4"}) : QStringList())
+            << c.testsOnJoin << c.inMediaRoom;
+        EXPECT_EQ(announced(status), c.announced ? QStringList({"1:4"}) : QStringList());
+
+        state.clear();
+        status.clear();
+        controller->recheckDevices();
+        EXPECT_FALSE(controller->isCurrentCameraFailed());
+        EXPECT_EQ(controller->currentCameraId(), camera);
+        EXPECT_EQ(texts(state), QStringList({"1," + camera + ",1", "0,,5"}));
+        // The refresh comes first and still sees the failure; the statuses sent after it are clear.
+        EXPECT_EQ(announced(status), QStringList({"1:4", "2:1", "1:1", "2:1"}));
+    }
+}
