@@ -56,7 +56,8 @@ public:
     void setupCoreView() override;
     void disableDeviceChoice() override;
     // Refills the combo box with the kind's devices from the controller, without counting as a
-    // choice.
+    // choice. One body serves every kind: the kinds differ only in which of the controller's lists
+    // is read, which the kind each variant sets decides.
     virtual void reloadOptions();
     // True once, when another device of the kind exists to try.
     virtual bool offerOtherDevice();
@@ -108,6 +109,7 @@ protected:
                    const QString &solutionKind);
 
 protected slots:
+    // Here rather than in each kind's page: every kind waits for its device in the same way.
     void onDeviceStateChanged(StreamDeviceType type, QString deviceId, StreamDeviceWorkingState state);
 
 private slots:
@@ -159,7 +161,8 @@ public:
     void disableDeviceChoice() override {}
 
 private:
-    // Adds one summary row; true when that device needs another test.
+    // Adds one summary row; true when that device needs another test. The row's widgets are made
+    // and laid out in one go, so no record of them is kept.
     bool addRow(int type);
 
     QVBoxLayout *coreLayout = nullptr;
