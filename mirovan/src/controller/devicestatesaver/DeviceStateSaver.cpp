@@ -61,7 +61,7 @@ void DeviceStateSaver::recoverDataFromDB(QHash<QString, UserDevice *> &devices)
         auto *record = new UserDevice;
         record->audioStatus = element.value(QStringLiteral("audio_status")).toInt();
         record->audioMuted = element.value(QStringLiteral("is_mute_audio")).toBool();
-        record->audioMutedForAll = element.value(QStringLiteral("is_mute_forall")).toBool();
+        record->setAudioMutedForAll(element.value(QStringLiteral("is_mute_forall")).toBool());
         const QString id = element.value(QStringLiteral("user_id")).toString();
         delete devices.value(id);
         devices.insert(id, record);
