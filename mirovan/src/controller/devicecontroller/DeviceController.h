@@ -17,6 +17,9 @@
 class QMediaPlayer;
 class UserDevice;
 
+// The virtual operations are declared with their topics rather than in one block: the only
+// derived class, RemoteDeviceController, is built with this library, so nothing outside it
+// depends on the order of the table.
 class DeviceController : public QObject
 {
     Q_OBJECT
