@@ -19,8 +19,8 @@ GatewaySettings &current()
         s.httpWaitMs = wait("vantorHttpWaitMs", s.httpWaitMs);
         s.retryMs = wait("vantorRetryMs", s.retryMs);
         s.maxAttempts = wait("vantorMaxAttempts", s.maxAttempts);
-        s.defaultSignKey =
-            kestrun::appIniValue(QStringLiteral("vantorHttpSignKey"), QStringLiteral("lumivoVantorUpload23Key")).toString();
+        // A shared secret is never built into the program: without the setting the key is empty.
+        s.defaultSignKey = kestrun::appIniValue(QStringLiteral("vantorHttpSignKey")).toString();
         return s;
     }();
     return settings;
