@@ -142,6 +142,7 @@ bool OSSHelper::uploadFile(const QString &objectKey, const QString &localPath)
         qDebug() << "--put object from buffer succeeded";
         return true;
     }
+    // A failure without a message (no answer at all) names its code, so the line still says why.
     qDebug().noquote() << QStringLiteral("--put object from buffer failed,code:") + QString::number(status.code) +
                               QStringLiteral(",msg:") + fromAos(status.error_msg.empty() ? status.error_code : status.error_msg);
     return false;
@@ -198,7 +199,8 @@ bool OSSHelper::downloadFiles(Kind kind, const QString &prefix, const QString &c
         auto fetch = [&](const osskit::oss_list_object_content_t &content) {
             ++count;
             const QString key = fromAos(content.key);
-            // A listed key becomes a local path: one that climbs out of the cache is not written.
+            // A listed key becomes a local path: one that climbs out of the cache is not written,
+            // and a folder key has no content to write.
             if (!isSafeListedKey(key, prefix) || key.endsWith(QLatin1Char('/'))) {
                 qDebug().noquote() << QStringLiteral("--skipped listed key:") + key;
                 return true;

@@ -320,10 +320,12 @@ bool Vantor::getStsToken(const QString &serverUrl)
     QNetworkRequest request(url);
     request.setRawHeader("appid", config().appId.toUtf8());
     request.setRawHeader("appsign", makeAppSign(QStringLiteral("vantor_v10")).toUtf8());
+    // Qt sends this type for a POST without one anyway, with a warning in the log.
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
     QNetworkReply *reply = m_tokenClient->post(request, QByteArray());
     const bool timedOut = waitForReply(reply, GatewaySettings::get().tokenWaitMs);
     if (timedOut || reply->error() != QNetworkReply::NoError) {
+        // An unfinished reply has no error of its own: a time-out is reported as Qt's time-out error.
         const int error = timedOut ? int(QNetworkReply::TimeoutError) : int(reply->error());
         qDebug() << "--failed: Timeout=" << timedOut << reply->error();
         reportLater(QStringLiteral("getStsToken-failed:time-out-or-neterror:%1").arg(error));
@@ -335,6 +337,7 @@ bool Vantor::getStsToken(const QString &serverUrl)
     reply->deleteLater();
     const GatewayJson json(body);
     if (json.value(QStringLiteral("status")) != QLatin1String("200")) {
+        // A refusal may still carry credentials: logged and reported with their values masked.
         const QString shown = GatewayJson::loggable(body);
         qDebug().noquote() << QStringLiteral("--failed get token:") + shown;
         reportLater(QStringLiteral("getStsToken-failed:") + shown);
@@ -381,6 +384,7 @@ void Vantor::doUploadActionFile(const QByteArray &payload)
     const bool token = getStsToken(config().serverUrl);
     finishUpload(uploadActionFile(path, httpMode(token)), [&] {
         const QString classId = QFileInfo(path).fileName().split(QStringLiteral("_t_")).first();
+        // The class id names a folder level: one that could climb out of the play folders leaves the file.
         if (isPlainName(classId))
             moveIntoFolder(path, createClassPlayFolder(classId));
     });
@@ -395,6 +399,7 @@ void Vantor::doDownloadClassActionFiles(const QByteArray &payload)
         return;
     }
     const QString classId = parts.first();
+    // The class id names the local play folder: one that is not one plain level is refused.
     if (!isPlainName(classId)) {
         qDebug().noquote() << QStringLiteral("refused class id:") + classId;
         m_processor->removeFirstCommand();
@@ -520,6 +525,7 @@ void Vantor::doUploadNoteFile(const QByteArray &payload)
     reportCommonTipChecked(QStringLiteral("doUploadLoadFile:") + path);
     const QStringList parts = QFileInfo(path).fileName().split(QLatin1Char('_'));
     const QString keyPart = noteKeyPart(QFileInfo(path).fileName(), nameMode);
+    // Without its key sections, or with a key that is no plain folder level, the note has no backup folder.
     if (parts.size() < (nameMode ? 3 : 2) || !isPlainName(keyPart)) {
         qDebug().noquote() << QStringLiteral("note file name without its key:") + path;
         m_processor->removeFirstCommand();
@@ -533,6 +539,7 @@ void Vantor::doDownloadClassNoteFiles(const QByteArray &payload)
 {
     const QString classId = text(payload);
     qDebug().noquote() << QStringLiteral("Vantor::doDownloadClassNoteFiles:") + classId << threadText();
+    // The id names the local backup folder: one that is not one plain level fails at once.
     if (!isPlainName(classId)) {
         qDebug().noquote() << QStringLiteral("refused class id:") + classId;
         m_processor->removeFirstCommand();
@@ -563,6 +570,7 @@ void Vantor::doUploadImageNoteFile(const QByteArray &payload)
     m_imageNoteNameMode = nameMode;
     qDebug().noquote() << QStringLiteral("Vantor::doUploadImageNoteFile:") + path << threadText();
     reportCommonTipChecked(QStringLiteral("doUploadImageNoteFile:") + path);
+    // The key section is one level of the object key: without one the image has no place.
     if (!isPlainName(noteKeyPart(QFileInfo(path).fileName(), nameMode))) {
         qDebug().noquote() << QStringLiteral("image note name without its key:") + path;
         m_processor->removeFirstCommand();
@@ -595,6 +603,7 @@ void Vantor::doUploadBlackBoardWritingFile(const QByteArray &payload)
     reportCommonTipChecked(QStringLiteral("doUploadBlackBoardWritingFile:") + path);
     QString address;
     const UploadResult result = uploadBlackBoardWritingFile(path, address, httpMode(getStsToken(config().serverUrl)));
+    // Stored without an address is answered as a failure: the client could open nothing.
     if (result == UploadResult::Stored && !address.isEmpty()) {
         QFile::remove(path); // a folder stays
         qDebug() << "--ok";

@@ -114,7 +114,8 @@ void unpackArchives(const QString &folder)
 
 QString Vantor::zipFileName(const QString &path)
 {
-    // Only the suffix changes; a source without ".log" gets ".zip" appended, never its own name.
+    // Only the suffix changes, so a folder named with ".log" stays the archive's folder; a source
+    // without ".log" gets ".zip" appended, never its own name.
     if (path.endsWith(QLatin1String(".log")))
         return path.left(path.size() - 4) + QStringLiteral(".zip");
     return path + QStringLiteral(".zip");
