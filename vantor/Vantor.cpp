@@ -419,9 +419,12 @@ void Vantor::doQueryRtcStreams(const QByteArray &payload)
 {
     const QString classId = text(payload);
     qDebug().noquote() << QStringLiteral("Vantor::doQueryRtcStreams:") + classId << threadText();
+    // An id that is no plain level (empty above all) would list and make the folders of other
+    // classes: not listed, and answered as an empty listing so the client still hears back.
     if (!isPlainName(classId)) {
         qDebug().noquote() << QStringLiteral("refused class id:") + classId;
         m_processor->removeFirstCommand();
+        emit signal_commandDone(GATEWAY_CMD_QUERY_RTC_STREAMS, classId.toUtf8());
         return;
     }
     if (!getStsToken(config().serverUrl)) {

@@ -155,6 +155,10 @@ TEST_F(GatewayProcess, StreamQueryListsFilesAndMakesFolderKeysBelowTheWorkingFol
     EXPECT_TRUE(gatewayLog().contains("--skipped listed key:media/5/../../escape/"));
     ASSERT_EQ(send(6, QString("6")), DWORD(ERROR_SUCCESS));
     EXPECT_EQ(waitReply(2001, 6), QByteArray("6")) << "a class without stream files: its id alone";
+    for (const QString &id : {QString(""), QString("..")}) {
+        ASSERT_EQ(send(6, id), DWORD(ERROR_SUCCESS));
+        EXPECT_EQ(waitReply(2001, 6), id.toUtf8()) << "an id that is no folder level: as an empty listing";
+    }
 }
 
 TEST_F(GatewayProcess, WithoutCredentialsUploadsGoToTheHttpServiceAndWithNeitherExitStillEnds)
