@@ -263,8 +263,9 @@ void AVQualityReporter::reportNew(QMap<QString, QList<AVQualitySampleNew>> &samp
         msg->setVfps(series(kept, [](const S &s) { return number(s.videoFps); }));
         msg->setAkbps(series(kept, [](const S &s) { return number(s.audioKbps); }));
         msg->setAfps(series(kept, [](const S &s) { return number(s.audioFps); }));
-        msg->setAudioState(series(kept, [](const S &s) { return s.audioMuted ? QStringLiteral("1") : QStringLiteral("0"); }));
-        msg->setVideoState(series(kept, [](const S &s) { return s.videoMuted ? QStringLiteral("1") : QStringLiteral("0"); }));
+        // The state items tell whether the track is live: "1" while not muted.
+        msg->setAudioState(series(kept, [](const S &s) { return s.audioMuted ? QStringLiteral("0") : QStringLiteral("1"); }));
+        msg->setVideoState(series(kept, [](const S &s) { return s.videoMuted ? QStringLiteral("0") : QStringLiteral("1"); }));
         msg->setResolution(series(kept, [](const S &s) { return QStringLiteral("%1x%2").arg(s.width).arg(s.height); }));
         send(std::move(msg));
     }

@@ -36,8 +36,8 @@ struct AVQualitySampleNew
     int videoKbps = 0;
     int audioFps = 0;
     int audioKbps = 0;
-    bool audioMuted = false; // reported as audio_state "1"
-    bool videoMuted = false; // reported as video_state "1"
+    bool audioMuted = false; // reported as audio_state "0"
+    bool videoMuted = false; // reported as video_state "0"
     int width = 0;
     int height = 0;
 };

@@ -332,10 +332,11 @@ TEST_F(ReportModulesTest, NewFormatReportsJoinThePeriodsSamples)
     AVQualitySampleNew a = sample("u1_1", 1);
     a.width = 640;
     a.height = 360;
-    a.audioMuted = true;
+    a.videoMuted = true;
     AVQualitySampleNew b = sample("u1_1", 2);
     b.width = 1280;
     b.height = 720;
+    b.audioMuted = true;
     // Fed from an SDK thread, as the adapters do.
     std::thread sdk([&] {
         reporter->updatePublishQuality("u1_1", a);
@@ -351,7 +352,9 @@ TEST_F(ReportModulesTest, NewFormatReportsJoinThePeriodsSamples)
     ASSERT_EQ(up.size(), 1);
     EXPECT_EQ(up.first().channel, "common.gif");
     EXPECT_EQ(up.first().value("quality"), "1-2");
+    // A live track reads "1", a muted one "0".
     EXPECT_EQ(up.first().value("audio_state"), "1-0");
+    EXPECT_EQ(up.first().value("video_state"), "0-1");
     EXPECT_EQ(up.first().value("resolution"), "640x360-1280x720");
     EXPECT_EQ(up.first().value("sdk_type"), "rtc");
     const QList<Beacon> down = beacons.with("type", "mediadownqos");
