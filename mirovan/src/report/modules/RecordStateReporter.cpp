@@ -31,7 +31,7 @@ void RecordStateReporter::startRecord(int mode)
         return;
     reportExtraParamTip(QStringLiteral("common"), QStringLiteral("start_record"), QString(), QString(), modeParams(mode),
                         QStringLiteral("start-") + recordModeText(mode), 0, QString());
-    qDebug() << "RecordStateReporter::startRecord:report start:" << mode;
+    qDebug().noquote() << QStringLiteral("RecordStateReporter::startRecord:report start:") + QString::number(mode);
     m_state = StartRequested;
 }
 

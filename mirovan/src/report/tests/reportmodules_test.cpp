@@ -51,7 +51,11 @@ protected:
 TEST_F(ReportModulesTest, RecordingStatesReportOncePerTransition)
 {
     RecordStateReporter record;
-    record.startRecord(3);
+    {
+        qortest::LogCapture log;
+        record.startRecord(3);
+        EXPECT_TRUE(log.contains("RecordStateReporter::startRecord:report start:3")) << log.text().toStdString();
+    }
     record.startRecord(3);
     EXPECT_EQ(opts(), QStringList({"start_record"}));
     EXPECT_EQ(beacons.all().last().value("rec_mode"), "3");
