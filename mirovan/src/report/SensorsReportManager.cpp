@@ -18,8 +18,8 @@ namespace {
 
 const QString kServerUrlKey = QStringLiteral("analyticsServerUrl");
 const QString kDefaultServerUrl = QStringLiteral("http://analytics.lumivo.example:8106/sa?project=default");
-const QString kDistinctIdKey = QStringLiteral("analyticsDistinctId");
-const QString kDefaultDistinctId = QStringLiteral("98118");
+// The distinct id of events staged while nobody is logged in.
+const QString kNoUserDistinctId = QStringLiteral("98118");
 constexpr int kMaxStaged = 200;
 
 QString setting(const QString &key, const QString &fallback)
@@ -72,7 +72,7 @@ void SensorsReportManager::initKit()
 {
     const ClientContext *context = ClientContext::instance();
     const User *user = context ? context->getCurrentUser() : nullptr;
-    const QString distinctId = user ? user->getId() : setting(kDistinctIdKey, kDefaultDistinctId);
+    const QString distinctId = user ? user->getId() : kNoUserDistinctId;
     if (sensors::init(stagingFile(), setting(kServerUrlKey, kDefaultServerUrl), distinctId, true, kMaxStaged))
         sensors::setFlushEachEvent(false);
     else
