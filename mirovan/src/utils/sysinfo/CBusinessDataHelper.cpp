@@ -1,5 +1,6 @@
 #include "utils/sysinfo/CBusinessDataHelper.h"
 
+#include "utils/utility/Utility.h"
 #include "win32/deviceid/CSeqIDGen.h"
 
 #include <QDebug>
@@ -13,6 +14,11 @@ QString CBusinessDataHelper::guid()
         return QString();
     }
     return QString::fromLatin1(buffer);
+}
+
+QString CBusinessDataHelper::clientVersion()
+{
+    return getClientVersion();
 }
 
 int CBusinessDataHelper::netType()

@@ -110,10 +110,10 @@ QString SystemInfoManager::getResolutionRatio()
 
 QString SystemInfoManager::getClientVersion()
 {
-    return cached(m_hasClientVersion, m_clientVersion, [] { return ::getClientVersion(); });
+    return cached(m_hasClientVersion, m_clientVersion, [] { return CBusinessDataHelper::clientVersion(); });
 }
 
-int SystemInfoManager::getNetworkType()
+int SystemInfoManager::getNetType()
 {
     return CBusinessDataHelper::netType() == 2 ? 1 : 2;
 }
