@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "adapter/captureadapter/CaptureAdapter.h"
 #include "mirovan/ReportBeacons.h"
+#include "report/utils/frequencyfileter/FrequencyFilter.h"
 
 #include <QUrl>
 
@@ -13,6 +14,8 @@ inline void expectOnePublicationReported(CaptureAdapter *capture, const QString 
 {
     ASSERT_NE(capture, nullptr);
     ASSERT_FALSE(stream.isEmpty());
+    // The same publication reported by an earlier test of this process would be held back.
+    FrequencyFilter::instance()->clear();
     ReportBeacons beacons;
     capture->start();
     capture->start(); // a second start publishes nothing new
