@@ -3,6 +3,7 @@
 #include "adapter/agoraadapter/AgoraEngineEventHandler.h"
 #include "adapter/streamcontext/AudioArrivedUsers.h"
 #include "report/reportmanager/ReportManager.h"
+#include "report/utils/frequencyfileter/FrequencyFilter.h"
 
 #include <QMutex>
 #include <QSignalSpy>
@@ -67,6 +68,7 @@ TEST_F(AgoraReportsTest, TheChannelMembersWarningsAndErrorsAreReportedWithoutKey
 {
     ReportLog reports;
     audioArrivedUsers().remove(QStringLiteral("909")); // the set lives for the process
+    FrequencyFilter::instance()->clear(); // and so do the report filter's passes
     joinRoom(QStringLiteral("room-r"));
     EXPECT_TRUE(reports.has(QStringLiteral("extra=room-r"))) << reports.all().toStdString();
     EXPECT_TRUE(reports.has(QStringLiteral("firstjoin")));
