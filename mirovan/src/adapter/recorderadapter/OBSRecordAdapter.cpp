@@ -214,6 +214,8 @@ void OBSRecordAdapter::startObs()
     QString valueName = getApplicationDirPath() + QStringLiteral("\\OBS\\") + QString::fromLatin1(kProcessName);
     valueName.replace(QLatin1Char('/'), QLatin1Char('\\'));
     win32::RegSetValue(QString::fromLatin1(kLayersKey), valueName, QStringLiteral("WIN7RTM"));
+    // By absolute path in the application folder, never relative to the current directory: a
+    // program of that name planted in the current directory would be run otherwise.
     if (win32::startDetached(programFolder() + QStringLiteral("/lmvobs"), arguments))
         scheduleSearch();
 }
@@ -246,6 +248,7 @@ void OBSRecordAdapter::obsFound()
         qInfo().noquote() << "-- start record:" << m_stream;
         startRecord(QString(m_stream), m_serverRecord);
     }
+    // The class-join report clears the flag, so this goes once in each class joined.
     ReportContext *context = ReportContext::instance();
     if (!context->obsFoundReported()) {
         reportKeyTip(QStringLiteral("replay"), QStringLiteral("2002"), QStringLiteral("obsFound"));
@@ -258,6 +261,7 @@ QByteArray OBSRecordAdapter::dynamicIniText(const QHash<QString, QString> &table
     const auto value = [&table](const char *key, const char *fallback) {
         const QString name = QString::fromLatin1(key);
         const QString text = table.contains(name) ? table.value(name) : QString::fromLatin1(fallback);
+        // A line break would smuggle keys of its own into the file, a second "PublishURL=" say.
         if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))) {
             qWarning() << "OBSRecordAdapter::config: a value with a line break is written empty:" << name;
             return QString();

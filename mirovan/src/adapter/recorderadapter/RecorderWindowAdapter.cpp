@@ -327,6 +327,7 @@ void RecorderWindowAdapter::recorderFound()
         qInfo().noquote() << "-- start record:" << m_streamName;
         startRecord(QString(m_streamName), m_serverRecord);
     }
+    // The class-join report clears the flags, so this goes once in each class joined.
     if (m_values.foundReported && !m_values.foundReported()) {
         reportKeyTip(QStringLiteral("replay"), m_values.foundCode, m_values.foundEvent);
         m_values.setFoundReported();
