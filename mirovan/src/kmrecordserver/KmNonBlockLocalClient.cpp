@@ -22,10 +22,13 @@ KmNonBlockLocalClient::KmNonBlockLocalClient() : m_thread(new KmProcessThread())
 KmNonBlockLocalClient::~KmNonBlockLocalClient()
 {
     stop();
-    if (m_thread->isRunning())
-        qWarning() << "KmNonBlockLocalClient: the worker thread is still sending, left to finish";
-    else
-        delete m_thread;
+    if (m_thread->isRunning()) {
+        // The send in progress runs on this object: freeing it first would crash the worker. Its
+        // two waits bound how long this takes.
+        qWarning() << "KmNonBlockLocalClient: the worker thread is still sending, waiting for it";
+        m_thread->wait();
+    }
+    delete m_thread;
 }
 
 void KmNonBlockLocalClient::sendDataToServer(const QString &serverName, const QString &data)

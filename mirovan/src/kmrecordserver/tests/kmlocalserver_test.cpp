@@ -5,11 +5,20 @@
 #include "TestSupport.h"
 
 #include <QLocalServer>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -120,6 +129,70 @@ TEST(KmLocalServer, StopEndsTheWorkerSoLaterTextsAreNeverSent)
     qortest::LogCapture log;
     client.reset();
     EXPECT_FALSE(log.contains("still sending")) << "the ended worker thread goes with the client";
+}
+
+// A socket listening on the name whose queue of connections is full, so that a connect to it
+// waits for its time-out.
+class FullListener
+{
+public:
+    explicit FullListener(const QString &name)
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = name.toLocal8Bit();
+        std::strncpy(address.sun_path, path.constData(), sizeof(address.sun_path) - 1);
+        m_listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0
+            || ::listen(m_listener, 0) != 0)
+            return;
+        for (int i = 0; i < 64; ++i) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            m_clients.push_back(fd);
+            if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0) {
+                m_full = errno == EAGAIN;
+                return;
+            }
+        }
+    }
+    ~FullListener()
+    {
+        for (const int fd : m_clients)
+            ::close(fd);
+        if (m_listener >= 0)
+            ::close(m_listener);
+    }
+    bool full() const { return m_full; }
+
+private:
+    int m_listener = -1;
+    std::vector<int> m_clients;
+    bool m_full = false;
+};
+
+TEST(KmLocalServer, DeletingTheClientDuringASendWaitsForItsResult)
+{
+    QTemporaryDir dir;
+    FullListener busy(serverName(dir, "busy"));
+    ASSERT_TRUE(busy.full());
+    auto *client = new KmNonBlockLocalClient();
+    QList<int> codes;
+    QObject receiver;
+    QObject::connect(client, &KmNonBlockLocalClient::signal_sendresult, &receiver,
+                     [&](const QString &, int code) { codes << code; });
+    // The send runs inside an event the worker has already taken, so ending its loop cannot
+    // drop it: the client goes while the worker waits for the connection.
+    QSemaphore started;
+    QObject onWorker;
+    onWorker.moveToThread(client->thread());
+    QMetaObject::invokeMethod(&onWorker, [&] {
+        started.release();
+        QMetaObject::invokeMethod(client, "slot_OnSendToServer", Qt::DirectConnection,
+                                  Q_ARG(QString, serverName(dir, "busy")), Q_ARG(QString, QStringLiteral("text")));
+    });
+    ASSERT_TRUE(started.tryAcquire(1, 10000));
+    delete client;
+    EXPECT_TRUE(qortest::waitUntil([&] { return codes == QList<int>{2}; }, 10000)) << codes.size();
 }
 
 } // namespace
