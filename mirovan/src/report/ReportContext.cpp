@@ -122,10 +122,8 @@ void reportStreamBreak(const QString &event, const QString &sdkType, const QStri
                                                  {QStringLiteral("st_audioBreak"), QStringLiteral("audio")},
                                                  {QStringLiteral("Play_AudioBreak"), QStringLiteral("audio")},
                                                  {QStringLiteral("Play_VideoBreakEnd"), QStringLiteral("audio")}};
-    const auto kind = kinds.constFind(event);
-    if (kind == kinds.constEnd())
-        return;
     const std::shared_ptr<PlayStateHolder> holder = ReportContext::instance()->getPlayStateHolder(sdkType, streamId);
-    if (holder)
+    const auto kind = kinds.constFind(event);
+    if (holder && kind != kinds.constEnd())
         holder->reportCaton(kind.value(), sdkType, streamId, startMs, durationMs);
 }
