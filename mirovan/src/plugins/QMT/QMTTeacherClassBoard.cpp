@@ -297,6 +297,7 @@ void QMTTeacherClassBoard::onRecivedInteractiveCmd(QString msg, QString version,
     const QString cmd = commandName(command);
     if (cmd != QLatin1String("praise") && cmd != QLatin1String("latencyTestAck"))
         return;
+    // Praise and answers count only from an online student of the class, never from a stray peer.
     if (!isOnlineStudent(senderId)) {
         qWarning().noquote() << "QMTTeacherClassBoard: \"" + loggedMessage(cmd) +
                                     "\" not from a student of the class, dropped: sender=" + loggedMessage(senderId);
@@ -335,6 +336,7 @@ void QMTTeacherClassBoard::onTimerSyncPraiseCount()
 
 void QMTTeacherClassBoard::onStudentJoined(QString id)
 {
+    // An empty id would address everybody in the room, not the one who joined.
     if (!m_classInfo || id.isEmpty())
         return;
     if (currentClassStatus() == 2)
