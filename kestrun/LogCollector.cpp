@@ -4,6 +4,7 @@
 #include "utils/standardpath/AppDataLocation.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -15,7 +16,9 @@ namespace kestrun {
 
 bool getAppDataDir(QString &dir)
 {
-    dir = appDataLocation(QStringLiteral("kestrun"));
+    const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    dir = name.isEmpty() ? QString() : appDataLocation(name);
+    // The whole path is made: on a new account the data home itself may not exist yet.
     return !dir.isEmpty() && (QDir(dir).exists() || QDir().mkpath(dir));
 }
 

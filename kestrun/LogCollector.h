@@ -6,7 +6,7 @@
 
 namespace kestrun {
 
-// The uploader's own data folder (the client's rule for the name "kestrun"), made when missing.
+// The uploader's own data folder (the client's rule for the executable's name), made when missing.
 bool getAppDataDir(QString &dir);
 // The master's data folder with a trailing "/", by the client's own rule; false for a name
 // that is no plain program name or without a data location.

@@ -182,6 +182,17 @@ TEST_F(LogGathering, MasterFolderFollowsTheClientsRule)
         EXPECT_FALSE(getMasterProcessDataDir(QLatin1String(bad), dir)) << bad;
 }
 
+TEST_F(LogGathering, OwnFolderIsNamedAfterTheRunningExecutable)
+{
+    // A data home that does not exist yet is made along with the folder.
+    qputenv("XDG_DATA_HOME", root.filePath("fresh/share").toUtf8());
+    QString dir;
+    ASSERT_TRUE(getAppDataDir(dir));
+    EXPECT_EQ(dir.toStdString(),
+              (root.filePath("fresh/share/") + QFileInfo(QCoreApplication::applicationFilePath()).fileName()).toStdString());
+    EXPECT_TRUE(QFileInfo(dir).isDir());
+}
+
 TEST_F(LogGathering, StagingRootContainment)
 {
     const QString d = masterDir({"logs/zip/a", "logs/other"});
