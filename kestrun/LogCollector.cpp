@@ -35,6 +35,7 @@ bool getMasterProcessDataDir(const QString &masterName, QString &dir)
         qWarning().noquote() << QStringLiteral("getMasterProcessDataDir:master name not right:") + masterName;
         return false;
     }
+    // The client's own rule, not a sibling of our folder: the two differ when data and configuration share a home.
     const QString data = appDataLocation(masterName);
     if (data.isEmpty()) {
         qWarning() << "getMasterProcessDataDir:getAppDataDir failed";

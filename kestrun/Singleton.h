@@ -14,6 +14,7 @@ public:
     {
         static QMutex lock;
         static T *object = nullptr;
+        // Every call takes the lock: a first test of the plain pointer outside it would be a data race.
         QMutexLocker locker(&lock);
         if (!object)
             object = new T;
