@@ -279,6 +279,7 @@ void UploadManger::checkUploadDirAndAddToTaskQue(const ReportFilePara *task)
     else
         return;
     const QString root = stagingRootOf(base.masterName);
+    // Without the master's folder the root would be a relative "logs/zip/" of wherever the process runs.
     if (root.isEmpty())
         return;
     QStringList names = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
