@@ -119,11 +119,11 @@ int UpgradeMachine::doLoop(int result)
     // The window takes the result whether it is visible or not.
     finished = true;
     if (result == Success) {
+        application()->updateHistory()->setPreVersion(application()->updateHistory()->preVersion());
         dialog->showUpgradeResult(true);
         // The new version is complete: from here a killed run is finished, not undone.
         UpgradeJournal::live().commit();
         updateUninstallDisplayVersion();
-        application()->updateHistory()->setPreVersion(application()->updateHistory()->preVersion());
     } else if ((result == UserCancelled || result == UserCancelledError) && userClosedDialog) {
         result = UserClosed;
     } else if (result == UserCancelled || result == UserCancelledError) {
