@@ -35,6 +35,18 @@ void report(int event, int code, const char *text)
 
 SilentRunner::SilentRunner() : UpgradeMachine(kSilentProfile) {}
 
+SilentRunner::~SilentRunner()
+{
+    // The reverse of the order of making: the downloader, made first for the check, goes last.
+    upgradePackageUpgrader.reset();
+    fullPackageUpgrader.reset();
+    thirdpartyPackageUpgrader.reset();
+    md5Watcher.reset();
+    unzipWatcher.reset();
+    dialog.reset();
+    downloader.reset();
+}
+
 bool SilentRunner::initialize()
 {
     qInfo() << QStringLiteral("silentrunner initialize");

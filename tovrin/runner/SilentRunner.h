@@ -13,6 +13,7 @@ class SilentRunner : public UpgradeMachine
     Q_OBJECT
 public:
     SilentRunner();
+    ~SilentRunner() override;
 
     bool initialize() override;
     int run() override;
