@@ -238,6 +238,9 @@ TEST_F(SilentTest, CheckPhaseDecisions)
          },
          false, {"2:8:inner init error", "0:3:updateinfo parse error"}},
         {"the check request fails", CheckReply::NotFound, nullptr, false, {"0:4:updateinfo download error"}},
+        {"a target version of three parts", CheckReply::Description,
+         [](SilentTest &t) { return silently(UpdateFixture::description("2.0.0", t.fullPackage())); }, false,
+         {"2:8:inner init error", "0:3:updateinfo parse error"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
