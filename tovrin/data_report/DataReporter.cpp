@@ -14,8 +14,8 @@ constexpr int kWaitMs = 30000;
 
 DataReporter *DataReporter::instance()
 {
-    static DataReporter *reporter = new DataReporter; // lives until the process ends
-    return reporter;
+    static DataReporter reporter; // destroyed at process exit
+    return &reporter;
 }
 
 bool DataReporter::initialize(const QString &reportUrl, const QString &productName, const QString &productTn,
