@@ -60,3 +60,23 @@ TEST(DataReporter, LogsTheAnsweredAddressWhole)
     EXPECT_TRUE(finished.first().contains("&description=a%2Bb%26c&")) << finished.first().toStdString();
     EXPECT_TRUE(finished.first().endsWith("&currentVersion=1.0.0.1, errcode=0\"")) << finished.first().toStdString();
 }
+
+TEST(DataReporter, AReportAnsweredWhileNobodyWaitsIsDroppedFromThePending)
+{
+    qortest::TestHttpServer server;
+    ASSERT_TRUE(server.start());
+    server.route("/common.gif", qortest::TestHttpServer::Response::ok("GIF89a"));
+    data_report::DataReporter *reporter = data_report::DataReporter::instance();
+    reporter->initialize(server.url("/common.gif"), "mirovan", "7", "", "1.0.0.1", "silent");
+
+    qortest::LogCapture log;
+    reporter->reportKeyEvent(2, 0, "upgrade success");
+    ASSERT_TRUE(qortest::waitUntil([&] { return log.contains("DataReporter::onReportFinished"); }));
+    // A silent run without a device id still names the key.
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_TRUE(server.requests().first().target.contains("&guid=&product_name=mirovan&"));
+
+    qortest::LogCapture quiet;
+    EXPECT_TRUE(reporter->unInitialize());
+    EXPECT_EQ(quiet.messages(), QStringList{"\"DataReporter::unInitialize complete\""});
+}
