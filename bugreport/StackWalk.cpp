@@ -208,11 +208,15 @@ CallStack walkCallStack(const StackWalkInput &input)
          symbols.unwind(input.threadId, input.context, words, isCode, kMaxStackFrames, &complete))
         frames.append(StackFrame{f.pc, f.sp, false});
 #if defined(__x86_64__)
-    if (frames.isEmpty()) {
+    // No frame information at all: the walk is a scan from the stack pointer, its first frame
+    // marked as scanned too, and nothing when the stack's bounds are unknown.
+    if (frames.isEmpty() && input.stackEnd != 0) {
         const greg_t *r = input.context.uc_mcontext.gregs;
-        frames.append(StackFrame{std::uint64_t(r[REG_RIP]), std::uint64_t(r[REG_RSP]), false});
+        frames.append(StackFrame{std::uint64_t(r[REG_RIP]), std::uint64_t(r[REG_RSP]), true});
     }
 #endif
+    if (frames.isEmpty())
+        return result;
 
     // Where the frame information ends before the stack does, the scan goes on.
     if (!complete && frames.last().sp != 0) {

@@ -197,6 +197,34 @@ TEST(StackWalk, SignaturePiecesLoseTheirOffsets)
     EXPECT_EQ(reduceSignaturePiece("bugreport.exe::00001000;"), "bugreport.exe;");
 }
 
+TEST(StackWalk, WithoutFrameInformationTheWalkIsAScanFromTheStackPointer)
+{
+    // A process that was never opened gives the symbol engine nothing to unwind.
+    const crash::RemoteProcess none;
+    struct Case
+    {
+        const char *name;
+        std::uint64_t stackEnd; // 0: the stack pointer lies in no mapping
+        const char *text;
+    };
+    const Case cases[] = {
+        {"stack known", 0x9000, "0X00401000<unknown module>: (0,0,0,0)\r\n"},
+        {"stack unknown", 0, ""},
+    };
+    for (const Case &c : cases) {
+        StackWalkInput input;
+        input.process = &none;
+        input.context.uc_mcontext.gregs[REG_RIP] = 0x401000;
+        input.context.uc_mcontext.gregs[REG_RSP] = 0x8000;
+        input.stackStart = 0x8000;
+        input.stack = QByteArray(64, '\0');
+        input.stackEnd = c.stackEnd;
+        const CallStack stack = walkCallStack(input);
+        EXPECT_EQ(stack.text, QByteArray(c.text)) << c.name;
+        EXPECT_EQ(stack.pieces, QByteArray()) << c.name;
+    }
+}
+
 TEST(MachineId, DigestsOfBuffersAndFiles)
 {
     QString text = "untouched";
