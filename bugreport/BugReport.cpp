@@ -467,6 +467,8 @@ int runBugReport(int argc, char **argv)
         qWarning() << "bugreport: process" << args.pid << "is not the parent";
         return kExitUnusable;
     }
+    // A process handle value means nothing across processes here: the crashed process is always
+    // opened by its id, whatever the second field holds.
     crash::RemoteProcess process;
     if (!process.open(pid_t(args.pid))) {
         qWarning() << "bugreport: cannot open process" << args.pid << std::strerror(errno);
