@@ -87,7 +87,9 @@ VOXGRADE_EXPORT int ReadLM(const char *lmPath, const char *slotName, bool build)
         const int index = recog.net.ReadLM(lmPath, slotName);
         if (index >= 0 && build)
             recog.net.buildLmSlot(index);
-        restartSearches();
+        // A failed read leaves the network as it was: a session's utterance under way goes on.
+        if (index >= 0)
+            restartSearches();
         logProgress("end readLM");
         return index >= 0 ? 0 : -1;
     });

@@ -124,6 +124,27 @@ TEST_F(Recognition, GrammarChoosesTheGramThatFitsTheWordCount)
     expectSentences({{"echo", "alpha", "delta"}}, 20000);
 }
 
+TEST_F(Recognition, FailedLanguageModelReadLeavesTheUtteranceUnderWayAlone)
+{
+    ASSERT_TRUE(load(ThreeWordGrammar)) << loadLog;
+    const std::vector<std::string> sentence = {"delta", "charlie", "bravo"};
+    std::vector<ToneOracle::Tone> tones;
+    const auto pcm = oracle.audio(vocabulary.phonesOf(sentence), &tones);
+    const std::vector<int16_t> head(pcm.begin(), pcm.begin() + long(pcm.size() / 2));
+    const std::vector<int16_t> tail(pcm.begin() + long(pcm.size() / 2), pcm.end());
+    char out[6200] = {};
+    ::testing::internal::CaptureStdout();
+    for (size_t at = 0; at < head.size(); at += 3200) {
+        const int n = int(std::min(head.size() - at, size_t(3200)));
+        EXPECT_EQ(RecogDecode(const_cast<short *>(head.data() + at), n, false, out), -3);
+    }
+    EXPECT_EQ(ReadLM((pack + ".missing").c_str(), "$word_LM", true), -1);
+    const int status = decode(tail, 3200, out);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 3);
+    EXPECT_EQ(words(out), "delta charlie bravo ") << out;
+}
+
 TEST_F(Recognition, LanguageModelSlotGivesTheExactWords)
 {
     ASSERT_TRUE(load(LmGrammar)) << loadLog;
