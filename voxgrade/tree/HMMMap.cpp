@@ -283,23 +283,32 @@ int HMMMap::definitions() const
     return n;
 }
 
-bool HMMMap::Read(const char *amPath, const char *mapPath, const PhoneTable &phones, int frameSkip)
+bool HMMMap::loadAcousticModelSlot(const char *amPath, int frameSkip)
 {
-    clear();
     FILE *f = nullptr;
     long offset = 0, length = 0;
     if (!openPackSection(amPath, &f, &offset, &length))
         return refuse(std::string("HMMMap::Read: can't open the file ") + (amPath ? amPath : ""));
     m_net = loadAcousticNet(f, offset, length, frameSkip, &m_info);
     std::fclose(f);
-    if (!m_net) {
-        clear();
+    if (!m_net)
         return false;
-    }
     m_outputs = m_net->outputs();
     m_statesPerPhone = m_info.stateCount == 7008 || m_info.stateCount == 10536 ? 1 : 3;
     m_endMode = m_info.modelType >= 2 ? 2 : 0;
     m_blank = m_info.ctc != 0 ? 0 : -1;
+    return true;
+}
+
+bool HMMMap::Read(const char *amPath, const char *mapPath, const PhoneTable &phones, int frameSkip)
+{
+    clear();
+    if (!loadAcousticModelSlot(amPath, frameSkip)) {
+        clear();
+        return false;
+    }
+    FILE *f = nullptr;
+    long offset = 0, length = 0;
     m_phoneCount = phones.count;
     m_silence = phones.silIndex;
     m_boundary = phones.starIndex;
