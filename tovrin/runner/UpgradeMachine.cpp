@@ -445,6 +445,7 @@ void UpgradeMachine::onDownloadProgress(qint64 received, qint64 total)
     if (total <= 0 || !dialog)
         return;
     const double ratio = double(received) / double(total);
+    // A report still queued when the outcome state has been entered belongs to the same package.
     const int value = currentState == DownloadThirdpartyPackage || currentState == DownloadThirdpartyPackageComplete
                           ? int(mainPackageWeight + ratio * 60 * 0.70)
                           : int(ratio * 60 * mainPackageWeight / 100);
@@ -468,6 +469,7 @@ void UpgradeMachine::onCommandsProgress(int progressValue, int commandCount)
     if (commandCount <= 0 || !dialog)
         return;
     const double ratio = double(progressValue) / double(commandCount);
+    // As for downloads: a late report after the thirdparty outcome state still counts as its own.
     const int value = currentState == UpgradeThirdpartyPackage || currentState == UpgradeThirdpartyPackageComplete
                           ? int(mainPackageWeight + (ratio * 40 + 60) * 0.70)
                           : int((ratio * 40 + 60) * mainPackageWeight / 100);
@@ -513,6 +515,7 @@ void UpgradeMachine::onCancel()
 {
     log(QStringLiteral("on cancel"));
     application()->updateHistory()->setCancelled(true);
+    // An ended run has nothing left to stop; a late stop request must not re-enter its machine.
     if (!finished)
         cancel();
 }
@@ -523,7 +526,7 @@ void UpgradeMachine::onDialogClosed()
     if (userClosedDialog)
         return;
     userClosedDialog = true;
-    if (!finished)
+    if (!finished) // as for Cancel: an ended run is not stopped again
         cancel();
 }
 

@@ -122,6 +122,8 @@ bool UpgradeMachine::protectAfterUpgrade()
             qCritical() << said(QStringLiteral("delete protect file failed. path: %1")).arg(f.target);
         }
     }
+    // The program goes back by one rename over the stand-in, so a failed move back leaves the
+    // stand-in too: then no line says it was deleted.
     if (!exeFailed)
         qInfo() << said(QStringLiteral("delete protect exe success."));
     if (!ok)
