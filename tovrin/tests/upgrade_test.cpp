@@ -189,6 +189,7 @@ TEST_P(UpgradeTest, ResultsOfFailuresAndFallbacks)
         QProcessEnvironment extra;
         const char *result;
         bool upgraded;
+        const char *report; // the key event sent for the run: event, error code, description
     };
     const QString badMd5 = QStringLiteral("ffffffffffffffffffffffffffffffff");
     const auto withWrongDigest = [](QJsonArray group, int index) {
@@ -200,47 +201,59 @@ TEST_P(UpgradeTest, ResultsOfFailuresAndFallbacks)
     const Case cases[] = {
         {"bad upgrade digest falls back to full",
          [&](UpgradeTest &t) { return UpdateFixture::description(kV2, t.fullPackage(), t.upgradePackage(badMd5)); },
-         Delivery::Whole, {}, "0", true},
+         Delivery::Whole, {}, "0", true, "1:0:upgrade success"},
         {"failing upgrade command is undone, then full",
          [&](UpgradeTest &t) {
              return UpdateFixture::description(kV2, t.fullPackage(),
                                                t.upgradePackage(QString(), withWrongDigest(t.upgradeGroup(), 0)));
          },
-         Delivery::Whole, {}, "0", true},
+         Delivery::Whole, {}, "0", true, "1:0:upgrade success"},
         {"two kinds with one download name",
          [&](UpgradeTest &t) {
              QJsonObject upgrade = t.upgradePackage(UpdateFixture::md5OfBytes(t.full), withWrongDigest(t.upgradeGroup(), 0));
              upgrade.insert("download_url", t.rig->server().packageUrl(QStringLiteral("full.zip")));
              return UpdateFixture::description(kV2, t.fullPackage(), upgrade);
          },
-         Delivery::Whole, {}, "0", true},
+         Delivery::Whole, {}, "0", true, "1:0:upgrade success"},
         {"bad full digest", [&](UpgradeTest &t) { return UpdateFixture::description(kV2, t.fullPackage(badMd5)); },
-         Delivery::Whole, {}, "5", false},
+         Delivery::Whole, {}, "5", false, "1:5:check package validity error"},
         {"failing full commands are undone",
          [&](UpgradeTest &t) {
              const QJsonArray group = UpdateFixture::fileGroup(t.tree);
              return UpdateFixture::description(kV2, t.fullPackage(QString(), withWrongDigest(group, group.size() - 1)));
          },
-         Delivery::Whole, {}, "7", false},
+         Delivery::Whole, {}, "7", false, "1:7:upgrade operation failed"},
         {"cut full download", [&](UpgradeTest &t) { return UpdateFixture::description(kV2, t.fullPackage()); },
-         Delivery::Cut, {}, "4", false},
+         Delivery::Cut, {}, "4", false, "1:4:network error"},
         {"cancel during the download", [&](UpgradeTest &t) { return UpdateFixture::description(kV2, t.fullPackage()); },
-         Delivery::Throttled, env({{"QOR_TEST_CANCEL_AT_STATE", "3"}}), "3", false},
+         Delivery::Throttled, env({{"QOR_TEST_CANCEL_AT_STATE", "3"}}), "3", false, "1:3:user cancelled"},
         {"a thirdparty package follows the main one",
          [&](UpgradeTest &t) {
              return UpdateFixture::description(kV2, t.fullPackage(), t.upgradePackage(), t.thirdpartyPackage(kV1));
          },
-         Delivery::Whole, {}, "0", true},
+         Delivery::Whole, {}, "0", true, "1:0:upgrade success"},
         {"a thirdparty package for a newer installation undoes the main one",
          [&](UpgradeTest &t) {
              return UpdateFixture::description(kV2, t.fullPackage(), t.upgradePackage(), t.thirdpartyPackage("9.0.0.0"));
          },
-         Delivery::Whole, {}, "7", false},
+         Delivery::Whole, {}, "7", false, "1:7:upgrade operation failed"},
         {"installed version is the target",
-         [&](UpgradeTest &t) { return UpdateFixture::description(kV1, t.fullPackage()); }, Delivery::Whole, {}, "2", false},
+         [&](UpgradeTest &t) { return UpdateFixture::description(kV1, t.fullPackage()); }, Delivery::Whole, {}, "2", false,
+         "1:2:inner init error"},
+        {"a description without a full package ends before any window",
+         [&](UpgradeTest &t) {
+             QJsonObject d = QJsonDocument::fromJson(UpdateFixture::description(kV2, t.fullPackage(), t.upgradePackage())).object();
+             QJsonObject config = d.value("config").toObject();
+             QJsonObject packages = config.value("package").toObject();
+             packages.remove("full_package");
+             config.insert("package", packages);
+             d.insert("config", config);
+             return QJsonDocument(d).toJson();
+         },
+         Delivery::Whole, {}, "", false, "1:2:inner init error"},
         {"closing the window cancels and quits",
          [&](UpgradeTest &t) { return UpdateFixture::description(kV2, t.fullPackage()); }, Delivery::Throttled,
-         env({{"QOR_TEST_CANCEL_AT_STATE", "3"}, {"QOR_TEST_CLOSE_INSTEAD", "1"}}), "11", false},
+         env({{"QOR_TEST_CANCEL_AT_STATE", "3"}, {"QOR_TEST_CLOSE_INSTEAD", "1"}}), "11", false, "1:11:user closed"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -252,6 +265,12 @@ TEST_P(UpgradeTest, ResultsOfFailuresAndFallbacks)
         EXPECT_EQ(run.exitCode, 255);
         EXPECT_EQ(resultOf(run), QString::fromLatin1(c.result)) << run.log.right(3000).toStdString();
         EXPECT_EQ(rig->history("LastUpgradeStatus"), QString::fromLatin1(c.result));
+        QStringList reports;
+        for (const QUrlQuery &q : rig->server().beacons())
+            reports.append(q.queryItemValue("event") + ":" + q.queryItemValue("errcode") + ":" +
+                           q.queryItemValue("description", QUrl::FullyDecoded));
+        EXPECT_EQ(reports, QStringList{QString::fromLatin1(c.report)});
+        EXPECT_EQ(run.log.contains("upgrade runner showUpgradeProgress"), *c.result != '\0');
         if (c.upgraded)
             expectV2();
         else
