@@ -7,22 +7,6 @@
 
 namespace kestrun {
 
-namespace {
-
-osskit::oss_request_options_t initOptions(const QString &endpoint, const QString &keyId, const QString &secret,
-                                          const QString &token)
-{
-    osskit::oss_request_options_t options;
-    options.config.endpoint = endpoint.toStdString();
-    options.config.access_key_id = keyId.toStdString();
-    options.config.access_key_secret = secret.toStdString();
-    options.config.sts_token = token.toStdString();
-    options.config.is_cname = false;
-    return options;
-}
-
-} // namespace
-
 ossHelper::ossHelper()
 {
     if (osskit::aos_http_io_initialize("kestrun", 0) != osskit::AOSE_OK) {
@@ -45,6 +29,17 @@ void ossHelper::setCredentials(const QString &keyId, const QString &keySecret, c
     m_expiration = expiration;
 }
 
+osskit::oss_request_options_t ossHelper::initOptions() const
+{
+    osskit::oss_request_options_t options;
+    options.config.endpoint = m_endpoint.toStdString();
+    options.config.access_key_id = m_keyId.toStdString();
+    options.config.access_key_secret = m_keySecret.toStdString();
+    options.config.sts_token = m_securityToken.toStdString();
+    options.config.is_cname = false;
+    return options;
+}
+
 bool ossHelper::needsToken() const
 {
     if (m_expiration.isEmpty())
@@ -57,7 +52,7 @@ bool ossHelper::needsToken() const
 bool ossHelper::putObjectFromFile(const QString &objectKey, const QString &path)
 {
     qDebug() << "start upload file";
-    const auto options = initOptions(m_endpoint, m_keyId, m_keySecret, m_securityToken);
+    const auto options = initOptions();
     const osskit::aos_status_t status = osskit::oss_put_object_from_file(
         options, m_bucket.toStdString(), objectKey.toStdString(), path.toStdString(), {{"x-oss-meta-author", "oss"}});
     if (status.is_ok()) {
@@ -71,7 +66,7 @@ bool ossHelper::putObjectFromFile(const QString &objectKey, const QString &path)
 bool ossHelper::generateObjectUrl(const QString &objectKey, QString &url)
 {
     qDebug() << "start generate url";
-    const auto options = initOptions(m_endpoint, m_keyId, m_keySecret, m_securityToken);
+    const auto options = initOptions();
     const qint64 expires = QDateTime::currentSecsSinceEpoch() + 1036800;
     url = QString::fromStdString(
         osskit::oss_gen_signed_url(options, m_bucket.toStdString(), objectKey.toStdString(), expires, "GET"));

@@ -5,6 +5,10 @@
 #include <QObject>
 #include <QString>
 
+namespace osskit {
+struct oss_request_options_t;
+}
+
 namespace kestrun {
 
 class ossHelper : public QObject
@@ -24,6 +28,9 @@ public:
     bool generateObjectUrl(const QString &objectKey, QString &url);
 
 private:
+    // The kit's request options from the held endpoint and credentials.
+    osskit::oss_request_options_t initOptions() const;
+
     QString m_endpoint, m_bucket, m_keyId, m_keySecret, m_securityToken, m_expiration;
 };
 
