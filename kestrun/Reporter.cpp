@@ -59,6 +59,7 @@ bool zipFiles(const QStringList &files, const QString &zipPath)
             return false;
         }
     }
+    // Closing writes the archive's directory: a failed close leaves no usable zip.
     return zipkit::CloseZip(zip) == zipkit::ZR_OK;
 }
 
@@ -131,6 +132,8 @@ bool Reporter::collectDumpFiles()
     m_dumps.clear();
     const QString folder = dumpFolder();
     qDebug().noquote() << QStringLiteral("dump file dir ") + folder;
+    // Without a master name the pattern would take, and then delete, every program's dumps; without
+    // a temporary folder it would list the working folder.
     if (!folder.isEmpty() && !m_param.masterName.isEmpty()) {
         QDir dir(folder);
         dir.setNameFilters({m_param.masterName + QStringLiteral("*.dmp")});
@@ -260,6 +263,7 @@ void Reporter::getLogFilePathList(const QString &folder, const QString &nameFilt
     dir.setSorting(QDir::Name | QDir::IgnoreCase);
     const QDateTime now = QDateTime::currentDateTime();
     for (const QFileInfo &info : dir.entryInfoList()) {
+        // The catch-all filter meets the files the named filters listed already.
         if (list.contains(info.absoluteFilePath()))
             continue;
         const qint64 size = info.size();
