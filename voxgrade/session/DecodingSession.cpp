@@ -9,6 +9,7 @@ namespace voxgrade {
 int DecodingSession::bind(const AcousticNet &model, int featureDim, int blankIndex)
 {
     release();
+    // A model input that is no whole number of feature rows cannot be spliced, so scoring would fail.
     if (m_frontEnd.init(featureDim) != 0 || model.meanSize % featureDim != 0)
         return -1;
     m_model = &model;
@@ -85,10 +86,10 @@ void DecodingSession::setSilenceBoost(int state, float value)
 
 void DecodingSession::setSilencePdfs(const int16_t *pdfs, int count)
 {
-    m_silenceStates = 0;
-    for (int j = 0; pdfs && j < count && j < 3; ++j)
-        if (pdfs[j] >= 0 && pdfs[j] < m_outputs)
-            m_silencePdfs[m_silenceStates++] = pdfs[j];
+    // State j keeps boost j even when an earlier state names no output.
+    m_silenceStates = pdfs ? std::min(std::max(count, 0), 3) : 0;
+    for (int j = 0; j < m_silenceStates; ++j)
+        m_silencePdfs[j] = pdfs[j] >= 0 && pdfs[j] < m_outputs ? pdfs[j] : int16_t(-1);
 }
 
 const float *DecodingSession::outputRow(int frame) const
@@ -162,7 +163,8 @@ void DecodingSession::scoreBlocks(int rel, int produced, bool last)
         for (int k = 0; k < BlockFrames; ++k) {
             m_rowTable[size_t(from + k)] = ringRow + k;
             for (int j = 0; j < m_silenceStates; ++j)
-                out[size_t(k) * size_t(m_outputs) + size_t(m_silencePdfs[j])] += m_silenceBoost[j];
+                if (m_silencePdfs[j] >= 0)
+                    out[size_t(k) * size_t(m_outputs) + size_t(m_silencePdfs[j])] += m_silenceBoost[j];
         }
         m_networkFrames = from + BlockFrames;
         from += BlockFrames;

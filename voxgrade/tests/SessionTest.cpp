@@ -141,6 +141,27 @@ TEST(DecodingSession, SilenceBoostGoesToTheSilenceOutputs)
     EXPECT_FLOAT_EQ(boosted.outputRow(10)[0], plain.outputRow(10)[0]);
 }
 
+TEST(DecodingSession, SilenceBoostStaysWithItsStatePastAStateWithoutOutput)
+{
+    auto net = model();
+    DecodingSession plain, boosted;
+    ASSERT_EQ(plain.bind(*net, Dim, -1), 0);
+    ASSERT_EQ(boosted.bind(*net, Dim, -1), 0);
+    const int16_t pdfs[3] = {77, 1, 3};
+    boosted.setSilencePdfs(pdfs, 3);
+    boosted.setSilenceBoost(0, 9.0f);
+    boosted.setSilenceBoost(1, -1.0f);
+    boosted.setSilenceBoost(2, 2.0f);
+    plain.reset();
+    boosted.reset();
+    const auto pcm = speech(16000);
+    plain.feedSamples(pcm.data(), 16000, true, 0);
+    boosted.feedSamples(pcm.data(), 16000, true, 0);
+    ASSERT_NE(plain.outputRow(10), nullptr);
+    EXPECT_FLOAT_EQ(boosted.outputRow(10)[1], plain.outputRow(10)[1] - 1.0f);
+    EXPECT_FLOAT_EQ(boosted.outputRow(10)[3], plain.outputRow(10)[3] + 2.0f);
+}
+
 TEST(DecodingSession, RefusesAFeatureDimensionTheModelCannotSplice)
 {
     auto net = model();
