@@ -381,6 +381,7 @@ void NET::buildOneSlot(const std::string &rawName, const char *rest, const char 
     }
     if (!finishSlot(*slot)) {
         freeSlot(*slot);
+        // A slot already in the list stays there empty: gram nodes and slot links point at it.
         if (existing)
             rebuildLinksOf(existing);
         return;
