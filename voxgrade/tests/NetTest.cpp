@@ -197,6 +197,31 @@ TEST_F(Net, CrossWordLinksPairEveryWordEndWithEveryBranch)
     EXPECT_EQ(net.linkCount(), 4); // start, $s-$w, $w-$s, $s-end
 }
 
+TEST_F(Net, SlotDefinedAgainIsRebuiltInPlaceWithItsLinks)
+{
+    parse("$s = sil;\n$w = alpha;\n#\nNET_TREE_ID 0\n( $s $w $s )\n");
+    NetSlot *w = net.findSlot("$w");
+    ASSERT_NE(w, nullptr);
+    const SlotLink *ws = net.treeRoot(0)->child->child->child->link;
+    ASSERT_NE(ws, nullptr);
+    ASSERT_EQ(ws->from, w);
+    EXPECT_EQ(ws->ends.size(), 1u);
+
+    parse("$w = bravo | charlie;\n#\nNET_TREE_ID 0\n( $s $w $s )\n");
+    EXPECT_NE(log.find("WARNING  NET::BuildOneSlot: already exists slot $w, will cover the old one"), std::string::npos)
+        << log;
+    EXPECT_EQ(net.findSlot("$w"), w);
+    EXPECT_EQ(net.slotCount(), 2);
+    EXPECT_EQ(w->tree.nPhrase, 2);
+    EXPECT_STREQ(w->firstPhrase, "bravo");
+    EXPECT_STREQ(w->lastPhrase, "charlie");
+    // The link from $w is the one made before, now with a record per word end of the new tree.
+    EXPECT_EQ(net.treeRoot(0)->child->child->child->link, ws);
+    EXPECT_EQ(int(ws->ends.size()), w->tree.nTail);
+    EXPECT_EQ(ws->ends.size(), 2u);
+    EXPECT_EQ(net.linkCount(), 4);
+}
+
 // Every group's pairs share its HMM, the groups cover the pairs in order, each group has its own
 // grammar position, and head groups into a language-model slot carry their branches' best
 // look-ahead.
