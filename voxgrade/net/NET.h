@@ -20,9 +20,10 @@ constexpr int MaxPortionTokens = 100;
 constexpr int MaxGramTokens = 500;
 constexpr int MaxJumps = 200;
 constexpr int MaxPairsPerWordEnd = 2000;
-// Grams one gram line may expand to through portions and optional tokens.
+// Grams one gram line may expand to through portions and optional tokens; the expansion grows
+// as a product, so a line past this is refused rather than left to exhaust memory.
 constexpr int MaxGramVariants = 4096;
-// Phrases one portion expression may expand to.
+// Phrases one portion expression may expand to, bounded for the same reason.
 constexpr int MaxPortionPhrases = 4096;
 
 // Unit keys of a pronunciation: an HMM definition's address, or a triphone whose neighbour is the
