@@ -124,7 +124,8 @@ void DecodingSession::feedSamples(const int16_t *pcm, int n, bool last, int spee
         count = int(replay.size());
         m_ringFill = -1;
     }
-    const int rel = speechStart - m_startFrame;
+    // Speech that began before the oldest sample the ring kept is scored from the first frame replayed.
+    const int rel = speechStart < 0 ? -1 : std::max(0, speechStart - m_startFrame);
     int produced = 0;
     if (count > 0 || last)
         m_frontEnd.feed(input, count, &produced, last);

@@ -119,6 +119,23 @@ TEST(DecodingSession, StartBeyondTheRingReplaysTheOldestWholeFrame)
     EXPECT_GT(s.framesProduced(), 0);
 }
 
+TEST(DecodingSession, StartOlderThanTheRingIsScoredFromTheFirstReplayedFrame)
+{
+    auto net = model();
+    DecodingSession s;
+    ASSERT_EQ(s.bind(*net, Dim, -1), 0);
+    s.reset();
+    const auto pcm = speech(16000);
+    for (int i = 0; i < 12; ++i)
+        s.feedSamples(pcm.data(), 16000, false, -1);
+    // The start lies 11 s back, before everything the ring still holds.
+    s.feedSamples(pcm.data(), 8000, true, 100);
+    ASSERT_GT(s.startFrame(), 100);
+    EXPECT_GE(s.networkFrames(), s.framesProduced());
+    EXPECT_NE(s.outputRow(0), nullptr);
+    EXPECT_NE(s.outputRow(s.framesProduced() - 1), nullptr);
+}
+
 TEST(DecodingSession, SilenceBoostGoesToTheSilenceOutputs)
 {
     auto net = model();
