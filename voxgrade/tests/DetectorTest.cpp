@@ -241,3 +241,16 @@ TEST(Detector, ParametersRejectNaNAndClampSeconds)
     EXPECT_EQ(d.totalLimit, 3750);
     EXPECT_EQ(d.endSilence, 312);
 }
+
+TEST(Detector, FaintNoiseAfterDigitalSilenceIsNoSpeech)
+{
+    // Noise of a few steps must not read as speech through the rounding of the halving stages.
+    Detector d;
+    d.reset();
+    std::vector<int16_t> pcm(16000, 0);
+    const auto faint = noise(48000, 4);
+    pcm.insert(pcm.end(), faint.begin(), faint.end());
+    const auto o = feed(d, pcm, 1600);
+    EXPECT_EQ(o.outcome, Detector::Waiting);
+    EXPECT_EQ(o.startPosition, -1);
+}

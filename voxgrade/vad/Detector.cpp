@@ -37,9 +37,10 @@ int16_t sat16(int32_t v)
     return int16_t(std::clamp<int32_t>(v, -32768, 32767));
 }
 
+// Q15 twiddle, truncated toward zero: cos(2*pi/128) gives 32727, sin(2*pi/128) 1607.
 int16_t q15(double v)
 {
-    return int16_t(std::clamp<long>(long(std::trunc(v * 32768.0)), -32768L, 32767L));
+    return int16_t(std::trunc(v * 32767.0));
 }
 
 struct Twiddles {
@@ -252,6 +253,8 @@ void Detector::bandValues(int16_t out[Bands]) const
     // Even samples are the real parts, odd ones the imaginary parts of the half-length transform.
     for (int n = 0; n < WindowSamples; ++n)
         (n % 2 ? im : re)[n / 2] = m_window[n];
+    // The window is scaled up before the transform as well: the seven halving stages would
+    // otherwise leave faint noise as truncation residue that normalisation turns into speech.
     const int inputShift = normaliseBlock(re, im, ComplexPoints);
     complexFft(re, im);
     const int shift1 = normaliseBlock(re, im, ComplexPoints);
