@@ -12,7 +12,7 @@ namespace {
 
 void diag(int line, const char *text)
 {
-    std::printf("[%s:%d] %s", "frontend/CFeatureClass.cpp", line, text);
+    std::printf("[%s:%d] %s", "..\\..\\asr_decoder\\frontend\\ServerFBANK\\CFeatureClass.cpp", line, text);
     std::fflush(stdout);
 }
 

@@ -9,7 +9,7 @@ namespace {
 
 void diag(int line, const char *text)
 {
-    std::printf("[%s:%d] %s", "frontend/CFrontend.cpp", line, text);
+    std::printf("[%s:%d] %s", "..\\..\\asr_decoder\\frontend\\ServerFBANK\\CFrontend.cpp", line, text);
     std::fflush(stdout);
 }
 
@@ -17,6 +17,8 @@ void diag(int line, const char *text)
 
 int CFrontend::init(int featureDim)
 {
+    // Frames are featureDim floats apart and hold three whole channel blocks; the channels are
+    // bounded by the 256 bins of the half spectrum.
     if (featureDim <= 0 || featureDim % 3 != 0 || featureDim / 3 > MaxChannels) {
         diag(__LINE__, "failed to init FeatureClass instance.\n");
         return -1;
@@ -35,8 +37,10 @@ void CFrontend::reset()
     m_stream.clearCounters();
     m_storedSamples = m_handedSamples = m_reportedFrames = m_completeFrames = 0;
     m_finished = false;
-    if (m_featureDim <= 0)
+    if (m_featureDim <= 0) {
+        diag(__LINE__, "Failed to set buff.\n");
         return;
+    }
     if (m_audio.empty())
         m_audio.resize(AudioCapacity);
     m_features.assign(size_t(m_featureDim) * StoreFrames, 0.0f);

@@ -7,9 +7,10 @@ namespace voxgrade {
 
 namespace {
 
+// The stream is part of the front end, whose source path its messages carry.
 void diag(int line, const char *text)
 {
-    std::printf("[%s:%d] %s", "frontend/FeatureStream.cpp", line, text);
+    std::printf("[%s:%d] %s", "..\\..\\asr_decoder\\frontend\\ServerFBANK\\CFrontend.cpp", line, text);
     std::fflush(stdout);
 }
 
@@ -57,6 +58,7 @@ void FeatureStream::replicateEdges(int base, int count, bool front, bool back) c
 
 int FeatureStream::extract_feature(const int16_t *samples, int byteCount, int *completeFrames, bool last)
 {
+    // Arguments are checked before they are counted, so a refused call leaves the counters as they were.
     if (!completeFrames || byteCount < 0 || (byteCount > 0 && !samples) || !extractor || !audio || !features) {
         diag(__LINE__, "Illegal params\tpassed into\textract_feature.\n");
         return -2;

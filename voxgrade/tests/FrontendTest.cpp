@@ -1,10 +1,13 @@
 #include "Audio.h"
+#include "CFeatureClass.h"
 #include "CFrontend.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
+#include <functional>
+#include <string>
 
 using voxgrade::CFrontend;
 using namespace voxtest;
@@ -207,4 +210,27 @@ TEST(Frontend, RefusesBadDimensionsEmptyChunksAndOverflow)
     fe.reset();
     fe.feed(pcm.data(), 1600, &frames, false);
     EXPECT_EQ(frames, 4);
+}
+
+TEST(Frontend, DiagnosticsNameTheirSourceAndText)
+{
+    const std::string frontendSource = "[..\\..\\asr_decoder\\frontend\\ServerFBANK\\CFrontend.cpp:";
+    const std::string extractorSource = "[..\\..\\asr_decoder\\frontend\\ServerFBANK\\CFeatureClass.cpp:";
+    const struct {
+        const char *name;
+        std::function<void()> act;
+        std::string source, text;
+    } cases[] = {
+        {"reset before init", [] { CFrontend().reset(); }, frontendSource, "] Failed to set buff.\n"},
+        {"bad dimension", [] { CFrontend().init(121); }, frontendSource, "] failed to init FeatureClass instance.\n"},
+        {"feature kind", [] { voxgrade::CFeatureClass(16000, 2, 0.0f, 40); }, extractorSource,
+         "] unsupported feat type.\n"},
+    };
+    for (const auto &c : cases) {
+        testing::internal::CaptureStdout();
+        c.act();
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out.rfind(c.source, 0), 0u) << c.name << ": " << out;
+        EXPECT_NE(out.find(c.text), std::string::npos) << c.name << ": " << out;
+    }
 }
