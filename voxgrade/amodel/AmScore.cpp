@@ -224,6 +224,7 @@ int resetAmState(AmState &state)
 
 int scoreBlock(AmState &state, const float *window, int featureDim, float *out)
 {
+    // The caller's window holds whole feature rows; an input of part rows would read past them.
     if (!state.model || !window || !out || featureDim <= 0 || state.model->meanSize % featureDim != 0)
         return -1;
     if (state.model->recurrent())
