@@ -558,7 +558,6 @@ bool CSqliteMgr::GetPenInfo(PenInfo &out)
     if (!isOpen())
         return false;
     Rows rows;
-    std::wstring message;
     if (!query("SELECT * FROM PenInfo", {}, rows, L"Error : Get table PenInfo failed! Error:%d, Description:%s"))
         return false;
     if (rows.count() < 1 || rows.columns != 4)
