@@ -29,6 +29,7 @@ CHttpFileDownload::~CHttpFileDownload()
 {
     m_stop = true;
     join();
+    // The progress thread looks at the flag every 100 ms, so it is waited for, never killed.
     if (m_progress.joinable())
         m_progress.join();
     closeFile();
@@ -149,6 +150,7 @@ int CHttpFileDownload::downloadFrom(const FileServerEntry &server)
                 m_lastError = m_connection.lastError();
                 return ReceiveFailed;
             }
+            // Bytes past the announced length are not part of the package.
             count = long(std::min<std::uint64_t>(std::uint64_t(n), length - m_received));
             if (!writeData(m_connection.buffer(), count))
                 return WriteFailed;
@@ -205,6 +207,7 @@ void CHttpFileDownload::post(std::uint8_t state, std::uint8_t value, std::uint32
 
 void CHttpFileDownload::reportProgress()
 {
+    // Capped at 100: a body longer than expected would not fit the report's byte.
     auto percent = [this] {
         return std::uint8_t(std::min(100.0f, float(m_received.load()) * 100.0f / float(m_request.expectedSize)));
     };

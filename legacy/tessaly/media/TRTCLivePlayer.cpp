@@ -17,6 +17,7 @@ TRTCLivePlayer *thePlayer = nullptr;
 
 TRTCLivePlayer *TRTCLivePlayer::instance()
 {
+    // Tested under the lock only: an unlocked first test of a plain pointer races with its creation.
     std::lock_guard<std::mutex> lock(instanceLock);
     if (!thePlayer)
         thePlayer = new TRTCLivePlayer;

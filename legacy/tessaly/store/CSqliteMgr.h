@@ -79,6 +79,8 @@ public:
     bool DeleteGiftInfo(std::uint16_t roomId) override;
     bool IsGiftChanged(GiftInfo gift) override;
 
+    // No operation answering a bare 0 and no update of a room or its chat by kind: nothing calls them.
+
     // True when the room has a row.
     virtual bool IsRoomExist(std::uint32_t roomId);
     // msg_id of the last chat row in rowid order; 0 when none.
