@@ -156,11 +156,13 @@ bool CHttpCommonDownload::writeData(const char *bytes, long count)
 
 void CHttpCommonDownload::notifyDone(int result, std::uint32_t error)
 {
+    // Read before going idle: a start() from then on may store the next download's values.
     const DownloadTarget target = m_target;
+    const std::int32_t context = m_context;
     m_idle = true;
     if (!target.window || !target.message || !IsWindow(target.window))
         return;
-    auto *record = new DownloadResult{m_context, result, error};
+    auto *record = new DownloadResult{context, result, error};
     if (!PostMessage(target.window, target.message, WPARAM(this), LPARAM(record)))
         delete record;
 }
