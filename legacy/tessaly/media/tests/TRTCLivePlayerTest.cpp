@@ -7,6 +7,7 @@
 
 #include "media/engine/MediaEngine.h"
 #include "media/trtc/TRTCCloudJournal.h"
+#include "win/WinUser.h"
 #include "win32/msg/MessageWindow.h"
 
 #include <QCoreApplication>
@@ -113,4 +114,33 @@ TEST_F(TRTCLivePlayerTest, ThePresentersRelayedStreamPlaysAndBeginsOnlyForItsWin
     cloud->stopPublishing();
     cloud->exitRoom();
     destroyTRTCShareInstance();
+}
+
+TEST_F(TRTCLivePlayerTest, PlayerEventsReachTheWindowsOfTheirMessagesOnly)
+{
+    Recorder windows[3];
+    const UINT registered[3] = {WM_USER_LIVE_PLAY_BEGIN, WM_USER_LIVE_PLAY_END, WM_USER_LIVE_PLAY_DISCONNECT};
+    TRTCLivePlayer *player = TRTCLivePlayer::instance();
+    for (int w = 0; w < 3; ++w)
+        player->registerMessage(registered[w], windows[w].window.hwnd());
+    // A window's messages arrive in the order they were posted: once a marker posted after the
+    // event is in, every message the event posted to that window is in too.
+    constexpr UINT kMarker = WM_USER + 999;
+    const struct { int event; int window; } cases[] = {
+        {2004, 0}, {2006, 1}, {-2301, 2}, {2003, -1}, {2005, -1}, {2007, -1}, {-2302, -1}, {0, -1}, {1095, -1},
+    };
+    for (const auto &c : cases) {
+        for (Recorder &r : windows)
+            r.messages.clear();
+        player->onEventCallback(c.event, 0, nullptr, nullptr, nullptr);
+        for (Recorder &r : windows)
+            ASSERT_TRUE(PostMessage(r.window.hwnd(), kMarker, 0, 0));
+        for (int w = 0; w < 3; ++w) {
+            std::vector<UINT> &got = windows[w].messages;
+            EXPECT_TRUE(waitFor([&] { return !got.empty() && got.back() == kMarker; })) << c.event;
+            got.pop_back();
+            EXPECT_EQ(got, w == c.window ? std::vector<UINT>{registered[w]} : std::vector<UINT>{})
+                << "event " << c.event << ", window " << w;
+        }
+    }
 }
