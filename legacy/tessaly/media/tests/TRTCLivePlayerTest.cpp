@@ -79,6 +79,46 @@ TEST_F(TRTCLivePlayerTest, VolumeAndSpeakerChoiceReachThePlayer)
     EXPECT_TRUE(playerJournalHas("setSpeakerDevice 0"));
 }
 
+TEST_F(TRTCLivePlayerTest, SpeakerChoiceMovesTheFlagOnlyForANameOtherThanTheStoredOne)
+{
+    mediaengine::Control::addDevice(mediaengine::DeviceKind::Speaker, "spk-desk", "Desk speaker");
+    mediaengine::Control::addDevice(mediaengine::DeviceKind::Speaker, "spk-head", "Headset");
+    OptionInfo options = CGlobalContext::instance()->options();
+    options.speaker_id = L"Headset";
+    CGlobalContext::instance()->setOptions(options);
+    TRTCLivePlayer *player = TRTCLivePlayer::instance();
+    player->init();
+    const std::vector<MediaDeviceInfo> &list = player->speakerDevices();
+    auto indexOf = [&](const wchar_t *name) {
+        for (const MediaDeviceInfo &d : list)
+            if (d.name == CString(name))
+                return d.index;
+        return -1;
+    };
+    auto selected = [&] {
+        std::vector<std::wstring> names;
+        for (const MediaDeviceInfo &d : list)
+            if (d.selected)
+                names.push_back(d.name.str());
+        return names;
+    };
+    ASSERT_GE(indexOf(L"Desk speaker"), 0);
+    ASSERT_GE(indexOf(L"Headset"), 0);
+    EXPECT_EQ(selected(), std::vector<std::wstring>{L"Headset"});
+    const struct { const wchar_t *name; int index; std::vector<std::wstring> selected; } cases[] = {
+        {L"Desk speaker", indexOf(L"Desk speaker"), {L"Desk speaker"}},
+        // The stored name: the flags stay as they are, the speaker is still applied.
+        {L"Headset", indexOf(L"Headset"), {L"Desk speaker"}},
+        {L"No such speaker", 0, {}},
+    };
+    for (const auto &c : cases) {
+        TRTCTEST::reset();
+        player->selectSpeaker(CString(c.name));
+        EXPECT_TRUE(playerJournalHas("setSpeakerDevice " + std::to_string(c.index))) << c.index;
+        EXPECT_EQ(selected(), c.selected) << c.index;
+    }
+}
+
 TEST_F(TRTCLivePlayerTest, ThePresentersRelayedStreamPlaysAndBeginsOnlyForItsWindows)
 {
     EXPECT_EQ(TRTCLivePlayer::flvUrl(L"live.example", 1400732961u, 22, 3001),
