@@ -47,6 +47,7 @@ SmallGroupClassInfoResult SmallClassGroupService::getGroupInfo()
         qWarning() << "SmallClassGroupService::getGroupInfo: no current class or user";
         return result;
     }
+    // The lesson id is one path segment, whatever it holds.
     const QString path = QStringLiteral("/lesson/smallgroup/list/") +
                          QString::fromLatin1(QUrl::toPercentEncoding(entry->getClassUniqueId()));
     QNetworkReply *reply = getSync(createRequest(path, user->getToken()), kGroupListTimeoutSeconds);

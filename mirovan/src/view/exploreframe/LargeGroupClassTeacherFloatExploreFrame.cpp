@@ -169,6 +169,7 @@ void LargeGroupClassTeacherFloatExploreFrame::openPage(const QString &url, const
     MainWindow *window = MainWindow::instance();
     if (window && window->isMinimized())
         window->restore();
+    // A page still open (a click that arrived while it loads) is replaced, never stacked.
     if (m_webPage)
         m_webPage->deleteLater();
     auto *page = new WebUIDialog(this, true);
