@@ -2,6 +2,7 @@
 // flags kept current between them, and the "group" message in and out of the classroom session.
 #include "adapter/imsession/ChannelWithBypassAgent.h"
 #include "adapter/imsession/tests/SessionFixture.h"
+#include "model/ModelHost.h"
 #include "model/SmallClassGroupManager.h"
 #include "model/User.h"
 #include "model/UserManager.h"
@@ -147,6 +148,59 @@ TEST_F(SmallClassGroupTest, RewardsRaiseTheGroupTotalAndEveryCallSignals)
     groups()->updateStudentDevice("s1", 1, 0); // video
     EXPECT_EQ(groups()->group("1")->micClosed, closed);
     EXPECT_EQ(device.count(), 1);
+}
+
+// A class control whose muted microphones the test sets.
+class MutedMicrophones : public ModelHost
+{
+public:
+    bool hasDeviceControl() const override { return true; }
+    bool isAudioMuted(const QString &userId) const override { return muted.contains(userId); }
+    QSet<QString> muted;
+};
+
+TEST_F(SmallClassGroupTest, TheMicrophonesCountAsClosedOnlyWhenEveryOnlineMemberAgrees)
+{
+    member("s1");
+    member("s2");
+    member("s3", false);
+    MutedMicrophones devices;
+    ModelHost *client = &modelHost();
+    setModelHost(&devices);
+    struct Restore
+    {
+        ModelHost *host;
+        ~Restore() { setModelHost(host); }
+    } restore{client};
+
+    // Filling takes the state of the member added last.
+    devices.muted = {"s1"};
+    groups()->parseGroupMessage(R"({"data":[{"group_id":1,"group_users":["s2","s1"]}]})");
+    EXPECT_TRUE(groups()->group("1")->micClosed);
+    devices.muted = {"s1", "s3"};
+    groups()->parseGroupMessage(R"({"data":[{"group_id":1,"group_users":["s1","s2","s3"]}]})");
+    EXPECT_FALSE(groups()->group("1")->micClosed) << "s3 is offline";
+
+    struct Step
+    {
+        QSet<QString> muted;
+        const char *user;
+        bool closed;
+    };
+    const Step steps[] = {
+        {{"s1", "s3"}, "s1", false}, // s2 still talks
+        {{"s1", "s2"}, "s2", true},  // every online member muted; offline s3 does not count
+        {{"s2"}, "s1", true},        // one member unmuting does not open the group
+        {{}, "s2", false},           // every online member open again
+    };
+    QSignalSpy device(groups(), &SmallClassGroupManager::signal_studentDeviceStatusChanged);
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.user);
+        devices.muted = step.muted;
+        groups()->updateStudentDevice(step.user, 2, 0);
+        EXPECT_EQ(groups()->group("1")->micClosed, step.closed);
+    }
+    EXPECT_EQ(device.count(), int(std::size(steps)));
 }
 
 TEST_F(SmallClassGroupTest, TheGroupMessageIsTakenOnlyFromTheTeacherOrAnAssistant)
