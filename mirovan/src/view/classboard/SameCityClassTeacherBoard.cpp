@@ -116,6 +116,7 @@ void SameCityClassTeacherBoard::enteredStreamRoom(QString roomId)
     const ClientContext *client = ClientContext::instance();
     const ClassController *controller = client ? client->getClassController() : nullptr;
     const bool live = controller && controller->isMainStreamLiving(entry->getId());
+    // The base's first-entry flag stays private to ClassBoard, which logs a re-entry itself.
     qDebug() << "SameCityClassTeacherBoard::enteredStreamRoom: live=" << live;
     if (!live)
         return;
