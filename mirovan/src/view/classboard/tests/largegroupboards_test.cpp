@@ -196,6 +196,33 @@ TEST_F(LargeGroupTeacherBoardTest, ThePlateShowsTheStageGroupWhileTheClassRunsAn
     EXPECT_TRUE(plate->findChildren<QLabel *>().at(1)->text().isEmpty());
 }
 
+TEST_F(LargeGroupTeacherBoardTest, WithOneGroupTheStageStaysButItsPlayersAreRenewed)
+{
+    joinClass(2);
+    joinStudent("s1", "g1");
+    addStream("s1");
+    ASSERT_EQ(playing(), QStringList{"url-s1"});
+    LogCapture log;
+    emit GroupManager::instance()->signal_onNextGroup();
+    EXPECT_TRUE(log.contains(" doRemoveStream:url-s1"));
+    EXPECT_TRUE(log.contains(" doAddStream:url-s1"));
+    EXPECT_EQ(playing(), QStringList{"url-s1"});
+    EXPECT_EQ(board()->groupNamePlate()->findChildren<QLabel *>().at(1)->text(), "Gg1");
+}
+
+TEST_F(LargeGroupTeacherBoardTest, ThePlateSitsAtTheRightEdgeOnTheSlider)
+{
+    joinClass(2);
+    board()->resize(1200, 800);
+    QMetaObject::invokeMethod(board(), "contentFrameResized", Qt::DirectConnection);
+    LargeGroupClassGroupNameButton *plate = board()->groupNamePlate();
+    ASSERT_NE(plate, nullptr);
+    ASSERT_NE(board()->actorsPreviewFrame(), nullptr);
+    // The slider frame below the seats, when there is one, gives the height.
+    ASSERT_NE(board()->sliderFrame(), nullptr);
+    EXPECT_EQ(plate->pos(), QPoint(1200 - 120 - 10, board()->sliderFrame()->y()));
+}
+
 TEST_F(LargeGroupTeacherBoardTest, TheStartIsRefusedMoreThanAnHourEarly)
 {
     struct Case
@@ -278,6 +305,19 @@ TEST_F(LargeGroupStudentBoardTest, TheRankButtonOpensTheGroupRankingPage)
     EXPECT_EQ(board->rankPage()->geometry(),
               QRect(board->contentWidget()->width() - 520, board->contentWidget()->height() - 550, 420, 590));
     EXPECT_FALSE(log.contains("t%26k%3D1")) << "the token stays out of the log";
+}
+
+TEST_F(LargeGroupStudentBoardTest, ThePlateSitsAtTheRightEdgeOnTheSlider)
+{
+    joinAsStudent(2);
+    LargeGroupClassStudentClassBoard *board = studentBoard();
+    board->resize(1200, 800);
+    QMetaObject::invokeMethod(board, "contentFrameResized", Qt::DirectConnection);
+    LargeGroupClassGroupNameButton *plate = board->groupNamePlate();
+    ASSERT_NE(plate, nullptr);
+    ASSERT_NE(board->actorsPreviewFrame(), nullptr);
+    ASSERT_NE(board->sliderFrame(), nullptr);
+    EXPECT_EQ(plate->pos(), QPoint(1200 - 120 - 10, board->sliderFrame()->y()));
 }
 
 TEST_F(LargeGroupStudentBoardTest, ThePlateShowsTheOwnGroupAndLeavingEmptiesIt)
