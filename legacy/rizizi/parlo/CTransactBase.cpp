@@ -73,7 +73,8 @@ int CTransactBase::UnpackBody(TPacketRecord *record, SPacketBodyBase *body, void
 
 namespace {
 
-// A body whose command id is chosen at run time (the common send serves every command).
+// A body whose command id is chosen at run time. It stands in for the per-command body types: a
+// sent body only gives its id and a received one is only a container, so one type serves them all.
 struct SendBodyOf : SPacketBodyBase
 {
     explicit SendBodyOf(std::uint32_t id) : id(id) {}

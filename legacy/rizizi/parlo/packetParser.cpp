@@ -53,6 +53,7 @@ int packetParser::packPacket(TPacketRecord &record, ACE_Message_Block *&frame)
         return result;
     if (pack(record.header, body, frame) != 0) {
         ACE_ERROR((LM_ERROR, "RspCode::PacketPacket, cmd_id = %x\n", record.header.cmd_id));
+        // The enciphered body is this call's block: dropping it unfreed on failure would leak it.
         mbFactory::Instance().FreeBlock(body);
         return RspCode::PacketPacket;
     }
@@ -155,6 +156,7 @@ int packetParser::unpack(TPacketRecord &record, ACE_Message_Block *chain)
     if (record.raw->length() < parloHeader::Size)
         return -1;
     parloHeader::read(reinterpret_cast<const unsigned char *>(record.raw->rd_ptr()), record.header);
+    // A length past the copied bytes or short of header and tail would make decrypt read outside the frame.
     if (record.header.total_length < parloHeader::MinFrame || record.header.total_length > record.raw->length())
         return -1;
     record.raw->wr_ptr(record.raw->rd_ptr() + record.header.total_length);
@@ -163,6 +165,7 @@ int packetParser::unpack(TPacketRecord &record, ACE_Message_Block *chain)
 
 int packetParser::decrypt(TPacketRecord &record)
 {
+    // A frame without room for header and tail is treated as no frame: its body would start past its end.
     if (!record.raw || record.raw->length() < parloHeader::MinFrame)
         return -1;
     if (!record.body) {
@@ -206,6 +209,7 @@ int packetParser::decrypt(TPacketRecord &record)
     }
     out->copy(plain->rd_ptr(), plain->length());
     pool.FreeBlock(plain);
+    // set keeps an earlier block; a body deciphered into twice would otherwise leak it.
     pool.FreeBlock(record.body->block);
     record.body->set(out);
     return 0;
