@@ -11,6 +11,8 @@ namespace parlo {
 
 TPacketRecord::TPacketRecord(std::uint8_t flag) : flag(flag)
 {
+    // No message of the protocol carries this key (ConnectAcc's key is not one), so it comes from
+    // the settings, never built in; unset it stays 32 zero bytes.
     const auto settingKey = ParloSettings::instance().key();
     std::memcpy(key, settingKey.data(), sizeof(key));
 }
