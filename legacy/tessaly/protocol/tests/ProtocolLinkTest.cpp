@@ -319,14 +319,27 @@ TEST(ProtocolGateSource, AShortDatagramIsNoReplyAndTheQueryGoesOverTcp)
 {
     useProgramDataFolder();
     sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const int gate = ::socket(AF_INET, SOCK_DGRAM, 0);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(gate, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
-    ::getsockname(gate, reinterpret_cast<sockaddr *>(&address), &length);
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0) << "the same port on TCP";
+    int gate = -1;
+    int listener = -1;
+    // The gateway answers on one port number for both: a free UDP port may be taken on TCP by
+    // another program, so fresh ones are tried until both are ours.
+    for (int attempt = 0; attempt < 100 && listener < 0; ++attempt) {
+        if (gate >= 0)
+            ::close(gate);
+        address = sockaddr_in{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        gate = ::socket(AF_INET, SOCK_DGRAM, 0);
+        socklen_t length = sizeof address;
+        ASSERT_EQ(::bind(gate, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        ::getsockname(gate, reinterpret_cast<sockaddr *>(&address), &length);
+        listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+            ::close(listener);
+            listener = -1;
+        }
+    }
+    ASSERT_GE(listener, 0) << "no port free on both UDP and TCP";
     ASSERT_EQ(::listen(listener, 1), 0);
     std::atomic<int> tcpRequests{0};
     std::thread peer([&] {
