@@ -179,7 +179,7 @@ protected:
         };
         EXPECT_TRUE(waitFor(ended, 30000));
         downloader.join();
-        waitFor([] { return false; }, 50); // checks absence: no report follows the end
+        EXPECT_TRUE(owner_.settle()); // no report follows the end
         for (const MSG &m : owner_.messages) {
             EXPECT_EQ(m.message, kPackage);
             EXPECT_EQ(m.wParam, 0u);
@@ -286,7 +286,7 @@ TEST_F(PackageDownloadTest, UnusableRequestsAreRefusedAndADeletedDownloadReports
         ASSERT_TRUE(deleted.prepare(request, {entry(server_)}, 0));
         ASSERT_TRUE(deleted.start());
     }
-    waitFor([] { return false; }, 300); // checks absence: a stopped download posts no end report
+    EXPECT_TRUE(owner_.settle()); // a stopped download posts no end report
     for (const MSG &m : owner_.messages) {
         std::unique_ptr<FileDownloadReport> report(reinterpret_cast<FileDownloadReport *>(m.lParam));
         EXPECT_EQ(report->state, 2);
