@@ -5,6 +5,8 @@
 #include "mbFactory.h"
 #include "packetParser.h"
 
+#include <ace/Init_ACE.h>
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -38,6 +40,8 @@ int TMainApp::start()
     if (m_started)
         return 0;
     m_started = true;
+    // One more user of ACE: its object manager is set up on the first.
+    ACE::init();
     openLog("italk_svc");
     m_input.start();
     m_parse.start();

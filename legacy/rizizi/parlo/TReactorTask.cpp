@@ -91,6 +91,16 @@ int TReactorTask::handle_exception(ACE_HANDLE)
 int TReactorTask::svc()
 {
     auto *impl = new ACE_Dev_Poll_Reactor;
+    if (!impl->initialized()) {
+        // No event loop could run: start reports the failure instead of waiting on this thread.
+        delete impl;
+        {
+            std::lock_guard<std::mutex> lock(m_stateMutex);
+            m_failed = true;
+        }
+        m_started.notify_all();
+        return -1;
+    }
     auto *reactor = new ACE_Reactor(impl, true);
     pthread_setname_np(pthread_self(), taskName());
     openLog(taskName());
