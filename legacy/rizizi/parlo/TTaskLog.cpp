@@ -19,7 +19,10 @@ TTaskLog::~TTaskLog()
 
 std::string TTaskLog::folder()
 {
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/qor/logs");
+    // The user's data folder itself, not the host program's own folder under it: the logs stay in
+    // one place whichever program loads the library.
+    const QString dir =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/qor/logs");
     QDir().mkpath(dir);
     return dir.toStdString();
 }

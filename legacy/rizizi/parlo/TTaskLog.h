@@ -1,5 +1,5 @@
 #pragma once
-// One network log file per thread: "<name>_<n>.log" in the writable data location + "/qor/logs",
+// One network log file per thread: "<name>_<n>.log" in the user's data folder + "/qor/logs",
 // n the first number whose file is missing or below 50 MiB, appended to, through ACE's log
 // facility: each line is the local time to the microsecond, the priority name and the text,
 // joined by "@". Closing drops only the calling thread's sink: ACE's output flags are

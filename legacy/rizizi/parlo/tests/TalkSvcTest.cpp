@@ -528,6 +528,9 @@ TEST(TaskLog, RollsToTheNextFileAtFiftyMebibytes)
 {
     QStandardPaths::setTestModeEnabled(true);
     const std::string name = "roll_test";
+    // Under the user's data folder whatever the host program is called.
+    EXPECT_EQ(TTaskLog::folder(),
+              (QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/qor/logs").toStdString());
     const std::string first = TTaskLog::pathFor(name);
     ASSERT_NE(first.find("/qor/logs/roll_test_"), std::string::npos);
     const std::string zero = TTaskLog::folder() + "/roll_test_0.log";
