@@ -175,3 +175,16 @@ TEST_F(WebRequestTest, DeletingASendingTaskWaitsForTheRequestInProgressOnly)
     task.reset();
     EXPECT_EQ(web_.plain().requestCount("/slow"), 1);
 }
+
+TEST_F(WebRequestTest, ATaskMadeWithAnEmptyUrlSendsNothingAndPostsDone)
+{
+    Recorder owner;
+    auto task = std::make_unique<CHttpRequestTask>(L"");
+    task->setTarget(owner.window.hwnd(), kDone, 1);
+    ASSERT_TRUE(task->start());
+    ASSERT_TRUE(waitFor([&] { return owner.count(kDone) == 1; }));
+    EXPECT_EQ(owner.messages.back().wParam, 1u);
+    EXPECT_TRUE(web_.plain().requests().isEmpty());
+    EXPECT_TRUE(web_.secure().requests().isEmpty());
+    EXPECT_EQ(CHttpRequestTask::finish(std::move(task)), nullptr);
+}
