@@ -92,9 +92,8 @@ CLauncherConfig::CLauncherConfig()
 {
     texts->load();
     loadIni();
-    // Every request of the launcher, the version check at start-up included, names the launcher
-    // and the web sites of these settings.
-    tessaly::CHttpRequest::setProductWord(CString(L"Corvina"));
+    // Every request of the launcher, the version check at start-up included, names the web sites
+    // of these settings; its agent is the client's own, "Tessaly(mirovanapp)".
     tessaly::CHttpRequest::setWebSiteHosts(CString(webSite), CString(webSiteBeta));
 }
 

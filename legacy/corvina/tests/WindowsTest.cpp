@@ -1037,7 +1037,7 @@ TEST_F(LauncherWindowTest, OneEnterIsOneLoginOneSearchAndOnePushLogin)
     duitest::settle();
 }
 
-TEST_F(LauncherWindowTest, RequestsNameTheLauncherItsBetaSiteAndItsVersionAsItStands)
+TEST_F(LauncherWindowTest, RequestsCarryTheClientAgentItsBetaSiteAndItsVersionAsItStands)
 {
     if (!inside_)
         return;
@@ -1046,8 +1046,8 @@ TEST_F(LauncherWindowTest, RequestsNameTheLauncherItsBetaSiteAndItsVersionAsItSt
     reloadConfig();
     CCorvinaWnd *window = openLoggedInLauncher();
     const TestHttpServer::Request login = lastRequest("/login.do");
-    EXPECT_EQ(login.header("User-Agent"), "Corvina(mirovanapp)");
-    EXPECT_EQ(login.header("TQ-Agent"), "Corvina(mirovanapp)");
+    EXPECT_EQ(login.header("User-Agent"), "Tessaly(mirovanapp)");
+    EXPECT_EQ(login.header("TQ-Agent"), "Tessaly(mirovanapp)");
     EXPECT_EQ(login.header("Referer"), "http://site.beta.example/index.do");
     // The page view of the list shown after login: the version text with its dots.
     ASSERT_TRUE(waitFor([&] { return requestsTo("/page.as") >= 1; }));

@@ -24,11 +24,6 @@ CString &testSite()
     static CString host = L"beta.rodaduri.com";
     return host;
 }
-CString &productWord()
-{
-    static CString word = L"Tessaly";
-    return word;
-}
 
 std::u16string u16(const CString &text)
 {
@@ -60,12 +55,6 @@ void CHttpRequest::setWebSiteHosts(const CString &production, const CString &tes
     std::lock_guard<std::mutex> lock(sitesMutex);
     productionSite() = production;
     testSite() = test;
-}
-
-void CHttpRequest::setProductWord(const CString &word)
-{
-    std::lock_guard<std::mutex> lock(sitesMutex);
-    productWord() = word;
 }
 
 bool CHttpRequest::get(const CString &url, const CString &cookieText)
@@ -105,15 +94,14 @@ bool CHttpRequest::get(const CString &url, const CString &cookieText)
         win32::WinHttpSetOption(h.request, win32::WINHTTP_OPTION_CLIENT_CERT_CONTEXT, nullptr, 0);
 
     CString site;
-    CString product;
     {
         std::lock_guard<std::mutex> lock(sitesMutex);
         site = testHost ? testSite() : productionSite();
-        product = productWord();
     }
     CString headers;
-    headers.Format(L"Referer: http://%s/index.do\r\nUser-Agent: %s(mirovanapp)\r\nTQ-Agent: %s(mirovanapp)\r\n",
-                   site.GetString(), product.GetString(), product.GetString());
+    headers.Format(L"Referer: http://%s/index.do\r\n", site.GetString());
+    headers += L"User-Agent: Tessaly(mirovanapp)\r\n";
+    headers += L"TQ-Agent: Tessaly(mirovanapp)\r\n";
     headers += L"Pragma: no-cache\n";
     headers += L"Cache-Control: no-cache\r\n";
     headers += L"Connection: Keep-Alive\r\n";

@@ -20,9 +20,6 @@ public:
 
     // The web sites whose "/index.do" is sent as the Referer of production and test requests.
     static void setWebSiteHosts(const CString &production, const CString &test);
-    // The product word of the program the requests come from, sent before "(mirovanapp)" in the
-    // User-Agent and TQ-Agent headers ("Tessaly" until a program names its own).
-    static void setProductWord(const CString &word);
 
     // True when a reply was read completely, whatever its status; false with errorText() set.
     bool get(const CString &url, const CString &cookieText);
