@@ -1,28 +1,19 @@
 #!/usr/bin/env python3
 """Draws the pictures of the settings dialog (the navigation buttons' page icons and the camera
-rotation icon) as plain RGBA PNG files, without an imaging library. Run from the repository root."""
+rotation icon) as plain RGBA PNG files, with the classroom tools' PNG writer. Run from the
+repository root."""
+import importlib.util
 import math
 import os
-import struct
-import zlib
+
+_spec = importlib.util.spec_from_file_location(
+    "classtools_art", os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "classtools-art", "make_art.py"))
+_art = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(_art)
+png = _art.png
 
 OUT = "mirovan/resources/images/setup"
 SAMPLES = 4  # per axis: edges get a coverage-weighted alpha
-
-
-def png(path, width, height, pixel):
-    rows = bytearray()
-    for y in range(height):
-        rows.append(0)
-        for x in range(width):
-            rows.extend(pixel(x, y))
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-    data += chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b"")
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(data)
 
 
 def shape(path, width, height, colour, inside):
