@@ -501,9 +501,13 @@ bool CProtocolMgr::requestServer(std::uint8_t *buffer, int requestLength, int &c
             return false;
         }
         received += int(n);
-        // A datagram is a whole reply; one shorter than a header is no reply, and the wait goes on.
-        if (!useTcp && received >= kFrameHeaderSize)
-            break;
+        // A datagram is a whole reply; one shorter than a header is no reply and is dropped, so
+        // that the next datagram starts at the buffer's front, and the wait goes on.
+        if (!useTcp) {
+            if (received >= kFrameHeaderSize)
+                break;
+            received = 0;
+        }
     }
     closesocket(s);
     capacity = received;
