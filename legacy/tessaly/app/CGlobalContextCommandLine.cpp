@@ -106,8 +106,10 @@ int CGlobalContext::parseCommandLine()
         if (isKnownKey(piece)) {
             items.push_back(piece);
         } else if (items.size() < 18 && i + 1 == pieces.size()) {
+            // A piece behind the login cookie is the cookie's own tail: not written to the log.
+            const bool cookieTail = !items.empty() && keyOf(items.back()) == CString(L"tquss");
             CLogger::instance().logf(L"Error : 参数个数不对，可能参数未加密或浏览器兼容问题，无法正确解析, key = %s",
-                                     piece.GetString());
+                                     cookieTail ? L"(part of the login cookie)" : piece.GetString());
             return 3;
         } else if (items.empty()) {
             // A first piece that is no item has nothing to belong to.

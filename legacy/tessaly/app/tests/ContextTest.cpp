@@ -233,6 +233,11 @@ TEST_F(ContextTest, CommandLineResults)
         CGlobalContext::destroyInstance();
         EXPECT_EQ(parse(c.items), c.result) << c.items.toStdString();
     }
+    // An unknown last piece behind the cookie is the cookie's tail: refused, and kept out of the log.
+    CGlobalContext::destroyInstance();
+    EXPECT_EQ(parse("roomid=1&tquss=SECRET&TAILOFIT"), 3);
+    EXPECT_TRUE(logText().contains("key = (part of the login cookie)"));
+    EXPECT_FALSE(logText().contains("TAILOFIT"));
     CGlobalContext::destroyInstance();
     CGlobalContext *c = CGlobalContext::instance();
     c->setCommandLine(CString());
