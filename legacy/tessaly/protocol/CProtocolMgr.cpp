@@ -684,6 +684,8 @@ void CProtocolMgr::receiveLoop()
         const int ready = selectReadable(s, m_timings.receiveWaitMs);
         if (ready == 0)
             continue;
+        // After stop() has shut the socket down the wake-up is no lost link: stop() closes the
+        // socket itself and no disconnect is reported.
         if (ready < 0) {
             if (!m_stop)
                 closeConnection();
