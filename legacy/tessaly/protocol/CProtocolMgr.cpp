@@ -472,6 +472,15 @@ bool CProtocolMgr::requestServer(std::uint8_t *buffer, int requestLength, int &c
         return std::min(capacity, kFrameHeaderSize + int(readFrameHeader(buffer).length));
     };
     while (received < wanted() && received < capacity) {
+        if (waits >= m_timings.gateWaits) {
+            if (received >= kFrameHeaderSize)
+                break;
+            CLogger::instance().logf(useTcp ? L"Error: request data select failed. gateway, ip = %s, port = %d, ecode = %d"
+                                            : L"Error: request data select 10 times failed. gateway, ip = %s, port = %d, ecode = %d",
+                                     ip.c_str(), int(port), WSAGetLastError());
+            closesocket(s);
+            return false;
+        }
         const int ready = selectReadable(s, m_timings.gateWaitMs);
         if (ready < 0) {
             CLogger::instance().logf(useTcp ? L"Err: select failed. gateway, ip = %s, port = %d, ecode = %d"
@@ -481,15 +490,8 @@ bool CProtocolMgr::requestServer(std::uint8_t *buffer, int requestLength, int &c
             return false;
         }
         if (ready == 0) {
-            if (++waits < m_timings.gateWaits)
-                continue;
-            if (received >= kFrameHeaderSize)
-                break;
-            CLogger::instance().logf(useTcp ? L"Error: request data select failed. gateway, ip = %s, port = %d, ecode = %d"
-                                            : L"Error: request data select 10 times failed. gateway, ip = %s, port = %d, ecode = %d",
-                                     ip.c_str(), int(port), WSAGetLastError());
-            closesocket(s);
-            return false;
+            ++waits;
+            continue;
         }
         const long n = recvSome(s, buffer + received, size_t(capacity - received));
         if (n <= 0) {
@@ -502,11 +504,13 @@ bool CProtocolMgr::requestServer(std::uint8_t *buffer, int requestLength, int &c
         }
         received += int(n);
         // A datagram is a whole reply; one shorter than a header is no reply and is dropped, so
-        // that the next datagram starts at the buffer's front, and the wait goes on.
+        // that the next datagram starts at the buffer's front, and the wait goes on. It counts as
+        // one of the waits: a stream of them cannot hold the caller longer than the time-outs.
         if (!useTcp) {
             if (received >= kFrameHeaderSize)
                 break;
             received = 0;
+            ++waits;
         }
     }
     closesocket(s);

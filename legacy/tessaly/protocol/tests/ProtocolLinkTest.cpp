@@ -377,52 +377,65 @@ TEST(ProtocolGateSource, AShortDatagramIsNoReplyAndTheQueryGoesOverTcp)
     EXPECT_EQ(log.count("Error: request data recv failed. gateway, ip = 127.0.0.1"), 1);
 }
 
-// A short datagram ahead of the gate's real answer is dropped: the answer is read from the
-// front of the buffer, the version is taken and the server list is asked for next.
-TEST(ProtocolGateSource, AShortDatagramAheadOfTheReplyIsDropped)
+// Short datagrams ahead of the gate's real answer are dropped: behind one, the answer is read
+// from the front of the buffer and the server list is asked for next; ten of them use up the
+// waits, so a gate that keeps sending them cannot hold the client.
+TEST(ProtocolGateSource, ShortDatagramsAheadOfTheReplyAreDropped)
 {
-    useProgramDataFolder();
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const int gate = ::socket(AF_INET, SOCK_DGRAM, 0);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(gate, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
-    ::getsockname(gate, reinterpret_cast<sockaddr *>(&address), &length);
-    std::promise<int> secondRequest;
-    std::future<int> secondType = secondRequest.get_future();
-    std::thread peer([&] {
-        std::uint8_t buffer[1500];
-        sockaddr_in from{};
-        socklen_t fromLength = sizeof from;
-        timeval wait{5, 0};
-        ::setsockopt(gate, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-        for (int request = 1;; ++request) {
-            if (::recvfrom(gate, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr *>(&from), &fromLength) <= 0)
-                break;
-            if (request == 1) {
+    const struct { int shorts; bool versionTaken; } cases[] = {{1, true}, {10, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shorts);
+        useProgramDataFolder();
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const int gate = ::socket(AF_INET, SOCK_DGRAM, 0);
+        socklen_t length = sizeof address;
+        ASSERT_EQ(::bind(gate, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        ::getsockname(gate, reinterpret_cast<sockaddr *>(&address), &length);
+        std::atomic<int> requests{0};
+        std::promise<int> secondRequest;
+        std::future<int> secondType = secondRequest.get_future();
+        std::thread peer([&] {
+            std::uint8_t buffer[1500];
+            sockaddr_in from{};
+            socklen_t fromLength = sizeof from;
+            timeval wait{5, 0};
+            ::setsockopt(gate, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+            while (::recvfrom(gate, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr *>(&from), &fromLength) > 0) {
+                if (++requests == 2)
+                    secondRequest.set_value(readFrameHeader(buffer).type);
+                if (requests > 1)
+                    continue;
                 const std::uint8_t junk[20] = {};
-                ::sendto(gate, junk, sizeof junk, 0, reinterpret_cast<sockaddr *>(&from), fromLength);
+                for (int i = 0; i < c.shorts; ++i)
+                    ::sendto(gate, junk, sizeof junk, 0, reinterpret_cast<sockaddr *>(&from), fromLength);
                 FrameHeader reply;
                 reply.type = 800;
                 reply.result = 1;
                 reply.length = 0;
                 ::sendto(gate, &reply, sizeof reply, 0, reinterpret_cast<sockaddr *>(&from), fromLength);
-            } else if (request == 2) {
-                secondRequest.set_value(readFrameHeader(buffer).type);
             }
+        });
+        const auto stopPeer = qScopeGuard([&] {
+            ::shutdown(gate, SHUT_RDWR);
+            peer.join();
+            ::close(gate);
+        });
+        const LogMark log;
+        Client client;
+        linkClient(client, 1001, ntohs(address.sin_port));
+        if (c.versionTaken) {
+            ASSERT_EQ(secondType.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+            EXPECT_EQ(secondType.get(), 801);
         }
-    });
-    const auto stopPeer = qScopeGuard([&] {
-        ::shutdown(gate, SHUT_RDWR);
-        peer.join();
-        ::close(gate);
-    });
-    Client client;
-    linkClient(client, 1001, ntohs(address.sin_port));
-    ASSERT_EQ(secondType.wait_for(std::chrono::seconds(30)), std::future_status::ready);
-    EXPECT_EQ(secondType.get(), 801);
-    ASSERT_TRUE(client.waitCount(WM_USER_LINK_RESULT, 1));
+        ASSERT_TRUE(client.waitCount(WM_USER_LINK_RESULT, 1));
+        if (!c.versionTaken) {
+            EXPECT_EQ(int(client.last(WM_USER_LINK_RESULT)->lParam), -1);
+            EXPECT_EQ(requests.load(), 1);
+            EXPECT_EQ(log.count("Error: request data select 10 times failed. gateway, ip = 127.0.0.1"), 1);
+        }
+    }
 }
 
 TEST(ProtocolSend, ASendWithoutALinkIsLoggedAsAFailedSendOnAClosedSocket)
