@@ -324,7 +324,8 @@ TEST(ProtocolGateSource, AShortDatagramIsNoReplyAndTheQueryGoesOverTcp)
     int gate = -1;
     int listener = -1;
     // The gateway answers on one port number for both: a free UDP port may be taken on TCP by
-    // another program, so fresh ones are tried until both are ours.
+    // another program, so fresh ones are tried until both are ours (an earlier test's closed link
+    // in TIME_WAIT does not count as taken).
     for (int attempt = 0; attempt < 100 && listener < 0; ++attempt) {
         if (gate >= 0)
             ::close(gate);
@@ -336,6 +337,8 @@ TEST(ProtocolGateSource, AShortDatagramIsNoReplyAndTheQueryGoesOverTcp)
         ASSERT_EQ(::bind(gate, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
         ::getsockname(gate, reinterpret_cast<sockaddr *>(&address), &length);
         listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int reuse = 1;
+        ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
         if (::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
             ::close(listener);
             listener = -1;
