@@ -262,10 +262,6 @@ void CConnectMgr::AppendAccessServers(
                        m_accessList.end());
     for (const auto &[ip, ports] : servers) {
         const std::string text = dotted(ip);
-        line += text + ":";
-        for (std::int32_t port : ports)
-            line += std::to_string(std::uint16_t(port)) + ",";
-        line += "|";
         // A load balancer elsewhere cannot send the login to a service on this machine.
         if (unusableAddress(ip) || (loopbackAddress(ip) && !lbsLoopback)) {
             ACE_ERROR((LM_ERROR, "acc host skipped : ip = %s\n", text.c_str()));
@@ -284,6 +280,11 @@ void CConnectMgr::AppendAccessServers(
             m_accessList.push_back({ip, {}});
             entry = &m_accessList.back();
         }
+        // The line names the kept servers only; a skipped one has its own line.
+        line += text + ":";
+        for (std::int32_t port : ports)
+            line += std::to_string(std::uint16_t(port)) + ",";
+        line += "|";
         for (std::int32_t value : ports) {
             const auto port = std::uint16_t(value);
             if (port == 0) {

@@ -155,15 +155,16 @@ TEST_F(ConnectMgrTest, ACycleThroughTheSecondLbsPortAndTheSecondAccessServerLogs
 {
     AceLogCapture log;
     const quint16 refusing = closedPort();
-    lbsProtocol.setLbsServers({{Loopback, {refusing}}, {Loopback, {acc.port()}}});
-    // Both entries share the address: one server, its ports in order.
+    lbsProtocol.setLbsServers({{Loopback, {refusing}}, {0xE0000001, {80}}, {Loopback, {acc.port()}}});
+    // Both loopback entries share the address: one server, its ports in order. The multicast
+    // address is skipped and left out of the line of servers.
     login(255);
     EXPECT_EQ(params.default_status, 0); // 255 is "unset"
     ASSERT_TRUE(waitForLogins(1));
     EXPECT_EQ(sink.logins[0], std::make_pair(0, int(LoggedIn)));
     ASSERT_EQ(sink.events.size(), 2u);
     EXPECT_EQ(sink.events[1], "status 0");
-    EXPECT_TRUE(log.contains("acc host from lbs : num = 2, host = {127.0.0.1:" + std::to_string(refusing) +
+    EXPECT_TRUE(log.contains("acc host from lbs : num = 3, host = {127.0.0.1:" + std::to_string(refusing) +
                              ",|127.0.0.1:" + std::to_string(acc.port()) + ",|}\n"))
         << log.text();
     EXPECT_TRUE(log.contains("try connect lbs : host = 127.0.0.1, port = " + std::to_string(lbs.port())));
