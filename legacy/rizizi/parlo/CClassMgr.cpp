@@ -30,6 +30,7 @@ int CClassMgr::RegisterHandlers()
 
 int CClassMgr::EnterClass(const ClassEnter_C2S *request)
 {
+    // Without a record there is nothing to send: the caller sees it as a failed send.
     if (!request)
         return -1;
     ClientPacketClass::EnterClass_C2S message;
@@ -52,6 +53,7 @@ int CClassMgr::EnterClass(const ClassEnter_C2S *request)
 
 int CClassMgr::LeaveClass(const ClassLeave_C2S *request)
 {
+    // Without a record there is nothing to send: the caller sees it as a failed send.
     if (!request)
         return -1;
     ClientPacketClass::LeaveClass_C2S message;

@@ -158,6 +158,7 @@ int CConnectMgr::Login(CLoginInfo *params)
     mgr->uid = 0;
     m_reloginArmed = 0;
     mgr->StopReloginTimer();
+    // Without a record the cycle runs with the parameters of the last login.
     if (params) {
         if (params->default_status == 255)
             params->default_status = 0;
@@ -375,6 +376,7 @@ int CConnectMgr::OnLbsReply(TPacketRecord *record, CSvcDataBase **out)
     ClientLbsAccPacket::ConnetLbs_S2C message;
     result->parsed = ReceiveMessage(record, message) == 0;
     if (result->parsed) {
+        // Logged for diagnosis only: the servers of the reply are tried whatever its code.
         if (message.rsp_code() != 0)
             ACE_DEBUG((LM_DEBUG, "lbs reply rsp_code = %d\n", message.rsp_code()));
         for (const auto &info : message.server_info())
@@ -389,6 +391,7 @@ int CConnectMgr::OnAccessReply(TPacketRecord *record, CSvcDataBase **out)
     auto result = std::make_unique<AccessReplyRecord>();
     ClientPacketLogin::ConnectAcc_S2C message;
     result->parsed = ReceiveMessage(record, message) == 0;
+    // Logged for diagnosis only: any readable reply lets the login follow.
     if (result->parsed && message.rsp_code() != 0)
         ACE_DEBUG((LM_DEBUG, "acc reply rsp_code = %d\n", message.rsp_code()));
     *out = result.release();
