@@ -77,6 +77,7 @@ ACE_Message_Block *mbFactory::get(int list, std::size_t size)
 
 int mbFactory::release(int list, ACE_Message_Block *block, std::size_t highWater, std::size_t lowWater, int mbSize)
 {
+    // A null is no block to keep: in a list it would only count toward the high water.
     if (!block)
         return 0;
     if (m_lists[list].push(block) >= highWater)
