@@ -350,6 +350,7 @@ bool VirovovuImpl::capture(QPixmap *out) const
 
 void VirovovuImpl::attachSmartPen()
 {
+    // An area without a view cannot take the pen: it leaves the other areas bound instead of none.
     if (!m_pageManager || !m_view)
         return;
     SmartPenAdapter *pen = RobotSmartPenAdapter::instance();
