@@ -320,6 +320,63 @@ TEST_F(PageInputTest, RubberBandSelectsOwnStrokesItTouches)
     EXPECT_TRUE(page()->selection().contains(page()->strokes().first()));
 }
 
+// Moves on an area wider than the one the strokes were drawn in: each step keeps the move in
+// record units, so undo and redo put the strokes back exactly, and no two steps merge.
+TEST_F(PageInputTest, MovesOnAScaledAreaUndoAndRedoExactlyInRecordUnits)
+{
+    setPen(PenLine);
+    for (int y : {100, 200, 300})
+        drag(QPoint(100, y), QPoint(200, y));
+    ASSERT_EQ(page()->strokes().size(), 3);
+    QList<QList<Point>> drawn;
+    for (const StrokePtr &stroke : page()->strokes())
+        drawn.append(stroke->data()->points());
+
+    area.setPDrawArea(0, 0, 1000, 750); // 1.25 view pixels per record unit
+    setPen(PenSelect);
+    drag(QPoint(180, 60), QPoint(190, 420)); // touches all three lines
+    ASSERT_EQ(page()->selection().size(), 3);
+
+    const int stepsBefore = undoStack()->count();
+    const QPoint hit = hitPointOf(page()->strokes().first());
+    drag(hit, hit + QPoint(50, 25));
+    drag(hit + QPoint(50, 25), hit + QPoint(100, 50));
+    EXPECT_EQ(undoStack()->count(), stepsBefore + 2);
+    QList<QList<Point>> moved;
+    for (const StrokePtr &stroke : page()->strokes())
+        moved.append(stroke->data()->points());
+    for (int i = 0; i < 3; ++i)
+        for (int p = 0; p < 2; ++p) {
+            EXPECT_EQ(moved[i][p].x, drawn[i][p].x + 80) << i;
+            EXPECT_EQ(moved[i][p].y, drawn[i][p].y + 40) << i;
+        }
+
+    // Each undo or redo is one type-2 command carrying the three records where they now are.
+    const auto lastMoveRecords = [&]() {
+        QList<QList<Point>> points;
+        const QList<SentStroke> moves = sentOfType(CmdMove);
+        if (!moves.isEmpty())
+            for (const BrushDataPtr &record : moves.last().cmd->strokes())
+                points.append(record->points());
+        return points;
+    };
+    sent.clear();
+    pages()->undo();
+    pages()->undo();
+    EXPECT_EQ(sentOfType(CmdMove).size(), 2);
+    EXPECT_EQ(lastMoveRecords().size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(page()->strokes().at(i)->data()->points(), drawn[i]) << i;
+    pages()->redo();
+    pages()->redo();
+    EXPECT_EQ(sentOfType(CmdMove).size(), 4);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(page()->strokes().at(i)->data()->points(), moved[i]) << i;
+    QList<QList<Point>> sentPoints = lastMoveRecords();
+    std::sort(sentPoints.begin(), sentPoints.end(),
+        [](const QList<Point> &a, const QList<Point> &b) { return a.first().y < b.first().y; });
+    EXPECT_EQ(sentPoints, moved);
+}
 TEST_F(PageInputTest, EraserTakesOnlyOwnLiveStrokesWithinItsSquare)
 {
     setPen(PenLine);
