@@ -223,6 +223,7 @@ void PageRender::onTextEditStarted(QString text, QRect)
 
 void PageRender::onTextEditChanged(QString text, QRect rect, bool)
 {
+    // A text record given to a shape drawn last would corrupt it: only a text takes the change.
     if (!isCurrentText())
         return;
     BrushDataPtr record(new BrushData);
