@@ -160,6 +160,25 @@ TEST_F(PageInputTest, ShapeClickLeavesItsDefaultSizeUnselected)
     }
 }
 
+// A new-shape press keeps the drag state of the gesture before it: after one dragged shape, the
+// next one follows the pointer from its first move, even one short of the drag distance.
+TEST_F(PageInputTest, ShapeAfterADraggedShapeFollowsThePointerAtOnce)
+{
+    setPen(PenRect);
+    drag(QPoint(100, 100), QPoint(103, 102), 1);
+    ASSERT_EQ(page()->strokes().size(), 1);
+    EXPECT_EQ(page()->strokes().last()->data()->width(), 100); // below the drag distance
+
+    drag(QPoint(300, 100), QPoint(400, 180));
+    ASSERT_EQ(page()->strokes().size(), 2);
+
+    drag(QPoint(100, 300), QPoint(103, 302), 1);
+    ASSERT_EQ(page()->strokes().size(), 3);
+    EXPECT_NE(page()->strokes().last()->data()->width(), 100);
+    EXPECT_EQ(sent.size(), 3);
+    EXPECT_EQ(undoStack()->count(), 3);
+}
+
 // Moves that arrive in one burst are all points of the stroke, and all reach the room; the
 // release where the last move ended adds no copy of it, while a click keeps its second point so
 // that its dot can be hit.
