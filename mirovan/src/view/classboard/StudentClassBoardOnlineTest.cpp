@@ -71,7 +71,7 @@ void StudentClassBoard::openOnlineTestFor1vN(int testId, QString url, QString ar
     currentTestId_ = -1;
     if (url.isEmpty())
         return;
-    auto *dialog = new WebOnlineTestDialog(webOnlineTest(), this, false);
+    auto *dialog = new WebOnlineTestDialog(webOnlineTest(), this, true);
     MainWindow *window = MainWindow::instance();
     if (window && window->isMinimized())
         restoreMainWindow();

@@ -604,6 +604,7 @@ TEST_F(BoardWiringTest, TheStudentsQuizWindowOpensOnTheTeachersStartAndClosesOnH
     ASSERT_FALSE(first.isNull());
     EXPECT_TRUE(first->url().startsWith(QStringLiteral("https://quiz.example/q?questiontype=a%26b&deviceName=pc")));
     EXPECT_TRUE(first->url().contains(QStringLiteral("&userRole=student&language=")));
+    EXPECT_TRUE(first->testAttribute(Qt::WA_TranslucentBackground));
 
     // A stop for another reason leaves the window; the teacher's stop ends the test in it.
     emit board()->webOnlineTest()->signal_stopTest(5, QStringLiteral(R"({"reason":"timeout"})"));
