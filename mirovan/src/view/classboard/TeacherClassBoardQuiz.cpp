@@ -49,7 +49,7 @@ WebOnlineTestDialog *TeacherClassBoard::createQuizDialog()
 {
     MainWindow *window = MainWindow::instance();
     QWidget *host = window ? window->hostWidget() : nullptr;
-    auto *dialog = new WebOnlineTestDialog(webOnlineTest(), host ? host : this, false);
+    auto *dialog = new WebOnlineTestDialog(webOnlineTest(), host ? host : this, true);
     const QRect own = geometry();
     const QPoint at = mapToGlobal(QPoint(0, own.bottom() - 1 - own.top()));
     const int width = contentWidget() ? contentWidget()->width() : this->width();

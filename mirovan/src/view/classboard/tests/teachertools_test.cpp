@@ -233,6 +233,7 @@ TEST_F(TeacherToolsTest, TheQuizAndRedEnvelopeButtonsOpenTheTeachersPageInTheQui
     emit hub->signal_onlineTest(); // queued to the board by the classroom page
     ASSERT_TRUE(QTest::qWaitFor([&] { return board()->onlineTestDialog() != nullptr; }, 20000));
     QPointer<WebOnlineTestDialog> quiz = board()->onlineTestDialog();
+    EXPECT_TRUE(quiz->testAttribute(Qt::WA_TranslucentBackground));
     EXPECT_TRUE(quiz->url().startsWith("https://quiz.example/t?deviceName=pc&classType="));
     EXPECT_TRUE(quiz->url().contains("&userRole=teacher&"));
     EXPECT_TRUE(quiz->url().endsWith(QStringLiteral("&onlinecnt=%1&from=new&source=1")
