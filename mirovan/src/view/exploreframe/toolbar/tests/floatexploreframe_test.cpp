@@ -444,14 +444,24 @@ TEST_F(FloatExploreFrameTest, ToolCasePopupsTakeTheirSizeAndASecondClickCloses)
     {
         const char *category;
         int height;
+        int offsetY;
     };
-    for (const Case &c : QList<Case>{{"1vs1", 76}, {"1vsN", 144}, {"largeClass", 110}}) {
+    const QList<Case> cases{
+        {"1vs1", 76, 2}, {"1vsN", 144, -34}, {"smallClass", 144, -34}, {"largeGroupClass", 110, -34},
+        {"largeClass", 110, -15}, // the local-media row of the large class
+    };
+    for (const Case &c : cases) {
         make("teacher", c.category, 2);
         bar->show();
         bar->classStatusUpdated(context()->getCurrentClass());
         button("toolcase")->click();
         ASSERT_NE(bar->toolCasePopup(), nullptr) << c.category;
         EXPECT_EQ(bar->toolCasePopup()->size(), QSize(96, c.height)) << c.category;
+        // Left of the button, 12 pixels further out, centred on it and then moved by the offset.
+        const QPoint anchor = button("toolcase")->mapToGlobal(QPoint(0, 0));
+        EXPECT_EQ(bar->toolCasePopup()->pos(),
+                  QPoint(anchor.x() - 96 - 12, anchor.y() - (c.height - 32) / 2 + c.offsetY))
+            << c.category;
         EXPECT_TRUE(button("toolcase")->isChecked());
         button("toolcase")->click(); // the click that closed it does not reopen it
         EXPECT_TRUE(!bar->toolCasePopup() || bar->toolCasePopup()->isHidden());
