@@ -71,13 +71,23 @@ TEST_F(ExploreFrameTest, EveryOperationLogsItsName)
     seats.setParent(nullptr);
 }
 
-TEST_F(ExploreFrameTest, OnlyTheTeacherWidensInALargeClass)
+TEST_F(ExploreFrameTest, OnlyTheTeacherWidensInALargeClassAndEveryoneElsewhere)
 {
-    for (const char *role : {"student", "assistant", "teacher"}) {
-        enterAs(role, "largeClass");
+    struct Case
+    {
+        const char *role;
+        const char *category;
+        int width;
+    };
+    const Case cases[] = {
+        {"student", "largeClass", 240}, {"assistant", "largeClass", 240}, {"teacher", "largeClass", 320},
+        {"student", "1vs1", 320},       {"assistant", "1vs1", 320},       {"student", "QMT", 320},
+    };
+    for (const Case &c : cases) {
+        enterAs(c.role, c.category);
         ExploreFrame column(mainWindow.get());
         column.showFullScreen();
-        EXPECT_EQ(column.width(), QString(role) == "teacher" ? 320 : 240) << role;
+        EXPECT_EQ(column.width(), c.width) << c.role << " " << c.category;
     }
 }
 
