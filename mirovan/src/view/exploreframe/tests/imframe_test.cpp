@@ -15,6 +15,7 @@
 #include <QBuffer>
 #include <QLayout>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 
 using namespace seattest;
@@ -121,6 +122,14 @@ TEST_F(ImFrameTest, TheLastOfLoginDisconnectAndMuteDecidesTheInput)
         EXPECT_EQ(edit->placeholder(), step.placeholder) << "step " << index;
         ++index;
     }
+
+    // A muted student cannot send pictures either; the notice that lifts the mute gives them back.
+    auto *pictures = frame.inputFrame()->findChild<QPushButton *>(QStringLiteral("loadImageButton"));
+    ASSERT_NE(pictures, nullptr);
+    emit members->sigSelfUnspeakStateNotify(true);
+    EXPECT_FALSE(pictures->isEnabled());
+    emit members->sigSelfUnspeakStateNotify(false);
+    EXPECT_TRUE(pictures->isEnabled());
 }
 
 TEST_F(ImFrameTest, SetUpReopensTheSignallingSessionExceptInATrialLesson)
