@@ -5,6 +5,7 @@
 #include "docmanager/media/DocPlayerFactory.h"
 #include "docmanager/media/DocPlayerView.h"
 #include "model/User.h"
+#include "utils/json/Json.h"
 #include "utils/utility/Utility.h"
 #include "utils/viewutility/ViewUtility.h"
 
@@ -130,7 +131,8 @@ void AVDocAdapter::applyCommand(const QString &cmd, const QJsonObject &command)
                      command.value(QStringLiteral("position")).toVariant().toInt(),
                      command.value(QStringLiteral("playbackRate")).toVariant().toFloat());
     } else if (cmd == QLatin1String("requestAVDocProgress")) {
-        feedbackPlayProgress(command.value(QStringLiteral("from")).toString());
+        // The asker's id may come as a number; it is answered all the same.
+        feedbackPlayProgress(Json(command).getString(QStringLiteral("from")));
     } else if (cmd == QLatin1String("activateDoc") && view_) {
         QWidget *window = this->window();
         if (!window || !window->isMinimized()) {

@@ -28,6 +28,7 @@
 #include "utils/viewutility/ViewUtility.h"
 #include "view/MainWindow.h"
 #include "view/previewframe/CoreVideoFrame.h"
+#include "utils/json/Json.h"
 #include "utils/utility/Utility.h"
 
 #include <QDebug>
@@ -95,17 +96,20 @@ void StudentClassBoard::onRecivedOnlineDocCmd(const QString &msg, const QString 
         return;
     }
     const QJsonObject command = QJsonDocument::fromJson(msg.toUtf8()).object();
-    const QString target = command.value(QStringLiteral("targetUser")).toString();
+    // Ids and names read as the peers' reader reads them: a number is its text, so a numeric
+    // target or document id is neither lost nor taken for "everybody".
+    const QHash<QString, QString> texts = Json(command).toStringHash();
+    const QString target = texts.value(QStringLiteral("targetUser"));
     const User *user = currentUser();
     if (!target.isEmpty() && (!user || target != user->getId()))
         return;
-    const QString cmd = command.value(QStringLiteral("cmd")).toString();
-    const QString docId = command.value(QStringLiteral("docID")).toString();
+    const QString cmd = texts.value(QStringLiteral("cmd"));
+    const QString docId = texts.value(QStringLiteral("docID"));
     const auto number = [&command](const char *key) { return command.value(QLatin1String(key)).toVariant().toInt(); };
     if (cmd == QLatin1String("openDoc")) {
         const uint type = uint(number("docType"));
-        onOpenDoc(docId, type, command.value(QStringLiteral("docUrl")).toString(),
-                  command.value(QStringLiteral("docName")).toString(), textsOf(command.value(QStringLiteral("backupUrls"))));
+        onOpenDoc(docId, type, texts.value(QStringLiteral("docUrl")), texts.value(QStringLiteral("docName")),
+                  textsOf(command.value(QStringLiteral("backupUrls"))));
         SlideAdapter *adapter = documents_.value(docId).data();
         if (adapter && !adapter->isMediaDoc()) {
             if (auto *panel = qobject_cast<WhiteBoardPanel *>(getWhiteBoardPanel()))
@@ -129,8 +133,7 @@ void StudentClassBoard::onRecivedOnlineDocCmd(const QString &msg, const QString 
             media->applyCommand(cmd, command);
     } else if (cmd == QLatin1String("mouseEvent")) {
         onLineDocumentMouseEvent(number("type"), number("x"), number("y"), number("w"), number("h"),
-                                 command.value(QStringLiteral("uid")).toString(),
-                                 command.value(QStringLiteral("name")).toString(), false);
+                                 texts.value(QStringLiteral("uid")), texts.value(QStringLiteral("name")), false);
     } else if (cmd == QLatin1String("changePreviewToFloat") || cmd == QLatin1String("changeFloatToPreview") ||
                cmd == QLatin1String("floatPreviewGeometryChanged") || cmd == QLatin1String("floatPreviewLayoutMode")) {
         handleFloatCommand(command, cmd);
@@ -203,7 +206,7 @@ QRect StudentClassBoard::floatSeatRect(const QSize &reference, int cw, int ch, i
 
 void StudentClassBoard::handleDocGeometryCommand(const QJsonObject &command, const QString &cmd)
 {
-    const QString docId = command.value(QStringLiteral("docID")).toString();
+    const QString docId = Json(command).getString(QStringLiteral("docID"));
     if (cmd == QLatin1String("docSendMessage")) {
         qDebug().noquote() << "StudentClassBoard::handleDocSendMessageCommand:" +
                                   loggedMessage(QString::fromUtf8(QJsonDocument(command).toJson(QJsonDocument::Compact)));

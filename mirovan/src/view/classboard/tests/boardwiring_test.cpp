@@ -733,6 +733,24 @@ TEST_F(StudentDocumentsTest, TheStudentFollowsOnlyTheTeachersDocumentCommands)
     EXPECT_EQ(student()->lastDocPage(), -1);
 }
 
+TEST_F(StudentDocumentsTest, NumericIdsInADocumentCommandReadAsTheirText)
+{
+    // A numeric target naming somebody else keeps the command from this student.
+    QJsonObject forOther = openDoc("d0", 4, "0.blank");
+    forOther.insert("targetUser", 42);
+    receive(forOther);
+    EXPECT_TRUE(student()->openDocumentIds().isEmpty());
+
+    QJsonObject numeric = openDoc(QString(), 4, "77.blank");
+    numeric.insert("docID", 77);
+    receive(numeric);
+    ASSERT_EQ(student()->openDocumentIds(), QStringList{"77"});
+    receive({{"cmd", "gotoDocPage"}, {"docID", 77}, {"pageIndex", 3}, {"stepIndex", 0}});
+    EXPECT_EQ(student()->lastDocPage(), 3);
+    receive({{"cmd", "removeDoc"}, {"docID", 77}});
+    EXPECT_TRUE(student()->openDocumentIds().isEmpty());
+}
+
 TEST_F(StudentDocumentsTest, AStudentsVideoFollowsOnlyTheTeachersPlaybackAndAnswersProgressToTheAsker)
 {
     playertest::ScopedEngines engines({"VLC", "Qt"});
@@ -758,6 +776,9 @@ TEST_F(StudentDocumentsTest, AStudentsVideoFollowsOnlyTheTeachersPlaybackAndAnsw
     receive({{"cmd", "requestAVDocProgress"}, {"docID", "v1"}, {"from", "t1"}});
     ASSERT_EQ(sentCommands("feedbackAVDocProgress"), 1);
     EXPECT_EQ(sent.last().second, QStringLiteral("t1"));
+    receive({{"cmd", "requestAVDocProgress"}, {"docID", "v1"}, {"from", 9001}});
+    ASSERT_EQ(sentCommands("feedbackAVDocProgress"), 2);
+    EXPECT_EQ(sent.last().second, QStringLiteral("9001"));
 }
 
 TEST_F(StudentDocumentsTest, AStudentsVideoWindowFollowsTheTeachersFullScreenAndOnlyThenHisPlace)
