@@ -101,6 +101,7 @@ void ClassBoard::classStatusUpdated(const ClassEntry *classEntry)
     }
     if (status == 2 && classController_ && classController_->isVirovovuEnabled()) {
         virovovuRoom_->setSyncPaused(false);
+        // Every later status update of a running class comes here too; a room already entered stays.
         if (!classController_->needJoinVirovovu() && !virovovuRoom_->hasRoom()) {
             JoinStateHandler::instance()->startVirovovuJoin();
             enterVirovovuRoom();
@@ -124,6 +125,7 @@ void ClassBoard::classStarted(const ClassEntry *classEntry)
     if (classController_ && classController_->isVirovovuEnabled()) {
         if (!entry->isExperienceLesson())
             virovovuRoom_->setSyncPaused(false);
+        // A room the status update already entered is not entered twice.
         if (!classController_->needJoinVirovovu() && !virovovuRoom_->hasRoom())
             enterVirovovuRoom();
     }
@@ -178,17 +180,20 @@ void ClassBoard::classEnd(const ClassEntry *classEntry)
         doRemoveStream(players_.first()->streamUrl);
     if (actorsPreviewFrame_)
         actorsPreviewFrame_->reset();
+    // The own seat went with the container's reset.
     selfPreviewHolder_ = nullptr;
     if (whiteboardPanel_)
         whiteboardPanel_->hide();
     // Its tools would work on the page just hidden.
     if (virovovuFrame_)
         virovovuFrame_->hide();
+    // A dice roll left on screen belongs to the class that ended.
     if (webTools_)
         webTools_->reset();
     coreVideoHolder_->reset();
     clearCoreVideoFrame();
     flipContentToVideo();
+    // Hidden after the flip, which shows the core video again when the slides were in front.
     coreVideoFrame()->hide();
     coreVideoFrame()->setPrimaryBarVisible(false);
     coreVideoFrame()->setOverlayVisible(false);
@@ -237,6 +242,7 @@ void ClassBoard::exitClassRoom(eLeaveFrom leaveMode)
         classController_->getCommandController()->setEnabled(false);
     MainWindow::instance()->closeModalDialog();
     pendingLeaveReason_ = leaveMode;
+    // The client context holds the one join state that the controller, the page and the window read.
     if (context())
         context()->setJoinState(3);
     if (classController_)
@@ -301,6 +307,7 @@ void ClassBoard::postExitClassRoom()
     if (classEndTips_)
         classEndTips_->stopClasstimer();
     coreVideoFrame_->hideSeat();
+    // Nothing else leaves the whiteboard room; a later join enters it anew.
     virovovuRoom_->LeaveRoom();
 }
 
