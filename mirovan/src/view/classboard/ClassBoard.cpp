@@ -158,6 +158,7 @@ void ClassBoard::setup()
     connect(hub, &NotificationCenter::signal_leaveRoom, this, &ClassBoard::classToLeave);
     connect(hub, &NotificationCenter::signal_refreshClassroom, this, &ClassBoard::refreshClassroom);
     connect(hub, &NotificationCenter::signal_stop_join_waiting, this, &ClassBoard::onAvLogInTimeout);
+    connect(hub, &NotificationCenter::signal_vodUrlChanged, this, &ClassBoard::playbackChannelChanged);
     connect(hub, &NotificationCenter::signal_saveBlackBoard, this, &ClassBoard::slot_saveBlackBoard);
     connect(hub, &NotificationCenter::signal_openLocalMedia, this, &ClassBoard::onOpenLocalMedia);
     connect(StreamContextSignal::instance(), &StreamContextSignal::signal_initializeSuccessed, this,

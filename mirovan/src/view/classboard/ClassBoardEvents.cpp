@@ -9,6 +9,7 @@
 #include "adapter/business/BusinessService.h"
 #include "view/replayer/Replayer.h"
 #include "adapter/imsession/NotificationCenter.h"
+#include "adapter/streamcontext/StreamContextSignal.h"
 #include "model/User.h"
 #include "model/UserManager.h"
 #include "model/UserState.h"
@@ -49,6 +50,8 @@ void ClassBoard::connectSystemSignals()
     connect(hub, &NotificationCenter::signal_systemResumed, this, &ClassBoard::onSystemResumed);
     connect(hub, &NotificationCenter::signal_networkStateChanged, this, &ClassBoard::onNetworkStateChanged);
     connect(hub, &NotificationCenter::signal_displayChanged, this, &ClassBoard::onDisplayChanged);
+    connect(StreamContextSignal::instance(), &StreamContextSignal::signal_streamQualityChanged, this,
+            &ClassBoard::streamQualityChanged, Qt::UniqueConnection);
     if (BusinessService *business = context() ? context()->getBusinessService() : nullptr) {
         connect(business, &BusinessService::signal_changeStreamServiceSuccessed, this,
                 &ClassBoard::onChangeStreamSdkAPISuccessed);
@@ -60,7 +63,6 @@ void ClassBoard::connectSystemSignals()
                 &ClassBoard::replayVideoFailedFromServerVideo);
         connect(business, &BusinessService::signal_replayVideoExpired, this, &ClassBoard::onReplayVideoExpired);
     }
-    connect(hub, &NotificationCenter::signal_vodUrlChanged, this, &ClassBoard::playbackChannelChanged);
 }
 
 void ClassBoard::disconnectSystemSignals()
@@ -70,6 +72,8 @@ void ClassBoard::disconnectSystemSignals()
     disconnect(hub, &NotificationCenter::signal_systemResumed, this, &ClassBoard::onSystemResumed);
     disconnect(hub, &NotificationCenter::signal_networkStateChanged, this, &ClassBoard::onNetworkStateChanged);
     disconnect(hub, &NotificationCenter::signal_displayChanged, this, &ClassBoard::onDisplayChanged);
+    disconnect(StreamContextSignal::instance(), &StreamContextSignal::signal_streamQualityChanged, this,
+               &ClassBoard::streamQualityChanged);
     if (BusinessService *business = context() ? context()->getBusinessService() : nullptr) {
         disconnect(business, &BusinessService::signal_changeStreamServiceSuccessed, this,
                    &ClassBoard::onChangeStreamSdkAPISuccessed);
@@ -81,7 +85,6 @@ void ClassBoard::disconnectSystemSignals()
                    &ClassBoard::replayVideoFailedFromServerVideo);
         disconnect(business, &BusinessService::signal_replayVideoExpired, this, &ClassBoard::onReplayVideoExpired);
     }
-    disconnect(hub, &NotificationCenter::signal_vodUrlChanged, this, &ClassBoard::playbackChannelChanged);
     systemSignalsConnected_ = false;
 }
 

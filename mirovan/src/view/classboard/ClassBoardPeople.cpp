@@ -57,8 +57,6 @@ void ClassBoard::connectPeopleSignals()
             &ClassBoard::slot_takeSnapShoot, Qt::QueuedConnection);
     connect(NotificationCenter::instance(), &NotificationCenter::signal_scanuploadshot, this,
             &ClassBoard::slot_scanUpload, Qt::QueuedConnection);
-    connect(StreamContextSignal::instance(), &StreamContextSignal::signal_streamQualityChanged, this,
-            &ClassBoard::streamQualityChanged);
 }
 
 void ClassBoard::updateUserState(const UserState *state)

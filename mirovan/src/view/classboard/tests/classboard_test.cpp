@@ -24,6 +24,8 @@
 #include "view/virovovuviews/WhiteBoardPanel.h"
 #include "mirovan/ReportBeacons.h"
 #include "report/SensorsReportManager.h"
+#include "report/modules/ReportNetQuality.h"
+#include "adapter/streamcontext/StreamContextSignal.h"
 #include "view/common/toasttip/ManualToastAction.h"
 #include "view/previewcontainer/ActorsPreviewFrame.h"
 
@@ -395,6 +397,41 @@ TEST_F(ClassBoardTest, ASmallClassStudentEntersWithTheMicrophoneItsModeGives)
         stopClient();
         fresh();
     }
+}
+
+// The local stream quality feeds the network report only while the board holds a joined class; a
+// replay channel offered is taken for the board's whole life.
+TEST_F(ClassBoardTest, StreamQualityIsHeardWhileJoinedAndReplayChannelsAlways)
+{
+    const auto reportedQuality = [](int quality) {
+        ReportBeacons beacons;
+        ReportNetQuality::instance()->setStreamQuality(0);
+        emit StreamContextSignal::instance()->signal_streamQualityChanged(quality);
+        ReportNetQuality::instance()->report();
+        QString reported;
+        for (const qortest::Beacon &beacon : beacons.all())
+            if (beacon.channel == QLatin1String("netQuality.gif"))
+                reported = beacon.value("stream_quality");
+        return reported;
+    };
+    startClient();
+    QJsonObject entry = classJson();
+    entry.insert("category", "1vsN");
+    enterClass(entry);
+    window()->setupClassRoomPage();
+    ASSERT_NE(board(), nullptr);
+    EXPECT_EQ(reportedQuality(3), "0");
+    emit NotificationCenter::instance()->signal_vodUrlChanged("http://127.0.0.1:9/before");
+    EXPECT_EQ(context()->getRuntimeValue("lastPlaybackChannelUrl"), "http://127.0.0.1:9/before");
+    stopClient();
+    fresh();
+
+    joinClass(QStringLiteral("student"));
+    EXPECT_EQ(reportedQuality(3), "3");
+    board()->reset();
+    EXPECT_EQ(reportedQuality(4), "0");
+    emit NotificationCenter::instance()->signal_vodUrlChanged("http://127.0.0.1:9/after");
+    EXPECT_EQ(context()->getRuntimeValue("lastPlaybackChannelUrl"), "http://127.0.0.1:9/after");
 }
 
 TEST_F(ClassBoardTest, ReadyWithoutAClassStaysUnready)
