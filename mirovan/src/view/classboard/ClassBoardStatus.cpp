@@ -211,7 +211,7 @@ void ClassBoard::classEnd(const ClassEntry *classEntry)
 void ClassBoard::classToLeave(const ClassEntry *classEntry, eLeaveFrom mode)
 {
     qDebug() << "ClassBoard::classToLeave:" << int(mode);
-    if (!currentClass_ || classEntry != currentClass_)
+    if (hasNoClass() || classEntry != currentClass_)
         return;
     exitClassRoom(mode);
 }

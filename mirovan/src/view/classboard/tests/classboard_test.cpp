@@ -463,6 +463,39 @@ TEST_F(ClassBoardTest, LeaveWithoutTheMediaRoomIsAtOnceAndASecondLeaveOnlyAnnoun
     EXPECT_EQ(left.count(), 1);
 }
 
+// A leave request for another class, or one arriving after the client has let go of its class,
+// starts no leave of the board.
+TEST_F(ClassBoardTest, ALeaveRequestIsOnlyTakenForTheClassTheClientAndTheBoardHold)
+{
+    const ClassEntry other(QStringLiteral("{\"classId\": \"other\"}"));
+    struct Case
+    {
+        const char *name;
+        bool otherClass;
+        bool clientLetGo;
+        int aboutToLeave;
+    };
+    const Case cases[] = {
+        {"the board's class", false, false, 1},
+        {"another class", true, false, 0},
+        {"the client has no class", false, true, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        joinClass(QStringLiteral("student"));
+        const ClassEntry *entry = context()->getCurrentClass();
+        if (c.clientLetGo)
+            context()->clearCurentClass();
+        ClassBoard *b = board();
+        QSignalSpy about(NotificationCenter::instance(), &NotificationCenter::signal_aboutToleaveRoom);
+        emit NotificationCenter::instance()->signal_leaveRoom(c.otherClass ? &other : entry, eLeaveFrom(3));
+        EXPECT_EQ(about.count(), c.aboutToLeave);
+        EXPECT_EQ(b->leaveReason() != 32767, c.aboutToLeave == 1);
+        stopClient();
+        fresh();
+    }
+}
+
 TEST_F(ClassBoardTest, LeaveOfARunningClassWaitsUntilTheMediaRoomIsLeft)
 {
     joinClass(QStringLiteral("student"));
