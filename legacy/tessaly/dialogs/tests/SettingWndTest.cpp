@@ -20,6 +20,7 @@
 #include "Win32TestSupport.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -178,7 +179,9 @@ TEST_F(SettingWndTest, OneWindowServesEveryRequestAndEachPageFillsFromTheOptions
     open(8);
     const QString version = control(L"VersionLabel")->GetText().toQString();
     EXPECT_TRUE(version.startsWith(QStringLiteral("版本号：")));
-    EXPECT_TRUE(version.contains(QLatin1String(__DATE__))) << version.toStdString();
+    // The dialog's own build date: the test may have been compiled on another day.
+    EXPECT_TRUE(version.contains(QRegularExpression(QStringLiteral("[A-Z][a-z]{2} [ 1-3][0-9] [0-9]{4}"))))
+        << version.toStdString();
     open(10);
     open(8);
     EXPECT_EQ(control(L"VersionLabel")->GetText().toQString(), version);
