@@ -214,6 +214,10 @@ void SchedulePage::createAndInitMainUi()
             qOverload<const ClassEntry *>(&MainWindow::joinClassRoom), Qt::UniqueConnection);
     connect(webAdapter_, &CefClientWebAdapter::signal_logout, window, &MainWindow::currentUserChanged,
             Qt::UniqueConnection);
+    // The user asked for a class: the device test that this page opens after login would come in
+    // the way of the class's own.
+    connect(webAdapter_, &CefClientWebAdapter::signal_enterRoomAsked, this,
+            [] { DeviceTestManager::instance()->setEnterRoomClicked(true); });
     connect(webAdapter_, &CefClientWebAdapter::signal_exitApp, window, &MainWindow::exitApp, Qt::UniqueConnection);
     connect(webAdapter_, &CefWebAdapter::signal_loadFailed, this, &SchedulePage::webAdapterLoadFailed,
             Qt::UniqueConnection);

@@ -18,7 +18,6 @@
 #include "utils/logreporter/LogReporterProxy.h"
 #include "utils/viewutility/ViewUtility.h"
 #include "utils/windows/winhelper.h"
-#include "view/devicetest/DeviceTestManager.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -254,9 +253,7 @@ void CefClientWebAdapter::joinClassRoomWithCallback(QString classInfo, QString c
 {
     qDebug().noquote() << "CefClientWebAdapter::joinClassRoomWithCallback,classInfo:" << loggedMessage(classInfo)
                        << ", classRoomCallback:" << loggedMessage(callback);
-    // The user asked for a class: the device test that the start page opens after login would
-    // come in the way of the class's own.
-    DeviceTestManager::instance()->setEnterRoomClicked(true);
+    emit signal_enterRoomAsked();
     if (m_loginFailed) {
         qDebug() << "--login failed";
         return;

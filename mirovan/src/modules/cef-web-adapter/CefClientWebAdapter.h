@@ -25,6 +25,8 @@ public:
 
 signals:
     void signal_joinClassRoom(const ClassEntry *classEntry);
+    // The page asked to enter a class, before any check of the request.
+    void signal_enterRoomAsked();
     void signal_showKivraWorkbench(QString url);
     void signal_showCefView(QString text);
     void signal_showDeviceTestView(QString url);

@@ -7,6 +7,7 @@
 #include "modules/cef-web-adapter/CefClientWebAdapter.h"
 #include "modules/cef-web-view/CefWebView.h"
 #include "modules/cef-web-view/tests/LoadLog.h"
+#include "view/devicetest/DeviceTestManager.h"
 #include "view/devicetest/DeviceTestView.h"
 #include "view/headview/DragEdgeBase.h"
 #include "view/headview/DragHeaderBar.h"
@@ -493,6 +494,16 @@ TEST_F(SchedulePageTest, WebWindowTitleBarButtonShowsItsPressedImageWhilePressed
     EXPECT_EQ(close->grab().toImage(), pressedFace.grab().toImage());
     close->setDown(false);
     EXPECT_NE(close->grab().toImage(), pressedFace.grab().toImage());
+}
+
+TEST_F(SchedulePageTest, AClassAskedForOnThePageKeepsThePagesOwnDeviceTestAway)
+{
+    startClient();
+    DeviceTestManager *tests = DeviceTestManager::instance();
+    tests->setEnterRoomClicked(false);
+    emit page->webAdapter()->signal_enterRoomAsked();
+    EXPECT_TRUE(tests->isEnterRoomClicked());
+    tests->setEnterRoomClicked(false);
 }
 
 TEST_F(SchedulePageTest, DeviceTestRequestsNeedASignedInUser)

@@ -19,7 +19,6 @@
 #include "tests/LogCapture.h"
 #include "utils/uisettings/UISettings.h"
 #include "view/MainWindow.h"
-#include "view/devicetest/DeviceTestManager.h"
 #include "win32/msg/Messages.h"
 
 #include <QDir>
@@ -289,14 +288,13 @@ TEST_F(WebAdapterTest, TheStartPageLogsInAndJoinsAClass)
     const int recoverMode = store->recoverMode();
     // A mode left by an earlier class: a class entered from the page recovers no documents.
     store->setRecoverMode(1);
-    DeviceTestManager *tests = DeviceTestManager::instance();
-    tests->setEnterRoomClicked(false);
+    QSignalSpy asked(adapter, &CefClientWebAdapter::signal_enterRoomAsked);
     QSignalSpy joined(adapter, &CefClientWebAdapter::signal_joinClassRoom);
     view->executeJavaScript(QStringLiteral("join({id: '88', title: 'Maths', status: 1, institutionId: 9});"
                                            "join({id: '89', title: 'again', status: 1});"));
     ASSERT_TRUE(joined.wait(10000));
-    // Asked for a class: the start page opens no device test of its own after that.
-    EXPECT_TRUE(tests->isEnterRoomClicked());
+    // Each request is told as asked for, whatever becomes of it.
+    EXPECT_EQ(asked.count(), 2);
     EXPECT_EQ(store->recoverMode(), 0);
     store->setRecoverMode(recoverMode);
     ASSERT_NE(context()->getCurrentClass(), nullptr);
