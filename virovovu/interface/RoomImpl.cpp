@@ -203,6 +203,8 @@ void RoomImpl::onEnterRoomCompleted(const QString &roomId, int userid, bool succ
             m_operate->onEnterSuccess(Virovovu::Permission(permission), users);
         }
         if (m_roomData->isPageSync() && m_responseManager) {
+            // Each context's own area id rather than the one shown last: an area not shown yet
+            // still gets its strokes, instead of a request for a null area.
             for (RenderContext *context : renderContexts())
                 m_responseManager->requestPatchedMouseMsgWithParam(context->areaId(), context->shownPageId());
         }
