@@ -208,15 +208,16 @@ void RyClassBoardActionFrame::fillActiveFrame(QHBoxLayout *layout)
                                        QStringLiteral("headerbar/icon_line_status_press"));
         connect(lineButton_, &QToolButton::clicked, this, &RyClassBoardActionFrame::showNetworkPopView);
     }
+    // Placed in the row before any is shown: a button shown without a parent opens as a window.
+    addRowWidget(layout, networkStatusButton_);
+    if (lineButton_)
+        addRowWidget(layout, lineButton_);
     if (isAssistant() && mode != 3 && mode != 1000) {
         setStreamButtonsVisible(true);
     } else {
         onStreamQualityChanged(StreamContext::getStreamQuality());
         setStreamButtonsVisible(setting("streamSessionEnabledAfterJoinClass") == QLatin1String("true"));
     }
-    addRowWidget(layout, networkStatusButton_);
-    if (lineButton_)
-        addRowWidget(layout, lineButton_);
 
     refreshButton_ = createToolButton(QStringLiteral("refreshClassroomButton"), QStringLiteral("refreshClassroom"),
                                       QStringLiteral("icon_rejoin_stream_channel"),
@@ -408,6 +409,7 @@ void RyClassBoardActionFrame::activateClassButtons()
 
 void RyClassBoardActionFrame::onStreamQualityChanged(StreamQuality quality)
 {
+    // Hidden by the frame, not merely off screen: the icon stays current for when its row shows.
     if (!networkStatusButton_ || networkStatusButton_->isHidden())
         return;
     const QString image = QString::fromLatin1(qualityImage(quality));

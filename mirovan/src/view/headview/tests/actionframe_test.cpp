@@ -13,6 +13,7 @@
 #include "view/popup/network/NetworkPopupView.h"
 #include "view/replayer/playbackChangeChannelPopupView.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QScreen>
 #include <QLabel>
@@ -130,6 +131,42 @@ TEST_F(ActionFrameTest, StreamButtonsFollowTheClassStateAndTheSetting)
     build();
     EXPECT_TRUE(shown("networkStatusButton"));
     EXPECT_TRUE(shown("line_status_button"));
+}
+
+// Records every button that shows as a window of its own.
+class WindowShowRecorder : public QObject
+{
+public:
+    QStringList shownWindows;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *button = qobject_cast<QAbstractButton *>(watched);
+        if (event->type() == QEvent::Show && button && button->isWindow())
+            shownWindows << button->objectName();
+        return false;
+    }
+};
+
+TEST_F(ActionFrameTest, StreamButtonsShownAtBuildStayInTheirRow)
+{
+    struct Case {
+        const char *role, *category, *setting;
+    } cases[] = {
+        {"assistant", "1vsN", ""},
+        {"student", "largeClass", "true"},
+    };
+    for (const Case &c : cases) {
+        enter(c.role, c.category, 2);
+        setConfig("streamSessionEnabledAfterJoinClass", c.setting);
+        WindowShowRecorder recorder;
+        qApp->installEventFilter(&recorder);
+        build();
+        qApp->removeEventFilter(&recorder);
+        EXPECT_TRUE(recorder.shownWindows.isEmpty()) << c.role << " " << recorder.shownWindows.join(',').toStdString();
+        EXPECT_TRUE(shown("networkStatusButton")) << c.role;
+        EXPECT_TRUE(shown("line_status_button")) << c.role;
+        EXPECT_EQ(child("networkStatusButton")->parentWidget(), child("actionActiveFrame")) << c.role;
+    }
 }
 
 TEST_F(ActionFrameTest, ReplayLineButtonNeedsTwoReplayAddresses)
