@@ -141,6 +141,7 @@ void HostUrlCenter::changeLineManually(const QString &key, bool useBackup)
 {
     if (key.isEmpty())
         return;
+    // Locks as well, so a direct call is safe; the mutex is recursive, so the sync that holds it can call in.
     QMutexLocker lock(&m_mutex);
     const bool old = m_backup.value(key, false);
     m_backup.insert(key, useBackup);
