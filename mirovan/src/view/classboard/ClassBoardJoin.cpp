@@ -98,6 +98,7 @@ void ClassBoard::joinClassRoom(QString roomId)
     startPerformanceMonitor();
     const User *user = currentUser();
     BusinessService *business = context()->getBusinessService();
+    // The roll call service registers the student under the client's institution value, as the join passes it.
     if (user && user->isStudent() && entry->hasInstitution() && entry->getClassType() == 2 && business)
         business->largeClassUserRegist(user->getId(), user->getName(), entry->getClassUniqueId(),
                                        QString::number(context()->getInstitutionId()), user->getToken());
