@@ -230,6 +230,46 @@ TEST_F(StreamContextManagerTest, SeatSizeOfTheAgoraAndTrtcTexts)
     }
 }
 
+TEST_F(StreamContextManagerTest, CoHostServiceDependsOnRoleLianMaiAndBackupStream)
+{
+    const struct { const char *user; const char *category; int lianMai; const char *backup; const char *chosen; } cases[] = {
+        {"teacher", "largeClass", 0, "false", "zego"},
+        {"teacher", "largeClass", 1, "true", "agora"},
+        {"student", "largeClass", 1, "true", "zego"},
+        {"student", "largeClass", 0, "false", "agora"},
+        {"assistant", "largeClass", 1, "false", "zego"},
+        {"assistant", "largeClass", 1, "true", "agora"},
+        {"teacher", "1vsN", 1, "false", "agora"},
+    };
+    context()->setConfigValue("lianMaiStreamService", "zego");
+    context()->setConfigValue("streamSdkAppId", "11");
+    context()->setConfigValue("lianMaiStreamSdkAppId", "22");
+    for (const auto &c : cases) {
+        const QString name = QStringLiteral("%1 %2 lianMai=%3 backup=%4")
+                                 .arg(c.user, c.category)
+                                 .arg(c.lianMai)
+                                 .arg(c.backup);
+        context()->clearCurentClass();
+        signIn(c.user, c.user);
+        enterClass({{"id", "c1"}, {"category", "1vsN"}, {"teacher_id", "t1"}, {"needLianMai", c.lianMai}});
+        context()->setClassMode(c.category);
+        context()->setConfigValue("backupMixStream", c.backup);
+        setService("agora");
+        EXPECT_EQ(manager->updateStreamContext(true), c.chosen) << name.toStdString();
+        EXPECT_EQ(manager->getStreamService(), c.chosen) << name.toStdString();
+        EXPECT_EQ(context()->getStreamService(), c.chosen) << name.toStdString();
+        if (QLatin1String(c.chosen) == QLatin1String("zego")) {
+            // ZEGO started as the co-host service takes the co-host account and plays the class
+            // stream over RTMP for everyone but the teacher.
+            const QJsonObject zego = parsed(log.configs.last());
+            EXPECT_EQ(zego.value("appId").toString(), "22") << name.toStdString();
+            EXPECT_EQ(zego.value("needRtmpPlayer").toString(),
+                      QLatin1String(c.user) == QLatin1String("teacher") ? "false" : "true")
+                << name.toStdString();
+        }
+    }
+}
+
 TEST_F(StreamContextManagerTest, ConfigurationTextsInOrderWithoutSecretsInTheLog)
 {
     context()->setConfigValue("streamSdkAppId", "1234");
