@@ -18,6 +18,7 @@ bool QorMediaSdkHolder::initialize()
         ++g_refCount;
     } else {
         setLogFile();
+        // No COM apartment to enter here: the platform layer has no COM, so CoInitialize is not called.
         if (QorMediaSdk::InitMediaSdk())
             ++g_refCount;
     }
@@ -29,6 +30,7 @@ void QorMediaSdkHolder::uninitialize()
 {
     qDebug() << "FUN:" << "QorMediaSdkHolder::uninitialize" << " LINE:" << __LINE__ << " refCount:" << g_refCount;
     if (g_refCount > 0) {
+        // No COM apartment was entered at the start, so there is no CoUninitialize to balance it.
         if (--g_refCount == 0)
             QorMediaSdk::UnInitMediaSdk();
     }

@@ -61,7 +61,10 @@ void QorStreamContext::_uninitialize()
     setUninitializing(true);
     stopTimers();
     unregisterDeviceCallback();
+    // No COM apartment was entered at the start, so there is no CoUninitialize to balance it.
     QorMediaSdkHolder::uninitialize();
+    // Only the current context owns the initialised flag and the stream session; a separate RTMP
+    // context going away must leave both to the running engine.
     const bool wasCurrent = currentContext() == this;
     if (wasCurrent)
         setInitialized(false);
@@ -362,6 +365,7 @@ QHash<QString, QString> QorStreamContext::enumerate(StreamDeviceType kind)
     for (int i = 0; i < total; ++i) {
         QorMediaSdk::DeviceInfo info;
         std::memset(&info, 0, sizeof info);
+        // A record the SDK failed to fill would list a device with an empty id.
         if (device(i, &info) != 0)
             continue;
         const QString id = QString::fromUtf8(info.id, int(strnlen(info.id, sizeof info.id)));
