@@ -102,7 +102,7 @@ ScreenshareDialog::ScreenshareDialog(QWidget *, bool showComputerSound)
     titleLabel_->setText(uiText(QStringLiteral("screenShare")));
     titleLabel_->setAlignment(Qt::AlignCenter);
     titleLabel_->setStyleSheet(QStringLiteral("QLabel{color:#FFFFFF;font-size:18px;font-weight:500;line-height:25px;"
-                                              "background-color:transparent;border:none;}"));
+                                              "background-color:transparent;align:center;border:none;}"));
     titleRow->addWidget(titleLabel_);
     closeButton_->setObjectName(QStringLiteral("closeButton"));
     closeButton_->setFixedSize(20, 20);
