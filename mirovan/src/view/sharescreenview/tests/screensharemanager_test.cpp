@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QToolButton>
 #include <QGuiApplication>
 #include <QImage>
@@ -245,6 +246,25 @@ TEST_F(ScreenshareManagerTest, TheSourceDialogChoosesTheAreaAndCancelChangesNoth
     QTimer::singleShot(50, [this] { manager->sourceDialog()->closeButton()->click(); });
     EXPECT_FALSE(manager->selectDialog());
     EXPECT_FALSE(manager->isFullScreen());
+    manager.reset();
+}
+
+// A second modal dialog on the main window would stack over the first one: the source dialog
+// must refuse without showing itself, so no share starts.
+TEST_F(ScreenshareManagerTest, WhileAnotherModalDialogIsUpTheSourceDialogRefusesAtOnce)
+{
+    mainWindow = std::make_unique<MainWindow>();
+    QDialog other;
+    mainWindow->setModalDialog(&other);
+    manager = std::make_unique<ScreenshareManager>(nullptr);
+    // Ends a dialog that was wrongly run with a result that is neither accept nor reject.
+    QTimer::singleShot(0, manager.get(), [this] {
+        if (ScreenshareDialog *dialog = manager->sourceDialog(); dialog && dialog->isVisible())
+            dialog->done(7);
+    });
+    EXPECT_FALSE(manager->selectDialog());
+    EXPECT_FALSE(mainWindow->hasNoModalDialog()); // the other dialog stays registered
+    mainWindow->setModalDialog(nullptr);
     manager.reset();
 }
 
