@@ -5,6 +5,7 @@
 #include "adapter/imsession/NotificationCenter.h"
 #include "view/virovovuviews/SaveBlackboradPopView.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <gtest/gtest.h>
 
@@ -170,5 +171,24 @@ TEST_F(ToolbarTest, TheSavePopupStandsLeftOfItsButtonAndOnlyAsksTheBoards)
     EXPECT_EQ(single.count(), 0);
     EXPECT_FALSE(popup->isVisible());
     EXPECT_EQ(hidden.count(), 1);
+    delete alive.data();
+}
+
+TEST_F(ToolbarTest, TheSavePopupHidesWhenAnotherWindowIsActivated)
+{
+    QWidget anchor;
+    anchor.setGeometry(800, 300, 40, 40);
+    anchor.show();
+    auto *popup = new SaveBlackboradPopView(nullptr);
+    popup->init();
+    QPointer<SaveBlackboradPopView> alive(popup);
+    popup->showPopView(true, &anchor);
+    ASSERT_TRUE(popup->isVisible());
+    QSignalSpy hidden(popup, &SaveBlackboradPopView::signal_hide);
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QCoreApplication::sendEvent(popup, &deactivate);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(hidden.count(), 1);
+    ASSERT_FALSE(alive.isNull()); // hiding keeps the popup for the next press
     delete alive.data();
 }
