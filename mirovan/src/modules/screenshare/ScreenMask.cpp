@@ -21,6 +21,7 @@ ScreenMask::ScreenMask(QWidget *parent)
     label_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     label_->setStyleSheet(QStringLiteral("color: white; font-size: 18px; background: transparent;"));
     label_->setAlignment(Qt::AlignCenter);
+    // The message is shown as it stands; a table text is never read as markup.
     label_->setTextFormat(Qt::PlainText);
     shadeLayout->addWidget(label_, 0, Qt::AlignCenter);
 }
