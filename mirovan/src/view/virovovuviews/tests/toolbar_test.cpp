@@ -6,6 +6,7 @@
 #include "view/virovovuviews/SaveBlackboradPopView.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QLabel>
 #include <gtest/gtest.h>
 
@@ -190,5 +191,28 @@ TEST_F(ToolbarTest, TheSavePopupHidesWhenAnotherWindowIsActivated)
     EXPECT_FALSE(popup->isVisible());
     EXPECT_EQ(hidden.count(), 1);
     ASSERT_FALSE(alive.isNull()); // hiding keeps the popup for the next press
+    delete alive.data();
+}
+
+TEST_F(ToolbarTest, TheSavePopupHidesOnceWhenTheCursorLeavesIt)
+{
+    QWidget anchor;
+    anchor.setGeometry(800, 300, 40, 40);
+    anchor.show();
+    auto *popup = new SaveBlackboradPopView(nullptr);
+    popup->init();
+    QPointer<SaveBlackboradPopView> alive(popup);
+    popup->showPopView(true, &anchor);
+    QSignalSpy hidden(popup, &SaveBlackboradPopView::signal_hide);
+    QCursor::setPos(0, 0);
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(popup, &enter);
+    EXPECT_TRUE(popup->isVisible());
+    for (int i = 0; i < 2; ++i) {
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(popup, &leave);
+    }
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(hidden.count(), 1);
     delete alive.data();
 }
