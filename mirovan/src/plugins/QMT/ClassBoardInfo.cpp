@@ -114,6 +114,7 @@ bool ClassBoardInfo::load()
         if (file.open(QIODevice::ReadOnly)) {
             QJsonParseError error;
             const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+            // Logged though the model just starts empty: it tells why a restarted client lost its scores.
             if (error.error != QJsonParseError::NoError || !document.isObject())
                 qWarning().noquote() << "ClassBoardInfo::load: not a model file: " + file.fileName() + " " +
                                             error.errorString();
