@@ -307,6 +307,7 @@ void ChatWebView::experienceLessonStatusChanged(const ClassEntry *classEntry)
         run(QStringLiteral("CHATDIS.initDisplay();CHATDIS.disClassStatusHint('start', %1+'000');")
                 .arg(classEntry->startTime().toSecsSinceEpoch()));
     } else if (classEntry->getStatus() == 3) {
+        // The class keeps no server time of its own; the client's server clock is read at the end, which calls this.
         run(QStringLiteral("CHATDIS.initDisplay();CHATDIS.disClassStatusHint('end', %1+'000');")
                 .arg(ClientContext::instance()->getServerTime().toSecsSinceEpoch()));
     }

@@ -120,6 +120,8 @@ void ChatwebChannel::startlogInInner(bool useHttps)
     }
     // The configuration carries the user's token: only the room goes to the log.
     qInfo().noquote() << "chat:LogIn:" << ", room:" + room;
+    // Escaped like every script value, so the page still parses the very texts: a quote in a name
+    // or a room title must not end the literal.
     configText.remove(QLatin1Char('\n'));
     room.remove(QLatin1Char('\n'));
     run(QStringLiteral("ENTRY.setConfigInfo('%1');").arg(esc(configText)), "chat:StartLogIn-attachView is null");
