@@ -17,7 +17,7 @@ public:
     void setLoginState(bool state);
     bool loginState() const { return m_loginState; }
 
-public slots:
+    // Plain virtuals, not slots: a page sees every slot of its object and must not reach these.
     // Adds the object's names to the attached page's window object; the view calls it whenever
     // the window object is cleared.
     virtual void injectObjects() {}

@@ -28,7 +28,6 @@ public:
     int loginRetryCount() const { return m_loginRetryCount; }
     QStringList pendingClassOperates() const { return m_pendingClassOperates; }
 
-public slots:
     void injectObjects() override;
     void reset() override;
     void onLoginStateChanged(bool state) override { Q_UNUSED(state) }

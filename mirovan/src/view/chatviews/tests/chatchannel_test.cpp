@@ -236,4 +236,22 @@ TEST_F(ChatChannelTest, WithoutAViewNothingIsEvaluated)
     EXPECT_EQ(bare.getUnreadMsgNum(), 0);
 }
 
+TEST_F(ChatChannelTest, ThePageReachesTheContractButNotTheChannelsHousekeeping)
+{
+    // The page may call every slot of "chatobj"; clearing the class state or re-adding the
+    // objects is the client's own business.
+    const struct {
+        const char *member;
+        const char *type;
+    } cases[] = {
+        {"onStartConnect", "function"},  {"chatloginResponse", "function"},  {"loginFailed", "function"},
+        {"onRecvUnreadMsg", "function"}, {"onScanQRCodeUpload", "function"}, {"reset", "undefined"},
+        {"injectObjects", "undefined"},  {"onLoginStateChanged", "undefined"},
+    };
+    for (const auto &c : cases) {
+        const QString script = QStringLiteral("typeof chatobj.%1").arg(QLatin1String(c.member));
+        EXPECT_EQ(view.page()->mainFrame()->evaluateJavaScript(script).toString(), QLatin1String(c.type)) << c.member;
+    }
+}
+
 } // namespace
