@@ -41,7 +41,7 @@ public:
     // "enable" mutes, "disable" lifts the mute; target "0" is the whole class.
     void unspeakOperate(const QString &targetId, const QString &unspeak);
 
-public slots:
+    // Not slots: the member page sees every slot of "onlinemeber" and must not reach these.
     void injectObjects() override {}
     void reset() override;
     void onLoginStateChanged(bool state) override;

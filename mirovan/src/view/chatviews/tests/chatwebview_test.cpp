@@ -205,6 +205,10 @@ TEST_F(ChatWebViewTest, OnlyPagesOfTheLoadedOriginSeeTheNativeObjects)
     ASSERT_TRUE(waitUntil([&] { return loaded.count() >= 1; }, 30000));
     EXPECT_EQ(js(view, QStringLiteral("typeof window.chatobj")), QStringLiteral("object"));
     EXPECT_EQ(js(view, QStringLiteral("typeof window.onlinemeber")), QStringLiteral("object"));
+    // The member list's own housekeeping is not the page's to call.
+    EXPECT_EQ(js(view, QStringLiteral("typeof window.onlinemeber.slot_onRecvOnlineMemberData")), QStringLiteral("function"));
+    EXPECT_EQ(js(view, QStringLiteral("typeof window.onlinemeber.reset")), QStringLiteral("undefined"));
+    EXPECT_EQ(js(view, QStringLiteral("typeof window.onlinemeber.onLoginStateChanged")), QStringLiteral("undefined"));
     // The page goes on to another origin by itself.
     js(view, QStringLiteral("location.href='%1'").arg(pages.url(QStringLiteral("localhost"), QStringLiteral("userlist.html"))));
     ASSERT_TRUE(waitUntil([&] { return view.page()->mainFrame()->url().host() == QLatin1String("localhost") &&
