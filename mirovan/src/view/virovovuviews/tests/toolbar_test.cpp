@@ -34,6 +34,21 @@ protected:
     std::unique_ptr<VirovovuFrame> bar;
 };
 
+// The save popup shown from a button at (800, 300), 40 by 40; the popup is the test's to delete.
+struct ShownSavePopup
+{
+    ShownSavePopup()
+    {
+        anchor.setGeometry(800, 300, 40, 40);
+        anchor.show();
+        popup = new SaveBlackboradPopView(nullptr);
+        popup->init();
+        popup->showPopView(true, &anchor);
+    }
+    QWidget anchor;
+    QPointer<SaveBlackboradPopView> popup;
+};
+
 } // namespace
 
 TEST_F(ToolbarTest, TheProfilesButtonsStandInAVerticalBarFiftyWide)
@@ -155,13 +170,10 @@ TEST_F(ToolbarTest, AnInsertChoiceHidesItsPanel)
 
 TEST_F(ToolbarTest, TheSavePopupStandsLeftOfItsButtonAndOnlyAsksTheBoards)
 {
-    QWidget anchor;
-    anchor.setGeometry(800, 300, 40, 40);
-    anchor.show();
-    auto *popup = new SaveBlackboradPopView(nullptr);
-    popup->init();
+    ShownSavePopup shown;
+    SaveBlackboradPopView *popup = shown.popup;
     QPointer<SaveBlackboradPopView> alive(popup);
-    popup->showPopView(true, &anchor);
+    const QWidget &anchor = shown.anchor;
     EXPECT_EQ(popup->pos(), anchor.mapToGlobal(QPoint(0, 0)) + QPoint(-137 - 10, -(72 - 40) / 2));
     EXPECT_TRUE(popup->isVisible());
     QSignalSpy all(NotificationCenter::instance(), &NotificationCenter::signal_saveAllBlackBoard);
@@ -177,13 +189,9 @@ TEST_F(ToolbarTest, TheSavePopupStandsLeftOfItsButtonAndOnlyAsksTheBoards)
 
 TEST_F(ToolbarTest, TheSavePopupHidesWhenAnotherWindowIsActivated)
 {
-    QWidget anchor;
-    anchor.setGeometry(800, 300, 40, 40);
-    anchor.show();
-    auto *popup = new SaveBlackboradPopView(nullptr);
-    popup->init();
+    ShownSavePopup shown;
+    SaveBlackboradPopView *popup = shown.popup;
     QPointer<SaveBlackboradPopView> alive(popup);
-    popup->showPopView(true, &anchor);
     ASSERT_TRUE(popup->isVisible());
     QSignalSpy hidden(popup, &SaveBlackboradPopView::signal_hide);
     QEvent deactivate(QEvent::WindowDeactivate);
@@ -196,13 +204,9 @@ TEST_F(ToolbarTest, TheSavePopupHidesWhenAnotherWindowIsActivated)
 
 TEST_F(ToolbarTest, TheSavePopupHidesOnceWhenTheCursorLeavesIt)
 {
-    QWidget anchor;
-    anchor.setGeometry(800, 300, 40, 40);
-    anchor.show();
-    auto *popup = new SaveBlackboradPopView(nullptr);
-    popup->init();
+    ShownSavePopup shown;
+    SaveBlackboradPopView *popup = shown.popup;
     QPointer<SaveBlackboradPopView> alive(popup);
-    popup->showPopView(true, &anchor);
     QSignalSpy hidden(popup, &SaveBlackboradPopView::signal_hide);
     QCursor::setPos(0, 0);
     QEvent enter(QEvent::Enter);
