@@ -4,9 +4,27 @@
 
 namespace tessaly {
 
+namespace {
+
+// The count is 16 bits: a longer text is cut at the last whole character that fits, so the count
+// always matches the bytes behind it and the fields after the string stay where the reader expects.
+std::string protoUtf8(const std::wstring &text)
+{
+    std::string utf8 = wideToUtf8(text);
+    if (utf8.size() > 0xFFFF) {
+        std::size_t end = 0xFFFF;
+        while (end > 0 && (std::uint8_t(utf8[end]) & 0xC0) == 0x80)
+            --end;
+        utf8.resize(end);
+    }
+    return utf8;
+}
+
+} // namespace
+
 int putProtoString(std::uint8_t *out, const std::wstring &text)
 {
-    const std::string utf8 = wideToUtf8(text);
+    const std::string utf8 = protoUtf8(text);
     const std::uint16_t count = std::uint16_t(utf8.size());
     std::memcpy(out, &count, 2);
     std::memcpy(out + 2, utf8.data(), count);
@@ -72,7 +90,7 @@ PayloadWriter &PayloadWriter::zeros(int count)
 
 PayloadWriter &PayloadWriter::string(const std::wstring &text)
 {
-    const std::string utf8 = wideToUtf8(text);
+    const std::string utf8 = protoUtf8(text);
     put(std::uint16_t(utf8.size()));
     return bytes(utf8.data(), int(utf8.size()));
 }

@@ -264,4 +264,24 @@ TEST_F(ProtocolFramesTest, AFrameAnnouncingMoreThan1360BytesClosesTheLink)
     EXPECT_TRUE(waitFor([&] { return !client_.protocol.isLinked(); }));
 }
 
+TEST(PayloadStringTest, ATextLongerThanItsCountIsCutAtACharacterAndTheNextFieldSurvives)
+{
+    // Two UTF-8 bytes a character: 65,535 would split one, so 65,534 bytes are kept.
+    const std::wstring text(40000, L'\u00e9');
+    PayloadWriter w;
+    w.string(text).put(std::uint32_t(0xA5A55A5A));
+    ASSERT_EQ(w.size(), 2 + 65534 + 4);
+
+    PayloadReader r(w.data().data(), w.size());
+    EXPECT_EQ(r.string(), std::wstring(32767, L'\u00e9'));
+    EXPECT_EQ(r.read<std::uint32_t>(), 0xA5A55A5Au);
+    EXPECT_FALSE(r.failed());
+
+    std::vector<std::uint8_t> buffer(2 + 65535);
+    EXPECT_EQ(putProtoString(buffer.data(), text), 2 + 65534);
+    std::wstring back;
+    EXPECT_EQ(getProtoString(buffer.data(), int(buffer.size()), back), 2 + 65534);
+    EXPECT_EQ(back.size(), 32767u);
+}
+
 } // namespace
