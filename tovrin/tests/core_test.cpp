@@ -258,6 +258,9 @@ QString sharedTestLog()
     static const QString path = [] {
         QStandardPaths::setTestModeEnabled(true);
         initUpdaterLog();
+        // The file's name is fixed now; later tests of this program point the data and config
+        // folders elsewhere through the environment, which test mode would override.
+        QStandardPaths::setTestModeEnabled(false);
         qInstallMessageHandler(nullptr);
         std::atexit([] { QFile::remove(updaterLogPath()); });
         return updaterLogPath();
