@@ -76,6 +76,7 @@ QRect BrushStroke::compoundStoke(BrushDataPtr next, bool paint)
         scalePoints(fresh);
         dirty = segmentRect(prev, fresh.first());
         const bool painting = m_view && paint && m_data->isLive();
+        // The author's layer, not the step's user: a local step record is unstamped (user id 0).
         if (fresh.size() == 1) {
             dirty = dirty.normalized().adjusted(-m, -m, m - 1, m - 1);
             if (painting)
