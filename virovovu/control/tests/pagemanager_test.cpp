@@ -213,6 +213,28 @@ TEST_F(PageManagerTest, DisconnectionMarksEveryPageForResend)
         EXPECT_TRUE(p->isResendPending());
 }
 
+// A teacher's page marked while the room was away has its strokes re-sent once, when it is
+// next shown in the entered room; a page shown before the room is entered is marked instead.
+TEST_F(PageManagerTest, TeacherResendsAMarkedPageOnceWhenShown)
+{
+    const QString resend = QStringLiteral("resendStaticDataOnNetReconnecting");
+    area.onRoomDisconnected();
+    qortest::LogCapture log;
+    pages()->showPage(2); // made after the disconnection: nothing to re-send
+    EXPECT_EQ(countOf(log, resend), 0);
+    pages()->showPage(1);
+    EXPECT_EQ(countOf(log, resend), 1);
+    EXPECT_TRUE(log.contains(QStringLiteral("pageTypeId=doc, pageId=1")));
+    EXPECT_FALSE(pages()->findPage(1)->isResendPending());
+    pages()->showPage(2);
+    pages()->showPage(1);
+    EXPECT_EQ(countOf(log, resend), 1);
+
+    AreaFixture away(Virovovu::RoleTeacher, false);
+    away.pages()->showPage(3);
+    EXPECT_TRUE(away.pages()->findPage(3)->isResendPending());
+}
+
 TEST(PageManagerOfflineTest, ReplayReachesHiddenPagesWithoutPainting)
 {
     AreaFixture f(Virovovu::RoleTeacher, false);
