@@ -175,6 +175,47 @@ TEST_F(TRtcCaptureTest, CameraSwitchesBecomeTheLocalMutes)
     EXPECT_TRUE(camera->isStopped());
 }
 
+TEST_F(TRtcCaptureTest, APreviewSetUpWhileStoppedStartsWithTheCapture)
+{
+    auto *camera = dynamic_cast<TRtcCameraCaptureAdapter *>(StreamContext::createCameraCaptureAdapter());
+    ASSERT_NE(camera, nullptr);
+    QFrame seat;
+    seat.resize(160, 90);
+    TRTCTEST::clearJournal();
+    camera->setPreviewFrame(&seat);
+    camera->setPreviewFrame(nullptr);
+    EXPECT_EQ(camera->previewFrame(), &seat);
+    camera->enablePreview(false);
+    camera->enablePreview(true);
+    for (const char *call : {"startLocalPreview", "stopLocalPreview", "updateLocalView"})
+        EXPECT_EQ(journalCount(QString::fromLatin1(call)), 0) << call;
+
+    camera->start();
+    EXPECT_EQ(journalCount(QStringLiteral("startLocalPreview %1").arg(quintptr(seat.winId()))), 1);
+}
+
+TEST_F(TRtcCaptureTest, MixingWithTheMicrophoneOffKeepsTheAudioRunningAtVolumeZero)
+{
+    auto *camera = dynamic_cast<TRtcCameraCaptureAdapter *>(StreamContext::createCameraCaptureAdapter());
+    ASSERT_NE(camera, nullptr);
+    camera->start();
+    camera->enableAudio(false);
+    TRTCTEST::clearJournal();
+    camera->setMixSpeaker(true);
+    EXPECT_EQ(journal(), (QStringList{QStringLiteral("startLocalAudio"), QStringLiteral("muteLocalAudio 0"),
+                                      QStringLiteral("setAudioCaptureVolume 0")}));
+    TRTCTEST::clearJournal();
+    camera->setMixSpeaker(false);
+    EXPECT_EQ(journal(), (QStringList{QStringLiteral("setAudioCaptureVolume 100"), QStringLiteral("stopLocalAudio")}));
+
+    // With the microphone on only the flag changes.
+    camera->enableAudio(true);
+    TRTCTEST::clearJournal();
+    camera->setMixSpeaker(true);
+    EXPECT_TRUE(journal().isEmpty());
+    EXPECT_TRUE(camera->isMixSpeaker());
+}
+
 TEST_F(TRtcCaptureTest, CameraStartAndStopReportThePublicationOncePerTransition)
 {
     auto *camera = dynamic_cast<TRtcCameraCaptureAdapter *>(StreamContext::createCameraCaptureAdapter());
