@@ -95,6 +95,7 @@ QFrame *CallHelpDialog::createReasonFrame(const QString &textKey, QLabel **radio
     text->setMargin(0);
     text->setStyleSheet(
         QStringLiteral("color:#999999;border:none;padding:0;font-size:14px;background:transparent"));
+    // Shown literally: a text with "<" in it must not be guessed to be markup.
     text->setTextFormat(Qt::PlainText);
     text->setText(UISettings::instance()->getString(textKey));
     layout->addWidget(text);

@@ -32,6 +32,7 @@ void ChangeMediaPlayerPopupView::setup()
 
     auto *label = new QLabel(frame);
     label->setObjectName(QStringLiteral("changeMediaPlayerLabel"));
+    // Shown literally: a text with "<" in it must not be guessed to be markup.
     label->setTextFormat(Qt::PlainText);
     label->setText(labelText_);
     label->setStyleSheet(QStringLiteral(
