@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "utils/uisettings/UISettings.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -101,6 +102,18 @@ TEST_F(ChangeMediaPlayerPopupTest, HidesWhenItsTimeIsUp)
     bubble->show(control, false);
     EXPECT_FALSE(bubble->isVisible());
     EXPECT_EQ(bubble->hideTimerId(), 0);
+}
+
+TEST_F(ChangeMediaPlayerPopupTest, ARestartLeavesOnlyTheLaterHideTimerRunning)
+{
+    bubble->show(control);
+    bubble->show(control);
+    const auto timers = QAbstractEventDispatcher::instance()->registeredTimers(bubble);
+    ASSERT_EQ(timers.size(), 1);
+    EXPECT_EQ(timers.first().timerId, bubble->hideTimerId());
+    EXPECT_EQ(timers.first().interval, 5000);
+    fireTimer();
+    EXPECT_TRUE(QAbstractEventDispatcher::instance()->registeredTimers(bubble).isEmpty());
 }
 
 TEST_F(ChangeMediaPlayerPopupTest, ShortShowingTimeEndsOnItsOwn)
