@@ -1,6 +1,7 @@
 #pragma once
-// Base of the device-test dialogs: a frameless, translucent tool window whose whole background
-// is one nine-patch picture; subclasses place their controls on it.
+// A frameless, translucent tool window whose whole background is one nine-patch picture. The
+// device-test dialogs keep one as a backdrop window 7 pixels larger on every side (their drop
+// shadow) instead of deriving from it; a subclass would place its controls on it.
 #include "view/common/NinePatchBackground.h"
 
 #include <QDialog>
