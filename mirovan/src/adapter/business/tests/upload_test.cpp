@@ -6,6 +6,7 @@
 #include "utils/utility/Utility.h"
 
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -67,6 +68,45 @@ TEST_F(PictureUpload, StartNoticeFilePartAndAddress)
     EXPECT_EQ(file.contentType, "image/jpeg");
     EXPECT_EQ(file.disposition, R"(form-data; name="image"; filename="a1.jpg")");
     EXPECT_EQ(file.body, qortest::readFile(path));
+}
+
+// A reply the service did not post: its progress carries no tag, and only its percentages matter.
+class ProgressOnlyReply : public QNetworkReply
+{
+public:
+    void abort() override {}
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+};
+
+TEST_F(PictureUpload, ProgressIsAWholePercentBelowAHundred)
+{
+    begin();
+    ProgressOnlyReply reply;
+    ASSERT_TRUE(QObject::connect(&reply, SIGNAL(uploadProgress(qint64, qint64)), business,
+                                 SLOT(OnUploadPicProgress(qlonglong, qlonglong))));
+    QSignalSpy progress(business, &BusinessService::signal_UploadpicProcess);
+    struct Step
+    {
+        qint64 sent, total;
+        int percent; // -1: not reported
+    };
+    const Step steps[] = {
+        {0, 0, 0},   {0, -1, 0},  {1, 3, 33},  {199, 200, 99}, {200, 200, -1},
+        {3000000000LL, 4000000000LL, 75}, // past 32 bits
+    };
+    for (const Step &step : steps) {
+        progress.clear();
+        emit reply.uploadProgress(step.sent, step.total);
+        if (step.percent < 0) {
+            EXPECT_TRUE(progress.isEmpty()) << step.sent << "/" << step.total;
+            continue;
+        }
+        ASSERT_EQ(progress.count(), 1) << step.sent << "/" << step.total;
+        EXPECT_EQ(progress.first().at(2).toInt(), step.percent) << step.sent << "/" << step.total;
+        EXPECT_EQ(progress.first().at(0).toString() + progress.first().at(1).toString(), "");
+    }
 }
 
 TEST_F(PictureUpload, FileNamesCannotBreakTheirHeader)
