@@ -461,6 +461,7 @@ void DefaultBusinessService::onGetServerReplayVideoStatusFinished()
     qDebug().noquote() << "DefaultBusinessService::onGetServerReplayVideoStatusFinished:" + loggedMessage(body);
     if (reply->error() != QNetworkReply::NoError) {
         qDebug().noquote() << QStringLiteral("-- Error [%1] %2").arg(int(reply->error())).arg(reply->errorString());
+        // Once only: the class board asks again after each failure, so a second report would double its requests.
         if (!failureReported(reply))
             emit signal_getServerReplayVideoStatusFailed(reply->errorString());
         return;
