@@ -194,8 +194,11 @@ void RyClassBoardHeaderBar::setCurrentClass(const ClassEntry *classEntry)
     classId_ = classEntry->getId();
     QString title = classEntry->getTitle();
     const int limit = ClientContext::instance()->getLanguage() == QLatin1String("en") ? 50 : 22;
-    if (title.size() > limit)
-        title = title.left(limit) + QStringLiteral("...");
+    if (title.size() > limit) {
+        // A cut inside a surrogate pair would leave half a character on screen.
+        const int cut = title.at(limit - 1).isHighSurrogate() ? limit - 1 : limit;
+        title = title.left(cut) + QStringLiteral("...");
+    }
     label->setText(title + QStringLiteral(" (ID: ") + classId_ + QStringLiteral(") "));
     label->setFixedWidth(label->fontMetrics().horizontalAdvance(label->text()));
     updateClassStatusLabel(classEntry);

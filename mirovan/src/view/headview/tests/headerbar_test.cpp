@@ -107,6 +107,8 @@ TEST_F(HeaderBarTest, TitleIsCutByLanguageAndShownAsPlainText)
 {
     const QString thirty = QString(30, QChar(0x8bfe));
     const QString sixty = QString(60, 'x');
+    // An emoji whose two UTF-16 units straddle the Chinese limit of 22.
+    const QString straddling = QString(21, 'a') + QString::fromUtf8("\xF0\x9F\x98\x80") + QString(10, 'b');
     struct Case
     {
         QString language, title, shown;
@@ -116,6 +118,7 @@ TEST_F(HeaderBarTest, TitleIsCutByLanguageAndShownAsPlainText)
         {"en", thirty, thirty},
         {"en", sixty, sixty.left(50) + "..."},
         {"ch", "<b>Bold</b>", "<b>Bold</b>"},
+        {"ch", straddling, QString(21, 'a') + "..."},
     };
     for (const Case &c : cases) {
         setLanguage(c.language);
