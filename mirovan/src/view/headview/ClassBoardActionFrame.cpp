@@ -67,6 +67,7 @@ void ClassBoardActionFrame::setup()
     fillActiveFrame(static_cast<QHBoxLayout *>(active->layout()));
     QFrame *inactive = makeSet(this, "actionInactiveFrame");
     fillInactiveFrame(static_cast<QHBoxLayout *>(inactive->layout()));
+    // Added here for every edition: its hooks only fill the sets, and the base shows one of them.
     rowLayout_->addWidget(active);
     rowLayout_->addWidget(inactive);
 

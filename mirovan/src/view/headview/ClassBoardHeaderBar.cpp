@@ -33,6 +33,8 @@ void ClassBoardHeaderBar::slot_minimumSize()
 {
     const ClassEntry *entry = ClientContext::instance()->getCurrentClass();
     const bool inClass = entry && entry->getStatus() == 2;
+    // The user-operation entry keeps module "common", code "45" and sub-option "app_background";
+    // reportKeyTipWithParams here takes a channel first and would file the tip under another module.
     reportUserOpt(QStringLiteral("common"), QStringLiteral("45"), QStringLiteral("app_background"),
                   {{QStringLiteral("in_classroom"), inClass ? QStringLiteral("true") : QStringLiteral("false")}},
                   QStringLiteral("lmv_minimized_click"));

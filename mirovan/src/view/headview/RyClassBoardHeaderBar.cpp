@@ -62,7 +62,8 @@ QPoint RyClassBoardHeaderBar::startButtonPosition()
 {
     if (!startButton_)
         return QPoint(0, 0);
-    // The button's own top-left corner on the screen, where the big start button shrinks to.
+    // The button's own top-left corner on the screen, where the big start button shrinks to:
+    // mapping its pos() as well would count its offset in the container twice.
     return startButton_->mapToGlobal(QPoint(0, 0));
 }
 
