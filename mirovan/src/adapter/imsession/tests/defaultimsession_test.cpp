@@ -451,6 +451,105 @@ TEST_F(DefaultImSessionTest, AnAwardPushCountsEveryTargetAndTheLastAward)
     EXPECT_EQ(all.at(0).at(3).toString(), "a2");
 }
 
+// Before the session starts, or in an experience lesson, messages and award pushes change
+// nothing and a join is not answered.
+TEST_F(DefaultImSessionTest, NothingIsReceivedBeforeTheStartOrInAnExperienceLesson)
+{
+    const struct
+    {
+        const char *name;
+        int lessonType;
+        bool started;
+    } cases[] = {{"not started", 1, false}, {"experience lesson", 2, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        signIn(QStringLiteral("student"), QStringLiteral("s1"));
+        enterClass({{"id", "c1"}, {"category", "1vsN"}, {"teacher_id", "t1"}, {"lessonType", c.lessonType}});
+        context()->setConfigValue(QStringLiteral("streamSessionEnabledAfterJoinClass"), QStringLiteral("true"));
+        session->open(QString());
+        ASSERT_TRUE(session->join("s1", "S", "student", "app1", "room1"));
+        if (c.started)
+            session->startSession();
+        sent.clear();
+        QSignalSpy all(session, &ImSession::signal_messageReceived);
+        QSignalSpy slide(session, &ImSession::signal_onSetSlideVisible);
+        QSignalSpy joined(session, &ImSession::signal_userJoined);
+        QSignalSpy rewards(session, &ImSession::signal_classRewardCountChanged);
+        receive(R"({"api":"setSlideVisible","visible":1})", "t1");
+        receive(R"({"api":"join","actorId":"s2","actorType":"student"})", "s2");
+        emit MsgChannelManager::instance()->getChannelSignals()->controlMessageReceived(
+            2, R"({"data":[{"targetid":"s1","rcnt":1,"currentcnt":1}]})");
+        EXPECT_EQ(all.count(), 0);
+        EXPECT_EQ(slide.count(), 0);
+        EXPECT_EQ(joined.count(), 0);
+        EXPECT_EQ(rewards.count(), 0);
+        EXPECT_TRUE(sent.isEmpty());
+    }
+}
+
+// Without a current class the session joins and says so, but its join is not kept for later.
+TEST_F(DefaultImSessionTest, AJoinWithoutAClassIsNeitherSentNorKept)
+{
+    signIn(QStringLiteral("student"), QStringLiteral("s1"));
+    context()->setConfigValue(QStringLiteral("streamSessionEnabledAfterJoinClass"), QStringLiteral("true"));
+    session->open(QString());
+    QSignalSpy joined(session, &ImSession::signal_joined);
+    ASSERT_TRUE(session->join("s1", "S", "student", "app1", "room1"));
+    EXPECT_TRUE(session->isJoined());
+    ASSERT_EQ(joined.count(), 1);
+    EXPECT_EQ(joined.at(0).at(0).toString(), "room1");
+    enterClass({{"id", "c1"}, {"category", "1vsN"}, {"teacher_id", "t1"}});
+    session->startSession();
+    session->classStarted(true);
+    EXPECT_FALSE(sentApis().contains("join"));
+}
+
+// A member's join and leave are reported under his id; a reset join says so.
+TEST_F(DefaultImSessionTest, MemberJoinsAndLeavesAreReportedWithTheirId)
+{
+    joinClass("student", "s1");
+    ReportBeacons beacons;
+    receive(R"({"api":"join","actorId":"s2","actorType":"student","for":"reset"})", "s2");
+    receive(R"({"api":"join","actorId":"s3","actorType":"student","for":"rejoin"})", "s3");
+    receive(R"({"api":"leave","actorId":"s2","actorType":"student"})", "s2");
+    const struct
+    {
+        const char *event;
+        const char *data;
+        const char *text;
+    } expected[] = {{"join", "s2", "user-s2,reset"}, {"join", "s3", "user-s3"}, {"leave", "s2", "user-s2"}};
+    QList<qortest::Beacon> reported = beacons.with("opt", "msg_recv");
+    ASSERT_EQ(reported.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(reported.at(i).value("subopt"), expected[i].event);
+        EXPECT_EQ(reported.at(i).value("data"), expected[i].data);
+        EXPECT_EQ(QUrl::fromPercentEncoding(reported.at(i).value("extra").toUtf8()), expected[i].text);
+    }
+}
+
+// Closing leaves the room and lets go of the carriers: a session opened again hears each
+// message once.
+TEST_F(DefaultImSessionTest, ClosingLeavesAndAReopenedSessionHearsEachMessageOnce)
+{
+    joinClass("student", "s1");
+    sent.clear();
+    QSignalSpy left(session, &ImSession::signal_left);
+    QSignalSpy slide(session, &ImSession::signal_onSetSlideVisible);
+    session->close();
+    EXPECT_FALSE(session->isOpen());
+    EXPECT_EQ(sentApis(), QStringList {"leave"});
+    ASSERT_EQ(left.count(), 1);
+    EXPECT_EQ(left.at(0).at(0).toString(), "room1");
+
+    session->open(QString());
+    ASSERT_TRUE(session->join("s1", "S", "student", "app1", "room1"));
+    session->startSession();
+    receive(R"({"api":"setSlideVisible","visible":1})", "t1");
+    EXPECT_EQ(slide.count(), 1);
+}
+
 // Received texts reach the log cut and escaped: a line end cannot start a forged line.
 TEST_F(DefaultImSessionTest, ReceivedTextsCannotBreakTheirLogLines)
 {
