@@ -529,6 +529,32 @@ TEST_F(DefaultImSessionTest, MemberJoinsAndLeavesAreReportedWithTheirId)
     }
 }
 
+// In a large class nobody is answered a join with the class state, so the teacher's start hands
+// the kept states to the whole room, once.
+TEST_F(DefaultImSessionTest, ALargeClassTeachersStartResendsTheKeptStatesToEveryoneOnce)
+{
+    const struct
+    {
+        const char *category;
+        int resent;
+    } cases[] = {{"largeClass", 1}, {"1vsN", 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.category);
+        fresh();
+        joinClass("teacher", "t1", c.category, true, false);
+        session->sendWorkingspace(1280, 720);
+        sent.clear();
+        QSignalSpy started(session, &ImSession::signal_sessionStarted);
+        session->startSession();
+        session->startSession();
+        EXPECT_EQ(started.count(), 1);
+        EXPECT_EQ(sentApis().count("join"), 1);
+        EXPECT_EQ(sentApis().count("workingspace"), c.resent);
+        for (const Sent &item : sent)
+            EXPECT_EQ(item.target, "");
+    }
+}
+
 // Closing leaves the room and lets go of the carriers: a session opened again hears each
 // message once.
 TEST_F(DefaultImSessionTest, ClosingLeavesAndAReopenedSessionHearsEachMessageOnce)
