@@ -79,4 +79,36 @@ TEST_F(ClassroomRoute, ReceivedStreamMessagesCarryTheirSender)
     EXPECT_TRUE(talk.at(0).at(0).toBool());
 }
 
+// A member who joins gets our streams again, marked when his client was reset; a member who
+// leaves takes his streams with him.
+TEST_F(ClassroomRoute, JoinersGetOurStreamsAndLeaversTakeTheirs)
+{
+    joinClass("teacher", "t1");
+    streams->enterStreamRoom("r1");
+    streams->addStream("u1", StreamTypeVideoAudio, 1);
+    const struct
+    {
+        const char *joiner;
+        const char *join;
+        bool marked;
+    } cases[] = {{"s2", R"({"api":"join","actorId":"s2","actorType":"student","for":"reset"})", true},
+                 {"s3", R"({"api":"join","actorId":"s3","actorType":"student","for":"rejoin"})", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.joiner);
+        sent.clear();
+        receive(QString::fromUtf8(c.join), QString::fromUtf8(c.joiner));
+        ASSERT_EQ(sentApis(), QStringList({"joinAck", "addStream"}));
+        EXPECT_EQ(sent[1].target, c.joiner);
+        const QJsonObject add = object(sent[1].message);
+        EXPECT_EQ(add.value("streamUrl"), "u1");
+        EXPECT_EQ(add.value("for") == QJsonValue("reset"), c.marked);
+    }
+
+    receive(R"({"api":"addStream","streamUrl":"s2_1","actorId":"s2"})", "s2");
+    receive(R"({"api":"addStream","streamUrl":"s3_1","actorId":"s3"})", "s3");
+    ASSERT_EQ(streamSessionMemento->mRemoteStreams.size(), 2);
+    receive(R"({"api":"leave","actorId":"s2","actorType":"student"})", "s2");
+    EXPECT_EQ(streamSessionMemento->mRemoteStreams.keys(), QStringList {"s3_1"});
+}
+
 } // namespace
