@@ -343,6 +343,7 @@ bool HistoryResult::fromJson(const std::string &json)
     const cJSON *entry = nullptr;
     cJSON_ArrayForEach(entry, list)
     {
+        // An element that is no object holds no class operation: skipped, not reported as an empty one.
         if (!cJSON_IsObject(entry))
             continue;
         HistoryItem item;
