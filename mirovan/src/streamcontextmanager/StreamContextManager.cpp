@@ -233,6 +233,7 @@ void StreamContextManager::startEngine(const QString &engine, const QString &con
 {
     const EngineInitializer initializer = m_engines.value(engine);
     if (!initializer) {
+        // No engine of that name to start: told as an engine that cannot start, so the service is forgotten.
         qWarning().noquote() << "[ERROR] StreamContextManager::initializeStreamContext: no engine for " + engine;
         emit StreamContextSignal::instance()->signal_initializeFailed();
         return;
