@@ -232,7 +232,8 @@ TEST_F(Configuration, SignallingAddress)
 
 TEST_F(Configuration, UpdateInformationNamesThePlatformOfTheUser)
 {
-    const QPair<const char *, const char *> roles[] = {{"student", "2"}, {"teacher", "1"}, {"assistant", "3"}};
+    const QPair<const char *, const char *> roles[] = {
+        {"student", "2"}, {"teacher", "1"}, {"assistant", "3"}, {"Teacher", "3"}, {"STUDENT", "3"}};
     for (const auto &role : roles) {
         fresh();
         begin(role.first, role.first == QLatin1String("teacher") ? "t1" : (role.first == QLatin1String("student") ? "s1" : "a1"));
@@ -259,6 +260,11 @@ TEST_F(Configuration, VirtualDeviceNamesRaiseTheVersion)
     const BusinessServer::Request request = server.requests("/service/ini/virtualDeviceNames").first();
     EXPECT_TRUE(request.problems.isEmpty()) << request.problems.join(',').toStdString();
     EXPECT_EQ(request.field("name_version"), "3");
+
+    // The bearer header goes with the request even when the token is empty.
+    int anonymousVersion = 3;
+    business->getVirtualDeviceNames(anonymousVersion, QString());
+    EXPECT_EQ(server.requests("/service/ini/virtualDeviceNames").last().header("Authorization"), "Bearer ");
 
     server.setReply("/service/ini/virtualDeviceNames", QByteArray(R"({"status":1,"data":{"names":"a;b;;c;"}})"), 1);
     EXPECT_EQ(business->getVirtualDeviceNames(version, token()), QStringList({"a", "b", "c"}));

@@ -227,6 +227,24 @@ TEST_F(RequestFrame, TimeOutOfZeroOrLessMeansAThousandSeconds)
     }
 }
 
+// Once the main event loop has returned, a blocking wait gives up at once and keeps the manager
+// (a time-out would replace it).
+TEST_F(RequestFrame, AWaitAfterTheMainLoopEndedGivesNoReplyAndKeepsTheManager)
+{
+    begin();
+    server.setFault("/slow", Fault::Hang);
+    QNetworkReply *answered = business->getSync(business->createRequest("/question/result", token()), 20);
+    ASSERT_NE(answered, nullptr);
+    answered->deleteLater();
+    QNetworkAccessManager *before = business->networkManager();
+
+    isApplicationQuitting = true;
+    QNetworkReply *reply = business->getSync(business->createRequest("/slow", QString()), 20);
+    isApplicationQuitting = false;
+    EXPECT_EQ(reply, nullptr);
+    EXPECT_EQ(business->networkManager(), before);
+}
+
 TEST_F(RequestFrame, ReplacingTheManagerFailsTheRequestsStillRunning)
 {
     begin();
