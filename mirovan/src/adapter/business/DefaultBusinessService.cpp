@@ -270,6 +270,7 @@ QNetworkReply *DefaultBusinessService::waitForReply(QNetworkReply *reply, int ti
             resetNetworkManager();
             return nullptr;
         }
+        // Set by main once its event loop has returned: waiting on would hold up the exit.
         if (isApplicationQuitting)
             return nullptr;
     }
