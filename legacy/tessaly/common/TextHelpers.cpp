@@ -42,6 +42,16 @@ std::string wideToAnsi(const std::wstring &text)
     return wideToUtf8(text);
 }
 
+std::string cutAtCharacter(const std::string &utf8, std::size_t maxBytes)
+{
+    if (utf8.size() <= maxBytes)
+        return utf8;
+    std::size_t end = maxBytes;
+    while (end > 0 && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80)
+        --end;
+    return utf8.substr(0, end);
+}
+
 int protoStringSize(const std::wstring &text)
 {
     return int(wideToUtf8(text).size()) + 2;

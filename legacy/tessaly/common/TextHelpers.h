@@ -13,6 +13,8 @@ std::wstring utf8ToWide(const char *text);
 wchar_t *utf8ToWideBuffer(const std::string &text);
 std::wstring ansiToWide(const char *text);
 std::string wideToAnsi(const std::wstring &text);
+// At most maxBytes of UTF-8 text, cut before a character that would not fit whole.
+std::string cutAtCharacter(const std::string &utf8, std::size_t maxBytes);
 // The UTF-8 length plus the 2 bytes of the length field: what a protocol string takes.
 int protoStringSize(const std::wstring &text);
 // Base64 of the text's UTF-8 bytes, and back (line feeds in the Base64 text are dropped first).

@@ -39,7 +39,8 @@ bool CFileTransTask::startUpload(const FileTransRequest &request)
     }
     FileTransInfo info;
     info.fileId = request.fileId;
-    copyText(info.name, sizeof info.name, wideToAnsi(request.name.str()));
+    // A long name is cut before a character that would not fit whole, never inside one.
+    copyText(info.name, sizeof info.name, cutAtCharacter(wideToAnsi(request.name.str()), 63));
     info.fileSize = request.fileSize;
     info.direction = 3;
     info.kind = request.flag ? 9 : 6;
@@ -88,7 +89,7 @@ bool CFileTransTask::startDownload(const FileTransRequest &request)
     FileTransInfo info;
     info.kind = 7;
     info.fileId = request.fileId;
-    copyText(info.name, sizeof info.name, wideToAnsi(request.name.str()));
+    copyText(info.name, sizeof info.name, cutAtCharacter(wideToAnsi(request.name.str()), 63));
     info.fileSize = request.fileSize;
     info.cookie = request.cookie;
     m_receiver->setNotify(request.log, request.notify, std::uint32_t(request.fileId),

@@ -23,9 +23,10 @@ std::string CxTCPFileSender::nameFromPath(const std::wstring &path)
         return name;
     const auto dot = name.rfind('.');
     const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
+    // Cut before a character that would not fit whole, so the server never stores a broken name.
     if (extension.size() >= 63)
-        return name.substr(0, 63);
-    return name.substr(0, 63 - extension.size()) + extension;
+        return cutAtCharacter(name, 63);
+    return cutAtCharacter(name.substr(0, dot), 63 - extension.size()) + extension;
 }
 
 int CxTCPFileSender::connectServer(std::uint32_t address, std::uint16_t port)

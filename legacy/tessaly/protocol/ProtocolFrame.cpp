@@ -10,14 +10,7 @@ namespace {
 // always matches the bytes behind it and the fields after the string stay where the reader expects.
 std::string protoUtf8(const std::wstring &text)
 {
-    std::string utf8 = wideToUtf8(text);
-    if (utf8.size() > 0xFFFF) {
-        std::size_t end = 0xFFFF;
-        while (end > 0 && (std::uint8_t(utf8[end]) & 0xC0) == 0x80)
-            --end;
-        utf8.resize(end);
-    }
-    return utf8;
+    return cutAtCharacter(wideToUtf8(text), 0xFFFF);
 }
 
 } // namespace

@@ -206,6 +206,44 @@ TEST_F(FileTransferTest, UploadEndsByTheServersAnswer)
     }
 }
 
+TEST_F(FileTransferTest, ALongNameIsCutToItsRecordBeforeACharacterThatWouldNotFit)
+{
+    // "é" takes 2 bytes, "课" 3: 63 bytes would end inside one of them.
+    const QString accents = QString(40, QChar(0xE9));
+    const QString ideographs = QString(30, QChar(0x8BFE));
+    const struct { const char *name; QString requestName; QString fileName; QString recordName; } cases[] = {
+        {"short request name", "Lesson one.pptx", "upload.bin", "Lesson one.pptx"},
+        {"long request name", accents, "upload.bin", accents.left(31)},
+        {"name from the path", {}, "Lesson two.pptx", "Lesson two.pptx"},
+        {"long ASCII name from the path", {}, QString(70, 'a') + ".pptx", QString(58, 'a') + ".pptx"},
+        {"long name from the path", {}, ideographs + ".pptx", ideographs.left(19) + ".pptx"},
+        {"long name without extension from the path", {}, accents, accents.left(31)},
+    };
+    std::uint64_t id = 60;
+    for (const auto &c : cases) {
+        const QString path = folder_.filePath(c.fileName);
+        writeFile(path, "some bytes");
+        FileTransRequest r = request(++id);
+        r.name = CString(c.requestName);
+        r.path = CString(path);
+        notices_.list.clear();
+        CFileTransTask task;
+        ASSERT_TRUE(task.startUpload(r)) << c.name;
+        ASSERT_TRUE(waitUntil([&] { return notices_.hasEnd(); })) << c.name;
+        bool found = false;
+        for (const LegacyFileServer::Request &sent : server_.requests()) {
+            if (sent.type != 2 || sent.fileId != id)
+                continue;
+            found = true;
+            ASSERT_EQ(sent.body.size(), 147) << c.name;
+            FileTransInfo info;
+            std::memcpy(&info, sent.body.constData() + 16, sizeof info);
+            EXPECT_EQ(QString::fromUtf8(info.name), c.recordName) << c.name;
+        }
+        EXPECT_TRUE(found) << c.name;
+    }
+}
+
 TEST_F(FileTransferTest, UploadOfAMissingFileOrToNoServerFailsToStart)
 {
     FileTransRequest r = request(3);
