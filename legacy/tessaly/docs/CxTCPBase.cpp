@@ -21,9 +21,11 @@ win32::SOCKET CxTCPBase::connectTo(std::uint32_t address, std::uint16_t port)
     }
     win32::setBufferSizes(s, 65536);
     int step = 0;
-    if (win32::connectWithTimeout(s, address, port, 2030, &step) != 0 || win32::selectWritable(s, 0) <= 0) {
-        if (step == 1 || step == 4)
-            log(L"Err: EnableNoneBlock to: %d, ecode = %d\r\n", int(s), win32::WSAGetLastError());
+    const bool connected = win32::connectWithTimeout(s, address, port, 2030, &step) == 0;
+    if (step == 1 || step == 4)
+        log(L"Err: EnableNoneBlock to: %d, ecode = %d\r\n", int(s), win32::WSAGetLastError());
+    // One that cannot be made non-blocking is not connected at all: a blocking connect has no time limit.
+    if ((!connected && step != 4) || win32::selectWritable(s, 0) <= 0) {
         const unsigned char *a = reinterpret_cast<const unsigned char *>(&address);
         log(L"Warn: connect to: <%d.%d.%d.%d, %d> failed = %d\r\n", a[0], a[1], a[2], a[3], int(port),
             win32::WSAGetLastError());

@@ -117,6 +117,7 @@ void CxTCPFileRcver::receiveLoop()
         notify(m_progress.percent == 100 ? _eFileTransFlag_Progress : _eFileTransFlag_RcvErr,
                m_progress.percent == 100 ? 100 : m_progress.percent, 0, speed());
     }
+    // Closed by stop, the socket's one owner, so its handle is never closed twice.
     ::shutdown(m_socket, SHUT_RDWR);
 }
 

@@ -115,6 +115,7 @@ int CxTCPFileSender::onReadable(SocketEntry *)
     const int room = m_state == WaitingReply ? kChunk - m_held : kChunk;
     const long n = win32::recvSome(m_entry.socket, into, size_t(room));
     log(L"sender recv = %d\r\n", int(n));
+    // Woken with nothing to read yet: the connection is still open.
     if (n < 0 && win32::WSAGetLastError() == win32::WSAEWOULDBLOCK)
         return 0;
     if (n <= 0) {
@@ -245,10 +246,12 @@ void CxTCPFileSender::stop()
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     m_running = false;
     finishWatching();
+    // No pause after the close: the polling thread has ended, so nothing can still read the file.
     if (m_file)
         std::fclose(m_file);
     m_file = nullptr;
     m_state = WaitingReply;
+    m_start = m_lastNotice = {};
     m_sent = 0;
     m_held = 0;
 }
