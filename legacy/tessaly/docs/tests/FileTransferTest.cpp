@@ -206,6 +206,33 @@ TEST_F(FileTransferTest, UploadEndsByTheServersAnswer)
     }
 }
 
+TEST_F(FileTransferTest, UploadCompletesUnderTheServersIdAndAnEmptyFileAtOnce)
+{
+    const struct { const char *name; QByteArray content; quint64 assignedId; std::uint64_t noticeId; } cases[] = {
+        {"empty file", {}, 0, 71},
+        {"id given by the server", "some bytes", 172, 172},
+    };
+    std::uint64_t id = 70;
+    for (const auto &c : cases) {
+        const QString path = folder_.filePath(QString::number(++id));
+        writeFile(path, c.content);
+        LegacyFileServer::FileRules rules;
+        rules.assignedId = c.assignedId;
+        server_.setRules(id, rules);
+        FileTransRequest r = request(id);
+        r.path = CString(path);
+        notices_.list.clear();
+        CFileTransTask task;
+        ASSERT_TRUE(task.startUpload(r)) << c.name;
+        ASSERT_TRUE(waitUntil([&] { return notices_.hasEnd(); })) << c.name;
+        const Notice last = notices_.copy().back();
+        EXPECT_EQ(last.status, 1) << c.name;
+        EXPECT_EQ(last.percent, 100) << c.name;
+        EXPECT_EQ(last.fileId, c.noticeId) << c.name;
+        EXPECT_EQ(server_.file(c.noticeId), c.content) << c.name;
+    }
+}
+
 TEST_F(FileTransferTest, ALongNameIsCutToItsRecordBeforeACharacterThatWouldNotFit)
 {
     // "é" takes 2 bytes, "课" 3: 63 bytes would end inside one of them.
