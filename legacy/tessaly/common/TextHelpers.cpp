@@ -54,7 +54,8 @@ std::string cutAtCharacter(const std::string &utf8, std::size_t maxBytes)
 
 int protoStringSize(const std::wstring &text)
 {
-    return int(wideToUtf8(text).size()) + 2;
+    // As written: the 16-bit count keeps at most 65,535 bytes, cut at a whole character.
+    return int(cutAtCharacter(wideToUtf8(text), 0xFFFF).size()) + 2;
 }
 
 std::wstring decodeBase64Utf8(const std::wstring &base64)

@@ -78,6 +78,7 @@ TEST(TextHelpers, ConversionsCarryUtf8)
     EXPECT_EQ(wideToUtf8(L"\u8001x"), "\xe8\x80\x81x");
     EXPECT_EQ(utf8ToWide("\xe8\x80\x81x"), L"\u8001x");
     EXPECT_EQ(protoStringSize(L"\u8001x"), 6);
+    EXPECT_EQ(protoStringSize(std::wstring(40000, L'\u00e9')), 2 + 65534); // what the writer keeps
     std::unique_ptr<wchar_t[]> buffer(utf8ToWideBuffer("ab"));
     EXPECT_EQ(std::wstring(buffer.get()), L"ab");
     EXPECT_EQ(toUtf8String(nullptr), "");
