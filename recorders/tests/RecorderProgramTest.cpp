@@ -27,10 +27,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(root.isValid());
-        for (const char *d : {"run", "tmp", "data"})
+        for (const char *d : {"tmp", "data"})
             QDir().mkpath(root.filePath(d));
         QFile::setPermissions(root.filePath("tmp"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("QOR_RUNTIME_DIR", root.filePath("run").toUtf8());
+        qputenv("QOR_RUNTIME_DIR", recordertest::sharedRuntimeDir().toUtf8());
         host = std::make_unique<QWidget>();
         host->setWindowTitle("LMVWindow");
         hostHandle = win32::registerWindow(host.get(), "LMVWindow");
@@ -51,7 +51,7 @@ protected:
         auto p = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("QOR_RUNTIME_DIR", root.filePath("run"));
+        env.insert("QOR_RUNTIME_DIR", recordertest::sharedRuntimeDir());
         env.insert("TMPDIR", root.filePath("tmp"));
         env.insert("QOR_RECORDER_PEER_JOURNAL", root.filePath("journal.txt"));
         if (!hang.isEmpty())

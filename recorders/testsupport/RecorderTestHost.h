@@ -9,10 +9,19 @@
 #include <QDir>
 #include <QList>
 #include <QPair>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <QtEndian>
 
 namespace recordertest {
+
+// This process's windows stay in the runtime folder of its first window, so all its tests and
+// the recorders they start share one.
+inline QString sharedRuntimeDir()
+{
+    static QTemporaryDir dir;
+    return dir.filePath(QStringLiteral("run"));
+}
 
 // Registered as "LMVWindow"; journals each 1041 with its wParam and lParam.
 class HostWindow : public QWidget

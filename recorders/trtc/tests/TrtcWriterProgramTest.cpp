@@ -35,7 +35,7 @@ protected:
         for (const char *d : {"tmp", "data"})
             QDir().mkpath(root.filePath(d));
         QFile::setPermissions(root.filePath("tmp"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("QOR_RUNTIME_DIR", runtimeDir().toUtf8());
+        qputenv("QOR_RUNTIME_DIR", recordertest::sharedRuntimeDir().toUtf8());
         ASSERT_TRUE(relay.start());
         host = std::make_unique<HostWindow>();
     }
@@ -55,7 +55,7 @@ protected:
         program = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("QOR_RUNTIME_DIR", runtimeDir());
+        env.insert("QOR_RUNTIME_DIR", recordertest::sharedRuntimeDir());
         env.insert("TMPDIR", root.filePath("tmp"));
         env.insert("QOR_MEDIA_RELAY", QStringLiteral("127.0.0.1:%1").arg(relay.port()));
         program->setProcessEnvironment(env);
@@ -67,12 +67,6 @@ protected:
                            + extra);
         ASSERT_TRUE(program->waitForStarted());
         ASSERT_TRUE(qortest::waitUntil([&] { return recorderWindow() != 0; }, 20000)) << program->readAll().constData();
-    }
-    // This process's windows stay in the folder of its first window, so its tests share one.
-    static QString runtimeDir()
-    {
-        static QTemporaryDir dir;
-        return dir.filePath("run");
     }
     QString logText() const { return recordertest::logText(root.filePath("data/trtcreclog"), "trtcr_*.txt"); }
     bool published(const std::string &key) const

@@ -72,6 +72,14 @@ void feed(recorder::ZegoRecordAdapter &adapter, const zego_screencapture_video_f
 
 TEST(ZegoFrameFeed, FramesPassInPlaceWithTheirFormatOnlyWhileTheSdkHoldsAClient)
 {
+    {
+        // The remembered size is process-wide: start from one no case below uses.
+        recorder::ZegoRecordAdapter other;
+        RecordingClient primer;
+        other.AllocateAndStart(&primer);
+        feed(other, frameFormat(1, 1, 4));
+        other.StopAndDeAllocate();
+    }
     qortest::LogCapture log;
     recorder::ZegoRecordAdapter adapter;
     RecordingClient client;

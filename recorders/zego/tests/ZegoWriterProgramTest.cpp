@@ -55,10 +55,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(root.isValid());
-        for (const char *d : {"run", "tmp", "data"})
+        for (const char *d : {"tmp", "data"})
             QDir().mkpath(root.filePath(d));
         QFile::setPermissions(root.filePath("tmp"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("QOR_RUNTIME_DIR", root.filePath("run").toUtf8());
+        qputenv("QOR_RUNTIME_DIR", recordertest::sharedRuntimeDir().toUtf8());
         ASSERT_TRUE(relay.start());
         host = std::make_unique<LmvWindow>();
     }
@@ -76,7 +76,7 @@ protected:
         program = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("QOR_RUNTIME_DIR", root.filePath("run"));
+        env.insert("QOR_RUNTIME_DIR", recordertest::sharedRuntimeDir());
         env.insert("TMPDIR", root.filePath("tmp"));
         env.insert("QOR_MEDIA_RELAY", QStringLiteral("127.0.0.1:%1").arg(relay.port()));
         program->setProcessEnvironment(env);
