@@ -15,7 +15,9 @@ void sendToEverybody(const QString &api, const QString &streamUrl)
     if (!session)
         return;
     const QJsonObject message{{QStringLiteral("api"), api}, {QStringLiteral("streamUrl"), streamUrl}};
-    session->sendToUser(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)), QString());
+    // The stream route, where an empty target is the whole class; sendToUser needs one user.
+    session->sendStreamMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)), QString(),
+                               false);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "RtcFixture.h"
 
+#include "adapter/imsession/DefaultImSession.h"
 #include "adapter/qormediaadapter/QorMediaSdkHolder.h"
 #include "adapter/qormediaadapter/rtc/RtcCameraCaptureAdapter.h"
 #include "adapter/qormediaadapter/rtc/RtcPlayerAdapter.h"
@@ -7,6 +8,8 @@
 #include "report/AVQualityReporter.h"
 
 #include <QFrame>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -207,6 +210,35 @@ TEST_F(RtcContextTest, StopPublishMessageWithoutUrlGivesAnEmptyText)
     EXPECT_EQ(stopped.at(0).at(0).toString(), QString());
     ASSERT_EQ(published.count(), 1);
     EXPECT_EQ(published.at(0).at(0).toString(), "s1_1");
+}
+
+// Both publish notes reach the whole class once the classroom session is joined and started.
+TEST_F(RtcContextTest, PublishNotesGoToTheWholeClass)
+{
+    DefaultImSession *im = DefaultImSession::instance();
+    ASSERT_NE(im, nullptr);
+    auto *session = qobject_cast<RtcStreamSession *>(StreamSession::instance());
+    ASSERT_NE(session, nullptr);
+    QList<QPair<QString, QString>> sent;
+    im->setSendObserver([&sent](const QString &message, const QString &target) { sent.append({message, target}); });
+    enterClass({{"id", "c1"}, {"category", "1vsN"}, {"teacher_id", "t1"}, {"institutionId", 7}});
+    im->open(QString());
+    const bool joined = im->join("t1", "Teacher", "teacher", "app1", "room1");
+    im->startSession();
+    sent.clear();
+    session->resumePublishStream("t1_1");
+    session->stopPublishStream("t1_\"4");
+    im->close();
+    im->setSendObserver({});
+
+    ASSERT_TRUE(joined);
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(QJsonDocument::fromJson(sent[0].first.toUtf8()).object(),
+              QJsonObject({{"api", "rtc_resumePublishStream"}, {"streamUrl", "t1_1"}}));
+    EXPECT_EQ(QJsonDocument::fromJson(sent[1].first.toUtf8()).object(),
+              QJsonObject({{"api", "rtc_stopPublishStream"}, {"streamUrl", "t1_\"4"}}));
+    EXPECT_EQ(sent[0].second, QString());
+    EXPECT_EQ(sent[1].second, QString());
 }
 
 TEST_F(RtcContextTest, VolumeTickReportsPlayersAndTheLocalCapture)
