@@ -110,6 +110,8 @@ void RtcStreamContext::_uninitialize()
     m_screenCapture = nullptr;
     delete m_testCameraCapture;
     m_testCameraCapture = nullptr;
+    // The full stop rather than a bare Release: the capture's sound overlay is removed and the
+    // replay link cut before the capture goes.
     stopTestSpeaker();
     QorStreamContext::_uninitialize();
 }
