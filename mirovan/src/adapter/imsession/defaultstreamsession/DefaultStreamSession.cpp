@@ -36,6 +36,8 @@ bool DefaultStreamSession::passesCommonGuard()
     return signalling()->isOpen() && !isCurrentExperienceLesson();
 }
 
+// Every message is written by the JSON writer rather than pasted into a format text, so no value
+// (a name, a URL, a reason) can add or change members; receivers read members, not spacing.
 void DefaultStreamSession::sendToUser(const QVariantMap &message, const QString &target, const char *caller)
 {
     if (!mCanSendStream)
