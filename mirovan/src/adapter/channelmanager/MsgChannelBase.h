@@ -32,10 +32,12 @@ signals:
     void signal_disconnect();
     void signal_loginFailed(QString logmsg);
     // senderId: the sender's user id as the signalling service names it, empty when it names
-    // none; the body's own claims are never used in its place. senderNamed is false when the
-    // carrier has no way to learn the sender (a signalling library with the plain listener only).
+    // none; any member can write any body, so receivers check this and never the body's own
+    // claims. senderNamed is false when the carrier has no way to learn the sender (a signalling
+    // library with the plain listener only).
     void signal_onReciveStream(QString type, QString message, QString senderId, bool senderNamed);
     void signal_onMemberChanged(int num);
+    // senderId as above, so each answer to the teacher's pings counts for the member who sent it.
     void signal_onReciveLowQualityMsg(QString type, QString message, QString senderId);
     void signal_onServerPushMessage(QString type, QString message);
     void signal_onRecordLog(QString level, QString msg);

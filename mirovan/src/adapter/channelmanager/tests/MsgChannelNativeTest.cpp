@@ -100,6 +100,26 @@ TEST_F(MsgChannelNativeTest, EnterRoomUsesTheSecureAddressOnceItWorkedAndLogsNoS
     EXPECT_TRUE(log.contains("channellog::connect with https address:https://127.0.0.1:9/"));
 }
 
+// Only a login over the secure address makes the user's next entry start there.
+TEST_F(MsgChannelNativeTest, ALoginOverTheSecureAddressIsRememberedForTheUser)
+{
+    carrier->enterRoom();
+    int handled = 0;
+    // Connected after the carrier's own slot, so it runs once that slot has.
+    QObject::connect(carrier.get(), &MsgChannelNative::signal_innerLoginResponse, carrier.get(), [&] { ++handled; });
+    auto logIn = [&](int count) {
+        fake->fromNetworkThread([](MsgChannelNotify *n, OnlineMembersNotify *) { n->loginResponse(); });
+        return waitUntil([&] { return handled == count; });
+    };
+    ASSERT_TRUE(logIn(1));
+    EXPECT_EQ(StateLocalSaver::getDataBindUser("key_use_https_channel"), "");
+
+    failLogin(3);
+    ASSERT_TRUE(waitUntil([&] { return carrier->usesSecureAddress(); }, 10000));
+    ASSERT_TRUE(logIn(2));
+    EXPECT_EQ(StateLocalSaver::getDataBindUser("key_use_https_channel"), "true");
+}
+
 TEST_F(MsgChannelNativeTest, ListenerCallsArriveOnTheMainThread)
 {
     QSignalSpy display(carrier.get(), &MsgChannelBase::signal_onDisplayClassOperate);
