@@ -707,6 +707,16 @@ TEST_F(PageCarrierTest, WithoutAViewSendsFailAndResetOnlyLogs)
     carrier.releaseView();
 }
 
+// An experience lesson sends nothing, and the sends report that as done even without a page.
+TEST_F(PageCarrierTest, DuringAnExperienceLessonSendsReportDoneWithoutSending)
+{
+    joinClass("student", "u1", 1, 2);
+    ASSERT_TRUE(currentClass()->isExperienceLesson());
+    MsgChannelByJs carrier(nullptr);
+    EXPECT_TRUE(carrier.sendStreamByChannel("stream", "{}", "", "0", false));
+    EXPECT_TRUE(carrier.sendRewardByChannel("award_new", "{}", ""));
+}
+
 // The low-priority path (the students' answers to the teacher's pings) carries the sender the
 // service names: the classroom session takes an answer only from the student it is about.
 TEST_F(PageCarrierTest, ALowPriorityMessageComesWithItsSender)
