@@ -1,7 +1,10 @@
 // The lesson replay of an ended class: the address request after the class-over mask, the
 // answers for this class only, the channel chosen for the address, the large-class file names,
-// a replay that waits for a minimised window, and an expired replay leaving the class.
+// a replay that waits for a minimised window, an expired replay leaving the class, the report of
+// a failed address request and the one report of the wait until the replay loaded.
 #include "view/tests/MainWindowFixture.h"
+
+#include "mirovan/ReportBeacons.h"
 
 #include "adapter/imsession/NotificationCenter.h"
 #include "utils/uisettings/UISettings.h"
@@ -9,6 +12,7 @@
 #include "view/common/ToastTipManager.h"
 #include "view/replayer/Replayer.h"
 
+#include <QDateTime>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -42,6 +46,15 @@ protected:
         if (!joinAndWait())
             return nullptr;
         return window()->classRoomPage()->classBoard();
+    }
+    // The board's class with the replay view playing its replay.
+    ClassBoard *replayEndedClass()
+    {
+        ClassBoard *board = joinEndedClass();
+        if (!board || !qortest::waitUntil([&] { return !join->replayRequests.isEmpty(); }, 20000))
+            return nullptr;
+        emit join->signal_getServerReplayVideoStatusSuccess("c1", "rec/77");
+        return board->replayer() ? board : nullptr;
     }
 };
 
@@ -188,4 +201,47 @@ TEST_F(ReplayTest, LargeClassFilesNameTheAppClassTeacherAndRecordKind)
         stopClient();
         fresh();
     }
+}
+
+TEST_F(ReplayTest, AFailedAddressIsReportedAndTheToastWaitsForAnAddress)
+{
+    ClassBoard *board = joinEndedClass();
+    ASSERT_NE(board, nullptr);
+    ASSERT_TRUE(qortest::waitUntil([&] { return !join->replayRequests.isEmpty(); }, 20000));
+
+    ReportBeacons beacons;
+    emit join->signal_getServerReplayVideoStatusFailed("api-status-wrong:0");
+    const QList<qortest::Beacon> failed = beacons.with("code", "2006");
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_EQ(failed.first().value("module"), "replay");
+    EXPECT_EQ(QUrl::fromPercentEncoding(failed.first().value("extra").toUtf8()),
+              "getReplyUrlFailedFromServer-api-status-wrong:0");
+    // The toast stays until an address arrives.
+    EXPECT_TRUE(ToastTipManager::instance()->isToastShown("replayvediopreparing"));
+    EXPECT_EQ(board->replayer(), nullptr);
+}
+
+TEST_F(ReplayTest, OnlyTheFirstLoadOfTheBoardsReplayReportsTheWait)
+{
+    ClassBoard *board = replayEndedClass();
+    ASSERT_NE(board, nullptr);
+    ReportBeacons beacons;
+    const QString uniqueId = context()->getCurrentClass()->getClassUniqueId();
+    emit board->replayer()->signal_loaded("c2");
+    EXPECT_TRUE(beacons.with("subopt", "wait_replay_time").isEmpty());
+    emit board->replayer()->signal_loaded(uniqueId);
+    // A later wait has another text, which the reports' repeat filter would let through.
+    const qint64 firstLoad = QDateTime::currentMSecsSinceEpoch();
+    ASSERT_TRUE(qortest::waitUntil([&] { return QDateTime::currentMSecsSinceEpoch() > firstLoad + 1; }));
+    emit board->replayer()->signal_loaded(uniqueId);
+    const QList<qortest::Beacon> waits = beacons.with("subopt", "wait_replay_time");
+    ASSERT_EQ(waits.size(), 1);
+    EXPECT_EQ(waits.first().value("code"), "1036");
+    bool numeric = false;
+    const int duration = waits.first().value("duration").toInt(&numeric);
+    ASSERT_TRUE(numeric) << waits.first().value("duration").toStdString();
+    EXPECT_GE(duration, 0);
+    EXPECT_LE(duration, 3600000);
+    EXPECT_EQ(QUrl::fromPercentEncoding(waits.first().value("extra").toUtf8()),
+              QStringLiteral("wait_replay_time_%1").arg(duration));
 }
