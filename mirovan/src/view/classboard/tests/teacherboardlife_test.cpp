@@ -372,3 +372,14 @@ TEST_F(TeacherBoardLifeTest, OnlyTheFirstReportOfALostNetworkLowersTheHands)
     ASSERT_TRUE(QMetaObject::invokeMethod(board(), "onNetworkStateChanged", Qt::DirectConnection, Q_ARG(bool, false)));
     EXPECT_EQ(loweredFor("s1"), 2);
 }
+
+TEST_F(TeacherBoardLifeTest, ALargeClassEndingInTheRoomSaysItsVideoIsBeingFinished)
+{
+    ASSERT_NO_FATAL_FAILURE(joinClassAs(QStringLiteral("teacher"), 2, "largeClass"));
+    setInRoom(true);
+    ASSERT_NO_FATAL_FAILURE(startSession("teacher"));
+    ASSERT_TRUE(board()->isReplayExpected());
+    endClass();
+    EXPECT_TRUE(ToastTipManager::instance()->isToastShown(QStringLiteral("loadingStream")));
+    EXPECT_FALSE(ToastTipManager::instance()->isToastShown(QStringLiteral("replayvediopreparing")));
+}
