@@ -645,6 +645,42 @@ TEST_F(DefaultImSessionTest, ToolSessionsHearTheirApiAndTheRoomOnALaterTurn)
     EXPECT_EQ(unknown.at(0).at(0).toString(), "noteBoard");
 }
 
+TEST_F(DefaultImSessionTest, EveryToolHearsATeachersJoinAndAnAnswerAfterTheSessionHandledThem)
+{
+    joinClass("student", "s1");
+    RecordingTool notes("noteBoard");
+    RecordingTool pages("jspenetrate");
+    session->registerToolSession(&notes);
+    session->registerToolSession(&pages);
+    // What each tool had heard when the session announced the join itself.
+    QList<int> heardAtAnnouncement;
+    QObject::connect(session, &ImSession::signal_userJoined, session,
+                     [&] { heardAtAnnouncement << notes.events.size() + pages.events.size(); });
+    receive(R"({"api":"join","actorId":"t1","actorType":"teacher","actorName":"T"})", "t1");
+    receive(R"({"api":"joinAck","actorId":"s2","actorType":"student","actorName":"S"})", "s2");
+    EXPECT_EQ(heardAtAnnouncement, QList<int> {0});
+    const QStringList expected = {"teacher:t1/T", "student:s2/S"};
+    ASSERT_TRUE(qortest::waitUntil([&] { return notes.events.size() == 2 && pages.events.size() == 2; }));
+    EXPECT_EQ(notes.events, expected);
+    EXPECT_EQ(pages.events, expected);
+    session->unregisterToolSession(&notes);
+    session->unregisterToolSession(&pages);
+}
+
+// A large class answers no late joiner's state request: its tools are not asked either.
+TEST_F(DefaultImSessionTest, TheLargeClassAsksNoToolForTheState)
+{
+    joinClass("teacher", "t1", "largeClass");
+    RecordingTool notes("noteBoard");
+    session->registerToolSession(&notes);
+    receive(R"({"api":"reqsyncstate","command":{"cmd":"sync","from":"s2"},"version":"1.0"})", "s2");
+    // A later message of its own api shows the request's turn has passed.
+    receive(R"({"api":"noteBoard"})", "t1");
+    ASSERT_TRUE(qortest::waitUntil([&] { return !notes.events.isEmpty(); }));
+    EXPECT_EQ(notes.events, QStringList {R"(msg:{"api":"noteBoard"} from t1)"});
+    session->unregisterToolSession(&notes);
+}
+
 TEST_F(DefaultImSessionTest, ADeletedToolSessionMissesItsPostedMessage)
 {
     // Deliveries go to a list that outlives the tools.

@@ -9,6 +9,7 @@
 #include "SessionFixture.h"
 
 #include <QJsonArray>
+#include <ctime>
 #include <gtest/gtest.h>
 #include <numeric>
 
@@ -426,6 +427,19 @@ TEST(SplitRandomParts, PartsArePositiveAndAddUpToTheTotal)
     splitRandomParts(4, 4, &ones);
     EXPECT_EQ(ones, (std::vector<int> {1, 1, 1, 1}));
     EXPECT_EQ(splitRandomParts(3, 1, nullptr), -4);
+}
+
+// The generator is seeded with the second at every call: a teacher's repeated start within one
+// second deals the same packets.
+TEST(SplitRandomParts, CallsWithinOneSecondAgree)
+{
+    std::vector<int> first, second;
+    const std::time_t before = std::time(nullptr);
+    ASSERT_EQ(splitRandomParts(1000, 20, &first), 0);
+    ASSERT_EQ(splitRandomParts(1000, 20, &second), 0);
+    if (std::time(nullptr) != before)
+        GTEST_SKIP() << "the calls straddled a second";
+    EXPECT_EQ(first, second);
 }
 
 } // namespace
