@@ -275,7 +275,8 @@ void StudentClassBoard::slot_btnRefresh()
 void StudentClassBoard::slot_jspenetratecmd(QString docid, int ipageid, int istepid, QString strcmd, QString strstudenid)
 {
     qDebug().noquote() << QStringLiteral("StudentClassBoard::slot_jspenetratecmd:%1,%2,%3,%4,%5")
-                              .arg(docid, QString::number(ipageid), QString::number(istepid), strcmd, strstudenid);
+                              .arg(loggedMessage(docid), QString::number(ipageid), QString::number(istepid),
+                                   loggedMessage(strcmd), loggedMessage(strstudenid));
     const UserState *state = UserManager::instance()->getCurrentUserState();
     if (!state || !state->isCoursewareAuthorized() || !jsPenetrateSession())
         return;

@@ -117,10 +117,10 @@ void TeacherClassBoard::slot_jspenetratecmd(QString docid, int ipageid, int iste
     qDebug().noquote() << QStringLiteral("%1 TeacherClassBoard::slot_jspenetratecmd %2 %3 %4 %5 %6")
                               .arg(QStringLiteral(__FILE__),
                                    QString::number(__LINE__),
-                                   docid,
+                                   loggedMessage(docid),
                                    QString::number(ipageid),
                                    QString::number(istepid),
-                                   strcmd);
+                                   loggedMessage(strcmd));
     if (CourswareJsPenetrateImSession *session = jsPenetrateSession())
         session->sendJsPenetrateCmd(docid, ipageid, istepid, strcmd, strstudenid);
 }

@@ -7,6 +7,8 @@
 #include "adapter/docadapter/SlideAdapter.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "controller/speakingtimehandler/HandsUpHandler.h"
+#include "model/UserManager.h"
+#include "model/UserState.h"
 #include "modules/courswarejspenetrate/CourswareJsPenetrateImSession.h"
 #include "tests/LogCapture.h"
 #include "view/MainWindow.h"
@@ -68,6 +70,32 @@ TEST_F(StudentClassBoardTest, TheTeachersPageCommandIsAppliedToTheStudentsPageNo
     // The received texts cannot break the log line in two.
     emit session->signal_getjspenetratecmd(QStringLiteral("h1\nforged"), 3, 1, QStringLiteral("{}\nforged"));
     EXPECT_TRUE(log.contains("slot_receivejspenetratecmd:h1\\nforged,3,1,{}\\nforged"));
+}
+
+TEST_F(StudentClassBoardTest, TheStudentsOwnPageCommandGoesOutOnlyWhileHeHoldsTheCourseware)
+{
+    joinClass(QStringLiteral("student"));
+    StudentClassBoard *b = board();
+    const auto relayed = [this] {
+        int count = 0;
+        for (const auto &message : sent)
+            count += QJsonDocument::fromJson(message.first.toUtf8()).object().value("api") == "jspenetrate";
+        return count;
+    };
+    qortest::LogCapture log;
+    // The page's texts are logged before the decision, and cannot break the line in two.
+    b->slot_jspenetratecmd(QStringLiteral("h1\nforged"), 2, 1, QStringLiteral("{}\nforged"), QString());
+    EXPECT_TRUE(log.contains("StudentClassBoard::slot_jspenetratecmd:h1\\nforged,2,1,{}\\nforged,"));
+    EXPECT_EQ(relayed(), 0);
+
+    UserState *state = UserManager::instance()->getCurrentUserState();
+    ASSERT_NE(state, nullptr);
+    state->setCoursewareAuthorized(true);
+    b->slot_jspenetratecmd(QStringLiteral("h1"), 2, 1, QStringLiteral("{}"), QString());
+    EXPECT_EQ(relayed(), 1);
+    state->setCoursewareAuthorized(false);
+    b->slot_jspenetratecmd(QStringLiteral("h1"), 2, 1, QStringLiteral("{}"), QString());
+    EXPECT_EQ(relayed(), 1);
 }
 
 TEST_F(StudentClassBoardTest, TheTeacherComingOrGoingClearsTheShownScreenShare)

@@ -59,7 +59,12 @@ TEST_F(TeacherToolsTest, AStateRequestWithoutATimerIsAnsweredWithTheCloseToItsSe
 TEST_F(TeacherToolsTest, ThePageCommandOfTheFrontCoursewareGoesToItsStudent)
 {
     joinRunningClass({"s1"});
+    qortest::LogCapture log;
     board()->slot_jspenetratecmd(QStringLiteral("doc1"), 2, 1, QStringLiteral("{\"a\":1}"), QStringLiteral("s1"));
+    // The page's texts cannot break the log line in two.
+    board()->slot_jspenetratecmd(QStringLiteral("doc1\nforged"), 2, 1, QStringLiteral("{}\nforged"), QString());
+    EXPECT_TRUE(log.contains("TeacherClassBoard::slot_jspenetratecmd "));
+    EXPECT_TRUE(log.contains(" doc1\\nforged 2 1 {}\\nforged"));
     bool found = false;
     for (const auto &message : sent) {
         const QJsonObject json = QJsonDocument::fromJson(message.first.toUtf8()).object();
