@@ -42,26 +42,33 @@ public:
     // One decoded ARGB frame for the overlay; copied.
     void setOverlayFrame(const uchar *argb, int width, int height);
 
-    // The interface's one operation under its own name, as the recorders implement it too.
-    // Hands out the oldest queued image: into the caller's buffer when data is given (it must be
-    // at least the image's size), else by pointer. width and height become the image's size.
-    bool captureImage(uchar *&data, int &width, int &height) override;
+    // The virtual operations below keep this order in the table: setOverlayRect to
+    // setSnapshotPaused above, then init, uninit, blit and scaleOverlayFrame.
+protected:
+    virtual void init();
+    virtual void uninit();
 
+public:
     // Copies the part of source (rect in destination coordinates, rows of rect.width() pixels)
     // that lies inside the destination.
     virtual void blit(uchar *destination, int destinationWidth, int destinationHeight, const uchar *source,
                       const QRect &rect, int bytesPerPixel);
 
-signals:
-    void signal_imageAvailable();
-
 protected:
-    virtual void init();
-    virtual void uninit();
     // Fits frame into the overlay rectangle (keeping its aspect ratio, centred) into the scaled
     // overlay; called with the mutex held.
     virtual void scaleOverlayFrame(const DataBuffer &frame);
 
+public:
+    // The interface's one operation under its own name, as the recorders implement it too.
+    // Hands out the oldest queued image: into the caller's buffer when data is given (it must be
+    // at least the image's size), else by pointer. width and height become the image's size.
+    bool captureImage(uchar *&data, int &width, int &height) override;
+
+signals:
+    void signal_imageAvailable();
+
+protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
     // One snapshot of the attached widget into the queue.
