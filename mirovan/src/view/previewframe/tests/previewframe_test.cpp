@@ -135,6 +135,10 @@ TEST_F(PreviewFrameTest, TheShareNoticeLeavesTheNamedPlaceholderOfACameraThatIsO
     seat->hideShareScreen();
     ASSERT_NE(seatFrame(), nullptr);
     EXPECT_EQ(seatFrame()->findChild<QLabel *>("shareScreenName"), nullptr);
+    auto *name = seatFrame()->findChild<QLabel *>("seat_frame_text");
+    ASSERT_NE(name, nullptr) << "the user's name stays on the placeholder";
+    EXPECT_EQ(name->text(), "Sam");
+    EXPECT_FALSE(name->isHidden());
 
     seat->setVideoDeviceStatus(VideoSourceRemotePlayer, StreamDeviceStatusNormal, "Sam");
     EXPECT_EQ(seatFrame(), nullptr);
@@ -274,6 +278,21 @@ TEST(FlickerWorkTest, EffectsWithoutAPositiveIntervalNeverBlink)
     fallback->clear();
     still->removeWidget(&widget);
     EXPECT_EQ(still->widgetCount(), 0);
+}
+
+TEST(FlickerWorkTest, ANewEffectTakesItsIntervalOrASecondWhenNegative)
+{
+    struct Case
+    {
+        const char *name;
+        int given;
+        int interval;
+    };
+    for (const Case &c : QList<Case>{{"negativeOne", -1, 1000}, {"negativeMany", -250, 1000}, {"fast", 300, 300}}) {
+        FlickerWork *work = FlickerManager::instance()->addWork(c.name, c.given);
+        EXPECT_EQ(work->interval(), c.interval) << c.name;
+        EXPECT_EQ(FlickerManager::instance()->work(c.name), work) << c.name;
+    }
 }
 
 TEST(FlickerWorkTest, ADestroyedWidgetIsSkippedAndTheEffectGoesOn)
