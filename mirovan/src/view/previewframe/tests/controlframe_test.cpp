@@ -7,6 +7,7 @@
 #include "view/previewframe/RyPreviewControlFrame.h"
 #include "view/previewframe/SimplePreviewControlBar.h"
 
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <memory>
@@ -115,6 +116,27 @@ TEST_F(ControlFrameTest, TheSmallClassFontFollowsTheEnlargedSeat)
     EXPECT_TRUE(name->styleSheet().contains("font: 14px"));
     EXPECT_TRUE(seat.bar->rewardCountLabel()->styleSheet().contains("font: 12px"));
     EXPECT_TRUE(seat.widget->isEnlarged());
+}
+
+TEST_F(ControlFrameTest, TheSmallClassNameIsElidedAgainForTheNewFontAndARepeatChangesNothing)
+{
+    enterAs("teacher", "smallClass");
+    const QString full = "Samantha Wilhelmina Studentsdottir-Longname of the Northern Valley";
+    Seat &seat = seatOf(UserManager::instance()->addOrUpdateUser("s1", full, "student", QString(), QString()), true);
+    auto *name = seat.bar->findChild<QLabel *>("actorNameLabel");
+    seat.widget->setEnlarged(true);
+    const QString large = name->text();
+    ASSERT_TRUE(large.endsWith(QChar(0x2026)));
+    seat.widget->setEnlarged(false);
+    EXPECT_EQ(name->font().pixelSize(), 12);
+    EXPECT_EQ(name->text(), QFontMetrics(name->font()).elidedText(full, Qt::ElideRight, name->width()));
+    EXPECT_GT(name->text().size(), large.size()) << "more of the name fits in the smaller font";
+    const QString small = name->text();
+    const QString countStyle = seat.bar->rewardCountLabel()->styleSheet();
+    seat.widget->setEnlarged(false);
+    EXPECT_EQ(name->text(), small);
+    EXPECT_EQ(seat.bar->rewardCountLabel()->styleSheet(), countStyle);
+    EXPECT_EQ(seat.bar->rewardCountLabel()->font().pixelSize(), 10);
 }
 
 TEST_F(ControlFrameTest, TheFrameLendsItsBarToTheSeatUnderThePointerAndTheGrantTravels)
