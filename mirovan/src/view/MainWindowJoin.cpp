@@ -12,6 +12,7 @@
 #include "controller/connectstatehandler/ConnectStateHandler.h"
 #include "controller/devicecontroller/DeviceController.h"
 #include "controller/joinstatehandler/JoinStateHandler.h"
+#include "logtext/LoggedMessage.h"
 #include "adapter/streamcontext/AudioArrivedUsers.h"
 #include "model/ClassEntry.h"
 #include "model/RunTimeState.h"
@@ -240,7 +241,7 @@ void MainWindow::joinClassRoomForNormal(const ClassEntry *classEntry, const User
         return;
     ClassEntry *entry = ctx->getCurrentClass();
     if (result.code == ResultAccepted && entry) {
-        qDebug().noquote() << "--API: joinClassRoom BSRC_OK: classId=" + result.id;
+        qDebug().noquote() << "--API: joinClassRoom BSRC_OK: classId=" + loggedMessage(result.id);
         entry->setId(result.id);
         entry->setRoomId(result.roomId);
         entry->setType(result.type);
@@ -269,8 +270,8 @@ void MainWindow::joinClassRoomForNormal(const ClassEntry *classEntry, const User
                 students.append(student);
             users->setStudents(students, entry->getType() == QLatin1String("7") ? 1 : 0);
         }
-        qDebug().noquote() << "--API: joinClassRoom: category=" + entry->getCategory() << "actual start"
-                           << entry->getActualStartTime().toString(Qt::ISODate) << "actual end"
+        qDebug().noquote() << "--API: joinClassRoom: category=" + loggedMessage(entry->getCategory())
+                           << "actual start" << entry->getActualStartTime().toString(Qt::ISODate) << "actual end"
                            << entry->getActualEndTime().toString(Qt::ISODate) << "status" << entry->getStatus()
                            << "record mode" << entry->getRecordMode() << "students" << result.students.size()
                            << "elapsed" << entry->getElapsedSeconds();
@@ -289,7 +290,7 @@ void MainWindow::joinClassRoomForNormal(const ClassEntry *classEntry, const User
         return;
     }
     qDebug().noquote() << "--API: joinClassRoom error," << "error code:" << result.code
-                       << ",error msg:" + result.message;
+                       << ",error msg:" + loggedMessage(result.message);
     reportJoinClassroomResult(1, QStringLiteral("APIerror"));
     popTipDialogWithKey(QStringLiteral("joinfailed"), true, this);
     // The class never started: the power hold goes with the failed join.
@@ -320,7 +321,8 @@ void MainWindow::classRoomJoined()
 {
     ClientContext *ctx = context();
     const ClassEntry *entry = ctx ? ctx->getCurrentClass() : nullptr;
-    qDebug().noquote() << "MainWindow::classRoomJoined: classId=" + (entry ? entry->getClassUniqueId() : QString());
+    qDebug().noquote() << "MainWindow::classRoomJoined: classId=" +
+                              loggedMessage(entry ? entry->getClassUniqueId() : QString());
     if (entry && !entry->isExperienceLesson())
         getChannelServerAddress();
     if (!instance()) {

@@ -8,6 +8,7 @@
 #include "adapter/business/BusinessService.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "controller/classcontroller/ClassController.h"
+#include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "report/AVQualityReporter.h"
@@ -122,7 +123,7 @@ bool MainWindow::nativeEvent(const QByteArray &eventType, void *message, long *r
         }
         const QByteArray bytes(static_cast<const char *>(data->lpData), int(data->cbData));
         updateInfo_ = QString::fromLocal8Bit(bytes);
-        qDebug().noquote() << "MainWindow:nativeEvent recived updateInfo " + updateInfo_;
+        qDebug().noquote() << "MainWindow:nativeEvent recived updateInfo " + loggedMessage(updateInfo_);
         QTimer::singleShot(0, this, &MainWindow::showUpdateInfoDialog);
         reportKeyTipParams(QStringLiteral("common"), QStringLiteral("88"), QStringLiteral("pc_update"), {}, 1,
                            QStringLiteral("showupdate"));
@@ -183,7 +184,7 @@ void MainWindow::reenterClass()
         return;
     if (!isReenterPending_ && ctx->getCurrentClass() && classRoomPage_) {
         qDebug().noquote() << "MainWindow::reenterClass: leave last class, id=" +
-                                  ctx->getCurrentClass()->getClassUniqueId();
+                                  loggedMessage(ctx->getCurrentClass()->getClassUniqueId());
         closeModalDialog();
         isReenterPending_ = true;
         isOnLeave_ = true;
@@ -212,7 +213,7 @@ void MainWindow::reenterClass()
     if (query.hasQueryItem(QStringLiteral("app")) &&
         query.queryItemValue(QStringLiteral("app"), QUrl::FullyDecoded) != QLatin1String("''")) {
         const QString app = itemValue(query, QStringLiteral("app"));
-        qDebug().noquote() << "--app:" + app;
+        qDebug().noquote() << "--app:" + loggedMessage(app);
         ctx->setAppId(app);
     }
     User *user = ctx->getCurrentUser();
@@ -231,7 +232,7 @@ void MainWindow::reenterClass()
     if (!query.hasQueryItem(QStringLiteral("class")))
         return;
     const QString classJson = itemValue(query, QStringLiteral("class"));
-    qDebug().noquote() << "--class:" + classJson;
+    qDebug().noquote() << "--class:" + loggedMessage(classJson);
     isOnJoin_ = true;
     // A class item without an id gives no class to join: it would only be refused by the service.
     const bool named = namesAClass(classJson);
@@ -275,7 +276,7 @@ void MainWindow::getChannelServerAddress()
             continue;
         if (!address.isEmpty() && !address.endsWith(QLatin1Char('/')) && !address.endsWith(QLatin1Char('\\')))
             address += QLatin1Char('/');
-        qDebug().noquote() << "MainWindow:getChannelServerAddress:" + address;
+        qDebug().noquote() << "MainWindow:getChannelServerAddress:" + loggedMessage(address);
         if (ctx->getConfigValue(QStringLiteral("imserverUrl")).isEmpty())
             ctx->setConfigValue(QStringLiteral("imserverUrl"), address);
         return;

@@ -371,6 +371,49 @@ TEST_F(MainWindowSystemTest, LaterLaunchLeavesTheRunningClassThenJoinsTheNewOne)
     EXPECT_EQ(context()->getCurrentUser()->getToken(), "new-token");
 }
 
+// What a launch, the join's reply and the signalling address bring is logged escaped, one line each.
+TEST_F(MainWindowSystemTest, OutsideTextsOfALaunchAndItsJoinAreLoggedOnOneLine)
+{
+    const struct {
+        const char *name;
+        int joinCode;
+        QStringList labels;
+    } cases[] = {
+        {"joined", ResultAccepted,
+         {"--app:", "--class:", "--API: joinClassRoom BSRC_OK: classId=", "MainWindow::classRoomJoined: classId=",
+          "MainWindow:getChannelServerAddress:"}},
+        {"refused", ResultRefused, {"--app:", "--class:", ",error msg:"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", "assistant");
+        window()->setLocalDataTimeoutMs(100);
+        join->joinReply.code = c.joinCode;
+        join->joinReply.message = QStringLiteral("refused\nforged");
+        join->imAddress = QStringLiteral("http://127.0.0.1:1/im\nforged");
+        SingleApplication::instance()->setReceivedArgumentsForTests(
+            {"mirovan", "nbcr://mirovan/?app=app2%0Aforged&user={'token':'t2'}&class={'id':'c2%0Aforged','status':2}"});
+        qortest::LogCapture log;
+        window()->reenterClass();
+        ASSERT_TRUE(qortest::waitUntil([&] {
+            if (c.joinCode != ResultAccepted)
+                return MainWindow::instance() == nullptr;
+            return window()->classRoomPage() && window()->classRoomPage()->isReady();
+        }, 10000));
+        for (const QString &label : c.labels) {
+            const QStringList lines = log.messagesWith(label);
+            ASSERT_FALSE(lines.isEmpty()) << label.toStdString();
+            for (const QString &line : lines) {
+                EXPECT_TRUE(line.contains("\\nforged")) << line.toStdString();
+                EXPECT_FALSE(std::any_of(line.begin(), line.end(), [](QChar ch) { return ch.unicode() < 0x20; }))
+                    << label.toStdString();
+            }
+        }
+        stopClient();
+        fresh();
+    }
+}
+
 // The update prompt.
 
 TEST_F(MainWindowSystemTest, ChineseNoticeTextIsReadInTheLocalCodePage)
