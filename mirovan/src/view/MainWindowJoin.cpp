@@ -195,6 +195,7 @@ void MainWindow::joinClassroomAfterGetLocalData()
     if (!StreamContext::isInitialized()) {
         qDebug() << "-- streamcontext initialize failed";
         releasePowerHold();
+        // As for the display: a re-entry's mark would otherwise outlive this join.
         isOnJoin_ = false;
         return;
     }
@@ -375,15 +376,15 @@ void MainWindow::onClassRoomReady()
 {
     qDebug() << "MainWindow::onClassRoomReady";
     checkDiskSpace();
+    isOnJoin_ = false;
+    // The join is over: the start page may take the next one once this class is left.
+    if (ClientContext *joining = context())
+        joining->setJoining(false);
     const ClientContext *ctx = context();
     const ClassEntry *entry = ctx ? ctx->getCurrentClass() : nullptr;
     if (entry && ctx->getClassMode() == 4 && !entry->isSameCityClass() && entry->getClassType() != 9 &&
         entry->getInstitutionId() <= 0)
         SmallClassGroupService::instance()->getGroupInfo();
-    isOnJoin_ = false;
-    // The join is over: the start page may take the next one once this class is left.
-    if (ClientContext *joining = context())
-        joining->setJoining(false);
 }
 
 void MainWindow::slotEnterClassRoomStart()

@@ -16,6 +16,8 @@
 #include "win32/power/Power.h"
 
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -162,6 +164,33 @@ TEST_F(MainWindowTest, BusinessJoinBuildsThePageJoinsTheRoomAndGetsReady)
     EXPECT_TRUE(log.contains("MainWindow::onClassRoomReady"));
     // The class's reward total is asked for once the join is accepted.
     EXPECT_EQ(join->rewardRequests, (QList<QStringList>{{entry->getClassUniqueId(), QString()}}));
+}
+
+// The small class's group list is asked for with the join already over: a start page's or a later
+// launch's join that comes during that wait is not turned away.
+TEST_F(MainWindowTest, JoinIsOverBeforeASmallClassAsksForItsGroups)
+{
+    startClient();
+    QTcpServer groups;
+    ASSERT_TRUE(groups.listen(QHostAddress::LocalHost, 0));
+    context()->setConfigValue("businessServerUrl", QStringLiteral("http://127.0.0.1:%1").arg(groups.serverPort()));
+    bool asked = false;
+    bool joiningWhileAsked = true;
+    QObject::connect(&groups, &QTcpServer::newConnection, [&] {
+        asked = true;
+        joiningWhileAsked = context()->isJoining();
+        // No answer: the request fails and the wait ends.
+        while (QTcpSocket *socket = groups.nextPendingConnection()) {
+            socket->abort();
+            socket->deleteLater();
+        }
+    });
+    join->joinReply.category = "smallClass";
+    enterClass(classJson());
+    context()->setJoining(true); // the start page's join of this class
+    ASSERT_TRUE(joinAndWait());
+    ASSERT_TRUE(qortest::waitUntil([&] { return asked; }, 10000));
+    EXPECT_FALSE(joiningWhileAsked);
 }
 
 TEST_F(MainWindowTest, LocalDataNotReadInTimeIsReportedAndTheJoinGoesOn)
