@@ -444,6 +444,22 @@ TEST_F(MainWindowSystemTest, ChineseNoticeTextIsReadInTheLocalCodePage)
     EXPECT_EQ(notes, content);
 }
 
+TEST_F(MainWindowSystemTest, NoticeOverSeveralLinesIsLoggedOnOne)
+{
+    startClient();
+    Companions companions;
+    window()->setUpdaterPath(companions.updater());
+    bool seen = false;
+    answerer->custom = declineUpdates([&](CheckUpdateDialog *) { seen = true; });
+    qortest::LogCapture log;
+    companions.sendNotice(window(), QByteArray(kNotice).replace(",", ",\n"));
+    ASSERT_TRUE(qortest::waitUntil([&] { return seen; }, 30000));
+    const QStringList lines = log.messagesWith("MainWindow:nativeEvent recived updateInfo ");
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.first().contains(",\\n\"isForceUpdate\"")) << lines.first().toStdString();
+    EXPECT_FALSE(lines.first().contains('\n'));
+}
+
 TEST_F(MainWindowSystemTest, UpdatersNoticeOpensThePromptAndAcceptStartsTheUpgrade)
 {
     startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated","language":"ch"})");
