@@ -187,6 +187,11 @@ void MainWindow::joinClassroomAfterGetLocalData()
         popTipDialogWithKey(QStringLiteral("displayResolutionNotEnough"), true, this);
         // A re-entry marks its join before it asks for it: a join that stops here is over.
         isOnJoin_ = false;
+        // Ended as a failed join: a class or join mark left behind would turn away every later join
+        // from the start page, also once the display has been made large enough.
+        setJoinState(0);
+        ctx->setJoining(false);
+        ctx->clearCurentClass();
         return;
     }
     StreamContextManager *streams = StreamContextManager::instance();

@@ -193,6 +193,24 @@ TEST_F(MainWindowTest, JoinIsOverBeforeASmallClassAsksForItsGroups)
     EXPECT_FALSE(joiningWhileAsked);
 }
 
+// The start page takes a join only without a current class and a join on its way.
+TEST_F(MainWindowTest, JoinStoppedByATooSmallDisplayLeavesTheStartPageFreeToJoinAgain)
+{
+    startClient();
+    ScreenLayout::setOverride(ScreenLayout{{QRect(0, 0, 1279, 1080)}, 0});
+    enterClass(classJson());
+    context()->setJoining(true); // the start page's join of this class
+    answerer->texts.clear();
+    window()->setLocalDataTimeoutMs(100);
+    window()->joinClassRoom(context()->getCurrentClass(), false);
+    ASSERT_TRUE(qortest::waitUntil([&] { return !answerer->texts.isEmpty(); }, 10000));
+    EXPECT_TRUE(answerer->texts.first().startsWith("The current display resolution is not enough."));
+    EXPECT_EQ(context()->getCurrentClass(), nullptr);
+    EXPECT_FALSE(context()->isJoining());
+    EXPECT_EQ(context()->getJoinState(), 0);
+    EXPECT_EQ(window()->classRoomPage(), nullptr);
+}
+
 TEST_F(MainWindowTest, LocalDataNotReadInTimeIsReportedAndTheJoinGoesOn)
 {
     startClient();
@@ -457,6 +475,7 @@ TEST_F(MainWindowTest, PowerHoldIsReleasedWhenTheJoinStopsAndWhenTheClassIsLeft)
     ASSERT_TRUE(logind.waitForLine("released sleep:idle"));
 
     ScreenLayout::setOverride(ScreenLayout{{QRect(0, 0, 1920, 1080)}, 0});
+    enterClass(classJson()); // the stopped join let its class go
     ASSERT_TRUE(joinAndWait());
     ASSERT_TRUE(logind.waitForLine("inhibit sleep:idle"));
     emit NotificationCenter::instance()->signal_leaveRoom(context()->getCurrentClass(), LeaveFromNormal);
