@@ -271,10 +271,9 @@ void ActorsSmallClassMultiPagePreviewFrame::setSeatState(const PreviewVideoHolde
 {
     if (!holder)
         return;
-    SeatInfo *record = recordOf(holder->actorId());
-    if (!record)
-        return;
-    record->state = state;
+    if (SeatInfo *record = recordOf(holder->actorId()))
+        record->state = state;
+    // The widget follows the state without a place too: the teacher's seat has none.
     PreviewFrame *frame = holder->previewFrame();
     if (!frame)
         return;

@@ -6,6 +6,9 @@
 #include "view/previewframe/PreviewPageWidget.h"
 #include "view/previewframe/PreviewStatusBar.h"
 
+#include "utils/uisettings/UISettings.h"
+
+#include <QLabel>
 #include <QSignalSpy>
 
 using namespace seatcontainertest;
@@ -36,6 +39,18 @@ protected:
         settle();
     }
     QString inPlace(int k) const { return userIn(grid->pageSeats().at(k)); }
+    // Whether the seat widget shows its placeholder, and the placeholder's text.
+    static QWidget *placeholder(PreviewFrame *frame)
+    {
+        return frame->foregroundFrame()->findChild<QWidget *>(QStringLiteral("seatFrame"));
+    }
+    static bool placeholderShown(PreviewFrame *frame) { return placeholder(frame) && !placeholder(frame)->isHidden(); }
+    static QString placeholderText(PreviewFrame *frame)
+    {
+        auto *label = placeholder(frame) ? placeholder(frame)->findChild<QLabel *>(QStringLiteral("seat_frame_text"))
+                                         : nullptr;
+        return label ? label->text() : QString();
+    }
 };
 
 TEST_F(MultiPageTest, SeventeenStudentsMakeASecondPageWithTheLastNextToTheTeacher)
@@ -194,6 +209,28 @@ TEST_F(MultiPageTest, SeatsAddedAndRemovedAreAnnounced)
     EXPECT_EQ(removed.at(0).at(0).toString(), "2");
     // With the role the gather view removes its seat by.
     EXPECT_EQ(removed.at(0).at(1).toString(), "student");
+}
+
+// The teacher's seat has no student place, yet it follows the platform as a place does.
+TEST_F(MultiPageTest, TheTeachersSeatShowsThePlatformPlaceholderWhileHisVideoIsUp)
+{
+    open();
+    grid->setStudents(students(1, 3));
+    laidOut();
+    PreviewVideoHolder *teacher = seat(QStringLiteral("5000"));
+    ASSERT_NE(teacher, nullptr);
+    PreviewFrame *frame = grid->teacherSeat();
+    ASSERT_EQ(teacher->previewFrame(), frame);
+    EXPECT_FALSE(placeholderShown(frame));
+
+    grid->seatUpToPlatform(teacher);
+    EXPECT_TRUE(placeholderShown(frame));
+    EXPECT_EQ(placeholderText(frame), UISettings::instance()->getString(QStringLiteral("seatUpPlatformText")));
+
+    grid->seatDownFromPlatform(teacher);
+    EXPECT_FALSE(placeholderShown(frame));
+    // Only students' microphones follow the platform.
+    EXPECT_FALSE(devices()->isAudioMuted(QStringLiteral("5000")));
 }
 
 } // namespace
