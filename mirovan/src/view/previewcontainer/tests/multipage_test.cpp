@@ -233,4 +233,19 @@ TEST_F(MultiPageTest, TheTeachersSeatShowsThePlatformPlaceholderWhileHisVideoIsU
     EXPECT_FALSE(devices()->isAudioMuted(QStringLiteral("5000")));
 }
 
+TEST_F(MultiPageTest, AStudentsMicrophoneOpensOnThePlatformAndClosesBelowIt)
+{
+    open();
+    grid->setStudents(students(1, 3));
+    laidOut();
+    PreviewVideoHolder *student = seat(QStringLiteral("2"));
+    ASSERT_NE(student, nullptr);
+    grid->seatDownFromPlatform(student);
+    EXPECT_TRUE(devices()->isAudioMuted(QStringLiteral("2")));
+    grid->seatUpToPlatform(student);
+    EXPECT_FALSE(devices()->isAudioMuted(QStringLiteral("2")));
+    grid->seatDownFromPlatform(student);
+    EXPECT_TRUE(devices()->isAudioMuted(QStringLiteral("2")));
+}
+
 } // namespace
