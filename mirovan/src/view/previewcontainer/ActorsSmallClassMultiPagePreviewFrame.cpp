@@ -361,6 +361,7 @@ void ActorsSmallClassMultiPagePreviewFrame::reset()
     m_gridFrame->hide();
     m_teacherPreview = nullptr;
     m_nStudentCount = 0;
+    // Cleared with the places: a student who joined the old list must not be counted off the next.
     m_joinedStudentIds.clear();
     m_nCurPage = 0;
     m_bTeacherUpPlatform = false;
