@@ -1,10 +1,9 @@
 #include "view/previewframe/SeatHints.h"
 
 #include "ClientContext.h"
-#include "adapter/business/BusinessService.h"
 #include "controller/classcontroller/ClassController.h"
-#include "model/ClassEntry.h"
 #include "model/User.h"
+#include "modules/reward/ClassReward.h"
 
 #include <QDebug>
 
@@ -48,14 +47,8 @@ int maxAuthorizeNumber()
 void requestUserReward(const QString &userId)
 {
     ClientContext *context = ClientContext::instance();
-    if (!context || !context->getClassReward() || !context->getCurrentUser())
-        return;
-    const ClassEntry *entry = context->getCurrentClass();
-    BusinessService *service = context->getBusinessService();
-    if (!entry || entry->isExperienceLesson() || entry->getStatus() <= 1 || !service)
-        return;
-    // The answer reaches the seats through the service's reward count signal.
-    service->getClassReward(entry->getClassUniqueId(), context->getCurrentUser()->getToken(), userId);
+    if (ClassReward *reward = context ? context->getClassReward() : nullptr)
+        reward->requestUserReward(userId);
 }
 
 } // namespace seathints

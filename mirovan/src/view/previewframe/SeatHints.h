@@ -12,8 +12,7 @@ QString localStreamName(bool primary);
 // The setting "maxAuthNumber": the most students authorised at once; 8 when it is absent or not a
 // number, the latter logged.
 int maxAuthorizeNumber();
-// Asks the business service for the user's reward count when a class reward and a class in
-// progress exist, outside experience lessons.
+// Asks the class reward for the user's reward count when the class has one.
 void requestUserReward(const QString &userId);
 
 } // namespace seathints
