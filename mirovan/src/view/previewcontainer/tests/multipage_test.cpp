@@ -6,9 +6,12 @@
 #include "view/previewframe/PreviewPageWidget.h"
 #include "view/previewframe/PreviewStatusBar.h"
 
+#include "tests/LogCapture.h"
 #include "utils/uisettings/UISettings.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QSignalSpy>
 
 using namespace seatcontainertest;
@@ -246,6 +249,32 @@ TEST_F(MultiPageTest, AStudentsMicrophoneOpensOnThePlatformAndClosesBelowIt)
     EXPECT_FALSE(devices()->isAudioMuted(QStringLiteral("2")));
     grid->seatDownFromPlatform(student);
     EXPECT_TRUE(devices()->isAudioMuted(QStringLiteral("2")));
+}
+
+TEST_F(MultiPageTest, ResizesInQuickSuccessionLeadToOneRelayoutHalfASecondAfterTheFirst)
+{
+    open();
+    grid->setStudents(students(1, 3));
+    laidOut();
+    const auto resized = [this](int width) {
+        QResizeEvent event(QSize(width, grid->height()), grid->size());
+        QCoreApplication::sendEvent(grid, &event);
+    };
+    LogCapture log;
+    const QString relayout = QStringLiteral("ActorsSmallClassMultiPagePreviewFrame::doRefreshLayout");
+    QElapsedTimer clock;
+    clock.start();
+    for (int width : {1200, 1100, 1000})
+        resized(width);
+    ASSERT_TRUE(qortest::waitUntil([&] { return !log.messagesWith(relayout).isEmpty(); }, 5000));
+    EXPECT_GE(clock.elapsed(), 450);
+    // A later request is laid out on its own, half a second on; had each resize its own
+    // re-layout, the next one would come at once.
+    resized(900);
+    clock.restart();
+    ASSERT_TRUE(qortest::waitUntil([&] { return log.messagesWith(relayout).size() >= 2; }, 5000));
+    EXPECT_GE(clock.elapsed(), 450);
+    EXPECT_EQ(log.messagesWith(relayout).size(), 2);
 }
 
 } // namespace
