@@ -133,17 +133,15 @@ void PageRender::onDrawPen(Point &point, int action)
     } else if (action == MouseMove) {
         // Moves that come in a burst within one millisecond are points of the stroke all the
         // same; only one that repeats the last point then adds nothing.
-        if (!m_drawing || (m_penClock.elapsed() <= 0 && repeatsLastPenPoint(point)))
-            return;
-        point.extra = qint16(m_penClock.restart());
-        splitPenStrokeBefore(point);
-        record->setAction(ActionContinue);
-        record->appendPoint(point);
-        if (m_drawCommand)
-            m_drawCommand->add(record);
-    } else if (action == MouseRelease) {
-        if (!m_drawing)
-            return;
+        if (m_drawing && !(m_penClock.elapsed() <= 0 && repeatsLastPenPoint(point))) {
+            point.extra = qint16(m_penClock.restart());
+            splitPenStrokeBefore(point);
+            record->setAction(ActionContinue);
+            record->appendPoint(point);
+            if (m_drawCommand)
+                m_drawCommand->add(record);
+        }
+    } else if (action == MouseRelease && m_drawing) {
         point.extra = qint16(m_penClock.restart());
         if (!repeatsLastPenPoint(point))
             splitPenStrokeBefore(point);
@@ -163,6 +161,7 @@ void PageRender::onDrawPen(Point &point, int action)
         }
         finishDrawReport(true);
     }
+    // Also where the pen adds nothing: a lifted smart pen still owns the pointer.
     followSmartPen(point);
 }
 

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QMimeData>
 
 #include <climits>
@@ -115,6 +116,23 @@ TEST_F(PageInputTest, SecondPressWithoutReleaseEndsTheFirstStroke)
     for (const SentStroke &s : sentOfType(0))
         ends += s.brush->action() == ActionEnd;
     EXPECT_EQ(ends, 2);
+}
+
+TEST_F(PageInputTest, SmartPenCursorFollowsThePenAlsoWhileItIsLifted)
+{
+    widget()->smartpenDownEvent(100, 100);
+    widget()->smartpenDrawEvent(140, 120);
+    EXPECT_EQ(QCursor::pos(), widget()->mapToGlobal(QPoint(140, 120)));
+    widget()->smartpenUpEvent(150, 130);
+    EXPECT_EQ(QCursor::pos(), widget()->mapToGlobal(QPoint(150, 130)));
+    ASSERT_EQ(page()->strokes().size(), 1);
+    // Lifted, the pen draws nothing, and its cursor still follows it.
+    widget()->smartpenDrawEvent(200, 180);
+    EXPECT_EQ(QCursor::pos(), widget()->mapToGlobal(QPoint(200, 180)));
+    widget()->smartpenUpEvent(210, 190);
+    EXPECT_EQ(QCursor::pos(), widget()->mapToGlobal(QPoint(210, 190)));
+    EXPECT_EQ(page()->strokes().size(), 1);
+    EXPECT_EQ(undoStack()->count(), 1);
 }
 
 TEST_F(PageInputTest, LineReleasedOnItsStartLeavesNothing)
