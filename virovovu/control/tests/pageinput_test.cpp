@@ -357,6 +357,40 @@ TEST_F(PageInputTest, RubberBandSelectsOwnStrokesItTouches)
     EXPECT_TRUE(page()->selection().contains(page()->strokes().first()));
 }
 
+TEST_F(PageInputTest, DeletingASelectionIsOneStepAndOneCommandForAllItsStrokes)
+{
+    setPen(PenLine);
+    for (int y : {100, 200, 300})
+        drag(QPoint(100, y), QPoint(300, y));
+    const QList<StrokePtr> lines = page()->strokes();
+    ASSERT_EQ(lines.size(), 3);
+    setPen(PenSelect);
+    drag(QPoint(150, 50), QPoint(250, 350));
+    ASSERT_EQ(page()->selection().size(), 3);
+    QList<int> ids;
+    for (const StrokePtr &stroke : page()->selection().keys())
+        ids.append(stroke->data()->strokeId());
+    const int before = undoStack()->index();
+    sent.clear();
+
+    area.setCmdType(Virovovu::CmdDeleteSelection);
+    EXPECT_EQ(undoStack()->index(), before + 1);
+    EXPECT_TRUE(page()->selection().isEmpty());
+    for (const StrokePtr &stroke : lines)
+        EXPECT_FALSE(stroke->data()->isLive());
+    ASSERT_EQ(sentOfType(CmdDelete).size(), 1);
+    EXPECT_EQ(sentOfType(CmdDelete).first().cmd->strokeIds(), ids);
+    EXPECT_EQ(sentOfType(CmdDelete).first().cmd->flag(), CmdFlagDelete);
+
+    pages()->undo();
+    for (const StrokePtr &stroke : lines)
+        EXPECT_TRUE(stroke->data()->isLive());
+    EXPECT_TRUE(page()->selection().isEmpty()); // they come back unselected
+    ASSERT_EQ(sentOfType(CmdDelete).size(), 2);
+    EXPECT_EQ(sentOfType(CmdDelete).last().cmd->strokeIds(), ids);
+    EXPECT_EQ(sentOfType(CmdDelete).last().cmd->flag(), CmdFlagRestore);
+}
+
 // Moves on an area wider than the one the strokes were drawn in: each step keeps the move in
 // record units, so undo and redo put the strokes back exactly, and no two steps merge.
 TEST_F(PageInputTest, MovesOnAScaledAreaUndoAndRedoExactlyInRecordUnits)
