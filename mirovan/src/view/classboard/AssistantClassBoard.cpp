@@ -90,14 +90,8 @@ User *AssistantClassBoard::userJoined(QString info)
             servicePrompt_->clickCancel();
         resetStreamServiceRequest();
     }
-    // The checked student came back: the test of his devices ends with the check.
-    auto *test = qobject_cast<StepDeviceTestDialog *>(deviceSettingsDialog());
-    auto *remote = test && test->isRemoteMode() ? qobject_cast<RemoteDeviceController *>(test->deviceController()) : nullptr;
-    if (user && remote && remote->remoteUserId() == user->getId()) {
-        test->close();
-        if (RemoteDeviceCheckSession *checks = RemoteDeviceCheckSession::instance())
-            checks->closeCheck();
-    }
+    // A checked student who came back has had his remote test closed and his check ended by the
+    // base board's join.
     return user;
 }
 

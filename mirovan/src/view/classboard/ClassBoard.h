@@ -588,6 +588,8 @@ private:
     // The H5 page's picture of a save; the page prints later, when the board may be gone.
     void printPageForSave(QObject *adapter, const QString &path, int type, const QSharedPointer<QPixmap> &strokes);
     void connectPeopleSignals();
+    // Closes the device dialog and ends the remote device check run with that member.
+    void endDeviceCheckWith(const QString &userId);
     // The ranking panel's list, from every user the class knows.
     void refreshStudentRankList();
     // Children of the board; registered with the classroom session while a class is held.

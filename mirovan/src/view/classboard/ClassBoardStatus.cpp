@@ -22,7 +22,9 @@
 #include "model/User.h"
 #include "report/ReportFunctions.h"
 #include "report/SensorsReportManager.h"
+#include "setup/AssistantDeviceCheckController.h"
 #include "setup/RemoteDeviceCheckSession.h"
+#include "setup/RemoteDeviceController.h"
 #include "view/previewframe/FloatPreviewAutoAdjustMgr.h"
 #include "model/UserManager.h"
 #include "utils/json/Json.h"
@@ -360,7 +362,8 @@ void ClassBoard::reportExperienceLessonDuration()
 namespace {
 
 // The member a join message of that type names, added or updated with its client type; null
-// without an id. The message's getters take what they read: the caller has read the type.
+// without an id, since a text naming nobody would add a member with an empty id. The message's
+// getters take what they read: the caller has read the type.
 User *addMember(Json &json, const QString &type)
 {
     const QString id = json.getString(QStringLiteral("actorId"));
@@ -381,9 +384,26 @@ User *ClassBoard::userJoined(QString info)
     qDebug().noquote() << "ClassBoard::userJoined:" + loggedMessage(info);
     Json json(info);
     User *user = addMember(json, json.getString(QStringLiteral("actorType")));
-    if (user)
-        user->setVersion(json.getInt(QStringLiteral("version")));
+    if (!user)
+        return nullptr;
+    user->setVersion(json.getInt(QStringLiteral("version")));
+    endDeviceCheckWith(user->getId());
     return user;
+}
+
+void ClassBoard::endDeviceCheckWith(const QString &userId)
+{
+    RemoteDeviceCheckSession *checks = RemoteDeviceCheckSession::instance();
+    if (!deviceSettingsDialog_ || !checks)
+        return;
+    // A member who joins again has lost the check he ran or answered: whichever side this client
+    // is on, its dialog of that check closes and the member is told the check is over.
+    const RemoteDeviceController *checked = checks->remoteController();
+    const AssistantDeviceCheckController *checker = checks->assistantController();
+    if ((checked && checked->remoteUserId() == userId) || (checker && checker->actorId() == userId)) {
+        deviceSettingsDialog_->close();
+        checks->closeCheck();
+    }
 }
 
 User *ClassBoard::userJoinedAck(QString info)

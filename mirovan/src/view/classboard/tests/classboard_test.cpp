@@ -14,11 +14,14 @@
 #include "media/engine/MediaEngine.h"
 #include "media/qormedia/QorMediaSdkJournal.h"
 #include "model/UserManager.h"
+#include "setup/AssistantDeviceCheckController.h"
 #include "setup/RemoteDeviceCheckSession.h"
+#include "setup/RemoteDeviceController.h"
 #include "model/UserState.h"
 #include "view/chatviews/ChatWebView.h"
 #include "view/chatviews/ChatwebChannel.h"
 #include "view/classboard/ClassBoard.h"
+#include "view/classboard/tests/RoleBoardSupport.h"
 #include "view/exploreframe/FloatExploreFrame.h"
 #include "view/common/ToastTipManager.h"
 #include "view/virovovuviews/WhiteBoardPanel.h"
@@ -995,6 +998,53 @@ TEST_F(ClassBoardTest, ARemoteCheckClosedWhileItsPromptIsOpenClosesItAndToastsOn
     EXPECT_EQ(b->remoteCheckPrompt(), nullptr);
     EXPECT_TRUE(toasts->isToastShown("remoteCheckDeviceRequestStop"));
     EXPECT_TRUE(log.contains("--accept false"));
+}
+
+TEST_F(ClassBoardTest, AMemberWhoJoinsAgainEndsTheDeviceCheckRunWithHimAndClosesItsDialog)
+{
+    // The program makes the session at start-up; the board starts it on entering the class.
+    RemoteDeviceCheckSession::createInstance();
+    RemoteDeviceCheckSession *checks = RemoteDeviceCheckSession::instance();
+    struct Case
+    {
+        const char *peer;
+        const char *peerType;
+        bool thisClientChecks; // else the peer checks this client
+    };
+    for (const Case &c : {Case{"s2", "student", true}, Case{"a1", "assistant", false}}) {
+        SCOPED_TRACE(c.peer);
+        joinClass(QStringLiteral("student"));
+        ASSERT_TRUE(qortest::waitUntil([&] { return checks->isStarted(); }, 10000));
+        const auto checkRuns = [&] {
+            return c.thisClientChecks ? checks->remoteController() != nullptr
+                                      : checks->assistantController() != nullptr;
+        };
+        if (c.thisClientChecks) {
+            ASSERT_TRUE(checks->checkDevices(c.peer));
+            ASSERT_TRUE(QMetaObject::invokeMethod(checks, "onDeviceCheckCommand", Qt::DirectConnection,
+                                                  Q_ARG(QString, R"({"cmd":"checkDevicesAck","result":1,"devices":[]})"),
+                                                  Q_ARG(QString, c.peer), Q_ARG(QString, c.peerType)));
+        } else {
+            checks->acceptCheck(c.peer, c.peerType);
+        }
+        ASSERT_TRUE(qortest::waitUntil(checkRuns, 10000));
+        QDialog dialog;
+        dialog.show();
+        board()->setDeviceSettingsDialog(&dialog);
+
+        ASSERT_TRUE(roleboardtest::deliverJoin(board(), "userJoined", roleboardtest::memberMessage("join", "s9", "student")));
+        EXPECT_TRUE(dialog.isVisible()) << "another member's join";
+        EXPECT_TRUE(checkRuns());
+        ASSERT_TRUE(roleboardtest::deliverJoin(board(), "userJoined",
+                                               roleboardtest::memberMessage("join", c.peer, c.peerType)));
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_FALSE(checkRuns());
+
+        board()->setDeviceSettingsDialog(nullptr);
+        checks->stop();
+        stopClient();
+        fresh();
+    }
 }
 
 TEST_F(ClassBoardTest, AnotherMembersMediaServiceLeavesToRejoinOnlyWhenItDiffersInARunningClass)
