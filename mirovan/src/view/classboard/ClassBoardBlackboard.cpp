@@ -131,7 +131,7 @@ QString ClassBoard::chooseCoursePicturePath(int type)
         return QString();
     QString folder = context()->getRuntimeValue(QStringLiteral("CoursePicPath"));
     if (folder.isEmpty())
-        folder = StandardPath::getDesktopPath(); // the user's desktop folder
+        folder = StandardPath::getDesktopPath(); // the XDG desktop stands in for USERPROFILE\\Desktop
     QString filter, extension;
     if (type == kSinglePicture) {
         filter = QStringLiteral("Images (*.jpg);;Images (*.png);;Images (*.bmp)");
@@ -172,6 +172,7 @@ void ClassBoard::saveBlackboardHelper(const QString &path, int type, QPixmap &pa
         qDebug() << "ClassBoard::saveBlackboardHelper VirovovuBitmap == nullptr";
         return;
     }
+    // Asked again here: an H5 page is printed after the dialog, and the target may have changed since.
     if (isReadOnlyTarget(path)) {
         toast("filereadonly");
         return;

@@ -6,7 +6,11 @@
 
 #include <JlCompress.h>
 
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -102,4 +106,33 @@ TEST_F(BlackboardTest, AFolderThatCannotBeWrittenToGivesTheFailureTip)
     // Without a visible whiteboard nothing is asked for.
     board->saveBlackboard(true);
     EXPECT_TRUE(ToastTipManager::instance()->isToastShown("coursewareNotVisible"));
+}
+
+TEST_F(BlackboardTest, TheFileIsAskedOnlyWithoutAnotherModalDialogAndACancelKeepsTheLastFolder)
+{
+    context()->setRuntimeValue(QStringLiteral("CoursePicPath"), folder.path());
+    QDialog other;
+    window()->setModalDialog(&other);
+    EXPECT_TRUE(board->chooseCoursePicturePath(ClassBoard::kSinglePicture).isEmpty());
+    window()->setModalDialog(nullptr);
+    EXPECT_FALSE(answerer->texts.contains("QFileDialog")) << "no file dialog beside another modal one";
+
+    // The user wanders to another folder and cancels.
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("elsewhere")));
+    QString offered;
+    answerer->custom = [&](QWidget *dialog) {
+        auto *files = qobject_cast<QFileDialog *>(dialog);
+        if (!files)
+            return false;
+        offered = files->selectedFiles().value(0);
+        files->setDirectory(folder.filePath(QStringLiteral("elsewhere")));
+        QMetaObject::invokeMethod(files, "reject", Qt::QueuedConnection);
+        return true;
+    };
+    EXPECT_TRUE(board->chooseCoursePicturePath(ClassBoard::kZipOfPictures).isEmpty());
+    answerer->custom = nullptr;
+    const QRegularExpression defaultName(QStringLiteral("^%1/Lesson_\\d{8}_\\d{6}\\.zip$")
+                                             .arg(QRegularExpression::escape(folder.path())));
+    EXPECT_TRUE(defaultName.match(offered).hasMatch()) << offered.toStdString();
+    EXPECT_EQ(context()->getRuntimeValue(QStringLiteral("CoursePicPath")), folder.path());
 }
