@@ -21,6 +21,7 @@ public:
     virtual void updatePageButtons() = 0;
     virtual void sortStudentSeats() = 0;
     virtual void moveReturningSeat(PreviewVideoHolder *holder) = 0;
+    // Not left to each layout: both button rows answer these alike.
     virtual void setLayoutSwitchVisible(bool visible);
     virtual void setTeacherButtonsLayout(bool six);
     virtual void updateLayoutStudentFrame() = 0;
