@@ -301,6 +301,8 @@ NoteBoardPanel *ClassBoard::noteBoardPanel() const
 
 NoteBoardPanel *ClassBoard::createNoteBoardPanel(NoteBoardPanel *panel)
 {
+    // A panel made before is in the row with its room already: inserted again, each call would
+    // add another spacing to the row.
     if (noteBoard_) {
         if (panel && panel != noteBoard_)
             panel->deleteLater();
