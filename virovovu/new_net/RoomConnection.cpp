@@ -150,8 +150,13 @@ bool RoomConnection::leaveRoom()
 
 bool RoomConnection::leaveRoomInternal()
 {
-    if (!m_socket)
+    if (!m_socket) {
+        // Left while no host lookup has succeeded yet: the retries of that attempt must not enter
+        // the room after all, and a later enter must not be refused as busy.
+        m_stopped = true;
+        m_state = Left;
         return false;
+    }
     if (m_state == InRoom) {
         VLOG("Send ExitRoomMsg");
         auto msg = QSharedPointer<ExitRoomMsg>::create();
@@ -176,8 +181,9 @@ bool RoomConnection::sendPackage(const QByteArray &bytes, bool flush)
 {
     if (!m_socket) {
         VLOG("RoomConnection::sendPackage: m_connection is null");
-        // Before the first enter there are no parameters to connect with.
-        if (m_enterRequested) {
+        // Before the first enter there are no parameters to connect with; after leaving there is
+        // no room to connect to.
+        if (m_enterRequested && !m_stopped) {
             enterRoomInternal(m_host, m_port, m_roomId, m_role, m_roomType, m_userId);
             VLOG("Retry connecting...");
         }
@@ -186,7 +192,7 @@ bool RoomConnection::sendPackage(const QByteArray &bytes, bool flush)
     qint64 written = 0;
     while (written < bytes.size()) {
         const qint64 n = m_socket->write(bytes.constData() + written, bytes.size() - written);
-        if (n <= 0) {
+        if (n <= 0) { // a write of nothing would repeat for ever: a failure like -1
             VLOG("RoomConnection::sendPackage: currentWriteSize = -1");
             return false;
         }

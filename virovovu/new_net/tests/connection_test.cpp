@@ -276,6 +276,25 @@ TEST_F(ConnectionTest, UnresolvableHostIsReportedAfterThreeLookups)
     EXPECT_EQ(service.connection()->state(), net::RoomConnection::Connecting);
 }
 
+// Leaving while the host lookup keeps failing ends the attempt: no keep-alive tick looks the host
+// up again, and the next enter is taken.
+TEST_F(ConnectionTest, LeavingDuringAFailedLookupStopsTheRetriesAndFreesTheNextEnter)
+{
+    ASSERT_FALSE(service.enterRoom(QString(), 0, QStringLiteral("r"), 1, 1, 1));
+    EXPECT_TRUE(service.leaveRoom());
+    EXPECT_TRUE(service.connection()->isStopped());
+    EXPECT_EQ(service.connection()->state(), net::RoomConnection::Left);
+
+    qortest::LogCapture log;
+    EXPECT_TRUE(framesDuringTicks(4).isEmpty());
+    EXPECT_FALSE(log.contains(QStringLiteral("server address dns getter failed and retry later.")));
+    EXPECT_EQ(service.messageSender()->sendMessage(QSharedPointer<net::VirovovuMouseMsg>::create(), true, false), 0);
+    EXPECT_FALSE(log.contains(QStringLiteral("Retry connecting...")));
+
+    ASSERT_TRUE(enter());
+    EXPECT_TRUE(completed.last().at(2).toBool());
+}
+
 TEST_F(ConnectionTest, TruncatedFrameIsDroppedWhenTheLinkCloses)
 {
     ASSERT_TRUE(enter());
