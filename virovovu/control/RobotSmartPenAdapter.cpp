@@ -57,6 +57,7 @@ RobotSmartPenAdapter::RobotSmartPenAdapter() : SmartPenAdapter(nullptr), m_check
 
 RobotSmartPenAdapter::~RobotSmartPenAdapter()
 {
+    // Cleared first, so that a packet still in flight during the teardown is dropped.
     m_running.store(false);
     // Once unregistered, the vendor's thread no longer runs our callback.
     smartpen::GetInstance()->setPacketCallback(m_deviceType.load(), nullptr, nullptr);

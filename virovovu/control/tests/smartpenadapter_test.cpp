@@ -192,6 +192,76 @@ TEST_F(SmartPenAdapterTest, PollReportsEachChangeOfPresenceOnce)
     EXPECT_FALSE(adapter->isPolling());
 }
 
+TEST_F(SmartPenAdapterTest, AnActivationPacketIsAnsweredOnlyWhileNoPadIsPresent)
+{
+    struct Case {
+        bool present;
+        quint8 type;
+        quint8 flag;
+        bool answered;
+    };
+    const Case cases[] = {
+        {true, 45, 1, false},
+        {false, 45, 0, false},
+        {false, 44, 1, false},
+        {false, 45, 1, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "present " << c.present << ", type " << int(c.type) << ", flag " << int(c.flag));
+        pad.unplug();
+        QMetaObject::invokeMethod(adapter.get(), "onReconnectDevice");
+        if (c.present) {
+            pad.plugIn("pad one", 48, 1000, 1000);
+            QMetaObject::invokeMethod(adapter.get(), "onReconnectDevice");
+        }
+        ASSERT_EQ(adapter->isDevicePresent(), c.present);
+        const size_t before = pad.sentCommands().size();
+        const quint8 packet[] = {c.type, 0, c.flag};
+        adapter->onPacket(packet, int(sizeof packet));
+        const std::vector<int> sent = pad.sentCommands();
+        ASSERT_EQ(sent.size(), before + (c.answered ? 1 : 0));
+        if (c.answered)
+            EXPECT_EQ(sent.back(), 9);
+    }
+}
+
+TEST_F(SmartPenAdapterTest, APadThatFailsToOpenIsTriedAgainByTheNextPoll)
+{
+    pad.unplug();
+    QMetaObject::invokeMethod(adapter.get(), "onReconnectDevice");
+    pad.setOpenResult(1);
+    pad.plugIn("pad one", 48, 1000, 1000);
+    qortest::LogCapture log;
+    QMetaObject::invokeMethod(adapter.get(), "onReconnectDevice");
+    EXPECT_TRUE(log.contains(QStringLiteral("Get robot pen controller failed.")));
+    EXPECT_FALSE(adapter->isDeviceOpen());
+    EXPECT_TRUE(adapter->isInUse());
+    EXPECT_EQ(pad.sentCommands(), std::vector<int>{9}); // only the first, successful opening
+
+    pad.setOpenResult(0);
+    QMetaObject::invokeMethod(adapter.get(), "onReconnectDevice");
+    EXPECT_TRUE(adapter->isDeviceOpen());
+    EXPECT_EQ(pad.sentCommands(), (std::vector<int>{9, 9}));
+    EXPECT_EQ(pad.orientation(), 180);
+}
+
+TEST_F(SmartPenAdapterTest, OnlyAPadOfType63IsSwitchedIntoItsDeviceMode)
+{
+    EXPECT_FALSE(pad.deviceMode()); // the fixture's pad is of type 48
+    pad.unplug();
+    QMetaObject::invokeMethod(adapter.get(), "onReconnectDevice");
+    pad.plugIn("pad four", 63, 1000, 1000);
+    QMetaObject::invokeMethod(adapter.get(), "onReconnectDevice");
+    ASSERT_TRUE(adapter->isDeviceOpen());
+    EXPECT_EQ(adapter->deviceType(), 63);
+    EXPECT_TRUE(pad.deviceMode());
+    EXPECT_EQ(adapter->thinningStep(), 4);
+    adapter->disconnectDevice();
+    EXPECT_FALSE(pad.deviceMode());
+    EXPECT_FALSE(adapter->isDeviceOpen());
+    EXPECT_FALSE(adapter->isInUse());
+}
+
 TEST_F(SmartPenAdapterTest, PacketsFromThePadThreadReachTheFirstVisibleViewOnTheMainThread)
 {
     struct Recorder : MouseActionTarget {
