@@ -310,6 +310,7 @@ private:
             qint32 permission = 0;
             body >> userId >> permission;
             Member *target = memberOf(m->roomId, userId);
+            // Only the teacher grants rights, and only to a member of the same room.
             const bool granted = m->role == 1 && target;
             ack(m, f, granted ? 0 : 1);
             if (granted) {
