@@ -55,12 +55,14 @@ public:
 
 public slots:
     void previewRendered() override;
+    // The courseware button is lent with the bar but grants nothing from here.
     void slot_authorizeCoursewareOperation() {}
 
 protected:
     QPushButton *createButton(const QString &name, const QSize &size, const QString &normalImage,
                               const QString &hoverImage, const QString &tooltip) override;
     QString buttonStyle(const char *name) const override;
+    // No empty extension hook follows the base's operations: nothing overrides or calls one.
 
 private:
     QPushButton *coursewareButton_ = nullptr;

@@ -361,7 +361,14 @@ TEST_F(FloatSeatTest, TheEditionWindowCarriesTheReducedBarOfTheClassAndAnnounces
         emit window.seatWidget()->foregroundFrame()->signal_enter(false);
         EXPECT_EQ(enters.count(), 1);
         EXPECT_EQ(lefts.count(), 1);
+        EXPECT_EQ(enters.at(0).at(0).value<PreviewFrame *>(), window.seatWidget());
         window.detachPreview();
+        // With its seat gone the window still hovers but names no seat.
+        ASSERT_EQ(window.seatWidget(), nullptr);
+        QMetaObject::invokeMethod(&window, "mouseEnter", Q_ARG(bool, true));
+        QMetaObject::invokeMethod(&window, "mouseEnter", Q_ARG(bool, false));
+        EXPECT_EQ(enters.count(), 1) << category;
+        EXPECT_EQ(lefts.count(), 1) << category;
     }
 }
 
