@@ -73,6 +73,7 @@ void LineStroke::moveBy(int dx, int dy, bool finished)
 
 void LineStroke::resize(const ResizeParam &param)
 {
+    // Base points are empty when the record was adopted empty and filled from outside since.
     if (!m_data || m_data->points().isEmpty() || m_basePoints.isEmpty())
         return;
     Point p0 = m_basePoints.first();
@@ -94,6 +95,7 @@ QRect LineStroke::compoundStoke(BrushDataPtr next, bool /*paint*/)
 {
     if (!m_data)
         return QRect();
+    // The press point is always there; an empty record starts at the origin rather than crash.
     const Point first = m_data->points().isEmpty() ? Point() : m_data->points().first();
     m_data->clearPoints();
     m_data->appendPoint(first);
