@@ -151,3 +151,19 @@ TEST_F(ShapeStrokeTest, PeerRecordsWithZeroSidesAreSafe)
     EXPECT_EQ(empty->width(), 0);
     EXPECT_EQ(empty->points().size(), 1);
 }
+
+// The frame that resizes pivot about: the shape's box grown by the margin, for the triangle by the
+// full pen size; a pen of 10 has a margin of 7.
+TEST_F(ShapeStrokeTest, TheResizeFrameGrowsByTheMarginOrTheTrianglesPenSize)
+{
+    const auto record = [](int penType) { return makeRecord(penType, {Point(100, 100)}, 10, 800, 40, 20); };
+    const QRect box(80, 90, 40, 20);
+    RectStroke rect(record(PenRect), &page.data);
+    EllipseStroke ellipse(record(PenEllipse), &page.data);
+    TriangleStroke triangle(record(PenTriangle), &page.data);
+    EXPECT_EQ(rect.baseRect(), box.adjusted(-7, -7, 7, 7));
+    EXPECT_EQ(ellipse.baseRect(), box.adjusted(-7, -7, 7, 7));
+    EXPECT_EQ(triangle.baseRect(), box.adjusted(-10, -10, 10, 10));
+    // The triangle's own bounds span apex and base, grown by the margin.
+    EXPECT_EQ(triangle.boundingRect(), QRect(QPoint(80, 90), QPoint(120, 110)).adjusted(-7, -7, 7, 7));
+}
