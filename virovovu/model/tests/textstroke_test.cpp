@@ -134,11 +134,19 @@ TEST_F(TextStrokeTest, BoxPictureIsRenderedOnlyOnContentChange)
     const Change changes[] = {
         {"text", [](BrushData &b) { b.setText(TextDrawable(QStringLiteral("bye"), Family, 14)); }},
         {"font size", [](BrushData &b) { b.setText(TextDrawable(QStringLiteral("hello"), Family, 20)); }},
+        {"font family", [](BrushData &b) { b.setText(TextDrawable(QStringLiteral("hello"), QStringLiteral("Serif"), 14)); }},
         {"width", [](BrushData &b) { b.setWidth(300); }},
+        {"height", [](BrushData &b) { b.setHeight(60); }},
         {"area width", [](BrushData &b) { b.setAreaWidth(801); }},
+        {"area height", [](BrushData &b) { b.setAreaHeight(601); }},
         {"colour", [](BrushData &b) {
              Pen p = b.pen();
              p.color = 0xFF00FF00;
+             b.setPen(p);
+         }},
+        {"pen size", [](BrushData &b) {
+             Pen p = b.pen();
+             p.size = uchar(p.size + 2);
              b.setPen(p);
          }},
     };
