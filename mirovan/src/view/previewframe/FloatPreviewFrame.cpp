@@ -815,9 +815,12 @@ bool FloatPreviewFrame::isHandleEvent(QObject *watched, QEvent *event) const
 
 bool FloatPreviewFrame::handleResizeEvent(QEvent *event)
 {
-    auto *mouse = static_cast<QMouseEvent *>(event);
-    const QPoint pos = m_resizeHandle->mapFromGlobal(mouse->globalPos());
-    switch (event->type()) {
+    const QEvent::Type type = event->type();
+    // The handle's other events (paint, enter, leave) carry no mouse position to read.
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+        return false;
+    const QPoint pos = m_resizeHandle->mapFromGlobal(static_cast<QMouseEvent *>(event)->globalPos());
+    switch (type) {
     case QEvent::MouseButtonPress:
         m_isHandleResizing = true;
         m_handlePressPos = pos;

@@ -262,6 +262,38 @@ TEST_F(FloatSeatTest, AnArrangedWindowSnapsBackToItsCellEvenAtTheStagesCorner)
     EXPECT_EQ(window->geometry(), cell);
 }
 
+// Hands `receiver` a mouse event at `pos` of `area`, as the window system would.
+void sendMouse(QWidget *receiver, QWidget *area, QEvent::Type type, const QPoint &pos, Qt::MouseButton button,
+               Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, pos, area->mapToGlobal(pos), button, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(receiver, &event);
+}
+
+TEST_F(FloatSeatTest, TheHandleResizesByWidthToNoLessThan162AndReportsOnceOnRelease)
+{
+    enterAs("teacher", "1vsN");
+    FloatPreviewFrame *window = floating(QRect(100, 100, 240, 180), {stage.get()});
+    window->setBorderWidth(0);
+    QLabel *handle = window->resizeHandle();
+    ASSERT_NE(handle, nullptr);
+    const QPoint corner = window->pos();
+    const int wider = window->width() + 40;
+    QSignalSpy reported(window, &FloatPreviewFrame::signal_onGeometryChanged);
+    // The handle's own events that are no mouse events pass on untouched.
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(handle, &leave);
+    sendMouse(handle, handle, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton, Qt::LeftButton);
+    sendMouse(handle, handle, QEvent::MouseMove, QPoint(5 + 40, 5 + 300), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(window->geometry(), QRect(corner, QSize(wider, wider * 3 / 4))) << "the width alone steers the size";
+    sendMouse(handle, handle, QEvent::MouseMove, QPoint(5 - 400, 5), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(window->geometry(), QRect(corner, QSize(162, 121)));
+    EXPECT_EQ(reported.count(), 0);
+    sendMouse(handle, handle, QEvent::MouseButtonRelease, QPoint(5 - 400, 5), Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(reported.count(), 1);
+    EXPECT_EQ(reported.at(0).at(1).toRect(), QRect(corner, QSize(162, 121)));
+}
+
 TEST_F(FloatSeatTest, AHiddenFloatingSeatHidesItsVideoWindowToo)
 {
     FloatPreviewFrame *window = floating(QRect(10, 10, 240, 180));
