@@ -270,6 +270,36 @@ void sendMouse(QWidget *receiver, QWidget *area, QEvent::Type type, const QPoint
     QCoreApplication::sendEvent(receiver, &event);
 }
 
+TEST_F(FloatSeatTest, ADragStartsAfterMoreThanFivePixelsUnlessTheSeatsAreArranged)
+{
+    struct Case
+    {
+        QPoint by;
+        bool arranged;
+        bool drags;
+    };
+    const QList<Case> cases{{{5, 5}, false, false}, {{6, 0}, false, true}, {{0, -6}, false, true},
+                            {{6, 6}, true, false}};
+    for (const Case &c : cases) {
+        FloatPreviewAutoAdjustMgr::instance()->setModeFlag(c.arranged);
+        FloatPreviewFrame *window = floating(QRect(100, 100, 240, 180), {stage.get()});
+        QWidget *front = window->seatWidget()->foregroundFrame();
+        const QPoint start = window->pos();
+        QSignalSpy starts(window, &FloatPreviewFrame::signal_onDragingStart);
+        sendMouse(front, window, QEvent::MouseButtonPress, QPoint(50, 50), Qt::LeftButton, Qt::LeftButton);
+        sendMouse(front, window, QEvent::MouseMove, QPoint(50, 50) + c.by, Qt::NoButton, Qt::LeftButton);
+        EXPECT_EQ(window->isDragging(), c.drags) << c.by.x() << "," << c.by.y();
+        EXPECT_EQ(starts.count(), c.drags ? 1 : 0);
+        EXPECT_EQ(window->pos(), c.drags ? start + c.by : start);
+        sendMouse(front, window, QEvent::MouseButtonRelease, QPoint(50, 50) + c.by, Qt::LeftButton, Qt::NoButton);
+        EXPECT_FALSE(window->isDragging());
+        // With the press point gone, a later move starts nothing.
+        sendMouse(front, window, QEvent::MouseMove, QPoint(120, 120), Qt::NoButton, Qt::NoButton);
+        EXPECT_EQ(starts.count(), c.drags ? 1 : 0);
+        window->detachPreview();
+    }
+}
+
 TEST_F(FloatSeatTest, TheHandleResizesByWidthToNoLessThan162AndReportsOnceOnRelease)
 {
     enterAs("teacher", "1vsN");
