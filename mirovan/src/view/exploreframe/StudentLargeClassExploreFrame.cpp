@@ -107,7 +107,8 @@ void StudentLargeClassExploreFrame::setup()
     line->setFixedHeight(1);
     line->setStyleSheet(QStringLiteral("background:rgba(59,63,82,255);"));
     ImFrame *chat = createImFrame();
-    // The teacher publishes the notice; the student's board only shows it.
+    // The teacher publishes the notice; the student's board only shows it (setEditable is the
+    // board's switch for publishing).
     noticeBoard_ = new NoticeBoardFrame;
     noticeBoard_->updateStyle();
     noticeBoard_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -131,6 +132,7 @@ void StudentLargeClassExploreFrame::setup()
     seats->setContentsMargins(0, 0, 0, 0);
     seats->setSpacing(0);
     containerFrame_->setObjectName(QStringLiteral("containerFrame"));
+    // No event filter on the seat area: the column would filter none of its events.
     containerFrame_->setStyleSheet(QLatin1String(kTransparentSeats));
     const ClassEntry *entry = currentClass();
     if (entry && entry->getStatus() == 3 && entry->getRecordMode() != 4)
@@ -287,7 +289,9 @@ void StudentLargeClassExploreFrame::hideHandsUp()
     }
 }
 
-// This student's own stream is on the class's stage.
+// This student's own stream is on the class's stage. The controller keeps no flag of its own for
+// the stream's authorisation: the stream-talk flag is it, set by the board when the teacher
+// authorises the stream and cleared when link-up stops.
 bool StudentLargeClassExploreFrame::onStage() const
 {
     ClassController *controller = classController();
