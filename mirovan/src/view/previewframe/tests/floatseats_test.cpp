@@ -324,6 +324,28 @@ TEST_F(FloatSeatTest, TheHandleResizesByWidthToNoLessThan162AndReportsOnceOnRele
     EXPECT_EQ(reported.at(0).at(1).toRect(), QRect(corner, QSize(162, 121)));
 }
 
+TEST_F(FloatSeatTest, APlacedWindowFollowsTheStageForTenTicksAndIsClampedWhenTheStageShrinks)
+{
+    FloatPreviewFrame *window = floating(QRect(0, 0, 240, 180), {stage.get()});
+    window->setBorderWidth(0);
+    window->placeOnWidget(stage.get(), QRect(900, 300, 240, 180));
+    EXPECT_EQ(window->posInTarget(), QPoint(900, 300));
+    ASSERT_TRUE(window->isFollowing());
+    stage->move(50, 40);
+    ASSERT_TRUE(qortest::waitUntil([&] { return window->pos() == stage->mapToGlobal(QPoint(900, 300)); }, 3000));
+    // The eleventh tick ends the follow.
+    ASSERT_TRUE(qortest::waitUntil([&] { return !window->isFollowing(); }, 5000));
+    EXPECT_EQ(window->followTicks(), 0);
+
+    window->placeOnWidget(stage.get(), QRect(900, 300, 240, 180));
+    ASSERT_TRUE(window->isFollowing());
+    stage->resize(1000, 600);
+    const int stageRight = stage->mapToGlobal(QPoint(999, 0)).x();
+    ASSERT_TRUE(qortest::waitUntil([&] { return window->geometry().right() == stageRight; }, 3000));
+    EXPECT_EQ(window->posInTarget().x(), 1000 - window->width());
+    EXPECT_FALSE(window->isFollowing()) << "a clamp on the way does not start a new follow";
+}
+
 TEST_F(FloatSeatTest, AHiddenFloatingSeatHidesItsVideoWindowToo)
 {
     FloatPreviewFrame *window = floating(QRect(10, 10, 240, 180));
