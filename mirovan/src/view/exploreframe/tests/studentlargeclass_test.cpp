@@ -1,6 +1,7 @@
 #include "view/previewframe/tests/SeatFixture.h"
 
 #include "adapter/imsession/NotificationCenter.h"
+#include "mirovan/ReportBeacons.h"
 #include "model/UserState.h"
 #include "view/exploreframe/ImFrame.h"
 #include "view/exploreframe/StudentLargeClassExploreFrame.h"
@@ -72,6 +73,27 @@ TEST_F(StudentLargeClassTest, TheHandStaysUpWithItsCountdownAndLinkUpsEndLowerIt
     EXPECT_TRUE(column->handsUpButton()->isHidden());
     EXPECT_FALSE(UserManager::instance()->getCurrentUserState()->isHandUp());
     EXPECT_TRUE(column->countdownLabel()->isHidden());
+}
+
+TEST_F(StudentLargeClassTest, ARaisedHandIsReportedAndALinkUpEndLowersItWithoutACancelReport)
+{
+    ReportBeacons beacons;
+    enableLinkUp(true);
+    column->handsUpButton()->pressed();
+    column->handsUpButton()->released();
+    ASSERT_TRUE(qortest::waitUntil([&] { return beacons.with("code", "55").size() == 1; }));
+    const qortest::Beacon raised = beacons.with("code", "55").first();
+    EXPECT_EQ(raised.value("module"), "common");
+    EXPECT_EQ(raised.value("subopt"), "handup");
+    EXPECT_EQ(QUrl::fromPercentEncoding(raised.value("extra").toUtf8()), "student_handup");
+
+    enableLinkUp(false);
+    EXPECT_FALSE(UserManager::instance()->getCurrentUserState()->isHandUp());
+    // A second raise marks the end of what the link-up's end could have reported.
+    enableLinkUp(true);
+    column->handsUpButton()->pressed();
+    ASSERT_TRUE(qortest::waitUntil([&] { return beacons.with("code", "55").size() == 2; }));
+    EXPECT_TRUE(beacons.with("code", "63").isEmpty());
 }
 
 TEST_F(StudentLargeClassTest, TheButtonFollowsTheClassGivenAndTheLinkUpTheClassControllerKnows)
