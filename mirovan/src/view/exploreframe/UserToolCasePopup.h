@@ -19,6 +19,7 @@ public:
     // Rows of buttons the popup holds for the bar's button list, in class or not.
     static int rowsHeld(const QStringList &buttons, bool inClass);
 
+    // The base popup's content builder, which initPopupStyle calls once with its centre frame.
     void initContent(QWidget *centerFrame) override;
 
 private slots:
