@@ -1,8 +1,7 @@
 #include "modules/randomrollcall/RandomRollCallMessage.h"
 
+#include "utils/json/Json.h"
 #include "utils/uisettings/UISettings.h"
-
-#include <QJsonDocument>
 
 RandomRollCallMessage::RandomRollCallMessage()
 {
@@ -31,9 +30,9 @@ void RandomRollCallShowCmd::addToJsonObj(QJsonObject *json) const
 void RandomRollCallShowCmd::fromJsonStr(const QString &jsonStr)
 {
     ImMessageCmdBase::fromJsonStr(jsonStr);
-    const QJsonObject object = QJsonDocument::fromJson(jsonStr.toUtf8()).object();
-    ENName = object.value(QStringLiteral("ENName")).toString();
-    CHName = object.value(QStringLiteral("CHName")).toString();
+    Json json(jsonStr);
+    ENName = json.getString(QStringLiteral("ENName"));
+    CHName = json.getString(QStringLiteral("CHName"));
 }
 
 RandomRollCallStartCmd::RandomRollCallStartCmd()
@@ -53,11 +52,12 @@ void RandomRollCallStartCmd::addToJsonObj(QJsonObject *json) const
 void RandomRollCallStartCmd::fromJsonStr(const QString &jsonStr)
 {
     ImMessageCmdBase::fromJsonStr(jsonStr);
-    const QJsonObject object = QJsonDocument::fromJson(jsonStr.toUtf8()).object();
-    if (object.contains(QStringLiteral("rollcallid")))
-        rollcallid = object.value(QStringLiteral("rollcallid")).toString();
-    if (object.contains(QStringLiteral("studentlist")))
-        studentlist = object.value(QStringLiteral("studentlist")).toArray();
+    // Read as the other commands are: a numeric student id is its text, not an empty pick.
+    Json json(jsonStr);
+    if (json.contains(QStringLiteral("rollcallid")))
+        rollcallid = json.getString(QStringLiteral("rollcallid"));
+    if (json.contains(QStringLiteral("studentlist")))
+        studentlist = QJsonArray::fromVariantList(json.getArray(QStringLiteral("studentlist")));
 }
 
 RandomRollCallCloseCmd::RandomRollCallCloseCmd()

@@ -212,4 +212,32 @@ TEST_F(RandomRollCallTest, UnknownCommandsAndBadTextsAreLoggedAndIgnored)
     EXPECT_EQ(closes.size(), 1);
 }
 
+TEST_F(RandomRollCallTest, AStartGivesItsPickAsTextWhetherTheIdCameAsTextOrNumber)
+{
+    joinClass("student", "s1");
+    const QJsonArray list {QJsonObject {{"studentId", "1001"}}, QJsonObject {{"studentId", 1002}}};
+    struct Case {
+        const char *name;
+        QJsonValue id;
+        bool commandAsText;
+        QString pick;
+    };
+    const Case cases[] = {
+        {"text id", "1001", false, "1001"},
+        {"numeric id", 1002, false, "1002"},
+        {"numeric id in a command given as text", 1002, true, "1002"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RandomRollCallImSession rollCall;
+        QSignalSpy starts(&rollCall, &RandomRollCallImSession::signal_randomRollCallStart);
+        const QJsonObject command {{"cmd", "start"}, {"needAck", 0}, {"rollcallid", c.id}, {"studentlist", list}};
+        const QJsonValue body = c.commandAsText ? QJsonValue(contexttest::jsonText(command)) : QJsonValue(command);
+        rollCall.dealRecvMessage(contexttest::jsonText({{"api", "randomrollcall"}, {"version", "1.0"}, {"command", body}}), "t1");
+        ASSERT_EQ(starts.size(), 1);
+        EXPECT_EQ(starts.first().at(0).toString(), c.pick);
+        EXPECT_EQ(QJsonDocument::fromJson(starts.first().at(1).toString().toUtf8()).array(), list);
+    }
+}
+
 } // namespace
