@@ -77,6 +77,7 @@ void QRCodeDisplayDialog::initViewResetWebadapter()
     m_adapter->setBusy(true);
     m_adapter->setLoadTimeout(5);
     connect(m_adapter.get(), &WebAdapter::signal_retry, this, &QRCodeDisplayDialog::reload);
+    // The page's own close and centring requests are obeyed as well, as the other tool pages' are.
     connect(m_adapter.get(), &WebAdapter::signal_closeWindow, this, &QRCodeDisplayDialog::slot_onWindowCloseRequested);
     connect(m_adapter.get(), &WebAdapter::signal_onRequestCenterWindow, this,
             &QRCodeDisplayDialog::slot_onRequestCenterWindow);
