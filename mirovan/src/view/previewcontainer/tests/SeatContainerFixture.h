@@ -9,7 +9,9 @@
 #include "view/previewframe/VideoHolder.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QMap>
+#include <QTimer>
 #include <memory>
 
 namespace seatcontainertest {
@@ -78,11 +80,16 @@ protected:
         settle();
         return made;
     }
+    // The containers lay their seats out and set their arrows from 1 ms single shots; a longer
+    // one started after them fires after them, so each round ends once theirs have run.
     static void settle()
     {
         for (int i = 0; i < 3; ++i) {
             QCoreApplication::sendPostedEvents();
             QApplication::processEvents();
+            QEventLoop round;
+            QTimer::singleShot(2, &round, &QEventLoop::quit);
+            round.exec();
         }
     }
     // Asks for a layout switch as the tool bar does; true when a dialog showed (it is declined).
