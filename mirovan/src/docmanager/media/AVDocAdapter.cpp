@@ -132,7 +132,9 @@ void AVDocAdapter::applyCommand(const QString &cmd, const QJsonObject &command)
                      command.value(QStringLiteral("playbackRate")).toVariant().toFloat());
     } else if (cmd == QLatin1String("requestAVDocProgress")) {
         // The asker's id may come as a number; it is answered all the same.
-        feedbackPlayProgress(Json(command).getString(QStringLiteral("from")));
+        const QString from = Json(command).getString(QStringLiteral("from"));
+        if (!from.isEmpty())
+            feedbackPlayProgress(from);
     } else if (cmd == QLatin1String("activateDoc") && view_) {
         QWidget *window = this->window();
         if (!window || !window->isMinimized()) {

@@ -15,6 +15,7 @@
 #include "TestHttpServer.h"
 #include "model/serialization/serializationCenter.h"
 #include "tests/FakeMediaPlayer.h"
+#include "tests/LogCapture.h"
 #include "docmanager/media/DocPlayerView.h"
 #include "view/avplayer/AVPlayerFactory.h"
 
@@ -329,8 +330,12 @@ TEST_F(MediaDocs, AStudentFollowsTheTeachersCommandsAndAsksForTheStateWhenLost)
     ASSERT_EQ(sent.size(), 1);
     EXPECT_TRUE(sent.first().message.contains(QStringLiteral("feedbackAVDocProgress")));
     EXPECT_EQ(sent.first().target, QStringLiteral("t1")) << "the answer goes to the requester only";
-    media->applyCommand(QStringLiteral("requestAVDocProgress"), object(QStringLiteral("{}")));
-    EXPECT_EQ(sent.size(), 1) << "nobody to answer";
+    {
+        LogCapture log;
+        media->applyCommand(QStringLiteral("requestAVDocProgress"), object(QStringLiteral("{}")));
+        EXPECT_EQ(sent.size(), 1) << "nobody to answer";
+        EXPECT_FALSE(log.contains(QStringLiteral("AVDocAdapter::feedbackPlayProgress"))) << "a request without a requester is not taken up";
+    }
 
     emit media->view()->signal_requestSynch();
     ASSERT_EQ(sent.size(), 2);
