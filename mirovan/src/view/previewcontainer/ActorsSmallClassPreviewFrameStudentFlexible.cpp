@@ -697,13 +697,13 @@ void ActorsSmallClassPreviewFrameStudentFlexible::removeActorPreview(const QStri
         if (m_tempSeatIds.contains(actorId))
             removeTempSeat(holder);
     }
-    Actors1vsNPreviewFrame::removeActorPreview(actorId, streamType);
     if (actorId == m_teacherActorId && m_teacherPreviewFrame) {
         m_teacherPreviewFrame->hideShareScreen();
         m_teacherPreviewFrame->showSeat();
         m_teacherPreviewFrame->setSeatText(QString(), 14);
         m_teacherPreviewFrame->refreshControlBarName();
     }
+    Actors1vsNPreviewFrame::removeActorPreview(actorId, streamType);
     updateStudentSeatsShow5(0);
     const User *user = UserManager::instance()->getUserById(actorId);
     emit signal_previewRemoved(actorId, user ? user->getType() : QString());
