@@ -573,6 +573,8 @@ void Actors1vsNPreviewFrame::pullForShown(PreviewVideoHolder *holder, bool shown
     auto *player = qobject_cast<PlayerAdapter *>(holder->videoSource());
     if (!player)
         return;
+    // The holder's types, which the board gave the player's stream: a stream played through the
+    // line manager never has its media set on the player, and a request of none pulls video too.
     const int types = holder->streamTypes();
     player->controlPlay(shown ? types : (types & StreamTypeAudio));
 }

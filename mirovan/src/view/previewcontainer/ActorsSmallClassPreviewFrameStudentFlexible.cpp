@@ -37,6 +37,7 @@ bool gatherMode()
 void pullAll(FloatPreviewFrame *window)
 {
     PreviewVideoHolder *own = window ? window->previewHolder() : nullptr;
+    // The holder's types, as pullForShown asks for them.
     if (auto *player = qobject_cast<PlayerAdapter *>(own ? own->videoSource() : nullptr))
         player->controlPlay(own->streamTypes());
 }
@@ -95,12 +96,14 @@ ActorsSmallClassPreviewFrameStudentFlexible::ActorsSmallClassPreviewFrameStudent
 ActorsSmallClassPreviewFrameStudentFlexible::~ActorsSmallClassPreviewFrameStudentFlexible()
 {
     reset();
+    // The page arrows sit in the row's frame, so they go with it.
 }
 
 PreviewFrame *ActorsSmallClassPreviewFrameStudentFlexible::makeSeat()
 {
     PreviewFrame *frame = createPreviewFrame();
     frame->setParent(m_stripFrame);
+    // The size the board last gave (208 x 117 until then), so a rebuild keeps the row's height.
     frame->setFixedSize(m_seatSize);
     frame->setSeatPending(true);
     return frame;
@@ -619,6 +622,7 @@ void ActorsSmallClassPreviewFrameStudentFlexible::changeFloatToPreview(const QSt
     for (SeatInfo *record : qAsConst(m_studentSeats))
         up += record->state == 3;
     Actors1vsNPreviewFrame::changeFloatToPreview(actorId, streamType);
+    // The teacher's seat has no record: its return leaves the page where it is.
     if (up == capacity)
         if (SeatInfo *record = recordOf(getActorPreviewByType(actorId, streamType)))
             m_nDownStudentShowStartIndex = m_studentSeats.indexOf(record);
@@ -673,6 +677,7 @@ void ActorsSmallClassPreviewFrameStudentFlexible::removeTempSeat(PreviewVideoHol
     }
     previews.removeAll(holder);
     holder->reset();
+    // Deferred: the board may still read the holder in the call that removed the stream.
     holder->deleteLater();
 }
 
