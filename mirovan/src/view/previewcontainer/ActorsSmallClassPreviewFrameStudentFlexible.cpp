@@ -414,6 +414,7 @@ int ActorsSmallClassPreviewFrameStudentFlexible::pageLimit() const
 
 void ActorsSmallClassPreviewFrameStudentFlexible::updateStudentSeatsShow5(int direction)
 {
+    // Nothing to page before the seats are built; the start index keeps its value for them.
     if (m_studentSeats.isEmpty())
         return;
     int &start = m_nDownStudentShowStartIndex;

@@ -48,9 +48,19 @@ public:
     PreviewPageWidget *prePageWidget() const { return m_prePageWidget; }
     PreviewPageWidget *nextPageWidget() const { return m_nextPageWidget; }
 
+    // Declared in the order the meta-object lists them, so the access sections interleave.
+protected slots:
+    void onDoubleClickFloatPreviewFrame(const FloatPreviewFrame *frame) override;
+
 public slots:
     void onPrePreviewPageClick();
     void onNextPreviewPageClick();
+
+protected slots:
+    // The row has a single layout: a layout switch only lays its seats out again.
+    void onChangeLayoutClick() { placeSeats(); }
+
+public slots:
     void onUpdatePreviewShow();
     void slot_showRandomRollCallStudent(QString actorId, bool show) override;
 
@@ -58,11 +68,6 @@ protected:
     QWidget *createControlBar(PreviewVideoHolder *holder, QWidget *parent) override;
     void removeActorPreviewInternal(const PreviewVideoHolder *holder, bool destroyPreview) override;
     void arrangeSeats(PreviewVideoHolder *) override {}
-
-protected slots:
-    void onDoubleClickFloatPreviewFrame(const FloatPreviewFrame *frame) override;
-    // The row has a single layout: a layout switch only lays its seats out again.
-    void onChangeLayoutClick() { placeSeats(); }
 
 private:
     PreviewFrame *makeSeat();
