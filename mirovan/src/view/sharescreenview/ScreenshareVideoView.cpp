@@ -111,6 +111,7 @@ void ScreenshareVideoView::setup(int x, int y)
     column->addWidget(createToolBar());
     column->addSpacing(2);
     if (!showSeats_) {
+        // No mode button exists to size a strip without seats: it keeps the tool-bar-only height.
         setFixedHeight(kToolBarOnlyHeight);
         return;
     }
@@ -645,6 +646,7 @@ void ScreenshareVideoView::previewToSeats()
                 player->updateRenderWindow();
                 player->play();
             }
+            // Given back, the holder's volume belongs to its class seat again, not to a seat here.
             setVolumeWatch(false, holder);
         }
     }

@@ -40,6 +40,7 @@ SeatRenderFrame::SeatRenderFrame(QWidget *parent)
 
 SeatRenderFrame::~SeatRenderFrame()
 {
+    // A dead icon left in the blink work would keep its timer running.
     if (handsUpIcon_)
         FlickerManager::instance()->work(QStringLiteral("flickHandsUp"))->removeWidget(handsUpIcon_);
     if (overlay_)
