@@ -235,6 +235,40 @@ TEST_F(SeatStripTest, AddedStudentsAndAReturningTeacherTakeTheirOwnPlaces)
     EXPECT_FALSE(strip->entryIds().contains(QStringLiteral("t1")));
 }
 
+TEST_F(SeatStripTest, AStudentsRepublishedStreamKeepsItsPlaceAndSeat)
+{
+    const struct
+    {
+        const char *id;
+        bool onPage;
+    } cases[] = {{"2", true}, {"5", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.id);
+        strip.reset();
+        ASSERT_NO_FATAL_FAILURE(seatStudents(5));
+        makeStrip();
+        const QStringList entries = strip->entryIds();
+        const int index = entries.indexOf(QString::fromLatin1(c.id));
+        ASSERT_GE(index, 0);
+        User *user = UserManager::instance()->getUserById(QString::fromLatin1(c.id));
+        CountingPlayer republished(QStringLiteral("stream-again-") + c.id);
+        PreviewVideoHolder holder(user, VideoSourceRemotePlayer, &republished, nullptr, StreamTypeVideoAudio, false);
+        emit row->signal_previewAdded(&holder);
+        ASSERT_TRUE(qortest::waitUntil([&] { return republished.requested >= 0; }));
+        EXPECT_EQ(strip->entryIds(), entries);
+        if (c.onPage) {
+            EXPECT_EQ(strip->seatForUser(QString::fromLatin1(c.id)), strip->studentSeats().at(index));
+            EXPECT_EQ(republished.videoFrame(), strip->studentSeats().at(index));
+            EXPECT_EQ(republished.requested, int(StreamTypeVideoAudio));
+        } else {
+            EXPECT_EQ(strip->seatForUser(QString::fromLatin1(c.id)), nullptr);
+            EXPECT_EQ(republished.videoFrame(), nullptr);
+            EXPECT_EQ(republished.requested, int(StreamTypeAudio));
+        }
+        strip.reset();
+    }
+}
+
 TEST_F(SeatStripTest, RewardCountsReachTheStudentsSeatAlsoWithoutATeacherSeat)
 {
     ASSERT_NO_FATAL_FAILURE(seatStudents(2, false));
