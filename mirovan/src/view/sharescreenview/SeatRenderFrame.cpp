@@ -293,8 +293,8 @@ void SeatRenderFrame::playReward(int count)
     if (!overlay_)
         return;
     auto *player = new PreviewRewardPlayer(overlay_);
+    // The player takes its parent's geometry, which for the overlay window is a screen position.
     player->setGeometry(overlay_->rect());
-    player->show();
     player->play(count);
     controlBar_->raise();
 }

@@ -490,7 +490,10 @@ TEST_F(SeatStripTest, RewardAnimationsPlayOnTheRewardedStudentsSeatOnly)
     ASSERT_TRUE(first && second);
     strip->playRewardAnimation({QStringLiteral("2"), QStringLiteral("nobody")}, 1);
     EXPECT_EQ(first->overlay()->findChildren<PreviewRewardPlayer *>().size(), 0);
-    EXPECT_EQ(second->overlay()->findChildren<PreviewRewardPlayer *>().size(), 1);
+    const QList<PreviewRewardPlayer *> played = second->overlay()->findChildren<PreviewRewardPlayer *>();
+    ASSERT_EQ(played.size(), 1);
+    // Over the seat's own overlay, not at the overlay's place on the screen.
+    EXPECT_EQ(played.first()->geometry(), second->overlay()->rect());
 }
 
 TEST(SeatRenderFrameTest, TheHoverBarStaysWhileThePointerIsStillOverTheSeat)
