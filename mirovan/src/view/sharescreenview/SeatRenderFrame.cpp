@@ -90,6 +90,7 @@ QToolButton *SeatRenderFrame::createBarButton(QWidget *parent, const QString &no
 
 void SeatRenderFrame::initOverlay()
 {
+    // Built once: a second overlay would leave the first window on the screen without its seat's states.
     if (overlay_)
         return;
     createOverlay();
