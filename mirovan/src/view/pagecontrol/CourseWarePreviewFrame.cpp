@@ -74,6 +74,7 @@ void CourseWarePreviewFrame::clearRows()
 
 void CourseWarePreviewFrame::setSlideAdapter(SlideAdapter *adapter)
 {
+    // No courseware is never the one held: the rows of a courseware that is gone are cleared, not shown again.
     if (adapter && adapter == adapter_) {
         if (hasPreviews())
             show();
@@ -85,7 +86,7 @@ void CourseWarePreviewFrame::setSlideAdapter(SlideAdapter *adapter)
         disconnect(pageControlBar_, &PagesControlBar::signal_slidePageFlipped, this,
                    &CourseWarePreviewFrame::pptadapterPageIndexChanged);
     clearRows();
-    // The page bar the board shows for this document: its container's.
+    // The board has no page bar of its own: each container carries the bar shown for its document.
     pageControlBar_.clear();
     for (DocContainer *container : MutiDocManager::instance()->docList()) {
         if (adapter && container->adapter() == adapter)
@@ -203,6 +204,7 @@ int CourseWarePreviewFrame::capacity() const
 void CourseWarePreviewFrame::updateScrollButtonState()
 {
     const int first = rowAt(0);
+    // The list's last pixel: at x = width a row that starts just past the edge would count as shown.
     const int last = rowAt(list_->width() - 1);
     qDebug() << "CourseWarePreviewFrame::updateScrollButtonState: lastVisibleIndex=" << last;
     leftButton_->setVisible(first > 0);
@@ -224,6 +226,7 @@ void CourseWarePreviewFrame::onScrollLeft()
 void CourseWarePreviewFrame::onScrollRight()
 {
     const int first = rowAt(0);
+    // The list's last pixel, as for the button states.
     const int last = rowAt(list_->width() - 1);
     if (first >= 0 && last >= 0) {
         if (capacity() < last - first + 1)

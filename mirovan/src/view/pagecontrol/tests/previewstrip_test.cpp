@@ -124,6 +124,41 @@ TEST_F(PreviewStrip, PagesWithoutAPictureAreSkippedButKeepTheirNumbers)
     EXPECT_EQ(strip.currentPage(), -1);
 }
 
+TEST_F(PreviewStrip, TheScrollButtonsPageThroughRowsThatDoNotFit)
+{
+    QJsonArray info;
+    for (int i = 0; i < 10; ++i)
+        info.append(QJsonObject{{"thum", dataAddress("PNG", QSize(160, 90))}});
+    pages.info = QString::fromUtf8(QJsonDocument(info).toJson(QJsonDocument::Compact));
+    strip.setSlideAdapter(&pages);
+    ASSERT_TRUE(strip.isVisible());
+    ASSERT_EQ(strip.list()->count(), 10);
+    const auto firstShown = [this] {
+        QListWidgetItem *item = strip.list()->itemAt(QPoint(0, strip.height() / 2));
+        return item ? strip.list()->row(item) : -1;
+    };
+    ASSERT_EQ(firstShown(), 0);
+    EXPECT_TRUE(strip.leftButton()->isHidden());
+    EXPECT_FALSE(strip.rightButton()->isHidden()) << "ten rows of 170 pixels do not fit in 800";
+
+    // At the first row, paging back moves nothing.
+    strip.onScrollLeft();
+    EXPECT_EQ(firstShown(), 0);
+    EXPECT_TRUE(strip.leftButton()->isHidden());
+
+    strip.onScrollRight();
+    EXPECT_GT(firstShown(), 0);
+    EXPECT_FALSE(strip.leftButton()->isHidden());
+    for (int i = 0; i < 10; ++i)
+        strip.onScrollRight();
+    EXPECT_TRUE(strip.list()->viewport()->rect().intersects(strip.list()->visualItemRect(strip.list()->item(9))))
+        << "paging on reaches the last row";
+
+    const int before = firstShown();
+    strip.onScrollLeft();
+    EXPECT_EQ(firstShown(), before - 1);
+}
+
 TEST(PreviewPictures, TheBytesFollowTheFirstComma)
 {
     EXPECT_FALSE(CourseWarePreviewFrame::pictureOf(dataAddress("PNG", QSize(16, 9))).isNull());
