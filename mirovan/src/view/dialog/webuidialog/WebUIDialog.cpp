@@ -141,6 +141,7 @@ void WebUIDialog::toggle()
         return;
     // The same origin rule as the page's other native objects.
     WebKitFrame *frame = m_view->page()->mainFrame();
+    // The failure page needs only the common bridge's close and retry, never the classroom actions.
     if (m_adapter->showsFailurePage())
         return;
     if (!mayInjectInto(frame, m_view->property(JSInjectObject::loadedUrlProperty()).toUrl(), "WebUIDialog:"))
