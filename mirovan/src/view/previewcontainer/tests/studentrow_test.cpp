@@ -4,9 +4,6 @@
 #include "view/previewcontainer/ActorsSmallClassPreviewFrameStudentFlexible.h"
 #include "view/previewframe/PreviewPageWidget.h"
 
-#include <QSignalSpy>
-#include <QTimer>
-
 using namespace seatcontainertest;
 
 namespace {
@@ -34,17 +31,6 @@ protected:
                   nullptr);
         for (int id = 1; id <= 8; ++id)
             ASSERT_NE(seat(QString::number(id)), nullptr);
-        settleRow();
-    }
-    // The row shows its arrows from a 1 ms timer; a timer started after it fires after it.
-    static void settleRow()
-    {
-        settle();
-        QTimer after;
-        after.setSingleShot(true);
-        QSignalSpy fired(&after, &QTimer::timeout);
-        after.start(1);
-        ASSERT_TRUE(fired.wait(5000));
         settle();
     }
     int shownFillers() const
@@ -66,7 +52,7 @@ TEST_F(StudentRowTest, FiveClassmatesAPageAfterTheTeacherAndTheOwnSeat)
     EXPECT_EQ(playerOf("6")->requested, int(StreamTypeAudio));
 
     row->onNextPreviewPageClick();
-    settleRow();
+    settle();
     EXPECT_EQ(shownLeftToRight(), QStringList({"5000", "student", "6", "7", "8"}));
     EXPECT_EQ(shownFillers(), 2);
     EXPECT_FALSE(row->nextPageWidget()->isVisibleTo(row));
@@ -79,12 +65,12 @@ TEST_F(StudentRowTest, RollCallOfALaterClassmatePagesByWholePages)
 {
     open();
     row->slot_showRandomRollCallStudent(QStringLiteral("7"), true);
-    settleRow();
+    settle();
     EXPECT_TRUE(shownLeftToRight().contains("7"));
     // The own seat is always on the page: calling it changes nothing.
     const QStringList before = shownLeftToRight();
     row->slot_showRandomRollCallStudent(QStringLiteral("student"), true);
-    settleRow();
+    settle();
     EXPECT_EQ(shownLeftToRight(), before);
 }
 
@@ -92,10 +78,10 @@ TEST_F(StudentRowTest, ALayoutSwitchLaysTheRowOutAgainOnItsPage)
 {
     open();
     row->onNextPreviewPageClick();
-    settleRow();
+    settle();
     const QStringList before = shownLeftToRight();
     ASSERT_TRUE(QMetaObject::invokeMethod(row, "onChangeLayoutClick"));
-    settleRow();
+    settle();
     EXPECT_EQ(shownLeftToRight(), before);
     EXPECT_EQ(shownFillers(), 2);
     EXPECT_TRUE(row->prePageWidget()->isVisibleTo(row));
@@ -105,10 +91,10 @@ TEST_F(StudentRowTest, ALeavingClassmateGivesItsPlaceOnThePage)
 {
     open();
     row->removeActorPreview(QStringLiteral("2"), StreamTypeVideoAudio);
-    settleRow();
+    settle();
     EXPECT_EQ(shownLeftToRight(), QStringList({"5000", "student", "1", "3", "4", "5", "6"}));
     ASSERT_NE(seat("2"), nullptr);
-    settleRow();
+    settle();
     EXPECT_TRUE(shownLeftToRight().contains("1"));
 }
 
@@ -134,7 +120,7 @@ TEST_F(StudentRowTest, UpPlatformPlaceholdersFillThePageBeforeSeatedClassmates)
     open();
     for (const char *id : {"3", "1", "5", "2", "4"})
         row->seatUpToPlatform(row->getActorPreviewById(QString::fromLatin1(id)));
-    settleRow();
+    settle();
     // The placeholders keep the order in which the classmates went up; no seated one has a place.
     EXPECT_EQ(shownLeftToRight(), QStringList({"5000", "student", "3", "1", "5", "2", "4"}));
     EXPECT_EQ(playerOf("6")->requested, int(StreamTypeAudio));
@@ -143,12 +129,12 @@ TEST_F(StudentRowTest, UpPlatformPlaceholdersFillThePageBeforeSeatedClassmates)
 
     // Up the platform himself, the local student's placeholder is the sixth place.
     row->seatUpToPlatform(row->getActorPreviewById(QStringLiteral("student")));
-    settleRow();
+    settle();
     EXPECT_EQ(shownLeftToRight(), QStringList({"5000", "student", "3", "1", "5", "2", "4"}));
     EXPECT_EQ(shownFillers(), 0);
 
     row->seatDownFromPlatform(row->getActorPreviewById(QStringLiteral("5")));
-    settleRow();
+    settle();
     // Back in his seat he waits for his page; the one free place goes to the page's classmate.
     EXPECT_EQ(shownLeftToRight(), QStringList({"5000", "student", "3", "1", "2", "4", "6"}));
     EXPECT_EQ(playerOf("5")->requested, int(StreamTypeAudio));
