@@ -139,6 +139,47 @@ TEST_F(PlayerViewBase, TheTwentyFirstEqualReportIsAStall)
     EXPECT_TRUE(master->hintKey().isEmpty()) << "a moving position clears the hint";
 }
 
+TEST_F(PlayerViewBase, AFollowerThatStoodStillAsksForTheStateOnceItMovesAgain)
+{
+    scripted();
+    auto follower = audioView(false);
+    QSignalSpy synch(follower.get(), &AVPlayerBaseView::signal_requestSynch);
+    QSignalSpy control(follower.get(), &AVPlayerBaseView::signal_controlUpdated);
+    openLoaded(*follower, "http://a/m.mp3");
+    engine()->play();
+    synch.clear();
+
+    // Two equal reports are not yet a stand-still.
+    engine()->reportPosition(12000);
+    engine()->reportPosition(12000);
+    engine()->reportPosition(12000);
+    engine()->reportPosition(13000);
+    // Three equal reports are; the next moving one asks for the state a second later.
+    for (int i = 0; i < 4; ++i)
+        engine()->reportPosition(14000);
+    engine()->reportPosition(15000);
+    // A request from the two equal reports would have been due first.
+    ASSERT_TRUE(qortest::waitUntil([&] { return synch.count() >= 1; }));
+    EXPECT_EQ(synch.count(), 1);
+    EXPECT_TRUE(control.isEmpty()) << "a follower never sends its own state";
+}
+
+TEST_F(PlayerViewBase, AMasterStartingAgainFromTheEndReportsPositionZero)
+{
+    scripted();
+    auto master = audioView(true);
+    openLoaded(*master, "http://a/m.mp3", 60000);
+    master->play();
+    engine()->reportPosition(60000);
+    QSignalSpy control(master.get(), &AVPlayerBaseView::signal_controlUpdated);
+    engine()->stop();
+    ASSERT_EQ(control.count(), 1);
+    EXPECT_EQ(control.last(), (QVariantList {int(QMediaPlayer::StoppedState), 60}));
+    QMetaObject::invokeMethod(master.get(), "togglePlay");
+    ASSERT_EQ(control.count(), 2);
+    EXPECT_EQ(control.last(), (QVariantList {int(QMediaPlayer::PlayingState), 0}));
+}
+
 TEST_F(PlayerViewBase, AFollowerAsksForTheStateWhenItsSeekMissed)
 {
     scripted();
