@@ -17,6 +17,7 @@ void setupForm(QWidget *widget, const char *className)
         widget->setObjectName(QString::fromLatin1(className));
     widget->resize(400, 300);
     widget->setWindowTitle(QCoreApplication::translate(className, className));
+    QMetaObject::connectSlotsByName(widget);
 }
 
 } // namespace
