@@ -184,7 +184,10 @@ void AVPlayerBaseView::reopenFile()
         const QString type = corePlayer_ ? corePlayer_->playerType() : QString();
         if (corePlayer_ && corePlayer_->isPlayerType(QStringLiteral("Qt"))) {
             connectFrames(false);
-            delete corePlayer_;
+            // The address walk runs inside the engine's own error report; deleting the engine
+            // there pulls its media player out from under the emission.
+            corePlayer_->disconnect(this);
+            corePlayer_->deleteLater();
             corePlayer_ = nullptr;
         }
         if (!corePlayer_)

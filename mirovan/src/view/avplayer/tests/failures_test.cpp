@@ -42,4 +42,23 @@ TEST_F(ServerFailures, NotFoundAndBadGatewayEndInTheRetryHintAfterAnEngineChange
     }
 }
 
+TEST_F(ServerFailures, TheQtEngineWalksTheAddressesFromItsOwnErrorReport)
+{
+    auto &server = MediaClips::instance()->server();
+    QStringList urls;
+    for (const char *path : {"/walk-a.mp4", "/walk-b.mp4"}) {
+        server.addClip(path, MediaClips::instance()->colourBytes(), "video/mp4");
+        mediatest::ClipBehaviour failing;
+        failing.status = 404;
+        server.setBehaviour(path, failing);
+        urls << server.url(path);
+    }
+    auto view = audioView(true);
+    ASSERT_TRUE(view->open(urls.join(';')));
+    ASSERT_TRUE(qortest::waitUntil([&] { return view->hintKey() == "mediaNetworkError"; }, 20000));
+    EXPECT_EQ(view->corePlayer()->playerType(), "Qt");
+    EXPECT_EQ(view->addressIndex(), 0) << "the walk wrapped after the last address";
+    EXPECT_GE(server.requestCount("/walk-b.mp4"), 1) << "the Qt engine went on to the second address";
+}
+
 } // namespace
