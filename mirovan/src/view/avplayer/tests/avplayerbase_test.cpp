@@ -2,6 +2,9 @@
 // the audio player bar over scripted engines.
 #include "ViewFixture.h"
 #include "tests/LogCapture.h"
+#include "adapter/imsession/NotificationCenter.h"
+#include "model/RunTimeState.h"
+#include "view/popup/mediaplayer/ChangeMediaPlayerPopupView.h"
 
 #include <QSignalSpy>
 #include <QSlider>
@@ -330,6 +333,77 @@ TEST_F(PlayerViewBase, FramesReachTheProviderCopiedAndTurningThemOffWaitsForAFra
     stop = true;
     decoder.join();
     EXPECT_TRUE(engine()->calls.contains("frames 0 4"));
+}
+
+TEST_F(PlayerViewBase, AResumedErrorResynchronisesAndOutsideTheRoomWaitsForTheReconnect)
+{
+    scripted();
+    struct Case
+    {
+        const char *name;
+        bool controllable;
+        bool loaded;
+        bool inRoom;
+        int synchs;          // requests for the state after the resume
+        int controls;        // state reports at the resume
+        int controlsOnline;  // state reports at the following reconnect
+    };
+    const QList<Case> cases {
+        {"loaded follower", false, true, true, 1, 0, 0},
+        {"follower still loading", false, false, true, 0, 0, 0},
+        {"master in the room", true, true, true, 0, 1, 0},
+        {"master out of the room", true, true, false, 0, 0, 1},
+        {"master still loading", true, false, false, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ClientContext::instance()->getRunTimeState()->setInRoom(c.inRoom);
+        auto view = audioView(c.controllable);
+        if (c.loaded)
+            openLoaded(*view, "http://a/m.mp3");
+        else
+            ASSERT_TRUE(view->open("http://a/m.mp3"));
+        engine()->reportPosition(42000);
+        QSignalSpy synch(view.get(), &AVPlayerBaseView::signal_requestSynch);
+        QSignalSpy control(view.get(), &AVPlayerBaseView::signal_controlUpdated);
+        emit engine()->signal_errorResumed(3);
+        EXPECT_EQ(view->statusText(), "error 3 resumed");
+        EXPECT_EQ(synch.count(), c.synchs);
+        ASSERT_EQ(control.count(), c.controls);
+        if (c.controls)
+            EXPECT_EQ(control.at(0).at(1).toInt(), 42);
+        control.clear();
+        emit NotificationCenter::instance()->signal_networkReconnected();
+        emit NotificationCenter::instance()->signal_networkReconnected();
+        ASSERT_EQ(control.count(), c.controlsOnline) << "a pending report goes out once";
+        if (c.controlsOnline)
+            EXPECT_EQ(control.at(0).at(1).toInt(), 42);
+    }
+}
+
+TEST_F(PlayerViewBase, TheEnginePromptShowsItselfOnlyAtTheFirstActivation)
+{
+    scripted();
+    auto view = audioView(true);
+    auto *popup = view->findChild<ChangeMediaPlayerPopupView *>();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_FALSE(popup->isVisible());
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(view.get(), &activate);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_NE(popup->hideTimerId(), 0) << "the showing time runs";
+    popup->hide();
+    QCoreApplication::sendEvent(view.get(), &activate);
+    EXPECT_FALSE(popup->isVisible());
+
+    // The prompt's link changes the engine by the user's hand.
+    view->open("http://a/m.mp3");
+    QPointer<FakeMediaPlayer> vlc = engine();
+    LogCapture log;
+    emit popup->signal_changeMediaPlayer();
+    EXPECT_TRUE(vlc.isNull());
+    EXPECT_EQ(engine()->playerType(), "Qt");
+    EXPECT_TRUE(log.contains("AVPlayerBaseView::changeCorePlayer"));
 }
 
 } // namespace
