@@ -54,6 +54,7 @@ AVPlayerBaseView::~AVPlayerBaseView()
     delete corePlayer_;
     corePlayer_ = nullptr;
     if (snapshotProvider_) {
+        // The provider's video switch: off takes the video out of the picture and frees its frames.
         snapshotProvider_->setOverlayEnabled(false);
         snapshotProvider_ = nullptr;
     }

@@ -103,6 +103,8 @@ protected slots:
     virtual void togglePlay();
     virtual void loaded();
 public slots:
+    // Declared among the slots for its place in the slot order; this compiler does not group
+    // it with play(bool, int) in the virtual table as the other overload's neighbour.
     virtual void play();
 protected slots:
     virtual void playFinished();
