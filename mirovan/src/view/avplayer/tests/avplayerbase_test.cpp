@@ -2,7 +2,9 @@
 // the audio player bar over scripted engines.
 #include "ViewFixture.h"
 #include "tests/LogCapture.h"
+#include "adapter/business/HostUrlCenter.h"
 #include "adapter/imsession/NotificationCenter.h"
+#include "report-sink/ReportSink.h"
 #include "model/RunTimeState.h"
 #include "view/popup/mediaplayer/ChangeMediaPlayerPopupView.h"
 
@@ -404,6 +406,50 @@ TEST_F(PlayerViewBase, TheEnginePromptShowsItselfOnlyAtTheFirstActivation)
     EXPECT_TRUE(vlc.isNull());
     EXPECT_EQ(engine()->playerType(), "Qt");
     EXPECT_TRUE(log.contains("AVPlayerBaseView::changeCorePlayer"));
+}
+
+TEST_F(PlayerViewBase, EngineChangesAreReportedAsAutomaticOrByTheUser)
+{
+    scripted();
+    qortest::ReportSink sink;
+    ASSERT_TRUE(sink.start());
+    context()->setConfigValue("reportServerUrl", sink.lineUrl(0));
+    context()->setConfigValue("reportServerUrlbackup", sink.lineUrl(1));
+    HostUrlCenter::instance()->changeLineManually("reportServerUrl", false);
+    auto view = audioView(true);
+    view->open("http://a/m.mp3");
+    emit engine()->signal_error(QMediaPlayer::ResourceError, "mediaNetworkError");
+    ASSERT_TRUE(qortest::waitUntil([&] { return engine()->playerType() == "Qt"; }));
+    QMetaObject::invokeMethod(view.get(), "onChangeCorePlayerByUser");
+    EXPECT_EQ(engine()->playerType(), "VLC");
+
+    struct Case
+    {
+        const char *subopt;
+        const char *code;
+        const char *from;
+        const char *to;
+    };
+    const QList<Case> cases {
+        {"auto_change_player", "1033", "VLC", "QT"},
+        {"manual_change_player", "1034", "QT", "VLC"},
+    };
+    const auto withSubopt = [&](const char *subopt) {
+        for (const qortest::Beacon &beacon : sink.beacons())
+            if (beacon.value("subopt") == subopt)
+                return beacon;
+        return qortest::Beacon();
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.subopt);
+        ASSERT_TRUE(sink.waitFor([&](const QList<qortest::Beacon> &) { return !withSubopt(c.subopt).rawQuery.isEmpty(); }));
+        const qortest::Beacon beacon = withSubopt(c.subopt);
+        EXPECT_EQ(beacon.value("opt"), "key_tip");
+        EXPECT_EQ(beacon.value("code"), c.code);
+        EXPECT_EQ(beacon.value("from_player"), c.from);
+        EXPECT_EQ(beacon.value("to_player"), c.to);
+        EXPECT_EQ(beacon.value("in_classroom"), "false");
+    }
 }
 
 } // namespace
