@@ -452,4 +452,40 @@ TEST_F(PlayerViewBase, EngineChangesAreReportedAsAutomaticOrByTheUser)
     }
 }
 
+TEST_F(PlayerViewBase, AnOpenWhileLoadingIsRefusedAndHttpCanBeForced)
+{
+    scripted();
+    auto view = audioView(true);
+    ASSERT_TRUE(view->open("https://a/m.mp3"));
+    EXPECT_EQ(engine()->playlist, QStringList{"https://a/m.mp3"});
+    {
+        LogCapture log;
+        EXPECT_FALSE(view->open("https://b/m.mp3"));
+        EXPECT_TRUE(log.contains("-- is loading, cannot open another new media"));
+    }
+    EXPECT_EQ(engine()->playlist, QStringList{"https://a/m.mp3"}) << "the loading media stays";
+
+    context()->setConfigValue("forceHttpMediaUrl", "true");
+    auto forced = audioView(true);
+    ASSERT_TRUE(forced->open("https://a/https://m.mp3"));
+    EXPECT_EQ(engine()->playlist, QStringList{"http://a/http://m.mp3"});
+}
+
+TEST_F(PlayerViewBase, AnUnknownErrorOfAnEngineThatFetchesFirstIsAFileError)
+{
+    scripted();
+    auto view = audioView(true);
+    view->open("http://a/m.mp3");
+    QPointer<FakeMediaPlayer> first = engine();
+    first->preload = true;
+    QSignalSpy errors(view.get(), &AVPlayerBaseView::signal_status_error);
+    emit first->signal_error(-1, "Unknown Error");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(engine(), first.data()) << "no engine change";
+    EXPECT_EQ(view->hintKey(), "mediaFileError");
+    EXPECT_EQ(hintButton(view.get())->text(), "Ok");
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors.at(0).at(0).toInt(), -1);
+}
+
 } // namespace
