@@ -189,6 +189,22 @@ TEST_F(ChatEditTest, PastedFilesTextAndImages)
     }
 }
 
+TEST_F(ChatEditTest, AOneLineTextFitsTheHeightButNotBelowSixty)
+{
+    enter(QStringLiteral("1vsN"));
+    MyChatEdit edit;
+    edit.resize(300, 100);
+    edit.show();
+    edit.onChatLogInSuccess();
+    QSignalSpy fitted(&edit, &MyChatEdit::areaheighChanged);
+    QTest::keyClicks(&edit, QStringLiteral("a"));
+    const int documentHeight = int(edit.document()->size().height());
+    ASSERT_LT(documentHeight + 11, 60);
+    ASSERT_EQ(fitted.count(), 1);
+    EXPECT_EQ(fitted.at(0).at(0).toInt(), documentHeight + 11 - 100);
+    EXPECT_EQ(edit.height(), 60);
+}
+
 TEST_F(ChatEditTest, LoggedOutSendsAreRefusedAndTheTextStays)
 {
     const struct
