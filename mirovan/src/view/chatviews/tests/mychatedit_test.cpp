@@ -117,6 +117,14 @@ TEST_F(ChatEditTest, ReturnSendsTextsAndPicturesPieceByPieceInOrder)
     QTest::keyClick(&edit, Qt::Key_Return, Qt::ShiftModifier);
     ASSERT_EQ(sent.count(), 3);
     EXPECT_TRUE(sent.at(2).at(0).toString().startsWith(QStringLiteral("three")));
+    // Two pasted lines go as two messages.
+    auto *lines = new QMimeData;
+    lines->setText(QStringLiteral("four\nfive"));
+    paste(edit, lines);
+    QTest::keyClick(&edit, Qt::Key_Return);
+    ASSERT_EQ(sent.count(), 5);
+    EXPECT_EQ(sent.at(3).at(0).toString(), QStringLiteral("four"));
+    EXPECT_EQ(sent.at(4).at(0).toString(), QStringLiteral("five"));
 }
 
 TEST_F(ChatEditTest, PicturesAreScaledCountedAndSizeChecked)
