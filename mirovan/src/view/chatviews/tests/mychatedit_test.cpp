@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
 
 namespace {
 
@@ -280,6 +281,12 @@ TEST_F(ChatEditTest, ALargeClassTakesThreeSendsAWindow)
     EXPECT_EQ(sent.count(), 3);
     EXPECT_EQ(edit.hintText(), QStringLiteral("Send too often!"));
     EXPECT_TRUE(edit.toPlainText().startsWith(QStringLiteral("m3")));
+    // The window began with the first send and repeats every 5 seconds.
+    const QList<QTimer *> timers = edit.findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(timers.size(), 1);
+    EXPECT_TRUE(timers.at(0)->isActive());
+    EXPECT_FALSE(timers.at(0)->isSingleShot());
+    EXPECT_EQ(timers.at(0)->interval(), 5000);
     // The window ends: sends are taken again.
     QMetaObject::invokeMethod(&edit, "resetTimer");
     QTest::keyClick(&edit, Qt::Key_Return);
