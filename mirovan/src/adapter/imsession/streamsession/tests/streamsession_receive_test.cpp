@@ -2,6 +2,7 @@
 // of remote streams, test copies and the re-sends to members who join.
 #include "StreamSessionFixture.h"
 
+#include "mirovan/StubStreamContext.h"
 #include "tests/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +114,19 @@ TEST_F(StreamReceive, DeviceCheckCommandObjectArrivesAsItsJsonText)
                      [&](const QString &text, const QString &, const QString &) { command = text; });
     session->processReceivedMessage(R"({"api":"checkDevices","command":{"cmd":"refreshDevices"},"actorId":"t1"})", "t1");
     EXPECT_EQ(object(command), QJsonObject({{"cmd", "refreshDevices"}}));
+}
+
+TEST_F(StreamReceive, AStreamsQualityIsTakenOnlyFromItsPublisher)
+{
+    enter();
+    StubStreamContext context;
+    context.makeCurrent();
+    const QString report = R"({"api":"updateStreamQuality","streamUrl":"rtmp://h/live/app_s1_1","quality":3,)"
+                           R"("qos":{"upFps":15}})";
+    session->processReceivedMessage(report, "s2");
+    EXPECT_EQ(StreamContext::getStreamQos("rtmp://h/live/app_s1_1"), QString());
+    session->processReceivedMessage(report, "s1");
+    EXPECT_EQ(object(StreamContext::getStreamQos("rtmp://h/live/app_s1_1")), QJsonObject({{"upFps", 15}}));
 }
 
 TEST_F(StreamReceive, ASecondAddResumesAndRemoveWithdraws)
