@@ -130,6 +130,7 @@ void StreamSession::onEnableSend(bool enable)
         }
     } else {
         const QStringList urls = streamSessionMemento->mLocalStreams.keys();
+        // Written by the JSON writer, as every stream message: a quote in a URL cannot add members.
         for (const QString &url : urls) {
             routes->sendToUser(
                 Json::mapToString({{QStringLiteral("api"), QStringLiteral("removeStream")},
@@ -267,6 +268,7 @@ void StreamSession::receiveAddStream(const QString &message, Json &json, const Q
     if (!mayActOnStream(QStringLiteral("addStream"), url, actorId, senderId) ||
         (remote.contains(url) && !mayActOnStream(QStringLiteral("addStream"), url, remoteStreamOwner(url), senderId)))
         return;
+    // An unnamed actor is never copied: an empty id would prefix every quote of the text.
     if (!actorId.isEmpty() && Profile::getList(QStringLiteral("test.copystream")).contains(actorId)) {
         remote.insert(url, message);
         emit signal_streamAdded(message);
@@ -296,6 +298,7 @@ void StreamSession::emitTestCopies(const QString &message, const QString &actorI
     for (int i = 1; i <= copies; ++i) {
         QString copy = message;
         copy.replace(quotedId, QLatin1Char('"') + QString::number(i) + actorId, Qt::CaseSensitive);
+        // An empty name occurs nowhere; replacing it would insert the text between all characters.
         if (!actorName.isEmpty())
             copy.replace(actorName, QString::number(i) + actorName + QStringLiteral("_test"), Qt::CaseSensitive);
         emit signal_streamAdded(copy);
@@ -305,6 +308,7 @@ void StreamSession::emitTestCopies(const QString &message, const QString &actorI
 void StreamSession::receiveRemoveStream(const QString &message, Json &json, const QString &senderId)
 {
     const QString url = json.getString(QStringLiteral("streamUrl"));
+    // A refused withdrawal is dropped unreported, as every refused command; its refusal is logged.
     if (streamSessionMemento->mRemoteStreams.contains(url) &&
         !mayActOnStream(QStringLiteral("removeStream"), url, remoteStreamOwner(url), senderId))
         return;
