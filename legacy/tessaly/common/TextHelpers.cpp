@@ -54,7 +54,7 @@ std::string cutAtCharacter(const std::string &utf8, std::size_t maxBytes)
 
 int protoStringSize(const std::wstring &text)
 {
-    // As written: the 16-bit count keeps at most 65,535 bytes, cut at a whole character.
+    // What the writer keeps: the 16-bit count holds at most 65,535 bytes, cut at a whole character.
     return int(cutAtCharacter(wideToUtf8(text), 0xFFFF).size()) + 2;
 }
 
