@@ -124,6 +124,7 @@ void ClassReward::onSendClassRewardSuccessed(QList<QString> target_ids, int coun
         getAnimation(animationId, data);
         qDebug().noquote() << "-- " + loggedMessage(data);
         rememberGiven(data);
+        // The channel manager's award operation is sendClassReward; it emits "award_new".
         MsgChannelManager::instance()->sendClassReward(entry->getClassUniqueId(), data);
     }
     emit onRewardFired(target_ids, count, animationId);
