@@ -1088,6 +1088,7 @@ void DeviceController::setRemoteDeviceStatus(const QString &userId, StreamType s
 void DeviceController::onAudioMuted(QString userId, bool muted, bool mutedForAll)
 {
     qDebug().noquote() << "DeviceController::onAudioMuted: usreId=" + userId << ",muted=" << muted;
+    // A command naming nobody is for nobody, even while no user is signed in (no current id).
     if (userId.isEmpty() || userId != currentUserId())
         return;
     if (muted != audioMuted || mutedForAll != audioMutedForAll)
@@ -1097,6 +1098,7 @@ void DeviceController::onAudioMuted(QString userId, bool muted, bool mutedForAll
 void DeviceController::onVideoMuted(QString userId, bool muted)
 {
     qDebug().noquote() << "DeviceController::onVideoMuted: userId=" + userId << ",muted=" << muted;
+    // As for audio: a command naming nobody never reaches the local camera.
     if (userId.isEmpty() || userId != currentUserId() || muted == videoMuted)
         return;
     muteVideo(muted, QString(), true);

@@ -178,6 +178,22 @@ TEST_F(DeviceMuteTest, IncomingMutesApplyToTheOwnUserOnly)
     EXPECT_EQ(controller->cameraStatus(), 2);
 }
 
+TEST_F(DeviceMuteTest, WithoutASignedInUserCommandsNamingNobodyAndMuteAllChangeNothing)
+{
+    controller = std::make_unique<DeviceController>();
+    QSignalSpy audio(controller.get(), &DeviceController::signal_audioMuted);
+    QSignalSpy video(controller.get(), &DeviceController::signal_videoMuted);
+    controller->onAudioMuted("", true, true);
+    controller->onVideoMuted("", true);
+    controller->muteAllAudio(true);
+    EXPECT_TRUE(audio.isEmpty());
+    EXPECT_TRUE(video.isEmpty());
+    EXPECT_FALSE(controller->isAudioMuted(""));
+    EXPECT_FALSE(controller->isVideoMuted(""));
+    EXPECT_FALSE(controller->isMuteForAll());
+    EXPECT_TRUE(signalling->sent.isEmpty());
+}
+
 TEST_F(DeviceMuteTest, TheTeachersViewOfTheStudentsSurvivesARestart)
 {
     joinWith();
