@@ -149,3 +149,14 @@ TEST_F(SetupManagerTest, RotationTogglesBetweenUprightAndTurned)
     EXPECT_EQ(setup()->localRenderMode(), 3);
     EXPECT_EQ(render.size(), 1);
 }
+
+TEST_F(SetupManagerTest, AutoRewardFollowsTheClassControllerNotTheStoredText)
+{
+    beginAs("teacher", "t1");
+    ClassController *controller = context()->getClassController();
+    for (bool on : {false, true}) {
+        controller->setAutoRewardOn(on);
+        StateLocalSaver::saveDataBindUser("setup_autoreward_on", on ? "false" : "true", true);
+        EXPECT_EQ(setup()->isAutoRewardOn(), on);
+    }
+}
