@@ -1,27 +1,8 @@
 #include "view/gather/GatherMessage.h"
 
-#include <QJsonDocument>
+#include "utils/json/Json.h"
+
 #include <QJsonObject>
-
-namespace {
-
-QJsonObject objectOf(const QString &text)
-{
-    return QJsonDocument::fromJson(text.toUtf8()).object();
-}
-
-// A number truncated, a decimal text converted (0 when it is none); anything else, a JSON
-// boolean included, gives 0.
-int integerOf(const QJsonValue &value)
-{
-    if (value.isDouble())
-        return int(value.toDouble());
-    if (value.isString())
-        return value.toString().toInt();
-    return 0;
-}
-
-} // namespace
 
 GatherMessage::GatherMessage()
 {
@@ -72,10 +53,11 @@ void GatherOpenMp3Cmd::addToJsonObj(QJsonObject *json) const
 void GatherOpenMp3Cmd::fromJsonStr(const QString &jsonStr)
 {
     ImMessageCmdBase::fromJsonStr(jsonStr);
-    const QJsonObject object = objectOf(jsonStr);
-    const QJsonValue value = object.value(QStringLiteral("url"));
+    Json object(jsonStr);
+    // Only a text is an address: getString would turn a number into one.
+    const QJsonValue value = object.object().value(QStringLiteral("url"));
     url = value.isString() ? value.toString() : QString();
-    isPause = integerOf(object.value(QStringLiteral("ispause")));
+    isPause = object.getInt(QStringLiteral("ispause"));
 }
 
 GatherMp3ContrlCmd::GatherMp3ContrlCmd()
@@ -93,5 +75,5 @@ void GatherMp3ContrlCmd::addToJsonObj(QJsonObject *json) const
 void GatherMp3ContrlCmd::fromJsonStr(const QString &jsonStr)
 {
     ImMessageCmdBase::fromJsonStr(jsonStr);
-    play = integerOf(objectOf(jsonStr).value(QStringLiteral("play")));
+    play = Json(jsonStr).getInt(QStringLiteral("play"));
 }

@@ -7,6 +7,7 @@
 #include "view/gather/GatherImSession.h"
 
 #include <QSignalSpy>
+#include <limits>
 #include <gtest/gtest.h>
 
 using namespace tooltest;
@@ -63,7 +64,9 @@ TEST_F(GatherMessagesTest, ReceivedCommandsAreReadByTheirRules)
         {R"({"cmd":"openmp3","url":"http://media.example/a.mp3","ispause":"1"})", 1},
         {R"({"cmd":"openmp3","url":"http://media.example/a.mp3","ispause":true})", 0},
         {R"({"cmd":"openmp3","url":"https://media.example/a.mp3"})", 0},
-        {R"({"cmd":"openmp3","url":"http://media.example/a.mp3","ispause":"x"})", 0}};
+        {R"({"cmd":"openmp3","url":"http://media.example/a.mp3","ispause":"x"})", 0},
+        {R"({"cmd":"openmp3","url":"http://media.example/a.mp3","ispause":1e10})", std::numeric_limits<int>::max()},
+        {R"({"cmd":"openmp3","url":"http://media.example/a.mp3","ispause":-1e10})", std::numeric_limits<int>::min()}};
     for (const auto &c : opens) {
         mp3.clear();
         gather.dealRecvMessage(gatherText(c.first), "t1");
