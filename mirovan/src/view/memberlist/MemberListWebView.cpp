@@ -323,6 +323,7 @@ void MemberListWebView::onRecvOnlineMembersList(QVector<OnlineMemberItem> jsList
 {
     if (webDebug())
         qDebug().noquote() << "MemberListWebView::onRecvOnlineMembersList";
+    // The count the signalling service reported, not 0: the listeners show the value as the member count.
     emit NotificationCenter::instance()->signal_memberCountChanged(students()->memberCount());
     if (!membersChanged(jsList) && !unspeakListChanged(unspeakList)) {
         if (webDebug())
@@ -439,6 +440,7 @@ void MemberListWebView::slotRecvOnlineMembers(QVector<OnlineMemberItem> jsList)
     qInfo().noquote() << "MemberListWebView::slotRecvOnlineMembers";
     updateMembers(jsList);
     pushWhenComplete();
+    // The count the signalling service reported, not 0: the listeners show the value as the member count.
     emit NotificationCenter::instance()->signal_memberCountChanged(students()->memberCount());
 }
 
