@@ -8,6 +8,7 @@
 
 namespace {
 
+// -1 when the size does not fit the int byte count: wrapping would allocate a buffer too small for its rows.
 int byteCount(int width, int height, int bytesPerPixel)
 {
     if (width <= 0 || height <= 0 || bytesPerPixel <= 0)
@@ -93,10 +94,10 @@ bool DataBuffer::copyRect(const DataBuffer &source, const QRect &rect)
 }
 
 DataBufferPool::DataBufferPool(void *userData, CreateCallback create, ReleaseCallback release, int maximum)
-    : m_userData(userData)
+    : m_maximum(maximum)
     , m_create(create)
     , m_release(release)
-    , m_maximum(maximum)
+    , m_userData(userData)
 {
 }
 
@@ -130,6 +131,7 @@ void DataBufferPool::clear()
 
 void DataBufferPool::recycle(DataBuffer *buffer)
 {
+    // A pooled null would later be handed out by get as if no buffer could be made.
     if (!buffer)
         return;
     QMutexLocker lock(&m_mutex);

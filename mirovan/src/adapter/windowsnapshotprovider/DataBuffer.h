@@ -61,10 +61,10 @@ public:
 private:
     void release(DataBuffer *buffer);
 
-    void *m_userData;
-    CreateCallback m_create;
-    ReleaseCallback m_release;
+    std::deque<DataBuffer *> m_buffers;
     int m_maximum;
     QMutex m_mutex;
-    std::deque<DataBuffer *> m_buffers;
+    CreateCallback m_create;
+    ReleaseCallback m_release;
+    void *m_userData;
 };

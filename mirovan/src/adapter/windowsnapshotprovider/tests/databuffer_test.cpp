@@ -47,9 +47,14 @@ TEST(DataBuffer, AllocatesAndWrapsWithoutOwning)
     EXPECT_EQ(owned.bytesPerPixel, 4);
 
     std::vector<quint32> pixels = numberedPicture(4, 3);
-    DataBuffer wrapped(reinterpret_cast<unsigned char *>(pixels.data()), 4, 3, 32);
-    EXPECT_FALSE(wrapped.ownsData);
-    EXPECT_EQ(wrapped.byteLength, 48);
+    {
+        DataBuffer wrapped(reinterpret_cast<unsigned char *>(pixels.data()), 4, 3, 32);
+        EXPECT_FALSE(wrapped.ownsData);
+        EXPECT_FALSE(wrapped.allocFailed);
+        EXPECT_EQ(wrapped.data, reinterpret_cast<unsigned char *>(pixels.data()));
+        EXPECT_EQ(wrapped.byteLength, 48);
+    }
+    EXPECT_EQ(pixels, numberedPicture(4, 3)) << "a view leaves the pixels it wrapped alone";
 
     DataBuffer huge(1 << 20, 1 << 20, 32);
     EXPECT_TRUE(huge.allocFailed);
@@ -109,6 +114,17 @@ TEST(DataBufferPool, WithoutABufferToMakeGetGivesNull)
     EXPECT_EQ(none.get(), nullptr);
     DataBufferPool failing(nullptr, [](DataBuffer **made, void *) { *made = nullptr; }, nullptr, 2);
     EXPECT_EQ(failing.get(), nullptr);
+}
+
+TEST(DataBufferPool, ANullRecycledIsNotHandedOutLater)
+{
+    created = 0;
+    DataBufferPool pool(nullptr, &createSmall, nullptr, 2);
+    pool.recycle(nullptr);
+    DataBuffer *made = pool.get();
+    EXPECT_NE(made, nullptr);
+    EXPECT_EQ(created, 1);
+    pool.recycle(made);
 }
 
 TEST(DataBufferPool, AMaximumOfTwoKeepsThreeAndClearReleasesThem)
