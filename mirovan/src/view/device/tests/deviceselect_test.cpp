@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFrame>
 #include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
@@ -102,4 +103,19 @@ TEST(DeviceChangePopupTest, NamesTheKindAndCountAndClosesWhenDeactivated)
     QApplication::sendEvent(popup.data(), &deactivate);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(popup.isNull());
+}
+
+TEST(DeviceChangePopupTest, ChineseHintNamesTheKindAtEachPlaceAndTheFrameTakesItsBackground)
+{
+    UISettings::instance()->loadStrings(":/json/scripts/string-ch.json", "ch");
+    UISettings::instance()->loadBackgrounds(":/json/scripts/background.json");
+    UISettings::instance()->setLanguage("ch");
+    DeviceChangePopupView popup;
+    popup.initView("microphone", 3);
+    EXPECT_EQ(popup.findChild<QLabel *>("deviceChangePopHintLabel")->text(),
+              QString::fromUtf8("有3个麦克风，请点击上面的设备选择框选择其它麦克风试试"));
+    EXPECT_TRUE(popup.findChild<QFrame *>("deviceChangePopFrame")
+                    ->styleSheet()
+                    .contains("bg_device_change_hint_pop.png"));
+    EXPECT_EQ(popup.size(), QSize(452, 45));
 }
