@@ -137,5 +137,13 @@ TEST_F(CMainWndReportsTest, ReportsAndExtensionsShareTheWindowsTaskAndEachRunAft
         ASSERT_TRUE(mainwndtest::waitFor([&] { return reports("/ajax/live/resetEndTime").size() == extensions; }));
     }
     static_cast<DuiLib::COptionUI *>(window_->paintManager().FindControl(L"AttendanceOp"))->Selected(true);
-    EXPECT_TRUE(mainwndtest::waitFor([&] { return reports("/page.as").size() == 2; }));
+    auto pages = [&] {
+        QStringList names;
+        for (const TestHttpServer::Request &r : reports("/page.as"))
+            names << QUrlQuery(QUrl(QString::fromUtf8(r.target)).query()).queryItemValue("page");
+        return names;
+    };
+    // The chat tab it leaves tells its change too and reports once more, so the member tab's
+    // report is looked for by its name, not by the count.
+    EXPECT_TRUE(mainwndtest::waitFor([&] { return pages().contains("UserList"); })) << pages().join(',').toStdString();
 }
