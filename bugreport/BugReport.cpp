@@ -146,6 +146,7 @@ QString reportFilePath(const QString &stem, const QString &extension)
 }
 
 // The minidump of the crashed process into `dump`, created and not yet published; 0 or the errno.
+// A failed write is not made again: writing the same bytes to a local file fails the same way.
 int writeMiniDump(PendingFile &dump, const CrashRecords &records, const crash::RemoteProcess &process,
                   const StackWalkInput &walk, std::uint64_t ip)
 {
@@ -190,6 +191,8 @@ struct ReportAndDump
 };
 
 // The report text and the minidump of one crash; the dump is made only with a name stem.
+// No stack bounds are patched: the crash guard never names an alternate stack, and the thread's
+// stack is taken from its mappings here rather than from bounds kept in thread memory.
 ReportAndDump generateReportAndDump(const CrashRecords &records, const crash::RemoteProcess &process,
                                     const QVector<crash::Module> &modules, const QString &reporterVersion,
                                     const QString &stem)
@@ -268,7 +271,8 @@ void handleCrash(CrashRecords &records, const crash::RemoteProcess &process, con
             made.dump->publish();
         job->reportText = text;
         job->reportPath = reportFilePath(stem, QStringLiteral(".txt"));
-        job->dumpPath = made.dump ? reportFilePath(stem, QStringLiteral(".dmp")) : QString();
+        // A dump whose write failed stays in the folder but is no dump of this run.
+        job->dumpPath = made.dump && made.dumpError == 0 ? reportFilePath(stem, QStringLiteral(".dmp")) : QString();
     }
     fillTagText(records);
     job->tag = tagText(records);

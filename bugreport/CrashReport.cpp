@@ -308,9 +308,9 @@ QString crashSignature(const QString &version, std::uint64_t eip, std::uint32_t 
                       QByteArray::number(unsigned(eip & 0xFFFF), 16) + "&code=" +
                       QByteArray::number(code, 16) + '&' + pieces;
     text = text.toLower();
+    // A digest that fails leaves the value empty.
     QString digits;
-    if (!bufferMd5Text(text.constData(), text.size(), digits))
-        digits = QString(32, QLatin1Char('0'));
+    bufferMd5Text(text.constData(), text.size(), digits);
     return digits;
 }
 

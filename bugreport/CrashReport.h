@@ -25,8 +25,8 @@ QString hexBytesText(const QByteArray &bytes);
 // "Error: Read address 0x...\r\n" or the write form for an access violation; empty otherwise.
 QString accessViolationText(const crash::ExceptionRecord32 &record, std::uint64_t faultAddress);
 QString osInfoText();
-// The file's four-part version, then ",YYYY-MM-DD hh:mm:ss GMT" of its modification time (UTC);
-// empty for an unreadable file.
+// The file's four-part version, then ",YYYY-MM-DD hh:mm:ss GMT" of its modification time (UTC),
+// since ELF files carry no link time stamp; empty for an unreadable file.
 QString fileVersionText(const QString &path);
 QString moduleListText(const QVector<crash::Module> &modules);
 // Open descriptors and threads of the process, in the places of the GDI and USER object counts.
