@@ -13,7 +13,8 @@
 
 namespace voxgrade {
 
-// Kaldi event maps: an event is a list of (key, value) pairs sorted by key.
+// Kaldi event maps: an event is a list of (key, value) pairs sorted by key. Kaldi's Copy is left
+// out: a loaded tree is only looked up here, never copied or rewritten.
 using Event = std::vector<std::pair<int32_t, int32_t>>;
 
 class EventMap {
