@@ -93,8 +93,9 @@ QString osProductName()
             QByteArray value = row.mid(12).trimmed();
             if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
                 value = value.mid(1, value.size() - 2);
-            // A value too long for the registry's 100 units counts as missing.
-            return value.size() < 100 ? QString::fromUtf8(value) : QString();
+            // A value too long for 100 UTF-16 units with the terminator counts as missing.
+            const QString name = QString::fromUtf8(value);
+            return name.size() < 100 ? name : QString();
         }
     }
     return QString();
