@@ -193,6 +193,30 @@ TEST_F(RemoteCheckTest, LocalChangesAreReportedToTheAssistant)
     EXPECT_EQ(commandsTo("a1").at(2).value("id").toString(), b64("mic-1"));
 }
 
+TEST_F(RemoteCheckTest, RetestsSendTheFreshStateOfTheRetestedKind)
+{
+    joinAs("student", "me");
+    acceptFrom("a1");
+    AssistantDeviceCheckController *answering = check->assistantController();
+    QSignalSpy retest(answering, &AssistantDeviceCheckController::signal_retestDevice);
+    // The speaker object reports itself unmuted even while the system speaker is muted.
+    devices.speakerMuted = true;
+    signalling->sent.clear();
+    receive("a1", R"({"cmd":"retestDevice","type":0})");
+    answering->reportRetest(3);
+    ASSERT_EQ(cmdsTo("a1"), QStringList({"devicesInfo", "retest", "deviceRefresh"}));
+    ASSERT_EQ(retest.size(), 1);
+    EXPECT_EQ(retest.at(0).at(0).value<StreamDeviceType>(), StreamDeviceTypeAll);
+    const QList<QJsonObject> sent = commandsTo("a1");
+    EXPECT_EQ(sent.at(0).value("devices").toArray().size(), 3);
+    EXPECT_EQ(sent.at(0).value("devices").toArray().at(2).toObject().value("muted").toInt(-1), 0);
+    EXPECT_EQ(sent.at(1), QJsonObject({{"cmd", "retest"}, {"type", 3}}));
+    const QJsonObject speaker = sent.at(2).value("device").toObject();
+    EXPECT_EQ(sent.at(2).value("type").toInt(), 3);
+    EXPECT_EQ(speaker.value("type").toInt(), 3);
+    EXPECT_EQ(speaker.value("muted").toInt(-1), 0);
+}
+
 TEST_F(RemoteCheckTest, AThirdMembersCommandsAndClosesAreDropped)
 {
     joinAs("student", "me");
