@@ -53,15 +53,6 @@ TeacherClassBoard *teacherBoard()
     return page ? qobject_cast<TeacherClassBoard *>(page->classBoard()) : nullptr;
 }
 
-// The number of authorised students a teacher may have: the setting, 8 when absent or not a number.
-int maxAuthNumber()
-{
-    const ClientContext *context = ClientContext::instance();
-    bool ok = false;
-    const int max = context ? context->getConfigValue(QStringLiteral("maxAuthNumber")).toInt(&ok) : 0;
-    return ok ? max : 8;
-}
-
 void toast(const QString &text)
 {
     showToast(EToastTipType(0), text, 5000);
@@ -422,8 +413,9 @@ void StudentGroupDialog::timerEvent(QTimerEvent *event)
 void StudentGroupDialog::authorize(QString targetId, bool flag)
 {
     const ClientContext *context = ClientContext::instance();
-    if (flag && context && dynamic_cast<TeacherClassController *>(context->getClassController())) {
-        const int max = maxAuthNumber();
+    const auto *teacher = context ? dynamic_cast<TeacherClassController *>(context->getClassController()) : nullptr;
+    if (flag && teacher) {
+        const int max = teacher->getMaxAuthNumber();
         if (UserManager::instance()->countAuthorizedStudents() >= max) {
             QString text = uiText("authMaxNumberTipSingle");
             if (text.isEmpty())
