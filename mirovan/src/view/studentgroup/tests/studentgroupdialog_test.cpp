@@ -2,7 +2,10 @@
 // the fourteen page methods of "groupWebAdapter", the group reward's cooldown and saving a grouping.
 #include "view/tests/MainWindowFixture.h"
 
+#include "ClientContext.h"
 #include "adapter/imsession/DefaultImSession.h"
+#include "controller/classcontroller/ClassController.h"
+#include "controller/devicecontroller/DeviceController.h"
 #include "model/ClassEntry.h"
 #include "model/SmallClassGroupManager.h"
 #include "model/User.h"
@@ -140,6 +143,48 @@ TEST_F(StudentGroupDialogTest, ThePageReachesEveryMethodAndTheGroupRewardCoolsDo
     EXPECT_TRUE(dialog->isRewardCoolingDown());
 }
 
+// A single student's switch toggles the device only when it is not yet as asked; an id that
+// names no student of the class toggles nothing. A toggle may change the status, so each
+// student's already-as-asked case comes first.
+TEST_F(StudentGroupDialogTest, AStudentsSwitchTogglesOnlyADeviceNotYetAsAsked)
+{
+    teach();
+    DeviceController *devices = ClientContext::instance()->getClassController()->getDeviceController();
+    ASSERT_NE(devices, nullptr);
+    devices->setRemoteDeviceStatus("12", StreamTypeAudio, StreamDeviceStatusMuted);
+    devices->setRemoteDeviceStatus("12", StreamTypeVideo, StreamDeviceStatusNoDevice);
+    struct Case {
+        const char *method;
+        const char *id;
+        bool flag;
+        const char *logged; // empty: nothing is toggled
+    };
+    const Case cases[] = {
+        {"changeMic", "11", true, ""},
+        {"changeMic", "11", false, "toggle close mic from webpage,userId="},
+        {"changeMic", "12", false, ""},
+        {"changeMic", "12", true, "toggle open mic from webpage,userId="},
+        {"changeMic", "nobody", true, ""},
+        {"changeCamera", "11", true, ""},
+        {"changeCamera", "11", false, "toggle close Camera from webpage,userId="},
+        {"changeCamera", "12", false, ""},
+        {"changeCamera", "12", true, "toggle open Camera from webpage,userId="},
+        {"changeCamera", "nobody", true, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + c.id + (c.flag ? " on" : " off"));
+        qortest::LogCapture log;
+        EXPECT_TRUE(call(c.method, Q_ARG(QString, c.id), Q_ARG(bool, c.flag)));
+        const QStringList toggles = log.messagesWith("from webpage,userId=");
+        if (*c.logged) {
+            ASSERT_EQ(toggles.size(), 1) << log.text().toStdString();
+            EXPECT_TRUE(toggles.first().contains(c.logged)) << toggles.first().toStdString();
+        } else {
+            EXPECT_TRUE(toggles.isEmpty()) << toggles.join('\n').toStdString();
+        }
+    }
+}
+
 // Eight authorised students in the room are the most without the setting; withdrawing is never
 // refused; a student client of version 3 or older gets no courseware authorisation either way.
 TEST_F(StudentGroupDialogTest, AuthorisationKeepsToItsLimits)
@@ -219,10 +264,18 @@ TEST_F(StudentGroupDialogTest, ASavedGroupingReplacesTheGroupsAndGoesToTheRoom)
     session->startSession();
     session->setSendObserver([&](const QString &message, const QString &) { sent << message; });
     qortest::LogCapture log;
+    SmallClassGroupManager *groups = SmallClassGroupManager::instance();
+    // A page with no groups keeps the grouping, which still goes to the room as a first one.
+    EXPECT_TRUE(call("saveGroup", Q_ARG(QString, R"({"groups":[]})")));
+    EXPECT_EQ(groups->groupIds(), (QStringList{"7", "8"}));
+    ASSERT_FALSE(sent.isEmpty());
+    const QJsonObject kept = QJsonDocument::fromJson(sent.last().toUtf8()).object();
+    EXPECT_EQ(kept.value("api").toString(), "group");
+    EXPECT_EQ(kept.value("first").toString(), "true");
+    sent.clear();
     EXPECT_TRUE(call("saveGroup", Q_ARG(QString, R"({"groups":[{"group_id":5,"group_name":"Green","total_num":2,)"
                                                   R"("group_users":[{"user_id":11},{"user_id":12}]}]})")));
     session->setSendObserver({});
-    SmallClassGroupManager *groups = SmallClassGroupManager::instance();
     EXPECT_EQ(groups->groupIds(), QStringList{"5"});
     ASSERT_FALSE(sent.isEmpty());
     const QJsonObject group = QJsonDocument::fromJson(sent.last().toUtf8()).object();
