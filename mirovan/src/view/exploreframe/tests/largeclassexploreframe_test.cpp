@@ -143,6 +143,9 @@ TEST_F(LargeClassExploreFrameTest, TheColumnFollowsTheWidthOfTheSeatStripInItsSe
     emit strip->signal_widthChanged(300);
     EXPECT_EQ(column->width(), 300);
     EXPECT_EQ(widthChanged.count(), 1);
+    // The seat container keeps the 4:3 shape of the column's width.
+    EXPECT_EQ(column->seatContainer()->maximumHeight(), 225);
+    EXPECT_EQ(column->seatContainer()->minimumHeight(), 225);
 }
 
 TEST_F(LargeClassExploreFrameTest, APageResetTakesTheChatBackAndTheNextPageGetsANewWindow)
