@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtMath>
 
 namespace {
 
@@ -68,7 +69,8 @@ StepDeviceTestDialog::StepDeviceTestDialog(DeviceController *controller, bool in
     setStyleSheet(readTextFile(QStringLiteral(":/qss/scripts/step_device_test_dialog.qss")));
     background = new BackgroundDialog(this);
     updateBackground(true);
-    // Dragged with the left button anywhere on it; the move takes the background along.
+    // Dragged with the left button anywhere on it through the shared drag helper rather than own
+    // mouse handlers; the move takes the background along.
     new DragBase(this);
     remoteMode = session() && session()->remoteController();
 
@@ -664,6 +666,7 @@ void StepDeviceTestDialog::onDeviceTestOk()
     const QString id = idOf(deviceType);
     qDebug().noquote() << "--deviceId=" + id;
     setTabResult(deviceType, 1);
+    // Without a device there is no id to keep a result under.
     if (controller && !id.isEmpty())
         controller->setTestResult(id, 1);
     if (!remoteMode)
@@ -702,6 +705,7 @@ void StepDeviceTestDialog::onDeviceTestException()
     }
     qDebug().noquote() << "--deviceId=" + id;
     setTabResult(deviceType, 2);
+    // Without a device there is no id to keep a result under.
     if (controller && !id.isEmpty())
         controller->setTestResult(id, 2);
     prevState = state;
@@ -1150,7 +1154,9 @@ void StepDeviceTestDialog::moveToCenter()
     if (!reference)
         return;
     const QPoint origin = reference->mapToGlobal(QPoint(0, 0));
-    move(origin.x() + (reference->width() - width()) / 2, origin.y() + (reference->height() - height()) / 2);
+    // Halves round down, also when the reference is the smaller one (plain division rounds to zero).
+    move(origin.x() + qFloor((reference->width() - width()) / 2.0),
+         origin.y() + qFloor((reference->height() - height()) / 2.0));
     updateBackground(true);
 }
 

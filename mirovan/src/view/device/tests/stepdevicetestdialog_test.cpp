@@ -275,6 +275,29 @@ TEST_F(StepDeviceTestDialogTest, WindowRules)
     EXPECT_TRUE(window.hasNoModalDialog());
 }
 
+// Centred on the anchor with the halves rounded down, also on an anchor smaller than the dialog.
+TEST_F(StepDeviceTestDialogTest, ItCentresOnItsAnchorRoundingHalvesDown)
+{
+    joinAs("teacher");
+    const struct
+    {
+        QSize anchorSize;
+        QPoint expected;
+    } cases[] = {
+        {{1000, 700}, {100 + 210, 50 + 85}},
+        {{581, 531}, {100 + 0, 50 + 0}},
+        {{579, 529}, {100 - 1, 50 - 1}},
+        {{577, 530}, {100 - 2, 50 + 0}},
+    };
+    anchor.move(100, 50);
+    for (const auto &one : cases) {
+        anchor.resize(one.anchorSize);
+        open(true);
+        ASSERT_EQ(dialog->size(), QSize(580, 530));
+        EXPECT_EQ(dialog->pos(), one.expected) << one.anchorSize.width() << "x" << one.anchorSize.height();
+    }
+}
+
 TEST_F(StepDeviceTestDialogTest, EachAnswerAndEachMissingDeviceIsReported)
 {
     TestHttpServer reports;
