@@ -295,6 +295,8 @@ void VideoTestView::slot_beatutyClicked(bool checked)
     SetupManager::instance()->setBeautyOn(checked);
 }
 
+// The page has no beauty control to follow the server's answer, and a teacher's server value for
+// beauty is never applied; the option lives only in the local store (slot_beatutyClicked).
 void VideoTestView::slot_sendTeacherSettingBeauty(bool) {}
 
 void VideoTestView::slot_delayUpdateUI()
