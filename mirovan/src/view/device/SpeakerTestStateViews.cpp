@@ -188,7 +188,7 @@ void SpeakerTestNormalStateView::timerEvent(QTimerEvent *event)
         DeviceTestNormalStateView::timerEvent(event);
         return;
     }
-    if (owner->isRemoteMode() || !StreamContext::supportsSystemVolume())
+    if (owner->isRemoteMode() || !StreamContext::supportsSystemVolumePolling())
         return;
     const int volume = StreamContext::getSystemVolume();
     if (volume == volumeSlider->value())

@@ -51,6 +51,7 @@ protected:
     bool _isApplicationMute() override { return applicationMuted; }
     void _setApplicationMute(bool mute) override { calls << QString("appMute %1").arg(mute); }
     bool _supportsSystemVolume() override { return true; }
+    bool _supportsSystemVolumePolling() override { return true; }
     int _getSystemVolume() override { return systemVolume; }
     void _setSystemVolume(int volume) override { systemVolume = volume; }
     void _testInputDevices(const QString &microphone, const QString &camera, QFrame *preview) override

@@ -312,12 +312,17 @@ TEST_F(DeviceTestPagesTest, TheSpeakerPagePlaysOnItsButtonOrAtOnceAndFollowsTheC
     {
     protected:
         bool _canTestSpeaker() override { return false; }
+        // The page follows the system volume on the context's polling capability alone.
+        bool _supportsSystemVolume() override { return false; }
     } plain;
     plain.makeCurrent();
     build()->testDevice(3);
-    EXPECT_EQ(page<SpeakerTestNormalStateView>()->button(), nullptr);
+    auto *withoutButton = page<SpeakerTestNormalStateView>();
+    EXPECT_EQ(withoutButton->button(), nullptr);
     EXPECT_EQ(plain.calls.filter("speakerTest"), QStringList({"speakerTest spk-2|speaker_test.wav"}));
     EXPECT_EQ(labelText("deviceStateQuestionLabel"), ui("speakerStateQuestion2"));
+    plain.systemVolume = withoutButton->slider()->value() == 33 ? 34 : 33;
+    EXPECT_TRUE(qortest::waitUntil([&] { return withoutButton->slider()->value() == plain.systemVolume; }));
     dialog.reset();
     devices.makeCurrent();
 }
