@@ -133,6 +133,48 @@ TEST_F(ReportFunctionsTest, AnErrorTipSendsTheGivenServiceEvenWhenEmpty)
     EXPECT_EQ(last().value("code"), "1004");
 }
 
+TEST_F(ReportFunctionsTest, ParameterTipsTakeTheirOptionAndService)
+{
+    // Outside a class: a tip without a service of its own names the stream service.
+    const struct
+    {
+        std::function<void()> call;
+        QMap<QString, QString> expected;
+    } cases[] = {
+        {[] { reportKeyTipParams("media", "1", "sub", {{"k", "v w"}}, 2, "m", QString()); },
+         {{"opt", "key_tip"}, {"module", "media"}, {"code", "1"}, {"subopt", "sub"}, {"k", "v w"}, {"status", "2"},
+          {"sdk_type", "zego"}}},
+        {[] { reportErrorTipParams("doc", "5", "load", {}, "m", "trtc", 3); },
+         {{"opt", "error"}, {"module", "doc"}, {"status", "3"}, {"sdk_type", "trtc"}}},
+        {[] { reportUserOpt("common", "9", "click", {}, "m", 0); },
+         {{"opt", "useropt"}, {"subopt", "click"}, {"sdk_type", "zego"}}},
+        {[] { reportKeyTipResult("common", "sub", "5", 4, "m"); },
+         {{"opt", "key_tip"}, {"code", "5"}, {"subopt", "sub"}, {"status", "4"}, {"sdk_type", "zego"}}},
+        {[] { reportExtraParamTip("doc", "custom", "8", "s", {}, "m", 1, "agora"); },
+         {{"opt", "custom"}, {"module", "doc"}, {"sdk_type", "agora"}}},
+        {[] { reportAvEventTipWithStatus("1006", "pull", {}, 6, QString(), "m"); },
+         {{"opt", "av_event"}, {"module", "media"}, {"code", "1006"}, {"status", "6"}, {"sdk_type", "zego"}}},
+        {[] { reportLineSwitch("1", "2"); },
+         {{"opt", "useropt"}, {"code", "1005"}, {"subopt", "live_change_line"}, {"fromline", "1"}, {"toline", "2"}}},
+        {[] { reportReplayLineSwitch("1", "2", "http://a/x", "http://b/y"); },
+         {{"module", "replay"}, {"code", "2007"}, {"subopt", "replay_change_line"}, {"tourl", "http://b/y"}}},
+        {[] { reportInteractionKey(3, "answer", "submit", "q1", "A", "none"); },
+         {{"module", "interaction"}, {"opt", "answer"}, {"subopt", "submit"}, {"opt_mode", "3"}, {"subopt_id", "q1"},
+          {"subopt_data", "A"}, {"subopt_error", "none"}, {"sdk_type", "zego"}}},
+    };
+    for (const auto &c : cases) {
+        FrequencyFilter::instance()->clear();
+        const int before = beacons.all().size();
+        c.call();
+        ASSERT_EQ(beacons.all().size(), before + 1) << c.expected.value("opt").toStdString();
+        const Beacon beacon = last();
+        EXPECT_EQ(beacon.channel, "critical.gif");
+        for (auto it = c.expected.cbegin(); it != c.expected.cend(); ++it)
+            EXPECT_EQ(beacon.value(it.key()), it.value()) << it.key().toStdString();
+    }
+    EXPECT_EQ(message(beacons.with("subopt", "live_change_line").last()), "1-2");
+}
+
 TEST_F(ReportFunctionsTest, FixedFormTipsEncodeTheirNamesOnce)
 {
     Beacon beacon;
