@@ -1,7 +1,8 @@
 #pragma once
 // The sender of the report thread: one HTTP GET per beacon URL, success or failure reported by
 // request id; no reply body is read. Its network manager is made on the report thread when
-// first needed and made again when found missing.
+// first needed, so that it and the objects it makes inside belong to the thread that sends,
+// and made again when found missing.
 #include <QMap>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
