@@ -6,8 +6,11 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QListWidget>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -113,4 +116,46 @@ TEST_F(VideoHelpTipTest, LeavingTheIconKeepsTheTipWhileThePointerIsOnIt)
     EXPECT_TRUE(qortest::waitUntil([&] { return !tip->isVisible(); }));
     tip->removeEventFilter(&counter);
     QCursor::setPos(before);
+}
+
+TEST_F(VideoHelpTipTest, TheTipShowsTheStepsFileOfTheEnteredIconBesideIt)
+{
+    QTemporaryDir app;
+    ASSERT_TRUE(app.isValid());
+    const QByteArray appDir = qgetenv("QOR_APP_DIR");
+    qputenv("QOR_APP_DIR", QFile::encodeName(app.path()));
+    const QString file = QVideoHelpTip::stepsFile(QStringLiteral("speaker"));
+    ASSERT_TRUE(file.startsWith(app.path() + QStringLiteral("/res/speaker_solutions_")));
+    ASSERT_TRUE(qortest::writeFile(file, QByteArray("Turn the volume up*\n*\nPick another speaker*\nRestart the computer")));
+
+    auto *other = new VideoHelp(&host);
+    other->setGeometry(120, 60, 14, 14);
+    other->show();
+    other->setTipInfo(QStringLiteral("speaker"), QStringLiteral("No sound"), true, false);
+    icon->setTipInfo(QStringLiteral("nosuchkind"), QString(), false, false);
+    const auto besideIcon = [this](const VideoHelp *help) {
+        return host.mapToGlobal(help->frameGeometry().bottomRight()) + QPoint(5, -35);
+    };
+
+    enter();
+    ASSERT_TRUE(tip->isVisible());
+    EXPECT_EQ(tip->pos(), besideIcon(icon));
+    EXPECT_EQ(tip->steps()->count(), 2) << "a kind without a steps file keeps the entries";
+
+    // Straight from one icon to the next: content and place change without a hide between.
+    leave();
+    QEvent enterOther(QEvent::Enter);
+    QCoreApplication::sendEvent(other, &enterOther);
+    qputenv("QOR_APP_DIR", appDir);
+    ASSERT_TRUE(tip->isVisible());
+    EXPECT_EQ(tip->pos(), besideIcon(other));
+    QStringList entries;
+    for (int i = 0; i < tip->steps()->count(); ++i)
+        entries << tip->steps()->item(i)->text();
+    EXPECT_EQ(entries, QStringList({QStringLiteral("Turn the volume up"), QStringLiteral("Pick another speaker"),
+                                    QStringLiteral("Restart the computer")}));
+    const auto *warning = tip->findChild<QLabel *>(QStringLiteral("deviceNegativeEffectLabel"));
+    EXPECT_EQ(warning->text(), QStringLiteral("No sound"));
+    EXPECT_TRUE(warning->isVisible());
+    EXPECT_FALSE(tip->findChild<QLabel *>(QStringLiteral("deviceHelpHintLabel"))->isVisible());
 }
