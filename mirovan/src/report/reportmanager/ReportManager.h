@@ -15,6 +15,7 @@
 class ReportExcutor;
 class ReportMsgBase;
 
+// No SafeSingleton base: its exit hook would delete the manager while the report thread runs.
 class ReportManager : public QObject
 {
     Q_OBJECT
