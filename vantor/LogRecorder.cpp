@@ -24,6 +24,7 @@ FileWriter::FileWriter(std::unique_ptr<QFile> file)
 void FileWriter::write(const QString &line)
 {
     QTextStream stream(m_file.get());
+    // CR LF written out: text mode adds no CR on this platform.
     stream << line << QLatin1String("\r\n");
     stream.flush();
     m_file->flush();
