@@ -90,3 +90,17 @@ TEST(RecorderLog, TheKeySettingBesideTheProgramIsUsed)
         EXPECT_EQ(recorder::logKey(dir.filePath("app.ini")), row.key) << row.settings;
     }
 }
+
+TEST(RecorderLog, ALogFolderThatCannotBeMadeLeavesNoFileAndTheProgramLogsOn)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(qortest::writeFile(dir.filePath("taken"), "a file where the log folder should be"));
+    qInstallMessageHandler(recorder::messageHandler);
+    recorder::initLog(dir.filePath("taken/zegoreclog"), QStringLiteral("/zegor_"), defaultStringCipherKey());
+    qWarning() << "sdk EnableMic fail";
+    qDebug() << "still running";
+    recorder::LogRecorder::stop();
+    qInstallMessageHandler(nullptr);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"taken"}));
+    EXPECT_EQ(qortest::readFile(dir.filePath("taken")), QByteArray("a file where the log folder should be"));
+}
