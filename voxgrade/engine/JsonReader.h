@@ -12,6 +12,8 @@ struct JsonObject;
 struct JsonValue {
     static constexpr int TextBytes = 128;
     int32_t kind = 0; // 0 none, '"' string, '[' array, '{' object
+    // Text and containers are separate fields, not overlaid: a container whose parse failed
+    // stays attached with kind 0, and clear() must still find and free it.
     char text[TextBytes] = {};
     JsonArray *array = nullptr;
     JsonObject *object = nullptr;
