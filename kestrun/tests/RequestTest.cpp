@@ -233,6 +233,28 @@ TEST_F(LogWriter, AppendsFormattedLinesAndDropsWhenClosed)
     EXPECT_FALSE(missing.open(root.filePath("no/such/folder/k.txt")));
 }
 
+// The first open decides for the whole run, even when it failed: later opens are ignored and
+// every line is dropped, as are lines before the open and after the close.
+TEST_F(LogWriter, OpensOnceAndDropsLinesWithoutAnOpenFile)
+{
+    const QString good = root.filePath("good.txt");
+    UploaderLog failed;
+    failed.write("INFO", "before open");
+    EXPECT_FALSE(failed.open(root.filePath("no/such/folder/k.txt")));
+    EXPECT_FALSE(failed.open(good));
+    failed.write("INFO", "after a failed open");
+    EXPECT_FALSE(QFile::exists(good));
+
+    UploaderLog log;
+    ASSERT_TRUE(log.open(good));
+    log.write("INFO", "kept");
+    log.close();
+    log.write("INFO", "after close");
+    const QString text = QString::fromUtf8(qortest::readFile(good));
+    EXPECT_TRUE(text.contains("]kept\r\n")) << text.toStdString();
+    EXPECT_FALSE(text.contains("after")) << text.toStdString();
+}
+
 // The pause between two upload attempts is spent in the event loop: what is due meanwhile runs.
 TEST(UploadPause, EventsDueDuringThePauseRunAndTheNextOneWaitsForIt)
 {
