@@ -45,6 +45,14 @@ protected:
                 found.append(r);
         return found;
     }
+    // The page names of the page view reports, in the order they came.
+    QStringList pages()
+    {
+        QStringList names;
+        for (const TestHttpServer::Request &r : reports("/page.as"))
+            names << QUrlQuery(QUrl(QString::fromUtf8(r.target)).query()).queryItemValue("page");
+        return names;
+    }
 };
 
 } // namespace
@@ -110,12 +118,6 @@ TEST_F(CMainWndReportsTest, TheFirstJoinReportsTheStartAndTheChatPageAndTabsRepo
 
     static_cast<DuiLib::COptionUI *>(window_->paintManager().FindControl(L"DisucssOp"))->Selected(true);
     static_cast<DuiLib::COptionUI *>(window_->paintManager().FindControl(L"AttendanceOp"))->Selected(true);
-    auto pages = [&] {
-        QStringList names;
-        for (const TestHttpServer::Request &r : reports("/page.as"))
-            names << QUrlQuery(QUrl(QString::fromUtf8(r.target)).query()).queryItemValue("page");
-        return names;
-    };
     EXPECT_TRUE(mainwndtest::waitFor([&] { return pages().contains("UserList"); })) << pages().join(',').toStdString();
 }
 
@@ -137,12 +139,6 @@ TEST_F(CMainWndReportsTest, ReportsAndExtensionsShareTheWindowsTaskAndEachRunAft
         ASSERT_TRUE(mainwndtest::waitFor([&] { return reports("/ajax/live/resetEndTime").size() == extensions; }));
     }
     static_cast<DuiLib::COptionUI *>(window_->paintManager().FindControl(L"AttendanceOp"))->Selected(true);
-    auto pages = [&] {
-        QStringList names;
-        for (const TestHttpServer::Request &r : reports("/page.as"))
-            names << QUrlQuery(QUrl(QString::fromUtf8(r.target)).query()).queryItemValue("page");
-        return names;
-    };
     // The chat tab it leaves tells its change too and reports once more, so the member tab's
     // report is looked for by its name, not by the count.
     EXPECT_TRUE(mainwndtest::waitFor([&] { return pages().contains("UserList"); })) << pages().join(',').toStdString();
