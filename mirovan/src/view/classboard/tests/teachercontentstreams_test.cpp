@@ -42,8 +42,9 @@ TEST_F(TeacherContentStreamsTest, OtherClassesPutTheCameraBackInItsSeatWithoutAS
     ASSERT_NO_FATAL_FAILURE(cameraOnPrimaryView());
     sent.clear();
     EXPECT_EQ(board()->announceContentStreams(), StreamTypeNone);
-    // The camera stream is announced again in its seat's play mode, and no screen stream joins it.
-    const QList<QJsonObject> streams = apiMessages("addStream");
+    // The camera stream is announced again in its seat's play mode, and no screen stream joins it:
+    // as a change when its capture announced it already, which it does at a time of its own.
+    const QList<QJsonObject> streams = apiMessages("addStream") + apiMessages("changeStream");
     ASSERT_EQ(streams.size(), 1);
     EXPECT_EQ(streams.first().value("streamUrl").toString(), context()->getClassController()->getCameraStreamId());
     EXPECT_EQ(streams.first().value("playMode").toString(), "2");
