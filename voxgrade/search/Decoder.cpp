@@ -25,7 +25,6 @@ constexpr int GlobalFloor = 12000;
 constexpr int NodeListSize = 5;
 constexpr int BinCount = 20;
 constexpr int LinkBatch = 4096, InstanceBatch = 1024; // elements per block of the decoder's pool
-constexpr int SilenceWindow = 2500;
 constexpr int NodeEntryMargin = 4000;
 constexpr int NodeKeepMargin = 6000;
 constexpr int HistoryMinimum = 10;
@@ -401,10 +400,24 @@ void Decoder::create(NET *net, int maxActive, int beam, bool ctc)
     m_startTrees.clear();
     if (net && net->treeRoot(0))
         m_startTrees.push_back(net->treeRoot(0));
-    reset();
+    // A new search keeps the table's defaults until its first reset.
+    m_silenceWindow = ctc ? 2700 : 100000000;
+    clearUtterance();
 }
 
 void Decoder::reset()
+{
+    clearUtterance();
+    m_params[LookaheadMargin] = 500;
+    m_params[LookaheadMarginWide] = 650;
+    m_params[PhonePenalty] = 0;
+    m_params[BinOffset] = m_params[BinSpread] = m_ctc ? 1000 : 5000;
+    m_params[WordPenalty] = m_ctc ? -100 : -600;
+    m_multiplier = m_ctc ? 6 : 8;
+    m_silenceWindow = 2500;
+}
+
+void Decoder::clearUtterance()
 {
     clearInstances();
     m_lookaheadSkips = m_entryChecks = 0;
@@ -427,12 +440,6 @@ void Decoder::reset()
     m_frame = -1;
     m_cutMargin = InstanceBeam;
     std::fill(std::begin(m_binThreshold), std::end(m_binThreshold), NoScore);
-    m_params[LookaheadMargin] = 500;
-    m_params[LookaheadMarginWide] = 650;
-    m_params[PhonePenalty] = 0;
-    m_params[BinOffset] = m_params[BinSpread] = m_ctc ? 1000 : 5000;
-    m_params[WordPenalty] = m_ctc ? -100 : -600;
-    m_multiplier = m_ctc ? 6 : 8;
 }
 
 bool Decoder::setParam(int index, float value)
@@ -1582,9 +1589,9 @@ bool Decoder::step(ScoreTable &table, int frame)
             if (++m_silenceRun == 1) {
                 m_silenceCount = 0;
                 for (const HmmInstance *inst : m_active)
-                    m_silenceCount += inst->best >= m_best - SilenceWindow ? 1 : 0;
+                    m_silenceCount += inst->best >= m_best - m_silenceWindow ? 1 : 0;
                 for (size_t i = 0; m_pendings && i < m_pendings->used; ++i)
-                    m_silenceCount += m_pendings->entries[i].best >= m_best - SilenceWindow ? 1 : 0;
+                    m_silenceCount += m_pendings->entries[i].best >= m_best - m_silenceWindow ? 1 : 0;
             } else {
                 m_maxActive = std::min(m_configuredMaxActive, std::max(1, m_silenceCount));
             }

@@ -217,6 +217,7 @@ private:
     bool backTrace(const HmmInstance *inst, int type, Result *out) const;
     void close();
     void clearInstances();
+    void clearUtterance();
     int lookaheadOf(const TreeNode *node) const;
 
     // Among the parent's children, built and pending.
@@ -243,6 +244,7 @@ private:
     int m_speechStart = -1, m_speechEnd = -1;
     int m_stableFrames = 0, m_finalFrames = 0;
     int m_silenceRun = 0, m_lastSilence = 0, m_silenceCount = 0;
+    int m_silenceWindow = 2500; // instances this close to the best count on a silence run's first frame
     std::vector<unsigned long long> m_history; // best word-end instance of each frame, newest first
     unsigned long long m_partialSerial = 0;
     const char *m_lastWordEnd = nullptr;

@@ -155,6 +155,32 @@ TEST_F(Search, ParametersAreTruncatedAndBounded)
     EXPECT_EQ(decoder.param(1), 0);
 }
 
+// A new search starts from the table's defaults; only a reset brings in the values the
+// engine keeps for the model.
+TEST_F(Search, CreateKeepsTheDefaultsThatAResetReplaces)
+{
+    struct Case {
+        bool ctc;
+        int created[4], afterReset[4]; // word penalty, phone penalty, bin offset, bin spread
+    };
+    const Case cases[] = {
+        {false, {-600, 150, 5000, 5000}, {-600, 0, 5000, 5000}},
+        {true, {-100, 0, 1000, 1000}, {-100, 0, 1000, 1000}},
+    };
+    const int indexes[4] = {0, 1, 17, 18};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.ctc ? "ctc" : "hmm");
+        Decoder d;
+        d.create(&net, 3000, 30000, c.ctc);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(d.param(indexes[i]), c.created[i]) << indexes[i];
+        d.setParam(1, 77.0f);
+        d.reset();
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(d.param(indexes[i]), c.afterReset[i]) << indexes[i];
+    }
+}
+
 TEST(SearchConfidence, WeightedSegmentsGiveTheResultConfidence)
 {
     Result r;
