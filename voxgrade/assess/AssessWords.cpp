@@ -206,6 +206,7 @@ void checkPathPenalty(const Result *check, std::vector<AssessWord> &words, bool 
             if (isTonalFinal(p.name) && p.score < 75)
                 c += 1.0f;
         }
+        // A word without a named phone has nothing to count, and the formula would divide by zero.
         if (n == 0)
             continue;
         const int original = w.score;

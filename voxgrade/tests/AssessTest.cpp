@@ -605,6 +605,8 @@ TEST(AssessScoring, CheckPenaltyCountsWeakPhones)
         {{{"S", 90}, {"ang_T2", 70}, {"N", 90}}, -1000, 84},
         // The check path does better by 1000 over 20 frames: diff 50, v = 50 x 0.074 - 2.2 = 1.5.
         {{{"S", 90}, {"M", 90}, {"N", 90}}, -2000, 88},
+        // No named phone (number 0 or beyond the table): nothing to count, the score stays.
+        {{{"", 90}}, -2000, 90},
     };
     for (const Case &c : cases) {
         voxgrade::AssessWord w = word("WORD", 0, 90, 10, 29, 0);
@@ -617,7 +619,7 @@ TEST(AssessScoring, CheckPenaltyCountsWeakPhones)
         ::testing::internal::CaptureStdout();
         voxgrade::checkPathPenalty(&check, words, false);
         ::testing::internal::GetCapturedStdout();
-        EXPECT_EQ(words[0].score, c.expected) << c.phones[1].first << " " << c.acoustic;
+        EXPECT_EQ(words[0].score, c.expected) << c.phones.back().first << " " << c.acoustic;
     }
 }
 
