@@ -52,10 +52,14 @@ std::string cutAtCharacter(const std::string &utf8, std::size_t maxBytes)
     return utf8.substr(0, end);
 }
 
+std::string protoStringBytes(const std::wstring &text)
+{
+    return cutAtCharacter(wideToUtf8(text), 0xFFFF);
+}
+
 int protoStringSize(const std::wstring &text)
 {
-    // What the writer keeps: the 16-bit count holds at most 65,535 bytes, cut at a whole character.
-    return int(cutAtCharacter(wideToUtf8(text), 0xFFFF).size()) + 2;
+    return int(protoStringBytes(text).size()) + 2;
 }
 
 std::wstring decodeBase64Utf8(const std::wstring &base64)

@@ -15,7 +15,10 @@ std::wstring ansiToWide(const char *text);
 std::string wideToAnsi(const std::wstring &text);
 // At most maxBytes of UTF-8 text, cut before a character that would not fit whole.
 std::string cutAtCharacter(const std::string &utf8, std::size_t maxBytes);
-// The UTF-8 length plus the 2 bytes of the length field: what a protocol string takes.
+// The UTF-8 bytes a protocol string keeps of the text: its 16-bit count holds at most 65,535,
+// cut at a whole character.
+std::string protoStringBytes(const std::wstring &text);
+// Those bytes plus the 2 of the count: what a protocol string takes.
 int protoStringSize(const std::wstring &text);
 // Base64 of the text's UTF-8 bytes, and back (line feeds in the Base64 text are dropped first).
 std::wstring decodeBase64Utf8(const std::wstring &base64);

@@ -4,20 +4,9 @@
 
 namespace tessaly {
 
-namespace {
-
-// The count is 16 bits: a longer text is cut at the last whole character that fits, so the count
-// always matches the bytes behind it and the fields after the string stay where the reader expects.
-std::string protoUtf8(const std::wstring &text)
-{
-    return cutAtCharacter(wideToUtf8(text), 0xFFFF);
-}
-
-} // namespace
-
 int putProtoString(std::uint8_t *out, const std::wstring &text)
 {
-    const std::string utf8 = protoUtf8(text);
+    const std::string utf8 = protoStringBytes(text);
     const std::uint16_t count = std::uint16_t(utf8.size());
     std::memcpy(out, &count, 2);
     std::memcpy(out + 2, utf8.data(), count);
@@ -83,7 +72,7 @@ PayloadWriter &PayloadWriter::zeros(int count)
 
 PayloadWriter &PayloadWriter::string(const std::wstring &text)
 {
-    const std::string utf8 = protoUtf8(text);
+    const std::string utf8 = protoStringBytes(text);
     put(std::uint16_t(utf8.size()));
     return bytes(utf8.data(), int(utf8.size()));
 }
