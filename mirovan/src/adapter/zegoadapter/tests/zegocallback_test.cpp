@@ -161,7 +161,7 @@ TEST_F(ZegoCallbackTest, StallsAreMeasuredFromTheirRecordedStartOnly)
     // An end without a start is no stall; the later stall is the marker that the first was dropped.
     raise(10, "s1_1");
     raise(9, "s1_1");
-    QTest::qWait(250);
+    QTest::qWait(250); // the time is the subject: an audio stall counts from 200 ms
     raise(10, "s1_1");
     ASSERT_TRUE(qortest::waitUntil([&] { return stalls("s1_1") == 1; }));
     const auto sample = AVQualityReporter::instance()->stalls("s1_1").first();
@@ -173,10 +173,10 @@ TEST_F(ZegoCallbackTest, StallsAreMeasuredFromTheirRecordedStartOnly)
     raise(10, "s1_1");
     devices()->updateAudioMuteState("s2", true);
     raise(9, "s2_1");
-    QTest::qWait(250);
+    QTest::qWait(250); // the time is the subject: long enough to count, were the user not muted
     raise(10, "s2_1");
     raise(7, "s1_1");
-    QTest::qWait(550);
+    QTest::qWait(550); // the time is the subject: a video stall counts from 500 ms
     raise(8, "s1_1");
     ASSERT_TRUE(qortest::waitUntil([&] { return stalls("s1_1") == 2; }));
     EXPECT_EQ(AVQualityReporter::instance()->stalls("s1_1").last().catonType, "video");
