@@ -329,7 +329,9 @@ void COptionUI::Selected(bool selected, bool triggerEvent)
         }
     }
     Invalidate();
-    if (changed && triggerEvent && m_pManager)
+    // A group member that loses the selection sends nothing: the member taking it says so.
+    const bool quietDeselect = !m_bSelected && !m_sGroupName.IsEmpty();
+    if (changed && triggerEvent && m_pManager && !quietDeselect)
         m_pManager->SendNotify(this, L"selectchanged");
 }
 

@@ -205,6 +205,8 @@ TEST_F(DuiLibTest, ClicksByMessageNotifyAndOptionGroupsSelectOne)
     EXPECT_TRUE(board->IsSelected());
     EXPECT_TRUE(recorder.summary().contains("selectchanged:tabBoard"));
     EXPECT_TRUE(recorder.summary().contains("click:tabBoard"));
+    // The member losing the selection sends nothing; the one taking it speaks for both.
+    EXPECT_FALSE(recorder.summary().contains("selectchanged:tabDoc"));
     EXPECT_EQ(static_cast<CTabLayoutUI *>(pm.FindControl(L"pages"))->GetCurSel(), 1);
     EXPECT_EQ(pixelOf(duitest::grab(wnd), duitest::centreOf(pm, "boardPage")), 0xFF0000FFu);
 
