@@ -355,10 +355,12 @@ bool StudentClassBoard::onOpenDoc(QString docID, uint type, QString url, QString
     if (MainWindow::instance() && MainWindow::instance()->isMinimized() && !(user && user->isTeacher()) &&
         (type == 7 || type == 8))
         adapter->hide();
-    if ((type == 1 || type == 5) && slideRefreshFrame_)
-        slideRefreshFrame_->show();
-    else if (type != 7 && type != 8)
+    if (type == 1 || type == 5) {
+        if (slideRefreshFrame_)
+            slideRefreshFrame_->show();
+    } else if (type != 7 && type != 8) {
         hideClassToolPopups();
+    }
     return true;
 }
 
