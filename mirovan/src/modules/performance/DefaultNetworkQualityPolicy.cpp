@@ -89,6 +89,8 @@ void DefaultNetworkQualityPolicy::onStreamQosUpdated(QString streamUrl, QString 
         if (fps > 0) {
             m_fpsSum += fps;
             ++m_fpsSamples;
+            // The media layer's isLocalStream answers the configured frame rate of the capture
+            // that publishes the stream, 0 for a stream this client does not publish.
             m_expectedFpsSum += StreamContext::isLocalStream(streamUrl);
         }
     }

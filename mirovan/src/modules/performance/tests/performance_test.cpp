@@ -5,6 +5,7 @@
 #include "adapter/imsession/NotificationCenter.h"
 #include "adapter/streamcontext/StreamContextSignal.h"
 #include "mirovan/ReportBeacons.h"
+#include "mirovan/StubStreamContext.h"
 #include "report/ReportClock.h"
 #include "report/utils/frequencyfileter/FrequencyFilter.h"
 #include "report/modules/ReportNetQuality.h"
@@ -306,6 +307,39 @@ TEST_F(Window, LossShareDecidesAndFrameRatesAreOnlyLogged)
     emit StreamContextSignal::instance()->signal_streamQosUpdated("own", R"({"upLostRate":99})");
     policy.start();
     EXPECT_EQ(closeWindow(), NetworkQualityGood);
+}
+
+// An engine that publishes the stream "own" at 15 frames per second.
+class PublishingContext : public StubStreamContext
+{
+protected:
+    int _isLocalStream(const QString &streamId) override { return streamId == "own" ? 15 : 0; }
+};
+
+TEST_F(Window, FrameRatesAreMeasuredAgainstThePublishedRate)
+{
+    struct Case
+    {
+        const char *stream;
+        int upFps;
+        const char *logged;
+    };
+    const Case cases[] = {
+        {"own", 2, "fpsIsBad=true"},    // 2 of 15 is below a quarter
+        {"own", 10, "fpsIsBad=false"},
+        {"other", 2, "fpsIsBad=false"}, // not published here: nothing is expected of it
+    };
+    PublishingContext engine;
+    engine.makeCurrent();
+    policy.start();
+    for (const Case &item : cases) {
+        SCOPED_TRACE(std::string(item.stream) + " " + std::to_string(item.upFps));
+        LogCapture log;
+        policy.onStreamQosUpdated(item.stream, QStringLiteral(R"({"upFps":%1,"upLostRate":90})").arg(item.upFps));
+        EXPECT_EQ(closeWindow(), NetworkQualityBad);
+        EXPECT_TRUE(log.contains(item.logged));
+    }
+    policy.stop();
 }
 
 TEST_F(Window, SamplesBeforeStartOrAfterStopAreIgnored)
