@@ -101,6 +101,21 @@ TEST_F(WebWindowTest, TheInjectedTitleBarClosesTheDialog)
     ASSERT_TRUE(qortest::waitUntil([&] { return dialog.isNull(); }, 15000));
 }
 
+TEST_F(WebWindowTest, AGeometryRequestFitsTheViewAndKeepsTheCloseButtonInView)
+{
+    QPointer<CefWebUIDialog> dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    auto *button = dialog->findChild<QToolButton *>(QStringLiteral("closeWebUIButton"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->mapTo(dialog.data(), QPoint(0, 0)), QPoint(400 - 38, 8));
+    ASSERT_TRUE(QMetaObject::invokeMethod(dialog, "geometryChangeRequested", Q_ARG(QRect, QRect(9, 9, 99, 99))));
+    EXPECT_EQ(dialog->webView()->geometry(), QRect(2, 2, 396, 296));
+    EXPECT_EQ(QRect(button->mapTo(dialog.data(), QPoint(0, 0)), button->size()), QRect(400 - 50, 8, 30, 30));
+    // Still within its holder, so still drawn.
+    EXPECT_TRUE(button->parentWidget()->rect().contains(button->geometry()));
+    delete dialog;
+}
+
 TEST_F(WebWindowTest, TheClassroomSlotsAnswerWhenInvokedAndChangeNothingOnAStudentsClient)
 {
     signIn(QStringLiteral("student"), QStringLiteral("s2"));

@@ -177,9 +177,10 @@ void CefWebUIDialog::loadFinished(bool result)
 void CefWebUIDialog::geometryChangeRequested(QRect)
 {
     m_webView->setGeometry(2, 2, width() - 4, height() - 4);
+    // The button fills its 30 x 30 holder: placing the button itself would move it out of view.
     if (m_closeButton)
         if (QWidget *button = findChild<QWidget *>(QStringLiteral("closeWebUIButton")))
-            button->setGeometry(width() - 50, 8, 30, 30);
+            button->parentWidget()->setGeometry(width() - 50, 8, 30, 30);
 }
 
 void CefWebUIDialog::toggle()
