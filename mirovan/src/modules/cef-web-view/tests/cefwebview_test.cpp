@@ -4,6 +4,7 @@
 #include "TestAdapter.h"
 #include "modules/cef-web-view/BrowserHandlerOsr.h"
 #include "modules/cef-web-view/CefWebViewOsr.h"
+#include "modules/cef-web-view/ClientSchemeHandler.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -15,6 +16,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QUrlQuery>
+
+#include <atomic>
+#include <functional>
 
 using namespace browsertest;
 
@@ -233,6 +237,89 @@ TEST_F(CefWebViewTest, ASchemeRequestWithAWrongTokenGetsNoAnswer)
         "log(testAdapter.syncText());"), 2);
     EXPECT_EQ(log, (QJsonArray {"error", "plain \"text\""}));
     EXPECT_TRUE(adapter->calls.isEmpty());
+}
+
+// Runs work on a browser thread, the UI thread staying free meanwhile (the handler's call waits
+// for a task of its own there).
+bool runOnBrowserThread(cef_thread_id_t thread, std::function<void()> work)
+{
+    struct Task : CefTask
+    {
+        std::function<void()> work;
+        std::atomic<bool> done {false};
+        void Execute() override
+        {
+            work();
+            done = true;
+        }
+        IMPLEMENT_REFCOUNTING(Task);
+    };
+    CefRefPtr<Task> task = new Task();
+    task->work = std::move(work);
+    return CefPostTask(thread, task.get()) && qortest::waitUntil([&] { return task->done.load(); }, 10000);
+}
+
+TEST_F(CefWebViewTest, TheSyncSchemeAnswersEveryHeaderCombinationWithStatus200)
+{
+    struct Case
+    {
+        const char *name;
+        std::string url;
+        CefRequest::HeaderMap headers;
+        bool withBrowser;
+        bool opened;
+        std::string body;
+    };
+    const std::string sync = "client://call-cpp-request-sync";
+    const Case cases[] = {
+        {"both names", sync, {{"object_name", "testAdapter"}, {"method_name", "syncText"}}, true, true, "plain \"text\""},
+        {"first header wins", sync,
+         {{"object_name", "testAdapter"}, {"object_name", "other"}, {"method_name", "syncText"}}, true, true,
+         "plain \"text\""},
+        {"no headers", sync, {}, true, true, "null"},
+        {"object only", sync, {{"object_name", "testAdapter"}}, true, true, ""},
+        {"names compared exactly", sync, {{"Object_Name", "testAdapter"}, {"method_name", "syncText"}}, true, true, ""},
+        {"no browser", sync, {{"object_name", "testAdapter"}, {"method_name", "syncText"}}, false, true, "null"},
+        {"other host", "client://other", {{"object_name", "testAdapter"}, {"method_name", "syncText"}}, true, false, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CefRefPtr<ClientSchemeHandler> handler = new ClientSchemeHandler(c.withBrowser ? view->browser() : nullptr);
+        CefRefPtr<CefRequest> request = new CefRequest(c.url, "GET", c.headers);
+        bool handle = false;
+        bool opened = false;
+        ASSERT_TRUE(runOnBrowserThread(TID_FILE_BACKGROUND, [&] {
+            opened = handler->Open(request, handle, new CefCallback());
+        }));
+        EXPECT_TRUE(handle);
+        EXPECT_EQ(opened, c.opened);
+        if (!opened)
+            continue;
+        CefRefPtr<CefResponse> response = new CefResponse();
+        int64_t length = -1;
+        CefString redirect;
+        ASSERT_TRUE(runOnBrowserThread(TID_IO, [&] { handler->GetResponseHeaders(response, length, redirect); }));
+        EXPECT_EQ(response->GetStatus(), 200);
+        EXPECT_EQ(response->GetMimeType(), "text/plain");
+        EXPECT_EQ(length, static_cast<int64_t>(c.body.size()));
+        EXPECT_TRUE(redirect.empty());
+        CefResponse::HeaderMap headers;
+        response->GetHeaderMap(headers);
+        EXPECT_EQ(headers, (CefResponse::HeaderMap {{"Access-Control-Allow-Origin", "*"},
+                                                    {"Access-Control-Allow-Credentials", "true"},
+                                                    {"Access-Control-Allow-Headers", "*"},
+                                                    {"Access-Control-Expose-Headers", "*"}}));
+        // A small buffer takes the body in several reads; the end reads nothing.
+        std::string body;
+        ASSERT_TRUE(runOnBrowserThread(TID_FILE_BACKGROUND, [&] {
+            char buffer[4];
+            int read = -1;
+            while (handler->Read(buffer, sizeof buffer, read, nullptr))
+                body.append(buffer, static_cast<size_t>(read));
+            EXPECT_EQ(read, 0);
+        }));
+        EXPECT_EQ(body, c.body);
+    }
 }
 
 TEST_F(CefWebViewTest, LoadsReportSuccessFailureAndAddress)
