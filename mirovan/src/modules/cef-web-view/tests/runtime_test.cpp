@@ -48,11 +48,15 @@ TEST(TransparentLayer, FollowsItsWidgetAndLetsClicksThrough)
     auto *layer = new TransparentLayer(&parent);
     EXPECT_TRUE(layer->isWindow());
     EXPECT_EQ(layer->size(), QSize(300, 200));
+    EXPECT_EQ(layer->pos(), parent.geometry().topLeft());
     const HWND hwnd = win32::hwndOf(layer);
     EXPECT_TRUE(win32::GetWindowLongW(hwnd, win32::GWL_EXSTYLE) & win32::WS_EX_TRANSPARENT);
     EXPECT_TRUE(layer->windowFlags().testFlag(Qt::WindowTransparentForInput));
     parent.resize(320, 240);
     EXPECT_EQ(layer->size(), QSize(320, 240));
+    parent.move(140, 150);
+    ASSERT_TRUE(qortest::waitUntil([&] { return layer->pos() == parent.geometry().topLeft(); }, 5000))
+        << layer->pos().x() << "," << layer->pos().y();
     parent.hide();
     EXPECT_FALSE(layer->isVisible());
     parent.show();
