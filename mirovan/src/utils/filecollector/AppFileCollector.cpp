@@ -90,6 +90,7 @@ bool AppFileCollector::moveLogFilesToUploadPath(eLogReportTime type, QString &up
     Q_UNUSED(type)  // every event gathers the same files
     const QString base = basePathOrDataLocation(basePath);
     const QString zipRoot = base + QStringLiteral("/logs/zip/");
+    // Without a data location (no home folder) the folders would be made at the file-system root.
     if (base.isEmpty() || !ensureDirExists(zipRoot)) {
         reportFolderFailure("log-upload-logfile-error:make-zip-dir-failed");
         return false;
