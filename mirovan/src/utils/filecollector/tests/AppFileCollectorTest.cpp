@@ -1,7 +1,9 @@
 // Gathering the log files into upload folders.
 #include "utils/filecollector/AppFileCollector.h"
 
+#include "ChildTestRun.h"
 #include "TestSupport.h"
+#include "utils/UtilityHost.h"
 #include "tests/KeepLocal.h"
 
 #include <QCoreApplication>
@@ -13,6 +15,20 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// Takes the upload tips in place of the client while it lives.
+class RecordingHost : public UtilityHost
+{
+public:
+    RecordingHost() : m_previous(&utilityHost()) { setUtilityHost(this); }
+    ~RecordingHost() override { setUtilityHost(m_previous); }
+    void reportUploadTip(const QString &message) override { tips.append(message); }
+
+    QStringList tips;
+
+private:
+    UtilityHost *m_previous;
+};
 
 class AppFileCollectorTest : public ::testing::Test
 {
@@ -108,6 +124,56 @@ TEST_F(AppFileCollectorTest, FolderNamesCountWithinTheSameSecond)
     ASSERT_TRUE(second.hasMatch());
     EXPECT_EQ(second.captured(2).toInt(), first.captured(2).toInt() + 1);
     EXPECT_GE(first.captured(2).toInt(), 1);
+}
+
+// The counter lives as long as the process: a fresh child sees it from the start.
+TEST(AppFileCollectorCounterTest, FirstTwoFolderNamesOfAProcessEndInOneAndTwo)
+{
+    if (qortest::runningAsTestChild()) {
+        EXPECT_TRUE(AppFileCollector::makeUploadFolderName().endsWith(QLatin1String("_1")));
+        EXPECT_TRUE(AppFileCollector::makeUploadFolderName().endsWith(QLatin1String("_2")));
+        return;
+    }
+    EXPECT_TRUE(qortest::runCurrentTestInChild());
+}
+
+// A copy that cannot be made (the name grows past the file system's limit behind its prefix) is
+// reported under its source's own text, leaves the source in place, and the other sources still go.
+TEST_F(AppFileCollectorTest, AFailedSourceIsReportedKeptAndSkipped)
+{
+    const struct {
+        QString file;
+        const char *report;
+        const char *debugLine;  // null: the source logs nothing
+    } failing[] = {
+        {QStringLiteral("logs/nbc_") + QString(244, QLatin1Char('x')) + QStringLiteral(".txt"),
+         "move-main-log-file-failed", nullptr},
+        {QStringLiteral("kmlog/log") + QString(247, QLatin1Char('k')), "move-km-log-file-failed", nullptr},
+        {QStringLiteral("trtcreclog/") + QString(246, QLatin1Char('r')) + QStringLiteral(".txt"),
+         "move-trtc-rec-log-file-failed", "upload logfile error:move trtc-rec log file failed"},
+        {QStringLiteral("trtcreclog/") + QString(245, QLatin1Char('s')) + QStringLiteral(".xlog"),
+         "move-trtc-rec-sdk-log-file-failed", "upload logfile error:move trtc-rec-sdk log file failed"},
+    };
+    QStringList expectedTips;
+    for (const auto &source : failing) {
+        put(source.file);
+        expectedTips.append(QString::fromLatin1(source.report));
+    }
+    put(QStringLiteral("sdklog/media.log"));
+
+    RecordingHost host;
+    qortest::LogCapture log;
+    QString uploadDir;
+    ASSERT_TRUE(AppFileCollector::moveLogFilesToUploadPath(LogReportExit, uploadDir, base(), true));
+    EXPECT_EQ(host.tips, expectedTips);
+    for (const auto &source : failing) {
+        EXPECT_TRUE(exists(source.file)) << source.report;
+        if (source.debugLine)
+            EXPECT_EQ(log.messagesWith(QString::fromLatin1(source.debugLine)).size(), 1) << source.report;
+    }
+    EXPECT_EQ(log.messagesWith(QStringLiteral("upload logfile error:")).size(), 2);
+    EXPECT_EQ(filesIn(uploadDir), QStringList({"log__sdk_media.log"}));
+    EXPECT_FALSE(exists(QStringLiteral("sdklog/media.log")));
 }
 
 // The running log and the info file are open while they are gathered: their copies go to the
