@@ -28,18 +28,26 @@ inline bool linkOrCopy(const QString &source, const QString &target)
 
 // companions: file name in the copy's folder -> the program to put there. The copy and what it
 // starts get a runtime folder of their own, so that no other program finds the windows they
-// register. True when the copy ran the test and it passed.
+// register. True when the copy ran the test and it passed; otherwise a test failure, also when
+// the copy could not be laid out (a companion not built), so that the test never passes unrun.
 inline bool runCurrentTestBeside(const QMap<QString, QString> &companions)
 {
     QTemporaryDir dir;
-    if (!dir.isValid())
+    if (!dir.isValid()) {
+        ADD_FAILURE() << "no temporary folder for the copy";
         return false;
+    }
     const QString copy = dir.filePath(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
-    if (!linkOrCopy(QCoreApplication::applicationFilePath(), copy))
+    if (!linkOrCopy(QCoreApplication::applicationFilePath(), copy)) {
+        ADD_FAILURE() << "cannot copy the test program to " << copy.toStdString();
         return false;
+    }
     for (auto it = companions.begin(); it != companions.end(); ++it) {
-        if (!linkOrCopy(it.value(), dir.filePath(it.key())))
+        if (!linkOrCopy(it.value(), dir.filePath(it.key()))) {
+            ADD_FAILURE() << "cannot place the companion " << it.value().toStdString() << " as "
+                          << it.key().toStdString() << " beside the copy";
             return false;
+        }
     }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QOR_TEST_IN_COPY"), QStringLiteral("1"));
