@@ -31,6 +31,7 @@ QString webClientDomain()
 QString lineSwitchAddress(const QString &url)
 {
     const QString domain = webClientDomain();
+    // Without the domain setting no address is known to be on a line of the web client.
     if (domain.isEmpty())
         return QString();
     auto has = [&url](const QString &part) { return url.contains(part, Qt::CaseInsensitive); };

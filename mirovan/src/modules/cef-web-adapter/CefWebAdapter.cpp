@@ -359,6 +359,7 @@ void CefWebAdapter::checkClientUpdate()
 QString CefWebAdapter::getOsVersion()
 {
     qDebug() << "CefWebAdapter::getOsVersion";
+    // The manager names the kernel version with its bitness getOsVersion; its getArchitecture is the suffix alone.
     return SystemInfoManager::instance()->getOsVersion();
 }
 
