@@ -1,7 +1,7 @@
 // The page bridge base and the client page bridge against real pages: the error page and its
-// buttons, the watchdog, the host failover, the page callback queue, the start page's login,
-// join and lightweight class start and end, the update check and update information of both
-// bridge generations, and how the page's texts reach the log.
+// buttons, the watchdog, the host failover, the page callback queue, the methods a page reaches,
+// script results, the start page's login, join and lightweight class start and end, the update
+// check and update information of both bridge generations, and how the page's texts reach the log.
 #include "adapter/docadapter/WebPPTCacheManager.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "adapter/webadapter/WebAdapter.h"
@@ -29,6 +29,7 @@
 #include <QQuickWidget>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimerEvent>
 
 #include <algorithm>
 #include <functional>
@@ -536,6 +537,115 @@ TEST_F(WebAdapterTest, APagesUserRecordUpdatesOnlyTheCurrentUser)
     EXPECT_EQ(user->getToken(), QStringLiteral("t3"));
     EXPECT_EQ(context()->getRuntimeValue(QStringLiteral("user")), user->toJson());
     EXPECT_FALSE(log.contains(QStringLiteral("t3")));
+}
+
+// A plain page bridge whose watchdog a test runs out at once.
+class WatchdogProbe : public CefWebAdapter
+{
+public:
+    explicit WatchdogProbe(CefWebView *view) : CefWebAdapter(view, QStringLiteral("webAdapter")) {}
+    void expire()
+    {
+        QTimerEvent event(m_loadTimer);
+        timerEvent(&event);
+    }
+};
+
+// The watchdog runs out while a reload of a shown page is under way: with a fixed time-out the
+// error page comes at once, whatever the page; without one a blank page is left alone and any
+// other page is reported as timed out before its error page.
+TEST_F(WebAdapterTest, AWatchdogExpiryDuringAReloadFollowsTheTimeOutKindAndThePage)
+{
+    struct Case { const char *name; bool blank; int fixedTimeout; bool timeoutReported; };
+    const Case cases[] = {
+        {"blank page, growing interval", true, 0, false},
+        {"blank page, fixed time-out", true, 5, false},
+        {"real page, growing interval", false, 0, true},
+        {"real page, fixed time-out", false, 5, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CefWebView probeView(&window);
+        auto *probe = new WatchdogProbe(&probeView);
+        probeView.setup(probe);
+        QSignalSpy finished(probe, &CefWebAdapter::signal_loadFinished);
+        probe->load(c.blank ? QStringLiteral("about:blank") : pages->url("/start/index.html"));
+        ASSERT_TRUE(finished.wait(15000));
+        QSignalSpy timedOut(probe, &CefWebAdapter::signal_page_loadtimeout);
+        QSignalSpy failed(probe, &CefWebAdapter::signal_loadFailed);
+        probe->setLoadTimeout(c.fixedTimeout);
+        // The reload's own finish needs the event loop: the expiry comes first.
+        probe->reload();
+        ASSERT_TRUE(probe->isLoadTimerRunning());
+        probe->expire();
+        EXPECT_FALSE(probe->isLoadTimerRunning());
+        EXPECT_EQ(timedOut.size(), c.timeoutReported ? 1 : 0);
+        EXPECT_EQ(failed.size(), c.blank && c.fixedTimeout == 0 ? 0 : 1);
+    }
+}
+
+TEST_F(WebAdapterTest, AFailedLoadOfTheBlankPageShowsNoErrorPage)
+{
+    CefWebView probeView(&window);
+    auto *probe = new WatchdogProbe(&probeView);
+    probeView.setup(probe);
+    QSignalSpy finished(probe, &CefWebAdapter::signal_loadFinished);
+    probe->load(QStringLiteral("about:blank"));
+    ASSERT_TRUE(finished.wait(15000));
+    QSignalSpy failed(probe, &CefWebAdapter::signal_loadFailed);
+    probe->slotLoadFinished(false);
+    EXPECT_TRUE(failed.isEmpty());
+}
+
+// The page sees the tagged methods only: the user's token, the class and the native dialogs stay
+// out of its reach. A move request leaves the window where it is; a resize goes to the owner.
+TEST_F(WebAdapterTest, ThePageReachesTheTaggedMethodsOnly)
+{
+    signIn(QStringLiteral("student"), QStringLiteral("u1"), QStringLiteral("secret-token"));
+    ASSERT_TRUE(loadAndWait(view, pages->url("/start/index.html")));
+    const QString hidden = evalText(QStringLiteral(
+        "['getToken', 'getClassroomInfo', 'webConfirmDlg', 'reload', 'passHelpContent', 'enablePageModal',"
+        " 'pageAvailable', 'loadedPage', 'showWindow'].filter(function (m) { return m in webAdapter; }).join()"));
+    EXPECT_EQ(hidden.toStdString(), "");
+    const QString answers = evalText(QStringLiteral(
+        "JSON.stringify([webAdapter.getOsType(), webAdapter.getClientVersion(), webAdapter.getCurrentLanguage()])"));
+    EXPECT_EQ(QJsonDocument::fromJson(answers.toUtf8()).array(),
+              (QJsonArray {"windows", getClientVersion(), context()->getCurrentLanguage()}));
+    const QPoint place = window.pos();
+    QSignalSpy resized(adapter, &CefWebAdapter::signal_resizeWindow);
+    // The calls arrive in order: once the resize is asked for, the move has been handled.
+    view->executeJavaScript(QStringLiteral("webAdapter.moveWindow(300, 200); webAdapter.resizeWindow(200, 100);"));
+    ASSERT_TRUE(resized.wait(10000));
+    EXPECT_EQ(resized.first(), (QVariantList {200, 100}));
+    EXPECT_EQ(window.pos(), place);
+}
+
+// A confirmation of an unknown kind shows no dialog, and the page learns "not confirmed".
+TEST_F(WebAdapterTest, AConfirmationOfAnUnknownKindTellsThePageNotConfirmed)
+{
+    ASSERT_TRUE(loadAndWait(view, pages->url("/start/index.html")));
+    view->executeJavaScript(QStringLiteral(
+        "window.stuList = { setWebConfirm: function (type, index, outcome) { log([type, index, outcome]); } };"));
+    adapter->webConfirmDlg(QStringLiteral("hint"), 3, 7);
+    ASSERT_TRUE(waitForLog(view, 1));
+    EXPECT_EQ(pageLog(view), (QJsonArray {QJsonArray {3, 7, 0}}));
+}
+
+// Each evaluation's result reaches its own callback, a null value as an invalid one; an
+// evaluation the view does not send (an empty script) never calls back.
+TEST_F(WebAdapterTest, AsyncEvaluationsAnswerTheirOwnCallback)
+{
+    ASSERT_TRUE(loadAndWait(view, pages->url("/start/index.html")));
+    QVariantList unsent, nulls, numbers;
+    adapter->evalJavaScriptAsync(QString(), [&](const QVariant &value) { unsent << value; });
+    adapter->evalJavaScriptAsync(QStringLiteral("null"), [&](const QVariant &value) { nulls << value; });
+    adapter->evalJavaScriptAsync(QStringLiteral("6 * 7"), [&](const QVariant &value) { numbers << value; });
+    ASSERT_TRUE(qortest::waitUntil([&] { return !nulls.isEmpty() && !numbers.isEmpty(); }, 10000));
+    EXPECT_TRUE(unsent.isEmpty());
+    ASSERT_EQ(nulls.size(), 1);
+    EXPECT_FALSE(nulls.first().isValid());
+    ASSERT_EQ(numbers.size(), 1);
+    EXPECT_EQ(numbers.first().toInt(), 42);
 }
 
 TEST(CefWebAdapter, ANullViewIsRefused)
