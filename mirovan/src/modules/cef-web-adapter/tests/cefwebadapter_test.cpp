@@ -539,16 +539,18 @@ TEST_F(WebAdapterTest, APagesUserRecordUpdatesOnlyTheCurrentUser)
     EXPECT_FALSE(log.contains(QStringLiteral("t3")));
 }
 
-// A plain page bridge whose watchdog a test runs out at once.
-class WatchdogProbe : public CefWebAdapter
+// A plain page bridge whose watchdog a test runs out at once and whose queue it fills.
+class AdapterProbe : public CefWebAdapter
 {
 public:
-    explicit WatchdogProbe(CefWebView *view) : CefWebAdapter(view, QStringLiteral("webAdapter")) {}
+    explicit AdapterProbe(CefWebView *view) : CefWebAdapter(view, QStringLiteral("webAdapter")) {}
     void expire()
     {
         QTimerEvent event(m_loadTimer);
         timerEvent(&event);
     }
+    // A script with "%1" where the page callback goes.
+    void cache(const QString &script) { m_cachedCommands << script.arg(m_callbackReplacer); }
 };
 
 // The watchdog runs out while a reload of a shown page is under way: with a fixed time-out the
@@ -566,7 +568,7 @@ TEST_F(WebAdapterTest, AWatchdogExpiryDuringAReloadFollowsTheTimeOutKindAndThePa
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         CefWebView probeView(&window);
-        auto *probe = new WatchdogProbe(&probeView);
+        auto *probe = new AdapterProbe(&probeView);
         probeView.setup(probe);
         QSignalSpy finished(probe, &CefWebAdapter::signal_loadFinished);
         probe->load(c.blank ? QStringLiteral("about:blank") : pages->url("/start/index.html"));
@@ -587,7 +589,7 @@ TEST_F(WebAdapterTest, AWatchdogExpiryDuringAReloadFollowsTheTimeOutKindAndThePa
 TEST_F(WebAdapterTest, AFailedLoadOfTheBlankPageShowsNoErrorPage)
 {
     CefWebView probeView(&window);
-    auto *probe = new WatchdogProbe(&probeView);
+    auto *probe = new AdapterProbe(&probeView);
     probeView.setup(probe);
     QSignalSpy finished(probe, &CefWebAdapter::signal_loadFinished);
     probe->load(QStringLiteral("about:blank"));
@@ -595,6 +597,24 @@ TEST_F(WebAdapterTest, AFailedLoadOfTheBlankPageShowsNoErrorPage)
     QSignalSpy failed(probe, &CefWebAdapter::signal_loadFailed);
     probe->slotLoadFinished(false);
     EXPECT_TRUE(failed.isEmpty());
+}
+
+// Every placeholder of every queued script names the page's callback, and the scripts run in
+// the order they were queued.
+TEST_F(WebAdapterTest, QueuedScriptsRunInOrderWithTheCallbackInEveryPlace)
+{
+    CefWebView probeView(&window);
+    auto *probe = new AdapterProbe(&probeView);
+    probeView.setup(probe);
+    QSignalSpy finished(probe, &CefWebAdapter::signal_loadFinished);
+    probe->load(pages->url("/start/index.html"));
+    ASSERT_TRUE(finished.wait(15000));
+    probe->cache(QStringLiteral("%1(1); %1(2);"));
+    probe->cache(QStringLiteral("%1(3);"));
+    probeView.executeJavaScript(QStringLiteral("window.note = function (n) { log(n); };"));
+    probe->setPageGlobalCallback(QStringLiteral("note"));
+    ASSERT_TRUE(waitForLog(&probeView, 3));
+    EXPECT_EQ(pageLog(&probeView), (QJsonArray {1, 2, 3}));
 }
 
 // The page sees the tagged methods only: the user's token, the class and the native dialogs stay
