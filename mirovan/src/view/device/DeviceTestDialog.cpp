@@ -364,7 +364,8 @@ void DeviceTestDialog::timerEvent(QTimerEvent *event)
     }
     if (volumeIndication)
         volumeIndication->setLevel(deviceController->isMicrophoneOn() ? StreamContext::getCaptureSoundLevel() : 0);
-    if (volumeSlider && StreamContext::supportsSystemVolume()) {
+    // Following the system volume is the context's polling capability, not its volume control.
+    if (volumeSlider && StreamContext::supportsSystemVolumePolling()) {
         const int volume = StreamContext::getSystemVolume();
         if (volume != volumeSlider->value())
             showVolume(volume);

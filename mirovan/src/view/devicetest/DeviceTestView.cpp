@@ -784,7 +784,8 @@ void DeviceTestView::pollMicrophoneLevel()
 
 void DeviceTestView::pollSpeakerVolume()
 {
-    if (!StreamContext::supportsSystemVolume()) {
+    // The context's polling capability, not its volume control, says whether to follow.
+    if (!StreamContext::supportsSystemVolumePolling()) {
         stopPollTimer();
         return;
     }

@@ -165,6 +165,18 @@ TEST_F(DeviceTestDialogTest, OutsideMutesAreLiftedAndOutsideVolumeMovesTheSlider
     single->speakerVolume()->setValue(20);
     EXPECT_EQ(devices.systemVolume, 20);
     EXPECT_EQ(context()->getRuntimeValue("systemVolume"), "20");
+
+    // The slider follows on the context's polling capability alone.
+    class PollingOnly : public devicetest::FakeDevices
+    {
+    protected:
+        bool _supportsSystemVolume() override { return false; }
+    } polling;
+    polling.makeCurrent();
+    polling.systemVolume = 44;
+    EXPECT_TRUE(qortest::waitUntil([&] { return single->speakerVolume()->value() == 44; }));
+    single.reset();
+    devices.makeCurrent();
 }
 
 TEST_F(DeviceTestDialogTest, TheRecheckDisablesTheDialogWhileTheDevicesAreRead)
