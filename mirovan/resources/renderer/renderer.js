@@ -6,7 +6,6 @@
     var methods = {};
     var pending = {};
     var nextRequestId = 0;
-    var JSONref = window.JSON;
 
     function log(text) { console.log(text); }
 
@@ -27,7 +26,7 @@
         if (v === null || (typeof v !== "object" && typeof v !== "function")) return { t: "n", v: null };
         var text;
         try {
-            text = JSONref.stringify(v);
+            text = window.JSON.stringify(v);
         } catch (e) {
             // A value JSON cannot write (a cycle, such as window) still lets the call or the
             // answer go out, as null, instead of leaving the other side waiting for good.
@@ -109,7 +108,8 @@
         Object.keys(methods).sort().forEach(function (key) {
             var record = methods[key];
             var target = record.objectName === "" ? window : window[record.objectName];
-            if (target === null || typeof target !== "object") {
+            // A function is an object too: it keeps its place and gets the methods.
+            if (target === null || (typeof target !== "object" && typeof target !== "function")) {
                 target = {};
                 window[record.objectName] = target;
                 target.object_name = record.objectName;
@@ -133,7 +133,7 @@
         }
         delete pending[requestId];
         try {
-            callback.call(undefined, JSONref.parse(text));
+            callback.call(undefined, window.JSON.parse(text));
         } catch (e) {
             log("JsBridgeRenderSide::CallCppResponse " + e);
         }

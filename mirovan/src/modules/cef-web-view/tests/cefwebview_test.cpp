@@ -107,6 +107,39 @@ TEST_F(CefWebViewTest, PageFunctionsAreFoundByTheirReceiversObjectName)
     EXPECT_EQ(log.size(), 4);
 }
 
+TEST_F(CefWebViewTest, ObjectArgumentsAndAnswersGoThroughThePagesCurrentJson)
+{
+    ASSERT_TRUE(loadAndWait(view, pages->url("/bridge/index.html")));
+    // The page puts a JSON of its own in place that knows one value each way and leaves the
+    // rest, the layer's own messages among them, to the original.
+    const QJsonArray log = runAndLog(QStringLiteral(
+        "var original = JSON;"
+        "window.JSON = {"
+        "  parse: function (t) {"
+        "    return t === '{\"global\":true}' ? {global: 'page'} : original.parse.apply(original, arguments); },"
+        "  stringify: function (v) {"
+        "    return v && v.k === 1 ? 'page:k' : original.stringify.apply(original, arguments); }};"
+        "globalFunction({k: 1}, function (r) { log(r.global); });"), 1);
+    EXPECT_EQ(log, (QJsonArray {"page"}));
+    ASSERT_FALSE(adapter->calls.isEmpty());
+    EXPECT_EQ(adapter->calls.last(), (QVariantList {QStringLiteral("globalFunction"), QStringLiteral("page:k")}));
+}
+
+TEST_F(CefWebViewTest, AnObjectNameHeldByAPageFunctionKeepsTheFunction)
+{
+    delete view;
+    view = new CefWebView(&window);
+    view->resize(480, 320);
+    view->show();
+    adapter = new TestAdapter(QStringLiteral("alert"));
+    view->setup(adapter);
+    ASSERT_TRUE(loadAndWait(view, pages->url("/bridge/index.html")));
+    // The function gets the methods but no object name, so they find no key.
+    const QJsonArray log = runAndLog(QStringLiteral(
+        "log([typeof window.alert, typeof alert.echo, typeof alert.object_name, String(alert.echo('x'))]);"), 1);
+    EXPECT_EQ(log, (QJsonArray {QJsonArray {"function", "function", "undefined", "undefined"}}));
+}
+
 TEST_F(CefWebViewTest, SyncPageCallsReturnTheRawTextWhileThePageWaits)
 {
     ASSERT_TRUE(loadAndWait(view, pages->url("/bridge/index.html")));
