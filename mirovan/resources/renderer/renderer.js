@@ -6,6 +6,9 @@
     var methods = {};
     var pending = {};
     var nextRequestId = 0;
+    // The browser's own evaluation, taken before the page runs: a page that replaces
+    // window.eval does not get the client's scripts.
+    var evaluate = window.eval;
 
     function log(text) { console.log(text); }
 
@@ -143,7 +146,7 @@
     function CallJsRequest(requestId, script) {
         var value = null;
         try {
-            value = (0, eval)(script);
+            value = evaluate(script);
         } catch (e) {
             value = null;
         }

@@ -187,6 +187,16 @@ TEST_F(CefWebViewTest, NativeScriptsReturnTypedValues)
     }
 }
 
+TEST_F(CefWebViewTest, NativeScriptsAreNotHandedToAnEvalThePagePutInPlace)
+{
+    ASSERT_TRUE(loadAndWait(view, pages->url("/bridge/index.html")));
+    // The page's eval answers one script itself and passes on the rest, the log reads among them.
+    runAndLog(QStringLiteral("var original = window.eval;"
+                             "window.eval = function (s) { return s === '6 * 7' ? 'page' : original(s); };"
+                             "log('replaced');"), 1);
+    EXPECT_EQ(evalValue(view, QStringLiteral("6 * 7")), QVariant(42));
+}
+
 TEST_F(CefWebViewTest, ForeignOriginFindsNoBridgeAndTheSchemeRefusesItsRequests)
 {
     ASSERT_TRUE(loadAndWait(view, pages->url("/bridge/index.html")));
