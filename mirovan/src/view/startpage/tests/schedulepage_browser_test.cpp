@@ -231,12 +231,15 @@ TEST_F(SchedulePageBrowserTest, WebWindowLoadsTheAddressWithItsQuery)
 {
     startClient();
     context()->setLanguage("en");
+    // The page server is the suite's: earlier tests' requests of the page are there too.
+    const int before = pages->queries("/bridge/index.html").size();
     page->slot_showCefView(request(pages->url("/bridge/index.html?x=1"), "Title"));
     auto *window = qobject_cast<ShowCefView *>(page->cefViews().last());
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(qortest::waitUntil([&] { return !pages->queries("/bridge/index.html").isEmpty(); }, 15000));
     // In English the suffix "lang=en&" is appended as it stands, after the "&" the query lacked.
-    EXPECT_EQ(pages->queries("/bridge/index.html").last(), "x=1&lang=en&");
+    EXPECT_TRUE(qortest::waitUntil(
+        [&] { return pages->queries("/bridge/index.html").mid(before).contains("x=1&lang=en&"); }, 15000))
+        << pages->queries("/bridge/index.html").mid(before).join(' ').toStdString();
     EXPECT_TRUE(qortest::waitUntil([&] { return window->webView()->url().endsWith("?x=1&lang=en&"); }, 15000));
 }
 
