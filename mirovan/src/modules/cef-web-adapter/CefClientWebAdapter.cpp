@@ -531,7 +531,7 @@ void CefClientWebAdapter::endExperienceLesson(QString cls_id, QString user_id, Q
     qDebug().noquote() << "endExperienceLesson cls_id:" << loggedMessage(cls_id) << "user_id:" << loggedMessage(user_id)
                        << "class_type:" << loggedMessage(class_type) << "scenario:" << loggedMessage(scenario)
                        << "callBack:" << loggedMessage(callBack);
-    // The local store keeps no experience lessons: nothing is stored.
+    serializationCenter::instance()->endExperienceLesson(cls_id, user_id, class_type, scenario);
     if (!callBack.isEmpty() && m_view)
         m_view->executeJavaScript(callBack);
 }
@@ -593,16 +593,28 @@ void CefClientWebAdapter::getPPTCacheStatus(QString pptInfo, QString callback)
 
 QString CefClientWebAdapter::getExperienceLesson(QString user_id)
 {
-    // The local store keeps no experience lessons: empty values and status -1.
+    QString classId;
+    QString classType;
+    QString scenario;
+    int status = -1;
+    QDateTime start;
+    QDateTime end;
+    // Any result but 0: the store has no lesson for the user. An invalid time gives an empty text.
+    if (serializationCenter::instance()->getExperienceLessonByUserID(user_id, classId, scenario, classType, status,
+                                                                     start, end)
+        != 0)
+        return QStringLiteral("{\"ret\":\"none\"}");
+    const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
     const QString answer = QStringLiteral("{\"ret\":\"OK\",\"user_id\": \"%1\",\"class_id\": \"%2\",\"class_type\":\"%3\",\"scenario\":\"%4\",\"class_status\":\"%5\",\"start_time\":\"%6\",\"end_time\":\"%7\"}")
-                               .arg(user_id, QString(), QString(), QString(), QString::number(-1), QString(), QString());
+                               .arg(user_id, classId, classType, scenario, QString::number(status),
+                                    start.toString(format), end.toString(format));
     qDebug().noquote() << loggedMessage(answer);
     return answer;
 }
 
-QString CefClientWebAdapter::getLastExperienceLessonScenario(QString)
+QString CefClientWebAdapter::getLastExperienceLessonScenario(QString user_id)
 {
-    return QString();
+    return serializationCenter::instance()->getLastExperienceLessonScenario(user_id);
 }
 
 void CefClientWebAdapter::slotLoadFinished(bool bOK)
