@@ -293,7 +293,8 @@ void CefClientWebAdapter::joinBody(const QString &classInfo, bool sameCity)
     }
     // A class entered from the page starts without document recovery.
     serializationCenter::instance()->setRecoverMode(false);
-    qDebug().noquote() << "FUN:" << "CefClientWebAdapter::joinClassRoomWithCallback" << " isSameCity:" << sameCity;
+    qDebug().noquote() << "FUN:" << "CefClientWebAdapter::joinClassRoomWithCallback" << " LINE:" << __LINE__
+                       << " isSameCity:" << sameCity;
     context->setCurrentClass(classInfo);
     ClassEntry *entry = context->getCurrentClass();
     if (!entry) {
