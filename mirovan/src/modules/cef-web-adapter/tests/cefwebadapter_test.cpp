@@ -337,6 +337,94 @@ TEST_F(WebAdapterTest, ALaterLoginAfterAnInstitutionClassUpdatesOrReplacesTheUse
     EXPECT_TRUE(context()->getAppId().isEmpty());
 }
 
+// Which join requests go on: without a user only a command entry (not a teacher, category 1, a
+// command), which the class context then refuses for want of a user; a supervision reason of 99
+// makes a class same-city only while it has not ended.
+TEST_F(WebAdapterTest, JoinRequestsGoOnAsCommandEntriesOrSameCityClassesOnlyAsTheyQualify)
+{
+    struct Case
+    {
+        const char *name;
+        bool signedIn;
+        QJsonObject request;
+        bool scheduled;
+        bool sameCity;
+    };
+    const Case cases[] = {
+        {"command entry without a user", false,
+         {{"role", "student"}, {"category", 1}, {"command", "open"}}, true, false},
+        {"command entry, category as text", false,
+         {{"role", "assistant"}, {"category", "1"}, {"command", "open"}}, true, false},
+        {"teacher's command without a user", false,
+         {{"role", "teacher"}, {"category", 1}, {"command", "open"}}, false, false},
+        {"other category without a user", false,
+         {{"role", "student"}, {"category", 2}, {"command", "open"}}, false, false},
+        {"no command without a user", false, {{"role", "student"}, {"category", 1}, {"command", ""}}, false, false},
+        {"same city, not started", true, {{"supervisor_reason", 99}, {"status", 1}}, true, true},
+        {"same city, in class, reason as text", true, {{"supervisor_reason", "99"}, {"status", 2}}, true, true},
+        {"same city, ended", true, {{"supervisor_reason", 99}, {"status", 3}}, true, false},
+        {"other supervision reason", true, {{"supervisor_reason", 98}, {"status", 1}}, true, false},
+    };
+    QSignalSpy joined(adapter, &CefClientWebAdapter::signal_joinClassRoom);
+    int next = 0;
+    for (const Case &c : cases) {
+        context()->clearCurentClass();
+        context()->setJoining(false);
+        context()->setCurrentUser(QString());
+        if (c.signedIn)
+            signIn(QStringLiteral("student"), QStringLiteral("7"));
+        // An institution keeps the status in the client's own numbering.
+        QJsonObject request = c.request;
+        request.insert("id", QString::number(++next));
+        request.insert("title", "t");
+        request.insert("institutionId", 3);
+        if (!request.contains("status"))
+            request.insert("status", 1);
+        joined.clear();
+        adapter->joinClassRoomWithCallback(contexttest::jsonText(request), QStringLiteral("cb"));
+        // A request that goes on keeps the join under way until its body has run.
+        EXPECT_EQ(context()->isJoining(), c.scheduled) << c.name;
+        if (!c.signedIn) {
+            ASSERT_TRUE(qortest::waitUntil([&] { return !context()->isJoining(); })) << c.name;
+            EXPECT_EQ(context()->getCurrentClass(), nullptr) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(joined.wait(5000)) << c.name;
+        ClassEntry *entry = context()->getCurrentClass();
+        ASSERT_NE(entry, nullptr) << c.name;
+        EXPECT_EQ(entry->getId(), QString::number(next)) << c.name;
+        EXPECT_EQ(entry->isSameCityClass(), c.sameCity) << c.name;
+    }
+}
+
+// The workbench, device test and exit calls of the start page reach its owner as signals: closing
+// the workbench is showing it with an empty address, and the exit code goes no further.
+TEST_F(WebAdapterTest, WorkbenchDeviceTestAndExitCallsReachTheOwner)
+{
+    ASSERT_TRUE(loadAndWait(view, pages->url("/start/index.html")));
+    QSignalSpy workbench(adapter, &CefClientWebAdapter::signal_showKivraWorkbench);
+    QSignalSpy deviceTest(adapter, &CefClientWebAdapter::signal_showDeviceTestView);
+    QSignalSpy openAsked(adapter, &CefClientWebAdapter::signal_getKivraWorkbenchIsOpen);
+    QSignalSpy exits(adapter, &CefClientWebAdapter::signal_exitApp);
+    view->executeJavaScript(QStringLiteral("webAdapter.showKivraWorkbench('http://w/a'); webAdapter.closeKivraWorkbench();"
+                                           "webAdapter.showDeviceTestView('http://d/t'); webAdapter.getKivraWorkbenchIsOpen();"
+                                           "webAdapter.exitApp(5); webAdapter.exitApp(0);"));
+    ASSERT_TRUE(qortest::waitUntil([&] { return exits.size() == 2; }));
+    ASSERT_EQ(workbench.size(), 2);
+    EXPECT_EQ(workbench[0][0].toString(), "http://w/a");
+    EXPECT_EQ(workbench[1][0].toString(), "");
+    ASSERT_EQ(deviceTest.size(), 1);
+    EXPECT_EQ(deviceTest[0][0].toString(), "http://d/t");
+    EXPECT_EQ(openAsked.size(), 1);
+
+    // The panel's state goes back to the page as a boolean.
+    view->executeJavaScript(QStringLiteral("window.notifyKivraWorkbenchIsOpen = function (open) { log(open); };"));
+    adapter->setKivraWorkbenchIsOpen(true);
+    adapter->setKivraWorkbenchIsOpen(false);
+    ASSERT_TRUE(waitForLog(view, 2));
+    EXPECT_EQ(pageLog(view), (QJsonArray {true, false}));
+}
+
 TEST_F(WebAdapterTest, NotificationsCarryIdsAsJsonValues)
 {
     signIn(QStringLiteral("teacher"), QStringLiteral("u\"1"));
