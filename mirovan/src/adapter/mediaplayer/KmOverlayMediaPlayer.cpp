@@ -107,8 +107,8 @@ void KmOverlayMediaPlayer::addToPlaylist(const QStringList &fileNames)
         const QString name = md5Hex(url);
         QFile link(QStringLiteral("%1/%2.link").arg(folder, name));
         if (link.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            const QString target = QString::fromUtf8(link.readAll()).trimmed();
-            if (!target.isEmpty() && QFileInfo::exists(target)) {
+            const QString target = QString::fromUtf8(link.readAll());
+            if (QFileInfo::exists(target)) {
                 playlist_.addMedia(target);
                 makeFirstCurrent();
                 return;

@@ -120,6 +120,21 @@ TEST_F(OverlayEngine, ALinkLeftByAnUploadPlaysItsTargetAtOnce)
     EXPECT_EQ(player->currentMedia(), MediaClips::instance()->colourPath());
 }
 
+// The link holds the path as the upload wrote it, blanks at its ends included.
+TEST_F(OverlayEngine, ALinkNamesItsTargetWithItsWholeText)
+{
+    const QString target = QDir(getDataLocationPath()).filePath("uploaded clip.mp4 ");
+    ASSERT_TRUE(QFile::copy(MediaClips::instance()->colourPath(), target));
+    const QString url = MediaClips::instance()->server().url("/uploaded-with-blank.mp4");
+    const QString link = KmOverlayMediaPlayer::mediaFolder() + "/" + md5Hex(url) + ".link";
+    ASSERT_TRUE(qortest::writeFile(link, target.toUtf8()));
+    QSignalSpy downloading(player.get(), &MediaPlayer::signal_downloadingMedia);
+    player->addToPlaylist({url});
+    EXPECT_EQ(downloading.count(), 0);
+    EXPECT_TRUE(player->isPreloaded());
+    EXPECT_EQ(player->currentMedia().toStdString(), target.toStdString());
+}
+
 // A finished download in the cache is named by the URL's ending: ".mp3" for an .mp3, else ".mp4".
 TEST_F(OverlayEngine, AFinishedDownloadInTheCachePlaysWithoutDownloading)
 {
