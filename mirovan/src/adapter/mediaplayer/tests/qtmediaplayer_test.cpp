@@ -228,6 +228,34 @@ TEST_F(QtEngine, AnEndWithoutAnyPositionIsNoPlayEnd)
     EXPECT_EQ(ended.count(), 0);
 }
 
+// The first media tells it is loaded; the next one does so only after an end of play.
+TEST_F(QtEngine, LoadedIsToldOnceUntilTheEndOfPlay)
+{
+    QSignalSpy statuses(player->qtPlayer(), &QMediaPlayer::mediaStatusChanged);
+    const auto becameReady = [&] {
+        for (const QList<QVariant> &report : statuses) {
+            const auto status = report.at(0).value<QMediaPlayer::MediaStatus>();
+            if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia)
+                return true;
+        }
+        return false;
+    };
+    player->addToPlaylist({MediaClips::instance()->colourPath()});
+    player->play();
+    ASSERT_TRUE(qortest::waitUntil([&] { return loaded.count() == 1; }, 10000));
+    player->stop();
+    statuses.clear();
+    player->addToPlaylist({MediaClips::instance()->toneUrl()});
+    player->play();
+    ASSERT_TRUE(qortest::waitUntil(becameReady, 10000));
+    EXPECT_EQ(loaded.count(), 1) << "no end of play came between the two media";
+    ASSERT_TRUE(qortest::waitUntil([&] { return ended.count() == 1; }, 20000));
+    player->addToPlaylist({MediaClips::instance()->colourPath()});
+    player->play();
+    EXPECT_TRUE(qortest::waitUntil([&] { return loaded.count() == 2; }, 10000));
+    EXPECT_EQ(errors.count(), 0);
+}
+
 TEST_F(QtEngine, AnM3uFileInAnyCaseIsLoadedAsAPlaylist)
 {
     QTemporaryDir dir;
