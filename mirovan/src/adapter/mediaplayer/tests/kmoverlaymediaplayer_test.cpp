@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 #include <memory>
@@ -193,6 +194,38 @@ TEST_F(OverlayEngine, SeeksAreFractionsAndAStopIsAnEnd)
     ASSERT_FALSE(states.isEmpty());
     EXPECT_EQ(states.last().at(0).value<QMediaPlayer::State>(), QMediaPlayer::StoppedState);
     EXPECT_EQ(states.last().at(1).value<QMediaPlayer::State>(), QMediaPlayer::PlayingState);
+}
+
+// Mute and pause reach the core's play as its volume in the parameters, pause and resume.
+TEST_F(OverlayEngine, MuteAndPauseReachTheCorePlay)
+{
+    player->addToPlaylist({MediaClips::instance()->colourPath()});
+    QSignalSpy loaded(player.get(), &MediaPlayer::signal_loaded);
+    player->play();
+    ASSERT_TRUE(qortest::waitUntil([&] { return loaded.count() == 1; }, 5000));
+    struct Step { const char *name; std::function<void()> act; std::string call; QMediaPlayer::State state; };
+    const Step steps[] = {
+        {"mute", [&] { player->setMute(true); }, "OverlayPlay::Update 0", QMediaPlayer::PlayingState},
+        {"unmute", [&] { player->setMute(false); }, "OverlayPlay::Update 100", QMediaPlayer::PlayingState},
+        {"pause", [&] { player->pause(); }, "OverlayPlay::Pause", QMediaPlayer::PausedState},
+        {"play", [&] { player->play(); }, "OverlayPlay::Resume", QMediaPlayer::PlayingState},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        QorMediaSdk::clearJournal();
+        step.act();
+        std::vector<std::string> calls;
+        for (const std::string &entry : QorMediaSdk::journal()) {
+            if (entry.rfind("OverlayPlay::Query", 0) == 0 || entry.rfind("OverlayPlay::", 0) != 0)
+                continue;
+            // The play id stands between the name and the value.
+            const std::size_t name = entry.find(' ');
+            const std::size_t value = entry.find(' ', name + 1);
+            calls.push_back(entry.substr(0, name) + (value == std::string::npos ? "" : entry.substr(value)));
+        }
+        EXPECT_EQ(calls, std::vector<std::string>{step.call});
+        EXPECT_EQ(player->state(), step.state);
+    }
 }
 
 TEST_F(OverlayEngine, AFileTheCoreRefusesIsAnErrorOfMinusOne)
