@@ -155,6 +155,9 @@ void KmOverlayMediaPlayer::addToPlaylist(const QStringList &fileNames)
 void KmOverlayMediaPlayer::onFileDownloaded(QString localFilePath)
 {
     qInfo() << "KmOverlayMediaPlayer::onFileDownloaded:" << localFilePath;
+    // The report is queued: a download replaced since then must not take the new one's place.
+    if (sender() != downloader_)
+        return;
     const QFileInfo downloaded(localFilePath);
     const QString finished = downloaded.absolutePath() + QStringLiteral("/s_") + downloaded.fileName();
     if (QFileInfo::exists(finished) || QFile::rename(localFilePath, finished))
@@ -169,6 +172,8 @@ void KmOverlayMediaPlayer::onFileDownloaded(QString localFilePath)
 void KmOverlayMediaPlayer::onFileDownloadError(int error, QString errorString)
 {
     qInfo() << "KmOverlayMediaPlayer::onFileDownloadError: code=" << error << ", msg=" << errorString;
+    if (sender() != downloader_)
+        return;
     forgetDownloader();
     emit signal_mediaDownloadError(error, errorString);
 }

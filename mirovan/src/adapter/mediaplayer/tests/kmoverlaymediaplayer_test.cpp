@@ -6,6 +6,7 @@
 #include "tests/ContextFixture.h"
 #include "tests/FakeMediaPlayer.h"
 #include "tests/LogCapture.h"
+#include "utils/download/BigFileDownloader.h"
 #include "utils/uisettings/UISettings.h"
 #include "utils/standardpath/StandardPath.h"
 #include "utils/utility/Utility.h"
@@ -286,6 +287,28 @@ TEST_F(OverlayEngine, AStalledDownloadFailsInTheViewAndRetryPlaysIt)
     EXPECT_EQ(view->corePlayer()->playerType(), "KmOverlay");
     view.reset();
     MediaPlayer::setEngineMakerForTests(nullptr);
+}
+
+TEST_F(OverlayEngine, ADownloadReplacedAsItFinishesLeavesTheNewMediaAlone)
+{
+    auto &server = MediaClips::instance()->server();
+    const QString first = MediaClips::instance()->colourUrl();
+    const QString second = stallingClip("/replaced-next.mp4");
+    QSignalSpy downloaded(player.get(), &MediaPlayer::signal_mediaDownloaded);
+    player->addToPlaylist({first});
+    auto *download = player->findChild<BigFileDownloader *>();
+    ASSERT_NE(download, nullptr);
+    // The next media is chosen as the first one's end is already on its way to the player.
+    QObject::connect(download, &BigFileDownloader::signal_downloaded, player.get(),
+                     [&] { player->addToPlaylist({second}); }, Qt::DirectConnection);
+    ASSERT_TRUE(qortest::waitUntil([&] { return server.stallCount("/replaced-next.mp4") == 1; }, 10000));
+    EXPECT_EQ(downloaded.count(), 0);
+    EXPECT_FALSE(player->isPreloaded());
+
+    server.setBehaviour("/replaced-next.mp4", mediatest::ClipBehaviour());
+    server.release();
+    ASSERT_TRUE(qortest::waitUntil([&] { return downloaded.count() == 1; }, 10000));
+    EXPECT_EQ(player->currentMedia(), cached(second));
 }
 
 TEST_F(OverlayEngine, TheCoursewarePreDownloadOfTheSameUrlIsTakenOverNotRepeated)
