@@ -115,6 +115,29 @@ TEST_F(PageBridgeTest, CoursewarePageAndStepChangesAreFiltered)
     EXPECT_EQ(status.first(), (QVariantList {1, 4, "c"}));
 }
 
+TEST_F(PageBridgeTest, TheCoursewarePageReachesThePageChangeThroughBothObjects)
+{
+    auto document = courseware(QStringLiteral("doc"));
+    CefKVRDocJSSDK *bridge = document->bridge();
+    ASSERT_TRUE(qortest::waitUntil([&] { return bridge->msgCallback() == QLatin1String("onMsg"); }, 15000));
+    QSignalSpy pages(bridge, &CefKVRDocJSSDK::signal_pageChanged);
+    QSignalSpy counts(bridge, &CefKVRDocJSSDK::signal_pageChangedPageIdAndStepCount);
+    QSignalSpy offsets(bridge, &CefKVRDocJSSDK::signal_updateScrollOffset);
+    QSignalSpy heights(bridge, &CefKVRDocJSSDK::signal_updateCanvasArea);
+    document->view()->executeJavaScript(QStringLiteral("webAdapter.notifyPageChanged();"
+                                                       "webAdapter.notifyUpdateScrollOffset(12);"
+                                                       "webAdapter.notifyUpdateCanvasArea(480);"));
+    ASSERT_TRUE(heights.wait(10000));
+    EXPECT_EQ(pages.size(), 1);
+    EXPECT_TRUE(counts.isEmpty());
+    EXPECT_EQ(offsets, (QList<QVariantList> {{12}}));
+    EXPECT_EQ(heights.first(), (QVariantList {480}));
+    document->view()->executeJavaScript(QStringLiteral("KVRDocJSSDK.notifyPageChanged(3, 5);"));
+    ASSERT_TRUE(counts.wait(10000));
+    EXPECT_EQ(counts.first(), (QVariantList {3, 5}));
+    EXPECT_EQ(pages.size(), 2);
+}
+
 TEST_F(PageBridgeTest, TheCoursewareUserHasClassMembersOnlyInAClass)
 {
     signIn(QStringLiteral("teacher"), QStringLiteral("t9"), QStringLiteral("secret"));
