@@ -43,6 +43,7 @@ CefKVRDocJSSDK::CefKVRDocJSSDK(CefWebView *view, CefWebPPTAdapter *coursewareAda
 
 void CefKVRDocJSSDK::send(const QString &msg, const QString &body, const QString &target)
 {
+    // Written as JSON values: the page's name or body cannot add members to the class's command.
     const QString command = KVRDocJSSDK::docSendMessageCommand(getDocId(), msg, body);
     if (DefaultImSession *session = DefaultImSession::instance())
         session->sendOnlineDocCmd(command, target, false);
