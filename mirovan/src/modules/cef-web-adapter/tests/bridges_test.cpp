@@ -138,6 +138,23 @@ TEST_F(PageBridgeTest, TheCoursewarePageReachesThePageChangeThroughBothObjects)
     EXPECT_EQ(pages.size(), 2);
 }
 
+TEST_F(PageBridgeTest, ACoursewarePageThatFailsOffersRetryButNoClose)
+{
+    auto document = std::make_unique<CefWebPPTAdapterAsync>(QStringLiteral("doc"), &window, 5);
+    document->openPresentation(pages->url("/status/502"));
+    window.show();
+    CefWebView *view = document->view();
+    QSignalSpy failed(document->bridge(), &CefWebAdapter::signal_loadFailed);
+    ASSERT_TRUE(failed.wait(15000));
+    auto buttonClass = [&](const char *id) {
+        return evalValue(view, QStringLiteral("(document.getElementById('%1') || {}).className").arg(id)).toString();
+    };
+    ASSERT_TRUE(qortest::waitUntil([&] { return !buttonClass("retrybtn").isEmpty(); }, 15000));
+    EXPECT_EQ(buttonClass("retrybtn"), "btn retry show");
+    EXPECT_EQ(buttonClass("closebtn"), "btn close hide");
+    EXPECT_EQ(document->bridge()->loadTimerInterval(), 30000);
+}
+
 TEST_F(PageBridgeTest, TheCoursewareUserHasClassMembersOnlyInAClass)
 {
     signIn(QStringLiteral("teacher"), QStringLiteral("t9"), QStringLiteral("secret"));
