@@ -10,6 +10,7 @@
 #include "modules/cef-web-adapter/CefSignInWebAdapter.h"
 #include "modules/cef-web-adapter/CefWebPPTAdapterAsync.h"
 #include "modules/cef-web-view/tests/BrowserFixture.h"
+#include "utils/viewutility/WindowHost.h"
 
 using namespace browsertest;
 
@@ -217,7 +218,21 @@ TEST_F(PageBridgeTest, SignInParametersAreAJsonObjectAndRequestsWaitForThePageCa
     CefWebView *view = newView();
     auto *signInBridge = new CefSignInWebAdapter(view, QStringLiteral("webAdapter"));
     view->setup(signInBridge);
+    struct ToastHost : WindowHost
+    {
+        WindowHost *previous = &windowHost();
+        QList<QVariantList> toasts;
+        ToastHost() { setWindowHost(this); }
+        ~ToastHost() override { setWindowHost(previous); }
+        int showToast(EToastTipType, const QString &text, int durationMs) override
+        {
+            toasts.append({text, durationMs});
+            return toasts.size();
+        }
+    } host;
+    // A refused key tells the teacher and gives the page no parameters.
     EXPECT_EQ(signInBridge->getRollcallParams(), QString());
+    EXPECT_EQ(host.toasts, (QList<QVariantList> {{"largeclassTeacherGetSignIDError", 3000}}));
     keyService->key = QStringLiteral("k\"1");
     // The browser's roll-call page and its key request name the application id as the
     // institution, "0" without one; the class's own institution (7) is not it.
@@ -232,6 +247,7 @@ TEST_F(PageBridgeTest, SignInParametersAreAJsonObjectAndRequestsWaitForThePageCa
         EXPECT_EQ(params.value("token"), "to\"k");
         EXPECT_EQ(params.value("duration"), "10");
     }
+    EXPECT_EQ(host.toasts.size(), 1);
     struct Case { const char *setting; int duration; };
     for (const Case &c : {Case {"-5", 10}, Case {"abc", 0}, Case {"", 10}, Case {"30", 30}}) {
         context()->setConfigValue(QStringLiteral("signinDuration"), QString::fromLatin1(c.setting));
