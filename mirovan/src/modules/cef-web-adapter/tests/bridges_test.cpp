@@ -285,4 +285,21 @@ TEST_F(PageBridgeTest, TheCloudBoxOpensDocumentsForTeachersOnly)
         EXPECT_EQ(CefCloudboxWebAdapter::documentKind(QString::fromLatin1(c.name)), c.kind) << c.name;
 }
 
+TEST_F(PageBridgeTest, TheCloudBoxPassesUploadEventsOn)
+{
+    CefWebView *view = newView();
+    auto *cloudbox = new CefCloudboxWebAdapter(view);
+    view->setup(cloudbox);
+    QSignalSpy before(NotificationCenter::instance(), &NotificationCenter::signal_beforeUploadFile);
+    QSignalSpy after(NotificationCenter::instance(), &NotificationCenter::signal_afterUploadFile);
+    QSignalSpy selecting(cloudbox, &CefCloudboxWebAdapter::signal_beforeUploadFileSelecting);
+    cloudbox->beforeUploadFileSelecting();
+    cloudbox->onBeforeUploadFile(QStringLiteral("g1"));
+    cloudbox->onUploadFileResult(QStringLiteral(R"({"docid":"d1","docurl":"http://127.0.0.1/d1","docname":"A.PDF",)"
+                                                R"("errormsg":"","docGUID":"g1","status":1})"));
+    EXPECT_EQ(selecting.size(), 1);
+    EXPECT_EQ(before, (QList<QVariantList> {{"g1"}}));
+    EXPECT_EQ(after, (QList<QVariantList> {{1, "A.PDF", "http://127.0.0.1/d1", "g1"}}));
+}
+
 } // namespace
