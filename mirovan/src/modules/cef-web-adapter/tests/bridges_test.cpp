@@ -160,7 +160,12 @@ TEST_F(PageBridgeTest, TheCoursewareUserHasClassMembersOnlyInAClass)
 {
     signIn(QStringLiteral("teacher"), QStringLiteral("t9"), QStringLiteral("secret"));
     auto document = courseware(QStringLiteral("doc"));
+    qortest::LogCapture log;
     QJsonObject user = QJsonDocument::fromJson(document->bridge()->getUser().toUtf8()).object();
+    // The page gets the token; the log line of the answer leaves it out.
+    EXPECT_EQ(user.value("token"), "secret");
+    EXPECT_TRUE(log.contains("ClientSchemeHandler::getUser()"));
+    EXPECT_FALSE(log.contains("secret"));
     EXPECT_EQ(user.value("userId"), "t9");
     EXPECT_EQ(user.value("isTeacher"), true);
     EXPECT_EQ(user.value("type"), "thum");
