@@ -156,6 +156,25 @@ TEST_F(PageBridgeTest, ACoursewarePageThatFailsOffersRetryButNoClose)
     EXPECT_EQ(document->bridge()->loadTimerInterval(), 30000);
 }
 
+TEST_F(PageBridgeTest, AnEvaluationResultAfterTheCoursewareAdapterIsGoneIsDropped)
+{
+    CefWebView *view = newView();
+    auto adapter = std::make_unique<CefWebPPTAdapterAsync>(QStringLiteral("doc"), &window, 5);
+    auto *bridge = new CefKVRDocJSSDK(view, adapter.get());
+    view->setup(bridge);
+    ASSERT_TRUE(loadAndWait(view, pages->url("/courseware/index.html")));
+    QStringList results;
+    bridge->evalJavaScriptAsync(QStringLiteral("'kept'"), [&](const QVariant &result) { results << result.toString(); });
+    ASSERT_TRUE(qortest::waitUntil([&] { return !results.isEmpty(); }));
+    EXPECT_EQ(results, QStringList {"kept"});
+    qortest::LogCapture log;
+    bridge->evalJavaScriptAsync(QStringLiteral("'late'"), [&](const QVariant &result) { results << result.toString(); });
+    adapter.reset();
+    EXPECT_EQ(bridge->getDocId(), QString());
+    ASSERT_TRUE(qortest::waitUntil([&] { return log.contains("CefKVRDocJSSDK::OnResponse it's gone"); }));
+    EXPECT_EQ(results, QStringList {"kept"});
+}
+
 TEST_F(PageBridgeTest, TheCoursewareUserHasClassMembersOnlyInAClass)
 {
     signIn(QStringLiteral("teacher"), QStringLiteral("t9"), QStringLiteral("secret"));
