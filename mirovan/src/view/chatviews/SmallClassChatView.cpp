@@ -124,8 +124,10 @@ void SmallClassChatView::slot_showSmallClassChatView(bool bshow)
 
 void SmallClassChatView::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton)
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
         return;
+    }
     raise();
     if (event->type() == QEvent::MouseButtonPress) {
         m_dragging = true;

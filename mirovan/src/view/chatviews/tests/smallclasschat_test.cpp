@@ -66,6 +66,7 @@ TEST_F(SmallClassChatTest, DraggingKeepsTheChatWindowInsideTheMainWindow)
         QMouseEvent event(type, window.mapFromGlobal(global), global, type == QEvent::MouseMove ? Qt::NoButton : button,
                           type == QEvent::MouseButtonRelease ? Qt::NoButton : button, Qt::NoModifier);
         QApplication::sendEvent(&window, &event);
+        return event.isAccepted();
     };
     const struct
     {
@@ -73,16 +74,17 @@ TEST_F(SmallClassChatTest, DraggingKeepsTheChatWindowInsideTheMainWindow)
         Qt::MouseButton button;
         QPoint cursor; // inside the main window
         QPoint placed; // the chat window's corner inside the main window
+        bool pressTaken;
     } cases[] = {
-        {"inside", Qt::LeftButton, {50, 45}, {30, 30}},
-        {"past the left and top", Qt::LeftButton, {-200, -300}, {0, 0}},
-        {"past the right and bottom", Qt::LeftButton, {5000, 5000}, {right, bottom}},
-        {"with the right button", Qt::RightButton, {50, 45}, {10, 10}},
+        {"inside", Qt::LeftButton, {50, 45}, {30, 30}, true},
+        {"past the left and top", Qt::LeftButton, {-200, -300}, {0, 0}, true},
+        {"past the right and bottom", Qt::LeftButton, {5000, 5000}, {right, bottom}, true},
+        {"with the right button", Qt::RightButton, {50, 45}, {10, 10}, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         window.move(start);
-        send(QEvent::MouseButtonPress, start + grip, c.button);
+        EXPECT_EQ(send(QEvent::MouseButtonPress, start + grip, c.button), c.pressTaken);
         send(QEvent::MouseMove, origin + c.cursor, c.button);
         send(QEvent::MouseButtonRelease, origin + c.cursor, c.button);
         EXPECT_EQ(window.pos(), origin + c.placed);
