@@ -22,8 +22,15 @@ OverlayStackLayout::OverlayStackLayout(QLayout *parentLayout)
 int OverlayStackLayout::insertWidget(int index, QWidget *widget, Qt::Alignment alignment)
 {
     const int at = QStackedLayout::insertWidget(index, widget);
-    if (at >= 0)
+    if (at >= 0) {
         setAlignment(widget, alignment);
+        // The stacked layout lowers every widget it adds, burying buttons under a full-size
+        // picture: the widget goes back to its place in the stack, below the ones after it.
+        if (QWidget *above = at + 1 < count() ? this->widget(at + 1) : nullptr)
+            widget->stackUnder(above);
+        else
+            widget->raise();
+    }
     return at;
 }
 

@@ -137,6 +137,11 @@ TEST_F(SnapViewerTest, ALargePictureIsDownloadedFittedAndZoomedAboutItsCentre)
     EXPECT_EQ(picture()->size(), QSize(792, 396));
     EXPECT_TRUE(child("snapviewtoolbar")->isVisible());
     EXPECT_FALSE(child("snapviewloading")->isVisible());
+    // The buttons lie over the picture, not under it.
+    for (const char *name : {"imageviewerclose", "imageviewerzoomin", "imageviewerzoomout", "imageviewerdown"}) {
+        QPushButton *b = button(name);
+        EXPECT_EQ(viewer->childAt(b->mapTo(viewer.get(), b->rect().center())), b) << name;
+    }
     for (const QSize &expected : {QSize(871, 436), QSize(958, 479), QSize(1054, 527)}) {
         button("imageviewerzoomin")->click();
         EXPECT_EQ(picture()->size(), expected);
@@ -339,6 +344,17 @@ TEST(OverlayStackLayout, WidgetsSitAtTheirAlignmentMovedByTheirOffset)
     EXPECT_EQ(corner->geometry(), QRect(400 - 32 - 8, 8, 32, 32));
     EXPECT_EQ(bottom->geometry(), QRect(150, 300 - 20 - 8, 100, 20));
     EXPECT_TRUE(back->isVisible() && corner->isVisible() && bottom->isVisible());
+    // Later widgets lie on top, so they take the clicks over the full-size one.
+    EXPECT_EQ(host.childAt(corner->geometry().center()), corner);
+    EXPECT_EQ(host.childAt(bottom->geometry().center()), bottom);
+    // One put in between lies over the ones before it and under the ones after it.
+    auto *middle = new QWidget;
+    middle->setFixedSize(20, 20);
+    layout->insertWidget(1, middle, Qt::AlignTop | Qt::AlignRight, QPoint(-30, 14));
+    middle->show();
+    ASSERT_EQ(middle->geometry(), QRect(400 - 20 - 30, 14, 20, 20));
+    EXPECT_EQ(host.childAt(QPoint(355, 20)), middle);
+    EXPECT_EQ(host.childAt(QPoint(365, 20)), corner);
     layout->setOffset(corner, QPoint(-20, 4));
     EXPECT_EQ(corner->geometry(), QRect(400 - 32 - 20, 4, 32, 32));
 }
