@@ -151,6 +151,50 @@ TEST_F(RedPacketTest, ATeacherRejoiningWithin180SecondsGetsTheRunningPacketBack)
     }
 }
 
+TEST_F(RedPacketTest, TheTeachersPageCarriesTheLanguageAndOnlyAPlausibleRunningTime)
+{
+    joinClass("teacher", "t1");
+    startLocalStore();
+    context()->setConfigValue("redPacketUrl", pages->url("/tools/redpacket/"));
+    const QString inAMinute = QDateTime::currentDateTime().addSecs(60).toString("yyyy-MM-dd hh:mm:ss");
+    struct Case {
+        const char *language;
+        QString savedBegin; // empty: opened from the tool case with no packet running
+        const char *query;
+        const char *interactionId;
+        const char *savedId;
+    };
+    const Case cases[] = {
+        {"en", QString(), "?lang=en&step=1", "0", nullptr},
+        {"ch", QString(), "?step=1", "0", nullptr},
+        // A begin time ahead of the clock: no packet can be running, the page starts afresh.
+        {"en", inAMinute, "?lang=en&step=1", "0", "-1"},
+        // A begin time that cannot be read counts as just begun.
+        {"ch", QStringLiteral("not a time"), "?step=2&time=0", "21", "21"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.query);
+        context()->setRuntimeValue("language", c.language);
+        qortest::LogCapture log;
+        dialog = new RedPacketDialog(nullptr);
+        if (c.savedBegin.isEmpty()) {
+            dialog->teacherStart();
+        } else {
+            StateLocalSaver::saveDataBindCourse("redPacketBeginTime", c.savedBegin, false);
+            StateLocalSaver::saveDataBindCourse("redPacketId", "21", false);
+            dialog->restoreLastInteractive();
+        }
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(dialog->pageUrl().endsWith(QStringLiteral("/view/lmvRedPacket.html") + c.query))
+            << dialog->pageUrl().toStdString();
+        EXPECT_EQ(dialog->interactionId(), c.interactionId);
+        EXPECT_EQ(log.contains("red packet time error"), c.savedBegin == inAMinute);
+        if (c.savedId)
+            EXPECT_EQ(StateLocalSaver::getDataBindCourse("redPacketId"), c.savedId);
+        delete dialog.data();
+    }
+}
+
 TEST_F(RedPacketTest, APushedPacketOpensTheStudentsPageWithTheStudentsPoint)
 {
     joinClass("student", "11");
