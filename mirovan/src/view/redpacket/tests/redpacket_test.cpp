@@ -225,6 +225,13 @@ TEST_F(RedPacketTest, APushedPacketOpensTheStudentsPageWithTheStudentsPoint)
     ASSERT_TRUE(waitForLog(dialog->webView(), 1));
     EXPECT_EQ(pageLog(dialog->webView()).first().toArray(), QJsonArray {"stop"});
     EXPECT_EQ(rewards.size(), 1);
+
+    // A later packet that leaves this student out gives the earlier packet's point.
+    receive(envelope("start", {{"interactionId", "13"},
+                               {"option", QJsonArray {QJsonObject {{"score", 3}, {"studentId", "12"}}}}}),
+            kService);
+    ASSERT_TRUE(qortest::waitUntil([&] { return dialog->interactionId() == "13"; }));
+    EXPECT_EQ(QJsonDocument::fromJson(dialog->StartRedPacket().toUtf8()).object().value("point"), 8);
 }
 
 TEST_F(RedPacketTest, AStudentsPacketCoversTheFirstVisibleOfTheBoardsContentAreas)
