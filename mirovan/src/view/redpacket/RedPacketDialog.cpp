@@ -14,6 +14,7 @@
 #include "view/webtools/ToolPage.h"
 #include "modules/cef-web-view/BrowserClose.h"
 #include "modules/cef-web-view/CefWebView.h"
+#include "utils/json/Json.h"
 #include "utils/viewutility/ViewUtility.h"
 #include "view/MainWindow.h"
 #include "view/headview/DragBar.h"
@@ -25,6 +26,8 @@
 #include <QJsonObject>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 const char kBeginTimeKey[] = "redPacketBeginTime";
@@ -41,8 +44,9 @@ QString textOf(const QJsonValue &value)
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     if (value.isDouble()) {
         const double number = value.toDouble();
-        return number == static_cast<qint64>(number) ? QString::number(static_cast<qint64>(number))
-                                                     : QString::number(number);
+        // Whole numbers in the 64-bit range print as integers; the range test keeps the cast defined.
+        const bool whole = std::abs(number) < 9.2e18 && number == std::trunc(number);
+        return whole ? QString::number(static_cast<qint64>(number)) : QString::number(number);
     }
     return QString();
 }
@@ -50,11 +54,8 @@ QString textOf(const QJsonValue &value)
 // An integer field: a string in base 10 (0 when not a number), a floating number truncated.
 int intOf(const QJsonValue &value)
 {
-    if (value.isString())
-        return value.toString().toInt(nullptr, 10);
-    if (value.isDouble())
-        return static_cast<int>(value.toDouble());
-    return 0;
+    // The keyed reader's rules, which also clamp a number beyond the int range.
+    return Json(QJsonObject{{QStringLiteral("v"), value}}).getInt(QStringLiteral("v"));
 }
 
 QJsonObject argsOf(const QString &message)
