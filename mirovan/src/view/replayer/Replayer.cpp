@@ -224,13 +224,27 @@ void Replayer::replay(const QString &classId, const QStringList &urls)
             corePlayer_->setPlaylistIndex(0);
         }
         corePlayer_->play();
-        if (loadTimerId_ == -1) {
-            const QString setting = ClientContext::instance()->getConfigValue(QStringLiteral("replayLoadingTimeOut"));
-            loadTimerId_ = startTimer(setting.isEmpty() ? kDefaultLoadTimeOutMs : setting.toInt(), Qt::CoarseTimer);
-        }
+        if (loadTimerId_ == -1)
+            loadTimerId_ = startTimer(loadTimeOutMs(), Qt::CoarseTimer);
         firstPlayButton_->hide();
     }
     reportAction(QStringLiteral("replay"));
+}
+
+int Replayer::loadTimeOutMs() const
+{
+    const QString setting = ClientContext::instance()->getConfigValue(QStringLiteral("replayLoadingTimeOut"));
+    if (setting.isEmpty())
+        return kDefaultLoadTimeOutMs;
+    bool ok = false;
+    const int ms = setting.toInt(&ok);
+    // A time-out of 0 ms or less would end every load before it could start, reloading for ever.
+    if (!ok || ms <= 0) {
+        qWarning() << "Replayer: replayLoadingTimeOut is not a positive number of ms:" << setting
+                   << ", using" << kDefaultLoadTimeOutMs;
+        return kDefaultLoadTimeOutMs;
+    }
+    return ms;
 }
 
 void Replayer::addToPlaylist(QStringList fileNames)

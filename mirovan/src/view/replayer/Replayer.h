@@ -91,6 +91,8 @@ private:
     // also starts the next replay of the class from the beginning.
     void finishPlay(bool mediaEnded);
     bool tryHttpUrl();
+    // The load time-out: the setting "replayLoadingTimeOut" when it is a positive number of ms.
+    int loadTimeOutMs() const;
     void showFailure();
     void updateMaskGeometry();
     void updateWatermark();

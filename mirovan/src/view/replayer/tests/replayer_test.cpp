@@ -13,6 +13,7 @@
 #include "view/replayer/PlaybackRateMenu.h"
 #include "view/replayer/Replayer.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -195,6 +196,26 @@ TEST_F(ReplayerTest, EveryLoadTimeOutReloadsWithoutALimit)
     EXPECT_TRUE(replayer->isLoading());
     EXPECT_EQ(cover(), "loading...");
     EXPECT_TRUE(engine()->calls.contains("add http://r/a.mp4"));
+}
+
+TEST_F(ReplayerTest, OnlyAPositiveTimeOutSettingReplacesTheDefault)
+{
+    const struct
+    {
+        const char *setting;
+        int expected;
+    } cases[] = {{"", 300000}, {"20", 20}, {"abc", 300000}, {"0", 300000}, {"-5", 300000}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.setting);
+        ClientContext::instance()->setConfigValue("replayLoadingTimeOut", c.setting);
+        make();
+        replayer->replay("class-t", {"http://r/a.mp4"});
+        const auto timers = QAbstractEventDispatcher::instance()->registeredTimers(replayer.get());
+        ASSERT_EQ(timers.size(), 1) << "the load time-out is the replayer's one timer of its own";
+        EXPECT_EQ(timers.first().interval, c.expected);
+        replayer.reset();
+        engines.reset();
+    }
 }
 
 TEST_F(ReplayerTest, ActionsAreReportedAsUserOperationsWithTheirExtraText)
