@@ -286,6 +286,7 @@ void VideoPlayerView::setVisible(bool visible)
     AVPlayerBaseView::setVisible(visible);
     if (controlLayer_)
         controlLayer_->setVisible(visible);
+    // The provider calls the played video its overlay.
     if (snapshotProvider())
         snapshotProvider()->setOverlayEnabled(visible);
 }
@@ -336,6 +337,7 @@ void VideoPlayerView::toggleFullScreen()
         if (restoresBelowHostTop())
             normalPosition_.setY(qMax(normalPosition_.y(), hostRect().top()));
         setMinimumSize(kMinimumSize);
+        // The full-screen fixed size also fixed the maximum; the view must grow again.
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         resize(normalSize_);
         move(normalPosition_);
@@ -381,6 +383,7 @@ void VideoPlayerView::adjustNormalSize()
 void VideoPlayerView::notifyGeometryChanged()
 {
     emit signal_geometryUpdated(fullScreen_, geometry());
+    // The video's place in the mixed picture, the provider's overlay rectangle.
     if (snapshotProvider())
         snapshotProvider()->setOverlayRect(videoFrameRect());
 }
@@ -457,6 +460,7 @@ void VideoPlayerView::loaded()
     AVPlayerBaseView::loaded();
     updatePositionLabel(startPosition_);
     setSliderValue(startPosition_);
+    // The provider's overlay rectangle is the video's place in the mixed picture.
     if (snapshotProvider())
         snapshotProvider()->setOverlayRect(videoFrameRect());
 }

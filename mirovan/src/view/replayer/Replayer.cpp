@@ -340,6 +340,7 @@ void Replayer::updateElapsedLabel(qint64 s)
 
 void Replayer::positionChanged(qlonglong ms)
 {
+    // While loading, the place to resume stays the remembered one (see replay).
     if (!loading_)
         playRecord_.position = ms;
     if (ms == lastPosition_) {
@@ -387,6 +388,7 @@ void Replayer::loaded()
     if (remembered.isValid()) {
         qInfo() << "--seek to:" << remembered.position;
         corePlayer_->seek(remembered.position);
+        // Until the engine reports from there, the place to resume is the one sought.
         playRecord_.position = remembered.position;
     } else {
         qInfo() << "--node invalid:" << remembered.key;

@@ -100,7 +100,7 @@ private:
     QString timeText(qint64 seconds) const;
     void reportAction(const QString &action);
     QPushButton *createMaskButton(const QString &name);
-    // The other engine's kind, when changing engines can give one.
+    // Whether the engine kind to change to can be made at all.
     bool canChangeEngine();
 
     MediaPlayer *corePlayer_ = nullptr;
