@@ -9,6 +9,9 @@
 
 class CefWebView;
 
+// No dialog or keyboard handler, and of the request, focus and display callbacks only those that
+// change anything: the engine's defaults already give the browser's own file dialog, keys to the
+// page, navigation that proceeds and credential or quota requests that are cancelled.
 class BrowserHandler : public CefClient,
                        public CefLifeSpanHandler,
                        public CefDisplayHandler,

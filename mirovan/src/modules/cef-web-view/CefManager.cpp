@@ -160,6 +160,8 @@ void CefManager::InitSetting(const CefMainArgs &args)
     ClientContext *context = ClientContext::instance();
     settings.remote_debugging_port =
         context && context->getConfigValue(QStringLiteral("cefRemoteDebugging")) == QLatin1String("true") ? 18080 : 0;
+    // Read only for a warning: a browser that did not start leaves every page blank, which the
+    // log must tell apart from a page that is unreachable. The manager still counts as started.
     m_available = CefInitialize(args, settings, new BrowserApp(), nullptr);
     if (!m_available)
         qWarning() << "CefManager::InitSetting: the browser did not start; web views stay empty";
