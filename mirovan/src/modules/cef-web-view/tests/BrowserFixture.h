@@ -26,15 +26,15 @@ inline QTemporaryDir &dataDir()
     return dir;
 }
 
-// Starts the browser once per process in a data folder of its own; withContext also starts a
-// client context for the whole program.
-inline void startBrowser(bool withContext = true)
+// Starts the browser once per process in a data folder of its own (dataHome, when given, in
+// place of the program's); withContext also starts a client context for the whole program.
+inline void startBrowser(bool withContext = true, const QString &dataHome = QString())
 {
     static bool started = false;
     if (started)
         return;
     started = true;
-    qputenv("XDG_DATA_HOME", dataDir().filePath("data").toUtf8());
+    qputenv("XDG_DATA_HOME", (dataHome.isEmpty() ? dataDir().filePath("data") : dataHome).toUtf8());
     if (withContext) {
         qputenv("QOR_APP_DIR", dataDir().filePath("app").toUtf8());
         qputenv("XDG_CONFIG_HOME", dataDir().filePath("config").toUtf8());

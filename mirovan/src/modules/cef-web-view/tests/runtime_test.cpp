@@ -1,6 +1,7 @@
 // The runtime's once-only start and single pump, the scheme factory, and the click-through
 // layer that follows its widget.
 #include "BrowserFixture.h"
+#include "ChildTestRun.h"
 #include "modules/cef-web-view/ClientSchemeHandler.h"
 #include "view/common/TransparentLayer.h"
 #include "win32/msg/Messages.h"
@@ -17,7 +18,14 @@ TEST(CefRuntime, StartsOnceAndPumpsWithOneTimerForAllViews)
     ASSERT_TRUE(manager->isAvailable());
     const QString cache = manager->cachePath();
     EXPECT_TRUE(cache.endsWith(QLatin1String("/CEF")));
-    CefWebView::initialize();
+    {
+        // A second start only repeats the entry call: the browser is set up and started once.
+        qortest::LogCapture log;
+        CefWebView::initialize();
+        EXPECT_TRUE(log.contains(QStringLiteral("CefManager::Initialize")));
+        EXPECT_FALSE(log.contains(QStringLiteral("CefManager::InitSetting")));
+        EXPECT_FALSE(log.contains(QStringLiteral("CEF cache path:")));
+    }
     EXPECT_EQ(manager->cachePath(), cache);
     std::vector<std::unique_ptr<CefWebView>> views;
     for (int i = 0; i < 3; ++i) {
@@ -37,6 +45,25 @@ TEST(CefRuntime, TheFactoryMakesHandlersForTheClientSchemeOnly)
     factory.AddRef();
     EXPECT_TRUE(factory.Create(nullptr, nullptr, "client", nullptr));
     EXPECT_FALSE(factory.Create(nullptr, nullptr, "https", nullptr));
+}
+
+// The data folder lies below a file, so it cannot be made: the browser keeps its cache in memory.
+TEST(CefRuntime, AnUncreatableDataFolderLeavesTheCachePathEmpty)
+{
+    static const char kDataHome[] = "CEF_RUNTIME_TEST_DATA_HOME";
+    if (qortest::runningAsTestChild()) {
+        startBrowser(false, qEnvironmentVariable(kDataHome));
+        EXPECT_TRUE(CefManager::instance()->isAvailable());
+        EXPECT_TRUE(CefManager::instance()->cachePath().isEmpty());
+        return;
+    }
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(qortest::writeFile(dir.filePath(QStringLiteral("file")), QByteArray("not a folder")));
+    qputenv(kDataHome, dir.filePath(QStringLiteral("file/data")).toUtf8());
+    const bool passed = qortest::runCurrentTestInChild();
+    qunsetenv(kDataHome);
+    EXPECT_TRUE(passed);
 }
 
 TEST(TransparentLayer, FollowsItsWidgetAndLetsClicksThrough)
