@@ -64,7 +64,24 @@ protected:
         return pageLog(view);
     }
 
+    // The title bars in the page now. Page scripts run in the order given, so a count taken by a
+    // later script sees every injection before it; the round number tells that count from an
+    // earlier one. -1: no count of this round came back.
+    int titleBarsNow()
+    {
+        const QString tag = QStringLiteral("%1:").arg(++barRound);
+        view->executeJavaScript(
+            QStringLiteral("window.__bars = '%1' + document.querySelectorAll('#nimbara-title-bar').length;").arg(tag));
+        QString count;
+        qortest::waitUntil([&] {
+            count = view->eval(QStringLiteral("window.__bars")).toString();
+            return count.startsWith(tag);
+        }, 10000);
+        return count.startsWith(tag) ? count.mid(tag.size()).toInt() : -1;
+    }
+
     static inline std::unique_ptr<qortest::PageServer> foreign;
+    int barRound = 0;
     QWidget window;
     CefWebView *view = nullptr;
     TestAdapter *adapter = nullptr;
@@ -512,27 +529,20 @@ TEST_F(CefWebViewTest, CloseEventAsksTheBrowserFirstAndAcceptsTheSecondTime)
 TEST_F(CefWebViewTest, TheTitleBarIsAddedOncePerDocumentAndOnlyWhenAsked)
 {
     ASSERT_TRUE(loadAndWait(view, pages->url("/bridge/index.html")));
-    // Page scripts run in the order given, so a count taken by a later script sees every
-    // injection before it; the round number tells that count from an earlier one.
-    int round = 0;
-    const auto barsNow = [&] {
-        const QString tag = QStringLiteral("%1:").arg(++round);
-        view->executeJavaScript(
-            QStringLiteral("window.__bars = '%1' + document.querySelectorAll('#nimbara-title-bar').length;").arg(tag));
-        QString count;
-        qortest::waitUntil([&] {
-            count = view->eval(QStringLiteral("window.__bars")).toString();
-            return count.startsWith(tag);
-        }, 10000);
-        // -1: no count of this round came back.
-        return count.startsWith(tag) ? count.mid(tag.size()).toInt() : -1;
-    };
     view->injectTitleBar();
-    EXPECT_EQ(barsNow(), 0);
+    EXPECT_EQ(titleBarsNow(), 0);
     view->setShowTitleBar(true);
     view->injectTitleBar();
     view->injectTitleBar();
-    EXPECT_EQ(barsNow(), 1);
+    EXPECT_EQ(titleBarsNow(), 1);
+}
+
+// A dialog whose page failed still needs its close button: the error's body gets the bar too.
+TEST_F(CefWebViewTest, AFailedLoadStillGetsTheTitleBar)
+{
+    view->setShowTitleBar(true);
+    ASSERT_TRUE(loadAndWait(view, pages->url("/status/404"), false));
+    EXPECT_EQ(titleBarsNow(), 1);
 }
 
 TEST_F(CefWebViewTest, PrintToPdfAsksForTheExactPageSizeAndRendersPageOne)
