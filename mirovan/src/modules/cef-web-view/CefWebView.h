@@ -69,7 +69,8 @@ protected:
 
     CefRefPtr<CefBrowser> m_browser;
     std::shared_ptr<CefApiAdapter> m_adapter;
-    QWidget *m_browserWindow = nullptr;
+    // Guarded: a closed browser deletes its window, and the view may still be moved or resized.
+    QPointer<QWidget> m_browserWindow;
     bool m_closing = false;
     std::shared_ptr<JsBridgeBrowserSide> m_bridge;
     bool m_showTitleBar = false;

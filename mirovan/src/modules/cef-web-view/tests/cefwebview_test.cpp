@@ -482,6 +482,29 @@ TEST_F(CefWebViewTest, TheBrowserFollowsTheViewsSizeAndLeavesContentSizeToTheBro
     EXPECT_TRUE(sizes.isEmpty());
 }
 
+// The browser's window goes with the closed browser; the view, still shown by an owner that only
+// hides it later, is moved and resized without reaching it.
+TEST_F(CefWebViewTest, AViewOutlivesItsClosedBrowsersWindow)
+{
+    ASSERT_TRUE(loadAndWait(view, pages->url("/bridge/index.html")));
+    QPointer<QWidget> browserWindow = view->browser()->GetHost()->GetWindowHandle();
+    ASSERT_TRUE(browserWindow);
+    QSignalSpy closes(view, &CefWebView::closeWindow);
+    QCloseEvent first;
+    QCoreApplication::sendEvent(view, &first);
+    ASSERT_TRUE(closes.wait(10000));
+    QCloseEvent second;
+    QCoreApplication::sendEvent(view, &second);
+    // The browser leaves its window to the event loop's deferred deletes, which tests run by hand.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(browserWindow.isNull());
+    qortest::LogCapture log;
+    view->move(10, 20);
+    view->resize(300, 150);
+    EXPECT_EQ(view->size(), QSize(300, 150));
+    EXPECT_FALSE(log.contains(QStringLiteral("resize-hint:"))) << log.text().toStdString();
+}
+
 TEST_F(CefWebViewTest, WindowOpenLoadsIntoTheSameView)
 {
     ASSERT_TRUE(loadAndWait(view, pages->url("/bridge/index.html")));
