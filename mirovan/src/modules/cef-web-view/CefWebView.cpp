@@ -65,6 +65,8 @@ void CefWebView::createBrowser()
     qDebug() << "CefWebView::createBrowser";
     CefRefPtr<BrowserHandler> handler = new BrowserHandler(this);
     CefWindowInfo info;
+    // The engine's window handles are widgets: the browser's window is a child widget of this one,
+    // so the view is not made native first.
     info.SetAsChild(this, CefRect {0, 0, width(), height()});
     CefBrowserSettings settings;
     settings.background_color = 0;
