@@ -577,9 +577,9 @@ void MemberListWebView::onUserStateUpdated(const UserState *state)
 
 void MemberListWebView::recoverExperienceLessonSendMessageStatus()
 {
-    if (!m_webView ||
-        m_webView->page()->mainFrame()->evaluateJavaScript(QStringLiteral("document.readyState")).toString() !=
-            QLatin1String("complete"))
+    // Like every script of this page, the ready check goes through the partner: none without it.
+    if (!m_webAdapter ||
+        m_webAdapter->evaluateJavaScript(QStringLiteral("document.readyState")).toString() != QLatin1String("complete"))
         return;
     if (m_readyTimer) {
         m_readyTimer->stop();

@@ -377,6 +377,29 @@ TEST_F(MemberListTest, ARefreshTellsThePageWhatTheClassControllerKnows)
     context()->getClassController()->setStreamTalkEnabled(false);
 }
 
+TEST_F(MemberListTest, SearchResultsArriveEncodedAndNoScriptOutlivesThePartner)
+{
+    open();
+    // Quotes and non-ASCII travel percent-encoded, unreserved characters as they are.
+    const QString found = QStringLiteral("{\"data\":[{\"uid\":\"s'1\",\"uname\":\"李 a&b-c_d.e~f\"}]}");
+    list->slot_onRecvSearchResult(found);
+    EXPECT_FALSE(argsOf(QStringLiteral("setSearchReslt")).contains(QLatin1Char('\'')));
+    EXPECT_TRUE(argsOf(QStringLiteral("setSearchReslt")).contains(QStringLiteral("a%26b-c_d.e~f")));
+    EXPECT_EQ(js(QStringLiteral("decodeURIComponent(calls.filter(function(c){return c.fn=='setSearchReslt';})[0].args[0])")),
+              found);
+
+    // The partner is gone: nothing is evaluated, and the experience lesson's ready check waits.
+    delete list->webAdapter();
+    js(QStringLiteral("calls.length=0"));
+    qortest::LogCapture log;
+    list->slot_onRecvSearchResult(found);
+    list->slotMLWClassstatusChanged(context()->getCurrentClass());
+    QMetaObject::invokeMethod(list.get(), "recoverExperienceLessonSendMessageStatus");
+    EXPECT_TRUE(functions().isEmpty());
+    EXPECT_TRUE(log.contains(QStringLiteral("--slot_onRecvSearchResult,but m_webAdapter is null")));
+    EXPECT_FALSE(log.contains(QStringLiteral("MemberListWebView::slotUnspeakOpResult")));
+}
+
 TEST_F(MemberListTest, AFailedLoadOffersARetryThatLoadsThePageAgain)
 {
     open();
