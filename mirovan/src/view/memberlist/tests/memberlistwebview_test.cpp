@@ -298,8 +298,13 @@ TEST_F(MemberListTest, TheMaskCoversTheListUntilTheChatLogsIn)
     ASSERT_NE(list->maskView(), nullptr);
     EXPECT_TRUE(list->maskView()->isVisible());
     EXPECT_EQ(list->maskView()->text(), QStringLiteral("Waiting to enter the classroom..."));
+    EXPECT_EQ(list->maskView()->geometry(), list->rect());
     QMetaObject::invokeMethod(list.get(), "slotChatLogInSuccess");
     EXPECT_FALSE(list->maskView()->isVisible());
+    list->setShown(false);
+    list->setShown(true);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_FALSE(list->maskView()->isVisible()) << "logged in: the list without the mask";
     list->onRecvOnlineMembersList({member("s1")}, QStringLiteral("[]"));
     QMetaObject::invokeMethod(list.get(), "slotChatDisconnect");
     EXPECT_TRUE(list->maskView()->isVisible());
@@ -307,6 +312,10 @@ TEST_F(MemberListTest, TheMaskCoversTheListUntilTheChatLogsIn)
     EXPECT_TRUE(LargeClassStudentInfo::instance()->order().isEmpty());
     list->setShown(false);
     EXPECT_FALSE(list->maskView()->isVisible());
+    // Shown again before a new login: the same text.
+    list->setShown(true);
+    EXPECT_TRUE(list->maskView()->isVisible());
+    EXPECT_EQ(list->maskView()->text(), QStringLiteral("Network is anormal,please wait"));
 }
 
 TEST_F(MemberListTest, ThePageAddressIsAlwaysFollowedByTheMarker)
