@@ -134,7 +134,7 @@ void LargeClassExploreFrame::setup()
     memberListView_ = new MemberListWebView(this);
     memberListView_->setStyleSheet(QStringLiteral("MemberListWebView {background-color: rgba(59,63,82,255);}"));
     memberListView_->initialize();
-    memberListView_->hide();
+    memberListView_->setShown(false);
 
     column->addWidget(containerFrame_);
     if (inviteButton_)
@@ -500,7 +500,7 @@ void LargeClassExploreFrame::showMessageFrame()
 void LargeClassExploreFrame::showChatSide(const char *chatTabStyle)
 {
     messageFrame_->show();
-    memberListView_->hide();
+    memberListView_->setShown(false);
     chatTab_->setStyleSheet(QLatin1String(chatTabStyle));
     memberTab_->setSelected(false);
     chatBlock_->show();
@@ -510,7 +510,8 @@ void LargeClassExploreFrame::showChatSide(const char *chatTabStyle)
 void LargeClassExploreFrame::showMemberTab()
 {
     messageFrame_->hide();
-    memberListView_->show();
+    // The view's own show: it keeps the offline mask over the list while the chat is down.
+    memberListView_->setShown(true);
     chatTab_->setStyleSheet(QLatin1String(kTabUnselectedStyle));
     memberTab_->setSelected(true);
     memberTab_->setRedDotVisible(false);

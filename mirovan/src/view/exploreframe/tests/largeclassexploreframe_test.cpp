@@ -13,6 +13,7 @@
 #include "view/chatviews/ChatwebChannel.h"
 #include "view/exploreframe/ImFrame.h"
 #include "view/exploreframe/LargeClassExploreFrame.h"
+#include "view/memberlist/MemberListMaskView.h"
 #include "view/memberlist/MemberListWebView.h"
 #include "view/memberlist/TabBtnMemberListView.h"
 #include "view/noticeboard/NoticeBoardFrame.h"
@@ -67,6 +68,9 @@ TEST_F(LargeClassExploreFrameTest, TabsSwitchTheMessagesAndTheMemberListAndTheBa
     column->memberTab()->button()->click();
     EXPECT_TRUE(column->messageFrame()->isHidden());
     EXPECT_FALSE(column->memberListView()->isHidden());
+    // The chat is not logged in here: the list shows under its mask.
+    ASSERT_NE(column->memberListView()->maskView(), nullptr);
+    EXPECT_FALSE(column->memberListView()->maskView()->isHidden());
     EXPECT_TRUE(column->memberTab()->isSelected());
     EXPECT_TRUE(column->chatTabBlock()->isHidden());
     EXPECT_FALSE(column->memberTabBlock()->isHidden());
