@@ -153,9 +153,13 @@ TEST_F(RecordManagerTest, StudentsExperienceLessonsAndClassesWithoutRecordingAre
         const char *userType;
         const char *clientRecord;
         int lessonType;
+        const char *category;
     };
-    for (const Row &row : {Row{"student", "true", 0}, Row{"teacher", "false", 0}, Row{"teacher", "true", 2}}) {
-        SCOPED_TRACE(testing::Message() << row.userType << " " << row.clientRecord << " " << row.lessonType);
+    // A large class is recorded on the server (mode 4), never by a recorder program here.
+    for (const Row &row : {Row{"student", "true", 0, "1vsN"}, Row{"teacher", "false", 0, "1vsN"},
+                           Row{"teacher", "true", 2, "1vsN"}, Row{"teacher", "true", 0, "largeClass"}}) {
+        SCOPED_TRACE(testing::Message() << row.userType << " " << row.clientRecord << " " << row.lessonType << " "
+                                        << row.category);
         fresh();
         signIn(QString::fromLatin1(row.userType), QStringLiteral("u1"));
         setting("enableClientRecord", row.clientRecord);
@@ -163,7 +167,9 @@ TEST_F(RecordManagerTest, StudentsExperienceLessonsAndClassesWithoutRecordingAre
         setting("useZegoRecordFirst", "1");
         setting("zegorecordappid", "zapp");
         setting("zegorecordsignkey", "zkey");
-        enterClass({{"id", "c1"}, {"category", "1vsN"}, {"lessonType", row.lessonType}});
+        // A large class reads its configuration from the line reply.
+        service->largeClassLines = service->classRawReply;
+        enterClass({{"id", "c1"}, {"category", row.category}, {"lessonType", row.lessonType}});
         context()->getCurrentClass()->setStatus(2);
         RecordManager::instance()->initialize();
         emit NotificationCenter::instance()->signal_classStarted(context()->getCurrentClass());
