@@ -382,6 +382,7 @@ void RecordManager::updateDocumentRecord(ClassController *controller)
 
 void RecordManager::onDeviceChanged()
 {
+    qInfo() << "RecordManager::onDeviceChanged";
     updateRecord();
 }
 
