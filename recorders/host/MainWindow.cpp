@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "logtext/LoggedMessage.h"
 #include "win32/msg/Messages.h"
 
 #include <QCloseEvent>
@@ -153,14 +154,15 @@ void MainWindow::startCommand(HWND sender, bool publish, const QString &payload)
     }
     QJsonParseError parsed;
     QJsonDocument::fromJson(payload.toUtf8(), &parsed);
+    // The host's texts are logged cut and escaped: none breaks a log line or grows the log unbounded.
     if (parsed.error != QJsonParseError::NoError)
-        qDebug().noquote() << "parse json erro:" << payload;
+        qDebug().noquote() << "parse json erro:" << loggedMessage(payload);
     const QHash<QString, QString> values = payloadValues(payload);
     const QString streamId = values.value(QStringLiteral("streamId"));
     m_hostWindowTitle = values.value(QStringLiteral("RecordWindowName"));
     if (sender == m_hostWindow && publish == m_publish && streamId == m_streamId && m_recording)
         return;
-    qDebug().noquote() << "MainWindow::processRecordMessage: publish=" << publish << ", streamId=" << streamId;
+    qDebug().noquote() << "MainWindow::processRecordMessage: publish=" << publish << ", streamId=" << loggedMessage(streamId);
     m_adapter->stopCloudRecord();
     m_hostWindow = sender;
     m_publish = publish;
@@ -171,7 +173,7 @@ void MainWindow::startCommand(HWND sender, bool publish, const QString &payload)
         postEvent(sender, RECORDER_EVT_PARAM_ERROR);
     if (publish) {
         const QString url = QStringLiteral("%1/%2").arg(m_publishUrl, m_streamId);
-        qDebug().noquote() << "--recordAndPublish:" << url;
+        qDebug().noquote() << "--recordAndPublish:" << loggedMessage(url);
         m_adapter->startCloudRecord(url, m_streamId);
         m_recording = m_adapter->isRecording();
     }
@@ -209,7 +211,7 @@ QSize MainWindow::encodedSize(int width, int height)
 bool MainWindow::setupCaptureFromMessage(const QString &payload)
 {
     const QHash<QString, QString> values = payloadValues(payload);
-    qDebug().noquote() << "MainWindow::setupCaptureFromMessage:" << payload;
+    qDebug().noquote() << "MainWindow::setupCaptureFromMessage:" << loggedMessage(payload);
     const auto number = [&](const char *key, int fallback) {
         const auto it = values.constFind(QLatin1String(key));
         return it == values.constEnd() ? fallback : it.value().toInt();

@@ -220,6 +220,30 @@ TEST_F(RecorderWindow, AFailedSetupPosts105AndStillStartsTheCloudRecordWithWhatI
     }
 }
 
+// What the host sends reaches the log escaped, each text on one line, and a long one cut.
+TEST_F(RecorderWindow, TheHostsTextsReachTheLogEscapedOnOneLine)
+{
+    qortest::LogCapture log;
+    start(recorder::RECORDER_CMD_START_SERVER_RECORD, payload(QStringLiteral("s\n\x1b[2J")));
+    qortest::expectOneLineEach(log, {"MainWindow::processRecordMessage: publish="}, QStringLiteral("s\\n\\u001b[2J"));
+    qortest::expectOneLineEach(log, {"--recordAndPublish:"}, QStringLiteral("rtmp://push.test/live/s\\n\\u001b[2J"));
+
+    log.clear();
+    send(recorder::RECORDER_CMD_START_RECORD, "not json\r\n\x01", host->hwnd);
+    qortest::expectOneLineEach(log, {"parse json erro:", "MainWindow::setupCaptureFromMessage:"},
+                               QStringLiteral("not json\\r\\n\\u0001"));
+
+    log.clear();
+    QJsonObject big = payload(QStringLiteral("s3"));
+    big.insert("padding", QString(20000, QLatin1Char('z')));
+    const QByteArray bytes = QJsonDocument(big).toJson(QJsonDocument::Compact);
+    send(recorder::RECORDER_CMD_START_RECORD, bytes, host->hwnd);
+    EXPECT_EQ(log.messagesWith(QStringLiteral("MainWindow::setupCaptureFromMessage:")),
+              QStringList(QStringLiteral("MainWindow::setupCaptureFromMessage: %1... [cut: %2 characters]")
+                              .arg(QString::fromLatin1(bytes.left(1024)))
+                              .arg(bytes.size())));
+}
+
 TEST_F(RecorderWindow, StartBeforeTheSdkIsReadyIsRefusedWithInitError)
 {
     fake->initialized = false;
