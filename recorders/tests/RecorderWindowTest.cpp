@@ -296,6 +296,16 @@ TEST_F(RecorderWindow, QuitWaitsForTheRoomToBeLeft)
     EXPECT_TRUE(closed);
 }
 
+TEST_F(RecorderWindow, AQuitWhoseRoomIsNeverLeftClosesAfterTheWait)
+{
+    start(recorder::RECORDER_CMD_START_SERVER_RECORD, payload());
+    ASSERT_TRUE(fake->isInRoom());
+    post(recorder::RECORDER_CMD_QUIT);
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(qortest::waitUntil([&] { return closed; }, 2 * MainWindow::kExitRoomWaitMs));
+    EXPECT_TRUE(fake->isInRoom());
+}
+
 TEST_F(RecorderWindow, QuitOutsideTheRoomClosesAtOnce)
 {
     post(recorder::RECORDER_CMD_QUIT);
