@@ -335,6 +335,7 @@ void TrtcRecordAdapter::stopCloudRecord()
         return;
     m_cloudRecording = false;
     stopPublishCdn();
+    // TRTC's own order: the room is left before the screen share stops, unlike the ZEGO adapter.
     exitRoom();
     stopCapture();
 }
