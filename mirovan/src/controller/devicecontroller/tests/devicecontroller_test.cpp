@@ -281,6 +281,8 @@ TEST_F(DeviceControllerTest, UsedKindsFollowRoleModeAndVoiceWatch)
         const char *category;
         bool voiceWatch;
         QStringList used;
+        int lianMai = 0;
+        const char *backupMix = "";
     };
     const QList<Case> cases = {
         {"teacher", "largeClass", false, {"camera", "microphone", "speaker"}},
@@ -289,15 +291,23 @@ TEST_F(DeviceControllerTest, UsedKindsFollowRoleModeAndVoiceWatch)
         {"assistant", "1vs1", false, {"speaker"}},
         {"assistant", "1vs1", true, {"microphone", "speaker"}},
         {"assistant", "1vsN", true, {"speaker"}},
+        // A large class with co-hosting: students always take part; other members only while no
+        // backup mix stream carries the class.
+        {"student", "largeClass", false, {"camera", "microphone", "speaker"}, 1, "true"},
+        {"patrol", "largeClass", false, {"speaker"}, 1, "true"},
+        {"patrol", "largeClass", false, {"camera", "microphone", "speaker"}, 1, "false"},
+        {"assistant", "largeClass", false, {"speaker"}, 1, "false"},
     };
     for (const Case &c : cases) {
         fresh(); // a user cannot change inside a class
         service->largeClassLines = R"({"new_pull_list":[],"lineKey":"L"})";
         signIn(c.type, "me");
-        enterClass({{"id", "c1"}, {"category", c.category}, {"teacher_id", "t1"}});
+        context()->setConfigValue("backupMixStream", c.backupMix);
+        enterClass({{"id", "c1"}, {"category", c.category}, {"teacher_id", "t1"}, {"needLianMai", c.lianMai}});
         auto controller = make();
         controller->setVoiceWatch(c.voiceWatch);
-        EXPECT_EQ(controller->usedDeviceTypes(), c.used) << c.type << " " << c.category;
+        EXPECT_EQ(controller->usedDeviceTypes(), c.used)
+            << c.type << " " << c.category << " co-hosting " << c.lianMai << " backup " << c.backupMix;
     }
 }
 
