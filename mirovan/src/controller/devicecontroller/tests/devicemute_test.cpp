@@ -236,6 +236,46 @@ TEST_F(DeviceMuteTest, UnreadableSavedStateLeavesNoRecords)
     qDeleteAll(records);
 }
 
+TEST_F(DeviceMuteTest, SavedElementsCarryTheAudioStateAndRestoreWithoutSideEffects)
+{
+    joinWith();
+    startLocalStore();
+    controller->muteAudio(true, "s1", false, false);
+    controller->muteAllAudio(true);
+    QJsonObject s1;
+    for (const QJsonValue &element : streamtest::object(StateLocalSaver::getDataBindCourse("key_device_state"))
+                                         .value("data")
+                                         .toArray()) {
+        if (element.toObject().value("user_id").toString() == "s1")
+            s1 = element.toObject();
+    }
+    EXPECT_EQ(s1, QJsonObject({{"user_id", "s1"}, {"is_mute_audio", true}, {"is_mute_forall", true},
+                               {"audio_status", 2}}));
+
+    // A later element of the same user wins; missing keys read as empty, 0 or false, and the
+    // restored flags do not move the status.
+    StateLocalSaver::saveDataBindCourse(
+        "key_device_state",
+        R"({"data":[{"user_id":"s5","is_mute_audio":true,"audio_status":2},)"
+        R"({"user_id":"s5","is_mute_audio":true,"audio_status":1},{}]})",
+        false);
+    QHash<QString, UserDevice *> records;
+    DeviceStateSaver::recoverDataFromDB(records);
+    ASSERT_EQ(records.size(), 2);
+    const UserDevice *s5 = records.value("s5");
+    ASSERT_NE(s5, nullptr);
+    EXPECT_EQ(s5->audioStatus, 1);
+    EXPECT_TRUE(s5->audioMuted);
+    EXPECT_FALSE(s5->audioMutedForAll);
+    const UserDevice *blank = records.value("");
+    ASSERT_NE(blank, nullptr);
+    EXPECT_EQ(blank->audioStatus, 0);
+    EXPECT_FALSE(blank->audioMuted);
+    EXPECT_EQ(blank->videoStatus, 1);
+    EXPECT_FALSE(blank->videoMuted);
+    qDeleteAll(records);
+}
+
 TEST_F(DeviceMuteTest, AStudentNeitherSavesNorRestores)
 {
     joinWith("student");
