@@ -102,3 +102,14 @@ TEST_F(DeviceTestManagerTest, LimitsRejectListedProcessorsAndTooLittleMemory)
     install(day(0), "not json");
     EXPECT_TRUE(manager()->isCpuSupported(""));
 }
+
+TEST_F(DeviceTestManagerTest, ACompletedTestIsNotDueAgainTheSameDayWhateverTheFileSays)
+{
+    install(QByteArray());
+    manager()->markShown();
+    {
+        QSettings stale(DeviceTestManager::settingsPath(), QSettings::IniFormat);
+        stale.setValue("config/startTime", "-1");
+    }
+    EXPECT_FALSE(manager()->isNeedShow());
+}
