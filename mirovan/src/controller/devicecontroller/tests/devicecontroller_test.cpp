@@ -192,6 +192,36 @@ TEST_F(DeviceControllerTest, DeviceEventsUseTheRoomSignalsOnlyInsideTheMediaRoom
     EXPECT_EQ(inRoom.size(), 1);
 }
 
+TEST_F(DeviceControllerTest, CameraEventsReplaceAFailedOrVanishedCurrentCamera)
+{
+    join();
+    auto controller = make();
+    controller->refreshDevices();
+    controller->setStreamRoomEntered(true);
+    ASSERT_EQ(controller->currentCameraId(), "@device:pnp:cam-a");
+    emit StreamContextSignal::instance()->signal_deviceError(2, "failed to open camera");
+    QSignalSpy state(controller.get(), &DeviceController::signal_deviceStateChanged);
+
+    // A camera plugged in while the current one fails takes its place.
+    devices.cameras.insert("@device:pnp:cam-c", "Camera C");
+    emit StreamContextSignal::instance()->signal_deviceChanged(StreamDeviceTypeCamera, "@device:pnp:cam-c",
+                                                               StreamDeviceWorkingStateAdded);
+    EXPECT_EQ(controller->currentCameraId(), "@device:pnp:cam-c");
+    EXPECT_FALSE(controller->isCurrentCameraFailed());
+
+    // A failing camera that is still listed is kept in error; one that has gone counts as removed,
+    // and the current one is replaced by a camera that has not failed to open.
+    emit StreamContextSignal::instance()->signal_deviceChanged(StreamDeviceTypeCamera, "@device:pnp:cam-b",
+                                                               StreamDeviceWorkingStateDisabled);
+    devices.cameras.remove("@device:pnp:cam-c");
+    emit StreamContextSignal::instance()->signal_deviceChanged(StreamDeviceTypeCamera, "@device:pnp:cam-c",
+                                                               StreamDeviceWorkingStateNotPresent);
+    EXPECT_EQ(texts(state),
+              QStringList({"1,@device:pnp:cam-c,1", "1,@device:pnp:cam-b,3", "1,@device:pnp:cam-c,2"}));
+    EXPECT_EQ(controller->currentCameraId(), "@device:pnp:cam-b");
+    EXPECT_EQ(controller->cameraIds(), QStringList({"@device:pnp:cam-a", "@device:pnp:cam-b"}));
+}
+
 TEST_F(DeviceControllerTest, EveryDeviceEventIsReportedAsADeviceChange)
 {
     join();
