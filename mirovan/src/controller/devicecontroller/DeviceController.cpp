@@ -609,8 +609,8 @@ void DeviceController::onDeviceStateChanged(StreamDeviceType deviceType, QString
         if (m_currentCameraId.isEmpty() || !cameras.contains(m_currentCameraId)
             || cameraErrors.contains(m_currentCameraId))
             setCurrentCameraId(pickCamera());
-        // The replacement follows the display order, so that it does not depend on the order in
-        // which the hash happens to hold the devices.
+        // Both replacements, microphone and speaker, follow the display order, so that they do not
+        // depend on the order in which the hash happens to hold the devices.
         if (m_currentMicrophoneId.isEmpty() || !microphones.contains(m_currentMicrophoneId)) {
             const QStringList ordered = microphoneIds();
             setCurrentMicrophoneId(ordered.isEmpty() ? QString() : ordered.first());
