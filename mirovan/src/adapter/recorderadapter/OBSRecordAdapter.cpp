@@ -471,7 +471,10 @@ void OBSRecordAdapter::tryAnotherRecordServer()
     if (!listText.isEmpty()) {
         const QStringList list = listText.split(QLatin1Char(';'), Qt::SkipEmptyParts);
         const int next = list.indexOf(previous) + 1;
-        if (!list.isEmpty())
+        // A list of separators only names no server to wrap around to: the current one stays.
+        if (list.isEmpty())
+            qWarning().noquote() << "OBSRecorderAdapter::tryAnotherRecorderServer: no address in the list:" + listText;
+        else
             m_config.insert(QStringLiteral("RecordServerUrl"), next < list.size() ? list.at(next) : list.first());
     }
     const QString address = m_config.value(QStringLiteral("RecordServerUrl"));

@@ -114,6 +114,27 @@ TEST_F(ObsRecorder, EventsOnlyFromTheRecorderAndTheServerRing)
     EXPECT_EQ(exceptions.at(2).code, 10);
 }
 
+TEST_F(ObsRecorder, AServerListOfSeparatorsOnlyKeepsTheCurrentServer)
+{
+    installObs();
+    setInRoom(true);
+    OBSRecordAdapter adapter;
+    adapter.initialize();
+    waitRunning(adapter);
+    QHash<QString, QString> settings = table();
+    settings.insert(QStringLiteral("RecordServerUrls"), QStringLiteral(";;"));
+    adapter.config(settings);
+    adapter.startRecord(QStringLiteral("s1"), true);
+    for (int i = 0; i < 3; ++i)
+        askPeer(adapter.recorderWindow(), kPeerPostEvent, 7);
+    EXPECT_TRUE(waitLine(QStringLiteral("post 1038 ini"), 2).contains("PublishURL=rtmp://b"));
+    EXPECT_EQ(stopped, 3);
+    EXPECT_TRUE(servers.isEmpty());
+    EXPECT_FALSE(waitLine(QStringLiteral("copydata 1042 3 nul s1"), journalCount("copydata 1042") + 1).isEmpty())
+        << "the start message goes again to the same server";
+    EXPECT_TRUE(exceptions.isEmpty());
+}
+
 TEST_F(ObsRecorder, TwoMicrophoneRestartsThenExceptionFive)
 {
     installObs();
