@@ -212,6 +212,8 @@ QString Vantor::objectUrl(const QString &objectKey) const
 UploadResult Vantor::upload(const Material &m, const QString &source, bool httpMode, QString *keyOut)
 {
     QString path = source;
+    // A folder given with its trailing "/" would get its archive ".zip" inside itself, under the key
+    // ".zip": the archive lies beside the folder and is named after it.
     if (m.source == Material::Folder && path.size() > 1 && path.endsWith(QLatin1Char('/')))
         path.chop(1);
     qDebug().noquote() << l1(m.name) << path;

@@ -373,6 +373,20 @@ TEST_F(GatewayParts, UploadProcedureFallsBackToHttpAndTreatsMissingAndUnreadable
     EXPECT_EQ(gatewayObject->uploadActionFile(root.filePath("files/12_t_dir.log"), false), vantor::UploadResult::Unreadable);
 }
 
+TEST_F(GatewayParts, BlackboardFolderGivenWithItsTrailingSlashIsZippedBesideItselfUnderItsName)
+{
+    credentials(3600);
+    makeFile("board/p.png", "p");
+    QString address;
+    EXPECT_EQ(gatewayObject->uploadBlackBoardWritingFile(root.filePath("files/board") + "/", address, false),
+              vantor::UploadResult::Stored);
+    ASSERT_TRUE(store.objects().contains("blackboard_writing/board.zip")) << store.objects().keys().join(' ').toStdString();
+    EXPECT_EQ(entriesOf(store.objects().value("blackboard_writing/board.zip").bytes).value("p.png"), QByteArray("p"));
+    EXPECT_TRUE(address.endsWith("/blackboard_writing/board.zip")) << address.toStdString();
+    EXPECT_FALSE(QFile::exists(root.filePath("files/board/.zip")));
+    EXPECT_FALSE(QFile::exists(root.filePath("files/board.zip"))) << "the archive goes after its upload";
+}
+
 TEST_F(GatewayParts, NoteDownloadErrorsGrowWithEachFailure)
 {
     credentials(3600);
