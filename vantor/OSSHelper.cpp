@@ -35,7 +35,8 @@ private:
     apr_pool_t *m_pool = nullptr;
 };
 
-// The name of a path after its last "/": only the suffix ".zip" of it becomes ".log".
+// The action file an archive name was made from: only the name's suffix ".zip" becomes ".log",
+// the reverse of zipFileName, so a cache folder or prefix with ".zip" in it is not changed.
 QString logNameOfArchive(const QString &fileName)
 {
     return fileName.endsWith(QLatin1String(".zip")) ? fileName.left(fileName.size() - 4) + QStringLiteral(".log") : fileName;
@@ -199,8 +200,9 @@ bool OSSHelper::downloadFiles(Kind kind, const QString &prefix, const QString &c
         auto fetch = [&](const osskit::oss_list_object_content_t &content) {
             ++count;
             const QString key = fromAos(content.key);
-            // A listed key becomes a local path: one that climbs out of the cache is not written,
-            // and a folder key has no content to write.
+            // A listed key becomes a local path: one that climbs out of the cache is not written, one
+            // of a longer id sharing the prefix (class 123 for 12) is another class's, and a folder
+            // key has no content to write.
             if (!isSafeListedKey(key, prefix) || key.endsWith(QLatin1Char('/'))) {
                 qDebug().noquote() << QStringLiteral("--skipped listed key:") + key;
                 return true;
@@ -218,6 +220,7 @@ bool OSSHelper::downloadFiles(Kind kind, const QString &prefix, const QString &c
                 if (QFileInfo::exists(logPath))
                     return true;
             }
+            // The kit writes into an existing folder only; a key below a sub-folder of the prefix has none yet.
             QDir().mkpath(QFileInfo(local).absolutePath());
             osskit::aos_status_t got;
             {
@@ -274,7 +277,8 @@ QStringList OSSHelper::downloadDirectory(const QString &prefix)
     const osskit::aos_status_t listed = listPages(pool.get(), requestOptions(), prefix, [&](const osskit::oss_list_object_params_t &page) {
         for (const osskit::oss_list_object_content_t &content : page.object_list) {
             const QString key = fromAos(content.key);
-            // A folder key is made below the working folder: one that climbs out of it is not.
+            // A folder key is made below the working folder: one that climbs out of it is not, and a
+            // key of a longer id sharing the prefix (media/55 for 5) is another class's stream.
             if (!isSafeListedKey(key, prefix)) {
                 qDebug().noquote() << QStringLiteral("--skipped listed key:") + key;
                 continue;

@@ -203,7 +203,8 @@ QString Vantor::objectUrl(const QString &objectKey) const
     // "http://./key" opens nothing: without a bucket or endpoint the reply takes its failure form.
     if (endpoint.isEmpty() || bucket.isEmpty())
         return QString();
-    // The kit's addressing: path style for an IP endpoint, else the bucket's own host.
+    // The kit's addressing: path style for an IP endpoint, else the bucket's own host; the key
+    // percent-encoded, so a name with spaces or non-ASCII letters still makes one valid address.
     osskit::oss_config_t address;
     address.endpoint = (QStringLiteral("http://") + endpoint).toStdString();
     return QString::fromStdString(osskit::oss_object_url(address, bucket.toStdString(), objectKey.toStdString()));
