@@ -91,7 +91,8 @@ QStringList archivesIn(const QString &folder)
 }
 
 // Unpacks every archive of the folder; an unsound one is deleted and reported, nothing of it
-// written. Archives that gave files go; one that gave nothing stays for the next try.
+// written: kept, it would count as present and bar a mended object under its key for good.
+// Archives that gave files go; one that gave nothing stays for the next try.
 void unpackArchives(const QString &folder)
 {
     for (const QString &archive : archivesIn(folder)) {
