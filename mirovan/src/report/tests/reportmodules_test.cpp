@@ -63,6 +63,13 @@ TEST_F(ReportModulesTest, RecordingStatesReportOncePerTransition)
     record.stopRecord();
     record.startRecord(4);
     EXPECT_EQ(opts(), QStringList({"start_record", "record_stopped", "start_record"}));
+    // The recorder's own stop notice names its mode; once stopped, nothing more.
+    record.onRecordStop(1);
+    record.onRecordStop(1);
+    EXPECT_EQ(opts(), QStringList({"start_record", "record_stopped", "start_record", "record_stopped"}));
+    EXPECT_EQ(beacons.all().last().value("rec_mode"), "1");
+    EXPECT_EQ(QUrl::fromPercentEncoding(beacons.all().last().value("extra").toUtf8()), "stop-local-obs-record");
+    EXPECT_EQ(record.state(), 3);
 
     RecordStateReporter fresh;
     beacons.clear();
@@ -123,6 +130,8 @@ TEST_F(ReportModulesTest, PublishingStatesAndTheFrozenPublishNotice)
     EXPECT_EQ(beacons.all().first().value("code"), "1019");
     reporter->onPublishError(-5);
     EXPECT_EQ(beacons.all().last().value("orig_code"), "-5");
+    // The code keeps its sign, so two hyphens stand before its digit.
+    EXPECT_EQ(QUrl::fromPercentEncoding(beacons.all().last().value("extra").toUtf8()), "publish-error--5-t1_1");
 }
 
 TEST_F(ReportModulesTest, PlaybackTransitionsReportOnceAndStatusChangesFreeze)
