@@ -156,6 +156,7 @@ bool Vantor::getMasterProcessDataDir(QString &path) const
 {
     path.clear();
     QString own = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    // With its parents: the data home above it is missing on a fresh account.
     if (own.isEmpty() || !QDir().mkpath(own)) {
         qCritical() << "Vantor::getMasterProcessDataDir:getAppDataDir failed";
         return false;
