@@ -336,6 +336,12 @@ void ZegoRecordAdapter::stopPublish()
 
 void ZegoRecordAdapter::onPublishStateUpdated(int errorCode)
 {
+    // A report queued before the stop belongs to no publish: taken, its 0 would keep the next
+    // record from publishing, and its failure would reach the host after the stop.
+    if (!m_cloudRecording) {
+        qDebug() << "onPublishStateUpdated ignored, no cloud record" << errorCode;
+        return;
+    }
     m_publishStarting = false;
     if (errorCode == 0) {
         qDebug() << "onPublishStateUpdated start";

@@ -329,6 +329,30 @@ TEST_F(ZegoAdapter, PublishTargetAndDeviceReports)
     EXPECT_EQ(deviceEvents, QList<int>{2});
 }
 
+TEST_F(ZegoAdapter, PublishReportsLandingAfterTheStopAreDropped)
+{
+    ready();
+    record(0);
+    ASSERT_TRUE(qortest::waitUntil([&] { return log.contains("onPublishStateUpdated start"); }));
+    adapter->stopCloudRecord();
+    // A start report still under way when the record stopped must not mark the next record as
+    // publishing, or that record never asks for its own publish.
+    ZEGO::TEST::raisePublishState(0, 0);
+    settle();
+    ZEGO::TEST::clearJournal();
+    log.clear();
+    adapter->startCloudRecord("rtmp://push.test/live/s8", "s8");
+    EXPECT_GE(indexOf(sdkJournal(), "StartPublish2 s8_zego_record_title s8_zego_record_streamId"), 0)
+        << sdkJournal().join('\n').toStdString();
+    ASSERT_TRUE(qortest::waitUntil([&] { return log.contains("onPublishStateUpdated start"); }));
+
+    // A failure of a publish already stopped is no failure the host must hear of.
+    adapter->stopCloudRecord();
+    ZEGO::TEST::raisePublishState(10001201, 0);
+    settle();
+    EXPECT_TRUE(events.isEmpty()) << events.size();
+}
+
 TEST_F(ZegoAdapter, RecordTypeSwitchesTheTargetAndADeadWindowIsRefused)
 {
     ready();
