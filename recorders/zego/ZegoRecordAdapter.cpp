@@ -184,6 +184,7 @@ void ZegoRecordAdapter::uninitialize()
     }
     unregisterCallbacks();
     m_callback.reset();
+    // Nor does COM need a tear-down.
 }
 
 void ZegoRecordAdapter::startCloudRecord(const QString &url, const QString &streamId)
