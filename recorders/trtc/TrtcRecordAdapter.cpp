@@ -334,10 +334,9 @@ void TrtcRecordAdapter::stopCloudRecord()
     if (!m_cloudRecording)
         return;
     m_cloudRecording = false;
-    // The room is left before the capture stops, unlike the ZEGO recorder's order: leaving ends the
-    // room's streams together, and the capture after it only releases its source.
     stopPublishCdn();
-    // TRTC's own order: the room is left before the screen share stops, unlike the ZEGO adapter.
+    // TRTC's own order, unlike the ZEGO recorder's: leaving the room ends its streams together,
+    // and the capture stopped after it only releases its source.
     exitRoom();
     stopCapture();
 }
