@@ -3,6 +3,7 @@
 #include "MemPool.h"
 #include "voxgrade/PackLayout.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -42,19 +43,24 @@ bool parseCount(const char *text, long *value)
     return true;
 }
 
-// Splits a slot into at most three blank-separated tokens of MaxTokenChars; the count of tokens
-// read, or -1 when a token is longer.
+bool isSlotSpace(char c)
+{
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+// Splits a slot into at most three tokens of MaxTokenChars, separated by any white space as a
+// "%s" conversion takes it; the count of tokens read, or -1 when a token is longer.
 int slotTokens(const char *slot, char tokens[3][pack::MaxTokenChars + 1])
 {
     int t = 0;
     const char *p = slot;
     while (t < 3) {
-        while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')
+        while (isSlotSpace(*p))
             ++p;
         if (!*p)
             return t;
         int n = 0;
-        while (*p && *p != ' ' && *p != '\t' && *p != '\n' && *p != '\r') {
+        while (*p && !isSlotSpace(*p)) {
             if (n >= pack::MaxTokenChars)
                 return -1;
             tokens[t][n++] = *p++;

@@ -197,6 +197,29 @@ TEST_F(PackReaderTest, AnIncompleteSlotOfAnotherSectionIsPassedOver)
     std::fclose(f);
 }
 
+// A slot's tokens are read as "%s %s %s" reads them: any run of white space separates them.
+TEST_F(PackReaderTest, SlotTokensMaySeparateByAnyWhiteSpace)
+{
+    voxpack::PackWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.add(section("am", 100, 1), &error));
+    ASSERT_TRUE(writer.add(section("lm", 100, 2), &error));
+    const voxpack::Bytes good = writer.bytes();
+    const char *const separators[] = {" ", "\t", "\v", "\f", "\r\n", " \v\t "};
+    for (const char *sep : separators) {
+        voxpack::Bytes bytes = good;
+        setSlot(bytes, 1, std::string(sep) + "lm" + sep + "5612" + sep + "356" + sep);
+        const std::string file = path("spaces.pack");
+        writeBytes(file, bytes);
+        FILE *f = nullptr;
+        long offset = 0, length = 0;
+        ASSERT_TRUE(openPackSection((file + ":lm").c_str(), &f, &offset, &length)) << int(sep[0]);
+        EXPECT_EQ(offset, 5612);
+        EXPECT_EQ(length, 356);
+        std::fclose(f);
+    }
+}
+
 TEST(Descrambler, RestoresEveryByteOfTheForwardStep)
 {
     voxpack::Bytes all(256);
