@@ -202,6 +202,7 @@ void PhoneTable::clear()
 int readPhoneTable(PhoneTable &table, FILE *file, int nameCount, long endOffset)
 {
     table.clear();
+    // A list of no names could name none of a dictionary's phones, so it counts as no table.
     if (!file || nameCount <= 0 || nameCount > MaxPhoneNames)
         return 0;
     char kept[MaxPhoneNames][MaxPhoneNameChars + 1];
@@ -209,6 +210,7 @@ int readPhoneTable(PhoneTable &table, FILE *file, int nameCount, long endOffset)
     int len = 0;
     long pos = std::ftell(file);
     while (keptCount < nameCount) {
+        // Bytes past the section's end belong to the next section of the pack, not to this list.
         if (pos < 0 || pos >= endOffset)
             return 0;
         const int c = std::fgetc(file);

@@ -45,6 +45,7 @@ void DecodingSession::reset()
         m_outputRing.assign(size_t(OutputRingRows) * size_t(m_outputs), 0.0f);
         m_sampleRing.assign(RingSamples, 0);
     }
+    // Rows of the previous utterance are forgotten, so a look-ahead past this one's blocks finds none.
     m_rowTable.assign(RowTableFrames, -1);
     m_networkFrames = 0;
     if (m_blank >= 0)
@@ -151,7 +152,8 @@ void DecodingSession::scoreBlocks(int rel, int produced, bool last)
                 std::memcpy(featureRows + size_t(r) * size_t(featureDim), featureRows + size_t(limit - 1) * size_t(featureDim), sizeof(float) * size_t(featureDim));
         limit += BlockFrames - 1;
     }
-    // A block reads its window from 5 featureRows before it through the splice of its last frame.
+    // A block reads its window from 5 featureRows before it through the splice of its last frame;
+    // a block that would pass the row table or the front end's store is not computed.
     const int skip = m_model->frameSkip;
     const int windowRows = (evaluatedFrames(skip) - 1) * (skip + 1) + m_model->meanSize / featureDim;
     int ringRow = from % OutputRingRows;

@@ -41,7 +41,8 @@ public:
     void setSilencePdfs(const int16_t *pdfs, int count);
 
     // Integer score of output pdf at a detector frame, cached per output for its latest frame;
-    // 1234567 where the frame's row is not computed.
+    // 1234567 where the frame's row is not computed. Plain and silence-aware lookups both take the
+    // detector frames the search is handed, so neither reads a row startFrame frames off.
     int score(int pdf, int frame) override;
     int silencePdf() const override { return m_blank; }
     bool hasRow(int frame) const override { return outputRow(frame - m_startFrame) != nullptr; }

@@ -41,6 +41,7 @@ int SearchSession::feedSearches(const int16_t *pcm, int samples, bool last, Deco
         return -1;
     if (startFrame() + framesProduced() >= FrameLimit)
         return -5;
+    // The message keeps its own closing blank and the join adds one, as every progress line does.
     logProgress(joinBlank("send data begin, start frame ", numberText(startFrame() + framesProduced())));
     feedSamples(pcm, samples, last, detector ? detector->speechStart() : 0);
     for (int i = 0; i < count; ++i) {
