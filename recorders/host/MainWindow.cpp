@@ -10,6 +10,7 @@
 #include <QTimerEvent>
 
 #include <cmath>
+#include <limits>
 
 namespace recorder {
 
@@ -214,7 +215,11 @@ bool MainWindow::setupCaptureFromMessage(const QString &payload)
     qDebug().noquote() << "MainWindow::setupCaptureFromMessage:" << loggedMessage(payload);
     const auto number = [&](const char *key, int fallback) {
         const auto it = values.constFind(QLatin1String(key));
-        return it == values.constEnd() ? fallback : it.value().toInt();
+        // Read wide: a number past the int range still clamps to its nearest bound.
+        return it == values.constEnd()
+                   ? fallback
+                   : int(qBound<qint64>(std::numeric_limits<int>::min(), it.value().toLongLong(),
+                                        std::numeric_limits<int>::max()));
     };
     const auto present = [&](const char *key) { return !values.value(QLatin1String(key)).isEmpty(); };
 

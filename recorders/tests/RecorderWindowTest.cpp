@@ -141,6 +141,7 @@ TEST_F(RecorderWindow, BitrateRateAndSizeAreClampedAndRounded)
         {5000, 1, "setEncodedParameters 2000000 5"},
         {QJsonValue(), QJsonValue(), "setEncodedParameters 480000 15"},
         {"700", 24.6, "setEncodedParameters 700000 25"},
+        {3e9, 1e10, "setEncodedParameters 2000000 30"},
     };
     int n = 0;
     for (const Row &row : rows) {
