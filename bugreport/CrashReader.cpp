@@ -105,9 +105,7 @@ bool readCrashRecords(const crash::RemoteProcess &process, std::uint32_t infoAdd
             if (unit == 0)
                 break;
         }
-        // A text without its zero unit would be read past the block's end: the block is refused.
-        if (length == units)
-            return fail(QStringLiteral("a text at offset %1 has no terminator in the block").arg(offsets[i]));
+        // A text without its zero unit ends with the block rather than being read past it.
         records.texts[i] = QString::fromUtf16(reinterpret_cast<const char16_t *>(begin), int(length));
     }
 

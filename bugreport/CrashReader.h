@@ -57,6 +57,7 @@ QString readRemoteWideText(const crash::RemoteProcess &process, std::uint64_t ad
 
 // Copies both records; false (with the reason in *error) when they cannot be used: an unreadable
 // or short info block, an unreadable size, a size below 840 or of 1 MiB or more, a short read
-// of the extra block, a text offset at or beyond the size, or a text without its zero unit.
+// of the extra block, or a text offset at or beyond the size. A text without its zero unit ends
+// at the block's end.
 bool readCrashRecords(const crash::RemoteProcess &process, std::uint32_t infoAddress, CrashRecords &records,
                       QString *error);

@@ -3,7 +3,7 @@
 //   record_holder <reporter> <case>
 // Cases: valid, silent (the dialog allowed, "/silence" given), extinfo (an extended-info text),
 // three-fields, zero-address, size=<n>, short-block (a size of 1,048,575 over less memory),
-// offset-at-size, no-terminator, not-parent, not-event, other-program (text 5 names another file). Prints "exit=<reporter's exit code> event=<1 when the event was set>".
+// offset-at-size, offset-below-size, no-terminator, not-parent, not-event, other-program (text 5 names another file). Prints "exit=<reporter's exit code> event=<1 when the event was set>".
 #include "crash/CrashRecords.h"
 
 #include <cstdio>
@@ -92,6 +92,8 @@ int main(int argc, char **argv)
         extra->size = std::uint32_t(std::strtoul(kind.c_str() + 5, nullptr, 10));
     } else if (kind == "offset-at-size") {
         extra->moduleFileNameOffset = extra->size;
+    } else if (kind == "offset-below-size") {
+        extra->commandLineOffset = extra->size - 1;
     } else if (kind == "no-terminator") {
         extra->size -= 2; // the last text's zero unit lies outside the block
     }
