@@ -242,7 +242,8 @@ void uploadStage(const BugReportJob &job)
 void handleCrash(CrashRecords &records, const crash::RemoteProcess &process, const BugInfoArguments &args,
                  int argc, char **argv)
 {
-    // Only the crashed program's own file is started again, never a replaced or removed one.
+    // Only the crashed program's own file is started again, never a replaced or removed one; the
+    // path is taken whole, as one cut at 259 characters would name another file.
     const QString executable = process.executablePath();
     const QString restartPath = executable.endsWith(QLatin1String(" (deleted)")) ? QString() : executable;
 
@@ -429,6 +430,7 @@ bool startProgramAgain(const QString &path, const crash::RemoteProcess &crashed,
     if (!crashed.waitForEnd(timeoutMs))
         qWarning() << "bugreport: the crashed process still runs; starting again all the same";
     const QByteArray program = QFile::encodeName(path);
+    // The path alone as the one argument, which the quotes around it give on a Windows command line.
     char *argv[] = {const_cast<char *>(program.constData()), nullptr};
     // Descriptors opened after start-up are closed in the child as well.
     posix_spawn_file_actions_t actions;

@@ -11,7 +11,8 @@ constexpr std::uint32_t kMaxExtraSize = 0x100000;
 constexpr int kMaxTextUnits = 32768;
 constexpr std::uint64_t kPage = 4096;
 
-// "%p:%p:%p:%lu" as the 32-bit reader takes it: three hexadecimal pointers and a decimal id.
+// "%p:%p:%p:%lu" as the 32-bit reader takes it: three hexadecimal pointers and a decimal id. The
+// whole remainder must match: a longer field or trailing text is nothing the crash guard writes.
 const QRegularExpression kBugInfoFields(
     QStringLiteral("^([0-9A-Fa-f]{1,8}):([0-9A-Fa-f]{1,8}):([0-9A-Fa-f]{1,8}):([0-9]{1,10})$"));
 
