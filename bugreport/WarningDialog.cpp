@@ -89,7 +89,7 @@ void WarningDialog::onInitDialog()
     m_iconArea->show();
     for (QWidget *control : {static_cast<QWidget *>(m_restart), static_cast<QWidget *>(m_close),
                              static_cast<QWidget *>(m_message)})
-        colourControl(control);
+        bandBrushFor(control);
     // Centred on the screen and brought to the front.
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect available = screen->availableGeometry();
@@ -99,13 +99,16 @@ void WarningDialog::onInitDialog()
     activateWindow();
 }
 
-void WarningDialog::colourControl(QWidget *control)
+QBrush WarningDialog::bandBrushFor(QWidget *control)
 {
+    if (!control || control == this)
+        return QBrush();
+    const QColor band = bandColorFor(mapFromGlobal(control->mapToGlobal(QPoint(0, 0))).y());
     QPalette palette = control->palette();
-    const QColor band = bandColorFor(control->geometry().top());
     palette.setColor(QPalette::Window, band);
     control->setPalette(palette);
     control->setAutoFillBackground(control == m_message);
+    return QBrush(band);
 }
 
 bool WarningDialog::onMessage(MSG *, LRESULT *result)

@@ -5,6 +5,7 @@
 // can answer it with WM_COMMAND as on Windows.
 #include "DialogBase.h"
 
+#include <QBrush>
 #include <QColor>
 #include <QPixmap>
 
@@ -29,6 +30,9 @@ public:
     int splitLine() const { return m_splitLine; }
     // The band colour behind a control whose top lies at y (client coordinates).
     QColor bandColorFor(int controlTop) const;
+    // Gives a control of the dialog the colour of the band its top lies in and returns that
+    // band's brush; no brush (and no colouring) for a missing control or the dialog itself.
+    QBrush bandBrushFor(QWidget *control);
     // Dialog units to pixels with the dialog font's base units.
     QRect dialogRect(int x, int y, int width, int height) const;
 
@@ -45,8 +49,6 @@ protected:
     void paintBands();
 
 private:
-    void colourControl(QWidget *control);
-
     int m_baseX = 0;
     int m_baseY = 0;
     int m_splitLine = 0;

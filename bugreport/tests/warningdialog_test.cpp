@@ -87,3 +87,49 @@ TEST(WarningDialog, LayoutFollowsTheDialogUnitsAndTheBandsSplitFiftyPixelsAboveT
     auto at = [&](int x, int y) { return QColor(picture.pixel(int(x * scale), int(y * scale))); };
     expectBandsAndIcon(dialog, splitLine, at);
 }
+
+TEST(WarningDialog, AControlTakesTheBandItsTopLiesIn)
+{
+    struct Case {
+        const char *name;
+        int topFromSplit; // the control's top relative to the split line; unused without a control
+        bool control;
+        Qt::BrushStyle style;
+        QColor color;
+    };
+    const Case cases[] = {
+        {"on the split line", 0, true, Qt::SolidPattern, WarningDialog::bottomColor()},
+        {"one pixel above", -1, true, Qt::SolidPattern, WarningDialog::topColor()},
+        {"missing control", 0, false, Qt::NoBrush, QColor()},
+    };
+    initBugReportResources();
+    WarningDialog dialog;
+    QVector<QBrush> brushes;
+    QVector<QColor> backgrounds;
+    QBrush forDialog(Qt::SolidPattern);
+    QTimer::singleShot(0, &dialog, [&] {
+        for (const Case &c : cases) {
+            QWidget *control = nullptr;
+            if (c.control) {
+                control = new QWidget(&dialog);
+                control->setGeometry(10, dialog.splitLine() + c.topFromSplit, 20, 10);
+            }
+            brushes.append(dialog.bandBrushFor(control));
+            backgrounds.append(control ? control->palette().color(QPalette::Window) : QColor());
+        }
+        forDialog = dialog.bandBrushFor(&dialog);
+        dialog.done(0);
+    });
+    dialog.runModal();
+    ASSERT_EQ(brushes.size(), int(std::size(cases)));
+    for (int i = 0; i < brushes.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(brushes[i].style(), cases[i].style);
+        if (cases[i].control) {
+            EXPECT_EQ(brushes[i].color(), cases[i].color);
+            EXPECT_EQ(backgrounds[i], cases[i].color);
+        }
+    }
+    EXPECT_EQ(forDialog.style(), Qt::NoBrush);
+    EXPECT_EQ(dialog.palette().color(QPalette::Window), QApplication::palette(&dialog).color(QPalette::Window));
+}
