@@ -225,6 +225,8 @@ bool USER::Read(const char *path)
     for (const char *cursor = text.c_str(); nextLine(line, sizeof line, &cursor);) {
         trimLineEnd(line);
         const char *tab = std::strchr(line, '\t');
+        // A line with nothing before its tab is left out: its phones would go to any phrase that is
+        // only a label and so looks up the empty word.
         if (!tab || tab == line)
             continue;
         m_lines.push_back({std::string(line, size_t(tab - line)), std::string(tab + 1)});

@@ -94,6 +94,8 @@ int splitFields(const char *text, const char *separator, char (*fields)[FieldByt
             p += sepLen;
             continue;
         }
+        // A field beyond maxCount is refused at its first byte, before anything is written past the
+        // caller's fields.
         if (len == 0 && count >= maxCount)
             return -1;
         if (len >= FieldBytes - 1)

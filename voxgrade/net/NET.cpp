@@ -356,6 +356,8 @@ void NET::buildOneSlot(const std::string &rawName, const char *rest, const char 
 {
     const std::string name = strip(rawName, "_LOOP");
     NetSlot *existing = findSlot(name);
+    // A file-read slot is told by its model, not by having no phrases: a slot left empty by a
+    // failed rebuild has none either and may still be defined again.
     if (existing && existing->lm) {
         logMessage("NET::BuildOneSlot: forbid building slot to cover file-read slot " + name, Serious);
         readAlternatives(rest, cursor, true);
@@ -860,6 +862,7 @@ bool NET::ParsePronPhrase(const char *phrase, PronEntry *entries, int *count, in
         text = m_buildingLm->word(id);
         word = uintptr_t(id);
     } else {
+        // The part from the first ":" is the phrase's grammar label (":REF__0", ":GBG"), not its sound.
         text = phrase;
         text = text.substr(0, text.find(':'));
     }
@@ -991,6 +994,8 @@ bool NET::buildLmSlot(int index)
     const std::string name = strip(m_lmSlots[index].name, "_LOOP");
     NetSlot *slot = findSlot(name);
     std::unique_ptr<NetSlot> fresh;
+    // A slot of that name already listed is rebuilt in place rather than shadowed by a second one
+    // that lookups by name would never reach; its gram nodes and links keep pointing at it.
     if (slot) {
         freeSlot(*slot);
     } else {
