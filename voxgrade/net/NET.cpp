@@ -882,6 +882,7 @@ bool NET::ParsePronPhrase(const char *phrase, PronEntry *entries, int *count, in
     const int userIndex = m_user ? m_user->lookup(text, nullptr) : -1;
     if (userIndex >= 0)
         m_user->ParsePronAt(userIndex, phones, list);
+    // A user entry none of whose lines parse leaves the word to the main dictionary, not unpronounced.
     if (list.empty() && !m_pronDict->pronounce(text.c_str(), list))
         list.clear();
     if (list.empty()) {
