@@ -192,7 +192,8 @@ std::uint64_t loadModuleSymbols(const StackWalkInput &input, std::uint64_t addre
 CallStack walkCallStack(const StackWalkInput &input)
 {
     CallStack result;
-    if (!input.process)
+    // A stack pointer in no mapping leaves the thread's stack unknown: nothing is walked.
+    if (!input.process || input.stackEnd == 0)
         return result;
     const crash::SymbolEngine symbols(input.process->pid());
     const WordReader words = [&](std::uint64_t a, std::uint64_t *v) { return readWord(input, a, v); };
@@ -209,8 +210,8 @@ CallStack walkCallStack(const StackWalkInput &input)
         frames.append(StackFrame{f.pc, f.sp, false});
 #if defined(__x86_64__)
     // No frame information at all: the walk is a scan from the stack pointer, its first frame
-    // marked as scanned too, and nothing when the stack's bounds are unknown.
-    if (frames.isEmpty() && input.stackEnd != 0) {
+    // marked as scanned too.
+    if (frames.isEmpty()) {
         const greg_t *r = input.context.uc_mcontext.gregs;
         frames.append(StackFrame{std::uint64_t(r[REG_RIP]), std::uint64_t(r[REG_RSP]), true});
     }

@@ -166,6 +166,22 @@ TEST(BugReportCrash, WhereFrameInformationEndsTheStackIsScanned)
     EXPECT_TRUE(lines.at(1).contains(QLatin1String("callSiteNoCfi()")));
 }
 
+// Without the crashed thread's stack there is nothing to walk: the call stack and the signature's
+// pieces are empty, the report itself is still written and signed.
+TEST(BugReportCrash, StackPointerOutsideEveryMappingGivesAnEmptyCallStack)
+{
+    ReporterRun run;
+    ASSERT_TRUE(run.crash(QStringLiteral("lost-stack"))) << run.log().toStdString();
+    ASSERT_TRUE(run.report().contains(QLatin1String("CallStack:\r\n"))) << run.report().toStdString();
+    EXPECT_TRUE(run.callStackLines().isEmpty()) << run.callStackLines().join('\n').toStdString();
+    const QRegularExpressionMatch regs = QRegularExpression(QStringLiteral("EIP=([0-9A-Fa-f]+)")).match(run.report());
+    ASSERT_TRUE(regs.hasMatch());
+    const unsigned eip = unsigned(regs.captured(1).toULongLong(nullptr, 16) & 0xFFFF);
+    const QByteArray text = "appver=" + QByteArray::number(qulonglong(packedVersion(win32::fileVersion(binPath("QorBugReport"))))) +
+                            "&eip=" + QByteArray::number(eip, 16) + "&code=c0000005&";
+    EXPECT_EQ(run.signature(), QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex()));
+}
+
 TEST(BugReportCrash, CodeOutsideEveryModuleIsNamedUnknownAndItsCallerFoundByScanning)
 {
     ReporterRun run;

@@ -9,7 +9,8 @@
 // set-up); segv-a and segv-b (one write through null in crashHere, reached from two call sites),
 // segv-other (the same in crashElsewhere), deep (crashHere below 200 frames of recursion), nocfi
 // (a write through null in code without call frame information, called from callSiteNoCfi),
-// anonymous (the same in code copied to anonymous memory, called from callSiteAnonymous).
+// anonymous (the same in code copied to anonymous memory, called from callSiteAnonymous),
+// lost-stack (a write through null with the stack pointer moved into unmapped memory).
 // Guard options: --silent, --no-dialog; other arguments are ignored.
 #include "crash/CrashGuard.h"
 #include "crash/DumpFilter.h"
@@ -152,6 +153,14 @@ __attribute__((noinline)) void callSiteAnonymous()
     std::puts("anonymous");
 }
 
+// The stack pointer leaves every mapping before the fault; the crash guard runs on its own stack.
+__attribute__((noinline)) void crashWithLostStack()
+{
+#if defined(__x86_64__)
+    asm volatile("movq $0x1000, %%rsp\n\tmovl $0, 0" ::: "memory");
+#endif
+}
+
 volatile int g_depth = 200;
 
 __attribute__((noinline)) int recurse(int level)
@@ -210,6 +219,8 @@ int crashBy(const std::string &kind)
         callSiteAnonymous();
     } else if (kind == "nocfi") {
         callSiteNoCfi();
+    } else if (kind == "lost-stack") {
+        crashWithLostStack();
     } else if (kind == "deep") {
         std::printf("%d\n", recurse(0));
     } else if (kind == "segv" || kind == "displaced") {
