@@ -203,10 +203,13 @@ CallStack walkCallStack(const StackWalkInput &input)
         return m && m->executable;
     };
 
+    // A frame is reported once the return address into its caller was found (as the next frame),
+    // so the walk looks one frame beyond the 50 it may report.
+    constexpr int kWalkedFrames = kMaxStackFrames + 1;
     QVector<StackFrame> frames;
     bool complete = false;
     for (const crash::SymbolEngine::Frame &f :
-         symbols.unwind(input.threadId, input.context, words, isCode, kMaxStackFrames, &complete))
+         symbols.unwind(input.threadId, input.context, words, isCode, kWalkedFrames, &complete))
         frames.append(StackFrame{f.pc, f.sp, false});
 #if defined(__x86_64__)
     // No frame information at all: the walk is a scan from the stack pointer, its first frame
@@ -222,12 +225,13 @@ CallStack walkCallStack(const StackWalkInput &input)
     // Where the frame information ends before the stack does, the scan goes on.
     if (!complete && frames.last().sp != 0) {
         StackFrame next;
-        while (frames.size() < kMaxStackFrames && nextStackFrame(input, words, code, frames.last().sp, &next))
+        while (frames.size() < kWalkedFrames && nextStackFrame(input, words, code, frames.last().sp, &next))
             frames.append(next);
     }
 
     int reported = 0;
-    for (int i = 0; i < frames.size(); ++i) {
+    const int steps = std::min<int>(int(frames.size()) - 1, kMaxStackFrames);
+    for (int i = 0; i < steps; ++i) {
         if (frames.at(i).pc == 0)
             continue;
         const FrameText text = formatStackFrame(input, symbols, frames, i);

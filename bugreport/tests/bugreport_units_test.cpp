@@ -208,7 +208,8 @@ TEST(StackWalk, WithoutFrameInformationTheWalkIsAScanFromTheStackPointer)
         const char *text;
     };
     const Case cases[] = {
-        {"stack known", 0x9000, "0X00401000<unknown module>: (0,0,0,0)\r\n"},
+        // The program counter is reported only with a return address above it, and none is found.
+        {"stack known, nothing on it", 0x9000, ""},
         {"stack unknown", 0, ""},
     };
     for (const Case &c : cases) {
@@ -223,6 +224,49 @@ TEST(StackWalk, WithoutFrameInformationTheWalkIsAScanFromTheStackPointer)
         EXPECT_EQ(stack.text, QByteArray(c.text)) << c.name;
         EXPECT_EQ(stack.pieces, QByteArray()) << c.name;
     }
+}
+
+namespace {
+volatile int g_returnAddressCalls = 0;
+
+// Each call is its own call instruction: the counter keeps two calls from being merged into one.
+__attribute__((noinline)) std::uint64_t returnAddressOfThisCall()
+{
+    g_returnAddressCalls = g_returnAddressCalls + 1;
+    return std::uint64_t(reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)));
+}
+} // namespace
+
+// Frames found by scanning this process's own stack copy: each is reported with the four words above
+// the return address into its caller, and the last address found, whose caller is not known, is not.
+TEST(StackWalk, AFrameIsReportedOnlyOnceTheReturnAddressIntoItsCallerIsFound)
+{
+    crash::RemoteProcess self;
+    ASSERT_TRUE(self.open(::getpid()));
+    const std::uint64_t first = returnAddressOfThisCall();
+    const std::uint64_t second = returnAddressOfThisCall();
+    ASSERT_NE(first, second);
+
+    StackWalkInput input;
+    input.process = &self;
+    input.threadId = ::gettid();
+    input.modules = crash::moduleList(self.mappings());
+    // A program counter in no mapping: nothing to unwind by, so the stack is scanned from its pointer.
+    input.context.uc_mcontext.gregs[REG_RIP] = 0x10;
+    input.context.uc_mcontext.gregs[REG_RSP] = 0x7000;
+    input.stackStart = 0x7000;
+    input.stackEnd = 0x7040;
+    const std::uint64_t words[] = {first, 7, second, 1, 2, 3, 4, 0};
+    input.stack = QByteArray(reinterpret_cast<const char *>(words), sizeof words);
+
+    const CallStack stack = walkCallStack(input);
+    const QList<QByteArray> lines = stack.text.split('\n');
+    ASSERT_EQ(lines.size(), 3) << stack.text.constData(); // two lines and the text after the last CR LF
+    EXPECT_TRUE(lines.at(0).startsWith("0x00000010<unknown module>: (7,")) << lines.at(0).constData();
+    EXPECT_TRUE(lines.at(1).startsWith("0X")) << lines.at(1).constData();
+    EXPECT_TRUE(lines.at(1).contains("TestBody()[+")) << lines.at(1).constData();
+    EXPECT_TRUE(lines.at(1).contains("(0x1,0x2,0x3,0x4)")) << lines.at(1).constData();
+    EXPECT_EQ(stack.pieces, "test_bugreport;");
 }
 
 TEST(MachineId, DigestsOfBuffersAndFiles)
