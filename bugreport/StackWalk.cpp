@@ -29,6 +29,8 @@ bool readCodeBefore(const StackWalkInput &input, std::uint64_t address, unsigned
     if (!input.process)
         return false;
     const crash::MemoryMapping *m = input.process->mappingAt(address - 1);
+    // Any mapping would do for an allocation, but only executable memory holds a call: a data
+    // word that happens to follow call-like bytes is no return address.
     if (!m || !m->executable || address - 8 < m->start)
         return false;
     return input.process->readExact(address - 8, before, 8);
