@@ -25,7 +25,8 @@ using namespace voxgrade;
 namespace {
 
 // A seconds text of RecogSetParam as the C conversion reads it (0 for a text without a number);
-// false for an infinite or NaN value, which has no window count.
+// false for an infinite or NaN value, which has no window count. Finite values are held within
+// a million seconds so that the float and the counts made from it stay defined.
 bool secondsValue(const char *text, float *seconds)
 {
     if (!text)
@@ -109,6 +110,7 @@ VOXGRADE_EXPORT int InitialDecoder(int decoderId, int vadId, int maxActive, doub
             return -1;
         if (const HmmDef *sil = recog.net.silenceDef())
             s->setSilencePdfs(sil->pdf, std::min(3, sil->lastState + 1));
+        // The beam is kept as an int: NaN was refused above, and larger values are held where an int holds them.
         const int beamValue = int(std::trunc(std::fmax(-1.0e9, std::fmin(beam, 1.0e9))));
         s->decoder.create(&recog.net, maxActive, beamValue, recog.hmm.modelInfo().ctc != 0);
         return 0;
