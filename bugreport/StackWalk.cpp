@@ -210,6 +210,8 @@ CallStack walkCallStack(const StackWalkInput &input)
     constexpr int kWalkedFrames = kMaxStackFrames + 1;
     QVector<StackFrame> frames;
     bool complete = false;
+    // Unwound frames are not held to the crashed stack's bounds: call frame information stays exact
+    // across a signal frame onto another stack, and a caller outside code ends the unwinding.
     for (const crash::SymbolEngine::Frame &f :
          symbols.unwind(input.threadId, input.context, words, isCode, kWalkedFrames, &complete))
         frames.append(StackFrame{f.pc, f.sp, false});
