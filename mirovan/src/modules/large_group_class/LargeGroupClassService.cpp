@@ -9,7 +9,7 @@ namespace {
 constexpr int kGroupInfoTimeoutSeconds = 10;
 }
 
-void GroupInfoResult::parseData(const QVariantMap &data)
+void GroupInfoResult::parseMap(const QVariantMap &data)
 {
     const QVariantMap group = data.value(QStringLiteral("group")).toMap();
     group_id = group.value(QStringLiteral("group_id")).toString();
@@ -23,7 +23,7 @@ void GroupInfoResult::parse(const QString &text)
     if (!parseTopLevel(text, top))
         return;
     ResultStatus::parseMap(top);
-    parseData(top.value(QStringLiteral("data")).toMap());
+    parseMap(top.value(QStringLiteral("data")).toMap());
 }
 
 LargeGroupClassService *LargeGroupClassService::instance()

@@ -8,7 +8,7 @@
 // texts stay empty when absent.
 struct GroupInfoResult : ResultStatus
 {
-    void parseData(const QVariantMap &data);
+    void parseMap(const QVariantMap &data) override; // reads the "group" of the reply's "data"
     void parse(const QString &text) override;
 
     QString group_id;

@@ -100,6 +100,18 @@ TEST_F(GroupServicesTest, GroupJoinVariants)
     }
 }
 
+// The record reads its part of a reply map wherever the map reader is called from, as the
+// other business records do; numbers in the group read as their text.
+TEST(GroupInfoResultTest, TheMapReaderTakesTheGroupOfTheData)
+{
+    GroupInfoResult result;
+    ResultStatus &record = result;
+    record.parseMap({{"group", QVariantMap{{"group_id", 7}, {"group_name", "Team7"}, {"flag", 0}}}});
+    EXPECT_EQ(result.group_id, "7");
+    EXPECT_EQ(result.group_name, "Team7");
+    EXPECT_EQ(result.flag, "0");
+}
+
 TEST_F(GroupServicesTest, TheGroupListRequestStartsFromNoGroups)
 {
     begin(QStringLiteral("teacher"), QStringLiteral("t1"), {{"id", "c2"}, {"category", "1vsN"}, {"institutionId", 100}});
