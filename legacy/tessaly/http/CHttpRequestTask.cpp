@@ -76,11 +76,17 @@ void CHttpRequestTask::run()
         // An empty queue closes it in the same step, so a URL added later goes to the late list.
         if (!takeOrClose(entry))
             break;
-        if (!request.get(entry.url, entry.cookie))
+        // The entry's own cookie is empty except where a caller must be recognised (a course removal).
+        const bool replied = request.get(entry.url, entry.cookie);
+        if (!replied)
             CLogger::instance().logf(L"Error : HTTPRequestThead Do RequestForUrl Failed, Error = %d, url = %s", 0,
                                      entry.url.GetString());
         if (m_stop)
             return;
+        // A failed request has no status of its own: the one kept is the previous reply's, and
+        // taking it would announce a request that never reached the server.
+        if (!replied)
+            continue;
         if (request.statusCode() == 200) {
             if (entry.parameter == 0 && entry.window && entry.message)
                 PostMessage(entry.window, entry.message, 0, 0);

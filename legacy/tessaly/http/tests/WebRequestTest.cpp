@@ -147,6 +147,25 @@ TEST_F(WebRequestTest, TaskSendsItsQueueOncePerUrlAndPostsDoneWithItsValue)
     EXPECT_EQ(CHttpRequestTask::finish(std::move(task)), nullptr);
 }
 
+TEST_F(WebRequestTest, AFailedRequestIsNeitherAnnouncedNorJudgedByTheStatusOfTheReplyBeforeIt)
+{
+    web_.route("/stat", LegacyWebServer::json("{}"));
+    Recorder owner;
+    auto task = std::make_unique<CHttpRequestTask>(L"http://beta.rodaduri.com/stat?a=1");
+    task->addRequest(L"no url", owner.window.hwnd(), kSent, 0);
+    task->addRequest(L"http://beta.rodaduri.com/missing", 0, 0, 0);
+    task->addRequest(L"not a url either", owner.window.hwnd(), kSent, 0);
+    task->setTarget(owner.window.hwnd(), kDone, 1);
+    ASSERT_TRUE(task->start());
+    ASSERT_TRUE(waitFor([&] { return owner.count(kDone) == 1; }));
+    EXPECT_EQ(owner.count(kSent), 0);
+    EXPECT_EQ(logText().count("Failed, Error = 0, url = no url"), 1);
+    EXPECT_EQ(logText().count("Failed, Error = 0, url = not a url either"), 1);
+    EXPECT_EQ(logText().count("but the http status = 404, url = http://beta.rodaduri.com/missing"), 1);
+    EXPECT_EQ(logText().count("but the http status = 404, url = not a url either"), 0);
+    EXPECT_EQ(CHttpRequestTask::finish(std::move(task)), nullptr);
+}
+
 TEST_F(WebRequestTest, UrlsQueuedAfterTheRunFoundItsQueueEmptyGoToAFreshTask)
 {
     web_.route("/stat", LegacyWebServer::json("{}"));
