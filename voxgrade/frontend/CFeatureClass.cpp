@@ -56,13 +56,13 @@ CFeatureClass::CFeatureClass(int sampleRate, int kind, float emphasis, int chann
     else if (featKind == 1)
         vectorSize = 3 * numChans;
     else
-        diag(__LINE__, "unsupported feat type.\n");
+        diag(__LINE__, "unsupported feat type.");
 }
 
 int CFeatureClass::init()
 {
-    if (vectorSize <= 0 || GenHamWindow() != 0
-        || InitFBank(frameSize, sampPeriod, numChans, loCut, hiCut, usePower) != 0)
+    if (GenHamWindow() != 0 || InitFBank(frameSize, sampPeriod, numChans, loCut, hiCut, usePower) != 0
+        || vectorSize <= 0)
         return -1;
     m_frame.assign(size_t(frameSize), 0.0f);
     m_chan.assign(size_t(numChans) + 1, 0.0f);
@@ -236,6 +236,7 @@ int CFeatureClass::Wave2FBank(float *chan, FBankInfo &fb) const
 
 int CFeatureClass::InitFBank(int size, double period, int channels, float low, float high, bool power)
 {
+    // A negative channel count is refused with the zero one, before any table is sized from it.
     if (size <= 0 || period <= 0 || channels <= 0) {
         diag(__LINE__, "Illegal params passed into InitFBank.\n");
         return -1;

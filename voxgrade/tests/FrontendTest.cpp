@@ -224,13 +224,17 @@ TEST(Frontend, DiagnosticsNameTheirSourceAndText)
         {"reset before init", [] { CFrontend().reset(); }, frontendSource, "] Failed to set buff.\n"},
         {"bad dimension", [] { CFrontend().init(121); }, frontendSource, "] failed to init FeatureClass instance.\n"},
         {"feature kind", [] { voxgrade::CFeatureClass(16000, 2, 0.0f, 40); }, extractorSource,
-         "] unsupported feat type.\n"},
+         "] unsupported feat type."},
+        {"no channels", [] { voxgrade::CFeatureClass(16000, 1, 0.0f, 0).init(); }, extractorSource,
+         "] Illegal params passed into InitFBank.\n"},
     };
     for (const auto &c : cases) {
         testing::internal::CaptureStdout();
         c.act();
         const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(out.rfind(c.source, 0), 0u) << c.name << ": " << out;
-        EXPECT_NE(out.find(c.text), std::string::npos) << c.name << ": " << out;
+        // Each message is the last thing printed, and ends exactly as given.
+        EXPECT_TRUE(out.size() >= c.text.size() && out.compare(out.size() - c.text.size(), c.text.size(), c.text) == 0)
+            << c.name << ": " << out;
     }
 }
