@@ -58,13 +58,16 @@ void normaliseInput(const AcousticNet &net, const float *window, int featureDim,
     }
 }
 
-void scoreDnn(AmState &s, const float *window, int featureDim, float *out)
+// The hidden layers of the feed-forward family; the last hidden activations (feature-major, T
+// frames, bias row included) go to block. Their rows per frame.
+int dnnscoreFeedForward(AmState &s, const float *window, int featureDim, float *block)
 {
     const AcousticNet &net = *s.model;
     std::printf("warning dnnscore %d\n", net.modelType);
     const int T = evaluatedFrames(net.frameSkip);
     float *x = s.a.data(), *y = s.b.data();
     normaliseInput(net, window, featureDim, T, true, x);
+    int width = net.meanSize + 1;
     for (int l = 0; l + 1 < net.layerCount; ++l) {
         const AmLayer &layer = net.layers[size_t(l)];
         // One block product per layer rather than per-column dot products: the same sums up to
@@ -73,9 +76,21 @@ void scoreDnn(AmState &s, const float *window, int featureDim, float *out)
         for (size_t i = 0; i < size_t(layer.rows - 1) * size_t(T); ++i)
             y[i] = amSigmoid(y[i]);
         std::swap(x, y);
+        width = layer.rows;
     }
+    std::copy(x, x + size_t(width) * size_t(T), block);
+    return width;
+}
+
+// The output layer of the feed-forward family: log-softmax of all rows but the bias row, less
+// the log priors, each evaluated frame repeated over its output rows.
+void outputScoresFeedForward(AmState &s, const float *block, float *out)
+{
+    const AcousticNet &net = *s.model;
+    const int T = evaluatedFrames(net.frameSkip);
     const AmLayer &last = net.layers[size_t(net.layerCount - 1)];
-    gemmProduct(last.weight.data(), last.rows, last.cols, x, T, y);
+    float *y = s.b.data();
+    gemmProduct(last.weight.data(), last.rows, last.cols, block, T, y);
     const int outputs = last.rows - 1;
     float *z = s.scratch.data();
     for (int t = 0; t < T; ++t) {
@@ -88,7 +103,9 @@ void scoreDnn(AmState &s, const float *window, int featureDim, float *out)
     }
 }
 
-void scoreRecurrent(AmState &s, const float *window, int featureDim, float *out)
+// The LSTM layers of the recurrent family, frame by frame with the state carried over; the last
+// layer's outputs (feature-major, T frames) go to block. Their rows per frame.
+int dnnscoreRecurrent(AmState &s, const float *window, int featureDim, float *block)
 {
     const AcousticNet &net = *s.model;
     const int T = evaluatedFrames(net.frameSkip);
@@ -134,9 +151,20 @@ void scoreRecurrent(AmState &s, const float *window, int featureDim, float *out)
             for (size_t i = 0; i < size_t(P) * size_t(T); ++i)
                 a[i] = amTanh(a[i]);
     }
+    std::copy(a, a + size_t(width) * size_t(T), block);
+    return width;
+}
+
+// The affine output layer of the recurrent family: softmax with its exponent floored at -64,
+// log probabilities floored at -125, less the log priors, each evaluated frame repeated.
+void outputScoresRecurrent(AmState &s, const float *block, int width, float *out)
+{
+    const AcousticNet &net = *s.model;
+    const int T = evaluatedFrames(net.frameSkip);
     const AmLayer &last = net.layers[size_t(net.layerCount - 1)];
     const int S = last.rows;
-    gemmProduct(last.weight.data(), S, width, a, T, b);
+    float *b = s.b.data();
+    gemmProduct(last.weight.data(), S, width, block, T, b);
     float *v = s.scratch.data();
     for (int t = 0; t < T; ++t) {
         float m = -1e20f;
@@ -156,6 +184,22 @@ void scoreRecurrent(AmState &s, const float *window, int featureDim, float *out)
         }
         writeRepeated(v, S, t, net.frameSkip, out);
     }
+}
+
+// The hidden layers of either family into block; the rows per frame written there.
+int dnnscore(AmState &s, const float *window, int featureDim, float *block)
+{
+    return s.model->recurrent() ? dnnscoreRecurrent(s, window, featureDim, block)
+                                : dnnscoreFeedForward(s, window, featureDim, block);
+}
+
+// The output layer of either family from block (width rows per frame) into the 32 output rows.
+void outputScores(AmState &s, const float *block, int width, float *out)
+{
+    if (s.model->recurrent())
+        outputScoresRecurrent(s, block, width, out);
+    else
+        outputScoresFeedForward(s, block, out);
 }
 
 } // namespace
@@ -203,6 +247,7 @@ std::unique_ptr<AmState> newAmState(const AcousticNet &model)
     }
     s->a.assign(widest * (T + 1), 0.0f);
     s->b.assign(widest * (T + 1), 0.0f);
+    s->block.assign(widest * T, 0.0f);
     s->gates.assign(gates * T, 0.0f);
     s->scratch.assign(widest, 0.0f);
     s->hidden.assign(widest, 0.0f);
@@ -227,10 +272,9 @@ int scoreBlock(AmState &state, const float *window, int featureDim, float *out)
     // The caller's window holds whole feature rows; an input of part rows would read past them.
     if (!state.model || !window || !out || featureDim <= 0 || state.model->meanSize % featureDim != 0)
         return -1;
-    if (state.model->recurrent())
-        scoreRecurrent(state, window, featureDim, out);
-    else
-        scoreDnn(state, window, featureDim, out);
+    float *block = state.block.data();
+    const int width = dnnscore(state, window, featureDim, block);
+    outputScores(state, block, width, out);
     return 0;
 }
 

@@ -19,6 +19,7 @@ struct AmState {
     bool feedForward = false; // said when released, without looking at a model that may be gone
     std::vector<CountedVector<float>> cell, output; // per LSTM layer: c (C) and r (P)
     CountedVector<float> a, b, gates, scratch, hidden, projected;
+    CountedVector<float> block; // the last hidden activations, between the two scoring stages
 };
 
 std::unique_ptr<AmState> newAmState(const AcousticNet &model);
