@@ -18,6 +18,8 @@ void diag(int line, const char *text)
 
 int FeatureStream::create(int rate, int featKind, float preEmph, int numChans)
 {
+    // An extractor that cannot be allocated throws like every allocation of the engine, and the
+    // export guard answers -1 for it.
     extractor = std::make_unique<CFeatureClass>(rate, featKind, preEmph, numChans);
     if (extractor->init() != 0) {
         extractor.reset();
