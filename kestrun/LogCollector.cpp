@@ -38,7 +38,7 @@ bool getMasterProcessDataDir(const QString &masterName, QString &dir)
     // The client's own rule, not a sibling of our folder: the two differ when data and configuration share a home.
     const QString data = appDataLocation(masterName);
     if (data.isEmpty()) {
-        qWarning() << "getMasterProcessDataDir:getAppDataDir failed";
+        qDebug() << "getMasterProcessDataDir:getAppDataDir failed";
         return false;
     }
     dir = data + QLatin1Char('/');
@@ -149,13 +149,13 @@ bool collectMasterLogs(const QString &dataDirIn, QString &stagingDir)
         return false;
     const QString root = dataDir + QStringLiteral("/logs/zip/");
     if (!makeOneLevel(root)) {
-        qWarning() << "log-upload-logfile-error:make-zip-dir-failed";
+        qDebug() << "log-upload-logfile-error:make-zip-dir-failed";
         reportEvent(QStringLiteral("log-upload-logfile-error:make-zip-dir-failed"));
         return false;
     }
     stagingDir = root + makeStagingFolderName() + QLatin1Char('/');
     if (!makeOneLevel(stagingDir)) {
-        qWarning() << "log-upload-logfile-error:make-sub-dir-failed";
+        qDebug() << "log-upload-logfile-error:make-sub-dir-failed";
         reportEvent(QStringLiteral("log-upload-logfile-error:make-sub-dir-failed"));
         return false;
     }
@@ -168,7 +168,7 @@ bool collectMasterLogs(const QString &dataDirIn, QString &stagingDir)
         }
         if (!moveFilesWithPrefix(stagingDir, files, QLatin1String(source.prefix))) {
             if (source.logLine)
-                qWarning() << source.logLine;
+                qDebug() << source.logLine;
             reportEvent(QLatin1String(source.event));
         }
     }

@@ -4,12 +4,14 @@
 #include "UploaderLog.h"
 
 #include "KestrunFixture.h"
+#include "TestHttpServer.h"
 #include "TestSupport.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QUrlQuery>
 
 using namespace kestrun;
 
@@ -167,6 +169,88 @@ TEST_F(LogGathering, EmptyGatheringsAndMissingLogFolder)
     QString second;
     ASSERT_TRUE(collectMasterLogs(d, second));
     EXPECT_NE(second, staging);
+}
+
+// Messages with their Qt level, for the lines whose level the uploader's log file shows.
+class LevelCapture
+{
+public:
+    LevelCapture() { previous_ = qInstallMessageHandler(&LevelCapture::handle); }
+    ~LevelCapture()
+    {
+        qInstallMessageHandler(previous_);
+        captured().clear();
+    }
+    // The level of the first message that contains the text; -1 when none does.
+    int levelOf(const QString &text) const
+    {
+        for (const auto &entry : captured()) {
+            if (entry.second.contains(text))
+                return entry.first;
+        }
+        return -1;
+    }
+
+private:
+    static QList<QPair<int, QString>> &captured()
+    {
+        static QList<QPair<int, QString>> list;
+        return list;
+    }
+    static void handle(QtMsgType type, const QMessageLogContext &, const QString &message)
+    {
+        captured().append({int(type), message});
+    }
+    QtMessageHandler previous_;
+};
+
+// A row that fails is logged as a plain line and reported, its source stays, and the gathering
+// still succeeds; a staging root that cannot be made ends it.
+TEST_F(LogGathering, FailuresAreLoggedAndReported)
+{
+    qortest::TestHttpServer sink;
+    sink.route("/r/common.gif", qortest::TestHttpServer::Response::ok("GIF89a", "image/gif"));
+    ASSERT_TRUE(sink.start());
+    ReportManager::instance()->setReportUrl(sink.url("/r"));
+    FrequencyFilter::instance().clear();
+    struct
+    {
+        const char *what;
+        QStringList folders;
+        QStringList files; // below the master's data folder
+        bool result;
+        const char *logLine;
+        const char *event;
+        const char *stays; // a source left in place, or null
+    } rows[] = {
+        {"no logs folder", {}, {}, false, "log-upload-logfile-error:make-zip-dir-failed",
+         "log-upload-logfile-error:make-zip-dir-failed", nullptr},
+        // "kmlog/reclog.txt" arrives as log__kmreclog.txt, the name "kmreclog/log.txt" would take.
+        {"a taken name", {"logs", "kmlog", "kmreclog"}, {"kmlog/reclog.txt", "kmreclog/log.txt"}, true,
+         "upload logfile error:move km rec log file failed", "move-km-rec-log-file-failed", "kmreclog/log.txt"},
+    };
+    for (const auto &row : rows) {
+        const QString d = root.filePath("data/" + QString::fromLatin1(row.what).replace(' ', '_'));
+        QDir().mkpath(d);
+        for (const QString &folder : row.folders)
+            QDir().mkpath(d + "/" + folder);
+        for (const QString &file : row.files)
+            ASSERT_TRUE(qortest::writeFile(d + "/" + file, file.toUtf8()));
+        LevelCapture log;
+        QString staging;
+        EXPECT_EQ(collectMasterLogs(d, staging), row.result) << row.what;
+        EXPECT_EQ(log.levelOf(QLatin1String(row.logLine)), int(QtDebugMsg)) << row.what;
+        EXPECT_TRUE(qortest::waitUntil([&] {
+            for (const auto &r : sink.requests()) {
+                if (QUrlQuery(QUrl(QString::fromUtf8(r.target)).query()).queryItemValue("extra", QUrl::FullyDecoded) == row.event)
+                    return true;
+            }
+            return false;
+        })) << row.what;
+        if (row.stays)
+            EXPECT_EQ(qortest::readFile(d + "/" + row.stays), QByteArray(row.stays)) << row.what;
+    }
+    ReportManager::instance()->setReportUrl(QString::fromLatin1(qortest::kLocalReportUrl));
 }
 
 TEST_F(LogGathering, MasterFolderFollowsTheClientsRule)
