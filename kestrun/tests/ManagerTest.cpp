@@ -1,5 +1,7 @@
 #include "LogCollector.h"
+#include "ReportAPISevice.h"
 #include "ReportFilePara.h"
+#include "Reporter.h"
 #include "UploadManger.h"
 
 #include "KestrunFixture.h"
@@ -148,6 +150,31 @@ TEST_F(Manager, QueueHoldsAtMostAHundredTasks)
     m->addToUploadFileToQueue(request);
     EXPECT_EQ(m->queueSize(), UploadManger::kMaxQueuedTasks);
     EXPECT_TRUE(log.contains("queue is full"));
+}
+
+TEST_F(Manager, AFailingTaskIsTriedThreeTimesInOneRunThenDropped)
+{
+    qortest::BusinessServer business;
+    ASSERT_TRUE(business.start());
+    business.setFault("/tool/sts/gettoken/pc", qortest::BusinessServer::Fault::Error500);
+    ReportAPISevice::instance()->forgetCredentials();
+    request.serverUrl = business.url("/");
+    request.fileDir = stagingFolder("200101010101_1");
+    // One attempt on its own, for the token requests it makes.
+    {
+        Reporter once(request);
+        EXPECT_FALSE(once.run());
+    }
+    const int perAttempt = business.requestCount("/tool/sts/gettoken/pc");
+    ASSERT_GT(perAttempt, 0);
+
+    m->slot_OnRecvClientData(makePingRequest());
+    m->addToUploadFileToQueue(request);
+    m->run();
+    EXPECT_EQ(business.requestCount("/tool/sts/gettoken/pc"), perAttempt * 4);
+    // Dropped: at most the closing scan's task for the folder left on disk waits.
+    EXPECT_LE(m->queueSize(), 1);
+    EXPECT_TRUE(QFileInfo::exists(request.fileDir + "log_nbc_a.txt"));
 }
 
 TEST_F(Manager, OneGatheringPerMasterEnd)

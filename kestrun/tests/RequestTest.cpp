@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QUrlQuery>
@@ -179,11 +180,13 @@ public:
     ~LevelCapture()
     {
         qInstallMessageHandler(previous_);
+        QMutexLocker lock(&mutex());
         captured().clear();
     }
     // The level of the first message that contains the text; -1 when none does.
     int levelOf(const QString &text) const
     {
+        QMutexLocker lock(&mutex());
         for (const auto &entry : captured()) {
             if (entry.second.contains(text))
                 return entry.first;
@@ -197,8 +200,14 @@ private:
         static QList<QPair<int, QString>> list;
         return list;
     }
+    static QMutex &mutex()
+    {
+        static QMutex m;
+        return m;
+    }
     static void handle(QtMsgType type, const QMessageLogContext &, const QString &message)
     {
+        QMutexLocker lock(&mutex());
         captured().append({int(type), message});
     }
     QtMessageHandler previous_;
