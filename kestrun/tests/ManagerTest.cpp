@@ -177,6 +177,39 @@ TEST_F(Manager, AFailingTaskIsTriedThreeTimesInOneRunThenDropped)
     EXPECT_TRUE(QFileInfo::exists(request.fileDir + "log_nbc_a.txt"));
 }
 
+TEST_F(Manager, UpdateinfoChangesTheWatchedMasterAndQueuesNothing)
+{
+    struct
+    {
+        const char *master; // no process carries these names
+        const char *noUpload;
+        int queued;
+        int stagingFolders;
+    } rows[] = {
+        {"kestrun-updated-master", "0", 1, 1},
+        // Its end is neither gathered nor queued.
+        {"kestrun-debug-master", "1", 0, 0},
+    };
+    for (const auto &row : rows) {
+        const QString dir = masterDir() + "/../" + row.master + "/logs";
+        QDir().mkpath(dir);
+        qortest::writeFile(dir + "/nbc_1.txt", "1");
+        const int before = m->queueSize();
+        m->slot_OnRecvClientData(QStringLiteral(R"({"cmdType":"updateinfo","serverUrl":"http://127.0.0.1:1/","guid":"g",)"
+                                                R"("masterName":"%1","noUpload":"%2","uploadMode":"oss"})")
+                                     .arg(row.master, row.noUpload));
+        EXPECT_EQ(m->queueSize(), before) << row.master;
+        // The third silent tick looks the new master up and finds it gone.
+        qortest::LogCapture log;
+        for (int tick = 0; tick < 3; ++tick)
+            m->checkHostAppIsAlive();
+        EXPECT_TRUE(log.contains("UploadManger::checkHostAppIsAlive:client is exit")) << row.master;
+        EXPECT_EQ(log.contains("UploadManger::checkAndDealMasterCrash:param null"), row.queued == 0) << row.master;
+        EXPECT_EQ(m->queueSize(), before + row.queued) << row.master;
+        EXPECT_EQ(QDir(dir + "/zip").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), row.stagingFolders) << row.master;
+    }
+}
+
 TEST_F(Manager, OneGatheringPerMasterEnd)
 {
     // A master name no process carries.
