@@ -653,6 +653,8 @@ void Decoder::putTogether(HmmInstance *inst, HmmInstance *parent, const GramNode
                 lm->start(state);
             const int l = lm->score(inst->wordId, state);
             const float cost = float(double(float(l) / lm->factor()) * -25.0);
+            // The parent's look-ahead is what the path has gathered so far; taking it off leaves
+            // the word's own score, where the instance's node would leave a difference behind.
             const int parentLook = parent && !crossWord ? lookaheadOf(parent->node) : 0;
             inst->entryBonus = int(std::trunc(double(std::trunc(cost)) * lmWeight)) - int(parentLook * lmWeight);
             inst->lm = state;
