@@ -169,7 +169,8 @@ bool ReportAPISevice::getStsToken(const UploadFileParam &param)
     QNetworkRequest request(url);
     request.setRawHeader("appid", settings.appIdHeader.toUtf8());
     request.setRawHeader("appsign", makeAppSign(settings.appId).toUtf8());
-    QNetworkReply *reply = m_manager->post(request, QByteArray());
+    // A custom POST: the plain one adds a form content type, which this empty request has not.
+    QNetworkReply *reply = m_manager->sendCustomRequest(request, "POST", QByteArray());
     if (waitReply(reply, scaledMs(20000)) || reply->error() != QNetworkReply::NoError) {
         qDebug() << "ReportAPISevice::getStsToken failed due to Network Time out";
         reportEvent(QStringLiteral("kestrun:ReportAPISevice-getStsToken-net-error"));

@@ -1,5 +1,6 @@
 #include "ReportAPISevice.h"
 #include "Reporter.h"
+#include "Settings.h"
 #include "report/ReportModule.h"
 
 #include "BusinessServer.h"
@@ -153,6 +154,22 @@ TEST_F(Upload, TokenFailures)
         peers().business.clearOverrides();
         peers().business.setStsGrant(peers().grant(3600));
     }
+}
+
+TEST_F(Upload, TokenRequestIsAnEmptyPostWithItsQueryAndTwoHeaders)
+{
+    forceTokenRequest();
+    ASSERT_TRUE(ReportAPISevice::instance()->getStsToken(param));
+    const auto asks = peers().business.requests("/tool/sts/gettoken/pc");
+    ASSERT_FALSE(asks.isEmpty());
+    const auto &ask = asks.last();
+    EXPECT_EQ(ask.method, "POST");
+    EXPECT_EQ(ask.query.size(), 1);
+    EXPECT_EQ(ask.queryValue("appuniqid"), Settings::get().appId);
+    EXPECT_EQ(ask.header("appid"), "2001");
+    EXPECT_EQ(ask.header("appsign"), ReportAPISevice::makeAppSign(Settings::get().appId).toUtf8());
+    EXPECT_FALSE(ask.hasHeader("content-type"));
+    EXPECT_TRUE(ask.body.isEmpty());
 }
 
 TEST_F(Upload, CredentialsAreReusedUntilAMinuteBeforeExpiry)
