@@ -33,6 +33,8 @@ const Settings &Settings::get()
     static const Settings settings = [] {
         Settings s;
         s.appId = appIniValue(QStringLiteral("uploaderAppId"), QStringLiteral("kestrun_pc")).toString();
+        // Kept built in: the client's shipped app.ini names no uploader key, so without this default no
+        // dump or log could get credentials; app.ini may set another.
         s.appKey = appIniValue(QStringLiteral("uploaderAppKey"), QStringLiteral("lumivo-kestrun-upload01")).toString();
         s.appIdHeader = appIniValue(QStringLiteral("uploaderAppIdHeader"), QStringLiteral("2001")).toString();
         s.reportServerUrl =
