@@ -317,6 +317,32 @@ TEST_F(Flows, DumpAndLogsAreStoredRegisteredAndRemoved)
     EXPECT_FALSE(QFileInfo::exists(staging));
 }
 
+TEST_F(Flows, ARecorderDumpNamesTheRecorderForTheRestOfTheRun)
+{
+    struct Row
+    {
+        const char *dump;
+        const char *description;
+    };
+    const Row rows[] = {{"mirovan_4", "client_exit_x"},
+                        {"mirovan_zegowriter_4", "zegowriter"},
+                        {"mirovan_trtcwriter_zegowriter_4", "trtcwriter"}};
+    for (const Row &row : rows) {
+        peers().business.clearRequests();
+        writeDump(row.dump, "Crash Signature: s4");
+        QDir().mkpath(staging);
+        qortest::writeFile(staging + "log_nbc_a.txt", "a");
+        Reporter reporter(task);
+        EXPECT_TRUE(reporter.run()) << row.dump;
+        const auto saves = peers().business.requests("/tool/clientdebugfilesave");
+        ASSERT_EQ(saves.size(), 2) << row.dump;
+        EXPECT_EQ(saves[0].field("filetype"), "dump") << row.dump;
+        EXPECT_EQ(saves[0].field("description"), row.description) << row.dump;
+        EXPECT_EQ(saves[1].field("filetype"), "log") << row.dump;
+        EXPECT_EQ(saves[1].field("description"), row.description) << row.dump;
+    }
+}
+
 TEST_F(Flows, DeletionsPerAnswer)
 {
     struct Row
