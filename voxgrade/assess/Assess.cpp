@@ -807,7 +807,7 @@ int assessDecode(int index, const int16_t *pcm, int samples, bool last, char *ou
     }
     int totalScore = scored ? sc.total : 1;
     float level = 0;
-    if (scored && !p.continuousReading) {
+    if (scored) {
         bool nearEnd = false;
         const int n = int(words.size());
         if (matched > 3 && matched < nRef && double(matched) / nRef >= 0.84 && n >= 3) {
@@ -840,7 +840,7 @@ int assessDecode(int index, const int16_t *pcm, int samples, bool last, char *ou
             ret = 4;
         level = levelOf(&totalScore);
     }
-    if (!p.continuousReading && ret < 0 && p.autoEnd && totalScore <= 1 && speechFrames >= 1000)
+    if (ret < 0 && p.autoEnd && totalScore <= 1 && speechFrames >= 1000)
         ret = 5;
     if (restart) {
         pr = AssessProgress();
@@ -904,6 +904,7 @@ int assessDecode(int index, const int16_t *pcm, int samples, bool last, char *ou
         if (p.multiSentence && !last && (ret == 4 || ret == 5))
             status = -30;
     }
+    // Continuous reading writes no log into its result text, so its calls add no log entries.
     if (!p.continuousReading) {
         if (!p.logInfo.empty() && (p.multiSentence ? newSentence != -1 : status > 0)) {
             appendLogMember(pr.log, "ret_status", formatted("ret=%d,retVad=%d", ret, e));

@@ -325,6 +325,41 @@ TEST_F(Assessment, ContinuousReadingHintsAfterEightSecondsWithoutAWord)
     EXPECT_TRUE(parsed(text.data())["nbest"].toArray().at(0).toString().startsWith("ALPHA:")) << text.data();
 }
 
+TEST_F(Assessment, ContinuousReadingDecidesTheEndsOfAPlainReading)
+{
+    // The passage read, then a word outside it and silence: the time after the last read word
+    // runs out on a call before the last, and the last call ends the reading by itself.
+    set(4, "9");
+    set(9, "1");
+    ASSERT_EQ(build("Alpha bravo charlie delta"), 0) << log;
+    auto words = vocabulary.phonesOf({"ALPHA", "BRAVO", "CHARLIE", "DELTA"});
+    words.push_back(vocabulary.garbage.at("AOIFE"));
+    std::vector<ToneOracle::Tone> tones;
+    auto pcm = oracle.audio(words, &tones);
+    const auto tail = noise(6000 * 16, 100, 23);
+    pcm.insert(pcm.end(), tail.begin(), tail.end());
+    std::vector<char> text(voxgrade::AssessOutBytes, 0);
+    std::vector<std::string> outcomes; // the decision printed before each call's result text
+    int status = -30;
+    for (size_t at = 0; at < pcm.size() && status == -30; at += 1600) {
+        const int n = int(std::min(pcm.size() - at, size_t(1600)));
+        ::testing::internal::CaptureStdout();
+        status = AssessDecode(0, const_cast<short *>(pcm.data() + at), n, at + size_t(n) == pcm.size(), text.data());
+        log = ::testing::internal::GetCapturedStdout();
+        const size_t result = log.find("\nout:");
+        const size_t decision = log.rfind("ret:", result);
+        outcomes.push_back(result == std::string::npos || decision == std::string::npos
+                               ? std::string()
+                               : log.substr(decision, result - decision));
+    }
+    EXPECT_EQ(status, 21) << text.data();
+    ASSERT_GE(outcomes.size(), 2u);
+    EXPECT_EQ(outcomes.back(), "ret:3");
+    EXPECT_NE(std::find(outcomes.begin(), outcomes.end() - 1, "ret:4"), outcomes.end() - 1);
+    const QString list = parsed(text.data())["nbest"].toArray().at(0).toString();
+    EXPECT_TRUE(list.startsWith("ALPHA:") && list.contains("DELTA:")) << text.data();
+}
+
 TEST_F(Assessment, AccumulatingKeepsTheWordsOfEarlierUtterances)
 {
     set(3, "-1");
