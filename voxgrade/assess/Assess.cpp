@@ -881,9 +881,9 @@ int assessDecode(int index, const int16_t *pcm, int samples, bool last, char *ou
             if (rest.find_first_not_of(' ') == std::string::npos)
                 status = 21;
         }
+        // The text is shown without its last entry's comma and keeps it: a comma added per call
+        // would pile up in the list on calls that score no word and so do not cut the text back.
         text = continuousResultText(rs, speechFrames, hint);
-        if (rs.text.size() + 1 < 8192)
-            rs.text += ",";
         if (sectionEnd && status == -30)
             build(index, rest.c_str(), false);
     } else if (ret >= 0) {

@@ -360,6 +360,31 @@ TEST_F(Assessment, ContinuousReadingDecidesTheEndsOfAPlainReading)
     EXPECT_TRUE(list.startsWith("ALPHA:") && list.contains("DELTA:")) << text.data();
 }
 
+TEST_F(Assessment, ContinuousReadingShowsTheSameWordsOnCallsThatScoreNothing)
+{
+    set(4, "9");
+    set(9, "1");
+    ASSERT_EQ(build("Alpha bravo charlie delta echo foxtrot"), 0) << log;
+    // Silence before the first word and after the second: calls whose result holds no word.
+    const auto pcm = reading({"ALPHA", "BRAVO"}, 3000);
+    std::vector<char> text(voxgrade::AssessOutBytes, 0);
+    QStringList shown;
+    ::testing::internal::CaptureStdout();
+    for (size_t at = 0; at < pcm.size(); at += 1600) {
+        const int n = int(std::min(pcm.size() - at, size_t(1600)));
+        const int status =
+            AssessDecode(0, const_cast<short *>(pcm.data() + at), n, at + size_t(n) == pcm.size(), text.data());
+        shown << parsed(text.data())["nbest"].toArray().at(0).toString();
+        if (status != -30)
+            break;
+    }
+    log = ::testing::internal::GetCapturedStdout();
+    for (const QString &list : shown)
+        EXPECT_FALSE(list.startsWith(',') || list.endsWith(',') || list.contains(",,")) << list.toStdString();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(shown.back().startsWith("ALPHA:") && shown.back().contains("BRAVO:")) << shown.back().toStdString();
+}
+
 TEST_F(Assessment, AccumulatingKeepsTheWordsOfEarlierUtterances)
 {
     set(3, "-1");
