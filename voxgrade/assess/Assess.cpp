@@ -784,20 +784,25 @@ int assessDecode(int index, const int16_t *pcm, int samples, bool last, char *ou
             in.matched = matched;
             in.reference = &reference;
             in.variant = haveVariant ? &variantWord : nullptr;
+            // Continuous reading collects the scores the clean-up sees, before the variant rule.
+            std::vector<int> cleanScores;
+            for (const AssessWord &w : words)
+                cleanScores.push_back(w.score);
             sc = scoreWords(words, in);
             scored = true;
-            for (const AssessWord &w : words) {
+            for (size_t k = 0; k < words.size(); ++k) {
+                const AssessWord &w = words[k];
                 if (w.refIndex < 0)
                     continue;
                 aligned = true;
                 lastEnd = w.endFrame;
                 if (!p.continuousReading)
                     continue;
-                rs.scoreSection += w.score;
+                rs.scoreSection += cleanScores[k];
                 for (int r = rs.nextRefWord; r < w.refIndex && r < nRef; ++r)
                     if (rs.text.size() + reference[size_t(r)].size() + 3 < 8192)
                         rs.text += reference[size_t(r)] + ":0,";
-                const std::string entry = formatted("%s:%d,", w.text, w.score);
+                const std::string entry = formatted("%s:%d,", w.text, cleanScores[k]);
                 if (rs.text.size() + entry.size() < 8192)
                     rs.text += entry;
                 rs.lastWordSample = std::max(rs.lastWordSample, rs.samplesTotal - (now - w.endFrame) * 160);
