@@ -656,12 +656,6 @@ SentenceChoice chooseSentence(std::vector<AssessWord> &words, const Result *chec
     return choice;
 }
 
-bool isSilenceText(const std::string &label)
-{
-    return label == "sil" || label.compare(0, 4, "sil:") == 0;
-}
-
-
 } // namespace
 
 int assessDecode(int index, const int16_t *pcm, int samples, bool last, char *out)
@@ -698,7 +692,7 @@ int assessDecode(int index, const int16_t *pcm, int samples, bool last, char *ou
     if (p.continuousReading)
         rs.samplesTotal += samples;
     int silTips = 0;
-    auto silence = [](const std::string &label) { return isSilenceText(label); };
+    auto silence = [](const std::string &label) { return isSilenceLabel(label.c_str()); };
     if (session.search(1).advanceSegment(p.silTipFrames, &pr.tipFrame, silence))
         silTips = 1;
     pr.samplesFed += samples;

@@ -1,6 +1,7 @@
 #include "AssessWords.h"
 
 #include "Log.h"
+#include "TextUtil.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,11 +16,6 @@ namespace {
 const char *const VowelSet = "_UW_AO_AY_EY_OY_UH_ER_AA_IH_AH_OW_AW_AE_IY_EH_";
 const char *const TonalFinals = "a_T,e_T,o_T,u_T,v_T,an_T,au_T,ai_T,ua_T,en_T,ei_T,ie_T,ue_T,in_T,iu_T,iu_T,on_T,uo_T,"
                                 "ui_T,un_T,ong_T,eng_T,ing_T,ang_T";
-
-bool isSilence(const std::string &label)
-{
-    return label == "sil" || label.compare(0, 4, "sil:") == 0;
-}
 
 // A tonal final: the name without its last character is one of the list's entries.
 bool isTonalFinal(const char *name)
@@ -141,7 +137,7 @@ int extractWords(const Result &result, const PhoneTable &table, int max, bool sp
             else
                 w.score = int(std::trunc(100.0f * confidences / float(count)));
             words->push_back(w);
-        } else if (!isSilence(label) && label.find(":GBG") != std::string::npos) {
+        } else if (!isSilenceLabel(label.c_str()) && label.find(":GBG") != std::string::npos) {
             w.makeGarbage();
             w.score = 0;
             words->push_back(w);
