@@ -17,7 +17,8 @@ const char *const VowelSet = "_UW_AO_AY_EY_OY_UH_ER_AA_IH_AH_OW_AW_AE_IY_EH_";
 const char *const TonalFinals = "a_T,e_T,o_T,u_T,v_T,an_T,au_T,ai_T,ua_T,en_T,ei_T,ie_T,ue_T,in_T,iu_T,iu_T,on_T,uo_T,"
                                 "ui_T,un_T,ong_T,eng_T,ing_T,ang_T";
 
-// A tonal final: the name without its last character is one of the list's entries.
+// A tonal final: the name without its last character is one of the list's entries. Whole entries,
+// not a substring test: the empty stem of a one-letter English phone occurs in any text.
 bool isTonalFinal(const char *name)
 {
     const size_t n = std::strlen(name);

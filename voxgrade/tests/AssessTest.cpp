@@ -663,6 +663,8 @@ TEST(AssessScoring, CheckPenaltyCountsWeakPhones)
         {{{"S", 90}, {"AA", 70}, {"N", 90}}, -1000, 84},
         // A tonal final under 75 adds 1 as well.
         {{{"S", 90}, {"ang_T2", 70}, {"N", 90}}, -1000, 84},
+        // A weak one-letter phone is neither a vowel nor a tonal final.
+        {{{"S", 90}, {"T", 70}, {"N", 90}}, -1000, 90},
         // The check path does better by 1000 over 20 frames: diff 50, v = 50 x 0.074 - 2.2 = 1.5.
         {{{"S", 90}, {"M", 90}, {"N", 90}}, -2000, 88},
         // No named phone (number 0 or beyond the table): nothing to count, the score stays.
