@@ -347,10 +347,10 @@ TEST_F(Assessment, ContinuousReadingDecidesTheEndsOfAPlainReading)
         status = AssessDecode(0, const_cast<short *>(pcm.data() + at), n, at + size_t(n) == pcm.size(), text.data());
         log = ::testing::internal::GetCapturedStdout();
         const size_t result = log.find("\nout:");
-        const size_t decision = log.rfind("ret:", result);
-        outcomes.push_back(result == std::string::npos || decision == std::string::npos
+        const size_t decision = result == std::string::npos ? result : log.rfind("\nret:", result);
+        outcomes.push_back(decision == std::string::npos
                                ? std::string()
-                               : log.substr(decision, result - decision));
+                               : log.substr(decision + 1, log.find('\n', decision + 1) - decision - 1));
     }
     EXPECT_EQ(status, 21) << text.data();
     ASSERT_GE(outcomes.size(), 2u);
