@@ -26,6 +26,8 @@ RawHttpConnection::ConnectStep RawHttpConnection::open(const CString &url, const
                                                        bool giveUpOnConnectError)
 {
     close();
+    // Each download runs on a thread of its own, whose socket error starts at none.
+    m_lastError = 0;
     DWORD service = 0;
     CString server;
     INTERNET_PORT port = 0;

@@ -128,6 +128,13 @@ TEST_F(DownloaderTest, GiftRequestsThatCannotBeMadeFailBeforeWriting)
     std::unique_ptr<DownloadResult> result(reinterpret_cast<DownloadResult *>(owner_.messages.back().lParam));
     EXPECT_EQ(result->result, -94);
     EXPECT_NE(result->error, 0u);
+    // Started again, it does not report the error of the download before.
+    ASSERT_TRUE(download.start(L"no url", 2));
+    ASSERT_TRUE(waitFor([&] { return owner_.count(kGift) == before + 2; }));
+    result.reset(reinterpret_cast<DownloadResult *>(owner_.messages.back().lParam));
+    EXPECT_EQ(result->context, 2);
+    EXPECT_EQ(result->result, -100);
+    EXPECT_EQ(result->error, 0u);
 }
 
 namespace {
