@@ -24,7 +24,7 @@ struct PPTInfo
     std::vector<CString> pages;
 };
 
-// One chat history row as read back.
+// One chat history row as read back; the sender and font start as a new UserInfo and FontInfo.
 struct MsgInfo
 {
     std::uint32_t roomId = 0;
@@ -34,13 +34,13 @@ struct MsgInfo
     std::uint32_t userId = 0;
     CString userName;
     CString nickName;
-    std::uint8_t role = 0;
+    std::uint8_t role = 3;
     std::uint8_t bold = 0;
     std::uint8_t underline = 0;
     std::uint8_t italic = 0;
-    std::int32_t fontSize = 0;
-    std::uint32_t colour = 0;
-    CString fontFamily;
+    std::int32_t fontSize = 12;
+    std::uint32_t colour = 0xFFFFFFFF;
+    CString fontFamily = L"Microsoft YaHei";
     CString time;
     CString msg;
 };
