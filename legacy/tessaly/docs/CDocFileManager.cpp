@@ -33,6 +33,8 @@ bool readLE(FILE *file, std::uint64_t &value, int bytes)
 
 CDocFileManager &CDocFileManager::instance()
 {
+    // Made on first use, after the logger, so it goes before the logger at exit: the download and
+    // transfer threads it joins then may still write log lines.
     static CDocFileManager manager;
     return manager;
 }
