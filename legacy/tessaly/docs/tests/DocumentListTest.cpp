@@ -2,6 +2,8 @@
 // courseware package reader.
 #include "docs/CDocFileManager.h"
 
+#include "app/CGlobalContext.h"
+
 #include "../../http/tests/ProgramLog.h"
 #include "LegacyFileServer.h"
 #include "TestHttpServer.h"
@@ -10,10 +12,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 
 using namespace tessaly;
@@ -34,10 +39,29 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Marks the end of a file server transfer: a failure, or the report of 100 percent.
+void noteTransferEnd(std::uint8_t, std::uint32_t, std::uint32_t, std::uint16_t status, std::uint16_t percent,
+                     std::uint16_t, std::uint16_t, std::uint32_t, std::uint32_t, void *user)
+{
+    if (status != 1 || percent == 100)
+        static_cast<std::atomic<bool> *>(user)->store(true);
+}
+
+ServerEntry fileServerAt(quint16 port)
+{
+    ServerEntry entry;
+    entry.serverId = 3;
+    entry.kind = 3;
+    entry.address = ::inet_addr("127.0.0.1");
+    entry.port = port;
+    return entry;
+}
+
 class DocumentListTest : public ::testing::Test
 {
 protected:
     void SetUp() override { httptest::useProgramDataFolder(); }
+    void TearDown() override { CGlobalContext::destroyInstance(); }
     QTemporaryDir dir_;
     CDocFileManager manager_;
 };
@@ -158,4 +182,73 @@ TEST_F(DocumentListTest, AFinishedPackageDownloadBecomesSlidesAndABrokenOneState
     ASSERT_TRUE(manager_.queryFile(12, 0, doc));
     EXPECT_EQ(doc.state, 9);
     EXPECT_FALSE(manager_.finishTransfer(13, 0, 0, 0, 0));
+}
+
+TEST_F(DocumentListTest, FileServerTransfersAreUnpackedOrCancelledAndParkedUntilTheirTimer)
+{
+    LegacyFileServer server;
+    ASSERT_TRUE(server.start());
+    CGlobalContext::instance()->setAssignedFileServer(fileServerAt(server.port()));
+    const QByteArray package = LegacyFileServer::tqlPackage({{1, "jpeg one"}, {2, "jpeg two"}});
+    server.setFile(21, package);
+    QList<UINT_PTR> timers;
+    win32::MessageWindow owner(QStringLiteral("DocumentListTransfers"), QString(), [&](MSG *msg, LRESULT *) {
+        if (msg->message == WM_TIMER)
+            timers << msg->wParam;
+        return true;
+    });
+
+    DocFileInfo doc;
+    doc.fileId = 21;
+    doc.cookie = 5;
+    manager_.addFile(doc);
+    std::atomic<bool> ended{false};
+    FileTransRequest download;
+    download.fileId = 21;
+    download.cookie = 5;
+    download.fileSize = std::uint64_t(package.size());
+    download.name = L"deck";
+    download.folder = CString(dir_.path() + "/");
+    download.notify = &noteTransferEnd;
+    download.user = &ended;
+    ASSERT_TRUE(manager_.startTransfer(download, false));
+    EXPECT_FALSE(manager_.isUploading(21, CString()));
+    EXPECT_FALSE(manager_.needsFetch(21, CString(), true));
+    ASSERT_TRUE(qortest::waitUntil([&] { return ended.load(); }));
+    ASSERT_TRUE(manager_.finishTransfer(21, 5, owner.hwnd(), 4112, 10));
+    ASSERT_TRUE(manager_.queryFile(21, 0, doc));
+    EXPECT_EQ(doc.state, 10);
+    EXPECT_EQ(doc.pages.count, 2);
+    EXPECT_EQ(readFile(doc.pages.paths[0].toQString()), "jpeg one");
+    EXPECT_FALSE(manager_.finishTransfer(21, 5, owner.hwnd(), 4112, 10));
+    ASSERT_TRUE(qortest::waitUntil([&] { return timers.contains(4112); }));
+    EXPECT_EQ(manager_.clearFinished(), 1);
+    EXPECT_EQ(manager_.clearFinished(), 0);
+
+    // An upload of a new file has no id yet: it is found by its digest, and cancelled by its cookie.
+    const QString local = dir_.filePath("new.pptx");
+    writeFile(local, QByteArray(100000, 'p'));
+    FileTransRequest upload;
+    upload.cookie = 9;
+    upload.fileSize = 100000;
+    upload.name = L"new.pptx";
+    upload.path = CString(local);
+    upload.digest = L"0123456789abcdef0123456789abcdef";
+    ASSERT_TRUE(manager_.startTransfer(upload, true));
+    EXPECT_TRUE(manager_.isUploading(0, upload.digest));
+    EXPECT_FALSE(manager_.needsFetch(0, upload.digest, true));
+    manager_.cancelTransfer(0, 9, owner.hwnd(), 4112, 10);
+    EXPECT_FALSE(manager_.isUploading(0, upload.digest));
+    EXPECT_EQ(manager_.clearFinished(), 1);
+
+    // A transfer that cannot start is tried three times, and none stays behind.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    CGlobalContext::instance()->setAssignedFileServer(fileServerAt(closed.serverPort()));
+    closed.close();
+    const httptest::LogTail log;
+    EXPECT_FALSE(manager_.startTransfer(upload, true));
+    EXPECT_EQ(log.text().count("SetStun err"), 3);
+    EXPECT_FALSE(manager_.isUploading(0, upload.digest));
+    EXPECT_TRUE(manager_.needsFetch(0, upload.digest, true));
 }
