@@ -221,17 +221,19 @@ TEST_F(ContextTest, CommandLineResults)
 {
     if (!inside_)
         return;
-    const struct { QString items; int result; } cases[] = {
-        {"", 3}, // decodes to one empty piece, no item
-        {"roomid=1&roletype=16&userid=5", 3},
-        {"roomid=1&bogus", 3},
-        {"bogus=1&roomid=1&userid=2", 3},
-        {"roomid=1&tquss=a&TQUSS=b", 3},
-        {"roomid=1&roomid=2", 3},
+    // The room id afterwards tells whether any item was applied (41786 is the context's own).
+    const struct { QString items; int result; std::uint32_t roomId; } cases[] = {
+        {"", 3, 41786}, // decodes to one empty piece, no item
+        {"roomid=1&roletype=16&userid=5", 3, 1},
+        {"roomid=1&bogus", 3, 41786},
+        {"bogus=1&roomid=1&userid=2", 3, 41786},
+        {"roomid=1&tquss=a&TQUSS=b", 3, 41786},
+        {"roomid=1&roomid=2", 3, 41786},
     };
     for (const auto &c : cases) {
         CGlobalContext::destroyInstance();
         EXPECT_EQ(parse(c.items), c.result) << c.items.toStdString();
+        EXPECT_EQ(CGlobalContext::instance()->roomId(), c.roomId) << c.items.toStdString();
     }
     // An unknown last piece behind the cookie is the cookie's tail: refused, and kept out of the log.
     CGlobalContext::destroyInstance();
