@@ -288,6 +288,7 @@ void CConnectMgr::AppendAccessServers(
         line += "|";
         for (std::int32_t value : ports) {
             const auto port = std::uint16_t(value);
+            // Nothing listens on port 0: an attempt there would only fail.
             if (port == 0) {
                 ACE_ERROR((LM_ERROR, "acc host skipped : ip = %s, port = 0\n", text.c_str()));
                 continue;

@@ -417,6 +417,32 @@ TEST_F(ConnectMgrTest, TheAccessListHoldsEachServerOnceAndAtMost64)
     EXPECT_EQ(count("acc host skipped, list full"), 6);
 }
 
+TEST_F(ConnectMgrTest, PortsLeftByAnEarlierCycleAreTriedBeforeANewerReply)
+{
+    AceLogCapture log;
+    const quint16 refusing = closedPort();
+    lbsProtocol.setLbsServers({{Loopback, {acc.port(), refusing}}});
+    login();
+    ASSERT_TRUE(waitForLogins(1));
+    EXPECT_EQ(sink.logins[0].second, LoggedIn);
+    connect->Logout();
+
+    // The first server still holds its second port; the newer reply's server comes behind it.
+    lbsProtocol.setLbsServers({{Loopback + 1, {refusing}}});
+    sink = Sink();
+    login();
+    ASSERT_TRUE(waitForLogins(1));
+    EXPECT_EQ(sink.logins[0], std::make_pair(255, int(AccessExhausted)));
+    const std::string text = log.text();
+    const std::size_t reply = text.find("acc host from lbs : num = 1, host = {127.0.0.2:");
+    ASSERT_NE(reply, std::string::npos) << text;
+    const std::size_t left = text.find("try connect acc : ip = 2130706433, port = " + std::to_string(refusing), reply);
+    const std::size_t newer = text.find("try connect acc : ip = 2130706434, port = " + std::to_string(refusing), reply);
+    ASSERT_NE(left, std::string::npos) << text;
+    ASSERT_NE(newer, std::string::npos) << text;
+    EXPECT_LT(left, newer);
+}
+
 TEST_F(ConnectMgrTest, LogoutBeforeAnyLoginOnlyReportsTheLogout)
 {
     connect->Logout();
