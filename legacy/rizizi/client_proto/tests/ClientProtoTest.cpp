@@ -8,6 +8,7 @@
 
 #include <google/protobuf/descriptor.pb.h>
 #include <google/protobuf/dynamic_message.h>
+#include <google/protobuf/stubs/logging.h>
 #include <google/protobuf/util/message_differencer.h>
 
 #include <gtest/gtest.h>
@@ -392,6 +393,25 @@ TEST(ClientProtoGolden, WorkedExamples)
     ClientPacketVirovovu::BrushData textStroke;
     textStroke.mutable_text_drawable();
     EXPECT_EQ(hex(serialized(textStroke)), "8a 01 00");
+}
+
+TEST(ClientProtoGolden, InvalidUtf8IsWrittenAllTheSame)
+{
+    // Only the parse checks text: a send whose text is not UTF-8 still goes out whole, and the
+    // receiver refuses it.
+    static std::string logged;
+    logged.clear();
+    const google::protobuf::LogHandler *previous = google::protobuf::SetLogHandler(
+        [](google::protobuf::LogLevel, const char *, int, const std::string &text) { logged += text; });
+    ClientPacketClass::EnterClass_C2S enter;
+    enter.set_str_cid("\xff");
+    enter.set_usr_role(1);
+    const std::string bytes = serialized(enter);
+    google::protobuf::SetLogHandler(previous);
+    EXPECT_EQ(hex(bytes), "22 01 ff 50 01");
+    EXPECT_NE(logged.find("EnterClass_C2S.str_cid"), std::string::npos) << logged;
+    ClientPacketClass::EnterClass_C2S back;
+    EXPECT_FALSE(parse(back, serialized(enter)));
 }
 
 TEST(ClientProtoParse, EmptyBodiesGiveDefaults)

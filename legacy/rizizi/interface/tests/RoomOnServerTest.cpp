@@ -119,6 +119,11 @@ TEST_F(RoomOnServer, AnEnterSendsTheRoomIdAsItStandsAndALeaveItsNumber)
         EXPECT_EQ(enter.cid(), 0) << c.roomId;
         EXPECT_EQ(enter.usr_role(), int(c.role)) << c.roomId;
         EXPECT_EQ(enter.class_type(), 0) << c.roomId;
+        // Nothing else goes on the wire: no name, no picture and every other number 0.
+        ClientPacketClass::EnterClass_C2S only;
+        only.set_str_cid(c.roomId);
+        only.set_usr_role(int(c.role));
+        EXPECT_EQ(enterBody.toStdString(), only.SerializeAsString()) << c.roomId;
 
         room->leave();
         ASSERT_TRUE(processUntil([&] { return acc.received(0x70005).size() == 1; }, 5000)) << c.roomId;
