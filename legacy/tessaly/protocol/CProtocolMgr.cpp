@@ -420,8 +420,12 @@ bool CProtocolMgr::connectRegServer(int connectTimeoutMs)
 
 bool CProtocolMgr::joinRoom(int connectTimeoutMs)
 {
-    m_regServer = CGlobalContext::instance()->regServer();
+    CGlobalContext *context = CGlobalContext::instance();
+    m_regServer = context->regServer();
     m_user.serverId = m_regServer.serverId;
+    // Role and flags change during a class (speaking, a ban): a rejoin states the current ones.
+    m_user.role = context->userInfo().role;
+    m_user.flags = context->userInfo().flags;
     if (!connectRegServer(connectTimeoutMs))
         return false;
     const std::string start = wideToUtf8(m_room.startTime.str());

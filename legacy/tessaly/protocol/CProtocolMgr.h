@@ -59,7 +59,7 @@ public:
 
     // Stops a running link, then runs the link sequence on the calling thread and starts the
     // receive thread when it succeeds. The own user, the room and the main window are taken from
-    // the global context here and kept for this link.
+    // the global context here and kept for this link; each join takes the own role and flags anew.
     void init(const std::wstring &version, const std::wstring &gateHost, std::uint16_t gatePort,
               std::uint32_t signatureA, std::uint32_t signatureB, std::uint8_t versionFlag);
     // Sets the stop flag, wakes the receive thread (socket shut down first), joins it, closes.

@@ -213,10 +213,18 @@ TEST_F(ProtocolLinkTest, RejoinsAfterTheServerDropsTheLink)
     EXPECT_TRUE(waitFor([&] { return !client.protocol.isLinked(); }));
     EXPECT_FALSE(client.protocol.sendActive()) << "no keep-alive without a link";
 
+    // Made a video speaker and banned since the first join: the rejoin says so.
+    CGlobalContext::instance()->setUserRole(132);
+    CGlobalContext::instance()->setUserFlag(0x80, true);
     ASSERT_TRUE(client.protocol.rejoinRoom());
     ASSERT_TRUE(client.waitCount(WM_USER_JOINROOM_RESULT, 2));
     EXPECT_EQ(client.last(WM_USER_JOINROOM_RESULT)->wParam, 1u);
-    EXPECT_EQ(events(803).size(), 2);
+    const QJsonArray joins = events(803);
+    ASSERT_EQ(joins.size(), 2);
+    const QByteArray rejoin = QByteArray::fromHex(joins[1].toObject().value("payload").toString().toLatin1());
+    ASSERT_GE(rejoin.size(), 48);
+    EXPECT_EQ(std::uint8_t(rejoin[45]), 132) << "the own role now";
+    EXPECT_EQ(std::uint8_t(rejoin[46]), 0x81) << "the own flags now";
     // The new receive thread takes traffic again.
     ASSERT_TRUE(client.protocol.queryMembers());
     ASSERT_TRUE(client.waitCount(WM_USER_MEMBER_LIST, 1));
