@@ -142,6 +142,7 @@ void CProtocolMgr::init(const std::wstring &version, const std::wstring &gateHos
 {
     CLogger::instance().write(L"Infor: protocol ini");
     stop();
+    // stop() leaves a socket that has no receive thread open; a new link never keeps the old one.
     closeSocket();
     m_stop = false;
     if (version.empty() || gateHost.empty() || gatePort == 0)
