@@ -164,6 +164,8 @@ int CProtocolMgr::linkServer()
 {
     CLogger::instance().write(L"Infor : LinkServer");
     const int version = getVersion();
+    // An unusable version reply fails like no reply (-1, posted): the login would otherwise wait
+    // for a result that never comes.
     if (version < 0) {
         post(WM_USER_LINK_RESULT, 0, LPARAM(m_lastError));
         return -1;
