@@ -167,6 +167,7 @@ TEST_F(ConnectMgrTest, ACycleThroughTheSecondLbsPortAndTheSecondAccessServerLogs
     EXPECT_TRUE(log.contains("acc host from lbs : num = 3, host = {127.0.0.1:" + std::to_string(refusing) +
                              ",|127.0.0.1:" + std::to_string(acc.port()) + ",|}\n"))
         << log.text();
+    EXPECT_TRUE(log.contains("acc host skipped : ip = 224.0.0.1\n")) << log.text(); // a negative int32 on the wire
     EXPECT_TRUE(log.contains("try connect lbs : host = 127.0.0.1, port = " + std::to_string(lbs.port())));
     EXPECT_TRUE(log.contains("try connect acc : ip = 2130706433, port = " + std::to_string(refusing)));
     EXPECT_EQ(lbs.received(0x50100).size(), 1);
@@ -506,6 +507,78 @@ TEST_F(ConnectMgrTest, TheClientFlagIsTheFirstEthernetAdapterAddress)
         EXPECT_EQ(hello.client_flag(), c.flag);
     }
     qunsetenv("QOR_SYSFS_ROOT");
+}
+
+TEST_F(ConnectMgrTest, RequestBodiesHoldOnlyTheFieldsSetAndAnswersAtTheirDefaultsAreRead)
+{
+    QTemporaryDir sysfs;
+    const QString eth0 = sysfs.path() + QStringLiteral("/class/net/eth0/");
+    QDir().mkpath(eth0);
+    for (const auto &[file, text] : {std::pair{"type", "1\n"}, {"address", "0a:1b:2c:3d:4e:5f\n"}, {"ifindex", "2\n"}}) {
+        QFile f(eth0 + QLatin1String(file));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    struct Case
+    {
+        const char *name;
+        std::u16string version;
+        bool versionFails;
+        bool adapter;
+        std::u16string account;
+        std::int32_t defaultStatus;
+        qint32 accessRspCode;
+        const char *accessBody;
+        const char *loginBody;
+        const char *completeBody;
+    };
+    const Case cases[] = {
+        // Unknown system, no version, no adapter: only the client type; account_type 0 is left out.
+        {"bare", u"", true, false, u"42", 0, 0, "08 01", "12 02 34 32", "08 81 b4 c4 c3 21"},
+        // Texts go out as UTF-8, fields in ascending order. An access answer with a code still
+        // admits the login, and a login answer without uid is acknowledged with an empty body.
+        {"full", u"5.2 \u00e9", false, true, u"Zo\u00eb", 2, 7,
+         "08 01 10 03 2a 06 35 2e 32 20 c3 a9 32 11 30 41 2d 31 42 2d 32 43 2d 33 44 2d 34 45 2d 35 46",
+         "12 04 5a 6f c3 ab 28 02", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        win32::OsVersionInfo version;
+        version.majorVersion = 6;
+        version.minorVersion = 1;
+        win32::setVersionForTesting(c.versionFails ? nullptr : &version);
+        qputenv("QOR_SYSFS_ROOT", QFile::encodeName(c.adapter ? sysfs.path() : sysfs.path() + QStringLiteral("/none")));
+        accProtocol.setAccessRspCode(c.accessRspCode);
+        connect->SetClientVersion(c.version.c_str());
+        acc.clearReceived();
+        sink = Sink();
+        login(c.defaultStatus, c.account);
+        const bool loggedIn = waitForLogins(1);
+        win32::resetVersionForTesting();
+        qunsetenv("QOR_SYSFS_ROOT");
+        ASSERT_TRUE(loggedIn);
+        EXPECT_EQ(sink.logins[0], std::make_pair(int(c.defaultStatus), int(LoggedIn)));
+        ASSERT_TRUE(processUntil([&] { return acc.received(0x60005).size() == 1; }, 5000));
+        connect->Logout();
+        ASSERT_EQ(acc.received(0x60001).size(), 1);
+        ASSERT_EQ(acc.received(0x60003).size(), 1);
+        EXPECT_EQ(acc.received(0x60001)[0].body.toHex(' ').toStdString(), c.accessBody);
+        EXPECT_EQ(acc.received(0x60003)[0].body.toHex(' ').toStdString(), c.loginBody);
+        EXPECT_EQ(acc.received(0x60005)[0].body.toHex(' ').toStdString(), c.completeBody);
+    }
+
+    // An online-number answer without fields hands on three zeros.
+    accProtocol.setOnlineNum(0, 0, 0);
+    sink = Sink();
+    login();
+    ASSERT_TRUE(waitForLogins(1));
+    sink.online.uid = sink.online.jid = sink.online.time_now = 1;
+    CSvcDataBase request;
+    connect->GetOnlineNum(&request);
+    ASSERT_TRUE(processUntil([&] { return sink.count("online") == 1; }, 5000));
+    EXPECT_EQ(sink.online.uid, 0u);
+    EXPECT_EQ(sink.online.jid, 0u);
+    EXPECT_EQ(sink.online.time_now, 0u);
 }
 
 TEST_F(ConnectMgrTest, AFixedAccessServerIsTriedOnceAndTheListIsSkipped)
