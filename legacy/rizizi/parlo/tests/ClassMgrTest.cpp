@@ -112,6 +112,20 @@ TEST_F(ClassMgrTest, EnterMembersAndLeave)
     EXPECT_EQ(sinkA.enter.rsp_code, 7);
 }
 
+TEST_F(ClassMgrTest, AnEnterWithNothingSetStillGoesOutAndIsAnswered)
+{
+    // Every field at its default: the message serializes to no bytes at all.
+    ClassEnter_C2S empty;
+    EXPECT_EQ(classA->EnterClass(&empty), 0);
+    ASSERT_TRUE(processUntil([&] { return sinkA.events.size() == 1; }, 5000));
+    EXPECT_EQ(sinkA.events[0], "enter");
+    EXPECT_EQ(sinkA.enter.cid, 0);
+    const auto sent = acc.received(0x70001);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_TRUE(sent[0].body.isEmpty());
+    EXPECT_EQ(sent[0].uid, 101u);
+}
+
 TEST_F(ClassMgrTest, ReceivedNumbersAreCutToTheirRecordWidths)
 {
     acc.sendRaw(LegacyWhiteboardProtocol::pubMemFrame(9, 1, 5, 4294967295LL, 65537, 70000, "\xe4\xb8\xad"));
