@@ -151,6 +151,9 @@ private:
     template <typename Writer>
     bool upsert(const UpsertTexts &texts, const char *table, const char *keyCondition, const Values &key,
                 Writer writer);
+    // The bound values of one chat history row, in the order of its insert's columns.
+    static void appendMsgValues(const UserInfo &user, const FontInfo &font, const CString &text,
+                                std::uint32_t roomId, const CString &time, Values &values);
     void logFailure(const wchar_t *format, int rc, const std::wstring &message);
     static std::string utf8(const CString &text);
 

@@ -17,6 +17,7 @@ constexpr std::size_t kEntriesPerStatement = 200;
 
 const char kMsgColumns[] = "room_id, user_id, user_name, user_nickname, server_id, role, sex, apply_time, msg, "
                            "font_bold, font_underline, font_size, font_itatic, font_color, font_family, time";
+const char kMsgRow[] = "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?";
 
 } // namespace
 
@@ -86,10 +87,26 @@ bool CSqliteMgr::DeleteRoomInfo(std::uint32_t roomId)
     return ExecuteQuery("DELETE FROM RoomInfo WHERE room_id=?", {std::int64_t(roomId)});
 }
 
+void CSqliteMgr::appendMsgValues(const UserInfo &user, const FontInfo &font, const CString &text,
+                                 std::uint32_t roomId, const CString &time, Values &values)
+{
+    values.insert(values.end(),
+                  {std::int64_t(roomId), std::int64_t(user.userId), utf8(user.userName), utf8(user.screenName),
+                   std::int64_t(user.serverId), std::int64_t(user.role), std::int64_t(user.flags), std::int64_t(0),
+                   utf8(text), std::int64_t(font.bold ? 1 : 0), std::int64_t(font.underline ? 1 : 0),
+                   std::int64_t(font.size), std::int64_t(font.italic ? 1 : 0), std::int64_t(font.colour),
+                   utf8(font.family), utf8(time)});
+}
+
 bool CSqliteMgr::InsertMsgInfo(const UserInfo &user, const FontInfo &font, const CString &text, std::uint32_t roomId,
                                const CString &time)
 {
-    return InsertMsgInfoList({ChatEntry{user, font, text, time, roomId}});
+    if (!isOpen())
+        return false;
+    Values values;
+    appendMsgValues(user, font, text, roomId, time, values);
+    return ExecuteQuery((std::string("INSERT INTO MsgInfo(") + kMsgColumns + ") VALUES(" + kMsgRow + ")").c_str(),
+                        values);
 }
 
 bool CSqliteMgr::InsertMsgInfoList(std::vector<ChatEntry> entries)
@@ -98,25 +115,12 @@ bool CSqliteMgr::InsertMsgInfoList(std::vector<ChatEntry> entries)
         return false;
     if (entries.empty())
         return true;
-    const auto valuesOf = [this](const ChatEntry &e, Values &values) {
-        values.insert(values.end(),
-                      {std::int64_t(e.roomId), std::int64_t(e.user.userId), utf8(e.user.userName),
-                       utf8(e.user.screenName), std::int64_t(e.user.serverId), std::int64_t(e.user.role),
-                       std::int64_t(e.user.flags), std::int64_t(0), utf8(e.text), std::int64_t(e.font.bold ? 1 : 0),
-                       std::int64_t(e.font.underline ? 1 : 0), std::int64_t(e.font.size),
-                       std::int64_t(e.font.italic ? 1 : 0), std::int64_t(e.font.colour), utf8(e.font.family),
-                       utf8(e.time)});
-    };
-    const std::string head = std::string("INSERT INTO MsgInfo(") + kMsgColumns + ") ";
-    const std::string row = "SELECT ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?";
     if (entries.size() == 1) {
-        Values values;
-        valuesOf(entries.front(), values);
-        return ExecuteQuery((std::string("INSERT INTO MsgInfo(") + kMsgColumns
-                             + ") VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                                .c_str(),
-                            values);
+        const ChatEntry &e = entries.front();
+        return InsertMsgInfo(e.user, e.font, e.text, e.roomId, e.time);
     }
+    const std::string head = std::string("INSERT INTO MsgInfo(") + kMsgColumns + ") ";
+    const std::string row = std::string("SELECT ") + kMsgRow;
     // One statement per part of the list, all in one transaction: every entry or none.
     const bool split = entries.size() > kEntriesPerStatement;
     if (split && sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
@@ -129,8 +133,9 @@ bool CSqliteMgr::InsertMsgInfoList(std::vector<ChatEntry> entries)
         std::string sql = head;
         Values values;
         for (std::size_t i = at; i < end; ++i) {
+            const ChatEntry &e = entries[i];
             sql += (i == at ? "" : " UNION ALL ") + row;
-            valuesOf(entries[i], values);
+            appendMsgValues(e.user, e.font, e.text, e.roomId, e.time, values);
         }
         ok = ExecuteQuery(sql.c_str(), values);
     }

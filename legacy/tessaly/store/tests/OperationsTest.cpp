@@ -437,6 +437,15 @@ TEST_F(OperationsTest, ChatHistory)
     exec(kUser, "CREATE TRIGGER refuse_msg BEFORE INSERT ON MsgInfo WHEN NEW.msg='bad' "
                 "BEGIN SELECT RAISE(ABORT, 'refused'); END");
     EXPECT_TRUE(store->InsertMsgInfoList({}));
+    ChatEntry solo = entry(10, L"solo's");
+    solo.font.italic = 1;
+    ASSERT_TRUE(store->InsertMsgInfoList({solo}));
+    ASSERT_TRUE(store->QueryMsgInfo(10, 0, 5, msgs));
+    ASSERT_EQ(msgs.size(), 1u);
+    EXPECT_EQ(msgs[0].msg.toQString(), "solo's");
+    EXPECT_EQ(msgs[0].nickName.toQString(), "li (nick)");
+    EXPECT_EQ(msgs[0].italic, 1);
+    EXPECT_EQ(msgs[0].time.toQString(), "12:00");
     EXPECT_FALSE(store->InsertMsgInfoList({entry(9, L"a"), entry(9, L"bad"), entry(9, L"c")}));
     std::vector<ChatEntry> many;
     for (int i = 0; i < 450; ++i)
