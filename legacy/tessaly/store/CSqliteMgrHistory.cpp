@@ -155,11 +155,12 @@ bool CSqliteMgr::QueryMsgInfo(std::uint32_t roomId, int offset, int end, std::ve
     if (!isOpen())
         return false;
     out.clear();
-    offset = std::max(offset, 0);
+    // At most end minus offset rows, counted before a negative offset skips none; a negative LIMIT
+    // would mean no limit to SQLite.
+    const std::int64_t limit = std::max<std::int64_t>(std::int64_t(end) - offset, 0);
     Rows rows;
-    // A negative LIMIT would mean no limit to SQLite.
     if (!query("SELECT * FROM MsgInfo WHERE room_id=? ORDER BY rowid LIMIT ? OFFSET ?",
-               {std::int64_t(roomId), std::int64_t(std::max(end - offset, 0)), std::int64_t(offset)}, rows,
+               {std::int64_t(roomId), limit, std::int64_t(std::max(offset, 0))}, rows,
                L"QueryMsgInfo gettable Error:%d, Description:%s"))
         return false;
     if (rows.columns != 18)
@@ -199,6 +200,7 @@ bool CSqliteMgr::DeleteMsgInfo(std::uint32_t msgId)
 
 bool CSqliteMgr::DeleteRoomMsgInfo(std::uint32_t roomId, int offset, int count)
 {
+    // A negative count deletes nothing: to SQLite it would mean every row from the offset on.
     return ExecuteQuery("DELETE FROM MsgInfo WHERE msg_id IN (SELECT msg_id FROM MsgInfo WHERE room_id=? "
                         "ORDER BY rowid LIMIT ? OFFSET ?)",
                         {std::int64_t(roomId), std::int64_t(std::max(count, 0)), std::int64_t(std::max(offset, 0))});

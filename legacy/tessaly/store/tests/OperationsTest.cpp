@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <type_traits>
 
 using namespace tessaly;
@@ -468,6 +469,22 @@ TEST_F(OperationsTest, ChatHistory)
     EXPECT_EQ(msgs.back().msg.toQString(), "m29");
     ASSERT_TRUE(store->QueryMsgInfo(9, 30, 10, msgs));
     EXPECT_TRUE(msgs.empty());
+    // At most end minus offset rows, also when the offset is negative and skips none.
+    const struct { int offset, end; std::size_t count; const char *first, *last; } windows[] = {
+        {-5, 10, 15, "m0", "m14"},
+        {std::numeric_limits<int>::min(), 3, 450, "m0", "m449"},
+        {0, -1, 0, "", ""},
+    };
+    for (const auto &w : windows) {
+        ASSERT_TRUE(store->QueryMsgInfo(9, w.offset, w.end, msgs)) << w.offset;
+        ASSERT_EQ(msgs.size(), w.count) << w.offset;
+        if (w.count) {
+            EXPECT_EQ(msgs.front().msg.toQString(), w.first) << w.offset;
+            EXPECT_EQ(msgs.back().msg.toQString(), w.last) << w.offset;
+        }
+    }
+    ASSERT_TRUE(store->DeleteRoomMsgInfo(9, 10, -1)); // a negative count deletes nothing
+    EXPECT_EQ(store->GetMsgCount(9), 450);
     ASSERT_TRUE(store->DeleteRoomMsgInfo(9, 10, 30)); // a count: the 11th to the 40th
     EXPECT_EQ(store->GetMsgCount(9), 420);
     ASSERT_TRUE(store->QueryMsgInfo(9, 10, 11, msgs));
