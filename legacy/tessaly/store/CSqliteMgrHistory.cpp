@@ -52,6 +52,7 @@ bool CSqliteMgr::QueryRoomInfo(std::uint32_t roomId, RoomInfo &out)
     if (!query("SELECT * FROM RoomInfo WHERE room_id=?", {std::int64_t(roomId)}, rows,
                L"QueryRoomInfo gettable Error:%d, Description:%s"))
         return false;
+    // Cells are read by position: a table of another layout leaves the record as it is.
     if (rows.count() > 0 && rows.columns == 13) {
         out.roomId = std::uint32_t(rows.integer(0, 1));
         out.maxAudience = std::uint16_t(rows.integer(0, 2));
@@ -163,6 +164,7 @@ bool CSqliteMgr::QueryMsgInfo(std::uint32_t roomId, int offset, int end, std::ve
                {std::int64_t(roomId), limit, std::int64_t(std::max(offset, 0))}, rows,
                L"QueryMsgInfo gettable Error:%d, Description:%s"))
         return false;
+    // Cells are read by position: a table of another layout is not read.
     if (rows.columns != 18)
         return rows.count() == 0;
     for (int r = 0; r < rows.count(); ++r) {
@@ -277,6 +279,7 @@ bool CSqliteMgr::QueryQuestionInfo(std::uint32_t roomId, std::uint32_t userId, s
                {std::int64_t(roomId), std::int64_t(userId)}, rows,
                L"QueryQuestionInfo gettable Error:%d, Description:%s"))
         return false;
+    // Cells are read by position: a table of another layout adds nothing.
     if (rows.columns == 11)
         for (int r = 0; r < rows.count(); ++r)
             out.push_back(questionOf(rows, r));
@@ -291,6 +294,7 @@ void CSqliteMgr::QueryQuestionInfoByServerId(std::uint32_t serverQuestionId, Que
     if (!query("SELECT * FROM QuestionInfo WHERE questionServer_id=? ORDER BY rowid",
                {std::int64_t(serverQuestionId)}, rows, L"QueryQuestionInfoByServerId gettable Error:%d, Description:%s"))
         return;
+    // Cells are read by position: a table of another layout leaves the record as it is.
     if (rows.count() > 0 && rows.columns == 11)
         out = questionOf(rows, 0);
 }
