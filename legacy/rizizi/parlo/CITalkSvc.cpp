@@ -62,6 +62,8 @@ int CITalkSvc::connect(std::uint16_t port, std::uint32_t address, int encode)
         peer->closeNow();
         peer->release();
         onState(ITalkSvcApi::StateFailed);
+        // %p prints the text of errno, which the close and the owner's state handling may change.
+        errno = error;
         ACE_ERROR((LM_ERROR, "connect error : errno = %d, ip = %u, %p\n", error, address, "errmsg"));
         return -1;
     }
@@ -86,11 +88,13 @@ int CITalkSvc::connectHost(std::uint16_t port, const char *host, int encode)
     ACE_INET_Addr remote;
     if (!host || remote.set(port, host, 1, AF_INET) != 0) {
         // As a connect that fails at once: the old connection goes first.
+        const int error = errno;
         m_state = 0;
         if (m_peer)
             close();
         onState(ITalkSvcApi::StateFailed);
-        ACE_ERROR((LM_ERROR, "connect error : errno = %d, ip = %u, %p\n", errno, 0u, "errmsg"));
+        errno = error;
+        ACE_ERROR((LM_ERROR, "connect error : errno = %d, ip = %u, %p\n", error, 0u, "errmsg"));
         return -1;
     }
     return connect(port, remote.get_ip_address(), 1);

@@ -1,5 +1,6 @@
 // The network service against the legacy whiteboard test server on 127.0.0.1: connect states,
 // close, heartbeats, frames in every shape the stream can bring, and the limits on bad ones.
+#include "AceLogCapture.h"
 #include "LegacyWhiteboardServer.h"
 #include "LoopbackPort.h"
 #include "parlo/CITalkSvc.h"
@@ -25,8 +26,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <random>
@@ -238,6 +244,36 @@ TEST_F(TalkSvc, RefusedPortGivesStateOne)
     EXPECT_TRUE(events.waitState(ITalkSvcApi::StateFailed, 5000));
     const std::vector<int> states = events.stateList();
     EXPECT_EQ(std::count(states.begin(), states.end(), int(ITalkSvcApi::StateConnected)), 0);
+}
+
+// A connect that fails at once names its own error in the log, though the state event before the
+// line runs owner code that leaves errno changed.
+TEST_F(TalkSvc, AConnectThatFailsAtOnceLogsItsOwnError)
+{
+    service->init(
+        [](ITalkSvcApi::IITalkSvc *self, int type, void *data, int size, void *context) {
+            const int result = Events::callback(self, type, data, size, context);
+            errno = EAGAIN;
+            return result;
+        },
+        &events);
+    AceLogCapture log;
+    // No descriptor left below the limit: the socket can't be made, so the connect fails at once.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const int lowestFree = ::dup(0);
+    ASSERT_GE(lowestFree, 0);
+    ::close(lowestFree);
+    rlimit tight = saved;
+    tight.rlim_cur = rlim_t(lowestFree);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    const int result = service->connect(server.port(), Loopback, 1);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(events.stateList(), std::vector<int>({ITalkSvcApi::StateFailed}));
+    const std::string expected = "connect error : errno = " + std::to_string(EMFILE) + ", ip = "
+                                 + std::to_string(Loopback) + ", errmsg: " + std::strerror(EMFILE) + "\n";
+    EXPECT_TRUE(log.contains(expected)) << log.text();
 }
 
 TEST_F(TalkSvc, NeverCompletingConnectFailsOnTheLastCheck)
