@@ -17,6 +17,8 @@ void TInputTask::onNotify(int kind, void *data)
     }
     case NotifyConnected: {
         auto *peer = static_cast<TPeerSvc *>(data);
+        // A close already asked for is queued next: reporting the connect first would only
+        // announce a connection that is being undone.
         if (!peer->isClosing() && peer->onConnected() != 0)
             peer->closeNow();
         peer->release();

@@ -15,6 +15,7 @@ namespace parlo {
 
 TMainApp &TMainApp::instance()
 {
+    // Made on first use rather than at load: a static of another file may not be built yet then.
     static TMainApp app;
     return app;
 }

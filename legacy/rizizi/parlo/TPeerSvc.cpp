@@ -202,6 +202,7 @@ int TPeerSvc::onData(ACE_Message_Block *block)
 
 void TPeerSvc::startConnectCheck()
 {
+    // A closed connection has no socket left to watch.
     if (m_closed.load())
         return;
     reactor()->register_handler(this, ACE_Event_Handler::WRITE_MASK);
