@@ -21,6 +21,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <limits>
 #include <sys/socket.h>
 
 namespace parlo {
@@ -348,7 +349,12 @@ int TPeerSvc::handle_output(ACE_HANDLE)
     while (m_sendQueue.dequeue_head(frame, &now) >= 0 && frame) {
         const int sent = trySend(frame);
         if (sent == 0) {
+            // Back at the head whatever the limit says: the frame was already counted against it,
+            // and a refused rest would lose a frame that is half on the wire.
+            const std::size_t limit = m_sendQueue.high_water_mark();
+            m_sendQueue.high_water_mark(std::numeric_limits<std::size_t>::max());
             m_sendQueue.enqueue_head(frame, &now);
+            m_sendQueue.high_water_mark(limit);
             return 0;
         }
         if (sent == -1) {

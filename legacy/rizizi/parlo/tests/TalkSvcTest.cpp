@@ -517,6 +517,65 @@ TEST_F(TalkSvc, AFullSendQueueDropsFurtherFramesAndLogs)
     EXPECT_EQ(events.stateList(), std::vector<int>({2})); // the sender is not told
 }
 
+// Frames wait behind a partly sent one while a frame past the queue's limit waits too: each
+// frame that goes out in pieces keeps its place, so the peer reads every frame whole and in order.
+TEST_F(TalkSvc, AFramePartlySentAheadOfAFullQueueKeepsItsPlace)
+{
+    SilentListener slow;
+    ASSERT_TRUE(slow.start());
+    ASSERT_EQ(service->connect(slow.port, Loopback, 1), 0);
+    ASSERT_TRUE(events.waitState(ITalkSvcApi::StateConnected, 5000));
+    const std::vector<std::size_t> sizes = {2000000, 2000000, 2000000, 10, 8388608};
+    std::size_t expectedBytes = 0;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        ASSERT_EQ(sendBody(*service, sizes[i], std::uint32_t(i + 1)), 0);
+        expectedBytes += sizes[i] + 48;
+    }
+    // The input thread works in posting order: once a second service's connect is reported,
+    // every frame above waits in the queue or the socket.
+    Events second;
+    ITalkSvcApi::IITalkSvc *other = createTalkSvc();
+    other->init(&Events::callback, &second);
+    ASSERT_EQ(other->connect(server.port(), Loopback, 1), 0);
+    ASSERT_TRUE(second.waitState(ITalkSvcApi::StateConnected, 30000));
+    EXPECT_EQ(destroyTalkSvc(other), 1);
+
+    // Read through the small receive buffer, so the frames go out in many pieces.
+    const int peer = ::accept(slow.fd, nullptr, nullptr);
+    ASSERT_GE(peer, 0);
+    timeval patience{30, 0};
+    ::setsockopt(peer, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    std::string stream;
+    std::vector<std::uint32_t> seqs;
+    std::size_t at = 0;
+    bool broken = false;
+    char buffer[4096];
+    while (stream.size() < expectedBytes && !broken) {
+        const ssize_t n = ::recv(peer, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            break;
+        stream.append(buffer, std::size_t(n));
+        while (stream.size() - at >= 10) {
+            const auto *head = reinterpret_cast<const unsigned char *>(stream.data() + at);
+            const std::uint32_t length = std::uint32_t(head[2]) << 24 | std::uint32_t(head[3]) << 16
+                                         | std::uint32_t(head[4]) << 8 | head[5];
+            if (head[0] != 0x03 || head[1] != 0xD9 || length < 48) {
+                broken = true;
+                break;
+            }
+            if (stream.size() - at < length)
+                break;
+            seqs.push_back(std::uint32_t(head[6]) << 24 | std::uint32_t(head[7]) << 16 | std::uint32_t(head[8]) << 8
+                           | head[9]);
+            at += length;
+        }
+    }
+    ::close(peer);
+    EXPECT_FALSE(broken) << "the stream broke after " << seqs.size() << " frames";
+    EXPECT_EQ(seqs, std::vector<std::uint32_t>({1, 2, 3, 4, 5}));
+    EXPECT_EQ(stream.size(), expectedBytes);
+}
+
 TEST_F(TalkSvc, TheServerProgramServesFramesAsAProcess)
 {
     QProcess program;
