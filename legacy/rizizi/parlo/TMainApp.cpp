@@ -15,7 +15,7 @@ namespace parlo {
 
 TMainApp &TMainApp::instance()
 {
-    // Made on first use rather than at load: a static of another file may not be built yet then.
+    // Made on first use rather than at load: a host that never asks for a service builds no tasks.
     static TMainApp app;
     return app;
 }
