@@ -16,8 +16,8 @@ public:
     // The 32-byte key of cipher modes 1 to 3 (32 zero bytes unless set).
     std::array<unsigned char, 32> key() const;
     void setKey(const std::array<unsigned char, 32> &key);
-    // The key of cipher mode 4: 32 letters and digits used as raw bytes; none is shipped, so
-    // mode 4 fails until one is set.
+    // The key of cipher mode 4: 32 letters and digits used as raw bytes; none is shipped. Mode 4
+    // selects a cipher without a padded form, so it fails with or without a key.
     std::string mode4Key() const;
     void setMode4Key(const std::string &key);
 

@@ -245,7 +245,7 @@ TEST(packetParser, ModesOutsideTheWorkingOnesFailBothWays)
 {
     const std::string plain = "abc";
     const std::string good = packed(plain, 0);
-    for (int mode : {3, 4, 5, -1, 127}) {
+    auto failsBothWays = [&](int mode) {
         int result = 0;
         {
             AceLogCapture log;
@@ -257,7 +257,13 @@ TEST(packetParser, ModesOutsideTheWorkingOnesFailBothWays)
         frame[20] = char(mode);
         std::string body;
         EXPECT_EQ(received(frame, body), RspCode::DecryptPacket) << mode;
-    }
+    };
+    for (int mode : {3, 4, 5, -1, 127})
+        failsBothWays(mode);
+    // Mode 4 fails for its cipher, not only for want of a key: with its key set it still fails.
+    ParloSettings::instance().setMode4Key("Ab3dEf6hIj9lMn2pQr5tUv8xYz1bCd4F");
+    failsBothWays(4);
+    ParloSettings::instance().setMode4Key({});
 }
 
 TEST(packetParser, RecordsWithoutBodyOrFrame)
