@@ -64,6 +64,7 @@ int CTransactBase::UnpackBody(TPacketRecord *record, SPacketBodyBase *body, void
     record->body = body;
     record->bodyHolder = bodyHolder;
     const int result = packetParser::instance().decrypt(*record);
+    // The body is the caller's and the record outlives this call: no pointer to the body stays.
     record->body = nullptr;
     record->bodyHolder = nullptr;
     if (result != 0)

@@ -101,7 +101,7 @@ void CTransactMgr::DestroyTransact(std::unique_ptr<T> &place)
 int CTransactMgr::Init()
 {
     if (m_svc)
-        return 0;
+        return 0; // running already: a second window and service would orphan the first ones
     RECT rect{0, 0, 1, 1};
     if (Create(0, rect, nullptr, WS_OVERLAPPEDWINDOW) == 0)
         return -1;
@@ -112,6 +112,7 @@ int CTransactMgr::Init()
     CreateTransact(m_class);
     CreateTransact(m_virovovu);
     m_svc = createTalkSvc();
+    // The service comes to the callback as its first argument: the context needs only this object.
     m_svc->init(&CTransactMgr::OnSvcEvent, this);
     return 0;
 }
