@@ -2,10 +2,13 @@
 // parsing thread to the UI stage on the owner thread, the login timers and record ownership.
 #include "AceLogCapture.h"
 #include "LegacyWhiteboardServer.h"
+#include "parlo/CClassMgr.h"
+#include "parlo/CConnectMgr.h"
 #include "parlo/CITalkSvc.h"
 #include "parlo/CNetUtilMgr.h"
 #include "parlo/CSvcDataBase.h"
 #include "parlo/CTransactMgr.h"
+#include "parlo/CVirovovuMgr.h"
 #include "parlo/SPacketBodyBase.h"
 #include "parlo/TPacketRecord.h"
 #include "parlo/TTaskLog.h"
@@ -160,6 +163,38 @@ TEST_F(TransactMgrTest, CommandTableGroupsAndOrphans)
     EXPECT_EQ(mgr.OnPacket(&orphan), -1);
     EXPECT_TRUE(log.contains("orphan cmd_id = 90001")) << log.text();
     EXPECT_EQ(mgr.OnPacket(nullptr), -1);
+}
+
+TEST_F(TransactMgrTest, InitGivesEveryCommandToItsManager)
+{
+    auto *const connect = dynamic_cast<CTransactBase *>(mgr.GetConnectMgr());
+    auto *const classes = dynamic_cast<CTransactBase *>(mgr.GetClassMgr());
+    auto *const board = dynamic_cast<CTransactBase *>(mgr.GetVirovovuMgr());
+    ASSERT_TRUE(connect && classes && board);
+    // The connection manager is made after the probe, so the access reply is its own.
+    std::vector<std::pair<std::uint32_t, CTransactBase *>> owners = {
+        {0x50100, connect}, {0x60001, connect}, {0x60003, connect}, {0x60007, connect},
+        {0x60016, connect}, {0x60017, connect}, {0x70001, classes}, {0x70003, classes},
+        {0x70005, classes}, {0x70006, classes}, {0x70009, classes}, {0x7000a, classes},
+        {0x7000b, classes}, {0x70100, classes}, {0x70102, classes},
+    };
+    // 0x80002 and 0x80005 are this fixture's own since SetUp.
+    for (std::uint32_t id = 0x80001; id <= 0x80011; ++id) {
+        if (id != 0x80002 && id != 0x80005)
+            owners.push_back({id, board});
+    }
+    for (const auto &[id, owner] : owners) {
+        const CTransactMgr::CmdEntry *entry = mgr.FindCmd(id);
+        ASSERT_NE(entry, nullptr) << std::hex << id;
+        EXPECT_EQ(entry->transact, owner) << std::hex << id;
+    }
+    // Nothing is registered for the heartbeat's answer or the login acknowledgement.
+    EXPECT_EQ(mgr.FindCmd(0x60010), nullptr);
+    EXPECT_EQ(mgr.FindCmd(0x60005), nullptr);
+    // Index 256 grew the load-balancer and class groups by 32.
+    EXPECT_EQ(mgr.groupCapacity(5), 288u);
+    EXPECT_EQ(mgr.groupCapacity(6), 256u);
+    EXPECT_EQ(mgr.groupCapacity(7), 288u);
 }
 
 TEST_F(TransactMgrTest, SinkPlacesAreReused)
