@@ -26,6 +26,8 @@ struct ResultStatus
     }
     ResultStatus(const ResultStatus &) = default;
     ResultStatus &operator=(const ResultStatus &) = default;
+    // Beside the two parse operations: a class with virtual operations gets a virtual destructor,
+    // so that a record released through its base also releases the fields of its own kind.
     virtual ~ResultStatus() = default;
 
     // Reads the outcome members "status", "message" and "time" of a reply map.
