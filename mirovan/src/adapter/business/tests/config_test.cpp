@@ -146,6 +146,20 @@ TEST_F(Configuration, ClassParametersRetryOnOneLineAndSwitchOnce)
     EXPECT_TRUE(HostUrlCenter::instance()->isUsingBackup("businessServerUrl"));
 }
 
+TEST_F(Configuration, ClassParametersAndLinesSendTheBearerHeaderEvenWithoutAToken)
+{
+    begin();
+    QString raw;
+    business->getClassConfigParams("app1", "c1", "t1", "teacher", "en", QString(), "3", "t1", raw);
+    business->getLargeClassLines("app1", "c1", "t1", "teacher", "en", QString(), "3", "t1");
+    // Refused for want of a login, the class parameters switch the line: the lines ask the backup.
+    for (const char *path : {"/service/ini/class", "/service/large/lines"}) {
+        const QList<BusinessServer::Request> requests = server.requests(path) + backup.requests(path);
+        ASSERT_FALSE(requests.isEmpty()) << path;
+        EXPECT_EQ(requests.first().header("Authorization"), "Bearer ") << path;
+    }
+}
+
 TEST_F(Configuration, TheTokenIsNotLogged)
 {
     begin();
