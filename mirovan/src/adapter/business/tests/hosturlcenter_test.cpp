@@ -18,6 +18,7 @@ class HostUrls : public contexttest::ContextFixture
 protected:
     HostUrlCenter *center = HostUrlCenter::instance();
     QList<QVariantMap> reports;
+    QObject reportReceiver;
     QMetaObject::Connection reportConnection;
 
     void SetUp() override
@@ -40,7 +41,10 @@ protected:
             center->changeLineManually(QString::fromLatin1(key), false);
             center->setLineIndex(QString::fromLatin1(key), false);
         }
+        // A receiver on the main thread: beacons made there arrive before the call that made them
+        // returns, and resends of the report thread queue behind instead of racing the test.
         reportConnection = QObject::connect(ReportManager::instance(), &ReportManager::signal_ReportMessage,
+                                            &reportReceiver,
                                             [this](const QString &mUrl) { reports.append(beaconFields(mUrl)); });
     }
     void TearDown() override
@@ -83,20 +87,20 @@ TEST_F(HostUrls, KeyWithoutBackupKeepsItsMainAddress)
 
 TEST_F(HostUrls, OnlyChangesOfOtherKeysThanTheReportServerAreReported)
 {
-    qortest::waitUntil([] { return false; }, 20);
     FrequencyFilter::instance()->clear();
+    const auto lineChanges = [this] {
+        QStringList messages;
+        for (const QVariantMap &fields : qAsConst(reports)) {
+            if (fields.value("code") == "42")
+                messages.append(fields.value("message").toString());
+        }
+        return messages.join('\n').toStdString();
+    };
     reports.clear();
     center->changeLine("reportServerUrl");
-    qortest::waitUntil([] { return false; }, 50);
-    EXPECT_TRUE(reports.isEmpty());
+    EXPECT_EQ(lineChanges(), "");
     center->changeLine("imserverUrl");
-    EXPECT_TRUE(qortest::waitUntil([&] {
-        for (const QVariantMap &fields : reports) {
-            if (fields.value("code") == "42" && fields.value("message") == "imserverUrl-is-change-to:http://im-backup/")
-                return true;
-        }
-        return false;
-    }));
+    EXPECT_EQ(lineChanges(), "imserverUrl-is-change-to:http://im-backup/");
 }
 
 TEST_F(HostUrls, FollowingKeysTakeTheBusinessLineUnlessPinned)
