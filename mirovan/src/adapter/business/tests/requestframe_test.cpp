@@ -4,6 +4,7 @@
 
 #include "adapter/business/AsyncNetworkCallback.h"
 #include "adapter/imsession/NotificationCenter.h"
+#include "model/ClassEntry.h"
 #include "utils/utility/Utility.h"
 
 #include <QCryptographicHash>
@@ -458,6 +459,13 @@ TEST_F(RequestFrame, TestStartModeAnswersLocally)
     const ClassStatusResult status = business->getClassStatus("app1", "c1", token());
     EXPECT_EQ(status.code, 1);
     EXPECT_EQ(status.status, 1);
+    EXPECT_FALSE(status.endTime.isValid());
+    // An ended class answers with its own status and the end time.
+    context()->getCurrentClass()->setStatus(3);
+    const ClassStatusResult over = business->getClassStatus("app1", "c1", token());
+    EXPECT_EQ(over.status, 3);
+    EXPECT_TRUE(over.endTime.isValid());
+    EXPECT_FALSE(over.time.isValid());
     const InstitutionInfoResult institution = business->getInstitutionInfo({42, "t1", 1, 0, ""}, 10);
     EXPECT_EQ(institution.institutionId, 42);
     EXPECT_EQ(institution.joinMode, 1);
