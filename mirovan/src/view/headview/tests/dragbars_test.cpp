@@ -239,3 +239,51 @@ TEST(DragBarTest, DragBaseMovesTheWholeWindowWithoutTakingItsEvents)
     dragWidget(&window, {150, 150}, {180, 170});
     EXPECT_EQ(window.pos(), QPoint(130, 120));
 }
+
+#include "utils/utility/Utility.h"
+
+#include <QImage>
+#include <QPainter>
+
+TEST(DragBarTest, WindowButtonsDrawTheirImagesFromTheApplicationStyleSheet)
+{
+    // The sheet the client sets on the application, here on a host so no other test sees it.
+    QWidget host;
+    host.setStyleSheet(readTextFile(":/qss/scripts/main.qss") + " " + readTextFile(":/qss/scripts/new_ui.qss"));
+    struct Case {
+        const char *objectName;
+        const char *normal, *hover;
+        bool fixedByOwner; // the web dialogs fix their close button at 30 x 30
+    } cases[] = {
+        {"refreshButton-black", "titlebar/icon_refresh.png", "titlebar/icon_refresh_hover.png", false},
+        {"minimizeButton-black", "titlebar/icon_minimize.png", "titlebar/icon_minimize_hover.png", false},
+        {"maxButton-black", "titlebar/icon_max.png", "titlebar/icon_max_hover.png", false},
+        {"resetButton-black", "titlebar/icon_reset.png", "titlebar/icon_reset_hover.png", false},
+        {"closeButton-black", "titlebar/icon_close.png", "titlebar/icon_close_hover.png", false},
+        {"closeWebUIButton", "titlebar/icon_close_web.png", "titlebar/icon_close_web_hover.png", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.objectName);
+        auto *button = new QToolButton(&host);
+        button->setObjectName(c.objectName);
+        for (const char *image : {c.normal, c.hover}) {
+            const QImage picture(QStringLiteral(":/icon/images/") + image);
+            ASSERT_FALSE(picture.isNull()) << image;
+            button->setAttribute(Qt::WA_UnderMouse, image == c.hover);
+            button->ensurePolished();
+            // The button is at least as large as its image, which it draws with no border or panel.
+            if (!c.fixedByOwner) {
+                EXPECT_GE(button->sizeHint().width(), picture.width());
+                EXPECT_GE(button->sizeHint().height(), picture.height());
+            }
+            button->resize(picture.size());
+            QImage drawn(picture.size(), QImage::Format_ARGB32_Premultiplied);
+            drawn.fill(Qt::white);
+            button->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+            QImage expected(picture.size(), QImage::Format_ARGB32_Premultiplied);
+            expected.fill(Qt::white);
+            QPainter(&expected).drawImage(0, 0, picture);
+            EXPECT_EQ(drawn, expected) << image;
+        }
+    }
+}
