@@ -3,6 +3,7 @@
 #include "WhiteboardClassFixture.h"
 
 #include "adapter/imsession/NotificationCenter.h"
+#include "report/SensorsReportManager.h"
 #include "view/virovovuviews/SaveBlackboradPopView.h"
 
 #include <QCoreApplication>
@@ -219,4 +220,38 @@ TEST_F(ToolbarTest, TheSavePopupHidesOnceWhenTheCursorLeavesIt)
     EXPECT_FALSE(popup->isVisible());
     EXPECT_EQ(hidden.count(), 1);
     delete alive.data();
+}
+
+TEST_F(ToolbarTest, EachSaveChoiceAsksItsBoardsOnceAndReportsItsSaveType)
+{
+    struct Case
+    {
+        const char *label;
+        bool all;
+        const char *saveType;
+    };
+    const Case cases[] = {
+        {"itemLabelhidechat", false, "save_type_single"},
+        {"itemLabel", true, "save_type_all"},
+    };
+    for (const Case &c : cases) {
+        ShownSavePopup shown;
+        QPointer<SaveBlackboradPopView> alive(shown.popup);
+        QSignalSpy all(NotificationCenter::instance(), &NotificationCenter::signal_saveAllBlackBoard);
+        QSignalSpy single(NotificationCenter::instance(), &NotificationCenter::signal_saveBlackBoard);
+        QStringList reports;
+        QObject receiver;
+        QObject::connect(
+            SensorsReportManager::instance(), &SensorsReportManager::signal_report, &receiver,
+            [&reports](const QString &event, const QVariantMap &properties) {
+                reports << event + ' ' + properties.value(QStringLiteral("save_type")).toString();
+            },
+            Qt::DirectConnection);
+        click(shown.popup->findChild<QLabel *>(c.label));
+        EXPECT_EQ(all.count(), c.all ? 1 : 0) << c.label;
+        EXPECT_EQ(single.count(), c.all ? 0 : 1) << c.label;
+        EXPECT_FALSE(shown.popup->isVisible()) << c.label;
+        EXPECT_EQ(reports.join(", ").toStdString(), std::string("PC_Save_Single_Click ") + c.saveType) << c.label;
+        delete alive.data();
+    }
 }
