@@ -274,6 +274,29 @@ TEST(ScreenshareDialogTest, WithoutAMainWindowExecRefusesAtOnce)
     EXPECT_FALSE(dialog.isVisible());
 }
 
+// A left-button drag carries the dialog by the mouse's travel; after the release a move leaves it.
+TEST(ScreenshareDialogTest, ALeftButtonDragCarriesTheDialogUntilReleased)
+{
+    ScreenshareDialog dialog(nullptr, true);
+    dialog.move(200, 100);
+    auto send = [&dialog](QEvent::Type type, const QPoint &local, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent event(type, local, dialog.mapToGlobal(local), button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(&dialog, &event);
+    };
+    send(QEvent::MouseButtonPress, QPoint(10, 10), Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, QPoint(30, 25), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(dialog.pos(), QPoint(220, 115));
+    // The dialog now stands under the mouse where the drag began.
+    send(QEvent::MouseMove, QPoint(10, 10), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(dialog.pos(), QPoint(220, 115));
+    send(QEvent::MouseButtonRelease, QPoint(10, 10), Qt::LeftButton, Qt::NoButton);
+    send(QEvent::MouseMove, QPoint(50, 50), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(dialog.pos(), QPoint(220, 115));
+    send(QEvent::MouseButtonPress, QPoint(10, 10), Qt::RightButton, Qt::RightButton);
+    send(QEvent::MouseMove, QPoint(40, 40), Qt::NoButton, Qt::RightButton);
+    EXPECT_EQ(dialog.pos(), QPoint(220, 115));
+}
+
 TEST(ShareScreenWidgetTest, ANewFrameSharesTheAreaUnderItsHeadBarWithoutSound)
 {
     ShareScreenWidget frame(nullptr);
