@@ -247,6 +247,9 @@ void KmWindowCapture::checkStartCaptureData()
 
 void KmWindowCapture::startCaptureTimer()
 {
+    // Queued from the SDK's thread: a stop that came in between leaves the pump off.
+    if (!m_started)
+        return;
     if (!m_pumpTimer)
         m_pumpTimer = startTimer(kPumpIntervalMs, Qt::CoarseTimer);
 }

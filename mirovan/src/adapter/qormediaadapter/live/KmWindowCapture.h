@@ -42,6 +42,7 @@ public:
 
     bool isPrepared() const { return m_capture != nullptr; }
     bool isPumpStarted() const { return m_started; }
+    bool isPumpTimerRunning() const { return m_pumpTimer != 0; }
     QSize pictureSize() const { return m_pictureSize; }
     int imageBufferSize() const { return int(m_imageBuffer.size()); }
 

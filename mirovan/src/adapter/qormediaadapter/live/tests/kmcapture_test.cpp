@@ -10,6 +10,7 @@
 #include "adapter/windowsnapshotprovider/ICapureImage.h"
 #include "adapter/windowsnapshotprovider/WindowSnapShotProvider.h"
 
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -307,6 +308,60 @@ TEST_F(LiveFixture, WindowCaptureReportsNetworkLossAndReturn)
     EXPECT_TRUE(qortest::waitUntil([&] { return !lost.isEmpty(); }, 10000));
     mediaengine::Control::setNetworkDown(false);
     EXPECT_TRUE(qortest::waitUntil([&] { return !back.isEmpty(); }, 10000));
+    capture.release();
+}
+
+// The recorder's way onto the next server after a network loss: stop, new URL, start.
+TEST_F(LiveFixture, WindowCaptureRestartedOnAnotherUrlPushesThere)
+{
+    KmWindowCapture capture;
+    SolidSource source(QSize(320, 240), 0xFFE04020u);
+    capture.prepare();
+    capture.setCaptureSize(320, 240);
+    capture.setEncodedResolution(320, 240);
+    capture.setPublishUrl(QStringLiteral("rtmp://record.test/live/record_3"));
+    KmWindowCapture::setImageSource(&source);
+    capture.start();
+    ASSERT_TRUE(qortest::waitUntil([&] { return capture.imageBufferSize() == 320 * 240 * 4; }, 10000));
+
+    capture.stop();
+    EXPECT_FALSE(capture.isPumpStarted());
+    EXPECT_FALSE(capture.isPumpTimerRunning());
+    const QString next = QStringLiteral("rtmp://record.test/live/record_4");
+    capture.setPublishUrl(next);
+    // Another colour shows that pictures flow again, not the last one kept by the SDK.
+    SolidSource after(QSize(320, 240), 0xFF20E040u);
+    KmWindowCapture::setImageSource(&after);
+    capture.start();
+    // Both devices report open again before the pump restarts.
+    ASSERT_TRUE(qortest::waitUntil([&] { return capture.isPumpStarted(); }, 10000));
+
+    QFrame seat;
+    seat.resize(320, 240);
+    seat.show();
+    KmPlayerAdapter player(nullptr, 0);
+    player.setStream(next, 1);
+    player.setVideoFrame(&seat);
+    player.play();
+    EXPECT_TRUE(qortest::waitUntil([&] { return near(centreColour(seat), qRgb(0x20, 0xE0, 0x40)); }, 15000));
+    player.stop();
+    capture.release();
+}
+
+TEST_F(LiveFixture, WindowCaptureStoppedBeforeThePumpSignalArrivesStaysStill)
+{
+    KmWindowCapture capture;
+    capture.prepare();
+    // Connected after the capture's own queued relay: once this has run, the relay is posted.
+    // Waiting without an event loop keeps it pending until after the stop.
+    QSemaphore signalled;
+    QObject::connect(&capture, &KmWindowCapture::signal_startCaptureTimer, [&] { signalled.release(); });
+    capture.setPublishUrl(QStringLiteral("rtmp://record.test/live/record_5"));
+    capture.start();
+    ASSERT_TRUE(signalled.tryAcquire(1, 10000));
+    capture.stop();
+    QCoreApplication::sendPostedEvents(&capture, QEvent::MetaCall);
+    EXPECT_FALSE(capture.isPumpTimerRunning());
     capture.release();
 }
 
