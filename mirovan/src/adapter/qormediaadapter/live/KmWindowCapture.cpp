@@ -96,6 +96,7 @@ KmWindowCapture::~KmWindowCapture()
 
 void KmWindowCapture::prepare()
 {
+    // One SDK user count per object, so that a repeated prepare is undone by one release.
     if (!m_holdsSdk) {
         if (!QorMediaSdkHolder::initialize())
             return;
@@ -290,7 +291,7 @@ void KmWindowCapture::pumpPicture()
             delivered = g_imageSource->captureImage(data, width, height);
     }
     if (!delivered) {
-        // The next tick asks for the size the source reported.
+        // The next tick asks for the size the source reported; an empty size keeps the buffer from vanishing.
         if (width > 0 && height > 0)
             m_pictureSize = QSize(width, height);
         return;
