@@ -65,6 +65,7 @@ PreviewVideoHolder *Actors1vs1PreviewFrame::createFixedSeatHolder()
 PreviewVideoHolder *Actors1vs1PreviewFrame::addActorPreview(const User *user, QObject *source,
                                                             VideoSourceType sourceType, StreamType streamType)
 {
+    // Before initLayout there are no fixed seats to fill.
     if (!user || !source || int(sourceType) == 4 || !teacherHolder)
         return nullptr;
     const bool teacher = user->isTeacher();
