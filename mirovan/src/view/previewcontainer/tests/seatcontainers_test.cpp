@@ -9,6 +9,9 @@
 #include "view/previewframe/FloatPreviewFrame.h"
 #include "view/previewframe/RyPreviewControlFrame.h"
 
+#include "utils/uisettings/UISettings.h"
+
+#include <QLabel>
 #include <QSignalSpy>
 
 using namespace seatcontainertest;
@@ -60,6 +63,56 @@ TEST_F(SeatContainersTest, OneToOneKeepsTwoFixedSeatsTeacherAbove)
     EXPECT_EQ(column->previewCount(), 2);
     EXPECT_EQ(column->teacherSeat()->parentWidget()->parentWidget(), column);
     EXPECT_FALSE(column->hoverFrame()->isVisible());
+}
+
+// The seat of a one-to-one class whose teacher went up to the platform tells the viewer where
+// the video went: a teacher may bring it back, others only learn that it left.
+TEST_F(SeatContainersTest, OneToOneTeacherSeatNamesThePlatformByViewer)
+{
+    const struct {
+        const char *viewer;
+        const char *key;
+    } cases[] = {
+        {"teacher", "seatUpPlatformTeacherText1V1"},
+        {"student", "seatUpPlatformTeacherText"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.viewer);
+        enterAs(QString::fromLatin1(c.viewer), "1vs1");
+        person("5000", "teacher");
+        auto *column = make<Actors1vs1PreviewFrame>();
+        PreviewVideoHolder *holder = seat("5000");
+        ASSERT_NE(holder, nullptr);
+        column->removeActorPreviewByHolder(holder);
+        column->seatUpToPlatform(holder);
+        auto *text = column->teacherSeat()->findChild<QLabel *>(QStringLiteral("seat_frame_text"));
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->text(), UISettings::instance()->getString(QString::fromLatin1(c.key)));
+        container.reset();
+    }
+}
+
+TEST_F(SeatContainersTest, OneToOneAssistantSitsBelowAndOnlyTheUpperSeatGoesToThePrimaryView)
+{
+    enterAs("teacher", "1vs1");
+    person("5000", "teacher");
+    person("42", "assistant");
+    auto *column = make<Actors1vs1PreviewFrame>();
+    QList<const PreviewVideoHolder *> focused;
+    QObject::connect(column, &ActorsPreviewFrame::signal_focusPreview,
+                     [&focused](const PreviewVideoHolder *holder) { focused.append(holder); });
+    PreviewVideoHolder *assistant = seat("42");
+    PreviewVideoHolder *teacher = seat("5000");
+    ASSERT_NE(assistant, nullptr);
+    ASSERT_NE(teacher, nullptr);
+    EXPECT_EQ(assistant->previewFrame(), column->studentSeat());
+    EXPECT_EQ(teacher->previewFrame(), column->teacherSeat());
+
+    emit column->studentSeat()->signal_doubleClicked(column->studentSeat());
+    EXPECT_TRUE(focused.isEmpty());
+    emit column->teacherSeat()->signal_doubleClicked(column->teacherSeat());
+    ASSERT_EQ(focused.size(), 1);
+    EXPECT_EQ(focused.at(0), teacher);
 }
 
 TEST_F(SeatContainersTest, OneToManyRowPutsTheTeacherInTheMiddle)
