@@ -755,6 +755,36 @@ TEST_F(PageCarrierTest, ALowPriorityMessageComesWithItsSender)
     other.carrier->reset();
 }
 
+// A class notice's time is shown by the control channel only when the page serves it alone; a
+// page that also carries the chat leaves that to the chat.
+TEST_F(PageCarrierTest, AClassNoticeIsShownOnlyByAControlOnlyPage)
+{
+    ASSERT_NO_FATAL_FAILURE(logInTeacherAndStudent(1));
+    QSignalSpy got(student->carrier, &MsgChannelBase::signal_onReciveStream);
+    QSignalSpy shown(student->carrier, &MsgChannelBase::signal_onDisplayClassOperate);
+    const struct
+    {
+        int channelType;
+        int shownCount;
+    } cases[] = {{1, 1}, {0, 0}};
+    int expectedGot = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.channelType);
+        shown.clear();
+        student->view.page()->mainFrame()->evaluateJavaScript(QStringLiteral("ENTRY.channeltype = %1").arg(c.channelType));
+        ASSERT_TRUE(teacher->carrier->sendStreamByChannel(
+            "class", MsgChannelManager::classNoticeText("start", "app1", "c1_7", "t1", "3", "Maths"), "", "0", false));
+        ASSERT_TRUE(teacher->carrier->sendStreamByChannel("stream", "{\"api\":\"marker\"}", "", "0", false));
+        expectedGot += 2;
+        ASSERT_TRUE(waitUntil([&] { return got.count() == expectedGot; }, 10000));
+        ASSERT_EQ(shown.count(), c.shownCount);
+        if (c.shownCount)
+            EXPECT_EQ(shown.at(0).at(0).toString(), "start");
+    }
+    student->carrier->reset();
+    teacher->carrier->reset();
+}
+
 } // namespace
 
 // The page takes the login but the room never answers: 75 s after the attempt began the carrier

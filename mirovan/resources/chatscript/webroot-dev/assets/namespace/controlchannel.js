@@ -351,7 +351,7 @@ var CONTROL = (function () {
   }
 
   function displayClassOperate(item) {
-    if (item.mtype !== 'class' || item.unixtime === undefined || ENTRY.channeltype === 2) return;
+    if (item.mtype !== 'class' || item.unixtime === undefined || ENTRY.channeltype !== 1) return;
     var notice = parse(item.message) || {};
     control('onDisplayClassOperate', [String(notice.cmdtype || ''), String(item.unixtime)]);
   }
