@@ -443,7 +443,11 @@ var CONTROL = (function () {
   function requestHistory() {
     var socket = c.socket;
     socket.emit('history_message', { trace_id: ENTRY.makeTraceId() }, guarded(function (ack) {
-      if (socket !== c.socket || !ack || Number(ack.code) !== 0) return;
+      if (socket !== c.socket) return;
+      if (!ack || Number(ack.code) !== 0) {
+        log('e', 'history_message failed: ' + JSON.stringify(ack));
+        return;
+      }
       var list = (ack.data && ack.data.history_list) || [];
       var lastClass = null;
       var hasStart = false;
@@ -456,6 +460,7 @@ var CONTROL = (function () {
         if (notice.cmdtype === 'start') hasStart = true;
         if (notice.cmdtype === 'end') hasEnd = true;
       });
+      // With the sender the service names, as for live messages.
       if (lastClass && ENTRY.role === '2') {
         control('onReciveStream', ['class', String(lastClass.message || ''), String(lastClass.userid || '')]);
       }
@@ -607,8 +612,8 @@ var CONTROL = (function () {
     });
     on('supervisor', function (data) {
       var item = parse(data) || {};
-      if (item.mtype !== 'help_state' || String(item.room || c.login.roomid) !== String(c.login.roomid)) return;
-      if (item.userid !== undefined && String(item.userid) !== String(c.login.userid)) return;
+      if (item.mtype !== 'help_state' || String(item.room) !== String(c.login.roomid)) return;
+      if (String(item.userid) !== String(c.login.userid)) return;
       control('onSupervisorState', [JSON.stringify({ mtype: item.mtype, status: item.status, resolve: item.resolve })]);
     });
     // This carrier's event is spelled "unusual"; the native carrier listens for "unusal".
@@ -666,6 +671,7 @@ var CONTROL = (function () {
       stopTimeouts();
       clearTimer('ackCheckTimer', true);
       clearLists();
+      c.connectAttempts = 0;
       c.inRoom = false;
       c.enteredOnce = false;
       c.lastAckedUuid = '';
