@@ -404,6 +404,75 @@ TEST(TeacherStreamTalkWait, SettingsGiveTheirSecondsPlusTwo)
     EXPECT_EQ(TeacherClassBoard::streamTalkWaitMs(false), 3000);
 }
 
+TEST_F(TeacherClassBoardTest, TheWaitForAnInvitationTakesOnlyAPositiveSettingPlusTwoSeconds)
+{
+    joinClass(2);
+    const struct {
+        const char *key;
+        const char *value;
+        bool prompt;
+        int ms;
+    } cases[] = {
+        {"lianMaiPromptTime", "10", true, 12000},  {"lianMaiPromptTime", "0", true, 12000},
+        {"lianMaiPromptTime", "abc", true, 12000}, {"lianMaiPromptTime", "20", true, 22000},
+        {"lianMaiConnectingTime", "5", false, 7000}, {"lianMaiConnectingTime", "-1", false, 3000},
+    };
+    for (const auto &c : cases) {
+        context()->setConfigValue(QString::fromLatin1(c.key), QString::fromLatin1(c.value));
+        EXPECT_EQ(TeacherClassBoard::streamTalkWaitMs(c.prompt), c.ms) << c.key << "=" << c.value;
+    }
+}
+
+TEST_F(TeacherClassBoardTest, SwitchingStreamTalkOffEndsTheLinkUpsOnlyWhileFewHandsAreUp)
+{
+    const QStringList students{"s1", "s2", "s3", "s4", "s5"};
+    TeacherClassBoard *b = runningClassWith(students);
+    ASSERT_NE(b, nullptr);
+    context()->setConfigValue(QStringLiteral("large_stop_connect_student"), QStringLiteral("5"));
+    ClassController *controller = context()->getClassController();
+    // Hands go up one by one: up to four hands (plus one at most five) the switch-off withdraws.
+    const struct {
+        int hands;
+        bool withdrawn;
+    } cases[] = {{3, true}, {4, true}, {5, false}};
+    int raised = 0;
+    for (const auto &c : cases) {
+        while (raised < c.hands)
+            ASSERT_NE(raiseHand(students.at(raised++)), nullptr);
+        controller->setStreamTalkEnabled(true);
+        b->authorizedStreams.insert("s1", StreamTypeVideoAudio);
+        QMetaObject::invokeMethod(b, "onEnableStreamTalk", Qt::DirectConnection, Q_ARG(bool, false));
+        EXPECT_FALSE(controller->isStreamTalkEnabled());
+        EXPECT_EQ(b->authorizedStreams.isEmpty(), c.withdrawn) << c.hands << " hands";
+    }
+}
+
+TEST_F(TeacherClassBoardTest, ARejectionTellsTheTeacherItsReason)
+{
+    TeacherClassBoard *b = runningClassWith({"s1"});
+    ASSERT_NE(b, nullptr);
+    context()->getClassController()->setStreamTalkEnabled(true);
+    QSignalSpy accepted(NotificationCenter::instance(), &NotificationCenter::signal_userStreamAuthorizationAccept);
+    const struct {
+        const char *reason;
+        const char *key;
+        const char *text;
+    } cases[] = {
+        {"notSupport", "streamTalkInviteIsDeviceError", "Student's microphone is not available"},
+        {"timeout", "streamTalkInviteIsTimeout", "invitation timeout"},
+        {"", "streamTalkInviteIsRejected", "Student refused the invitation"},
+    };
+    for (const auto &c : cases) {
+        accepted.clear();
+        b->authorizedStreams.insert("s1", StreamTypeVideoAudio);
+        b->waitStreamTalkAnswer("s1", true);
+        b->onRejectStreamTalk("s1", "s1", QString::fromLatin1(c.reason));
+        EXPECT_TRUE(toastShown(c.key, c.text)) << c.reason;
+        ASSERT_EQ(accepted.count(), 1);
+        EXPECT_EQ(accepted.at(0).at(1).value<StreamType>(), StreamTypeNone);
+    }
+}
+
 TEST_F(TeacherClassBoardTest, ARejectedInvitationWaitsForTheNextRequestAndATimedOutOneIsWithdrawn)
 {
     TeacherClassBoard *b = runningClassWith({"s1", "s2"});
@@ -487,17 +556,31 @@ TEST_F(TeacherClassBoardTest, ALostTalkerIsWithdrawnAndItsMonitorStopped)
 TEST_F(TeacherClassBoardTest, SwitchingStreamTalkOnTwiceSendsOnce)
 {
     joinClass(2);
+    ASSERT_NO_FATAL_FAILURE(startSession("teacher"));
+    sent.clear();
+    // The "enabled" values of the switches sent to the whole class.
+    const auto switches = [this] {
+        QList<int> values;
+        for (const auto &message : sent) {
+            const QJsonObject json = QJsonDocument::fromJson(message.first.toUtf8()).object();
+            if (json.value("api") == "enableTalk" && message.second.isEmpty())
+                values << json.value("enabled").toInt();
+        }
+        return values;
+    };
     TeacherClassBoard *b = board();
     ClassController *controller = context()->getClassController();
     QMetaObject::invokeMethod(b, "onEnableStreamTalk", Qt::DirectConnection, Q_ARG(bool, true));
     EXPECT_TRUE(controller->isStreamTalkEnabled());
     QMetaObject::invokeMethod(b, "onEnableStreamTalk", Qt::DirectConnection, Q_ARG(bool, true));
     EXPECT_TRUE(controller->isStreamTalkEnabled());
+    EXPECT_EQ(switches(), QList<int>{1});
     // Off without "large_stop_connect_student" leaves the linked student linked.
     b->authorizedStreams.insert("s1", StreamTypeVideoAudio);
     QMetaObject::invokeMethod(b, "onEnableStreamTalk", Qt::DirectConnection, Q_ARG(bool, false));
     EXPECT_FALSE(controller->isStreamTalkEnabled());
     EXPECT_TRUE(b->authorizedStreams.contains("s1"));
+    EXPECT_EQ(switches(), (QList<int>{1, 0}));
 }
 
 TEST_F(TeacherClassBoardTest, TheLargeClassPolicyAuthorisesOneStudentAtATime)
