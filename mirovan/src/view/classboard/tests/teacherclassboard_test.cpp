@@ -14,6 +14,7 @@
 #include "streamcontextmanager/StreamContextManager.h"
 #include "modules/screenshare/ScreenMask.h"
 #include "tests/LogCapture.h"
+#include "mirovan/ReportBeacons.h"
 #include "adapter/channelmanager/OnlineListCommunicator.h"
 #include "view/classboard/TeacherClassBoard.h"
 #include "view/common/ToastTipManager.h"
@@ -551,6 +552,24 @@ TEST_F(TeacherClassBoardTest, ALostTalkerIsWithdrawnAndItsMonitorStopped)
     EXPECT_TRUE(b->authorizedStreams.isEmpty());
     EXPECT_TRUE(toastShown("lianMaiPingStudentTimeout",
                            "The student has exception, so it's video-chat has been disconnected"));
+}
+
+TEST_F(TeacherClassBoardTest, APingTimeOutOfAnAlreadyWithdrawnTalkerIsStillReportedAndStopsTheMonitor)
+{
+    TeacherClassBoard *b = runningClassWith({"s1"});
+    ASSERT_NE(b, nullptr);
+    b->startStreamTalkerMonitor("s1");
+    ASSERT_NE(b->streamTalkerMonitor(), nullptr);
+    ReportBeacons beacons;
+    b->onPingStreamTalkerTimeout("s1");
+    EXPECT_EQ(b->streamTalkerMonitor(), nullptr);
+    EXPECT_FALSE(toastShown("lianMaiPingStudentTimeout",
+                            "The student has exception, so it's video-chat has been disconnected"));
+    const QList<qortest::Beacon> tips = beacons.with(QStringLiteral("code"), QStringLiteral("1012"));
+    ASSERT_EQ(tips.size(), 1);
+    EXPECT_EQ(tips.first().value("module"), "media");
+    EXPECT_EQ(tips.first().value("guestid"), "s1");
+    EXPECT_EQ(tips.first().value("reason"), "3");
 }
 
 TEST_F(TeacherClassBoardTest, SwitchingStreamTalkOnTwiceSendsOnce)
