@@ -530,6 +530,25 @@ TEST_F(TeacherClassBoardTest, EndingAStreamTalkDropsTheTalkersPlayerHereAndClear
     EXPECT_EQ(accepted.count(), 0);
 }
 
+TEST_F(TeacherClassBoardTest, EndingAStreamTalkWithoutAPlayerStillClearsTheMixAndMonitorButAnUnknownUserOnlyLogs)
+{
+    TeacherClassBoard *b = runningClassWith({"s1"});
+    ASSERT_NE(b, nullptr);
+    const struct {
+        const char *userId;
+        bool ended;
+    } cases[] = {{"zz", false}, {"s1", true}};
+    for (const auto &c : cases) {
+        b->streamTalkStreamNames = QStringList{QStringLiteral("app1_c1_s1_1")};
+        b->startStreamTalkerMonitor("s1");
+        LogCapture log;
+        b->stopCurrentStreamTalkToUser(QString::fromLatin1(c.userId));
+        EXPECT_EQ(b->streamTalkStreamNames.isEmpty(), c.ended) << c.userId;
+        EXPECT_EQ(b->streamTalkerMonitor() == nullptr, c.ended) << c.userId;
+        EXPECT_EQ(log.contains("--user is null"), !c.ended) << c.userId;
+    }
+}
+
 TEST_F(TeacherClassBoardTest, AnUnansweredInvitationTimesOutOnItsOwn)
 {
     TeacherClassBoard *b = runningClassWith({"s1"});
