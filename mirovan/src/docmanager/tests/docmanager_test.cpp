@@ -17,6 +17,7 @@
 #include "docmanager/image/ImageAdapter.h"
 #include "docmanager/whiteboard/WhiteBoardAdapter.h"
 #include "modules/cef-web-adapter/CefWebPPTAdapter.h"
+#include "model/ClassEntry.h"
 #include "model/serialization/serializationCenter.h"
 #include "report/reportmanager/ReportManager.h"
 #include "utils/utility/Utility.h"
@@ -60,6 +61,7 @@ TEST(DocumentInterface, AKindThatOverridesNothingAnswersTheNeutralValues)
     EXPECT_TRUE(kind.toNextPage());
     EXPECT_TRUE(kind.toLastPage());
     EXPECT_TRUE(kind.toPage(3, 1));
+    EXPECT_TRUE(kind.scrollTo(40));
     EXPECT_TRUE(kind.scrollByRate(0.5, 1));
     EXPECT_EQ(kind.getCurrentPageIndex(), 0);
     EXPECT_EQ(kind.getCurrentStepIndex(), 0);
@@ -143,6 +145,26 @@ protected:
 
     QTemporaryDir dir;
 };
+
+// A student's player asks the class's teacher for the state; a class without a teacher id has
+// nobody to ask.
+TEST_F(DocManagerTest, ASyncRequestGoesToTheTeacherOnlyWhenTheClassNamesOne)
+{
+    ClassEntry *entry = context()->getCurrentClass();
+    ASSERT_NE(entry, nullptr);
+    BareKind kind;
+    entry->setTeacherId(QString());
+    kind.requestSync(QStringLiteral("control"));
+    EXPECT_TRUE(sent.isEmpty());
+
+    entry->setTeacherId(QStringLiteral("t1"));
+    kind.requestSync(QStringLiteral("control"));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.first().target, QStringLiteral("t1"));
+    for (const char *part : {"\"cmd\":\"requestDocSync\"", "\"docID\":\"bare\"", "\"aspects\":\"control\"",
+                             "\"from\":\"t1\""})
+        EXPECT_TRUE(sent.first().message.contains(QLatin1String(part))) << part << qPrintable(sent.first().message);
+}
 
 // The same address of the same class gives the same key with either whiteboard generation (the
 // demo's "1" is the old one), so a returning teacher reopens the board his students hold.

@@ -277,13 +277,14 @@ bool CefWebPPTAdapter::pageStepChanged(const QString &text)
     return true;
 }
 
-void CefWebPPTAdapter::scrollTo(int offset)
+bool CefWebPPTAdapter::scrollTo(int offset)
 {
     if (!web_adapter_)
-        return;
+        return false;
     scroll_target_ = offset;
     emit signal_updateVirovovuCanvasArea(-1);
     web_adapter_->runJavaScript(slide_js_api_->scrollToCmd(offset));
+    return true;
 }
 
 bool CefWebPPTAdapter::scrollByRate(double rate, int pageNo)

@@ -39,7 +39,7 @@ public:
     void close();
     bool isLoaded() const { return opened_; }
     bool pageStepChanged(const QString &text);
-    void scrollTo(int offset) override;
+    bool scrollTo(int offset) override;
     bool scrollByRate(double rate, int pageNo);
     double getScrollRate();
     bool simulatedMouseEvent(const QString &userId, const QString &userName, int type, int x, int y, int width,

@@ -32,6 +32,7 @@ class ScriptedPages : public SlideAdapter
 {
 public:
     ScriptedPages() : SlideAdapter(QStringLiteral("h5doc"), nullptr) {}
+    bool openPresentation(const QString &) override { return true; }
     void refresh() override { ++refreshed; }
     QString getPagesInfo() override { return info; }
     QString info = QStringLiteral("[]");

@@ -19,14 +19,16 @@ class ScrollingPage : public SlideAdapter
 {
 public:
     ScrollingPage(int kind, int height) : SlideAdapter(QStringLiteral("pdfdoc"), nullptr), kind_(kind), height_(height) {}
+    bool openPresentation(const QString &) override { return true; }
     void refresh() override {}
     int getSyncDocType() const override { return kind_; }
     int getContentHeight() const override { return height_; }
     int getScrollOffset() const override { return offset_; }
-    void scrollTo(int offset) override
+    bool scrollTo(int offset) override
     {
         offset_ = offset;
         emit signal_updateScrollOffset(offset);
+        return true;
     }
 
 private:

@@ -33,8 +33,13 @@ public:
     int getPageCount() override { return pages; }
     int currentPageIndex() override { return page; }
     int currentStepIndex() override { return step; }
+    bool openPresentation(const QString &) override { return true; }
     void refresh() override { ++refreshes; }
-    void scrollTo(int to) override { scrollRequests << to; }
+    bool scrollTo(int to) override
+    {
+        scrollRequests << to;
+        return true;
+    }
     int scrollOffset() override { return offset; }
     int contentHeight() override { return height; }
     int subDocType() override { return subType; }
