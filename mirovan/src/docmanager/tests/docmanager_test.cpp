@@ -84,8 +84,21 @@ TEST(DocumentKinds, TheSetAcceptsOneToFifteen)
     for (int type = 1; type <= 15; ++type)
         EXPECT_TRUE(DocType::isValid(type)) << type;
     EXPECT_FALSE(DocType::isValid(16));
-    EXPECT_EQ(DocType::fromFileName(QStringLiteral("deck.PPTX")), DocType::PowerPoint);
-    EXPECT_EQ(DocType::fromFileName(QStringLiteral("notes.xyz")), DocType::None);
+    const struct
+    {
+        const char *name;
+        DocType::Type kind;
+    } names[] = {
+        {"deck.PPTX", DocType::PowerPoint},
+        {"notes.xyz", DocType::None},
+        {"https://h5.example/c/index.html", DocType::H5Courseware},
+        {"HTTP://h5.example/c/index.html", DocType::H5Courseware},
+        // Only the scheme makes an address a web page; a file whose name begins with it is a file.
+        {"httpnotes.ppt", DocType::PowerPoint},
+        {"https_banner.png", DocType::Image},
+    };
+    for (const auto &c : names)
+        EXPECT_EQ(DocType::fromFileName(QLatin1String(c.name)), c.kind) << c.name;
 }
 
 class DocManagerTest : public doctest::DocumentsFixture<TestBoard>

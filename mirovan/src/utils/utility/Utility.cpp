@@ -231,7 +231,8 @@ DocType::Type DocType::fromFileName(const QString &fileNameOrUrl)
         return Video;
     if (endsWith(".mp3"))
         return Audio;
-    if (fileNameOrUrl.startsWith(QLatin1String("http"), Qt::CaseInsensitive))
+    if (fileNameOrUrl.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+        || fileNameOrUrl.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
         return fileNameOrUrl.contains(QLatin1String(QOR_IMAGE_HOST)) ? ImageHostPage : H5Courseware;
     if (endsWith(".jpg") || endsWith(".png"))
         return Image;
