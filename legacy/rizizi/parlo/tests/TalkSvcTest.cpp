@@ -250,6 +250,10 @@ TEST_F(TalkSvc, RefusedPortGivesStateOne)
 // line runs owner code that leaves errno changed.
 TEST_F(TalkSvc, AConnectThatFailsAtOnceLogsItsOwnError)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers probe memory through a pipe of their own, which the tight limit forbids.
+    GTEST_SKIP() << "needs descriptors the sanitizers' own checks take";
+#endif
     service->init(
         [](ITalkSvcApi::IITalkSvc *self, int type, void *data, int size, void *context) {
             const int result = Events::callback(self, type, data, size, context);
