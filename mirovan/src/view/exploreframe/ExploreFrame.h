@@ -21,14 +21,22 @@ public:
     virtual void setActorsPreviewFrame(QWidget *container);
     virtual void showFullScreen();
     virtual void showNormal();
-    // The class page has finished its set-up, and is being reset (after reset()).
-    virtual void onPageSetupFinished() {}
-    virtual void onPageReset() {}
     virtual void undockImFrame() {}
     virtual void dockImFrame() {}
     virtual void cancelHandsUp() {}
+
+public slots:
+    virtual void classStarted(const ClassEntry *entry);
+    virtual void classEnd(const ClassEntry *entry);
+    virtual void classBoardReady();
+    virtual void classStatusUpdated(const ClassEntry *) {}
+
+public:
     virtual void applyUserRole() {}
     virtual QWidget *createTitleBar();
+    // The class page has finished its set-up, and is being reset (after reset()).
+    virtual void onPageSetupFinished() {}
+    virtual void onPageReset() {}
     // The teacher's screen share starts (with the label text) and ends; the column shows nothing
     // for it, the containers of other columns may.
     virtual void showTeacherShareScreen(const QString &) {}
@@ -43,12 +51,6 @@ public:
     // The chat view the class page loads the chat page into.
     virtual ChatWebView *imController() const { return chatWebView_; }
     QWidget *actorsPreviewFrame() const { return actorsPreviewFrame_; }
-
-public slots:
-    virtual void classStarted(const ClassEntry *entry);
-    virtual void classEnd(const ClassEntry *entry);
-    virtual void classBoardReady();
-    virtual void classStatusUpdated(const ClassEntry *) {}
 
 signals:
     void signal_widthChanged();
