@@ -173,6 +173,48 @@ TEST_F(FloatSeatTest, WithoutAStageSwitchingTheArrangementChangesNothingNotEvenT
     EXPECT_TRUE(manager->isAutoAdjustOn());
 }
 
+TEST_F(FloatSeatTest, RemovingByIdAlwaysRearrangesAndByWindowOnlyWhenTheWindowWasListed)
+{
+    FloatPreviewAutoAdjustMgr *manager = FloatPreviewAutoAdjustMgr::instance();
+    FloatPreviewFrame *a = floating(QRect(10, 10, 240, 180));
+    FloatPreviewFrame *b = floating(QRect(10, 10, 240, 180));
+    FloatPreviewFrame *unlisted = floating(QRect(10, 10, 240, 180));
+    manager->addFloatSeatInfo("a", true, a, false);
+    manager->addFloatSeatInfo("b", true, b, false);
+    manager->refreshLayouts();
+    manager->setIsAutoAdjustOn(true);
+    const QRect firstOfTwo(stage->mapToGlobal(QPoint(0, 0)), QSize(600, 600));
+    ASSERT_EQ(a->geometry(), firstOfTwo);
+
+    a->move(700, 500);
+    manager->removeFloatSeatInfo(unlisted);
+    EXPECT_EQ(a->pos(), QPoint(700, 500));
+    manager->removeFloatSeatInfo(QStringLiteral("nobody"));
+    EXPECT_EQ(a->geometry(), firstOfTwo);
+
+    manager->removeFloatSeatInfo(b);
+    ASSERT_EQ(manager->seats().size(), 1);
+    EXPECT_EQ(a->geometry(), QRect(stage->mapToGlobal(QPoint(0, 0)), QSize(1200, 600)));
+}
+
+TEST_F(FloatSeatTest, BeyondSixteenPresentSeatsTheLaterWindowsStayWhereTheyAre)
+{
+    FloatPreviewAutoAdjustMgr *manager = FloatPreviewAutoAdjustMgr::instance();
+    manager->refreshLayouts();
+    manager->setIsAutoAdjustOn(true);
+    QList<FloatPreviewFrame *> seats;
+    for (int i = 0; i < 17; ++i) {
+        FloatPreviewFrame *window = floating(QRect(10 + i, 10, 240, 180));
+        manager->addFloatSeatInfo(QStringLiteral("s%1").arg(i), true, window, false);
+        seats << window;
+    }
+    const QRect before = seats.last()->geometry();
+    manager->adjustFloatSeatPos(FloatPreviewFrame::PosTypeCell);
+    EXPECT_EQ(seats.at(0)->geometry(), QRect(stage->mapToGlobal(QPoint(0, 0)), QSize(300, 150)));
+    EXPECT_EQ(seats.at(15)->geometry(), QRect(stage->mapToGlobal(QPoint(900, 450)), QSize(300, 150)));
+    EXPECT_EQ(seats.last()->geometry(), before);
+}
+
 TEST_F(FloatSeatTest, CentreFixKeepsTheHeightAndCentresTheWidth)
 {
     FloatPreviewFrame *window = floating(QRect(10, 10, 240, 180));
