@@ -580,6 +580,42 @@ TEST_F(FloatExploreFrameTest, TheSaveBoardButtonOpensOnePopupLeftOfItselfAndItsC
     EXPECT_TRUE(popup->isVisible());
 }
 
+TEST_F(FloatExploreFrameTest, WithTheMainSpeakerStreamOpenShareAndSaveOnlyShowTheTip)
+{
+    for (const char *name : {"shareScreenButton", "saveblackboard"}) {
+        SCOPED_TRACE(name);
+        make("teacher", "1vsN", 2);
+        bar->show();
+        bar->classStatusUpdated(context()->getCurrentClass());
+        bar->setStreamOpened(true);
+        QSignalSpy share(bar.get(), &FloatExploreFrame::signal_shareScreen);
+        qortest::LogCapture log;
+        answering([](ConfirmDialog *dialog) { dialog->clickOk(); }, [&] { button(name)->click(); });
+        EXPECT_TRUE(log.contains("popTipDialog:after closs stream"));
+        EXPECT_EQ(share.count(), 0);
+        EXPECT_FALSE(button("cloudboxButton")->isHidden()) << "no share started";
+        EXPECT_EQ(bar->saveBoardPopupView(), nullptr);
+    }
+}
+
+TEST_F(FloatExploreFrameTest, AStudentOrATrialLessonSavesTheBoardAtOnce)
+{
+    struct Case
+    {
+        const char *role;
+        int lessonType;
+    };
+    for (const Case &c : {Case{"student", 0}, Case{"teacher", 2}}) {
+        SCOPED_TRACE(c.role);
+        make(c.role, "1vsN", 2, {{"lessonType", c.lessonType}});
+        ASSERT_NE(button("saveblackboard"), nullptr);
+        QSignalSpy save(NotificationCenter::instance(), &NotificationCenter::signal_saveBlackBoard);
+        button("saveblackboard")->click();
+        EXPECT_EQ(save.count(), 1);
+        EXPECT_EQ(bar->saveBoardPopupView(), nullptr);
+    }
+}
+
 TEST_F(FloatExploreFrameTest, ClassEndCollapsesAndHidesTheCloudBox)
 {
     make("teacher", "1vsN", 2);
