@@ -54,6 +54,7 @@ void writeModelFile(std::shared_ptr<FileWrites> writes, quint64 number, QString 
     // Replaced whole, so a write cut short keeps the last model instead of a truncated one.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text + '\n') < 0 || !file.commit()) {
+        // Only logged, for whoever looks for lost scores; the next save tries again.
         qWarning().noquote() << "ClassBoardInfo::save: cannot write " + path + ": " + file.errorString();
         return;
     }
@@ -132,6 +133,7 @@ bool ClassBoardInfo::load()
 void ClassBoardInfo::read(const QJsonObject &document)
 {
     if (!hasAll(document, {"students", "groups", "praiseCount"})) {
+        // Logged for the same reason as an unreadable file: it tells why the scores were lost.
         qWarning() << "ClassBoardInfo::load: the model file lacks students, groups or praiseCount";
         return;
     }
@@ -170,8 +172,14 @@ void ClassBoardInfo::read(const QJsonObject &document)
             qDebug() << "ClassBoardInfo::load: a group entry is incomplete";
             continue;
         }
-        auto group = QSharedPointer<GroupInfo>::create(object.value(QLatin1String("id")).toString(),
-                                                       object.value(QLatin1String("name")).toString(),
+        const QString id = object.value(QLatin1String("id")).toString();
+        // Skipped before its members are added: adding them would move their group link to this
+        // discarded copy, and they would lose the group they already belong to.
+        if (groupsById_.contains(id)) {
+            qDebug() << "ClassBoardInfo::load: a group id is listed twice";
+            continue;
+        }
+        auto group = QSharedPointer<GroupInfo>::create(id, object.value(QLatin1String("name")).toString(),
                                                        object.value(QLatin1String("maxcount")).toInt());
         group->setTotalScore(object.value(QLatin1String("totalScore")).toInt());
         for (const QJsonValue &member : object.value(QLatin1String("students")).toArray()) {

@@ -165,6 +165,12 @@ TEST_F(ClassBoardInfoTest, MalformedFilesLoadWhatIsSoundAndNothingElse)
          R"("ranks":{},"praise":0,"totalScore":0}],"groups":[{"id":"g1","name":"G","students":[{"id":"s1"},)"
          R"({"id":"ghost"}],"scores":{},"ranks":{},"maxcount":4,"totalScore":0},{"id":"g2"}]})",
          1, 1, 1},
+        {"a group listed twice",
+         R"({"praiseCount":0,"students":[{"id":"s1","name":"n","avatar":"","status":1,"scores":{},"ranks":{},)"
+         R"("praise":0,"totalScore":0}],"groups":[{"id":"g1","name":"G","students":[{"id":"s1"}],"scores":{},)"
+         R"("ranks":{},"maxcount":4,"totalScore":0},{"id":"g1","name":"again","students":[{"id":"s1"}],)"
+         R"("scores":{},"ranks":{},"maxcount":4,"totalScore":0}]})",
+         1, 1, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -181,6 +187,7 @@ TEST_F(ClassBoardInfoTest, MalformedFilesLoadWhatIsSoundAndNothingElse)
             if (c.groups == 1) {
                 EXPECT_EQ(info.groups().first()->students().size(), 1);
                 EXPECT_EQ(info.student("s1")->name(), "n");
+                EXPECT_EQ(info.studentJson("s1").value("gname").toString(), "G");
             }
         }
         // The model saved at its end is written before the next case's file.
