@@ -118,7 +118,8 @@ bool ClassBoardInfo::load()
             // Logged though the model just starts empty: it tells why a restarted client lost its scores.
             if (error.error != QJsonParseError::NoError || !document.isObject())
                 qWarning().noquote() << "ClassBoardInfo::load: not a model file: " + file.fileName() + " " +
-                                            error.errorString();
+                                            (error.error != QJsonParseError::NoError ? error.errorString()
+                                                                                      : QStringLiteral("not a JSON object"));
             else
                 read(document.object());
         } else {

@@ -154,9 +154,10 @@ TEST_F(ClassBoardInfoTest, MalformedFilesLoadWhatIsSoundAndNothingElse)
         const char *name;
         QByteArray text;
         int students, groups, praise;
+        const char *logged = nullptr;
     } cases[] = {
-        {"not json", "{students", 0, 0, 0},
-        {"not an object", "[1,2]", 0, 0, 0},
+        {"not json", "{students", 0, 0, 0, "unterminated object"},
+        {"not an object", "[1,2]", 0, 0, 0, "not a JSON object"},
         {"a key missing", R"({"students":[],"groups":[]})", 0, 0, 0},
         {"lists not arrays", R"({"students":{},"groups":[],"praiseCount":4})", 0, 0, 4},
         {"incomplete entries and strangers",
@@ -180,7 +181,10 @@ TEST_F(ClassBoardInfoTest, MalformedFilesLoadWhatIsSoundAndNothingElse)
             QDir().mkpath(QFileInfo(path).absolutePath());
             ASSERT_TRUE(qortest::writeFile(path, c.text));
             ClassBoardInfo info("c9");
+            qortest::LogCapture log;
             EXPECT_TRUE(info.load());
+            if (c.logged)
+                EXPECT_TRUE(log.contains(QStringLiteral("not a model file: ") + path + " " + c.logged)) << log.text().toStdString();
             EXPECT_EQ(info.students().size(), c.students);
             EXPECT_EQ(info.groups().size(), c.groups);
             EXPECT_EQ(info.praiseCount(), c.praise);
