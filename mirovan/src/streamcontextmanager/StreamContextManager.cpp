@@ -144,8 +144,10 @@ QString StreamContextManager::updateStreamContext(bool rejoin)
     if (client)
         client->setStreamService(candidate);
 
-    // An empty choice means the live-mode engine, stored as "km".
-    if ((candidate.isEmpty() ? QStringLiteral("km") : candidate) == m_currentService) {
+    // An empty choice means the live-mode engine, stored as "km"; it is also returned as "km", so a
+    // caller that compares the answer with getStreamService sees no change of service.
+    const QString chosen = candidate.isEmpty() ? QStringLiteral("km") : candidate;
+    if (chosen == m_currentService) {
         qDebug() << "--stream service not changed";
         if (candidate == "agora") {
             if (!StreamContext::updateConfig(makeAgoraConfigJson()) && rejoin)
@@ -164,7 +166,7 @@ QString StreamContextManager::updateStreamContext(bool rejoin)
                 return candidate;
             qDebug() << "--trtc appId changed";
         } else {
-            return candidate;
+            return chosen;
         }
     }
 
@@ -182,7 +184,7 @@ QString StreamContextManager::updateStreamContext(bool rejoin)
                     &StreamContextManager::delayInitializeStreamContext, Qt::UniqueConnection);
         }
     }
-    return candidate;
+    return chosen;
 }
 
 void StreamContextManager::delayInitializeStreamContext()

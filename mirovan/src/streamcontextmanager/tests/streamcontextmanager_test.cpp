@@ -189,6 +189,17 @@ TEST_F(StreamContextManagerTest, EmptyServiceIsStoredSoALaterSwitchTearsDownFirs
     EXPECT_EQ(log.created, (QStringList{"km", "zego"}));
 }
 
+TEST_F(StreamContextManagerTest, EmptyServiceIsAnsweredByTheNameItRunsUnder)
+{
+    // The join compares the answer with the service it saw before: a second class on the
+    // live-mode engine is no change of service.
+    setService("");
+    EXPECT_EQ(manager->updateStreamContext(false), "km");
+    const QString before = manager->getStreamService();
+    EXPECT_EQ(manager->updateStreamContext(false), before);
+    EXPECT_EQ(log.created, QStringList{"km"});
+}
+
 TEST_F(StreamContextManagerTest, FailedStartForgetsTheService)
 {
     log.failStart = true;
