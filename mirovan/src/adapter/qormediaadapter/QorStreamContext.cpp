@@ -61,6 +61,9 @@ void QorStreamContext::_uninitialize()
     setUninitializing(true);
     stopTimers();
     unregisterDeviceCallback();
+    // The speaker test's capture is an SDK object and must go before the SDK stops; the live
+    // mode's own teardown leaves a running test to this point.
+    stopTestSpeaker();
     // No COM apartment was entered at the start, so there is no CoUninitialize to balance it.
     QorMediaSdkHolder::uninitialize();
     // Only the current context owns the initialised flag and the stream session; a separate RTMP

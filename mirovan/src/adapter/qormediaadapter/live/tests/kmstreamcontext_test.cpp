@@ -13,8 +13,11 @@
 #include "controller/classcontroller/ClassController.h"
 #include "report/AVQualityReporter.h"
 
+#include <media/qormedia/QorMediaSdkJournal.h>
+
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -128,6 +131,20 @@ TEST_F(KmStreamContextTest, TeardownLeavesPlayersToTheirOwners)
     // Still the caller's: stopped, detached, and deleted without touching the gone context.
     EXPECT_FALSE(player->isPlaying());
     player.reset();
+}
+
+TEST_F(KmStreamContextTest, TeardownEndsARunningSpeakerTestBeforeTheSdkStops)
+{
+    StreamContext::testSpeaker(QString(), QStringLiteral("/tmp/ring.wav"));
+    const std::vector<std::string> started = QorMediaSdk::journal();
+    ASSERT_NE(std::find(started.begin(), started.end(), "StartPreview"), started.end());
+    QorMediaSdk::clearJournal();
+    StreamContext::uninitialize();
+    const std::vector<std::string> calls = QorMediaSdk::journal();
+    const auto released = std::find(calls.begin(), calls.end(), "Release");
+    const auto stopped = std::find(calls.begin(), calls.end(), "UnInitMediaSdk");
+    ASSERT_NE(stopped, calls.end());
+    EXPECT_TRUE(released < stopped) << "the test capture outlives the SDK";
 }
 
 TEST_F(LiveFixture, FailedEngineStartLeavesNoContext)
