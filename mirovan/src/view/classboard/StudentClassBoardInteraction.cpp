@@ -4,6 +4,7 @@
 
 #include "ClientContext.h"
 #include "adapter/webonlinetest/WebOnlineTest.h"
+#include "logtext/LoggedMessage.h"
 #include "model/User.h"
 #include "modules/cef-web-adapter/CefWebOnlineTestAdapter.h"
 #include "report/ReportFunctions.h"
@@ -66,7 +67,7 @@ void StudentClassBoard::redPacketDialogSetup()
     interactionDialog_->setFixedSize(800, 1);
     interactionDialog_->showNativeCloseBtn(true);
     interactionDialog_->hide();
-    qDebug().noquote() << "interaction Url: " + address;
+    qDebug().noquote() << "interaction Url: " + loggedMessage(address);
 }
 
 void StudentClassBoard::fitInteractionDialog()
@@ -121,7 +122,7 @@ void StudentClassBoard::onReceivedRedPacketCmd(QString strCommand, QString strVe
         return;
     const bool ready = interactionDialog_->isPageReady();
     const QString prefix = QStringLiteral(" FUN:StudentClassBoard::onReceivedRedPacketCmd LINE:%1").arg(__LINE__);
-    qDebug().noquote() << prefix + " msg:[" + strCommand + "] version=" + strVersion;
+    qDebug().noquote() << prefix + " msg:[" + loggedMessage(strCommand) + "] version=" + loggedMessage(strVersion);
     qDebug().noquote() << prefix + " checkPageStatus:[" + (ready ? "true" : "false") + "]";
     const QJsonObject command = QJsonDocument::fromJson(strCommand.toUtf8()).object();
     const QString cmd = command.value(QStringLiteral("cmd")).toString();

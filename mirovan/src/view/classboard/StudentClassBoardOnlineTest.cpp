@@ -4,6 +4,7 @@
 
 #include "ClientContext.h"
 #include "adapter/webonlinetest/WebOnlineTest.h"
+#include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "utils/viewutility/ViewUtility.h"
@@ -36,8 +37,8 @@ QString questionType(const QString &args)
 
 void logStart(int testId, const QString &url, const QString &args)
 {
-    qDebug().noquote() << "StudentClassBoard::onOnlineTestStarted: testId=" + QString::number(testId) + ", url=" + url +
-                              ", args=" + args;
+    qDebug().noquote() << "StudentClassBoard::onOnlineTestStarted: testId=" + QString::number(testId) +
+                              ", url=" + loggedMessage(url) + ", args=" + loggedMessage(args);
 }
 
 } // namespace
@@ -116,7 +117,7 @@ void StudentClassBoard::onOnlineTestStoped(int testId, QString args)
     const int mode = classMode();
     if (mode == 2 || mode == 4) {
         qDebug().noquote() << "StudentClassBoard::onOnlineTestStoped SMALL CLASS:id:" + QString::number(testId) +
-                                  ",args" + args;
+                                  ",args" + loggedMessage(args);
         const QString reason =
             QJsonDocument::fromJson(args.toUtf8()).object().value(QStringLiteral("reason")).toVariant().toString();
         if (!args.isEmpty() && reason == QLatin1String("stop_by_teacher")) {
@@ -126,7 +127,7 @@ void StudentClassBoard::onOnlineTestStoped(int testId, QString args)
         }
     } else if (mode == 3) {
         qDebug().noquote() << "StudentClassBoard::onOnlineTestStoped LARGE CLASS:id:" + QString::number(testId) +
-                                  ",args" + args;
+                                  ",args" + loggedMessage(args);
         onOnlineTestStopedForLargeClass(testId);
     }
 }

@@ -889,6 +889,38 @@ TEST(StudentRedPacket, OnlyTheEntriesNamingTheStudentOpenThePage)
     }
 }
 
+// Reaches the board's protected set-up of the red-packet page, as a same-city class's set-up does.
+struct InteractionStudentBoard : StudentClassBoard
+{
+    using StudentClassBoard::redPacketDialogSetup;
+};
+
+// The teacher's tool texts and the page address reach the log cut and escaped: a line end in
+// them cannot start a forged line.
+TEST_F(StudentClassBoardTest, TheTeachersToolTextsCannotBreakTheStudentsLogLines)
+{
+    joinClass(QStringLiteral("student"));
+    StudentClassBoard *b = board();
+    context()->setConfigValue(QStringLiteral("interactionHtmlUrl"), QStringLiteral("page\nforged"));
+    LogCapture log;
+    (b->*(&InteractionStudentBoard::redPacketDialogSetup))();
+    ASSERT_NE(b->interactionDialog(), nullptr);
+    b->onReceivedRedPacketCmd(QStringLiteral("{\"cmd\":\"none\"}\nforged"), QStringLiteral("1\nforged"));
+    b->openOnlineTestFor1vN(7, QString(), QStringLiteral("{}\nforged"));
+    b->onOnlineTestStoped(7, QStringLiteral("{}\nforged"));
+    const char *const lines[] = {
+        "interaction Url: page\\nforged/view/interaction.html",
+        " msg:[{\"cmd\":\"none\"}\\nforged] version=1\\nforged",
+        "onOnlineTestStarted: testId=7, url=, args={}\\nforged",
+        "onOnlineTestStoped SMALL CLASS:id:7,args{}\\nforged",
+    };
+    for (const char *line : lines) {
+        SCOPED_TRACE(line);
+        EXPECT_TRUE(log.contains(QString::fromUtf8(line)));
+    }
+    EXPECT_FALSE(log.contains(QStringLiteral("\nforged")));
+}
+
 TEST_F(StudentClassBoardTest, TheLargeClassAreaHoldsTheVideoTheExploreColumnAndTheTeachersName)
 {
     joinClass(QStringLiteral("student"), 2, "largeClass");
