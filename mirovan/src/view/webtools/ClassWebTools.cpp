@@ -170,7 +170,10 @@ void ClassWebTools::openSignIn()
 
 RandomRollCallView *ClassWebTools::newRollCallView()
 {
-    m_rollCall = new RandomRollCallView(m_content);
+    // The teacher's view is centred on the board's content; a student's lies on the host widget
+    // over the class page, with the board's other tool windows.
+    QWidget *parent = !toolpage::isTeacher() && hostWidget() ? hostWidget() : m_content.data();
+    m_rollCall = new RandomRollCallView(parent);
     m_rollCall->setImSession(m_rollCallSession);
     connect(m_rollCall, &RandomRollCallView::signal_showStudentFrame, this,
             &ClassWebTools::signal_showRandomRollCallStudent, Qt::QueuedConnection);

@@ -25,6 +25,9 @@
 #include "view/common/ShadowMask.h"
 #include "view/replayer/Replayer.h"
 #include "view/common/ToastTipManager.h"
+#include "modules/randomrollcall/RandomRollCallImSession.h"
+#include "view/randomrollcall/RandomRollCallView.h"
+#include "view/webtools/ClassWebTools.h"
 #include "TestSupport.h"
 
 #include <QFile>
@@ -919,6 +922,21 @@ TEST_F(StudentClassBoardTest, TheTeachersToolTextsCannotBreakTheStudentsLogLines
         EXPECT_TRUE(log.contains(QString::fromUtf8(line)));
     }
     EXPECT_FALSE(log.contains(QStringLiteral("\nforged")));
+}
+
+// A student's roll call lies on the host widget over the class page, as the board's other tool
+// windows do.
+TEST_F(StudentClassBoardTest, TheTeachersRollCallOpensOnTheHostWidget)
+{
+    joinClass(QStringLiteral("student"));
+    ClassWebTools *tools = board()->webTools();
+    ASSERT_NE(tools, nullptr);
+    emit tools->rollCallSession()->signal_randomRollCallStart(QStringLiteral("s1"), QStringLiteral("[]"));
+    QPointer<RandomRollCallView> view = tools->rollCallView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->parentWidget(), window()->hostWidget());
+    view->CloseWindow();
+    EXPECT_TRUE(qortest::waitUntil([&] { return view.isNull(); }, 20000));
 }
 
 TEST_F(StudentClassBoardTest, TheLargeClassAreaHoldsTheVideoTheExploreColumnAndTheTeachersName)
