@@ -23,7 +23,8 @@ void VideoCanvas::paintEvent(QPaintEvent *event)
 void VideoCanvas::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton || !owner_) {
-        QFrame::mouseDoubleClickEvent(event);
+        // Left to the parent; the base handler would make a press of it, trace included.
+        event->ignore();
         return;
     }
     if (isDebugLogEnabled)

@@ -1,6 +1,7 @@
 #include "SeatFixture.h"
 
 #include "model/UserState.h"
+#include "utils/utility/Utility.h"
 #include "view/previewframe/FlickerManager.h"
 #include "view/previewframe/VideoCanvas.h"
 
@@ -9,6 +10,8 @@
 #include <QSignalSpy>
 #include <QToolButton>
 #include <memory>
+
+#include "TestSupport.h"
 
 using namespace seattest;
 
@@ -84,6 +87,34 @@ TEST_F(PreviewFrameTest, LeftDoubleClicksOnSeatOrCanvasEmitTheSeatsSignal)
     VideoCanvas orphan(nullptr, nullptr);
     mouse(&orphan, QEvent::MouseButtonDblClick, {1, 1});
     EXPECT_EQ(doubles.count(), 2);
+}
+
+TEST_F(PreviewFrameTest, ADoubleClickTheCanvasDoesNotTakeReachesItsParentWithoutAPressTrace)
+{
+    struct Parent : QWidget
+    {
+        int doubles = 0;
+        int presses = 0;
+        void mouseDoubleClickEvent(QMouseEvent *) override { ++doubles; }
+        void mousePressEvent(QMouseEvent *) override { ++presses; }
+    } parent;
+    auto *orphan = new VideoCanvas(nullptr, &parent);
+    struct DebugLog
+    {
+        DebugLog() { isDebugLogEnabled = true; }
+        ~DebugLog() { isDebugLogEnabled = false; }
+    } debugLog;
+    qortest::LogCapture log;
+    mouse(orphan, QEvent::MouseButtonDblClick, {1, 1});
+    mouse(orphan, QEvent::MouseButtonDblClick, {1, 1}, Qt::RightButton);
+    mouse(seat->canvas(), QEvent::MouseButtonDblClick, {10, 10}, Qt::RightButton);
+    EXPECT_EQ(parent.doubles, 2);
+    EXPECT_EQ(parent.presses, 0);
+    EXPECT_FALSE(log.contains("upplatform:VideoCanvas")) << log.text().toStdString();
+    // A press is traced and handed on as such.
+    mouse(orphan, QEvent::MouseButtonPress, {1, 1});
+    EXPECT_EQ(parent.presses, 1);
+    EXPECT_TRUE(log.contains("upplatform:VideoCanvas::mousePressEvent:"));
 }
 
 TEST_F(PreviewFrameTest, TheCanvasIsNativeUnpaintedByQtAndMarksItsFirstPaint)
