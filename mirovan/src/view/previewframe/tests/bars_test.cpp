@@ -11,8 +11,13 @@
 #include "view/previewframe/SeatHints.h"
 #include "view/previewframe/SimplePreviewControlBar.h"
 #include "view/previewframe/VideoForegroundFrame.h"
+#include "report/SensorsReportManager.h"
 
+#include "mirovan/ReportBeacons.h"
+
+#include <QApplication>
 #include <QPushButton>
+#include <QUrl>
 #include <QPointer>
 #include <QSignalSpy>
 #include <memory>
@@ -207,6 +212,182 @@ TEST_F(SeatBarsTest, TheNameIsElidedAndHiddenWhileTheCameraIsNotNormal)
     EXPECT_TRUE(name->text().isEmpty());
     holder->reset();
     EXPECT_TRUE(bar->isHidden());
+}
+
+TEST_F(SeatBarsTest, WideningTheNameLabelShowsMoreOfTheFullName)
+{
+    enterAs("teacher");
+    UserManager::instance()->addOrUpdateUser("s1", "Samantha Wilhelmina Studentsdottir-Longname", "student", QString(),
+                                             QString());
+    seatUser(student);
+    auto *name = bar->findChild<QLabel *>("actorNameLabel");
+    name->resize(40, name->height());
+    const QString narrow = name->text();
+    EXPECT_TRUE(narrow.endsWith(QChar(0x2026)));
+    name->resize(QFontMetrics(name->font()).horizontalAdvance(name->statusTip()) + 20, name->height());
+    EXPECT_EQ(name->text(), "Samantha Wilhelmina Studentsdottir-Longname");
+    EXPECT_GT(name->text().size(), narrow.size());
+}
+
+TEST_F(SeatBarsTest, TheContentRowShowsFromTheStartOnlyInOneToManyAndSmallClasses)
+{
+    struct Case
+    {
+        const char *category;
+        bool shownAtStart;
+    };
+    const QList<Case> cases{{"1vs1", false}, {"1vsN", true}, {"largeClass", false}, {"smallClass", true}, {"QMT", false}};
+    for (const Case &c : cases) {
+        enterAs("teacher", c.category);
+        seatUser(student);
+        QWidget *content = bar->findChild<QLabel *>("actorNameLabel")->parentWidget();
+        ASSERT_NE(content, bar) << c.category;
+        EXPECT_EQ(!content->isHidden(), c.shownAtStart) << c.category;
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(bar, &enter);
+        EXPECT_FALSE(content->isHidden()) << c.category;
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(bar, &leave);
+        EXPECT_FALSE(content->isHidden()) << c.category << ": the seat hides it, not the bar";
+    }
+}
+
+TEST_F(SeatBarsTest, CameraAndMicrophoneButtonsFollowTheSeatsVideoAndTheScreenShare)
+{
+    struct Case
+    {
+        bool studentSeat;
+        StreamType types;
+        bool sharing;
+        bool camera, mic;
+    };
+    const QList<Case> cases{
+        {true, StreamTypeVideoAudio, false, true, true},   {false, StreamTypeVideoAudio, false, true, true},
+        {true, StreamTypeAudio, false, true, false},       {false, StreamTypeAudio, false, false, false},
+        {true, StreamTypeVideoAudio, true, true, true},    {false, StreamTypeVideoAudio, true, false, true},
+    };
+    enterAs("teacher");
+    for (const Case &c : cases) {
+        context()->getClassController()->setScreenSharing(c.sharing);
+        seatUser(c.studentSeat ? student : teacher, c.types);
+        const std::string label = std::string(c.studentSeat ? "student" : "teacher") + " seat, types "
+                                  + std::to_string(int(c.types)) + (c.sharing ? ", sharing" : "");
+        EXPECT_EQ(!button("controlCameraButton")->isHidden(), c.camera) << label;
+        EXPECT_EQ(!button("controlMicButton")->isHidden(), c.mic) << label;
+    }
+    context()->getClassController()->setScreenSharing(false);
+}
+
+TEST_F(SeatBarsTest, EveryClickIsReportedWithItsKeyEventAndAnalyticsEvent)
+{
+    struct Case
+    {
+        bool studentSeat;
+        const char *button;
+        bool gathered;
+        const char *subopt, *code, *idKey, *button_name, *extra, *analytics, *property;
+    };
+    const QList<Case> cases{
+        {false, "controlCameraButton", false, "toggle_camera_self", "3", nullptr, "off", "toggleCamera-close-self",
+         "PC_Mute_Video_Click", "mute_video"},
+        {false, "controlMicButton", false, "toggle_mic_self", "2", nullptr, "off", "toggleMic-close-self",
+         "PC_Mute_Audio_Click", "mute_auido"},
+        {true, "controlCameraButton", false, "toggle_camera_student", "5", "studentid", "off",
+         "toggleCamera-close-student:s1", "PC_Mute_Video_Click", "mute_video"},
+        {true, "controlMicButton", false, "toggle_mic_student", "4", "studentid", "off", "toggleMic-close-student:s1",
+         "PC_Mute_Audio_Click", "mute_auido"},
+        {true, "rewardButton", false, "reward_single", "48", "student_id", nullptr, "teacher_click_reward_single_s1",
+         "PC_Reward_Click", nullptr},
+        {true, "rewardButton", true, "AggregationMode_Click_ThumbsUp", "69", "student_id", nullptr,
+         "teacher_click_reward_single_s1", "PC_Reward_Click", nullptr},
+    };
+    enterAs("teacher");
+    for (const Case &c : cases) {
+        devices()->updateAudioMuteState("s1", false);
+        devices()->updateAudioMuteState("t1", false);
+        seatUser(c.studentSeat ? student : teacher);
+        context()->getClassController()->setGatherOpen(c.gathered);
+        const QString id = c.studentSeat ? "s1" : "t1";
+        ReportBeacons beacons;
+        QList<QPair<QString, QVariantMap>> tracked;
+        QMetaObject::Connection track =
+            QObject::connect(SensorsReportManager::instance(), &SensorsReportManager::signal_report,
+                             [&tracked](const QString &event, const QVariantMap &properties) {
+                                 tracked.append({event, properties});
+                             });
+        QSignalSpy teacherCamera(NotificationCenter::instance(), &NotificationCenter::signal_teacherToggleCamera);
+        // A reward outside the room is answered by a tip, closed here; the click is reported all the same.
+        answering([](ConfirmDialog *dialog) { dialog->reject(); }, [&] { button(c.button)->click(); });
+        QObject::disconnect(track);
+        context()->getClassController()->setGatherOpen(false);
+
+        ASSERT_TRUE(qortest::waitUntil([&] { return !beacons.with("subopt", c.subopt).isEmpty(); })) << c.subopt;
+        const qortest::Beacon beacon = beacons.with("subopt", c.subopt).first();
+        EXPECT_EQ(beacon.value("module"), "common") << c.subopt;
+        EXPECT_EQ(beacon.value("code"), c.code) << c.subopt;
+        if (c.idKey)
+            EXPECT_EQ(beacon.value(c.idKey), id) << c.subopt;
+        if (c.button_name)
+            EXPECT_EQ(beacon.value("btnname"), c.button_name) << c.subopt;
+        EXPECT_EQ(QUrl::fromPercentEncoding(beacon.value("extra").toUtf8()), c.extra) << c.subopt;
+        ASSERT_EQ(tracked.size(), 1) << c.subopt;
+        EXPECT_EQ(tracked.first().first, c.analytics) << c.subopt;
+        EXPECT_EQ(tracked.first().second.value("id").toString(), id) << c.subopt;
+        if (c.property)
+            EXPECT_EQ(tracked.first().second.value(c.property).toString(), "mute") << c.subopt;
+        // Only the teacher's own camera tells the class board.
+        const bool ownCamera = !c.studentSeat && QString(c.button) == "controlCameraButton";
+        ASSERT_EQ(teacherCamera.count(), ownCamera ? 1 : 0) << c.subopt;
+        if (ownCamera)
+            EXPECT_FALSE(teacherCamera.first().first().toBool());
+    }
+}
+
+TEST_F(SeatBarsTest, AnUnmuteRequestReachesOnlyTheMutedUsersSeatAndMeetsTheShareGuard)
+{
+    enterAs("teacher");
+    seatUser(student);
+    devices()->updateAudioMuteState("s1", true);
+    QSignalSpy micMuted(NotificationCenter::instance(), &NotificationCenter::signal_micmuted);
+    ClassController *controller = context()->getClassController();
+    QString other = "s2";
+    emit NotificationCenter::instance()->signal_unmuteActor(other);
+    EXPECT_TRUE(devices()->isAudioMuted("s1"));
+
+    QString id = "s1";
+    controller->setScreenSharing(true);
+    controller->setMixSpeaker(true);
+    {
+        qortest::LogCapture log;
+        answering([](ConfirmDialog *dialog) { dialog->reject(); },
+                  [&] { emit NotificationCenter::instance()->signal_unmuteActor(id); });
+        EXPECT_TRUE(log.contains("popTipDialogWithKey ShareScreenMuteTipsText"));
+    }
+    EXPECT_TRUE(devices()->isAudioMuted("s1"));
+    controller->setMixSpeaker(false);
+    controller->setScreenSharing(false);
+
+    emit NotificationCenter::instance()->signal_unmuteActor(id);
+    EXPECT_FALSE(devices()->isAudioMuted("s1"));
+    EXPECT_EQ(micMuted.count(), 0);
+}
+
+TEST_F(SeatBarsTest, InASuperSmallClassOnlyTheTeachersMicrophoneIsSwitchedFromTheSeat)
+{
+    enterAs("teacher", "smallClass");
+    setConfig("smallClassMode", "super");
+    devices()->updateAudioMuteState("s1", false);
+    devices()->updateAudioMuteState("t1", false);
+    seatUser(student);
+    button("controlMicButton")->click();
+    EXPECT_FALSE(devices()->isAudioMuted("s1"));
+    seatUser(teacher);
+    button("controlMicButton")->click();
+    EXPECT_TRUE(devices()->isAudioMuted("t1"));
+    setConfig("smallClassMode", "");
+    seatUser(student);
+    button("controlMicButton")->click();
+    EXPECT_TRUE(devices()->isAudioMuted("s1"));
 }
 
 TEST_F(SeatBarsTest, TheVolumeIconPicksItsPictureByLevelAndMicrophone)
