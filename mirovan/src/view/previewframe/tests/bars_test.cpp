@@ -16,6 +16,7 @@
 #include "mirovan/ReportBeacons.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QUrl>
 #include <QPointer>
@@ -181,6 +182,16 @@ TEST_F(SeatBarsTest, AGrantBeyondTheLimitIsRefusedAndAGrantOtherwiseIsSent)
     answering([](ConfirmDialog *dialog) { dialog->reject(); }, [this] { button("authorizeButton")->click(); });
     EXPECT_TRUE(log.contains("popTipDialog:When the number of authorizing students is more than 1,"));
     EXPECT_FALSE(UserManager::instance()->getOrCreateUserState("s2")->isRequestedAuthorized());
+}
+
+TEST_F(SeatBarsTest, WithoutACurrentClassTheAuthorisationStateIsNotTaken)
+{
+    enterAs("teacher");
+    seatUser(student);
+    context()->clearCurentClass();
+    bar->updateAuthorizeState("s1", 0, true);
+    EXPECT_FALSE(bar->isAuthorizedFlag());
+    EXPECT_TRUE(button("authorizeButton")->styleSheet().contains("icon_unauthorized.png"));
 }
 
 TEST_F(SeatBarsTest, ARewardWithoutASignallingChannelIsLoggedAndTheButtonComesBack)
@@ -647,6 +658,39 @@ TEST_F(CoreVideoFrameTest, ASecondSeatReplacesTheFirstWithItsWindow)
     EXPECT_NE(core.window(), nullptr);
     core.clear();
     EXPECT_EQ(core.previewFrame(), nullptr);
+}
+
+TEST_F(CoreVideoFrameTest, EveryForwardingOperationIsHarmlessWithoutASeat)
+{
+    CoreVideoFrame core(mainWindow.get());
+    core.resize(320, 180);
+    UserState *state = UserManager::instance()->getOrCreateUserState("s1");
+    VideoHolder holder;
+    // Before the first seat, and again after the seat was cleared.
+    for (const char *when : {"before the first seat", "after clear"}) {
+        core.show();
+        core.updateWindowGeometry();
+        core.setLayersVisible(true, true);
+        core.setPrimaryBarVisible(true);
+        core.setStatusBarVisible(true);
+        core.updateUserState(state);
+        core.updateUserState(nullptr);
+        core.hideSeat();
+        core.resetPreview();
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        core.forwardMouseRelease(&release);
+        core.move(7, 9);
+        core.hide();
+        EXPECT_EQ(core.renderWindow(), nullptr) << when;
+        EXPECT_EQ(core.deviceStatusSourceType(), 0) << when;
+        EXPECT_FALSE(core.isLayoutOutdated()) << when;
+        EXPECT_EQ(core.primaryBar(), nullptr) << when;
+        EXPECT_EQ(core.statusBar(), nullptr) << when;
+        EXPECT_EQ(core.window(), nullptr) << when;
+        core.createPreviewFrame(&holder);
+        core.clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(CoreVideoFrameTest, WithoutForegroundTheSeatStaysAChildAndItsOverlayHidden)
