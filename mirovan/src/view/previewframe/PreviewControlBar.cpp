@@ -6,6 +6,7 @@
 #include "controller/classcontroller/ClassController.h"
 #include "controller/classcontroller/TeacherClassController.h"
 #include "controller/devicecontroller/DeviceController.h"
+#include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "model/UserManager.h"
@@ -254,7 +255,7 @@ void PreviewControlBar::updateAuthorizeState(QString userid, int code, bool auth
 {
     if (!authorizeButton_ || !context() || !context()->getCurrentClass() || !holder_ || userid != holder_->actorId())
         return;
-    qDebug() << "PreviewControlBar::updateAuthorizeState:" << userid << authorized;
+    qDebug().noquote() << "PreviewControlBar::updateAuthorizeState:" << loggedMessage(userid) << authorized;
     if (code == 0)
         authorized_ = authorized;
     updateAuthorizeButton();
@@ -413,7 +414,8 @@ void PreviewControlBar::toggleCamera()
     const QString id = user->getId();
     const bool mute = !deviceController->isVideoMuted(id);
     deviceController->muteVideo(mute, id, true);
-    qDebug().noquote() << "--mute video: id=" + id + ", name=" + user->getName() + ",muted=" << mute;
+    qDebug().noquote() << "--mute video: id=" + loggedMessage(id) + ", name=" + loggedMessage(user->getName()) + ",muted="
+                       << mute;
     SensorsReportManager::instance()->trackWithProperties(
         QStringLiteral("PC_Mute_Video_Click"), {{"mute_video", mute ? "mute" : "unmute"}, {"id", id}});
     const QString button = mute ? QStringLiteral("off") : QStringLiteral("on");
@@ -448,7 +450,8 @@ void PreviewControlBar::toggleMic()
     const bool ok = deviceController->muteAudio(mute, id, true, false);
     SensorsReportManager::instance()->trackWithProperties(
         QStringLiteral("PC_Mute_Audio_Click"), {{"mute_auido", mute ? "mute" : "unmute"}, {"id", id}});
-    qDebug().noquote() << "--mute audio: id=" + id + ", name=" + user->getName() + ",muted=" << mute;
+    qDebug().noquote() << "--mute audio: id=" + loggedMessage(id) + ", name=" + loggedMessage(user->getName()) + ",muted="
+                       << mute;
     if (!ok)
         return;
     emit NotificationCenter::instance()->signal_micmuted(mute, id, micButton_);

@@ -12,6 +12,7 @@
 #include "view/previewframe/SimplePreviewControlBar.h"
 #include "view/previewframe/VideoForegroundFrame.h"
 #include "report/SensorsReportManager.h"
+#include "logtext/LoggedMessage.h"
 
 #include "mirovan/ReportBeacons.h"
 
@@ -117,6 +118,23 @@ TEST_F(SeatBarsTest, CameraAndMicrophoneClicksMuteTheSeatUserAndTheIconsFollow)
     EXPECT_TRUE(button("controlMicButton")->styleSheet().contains("bar_mic_close.png"));
     button("controlMicButton")->click();
     EXPECT_FALSE(devices()->isAudioMuted("s1"));
+}
+
+TEST_F(SeatBarsTest, ASwitchLogsTheSeatUsersNameOnOneLineWhateverTheServerSentAsName)
+{
+    enterAs("teacher");
+    const QString name = "Sam\nStudent\r" + QString(20000, QChar('x'));
+    UserManager::instance()->addOrUpdateUser("s1", name, "student", QString(), QString());
+    seatUser(student);
+    for (const char *which : {"controlCameraButton", "controlMicButton"}) {
+        qortest::LogCapture log;
+        button(which)->click();
+        const QStringList lines = log.messagesWith(", name=");
+        ASSERT_EQ(lines.size(), 1) << which;
+        EXPECT_TRUE(lines.first().contains("id=s1, name=" + loggedMessage(name) + ",muted=")) << which;
+        EXPECT_FALSE(lines.first().contains('\n')) << which;
+        EXPECT_LT(lines.first().size(), 2000) << which;
+    }
 }
 
 TEST_F(SeatBarsTest, TheShareSoundGuardKeepsAStudentMutedUnlessTheClientShareFlagIsSet)
