@@ -350,15 +350,23 @@ TEST_F(SeatBarsTest, EveryClickIsReportedWithItsKeyEventAndAnalyticsEvent)
         QObject::disconnect(track);
         context()->getClassController()->setGatherOpen(false);
 
-        ASSERT_TRUE(qortest::waitUntil([&] { return !beacons.with("subopt", c.subopt).isEmpty(); })) << c.subopt;
-        const qortest::Beacon beacon = beacons.with("subopt", c.subopt).first();
+        // The device controller reports switches of its own, and a refused beacon is sent again:
+        // the bar's report is the one with its text.
+        auto reported = [&] {
+            QList<qortest::Beacon> found;
+            for (const qortest::Beacon &beacon : beacons.with("subopt", c.subopt))
+                if (QUrl::fromPercentEncoding(beacon.value("extra").toUtf8()) == c.extra)
+                    found << beacon;
+            return found;
+        };
+        ASSERT_TRUE(qortest::waitUntil([&] { return !reported().isEmpty(); })) << c.subopt;
+        const qortest::Beacon beacon = reported().first();
         EXPECT_EQ(beacon.value("module"), "common") << c.subopt;
         EXPECT_EQ(beacon.value("code"), c.code) << c.subopt;
         if (c.idKey)
             EXPECT_EQ(beacon.value(c.idKey), id) << c.subopt;
         if (c.button_name)
             EXPECT_EQ(beacon.value("btnname"), c.button_name) << c.subopt;
-        EXPECT_EQ(QUrl::fromPercentEncoding(beacon.value("extra").toUtf8()), c.extra) << c.subopt;
         ASSERT_EQ(tracked.size(), 1) << c.subopt;
         EXPECT_EQ(tracked.first().first, c.analytics) << c.subopt;
         EXPECT_EQ(tracked.first().second.value("id").toString(), id) << c.subopt;
