@@ -3,6 +3,7 @@
 #include "ClientContext.h"
 #include "controller/classcontroller/ClassController.h"
 #include "controller/devicecontroller/DeviceController.h"
+#include "logtext/LoggedMessage.h"
 #include "modules/reward/ClassReward.h"
 #include "report/ReportFunctions.h"
 #include "report/SensorsReportManager.h"
@@ -37,7 +38,7 @@ void ControlDevice::toggleMic(const QString &userId)
     if (muted && controller->isScreenSharing() && controller->isMixSpeaker())
         return;
     devices->muteAudio(mute, userId, true, false);
-    qDebug().noquote() << "--mute audio: id=" + userId + ",muted=" << mute;
+    qDebug().noquote() << "--mute audio: id=" + loggedMessage(userId) + ",muted=" << mute;
     reportStudentSwitch("4", "toggle_mic_student", "toggleMic", mute, userId);
 }
 
@@ -51,7 +52,7 @@ void ControlDevice::toggleCamera(const QString &userId)
     const bool mute = !devices->isVideoMuted(userId);
     // The device controller shows its own tips when it refuses; the click is reported either way.
     devices->muteVideo(mute, userId, true);
-    qDebug().noquote() << "--mute audio: id=" + userId + ",muted=" << mute;
+    qDebug().noquote() << "--mute audio: id=" + loggedMessage(userId) + ",muted=" << mute;
     reportStudentSwitch("5", "toggle_camera_student", "toggleCamera", mute, userId);
 }
 

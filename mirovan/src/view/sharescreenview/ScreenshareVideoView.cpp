@@ -9,6 +9,7 @@
 #include "controller/classcontroller/ClassController.h"
 #include "controller/classroomexecutivecenter/ClassRoomExecutiveCenter.h"
 #include "controller/devicecontroller/DeviceController.h"
+#include "logtext/LoggedMessage.h"
 #include "model/User.h"
 #include "model/UserManager.h"
 #include "model/UserState.h"
@@ -733,7 +734,8 @@ void ScreenshareVideoView::toggleSeatDevice(StreamType type)
         return;
     }
     const QString name = holder->user() ? holder->user()->getName() : QString();
-    qInfo().noquote() << (video ? "--mute video: id=" : "--mute audio: id=") + id + ", name=" + name + ",muted="
+    qInfo().noquote() << (video ? "--mute video: id=" : "--mute audio: id=") + loggedMessage(id)
+                             + ", name=" + loggedMessage(name) + ",muted="
                       << mute;
     if (video && holder->user() && holder->user()->isTeacher())
         emit NotificationCenter::instance()->signal_teacherToggleCamera(!mute);
