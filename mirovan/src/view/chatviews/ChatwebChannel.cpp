@@ -112,6 +112,7 @@ void ChatwebChannel::startlogInInner(bool useHttps)
         qInfo().noquote() << "chat: configinfo is null:already leave";
         return;
     }
+    // The room information of the chat page is the channel layer's page-form room configuration.
     QString room = config.getRoomConfigStr();
     if (room.isEmpty()) {
         qInfo().noquote() << "chat: logIn stopped:";
@@ -119,7 +120,7 @@ void ChatwebChannel::startlogInInner(bool useHttps)
         return;
     }
     // The configuration carries the user's token: only the room goes to the log.
-    qInfo().noquote() << "chat:LogIn:" << ", room:" + room;
+    qInfo().noquote() << "chat:LogIn:, room:" + loggedMessage(room);
     // Escaped like every script value, so the page still parses the very texts: a quote in a name
     // or a room title must not end the literal.
     configText.remove(QLatin1Char('\n'));
@@ -195,7 +196,7 @@ void ChatwebChannel::displayClassOperate(QString type, QString unixtime)
     const QString script = QStringLiteral("CHAT.displayClassOperateFromClient('%1','%2')").arg(esc(type), esc(unixtime));
     if (loginState()) {
         run(script, "chat:displayClassOperate-attachView is null");
-        qInfo().noquote() << "chat:displayClassOperate:" + type + " " + unixtime;
+        qInfo().noquote() << "chat:displayClassOperate:" + loggedMessage(type) + " " + loggedMessage(unixtime);
     } else {
         m_pendingClassOperates.append(script);
         qInfo().noquote() << "chat:displayClassOperate-not-log-in";
@@ -219,6 +220,7 @@ void ChatwebChannel::onStartConnect()
 
 void ChatwebChannel::chatloginResponse(int connect)
 {
+    // Kept with the log's blank before the value: the class scripts and benchmarks wait for this line.
     qInfo().noquote() << "chat:chatloginResponse:" << connect;
     QTimer::singleShot(1, this, [this, connect] {
         if (connect == 1) {
@@ -377,6 +379,7 @@ void ChatwebChannel::onAuthorizeAudioNotify(QString userId, StreamType streamTyp
         const int type = int(streamType);
         if (!m_giveMicUsers.contains(userId) && (type == 2 || type == 3)) {
             run(QStringLiteral("CHAT.sendGiveMicBroadcast('%1',%2)").arg(esc(record.uname), QStringLiteral("1")), "");
+            // The student table's own name for the talking flag's setter.
             students->setTalking(userId, true);
             if (keep)
                 m_giveMicUsers.insert(userId, true);

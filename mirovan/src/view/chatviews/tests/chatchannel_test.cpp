@@ -71,7 +71,7 @@ TEST_F(ChatChannelTest, LoginHandsTheConfigurationEscapedAndKeepsTheTokenOutOfTh
     EXPECT_TRUE(made.at(1).startsWith(QStringLiteral("ENTRY.enterRoom({")));
     EXPECT_TRUE(made.at(1).contains(QStringLiteral("\"roomid\":\"c1_7\"")));
     EXPECT_FALSE(log.text().contains(QStringLiteral("token-5566")));
-    EXPECT_TRUE(log.contains(QStringLiteral("chat:LogIn:")));
+    EXPECT_TRUE(log.contains(QStringLiteral("chat:LogIn:, room:{")));
 
     // Logged in, another start is ignored, not even the address kept.
     logIn();
@@ -115,8 +115,11 @@ TEST_F(ChatChannelTest, ClassOperationsWaitForTheConnectStartAndGoInOrder)
     EXPECT_EQ(calls().filter(QStringLiteral("displayClassOperate")),
               (QStringList{"CHAT.displayClassOperateFromClient(start|100)", "CHAT.displayClassOperateFromClient(it's|200)"}));
     logIn();
-    emit NotificationCenter::instance()->signal_displayClassOperate(QStringLiteral("end"), QStringLiteral("300"));
+    // A logged operation stays on one line whatever its type holds.
+    qortest::LogCapture log;
+    emit NotificationCenter::instance()->signal_displayClassOperate(QStringLiteral("end\nx"), QStringLiteral("300"));
     EXPECT_EQ(calls().filter(QStringLiteral("displayClassOperate")).size(), 3);
+    EXPECT_TRUE(log.contains(QStringLiteral("chat:displayClassOperate:end\\nx 300"))) << log.text().toStdString();
 }
 
 TEST_F(ChatChannelTest, UnreadCountsAddUpAndLogOutClearsThemSilently)
