@@ -24,6 +24,30 @@
 #include <QPainter>
 #include <QPushButton>
 
+namespace {
+ClientContext *context()
+{
+    return ClientContext::instance();
+}
+
+int classMode()
+{
+    return context() ? context()->getClassMode() : 1;
+}
+
+User *currentUser()
+{
+    return context() ? context()->getCurrentUser() : nullptr;
+}
+
+// The reference size of the volume pictures, loaded once.
+QSize volumeReferenceSize()
+{
+    static const QSize size = QPixmap(QStringLiteral(":/icon/images/preview/preview_volume_level1.png")).size();
+    return size;
+}
+} // namespace
+
 void VolumeIndicationLabel::setImagePath(const QString &path)
 {
     imagePath_ = path;
@@ -133,8 +157,45 @@ void PreviewStatusBar::updateMicStatus(int status)
     micPopup_->setStatus(status);
 }
 
+void PreviewStatusBar::connectPresence()
+{
+    // Removed first so that a seat rendered again keeps one connection of each.
+    disconnectPresence();
+    if (OnlineListCommunicator *members = MsgChannelManager::instance()->getOnlineListCommunicator()) {
+        connect(members, &OnlineListCommunicator::signal_StudentEnterRoom, this, &PreviewStatusBar::onMemberOnline,
+                Qt::QueuedConnection);
+        connect(members, &OnlineListCommunicator::signal_StudentOffline, this, &PreviewStatusBar::onMemberOffline,
+                Qt::QueuedConnection);
+    }
+    NotificationCenter *center = NotificationCenter::instance();
+    connect(center, &NotificationCenter::signal_TeacherOffLine, this, &PreviewStatusBar::onTeacherOffline,
+            Qt::QueuedConnection);
+    connect(center, &NotificationCenter::signal_TeacherLeave, this, &PreviewStatusBar::onTeacherOffline,
+            Qt::QueuedConnection);
+    connect(center, &NotificationCenter::signal_TeacherJoin, this, &PreviewStatusBar::onTeacherOnline,
+            Qt::QueuedConnection);
+}
+
+void PreviewStatusBar::disconnectPresence()
+{
+    if (OnlineListCommunicator *members = MsgChannelManager::instance()->getOnlineListCommunicator()) {
+        disconnect(members, &OnlineListCommunicator::signal_StudentEnterRoom, this, &PreviewStatusBar::onMemberOnline);
+        disconnect(members, &OnlineListCommunicator::signal_StudentOffline, this, &PreviewStatusBar::onMemberOffline);
+    }
+    NotificationCenter *center = NotificationCenter::instance();
+    disconnect(center, &NotificationCenter::signal_TeacherOffLine, this, &PreviewStatusBar::onTeacherOffline);
+    disconnect(center, &NotificationCenter::signal_TeacherLeave, this, &PreviewStatusBar::onTeacherOffline);
+    disconnect(center, &NotificationCenter::signal_TeacherJoin, this, &PreviewStatusBar::onTeacherOnline);
+}
+
 void PreviewStatusBar::onPreviewRendered()
 {
+    if (holder_) {
+        UserState *state = UserManager::instance()->getOrCreateUserState(holder_->actorId());
+        disconnect(state, &UserState::signal_userAuthorized, this, &PreviewStatusBar::onOperationAuthorized);
+        connect(state, &UserState::signal_userAuthorized, this, &PreviewStatusBar::onOperationAuthorized);
+        connectPresence();
+    }
     onPlayerVolumeChanged(StreamVolumeLevel0);
     onStreamQualitChanged(0);
 }
@@ -142,6 +203,54 @@ void PreviewStatusBar::onPreviewRendered()
 void PreviewStatusBar::onPreviewReseted()
 {
     closeNetworkPopup();
+    disconnectPresence();
+}
+
+void PreviewStatusBar::onOperationAuthorized(QString userid, bool authorized)
+{
+    if (!holder_ || holder_->actorId() != userid)
+        return;
+    notifyAuthorized(authorized);
+    if (authorized)
+        virovovuAuthorized_ = true;
+    User *current = currentUser();
+    if (virovovuAuthorized_ && current && current->isStudent() && current->getId() == userid) {
+        showToast(EToastTipType(0),
+                  UISettings::instance()->getString(authorized ? QStringLiteral("studentcanusevirovovu")
+                                                               : QStringLiteral("studentcannotusevirovovu")),
+                  3000);
+        if (!authorized)
+            virovovuAuthorized_ = false;
+    }
+}
+
+QString PreviewStatusBar::volumePicture(int level) const
+{
+    if (level == kMicClosedLevel || micStatus_ != StreamDeviceStatusNormal)
+        return QStringLiteral(":/icon/images/preview/bar_mic_close.png");
+    return QStringLiteral(":/icon/images/preview/preview_volume_level%1.png").arg(level >= 1 && level <= 8 ? level : 0);
+}
+
+bool PreviewStatusBar::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (watched == volumeLabel_ && micStatus_ != StreamDeviceStatusNormal &&
+        (type == QEvent::Enter || type == QEvent::Leave)) {
+        const User *user = currentUser();
+        const bool ownSeat = holder_ && user && holder_->user() == user;
+        if (holder_ && user && (!user->isStudent() || ownSeat)) {
+            if (type == QEvent::Enter && !micPopup_) {
+                micPopup_ = new MicStatusPopupView(MainWindow::instance());
+                micPopup_->initView();
+                micPopup_->setStatus(micStatus_);
+                micPopup_->showFor(volumeLabel_);
+            } else if (type == QEvent::Leave && micPopup_) {
+                delete micPopup_.data();
+                micPopup_ = nullptr;
+            }
+        }
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 void PreviewStatusBar::onPlayerVolumeChanged(StreamVolumeLevel level)
@@ -152,15 +261,8 @@ void PreviewStatusBar::onPlayerVolumeChanged(StreamVolumeLevel level)
         volumeLabel_->hide();
         return;
     }
-    QString path;
-    if (int(level) == kMicClosedLevel || micStatus_ != StreamDeviceStatusNormal)
-        path = QStringLiteral(":/icon/images/preview/bar_mic_close.png");
-    else if (level >= 1 && level <= 8)
-        path = QStringLiteral(":/icon/images/preview/preview_volume_level%1.png").arg(int(level));
-    else
-        path = QStringLiteral(":/icon/images/preview/preview_volume_level0.png");
     volumeLabel_->show();
-    volumeLabel_->setImagePath(path);
+    volumeLabel_->setImagePath(volumePicture(int(level)));
 }
 
 void PreviewStatusBar::onStreamQualitChanged(StreamQuality quality)
@@ -190,30 +292,6 @@ void PreviewStatusBar::showNetworkPopView()
     networkPopup_->setup(player->stream(), keys);
     networkPopup_->show(networkButton_);
 }
-
-namespace {
-ClientContext *context()
-{
-    return ClientContext::instance();
-}
-
-int classMode()
-{
-    return context() ? context()->getClassMode() : 1;
-}
-
-User *currentUser()
-{
-    return context() ? context()->getCurrentUser() : nullptr;
-}
-
-// The reference size of the volume pictures, loaded once.
-QSize volumeReferenceSize()
-{
-    static const QSize size = QPixmap(QStringLiteral(":/icon/images/preview/preview_volume_level1.png")).size();
-    return size;
-}
-} // namespace
 
 RyPreviewStatusBar::RyPreviewStatusBar(QWidget *parent, VideoHolder *holder)
     : PreviewStatusBar(parent, holder)
@@ -273,28 +351,6 @@ void RyPreviewStatusBar::createVolumeLabel(const QSize &size, const QString &pic
     volumeLabel_->setImagePath(QStringLiteral(":/icon/images/") + picture);
     volumeLabel_->hide();
     volumeLabel_->installEventFilter(this);
-}
-
-bool RyPreviewStatusBar::eventFilter(QObject *watched, QEvent *event)
-{
-    const QEvent::Type type = event->type();
-    if (watched == volumeLabel_ && micStatus_ != StreamDeviceStatusNormal &&
-        (type == QEvent::Enter || type == QEvent::Leave)) {
-        const User *user = currentUser();
-        const bool ownSeat = holder_ && user && holder_->user() == user;
-        if (holder_ && user && (!user->isStudent() || ownSeat)) {
-            if (type == QEvent::Enter && !micPopup_) {
-                micPopup_ = new MicStatusPopupView(MainWindow::instance());
-                micPopup_->initView();
-                micPopup_->setStatus(micStatus_);
-                micPopup_->showFor(volumeLabel_);
-            } else if (type == QEvent::Leave && micPopup_) {
-                delete micPopup_.data();
-                micPopup_ = nullptr;
-            }
-        }
-    }
-    return PreviewStatusBar::eventFilter(watched, event);
 }
 
 void RyPreviewStatusBar::addAssistantBlock(QBoxLayout *layout, bool spacing)
@@ -409,30 +465,11 @@ void RyPreviewStatusBarEx::setup()
     QFrame::setVisible(false);
 }
 
-QString RyPreviewStatusBar::volumePicture(int level) const
-{
-    if (level == kMicClosedLevel || micStatus_ != StreamDeviceStatusNormal)
-        return QStringLiteral(":/icon/images/preview/bar_mic_close.png");
-    return QStringLiteral(":/icon/images/preview/preview_volume_level%1.png").arg(level >= 1 && level <= 8 ? level : 0);
-}
-
 QString RyPreviewStatusBarEx::volumePicture(int level) const
 {
     if (level == kMicClosedLevel || micStatus_ != StreamDeviceStatusNormal)
         return QStringLiteral(":/icon/images/preview/bar_mic_close3.png");
     return QStringLiteral(":/icon/images/preview/preview_volume_level%1-2.png").arg(level >= 1 && level <= 8 ? level : 0);
-}
-
-void RyPreviewStatusBar::onPlayerVolumeChanged(StreamVolumeLevel level)
-{
-    if (!volumeLabel_)
-        return;
-    if (!isVolumeVisible() || showsPictureAsPrimary()) {
-        volumeLabel_->hide();
-        return;
-    }
-    volumeLabel_->show();
-    volumeLabel_->setImagePath(volumePicture(int(level)));
 }
 
 bool RyPreviewStatusBar::isVolumeVisible() const
@@ -481,50 +518,9 @@ void RyPreviewStatusBar::notifyAuthorized(bool authorized)
         virovovuLabel_->setVisible(authorized);
 }
 
-void RyPreviewStatusBar::onOperationAuthorized(QString userid, bool authorized)
-{
-    if (!holder_ || holder_->actorId() != userid)
-        return;
-    notifyAuthorized(authorized);
-    if (authorized)
-        virovovuAuthorized_ = true;
-    User *current = currentUser();
-    if (virovovuAuthorized_ && current && current->isStudent() && current->getId() == userid) {
-        showToast(EToastTipType(0),
-                  UISettings::instance()->getString(authorized ? QStringLiteral("studentcanusevirovovu")
-                                                               : QStringLiteral("studentcannotusevirovovu")),
-                  3000);
-        if (!authorized)
-            virovovuAuthorized_ = false;
-    }
-}
-
 void RyPreviewStatusBar::onPreviewRendered()
 {
     PreviewStatusBar::onPreviewRendered();
-    if (holder_) {
-        UserState *state = UserManager::instance()->getOrCreateUserState(holder_->actorId());
-        disconnect(state, &UserState::signal_userAuthorized, this, &RyPreviewStatusBar::onOperationAuthorized);
-        connect(state, &UserState::signal_userAuthorized, this, &RyPreviewStatusBar::onOperationAuthorized);
-        if (OnlineListCommunicator *members = MsgChannelManager::instance()->getOnlineListCommunicator()) {
-            disconnect(members, nullptr, this, nullptr);
-            connect(
-                members, &OnlineListCommunicator::signal_StudentEnterRoom, this,
-                [this](OnlineMemberItem member) { onMemberOnline(member.userId); }, Qt::QueuedConnection);
-            connect(members, &OnlineListCommunicator::signal_StudentOffline, this, &RyPreviewStatusBar::onMemberOffline,
-                    Qt::QueuedConnection);
-        }
-        NotificationCenter *center = NotificationCenter::instance();
-        disconnect(center, &NotificationCenter::signal_TeacherOffLine, this, &RyPreviewStatusBar::onTeacherOffline);
-        disconnect(center, &NotificationCenter::signal_TeacherLeave, this, &RyPreviewStatusBar::onTeacherOffline);
-        disconnect(center, &NotificationCenter::signal_TeacherJoin, this, &RyPreviewStatusBar::onTeacherOnline);
-        connect(center, &NotificationCenter::signal_TeacherOffLine, this, &RyPreviewStatusBar::onTeacherOffline,
-                Qt::QueuedConnection);
-        connect(center, &NotificationCenter::signal_TeacherLeave, this, &RyPreviewStatusBar::onTeacherOffline,
-                Qt::QueuedConnection);
-        connect(center, &NotificationCenter::signal_TeacherJoin, this, &RyPreviewStatusBar::onTeacherOnline,
-                Qt::QueuedConnection);
-    }
     if (!holder_ || !shownWanted_)
         return;
     QFrame::setVisible(true);
@@ -576,12 +572,6 @@ void RyPreviewStatusBarEx::slot_authorizedCourswareChanged(QString userid, bool 
 void RyPreviewStatusBar::onPreviewReseted()
 {
     PreviewStatusBar::onPreviewReseted();
-    if (OnlineListCommunicator *members = MsgChannelManager::instance()->getOnlineListCommunicator())
-        disconnect(members, nullptr, this, nullptr);
-    NotificationCenter *center = NotificationCenter::instance();
-    disconnect(center, &NotificationCenter::signal_TeacherOffLine, this, &RyPreviewStatusBar::onTeacherOffline);
-    disconnect(center, &NotificationCenter::signal_TeacherLeave, this, &RyPreviewStatusBar::onTeacherOffline);
-    disconnect(center, &NotificationCenter::signal_TeacherJoin, this, &RyPreviewStatusBar::onTeacherOnline);
     if (offlineLabel_)
         offlineLabel_->hide();
     if (cameraClosedLabel_)
@@ -616,11 +606,11 @@ void RyPreviewStatusBar::onMemberOffline(QString userid, bool islogout)
     offlineLabel_->show();
 }
 
-void RyPreviewStatusBar::onMemberOnline(const QString &userid)
+void RyPreviewStatusBar::onMemberOnline(OnlineMemberItem member)
 {
-    if (!showsPresenceOf(userid))
+    if (!showsPresenceOf(member.userId))
         return;
-    qDebug() << "RyPreviewStatusBar::onMemberOnline:" << userid;
+    qDebug() << "RyPreviewStatusBar::onMemberOnline:" << member.userId;
     offlineLabel_->hide();
 }
 
@@ -640,6 +630,7 @@ void RyPreviewStatusBar::onTeacherOnline()
 void RyPreviewStatusBar::onStopStreamTalk()
 {
     qDebug() << "RyPreviewStatusBar::onStopStreamTalk";
+    // A seat without a user has no actor id whose stream could be stopped.
     if (!holder_ || !holder_->user())
         return;
     const QString id = holder_->actorId();

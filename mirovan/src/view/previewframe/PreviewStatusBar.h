@@ -1,7 +1,9 @@
 #pragma once
 // The transparent strip over a seat's video showing the seat user's state: how loud the
 // microphone is (or that it is closed) and the network quality of the remote stream, with the
-// network popup. Concrete bars build the widgets in setup.
+// network popup and the whiteboard-grant toast. Concrete bars build the widgets in setup and
+// fill the presence and grant hooks.
+#include "adapter/channelmanager/OnlineListCommunicator.h"
 #include "view/previewframe/VideoHolder.h"
 
 #include <QFrame>
@@ -43,6 +45,8 @@ public:
     virtual void setup() = 0;
     virtual void refreshMicStatus() = 0;
     virtual void updateMicStatus(int status);
+    // Shows or hides the concrete bar's whiteboard-grant icon.
+    virtual void notifyAuthorized(bool authorized) = 0;
     virtual bool isVolumeVisible() const;
 
     void setVideoHolder(VideoHolder *holder);
@@ -60,18 +64,31 @@ protected slots:
     virtual void onPreviewRendered();
     virtual void onPreviewReseted();
     virtual void onStreamDeviceStatusUpdated(StreamType streamType, StreamDeviceStatus status) = 0;
+    virtual void onOperationAuthorized(QString userid, bool authorized);
     virtual void onPlayerVolumeChanged(StreamVolumeLevel level);
     virtual void onStreamQualitChanged(StreamQuality quality);
     virtual void showNetworkPopView();
+    virtual void onMemberOffline(QString, bool) {}
+    virtual void onMemberOnline(OnlineMemberItem) {}
+    virtual void onTeacherOnline() {}
+    virtual void onTeacherOffline() {}
 
 protected:
     void connectHolder();
     void disconnectHolder();
+    // The member list's and the teacher's presence, bound between a render and a reset.
+    void connectPresence();
+    void disconnectPresence();
     bool showsPictureAsPrimary() const;
     void closeNetworkPopup();
+    // The volume picture of a level under the microphone status.
+    virtual QString volumePicture(int level) const;
+    // The microphone popup over the volume icon that a concrete bar watches.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     QPointer<VideoHolder> holder_;
     bool shownWanted_ = true;
+    bool virovovuAuthorized_ = false;
     int micStatus_ = StreamDeviceStatusNormal;
     VolumeIndicationLabel *volumeLabel_ = nullptr;
     QPushButton *networkButton_ = nullptr;
@@ -93,8 +110,8 @@ public:
     void setup() override;
     void refreshMicStatus() override;
     void updateMicStatus(int status) override;
+    void notifyAuthorized(bool authorized) override;
     bool isVolumeVisible() const override;
-    virtual void notifyAuthorized(bool authorized);
 
     QLabel *offlineLabel() const { return offlineLabel_; }
     QLabel *cameraClosedLabel() const { return cameraClosedLabel_; }
@@ -107,15 +124,16 @@ protected slots:
     void onPreviewRendered() override;
     void onPreviewReseted() override;
     void onStreamDeviceStatusUpdated(StreamType streamType, StreamDeviceStatus status) override;
-    void onOperationAuthorized(QString userid, bool authorized);
-    void onMemberOffline(QString userid, bool islogout);
-    void onMemberOnline(const QString &userid);
-    void onTeacherOnline();
-    void onTeacherOffline();
+    void onMemberOffline(QString userid, bool islogout) override;
+    void onMemberOnline(OnlineMemberItem member) override;
+    void onTeacherOnline() override;
+    void onTeacherOffline() override;
+    virtual void slot_authorizedCourswareChanged(QString userid, bool authorized);
     void onStreamAuthorizedChanged();
     void onStopStreamTalk();
+
+private slots:
     void remoteCheckDevices();
-    virtual void slot_authorizedCourswareChanged(QString userid, bool authorized);
 
 protected:
     QLabel *createIcon(const QString &name, const QString &picture, const QSize &size);
@@ -126,11 +144,6 @@ protected:
     // The assistant's device-check and network buttons, when this client is an assistant's.
     void addAssistantBlock(QBoxLayout *layout, bool spacing);
     bool showsPresenceOf(const QString &userid) const;
-    // The volume picture of a level under the microphone status.
-    virtual QString volumePicture(int level) const;
-    void onPlayerVolumeChanged(StreamVolumeLevel level) override;
-    // The microphone popup over the volume icon.
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
     QLabel *coursewareLabel_ = nullptr;
     QLabel *virovovuLabel_ = nullptr;
@@ -138,7 +151,6 @@ protected:
     QPushButton *checkDevicesButton_ = nullptr;
     QLabel *offlineLabel_ = nullptr;
     QLabel *cameraClosedLabel_ = nullptr;
-    bool virovovuAuthorized_ = false;
     int barHeight_ = 26;
     QSize iconSize_{23, 23};
 };
@@ -150,7 +162,7 @@ public:
     using RyPreviewStatusBar::RyPreviewStatusBar;
     void setup() override;
 
-protected slots:
+public slots:
     void slot_authorizedCourswareChanged(QString userid, bool authorized) override;
 
 protected:
