@@ -9,6 +9,7 @@
 #include "controller/devicecontroller/DeviceController.h"
 #include "model/User.h"
 #include "model/UserManager.h"
+#include "utils/viewutility/WindowHost.h"
 #include "view/MainWindowPreviewFrame.h"
 #include "view/previewframe/VideoForegroundFrame.h"
 #include "view/previewframe/VideoHolder.h"
@@ -53,6 +54,20 @@ public:
     bool isStopped() override { return true; }
     void release() override {}
     void restartCamera() override {}
+};
+
+// Records the toasts shown while it lives instead of showing them.
+struct ToastRecorder : WindowHost
+{
+    WindowHost *previous = &windowHost();
+    QStringList texts;
+    ToastRecorder() { setWindowHost(this); }
+    ~ToastRecorder() override { setWindowHost(previous); }
+    int showToast(EToastTipType, const QString &text, int) override
+    {
+        texts << text;
+        return texts.size();
+    }
 };
 
 // A seat of the board's kind rendering into its canvas.

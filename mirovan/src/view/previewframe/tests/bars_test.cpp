@@ -585,6 +585,114 @@ TEST_F(SeatBarsTest, TheSlimStripAndTheAssistantsNetworkButton)
     ASSERT_TRUE(qortest::waitUntil([&] { return status.offlineLabel()->isHidden(); }));
 }
 
+TEST_F(SeatBarsTest, TheNetworkPopupOpensFromAForwardedReleaseAndClosesWithTheBarOrTheSeat)
+{
+    enterAs("assistant", "1vsN");
+    seat.reset(makeSeat());
+    holder = std::make_unique<PreviewVideoHolder>(student, VideoSourceRemotePlayer, &player, seat.get(),
+                                                  StreamTypeVideoAudio, false);
+    RyPreviewStatusBarEx status(seat->foregroundFrame(), holder.get());
+    status.setup();
+    status.resize(240, status.height());
+    seat->show();
+    holder->render();
+    QPushButton *network = status.networkButton();
+    ASSERT_NE(network, nullptr);
+    ASSERT_TRUE(network->isVisible()) << "a remote player's seat shows the assistant its network";
+    const auto release = [&](const QPoint &global) {
+        QMouseEvent event(QEvent::MouseButtonRelease, QPointF(), QPointF(), global, Qt::LeftButton, Qt::NoButton,
+                          Qt::NoModifier);
+        status.forwardMouseRelease(&event);
+    };
+    const QPoint corner = network->mapToGlobal(QPoint(0, 0));
+    release(corner - QPoint(1, 1));
+    EXPECT_FALSE(status.isNetworkPopupOpen()) << "a release beside the button";
+    const auto closed = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !status.isNetworkPopupOpen();
+    };
+    // Hiding the bar closes the popup and showing it again does not bring it back.
+    release(corner);
+    ASSERT_TRUE(status.isNetworkPopupOpen()) << "the button's corner belongs to it";
+    status.setVisible(false);
+    EXPECT_TRUE(closed());
+    status.setVisible(true);
+    EXPECT_FALSE(status.isNetworkPopupOpen());
+    // A reset of the seat closes it too.
+    release(corner + QPoint(network->width() - 1, network->height() - 1));
+    ASSERT_TRUE(status.isNetworkPopupOpen());
+    holder->reset();
+    EXPECT_TRUE(closed());
+}
+
+TEST_F(SeatBarsTest, APartialSmallClassShowsAStudentsVolumeToTheTeacherOnlyOnceItsStreamIsAuthorised)
+{
+    struct Case
+    {
+        const char *viewer;
+        bool ownSeat;
+        bool partial;
+        bool before; // the volume icon after the render
+        bool after;  // and after the seat's stream authorisation was accepted
+    };
+    const Case cases[] = {
+        {"teacher", false, true, false, true},  {"teacher", true, true, true, true},
+        {"student", false, true, true, true},   {"student", true, true, false, true},
+        {"teacher", false, false, true, true},
+    };
+    for (const Case &c : cases) {
+        enterAs(c.viewer, "smallClass");
+        setConfig("smallClassMode", c.partial ? "partial" : "");
+        User *seated = c.ownSeat ? context()->getCurrentUser() : student;
+        seat.reset(makeSeat());
+        holder = std::make_unique<PreviewVideoHolder>(seated, VideoSourceRemotePlayer, &player, seat.get(),
+                                                      StreamTypeVideoAudio, false);
+        RyPreviewStatusBarEx status(seat->foregroundFrame(), holder.get());
+        status.setup();
+        ASSERT_NE(status.volumeLabel(), nullptr);
+        holder->render();
+        const std::string label = std::string(c.viewer) + (c.ownSeat ? " own" : " other") + (c.partial ? " partial" : "");
+        EXPECT_EQ(!status.volumeLabel()->isHidden(), c.before) << label;
+        holder->setAuthorizeState(1);
+        EXPECT_EQ(!status.volumeLabel()->isHidden(), c.after) << label;
+    }
+}
+
+TEST_F(SeatBarsTest, AStudentIsToldOfGrantsOnItsOwnSeatAndOfARevocationOnlyAfterAGrant)
+{
+    struct Case
+    {
+        const char *viewer;
+        bool ownSeat;
+    };
+    for (const Case &c : QList<Case>{{"student", true}, {"student", false}, {"teacher", false}}) {
+        enterAs(c.viewer, "1vs1");
+        User *seated = c.ownSeat ? context()->getCurrentUser() : student;
+        const QString id = seated->getId();
+        seat.reset(makeSeat());
+        holder = std::make_unique<PreviewVideoHolder>(seated, VideoSourceRemotePlayer, &player, seat.get(),
+                                                      StreamTypeVideoAudio, false);
+        RyPreviewStatusBar status(seat->foregroundFrame(), holder.get());
+        status.setup();
+        holder->render();
+        ASSERT_NE(status.virovovuLabel(), nullptr);
+        UserState *state = UserManager::instance()->getOrCreateUserState(id);
+        ToastRecorder toasts;
+        emit state->signal_userAuthorized(id, false);
+        emit state->signal_userAuthorized(id, true);
+        EXPECT_FALSE(status.virovovuLabel()->isHidden());
+        emit state->signal_userAuthorized(id, true);
+        emit state->signal_userAuthorized("t1", false);
+        EXPECT_FALSE(status.virovovuLabel()->isHidden()) << "another user's revocation";
+        emit state->signal_userAuthorized(id, false);
+        EXPECT_TRUE(status.virovovuLabel()->isHidden());
+        emit state->signal_userAuthorized(id, false);
+        const QString can = UISettings::instance()->getString("studentcanusevirovovu");
+        const QString cannot = UISettings::instance()->getString("studentcannotusevirovovu");
+        EXPECT_EQ(toasts.texts, c.ownSeat ? QStringList({can, can, cannot}) : QStringList()) << c.viewer << c.ownSeat;
+    }
+}
+
 TEST_F(SeatBarsTest, TheCoursewareIconFollowsTheSeatUsersCoursewareAuthorisation)
 {
     enterAs("teacher", "1vsN");

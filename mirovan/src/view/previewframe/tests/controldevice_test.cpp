@@ -92,18 +92,7 @@ TEST_F(ControlDeviceTest, TheDialogsDecideWhoMayAskSoAnAssistantsRequestIsCarrie
 
 TEST_F(ControlDeviceTest, ARefusedCameraSwitchShowsTheDeviceControllersTip)
 {
-    struct ToastHost : WindowHost
-    {
-        WindowHost *previous = &windowHost();
-        QStringList texts;
-        ToastHost() { setWindowHost(this); }
-        ~ToastHost() override { setWindowHost(previous); }
-        int showToast(EToastTipType, const QString &text, int) override
-        {
-            texts << text;
-            return texts.size();
-        }
-    } host;
+    ToastRecorder host;
     // The student's client reported that the camera may not be switched from outside.
     devices()->setRemoteDeviceStatus("s1", StreamTypeVideo, static_cast<StreamDeviceStatus>(5));
     qortest::LogCapture log;
