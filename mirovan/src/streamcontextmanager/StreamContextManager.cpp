@@ -116,6 +116,9 @@ void StreamContextManager::initializeStreamContext()
 
 void StreamContextManager::uninitializeStreamContext()
 {
+    // A switch still waiting for the old engine must not start the new one after the exit.
+    stopAwaitingTeardown();
+    m_pendingService.clear();
     StreamContext::uninitialize();
     m_currentService.clear();
     qDebug() << "StreamContextManager::uninitializeStreamContext";
@@ -147,6 +150,13 @@ QString StreamContextManager::updateStreamContext(bool rejoin)
     // An empty choice means the live-mode engine, stored as "km"; it is also returned as "km", so a
     // caller that compares the answer with getStreamService sees no change of service.
     const QString chosen = candidate.isEmpty() ? QStringLiteral("km") : candidate;
+    if (m_awaitingTeardown) {
+        // Starting now would run a second engine beside the one still tearing down, and the
+        // delayed start would create it again: the latest choice waits in its place.
+        qDebug().noquote() << "--stream service waits for the old one's teardown:" + chosen;
+        m_pendingService = candidate;
+        return chosen;
+    }
     if (chosen == m_currentService) {
         qDebug() << "--stream service not changed";
         if (candidate == "agora") {
@@ -180,6 +190,7 @@ QString StreamContextManager::updateStreamContext(bool rejoin)
             initializeStreamContext(candidate);
         } else {
             m_pendingService = candidate;
+            m_awaitingTeardown = true;
             connect(StreamContextSignal::instance(), &StreamContextSignal::signal_uninitialized, this,
                     &StreamContextManager::delayInitializeStreamContext, Qt::UniqueConnection);
         }
@@ -189,11 +200,17 @@ QString StreamContextManager::updateStreamContext(bool rejoin)
 
 void StreamContextManager::delayInitializeStreamContext()
 {
-    disconnect(StreamContextSignal::instance(), &StreamContextSignal::signal_uninitialized, this,
-               &StreamContextManager::delayInitializeStreamContext);
+    stopAwaitingTeardown();
     const QString service = m_pendingService;
     m_pendingService.clear();
     initializeStreamContext(service);
+}
+
+void StreamContextManager::stopAwaitingTeardown()
+{
+    m_awaitingTeardown = false;
+    disconnect(StreamContextSignal::instance(), &StreamContextSignal::signal_uninitialized, this,
+               &StreamContextManager::delayInitializeStreamContext);
 }
 
 void StreamContextManager::streamContextInitializeFailed()

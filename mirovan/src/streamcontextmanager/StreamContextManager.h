@@ -42,8 +42,11 @@ private:
     ~StreamContextManager() override;
 
     void startEngine(const QString &engine, const QString &configJson);
+    void stopAwaitingTeardown();
 
     QString m_currentService;
     QString m_pendingService;
+    // The old engine is still tearing down; the pending service starts at its end.
+    bool m_awaitingTeardown = false;
     QHash<QString, EngineInitializer> m_engines;
 };

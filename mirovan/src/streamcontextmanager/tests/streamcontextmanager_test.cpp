@@ -135,6 +135,29 @@ TEST_F(StreamContextManagerTest, SlowTeardownCreatesTheNewEngineAfterUninitializ
     EXPECT_EQ(log.created.size(), 2);
 }
 
+TEST_F(StreamContextManagerTest, DuringASlowTeardownTheLatestChoiceStartsOnceAndAnExitStartsNone)
+{
+    log.asyncTeardown = true;
+    setService("zego");
+    manager->updateStreamContext(true);
+    setService("trtc");
+    manager->updateStreamContext(true);
+    setService("rtc");
+    EXPECT_EQ(manager->updateStreamContext(true), "rtc");
+    EXPECT_EQ(log.created, QStringList{"zego"});
+    ASSERT_TRUE(qortest::waitUntil([&] { return log.created.size() == 2; }));
+    EXPECT_EQ(log.created.last(), "rtc");
+    EXPECT_EQ(manager->getStreamService(), "rtc");
+
+    // The exit comes while a switch still waits: the waiting engine is never created.
+    setService("zego");
+    manager->updateStreamContext(true);
+    manager->uninitializeStreamContext();
+    ASSERT_TRUE(qortest::waitUntil([] { return StreamContext::isUninitialized(); }));
+    EXPECT_EQ(log.created, (QStringList{"zego", "rtc"}));
+    EXPECT_TRUE(manager->getStreamService().isEmpty());
+}
+
 TEST_F(StreamContextManagerTest, SameServiceUnchangedAccountKeepsTheContext)
 {
     setService("rtc");
