@@ -150,8 +150,10 @@ void ClassBoard::checkDevices()
         cameraCapture_->enableVideo(false);
         cameraCapture_->enablePreview(false);
     }
+    // The link-up view is active while the stream-talk flag is set; isLinkUpPublisher only tells
+    // who would publish once linked up, which is every such student.
     if (user && user->isStudent() && classMode() == 3 && clientClass->needLianMai() && classController_
-        && !classController_->isLinkUpPublisher() && cameraCapture_) {
+        && !classController_->isStreamTalking() && cameraCapture_) {
         // Lets an audience student test the camera without publishing it.
         cameraCapture_->enableSendStream(false);
         cameraCapture_->start();
@@ -177,9 +179,10 @@ void ClassBoard::showDeviceTestDialog(bool inClassRoomTest)
     }
     const User *user = currentUser();
     const ClassEntry *clientClass = context() ? context()->getCurrentClass() : nullptr;
+    // An audience member's camera ran only for the test; a linked-up one keeps publishing.
     if (user && !user->isTeacher() && classMode() == 3 && clientClass && clientClass->needLianMai()
         && (config("backupMixStream") != QLatin1String("true") || user->isStudent()) && classController_
-        && !classController_->isLinkUpPublisher() && cameraCapture_)
+        && !classController_->isStreamTalking() && cameraCapture_)
         cameraCapture_->stop();
     if (StreamContextManager::instance()->getStreamService() == QLatin1String("trtc") && cameraCapture_
         && !cameraCapture_->isStopped() && !inClassRoomTest)

@@ -744,6 +744,50 @@ TEST_F(StudentClassBoardTest, ALargeClassLinkUpPublishesTheOwnStreamAndItsEndGoe
     EXPECT_EQ(controller->getMainStreamName(), "http://cdn.example/live/t1");
 }
 
+// The audience tests its camera in the settings dialog, which ends the capture again; a linked-up
+// student keeps publishing it.
+TEST_F(StudentClassBoardTest, TheLargeClassAudienceRunsTheCameraOnlyWhileTheSettingsDialogIsOpen)
+{
+    joinClass(QStringLiteral("student"), 2, "largeClass", {{"needLianMai", 1}});
+    if (context()->getClassMode() != 3 || !context()->getCurrentClass()->needLianMai())
+        GTEST_SKIP() << "not a link-up large class here";
+    StudentClassBoard *b = board();
+    ASSERT_NE(b->cameraCapture(), nullptr);
+    ClassController *controller = context()->getClassController();
+    struct Case
+    {
+        const char *name;
+        bool linkedUp;
+        bool runningAfter;
+    };
+    for (const Case &c : {Case{"audience", false, false}, Case{"linked up", true, true}}) {
+        SCOPED_TRACE(c.name);
+        controller->setStreamTalking(c.linkedUp);
+        if (c.linkedUp)
+            b->cameraCapture()->start();
+        else
+            b->cameraCapture()->stop();
+        bool opened = false;
+        bool runningDuring = false;
+        answerer->custom = [&](QWidget *dialog) {
+            auto *settings = qobject_cast<SetupDlg *>(dialog);
+            if (!settings)
+                return false;
+            opened = true;
+            runningDuring = b->cameraCapture() && !b->cameraCapture()->isStopped();
+            QMetaObject::invokeMethod(settings, "slot_close", Qt::QueuedConnection);
+            return true;
+        };
+        ASSERT_TRUE(QMetaObject::invokeMethod(b, "checkDevices", Qt::DirectConnection));
+        answerer->custom = nullptr;
+        EXPECT_TRUE(opened);
+        EXPECT_TRUE(runningDuring);
+        ASSERT_NE(b->cameraCapture(), nullptr);
+        EXPECT_EQ(!b->cameraCapture()->isStopped(), c.runningAfter);
+    }
+    controller->setStreamTalking(false);
+}
+
 TEST_F(StudentClassBoardTest, TheLargeClassAudiencePlaysTheClassStreamOnTheLineOfTheLineManager)
 {
     joinClass(QStringLiteral("student"), 2, "largeClass");
