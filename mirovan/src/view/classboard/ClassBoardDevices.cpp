@@ -312,7 +312,7 @@ void ClassBoard::onMicrophoneMuteChanged(bool muted)
         qDebug() << "ClassBoard::onMicrophoneMuteChanged:" << muted;
         lastLogged = muted;
     }
-    const int status = currentClass_ ? currentClass_->getStatus() : 0;
+    const int status = getCurrentClassStatus();
     if (status != 1 && status != 2) {
         ToastTipManager::instance()->closeToastByKey(QStringLiteral("micDeviceMuteAction"));
         return;
