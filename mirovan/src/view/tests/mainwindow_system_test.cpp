@@ -3,6 +3,7 @@
 #include "SingleApplication.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "mirovan/ReportBeacons.h"
+#include "report/SensorsReportManager.h"
 #include "report/utils/frequencyfileter/FrequencyFilter.h"
 #include "view/devicetest/DeviceTestView.h"
 #include "win32/msg/Messages.h"
@@ -493,6 +494,96 @@ TEST_F(MainWindowSystemTest, UpdatersNoticeOpensThePromptAndAcceptStartsTheUpgra
     EXPECT_EQ(match.captured(1).toLongLong(), QCoreApplication::applicationPid());
     EXPECT_EQ(match.captured(2).toUInt(), hwnd);
     EXPECT_TRUE(qortest::waitUntil([&] { return companions.allIdleEnded(); }));
+}
+
+TEST_F(MainWindowSystemTest, EachAnswerToThePromptIsReportedAsSuchAndAnIncompleteNoticeOpensNone)
+{
+    startClient();
+    QStringList events;
+    QObject receiver;
+    QObject::connect(
+        SensorsReportManager::instance(), &SensorsReportManager::signal_report, &receiver,
+        [&events](const QString &event, const QVariantMap &properties) {
+            events << (properties.contains("update") ? event + "=" + properties.value("update").toString() : event);
+        },
+        Qt::DirectConnection);
+    enum Press { None, Main, Cancel };
+    struct Case
+    {
+        const char *name;
+        QByteArray notice;
+        Press press;
+        bool cancelOffered;
+        const char *content;
+        const char *keyTip; // the code 85 message, or none
+        QStringList events;
+    };
+    const QList<Case> cases{
+        {"forced", R"({"needUpdate":true,"isForceUpdate":true,"updateInfoContent":"fixes","targetVersion":"2.0",)"
+                   R"("isManual":false})",
+         Main, false, "fixes", "force", {"PC_Upload=update_force", "PC_Upload_Enter_Click"}},
+        {"declined", kNotice, Cancel, true, "<b>fixes</b>", "cancel",
+         {"PC_Upload=update_confirm", "PC_Upload_Cancel_Click"}},
+        {"latest", R"({"needUpdate":false,"isForceUpdate":false,"updateInfoContent":"fixes","targetVersion":"1.0",)"
+                   R"("isManual":true})",
+         Main, true, "", nullptr, {"PC_Upload=update_confirm", "PC_Upload_Jumpover_Click"}},
+        {"incomplete", R"({"needUpdate":true,"isForceUpdate":false,"updateInfoContent":"fixes","targetVersion":"2.0"})",
+         None, false, "", nullptr, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Companions companions;
+        window()->setUpdaterPath(companions.updater());
+        bool prompted = false;
+        bool cancelOffered = false;
+        QString content;
+        answerer->custom = [&](QWidget *dialog) {
+            auto *prompt = qobject_cast<CheckUpdateDialog *>(dialog);
+            if (!prompt)
+                return false;
+            prompted = true;
+            content = prompt->updateInfoContent();
+            cancelOffered = prompt->cancelButton() != nullptr;
+            QFile::remove(companions.updater()); // an accepted update starts nothing: the client stays
+            QPushButton *button = c.press == Cancel ? prompt->cancelButton() : prompt->mainButton();
+            if (button)
+                QMetaObject::invokeMethod(button, "pressed", Qt::QueuedConnection);
+            return true;
+        };
+        events.clear();
+        ReportBeacons beacons;
+        qortest::LogCapture log;
+        companions.sendNotice(window(), c.notice);
+        if (c.press == None) {
+            ASSERT_TRUE(qortest::waitUntil([&] { return log.contains("MainWindow:showUpdateInfoDialog: the notice lacks"); },
+                                           30000));
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(prompted);
+            EXPECT_FALSE(window()->hasCheckUpdateDialog());
+        } else {
+            ASSERT_TRUE(qortest::waitUntil([&] { return events.size() == 2 && !window()->hasCheckUpdateDialog(); },
+                                           30000))
+                << events.join(',').toStdString();
+            EXPECT_TRUE(prompted);
+            EXPECT_EQ(cancelOffered, c.cancelOffered);
+            EXPECT_EQ(content, c.content);
+        }
+        EXPECT_EQ(events, c.events);
+        if (c.keyTip)
+            EXPECT_TRUE(qortest::waitUntil([&] {
+                for (const qortest::Beacon &beacon : beacons.with("subopt", "pc_update"))
+                    if (beacon.value("code") == "85")
+                        return true;
+                return false;
+            }));
+        QStringList answers;
+        for (const qortest::Beacon &beacon : beacons.with("subopt", "pc_update"))
+            if (beacon.value("code") == "85")
+                answers << QUrl::fromPercentEncoding(beacon.value("extra").toUtf8());
+        EXPECT_EQ(answers, c.keyTip ? QStringList{c.keyTip} : QStringList{});
+        EXPECT_NE(MainWindow::instance(), nullptr);
+        answerer->custom = nullptr;
+    }
 }
 
 TEST_F(MainWindowSystemTest, NoticeFromAnyOtherProgramIsDropped)
