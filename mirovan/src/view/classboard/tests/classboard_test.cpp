@@ -787,6 +787,46 @@ TEST_F(ClassBoardTest, ARemovedLastCameraIsToastedUnlessTheDeviceDialogIsOpen)
     EXPECT_FALSE(toasts->isToastShown("cameraRemoved"));
 }
 
+TEST_F(ClassBoardTest, AFailingDeviceIsToastedUntilTheOwnStatusOfThatDeviceIsNormalAgain)
+{
+    joinClass(QStringLiteral("teacher"));
+    ClassBoard *b = board();
+    DeviceController *devices = context()->getClassController()->getDeviceController();
+    ASSERT_TRUE(qortest::waitUntil([&] { return devices->isStreamRoomEntered(); }, 10000));
+    ToastTipManager *toasts = ToastTipManager::instance();
+    const QString me = context()->getCurrentUser()->getId();
+    struct Case
+    {
+        StreamDeviceType device;
+        StreamType stream;
+        const char *toast;
+        bool withdrawnByStatus;
+    };
+    for (const Case &c : {Case{StreamDeviceTypeCamera, StreamTypeVideo, "cameraException", true},
+                          Case{StreamDeviceTypeMicrophone, StreamTypeAudio, "microphoneException", true},
+                          Case{StreamDeviceTypeSpeaker, StreamTypeAudio, "speakerException", false}}) {
+        SCOPED_TRACE(c.toast);
+        QDialog dialog;
+        b->setDeviceSettingsDialog(&dialog);
+        emit devices->signal_deviceStateChanged(c.device, QStringLiteral("dev-1"), StreamDeviceWorkingStateDisabled);
+        EXPECT_FALSE(toasts->isToastShown(c.toast)) << "the open settings dialog shows the failure itself";
+        b->setDeviceSettingsDialog(nullptr);
+        emit devices->signal_deviceStateChanged(c.device, QStringLiteral("dev-1"), StreamDeviceWorkingStateNotPresent);
+        EXPECT_TRUE(toasts->isToastShown(c.toast));
+        // Another user's device back to normal, or the own one still failing, changes nothing.
+        emit devices->signal_streamDeviceStatusUpdated(QStringLiteral("someone-else"), c.stream, StreamDeviceStatusNormal);
+        for (StreamDeviceStatus status : {StreamDeviceStatusMuted, StreamDeviceStatusNoDevice, StreamDeviceStatusError})
+            emit devices->signal_streamDeviceStatusUpdated(me, c.stream, status);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(toasts->isToastShown(c.toast));
+        emit devices->signal_streamDeviceStatusUpdated(me, c.stream, StreamDeviceStatusNormal);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(toasts->isToastShown(c.toast), !c.withdrawnByStatus);
+        toasts->closeToastByKey(c.toast);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 namespace {
 
 // A second microphone in the media engine for the test's time.
