@@ -139,6 +139,7 @@ void MainWindow::onAcceptUpdate(bool need_cancel_button)
     reportUpdate("85", need_cancel_button ? "confirm" : "force");
     SensorsReportManager::instance()->track(QStringLiteral("PC_Upload_Enter_Click"));
     closeUpdateDlg();
+    // Exiting without a running updater would leave the user with neither client nor upgrade.
     if (!startUpgrade())
         return;
     qDebug() << "MainWindow:onAcceptUpdate: ending the companions";
