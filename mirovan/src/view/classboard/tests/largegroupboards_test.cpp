@@ -18,9 +18,12 @@
 #include "view/classboard/SameCityClassTeacherBoard.h"
 #include "adapter/imsession/DefaultImSession.h"
 #include "controller/classcontroller/ClassController.h"
+#include "controller/devicecontroller/DeviceController.h"
 #include "plugins/GroupManager.h"
 #include "tests/LogCapture.h"
 #include "view/ClassRoomPage.h"
+#include "view/devicetest/DeviceTestManager.h"
+#include "view/devicetest/DeviceTestView.h"
 #include "view/dialog/webuidialog/WebUIDialog.h"
 
 #include <QJsonDocument>
@@ -104,6 +107,41 @@ protected:
         QMetaObject::invokeMethod(board(), "streamAdded", Qt::DirectConnection, Q_ARG(QString, streamMessage(id)));
     }
 };
+
+// Users whose devices are not tested on entering get the implicit results reported instead, and
+// no test window opens.
+TEST_F(LargeGroupTeacherBoardTest, AStudentAnAssistantAndARejoinOfTheSameClassAreNotOfferedTheDeviceTest)
+{
+    struct Case
+    {
+        const char *role;
+        bool rejoin;
+    };
+    for (const Case &c : {Case{"student", false}, Case{"assistant", false}, Case{"teacher", true}}) {
+        SCOPED_TRACE(c.role);
+        ASSERT_NO_FATAL_FAILURE(enterLargeGroupClass(QString::fromLatin1(c.role), 2));
+        ClassBoard *b = window()->classRoomPage()->classBoard();
+        ASSERT_NE(b, nullptr);
+        DeviceTestManager *tests = DeviceTestManager::instance();
+        // Last tested yesterday: the test is due.
+        ASSERT_TRUE(qortest::writeFile(DeviceTestManager::settingsPath(),
+                                       "[config]\nstartTime=" +
+                                           QDate::currentDate().addDays(-1).toString("yyyy-MM-dd").toUtf8() + "\n"));
+        tests->initData();
+        ASSERT_TRUE(tests->isNeedShow());
+        tests->setreJoinCurrent(c.rejoin);
+        DeviceController *devices = context()->getClassController()->getDeviceController();
+        devices->setDevicesChecked(false);
+        LogCapture log;
+        ASSERT_TRUE(QMetaObject::invokeMethod(b, "testDevices", Qt::DirectConnection));
+        EXPECT_TRUE(log.contains("ClassBoard::reportImplicitDeviceTestResults"));
+        EXPECT_TRUE(devices->isDevicesChecked());
+        EXPECT_FALSE(tests->isReJoinCurrent());
+        EXPECT_EQ(DeviceTestView::existing(), nullptr);
+        EXPECT_TRUE(answerer->texts.isEmpty()) << answerer->texts.join(',').toStdString();
+        fresh();
+    }
+}
 
 TEST_F(LargeGroupTeacherBoardTest, UsersAreFiledIntoTheirGroupsButNotAfterTheEnd)
 {
