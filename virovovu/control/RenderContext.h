@@ -34,7 +34,8 @@ public:
     QList<QPixmap *> &pixmaps() { return m_pixmaps; }
     // Fills every pixmap of pixmaps() with white of alpha 1, then forgets them.
     void clearPixmaps();
-    // Pixmaps owned by the context, deleted with it.
+    // Pixmaps owned by the context, deleted with it; a std::map because QMap cannot hold the
+    // owning pointers.
     std::map<QString, std::unique_ptr<QPixmap>> &pixmapCache() { return m_pixmapCache; }
 
     const QString &shownAreaId() const { return m_shownAreaId; }

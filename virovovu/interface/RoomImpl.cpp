@@ -523,6 +523,7 @@ void RoomImpl::notifyReConnection()
     if (m_notify)
         m_notify->notifyConnection();
     if (m_roomData->getRole() == Virovovu::RoleTeacher) {
+        // Each context's own area id, as on entering: every area's page is offered again.
         for (RenderContext *context : renderContexts())
             sendReStaticDablo(context->areaId(), context->shownPageId());
     } else if (m_roomData->getRole() == Virovovu::RoleStudent && m_responseManager) {
