@@ -5,7 +5,6 @@
 #include "interface/VirovovuLog.h"
 
 #include <QDataStream>
-#include <QDebug>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -406,7 +405,7 @@ QDataStream &operator>>(QDataStream &in, BrushData *brush)
         return in;
     }
     if (in.status() != QDataStream::Ok) {
-        qWarning("BrushData: record ends before its points");
+        VLOG("record ends before its points");
         refuse(in, brush);
         return in;
     }
@@ -416,7 +415,7 @@ QDataStream &operator>>(QDataStream &in, BrushData *brush)
         return in;
     }
     if (!countFits(in, n, PointWireSize)) {
-        qWarning("BrushData: %u points announced, more than the record holds", n);
+        VLOG("%u points announced, more than the record holds", n);
         refuse(in, brush);
         return in;
     }
@@ -445,7 +444,7 @@ QDataStream &operator>>(QDataStream &in, BrushData *brush)
     brush->setText(text);
 
     if (in.status() != QDataStream::Ok) {
-        qWarning("BrushData: record ends early");
+        VLOG("record ends early");
         refuse(in, brush);
     }
     return in;

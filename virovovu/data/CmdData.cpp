@@ -1,9 +1,9 @@
 #include "data/CmdData.h"
 
 #include "data/StreamBounds.h"
+#include "interface/VirovovuLog.h"
 
 #include <QDataStream>
-#include <QDebug>
 
 QDataStream &operator<<(QDataStream &out, const CmdData *cmd)
 {
@@ -32,7 +32,7 @@ QDataStream &operator>>(QDataStream &in, CmdData *cmd)
     // A count beyond the bytes left refuses the whole command (its message is dropped for the
     // short stream anyway), so a forged count never drives a long read loop.
     if (in.status() == QDataStream::Ok && !countFits(in, idCount, int(sizeof(qint32)))) {
-        qWarning("CmdData: %u stroke ids announced, more than the command holds", idCount);
+        VLOG("%u stroke ids announced, more than the command holds", idCount);
         in.setStatus(QDataStream::ReadCorruptData);
     }
     for (quint32 i = 0; i < idCount && in.status() == QDataStream::Ok; ++i) {
@@ -46,12 +46,12 @@ QDataStream &operator>>(QDataStream &in, CmdData *cmd)
     quint32 strokeCount = 0;
     in >> flag >> strokeCount;
     if (in.status() != QDataStream::Ok) {
-        qWarning("CmdData: command ends early");
+        VLOG("command ends early");
         return in;
     }
     cmd->m_flag = flag;
     if (!countFits(in, strokeCount, BrushData::MinWireSize)) {
-        qWarning("CmdData: %u records announced, more than the command holds", strokeCount);
+        VLOG("%u records announced, more than the command holds", strokeCount);
         in.setStatus(QDataStream::ReadCorruptData);
         return in;
     }

@@ -258,6 +258,10 @@ TEST(BrushDataTest, PointCountBeyondRemainingBytesIsRefusedWithoutReading)
     EXPECT_TRUE(back.isRefused());
     EXPECT_TRUE(back.points().isEmpty());
     EXPECT_NE(status, QDataStream::Ok);
+    // Told in the library's own line form, like every other line it writes.
+    const QStringList lines = log.messagesWith(QStringLiteral("99999 points announced, more than the record holds"));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.first().startsWith(QLatin1String("[virovovu],data/BrushData.cpp,"))) << qPrintable(lines.first());
 }
 
 TEST(BrushDataTest, EveryTruncationIsRefusedNotZeroFilled)

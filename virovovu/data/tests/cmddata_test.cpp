@@ -83,22 +83,28 @@ TEST(CmdDataTest, CountsBeyondRemainingBytesAreRefused)
     struct Case {
         const char *name;
         QByteArray bytes;
+        const char *logged;
     };
     const Case cases[] = {
-        {"ids", QByteArray::fromHex("00000001" "fffffff0" "00" "00000000")},
-        {"records", QByteArray::fromHex("00000001" "00000000" "00" "7fffffff")},
+        {"ids", QByteArray::fromHex("00000001" "fffffff0" "00" "00000000"), "4294967280 stroke ids announced"},
+        {"records", QByteArray::fromHex("00000001" "00000000" "00" "7fffffff"), "2147483647 records announced"},
         {"a record too many", QByteArray::fromHex("00000001" "00000000" "00" "00000002") + [] {
              QByteArray b;
              QDataStream out(&b, QIODevice::WriteOnly);
              BrushData brush;
              out << &brush;
              return b;
-         }()},
+         }(), "2 records announced"},
     };
     for (const Case &c : cases) {
+        log.clear();
         CmdData cmd;
         EXPECT_NE(read(c.bytes, &cmd), QDataStream::Ok) << c.name;
         EXPECT_LE(cmd.strokes().size(), 1) << c.name;
+        // Told in the library's own line form, like every other line it writes.
+        const QStringList lines = log.messagesWith(QString::fromLatin1(c.logged));
+        ASSERT_EQ(lines.size(), 1) << c.name;
+        EXPECT_TRUE(lines.first().startsWith(QLatin1String("[virovovu],data/CmdData.cpp,"))) << c.name;
     }
 }
 
