@@ -162,6 +162,7 @@ void ClassBoard::classEnd(const ClassEntry *classEntry)
         resetMainPlayerStatus(true);
     if (RemoteDeviceCheckSession *remote = RemoteDeviceCheckSession::instance())
         remote->stop();
+    classEndedInRoom_ = true;
     reportExperienceLessonDuration();
     ToastTipManager::instance()->clearTips();
     if (auto *bar = qobject_cast<ClassBoardHeaderBar *>(headerBar_.data()))
@@ -192,6 +193,7 @@ void ClassBoard::classEnd(const ClassEntry *classEntry)
     // A dice roll left on screen belongs to the class that ended.
     if (webTools_)
         webTools_->reset();
+    // Emptied as by a reset, not only its view: the own camera stopped above would stay its source.
     coreVideoHolder_->reset();
     clearCoreVideoFrame();
     flipContentToVideo();
@@ -200,7 +202,6 @@ void ClassBoard::classEnd(const ClassEntry *classEntry)
     coreVideoFrame()->setPrimaryBarVisible(false);
     coreVideoFrame()->setOverlayVisible(false);
     maskContentFrame(QStringLiteral("classOver"), false);
-    classEndedInRoom_ = true;
     if (classEndTips_)
         classEndTips_->stopClasstimer();
     closeClassToolDialogs();
@@ -286,8 +287,10 @@ void ClassBoard::preExitReset()
     if (gatherManager_)
         gatherManager_->leave();
     unregisterFeatureImSessions();
+    // The tools take their red-packet and roll-call sessions out and close their windows, dice included.
     if (webTools_)
         webTools_->leave();
+    // The players are the main window's: an animation of the class being left would go on over the next page.
     if (rewardPlayers_)
         rewardPlayers_->disableAll();
     ChannelWithBypassAgent::instance()->detach();
@@ -317,6 +320,7 @@ void ClassBoard::onEndStreamSession()
 {
     if (StreamSession *session = StreamSession::instance())
         disconnect(session, &StreamSession::signal_leftStreamRoom, this, &ClassBoard::onEndStreamSession);
+    // The class-room mark of the join goes with the media-room one: nothing else clears it.
     if (classController_ && classController_->getDeviceController()) {
         classController_->getDeviceController()->setClassRoomEntered(false);
         classController_->getDeviceController()->setStreamRoomEntered(false);
@@ -349,6 +353,7 @@ void ClassBoard::help()
 
 void ClassBoard::reportExperienceLessonDuration()
 {
+    // A clock the join never started has no duration to give.
     if (!currentClass_ || !currentClass_->isExperienceLesson() || !experienceLessonClock_.isValid())
         return;
     reportExtraParamTip(QStringLiteral("common"), QStringLiteral("key_tip"), QStringLiteral("44"),
