@@ -97,7 +97,7 @@ QUrl ClassBoard::helpAddress(const QString &base) const
     query.addQueryItem(QStringLiteral("lang"),
                        context()->getLanguage() == QLatin1String("en") ? QStringLiteral("en") : QStringLiteral("zh"));
     if (currentClass_->isExperienceLesson())
-        query.addQueryItem(QStringLiteral("classType"), QStringLiteral("2"));
+        query.addQueryItem(QStringLiteral("classType"), QString::number(currentClass_->getLessonType()));
     query.addQueryItem(QStringLiteral("classstatus"), QString::number(currentClass_->getStatus()));
     query.addQueryItem(QStringLiteral("pcnewarch"), QStringLiteral("1"));
     query.addQueryItem(QStringLiteral("nativeclosebtn"), QStringLiteral("true"));
@@ -144,6 +144,7 @@ void ClassBoard::popCallHelpDialog()
         ToastTipManager::instance()->makeToast(AutoCloseToast, QStringLiteral("helpMoreFrequency"), 5000, nullptr);
         return;
     }
+    // The address is the board's class's: a board that has none opens no page.
     if (dialogsWanted() && currentClass_) {
         const QString base = HostUrlCenter::instance()->getUrl(QStringLiteral("helpPageUrl"));
         if (base.isEmpty()) {
