@@ -1,13 +1,17 @@
 // The evaluation and help pages' addresses and the help request's guard.
 #include "view/tests/MainWindowFixture.h"
 
+#include "adapter/imsession/NotificationCenter.h"
 #include "view/classboard/ClassBoard.h"
 #include "view/common/ToastTipManager.h"
+#include "view/dialog/webuidialog/CefWebUIDialog.h"
 
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
+#include <memory>
 #include <sys/types.h>
 
 using namespace mainwindowtest;
@@ -27,6 +31,48 @@ protected:
     void pendingStreamTalkTimeout(QString) override {}
     void onCoreVideoCleared() override {}
     QObject *currentDocAdapter() override { return nullptr; }
+};
+
+// Notes the web dialogs a widget shows and lets each page close its dialog once shown.
+class PageCloser : public QObject
+{
+public:
+    struct Shown
+    {
+        QString objectName;
+        QString address;
+        QSize size;
+        bool onTop;
+    };
+    QList<Shown> shown;
+    std::function<void()> onShown;
+
+    QStringList names() const
+    {
+        QStringList list;
+        for (const Shown &dialog : shown)
+            list << dialog.objectName;
+        return list;
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::ChildPolished)
+            return false;
+        if (auto *dialog = qobject_cast<CefWebUIDialog *>(static_cast<QChildEvent *>(event)->child())) {
+            QTimer::singleShot(0, dialog, [self = QPointer<PageCloser>(this), dialog] {
+                if (self) {
+                    self->shown.append({dialog->objectName(), dialog->loadedUrl(), dialog->size(),
+                                        dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint)});
+                    if (self->onShown)
+                        self->onShown();
+                }
+                dialog->closeAndDeletethis();
+            });
+        }
+        return false;
+    }
 };
 
 class ClassBoardDialogsTest : public MainWindowFixture
@@ -139,4 +185,94 @@ TEST_F(ClassBoardDialogsTest, HelpTooSoonOrWithTheClockSetBackOnlyShowsTheTip)
         ::kill(pid_t(id), SIGTERM);
     EXPECT_TRUE(qortest::waitUntil(
         [&] { return qortest::processesWithEnvironment(runtime, QStringLiteral("kestrun")).isEmpty(); }));
+}
+
+// The evaluation page is shown only to the users it is meant for; the leave request follows its
+// close, and whoever sees no page gets the replay preparation (the class-over mask) instead.
+TEST_F(ClassBoardDialogsTest, TheEvaluationPageIsForItsUsersAndItsCloseLeavesTheClass)
+{
+    struct Case
+    {
+        const char *name;
+        const char *userType;
+        const char *startMode;
+        const char *evaluateUrl;
+        int lessonType;
+        bool page;
+        bool replay;
+    };
+    const Case cases[] = {
+        {"a student", "student", "isolated", "http://127.0.0.1:1/eval/3", 0, true, false},
+        {"the isolated test mode", "student", "testisolated", "http://127.0.0.1:1/eval/3", 0, false, true},
+        {"an assistant", "assistant", "isolated", "http://127.0.0.1:1/eval/3", 0, false, true},
+        {"no page address", "student", "isolated", "", 0, false, true},
+        {"an experience lesson", "student", "isolated", "http://127.0.0.1:1/eval/3", 2, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<ClassBoard> board = joinedBoard(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})",
+                                                 c.userType, QJsonObject{{"lessonType", c.lessonType}});
+        ASSERT_NE(board, nullptr);
+        context()->setConfigValue("startMode", c.startMode);
+        context()->setConfigValue("evaluateUrl", c.evaluateUrl);
+        const ClassEntry *entry = context()->getCurrentClass();
+        const_cast<ClassEntry *>(entry)->setStatus(3);
+        ASSERT_NE(board->maskTitle(), "Class Over");
+        auto leaves = std::make_shared<QList<QPair<const ClassEntry *, int>>>();
+        QObject::connect(NotificationCenter::instance(), &NotificationCenter::signal_leaveRoom, board.data(),
+                         [leaves](const ClassEntry *left, eLeaveFrom reason) { leaves->append({left, int(reason)}); });
+        PageCloser closer;
+        int leavesWhileOpen = -1;
+        closer.onShown = [&] { leavesWhileOpen = leaves->size(); };
+        board->installEventFilter(&closer);
+        ASSERT_TRUE(QMetaObject::invokeMethod(board.data(), "popAssessmentDialog", Qt::DirectConnection));
+        ASSERT_FALSE(board.isNull());
+        board->removeEventFilter(&closer);
+        if (c.page) {
+            ASSERT_EQ(closer.names(), QStringList{"assessmentDialog"});
+            const PageCloser::Shown &dialog = closer.shown.first();
+            EXPECT_EQ(dialog.size, QSize(556, 652));
+            EXPECT_TRUE(dialog.onTop);
+            const QUrl address(dialog.address);
+            EXPECT_EQ(address.path(), "/eval/0");
+            EXPECT_EQ(QUrlQuery(address).queryItemValue("classid"), "c1");
+            EXPECT_EQ(leavesWhileOpen, 0);
+            ASSERT_EQ(leaves->size(), 1);
+            EXPECT_EQ(leaves->first().first, entry);
+            EXPECT_EQ(leaves->first().second, 0);
+        } else {
+            EXPECT_TRUE(closer.names().isEmpty());
+            EXPECT_TRUE(leaves->isEmpty());
+        }
+        EXPECT_EQ(board->maskTitle() == "Class Over", c.replay);
+        stopClient();
+        fresh();
+    }
+}
+
+// The class end is handled to its end, and the other receivers of the end have their turn, before
+// the evaluation page holds the board; its close then leaves the class.
+TEST_F(ClassBoardDialogsTest, AtClassEndTheEvaluationPageOpensOnceTheEndIsHandled)
+{
+    QPointer<ClassBoard> board = joinedBoard(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", "student");
+    ASSERT_NE(board, nullptr);
+    context()->setConfigValue("isEvaluate", "true");
+    context()->setConfigValue("evaluateUrl", "http://127.0.0.1:1/eval/3");
+    const ClassEntry *entry = context()->getCurrentClass();
+    PageCloser closer;
+    board->installEventFilter(&closer);
+    auto leaves = std::make_shared<QList<int>>();
+    QObject::connect(NotificationCenter::instance(), &NotificationCenter::signal_leaveRoom, board.data(),
+                     [leaves, entry](const ClassEntry *left, eLeaveFrom reason) {
+                         if (left == entry)
+                             leaves->append(int(reason));
+                     });
+    emit NotificationCenter::instance()->signal_classEnd(entry);
+    EXPECT_TRUE(closer.names().isEmpty());
+    EXPECT_EQ(board->maskTitle(), "Class Over");
+    ASSERT_TRUE(qortest::waitUntil([&] { return !leaves->isEmpty(); }, 10000));
+    EXPECT_EQ(closer.names(), QStringList{"assessmentDialog"});
+    EXPECT_EQ(*leaves, QList<int>{0});
+    if (board)
+        board->removeEventFilter(&closer);
 }

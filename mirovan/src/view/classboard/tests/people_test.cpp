@@ -1,6 +1,8 @@
 // The class board's answers to the teacher's mutes, class rewards and the snapshot request.
 #include "view/tests/MainWindowFixture.h"
 
+#include "mirovan/ReportBeacons.h"
+
 #include "adapter/imsession/DefaultImSession.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "controller/classcontroller/ClassController.h"
@@ -104,6 +106,37 @@ TEST_F(PeopleTest, AStudentPlaysTheAnimationOfTheRewardsKindAndEmptyOrNegativeRe
     EXPECT_FALSE(board->rewardPlayers()->playerFor("7")->isPlayEnabled());
     rewards({{"u2", 1}}, {"u2"}, 1, "7");
     EXPECT_TRUE(board->rewardPlayers()->playerFor("7")->isPlayEnabled());
+}
+
+// Only a student among the rewarded users reports the reward he received.
+TEST_F(PeopleTest, ARewardedStudentReportsTheRewardHeReceived)
+{
+    struct Case
+    {
+        const char *userType;
+        QList<QString> rewarded;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"student", {"s2", "u1"}, true},
+        {"student", {"s2"}, false},
+        {"assistant", {"u1"}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.userType << " " << c.rewarded.join(QLatin1Char(',')).toStdString());
+        ASSERT_NE(joinedBoard(c.userType), nullptr);
+        ReportBeacons beacons;
+        rewards({{c.rewarded.first(), 1}}, c.rewarded, 3, "2");
+        const QList<qortest::Beacon> reports = beacons.with(QStringLiteral("subopt"), QStringLiteral("reward_receive"));
+        ASSERT_EQ(reports.size(), c.reported ? 1 : 0);
+        if (c.reported) {
+            EXPECT_EQ(reports.first().value("code"), "49");
+            EXPECT_EQ(reports.first().value("student_id"), "u1");
+            EXPECT_EQ(reports.first().value("diamonds_num"), "3");
+        }
+        stopClient();
+        fresh();
+    }
 }
 
 TEST_F(PeopleTest, ATeacherSyncsTheStarCountsOfOthersExceptInLargeClasses)

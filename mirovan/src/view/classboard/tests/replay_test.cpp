@@ -10,6 +10,7 @@
 #include "utils/uisettings/UISettings.h"
 #include "view/classboard/TeacherClassBoard.h"
 #include "view/common/ToastTipManager.h"
+#include "view/replayer/CPlayPosRecorder.h"
 #include "view/replayer/Replayer.h"
 
 #include <QDateTime>
@@ -244,4 +245,20 @@ TEST_F(ReplayTest, OnlyTheFirstLoadOfTheBoardsReplayReportsTheWait)
     EXPECT_LE(duration, 3600000);
     EXPECT_EQ(QUrl::fromPercentEncoding(waits.first().value("extra").toUtf8()),
               QStringLiteral("wait_replay_time_%1").arg(duration));
+}
+
+TEST_F(ReplayTest, LeavingAnEndedClassKeepsTheReplaysPlaceBeforeTheLeaveIsAnnounced)
+{
+    ClassBoard *board = replayEndedClass();
+    ASSERT_NE(board, nullptr);
+    const PlayPosRecord playing = board->replayer()->playRecord();
+    ASSERT_TRUE(playing.isValid());
+    // Whatever was kept before is not what the leave keeps.
+    CPlayPosRecorder::instance()->setRecord(playing.key, PlayPosRecord());
+    auto kept = std::make_shared<PlayPosRecord>();
+    QObject::connect(board, &ClassBoard::signal_leave, board,
+                     [kept, key = playing.key] { *kept = CPlayPosRecorder::instance()->getRecord(key); });
+    board->exitClassRoom(LeaveFromNormal);
+    EXPECT_EQ(kept->key, playing.key);
+    EXPECT_EQ(kept->urls, playing.urls);
 }
