@@ -78,6 +78,17 @@ protected:
 class ClassBoardDialogsTest : public MainWindowFixture
 {
 protected:
+    // Each help request that passed started the log uploader, which would outlive the test and
+    // its folders: it is ended, as a log-out ends it.
+    static void endLogUploaders()
+    {
+        const QByteArray runtime = "QOR_RUNTIME_DIR=" + qgetenv("QOR_RUNTIME_DIR");
+        for (const qint64 id : qortest::processesWithEnvironment(runtime, QStringLiteral("kestrun")))
+            ::kill(pid_t(id), SIGTERM);
+        EXPECT_TRUE(qortest::waitUntil(
+            [&] { return qortest::processesWithEnvironment(runtime, QStringLiteral("kestrun")).isEmpty(); }));
+    }
+
     ClassBoard *joinedBoard(const QByteArray &appIni, const char *userType, const QJsonObject &extra = {})
     {
         startClient(appIni, userType);
@@ -178,13 +189,7 @@ TEST_F(ClassBoardDialogsTest, HelpTooSoonOrWithTheClockSetBackOnlyShowsTheTip)
     board->askForHelp();
     EXPECT_GE(board->lastHelp(), QDateTime::currentMSecsSinceEpoch() - 1000);
     delete board;
-    // Each request that passed started the log uploader, which would outlive this test and its
-    // folders: it is ended, as a log-out ends it.
-    const QByteArray runtime = "QOR_RUNTIME_DIR=" + qgetenv("QOR_RUNTIME_DIR");
-    for (const qint64 id : qortest::processesWithEnvironment(runtime, QStringLiteral("kestrun")))
-        ::kill(pid_t(id), SIGTERM);
-    EXPECT_TRUE(qortest::waitUntil(
-        [&] { return qortest::processesWithEnvironment(runtime, QStringLiteral("kestrun")).isEmpty(); }));
+    endLogUploaders();
 }
 
 // The evaluation page is shown only to the users it is meant for; the leave request follows its
@@ -275,4 +280,51 @@ TEST_F(ClassBoardDialogsTest, AtClassEndTheEvaluationPageOpensOnceTheEndIsHandle
     EXPECT_EQ(*leaves, QList<int>{0});
     if (board)
         board->removeEventFilter(&closer);
+}
+
+// The help page opens, without a wait, only for the users it is meant for and only with an
+// address configured; a missing address is logged.
+TEST_F(ClassBoardDialogsTest, TheHelpPageIsForItsUsersAndNeedsItsAddress)
+{
+    struct Case
+    {
+        const char *name;
+        const char *userType;
+        const char *startMode;
+        const char *helpPageUrl;
+        bool page;
+        bool missingLogged;
+    };
+    const Case cases[] = {
+        {"a student", "student", "isolated", "http://127.0.0.1:1/zh/help/5", true, false},
+        {"the isolated test mode", "student", "testisolated", "http://127.0.0.1:1/zh/help/5", false, false},
+        {"an assistant", "assistant", "isolated", "http://127.0.0.1:1/zh/help/5", false, false},
+        {"no page address", "student", "isolated", "", false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<ClassBoard> board = joinedBoard(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})",
+                                                 c.userType);
+        ASSERT_NE(board, nullptr);
+        context()->setConfigValue("startMode", c.startMode);
+        context()->setConfigValue("helpPageUrl", c.helpPageUrl);
+        context()->setLanguage("ch");
+        qortest::LogCapture log;
+        ASSERT_TRUE(QMetaObject::invokeMethod(board.data(), "popCallHelpDialog", Qt::DirectConnection));
+        auto *dialog = board->findChild<CefWebUIDialog *>(QStringLiteral("helpPage"));
+        EXPECT_EQ(dialog != nullptr, c.page);
+        if (dialog) {
+            EXPECT_TRUE(dialog->isVisible());
+            EXPECT_EQ(dialog->size(), QSize(566, 612));
+            EXPECT_TRUE(dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+            const QUrl address(dialog->loadedUrl());
+            EXPECT_EQ(address.path(), "/zh/help/2"); // class mode 2
+            EXPECT_EQ(QUrlQuery(address).queryItemValue("nativeclosebtn"), "true");
+            EXPECT_FALSE(log.contains("token="));
+        }
+        EXPECT_EQ(log.contains("ClassBoard::popCallHelpDialog,app.ini file not set help url item."), c.missingLogged);
+        endLogUploaders();
+        stopClient();
+        fresh();
+    }
 }
