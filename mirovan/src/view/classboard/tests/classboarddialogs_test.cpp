@@ -259,7 +259,8 @@ TEST_F(ClassBoardDialogsTest, TheEvaluationPageIsForItsUsersAndItsCloseLeavesThe
 // the evaluation page holds the board; its close then leaves the class.
 TEST_F(ClassBoardDialogsTest, AtClassEndTheEvaluationPageOpensOnceTheEndIsHandled)
 {
-    QPointer<ClassBoard> board = joinedBoard(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", "student");
+    QPointer<ClassBoard> board =
+        joinedBoard(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", "student");
     ASSERT_NE(board, nullptr);
     context()->setConfigValue("isEvaluate", "true");
     context()->setConfigValue("evaluateUrl", "http://127.0.0.1:1/eval/3");
