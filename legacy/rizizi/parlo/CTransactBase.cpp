@@ -88,14 +88,17 @@ constexpr std::size_t MaxMessageSize = 0xFFFF;
 } // namespace
 
 int CTransactBase::SendMessage(std::uint32_t cmdId, const google::protobuf::MessageLite &message, std::uint32_t seq,
-                               std::uint32_t tagLow, std::uint32_t tagHigh)
+                               std::uint32_t tagLow, std::uint32_t tagHigh, const char *source)
 {
     const std::size_t size = message.ByteSizeLong();
     ACE_Message_Block *block = nullptr;
     if (size <= MaxMessageSize)
         mbFactory::Instance().NewBlock(block, size + 64);
     if (!block || !message.SerializeToArray(block->wr_ptr(), int(size))) {
-        ACE_ERROR((LM_ERROR, "packet_body error\n"));
+        if (source)
+            ACE_ERROR((LM_ERROR, "%s: packet_body error\n", source));
+        else
+            ACE_ERROR((LM_ERROR, "packet_body error\n"));
         mbFactory::Instance().FreeBlock(block);
         return -1;
     }

@@ -39,9 +39,10 @@ public:
 
     // The common send: the message serialized into a new block of its size + 64 bytes, in a body
     // of command `cmdId`, through SendBody. -1 ("packet_body error") when it cannot be serialized,
-    // also when its size does not fit the 16 bits the protocol holds it in.
+    // also when its size does not fit the 16 bits the protocol holds it in. A `source` names the
+    // sender's place at the head of that log line.
     int SendMessage(std::uint32_t cmdId, const google::protobuf::MessageLite &message, std::uint32_t seq = 0,
-                    std::uint32_t tagLow = 0, std::uint32_t tagHigh = 0);
+                    std::uint32_t tagLow = 0, std::uint32_t tagHigh = 0, const char *source = nullptr);
     // The common receive: unpack ("unpacket_body error") and parse ("parse pb error"). -1 on
     // either failure; the message is then not to be used.
     int ReceiveMessage(TPacketRecord *record, google::protobuf::Message &message);

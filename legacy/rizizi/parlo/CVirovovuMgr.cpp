@@ -14,6 +14,9 @@ namespace pb = ClientPacketVirovovu;
 
 namespace {
 
+// Where a refused send is logged from.
+constexpr const char *LogSource = "virovovu_mgr";
+
 // ---- records to messages ----
 
 void toMessage(const SBrushData &in, pb::BrushData &out)
@@ -390,7 +393,7 @@ int CVirovovuMgr::VirovovuMouseMsg(VirovovuMouseMsg_C2S *request)
     message.set_command(request->command);
     message.set_page_type_id(request->page_type_id);
     toMessage(request->brush, *message.mutable_brush_data());
-    return SendMessage(CmdId::VirovovuMouseMsg, message, request->seq);
+    return SendMessage(CmdId::VirovovuMouseMsg, message, request->seq, 0, 0, LogSource);
 }
 
 int CVirovovuMgr::ReqVirovovuMsg(ReqVirovovuMsg_C2S *request)
@@ -406,7 +409,7 @@ int CVirovovuMgr::ReqVirovovuMsg(ReqVirovovuMsg_C2S *request)
     message.set_msg_status(request->msg_status);
     message.set_stroke_type(request->stroke_type);
     message.set_offset(request->offset);
-    return SendMessage(CmdId::VirovovuReqMsg, message, request->seq);
+    return SendMessage(CmdId::VirovovuReqMsg, message, request->seq, 0, 0, LogSource);
 }
 
 int CVirovovuMgr::UpdateVirovovuStatus(UpdateVirovovuStatus_C2S *request)
@@ -420,7 +423,7 @@ int CVirovovuMgr::UpdateVirovovuStatus(UpdateVirovovuStatus_C2S *request)
     message.set_command(request->command);
     for (const SVirovovuId &id : request->ids)
         toMessage(id, *message.add_virovovu_id());
-    return SendMessage(CmdId::VirovovuUpdateStatus, message, request->seq);
+    return SendMessage(CmdId::VirovovuUpdateStatus, message, request->seq, 0, 0, LogSource);
 }
 
 int CVirovovuMgr::UpdateVirovovuMsg(UpdateVirovovuMsg_C2S *request)
@@ -434,7 +437,7 @@ int CVirovovuMgr::UpdateVirovovuMsg(UpdateVirovovuMsg_C2S *request)
     message.set_command(request->command);
     for (const SBrushDataEx &brush : request->brushes)
         toMessage(brush, *message.add_brush_data());
-    return SendMessage(CmdId::VirovovuUpdateMsg, message, request->seq);
+    return SendMessage(CmdId::VirovovuUpdateMsg, message, request->seq, 0, 0, LogSource);
 }
 
 int CVirovovuMgr::ClearVirovovu(ClearVirovovu_C2S *request)
@@ -443,7 +446,7 @@ int CVirovovuMgr::ClearVirovovu(ClearVirovovu_C2S *request)
         return -1;
     pb::ClearVirovovu_C2S message;
     setPage(*request, message);
-    return SendMessage(CmdId::VirovovuClear, message, request->seq);
+    return SendMessage(CmdId::VirovovuClear, message, request->seq, 0, 0, LogSource);
 }
 
 int CVirovovuMgr::DestroyVirovovu(DestroyVirovovu_C2S *request)
@@ -455,7 +458,7 @@ int CVirovovuMgr::DestroyVirovovu(DestroyVirovovu_C2S *request)
     message.set_target_idx(request->target_idx);
     for (const SVirovovuId &id : request->ids)
         toMessage(id, *message.add_virovovu_id());
-    return SendMessage(CmdId::VirovovuDestroy, message, request->seq);
+    return SendMessage(CmdId::VirovovuDestroy, message, request->seq, 0, 0, LogSource);
 }
 
 int CVirovovuMgr::DisplayVirovovu(DisplayVirovovu_C2S *request)
@@ -465,7 +468,7 @@ int CVirovovuMgr::DisplayVirovovu(DisplayVirovovu_C2S *request)
     pb::DisplayVirovovu_C2S message;
     setPage(*request, message);
     message.set_show_flag(request->show_flag);
-    return SendMessage(CmdId::VirovovuDisplayPage, message, request->seq);
+    return SendMessage(CmdId::VirovovuDisplayPage, message, request->seq, 0, 0, LogSource);
 }
 
 int CVirovovuMgr::VirovovuSetPermission(VirovovuSetPermission_C2S *request)
@@ -479,7 +482,7 @@ int CVirovovuMgr::VirovovuSetPermission(VirovovuSetPermission_C2S *request)
     message.set_target_uid(request->target_uid);
     message.set_target_client_type(request->target_client_type);
     message.set_right(request->right);
-    return SendMessage(CmdId::VirovovuSetPermission, message, request->seq);
+    return SendMessage(CmdId::VirovovuSetPermission, message, request->seq, 0, 0, LogSource);
 }
 
 int CVirovovuMgr::VirovovuMouseMove(VirovovuMouseMove_C2S *request)
@@ -490,7 +493,7 @@ int CVirovovuMgr::VirovovuMouseMove(VirovovuMouseMove_C2S *request)
     message.set_cid(request->cid);
     message.set_page_type_id(request->page_type_id);
     toMessage(request->mouse, *message.mutable_mouse_data());
-    return SendMessage(CmdId::VirovovuMouseMove, message, request->seq);
+    return SendMessage(CmdId::VirovovuMouseMove, message, request->seq, 0, 0, LogSource);
 }
 
 } // namespace parlo

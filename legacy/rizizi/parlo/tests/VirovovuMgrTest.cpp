@@ -1,6 +1,7 @@
 // The whiteboard kinds between two logged-in clients through the test server: every request sent
 // and decoded there, every response and notice delivered as its record, and the cuts of received
 // numbers.
+#include "AceLogCapture.h"
 #include "LoggedInClients.h"
 #include "parlo/CVirovovuMgr.h"
 
@@ -286,7 +287,11 @@ TEST_F(VirovovuMgrTest, AStrokeAbove65535BytesIsRefusedAndNothingSent)
 {
     VirovovuMouseMsg_C2S big = stroke("p1", 1);
     big.brush.texture_url.assign(70000, 'u');
-    EXPECT_EQ(boardA->VirovovuMouseMsg(&big), -1);
+    {
+        AceLogCapture log;
+        EXPECT_EQ(boardA->VirovovuMouseMsg(&big), -1);
+        EXPECT_TRUE(log.contains("virovovu_mgr: packet_body error\n")) << log.text();
+    }
     VirovovuMouseMsg_C2S small = stroke("p1", 2);
     EXPECT_EQ(boardA->VirovovuMouseMsg(&small), 0);
     ASSERT_TRUE(waitFor(sinkA, 0x80001));
