@@ -1,7 +1,9 @@
 // The ZEGO engine over the SDK facade's media player, playing the colour clip from the loopback
 // media server on the stand-in engine.
 #include "MediaClips.h"
+#include "adapter/AdapterHost.h"
 #include "adapter/mediaplayer/ZegoMediaPlayer.h"
+#include "adapter/streamcontext/StreamContext.h"
 #include "tests/ContextFixture.h"
 #include "tests/LogCapture.h"
 
@@ -44,6 +46,39 @@ protected:
             n += entry.rfind(prefix, 0) == 0;
         return n;
     }
+    static QStringList calls(const std::string &prefix)
+    {
+        QStringList out;
+        for (const std::string &entry : ZEGO::TEST::journal())
+            if (entry.rfind(prefix, 0) == 0)
+                out << QString::fromStdString(entry);
+        return out;
+    }
+};
+
+// Stands in for a started stream context of the media layer, with the media service it runs.
+class RunningStreamContext : public AdapterHost
+{
+public:
+    explicit RunningStreamContext(const QString &service) : service_(service), previous_(&adapterHost())
+    {
+        setAdapterHost(this);
+        Flag::setInitialized(true);
+    }
+    ~RunningStreamContext() override
+    {
+        Flag::setInitialized(false);
+        setAdapterHost(previous_);
+    }
+    QString currentStreamService() const override { return service_; }
+
+private:
+    struct Flag : StreamContext
+    {
+        using StreamContext::setInitialized;
+    };
+    QString service_;
+    AdapterHost *previous_;
 };
 
 TEST_F(ZegoEngine, FourSlotsAreSharedAndAFifthEngineDoesNothing)
@@ -94,6 +129,62 @@ TEST_F(ZegoEngine, WithoutAnAccountNothingIsSetUp)
     ZegoMediaPlayer engine;
     EXPECT_EQ(engine.playerIndex(), -1);
     EXPECT_TRUE(log.contains("ZegoMediaPlayer initSDK fail, appId or signKey is empty"));
+}
+
+TEST_F(ZegoEngine, ARunningZegoStreamContextKeepsTheSdkToItself)
+{
+    const struct
+    {
+        const char *service;
+        int inits;
+        int uninits;
+    } cases[] = {{"zego", 0, 0}, {"agora", 1, 1}};
+    configure();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.service);
+        ZEGO::TEST::clearJournal();
+        {
+            RunningStreamContext context(QString::fromLatin1(c.service));
+            LogCapture log;
+            {
+                ZegoMediaPlayer engine;
+                EXPECT_EQ(engine.playerIndex(), 0);
+                EXPECT_TRUE(log.contains("ZegoMediaPlayer initSDK ok"));
+            }
+            EXPECT_EQ(count("InitSDK"), c.inits);
+            EXPECT_EQ(count("UninitSDK"), c.uninits);
+        }
+    }
+}
+
+TEST_F(ZegoEngine, AStartPositionIsSoughtOnlyAtTheStartItWasSetFor)
+{
+    ASSERT_TRUE(MediaClips::instance()->ready());
+    configure();
+    ZegoMediaPlayer engine;
+    const QString seekTo = QStringLiteral("MediaPlayer::SeekTo %1 ") + QString::number(engine.playerIndex());
+    QSignalSpy loaded(&engine, &MediaPlayer::signal_loaded);
+    engine.play();
+    EXPECT_EQ(engine.state(), QMediaPlayer::StoppedState) << "nothing to play yet";
+    EXPECT_EQ(count("MediaPlayer::Start"), 0);
+
+    engine.addToPlaylist({MediaClips::instance()->colourUrl()});
+    engine.setStartPosition(5000);
+    engine.play();
+    ASSERT_TRUE(qortest::waitUntil([&] { return loaded.count() == 1; }, 10000));
+    EXPECT_EQ(calls("MediaPlayer::SeekTo"), QStringList{seekTo.arg(5000)});
+
+    // The stop forgets the start position: the next start plays from the beginning.
+    engine.stop();
+    engine.play();
+    ASSERT_TRUE(qortest::waitUntil([&] { return loaded.count() == 2; }, 10000));
+    EXPECT_EQ(calls("MediaPlayer::SeekTo"), QStringList{seekTo.arg(5000)});
+
+    engine.stop();
+    engine.setStartPosition(2000);
+    engine.play();
+    ASSERT_TRUE(qortest::waitUntil([&] { return loaded.count() == 3; }, 10000));
+    EXPECT_EQ(calls("MediaPlayer::SeekTo"), (QStringList{seekTo.arg(5000), seekTo.arg(2000)}));
 }
 
 // Receives the frames on the SDK's thread and keeps the colour at the middle of the last one.
