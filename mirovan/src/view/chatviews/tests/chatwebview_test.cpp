@@ -102,6 +102,36 @@ TEST_F(ChatWebViewTest, LoadsLogsInAndCarriesTheUsersText)
     EXPECT_EQ(pages.pageRequests(QStringLiteral("127.0.0.1")), loads);
 }
 
+TEST_F(ChatWebViewTest, AResetCountsOnceAndTheLoadResultAfterItIsIgnored)
+{
+    qortest::LogCapture log;
+    ChatWebView view;
+    QSignalSpy loaded(view.page()->mainFrame(), &WebKitFrame::loadFinished);
+    view.initPage(pages.url(QStringLiteral("127.0.0.1"), QStringLiteral("index.html")));
+    EXPECT_TRUE(view.watchdogRunning());
+    view.reset();
+    view.reset();
+    EXPECT_EQ(log.text().count(QStringLiteral("chat:reset logout")), 1);
+    EXPECT_FALSE(view.watchdogRunning());
+    EXPECT_TRUE(view.pageUrl().isEmpty());
+    // The page loaded before the reset finishes after it: no login follows.
+    ASSERT_TRUE(waitUntil([&] { return loaded.count() >= 1; }, 30000));
+    EXPECT_FALSE(log.contains(QStringLiteral("chat:pageLoadFinished ok")));
+    EXPECT_FALSE(view.loginStarted());
+}
+
+TEST_F(ChatWebViewTest, InAnExperienceLessonAnEmptyAddressIsLoadedWithoutAWatchdog)
+{
+    enterClass({{"id", "c1"}, {"institutionId", 7}, {"status", 2}, {"lessonType", 2}, {"category", "largeClass"},
+                {"teacher_id", "t1"}, {"title", "Maths"}});
+    qortest::LogCapture log;
+    ChatWebView view;
+    view.initPage(QString());
+    EXPECT_FALSE(log.contains(QStringLiteral("url is invalid.")));
+    EXPECT_TRUE(log.contains(QStringLiteral("chat:chat load page:")));
+    EXPECT_FALSE(view.watchdogRunning());
+}
+
 TEST_F(ChatWebViewTest, APageThatNeverLoadsIsReloadedThenTriedOverHttpsThenGivenUp)
 {
     pages.setHang(true);
