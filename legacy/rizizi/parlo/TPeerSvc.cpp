@@ -400,7 +400,7 @@ void TPeerSvc::sendHeartbeat()
     ACE_Message_Block *block = nullptr;
     mbFactory::Instance().NewBlock(block, size + 64);
     if (!block || !heart.SerializeToArray(block->wr_ptr(), int(size))) {
-        ACE_ERROR((LM_ERROR, "packet_body error"));
+        ACE_ERROR((LM_ERROR, "packet_body error\n"));
         mbFactory::Instance().FreeBlock(block);
         return;
     }
