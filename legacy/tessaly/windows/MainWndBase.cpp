@@ -31,7 +31,7 @@ struct MainWndBaseTable
 {
     static constexpr DispatchEntry<MainWndBase> rows[] = {
         {1097, Handling::Swallow, nullptr, Record::None},
-        {2027, Handling::Handle, &MainWndBase::onOpenSettings, Record::None},
+        {2027, Handling::Ask, nullptr, Record::None, &MainWndBase::onOpenSettings},
         {2040, Handling::Handle, &MainWndBase::onHttpTaskDone, Record::None},
         {2047, Handling::Handle, &MainWndBase::onQuit, Record::None},
         {2043, Handling::Handle, &MainWndBase::onKickOutRequest, Record::None},
@@ -212,10 +212,12 @@ void MainWndBase::quitClassroom(int reason)
     ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
 }
 
-void MainWndBase::onOpenSettings(WPARAM wParam, LPARAM lParam)
+bool MainWndBase::onOpenSettings(WPARAM wParam, LPARAM lParam)
 {
-    if (wParam == 1)
-        showSettingPage(m_hWnd, int(lParam));
+    if (wParam != 1)
+        return false;
+    showSettingPage(m_hWnd, int(lParam));
+    return true;
 }
 
 void MainWndBase::onQuit(WPARAM, LPARAM)

@@ -289,8 +289,8 @@ protected:
     void onSigninCancel(WPARAM, LPARAM);
     void restoreIfMinimised();
 
-    // 2027 (1, page): the one settings window, opened on that page.
-    void onOpenSettings(WPARAM wParam, LPARAM lParam);
+    // 2027 (1, page): the one settings window, opened on that page; another wParam is the kit's.
+    bool onOpenSettings(WPARAM wParam, LPARAM lParam);
     // 2074: the updater takes over and the window closes (MainWndBaseUpdate.cpp).
     void onVersionResult(WPARAM wParam, LPARAM lParam);
 

@@ -61,6 +61,7 @@ TEST_F(MainWndDispatchTest, EachWindowTakesExactlyTheIdsOfItsRows)
         {2024, 3, 0, true, true, true},
         {2024, 9, 0, false, false, false}, // a popup nobody knows
         {2026, 0, 0, true, true, true},    // swallowed by the viewers
+        {2027, 0, 9, false, false, false}, // only wParam 1 opens the settings window
         {2028, 0, 0, true, true, true},
         {2029, 10, 4242, true, true, true},
         {2030, 9, 0, true, true, true},

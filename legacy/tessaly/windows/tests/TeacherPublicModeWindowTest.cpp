@@ -329,7 +329,7 @@ TEST_F(TeacherPublicModeWindowTest, OnlyTheKnownKindsOfNoticesFailuresAndToggles
     } cases[] = {
         {2037, 2, true, true},   {2037, 15, false, false}, {2037, 99, false, false}, {2033, 1, true, false},
         {2033, 0, false, false}, {2033, 5, false, false},  {2024, 3, true, false},   {2024, 5, true, false},
-        {2024, 6, false, false}, {4242, 0, false, false},
+        {2024, 6, false, false}, {2027, 0, false, false}, {4242, 0, false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.id << " kind " << c.kind);
