@@ -30,6 +30,11 @@ void CTeacherPublicModeMainWnd::onRoomStateChanged(WPARAM, LPARAM lParam)
     if (!record || !acceptCommand(m_members, record->sender, WM_USER_ROOM_STATE))
         return;
     changeRoomState(record->roomState, record->actFlags, false);
+    // A pinned own role has its record box set again at every room state the server sends, as in
+    // the classic window.
+    const int role = CGlobalContext::instance()->userRole();
+    if (isPinnedRole(role))
+        updateRecordControls(role);
 }
 
 void CTeacherPublicModeMainWnd::onClassStateBox(bool begin)

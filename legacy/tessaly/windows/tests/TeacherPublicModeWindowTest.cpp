@@ -392,3 +392,27 @@ TEST_F(TeacherPublicModeWindowTest, TheJoinsTooltipsNeedTheLanguageTableOutsideT
     for (const wchar_t *name : names)
         EXPECT_TRUE(control(name)->GetToolTip().IsEmpty()) << QString::fromWCharArray(name).toStdString();
 }
+
+// A room state from the server sets the record box again for a pinned own role (a pinned teacher
+// keeps it, a pinned student loses it); a plain teacher's is left as it stands.
+TEST_F(TeacherPublicModeWindowTest, ARoomStateSetsThePinnedRolesRecordBoxAgain)
+{
+    DuiLib::CControlUI *layout = control(L"HorLayoutRecord");
+    ASSERT_NE(layout, nullptr);
+    ASSERT_NE(check(L"RecordCheck"), nullptr);
+    const struct
+    {
+        int role;
+        bool before, after;
+    } cases[] = {{128, false, true}, {129, true, false}, {3, false, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.role);
+        CGlobalContext::instance()->setUserRole(c.role);
+        layout->SetVisible(c.before);
+        auto *record = new RoomStateRecord();
+        record->roomState = 2;
+        record->actFlags = std::uint16_t(CGlobalContext::instance()->actFlags());
+        send(WM_USER_ROOM_STATE, 0, LPARAM(record));
+        EXPECT_EQ(layout->IsVisible(), c.after);
+    }
+}
