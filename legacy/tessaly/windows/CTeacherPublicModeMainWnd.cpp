@@ -303,6 +303,7 @@ LRESULT CTeacherPublicModeMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARA
     case WM_USER_TRTC_USER_VIDEO: onPresenterVideo(wParam, lParam); return 0;
     case WM_USER_TRTC_FIRST_VIDEO_FRAME: delete reinterpret_cast<std::string *>(wParam); return 0;
     case WM_USER_TRTC_ERROR:
+        // An engine error changes nothing here; whoever takes the event frees its text.
         delete reinterpret_cast<std::string *>(lParam);
         return 0;
     case WM_USER_TRTC_SCREEN_COVERED: onShareTargetCovered(wParam, lParam); return 0;

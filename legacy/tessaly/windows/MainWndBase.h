@@ -68,7 +68,8 @@ public:
     // Leaves the class as the close box does: Ctrl-C and a log-out's SIGTERM end the client so.
     void quitAsCloseBox() { quitClassroom(1); }
 
-    // Window state bits of m_flags.
+    // Window state bits of m_flags, one set for every main window: 0x0002 is the lost link and
+    // 0x0400 the media room, as the join, reconnection and media-room handlers use them.
     enum Flag : std::uint16_t {
         ClassOverFlag = 0x0001,
         OfflineFlag = 0x0002,

@@ -254,6 +254,7 @@ void MainWndBase::allowGiftNotices(bool allowed)
 
 void MainWndBase::onGiftShown(WPARAM, LPARAM)
 {
+    // Nothing turns the gift notices off, so no display switch is kept to be set again here.
     if (m_shownGifts.empty())
         return;
     m_shownGifts.pop_front();
