@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -245,6 +246,59 @@ TEST_F(StudentRoomNotices, AStudentIsShownTheAreaAndPageOfCommand11)
     otherSends(QStringLiteral("doc"), 11, 1, 4);
     ASSERT_TRUE(processUntil([&] { return !notify.shownAreas.isEmpty(); }, 5000));
     EXPECT_EQ(notify.shownAreas, (QList<QPair<QString, int>>{{QStringLiteral("doc"), 4}}));
+}
+
+// Hears the clear, destroy and display notices after the room's own sink has had them.
+struct BoardNotices : parlo::IVirovovuSink
+{
+    int OnNotifyClearVirovovu(parlo::NotifyClearVirovovu_S2C *) override { return ++heard; }
+    int OnNotifyDestroyVirovovu(parlo::NotifyDestroyVirovovu_S2C *) override { return ++heard; }
+    int OnNotifyDisplayVirovovu(parlo::NotifyDisplayVirovovu_S2C *) override { return ++heard; }
+    int heard = 0;
+};
+
+// Only stroke notices show, clear or destroy anything: the service's clear, destroy and display
+// notices leave the student's page, area and host alone, whatever page and command they name.
+TEST_F(StudentRoomNotices, ClearDestroyAndDisplayNoticesChangeNothing)
+{
+    otherSends(QStringLiteral("doc"), 0, 7);
+    ASSERT_TRUE(processUntil([&] { return strokesOnPage().size() == 1; }, 5000));
+    const auto before = strokesOnPage();
+    BoardNotices heard;
+    parlo::TransactVirovovuMgr()->AddSink(&heard);
+
+    const struct
+    {
+        int command;
+        const char *key;
+    } cases[] = {{CmdClear, "doc:1"}, {CmdShowArea, "doc:4"}, {CmdShowPage, "doc:2"}, {CmdDestroyArea, "doc:1"}};
+    for (const auto &c : cases) {
+        parlo::ClearVirovovu_C2S clear;
+        clear.uid = 202;
+        clear.cid = 123;
+        clear.usr_role = 1;
+        clear.right = 3;
+        clear.command = c.command;
+        clear.page_type_id = c.key;
+        other.GetVirovovuMgr()->ClearVirovovu(&clear);
+        parlo::DestroyVirovovu_C2S destroy;
+        static_cast<parlo::ClearVirovovu_C2S &>(destroy) = clear;
+        destroy.ids = {parlo::SVirovovuId{0, 3, 7}};
+        other.GetVirovovuMgr()->DestroyVirovovu(&destroy);
+        parlo::DisplayVirovovu_C2S display;
+        static_cast<parlo::ClearVirovovu_C2S &>(display) = clear;
+        display.show_flag = 1;
+        other.GetVirovovuMgr()->DisplayVirovovu(&display);
+    }
+    const int expected = 3 * int(std::size(cases));
+    ASSERT_TRUE(processUntil([&] { return heard.heard == expected; }, 5000)) << heard.heard;
+    parlo::TransactVirovovuMgr()->RemoveSink(&heard);
+
+    EXPECT_EQ(strokesOnPage(), before);
+    EXPECT_EQ(area.pageManager()->currentPageId(), 1);
+    EXPECT_EQ(RoomImpl::behind(room)->findArea(QStringLiteral("doc")), &area);
+    EXPECT_TRUE(notify.shownAreas.isEmpty());
+    EXPECT_TRUE(notify.destroyedAreas.isEmpty());
 }
 
 // The service's answers give the user's strokes their store indexes; an answer naming no stroke
