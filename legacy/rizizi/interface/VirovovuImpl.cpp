@@ -25,7 +25,13 @@ VirovovuImpl::VirovovuImpl()
     useLegacyVariant();
 }
 
-VirovovuImpl::~VirovovuImpl() = default;
+VirovovuImpl::~VirovovuImpl()
+{
+    // A host may release an area it never uninitialised: its room, the smart-pen adapter and the
+    // host's frame would keep reaching the destroyed area and its widget.
+    if (m_initialised)
+        uninit();
+}
 
 VirovovuArea *VirovovuImpl::view() const
 {

@@ -112,6 +112,23 @@ TEST_F(AreaTest, SizesGrowOnlyAndUndoRedoFollowTheUndoGroup)
     EXPECT_EQ(room.findArea(QStringLiteral("doc")), &area);
 }
 
+TEST_F(AreaTest, AnAreaReleasedWithoutUninitLeavesItsRoomAndItsFrame)
+{
+    auto *second = new VirovovuImpl;
+    QFrame secondFrame;
+    second->init(nullptr, QStringLiteral("doc2"), &room, &secondFrame);
+    const QPointer<VirovovuArea> view = second->view();
+    ASSERT_EQ(room.findArea(QStringLiteral("doc2")), second);
+    EXPECT_EQ(second->Release(), -1);
+    EXPECT_EQ(room.findArea(QStringLiteral("doc2")), nullptr);
+    EXPECT_TRUE(view.isNull());
+    EXPECT_TRUE(secondFrame.findChildren<VirovovuArea *>().isEmpty());
+    // The released area was the current one: showing another finds nothing to freeze.
+    area.showArea();
+    EXPECT_EQ(RoomData::instance()->getCurrentAreaId(), QStringLiteral("doc"));
+    EXPECT_EQ(area.displayState(), VirovovuImpl::ShownAgain);
+}
+
 TEST_F(TeacherWithPageSync, ShowingAreasAndPagesIsAnnouncedAndFreezesTheAreaShownBefore)
 {
     VirovovuImpl second;
