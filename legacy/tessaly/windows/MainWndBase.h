@@ -339,7 +339,9 @@ protected:
     void onSameNameLogin(WPARAM, LPARAM);
     void onSignatureResult(WPARAM wParam, LPARAM lParam);
     void chooseServer(CString &host, std::uint16_t &port) const;
-    void startProtocol();
+    // Chooses the classroom server, then (at the start) opens the own user's store, reads the
+    // stored signature and starts the protocol client; a relink keeps the open store.
+    void startProtocol(bool openStore);
     void relink();
     void rejoin();
     void storeRoomState(std::uint8_t state, std::uint16_t actFlags);

@@ -37,9 +37,7 @@ bool MainWndBase::StartClient()
         log.logf(L"Error : start-up command line refused (%d)", parsed);
         return false;
     }
-    IDBMgr *store = CSqliteMgr::instance();
-    store->open(context->userId());
-    startProtocol();
+    startProtocol(true);
     registerMediaEvents();
     return true;
 }
@@ -59,12 +57,14 @@ void MainWndBase::chooseServer(CString &host, std::uint16_t &port) const
     }
 }
 
-void MainWndBase::startProtocol()
+void MainWndBase::startProtocol(bool openStore)
 {
     CString host;
     std::uint16_t port = 0;
     chooseServer(host, port);
     CGlobalContext *context = CGlobalContext::instance();
+    if (openStore)
+        CSqliteMgr::instance()->open(context->userId());
     m_sigStamp = 0;
     if (!CSqliteMgr::instance()->GetSigInfo(m_userSig, context->userId(), m_sigStamp) || m_userSig.IsEmpty())
         m_sigStamp = 0;
@@ -73,7 +73,7 @@ void MainWndBase::startProtocol()
 
 void MainWndBase::relink()
 {
-    startProtocol();
+    startProtocol(false);
 }
 
 void MainWndBase::rejoin()
