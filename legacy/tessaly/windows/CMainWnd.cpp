@@ -184,11 +184,14 @@ void CMainWnd::Notify(DuiLib::TNotifyUI &msg)
     MainWndBase::Notify(msg);
 }
 
-void CMainWnd::onFirstJoin(const JoinReply &reply)
+void CMainWnd::applyJoinRoleLayout(const JoinReply &reply)
 {
     applyRoleLayout(reply.role);
+}
+
+void CMainWnd::onFirstJoin(const JoinReply &reply)
+{
     MainWndBase::onFirstJoin(reply);
-    initChatFont();
     // The start goes to the statistics hosts on the window's request task.
     queueWebRequest(appLoginReportUrl());
     enterMediaRoom();

@@ -60,6 +60,7 @@ protected:
     LRESULT OnClose(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled) override;
     // Stops the own poll and sign-in, then leaves the media room; the window closes on its exit.
     void quitClassroom(int reason) override;
+    void applyJoinRoleLayout(const JoinReply &reply) override;
     void onFirstJoin(const JoinReply &reply) override;
     // A teacher back in his running class: his microphone, and in publish mode his live
     // publishing, start again.

@@ -34,7 +34,6 @@ void CTeacherPublicModeMainWnd::onFirstJoin(const JoinReply &reply)
     // The role the room granted, not the command line's: a student here gets no class controls.
     applyOwnRoleControls(context->userRole());
     MainWndBase::onFirstJoin(reply);
-    initChatFont();
     reportLoginStatistics();
 
     trtc::ITRTCCloud *cloud = TRTCCloudCore::instance()->cloud();

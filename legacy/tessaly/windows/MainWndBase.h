@@ -219,7 +219,10 @@ protected:
 
     // Window hooks. The quit routine: the base leaves at once.
     virtual void quitClassroom(int reason);
-    // After the first successful join: stores the room and names the class and the user.
+    // The first successful join's role controls, built before its chat permission is applied.
+    virtual void applyJoinRoleLayout(const JoinReply &reply) { (void)reply; }
+    // After the first successful join: stores the room, loads the chat font and names the class
+    // and the user.
     virtual void onFirstJoin(const JoinReply &reply);
     // Whether a change of the maximised state that leaves the window minimised keeps the buttons.
     virtual bool swapsOnlyWhenShown() const { return true; }

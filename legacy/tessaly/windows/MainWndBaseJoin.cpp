@@ -172,6 +172,7 @@ void MainWndBase::onJoinRoomResult(WPARAM wParam, LPARAM lParam)
         }
         onRejoined();
     } else {
+        applyJoinRoleLayout(reply);
         // The reply's own ban, applied before its activity flags are stored.
         enableChatInput(!(reply.userFlags & 0x80));
         m_flags |= JoinedFlag;
@@ -227,6 +228,7 @@ void MainWndBase::onFirstJoin(const JoinReply &)
     // Every window loads them, not the classic one alone: the assistant's recording and the
     // viewers' speaker read the stored options too.
     loadStoredOptions();
+    initChatFont();
     if (DuiLib::CControlUI *label = control(L"ClassNameLabel")) {
         CString text;
         text.Format(L"%s(课程ID:%ld)", room.roomName.GetString(), long(room.proxyCourseId));

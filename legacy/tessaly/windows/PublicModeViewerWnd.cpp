@@ -156,13 +156,11 @@ void PublicModeViewerWnd::registerMediaEvents()
 void PublicModeViewerWnd::onFirstJoin(const JoinReply &reply)
 {
     MainWndBase::onFirstJoin(reply);
-    initChatFont();
-    applyViewerLayout();
+    // The application start goes to the statistics host on the window's request task.
+    queueWebRequest(appLoginReportUrl());
     enterLivePlayer();
     if (reply.roomState == 2)
         startLivePlay();
-    // The application start goes to the statistics host on the window's request task.
-    queueWebRequest(appLoginReportUrl());
 }
 
 void PublicModeViewerWnd::enterLivePlayer()

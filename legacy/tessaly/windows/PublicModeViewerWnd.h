@@ -31,6 +31,7 @@ protected:
     void registerMediaEvents() override;
     // Closes the stream's window and stops the own poll unless the user is being removed; then closes.
     void quitClassroom(int reason) override;
+    void applyJoinRoleLayout(const JoinReply &) override { applyViewerLayout(); }
     void onFirstJoin(const JoinReply &reply) override;
     void onMaximiseChanged() override;
     void onMembersChanged(const UserInfo *arrived, const UserInfo *left, const std::vector<UserInfo> *reply) override;
