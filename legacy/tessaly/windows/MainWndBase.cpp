@@ -260,9 +260,16 @@ void MainWndBase::setTextBan(std::uint32_t userId, bool ban)
 {
     if (!m_protocol->sendType812(userId, ban ? 0x7FFF : 0))
         return;
+    markChatBan(userId, ban);
+}
+
+void MainWndBase::markChatBan(std::uint32_t userId, bool ban)
+{
     for (const wchar_t *name : {L"RoomList", L"SearchList"})
         if (auto *list = dynamic_cast<CTQRoomListUI *>(control(name)))
             list->setUserFlags(userId, 0x80, ban);
+    // The member list is rebuilt from the records: a mark on the rows alone went with the next rebuild.
+    m_members.setUserFlags(userId, 0x80, ban);
 }
 
 void MainWndBase::onKickOutRequest(WPARAM, LPARAM lParam)
@@ -333,9 +340,7 @@ void MainWndBase::onMemberRight(WPARAM, LPARAM lParam)
     const int role = context->userRole();
     if (!marksOthersRights() || (role != 4 && role != 128 && role != 129 && role != 3 && role != 5))
         return;
-    for (const wchar_t *name : {L"RoomList", L"SearchList"})
-        if (auto *list = dynamic_cast<CTQRoomListUI *>(control(name)))
-            list->setUserFlags(record->userId, 0x80, record->value != 0);
+    markChatBan(record->userId, record->value != 0);
 }
 
 void MainWndBase::onRoomState(WPARAM, LPARAM lParam)

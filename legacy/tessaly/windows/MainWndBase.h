@@ -316,6 +316,8 @@ protected:
     void changePresenter(std::unique_ptr<UserInfo> member);
     // Bans (or allows) a member's chat; his rows are marked only when the server was told.
     void setTextBan(std::uint32_t userId, bool ban);
+    // Marks a member's chat ban (flag 0x80) on his rows and on his member record.
+    void markChatBan(std::uint32_t userId, bool ban);
     DuiLib::CControlUI *control(const wchar_t *name) const;
     // False when no login window is open.
     bool closeLoginWindow();

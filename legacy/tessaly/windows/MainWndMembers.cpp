@@ -142,6 +142,19 @@ void MainWndMembers::setSignUpList(const std::vector<UserInfo> &users)
     m_signUpLoaded = true;
 }
 
+void MainWndMembers::setUserFlags(std::uint32_t userId, std::uint8_t mask, bool on)
+{
+    for (std::vector<UserInfo> *list : {&m_present, &m_absent}) {
+        auto it = findById(*list, userId);
+        if (it == list->end())
+            continue;
+        if (on)
+            it->flags |= mask;
+        else
+            it->flags &= std::uint8_t(~mask);
+    }
+}
+
 std::vector<UserInfo> MainWndMembers::shownList() const
 {
     std::vector<UserInfo> out = m_present;

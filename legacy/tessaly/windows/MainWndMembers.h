@@ -35,6 +35,8 @@ public:
     // The sign-up list: its users are absent unless present; marks the list loaded.
     void setSignUpList(const std::vector<UserInfo> &users);
     bool signUpLoaded() const { return m_signUpLoaded; }
+    // Sets or clears flag bits of the user's record, present or absent.
+    void setUserFlags(std::uint32_t userId, std::uint8_t mask, bool on);
 
     const std::vector<UserInfo> &present() const { return m_present; }
     const std::vector<UserInfo> &absent() const { return m_absent; }

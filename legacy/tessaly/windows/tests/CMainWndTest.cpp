@@ -357,3 +357,43 @@ TEST_F(CMainWndTest, TheSignUpListAddsTheAbsentUsersOnceAndFillsThePollMembers)
     send(WM_TIMER, CMainWnd::SignUpTimer, 0);
     EXPECT_EQ(asked, 1) << "loaded once";
 }
+
+TEST_F(CMainWndTest, AMembersChatBanMarkOutlivesTheRebuildsOfTheMemberList)
+{
+    auto *list = static_cast<CTQRoomListUI *>(control(L"RoomList"));
+    ASSERT_NE(list, nullptr);
+    auto chatBan = [&](std::uint32_t userId, bool ban) {
+        auto *r = new MemberRightRecord();
+        r->userId = userId;
+        r->value = ban ? 0x7FFF : 0;
+        send(WM_USER_MEMBER_RIGHT, 0, LPARAM(r));
+    };
+    auto banned = [&](std::uint32_t userId) {
+        UserInfo row;
+        return list->findUser(userId, &row) && (row.flags & 0x80);
+    };
+    auto came = [&](const UserInfo &user) {
+        auto *record = new PresenceRecord();
+        record->user = user;
+        send(WM_USER_PRESENCE, 805, LPARAM(record));
+    };
+    listMembers({member(20, 1, L"bob"), member(21, 1, L"carol")});
+    chatBan(20, true);
+    ASSERT_TRUE(banned(20));
+    came(member(22, 1, L"dave"));
+    EXPECT_TRUE(banned(20)) << "a newcomer's rebuild";
+    listMembers({member(23, 1, L"erin")});
+    EXPECT_TRUE(banned(20)) << "a member list reply's rebuild";
+    EXPECT_FALSE(banned(21));
+    chatBan(20, false);
+    came(member(24, 1, L"fay"));
+    EXPECT_FALSE(banned(20)) << "an allowed member stays allowed";
+    // The server's own record of a member who comes back is taken as it stands.
+    auto *left = new PresenceRecord();
+    left->user = member(21, 1, L"carol");
+    send(WM_USER_PRESENCE, 806, LPARAM(left));
+    UserInfo back = member(21, 1, L"carol");
+    back.flags = 0x80;
+    came(back);
+    EXPECT_TRUE(banned(21));
+}
