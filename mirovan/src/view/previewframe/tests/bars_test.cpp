@@ -36,10 +36,14 @@ protected:
     std::unique_ptr<PreviewVideoHolder> holder;
     PreviewControlBar *bar = nullptr;
 
-    void seatUser(User *user, StreamType types = StreamTypeVideoAudio)
+    void holdInSeat(User *user, bool authorizable, StreamType types = StreamTypeVideoAudio)
     {
         seat.reset(makeSeat());
-        holder = std::make_unique<PreviewVideoHolder>(user, VideoSourceRemotePlayer, &player, seat.get(), types, true);
+        holder = std::make_unique<PreviewVideoHolder>(user, VideoSourceRemotePlayer, &player, seat.get(), types, authorizable);
+    }
+    void seatUser(User *user, StreamType types = StreamTypeVideoAudio)
+    {
+        holdInSeat(user, true, types);
         bar = new PreviewControlBar(seat->foregroundFrame(), holder.get());
         bar->setupUi();
         bar->resize(240, 45);
@@ -430,9 +434,7 @@ TEST_F(SeatBarsTest, InASuperSmallClassOnlyTheTeachersMicrophoneIsSwitchedFromTh
 TEST_F(SeatBarsTest, TheVolumeIconPicksItsPictureByLevelAndMicrophone)
 {
     enterAs("teacher", "1vs1");
-    seat.reset(makeSeat());
-    holder = std::make_unique<PreviewVideoHolder>(student, VideoSourceRemotePlayer, &player, seat.get(),
-                                                  StreamTypeVideoAudio, false);
+    holdInSeat(student, false);
     RyPreviewStatusBar status(seat->foregroundFrame(), holder.get());
     status.setup();
     // One-to-one: a 35 high bar, 30 pixel icons, the volume at its 26 pixel picture.
@@ -555,9 +557,7 @@ TEST_F(SeatBarsTest, TheSlimStripAndTheAssistantsNetworkButton)
 {
     enterAs("assistant", "1vsN");
     student->setClientType("windows");
-    seat.reset(makeSeat());
-    holder = std::make_unique<PreviewVideoHolder>(student, VideoSourceRemotePlayer, &player, seat.get(),
-                                                  StreamTypeVideoAudio, false);
+    holdInSeat(student, false);
     RyPreviewStatusBarEx status(seat->foregroundFrame(), holder.get());
     status.setup();
     EXPECT_EQ(status.height(), 18);
@@ -588,9 +588,7 @@ TEST_F(SeatBarsTest, TheSlimStripAndTheAssistantsNetworkButton)
 TEST_F(SeatBarsTest, TheNetworkPopupOpensFromAForwardedReleaseAndClosesWithTheBarOrTheSeat)
 {
     enterAs("assistant", "1vsN");
-    seat.reset(makeSeat());
-    holder = std::make_unique<PreviewVideoHolder>(student, VideoSourceRemotePlayer, &player, seat.get(),
-                                                  StreamTypeVideoAudio, false);
+    holdInSeat(student, false);
     RyPreviewStatusBarEx status(seat->foregroundFrame(), holder.get());
     status.setup();
     status.resize(240, status.height());
@@ -696,9 +694,7 @@ TEST_F(SeatBarsTest, AStudentIsToldOfGrantsOnItsOwnSeatAndOfARevocationOnlyAfter
 TEST_F(SeatBarsTest, TheCoursewareIconFollowsTheSeatUsersCoursewareAuthorisation)
 {
     enterAs("teacher", "1vsN");
-    seat.reset(makeSeat());
-    holder = std::make_unique<PreviewVideoHolder>(student, VideoSourceRemotePlayer, &player, seat.get(),
-                                                  StreamTypeVideoAudio, false);
+    holdInSeat(student, false);
     RyPreviewStatusBarEx status(seat->foregroundFrame(), holder.get());
     status.setup();
     ASSERT_NE(status.coursewareLabel(), nullptr);
@@ -720,9 +716,7 @@ TEST_F(SeatBarsTest, TheCoursewareIconFollowsTheSeatUsersCoursewareAuthorisation
 TEST_F(SeatBarsTest, AStudentSeesTheGrantOnItsOwnSeatAndTheLargeClassHangUp)
 {
     enterAs("teacher", "largeClass");
-    seat.reset(makeSeat());
-    holder = std::make_unique<PreviewVideoHolder>(student, VideoSourceRemotePlayer, &player, seat.get(),
-                                                  StreamTypeVideoAudio, false);
+    holdInSeat(student, false);
     RyPreviewStatusBar status(seat->foregroundFrame(), holder.get());
     status.setup();
     EXPECT_EQ(status.height(), 34);
@@ -744,9 +738,7 @@ TEST_F(SeatBarsTest, AStudentSeesTheGrantOnItsOwnSeatAndTheLargeClassHangUp)
 TEST_F(SeatBarsTest, TheClassBoardsPictureSeatDropsTheOfflineIconOnTeacherPresenceWhoeverSitsThere)
 {
     enterAs("teacher", "1vsN");
-    seat.reset(makeSeat());
-    holder = std::make_unique<PreviewVideoHolder>(student, VideoSourceRemotePlayer, &player, seat.get(),
-                                                  StreamType(StreamTypeVideoAudio | StreamTypeImage), false);
+    holdInSeat(student, false, StreamType(StreamTypeVideoAudio | StreamTypeImage));
     RyPreviewStatusBar status(seat->foregroundFrame(), holder.get());
     status.setup();
     holder->render();
