@@ -339,7 +339,9 @@ TEST_F(RoomListTest, MenuSizesFollowItsEntries)
     {
         UINT bits;
         int height;
-    } cases[] = {{0x11, 52}, {0x61, 77}};
+        QStringList buttons; // top to bottom, name and built-in text
+    } cases[] = {{0x11, 52, {"forbidtext:Forbid Text", "kickout:Kick Out"}},
+                 {0x61, 77, {"allowtext:Allow Text", "kickout:Kick Out", "speak:speak"}}};
     for (const auto &c : cases) {
         auto *menu = new CRoomListMenuWnd(list->rowAt(0), c.bits);
         const HWND h = menu->Create(wnd, L"RoomListMenu", WS_POPUP, 0, 0, 0);
@@ -348,9 +350,35 @@ TEST_F(RoomListTest, MenuSizesFollowItsEntries)
         ::GetClientRect(h, &client);
         EXPECT_EQ(client.right, 100);
         EXPECT_EQ(client.bottom, c.height);
+        auto *root = static_cast<CContainerUI *>(menu->paintManager().GetRoot()->GetInterface(L"Container"));
+        ASSERT_NE(root, nullptr);
+        QStringList buttons;
+        for (int i = 0; i < root->GetCount(); ++i) {
+            CControlUI *b = root->GetItemAt(i);
+            buttons.append(QString::fromWCharArray(b->GetName()) + ':' + QString::fromWCharArray(b->GetText()));
+        }
+        EXPECT_EQ(buttons, c.buttons) << c.bits;
         ::DestroyWindow(h);
         duitest::settle();
     }
+}
+
+TEST_F(RoomListTest, AChoiceForAUserWithoutAnIdSendsNothingAndStillClosesTheMenu)
+{
+    ASSERT_TRUE(list->addUser(member(1, 1, "student")));
+    clickRow(0, false);
+    CTQRoomListElementUI *row = list->rowAt(0);
+    const HWND menu = row->menuWindow();
+    ASSERT_NE(menu, 0u);
+    row->user()->userId = 0;
+    duitest::NotificationRecorder rec(wnd.paintManager());
+    duitest::layout(menu);
+    duitest::clickAt(menu, POINT{50, 1 + 25 + 12}); // kick out
+    duitest::settle();
+    duitest::settle();
+    EXPECT_FALSE(::IsWindow(menu));
+    for (const auto &e : rec.entries)
+        EXPECT_NE(e.type, QStringLiteral("kickout"));
 }
 
 TEST_F(RoomListTest, ReplaceKeepsTheSelectedUserAndSendsTheCount)
