@@ -64,6 +64,7 @@ void CTQEmotionUI::LineDown()
 void CTQEmotionUI::SetEmotions(const QStringList &images)
 {
     RemoveAll();
+    // A negative count from a broken skin is taken as 1 too, rather than leaving the grid empty.
     if (m_nColumn <= 0)
         m_nColumn = 1;
     const int rows = (images.size() + m_nColumn - 1) / m_nColumn;
