@@ -1,8 +1,10 @@
 #include "controls/CActSliderUI.h"
 
 #include "controls/CActProgressUI.h"
+#include "controls/ControlHelpers.h"
 
 #include "duilib/UIManager.h"
+#include "duilib/UIRender.h"
 #include "win/Monitor.h"
 
 #include <cwchar>
@@ -40,6 +42,9 @@ void CActSliderUI::SetAttribute(LPCTSTR pName, LPCTSTR pValue)
         m_sThumbHotImage = pValue;
     } else if (name == QLatin1String("thumbpushedimage")) {
         m_sThumbPushedImage = pValue;
+    } else if (name == QLatin1String("thumbcolor")) {
+        m_dwThumbColor = parseHexColor(QString::fromWCharArray(pValue ? pValue : L""));
+        Invalidate();
     } else {
         if (name == QLatin1String("sendmove"))
             m_bSendMove = QString::fromWCharArray(pValue ? pValue : L"") == QLatin1String("true");
@@ -147,7 +152,14 @@ void CActSliderUI::PaintStatusImage(HDC hDC)
     CDuiString modify;
     modify.Format(L"dest='%d,%d,%d,%d'", thumb.left - m_rcItem.left, thumb.top - m_rcItem.top, thumb.right - m_rcItem.left,
                   thumb.bottom - m_rcItem.top);
+    // The kit's thumb colour lies under the thumb image, as on the kit's slider: a skin that
+    // gives only a colour (the volume pop-up's) would otherwise show no thumb at all.
+    const auto paintThumbColor = [&](const RECT &rc) {
+        if (m_dwThumbColor)
+            CRenderEngine::DrawColor(hDC, rc, m_dwThumbColor);
+    };
     if (!IsEnabled()) {
+        paintThumbColor(thumb);
         if (!m_sThumbDisabledImage.IsEmpty() && !DrawImage(hDC, m_sThumbDisabledImage, modify))
             m_sThumbDisabledImage.Empty();
         return;
@@ -158,6 +170,7 @@ void CActSliderUI::PaintStatusImage(HDC hDC)
     thumb = GetThumbRect(); // the value may have been clamped
     modify.Format(L"dest='%d,%d,%d,%d'", thumb.left - m_rcItem.left, thumb.top - m_rcItem.top, thumb.right - m_rcItem.left,
                   thumb.bottom - m_rcItem.top);
+    paintThumbColor(thumb);
     CDuiString *state = (m_uState & UISTATE_CAPTURED) ? &m_sThumbPushedImage
                         : (m_uState & UISTATE_HOT)    ? &m_sThumbHotImage
                                                       : nullptr;

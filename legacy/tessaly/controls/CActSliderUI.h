@@ -27,6 +27,7 @@ private:
     ActBar m_act;
     UINT m_uState = 0;
     bool m_bSendMove = false;
+    DWORD m_dwThumbColor = 0;
     DuiLib::CDuiString m_sThumbImage;
     DuiLib::CDuiString m_sThumbHotImage;
     DuiLib::CDuiString m_sThumbPushedImage;

@@ -144,6 +144,19 @@ TEST_F(BarsTest, DisabledSliderShowsOnlyItsThumbAndADragOfItsThumbTakesItBackInt
     EXPECT_EQ(px(shot, r.left + 20, cy), 0x00FF00u); // enabled again: the fore is drawn
 }
 
+TEST_F(BarsTest, TheThumbShowsInTheSkinsThumbColourEnabledOrNot)
+{
+    auto *volume = wnd.find<CActSliderUI>("volume");
+    volume->SetValue(50);
+    for (const bool enabled : {true, false}) {
+        volume->SetEnabled(enabled);
+        const RECT thumb = volume->GetThumbRect();
+        const QImage shot = duitest::grab(wnd);
+        EXPECT_EQ(px(shot, (thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2), 0x000000u) << enabled;
+        EXPECT_EQ(px(shot, thumb.right + 5, (thumb.top + thumb.bottom) / 2), 0xFFFFFFu) << enabled;
+    }
+}
+
 TEST_F(BarsTest, DisablingDuringADragKeepsTheCaptureAndTheDragGoesOn)
 {
     auto *volume = wnd.find<CActSliderUI>("volume");
