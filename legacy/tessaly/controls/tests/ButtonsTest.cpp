@@ -6,11 +6,16 @@
 
 #include "duilib/UIContainer.h"
 #include "duilib/UIManager.h"
+#include "win/Window.h"
 
 #include <QColor>
 #include <QDir>
+#include <QEvent>
 #include <QImage>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QScopeGuard>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -41,9 +46,34 @@ const char kSkin[] = R"(<Window size="400,300"><VerticalLayout bkcolor="#FFFFFFF
   <VerticalLayout name="list" height="40" inset="0,0,0,0">
     <Control name="row1" height="30"/>
     <Control name="row2" height="30"/>
+    <Control name="row3" height="30"/>
   </VerticalLayout>
   <Control/>
 </VerticalLayout></Window>)";
+
+// The regions the window is asked to repaint.
+class PaintRegions : public QObject
+{
+public:
+    explicit PaintRegions(QWidget *widget) { widget->installEventFilter(this); }
+    QRegion painted;
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            painted += static_cast<QPaintEvent *>(event)->region();
+            ++paints;
+        }
+        return false;
+    }
+};
+
+QRect qrect(const RECT &r)
+{
+    return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+}
 
 class ButtonsTest : public ::testing::Test
 {
@@ -284,6 +314,42 @@ TEST_F(ButtonsTest, OptionHelpersFollowTheSelectionRule)
 
     setControlTextIfChanged(lone, "A & B");
     EXPECT_EQ(lone->GetText().toQString(), "A & B");
+}
+
+TEST_F(ButtonsTest, VisiblePartRepaintIsClippedToTheListAndSkipsEntriesOutsideIt)
+{
+    auto *list = wnd.find<CControlUI>("list");
+    auto *row2 = wnd.find<CControlUI>("row2");
+    auto *row3 = wnd.find<CControlUI>("row3");
+    const RECT lp = list->GetPos();
+    ASSERT_GT(row2->GetPos().bottom, lp.bottom) << "row2 reaches past the list";
+    ASSERT_GE(row3->GetPos().top, lp.bottom) << "row3 lies wholly outside the list";
+    duitest::grab(wnd);
+    duitest::settle();
+
+    PaintRegions regions(legacy::hostWidget(wnd));
+    invalidateVisiblePart(row3);
+    duitest::settle();
+    EXPECT_EQ(regions.paints, 0) << "an entry outside its list asks for no repaint";
+
+    invalidateVisiblePart(row2);
+    duitest::settle();
+    ASSERT_GT(regions.paints, 0);
+    const RECT r2 = row2->GetPos();
+    const QRect shown = qrect(RECT{r2.left, r2.top, r2.right, lp.bottom});
+    EXPECT_TRUE(regions.painted.contains(shown));
+    EXPECT_FALSE(regions.painted.intersects(qrect(RECT{r2.left, lp.bottom, r2.right, r2.bottom})))
+        << "the part below the list is not repainted";
+
+    // In a hidden list, nothing is repainted.
+    list->SetVisible(false);
+    duitest::settle();
+    regions.painted = QRegion();
+    regions.paints = 0;
+    invalidateVisiblePart(row2);
+    invalidateVisiblePart(nullptr);
+    duitest::settle();
+    EXPECT_EQ(regions.paints, 0);
 }
 
 } // namespace
