@@ -19,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <utility>
+
 using namespace DuiLib;
 using namespace tessaly;
 
@@ -254,6 +257,32 @@ TEST_F(ButtonsTest, HintOptionDrawsItsBadgeFromTheSpriteAndNothingWithoutText)
         for (int x = ep.left; x < ep.right; ++x)
             ASSERT_EQ(after.pixel(x, y) & 0xFFFFFF, 0xFFFFFFu) << x << "," << y;
     EXPECT_TRUE(empty->hintImage().IsEmpty());
+}
+
+TEST_F(ButtonsTest, HintOptionDrawsItsBadgeTextInTheOpaqueColourGiven)
+{
+    auto *hint = wnd.find<CTQHintOptionUI>("hint");
+    const RECT hp = hint->GetPos();
+    // The glyphs' edges are smoothed into the badge: their cores carry the colour.
+    auto count = [&](QRgb colour) {
+        const QImage shot = duitest::grab(wnd);
+        int n = 0;
+        for (int y = hp.top; y < hp.bottom; ++y)
+            for (int x = hp.left; x < hp.right; ++x) {
+                const QRgb p = shot.pixel(x, y);
+                n += std::abs(qRed(p) - qRed(colour)) < 48 && std::abs(qGreen(p) - qGreen(colour)) < 48
+                     && std::abs(qBlue(p) - qBlue(colour)) < 48;
+            }
+        return n;
+    };
+    for (const auto &[attribute, colour] :
+         {std::pair{L"#FF00FF00", qRgb(0, 0xFF, 0)}, std::pair{L"FFFF0000", qRgb(0xFF, 0, 0)}}) {
+        hint->SetAttribute(L"hinttextcolor", attribute);
+        hint->Invalidate();
+        EXPECT_GT(count(colour), 0) << QString::fromWCharArray(attribute).toStdString();
+    }
+    hint->SetHintText(L"");
+    EXPECT_EQ(count(qRgb(0xFF, 0, 0)), 0) << "no badge, no badge text";
 }
 
 TEST_F(ButtonsTest, HintOptionDrawsTheRedDotAndTheSelectedBottomLine)
