@@ -70,7 +70,9 @@ void CTeacherPublicModeMainWnd::onRejoined()
 
 void CTeacherPublicModeMainWnd::onTrtcEnterRoom(int result)
 {
-    if (result < 0) {
+    // 0 is no success either, as the continuation counts it: the engine reports the milliseconds
+    // taken when it entered, and a window marked inside would wait on leaving for an exit event.
+    if (result < 1) {
         m_flags &= ~InMediaRoom;
         CLogger::instance().logf(L"Error : onEnterRoom failed, result = %d", result);
     } else {

@@ -162,6 +162,17 @@ TEST_F(PublicModeMainWndTest, TeacherMediaEntryFailuresAreShownAndASecondResultI
     EXPECT_FALSE(window->flags() & MainWndBase::InMediaRoom);
 }
 
+TEST_F(PublicModeMainWndTest, TeacherMediaEntryWithNoElapsedTimeLeavesTheWindowOutsideTheRoom)
+{
+    auto *window = open<CTeacherPublicModeMainWnd>(3);
+    const HWND hwnd = window->GetHWND();
+    send(WM_USER_TRTC_ENTER_ROOM, 0, 0);
+    EXPECT_FALSE(window->flags() & MainWndBase::InMediaRoom);
+    // Outside the room no exit event comes: leaving closes the window at once.
+    window->quitAsCloseBox();
+    EXPECT_TRUE(mainwndtest::waitFor([&] { return !::IsWindow(hwnd); }));
+}
+
 TEST_F(PublicModeMainWndTest, ASilentDeviceAtMediaEntryUnticksOnlyTheOwnRolesBarBoxes)
 {
     // The teacher's bar belongs to roles 3, 5 and 128 (the teacher's running class opens his
