@@ -177,6 +177,24 @@ TEST(QuizThroughPeer, TeacherStartsStudentsAnswerByClicksAndTheStopBringsTheResu
     const int a = barHeight(0), b = barHeight(1), c = barHeight(2);
     EXPECT_GT(a, c);
     EXPECT_GT(c, b);
+    // A's letter under the axis and its count over the bar stand out from the white page, the
+    // grid and the bar itself.
+    const int middle = pos.left + (pos.right - pos.left) / 8;
+    const QRgb bar = shot.pixel(middle, pos.bottom - 30) & 0xFFFFFF;
+    int barTop = pos.top;
+    while (barTop < pos.bottom && (shot.pixel(middle, barTop) & 0xFFFFFF) != bar)
+        ++barTop;
+    auto marks = [&](int top, int bottom) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = pos.left; x < pos.left + (pos.right - pos.left) / 4; ++x) {
+                const QRgb rgb = shot.pixel(x, y) & 0xFFFFFF;
+                n += rgb != 0xFFFFFF && rgb != 0x808080 && rgb != bar ? 1 : 0;
+            }
+        return n;
+    };
+    EXPECT_GT(marks(pos.bottom - 18, pos.bottom), 0) << "the letter";
+    EXPECT_GT(marks(pos.top, barTop), 0) << "the count";
     shot.save(QString::fromStdWString(getModuleDir()) + "quiz-result-chart.png");
 
     duitest::click(*result, result->paintManager(), "EndAnswerBtn");
