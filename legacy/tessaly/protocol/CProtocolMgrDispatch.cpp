@@ -12,7 +12,8 @@ namespace tessaly {
 
 namespace {
 
-// The smallest payload each fixed-size type needs (0: no fixed size).
+// The smallest payload each fixed-size type needs (0: no fixed size): the fields are read at
+// their offsets, so a shorter payload is dropped with a log line rather than read past its end.
 int fixedSize(std::uint16_t type)
 {
     switch (type) {
@@ -110,6 +111,7 @@ void CProtocolMgr::dispatchMessage(const FrameHeader &h, const std::uint8_t *pay
     PayloadReader r(payload, L);
     const int need = fixedSize(h.type);
     const bool replyChecked = (h.type == 835 || h.type == 840) && h.result != 1 && h.result != -1991;
+    // A granted join is read by the window at fixed offsets up to its user flag byte (66 bytes).
     const int needed = h.type == 803 && h.result == 1 ? 66 : need;
     if (needed && L < needed && !replyChecked) {
         CLogger::instance().logf(L"Error : protocol message too short, dropped, type=%u, len=%d", unsigned(h.type), L);
