@@ -96,6 +96,11 @@ TEST_F(ProtocolFramesTest, EachInjectedCaseGivesItsPostOrNoneAndItsLogLine)
     FrameFields ownStop{844};
     ownStop.sender = kOwn;
     ownStop.argument = 1;
+    FrameFields ownSigninStop{847};
+    ownSigninStop.sender = kOwn;
+    ownSigninStop.argument = 1;
+    FrameFields noMembers{804};
+    noMembers.result = 1;
     const QByteArray quiz(12, '\x05');
 
     struct Case
@@ -153,8 +158,19 @@ TEST_F(ProtocolFramesTest, EachInjectedCaseGivesItsPostOrNoneAndItsLogLine)
              EXPECT_EQ(m.wParam, 67u);
              EXPECT_EQ(reinterpret_cast<const PollResultRecord *>(m.lParam)->counters.size(), 1u);
          }},
+        {"quiz results 0 of 0", {frame({844}, quiz + le(std::uint16_t(0)) + le(std::uint16_t(0)))}, WM_USER_POLL_RESULT, {},
+         [](const MSG &m) {
+             EXPECT_EQ(m.wParam, 0u);
+             EXPECT_TRUE(reinterpret_cast<const PollResultRecord *>(m.lParam)->counters.empty());
+         }},
         {"quiz results 3 of 2", {frame({844}, quiz + le(std::uint16_t(2)) + le(std::uint16_t(3)))}, 0, {}, {}},
         {"own quiz close", {frame(ownStop)}, 0, {}, {}},
+        {"own sign-in close", {frame(ownSigninStop)}, 0, {}, {}},
+        {"member list granted with no members", {frame(noMembers)}, WM_USER_MEMBER_LIST, {},
+         [](const MSG &m) {
+             EXPECT_EQ(m.wParam, 1u);
+             EXPECT_TRUE(reinterpret_cast<const std::vector<UserInfo> *>(m.lParam)->empty());
+         }},
         {"818 kind 0x11 is a pointer", {frame({818}, QByteArray("\x11\x01\x00\x00\x00\x01\x02\x03\x04\x00\x00\x00", 12))},
          WM_USER_NOTATION, {}, [](const MSG &m) { EXPECT_EQ(reinterpret_cast<const NotationItem *>(m.lParam)->pointer.itemId, 4u); }},
         {"818 kind 0x16 is dropped", {frame({818}, QByteArray("\x16\x01\x00\x00\x00", 5))}, 0, "unknown shape dropped, kind=0x16", {}},
