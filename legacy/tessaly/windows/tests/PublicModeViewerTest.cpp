@@ -1,14 +1,17 @@
 // The assistant and student windows of a publish-mode room watch the teacher: his stream plays in
 // the shared-screen window over the document area (his user id read back from the picture), waits
 // for him (not a closed classic teacher's document capture), follows the class state and his
-// presence, comes back after a lost link, and its sound follows the speaker box. The version hand-over and the quiz and sign-in windows are the classic
-// window's in every publish window too, and going offline as a speaker makes a plain student.
+// presence, comes back after a lost link, and its sound follows the speaker box; the room's chat
+// and marquee bits show in the chat menu and the marquee box. The version hand-over and the quiz
+// and sign-in windows are the classic window's in every publish window too, and going offline as
+// a speaker makes a plain student.
 #include "windows/CAssistantPublicModeMainWnd.h"
 #include "windows/CMainWnd.h"
 #include "windows/CStudentPublicModeMainWnd.h"
 #include "windows/CTeacherPublicModeMainWnd.h"
 
 #include "app/CGlobalContext.h"
+#include "controls/CTQMenuComboUI.h"
 #include "controls/CWinContainerUI.h"
 #include "dialogs/CAnswerOptionWnd.h"
 #include "dialogs/CVideoStreamWnd.h"
@@ -351,6 +354,43 @@ TEST_F(PublicModeViewerTest, TheSpeakerBoxSilencesTheStreamAndItsVolumeComesBack
     EXPECT_EQ(window_->speakerVolume(), 50u) << "no volume beyond 100";
     send(2045, 1, 0);
     EXPECT_FALSE(speaker->IsSelected());
+}
+
+TEST_F(PublicModeViewerTest, EachViewerMirrorsAndStoresTheRoomsChatAndMarqueeBits)
+{
+    for (const Viewer &v : viewers()) {
+        SCOPED_TRACE(v.name);
+        v.open();
+        join(v.role, 1);
+        auto *chat = dynamic_cast<CTQMenuComboUI *>(control(L"ChatOptionCombo"));
+        DuiLib::COptionUI *marquee = option(L"MarqueeCheck");
+        ASSERT_TRUE(chat && marquee);
+        EXPECT_EQ(chat->GetCurSel(), 1) << "the join's word allows no chat";
+        EXPECT_FALSE(marquee->IsSelected());
+        const struct
+        {
+            const char *what;
+            std::uint16_t flags;
+            int chatItem;
+            bool marqueeOn;
+        } steps[] = {
+            {"chat and marquee on", 0x000A, 0, true},
+            {"chat off, marquee kept", 0x0008, 1, true},
+            {"marquee off, chat kept", 0x0000, 1, false},
+            {"chat on again", 0x0002, 0, false},
+        };
+        for (const auto &step : steps) {
+            SCOPED_TRACE(step.what);
+            roomState(1, 0, step.flags);
+            EXPECT_EQ(chat->GetCurSel(), step.chatItem);
+            EXPECT_EQ(marquee->IsSelected(), step.marqueeOn);
+            EXPECT_EQ(CGlobalContext::instance()->actFlags(), step.flags);
+            EXPECT_EQ(CGlobalContext::instance()->roomState(), 1u);
+        }
+        EXPECT_TRUE(newLog().contains("Info : change room state : form 1 to  = 1, ACT from 0 to 2")) << newLog().toStdString();
+        EXPECT_TRUE(newLog().contains("Infor : old room state(1),room state(1)"));
+        close();
+    }
 }
 
 TEST_F(PublicModeViewerTest, EveryPublishWindowOpensTheRoomsQuizAndSigninAndRefusesABadUpdate)
