@@ -39,6 +39,10 @@ public:
     bool isSelected() const { return m_bSelected; }
     // Hidden by its own flag; a row inside a hidden page is not one of them.
     bool isHidden() const { return !m_bVisible; }
+    // Whether the list counted the row as hidden when it was added, so that its removal takes
+    // back exactly that, whatever SetVisible did to the row since.
+    bool countedHidden() const { return m_bCountedHidden; }
+    void setCountedHidden(bool counted) { m_bCountedHidden = counted; }
     bool select(bool selected = true);
     // Asks the list to send "micstatechanged" for this row (grant: role 131, else role 1).
     void requestMicChange(bool grant);
@@ -54,6 +58,7 @@ private:
 
     int m_iIndex = -1;
     bool m_bSelected = false;
+    bool m_bCountedHidden = false;
     UINT m_uState = 0;
     CTQRoomListUI *m_pOwner = nullptr;
     RECT m_rcButton{0, 0, 0, 0};

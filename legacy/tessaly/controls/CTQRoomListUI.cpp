@@ -92,7 +92,8 @@ void CTQRoomListUI::countIn(CTQRoomListElementUI *row)
     if (row->user() && row->user()->state2 == 0)
         row->SetEnabled(false);
     // The row's own flag: a row added while the list's page is hidden still counts as listed.
-    if (row->isHidden())
+    row->setCountedHidden(row->isHidden());
+    if (row->countedHidden())
         ++m_nHidden;
 }
 
@@ -105,7 +106,7 @@ void CTQRoomListUI::countOut(CTQRoomListElementUI *row)
     }
     if (isSpeakingRole(roleOf(row)) && m_nSpeakers > 0)
         --m_nSpeakers;
-    if (row->isHidden() && m_nHidden > 0)
+    if (row->countedHidden() && m_nHidden > 0)
         --m_nHidden;
 }
 

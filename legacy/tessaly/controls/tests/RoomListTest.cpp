@@ -165,6 +165,28 @@ TEST_F(RoomListTest, RowsAddedWhileThePageIsHiddenAreCounted)
     EXPECT_EQ(list->hiddenCount(), 0);
 }
 
+// Shown or hidden after it was added, a row leaves the hidden count as it found it when it goes.
+TEST_F(RoomListTest, RemovingARowShownOrHiddenLaterTakesBackOnlyWhatItsAdditionCounted)
+{
+    for (const UserInfo &u : {member(1, 1, "student"), member(8, 250, "admin8"), member(9, 250, "admin9")})
+        ASSERT_TRUE(list->addUser(u));
+    ASSERT_EQ(list->hiddenCount(), 2);
+    list->rowAt(0)->SetVisible(false);
+    list->rowAt(1)->SetVisible(true);
+    EXPECT_EQ(list->hiddenCount(), 2);
+    duitest::NotificationRecorder rec(wnd.paintManager());
+    ASSERT_TRUE(list->removeUser(member(1, 1, "student")));
+    EXPECT_EQ(list->hiddenCount(), 2);
+    ASSERT_TRUE(list->removeUser(member(8, 250, "admin8")));
+    EXPECT_EQ(list->hiddenCount(), 1);
+    duitest::settle();
+    int shown = -1;
+    for (const auto &e : rec.entries)
+        if (e.type == "listcountchanged" && e.wParam == 0)
+            shown = int(e.lParam);
+    EXPECT_EQ(shown, 0); // only the hidden administrator is left
+}
+
 TEST_F(RoomListTest, OfflineRowIsDisabledPrefixedAndNeitherSelectableNorMenuOpening)
 {
     ASSERT_TRUE(list->addUser(member(1, 1, "gone", 0)));
