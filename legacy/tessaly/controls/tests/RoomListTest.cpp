@@ -3,6 +3,7 @@
 #include "SkinWindow.h"
 
 #include "controls/CRoomListMenuWnd.h"
+#include "controls/ControlHelpers.h"
 
 #include "app/CGlobalContext.h"
 
@@ -361,9 +362,12 @@ TEST_F(RoomListTest, MenuSizesFollowItsEntries)
     {
         UINT bits;
         int height;
-        QStringList buttons; // top to bottom, name and built-in text
-    } cases[] = {{0x11, 52, {"forbidtext:Forbid Text", "kickout:Kick Out"}},
-                 {0x61, 77, {"allowtext:Allow Text", "kickout:Kick Out", "speak:speak"}}};
+        QStringList buttons; // top to bottom, name and text
+    } cases[] = {{0x11, 52, {"forbidtext:" + uiText(800, L"Forbid Text"), "kickout:" + uiText(35, L"Kick Out")}},
+                 {0x61, 77,
+                  {"allowtext:" + uiText(801, L"Allow Text"), "kickout:" + uiText(35, L"Kick Out"),
+                   "speak:" + uiText(802, L"speak")}}};
+    // The texts are the program folder's language texts, when one is installed there.
     for (const auto &c : cases) {
         auto *menu = new CRoomListMenuWnd(list->rowAt(0), c.bits);
         const HWND h = menu->Create(wnd, L"RoomListMenu", WS_POPUP, 0, 0, 0);
