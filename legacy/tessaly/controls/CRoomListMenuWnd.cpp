@@ -89,6 +89,8 @@ void CRoomListMenuWnd::Notify(TNotifyUI &msg)
 
 void CRoomListMenuWnd::OnFinalMessage(HWND hWnd)
 {
+    if (m_pRow && m_pRow->menuWindow() == hWnd)
+        m_pRow->forgetMenu();
     CWindowWnd::OnFinalMessage(hWnd);
     delete this;
 }

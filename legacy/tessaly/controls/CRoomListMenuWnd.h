@@ -15,8 +15,9 @@ public:
     static constexpr UINT kKickOut = 0x01;
     static constexpr UINT kSpeak = 0x40;
 
-    // The row is borrowed: it closes the menu before it goes.
+    // The row is borrowed: it closes the menu before it goes, and the menu forgets it then.
     CRoomListMenuWnd(CTQRoomListElementUI *row, UINT entries);
+    void forgetRow() { m_pRow = nullptr; }
     void Notify(DuiLib::TNotifyUI &msg) override;
     DuiLib::CPaintManagerUI &paintManager() { return m_pm; }
 

@@ -122,9 +122,14 @@ void CTQRoomListElementUI::requestMicChange(bool grant)
 
 void CTQRoomListElementUI::closeMenu()
 {
-    if (m_hMenu && ::IsWindow(m_hMenu))
+    if (m_hMenu && ::IsWindow(m_hMenu)) {
+        // A choice already queued ahead of the close must not reach a row that is gone.
+        if (m_pMenu)
+            m_pMenu->forgetRow();
         ::PostMessageW(m_hMenu, WM_CLOSE, 0, 0);
+    }
     m_hMenu = 0;
+    m_pMenu = nullptr;
 }
 
 void CTQRoomListElementUI::openMenu(POINT pt)
@@ -151,6 +156,7 @@ void CTQRoomListElementUI::openMenu(POINT pt)
         return;
     menu->ShowWindow(true, true);
     m_hMenu = hwnd;
+    m_pMenu = menu;
 }
 
 void CTQRoomListElementUI::DoEvent(TEventUI &event)

@@ -7,6 +7,7 @@
 
 namespace tessaly {
 
+class CRoomListMenuWnd;
 class CTQRoomListUI;
 
 class CTQRoomListElementUI : public DuiLib::CControlUI
@@ -49,7 +50,12 @@ public:
     // Opens the member menu at a point of the window's client area.
     void openMenu(POINT pt);
     HWND menuWindow() const { return m_hMenu; }
-    void forgetMenu() { m_hMenu = 0; }
+    // The menu's window is gone; called by the menu as it ends.
+    void forgetMenu()
+    {
+        m_hMenu = 0;
+        m_pMenu = nullptr;
+    }
     RECT buttonRect() const { return m_rcButton; }
     UINT state() const { return m_uState; }
 
@@ -63,6 +69,7 @@ private:
     CTQRoomListUI *m_pOwner = nullptr;
     RECT m_rcButton{0, 0, 0, 0};
     HWND m_hMenu = 0;
+    CRoomListMenuWnd *m_pMenu = nullptr;
 };
 
 } // namespace tessaly

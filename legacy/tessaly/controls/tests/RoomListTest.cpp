@@ -407,6 +407,25 @@ TEST_F(RoomListTest, AChoiceForAUserWithoutAnIdSendsNothingAndStillClosesTheMenu
         EXPECT_NE(e.type, QStringLiteral("kickout"));
 }
 
+TEST_F(RoomListTest, AChoiceAfterItsRowIsGoneSendsNothingAndClosesTheMenu)
+{
+    const UserInfo student = member(1, 1, "student");
+    ASSERT_TRUE(list->addUser(student));
+    clickRow(0, false);
+    const HWND menu = list->rowAt(0)->menuWindow();
+    ASSERT_NE(menu, 0u);
+    duitest::layout(menu);
+    // The member leaves while his menu is open; the click comes before the menu's close.
+    ASSERT_TRUE(list->removeUser(student));
+    ASSERT_TRUE(::IsWindow(menu));
+    duitest::NotificationRecorder rec(wnd.paintManager());
+    duitest::clickAt(menu, POINT{50, 1 + 25 + 12}); // kick out
+    duitest::settle();
+    duitest::settle();
+    EXPECT_FALSE(::IsWindow(menu));
+    EXPECT_FALSE(rec.summary().contains("kickout:"));
+}
+
 TEST_F(RoomListTest, ReplaceKeepsTheSelectedUserAndSendsTheCount)
 {
     for (const UserInfo &u : {member(1, 1, "a"), member(2, 1, "b")})
