@@ -147,6 +147,7 @@ BOOL CCorvinaApp::InitInstance()
         CLauncherConfig::destroyInstance();
         return FALSE;
     }
+    // No socket library start-up (WSAStartup) nor its cleanup: sockets here need none.
     if (startUpdater()) {
         CLauncherConfig::destroyInstance();
         return FALSE;
@@ -157,6 +158,7 @@ BOOL CCorvinaApp::InitInstance()
     const QString dumps = QString::fromStdWString(dataFolder()) + "Dump";
     QDir().mkpath(dumps);
     crash::installTimeNamedDumpFilter(QFile::encodeName(dumps).toStdString(), onDumpWritten);
+    // No COM apartment (CoInitialize): nothing in the launcher makes a COM call.
     logger.logf(L"Infor : build time %S - %S", __DATE__, __TIME__);
 
     auto *window = new CCorvinaWnd; // deletes itself at its final message

@@ -44,6 +44,8 @@ public:
     std::wstring displayName() const { return screenName.empty() ? accountName : screenName; }
     // The text of id, empty without texts.
     std::wstring text(int id) const { return texts ? texts->text(id) : std::wstring(); }
+    // An empty table (no language file) counts as none, so that windows keep their built-in
+    // titles, which the single-instance search looks for too.
     bool hasTexts() const { return texts && !texts->isEmpty(); }
 
     static std::wstring iniPath();
