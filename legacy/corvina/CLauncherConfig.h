@@ -17,6 +17,7 @@ public:
     // Releases and deletes the singleton (the early exits of start-up, the main window's end).
     static void destroyInstance();
 
+    // Read and written as fields: copying accessors of the same names cannot sit beside them.
     std::unique_ptr<CLauncherTexts> texts;
     std::wstring webHost;
     std::uint16_t webPort = 80;
