@@ -206,13 +206,15 @@ void CTeacherPublicModeMainWnd::onChangeRole(const RoleChangeRecord &record)
         break;
     case RoleChange::Ended:
         removeSpeaker(user.userId);
+        if (m_speakers.empty())
+            showStudentMonitor(false);
+        updateMaxSpeakerCombo();
         if (self)
             closeSpeakChooser();
         if (oldRole == 133)
             endSpeakerShare(user, self);
         if (self)
             leaveOwnStage(user.role);
-        updateMaxSpeakerCombo();
         recordStageSound();
         break;
     case RoleChange::Promoted:

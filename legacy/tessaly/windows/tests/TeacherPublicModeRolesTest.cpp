@@ -334,6 +334,32 @@ TEST_F(TeacherPublicModeRolesTest, SpeakersWhoLeaveTakeTheMonitorAndTheirShareWi
     EXPECT_FALSE(monitor->IsVisible());
 }
 
+// Speeches that end by a plain role: the monitor stays while a speaker is on stage and goes with
+// the last one; the maximum speaker combo is held as long as anyone speaks.
+TEST_F(TeacherPublicModeRolesTest, TheMonitorAndTheSpeakerComboFollowTheSpeechesThatEnd)
+{
+    enter(3, 2, 2);
+    DuiLib::CControlUI *monitor = own(L"MonitorWndContainer");
+    DuiLib::CControlUI *combo = own(L"MaxSpeakerNumCombo");
+    ASSERT_NE(monitor, nullptr);
+    ASSERT_NE(combo, nullptr);
+    relayRole(Invented, 131);
+    relayRole(Invented, 2);
+    relayRole(Invented + 1, 131);
+    relayRole(Invented + 1, 132);
+    teacher_.paintManager().SendNotify(own(L"ShowStudentMonitorBtn"), L"click");
+    ASSERT_TRUE(monitor->IsVisible());
+    EXPECT_FALSE(combo->IsEnabled());
+
+    relayRole(Invented + 1, 1);
+    EXPECT_TRUE(monitor->IsVisible()) << "one speaker is still on stage";
+    EXPECT_FALSE(combo->IsEnabled());
+    relayRole(Invented, 1);
+    EXPECT_TRUE(teacher_.speakers().empty());
+    EXPECT_FALSE(monitor->IsVisible());
+    EXPECT_TRUE(combo->IsEnabled());
+}
+
 // Given the floor from his member row, a member is on the stage and the monitor is shown at once,
 // before the server relays his role; his new role goes to the server.
 TEST_F(TeacherPublicModeRolesTest, GivingTheFloorShowsTheMonitorAndSendsTheRole)
