@@ -103,6 +103,7 @@ void CTeacherPublicModeMainWnd::setShareLayout(bool compact, bool withMonitor, b
 {
     if (compact == m_compactStrip.on() && withMonitor == m_compactStrip.wide())
         return;
+    const bool entering = compact && !m_compactStrip.on();
     if (compact && m_compactStrip.on())
         m_compactStrip.widen(m_hWnd, withMonitor);
     else if (compact)
@@ -110,13 +111,14 @@ void CTeacherPublicModeMainWnd::setShareLayout(bool compact, bool withMonitor, b
     else
         // Leaving forgets the monitor's room: the next entry takes the width the monitor then needs.
         m_compactStrip.leave(m_hWnd, m_PaintManager);
-    // The strip has no room for the shared screen's own view nor for a tip over the documents.
+    // The strip has no room for the shared screen's own view; a tip over the documents goes as
+    // the strip is entered, one shown since then stays when only the monitor's room changes.
     DuiLib::CControlUI *area = control(L"DocTabWndContainer");
     auto *host = area ? static_cast<CWinContainerUI *>(area->GetInterface(L"WinContainer")) : nullptr;
     if (CVideoStreamWnd *share = shareVideoWindow())
         if (host && host->window() == share->GetHWND())
             win32::ShowWindow(share->GetHWND(), compact ? SW_HIDE : SW_SHOW);
-    if (compact && ::IsWindowVisible(m_captureTipWindow))
+    if (entering && ::IsWindowVisible(m_captureTipWindow))
         destroyCaptureTip();
     const std::uint8_t camera = m_liveState[CameraByte];
     if (isLive(camera) && position(camera) == 2)

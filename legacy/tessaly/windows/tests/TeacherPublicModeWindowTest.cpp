@@ -228,7 +228,8 @@ TEST_F(TeacherPublicModeWindowTest, TheQuitClosesTheWindowsOwnVideoWindowsBefore
     EXPECT_TRUE(mainwndtest::waitFor([&] { return !::IsWindow(window_->GetHWND()); })) << "the exit event closes it";
 }
 
-// The strip: the shared screen's own view and a tip over the documents go with the normal layout;
+// The strip: the shared screen's own view and a tip over the documents go with the normal layout
+// (a tip shown in the strip stays while the monitor's room changes);
 // the monitor's room moves the strip's left edge by 166 pixels where it stands; the camera's
 // option combo shows only in the normal layout.
 TEST_F(TeacherPublicModeWindowTest, TheCompactStripHidesTheShareViewAndMakesRoomForTheMonitorWhereItStands)
@@ -269,6 +270,13 @@ TEST_F(TeacherPublicModeWindowTest, TheCompactStripHidesTheShareViewAndMakesRoom
     click(L"smallwindowbtn");
     EXPECT_TRUE(window_->compactMode());
     EXPECT_FALSE(captureTip() && win32::IsWindowVisible(captureTip()));
+
+    // A tip shown in the strip stays when the strip only widens for the monitor.
+    click(L"RecordAnswerBtn");
+    ASSERT_TRUE(captureTip() && win32::IsWindowVisible(captureTip()));
+    click(L"ShowStudentMonitorBtn");
+    EXPECT_EQ(rect().right - rect().left, 426);
+    EXPECT_TRUE(captureTip() && win32::IsWindowVisible(captureTip())) << "widening is no entry into the strip";
     check(L"ScreenShareCheck")->Selected(false);
 }
 
