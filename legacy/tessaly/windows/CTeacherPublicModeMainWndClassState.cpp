@@ -171,6 +171,7 @@ void CTeacherPublicModeMainWnd::onChangeRole(const RoleChangeRecord &record)
             }
             m_nSharedSpeakerId = user.userId;
             m_nSharedSpeakerMode = 2;
+            // His own share fills the view from his capture, started below, not as a remote stream.
             if (!self)
                 showShareView(user.userId);
         }

@@ -88,6 +88,8 @@ void CTeacherPublicModeMainWnd::onShareStarting(const TRTCScreenCaptureSourceInf
 
 void CTeacherPublicModeMainWnd::onShareStopped()
 {
+    // The preview is let go after the strip and the capture have ended: its window stands apart
+    // from both, so it need not go first.
     if (optionSelected(L"PublicModeVideoCheck"))
         selectOption(L"PublicModeVideoCheck", false);
     if (DuiLib::CControlUI *preview = control(L"PublicModeVideoCheck"))

@@ -45,6 +45,7 @@ void clearRecordBox(DuiLib::COptionUI *box)
 CString MainWndBase::recordingFileName(const CString &folder, const QDateTime &at)
 {
     CString name;
+    // The folder is a path of this system, whose separator is '/', not the Windows '\\'.
     name.Format(L"%s/%d-%02d-%02d_%02d-%02d-%02d.wmv", folder.GetString(), at.date().year(), at.date().month(),
                 at.date().day(), at.time().hour(), at.time().minute(), at.time().second());
     return name;
@@ -204,6 +205,7 @@ bool MainWndBase::stopRecording(DuiLib::COptionUI *box)
         return false;
     }
     const QString folder = context->options().recordpath.toQString();
+    // The link names the folder with this system's separator.
     showCaptureTip(languageText(359, L""), folder + QLatin1Char('/'), 0xff363c42);
     return true;
 }
