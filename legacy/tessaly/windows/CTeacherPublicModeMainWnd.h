@@ -181,6 +181,9 @@ private:
     void onClassStateBox(bool begin);
     // "AssistantStateCheck": the assistant's class begins or ends; his microphone ends with it.
     void onAssistantStateBox(bool begin);
+    // The class ended by its box: camera and share go off through their boxes' own handlers, as
+    // the teacher's own untick takes them off.
+    void takeMediaOffAtClassEnd() override;
     void onRoleChangedMessage(WPARAM, LPARAM lParam);
     // A member's shared screen leaves the share view (the documents come back where they belong).
     void endMemberShareView();

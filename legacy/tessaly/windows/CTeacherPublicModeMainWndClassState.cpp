@@ -56,6 +56,17 @@ void CTeacherPublicModeMainWnd::onClassStateBox(bool begin)
         showLiveDocumentTools();
 }
 
+void CTeacherPublicModeMainWnd::takeMediaOffAtClassEnd()
+{
+    // The share's own end gives the preview box, the share box's tooltip and the shown window
+    // back; what the handlers leave on the air goes off and is announced below.
+    if (livestate::isLive(m_liveState[livestate::CameraByte]))
+        selectOption(L"VideoCheck", false, true);
+    if (m_liveState[livestate::Flags] & livestate::ShareLive)
+        selectOption(L"ScreenShareCheck", false, true);
+    stopCameraAndShare(true);
+}
+
 void CTeacherPublicModeMainWnd::onAssistantStateBox(bool begin)
 {
     onAssistantStateCheck(begin);

@@ -717,6 +717,8 @@ protected:
     void endClass();
     // The class begun: the start-class tip goes; windows add what else begins with it.
     virtual void onClassBegun() { closeStartClassTip(); }
+    // The class ended by its box: camera and share go off the air, and the room hears of it.
+    virtual void takeMediaOffAtClassEnd() { stopCameraAndShare(true); }
     void demoteActiveSpeakers();
     void enableTeachingButtons(bool documents, bool camera, bool share);
     // The class state label: the language text `textId`, or empty for 0.

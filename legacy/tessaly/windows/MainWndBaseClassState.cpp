@@ -121,7 +121,7 @@ void MainWndBase::endClass()
 {
     CGlobalContext *context = CGlobalContext::instance();
     CLogger::instance().logf(L"info : class over");
-    stopCameraAndShare(true);
+    takeMediaOffAtClassEnd();
     if (DuiLib::CControlUI *check = control(L"ScreenShareCheck"))
         check->SetEnabled(false);
     muteLocalVideo(true);

@@ -395,9 +395,11 @@ TEST_F(TeacherPublicModeMediaTest, TheShareMovesTheCameraAsideMakesTheStripAndHo
     EXPECT_TRUE(check(L"PublicModeVideoCheck")->IsEnabled());
     EXPECT_TRUE(window_->shareViewText().IsEmpty());
 
-    // The class ends while sharing: the strip and the capture end with it.
+    // The class ends while sharing: the strip, the capture and what the share held end with it.
     share(isWindow);
     ASSERT_TRUE(window_->compactMode());
+    ASSERT_FALSE(check(L"PublicModeVideoCheck")->IsEnabled());
+    const DuiLib::CDuiString shareCheckTip = check(L"ScreenShareCheck")->GetToolTip();
     TRTCTEST::clearJournal();
     check(L"ClassStateCheck")->Selected(true, false);
     check(L"ClassStateCheck")->Selected(false);
@@ -405,6 +407,9 @@ TEST_F(TeacherPublicModeMediaTest, TheShareMovesTheCameraAsideMakesTheStripAndHo
     EXPECT_FALSE(window_->compactMode());
     EXPECT_FALSE(window_->liveState()[0] & 0x04);
     EXPECT_TRUE(called("stopScreenCapture"));
+    EXPECT_TRUE(check(L"PublicModeVideoCheck")->IsEnabled()) << "the share's end gives the preview back";
+    EXPECT_NE(check(L"ScreenShareCheck")->GetToolTip(), shareCheckTip) << "no longer the tooltip of a share that runs";
+    EXPECT_TRUE(win32::IsWindowVisible(window_->tabWindow()->GetHWND())) << "the documents are back";
 
     // A cancelled picker leaves the box unticked.
     share({});
