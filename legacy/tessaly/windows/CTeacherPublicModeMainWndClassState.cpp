@@ -70,6 +70,7 @@ void CTeacherPublicModeMainWnd::takeMediaOffAtClassEnd()
 void CTeacherPublicModeMainWnd::onAssistantStateBox(bool begin)
 {
     onAssistantStateCheck(begin);
+    // After the class end went out rather than before the mute: no record carries the microphone.
     if (!begin)
         closeMic();
 }

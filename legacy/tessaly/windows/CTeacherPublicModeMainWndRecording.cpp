@@ -16,7 +16,8 @@ void CTeacherPublicModeMainWnd::onClassBegun()
     // Whoever begins the class has the tabs and the video options, also after helping in the other's.
     setTeachingViewEnabled(true);
     // Status bit 0x0400 (in the media room): he speaks from the start. The ticked box's own
-    // handler opens the microphone; a box ticked already leaves that to this routine.
+    // handler opens the microphone; a box ticked already leaves that to this routine. It opens
+    // after the room and live-state records went out: neither carries the microphone.
     if (m_flags & InMediaRoom) {
         DuiLib::COptionUI *mic = MainWndDevices::barCheck(m_PaintManager, CGlobalContext::instance()->userRole(), L"MicCheck");
         if (mic && !mic->IsSelected())
