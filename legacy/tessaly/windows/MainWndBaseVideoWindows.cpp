@@ -243,6 +243,7 @@ CLiveAVWnd *MainWndBase::ensureFloatVideoWindow()
 void MainWndBase::hideFloatVideo()
 {
     if (CLiveAVWnd *floating = floatVideoWindow()) {
+        floating->SetSpeaker(UserInfo(), false);
         win32::ShowWindow(floating->GetHWND(), SW_HIDE);
         if (m_floatVideoVisible && m_floatVideoUser)
             TRTCCloudCore::instance()->stopRemoteView(m_floatVideoUser, TRTCVideoStreamTypeBig);

@@ -480,6 +480,7 @@ TEST_F(TeacherPublicModeMediaTest, TheCameraAndTheSpeakersVideosPlayInTheirWindo
     EXPECT_TRUE(called("stopRemoteView 30"));
     EXPECT_FALSE(::IsWindowVisible(floating));
     EXPECT_EQ(window_->floatVideoUser(), 0u);
+    EXPECT_EQ(window_->floatVideoWindow()->speaker().userId, 0u) << "the hidden window holds nobody";
     EXPECT_FALSE(monitor->tiles()[0].remoteView) << "his view stopped, his tile is idle";
 
     // The teacher's own camera in the live video window beside the documents.
