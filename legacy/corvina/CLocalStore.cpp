@@ -237,10 +237,19 @@ bool CLocalStore::saveUser(const UserRecord &user)
             ok = false;
         }
     }
+    int remember = user.rememberPassword;
+    const std::string sealed = protectDigest(user.passwordDigest);
+    // A digest that could not be sealed is never stored in the clear; the row says so instead of
+    // claiming a remembered password it does not hold.
+    if (sealed.empty() && !user.passwordDigest.empty()) {
+        CLogger::instance().logf(L"Error : Seal password of user '%s' failed, it is not remembered", user.accountName.c_str());
+        remember = 0;
+        ok = false;
+    }
     Statement insert(m_db, "insert into users(username, rememberpsw, password) values(?, ?, ?)");
     insert.bindText(1, utf8(user.accountName));
-    insert.bindInt(2, user.rememberPassword);
-    insert.bindText(3, protectDigest(user.passwordDigest));
+    insert.bindInt(2, remember);
+    insert.bindText(3, sealed);
     if (!insert.run()) {
         CLogger::instance().logf(L"Error : Insert user '%s' failed. Error msg is : %S", user.accountName.c_str(),
                                  sqlite3_errmsg(m_db));

@@ -222,6 +222,33 @@ TEST_F(CorvinaTest, LocalStoreTakesAUsersTableOfAnotherShapeAsNoLogins)
     EXPECT_FALSE(logText().contains("Get users failed"));
 }
 
+TEST_F(CorvinaTest, LocalStoreKeepsADigestItCannotSealAsNotRemembered)
+{
+    // The user's key cannot be made under a folder that is a file.
+    QFile blocker(data_.path() + "/blocker");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    qputenv("XDG_CONFIG_HOME", (data_.path() + "/blocker/config").toUtf8());
+    const QString path = data_.path() + "/unsealed.db";
+    {
+        CLocalStore store(path.toStdWString());
+        EXPECT_FALSE(store.saveUser({L"ann", 1, L"900150983CD24FB0D6963F7D28E17F72"}));
+        UserRecord found;
+        ASSERT_TRUE(store.findUser(L"ann", found));
+        EXPECT_EQ(found.rememberPassword, 0);
+        EXPECT_TRUE(found.passwordDigest.empty());
+        EXPECT_TRUE(store.saveUser({L"bob", 0, L""}));
+    }
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(db, "select password from users where username = 'ann'", -1, &statement, nullptr);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_bytes(statement, 0), 0);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+}
+
 TEST_F(CorvinaTest, CourseListReadsStatesPricesAndRangesAndEncodesTheName)
 {
     reloadConfig()->accountName = L"li lei&x";
