@@ -91,8 +91,8 @@ bool CKeepAliveSrv::start(const std::wstring &address, std::uint16_t port, const
 bool CKeepAliveSrv::stop()
 {
     m_stop = true;
-    if (m_keepAliveThread.joinable() && m_keepAliveThread.get_id() != std::this_thread::get_id())
-        m_keepAliveThread.join();
+    // The client thread waits for its keep-alive thread as it ends: that thread object is the
+    // client thread's alone, which may be setting it at this very moment.
     join(); // at once on the client thread itself
     return true;
 }
@@ -146,8 +146,6 @@ void CKeepAliveSrv::run()
     bool noticeAllowed = connected;
     if (connected && !m_stop && !m_keepAlivePacket.empty()) {
         try {
-            if (m_keepAliveThread.joinable())
-                m_keepAliveThread.join();
             m_keepAliveThread = std::thread([this] { keepAliveLoop(); });
         } catch (const std::system_error &error) {
             CLogger::instance().logf(L"Error : keep alive but create keeplivethread failed, code=%u", unsigned(error.code().value()));
@@ -174,6 +172,8 @@ void CKeepAliveSrv::run()
         postPacket(block, int(notice.size()));
     }
     m_stop = true;
+    if (m_keepAliveThread.joinable())
+        m_keepAliveThread.join();
 }
 
 void CKeepAliveSrv::postPacket(std::uint8_t *block, int length)
