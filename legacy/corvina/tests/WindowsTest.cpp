@@ -1157,6 +1157,117 @@ TEST_F(LauncherWindowTest, TheSignUpWindowsButtonsTakeRealClicks)
     duitest::settle();
 }
 
+// The buy window opens on the page of the course's state: an open class beats the buy page, and a
+// free course leaves the price label as the skin has it. Its buy button asks the main window for
+// the payment page.
+TEST_F(LauncherWindowTest, TheBuyWindowOpensOnThePageOfTheCoursesState)
+{
+    if (!inside_)
+        return;
+    CCorvinaWnd *window = openLoggedInLauncher();
+    CTQLiveClassItemUI *row = window->list(L"MyLiveClassList")->findCourseRow(3);
+    ASSERT_NE(row, nullptr);
+    const std::wstring price = CSignUpWnd::priceText(CLauncherConfig::instance()->text(103), 12.5);
+    ASSERT_FALSE(price.empty());
+    web_.route("/player.do", LegacyWebServer::json("ST-AbC"));
+    const struct
+    {
+        std::uint8_t state;
+        double price;
+        int page;
+        std::wstring priceLabel;
+        bool enterShown;
+        const char *button;
+    } cases[] = {
+        {kStateBuy, 12.5, 3, price, false, "BuyClassBtn"},
+        {kStateBuy, 0, 3, L"", false, "closebtn"},
+        {std::uint8_t(kStateBuy | kStateEnterable), 12.5, 1, price, true, "closebtn"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.state));
+        row->record()->state = c.state;
+        row->record()->coursePrice = c.price;
+        opened_.clear();
+        int page = -1;
+        std::wstring priceLabel;
+        bool enterShown = false;
+        bool okShown = false;
+        duitest::answerNextModal([&](CWindowWnd *modal) {
+            auto *buy = static_cast<CSignUpWnd *>(static_cast<WindowImplBase *>(modal));
+            CPaintManagerUI &m = buy->paintManager();
+            duitest::layout(*modal);
+            page = static_cast<CTabLayoutUI *>(m.FindControl(L"WndTab"))->GetCurSel();
+            priceLabel = m.FindControl(L"ClassPriceLabel")->GetText().str();
+            enterShown = m.FindControl(L"EnterClassBtn")->IsVisible();
+            okShown = m.FindControl(L"OkBtn")->IsVisible();
+            const HWND hwnd = modal->GetHWND();
+            press(*modal, m, c.button);
+            if (!waitFor([&] {
+                    duitest::settle();
+                    return !::IsWindow(hwnd);
+                })) {
+                ADD_FAILURE() << "still open";
+                modal->Close(7);
+            }
+        });
+        EXPECT_TRUE(window->openBuyCourseWindow(row));
+        EXPECT_EQ(page, c.page);
+        EXPECT_EQ(priceLabel, c.priceLabel);
+        EXPECT_EQ(enterShown, c.enterShown);
+        if (c.page == 1)
+            EXPECT_EQ(okShown, !c.enterShown);
+        if (std::string(c.button) == "BuyClassBtn") {
+            EXPECT_TRUE(waitFor([&] {
+                duitest::settle();
+                return opened_.size() == 1;
+            }));
+            ASSERT_EQ(opened_.size(), 1);
+            EXPECT_TRUE(opened_[0].contains("%26id%3D3%26")) << opened_[0].toStdString();
+        } else {
+            duitest::settle();
+            EXPECT_TRUE(opened_.isEmpty());
+        }
+    }
+    duitest::answerNextModal({});
+    window->Close();
+    duitest::settle();
+}
+
+// The reward agreement answers by its buttons: agreed 6, declined 7, and its close box 2, which
+// is neither.
+TEST_F(LauncherWindowTest, TheAgreementAnswersByItsButtons)
+{
+    if (!inside_)
+        return;
+    CCorvinaWnd *window = openLoggedInLauncher();
+    const struct
+    {
+        const char *button;
+        UINT answer;
+    } cases[] = {{"agreedBtn", 6}, {"disagreeBtn", 7}, {"closebtn", 2}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.button);
+        duitest::answerNextModal([&](CWindowWnd *modal) {
+            auto *agreement = static_cast<CProtocolWnd *>(static_cast<WindowImplBase *>(modal));
+            const HWND hwnd = modal->GetHWND();
+            press(*modal, agreement->paintManager(), c.button);
+            if (!waitFor([&] {
+                    duitest::settle();
+                    return !::IsWindow(hwnd);
+                })) {
+                ADD_FAILURE() << "still open";
+                modal->Close(99);
+            }
+        });
+        auto *agreement = new CProtocolWnd;
+        ASSERT_TRUE(CWindowWnd::CreateOrDelete(agreement, window->GetHWND(), L"ChooseSpeakWnd", 0x80000000, 0));
+        EXPECT_EQ(agreement->ShowModal(), c.answer);
+    }
+    duitest::answerNextModal({});
+    window->Close();
+    duitest::settle();
+}
+
 TEST_F(LauncherWindowTest, TheLocalStacksDemoTeacherLogsInSeesThePushedCourseAndEntersTheClassicRoom)
 {
     if (!inside_)
