@@ -18,6 +18,7 @@
 
 #include <QDateTime>
 
+#include <cstdlib>
 #include <functional>
 #include <QTemporaryDir>
 #include <QTest>
@@ -510,6 +511,56 @@ TEST_F(ControlsTest, AlertRowClosesTheTitlesBracketAfterItOrAtTheEdge)
     for (const CTQAlertItemUI *row : {shortRow, longRow})
         EXPECT_EQ(row->closingBracketRect().right, row->GetPos().right - 10);
     EXPECT_EQ(longRow->GetToolTip(), CDuiString(std::wstring(400, L'W').c_str()));
+}
+
+// Alert rows are striped by their number: odd rows in the second background colour.
+TEST_F(ControlsTest, AlertRowsAlternateTheirBackgroundsByRowNumber)
+{
+    auto *layout = new CVerticalLayoutUI;
+    const struct
+    {
+        int number;
+        QRgb colour;
+    } cases[] = {{1, 0xF7F7F7}, {2, 0xEDEDED}, {3, 0xF7F7F7}};
+    std::vector<CTQAlertItemUI *> rows;
+    for (const auto &c : cases) {
+        auto *row = new CTQAlertItemUI(L"Physics", 1);
+        row->setRowNumber(c.number);
+        layout->Add(row);
+        rows.push_back(row);
+    }
+    host(layout);
+    const QImage shot = duitest::grab(window_->GetHWND());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const RECT rc = rows[i]->GetPos();
+        EXPECT_EQ(shot.pixel(rc.right - 3, rc.bottom - 3) & 0xFFFFFF, cases[i].colour) << cases[i].number;
+    }
+}
+
+// A hint colour of 0 in the skin paints the hint in the paint manager's default disabled colour,
+// neither transparent nor black.
+TEST_F(ControlsTest, AHintColourOfZeroPaintsInTheDefaultDisabledColour)
+{
+    auto *edit = new CTQHintEditUI;
+    edit->SetAttribute(L"hinttext", L"HHHHHHHH");
+    edit->SetAttribute(L"hinttextcolor", L"0");
+    edit->SetAttribute(L"bkcolor", L"#FFFFFFFF");
+    edit->SetFixedHeight(40);
+    host(edit);
+    const QRgb disabled = window_->paintManager().GetDefaultDisabledColor();
+    const QImage shot = duitest::grab(window_->GetHWND());
+    const RECT rc = edit->GetPos();
+    int matching = 0;
+    int darker = 0;
+    for (int y = rc.top; y < rc.bottom; ++y)
+        for (int x = rc.left; x < rc.right; ++x) {
+            const QRgb p = shot.pixel(x, y);
+            matching += std::abs(qRed(p) - qRed(disabled)) <= 8 && std::abs(qGreen(p) - qGreen(disabled)) <= 8
+                        && std::abs(qBlue(p) - qBlue(disabled)) <= 8;
+            darker += qRed(p) < qRed(disabled) - 24;
+        }
+    EXPECT_GT(matching, 10);
+    EXPECT_EQ(darker, 0);
 }
 
 TEST(GatewayFrames, VersionRequestAndReplies)
