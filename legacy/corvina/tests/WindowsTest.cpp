@@ -699,6 +699,53 @@ TEST_F(LauncherWindowTest, SignUpWindowPagesAndFormats)
     duitest::settle();
 }
 
+// A refused password sign-up shows the server's message; a refusal without one is only logged
+// with its code, and the window stays on the password page either way.
+TEST_F(LauncherWindowTest, APasswordSignUpRefusalShowsOnlyTheServersMessage)
+{
+    if (!inside_)
+        return;
+    CCorvinaWnd *window = openLoggedInLauncher();
+    const struct
+    {
+        const char *reply;
+        std::wstring tip;
+        int loggedCode;
+    } cases[] = {
+        {R"({"success":false,"needPassword":true})", L"", -7},
+        {R"({"success":false})", L"", -6},
+        {R"({"success":true})", L"", -10},
+        {R"({"success":false,"needPassword":false,"message":"closed"})", L"closed", 0},
+    };
+    bool shown = false;
+    duitest::answerNextModal([&](CWindowWnd *modal) {
+        auto *signUp = static_cast<CSignUpWnd *>(static_cast<WindowImplBase *>(modal));
+        CPaintManagerUI &m = signUp->paintManager();
+        shown = true;
+        duitest::layout(*modal);
+        m.FindControl(L"ClassSignupPswEdit")->SetText(L"pw");
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.reply);
+            web_.route("/liveCourse.do", LegacyWebServer::json(c.reply));
+            const int logged = logText().count("Error : sign up window do sign up, code(");
+            signUp->signUp();
+            EXPECT_EQ(static_cast<CTabLayoutUI *>(m.FindControl(L"WndTab"))->GetCurSel(), 0);
+            EXPECT_EQ(m.FindControl(L"ErroTipLabel")->GetText().str(), c.tip);
+            if (c.loggedCode != 0)
+                EXPECT_TRUE(logText().contains(QString("Error : sign up window do sign up, code(%1)").arg(c.loggedCode)));
+            else
+                EXPECT_EQ(logText().count("Error : sign up window do sign up, code("), logged);
+        }
+        modal->Close(7);
+    });
+    web_.route("/liveCourse.do", LegacyWebServer::json(R"({"success":false,"needPassword":true})"));
+    window->signUpCourse(window->list(L"MyLiveClassList")->findCourseRow(3));
+    EXPECT_TRUE(shown);
+    duitest::answerNextModal({});
+    window->Close();
+    duitest::settle();
+}
+
 // Enter signs up on the password page only. A sign-up that answers with class times turns to the
 // confirmation page with the first class time's start, not the course's, hands the records to the
 // main window and closes with 1.
