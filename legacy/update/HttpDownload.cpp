@@ -108,6 +108,7 @@ bool CHttpDownload::start(const std::wstring &url)
     }
     const size_t slash = m_url.rfind(L'/');
     m_filePath = tempFolder().toStdWString() + (slash == std::wstring::npos ? m_url : m_url.substr(slash + 1));
+    // Cleared before the thread starts: cleared after, the run could see the idle value and end at once.
     m_stopped = false;
     if (!CThread::start()) {
         m_stopped = true;

@@ -26,6 +26,8 @@ constexpr int kWriteFailed = -9991;
 constexpr int kCloseFailed = -9990;
 constexpr int kInstallFailed = -9989;
 
+// On the legacy client's thread base: there is no COM apartment to enter here, and its join is
+// the wait that stop() needs.
 class CHttpDownload : public tessaly::CThread
 {
 public:
