@@ -247,6 +247,52 @@ TEST(UpdateRun, APercentSequenceInTheInstallerAddressIsRequestedAsGiven)
     EXPECT_TRUE(QFileInfo(rig.tempDir() + "/setup%2Bfix.sh").isExecutable());
 }
 
+TEST(UpdateRun, BackslashesTurnToSlashesAndAGivenCacheBusterIsKept)
+{
+    UpdateRig rig;
+    rig.serveInstaller("/dir/setup");
+    const QString url = rig.server().url("/dir/setup");
+    QString backslashed = url;
+    backslashed.replace('/', '\\');
+    QProcessEnvironment quick;
+    quick.insert("QOR_TEST_RETRY_PAUSE_MS", "10");
+    const struct
+    {
+        const char *name;
+        QString url;
+        QString expected;
+        QString target; // a request's target; "*" stands for the updater's own cache buster
+        int installerStarts;
+    } cases[] = {
+        {"backslashes", backslashed, "0 0 0 已经更新成功", "/dir/setup?random=*", 1},
+        // The name keeps the query, which no file can be named with.
+        {"own buster", url + "?random=7", failure(-9991, 123, "写入本地临时下载文件失败"), "/dir/setup?random=7", 0},
+    };
+    int seen = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(rig.root() + "/installer.txt");
+        const RunResult r = rig.run(line(c.url, QString()), quick);
+        EXPECT_TRUE(r.finished);
+        EXPECT_EQ(onlyViews(r.views), (QStringList{"1 0 0 ", c.expected})) << r.log.toStdString();
+        QStringList targets;
+        for (const auto &request : rig.server().requests())
+            if (request.path == "/dir/setup")
+                targets.append(QString::fromUtf8(request.target));
+        ASSERT_GT(targets.size(), seen);
+        for (const QString &target : targets.mid(seen)) {
+            if (c.target.endsWith('*'))
+                EXPECT_TRUE(target.startsWith(c.target.chopped(1)) && target.size() > c.target.size() - 1)
+                    << target.toStdString();
+            else
+                EXPECT_EQ(target, c.target);
+        }
+        seen = targets.size();
+        EXPECT_EQ(rig.installerStarts().size(), c.installerStarts);
+    }
+    EXPECT_TRUE(QFileInfo(rig.tempDir() + "/setup").isExecutable());
+}
+
 TEST(UpdateRun, AStatusLineWithoutAReasonPhraseIsRead)
 {
     UpdateRig rig;
