@@ -405,10 +405,12 @@ bool CCorvinaWnd::resetView()
         rows->RemoveAll();
     }
     auto *tab = as<CTabLayoutUI>(find(L"ListTab"), L"TabLayout");
-    auto *mine = as<CTQOptionUI>(find(L"MyLiveOp"), L"TQOption");
-    if (!tab || !mine)
+    if (!tab)
         return false;
     tab->SelectItem(0);
+    auto *mine = as<CTQOptionUI>(find(L"MyLiveOp"), L"TQOption");
+    if (!mine)
+        return false;
     mine->setSelected(true);
     CControlUI *searchBtn = find(L"SearchBtn");
     CControlUI *quitBtn = find(L"QuitSearchBtn");
@@ -481,6 +483,7 @@ void CCorvinaWnd::onLoginDone()
         address = config->pushServerAddress;
         port = config->pushServerPort;
     }
+    // A login done while a client still runs (no log-out in between) must not leave its threads behind.
     m_pushClient.stop();
     m_pushClient.start(address, port, login, m_hWnd, keepAlive, config->userId);
     ::SetTimer(m_hWnd, kCheckSessionTimer, 60000, nullptr);
@@ -608,7 +611,7 @@ LRESULT CCorvinaWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam
     case WM_TIMER:
         switch (wParam) {
         case kTipTimer:
-            ::KillTimer(m_hWnd, kTipTimer);
+            ::KillTimer(m_hWnd, kTipTimer); // one expiry per tip; the next tip starts it again
             if (CControlUI *tip = find(L"TipLabel"))
                 tip->SetVisible(false);
             return 0;
