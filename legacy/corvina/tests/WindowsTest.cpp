@@ -44,6 +44,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <cstring>
+
 using namespace corvina;
 using namespace DuiLib;
 using qortest::CorvinaPushServer;
@@ -1080,6 +1082,69 @@ TEST_F(LauncherWindowTest, OneEnterIsOneLoginOneSearchAndOnePushLogin)
     ::SendMessageW(window->GetHWND(), WM_KEYDOWN, VK_ESCAPE, 0);
     duitest::settle();
     EXPECT_TRUE(::IsWindowVisible(window->GetHWND()));
+    window->Close();
+    duitest::settle();
+}
+
+TEST_F(LauncherWindowTest, ListsShowACourseOnceOpenOnlyWebPagesAndAnEmptiedSearchReturnsToTheChosenList)
+{
+    if (!inside_)
+        return;
+    CCorvinaWnd *window = openLoggedInLauncher();
+    CPaintManagerUI &m = window->paintManager();
+
+    // A refresh whose reply names a course twice shows it once.
+    web_.route("/ajax/live/client/myList", LegacyWebServer::json(R"({"success":true,"result":{"list":[
+        {"id":1,"title":"twice","signupStatus":1},{"id":1,"title":"twice","signupStatus":1},
+        {"id":3,"title":"Open course","signupStatus":0,"coursePrice":0}]}})"));
+    ASSERT_TRUE(duitest::click(window->GetHWND(), m, "RefreshLiveClassBtn"));
+    duitest::settle();
+    EXPECT_EQ(window->list(L"MyLiveClassList")->GetCount(), 2);
+
+    // A course's page opens in the browser only when it is a web address.
+    CTQLiveClassItemUI *row = window->list(L"MyLiveClassList")->findCourseRow(3);
+    ASSERT_NE(row, nullptr);
+    struct Page
+    {
+        const wchar_t *url;
+        int opened;
+    };
+    for (const Page &p : {Page{L"", 0}, Page{L"file:///etc/passwd", 0}, Page{L"javascript:alert(1)", 0},
+                          Page{L"Tessaly.exe", 0}, Page{L"https://web.example/course/3", 1}}) {
+        row->record()->courseUrl = p.url;
+        opened_.clear();
+        TNotifyUI detail;
+        detail.sType = L"coursedetail";
+        detail.pSender = row;
+        window->Notify(detail);
+        EXPECT_EQ(opened_.size(), p.opened) << QString::fromWCharArray(p.url).toStdString();
+    }
+
+    // Emptying the search box while results are shown goes back to the list whose option is chosen.
+    web_.route("/ajax/live/queryLive", LegacyWebServer::json(R"({"success":true,"result":{"id":77,"title":"Found",
+        "operationState":"signUp","children":{"list":[{"classTimeId":771,"operationState":"hide"}]}}})"));
+    auto *tab = static_cast<CTabLayoutUI *>(m.FindControl(L"ListTab"));
+    CControlUI *edit = m.FindControl(L"SearchEdit");
+    for (const char *option : {"MyLiveOp", "RecommandLiveOp"}) {
+        SCOPED_TRACE(option);
+        static_cast<CTQOptionUI *>(m.FindControl(QString(option).toStdWString().c_str()))->setSelected(true);
+        duitest::settle();
+        edit->SetText(L"77");
+        ASSERT_TRUE(window->searchCourse());
+        ASSERT_EQ(tab->GetCurSel(), 2);
+        ASSERT_GT(window->list(L"SearchClassList")->GetCount(), 0);
+        edit->SetText(L"");
+        TNotifyUI changed;
+        changed.sType = L"textchanged";
+        changed.pSender = edit;
+        window->Notify(changed);
+        duitest::settle();
+        EXPECT_EQ(tab->GetCurSel(), std::strcmp(option, "MyLiveOp") == 0 ? 0 : 1);
+        EXPECT_EQ(window->currentList(), tab->GetCurSel());
+        EXPECT_EQ(window->list(L"SearchClassList")->GetCount(), 0);
+        EXPECT_TRUE(m.FindControl(L"SearchBtn")->IsVisible());
+        EXPECT_FALSE(m.FindControl(L"QuitSearchBtn")->IsVisible());
+    }
     window->Close();
     duitest::settle();
 }
