@@ -591,6 +591,74 @@ TEST_F(LauncherWindowTest, ANoticeOfACourseWithoutTitleIsAnAlertAllTheSame)
     duitest::settle();
 }
 
+TEST_F(LauncherWindowTest, ACourseAddedByPushLeavesTheRecommendedListForMyCourses)
+{
+    if (!inside_)
+        return;
+    web_.route("/ajax/live/client/recommendList", LegacyWebServer::json(R"({"success":true,"result":{"list":[
+        {"id":9,"title":"Pushed course","signupStatus":0,"coursePrice":0}]}})"));
+    web_.route("/ajax/live/detail", LegacyWebServer::json(R"({"success":true,"result":{"id":9,"title":"Pushed course",
+        "children":{"list":[]}}})"));
+    CCorvinaWnd *window = openLoggedInLauncher();
+    ASSERT_TRUE(waitFor([&] {
+        duitest::settle();
+        return window->pushClient().loginConfirmed();
+    }));
+    auto *tab = static_cast<CTabLayoutUI *>(window->paintManager().FindControl(L"ListTab"));
+    tab->SelectItem(1);
+    duitest::settle();
+    CTQLiveClassListUI *recommended = window->list(L"RecommendLiveList");
+    ASSERT_NE(recommended->findCourseRow(9), nullptr);
+    ASSERT_EQ(window->currentList(), 1);
+
+    push_.send(Action_AddLiveCourse, "9");
+    ASSERT_TRUE(waitFor([&] {
+        duitest::settle();
+        return window->list(L"MyLiveClassList")->findCourseRow(9) != nullptr;
+    }));
+    EXPECT_EQ(recommended->findCourseRow(9), nullptr);
+    EXPECT_EQ(recommended->GetCount(), 0);
+    CControlUI *tip = window->paintManager().FindControl(L"NoLiveClassTipLable");
+    EXPECT_TRUE(tip->IsVisible());
+    EXPECT_EQ(tip->GetText(), w_("暂无推荐课程"));
+    EXPECT_EQ(window->unreadAlerts(), 1);
+    window->Close();
+    duitest::settle();
+}
+
+TEST_F(LauncherWindowTest, OnlyASessionCheckAnsweringIsOutEndsTheSession)
+{
+    if (!inside_)
+        return;
+    CCorvinaWnd *window = openLoggedInLauncher();
+    struct Case
+    {
+        const char *body;
+        const char *logged; // a line the check adds to the log, or none
+    };
+    for (const Case &c : {Case{R"({"isOut":false})", nullptr}, Case{R"({"success":true})", "Error : Check failed! [username = "},
+                          Case{"not json", nullptr}}) {
+        web_.route("/check.do", LegacyWebServer::json(c.body));
+        const int before = c.logged ? logText().count(c.logged) : 0;
+        window->checkSession();
+        duitest::settle();
+        EXPECT_EQ(window->loginWindow(), nullptr) << c.body;
+        EXPECT_TRUE(::IsWindowVisible(window->GetHWND())) << c.body;
+        if (c.logged)
+            EXPECT_EQ(logText().count(c.logged), before + 1) << c.body;
+    }
+
+    web_.route("/check.do", LegacyWebServer::json(R"({"isOut":true})"));
+    window->checkSession();
+    duitest::settle();
+    ASSERT_NE(window->loginWindow(), nullptr);
+    EXPECT_FALSE(::IsWindowVisible(window->GetHWND()));
+    auto *tab = static_cast<CTabLayoutUI *>(window->loginWindow()->paintManager().FindControl(L"LoginTab"));
+    EXPECT_EQ(tab->GetCurSel(), 2);
+    window->Close();
+    duitest::settle();
+}
+
 TEST_F(LauncherWindowTest, LogOutStopsTheSessionTimersAndRowsKeepTheirEnterableState)
 {
     if (!inside_)
