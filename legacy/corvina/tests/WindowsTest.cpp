@@ -626,6 +626,35 @@ TEST_F(LauncherWindowTest, ACourseAddedByPushLeavesTheRecommendedListForMyCourse
     duitest::settle();
 }
 
+TEST_F(LauncherWindowTest, TheServerTimeAnsweredWhileTheSearchIsShownRefreshesTheSearchRows)
+{
+    if (!inside_)
+        return;
+    CCorvinaWnd *window = openLoggedInLauncher();
+    ASSERT_TRUE(waitFor([&] {
+        duitest::settle();
+        return window->pushClient().loginConfirmed();
+    }));
+    // Listed as enterable, three days ahead by the push server's clock.
+    web_.route("/ajax/live/queryLive", LegacyWebServer::json(QByteArray(R"({"success":true,"result":{"id":77,"title":"Found",
+        "children":{"list":[{"classTimeId":771,"startTime":")") + startTimeIn(3 * 24 * 60).toLatin1()
+                                                                 + R"(","dur":60,"operationState":"intoClass"}]}}})"));
+    window->paintManager().FindControl(L"SearchEdit")->SetText(L"77");
+    const int queries = push_.count(Action_QuerySvrTime);
+    ASSERT_TRUE(window->searchCourse());
+    CTQLiveClassItemUI *course = window->list(L"SearchClassList")->findCourseRow(77);
+    ASSERT_NE(course, nullptr);
+    ASSERT_FALSE(course->children().empty());
+    CTQLiveClassItemUI *found = course->children().front();
+    ASSERT_TRUE(found->record()->state & kStateEnterable);
+    EXPECT_TRUE(waitFor([&] {
+        duitest::settle();
+        return push_.count(Action_QuerySvrTime) > queries && (found->record()->state & kStateLater);
+    }));
+    window->Close();
+    duitest::settle();
+}
+
 TEST_F(LauncherWindowTest, OnlyASessionCheckAnsweringIsOutEndsTheSession)
 {
     if (!inside_)
