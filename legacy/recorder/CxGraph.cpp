@@ -196,6 +196,7 @@ int CxGraph::SaveGraphBuilder()
         recorder::logPlain("CxGraph::SaveGraphBuilder( 2 ⊙ IStorage ) ERROR!!");
         return 0;
     }
+    // The graph saves into a text of its own, so the file needs no inner stream to be created in.
     IPersistStream *persist = nullptr;
     if (FAILED(m_pGraph->QueryInterface(IID_IPersistStream, reinterpret_cast<void **>(&persist))) || !persist) {
         recorder::logPlain("CxGraph::SaveGraphBuilder( 4 ⊙ IPersistStream ) ERROR!!");

@@ -16,7 +16,7 @@ bool CxMMTimer::Start(UINT period, UINT resolution)
     if (timeBeginPeriod(resolution) != TIMERR_NOERROR)
         return false;
     m_timerId = timeSetEvent(period, resolution, &CxMMTimer::callback, DWORD_PTR(this), TIME_PERIODIC);
-    if (!m_timerId)
+    if (!m_timerId) // Stop ends the period only for a running timer, so a failed start ends it here
         timeEndPeriod(resolution);
     return m_timerId != 0;
 }

@@ -48,6 +48,7 @@ struct CZAZorivuzApp
 
 QString logFolder()
 {
+    // The per-user data folder: a folder shared by all users is not writable to a user here.
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
            QStringLiteral("/Mirovan/Tessaly/log");
 }
