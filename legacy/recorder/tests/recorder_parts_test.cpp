@@ -11,6 +11,7 @@
 
 #include "win32/msg/Messages.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QTest>
@@ -359,8 +360,10 @@ TEST(CxDataSourceFilter, TheFlipPathIsBoundedByTheFrame)
             EXPECT_GE(sink->samples[i].stop, sink->samples[i].start) << i;
         }
         EXPECT_GT(sink->samples.back().stop, 0);
+        // No picture came after the flipped one: every tick delivers it again.
         const std::vector<BYTE> flipped = {5, 6, 7, 8, 1, 2, 3, 4, 9, 10, 11, 12};
-        EXPECT_EQ(sink->samples.back().data, flipped);
+        for (size_t i = 0; i < sink->samples.size(); ++i)
+            EXPECT_EQ(sink->samples[i].data, flipped) << i;
     }
     control->Release();
     graph->Release();
@@ -493,6 +496,32 @@ TEST(CxGraph, PinsConnectionsAndTheDump)
     holder.Release();
     sink->Release();
     source->Release();
+}
+
+TEST(CxGraph, FindFilterBindsTheDeviceAtItsPositionAndNoneAfterTheLast)
+{
+    Holder holder;
+    wchar_t name[128];
+    std::fill(std::begin(name), std::end(name), L'x');
+    IBaseFilter *camera = nullptr;
+    ASSERT_EQ(holder.FindFilter(CLSID_VideoInputDeviceCategory, 0, &camera, name), S_OK);
+    EXPECT_NE(camera, nullptr);
+    SafeRelease(camera);
+    const std::wstring friendly(name);
+    EXPECT_FALSE(friendly.empty());
+    EXPECT_LE(friendly.size(), 127u);
+    // Without a name buffer the device is bound and named in the log all the same.
+    ASSERT_EQ(holder.FindFilter(CLSID_VideoInputDeviceCategory, 0, &camera, nullptr), S_OK);
+    EXPECT_NE(camera, nullptr);
+    SafeRelease(camera);
+    QFile log(recorder::logFolder() + QStringLiteral("/ZAZorivuz.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const std::string line = "CxGraph::FindFilter( \"" + QString::fromStdWString(friendly).toStdString() + "\" )";
+    EXPECT_GE(count(log.readAll().toStdString(), line), 2);
+    // Past the last device the walk ends without a failure and without a filter.
+    camera = reinterpret_cast<IBaseFilter *>(name);
+    EXPECT_TRUE(SUCCEEDED(holder.FindFilter(CLSID_VideoInputDeviceCategory, 1000, &camera, name)));
+    EXPECT_EQ(camera, nullptr);
 }
 
 TEST(CxWndCapContext, AScaledDisplayIsGrabbedInPhysicalPixelsAndShrunk)
