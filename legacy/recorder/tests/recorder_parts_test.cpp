@@ -11,6 +11,7 @@
 
 #include "win32/msg/Messages.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -493,6 +494,18 @@ TEST(CxGraph, PinsConnectionsAndTheDump)
     source->SetFormat(&vga, 1000, 20);
     EXPECT_EQ(holder.ConnectPins(sink, 1, source), S_OK);
     EXPECT_EQ(holder.SaveGraphBuilder(), 1);
+    // A dump file that cannot be made fails the save alone, after its line.
+    const QString dump = recorder::logFolder() + QStringLiteral("/tq.txt");
+    ASSERT_TRUE(QFile::remove(dump));
+    ASSERT_TRUE(QDir().mkdir(dump));
+    EXPECT_EQ(holder.SaveGraphBuilder(), 0);
+    QDir().rmdir(dump);
+    QFile log(recorder::logFolder() + QStringLiteral("/ZAZorivuz.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const std::string text = log.readAll().toStdString();
+    EXPECT_GE(count(text, "CxGraph::SaveGraphBuilder( 1 \u2299 NULL ) ERROR!!"), 1);
+    EXPECT_GE(count(text, "CxGraph::SaveGraphBuilder( 2 \u2299 IStorage ) ERROR!!"), 1);
+    EXPECT_GE(count(text, "CxGraph::SaveGraphBuilder( \"" + dump.toStdString() + "\" )"), 1);
     holder.Release();
     sink->Release();
     source->Release();
