@@ -2,6 +2,7 @@
 // course requests against the legacy web peer.
 #include "CCorvinaApp.h"
 #include "CLocalStore.h"
+#include "ClassEntryCommand.h"
 #include "CourseRequests.h"
 #include "LauncherUtils.h"
 #include "TimeText.h"
@@ -80,6 +81,28 @@ TEST(TimeText, CompactTimesMoveOnInUtc8AndATextWithoutATimeGivesNone)
                           Case{"", 90, "", ""}, Case{"abcd05061930", 90, "", ""}}) {
         EXPECT_EQ(formatCompactTime(c.text, std::strlen(c.text), c.minutes), c.later) << c.text;
         EXPECT_EQ(formatTimeText(c.text, std::strlen(c.text)), c.shown) << c.text;
+    }
+}
+
+TEST(ClassEntryCommand, TheKeyListCarriesTheSessionCookieValueAndItsLogFormDoesNot)
+{
+    struct Case
+    {
+        const wchar_t *cookie;
+        const wchar_t *tquss;
+    };
+    for (const Case &c : {Case{L"JSESSIONID=j1;MTQUSS=tq-1;lang=zh;", L"tq-1"}, Case{L"JSESSIONID=j1;MTQUSS=tq-2", L"tq-2"},
+                          Case{L"JSESSIONID=j1;lang=zh;", L""}, Case{L"", L""}}) {
+        const std::wstring tquss = tqussFromCookie(c.cookie);
+        EXPECT_EQ(tquss, c.tquss) << QString::fromWCharArray(c.cookie).toStdString();
+        LiveCourseRecord record;
+        record.roomType = 3;
+        const std::wstring list = legacyKeyList(record, tquss);
+        const std::wstring tail = std::wstring(L"&roomtype=3&tquss=") + c.tquss;
+        ASSERT_GE(list.size(), tail.size());
+        EXPECT_EQ(list.substr(list.size() - tail.size()), tail);
+        const std::wstring logged = legacyKeyList(record, tquss, true);
+        EXPECT_EQ(logged.substr(logged.size() - 18), L"&roomtype=3&tquss=");
     }
 }
 

@@ -33,6 +33,7 @@
 #include "win32/shell/Shell.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -986,6 +987,62 @@ TEST_F(LauncherWindowTest, SearchBuyRewardsAndTheTeachersAgreement)
     EXPECT_TRUE(window->enterClass(row));
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(requestsTo("/ajax/liveReward/getTeacherRewardAuthentication"), checks + 1);
+    duitest::answerNextModal({});
+    window->Close();
+    duitest::settle();
+}
+
+// From the sign-up window only an agreement the server took keeps the teacher from being asked
+// again that day.
+TEST_F(LauncherWindowTest, AnEntryFromTheSignUpWindowStoresTheAgreementDayOnlyWhenAgreed)
+{
+    if (!inside_)
+        return;
+    CCorvinaWnd *window = openLoggedInLauncher();
+    web_.route("/ajax/liveReward/getTeacherRewardAuthentication", LegacyWebServer::json(R"({"success":true,"canReward":false})"));
+    CTQLiveClassItemUI *row = expandedClassTime(window, 1);
+    ASSERT_NE(row, nullptr);
+    LiveCourseRecord record = *row->record();
+    record.teacherId = kUser;
+    record.userId = kUser;
+    auto day = [](const QDate &date) {
+        return QString::asprintf("%4d-%2d-%2d", date.year(), date.month(), date.day()).toStdWString();
+    };
+    const std::wstring yesterday = day(QDate::currentDate().addDays(-1));
+    CLocalStore::instance()->saveAgreementDate(kUser, yesterday);
+    int asked = 0;
+    auto answer = [&](UINT result) {
+        duitest::answerNextModal([&asked, result](CWindowWnd *modal) {
+            ++asked;
+            modal->Close(result);
+        });
+    };
+    std::wstring date;
+    // Declined twice: nothing is stored, so the second entry asks again.
+    for (int n = 1; n <= 2; ++n) {
+        answer(7);
+        EXPECT_TRUE(window->enterClassFromSignUp(record));
+        EXPECT_EQ(asked, n);
+        ASSERT_TRUE(CLocalStore::instance()->agreementDate(kUser, date));
+        EXPECT_EQ(date, yesterday);
+    }
+    // Agreed, but the server did not take it: still nothing stored.
+    web_.route("/ajax/liveReward/setTeacherRewardAuthentication", LegacyWebServer::json(R"({"success":false})"));
+    answer(6);
+    EXPECT_TRUE(window->enterClassFromSignUp(record));
+    EXPECT_EQ(asked, 3);
+    ASSERT_TRUE(CLocalStore::instance()->agreementDate(kUser, date));
+    EXPECT_EQ(date, yesterday);
+    // Agreed and taken: today is stored and the next entry does not ask.
+    web_.route("/ajax/liveReward/setTeacherRewardAuthentication", LegacyWebServer::json(R"({"success":true})"));
+    answer(6);
+    EXPECT_TRUE(window->enterClassFromSignUp(record));
+    EXPECT_EQ(asked, 4);
+    ASSERT_TRUE(CLocalStore::instance()->agreementDate(kUser, date));
+    EXPECT_EQ(date, day(QDate::currentDate()));
+    answer(7);
+    EXPECT_TRUE(window->enterClassFromSignUp(record));
+    EXPECT_EQ(asked, 4);
     duitest::answerNextModal({});
     window->Close();
     duitest::settle();
