@@ -1127,6 +1127,34 @@ TEST_F(LauncherWindowTest, EscapeLeavesTheLoginWindowOpenAndItsSystemCloseEndsTh
     EXPECT_FALSE(::IsWindow(loginHwnd));
 }
 
+TEST_F(LauncherWindowTest, TheForgottenPasswordLinkOpensTheResetPageAndLogsAFailedOpen)
+{
+    if (!inside_)
+        return;
+    CCorvinaWnd *window = openLauncher();
+    CCorvinaLoginWnd *login = window->loginWindow();
+    ASSERT_NE(login, nullptr);
+    duitest::layout(*login);
+    CPaintManagerUI &m = login->paintManager();
+    const QString page = "xdg-open https://" + QString::fromStdWString(CLauncherConfig::instance()->webSite)
+                         + "/accountRedirect.do?action=resetPwd";
+    ASSERT_TRUE(duitest::click(login->GetHWND(), m, "FPswBtn"));
+    duitest::settle();
+    EXPECT_EQ(opened_, QStringList{page});
+    EXPECT_FALSE(logText().contains("Open Reset password page failed"));
+
+    // The opener fails: the shell's code is logged, and the login window stays as it was.
+    openResult_ = 1;
+    ASSERT_TRUE(duitest::click(login->GetHWND(), m, "FPswBtn"));
+    duitest::settle();
+    EXPECT_EQ(opened_.size(), 2);
+    EXPECT_TRUE(logText().contains("Error : Open Reset password page failed! Error = 31")) << logText().right(600).toStdString();
+    EXPECT_EQ(window->loginWindow(), login);
+    EXPECT_EQ(static_cast<CTabLayoutUI *>(m.FindControl(L"LoginTab"))->GetCurSel(), 0);
+    window->Close();
+    duitest::settle();
+}
+
 TEST_F(LauncherWindowTest, ASelectionFromAComboTheLoginWindowDidNotFindLeavesTheFieldsAlone)
 {
     if (!inside_)
