@@ -161,10 +161,11 @@ void CTQLiveClassItemUI::sendItemClick()
     TNotifyUI msg;
     msg.sType = L"itemclick";
     msg.pSender = this;
-    m_pManager->SendNotify(msg);
-    // The list follows its rows' notifications as if subscribed to them.
+    // The list follows its rows' notifications as if subscribed to them, and like a control's own
+    // notification event it hears them before the window's notifiers.
     if (auto *list = m_pParent ? static_cast<CTQLiveClassListUI *>(m_pParent->GetInterface(L"TQLiveClassList")) : nullptr)
         list->onItemNotify(&msg);
+    m_pManager->SendNotify(msg);
 }
 
 void CTQLiveClassItemUI::DoEvent(TEventUI &event)

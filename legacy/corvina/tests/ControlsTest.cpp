@@ -213,10 +213,30 @@ TEST_F(ControlsTest, RowClicksFetchClassTimesExpandAndNotifyByState)
     const RECT title = row->titleRect();
     ASSERT_FALSE(::IsRectEmpty(&title));
     const POINT onTitle{title.left + 5, title.top + 5};
+    // The list hears a row's "itemclick" before the window's notifiers do.
+    struct ExpandedAtClick : INotifyUI
+    {
+        CTQLiveClassListUI *list = nullptr;
+        QList<std::uint32_t> seen;
+        void Notify(TNotifyUI &msg) override
+        {
+            if (msg.sType == L"itemclick")
+                seen.append(list->expandedCourseId());
+        }
+    } expandedAtClick;
+    expandedAtClick.list = list;
+    window_->paintManager().AddNotifier(&expandedAtClick);
+    struct Unsubscribe
+    {
+        CPaintManagerUI &manager;
+        INotifyUI *notifier;
+        ~Unsubscribe() { manager.RemoveNotifier(notifier); }
+    } unsubscribe{window_->paintManager(), &expandedAtClick};
 
     duitest::clickAt(window_->GetHWND(), onTitle);
     duitest::settle();
     EXPECT_EQ(fetchedWhileExpanded, QList<bool>{false});
+    EXPECT_EQ(expandedAtClick.seen, QList<std::uint32_t>{1u});
     ASSERT_EQ(list->GetCount(), 3);
     EXPECT_TRUE(row->isExpanded());
     EXPECT_TRUE(list->rowAt(1)->IsVisible());
@@ -224,6 +244,7 @@ TEST_F(ControlsTest, RowClicksFetchClassTimesExpandAndNotifyByState)
     duitest::clickAt(window_->GetHWND(), onTitle);
     duitest::settle();
     EXPECT_EQ(fetchedWhileExpanded.size(), 1);
+    EXPECT_EQ(expandedAtClick.seen, (QList<std::uint32_t>{1u, 0u}));
     EXPECT_FALSE(row->isExpanded());
     EXPECT_FALSE(list->rowAt(1)->IsVisible());
     EXPECT_EQ(list->expandedCourseId(), 0u);
