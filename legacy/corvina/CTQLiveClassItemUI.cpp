@@ -255,14 +255,14 @@ void CTQLiveClassItemUI::DoEvent(TEventUI &event)
             const bool toSoon = event.wParam == kTimerToSoon;
             if (m_pManager)
                 m_pManager->KillTimer(this, UINT(event.wParam));
-            if (m_record) {
-                if (toSoon)
-                    m_record->state = std::uint8_t((m_record->state & ~kStateLater) | kStateSoon);
-                else
-                    m_record->state = std::uint8_t((m_record->state & ~kStateSoon) | kStateEnterable);
-                SetTag(UINT_PTR(m_record.get()));
-                Invalidate();
-            }
+            if (!m_record)
+                return;
+            if (toSoon)
+                m_record->state = std::uint8_t((m_record->state & ~kStateLater) | kStateSoon);
+            else
+                m_record->state = std::uint8_t((m_record->state & ~kStateSoon) | kStateEnterable);
+            SetTag(UINT_PTR(m_record.get()));
+            Invalidate();
         }
         CControlUI::DoEvent(event);
         return;

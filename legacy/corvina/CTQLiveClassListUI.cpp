@@ -134,6 +134,7 @@ bool CTQLiveClassListUI::addCourses(const LiveCourseList &records, const std::ws
         CTQLiveClassItemUI *course = nullptr;
         for (int i = 0; i < GetCount() && !course; ++i) {
             CTQLiveClassItemUI *row = rowAt(i);
+            // A class time stands only under a course row, never under another class time.
             if (row && row->record() && row->record()->id == record.id && row->isCourseRow())
                 course = row;
         }
@@ -197,6 +198,7 @@ bool CTQLiveClassListUI::removeRows(const std::vector<CTQLiveClassItemUI *> &row
     const int index = course ? GetItemIndex(course) : -1;
     if (index < 0 || !course->record() || course->record()->id == 0 || course->record()->classTimeId != 0)
         return false;
+    // A course that is gone is expanded no more; a re-added one starts collapsed.
     if (course->record()->id == m_expandedCourseId)
         m_expandedCourseId = 0;
     for (CTQLiveClassItemUI *row : rows) {
