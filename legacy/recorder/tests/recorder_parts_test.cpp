@@ -591,3 +591,68 @@ TEST(CxWndCapContext, AScaledDisplayIsGrabbedInPhysicalPixelsAndShrunk)
         EXPECT_LT(grayAt(data, w, h, c.whiteUpTo + 4, 50), 60) << c.logical.width();
     }
 }
+
+TEST(CxWndCapContext, TheFrameFollowsTheFirstVisibleCandidateLessItsCropToMultiplesOfFour)
+{
+    QWidget first, second;
+    for (QWidget *w : {&first, &second}) {
+        w->setWindowFlags(Qt::FramelessWindowHint);
+        w->move(0, 0);
+    }
+    first.resize(1027, 770);
+    second.resize(403, 301);
+    first.show();
+    second.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&first));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&second));
+    const HWND windows[2] = {win32::hwndOf(&first), win32::hwndOf(&second)};
+    auto grabSize = [](CxWndCapContext &context) {
+        BYTE *data = nullptr;
+        int w = 0, h = 0, bits = 0;
+        const int n = context.Grab(&data, &w, &h, &bits);
+        if (n <= 0)
+            return QSize();
+        EXPECT_EQ(n, w * h * 4);
+        EXPECT_EQ(bits, 32);
+        return QSize(w, h);
+    };
+
+    const struct
+    {
+        RECT crop;
+        QSize firstSize, secondSize;
+    } crops[] = {
+        {RECT{0, 0, 0, 0}, QSize(1024, 768), QSize(400, 300)},
+        {RECT{2, 2, 2, 2}, QSize(1020, 764), QSize(396, 296)},
+        {RECT{5, 1, 0, 7}, QSize(1020, 760), QSize(396, 292)},
+    };
+    for (const auto &c : crops) {
+        SCOPED_TRACE(c.crop.left);
+        CxWndCapContext context;
+        context.SetScreenSource(true);
+        context.Configure(2, windows, c.crop);
+        EXPECT_EQ(grabSize(context), c.firstSize);
+        first.hide();
+        EXPECT_EQ(grabSize(context), c.secondSize) << "a hidden first candidate passes to the second";
+        first.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&first));
+        EXPECT_EQ(grabSize(context), c.firstSize) << "shown again, the first is grabbed at once";
+        second.hide();
+        first.hide();
+        EXPECT_EQ(grabSize(context), QSize()) << "no visible candidate, no frame";
+        first.show();
+        second.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&first));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&second));
+    }
+
+    CxWndCapContext context;
+    context.SetScreenSource(true);
+    context.Configure(2, windows, RECT{0, 0, 0, 0});
+    EXPECT_EQ(grabSize(context), QSize(1024, 768));
+    first.resize(642, 483);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.size() == QSize(642, 483); }, 10000));
+    EXPECT_EQ(grabSize(context), QSize(640, 480)) << "the frame size follows a resized window";
+    context.SetFirstWindow(0);
+    EXPECT_EQ(grabSize(context), QSize(400, 300)) << "a cleared first slot passes to the second";
+}
