@@ -22,6 +22,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -655,4 +656,42 @@ TEST(CxWndCapContext, TheFrameFollowsTheFirstVisibleCandidateLessItsCropToMultip
     EXPECT_EQ(grabSize(context), QSize(640, 480)) << "the frame size follows a resized window";
     context.SetFirstWindow(0);
     EXPECT_EQ(grabSize(context), QSize(400, 300)) << "a cleared first slot passes to the second";
+}
+
+TEST(CxNullIP, ASampleIsMixedWithTheMicrophoneOnAndReplacedWithItOff)
+{
+    const struct
+    {
+        const char *name;
+        int mic;
+        std::vector<std::int16_t> loop, in, out;
+    } cases[] = {
+        {"off, empty ring: silence", 0, {}, {100, -200, 300, -400}, {0, 0, 0, 0}},
+        {"off, short ring: loopback, then silence", 0, {7, -8}, {100, -200, 300, -400}, {7, -8, 0, 0}},
+        {"on, empty ring: the microphone unchanged", 1, {}, {100, -200, 300, -400}, {100, -200, 300, -400}},
+        {"on: loopback added", 1, {1, 2, 3, 4}, {100, -200, 300, -400}, {101, -198, 303, -396}},
+        {"on, short ring: the rest unchanged", 1, {1, 2}, {100, -200, 300, -400}, {101, -198, 300, -400}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        HRESULT hr = S_OK;
+        auto *mixer = new CxNullIP(&hr);
+        mixer->AddRef();
+        WAVEFORMATEX format{WAVE_FORMAT_PCM, 1, 16000, 32000, 2, 16, 0};
+        mixer->SetFormat(&format);
+        mixer->EnableMic(c.mic);
+        if (!c.loop.empty())
+            mixer->PutLoopbackData(&format, reinterpret_cast<const BYTE *>(c.loop.data()), int(c.loop.size() * 2));
+        CMediaSample sample(nullptr, LONG(c.in.size() * 2));
+        sample.SetActualDataLength(LONG(c.in.size() * 2));
+        BYTE *data = nullptr;
+        ASSERT_EQ(sample.GetPointer(&data), S_OK);
+        std::memcpy(data, c.in.data(), c.in.size() * 2);
+        EXPECT_EQ(mixer->Transform(&sample), S_OK);
+        std::vector<std::int16_t> out(c.in.size());
+        std::memcpy(out.data(), data, out.size() * 2);
+        EXPECT_EQ(out, c.out);
+        EXPECT_EQ(mixer->source().m_buffer.used(), 0);
+        mixer->Release();
+    }
 }
