@@ -695,3 +695,46 @@ TEST(CxNullIP, ASampleIsMixedWithTheMicrophoneOnAndReplacedWithItOff)
         mixer->Release();
     }
 }
+
+namespace {
+// The manager with its timer's period in reach.
+class PeriodProbe : public CxWndCapMgr
+{
+public:
+    UINT period() const { return m_period; }
+    UINT resolution() const { return m_resolution; }
+};
+
+std::atomic<int> g_frames{0};
+void countFrame(double, BYTE *, int, int, void *, const BITMAPINFOHEADER *header, int, CxWndCapMgr *)
+{
+    EXPECT_EQ(header->biBitCount, 32);
+    ++g_frames;
+}
+} // namespace
+
+TEST(CxWndCapMgr, StartGrabsAtOnceThenTicksAtTheCaptureRate)
+{
+    QWidget window;
+    window.setWindowFlags(Qt::FramelessWindowHint);
+    window.setGeometry(0, 0, 64, 48);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const HWND hwnd = win32::hwndOf(&window);
+    const struct
+    {
+        int rate;
+        UINT period;
+    } rates[] = {{0, 1000}, {-3, 1000}, {1, 1000}, {3, 333}, {20, 50}};
+    for (const auto &r : rates) {
+        SCOPED_TRACE(r.rate);
+        PeriodProbe manager;
+        manager.m_bScreenSource = true;
+        g_frames = 0;
+        EXPECT_EQ(manager.Start(&hwnd, 1, r.rate, nullptr, RECT{0, 0, 0, 0}, &countFrame), 2);
+        EXPECT_GE(g_frames, 1) << "the first frame is grabbed before the timer runs";
+        EXPECT_EQ(manager.period(), r.period);
+        EXPECT_EQ(manager.resolution(), 50u);
+        manager.Close();
+    }
+}
