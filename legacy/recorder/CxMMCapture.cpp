@@ -58,6 +58,7 @@ HRESULT CxMMCapture::Start()
         m_formatCallback(&format, m_pUser);
     recorder::logPlain("mmcap: lookback format: %dx%dx%d\r\n", format.nChannels, format.wBitsPerSample,
                        int(format.nSamplesPerSec));
+    // Set here rather than by the thread, so that a Stop right after Start cannot be undone by it.
     m_bRunning = true;
     m_thread = std::thread([this] { Run(); });
     return S_OK;
