@@ -146,7 +146,7 @@ HRESULT CxNullIP::PutLoopbackData(const WAVEFORMATEX *format, const BYTE *data, 
 
 HRESULT CxNullIP::SetFormat(const WAVEFORMATEX *format)
 {
-    if (!format)
+    if (!format) // nothing to take: the working format stays and the caller hears of it
         return E_POINTER;
     m_nChannels = format->nChannels;
     m_nSamplesPerSec = int(format->nSamplesPerSec);
