@@ -420,6 +420,8 @@ void TPeerSvc::openFile(const std::string &path)
     if (!file)
         return;
     const QFileInfo info(QString::fromStdString(path));
+    // The path comes in narrow (UTF-8 on our hosts), so the name needs no wide-to-UTF-8 step;
+    // QString's round trip keeps it well-formed UTF-8 as that helper would.
     m_files.push_back({file, std::uint64_t(info.size()), 0, 0, info.fileName().toStdString()});
 }
 
