@@ -708,3 +708,26 @@ TEST_F(PreviewHost, AnEmptyWindowGetsAOnePixelPictureUntilTheRectangleSizesIt)
     EXPECT_TRUE(waitFor([&] { return patternAt(QRect(1, 1, 240, 180)).valid; }));
     m_api.Preview_Close(h);
 }
+
+TEST_F(PreviewHost, ASecondStartOnOneHandleShowsTheCameraInItsOwnWindowOnly)
+{
+    // The second start builds a new graph on the same camera; the first graph's picture goes
+    // with its graph.
+    QWidget second(&m_black);
+    second.setGeometry(150, 0, 250, 300);
+    QPalette pal = second.palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    second.setPalette(pal);
+    second.setAutoFillBackground(true);
+    second.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&second));
+    void *h = m_api.Preview_Create();
+    HostRect r{1, 1, 121, 91};
+    ASSERT_EQ(m_api.Preview_Start(h, 0, m_blackWnd, r), 10) << logText().toStdString();
+    EXPECT_TRUE(waitFor([&] { return patternAt(QRect(1, 1, 120, 90)).valid; }));
+
+    ASSERT_EQ(m_api.Preview_Start(h, 0, win32::hwndOf(&second), r), 10) << logText().toStdString();
+    EXPECT_TRUE(waitFor([&] { return patternAt(QRect(151, 1, 120, 90)).valid; }));
+    EXPECT_TRUE(waitFor([&] { return blackAt(QPoint(60, 45)); }));
+    m_api.Preview_Close(h);
+}
