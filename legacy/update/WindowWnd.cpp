@@ -12,6 +12,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace update {
 
 // The widget behind a CWindowWnd: Qt's events become the window procedure's messages.
@@ -112,9 +114,20 @@ void CWindowWnd::centerWindow()
 {
     if (!m_widget)
         return;
-    QScreen *screen = QGuiApplication::screenAt(m_widget->geometry().center());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
+    // The screen nearest to the window, as a window placed off every screen still has one.
+    const QPoint centre = m_widget->geometry().center();
+    QScreen *screen = nullptr;
+    int best = 0;
+    for (QScreen *s : QGuiApplication::screens()) {
+        const QRect g = s->geometry();
+        const int dx = std::max({g.left() - centre.x(), 0, centre.x() - g.right()});
+        const int dy = std::max({g.top() - centre.y(), 0, centre.y() - g.bottom()});
+        const int distance = dx * dx + dy * dy;
+        if (!screen || distance < best) {
+            screen = s;
+            best = distance;
+        }
+    }
     if (!screen)
         return;
     const QRect work = screen->availableGeometry();

@@ -35,7 +35,7 @@ public:
 
     // Makes the window (WM_CREATE is handled before this returns); 0 when it cannot.
     HWND create(DWORD exStyle, const wchar_t *caption, DWORD style, int x, int y, int cx, int cy);
-    // Centres the window on the work area of its screen, kept inside it.
+    // Centres the window on the work area of the screen nearest to it, kept inside it.
     void centerWindow();
     void showWindow(int command);
     HWND hwnd() const { return m_hwnd; }
