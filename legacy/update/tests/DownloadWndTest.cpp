@@ -203,6 +203,42 @@ TEST_F(DownloadWndTest, FailureViewShowsItsTextButtonsAndLinkAndOnlyThoseTakeCli
     EXPECT_FALSE(win32::IsWindow(m_hwnd));
 }
 
+TEST_F(DownloadWndTest, RetryClearsTheFailureAndTheFailureButtonsTakeNoClicksAfterIt)
+{
+    // No address, so no download whose own result could arrive in between.
+    open(L"");
+    status(0, 40);
+    status(-9994, 12030);
+    ASSERT_EQ(m_window->view(), ViewState::Failure);
+    const RECT retry = m_window->buttonRect(CDownloadWnd::Retry);
+    const RECT cancel = m_window->buttonRect(CDownloadWnd::FailureCancel);
+    const RECT link = m_window->buttonRect(CDownloadWnd::Link);
+    m_window->press("retry");
+    EXPECT_EQ(m_window->percentage(), 0);
+    EXPECT_EQ(m_window->errorValue(), 0);
+    EXPECT_TRUE(m_window->failureText().empty());
+    // The fresh start meets the empty address again.
+    EXPECT_EQ(m_window->view(), ViewState::Message);
+    EXPECT_EQ(m_window->messageText(), L"启动参数为空，无法启动更新");
+
+    // No new start (which would zero the percentage), no close, no browser.
+    status(0, 30);
+    bool ran = false;
+    win32::setShellRunnerForTesting([&ran](const QString &, const QStringList &, bool) {
+        ran = true;
+        return 0;
+    });
+    for (const RECT &r : {retry, cancel, link}) {
+        SCOPED_TRACE(r.left);
+        mouse(WM_LBUTTONUP, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        paintsAfterEvents();
+        ASSERT_TRUE(win32::IsWindow(m_hwnd));
+        EXPECT_EQ(m_window->percentage(), 30);
+    }
+    win32::setShellRunnerForTesting(nullptr);
+    EXPECT_FALSE(ran);
+}
+
 TEST_F(DownloadWndTest, MessageViewsAndTheLinkOfAnAddressThatIsNoWebAddress)
 {
     open(L"");
