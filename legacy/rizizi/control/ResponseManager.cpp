@@ -196,18 +196,21 @@ void ResponseManager::onResponseVirovovuMsg(const parlo::ReqVirovovuMsg_S2C &res
         m_begun = true;
         qDebug("ResponseManager::onResponseVirovovuMsg continue, detail is seq:pagetypeid:stroke_count : %d:%s:%d",
                response.seq_id, pageKey.c_str(), int(m_pendingStrokes.size()));
+        // Only a split stroke (states 1 and 2) waits for its full size; any other state ends at
+        // the last index, else an unknown state would ask for the page again from its start.
+        const bool split = response.msg_status == 1 || response.msg_status == 2;
         int last = 0;
         for (const parlo::SBrushDataEx &element : response.brushes) {
             BrushDataPtr stroke = legacy::fromPacket(element.brush);
             stroke->setRedisId(element.rds_idx);
             int count = 0;
-            if (response.msg_status == 1 || response.msg_status == 2)
+            if (split)
                 mergeStroke(stroke, count);
             else
                 m_pendingStrokes.append(stroke);
             last = element.rds_idx;
             if (element.rds_idx == response.max_rds_id
-                && (response.max_data == 0 || response.msg_status == 0 || count == response.max_data))
+                && (!split || response.max_data == 0 || count == response.max_data))
                 complete = true;
         }
         if (!complete) {

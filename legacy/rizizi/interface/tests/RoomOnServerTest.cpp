@@ -495,6 +495,54 @@ TEST_F(RoomOnServer, ATextStrokeInPiecesIsJoinedAndItsBytesEndThePull)
     }
 }
 
+// Only the two split states wait for a stroke's full size: an answer in any other state whose
+// entry reaches the page's last index ends the pull, whatever size it names.
+TEST_F(RoomOnServer, AnAnswerOutsideTheSplitStatesEndsThePullAtTheLastIndex)
+{
+    QFrame frame;
+    frame.resize(400, 300);
+    hostfake::Notify heard;
+    hostfake::Operate op;
+    Virovovu::IRoom *room = createRoom(Virovovu::RoleTeacher, heard, op);
+    room->enter(101, QStringLiteral("123"), Virovovu::roomType(0), QString());
+    ASSERT_TRUE(processUntil([&] { return !op.enterSuccesses.isEmpty(); }, 5000));
+    VirovovuImpl area;
+    area.init(nullptr, QStringLiteral("doc"), room, &frame);
+    area.showPage(1);
+    ASSERT_TRUE(processUntil([&] { return op.pullEnds == 1; }, 5000));
+    acc.clearReceived();
+
+    ResponseManager *pulls = RoomImpl::behind(room)->getResponseManager();
+    pulls->forgetLastRequest();
+    pulls->requestPatchedMouseMsgIfChanged();
+    ASSERT_TRUE(processUntil([&] { return acc.received(0x80003).size() == 1; }, 5000));
+    parlo::ReqVirovovuMsg_S2C answer;
+    answer.seq_id = ResponseManager::currentSeq();
+    answer.max_rds_id = 0;
+    answer.page_type_id = "doc:1";
+    answer.msg_status = 3;
+    answer.max_data = 5;
+    parlo::SBrushDataEx element;
+    element.uid = 202;
+    element.page_type_id = "doc:1";
+    element.brush.uid = 202;
+    element.brush.page_type_id = "doc:1";
+    element.brush.page_id = 1;
+    element.brush.id = 7;
+    element.brush.type = PenText;
+    element.brush.text = "ab";
+    answer.brushes.push_back(element);
+    pulls->onResponseVirovovuMsg(answer);
+    EXPECT_EQ(op.pullEnds, 2) << "complete at once, not asking again";
+    const QSharedPointer<PageRender> page = area.pageManager()->findPage(1);
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->strokes().size(), 1);
+    ASSERT_TRUE(page->strokes().first()->data());
+    EXPECT_EQ(page->strokes().first()->data()->text().text, QStringLiteral("ab"));
+    area.uninit();
+    close(room);
+}
+
 TEST_F(RoomOnServer, DestroyingOneOfTwoRoomsLeavesTheOtherOnTheService)
 {
     hostfake::Notify otherNotify;
