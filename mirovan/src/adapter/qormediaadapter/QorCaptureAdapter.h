@@ -27,6 +27,7 @@ public:
     void release() override;
 
     virtual void startPublish() = 0;
+    virtual void stopPublish() = 0;
     virtual void applyCaptureResolution() = 0;
 
     int getCaptureVolume();

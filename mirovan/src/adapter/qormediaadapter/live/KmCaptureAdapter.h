@@ -20,7 +20,7 @@ public:
     void enableAudio(bool enable) override;
     void reset() override;
 
-    virtual void stopPublish();
+    void stopPublish() override;
 
     QString streamUrl() const { return m_stream; }
     void setMediaCallback(KmMediaCallback *callback) { m_frameCallback = callback; }

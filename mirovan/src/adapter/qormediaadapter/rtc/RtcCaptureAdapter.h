@@ -20,7 +20,7 @@ public:
     // Releases the SDK capture and reports the end of its publishing.
     void stop() override;
 
-    virtual void stopPublish();
+    void stopPublish() override;
 
     QString streamId() const { return m_stream; }
     bool enableEchoTest(bool on);
