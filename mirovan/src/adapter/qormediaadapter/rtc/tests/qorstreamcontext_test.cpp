@@ -1,7 +1,10 @@
 #include "RtcFixture.h"
 
+#include "TestSupport.h"
+
 #include "adapter/qormediaadapter/QorMediaSdkHolder.h"
 #include "adapter/qormediaadapter/QorStreamContext.h"
+#include "adapter/qormediaadapter/RtcDeviceStateCallback.h"
 
 #include <QSignalSpy>
 #include <atomic>
@@ -92,6 +95,44 @@ TEST_F(QorStreamContextTest, HotPlugEmitsOneDeviceChangeAndNoneWithoutDifference
     EXPECT_EQ(changed.at(1).at(1).toString(), "mic-usb");
     EXPECT_EQ(changed.at(1).at(2).value<StreamDeviceWorkingState>(), StreamDeviceWorkingStateRemoved);
     EXPECT_EQ(changed.count(), 2);
+}
+
+TEST_F(QorStreamContextTest, DeviceNoticesEmitTheKindsChangeSignal)
+{
+    RtcDeviceStateCallback callback;
+    callback.setContext(rtc());
+    QSignalSpy cameras(rtc(), &QorStreamContext::signal_cameraDeviceChanged);
+    QSignalSpy microphones(rtc(), &QorStreamContext::signal_microphoneDeviceChanged);
+    QSignalSpy speakers(rtc(), &QorStreamContext::signal_speakerDeviceChanged);
+    const struct { int kind; int state; int camera; int microphone; int speaker; } cases[] = {
+        {1, 0, 1, 0, 0}, {1, 1, -1, 0, 0}, {2, 0, 0, 1, 0}, {2, 1, 0, -1, 0},
+        {3, 0, 0, 0, 1}, {3, 1, 0, 0, -1}, {4, 0, 0, 0, 0}, {1, 2, 0, 0, 0}};
+    const auto last = [](QSignalSpy &spy) {
+        const int change = spy.isEmpty() ? 0 : spy.takeFirst().at(0).toInt();
+        spy.clear();
+        return change;
+    };
+    for (const auto &c : cases) {
+        QorMediaSdk::DeviceInfo info;
+        std::memset(&info, 0, sizeof info);
+        info.kind = c.kind;
+        callback.OnMediaDeviceStateChanged(&info, QorMediaSdk::DeviceState(c.state));
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " state " << c.state);
+        EXPECT_EQ(last(cameras), c.camera);
+        EXPECT_EQ(last(microphones), c.microphone);
+        EXPECT_EQ(last(speakers), c.speaker);
+    }
+
+    qortest::LogCapture log;
+    callback.OnMediaDeviceStateChanged(nullptr, QorMediaSdk::DEVICE_ADDED);
+    RtcDeviceStateCallback unbound;
+    QorMediaSdk::DeviceInfo camera;
+    std::memset(&camera, 0, sizeof camera);
+    camera.kind = 1;
+    unbound.OnMediaDeviceStateChanged(&camera, QorMediaSdk::DEVICE_ADDED);
+    EXPECT_EQ(cameras.count() + microphones.count() + speakers.count(), 0);
+    EXPECT_EQ(log.messages().count("RtcDeviceStateCallback::OnMediaDeviceStateChanged:deviceInfo is null"), 2)
+        << log.text().toStdString();
 }
 
 TEST_F(QorStreamContextTest, AudioStateNoticesReachTheHubOnTheMainThread)
