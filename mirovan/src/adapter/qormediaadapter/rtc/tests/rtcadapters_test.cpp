@@ -10,6 +10,8 @@
 #include <QFrame>
 #include <QSignalSpy>
 
+#include <cstring>
+
 #include <memory>
 
 using namespace rtctest;
@@ -55,6 +57,26 @@ TEST(RtcCaptureCallback, VideoAvailabilityChangesAndDeviceErrors)
     EXPECT_EQ(errors.at(1).at(1).toString(), "failed to open microphone");
     // Searched for by the event's number.
     EXPECT_TRUE(log.messages().contains("[INFO] RtcCaptureCallback::OnCaptureEvent 2012")) << log.text().toStdString();
+}
+
+TEST(RtcCaptureCallback, StatisticsReportVideoAvailabilityOnChange)
+{
+    RtcCaptureCallback callback(nullptr, nullptr);
+    QSignalSpy available(callback.relay(), &RtcCaptureSignalObject::signal_videoAvailable);
+    QorMediaSdk::CaptureStatistics stats;
+    std::memset(&stats, 0, sizeof stats);
+    callback.OnCaptureStatistics(nullptr);
+    callback.OnCaptureStatistics(&stats);
+    EXPECT_EQ(available.count(), 0);
+    stats.videoSending = 0.5f;
+    callback.OnCaptureStatistics(&stats);
+    callback.OnCaptureStatistics(&stats);
+    ASSERT_EQ(available.count(), 1);
+    EXPECT_TRUE(available.at(0).at(0).toBool());
+    stats.videoSending = 0.0f;
+    callback.OnCaptureStatistics(&stats);
+    ASSERT_EQ(available.count(), 2);
+    EXPECT_FALSE(available.at(1).at(0).toBool());
 }
 
 TEST_F(RtcAdaptersTest, MirrorCodes)
