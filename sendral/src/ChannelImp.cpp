@@ -464,12 +464,14 @@ void ChannelImp::onJoinRoomAck(SioMessageListItem *args)
     if (!args) {
         log("e", "join-room-call-back-is-null");
         toListener([](MsgChannelNotify &l) { l.loginFailed(4); });
+        // No cache request follows a join without an answer: release the held messages.
         finishCacheWait();
         return;
     }
     const std::string text = firstText(args);
     JoinAckResult result;
     if (!parseLogged(result, text, "onJoinRoomAck")) {
+        // As above: an unreadable answer brings no cache request either.
         finishCacheWait();
         return;
     }
