@@ -383,6 +383,35 @@ TEST_F(SendralChannelCacheReplay, AFailedRejoinDoesNotHoldLaterMessages)
     EXPECT_EQ(student->host.count("loginResponse"), 1u);
 }
 
+// A rejoin answer the channel cannot read brings no cache request: nothing may stay held.
+struct UnreadableJoinAnswer
+{
+    const char *name;
+    QJsonValue reply;
+    const char *log;
+};
+
+class SendralChannelUnreadableRejoin : public SendralChannelCacheReplay,
+                                       public ::testing::WithParamInterface<UnreadableJoinAnswer>
+{
+};
+
+TEST_P(SendralChannelUnreadableRejoin, DoesNotHoldLaterMessages)
+{
+    control({{"action", "ackError"}, {"event", "join_room"}, {"count", 1}, {"process", true},
+             {"reply", GetParam().reply}});
+    ASSERT_TRUE(student->host.waitForLog(GetParam().log, 15000)) << student->transcript();
+    sendAcked(*teacher, {"l1"});
+    expectStreams(*student, {"m0", "l1"});
+    EXPECT_FALSE(student->host.hasLog("cpp-cache replay:"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, SendralChannelUnreadableRejoin,
+    ::testing::Values(UnreadableJoinAnswer{"NoArgument", QJsonValue::Null, "cpp-join-room-call-back-is-null"},
+                      UnreadableJoinAnswer{"NotJson", QStringLiteral("x"), "cpp-onJoinRoomAck-parse-result-error-x"}),
+    [](const ::testing::TestParamInfo<UnreadableJoinAnswer> &info) { return std::string(info.param.name); });
+
 class SendralChannelReceive : public ChannelFixture
 {
 protected:

@@ -13,8 +13,9 @@
 //   reset                               faults cleared, recorded events dropped
 //   refuseAuth {value}                  "authenticate" answered with "unauthenticated"
 //   withhold {event, count}             the next count acks of the event are not sent (-1: all)
-//   ackError {event, code, count, process}  acks answered with the code; process: handle the
-//                                       event all the same ("cache_message" still replays)
+//   ackError {event, code, count, process, reply}  acks answered with the code; process: handle the
+//                                       event all the same ("cache_message" still replays);
+//                                       reply: the ack's argument as it stands instead (null: none)
 //   delay {event, ms, count}            the next count acks of the event are sent ms late
 //   duplicate {count}                   the next count "stream" deliveries go out twice
 //   streamAsObject {value}              "stream" data sent as an object instead of JSON text
@@ -132,12 +133,19 @@ function takeCounted(table, event) {
   return f;
 }
 
+// Answers an ack as an ackError fault says: its reply as it stands, else an error code.
+function ackFault(ack, error) {
+  if (!error.hasReply) ack({ code: error.code === undefined ? 1 : error.code, message: 'fault' });
+  else if (error.reply === null) ack();
+  else ack(error.reply);
+}
+
 // Answers an acknowledged event unless a fault withholds the ack or turns it into an error.
 // Returns whether the event is to be handled.
 function answer(event, ack, payload) {
   const error = takeCounted(faults.ackError, event);
   if (error) {
-    if (typeof ack === 'function') ack({ code: error.code === undefined ? 1 : error.code, message: 'fault' });
+    if (typeof ack === 'function') ackFault(ack, error);
     return Boolean(error.process);
   }
   if (takeCounted(faults.withhold, event)) return true;
@@ -314,7 +322,7 @@ function onControlConnection(socket) {
     const error = takeCounted(faults.ackError, 'join_room');
     if (error) {
       if (error.process) doJoin();
-      if (typeof ack === 'function') ack({ code: error.code === undefined ? 1 : error.code, message: 'fault' });
+      if (typeof ack === 'function') ackFault(ack, error);
       return;
     }
     doJoin();
@@ -400,7 +408,7 @@ function onControlConnection(socket) {
       }
     }
     if (error) {
-      if (typeof ack === 'function') ack({ code: error.code === undefined ? 1 : error.code, message: 'fault' });
+      if (typeof ack === 'function') ackFault(ack, error);
       return;
     }
     if (takeCounted(faults.withhold, 'cache_message')) return;
@@ -731,6 +739,8 @@ function handleControl(body, reply) {
         code: body.code === undefined ? 1 : Number(body.code),
         count: body.count === undefined ? -1 : Number(body.count),
         process: Boolean(body.process),
+        hasReply: 'reply' in body,
+        reply: body.reply,
       };
       return reply({ ok: true });
     case 'delay':
