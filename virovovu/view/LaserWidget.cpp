@@ -14,6 +14,7 @@ LaserWidget::LaserWidget(QWidget *parent)
 void LaserWidget::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    // The widget's own rectangle: its geometry is in parent coordinates and would miss it once moved.
     painter.fillRect(QRect(QPoint(0, 0), size()), QColor(255, 255, 255, 1));
     painter.drawPixmap(0, 0, m_picture);
 }

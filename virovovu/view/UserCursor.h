@@ -44,6 +44,7 @@ private:
     QString m_name;
     int m_remaining = FirstIdleMs;
     int m_timer = 0;
+    // Monotonic, unlike a wall-clock time that jumps at midnight or a clock change.
     QElapsedTimer m_clock;
     int m_penKind = ArrowKind;
 };
