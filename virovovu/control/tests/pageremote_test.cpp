@@ -246,6 +246,51 @@ TEST_F(PageRemoteTest, MovesAndChangesGoToTheTopmostStrokeOfTheCommandsAuthor)
     EXPECT_EQ(page->strokes().size(), 2);
 }
 
+// A page that is not shown takes the replay into its model alone and paints nothing.
+TEST_F(PageRemoteTest, HiddenPageTakesStepsAndCommandsIntoItsModelOnly)
+{
+    page->setPageState(PageRender::StateHidden);
+    page->applyRemoteStroke(record(7, 1));
+    page->applyRemoteStroke(record(8, 1));
+    ASSERT_EQ(page->strokes().size(), 2);
+    view.reset();
+    auto flags = [&](int user) {
+        for (const StrokePtr &s : page->strokes())
+            if (s->data()->userId() == user)
+                return int(s->data()->flags());
+        return -1;
+    };
+
+    // Action 0 removes only a text; for a pen stroke it is one more step of it.
+    page->applyRemoteStroke(step(7, 1, ActionRemove, {Point(70, 50)}));
+    EXPECT_TRUE(holds(7, 1));
+
+    const int othersFlags = flags(8);
+    CmdData toggle = command(CmdDrawToggle, 7, {1}, FlagDeleted);
+    page->applyRemoteCommand(&toggle);
+    EXPECT_EQ(flags(7), FlagDeleted);
+    EXPECT_EQ(flags(8), othersFlags);
+
+    BrushDataPtr moved = record(99, 1, PenPen, {Point(200, 200), Point(210, 210)});
+    CmdData move = command(CmdMove, 8, {}, 0);
+    move.setStrokes({moved});
+    page->applyRemoteCommand(&move);
+    EXPECT_EQ(moved->userId(), 8);
+    EXPECT_EQ(page->strokes().last()->data(), moved);
+
+    // Undoing a clear keeps strokes that are not live but still empties the history.
+    page->undoStack()->push(new QUndoCommand(QStringLiteral("x")));
+    CmdData unclear = command(CmdClear, 9, {1}, CmdFlagUnclear);
+    page->applyRemoteCommand(&unclear);
+    EXPECT_EQ(page->undoStack()->count(), 0);
+    EXPECT_TRUE(holds(7, 1));
+
+    EXPECT_TRUE(page->isRefreshPending());
+    EXPECT_TRUE(view.lines.isEmpty());
+    EXPECT_TRUE(view.paths.isEmpty());
+    EXPECT_TRUE(view.updates.isEmpty());
+}
+
 TEST_F(PageRemoteTest, PageStreamRoundTripKeepsEveryStroke)
 {
     QTemporaryDir cache;
