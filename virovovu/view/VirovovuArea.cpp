@@ -983,6 +983,7 @@ void VirovovuArea::setCursorShape(int shape)
 void VirovovuArea::onPenChange(Pen pen)
 {
     if (pen.type == PenNone) {
+        // An invalid pen changes nothing, the laser widget included.
         VLOG("Pen type is invilade");
         return;
     }
