@@ -129,6 +129,7 @@ bool CommandLineParser::parseInfoFromUrl(const QString &text)
     const QString classItem = QStringLiteral("class");
     if (query.hasQueryItem(classItem)) {
         const QString classJson = decodeItem(query.queryItemValue(classItem), encoded);
+        // The class record may carry credentials too, which never reach the log.
         qDebug().noquote() << QStringLiteral("--class:") + loggedMessage(maskSecrets(classJson));
         context->setCurrentClass(classJson);
         if (!context->getCurrentClass()) {

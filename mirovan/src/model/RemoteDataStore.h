@@ -29,7 +29,8 @@ public slots:
 private:
     RemoteDataStore();
     // Connects the four answers of the current context's service once. A store created before
-    // the context, or a context whose service was replaced, is connected at its next request.
+    // the context, or a context whose service was replaced, is connected at its next request:
+    // left unconnected, it would send requests whose answers it never hears.
     void connectService();
 
     QPointer<QObject> m_connectedService;
