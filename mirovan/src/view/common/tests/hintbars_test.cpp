@@ -6,6 +6,7 @@
 #include "utils/uisettings/UISettings.h"
 #include "view/MainWindow.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -124,6 +125,28 @@ TEST(CommonHintBarTest, TheCloseButtonHidesAtOnceAndTheNextShowStartsAFreshPerio
     ASSERT_TRUE(qortest::waitUntil([&] { return !bar.isVisible(); }, 5000));
     // The first period's timer is gone: the bar stays its full new period (coarse: 5 % early).
     EXPECT_GE(sinceReshow.elapsed(), 1800);
+}
+
+TEST(CommonHintBarTest, ShowingAgainBeforeThePeriodEndsKeepsTheRunningTimer)
+{
+    QWidget parent;
+    parent.show();
+    CommonHintBar bar(&parent);
+    auto timers = [&] { return QAbstractEventDispatcher::instance()->registeredTimers(&bar); };
+    bar.show();
+    ASSERT_EQ(timers().size(), 1);
+    const int first = timers().at(0).timerId;
+    // The owner hides and shows it again without closing it: the first period goes on.
+    bar.hide();
+    bar.show();
+    ASSERT_EQ(timers().size(), 1);
+    EXPECT_EQ(timers().at(0).timerId, first);
+    // Closing drops the timer, so the next show starts a period of its own.
+    bar.findChild<QToolButton *>("TIPCLOSE")->click();
+    EXPECT_TRUE(timers().isEmpty());
+    bar.show();
+    ASSERT_EQ(timers().size(), 1);
+    EXPECT_EQ(timers().at(0).interval, 2000);
 }
 
 TEST(ReconnectTipBarTest, ShowsTheKeysTextOrSaysThatItIsEmpty)
