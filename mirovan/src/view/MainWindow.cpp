@@ -430,7 +430,7 @@ void MainWindow::onWebViewEnableModal(bool enable)
 void MainWindow::showFindPartnerDialog()
 {
     FINDPARTNERDIALOG dialog(this, ConfirmDialog::TipKind, false);
-    // The OK button, as the dialog's own description of this use says: its close button is made by setupPartnerUi.
+    // The dialog answers by itself or through the close button of its overlay; OK would lie under that overlay.
     dialog.setOkButtonVisible(false);
     dialog.setupPartnerUi();
     dialog.exec();
