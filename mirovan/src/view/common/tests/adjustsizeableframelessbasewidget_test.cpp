@@ -135,6 +135,20 @@ TEST_F(AdjustSizeTest, ARightButtonPressDoesNotStartAResize)
     EXPECT_EQ(widget.cursor().shape(), Qt::ArrowCursor);
 }
 
+TEST_F(AdjustSizeTest, APressAwayFromTheEdgesNeitherResizesNorFollowsTheEdgesUntilTheRelease)
+{
+    QSignalSpy finished(&widget, &AdjustSizeAbleFramelessBaseWidget::signal_resize_finished);
+    // From the middle onto the corner and beyond.
+    drag({300, 250}, {{499, 399}, {600, 500}}, false);
+    EXPECT_EQ(widget.geometry(), kStart);
+    EXPECT_EQ(widget.cursor().shape(), Qt::ArrowCursor);
+    send(widget, QEvent::MouseButtonRelease, {600, 500});
+    EXPECT_EQ(finished.count(), 0);
+    // Released, the hit test follows the cursor again.
+    hover({499, 399});
+    EXPECT_EQ(widget.cursor().shape(), Qt::SizeFDiagCursor);
+}
+
 TEST_F(AdjustSizeTest, EnteringAChildResetsTheEdges)
 {
     QWidget child(&widget);
