@@ -23,6 +23,8 @@ AgoraCaptureAdapter::AgoraCaptureAdapter(AgoraStreamContext *context) : m_contex
 
 AgoraCaptureAdapter::~AgoraCaptureAdapter()
 {
+    // The camera and screen adapters stop in their own destructors, where their stop still runs
+    // in full (mirror reset, screen capture end); a stop here would only reach this base part.
     if (m_context)
         m_context->releaseCaptureAdapter(this);
 }
