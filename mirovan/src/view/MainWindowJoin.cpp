@@ -569,7 +569,7 @@ void MainWindow::postLeaveClassRoom()
         GroupManager::instance()->reset();
     } else if (startMode == QLatin1String("testisolated")) {
         {
-            // Without a parent: the dialog's own description has both its callers run it so.
+            // Without a parent, as at start-up: the dialog stands on its own while no class page is shown.
             DialogEnterClassRoom dialog(nullptr);
             dialog.exec();
         }
