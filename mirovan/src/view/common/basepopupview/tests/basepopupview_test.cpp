@@ -73,6 +73,9 @@ TEST_F(BasePopupViewTest, ThePopupOpensOnTheAskedSideOfTheControl)
         // An odd difference puts the extra pixel on the right or bottom of the popup.
         {"odd width above", 3, {101, 60}, {0, 0}, {500 - 30, 290}},
         {"odd height left", 1, {100, 61}, {0, 0}, {400, 350 - 15}},
+        // A popup smaller than the control: the negative halves round down, not towards zero.
+        {"smaller, odd height left", 1, {20, 15}, {0, 0}, {480, 350 + 8}},
+        {"smaller, odd width below", 0, {25, 60}, {0, 0}, {500 + 8, 380}},
     };
     for (const Case &c : cases) {
         QPointer<BasePopupView> popup = makePopup(c.size.width(), c.size.height());
