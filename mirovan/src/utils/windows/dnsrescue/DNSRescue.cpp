@@ -2,6 +2,7 @@
 
 #include "ClientContext.h"
 #include "win32/LastError.h"
+#include "win32/net/Winsock.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -10,6 +11,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cerrno>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -23,6 +25,33 @@ bool onMainThread()
 {
     const QCoreApplication *app = QCoreApplication::instance();
     return app && QThread::currentThread() == app->thread();
+}
+
+// The Winsock code of a getaddrinfo result, which callers read as the thread's socket error.
+int socketErrorOf(int code)
+{
+    constexpr int kTryAgain = 11002;
+    constexpr int kNoRecovery = 11003;
+    constexpr int kNoData = 11004;
+    constexpr int kNotEnoughMemory = 8;
+    constexpr int kFamilyNotSupported = 10047;
+    switch (code) {
+    case 0: return 0;
+    case EAI_NONAME: return win32::WSAHOST_NOT_FOUND;
+    case EAI_NODATA: return kNoData;
+    case EAI_AGAIN: return kTryAgain;
+    case EAI_MEMORY: return kNotEnoughMemory;
+    case EAI_FAMILY: return kFamilyNotSupported;
+    case EAI_BADFLAGS: return win32::WSAEINVAL;
+    case EAI_SYSTEM: return win32::wsaErrorOf(errno);
+    default: return kNoRecovery;
+    }
+}
+
+int failedWith(int code)
+{
+    win32::WSASetLastError(socketErrorOf(code));
+    return code;
 }
 
 QByteArray withoutFinalDot(const char *node)
@@ -108,17 +137,18 @@ int DNSRescue::getaddrinfoHook(const char *node, const char *service, const addr
     // A caller that asked for no lookup at all gets none.
     const bool numericOnly = hints && (hints->ai_flags & AI_NUMERICHOST);
     if (!noSuchName || !node || numericOnly)
-        return code;
+        return code == 0 ? 0 : failedWith(code);
     addrinfo *kept = *result;
     *result = nullptr;
     InitDNSServerIPList();
     if (resolve(node, service, hints, result) == 0 && *result) {
         if (kept)
             ::freeaddrinfo(kept);
+        win32::WSASetLastError(0);
         return 0;
     }
     *result = kept;
-    return code;
+    return failedWith(code);
 }
 
 int DNSRescue::resolve(const char *node, const char *service, const addrinfo *hints, addrinfo **result)

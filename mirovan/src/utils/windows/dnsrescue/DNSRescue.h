@@ -46,7 +46,8 @@ public:
 
     // getaddrinfo's signature and result codes. Only "no such name" (EAI_NONAME, EAI_NODATA)
     // from the system resolver starts the fallback; when it fails too, the system's own result
-    // stands. The result list is freed with freeaddrinfo as usual.
+    // stands. The thread's socket error (WSAGetLastError) follows the result, as Windows callers
+    // of getaddrinfo read it. The result list is freed with freeaddrinfo as usual.
     int getaddrinfoHook(const char *node, const char *service, const addrinfo *hints, addrinfo **result);
     int resolve(const char *node, const char *service, const addrinfo *hints, addrinfo **result);
     // One query over the server list; true when a slot holds an address.

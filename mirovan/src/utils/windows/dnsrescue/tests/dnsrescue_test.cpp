@@ -5,6 +5,7 @@
 #include "ChildTestRun.h"
 #include "TestDnsServer.h"
 #include "TestSupport.h"
+#include "win32/net/Winsock.h"
 
 #include <QHostAddress>
 #include <QHostInfo>
@@ -24,7 +25,8 @@ namespace {
 std::atomic<int> g_systemCalls{0};
 
 // The system resolver as the tests need it, without any network: "localhost" and "known.test"
-// resolve (through /etc/hosts and a numeric address), every other name does not exist.
+// resolve (through /etc/hosts and a numeric address), "busy.test" fails for now, every other
+// name does not exist.
 int fakeSystemResolver(const char *node, const char *service, const addrinfo *hints, addrinfo **result)
 {
     ++g_systemCalls;
@@ -32,6 +34,8 @@ int fakeSystemResolver(const char *node, const char *service, const addrinfo *hi
         return ::getaddrinfo(node, service, hints, result);
     if (node && qstrcmp(node, "known.test") == 0)
         return ::getaddrinfo("127.0.0.9", service, hints, result);
+    if (node && qstrcmp(node, "busy.test") == 0)
+        return EAI_AGAIN;
     return EAI_NONAME;
 }
 
@@ -152,6 +156,29 @@ TEST_F(DnsRescueTest, WhenTheFallbackFailsTooTheSystemsResultStandsAndNothingIsC
     EXPECT_TRUE(addresses.isEmpty());
     EXPECT_EQ(lookUp("nowhere.test", &addresses), EAI_NONAME);
     EXPECT_EQ(dns.queryCount("nowhere.test"), 2);
+}
+
+TEST_F(DnsRescueTest, TheThreadsSocketErrorTellsHowTheLookupEnded)
+{
+    dns.addA("public.test", "198.51.100.7");
+    struct Case {
+        const char *name;
+        int code;
+        int socketError;
+    };
+    const Case cases[] = {
+        {"public.test", 0, 0},                                 // rescued: the system's failure is cleared
+        {"nowhere.test", EAI_NONAME, win32::WSAHOST_NOT_FOUND}, // nobody knows the name
+        {"busy.test", EAI_AGAIN, 11002},                       // not a missing name: no fallback
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        win32::WSASetLastError(win32::WSAETIMEDOUT);
+        QStringList addresses;
+        EXPECT_EQ(lookUp(c.name, &addresses), c.code);
+        EXPECT_EQ(win32::WSAGetLastError(), c.socketError);
+    }
+    EXPECT_EQ(dns.queryCount("busy.test"), 0);
 }
 
 TEST_F(DnsRescueTest, CallersThatCannotTakeAnIpv4AnswerOrAskedForNoLookupGetTheSystemsAnswer)
