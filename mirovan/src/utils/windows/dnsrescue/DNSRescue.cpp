@@ -153,15 +153,16 @@ int DNSRescue::getaddrinfoHook(const char *node, const char *service, const addr
 
 int DNSRescue::resolve(const char *node, const char *service, const addrinfo *hints, addrinfo **result)
 {
+    // EAI_FAIL for Winsock's WSAEINVAL, as in getaddrinfoHook.
     if (!node)
-        return EAI_NONAME;
+        return EAI_FAIL;
     // Answer records name their owners without the root's final dot, and the cache goes by them.
     const QByteArray name = withoutFinalDot(node);
     AddressPair pair;
     if (!lookupCache(name, pair)) {
         quint32 found[2] = {0, 0};
         if (!queryServers(name, found, 2))
-            return EAI_NONAME;
+            return EAI_FAIL;
         pair = {found[0], found[1]};
         storeCache(name, pair);
     }
