@@ -344,6 +344,8 @@ void DefaultOnlineDocSession::sendFloatPreviewGeometryChanged(const QString &act
 
 void DefaultOnlineDocSession::sendFloatCommand(ImMessageCmdBase *command, const QString &receiver)
 {
+    // The caller drew the request number before the envelope is stamped: the two counters are
+    // independent, so neither value depends on the order.
     OnlineDocMessage message;
     ChannelWithBypassAgent::instance()->stampMessage(&message, QStringLiteral("onlineDoc"), receiver);
     message.setCommand(command);

@@ -80,6 +80,8 @@ void FloatPreviewGeometryChangedCmd::addToJsonObj(QJsonObject *json) const
     ImMessageCmdBase::addToJsonObj(json);
     if (!json)
         return;
+    // Places, sizes and the seat count go as JSON numbers, like "mode" of the layout command:
+    // receivers read them through the integer getter, which also takes numeric strings.
     json->insert(QStringLiteral("requestID"), requestID);
     json->insert(QStringLiteral("needAck"), needAck);
     json->insert(QStringLiteral("cmd"), cmd);
