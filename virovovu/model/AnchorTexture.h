@@ -24,6 +24,8 @@ protected:
     int minimumSide() const override;
 
 private slots:
+    // No slot forwards the picture's repaint requests: the page render takes them straight from
+    // the stroke's signal_strokeInRectNeedPaint, so a relay here would have nothing to reach.
     void orignalRectChanged(const QRect &rect);
 
 private:
