@@ -27,6 +27,8 @@ bool PageRender::isOwnLive(const StrokePtr &stroke) const
     return stroke && stroke->data() && stroke->data()->isLive() && stroke->data()->userId() == localUserId();
 }
 
+// No view here: a frame takes the view at its first draw; only a click selection hands it over
+// at once, so that the pressed frame answers its hit test before it has been painted.
 IAuthorPtr PageRender::makeFrame(const StrokePtr &stroke) const
 {
     IAuthorPtr frame = m_anchorFactory.createAnchor(stroke->data()->pen().type, stroke->boundingRect());
