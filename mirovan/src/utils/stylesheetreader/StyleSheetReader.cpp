@@ -41,6 +41,8 @@ QString StyleSheetReader::readFile(const QString &path) const
 
 QssLoader *QssLoader::instance()
 {
+    // A function-local static is initialised once under the compiler's own lock, which is the
+    // same guarded first-use creation without a second hand-written mutex; it holds no state.
     static QssLoader loader;
     return &loader;
 }
