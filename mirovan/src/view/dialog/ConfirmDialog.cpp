@@ -283,6 +283,7 @@ int ConfirmDialog::exec()
     mainWindow->setModalDialog(this);
     shown_ = true;
     const int result = QDialog::exec();
+    // A closed dialog keeps no countdown running behind the caller's back.
     stopAutoExit();
     if (mainWindow)
         mainWindow->setModalDialog(nullptr);
