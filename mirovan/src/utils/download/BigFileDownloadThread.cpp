@@ -50,6 +50,7 @@ void BigFileDownloadThreadRunner::startRequest(const QUrl &url)
     request.setTransferTimeout(stallTimeoutMs);
     reply = manager->get(request);
     if (reply) {
+        // Progress is not watched: no caller shows it.
         connect(reply, &QNetworkReply::readyRead, this, &BigFileDownloadThreadRunner::onReadReady);
         connect(reply, &QNetworkReply::finished, this, &BigFileDownloadThreadRunner::onReadFinished);
     }
