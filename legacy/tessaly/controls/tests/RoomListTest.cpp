@@ -35,6 +35,16 @@ UserInfo member(std::uint32_t id, int role, const char *nick, std::uint8_t onlin
     return u;
 }
 
+// The member count of the last "listcountchanged" (wParam 0) the recorder heard, -1 for none.
+int lastMemberCount(const duitest::NotificationRecorder &rec)
+{
+    int shown = -1;
+    for (const auto &e : rec.entries)
+        if (e.type == "listcountchanged" && e.wParam == 0)
+            shown = int(e.lParam);
+    return shown;
+}
+
 class RoomListTest : public ::testing::Test
 {
 protected:
@@ -156,10 +166,7 @@ TEST_F(RoomListTest, RowsAddedWhileThePageIsHiddenAreCounted)
     ASSERT_TRUE(list->removeUser(member(2, 3, "teacher")));
     EXPECT_EQ(list->hiddenCount(), 1);
     duitest::settle();
-    int shown = -1;
-    for (const auto &e : rec.entries)
-        if (e.type == "listcountchanged" && e.wParam == 0)
-            shown = int(e.lParam);
+    const int shown = lastMemberCount(rec);
     EXPECT_EQ(shown, 3); // student, assistant, speaker
     list->GetParent()->SetVisible(true);
     ASSERT_TRUE(list->removeUser(member(9, 250, "admin")));
@@ -181,10 +188,7 @@ TEST_F(RoomListTest, RemovingARowShownOrHiddenLaterTakesBackOnlyWhatItsAdditionC
     ASSERT_TRUE(list->removeUser(member(8, 250, "admin8")));
     EXPECT_EQ(list->hiddenCount(), 1);
     duitest::settle();
-    int shown = -1;
-    for (const auto &e : rec.entries)
-        if (e.type == "listcountchanged" && e.wParam == 0)
-            shown = int(e.lParam);
+    const int shown = lastMemberCount(rec);
     EXPECT_EQ(shown, 0); // only the hidden administrator is left
 }
 
