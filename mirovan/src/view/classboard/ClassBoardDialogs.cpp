@@ -68,8 +68,9 @@ QUrl ClassBoard::assessmentAddress() const
     if (!currentClass_ || !user || !context())
         return QUrl();
     QUrl address(adjustedPageBase(context()->getConfigValue(QStringLiteral("evaluateUrl")), classCategoryNumber()));
-    // Every value is encoded as a query item: a token or id cannot add items of its own.
-    QUrlQuery query;
+    // Every value is encoded as a query item: a token or id cannot add items of its own. Items the
+    // configured base carries stay ahead of them rather than being replaced.
+    QUrlQuery query(address);
     query.addQueryItem(QStringLiteral("classid"), currentClass_->getClassUniqueId());
     query.addQueryItem(QStringLiteral("type"), user->isTeacher() ? QStringLiteral("teacher") : QStringLiteral("student"));
     query.addQueryItem(QStringLiteral("token"), user->getToken());
@@ -87,7 +88,7 @@ QUrl ClassBoard::helpAddress(const QString &base) const
     if (!currentClass_ || !user || !context())
         return QUrl();
     QUrl address(adjustedPageBase(base, context()->getClassMode()));
-    QUrlQuery query;
+    QUrlQuery query(address); // as the evaluation page: the base's own items are kept
     query.addQueryItem(QStringLiteral("classid"), currentClass_->getClassUniqueId());
     query.addQueryItem(QStringLiteral("type"), user->isTeacher() ? QStringLiteral("teacher") : QStringLiteral("student"));
     query.addQueryItem(QStringLiteral("token"), user->getToken());

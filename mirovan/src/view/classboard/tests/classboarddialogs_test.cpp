@@ -159,6 +159,9 @@ TEST_F(ClassBoardDialogsTest, HelpAddressFollowsLanguageModeAndLessonKind)
         EXPECT_EQ(query.queryItemValue("classstatus"), QString::number(context()->getCurrentClass()->getStatus()));
         EXPECT_EQ(query.queryItemValue("type"), "student");
         EXPECT_EQ(query.queryItemValue("nativeclosebtn"), "true");
+        const QUrlQuery withItems(board->helpAddress("http://pages/help?src=pc"));
+        EXPECT_EQ(withItems.queryItemValue("src"), "pc");
+        EXPECT_EQ(withItems.queryItemValue("classid"), "c1");
         stopClient();
         fresh();
     }
