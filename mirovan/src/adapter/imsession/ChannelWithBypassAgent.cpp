@@ -158,9 +158,8 @@ void ChannelWithBypassAgent::resetRecvUserIndex(const QString &senderId)
 void ChannelWithBypassAgent::resetRecvUserIndexWithKey(const QString &senderId, const QString &groupKey)
 {
     auto it = mRecvIndices.find(senderId);
-    if (it == mRecvIndices.end() || !it->contains(groupKey))
-        return;
-    it->remove(groupKey);
+    if (it != mRecvIndices.end())
+        it->remove(groupKey);
     qDebug().noquote() << "zego-channel:resetRecvUserIndexWithKey:" + recvIndexText();
 }
 

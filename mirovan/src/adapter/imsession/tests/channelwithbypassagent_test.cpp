@@ -94,7 +94,11 @@ struct ArrivalCase
 TEST_F(ChannelWithBypassAgentTest, StampedMessagesAreAcceptedOnceAndInOrder)
 {
     const ArrivalCase cases[] = {
-        {"copy over the other carrier", {{"t1", "g", "0", "a"}, {"t1", "g", "0", "a"}}, {"a"}, ""},
+        // A sender's first 0 finds no index to forget; the table is logged all the same.
+        {"copy over the other carrier",
+         {{"t1", "g", "0", "a"}, {"t1", "g", "0", "a"}},
+         {"a"},
+         "zego-channel:resetRecvUserIndexWithKey:"},
         {"0, 2, 1",
          {{"t1", "g", "0", "a"}, {"t1", "g", "2", "c"}, {"t1", "g", "1", "b"}},
          {"a", "c"},
