@@ -2,6 +2,8 @@
 // its gate sends, queues or drops before the session and the class have started.
 #include "adapter/imsession/DefaultImSession.h"
 
+#include "model/SmallClassGroupManager.h"
+
 #include "SessionFixture.h"
 #include "tests/LogCapture.h"
 
@@ -167,6 +169,30 @@ TEST_F(SendOperationsTest, MessagesCarryTheirValuesAsTheReceiversReadThem)
     EXPECT_EQ(signIn, (QJsonObject {{"cmd", "start"}, {"id", "g1"}, {"teacherId", "t\"1"}, {"duration", 30}}));
     EXPECT_EQ(object(sent.at(3).message),
               (QJsonObject {{"api", "workingspace"}, {"width", 1280}, {"height", 720}, {"version", "1.0"}}));
+}
+
+// Ids and members travel as numbers, the first-time flag as a text, the members in the
+// alphabetical order of the JSON writer; nothing goes before the session has started.
+TEST_F(SendOperationsTest, TheGroupListGoesOutAsCompactJsonOnceTheSessionHasStarted)
+{
+    SmallClassGroupManager *groups = SmallClassGroupManager::instance();
+    groups->clear();
+    groups->addUser("10", "A \"one\"", "3", "101");
+    groups->addUser("10", "A \"one\"", "3", "102");
+    groups->addUser("9", "B", "0", "103");
+    joinClass("teacher", "t1", "1vsN", true, false);
+    sent.clear();
+    session->sendSmallClassGroupInfo(true);
+    EXPECT_TRUE(sent.isEmpty());
+    session->startSession();
+    sent.clear();
+    session->sendSmallClassGroupInfo(false);
+    groups->clear();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.at(0).message.toStdString(),
+              R"({"api":"group","data":[{"group_id":10,"group_name":"A \"one\"","group_users":[101,102],"total_num":3},)"
+              R"({"group_id":9,"group_name":"B","group_users":[103],"total_num":0}],"first":"false","version":"1.0"})");
+    EXPECT_EQ(sent.at(0).target, "");
 }
 
 TEST_F(SendOperationsTest, ALargeClassStudentsStatesGoToTheTeacher)
