@@ -44,7 +44,7 @@ int LocalClientWrapper::asynchSendDataToServer(const QString &serverName, const 
 
     if (m_state != 0)
         qDebug() << "LocalClientWrapper::asynchSendDataToServer:socket is not free:" << m_state;
-    else
+    else  // the next turn rather than a 1 ms timer, whose wait would outweigh a whole acknowledged exchange
         QMetaObject::invokeMethod(this, &LocalClientWrapper::slot_OnRequestNewConnect, Qt::QueuedConnection);
     return m_counter;
 }
