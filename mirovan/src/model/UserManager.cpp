@@ -112,6 +112,7 @@ User *UserManager::setCurrentUser(const QString &userJson)
 User *UserManager::addOrUpdateUser(const QString &id, const QString &name, const QString &type,
                                    const QString &mobile, const QString &avatar)
 {
+    // As in addUser, the type given here lists no assistant.
     User *held = m_users.value(id);
     if (held) {
         held->setType(type);
