@@ -350,7 +350,7 @@ void ClientContext::loadLocalTestConfig(const QString &fileName)
     for (auto it = members.cbegin(); it != members.cend(); ++it) {
         const QString key = it.key().trimmed();
         // A leading "-" switches an entry off without deleting it.
-        if (key.isEmpty() || key.startsWith(QLatin1Char('-')))
+        if (key.startsWith(QLatin1Char('-')))
             continue;
         setConfigValue(key, it.value());
         if (!m_classConfigKeys.contains(key))
