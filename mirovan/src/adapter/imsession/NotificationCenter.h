@@ -39,42 +39,42 @@ signals:
     void signal_userStreamAuthorizationAccept(QString userId, StreamType streamType);
     void signal_openOnlineDoc(QString path, QString docName, QStringList backupPathList);
     void signal_openOnlineNewDoc(QString path, QString docName, QString data);
-    void signal_startClass(const ClassEntry *entry);
-    void signal_endClass(const ClassEntry *entry);
-    void signal_classStarted(const ClassEntry *entry);
-    void signal_classEnd(const ClassEntry *entry);
-    void signal_startClassFailed(const ClassEntry *entry, QString message);
-    void signal_endClassFailed(const ClassEntry *entry, QString message);
-    void signal_classStatusUpdated(const ClassEntry *entry);
-    void signal_startClassReq(const ClassEntry *entry);
-    void signal_endClassReq(const ClassEntry *entry);
-    void signal_lightweight_startClassResponse(QString classId, bool success, QString message);
+    void signal_startClass(const ClassEntry *);
+    void signal_endClass(const ClassEntry *);
+    void signal_classStarted(const ClassEntry *);
+    void signal_classEnd(const ClassEntry *);
+    void signal_startClassFailed(const ClassEntry *, QString hintMsg);
+    void signal_endClassFailed(const ClassEntry *, QString hintMsg);
+    void signal_classStatusUpdated(const ClassEntry *);
+    void signal_startClassReq(const ClassEntry *);
+    void signal_endClassReq(const ClassEntry *);
+    void signal_lightweight_startClassResponse(QString clsID, bool success, QString msg);
     // (sic) the name receivers connect to
-    void sinnal_lightweight_endClassResponse(QString classId, bool success, QString message);
+    void sinnal_lightweight_endClassResponse(QString clsID, bool success, QString msg);
     // A help request with its reason number (1 student, 2 teacher, 3 network) and detail text.
     void signal_CallHelpReq(int code, QString msg);
     void signal_enterClassRoomReq(QString clsID, QString uID);
     void signal_leaveClassRoomReq(QString clsID, QString uID);
     void signal_refreshClassRoomReq(QString clsID, QString uID, eLeaveFrom reason);
-    void signal_leaveRoom(const ClassEntry *entry, eLeaveFrom reason);
-    void signal_aboutToleaveRoom(const ClassEntry *entry, eLeaveFrom reason);
+    void signal_leaveRoom(const ClassEntry *, eLeaveFrom);
+    void signal_aboutToleaveRoom(const ClassEntry *, eLeaveFrom);
     void signal_callback_info(QString type, QString content);
     void signal_memberCountChanged(int count);
     void signal_getUserUnspeakStatus(QString uid, QString role);
     void signal_syncUserInfo(QString uid);
-    void signal_setStarNum(QString userId, int num);
-    void signal_setSpeakingTime(QString userId, uint speakingTime);
+    void signal_setStarNum(QString, int num);
+    void signal_setSpeakingTime(QString, uint speakingTime);
     void signal_minimize();
-    void signal_toggleClassResult(const ClassEntry *entry, int result);
+    void signal_toggleClassResult(const ClassEntry *, int result);
     void signal_networkReconnected();
     void signal_saveSerializedVirovovuData(QString docId, QString docUrl, QString pageId);
     void signal_studentRankUpdatedUser(QString uid, QString avatar, QString uname, int irewardNum);
-    void signal_studentRankUpdatedScore(QString userId, int score);
-    void signal_fetchservertime_success(QDateTime serverTime);
-    void signal_stop_join_waiting(eJoinStateResult result);
+    void signal_studentRankUpdatedScore(QString uid, int irewardNum);
+    void signal_fetchservertime_success(QDateTime);
+    void signal_stop_join_waiting(eJoinStateResult);
     void signal_start_join_waiting();
-    void signal_net_disconnect(bool disconnected);
-    void signal_enable_user_operate(bool enable);
+    void signal_net_disconnect(bool disconnect);
+    void signal_enable_user_operate(bool benable);
     // Asks the class board to switch the class from one media service or pull line to another.
     void signal_changeStreamService(QString foreServiceName, QString newServiceName);
     void signal_rejoinStreamChannel();
@@ -86,19 +86,19 @@ signals:
     void signal_displayChanged(int width, int height);
     void signal_lockDesktop();
     void signal_unlockDesktop();
-    void signal_enableVirovovuFrame(bool enable);
+    void signal_enableVirovovuFrame(bool b);
     void signal_dpiChanged(int dpi);
     void signal_networkStateChanged(bool connected);
     void signal_takeSnapshot(QString provider);
     void signal_scanuploadshot(QString provider);
     void signal_showSmallClassChatView(bool isShow);
     void signal_showSmallClassChatPopViewAndSnapshot(bool isShow);
-    void signal_showSmallClassChatViewHideAndSnapshot(bool isShow, void *context);
+    void signal_showSmallClassChatViewHideAndSnapshot(bool isShow, void *);
     void signal_ChatBtnClicked();
-    void signal_unreadMsgChanged(int count);
+    void signal_unreadMsgChanged(int);
     void signal_teacherToggleCamera(bool isOpen);
     // The teacher switched the floating seats to the adaptive (true) or free (false) layout.
-    void signal_AutoAdjustLayoutStatuChange(bool adaptive);
+    void signal_AutoAdjustLayoutStatuChange(bool isAutoAdjust);
     void signal_CenterClassBtnClicked();
     void signal_micmuted(bool ismute, QString ID, QWidget *controlWidget);
     // The id travels by non-constant reference; receivers connected by text use "QString&".
@@ -111,11 +111,11 @@ signals:
     void signal_beforeUploadFile(QString docGUID);
     void signal_afterUploadFile(int status, QString docName, QString docURL, QString docGUID);
     // true when a floating video seat starts being dragged, false when the drag ends.
-    void signal_FloatPreviewDragStatus(bool dragging);
-    void signal_enableStreamTalk(bool enable);
-    void signal_streamTalkStateChanged(bool talking);
+    void signal_FloatPreviewDragStatus(bool bIsDrag);
+    void signal_enableStreamTalk(bool);
+    void signal_streamTalkStateChanged(bool);
     void signal_largeClassMask(QString maskKey);
-    void signal_classReplayReady(const ClassEntry *entry);
+    void signal_classReplayReady(const ClassEntry *);
     void signal_studentKickOff(QString userId);
     void signal_TeacherOffLine();
     void signal_TeacherLeave();
@@ -124,7 +124,7 @@ signals:
     void signal_remoteCheckDevices(QString userId);
     void signal_DeleteKeyClicked();
     void signal_LargeClassSignIn();
-    void signal_LargeClassSignInViewVisible(bool visible);
+    void signal_LargeClassSignInViewVisible(bool);
     void signal_CloseLargeClassSignInView();
     void signal_NoteState(QString docId, int curPage, int noteState);
     void signal_docManagerOpenNewDoc();
@@ -135,13 +135,13 @@ signals:
     void signal_timerClicked();
     void signal_onlineTest();
     void signal_muteAllAudio();
-    void signal_authorizeAll(bool authorize);
+    void signal_authorizeAll(bool);
     void signal_rewardAll();
-    void signal_OpenNormalRedPacket(int kind);
+    void signal_OpenNormalRedPacket(int);
     void signal_randomRollCall();
     void signal_scanUploadSuccess(QString provider);
     void signal_setUpdateInfo(QString info);
-    void signal_setUpdateInfoForMac(QString info);
+    void signal_setUpdateInfoForMac(QString);
     void signal_startTestFromApp(QString strTestType, QString strRightAnswer);
     void signal_closeGroupManagerDiaglog();
     void signal_xSpaceClicked();
@@ -153,16 +153,16 @@ signals:
     void signal_recv_sdk_message(QString message);
     void signal_courseWheelEvent(QEvent *e);
     void signal_changeNoteBoardMode(bool open);
-    void signal_showPopWindow(QWidget *window, bool shown);
+    void signal_showPopWindow(QWidget *widget, bool bshow);
     // Emitted on the log writer's thread; receivers get it queued.
-    void signal_abnormal_log_report(const QString &word);
+    void signal_abnormal_log_report(QString log);
     void signal_insertImageToVirovovuFromScreenShot(QString filePath);
     void signal_insertImageToImFromScreenShot(QString filename, int width, int height, QString localpath);
     void signal_noteboardbtn();
     void signal_initArea();
     void signal_imImageViewerClick(QString url, QString filename, int width, int heigh);
     void signal_showDeviceTestViewLogin();
-    void signal_userLogin(const QString &userId);
+    void signal_userLogin(QString userId);
     void signal_userLogOut();
 
 private:
