@@ -159,6 +159,7 @@ void NetworkPopupView::setup(const QString &streamUrl, const QStringList &items)
         User *user = currentUser();
         if (classMode() == kLargeClass && !(user && user->isTeacher())) {
             if (LargeClassLineManager *manager = LargeClassLineManager::instance()) {
+                // lines() is the manager's one accessor of the pull lines it parsed.
                 lines = manager->lines().lineUrls();
                 names = manager->lines().lineNames();
             }
@@ -322,6 +323,7 @@ void NetworkPopupView::onChangeStreamService()
                 return;
             }
         }
+        // The reporting layer's key tip with extra parameters; "change_sdk" is its description.
         reportKeyTipParams(QStringLiteral("common"), QStringLiteral("47"), QStringLiteral("change_sdk"),
                            {{QStringLiteral("from"), current}, {QStringLiteral("to"), target}}, 0,
                            QStringLiteral("change_sdk"));
