@@ -33,6 +33,7 @@ void MaskFrameBase::initMask()
     installEventFilter(this);
 
     hintPopup_ = new SnapPopupView(this);
+    // initUi is the popup's one set-up operation: frameless, translucent, hidden, fixed size.
     hintPopup_->initUi();
 
     initToolBar();
@@ -120,6 +121,7 @@ void MaskFrameBase::mouseMoveEvent(QMouseEvent *event)
         return;
     QFrame::mouseMoveEvent(event);
     currentPoint_ = event->pos();
+    // The hint is a window of its own, placed in screen coordinates.
     hintPopup_->moveToPoint(mapToGlobal(currentPoint_));
 
     bool clamped = false;
