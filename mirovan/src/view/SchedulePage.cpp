@@ -7,12 +7,14 @@
 #include "adapter/business/HostUrlCenter.h"
 #include "adapter/channelmanager/MsgChannelManager.h"
 #include "adapter/channelmanager/channeljs/MsgChannelByJs.h"
+#include "logtext/LoggedMessage.h"
 #include "model/RunTimeState.h"
 #include "model/User.h"
 #include "modules/cef-web-adapter/CefClientWebAdapter.h"
 #include "modules/cef-web-view/CefWebView.h"
 #include "report/ReportFunctions.h"
 #include "utils/uisettings/UISettings.h"
+#include "utils/utility/Utility.h"
 #include "utils/viewutility/ScreenMetrics.h"
 #include "utils/viewutility/ViewUtility.h"
 #include "view/MainWindow.h"
@@ -318,7 +320,8 @@ QString SchedulePage::addressForLog(const QString &address)
         result += shown.mid(from, match.capturedStart(2) - from) + maskMobile(match.captured(2));
         from = match.capturedEnd(2);
     }
-    return result + shown.mid(from);
+    // The page and the sign-in give parts of these addresses: cut and escaped as any outside text.
+    return loggedMessage(result + shown.mid(from));
 }
 
 // ---- Loading ----
@@ -581,7 +584,8 @@ void SchedulePage::slot_getKivraWorkbenchIsOpen()
 
 void SchedulePage::slot_showCefView(QString strjson)
 {
-    qDebug().noquote() << "SchedulePage::slot_showCefView" << strjson;
+    // Decoded, so that the address the request carries is logged without its token's value.
+    qDebug().noquote() << "SchedulePage::slot_showCefView" << addressForLog(percentDecodeText(strjson));
     auto *view = new ShowCefView(nullptr);
     connect(view, &ShowCefView::signal_deleteThis, this, &SchedulePage::slot_deleteCefView);
     view->showView(strjson);

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 using browsertest::loadedAddresses;
 using namespace mainwindowtest;
@@ -434,6 +435,31 @@ TEST_F(SchedulePageTest, WorkbenchRequestIsLoggedWithoutTheTokenItsAddressCarrie
         EXPECT_FALSE(line.contains("s3cret")) << line.toStdString();
     ASSERT_NE(KivraWorkbench::existing(), nullptr);
     KivraWorkbench::existing()->close();
+}
+
+TEST_F(SchedulePageTest, AddressesThePageAsksForAreLoggedWithoutTheirTokenOnOneLine)
+{
+    startClient();
+    const QString address = "https://web.test/a?token=s3cret&x=1\nforged line";
+    struct Case {
+        const char *line;
+        std::function<void()> ask;
+    } cases[] = {
+        {"SchedulePage::slot_showKivraWorkbench", [&] { page->slot_showKivraWorkbench(address); }},
+        // The generic window's request comes percent-encoded, its address inside.
+        {"SchedulePage::slot_showCefView", [&] { page->slot_showCefView(encodedRequest(address, "Title")); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        qortest::LogCapture log;
+        c.ask();
+        const QStringList lines = log.messages().filter(c.line);
+        ASSERT_EQ(lines.size(), 1) << log.text().toStdString();
+        EXPECT_FALSE(lines.first().contains("s3cret")) << lines.first().toStdString();
+        EXPECT_TRUE(lines.first().contains("https://web.test/a?token=&x=1\\nforged line")) << lines.first().toStdString();
+    }
+    if (KivraWorkbench::existing())
+        KivraWorkbench::existing()->close();
 }
 
 TEST_F(SchedulePageTest, WorkbenchTitleBarMaximiseStopsEdgeResizingAndRestoreBringsItBack)
