@@ -216,6 +216,38 @@ TEST_F(SchedulePageTest, CoverHidesWhenThePageFinishesFailsOrAfterTenSeconds)
     EXPECT_FALSE(page->isLoading());
 }
 
+TEST_F(SchedulePageTest, StartModeDecidesWhetherThePageOrTheMainWindowShowsFirst)
+{
+    struct Case {
+        const char *mode; // nullptr: no setting
+        bool withClass;
+        bool pageShown;
+        const char *line;
+    } cases[] = {
+        {nullptr, false, false, "init:direct start native classroom"},
+        {"testisolated", true, false, "init:direct start native classroom"},
+        {"isolated", false, true, "init:start SchedulePage by click"},
+        {"web", false, true, "init:start SchedulePage by click"},
+        {"isolated", true, false, "init:direct start from web and join classroom"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.mode ? c.mode : "(none)") << " class " << c.withClass);
+        QJsonObject settings{{"appId", "app1"}, {"streamService", "rtc"}};
+        if (c.mode)
+            settings.insert("startMode", c.mode);
+        startClient(contexttest::jsonText(settings).toUtf8());
+        if (c.withClass)
+            enterClass(classJson());
+        qortest::LogCapture log;
+        page->judgeIsDirectStartFromWeb();
+        EXPECT_TRUE(log.contains(c.line)) << log.text().toStdString();
+        EXPECT_EQ(page->isVisible(), c.pageShown);
+        EXPECT_EQ(window()->isVisible(), !c.pageShown);
+        stopClient();
+        fresh();
+    }
+}
+
 TEST_F(SchedulePageTest, WebStartWithUserAndClassJoinsDirectlyOnce)
 {
     startClient(R"({"appId":"app1","streamService":"rtc","startMode":"web"})");
@@ -228,6 +260,40 @@ TEST_F(SchedulePageTest, WebStartWithUserAndClassJoinsDirectlyOnce)
                                    10000));
     EXPECT_EQ(direct.count(), 1);
     EXPECT_TRUE(context()->isDirectJoinFromWeb());
+}
+
+TEST_F(SchedulePageTest, ShownOnAScreenBelow1080By640ThePageTellsAndEndsTheClient)
+{
+    struct Case {
+        QSize screen;
+        bool exits;
+    } cases[] = {
+        {{1080, 640}, false},
+        {{1079, 900}, true},
+        {{1920, 639}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.screen.width() << "x" << c.screen.height());
+        startClient();
+        ASSERT_TRUE(page->isVisible());
+        ScreenLayout::setOverride(ScreenLayout{{QRect(QPoint(0, 0), c.screen)}, 0});
+        answerer->texts.clear();
+        qortest::LogCapture log;
+        page->hide();
+        page->show();
+        EXPECT_EQ(log.contains("MainWindow::displayResolutionNotMatch:exitApp"), c.exits);
+        if (c.exits) {
+            ASSERT_TRUE(qortest::waitUntil([&] { return MainWindow::instance() == nullptr; }, 10000));
+            // The tip comes first; the exit follows once it is closed.
+            EXPECT_EQ(answerer->texts, QStringList{UISettings::instance()->getString("displayResolutionNotMatch")});
+            const QStringList lines = log.messages();
+            const int tip = lines.indexOf("popTipDialogWithKey end...displayResolutionNotMatch");
+            ASSERT_GE(tip, 0);
+            EXPECT_GT(lines.lastIndexOf("MainWindow::exitApp"), tip);
+        }
+        stopClient();
+        fresh();
+    }
 }
 
 TEST_F(SchedulePageTest, HeaderBarOffersMaximiseOnlyWithoutTheCustomScheme)
