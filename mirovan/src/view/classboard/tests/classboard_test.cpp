@@ -24,6 +24,8 @@
 #include "view/classboard/tests/RoleBoardSupport.h"
 #include "view/exploreframe/FloatExploreFrame.h"
 #include "view/common/ToastTipManager.h"
+#include "modules/screenshare/ScreenMask.h"
+#include "utils/uisettings/UISettings.h"
 #include "view/virovovuviews/WhiteBoardPanel.h"
 #include "mirovan/ReportBeacons.h"
 #include "report/SensorsReportManager.h"
@@ -1102,6 +1104,17 @@ TEST_F(ClassBoardTest, AnotherMembersMediaServiceLeavesToRejoinOnlyWhenItDiffers
     ASSERT_TRUE(QMetaObject::invokeMethod(b, "onStreamServiceSync", Qt::DirectConnection, Q_ARG(QString, "t1"),
                                           Q_ARG(QString, "zego")));
     EXPECT_TRUE(qortest::waitUntil([&] { return log.contains("ClassBoard::exitClassRoom: 9"); }));
+}
+
+TEST_F(ClassBoardTest, AnAnnouncedMediaServiceMasksTheWindowWithTheLineChangeText)
+{
+    joinClass(QStringLiteral("student"));
+    UISettings *ui = UISettings::instance();
+    ui->loadStrings(QStringLiteral(":/json/scripts/string-ch.json"), QStringLiteral("ch"));
+    ui->setLanguage(QStringLiteral("ch"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(board(), "onStreamServiceChanged", Qt::DirectConnection,
+                                          Q_ARG(QString, "t1"), Q_ARG(QString, "zego")));
+    EXPECT_EQ(window()->screenMask()->message(), QString::fromUtf8("正在切换线路..."));
 }
 
 TEST_F(ClassBoardTest, AChangeOfMediaServiceAskedTwiceWaitsForTheFirstAnswerAndAFailureSaysWhy)
