@@ -200,7 +200,8 @@ void ClassBoard::showNetworkQualityHint()
     const QPoint windowAt = window->mapToGlobal(QPoint());
     const QPoint point(buttonAt.x() - windowAt.x() + 3 - button->width(),
                        buttonAt.y() - windowAt.y() + button->height() - 1);
-    CommonBubbleTips::showBubble(UISettings::instance()->getString(QStringLiteral("networkQualityHint")), point, 0,
+    // The style value 3000 has no end-at-point bit: the bubble starts at the point.
+    CommonBubbleTips::showBubble(UISettings::instance()->getString(QStringLiteral("networkQualityHint")), point, 3000,
                                  3000);
 }
 
