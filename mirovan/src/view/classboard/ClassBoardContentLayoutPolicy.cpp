@@ -179,6 +179,8 @@ void FixedApsectSmallGroupClassBoardContentLayoutPolicy::setupFullScreenLayout()
 void FixedApsectSmallGroupClassBoardContentLayoutPolicy::fitSeatRow(Actors1vsNPreviewFrame *seats, int w, int h,
                                                                      int &slideWidth, int &slideHeight)
 {
+    // The seat containers' own sizing names: a six-seat layout is the single row of seatsPerPage
+    // seats, the other the five-seat arrangement; setSeatHeight takes the row width and seat height.
     const int spacing = seats->seatSpacing();
     const int extra = seats->extraStripWidth();
     const bool small32 = qstrcmp(seats->metaObject()->className(), "ActorsSmall32ClassPreviewFrameFlexible") == 0;

@@ -213,6 +213,7 @@ void ClassBoard::voiceWatch(bool bEnabled)
 void ClassBoard::voiceWatchWithControl(bool bEnabled, bool withControl)
 {
     qDebug() << "ClassBoard::voiceWatch,bEnabled" << bEnabled;
+    // The device controller's flag is the one the join and the device checks read; the board keeps no copy.
     DeviceController *devices = classController_ ? classController_->getDeviceController() : nullptr;
     if (devices)
         devices->setVoiceWatch(bEnabled);
