@@ -6,6 +6,7 @@
 #include "adapter/captureadapter/PlayerAdapter.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "adapter/imsession/streamsession/StreamSession.h"
+#include "adapter/imsession/streamsession/StreamSessionMemento.h"
 #include "adapter/streamcontext/StreamContext.h"
 #include "adapter/webadapter/webkit/WebKitFrame.h"
 #include "adapter/webadapter/webkit/WebKitPage.h"
@@ -1149,6 +1150,33 @@ TEST_F(ClassBoardTest, AChangeOfMediaServiceAskedTwiceWaitsForTheFirstAnswerAndA
     ASSERT_TRUE(QMetaObject::invokeMethod(b, "onChangeStreamSdkAPISuccessed", Qt::DirectConnection,
                                           Q_ARG(QString, "zego")));
     EXPECT_EQ(b->leaveReason(), 9);
+}
+
+TEST_F(ClassBoardTest, VoiceWatchRunsTheCaptureAndAnnouncesTheLocalStreamOnlyWithControl)
+{
+    // The teacher's board has its camera capture and announced stream from the join on.
+    joinClass(QStringLiteral("teacher"));
+    ClassBoard *b = board();
+    ASSERT_TRUE(qortest::waitUntil([&] { return b->isCaptureStarted(); }, 10000));
+    ClassController *controller = context()->getClassController();
+    const QString stream = controller->getCameraStreamId();
+    ASSERT_TRUE(streamSessionMemento->mLocalStreams.contains(stream));
+    struct Step
+    {
+        bool enabled;
+        bool withControl;
+        bool announced;
+    };
+    // Without control only the capture follows; the announced streams stay as they are.
+    for (const Step &s : {Step{false, false, true}, Step{false, true, false}, Step{true, false, false},
+                          Step{true, true, true}}) {
+        SCOPED_TRACE(testing::Message() << s.enabled << " " << s.withControl);
+        ASSERT_TRUE(QMetaObject::invokeMethod(b, "voiceWatchWithControl", Qt::DirectConnection,
+                                              Q_ARG(bool, s.enabled), Q_ARG(bool, s.withControl)));
+        EXPECT_EQ(controller->getDeviceController()->isVoiceWatch(), s.enabled);
+        EXPECT_TRUE(qortest::waitUntil([&] { return b->cameraCapture()->isStopped() == !s.enabled; }));
+        EXPECT_EQ(streamSessionMemento->mLocalStreams.contains(stream), s.announced);
+    }
 }
 
 TEST_F(ClassBoardTest, MemoryWarningsFollowTheSecondLevelSetting)
