@@ -25,6 +25,8 @@
 #include "view/classboard/tests/RoleBoardSupport.h"
 #include "view/exploreframe/FloatExploreFrame.h"
 #include "view/common/ToastTipManager.h"
+#include "view/common/CommonBubbleTips.h"
+#include "modules/performance/PerformanceCenter.h"
 #include "modules/screenshare/ScreenMask.h"
 #include "utils/uisettings/UISettings.h"
 #include "view/virovovuviews/WhiteBoardPanel.h"
@@ -1176,6 +1178,34 @@ TEST_F(ClassBoardTest, VoiceWatchRunsTheCaptureAndAnnouncesTheLocalStreamOnlyWit
         EXPECT_EQ(controller->getDeviceController()->isVoiceWatch(), s.enabled);
         EXPECT_TRUE(qortest::waitUntil([&] { return b->cameraCapture()->isStopped() == !s.enabled; }));
         EXPECT_EQ(streamSessionMemento->mLocalStreams.contains(stream), s.announced);
+    }
+}
+
+TEST_F(ClassBoardTest, APoorNetworkShowsTheBubbleEachTimeUnlessTheTeacherWatchesAShare)
+{
+    struct Case
+    {
+        const char *userType;
+        bool watchingShare;
+        int bubbles;
+    };
+    for (const Case &c : {Case{"teacher", false, 2}, Case{"teacher", true, 0}, Case{"student", true, 2}}) {
+        SCOPED_TRACE(testing::Message() << c.userType << " " << c.watchingShare);
+        joinClass(QLatin1String(c.userType));
+        context()->setNewScreenShare(true);
+        board()->setRemoteScreenShareShown(c.watchingShare);
+        const auto shown = [&] {
+            int count = 0;
+            for (const CommonBubbleTips *bubble : window()->findChildren<CommonBubbleTips *>())
+                count += bubble->isVisible() ? 1 : 0;
+            return count;
+        };
+        ASSERT_EQ(shown(), 0);
+        for (NetworkQuality quality : {NetworkQualityBad, NetworkQualityPoor, NetworkQualityBad})
+            emit PerformanceCenter::instance()->signal_networkQuality(quality);
+        EXPECT_EQ(shown(), c.bubbles);
+        stopClient();
+        fresh();
     }
 }
 
