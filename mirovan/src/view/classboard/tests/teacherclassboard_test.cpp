@@ -502,6 +502,21 @@ TEST_F(TeacherClassBoardTest, ARejectedInvitationWaitsForTheNextRequestAndATimed
                            "Timeout to wait the invited user to connect, have cancelled the video-chat."));
 }
 
+TEST_F(TeacherClassBoardTest, ANewInvitationReplacesThePendingOneAndOnlyItsStudentsRejectionEndsIt)
+{
+    TeacherClassBoard *b = runningClassWith({"s1", "s2"});
+    ASSERT_NE(b, nullptr);
+    context()->getClassController()->setStreamTalkEnabled(true);
+    ToastTipManager *toasts = ToastTipManager::instance();
+    b->waitStreamTalkAnswer("s1", true);
+    b->waitStreamTalkAnswer("s2", true);
+    // s1 is no longer waited for; its answer leaves s2's invitation pending.
+    b->onRejectStreamTalk("s1", "s1", "busy");
+    EXPECT_FALSE(toasts->isToastShown("streamTalkInviteIsRejected"));
+    b->onRejectStreamTalk("s2", "s2", "busy");
+    EXPECT_TRUE(toasts->isToastShown("streamTalkInviteIsRejected"));
+}
+
 TEST_F(TeacherClassBoardTest, EndingAStreamTalkDropsTheTalkersPlayerHereAndClearsTheQualityReportersTalker)
 {
     TeacherClassBoard *b = runningClassWith({"s1"});
