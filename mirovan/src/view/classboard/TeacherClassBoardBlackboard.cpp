@@ -17,6 +17,7 @@
 #include "modules/cef-web-adapter/CefWebPPTAdapterAsync.h"
 #include "utils/standardpath/StandardPath.h"
 #include "utils/uisettings/UISettings.h"
+#include "utils/utility/Utility.h"
 #include "utils/viewutility/ViewUtility.h"
 #include "view/MainWindow.h"
 #include "view/classboard/BoardContext.h"
@@ -33,7 +34,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPainter>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include <algorithm>
@@ -45,11 +45,11 @@ namespace {
 // How often a running class's current whiteboard page is looked at for changes to save.
 constexpr int kWhiteboardAutosaveMs = 2000;
 
-// A folder under the data location, made with its parents; empty when it cannot be made.
+// A folder under the client's data location, made with its parents; empty when it cannot be made.
 QString appDataSubDir(const QString &relative)
 {
-    const QString path = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(relative);
-    return QDir().mkpath(path) ? QDir::cleanPath(path) : QString();
+    const QString path = StandardPath::getDataSubPath(relative);
+    return path.isEmpty() ? path : QDir::cleanPath(path);
 }
 
 const DocItem *frontItem(MutiDocManager *docs)
@@ -352,11 +352,7 @@ void TeacherClassBoard::writeBlackboardPdf()
             pdf.addImageFile(folder + QStringLiteral("/images/%1.png").arg(page));
         pdf.close();
     }
-    const auto copyOver = [](const QString &from, const QString &to) {
-        QFile::remove(to);
-        return QFile::copy(from, to);
-    };
-    if (!copyOver(cachePdf, blackboardPdfFileName(saveFolders_.value(savingDocId_), item, true)))
+    if (!copyFileOverwrite(cachePdf, blackboardPdfFileName(saveFolders_.value(savingDocId_), item, true), true))
         return fail("TeacherClassBoard::slot_saveAllBlackBoard copyDirectoryFiles return false.");
     const QString appId = context() && !context()->getAppId().isEmpty() ? context()->getAppId() : QStringLiteral("0");
     const QString staging = appDataSubDir(
@@ -365,7 +361,7 @@ void TeacherClassBoard::writeBlackboardPdf()
                  blackboardPathPart(savingDocId_)));
     if (staging.isEmpty())
         return fail("TeacherClassBoard::slot_saveAllBlackBoard getAppDataSubDir2 return false.");
-    if (!copyOver(cachePdf, blackboardPdfFileName(staging, item, false)))
+    if (!copyFileOverwrite(cachePdf, blackboardPdfFileName(staging, item, false), true))
         return fail("TeacherClassBoard::slot_saveAllBlackBoard copyDirectoryFiles2 return false.");
     sendBlackboardWritingToStorage(staging, savingDocId_);
     slot_BlackboardwritingCommandDone(QByteArray(), true);
@@ -440,6 +436,7 @@ void TeacherClassBoard::createBlackboardWritingCacheDir(QString, QString docName
 {
     const ClassEntry *entry = currentClass();
     // The class's id and the name are single path parts: a name cannot climb out of the cache.
+    // Joined with "/": on this system a backslash would stay part of one folder's name.
     const QString relative = QStringLiteral("blackboard_writing/%1/%2")
                                  .arg(blackboardPathPart(entry ? entry->getClassUniqueId() : QString()),
                                       blackboardPathPart(docName));

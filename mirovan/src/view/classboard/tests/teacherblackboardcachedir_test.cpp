@@ -3,11 +3,15 @@
 #include "TeacherBoardFixture.h"
 
 #include "model/ClassEntry.h"
+#include "utils/standardpath/StandardPath.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QCoreApplication>
+#include <QPair>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace teacherboardtest;
@@ -20,7 +24,7 @@ protected:
     // The cache folder of the board's class.
     QString classFolder() const
     {
-        return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+        return QDir(getDataLocationPath())
             .filePath(QStringLiteral("blackboard_writing/") +
                       TeacherClassBoard::blackboardPathPart(board()->currentClass()->getClassUniqueId()));
     }
@@ -68,4 +72,39 @@ TEST_F(TeacherBlackboardCacheDirTest, AFolderThatCannotBeMadeLeavesNoCacheFolder
     file.close();
     board()->createBlackboardWritingCacheDir(QString(), QStringLiteral("blocked"));
     EXPECT_TRUE(board()->blackboardFilesCacheDir().isEmpty());
+}
+
+TEST_F(TeacherBlackboardCacheDirTest, TheCacheStaysInTheDataFolderWhenDataAndConfigurationCoincide)
+{
+    joinRunningClass({});
+    ASSERT_NE(board()->currentClass(), nullptr);
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    struct EnvironmentBack
+    {
+        QList<QPair<const char *, QByteArray>> kept;
+        void set(const char *name, const QByteArray &value)
+        {
+            kept.append({name, qEnvironmentVariableIsSet(name) ? qgetenv(name) : QByteArray()});
+            qputenv(name, value);
+        }
+        ~EnvironmentBack()
+        {
+            for (const auto &variable : kept) {
+                if (variable.second.isNull())
+                    qunsetenv(variable.first);
+                else
+                    qputenv(variable.first, variable.second);
+            }
+        }
+    } environment;
+    environment.set("XDG_DATA_HOME", home.path().toUtf8());
+    environment.set("XDG_CONFIG_HOME", home.path().toUtf8());
+    board()->createBlackboardWritingCacheDir(QString(), QStringLiteral("Lesson 1"));
+    // The client's data sub-folder, apart from the configuration it cleans at start-up.
+    const QString expected = QDir(home.path()).filePath(
+        QCoreApplication::applicationName() + QStringLiteral("/data/blackboard_writing/") +
+        TeacherClassBoard::blackboardPathPart(board()->currentClass()->getClassUniqueId()) + QStringLiteral("/Lesson 1"));
+    EXPECT_EQ(board()->blackboardFilesCacheDir().toStdString(), expected.toStdString());
+    EXPECT_TRUE(QFileInfo(expected).isDir());
 }
