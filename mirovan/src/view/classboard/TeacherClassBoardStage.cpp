@@ -114,6 +114,7 @@ QString TeacherClassBoard::chooseStreamService(const QString &supported, const Q
     if (entries.isEmpty() || entries.contains(current, Qt::CaseInsensitive))
         return current;
     for (const QString &entry : entries) {
+        // In the client's own spelling: the media-service change compares names exactly.
         if (knownStreamServices().contains(entry.trimmed(), Qt::CaseInsensitive))
             return entry.trimmed().toLower();
     }
