@@ -7,7 +7,9 @@
 #include "docmanager/DocItem.h"
 #include "docmanager/MutiDocManager.h"
 #include "kmrecordserver/VantorProxy.h"
+#include "model/ClassEntry.h"
 #include "modules/mupdf/MuPdfRender.h"
+#include "utils/standardpath/StandardPath.h"
 #include "utils/uisettings/UISettings.h"
 
 #include <QDialog>
@@ -19,6 +21,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <utility>
 
 using namespace teacherboardtest;
 
@@ -257,4 +261,55 @@ TEST_F(TeacherBlackboardTest, AResultToastStillShownIsNotMadeAgain)
     // A failure is always told.
     board()->slot_BlackboardwritingCommandDone(QByteArray(), false);
     EXPECT_TRUE(toastShown("saveBlackBoardWringAlllRetry"));
+}
+
+TEST_F(TeacherBlackboardTest, ThePdfHoldsTheCachedPagesInOrderWithoutThoseWhosePictureIsGone)
+{
+    joinRunningClass({});
+    context()->setAppId(QString());
+    openPicture();
+    board()->getWhiteBoardPanel()->show();
+    const DocItem *item = board()->docManager()->currentContainer()->item();
+    // Page 0 as shown (red); pages 3 and 5 as cached before; page 7 listed but its picture gone.
+    emit NotificationCenter::instance()->signal_beforeChangeDocPage();
+    const QString images = board()->blackboardDocFolder(item->docId(), true);
+    ASSERT_TRUE(QFileInfo::exists(images + "/0.png"));
+    for (const auto &[page, colour] : {std::pair{3, Qt::blue}, std::pair{5, Qt::green}}) {
+        QImage image(640, 480, QImage::Format_RGB32);
+        image.fill(colour);
+        ASSERT_TRUE(image.save(images + QStringLiteral("/%1.png").arg(page)));
+    }
+    ASSERT_TRUE(TeacherClassBoard::writeBlackboardIndex(images + "/data.txt", {5, 7, 0, 3}));
+
+    answerFolder();
+    emit NotificationCenter::instance()->signal_saveAllBlackBoard();
+    ASSERT_EQ(pdfs().size(), 1);
+    const QString pdf = folder.filePath(pdfs().first());
+    ASSERT_EQ(MuPdfPages::pageCount(pdf), 3);
+    const QList<QColor> expected{Qt::red, Qt::blue, Qt::green};
+    for (int page = 1; page <= 3; ++page) {
+        SCOPED_TRACE(page);
+        const QImage shown = MuPdfPages::renderPage(pdf, page, QSize(300, 420));
+        ASSERT_FALSE(shown.isNull());
+        // The page is the one whose picture colour it shows.
+        const QColor want = expected.at(page - 1);
+        int matching = 0;
+        for (int y = 0; y < shown.height(); y += 4)
+            for (int x = 0; x < shown.width(); x += 4) {
+                const QColor c = shown.pixelColor(x, y);
+                matching += qAbs(c.red() - want.red()) < 60 && qAbs(c.green() - want.green()) < 60 &&
+                                    qAbs(c.blue() - want.blue()) < 60
+                                ? 1
+                                : 0;
+            }
+        EXPECT_GT(matching, 20);
+    }
+    // Without an application id the staging folder's name starts with 0.
+    const QString staging = QDir(getDataLocationPath())
+                                .filePath(QStringLiteral("blackboard_writing/uploadtemp/0_t_%1_t_%2")
+                                              .arg(TeacherClassBoard::blackboardPathPart(
+                                                       board()->currentClass()->getClassUniqueId()),
+                                                   TeacherClassBoard::blackboardPathPart(item->docId())));
+    EXPECT_EQ(QDir(staging).entryList({"*.pdf"}, QDir::Files).size(), 1) << staging.toStdString();
+    EXPECT_TRUE(toastShown("saveBlackBoardWringAlllOK"));
 }
