@@ -430,3 +430,16 @@ TEST_F(TeacherStageTest, ARewardFindsTheFloatingSeatThenThePrimaryViewThenTheStr
     EXPECT_EQ(board()->findCoreVideoHolder("s2"), nullptr);
     EXPECT_EQ(ClassRewardPlayer::findSeatOfCurrentBoard("nobody"), nullptr);
 }
+
+TEST_F(TeacherStageTest, TheNetworksReturnTellsEveryoneTheCoursewareHolderAndTheTimer)
+{
+    joinRunningClass({"s1"});
+    emit NotificationCenter::instance()->signal_networkReconnected();
+    // Both go to everyone: whoever missed a hand-over or the timer while the session was down.
+    const auto authorisations = commands("authorizeCoursware", QStringLiteral("change"));
+    ASSERT_EQ(authorisations.size(), 1);
+    EXPECT_EQ(authorisations[0].second, QString());
+    const auto timers = commands("timer", QStringLiteral("close"));
+    ASSERT_EQ(timers.size(), 1);
+    EXPECT_EQ(timers[0].second, QString());
+}
