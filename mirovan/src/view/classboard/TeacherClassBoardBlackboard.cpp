@@ -374,8 +374,9 @@ QByteArray TeacherClassBoard::blackboardUploadPayload(const QString &stagingFold
 
 void TeacherClassBoard::sendBlackboardWritingToStorage(const QString &stagingFolder, const QString &recordId)
 {
-    // The gateway zips the staging folder into storage and answers with the stored address; the
-    // teacher's own copy is saved already, so the answer is only logged.
+    // The staging copy exists only for the gateway's blackboard-writing upload and no other place
+    // hands it over, so the save-all does. The gateway zips the folder into storage and answers
+    // with the stored address; the teacher's own copy is saved already, so the answer is only logged.
     VantorProxy *gateway = VantorProxy::instance();
     connect(gateway, &VantorProxy::signal_BlackboardwritingCommandDone, this,
             [](const QByteArray &reply, bool stored) {
