@@ -627,7 +627,7 @@ void ActorsPreviewFrame::setupPreviewFrame(PreviewFrame *frame, PreviewVideoHold
         contentLayout->setContentsMargins(0, 2, 0, 0);
     contentLayout->addStretch(1);
     if (QWidget *controlBar = createControlBar(holder, contentFrame)) {
-        // The bar takes the seat's current style (large or small seat).
+        // The seat's control-bar mode is its enlarged flag, which the seat widget hands its bars.
         if (auto *bar = qobject_cast<PreviewControlBar *>(controlBar))
             bar->setEnlarged(frame->isEnlarged());
         contentLayout->addWidget(controlBar, 0, Qt::AlignBottom);
