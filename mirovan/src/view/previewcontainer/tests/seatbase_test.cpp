@@ -3,6 +3,7 @@
 #include "view/previewcontainer/tests/SeatContainerFixture.h"
 
 #include "view/previewcontainer/Actors1vsNPreviewFrame.h"
+#include "view/previewcontainer/ActorsLargeClassPreviewFrame.h"
 #include "view/previewcontainer/ActorsQMTPreviewFrame.h"
 #include "view/previewcontainer/ActorsSmall32ClassPreviewFrameFlexible.h"
 #include "view/previewcontainer/SeatBoard.h"
@@ -35,6 +36,20 @@ class DressingRow : public Actors1vsNPreviewFrame
 public:
     using Actors1vsNPreviewFrame::createPreviewFrame;
     using Actors1vsNPreviewFrame::setupPreviewFrame;
+};
+
+// A large-class pair that counts the floating windows it makes.
+class CountingPair : public ActorsLargeClassPreviewFrame
+{
+public:
+    int windowsMade = 0;
+
+protected:
+    FloatPreviewFrame *createFloatPreviewFrame(QWidget *parent, QList<QWidget *> dropTargets) override
+    {
+        ++windowsMade;
+        return ActorsLargeClassPreviewFrame::createFloatPreviewFrame(parent, dropTargets);
+    }
 };
 
 // A row with a stage of its own, as the class board gives one.
@@ -259,5 +274,33 @@ TEST_F(SeatBaseTest, ASeatDressedWhileLargeGetsTheLargeControlBar)
         name->ensurePolished();
         EXPECT_EQ(name->font().pixelSize(), large ? 14 : 12);
         delete frame;
+    }
+}
+
+TEST_F(SeatBaseTest, ALargeClassThatForbidsTheTeachersVideoIgnoresDoubleClicksAndDrags)
+{
+    for (bool forbidden : {true, false}) {
+        SCOPED_TRACE(forbidden);
+        enterAs("teacher", "largeClass");
+        setConfig(QStringLiteral("forbidMaxTeacherVideo"), forbidden ? "true" : "false");
+        person("7");
+        devices()->setRemoteDeviceStatus(QStringLiteral("7"), StreamTypeVideo, StreamDeviceStatusNormal);
+        auto *pair = make<CountingPair>();
+        ASSERT_NE(seat("7"), nullptr);
+        PreviewFrame *frame = pair->getPreviewFrameById(QStringLiteral("7"));
+        ASSERT_NE(frame, nullptr);
+        QSignalSpy focused(pair, &ActorsPreviewFrame::signal_focusPreview);
+        emit frame->signal_doubleClicked(frame);
+        EXPECT_EQ(focused.size(), forbidden ? 0 : 1);
+        emit frame->signal_onDragingStart(frame);
+        EXPECT_EQ(pair->windowsMade, forbidden ? 0 : 1);
+        // No button is held when the window is made: it ends its drag at once and, with no stage
+        // under it, the seat comes home.
+        EXPECT_TRUE(pair->floatWindows().isEmpty());
+        EXPECT_NE(pair->getActorPreviewById(QStringLiteral("7")), nullptr);
+        pair->reset();
+        deferredDeletes();
+        container.reset();
+        players.clear();
     }
 }
