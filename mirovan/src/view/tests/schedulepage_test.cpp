@@ -5,6 +5,7 @@
 #include "adapter/channelmanager/channeljs/MsgChannelByJs.h"
 #include "model/RunTimeState.h"
 #include "modules/cef-web-adapter/CefClientWebAdapter.h"
+#include "modules/cef-web-adapter/CefWebAdapter.h"
 #include "modules/cef-web-view/CefWebView.h"
 #include "modules/cef-web-view/tests/LoadLog.h"
 #include "view/devicetest/DeviceTestManager.h"
@@ -543,6 +544,35 @@ TEST_F(SchedulePageTest, WorkbenchTitleBarMaximiseStopsEdgeResizingAndRestoreBri
     EXPECT_FALSE(bar->maximizeButton()->isHidden());
     EXPECT_TRUE(bench->edgeResizer()->isResizeEnabled());
     EXPECT_FALSE(bar->isMaximizedMark());
+    bench->close();
+}
+
+TEST_F(SchedulePageTest, WebWindowsTakeThePagesSizeBelowTheirMinimumAndCentreOnAParent)
+{
+    startClient();
+    QWidget owner;
+    owner.setGeometry(0, 0, 800, 600);
+    owner.show();
+    auto *alone = new ShowCefView(nullptr);
+    auto *owned = new ShowCefView(&owner);
+    KivraWorkbench *bench = KivraWorkbench::instance();
+    struct Case {
+        CefWebWindow *window;
+        bool centred;
+    } cases[] = {{alone, false}, {owned, true}, {bench, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.window->metaObject()->className() + std::string(c.centred ? " with a parent" : ""));
+        c.window->show();
+        // The page's request comes queued from its bridge.
+        emit c.window->webAdapter()->signal_resizeWindow(400, 300);
+        ASSERT_TRUE(qortest::waitUntil([&] { return c.window->size() == QSize(400, 300); }));
+        EXPECT_EQ(c.window->minimumSize(), QSize(400, 300));
+        EXPECT_EQ(c.window->maximumSize(), QSize(400, 300));
+        if (c.centred)
+            EXPECT_EQ(c.window->pos(), owner.mapToGlobal(QPoint(200, 150)));
+    }
+    delete alone;
+    delete owned;
     bench->close();
 }
 
