@@ -134,7 +134,9 @@ void ClassBoard::resetMainPlayerStatus(bool)
 
 QString ClassBoard::onGetLiveStreamUrl()
 {
-    // The answer comes later in onLiveStreamUrlFetched; the last good address serves meanwhile.
+    // Asked without a blocking wait, which would pump events that may delete the board (see
+    // LiveStreamUrlFetcher); the answer comes in onLiveStreamUrlFetched, the last good address
+    // serves meanwhile.
     if (!liveStreamFetcher_ || liveStreamFetcher_->isFetching())
         return liveStreamUrl_;
     ClientContext *context = ClientContext::instance();

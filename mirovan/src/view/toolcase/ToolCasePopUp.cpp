@@ -72,7 +72,8 @@ void ToolCasePopUp::initContent(QWidget *centerFrame)
     add("timerCaption", "timerCaption", &ToolCasePopUp::slot_onTimerBtnClicked);
     if (entry && entry->isSameCityClass())
         add("NormalRedPacket", "NormalRedPacketCaption", &ToolCasePopUp::slot_onOpenNormalRedPacketBtnClicked);
-    // The inner frame is laid out in every class, not only with the red-packet button.
+    // Laid out in every class, not only with the red-packet button: without the layout the inner
+    // frame keeps its natural size in the corner of the popup the explore bar has sized.
     list->addStretch(1);
     list->addSpacing(4);
     centerFrame->setLayout(outer);
