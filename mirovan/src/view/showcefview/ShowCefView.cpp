@@ -1,4 +1,5 @@
 #include "view/showcefview/ShowCefView.h"
+#include "adapter/webadapter/PageBridgeCommon.h"
 
 #include "modules/cef-web-view/CefWebView.h"
 #include "utils/uisettings/UISettings.h"
@@ -102,9 +103,10 @@ void ShowCefView::slot_titleChanged(const QString &title)
 void ShowCefView::showView(QString json)
 {
     const QString decoded = percentDecodeText(json);
-    qDebug().noquote() << "ShowCefView::showView" << json << decoded;
     const QJsonObject request = QJsonDocument::fromJson(decoded.toUtf8()).object();
     address_ = request.value(QStringLiteral("url")).toString();
+    // The request's address carries the user's token: logged without it, not as the text came.
+    qDebug().noquote() << "ShowCefView::showView" << pagebridge::urlForLog(address_);
     slot_titleChanged(request.value(QStringLiteral("title")).toString());
     resize(1080, 650);
     centerWidgetOnParent(this, parentWidget());
@@ -114,9 +116,9 @@ void ShowCefView::showView(QString json)
 
 void ShowCefView::openUrl(const QString &url)
 {
-    qDebug().noquote() << "ShowCefView::openUrl" << url;
+    qDebug().noquote() << "ShowCefView::openUrl" << pagebridge::urlForLog(url);
     if (!isWebAddress(url)) {
-        qWarning().noquote() << "ShowCefView::openUrl: not a web address, not loaded:" << url;
+        qWarning().noquote() << "ShowCefView::openUrl: not a web address, not loaded:" << pagebridge::urlForLog(url);
         return;
     }
     if (webView_)

@@ -524,6 +524,9 @@ TEST_F(SchedulePageTest, AddressesThePageAsksForAreLoggedWithoutTheirTokenOnOneL
         ASSERT_EQ(lines.size(), 1) << log.text().toStdString();
         EXPECT_FALSE(lines.first().contains("s3cret")) << lines.first().toStdString();
         EXPECT_TRUE(lines.first().contains("https://web.test/a?token=&x=1\\nforged line")) << lines.first().toStdString();
+        // Nor does any window the request opens log it.
+        for (const QString &line : log.messages())
+            EXPECT_FALSE(line.contains("s3cret")) << line.toStdString();
     }
     if (KivraWorkbench::existing())
         KivraWorkbench::existing()->close();
