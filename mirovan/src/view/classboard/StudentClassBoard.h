@@ -367,6 +367,8 @@ private:
     void handleDocGeometryCommand(const QJsonObject &command, const QString &cmd);
     // Leaving the class takes the primary view's user and the student's own seat off the stage.
     void reportOffStageAtReset();
+    // The header's buttons follow the teacher's presence.
+    void tellHeaderTeacherPresence(bool joined);
     // The teacher came or went: the header's buttons follow, and an open note board closes.
     void followTeacherPresence(bool joined);
 

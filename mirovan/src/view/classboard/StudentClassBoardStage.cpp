@@ -114,7 +114,7 @@ void StudentClassBoard::prepareForTeacherJoin()
     setRemoteScreenShareShown(false);
 }
 
-void StudentClassBoard::followTeacherPresence(bool joined)
+void StudentClassBoard::tellHeaderTeacherPresence(bool joined)
 {
     if (auto *bar = qobject_cast<ClassBoardHeaderBar *>(headerBar())) {
         if (ClassBoardActionFrame *actions = bar->actionFrame()) {
@@ -124,6 +124,11 @@ void StudentClassBoard::followTeacherPresence(bool joined)
                 actions->teacherLeft();
         }
     }
+}
+
+void StudentClassBoard::followTeacherPresence(bool joined)
+{
+    tellHeaderTeacherPresence(joined);
     if (NoteBoardPanel *notes = noteBoardPanel(); notes && notes->isVisible())
         showCourseArea();
 }
@@ -204,16 +209,16 @@ User *StudentClassBoard::userJoinedAck(QString info)
     if (!user || !user->isTeacher() || !acceptTeacher(user->getId(), "StudentClassBoard::userJoinedAck"))
         return user;
     teacherId_ = user->getId();
+    if (getCurrentClassStatus() == 2 && maskKey() == QLatin1String("teacherOutofClassRoom")) {
+        setMaskKey(QStringLiteral("onGoing_teacherJoined"));
+        unmaskContentFrame();
+    }
+    // The answer to our own join: a note board the teacher already opened stays beside the course.
+    tellHeaderTeacherPresence(true);
     if (classController())
         classController()->setTeacherJoined(true);
-    if (getCurrentClassStatus() == 2) {
-        if (maskKey() == QLatin1String("teacherOutofClassRoom")) {
-            setMaskKey(QStringLiteral("onGoing_teacherJoined"));
-            unmaskContentFrame();
-        }
+    if (getCurrentClassStatus() == 2)
         switchVirovovuMode(true);
-    }
-    followTeacherPresence(true);
     updateHandsUpButton();
     return user;
 }

@@ -66,6 +66,40 @@ TEST_F(StudentClassBoardTest, TheNoteBoardIsLaidOutAgainOnlyForAnotherTeacherCan
     EXPECT_EQ(b->noteCanvasSize(), QSize(0, 0));
 }
 
+TEST_F(StudentClassBoardTest, AnOpenNoteBoardClosesWhenTheTeacherJoinsButNotOnTheAnswerToOurJoin)
+{
+    const struct
+    {
+        const char *slot;
+        const char *api;
+        bool noteBoardStays;
+    } cases[] = {
+        {"userJoinedAck", "joinAck", true},
+        {"userJoined", "join", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.slot);
+        joinClass(QStringLiteral("student"));
+        StudentClassBoard *b = board();
+        b->onRecivedOnlineDocCmd(QString::fromUtf8(QJsonDocument(QJsonObject{{"cmd", "syncNoteMode"},
+                                                                             {"mode", 2},
+                                                                             {"docID", "n1"},
+                                                                             {"pw", 800},
+                                                                             {"ph", 445},
+                                                                             {"pcw", 760},
+                                                                             {"pch", 1200}})
+                                                       .toJson(QJsonDocument::Compact)),
+                                 "1.0", "t1");
+        ASSERT_NE(b->noteBoardPanel(), nullptr);
+        ASSERT_TRUE(b->noteBoardPanel()->isVisible());
+        memberSignal(c.slot, roleboardtest::memberMessage(c.api, "t1", "teacher"));
+        EXPECT_EQ(b->teacherId(), "t1");
+        EXPECT_EQ(b->noteBoardPanel()->isVisible(), c.noteBoardStays);
+        stopClient();
+        fresh();
+    }
+}
+
 TEST_F(StudentClassBoardTest, TheStudentsResponderClosesWithTheClasssToolDialogs)
 {
     joinClass(QStringLiteral("student"));
