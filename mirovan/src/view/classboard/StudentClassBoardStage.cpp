@@ -227,6 +227,7 @@ QString StudentClassBoard::userLeft(QString info)
 {
     qDebug().noquote() << "StudentClassBoard::userLeft:" + loggedMessage(info);
     const QString userId = Json(info).getString(QStringLiteral("actorId"));
+    // The stream session forgets a leaver's streams without telling: his players would stay.
     removeUserStreams(userId);
     if (!userId.isEmpty() && userId == teacherId_)
         noteTeacherLeft(userId);
