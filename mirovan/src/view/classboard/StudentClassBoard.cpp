@@ -918,7 +918,7 @@ void StudentClassBoard::handsUpBtnPress()
     handsUpCountdown_ = 0;
     handsUpReleaseTimer_->stop();
     handsUpHandler_->press();
-    if (ownHandRaised()) {
+    if (handsUpHandler_->isRaised()) {
         if (handsUpButton_)
             handsUpButton_->playPnga(QLatin1String(kHandsUpAnimation));
         if (handsUpTip_) {
@@ -946,10 +946,11 @@ void StudentClassBoard::onHandsUpReleaseTimeout()
             handsUpTip_->setText(handsUpText() + QStringLiteral(" (%1)").arg(handsUpCountdown_));
         return;
     }
-    if (handsUpHandler_)
+    if (handsUpHandler_) {
         handsUpHandler_->release();
-    if (ownHandRaised())
-        return;
+        if (handsUpHandler_->isRaised())
+            return;
+    }
     if (handsUpButton_)
         handsUpButton_->stopPnga();
     if (handsUpTip_) {
