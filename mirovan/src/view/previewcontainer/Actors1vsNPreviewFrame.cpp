@@ -6,6 +6,7 @@
 #include "adapter/captureadapter/PlayerAdapter.h"
 #include "controller/classcontroller/ClassController.h"
 #include "controller/devicecontroller/DeviceController.h"
+#include "logtext/LoggedMessage.h"
 #include "model/SmallClassGroupManager.h"
 #include "model/User.h"
 #include "model/UserManager.h"
@@ -235,7 +236,7 @@ FloatPreviewFrame *Actors1vsNPreviewFrame::changePreviewToFloat(const QString &a
 
 void Actors1vsNPreviewFrame::changeFloatToPreview(const QString &actorId, StreamType streamType)
 {
-    qDebug().noquote() << "upplatform:Actors1vsNPreviewFrame::changeFloatToPreview:" + actorId;
+    qDebug().noquote() << "upplatform:Actors1vsNPreviewFrame::changeFloatToPreview:" + loggedMessage(actorId);
     ActorsPreviewFrame::changeFloatToPreview(actorId, streamType);
     if (PreviewVideoHolder *holder = getActorPreviewByType(actorId, streamType))
         showUserState(holder->previewFrame(), actorId);
@@ -409,8 +410,8 @@ FloatPreviewFrame *Actors1vsNPreviewFrame::changePreviewToGather(const QString &
     else
         floatHolders.append(holder);
     gatherPreviews.append(window);
-    qDebug().noquote() << "Gather::Actors1vsNPreviewFrame::gatherPreviews::push_back:" + actorId << ",floatFrame:"
-                       << window;
+    qDebug().noquote() << "Gather::Actors1vsNPreviewFrame::gatherPreviews::push_back:" + loggedMessage(actorId)
+                       << ",floatFrame:" << window;
     return window;
 }
 
@@ -460,7 +461,8 @@ void Actors1vsNPreviewFrame::changeGaherToPreviewEnd()
         if (PreviewVideoHolder *own = window->previewHolder()) {
             if (own->user()) {
                 own->setPreviewFrame(nullptr);
-                qDebug().noquote() << "error:Gather::destroy abnormal GatherPreviewFrame:userId:" + own->actorId()
+                qDebug().noquote() << "error:Gather::destroy abnormal GatherPreviewFrame:userId:" +
+                                          loggedMessage(own->actorId())
                                    << ",streamtype:" << int(own->streamTypes());
             }
         }
@@ -478,7 +480,7 @@ void Actors1vsNPreviewFrame::destroyGatherPreviewFrame(FloatPreviewFrame *window
         return;
     PreviewVideoHolder *own = window->previewHolder();
     qDebug().noquote() << "Gather::Actors1vsNPreviewFrame::destroyGatherPreviewFrame:userId:" +
-                              (own ? own->actorId() : QString());
+                              loggedMessage(own ? own->actorId() : QString());
     gatherPreviews.removeAll(window);
     closeWindow(window);
 }

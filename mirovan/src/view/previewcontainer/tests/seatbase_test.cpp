@@ -9,8 +9,11 @@
 #include "view/previewcontainer/SeatBoard.h"
 #include "view/previewframe/FloatPreviewAutoAdjustMgr.h"
 #include "view/previewframe/FloatPreviewFrame.h"
+#include "TestSupport.h"
 
 #include <QLabel>
+#include <QPointer>
+#include <algorithm>
 #include <QSignalSpy>
 
 using namespace seatcontainertest;
@@ -197,6 +200,33 @@ TEST_F(SeatBaseTest, GatheredSeatsComeBackAndTheEndClearsTheRest)
     EXPECT_EQ(r->getActorPreviewById("7")->videoSource(), playerOf("7"));
     r->changeGaherToPreviewEnd();
     EXPECT_TRUE(r->gatherWindows().isEmpty());
+}
+
+TEST_F(SeatBaseTest, AnIdWithControlCharactersIsLoggedOnOneLineByTheFloatAndGatherSteps)
+{
+    StagedRow *r = row();
+    const QString forged = QStringLiteral("9\nforged line\r\x1b[2J");
+    rosterStudent(forged);
+    ASSERT_NE(seat(forged), nullptr);
+    qortest::LogCapture log;
+    r->changeFloatToPreview(forged, StreamTypeVideoAudio);
+    // Back from the gather view through its window, then gathered again and left at the end.
+    FloatPreviewFrame *gathered = r->changePreviewToGather(forged, StreamTypeVideoAudio);
+    ASSERT_NE(gathered, nullptr);
+    r->changeGatherToPreview(gathered);
+    ASSERT_NE(r->changePreviewToGather(forged, StreamTypeVideoAudio), nullptr);
+    r->changeGaherToPreviewEnd();
+    for (const char *label : {"upplatform:Actors1vsNPreviewFrame::changeFloatToPreview:",
+                              "Gather::Actors1vsNPreviewFrame::gatherPreviews::push_back:",
+                              "error:Gather::destroy abnormal GatherPreviewFrame:userId:",
+                              "Gather::Actors1vsNPreviewFrame::destroyGatherPreviewFrame:userId:"}) {
+        SCOPED_TRACE(label);
+        const QStringList lines = log.messagesWith(QString::fromLatin1(label));
+        ASSERT_FALSE(lines.isEmpty());
+        for (const QString &line : lines)
+            EXPECT_FALSE(std::any_of(line.begin(), line.end(), [](QChar ch) { return ch.unicode() < 0x20; }))
+                << line.toStdString();
+    }
 }
 
 TEST_F(SeatBaseTest, AGatheredSeatWhoseStreamWentIsDroppedWithoutASeatBack)
