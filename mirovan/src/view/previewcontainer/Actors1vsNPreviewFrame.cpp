@@ -382,6 +382,8 @@ FloatPreviewFrame *Actors1vsNPreviewFrame::changePreviewToGather(const QString &
         qDebug() << "Gather::Actors1vsNPreviewFrame::changePreviewToGather:preview is null";
         return nullptr;
     }
+    // Only a fixed seat stays among the seats once gathered, so only it meets its window again here;
+    // any other seat asked twice ends above with null, as its holder has left the strip.
     if (FloatPreviewFrame *existing = findGatherPreviewFrame(actorId, streamType)) {
         qDebug() << "Gather::Actors1vsNPreviewFrame::changePreviewToGather:floatFrame already exist,use it";
         existing->previewHolder()->render();
