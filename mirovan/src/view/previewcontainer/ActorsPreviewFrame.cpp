@@ -5,6 +5,7 @@
 #include "adapter/captureadapter/CaptureAdapter.h"
 #include "adapter/captureadapter/PlayerAdapter.h"
 #include "controller/classcontroller/ClassController.h"
+#include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "model/UserManager.h"
@@ -138,7 +139,7 @@ void ActorsPreviewFrame::removeActorPreviewByHolder(const PreviewVideoHolder *ho
 
 void ActorsPreviewFrame::removeActorPreview(const QString &actorId, StreamType streamType)
 {
-    qDebug().noquote() << "ActorsPreviewFrame::removeActorPreview:" + actorId << int(streamType);
+    qDebug().noquote() << "ActorsPreviewFrame::removeActorPreview:" + loggedMessage(actorId) << int(streamType);
     for (int i = 0; i < previews.size(); ++i) {
         PreviewVideoHolder *holder = previews.at(i);
         if (!holder->user() || holder->actorId() != actorId || holder->streamTypes() != streamType)
@@ -463,7 +464,7 @@ void ActorsPreviewFrame::collectFloatPreviewIds(QStringList &ids) const
 
 void ActorsPreviewFrame::removeGatherActorPreview(const QString &actorId, StreamType streamType)
 {
-    qDebug().noquote() << "Gather::ActorsPreviewFrame::removeGatherActorPreview:actorId:" + actorId
+    qDebug().noquote() << "Gather::ActorsPreviewFrame::removeGatherActorPreview:actorId:" + loggedMessage(actorId)
                        << ",streamType:" << int(streamType);
     for (int i = 0; i < gatherPreviews.size(); ++i) {
         FloatPreviewFrame *window = gatherPreviews.at(i);
@@ -473,10 +474,11 @@ void ActorsPreviewFrame::removeGatherActorPreview(const QString &actorId, Stream
         gatherPreviews.removeAt(i);
         closeWindow(window);
         qDebug().noquote() << "Gather::ActorsPreviewFrame::removeGatherActorPreview:gather frame delete actorId:" +
-                                  actorId;
+                                  loggedMessage(actorId);
         return;
     }
-    qDebug().noquote() << "Gather::ActorsPreviewFrame::removeGatherActorPreview:actorId:" + actorId + " not found";
+    qDebug().noquote() << "Gather::ActorsPreviewFrame::removeGatherActorPreview:actorId:" + loggedMessage(actorId) +
+                              " not found";
 }
 
 void ActorsPreviewFrame::updateUserState(const UserState *state)

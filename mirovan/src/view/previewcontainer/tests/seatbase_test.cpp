@@ -216,7 +216,11 @@ TEST_F(SeatBaseTest, AnIdWithControlCharactersIsLoggedOnOneLineByTheFloatAndGath
     r->changeGatherToPreview(gathered);
     ASSERT_NE(r->changePreviewToGather(forged, StreamTypeVideoAudio), nullptr);
     r->changeGaherToPreviewEnd();
+    r->removeGatherActorPreview(forged, StreamTypeVideoAudio);
+    r->removeActorPreview(forged, StreamTypeVideoAudio);
     for (const char *label : {"upplatform:Actors1vsNPreviewFrame::changeFloatToPreview:",
+                              "Gather::ActorsPreviewFrame::removeGatherActorPreview:actorId:",
+                              "ActorsPreviewFrame::removeActorPreview:",
                               "Gather::Actors1vsNPreviewFrame::gatherPreviews::push_back:",
                               "error:Gather::destroy abnormal GatherPreviewFrame:userId:",
                               "Gather::Actors1vsNPreviewFrame::destroyGatherPreviewFrame:userId:"}) {
