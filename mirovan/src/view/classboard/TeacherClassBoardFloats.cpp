@@ -385,10 +385,11 @@ void TeacherClassBoard::showAutoLayoutView()
     const int mode = classMode();
     if (mode != 2 && mode != 4)
         return;
+    // The switch is made when the class's documents are set up and goes with the reset: a seat
+    // floated outside a class brings none back.
     QFrame *slider = sliderFrame();
-    if (!slider)
+    if (!autoLayoutView_ || !slider)
         return;
-    createAutoLayoutViewOnce();
     const QPoint local((slider->width() - autoLayoutView_->width()) / 2,
                        slider->height() - autoLayoutView_->height() - 40);
     autoLayoutView_->move(slider->mapToGlobal(local));

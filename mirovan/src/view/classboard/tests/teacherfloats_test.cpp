@@ -8,6 +8,9 @@
 #include "view/common/autolayout/AutoLayoutView.h"
 #include "view/previewframe/VideoHolder.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+
 #include <gtest/gtest.h>
 
 using namespace teacherboardtest;
@@ -93,6 +96,18 @@ TEST_F(TeacherFloatsTest, TheLastSeatComingBackHidesTheLayoutSwitch)
     const auto back = floats("changeFloatToPreview");
     ASSERT_EQ(back.size(), 2);
     EXPECT_EQ(back[1].first.value("actor").toString(), "s2");
+}
+
+TEST_F(TeacherFloatsTest, ASeatFloatedAfterTheResetBringsNoLayoutSwitchBack)
+{
+    joinRunningClass({"s1"});
+    QPointer<AutoLayoutView> view = board()->autoLayoutView();
+    ASSERT_NE(view, nullptr);
+    board()->reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(view.isNull());
+    board()->slot_changePreviewToFloat(nullptr, QStringLiteral("s1"), StreamTypeVideoAudio);
+    EXPECT_EQ(board()->autoLayoutView(), nullptr);
 }
 
 TEST_F(TeacherFloatsTest, TheAutomaticArrangementListsTheFloatingSeats)
