@@ -187,7 +187,7 @@ void TeacherClassBoard::changeCoreVideoToPreview(PreviewVideoHolder *holder)
         reportStageChange(actorId, false);
     if (!actorId.isEmpty() && authorizedStreams.contains(actorId))
         controlUserStream(actorId, StreamTypeNone);
-    if (!actorId.isEmpty() && core && core->videoSource())
+    if (!actorId.isEmpty())
         giveAutoReward(actorId, classController());
     ClassBoard::changeCoreVideoToPreview(holder);
 }
