@@ -158,6 +158,8 @@ void TeacherClassBoard::flipPreviewToPrimary(const PreviewVideoHolder *preview)
             } else if (preview == selfPreviewHolder() && preview->streamTypes() == StreamTypeVideoAudio) {
                 session->changeStream(own, StreamTypeVideoAudio, 1);
             }
+            // A screen seat would add the screen stream only on a board without a document area,
+            // and the teacher's board always has one.
             const VideoHolder *leaving = coreVideoHolder();
             if (leaving && leaving->videoSource()) {
                 if (leaving->sourceType() == VideoSourceLocalCamera) {

@@ -15,6 +15,8 @@ void TeacherClassBoard::showStreamTalkPlayer(const PlayerEntry *entry)
     if (!entry || !entry->user || !seats)
         return;
     const QString uid = entry->user->getId();
+    // The base board keeps no link-up window of its own: the student's floating seat is it, so the
+    // seat container's drag, return and geometry signals serve it as they serve every floating seat.
     FloatPreviewFrame *window = seats->getFloatPreviewFrameByID(uid);
     if (!window)
         window = seats->changePreviewToFloat(uid, entry->streamType);

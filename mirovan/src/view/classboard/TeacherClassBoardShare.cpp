@@ -76,6 +76,7 @@ void TeacherClassBoard::onShareScreen()
         if (!screenshare_)
             screenshare_ = new ScreenshareManager(nullptr);
         if (!screenshare_->selectDialog()) {
+            // A manager serves one share; a cancelled choice started none, so none is kept.
             screenshare_->deleteLater();
             screenshare_ = nullptr;
             emit signal_unShareScreen();
