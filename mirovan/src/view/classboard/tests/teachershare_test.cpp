@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 using namespace teacherboardtest;
@@ -173,4 +174,38 @@ TEST_F(TeacherShareTest, ALargeClassStreamTalkKeepsTheShareFromStarting)
     context()->getClassController()->setStreamTalking(false);
     emit board()->floatExploreFrame()->signal_shareScreen();
     EXPECT_TRUE(board()->isScreenSharing());
+}
+
+TEST_F(TeacherShareTest, ALargeClassShareNeitherMasksTheCoursewareNorAnnouncesTheScreen)
+{
+    joinRunningClass({"s1"}, "largeClass");
+    ASSERT_TRUE(context()->isNewScreenShare());
+    const QString screenStream = context()->getClassController()->getScreenStreamId();
+    answerShareDialogWithStart();
+    emit board()->floatExploreFrame()->signal_shareScreen();
+    ASSERT_TRUE(board()->isScreenSharing());
+    EXPECT_EQ(mask(), nullptr);
+    // The class's mixed streams carry the screen; no stream of its own is added for it.
+    for (const auto &message : sent) {
+        const QJsonObject json = QJsonDocument::fromJson(message.first.toUtf8()).object();
+        EXPECT_FALSE(json.value("api") == "addStream" && json.value("streamUrl") == screenStream);
+    }
+}
+
+TEST_F(TeacherShareTest, ACancelReportedAfterTheShareEndedChangesNothing)
+{
+    joinRunningClass({"s1"});
+    answerShareDialogWithStart();
+    emit board()->floatExploreFrame()->signal_shareScreen();
+    ASSERT_TRUE(board()->isScreenSharing());
+    emit board()->screenshareManager()->signal_onStopScreenshare();
+    ASSERT_FALSE(board()->isScreenSharing());
+
+    QSignalSpy unshared(board(), &TeacherClassBoard::signal_unShareScreen);
+    QSignalSpy recordType(board(), &TeacherClassBoard::signal_updateRecordType);
+    sent.clear();
+    board()->onSharedScreenCancelled();
+    EXPECT_EQ(unshared.count(), 0);
+    EXPECT_EQ(recordType.count(), 0);
+    EXPECT_TRUE(sent.isEmpty());
 }
