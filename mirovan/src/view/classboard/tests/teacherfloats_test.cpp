@@ -6,6 +6,7 @@
 #include "view/sharescreenview/ScreenshareDialog.h"
 #include "utils/uisettings/UISettings.h"
 #include "view/common/autolayout/AutoLayoutView.h"
+#include "view/previewcontainer/ActorsPreviewFrame.h"
 #include "view/previewframe/VideoHolder.h"
 
 #include <QCoreApplication>
@@ -179,6 +180,20 @@ TEST_F(TeacherFloatsTest, ALargeClassSendsNoFloatingSeats)
     emit board()->actorsPreviewFrame()->signal_floatPreviewGeometryChanged("s1", StreamTypeVideoAudio, QRect(1, 2, 3, 4));
     EXPECT_TRUE(floats("changePreviewToFloat").isEmpty());
     EXPECT_TRUE(floats("floatPreviewGeometryChanged").isEmpty());
+}
+
+TEST_F(TeacherFloatsTest, InALargeClassTheTeachersOwnDroppedSeatTakesThePrimaryViewInstead)
+{
+    joinRunningClass({"s1"}, "largeClass");
+    ActorsPreviewFrame *seats = board()->actorsPreviewFrame();
+    ASSERT_NE(seats, nullptr);
+    // The own seat comes with the camera, once the media room is entered.
+    ASSERT_TRUE(qortest::waitUntil([&] { return board()->selfPreviewHolder() != nullptr; }, 20000));
+    ASSERT_NE(seats->changePreviewToFloat("u1", StreamTypeVideoAudio), nullptr);
+    emit seats->signal_changePreviewToFloat(board()->selfPreviewHolder(), "u1", StreamTypeVideoAudio);
+    EXPECT_EQ(seats->getFloatPreviewFrameByID("u1"), nullptr);
+    EXPECT_TRUE(board()->floatPreviewRecords.isEmpty());
+    EXPECT_TRUE(board()->coreVideoShowsUser("u1"));
 }
 
 TEST_F(TeacherFloatsTest, TheMixedLinkUpSendsOnlyTheFloatingSeatsPlace)
