@@ -18,6 +18,8 @@
 #include "adapter/channelmanager/OnlineListCommunicator.h"
 #include "view/classboard/TeacherClassBoard.h"
 #include "view/common/ToastTipManager.h"
+#include "view/previewcontainer/ActorsPreviewFrame.h"
+#include "view/previewframe/FloatPreviewFrame.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -838,6 +840,40 @@ TEST_F(TeacherClassBoardTest, InALinkUpClassOnlyTheInvitedStudentsStreamIsPlayed
     EXPECT_TRUE(qortest::waitUntil([&] { return b->authorizedStreams.isEmpty(); }));
     EXPECT_EQ(b->streamTalkerMonitor(), nullptr);
     EXPECT_TRUE(b->streamTalkStreamNames.isEmpty());
+}
+
+namespace {
+
+struct LinkUpPlacement : TeacherClassBoard
+{
+    using TeacherClassBoard::adjustFloatPreviewFramePos;
+};
+
+} // namespace
+
+TEST_F(TeacherClassBoardTest, TheLinkUpWindowSitsAtTheDocumentsCornerAndItsPlaceGoesToTheStudentAlone)
+{
+    joinClassOfStatus(2, {"s1"}, "largeClass", {{"needLianMai", 1}});
+    TeacherClassBoard *b = board();
+    ASSERT_TRUE(TeacherClassBoard::isMixedLinkUpMode());
+    context()->getClassController()->setStreamTalkEnabled(true);
+    b->controlUserStream("s1", StreamTypeVideoAudio);
+    ASSERT_TRUE(b->authorizedStreams.contains("s1"));
+    sent.clear();
+    ASSERT_TRUE(
+        QMetaObject::invokeMethod(b, "streamAdded", Qt::DirectConnection, Q_ARG(QString, studentStream("addStream"))));
+    FloatPreviewFrame *window = b->actorsPreviewFrame()->getFloatPreviewFrameByID("s1");
+    ASSERT_NE(window, nullptr);
+    const auto places = commands("onlineDoc", QStringLiteral("floatPreviewGeometryChanged"));
+    ASSERT_FALSE(places.isEmpty());
+    for (const auto &place : places)
+        EXPECT_EQ(place.second, "s1");
+
+    // A quarter of the document area's width in steps of four pixels, at 4:3.
+    b->sliderFrame()->setFixedSize(1000, 750);
+    static_cast<LinkUpPlacement *>(b)->adjustFloatPreviewFramePos();
+    EXPECT_EQ(window->size(), QSize(248, 186));
+    EXPECT_EQ(window->pos(), b->sliderFrame()->mapToGlobal(QPoint(0, 0)));
 }
 
 // Outside the link-up the mix holds no student: another student's stream leaves it as it is.
