@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QSignalSpy>
@@ -208,4 +209,29 @@ TEST_F(TeacherShareTest, ACancelReportedAfterTheShareEndedChangesNothing)
     EXPECT_EQ(unshared.count(), 0);
     EXPECT_EQ(recordType.count(), 0);
     EXPECT_TRUE(sent.isEmpty());
+}
+
+TEST_F(TeacherShareTest, LeavingTheClassEndsTheShareWithoutWithdrawingTheScreenOrBringingTheCameraBack)
+{
+    joinRunningClass({"s1"});
+    ASSERT_TRUE(context()->isNewScreenShare());
+    answerShareDialogWithStart();
+    emit board()->floatExploreFrame()->signal_shareScreen();
+    ASSERT_TRUE(board()->isScreenSharing());
+    QPointer<ScreenshareManager> manager = board()->screenshareManager();
+    ASSERT_NE(manager, nullptr);
+    const QString camera = context()->getClassController()->getCameraStreamId();
+    const QString screen = context()->getClassController()->getScreenStreamId();
+    sent.clear();
+    board()->exitClassRoom(LeaveFromNormal);
+    EXPECT_FALSE(board()->isScreenSharing());
+    EXPECT_EQ(board()->screenshareManager(), nullptr);
+    for (const auto &message : sent) {
+        const QJsonObject json = QJsonDocument::fromJson(message.first.toUtf8()).object();
+        EXPECT_FALSE(json.value("api") == "removeStream" && json.value("streamUrl") == screen);
+        EXPECT_FALSE(json.value("api") == "addStream" && json.value("streamUrl") == camera);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(manager.isNull());
+    EXPECT_EQ(mask(), nullptr);
 }
