@@ -256,7 +256,7 @@ void TeacherClassBoard::adjustScreenCapture()
 void TeacherClassBoard::onScreenCaptureError(int errorCode, QString message)
 {
     qDebug() << "ClassBoard::exceptToCapture:";
-    qDebug() << ",code=" << errorCode;
+    qDebug().nospace() << ",code=" << errorCode;
     qDebug().noquote() << ",message=" + message;
     unshareScreen();
 }
