@@ -64,10 +64,11 @@ void CpuRate::run(const std::shared_ptr<win32::Event> &stopEvent)
             continue;
         const quint64 idle = idle2 - idle1;
         const quint64 total = (kernel2 - kernel1) + (user2 - user1);
-        if (total == 0)
-            continue; // no time has been accounted: keep the last figure
-        const double busy = double(total - qMin(idle, total)) * 100.0 / double(total);
-        m_cpuUsage.store(int(std::ceil(busy)), std::memory_order_relaxed);
+        // No time accounted gives no load to divide: the last load stays, the memory is still read.
+        if (total > 0) {
+            const double busy = double(total - qMin(idle, total)) * 100.0 / double(total);
+            m_cpuUsage.store(int(std::ceil(busy)), std::memory_order_relaxed);
+        }
         quint64 workingSet = 0;
         if (win32::GetProcessWorkingSetSize(&workingSet))
             m_memoryUsage.store(int(workingSet >> 20), std::memory_order_relaxed);
