@@ -8,6 +8,8 @@
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "model/UserManager.h"
+#include "report/InteractionSteps.h"
+#include "report/ReportConstants.h"
 #include "report/ReportFunctions.h"
 #include "utils/json/Json.h"
 #include "utils/utility/Utility.h"
@@ -75,7 +77,6 @@ void sendTestCommand(const QJsonObject &command, const QString &target)
         session->sendOnlineTestCmd(compact(command), target);
 }
 
-const QString kTestModule = QStringLiteral("xz_interaction");
 const QString kSuccess = QStringLiteral("success");
 
 } // namespace
@@ -134,7 +135,8 @@ int WebOnlineTest::startOnlineTest(const QString &json, const QString &callback)
                               {QStringLiteral("url"), answerUrl}};
     sendTestCommand(command, QString());
     emit onSignal_Callback(m_currentTestId, callback, QStringLiteral("{\"notify\": \"started\"}"));
-    reportInteraction(2, kTestModule, QStringLiteral("send_start"), QStringLiteral("0"), compact(command), kSuccess);
+    reportInteraction(2, ReportEvent::xzInteraction, InteractionStep::sendStart, QStringLiteral("0"),
+                      compact(command), kSuccess);
     return m_currentTestId;
 }
 
@@ -164,8 +166,8 @@ void WebOnlineTest::reportOnlineTest(const QString &result)
             service->getQuestionResult(user->getToken(), fields);
         }
     }
-    reportInteraction(m_reportLevel, kTestModule, QStringLiteral("send_report"), QString::number(m_answerInteractionId),
-                      compact(command), kSuccess);
+    reportInteraction(m_reportLevel, ReportEvent::xzInteraction, InteractionStep::sendReport,
+                      QString::number(m_answerInteractionId), compact(command), kSuccess);
 }
 
 void WebOnlineTest::stopOnlineTest(int testId, const QString &args)
@@ -186,7 +188,8 @@ void WebOnlineTest::stopOnlineTest(int testId, const QString &args)
     sendTestCommand(command, QString());
     if (testId == m_currentTestId)
         clearCurrentTest();
-    reportInteraction(2, kTestModule, QStringLiteral("send_close"), QStringLiteral("0"), compact(command), kSuccess);
+    reportInteraction(2, ReportEvent::xzInteraction, InteractionStep::sendClose, QStringLiteral("0"),
+                      compact(command), kSuccess);
 }
 
 void WebOnlineTest::closeDialog(int testId)
@@ -281,7 +284,8 @@ void WebOnlineTest::onStudentCommand(const QString &cmd, const QString &command,
         m_reportLevel = level;
         m_answerInteractionId = interactionId;
         emit signal_startTest(id, url, args);
-        reportInteraction(level, kTestModule, QStringLiteral("recv_start"), QString::number(interactionId), command, kSuccess);
+        reportInteraction(level, ReportEvent::xzInteraction, InteractionStep::recvStart,
+                          QString::number(interactionId), command, kSuccess);
     } else if (cmd == QLatin1String("stop")) {
         if (m_currentTestId != -1) {
             emit signal_stopTest(m_currentTestId, args);
@@ -293,7 +297,8 @@ void WebOnlineTest::onStudentCommand(const QString &cmd, const QString &command,
             emit signal_delayCloseDialog(m_currentTestId, args);
             clearCurrentTest();
         }
-        reportInteraction(level, kTestModule, QStringLiteral("recv_close"), QString::number(interactionId), command, kSuccess);
+        reportInteraction(level, ReportEvent::xzInteraction, InteractionStep::recvClose,
+                          QString::number(interactionId), command, kSuccess);
     }
 }
 
@@ -325,7 +330,7 @@ void WebOnlineTest::onTeacherCommand(const QString &cmd, const QString &command,
             return;
         }
         emit onSignal_Callback(m_currentTestId, m_testCallback, args);
-        reportInteraction(interactionId >= 1 ? 1 : 2, kTestModule, QStringLiteral("recv_report"),
+        reportInteraction(interactionId >= 1 ? 1 : 2, ReportEvent::xzInteraction, InteractionStep::recvReport,
                           QString::number(interactionId), command, kSuccess);
         if (!answer.value(QStringLiteral("result")).toBool())
             return;
@@ -356,7 +361,8 @@ void WebOnlineTest::onTeacherCommand(const QString &cmd, const QString &command,
             answers << value.toVariant().toString();
         m_startedFromApp = true;
         emit NotificationCenter::instance()->signal_startTestFromApp(m_testType, answers.join(QLatin1Char('_')));
-        reportInteraction(1, kTestModule, QStringLiteral("recv_start"), QString::number(m_interactionId), command, kSuccess);
+        reportInteraction(1, ReportEvent::xzInteraction, InteractionStep::recvStart, QString::number(m_interactionId),
+                          command, kSuccess);
     } else if (cmd == QLatin1String("closedialog")) {
         if (!fromOwnClients) {
             qWarning().noquote() << "WebOnlineTest: test close not from this teacher, dropped: sender=" +
@@ -366,7 +372,8 @@ void WebOnlineTest::onTeacherCommand(const QString &cmd, const QString &command,
         const int interactionId = numberOf(argsObject.value(QStringLiteral("interactionId")));
         m_startedFromApp = false;
         emit onSignal_StopTestCallback(m_stopCallback);
-        reportInteraction(1, kTestModule, QStringLiteral("recv_close"), QString::number(interactionId), command, kSuccess);
+        reportInteraction(1, ReportEvent::xzInteraction, InteractionStep::recvClose, QString::number(interactionId),
+                          command, kSuccess);
     } else if (cmd.isEmpty()) {
         emit onSignal_Callback(m_currentTestId, m_testCallback, command);
     }

@@ -9,6 +9,8 @@
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "model/UserManager.h"
+#include "report/InteractionSteps.h"
+#include "report/ReportConstants.h"
 #include "utils/json/Json.h"
 #include "utils/utility/Utility.h"
 
@@ -21,7 +23,6 @@
 
 namespace {
 
-const QString kRedPacketModule = QStringLiteral("redpk_interaction");
 const QString kSuccess = QStringLiteral("success");
 
 QString compact(const QJsonObject &object)
@@ -154,7 +155,8 @@ void CefWebOnlineTestAdapter::StartNormalRedPacket(QString json)
     const QString command = compact({{QStringLiteral("cmd"), QStringLiteral("startRP")}, {QStringLiteral("args"), args}});
     qDebug().noquote() << " strJson" << loggedMessage(command);
     m_onlineTest->sendRedPacketCmd(command);
-    WebOnlineTest::reportInteraction(2, kRedPacketModule, QStringLiteral("send_start"), QStringLiteral("0"), command, kSuccess);
+    WebOnlineTest::reportInteraction(2, ReportEvent::redpkInteraction, InteractionStep::sendStart,
+                                     QStringLiteral("0"), command, kSuccess);
 }
 
 void CefWebOnlineTestAdapter::StopNormalRedPacket(QString json)
@@ -169,7 +171,8 @@ void CefWebOnlineTestAdapter::StopNormalRedPacket(QString json)
     qDebug().noquote() << " strJson" << loggedMessage(command);
     if (DefaultImSession *session = DefaultImSession::instance())
         session->sendAfterJoin(buildApiCommandJson(QStringLiteral("redPacket"), command, QStringLiteral("1.0")), QString());
-    WebOnlineTest::reportInteraction(2, kRedPacketModule, QStringLiteral("send_close"), QStringLiteral("0"), command, kSuccess);
+    WebOnlineTest::reportInteraction(2, ReportEvent::redpkInteraction, InteractionStep::sendClose,
+                                     QStringLiteral("0"), command, kSuccess);
 }
 
 void CefWebOnlineTestAdapter::SnatchRedPacket(QString message)
@@ -205,8 +208,8 @@ void CefWebOnlineTestAdapter::SnatchRedPacket(QString message)
                             entry->getTeacherId());
     if (m_onlineTest && interactionId > 0)
         m_onlineTest->http_report_redpacket_result(command);
-    WebOnlineTest::reportInteraction(mode, kRedPacketModule, QStringLiteral("send_report"), QString::number(interactionId),
-                                     command, kSuccess);
+    WebOnlineTest::reportInteraction(mode, ReportEvent::redpkInteraction, InteractionStep::sendReport,
+                                     QString::number(interactionId), command, kSuccess);
 }
 
 QString CefWebOnlineTestAdapter::GetOnlineStudentCount()

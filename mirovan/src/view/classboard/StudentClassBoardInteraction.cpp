@@ -7,6 +7,8 @@
 #include "logtext/LoggedMessage.h"
 #include "model/User.h"
 #include "modules/cef-web-adapter/CefWebOnlineTestAdapter.h"
+#include "report/InteractionSteps.h"
+#include "report/ReportConstants.h"
 #include "report/ReportFunctions.h"
 #include "view/MainWindow.h"
 #include "view/classboard/BoardContext.h"
@@ -25,8 +27,6 @@ using boardcontext::context;
 using boardcontext::currentUser;
 
 namespace {
-
-const char kRedPacketModule[] = "redpk_interaction";
 
 QString compact(const QJsonObject &object)
 {
@@ -140,7 +140,7 @@ void StudentClassBoard::onReceivedRedPacketCmd(QString strCommand, QString strVe
             fitInteractionDialog();
             interactionDialog_->raise();
             interactionDialog_->show();
-            reportInteractionKey(pageMode, QLatin1String(kRedPacketModule), QStringLiteral("recv_start"),
+            reportInteractionKey(pageMode, ReportEvent::redpkInteraction, InteractionStep::recvStart,
                                  QString::number(interactionId_), strCommand, QStringLiteral("success"));
         }
     } else if (cmd == QLatin1String("closeRP")) {
@@ -154,7 +154,7 @@ void StudentClassBoard::onReceivedRedPacketCmd(QString strCommand, QString strVe
             interactionDialog_ = nullptr;
             redPacketDialogSetup();
             fitInteractionDialog();
-            reportInteractionKey(pageMode, QLatin1String(kRedPacketModule), QStringLiteral("recv_close"),
+            reportInteractionKey(pageMode, ReportEvent::redpkInteraction, InteractionStep::recvClose,
                                  QString::number(interactionId_), strCommand, QStringLiteral("success"));
         }
     }
@@ -163,7 +163,7 @@ void StudentClassBoard::onReceivedRedPacketCmd(QString strCommand, QString strVe
 void StudentClassBoard::onRedReadyHandle()
 {
     qDebug() << "FUNCTION: " << "StudentClassBoard::onRedReadyHandle" << "LINE:" << __LINE__;
-    reportInteractionKey(interactionMode_, QLatin1String(kRedPacketModule), QStringLiteral("web_ready"),
+    reportInteractionKey(interactionMode_, ReportEvent::redpkInteraction, InteractionStep::webReady,
                          QStringLiteral("0"), QString(), QStringLiteral("success"));
 }
 
@@ -177,6 +177,6 @@ void StudentClassBoard::onForciblyStopRPInteraction()
     interactionDialog_ = nullptr;
     redPacketDialogSetup();
     fitInteractionDialog();
-    reportInteractionKey(interactionMode_, QLatin1String(kRedPacketModule), QStringLiteral("recv_close"),
+    reportInteractionKey(interactionMode_, ReportEvent::redpkInteraction, InteractionStep::recvClose,
                          QString::number(interactionId_), QString(), QStringLiteral("auto close"));
 }

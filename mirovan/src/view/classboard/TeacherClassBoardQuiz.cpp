@@ -5,6 +5,8 @@
 #include "adapter/imsession/NotificationCenter.h"
 #include "model/ClassEntry.h"
 #include "model/UserManager.h"
+#include "report/InteractionSteps.h"
+#include "report/ReportConstants.h"
 #include "report/ReportFunctions.h"
 #include "report/SensorsReportManager.h"
 #include "view/MainWindow.h"
@@ -100,7 +102,7 @@ void TeacherClassBoard::openSmallClassOnlineTest()
         base, entry ? entry->getClassType() : 0, context() ? context()->getLanguage() : QString(),
         entry ? entry->getClassUniqueId() : QString(), entry ? entry->getTeacherId() : QString(), onlineCount());
     dialog->loadUrl(url);
-    reportInteractionKey(2, QStringLiteral("xz_interaction"), QStringLiteral("open_page"), QStringLiteral("0"), url,
+    reportInteractionKey(2, ReportEvent::xzInteraction, InteractionStep::openPage, QStringLiteral("0"), url,
                          QStringLiteral("success"));
     // The dialog's own close tells the others to close theirs.
     setOnlineTestDialog(dialog);
@@ -158,7 +160,7 @@ void TeacherClassBoard::OpenNormalRedPacket(int redType)
     dialog->loadUrl(url);
     if (redType == 1) {
         connect(dialog, &WebOnlineTestDialog::signal_closed, this, [url] {
-            reportInteractionKey(2, QStringLiteral("redpk_interaction"), QStringLiteral("open_page"),
+            reportInteractionKey(2, ReportEvent::redpkInteraction, InteractionStep::openPage,
                                  QStringLiteral("0"), url, QStringLiteral("success"));
         });
     }

@@ -3,6 +3,8 @@
 #include "view/classboard/TeacherClassBoard.h"
 
 #include "adapter/webonlinetest/WebOnlineTest.h"
+#include "report/InteractionSteps.h"
+#include "report/ReportConstants.h"
 #include "report/ReportFunctions.h"
 
 #include <QDebug>
@@ -29,23 +31,23 @@ void TeacherClassBoard::onReceivedRedPacketCmd(const QString &msg, const QString
     WebOnlineTest *quiz = webOnlineTest();
     QString event;
     if (cmd == QLatin1String("reportRP")) {
-        event = QStringLiteral("recv_report");
+        event = InteractionStep::recvReport;
         const QJsonObject report{{QStringLiteral("userName"), args.value(QStringLiteral("userName")).toString()},
                                  {QStringLiteral("score"), QString::number(args.value(QStringLiteral("score")).toInt())}};
         if (quiz)
             quiz->onReceivedRedReport(quiz->redPacketReportCallback(),
                                       QString::fromUtf8(QJsonDocument(report).toJson(QJsonDocument::Compact)));
     } else if (cmd == QLatin1String("startRP")) {
-        event = QStringLiteral("open_page");
+        event = InteractionStep::openPage;
         OpenNormalRedPacket(2);
     } else if (cmd == QLatin1String("closeRP")) {
-        event = QStringLiteral("recv_close");
+        event = InteractionStep::recvClose;
         if (quiz) {
             qDebug().noquote() << " getStopCallback: " + quiz->redPacketStopCallback();
             quiz->onReceivedRedReport(quiz->redPacketStopCallback(), QString());
         }
     }
     if (!event.isEmpty())
-        reportInteractionKey(mode, QStringLiteral("redpk_interaction"), event, QString::number(interactionId), msg,
+        reportInteractionKey(mode, ReportEvent::redpkInteraction, event, QString::number(interactionId), msg,
                              QStringLiteral("success"));
 }
