@@ -67,6 +67,7 @@ namespace {
 
 const char kUpdaterFile[] = "tovrin.exe";
 const char kUpdaterGuardSuffix[] = "-A4E7CF18-EE32-4141-99EF-475C8C39EDE2";
+// The updater's second guard suffix, "-C9B6BC96-DD50-2080-44FA-012B0F56AFD2", is not kept: nothing reads it.
 const char kUploaderFile[] = "kestrun.exe";
 // The uploader's single-instance guard, held in the runtime folder of the client that started it.
 const char kUploaderGuard[] = "5cf19cbf-8e3d-4909-834e-7fdac98cab07_m";
