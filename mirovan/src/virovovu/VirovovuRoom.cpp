@@ -6,6 +6,7 @@
 #include "loader/Library.h"
 #include "logtext/LoggedMessage.h"
 #include "model/User.h"
+#include "report/ReportConstants.h"
 #include "report/ReportFunctions.h"
 #include "utils/viewutility/ViewUtility.h"
 #include "virovovu/VirovovuCallbacks.h"
@@ -26,7 +27,6 @@ QString g_libraryFolder;
 
 constexpr int kDefaultPort = 9311;
 constexpr int kReportedErrorsPerText = 4;
-const QString kModule = QStringLiteral("virovovu");
 
 // The library file "virovovu.dll" beside the program, or in the folder set for tests.
 QString libraryPath()
@@ -40,7 +40,7 @@ QString libraryPath()
 void reportLoadFailure(const QString &text)
 {
     qWarning().noquote() << loggedMessage(text);
-    reportKeyTipWithMessage(kModule, QStringLiteral("3001"), text, QString());
+    reportKeyTipWithMessage(ReportModule::virovovu, ErrorCode::virovovu3001, text, QString());
 }
 
 // The order in which users get their colours.
@@ -541,5 +541,5 @@ void VirovovuRoom::onNotifyRoomErrorInfo(const QString &text)
     if (text.isEmpty())
         return;
     if (++roomErrors_[text] <= kReportedErrorsPerText)
-        reportKeyTipWithMessage(kModule, QStringLiteral("3000"), text, QString());
+        reportKeyTipWithMessage(ReportModule::virovovu, ErrorCode::virovovu3000, text, QString());
 }

@@ -10,6 +10,7 @@
 #include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
 #include "model/RunTimeState.h"
+#include "report/ReportConstants.h"
 #include "report/ReportFunctions.h"
 #include "utils/uisettings/UISettings.h"
 #include "utils/utility/Utility.h"
@@ -115,7 +116,7 @@ void MsgChannelByJs::initLocalPage()
     }
     ControlPageFiles files;
     if (!files.release(folder)) {
-        reportKeyTipWithMessage(QStringLiteral("channel"), QStringLiteral("4001"),
+        reportKeyTipWithMessage(ReportModule::channel, ErrorCode::channel4001,
                                 QStringLiteral("channel release local file failed"), QString());
         qCritical().noquote() << "channellog error:channel release local file failed";
         return;
@@ -140,7 +141,7 @@ void MsgChannelByJs::enterRoom()
     qInfo().noquote() << "channellog:control enterRoom";
     if (serverAddress().isEmpty()) {
         showToast(StayToast, UISettings::instance()->getString(QStringLiteral("getserverfailed")), 5000);
-        reportKeyTipWithMessage(QStringLiteral("channel"), QStringLiteral("4002"),
+        reportKeyTipWithMessage(ReportModule::channel, ErrorCode::channel4002,
                                 QStringLiteral("channel get server url failed"), QString());
         return;
     }
@@ -162,7 +163,7 @@ void MsgChannelByJs::enterRoom()
             initLocalPage();
         if (mLoader->isLoading()) {
             qInfo().noquote() << "channellog:enterRoom:local is loading,wait";
-            reportKeyTip(QStringLiteral("channel"), QStringLiteral("3001"),
+            reportKeyTip(ReportModule::channel, KeyTipCode::channel3001,
                          QStringLiteral("channel-local-page-is-still-loading"));
             mLoginAfterLoad = true;
             return;
@@ -188,7 +189,7 @@ void MsgChannelByJs::loadSelectedPage()
         qCritical().noquote() << "channellog-load-page-but-pageloader-is-null";
         return;
     }
-    reportKeyTip(QStringLiteral("channel"), QStringLiteral("3003"),
+    reportKeyTip(ReportModule::channel, KeyTipCode::channel3003,
                  QStringLiteral("channel-use-remote-page-%1").arg(mPageChoice));
     if (mPageChoice == 1 || mPageChoice == 2)
         mLoader->loadPage(getImPageUrl(), false, 2);
@@ -257,7 +258,7 @@ void MsgChannelByJs::pageLoadFinished(bool isLocal, bool ok)
         return;
     }
     QTimer::singleShot(10, this, [this] {
-        reportKeyTip(QStringLiteral("channel"), QStringLiteral("3002"), QStringLiteral("page load finished return not ok"));
+        reportKeyTip(ReportModule::channel, KeyTipCode::channel3002, QStringLiteral("page load finished return not ok"));
         dealLoadPageFailed();
     });
 }
@@ -307,7 +308,7 @@ void MsgChannelByJs::timerEvent(QTimerEvent *event)
         }
         qWarning().noquote() << "channellog:page is no response";
         stopTimer(mLoginWaitTimerId);
-        reportKeyTip(QStringLiteral("channel"), QStringLiteral("3002"), QStringLiteral("page no response"));
+        reportKeyTip(ReportModule::channel, KeyTipCode::channel3002, QStringLiteral("page no response"));
         dealLoadPageFailed();
     } else if (event->timerId() == mLoginWaitTimerId && mLoginWaitTimerId != 0) {
         qWarning().noquote() << "channellog:wait login timeout";
@@ -333,7 +334,7 @@ void MsgChannelByJs::reConnect()
         return;
     logOut();
     qInfo().noquote() << "channellog:reConnect https address";
-    reportKeyTip(QStringLiteral("channel"), QStringLiteral("3004"), QStringLiteral("channel-use-https-address"));
+    reportKeyTip(ReportModule::channel, KeyTipCode::channel3004, QStringLiteral("channel-use-https-address"));
     connectServerByJs();
 }
 
