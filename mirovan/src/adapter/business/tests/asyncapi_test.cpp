@@ -227,6 +227,37 @@ TEST_F(AsyncApi, RewardsWithoutInstitutionAndTheirCounts)
     }
 }
 
+// With an institution the read names the lesson, the institution, the asked user (empty for the
+// whole class) and the token, in that order, after the target and the trace id.
+TEST_F(AsyncApi, RewardReadsOfAnInstitutionsClassNameItsLessonAndTheAskedUser)
+{
+    begin(QStringLiteral("teacher"), QStringLiteral("t1"),
+          {{"id", "c2"}, {"category", "1vsN"}, {"teacher_id", "t1"}, {"institutionId", 100}});
+    const struct
+    {
+        const char *target;
+        const char *targetItem;
+    } cases[] = {{"", "all"}, {"s1", "s1"}};
+    for (const auto &c : cases) {
+        server.clearRequests();
+        ASSERT_TRUE(business->getClassReward("c2_100", token(), c.target));
+        ASSERT_TRUE(qortest::waitUntil([&] { return server.requests("/kelvo/lesson/c2_100/award").size() > 0; }));
+        const BusinessServer::Request request = server.requests("/kelvo/lesson/c2_100/award").first();
+        QStringList names;
+        for (const auto &item : request.query)
+            names << item.first;
+        EXPECT_EQ(names, QStringList({"target_id", "trace_id", "lesson_id", "institution_id", "user_id", "third_token",
+                                      "version"}))
+            << c.target;
+        EXPECT_EQ(request.queryValue("target_id"), c.targetItem);
+        EXPECT_EQ(request.queryValue("lesson_id"), "c2_100");
+        EXPECT_EQ(request.queryValue("institution_id"), "100");
+        EXPECT_EQ(request.queryValue("user_id"), c.target);
+        EXPECT_EQ(request.queryValue("third_token"), token());
+        EXPECT_FALSE(request.queryValue("version").isEmpty());
+    }
+}
+
 // A count that is no number counts as none; a reply that is JSON but no object lacks its status.
 TEST_F(AsyncApi, RewardCountsAreReadAsNumbersOnly)
 {
