@@ -188,6 +188,16 @@ TEST_F(AsyncApi, RewardSendsReportTheirOwnResultsOnce)
         EXPECT_EQ(sent.count(), variant.success ? 1 : 0) << variant.name;
         EXPECT_EQ(failed.count(), variant.success ? 0 : 1) << variant.name;
     }
+
+    // The rewarded users stand in "data"."data": a "data" that is itself the list names nobody.
+    sent.clear();
+    server.setReply("/kelvo/lesson/c2_100/new/award",
+                    body(R"({"status":1,"data":[{"targetid":"s1","currentcnt":5}]})"), 1);
+    business->sendClassReward("c2_100", token(), {"s1"}, 1, true);
+    ASSERT_TRUE(waitFor(sent));
+    EXPECT_TRUE(sent.first().at(0).value<QList<QString>>().isEmpty());
+    EXPECT_EQ(sent.first().at(1).toInt(), 0);
+    EXPECT_TRUE(sent.first().at(2).toBool());
 }
 
 TEST_F(AsyncApi, RewardsWithoutInstitutionAndTheirCounts)
