@@ -343,7 +343,7 @@ void RoomImpl::OnRoomDestory(int code, const QString &roomId)
 void RoomImpl::authorize(int userId, Virovovu::Permission permission)
 {
     VLOG("authorize room start!! roomId:%s,userid:%d,perssion[1:read;2:write;3:rw]:%d",
-         qUtf8Printable(m_roomData->getRoomId()), userId, int(permission));
+         VTEXT(m_roomData->getRoomId()), userId, int(permission));
     if (m_roomData->getRole() != Virovovu::RoleTeacher)
         return;
     auto msg = QSharedPointer<net::SetPermissionMsg>::create();

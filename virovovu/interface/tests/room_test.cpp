@@ -178,6 +178,22 @@ TEST_F(RoomTest, OfflineRoomEntersLeavesAndDestroysAtOnce)
     EXPECT_EQ(server.connectionCount(), 0);
 }
 
+// The room id comes from outside: every line that carries it stays one line.
+TEST_F(RoomTest, RoomIdIsLoggedEscapedOnOneLine)
+{
+    auto room = makeRoom(Virovovu::RoleTeacher, nullptr, nullptr, false);
+    qortest::LogCapture log;
+    room->enter(1, QStringLiteral("r\nforged"), Virovovu::RoomType1, QString());
+    room->authorize(2, Virovovu::PermissionWrite);
+    for (const char *label : {"enter room start!!", "enter room result!!", "authorize room start!!"}) {
+        SCOPED_TRACE(label);
+        const QStringList lines = log.messagesWith(QString::fromLatin1(label));
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_FALSE(lines.first().contains(QLatin1Char('\n'))) << lines.first().toStdString();
+        EXPECT_TRUE(lines.first().contains(QStringLiteral("forged")));
+    }
+}
+
 TEST_F(RoomTest, EnteringEmptiesThePageCacheButLeavesHiddenEntries)
 {
     hostfake::Operate operate;
