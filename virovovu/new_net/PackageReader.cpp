@@ -49,6 +49,8 @@ bool PackageReader::onDataReceived(RoomConnection *connection, const QByteArray 
         }
         m_buffer->append(data.constData() + p, need);
         p += need;
+        // Reset before the emit: the frame now belongs to its receivers, and a receiver that
+        // resets the reader (a close) finds it already between frames.
         const QSharedPointer<QByteArray> frame = m_buffer;
         reset();
         emit connection->OnPackageReceived(frame);
