@@ -247,6 +247,8 @@ void ResponseManager::handleC2SAckRequestStaticStroke(const QSharedPointer<net::
     }
     VLOG("S->C(Student):recv finished,PageTypeId = %s,RecPageId = %d,TotalCount = %d,RecvCount = %d",
          VTEXT(pageTypeId), pageId, m_pull.totalCount, m_pull.receivedCount);
+    // More strokes than announced end the pull as well: waiting would only time out and pull the
+    // same page again.
     if (m_pull.receivedCount < m_pull.totalCount)
         return;
     applyPull(pageTypeId, pageId);
@@ -316,6 +318,7 @@ void ResponseManager::reset()
     m_lastPageId = -1;
     m_lastPageTypeId.clear();
     m_awaiting = false;
+    // One timer watches whichever pull is running; once it ended there is nothing left to retry.
     m_timer.stop();
 }
 

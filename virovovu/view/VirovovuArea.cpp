@@ -789,6 +789,8 @@ void VirovovuArea::imageUpload(QString fileName)
     const bool chinese = m_roomData && m_roomData->getLanguage() == QLatin1String("ch");
     QFile file(fileName);
     QString failure;
+    // The Chinese tips are Unicode literals, not GBK bytes through fromLocal8Bit: the local 8-bit
+    // code page here is UTF-8, which would garble them.
     if (!file.open(QIODevice::ReadOnly)) {
         failure = chinese ? QStringLiteral("打开图片失败") : QStringLiteral("Failed to open image");
     } else if (file.size() > MaxUploadBytes) {
@@ -1221,6 +1223,7 @@ void VirovovuArea::smartpenCursorMoveEvent(int x, int y)
 bool VirovovuArea::smartpenReconnect()
 {
     SmartPenAdapter *pen = RobotSmartPenAdapter::instance();
+    // The adapter's reconnect reports nothing: whether the pad is open afterwards is its result.
     pen->reconnectDevice();
     return pen->isDeviceOpen();
 }
