@@ -247,8 +247,8 @@ void ResponseManager::handleC2SAckRequestStaticStroke(const QSharedPointer<net::
     }
     VLOG("S->C(Student):recv finished,PageTypeId = %s,RecPageId = %d,TotalCount = %d,RecvCount = %d",
          VTEXT(pageTypeId), pageId, m_pull.totalCount, m_pull.receivedCount);
-    // More strokes than announced end the pull as well: waiting would only time out and pull the
-    // same page again.
+    // More strokes than announced end the pull as well: else it would never end, since the
+    // time-out leaves a pull alone once its count is reached.
     if (m_pull.receivedCount < m_pull.totalCount)
         return;
     applyPull(pageTypeId, pageId);

@@ -279,6 +279,16 @@ TEST_F(RoomSyncTest, OutOfOrderPackagesAreDroppedAndFailuresEndThePull)
     EXPECT_EQ(student.operate.pullEnds, 1);
 }
 
+TEST_F(RoomSyncTest, APackageBeyondTheAnnouncedCountStillEndsThePull)
+{
+    make(student, Virovovu::RoleStudent, false);
+    ASSERT_TRUE(enter(student, Student));
+    server.sendRaw(Student, packageFrame(50, 1, {strokeOfEstimate(Teacher, 0, 100), strokeOfEstimate(Teacher, 1, 100)}));
+    ASSERT_TRUE(waitUntil([&] { return student.operate.pullEnds == 1; }));
+    EXPECT_EQ(student.strokes().size(), 2);
+    EXPECT_FALSE(student.room->getResponseManager()->isPulling());
+}
+
 TEST_F(RoomSyncTest, NoticesOfMembersPermissionsAndHeartbeats)
 {
     make(teacher, Virovovu::RoleTeacher, false);
