@@ -38,6 +38,8 @@
 #include <QUrlQuery>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
 
 ClientContext *context()
@@ -1227,8 +1229,11 @@ void FloatExploreFrame::toggleCloudbox()
             if (button) {
                 const int x = button->mapToGlobal(QPoint(0, 0)).x() - m_cloudBoxWindow->width() - 12;
                 int y = m_cloudBoxWindow->y();
+                // Rounded down: on a page lower than the window the half is negative, and
+                // integer division would round it toward zero.
                 if (page)
-                    y = page->mapToGlobal(QPoint(0, 0)).y() + (page->height() - m_cloudBoxWindow->height()) / 2;
+                    y = page->mapToGlobal(QPoint(0, 0)).y() +
+                        static_cast<int>(std::floor((page->height() - m_cloudBoxWindow->height()) / 2.0));
                 m_cloudBoxWindow->move(x, y);
             }
         }

@@ -8,6 +8,7 @@
 #include "controller/classcontroller/TeacherClassController.h"
 #include "docmanager/MutiDocManager.h"
 #include "docmanager/POpDocNavList.h"
+#include "view/ClassRoomPage.h"
 #include "view/classreward/RewardPopViewRight.h"
 #include "view/chatviews/ChatWebView.h"
 #include "view/chatviews/ChatwebChannel.h"
@@ -228,6 +229,36 @@ TEST_F(FloatExploreFrameTest, TheCloudBoxOpensLeftOfItsButtonOnceAndKeepsTheUser
     EXPECT_FALSE(window->isVisible());
     button("cloudboxButton")->click();
     EXPECT_EQ(window->pos(), QPoint(120, 30));
+}
+
+TEST_F(FloatExploreFrameTest, TheCloudBoxIsCentredOnTheClassPageRoundingHalvesDown)
+{
+    make("teacher", "1vsN", 2);
+    mainWindow->setupClassRoomPage();
+    ClassRoomPage *page = mainWindow->classRoomPage();
+    ASSERT_NE(page, nullptr);
+    bar->move(1000, 50);
+    bar->show();
+    MoveableFrame *window = bar->cloudBoxWindow();
+    // Against the window's 684 pixels: a page 34 higher leaves 17 above it; a page 33 lower
+    // puts it 16.5, so 17, above the page's top.
+    const struct {
+        int pageHeight;
+        int offset;
+    } cases[] = {{718, 17}, {651, -17}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.pageHeight);
+        page->setFixedHeight(c.pageHeight);
+        ASSERT_TRUE(qortest::waitUntil([&] { return page->height() == c.pageHeight; }));
+        // Outside the parent's area, so that the second opening places it again.
+        window->move(-5000, -5000);
+        button("cloudboxButton")->click();
+        ASSERT_TRUE(window->isVisible());
+        ASSERT_EQ(window->height(), 684);
+        EXPECT_EQ(window->y(), page->mapToGlobal(QPoint(0, 0)).y() + c.offset);
+        window->findChild<QToolButton *>("cloudBoxCloseButton")->click();
+        ASSERT_FALSE(window->isVisible());
+    }
 }
 
 TEST_F(FloatExploreFrameTest, PageAddressesCarryTheClassAndTheTokenOnlyInTheQuery)
