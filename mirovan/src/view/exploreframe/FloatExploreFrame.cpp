@@ -1323,6 +1323,8 @@ void FloatExploreFrame::onChat()
                 const QPoint corner = parent->mapToGlobal(parent->geometry().bottomRight());
                 qDebug() << "FloatExploreFrame::onChat parentWidget pos:" << corner;
                 const int x = corner.x() - (isTeacher() || isAssistant() ? 414 : 434);
+                // The chat window keeps the fixed 340 x 590 its own build gives it: only the
+                // place follows from here, the 362 x 612 asked for is bounded to that.
                 m_chatWindow->setGeometry(x, corner.y() - 665, 362, 612);
             }
             m_chatWindow->show();
