@@ -147,6 +147,17 @@ void VirovovuImpl::detachRoom()
 {
     m_room = nullptr;
     m_roomData = nullptr;
+    // The host may release the room before it uninitialises its areas: nothing of the area may
+    // reach the room's state, network or render contexts once they are gone.
+    m_renderContext = nullptr;
+    if (m_pageManager)
+        m_pageManager->setRenderContext(nullptr);
+    if (m_pageData)
+        m_pageData->roomData = nullptr;
+    if (m_globalManager) {
+        m_globalManager->setRoomData(nullptr);
+        m_globalManager->setBackend(nullptr);
+    }
 }
 
 void VirovovuImpl::onRoomDisconnected()

@@ -9,6 +9,7 @@
 #include "interface/VirovovuImpl.h"
 #include "model/TextureStroke.h"
 #include "new_net/VirovovuMouseMsg.h"
+#include "user/GlobalManager.h"
 #include "user/RoomData.h"
 #include "view/VirovovuArea.h"
 
@@ -109,6 +110,23 @@ TEST_F(AreaTest, InitRegistersAndEmbedsTheWidgetUninitUndoesIt)
     EXPECT_EQ(room->areaById(QStringLiteral("doc-1")), nullptr);
     EXPECT_TRUE(view.isNull());
     EXPECT_EQ(area.pageData(), nullptr);
+}
+
+TEST_F(AreaTest, AreaOutlivesTheRoomItWasDetachedFrom)
+{
+    VirovovuImpl area;
+    area.init(&callback, QStringLiteral("doc-1"), room, &frame);
+    room->uninit();
+    EXPECT_TRUE(area.isInitialised());
+    EXPECT_EQ(area.getGlobalManager()->getRoomData(), nullptr);
+    EXPECT_EQ(area.getGlobalManager()->getBackend(), nullptr);
+    EXPECT_EQ(area.pageData()->roomData, nullptr);
+    EXPECT_EQ(area.renderContext(), nullptr);
+    room->Release();
+    room = new RoomImpl; // for TearDown
+    room->init(Virovovu::RoleTeacher, nullptr, nullptr, false, false, false);
+    area.uninit();
+    EXPECT_FALSE(area.isInitialised());
 }
 
 TEST_F(AreaTest, RoomRemovesAnAreaByUninitialisingIt)
