@@ -29,6 +29,7 @@ VirovovuArea *VirovovuImpl::view() const
 
 bool VirovovuImpl::QueryInterface(int iid, void **out)
 {
+    // Without a place for the interface no reference is taken: nobody could release it.
     if (iid != Virovovu::IID_Area || !out)
         return false;
     *out = static_cast<Virovovu::IArea *>(this);
@@ -73,6 +74,7 @@ void VirovovuImpl::init(Virovovu::IAreaCallBack *callback, const QString &areaId
     m_initialised = true;
     m_callback = callback;
     m_room = dynamic_cast<RoomImpl *>(room);
+    // A host that gives no room gets an area that draws alone rather than a crash.
     if (m_room) {
         m_room->registerArea(areaId, this);
         m_roomData = m_room->getRoomData();

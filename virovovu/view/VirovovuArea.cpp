@@ -552,6 +552,8 @@ void VirovovuArea::returnFreedLayers()
     m_trimTimer.start(TrimQuietMs);
 }
 
+// The layers go rather than being blanked, as in releaseUserLayer: a blank one is a canvas of
+// memory, and the user's next live stroke makes a fresh one.
 void VirovovuArea::clearUserCache()
 {
     const bool any = !m_userLayers.isEmpty();
@@ -950,6 +952,7 @@ int VirovovuArea::scaleFontSizeForDpi(int size, int dpi)
     case 120: return int(size / 5.0 * 4);
     case 144: return int(size / 3.0 * 2 + 1);
     case 192: return size / 2 + (size == 15 ? 1 : 0);
+    // A screen that reports no DPI leaves the size as it is rather than dividing by zero.
     default: return dpi > 0 ? int(96.0 / dpi * size + 1) : size;
     }
 }
