@@ -20,6 +20,8 @@
 
 VirovovuImpl::VirovovuImpl() = default;
 
+// Not an uninit: the host uninitialises before its last Release. The registry and page record
+// still go with the area rather than leak; after uninit both are already gone.
 VirovovuImpl::~VirovovuImpl() = default;
 
 VirovovuArea *VirovovuImpl::view() const
@@ -272,6 +274,7 @@ void VirovovuImpl::serializePage(QDataStream *stream, int pageId)
 
 void VirovovuImpl::unSerializePage(QDataStream *stream, int pageId, bool send)
 {
+    // The request and the export need the room: a detached or uninitialised area reads nothing.
     if (!m_room || !m_pageData || !m_pageManager)
         return;
     QSharedPointer<PageRender> page = m_pageManager->getPage(pageId, false);
