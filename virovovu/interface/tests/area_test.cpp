@@ -292,3 +292,32 @@ TEST(AreaOnlineTest, TeacherShowsItsAreaToTheRoomWhenItCarriesPageNavigation)
     room->uninit();
     room->Release();
 }
+
+TEST(AreaOnlineTest, WithoutPageNavigationTheTeacherKeepsItsPagesToItself)
+{
+    QTemporaryDir home;
+    hostfake::useTestHome(home.path());
+    qortest::WhiteboardServer server;
+    ASSERT_TRUE(server.start());
+    DllInit(L"127.0.0.1", server.port(), L"b");
+    hostfake::Operate operate;
+    auto *room = new RoomImpl;
+    room->init(Virovovu::RoleTeacher, nullptr, &operate, false, false, true);
+    room->enter(1, QStringLiteral("room-1"), Virovovu::RoomType1, QString());
+    ASSERT_TRUE(waitUntil([&] { return operate.enterSuccesses.size() == 1; }));
+
+    VirovovuImpl area;
+    area.init(nullptr, QStringLiteral("doc-9"), room, nullptr);
+    EXPECT_EQ(area.pageData()->pageId, -1);
+    area.showPage(3);
+    area.hidePage(3);
+    area.showArea();
+    area.destroyAllPages();
+    // The request goes out after everything above on the same connection.
+    area.unSerializePage(nullptr, 5, true);
+    ASSERT_TRUE(waitUntil([&] { return server.receivedCount(net::cmd::ReStaticDablo) == 1; }));
+    EXPECT_EQ(server.receivedCount(net::cmd::VirovovuMouse), 0);
+    area.uninit();
+    room->uninit();
+    room->Release();
+}
