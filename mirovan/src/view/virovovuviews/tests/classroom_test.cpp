@@ -4,6 +4,7 @@
 #include "WhiteboardClassFixture.h"
 
 #include "adapter/imsession/NotificationCenter.h"
+#include "model/ClassEntry.h"
 
 #include <QApplication>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace whiteboardtest;
@@ -135,6 +137,34 @@ TEST_F(ClassroomTest, ADocumentAskedForBeforeTheRoomEnteredIsShownOnceItHas)
     EXPECT_EQ(teacher.panel->currentPage(), 3);
     ASSERT_NE(teacher.room->contextByDocId("a"), nullptr);
     EXPECT_TRUE(teacher.room->contextByDocId("a")->isInitialized());
+}
+
+// A document that the room or the class's messages ask for before the class has started
+// waits; the panel shows it when it is switched on in the started class.
+TEST_F(ClassroomTest, ADocumentAskedForBeforeTheClassStartedIsShownOnceItHas)
+{
+    join(teacher, 1, "1001");
+    const std::function<void(const QString &, int)> askers[] = {
+        [this](const QString &doc, int page) { emit teacher.room->NotifyShowDoc(doc, page); },
+        [this](const QString &doc, int page) { teacher.panel->setCurrentDocOnRecvMsg(doc, page); },
+    };
+    int round = 0;
+    for (const auto &ask : askers) {
+        const QString doc = QStringLiteral("asked-%1").arg(++round);
+        context()->getCurrentClass()->setStatus(1);
+        ask(doc, 2);
+        EXPECT_NE(teacher.panel->currentDocId(), doc) << round;
+        EXPECT_EQ(teacher.context(doc), nullptr) << round;
+        teacher.panel->showWhiteBoard();
+        EXPECT_NE(teacher.panel->currentDocId(), doc) << round;
+
+        context()->getCurrentClass()->setStatus(2);
+        teacher.panel->showWhiteBoard();
+        EXPECT_EQ(teacher.panel->currentDocId(), doc) << round;
+        EXPECT_EQ(teacher.panel->currentPage(), 2) << round;
+        ASSERT_NE(teacher.context(doc), nullptr) << round;
+        EXPECT_EQ(teacher.context(doc)->hostFrame()->parentWidget(), teacher.panel.get()) << round;
+    }
 }
 
 TEST_F(ClassroomTest, AScreenShareSwapsInItsLayerAndGivesTheDocumentAndPenBack)
