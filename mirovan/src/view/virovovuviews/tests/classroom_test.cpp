@@ -167,6 +167,44 @@ TEST_F(ClassroomTest, ADocumentAskedForBeforeTheClassStartedIsShownOnceItHas)
     }
 }
 
+// A student draws only while authorised and not blocked (a stroke pull or a lost connection);
+// an authorisation without a chosen tool starts with the pen.
+TEST_F(ClassroomTest, AStudentDrawsWhileAuthorisedAndNotBlocked)
+{
+    ASSERT_TRUE(student.room->initialize());
+    student.panel = std::make_unique<SlaveWhiteboardPanel>(nullptr);
+    student.panel->setVirovovuRoom(student.room);
+    QSignalSpy entered(student.room.data(), &VirovovuRoom::EnterRoomResult);
+    student.room->EnterRoom(2, "c1", "2001", 2);
+    ASSERT_TRUE(qortest::waitUntil([&] { return entered.count() == 1; }, 10000));
+    ASSERT_EQ(student.room->getPenType(), Virovovu::PenTypeNone);
+
+    struct Step
+    {
+        std::function<void(WhiteBoardPanel &)> change;
+        bool drawing;
+    };
+    const Step steps[] = {
+        {[](WhiteBoardPanel &p) { p.setDrawAuthorized(true); }, true},
+        {[](WhiteBoardPanel &p) { p.setDrawBlocked(true); }, false},
+        {[](WhiteBoardPanel &p) { p.setDrawBlocked(false); }, true},
+        {[](WhiteBoardPanel &p) { p.setDrawAuthorized(false); }, false},
+        {[](WhiteBoardPanel &p) { p.setDrawBlocked(false); }, false},
+    };
+    int index = 0;
+    for (const Step &step : steps) {
+        qortest::LogCapture log;
+        step.change(*student.panel);
+        const QStringList enabled = log.messagesWith("RoomImpl::enableDraw");
+        ASSERT_FALSE(enabled.isEmpty()) << index;
+        EXPECT_TRUE(enabled.last().endsWith(step.drawing ? "enable:1," : "enable:0,"))
+            << index << " " << enabled.last().toStdString();
+        EXPECT_FALSE(student.panel->testAttribute(Qt::WA_TransparentForMouseEvents)) << index;
+        ++index;
+    }
+    EXPECT_EQ(student.room->getPenType(), Virovovu::PenTypePen);
+}
+
 TEST_F(ClassroomTest, AScreenShareSwapsInItsLayerAndGivesTheDocumentAndPenBack)
 {
     join(teacher, 1, "1001");
