@@ -2,6 +2,8 @@
 // or recording library.
 #include "VirovovuFixture.h"
 
+#include "report/ReportClock.h"
+#include "report/reportmanager/ReportManager.h"
 #include "virovovu/VirovovuContext.h"
 #include "virovovu/VirovovuToolBar.h"
 
@@ -229,4 +231,42 @@ TEST_F(RoomTest, ClosingADocumentNeverShownKeepsTheSmartPenOfTheShownOne)
     // Ending the shown area does stop the pen: the line above would have told.
     EXPECT_TRUE(room.closeContextByDocId("shown"));
     EXPECT_TRUE(log.contains("CheckTimer Stop!"));
+}
+
+// Each room error text is reported four times at most until the next enter or leave; every
+// occurrence is logged. A leave without a room still closes the documents' areas.
+TEST_F(RoomTest, ARoomErrorIsReportedFourTimesUntilTheNextLeave)
+{
+    VirovovuRoom room;
+    ASSERT_TRUE(room.initialize());
+    ASSERT_NE(room.createOrGetContextByDocId("doc"), nullptr);
+    // Seconds apart, so that the reports' own repeat filter lets each one through.
+    qint64 now = 1700000000000;
+    ReportClock::set([&now] { return now += 2000; });
+    struct RestoreClock
+    {
+        ~RestoreClock() { ReportClock::set(nullptr); }
+    } restore;
+    QSignalSpy sent(ReportManager::instance(), &ReportManager::signal_ReportMessage);
+    auto reported = [&sent](const QString &text) {
+        int count = 0;
+        for (const QList<QVariant> &args : sent) {
+            const QString url = args.at(0).toString();
+            count += url.contains("code=3000") && url.contains(text);
+        }
+        return count;
+    };
+    qortest::LogCapture log;
+    for (int i = 0; i < 6; ++i)
+        room.onNotifyRoomErrorInfo("sync-lost");
+    room.onNotifyRoomErrorInfo(QString());
+    EXPECT_EQ(log.messagesWith("VirovovuRoom::onNotifyRoomErrorInfo:sync-lost").size(), 6);
+    EXPECT_EQ(reported("sync-lost"), 4);
+    EXPECT_EQ(reported("code=3000"), 4);
+
+    room.LeaveRoom();
+    EXPECT_FALSE(room.hasRoom());
+    EXPECT_EQ(room.contextByDocId("doc"), nullptr);
+    room.onNotifyRoomErrorInfo("sync-lost");
+    EXPECT_EQ(reported("sync-lost"), 5);
 }
