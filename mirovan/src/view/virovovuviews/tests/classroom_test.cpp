@@ -254,6 +254,38 @@ TEST_F(ClassroomTest, AScreenShareSwapsInItsLayerAndGivesTheDocumentAndPenBack)
     EXPECT_FALSE(teacher.panel->isSharing());
 }
 
+// The share's layer keeps the panel's sizes out; the document given back covers the whole panel
+// until the board sizes it again or shows it anew.
+TEST_F(ClassroomTest, AfterAShareTheDocumentCoversThePanelUntilItIsSizedAgain)
+{
+    join(teacher, 1, "1001");
+    const QRect page(20, 10, 400, 300);
+    teacher.panel->resize(640, 480, page);
+    ASSERT_NE(teacher.drawingWidget(Doc), nullptr);
+    EXPECT_EQ(teacher.drawingWidget(Doc)->geometry(), page);
+
+    QFrame shareFrame;
+    shareFrame.resize(800, 600);
+    VirovovuFrame shareBar(nullptr);
+    shareBar.setVirovovuRoom(teacher.room.data());
+    shareBar.initLayout();
+    teacher.panel->startScreenshare(&shareFrame, &shareBar);
+    ASSERT_NE(teacher.drawingWidget(WhiteBoardPanel::kScreenshareDoc), nullptr);
+    EXPECT_EQ(teacher.drawingWidget(WhiteBoardPanel::kScreenshareDoc)->geometry(), QRect(0, 0, 800, 600));
+    teacher.panel->resize(640, 480, QRect(5, 5, 100, 100));
+    EXPECT_EQ(teacher.panel->drawArea(), page);
+
+    teacher.panel->stopScreenshare(QStringLiteral("penButton"));
+    EXPECT_EQ(teacher.drawingWidget(Doc)->geometry(), QRect(0, 0, 640, 480));
+    // Shown anew under its own id: the same area, not hidden, at the stored rectangle.
+    VirovovuContext *area = teacher.context(Doc);
+    teacher.panel->setCurrentDoc(Doc, 1);
+    EXPECT_EQ(teacher.context(Doc), area);
+    EXPECT_FALSE(area->hostFrame()->isHidden());
+    EXPECT_EQ(teacher.panel->currentPage(), 1);
+    EXPECT_EQ(teacher.drawingWidget(Doc)->geometry(), page);
+}
+
 // The library selects a pasted picture: the bar the room answers to shows the select tool.
 TEST_F(ClassroomTest, APastedPictureChoosesTheSelectToolOnTheRoomsBar)
 {
