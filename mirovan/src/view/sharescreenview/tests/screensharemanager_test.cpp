@@ -11,6 +11,7 @@
 #include "view/sharescreenview/ScreenshareVideoView.h"
 #include "view/sharescreenview/SeatRenderFrame.h"
 #include "modules/screenshare/ScreenshareVirovovu.h"
+#include "report/SensorsReportManager.h"
 #include "streamcontextmanager/StreamContextManager.h"
 #include "utils/uisettings/UISettings.h"
 #include "view/MainWindow.h"
@@ -230,6 +231,13 @@ TEST_F(ScreenshareManagerTest, TheSourceDialogChoosesTheAreaAndCancelChangesNoth
     mainWindow->setGeometry(0, 0, 800, 600);
     mainWindow->show();
     manager = std::make_unique<ScreenshareManager>(nullptr);
+    QList<QVariantMap> shareClicks;
+    QObject receiver;
+    QObject::connect(SensorsReportManager::instance(), &SensorsReportManager::signal_report, &receiver,
+                     [&shareClicks](const QString &event, const QVariantMap &properties) {
+                         if (event == QLatin1String("PC_Share_Click"))
+                             shareClicks << properties;
+                     }, Qt::DirectConnection);
     QTimer::singleShot(50, [this] {
         ScreenshareDialog *dialog = manager->sourceDialog();
         ASSERT_NE(dialog, nullptr);
@@ -242,10 +250,14 @@ TEST_F(ScreenshareManagerTest, TheSourceDialogChoosesTheAreaAndCancelChangesNoth
     EXPECT_TRUE(manager->isComputerSoundChosen());
     EXPECT_EQ(manager->sourceDialog(), nullptr);
     EXPECT_TRUE(mainWindow->hasNoModalDialog());
+    const QVariantMap chosen{{"share_type", "share_area"}, {"mix_system_playout", "true"}};
+    ASSERT_EQ(shareClicks.size(), 1);
+    EXPECT_EQ(shareClicks[0], chosen);
 
     QTimer::singleShot(50, [this] { manager->sourceDialog()->closeButton()->click(); });
     EXPECT_FALSE(manager->selectDialog());
     EXPECT_FALSE(manager->isFullScreen());
+    EXPECT_EQ(shareClicks.size(), 1); // a cancelled choice reports nothing
     manager.reset();
 }
 

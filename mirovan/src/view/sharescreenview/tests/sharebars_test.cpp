@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
@@ -123,6 +124,25 @@ TEST_F(ScreenshareToolTest, AHeadBarDragSendsOneAreaUpdate)
     dragHeadBar(QPoint(100, 50));
     ASSERT_EQ(areas->count(), 1);
     EXPECT_EQ(lastArea(), QRect(404, 254, 792, 592));
+}
+
+TEST_F(ScreenshareToolTest, AnEdgeResizeSendsOneAreaUpdateOnRelease)
+{
+    // The base's hit test reads the cursor: hover the right edge first.
+    const QPoint edge(tool->geometry().right() - 1, tool->geometry().center().y());
+    QCursor::setPos(edge);
+    sendMouse(tool.get(), QEvent::MouseMove, tool->mapFromGlobal(edge), Qt::NoButton, edge);
+    sendMouse(tool.get(), QEvent::MouseButtonPress, tool->mapFromGlobal(edge), Qt::LeftButton, edge);
+    for (int dx : {20, 50, 100}) {
+        const QPoint to = edge + QPoint(dx, 0);
+        QCursor::setPos(to);
+        sendMouse(tool.get(), QEvent::MouseMove, tool->mapFromGlobal(to), Qt::LeftButton, to);
+    }
+    EXPECT_EQ(areas->count(), 0);
+    const QPoint end = edge + QPoint(100, 0);
+    sendMouse(tool.get(), QEvent::MouseButtonRelease, tool->mapFromGlobal(end), Qt::NoButton, end);
+    ASSERT_EQ(areas->count(), 1);
+    EXPECT_EQ(lastArea(), QRect(304, 204, 891, 592)); // the right edge followed the pointer to x 1198
 }
 
 TEST_F(ScreenshareToolTest, ADragThatLeavesTheScreenIsPulledBackWithOneUpdate)
