@@ -158,10 +158,17 @@ TEST_F(ScreenshareManagerTest, TheLargeClassHasAChatButtonAndRefreshesTheMixedSt
     EXPECT_GT(mixed.count(), atStart);
 }
 
-TEST_F(ScreenshareManagerTest, TheOneToOneClassHasNoChatButton)
+TEST_F(ScreenshareManagerTest, TheOneToOneClassHasNoChatButtonAndAStripWithoutClassWideButtons)
 {
+    context()->setSdkScreenShare(true);
     share("1v1");
     EXPECT_EQ(manager->chatFrame(), nullptr);
+    ScreenshareVideoView *strip = manager->seatStrip();
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->videoWindowsMode(), 3);
+    EXPECT_NE(strip->modeButton(3), nullptr); // multi-video stays offered
+    EXPECT_EQ(strip->findChild<QToolButton *>(QStringLiteral("muteAllButton")), nullptr);
+    EXPECT_EQ(strip->findChild<QToolButton *>(QStringLiteral("rewardAllButton")), nullptr);
 }
 
 TEST_F(ScreenshareManagerTest, TheUnreadBadgeCountsUpTo99Plus)
