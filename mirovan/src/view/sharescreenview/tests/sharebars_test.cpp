@@ -38,6 +38,21 @@ QRect primary()
     return QGuiApplication::primaryScreen()->geometry();
 }
 
+// A head-bar drag by the given offset, delivered as the bar's mouse events.
+void dragBar(DragBaseLabel *bar, const QPoint &offset)
+{
+    // The pointer moves on the screen while the bar moves under it.
+    const QPoint from(bar->width() / 2, 10);
+    const QPoint globalFrom = bar->mapToGlobal(from);
+    sendMouse(bar, QEvent::MouseButtonPress, from, Qt::LeftButton, globalFrom);
+    for (int i = 1; i <= 5; ++i) {
+        sendMouse(bar, QEvent::MouseMove, from, Qt::LeftButton, globalFrom + offset * i / 5);
+        QCoreApplication::processEvents(); // the move is queued
+    }
+    sendMouse(bar, QEvent::MouseButtonRelease, from, Qt::NoButton, globalFrom + offset);
+    QCoreApplication::processEvents();
+}
+
 } // namespace
 
 TEST(ShareScreenButtonTest, APressAndReleaseClicksButAMoveInBetweenDoesNot)
@@ -93,21 +108,7 @@ protected:
         const QList<QVariant> &a = areas->last();
         return QRect(a[0].toInt(), a[1].toInt(), a[2].toInt(), a[3].toInt());
     }
-    // A head-bar drag by the given offset, delivered as the bar's mouse events.
-    void dragHeadBar(const QPoint &offset)
-    {
-        DragBaseLabel *bar = tool->headBar();
-        // The pointer moves on the screen while the bar moves under it.
-        const QPoint from(bar->width() / 2, 10);
-        const QPoint globalFrom = bar->mapToGlobal(from);
-        sendMouse(bar, QEvent::MouseButtonPress, from, Qt::LeftButton, globalFrom);
-        for (int i = 1; i <= 5; ++i) {
-            sendMouse(bar, QEvent::MouseMove, from, Qt::LeftButton, globalFrom + offset * i / 5);
-            QCoreApplication::processEvents(); // the move is queued
-        }
-        sendMouse(bar, QEvent::MouseButtonRelease, from, Qt::NoButton, globalFrom + offset);
-        QCoreApplication::processEvents();
-    }
+    void dragHeadBar(const QPoint &offset) { dragBar(tool->headBar(), offset); }
     std::unique_ptr<ScreenshareTool> tool;
     std::unique_ptr<QSignalSpy> areas;
 };
@@ -331,6 +332,25 @@ TEST(ShareScreenWidgetTest, ANewFrameSharesTheAreaUnderItsHeadBarWithoutSound)
     frame.resize(100, 100);
     EXPECT_EQ(frame.shareRect().size(), QSize(516, 348));
     EXPECT_TRUE(frame.findChild<ShareScreenButton *>("shareAreaButton")->isSelected());
+}
+
+TEST(ShareScreenWidgetTest, AHeadBarDragSendsOneAreaUpdate)
+{
+    ShareScreenWidget frame(nullptr);
+    frame.setGeometry(300, 200, 800, 600);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    ASSERT_TRUE(qortest::waitUntil([&] { return frame.geometry() == QRect(300, 200, 800, 600); }));
+    QCoreApplication::processEvents();
+    QSignalSpy areas(&frame, &ShareScreenWidget::signal_ShareAreaChanged);
+    // Each drag reports once, the area under the head bar where the drag left the frame.
+    for (int drag = 1; drag <= 2; ++drag) {
+        dragBar(frame.headBar(), QPoint(100, 50));
+        ASSERT_EQ(areas.count(), drag);
+        const QList<QVariant> &a = areas.last();
+        EXPECT_EQ(QRect(a[0].toInt(), a[1].toInt(), a[2].toInt(), a[3].toInt()),
+                  QRect(302 + 100 * drag, 240 + 50 * drag, 796, 558));
+    }
 }
 
 TEST(ShareScreenWidgetTest, FullScreenSharesTheScreenAndTheEndIsAskedOnce)
