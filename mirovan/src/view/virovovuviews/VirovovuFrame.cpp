@@ -609,8 +609,16 @@ void VirovovuFrame::onFirstCall()
         needRecover_ = false;
     } else if (!drawingMode_) {
         drawingMode_ = true;
-        whileEnabled([this] { onButtonClicked(button(QStringLiteral("docButton"))); });
+        // Enabled for the click as the recovery is, so a disabled bar still re-enters the document.
+        whileEnabled([this] { clickButton(QStringLiteral("docButton")); });
     }
+}
+
+void VirovovuFrame::clickButton(const QString &name)
+{
+    // A real click: a button the class has disabled (the document for a student) stays unchosen.
+    if (VirovovuButton *target = button(name))
+        target->click();
 }
 
 void VirovovuFrame::enableUserOperate(bool b)
@@ -650,7 +658,7 @@ void VirovovuFrame::onRecoverCall()
         if (mode == QLatin1String("document") || docAllowed_) {
             if (docAllowed_)
                 setDocMode(true);
-            onButtonClicked(button(QStringLiteral("docButton")));
+            clickButton(QStringLiteral("docButton"));
         } else {
             applyButton(button(QStringLiteral("penButton")));
         }

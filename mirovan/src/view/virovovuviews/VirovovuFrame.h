@@ -107,6 +107,7 @@ private:
     VirovovuPopFrame *ensurePanel(int type);
     void onButtonClicked(VirovovuButton *btn, bool quiet = false);
     void applyButton(VirovovuButton *btn) { onButtonClicked(btn, true); }
+    void clickButton(const QString &name);
     void setDocMode(bool doc);
     void rememberLastButton(const QString &name);
     void hidePopFrames();

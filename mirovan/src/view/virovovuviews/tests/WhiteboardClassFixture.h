@@ -27,9 +27,11 @@
 
 namespace whiteboardtest {
 
-// The tool bar's profile: every button, in the bar's own order, on a vertical bar.
+// The tool bar's profile: every button, in the bar's own order, on a vertical bar; one-to-one
+// classes start on the document.
 inline const char kProfile[] = R"({"default": {"ui": {"virovovu": {"layout": "vertical",
-    "buttons": ["doc", "select", "laser", "pen", "image", "text", "smartEraser", "undo", "redo"]}}}})";
+    "buttons": ["doc", "select", "laser", "pen", "image", "text", "smartEraser", "undo", "redo"]}}},
+    "1vs1": {"ui": {"virovovu": {"defaultMode": "document"}}}})";
 
 struct Member
 {

@@ -97,6 +97,43 @@ TEST_F(ToolbarTest, TheDocumentButtonEndsDrawingOnceAndAToolStartsItAgain)
     EXPECT_TRUE(bar->button("docButton")->isChecked());
 }
 
+TEST_F(ToolbarTest, TheDocumentDefaultModeClicksTheDocumentButtonOnlyWhereItCanBeClicked)
+{
+    enterClass({{"id", "c1"}, {"category", "1vs1"}, {"teacher_id", "t1"}, {"status", 2}});
+    const struct
+    {
+        const char *name;
+        bool drawingBefore;
+        bool barEnabled;
+        bool docEnabled;
+        bool docChosen;
+        bool penTypeDoc;
+    } cases[] = {
+        {"drawing on a bar disabled for the restore", true, false, true, true, true},
+        {"the document already shown", false, true, true, true, false},
+        {"the document button disabled for the class", true, true, false, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        VirovovuFrame frame(nullptr);
+        frame.setVirovovuRoom(teacher.room.data());
+        frame.initLayout();
+        if (c.drawingBefore)
+            frame.clickButtonByName("selectButton");
+        if (!c.docEnabled)
+            frame.setDocEnabled(false);
+        frame.enable(c.barEnabled);
+        const int penTypeBefore = teacher.room->getPenType();
+        QSignalSpy modes(&frame, &VirovovuFrame::signal_switchVirovovuMode);
+
+        ASSERT_TRUE(QMetaObject::invokeMethod(&frame, "onRecoverCall"));
+        EXPECT_EQ(frame.button("docButton")->isChecked(), c.docChosen);
+        EXPECT_EQ(teacher.room->getPenType(), c.penTypeDoc ? int(Virovovu::PenTypeDoc) : penTypeBefore);
+        EXPECT_EQ(modes.count(), c.penTypeDoc ? 1 : 0);
+        EXPECT_EQ(frame.isEnabled(), c.barEnabled);
+    }
+}
+
 TEST_F(ToolbarTest, PanelChoicesBecomeThePenOfTheRoom)
 {
     bar->clickButtonByName("textButton");
