@@ -288,6 +288,7 @@ void ActorsSmall32ClassPreviewFrameFlexible::setStudents(const QList<User *> &st
     }
     initSeats();
     QList<User *> seated;
+    // Only students take a student seat: a null entry would crash, the teacher has his own seat.
     for (User *user : students)
         if (user && !user->isTeacher())
             seated.append(user);
@@ -738,7 +739,11 @@ void ActorsSmall32ClassPreviewFrameFlexible::onUpdatePreviewShow()
 
 void ActorsSmall32ClassPreviewFrameFlexible::setSeatStripShown(bool shown)
 {
+    const bool hidden = !shown_;
     shown_ = shown;
+    // Paging was skipped while hidden; the floating seats' refresh does not page the sixteen seats.
+    if (shown && hidden)
+        updateStudentSeatsShow(0);
 }
 
 void ActorsSmall32ClassPreviewFrameFlexible::setSeatsVisible(bool visible)
@@ -791,7 +796,7 @@ FloatPreviewFrame *ActorsSmall32ClassPreviewFrameFlexible::changePreviewToFloat(
     }
     setLayoutSwitchVisible(false);
     noteSeatsOnPlatformChanged();
-    if (!previewsVisible_)
+    if (!shown_)
         window->hide();
     return window;
 }

@@ -70,9 +70,6 @@ public:
     void recoverSeatsOnGatherStop() override;
     void setSeatsVisible(bool visible) override;
     void setFloatPreviewsVisible(bool visible) override;
-    // While cleared (a screen share covers the class) a seat moved out floats hidden.
-    void setPreviewsVisible(bool visible) { previewsVisible_ = visible; }
-    bool previewsVisible() const { return previewsVisible_; }
     int seatSpacing() const override { return layoutType_ == 1 ? 4 : 2; }
     int extraStripWidth() const override;
     void setSeatHeight(int width, int height) override;
@@ -80,7 +77,10 @@ public:
     int seatsPerPage() const override { return layoutType_ == 1 ? 6 : 16; }
     void adjustPreviewFrameSize() override {}
 
+    // Cleared while a screen share covers the class: seats added or moved out meanwhile stay
+    // hidden and the pages are not laid out.
     void setSeatStripShown(bool shown);
+    bool isSeatStripShown() const { return shown_; }
     void forceSixteenSeatLayout();
     // The single row whatever was stored: for containers that offer no switch.
     void forceSixSeatLayout();
@@ -168,7 +168,6 @@ private:
     int seatsPerPage_ = 16;
     QLabel *separator = nullptr;
     bool shown_ = true;
-    bool previewsVisible_ = true;
     bool keepSeatFrames_ = false;
     QList<PreviewFrame *> spareTeacherSeat_;
     QList<PreviewFrame *> spareStudentSeats_;

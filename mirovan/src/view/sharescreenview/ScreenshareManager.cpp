@@ -356,7 +356,7 @@ void ScreenshareManager::showFloatFrames(bool bShow)
     if (ActorsPreviewFrame *seats = views->previewContainer()) {
         if (ClientContext::instance()->getClassMode() == 4) {
             if (auto *flexible = qobject_cast<ActorsSmall32ClassPreviewFrameFlexible *>(seats))
-                flexible->setPreviewsVisible(bShow);
+                flexible->setSeatStripShown(bShow);
         }
         seats->setFloatPreviewsVisible(bShow);
     }

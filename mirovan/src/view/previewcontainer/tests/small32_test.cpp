@@ -361,7 +361,7 @@ TEST_F(Small32Test, AShareHidesTheFloatingSeatsAndSeatsMovedOutMeanwhileUntilItE
     settle();
     ASSERT_TRUE(before->isVisible());
 
-    strip->setPreviewsVisible(false);
+    strip->setSeatStripShown(false);
     strip->setFloatPreviewsVisible(false);
     EXPECT_FALSE(before->isVisible());
     FloatPreviewFrame *during = strip->changePreviewToFloat(QStringLiteral("2"), StreamTypeVideoAudio);
@@ -369,11 +369,31 @@ TEST_F(Small32Test, AShareHidesTheFloatingSeatsAndSeatsMovedOutMeanwhileUntilItE
     settle();
     EXPECT_FALSE(during->isVisible());
 
-    strip->setPreviewsVisible(true);
+    strip->setSeatStripShown(true);
     strip->setFloatPreviewsVisible(true);
     settle();
     EXPECT_TRUE(before->isVisible());
     EXPECT_TRUE(during->isVisible());
+}
+
+TEST_F(Small32Test, ASeatArrivingDuringAShareStaysHiddenAndTheGridIsLaidOutAfterIt)
+{
+    open(QStringLiteral("0"));
+    seatStudents(3, 0);
+    EXPECT_EQ(shownLeftToRight(), QStringList({"1", "3", "2"}));
+
+    strip->setSeatStripShown(false);
+    strip->setFloatPreviewsVisible(false);
+    // The first present student sorts before the absent ones.
+    PreviewVideoHolder *arrived = seat(QStringLiteral("2"));
+    ASSERT_NE(arrived, nullptr);
+    settle();
+    EXPECT_TRUE(arrived->previewFrame()->isHidden());
+
+    strip->setSeatStripShown(true);
+    strip->setFloatPreviewsVisible(true);
+    settle();
+    EXPECT_EQ(shownLeftToRight(), QStringList({"2", "3", "1"}));
 }
 
 namespace {

@@ -75,9 +75,9 @@ TEST_F(ShareWindowsTest, InTheSmallClassTheFlexibleSeatsKeepMovedOutSeatsHiddenU
     ASSERT_NE(seats, nullptr);
     manager = std::make_unique<ScreenshareManager>(nullptr);
     manager->start(&capture);
-    EXPECT_FALSE(seats->previewsVisible());
+    EXPECT_FALSE(seats->isSeatStripShown());
     manager->stop();
-    EXPECT_TRUE(seats->previewsVisible());
+    EXPECT_TRUE(seats->isSeatStripShown());
 }
 
 TEST_F(ShareWindowsTest, AShareDeletedWithoutItsEndStillGivesTheStudentsStreamBack)
