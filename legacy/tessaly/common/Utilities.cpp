@@ -81,6 +81,8 @@ std::wstring getAppDataDir()
     std::lock_guard<std::mutex> lock(foldersMutex);
     static std::wstring dir;
     if (dir.empty()) {
+        // The user's data folder, not one shared by all users: a shared system folder is not
+        // writable by the user's programs here, and the log and store must be written.
         const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Mirovan/"
                              + QString::fromStdWString(productWord()) + "/";
         QDir().mkpath(path);

@@ -25,6 +25,8 @@ int CxDSWaveInCapture::start(const std::wstring &deviceName, HWND window, UINT m
     std::promise<int> started;
     std::future<int> outcome = started.get_future();
     m_stop = false;
+    // Normal priority: a raised one needs privileges a user's program lacks, and the device keeps
+    // the recorded sound until the thread reads it.
     m_thread = std::thread([this, deviceName, started = std::move(started)]() mutable {
         SoundDeviceProvider &devices = SoundDeviceProvider::current();
         const auto names = devices.inputNames();

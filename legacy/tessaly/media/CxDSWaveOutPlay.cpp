@@ -52,6 +52,8 @@ bool CxDSWaveOutPlay::playFile(const std::wstring &deviceName, const std::wstrin
     std::promise<bool> opened;
     std::future<bool> outcome = opened.get_future();
     m_stop = false;
+    // Normal priority: a raised one needs privileges a user's program lacks, and the device's own
+    // buffer carries the sound over the thread's scheduling delays.
     m_thread = std::thread([this, deviceName, opened = std::move(opened)]() mutable {
         std::unique_ptr<SoundOutputDevice> device = openOutputNamed(deviceName);
         const bool ok = device != nullptr;
