@@ -38,6 +38,7 @@ CLogger::CLogger(const std::wstring &logPath) : logPath_(logPath)
 {
     const QString path = QString::fromStdWString(logPath_);
     QDir().mkpath(QFileInfo(path).absolutePath());
+    // Files here have no sharing mode: other programs can read the log, and none of ours writes it.
     log_ = std::fopen(localPath(logPath_).c_str(), "a");
     if (log_ && QFileInfo(path).size() >= kRotateBytes) {
         // Rotation happens only here, never while the program runs.
@@ -121,6 +122,8 @@ void CLogger::writeCodePage936(FILE *file, const std::wstring &text)
 {
     if (!file)
         return;
+    // A codec, not a switch of the C library's locale: that switch is process-wide and would change
+    // how every other thread formats its numbers and texts.
     static QTextCodec *gbk = QTextCodec::codecForName("GBK");
     const QString qtext = QString::fromStdWString(text);
     const QByteArray bytes = gbk ? gbk->fromUnicode(qtext) : qtext.toLocal8Bit();
