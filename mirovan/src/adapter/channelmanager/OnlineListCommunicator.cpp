@@ -238,6 +238,7 @@ void OnlineListCommunicator::onUnspeakResult(QString targetid, QString unspeak, 
     emit sigUnspeakOpResult(targetid, unspeak, result);
     if (result != 1)
         return;
+    // A "key_tip" with parameters; reportKeyTipWithParams is reporting's user-operation beacon.
     if (targetid == QLatin1String("0")) {
         reportKeyTipParams(QStringLiteral("common"), QStringLiteral("20"), QStringLiteral("mute_all"),
                            {{QStringLiteral("Mute"), unspeak}}, 0, QStringLiteral("mute_all"));

@@ -94,6 +94,51 @@ TEST_F(CommunicatorTest, RangesAreDeliveredWholeAfterTheSlotReturns)
     EXPECT_EQ(lists.count(), 2);
 }
 
+TEST_F(CommunicatorTest, EachDeliveryTakesAllThatIsPendingWhenItRuns)
+{
+    list.setLoginState(true);
+    QSignalSpy lists(&list, &OnlineListCommunicator::signal_recvOnlineMembersList);
+    // Two complete ranges in one pass: the first delivery carries both, the second nothing.
+    list.slot_onRecvOnlineMemberData(reply(0, 1, {memberText("a")}, QStringLiteral("[\"a\"]")));
+    list.slot_onRecvOnlineMemberData(reply(1, 2, {memberText("b")}, QStringLiteral("[\"b\"]")));
+    ASSERT_TRUE(waitUntil([&] { return lists.count() == 2; }));
+    const auto first = lists.at(0).at(0).value<QVector<OnlineMemberItem>>();
+    ASSERT_EQ(first.size(), 2);
+    EXPECT_EQ(first.at(0).userId, QStringLiteral("a"));
+    EXPECT_EQ(first.at(1).userId, QStringLiteral("b"));
+    EXPECT_EQ(lists.at(0).at(1).toString(), QStringLiteral("[\"a\"]"));
+    EXPECT_TRUE(lists.at(1).at(0).value<QVector<OnlineMemberItem>>().isEmpty());
+    EXPECT_EQ(lists.at(1).at(1).toString(), QStringLiteral("[\"b\"]"));
+}
+
+TEST_F(CommunicatorTest, AReplyWithoutItsRangeExpectsAWholePage)
+{
+    list.setLoginState(true);
+    QSignalSpy lists(&list, &OnlineListCommunicator::signal_recvOnlineMembersList);
+    auto unranged = [](int first, int count) {
+        QJsonArray data;
+        for (int i = first; i < first + count; ++i)
+            data.append(memberText(QString::number(i)));
+        return QString::fromUtf8(QJsonDocument(QJsonObject{{"data", data}}).toJson(QJsonDocument::Compact));
+    };
+    const auto passed = [&] {
+        bool ticked = false;
+        QTimer::singleShot(0, &list, [&] { ticked = true; });
+        return waitUntil([&] { return ticked; });
+    };
+    list.slot_onRecvOnlineMemberData(unranged(0, 49));
+    list.slot_onRecvOnlineMemberData(QStringLiteral("not json"));
+    ASSERT_TRUE(passed());
+    EXPECT_EQ(lists.count(), 0); // 49 of the default 50, and a reply that reads as empty
+    list.slot_onRecvOnlineMemberData(unranged(49, 1));
+    ASSERT_TRUE(waitUntil([&] { return lists.count() == 1; }));
+    const auto members = lists.at(0).at(0).value<QVector<OnlineMemberItem>>();
+    ASSERT_EQ(members.size(), 50);
+    for (int i = 0; i < members.size(); ++i)
+        EXPECT_EQ(members.at(i).userId, QString::number(i));
+    EXPECT_TRUE(lists.at(0).at(1).toString().isEmpty());
+}
+
 TEST_F(CommunicatorTest, StateChangesFollowTheRole)
 {
     QSignalSpy entered(&list, &OnlineListCommunicator::signal_StudentEnterRoom);
