@@ -230,6 +230,9 @@ int AiVideoPlayerView::hitTest(const QPoint &p, const QSize &size)
     return code;
 }
 
+// There are no native hit-test and sizing messages: the video view's mouse edge sizing stands in,
+// with edgeAt as the hit test and sizedByEdge as the sizing correction. Its geometry is applied
+// at once, so the windows already follow and the end of sizing announces the geometry directly.
 int AiVideoPlayerView::edgeAt(const QPoint &point) const
 {
     // Only a controlling view out of full screen is sized by its edges.

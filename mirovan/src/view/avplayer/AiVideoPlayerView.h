@@ -11,6 +11,8 @@ class FrameBase;
 class QFrame;
 class WebAiAdapter;
 
+// Built on the video view, not on the player base alone: its windows, bars, keys, dragging and
+// full screen are the same, so only what differs is declared here.
 class AiVideoPlayerView : public VideoPlayerView
 {
     Q_OBJECT
