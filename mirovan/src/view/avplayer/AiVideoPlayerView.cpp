@@ -199,6 +199,8 @@ bool AiVideoPlayerView::eventFilter(QObject *watched, QEvent *event)
         if (key == Qt::Key_Left || key == Qt::Key_Right)
             idleTicks_ = 0;
     }
+    // A follower's window is raised by a click on its controls too, as the video view's are: a
+    // click brings a window forward in any case.
     return VideoPlayerView::eventFilter(watched, event);
 }
 
