@@ -181,7 +181,6 @@ void QorDocRecorder::stop()
     m_timerId = -1;
     m_capture->stop();
     m_capture->release();
-    KmWindowCapture::setImageSource(nullptr);
     {
         QMutexLocker lock(&m_mutex);
         for (DataBuffer *frame : qAsConst(m_frames))
@@ -230,6 +229,7 @@ void QorDocRecorder::produceFrame()
     QWidget *window = m_target->window();
     QBackingStore *store = window ? window->backingStore() : nullptr;
     auto *image = store ? dynamic_cast<QImage *>(store->paintDevice()) : nullptr;
+    // Frames are copied as 4 bytes a pixel; another depth would be read past its end.
     if (!image || image->isNull() || image->depth() != 32)
         return;
     const DataBuffer view(image->bits(), image->width(), image->height(), 32);
@@ -294,10 +294,10 @@ bool QorDocRecorder::captureImage(unsigned char *&data, int &width, int &height)
         height = m_current->height;
         return false;
     }
-    if (data)
-        std::memcpy(data, m_current->data, size_t(width) * size_t(height) * 4);
-    else
-        data = m_current->data;
+    // Copied, never lent: the frame goes back to the pool while a borrower could still read it.
+    if (!data)
+        return false;
+    std::memcpy(data, m_current->data, size_t(width) * size_t(height) * 4);
     return true;
 }
 

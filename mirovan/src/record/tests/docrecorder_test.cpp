@@ -7,6 +7,7 @@
 #include "ChildTestRun.h"
 
 #include <QFile>
+#include <QNetworkConfigurationManager>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -130,6 +131,44 @@ TEST_F(DocRecorderTest, TheAreaIsRoundedToFourAndClippedToTheWindow)
     uchar *data = nullptr;
     EXPECT_FALSE(recorder->captureImage(data, width, height));
     EXPECT_EQ(QSize(width, height), QSize(200, 48));
+    EXPECT_FALSE(recorder->captureImage(data, width, height)) << "a caller without memory gets no frame";
+    EXPECT_EQ(data, nullptr) << "the pooled frame is never lent out";
+}
+
+// A lost push connection announces the stop; online, the stream moves to the next server of the
+// ring, and passing over the last one reports error 1. Offline the capture stays stopped.
+TEST_F(DocRecorderTest, ALostConnectionMovesTheStreamToTheNextServerWhenOnline)
+{
+    QList<int> started, stopped;
+    QObject listening; // ends the connections before the lists go
+    QObject::connect(recorder.get(), &DocRecorder::signal_recordStarted, &listening,
+                     [&](RecordMode mode) { started << mode; });
+    QObject::connect(recorder.get(), &DocRecorder::signal_recordStopped, &listening,
+                     [&](RecordMode mode) { stopped << mode; });
+    QSignalSpy errors(recorder.get(), &DocRecorder::signal_recordError);
+    recorder->setRecordServerUrls(QStringLiteral("rtmp://record.test/live;rtmp://other.test/live"),
+                                  QStringLiteral("rtmp://other.test/live"));
+    recorder->setRecordWindow(target.get(), nullptr);
+    recorder->start(QStringLiteral("doc_2"));
+    ASSERT_TRUE(qortest::waitUntil([&] { return !started.isEmpty(); }, 10000));
+    EXPECT_EQ(started.first(), int(ServerDocumentRecord));
+
+    mediaengine::Control::setNetworkDown(true);
+    const bool lost = qortest::waitUntil([&] { return !stopped.isEmpty(); }, 10000);
+    mediaengine::Control::setNetworkDown(false);
+    ASSERT_TRUE(lost);
+    EXPECT_EQ(stopped.first(), int(ServerDocumentRecord));
+    EXPECT_TRUE(recorder->isRunning());
+    if (QNetworkConfigurationManager().isOnline()) {
+        ASSERT_EQ(errors.count(), 1);
+        EXPECT_EQ(errors.first().at(0).toInt(), 1);
+        EXPECT_EQ(recorder->currentServer(), QStringLiteral("rtmp://record.test/live"));
+        EXPECT_EQ(recorder->pushUrl(), QStringLiteral("rtmp://record.test/live/doc_2"));
+    } else {
+        EXPECT_TRUE(errors.isEmpty());
+        EXPECT_EQ(recorder->currentServer(), QStringLiteral("rtmp://other.test/live"));
+        EXPECT_EQ(recorder->pushUrl(), QStringLiteral("rtmp://other.test/live/doc_2"));
+    }
 }
 
 TEST_F(DocRecorderTest, ServersInARing)
