@@ -190,6 +190,25 @@ TEST_F(DocRecorderTest, ServersInARing)
     EXPECT_FALSE(recorder->isRunning()) << "a stop without a start does nothing";
 }
 
+// A microphone the capture cannot open ends the stream: stopped first, then error 2.
+TEST_F(DocRecorderTest, AFailedMicrophoneStopsAndReportsErrorTwo)
+{
+    QStringList events;
+    QObject listening; // ends the connections before the list goes
+    QObject::connect(recorder.get(), &DocRecorder::signal_recordStarted, &listening,
+                     [&](RecordMode mode) { events << QStringLiteral("started %1").arg(mode); });
+    QObject::connect(recorder.get(), &DocRecorder::signal_recordStopped, &listening,
+                     [&](RecordMode mode) { events << QStringLiteral("stopped %1").arg(mode); });
+    QObject::connect(recorder.get(), &DocRecorder::signal_recordError, &listening,
+                     [&](int code, const QString &) { events << QStringLiteral("error %1").arg(code); });
+    startRecording();
+    ASSERT_TRUE(qortest::waitUntil([&] { return events.contains(QStringLiteral("started 2")); }, 10000));
+    events.clear();
+    mediaengine::Control::raiseDeviceError(mediaengine::DeviceKind::Microphone, std::string(), -1);
+    ASSERT_TRUE(qortest::waitUntil([&] { return events.contains(QStringLiteral("error 2")); }, 10000));
+    EXPECT_EQ(events, (QStringList{"stopped 2", "error 2"}));
+}
+
 // The one recorder stays for the rest of its process: the check runs in a child of its own.
 TEST(DocRecorderInstanceTest, IsMadeOnFirstUseAndDeletedWithTheApplication)
 {
