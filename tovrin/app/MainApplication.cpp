@@ -116,7 +116,16 @@ MainApplication::MainApplication(int &argc, char **argv) : QApplication(argc, ar
     threadPool_ = new QThreadPool(this);
 }
 
-MainApplication::~MainApplication() = default;
+MainApplication::~MainApplication()
+{
+    // The pool waits for its running job and the servers go before the update description,
+    // history and texts are destroyed, not after them with the other children.
+    removeTranslator(&translator_);
+    delete threadPool_;
+    delete checkUpdateServer_;
+    delete upgradeServer_;
+    delete silentUpdateServer_;
+}
 
 MainApplication *MainApplication::instance()
 {
