@@ -409,6 +409,7 @@ QString MainApplication::selfName() const
 
 QString MainApplication::selfVersion() const
 {
+    // Program files carry no ".exe" here: the running program's own file stands for selfName() in its folder.
     return getFileVersion(QCoreApplication::applicationFilePath());
 }
 
