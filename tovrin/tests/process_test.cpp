@@ -88,6 +88,10 @@ TEST(UpdaterSettings, GroupProductRulesAndResolvedFolders)
          {"Config key UpgradeDir not valid.", "main runner init error, action:upgrade"}, {"parse config error"}},
         {"a path that climbs out and back is the updater's folder", Layout::SameFolder, "ProductExe", "./../app/mirovan",
          {"product exe and tovrin in the same path. ", "main runner init error, action:upgrade"}, {"protect file:"}},
+        // The settings file is written raw; a doubled backslash there reads as one.
+        {"a backslash in the product path separates no folders", Layout::SameFolder, "ProductExe", ".\\\\mirovan",
+         {"product version is invalid, version:"}, {"Config key productExe not valid."}},
+        {"nor in the upgrade folder", Layout::SameFolder, "UpgradeDir", ".\\\\.", {"Config key UpgradeDir not valid."}, {}},
         {"the product beside the updater", Layout::ProductBeside, "ProductName", "mirovan",
          {"product exe and tovrin in different path. Init protect files.", "protect file: {prod}/tovrin.ini",
           "protect file: {prod}/lib/libshared.so.1", "upgradeDir : {prod}"},
