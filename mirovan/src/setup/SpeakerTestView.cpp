@@ -256,7 +256,8 @@ void SpeakerTestView::timerEvent(QTimerEvent *event)
         QDeviceTestBase::timerEvent(event);
         return;
     }
-    if (!StreamContext::supportsSystemVolume()) {
+    // Following the system volume is the context's polling capability, not its volume control.
+    if (!StreamContext::supportsSystemVolumePolling()) {
         killTimer(volumeTimerId);
         volumeTimerId = 0;
         return;

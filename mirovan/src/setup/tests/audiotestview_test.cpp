@@ -1,7 +1,7 @@
 // The audio page: the placeholder without a speaker, the test sound started and stopped by the
 // play button and kept through a reload of the list, its frames under the dialog's style, outside
-// volume changes mirrored without echo, the mute guards while the page exists, and the
-// microphone's error line by role.
+// volume changes mirrored without echo on the context's polling capability, the mute guards
+// while the page exists, and the microphone's error line by role.
 #include "setup/AudioTestView.h"
 #include "setup/MicrophoneTestView.h"
 #include "setup/SpeakerTestView.h"
@@ -155,6 +155,25 @@ TEST_F(AudioPageTest, OutsideVolumeChangesAreMirroredWithoutEchoAndMutesUndoneWh
     page.show();
     EXPECT_EQ(speaker->volumeSlider()->value(), 70);
     EXPECT_EQ(context()->getRuntimeValue("systemVolume"), "70");
+}
+
+TEST_F(AudioPageTest, TheSliderFollowsTheSystemVolumeOnThePollingCapabilityAlone)
+{
+    join("student", "me");
+    local()->refreshDevices();
+    AudioTestView page;
+    page.show();
+    SpeakerTestView *speaker = page.speakerView();
+    class PollingOnly : public FakeDevices
+    {
+    protected:
+        bool _supportsSystemVolume() override { return false; }
+    } polling;
+    polling.makeCurrent();
+    polling.systemVolume = 44;
+    EXPECT_TRUE(qortest::waitUntil([&] { return speaker->volumeSlider()->value() == 44; }));
+    page.hide();
+    devices.makeCurrent();
 }
 
 TEST_F(AudioPageTest, TheMicrophoneErrorLineNamesWhoMutedIt)
