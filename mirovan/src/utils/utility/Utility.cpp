@@ -325,6 +325,19 @@ bool copyFileOverwrite(const QString &source, const QString &target, bool overwr
     return QFile::copy(source, target);
 }
 
+QString fileNamePart(const QString &text)
+{
+    QString part;
+    for (const QChar c : text) {
+        static const QString forbidden = QStringLiteral("/\\:*?\"<>|");
+        part += (c.unicode() < 0x20 || forbidden.contains(c)) ? QLatin1Char('_') : c;
+    }
+    part = part.trimmed();
+    while (part.startsWith(QLatin1Char('.')))
+        part.remove(0, 1);
+    return part.isEmpty() ? QStringLiteral("_") : part;
+}
+
 bool ensureDirExists(const QString &absolutePath)
 {
     QDir dir(absolutePath);

@@ -77,6 +77,9 @@ bool copyTextFile(const QString &sourcePath, const QString &targetPath);
 bool copyFileTo(const QString &source, const QString &target, bool overwrite);
 bool copyFileOverwrite(const QString &source, const QString &target, bool overwrite);
 bool ensureDirExists(const QString &absolutePath);
+// One file or folder name made of outside text (ids, titles): separators, control and reserved
+// characters become "_" and leading dots go, so the text can name nothing outside its folder.
+QString fileNamePart(const QString &text);
 bool isDirEmpty(const QString &path, bool subDirsAllowed);
 void deleteFilesRecursively(const QString &folder);
 bool removeDirRecursively(const QString &folder);

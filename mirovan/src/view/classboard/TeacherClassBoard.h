@@ -152,7 +152,6 @@ public:
     void showAutoLayoutView();
     void hideAutoLayoutView();
     // The blackboard writing's files: one sanitised path part per id, title or name.
-    static QString blackboardPathPart(const QString &text);
     static QString blackboardDocName(const DocItem *item);
     QString blackboardDocFolder(const QString &docId, bool images) const;
     QString blackboardPdfFileName(const QString &folder, const DocItem *item, bool withTime) const;

@@ -60,20 +60,6 @@ const DocItem *frontItem(MutiDocManager *docs)
 
 } // namespace
 
-QString TeacherClassBoard::blackboardPathPart(const QString &text)
-{
-    // Ids, titles and document names come from the server and the teacher: one path part each.
-    QString part;
-    for (const QChar c : text) {
-        static const QString forbidden = QStringLiteral("/\\:*?\"<>|");
-        part += (c.unicode() < 0x20 || forbidden.contains(c)) ? QLatin1Char('_') : c;
-    }
-    part = part.trimmed();
-    while (part.startsWith(QLatin1Char('.')))
-        part.remove(0, 1);
-    return part.isEmpty() ? QStringLiteral("_") : part;
-}
-
 QString TeacherClassBoard::blackboardDocName(const DocItem *item)
 {
     if (!item)
@@ -92,7 +78,7 @@ QString TeacherClassBoard::blackboardDocFolder(const QString &docId, bool images
     if (!entry)
         return QString();
     const QString relative = QStringLiteral("blackboard_writing/%1/%2")
-                                 .arg(blackboardPathPart(entry->getClassUniqueId()), blackboardPathPart(docId));
+                                 .arg(fileNamePart(entry->getClassUniqueId()), fileNamePart(docId));
     return appDataSubDir(images ? relative + QStringLiteral("/images") : relative);
 }
 
@@ -100,9 +86,9 @@ QString TeacherClassBoard::blackboardPdfFileName(const QString &folder, const Do
 {
     const ClassEntry *entry = currentClass();
     const QString last = withTime ? QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss"))
-                                  : blackboardPathPart(item ? item->docId() : QString());
-    const QString name = blackboardPathPart(entry ? entry->getTitle() : QString()) + QLatin1Char('-') +
-                         blackboardPathPart(blackboardDocName(item)) + QLatin1Char('-') + last;
+                                  : fileNamePart(item ? item->docId() : QString());
+    const QString name = fileNamePart(entry ? entry->getTitle() : QString()) + QLatin1Char('-') +
+                         fileNamePart(blackboardDocName(item)) + QLatin1Char('-') + last;
     return folder + QLatin1Char('/') + name + QStringLiteral(".pdf");
 }
 
@@ -187,8 +173,8 @@ void TeacherClassBoard::saveBlackBoardToCache(bool saveAll)
         const ClassEntry *entry = currentClass();
         qDebug().noquote() << "TeacherClassBoard::saveBlackBoardToCache create dir failed,  dir is " +
                                   QStringLiteral("blackboard_writing/%1/%2/images")
-                                      .arg(blackboardPathPart(entry ? entry->getClassUniqueId() : QString()),
-                                           blackboardPathPart(item->docId()));
+                                      .arg(fileNamePart(entry ? entry->getClassUniqueId() : QString()),
+                                           fileNamePart(item->docId()));
         return finish();
     }
     blackboardFilesCacheDir_ = folder;
@@ -357,8 +343,8 @@ void TeacherClassBoard::writeBlackboardPdf()
     const QString appId = context() && !context()->getAppId().isEmpty() ? context()->getAppId() : QStringLiteral("0");
     const QString staging = appDataSubDir(
         QStringLiteral("blackboard_writing/uploadtemp/%1_t_%2_t_%3")
-            .arg(blackboardPathPart(appId), blackboardPathPart(currentClass() ? currentClass()->getClassUniqueId() : QString()),
-                 blackboardPathPart(savingDocId_)));
+            .arg(fileNamePart(appId), fileNamePart(currentClass() ? currentClass()->getClassUniqueId() : QString()),
+                 fileNamePart(savingDocId_)));
     if (staging.isEmpty())
         return fail("TeacherClassBoard::slot_saveAllBlackBoard getAppDataSubDir2 return false.");
     if (!copyFileOverwrite(cachePdf, blackboardPdfFileName(staging, item, false), true))
@@ -439,8 +425,8 @@ void TeacherClassBoard::createBlackboardWritingCacheDir(QString, QString docName
     // The class's id and the name are single path parts: a name cannot climb out of the cache.
     // Joined with "/": on this system a backslash would stay part of one folder's name.
     const QString relative = QStringLiteral("blackboard_writing/%1/%2")
-                                 .arg(blackboardPathPart(entry ? entry->getClassUniqueId() : QString()),
-                                      blackboardPathPart(docName));
+                                 .arg(fileNamePart(entry ? entry->getClassUniqueId() : QString()),
+                                      fileNamePart(docName));
     blackboardFilesCacheDir_ = entry ? appDataSubDir(relative) : QString();
     if (blackboardFilesCacheDir_.isEmpty())
         qDebug().noquote() << "TeacherClassBoard::createBlackboardWritingCacheDir Create dir failed dir = " + relative;

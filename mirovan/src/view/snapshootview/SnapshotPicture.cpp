@@ -8,6 +8,7 @@
 #include "model/User.h"
 #include "utils/standardpath/StandardPath.h"
 #include "utils/uisettings/UISettings.h"
+#include "utils/utility/Utility.h"
 #include "utils/viewutility/ViewUtility.h"
 
 #include <QDateTime>
@@ -45,7 +46,8 @@ QString makeTempPicturePath(QString &name)
 {
     const QString millis = QString::number(QDateTime::currentMSecsSinceEpoch());
     User *user = ClientContext::instance()->getCurrentUser();
-    name = (user ? user->getId() + QLatin1Char('_') : QString()) + millis + QStringLiteral(".jpg");
+    // The id comes from the sign-in: it names a file in the cache folder and no other place.
+    name = (user ? fileNamePart(user->getId()) + QLatin1Char('_') : QString()) + millis + QStringLiteral(".jpg");
     QString folder;
     if (!StandardPath::getCachedPicturePath(folder))
         return name;

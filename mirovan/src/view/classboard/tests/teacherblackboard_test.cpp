@@ -10,6 +10,7 @@
 #include "model/ClassEntry.h"
 #include "modules/mupdf/MuPdfRender.h"
 #include "utils/standardpath/StandardPath.h"
+#include "utils/utility/Utility.h"
 #include "utils/uisettings/UISettings.h"
 
 #include <QDialog>
@@ -39,7 +40,7 @@ TEST(TeacherBlackboardNames, EachIdTitleOrNameIsOnePathPart)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
-        const QString part = TeacherClassBoard::blackboardPathPart(QString::fromLatin1(c.text));
+        const QString part = fileNamePart(QString::fromLatin1(c.text));
         EXPECT_EQ(part, QString::fromLatin1(c.part));
         EXPECT_FALSE(part.contains('/'));
     }
@@ -307,9 +308,9 @@ TEST_F(TeacherBlackboardTest, ThePdfHoldsTheCachedPagesInOrderWithoutThoseWhoseP
     // Without an application id the staging folder's name starts with 0.
     const QString staging = QDir(getDataLocationPath())
                                 .filePath(QStringLiteral("blackboard_writing/uploadtemp/0_t_%1_t_%2")
-                                              .arg(TeacherClassBoard::blackboardPathPart(
+                                              .arg(fileNamePart(
                                                        board()->currentClass()->getClassUniqueId()),
-                                                   TeacherClassBoard::blackboardPathPart(item->docId())));
+                                                   fileNamePart(item->docId())));
     EXPECT_EQ(QDir(staging).entryList({"*.pdf"}, QDir::Files).size(), 1) << staging.toStdString();
     EXPECT_TRUE(toastShown("saveBlackBoardWringAlllOK"));
 }

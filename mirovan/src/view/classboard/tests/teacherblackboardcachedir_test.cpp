@@ -4,6 +4,7 @@
 
 #include "model/ClassEntry.h"
 #include "utils/standardpath/StandardPath.h"
+#include "utils/utility/Utility.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,7 +27,7 @@ protected:
     {
         return QDir(getDataLocationPath())
             .filePath(QStringLiteral("blackboard_writing/") +
-                      TeacherClassBoard::blackboardPathPart(board()->currentClass()->getClassUniqueId()));
+                      fileNamePart(board()->currentClass()->getClassUniqueId()));
     }
 };
 
@@ -104,7 +105,7 @@ TEST_F(TeacherBlackboardCacheDirTest, TheCacheStaysInTheDataFolderWhenDataAndCon
     // The client's data sub-folder, apart from the configuration it cleans at start-up.
     const QString expected = QDir(home.path()).filePath(
         QCoreApplication::applicationName() + QStringLiteral("/data/blackboard_writing/") +
-        TeacherClassBoard::blackboardPathPart(board()->currentClass()->getClassUniqueId()) + QStringLiteral("/Lesson 1"));
+        fileNamePart(board()->currentClass()->getClassUniqueId()) + QStringLiteral("/Lesson 1"));
     EXPECT_EQ(board()->blackboardFilesCacheDir().toStdString(), expected.toStdString());
     EXPECT_TRUE(QFileInfo(expected).isDir());
 }

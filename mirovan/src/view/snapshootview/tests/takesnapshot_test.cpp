@@ -5,13 +5,16 @@
 
 #include "adapter/imsession/NotificationCenter.h"
 #include "model/RunTimeState.h"
+#include "model/User.h"
 #include "utils/standardpath/StandardPath.h"
 #include "view/snapshootview/SnapMaskFrame.h"
+#include "view/snapshootview/SnapshotPicture.h"
 #include "view/snapshootview/TakeSnapshootView.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 #include <QSignalSpy>
@@ -96,6 +99,18 @@ TEST_F(TakeSnapshotTest, ASentSelectionGoesToTheChatOrTheWhiteboard)
     ASSERT_EQ(board.count(), 1);
     EXPECT_EQ(chat.count(), 1) << "a whiteboard snapshot never goes to the chat";
     EXPECT_EQ(QImageReader(board.first().first().toString()).size(), QSize(20, 30));
+}
+
+TEST_F(TakeSnapshotTest, ATemporaryPictureStaysInTheCacheFolderWhateverTheSignedInId)
+{
+    context()->getCurrentUser()->setId(QStringLiteral("../../elsewhere/u1"));
+    QString name;
+    const QString path = makeTempPicturePath(name);
+    QString folder;
+    ASSERT_TRUE(StandardPath::getCachedPicturePath(folder));
+    EXPECT_FALSE(name.contains('/')) << name.toStdString();
+    EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(folder + name).absolutePath());
+    EXPECT_EQ(QFileInfo(path).absolutePath(), QDir(folder).absolutePath()) << path.toStdString();
 }
 
 TEST_F(TakeSnapshotTest, ACancelOrAnEmptySelectionSendsNothing)
