@@ -172,6 +172,7 @@ void MainWndBase::onClassNotice(WPARAM wParam, LPARAM)
 
 void MainWndBase::onExtendTime(WPARAM wParam, LPARAM lParam)
 {
+    // The class time is the room's: only the server, a teacher or the assistant may change it.
     if (!acceptCommand(m_members, std::uint32_t(wParam), WM_USER_EXTEND_TIME))
         return;
     const auto t = std::uint32_t(lParam);
