@@ -368,7 +368,8 @@ protected:
     void holdExtendButton();
     // Whether a granted extension holds the button: the viewers' box asks for no time.
     virtual bool holdsExtendButton() const { return true; }
-    // A granted extension: the teacher's window shows it on the open request, the others close it.
+    // A granted extension: the teacher's window turns its open request box to the granted page, as
+    // he reads the answer where he asked; the classic window keeps closing the box as it always has.
     virtual bool showsGrantedExtension() const { return false; }
     void releaseExtendButton();
     void countdownTick();
