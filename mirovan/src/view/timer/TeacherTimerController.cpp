@@ -138,6 +138,7 @@ void TeacherTimerController::restore()
         if (session)
             session->sendTimerSync(index, seconds - int(elapsed), QStringLiteral("start"), QString());
     } else if (state == TimerDialog::Paused) {
+        // As for a running one: a timer opened meanwhile stays the class's timer.
         if (dialog_)
             return;
         TeacherTimerDialog *dialog = createDialog();

@@ -165,6 +165,7 @@ void TimerDialog::onTimeOut()
 {
     const int remaining = totalSeconds() - 1;
     showSeconds(remaining);
+    // A count-down found at 00:00 ends too, rather than ticking on unseen with nothing left.
     if (remaining > 0)
         return;
     stop();

@@ -22,6 +22,8 @@ public:
     ~TimerDialog() override;
 
     void initFrame() override;
+    // Keeps the frame's demo content out; each dialog lays its clock into the content window here,
+    // where the frame's initFrame hands it over.
     void initContent(QWidget *content) override;
 
     // Only positive indices are taken.
