@@ -14,6 +14,7 @@ public:
     QString readFile(const QString &path) const;
 
 private:
+    // Holds no state: every read opens its file afresh, so there is nothing to keep between calls.
     StyleSheetReader() = default;
 };
 

@@ -14,6 +14,7 @@
 #include "modules/cef-web-view/CefWebView.h"
 #include "setup/RemoteDeviceCheckSession.h"
 #include "streamcontextmanager/StreamContextManager.h"
+#include "utils/stylesheetreader/StyleSheetReader.h"
 #include "utils/json/Json.h"
 #include "utils/sysinfo/SystemInfoManager.h"
 #include "utils/uisettings/UISettings.h"
@@ -163,7 +164,7 @@ DeviceTestViewDragBar::DeviceTestViewDragBar(QWidget *parent)
 {
     setObjectName(QStringLiteral("globaldragBar"));
     setMovable(false);
-    setStyleSheet(readTextFile(QStringLiteral(":/qss/scripts/devicetestviewdragbar.qss")));
+    setStyleSheet(StyleSheetReader::instance()->readFile(QStringLiteral(":/qss/scripts/devicetestviewdragbar.qss")));
 }
 
 void DeviceTestViewDragBar::initUi()

@@ -1,6 +1,6 @@
 #include "view/showcefview/WebWindowDragBar.h"
 
-#include "utils/utility/Utility.h"
+#include "utils/stylesheetreader/StyleSheetReader.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -9,7 +9,7 @@
 WebWindowDragBar::WebWindowDragBar(QWidget *window)
     : GlobalDragBar(window)
 {
-    setStyleSheet(readTextFile(QStringLiteral(":/qss/scripts/kivraworkbench.qss")));
+    setStyleSheet(StyleSheetReader::instance()->readFile(QStringLiteral(":/qss/scripts/kivraworkbench.qss")));
 }
 
 QToolButton *WebWindowDragBar::styledButton(const QString &objectName, const QString &toolTipKey, const QString &image)
