@@ -157,6 +157,7 @@ void MainWndBase::stopOwnShare()
                 c->SetEnabled(false);
     }
     reshowAfterShare();
+    // A speaker's share was announced by his role, not to the room, so its end is not either.
     if (roomShare)
         informLiveChanged(4, 0, true);
     // Last, with the window shown again: the document capture needs a visible window.
