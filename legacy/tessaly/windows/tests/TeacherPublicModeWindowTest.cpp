@@ -181,6 +181,37 @@ TEST_F(TeacherPublicModeWindowTest, EnteringOutsideTheClassMarksTheCameraOnlyWhe
     EXPECT_LT(window_->liveState()[16], 64);
 }
 
+// A camera he had on the air before a class that no longer runs comes back off the air, in its
+// place, and the record says a camera was set.
+TEST_F(TeacherPublicModeWindowTest, EnteringOutsideTheClassTakesALiveCameraOffTheAirInItsPlace)
+{
+    send(2030, 3, LPARAM(new std::uint8_t[2]{1, 0x42})); // the window frees the record
+    ASSERT_EQ(window_->liveState()[16], 0x42);
+    CGlobalContext::instance()->setRoomState(4);
+    ASSERT_TRUE(videotest::enterRoom("1001"));
+    ASSERT_TRUE(mainwndtest::waitFor([&] { return (window_->flags() & MainWndBase::MediaResultSeen) != 0; }));
+    EXPECT_EQ(window_->liveState()[16], 0x02) << "not live, position kept";
+    EXPECT_TRUE(window_->liveState()[0] & 0x08);
+}
+
+// No elapsed time is no entry: a result of 0 fails, told in the log without a login window, and
+// the success that follows is not taken.
+TEST_F(TeacherPublicModeWindowTest, OnlyTheFirstEnterResultCountsAndZeroIsAFailure)
+{
+    mainwndtest::LanguageFile none({});
+    send(WM_USER_LIVING_STATE, 0, LPARAM(new LivingStateRecord())); // the window frees the record
+    const int start = logText().size();
+    send(WM_USER_TRTC_ENTER_ROOM, 0, 0);
+    EXPECT_TRUE(window_->flags() & MainWndBase::MediaResultSeen);
+    EXPECT_FALSE(window_->flags() & MainWndBase::InMediaRoom);
+    EXPECT_TRUE(logText().mid(start).contains("Error : Login Room Failed, but no login window to set the error msg. "
+                                              "(Error : enter trtc room failed, code = 0)"));
+    send(WM_USER_TRTC_ENTER_ROOM, 0, 80);
+    const auto &live = window_->liveState();
+    EXPECT_EQ(live[12] | live[13] << 8, 0) << "no whiteboard put on the air";
+    EXPECT_LT(live[14], 64);
+}
+
 // A share left over from before the entry goes off the air, and with no page or file ever live the
 // first whiteboard takes the air in position 1.
 TEST_F(TeacherPublicModeWindowTest, EnteringHisRunningClassEndsAnOldShareAndPutsTheFirstWhiteboardLive)
