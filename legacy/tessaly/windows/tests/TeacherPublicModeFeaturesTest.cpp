@@ -210,6 +210,30 @@ TEST_F(TeacherPublicModeFeaturesTest, ARecordingAsksForTheWholeScreenFramesTheWo
         << newLog().mid(logBefore).toStdString();
 }
 
+// The compact share strip is the one layout a recording leaves draggable by its caption.
+TEST_F(TeacherPublicModeFeaturesTest, DuringARecordingOnlyTheCompactStripDragsByItsCaption)
+{
+    ASSERT_TRUE(startRecording(IDOK));
+    auto captionLabelHit = [&] {
+        const RECT r = control(L"ClassNameLabel")->GetPos();
+        POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        ::ClientToScreen(window_->GetHWND(), &p);
+        return send(WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y));
+    };
+    EXPECT_EQ(captionLabelHit(), LRESULT(HTCLIENT)) << "the recorded frame holds still";
+
+    send(2030, 3, LPARAM(new std::uint8_t[2]{1, 0x42}));
+    mainwndtest::answerSharePicker([](const QString &name) { return !name.startsWith(QStringLiteral("显示器-")); });
+    check(L"ScreenShareCheck")->SetEnabled(true);
+    check(L"ScreenShareCheck")->Selected(true);
+    duitest::settle();
+    ASSERT_TRUE(window_->compactMode()) << newLog().toStdString();
+    ASSERT_TRUE(window_->flags() & MainWndBase::RecordingFlag);
+    duitest::layout(*window_);
+    EXPECT_EQ(captionLabelHit(), LRESULT(HTCAPTION)) << "the strip drags by its caption";
+    check(L"ScreenShareCheck")->Selected(false);
+}
+
 TEST_F(TeacherPublicModeFeaturesTest, AFailedStartLeavesNoRecorderAndTheClassEndEndsARecording)
 {
     win32::ShowWindow(window_->GetHWND(), SW_MAXIMIZE);
