@@ -154,7 +154,7 @@ void CTeacherPublicModeMainWnd::onPreviewCheck(bool on)
     }
     CLogger::instance().logf(L"Error : start camera preview failed, ret=%d", result);
     // Deselecting runs the box's notification, so a failed start closes the handle and the window
-    // rather than keeping them for another try: the start's steps end that way.
+    // rather than keeping them for another try: a failed start ends with the box deselected.
     selectOption(L"PublicModeVideoCheck", false);
 }
 

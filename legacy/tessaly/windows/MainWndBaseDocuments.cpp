@@ -262,7 +262,7 @@ void MainWndBase::onFileList(WPARAM, LPARAM lParam)
             continue;
         const DocFileInfo doc = addAnnouncedFile(record);
         if (openLocalPackage(record.ownerId, record.fileId, record.md5)) {
-            // The live page applies wherever the document is shown (the list's last step sets it
+            // The live page applies wherever the document is shown (the list's end sets it
             // anyway); set before the slides open, they open at it.
             followLiveDocumentPage(record.fileId, false);
             showDocPages(record.fileId, 100);

@@ -186,8 +186,8 @@ void MainWndBase::setAssistantControls(bool assistant)
 {
     if (DuiLib::CControlUI *check = control(L"ClassStateCheck"))
         check->SetVisible(false);
-    // The other box hides, as the room-state steps say ("AssistantSpeakCheck" shown with the
-    // other two hidden); the frame's step names only the box shown.
+    // The other box hides: the room-state changes show "AssistantSpeakCheck" with the other two
+    // hidden, and a box left visible would offer both at once.
     if (DuiLib::CControlUI *check = control(L"AssistantStateCheck"))
         check->SetVisible(assistant);
     if (DuiLib::CControlUI *check = control(L"AssistantSpeakCheck"))

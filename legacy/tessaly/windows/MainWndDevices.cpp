@@ -15,7 +15,7 @@ DuiLib::CControlUI *MainWndDevices::functionBar(DuiLib::CPaintManagerUI &manager
         return manager.FindControl(L"LecTeacherFunctionBar");
     if (speakroles::isStudentLike(role))
         return manager.FindControl(L"LecstudentFunctionBar");
-    // A role of neither kind (4) has no bar in the teacher window's own device steps.
+    // A role of neither kind (4) has no function bar of its own in the teacher window.
     return nullptr;
 }
 
