@@ -172,6 +172,34 @@ TEST_F(TeacherPublicModeMediaTest, MicrophoneAndSpeakerFollowTheClassStateAndThe
     send(2045, 7, 0);
 }
 
+// Closing the window takes his camera off the air, and tells the room, only while his class runs.
+TEST_F(TeacherPublicModeMediaTest, ClosingTheWindowTakesTheCameraOffTheAirOnlyDuringHisClass)
+{
+    const struct { std::uint32_t state; std::uint8_t camera; bool stopped; } cases[] = {
+        {3, 0x41, false}, // no class of his: the camera stays as it is
+        {2, 0x01, true},  // his class: the preview stops and only the camera's position is left
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.state);
+        CGlobalContext::instance()->roomInfo().publishMode = 1;
+        CGlobalContext::instance()->setRoomState(2);
+        check(L"VideoCheck")->Selected(true);
+        duitest::settle();
+        ASSERT_EQ(camera(), 0x41);
+        CGlobalContext::instance()->setRoomState(c.state);
+        const auto stops = [] {
+            const auto calls = TRTCTEST::journal();
+            return std::count_if(calls.begin(), calls.end(), [](const std::string &s) { return s.rfind("stopLocalPreview", 0) == 0; });
+        };
+        const auto before = stops();
+        ::SendMessageW(window_->GetHWND(), WM_CLOSE, 0, 0);
+        EXPECT_EQ(camera(), c.camera);
+        EXPECT_EQ(stops() > before, c.stopped);
+        mainwndtest::closeWindow(window_);
+        ASSERT_NO_FATAL_FAILURE(mainwndtest::openTeacherWindow(window_));
+    }
+}
+
 TEST_F(TeacherPublicModeMediaTest, TheCameraGoesOnTheAirInTheDocumentAreaAndWithoutACameraSaysWhy)
 {
     CGlobalContext::instance()->roomInfo().publishMode = 1;
