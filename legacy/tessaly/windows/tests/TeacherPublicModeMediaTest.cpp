@@ -172,6 +172,24 @@ TEST_F(TeacherPublicModeMediaTest, MicrophoneAndSpeakerFollowTheClassStateAndThe
     send(2045, 7, 0);
 }
 
+// 2032: a microphone chosen in the settings is silent while the bar's "MicCheck" is unticked and
+// takes the window's volume while ticked; each choice marks its device chosen.
+TEST_F(TeacherPublicModeMediaTest, DevicesChosenInTheSettingsFollowTheFunctionBar)
+{
+    TRTCCloudCore *core = TRTCCloudCore::instance();
+    ASSERT_NE(window_->micVolume(), 0u);
+    const struct { bool ticked; std::uint32_t volume; } cases[] = {{false, 0}, {true, window_->micVolume()}, {false, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.ticked);
+        check(L"MicCheck")->Selected(c.ticked, false);
+        send(2032, 2, 0);
+        EXPECT_EQ(core->micVolume(), c.volume);
+    }
+    EXPECT_TRUE(window_->flags() & 0x0800);
+    send(2032, 1, 0);
+    EXPECT_TRUE(window_->flags() & 0x1000);
+}
+
 // Closing the window takes his camera off the air, and tells the room, only while his class runs.
 TEST_F(TeacherPublicModeMediaTest, ClosingTheWindowTakesTheCameraOffTheAirOnlyDuringHisClass)
 {
