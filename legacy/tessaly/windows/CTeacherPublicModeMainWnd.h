@@ -44,7 +44,7 @@ protected:
     void onRejoined() override;
     bool onClick(DuiLib::TNotifyUI &msg) override;
     bool announcesMarquee() const override { return true; }
-    // The teacher window shows the done page, as its extension step says; the classic window closes it.
+    // The teacher turns his open request box to the granted page (the reason is at the base).
     bool showsGrantedExtension() const override { return true; }
     bool frameHeldByRecording() const override { return (m_flags & RecordingFlag) && !m_compactStrip.on(); }
     void onMembersChanged(const UserInfo *arrived, const UserInfo *left, const std::vector<UserInfo> *reply) override;

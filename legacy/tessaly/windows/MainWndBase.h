@@ -122,7 +122,7 @@ public:
     const TimedIdList &leftUsers() const { return m_leftUsers; }
     // The login window while it is open, else null.
     CLoginWnd *loginWindow() const;
-    // Hides this window behind a new login window (one left open is closed); the start's first step.
+    // Hides this window behind a new login window (one left open is closed); the start does this first.
     void openLoginWindow();
 
     std::uint32_t speakerVolume() const { return m_speakerVolume; }

@@ -49,7 +49,7 @@ void MainWndBase::onPresence(WPARAM wParam, LPARAM lParam)
         return;
     if (m_members.userLeft(left.userId, &left))
         rebuildMemberList();
-    // The search list and the absent stamp before the window's own steps (sharer, stage, teacher):
+    // The search list and the absent stamp before the window's own handling (sharer, stage, teacher):
     // those read neither.
     if (auto *search = dynamic_cast<CTQRoomListUI *>(control(L"SearchList")))
         search->removeUser(left);
