@@ -224,6 +224,47 @@ TEST_F(TRTCCloudCoreTest, DevicesAreChosenByNameAndTheSdksCurrentOneFillsAMissin
     EXPECT_TRUE(journalHas("stopAllRemoteView"));
 }
 
+TEST_F(TRTCCloudCoreTest, AnUnpluggedCameraChoiceShowsTheSdksCameraAndStaysStored)
+{
+    CGlobalContext *context = CGlobalContext::instance();
+    context->setCameraId(L"a camera unplugged since");
+    trtc::ITRTCDeviceInfo *current = core_->cloud()->getDeviceManager()->getCurrentDevice(TRTCDeviceTypeCamera);
+    ASSERT_NE(current, nullptr);
+    const CString currentName(QString::fromUtf8(current->getDeviceName()));
+    current->release();
+    const std::vector<MediaDeviceInfo> cameras = core_->cameraDevices();
+    ASSERT_FALSE(cameras.empty());
+    for (const MediaDeviceInfo &camera : cameras) {
+        EXPECT_EQ(camera.kind, CString(L"camera"));
+        EXPECT_EQ(camera.selected, camera.name == currentName) << camera.name.toQString().toStdString();
+    }
+    // Listing only shows the SDK's camera; the windows decide whether to store it.
+    EXPECT_EQ(context->cameraId(), CString(L"a camera unplugged since"));
+}
+
+TEST_F(TRTCCloudCoreTest, StoppingTheMediaStopsViewsPreviewAndMicrophoneAndUninitForgetsTheWindows)
+{
+    TRTCTEST::reset();
+    core_->stopMedia();
+    const std::vector<std::string> calls = TRTCTEST::journal();
+    std::vector<std::string> stops;
+    for (const std::string &call : calls)
+        if (call == "stopAllRemoteView" || call == "stopLocalPreview" || call == "stopLocalAudio")
+            stops.push_back(call);
+    EXPECT_EQ(stops, (std::vector<std::string>{"stopAllRemoteView", "stopLocalPreview", "stopLocalAudio"}));
+
+    Recorder window;
+    core_->registerMessage(WM_USER_TRTC_CONNECTION_RECOVERY, window.window.hwnd());
+    core_->uninit();
+    core_->onConnectionRecovery();
+    // Registered after the recovery was raised, so once it is in, a posted recovery would be too.
+    core_->registerMessage(WM_USER_TRTC_CONNECTION_LOST, window.window.hwnd());
+    core_->onConnectionLost();
+    ASSERT_TRUE(waitFor([&] { return !window.of(WM_USER_TRTC_CONNECTION_LOST).empty(); }));
+    EXPECT_TRUE(window.of(WM_USER_TRTC_CONNECTION_RECOVERY).empty());
+    EXPECT_TRUE(journalHas("removeCallback"));
+}
+
 TEST_F(TRTCCloudCoreTest, ScreenSourcesAreTheScreenAndTheSessionsWindowsWithSmallPictures)
 {
     win32::MessageWindow shared("SharedDocument", "Lesson slides", [](MSG *, LRESULT *) { return false; });
