@@ -4,6 +4,7 @@
 
 #include "dialogs/CAnswerOptionWnd.h"
 #include "dialogs/CAnswerResultWnd.h"
+#include "dialogs/CSigninWnd.h"
 #include "dialogs/DialogHelpers.h"
 
 #include "win/Window.h"
@@ -133,6 +134,29 @@ TEST_F(CMainWndPollsTest, SignInsOpenThePromptAndTheOwnSetUpCloses)
     EXPECT_EQ(context->signinSponsor(), 0u);
 }
 
+
+TEST_F(CMainWndPollsTest, UncheckingTheSigninBoxWhileTheSigninRunsBringsItsWindowBack)
+{
+    CGlobalContext *context = CGlobalContext::instance();
+    join(3);
+    // The own sign-in, sent and collecting replies, its window hidden behind the class.
+    auto *running = new CSigninWnd(&window_->protocol(), 0);
+    ASSERT_TRUE(running->Create(window_->GetHWND(), L"SigninWnd", 0x96C80000, 0));
+    const HWND collecting = running->GetHWND();
+    context->setSigninWnd(collecting);
+    context->setSigninSponsor(context->userId());
+    running->ShowWindow(false);
+    ASSERT_FALSE(::IsWindowVisible(collecting));
+    option(L"StartSigninCheck")->SetEnabled(true);
+    option(L"StartSigninCheck")->Selected(true, false);
+
+    option(L"StartSigninCheck")->Selected(false);
+    duitest::settle();
+    EXPECT_TRUE(option(L"StartSigninCheck")->IsSelected());
+    EXPECT_TRUE(::IsWindowVisible(collecting));
+    EXPECT_EQ(context->signinWnd(), collecting) << "the running sign-in is not cancelled";
+    EXPECT_EQ(context->replySigninWnd(), HWND(0)) << "no second set-up is opened";
+}
 
 TEST_F(CMainWndRoomTest, ClosingDuringTheOwnPollStopsItBeforeTheWindowCloses)
 {
