@@ -282,6 +282,16 @@ protected:
             return window() && window()->classRoomPage() && window()->classRoomPage()->isReady();
         }, 10000);
     }
+
+    // The client ends once the too-small-screen tip was closed, not before it.
+    void expectExitAfterTheScreenTip(const qortest::LogCapture &log)
+    {
+        ASSERT_TRUE(qortest::waitUntil([&] { return MainWindow::instance() == nullptr; }, 10000));
+        const QStringList lines = log.messages();
+        const int tip = lines.indexOf("popTipDialogWithKey end...displayResolutionNotMatch");
+        ASSERT_GE(tip, 0);
+        EXPECT_GT(lines.lastIndexOf("MainWindow::exitApp"), tip);
+    }
 };
 
 } // namespace mainwindowtest

@@ -272,14 +272,8 @@ TEST_F(MainWindowSystemTest, DisplayBelow1080By640LeavesTheClassAndExits)
             return args.at(1).value<eLeaveFrom>() == LeaveFromDisplayTooSmall;
         });
         EXPECT_EQ(left, c.leaves);
-        if (c.exits) {
-            EXPECT_TRUE(qortest::waitUntil([&] { return MainWindow::instance() == nullptr; }, 10000));
-            // The tip comes first; the exit follows once it is closed.
-            const QStringList lines = log.messages();
-            const int tip = lines.indexOf("popTipDialogWithKey end...displayResolutionNotMatch");
-            ASSERT_GE(tip, 0);
-            EXPECT_GT(lines.lastIndexOf("MainWindow::exitApp"), tip);
-        }
+        if (c.exits)
+            expectExitAfterTheScreenTip(log);
         stopClient();
         fresh();
     }

@@ -284,13 +284,8 @@ TEST_F(SchedulePageTest, ShownOnAScreenBelow1080By640ThePageTellsAndEndsTheClien
         page->show();
         EXPECT_EQ(log.contains("MainWindow::displayResolutionNotMatch:exitApp"), c.exits);
         if (c.exits) {
-            ASSERT_TRUE(qortest::waitUntil([&] { return MainWindow::instance() == nullptr; }, 10000));
-            // The tip comes first; the exit follows once it is closed.
+            expectExitAfterTheScreenTip(log);
             EXPECT_EQ(answerer->texts, QStringList{UISettings::instance()->getString("displayResolutionNotMatch")});
-            const QStringList lines = log.messages();
-            const int tip = lines.indexOf("popTipDialogWithKey end...displayResolutionNotMatch");
-            ASSERT_GE(tip, 0);
-            EXPECT_GT(lines.lastIndexOf("MainWindow::exitApp"), tip);
         }
         stopClient();
         fresh();
