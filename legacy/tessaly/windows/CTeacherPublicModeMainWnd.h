@@ -56,6 +56,8 @@ protected:
     void setMaxSpeakers(int maximum) override { m_speakers.setMaximum(maximum); }
     void setAutoAnswer(int mode) override { m_autoAnswer = std::uint8_t(mode); }
     int autoAnswer() const override { return m_autoAnswer; }
+    // The teacher's answer menu sets the mode and nothing else.
+    bool answerMenuGoesOnByName() const override { return false; }
     void onShareStarting(const TRTCScreenCaptureSourceInfo &source, bool asSpeaker) override;
     void onShareStopped() override;
     std::uint32_t screenSharer() const override { return m_nSharedSpeakerId; }

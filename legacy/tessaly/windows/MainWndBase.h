@@ -396,6 +396,8 @@ protected:
     // "MaxSpeakerNumCombo" and "AutoAnswerCombo" (0 off, 1 sound, 2 video) chose.
     virtual void setMaxSpeakers(int maximum) { (void)maximum; }
     virtual void setAutoAnswer(int mode) { (void)mode; }
+    // Whether the answer menu's chosen element then goes on by name as any menu's does.
+    virtual bool answerMenuGoesOnByName() const { return true; }
     virtual int autoAnswer() const { return 0; }
 
     // Notices and failure reports (MainWndBaseNotices.cpp).

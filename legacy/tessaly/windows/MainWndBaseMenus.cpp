@@ -93,6 +93,8 @@ bool MainWndBase::onComboItemSelected(DuiLib::TNotifyUI &msg)
         combo->SetText(element->GetText());
         const int index = combo->GetCurSel();
         setAutoAnswer(index == 1 ? 1 : index == 2 ? 2 : 0);
+        if (!answerMenuGoesOnByName())
+            return true;
     }
 
     const CString name = element->GetName();

@@ -20,6 +20,7 @@
 #include "docs/CDocFileManager.h"
 
 #include "duilib/UICommonControls.h"
+#include "duilib/UIContainer.h"
 #include "duilib/UIManager.h"
 #include "duilib/testing/SkinHarness.h"
 #include "media/TRTCCloudCore.h"
@@ -672,6 +673,22 @@ TEST_F(PublicModeMainWndTest, TeacherMenusSetThePermissionsAndTheStageMaximum)
     maximum->SelectItem(1); // "3"
     duitest::settle();
     EXPECT_EQ(window->speakers().maximum(), 3);
+
+    // The answer menu only sets the mode: an element named like a settings item opens no page.
+    // This skin has no answer menu; one goes in beside the maximum's.
+    auto *bar = static_cast<DuiLib::CContainerUI *>(maximum->GetParent()->GetInterface(L"Container"));
+    ASSERT_NE(bar, nullptr);
+    auto *answers = new CTQMenuComboUI; // the bar owns it
+    answers->SetName(L"AutoAnswerCombo");
+    ASSERT_TRUE(bar->Add(answers));
+    auto *about = new CTQTextMenuElementUI; // the combo owns it
+    about->SetName(L"AboutSetting");
+    about->SetText(L"询问");
+    ASSERT_TRUE(answers->Add(about));
+    answers->SelectItem(answers->GetCount() - 1);
+    duitest::settle();
+    EXPECT_EQ(answers->GetText(), DuiLib::CDuiString(L"询问"));
+    EXPECT_FALSE(win32::findOwnWindow(QStringLiteral("__tqv3SettingWnd__"), QStringLiteral("SettingWnd")));
 }
 
 TEST_F(PublicModeMainWndTest, AKickOutIsConfirmedAndACourseRemovalCarriesTheLoginCookie)
