@@ -579,6 +579,6 @@ void Actors1vsNPreviewFrame::pullForShown(PreviewVideoHolder *holder, bool shown
         return;
     // The holder's types, which the board gave the player's stream: a stream played through the
     // line manager never has its media set on the player, and a request of none pulls video too.
-    const int types = holder->streamTypes();
-    player->controlPlay(shown ? types : (types & StreamTypeAudio));
+    // So a hidden seat asks for sound alone, even for a stream without sound.
+    player->controlPlay(shown ? holder->streamTypes() : int(StreamTypeAudio));
 }

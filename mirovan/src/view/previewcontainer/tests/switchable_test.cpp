@@ -105,6 +105,32 @@ TEST_F(SwitchableTest, TheSingleRowPagesSeatedStudentsAndKeepsTheLastPageWide)
     EXPECT_EQ(seatedShown(), QStringList({"1", "2", "3", "4", "5", "6"}));
 }
 
+// Whatever a stream carries, a seat paged off the row asks its player for sound only: a request
+// of none would pull the picture too.
+TEST_F(SwitchableTest, ASeatOffTheRowAsksForSoundOnlyWhateverItsStreamCarries)
+{
+    const StreamType kinds[] = {StreamTypeVideoAudio, StreamTypeVideo};
+    for (StreamType kind : kinds) {
+        open();
+        QList<User *> list;
+        for (const QString &id : numbers(7))
+            list << person(id);
+        strip->setStudents(list);
+        for (const QString &id : numbers(7))
+            ASSERT_NE(seat(id, kind), nullptr) << id.toStdString();
+        settle();
+        EXPECT_EQ(playerOf("7")->requested, int(StreamTypeAudio)) << kind;
+        EXPECT_EQ(playerOf("1")->requested, int(kind)) << kind;
+        strip->onNextPreviewPageClick();
+        settle();
+        EXPECT_EQ(playerOf("7")->requested, int(kind)) << kind;
+        EXPECT_EQ(playerOf("1")->requested, int(StreamTypeAudio)) << kind;
+        container.reset();
+        players.clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(SwitchableTest, UpPlatformStudentsKeepTheirPlaceholderInTheRow)
 {
     struct Case
