@@ -186,6 +186,44 @@ TEST_F(SwitchableTest, RemovingAStudentKeepsThePageAndTheSeat)
     EXPECT_EQ(again->previewFrame(), before);
 }
 
+TEST_F(SwitchableTest, RemovingTheFirstStudentOfThePageStartsItAtTheNextOne)
+{
+    open();
+    seatStudents(numbers(9), 9);
+    strip->onNextPreviewPageClick();
+    settle();
+    ASSERT_EQ(seatedShown(), QStringList({"7", "8", "9"}));
+    container->removeActorPreview("7", StreamTypeVideoAudio);
+    settle();
+    EXPECT_EQ(seatedShown(), QStringList({"8", "9"}));
+    // On the first page, the first student leaving keeps the page at the start.
+    strip->onPrePreviewPageClick();
+    settle();
+    container->removeActorPreview("1", StreamTypeVideoAudio);
+    settle();
+    EXPECT_EQ(strip->pageStart(), 0);
+    EXPECT_EQ(seatedShown(), QStringList({"2", "3", "4", "5", "6", "8"}));
+}
+
+// The layout chosen last on this computer comes back; only "0" means the grid.
+TEST_F(SwitchableTest, TheStoredLayoutIsTakenAtStart)
+{
+    struct Case
+    {
+        const char *stored;
+        bool singleRow;
+    };
+    const Case cases[] = {{"0", false}, {"1", true}, {"", true}, {"00", true}, {"grid", true}};
+    for (const Case &c : cases) {
+        open(QString::fromLatin1(c.stored));
+        seatStudents(numbers(2), 2);
+        EXPECT_EQ(strip->isSixSeatLayout(), c.singleRow) << c.stored;
+        EXPECT_EQ(strip->teacherSeat()->size(), c.singleRow ? QSize(208, 117) : QSize(288, 162)) << c.stored;
+        container.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 // A student who came before the class list and left again leaves no count: the list is set
 // without a reset and gives his seat to a student of the list, whose bars it must show.
 TEST_F(SwitchableTest, ASeatGivenToAListedStudentHasHisBars)
