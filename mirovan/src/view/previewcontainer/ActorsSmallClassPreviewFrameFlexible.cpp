@@ -566,6 +566,9 @@ void ActorsSmallClassPreviewFrameFlexible::switchToGrid()
     });
     updateChangeLayoutButtonText();
     teacherColumn_->addWidget(teacherSeat_);
+    // The row's paging shows the teacher seat; the grid does not page, so a grid taken from the
+    // stored layout at start would keep it hidden.
+    teacherSeat_->show();
     for (int i = 0; i < studentSeats_.size(); ++i) {
         addStudentSeatToLayout(studentSeats_.at(i)->widget, i);
         studentSeats_.at(i)->widget->show();

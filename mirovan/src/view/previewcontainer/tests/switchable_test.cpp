@@ -276,4 +276,35 @@ TEST_F(SwitchableTest, TheGridOrdersByIdTextAndTheSwitchBackNeedsFewerThanFiveUp
     EXPECT_EQ(context()->getRuntimeValue(QStringLiteral("smallClassLayout")), "1");
 }
 
+// Seat i of the grid goes to row i mod 4 whatever the class's size: rows 0 and 2 on the
+// teacher's left grow away from him, rows 1 and 3 on his right likewise.
+TEST_F(SwitchableTest, TheGridPutsEverySeatInARowByItsNumberBesideTheTeacher)
+{
+    open(QStringLiteral("0"));
+    seatStudents(numbers(2), 2);
+    ASSERT_NE(seat("5000"), nullptr);
+    settle();
+    const QList<SeatInfo *> seats = strip->studentSeats();
+    ASSERT_EQ(seats.size(), 32);
+    auto at = [&](int i) { return seats.at(i)->widget->mapToGlobal(QPoint(0, 0)); };
+    for (int i = 0; i < seats.size(); ++i)
+        ASSERT_TRUE(seats.at(i)->widget->isVisibleTo(strip)) << i;
+    ASSERT_TRUE(strip->teacherSeat()->isVisibleTo(strip));
+    const int teacherX = strip->teacherSeat()->mapToGlobal(QPoint(0, 0)).x();
+    EXPECT_EQ(at(0).y(), at(1).y());
+    EXPECT_EQ(at(2).y(), at(3).y());
+    EXPECT_GT(at(2).y(), at(0).y());
+    EXPECT_EQ(at(28).y(), at(0).y());
+    EXPECT_EQ(at(31).y(), at(3).y());
+    EXPECT_LT(at(0).x(), teacherX);
+    EXPECT_GT(at(1).x(), teacherX);
+    for (int i = 4; i < seats.size(); ++i) {
+        if (i % 2 == 0)
+            EXPECT_LT(at(i).x(), at(i - 4).x()) << i;
+        else
+            EXPECT_GT(at(i).x(), at(i - 4).x()) << i;
+    }
+    EXPECT_FALSE(strip->nextArrow()->isVisible());
+}
+
 } // namespace
