@@ -1,6 +1,6 @@
 // The gift notice lane: the slide from the right on the fake clock, the three-second hold and one
-// 2058 to the parent, the show permission, a skin without the notice text, the name cut and the
-// default picture.
+// 2058 to the parent, the show permission, a skin without the notice text, a moved chat output,
+// the name cut and the default picture.
 #include "dialogs/CShowGiftWnd.h"
 
 #include "duilib/UIControl.h"
@@ -148,6 +148,28 @@ TEST_F(GiftNoticeTest, ASkinWithoutTheNoticeTextShowsNothingAndRunsNoHold)
     tick(3000);
     EXPECT_EQ(parent_.freed, 0);
     ::DestroyWindow(bare->GetHWND());
+}
+
+TEST_F(GiftNoticeTest, AMovedChatOutputMovesTheLaneByItsStepAndGivesItANewHome)
+{
+    // Mid-slide, 120 pixels right of home: the lane keeps that offset over the moved output.
+    win32::MoveWindow(lane_->GetHWND(), 215, 300, 240, 50, TRUE);
+    showGiftNotice(lane_, request("Li"));
+    lane_->moveArea(0, 0, 0, 0); // an empty rectangle is no place
+    EXPECT_EQ(at().x, 215);
+    lane_->moveArea(105, 330, 345, 380);
+    EXPECT_EQ(at().x, 225);
+    EXPECT_EQ(at().y, 330);
+    EXPECT_EQ(lane_->area().left, 105);
+    EXPECT_EQ(lane_->area().bottom, 380);
+    for (int i = 0; i < 3; ++i)
+        tick(20);
+    EXPECT_EQ(at().x, 105) << "the slide ends at the new home";
+    tick(20);
+    tick(3000);
+    EXPECT_EQ(parent_.freed, 1);
+    EXPECT_EQ(at().x, 105);
+    EXPECT_EQ(at().y, 330);
 }
 
 TEST(GiftNoticeName, ALongNameIsCutByItsAverageCharacterWidth)

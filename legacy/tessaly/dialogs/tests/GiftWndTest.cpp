@@ -1,6 +1,7 @@
 // The gift window on the legacy web peer: the ticket login (cookie, refusal, non-200, empty and bad
-// replies), the balance, the gift grid and pictures, counts kept within 1..999 and the send or
-// the too-expensive notice to the main window; no log line holds the ticket.
+// replies), the balance and its replies, the gift grid and pictures, counts kept within 1..999
+// and the send or the too-expensive notice to the main window, the top-up page and its order
+// query, hiding on the lost focus; no log line holds the ticket.
 #include "dialogs/CGiftWnd.h"
 
 #include "app/CGlobalContext.h"
@@ -16,10 +17,12 @@
 #include "../../http/tests/PostedMessages.h"
 #include "LegacyWebServer.h"
 #include "Win32TestSupport.h"
+#include "win32/shell/Shell.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -93,9 +96,8 @@ protected:
         web_.route("/ajax/account/detail/balance", [this](const TestHttpServer::Request &r) {
             QMutexLocker lock(&mutex_);
             balanceCookies_ = r.header("Cookie");
-            return LegacyWebServer::json(
-                "{\"message\":\"ok\",\"result\":{\"list\":[{\"currency\":\"USD\",\"balance\":3.5},"
-                "{\"currency\":\"RMB\",\"balance\":12}]}}");
+            ++balanceReads_;
+            return LegacyWebServer::json(balanceBody_);
         });
         logStart_ = QFile(QString::fromStdWString(CLogger::instance().logPath())).size();
     }
@@ -105,6 +107,7 @@ protected:
             wnd_->Close(0);
         duitest::settle();
         win32::setWinHttpTransport(win32::WinHttpTransport{});
+        win32::setShellRunnerForTesting(nullptr);
         // The stand-in main window goes with the fixture: later tests must not own windows by it.
         CGlobalContext::instance()->setMainWindow(0);
     }
@@ -138,6 +141,16 @@ protected:
         duitest::settle();
         return wnd_;
     }
+    void answerBalance(const QByteArray &body)
+    {
+        QMutexLocker lock(&mutex_);
+        balanceBody_ = body;
+    }
+    int balanceReads()
+    {
+        QMutexLocker lock(&mutex_);
+        return balanceReads_;
+    }
     QString text(const wchar_t *name) { return wnd_->paintManager().FindControl(name)->GetText().toQString(); }
     QString logSince() const
     {
@@ -151,6 +164,11 @@ protected:
     QMutex mutex_;
     QList<QByteArray> loginTargets_;
     QByteArray balanceCookies_;
+    int balanceReads_ = 0;
+    QByteArray balanceBody_ = "{\"message\":\"ok\",\"result\":{\"list\":[{\"currency\":\"USD\",\"balance\":3.5},"
+                              "{\"currency\":\"RMB\",\"balance\":12}]}}";
+    QList<QByteArray> orderTargets_;
+    QByteArray orderStatus_ = "pending";
     LegacyWebServer web_;
     MainWindowStandIn main_;
     std::vector<GiftInfo> gifts_;
@@ -268,6 +286,131 @@ TEST_F(GiftWndTest, RefusedNon200EmptyAndBadLoginRepliesLeaveTheBalanceAndOnlyTh
     EXPECT_TRUE(log.contains("Error : Request for Cookid, code = 3"));
     EXPECT_FALSE(log.contains(kTicket));
     EXPECT_FALSE(log.contains("T%2BK"));
+}
+
+TEST_F(GiftWndTest, TopUpOpensThePaymentPageAndOnlyAFinishedOrderReadsTheBalanceAgain)
+{
+    QStringList opened;
+    int shellStatus = 0;
+    win32::setShellRunnerForTesting([&](const QString &, const QStringList &args, bool) {
+        opened.append(args.value(args.size() - 1));
+        return shellStatus;
+    });
+    web_.route("/paymentOrderManage.do", [this](const TestHttpServer::Request &r) {
+        QMutexLocker lock(&mutex_);
+        orderTargets_.append(r.target);
+        return LegacyWebServer::json("{\"status\":\"" + orderStatus_ + "\"}");
+    });
+    CGiftWnd *w = open();
+    CPaintManagerUI &pm = w->paintManager();
+    auto *tabs = static_cast<CTabLayoutUI *>(pm.FindControl(L"FunctionTabBar"));
+    ASSERT_NE(tabs, nullptr);
+
+    shellStatus = 1; // the browser could not be started
+    ASSERT_TRUE(duitest::click(*w, pm, "RechargeBtn"));
+    EXPECT_EQ(tabs->GetCurSel(), 1);
+    const QString log = logSince();
+    EXPECT_TRUE(log.contains("Error : Go to Web page failed!")) << log.toStdString();
+    EXPECT_FALSE(log.contains("sess1")) << "the session ticket stays out of the log";
+
+    tabs->SelectItem(0);
+    duitest::layout(*w);
+    shellStatus = 0;
+    ASSERT_TRUE(duitest::click(*w, pm, "RechargeBtn"));
+    ASSERT_EQ(opened.size(), 2);
+    const QString address = opened.last();
+    const QString head = "http://passport.rodaduri.com:80/ticketLogin.do?ticket=sess1&username=Li%20Wang&src=liveroom"
+                         "&redirectUrl=";
+    ASSERT_TRUE(address.startsWith(head)) << address.toStdString();
+    const QString encoded = address.mid(head.size());
+    // Form-encoded whole: none of its separators may end the login address's query.
+    EXPECT_TRUE(QRegularExpression("^[A-Za-z0-9%+]+$").match(encoded).hasMatch()) << encoded.toStdString();
+    CGlobalContext *ctx = CGlobalContext::instance();
+    const QString site = QString("http://%1:%2/").arg(ctx->webHost().toQString()).arg(ctx->webPort());
+    const QString payment = QString::fromLatin1(QByteArray::fromPercentEncoding(encoded.toLatin1()));
+    const QString paymentHead = site + "paymentRedirect.do?action=addFundsToAccountDomainRedirect&ref=" + site +
+                                "&from=live&ts=";
+    ASSERT_TRUE(payment.startsWith(paymentHead)) << payment.toStdString();
+    const QString stamp = payment.mid(paymentHead.size());
+    const QByteArray order = QByteArray::fromBase64(stamp.toLatin1());
+    EXPECT_TRUE(QRegularExpression("^4242[0-9]+$").match(QString::fromLatin1(order)).hasMatch()) << order.toStdString();
+
+    // An order still pending changes nothing.
+    const int reads = balanceReads();
+    ::PostMessage(*w, CGiftWnd::kOrderQueryMessage, 0, 0);
+    duitest::settle();
+    {
+        QMutexLocker lock(&mutex_);
+        ASSERT_EQ(orderTargets_.size(), 1);
+        EXPECT_EQ(QString::fromLatin1(orderTargets_.first()), "/paymentOrderManage.do?action=orderQuery&ts=" + stamp);
+        orderStatus_ = "done";
+    }
+    EXPECT_EQ(balanceReads(), reads);
+
+    answerBalance("{\"result\":{\"list\":[{\"currency\":\"RMB\",\"balance\":20.5}]}}");
+    ::PostMessage(*w, CGiftWnd::kOrderQueryMessage, 0, 0);
+    duitest::settle();
+    EXPECT_EQ(tabs->GetCurSel(), 1);
+    EXPECT_EQ(balanceReads(), reads + 1);
+    EXPECT_EQ(text(L"money"), "20.50");
+
+    // Back from the payment page: the gift page with the balance read again.
+    duitest::layout(*w);
+    answerBalance("{\"result\":{\"list\":[{\"currency\":\"RMB\",\"balance\":30}]}}");
+    ASSERT_TRUE(duitest::click(*w, pm, "RechargeFls"));
+    duitest::settle();
+    EXPECT_EQ(tabs->GetCurSel(), 0);
+    EXPECT_EQ(text(L"money"), "30.00");
+    {
+        QMutexLocker lock(&mutex_);
+        EXPECT_TRUE(balanceCookies_.contains("LRTQUSS=sess1"));
+    }
+}
+
+TEST_F(GiftWndTest, BalanceRepliesShowTheFirstRmbEntryAndOtherwiseKeepTheShownBalance)
+{
+    CGiftWnd *w = open();
+    EXPECT_EQ(text(L"money"), "12.00");
+    const struct
+    {
+        const char *body;
+        const char *shown;
+        const char *logged;
+    } cases[] = {
+        {R"({"result":{"list":[{"currency":"USD","balance":3},{"currency":"RMB","balance":20.5},)"
+         R"({"currency":"RMB","balance":1}]}})",
+         "20.50", nullptr},
+        {R"({"result":{"list":[{"currency":"USD","balance":3}]}})", "20.50", nullptr},
+        {R"({"message":"not logged in"})", "20.50", "not logged in"},
+        {R"({"list":[{"currency":"RMB","balance":2}]})", "20.50",
+         "Error : Request for Balance, parse Json item 'result' failed, url=http://"},
+        {R"({"result":{}})", "20.50", "Error : Request for Balance, parse Json item 'list' failed, url=http://"},
+        {R"({"result":{"list":[{"currency":"RMB","balance":7}]}})", "7.00", nullptr},
+    };
+    for (const auto &c : cases) {
+        logStart_ = QFile(QString::fromStdWString(CLogger::instance().logPath())).size();
+        answerBalance(c.body);
+        ::PostMessage(*w, CGiftWnd::kBalanceMessage, 0, 0);
+        duitest::settle();
+        EXPECT_EQ(text(L"money"), c.shown) << c.body;
+        EXPECT_EQ(w->paintManager().FindControl(L"money")->GetToolTip().toQString(), c.shown) << c.body;
+        if (c.logged)
+            EXPECT_TRUE(logSince().contains(c.logged)) << c.body;
+    }
+}
+
+TEST_F(GiftWndTest, LosingTheFocusToAnotherWindowHidesItAndTellsTheMainWindow)
+{
+    CGiftWnd *w = open();
+    ::SendMessage(*w, WM_KILLFOCUS, WPARAM(w->GetHWND()), 0);
+    duitest::settle();
+    EXPECT_TRUE(::IsWindowVisible(*w));
+    EXPECT_FALSE(main_.posted.contains({2024, 4}));
+    ::SetFocus(*w);
+    ::SetFocus(main_.GetHWND());
+    duitest::settle();
+    EXPECT_FALSE(::IsWindowVisible(*w));
+    EXPECT_TRUE(main_.posted.contains({2024, 4}));
 }
 
 TEST(GiftPicture, AUrlNamesOneSafeFileInThePerUserFolderElseTheDefault)
