@@ -132,6 +132,13 @@ TEST_F(ExtendTimeTest, TheOptionNamedTwentySendsTwelveHundredSecondsAndANonNumbe
     duitest::click(*w, pm, "20");
     EXPECT_EQ(w->chosenMinutes(), 20);
     ASSERT_TRUE(pm.FindControl(L"ApplyExtendTimeBtn")->IsEnabled());
+    // A non-number chosen after a number forgets it: apply stays enabled but asks for nothing.
+    duitest::click(*w, pm, "half");
+    EXPECT_EQ(w->chosenMinutes(), 0);
+    EXPECT_TRUE(pm.FindControl(L"ApplyExtendTimeBtn")->IsEnabled());
+    duitest::click(*w, pm, "ApplyExtendTimeBtn");
+    EXPECT_EQ(static_cast<CTabLayoutUI *>(pm.FindControl(L"ExtendTimeTab"))->GetCurSel(), 0);
+    duitest::click(*w, pm, "20");
     duitest::click(*w, pm, "ApplyExtendTimeBtn");
     EXPECT_EQ(static_cast<CTabLayoutUI *>(pm.FindControl(L"ExtendTimeTab"))->GetCurSel(), 1);
     // The peer adds the request to its 3600-second class and tells the room.
