@@ -66,17 +66,18 @@ void CMarqueeWnd::start(const QString &text, int placementTimer, int placementPe
     // its placement instead of standing at the old pass's offset.
     if (m_hWnd && ::IsWindowVisible(m_hWnd))
         ShowWindow(false, false);
-    if (m_label) {
-        const UINT style = direction == 1 ? 6u : direction == 3 ? 12u : 4u;
-        m_label->SetTextStyle(style);
-        if (!text.isEmpty()) {
-            const std::wstring w = text.toStdWString();
-            RECT rc{0, 0, 9999, 9999};
-            CRenderEngine::DrawText(nullptr, &m_PaintManager, rc, w.c_str(), 0, -1, 0x2034 | DT_CALCRECT);
-            m_textWidth = rc.right - rc.left + 4;
-            m_textHeight = rc.bottom - rc.top + 4;
+    if (m_label)
+        m_label->SetTextStyle(direction == 1 ? 6u : direction == 3 ? 12u : 4u);
+    // Measured in the window's default font, so the band and the window keep the text's size
+    // even under a skin without the label.
+    if (!text.isEmpty()) {
+        const std::wstring w = text.toStdWString();
+        RECT rc{0, 0, 9999, 9999};
+        CRenderEngine::DrawText(nullptr, &m_PaintManager, rc, w.c_str(), 0, -1, 0x2034 | DT_CALCRECT);
+        m_textWidth = rc.right - rc.left + 4;
+        m_textHeight = rc.bottom - rc.top + 4;
+        if (m_label)
             m_label->SetText(w.c_str());
-        }
     }
     ::SetTimer(m_hWnd, UINT_PTR(m_placementTimer), UINT(m_placementPeriod), nullptr);
 }

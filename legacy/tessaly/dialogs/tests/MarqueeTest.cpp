@@ -1,6 +1,6 @@
 // The marquee: placement from the clock inside the band, one pixel per scroll tick until the text
 // has left, the wait for the next placement, each direction's moving edge and window shape, a band
-// with no room, and the host's move.
+// with no room, the host's move, and a skin without its label.
 #include "dialogs/CMarqueeWnd.h"
 
 #include "duilib/UICommonControls.h"
@@ -11,6 +11,10 @@
 
 #include "DialogTestSupport.h"
 #include "Win32TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +138,30 @@ TEST_F(MarqueeTest, ABandWithoutRoomPlacesTheTextAtItsTopEveryTime)
     tick(4950);
     EXPECT_TRUE(::IsWindowVisible(marquee_->GetHWND()));
     EXPECT_EQ(marquee_->padding().left, 600);
+}
+
+// A skin without the label still gives the text its measured size: the band leaves room for the
+// line and the placed window is one line high.
+TEST_F(MarqueeTest, ASkinWithoutTheLabelKeepsTheTextSize)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath("skin"));
+    QFile out(dir.filePath("skin/MarqueeWnd.xml"));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("<?xml version=\"1.0\" encoding=\"utf-8\"?><Window size=\"200,24\">"
+              "<Font name=\"DejaVu Sans\" size=\"14\" default=\"true\"/><HorizontalLayout/></Window>");
+    out.close();
+    CPaintManagerUI::SetResourcePath(dir.path().toStdWString().c_str());
+    open(600, 400);
+    marquee_->start("Li Wang", 4113, 5000, 4114, 50, 2);
+    const SIZE text = marquee_->textSize();
+    EXPECT_GT(text.cx, 4);
+    EXPECT_GT(text.cy, 4);
+    tick(5000);
+    RECT rc;
+    ::GetWindowRect(marquee_->GetHWND(), &rc);
+    EXPECT_EQ(rc.bottom - rc.top, text.cy);
+    EXPECT_LT(marquee_->position().y, 400 - text.cy);
 }
 
 // The host's client area shrinks under the marquee: a place that falls outside the new band is
