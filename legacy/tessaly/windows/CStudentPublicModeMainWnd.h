@@ -23,6 +23,8 @@ protected:
     bool countsUnreadChat() const override { return false; }
     // A right given to another member is his and his teacher's to see, not a fellow student's.
     bool marksOthersRights() const override { return false; }
+    // Its side panel lists the members without a search, whatever controls a skin brings.
+    bool searchesMembers() const override { return false; }
     // The chat menu changes only this window's word, also for a teacher joined through it.
     bool sendsChatPermission() const override { return false; }
     // A teacher joined through this window loses the tooltips only while the class runs.

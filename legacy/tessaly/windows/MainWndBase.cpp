@@ -265,8 +265,8 @@ void MainWndBase::setTextBan(std::uint32_t userId, bool ban)
 
 void MainWndBase::markChatBan(std::uint32_t userId, bool ban)
 {
-    for (const wchar_t *name : {L"RoomList", L"SearchList"})
-        if (auto *list = dynamic_cast<CTQRoomListUI *>(control(name)))
+    for (const wchar_t *name : {L"RoomList", searchesMembers() ? L"SearchList" : nullptr})
+        if (auto *list = name ? dynamic_cast<CTQRoomListUI *>(control(name)) : nullptr)
             list->setUserFlags(userId, 0x80, ban);
     // The member list is rebuilt from the records: a mark on the rows alone went with the next rebuild.
     m_members.setUserFlags(userId, 0x80, ban);
@@ -377,10 +377,10 @@ void MainWndBase::Notify(DuiLib::TNotifyUI &msg)
     } else if (type == L"forbidtext" || type == L"allowtext") {
         setTextBan(std::uint32_t(msg.lParam), type == L"forbidtext");
         return;
-    } else if (type == L"return" && msg.pSender && msg.pSender->GetName() == L"SearchEdit") {
+    } else if (type == L"return" && searchesMembers() && msg.pSender && msg.pSender->GetName() == L"SearchEdit") {
         startSearch(false);
         return;
-    } else if (type == L"textchanged" && msg.pSender && msg.pSender->GetName() == L"SearchEdit") {
+    } else if (type == L"textchanged" && searchesMembers() && msg.pSender && msg.pSender->GetName() == L"SearchEdit") {
         if (msg.pSender->GetText().IsEmpty())
             endSearch();
         return;
@@ -412,7 +412,7 @@ bool MainWndBase::onClick(DuiLib::TNotifyUI &msg)
         quitClassroom(1);
         return true;
     }
-    if (name == L"SearchBtn") {
+    if (name == L"SearchBtn" && searchesMembers()) {
         startSearch(true);
         return true;
     }
@@ -422,7 +422,7 @@ bool MainWndBase::onClick(DuiLib::TNotifyUI &msg)
         newWhiteboard();
         return true;
     }
-    if (name == L"QuitSearchBtn") {
+    if (name == L"QuitSearchBtn" && searchesMembers()) {
         if (DuiLib::CControlUI *edit = control(L"SearchEdit"))
             edit->SetText(L"");
         endSearch();

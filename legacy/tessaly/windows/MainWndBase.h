@@ -301,6 +301,8 @@ protected:
     void onMemberRight(WPARAM, LPARAM lParam);
     // Whether a right given to another member marks his rows here (the student window keeps only its own).
     virtual bool marksOthersRights() const { return true; }
+    // Whether the window searches its members ("SearchEdit", its buttons and "SearchList").
+    virtual bool searchesMembers() const { return true; }
     void onRoomState(WPARAM, LPARAM lParam);
     void onHttpTaskDone(WPARAM wParam, LPARAM);
     // A web request whose answer nobody reads (the extension report), on the window's task.

@@ -1,6 +1,6 @@
 // The private-message rows of the classic, assistant and student windows: which ids each window
 // takes and which it leaves to the kit, what a new classic window starts with, and which of the
-// join's queries each window repeats until answered.
+// join's queries each window repeats until answered, and which windows search their members.
 #include "windows/CAssistantPublicModeMainWnd.h"
 #include "windows/CMainWnd.h"
 #include "windows/CStudentPublicModeMainWnd.h"
@@ -43,6 +43,13 @@ struct Kind
 constexpr Kind kClassic{"classic", 3};
 constexpr Kind kAssistant{"assistant", 5};
 constexpr Kind kStudent{"student", 1};
+
+// A student window on a skin that brings the member search controls too.
+class StudentOnSearchSkin : public CStudentPublicModeMainWnd
+{
+protected:
+    DuiLib::CDuiString GetSkinFile() override { return DuiLib::CDuiString(L"AssistantPublicMainWnd.xml"); }
+};
 
 } // namespace
 
@@ -158,4 +165,46 @@ TEST_F(MainWndDispatchTest, TheAssistantsSignUpListFillsNoQuizMembersAndTheStude
     const int before = asked;
     send(WM_TIMER, MainWndBase::SignUpTimer, 0);
     EXPECT_EQ(asked, before) << "the student window does not take the tick";
+}
+
+TEST_F(MainWndDispatchTest, OnlyTheClassicAndAssistantWindowsSearchTheirMembers)
+{
+    const struct
+    {
+        Kind kind;
+        std::function<MainWndBase *()> make;
+        bool searches;
+    } windows[] = {
+        {kAssistant, [&] { return open<CAssistantPublicModeMainWnd>(kAssistant.role); }, true},
+        {kStudent, [&] { return open<StudentOnSearchSkin>(kStudent.role); }, false},
+    };
+    for (const auto &w : windows) {
+        SCOPED_TRACE(w.kind.name);
+        MainWndBase *window = w.make();
+        DuiLib::CPaintManagerUI &pm = window->paintManager();
+        DuiLib::CControlUI *edit = control(L"SearchEdit");
+        ASSERT_NE(edit, nullptr);
+        ASSERT_NE(control(L"SearchList"), nullptr);
+        auto shown = [&](const wchar_t *name) { return control(name)->IsVisible(); };
+
+        // Return in the box and the button each start a search, with or without a match.
+        edit->SetText(L"al");
+        pm.SendNotify(edit, L"return", 0, 0, false);
+        EXPECT_EQ(shown(L"SearchList"), w.searches);
+        EXPECT_EQ(shown(L"RoomList"), !w.searches);
+        pm.SendNotify(control(L"QuitSearchBtn"), L"click", 0, 0, false);
+        EXPECT_EQ(edit->GetText().IsEmpty(), w.searches) << "the search's end empties the box";
+        edit->SetText(L"al");
+        pm.SendNotify(control(L"SearchBtn"), L"click", 0, 0, false);
+        EXPECT_EQ(shown(L"QuitSearchBtn"), w.searches);
+        EXPECT_EQ(shown(L"SearchBtn"), !w.searches);
+
+        // Emptying the box ends a search; a window that keeps none leaves its lists as they are.
+        control(L"SearchList")->SetVisible(true);
+        control(L"RoomList")->SetVisible(false);
+        edit->SetText(L"");
+        pm.SendNotify(edit, L"textchanged", 0, 0, false);
+        EXPECT_EQ(shown(L"SearchList"), !w.searches);
+        EXPECT_EQ(shown(L"RoomList"), w.searches);
+    }
 }
