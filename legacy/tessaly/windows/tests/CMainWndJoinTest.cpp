@@ -122,6 +122,17 @@ TEST_F(CMainWndJoinTest, JoinsListsMembersAndRejoinsAfterADroppedLink)
     UserInfo row;
     ASSERT_TRUE(static_cast<CTQRoomListUI *>(window_->paintManager().FindControl(L"RoomList"))->findUser(student, &row));
     EXPECT_TRUE(row.flags & 0x80);
+    // Lifting it clears the mark in the member list and in a search that lists him.
+    DuiLib::CControlUI *edit = window_->paintManager().FindControl(L"SearchEdit");
+    edit->SetText(window_->members().present()[1].screenName.GetString());
+    window_->paintManager().SendNotify(edit, L"return", 0, 0, false);
+    ASSERT_TRUE(static_cast<CTQRoomListUI *>(window_->paintManager().FindControl(L"SearchList"))->findUser(student, &row));
+    EXPECT_TRUE(row.flags & 0x80) << "the search lists the ban";
+    ::SendMessageW(window_->GetHWND(), 2061, 0, LPARAM(student));
+    for (const wchar_t *name : {L"RoomList", L"SearchList"}) {
+        ASSERT_TRUE(static_cast<CTQRoomListUI *>(window_->paintManager().FindControl(name))->findUser(student, &row));
+        EXPECT_FALSE(row.flags & 0x80) << QString::fromWCharArray(name).toStdString();
+    }
 
     script({{"action", "drop"}, {"user", 1001}});
     ASSERT_TRUE(waitFor([&] { return newLog().contains("Infor : Reconnection reg_server successfully!"); }));
