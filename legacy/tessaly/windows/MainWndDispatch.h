@@ -58,6 +58,7 @@ bool runDispatchRow(Window &window, const DispatchEntry<Window> *rows, std::size
         handled = true;
         switch (entry.handling) {
         case Handling::Handle: (window.*entry.handler)(wParam, lParam); break;
+        // Swallowed with a line: otherwise nothing would show which window dropped the message.
         case Handling::Swallow: CLogger::instance().logf(L"Infor : %s swallows message %u", windowName, id); break;
         case Handling::Pass: handled = false; break;
         case Handling::Ask: handled = (window.*entry.asker)(wParam, lParam); break;
