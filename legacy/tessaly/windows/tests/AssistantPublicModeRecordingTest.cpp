@@ -1,5 +1,6 @@
 // The assistant's publish window records the class on the shared recording: the record box starts
-// it with the speaker sound on and the microphone off, 2060 stops it, and the class end ends one.
+// it with the speaker sound on and the microphone off, 2060 stops it, and the class end ends one,
+// as does closing the window; while it runs the frame holds still.
 #include "windows/CAssistantPublicModeMainWnd.h"
 
 #include "MainWndTestSupport.h"
@@ -90,4 +91,34 @@ TEST_F(AssistantPublicModeRecordingTest, AnOpenMicrophoneIsNotRecorded)
     ASSERT_NE(window_->recorder(), nullptr);
     EXPECT_EQ(watched.speaker, std::vector<int>{1});
     EXPECT_EQ(watched.mic, std::vector<int>{0});
+}
+
+TEST_F(AssistantPublicModeRecordingTest, TheFrameHoldsStillWhileRecordingAndClosingTheWindowEndsTheRecording)
+{
+    ASSERT_NE(recordBox(), nullptr);
+    const HWND hwnd = window_->GetHWND();
+    auto hit = [&](int x, int y) {
+        POINT p{x, y};
+        ::ClientToScreen(hwnd, &p);
+        return send(WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y));
+    };
+    // A point of the caption that drags the frame while nothing records.
+    const RECT caption = window_->paintManager().GetCaptionRect();
+    RECT client{};
+    ::GetClientRect(hwnd, &client);
+    const int y = (caption.top + caption.bottom) / 2;
+    int x = client.left + caption.left;
+    while (x < client.right - caption.right && hit(x, y) != HTCAPTION)
+        ++x;
+    ASSERT_EQ(hit(x, y), LRESULT(HTCAPTION));
+
+    recordBox()->Selected(true);
+    ASSERT_NE(window_->recorder(), nullptr);
+    EXPECT_EQ(hit(x, y), LRESULT(HTCLIENT));
+
+    // The recording ends with the window's close, before the window object goes.
+    send(WM_CLOSE, 0, 0);
+    ASSERT_TRUE(mainwndtest::waitFor([&] { return !::IsWindow(hwnd); }));
+    EXPECT_EQ(watched.destroyed, 1);
+    EXPECT_EQ(window_->recorder(), nullptr);
 }
