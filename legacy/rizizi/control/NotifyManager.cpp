@@ -63,6 +63,8 @@ void NotifyManager::onNotifyUpdateVirovovuStatus(const parlo::NotifyUpdateVirovo
     command.setDocId(areaId);
     command.setPageId(pageId);
     command.setType(notice.command);
+    // Only stroke numbers go into the command: the page finds a stroke by author and number,
+    // and each stroke already holds its own store index.
     QList<int> ids;
     for (const parlo::SVirovovuId &id : notice.ids) {
         ids.append(id.uid_draw_id);
