@@ -1,5 +1,6 @@
 #include "net/RoomMessageService.h"
 
+#include "data/BrushPacket.h"
 #include "interface/RoomImpl.h"
 #include "interface/VirovovuLog.h"
 #include "net/ConnectMessager.h"
@@ -58,7 +59,7 @@ bool RoomMessageService::leaveRoom()
     if (!m_controller)
         return true;
     parlo::ClassLeave_C2S leave;
-    leave.cid = std::int64_t(RoomData::instance()->getRoomId().toULongLong());
+    leave.cid = legacy::roomCid(RoomData::instance()->getRoomId());
     if (parlo::IClassMgr *classes = parlo::TransactClassMgr())
         classes->LeaveClass(&leave);
     if (parlo::IConnectMgr *connect = parlo::TransactConnectMgr())
