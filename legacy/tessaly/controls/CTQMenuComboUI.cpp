@@ -296,7 +296,7 @@ void CTQMenuComboUI::PaintBkColor(HDC hDC)
     fillAdjustedColor(hDC, this, color);
 }
 
-void CTQMenuComboUI::PaintStatusImage(HDC hDC)
+void CTQMenuComboUI::updateStateBits()
 {
     if (IsFocused())
         m_uState |= UISTATE_FOCUSED;
@@ -306,6 +306,11 @@ void CTQMenuComboUI::PaintStatusImage(HDC hDC)
         m_uState &= ~UISTATE_DISABLED;
     else
         m_uState |= UISTATE_DISABLED;
+}
+
+void CTQMenuComboUI::PaintStatusImage(HDC hDC)
+{
+    updateStateBits();
     CDuiString *image = (m_uState & UISTATE_DISABLED) ? &m_sDisabledImage
                         : (m_uState & UISTATE_PUSHED) ? &m_sPushedImage
                         : (m_uState & UISTATE_HOT)    ? &m_sHotImage
@@ -323,6 +328,7 @@ void CTQMenuComboUI::PaintText(HDC hDC)
 {
     if (m_sText.IsEmpty())
         return;
+    updateStateBits();
     RECT rc = m_rcItem;
     rc.left += m_rcTextPadding.left;
     rc.top += m_rcTextPadding.top;

@@ -63,6 +63,8 @@ protected:
 
 private:
     CTQTextMenuElementUI *entryAt(int index) const;
+    // The focused and disabled bits from the control's flags, as the text and images are drawn by them.
+    void updateStateBits();
 
     DWORD m_dwItemSelBkColor = 0;
     DWORD m_dwItemHotBkColor = 0;
