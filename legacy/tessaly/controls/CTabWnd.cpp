@@ -636,6 +636,8 @@ void CTabWnd::beginTextNote(const TextToolClick &click)
     RECT rc{left, click.y - height / 2, left + width, click.y - height / 2 + height};
     edit->SetText(L"");
     edit->SetVisible(true);
+    // Limited before it is placed: the edit keeps itself inside its limit, and the previous note's
+    // zone must not shift this one.
     edit->SetMoveLimitRect(click.zone);
     placeFloat(edit, rc);
     edit->SetFocus();
