@@ -15,6 +15,8 @@
 #include "duilib/UIContainer.h"
 #include "duilib/WinImplBase.h"
 
+#include <QRegularExpression>
+
 #include <string>
 
 using namespace tessaly;
@@ -394,4 +396,89 @@ TEST_F(CMainWndSpeakersTest, ASecondSharerEndsTheFirstAndOnlyTheShownSharerFills
     EXPECT_EQ(window_->shareViewUser(), 0u);
     EXPECT_TRUE(statusLabel().isEmpty());
     EXPECT_TRUE(documentsShown());
+}
+
+TEST_F(CMainWndSpeakersTest, AnEnlargedSpeakerWhoTurnsToSoundOnlyLeavesTheFloatingWindowWithATip)
+{
+    join(1001, 3, 2);
+    roleChange(Invented + 0, 131, 0);
+    roleChange(Invented + 0, 132, Invented + 0);
+    ASSERT_TRUE(waitFor([&] { return window_->speakers().contains(Invented + 0); }));
+    ::SendMessageW(window_->GetHWND(), 2066, 0, LPARAM(Invented + 0));
+    ASSERT_EQ(window_->floatVideoUser(), Invented + 0);
+    ASSERT_NE(window_->floatVideoWindow(), nullptr);
+    const HWND floating = window_->floatVideoWindow()->GetHWND();
+    ASSERT_TRUE(::IsWindowVisible(floating));
+
+    // Another speaker turning to sound only leaves the enlarged one alone.
+    roleChange(Invented + 1, 131, 0);
+    roleChange(Invented + 1, 132, Invented + 1);
+    roleChange(Invented + 1, 2, Invented + 1);
+    ASSERT_TRUE(waitFor([&] { return memberRole(Invented + 1) == 2; }));
+    EXPECT_EQ(window_->floatVideoUser(), Invented + 0);
+    EXPECT_TRUE(::IsWindowVisible(floating));
+
+    roleChange(Invented + 0, 2, Invented + 0);
+    ASSERT_TRUE(waitFor([&] { return memberRole(Invented + 0) == 2; }));
+    EXPECT_EQ(window_->floatVideoUser(), 0u);
+    EXPECT_FALSE(::IsWindowVisible(floating));
+    EXPECT_EQ(window_->speakers().find(Invented + 0)->role, 2) << "still on stage, with sound only";
+    EXPECT_TRUE(newLog().contains(QStringLiteral("Infor : capture tip: ") + shownText(364, "student changed to audio")))
+        << newLog().toStdString();
+}
+
+TEST_F(CMainWndSpeakersTest, AnApplicationFromSomebodyNotYetListedListsHimAndIsAnswered)
+{
+    join(1001, 3, 1);
+    find<DuiLib::CCheckBoxUI>(L"AutoAiiowSpeakCheck")->SetCheck(true);
+    const std::uint32_t stranger = 777001;
+    ASSERT_EQ(memberRole(stranger), -1);
+    roleChange(stranger, 130, stranger);
+    ASSERT_TRUE(waitFor([&] { return !sentRoles(stranger).empty(); })) << newLog().toStdString();
+    EXPECT_EQ(sentRoles(stranger), (std::vector<int>{131}));
+    EXPECT_EQ(memberRole(stranger), 130);
+    EXPECT_EQ(window_->members().present().size(), 3u);
+}
+
+TEST_F(CMainWndSpeakersTest, TheOwnUserMadeTeacherIsAnnouncedAndMadeStudentAgainHandsTheClassRunBack)
+{
+    LanguageFile language({{44, QStringLiteral("现在的老师是")}});
+    CMainWndStageTest::join(1004, 1, 2, 1, 4);
+    int boxes = 0;
+    duitest::answerNextModal([&](DuiLib::CWindowWnd *box) {
+        ++boxes;
+        box->Close(IDOK);
+    });
+    ASSERT_EQ(memberRole(1004), 1);
+    roleChange(1004, 3, 0);
+    ASSERT_TRUE(waitFor([&] { return CGlobalContext::instance()->userRole() == 3; })) << newLog().toStdString();
+    ASSERT_TRUE(waitFor([&] { return boxes == 1; })) << "notice 1's box";
+    EXPECT_TRUE(newLog().contains(QRegularExpression(QStringLiteral("Infor : notice 1$"),
+                                                     QRegularExpression::MultilineOption)));
+    const QString name = window_->members().find(1004)->screenName.toQString();
+    EXPECT_TRUE(newLog().contains(QStringLiteral("Infor : system line: ") + shownText(44, "") + name))
+        << newLog().toStdString();
+
+    // Back to a student: the class he ran is handed back to the room as state 4.
+    const int rooms = sent(811).size();
+    roleChange(1004, 1, 0);
+    ASSERT_TRUE(waitFor([&] { return CGlobalContext::instance()->userRole() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return sent(811).size() == rooms + 1; }));
+    EXPECT_EQ(CGlobalContext::instance()->roomState(), 4u);
+    EXPECT_EQ(CGlobalContext::instance()->actFlags() & 0x3, 0x3u);
+
+    // Already handed back: a second demotion sends no room state again.
+    duitest::answerNextModal([&](DuiLib::CWindowWnd *box) {
+        ++boxes;
+        box->Close(IDOK);
+    });
+    roleChange(1004, 3, 0);
+    ASSERT_TRUE(waitFor([&] { return CGlobalContext::instance()->userRole() == 3; }));
+    ASSERT_TRUE(waitFor([&] { return boxes == 2; }));
+    roleChange(1004, 1, 0);
+    ASSERT_TRUE(waitFor([&] { return CGlobalContext::instance()->userRole() == 1; }));
+    // A message sent after it on the same connection: once the room has it, any 811 is there too.
+    ::SendMessageW(window_->GetHWND(), 2029, 3, LPARAM(Invented + 0));
+    ASSERT_TRUE(waitFor([&] { return !sentRoles(Invented + 0).empty(); }));
+    EXPECT_EQ(sent(811).size(), rooms + 1);
 }

@@ -438,12 +438,13 @@ protected:
         for (const Removed &d : removed_)
             mediaengine::Control::addDevice(d.kind, d.id, d.name);
     }
-    // Joins as the user with the role the server grants, in `roomState`, with `members` others.
-    void join(std::uint32_t userId, int role, int roomState, int members)
+    // Joins as the user with the role the server grants, in `roomState`, with `members` others;
+    // the command line's role type (1 teacher, 4 student) is the role the room lists him with.
+    void join(std::uint32_t userId, int role, int roomState, int members, int roleType = 1)
     {
         script({{"action", "join"}, {"role", role}, {"roomState", roomState}});
         script({{"action", "members"}, {"extra", members}});
-        ASSERT_TRUE(start(userId, 1));
+        ASSERT_TRUE(start(userId, roleType));
         ASSERT_TRUE(waitFor([&] {
             return (window_->flags() & tessaly::CMainWnd::JoinedFlag)
                    && window_->members().present().size() == size_t(members + 1);
