@@ -1,5 +1,5 @@
 // The quiz window: the set-up page's letters and buttons, single and multiple choice, the verdict
-// pages, and a whole quiz from the teacher's start through two students' answers to the result
+// pages, and a whole quiz from the teacher's start through four students' answers to the result
 // file and the teacher's figures.
 #include "dialogs/CAnswerOptionWnd.h"
 #include "dialogs/CAnswerResultWnd.h"
@@ -190,14 +190,14 @@ TEST_F(QuizAnswerTest, WholeQuizFromTheTeachersStartToTheFiguresAndTheFile)
     ctx->roomInfo().roomName = CString(L"../物理");
     ctx->roomInfo().classId = 3;
     ctx->clearPollMembers();
-    for (std::uint32_t id : {1u, 10u, 11u, 12u}) {
+    for (std::uint32_t id : {1u, 10u, 11u, 12u, 13u, 14u}) {
         PollMember m;
         m.userId = id;
         m.name = CString(QString("user%1").arg(id).toStdWString().c_str());
         m.screenName = CString(QString("nick%1").arg(id).toStdWString().c_str());
         ctx->addPollMember(m);
     }
-    ctx->setPollCount(3);
+    ctx->setPollCount(5);
 
     // The teacher offers four letters, A and C correct.
     CAnswerOptionWnd::setLastOptionCount(4);
@@ -217,17 +217,23 @@ TEST_F(QuizAnswerTest, WholeQuizFromTheTeachersStartToTheFiguresAndTheFile)
     EXPECT_EQ(started.multiple, 1);
     EXPECT_EQ(started.roomId, 55u);
 
-    // Two students answer by clicks; the main window hands each answer to the result window.
+    // The students answer by clicks; the main window hands each answer to the result window. The
+    // chosen letters follow the letter order, not the order of the clicks.
     const struct
     {
         std::uint32_t user;
         QStringList clicks;
         int verdict;
-    } students[] = {{10, {"OptionA", "OptionC"}, CAnswerOptionWnd::Right}, {11, {"OptionA"}, CAnswerOptionWnd::Wrong}};
+        QString chosen;
+    } students[] = {{10, {"OptionA", "OptionC"}, CAnswerOptionWnd::Right, "AC"},
+                    {11, {"OptionA"}, CAnswerOptionWnd::Wrong, "A"},
+                    {12, {"OptionC", "OptionA"}, CAnswerOptionWnd::Right, "AC"},
+                    {13, {"OptionC", "OptionB", "OptionA"}, CAnswerOptionWnd::Wrong, "ABC"}};
     for (const auto &s : students) {
         CAnswerOptionWnd *w = student(ctx->pollInfo(), L"AC");
         for (const QString &c : s.clicks)
             duitest::click(*w, w->paintManager(), c);
+        EXPECT_EQ(w->chosenLetters(), s.chosen);
         const std::uint16_t mask = w->chosenMask();
         duitest::click(*w, w->paintManager(), "SubmitAnswerBtn");
         duitest::settle();
@@ -241,7 +247,7 @@ TEST_F(QuizAnswerTest, WholeQuizFromTheTeachersStartToTheFiguresAndTheFile)
             CPaintManagerUI &pm = verdict->paintManager();
             EXPECT_EQ(pm.FindSubControlByName(pm.FindControl(L"incorrectLayout"), L"rightKeyLabel")->GetText().toQString(),
                       QStringLiteral("正确答案：AC"));
-            EXPECT_EQ(pm.FindControl(L"yourchoiceLabel")->GetText().toQString(), QStringLiteral("你的答案：A"));
+            EXPECT_EQ(pm.FindControl(L"yourchoiceLabel")->GetText().toQString(), QStringLiteral("你的答案：") + s.chosen);
         }
         verdict->Close(0);
         duitest::settle();
@@ -256,18 +262,20 @@ TEST_F(QuizAnswerTest, WholeQuizFromTheTeachersStartToTheFiguresAndTheFile)
                       LPARAM(record.release()));
         duitest::settle();
     }
-    EXPECT_EQ(result->answeredCount(), 2);
+    EXPECT_EQ(result->answeredCount(), 4);
     EXPECT_EQ(result->accuracyPercent(), 50);
     auto *chart = static_cast<CTQColumnChartUI *>(result->paintManager().FindControl(L"AnswerStatisticChart"));
-    EXPECT_EQ(chart->GetValue(L'A'), 2);
-    EXPECT_EQ(chart->GetValue(L'C'), 1);
+    EXPECT_EQ(chart->GetValue(L'A'), 4);
+    EXPECT_EQ(chart->GetValue(L'B'), 1);
+    EXPECT_EQ(chart->GetValue(L'C'), 3);
     duitest::click(*result, result->paintManager(), "EndAnswerBtn");
 
     // The file: one safe name in the recordings folder, GBK, CR LF, the unanswered member once.
     QFile file(dir.filePath(QStringLiteral(".._物理_3_答题结果.csv")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << QDir(dir.path()).entryList().join(",").toStdString();
     const QString text = QTextCodec::codecForName("GBK")->toUnicode(file.readAll());
-    EXPECT_EQ(text, QStringLiteral("用户名,昵称,选项,结果\r\nuser10,nick10,AC,正确\r\nuser11,nick11,A,错误\r\nuser12,nick12\r\n"));
+    EXPECT_EQ(text, QStringLiteral("用户名,昵称,选项,结果\r\nuser10,nick10,AC,正确\r\nuser11,nick11,A,错误\r\nuser12,nick12,AC,正确\r\n"
+                                   "user13,nick13,ABC,错误\r\nuser14,nick14\r\n"));
 }
 
 TEST(QuizFileName, ARoomNameWithPercentSignsNamesTheFileAsItIs)
