@@ -358,6 +358,8 @@ void CAnswerOptionWnd::Notify(TNotifyUI &msg)
             submit();
         else if (m_mode == SetUp && name == L"closebtn")
             ::PostMessage(CGlobalContext::instance()->mainWindow(), 2064, 0, 0);
+        // Other clicks stop here: the kit's default "closebtn" handling would close the quiz window
+        // behind the main window's back, which keeps the quiz toggle and the registered windows.
         return;
     }
     if (msg.sType == L"selectchanged" && msg.pSender && m_optionNames.contains(msg.pSender->GetName().toQString())) {

@@ -271,6 +271,8 @@ void CAnswerResultWnd::Notify(TNotifyUI &msg)
             endQuiz();
         else if (name == L"closebtn" && m_mode == 0)
             ::PostMessage(CGlobalContext::instance()->mainWindow(), 2064, 0, 0);
+        // Other clicks stop here: the kit's default "closebtn" handling would close the window
+        // behind the main window's back, which ends the quiz and forgets its windows.
         return;
     }
     WindowImplBase::Notify(msg);
