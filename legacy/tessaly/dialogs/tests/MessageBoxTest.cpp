@@ -1,5 +1,5 @@
 // The skinned message box: its buttons per type and their result codes, its growth to fit the
-// message, the link and a text area with no room.
+// message, the link, a text area with no room and the message label's text style attributes.
 #include "dialogs/CTQMessageBox.h"
 #include "dialogs/CTQMessageUI.h"
 
@@ -14,6 +14,9 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -220,6 +223,40 @@ TEST_F(MessageBoxTest, TextAreaWithoutWidthLeavesTheBoxAsItIs)
     CPaintManagerUI::SetResourcePath(dir.path().toStdWString().c_str());
     EXPECT_EQ(showTQMessageBox(0, "Some text that is long enough", "c", 0), 1u);
     EXPECT_EQ(height, 160);
+}
+
+// The label's text style after each attribute in turn, from the default DT_EXTERNALLEADING.
+TEST(MessageTextStyleTest, AttributesSetAndClearTheirFlagsInOrder)
+{
+    struct Case
+    {
+        std::vector<std::pair<const wchar_t *, const wchar_t *>> attributes;
+        UINT style;
+    };
+    const UINT base = CTQMessageUI::kExternalLeading;
+    const Case cases[] = {
+        {{{L"align", L"center"}}, base | DT_CENTER},
+        {{{L"align", L"right"}}, base | DT_RIGHT},
+        // "vcenter" contains "center", so it centres horizontally too.
+        {{{L"align", L"vcenter"}}, base | DT_CENTER | DT_VCENTER},
+        {{{L"align", L"vcenter bottom"}}, base | DT_CENTER | DT_BOTTOM},
+        {{{L"align", L"center vcenter"}, {L"align", L"right"}}, base | DT_RIGHT},
+        {{{L"align", L"right vcenter"}, {L"align", L"left"}}, base},
+        {{{L"align", L"vcenter bottom"}, {L"align", L"top"}}, base | DT_CENTER},
+        {{{L"endellipsis", L"true"}}, base | DT_END_ELLIPSIS},
+        {{{L"endellipsis", L"true"}, {L"endellipsis", L"TRUE"}}, base},
+        {{{L"multiline", L"true"}}, base | DT_WORDBREAK | CTQMessageUI::kEditControl},
+        {{{L"multiline", L"true"}, {L"multiline", L"false"}}, base},
+    };
+    for (const Case &c : cases) {
+        CTQMessageUI text;
+        QStringList applied;
+        for (const auto &[name, value] : c.attributes) {
+            text.SetAttribute(name, value);
+            applied.append(QString::fromWCharArray(name) + "=" + QString::fromWCharArray(value));
+        }
+        EXPECT_EQ(text.textStyle(), c.style) << applied.join(' ').toStdString();
+    }
 }
 
 } // namespace
