@@ -485,6 +485,7 @@ bool CPaintControlUI::eraserHit(POINT pt)
         if (o.owner() != own || own == 0)
             continue;
         if (const TextNote *n = o.note()) {
+            // An object of a zero zone cannot be scaled into the zone (division by zero): it never hits.
             if (!n->zoneWidth || !n->zoneHeight)
                 continue;
             const RECT r{zone.left + n->left * zw / n->zoneWidth, zone.top + n->top * zh / n->zoneHeight,
@@ -570,6 +571,7 @@ void CPaintControlUI::drawStroke(HDC hDC, const PaintStroke &s, const PaintPen &
     // cached picture's damage counts it as drawing nothing.
     if (s.points.size() < pointsNeeded(s.shapeKind))
         return;
+    // A buffer per call, not one kept by the control: the drawing threads draw strokes at once.
     std::vector<QPointF> pts;
     pts.reserve(s.points.size());
     for (std::uint32_t v : s.points)
