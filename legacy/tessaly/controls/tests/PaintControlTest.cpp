@@ -4,6 +4,7 @@
 #include "SkinWindow.h"
 
 #include "app/CGlobalContext.h"
+#include "controls/ControlHelpers.h"
 #include "common/CLogger.h"
 
 #include "duilib/UIManager.h"
@@ -705,6 +706,38 @@ TEST_F(PaintControlTest, AStoredStrokeWithAZeroZoneIsNotDrawnAndLoggedOncePerPoi
     const int perFive = added.count("Error : stroke zone is zero, width=0, height=300,id=51\n");
     EXPECT_GT(perThree, 0) << added.toStdString();
     EXPECT_EQ(perThree * 5, perFive * 3);
+}
+
+TEST_F(PaintControlTest, HoveringGivesATeacherTheModeTipAndLeavesOthersTips)
+{
+    CGlobalContext *ctx = CGlobalContext::instance();
+    const QString tip = uiText(83, L"");
+    const struct
+    {
+        int role;
+        int mode;
+        QString expected;
+    } cases[] = {
+        {3, 1, tip},
+        {128, 0, tip},
+        {3, 2, QString()},     // emptied while the mode is 2
+        {128, 2, QString()},
+        {1, 1, QStringLiteral("kept")}, // not a teacher: the tip stays as it was
+        {5, 2, QStringLiteral("kept")},
+    };
+    for (const auto &c : cases) {
+        ctx->setUserRole(c.role);
+        ctx->roomInfo().publishMode = std::uint8_t(c.mode);
+        surface->SetToolTip(L"kept");
+        TEventUI hover;
+        hover.Type = UIEVENT_MOUSEHOVER;
+        hover.pSender = surface;
+        surface->DoEvent(hover);
+        EXPECT_EQ(QString::fromWCharArray(surface->GetToolTip().GetData()), c.expected)
+            << "role " << c.role << ", mode " << c.mode;
+    }
+    ctx->setUserRole(0);
+    ctx->roomInfo().publishMode = 0;
 }
 
 TEST_F(PaintControlTest, TheCursorFollowsTheTool)
