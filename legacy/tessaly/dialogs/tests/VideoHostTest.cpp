@@ -258,6 +258,26 @@ TEST(Overlays, TheAudioStripStretchesAllButItsRightFortyColumnsAndTheVideoShowsA
     duitest::settle();
 }
 
+// An overlay whose window has no area yet (placed before its owner sizes it) draws nothing and
+// keeps its place and size.
+TEST(Overlays, AnEmptyWindowDrawsNothing)
+{
+    win32test::useTestRuntimeDir();
+    QTemporaryDir dir;
+    auto *cover = new CTransparentCoverWnd(stripPicture(dir), QStringLiteral("Anna"));
+    ASSERT_TRUE(cover->createLayered(0, L"Empty", WS_POPUP | WS_VISIBLE, 0, 40, 40, 0, 0));
+    cover->updateLayered();
+    duitest::settle();
+    RECT rc;
+    ASSERT_TRUE(::GetWindowRect(*cover, &rc));
+    EXPECT_EQ(rc.left, 40);
+    EXPECT_EQ(rc.top, 40);
+    EXPECT_EQ(rc.right - rc.left, 0);
+    EXPECT_EQ(rc.bottom - rc.top, 0);
+    ::DestroyWindow(*cover);
+    duitest::settle();
+}
+
 // Nine pieces: corners keep their size, edges stretch one way, the centre both.
 TEST(Overlays, NineGridCornersKeepTheirSize)
 {
