@@ -489,6 +489,7 @@ void CLiveAVWnd::Notify(TNotifyUI &msg)
         post(2067, 0, LPARAM(m_speaker.userId));
         return;
     }
+    WindowImplBase::Notify(msg);
 }
 
 LRESULT CLiveAVWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled)

@@ -384,6 +384,17 @@ TEST_F(LiveAVWndTest, MenuChoicesPostToTheOwnerWithTheSpeakersId)
     EXPECT_TRUE(::IsWindow(liveHwnd));
 }
 
+TEST_F(LiveAVWndTest, AButtonTheWindowDoesNotKnowGetsTheKitsHandling)
+{
+    // An outside skin may add the kit's own frame buttons to the caption bar.
+    control(L"AudioSpeakName")->SetName(L"minbtn");
+    live->paintManager().SendNotify(control(L"minbtn"), L"click");
+    duitest::settle();
+    EXPECT_TRUE(::IsIconic(liveHwnd));
+    EXPECT_TRUE(::IsWindow(liveHwnd));
+    EXPECT_TRUE(takePosted().isEmpty());
+}
+
 TEST_F(LiveAVWndTest, TheFloatingWindowOnlyRecordsTheSpeakerAndShowsItsCaption)
 {
     live->setFloating();
