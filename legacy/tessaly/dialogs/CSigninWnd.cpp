@@ -142,6 +142,8 @@ void CSigninWnd::Notify(TNotifyUI &msg)
         // Only the teacher's set-up page starts a sign-in, never a student's prompt.
         startSignin();
     }
+    // Other clicks stop here: the kit's default would close the window on a skin's "closebtn"
+    // without the main window knowing, and its sign-in box and window record would go stale.
 }
 
 void CSigninWnd::OnFinalMessage(HWND hWnd)
@@ -285,7 +287,7 @@ void CReplySigninWnd::Notify(TNotifyUI &msg)
         } else if (name == L"minBtn") {
             ShowWindow(false);
         }
-        return;
+        return; // other clicks stop here, as in the prompt: a default close would leave stale state
     }
     if (msg.sType == L"link" && msg.pSender && msg.pSender->GetName() == L"SigninResultPathLabel") {
         if (!m_folder.isEmpty())
