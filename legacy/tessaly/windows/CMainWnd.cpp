@@ -153,6 +153,8 @@ void CMainWnd::Notify(DuiLib::TNotifyUI &msg)
         MainWndBase::Notify(msg);
         return;
     }
+    // The pointer entering a ticked sound box opens the slider here too, not only leaving closing
+    // it: the slider's value and switch messages carry the microphone's kind as well as the speaker's.
     if (onVolumeBoxHover(msg) || onFeatureNotify(msg))
         return;
     if (type == L"itemselect" && onComboItemSelected(msg))

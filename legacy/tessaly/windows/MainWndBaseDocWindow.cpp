@@ -194,6 +194,8 @@ void MainWndBase::liveWhiteboard(std::uint16_t page, std::uint8_t state)
     CLogger::instance().logf(L"Infor : On Live WB---live=%d,page=%d,pos=%d", int(isLive(state)), int(page),
                              position(state));
     showLiveWhiteboard(page);
+    // The main area's priority holds for the whiteboard as for a document: it takes the area back
+    // unless a share or the camera there holds it.
     showLiveContentInMain();
 }
 
