@@ -141,19 +141,20 @@ void CMainWnd::onClassEnding(bool tellClass)
     engine->stopMedia();
     if (trtc::ITRTCCloud *cloud = engine->cloud())
         cloud->exitRoom();
-    if (!classRunsForOwnRole())
-        return;
-    std::uint8_t &flags = m_liveState[LiveFlags];
-    std::uint8_t &camera = m_liveState[CameraByte];
-    if (isLive(camera)) {
-        camera = std::uint8_t(position(camera));
-        if (tellClass)
-            m_protocol->sendType822(&m_liveState[CameraRecord]);
-    } else if ((flags & ScreenShareLive) && tellClass) {
-        m_protocol->sendType823(false);
+    if (classRunsForOwnRole()) {
+        std::uint8_t &flags = m_liveState[LiveFlags];
+        std::uint8_t &camera = m_liveState[CameraByte];
+        if (isLive(camera)) {
+            camera = std::uint8_t(position(camera));
+            if (tellClass)
+                m_protocol->sendType822(&m_liveState[CameraRecord]);
+        } else if ((flags & ScreenShareLive) && tellClass) {
+            m_protocol->sendType823(false);
+        }
+        if ((flags & MediaFileLive) && tellClass)
+            m_protocol->sendType839(false);
     }
-    if ((flags & MediaFileLive) && tellClass)
-        m_protocol->sendType839(false);
+    destroyRecorder();
 }
 
 void CMainWnd::onCountdownEnd()

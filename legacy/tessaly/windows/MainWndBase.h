@@ -257,11 +257,12 @@ protected:
     virtual void registerMediaEvents() {}
     // A click that the window itself takes; the base takes the search buttons and the close button.
     virtual bool onClick(DuiLib::TNotifyUI &msg);
-    // The class has ended for this window (its recording and the like end with it); the base
-    // ends a running recording.
+    // The class has ended for this window and its protocol client is stopped; the base unticks
+    // "RecordCheck", whose handler ends the recording.
     virtual void onClassOver();
-    // The class ends for this window, before its protocol client stops: a window in the media
-    // room leaves it, telling the class (`tellClass`) what of its own goes off the air.
+    // The class ends for this window, before its video windows close and its protocol client
+    // stops: a window in the media room leaves it, telling the class (`tellClass`) what of its
+    // own goes off the air.
     virtual void onClassEnding(bool tellClass) { (void)tellClass; }
     // The count-down reached zero: the class ends with its tip; a window adds what ends with it.
     virtual void onCountdownEnd() { classOver(true, true); }

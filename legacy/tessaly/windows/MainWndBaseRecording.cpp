@@ -212,9 +212,9 @@ bool MainWndBase::stopRecording(DuiLib::COptionUI *box)
 
 void MainWndBase::onClassOver()
 {
-    if (m_hRecorder)
-        if (auto *box = dynamic_cast<DuiLib::COptionUI *>(control(L"RecordCheck")))
-            box->Selected(false, true);
+    // The box's own handler ends the recording, also one whose recorder has already gone.
+    if (auto *box = dynamic_cast<DuiLib::COptionUI *>(control(L"RecordCheck")); box && box->IsSelected())
+        box->Selected(false, true);
     destroyRecorder();
 }
 

@@ -236,12 +236,12 @@ void MainWndBase::classOver(bool showTip, bool tellClass)
     m_flags |= ClassOverFlag;
     showDocInMain(false);
     onClassEnding(tellClass);
+    closeVideoWindowsAtClassEnd();
+    closeStartClassTip();
     CLogger::instance().logf(L"Infor : Iinvalid Room Class Time(%lu)", m_classTime);
     if (auto *list = dynamic_cast<CTQRoomListUI *>(control(L"RoomList")))
         list->RemoveAll();
     m_protocol->stop();
-    closeVideoWindowsAtClassEnd();
-    closeStartClassTip();
     onClassOver();
     if (DuiLib::CControlUI *cover = control(L"CoverClassEnd"); cover && control(L"DocTabWndContainer")) {
         placeClassEndCover();

@@ -206,15 +206,15 @@ void MainWndBase::closeFloatVideoWindow()
 void MainWndBase::closeVideoWindowsAtClassEnd()
 {
     closeShareVideoWindow();
-    clearStudentMonitor();
     CLiveAVWnd *live = presenterWindow();
-    if (!live || !(live->hasSpeaker() || ::IsWindowVisible(live->GetHWND())))
-        return;
-    live->SetSpeaker(CGlobalContext::instance()->userInfo(), false);
-    if (DuiLib::CControlUI *beside = control(L"PresenterVideoWndContainer"))
-        beside->SetVisible(false);
-    emptyContainer(L"PresenterVideoWndContainer");
-    win32::ShowWindow(live->GetHWND(), SW_HIDE);
+    if (live && (live->hasSpeaker() || ::IsWindowVisible(live->GetHWND()))) {
+        live->SetSpeaker(CGlobalContext::instance()->userInfo(), false);
+        if (DuiLib::CControlUI *beside = control(L"PresenterVideoWndContainer"))
+            beside->SetVisible(false);
+        emptyContainer(L"PresenterVideoWndContainer");
+        win32::ShowWindow(live->GetHWND(), SW_HIDE);
+    }
+    clearStudentMonitor();
 }
 
 CLiveAVWnd *MainWndBase::floatVideoWindow() const
@@ -316,6 +316,8 @@ void MainWndBase::onWindowMoved(WPARAM wParam, LPARAM lParam)
         presenter->updateWindowPos();
     const std::uint8_t camera = m_liveState[16];
     const bool cameraInMain = camera >= 0x40 && (camera & 0x3F) == 1;
+    // Only then, also in the publish-mode viewers: their stream in the document area is a child
+    // window and moves with this one by itself.
     if (cameraInMain || (m_liveState[0] & ScreenShareBit))
         if (CWinContainerUI *area = winContainer(control(L"DocTabWndContainer")))
             area->updateWindowPos();

@@ -310,12 +310,11 @@ void PublicModeViewerWnd::quitClassroom(int reason)
     ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
 }
 
-void PublicModeViewerWnd::onClassOver()
+void PublicModeViewerWnd::onClassEnding(bool)
 {
     // The stream's window goes with the class; nothing may keep playing into it.
     stopLivePlay();
     closeLiveVideo();
-    MainWndBase::onClassOver();
 }
 
 void PublicModeViewerWnd::onRoomActivity(WPARAM, LPARAM lParam)

@@ -44,7 +44,7 @@ protected:
     bool holdsExtendButton() const override { return false; }
     bool fillsPollMembersFromSignUps() const override { return false; }
     bool swapsOnlyWhenShown() const override { return false; }
-    void onClassOver() override;
+    void onClassEnding(bool tellClass) override;
     // A viewer's link is kept alive at the student-like pace whatever the role.
     UINT keepAlivePeriod(int) const override { return 45000; }
     bool onClick(DuiLib::TNotifyUI &msg) override;

@@ -280,3 +280,13 @@ TEST_F(CMainWndRecordingTest, TheEndOfTheClassEndsARecording)
     EXPECT_FALSE(box_->IsSelected());
     EXPECT_FALSE(window_->flags() & CMainWnd::RecordingFlag);
 }
+
+TEST_F(CMainWndRecordingTest, TheEndOfTheClassUnticksARecordBoxWithNoRecorderBehindIt)
+{
+    box_->Selected(true, false);
+    ASSERT_EQ(window_->recorder(), nullptr);
+    ::SendMessageW(window_->GetHWND(), WM_USER_CLASS_COUNTDOWN, 0, LPARAM(new std::uint32_t(0)));
+    ::SendMessageW(window_->GetHWND(), WM_TIMER, CMainWnd::CountdownTimer, 0);
+    ASSERT_TRUE(window_->flags() & CMainWnd::ClassOverFlag);
+    EXPECT_FALSE(box_->IsSelected());
+}
