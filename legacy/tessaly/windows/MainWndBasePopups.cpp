@@ -25,6 +25,7 @@ void MainWndBase::showStartClassTip()
     if (context->roomState() == 2 || !MainWndMembers::isTeacherRole(context->userRole())
         || context->roomInfo().roomType == 1)
         return;
+    // One tip at a time: a second would leave the first open with nothing to close it.
     if (!startClassTip()) {
         // Deletes itself when it closes; 2034 (2) or the close here forgets it.
         auto *tip = new CStartClassTipWnd(m_hWnd);
