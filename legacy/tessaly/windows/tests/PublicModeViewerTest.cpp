@@ -194,6 +194,32 @@ TEST_F(PublicModeViewerTest, EachViewerPlaysTheTeachersStreamOverTheDocumentArea
     }
 }
 
+TEST_F(PublicModeViewerTest, TheCountDownsEndStopsTheStreamAndCoversEachViewer)
+{
+    Presenter teacher;
+    for (const Viewer &v : viewers()) {
+        SCOPED_TRACE(v.name);
+        v.open();
+        join(v.role, 2);
+        listMembers({member(kTeacher, 3, L"teacher"), member(1001, v.role, L"me")});
+        ASSERT_TRUE(waitFor([] { return TRTCLivePlayer::instance()->isPlaying(); }, 6000));
+        ASSERT_NE(viewer()->liveVideoWindow(), HWND(0));
+        send(WM_USER_CLASS_COUNTDOWN, 0, LPARAM(new std::uint32_t(0)));
+        send(WM_TIMER, MainWndBase::CountdownTimer, 0);
+        EXPECT_TRUE(window_->flags() & MainWndBase::ClassOverFlag);
+        EXPECT_TRUE(window_->leaving());
+        EXPECT_FALSE(TRTCLivePlayer::instance()->isPlaying());
+        EXPECT_EQ(viewer()->liveVideoWindow(), HWND(0));
+        EXPECT_TRUE(control(L"CoverClassEnd")->IsVisible());
+        EXPECT_TRUE(control(L"classoverTip")->IsVisible());
+        const QString log = newLog();
+        EXPECT_TRUE(log.contains("Infor : count end!"));
+        EXPECT_TRUE(log.contains("Infor : Iinvalid Room Class Time(0)"));
+        close();
+        TRTCTEST::clearJournal();
+    }
+}
+
 TEST_F(PublicModeViewerTest, EachViewersClassStateLabelNamesTheAbsentTeacherOnlyWithALanguageTable)
 {
     for (const Viewer &v : viewers()) {
