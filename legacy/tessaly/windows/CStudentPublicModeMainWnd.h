@@ -17,8 +17,12 @@ public:
 protected:
     DuiLib::CDuiString GetSkinFile() override { return DuiLib::CDuiString(L"StudentPublicMainWnd.xml"); }
     LPCTSTR GetWindowClassName() const override { return L"__tqv3MainWnd__"; }
-    // The sign-up tick a teacher's join starts here is left to the kit.
-    bool onTimer(UINT_PTR id) override { return id != SignUpTimer && PublicModeViewerWnd::onTimer(id); }
+    // The sign-up tick a teacher's join starts here is left to the kit, as is the recording clock
+    // of a window that does not record.
+    bool onTimer(UINT_PTR id) override
+    {
+        return id != SignUpTimer && id != RecordClockTimer && PublicModeViewerWnd::onTimer(id);
+    }
     // The student's discussion tab shows no unread count.
     bool countsUnreadChat() const override { return false; }
     // A right given to another member is his and his teacher's to see, not a fellow student's.

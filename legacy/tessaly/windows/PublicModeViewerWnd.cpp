@@ -241,6 +241,10 @@ void PublicModeViewerWnd::stopLivePlay()
 
 bool PublicModeViewerWnd::onTimer(UINT_PTR id)
 {
+    // The repeated notation and file queries and the extension box's release are the classic
+    // and teacher windows' timers; here they are left to the kit.
+    if (id == NotationQueryTimer || id == FileQueryTimer || id == ExtendAgainTimer)
+        return false;
     if (id != LivePlayRetryTimer)
         return MainWndBase::onTimer(id);
     stopTimer(LivePlayRetryTimer);

@@ -1,6 +1,6 @@
-// The private-message rows of the classic, assistant and student windows: which ids each window
-// takes and which it leaves to the kit, what a new classic window starts with, and which of the
-// join's queries each window repeats until answered, and which windows search their members.
+// The private-message rows of the classic, assistant and student windows: which ids and timers
+// each window takes and which it leaves to the kit, what a new classic window starts with, which
+// of the join's queries each window repeats until answered, and which windows search their members.
 #include "windows/CAssistantPublicModeMainWnd.h"
 #include "windows/CMainWnd.h"
 #include "windows/CStudentPublicModeMainWnd.h"
@@ -31,6 +31,7 @@ public:
         this->HandleCustomMessage(id, wParam, lParam, handled);
         return handled != FALSE;
     }
+    bool takesTimer(UINT_PTR id) { return this->onTimer(id); }
 };
 
 using MainWndDispatchTest = mainwndtest::AnyWindowFixture;
@@ -110,6 +111,40 @@ TEST_F(MainWndDispatchTest, EachWindowTakesExactlyTheIdsOfItsRows)
             duitest::answerNextModal([](DuiLib::CWindowWnd *box) { box->Close(IDOK); });
             EXPECT_EQ(handles(r.id, r.wParam, r.lParam), expected) << r.id << " (" << r.wParam << ")";
             DuiLib::CWindowWnd::SetModalHook(nullptr);
+        }
+    }
+}
+
+TEST_F(MainWndDispatchTest, EachWindowTakesOnlyTheTimersOfItsOwnWork)
+{
+    const struct
+    {
+        UINT_PTR id;
+        bool classic, assistant, student;
+    } rows[] = {
+        {MainWndBase::RecordClockTimer, true, true, false},
+        {MainWndBase::NotationQueryTimer, true, false, false},
+        {MainWndBase::FileQueryTimer, true, false, false},
+        {MainWndBase::ExtendAgainTimer, true, false, false},
+        {MainWndBase::LeftUsersTimer, true, true, true},
+        {PublicModeViewerWnd::LivePlayRetryTimer, false, true, true},
+    };
+    for (const Kind &kind : {kClassic, kAssistant, kStudent}) {
+        SCOPED_TRACE(kind.name);
+        std::function<bool(UINT_PTR)> takes;
+        if (kind.role == kClassic.role) {
+            auto *probe = open<Probe<CMainWnd>>(kind.role);
+            takes = [probe](UINT_PTR id) { return probe->takesTimer(id); };
+        } else if (kind.role == kAssistant.role) {
+            auto *probe = open<Probe<CAssistantPublicModeMainWnd>>(kind.role);
+            takes = [probe](UINT_PTR id) { return probe->takesTimer(id); };
+        } else {
+            auto *probe = open<Probe<CStudentPublicModeMainWnd>>(kind.role);
+            takes = [probe](UINT_PTR id) { return probe->takesTimer(id); };
+        }
+        for (const auto &r : rows) {
+            const bool expected = kind.role == kClassic.role ? r.classic : kind.role == kAssistant.role ? r.assistant : r.student;
+            EXPECT_EQ(takes(r.id), expected) << r.id;
         }
     }
 }
