@@ -27,6 +27,19 @@ public:
     void slideWillEnd() override {}
 };
 
+// A panel hosted in a scroll bar frame whose bar keeps the steps it is handed.
+struct ScrolledPanel
+{
+    WhiteBoardPanel panel{nullptr};
+    ScrollBarFrame frame;
+    StepScrollBar bar;
+    ScrolledPanel()
+    {
+        frame.attachScrollBar(&bar);
+        panel.setScrollBarFrame(&frame);
+    }
+};
+
 QWheelEvent verticalWheel(int delta)
 {
     return QWheelEvent(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
@@ -60,11 +73,8 @@ TEST(WhiteBoardPanelTest, WheelTurnsBecomeWholeNotches)
         {60, 0, {1}}, {-60, 0, {}}, {120, 1, {1}}, {180, 1, {2}}, {-180, -1, {-1}}, {-300, -2, {-2}}, {20, 0, {}},
     };
     for (const Case &c : cases) {
-        WhiteBoardPanel panel(nullptr);
-        ScrollBarFrame frame;
-        StepScrollBar bar;
-        frame.attachScrollBar(&bar);
-        panel.setScrollBarFrame(&frame);
+        ScrolledPanel hosted;
+        WhiteBoardPanel &panel = hosted.panel;
         QSignalSpy overlay(panel.overlay(), &WhiteBoardOverlayFrame::signal_wheelScrolled);
 
         QWheelEvent onOverlay = verticalWheel(c.delta);
@@ -74,7 +84,7 @@ TEST(WhiteBoardPanelTest, WheelTurnsBecomeWholeNotches)
 
         QWheelEvent fromCourse = verticalWheel(c.delta);
         emit NotificationCenter::instance()->signal_courseWheelEvent(&fromCourse);
-        EXPECT_EQ(bar.steps, c.scrolled) << c.delta;
+        EXPECT_EQ(hosted.bar.steps, c.scrolled) << c.delta;
     }
 }
 
@@ -95,17 +105,14 @@ TEST(WhiteBoardPanelTest, ArrowKeysScrollAndDeleteKeysNeedAShownPanel)
         {Qt::Key_Delete, true, {}, 1},  {Qt::Key_Backspace, true, {}, 1},
     };
     for (const Case &c : cases) {
-        WhiteBoardPanel panel(nullptr);
-        ScrollBarFrame frame;
-        StepScrollBar bar;
-        frame.attachScrollBar(&bar);
-        panel.setScrollBarFrame(&frame);
+        ScrolledPanel hosted;
+        WhiteBoardPanel &panel = hosted.panel;
         panel.setVisible(c.shown);
         QSignalSpy deletes(NotificationCenter::instance(), &NotificationCenter::signal_DeleteKeyClicked);
 
         QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
         QCoreApplication::sendEvent(&panel, &press);
-        EXPECT_EQ(bar.steps, c.scrolled) << c.key;
+        EXPECT_EQ(hosted.bar.steps, c.scrolled) << c.key;
         EXPECT_EQ(deletes.count(), c.deletes) << c.key << " shown " << c.shown;
     }
 }
