@@ -46,6 +46,7 @@ void CMonitorContainerWnd::addMonitor(UserInfo user)
     tile->SetFixedWidth(kTileWidth);
     tile->SetFixedHeight(kTileHeight);
     if (!m_pList) {
+        // Through its interface: a control of another class under that name is no column to fill.
         CControlUI *c = m_PaintManager.FindControl(L"MonitorWndContainer");
         m_pList = c ? static_cast<CMonitorListUI *>(c->GetInterface(L"MonitorList")) : nullptr;
     }
@@ -62,9 +63,9 @@ bool CMonitorContainerWnd::removeMonitor(int index)
         return false;
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     CLiveAVWnd *live = m_windows[size_t(index)];
-    m_windows.erase(m_windows.begin() + index);
     if (::IsWindow(*live))
         live->Close();
+    m_windows.erase(m_windows.begin() + index);
     if (m_pList)
         m_pList->RemoveAt(index);
     --m_count;
