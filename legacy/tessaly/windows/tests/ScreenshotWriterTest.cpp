@@ -4,6 +4,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+#include <QWidget>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -93,3 +97,35 @@ TEST(ScreenshotWriter, FileIsTimeStampedInTheFolderAndNothingIsWrittenForAnEmpty
     EXPECT_TRUE(ScreenshotWriter::capture(RECT{0, 0, 20, 20}, QString(), when).isEmpty());
     EXPECT_FALSE(QDir(folder).exists());
 }
+
+// A window reaching past the screen's edges is shot from the screen's corner up to its size.
+TEST(ScreenshotWriter, AWindowPartlyOffTheScreenIsClippedToIt)
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect virtualScreen = screen->virtualGeometry();
+    // Something on the screen to shoot.
+    QWidget cover;
+    cover.setWindowFlags(Qt::FramelessWindowHint);
+    cover.setGeometry(virtualScreen);
+    cover.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&cover));
+    QTemporaryDir dir;
+    const QDateTime when(QDate(2026, 12, 28), QTime(7, 5, 9));
+    const struct Case {
+        RECT rect;
+        int width, height;
+    } cases[] = {
+        {RECT{-50, -30, 70, 50}, 70, 50},
+        {RECT{20, 10, virtualScreen.width() + 40, virtualScreen.height() + 25}, virtualScreen.width() - 20,
+         virtualScreen.height() - 10},
+    };
+    for (const Case &c : cases) {
+        const QString shot = ScreenshotWriter::capture(c.rect, dir.path(), when);
+        ASSERT_FALSE(shot.isEmpty()) << c.rect.left << "," << c.rect.top;
+        const QImage image(shot);
+        EXPECT_EQ(image.width(), c.width) << c.rect.left;
+        EXPECT_EQ(image.height(), c.height) << c.rect.top;
+    }
+}
+
