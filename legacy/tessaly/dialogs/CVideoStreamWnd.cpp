@@ -4,8 +4,7 @@
 
 #include "gdi/GdiPlus.h"
 #include "win/Monitor.h"
-
-#include <QDebug>
+#include "win32/debugout/DebugOut.h"
 
 namespace tessaly {
 
@@ -29,6 +28,16 @@ void CVideoStreamWnd::setShareText(const QString &text)
     if (m_hWnd)
         ::InvalidateRect(m_hWnd, nullptr, TRUE);
 }
+
+namespace {
+
+// The host's traces go to the debugger output, not to the log.
+void debugTrace(const QString &text)
+{
+    win32::OutputDebugStringW(reinterpret_cast<const char16_t *>(text.utf16()));
+}
+
+} // namespace
 
 void CVideoStreamWnd::notify(WPARAM code, LPARAM value)
 {
@@ -112,7 +121,7 @@ void CVideoStreamWnd::onMouseMove(WPARAM keys, POINT pt)
     if (!m_mouseInside) {
         m_mouseInside = true;
         notify(1, LPARAM(m_hWnd));
-        qDebug().noquote() << "1---MOUSE Enter###";
+        debugTrace(QStringLiteral("1---MOUSE Enter###"));
     }
     if (m_border == 0 && m_dragCaption == 0)
         return;
@@ -129,8 +138,8 @@ void CVideoStreamWnd::onMouseMove(WPARAM keys, POINT pt)
             ::PostMessageW(m_hWnd, WM_SYSCOMMAND, SC_SIZE | WPARAM(edge), at);
         RECT rc;
         ::GetClientRect(m_hWnd, &rc);
-        qDebug().noquote() << QString::asprintf("point, x=%d, y=%d, left=%d, top=%d, right=%d, bottom=%d", int(pt.x),
-                                                int(pt.y), int(rc.left), int(rc.top), int(rc.right), int(rc.bottom));
+        debugTrace(QString::asprintf("point, x=%d, y=%d, left=%d, top=%d, right=%d, bottom=%d", int(pt.x),
+                                     int(pt.y), int(rc.left), int(rc.top), int(rc.right), int(rc.bottom)));
         return;
     }
     const bool inBand = m_dragCaption < 0 || (m_dragCaption > 0 && pt.y < m_dragCaption);
@@ -162,7 +171,7 @@ LRESULT CVideoStreamWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
             m_tracking = false;
             m_mouseInside = false;
             notify(2, LPARAM(m_hWnd));
-            qDebug().noquote() << "2---MOUSE Leave###";
+            debugTrace(QStringLiteral("2---MOUSE Leave###"));
         }
         return 0;
     case WM_LBUTTONDOWN:
@@ -175,7 +184,7 @@ LRESULT CVideoStreamWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
                 ::SetCursor(::LoadCursorW(nullptr, cursor));
                 return 0;
             }
-            qDebug().noquote() << "stream l button down";
+            debugTrace(QStringLiteral("stream l button down"));
         }
         break;
     case WM_SIZING:

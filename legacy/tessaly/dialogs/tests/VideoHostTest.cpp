@@ -152,6 +152,24 @@ TEST_F(VideoHostTest, AnInteractiveHostReportsEnterLeaveAndEveryHostReportsSizin
     ::DestroyWindow(*preview);
 }
 
+TEST_F(VideoHostTest, ItsTracesGoToTheDebuggerOutputNotToQtsLog)
+{
+    CVideoStreamWnd *stream = makeStream(true, 200, 100);
+    stream->setDragBorder(4);
+    // Qt's log is silenced, so only the debugger output reaches standard error.
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    ::testing::internal::CaptureStderr();
+    ::SendMessageW(*stream, WM_MOUSEMOVE, 0, MAKELPARAM(2, 50));
+    ::SendMessageW(*stream, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 50));
+    ::SendMessageW(*stream, WM_MOUSELEAVE, 0, 0);
+    const std::string out = ::testing::internal::GetCapturedStderr();
+    qInstallMessageHandler(previous);
+    for (const char *trace : {"1---MOUSE Enter###", "point, x=2, y=50, left=0, top=0, right=200, bottom=100",
+                              "stream l button down", "2---MOUSE Leave###"})
+        EXPECT_NE(out.find(trace), std::string::npos) << trace << " in: " << out;
+    ::DestroyWindow(*stream);
+}
+
 TEST_F(VideoHostTest, DragAndResizeBandsStartTheSystemLoopsOnlyWithTheLeftButton)
 {
     CVideoStreamWnd *stream = makeStream(true, 200, 100);
@@ -168,6 +186,13 @@ TEST_F(VideoHostTest, DragAndResizeBandsStartTheSystemLoopsOnlyWithTheLeftButton
     ::SendMessageW(*stream, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(50, 50));
     duitest::settle();
     EXPECT_EQ(g_sysCommands, (QList<std::pair<WPARAM, LPARAM>>{{SC_MOVE | HTCAPTION, screenAt(50, 50)}}));
+    // A positive height drags by the top band of that height only.
+    stream->setDragCaptionHeight(20);
+    g_sysCommands.clear();
+    ::SendMessageW(*stream, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(50, 20));
+    ::SendMessageW(*stream, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(50, 19));
+    duitest::settle();
+    EXPECT_EQ(g_sysCommands, (QList<std::pair<WPARAM, LPARAM>>{{SC_MOVE | HTCAPTION, screenAt(50, 19)}}));
 
     struct Case
     {
