@@ -1,11 +1,11 @@
 #include "dialogs/CMarqueeWnd.h"
 
 #include "common/CLogger.h"
+#include "dialogs/DialogHelpers.h"
 
 #include "duilib/UICommonControls.h"
 #include "duilib/UIRender.h"
 #include "win32/LastError.h"
-#include "win32/debugout/DebugOut.h"
 #include "win32/msg/WindowState.h"
 
 #include <algorithm>
@@ -13,15 +13,6 @@
 namespace tessaly {
 
 using namespace DuiLib;
-
-namespace {
-
-void debugTrace(const QString &text)
-{
-    win32::OutputDebugStringW(reinterpret_cast<const char16_t *>(text.utf16()));
-}
-
-} // namespace
 
 bool CMarqueeWnd::create(HWND host, const wchar_t *windowName)
 {

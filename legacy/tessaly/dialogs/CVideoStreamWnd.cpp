@@ -1,10 +1,10 @@
 #include "dialogs/CVideoStreamWnd.h"
 
 #include "common/Utilities.h"
+#include "dialogs/DialogHelpers.h"
 
 #include "gdi/GdiPlus.h"
 #include "win/Monitor.h"
-#include "win32/debugout/DebugOut.h"
 
 namespace tessaly {
 
@@ -28,16 +28,6 @@ void CVideoStreamWnd::setShareText(const QString &text)
     if (m_hWnd)
         ::InvalidateRect(m_hWnd, nullptr, TRUE);
 }
-
-namespace {
-
-// The host's traces go to the debugger output, not to the log.
-void debugTrace(const QString &text)
-{
-    win32::OutputDebugStringW(reinterpret_cast<const char16_t *>(text.utf16()));
-}
-
-} // namespace
 
 void CVideoStreamWnd::notify(WPARAM code, LPARAM value)
 {

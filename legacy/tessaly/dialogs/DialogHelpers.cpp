@@ -1,5 +1,6 @@
 #include "dialogs/DialogHelpers.h"
 
+#include "win32/debugout/DebugOut.h"
 #include "win32/msg/WindowLong.h"
 
 #include "duilib/UIContainer.h"
@@ -142,6 +143,11 @@ void giveThinScrollBar(DuiLib::CContainerUI &list)
 QString clockText(int seconds)
 {
     return QString::asprintf(" %02d:%02d:%02d", seconds / 3600, seconds % 3600 / 60, seconds % 60);
+}
+
+void debugTrace(const QString &text)
+{
+    win32::OutputDebugStringW(reinterpret_cast<const char16_t *>(text.utf16()));
 }
 
 } // namespace tessaly

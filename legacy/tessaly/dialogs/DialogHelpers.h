@@ -1,7 +1,8 @@
 #pragma once
 // What the quiz and sign-in windows share: the result-file text (comma-separated rows ended by
 // CR LF, fields that a spreadsheet reads as text only), one safe file-name component from room
-// texts, the quiz and sign-in record layouts, and the caption double-click filter.
+// texts, the quiz and sign-in record layouts, the caption double-click filter and the popups'
+// layering, scroll bar, clock text and debugger traces.
 #include "duilib/UIBase.h"
 
 #include <QString>
@@ -71,5 +72,8 @@ void giveThinScrollBar(DuiLib::CContainerUI &list);
 
 // " %02d:%02d:%02d" of a number of seconds, as the count-downs and elapsed times show them.
 QString clockText(int seconds);
+
+// A trace for the debugger output, where the popups' traces go rather than to the log.
+void debugTrace(const QString &text);
 
 } // namespace tessaly
