@@ -136,6 +136,7 @@ void RoomImpl::uninit()
     m_messageService.forgetManagers();
     m_operate = nullptr;
     m_syncEnabled = true;
+    // The pictures of remote users' cursors are kept per view here and go with each area's view.
 }
 
 void RoomImpl::setDelegate(Virovovu::IRoomDelegate *delegate)
