@@ -257,8 +257,6 @@ void RoomImpl::markAreasDisconnected()
 
 void RoomImpl::refreshAreasAfterEnter()
 {
-    if (!m_disconnected)
-        return;
     m_disconnected = false;
     const int self = RoomData::instance()->getUserId();
     for (auto it = m_areas.cbegin(); it != m_areas.cend(); ++it) {

@@ -370,6 +370,25 @@ TEST_F(RoomNotices, AfterALostConnectionTheRoomEntersAgainAndKeepsWhatWasDrawnMe
     EXPECT_FALSE(area.canDo(Virovovu::CmdUndo));
 }
 
+// A leave and a new enter, with the connection kept, refresh the pages as a relogin does: what
+// the service stores comes back once, and the history that named the old strokes goes.
+TEST_F(RoomNotices, ANewEnterAfterALeavePullsThePageAgainWithoutDoublingIt)
+{
+    drawLine(QPoint(20, 20), QPoint(120, 80));
+    ASSERT_TRUE(processUntil([&] { return !strokesOnPage().isEmpty() && std::get<2>(strokesOnPage()[0]) == 0; }, 5000));
+    EXPECT_TRUE(area.canDo(Virovovu::CmdUndo));
+    const int pullsBefore = operate.pullEnds;
+    acc.clearReceived();
+    room->leave();
+    ASSERT_TRUE(processUntil([&] { return acc.received(0x70005).size() == 1; }, 5000));
+    room->enter(101, QStringLiteral("123"), Virovovu::roomType(0), QStringLiteral("me"));
+    ASSERT_TRUE(processUntil([&] { return operate.enterSuccesses.size() == 2 && operate.pullEnds > pullsBefore; }, 8000));
+    settle();
+    ASSERT_EQ(strokesOnPage().size(), 1);
+    EXPECT_EQ(std::get<2>(strokesOnPage()[0]), 0);
+    EXPECT_FALSE(area.canDo(Virovovu::CmdUndo));
+}
+
 // A page left while the connection was lost, holding a stroke drawn meanwhile, is pulled when it
 // is shown again after the new enter: what was stored comes back and that stroke goes out.
 TEST_F(RoomNotices, APageLeftWhileTheConnectionWasLostIsPulledWhenShownAgain)
