@@ -12,6 +12,7 @@
 #include "view/common/ToastTipManager.h"
 #include "view/common/toasttip/TipBarBase.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QLabel>
 #include <algorithm>
@@ -33,6 +34,7 @@ protected:
     QList<bool> disconnects;
     QList<QVariantMap> reports;
     QList<QMetaObject::Connection> connections;
+    int clockReads = 0;
 
     void SetUp() override
     {
@@ -47,7 +49,10 @@ protected:
         ToastTipManager::instance()->attach(mainWindow.get(), 0, 0);
         ToastTipManager::instance()->setReady();
         JoinStateHandler::Timing timing;
-        timing.now = [this] { return clock; };
+        timing.now = [this] {
+            ++clockReads;
+            return clock;
+        };
         timing.checkIntervalMs = 5;
         timing.recoverFailedMs = 30;
         timing.recoverWaitMs = 40;
@@ -77,8 +82,18 @@ protected:
         ContextFixture::TearDown();
     }
 
-    // Lets the check timers run a few times.
-    void runChecks() { qortest::waitUntil([] { return false; }, 40); }
+    // Lets the running join checks read the clock twice more.
+    void runChecks()
+    {
+        const int until = clockReads + 2;
+        ASSERT_TRUE(qortest::waitUntil([&] { return clockReads >= until; }));
+    }
+    // Waits until the handler's timers have all stopped, after which no late result can come.
+    void timersStopped()
+    {
+        ASSERT_TRUE(qortest::waitUntil(
+            [this] { return QAbstractEventDispatcher::instance()->registeredTimers(handler).isEmpty(); }));
+    }
 
     // The texts of the open toasts, top to bottom.
     QStringList toasts() const
@@ -218,8 +233,8 @@ TEST_F(JoinStateHandlerTest, JoinsTimeOutAfterWholeSeconds)
         EXPECT_TRUE(results.isEmpty());
         clock = begin.addSecs(item.limitSeconds + 1);
         ASSERT_TRUE(qortest::waitUntil([this] { return !results.isEmpty(); }));
-        runChecks();
         // One time-out, one result: the check timer stops.
+        timersStopped();
         EXPECT_EQ(results, QList<int>({item.code}));
         EXPECT_FALSE(reports.isEmpty());
         clock = begin;
@@ -234,7 +249,7 @@ TEST_F(JoinStateHandlerTest, ASucceededJoinDoesNotTimeOut)
     run(handler, AvOk);
     run(handler, VirovovuOk);
     clock = clock.addSecs(120);
-    runChecks();
+    timersStopped();
     EXPECT_TRUE(results.isEmpty());
 }
 
@@ -248,7 +263,7 @@ TEST_F(JoinStateHandlerTest, NothingHappensOutsideAWaitingOrRunningClass)
     for (Step step : {AvStart, ChannelStart, VirovovuStart, ChannelFail, VirovovuFail, AvFail, RecoverStart})
         run(handler, step);
     clock = clock.addSecs(120);
-    runChecks();
+    timersStopped();
     EXPECT_TRUE(results.isEmpty());
     EXPECT_TRUE(waiting.isEmpty());
     EXPECT_TRUE(toasts().isEmpty());
@@ -305,7 +320,7 @@ TEST_F(JoinStateHandlerTest, ResetLeavesTheToastsAndStopsTheTimers)
     handler->reset();
     EXPECT_EQ(toasts(), QStringList{text("waitingconnect")});
     clock = clock.addSecs(120);
-    runChecks();
+    timersStopped();
     EXPECT_TRUE(results.isEmpty());
     // Success after the reset no longer knows the waiting toast.
     for (Step step : {AvStart, ChannelStart, AvOk, ChannelOk})
