@@ -93,7 +93,7 @@ TEST(PingChecker, FirstPingWaitsOneFullIntervalAndASecondStartOnlyLogs)
     checker.startPingLoop();
     checker.startPingLoop();
     EXPECT_TRUE(log.contains("PingChecker::startPingLoop already started"));
-    qortest::waitUntil([] { return false; }, 300);
+    qortest::waitUntil([] { return false; }, 300); // checks absence: a second loop would run at once
     EXPECT_TRUE(probe.runs.isEmpty()); // 30 seconds by default
     EXPECT_TRUE(checker.isStarted());
 }
@@ -135,9 +135,9 @@ TEST(PingChecker, ResetStopsARunningPingAndNoLateResultArrives)
     checker.setInterval(1);
     checker.startPingLoop();
     ASSERT_TRUE(qortest::waitUntil([&] { return !probe.runs.isEmpty(); }, 5000));
-    qortest::waitUntil([] { return false; }, 200);
+    qortest::waitUntil([] { return false; }, 200); // lets the running ping answer a few times
     checker.reset();
-    qortest::waitUntil([] { return false; }, 300);
+    qortest::waitUntil([] { return false; }, 300); // checks absence: a result left in flight would arrive
     EXPECT_TRUE(probe.results.isEmpty());
 }
 

@@ -67,7 +67,7 @@ TEST_F(Uploader, MissingFileOnlyReportsThatItCannotBeOpened)
     uploader.upload(server.url("/teacher/class/mp3/upload"), {{"provider", "lesson"}}, "audio/amr",
                     files.filePath("missing.amr"), QString());
     EXPECT_EQ(failed.count(), 1);
-    qortest::waitUntil([] { return false; }, 100);
+    qortest::waitUntil([] { return false; }, 100); // checks absence: a finish queued behind the failure would come
     EXPECT_EQ(finished.count(), 0);
     EXPECT_EQ(server.requests().size(), 0);
 }

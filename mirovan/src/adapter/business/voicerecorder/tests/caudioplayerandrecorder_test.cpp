@@ -227,10 +227,11 @@ TEST_F(VoiceRecorder, AnUploadOutlivesItsPage)
 {
     recording();
     server.setFault("/teacher/class/mp3/upload", BusinessServer::Fault::Delay, 1, 200);
+    LogCapture log;
     recorder.startUpload(adapter.get(), QString(), QString());
     adapter.reset();
-    ASSERT_TRUE(qortest::waitUntil([&] { return server.requestCount("/teacher/class/mp3/upload") == 1; }));
-    qortest::waitUntil([] { return false; }, 400);
+    // The late reply is taken with no page to tell.
+    ASSERT_TRUE(qortest::waitUntil([&] { return log.contains("CAudioPlayerAndRecorder::slot_upload_finished"); }));
     adapter = std::make_unique<WebAdapter>(view.get(), QStringLiteral("webAdapter"));
     EXPECT_TRUE(received().isEmpty());
 }
