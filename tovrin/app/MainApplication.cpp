@@ -338,13 +338,14 @@ bool MainApplication::initExePath(const QString &productExeSetting)
     return true;
 }
 
-void MainApplication::initProtectFiles(const QString &folder)
+void MainApplication::initProtectFiles(const QString &folder, const QStringList &above)
 {
     const QDir dir(folder);
     const int cut = QCoreApplication::applicationDirPath().size();
-    // Libraries are "*.so*" here (versioned names such as libx.so.1 included).
-    const QFileInfoList files = dir.entryInfoList({QStringLiteral("*.so*"), QStringLiteral("*.ini")},
-                                                  QDir::Files, QDir::Unsorted);
+    // Libraries are "*.so" here, versioned names such as libx.so.1 included.
+    const QFileInfoList files =
+        dir.entryInfoList({QStringLiteral("*.so"), QStringLiteral("*.so.*"), QStringLiteral("*.ini")}, QDir::Files,
+                          QDir::Unsorted);
     for (const QFileInfo &f : files) {
         const QString source = f.absoluteFilePath();
         const QString target = productDir_ + source.mid(cut);
@@ -352,9 +353,16 @@ void MainApplication::initProtectFiles(const QString &folder)
         protectFileLists().targets.append(target);
         qInfo() << QStringLiteral("protect file: %1").arg(target);
     }
+    const QStringList walked = QStringList(above) << dir.canonicalPath();
     const QFileInfoList folders = dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
-    for (const QFileInfo &f : folders)
-        initProtectFiles(f.absoluteFilePath());
+    for (const QFileInfo &f : folders) {
+        // A link back to a folder on the way down would be walked without end.
+        if (walked.contains(f.canonicalFilePath())) {
+            qWarning() << QStringLiteral("protect files: folder link loop skipped: %1").arg(f.absoluteFilePath());
+            continue;
+        }
+        initProtectFiles(f.absoluteFilePath(), walked);
+    }
 }
 
 bool MainApplication::initUpgradeDir(const QString &upgradeDirSetting)

@@ -96,7 +96,8 @@ signals:
 private:
     bool initExePath(const QString &productExeSetting);
     bool initUpgradeDir(const QString &upgradeDirSetting);
-    void initProtectFiles(const QString &folder);
+    // `above` holds the real paths of the folders walked down to this one.
+    void initProtectFiles(const QString &folder, const QStringList &above = {});
     bool checkRunningInstance();
     void initLocalServers();
     void closeLocalServers();

@@ -113,6 +113,23 @@ TEST(UpdaterSettings, GroupProductRulesAndResolvedFolders)
     }
 }
 
+// The updater's tree may hold a link back up and files whose names merely contain ".so".
+TEST(UpdaterSettings, ProtectedFilesAreTheLibrariesAndSettingsOfAFiniteWalk)
+{
+    UpgradeRig rig(Layout::ProductBeside);
+    rig.installV1();
+    ASSERT_TRUE(QFile::link(rig.appDir(), rig.appDir() + "/lib/up"));
+    qortest::writeFile(rig.appDir() + "/lib/notes.sound", "not a library");
+    const RunResult run = rig.runUpdater(rig.upgradeArguments());
+    EXPECT_FALSE(run.crashed);
+    EXPECT_EQ(run.exitCode, 255);
+    const QString prod = rig.productDir();
+    EXPECT_EQ(run.log.count("protect file: " + prod + "/lib/libshared.so.1"), 1) << run.log.toStdString();
+    EXPECT_EQ(run.log.count("protect file: " + prod + "/tovrin.ini"), 1);
+    EXPECT_TRUE(run.log.contains("protect files: folder link loop skipped: " + rig.appDir() + "/lib/up"));
+    EXPECT_FALSE(run.log.contains("notes.sound"));
+}
+
 TEST(UpdaterInstances, AStartDuringAnUpgradeRaisesItAndQuitsWithZero)
 {
     UpgradeRig rig;
