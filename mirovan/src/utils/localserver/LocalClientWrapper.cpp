@@ -112,6 +112,9 @@ void LocalClientWrapper::slot_OnRequestNewConnect()
 void LocalClientWrapper::slot_OnConnectServer()
 {
     if (m_queue.isEmpty()) {
+        // Nothing awaits an answer (a reset emptied the queue): a time-out left running would
+        // report on no message ten seconds later.
+        stopAnswerTimer();
         m_state = 0;
         m_socket->disconnectFromServer();
         return;

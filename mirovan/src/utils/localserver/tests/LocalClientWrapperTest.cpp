@@ -5,8 +5,11 @@
 #include "TestSupport.h"
 #include "utils/localserver/LocalSocketMessage.h"
 
+#include <QAbstractEventDispatcher>
 #include <QList>
+#include <QLocalSocket>
 #include <QPair>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 namespace {
@@ -206,6 +209,20 @@ TEST_F(LocalClientWrapperTest, ResetStartsTheIndexesAgain)
     const QList<QJsonObject> lines = server->waitForCount("data", 1);
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.last().value("data").toString(), "c");
+}
+
+TEST_F(LocalClientWrapperTest, AResetBeforeTheConnectionLeavesNoTimeOutBehind)
+{
+    auto server = startPeer({"record", name, "stall"});
+    auto *socket = client.findChild<QLocalSocket *>();
+    ASSERT_NE(socket, nullptr);
+    QSignalSpy closed(socket, &QLocalSocket::disconnected);
+    client.asynchSendDataToServer(name, "dropped");
+    client.reset(); // the connection scheduled for it still comes, with nothing to send
+    EXPECT_TRUE(server->waitForEvent("accepted"));
+    ASSERT_TRUE(qortest::waitUntil([&] { return closed.count() >= 1; }));
+    EXPECT_TRUE(QAbstractEventDispatcher::instance()->registeredTimers(&client).isEmpty());
+    EXPECT_TRUE(results.isEmpty());
 }
 
 } // namespace
