@@ -33,10 +33,15 @@ public:
         setUninitializing(uninitializing);
     }
     void storeDown(const QString &key, const QString &qos) { m_downStreamQosTexts.insert(key, qos); }
+    void announceQuality(StreamQuality quality) { setLocalStreamQuality(quality); }
+    void resetQos() { _resetStreamQos(); }
     int uninitializeCalls = 0;
     int mirrorCalls = 0;
     bool lastMirror = false;
     int lastMirrorMode = -1;
+    QList<int> volumes;
+    QStringList speakers;
+    bool speakerAnswer = true;
 
 protected:
     void _uninitialize() override
@@ -50,6 +55,12 @@ protected:
         ++mirrorCalls;
         lastMirror = mirror;
         lastMirrorMode = mode;
+    }
+    void _setPlayVolume(int volume) override { volumes << volume; }
+    bool _setCurrentSpeaker(const QString &speakerId) override
+    {
+        speakers << speakerId;
+        return speakerAnswer;
     }
 
 private:
@@ -116,6 +127,53 @@ TEST_F(StreamContextTest, RemoteQosIsStoredAndAnnouncedInOrder)
     StreamContext::updateRemoteStreamQos("u2_1", 3, R"({"upFps":15})");
     EXPECT_EQ(order, (QStringList{"quality:u2_1:3", R"(qos:u2_1:{"upFps":15})"}));
     EXPECT_EQ(StreamContext::getStreamQos("u2_1"), R"({"upFps":15})");
+}
+
+TEST_F(StreamContextTest, VolumeAndSpeakerReachASeparateRtmpContextAndEachObjectOnce)
+{
+    CountingContext current;
+    CountingContext separate;
+    current.makeCurrent();
+    current.speakerAnswer = false;
+    separate.speakerAnswer = true;
+
+    CountingContext::setRtmp(&separate);
+    StreamContext::setPlayVolume(40);
+    // The answer is the current engine's; the RTMP player only follows the choice.
+    EXPECT_FALSE(StreamContext::setCurrentSpeaker("spk1"));
+    EXPECT_EQ(current.volumes, QList<int>{40});
+    EXPECT_EQ(separate.volumes, QList<int>{40});
+    EXPECT_EQ(current.speakers, QStringList{"spk1"});
+    EXPECT_EQ(separate.speakers, QStringList{"spk1"});
+
+    // The live-mode engine as its own RTMP context hears each call once.
+    CountingContext::setRtmp(&current);
+    StreamContext::setPlayVolume(70);
+    StreamContext::setCurrentSpeaker("spk2");
+    EXPECT_EQ(current.volumes, (QList<int>{40, 70}));
+    EXPECT_EQ(current.speakers, (QStringList{"spk1", "spk2"}));
+    EXPECT_EQ(separate.volumes, QList<int>{40});
+}
+
+TEST_F(StreamContextTest, ResettingQosForgetsEveryTableAndTheLocalQuality)
+{
+    CountingContext context;
+    context.makeCurrent();
+    QSignalSpy local(StreamContextSignal::instance(), &StreamContextSignal::signal_streamQualityChanged);
+    context.announceQuality(2);
+    context.announceQuality(2);
+    EXPECT_EQ(local.count(), 1);
+    StreamContext::updateRemoteStreamQos("u2_1", 3, "{}");
+    context.storeDown("u2_1", "down");
+
+    context.resetQos();
+    EXPECT_EQ(StreamContext::getStreamQuality(), 0);
+    EXPECT_EQ(StreamContext::getStreamQos("u2_1"), QString());
+    EXPECT_EQ(StreamContext::getDownStreamQos("u2_1"), QString());
+    // The first grade in the new room is announced again, even when it equals the old one.
+    context.announceQuality(2);
+    EXPECT_EQ(local.count(), 2);
+    EXPECT_EQ(StreamContext::getStreamQuality(), 2);
 }
 
 TEST_F(StreamContextTest, UserIdIsTheSecondToLastPart)
