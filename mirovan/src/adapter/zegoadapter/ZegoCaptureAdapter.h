@@ -52,4 +52,7 @@ protected:
     ZegoStreamContext *m_context;
     QString m_publishStreamId;
     int m_retryCount = 0;
+
+private:
+    QString m_reportedStream; // the stream whose publish start was last reported
 };

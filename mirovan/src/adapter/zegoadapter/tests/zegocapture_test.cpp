@@ -139,6 +139,45 @@ TEST_F(ZegoCaptureTest, PublishingReportsItsStartSuccessErrorAndStopOnce)
     }
 }
 
+// Dropping the stream id while publishing ends the stream's publication in the reports too, so
+// that publishing it again is reported as a new start.
+TEST_F(ZegoCaptureTest, DroppingThePublishedStreamReportsItsStopAndTheNextStart)
+{
+    struct Case
+    {
+        const char *name;
+        void (*drop)(CaptureAdapter *);
+    };
+    const Case cases[] = {
+        {"clear", [](CaptureAdapter *adapter) { adapter->clearPublishStreams(); }},
+        {"remove", [](CaptureAdapter *adapter) { adapter->removePublishStream("t1_1"); }},
+    };
+    enterRoom();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportContext::instance()->clearClassState();
+        ReportBeacons beacons;
+        const auto ofStream = [&](const char *subopt) {
+            int count = 0;
+            for (const qortest::Beacon &beacon : beacons.with("subopt", subopt))
+                count += beacon.value("stream_id") == "t1_1" ? 1 : 0;
+            return count;
+        };
+        CaptureAdapter *adapter = camera();
+        adapter->addPublishStream("t1_1");
+        adapter->enableSendStream(true);
+        adapter->start();
+        ASSERT_EQ(ofStream("start_publish"), 1);
+        c.drop(adapter);
+        EXPECT_EQ(ofStream("stop_publish"), 1);
+        FrequencyFilter::instance()->clear(); // lets the same beacons through again
+        adapter->addPublishStream("t1_1");
+        EXPECT_EQ(ofStream("start_publish"), 2);
+        adapter->stop();
+        EXPECT_EQ(ofStream("stop_publish"), 2);
+    }
+}
+
 TEST_F(ZegoCaptureTest, ErrorsOutsideTheClassesAreNotRetried)
 {
     enterRoom();
