@@ -156,6 +156,38 @@ TEST_F(ZegoCallbackTest, PlayQualityFlagsVideoAvailabilityOnlyWhenItChanges)
     EXPECT_EQ(available.at(3).at(0).toString(), "");
 }
 
+// A new channel login starts without the flags of the last one: the first report after it only
+// records the stream's state.
+TEST_F(ZegoCallbackTest, SdkStartAndChannelLoginAndLogoutForgetTheVideoFlags)
+{
+    struct Case
+    {
+        const char *name;
+        void (*forget)(ZegoCallback &);
+    };
+    const Case cases[] = {
+        {"start", [](ZegoCallback &relay) { relay.OnInitSDK(0); }},
+        {"login", [](ZegoCallback &relay) { relay.OnLoginChannel("t1", "room1", 0); }},
+        {"logout", [](ZegoCallback &relay) { relay.OnLogoutChannel("t1", "room1", 0); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ZegoCallback relay;
+        QSignalSpy available(relay.signalObject(), &ZegoSignalObject::signal_videoAvailable);
+        ZEGO::AV::ZegoPlayQuality quality;
+        quality.fps = 15;
+        relay.OnPlayQualityUpdate("s1_1", quality);
+        c.forget(relay);
+        quality.fps = 0;
+        relay.OnPlayQualityUpdate("s1_1", quality);
+        EXPECT_EQ(available.count(), 0);
+        quality.fps = 15;
+        relay.OnPlayQualityUpdate("s1_1", quality);
+        ASSERT_EQ(available.count(), 1);
+        EXPECT_TRUE(available.at(0).at(1).toBool());
+    }
+}
+
 TEST_F(ZegoCallbackTest, StallsAreMeasuredFromTheirRecordedStartOnly)
 {
     // An end without a start is no stall; the later stall is the marker that the first was dropped.

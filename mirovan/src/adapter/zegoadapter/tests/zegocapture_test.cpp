@@ -178,6 +178,80 @@ TEST_F(ZegoCaptureTest, DroppingThePublishedStreamReportsItsStopAndTheNextStart)
     }
 }
 
+TEST_F(ZegoCaptureTest, PublishingWaitsForTheStartAndSendingAndStatesZeroAndOneLeaveNoRetries)
+{
+    auto *adapter = static_cast<ZegoCaptureAdapter *>(camera());
+    ZEGO::TEST::setPublishResult(1); // the SDK's answers change no count
+    ZEGO::TEST::clearJournal();
+    adapter->addPublishStream("t1_1");
+    adapter->enableSendStream(true);
+    EXPECT_TRUE(journal().isEmpty()) << journal().join(", ").toStdString();
+    adapter->start();
+    EXPECT_EQ(journalCount("StartPublish2 t1_1 t1_1 0  0"), 1);
+
+    emit relay()->signal_publishStateUpdated("t1_1", int(kRetryable), 0);
+    ASSERT_EQ(adapter->retryCount(), 1);
+    emit relay()->signal_publishStateUpdated("t1_1", 1, 0);
+    EXPECT_EQ(adapter->retryCount(), 1);
+    emit relay()->signal_publishStateUpdated("t1_1", 0, 0);
+    EXPECT_EQ(adapter->retryCount(), 0);
+
+    // Sending switched on again without a stream id still publishes, under the empty id.
+    adapter->clearPublishStreams();
+    adapter->enableSendStream(false);
+    ZEGO::TEST::clearJournal();
+    adapter->enableSendStream(true);
+    EXPECT_EQ(journalCount("StartPublish2   0  0"), 1) << journal().join(", ").toStdString();
+}
+
+TEST_F(ZegoCaptureTest, PreviewBindsAtOnceWithoutThePaintFlagAndAWaitingFrameOnEachWindowChange)
+{
+    ICameraCapture *preview = dynamic_cast<ICameraCapture *>(camera());
+    // The native windows exist before the frames are handed over, as a shown frame's do.
+    const auto boundTo = [](QFrame &frame) {
+        return QStringLiteral("SetPreviewView %1 0").arg(qulonglong(frame.winId()));
+    };
+    QFrame unflagged;
+    const QString unflaggedBound = boundTo(unflagged);
+    preview->setPreviewFrame(&unflagged);
+    EXPECT_TRUE(journal().contains(unflaggedBound));
+
+    QFrame waiting;
+    waiting.setProperty("painted", false);
+    const QString waitingBound = boundTo(waiting);
+    ZEGO::TEST::clearJournal();
+    preview->setPreviewFrame(&waiting);
+    EXPECT_FALSE(journal().contains(waitingBound));
+    waiting.setProperty("painted", true);
+    EXPECT_EQ(journal().count(waitingBound), 1);
+    // Detached first, so that the SDK renders into the new window.
+    ZEGO::TEST::clearJournal();
+    QEvent changed(QEvent::WinIdChange);
+    QCoreApplication::sendEvent(&waiting, &changed);
+    const QStringList lines = journal();
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines.mid(lines.size() - 2), (QStringList{"SetPreviewView 0 0", waitingBound}));
+    preview->setPreviewFrame(nullptr);
+}
+
+TEST_F(ZegoCaptureTest, CameraRestartsOnlyWhileStartedWithACamera)
+{
+    CaptureAdapter *adapter = camera();
+    ICameraCapture *cameraPart = dynamic_cast<ICameraCapture *>(adapter);
+    ZEGO::TEST::clearJournal();
+    cameraPart->restartCamera();
+    EXPECT_TRUE(journal().isEmpty());
+    adapter->setDeviceId("", "microphone-0");
+    adapter->start();
+    ZEGO::TEST::clearJournal();
+    cameraPart->restartCamera();
+    EXPECT_TRUE(journal().isEmpty());
+    adapter->setDeviceId("camera-0", "microphone-0");
+    ZEGO::TEST::clearJournal();
+    cameraPart->restartCamera();
+    EXPECT_EQ(journal(), (QStringList{"StopPreview 0", "EnableCamera 0 0", "StartPreview 0", "EnableCamera 1 0"}));
+}
+
 TEST_F(ZegoCaptureTest, ErrorsOutsideTheClassesAreNotRetried)
 {
     enterRoom();
