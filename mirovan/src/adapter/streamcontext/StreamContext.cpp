@@ -431,7 +431,8 @@ QString StreamContext::getDownStreamQos(const QString &streamUrl)
 {
     if (g_current && g_current->m_downStreamQosTexts.contains(streamUrl))
         return g_current->m_downStreamQosTexts.value(streamUrl);
-    if (g_current && g_rtmp && g_current != g_rtmp) {
+    // A separate RTMP context still plays its streams while no engine is current, so it is asked then too.
+    if (g_rtmp && g_rtmp != g_current) {
         qDebug() << "StreamContext::getDownStreamQos" << g_current << g_rtmp;
         // Keys in ascending order: with several containing the id, every call gives the same one.
         QStringList keys = g_rtmp->m_downStreamQosTexts.keys();

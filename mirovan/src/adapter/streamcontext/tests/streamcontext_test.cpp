@@ -202,6 +202,18 @@ TEST_F(StreamContextTest, DownStreamQosFallsBackToTheSeparateRtmpContextByContai
     CountingContext::setRtmp(rtmp);
 }
 
+TEST_F(StreamContextTest, DownStreamQosAsksTheRtmpContextWhenNoEngineIsCurrentAndLogsOnlyThen)
+{
+    auto rtmp = std::make_unique<CountingContext>();
+    rtmp->storeDown("rtmp://cdn/live/u9_1", "rtmp-qos");
+    qortest::LogCapture log;
+    EXPECT_EQ(StreamContext::getDownStreamQos("u9_1"), QString());
+    EXPECT_FALSE(log.contains("getDownStreamQos"));
+    CountingContext::setRtmp(rtmp.get());
+    EXPECT_EQ(StreamContext::getDownStreamQos("u9_1"), "rtmp-qos");
+    EXPECT_TRUE(log.contains("getDownStreamQos"));
+}
+
 TEST_F(StreamContextTest, DownStreamQosFallbackTakesTheLowestMatchingKey)
 {
     auto *current = new CountingContext();
