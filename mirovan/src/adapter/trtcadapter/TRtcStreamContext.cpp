@@ -359,6 +359,7 @@ void TRtcStreamContext::onVideoAvailable(const QString &userId, int videoType, b
         player->setPaintOnScreen(isAvail);
 }
 
+// The handler's first-frame step runs here, on the main thread that owns the tables it changes.
 void TRtcStreamContext::onFirstVideoFrame(const QString &userId, int streamType, int, int)
 {
     if (m_eventHandler)
@@ -389,6 +390,8 @@ void TRtcStreamContext::onNetworkQuality(const TRtcUserValue &localQuality, cons
     setLocalStreamQuality(toStreamQuality(localQuality.value));
 }
 
+// The handler's statistics steps run here, on the main thread that owns the user and device state
+// they read.
 void TRtcStreamContext::onStatistics(const TRtcStatisticsCopy &statis)
 {
     if (m_eventHandler)

@@ -3,9 +3,11 @@
 #include "TestSupport.h"
 
 #include "report/SensorsReportManager.h"
+#include "utils/standardpath/StandardPath.h"
 
 #include <kits/log4z/Log4z.h>
 
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QSignalSpy>
@@ -139,6 +141,79 @@ TEST_F(TRtcRoomTest, ANonNumericAppIdStartsWithZeroAndNoLogLineHoldsTheSignature
     EXPECT_EQ(trtc()->width(), 320);
     EXPECT_FALSE(TRtcStreamContext::loggableConfig(configJson()).contains(QStringLiteral("SECRET-SIG-1")));
     EXPECT_TRUE(TRtcStreamContext::loggableConfig(configJson()).contains(QStringLiteral("\"appId\"")));
+}
+
+TEST_F(TRtcRoomTest, TheEngineStartsWithItsLogFolderAndSettingsInOrder)
+{
+    StreamContext::uninitialize();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    TRTCTEST::clearJournal();
+    TRtcStreamContext::initialize(configJson());
+    ASSERT_TRUE(StreamContext::isInitialized());
+    const QStringList expected{
+        QStringLiteral("addCallback"),
+        QStringLiteral("setLogDirPath ") + getDataLocationPath() + QStringLiteral("/trtclog/"),
+        QStringLiteral("setConsoleEnabled 0"),
+        QStringLiteral("setLogLevel 2"),
+        QStringLiteral("setLogCompressEnabled 0"),
+        QStringLiteral("setSystemVolumeType 0"),
+        QStringLiteral("setAudioQuality 1"),
+        QStringLiteral(R"(callExperimentalAPI {"api":"enablePopupTips","params" :{"enable":false}})"),
+        QStringLiteral("setLocalViewMirror 0"),
+        QStringLiteral("setVideoEncoderMirror 0"),
+        QStringLiteral("setLocalViewRotation 0"),
+        QStringLiteral("setVideoEncoderRotation 0"),
+    };
+    EXPECT_EQ(journal().mid(0, expected.size()), expected) << journal().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(TRtcRoomTest, ASecondStartWhileRunningLeavesTheRunningContextAlone)
+{
+    TRtcStreamContext *running = trtc();
+    StreamSession *session = StreamSession::instance();
+    QSignalSpy succeeded(StreamContextSignal::instance(), &StreamContextSignal::signal_initializeSuccessed);
+    QSignalSpy failed(StreamContextSignal::instance(), &StreamContextSignal::signal_initializeFailed);
+    TRtcStreamContext::initialize(configJson({{"appId", "99"}, {"fps", 30}}));
+    EXPECT_EQ(trtc(), running);
+    EXPECT_EQ(StreamSession::instance(), session);
+    EXPECT_EQ(trtc()->appId(), 1400);
+    EXPECT_EQ(trtc()->fps(), 15);
+    EXPECT_EQ(succeeded.count() + failed.count(), 0);
+    EXPECT_TRUE(journal().isEmpty()) << journal().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(TRtcRoomTest, AFailedStartStaysCurrentUntilDestroyedWithWhatItMade)
+{
+    StreamContext::uninitialize();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    mediaengine::Control::setStartFails(true);
+    QSignalSpy succeeded(StreamContextSignal::instance(), &StreamContextSignal::signal_initializeSuccessed);
+    QSignalSpy failed(StreamContextSignal::instance(), &StreamContextSignal::signal_initializeFailed);
+    TRtcStreamContext::initialize(configJson());
+    mediaengine::Control::setStartFails(false);
+    EXPECT_EQ(failed.count(), 1);
+    EXPECT_EQ(succeeded.count(), 0);
+    EXPECT_FALSE(StreamContext::isInitialized());
+    ASSERT_NE(trtc(), nullptr);
+    EXPECT_EQ(trtc()->engine(), nullptr);
+    EXPECT_EQ(trtc()->eventHandler(), nullptr);
+    ASSERT_NE(StreamSession::instance(), nullptr);
+
+    // The forwarders already reach it; destroying it frees what they made.
+    QPointer<QObject> camera(StreamContext::createCameraCaptureAdapter());
+    QPointer<QObject> screen(StreamContext::createScreenCaptureAdapter());
+    QPointer<QObject> session(StreamSession::instance());
+    ASSERT_FALSE(camera.isNull());
+    ASSERT_FALSE(screen.isNull());
+    StreamContext::destroyContexts();
+    EXPECT_EQ(trtc(), nullptr);
+    EXPECT_TRUE(camera.isNull());
+    EXPECT_TRUE(screen.isNull());
+    EXPECT_TRUE(session.isNull());
+    EXPECT_EQ(StreamSession::instance(), nullptr);
+
+    TRtcStreamContext::initialize(configJson());
+    EXPECT_TRUE(StreamContext::isInitialized());
 }
 
 TEST_F(TRtcRoomTest, TeardownUnregistersTheHandlerOnce)
