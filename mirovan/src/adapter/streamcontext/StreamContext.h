@@ -85,6 +85,8 @@ public:
     static bool isInitialized();
     static bool isUninitialized();
     // Deletes leftover contexts and the stream session; nothing while a context is initialised.
+    // Nothing deletes the signal hub as well: receivers connect to it before any engine exists and
+    // hold it until the process ends.
     static void destroyContexts();
     static StreamQuality getStreamQuality();
     static QString getStreamQos(const QString &streamUrl);

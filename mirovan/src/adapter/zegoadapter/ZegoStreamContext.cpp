@@ -174,6 +174,7 @@ void ZegoStreamContext::initialize(const QString &configJson)
     StreamSession::setInstance(session);
     connect(session, &StreamSession::signal_joinRoom, context, &ZegoStreamContext::onEnterRoom);
     connect(session, &StreamSession::signal_leaveRoom, context, &ZegoStreamContext::onLeftRoom);
+    // The send permission is wired to the capture adapters as they are made: this context acts on none.
     connect(session, &ZegoStreamSession::signal_streamPublished, context, &ZegoStreamContext::playStream);
     connect(session, &ZegoStreamSession::signal_streamStopped, context, &ZegoStreamContext::stopPlayStream);
     connect(session, &ZegoStreamSession::signal_userJoined, context, &ZegoStreamContext::userJoined);

@@ -73,6 +73,7 @@ void KmStreamContext::initialize()
     StreamSession::setInstance(session);
     connect(session, &StreamSession::signal_joinRoom, context, &QorStreamContext::onEnterRoom);
     connect(session, &StreamSession::signal_leaveRoom, context, &QorStreamContext::onLeftRoom);
+    // The capture adapters take the send permission from the session themselves: this context acts on none.
     setRtmpContext(context);
     setInitialized(true);
     emit StreamContextSignal::instance()->signal_initializeSuccessed();
@@ -111,6 +112,8 @@ QString KmStreamContext::streamUrlOf(const QString &userId, int streamType)
 {
     const ClientContext *client = ClientContext::instance();
     const QString server = client ? client->getConfigValue(QStringLiteral("streamServerUrl")) : QString();
+    // The type stays as given, unlike the RTC engines' reduced ids: every live-mode client names
+    // and asks for its streams by the full type.
     return QStringLiteral("%1/%2").arg(server, QStringLiteral("%1_%2").arg(userId, QString::number(streamType)));
 }
 

@@ -58,6 +58,7 @@ void RtcStreamContext::initialize(const QString &configJson)
     StreamSession::setInstance(session);
     connect(session, &StreamSession::signal_joinRoom, context, &QorStreamContext::onEnterRoom);
     connect(session, &StreamSession::signal_leaveRoom, context, &QorStreamContext::onLeftRoom);
+    // The capture adapters take the send permission from the session themselves: this context acts on none.
     // No COM apartment to enter here: the platform layer has no COM, so CoInitialize is not called.
     setInitialized(true);
     emit StreamContextSignal::instance()->signal_initializeSuccessed();
