@@ -159,12 +159,13 @@ bool ZegoStreamContext::_setCurrentSpeaker(const QString &speakerId)
 bool ZegoStreamContext::applyCurrentSpeaker()
 {
     const QByteArray id = speakerIdBytes();
-    const bool result = ZEGO::AV::SetAudioDevice(ZEGO::AV::AudioDevice_Output, id.constData());
-    ZEGO::AV::SetAudioVolumeNotify(ZEGO::AV::AudioDevice_Output, id.constData());
-    zegoMediaLog("ZEGO set ZEGO::AV::SetAudioDevice, id=%s, ret=%d", id.constData(), int(result));
-    emit StreamContextSignal::instance()->signal_speakerMuteChanged(ZEGO::AV::GetSpeakerDeviceMute(id.constData()));
-    emit StreamContextSignal::instance()->signal_applicationMuteChanged(
-        ZEGO::AV::GetSpeakerSimpleMute(id.constData()));
+    // No speaker id (no output device known) names the SDK's default device, never an empty one.
+    const char *device = m_currentSpeakerId.isEmpty() ? nullptr : id.constData();
+    const bool result = ZEGO::AV::SetAudioDevice(ZEGO::AV::AudioDevice_Output, device);
+    ZEGO::AV::SetAudioVolumeNotify(ZEGO::AV::AudioDevice_Output, device);
+    zegoMediaLog("ZEGO set ZEGO::AV::SetAudioDevice, id=%s, ret=%d", device ? device : "null", int(result));
+    emit StreamContextSignal::instance()->signal_speakerMuteChanged(ZEGO::AV::GetSpeakerDeviceMute(device));
+    emit StreamContextSignal::instance()->signal_applicationMuteChanged(ZEGO::AV::GetSpeakerSimpleMute(device));
     return result;
 }
 

@@ -669,6 +669,20 @@ TEST_F(ZegoContextTest, SpeakerTestPlaysTheFileOnTheLastIndexInAJoinedChannel)
     EXPECT_TRUE(journal().contains("StopPlayStream file:///tmp/other.wav"));
 }
 
+// With no output device known the speaker is the SDK's default, passed as no id at all.
+TEST_F(ZegoContextTest, WithoutOutputDevicesTheSpeakerTestNamesTheDefaultDevice)
+{
+    mediaengine::Control::removeDevice(mediaengine::DeviceKind::Speaker, "speaker-0");
+    enterRoom();
+    ASSERT_TRUE(StreamContext::getDefaultSpeaker().isEmpty());
+    ZEGO::TEST::clearJournal();
+    StreamContext::testSpeaker(QString(), "/tmp/ring.wav");
+    const QStringList lines = journal();
+    EXPECT_TRUE(lines.contains("SetAudioDevice 1 null")) << lines.join("; ").toStdString();
+    EXPECT_TRUE(lines.contains("SetAudioVolumeNotify 1 null")) << lines.join("; ").toStdString();
+    EXPECT_TRUE(lines.contains("PlayStream file:///tmp/ring.wav 31"));
+}
+
 // The device-test views follow the speaker volume only when the engine says it can be polled.
 TEST_F(ZegoContextTest, CapabilityAnswersOfTheEngine)
 {
