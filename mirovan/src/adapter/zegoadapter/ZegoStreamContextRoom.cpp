@@ -82,6 +82,7 @@ void ZegoStreamContext::loginChannel(const QString &channelId)
     const bool accepted =
         ZEGO::AV::LoginChannel(user.constData(), user.constData(), channelId.toUtf8().constData(), 1);
     zegoMediaLog("ZEGO set ZEGO::AV::LoginChannel, ret=%d", int(accepted));
+    // Without a class control there is no camera rotation to ask for.
     if (adapterHost().hasClassControl())
         _setCaptureRotation(adapterHost().cameraRotation());
     if (accepted) {
