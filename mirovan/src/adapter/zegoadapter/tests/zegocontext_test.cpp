@@ -683,6 +683,95 @@ TEST_F(ZegoContextTest, WithoutOutputDevicesTheSpeakerTestNamesTheDefaultDevice)
     EXPECT_TRUE(lines.contains("PlayStream file:///tmp/ring.wav 31"));
 }
 
+// Volume and mute changes count only for the captures' microphone and the current speaker, and
+// only in a joined channel.
+TEST_F(ZegoContextTest, DeviceVolumeChangesReachTheHubForTheOwnMicrophoneAndSpeaker)
+{
+    CaptureAdapter *camera = StreamContext::createCameraCaptureAdapter();
+    camera->setDeviceId("camera-0", "microphone-0");
+    StreamContextSignal *hub = StreamContextSignal::instance();
+    QStringList seen;
+    QObject receiver;
+    QObject::connect(hub, &StreamContextSignal::signal_microphoneMuteChanged, &receiver,
+                     [&](bool muted) { seen << QStringLiteral("mic %1").arg(muted); });
+    QObject::connect(hub, &StreamContextSignal::signal_speakerMuteChanged, &receiver,
+                     [&](bool muted) { seen << QStringLiteral("speaker %1").arg(muted); });
+    QObject::connect(hub, &StreamContextSignal::signal_speakerVolumeChanged, &receiver,
+                     [&](int volume) { seen << QStringLiteral("volume %1").arg(volume); });
+    QObject::connect(hub, &StreamContextSignal::signal_applicationMuteChanged, &receiver,
+                     [&](bool muted) { seen << QStringLiteral("application %1").arg(muted); });
+    using ZEGO::AV::AudioDevice_Input;
+    using ZEGO::AV::AudioDevice_Output;
+    using ZEGO::AV::Volume_EndPoint;
+    using ZEGO::AV::Volume_Simple;
+    emit relay()->signal_deviceVolumeChanged(AudioDevice_Input, "microphone-0", Volume_EndPoint, 40, true);
+    EXPECT_TRUE(seen.isEmpty()) << seen.join("; ").toStdString(); // not joined yet
+    enterRoom();
+    ASSERT_EQ(StreamContext::getCurrentSpeaker(), "speaker-0");
+    const struct
+    {
+        AudioDeviceType type;
+        const char *id;
+        VolumeType volumeType;
+        QStringList expected;
+    } cases[] = {
+        {AudioDevice_Input, "microphone-0", Volume_EndPoint, {"mic 1"}},
+        {AudioDevice_Input, "microphone-9", Volume_EndPoint, {}},
+        {AudioDevice_Output, "speaker-0", Volume_EndPoint, {"speaker 1", "volume 40"}},
+        {AudioDevice_Output, "speaker-0", Volume_Simple, {"application 1"}},
+        {AudioDevice_Output, "speaker-9", Volume_EndPoint, {}},
+    };
+    for (const auto &c : cases) {
+        seen.clear();
+        emit relay()->signal_deviceVolumeChanged(c.type, c.id, c.volumeType, 40, true);
+        EXPECT_EQ(seen, c.expected) << c.type << " " << c.id << " " << c.volumeType;
+    }
+}
+
+// QoS texts are passed on only in the room; during a screen share only the auxiliary channel's
+// publish figures count, while played streams always do.
+TEST_F(ZegoContextTest, QosTextsPassInTheRoomAndDuringAShareOnlyFromTheAuxiliaryChannel)
+{
+    QStringList seen;
+    QObject receiver;
+    QObject::connect(StreamContextSignal::instance(), &StreamContextSignal::signal_streamQosUpdated, &receiver,
+                     [&](const QString &url, const QString &) { seen << url; });
+    emit relay()->signal_publishQosUpdated("out-pub", "{}", 0);
+    emit relay()->signal_playQosUpdated("out-play", "{}");
+    enterRoom();
+    emit relay()->signal_publishQosUpdated("main", "{}", 0);
+    emit relay()->signal_playQosUpdated("played", "{}");
+    CaptureAdapter *screen = StreamContext::createScreenCaptureAdapter();
+    screen->start();
+    emit relay()->signal_publishQosUpdated("main-during-share", "{}", 0);
+    emit relay()->signal_publishQosUpdated("aux", "{}", 1);
+    emit relay()->signal_playQosUpdated("played-during-share", "{}");
+    ASSERT_TRUE(qortest::waitUntil([&] { return seen.contains("played-during-share"); }));
+    EXPECT_EQ(seen, (QStringList{"main", "played", "aux", "played-during-share"}));
+    screen->stop();
+}
+
+// The volume tick reports the own microphone's level even when nothing is played.
+TEST_F(ZegoContextTest, VolumeTickWithoutPlayersStillGivesTheCaptureLevel)
+{
+    enterRoom();
+    CaptureAdapter *camera = StreamContext::createCameraCaptureAdapter();
+    camera->setDeviceId("camera-0", "microphone-0");
+    camera->addPublishStream("t1_1");
+    camera->enableSendStream(true);
+    camera->start();
+    int maps = 0;
+    QObject receiver;
+    QObject::connect(StreamContextSignal::instance(), &StreamContextSignal::signal_streamVolumedChanged, &receiver,
+                     [&](const QMap<QObject *, StreamVolumeLevel> &) { ++maps; });
+    int captureLevels = 0;
+    QObject::connect(camera, &CaptureAdapter::signal_volumeIndicationChanged, &receiver, [&](int) { ++captureLevels; });
+    StreamContext::enableAudioVolumeIndication(true);
+    ASSERT_TRUE(qortest::waitUntil([&] { return captureLevels >= 2; }, 10000));
+    EXPECT_EQ(maps, 0);
+    StreamContext::enableAudioVolumeIndication(false);
+}
+
 // The device-test views follow the speaker volume only when the engine says it can be polled.
 TEST_F(ZegoContextTest, CapabilityAnswersOfTheEngine)
 {
