@@ -500,6 +500,29 @@ TEST_F(ZegoContextTest, CompanionAudioStreamPlaysInTheAudioPlayer)
     EXPECT_EQ(journalCount("PlayStream audio_s1_4"), 1);
 }
 
+// Two seats on one stream: announcements reach only the player on the lowest index.
+TEST_F(ZegoContextTest, AnnouncementsOfAStreamOnTwoPlayersReachOnlyTheLowestIndex)
+{
+    enterRoom();
+    std::unique_ptr<ZegoPlayerAdapter> first(zego()->acquirePlayerAdapter());
+    std::unique_ptr<ZegoPlayerAdapter> second(zego()->acquirePlayerAdapter());
+    ASSERT_EQ(first->playerIndex(), 0);
+    ASSERT_EQ(second->playerIndex(), 1);
+    for (ZegoPlayerAdapter *player : {first.get(), second.get()}) {
+        player->setStream("s1_1", 3);
+        player->play();
+    }
+    ZEGO::TEST::clearJournal();
+    auto *session = qobject_cast<ZegoStreamSession *>(StreamSession::instance());
+    session->processReceivedMessage(ZegoStreamSession::publishMessage("zego_publishStream", "room1", "s1_1"), "s1");
+    EXPECT_EQ(journalCount("PlayStream s1_1 0"), 1);
+    EXPECT_EQ(journalCount("PlayStream s1_1 1"), 0);
+    session->processReceivedMessage(ZegoStreamSession::publishMessage("zego_stopPublishStream", "room1", "s1_1"),
+                                    "s1");
+    EXPECT_FALSE(first->isPlaying());
+    EXPECT_TRUE(second->isPlaying());
+}
+
 TEST_F(ZegoContextTest, MixReadsBackByContentAtItsInputRectangles)
 {
     enterRoom();
@@ -1078,6 +1101,16 @@ TEST_F(ZegoStartTest, LargeClassKeepsTheSideChannelOffAndPublishesToTheStreamSer
     EXPECT_EQ(lines.indexOf("StartPublish2 t1_1 t1_1 0  0"), target + 1);
     ASSERT_TRUE(qortest::waitUntil([&] { return log.contains("onPublishStateUpdated: index=0,streamId=t1_1,state=0"); }));
     EXPECT_FALSE(log.contains("ZegoStreamSession::publishStream"));
+
+    // A newcomer is not told of a running share's companion audio either.
+    CaptureAdapter *screen = StreamContext::createScreenCaptureAdapter();
+    screen->addPublishStream("t1_4");
+    screen->enableSendStream(true);
+    screen->start();
+    ASSERT_FALSE(screen->isStopped());
+    emit qobject_cast<ZegoStreamSession *>(StreamSession::instance())->signal_userJoined("s2");
+    EXPECT_FALSE(log.contains("ZegoStreamContext::userJoined"));
+    screen->stop();
     emit StreamSession::instance()->signal_leaveRoom("room1");
     EXPECT_EQ(journalCount("SetMediaSideFlags"), 0);
 }
