@@ -174,6 +174,7 @@ void ZegoScreenCaptureAdapter::setExternalScreenProvider(WindowSnapShotProvider 
 {
     // %p rather than %x: a pointer is 64 bits here and %x would print a cut or undefined value.
     zegoMediaLog("ZEGO ZegoScreenCaptureAdapter::setExternalScreenProvider, provider=%p", static_cast<void *>(provider));
+    // The same source again: restarting it would stop and start what already runs.
     if (provider == m_externalScreenProvider)
         return;
     const bool running = !m_stopped;

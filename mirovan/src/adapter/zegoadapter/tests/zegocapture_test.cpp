@@ -430,6 +430,93 @@ TEST_F(ZegoCaptureTest, CaptureErrorsRestartFiveTimesAndAnUnlockStartsOver)
     adapter->stop();
 }
 
+// Beside the camera (the new share form) the camera and the microphone are left as they are; a
+// second start changes nothing.
+TEST_F(ZegoCaptureTest, ScreenShareBesideTheCameraLeavesTheMainChannelAlone)
+{
+    enterRoom();
+    context()->setNewScreenShare(true);
+    ZegoScreenCaptureAdapter *adapter = screen();
+    _CaptureContent content;
+    content.screenSize = QSize(640, 360);
+    adapter->setCaptureContent(content);
+    adapter->addPublishStream("t1_4");
+    adapter->enableSendStream(true);
+    ZEGO::TEST::clearJournal();
+    adapter->start();
+    adapter->start();
+    EXPECT_EQ(zego_screencapture_test_start_count(), 1);
+    EXPECT_EQ(journalCount("StartPublish2 t1_4 t1_4 0  1"), 1);
+    EXPECT_EQ(journalCount("StartPublish2 audio_"), 0);
+    EXPECT_EQ(journalCount("EnableCamera"), 0);
+    adapter->stop();
+    EXPECT_EQ(journalCount("EnableCamera"), 0);
+    context()->setNewScreenShare(false);
+}
+
+// A moved area only moves the grabbed rectangle; a new size also sets the encoded size; with a
+// provider the library is left alone.
+TEST_F(ZegoCaptureTest, UpdatedAreaMovesTheGrabbedRectangle)
+{
+    ZegoScreenCaptureAdapter *adapter = screen();
+    adapter->setEncodedResolution(QSize(1280, 720));
+    _CaptureContent content;
+    content.screenSize = QSize(640, 360);
+    adapter->setCaptureContent(content);
+    adapter->start();
+    ZEGO::TEST::clearJournal();
+    adapter->updateCaptureScreen(QPoint(10, 20), QSize(640, 360));
+    EXPECT_TRUE(journal().contains("zego_screencapture_set_target_rect 10 20 640 360"));
+    EXPECT_EQ(journalCount("SetVideoEncodeResolution"), 0);
+    ZEGO::TEST::clearJournal();
+    adapter->updateCaptureScreen(QPoint(10, 20), QSize(1920, 1080));
+    EXPECT_TRUE(journal().contains("SetVideoEncodeResolution 1280 720 1"));
+    EXPECT_TRUE(journal().contains("zego_screencapture_set_target_rect 10 20 1920 1080"));
+    adapter->stop();
+
+    QLabel shown;
+    shown.setFixedSize(320, 240);
+    shown.show();
+    WindowSnapShotProvider provider;
+    provider.attachWidget(&shown);
+    adapter->setExternalScreenProvider(&provider);
+    adapter->start();
+    ZEGO::TEST::clearJournal();
+    adapter->updateCaptureScreen(QPoint(30, 40), QSize(1920, 1080));
+    EXPECT_EQ(journalCount("zego_screencapture_"), 0);
+    adapter->stop();
+}
+
+// A running share changes its source at once, and setting the current source again keeps it.
+TEST_F(ZegoCaptureTest, ProviderSetWhileRunningTakesOverFromTheDesktopAndBack)
+{
+    ZegoScreenCaptureAdapter *adapter = screen();
+    _CaptureContent content;
+    content.screenSize = QSize(320, 240);
+    adapter->setCaptureContent(content);
+    adapter->start();
+    ASSERT_EQ(zego_screencapture_test_start_count(), 1);
+    QLabel shown;
+    shown.setFixedSize(320, 240);
+    shown.show();
+    WindowSnapShotProvider provider;
+    provider.attachWidget(&shown);
+    ZEGO::TEST::clearJournal();
+    adapter->setExternalScreenProvider(&provider);
+    EXPECT_TRUE(provider.isStarted());
+    EXPECT_EQ(journalCount("zego_screencapture_stop_capture"), 1);
+    EXPECT_EQ(journalCount("zego_screencapture_uninit"), 1);
+    adapter->setExternalScreenProvider(&provider);
+    EXPECT_TRUE(provider.isStarted());
+    adapter->setExternalScreenProvider(nullptr);
+    EXPECT_FALSE(provider.isStarted());
+    EXPECT_EQ(journalCount("zego_screencapture_start_capture"), 1);
+    adapter->setExternalScreenProvider(nullptr);
+    EXPECT_EQ(journalCount("zego_screencapture_init"), 1);
+    EXPECT_EQ(journalCount("zego_screencapture_start_capture"), 1);
+    adapter->stop();
+}
+
 // With a snapshot provider the share shows the provider's window instead of the desktop.
 TEST_F(ZegoCaptureTest, ProviderPicturesReplaceTheDesktop)
 {
