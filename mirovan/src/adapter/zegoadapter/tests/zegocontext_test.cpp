@@ -369,6 +369,99 @@ TEST_F(ZegoContextTest, FrameIsBoundToTheSdkOnlyOnceItHasPainted)
     EXPECT_TRUE(journal().contains(plainBound));
 }
 
+// Only a change of stream or type replays; updates of other streams, or while stopped, are not
+// the player's; a start in between lets the replays count from the beginning again.
+TEST_F(ZegoContextTest, PlayerReplaysOnlyForItsOwnChangesAndUpdates)
+{
+    enterRoom();
+    std::unique_ptr<PlayerAdapter> player(StreamContext::createPlayerAdapter());
+    int starts = 0;
+    QObject::connect(player.get(), &PlayerAdapter::signal_playerStart, [&] { ++starts; });
+    player->setStream("s1_1", 3);
+    player->play();
+    EXPECT_EQ(journalCount("PlayStream s1_1"), 1);
+    player->setStream("s1_1", 3);
+    EXPECT_EQ(journalCount("PlayStream s1_1"), 1);
+    EXPECT_EQ(journalCount("StopPlayStream s1_1"), 0);
+    player->setStream("s1_1", 1);
+    EXPECT_EQ(journalCount("StopPlayStream s1_1"), 1);
+    EXPECT_EQ(journalCount("PlayStream s1_1"), 2);
+
+    emit relay()->signal_playStateUpdated("room1", "s2_1", 0);
+    emit relay()->signal_playStateUpdated("room1", "s1_1", 0);
+    ASSERT_TRUE(qortest::waitUntil([&] { return starts >= 1; }));
+    EXPECT_EQ(starts, 1);
+
+    qortest::LogCapture log;
+    const int retryable = int(ZEGO::BASE::kErrorClassBase + 2 * ZEGO::BASE::kErrorClassSize);
+    emit relay()->signal_playStateUpdated("room1", "s1_1", retryable);
+    ASSERT_TRUE(qortest::waitUntil([&] { return journalCount("PlayStream s1_1") == 3; }, 5000));
+    emit relay()->signal_playStateUpdated("room1", "s1_1", 0);
+    ASSERT_TRUE(qortest::waitUntil([&] { return starts == 2; }));
+    log.clear();
+    emit relay()->signal_playStateUpdated("room1", "s1_1", retryable);
+    ASSERT_TRUE(qortest::waitUntil([&] { return log.contains("onPlayStateUpdated error, try count="); }));
+    EXPECT_TRUE(log.contains("onPlayStateUpdated error, try count=1"));
+    ASSERT_TRUE(qortest::waitUntil([&] { return journalCount("PlayStream s1_1") == 4; }, 5000));
+
+    player->stop();
+    const int stops = journalCount("StopPlayStream s1_1");
+    emit relay()->signal_playStateUpdated("room1", "s1_1", 0);
+    emit relay()->signal_playStateUpdated("room1", "s1_1", retryable);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(starts, 2);
+    EXPECT_EQ(journalCount("PlayStream s1_1"), 4);
+    EXPECT_EQ(journalCount("StopPlayStream s1_1"), stops);
+}
+
+// Audio and video are switched on for what the request shares with the stream; settings made on
+// an idle borrowing player reach the adapter it borrows.
+TEST_F(ZegoContextTest, PlayersActivateWhatTheRequestSharesWithTheStream)
+{
+    enterRoom();
+    struct Case
+    {
+        int streamType, request;
+        int audio, video;
+    };
+    const Case cases[] = {{3, 0, 1, 1}, {4, 4, 0, 1}, {4, 0, 1, 1}, {3, 2, 1, 0},
+                          {3, 1, 0, 1}, {2, 1, 0, 0}, {1, 3, 0, 1}, {4, 6, 0, 1}};
+    std::unique_ptr<PlayerAdapter> player(StreamContext::createPlayerAdapter());
+    const int index = static_cast<ZegoPlayerAdapter *>(player.get())->playerIndex();
+    for (const Case &c : cases) {
+        player->setStream(QStringLiteral("s%1_%2").arg(c.streamType).arg(c.request), c.streamType);
+        ZEGO::TEST::clearJournal();
+        player->controlPlay(c.request);
+        const QStringList lines = journal();
+        EXPECT_TRUE(lines.contains(QStringLiteral("ActivateAudioPlayStream %1 %2").arg(index).arg(c.audio)))
+            << c.streamType << " " << c.request;
+        EXPECT_TRUE(lines.contains(QStringLiteral("ActivateVideoPlayStream %1 %2 -1").arg(index).arg(c.video)))
+            << c.streamType << " " << c.request;
+    }
+
+    setMaxSeatCount(40);
+    std::unique_ptr<PlayerAdapter> ex(StreamContext::createPlayerAdapter());
+    QFrame frame;
+    frame.resize(320, 240);
+    ex->setStream("t1_4", 4);
+    ex->setFillMode(1);
+    ex->controlPlay(4);
+    ex->setVideoFrame(&frame);
+    EXPECT_EQ(journalCount("PlayStream t1_4"), 0);
+    ZEGO::TEST::clearJournal();
+    ex->play();
+    auto *inner = static_cast<ZegoPlayerAdapterEx *>(ex.get())->inner();
+    ASSERT_NE(inner, nullptr);
+    const int borrowed = inner->playerIndex();
+    const QStringList lines = journal();
+    EXPECT_TRUE(lines.contains(QStringLiteral("SetViewMode %1 %2").arg(int(ZEGO::AV::ZegoVideoViewModeScaleAspectFit))
+                                   .arg(borrowed)));
+    EXPECT_TRUE(lines.contains(QStringLiteral("SetView %1 %2").arg(qulonglong(frame.winId())).arg(borrowed)));
+    EXPECT_TRUE(lines.contains(QStringLiteral("ActivateAudioPlayStream %1 0").arg(borrowed)));
+    EXPECT_TRUE(lines.contains(QStringLiteral("ActivateVideoPlayStream %1 1 -1").arg(borrowed)));
+    EXPECT_TRUE(lines.contains(QStringLiteral("PlayStream t1_4 %1").arg(borrowed)));
+}
+
 TEST_F(ZegoContextTest, LeavingDuringTheLoginNeverEndsLoggedIn)
 {
     QTemporaryDir folder;
