@@ -30,7 +30,7 @@ void ZegoPlayerAdapterEx::play()
     qDebug().noquote() << "ZegoPlayerAdapterEx::playStream:" + m_stream + " on index:"
                               + QString::number(m_inner->playerIndex());
     m_inner->setOuterPlayer(this);
-    // Listeners see this adapter, the one they asked for, as the player that started or stopped.
+    // Listeners get this adapter, the one they hold, not the borrowed one that every stop deletes.
     connect(m_inner.get(), &PlayerAdapter::signal_playerStart, this, [this] { emit signal_playerStart(this); });
     connect(m_inner.get(), &PlayerAdapter::signal_playerStop, this, [this] { emit signal_playerStop(this); });
     m_inner->setStream(m_stream, m_streamMedia);
