@@ -546,6 +546,61 @@ TEST_F(ZegoCaptureTest, ProviderPicturesReplaceTheDesktop)
 
 namespace {
 
+// A provider whose latest image is whatever the test sets.
+struct FixedImageProvider : WindowSnapShotProvider
+{
+    bool captureImage(uchar *&data, int &width, int &height) override
+    {
+        data = image;
+        width = imageWidth;
+        height = imageHeight;
+        return true;
+    }
+    uchar *image = nullptr;
+    int imageWidth = 0;
+    int imageHeight = 0;
+};
+
+} // namespace
+
+// Only an image with pixels and two positive sides reaches the SDK.
+TEST_F(ZegoCaptureTest, ProviderImagesWithoutPixelsOrAreaAreDropped)
+{
+    ZegoExternalCaptureFactory *factory = ZegoStreamContext::externalCaptureFactory();
+    ASSERT_NE(factory, nullptr);
+    AVE::VideoCaptureDevice *device = factory->Create("screen");
+    RecordingClient client;
+    device->AllocateAndStart(&client);
+    device->StartCapture();
+    FixedImageProvider provider;
+    ZegoScreenCaptureAdapter *adapter = screen();
+    adapter->setExternalScreenProvider(&provider);
+    adapter->start();
+
+    std::vector<uchar> pixels(4 * 4 * 4);
+    struct Case
+    {
+        bool withPixels;
+        int width, height;
+        bool delivered;
+    };
+    const Case cases[] = {{true, 0, 4, false}, {true, 4, 0, false}, {true, -4, 4, false},
+                          {false, 4, 4, false}, {true, 4, 4, true}};
+    for (const Case &c : cases) {
+        client.frames.clear();
+        provider.image = c.withPixels ? pixels.data() : nullptr;
+        provider.imageWidth = c.width;
+        provider.imageHeight = c.height;
+        emit provider.signal_imageAvailable();
+        EXPECT_EQ(client.frames.size(), c.delivered ? 1u : 0u) << c.withPixels << " " << c.width << "x" << c.height;
+    }
+    adapter->stop();
+    device->StopAndDeAllocate();
+    factory->Destroy(device);
+}
+
+namespace {
+
 qint64 monotonicMs()
 {
     QElapsedTimer clock;

@@ -1166,6 +1166,32 @@ TEST_F(ZegoContextTest, InputDeviceTestOpensTheClosedMicrophoneOnlyBeforeTheClas
 
 // A large class: the side channel stays off, nothing is announced, publications go to the
 // stream server as well, and the SDK runs in its large-class latency mode.
+// In a large class the screen goes to the stream server beside the camera: the main channel
+// keeps its camera and gets no companion audio.
+TEST_F(ZegoStartTest, LargeClassScreenShareGoesToTheStreamServerBesideTheCamera)
+{
+    service->largeClassLines = QStringLiteral("{\"classKey\":\"1\"}");
+    enterClass({{"id", "c2"}, {"category", "largeClass"}, {"teacher_id", "t1"}, {"institutionId", 7}, {"status", 2}});
+    ZegoStreamContext::initialize(
+        configJson(QByteArray(32, '\x5a'), {{"forLargeClass", "true"}, {"streamServerUrl", "rtmp://push/live"}}));
+    ASSERT_TRUE(StreamContext::isInitialized());
+    emit StreamSession::instance()->signal_joinRoom("room1");
+    ASSERT_TRUE(qortest::waitUntil([] { return zego()->isJoinedChannel(); }));
+    CaptureAdapter *screen = StreamContext::createScreenCaptureAdapter();
+    screen->addPublishStream("t1_4");
+    screen->enableSendStream(true);
+    ZEGO::TEST::clearJournal();
+    screen->start();
+    const QStringList lines = journal();
+    const int target = lines.indexOf("SetCustomPublishTarget rtmp://push/live/t1_4 1");
+    ASSERT_GE(target, 0);
+    EXPECT_EQ(lines.indexOf("StartPublish2 t1_4 t1_4 0  1"), target + 1);
+    EXPECT_EQ(journalCount("StartPublish2 audio_"), 0);
+    screen->stop();
+    EXPECT_EQ(journalCount("EnableCamera"), 0);
+    EXPECT_TRUE(journal().contains("SetCustomPublishTarget null 1"));
+}
+
 TEST_F(ZegoStartTest, LargeClassKeepsTheSideChannelOffAndPublishesToTheStreamServer)
 {
     service->largeClassLines = QStringLiteral("{\"classKey\":\"1\"}");
