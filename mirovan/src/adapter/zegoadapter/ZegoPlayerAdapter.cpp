@@ -87,10 +87,8 @@ void ZegoPlayerAdapter::doPlay()
     if (m_stopped || m_stream.isEmpty())
         return;
     const QByteArray id = m_stream.toUtf8();
-    if (m_sdkPlaying) {
-        ZEGO::AV::StopPlayStream(id.constData());
-        m_sdkPlaying = false;
-    }
+    if (m_sdkPlaying)
+        stopPlayStream(m_stream);
     controlPlay(m_requestedMedia);
     reportPlayerState(QStringLiteral("start"), kService, m_stream, 0);
     ZEGO::AV::PlayStream(id.constData(), m_playerIndex, nullptr);
@@ -202,7 +200,7 @@ void ZegoPlayerAdapter::applyViewMode()
 void ZegoPlayerAdapter::bindView(QFrame *frame)
 {
     applyViewMode();
-    ZEGO::AV::SetView(nullptr, m_playerIndex);
+    showIn(0);
     if (!frame)
         return;
     const WId window = frame->winId();
@@ -227,18 +225,18 @@ void ZegoPlayerAdapter::setVideoFrame(QFrame *frame)
         m_videoFrame->removeEventFilter(this);
     m_videoFrame = frame;
     if (!frame) {
-        ZEGO::AV::SetView(nullptr, m_playerIndex);
+        showIn(0);
         return;
     }
     const QVariant painted = frame->property(kPainted);
     if (!painted.isValid() || painted.toBool()) {
         applyViewMode();
-        ZEGO::AV::SetView(nullptr, m_playerIndex);
+        showIn(0);
         showIn(frame->winId());
         return;
     }
     qDebug() << "ZegoPlayerAdapter::setVideoFrame: video canvas is not painted, delay SetView";
-    ZEGO::AV::SetView(nullptr, m_playerIndex);
+    showIn(0);
     frame->installEventFilter(this);
 }
 

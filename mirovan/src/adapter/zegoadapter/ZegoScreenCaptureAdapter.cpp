@@ -164,9 +164,12 @@ void ZegoScreenCaptureAdapter::enableSystemAudioMix(bool enable, int)
     zegoMediaLog("ZEGO set ZEGO::AV::MixSysPlayoutWithProperty, enable=%d", int(enable));
     if (enable && !m_audioDeviceId.isEmpty()) {
         const QByteArray id = m_audioDeviceId.toUtf8();
-        ZEGO::AV::SetMicDeviceVolume(id.constData(), ZEGO::AV::GetMicDeviceVolume(id.constData()));
+        const int volume = ZEGO::AV::GetMicDeviceVolume(id.constData());
+        ZEGO::AV::SetMicDeviceVolume(id.constData(), volume);
+        zegoMediaLog("ZEGO set ZEGO::AV::SetMicDeviceVolume, volume=%d", volume);
     } else if (!enable) {
         ZEGO::AV::EnableMic(m_audioEnabled);
+        zegoMediaLog("ZEGO set ZEGO::AV::EnableMic, enable=%d", int(m_audioEnabled));
     }
 }
 
@@ -245,8 +248,10 @@ void ZegoScreenCaptureAdapter::start()
         startProvider();
     else
         startDefaultScreenCapture();
-    if (replacesCamera())
+    if (replacesCamera()) {
         ZEGO::AV::EnableCamera(false, ZEGO::AV::PUBLISH_CHN_MAIN);
+        zegoMediaLog("ZEGO set ZEGO::AV::EnableCamera, enable=0, channel=PUBLISH_CHN_MAIN");
+    }
     const QSize encoded = encodeSizeFor(m_captureContent.screenSize);
     ZEGO::AV::SetVideoEncodeResolution(encoded.width(), encoded.height(), kAux);
     zegoMediaLog("ZEGO set ZEGO::AV::SetVideoEncodeResolution, width=%d, height=%d, channel=PUBLISH_CHN_AUX",
@@ -263,11 +268,11 @@ void ZegoScreenCaptureAdapter::stop()
     qDebug() << "ZegoScreenCaptureAdapter::stop() stopped:" << m_stopped;
     if (m_stopped)
         return;
-    if (replacesCamera())
+    if (replacesCamera()) {
         ZEGO::AV::EnableCamera(m_videoEnabled, ZEGO::AV::PUBLISH_CHN_MAIN);
-    ZEGO::AV::EnableMixSystemPlayout(false);
-    ZEGO::AV::MixSysPlayoutWithProperty(false, 1);
-    ZEGO::AV::EnableMic(m_audioEnabled);
+        zegoMediaLog("ZEGO set ZEGO::AV::EnableCamera, enable=%d, channel=PUBLISH_CHN_MAIN", int(m_videoEnabled));
+    }
+    enableSystemAudioMix(false, 0);
     stopPublish();
     if (m_externalScreenProvider)
         stopProvider();
@@ -295,7 +300,9 @@ void ZegoScreenCaptureAdapter::startPublish()
     if (replacesCamera()) {
         const QByteArray audio = QByteArrayLiteral("audio_") + id;
         ZEGO::AV::EnableMic(m_audioEnabled);
+        zegoMediaLog("ZEGO set ZEGO::AV::EnableMic, enable=%d", int(m_audioEnabled));
         ZEGO::AV::StartPublish2(audio.constData(), audio.constData(), 0, nullptr, ZEGO::AV::PUBLISH_CHN_MAIN);
+        zegoMediaLog("ZEGO set ZEGO::AV::StartPublish2, streamid=%s, channel=PUBLISH_CHN_MAIN", audio.constData());
     }
     if (const auto reporter = ReportContext::instance()->getPublishStateReporter(QStringLiteral("zego"), m_publishStreamId))
         reporter->startPublish();
@@ -305,6 +312,7 @@ void ZegoScreenCaptureAdapter::stopPublish()
 {
     zegoMediaLog("ZEGO ZegoScreenCaptureAdapter::stopPublish");
     ZEGO::AV::SetCustomPublishTarget(nullptr, kAux);
+    zegoMediaLog("ZEGO set ZEGO::AV::SetCustomPublishTarget, rtmpurl=null, channel=PUBLISH_CHN_AUX");
     ZEGO::AV::StopPublish(0, nullptr, kAux);
     zegoMediaLog("ZEGO set ZEGO::AV::StopPublish, channel=PUBLISH_CHN_AUX");
     if (const auto reporter = ReportContext::instance()->getPublishStateReporter(QStringLiteral("zego"), m_publishStreamId))

@@ -15,10 +15,12 @@
 #include <media/zego/ZegoAVKit.h>
 
 #include <QFrame>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 using namespace zegotest;
@@ -1166,6 +1168,59 @@ TEST_F(ZegoContextTest, InputDeviceTestOpensTheClosedMicrophoneOnlyBeforeTheClas
 
 // A large class: the side channel stays off, nothing is announced, publications go to the
 // stream server as well, and the SDK runs in its large-class latency mode.
+// Each ZEGO call of a screen share and of a player is named in the media log, once per call.
+TEST_F(ZegoContextTest, EverySdkCallOfAShareAndAPlayerIsNamedInTheMediaLog)
+{
+    QFrame frame;
+    frame.resize(320, 240);
+    std::unique_ptr<PlayerAdapter> player(StreamContext::createPlayerAdapter());
+    const std::pair<const char *, std::function<void()>> scenarios[] = {
+        {"screen share",
+         [] {
+             CaptureAdapter *screen = StreamContext::createScreenCaptureAdapter();
+             _CaptureContent content;
+             content.screenSize = QSize(640, 360);
+             dynamic_cast<IScreenCapture *>(screen)->setCaptureContent(content);
+             screen->setDeviceId("", "microphone-0");
+             screen->addPublishStream("t1_4");
+             screen->enableSendStream(true);
+             ZEGO::TEST::clearJournal();
+             screen->start();
+             dynamic_cast<IScreenCapture *>(screen)->enableSystemAudioMix(true, 0);
+             screen->stop();
+         }},
+        {"player",
+         [&] {
+             ZEGO::TEST::clearJournal();
+             player->setStream("s1_1", 3);
+             player->setVideoFrame(&frame);
+             player->play();
+             static_cast<ZegoPlayerAdapter *>(player.get())->doPlay();
+             player->setVideoFrame(nullptr);
+             player->stop();
+         }},
+    };
+    for (const auto &[name, scenario] : scenarios) {
+        QTemporaryDir folder;
+        log4z::Log4zManager *mediaLog = log4z::Log4zManager::instance();
+        mediaLog->setLoggerPath(folder.path().toStdString());
+        ASSERT_TRUE(mediaLog->start());
+        scenario();
+        const QStringList calls = journal();
+        const std::string file = mediaLog->currentFile();
+        mediaLog->stop();
+        const QString media = QString::fromUtf8(qortest::readFile(QString::fromStdString(file)));
+        QMap<QString, int> sdkCalls;
+        for (const QString &line : calls)
+            if (!line.startsWith("zego_"))
+                ++sdkCalls[line.section(' ', 0, 0)];
+        EXPECT_FALSE(sdkCalls.isEmpty()) << name;
+        for (auto it = sdkCalls.cbegin(); it != sdkCalls.cend(); ++it)
+            EXPECT_EQ(media.count(QRegularExpression(" ZEGO set ZEGO::AV::" + it.key() + "\\b")), it.value())
+                << name << ": " << it.key().toStdString();
+    }
+}
+
 // In a large class the screen goes to the stream server beside the camera: the main channel
 // keeps its camera and gets no companion audio.
 TEST_F(ZegoStartTest, LargeClassScreenShareGoesToTheStreamServerBesideTheCamera)
