@@ -248,7 +248,7 @@ void MsgChannelByJs::pageLoadFinished(bool isLocal, bool ok)
     if (mLeft)
         return;
     if (isLocal)
-        QTimer::singleShot(100, this, [] { ControlPageFiles().removeAll(getLocalAssetsDir()); });
+        QTimer::singleShot(100, this, &MsgChannelByJs::deleteFileLater);
     if (ok) {
         mPageLoaded = true;
         if (mLoginAfterLoad) {
@@ -257,10 +257,18 @@ void MsgChannelByJs::pageLoadFinished(bool isLocal, bool ok)
         }
         return;
     }
-    QTimer::singleShot(10, this, [this] {
-        reportKeyTip(ReportModule::channel, KeyTipCode::channel3002, QStringLiteral("page load finished return not ok"));
-        dealLoadPageFailed();
-    });
+    QTimer::singleShot(10, this, &MsgChannelByJs::reLoadPageDelay);
+}
+
+void MsgChannelByJs::reLoadPageDelay()
+{
+    reportKeyTip(ReportModule::channel, KeyTipCode::channel3002, QStringLiteral("page load finished return not ok"));
+    dealLoadPageFailed();
+}
+
+void MsgChannelByJs::deleteFileLater()
+{
+    ControlPageFiles().removeAll(getLocalAssetsDir());
 }
 
 void MsgChannelByJs::dealLoadPageFailed()

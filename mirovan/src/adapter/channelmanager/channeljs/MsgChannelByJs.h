@@ -78,6 +78,8 @@ private slots:
     void injectJavaScriptWindowObject();
     void pageLoadFinished(bool isLocal, bool ok);
     void handleSslErrors(QNetworkReply *reply, const QList<QSslError> &errors);
+    void reLoadPageDelay();
+    void deleteFileLater();
 
 private:
     void selectAnotherPage();
