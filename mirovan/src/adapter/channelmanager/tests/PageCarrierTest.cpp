@@ -104,20 +104,37 @@ TEST(ControlPageLoader, APageThatHangsIsGivenUpAfterItsTimeout)
     // Its seconds last 50 ms: the time-out is 1 s, checked every 150 ms.
     constexpr int kUnitMs = 50;
     constexpr int kCheckMs = ControlPageLoader::kCheckIntervalMs * kUnitMs / 1000;
-    ControlPageLoader loader;
-    loader.setTimeUnitMs(kUnitMs);
-    WebKitView view;
-    loader.attacheView(&view);
-    QSignalSpy finished(&loader, &ControlPageLoader::signal_loadFinished);
-    QElapsedTimer clock;
-    clock.start();
-    ASSERT_TRUE(loader.loadPage(QStringLiteral("http://127.0.0.1:%1/control.html").arg(silent.serverPort()), false, 1));
-    ASSERT_TRUE(waitUntil([&] { return finished.count() >= 1; }, 60000));
-    EXPECT_GT(clock.elapsed(), ControlPageLoader::kFirstTimeoutSeconds * kUnitMs);
-    EXPECT_EQ(finished.at(0), (QList<QVariant>{false, false}));
-    EXPECT_FALSE(loader.isLoading());
-    QTest::qWait(3 * kCheckMs); // checks absence: three more checks would have reported it again
-    EXPECT_EQ(finished.count(), 1); // the stopped load is not reported again
+    const QString page = QStringLiteral("http://127.0.0.1:%1/control.html").arg(silent.serverPort());
+    const struct
+    {
+        int maxAttempts;
+        int timeoutUnits; // all attempts together
+    } cases[] = {
+        {1, ControlPageLoader::kFirstTimeoutSeconds},
+        // The reload waits the longer time-out before the page is given up.
+        {2, ControlPageLoader::kFirstTimeoutSeconds + ControlPageLoader::kReloadTimeoutSeconds},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.maxAttempts);
+        ControlPageLoader loader;
+        loader.setTimeUnitMs(kUnitMs);
+        WebKitView view;
+        loader.attacheView(&view);
+        QSignalSpy finished(&loader, &ControlPageLoader::signal_loadFinished);
+        qortest::LogCapture log;
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_TRUE(loader.loadPage(page, false, c.maxAttempts));
+        ASSERT_TRUE(waitUntil([&] { return finished.count() >= 1; }, 60000));
+        EXPECT_GT(clock.elapsed(), c.timeoutUnits * kUnitMs);
+        EXPECT_EQ(finished.at(0), (QList<QVariant>{false, false}));
+        EXPECT_FALSE(loader.isLoading());
+        EXPECT_EQ(loader.attempt(), c.maxAttempts);
+        EXPECT_EQ(log.text().count("channellog:ControlPageLoader :" + page), c.maxAttempts);
+        EXPECT_EQ(log.text().count("channellog:ControlPageLoader load page timeout,reload"), c.maxAttempts - 1);
+        QTest::qWait(3 * kCheckMs); // checks absence: three more checks would have reported it again
+        EXPECT_EQ(finished.count(), 1); // the stopped load is not reported again
+    }
 }
 
 TEST(MsgChannelByJsScript, LiteralsCarryAnyTextIntact)
