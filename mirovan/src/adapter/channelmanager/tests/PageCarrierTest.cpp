@@ -724,6 +724,56 @@ TEST_F(PageCarrierTest, WithoutAViewSendsFailAndResetOnlyLogs)
     carrier.releaseView();
 }
 
+// A page that logged in once stays: after leaving, the next entry logs in through it at once,
+// without loading a page again.
+TEST_F(PageCarrierTest, TheNextEntryAfterALeaveLogsInThroughTheSamePage)
+{
+    joinClass("teacher", "t1", 1);
+    PageClient client(nullptr);
+    ASSERT_NO_FATAL_FAILURE(logIn(client));
+    client.carrier->reset();
+    QSignalSpy loads(client.view.page()->mainFrame(), &WebKitFrame::loadFinished);
+    QSignalSpy login(client.carrier, &MsgChannelBase::signal_loginResponse);
+    qortest::LogCapture log;
+    client.carrier->enterRoom();
+    EXPECT_TRUE(log.contains("channellog:enterRoom:page alreay usable,direct logIn!"));
+    ASSERT_TRUE(waitUntil([&] { return login.count() == 1; }, 30000));
+    EXPECT_EQ(loads.count(), 0);
+    EXPECT_FALSE(log.contains("channellog:loadPage:"));
+    EXPECT_TRUE(client.carrier->sendRewardByChannel("award_new", "{}", "")) << "in the room again";
+    client.carrier->reset();
+}
+
+// A member search goes to the page percent-encoded and its answer comes back decoded: letters
+// outside ASCII, an apostrophe and a "%" survive both ways.
+TEST_F(PageCarrierTest, AMemberSearchCarriesAnyTextThereAndBack)
+{
+    joinClass("teacher", "t1", 1);
+    context()->getCurrentUser()->setName("Zoë O'Brien %41");
+    PageClient client(nullptr);
+    ASSERT_NO_FATAL_FAILURE(logIn(client));
+    QSignalSpy results(client.carrier, &MsgChannelBase::signal_onRecvSearchResultData);
+    const struct
+    {
+        QString text;
+        bool found;
+    } cases[] = {{"Zoë O'B", true}, {"n %41", true}, {"n A", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const int before = results.count();
+        client.carrier->sendLargeClassMemberSearchReq(c.text);
+        ASSERT_TRUE(waitUntil([&] { return results.count() == before + 1; }, 10000));
+        const QString answer = results.last().at(0).toString();
+        const QJsonObject result = QJsonDocument::fromJson(answer.toUtf8()).object();
+        EXPECT_EQ(result.value("searchField").toString(), c.text) << answer.toStdString();
+        const QJsonArray list = result.value("list").toArray();
+        ASSERT_EQ(list.size(), c.found ? 1 : 0) << answer.toStdString();
+        if (c.found)
+            EXPECT_EQ(list.at(0).toObject().value("username").toString(), "Zoë O'Brien %41");
+    }
+    client.carrier->reset();
+}
+
 // An experience lesson sends nothing, and the sends report that as done even without a page.
 TEST_F(PageCarrierTest, DuringAnExperienceLessonSendsReportDoneWithoutSending)
 {
