@@ -259,9 +259,7 @@ void ZegoCaptureAdapter::startPublish()
     ZEGO::AV::StartPublish2(id.constData(), id.constData(), 0, nullptr, ZEGO::AV::PUBLISH_CHN_MAIN);
     zegoMediaLog("ZEGO set ZEGO::AV::StartPublish2, streamId=%s", id.constData());
     qDebug().noquote() << "ZegoCaptureAdapter::startPublish: publish state zego " + m_publishStreamId;
-    m_reportedStream = m_publishStreamId;
-    if (const auto reporter = ReportContext::instance()->getPublishStateReporter(QStringLiteral("zego"), m_publishStreamId))
-        reporter->startPublish();
+    reportPublishStarted();
 }
 
 void ZegoCaptureAdapter::stopPublish()
@@ -270,6 +268,18 @@ void ZegoCaptureAdapter::stopPublish()
     ZEGO::AV::SetCustomPublishTarget(nullptr, ZEGO::AV::PUBLISH_CHN_MAIN);
     ZEGO::AV::StopPublish(0, nullptr, ZEGO::AV::PUBLISH_CHN_MAIN);
     zegoMediaLog("ZEGO set ZEGO::AV::StopPublish");
+    reportPublishStopped();
+}
+
+void ZegoCaptureAdapter::reportPublishStarted()
+{
+    m_reportedStream = m_publishStreamId;
+    if (const auto reporter = ReportContext::instance()->getPublishStateReporter(QStringLiteral("zego"), m_publishStreamId))
+        reporter->startPublish();
+}
+
+void ZegoCaptureAdapter::reportPublishStopped()
+{
     // The started stream, not the stored id: a removal clears the id first, and its stop would
     // go unreported and silence the stream's next start report.
     if (const auto reporter = ReportContext::instance()->getPublishStateReporter(QStringLiteral("zego"), m_reportedStream))

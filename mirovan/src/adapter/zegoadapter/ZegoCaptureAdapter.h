@@ -48,6 +48,9 @@ protected:
     virtual void startPublish();
     virtual void stopPublish();
     virtual void applyVideoBitrate();
+    // The publish reports: a stop goes to the stream whose start was reported.
+    void reportPublishStarted();
+    void reportPublishStopped();
 
     ZegoStreamContext *m_context;
     QString m_publishStreamId;

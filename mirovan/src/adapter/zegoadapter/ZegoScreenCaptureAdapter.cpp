@@ -304,8 +304,7 @@ void ZegoScreenCaptureAdapter::startPublish()
         ZEGO::AV::StartPublish2(audio.constData(), audio.constData(), 0, nullptr, ZEGO::AV::PUBLISH_CHN_MAIN);
         zegoMediaLog("ZEGO set ZEGO::AV::StartPublish2, streamid=%s, channel=PUBLISH_CHN_MAIN", audio.constData());
     }
-    if (const auto reporter = ReportContext::instance()->getPublishStateReporter(QStringLiteral("zego"), m_publishStreamId))
-        reporter->startPublish();
+    reportPublishStarted();
 }
 
 void ZegoScreenCaptureAdapter::stopPublish()
@@ -315,8 +314,7 @@ void ZegoScreenCaptureAdapter::stopPublish()
     zegoMediaLog("ZEGO set ZEGO::AV::SetCustomPublishTarget, rtmpurl=null, channel=PUBLISH_CHN_AUX");
     ZEGO::AV::StopPublish(0, nullptr, kAux);
     zegoMediaLog("ZEGO set ZEGO::AV::StopPublish, channel=PUBLISH_CHN_AUX");
-    if (const auto reporter = ReportContext::instance()->getPublishStateReporter(QStringLiteral("zego"), m_publishStreamId))
-        reporter->stopPublish();
+    reportPublishStopped();
 }
 
 void ZegoScreenCaptureAdapter::startProvider()

@@ -146,32 +146,46 @@ TEST_F(ZegoCaptureTest, DroppingThePublishedStreamReportsItsStopAndTheNextStart)
     struct Case
     {
         const char *name;
-        void (*drop)(CaptureAdapter *);
+        bool screen;
+        bool clear; // else the stream is removed by its id
     };
     const Case cases[] = {
-        {"clear", [](CaptureAdapter *adapter) { adapter->clearPublishStreams(); }},
-        {"remove", [](CaptureAdapter *adapter) { adapter->removePublishStream("t1_1"); }},
+        {"camera, clear", false, true},
+        {"camera, remove", false, false},
+        {"screen, clear", true, true},
+        {"screen, remove", true, false},
     };
     enterRoom();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        const QString stream = c.screen ? "t1_4" : "t1_1";
         ReportContext::instance()->clearClassState();
         ReportBeacons beacons;
+        // The stream's beacons: by their property, or by the extra text that names it alone.
         const auto ofStream = [&](const char *subopt) {
             int count = 0;
             for (const qortest::Beacon &beacon : beacons.with("subopt", subopt))
-                count += beacon.value("stream_id") == "t1_1" ? 1 : 0;
+                count += beacon.value("stream_id") == stream || beacon.value("extra") == stream ? 1 : 0;
             return count;
         };
-        CaptureAdapter *adapter = camera();
-        adapter->addPublishStream("t1_1");
+        CaptureAdapter *adapter = c.screen ? screen() : camera();
+        if (c.screen) {
+            _CaptureContent content;
+            content.screenSize = QSize(320, 240);
+            screen()->setCaptureContent(content);
+            adapter->setEncodedResolution(QSize(320, 240));
+        }
+        adapter->addPublishStream(stream);
         adapter->enableSendStream(true);
         adapter->start();
         ASSERT_EQ(ofStream("start_publish"), 1);
-        c.drop(adapter);
+        if (c.clear)
+            adapter->clearPublishStreams();
+        else
+            adapter->removePublishStream(stream);
         EXPECT_EQ(ofStream("stop_publish"), 1);
         FrequencyFilter::instance()->clear(); // lets the same beacons through again
-        adapter->addPublishStream("t1_1");
+        adapter->addPublishStream(stream);
         EXPECT_EQ(ofStream("start_publish"), 2);
         adapter->stop();
         EXPECT_EQ(ofStream("stop_publish"), 2);
