@@ -1,5 +1,6 @@
 #include "ZegoFixture.h"
 
+#include "adapter/imsession/ChannelWithBypassAgent.h"
 #include "adapter/imsession/DefaultImSession.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "adapter/zegoadapter/ZegoPlayerAdapter.h"
@@ -19,6 +20,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -572,6 +574,78 @@ TEST_F(ZegoContextTest, PublishAnnouncementsAreObeyedFromTheStreamsUserOrTheTeac
               R"({"api":"zego_stopPublishStream", "channelId": "room1", "streamId": "s2_1"})");
     EXPECT_EQ(ZegoStreamSession::publishMessage("zego_publishStream", "r\"1", "a\\b"),
               R"({"api":"zego_publishStream", "channelId": "r\"1", "streamId": "a\\b"})");
+}
+
+// The two announcements are the ZEGO session's own, also while receiving is off, and a received
+// one is reported; every other "api" goes to the inherited handling, which receiving gates.
+TEST_F(ZegoContextTest, SessionActsOnItsAnnouncementsAlwaysAndPassesOtherApisOn)
+{
+    FrequencyFilter::instance()->clear();
+    ReportBeacons beacons;
+    auto *session = qobject_cast<ZegoStreamSession *>(StreamSession::instance());
+    QSignalSpy published(session, &ZegoStreamSession::signal_streamPublished);
+    QSignalSpy stopped(session, &ZegoStreamSession::signal_streamStopped);
+    QSignalSpy added(session, &StreamSession::signal_streamAdded);
+    const QString publish = ZegoStreamSession::publishMessage("zego_publishStream", "room1", "s2_1");
+    const QString stop = ZegoStreamSession::publishMessage("zego_stopPublishStream", "room1", "s2_1");
+    const QString add = R"({"api":"addStream","streamUrl":"s2_1","actorId":"s2","actorName":"S2","streamType":"3"})";
+    struct Case
+    {
+        bool receiving;
+        QString message;
+        int published, stopped, added;
+    };
+    const Case cases[] = {
+        {true, publish, 1, 0, 0}, {true, stop, 0, 1, 0}, {true, add, 0, 0, 1},
+        {false, publish, 1, 0, 0}, {false, stop, 0, 1, 0}, {false, add, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE((c.receiving ? "receiving " : "not receiving ") + c.message.toStdString());
+        published.clear();
+        stopped.clear();
+        added.clear();
+        session->removeUserStreams("s2");
+        session->setReceiveEnabled(c.receiving);
+        session->processReceivedMessage(c.message, "s2");
+        EXPECT_EQ(published.count(), c.published);
+        EXPECT_EQ(stopped.count(), c.stopped);
+        EXPECT_EQ(added.count(), c.added);
+        if (c.published && !published.isEmpty()) {
+            EXPECT_EQ(published.at(0).at(0).toString(), "room1");
+            EXPECT_EQ(published.at(0).at(1).toString(), "s2_1");
+        }
+    }
+    session->setReceiveEnabled(true);
+    ASSERT_TRUE(qortest::waitUntil([&] { return !beacons.with("subopt", "zegopublish").isEmpty(); }));
+    const qortest::Beacon report = beacons.with("subopt", "zegopublish").first();
+    EXPECT_EQ(report.value("opt"), "msg_recv");
+    EXPECT_EQ(QUrl::fromPercentEncoding(report.value("extra").toUtf8()), "channelid-room1,streamid-s2_1");
+}
+
+// Every other member's join, whatever his role, tells the context after the inherited handling.
+TEST_F(ZegoContextTest, AJoinOfAnotherMemberReachesTheContextWithHisId)
+{
+    DefaultImSession *session = DefaultImSession::instance();
+    session->setSendObserver([](const QString &, const QString &) {});
+    session->open(QString());
+    ASSERT_TRUE(session->join("t1", "Name t1", "teacher", "app1", "room1"));
+    session->startSession();
+    session->classStarted(true);
+    QSignalSpy joined(qobject_cast<ZegoStreamSession *>(StreamSession::instance()),
+                      &ZegoStreamSession::signal_userJoined);
+    for (const char *type : {"student", "assistant"}) {
+        const QString id = QLatin1String(type) == QLatin1String("student") ? "s2" : "a1";
+        QMetaObject::invokeMethod(ChannelWithBypassAgent::instance(), "signal_receiveStreamMsg",
+                                  Q_ARG(QString, QStringLiteral(R"({"api":"join","actorId":"%1","actorType":"%2"})")
+                                                     .arg(id, QLatin1String(type))),
+                                  Q_ARG(QString, id));
+    }
+    ASSERT_TRUE(qortest::waitUntil([&] { return joined.count() == 2; }));
+    EXPECT_EQ(joined.at(0).at(0).toString(), "s2");
+    EXPECT_EQ(joined.at(1).at(0).toString(), "a1");
+    session->classStarted(false);
+    session->setSendObserver({});
+    session->close();
 }
 
 // An older-form screen share of another client: its "audio_" companion plays in the one audio
