@@ -63,6 +63,7 @@ public:
     void forgetCaptureAdapter(const void *adapter);
     void stopAudioStream(const QString &streamId);
     void refreshMicrophoneMute();
+    // No grading operations: the relay grades both qualities itself, on the SDK's thread.
 
     // The channel steps of a room entry and exit.
     void loginChannel(const QString &channelId);
