@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <sstream>
 
 namespace ZEGO {
 
@@ -1469,7 +1470,22 @@ int MixStreamEx(const char *mixStreamID, const ZegoMixStreamConfig &config)
     const std::string task = text(mixStreamID);
     const std::string target =
         config.pOutputList && config.nOutputStreamCount > 0 ? std::string(config.pOutputList[0].target) : task;
-    record("MixStreamEx", task, target, config.nInputStreamCount, config.nOutputWidth, config.nOutputHeight);
+    // After the size: the rest of the record as the mixer takes it, the background image or "-",
+    // the output's URL flag, then each input as "id:top,left,bottom,right,level id,content,volume".
+    std::string inputsText;
+    for (int i = 0; config.pInputStreamList && i < config.nInputStreamCount; ++i) {
+        const ZegoMixStreamInput &in = config.pInputStreamList[i];
+        std::ostringstream item;
+        item << (i ? " " : "") << in.szStreamID << ':' << in.top << ',' << in.left << ',' << in.bottom << ','
+             << in.right << ',' << in.soundLevelID << ',' << in.contentControl << ',' << in.volume;
+        inputsText += item.str();
+    }
+    const bool outputIsUrl = config.pOutputList && config.nOutputStreamCount > 0 && config.pOutputList[0].isUrl;
+    record("MixStreamEx", task, target, config.nInputStreamCount, config.nOutputWidth, config.nOutputHeight,
+           config.nOutputFps, config.nOutputBitrate, config.nOutputQuality, config.nOutputAudioConfig,
+           config.bWithSoundLevel, config.nOutputBackgroundColor,
+           config.pOutputBackgroundImage ? std::string(config.pOutputBackgroundImage) : std::string("-"),
+           int(outputIsUrl), inputsText);
     State &s = state();
     std::unique_ptr<Mixer> old;
     int seq = 0;

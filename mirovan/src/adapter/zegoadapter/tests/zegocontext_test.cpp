@@ -790,6 +790,61 @@ TEST_F(ZegoContextTest, MixReportsNameTheOutputPathAndTheFailedInputs)
     }
 }
 
+// The SDK's mixing record as the configuration fills it: a start carries the output's form, the
+// inputs' rectangles and contents and the background; a stop only the output and the defaults.
+TEST_F(ZegoContextTest, MixRecordCarriesTheConfigurationAndAStopOnlyTheOutput)
+{
+    enterRoom();
+    MixStreamInput camera;
+    camera.streamId = "t1_1";
+    camera.top = 10;
+    camera.left = 20;
+    camera.bottom = 130;
+    camera.right = 180;
+    camera.contentValue = 2;
+    MixStreamInput screen;
+    screen.streamId = "t1_4";
+    screen.bottom = 240;
+    screen.right = 320;
+    struct Case
+    {
+        const char *name;
+        bool outputIsUrl;
+        QList<MixStreamInput> inputs;
+        QString backgroundImage;
+        QString journalLine;
+    };
+    const Case cases[] = {
+        {"start with an image", true, {camera, screen}, QString::fromUtf8("http://pics/背景.png"),
+         QString::fromUtf8("MixStreamEx rtmp://cdn/live/t1_mix7 rtmp://cdn/live/t1_mix 2 640 480 15 800 23 1 1 "
+                           "1193046 http://pics/背景.png 1 t1_1:10,20,130,180,0,2,100 t1_4:0,0,240,320,0,0,100")},
+        {"start without an image", false, {screen}, QString(),
+         "MixStreamEx rtmp://cdn/live/t1_mix7 rtmp://cdn/live/t1_mix 1 640 480 15 800 23 1 1 1193046 - 0 "
+         "t1_4:0,0,240,320,0,0,100"},
+        {"stop", true, {}, QString::fromUtf8("http://pics/背景.png"),
+         "MixStreamEx rtmp://cdn/live/t1_mix7 rtmp://cdn/live/t1_mix 0 0 0 0 0 23 0 1 0 - 1 "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ZEGO::TEST::clearJournal();
+        MixStreamConfig config;
+        config.outputTarget = "rtmp://cdn/live/t1_mix";
+        config.outputIsUrl = c.outputIsUrl;
+        config.frameRate = 15;
+        config.bitrate = 800;
+        config.reserved = 9;
+        config.width = 640;
+        config.height = 480;
+        config.inputs = c.inputs;
+        config.backgroundColor = 0x123456;
+        config.backgroundImage = c.backgroundImage;
+        config.mixSequence = 7;
+        EXPECT_TRUE(StreamContext::mixStream(config));
+        EXPECT_EQ(journalCount("MixStreamEx"), 1);
+        EXPECT_TRUE(journal().contains(c.journalLine)) << journal().join('\n').toStdString();
+    }
+}
+
 TEST_F(ZegoContextTest, MixResultCodesAndOverlongIds)
 {
     QSignalSpy results(StreamContextSignal::instance(), &StreamContextSignal::signal_mixStreamResult);
