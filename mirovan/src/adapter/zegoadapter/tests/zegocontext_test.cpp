@@ -301,6 +301,52 @@ TEST_F(ZegoContextTest, TeardownStopsPlayersAndLeavesTheirDeletionToTheirOwners)
     EXPECT_TRUE(inner.isNull());
 }
 
+// A joined context ends in order: out of the channel, preview, players and publication stopped,
+// the SDK stopped before its callbacks are taken back; then nothing is current and a late relay
+// signal reaches no context.
+TEST_F(ZegoContextTest, TeardownLeavesTheChannelStopsTheSdkThenTakesItsCallbacksBack)
+{
+    enterRoom();
+    std::unique_ptr<PlayerAdapter> player(StreamContext::createPlayerAdapter());
+    player->setStream("s1_1", 3);
+    player->play();
+    QPointer<ZegoSignalObject> lateRelay(relay());
+    QSignalSpy uninitialized(StreamContextSignal::instance(), &StreamContextSignal::signal_uninitialized);
+    ZEGO::TEST::clearJournal();
+    StreamContext::uninitialize();
+    EXPECT_EQ(uninitialized.count(), 1);
+    EXPECT_EQ(zego(), nullptr);
+    EXPECT_EQ(StreamSession::instance(), nullptr);
+    EXPECT_FALSE(StreamContext::isInitialized());
+    const QStringList lines = journal();
+    const char *const order[] = {"LogoutChannel",
+                                 "SetPreviewView 0 0",
+                                 "StopPreview 0",
+                                 "StopPlayStream s1_1",
+                                 "StopPublish 0 null 0",
+                                 "UninitSDK",
+                                 "SetDeviceStateCallback null",
+                                 "SetVideoCaptureFactory null 1",
+                                 "SetCallback2 null",
+                                 "SetMixStreamExCallback null",
+                                 "SetLiveEventCallback null"};
+    int previous = -1;
+    for (const char *line : order) {
+        const int at = lines.indexOf(line);
+        EXPECT_GT(at, previous) << line << "\n" << lines.join('\n').toStdString();
+        previous = std::max(previous, at);
+    }
+    EXPECT_TRUE(lines.contains("SetMediaSideCallback null"));
+    // The context is deleted later; a relay signal queued before then finds nothing to act on.
+    qortest::LogCapture log;
+    if (lateRelay)
+        emit lateRelay->signal_sdkInited(7);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(log.contains("ZegoStreamContext::onSdkInited:"));
+    player.reset();
+}
+
 TEST_F(ZegoContextTest, BorrowingPlayerAnnouncesItselfAndHoldsNoIndexWhileStopped)
 {
     enterRoom();
