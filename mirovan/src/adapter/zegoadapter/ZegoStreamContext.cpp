@@ -217,8 +217,10 @@ void ZegoStreamContext::failInitialize(ZegoStreamContext *context, bool sdkStart
         StreamSession::setInstance(nullptr);
         delete session;
     }
-    if (sdkStarted)
+    if (sdkStarted) {
         ZEGO::AV::UninitSDK();
+        zegoMediaLog("ZEGO set ZEGO::AV::UninitSDK");
+    }
     context->unregisterCallbacks();
     setCurrentContext(nullptr);
     delete context;
@@ -553,6 +555,7 @@ bool ZegoStreamContext::_mixStream(const MixStreamConfig &config)
                                      QStringLiteral("stop_mix_stream_zego"));
         result = ZEGO::MIXSTREAM::MixStreamEx(taskId.constData(), record);
         qDebug() << "ZegoStreamContext::_mixStream end, ret=" << result;
+        zegoMediaLog("ZEGO set ZEGO::MIXSTREAM::MixStreamEx, ret=%d", result);
         return result > 0;
     }
     reportAvEventTip(QStringLiteral("1030"), QStringLiteral("start_mix_stream"),

@@ -203,9 +203,16 @@ TEST_F(ZegoStartTest, MediaLogNamesTheSdkCallsAndTheRefusedStartAsAnError)
     mediaengine::Control::setStartFailsFor("zego", true);
     ZegoStreamContext::initialize(configJson());
     mediaengine::Control::setStartFailsFor("zego", false);
+    // A start the RTMP context fails after the SDK had started: the SDK is stopped again.
+    mediaengine::Control::setStartFailsFor("QorMedia", true);
+    ZegoStreamContext::initialize(configJson(QByteArray(32, '\x5a'), {{"needRtmpPlayer", "true"}}));
+    mediaengine::Control::setStartFailsFor("QorMedia", false);
     ZegoStreamContext::initialize(configJson());
     const bool started = StreamContext::isInitialized();
     if (started) {
+        MixStreamConfig stop;
+        stop.outputTarget = "rtmp://cdn/live/t1_mix";
+        StreamContext::mixStream(stop);
         StreamContext::setVideoMirror(true, 5);
         auto *camera = dynamic_cast<ICameraCapture *>(StreamContext::createCameraCaptureAdapter());
         QFrame preview;
@@ -242,6 +249,9 @@ TEST_F(ZegoStartTest, MediaLogNamesTheSdkCallsAndTheRefusedStartAsAnError)
     };
     for (const char *line : lines)
         EXPECT_TRUE(media.contains(line)) << line << "\n" << media.constData();
+    // Once for the start the RTMP context failed, once for the teardown.
+    EXPECT_EQ(media.count(" INFO ZEGO set ZEGO::AV::UninitSDK"), 2) << media.constData();
+    EXPECT_EQ(media.count(" INFO ZEGO set ZEGO::MIXSTREAM::MixStreamEx, ret="), 1) << media.constData();
 }
 
 TEST_F(ZegoContextTest, UpdateConfigRecreatesOnlyForAccountChanges)
