@@ -299,8 +299,10 @@ bool copyTextFile(const QString &sourcePath, const QString &targetPath)
     out.setCodec("UTF-8");
     out << text;
     out.flush();
+    // A write that failed (a full disk) is no copy: the callers would load a cut page.
+    const bool written = out.status() == QTextStream::Ok;
     target.close();
-    return true;
+    return written && target.error() == QFileDevice::NoError;
 }
 
 bool copyFileTo(const QString &source, const QString &target, bool overwrite)

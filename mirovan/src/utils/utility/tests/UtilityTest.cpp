@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -178,6 +179,8 @@ TEST(Utility, ReadAndCopyFiles)
     EXPECT_EQ(qortest::readFile(copy), QByteArray("one\ntwo \xe8\xaf\xbe\n"));
     EXPECT_FALSE(copyTextFile(QString(), copy));
     EXPECT_FALSE(copyTextFile(dir.filePath(QStringLiteral("absent")), copy));
+    if (QFileInfo::exists(QStringLiteral("/dev/full"))) // opens, and every write fails for want of space
+        EXPECT_FALSE(copyTextFile(source, QStringLiteral("/dev/full")));
 
     // copyFileTo: an existing target stays unless overwriting.
     const QString target = dir.filePath(QStringLiteral("target.txt"));
