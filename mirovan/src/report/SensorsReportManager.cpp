@@ -105,7 +105,7 @@ QMap<QString, QString> SensorsReportManager::commonProperties()
         {QStringLiteral("os"), info->getOsName()},
         {QStringLiteral("osv"), info->getArchitecture()},
         {QStringLiteral("res"), info->getResolutionRatio()},
-        {QStringLiteral("net"), QString::number(info->getNetType())},
+        {QStringLiteral("net"), QString::number(info->getNetworkType())},
         {QStringLiteral("cpu"), info->getCpuName()},
         {QStringLiteral("rem"), QString::number(total)},
         {QStringLiteral("guid"), info->getGuid()},

@@ -113,7 +113,7 @@ QString SystemInfoManager::getClientVersion()
     return cached(m_hasClientVersion, m_clientVersion, [] { return CBusinessDataHelper::clientVersion(); });
 }
 
-int SystemInfoManager::getNetType()
+int SystemInfoManager::getNetworkType()
 {
     return CBusinessDataHelper::netType() == 2 ? 1 : 2;
 }

@@ -28,7 +28,7 @@ public:
     QString getResolutionRatio();
     QString getClientVersion();
     // Not cached: 1 when a running network interface is wireless, else 2.
-    int getNetType();
+    int getNetworkType();
 
     // Set by the device test and the device report; not guarded.
     QString getCameraName() const { return m_cameraName; }

@@ -60,7 +60,7 @@ TEST(SystemInfoManager, VersionCpuAndNetworkFollowTheirSources)
 {
     EXPECT_EQ(info()->getClientVersion(), getClientVersion());
     EXPECT_EQ(info()->getCpuName(), winhelper::getCpuName());
-    EXPECT_EQ(info()->getNetType(), CBusinessDataHelper::netType() == 2 ? 1 : 2);
+    EXPECT_EQ(info()->getNetworkType(), CBusinessDataHelper::netType() == 2 ? 1 : 2);
     info()->setCameraName(QStringLiteral("cam"));
     info()->setMicrophoneName(QStringLiteral("mic"));
     info()->setSpeakerName(QStringLiteral("spk"));
