@@ -433,7 +433,7 @@ void MsgChannelManager::slot_onMemberChanged(int num)
         qInfo().noquote() << "channellog:slot_onMemberChanged already logout";
         return;
     }
-    qInfo().noquote() << "channellog:onMemberChanged:" << num;
+    qInfo().noquote() << "channellog:onMemberChanged:" + QString::number(num);
     defer([num] { emit NotificationCenter::instance()->signal_memberCountChanged(num); });
 }
 

@@ -386,10 +386,12 @@ TEST_F(MsgChannelManagerTest, CarrierEventsReachTheMainThreadAndOutOfRoomAreIgno
     QObject scope;
     QObject::connect(NotificationCenter::instance(), &NotificationCenter::signal_memberCountChanged, &scope,
                      [&](int) { seen = QThread::currentThread(); });
+    LogCapture log;
     fake()->fromNetworkThread([](MsgChannelNotify *, OnlineMembersNotify *m) { m->onMemberChanged(5); });
     ASSERT_TRUE(waitUntil([&] { return members.count() == 1; }));
     EXPECT_EQ(members.at(0).at(0).toInt(), 5);
     EXPECT_EQ(seen, QThread::currentThread());
+    EXPECT_EQ(log.messagesWith("channellog:onMemberChanged:").join("\n").toStdString(), "channellog:onMemberChanged:5");
 
     manager()->leaveRoom();
     QSignalSpy comming(manager()->getChannelSignals(), &ChannelSignals::streamComming);
