@@ -183,11 +183,13 @@ void TRtcStreamContext::_setMicrophoneMute(bool mute)
 
 void TRtcStreamContext::updateCaptureDevices(TRtcCameraCaptureAdapter *adapter)
 {
-    if (!adapter || !m_tRtcEngine)
+    if (!adapter)
         return;
     const QString mic = adapter->microphoneId(), camera = adapter->cameraId();
     zegoMediaLog("TRTC TRtcStreamContext::updateCaptureDevices, mic=%s, camera=%s", mic.toUtf8().constData(),
                  camera.toUtf8().constData());
+    if (!m_tRtcEngine)
+        return;
     if (!mic.isEmpty()) {
         m_tRtcEngine->setCurrentMicDevice(mic.toUtf8().constData());
         zegoMediaLog("TRTC set setCurrentMicDevice, mic=%s", mic.toUtf8().constData());
