@@ -7,6 +7,7 @@
 #include "ClientContext.h"
 #include "mirovan/ReportBeacons.h"
 #include "model/ClassEntry.h"
+#include "report/utils/frequencyfileter/FrequencyFilter.h"
 
 #include "TestSupport.h"
 #include <kits/log4z/Log4z.h>
@@ -216,12 +217,19 @@ TEST_F(TRtcStreamsTest, SpeakingLevelsReachTheOwnersOfTheStreams)
 TEST_F(TRtcStreamsTest, DeviceErrorsAreClassedAndReported)
 {
     QSignalSpy errors(StreamContextSignal::instance(), &StreamContextSignal::signal_deviceError);
+    FrequencyFilter::instance()->clear(); // a tip sent before, by an earlier run, would be held back
+    ReportBeacons beacons;
     const struct
     {
         bool warning;
         int code;
         int kind;
-    } cases[] = {{false, -1301, 2}, {false, -1319, 3}, {false, -1322, 4}, {false, -1401, 10000}, {true, 1112, 2}};
+        const char *tipCode;
+    } cases[] = {{false, -1301, 2, "1000"},
+                 {false, -1319, 3, "1001"},
+                 {false, -1322, 4, "1002"},
+                 {false, -1401, 10000, "1006"},
+                 {true, 1112, 2, "1000"}};
     for (const auto &c : cases) {
         const QByteArray text = "sdk text " + QByteArray::number(c.code);
         if (c.warning)
@@ -238,6 +246,17 @@ TEST_F(TRtcStreamsTest, DeviceErrorsAreClassedAndReported)
         EXPECT_EQ(errors.at(i).at(1).toString(), QStringLiteral("sdk text %1").arg(cases[i].code));
     }
     EXPECT_EQ(errors.at(5).at(1).toString(), QStringLiteral("marker"));
+    // The media tip carries the code with its sign and the SDK text behind it.
+    const QList<qortest::Beacon> tips = beacons.with(QStringLiteral("module"), QStringLiteral("media"));
+    ASSERT_EQ(tips.size(), 6);
+    for (int i = 0; i < 5; ++i) {
+        const qortest::Beacon &tip = tips.at(i);
+        EXPECT_EQ(tip.value("code"), QLatin1String(cases[i].tipCode)) << cases[i].code;
+        EXPECT_EQ(QUrl::fromPercentEncoding(tip.value("extra").toUtf8()),
+                  QStringLiteral("Trtc-error-%1,sdk text %1").arg(cases[i].code));
+        EXPECT_EQ(tip.value("sdk_type"), QStringLiteral("trtc"));
+        EXPECT_EQ(tip.value("origcode"), QString::number(cases[i].code));
+    }
 }
 
 TEST_F(TRtcStreamsTest, DeviceTestsOutsideTheRoom)
@@ -320,6 +339,37 @@ TEST_F(TRtcStreamsTest, ADeviceTestInTheRoomBorrowsThePreviewAndGivesItBack)
     StreamContext::stopDeviceTest();
     EXPECT_EQ(camera->previewFrame(), &seat);
     EXPECT_TRUE(journal().contains(shownIn(seat)));
+}
+
+TEST_F(TRtcStreamsTest, ADeviceTestWhileTheRoomIsBeingEnteredDoesNothing)
+{
+    auto *camera = dynamic_cast<TRtcCameraCaptureAdapter *>(StreamContext::createCameraCaptureAdapter());
+    ASSERT_NE(camera, nullptr);
+    QFrame seat, test;
+    camera->setPreviewFrame(&seat);
+    // The SDK's enter result is still queued for this thread.
+    emit StreamSession::instance()->signal_joinRoom(QStringLiteral("room1"));
+    ASSERT_TRUE(trtc()->isJoiningChannel());
+    ASSERT_FALSE(trtc()->isJoinedChannel());
+    TRTCTEST::clearJournal();
+    StreamContext::requestDeviceRetest();
+    StreamContext::testInputDevices(QStringLiteral("microphone-0"), QStringLiteral("@device:pnp:camera-0"), &test);
+    EXPECT_EQ(journal(), QStringList());
+    EXPECT_EQ(camera->previewFrame(), &seat);
+}
+
+TEST_F(TRtcStreamsTest, ChoosingTheSpeakerAlreadyChosenLeavesTheSdkAlone)
+{
+    const struct
+    {
+        const char *speaker;
+        int calls;
+    } cases[] = {{"speaker-1", 1}, {"speaker-1", 1}, {"", 1}, {"speaker-0", 2}};
+    for (const auto &c : cases) {
+        EXPECT_TRUE(StreamContext::setCurrentSpeaker(QLatin1String(c.speaker))) << c.speaker;
+        EXPECT_EQ(journalCount(QStringLiteral("setCurrentSpeakerDevice")), c.calls) << c.speaker;
+    }
+    EXPECT_EQ(StreamContext::getCurrentSpeaker(), QStringLiteral("speaker-0"));
 }
 
 TEST_F(TRtcStreamsTest, MicrophoneListLeavesOutSoundflowerInItsExactCase)
