@@ -131,3 +131,49 @@ TEST(PlayerAdapter, MediaSelection)
         EXPECT_EQ(PlayerAdapter::playsVideo(c.requested, c.stream), c.video) << c.requested << " of " << c.stream;
     }
 }
+
+namespace {
+
+// A player with nothing of an engine: the base's own operations only.
+class BarePlayer : public PlayerAdapter
+{
+public:
+    void setStream(const QString &stream, int streamMedia) override
+    {
+        m_stream = stream;
+        m_streamMedia = streamMedia;
+    }
+    void setVideoFrame(QFrame *frame) override { m_videoFrame = frame; }
+    void play() override {}
+    void stop() override {}
+    void pause(bool) override {}
+    bool isPlaying() override { return false; }
+    bool isPaused() override { return false; }
+    int getExtraStatus() override { return 0; }
+    void updateRenderWindow() override {}
+    int requested() const { return m_requestedMedia; }
+};
+
+} // namespace
+
+TEST(PlayerAdapter, BaseOperationsTouchOnlyALiveWidget)
+{
+    BarePlayer player;
+    player.setPaintOnScreen(true); // no widget: nothing to change
+    player.controlPlay(2);
+    EXPECT_EQ(player.requested(), 2);
+    EXPECT_EQ(player.getPlaybackStatistic(), 0);
+    {
+        QFrame frame;
+        player.setVideoFrame(&frame);
+        player.setFillMode(1);
+        EXPECT_FALSE(frame.testAttribute(Qt::WA_PaintOnScreen));
+        player.setPaintOnScreen(true);
+        EXPECT_TRUE(frame.testAttribute(Qt::WA_PaintOnScreen));
+        player.setPaintOnScreen(false);
+        EXPECT_FALSE(frame.testAttribute(Qt::WA_PaintOnScreen));
+    }
+    // The widget is gone: the player forgets it rather than touching freed memory.
+    EXPECT_EQ(player.videoFrame(), nullptr);
+    player.setPaintOnScreen(true);
+}

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace trtctest;
@@ -181,6 +182,38 @@ TEST_F(TRtcStreamsTest, StopEndsTheViewAndPlayShowsTheBoundUserAgain)
     player->controlPlay(2);
     EXPECT_TRUE(journal().contains(QStringLiteral("muteRemoteAudio s2 0")));
     EXPECT_TRUE(journal().contains(QStringLiteral("muteRemoteVideoStream s2 1")));
+}
+
+TEST_F(TRtcStreamsTest, APlayerGivenItsOwnStreamAgainKeepsItsViewAndOneGivenNoneIsUnbound)
+{
+    enterRoom();
+    QFrame frame;
+    std::unique_ptr<PlayerAdapter> player(StreamContext::createPlayerAdapter());
+    auto *trtcPlayer = static_cast<TRtcPlayerAdapter *>(player.get());
+    player->setVideoFrame(&frame);
+    player->setStream(QStringLiteral("s4_1"), 1);
+    player->play();
+    RemoteMember student("room1", "s4");
+    ASSERT_TRUE(qortest::waitUntil([&] { return trtcPlayer->availability() == 1; }));
+    const QStringList shown = journal();
+    player->setStream(QStringLiteral("s4_1"), 1);
+    EXPECT_EQ(journal(), shown);
+    EXPECT_EQ(trtcPlayer->boundUserId(), QStringLiteral("s4"));
+    EXPECT_TRUE(player->isPlaying());
+
+    player->setStream(QString(), 0);
+    player->stop();
+    const int starts = journalCount(QStringLiteral("startRemoteView s4"));
+    player->play();
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_EQ(journalCount(QStringLiteral("startRemoteView s4")), starts);
+    // No longer registered: a player of the same stream hears the next notice, this one does not.
+    std::unique_ptr<PlayerAdapter> other(StreamContext::createPlayerAdapter());
+    other->setStream(QStringLiteral("s4_1"), 1);
+    ASSERT_EQ(static_cast<TRtcPlayerAdapter *>(other.get())->availability(), 1);
+    student.announce(mediaengine::MainAudio);
+    ASSERT_TRUE(qortest::waitUntil([&] { return static_cast<TRtcPlayerAdapter *>(other.get())->availability() == 0; }));
+    EXPECT_TRUE(trtcPlayer->boundUserId().isEmpty());
 }
 
 TEST_F(TRtcStreamsTest, ReleaseStopsPlayersButLeavesThemToTheirOwner)
@@ -422,6 +455,51 @@ TEST_F(TRtcStreamsTest, ScreenShareIsTheSubStreamOnTheMonitorOfItsCentre)
     EXPECT_TRUE(screen->excludedWindows().isEmpty());
     EXPECT_TRUE(journal().contains(QStringLiteral("removeAllExcludedShareWindow")));
     EXPECT_TRUE(screen->isMixSpeaker());
+}
+
+TEST_F(TRtcStreamsTest, ScreenCaptureKeepsItsAreaAndExcludedWindowsAsGiven)
+{
+    auto *screen = dynamic_cast<TRtcScreenCaptureAdapter *>(StreamContext::createScreenCaptureAdapter());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->captureContent().screenSize, QSize(-1, -1));
+    _CaptureContent area;
+    area.screenPosition = QPoint(10, 20);
+    area.screenSize = QSize(0, 0);
+    EXPECT_FALSE(screen->setCaptureContent(area));
+    EXPECT_TRUE(screen->setCaptureContent(area)); // unchanged: nothing to do
+    EXPECT_EQ(screen->captureContent(), area);
+    screen->reset();
+    EXPECT_EQ(screen->captureContent(), _CaptureContent());
+    EXPECT_EQ(screen->captureContent().screenSize, QSize(-1, -1));
+
+    // The list mirrors the calls, duplicates included; a removal takes the first equal id only.
+    const struct
+    {
+        std::function<void()> call;
+        QList<quintptr> windows;
+    } changes[] = {
+        {[&] { screen->addExcludedWindow(7); }, {7}},
+        {[&] { screen->addExcludedWindow(8); }, {7, 8}},
+        {[&] { screen->addExcludedWindow(7); }, {7, 8, 7}},
+        {[&] { screen->removeExcludedWindow(9); }, {7, 8, 7}},
+        {[&] { screen->removeExcludedWindow(7); }, {8, 7}},
+        {[&] { screen->addExcludedWindows({1, 2}); }, {8, 7, 1, 2}},
+        {[&] { screen->clearExcludedWindows(); }, {}},
+    };
+    for (const auto &change : changes) {
+        change.call();
+        EXPECT_EQ(screen->excludedWindows(), change.windows);
+    }
+    EXPECT_TRUE(journal().contains(QStringLiteral("removeAllExcludedShareWindow")));
+
+    // A running share keeps its area through a reset.
+    enterRoom();
+    screen->enableSendStream(true);
+    screen->updateCaptureScreen(QPoint(0, 0), QSize(400, 300));
+    ASSERT_FALSE(screen->isStopped());
+    screen->reset();
+    EXPECT_EQ(screen->captureContent().screenSize, QSize(400, 300));
+    screen->stop();
 }
 
 TEST_F(TRtcStreamsTest, AStreamQualityReportCountsOnlyFromTheStreamsPublisher)
