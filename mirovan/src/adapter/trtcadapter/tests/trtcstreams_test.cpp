@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
 
 using namespace trtctest;
 
@@ -591,4 +592,29 @@ TEST_F(TRtcStreamsTest, DeviceNoticesBecomeTheMediaLayersSignals)
     ASSERT_TRUE(qortest::waitUntil([&] { return speakerMute.count() >= 1 && speakerVolume.count() >= 1; }));
     EXPECT_TRUE(speakerMute.last().at(0).toBool());
     EXPECT_TRUE(StreamContext::isSpeakerMute());
+
+    QSignalSpy microphoneMute(StreamContextSignal::instance(), &StreamContextSignal::signal_microphoneMuteChanged);
+    StreamContext::setMicrophoneMute(true);
+    ASSERT_TRUE(microphoneMute.wait());
+    EXPECT_TRUE(microphoneMute.last().at(0).toBool());
+}
+
+TEST_F(TRtcStreamsTest, ReadyCameraAndMicrophoneSendMediaKeyTips)
+{
+    FrequencyFilter::instance()->clear();
+    ReportBeacons beacons;
+    // The SDK calls these on a thread of its own.
+    std::thread sdk([] {
+        trtc()->eventHandler()->onCameraDidReady();
+        trtc()->eventHandler()->onMicDidReady();
+    });
+    sdk.join();
+    ASSERT_TRUE(qortest::waitUntil(
+        [&] { return beacons.with(QStringLiteral("module"), QStringLiteral("media")).size() == 2; }));
+    const QList<qortest::Beacon> tips = beacons.with(QStringLiteral("module"), QStringLiteral("media"));
+    const char *events[] = {"camera-ready", "mic-ready"};
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(tips.at(i).value("code"), QStringLiteral("1003")) << events[i];
+        EXPECT_EQ(QUrl::fromPercentEncoding(tips.at(i).value("extra").toUtf8()), QLatin1String(events[i]));
+    }
 }
