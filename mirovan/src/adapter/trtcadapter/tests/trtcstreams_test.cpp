@@ -248,6 +248,36 @@ TEST_F(TRtcStreamsTest, SpeakingLevelsReachTheOwnersOfTheStreams)
     EXPECT_GE(StreamContext::getCaptureSoundLevel(), 0);
 }
 
+TEST_F(TRtcStreamsTest, VolumeReportsGoOnlyToOwnersAndAlwaysKeepTheLocalLevel)
+{
+    qRegisterMetaType<QMap<QObject *, StreamVolumeLevel>>("QMap<QObject*,StreamVolumeLevel>");
+    QSignalSpy volumes(StreamContextSignal::instance(), &StreamContextSignal::signal_streamVolumedChanged);
+    // The SDK reports on a thread of its own, from texts it owns only during the call.
+    const auto report = [](std::vector<std::pair<std::string, std::uint32_t>> entries) {
+        std::thread sdk([&] {
+            std::vector<TRTCVolumeInfo> infos;
+            for (const auto &entry : entries)
+                infos.push_back({entry.first.c_str(), entry.second});
+            trtc()->eventHandler()->onUserVoiceVolume(infos.data(), std::uint32_t(infos.size()), 100);
+        });
+        sdk.join();
+    };
+
+    // No camera adapter and no player of the user: nobody to tell.
+    report({{"", 77}, {"nobody", 50}});
+    ASSERT_TRUE(qortest::waitUntil([] { return StreamContext::getCaptureSoundLevel() == 77; }));
+    EXPECT_EQ(volumes.count(), 0);
+
+    // The later of two local entries wins.
+    CaptureAdapter *camera = StreamContext::createCameraCaptureAdapter();
+    report({{"", 95}, {"nobody", 30}, {"", 45}});
+    ASSERT_TRUE(volumes.wait());
+    const auto levels = volumes.at(0).at(0).value<QMap<QObject *, StreamVolumeLevel>>();
+    EXPECT_EQ(levels.size(), 1);
+    EXPECT_EQ(levels.value(camera), StreamVolumeLevel(3));
+    EXPECT_EQ(StreamContext::getCaptureSoundLevel(), 45);
+}
+
 TEST_F(TRtcStreamsTest, DeviceErrorsAreClassedAndReported)
 {
     QSignalSpy errors(StreamContextSignal::instance(), &StreamContextSignal::signal_deviceError);
