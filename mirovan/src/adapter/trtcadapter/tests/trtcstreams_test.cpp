@@ -278,6 +278,22 @@ TEST_F(TRtcStreamsTest, VolumeReportsGoOnlyToOwnersAndAlwaysKeepTheLocalLevel)
     EXPECT_EQ(StreamContext::getCaptureSoundLevel(), 45);
 }
 
+TEST_F(TRtcStreamsTest, OnlyAChangeOfTheLocalNetworkGradeIsAnnounced)
+{
+    qRegisterMetaType<StreamQuality>("StreamQuality");
+    QSignalSpy grades(StreamContextSignal::instance(), &StreamContextSignal::signal_streamQualityChanged);
+    std::thread sdk([] {
+        TRTCQualityInfo remote{"s8", 1};
+        for (int quality : {5, 6, 2})
+            trtc()->eventHandler()->onNetworkQuality(TRTCQualityInfo{"", quality}, &remote, 1);
+    });
+    sdk.join();
+    ASSERT_TRUE(qortest::waitUntil([&] { return grades.count() == 2; }));
+    EXPECT_EQ(grades.at(0).at(0).toInt(), 4);
+    EXPECT_EQ(grades.at(1).at(0).toInt(), 2);
+    EXPECT_EQ(StreamContext::getStreamQuality(), 2);
+}
+
 TEST_F(TRtcStreamsTest, DeviceErrorsAreClassedAndReported)
 {
     QSignalSpy errors(StreamContextSignal::instance(), &StreamContextSignal::signal_deviceError);
