@@ -93,6 +93,77 @@ TEST_F(MainWindowTest, PagesSwitchOnlyToWhatExists)
     EXPECT_FALSE(window()->isVisible());
 }
 
+TEST_F(MainWindowTest, WithoutAStartPageSwitchingToItKeepsTheWindowShown)
+{
+    startClient();
+    window()->setupClassRoomPage();
+    window()->switchPage(MainWindow::ClassRoom);
+    window()->setSchedulePage(nullptr);
+    window()->switchPage(MainWindow::StartPage);
+    EXPECT_TRUE(window()->isVisible());
+    EXPECT_FALSE(page->isVisible());
+}
+
+TEST_F(MainWindowTest, TheWindowStatesPlatformMaximisingIsUndoneOutsideFullScreenAndOtherStatesAreAnnounced)
+{
+    const struct {
+        bool fullScreen;
+        Qt::WindowState state;
+        bool announced;
+    } cases[] = {
+        {false, Qt::WindowMaximized, false},
+        {true, Qt::WindowMaximized, true},
+        {false, Qt::WindowMinimized, true},
+    };
+    qRegisterMetaType<Qt::WindowStates>();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.fullScreen ? "full screen, " : "normal, ") << int(c.state));
+        startClient();
+        window()->setupClassRoomPage();
+        window()->setGeometry(100, 100, 1200, 700);
+        window()->showFullScreen();
+        if (!c.fullScreen)
+            window()->showNormal(); // the stored rectangle: 100, 100, 1200 x 700
+        const QRect before = window()->geometry();
+        QSignalSpy states(window(), &MainWindow::signal_windowStateChanged);
+        window()->setWindowState(c.state);
+        EXPECT_EQ(states.count(), c.announced ? 1 : 0);
+        if (c.announced)
+            EXPECT_EQ(states[0][0].value<Qt::WindowStates>(), Qt::WindowStates(c.state));
+        EXPECT_EQ(window()->isFullScreen(), c.fullScreen);
+        if (!c.announced)
+            EXPECT_EQ(window()->geometry(), before);
+        stopClient();
+        fresh();
+    }
+}
+
+TEST_F(MainWindowTest, ClosingOutsideAClassExitsAtOnceAndALeaveUnderWayIsNotAskedAbout)
+{
+    for (const bool inClass : {false, true}) {
+        SCOPED_TRACE(inClass ? "leaving the class" : "outside a class");
+        startClient();
+        qortest::LogCapture log;
+        QSignalSpy leave(NotificationCenter::instance(), &NotificationCenter::signal_leaveRoom);
+        if (inClass) {
+            enterClass(classJson());
+            ASSERT_TRUE(joinAndWait());
+            context()->setJoinState(3); // the board has started leaving
+        }
+        answerer->texts.clear();
+        window()->close();
+        EXPECT_TRUE(answerer->texts.isEmpty());
+        EXPECT_EQ(leave.count(), inClass ? 1 : 0);
+        if (inClass)
+            EXPECT_EQ(leave[0][1].value<eLeaveFrom>(), LeaveFromExit);
+        else
+            EXPECT_EQ(MainWindow::instance(), nullptr);
+        EXPECT_EQ(log.contains("MainWindow::exitApp"), !inClass);
+        stopClient();
+        fresh();
+    }
+}
+
 TEST_F(MainWindowTest, ModalNotifiersFireOnceWhenTheDialogCloses)
 {
     startClient();
