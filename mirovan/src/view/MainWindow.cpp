@@ -268,6 +268,8 @@ void MainWindow::changeEvent(QEvent *event)
 void MainWindow::moveEvent(QMoveEvent *event)
 {
     QMainWindow::moveEvent(event);
+    // Full screen only: the page re-docks its floating bar on this signal, and a normal window's
+    // moves leave the bar where it is until the bar's own toggle docks it.
     if (isFullScreen_)
         emit signal_windowMoved();
 }
