@@ -183,6 +183,30 @@ TEST_F(AgoraDevicesTest, ErrorCodesAreClassedAndACameraErrorNeedsTheCameraInUse)
     ASSERT_EQ(deviceErrors.last().at(0).toInt(), 2);
 }
 
+TEST_F(AgoraDevicesTest, ACameraErrorInTheChannelRestartsTheCameraAtTheNextInRoomCameraTestOnce)
+{
+    const QString mic = QStringLiteral("microphone-0"), cameraId = QStringLiteral("@device:pnp:camera-0");
+    auto *camera = dynamic_cast<AgoraCameraCaptureAdapter *>(StreamContext::createCameraCaptureAdapter());
+    ASSERT_NE(camera, nullptr);
+    camera->setDeviceId(cameraId, mic);
+    camera->start();
+    joinRoom();
+    QFrame preview;
+    AGORATEST::clearJournal();
+    StreamContext::testInputDevices(mic, cameraId, &preview);
+    EXPECT_EQ(journalCount(QStringLiteral("stopPreview")), 0); // no error, no restart
+
+    raise(1003, "camera busy");
+    StreamContext::testInputDevices(mic, QString(), &preview); // no camera asked for: the retest waits
+    EXPECT_EQ(journalCount(QStringLiteral("stopPreview")), 0);
+    StreamContext::testInputDevices(mic, cameraId, &preview);
+    EXPECT_EQ(journalCount(QStringLiteral("stopPreview")), 1);
+    EXPECT_EQ(journalCount(QStringLiteral("startPreview")), 1);
+    StreamContext::testInputDevices(mic, cameraId, &preview);
+    EXPECT_EQ(journalCount(QStringLiteral("stopPreview")), 1); // the retest was used up
+    EXPECT_EQ(journalCount(QStringLiteral("IVideoDeviceManager::startDeviceTest")), 0);
+}
+
 TEST_F(AgoraDevicesTest, DeviceNoticesBecomeTheMediaLayersSignals)
 {
     QSignalSpy changed(StreamContextSignal::instance(), &StreamContextSignal::signal_deviceChanged);

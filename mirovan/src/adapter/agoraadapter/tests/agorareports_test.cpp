@@ -92,6 +92,25 @@ TEST_F(AgoraReportsTest, TheChannelMembersWarningsAndErrorsAreReportedWithoutKey
     QCoreApplication::processEvents();
     EXPECT_TRUE(reports.has(QStringLiteral("Agora-mic-error-1011,mic gone")));
     EXPECT_TRUE(reports.has(QStringLiteral("Agora-error-4321,odd")));
+    // Each class of device error has its own report code and text; the camera's counts in the channel.
+    const struct
+    {
+        int code;
+        const char *message, *reportCode, *text;
+    } deviceErrors[] = {
+        {1003, "camera busy", "code=1000", "Agora-camera-error-1003,camera busy"},
+        {1009, "no speaker", "code=1002", "Agora-speaker-error-1009,no speaker"},
+        {1002, "audio off", "code=1008", "Agora-audio-error-1002,audio off"},
+    };
+    for (const auto &row : deviceErrors) {
+        AGORATEST::raiseError(row.code, row.message);
+        ASSERT_TRUE(qortest::waitUntil([&] { return reports.has(QLatin1String(row.text)); })) << row.code;
+        const QString report = reports.all().split(QLatin1Char('\n')).filter(QLatin1String(row.text)).value(0);
+        const QStringList fields = report.split(QLatin1Char(' '));
+        EXPECT_TRUE(fields.contains(QLatin1String(row.reportCode))) << report.toStdString();
+        EXPECT_TRUE(fields.contains(QStringLiteral("origcode=%1").arg(row.code))) << report.toStdString();
+        EXPECT_TRUE(fields.contains(QStringLiteral("sdk_type=agora"))) << report.toStdString();
+    }
 
     AGORATEST::raiseConnectionLost();
     ASSERT_TRUE(qortest::waitUntil([&] { return reports.has(QStringLiteral("av_disconnect")); }));
