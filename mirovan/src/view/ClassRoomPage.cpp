@@ -186,6 +186,7 @@ void ClassRoomPage::setup()
     // The class's plug-in gets the board once the board is set up and wired.
     if (PluginContext *plugin = context() ? context()->getPluginContext() : nullptr)
         plugin->setClassBoard(classBoard_);
+    // The large-class column moves its chat into the floating window only once the page is built.
     if (exploreFrame_)
         exploreFrame_->onPageSetupFinished();
     qDebug() << "ClassRoomPage is native after setup:" << testAttribute(Qt::WA_NativeWindow);
