@@ -82,6 +82,27 @@ TEST_F(AgoraChannelTest, ANewConfigurationKeepsTheChannelUnlessTheVendorKeyChang
     EXPECT_TRUE(agora()->isJoinedChannel());
     EXPECT_TRUE(StreamContext::updateConfig(configJson({{"vendorKey", "VENDOR-2"}, {"fps", 7}})));
     EXPECT_EQ(agora()->fps(), 24);
+    EXPECT_TRUE(StreamContext::updateConfig(
+        configJson({{"vendorKey", "VENDOR-2"}, {"bitrate", 100}, {"width", 320}, {"height", 240}})));
+    EXPECT_EQ(agora()->bitrate(), 600);
+    EXPECT_EQ(agora()->width(), 640);
+    EXPECT_EQ(agora()->height(), 360);
+}
+
+TEST_F(AgoraChannelTest, AContextWhoseEngineFailedAsksToBeBuiltAgainForAnyConfiguration)
+{
+    StreamContext::uninitialize();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_NE(createAgoraRtcEngine(), nullptr);
+    AGORATEST::setInitializeResult(-1);
+    AgoraStreamContext::initialize(configJson());
+    ASSERT_FALSE(StreamContext::isInitialized());
+    ASSERT_NE(agora(), nullptr);
+    // Its vendor key went with the engine, so neither the same one nor none is taken in place.
+    for (const char *vendorKey : {"VENDOR-1", ""}) {
+        EXPECT_TRUE(StreamContext::updateConfig(configJson({{"vendorKey", vendorKey}, {"fps", 24}}))) << vendorKey;
+        EXPECT_EQ(agora()->fps(), 15) << vendorKey;
+    }
 }
 
 TEST_F(AgoraChannelTest, JoinsWithTheDynamicKeyOrElseTheVendorKeyAndTheNumericUid)

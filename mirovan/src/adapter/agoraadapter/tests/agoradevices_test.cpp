@@ -353,6 +353,76 @@ TEST_F(AgoraCaptureTest, TheComputersSoundWithTheMicrophoneOffMutesOnlyTheMicrop
     EXPECT_EQ(parameter("rtc.audio.mute_me"), QStringLiteral("false"));
 }
 
+TEST_F(AgoraCaptureTest, ScreenEncoderValuesReachTheSdkWhetherSharingOrNot)
+{
+    auto *screenCapture = dynamic_cast<AgoraScreenCaptureAdapter *>(StreamContext::createScreenCaptureAdapter());
+    auto *screen = static_cast<IScreenCapture *>(screenCapture);
+    screen->updateCaptureScreen(QPoint(0, 0), QSize(1920, 1080));
+    screenCapture->setEncodedResolution(QSize(1280, 720));
+    const struct
+    {
+        bool sharing;
+        int bitrate;
+        int fps;
+        const char *update; // nullptr: nothing is handed over
+    } cases[] = {{false, 800, 10, "updateScreenCaptureParameters 1280 720 10 0"},
+                 {false, 800, 10, nullptr},
+                 {true, 900, 10, "updateScreenCaptureParameters 1280 720 10 0"},
+                 {true, 900, 5, "updateScreenCaptureParameters 1280 720 5 0"},
+                 {true, 900, 5, nullptr}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "sharing " << c.sharing << " bitrate " << c.bitrate << " fps " << c.fps);
+        if (c.sharing && screenCapture->isStopped()) {
+            screenCapture->enableSendStream(true);
+            screenCapture->start();
+        }
+        AGORATEST::clearJournal();
+        screenCapture->setEncodedParameters(c.bitrate, c.fps);
+        const QStringList updates = journal().filter(QStringLiteral("updateScreenCaptureParameters"));
+        if (c.update)
+            EXPECT_EQ(updates, QStringList{QLatin1String(c.update)});
+        else
+            EXPECT_TRUE(updates.isEmpty()) << updates.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+TEST_F(AgoraCaptureTest, WithdrawnSendingEndsTheScreenCaptureAndStopRestoresTheMicrophoneSignal)
+{
+    auto *screenCapture = dynamic_cast<AgoraScreenCaptureAdapter *>(StreamContext::createScreenCaptureAdapter());
+    auto *screen = static_cast<IScreenCapture *>(screenCapture);
+    screen->updateCaptureScreen(QPoint(10, 20), QSize(400, 300));
+    screenCapture->setEncodedResolution(QSize(1280, 720));
+    screenCapture->enableSendStream(true);
+    screenCapture->enableAudio(false);
+    screenCapture->start();
+    screen->enableSystemAudioMix(true, 0);
+    ASSERT_EQ(journalCount(QStringLiteral("startScreenCaptureByScreenRect")), 1);
+
+    AGORATEST::clearJournal();
+    screenCapture->enableSendStream(false);
+    EXPECT_EQ(journalCount(QStringLiteral("stopScreenCapture")), 1);
+    EXPECT_EQ(parameter("rtc.audio.mute_me"), QStringLiteral("true"));
+    EXPECT_EQ(parameter("rtc.video.mute_me"), QStringLiteral("true"));
+    EXPECT_FALSE(screenCapture->isStopped());
+    screenCapture->enableSendStream(true);
+    EXPECT_EQ(journalCount(QStringLiteral("startScreenCaptureByScreenRect")), 1);
+    EXPECT_EQ(parameter("rtc.video.mute_me"), QStringLiteral("false"));
+    // The computer's sound alone again: the microphone is off.
+    EXPECT_EQ(parameter("che.audio.record.signal.mute"), QStringLiteral("true"));
+    EXPECT_EQ(parameter("rtc.audio.mute_me"), QStringLiteral("false"));
+
+    screenCapture->stop();
+    EXPECT_TRUE(screenCapture->isStopped());
+    EXPECT_EQ(journalCount(QStringLiteral("stopScreenCapture")), 2);
+    EXPECT_EQ(parameter("che.audio.loopback.recording"), QStringLiteral("false"));
+    EXPECT_EQ(parameter("che.audio.record.signal.mute"), QStringLiteral("false"));
+    EXPECT_EQ(parameter("rtc.audio.mute_me"), QStringLiteral("true"));
+    EXPECT_EQ(parameter("rtc.video.capture"), QStringLiteral("false"));
+    AGORATEST::clearJournal();
+    screenCapture->stop();
+    EXPECT_EQ(journalCount(QStringLiteral("stopScreenCapture")), 0);
+}
+
 TEST_F(AgoraCaptureTest, CameraStartAndStopReportThePublicationOncePerTransition)
 {
     joinRoom();
