@@ -233,8 +233,14 @@ TEST_F(MainWindowTest, BusinessJoinBuildsThePageJoinsTheRoomAndGetsReady)
     EXPECT_TRUE(window()->isFullScreen());
     EXPECT_EQ(context()->getConfigValue("imserverUrl"), "http://127.0.0.1:1/im/");
     EXPECT_TRUE(log.contains("MainWindow::onClassRoomReady"));
-    // The class's reward total is asked for once the join is accepted.
-    EXPECT_EQ(join->rewardRequests, (QList<QStringList>{{entry->getClassUniqueId(), QString()}}));
+    // The class's reward total is asked for once the join is accepted; the seats ask for their
+    // users' counts as they show, at their own time.
+    QList<QStringList> totals;
+    for (const QStringList &request : join->rewardRequests) {
+        if (request.value(1).isEmpty())
+            totals.append(request);
+    }
+    EXPECT_EQ(totals, (QList<QStringList>{{entry->getClassUniqueId(), QString()}}));
 }
 
 // The small class's group list is asked for with the join already over: a start page's or a later
