@@ -549,6 +549,83 @@ TEST_F(TRtcStreamsTest, ScreenCaptureKeepsItsAreaAndExcludedWindowsAsGiven)
     screen->stop();
 }
 
+TEST_F(TRtcStreamsTest, TheSharedScreensResolutionColumnFollowsTheClassMode)
+{
+    enterRoom();
+    auto *screen = dynamic_cast<TRtcScreenCaptureAdapter *>(StreamContext::createScreenCaptureAdapter());
+    ASSERT_NE(screen, nullptr);
+    screen->enableSendStream(true);
+    ClientContext *client = ClientContext::instance();
+    const auto resolutionOf = [] {
+        for (const QString &line : journal())
+            if (line.startsWith(QLatin1String("setSubStreamEncoderParam ")))
+                return line.section(QLatin1Char(' '), 1, 1).toInt();
+        return -1;
+    };
+    int x = 0;
+    const auto share = [&] {
+        TRTCTEST::clearJournal();
+        screen->updateCaptureScreen(QPoint(++x, 0), QSize(1920, 1080));
+        return resolutionOf();
+    };
+    client->setClassMode(QStringLiteral("1vsN"));
+    EXPECT_EQ(share(), 100); // no encoded size yet: the smallest row of the column
+    screen->setEncodedResolution(QSize(1920, 1080));
+
+    const struct
+    {
+        const char *category;
+        const char *mode;
+        const char *smallClassMode; // null: as the class mode left it
+        int resolution;
+    } cases[] = {
+        {"1vsN", "1vsN", nullptr, 114},
+        {"1vs1", "1vs1", nullptr, 64},
+        {"largeClass", "largeClass", nullptr, 64},
+        {"smallClass", "smallClass", "all", 114},
+        {"smallClass", "smallClass", "super", 64},
+        {"smallClass", "smallClass", "partial", 64},
+        {"largeGroupClass", "smallClass", nullptr, 64}, // the large group sub-mode
+    };
+    for (const auto &c : cases) {
+        client->getCurrentClass()->setCategory(QLatin1String(c.category));
+        client->setClassMode(QLatin1String(c.mode));
+        if (c.smallClassMode)
+            client->setConfigValue(QStringLiteral("smallClassMode"), QLatin1String(c.smallClassMode));
+        EXPECT_EQ(share(), c.resolution) << c.category << " " << c.mode << " " << (c.smallClassMode ? c.smallClassMode : "");
+    }
+}
+
+TEST_F(TRtcStreamsTest, SendingAndVideoSwitchesPauseAndEndTheScreenShare)
+{
+    enterRoom();
+    auto *screen = dynamic_cast<TRtcScreenCaptureAdapter *>(StreamContext::createScreenCaptureAdapter());
+    ASSERT_NE(screen, nullptr);
+    screen->enableSendStream(true);
+    screen->updateCaptureScreen(QPoint(0, 0), QSize(400, 300));
+    ASSERT_FALSE(screen->isStopped());
+
+    TRTCTEST::clearJournal();
+    screen->enableSendStream(false);
+    EXPECT_EQ(journalCount(QStringLiteral("stopScreenCapture")), 1);
+    EXPECT_FALSE(screen->isStopped()); // paused, still marked running
+    TRTCTEST::clearJournal();
+    screen->enableSendStream(true);
+    EXPECT_EQ(journalCount(QStringLiteral("startScreenCapture 0 2 0")), 1);
+    EXPECT_TRUE(journal().contains(QStringLiteral("selectScreenCaptureTarget 1 1 0 0 400 300 1 0 1")));
+
+    TRTCTEST::clearJournal();
+    screen->enableVideo(true);
+    EXPECT_TRUE(journal().isEmpty());
+    screen->enableVideo(false);
+    EXPECT_TRUE(screen->isStopped());
+    EXPECT_EQ(journalCount(QStringLiteral("stopScreenCapture")), 1);
+    TRTCTEST::clearJournal();
+    screen->enableVideo(true);
+    EXPECT_TRUE(screen->isStopped());
+    EXPECT_EQ(journalCount(QStringLiteral("startScreenCapture")), 0);
+}
+
 TEST_F(TRtcStreamsTest, AStreamQualityReportCountsOnlyFromTheStreamsPublisher)
 {
     QSignalSpy changed(StreamContextSignal::instance(), &StreamContextSignal::signal_remoteStreamQualityChanged);
