@@ -48,6 +48,8 @@ class TRtcSignalObject : public QObject
     Q_OBJECT
 signals:
     void signal_videoAvailable(QString userId, int videoType, bool isAvail);
+    // The SDK's extra-info pointer of errors and warnings is valid only during its callback and
+    // no receiver reads it, so it is not relayed.
     void signal_onError(int errCode, QString errMsg);
     void signal_onWarning(int warningCode, QString warningMsg);
     void signal_onEnterRoom(int result);
