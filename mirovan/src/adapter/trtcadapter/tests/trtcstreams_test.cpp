@@ -217,6 +217,75 @@ TEST_F(TRtcStreamsTest, APlayerGivenItsOwnStreamAgainKeepsItsViewAndOneGivenNone
     EXPECT_TRUE(trtcPlayer->boundUserId().isEmpty());
 }
 
+TEST_F(TRtcStreamsTest, APlayerShowsItsViewOnlyWhilePlayingAndAvailable)
+{
+    enterRoom();
+    QFrame seat, other;
+    // The engine's remote-view calls, in their order.
+    const auto views = [] {
+        static const QStringList names = {
+            QStringLiteral("startRemoteView"),          QStringLiteral("stopRemoteView"),
+            QStringLiteral("startRemoteSubStreamView"), QStringLiteral("stopRemoteSubStreamView"),
+            QStringLiteral("setRemoteViewFillMode"),    QStringLiteral("setRemoteSubStreamViewFillMode"),
+            QStringLiteral("updateRemoteView")};
+        QStringList picked;
+        for (const QString &line : journal())
+            if (names.contains(line.section(QLatin1Char(' '), 0, 0)))
+                picked << line;
+        return picked;
+    };
+    const QString w1 = QString::number(quintptr(seat.winId()));
+    const QString w2 = QString::number(quintptr(other.winId()));
+
+    const struct
+    {
+        const char *user;
+        const char *stream;
+        int type;
+        QStringList shown; // the calls of play() on an available stream, shown in `other`
+        QString moved;     // the call moving it to `seat`
+    } cases[] = {
+        {"s4", "s4_4", 4,
+         {QStringLiteral("stopRemoteSubStreamView s4"), QStringLiteral("startRemoteSubStreamView s4 ") + w2,
+          QStringLiteral("setRemoteSubStreamViewFillMode s4 1")},
+         QStringLiteral("updateRemoteView s4 2 ") + w1},
+        {"s5", "s5_1", 1,
+         {QStringLiteral("stopRemoteView s5"), QStringLiteral("setRemoteViewFillMode s5 0"),
+          QStringLiteral("startRemoteView s5 ") + w2},
+         QStringLiteral("updateRemoteView s5 0 ") + w1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stream);
+        const QString user = QLatin1String(c.user);
+        std::unique_ptr<PlayerAdapter> player(StreamContext::createPlayerAdapter());
+        auto *trtcPlayer = static_cast<TRtcPlayerAdapter *>(player.get());
+        player->setVideoFrame(&seat);
+        player->setStream(QLatin1String(c.stream), c.type);
+
+        // Available while stopped: the view is only ended, and a new widget is only kept.
+        TRTCTEST::clearJournal();
+        trtcPlayer->render(user, true);
+        player->setVideoFrame(&other);
+        EXPECT_EQ(views(), QStringList{c.shown.first()});
+
+        TRTCTEST::clearJournal();
+        player->play();
+        EXPECT_EQ(views(), c.shown);
+        TRTCTEST::clearJournal();
+        player->play(); // already playing
+        EXPECT_TRUE(views().isEmpty());
+
+        player->setVideoFrame(&seat);
+        EXPECT_EQ(views(), QStringList{c.moved});
+
+        // Gone: the view ends and a new widget waits for the next availability.
+        TRTCTEST::clearJournal();
+        trtcPlayer->render(user, false);
+        player->setVideoFrame(&other);
+        EXPECT_EQ(views(), QStringList{c.shown.first()});
+    }
+}
+
 TEST_F(TRtcStreamsTest, ReleaseStopsPlayersButLeavesThemToTheirOwner)
 {
     enterRoom();
