@@ -141,6 +141,48 @@ TEST_F(TRtcHandlerTest, QualityEveryThirdReportAndStallsOfUnmutedUsers)
     EXPECT_EQ(audioStalls(QStringLiteral("q2_1")), q2AudioStalls);
 }
 
+TEST_F(TRtcHandlerTest, OnlyAStallCounterGrownWithinTheStallWindowIsReported)
+{
+    auto *reporter = AVQualityReporter::instance();
+    const struct
+    {
+        quint32 from;
+        quint32 to;
+        bool video;
+        qint64 reported; // the stall's length, 0 for none
+    } cases[] = {
+        {10000, 10200, false, 0}, {10000, 10201, false, 201}, {10000, 15999, false, 5999},
+        {10000, 16000, false, 0}, {10000, 9000, false, 0},    {10000, 10500, true, 500},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        const QString user = QStringLiteral("w%1").arg(++n);
+        const QString stream = user + QStringLiteral("_1");
+        SCOPED_TRACE(stream.toStdString());
+        // Stalls are looked at on the report calls only, every third call of the process.
+        const auto reportWith = [&](quint32 counter) {
+            TRtcStatisticsCopy statis;
+            statis.remote = {c.video ? remote(user, 15, 0, counter) : remote(user, 15, counter, 0)};
+            const int samples = reporter->downSamples(stream).size();
+            for (int call = 0; call < 3 && reporter->downSamples(stream).size() == samples; ++call)
+                handler.statistics(statis);
+            ASSERT_EQ(reporter->downSamples(stream).size(), samples + 1);
+        };
+        const int before = reporter->stalls(stream).size();
+        reportWith(c.from); // from nothing stored: far beyond the window
+        ASSERT_EQ(reporter->stalls(stream).size(), before);
+        reportWith(c.to);
+        const auto stalls = reporter->stalls(stream);
+        if (!c.reported) {
+            EXPECT_EQ(stalls.size(), before);
+            continue;
+        }
+        ASSERT_EQ(stalls.size(), before + 1);
+        EXPECT_EQ(stalls.last().catonType, c.video ? QStringLiteral("video") : QStringLiteral("audio"));
+        EXPECT_EQ(stalls.last().endMs - stalls.last().startMs, c.reported);
+    }
+}
+
 TEST_F(TRtcCaptureTest, CameraSwitchesBecomeTheLocalMutes)
 {
     auto *camera = dynamic_cast<TRtcCameraCaptureAdapter *>(StreamContext::createCameraCaptureAdapter());
