@@ -177,13 +177,13 @@ void PagesControlBar::updateSlidePageIndex(int pageIndex, int stepIndex, bool sy
 {
     auto *total = findChild<QPushButton *>(QStringLiteral("indexPage"));
     auto *edit = findChild<QLineEdit *>(QStringLiteral("pageEdit"));
-    // Clamped one bound after the other: without pages every request becomes 0 and is dropped
-    // below, so no page goes out to the class before the document has opened.
     int page = pageIndex <= 1 ? 1 : pageIndex;
     if (page > pageCount_)
         page = pageCount_;
     // A repeated page and step is dropped whatever the page count, so the class is not told twice.
-    if (page == currentPage_ && stepIndex == currentStep_) {
+    // Without pages any request is dropped, whatever its step, so no page 0 goes out to the class
+    // before the document has opened; the total keeps the text it had.
+    if (pageCount_ == 0 || (page == currentPage_ && stepIndex == currentStep_)) {
         qInfo().noquote() << QStringLiteral(
                                  "DocProcessTag:PagesControlBar::updateSlidePageIndex:page not changed or page num is:")
                                  + QString::number(pageCount_);
@@ -191,14 +191,10 @@ void PagesControlBar::updateSlidePageIndex(int pageIndex, int stepIndex, bool sy
     }
     currentPage_ = page;
     currentStep_ = stepIndex;
-    if (pageCount_ != 0) {
-        if (total)
-            total->setText(QString::number(pageCount_));
-        if (edit)
-            edit->setText(QString::number(page));
-    } else if (total) {
-        total->setText(QStringLiteral("0"));
-    }
+    if (total)
+        total->setText(QString::number(pageCount_));
+    if (edit)
+        edit->setText(QString::number(page));
     if (sync) {
         emit signal_slidePageFlipped(containerId_, page, stepIndex);
         emit signal_slidePageChange();

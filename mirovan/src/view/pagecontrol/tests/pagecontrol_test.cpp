@@ -154,12 +154,15 @@ TEST_F(PageBarTest, RequestedPagesAreClampedToTheDocument)
 
 TEST_F(PageBarTest, NoPageIsAnnouncedBeforeTheDocumentOpens)
 {
-    for (int page : {1, 0, 5, 1}) {
-        QMetaObject::invokeMethod(bar.get(), "updateSlidePageIndex", Q_ARG(int, page), Q_ARG(int, 0),
-                                  Q_ARG(bool, true));
-        EXPECT_EQ(bar->currentPage(), 0) << page;
+    // A step of its own does not make a page of a document that has none yet.
+    for (QPair<int, int> request : QList<QPair<int, int>>{{1, 0}, {0, 0}, {5, 0}, {1, 0}, {3, 2}, {1, 1}}) {
+        QMetaObject::invokeMethod(bar.get(), "updateSlidePageIndex", Q_ARG(int, request.first),
+                                  Q_ARG(int, request.second), Q_ARG(bool, true));
+        EXPECT_EQ(bar->currentPage(), 0) << request.first << " " << request.second;
+        EXPECT_EQ(bar->currentStep(), 0) << request.first << " " << request.second;
     }
     emit adapter.signal_updateCurrentPage(1, 0);
+    emit adapter.signal_updateCurrentPage(2, 3);
     QCoreApplication::sendPostedEvents(bar.get(), QEvent::MetaCall);
     EXPECT_TRUE(flips.isEmpty());
     EXPECT_EQ(pageChanges, 0);
