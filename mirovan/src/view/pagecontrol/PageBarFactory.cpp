@@ -36,6 +36,7 @@ QWidget *PageBarFactory::createScrollBar(const QString &docId, SlideAdapter *ada
 
 QWidget *PageBarFactory::createTopControlBar(SlideAdapter *adapter)
 {
+    // No setup call: the top bar builds itself, and a second build would add a second button.
     auto *bar = new SlideTopControlBar(QString());
     bar->hide();
     bar->setSlideAdapter(adapter);

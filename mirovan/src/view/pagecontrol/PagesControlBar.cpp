@@ -55,6 +55,8 @@ void PagesControlBar::setup()
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
 
+    // No page key (Home, Left, Right, End) is grabbed: an application-wide grab with no handler
+    // would only take those keys from the whiteboard and every text field.
     auto button = [this](const PageButton &spec) {
         QPushButton *b = createButton(QString::fromLatin1(spec.name), QSize(20, 20), QString::fromLatin1(spec.icon),
                                       QString::fromLatin1(spec.hoverIcon),
@@ -293,6 +295,8 @@ void PagesControlBar::pausePageCheck()
     checkTimer_->stop();
 }
 
+// The timer runs no page check of its own: the bar learns the pages from the document's open and
+// page reports alone, so its timeout only stops it.
 void PagesControlBar::slot_timeout()
 {
     pausePageCheck();

@@ -25,6 +25,7 @@ public:
     void setSlideAdapter(SlideAdapter *adapter);
     void setScrollBarFrame(ScrollBarFrame *frame);
     // Range and steps from the frame and the content height; the frame's visibility by sub-kind.
+    // Virtual so that a stand-in bar can take the hosting frame's requests in its tests.
     virtual void adjustSingleStepLen();
     // Step hook of the hosting frame: wheel deltas (120 a notch) and +1 / -1 for the arrow keys.
     virtual void scrollStep(int step);
