@@ -18,10 +18,12 @@
 #include "adapter/channelmanager/OnlineListCommunicator.h"
 #include "view/classboard/TeacherClassBoard.h"
 #include "view/common/ToastTipManager.h"
+#include "view/dialog/ConfirmDialog.h"
 #include "view/previewcontainer/ActorsPreviewFrame.h"
 #include "view/previewframe/FloatPreviewFrame.h"
 
 #include <QJsonDocument>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -200,6 +202,45 @@ INSTANTIATE_TEST_SUITE_P(
                           "end class failed,please make sure the net is well and try again"},
         RefusedToggleCase{"Ended", 3, true, true, 1, "", TeacherClassBoard::ToggleWrongStatus, ""}),
     [](const ::testing::TestParamInfo<RefusedToggleCase> &info) { return std::string(info.param.name); });
+
+struct ConfirmButtonCase
+{
+    const char *name;
+    const char *category;
+    int status;
+    const char *okKey; // the UI text the OK button shows
+};
+
+class TeacherConfirmButton : public TeacherClassBoardTest, public ::testing::WithParamInterface<ConfirmButtonCase>
+{
+};
+
+TEST_P(TeacherConfirmButton, ReadsConfirmStartOnlyForAWaitingClassOutsideTheLargeClass)
+{
+    const ConfirmButtonCase &c = GetParam();
+    joinClass(c.status, {}, c.category);
+    setInRoom(true);
+    QString okText;
+    answerer->custom = [&okText](QWidget *dialog) {
+        auto *confirm = qobject_cast<ConfirmDialog *>(dialog);
+        if (!confirm)
+            return false;
+        if (const auto *ok = confirm->findChild<QPushButton *>(QStringLiteral("okButton")))
+            okText = ok->text();
+        QMetaObject::invokeMethod(confirm, "clickCancel", Qt::QueuedConnection);
+        return true;
+    };
+    EXPECT_EQ(toggle(), QList<int>{TeacherClassBoard::ToggleCancelled});
+    EXPECT_EQ(okText, UISettings::instance()->getString(QString::fromLatin1(c.okKey)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Toggle, TeacherConfirmButton,
+    ::testing::Values(ConfirmButtonCase{"WaitingGroupClass", "1vsN", 1, "confirmstartClass"},
+                      ConfirmButtonCase{"WaitingSmallClass", "smallClass", 1, "confirmstartClass"},
+                      ConfirmButtonCase{"WaitingLargeClass", "largeClass", 1, "ok"},
+                      ConfirmButtonCase{"RunningGroupClass", "1vsN", 2, "ok"}),
+    [](const ::testing::TestParamInfo<ConfirmButtonCase> &info) { return std::string(info.param.name); });
 
 TEST_F(TeacherClassBoardTest, ALightWeightStartSendsItsResultOnlyWithTheLaterAnswer)
 {

@@ -443,3 +443,107 @@ TEST_F(TeacherStageTest, TheNetworksReturnTellsEveryoneTheCoursewareHolderAndThe
     ASSERT_EQ(timers.size(), 1);
     EXPECT_EQ(timers[0].second, QString());
 }
+
+TEST_F(TeacherStageTest, APartialSmallClassRelaysAStudentsStreamAndItsDevicesBeforeAuthorisingIt)
+{
+    struct Case
+    {
+        const char *student;
+        StreamType authorised;
+        int relayedPlayMode; // how the other clients play the relayed stream
+    };
+    const Case cases[] = {{"s1", StreamTypeAudio, 3}, {"s2", StreamTypeVideoAudio, 2}, {"s3", StreamTypeVideo, 2}};
+    joinRunningClass({"s1", "s2", "s3"}, "smallClass");
+    context()->setConfigValue("smallClassMode", "partial");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.student);
+        addStudentStream(c.student);
+        sent.clear();
+        board()->controlUserStream(c.student, c.authorised);
+        QStringList apis;
+        for (const auto &message : sent)
+            apis << QJsonDocument::fromJson(message.first.toUtf8()).object().value("api").toString();
+        // The relay exists before its device states, and both before the student may publish.
+        EXPECT_EQ(apis, (QStringList{"addStream", "updateStreamDeviceStatus", "updateStreamDeviceStatus",
+                                     "authorizeStream"}));
+        const QList<QJsonObject> relayed = streamMessages("addStream");
+        ASSERT_EQ(relayed.size(), 1);
+        EXPECT_EQ(relayed.first().value("playMode").toVariant().toInt(), c.relayedPlayMode);
+        EXPECT_EQ(relayed.first().value("actorId").toString(), c.student);
+        const QList<QJsonObject> granted = streamMessages("authorizeStream");
+        ASSERT_EQ(granted.size(), 1);
+        EXPECT_EQ(granted.first().value("streamType").toInt(), int(c.authorised));
+        EXPECT_EQ(granted.first().value("prompt").toInt(), 0);
+        EXPECT_EQ(board()->authorizedStreams.value(c.student), c.authorised);
+    }
+}
+
+TEST_F(TeacherStageTest, APartialSmallClassAuthorisesAtMostEightStudents)
+{
+    QStringList students;
+    for (int i = 1; i <= 9; ++i)
+        students << QStringLiteral("s%1").arg(i);
+    joinRunningClass(students, "smallClass");
+    context()->setConfigValue("smallClassMode", "partial");
+    for (const QString &id : students)
+        addStudentStream(id);
+    for (int i = 0; i < 8; ++i)
+        board()->controlUserStream(students[i], StreamTypeVideoAudio);
+    ASSERT_EQ(board()->authorizedStreams.size(), 8);
+    EXPECT_FALSE(board()->canAuthorizeUserStream("s9"));
+
+    sent.clear();
+    answerer->texts.clear();
+    QSignalSpy accepted(NotificationCenter::instance(), &NotificationCenter::signal_userStreamAuthorizationAccept);
+    board()->controlUserStream("s9", StreamTypeVideoAudio);
+    // Nothing of s9's stream goes out (the tip's own loop lets unrelated messages through).
+    for (const char *api : {"authorizeStream", "addStream", "updateStreamDeviceStatus"}) {
+        for (const QJsonObject &message : streamMessages(api))
+            EXPECT_NE(message.value("actorId").toString(), "s9") << api;
+    }
+    EXPECT_FALSE(board()->authorizedStreams.contains("s9"));
+    EXPECT_EQ(answerer->texts, QStringList{"Out of max student num(8)"});
+    ASSERT_EQ(accepted.count(), 1);
+    EXPECT_EQ(accepted.at(0).at(0).toString(), "s9");
+    EXPECT_EQ(accepted.at(0).at(1).value<StreamType>(), StreamTypeNone);
+
+    // A place set free is taken again.
+    board()->controlUserStream("s1", StreamTypeNone);
+    board()->controlUserStream("s9", StreamTypeVideoAudio);
+    EXPECT_TRUE(board()->authorizedStreams.contains("s9"));
+}
+
+namespace {
+
+struct SeatAuthorisationCase
+{
+    const char *name;
+    const char *category;
+    const char *smallClassMode;
+    bool linkUp;              // the class's "needLianMai"
+    bool studentAuthorisable; // whether floating or flipping a student's seat authorises him
+};
+
+class TeacherSeatAuthorisation : public TeacherStageTest, public ::testing::WithParamInterface<SeatAuthorisationCase>
+{
+};
+
+} // namespace
+
+TEST_P(TeacherSeatAuthorisation, NeverAuthorisesTheTeacherHimself)
+{
+    const SeatAuthorisationCase &c = GetParam();
+    const QJsonObject extra = c.linkUp ? QJsonObject{{"needLianMai", 1}} : QJsonObject{};
+    ASSERT_NO_FATAL_FAILURE(joinRunningClass({"s1"}, c.category, extra));
+    context()->setConfigValue("smallClassMode", c.smallClassMode);
+    EXPECT_FALSE(board()->canAuthorizeUserStream(context()->getCurrentUser()->getId()));
+    EXPECT_EQ(board()->canAuthorizeUserStream("s1"), c.studentAuthorisable);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ClassKinds, TeacherSeatAuthorisation,
+    ::testing::Values(SeatAuthorisationCase{"PartialSmallClass", "smallClass", "partial", false, true},
+                      SeatAuthorisationCase{"LinkUpLargeClass", "largeClass", "", true, true},
+                      SeatAuthorisationCase{"LargeClass", "largeClass", "", false, false},
+                      SeatAuthorisationCase{"GroupClass", "1vsN", "", false, false}),
+    [](const ::testing::TestParamInfo<SeatAuthorisationCase> &info) { return std::string(info.param.name); });
