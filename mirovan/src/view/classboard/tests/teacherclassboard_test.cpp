@@ -323,6 +323,30 @@ TEST_F(TeacherClassBoardTest, TheClassHooksComeBetweenTheBoardsOwnStartAndEndSte
     EXPECT_EQ(done(), "documentsReset+postEnd");
 }
 
+TEST_F(TeacherClassBoardTest, AnEndArrivingWhileTheBoardLeavesOnlyClosesTheSignInView)
+{
+    auto owned = std::make_unique<HookProbePlugin>();
+    HookProbePlugin *plugin = owned.get();
+    plugin->probe = [] { return QString(); };
+    ASSERT_NO_FATAL_FAILURE(joinClassAs(QStringLiteral("teacher"), 2, "1vsN", {},
+                                        [&] { context()->replacePluginContext(std::move(owned)); }));
+    setInRoom(true);
+    ASSERT_NO_FATAL_FAILURE(startSession("teacher"));
+    QPointer<TeacherClassBoard> b = board();
+    b->exitClassRoom(LeaveFromNormal);
+    ASSERT_FALSE(b.isNull());
+    // Still a class on the board and in the client: only the leave stops the end's work.
+    ASSERT_NE(b->currentClass(), nullptr);
+    ASSERT_NE(context()->getCurrentClass(), nullptr);
+
+    QSignalSpy signIn(NotificationCenter::instance(), &NotificationCenter::signal_CloseLargeClassSignInView);
+    LogCapture log;
+    b->classEnd(b->currentClass());
+    EXPECT_EQ(signIn.count(), 1);
+    EXPECT_TRUE(plugin->seen.filter("ended:").isEmpty()) << plugin->seen.join('|').toStdString();
+    EXPECT_FALSE(log.contains("TeacherClassBoard::postEndClass:"));
+}
+
 TEST_F(TeacherClassBoardTest, ThePluginHearsOfAJoinBeforeTheUserIsMarkedInTheRoom)
 {
     auto owned = std::make_unique<HookProbePlugin>();

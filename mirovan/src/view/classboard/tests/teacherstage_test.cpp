@@ -547,3 +547,59 @@ INSTANTIATE_TEST_SUITE_P(
                       SeatAuthorisationCase{"LargeClass", "largeClass", "", false, false},
                       SeatAuthorisationCase{"GroupClass", "1vsN", "", false, false}),
     [](const ::testing::TestParamInfo<SeatAuthorisationCase> &info) { return std::string(info.param.name); });
+
+TEST_F(TeacherStageTest, ALargeClassInvitationPromptsUnlessTheHandIsUpOrTheLinkUpIsATrial)
+{
+    struct Case
+    {
+        const char *student;
+        bool handUp;
+        const char *testLianMai;
+        int prompt;
+    };
+    const Case cases[] = {{"s1", false, "", 1}, {"s2", true, "", 0}, {"s3", false, "true", 0}};
+    joinRunningClass({"s1", "s2", "s3"}, "largeClass");
+    context()->getClassController()->setStreamTalkEnabled(true);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.student);
+        context()->setConfigValue("testLianMai", c.testLianMai);
+        if (c.handUp) {
+            UserState *state = UserManager::instance()->findUserState(c.student);
+            ASSERT_NE(state, nullptr);
+            state->applyStates(R"({"cmd":"handup","result":1})", c.student);
+        }
+        sent.clear();
+        board()->controlUserStream(c.student, StreamTypeVideoAudio);
+        QList<QJsonObject> granted;
+        for (const QJsonObject &message : streamMessages("authorizeStream")) {
+            if (message.value("actorId").toString() == QLatin1String(c.student))
+                granted << message;
+        }
+        ASSERT_EQ(granted.size(), 1);
+        EXPECT_EQ(granted.first().value("streamType").toInt(), int(StreamTypeVideoAudio));
+        EXPECT_EQ(granted.first().value("prompt").toInt(), c.prompt);
+    }
+}
+
+TEST_F(TeacherStageTest, APartialSmallClassStudentsStreamGoingDropsTheRelayAndTheEntryOnly)
+{
+    joinRunningClass({"s1"}, "smallClass");
+    context()->setConfigValue("smallClassMode", "partial");
+    addStudentStream("s1");
+    board()->controlUserStream("s1", StreamTypeVideoAudio);
+    ASSERT_TRUE(board()->authorizedStreams.contains("s1"));
+    sent.clear();
+    QSignalSpy accepted(NotificationCenter::instance(), &NotificationCenter::signal_userStreamAuthorizationAccept);
+    ASSERT_TRUE(QMetaObject::invokeMethod(
+        board(), "streamRemoved", Qt::DirectConnection,
+        Q_ARG(QString, QStringLiteral(R"({"api":"removeStream","streamUrl":"app1_c1_s1_1"})"))));
+    EXPECT_FALSE(board()->authorizedStreams.contains("s1"));
+    const QList<QJsonObject> removed = streamMessages("removeStream");
+    ASSERT_EQ(removed.size(), 1);
+    EXPECT_EQ(removed.first().value("streamUrl").toString(), "app1_c1_s1_1");
+    // The student's stream is gone already: no withdrawal goes to him.
+    EXPECT_TRUE(streamMessages("authorizeStream").isEmpty());
+    ASSERT_EQ(accepted.count(), 1);
+    EXPECT_EQ(accepted.at(0).at(0).toString(), "s1");
+    EXPECT_EQ(accepted.at(0).at(1).value<StreamType>(), StreamTypeNone);
+}
