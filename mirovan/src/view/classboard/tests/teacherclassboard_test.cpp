@@ -347,6 +347,29 @@ TEST_F(TeacherClassBoardTest, AnEndArrivingWhileTheBoardLeavesOnlyClosesTheSignI
     EXPECT_FALSE(log.contains("TeacherClassBoard::postEndClass:"));
 }
 
+class TeacherStartAnnouncement : public TeacherClassBoardTest, public ::testing::WithParamInterface<int>
+{
+};
+
+// The parameter is the class's status when the teacher entered it.
+TEST_P(TeacherStartAnnouncement, ComesOnlyForAClassThatWaitedWhenEntered)
+{
+    const int initialStatus = GetParam();
+    joinClass(initialStatus);
+    setInRoom(true);
+    ReportBeacons beacons;
+    if (initialStatus == 1) {
+        EXPECT_EQ(toggle(), QList<int>{TeacherClassBoard::ToggleStarted});
+    } else {
+        // A teacher back in a running class hears of its start again.
+        emit NotificationCenter::instance()->signal_classStarted(board()->currentClass());
+    }
+    EXPECT_EQ(beacons.with(QStringLiteral("opt"), QStringLiteral("start_class_ret")).size(),
+              initialStatus == 1 ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EnteredStatus, TeacherStartAnnouncement, ::testing::Values(1, 2));
+
 TEST_F(TeacherClassBoardTest, ThePluginHearsOfAJoinBeforeTheUserIsMarkedInTheRoom)
 {
     auto owned = std::make_unique<HookProbePlugin>();
