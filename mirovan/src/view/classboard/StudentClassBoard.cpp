@@ -98,23 +98,6 @@ StudentClassBoard::StudentClassBoard(QWidget *parent)
     , upplatform_(std::make_unique<UpplatformListManager>(streamHolders_))
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
-    if (DefaultImSession *session = DefaultImSession::instance()) {
-        connect(session, &ImSession::signal_workingSpace, this, &StudentClassBoard::updateWorkingspace);
-        // The class-wide tools: each command is checked against the sender the server names.
-        const auto forward = [this](const char *api) {
-            return [this, api](const QString &command, const QString &version, const QString &senderId) {
-                onReceivedToolCommand(QLatin1String(api), command, version, senderId);
-            };
-        };
-        connect(session, &ImSession::signal_onRecievedResponderCmd, this, forward("responder"));
-        connect(session, &ImSession::signal_onRecievedDiceCmd, this, forward("dice"));
-        connect(session, &ImSession::signal_onRecievedOnlineReadCmd, this, forward("onlineRead"));
-        connect(session, &ImSession::signal_onRecivedOnlineTestCmd, this, forward("onlineTest"));
-        connect(session, &ImSession::signal_onRecievedRedPacketCmd, this, forward("redPacket"));
-        connect(session, &ImSession::signal_onRecivedOnlineDocCmd, this, &StudentClassBoard::onRecivedOnlineDocCmd);
-    }
-    connect(NotificationCenter::instance(), &NotificationCenter::signal_controlUserStream, this,
-            &StudentClassBoard::onControlUserStream);
     if (WebOnlineTest *test = webOnlineTest()) {
         connect(test, &WebOnlineTest::signal_ForciblyStopRPInteraction, this,
                 &StudentClassBoard::onForciblyStopRPInteraction);
@@ -149,6 +132,19 @@ void StudentClassBoard::setup()
     timer_ = new StudentTimerController(this);
     timer_->setHost(MainWindow::instance() ? MainWindow::instance()->hostWidget() : this, sliderFrame());
     if (DefaultImSession *session = DefaultImSession::instance()) {
+        connect(session, &ImSession::signal_workingSpace, this, &StudentClassBoard::updateWorkingspace);
+        // The class-wide tools: each command is checked against the sender the server names.
+        const auto forward = [this](const char *api) {
+            return [this, api](const QString &command, const QString &version, const QString &senderId) {
+                onReceivedToolCommand(QLatin1String(api), command, version, senderId);
+            };
+        };
+        connect(session, &ImSession::signal_onRecievedResponderCmd, this, forward("responder"));
+        connect(session, &ImSession::signal_onRecievedDiceCmd, this, forward("dice"));
+        connect(session, &ImSession::signal_onRecievedOnlineReadCmd, this, forward("onlineRead"));
+        connect(session, &ImSession::signal_onRecivedOnlineTestCmd, this, forward("onlineTest"));
+        connect(session, &ImSession::signal_onRecievedRedPacketCmd, this, forward("redPacket"));
+        connect(session, &ImSession::signal_onRecivedOnlineDocCmd, this, &StudentClassBoard::onRecivedOnlineDocCmd);
         connect(session, &ImSession::signal_onRecievedTimerCmd, this, &StudentClassBoard::onRecievedTimerCmd);
         connect(session, &ImSession::signal_largeClassSignIn, this, &StudentClassBoard::onLargeClassSignIn);
         connect(session, &ImSession::signal_largeClassSignOut, this, &StudentClassBoard::onLargeClassSignOut);
@@ -163,6 +159,7 @@ void StudentClassBoard::setup()
     if (mode == 4)
         connect(SmallClassGroupManager::instance(), &SmallClassGroupManager::signal_showGroupToast, this,
                 &StudentClassBoard::slot_showGroupToast);
+    connect(hub, &NotificationCenter::signal_controlUserStream, this, &StudentClassBoard::onControlUserStream);
     connect(hub, &NotificationCenter::signal_TeacherOffLine, this, &StudentClassBoard::onTeacherOffline);
     connect(hub, &NotificationCenter::signal_TeacherJoin, this, &StudentClassBoard::onTeacherOnline);
     connect(hub, &NotificationCenter::signal_unreadMsgChanged, this, &StudentClassBoard::slot_unreadMsgChanged);
