@@ -855,10 +855,6 @@ void StudentClassBoard::reset()
         handsUpHandler_->deleteLater();
         handsUpHandler_ = nullptr;
     }
-    hideHandsUpButton();
-    if (rankButton_)
-        rankButton_->hide();
-    currentTestId_ = -1;
     if (teacherAbsentTimerId_ != 0) {
         killTimer(teacherAbsentTimerId_);
         teacherAbsentTimerId_ = 0;
@@ -869,8 +865,6 @@ void StudentClassBoard::reset()
         signInDialog_->clickCancel();
         signInDialog_ = nullptr;
     }
-    if (classMode() == 3 && needsLinkUpLayout())
-        changeToNormalLargeClassView();
     ClassBoard::reset();
     closeStreamTalkPrompt();
     stopStreamTalkerPingAcker();
@@ -881,10 +875,16 @@ void StudentClassBoard::reset()
     replayingMouseEvent_ = false;
     workingspaceWidth = 0;
     workingspaceHeight = 0;
+    currentTestId_ = -1;
+    hideHandsUpButton();
+    if (rankButton_)
+        rankButton_->hide();
     if (UserState *state = UserManager::instance()->getCurrentUserState())
         state->reset();
     if (speakingTime_)
         speakingTime_->reset();
+    if (needsLinkUpLayout())
+        changeToNormalLargeClassView();
     largeClassStreamRecord_.clear();
     screenStreamUrl_.clear();
     teacherStreamUrl_.clear();
