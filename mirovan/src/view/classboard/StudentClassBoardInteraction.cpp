@@ -45,6 +45,7 @@ WebOnlineTestDialog *StudentClassBoard::interactionDialog() const
     return interactionDialog_;
 }
 
+// The prompt countdown is a QObject timer and the ping acker a child: both end with the board.
 StudentClassBoard::~StudentClassBoard() = default;
 
 StudentResponderController *StudentClassBoard::responderController() const
