@@ -33,9 +33,9 @@ void TeacherTimerController::setHost(QWidget *host, QWidget *anchor)
     anchor_ = anchor;
 }
 
-TeacherTimerDialog *TeacherTimerController::createDialog()
+TeacherTimerDialog *TeacherTimerController::createDialog(QWidget *parent)
 {
-    QWidget *host = host_;
+    QWidget *host = parent ? parent : host_.data();
     if (!host && MainWindow::instance())
         host = MainWindow::instance()->hostWidget();
     auto *dialog = new TeacherTimerDialog(host);
@@ -132,7 +132,7 @@ void TeacherTimerController::restore()
         // A timer opened meanwhile is the class's timer now: the saved one is not brought back.
         if (dialog_)
             return;
-        TeacherTimerDialog *dialog = createDialog();
+        TeacherTimerDialog *dialog = createDialog(qobject_cast<QWidget *>(parent()));
         dialog->showSeconds(seconds - int(elapsed));
         dialog->start();
         if (session)
@@ -141,7 +141,7 @@ void TeacherTimerController::restore()
         // As for a running one: a timer opened meanwhile stays the class's timer.
         if (dialog_)
             return;
-        TeacherTimerDialog *dialog = createDialog();
+        TeacherTimerDialog *dialog = createDialog(qobject_cast<QWidget *>(parent()));
         dialog->showSeconds(seconds);
         dialog->pause();
         if (session)

@@ -33,6 +33,7 @@ public:
     void onUserJoined(const QString &userId);
     void onSyncStateRequest(const QString &requesterId);
     // Reads the saved timer; a running one resumes with the time left, an expired one is closed.
+    // A resumed dialog lies in the board (this controller's parent widget), not on the host.
     void restore();
     void closeTimer();
 
@@ -40,8 +41,8 @@ private slots:
     void onPeriodicSync();
 
 private:
-    // A new dialog under the session's next index.
-    TeacherTimerDialog *createDialog();
+    // A new dialog under the session's next index, a child of parent (the host when null).
+    TeacherTimerDialog *createDialog(QWidget *parent = nullptr);
 
     QPointer<TeacherTimerDialog> dialog_;
     QPointer<QWidget> host_;

@@ -62,3 +62,27 @@ TEST_F(TimerRestoreTest, TheRestoreLogsWhatWasStoredAndSaysWhenNothingWas)
     EXPECT_TRUE(log.contains(QStringLiteral("TeacherClassBoard::restoreTimer: no timer data")));
     EXPECT_EQ(controller.dialog(), nullptr);
 }
+
+TEST_F(TimerRestoreTest, AResumedTimerLiesInTheBoardWhileAClickedOneLiesOnTheHost)
+{
+    joinAs("teacher", "t1");
+    const QString key = TeacherTimerDialog::stateKey();
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    for (int state : {1, 2}) {
+        QWidget board;
+        QWidget host;
+        auto *controller = new TeacherTimerController(&board);
+        controller->setHost(&host, &board);
+        context()->setRuntimeValue(key, QStringLiteral("{\"index\":\"2\",\"seconds\":100,\"starttime\":%1,\"state\":%2}")
+                                            .arg(now - 1000)
+                                            .arg(state));
+        controller->restore();
+        ASSERT_NE(controller->dialog(), nullptr) << state;
+        EXPECT_EQ(controller->dialog()->parentWidget(), &board) << state;
+
+        auto *clicked = new TeacherTimerController(&board);
+        clicked->setHost(&host, &board);
+        ASSERT_NE(clicked->open(), nullptr) << state;
+        EXPECT_EQ(clicked->dialog()->parentWidget(), &host) << state;
+    }
+}
