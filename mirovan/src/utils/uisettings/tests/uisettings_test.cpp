@@ -176,6 +176,21 @@ TEST_F(UISettingsTest, KeysTheViewsShowHaveTextsInBothLanguages)
     }
 }
 
+// The teacher's refused reward shows these texts as the class knows them.
+TEST_F(UISettingsTest, RewardRefusalsReadAsTheClassKnowsThem)
+{
+    struct Case { const char *language; const char *key; QString expected; };
+    const Case cases[] = {
+        {"en", "classreward_too_frequency", "The reward is too frency, please try it later"},
+        {"en", "classreward_max_reward", "Rewards are available for 50 times each lesson"},
+        {"en", "classreward_not_supported", "not supported"},
+        {"en", "classreward_neterror", "Network is anormal, please try it later"},
+        {"ch", "classreward_too_frequency", QStringLiteral("奖励过于频繁, 请稍候再试")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ui->getString(c.key, c.language), c.expected) << c.language << " " << c.key;
+}
+
 TEST_F(UISettingsTest, UnknownKeysGiveEmptyTexts)
 {
     for (const char *key : {"ShowCefView_title", "zoomIn", "normalActionButton", "primaryActionButton",
