@@ -3,9 +3,13 @@
 #include "view/classboard/TeacherClassBoard.h"
 
 #include "adapter/webonlinetest/WebOnlineTest.h"
+#include "modules/cef-web-adapter/CefWebOnlineTestAdapter.h"
+#include "modules/cef-web-view/CefWebView.h"
 #include "report/InteractionSteps.h"
 #include "report/ReportConstants.h"
 #include "report/ReportFunctions.h"
+#include "view/dialog/webonlinetestdialog/WebOnlineTestDialog.h"
+#include "view/headview/OnlineTestDialogDragBar.h"
 
 #include <QDebug>
 #include <QJsonDocument>
@@ -38,8 +42,16 @@ void TeacherClassBoard::onReceivedRedPacketCmd(const QString &msg, const QString
             quiz->onReceivedRedReport(quiz->redPacketReportCallback(),
                                       QString::fromUtf8(QJsonDocument(report).toJson(QJsonDocument::Compact)));
     } else if (cmd == QLatin1String("startRP")) {
-        event = InteractionStep::openPage;
         OpenNormalRedPacket(2);
+        // The page's show returns at once: its report waits for the page to close, as after a modal run.
+        if (WebOnlineTestDialog *page = onlineTestDialog()) {
+            connect(page, &WebOnlineTestDialog::signal_closed, this, [mode, interactionId, msg] {
+                reportInteractionKey(mode, ReportEvent::redpkInteraction, InteractionStep::openPage,
+                                     QString::number(interactionId), msg, QStringLiteral("success"));
+            });
+        } else {
+            event = InteractionStep::openPage;
+        }
     } else if (cmd == QLatin1String("closeRP")) {
         event = InteractionStep::recvClose;
         if (quiz) {

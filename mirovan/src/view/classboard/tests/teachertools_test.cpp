@@ -1,6 +1,7 @@
 // The teacher's answers to the students' tool requests and the courseware page commands.
 #include "TeacherBoardFixture.h"
 
+#include "adapter/business/HostUrlCenter.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "modules/note_board/NoteBoardPanel.h"
 #include "model/UserManager.h"
@@ -21,6 +22,7 @@
 #include "view/previewcontainer/ActorsPreviewFrame.h"
 #include "view/previewframe/PreviewFrame.h"
 #include "view/previewframe/tests/SeatFixture.h"
+#include "report-sink/ReportSink.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -264,4 +266,88 @@ TEST_F(TeacherToolsTest, TheQuizAndRedEnvelopeButtonsOpenTheTeachersPageInTheQui
     EXPECT_EQ(redPacket->url(), QStringLiteral("https://rp.example/view/redPacket.html?studentNum=%1&from=1&packetType=1")
                                     .arg(UserManager::instance()->getUserIds().size()));
     EXPECT_GE(groupDialogClosed.count(), 2);
+}
+
+// The red-envelope commands of the class: a score and the stop reach the teacher's page, each known
+// command is reported with its interaction, and the start's report waits for its page to close.
+TEST_F(TeacherToolsTest, RedEnvelopeCommandsReachThePageAndAreReportedOnceHandled)
+{
+    joinRunningClass({"s1", "s2"}, "smallClass");
+    qortest::ReportSink sink;
+    ASSERT_TRUE(sink.start());
+    context()->setConfigValue("reportServerUrl", sink.lineUrl(0));
+    context()->setConfigValue("reportServerUrlbackup", sink.lineUrl(1));
+    HostUrlCenter::instance()->changeLineManually("reportServerUrl", false);
+    context()->setConfigValue("interactionHtmlUrl", "https://rp.example");
+    WebOnlineTest *quiz = board()->webOnlineTest();
+    ASSERT_NE(quiz, nullptr);
+    QSignalSpy toPage(quiz, &WebOnlineTest::signal_ReportRedPacketCallback);
+    const auto text = [](const QJsonObject &command) {
+        return QString::fromUtf8(QJsonDocument(command).toJson(QJsonDocument::Compact));
+    };
+    const auto reports = [&](const char *subopt) {
+        QList<qortest::Beacon> found;
+        for (const qortest::Beacon &beacon : sink.beacons())
+            if (beacon.value("opt") == "redpk_interaction" && beacon.value("subopt") == subopt)
+                found << beacon;
+        return found;
+    };
+
+    // An unknown command reaches neither the page nor the report.
+    board()->onReceivedRedPacketCmd(text({{"cmd", "shuffleRP"}}), "1.0");
+    EXPECT_EQ(toPage.count(), 0);
+
+    struct Case
+    {
+        QJsonObject command;
+        QString callback;
+        QString pageText;
+        const char *event;
+        const char *mode;
+        const char *id;
+    };
+    const Case cases[] = {
+        {{{"cmd", "reportRP"}, {"args", QJsonObject{{"userName", "Ann"}, {"score", 15}, {"interactionId", 0}}}},
+         quiz->redPacketReportCallback(), R"({"score":"15","userName":"Ann"})", "recv_report", "2", "0"},
+        {{{"cmd", "closeRP"}, {"args", QJsonObject{{"interactionId", 4}, {"mode", 1}}}},
+         quiz->redPacketStopCallback(), QString(), "recv_close", "1", "4"},
+    };
+    for (const Case &c : cases) {
+        toPage.clear();
+        board()->onReceivedRedPacketCmd(text(c.command), "1.0");
+        ASSERT_EQ(toPage.count(), 1) << c.event;
+        EXPECT_EQ(toPage.at(0).at(0).toString(), c.callback) << c.event;
+        EXPECT_EQ(toPage.at(0).at(1).toString(), c.pageText) << c.event;
+        ASSERT_TRUE(sink.waitFor([&](const QList<qortest::Beacon> &) { return !reports(c.event).isEmpty(); }, 20000))
+            << c.event;
+        const qortest::Beacon report = reports(c.event).first();
+        EXPECT_EQ(report.value("opt_mode"), c.mode) << c.event;
+        EXPECT_EQ(report.value("subopt_id"), c.id) << c.event;
+        EXPECT_EQ(report.value("subopt_data"), text(c.command)) << c.event;
+        EXPECT_EQ(report.value("subopt_error"), "success") << c.event;
+    }
+
+    // A start from the teacher's app opens the page; a command handled while it is open is reported
+    // first, the start only once the page has closed.
+    const QJsonObject start{{"cmd", "startRP"}, {"args", QJsonObject{{"interactionId", 9}}}};
+    board()->onReceivedRedPacketCmd(text(start), "1.0");
+    QPointer<WebOnlineTestDialog> page = board()->onlineTestDialog();
+    ASSERT_FALSE(page.isNull());
+    EXPECT_TRUE(page->url().contains("&from=2&"));
+    const QJsonObject marker{{"cmd", "reportRP"}, {"args", QJsonObject{{"userName", "Bo"}, {"interactionId", 7}}}};
+    board()->onReceivedRedPacketCmd(text(marker), "1.0");
+    ASSERT_TRUE(sink.waitFor([&](const QList<qortest::Beacon> &) {
+        for (const qortest::Beacon &beacon : reports("recv_report"))
+            if (beacon.value("subopt_id") == "7")
+                return true;
+        return false;
+    }, 20000));
+    EXPECT_TRUE(reports("open_page").isEmpty());
+    // The board's tests run without a browser, which would answer the page's close: the page says so itself.
+    emit page->signal_closed();
+    ASSERT_TRUE(sink.waitFor([&](const QList<qortest::Beacon> &) { return !reports("open_page").isEmpty(); }, 20000));
+    const qortest::Beacon opened = reports("open_page").first();
+    EXPECT_EQ(opened.value("opt_mode"), "1");
+    EXPECT_EQ(opened.value("subopt_id"), "9");
+    EXPECT_EQ(opened.value("subopt_data"), text(start));
 }
