@@ -100,6 +100,7 @@ void TeacherClassBoard::slot_onClickResponder()
     }
     if (!responder_) {
         responder_ = new ResponderController(this);
+        // Like the timer and the dice, its window lies on the host widget over the class page.
         responder_->setHost(MainWindow::instance() ? MainWindow::instance()->hostWidget() : nullptr, sliderFrame());
     }
     responder_->init();
