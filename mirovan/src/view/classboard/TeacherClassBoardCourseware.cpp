@@ -85,11 +85,12 @@ void TeacherClassBoard::handleAVDocProgressFeedbackCommand(const QString &msg, c
     }
     const QString from = command.value(QStringLiteral("from")).toString();
     const int position = command.value(QStringLiteral("position")).toVariant().toInt();
-    qDebug().noquote() << QStringLiteral("-- fromUserId=%1, position=%2").arg(from, QString::number(position));
+    qDebug().noquote()
+        << QStringLiteral("-- fromUserId=%1, position=%2").arg(loggedMessage(from), QString::number(position));
     // The answer names its own sender; a position for somebody else is not shown.
     if (!isPresentStudent(senderId) || from != senderId) {
         qWarning().noquote() << "TeacherClassBoard::handleAVDocProgressFeedbackCommand: not from a present student: " +
-                                    senderId;
+                                    loggedMessage(senderId);
         return;
     }
     if (position < 0) {
@@ -128,7 +129,8 @@ void TeacherClassBoard::handleDocSendMessageCommand(const QString &msg, const QS
 {
     qDebug().noquote() << "TeacherClassBoard::handleDocSendMessageCommand:" + loggedMessage(msg);
     if (!isPresentStudent(senderId)) {
-        qWarning().noquote() << "TeacherClassBoard::handleDocSendMessageCommand: not from a present student: " + senderId;
+        qWarning().noquote() << "TeacherClassBoard::handleDocSendMessageCommand: not from a present student: " +
+                                    loggedMessage(senderId);
         return;
     }
     const QJsonObject command = parsed(msg);

@@ -576,9 +576,10 @@ void TeacherClassBoard::onRecivedOnlineDocCmd(const QString &msg, const QString 
         SlideAdapter *adapter = docManager_ ? docManager_->currentAdapter() : nullptr;
         if (!authorised) {
             qWarning().noquote() << "TeacherClassBoard::onRecivedOnlineDocCmd: click of an unauthorised sender dropped: " +
-                                        senderId;
+                                        loggedMessage(senderId);
         } else if (command.contains(QStringLiteral("docID")) && (!adapter || adapter->docId() != docId)) {
-            qWarning().noquote() << "TeacherClassBoard::onRecivedOnlineDocCmd: click for another document dropped: " + docId;
+            qWarning().noquote() << "TeacherClassBoard::onRecivedOnlineDocCmd: click for another document dropped: " +
+                                        loggedMessage(docId);
         } else if (adapter) {
             replayingMouseEvent_ = true;
             adapter->simulatedMouseEvent(command.value(QStringLiteral("uid")).toString(),
@@ -589,7 +590,7 @@ void TeacherClassBoard::onRecivedOnlineDocCmd(const QString &msg, const QString 
     } else if (cmd == QLatin1String("gotoDocPage")) {
         if (!authorised)
             qWarning().noquote() << "TeacherClassBoard::onRecivedOnlineDocCmd: page turn of an unauthorised sender dropped: " +
-                                        senderId;
+                                        loggedMessage(senderId);
         else
             onGotoDocPage(docId, number("pageIndex"), number("stepIndex"));
     } else if (cmd == QLatin1String("authorizeDocOperationAck")) {
@@ -624,24 +625,25 @@ void TeacherClassBoard::handleRequestDocSyncCommand(const QString &msg, const QS
     const UserState *sender = stateOf(senderId);
     if (!sender || !sender->isOnline() || from != senderId) {
         qWarning().noquote() << "TeacherClassBoard::handleRequestDocSyncCommand: not from a present student: " +
-                                    senderId;
+                                    loggedMessage(senderId);
         return;
     }
     const QString aspects = command.value(QStringLiteral("aspects")).toString();
-    qDebug().noquote() << " -- synchronize " + aspects + " to: " + from;
+    qDebug().noquote() << " -- synchronize " + loggedMessage(aspects) + " to: " + loggedMessage(from);
     container->item()->synchronize(aspects, from);
 }
 
 bool TeacherClassBoard::onGotoDocPage(QString docID, int pageIndex, int stepIndex)
 {
-    qDebug() << "TeacherClassBoard::onGotoDocPage" << docID << pageIndex << stepIndex;
+    qDebug().noquote() << "TeacherClassBoard::onGotoDocPage" << loggedMessage(docID) << pageIndex << stepIndex;
     auto *panel = qobject_cast<WhiteBoardPanel *>(getWhiteBoardPanel());
     if (!panel)
         return true;
     SlideAdapter *adapter = docManager_ ? docManager_->currentAdapter() : nullptr;
     // A turn of another document than the one in front would turn the wrong one.
     if (!adapter || adapter->docId() != docID) {
-        qWarning().noquote() << "TeacherClassBoard::onGotoDocPage: not the front document, dropped: " + docID;
+        qWarning().noquote() << "TeacherClassBoard::onGotoDocPage: not the front document, dropped: " +
+                                    loggedMessage(docID);
         return false;
     }
     // A turn may report nothing (already there, or a kind without reports): the mark holds back

@@ -63,8 +63,8 @@ void TeacherClassBoard::handleSyncStateCommand(const QString &msg, const QString
     // The answer goes to whom the server names as the sender, whatever the request claims.
     if (!senderId.isEmpty() && requester != senderId) {
         if (!requester.isEmpty())
-            qWarning().noquote() << "TeacherClassBoard::handleSyncStateCommand: asks for " + requester +
-                                        ", answered to its sender " + senderId;
+            qWarning().noquote() << "TeacherClassBoard::handleSyncStateCommand: asks for " + loggedMessage(requester) +
+                                        ", answered to its sender " + loggedMessage(senderId);
         requester = senderId;
     }
     if (!timer_->dialog()) {

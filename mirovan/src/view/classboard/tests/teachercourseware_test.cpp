@@ -214,3 +214,45 @@ TEST_F(TeacherCoursewareTest, AStudentsStateRequestIsAnsweredWithTheNoteBoardsMo
     EXPECT_EQ(modes[0].second, "s2");
     EXPECT_EQ(commands("onlineDoc", QStringLiteral("syncNotePos"))[0].second, "s2");
 }
+
+// Ids and texts of the students' commands are logged escaped: a line break in them cannot forge
+// a log line of its own.
+TEST_F(TeacherCoursewareTest, ReceivedIdsAndTextsCannotBreakTheBoardsLogLines)
+{
+    ASSERT_NO_FATAL_FAILURE(joinWithFrontPage());
+    ASSERT_NO_FATAL_FAILURE(seat("s1"));
+    const QString forged = QStringLiteral("\nforged");
+    struct Case
+    {
+        const char *label;
+        QJsonObject command;
+        QString sender;
+    };
+    const Case cases[] = {
+        {"unauthorised click", {{"cmd", "mouseEvent"}, {"type", 1}}, "s9" + forged},
+        {"click of another document", {{"cmd", "mouseEvent"}, {"docID", "other" + forged}, {"type", 1}}, "s1"},
+        {"unauthorised turn", {{"cmd", "gotoDocPage"}, {"docID", front}, {"pageIndex", 1}}, "s9" + forged},
+        {"turn of another document", {{"cmd", "gotoDocPage"}, {"docID", "other" + forged}, {"pageIndex", 1}}, "s1"},
+        {"state of an absent asker",
+         {{"cmd", "requestDocSync"}, {"docID", front}, {"from", "s9" + forged}},
+         "s9" + forged},
+        {"state aspects",
+         {{"cmd", "requestDocSync"}, {"docID", front}, {"aspects", "control" + forged}, {"from", "s2"}},
+         "s2"},
+        {"position", progress(front, "s1" + forged, 10), "s1" + forged},
+        {"page message", {{"cmd", "docSendMessage"}, {"docID", front}}, "s9" + forged},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        qortest::LogCapture log;
+        receive(c.command, c.sender);
+        EXPECT_TRUE(log.messagesWith(forged).isEmpty()) << log.messagesWith(forged).join('|').toStdString();
+    }
+    qortest::LogCapture log;
+    const QJsonObject sync{{"cmd", "sync"}, {"from", "s1" + forged}};
+    emit DefaultImSession::instance()->signal_onRecievedSyncStateRequest(
+        QString::fromUtf8(QJsonDocument(sync).toJson(QJsonDocument::Compact)), QStringLiteral("1.0"),
+        QStringLiteral("s2"));
+    EXPECT_TRUE(log.contains("asks for s1\\nforged, answered to its sender s2"));
+    EXPECT_TRUE(log.messagesWith(forged).isEmpty()) << log.messagesWith(forged).join('|').toStdString();
+}
