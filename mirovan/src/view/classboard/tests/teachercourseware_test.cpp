@@ -9,6 +9,7 @@
 #include "model/UserState.h"
 #include "modules/courswarejspenetrate/CourswareJsPenetrateImSession.h"
 #include "modules/note_board/NoteBoardPanel.h"
+#include "plugins/PluginContext.h"
 #include "view/dialog/ConfirmDialog.h"
 #include "view/previewcontainer/ActorsPreviewFrame.h"
 #include "view/previewframe/tests/SeatFixture.h"
@@ -20,6 +21,21 @@
 using namespace teacherboardtest;
 
 namespace {
+
+// Keeps the "cmd" of every online-document command the board hands the class's plug-in context.
+class CommandsPluginContext : public PluginContext
+{
+public:
+    QStringList *cmds;
+    explicit CommandsPluginContext(QStringList *log)
+        : cmds(log)
+    {
+    }
+    void onOnlineDocCmd(QString cmd, QString version) override
+    {
+        *cmds << QJsonDocument::fromJson(cmd.toUtf8()).object().value("cmd").toString() + "@" + version;
+    }
+};
 
 class TeacherCoursewareTest : public TeacherBoardFixture
 {
@@ -213,6 +229,76 @@ TEST_F(TeacherCoursewareTest, AStudentsStateRequestIsAnsweredWithTheNoteBoardsMo
     ASSERT_EQ(modes.size(), 1);
     EXPECT_EQ(modes[0].second, "s2");
     EXPECT_EQ(commands("onlineDoc", QStringLiteral("syncNotePos"))[0].second, "s2");
+}
+
+TEST_F(TeacherCoursewareTest, InALargeClassTheTeachersTurnsScrollsAndClicksStayHereWhileHisWhiteboardFollows)
+{
+    ASSERT_NO_FATAL_FAILURE(joinWithFrontPage("largeClass"));
+    qortest::LogCapture log;
+    board()->slidePageFlipped(front, 2, 0);
+    board()->slidePageScrolled(front, 2, 0.5);
+    board()->onSlideMouseMove(1, QPoint(5, 6), QSize(640, 480));
+    for (const char *cmd : {"gotoDocPage", "scrollPage", "mouseEvent"}) {
+        SCOPED_TRACE(cmd);
+        EXPECT_TRUE(commands("onlineDoc", QString::fromLatin1(cmd)).isEmpty());
+    }
+    EXPECT_TRUE(log.contains(QStringLiteral("WhiteBoardPanel::showPage [%1,2]").arg(front)));
+}
+
+TEST_F(TeacherCoursewareTest, EveryCommandOfTheProtocolsVersionReachesThePluginContextAndNoOtherIsHandled)
+{
+    ASSERT_NO_FATAL_FAILURE(joinWithFrontPage());
+    QStringList handed;
+    context()->replacePluginContext(std::make_unique<CommandsPluginContext>(&handed));
+    const QJsonObject request{{"cmd", "requestDocSync"}, {"docID", front}, {"aspects", "control"}, {"from", "s2"}};
+    receive(request, "s2", "2.0");
+    receive({{"cmd", "gotoDocPage"}, {"docID", front}, {"pageIndex", 2}, {"stepIndex", 0}}, "s1", "2.0");
+    EXPECT_TRUE(handed.isEmpty()) << handed.join(',').toStdString();
+    EXPECT_TRUE(sent.isEmpty());
+    // An unknown command is only handed on; a known one is handled and handed on.
+    receive({{"cmd", "noSuchCommand"}, {"docID", front}}, "s2");
+    EXPECT_TRUE(sent.isEmpty());
+    receive(request, "s2");
+    EXPECT_EQ(handed, (QStringList{"noSuchCommand@1.0", "requestDocSync@1.0"}));
+    EXPECT_EQ(commands("onlineDoc", QStringLiteral("gotoDocPage")).size(), 1);
+}
+
+TEST_F(TeacherCoursewareTest, ADocumentsStateGoesOnlyToANamedAskerAndEmptyAspectsIncludeThePage)
+{
+    ASSERT_NO_FATAL_FAILURE(joinWithFrontPage());
+    struct Case
+    {
+        const char *from;
+        const char *aspects;
+        bool pageSent;
+    };
+    const Case cases[] = {
+        {"", "control", false}, {"s2", "", true}, {"s2", "geometry", false}, {"s2", "control|geometry", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.from) + "/" + c.aspects);
+        sent.clear();
+        QJsonObject request{{"cmd", "requestDocSync"}, {"docID", front}, {"aspects", c.aspects}};
+        if (*c.from)
+            request.insert("from", c.from);
+        receive(request, "s2");
+        const auto pages = commands("onlineDoc", QStringLiteral("gotoDocPage"));
+        ASSERT_EQ(pages.size(), c.pageSent ? 1 : 0);
+        if (c.pageSent)
+            EXPECT_EQ(pages[0].second, "s2");
+    }
+}
+
+TEST_F(TeacherCoursewareTest, TheNoteBoardIsNotSynchronisedBeforeTheClassHasStarted)
+{
+    ASSERT_NO_FATAL_FAILURE(joinClassOfStatus(1, {"s1"}));
+    NoteBoardPanel *notes = board()->noteBoardPanel();
+    ASSERT_NE(notes, nullptr);
+    board()->slot_syncNote(QString());
+    board()->slot_syncNote(QStringLiteral("s1"));
+    board()->slot_syncNoteBoardMode(QString());
+    emit notes->signal_syncNoteBordPos(QString());
+    EXPECT_TRUE(commands("onlineDoc", QStringLiteral("syncNoteMode")).isEmpty());
+    EXPECT_TRUE(commands("onlineDoc", QStringLiteral("syncNotePos")).isEmpty());
 }
 
 // Ids and texts of the students' commands are logged escaped: a line break in them cannot forge
