@@ -75,6 +75,7 @@ void TeacherClassBoard::handleSyncStateCommand(const QString &msg, const QString
     if (requester.isEmpty())
         return;
     timer_->syncTo(requester);
+    // The device controller's answer carries the audio mute state only, as it defines the re-send.
     if (classController())
         classController()->onSyncState(requester);
 }
