@@ -23,7 +23,12 @@ StreamType TeacherClassBoard::announceContentStreams()
     if (!session || !controller || !core)
         return StreamTypeNone;
     if (classMode() == 3) {
-        announceShareContentStreams();
+        // The class's live picture is the content again; a student on the primary view keeps it.
+        const QString screen = controller->getScreenStreamId();
+        const QString camera = controller->getCameraStreamId();
+        session->addLargeClassStream(controller->getStreamId7(), screen, camera, controller->getH5MixStreamId());
+        controller->setLargeClassStreamId(screen);
+        controller->setSecondStreamId(camera);
         return StreamType(StreamTypeAudio | StreamTypeImage);
     }
     if (core->videoSource() && core->videoSource() == cameraCapture())

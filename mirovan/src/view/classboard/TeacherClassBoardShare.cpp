@@ -423,14 +423,9 @@ void TeacherClassBoard::announceShareContentStreams()
     const VideoHolder *core = coreVideoHolder();
     if (!session || !controller || !core)
         return;
-    if (classMode() == 3) {
-        // The class's live picture becomes the shared screen while the teacher's camera led it.
-        if (core->videoSource() && core->videoSource() == cameraCapture()) {
-            session->addLargeClassStream(controller->getStreamId7(), controller->getScreenStreamId(),
-                                         controller->getCameraStreamId(), controller->getH5MixStreamId());
-            controller->setLargeClassStreamId(controller->getScreenStreamId());
-        }
-    }
+    // The class's live picture becomes the shared screen while the teacher's camera led it.
+    if (classMode() == 3 && core->videoSource() && core->videoSource() == cameraCapture())
+        announceContentStreams();
     // A student's video on the primary view goes back to his seat on every client.
     if (core->sourceType() == VideoSourceRemotePlayer) {
         const PlayerEntry *entry = findPlayerEntryByPlayer(core->videoSource());
