@@ -438,3 +438,20 @@ TEST_F(TeacherDocumentsTest, NewWhiteboardPagesFollowTheNamesUsedBefore)
     EXPECT_TRUE(board()->tabBar()->contains("1.blank"));
     EXPECT_EQ(board()->tabBar()->currentTab(), "2.blank");
 }
+
+// The notice that the second courseware host serves one student shows once in the board's life,
+// for that host's documents only.
+TEST_F(TeacherDocumentsTest, TheOneStudentNoticeShowsOnceForItsHostsDocuments)
+{
+    joinRunningClass({});
+    waitForFront("0.blank");
+    ToastTipManager *toasts = ToastTipManager::instance();
+    toasts->clearTips();
+    emit MutiDocManager::instance()->signal_notifyOpenDocType(5);
+    EXPECT_FALSE(toastShown("supportOnlyOneStudent")) << "not for other documents";
+    emit MutiDocManager::instance()->signal_notifyOpenDocType(14);
+    EXPECT_TRUE(toastShown("supportOnlyOneStudent"));
+    toasts->clearTips();
+    emit MutiDocManager::instance()->signal_notifyOpenDocType(14);
+    EXPECT_FALSE(toastShown("supportOnlyOneStudent")) << "shown a second time";
+}
