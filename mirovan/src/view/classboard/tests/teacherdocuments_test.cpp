@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace teacherboardtest;
@@ -454,4 +455,32 @@ TEST_F(TeacherDocumentsTest, TheOneStudentNoticeShowsOnceForItsHostsDocuments)
     toasts->clearTips();
     emit MutiDocManager::instance()->signal_notifyOpenDocType(14);
     EXPECT_FALSE(toastShown("supportOnlyOneStudent")) << "shown a second time";
+}
+
+// While a seat's video fills the content area, audio and video are refused with a tip, whether
+// opened or created, and never reach the document manager; other documents still open.
+TEST_F(TeacherDocumentsTest, TheVideoViewRefusesAudioAndVideoWithATip)
+{
+    joinRunningClass({});
+    waitForFront("0.blank");
+    flip(false);
+    ASSERT_EQ(board()->contentMode(), 1);
+    const QString tip = UISettings::instance()->getString("videoModeCannotOpenAV");
+    QSignalSpy asked(MutiDocManager::instance(), &MutiDocManager::signal_notifyOpenDocType);
+    const std::function<void()> refused[] = {
+        [&] { board()->openDoc(folder.filePath("clip.mp4")); },
+        [&] { board()->openNewDoc(folder.filePath("song.mp3"), "song", "{}"); },
+    };
+    for (const auto &open : refused) {
+        answerer->texts.clear();
+        open();
+        ASSERT_EQ(answerer->texts.size(), 1);
+        EXPECT_EQ(answerer->texts.first(), tip);
+    }
+    EXPECT_EQ(asked.count(), 0);
+    answerer->texts.clear();
+    const QString path = picture("still.png");
+    board()->openDoc(path);
+    waitForFront(path);
+    EXPECT_TRUE(answerer->texts.isEmpty());
 }
