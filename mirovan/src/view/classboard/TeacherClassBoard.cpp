@@ -282,8 +282,10 @@ void TeacherClassBoard::setHeaderBar(QWidget *headerBar)
 
 void TeacherClassBoard::initContentMode()
 {
-    ClassBoard::initContentMode();
+    // Role 1: the teacher draws. The room's initialisation, its failure toast and its signal
+    // connections are made in enterVirovovuRoom, right before entering.
     setWhiteboardRoomKind(1);
+    ClassBoard::initContentMode();
 }
 
 void TeacherClassBoard::attacheExploreFrame(ExploreFrame *exploreFrame, FloatExploreFrame *floatExploreFrame)
