@@ -116,6 +116,7 @@ void TeacherClassBoard::doUpdateMixStreams()
     float ratio = 0.75f;
     CaptureAdapter *screen = screenCapture();
     CaptureAdapter *camera = cameraCapture();
+    // The inputs carry the ids the captures publish under, so that the mixer finds each of them.
     if (screen && !screen->isStopped()) {
         primary = controller ? controller->getScreenStreamId() : QString();
         auto *region = dynamic_cast<IScreenCapture *>(screen);
