@@ -134,6 +134,7 @@ void StudentClassBoard::setVirovovuUnDoc()
     }
     if (!wasDocMode)
         return;
+    // A grant while the whiteboard room is away or refilling waits for the room's return.
     if (auto *panel = qobject_cast<WhiteBoardPanel *>(getWhiteBoardPanel()))
         panel->setDrawAuthorized(!whiteboardLocked());
     switchVirovovuMode(true);
@@ -151,6 +152,7 @@ void StudentClassBoard::setVirovovuDraw()
     bar->setToolsEnabled(true);
     if (virovovuRoom() && virovovuRoom()->getPenType() == 12)
         bar->setPenChecked(true);
+    // A grant while the whiteboard room is away or refilling waits for the room's return.
     if (auto *panel = qobject_cast<WhiteBoardPanel *>(getWhiteBoardPanel()))
         panel->setDrawAuthorized(!whiteboardLocked());
     switchVirovovuMode(true);
