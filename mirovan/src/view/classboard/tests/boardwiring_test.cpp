@@ -1120,6 +1120,58 @@ TEST_F(BoardWiringTest, AStudentsUnchangedDrawingRightLeavesTheCoursewareToolBar
     EXPECT_FALSE(bar->isHidden());
 }
 
+TEST_F(BoardWiringTest, AStudentGrantedBothRightsAtOnceEndsOnTheCourseware)
+{
+    if (runInOwnProcess())
+        return;
+    enableWhiteboard();
+    joinClass(QStringLiteral("student"));
+    auto *student = board<StudentClassBoard>();
+    ASSERT_NE(student, nullptr);
+    auto *panel = qobject_cast<WhiteBoardPanel *>(student->getWhiteBoardPanel());
+    ASSERT_NE(panel, nullptr);
+    LogCapture log;
+    student->setVirovovuStatus(StudentClassBoard::BothGranted);
+    EXPECT_EQ(student->virovovuStatus(), 3);
+    // Drawing is set up first and the courseware last, so the mouse reaches the courseware.
+    EXPECT_FALSE(panel->isVirovovuModeOn());
+    EXPECT_TRUE(log.contains("DrawAndDoc error"));
+}
+
+TEST_F(BoardWiringTest, AStudentJoiningBeforeClassWritesOnTheLessonsWhiteboardOrABlankOne)
+{
+    if (runInOwnProcess())
+        return;
+    struct Case
+    {
+        const char *lessonSlide;
+        const char *opened;
+    };
+    for (const Case &c : {Case{"", "default.blank"}, Case{"lesson7.blank", "lesson7.blank"}}) {
+        SCOPED_TRACE(c.opened);
+        // A profile with a control section reads a key it leaves out as empty: the offer is switched on.
+        writeAppFile(QStringLiteral("profile.ini"),
+                     R"({"default": {"control": {"virovovu": "enabled", "studentVirovovuBeforeClass": "enabled"}}})");
+        answerLightWeightStarts();
+        ASSERT_NO_FATAL_FAILURE(
+            joinClassAs(QStringLiteral("student"), 1, "1vsN", {{"teacherId", "t1"}, {"lesson_slide_url", c.lessonSlide}}));
+        auto *student = board<StudentClassBoard>();
+        ASSERT_NE(student, nullptr);
+        const SlideAdapter *doc = student->currentDocument();
+        ASSERT_NE(doc, nullptr);
+        // The page is the student's own: the lesson's key followed by his id.
+        EXPECT_EQ(doc->docId(), MutiDocManager::makeDocKey(DocType::Whiteboard, QString::fromLatin1(c.opened)) +
+                                    context()->getCurrentUser()->getId());
+        EXPECT_EQ(student->contentMode(), 2);
+        QWidget *bar = student->virovovuFrame();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_FALSE(bar->isHidden());
+        EXPECT_TRUE(bar->isEnabled());
+        stopClient();
+        fresh();
+    }
+}
+
 TEST_F(BoardWiringTest, TheTeachersNewJoinOrLeaveEndsTheStudentsOpenQuiz)
 {
     joinClass(QStringLiteral("student"));
