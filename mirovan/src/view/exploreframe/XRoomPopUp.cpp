@@ -152,7 +152,8 @@ void XRoomPopUp::openRoom(int roomType)
     const Room &room = kRooms[roomType];
     emit NotificationCenter::instance()->signal_openOnlineDoc(address, name, QStringList());
     // The whiteboard frame brings its document view to the front; called by name, as this folder
-    // does not include the whiteboard's views.
+    // does not include the whiteboard's views. The views centre's virovovuFrame and the bar's
+    // selectDoc are the names those classes give the current whiteboard bar and its document choice.
     MainViewsCenter *views = MainViewsCenter::instance();
     if (QWidget *board = views ? views->virovovuFrame() : nullptr)
         QMetaObject::invokeMethod(board, "selectDoc");

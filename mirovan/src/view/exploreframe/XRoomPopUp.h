@@ -34,6 +34,7 @@ public:
 
     explicit XRoomPopUp(QWidget *parent = nullptr);
 
+    // The content builder under the name the popup base gives it (initContent, not setupContent).
     void initContent(QWidget *centerFrame) override;
     virtual void openRoom(int roomType);
 

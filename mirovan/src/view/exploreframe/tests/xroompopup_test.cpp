@@ -1,6 +1,8 @@
 #include "view/previewframe/tests/SeatFixture.h"
 
 #include "adapter/imsession/NotificationCenter.h"
+#include "mirovan/ReportBeacons.h"
+#include "report/SensorsReportManager.h"
 #include "view/exploreframe/XRoomPopUp.h"
 
 #include <QLabel>
@@ -69,6 +71,37 @@ TEST_F(XRoomPopUpTest, ABrokenOrIncompleteSpaceListOpensNothingAndIsLogged)
         EXPECT_TRUE(log.contains(line)) << value << log.text().toStdString();
         if (QString(value) == "not json")
             EXPECT_TRUE(log.contains("xSpaceList is not a JSON object"));
+    }
+}
+
+// Each room the teacher opens is reported once as a key event and once to analytics, under its own key.
+TEST_F(XRoomPopUpTest, ATeachersRoomIsReportedUnderItsKey)
+{
+    enterAs("teacher", "smallClass");
+    setConfig("xSpaceList", R"({"stage_space":"https://rooms.example/stage","podium_space":"https://rooms.example/podium"})");
+    struct Case
+    {
+        int room;
+        const char *code, *event, *analytics;
+    };
+    const QList<Case> cases{{0, "64", "xroom_Stage", "xroom_type_stage"}, {1, "65", "xroom_Rostrum", "xroom_type_rostrum"}};
+    for (const Case &c : cases) {
+        open();
+        ReportBeacons beacons;
+        QList<QPair<QString, QVariantMap>> tracked;
+        QObject receiver;
+        QObject::connect(SensorsReportManager::instance(), &SensorsReportManager::signal_report, &receiver,
+                         [&tracked](const QString &event, const QVariantMap &properties) {
+                             tracked.append({event, properties});
+                         },
+                         Qt::DirectConnection);
+        popup->openRoom(c.room);
+        ASSERT_TRUE(qortest::waitUntil([&] { return !beacons.with("code", c.code).isEmpty(); })) << c.code;
+        EXPECT_EQ(beacons.with("code", c.code).first().value("subopt").toStdString(), c.event);
+        ASSERT_EQ(tracked.size(), 1) << c.code;
+        EXPECT_EQ(tracked.at(0).first, "PC_Xroom_Stage_Click");
+        EXPECT_EQ(tracked.at(0).second.keys(), QStringList{"xroom_type"});
+        EXPECT_EQ(tracked.at(0).second.value("xroom_type").toString().toStdString(), c.analytics);
     }
 }
 
