@@ -119,3 +119,34 @@ TEST_F(PopPanelTest, AnEnglishInsertPanelIs176WideAndTallerWithTheScanUpload)
             EXPECT_EQ(button->width(), 176) << button->objectName().toStdString();
     }
 }
+
+// The clear, local-insert and scan-upload actions keep the stored tool; any insert press closes
+// its panel, while the eraser panel stays open.
+TEST_F(PopPanelTest, ActionsKeepTheStoredToolAndInsertPressesCloseThePanel)
+{
+    const struct
+    {
+        int type;
+        const char *first, *second, *tool;
+        bool hidden;
+    } cases[] = {
+        {VirovovuPopFrame::EraserPanel, "smartEraserButton", "clearButton", "smartEraserButton", false},
+        {VirovovuPopFrame::InsertPanel, "screenShotButton", "virovovulocalinsertButton", "screenShotButton", true},
+        {VirovovuPopFrame::InsertPanel, "screenShotButton", "qrcodeuploadButton", "screenShotButton", true},
+        {VirovovuPopFrame::InsertPanel, "virovovulocalinsertButton", "screenShotAndHideButton",
+         "screenShotAndHideButton", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.second);
+        VirovovuPopFrame panel(c.type, nullptr);
+        QSignalSpy presses(&panel, &VirovovuPopFrame::signal_popBtnClick);
+        for (const char *name : {c.first, c.second}) {
+            panel.show();
+            click(panel, name);
+            EXPECT_EQ(panel.isHidden(), c.hidden) << name;
+        }
+        EXPECT_EQ(panel.currentTool().toStdString(), c.tool);
+        ASSERT_EQ(presses.count(), 2);
+        EXPECT_EQ(presses.at(1).at(0).toString().toStdString(), c.second);
+    }
+}
