@@ -318,9 +318,18 @@ void FloatExploreFrame::reset()
     keepOpenOnDeactivate = false;
 }
 
+QList<QWidget *> FloatExploreFrame::studentGroupWindows() const
+{
+    QList<QWidget *> windows = findChildren<QWidget *>(QStringLiteral("studentGroupDialog"));
+    // The dock opens its student group window on the main window's host widget, not on itself.
+    if (QWidget *host = hostWidget())
+        windows += host->findChildren<QWidget *>(QStringLiteral("studentGroupDialog"));
+    return windows;
+}
+
 void FloatExploreFrame::fadeOutWindows()
 {
-    if (QWidget *groups = findChild<QWidget *>(QStringLiteral("studentGroupDialog")))
+    for (QWidget *groups : studentGroupWindows())
         groups->setWindowOpacity(0);
     if (m_chatWindow && m_chatWindow->isVisible())
         m_chatWindow->setWindowOpacity(0);
@@ -330,7 +339,7 @@ void FloatExploreFrame::fadeOutWindows()
 
 void FloatExploreFrame::fadeInWindows()
 {
-    if (QWidget *groups = findChild<QWidget *>(QStringLiteral("studentGroupDialog")))
+    for (QWidget *groups : studentGroupWindows())
         groups->setWindowOpacity(1);
     if (m_chatWindow && m_chatWindow->isVisible())
         m_chatWindow->setWindowOpacity(1);

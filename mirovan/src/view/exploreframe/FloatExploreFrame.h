@@ -172,6 +172,8 @@ private:
     void createChatWindow();
     void createCloudBoxWindow();
     void popStreamOpenedTip();
+    // The student group windows the fade hooks reach.
+    QList<QWidget *> studentGroupWindows() const;
     // The anchor's rectangle, mapped from global into the tool bar's parent, lies inside it.
     bool insideParent(const QWidget *window) const;
 

@@ -246,6 +246,19 @@ TEST_F(SmallClassDockTest, TheStudentGroupWindowIsCentredOnThePageRoundingDown)
     EXPECT_EQ(groups->y(), page->mapToGlobal(QPoint(0, 0)).y() - 8);
 }
 
+TEST_F(SmallClassDockTest, TheFadeHooksReachTheStudentGroupWindow)
+{
+    make("teacher", 2);
+    dock->show();
+    button("studentGroupButton")->click();
+    StudentGroupDialog *groups = dock->studentGroupDialog();
+    ASSERT_NE(groups, nullptr);
+    base()->fadeOutWindows();
+    EXPECT_EQ(groups->windowOpacity(), 0.0);
+    base()->fadeInWindows();
+    EXPECT_EQ(groups->windowOpacity(), 1.0);
+}
+
 TEST_F(SmallClassDockTest, TheNoteBoardButtonOpensTheNoteBoard)
 {
     make("teacher", 2);
