@@ -34,10 +34,6 @@ public:
     QPropertyAnimation *expandAnimation() const { return m_expandAnimation; }
     StudentGroupDialog *studentGroupDialog() const { return m_studentGroupDialog; }
 
-public slots:
-    void slot_expendBar();
-    void slot_collapseBar();
-
 protected slots:
     void classStatusUpdated(const ClassEntry *classEntry) override;
     void slot_toolCaseHidden();
@@ -46,6 +42,13 @@ protected slots:
 private slots:
     void slot_clickToolCaseBtn();
     void slot_saveBlackBoardClicked();
+
+public slots:
+    // Public for the strip's hover signals; declared here to keep the slots' order.
+    void slot_expendBar();
+    void slot_collapseBar();
+
+private slots:
     void slot_openNoteBoard();
     void slot_studentGroupBtnClicked();
     void slot_expendBarFinished();
