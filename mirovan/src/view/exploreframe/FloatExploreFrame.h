@@ -41,6 +41,7 @@ public:
     // Re-installs the tool bar as the cloud-box window's event filter.
     virtual void watchCloudBoxWindow();
     virtual void reset();
+    // Every variant is compiled with this header, so no empty virtual is kept here to hold the slot order.
     virtual void fadeOutWindows();
     virtual void fadeInWindows();
     virtual int dockedWidth() const { return width(); }
@@ -101,7 +102,7 @@ signals:
     // Declared for the tool bar variants with an online test button.
     void signal_onlineTest();
     void signal_shareScreen();
-    // The teacher's save-blackboard popup went.
+    // The teacher's save-blackboard popup went; the popup is made here, and the dock collapses on this.
     void signal_saveBoardPopupHidden();
 
 protected slots:
