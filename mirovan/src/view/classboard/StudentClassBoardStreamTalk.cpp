@@ -84,7 +84,7 @@ void StudentClassBoard::authorizeOwnStreamInPartialClass(const QString &userId, 
 void StudentClassBoard::userAuthorizedStreamForLargeClass(const QString &userId, StreamType streamType, bool prompt)
 {
     CaptureAdapter *capture = cameraCapture();
-    if (!capture) {
+    if (!capture || !isCaptureStarted()) {
         qDebug() << "-- no capturer or cannot capture";
         return;
     }
@@ -163,6 +163,7 @@ void StudentClassBoard::userAuthorizedStreamForLargeClass(const QString &userId,
         capture->enableVideo(!audioOnly);
         capture->enableAudio(true);
         capture->enableSendStream(true);
+        // The base board has no link-up window: the own camera takes a seat of the container.
         if (audioOnly) {
             if (linkUpSeat_ && actorsPreviewFrame())
                 actorsPreviewFrame()->removeActorPreviewByHolder(linkUpSeat_);

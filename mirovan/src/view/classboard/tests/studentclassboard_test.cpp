@@ -708,6 +708,8 @@ TEST_F(StudentClassBoardTest, ALargeClassLinkUpPublishesTheOwnStreamAndItsEndGoe
         }
         return count;
     };
+    // Only a board in the media room, its capture set up, can take the link-up.
+    ASSERT_TRUE(qortest::waitUntil([&] { return b->isCaptureStarted(); }));
     // Another student's authorisation is not ours.
     b->userAuthorizedStream(QStringLiteral("s2"), StreamTypeVideoAudio, false);
     EXPECT_FALSE(b->isLinkedUp());
@@ -742,6 +744,42 @@ TEST_F(StudentClassBoardTest, ALargeClassLinkUpPublishesTheOwnStreamAndItsEndGoe
     ASSERT_NE(watched, nullptr);
     EXPECT_NE(qobject_cast<KmPlayerAdapter *>(watched->player.data()), nullptr);
     EXPECT_EQ(controller->getMainStreamName(), "http://cdn.example/live/t1");
+    const auto lastOwn = [&](const char *api) {
+        QJsonObject last;
+        for (const auto &message : sent) {
+            const QJsonObject object = QJsonDocument::fromJson(message.first.toUtf8()).object();
+            if (object.value("api").toString() == QLatin1String(api) && object.value("streamUrl").toString() == own)
+                last = object;
+        }
+        return last;
+    };
+    {
+        // A link-up for sound only is published as sound, reports only the microphone and shows no
+        // own seat; video added later changes the stream without announcing it again.
+        const int statuses = sentStreamApis("updateStreamDeviceStatus");
+        b->userAuthorizedStream(QStringLiteral("u1"), StreamTypeAudio, false);
+        EXPECT_TRUE(b->isLinkedUp());
+        EXPECT_EQ(sentStreamApis("addStream"), 2);
+        EXPECT_EQ(lastOwn("addStream").value("playMode").toString(), "3");
+        EXPECT_EQ(sentStreamApis("updateStreamDeviceStatus"), statuses + 1);
+        EXPECT_EQ(lastOwn("updateStreamDeviceStatus").value("streamType").toString(), "2");
+        EXPECT_EQ(b->linkUpSeat(), nullptr);
+        b->userAuthorizedStream(QStringLiteral("u1"), StreamTypeVideoAudio, false);
+        EXPECT_EQ(sentStreamApis("addStream"), 2);
+        EXPECT_EQ(sentStreamApis("changeStream"), 1);
+        EXPECT_EQ(lastOwn("changeStream").value("playMode").toString(), "2");
+        EXPECT_NE(b->linkUpSeat(), nullptr);
+    }
+    // Once the class is over the capture no longer runs: a late authorisation publishes nothing.
+    b->classEnd(context()->getCurrentClass());
+    EXPECT_FALSE(b->isLinkedUp());
+    ASSERT_FALSE(b->isCaptureStarted());
+    ASSERT_NE(b->cameraCapture(), nullptr);
+    LogCapture log;
+    b->userAuthorizedStream(QStringLiteral("u1"), StreamTypeVideoAudio, false);
+    EXPECT_TRUE(log.contains("-- no capturer or cannot capture"));
+    EXPECT_FALSE(b->isLinkedUp());
+    EXPECT_EQ(sentStreamApis("addStream"), 2);
 }
 
 // The audience tests its camera in the settings dialog, which ends the capture again; a linked-up
