@@ -85,6 +85,7 @@ User *AssistantClassBoard::userJoined(QString info)
 {
     User *user = StudentClassBoard::userJoined(info);
     if (user && user->isTeacher()) {
+        // The user record keeps no stream service: the one the teacher's join announces is kept here.
         teacherStreamService_ = Json(info).getString(QStringLiteral("streamService"));
         if (servicePrompt_)
             servicePrompt_->clickCancel();
@@ -209,6 +210,7 @@ void AssistantClassBoard::onNotifyChangeStreamServiceAck(QString serviceName, QS
 {
     qDebug().noquote() << "AssistantClassBoard::onNotifyChangeStreamServiceAck:" + serviceName + ", from=" + fromActorId;
     const QString requested = requestedStreamService();
+    // With no request pending, an acknowledgement without a service name is not ours either.
     if (!requested.isEmpty() && requested == serviceName && fromActorId == teacherId())
         toast("teacherIsChangingStreamService");
 }

@@ -6,6 +6,7 @@
 #include "adapter/imsession/ChannelWithBypassAgent.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "adapter/imsession/DefaultImSession.h"
+#include "adapter/imsession/streamsession/StreamSession.h"
 #include "model/ClassEntry.h"
 #include "model/SmallClassGroupManager.h"
 #include "model/UserManager.h"
@@ -221,6 +222,27 @@ TEST_F(StudentClassBoardTest, AnAssistantHasNoHandsUpButtonAndAsksTheTeacherForA
     memberSignal("userJoined", memberMessage("join", "t1", "teacher", {{"streamService", "rtc"}}));
     b->requestChangeStreamSdk("zego");
     EXPECT_EQ(b->requestedStreamService(), "zego");
+    const auto serviceRequests = [&] {
+        int count = 0;
+        for (const auto &message : sent)
+            count += QJsonDocument::fromJson(message.first.toUtf8()).object().value("api").toString() ==
+                     QLatin1String("notifyChangeStreamService");
+        return count;
+    };
+    EXPECT_EQ(serviceRequests(), 1);
+    // While it is pending the same request is not sent again.
+    b->requestChangeStreamSdk("zego");
+    EXPECT_EQ(serviceRequests(), 1);
+    // Only the teacher's acknowledgement of the pending service is shown.
+    ToastTipManager *toasts = ToastTipManager::instance();
+    toasts->clearTips();
+    StreamSession *session = StreamSession::instance();
+    ASSERT_NE(session, nullptr);
+    emit session->signal_notifyChangeStreamServiceAck("agora", "t1");
+    emit session->signal_notifyChangeStreamServiceAck("zego", "s2");
+    EXPECT_FALSE(toasts->isToastShown("teacherIsChangingStreamService"));
+    emit session->signal_notifyChangeStreamServiceAck("zego", "t1");
+    EXPECT_TRUE(toasts->isToastShown("teacherIsChangingStreamService"));
     // The teacher leaving ends the pending request.
     memberSignal("userLeft", memberMessage("leave", "t1", "teacher"));
     EXPECT_TRUE(b->requestedStreamService().isEmpty());
