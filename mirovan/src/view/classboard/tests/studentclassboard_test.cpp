@@ -306,6 +306,39 @@ TEST_F(StudentClassBoardTest, AWithdrawnInvitationClosesThePromptWithoutARefusal
     answerer->custom = nullptr;
 }
 
+TEST_F(StudentClassBoardTest, TheTeachersTalkSwitchIsKeptAndAnnouncedOncePerMessage)
+{
+    joinClass(QStringLiteral("student"), 2, "largeClass");
+    StreamSession *session = StreamSession::instance();
+    ASSERT_NE(session, nullptr);
+    ClassController *controller = context()->getClassController();
+    QSignalSpy announced(NotificationCenter::instance(), &NotificationCenter::signal_enableStreamTalk);
+    int messages = 0;
+    for (const bool enabled : {true, true, false}) {
+        SCOPED_TRACE(enabled);
+        emit session->signal_enableTalk(enabled);
+        ++messages;
+        EXPECT_EQ(controller->isStreamTalkEnabled(), enabled);
+        ASSERT_EQ(announced.count(), messages);
+        EXPECT_EQ(announced.last().at(0).toBool(), enabled);
+    }
+}
+
+TEST_F(StudentClassBoardTest, TheInvitationLastsTheSetSecondsOnlyWhenTheyAreAboveZero)
+{
+    joinClass(QStringLiteral("student"));
+    const struct
+    {
+        const char *setting;
+        int seconds;
+    } cases[] = {{"25", 25}, {"1", 1}, {"0", 10}, {"-3", 10}, {"ten", 10}, {"", 10}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.setting);
+        context()->setConfigValue(QStringLiteral("lianMaiPromptTime"), QString::fromLatin1(c.setting));
+        EXPECT_EQ(StudentClassBoard::streamTalkPromptSeconds(), c.seconds);
+    }
+}
+
 TEST(StudentStreamTalkPrompt, SecondsComeFromTheSettingWhenAboveZero)
 {
     // Without a client context the setting is absent.
