@@ -278,6 +278,7 @@ void AssistantClassBoard::showRemoteDeviceTest()
 {
     RemoteDeviceCheckSession *checks = RemoteDeviceCheckSession::instance();
     RemoteDeviceController *remote = checks ? checks->remoteController() : nullptr;
+    // The board keeps one device dialog: an open one is not replaced and lost.
     if (!remote || deviceSettingsDialog())
         return;
     qDebug().noquote() << "AssistantClassBoard::showRemoteDeviceTest:" + remote->remoteUserId();
