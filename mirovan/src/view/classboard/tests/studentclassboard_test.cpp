@@ -694,6 +694,54 @@ TEST_F(StudentClassBoardTest, TheAssistantTestsTheStudentsDevicesOnceHeAcceptsTh
     checks->stop();
 }
 
+TEST_F(StudentClassBoardTest, AnAssistantsCheckRequestCalledOffTellsTheStudentButARefusalDoesNot)
+{
+    AssistantClassBoard *b = joinAsAssistantBesideStudent();
+    ASSERT_NE(b, nullptr);
+    RemoteDeviceCheckSession *checks = RemoteDeviceCheckSession::instance();
+    ToastTipManager *toasts = ToastTipManager::instance();
+    const QString firstText = UISettings::instance()->getString(QStringLiteral("cancel")) + "(20s)";
+    const auto closesSentToS2 = [&] {
+        int count = 0;
+        for (const auto &message : sent)
+            count += message.second == QLatin1String("s2") && message.first.contains("closeCheckDevices");
+        return count;
+    };
+    const struct
+    {
+        const char *what;
+        bool studentRefuses;
+        int closes;
+    } cases[] = {{"the assistant calls it off", false, 1}, {"the student refuses", true, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        sent.clear();
+        toasts->clearTips();
+        QString shownText;
+        answerer->custom = [&](QWidget *dialog) {
+            if (dialog != b->remoteCheckDialog())
+                return false;
+            if (const auto *ok = dialog->findChild<QPushButton *>(QStringLiteral("okButton")))
+                shownText = ok->text();
+            if (c.studentRefuses)
+                QMetaObject::invokeMethod(checks, "onDeviceCheckCommand", Qt::QueuedConnection,
+                                          Q_ARG(QString, R"({"cmd":"checkDevicesAck","result":0})"),
+                                          Q_ARG(QString, "s2"), Q_ARG(QString, "student"));
+            else
+                QMetaObject::invokeMethod(dialog, "clickOk", Qt::QueuedConnection);
+            return true;
+        };
+        ASSERT_TRUE(QMetaObject::invokeMethod(b, "onRemoteCheckDevices", Qt::DirectConnection, Q_ARG(QString, "s2")));
+        answerer->custom = nullptr;
+        EXPECT_EQ(shownText, firstText);
+        EXPECT_EQ(b->remoteCheckDialog(), nullptr);
+        EXPECT_EQ(b->remoteCheckCountdown(), 0);
+        EXPECT_EQ(closesSentToS2(), c.closes);
+        EXPECT_EQ(toasts->isToastShown("remoteUserRejectDeviceCheck"), c.studentRefuses);
+    }
+    checks->stop();
+}
+
 TEST_F(StudentClassBoardTest, TheRankingPageCarriesTheTokenAsOneQueryItem)
 {
     joinClass(QStringLiteral("student"), 2, "smallClass");
