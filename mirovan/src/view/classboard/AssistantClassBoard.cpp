@@ -126,12 +126,7 @@ void AssistantClassBoard::postStreamChanged(PlayerEntry *entry)
 {
     if (!entry)
         return;
-    const bool clearsCore = boardcontext::classMode() != 3 && entry->playMode == 3 && entry->player &&
-                            coreVideoHolder()->videoSource() == entry->player;
     StudentClassBoard::postStreamChanged(entry);
-    // A stream the primary view showed goes to sound only: the view is empty again.
-    if (clearsCore)
-        showWelcomeMask();
     // A share moved onto the primary view runs as one added there, until its stream goes.
     if (boardcontext::classMode() != 3 && entry->playMode == 1 && (entry->streamType & StreamTypeImage) &&
         classController())
@@ -325,19 +320,4 @@ void AssistantClassBoard::timerEvent(QTimerEvent *event)
         return;
     }
     StudentClassBoard::timerEvent(event);
-}
-
-void AssistantClassBoard::onEnableStreamTalk(bool enable)
-{
-    qDebug() << "AssistantClassBoard::onEnableStreamTalk:" << enable;
-}
-
-void AssistantClassBoard::pendingStreamTalkTimeout(QString userId)
-{
-    qDebug().noquote() << "AssistantClassBoard::pendingStreamTalkTimeout:" + userId;
-}
-
-void AssistantClassBoard::onCoreVideoCleared()
-{
-    qDebug() << "AssistantClassBoard::onCoreVideoCleared";
 }

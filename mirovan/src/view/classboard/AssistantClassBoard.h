@@ -35,8 +35,6 @@ private slots:
     void showRemoteDeviceTest();
 
 protected slots:
-    void onEnableStreamTalk(bool enable) override;
-    void pendingStreamTalkTimeout(QString userId) override;
     User *userJoined(QString info) override;
     QString userLeft(QString info) override;
     void streamContextInitialized() override;
@@ -48,7 +46,6 @@ protected slots:
 
 protected:
     void timerEvent(QTimerEvent *event) override;
-    void onCoreVideoCleared() override;
     // Every seat asks the teacher where it goes, on stage or not.
     bool followsSeatGeometry(const QString &) const override { return true; }
 

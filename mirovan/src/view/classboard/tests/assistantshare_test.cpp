@@ -63,6 +63,8 @@ TEST_F(StudentClassBoardTest, TheAssistantKnowsTheTeachersShareWhileItsStreamIsS
                                               Q_ARG(QString, screenStreamMessage("removeStream", 1))));
         EXPECT_FALSE(sharing());
         EXPECT_FALSE(b->coreVideoHasSource());
+        // The emptied primary view says welcome, as the student's does.
+        EXPECT_EQ(b->currentMaskKey(), "welcomeToClassRoom");
         stopClient();
         fresh();
     }

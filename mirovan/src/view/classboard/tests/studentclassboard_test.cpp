@@ -308,19 +308,25 @@ TEST_F(StudentClassBoardTest, AWithdrawnInvitationClosesThePromptWithoutARefusal
 
 TEST_F(StudentClassBoardTest, TheTeachersTalkSwitchIsKeptAndAnnouncedOncePerMessage)
 {
-    joinClass(QStringLiteral("student"), 2, "largeClass");
-    StreamSession *session = StreamSession::instance();
-    ASSERT_NE(session, nullptr);
-    ClassController *controller = context()->getClassController();
-    QSignalSpy announced(NotificationCenter::instance(), &NotificationCenter::signal_enableStreamTalk);
-    int messages = 0;
-    for (const bool enabled : {true, true, false}) {
-        SCOPED_TRACE(enabled);
-        emit session->signal_enableTalk(enabled);
-        ++messages;
-        EXPECT_EQ(controller->isStreamTalkEnabled(), enabled);
-        ASSERT_EQ(announced.count(), messages);
-        EXPECT_EQ(announced.last().at(0).toBool(), enabled);
+    // The assistant's board follows the switch as the student's does.
+    for (const char *role : {"student", "assistant"}) {
+        SCOPED_TRACE(role);
+        joinClass(QString::fromLatin1(role), 2, "largeClass");
+        StreamSession *session = StreamSession::instance();
+        ASSERT_NE(session, nullptr);
+        ClassController *controller = context()->getClassController();
+        QSignalSpy announced(NotificationCenter::instance(), &NotificationCenter::signal_enableStreamTalk);
+        int messages = 0;
+        for (const bool enabled : {true, true, false}) {
+            SCOPED_TRACE(enabled);
+            emit session->signal_enableTalk(enabled);
+            ++messages;
+            EXPECT_EQ(controller->isStreamTalkEnabled(), enabled);
+            ASSERT_EQ(announced.count(), messages);
+            EXPECT_EQ(announced.last().at(0).toBool(), enabled);
+        }
+        stopClient();
+        fresh();
     }
 }
 
