@@ -11,6 +11,7 @@
 #include "model/SmallClassGroupManager.h"
 #include "model/UserManager.h"
 #include "tests/LogCapture.h"
+#include "mirovan/ReportBeacons.h"
 #include "model/UserState.h"
 #include "view/classboard/AssistantClassBoard.h"
 #include "view/classboard/StudentClassBoard.h"
@@ -889,6 +890,54 @@ TEST_F(StudentClassBoardTest, ALargeClassLinkUpPublishesTheOwnStreamAndItsEndGoe
     EXPECT_TRUE(log.contains("-- no capturer or cannot capture"));
     EXPECT_FALSE(b->isLinkedUp());
     EXPECT_EQ(sentStreamApis("addStream"), 2);
+}
+
+TEST_F(StudentClassBoardTest, TheStudentsAnswerToTheInvitationIsReportedAndOnlyAnAgreementLinksUp)
+{
+    joinClass(QStringLiteral("student"), 2, "largeClass", {{"needLianMai", 1}});
+    if (context()->getClassMode() != 3 || !context()->getCurrentClass()->needLianMai())
+        GTEST_SKIP() << "not a link-up large class here";
+    StudentClassBoard *b = board();
+    memberSignal("userJoined", memberMessage("join", "t1", "teacher"));
+    ASSERT_TRUE(KmStreamContext::initializeAsRtmpContext());
+    const QString teacherStream = QString::fromUtf8(
+        QJsonDocument(QJsonObject{{"api", "addStream"},      {"roomId", "c1"},        {"actorId", "t1"},
+                                  {"actorName", "t1"},       {"actorType", "teacher"}, {"streamUrl", "http://cdn.example/live/t1"},
+                                  {"streamType", 3},         {"playMode", 1},          {"teacherStreamUrl", "app1_c1_t1_1"},
+                                  {"streamService", "rtc"}})
+            .toJson(QJsonDocument::Compact));
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "streamAdded", Qt::DirectConnection, Q_ARG(QString, teacherStream)));
+    ASSERT_TRUE(qortest::waitUntil([&] { return b->isCaptureStarted(); }));
+    DeviceController *devices = context()->getClassController()->getDeviceController();
+    devices->refreshDevices();
+    ASSERT_FALSE(devices->microphoneIds().isEmpty());
+    devices->setCurrentMicrophone(devices->microphoneIds().first());
+    // One refusal only: the report filter drops a second one sent soon after.
+    ReportBeacons beacons;
+    const struct
+    {
+        const char *what;
+        const char *seconds;
+        bool answers;
+        bool agrees;
+        const char *button;
+    } cases[] = {{"left to run out", "1", false, false, "auto_refuse"}, {"agreed", "10", true, true, "agree"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        beacons.clear();
+        context()->setConfigValue(QStringLiteral("lianMaiPromptTime"), QString::fromLatin1(c.seconds));
+        answerer->confirm = c.agrees;
+        if (!c.answers)
+            answerer->custom = [&](QWidget *dialog) { return dialog == b->streamTalkPrompt(); };
+        b->userAuthorizedStream(QStringLiteral("u1"), StreamTypeVideoAudio, true);
+        answerer->custom = nullptr;
+        EXPECT_EQ(b->isLinkedUp(), c.agrees);
+        EXPECT_TRUE(qortest::waitUntil([&] { return !beacons.with("subopt", "stu_answer").isEmpty(); }));
+        const QList<qortest::Beacon> answers = beacons.with("subopt", "stu_answer");
+        ASSERT_EQ(answers.size(), 1);
+        EXPECT_EQ(answers.first().value("btn_name"), c.button);
+    }
+    answerer->confirm = true;
 }
 
 // The audience tests its camera in the settings dialog, which ends the capture again; a linked-up
