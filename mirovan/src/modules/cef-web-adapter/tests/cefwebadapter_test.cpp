@@ -448,6 +448,111 @@ TEST_F(WebAdapterTest, NotificationsCarryIdsAsJsonValues)
     EXPECT_EQ(log[3].toObject()["body"].toObject()["reasontext"], "50%0 and %1 done");
 }
 
+// The page's answers to start and end requests, read by their status and by data given as an
+// object, as JSON text or as anything else. Each answer is followed by an end answer for the
+// lesson "marker", which tells that the answer before it has been handled.
+TEST_F(WebAdapterTest, StartAndEndAnswersAreReadByTheirStatusAndData)
+{
+    signIn(QStringLiteral("teacher"), QStringLiteral("7"));
+    const QDateTime localStart = QDateTime::fromString(QStringLiteral("2027-01-03 10:00:00"),
+                                                       QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const QString ninetyLater = QString::number(localStart.addSecs(90).toSecsSinceEpoch());
+    struct Case
+    {
+        const char *name;
+        int classStatus;
+        QString params;
+        QVariantList start; // empty: no start response
+        QVariantList end;   // empty: no end response
+        bool statusUpdated;
+        const char *warning;
+        int elapsed;
+    };
+    const Case cases[] = {
+        {"numeric status and whole seconds", 1,
+         R"({"notify":"startClass","body":{"status":1,"data":{"lesson":"L1","actual_time":"1700000000","server_time":"1700000060"}}})",
+         {"L1", true, ""}, {}, false, nullptr, 60},
+        {"local start time in JSON text data, class already running", 2,
+         QStringLiteral(R"({"notify":"startClass","body":{"status":"1","data":"{\"lesson\":\"L2\",\"actual_time\":\"2027-01-03 10:00:00\",\"server_time\":\"%1\"}"}})")
+             .arg(ninetyLater),
+         {}, {}, true, nullptr, 90},
+        {"refused start", 1, R"({"notify":"startClass","body":{"status":"0","data":{"lesson":"L3","msg":"busy"}}})",
+         {"L3", false, "busy"}, {}, false, nullptr, 0},
+        {"start data of another kind", 1, R"({"notify":"startClass","body":{"status":"2","data":5}})",
+         {"", false, ""}, {}, false, "commonNotifyCallback-startClass-error data format", 0},
+        {"end in JSON text data", 2, R"({"notify":"endClass","body":{"status":"1","data":"{\"lesson\":\"L5\"}"}})",
+         {}, {"L5", true, ""}, false, nullptr, 0},
+        {"refused end", 2, R"({"notify":"endClass","body":{"status":0,"data":{"lesson":"L6","msg":"no"}}})",
+         {}, {"L6", false, "no"}, false, nullptr, 0},
+        {"end data of another kind", 2, R"({"notify":"endClass","body":{"status":"1","data":5}})",
+         {}, {}, false, "end _class - unrecongnized format: ", 0},
+        {"another notification", 2, R"({"notify":"pause","body":{"status":"1","data":{"lesson":"L8"}}})",
+         {}, {}, false, nullptr, 0},
+    };
+    const QString marker = QStringLiteral(R"({"notify":"endClass","body":{"status":"1","data":{"lesson":"marker"}}})");
+    NotificationCenter *center = NotificationCenter::instance();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        enterClass({{"id", "77"}, {"title", "t"}, {"status", c.classStatus}, {"institutionId", 5}});
+        QSignalSpy started(center, &NotificationCenter::signal_lightweight_startClassResponse);
+        QSignalSpy ended(center, &NotificationCenter::sinnal_lightweight_endClassResponse);
+        QSignalSpy updated(center, &NotificationCenter::signal_classStatusUpdated);
+        LogCapture log;
+        adapter->commonNotifyCallback(QStringLiteral("a"), c.params);
+        adapter->commonNotifyCallback(QStringLiteral("m"), marker);
+        ASSERT_TRUE(qortest::waitUntil([&] { return !ended.isEmpty() && ended.last().first() == "marker"; }));
+        ended.removeLast();
+        EXPECT_EQ(started.isEmpty() ? QVariantList() : started.first(), c.start);
+        EXPECT_EQ(started.size(), c.start.isEmpty() ? 0 : 1);
+        EXPECT_EQ(ended.isEmpty() ? QVariantList() : ended.first(), c.end);
+        EXPECT_EQ(ended.size(), c.end.isEmpty() ? 0 : 1);
+        EXPECT_EQ(updated.size(), c.statusUpdated ? 1 : 0);
+        if (c.warning)
+            EXPECT_TRUE(log.contains(QString::fromLatin1(c.warning)));
+        EXPECT_EQ(context()->getCurrentClass()->getElapsedSeconds(), c.elapsed);
+    }
+
+    // An answer after the class was left is dropped.
+    context()->clearCurentClass();
+    LogCapture log;
+    QSignalSpy started(center, &NotificationCenter::signal_lightweight_startClassResponse);
+    adapter->commonNotifyCallback(QStringLiteral("a"), QString::fromLatin1(R"({"notify":"startClass","body":{"status":"0","data":{"lesson":"L"}}})"));
+    ASSERT_TRUE(qortest::waitUntil([&] { return log.contains(QStringLiteral("got a js requst after leaving room.")); }));
+    EXPECT_TRUE(started.isEmpty());
+}
+
+// Requests that reach no page: a start request while the page has named no function and the
+// client was not opened from the web is lost; an end request of a student and the entry into an
+// experience lesson send nothing; an empty help reason goes as the text "none".
+TEST_F(WebAdapterTest, RequestsThatFindNoReceiverOrDoNotApplyAreNotSent)
+{
+    signIn(QStringLiteral("student"), QStringLiteral("8"));
+    enterClass({{"id", "77"}, {"title", "t"}, {"status", 1}, {"institutionId", 5}});
+    ASSERT_TRUE(loadAndWait(view, pages->url("/start/index.html")));
+    LogCapture log;
+    emit NotificationCenter::instance()->signal_startClassReq(context()->getCurrentClass());
+    ASSERT_TRUE(qortest::waitUntil([&] { return log.contains(QStringLiteral("ClientWebAdapter::requestStartClass:callback is null")); }));
+    EXPECT_TRUE(adapter->cachedCommands().isEmpty());
+
+    view->executeJavaScript(QStringLiteral("ready();"));
+    ASSERT_TRUE(qortest::waitUntil([&] { return adapter->pageCallback() == QLatin1String("onNotify"); }));
+    emit NotificationCenter::instance()->signal_endClassReq(context()->getCurrentClass());
+    // A help request queued behind the end request is the marker that the end request has run.
+    QMetaObject::invokeMethod(adapter, [] { emit NotificationCenter::instance()->signal_CallHelpReq(2, QString()); },
+                              Qt::QueuedConnection);
+    ASSERT_TRUE(waitForLog(view, 1));
+    enterClass({{"id", "78"}, {"title", "t"}, {"status", 1}, {"lessonType", 2}});
+    emit NotificationCenter::instance()->signal_enterClassRoomReq(QStringLiteral("78"), QStringLiteral("8"));
+    emit NotificationCenter::instance()->signal_CallHelpReq(3, QStringLiteral("x"));
+    ASSERT_TRUE(waitForLog(view, 2));
+    const QJsonArray sent = pageLog(view);
+    ASSERT_EQ(sent.size(), 2) << QJsonDocument(sent).toJson().toStdString();
+    EXPECT_EQ(sent[1].toObject()["notify"], "callhelp");
+    EXPECT_EQ(sent[0].toObject()["notify"], "callhelp");
+    EXPECT_EQ(sent[0].toObject()["body"].toObject()["reasontext"], "none");
+    EXPECT_EQ(sent[0].toObject()["body"].toObject()["reasoncode"], 2);
+}
+
 TEST_F(WebAdapterTest, OpenUrlByExternalTakesOnlyWebAddresses)
 {
     // Refused schemes never reach the desktop; web addresses are handed on.
