@@ -134,6 +134,11 @@ bool FloatPreviewFrame::isBackTarget(const QWidget *target)
 void FloatPreviewFrame::attachPreview(PreviewVideoHolder *holder)
 {
     qDebug() << "FloatPreviewFrame::attachPreview";
+    // Without a source seat there is nothing to copy: the window stays empty instead of failing.
+    if (!holder) {
+        qWarning() << "FloatPreviewFrame::attachPreview: no holder";
+        return;
+    }
     setTopLevelWindow(true, false);
     if (MainWindow *mainWindow = MainWindow::instance()) {
         if (mainWindow->isMinimized())
@@ -180,7 +185,7 @@ void FloatPreviewFrame::attachPreview(PreviewVideoHolder *holder)
     outer->setSpacing(0);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(content);
-    m_previewFrame->applyAuthorizeStyle(holder ? holder->authorizeState() : 0);
+    m_previewFrame->applyAuthorizeStyle(holder->authorizeState());
     adjustSize();
     if (auto *bar = qobject_cast<PreviewControlBar *>(m_controlBar)) {
         bar->show();
@@ -209,8 +214,6 @@ void FloatPreviewFrame::attachPreview(PreviewVideoHolder *holder)
 
 void FloatPreviewFrame::createPreviewHolder(PreviewVideoHolder *holder)
 {
-    if (!holder)
-        return;
     m_previewHolder = std::make_shared<PreviewVideoHolder>(holder->user(), holder->sourceType(), holder->videoSource(),
                                                            m_previewFrame, holder->streamTypes(), false);
     m_previewHolder->setAuthorizeState(holder->authorizeState());

@@ -470,6 +470,21 @@ TEST_F(FloatSeatTest, AStudentsWindowTakesNoMouseAndNoHandle)
     EXPECT_EQ(window->dropTarget(), stage.get());
 }
 
+TEST_F(FloatSeatTest, AWindowGivenNoSeatStaysEmptyAndHidden)
+{
+    windows.push_back(std::make_unique<FloatPreviewFrame>(nullptr, QList<QWidget *>{stage.get()}));
+    FloatPreviewFrame *window = windows.back().get();
+    window->setGeometry(10, 10, 240, 180);
+    window->attachPreview(nullptr);
+    EXPECT_EQ(window->previewHolder(), nullptr);
+    EXPECT_EQ(window->videoFrame(), nullptr);
+    EXPECT_EQ(window->seatWidget(), nullptr);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(window->isMouseGrabbed());
+    window->resize(250, 200);
+    EXPECT_EQ(window->size(), QSize(250, 200));
+}
+
 TEST_F(FloatSeatTest, TheEditionWindowCarriesTheReducedBarOfTheClassAndAnnouncesHover)
 {
     for (const char *category : {"1vsN", "smallClass"}) {
