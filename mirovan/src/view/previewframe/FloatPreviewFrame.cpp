@@ -144,6 +144,7 @@ void FloatPreviewFrame::attachPreview(PreviewVideoHolder *holder)
         if (mainWindow->isMinimized())
             mainWindow->restore();
     }
+    // Every attach lays the seats out again, not only one that had to restore the main window.
     if (classMode() == 4 && !currentIsTeacher())
         relayOutSmallClassSeats();
     m_videoFrame = new QFrame(this);
