@@ -79,9 +79,6 @@ public:
     // A target that sends the seat back: none, the explore column or a seat container.
     static bool isBackTarget(const QWidget *target);
 
-    virtual QWidget *createControlBar(PreviewVideoHolder *holder);
-    virtual QWidget *createStatusBar(PreviewVideoHolder *holder);
-
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 public slots:
@@ -113,6 +110,10 @@ protected slots:
     void mouseMoveEvent(QMouseEvent *event) override;
     virtual void mouseEnter(bool isEnter);
     void adjustSize();
+
+public:
+    virtual QWidget *createControlBar(PreviewVideoHolder *holder);
+    virtual QWidget *createStatusBar(PreviewVideoHolder *holder);
 
 protected:
     bool event(QEvent *event) override;

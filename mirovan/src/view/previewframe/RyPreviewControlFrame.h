@@ -20,15 +20,17 @@ public:
     virtual void setupUi();
     virtual void reset();
     virtual void setAttachEnabled(bool enabled);
+
+public slots:
+    void onAttacherRepositioned() { updatePosition(); }
+    virtual void onPreviewFrameResize(QSize) {}
+
+public:
     virtual void updatePosition();
     void detachCurrent();
     PreviewVideoHolder *attachedHolder() const { return holder_.data(); }
     RyPreviewControlBar *controlBar() const { return controlBar_; }
     bool isAttachEnabled() const { return enabled_; }
-
-public slots:
-    void onAttacherRepositioned() { updatePosition(); }
-    virtual void onPreviewFrameResize(QSize) {}
 
 private slots:
     void onControlBarWidthChanged(int width);
