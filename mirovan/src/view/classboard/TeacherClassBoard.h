@@ -135,7 +135,6 @@ public:
     // The window that carries the page control bar of PowerPoint and H5 courseware, over the
     // bottom of the document area; see-through while the gather view is open.
     QWidget *slideControlBarContainer() const;
-    void adjustSlidePageControlBarPos();
 
     // Floating seats, in the order they were floated; one record per user and stream type.
     QList<FloatPreviewRecord> floatPreviewRecords;
@@ -308,7 +307,7 @@ public slots:
     void slot_changePreviewToFloat(const PreviewVideoHolder *holder, QString userId, StreamType streamType);
     void slot_changeFloatToPreview(QString userId, StreamType streamType);
     void slot_floatPreviewGeometryChanged(QString userId, StreamType streamType, QRect geometry);
-    void requestStreamGeometry(QString userId, StreamType streamType, QString streamUrl, QString from);
+    void requestStreamGeometry(QString userId, StreamType streamType, QString streamUrl, QString from = QString());
     void slot_AutoAdjustLayoutStatuChange(bool bisAutoAdjust);
 
     // A student's request for the tools' state; answered to the sender the server names.
@@ -361,6 +360,10 @@ public slots:
     // Hides the audio and video players and tells the students to close theirs; the documents stay open.
     void closeIsolatedDocs();
     void webpptOpenedResult(bool result);
+    // The floating bars over the content, placed again when the content is laid out.
+    void adjustSlidePageControlBarPos();
+    void adjustCenterStartclassBtnSizePos();
+    void adjustallStepDownButtonSizePos();
     void adjustChatBtnPos();
     // Every floating seat back to the strip; the all-step-down button shows while any floats.
     void slot_allStepDown();
@@ -473,8 +476,6 @@ private:
     void openSmallClassOnlineTest();
     // A quiz window over the class, a strip along the board's bottom edge until the page sizes it.
     WebOnlineTestDialog *createQuizDialog();
-    void adjustCenterStartclassBtnSizePos();
-    void adjustallStepDownButtonSizePos();
     void resetDocuments();
     void resetScreenShare();
     void killMixTimer();

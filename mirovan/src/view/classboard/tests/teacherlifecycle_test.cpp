@@ -53,6 +53,50 @@ TEST_F(TeacherLifeCycleTest, ARestoredWindowShowsTheLargeClassesPageBarAgain)
     EXPECT_FALSE(refresh->isHidden());
 }
 
+TEST(TeacherBoardSlots, TheMetaObjectOffersEverySlotAndItsShorterOverloads)
+{
+    // String-based connections and queued invocations find the slots by these signatures.
+    const char *const signatures[] = {
+        "showDeviceTestDialog(bool)",
+        "showDeviceTestDialog()",
+        "help()",
+        "adjustCurrentDocSizePos()",
+        "adjustCenterStartclassBtnSizePos()",
+        "resizeReplayFrame()",
+        "adjustallStepDownButtonSizePos()",
+        "adjustChatBtnPos()",
+        "adjustSlidePageControlBarPos()",
+        "slot_AutoAdjustLayoutStatuChange(bool)",
+        "postExitClassRoom()",
+        "contentFrameResized()",
+        "onInputDeviceChanged()",
+        "onSpeakerDeviceChanged()",
+        "streamContextInitialized()",
+        "joinClassRoom(QString)",
+        "enteredStreamRoom(QString)",
+        "windowStateChanged(Qt::WindowStates)",
+        "restoreChildWindow()",
+        "onTeacherKickOff(QString)",
+        "onNetworkStateChanged(bool)",
+        "openDoc(QString)",
+        "openDoc(QString,QString)",
+        "openNewDoc(QString)",
+        "openNewDoc(QString,QString)",
+        "requestStreamGeometry(QString,StreamType,QString)",
+        "changeCoreVideoToPreview()",
+        "onSetAudioSpeakerCapture(bool)",
+        "onStartClassFailed(const ClassEntry*)",
+        "onEndClassFailed(const ClassEntry*)",
+        "slot_syncNoteBoardMode()",
+        "slot_syncNoteBoardPanel()",
+        "slot_syncNote()",
+    };
+    for (const char *signature : signatures) {
+        SCOPED_TRACE(signature);
+        EXPECT_GE(TeacherClassBoard::staticMetaObject.indexOfSlot(QMetaObject::normalizedSignature(signature)), 0);
+    }
+}
+
 TEST(TeacherReplayGeometry, ARecordedLargeClassReplaysSixteenByNineCentred)
 {
     struct Case
