@@ -50,9 +50,10 @@ void TeacherClassBoard::resizeReplayFrame()
         explore->show();
         if (replay->layout())
             replay->layout()->setContentsMargins(0, 0, column, 0);
-        auto *name = replay->findChild<QLabel *>(QStringLiteral("largeClassTeacherNameLabel"));
+        // Beside the explore frame in its window: the mask window would cover it in the replay's.
+        auto *name = inner->findChild<QLabel *>(QStringLiteral("largeClassTeacherNameLabel"));
         if (!name) {
-            name = new QLabel(replay);
+            name = new QLabel(inner);
             name->setObjectName(QStringLiteral("largeClassTeacherNameLabel"));
             name->setAlignment(Qt::AlignLeft);
             name->setStyleSheet(QStringLiteral("background:transparent; color: white;"));

@@ -134,6 +134,11 @@ TEST_F(TeacherLifeCycleTest, AnEndedRecordedLargeClassReplaysBesideTheTeachersCo
     auto *name = replay->findChild<QLabel *>("largeClassTeacherNameLabel");
     ASSERT_NE(name, nullptr);
     EXPECT_FALSE(name->text().isEmpty());
+    // The name sits in the teacher's column, in the explore frame's window.
+    EXPECT_EQ(name->parentWidget(), inner);
+    const int column = replay->width() - int(replay->width() * 0.75);
+    EXPECT_EQ(name->geometry(),
+              QRect(int(replay->width() * 0.75) + 10, int(column * 0.75) - 30, column - 20, 20));
     EXPECT_TRUE(board()->coreVideoFrame()->isHidden());
 
     // The replay goes at the reset; the page's explore frame does not go with it.
