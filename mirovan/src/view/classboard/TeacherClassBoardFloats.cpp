@@ -91,10 +91,7 @@ void TeacherClassBoard::reportStageChange(const QString &userId, bool onStage)
     if (!user)
         return;
     if (user->isStudent()) {
-        reportKeyTipParams(QStringLiteral("common"), QStringLiteral("60"), QStringLiteral("student_stage_info"),
-                           {{QStringLiteral("guestid"), userId},
-                            {QStringLiteral("stageinfo"), onStage ? QStringLiteral("onstage") : QStringLiteral("offstage")}},
-                           0, QStringLiteral("student_stage_info"));
+        reportStudentStageInfo(userId, onStage);
     } else if (user->isTeacher()) {
         if (onStage) {
             cameraOffCount_ = 0;
