@@ -156,16 +156,8 @@ void TeacherClassBoard::setup()
     ClassBoard::setup();
     createCoursewarePreview();
     applySetupVirovovuMode();
-    registerHandsUpBlink();
-    if (context())
-        recordServerUrl_ = context()->getRuntimeValue(QStringLiteral("recordServerUrl"));
     timer_->setHost(MainWindow::instance() ? MainWindow::instance()->hostWidget() : nullptr, sliderFrame());
     NotificationCenter *hub = NotificationCenter::instance();
-    if (isStandardGroupClass()) {
-        disconnect(hub, &NotificationCenter::signal_massClicked, this, &TeacherClassBoard::slot_openGatherMode);
-        connect(hub, &NotificationCenter::signal_massClicked, this, &TeacherClassBoard::slot_openGatherMode,
-                Qt::QueuedConnection);
-    }
     // The network popup's line choice moves the class to that media service.
     connect(hub, &NotificationCenter::signal_changeStreamService, this, &TeacherClassBoard::onChangeStreamSdk);
     connect(hub, &NotificationCenter::signal_startClassFailed, this, &TeacherClassBoard::onStartClassFailed);
@@ -220,17 +212,23 @@ void TeacherClassBoard::setup()
             Qt::UniqueConnection);
     connect(recorders, &RecordAdapterSignal::signal_recordSeverChanged, this, &TeacherClassBoard::onRecordServerChanged,
             Qt::UniqueConnection);
-    if (isStandardGroupClass()) {
-        connect(hub, &NotificationCenter::signal_changeNoteBoardMode, this, &TeacherClassBoard::slot_changeNoteBoardMode,
-                Qt::UniqueConnection);
-        connect(hub, &NotificationCenter::signal_unreadMsgChanged, this, &TeacherClassBoard::slot_unreadMsgChanged,
-                Qt::UniqueConnection);
-    }
     if (OnlineListCommunicator *members = MsgChannelManager::instance()->getOnlineListCommunicator()) {
         connect(members, &OnlineListCommunicator::signal_StudentEnterRoom, this,
                 &TeacherClassBoard::slotMemberEnterRoom);
         connect(members, &OnlineListCommunicator::signal_StudentOffline, this, &TeacherClassBoard::slotMemberOffline);
     }
+    if (isStandardGroupClass()) {
+        disconnect(hub, &NotificationCenter::signal_massClicked, this, &TeacherClassBoard::slot_openGatherMode);
+        connect(hub, &NotificationCenter::signal_massClicked, this, &TeacherClassBoard::slot_openGatherMode,
+                Qt::QueuedConnection);
+        connect(hub, &NotificationCenter::signal_changeNoteBoardMode, this, &TeacherClassBoard::slot_changeNoteBoardMode,
+                Qt::UniqueConnection);
+        connect(hub, &NotificationCenter::signal_unreadMsgChanged, this, &TeacherClassBoard::slot_unreadMsgChanged,
+                Qt::UniqueConnection);
+    }
+    registerHandsUpBlink();
+    if (context())
+        recordServerUrl_ = context()->getRuntimeValue(QStringLiteral("recordServerUrl"));
 }
 
 QFrame *TeacherClassBoard::createContentFrame()
