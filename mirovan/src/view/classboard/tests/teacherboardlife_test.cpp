@@ -383,3 +383,53 @@ TEST_F(TeacherBoardLifeTest, ALargeClassEndingInTheRoomSaysItsVideoIsBeingFinish
     EXPECT_TRUE(ToastTipManager::instance()->isToastShown(QStringLiteral("loadingStream")));
     EXPECT_FALSE(ToastTipManager::instance()->isToastShown(QStringLiteral("replayvediopreparing")));
 }
+
+namespace {
+
+struct GroupKindCase
+{
+    const char *category;
+    const char *smallClassMode; // null: as the class kind sets it
+    bool standardGroup;
+};
+
+class TeacherBoardGroupKindTest : public TeacherBoardFixture, public ::testing::WithParamInterface<GroupKindCase>
+{
+protected:
+    void SetUp() override
+    {
+        TeacherBoardFixture::SetUp();
+        ToastTipManager::instance()->attach(window(), 20, 0);
+        ToastTipManager::instance()->setReady();
+    }
+};
+
+} // namespace
+
+TEST_P(TeacherBoardGroupKindTest, OnlyAStandardGroupClassHasTheGroupControlsAndTheGatherButton)
+{
+    const GroupKindCase c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(joinClassAs(QStringLiteral("teacher"), 2, c.category, {}, [this, c] {
+        if (c.smallClassMode)
+            context()->setConfigValue(QStringLiteral("smallClassMode"), QString::fromLatin1(c.smallClassMode));
+    }));
+    ASSERT_NE(board(), nullptr);
+    EXPECT_EQ(TeacherClassBoard::isStandardGroupClass(), c.standardGroup);
+    EXPECT_EQ(board()->chatButton() != nullptr, c.standardGroup);
+    EXPECT_EQ(board()->allStepDownButton() != nullptr, c.standardGroup);
+    EXPECT_EQ(board()->tabBar() != nullptr, c.standardGroup);
+
+    // Out of the room the gather button answers with its tip, where the board hears it at all.
+    setInRoom(false);
+    emit NotificationCenter::instance()->signal_massClicked();
+    QCoreApplication::sendPostedEvents(board(), QEvent::MetaCall);
+    EXPECT_EQ(toastShown("netdisconnectcannotgather"), c.standardGroup);
+}
+
+INSTANTIATE_TEST_SUITE_P(ClassKinds, TeacherBoardGroupKindTest,
+                         ::testing::Values(GroupKindCase{"1vsN", nullptr, true},
+                                           GroupKindCase{"smallClass", nullptr, true},
+                                           GroupKindCase{"smallClass", "super", false},
+                                           GroupKindCase{"largeGroupClass", nullptr, false},
+                                           GroupKindCase{"largeClass", nullptr, false},
+                                           GroupKindCase{"1vs1", nullptr, false}));
