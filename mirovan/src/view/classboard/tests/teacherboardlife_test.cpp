@@ -384,6 +384,15 @@ TEST_F(TeacherBoardLifeTest, ALargeClassEndingInTheRoomSaysItsVideoIsBeingFinish
     EXPECT_FALSE(ToastTipManager::instance()->isToastShown(QStringLiteral("replayvediopreparing")));
 }
 
+TEST_F(TeacherBoardLifeTest, ASecondSetUpConnectsNothingMore)
+{
+    joinRunningClass({"s1"});
+    board()->setup();
+    sent.clear();
+    emit NotificationCenter::instance()->signal_AutoAdjustLayoutStatuChange(true);
+    EXPECT_EQ(commands("onlineDoc", QStringLiteral("floatPreviewLayoutMode")).size(), 1);
+}
+
 namespace {
 
 struct GroupKindCase
