@@ -37,6 +37,18 @@ protected:
     {
         return static_cast<ZegoScreenCaptureAdapter *>(StreamContext::createScreenCaptureAdapter());
     }
+    // The camera, or a screen capture with an area to share.
+    CaptureAdapter *capture(bool ofScreen)
+    {
+        if (!ofScreen)
+            return camera();
+        ZegoScreenCaptureAdapter *adapter = screen();
+        _CaptureContent content;
+        content.screenSize = QSize(320, 240);
+        adapter->setCaptureContent(content);
+        adapter->setEncodedResolution(QSize(320, 240));
+        return adapter;
+    }
     static constexpr unsigned kRetryable = ZEGO::BASE::kErrorClassBase + 10 * ZEGO::BASE::kErrorClassSize + 1;
 };
 
@@ -106,13 +118,7 @@ TEST_F(ZegoCaptureTest, PublishingReportsItsStartSuccessErrorAndStopOnce)
         SCOPED_TRACE(c.name);
         ReportContext::instance()->clearClassState();
         ReportBeacons beacons;
-        CaptureAdapter *adapter = c.screen ? screen() : camera();
-        if (c.screen) {
-            _CaptureContent content;
-            content.screenSize = QSize(320, 240);
-            screen()->setCaptureContent(content);
-            adapter->setEncodedResolution(QSize(320, 240));
-        }
+        CaptureAdapter *adapter = capture(c.screen);
         adapter->addPublishStream(c.stream);
         adapter->enableSendStream(true);
         ZEGO::TEST::setPublishResult(0);
@@ -168,13 +174,7 @@ TEST_F(ZegoCaptureTest, DroppingThePublishedStreamReportsItsStopAndTheNextStart)
                 count += beacon.value("stream_id") == stream || beacon.value("extra") == stream ? 1 : 0;
             return count;
         };
-        CaptureAdapter *adapter = c.screen ? screen() : camera();
-        if (c.screen) {
-            _CaptureContent content;
-            content.screenSize = QSize(320, 240);
-            screen()->setCaptureContent(content);
-            adapter->setEncodedResolution(QSize(320, 240));
-        }
+        CaptureAdapter *adapter = capture(c.screen);
         adapter->addPublishStream(stream);
         adapter->enableSendStream(true);
         adapter->start();
