@@ -8,9 +8,12 @@
 #include "model/serialization/serializationCenter.h"
 #include "modules/cef-web-adapter/CefKVRDocJSSDK.h"
 #include "modules/cef-web-adapter/CefWebPPTAdapterAsync.h"
+#include "modules/cef-web-adapter/WebSlideHost.h"
 #include "modules/cef-web-adapter/WebSlideJsApi.h"
 #include "modules/cef-web-view/CefWebViewOsr.h"
 #include "modules/cef-web-view/tests/BrowserFixture.h"
+#include "utils/uisettings/UISettings.h"
+#include "utils/viewutility/WindowHost.h"
 
 #include "report-sink/ReportSink.h"
 
@@ -81,7 +84,8 @@ TEST_F(H5AdapterTest, ASlideApiPageOpensWithItsSourceTypeAndPageCount)
         const char *subType;
         int syncDocType;
     };
-    const Case cases[] = {{"pdf", "pdf", 2}, {"word", "word", 12}, {"docqs", "docqs", 14}, {"", "icourse", 11}};
+    const Case cases[] = {{"pdf", "pdf", 2}, {"word", "word", 12}, {"docqs", "docqs", 14}, {"", "icourse", 11},
+                          {"PDF", "PDF", 5}};
     signIn("student", "s1");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.slideType);
@@ -375,6 +379,55 @@ TEST_F(H5AdapterTest, LoadErrorsGiveATipOnlyForTheThreeLoadErrors)
         ASSERT_TRUE(waitCompleted());
         EXPECT_EQ(atOpen, c.loadendsBeforeOpen);
     }
+}
+
+TEST_F(H5AdapterTest, ALoadErrorTipOfAHiddenPageWaitsForTheNextShowAndShowsOnce)
+{
+    // A client with a class board that records its toasts.
+    struct Hosts : WebSlideHost, WindowHost
+    {
+        WebSlideHost *previousSlideHost = &webSlideHost();
+        WindowHost *previousWindowHost = &windowHost();
+        QStringList toasts;
+        Hosts()
+        {
+            setWebSlideHost(this);
+            setWindowHost(this);
+        }
+        ~Hosts() override
+        {
+            setWebSlideHost(previousSlideHost);
+            setWindowHost(previousWindowHost);
+        }
+        bool hasClassBoard() const override { return true; }
+        int showToast(EToastTipType, const QString &text, int) override
+        {
+            toasts << text;
+            return toasts.size();
+        }
+    } hosts;
+    UISettings *ui = UISettings::instance();
+    ui->setLanguage(QStringLiteral("en"));
+    ui->loadStrings(QStringLiteral(":/json/scripts/string-en.json"), QStringLiteral("en"));
+    const QString tip = ui->getString(QStringLiteral("pptBufferingStateError"));
+    ASSERT_FALSE(tip.isEmpty());
+    signIn("student", "s1");
+    open(QStringLiteral("/h5/slideapi.html?slideType=web&error=BUFFERING_LOAD_ERROR"));
+    adapter->hide();
+    QSignalSpy loadends(adapter.get(), &SlideAdapter::signal_loadend);
+    int atOpen = -1;
+    QObject::connect(adapter.get(), &SlideAdapter::signal_slideOpened, adapter.get(), [&](bool ok) {
+        if (ok && atOpen < 0)
+            atOpen = loadends.size();
+    });
+    ASSERT_TRUE(waitCompleted());
+    EXPECT_EQ(atOpen, 0);
+    EXPECT_TRUE(hosts.toasts.isEmpty());
+    adapter->show();
+    EXPECT_EQ(hosts.toasts, QStringList {tip});
+    adapter->hide();
+    adapter->show();
+    EXPECT_EQ(hosts.toasts, QStringList {tip});
 }
 
 TEST_F(H5AdapterTest, AReadyPdfPageIsAnnouncedOnceItHasPages)
