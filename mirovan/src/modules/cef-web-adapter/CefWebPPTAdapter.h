@@ -50,6 +50,7 @@ public:
     int getScrollOffset() const;
     int getDocType() const { return 5; }
     int getSyncDocType() const;
+    // Not virtual: no page kind answers these two differently.
     int getViewHeight() const;
     bool isPageLoaded() const { return loaded_; }
     QString subType() const { return sub_type_; }
