@@ -294,8 +294,9 @@ TEST_F(WebAdapterTest, TheStartPageLogsInAndJoinsAClass)
     view->executeJavaScript(QStringLiteral("join({id: '88', title: 'Maths', status: 1, institutionId: 9});"
                                            "join({id: '89', title: 'again', status: 1});"));
     ASSERT_TRUE(joined.wait(10000));
-    // Each request is told as asked for, whatever becomes of it.
-    EXPECT_EQ(asked.count(), 2);
+    // Each request is told as asked for, whatever becomes of it; the second one's bridge call may
+    // still be on its way.
+    EXPECT_TRUE(qortest::waitUntil([&] { return asked.count() == 2; }));
     EXPECT_EQ(store->recoverMode(), 0);
     store->setRecoverMode(recoverMode);
     ASSERT_NE(context()->getCurrentClass(), nullptr);
