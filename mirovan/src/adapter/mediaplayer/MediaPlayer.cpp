@@ -69,8 +69,8 @@ MediaPlayer *MediaPlayer::createPlayer(const QString &kind)
             vlc = new VLCMediaPlayer();
         if (vlc && vlc->isValid())
             return vlc;
-        delete vlc;
         qDebug() << "error:MediaPlayer::createPlayer:create VLC player failed";
+        delete vlc;
     }
     if (MediaPlayer *qt = made(QStringLiteral("Qt")))
         return qt;

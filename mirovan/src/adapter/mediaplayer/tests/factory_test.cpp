@@ -74,6 +74,12 @@ TEST_F(PlayerFactory, TheLastExplicitKindIsRememberedEvenWhenQtStandsIn)
         EXPECT_EQ(player->playerType(), "Qt") << c.kind.toStdString();
         EXPECT_EQ(remembered(), c.remembered);
         EXPECT_EQ(log.contains("error:MediaPlayer::createPlayer:create VLC player failed"), c.kind == "VLC");
+        if (c.kind == "VLC") {
+            // The failure is told before the failed engine goes, which logs its own teardown.
+            const QString text = log.text();
+            EXPECT_LT(text.indexOf("create VLC player failed"), text.indexOf("VLCMediaPlayer::destroyTimers()"))
+                << text.toStdString();
+        }
     }
     // An empty kind now takes the remembered word.
     create("");
