@@ -140,6 +140,8 @@ void DiceDialogManager::sendCommand(const QString &cmd, int number)
         command = QStringLiteral("{\"cmd\": \"%1\",\"userid\":\"%2\",\"roomid\":\"%3\"}")
                       .arg(cmd, escapeJsonString(user->getId()), escapeJsonString(entry->getClassUniqueId()));
     }
+    // The classroom session's room-wide send: it drops the command outside a joined, started session
+    // or in an experience lesson, and caches it while the channel is logged out.
     session->sendStreamMessage(buildApiCommandJson(QStringLiteral("dice"), command, QStringLiteral("1.0")), QString(),
                                false);
 }
