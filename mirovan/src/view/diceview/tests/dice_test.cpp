@@ -79,6 +79,13 @@ TEST_F(DiceTest, TheTeacherOpensRollsAndClosesTheDice)
     EXPECT_GE(number, 1);
     EXPECT_LE(number, 6);
     EXPECT_EQ(dialog->number(), number);
+    // A click while the die spins draws nothing new: the same number goes out again.
+    ASSERT_TRUE(qortest::waitUntil([&] { return diceState(dialog).value("running").toBool(); }, 10000));
+    dialog->webView()->executeJavaScript("document.getElementById('cube').click()");
+    ASSERT_TRUE(waitForSent("dice", 3));
+    EXPECT_EQ(sentOf("dice").last().value("command").toObject(),
+              (QJsonObject {{"cmd", "start"}, {"number", number}, {"userid", "t1"}, {"roomid", room()}}));
+    EXPECT_EQ(dialog->number(), number);
     ASSERT_TRUE(qortest::waitUntil([&] { return diceState(dialog).value("landed").toInt() >= 1; }, 10000));
     EXPECT_EQ(diceState(dialog).value("face"), number);
 
