@@ -158,6 +158,8 @@ QVariant WebAiAdapter::eval(const QString &script)
 
 QString WebAiAdapter::evalParameters(const QString &word)
 {
+    // Escaped: a quote in the courseware's word would otherwise leave the parameters no JSON and
+    // fail the reading, or let the word set other parameters.
     return QStringLiteral("{\"Cloud\":false, \"Eval\":true, \"EvalType\":1, \"RefText\":\"") + escapeJsonString(word) +
            QStringLiteral("\"}");
 }
