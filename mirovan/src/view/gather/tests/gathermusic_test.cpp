@@ -85,6 +85,32 @@ TEST_F(GatherMusicTest, StudentsFollowTheTeacherAndCannotDriveTheMusic)
         << "the music loops";
 }
 
+TEST_F(GatherMusicTest, AskingForTheStateAlreadyReachedKeepsIt)
+{
+    // A song chosen while paused stays paused for everybody.
+    joinAs("teacher", "t1");
+    GatherMusicPlayer teacher(nullptr, &gather);
+    teacher.play(kSong);
+    teacher.pausePlay(false);
+    teacher.pausePlay(true);
+    teacher.play(kOther);
+    EXPECT_NE(fake(teacher)->state(), QMediaPlayer::PlayingState);
+    EXPECT_EQ(teacher.pauseFlag(), 1);
+    ASSERT_FALSE(commands("gatherMode").isEmpty());
+    EXPECT_EQ(commands("gatherMode").last().value("url").toString(), kOther);
+    EXPECT_EQ(commands("gatherMode").last().value("ispause").toInt(), 1);
+
+    // A student told to play while playing does nothing more.
+    joinAs("student", "s1");
+    GatherMusicPlayer student(nullptr, &gather);
+    student.slot_recvOpenMp3(kSong, 0);
+    ASSERT_EQ(fake(student)->state(), QMediaPlayer::PlayingState);
+    const int plays = int(fake(student)->calls.count("play"));
+    student.slot_recvPauseMp3(false);
+    EXPECT_EQ(int(fake(student)->calls.count("play")), plays);
+    EXPECT_EQ(student.pauseFlag(), 0);
+}
+
 TEST_F(GatherMusicTest, AFailingSongIsReopenedAtMostThreeTimes)
 {
     joinAs("student", "s1");
