@@ -9,6 +9,7 @@
 #include "report/ClickEvents.h"
 #include "report/ReportFunctions.h"
 #include "report/SensorsReportManager.h"
+#include "view/exploreframe/FloatExploreFrame.h"
 #include "view/gather/GatherCloudParam.h"
 #include "view/gather/GatherHost.h"
 #include "view/gather/GatherImSession.h"
@@ -291,8 +292,12 @@ void setSeenAndTouchable(QWidget *explore, bool on)
 
 void GatherManager::hideClassViews()
 {
-    if (QWidget *explore = host_->floatExploreFrame())
+    if (QWidget *explore = host_->floatExploreFrame()) {
         setSeenAndTouchable(explore, false);
+        // Its student group and chat windows are windows of their own: the bar's opacity misses them.
+        if (auto *bar = qobject_cast<FloatExploreFrame *>(explore))
+            bar->fadeOutWindows();
+    }
     if (ActorsPreviewFrame *container = host_->seatContainer())
         container->tempHideSeatsOnGatherOpen();
     if (QWidget *layer = host_->transparentLayer())
@@ -304,8 +309,11 @@ void GatherManager::restoreClassViews()
 {
     if (!host_)
         return;
-    if (QWidget *explore = host_->floatExploreFrame())
+    if (QWidget *explore = host_->floatExploreFrame()) {
         setSeenAndTouchable(explore, true);
+        if (auto *bar = qobject_cast<FloatExploreFrame *>(explore))
+            bar->fadeInWindows();
+    }
     if (ActorsPreviewFrame *container = host_->seatContainer())
         container->recoverSeatsOnGatherStop();
     if (QWidget *layer = host_->transparentLayer())

@@ -314,6 +314,26 @@ TEST_F(GatherManagerTest, TheUnseenToolBarTakesNoClicksWhileGathered)
     EXPECT_FALSE(host.explore->windowHandle()->flags() & Qt::WindowTransparentForInput);
 }
 
+// The tool bar's own windows (the student group window) are faded with it while gathered.
+TEST_F(GatherManagerTest, TheToolBarsStudentGroupWindowIsFadedWhileGathered)
+{
+    classWith("teacher", "t1", {"s1"});
+    auto *bar = new FloatExploreFrame(mainWindow.get());
+    host.explore = bar;
+    auto *groups = new QWidget(bar, Qt::Tool);
+    groups->setObjectName(QStringLiteral("studentGroupDialog"));
+    groups->show();
+    manager->open();
+    ASSERT_NE(manager->gatherView(), nullptr);
+    EXPECT_EQ(bar->windowOpacity(), 0.0);
+    EXPECT_EQ(groups->windowOpacity(), 0.0);
+    QSignalSpy closed(manager.get(), &GatherManager::signal_gatherClose);
+    manager->gatherView()->closeButton()->click();
+    ASSERT_TRUE(qortest::waitUntil([&] { return closed.count() == 1; }, 20000));
+    EXPECT_EQ(bar->windowOpacity(), 1.0);
+    EXPECT_EQ(groups->windowOpacity(), 1.0);
+}
+
 TEST_F(GatherManagerTest, LateJoinersAreBroughtInAndKeepTheirSeat)
 {
     classWith("teacher", "t1", {"s1"});
