@@ -83,6 +83,7 @@ GatherManager::~GatherManager()
     DefaultImSession *im = DefaultImSession::instance();
     if (registered_ && im)
         im->unregisterToolSession(session_);
+    // An open view belongs to the main window: it must not stay over the board without its manager.
     if (mGatherView)
         mGatherView->deleteLater();
     delete session_.data();
