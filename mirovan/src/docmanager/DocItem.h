@@ -47,11 +47,11 @@ public:
 
     // "openDoc" to one participant, or to everyone when receiverId is empty. Media items whose
     // address is several ";"-joined addresses announce the first with the rest as backups.
-    void notifyOpened(const QString &receiverId);
-    // aspects: "control", "geometry" or both ("control|geometry" when empty).
-    void synchronize(const QString &aspects, const QString &receiverId);
+    virtual void notifyOpened(const QString &receiverId);
+    virtual void synchronizeGeometry(const QString &receiverId);
     virtual void synchronizeControl(const QString &receiverId);
-    void synchronizeGeometry(const QString &receiverId);
+    // aspects: "control", "geometry" or both ("control|geometry" when empty).
+    virtual void synchronize(const QString &aspects, const QString &receiverId);
 
 signals:
     void signal_fileNameChanged(QString title);

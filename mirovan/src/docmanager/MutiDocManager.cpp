@@ -435,6 +435,7 @@ void MutiDocManager::closeDoc(const QString &address)
         if (DocItem *item = container->item()) {
             serializationCenter *store = serializationCenter::instance();
             const QString title = container->type() == DocType::Whiteboard ? QString() : item->title();
+            // Snapshots are kept under the class, not the user, as updateThumbnail stores them.
             store->removeDoc(title, address, store->classId(), store->institutionId());
         }
         removeFromLists(address);
@@ -552,6 +553,7 @@ void MutiDocManager::restore()
         DocContainer *container = getOrCreateDocContainer(node.url, int(node.type), node.data);
         if (!container)
             continue;
+        // Read under the class, where updateThumbnail stores the picture.
         const QByteArray raw = store->getDocSnapShot(node.name, node.url, store->classId(), store->institutionId());
         if (!raw.isEmpty()) {
             QDataStream in(raw);
