@@ -30,6 +30,7 @@ void StudentResponderController::processResponderCmd(const QString &command, con
         qDebug() << "StudentResponderController::processResponderCmd:user is null,just return";
         return;
     }
+    // Only the class staff runs a question: a classmate's forged "start" or "result" is refused.
     if (!UserManager::instance()->isTeacherOrAssistant(senderId)) {
         qWarning().noquote() << "StudentResponderController::processResponderCmd: not from the teacher, dropped: sender=" +
                                     senderId;
@@ -37,6 +38,7 @@ void StudentResponderController::processResponderCmd(const QString &command, con
     }
     Json json(command);
     const QString cmd = json.getString(QStringLiteral("cmd"));
+    // A body without a command is dropped before any overlay is made for it.
     if (cmd.isEmpty()) {
         qWarning().noquote() << "StudentResponderController::processResponderCmd: malformed, dropped:" + loggedMessage(command);
         return;

@@ -157,6 +157,41 @@ TEST_F(ResponderTest, TheStudentCountsDownAnswersTheTeacherAndSeesTheResult)
     EXPECT_TRUE(log.contains("Congratulations on your success"));
 }
 
+TEST_F(ResponderTest, AResultTellsTheStudentWhoWonAndClosesTheOverlay)
+{
+    joinAs("student", "s1");
+    const struct
+    {
+        const char *id;
+        const char *winnerId;
+        const char *winnerName;
+        const char *toast; // null: no toast at all
+    } cases[] = {
+        {"4", "", "", "Nobody answers."},
+        {"4", "s1", "Me", "Congratulations on your success"},
+        {"4", "s2", "Bob", "Bob answered successfully!"},
+        {"5", "s2", "Bob", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.id) + "/" + c.winnerId);
+        StudentResponderController controller;
+        controller.processResponderCmd(R"({"cmd":"start","id":"4","timeout":15,"userid":"t1","roomid":"r"})", "t1");
+        ASSERT_NE(controller.view(), nullptr);
+        qortest::LogCapture log;
+        controller.processResponderCmd(QStringLiteral(R"({"cmd":"result","id":"%1","winuserid":"%2","winusername":"%3"})")
+                                           .arg(c.id, c.winnerId, c.winnerName),
+                                       "t1");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(controller.view(), nullptr) << "every result closes the overlay";
+        if (c.toast) {
+            EXPECT_TRUE(log.contains(c.toast));
+        } else {
+            for (const char *text : {"Nobody answers.", "Congratulations on your success", "answered successfully"})
+                EXPECT_FALSE(log.contains(text)) << text;
+        }
+    }
+}
+
 // The overlay is a window of its own lying over the classroom window (native whiteboard and seat
 // windows would cover a child widget).
 TEST_F(ResponderTest, TheStudentsOverlayIsAWindowOverTheClassroomWindow)
