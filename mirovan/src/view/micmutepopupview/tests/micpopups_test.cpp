@@ -7,6 +7,8 @@
 #include "adapter/imsession/NotificationCenter.h"
 #include "utils/uisettings/UISettings.h"
 
+#include <QApplication>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -94,10 +96,29 @@ TEST_F(MicPopupsTest, TheStatusLabelNamesTheStateAndStaysInsideTheWindow)
     status->showFor(right);
     const QPoint r = right->mapToGlobal(QPoint(0, 0));
     EXPECT_EQ(status->pos().x(), r.x() + 20 - status->width());
+    status->showFor(near);
+    EXPECT_EQ(status->pos().x(), near->mapToGlobal(QPoint(0, 0)).x());  // left of the screen: left-aligned
     QSignalSpy hidden(status, &MicStatusPopupView::signal_hide);
     status->hide();
     EXPECT_EQ(hidden.size(), 1);
     delete status;
+}
+
+TEST_F(MicPopupsTest, TheStatusLabelClosesAndDeletesItselfWhenItsWindowIsDeactivated)
+{
+    QPointer<MicStatusPopupView> status = new MicStatusPopupView(&window);
+    status->initView();
+    status->setStatus(2);
+    status->showFor(nullptr);
+    EXPECT_FALSE(status->isVisible());
+    status->showFor(middle);
+    ASSERT_TRUE(status->isVisible());
+    QSignalSpy hidden(status.data(), &MicStatusPopupView::signal_hide);
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(status.data(), &deactivate);
+    EXPECT_EQ(hidden.size(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(status.isNull());
 }
 
 TEST_F(MicPopupsTest, TheWaveRunsWhileThereIsALevelAndTheCloseButtonHidesThePanel)
