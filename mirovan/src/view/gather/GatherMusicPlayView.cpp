@@ -135,6 +135,7 @@ void GatherMusicPlayView::slot_songChanged(int index)
 {
     if (dropDownOpen_)
         slot_clickDropDown(false);
+    // An index outside the list leaves the current song in place, so later reports still name it.
     if (index == currentIndex_ || index < 0 || index >= songs_.size())
         return;
     currentIndex_ = index;
