@@ -4,13 +4,13 @@
 #include "adapter/imsession/NotificationCenter.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
+#include "utils/stylesheetreader/StyleSheetReader.h"
 #include "utils/uisettings/UISettings.h"
 #include "virovovu/VirovovuContext.h"
 #include "virovovu/VirovovuRoom.h"
 
 #include <QDebug>
 #include <QEvent>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -24,12 +24,6 @@ namespace {
 const int kBoardHeights = 20;
 // The teacher's scroll offset sent to the area is shifted up by this much.
 const int kScrollShift = 795;
-
-QString qssText(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
 
 } // namespace
 
@@ -90,7 +84,7 @@ bool NoteBoardPanel::buildWidgets()
     scrollArea->setStyleSheet(QStringLiteral("QScrollArea {background-color:transparent;}"));
     scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar = scrollArea->verticalScrollBar();
-    verticalScrollBar->setStyleSheet(qssText(QStringLiteral(":/qss/scripts/chat_input_box.qss")));
+    verticalScrollBar->setStyleSheet(QssLoader::instance()->readQss(QStringLiteral(":/qss/scripts/chat_input_box.qss")));
     const ClientContext *context = ClientContext::instance();
     const User *user = context ? context->getCurrentUser() : nullptr;
     if (user && user->isTeacher())
