@@ -15,6 +15,7 @@
 #include "view/device/SpeakerTestStateViews.h"
 #include "setup/VolumeIndication.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QDir>
 #include <QListWidget>
@@ -183,6 +184,18 @@ TEST_F(DeviceTestPagesTest, TheSummaryListsSpeakerMicrophoneCameraAndAMutedCamer
     EXPECT_EQ(dialog->cameraTestResult(), 3);
     EXPECT_EQ(local()->testResult(tested), 3);
     EXPECT_EQ(ui("device_is_changed"), "发生变化, 建议重新测试");
+
+    // The summary built from that result: the changed text, the retest prompt, and a lone row
+    // straight after the title's gap.
+    DeviceTestFinishedStateView summary(dialog.get());
+    summary.setupCoreView();
+    auto *layout = qobject_cast<QBoxLayout *>(summary.layout());
+    ASSERT_NE(layout, nullptr);
+    ASSERT_NE(layout->itemAt(2), nullptr);
+    EXPECT_NE(layout->itemAt(2)->layout(), nullptr) << "no spacing above a single row";
+    ASSERT_NE(summary.findChild<QLabel *>("deviceTestFinished_stateLabel"), nullptr);
+    EXPECT_EQ(summary.findChild<QLabel *>("deviceTestFinished_stateLabel")->text(), "发生变化, 建议重新测试");
+    EXPECT_NE(summary.findChild<QLabel *>("deviceRetestPromptLabel"), nullptr);
 }
 
 TEST_F(DeviceTestPagesTest, TheHelpLineJoinsItsTextsAndTheSolutionsFileSplitsAtTheAsterisks)
