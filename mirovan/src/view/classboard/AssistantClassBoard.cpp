@@ -3,6 +3,7 @@
 
 #include "adapter/imsession/NotificationCenter.h"
 #include "adapter/imsession/streamsession/StreamSession.h"
+#include "logtext/LoggedMessage.h"
 #include "model/User.h"
 #include "setup/RemoteDeviceCheckSession.h"
 #include "utils/json/Json.h"
@@ -203,7 +204,8 @@ void AssistantClassBoard::resetStreamServiceRequest()
 
 void AssistantClassBoard::onNotifyChangeStreamServiceAck(QString serviceName, QString fromActorId)
 {
-    qDebug().noquote() << "AssistantClassBoard::onNotifyChangeStreamServiceAck:" + serviceName + ", from=" + fromActorId;
+    qDebug().noquote() << "AssistantClassBoard::onNotifyChangeStreamServiceAck:" + loggedMessage(serviceName) +
+                              ", from=" + loggedMessage(fromActorId);
     const QString requested = requestedStreamService();
     // With no request pending, an acknowledgement without a service name is not ours either.
     if (!requested.isEmpty() && requested == serviceName && fromActorId == teacherId())
@@ -217,7 +219,7 @@ QString AssistantClassBoard::remoteCheckButtonText() const
 
 void AssistantClassBoard::onRemoteCheckDevices(QString userId)
 {
-    qDebug().noquote() << "AssistantClassBoard::onRemoteCheckDevices:" + userId;
+    qDebug().noquote() << "AssistantClassBoard::onRemoteCheckDevices:" + loggedMessage(userId);
     RemoteDeviceCheckSession *checks = RemoteDeviceCheckSession::instance();
     if (!checks || !checks->checkDevices(userId)) {
         qDebug() << "--failed to request";
@@ -252,7 +254,7 @@ void AssistantClassBoard::stopRemoteCheckRequest()
 
 void AssistantClassBoard::onRemoteDeviceCheckAccept(QString userId)
 {
-    qDebug().noquote() << "AssistantClassBoard::onRemoteDeviceCheckAccept:" + userId;
+    qDebug().noquote() << "AssistantClassBoard::onRemoteDeviceCheckAccept:" + loggedMessage(userId);
     stopRemoteCheckRequest();
     // The test runs modally: never inside the session's signal, and after any other modal dialog.
     QTimer::singleShot(0, this, [this] {
@@ -296,7 +298,7 @@ void AssistantClassBoard::showRemoteDeviceTest()
 
 void AssistantClassBoard::onRemoteDeviceCheckRejected(QString userId)
 {
-    qDebug().noquote() << "AssistantClassBoard::onRemoteDeviceCheckRejected:" + userId;
+    qDebug().noquote() << "AssistantClassBoard::onRemoteDeviceCheckRejected:" + loggedMessage(userId);
     if (RemoteDeviceCheckSession *checks = RemoteDeviceCheckSession::instance())
         checks->finishCheck(true);
     stopRemoteCheckRequest();

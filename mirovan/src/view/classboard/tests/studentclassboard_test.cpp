@@ -749,6 +749,24 @@ TEST_F(StudentClassBoardTest, AnAssistantsCheckRequestCalledOffTellsTheStudentBu
     checks->stop();
 }
 
+TEST_F(StudentClassBoardTest, AnAssistantLogsTheIdsAndServicesItIsSentOnOneLineEach)
+{
+    AssistantClassBoard *b = joinAsAssistantBesideStudent();
+    ASSERT_NE(b, nullptr);
+    LogCapture log;
+    const QString forged = QStringLiteral("s9\nAssistantClassBoard::forged");
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "onNotifyChangeStreamServiceAck", Qt::DirectConnection,
+                                          Q_ARG(QString, forged), Q_ARG(QString, forged)));
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "onRemoteDeviceCheckRejected", Qt::DirectConnection, Q_ARG(QString, forged)));
+    for (const char *label : {"onNotifyChangeStreamServiceAck:", "onRemoteDeviceCheckRejected:"}) {
+        SCOPED_TRACE(label);
+        const QStringList lines = log.messagesWith(QLatin1String(label));
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_FALSE(lines.first().contains(QLatin1Char('\n')));
+    }
+    RemoteDeviceCheckSession::instance()->stop();
+}
+
 TEST_F(StudentClassBoardTest, TheRankingPageCarriesTheTokenAsOneQueryItem)
 {
     joinClass(QStringLiteral("student"), 2, "smallClass");
