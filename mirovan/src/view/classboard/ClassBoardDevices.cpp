@@ -6,6 +6,7 @@
 #include "ClientContext.h"
 #include "adapter/captureadapter/CaptureAdapter.h"
 #include "adapter/streamcontext/StreamContext.h"
+#include "logtext/LoggedMessage.h"
 #include "streamcontextmanager/StreamContextManager.h"
 #include "controller/classcontroller/ClassController.h"
 #include "controller/devicecontroller/DeviceController.h"
@@ -350,7 +351,8 @@ void ClassBoard::onSpeakerDeviceChanged()
 
 void ClassBoard::onRemoteDeviceCheckRequest(QString userId, QString userType)
 {
-    qDebug().noquote() << "ClassBoard::onRemoteDeviceCheckRequest: userId=" + userId + ",userType=" + userType;
+    qDebug().noquote() << "ClassBoard::onRemoteDeviceCheckRequest: userId=" + loggedMessage(userId) + ",userType=" +
+                              loggedMessage(userType);
     RemoteDeviceCheckSession *remote = RemoteDeviceCheckSession::instance();
     if (!remote)
         return;
@@ -392,7 +394,7 @@ void ClassBoard::onRemoteDeviceCheckRequest(QString userId, QString userType)
 
 void ClassBoard::onRemoteDeviceCheckClosed(QString userId)
 {
-    qDebug().noquote() << "ClassBoard::onRemoteDeviceCheckClosed:" + userId;
+    qDebug().noquote() << "ClassBoard::onRemoteDeviceCheckClosed:" + loggedMessage(userId);
     if (remoteCheckPrompt_) {
         if (!remoteCheckPrompt_->property("closed").toBool()) {
             remoteCheckPrompt_->setProperty("closed", true);

@@ -10,6 +10,7 @@
 #include "controller/classcontroller/ClassController.h"
 #include "controller/devicecontroller/DeviceController.h"
 #include "controller/joinstatehandler/JoinStateHandler.h"
+#include "logtext/LoggedMessage.h"
 #include "model/User.h"
 #include "modules/performance/PerformanceCenter.h"
 #include "report/ReportFunctions.h"
@@ -105,12 +106,13 @@ void ClassBoard::onChangeStreamSdkAPIFailed(int code, const QString &message)
 
 void ClassBoard::onStreamServiceSync(const QString &actorId, const QString &streamService)
 {
-    qDebug().noquote() << "ClassBoard::onStreamServiceSync: actorId=" + actorId + ", streamService=" + streamService;
+    qDebug().noquote() << "ClassBoard::onStreamServiceSync: actorId=" + loggedMessage(actorId) + ", streamService=" +
+                              loggedMessage(streamService);
     const int status = currentClass_ ? currentClass_->getStatus() : 0;
     if (isLeaving() || classMode() == 3 || (status != 1 && status != 2) || streamService.isEmpty()
         || (context() && streamService == context()->getStreamService()))
         return;
-    qDebug().noquote() << "-- change stream service to:" + streamService;
+    qDebug().noquote() << "-- change stream service to:" + loggedMessage(streamService);
     // Nothing more of this class is handled: the board is about to leave and rejoin.
     if (DefaultImSession *session = DefaultImSession::instance())
         session->stopReceiving();
@@ -119,7 +121,8 @@ void ClassBoard::onStreamServiceSync(const QString &actorId, const QString &stre
 
 void ClassBoard::onStreamServiceChanged(const QString &actorId, const QString &streamService)
 {
-    qDebug().noquote() << "ClassBoard::onStreamServiceChanged: actorId=" + actorId + ", streamService:" + streamService;
+    qDebug().noquote() << "ClassBoard::onStreamServiceChanged: actorId=" + loggedMessage(actorId) +
+                              ", streamService:" + loggedMessage(streamService);
     if (isLeaving())
         return;
     if (MainWindow *window = MainWindow::instance()) {

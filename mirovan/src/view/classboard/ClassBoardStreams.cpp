@@ -14,6 +14,7 @@
 #include "adapter/largeclasslinemanager/LargeClassLineManager.h"
 #include "adapter/windowsnapshotprovider/WindowSnapShotProvider.h"
 #include "adapter/streamcontext/StreamContext.h"
+#include "logtext/LoggedMessage.h"
 #include "streamcontextmanager/StreamContextManager.h"
 #include "controller/classcontroller/ClassController.h"
 #include "controller/devicecontroller/DeviceController.h"
@@ -148,7 +149,7 @@ void ClassBoard::doAddStream(QString roomId, QString actorId, QString actorName,
                              QString streamUrl, StreamType streamType, StreamPlayMode playMode, QString streamService)
 {
     if (!streamService.isEmpty() && context() && streamService != context()->getStreamService()) {
-        qDebug().noquote() << "-- the stream service not matched: " + streamService;
+        qDebug().noquote() << "-- the stream service not matched: " + loggedMessage(streamService);
         return;
     }
     if (changeCaptureByStream(streamUrl, playMode))

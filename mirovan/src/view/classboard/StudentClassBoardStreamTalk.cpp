@@ -9,6 +9,7 @@
 #include "adapter/imsession/streamsession/StreamTalkerPingAcker.h"
 #include "controller/classcontroller/ClassController.h"
 #include "controller/devicecontroller/DeviceController.h"
+#include "logtext/LoggedMessage.h"
 #include "model/User.h"
 #include "report/ReportFunctions.h"
 #include "utils/json/Json.h"
@@ -37,7 +38,7 @@ void StudentClassBoard::onEnableStreamTalk(bool enable)
 
 void StudentClassBoard::pendingStreamTalkTimeout(QString userId)
 {
-    qDebug().noquote() << "StudentClassBoard::pendingStreamTalkTimeout:" + userId;
+    qDebug().noquote() << "StudentClassBoard::pendingStreamTalkTimeout:" + loggedMessage(userId);
 }
 
 void StudentClassBoard::onUserStreamAuthorizedFromStreamSession(QString userId, StreamType streamType, bool prompt)
@@ -48,13 +49,13 @@ void StudentClassBoard::onUserStreamAuthorizedFromStreamSession(QString userId, 
 
 void StudentClassBoard::onControlUserStream(QString userId, StreamType streamType)
 {
-    qDebug().noquote() << "StudentClassBoard::onControlUserStream:" + userId;
+    qDebug().noquote() << "StudentClassBoard::onControlUserStream:" + loggedMessage(userId);
     userAuthorizedStream(userId, streamType, false);
 }
 
 void StudentClassBoard::userAuthorizedStream(QString userId, StreamType streamType, bool prompt)
 {
-    qDebug().noquote() << "StudentClassBoard::userAuthorizedStream:userId=" + userId +
+    qDebug().noquote() << "StudentClassBoard::userAuthorizedStream:userId=" + loggedMessage(userId) +
                               ",streamType=" + QString::number(streamType) + ",prompt=" + QString::number(prompt);
     const User *user = currentUser();
     if (!user || user->getId() != userId)
@@ -248,7 +249,7 @@ void StudentClassBoard::stopStreamTalkerPingAcker()
 
 void StudentClassBoard::onStreamTalkerPingTimeout(QString userId)
 {
-    qDebug().noquote() << "StudentClassBoard::onStreamTalkerPingTimeout:" + userId;
+    qDebug().noquote() << "StudentClassBoard::onStreamTalkerPingTimeout:" + loggedMessage(userId);
     if (isLinkedUp())
         boardcontext::autoToast("lianMaiPingTeacherTimeout");
     reportAvEventTip(QStringLiteral("1012"), QStringLiteral("end_lianmaiStu"),

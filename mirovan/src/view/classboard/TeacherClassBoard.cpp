@@ -12,6 +12,7 @@
 #include "adapter/streamcontext/StreamContext.h"
 #include "adapter/streamcontext/StreamContextSignal.h"
 #include "adapter/webonlinetest/WebOnlineTest.h"
+#include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
 #include "model/RunTimeState.h"
 #include "model/User.h"
@@ -1079,7 +1080,7 @@ void TeacherClassBoard::onRecordServerChanged(QString url)
 
 void TeacherClassBoard::onTeacherKickOff(QString userId)
 {
-    qDebug().noquote() << "TeacherClassBoard::onTeacherKickOff:" + userId;
+    qDebug().noquote() << "TeacherClassBoard::onTeacherKickOff:" + loggedMessage(userId);
     const User *own = currentUser();
     if (!own || userId != own->getId())
         return;

@@ -12,6 +12,7 @@
 #include "adapter/imsession/streamsession/StreamSession.h"
 #include "controller/classcontroller/ClassController.h"
 #include "docmanager/MutiDocManager.h"
+#include "logtext/LoggedMessage.h"
 #include "model/User.h"
 #include "model/UserManager.h"
 #include "modules/cef-web-adapter/CefWebPPTAdapter.h"
@@ -210,7 +211,7 @@ void TeacherClassBoard::doubleClickedPreview(const PreviewFrame *)
 
 void TeacherClassBoard::slot_changePreviewToFloat(const PreviewVideoHolder *, QString userId, StreamType streamType)
 {
-    qDebug().noquote() << "TeacherClassBoard::slot_changePreviewToFloat:" + userId;
+    qDebug().noquote() << "TeacherClassBoard::slot_changePreviewToFloat:" + loggedMessage(userId);
     if (classMode() == 3 && userId == ownId()) {
         // The teacher dropped his own seat: his video takes the primary view instead. The seat goes
         // back to the strip rather than being closed, since closing deletes the holder flipped next.
@@ -234,7 +235,7 @@ void TeacherClassBoard::slot_changePreviewToFloat(const PreviewVideoHolder *, QS
 
 void TeacherClassBoard::slot_changeFloatToPreview(QString userId, StreamType streamType)
 {
-    qDebug().noquote() << "TeacherClassBoard::slot_changeFloatToPreview:" + userId;
+    qDebug().noquote() << "TeacherClassBoard::slot_changeFloatToPreview:" + loggedMessage(userId);
     if (findFloatPreviewRecord(userId, streamType))
         giveAutoReward(userId, classController());
     removeFloatPreviewRecord(userId, streamType);
@@ -265,7 +266,8 @@ void TeacherClassBoard::slot_floatPreviewGeometryChanged(QString userId, StreamT
 
 void TeacherClassBoard::requestStreamGeometry(QString userId, StreamType streamType, QString, QString from)
 {
-    qDebug().noquote() << "TeacherClassBoard::requestStreamGeometry:" + userId + ", from=" + from;
+    qDebug().noquote() << "TeacherClassBoard::requestStreamGeometry:" + loggedMessage(userId) + ", from=" +
+                              loggedMessage(from);
     // The answer goes to the asker the server names; a record is copied, the list may change.
     const FloatPreviewRecord *record = findFloatPreviewRecord(userId, streamType);
     if (!record)

@@ -18,6 +18,7 @@
 #include "docmanager/DocContainer.h"
 #include "docmanager/DocItem.h"
 #include "docmanager/MutiDocManager.h"
+#include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
 #include "model/SmallClassGroupManager.h"
 #include "view/randomrollcall/RandomRollCallView.h"
@@ -258,7 +259,7 @@ User *TeacherClassBoard::userJoined(QString info)
 
 void TeacherClassBoard::reauthorizeUserStreamForSmallClass(const QString &userId, StreamType streamType)
 {
-    qDebug().noquote() << "TeacherClassBoard::reauthorizeUserStreamForSmallClass:userId=" + userId +
+    qDebug().noquote() << "TeacherClassBoard::reauthorizeUserStreamForSmallClass:userId=" + loggedMessage(userId) +
                               ", streamType=" + QString::number(streamType);
     // A re-joined student gets his authorisation back once his stream plays here.
     for (const PlayerEntry *entry : players()) {
@@ -423,7 +424,8 @@ void TeacherClassBoard::slot_TeacherCammeraToggle(bool bisOpen)
 
 void TeacherClassBoard::onStreamServiceChangeNotify(QString serviceName, QString fromActorId)
 {
-    qDebug().noquote() << "TeacherClassBoard::onStreamServiceChangeNotify:" + serviceName + "," + fromActorId;
+    qDebug().noquote() << "TeacherClassBoard::onStreamServiceChangeNotify:" + loggedMessage(serviceName) + "," +
+                              loggedMessage(fromActorId);
     const QString current = context() ? context()->getStreamService() : QString();
     if (serviceName == current) {
         qDebug() << "-- has changed to the notified stream service";
@@ -458,7 +460,7 @@ bool TeacherClassBoard::seatUpToPlatform(const QString &userId)
     const UserState *state = users->findUserState(userId);
     if (user && user->isStudent() && (!state || !state->isOnline())) {
         // An offline student has no seat to take on stage: false, as no floating seat was made.
-        qDebug().noquote() << "upplatform:TeacherClassBoard::seatUp: offline " + userId;
+        qDebug().noquote() << "upplatform:TeacherClassBoard::seatUp: offline " + loggedMessage(userId);
         return false;
     }
     if (isUserOnStage(userId))
@@ -730,7 +732,7 @@ void TeacherClassBoard::postStreamRemoved(PlayerEntry *entry)
 
 void TeacherClassBoard::controlUserStream(QString userId, StreamType streamType)
 {
-    qDebug().noquote() << "TeacherClassBoard::controlUserStream:userId=" + userId +
+    qDebug().noquote() << "TeacherClassBoard::controlUserStream:userId=" + loggedMessage(userId) +
                               ",streamType=" + QString::number(streamType);
     if (userId.isEmpty())
         return;
@@ -849,7 +851,7 @@ void TeacherClassBoard::controlUserStreamForSmallClass(const QString &userId, St
 
 void TeacherClassBoard::pendingStreamTalkTimeout(QString userId)
 {
-    qDebug().noquote() << "TeacherClassBoard::pendingStreamTalkTimeout:" + userId;
+    qDebug().noquote() << "TeacherClassBoard::pendingStreamTalkTimeout:" + loggedMessage(userId);
     if (!authorizedStreams.contains(userId))
         return;
     const QString id = userId;
@@ -859,8 +861,8 @@ void TeacherClassBoard::pendingStreamTalkTimeout(QString userId)
 
 void TeacherClassBoard::onRejectStreamTalk(QString actorId, QString actorName, QString reason)
 {
-    qDebug().noquote() << "TeacherClassBoard::onRejectStreamTalk:actorId=" + actorId + ",actorName=" + actorName +
-                              ", reason=" + reason;
+    qDebug().noquote() << "TeacherClassBoard::onRejectStreamTalk:actorId=" + loggedMessage(actorId) + ",actorName=" +
+                              loggedMessage(actorName) + ", reason=" + loggedMessage(reason);
     const bool invited = hasStreamTalkTracker(actorId);
     if (classController() && classController()->isStreamTalkEnabled() && invited) {
         QString key = QStringLiteral("streamTalkInviteIsRejected");
@@ -896,7 +898,7 @@ void TeacherClassBoard::stopStreamTalkerMonitor()
 
 void TeacherClassBoard::onPingStreamTalkerTimeout(QString userId)
 {
-    qDebug().noquote() << "TeacherClassBoard::onPingStreamTalkerTimeout:" + userId;
+    qDebug().noquote() << "TeacherClassBoard::onPingStreamTalkerTimeout:" + loggedMessage(userId);
     if (authorizedStreams.contains(userId))
         showToast(AutoCloseToast, QStringLiteral("lianMaiPingStudentTimeout"), 3000);
     reportKeyTipParams(QStringLiteral("media"), QStringLiteral("1012"), QStringLiteral("end_lianmaiStu"),
@@ -907,7 +909,7 @@ void TeacherClassBoard::onPingStreamTalkerTimeout(QString userId)
 
 void TeacherClassBoard::stopCurrentStreamTalkToUser(QString userId)
 {
-    qDebug().noquote() << "TeacherClassBoard::stopCurrentStreamTalkToUser:" + userId;
+    qDebug().noquote() << "TeacherClassBoard::stopCurrentStreamTalkToUser:" + loggedMessage(userId);
     if (!UserManager::instance()->getUserById(userId)) {
         qDebug() << "--user is null";
         return;
