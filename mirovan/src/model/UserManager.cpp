@@ -38,11 +38,11 @@ void UserManager::noteServerMember(const QString &userId, const QString &role, b
     const bool assistant = role == QLatin1String("assistant") || role == QLatin1String("3");
     if (present && assistant) {
         if (!m_assistantIds.contains(userId)) {
-            qInfo().noquote() << "UserManager: the server names an assistant:" + userId;
+            qInfo().noquote() << "UserManager: the server names an assistant:" + loggedMessage(userId);
             m_assistantIds.append(userId);
         }
     } else if (m_assistantIds.removeAll(userId) > 0) {
-        qInfo().noquote() << "UserManager: no longer an assistant:" + userId;
+        qInfo().noquote() << "UserManager: no longer an assistant:" + loggedMessage(userId);
     }
 }
 
@@ -240,7 +240,8 @@ int UserManager::countAuthorizedStudents() const
 
 void UserManager::onUserStatesUpdated(const QString &userId, const QString &states, const QString &senderId)
 {
-    qDebug().noquote() << "UserManager::onUserStatesUpdated:userId=" + userId + ", states=" + loggedMessage(states);
+    qDebug().noquote() << "UserManager::onUserStatesUpdated:userId=" + loggedMessage(userId) + ", states=" +
+                              loggedMessage(states);
     UserState *state = getOrCreateUserState(userId);
     state->applyStates(states, senderId);
     emit signal_userStateUpdated(state);

@@ -1,6 +1,7 @@
 #include "model/UserState.h"
 
 #include "ClientContext.h"
+#include "logtext/LoggedMessage.h"
 #include "model/ModelHost.h"
 #include "model/User.h"
 #include "model/UserManager.h"
@@ -180,14 +181,15 @@ void UserState::applyStates(const QString &text, const QString &senderId)
     // The sender is checked, else any member could raise hands or hand out rights for others.
     if (cmd == QLatin1String("handup")) {
         if (!senderMayRaiseHand(senderId)) {
-            qWarning().noquote() << "UserState::applyStates: hand of " + m_id + " from " + senderId +
+            qWarning().noquote() << "UserState::applyStates: hand of " + m_id + " from " + loggedMessage(senderId) +
                                         " dropped: the sender is neither that user nor the teacher or an assistant";
             return;
         }
         readFlag(json, QStringLiteral("result"), m_handUp);
     } else if (cmd == QLatin1String("authorize")) {
         if (!senderMayGrant(senderId)) {
-            qWarning().noquote() << "UserState::applyStates: authorize for " + m_id + " from " + senderId +
+            qWarning().noquote() << "UserState::applyStates: authorize for " + m_id + " from " +
+                                        loggedMessage(senderId) +
                                         " dropped: the sender is neither the teacher nor an assistant";
             return;
         }
@@ -202,8 +204,8 @@ void UserState::applyStates(const QString &text, const QString &senderId)
     } else if (cmd == QLatin1String("authorizeAck")) {
         // Only the user who was asked, or whoever may grant, confirms an authorisation.
         if ((senderId.isEmpty() || senderId != m_id) && !senderMayGrant(senderId)) {
-            qWarning().noquote() << "UserState::applyStates: authorizeAck for " + m_id + " from " + senderId +
-                                        " dropped: the sender is not that user";
+            qWarning().noquote() << "UserState::applyStates: authorizeAck for " + m_id + " from " +
+                                        loggedMessage(senderId) + " dropped: the sender is not that user";
             return;
         }
         bool acknowledged = false;
@@ -218,7 +220,8 @@ void UserState::applyStates(const QString &text, const QString &senderId)
         if (senderMayRaiseHand(senderId))
             readFlag(json, QStringLiteral("handup"), m_handUp);
         else if (!json.getString(QStringLiteral("handup")).isEmpty())
-            qWarning().noquote() << "UserState::applyStates: sync of the hand of " + m_id + " from " + senderId +
+            qWarning().noquote() << "UserState::applyStates: sync of the hand of " + m_id + " from " +
+                                        loggedMessage(senderId) +
                                         " dropped: the sender is neither that user nor the teacher or an assistant";
         const QString authorize = json.getString(QStringLiteral("authorize"));
         if (authorize.isEmpty())

@@ -1,5 +1,6 @@
 #include "plugins/GroupManager.h"
 
+#include "logtext/LoggedMessage.h"
 #include "model/User.h"
 
 #include <QDateTime>
@@ -59,7 +60,7 @@ void GroupManager::dropMember(const LargeGroupPtr &group, const QString &userId)
 
 void GroupManager::removeUser(const QString &userId)
 {
-    qDebug().noquote() << "GroupManager::removeUser userId=" + userId;
+    qDebug().noquote() << "GroupManager::removeUser userId=" + loggedMessage(userId);
     if (LargeGroup *group = groupOfUser(userId)) {
         for (const LargeGroupPtr &held : QList<LargeGroupPtr>(m_groups)) {
             if (held.data() == group)

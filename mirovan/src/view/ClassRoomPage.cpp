@@ -5,6 +5,7 @@
 #include "adapter/channelmanager/ChannelConfig.h"
 #include "adapter/imsession/DefaultImSession.h"
 #include "adapter/imsession/NotificationCenter.h"
+#include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "model/UserManager.h"
@@ -350,7 +351,7 @@ void ClassRoomPage::onClassStatusUpdated(const ClassEntry *classEntry)
 
 void ClassRoomPage::userDeleted(QString userId)
 {
-    qDebug().noquote() << "ClassRoomPage::userDeleted: " + userId;
+    qDebug().noquote() << "ClassRoomPage::userDeleted: " + loggedMessage(userId);
     if (const User *user = currentUser(); user && user->getId() == userId && classBoard_)
         classBoard_->exitClassRoom(LeaveFromUserDeleted);
 }

@@ -280,7 +280,7 @@ void ZegoStreamContext::userJoined(const QString &userId)
 {
     if (!screenShareRunning() || m_forLargeClass)
         return;
-    qDebug().noquote() << "ZegoStreamContext::userJoined: " + userId;
+    qDebug().noquote() << "ZegoStreamContext::userJoined: " + loggedMessage(userId);
     const QString message = ZegoStreamSession::publishMessage(QStringLiteral("zego_publishStream"), m_channelId,
                                                               kAudioPrefix + m_screenCapture->publishStreamId());
     qDebug().noquote() << "--send message:" + message;

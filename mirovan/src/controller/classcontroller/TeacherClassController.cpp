@@ -2,6 +2,7 @@
 
 #include "ClientContext.h"
 #include "controller/devicecontroller/DeviceController.h"
+#include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "model/UserManager.h"
@@ -40,21 +41,23 @@ void TeacherClassController::onLeaveRoom()
 
 void TeacherClassController::onUserJoin(QString type, const QString &userId, const QString &userName)
 {
-    qDebug().noquote() << "TeacherClassController::onUserJoin userid:" + userId + ",username:" + userName;
+    qDebug().noquote() << "TeacherClassController::onUserJoin userid:" + loggedMessage(userId) + ",username:" +
+                              loggedMessage(userName);
     if (type == QLatin1String("student"))
         getDeviceController()->syncMuteAudioStateToStudent(userId);
 }
 
 void TeacherClassController::onUserJoinAck(QString type, const QString &userId, const QString &userName)
 {
-    qDebug().noquote() << "TeacherClassController::onUserJoinAck userid:" + userId + ",username:" + userName;
+    qDebug().noquote() << "TeacherClassController::onUserJoinAck userid:" + loggedMessage(userId) + ",username:" +
+                              loggedMessage(userName);
     if (type == QLatin1String("student"))
         getDeviceController()->syncMuteAudioStateToStudent(userId);
 }
 
 void TeacherClassController::onSyncState(const QString &userId)
 {
-    qDebug().noquote() << "TeacherClassController::onSyncState userid:" + userId;
+    qDebug().noquote() << "TeacherClassController::onSyncState userid:" + loggedMessage(userId);
     getDeviceController()->syncMuteAudioStateToStudent(userId);
 }
 

@@ -7,6 +7,7 @@
 #include "controller/classcontroller/ClassController.h"
 #include "controller/devicecontroller/UserDevice.h"
 #include "controller/devicestatesaver/DeviceStateSaver.h"
+#include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
 #include "model/SmallClassGroupManager.h"
 #include "model/User.h"
@@ -898,7 +899,7 @@ bool DeviceController::changeAudioMute(bool muted, const QString &userId, bool f
 
 bool DeviceController::muteVideo(bool muted, const QString &userId, bool showHint)
 {
-    qDebug().noquote() << "DeviceController::muteVideo:" << muted << "userId:" + userId;
+    qDebug().noquote() << "DeviceController::muteVideo:" << muted << "userId:" + loggedMessage(userId);
     if (isSelf(userId)) {
         if (muted != videoMuted) {
             videoMuted = muted;
@@ -951,7 +952,8 @@ void DeviceController::muteAllAudio(bool muted)
 
 void DeviceController::updateAudioMuteState(const QString &userId, bool muted)
 {
-    qDebug().noquote() << "DeviceController::updateAudioMuteState,userid:" + userId << ",muted:" << muted;
+    qDebug().noquote() << "DeviceController::updateAudioMuteState,userid:" + loggedMessage(userId) << ",muted:"
+                       << muted;
     if (isSelf(userId)) {
         qDebug() << "DeviceController::updateAudioMuteState,change self state";
         audioMuted = muted;
@@ -977,8 +979,8 @@ void DeviceController::syncMuteAudioStateToStudent(const QString &userId)
 
 void DeviceController::delaySyncMuteAudioStateToStudent(QString userId, bool muted, bool mutedForAll)
 {
-    qDebug().noquote() << "DeviceController::delaySyncMuteAudioStateToStudent userid:" + userId << ",muted:" << muted
-                       << ",mutedForAll:" << mutedForAll;
+    qDebug().noquote() << "DeviceController::delaySyncMuteAudioStateToStudent userid:" + loggedMessage(userId)
+                       << ",muted:" << muted << ",mutedForAll:" << mutedForAll;
     const User *user = currentUser();
     if (!user || !user->isTeacher() || userId.isEmpty())
         return;
@@ -1066,8 +1068,8 @@ void DeviceController::onStreamDeviceStatusUpdated(QString streamInfo, QString s
     // A status names its own sender; the teacher and the assistants also announce the players'
     // statuses. Anybody else's claim about another member is dropped.
     if (!senderId.isEmpty() && senderId != actorId && !UserManager::instance()->isTeacherOrAssistant(senderId)) {
-        qWarning().noquote() << "[ERROR] DeviceController::onStreamDeviceStatusUpdated: the status of \"" + actorId
-                                    + "\" from \"" + senderId + "\" dropped";
+        qWarning().noquote() << "[ERROR] DeviceController::onStreamDeviceStatusUpdated: the status of \""
+                                    + loggedMessage(actorId) + "\" from \"" + loggedMessage(senderId) + "\" dropped";
         return;
     }
     setRemoteDeviceStatus(actorId, StreamType(streamType), StreamDeviceStatus(status));
@@ -1087,7 +1089,7 @@ void DeviceController::setRemoteDeviceStatus(const QString &userId, StreamType s
 
 void DeviceController::onAudioMuted(QString userId, bool muted, bool mutedForAll)
 {
-    qDebug().noquote() << "DeviceController::onAudioMuted: usreId=" + userId << ",muted=" << muted;
+    qDebug().noquote() << "DeviceController::onAudioMuted: usreId=" + loggedMessage(userId) << ",muted=" << muted;
     // A command naming nobody is for nobody, even while no user is signed in (no current id).
     if (userId.isEmpty() || userId != currentUserId())
         return;
@@ -1097,7 +1099,7 @@ void DeviceController::onAudioMuted(QString userId, bool muted, bool mutedForAll
 
 void DeviceController::onVideoMuted(QString userId, bool muted)
 {
-    qDebug().noquote() << "DeviceController::onVideoMuted: userId=" + userId << ",muted=" << muted;
+    qDebug().noquote() << "DeviceController::onVideoMuted: userId=" + loggedMessage(userId) << ",muted=" << muted;
     // As for audio: a command naming nobody never reaches the local camera.
     if (userId.isEmpty() || userId != currentUserId() || muted == videoMuted)
         return;

@@ -160,12 +160,15 @@ TEST_F(UserStateTest, RightsFromOtherSendersAreDropped)
     QSignalSpy authorized(own, &UserState::signal_userAuthorized);
     const char *grant = R"({"cmd":"authorize","result":1,"needAck":1})";
 
-    for (const char *sender : {"s2", "", "s1", "nobody"}) {
+    // A forged sender's line break stays inside its one log line.
+    for (const char *sender : {"s2", "", "s1", "nobody", "s2\nUserState::forged"}) {
         SCOPED_TRACE(sender);
         LogCapture log;
         emit DefaultImSession::instance()->signal_onReceivedUserState("s1", grant, sender);
         EXPECT_FALSE(own->isAuthorized());
-        EXPECT_TRUE(log.contains("dropped"));
+        const QStringList dropped = log.messagesWith("dropped");
+        ASSERT_EQ(dropped.size(), 1);
+        EXPECT_FALSE(dropped.first().contains(QLatin1Char('\n')));
     }
     EXPECT_EQ(authorized.count(), 0);
     EXPECT_TRUE(sent.isEmpty());

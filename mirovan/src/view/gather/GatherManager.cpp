@@ -5,6 +5,7 @@
 #include "adapter/imsession/DefaultImSession.h"
 #include "controller/classcontroller/ClassController.h"
 #include "controller/classroomexecutivecenter/ClassRoomExecutiveCenter.h"
+#include "logtext/LoggedMessage.h"
 #include "model/User.h"
 #include "report/ClickEvents.h"
 #include "report/ReportFunctions.h"
@@ -382,7 +383,7 @@ void GatherManager::removePreviewFromQueueIfExist(const QString &userId)
         const QPointer<PreviewVideoHolder> &queued = pendingQueue_.at(i);
         if (queued && queued->user() && queued->user()->getId() == userId) {
             pendingQueue_.removeAt(i);
-            qDebug().noquote() << "gather::removePreviewFromQueueIfExist::" + userId;
+            qDebug().noquote() << "gather::removePreviewFromQueueIfExist::" + loggedMessage(userId);
             return;
         }
     }

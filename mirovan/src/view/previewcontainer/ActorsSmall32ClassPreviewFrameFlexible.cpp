@@ -4,6 +4,7 @@
 #include "adapter/imsession/NotificationCenter.h"
 #include "controller/classcontroller/ClassController.h"
 #include "controller/devicecontroller/DeviceController.h"
+#include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "model/UserManager.h"
@@ -329,8 +330,8 @@ PreviewFrame *ActorsSmall32ClassPreviewFrameFlexible::allocStudentPreviewFrame(c
             continue;
         seat->userId = userId;
         seat->bound = true;
-        qDebug().noquote() << "ActorsSmall32ClassPreviewFrameFlexible::allocStudentPreviewFrame:for:" + userId
-                           << ",frame:" << seat->frame;
+        qDebug().noquote() << "ActorsSmall32ClassPreviewFrameFlexible::allocStudentPreviewFrame:for:" +
+                                  loggedMessage(userId) << ",frame:" << seat->frame;
         return seat->frame;
     }
     return nullptr;

@@ -3,6 +3,7 @@
 #include "ClientContext.h"
 #include "adapter/captureadapter/PlayerAdapter.h"
 #include "controller/classcontroller/ClassController.h"
+#include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "model/UserManager.h"
@@ -684,8 +685,8 @@ void ActorsSmallClassPreviewFrameStudentFlexible::removeTempSeat(PreviewVideoHol
 
 void ActorsSmallClassPreviewFrameStudentFlexible::removeActorPreview(const QString &actorId, StreamType streamType)
 {
-    qDebug().noquote() << "Gather::ActorsSmallClassPreviewFrameStudentFlexible::removeActorPreview:actorId:" + actorId
-                       << ",streamType:" << int(streamType);
+    qDebug().noquote() << "Gather::ActorsSmallClassPreviewFrameStudentFlexible::removeActorPreview:actorId:" +
+                              loggedMessage(actorId) << ",streamType:" << int(streamType);
     PreviewVideoHolder *holder = getActorPreviewById(actorId);
     if (holder) {
         SeatInfo *record = recordOf(holder);

@@ -1,6 +1,7 @@
 #include "view/responder/ResponderController.h"
 
 #include "adapter/imsession/DefaultResponderSession.h"
+#include "logtext/LoggedMessage.h"
 #include "model/User.h"
 #include "model/UserManager.h"
 #include "report/ReportFunctions.h"
@@ -77,8 +78,8 @@ void ResponderController::processMessage(const QString &command, const QString &
     // member list's name rather than one the answer claims.
     const User *user = UserManager::instance()->getUserById(userId);
     if (userId.isEmpty() || userId != senderId || !user || !user->isStudent()) {
-        qWarning().noquote() << "ResponderController::processMessage: an answer for " + userId + " from " + senderId +
-                                    ", dropped";
+        qWarning().noquote() << "ResponderController::processMessage: an answer for " + loggedMessage(userId) +
+                                    " from " + loggedMessage(senderId) + ", dropped";
         return;
     }
     answered_ = true;

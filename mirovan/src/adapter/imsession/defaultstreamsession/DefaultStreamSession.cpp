@@ -3,6 +3,7 @@
 #include "ClientContext.h"
 #include "adapter/imsession/streamsession/StreamSessionMemento.h"
 #include "adapter/imsession/streamsession/StreamSignalling.h"
+#include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "model/UserManager.h"
@@ -344,7 +345,7 @@ void DefaultStreamSession::muteRemoteVideo(const QString &actorId, bool muted)
         return;
     QHash<QString, bool> &mutedByMe = streamSessionMemento->mVideoMutedActors;
     if (mutedByMe.contains(actorId) && mutedByMe.value(actorId) == muted)
-        qDebug().noquote() << "DefaultStreamSession::muteRemoteVideo: video cache " + actorId << muted;
+        qDebug().noquote() << "DefaultStreamSession::muteRemoteVideo: video cache " + loggedMessage(actorId) << muted;
     mutedByMe.insert(actorId, muted);
     if (!mCanSendStream)
         return;
