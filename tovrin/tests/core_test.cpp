@@ -195,13 +195,17 @@ TEST(UpdateHistory, StoredTextsReadByTheSettingsRules)
         QByteArray text;
         bool cancelled;
         qint64 notifySecs;
+        const char *preVersion;
     };
     const Case cases[] = {
-        {"group without keys", "[history]\n", false, 0},
-        {"cancelled as the word true", "[history]\nCancelled=true\nLastNotifyTime=1700000000\n", true, 1700000000},
-        {"cancelled as the digit 2", "[history]\nCancelled=2\n", true, 0},
-        {"cancelled as FALSE in capitals", "[history]\nCancelled=FALSE\n", false, 0},
-        {"a time written as letters", "[history]\nCancelled=1\nLastNotifyTime=soon\n", true, 0},
+        {"group without keys", "[history]\n", false, 0, ""},
+        {"cancelled as the word true", "[history]\nCancelled=true\nLastNotifyTime=1700000000\n", true, 1700000000, ""},
+        {"cancelled as the digit 2", "[history]\nCancelled=2\n", true, 0, ""},
+        {"cancelled as FALSE in capitals", "[history]\nCancelled=FALSE\n", false, 0, ""},
+        {"a time written as letters", "[history]\nCancelled=1\nLastNotifyTime=soon\n", true, 0, ""},
+        {"each version under its own key",
+         "[history]\nDestVesion=2.0.0.0\nPreVersion=1.0.0.1\nLastUpgradeTime=1700000500\n", false, 0, "1.0.0.1"},
+        {"versions of another group", "[other]\nPreVersion=1.0.0.1\nLastNotifyTime=1700000000\n", false, 0, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -213,7 +217,7 @@ TEST(UpdateHistory, StoredTextsReadByTheSettingsRules)
         EXPECT_TRUE(history.exists());
         EXPECT_EQ(history.isCancelled(), c.cancelled);
         EXPECT_EQ(history.lastNotifyTime().toSecsSinceEpoch(), c.notifySecs);
-        EXPECT_EQ(history.preVersion(), QString());
+        EXPECT_EQ(history.preVersion(), QString::fromLatin1(c.preVersion));
     }
 }
 
@@ -247,6 +251,21 @@ TEST(UpdateHistory, DefaultsSavesAndReadsItsKeys)
     EXPECT_TRUE(again.exists());
     EXPECT_TRUE(again.isCancelled());
     EXPECT_EQ(again.lastNotifyTime().toSecsSinceEpoch(), 1700000000);
+
+    // Every setter writes the whole record, the keys the runs only record included.
+    again.setDestVersion("2.0.0.0");
+    again.setPreVersion("1.0.0.1");
+    again.setLastUpgradeTime(QDateTime::fromSecsSinceEpoch(1700000500));
+    again.setLastUpgradeStatus(7);
+    QSettings s(path, QSettings::IniFormat);
+    EXPECT_EQ(s.value("history/DestVesion").toString(), "2.0.0.0");
+    EXPECT_EQ(s.value("history/PreVersion").toString(), "1.0.0.1");
+    EXPECT_EQ(s.value("history/LastNotifyTime").toString(), "1700000000");
+    EXPECT_EQ(s.value("history/LastUpgradeTime").toString(), "1700000500");
+    EXPECT_EQ(s.value("history/Notified").toString(), "0");
+    EXPECT_EQ(s.value("history/Cancelled").toString(), "1");
+    EXPECT_EQ(s.value("history/LastUpgradeStatus").toString(), "7");
+    EXPECT_EQ(s.value("other/Keep").toString(), "yes");
 }
 
 namespace {
