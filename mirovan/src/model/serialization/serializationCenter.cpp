@@ -92,7 +92,9 @@ void serializationCenter::uninit()
 
 void serializationCenter::stopThread()
 {
-    if (!m_thread || !isInitialised())
+    // A close that has already finished still leaves the thread to end: only a missing thread
+    // skips this.
+    if (!m_thread)
         return;
     // Looks often, so a quick close ends the wait at once; the bound stays about 6 s.
     QElapsedTimer waited;

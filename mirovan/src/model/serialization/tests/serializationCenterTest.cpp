@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPointer>
+#include <QThread>
 
 #include <memory>
 
@@ -228,6 +230,18 @@ TEST_F(Center, KeyValuesAreCachedForTheLoadedIdsAndStoredUntilUninit)
     EXPECT_EQ(center->getCommonDataForUser("t1", "setup_mirror_on"), "true");
     EXPECT_EQ(common("SELECT c_class_mainkey FROM t_common_class_ex"), QVariantList({"c1_7_key_mute_all_state"}));
     EXPECT_EQ(common("SELECT c_user_mainkey FROM t_common_ex"), QVariantList({"t1_setup_mirror_on"}));
+}
+
+TEST_F(Center, StopThreadEndsThePersistenceThreadAlsoWhenTheCloseHasAlreadyRun)
+{
+    const QPointer<QThread> worker = center->thread();
+    ASSERT_NE(worker.data(), QThread::currentThread());
+    center->uninit();
+    // The close has run once the front end is back on this thread.
+    ASSERT_TRUE(qortest::waitUntil([&] { return center->thread() == QThread::currentThread(); }));
+    center->stopThread();
+    EXPECT_TRUE(worker.isNull());
+    start();
 }
 
 TEST_F(Center, OnlyPageWritesRunInsideTheWriteGuard)
