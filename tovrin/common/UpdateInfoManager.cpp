@@ -1,5 +1,7 @@
 #include "common/UpdateInfoManager.h"
 
+#include "logtext/LoggedMessage.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QJsonArray>
@@ -70,7 +72,9 @@ bool UpdateInfoManager::parse(const QString &path)
     }
     const QByteArray bytes = file.readAll();
     content_ = QString::fromUtf8(bytes);
-    qInfo() << QStringLiteral("updateinfo config, content:%1").arg(content_);
+    // The reply is the service's text: every line below carries it cut and escaped.
+    const QString logged = loggedMessage(content_);
+    qInfo() << QStringLiteral("updateinfo config, content:%1").arg(logged);
     QJsonParseError error {};
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError) {
@@ -78,17 +82,17 @@ bool UpdateInfoManager::parse(const QString &path)
         return false;
     }
     if (!doc.isObject()) {
-        qCritical() << QStringLiteral("config is not json object, content:%1").arg(content_);
+        qCritical() << QStringLiteral("config is not json object, content:%1").arg(logged);
         return false;
     }
     const QJsonObject top = doc.object();
     if (!hasAll(top, {"strategy", "config"})) {
-        qCritical() << QStringLiteral("doc is invalid, content:%1").arg(content_);
+        qCritical() << QStringLiteral("doc is invalid, content:%1").arg(logged);
         return false;
     }
     const QJsonObject strategy = top.value(QLatin1String("strategy")).toObject();
     if (!strategy.contains(QLatin1String("force"))) {
-        qCritical() << QStringLiteral("strategy is invalid, content:%1").arg(content_);
+        qCritical() << QStringLiteral("strategy is invalid, content:%1").arg(logged);
         return false;
     }
     force_ = strategy.value(QLatin1String("force")).toBool();
@@ -96,7 +100,7 @@ bool UpdateInfoManager::parse(const QString &path)
 
     const QJsonObject config = top.value(QLatin1String("config")).toObject();
     if (!hasAll(config, {"name", "version", "content", "title", "package"})) {
-        qCritical() << QStringLiteral("config is invalid, content:%1").arg(content_);
+        qCritical() << QStringLiteral("config is invalid, content:%1").arg(logged);
         return false;
     }
     if (config.contains(QLatin1String("product_url")))
@@ -107,7 +111,7 @@ bool UpdateInfoManager::parse(const QString &path)
 
     const QJsonObject contents = config.value(QLatin1String("content")).toObject();
     if (!hasAll(contents, {"en", "cn"})) {
-        qCritical() << QStringLiteral("display content is invalid, content:%1").arg(content_);
+        qCritical() << QStringLiteral("display content is invalid, content:%1").arg(logged);
         return false;
     }
     displayContents_.insert(QStringLiteral("cn"), text(contents, "cn"));
@@ -118,25 +122,25 @@ bool UpdateInfoManager::parse(const QString &path)
         upgradePackage_ = std::make_unique<PackageInfo>();
         if (!readPackage(packages.value(QLatin1String("upgrade_package")).toObject(), true, true,
                          upgradePackage_.get(),
-                         QStringLiteral("config upgradepackage is invalid, content:%1").arg(content_),
-                         QStringLiteral("config upgradepackage file group is invalid, content:%1").arg(content_)))
+                         QStringLiteral("config upgradepackage is invalid, content:%1").arg(logged),
+                         QStringLiteral("config upgradepackage file group is invalid, content:%1").arg(logged)))
             return false;
     }
     if (!packages.contains(QLatin1String("full_package"))) {
-        qCritical() << QStringLiteral("config doesn't have fullpackage, content:%1").arg(content_);
+        qCritical() << QStringLiteral("config doesn't have fullpackage, content:%1").arg(logged);
         return false;
     }
     fullPackage_ = std::make_unique<PackageInfo>();
     if (!readPackage(packages.value(QLatin1String("full_package")).toObject(), false, false, fullPackage_.get(),
-                     QStringLiteral("config fullpackage is invalid, content:%1").arg(content_),
-                     QStringLiteral("config fullpackage file group is invalid, content:%1").arg(content_)))
+                     QStringLiteral("config fullpackage is invalid, content:%1").arg(logged),
+                     QStringLiteral("config fullpackage file group is invalid, content:%1").arg(logged)))
         return false;
     if (packages.contains(QLatin1String("thirdparty_package"))) {
         thirdpartyPackage_ = std::make_unique<PackageInfo>();
         if (!readPackage(packages.value(QLatin1String("thirdparty_package")).toObject(), true, false,
                          thirdpartyPackage_.get(),
-                         QStringLiteral("config thirdparty package is invalid, content:%1").arg(content_),
-                         QStringLiteral("config thirdparty file group is invalid, content:%1").arg(content_)))
+                         QStringLiteral("config thirdparty package is invalid, content:%1").arg(logged),
+                         QStringLiteral("config thirdparty file group is invalid, content:%1").arg(logged)))
             return false;
     }
     return true;
@@ -146,7 +150,7 @@ QString UpdateInfoManager::displayContent(const QString &language) const
 {
     const auto it = displayContents_.constFind(language);
     if (it == displayContents_.constEnd()) {
-        qCritical() << QStringLiteral("updateinfo manager display content language is invalid, language:%1").arg(language);
+        qCritical() << QStringLiteral("updateinfo manager display content language is invalid, language:%1").arg(loggedMessage(language));
         return QString();
     }
     return it.value();

@@ -187,6 +187,34 @@ TEST(UpdateInfoManager, ALaterParseKeepsWhatItsFileLacks)
     EXPECT_EQ(manager.content(), QString::fromUtf8(third));
 }
 
+TEST(UpdateInfoManager, LogsTheReplyAndTheLanguageCutAndEscaped)
+{
+    // A refused reply far above the whole-text bound, with a control character at its start.
+    const QByteArray padding(3 * 10240, 'x');
+    const QByteArray reply = "{\"strategy\":{\"force\":true},\"pad\":\"\x01" + padding + "\"}";
+    QTemporaryDir dir;
+    ASSERT_TRUE(qortest::writeFile(dir.filePath("update.json"), reply));
+    UpdateInfoManager manager;
+    qortest::LogCapture log;
+    EXPECT_FALSE(manager.parse(dir.filePath("update.json")));
+    EXPECT_EQ(manager.content(), QString::fromUtf8(reply));
+    const QString cut = QStringLiteral("[cut: %1 characters]").arg(reply.size());
+    for (const char *line : {"updateinfo config, content:", "doc is invalid, content:"}) {
+        SCOPED_TRACE(line);
+        const QStringList lines = log.messagesWith(QString::fromLatin1(line));
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_TRUE(lines.front().contains(cut)) << lines.front().left(200).toStdString();
+        EXPECT_LT(lines.front().size(), 2 * 1024);
+        EXPECT_FALSE(lines.front().contains(QChar(1)));
+    }
+
+    log.clear();
+    EXPECT_EQ(manager.displayContent(QString(20000, QLatin1Char('z'))), QString());
+    const QStringList lines = log.messagesWith(QStringLiteral("display content language is invalid, language:"));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.front().contains(QStringLiteral("[cut: 20000 characters]")));
+}
+
 TEST(UpdateHistory, StoredTextsReadByTheSettingsRules)
 {
     struct Case
