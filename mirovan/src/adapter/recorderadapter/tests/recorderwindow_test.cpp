@@ -291,6 +291,27 @@ TEST_F(WindowRecorderAdapter, AStartBeforeInitialisationRaisesSix)
     EXPECT_TRUE(journal().isEmpty()) << "without the main window nothing is started";
 }
 
+TEST_F(WindowRecorderAdapter, InitialisingAgainOnlyLooksForTheRecorderAndStartsItWhenGone)
+{
+    installPeer("zegowriter");
+    ZegoRecordAdapter adapter;
+    adapter.initialize();
+    waitRunning(adapter);
+    const HWND first = adapter.recorderWindow();
+    adapter.initialize();
+    EXPECT_EQ(adapter.recorderWindow(), first);
+    EXPECT_EQ(journalCount(QStringLiteral("start ")), 1) << "a running recorder is not started again";
+    endPeers();
+    const QString title = QStringLiteral("ZegoRMainWindow");
+    ASSERT_TRUE(qortest::waitUntil([&] { return !win32::FindWindow(QString(), title); }));
+    adapter.initialize();
+    EXPECT_FALSE(waitLine(QStringLiteral("start "), 2).isEmpty()) << "a recorder that is gone is started again";
+    ASSERT_TRUE(qortest::waitUntil([&] {
+        const HWND found = win32::FindWindow(QString(), title);
+        return found && adapter.recorderWindow() == found;
+    }));
+}
+
 TEST_F(WindowRecorderAdapter, TrtcPassesItsFiveCredentials)
 {
     installPeer("trtcwriter");
