@@ -8,6 +8,7 @@
 #include "tests/LogCapture.h"
 
 #include "adapter/imsession/ChannelWithBypassAgent.h"
+#include "adapter/imsession/NotificationCenter.h"
 #include "adapter/imsession/defaultstreamsession/DefaultStreamSession.h"
 #include "model/ClassEntry.h"
 #include "plugins/QMT/QMTTeacherClassBoard.h"
@@ -538,6 +539,33 @@ TEST_F(QMTLessonTest, AStudentsClientNeverHasTheLogic)
     plugin->onClassStarted(entry());
     EXPECT_TRUE(commands().isEmpty());
     plugin->setClassBoard(nullptr);
+}
+
+// Unlike the light-weight context, an assistant's client asks for the start of a running class too.
+TEST_F(QMTLessonTest, TheRoomCheckAsksForTheStartOfARunningClassWhateverTheRole)
+{
+    joinClass(QStringLiteral("assistant"), QStringLiteral("a1"), QStringLiteral("QMT"));
+    plugin = qobject_cast<QMTPluginContext *>(context()->getPluginContext());
+    ASSERT_NE(plugin, nullptr);
+    NotificationCenter *hub = NotificationCenter::instance();
+    QSignalSpy started(hub, &NotificationCenter::signal_startClassReq);
+    QSignalSpy updated(hub, &NotificationCenter::signal_classStatusUpdated);
+    plugin->checkRoomStatus(nullptr);
+    EXPECT_EQ(started.count() + updated.count(), 0);
+    const struct
+    {
+        int status;
+        bool startRequested;
+    } cases[] = {{2, true}, {1, false}, {3, false}, {4, false}};
+    for (const auto &item : cases) {
+        SCOPED_TRACE(item.status);
+        started.clear();
+        updated.clear();
+        entry()->setStatus(item.status);
+        plugin->checkRoomStatus(entry());
+        EXPECT_EQ(started.count(), item.startRequested ? 1 : 0);
+        EXPECT_EQ(updated.count(), item.startRequested ? 0 : 1);
+    }
 }
 
 } // namespace
