@@ -106,7 +106,9 @@ TEST_F(SetupDlgTest, PagesFollowRoleAndClassMode)
                                {"teacher", "1vs1", "", {"audio", "video"}},
                                {"teacher", "largeClass", "", {"audio", "video"}},
                                {"teacher", "smallClass", "", {"comm", "audio", "video"}},
-                               {"teacher", "smallClass", "super", {"audio", "video"}}};
+                               {"teacher", "smallClass", "super", {"audio", "video"}},
+                               {"teacher", "smallClass", "partial", {"audio", "video"}},
+                               {"teacher", "largeGroupClass", "", {"audio", "video"}}};
     for (const Case &c : cases) {
         fresh();
         devices.makeCurrent();
@@ -189,6 +191,36 @@ TEST_F(SetupDlgTest, TheMirrorSwitchWaitsForTheServersAnswer)
     emit SetupManager::instance()->signals_updateMirrorUI(false);
     EXPECT_EQ(students.deviceList()->text(), "No available camera device detected");
     EXPECT_EQ(students.preview()->objectName(), "videoShowFrame_noinput");
+}
+
+// Every showing of the page loads its data once, however often the preview repaints; a mirror
+// request still unanswered keeps its switch disabled across a reopening.
+TEST_F(SetupDlgTest, EachShowingLoadsThePageOnceAndAPendingMirrorStaysDisabled)
+{
+    joinWithWindow("teacher");
+    local()->refreshDevices();
+    VideoTestView page;
+    const QString preview = "input |" + local()->currentCameraId() + "|1";
+    auto *mirror = page.findChildren<QRadioButton *>("radiocheck").value(0);
+    ASSERT_NE(mirror, nullptr);
+    for (int showing = 1; showing <= 2; ++showing) {
+        devices.calls.clear();
+        page.show();
+        for (int paint = 0; paint < 3; ++paint) {
+            page.preview()->repaint();
+            QCoreApplication::sendPostedEvents(&page, QEvent::MetaCall);
+            page.slot_delayUpdateUI();
+        }
+        EXPECT_EQ(devices.calls.count(preview), 1) << showing << devices.calls.join(',').toStdString();
+        if (showing == 1) {
+            mirror->click();
+            EXPECT_FALSE(mirror->isEnabled());
+        } else {
+            EXPECT_FALSE(mirror->isEnabled());
+            EXPECT_FALSE(mirror->isChecked());
+        }
+        page.hide();
+    }
 }
 
 // The page's three slots that no control of its own is connected to: the list's choice by
