@@ -223,6 +223,29 @@ TEST_F(SetupDlgTest, EachShowingLoadsThePageOnceAndAPendingMirrorStaysDisabled)
     }
 }
 
+// The removal of the camera shown in the list rebuilds it on the controller's current camera and
+// starts that preview once, not a second time for the changed choice.
+TEST_F(SetupDlgTest, RemovingTheListedCameraRestartsThePreviewOnce)
+{
+    joinWithWindow("teacher");
+    local()->refreshDevices();
+    VideoTestView page;
+    page.initData();
+    const QString current = local()->currentCameraId();
+    const QString other = current == "@device:pnp:cam-a" ? "@device:pnp:cam-b" : "@device:pnp:cam-a";
+    {
+        const QSignalBlocker blocker(page.deviceList());
+        page.setCurrentDeviceId(other);
+    }
+    devices.cameras.remove(other);
+    local()->refreshDevices();
+    devices.calls.clear();
+    page.onDeviceStateChanged(StreamDeviceTypeCamera, other, StreamDeviceWorkingStateRemoved);
+    EXPECT_EQ(page.deviceList()->currentData(), current);
+    EXPECT_EQ(local()->currentCameraId(), current);
+    EXPECT_EQ(devices.calls.count("input |" + current + "|1"), 1) << devices.calls.join(',').toStdString();
+}
+
 // The page's three slots that no control of its own is connected to: the list's choice by
 // position chooses the camera and restarts the preview; the beauty option is stored for the
 // user; its teacher-setting answer changes nothing.
