@@ -223,6 +223,30 @@ TEST_F(SetupDlgTest, EachShowingLoadsThePageOnceAndAPendingMirrorStaysDisabled)
     }
 }
 
+// The option rows follow the role and class mode; off the "trtc" media service there is no
+// rotation button.
+TEST_F(SetupDlgTest, TheOptionRowsFollowRoleAndClassMode)
+{
+    struct Case
+    {
+        const char *type;
+        const char *category;
+        int switches;
+    };
+    const QList<Case> cases = {{"student", "1vsN", 0}, {"teacher", "1vsN", 2}, {"teacher", "largeClass", 3}};
+    for (const Case &c : cases) {
+        fresh();
+        devices.makeCurrent();
+        FakeDevices::markInitialized(true);
+        service->largeClassLines = R"({"new_pull_list":[],"lineKey":"L"})";
+        signIn(c.type, "me");
+        enterClass({{"id", "c1"}, {"category", c.category}, {"teacher_id", "t1"}});
+        VideoTestView page;
+        EXPECT_EQ(page.findChildren<QRadioButton *>("radiocheck").size(), c.switches) << c.type << " " << c.category;
+        EXPECT_EQ(page.findChild<QPushButton *>(QStringLiteral("VideoRotationBtn")), nullptr);
+    }
+}
+
 // The removal of the camera shown in the list rebuilds it on the controller's current camera and
 // starts that preview once, not a second time for the changed choice.
 TEST_F(SetupDlgTest, RemovingTheListedCameraRestartsThePreviewOnce)
