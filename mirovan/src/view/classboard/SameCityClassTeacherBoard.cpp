@@ -180,6 +180,7 @@ void SameCityClassTeacherBoard::startClass()
     const qint64 end = entry->getLocalEndTime().toSecsSinceEpoch();
     qDebug() << "SameCityClassTeacherBoard::startClass: now" << now << "start"
              << entry->getLocalStartTime().toSecsSinceEpoch() << "end" << end << "status" << entry->getStatus();
+    // Signed: an unset or pre-1970 end time read as unsigned would count as future and lock the end.
     if (entry->getStatus() == 2 && end > now) {
         // The English table has this row too: a refused end must say why in either language.
         popTipDialogWithKey(QStringLiteral("notfinishedend"), true, this);
