@@ -512,6 +512,41 @@ TEST_F(SameCityBoardTest, TheEndIsRefusedBeforeTheEndTime)
     EXPECT_EQ(cityBoard()->currentClass()->getStatus(), 2);
 }
 
+// The class start repeats the main stream to the room only while it is shown.
+TEST_F(SameCityBoardTest, TheStartRepeatsOnlyAShownMainStream)
+{
+    joinCity(2);
+    SameCityClassTeacherBoard *board = cityBoard();
+    const ClassEntry *entry = board->currentClass();
+    board->classStarted(entry);
+    EXPECT_TRUE(streamMessages().isEmpty());
+
+    board->onSwitchStream();
+    ASSERT_TRUE(board->isMainStreamOpen());
+    sent.clear();
+    board->classStarted(entry);
+    const auto messages = streamMessages();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(std::get<0>(messages[0]), "streamsync");
+    EXPECT_EQ(std::get<2>(messages[0]), "");
+    EXPECT_TRUE(std::get<1>(messages[0]).value("status").toBool());
+    EXPECT_EQ(std::get<1>(messages[0]).value("actorId").toString(), "u1");
+    EXPECT_EQ(std::get<1>(messages[0]).value("userid").toString(), "u1");
+    EXPECT_EQ(std::get<1>(messages[0]).value("roomid").toString(), "r1");
+}
+
+TEST_F(SameCityBoardTest, TheEndGoesAheadAtTheEndTime)
+{
+    joinCity(2);
+    context()->getCurrentClass()->setLocalEndTime(QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch()));
+    context()->getRunTimeState()->setInRoom(true);
+    QSignalSpy results(NotificationCenter::instance(), &NotificationCenter::signal_toggleClassResult);
+    cityBoard()->startClass();
+    ASSERT_EQ(results.count(), 1);
+    EXPECT_EQ(results.at(0).at(1).toInt(), TeacherClassBoard::ToggleEnded);
+    EXPECT_EQ(join->endCalls, 1);
+}
+
 } // namespace
 
 namespace {

@@ -6,7 +6,9 @@
 #include "TestSupport.h"
 #include "controller/classcontroller/ClassController.h"
 #include "mirovan/ReportBeacons.h"
+#include "adapter/imsession/DefaultImSession.h"
 #include "view/classboard/LiveStreamUrlFetcher.h"
+#include "view/classboard/SameCityClassStudentBoard.h"
 #include "view/classboard/TeacherClassBoard.h"
 #include "view/virovovuviews/WhiteBoardPanel.h"
 
@@ -65,6 +67,16 @@ protected:
         ++flips;
         TeacherClassBoard::flipContentToVideo();
     }
+};
+
+class SameCityStudentMainStreamBoard : public SameCityClassStudentBoard
+{
+public:
+    explicit SameCityStudentMainStreamBoard(QWidget *parent) : SameCityClassStudentBoard(parent) {}
+    FakePlayer *fake = nullptr;
+
+protected:
+    PlayerAdapter *createMainStreamPlayerAdapter() override { return fake = new FakePlayer; }
 };
 
 // The reports of one code, as their "main_stream_url" and status (or operation) fields.
@@ -279,4 +291,26 @@ TEST_F(MainStreamTest, NoAddressIsToldAndReported)
     EXPECT_TRUE(board.liveStreamUrl().isEmpty());
     ASSERT_TRUE(qortest::waitUntil([&] { return !beacons.with("itype", "samecity").isEmpty(); }));
     EXPECT_EQ(beacons.with("itype", "samecity").first().value("extra"), "onHttpGetLiveStreamUrl-failed");
+}
+
+// A same-city student board shows the main stream over the core video, or the slides, as the
+// teacher's messages say.
+TEST_F(MainStreamTest, TheSameCityStudentFollowsTheMainStreamMessages)
+{
+    SameCityStudentMainStreamBoard board(nullptr);
+    board.setup();
+    ASSERT_NE(board.fake, nullptr);
+    ASSERT_NE(board.coreVideoFrame(), nullptr);
+    DefaultImSession *session = DefaultImSession::instance();
+    ASSERT_NE(session, nullptr);
+
+    emit session->signal_onSetMainStreamVisible(true);
+    EXPECT_TRUE(board.isMainStreamShown());
+    EXPECT_TRUE(board.mainStreamCanvas()->isVisibleTo(&board));
+    EXPECT_TRUE(board.mainStreamBackground()->isVisibleTo(&board));
+    EXPECT_EQ(board.mainStreamCanvas()->size(), board.coreVideoFrame()->size());
+    EXPECT_EQ(board.mainStreamCanvas()->pos(), board.mapFromGlobal(board.coreVideoFrame()->mapToGlobal(QPoint(0, 0))));
+
+    emit session->signal_onSetMainStreamVisible(false);
+    EXPECT_FALSE(board.isMainStreamShown());
 }
