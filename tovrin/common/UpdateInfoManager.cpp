@@ -150,7 +150,8 @@ QString UpdateInfoManager::displayContent(const QString &language) const
 {
     const auto it = displayContents_.constFind(language);
     if (it == displayContents_.constEnd()) {
-        qCritical() << QStringLiteral("updateinfo manager display content language is invalid, language:%1").arg(loggedMessage(language));
+        qCritical() << QStringLiteral("updateinfo manager display content language is invalid, language:%1")
+                           .arg(loggedMessage(language));
         return QString();
     }
     return it.value();
