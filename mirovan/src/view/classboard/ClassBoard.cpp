@@ -254,6 +254,7 @@ CoreVideoFrame *ClassBoard::createCoreVideoFrame()
     connect(coreVideoFrame_, &CoreVideoFrame::signal_doubleClicked, this, &ClassBoard::doubleClickedPreview);
     coreVideoFrame_->setObjectName(QStringLiteral("coreVideoFrame"));
     coreVideoFrame_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    coreVideoFrame_->installEventFilter(this);
     return coreVideoFrame_;
 }
 

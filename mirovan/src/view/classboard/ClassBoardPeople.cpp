@@ -92,6 +92,11 @@ bool ClassBoard::eventFilter(QObject *watched, QEvent *event)
         if (const User *user = currentUser(); user && user->isAssistant())
             coreVideoFrame_->updateWindowGeometry();
     }
+    // The layout may move or size the content area after the board's own resize was handled: the
+    // whiteboard panel follows the area itself.
+    if ((watched == sliderFrame_ || watched == coreVideoFrame_) &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        resizeWhiteboard();
     return QFrame::eventFilter(watched, event);
 }
 
