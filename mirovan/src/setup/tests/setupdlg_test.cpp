@@ -72,6 +72,17 @@ protected:
 
     DeviceController *local() const { return context()->getClassController()->getDeviceController(); }
 
+    // A fresh context, signed in as `type` and in class c1 of `category`, with the devices ready.
+    void enterAs(const char *type, const char *category)
+    {
+        fresh();
+        devices.makeCurrent();
+        FakeDevices::markInitialized(true);
+        service->largeClassLines = R"({"new_pull_list":[],"lineKey":"L"})";
+        signIn(type, "me");
+        enterClass({{"id", "c1"}, {"category", category}, {"teacher_id", "t1"}});
+    }
+
     // Runs the dialog, closing it once its video page is current and the preview has started
     // (or, failing that, after a few seconds, for the checks to report).
     int runUntilVideoPage(SetupDlg &dialog)
@@ -110,12 +121,7 @@ TEST_F(SetupDlgTest, PagesFollowRoleAndClassMode)
                                {"teacher", "smallClass", "partial", {"audio", "video"}},
                                {"teacher", "largeGroupClass", "", {"audio", "video"}}};
     for (const Case &c : cases) {
-        fresh();
-        devices.makeCurrent();
-        FakeDevices::markInitialized(true);
-        service->largeClassLines = R"({"new_pull_list":[],"lineKey":"L"})";
-        signIn(c.type, "me");
-        enterClass({{"id", "c1"}, {"category", c.category}, {"teacher_id", "t1"}});
+        enterAs(c.type, c.category);
         context()->setConfigValue("smallClassMode", c.smallClassMode);
         SetupDlg dialog;
         EXPECT_EQ(buttons(dialog), c.pages) << c.type << " " << c.category << " " << c.smallClassMode;
@@ -235,12 +241,7 @@ TEST_F(SetupDlgTest, TheOptionRowsFollowRoleAndClassMode)
     };
     const QList<Case> cases = {{"student", "1vsN", 0}, {"teacher", "1vsN", 2}, {"teacher", "largeClass", 3}};
     for (const Case &c : cases) {
-        fresh();
-        devices.makeCurrent();
-        FakeDevices::markInitialized(true);
-        service->largeClassLines = R"({"new_pull_list":[],"lineKey":"L"})";
-        signIn(c.type, "me");
-        enterClass({{"id", "c1"}, {"category", c.category}, {"teacher_id", "t1"}});
+        enterAs(c.type, c.category);
         VideoTestView page;
         EXPECT_EQ(page.findChildren<QRadioButton *>("radiocheck").size(), c.switches) << c.type << " " << c.category;
         EXPECT_EQ(page.findChild<QPushButton *>(QStringLiteral("VideoRotationBtn")), nullptr);

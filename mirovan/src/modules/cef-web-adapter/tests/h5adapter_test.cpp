@@ -58,6 +58,22 @@ protected:
             timeoutMs);
     }
 
+    // Waits for the page to complete; the load ends announced before its first successful open
+    // (-1 when it never opened, -2 when it never completed).
+    int loadEndsBeforeOpen()
+    {
+        QSignalSpy loadends(adapter.get(), &SlideAdapter::signal_loadend);
+        int atOpen = -1;
+        const QMetaObject::Connection watch =
+            QObject::connect(adapter.get(), &SlideAdapter::signal_slideOpened, adapter.get(), [&](bool ok) {
+                if (ok && atOpen < 0)
+                    atOpen = loadends.size();
+            });
+        const bool completed = waitCompleted();
+        QObject::disconnect(watch);
+        return completed ? atOpen : -2;
+    }
+
     // The texts the page logged, in order.
     QStringList logged()
     {
@@ -370,13 +386,8 @@ TEST_F(H5AdapterTest, LoadErrorsGiveATipOnlyForTheThreeLoadErrors)
         SCOPED_TRACE(std::string(c.type) + " " + c.role);
         signIn(c.role, "x1");
         open(QStringLiteral("/h5/slideapi.html?slideType=web&error=") + c.type);
-        QSignalSpy loadends(adapter.get(), &SlideAdapter::signal_loadend);
-        int atOpen = -1;
-        QObject::connect(adapter.get(), &SlideAdapter::signal_slideOpened, adapter.get(), [&](bool ok) {
-            if (ok && atOpen < 0)
-                atOpen = loadends.size();
-        });
-        ASSERT_TRUE(waitCompleted());
+        const int atOpen = loadEndsBeforeOpen();
+        ASSERT_NE(atOpen, -2) << "the page did not complete";
         EXPECT_EQ(atOpen, c.loadendsBeforeOpen);
     }
 }
@@ -414,13 +425,8 @@ TEST_F(H5AdapterTest, ALoadErrorTipOfAHiddenPageWaitsForTheNextShowAndShowsOnce)
     signIn("student", "s1");
     open(QStringLiteral("/h5/slideapi.html?slideType=web&error=BUFFERING_LOAD_ERROR"));
     adapter->hide();
-    QSignalSpy loadends(adapter.get(), &SlideAdapter::signal_loadend);
-    int atOpen = -1;
-    QObject::connect(adapter.get(), &SlideAdapter::signal_slideOpened, adapter.get(), [&](bool ok) {
-        if (ok && atOpen < 0)
-            atOpen = loadends.size();
-    });
-    ASSERT_TRUE(waitCompleted());
+    const int atOpen = loadEndsBeforeOpen();
+    ASSERT_NE(atOpen, -2) << "the page did not complete";
     EXPECT_EQ(atOpen, 0);
     EXPECT_TRUE(hosts.toasts.isEmpty());
     adapter->show();
