@@ -95,18 +95,7 @@ bool Upgrader::initialize(const std::shared_ptr<Delegate> &delegate, const QStri
     QSet<QString> targets;
     for (const FileCommandInfo &item : group) {
         const QString dest = substituteProductDir(item.dest);
-        if (dest.isEmpty() || !isInside(dest, upgradeDir)) {
-            qCritical() << QStringLiteral("upgrader package file group has invalid item, dest:%1").arg(item.dest);
-            return false;
-        }
-        const QString lastPart = item.name.mid(item.name.lastIndexOf(QLatin1Char('/')) + 1);
         const bool isDelete = item.operation == QLatin1String("delete");
-        // A delete names an entry of its folder; the others a file inside the package folder.
-        if ((isDelete && (lastPart.isEmpty() || lastPart == QLatin1String(".") || lastPart == QLatin1String("..")))
-            || (!isDelete && !zipkit::isSafeEntryName(item.name))) {
-            qCritical() << QStringLiteral("upgrader package file group has invalid item, name:%1").arg(item.name);
-            return false;
-        }
         std::shared_ptr<UpgradeCommand> command;
         const QString source = packageFolder.absoluteFilePath(item.name);
         if (item.operation == QLatin1String("add"))
@@ -119,6 +108,17 @@ bool Upgrader::initialize(const std::shared_ptr<Delegate> &delegate, const QStri
             command = std::make_shared<DefaultCommand>(source, item.name, item.md5, dest);
         else {
             qCritical() << QStringLiteral("upgrader package file group has invalid item, operation not support");
+            return false;
+        }
+        if (dest.isEmpty() || !isInside(dest, upgradeDir)) {
+            qCritical() << QStringLiteral("upgrader package file group has invalid item, dest:%1").arg(item.dest);
+            return false;
+        }
+        const QString lastPart = item.name.mid(item.name.lastIndexOf(QLatin1Char('/')) + 1);
+        // A delete names an entry of its folder; the others a file inside the package folder.
+        if ((isDelete && (lastPart.isEmpty() || lastPart == QLatin1String(".") || lastPart == QLatin1String("..")))
+            || (!isDelete && !zipkit::isSafeEntryName(item.name))) {
+            qCritical() << QStringLiteral("upgrader package file group has invalid item, name:%1").arg(item.name);
             return false;
         }
         // Commands run in parallel, so two of them must never touch one file; a link as target is

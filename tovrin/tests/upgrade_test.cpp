@@ -383,3 +383,38 @@ TEST_P(UpgradeTest, WithoutAJournalFileTheRunStillPutsTheProductBack)
     expectV2();
     EXPECT_EQ(rig->leftovers(), QStringList());
 }
+
+// An item the upgrader cannot take makes the upgrade package fail before any command runs, with
+// the line that names what is wrong with it; the full package then goes in.
+TEST_P(UpgradeTest, AnUpgradeItemThatCannotBeTakenIsNamedAndTheFullPackageGoesIn)
+{
+    struct Case
+    {
+        const char *operation;
+        const char *dest;
+        const char *line;
+    };
+    const Case cases[] = {
+        {"move", "plugins", "upgrader package file group has invalid item, operation not support"},
+        {"move", "${product_dir}/plugins", "upgrader package file group has invalid item, operation not support"},
+        {"add", "plugins", "upgrader package file group has invalid item, dest:plugins"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.operation) + " into " + c.dest);
+        SetUp();
+        serve();
+        QJsonArray group = upgradeGroup();
+        QJsonObject item = group.at(0).toObject();
+        item.insert(QStringLiteral("operation"), QString::fromLatin1(c.operation));
+        item.insert(QStringLiteral("dest"), QString::fromLatin1(c.dest));
+        group.replace(0, item);
+        rig->writeDescription(UpdateFixture::description(kV2, fullPackage(), upgradePackage(QString(), group)));
+        const RunResult run = rig->runUpdater(rig->upgradeArguments(), env({{"QOR_TEST_RESULT_PRESS", "close"}}));
+        EXPECT_EQ(run.log.count(QStringLiteral("upgrader package file group has invalid item")), 1)
+            << run.log.right(3000).toStdString();
+        EXPECT_TRUE(run.log.contains(QString::fromLatin1(c.line)));
+        EXPECT_EQ(resultOf(run), "0");
+        expectV2();
+        EXPECT_EQ(rig->leftovers(), QStringList());
+    }
+}
