@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace runner {
 
 namespace {
@@ -66,6 +68,7 @@ bool UpgradeMachine::protectBeforeUpgrade()
         qCritical() << said(QStringLiteral("journal cannot be created, path:%1"))
                            .arg(UpgradeJournal::journalPathFor(protectExePath));
     const int exeRecord = journal.intent(UpgradeJournal::Kind::Protect, protectExePath, protectedExePath, true);
+    // Linked, not renamed: the product's path holds a whole program until the copy is renamed over it.
     if (!linkTo(protectExePath, protectedExePath)) {
         qCritical() << said(QStringLiteral("move protected exe failed."));
         return false;
@@ -104,28 +107,33 @@ bool UpgradeMachine::protectAfterUpgrade()
 {
     qInfo() << QString::fromLatin1(profile.after);
     // Only what the journal says was moved aside is put back; with a commit the new files go in
-    // place, without one everything is undone. The journal puts back all it can rather than
-    // stopping at the first failure, so each failure gets its line.
+    // place, without one everything is undone, in reverse of its making, so that a command's write
+    // into a ".protect" copy is undone before that copy goes back. The journal puts back all it
+    // can rather than stopping at the first failure, so each failure gets its line.
     QList<UpgradeJournal::Failure> failures;
     const bool ok = UpgradeJournal::live().settle(&failures);
-    bool exeFailed = false;
-    for (const UpgradeJournal::Failure &f : failures) {
-        if (f.kind != UpgradeJournal::Kind::Protect) {
-            qCritical() << said(QStringLiteral("put back file failed. path: %1")).arg(f.target);
-        } else if (f.target == protectExePath) {
-            exeFailed = true;
-            qCritical() << said(f.movingBack ? QStringLiteral("move back protected exe failed.")
-                                             : QStringLiteral("delete protect exe failed."));
-        } else if (f.movingBack) {
-            qCritical() << said(QStringLiteral("move back protected file failed. path : %1")).arg(f.backup);
-        } else {
-            qCritical() << said(QStringLiteral("delete protect file failed. path: %1")).arg(f.target);
-        }
-    }
-    // The program goes back by one rename over the stand-in, so a failed move back leaves the
-    // stand-in too: then no line says it was deleted.
-    if (!exeFailed)
+    // The program's outcome is told first, then each file not put back, whatever their settling order.
+    const auto exeFailure = std::find_if(failures.cbegin(), failures.cend(), [this](const UpgradeJournal::Failure &f) {
+        return f.kind == UpgradeJournal::Kind::Protect && f.target == protectExePath;
+    });
+    if (exeFailure != failures.cend()) {
+        qCritical() << said(exeFailure->movingBack ? QStringLiteral("move back protected exe failed.")
+                                                   : QStringLiteral("delete protect exe failed."));
+    } else {
+        // The program goes back by one rename over the stand-in, so a failed move back leaves the
+        // stand-in too: then no line says it was deleted.
         qInfo() << said(QStringLiteral("delete protect exe success."));
+    }
+    for (auto f = failures.cbegin(); f != failures.cend(); ++f) {
+        if (f == exeFailure)
+            continue;
+        if (f->kind != UpgradeJournal::Kind::Protect)
+            qCritical() << said(QStringLiteral("put back file failed. path: %1")).arg(f->target);
+        else if (f->movingBack)
+            qCritical() << said(QStringLiteral("move back protected file failed. path : %1")).arg(f->backup);
+        else
+            qCritical() << said(QStringLiteral("delete protect file failed. path: %1")).arg(f->target);
+    }
     if (!ok)
         return false;
     qInfo() << said(QStringLiteral("delete all protect file success."));
