@@ -75,7 +75,8 @@ struct MachineProfile
     int reportEvent;     // key event of the result report
 };
 
-class UpgradeMachine : public MainRunner, public downloader::Downloader::Delegate, public Upgrader::Delegate
+// The delegate bases are named in full: a cast by class name matches the text written here.
+class UpgradeMachine : public MainRunner, public downloader::Downloader::Delegate, public runner::Upgrader::Delegate
 {
     Q_OBJECT
 public:
