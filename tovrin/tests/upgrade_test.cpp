@@ -77,11 +77,12 @@ public:
         return group;
     }
 
-    QJsonObject upgradePackage(const QString &md5 = QString(), const QJsonArray &group = QJsonArray()) const
+    QJsonObject upgradePackage(const QString &md5 = QString(), const QJsonArray &group = QJsonArray(),
+                               const QString &versionRequired = kV1) const
     {
         return UpdateFixture::package(rig->server().packageUrl(QStringLiteral("upgrade.zip")),
                                       md5.isNull() ? UpdateFixture::md5OfBytes(upgrade) : md5,
-                                      group.isEmpty() ? upgradeGroup() : group, kV1);
+                                      group.isEmpty() ? upgradeGroup() : group, versionRequired);
     }
 
     void serve(Delivery fullDelivery = Delivery::Whole)
@@ -190,6 +191,7 @@ TEST_P(UpgradeTest, ResultsOfFailuresAndFallbacks)
         const char *result;
         bool upgraded;
         const char *report; // the key event sent for the run: event, error code, description
+        const char *logged = nullptr; // a line of the run's log
     };
     const QString badMd5 = QStringLiteral("ffffffffffffffffffffffffffffffff");
     const auto withWrongDigest = [](QJsonArray group, int index) {
@@ -215,8 +217,13 @@ TEST_P(UpgradeTest, ResultsOfFailuresAndFallbacks)
              return UpdateFixture::description(kV2, t.fullPackage(), upgrade);
          },
          Delivery::Whole, {}, "0", true, "1:0:upgrade success"},
+        {"an upgrade package for the installed version spelt otherwise is passed over",
+         [&](UpgradeTest &t) {
+             return UpdateFixture::description(kV2, t.fullPackage(), t.upgradePackage(QString(), QJsonArray(), "1.0.0.01"));
+         },
+         Delivery::Whole, {}, "0", true, "1:0:upgrade success", "upgrade runner upgrade package version not match"},
         {"bad full digest", [&](UpgradeTest &t) { return UpdateFixture::description(kV2, t.fullPackage(badMd5)); },
-         Delivery::Whole, {}, "5", false, "1:5:check package validity error"},
+         Delivery::Whole, {}, "5", false, "1:5:check package validity error", "upgrade runner start, next_state:3"},
         {"failing full commands are undone",
          [&](UpgradeTest &t) {
              const QJsonArray group = UpdateFixture::fileGroup(t.tree);
@@ -227,6 +234,10 @@ TEST_P(UpgradeTest, ResultsOfFailuresAndFallbacks)
          Delivery::Cut, {}, "4", false, "1:4:network error"},
         {"cancel during the download", [&](UpgradeTest &t) { return UpdateFixture::description(kV2, t.fullPackage()); },
          Delivery::Throttled, env({{"QOR_TEST_CANCEL_AT_STATE", "3"}}), "3", false, "1:3:user cancelled"},
+        {"cancel while the commands run lets them end, then undoes them",
+         [&](UpgradeTest &t) { return UpdateFixture::description(kV2, t.fullPackage()); }, Delivery::Whole,
+         env({{"QOR_TEST_CANCEL_AT_STATE", "13"}}), "3", false, "1:3:user cancelled",
+         "upgrade runner cancel, current_state:13, next_state:14"},
         {"a thirdparty package follows the main one",
          [&](UpgradeTest &t) {
              return UpdateFixture::description(kV2, t.fullPackage(), t.upgradePackage(), t.thirdpartyPackage(kV1));
@@ -271,6 +282,8 @@ TEST_P(UpgradeTest, ResultsOfFailuresAndFallbacks)
                            q.queryItemValue("description", QUrl::FullyDecoded));
         EXPECT_EQ(reports, QStringList{QString::fromLatin1(c.report)});
         EXPECT_EQ(run.log.contains("upgrade runner showUpgradeProgress"), *c.result != '\0');
+        if (c.logged)
+            EXPECT_TRUE(run.log.contains(QString::fromLatin1(c.logged))) << c.logged;
         if (c.upgraded)
             expectV2();
         else
