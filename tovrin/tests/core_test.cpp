@@ -20,11 +20,14 @@
 #include <QKeyEvent>
 #include <QDir>
 #include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextCodec>
 #include <QUuid>
 #include <QTranslator>
@@ -595,6 +598,100 @@ TEST(UpgradeDialog, RunsToItsResultWithoutEndingEarly)
     EXPECT_TRUE(dialog.close());
     EXPECT_EQ(finished.count(), 1);
     EXPECT_EQ(closed.count(), 1);
+}
+
+TEST(UpgradeDialog, EachResultNamesItsButtonAndAPressAsksForItsFollowUp)
+{
+    enum class Follow { OpenMaster, ManualUpgrade };
+    struct Case
+    {
+        bool cancelResult, success;
+        const char *label, *button;
+        Follow follow;
+    } cases[] = {
+        {false, true, "Update Success", "Open Client Program", Follow::OpenMaster},
+        {false, false, "Update Failed", "Manual Update", Follow::ManualUpgrade},
+        {true, true, "Cancel Success", "Open Client Program", Follow::OpenMaster},
+        {true, false, "Cancel Failed", "Reinstall", Follow::ManualUpgrade},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        ui::UpgradeDialog dialog;
+        QSignalSpy cancel(&dialog, &ui::UpgradeDialog::cancelUpgrade);
+        QSignalSpy open(&dialog, &ui::UpgradeDialog::openMaster);
+        QSignalSpy manual(&dialog, &ui::UpgradeDialog::manualUpgrade);
+        QSignalSpy closed(&dialog, &ui::UpgradeDialog::dialogClosed);
+        dialog.show();
+        if (c.cancelResult)
+            dialog.showCancelResult(c.success);
+        else
+            dialog.showUpgradeResult(c.success);
+        EXPECT_EQ(dialog.labelText(), c.label);
+        EXPECT_EQ(dialog.buttonText(), c.button);
+        EXPECT_EQ(dialog.size(), QSize(310, 180));
+        EXPECT_TRUE(dialog.findChild<QProgressBar *>()->isHidden());
+        QPushButton *button = dialog.findChild<QPushButton *>();
+        EXPECT_EQ(button->size(), QSize(270, 40));
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(open.count(), c.follow == Follow::OpenMaster ? 1 : 0);
+        EXPECT_EQ(manual.count(), c.follow == Follow::ManualUpgrade ? 1 : 0);
+        EXPECT_TRUE(dialog.close());
+        EXPECT_EQ(cancel.count(), 0);
+        EXPECT_EQ(closed.count(), 0);
+    }
+}
+
+TEST(UpgradeDialog, TheButtonActsWhenPressedAndAReleaseOutsideItUndoesNothing)
+{
+    ui::UpgradeDialog dialog;
+    QSignalSpy cancel(&dialog, &ui::UpgradeDialog::cancelUpgrade);
+    dialog.show();
+    QPushButton *button = dialog.findChild<QPushButton *>();
+    QTest::mousePress(button, Qt::LeftButton);
+    EXPECT_EQ(cancel.count(), 1);
+    EXPECT_EQ(dialog.labelText(), "Canceling");
+    QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, QPoint(-20, -20));
+    EXPECT_EQ(cancel.count(), 1);
+    EXPECT_EQ(dialog.state(), ui::UpgradeDialog::UpgradeDialogState::CancelRequested);
+}
+
+TEST(UpgradeDialog, AFirstCloseWhileItRunsAsksToCancelAndLeavesTheButtonIdle)
+{
+    ui::UpgradeDialog dialog;
+    QSignalSpy cancel(&dialog, &ui::UpgradeDialog::cancelUpgrade);
+    QSignalSpy closed(&dialog, &ui::UpgradeDialog::dialogClosed);
+    dialog.show();
+    EXPECT_FALSE(dialog.close());
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.labelText(), "Canceling");
+    EXPECT_EQ(closed.count(), 1);
+    QTest::mouseClick(dialog.findChild<QPushButton *>(), Qt::LeftButton);
+    EXPECT_EQ(cancel.count(), 0);
+    EXPECT_EQ(closed.count(), 1);
+}
+
+TEST(UpgradeDialog, ALeftButtonDragMovesTheWindowByWhatThePointerMoved)
+{
+    ui::UpgradeDialog dialog;
+    dialog.move(100, 100);
+    dialog.show();
+    ASSERT_EQ(dialog.frameGeometry().topLeft(), QPoint(100, 100));
+    const auto send = [&](QEvent::Type type, QPoint global, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent event(type, dialog.mapFromGlobal(global), global, button, held, Qt::NoModifier);
+        QApplication::sendEvent(&dialog, &event);
+    };
+    // Another button does not take hold of the window.
+    send(QEvent::MouseButtonPress, {150, 120}, Qt::RightButton, Qt::RightButton);
+    send(QEvent::MouseMove, {160, 130}, Qt::NoButton, Qt::RightButton);
+    EXPECT_EQ(dialog.pos(), QPoint(100, 100));
+    send(QEvent::MouseButtonRelease, {160, 130}, Qt::RightButton, Qt::NoButton);
+
+    send(QEvent::MouseButtonPress, {150, 120}, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, {300, 400}, Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(dialog.pos(), QPoint(250, 380));
+    send(QEvent::MouseButtonRelease, {300, 400}, Qt::LeftButton, Qt::NoButton);
+    send(QEvent::MouseMove, {320, 420}, Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(dialog.pos(), QPoint(250, 380));
 }
 
 TEST(UpgradeDialog, ItsOwnMethodsAreTheFourSignalsThenButtonPressed)
