@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "UpdateFixture.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -275,6 +276,49 @@ TEST(UpdaterLog, RecordsAndTheTenNewestLogsKept)
         EXPECT_FALSE(record.contains('\n')) << record.toStdString();
     EXPECT_EQ(QDir(rig.dataDir()).entryList({"*.log"}, QDir::Files).size(), 10);
     EXPECT_TRUE(QFile::exists(rig.newestLog()));
+}
+
+TEST(UpdaterLog, BeyondTheTenNewestLogsTheOldestByTimeGoWhateverTheirNames)
+{
+    struct Case
+    {
+        int earlier;            // logs of earlier runs, the first the newest, each an hour older
+        QStringList removed;    // of those, the ones gone after the run
+    } cases[] = {
+        {11, {"x_9.log", "tovrin_10.log"}},
+        {9, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.earlier);
+        UpgradeRig rig;
+        rig.installV1();
+        QDir().mkpath(rig.dataDir());
+        const QDateTime now = QDateTime::currentDateTime();
+        QStringList earlier;
+        // Names sort otherwise than times: only the times may choose.
+        const auto age = [&](const QString &name, int hours) {
+            QFile file(rig.dataDir() + QLatin1Char('/') + name);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write("old"), 3);
+            ASSERT_TRUE(file.flush());
+            ASSERT_TRUE(file.setFileTime(now.addSecs(-3600 * (hours + 1)), QFileDevice::FileModificationTime));
+        };
+        for (int i = 0; i < c.earlier; ++i) {
+            earlier << QStringLiteral("%1_%2.log").arg(i % 2 ? "x" : "tovrin").arg(i);
+            age(earlier.last(), i);
+        }
+        age("oldest.txt", 100); // not a log: neither counted nor removed
+        const RunResult run = rig.runUpdater(
+            {"--mode=auto", "--action=upgrade", "--guid=g", "--masterpid=1", "--masterhwnd=1", "--lang=en"});
+        ASSERT_FALSE(run.log.isEmpty()); // the run's own log, the newest, is kept
+        QStringList gone;
+        for (const QString &name : earlier) {
+            if (!QFile::exists(rig.dataDir() + QLatin1Char('/') + name))
+                gone << name;
+        }
+        EXPECT_EQ(gone, c.removed);
+        EXPECT_TRUE(QFile::exists(rig.dataDir() + "/oldest.txt"));
+    }
 }
 
 TEST(UpdaterInstances, ASecondCheckQuitsButAnUpgradeGoesAhead)
