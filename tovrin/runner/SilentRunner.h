@@ -8,6 +8,8 @@
 
 namespace runner {
 
+// Its runner and delegate bases come through the machine it shares with the upgrade runner, in
+// that runner's order: casts by class name find each base all the same.
 class SilentRunner : public UpgradeMachine
 {
     Q_OBJECT
