@@ -3,6 +3,7 @@
 #include "data_report/DataReporter.h"
 
 #include <QElapsedTimer>
+#include <QTcpServer>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -79,4 +80,35 @@ TEST(DataReporter, AReportAnsweredWhileNobodyWaitsIsDroppedFromThePending)
     qortest::LogCapture quiet;
     EXPECT_TRUE(reporter->unInitialize());
     EXPECT_EQ(quiet.messages(), QStringList{"\"DataReporter::unInitialize complete\""});
+}
+
+TEST(DataReporter, AFailedReportFinishesWithItsNetworkError)
+{
+    // A port that was free a moment ago: nobody listens there.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QString refused = QStringLiteral("http://127.0.0.1:%1/common.gif").arg(closed.serverPort());
+    closed.close();
+    const struct
+    {
+        const char *name;
+        QString url;
+    } cases[] = {
+        {"no address", QString()},
+        {"a refused connection", refused},
+        {"not a web address", QStringLiteral("nothing here")},
+    };
+    data_report::DataReporter *reporter = data_report::DataReporter::instance();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        reporter->initialize(c.url, "mirovan", "7", "g", "1.0.0.1", "auto");
+        qortest::LogCapture log;
+        reporter->reportKeyEvent(0, 4, "updateinfo download error");
+        EXPECT_TRUE(reporter->unInitialize());
+        // Only an answered report is logged as finished; one left for the time-out would not be.
+        const QStringList finished = log.messagesWith("DataReporter::onReportFinished");
+        ASSERT_EQ(finished.size(), 1) << log.text().toStdString();
+        EXPECT_FALSE(finished.first().endsWith(", errcode=0\"")) << finished.first().toStdString();
+        EXPECT_TRUE(log.messages().last().contains("DataReporter::unInitialize complete"));
+    }
 }
