@@ -6,6 +6,8 @@
 
 #include <sys/socket.h>
 
+#include <cerrno>
+
 namespace tessaly {
 
 CxTCPFileRcver::~CxTCPFileRcver()
@@ -39,7 +41,9 @@ int CxTCPFileRcver::startRecv(const FileTransInfo &info)
     }
     win32::setNonBlocking(m_socket, true);
     m_partialPath = QDir(m_folder).filePath(QString::number(info.fileId) + "_tf");
-    m_file = std::fopen(QFile::encodeName(m_partialPath).constData(), "ab");
+    // Without a folder the path is relative: the file would land in the working folder.
+    errno = ENOENT;
+    m_file = m_folder.isEmpty() ? nullptr : std::fopen(QFile::encodeName(m_partialPath).constData(), "ab");
     if (!m_file) {
         log(L"Err: open file = %s, code = %d\r\n", m_partialPath.toStdWString().c_str(), errno);
         win32::closeAbortive(m_socket);

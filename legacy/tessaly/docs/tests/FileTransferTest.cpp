@@ -380,3 +380,23 @@ TEST_F(FileTransferTest, DownloadIntoAMissingFolderUsesTheDownloadsFolder)
     EXPECT_EQ(task.downloadedPath(40), CString(downloaded));
     EXPECT_EQ(readFile(downloaded), "tiny");
 }
+
+TEST_F(FileTransferTest, ADownloadWithoutAnyFolderDoesNotStartInTheWorkingFolder)
+{
+    server_.setFile(41, "tiny");
+    // A plain file where the Downloads folder belongs: the default folder cannot be made.
+    const QString downloads = httptest::useProgramDataFolder() + "/Mirovan/Tessaly/Downloads";
+    ASSERT_TRUE(QDir(downloads).removeRecursively());
+    writeFile(downloads, "not a folder");
+    const auto restore = qScopeGuard([&] { QFile::remove(downloads); });
+    FileTransRequest r = request(41, 4);
+    r.folder = CString(folder_.filePath("nowhere/"));
+    {
+        CFileTransTask task;
+        EXPECT_FALSE(task.startDownload(r));
+    }
+    EXPECT_FALSE(QFile::exists(QDir::current().filePath("41_tf")));
+    EXPECT_FALSE(QFile::exists(QDir::current().filePath("41")));
+    QFile::remove(QDir::current().filePath("41_tf"));
+    QFile::remove(QDir::current().filePath("41"));
+}
