@@ -309,8 +309,11 @@ int kwsBuild(int index, const char *requestText)
             return -2;
         }
         Detector *d = g.useDetector ? &s.detector : nullptr;
-        if (!e.models.bindSession(s.session, d, s.net, 1 + s.request.entryCount, -1.0f))
+        if (!e.models.bindSession(s.session, d, s.net, 1 + s.request.entryCount, -1.0f)) {
+            s.request = KwsRequest();
+            progress("end Build,failed,-2");
             return -2;
+        }
         e.models.createSearch(s.session.search(0), e.models.check.get());
         for (int k = 1; k <= s.request.entryCount; ++k)
             e.models.createSearch(s.session.search(k), &s.net);
