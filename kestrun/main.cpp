@@ -29,7 +29,9 @@ int main(int argc, char *argv[])
     ReportManager::instance()->configure(ReportProgram());
 
     win32::NamedGuard guard(QStringLiteral("5cf19cbf-8e3d-4909-834e-7fdac98cab07_m"));
-    const bool otherInstance = !guard.create();
+    // Only a guard that already exists means another instance; one that cannot be made at all
+    // leaves this start to serve.
+    const bool otherInstance = !guard.create() && guard.error() == ERROR_ALREADY_EXISTS;
     if (otherInstance)
         qDebug() << "other instance is running";
 

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTimer>
 #include <unistd.h>
 
@@ -148,6 +149,25 @@ TEST_F(KestrunProcess, AnUploaderThatEndsRightAfterItsTaskStillSendsItsStartBeac
     for (const auto &r : sink.requests())
         sent = sent || r.target.contains("extra=start-run-client_help_hidden");
     EXPECT_TRUE(sent);
+}
+
+TEST_F(KestrunProcess, AnInstanceGuardThatCannotBeMadeLeavesTheStartServing)
+{
+    // A runtime folder that is a plain file: neither the guard nor the local server can be made.
+    const QString notAFolder = root.filePath("run-is-a-file");
+    ASSERT_TRUE(qortest::writeFile(notAFolder, "x"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QOR_RUNTIME_DIR", notAFolder);
+    QStringList line = args("client_help_noguard");
+    line[line.indexOf("--noupload") + 1] = QStringLiteral("1");
+    QProcess k;
+    k.setProcessEnvironment(environment);
+    k.start(app + kUploaderCopy, line);
+    ASSERT_TRUE(k.waitForFinished(30000));
+    EXPECT_EQ(k.exitCode(), 0);
+    const QString log = uploaderLog();
+    EXPECT_FALSE(log.contains("other instance is running, about to exit...")) << log.toStdString();
+    EXPECT_TRUE(log.contains("UploadManger::run: can exit")) << log.toStdString();
 }
 
 TEST_F(KestrunProcess, OnlyWritelogOneWritesTheLogFile)
