@@ -158,31 +158,30 @@ void descrambleBytes(unsigned char *bytes, size_t n)
         bytes[i] = descrambleByte(bytes[i]);
 }
 
-bool readSectionInfoField(const char *address, int fieldAt, int fieldBytes, std::string *text)
+int readModelInfo(const char *address, std::string *date)
 {
     FILE *f = nullptr;
     long offset = 0, length = 0;
-    if (fieldAt < 0 || fieldBytes <= 0 || fieldAt + fieldBytes > pack::SectionInfoBytes)
-        return false;
-    if (!openPackSection(address, &f, &offset, &length))
-        return false;
+    if (!date || !openPackSection(address, &f, &offset, &length))
+        return -1;
     char block[pack::SectionInfoBytes];
     // The block heads a 256-byte header, so a file or section of no more bytes than that has none.
     const bool ok = length > pack::HeaderBytes && std::fseek(f, offset, SEEK_SET) == 0
         && std::fread(block, 1, sizeof block, f) == sizeof block;
     std::fclose(f);
     if (!ok)
-        return false;
-    const char *field = block + fieldAt;
-    text->assign(field, strnlen(field, size_t(fieldBytes)));
-    return true;
+        return -2;
+    const char *field = block + pack::InfoDateAt;
+    date->assign(field, strnlen(field, size_t(pack::InfoDateBytes)));
+    if (date->empty())
+        *date = "undef";
+    return 0;
 }
 
 int sectionDataDate(const char *address)
 {
     std::string date;
-    if (!readSectionInfoField(address, pack::InfoDateAt, pack::InfoDateBytes, &date) || date.empty()
-        || date == "undef")
+    if (readModelInfo(address, &date) != 0 || date == "undef")
         return -1;
     return std::atoi(date.c_str());
 }

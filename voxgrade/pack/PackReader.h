@@ -15,9 +15,10 @@ bool openPackSection(const char *address, FILE **file, long *offset, long *lengt
 void descrambleBytes(unsigned char *bytes, size_t n);
 unsigned char descrambleByte(unsigned char b);
 
-// One NUL-padded text field of the information block heading the section at address; false when
-// the block cannot be read.
-bool readSectionInfoField(const char *address, int fieldAt, int fieldBytes, std::string *text);
+// The date text of the information block heading the file or section at address ("undef" when
+// the field is empty): 0; -1 when the address does not open, -2 when it holds no more than its
+// 256-byte header or the block cannot be read.
+int readModelInfo(const char *address, std::string *date);
 
 // The data date of a section as an integer; -1 when unreadable, empty or "undef".
 int sectionDataDate(const char *address);

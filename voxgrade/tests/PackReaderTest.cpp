@@ -96,6 +96,39 @@ TEST_F(PackReaderTest, DataDateNeedsASectionLongerThanItsHeader)
         EXPECT_EQ(sectionDataDate((file + ":" + c.name).c_str()), c.expected) << c.name;
 }
 
+TEST_F(PackReaderTest, ModelInfoGivesTheDateTextOrACodeOfWhatFailed)
+{
+    struct Case {
+        const char *name;
+        size_t payload;
+        const char *date;
+        int code;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"dated", 4, "20240611", 0, "20240611"},
+        {"nodate", 4, "", 0, "undef"},
+        {"headeronly", 0, "20240611", -2, ""},
+    };
+    voxpack::PackWriter writer;
+    std::string error;
+    for (const Case &c : cases) {
+        voxpack::Section s = section(c.name, c.payload, 0x33);
+        s.date = c.date;
+        ASSERT_TRUE(writer.add(s, &error)) << error;
+    }
+    const std::string file = path("info.pack");
+    ASSERT_TRUE(writer.write(file, &error)) << error;
+    for (const Case &c : cases) {
+        std::string text;
+        EXPECT_EQ(readModelInfo((file + ":" + c.name).c_str(), &text), c.code) << c.name;
+        EXPECT_EQ(text, c.text) << c.name;
+    }
+    std::string text;
+    EXPECT_EQ(readModelInfo((file + ":absent").c_str(), &text), -1);
+    EXPECT_EQ(readModelInfo(path("missing.pack").c_str(), &text), -1);
+}
+
 TEST_F(PackReaderTest, PackPathMaySplitAtItsLastColon)
 {
     ASSERT_TRUE(QDir(dir.path()).mkdir("C:"));
