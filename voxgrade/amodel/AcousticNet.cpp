@@ -247,13 +247,13 @@ bool readRecurrentLayers(Cursor &in, AcousticNet &net, bool fixed, int zeroMode,
     return true;
 }
 
-// The head-parameter text: numbers separated by ":".
-std::vector<int> headNumbers(const uint8_t *header)
+// Numbers separated by ":", each read as the C library reads a decimal (0 when it holds none);
+// false, with the list empty, only for an empty text.
+bool SplitStringToInts(const std::string &text, std::vector<int> &numbers)
 {
-    const std::string text(reinterpret_cast<const char *>(header), strnlen(reinterpret_cast<const char *>(header), HeaderBytes));
-    std::vector<int> numbers;
+    numbers.clear();
     if (text.empty())
-        return numbers;
+        return false;
     size_t from = 0;
     while (true) {
         const size_t colon = text.find(':', from);
@@ -262,7 +262,7 @@ std::vector<int> headNumbers(const uint8_t *header)
             break;
         from = colon + 1;
     }
-    return numbers;
+    return true;
 }
 
 } // namespace
@@ -320,10 +320,11 @@ std::unique_ptr<AcousticNet> loadAcousticNet(FILE *file, long offset, long lengt
     if (recurrent) {
         info->statenum = 1;
         info->ctc = 1;
-        const std::vector<int> head = headNumbers(bytes.data());
-        std::printf("%.*s\n", int(strnlen(reinterpret_cast<const char *>(bytes.data()), HeaderBytes)),
-                    reinterpret_cast<const char *>(bytes.data()));
-        if (head.empty()) {
+        const std::string headText(reinterpret_cast<const char *>(bytes.data()),
+                                   strnlen(reinterpret_cast<const char *>(bytes.data()), HeaderBytes));
+        std::printf("%s\n", headText.c_str());
+        std::vector<int> head;
+        if (!SplitStringToInts(headText, head)) {
             std::printf("SplitStringToInts failure\n");
         } else {
             std::printf("head_params size: %d", int(head.size()));
