@@ -339,6 +339,8 @@ std::unique_ptr<AcousticNet> loadAcousticNet(FILE *file, long offset, long lengt
         }
         std::printf("statenum: %d ctc: %d zeropoint: %d\n", info->statenum, info->ctc, zeroMode);
     } else {
+        // The feed-forward load (loadGlobalW_2d) runs inline: it shares the bounded reads of the
+        // normalisation vectors and priors with the recurrent one below.
         std::printf("loadGlobalW_2d\n%snDepthL %d \nstate %d \n", kinds[info->modelType], info->layerCount,
                     info->stateCount);
         if (info->statenum == 0) {

@@ -38,7 +38,8 @@ struct AcousticNet {
     AcousticNet() = default;
     AcousticNet(const AcousticNet &) = delete;
     AcousticNet &operator=(const AcousticNet &) = delete;
-    ~AcousticNet(); // a feed-forward model says when it is released
+    // Releases the model and all it owns (freeAcousticNet); a feed-forward model says so.
+    ~AcousticNet();
     int32_t meanSize = 0;
     CountedVector<float> mean, stdvar, logPrior;
     int32_t layerCount = 0;
