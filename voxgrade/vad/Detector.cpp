@@ -183,6 +183,8 @@ int secondsToWindows(float seconds)
     return int(std::clamp(windows, 0.0, 32767.0));
 }
 
+// A plain setting, clamped to the 16-bit range of the values it is compared with (a float
+// beyond int has no defined conversion).
 int clampedValue(float value)
 {
     return int(std::clamp(std::trunc(double(value)), -32768.0, 32767.0));
