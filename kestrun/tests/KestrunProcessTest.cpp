@@ -13,6 +13,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTimer>
@@ -131,6 +133,38 @@ TEST_F(KestrunProcess, ALaterStartWaitsForAServingInstanceThatIsStillStarting)
     ASSERT_EQ(received.size(), 2);
     EXPECT_EQ(received[0], R"({"cmdType":"ping"})");
     EXPECT_TRUE(received[1].contains(R"("description":"client_leaveroom_3")")) << received[1].toStdString();
+}
+
+TEST_F(KestrunProcess, EachOptionFillsItsOwnFieldOfTheHandedOverRequest)
+{
+    win32::NamedGuard guard(QStringLiteral("5cf19cbf-8e3d-4909-834e-7fdac98cab07_m"));
+    ASSERT_TRUE(guard.create());
+    QStringList received;
+    LocalServerWrapper server;
+    QObject::connect(&server, &LocalServerWrapper::signal_recvdata, [&](const QString &data) { received.append(data); });
+    ASSERT_TRUE(server.startServer(kestrun::uploaderServerName()));
+
+    // Every value differs, so a value that lands in another field shows; the joined form counts too.
+    const QStringList line = {"--url=http://127.0.0.1:1/api/", "--mg", "guid-1", "--mn", "master-2", "--mv", "3.4.5",
+                              "--inst", "inst-6", "--user", "user-7", "--desc", "desc-8", "--mode", "mode-9",
+                              "--noupload", "nu-10", "--dir", "dir-11", "--searchlog", "sl-12", "--classid", "class-13",
+                              "--utype", "ut-14", "--tn", "tn-15", "--pn", "pn-16", "--writelog", "0"};
+    QProcess later;
+    later.start(app + kUploaderCopy, line);
+    ASSERT_TRUE(later.waitForStarted());
+    ASSERT_TRUE(qortest::waitUntil([&] { return later.state() == QProcess::NotRunning; }, 20000));
+    EXPECT_EQ(later.exitCode(), 0);
+    ASSERT_EQ(received.size(), 2);
+    const QJsonObject request = QJsonDocument::fromJson(received[1].toUtf8()).object();
+    const QList<QPair<const char *, const char *>> expected = {
+        {"cmdType", "upload"},     {"serverUrl", "http://127.0.0.1:1/api/"}, {"fileType", ""},
+        {"guid", "guid-1"},        {"masterName", "master-2"},               {"version", "3.4.5"},
+        {"institutionId", "inst-6"}, {"userId", "user-7"},                  {"description", "desc-8"},
+        {"uploadMode", "mode-9"},  {"noUpload", "nu-10"},                    {"fileDir", "dir-11"},
+        {"searchLog", "sl-12"}};
+    EXPECT_EQ(request.size(), expected.size()) << received[1].toStdString();
+    for (const auto &key : expected)
+        EXPECT_EQ(request.value(QLatin1String(key.first)).toString(), QLatin1String(key.second)) << key.first;
 }
 
 TEST_F(KestrunProcess, AnUploaderThatEndsRightAfterItsTaskStillSendsItsStartBeacon)
