@@ -254,3 +254,54 @@ TEST(Detector, FaintNoiseAfterDigitalSilenceIsNoSpeech)
     EXPECT_EQ(o.outcome, Detector::Waiting);
     EXPECT_EQ(o.startPosition, -1);
 }
+
+// Every chunk is decimated from its own first sample: an odd chunk gives its last sample too.
+TEST(Detector, DecimationRestartsWithEveryChunk)
+{
+    struct Case {
+        int chunk;
+        int chunks;
+        int windows;
+    };
+    // 328 samples at 8 kHz complete two windows (200 + 128); 164 complete none.
+    const Case cases[] = {{1, 328, 2}, {2, 164, 0}, {3, 164, 2}, {5, 110, 2}, {4, 164, 2}};
+    const std::vector<int16_t> pcm(8, 0);
+    for (const Case &c : cases) {
+        Detector d;
+        d.reset();
+        for (int i = 0; i < c.chunks; ++i)
+            d.process(pcm.data(), c.chunk, false);
+        EXPECT_EQ(d.windowCount(), c.windows) << "chunks of " << c.chunk;
+    }
+}
+
+// A minimum level holds back the first decision while the signal stays below it, and a run of
+// quiet windows longer than the end silence ends speech that the bands still call speech.
+TEST(Detector, MinimumLevelGatesTheStartAndEndsQuietSpeech)
+{
+    auto quietOnly = noise(16000 * 3, 30);
+    addTone(quietOnly, 8000, int(quietOnly.size()), 1000, 1200);
+    Detector plain, gated;
+    gated.setParam(3, 2000);
+    plain.reset();
+    gated.reset();
+    ASSERT_EQ(feed(plain, quietOnly, 1600).outcome, Detector::InSpeech);
+    const auto held = feed(gated, quietOnly, 1600);
+    EXPECT_EQ(held.outcome, Detector::Waiting);
+    EXPECT_EQ(held.startPosition, -1);
+
+    // Loud speech, then the quiet tone for 3 s: far longer than 51 windows, short of the
+    // long-speech rules.
+    auto pcm = noise(16000 * 5, 30);
+    const int loudTo = 16000 * 2;
+    addTone(pcm, 8000, loudTo, 1000, 8000);
+    addTone(pcm, loudTo, int(pcm.size()), 1000, 1200);
+    plain.reset();
+    gated.reset();
+    ASSERT_EQ(feed(plain, pcm, 1600).outcome, Detector::InSpeech);
+    const auto ended = feed(gated, pcm, 1600);
+    ASSERT_EQ(ended.outcome, Detector::EndFound);
+    // The end lies 48 windows before the window that found it, that is a few windows past the
+    // loud part (the smoothed level falls within a window or two).
+    EXPECT_NEAR(ended.endPosition / Detector::StepSamples, windowOf(loudTo) + 1 - 48 + 50, 3);
+}
