@@ -181,14 +181,15 @@ void UserState::applyStates(const QString &text, const QString &senderId)
     // The sender is checked, else any member could raise hands or hand out rights for others.
     if (cmd == QLatin1String("handup")) {
         if (!senderMayRaiseHand(senderId)) {
-            qWarning().noquote() << "UserState::applyStates: hand of " + m_id + " from " + loggedMessage(senderId) +
+            qWarning().noquote() << "UserState::applyStates: hand of " + loggedMessage(m_id) + " from " +
+                                        loggedMessage(senderId) +
                                         " dropped: the sender is neither that user nor the teacher or an assistant";
             return;
         }
         readFlag(json, QStringLiteral("result"), m_handUp);
     } else if (cmd == QLatin1String("authorize")) {
         if (!senderMayGrant(senderId)) {
-            qWarning().noquote() << "UserState::applyStates: authorize for " + m_id + " from " +
+            qWarning().noquote() << "UserState::applyStates: authorize for " + loggedMessage(m_id) + " from " +
                                         loggedMessage(senderId) +
                                         " dropped: the sender is neither the teacher nor an assistant";
             return;
@@ -204,7 +205,7 @@ void UserState::applyStates(const QString &text, const QString &senderId)
     } else if (cmd == QLatin1String("authorizeAck")) {
         // Only the user who was asked, or whoever may grant, confirms an authorisation.
         if ((senderId.isEmpty() || senderId != m_id) && !senderMayGrant(senderId)) {
-            qWarning().noquote() << "UserState::applyStates: authorizeAck for " + m_id + " from " +
+            qWarning().noquote() << "UserState::applyStates: authorizeAck for " + loggedMessage(m_id) + " from " +
                                         loggedMessage(senderId) + " dropped: the sender is not that user";
             return;
         }
@@ -220,15 +221,16 @@ void UserState::applyStates(const QString &text, const QString &senderId)
         if (senderMayRaiseHand(senderId))
             readFlag(json, QStringLiteral("handup"), m_handUp);
         else if (!json.getString(QStringLiteral("handup")).isEmpty())
-            qWarning().noquote() << "UserState::applyStates: sync of the hand of " + m_id + " from " +
+            qWarning().noquote() << "UserState::applyStates: sync of the hand of " + loggedMessage(m_id) + " from " +
                                         loggedMessage(senderId) +
                                         " dropped: the sender is neither that user nor the teacher or an assistant";
         const QString authorize = json.getString(QStringLiteral("authorize"));
         if (authorize.isEmpty())
             return;
         if (!senderMayGrant(senderId)) {
-            qWarning().noquote() << "UserState::applyStates: sync of the authorisation for " + m_id + " from " +
-                                        senderId + " dropped: the sender is neither the teacher nor an assistant";
+            qWarning().noquote() << "UserState::applyStates: sync of the authorisation for " + loggedMessage(m_id) +
+                                        " from " + loggedMessage(senderId) +
+                                        " dropped: the sender is neither the teacher nor an assistant";
             return;
         }
         m_authorized = authorize == QLatin1String("1");

@@ -160,12 +160,20 @@ TEST_F(UserStateTest, RightsFromOtherSendersAreDropped)
     QSignalSpy authorized(own, &UserState::signal_userAuthorized);
     const char *grant = R"({"cmd":"authorize","result":1,"needAck":1})";
 
-    // A forged sender's line break stays inside its one log line.
-    for (const char *sender : {"s2", "", "s1", "nobody", "s2\nUserState::forged"}) {
-        SCOPED_TRACE(sender);
+    // A forged sender's or user id's line break stays inside its one log line.
+    for (const char *command : {grant, R"({"cmd":"sync","authorize":1})"}) {
+        for (const char *sender : {"s2", "", "s1", "nobody", "s2\nUserState::forged"}) {
+            SCOPED_TRACE(std::string(command) + " from " + sender);
+            LogCapture log;
+            emit DefaultImSession::instance()->signal_onReceivedUserState("s1", command, sender);
+            EXPECT_FALSE(own->isAuthorized());
+            const QStringList dropped = log.messagesWith("dropped");
+            ASSERT_EQ(dropped.size(), 1);
+            EXPECT_FALSE(dropped.first().contains(QLatin1Char('\n')));
+        }
+        SCOPED_TRACE(command);
         LogCapture log;
-        emit DefaultImSession::instance()->signal_onReceivedUserState("s1", grant, sender);
-        EXPECT_FALSE(own->isAuthorized());
+        emit DefaultImSession::instance()->signal_onReceivedUserState("s9\nUserState::forged", command, "s2");
         const QStringList dropped = log.messagesWith("dropped");
         ASSERT_EQ(dropped.size(), 1);
         EXPECT_FALSE(dropped.first().contains(QLatin1Char('\n')));
