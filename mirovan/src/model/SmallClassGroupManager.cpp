@@ -6,6 +6,8 @@
 #include "model/UserManager.h"
 #include "model/UserState.h"
 
+#include "logtext/LoggedMessage.h"
+
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -56,8 +58,8 @@ void SmallClassGroupManager::addUser(const QString &groupId, const QString &grou
 {
     if (groupId.isEmpty() || userId.isEmpty())
         return;
-    qDebug().noquote() << "SmallClassGroupManager::addUser" << " groupId=" + groupId << " groupName=" + groupName
-                       << " userId=" + userId;
+    qDebug().noquote() << "SmallClassGroupManager::addUser" << " groupId=" + loggedMessage(groupId)
+                       << " groupName=" + loggedMessage(groupName) << " userId=" + loggedMessage(userId);
     const ModelHost &host = modelHost();
     SmallClassGroup *record = m_groups.value(groupId);
     if (!record) {

@@ -5,6 +5,8 @@
 #include "model/SmallClassGroupManager.h"
 #include "model/User.h"
 
+#include "logtext/LoggedMessage.h"
+
 #include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,7 +19,7 @@ constexpr int kGroupListTimeoutSeconds = 10;
 
 void SmallGroupClassInfoResult::parse(const QString &text)
 {
-    qDebug().noquote() << "get json str " + text;
+    qDebug().noquote() << "get json str " + loggedMessage(text);
     const QJsonObject top = QJsonDocument::fromJson(text.toUtf8()).object();
     if (top.value(QStringLiteral("status")).toString() == QLatin1String("ok")) {
         // The common fields are read too, so an accepted list is not left with the transport-error code.

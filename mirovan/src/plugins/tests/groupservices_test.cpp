@@ -7,6 +7,8 @@
 #include "modules/large_group_class/LargeGroupClassService.h"
 #include "plugins/SmallClassGroupService.h"
 
+#include <algorithm>
+
 namespace {
 
 using namespace businesstest;
@@ -151,6 +153,33 @@ TEST_F(GroupServicesTest, TheGroupListRequestStartsFromNoGroups)
         // The earlier grouping went before the request, whatever its answer.
         EXPECT_FALSE(groups->hasGroups());
     }
+}
+
+// The reply and the group names come from the server: each goes to the log on one line, its
+// line breaks written escaped, whether between the reply's tokens or inside a name.
+TEST_F(GroupServicesTest, TheGroupListReplyAndItsNamesAreLoggedOnOneLine)
+{
+    begin(QStringLiteral("teacher"), QStringLiteral("t1"), {{"id", "c2"}});
+    UserManager::instance()->addOrUpdateUser("s1", "s1", "student", QString(), QString());
+    server.setReply("/lesson/smallgroup/list/",
+                    json("{\"status\":\"ok\",\n"
+                         R"("data":[{"group_id":3,"group_name":"A\nforged line","group_users":["s1"]}]})"),
+                    1);
+    LogCapture log;
+    SmallClassGroupService::instance()->getGroupInfo();
+    const SmallClassGroup *group = SmallClassGroupManager::instance()->group("3");
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->groupName, "A\nforged line");
+    EXPECT_FALSE(log.messagesWith("forged line").isEmpty());
+    for (const QString &line : log.messagesWith("forged line")) {
+        EXPECT_TRUE(line.contains("A\\nforged line")) << line.toStdString();
+        EXPECT_FALSE(std::any_of(line.begin(), line.end(), [](QChar ch) { return ch.unicode() < 0x20; }))
+            << line.toStdString();
+    }
+    const QStringList reply = log.messagesWith("get json str ");
+    ASSERT_EQ(reply.size(), 1);
+    EXPECT_TRUE(reply.first().contains("\"ok\",\\n\"data\"")) << reply.first().toStdString();
+    EXPECT_EQ(log.messagesWith("SmallClassGroupManager::addUser").size(), 1);
 }
 
 } // namespace

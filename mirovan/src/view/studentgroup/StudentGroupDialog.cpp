@@ -218,7 +218,8 @@ void StudentGroupDialog::getStudentList()
     if (closing)
         return;
     const QJsonObject list = studentList();
-    qDebug().noquote() << "students json :" + QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
+    qDebug().noquote() << "students json :" +
+                              loggedMessage(QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
     if (!closing)
         runPageFunction(QStringLiteral("window.groupList.setStudentList"), list);
 }

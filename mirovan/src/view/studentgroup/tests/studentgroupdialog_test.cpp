@@ -288,4 +288,20 @@ TEST_F(StudentGroupDialogTest, ASavedGroupingReplacesTheGroupsAndGoesToTheRoom)
     EXPECT_FALSE(log.contains("students json :"));
 }
 
+// The list carries every student's name and avatar address: a large class's list is logged cut.
+TEST_F(StudentGroupDialogTest, ALargeStudentListIsLoggedCut)
+{
+    teach({}, false);
+    for (int i = 100; i < 400; ++i)
+        UserManager::instance()->addStudent(QString::number(i), QString("Student %1").arg(i),
+                                            "http://avatars.example/" + QString::number(i), QString());
+    ASSERT_GT(QJsonDocument(dialog->studentList()).toJson(QJsonDocument::Compact).size(), 20000);
+    LogCapture log;
+    ASSERT_TRUE(call("getStudentList"));
+    const QStringList lines = log.messagesWith("students json :");
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_LT(lines.first().size(), 2000);
+    EXPECT_TRUE(lines.first().contains("[cut: ")) << lines.first().left(200).toStdString();
+}
+
 } // namespace
