@@ -17,8 +17,8 @@ public:
     // Created on first use; kept until the process ends.
     static SmallClassGroupService *instance();
 
-    // Blocking GET of the current class's list, at most 10 s. The grouping is replaced only
-    // when a list arrives: a failed or timed-out request keeps the current one.
+    // Blocking GET of the current class's list, at most 10 s. The grouping is emptied first, so a
+    // failed or timed-out request leaves the class without groups.
     SmallGroupClassInfoResult getGroupInfo();
 
 private:

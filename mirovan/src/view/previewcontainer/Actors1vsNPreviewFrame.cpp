@@ -546,6 +546,8 @@ DeviceController *classDevices()
 }
 } // namespace
 
+// A seat move refreshes the group's microphone state, as the seat strips' own behaviour has it;
+// the group's stage summary is not recomputed from here.
 void Actors1vsNPreviewFrame::updateGroupDevice(const QString &actorId)
 {
     const DeviceController *devices = classDevices();
