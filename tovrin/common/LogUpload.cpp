@@ -55,8 +55,11 @@ void uploadUpdaterLog()
     if (updaterLogPath().isEmpty() || !QFile::exists(logPath))
         return;
     const QString md5 = fileMd5(logPath);
-    QString zipPath = logPath;
-    zipPath.replace(QStringLiteral(".log"), QStringLiteral(".zip"));
+    // Only the file's own name becomes ".zip": a folder with ".log" in its name (a user called
+    // "j.logan") would otherwise point the archive at no folder, and no log would ever be sent.
+    const QFileInfo logInfo(logPath);
+    const QString zipName = logInfo.fileName().replace(QStringLiteral(".log"), QStringLiteral(".zip"));
+    const QString zipPath = logInfo.absolutePath() + QLatin1Char('/') + zipName;
     if (!zipFiles({logPath}, zipPath))
         return;
     app::MainApplication *application = app::MainApplication::instance();

@@ -343,6 +343,25 @@ TEST(UpdaterInstances, ASecondCheckQuitsButAnUpgradeGoesAhead)
     first.waitForFinished();
 }
 
+TEST(UpdaterLog, ALogInAFolderNamedWithDotLogIsStillSent)
+{
+    UpgradeRig rig;
+    rig.installV1();
+    QProcessEnvironment extra;
+    extra.insert("XDG_DATA_HOME", rig.root() + "/home/j.logan/data");
+    const RunResult run = rig.runUpdater({"--mode=auto", "--action=upgrade", "--guid=g", "--masterpid=1", "--masterhwnd=1",
+                                          "--lang=en"}, extra);
+    EXPECT_EQ(run.exitCode, 255);
+    const QList<qortest::UpdateServer::Upload> uploads = rig.server().uploads();
+    ASSERT_EQ(uploads.size(), 1);
+    EXPECT_EQ(uploads.first().fields.value("description"), "upgradelog");
+    EXPECT_TRUE(uploads.first().fileName.startsWith("tovrin_") && uploads.first().fileName.endsWith(".zip"))
+        << uploads.first().fileName.toStdString();
+    EXPECT_FALSE(uploads.first().fileBytes.isEmpty());
+    const QString dataDir = rig.root() + "/home/j.logan/data/tovrin/" + rig.serverName();
+    EXPECT_EQ(QDir(dataDir).entryList({"*.zip"}, QDir::Files), QStringList());
+}
+
 TEST(UpdaterLog, AnUploadThatNeverAnswersIsGivenUpAndItsArchiveRemoved)
 {
     UpgradeRig rig;
