@@ -117,7 +117,8 @@ std::string normaliseChinese(const char *text, const CharacterList &list, int ke
             out += char(c);
         } else if (c >= 0xE0) {
             used = wideLength(p, left);
-            if (used && !continues(p, used)) {
+            // A lead byte without its bytes is dropped alone: what follows it is read as usual.
+            if (!used || !continues(p, used)) {
                 used = 1;
             } else if (used == 3) {
                 if (echo)
@@ -129,9 +130,7 @@ std::string normaliseChinese(const char *text, const CharacterList &list, int ke
                     out.append(reinterpret_cast<const char *>(p), 3);
                 }
             }
-            // Four-byte characters, and a lead byte without its bytes, are dropped whole.
-            if (used == 0)
-                used = left;
+            // Four-byte characters are dropped whole.
         } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
             separator(out);
             const int k = (c | 0x20) - 'a';
@@ -181,9 +180,7 @@ std::string normaliseEnglish(const char *text, int keep)
             out += DigitWords[c - '0'];
             out += ' ';
         } else if (out.empty()) {
-            // Leading bytes other than letters and digits are dropped; a wide one whole.
-            if (c >= 0xE0)
-                used = wideLength(p, left) ? wideLength(p, left) : left;
+            // Dropped one byte at a time, so a letter after a stray lead byte is kept.
         } else if (c == '\'') {
             if (apostropheAllowed())
                 out += '\'';
@@ -201,8 +198,6 @@ std::string normaliseEnglish(const char *text, int keep)
             if (out.back() == '\'')
                 out.back() = ' ';
             separator(out);
-            if (c >= 0xF0)
-                used = wideLength(p, left) ? 4 : left;
         }
         p += used;
         left -= used;

@@ -22,7 +22,8 @@ private:
     std::vector<std::array<unsigned char, 4>> m_entries;
 };
 
-// keep: a byte copied unchanged (-1: none). echo prints the assessment's diagnostic lines.
+// keep: a byte copied unchanged (-1: none); one function serves the plain Chinese normaliser and
+// the one keeping a separator. echo prints the assessment's diagnostic lines.
 std::string normaliseChinese(const char *text, const CharacterList &list, int keep = -1, bool echo = false);
 std::string normaliseEnglish(const char *text, int keep = -1);
 

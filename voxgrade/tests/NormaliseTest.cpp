@@ -23,6 +23,10 @@ TEST(Normalise, English)
         {"x\xF0\x9F\x98\x80y", "X Y"},
         {"end\xE4", "END "},
         {"ab\xE4\xBD", "AB "},
+        // A stray lead byte goes alone; the letters after it stay.
+        {"\xE4" "ab", "AB"},
+        {"x \xF0" "ab", "X AB"},
+        {"x \xF0" "abc", "X ABC"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(normaliseEnglish(c.in), c.out) << c.in;
@@ -41,6 +45,9 @@ TEST(Normalise, Chinese)
     EXPECT_EQ(normaliseChinese("，。", none), "");
     // A lead byte followed by grammar syntax keeps none of it.
     EXPECT_EQ(normaliseChinese("\xE4;|x", none), "ｘ");
+    // A lead byte at the end without its bytes takes none of the letters after it.
+    EXPECT_EQ(normaliseChinese("\xE4" "a", none), "ａ");
+    EXPECT_EQ(normaliseChinese("你\xF0" "ab", none), "你 ａ ｂ");
 }
 
 TEST(Normalise, CharacterList)
