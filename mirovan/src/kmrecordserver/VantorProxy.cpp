@@ -71,6 +71,8 @@ VantorProxy *VantorProxy::instance()
     return g_proxy;
 }
 
+// The thread is owned, not a Qt child: moving the proxy to it would move a child thread into
+// itself, and shutdown must be able to leave a thread that is still sending.
 VantorProxy::VantorProxy() : m_thread(std::make_unique<QThread>())
 {
     qInfo() << "VantorProxy::initialize";
@@ -253,6 +255,7 @@ void VantorProxy::startVantor()
 
 void VantorProxy::reportStartResult(bool success, const QString &detail)
 {
+    // startVantor is public and may run on a caller's thread while the worker retries a command.
     QMutexLocker lock(&m_reportMutex);
     if (m_reported && m_lastResult == success)
         return;
