@@ -2,11 +2,15 @@
 // to a running gateway, the bounded retry, replies as signals, and the exit command.
 #include "kmrecordserver/VantorProxy.h"
 #include "model/ClassEntry.h"
+#include "report/ReportFunctions.h"
+#include "report/utils/frequencyfileter/FrequencyFilter.h"
 #include "tests/ContextFixture.h"
 #include "tests/LogCapture.h"
 #include "tests/NativeHostWindow.h"
 
 #include "win32/process/Process.h"
+
+#include "mirovan/ReportBeacons.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -127,6 +131,28 @@ TEST_F(VantorProxyTest, AGatewayGoneBetweenLookupAndSendIsStartedAgainForTheComm
     ASSERT_TRUE(done.wait(10000));
     EXPECT_EQ(done.at(0).at(1).toByteArray(), QByteArray("done:again"));
     EXPECT_EQ(count("start "), 2);
+}
+
+TEST_F(VantorProxyTest, TheStartResultIsReportedOnceAndAgainWhenItChanges)
+{
+    VantorProxy::shutdown(); // a proxy that has reported nothing yet
+    ReportBeacons beacons;
+    ASSERT_TRUE(QFile::remove(appFile("vantor")));
+    for (int start = 0; start < 2; ++start) {
+        FrequencyFilter::instance()->clear(); // only the proxy may hold back the second report
+        proxy()->startVantor();
+    }
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QOR_TEST_BIN_DIR) + "/vantor-peer", appFile("vantor")));
+    FrequencyFilter::instance()->clear();
+    proxy()->startVantor();
+    ASSERT_TRUE(waitFor("start "));
+    // Beacons keep their order: a report of the calls above comes before this one.
+    reportKeyTip(QStringLiteral("replay"), QStringLiteral("9999"), QStringLiteral("marker"));
+    ASSERT_TRUE(qortest::waitUntil([&] { return !beacons.with(QStringLiteral("code"), QStringLiteral("9999")).isEmpty(); }));
+    QStringList results;
+    for (const qortest::Beacon &b : beacons.with(QStringLiteral("code"), QStringLiteral("2009")))
+        results << b.value("subopt") + ":" + b.value("status");
+    EXPECT_EQ(results.join(' ').toStdString(), "start_record_proxy_result:1 start_record_proxy_result:0");
 }
 
 TEST_F(VantorProxyTest, RepliesOfTheGatewayOnlyWithData)
