@@ -231,6 +231,7 @@ DocType::Type DocType::fromFileName(const QString &fileNameOrUrl)
         return Video;
     if (endsWith(".mp3"))
         return Audio;
+    // The scheme, not a bare "http" prefix: a local file named "httpnotes.ppt" is a file.
     if (fileNameOrUrl.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
         || fileNameOrUrl.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
         return fileNameOrUrl.contains(QLatin1String(QOR_IMAGE_HOST)) ? ImageHostPage : H5Courseware;
