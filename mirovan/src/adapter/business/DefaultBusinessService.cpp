@@ -264,6 +264,7 @@ QNetworkReply *DefaultBusinessService::waitForReply(QNetworkReply *reply, int ti
     tick.start(kWaitTickMs);
     while (guard && !guard->isFinished()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        // A reply that finished during these events is taken even when the time-out has passed.
         if (!guard || guard->isFinished())
             break;
         if (clock.elapsed() >= limitMs) {
