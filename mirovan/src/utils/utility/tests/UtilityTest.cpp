@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 namespace {
 
 // Texts that break naive escaping: every ASCII control character, quotes, backslashes, the two
@@ -153,6 +155,23 @@ TEST(Utility, TimeTexts)
 
     EXPECT_EQ(currentTimeText().size(), 14);
     EXPECT_GT(currentMSecsText().toLongLong(), 1600000000000LL);
+}
+
+// The header's UTC time read on a machine whose zone is not UTC: the same instant in local time.
+TEST(Utility, HttpDateInAZoneEastOfUtc)
+{
+    const QByteArray savedZone = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", "CST-8"); // eight hours east of UTC, no daylight saving
+    tzset();
+    const QDateTime parsed = parseHttpDate(QStringLiteral("Sun, 06 Nov 1994 08:49:37 GMT"));
+    EXPECT_EQ(parsed.date(), QDate(1994, 11, 6));
+    EXPECT_EQ(parsed.time(), QTime(16, 49, 37));
+    if (hadZone)
+        qputenv("TZ", savedZone);
+    else
+        qunsetenv("TZ");
+    tzset();
 }
 
 TEST(Utility, WithTrailingSlash)
