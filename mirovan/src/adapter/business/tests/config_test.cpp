@@ -115,7 +115,12 @@ TEST_F(Configuration, IsolatedModeReadsTheLocalFiles)
         business->getClassConfigParams("app1", "c1", "t1", "teacher", "en", token(), "", "t1", raw);
     EXPECT_EQ(params, (QHash<QString, QString>{{"a", "1"}}));
     EXPECT_EQ(raw, "unchanged");
+    // Nor are the virtual device names asked for: none come and the caller's version stays.
+    int version = 3;
+    EXPECT_TRUE(business->getVirtualDeviceNames(version, token()).isEmpty());
+    EXPECT_EQ(version, 3);
     EXPECT_EQ(server.requests().size(), 0);
+    EXPECT_EQ(backup.requestCount("/service/ini/virtualDeviceNames"), 0);
 
     // The large-class lines are always fetched from the server.
     EXPECT_FALSE(business->getLargeClassLines("app1", "c1", "t1", "teacher", "en", token(), "1", "t1").isEmpty());
