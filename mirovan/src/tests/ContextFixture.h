@@ -51,6 +51,7 @@ public:
     bool refreshTokens = true;
     int virtualDeviceVersion = 0;
     QStringList virtualDeviceNames;
+    QString deviceTestData; // when null, a text named after the institution
 
     int userConfigRequests = 0;
     int innerInstIdRequests = 0;
@@ -99,7 +100,7 @@ public:
     QString getDeviceTestData(const QString &, const QString &, const QString &, const QString &, const QString &,
                               const QString &institutionId) override
     {
-        return QStringLiteral("device-test-") + institutionId;
+        return deviceTestData.isNull() ? QStringLiteral("device-test-") + institutionId : deviceTestData;
     }
 };
 

@@ -368,7 +368,7 @@ void DeviceTestView::showView(const QString &url, QWidget *owner, int pageType)
             const QString data = context->getDeviceTestData();
             const QHash<QString, QString> config = Json(data).toStringHash();
             if (config.isEmpty()) {
-                qDebug().noquote() << " getdata error " << data.left(200);
+                qDebug().noquote() << " getdata error " << loggedMessage(data);
                 return;
             }
             for (auto it = config.begin(); it != config.end(); ++it) {
@@ -381,7 +381,7 @@ void DeviceTestView::showView(const QString &url, QWidget *owner, int pageType)
         }
         m_streamService = context->getConfigValue(QStringLiteral("streamService"));
         if (m_streamService != QLatin1String("trtc") && m_streamService != QLatin1String("zego")) {
-            qDebug().noquote() << " getdata sdk type error, error name =" << m_streamService;
+            qDebug().noquote() << " getdata sdk type error, error name =" << loggedMessage(m_streamService);
             return;
         }
         qDebug().noquote() << " use sdk, name =" << m_streamService;

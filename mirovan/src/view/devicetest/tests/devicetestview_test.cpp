@@ -336,6 +336,13 @@ TEST_F(DeviceTestViewTest, AStartPageTestWithoutAUsableConfigurationOpensNoWindo
     EXPECT_FALSE(view->isVisible());
     EXPECT_FALSE(view->hasPageUrl());
     EXPECT_TRUE(closed.isEmpty());
+
+    // The text comes from the server: a forged line end stays inside the one line it is logged on.
+    service->deviceTestData = QStringLiteral("no json\nforged: line");
+    qortest::LogCapture log;
+    view->showView(QString(), mainWindow.get(), DeviceTestView::StartPage);
+    EXPECT_FALSE(view->isVisible());
+    qortest::expectOneLineEach(log, {" getdata error "}, QStringLiteral(R"(no json\nforged: line)"));
     view->close();
 }
 
