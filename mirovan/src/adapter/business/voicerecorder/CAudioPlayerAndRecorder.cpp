@@ -196,11 +196,10 @@ void CAudioPlayerAndRecorder::startUpload(WebAdapter *adapter, const QString &, 
 
 QString CAudioPlayerAndRecorder::notifyPage(const QString &notify, const QString &body)
 {
-    if (!m_adapter)
-        return QString();
     const QString script =
         QStringLiteral("window.agent.getMessageFromClient(JSON.stringify({'notify':'%1', 'body':%2}))").arg(notify, body);
-    m_adapter->evaluateJavaScript(script);
+    if (m_adapter)
+        m_adapter->evaluateJavaScript(script);
     return script;
 }
 
@@ -226,7 +225,7 @@ void CAudioPlayerAndRecorder::slot_upload_finished()
     const QString oss = reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("oss")).toVariant().toString();
     const QString script = notifyPage(QStringLiteral("getRawRecordData"),
                                       QStringLiteral("{'result':'1','raw':'%1'}").arg(escapeScriptText(oss)));
-    qDebug().noquote() << "CAudioPlayerAndRecorder::slot_upload_finished - ok" + script;
+    qDebug().noquote() << "CAudioPlayerAndRecorder::slot_upload_finished - ok" << script;
 }
 
 void CAudioPlayerAndRecorder::slot_upload_error(QNetworkReply::NetworkError e)

@@ -48,8 +48,8 @@ public slots:
     void slot_openFileFailed();
 
 private:
-    // Runs "window.agent.getMessageFromClient(JSON.stringify({'notify':..., 'body':...}))";
-    // returns the script, empty when the page adapter is gone.
+    // Runs "window.agent.getMessageFromClient(JSON.stringify({'notify':..., 'body':...}))" while
+    // the page adapter exists; returns the script either way.
     QString notifyPage(const QString &notify, const QString &body);
     void deleteRecorder();
 

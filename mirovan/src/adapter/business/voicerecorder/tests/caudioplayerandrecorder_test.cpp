@@ -232,6 +232,10 @@ TEST_F(VoiceRecorder, AnUploadOutlivesItsPage)
     adapter.reset();
     // The late reply is taken with no page to tell.
     ASSERT_TRUE(qortest::waitUntil([&] { return log.contains("CAudioPlayerAndRecorder::slot_upload_finished"); }));
+    // The log still holds the script that had no page to run in.
+    EXPECT_TRUE(log.contains("CAudioPlayerAndRecorder::slot_upload_finished - ok "
+                             "window.agent.getMessageFromClient(JSON.stringify({'notify':'getRawRecordData'"))
+        << log.text().toStdString();
     adapter = std::make_unique<WebAdapter>(view.get(), QStringLiteral("webAdapter"));
     EXPECT_TRUE(received().isEmpty());
 }
