@@ -209,10 +209,10 @@ void MsgChannelNative::slot_onInnerDisconnect()
 
 void MsgChannelNative::slot_onInnerLoginFailed(int code)
 {
-    qInfo().noquote() << "channellog::slot_onInnerLoginFailed:code:" << code;
+    qInfo().noquote() << "channellog::slot_onInnerLoginFailed:code:" + QString::number(code);
     if (code == 1 || code == 2 || code == 4) {
         emit signal_loginFailed(QStringLiteral("server-connect-failed-%1").arg(code));
-        qWarning().noquote() << "channellog::server-connect-failed:" << code;
+        qWarning().noquote() << "channellog::server-connect-failed:" + QString::number(code);
         reportChannelLog(QStringLiteral("cpp-channel-LoginFailed-stop"), QString());
         return;
     }

@@ -38,7 +38,7 @@ void MsgChannelNofify::disconnect()
 
 void MsgChannelNofify::loginFailed(int reason)
 {
-    qInfo().noquote() << "channellog::MsgChannelNofify::loginFailed:" << reason;
+    qInfo().noquote() << "channellog::MsgChannelNofify::loginFailed:" + QString::number(reason);
     if (mChannel)
         emit mChannel->signal_innerLoginFailed(reason);
 }
@@ -82,7 +82,7 @@ void MsgChannelNofify::onServerPushMessage(const char *type, const char *message
 
 void MsgChannelNofify::onPong(int value)
 {
-    qInfo().noquote() << "channellog::MsgChannelNofify::onPong:" << value;
+    qInfo().noquote() << "channellog::MsgChannelNofify::onPong:" + QString::number(value);
     if (mChannel)
         emit mChannel->signal_onPong(QString::number(value));
 }
@@ -130,7 +130,7 @@ void MsgChannelNofify::onRecordLog(const char *level, const char *text)
 
 void MsgChannelMemebersNofify::onMemberChanged(int onlinecounts)
 {
-    qInfo().noquote() << "channellog::MsgChannelNofify::onMemberChanged:" << onlinecounts;
+    qInfo().noquote() << "channellog::MsgChannelNofify::onMemberChanged:" + QString::number(onlinecounts);
     if (mChannel)
         emit mChannel->signal_onMemberChanged(onlinecounts);
 }

@@ -150,6 +150,33 @@ TEST_F(MsgChannelNativeTest, ListenerCallsArriveOnTheMainThread)
     EXPECT_EQ(seen, QThread::currentThread());
 }
 
+// A number in a channel log line follows its label directly, so the line reads as one value.
+TEST_F(MsgChannelNativeTest, LoggedNumbersFollowTheirLabels)
+{
+    carrier->enterRoom();
+    QSignalSpy failed(carrier.get(), &MsgChannelBase::signal_loginFailed);
+    LogCapture log;
+    fake->fromNetworkThread([](MsgChannelNotifyFrom *n, OnlineMembersNotify *m) {
+        n->onPong(37);
+        m->onMemberChanged(5);
+        n->loginFailed(2);
+    });
+    ASSERT_TRUE(waitUntil([&] { return failed.count() == 1; }));
+    const struct
+    {
+        const char *label;
+        const char *line;
+    } cases[] = {
+        {"::onPong:", "channellog::MsgChannelNofify::onPong:37"},
+        {"::onMemberChanged:", "channellog::MsgChannelNofify::onMemberChanged:5"},
+        {"MsgChannelNofify::loginFailed:", "channellog::MsgChannelNofify::loginFailed:2"},
+        {"slot_onInnerLoginFailed:code:", "channellog::slot_onInnerLoginFailed:code:2"},
+        {"channellog::server-connect-failed:", "channellog::server-connect-failed:2"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(log.messagesWith(c.label).join("\n").toStdString(), c.line);
+}
+
 TEST_F(MsgChannelNativeTest, FinalFailureCodesGiveUpAtOnce)
 {
     carrier->enterRoom();
