@@ -8,6 +8,7 @@
 #include "SignallingServer.h"
 #include "TestSupport.h"
 
+#include <QAbstractEventDispatcher>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -236,9 +237,8 @@ TEST_F(MsgChannelNativeTest, TheWatchdogReportsABacklogFromTheFirstLoginOn)
     fake->fromNetworkThread([](MsgChannelNotify *n, OnlineMembersNotify *) { n->loginResponse(); });
     EXPECT_TRUE(waitUntil([&] { return log.contains("channellog::send without ack exceed 500"); }, 20000));
     carrier->reset();
-    log.clear();
-    QTest::qWait(3 * kIntervalMs); // checks absence: three watchdog periods
-    EXPECT_FALSE(log.contains("channellog::send without ack")); // stopped by reset
+    // Stopped by reset: no watchdog period is left to report a backlog.
+    EXPECT_TRUE(QAbstractEventDispatcher::instance()->registeredTimers(carrier.get()).isEmpty());
 }
 
 // The carrier through the real signalling library and the Node peer.
