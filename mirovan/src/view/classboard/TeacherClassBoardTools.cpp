@@ -116,13 +116,14 @@ void TeacherClassBoard::closeResponder()
 void TeacherClassBoard::slot_jspenetratecmd(QString docid, int ipageid, int istepid, QString strcmd,
                                             QString strstudenid)
 {
-    qDebug().noquote() << QStringLiteral("%1 TeacherClassBoard::slot_jspenetratecmd %2 %3 %4 %5 %6")
+    qDebug().noquote() << QStringLiteral("%1 TeacherClassBoard::slot_jspenetratecmd %2 %3 %4 %5 %6 %7")
                               .arg(QStringLiteral(__FILE__),
                                    QString::number(__LINE__),
                                    loggedMessage(docid),
                                    QString::number(ipageid),
                                    QString::number(istepid),
-                                   loggedMessage(strcmd));
+                                   loggedMessage(strcmd),
+                                   loggedMessage(strstudenid));
     if (CourswareJsPenetrateImSession *session = jsPenetrateSession())
         session->sendJsPenetrateCmd(docid, ipageid, istepid, strcmd, strstudenid);
 }

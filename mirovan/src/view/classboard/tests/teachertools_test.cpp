@@ -66,6 +66,7 @@ TEST_F(TeacherToolsTest, ThePageCommandOfTheFrontCoursewareGoesToItsStudent)
     // The page's texts cannot break the log line in two.
     board()->slot_jspenetratecmd(QStringLiteral("doc1\nforged"), 2, 1, QStringLiteral("{}\nforged"), QString());
     EXPECT_TRUE(log.contains("TeacherClassBoard::slot_jspenetratecmd "));
+    EXPECT_TRUE(log.contains(" doc1 2 1 {\"a\":1} s1")); // with the target
     EXPECT_TRUE(log.contains(" doc1\\nforged 2 1 {}\\nforged"));
     bool found = false;
     for (const auto &message : sent) {
