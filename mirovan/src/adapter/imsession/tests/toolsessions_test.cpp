@@ -337,7 +337,7 @@ TEST_F(ToolSessionsTest, ResponderCommandsAndTheirNumbering)
     inClass("student", "s1");
     DefaultResponderSession *responder = DefaultResponderSession::instance();
     const int first = responder->nextResponderId();
-    EXPECT_EQ(responder->nextResponderId(), first + 1); // never reset between classes
+    EXPECT_EQ(responder->nextResponderId(), first + 1);
     responder->startResponder(first, 10, "");
     responder->answerResponder(first, "t1");
     responder->sendResponderResult(first, "", "A \"B\"", "0", "");
@@ -359,6 +359,12 @@ TEST_F(ToolSessionsTest, ResponderCommandsAndTheirNumbering)
                                                 {"usetime", "0"}}));
     EXPECT_EQ(sentCommands.at(3), (QJsonObject {{"cmd", "close"}, {"id", id}, {"roomid", room}}));
     EXPECT_EQ(sent.at(1).target, "t1");
+
+    // The next class of the same run goes on counting.
+    session->classStarted(false);
+    session->close();
+    inClass("teacher", "t1");
+    EXPECT_EQ(responder->nextResponderId(), first + 2);
 }
 
 TEST_F(ToolSessionsTest, TimerCommandsDifferOnlyInTheirCause)
