@@ -196,7 +196,8 @@ const QHash<QString, StreamSession::ReceivedApi> &StreamSession::receivedApis()
         {QStringLiteral("rejectTalk"), {&StreamSession::receiveRejectTalk, false}},
         {QStringLiteral("pingStreamTalker"), {&StreamSession::receivePingStreamTalker, false}},
         {QStringLiteral("streamTalkerAck"), {&StreamSession::receiveStreamTalkerAck, false}},
-        {QStringLiteral("repushStream"), {&StreamSession::receiveRepushStream, false}},
+        // Restarts the players of the whole class: the teacher's board alone sends it.
+        {QStringLiteral("repushStream"), {&StreamSession::receiveRepushStream, true}},
         {QStringLiteral("notifyChangeStreamService"), {&StreamSession::receiveChangeService, true}},
         {QStringLiteral("notifyChangeStreamServiceAck"), {&StreamSession::receiveChangeServiceAck, false}},
         // Requests come from the teacher or an assistant, answers from the checked member; the device

@@ -67,6 +67,7 @@ TEST_F(StreamReceive, EachApiEmitsItsSignalFromAllowedSenders)
          {}},
         {"talker ack for another", "s2", R"({"api":"streamTalkerAck","actorId":"s1","talking":0})", {}},
         {"repush", "t1", R"({"api":"repushStream","streamUrl":"u1"})", {"signal_streamRepushed(u1)"}},
+        {"repush from a student", "s1", R"({"api":"repushStream","streamUrl":"u1"})", {}},
         {"change service", "a1", R"({"api":"notifyChangeStreamService","serviceName":"zego","fromActorId":"a1"})",
          {"signal_notifyChangeStreamService(zego,a1)"}},
         {"change service from a student", "s1",
