@@ -265,7 +265,7 @@ void StreamSession::receiveAddStream(const QString &message, Json &json, const Q
         return;
     }
     QHash<QString, QString> &remote = streamSessionMemento->mRemoteStreams;
-    // A stored stream may be replaced only for its owner.
+    // A stored stream may be replaced only for its owner; a refused one is logged, not reported.
     if (!mayActOnStream(QStringLiteral("addStream"), url, actorId, senderId) ||
         (remote.contains(url) && !mayActOnStream(QStringLiteral("addStream"), url, remoteStreamOwner(url), senderId)))
         return;
@@ -327,6 +327,7 @@ void StreamSession::receiveChangeStream(const QString &message, Json &json, cons
     QHash<QString, QString> &remote = streamSessionMemento->mRemoteStreams;
     QHash<QString, QString> &local = streamSessionMemento->mLocalStreams;
     if (remote.contains(url)) {
+        // A refused change is logged, not reported, as every refused command.
         if (!mayActOnStream(QStringLiteral("changeStream"), url, remoteStreamOwner(url), senderId))
             return;
         QJsonObject stored = QJsonDocument::fromJson(remote.value(url).toUtf8()).object();

@@ -2,6 +2,7 @@
 // of remote streams, test copies and the re-sends to members who join.
 #include "StreamSessionFixture.h"
 
+#include "mirovan/ReportBeacons.h"
 #include "mirovan/StubStreamContext.h"
 #include "tests/LogCapture.h"
 
@@ -169,6 +170,35 @@ TEST_F(StreamReceive, OnlyItsOwnerOrTheTeacherReplacesChangesOrWithdrawsAStream)
     session->processReceivedMessage(remove, "s1");
     session->processReceivedMessage(R"({"api":"removeStream","streamUrl":"t1_1"})", "a1");
     EXPECT_TRUE(streamSessionMemento->mRemoteStreams.isEmpty());
+}
+
+// Adds, changes and withdrawals are reported under their stream URL, also for URLs nobody
+// announced; an add without URL is not.
+TEST_F(StreamReceive, StreamAnnouncementsAreReportedWithTheirUrl)
+{
+    enter();
+    ReportBeacons beacons;
+    session->processReceivedMessage(kAdd, "s1");
+    session->processReceivedMessage(R"({"api":"addStream","actorId":"s1"})", "s1");
+    session->processReceivedMessage(R"({"api":"changeStream","streamUrl":"u1","streamType":1,"playMode":2})", "s1");
+    session->processReceivedMessage(R"({"api":"changeStream","streamUrl":"u9","streamType":1,"playMode":2})", "s1");
+    session->processReceivedMessage(R"({"api":"removeStream","streamUrl":"u1"})", "s1");
+    session->processReceivedMessage(R"({"api":"removeStream","streamUrl":"u9"})", "s1");
+    const struct
+    {
+        const char *event;
+        const char *url;
+    } expected[] = {{"addstream", "u1"}, {"changestream", "u1"}, {"changestream", "u9"},
+                    {"removestream", "u1"}, {"removestream", "u9"}};
+    const QList<qortest::Beacon> reported = beacons.with("opt", "msg_recv");
+    ASSERT_EQ(reported.size(), 5);
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(reported.at(i).value("subopt"), expected[i].event);
+        EXPECT_EQ(reported.at(i).value("data"), expected[i].url);
+        EXPECT_EQ(QUrl::fromPercentEncoding(reported.at(i).value("extra").toUtf8()),
+                  QStringLiteral("streamUrl-") + expected[i].url);
+    }
 }
 
 TEST_F(StreamReceive, ChangeOfARemoteStreamStoresTypeAndModeAsTexts)
