@@ -359,7 +359,14 @@ TEST_F(StreamReceive, SendPermissionWithdrawsAndAnnouncesOwnStreams)
     ASSERT_EQ(signalling->sent.size(), 1);
     EXPECT_EQ(object(signalling->sent[0].message), QJsonObject({{"api", "removeStream"}, {"streamUrl", "own"}}));
     EXPECT_TRUE(streamSessionMemento->mLocalStreams.contains("own"));
-    EXPECT_EQ(log.entries(), QStringList({"signal_enableSendStream(true)", "signal_enableSendStream(false)"}));
+
+    // The kept texts are announced again once sending is allowed anew.
+    signalling->sent.clear();
+    session->onEnableSend(true);
+    EXPECT_EQ(signalling->messages(), QStringList({streamSessionMemento->mLocalStreams.value("own"),
+                                                   streamSessionMemento->mDeviceStatusMsgs.value("_own_2")}));
+    EXPECT_EQ(log.entries(), QStringList({"signal_enableSendStream(true)", "signal_enableSendStream(false)",
+                                          "signal_enableSendStream(true)"}));
 }
 
 TEST_F(StreamReceive, StreamMessagesGoOnlyToTheTeacherWhereTheClassSaysSo)
