@@ -170,6 +170,7 @@ QHash<QString, QString> AgoraStreamContext::_getAudioPlayerDevices()
 
 void AgoraStreamContext::_refreshDevices()
 {
+    // Emitted whether or not initialised, as this engine's own device operations define it.
     emit StreamContextSignal::instance()->signal_deviceRefreshed(true);
 }
 

@@ -95,6 +95,7 @@ QHash<QString, QString> TRtcStreamContext::_getAudioPlayerDevices()
 
 void TRtcStreamContext::_refreshDevices()
 {
+    // Emitted whether or not initialised, as this engine's own device operations define it.
     emit StreamContextSignal::instance()->signal_deviceRefreshed(true);
 }
 
