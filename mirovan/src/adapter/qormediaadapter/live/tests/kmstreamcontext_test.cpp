@@ -12,6 +12,8 @@
 #include "adapter/windowsnapshotprovider/WindowSnapShotProvider.h"
 #include "controller/classcontroller/ClassController.h"
 #include "report/AVQualityReporter.h"
+#include "report/utils/frequencyfileter/FrequencyFilter.h"
+#include "mirovan/ReportBeacons.h"
 
 #include <media/qormedia/QorMediaSdkJournal.h>
 
@@ -326,4 +328,34 @@ TEST_F(KmStreamContextTest, ScreenMixTakesTheScreenFromWhereItIsShared)
     EXPECT_FALSE(teacher.cameraFrameCallback()->isOutputEnabled());
     config.inputs.clear();
     EXPECT_TRUE(teacher._mixStream(config));
+}
+
+// A mix is reported by the decoded path of its output when it starts and when it stops, also
+// when a stop finds no mix running.
+TEST_F(KmStreamContextTest, MixStartsAndStopsAreReportedByTheOutputPath)
+{
+    FrequencyFilter::instance()->clear();
+    ReportBeacons beacons;
+    PeerContext teacher;
+    teacher._createScreenCaptureAdapter();
+    const MixStreamConfig start = mixConfig(QStringLiteral("rtmp://live.test/app/mix%5F4?key=1"), QSize(640, 480),
+                                            {MixStreamInput{QStringLiteral("other"), 0, 0, 480, 640, 0}});
+    MixStreamConfig stop = start;
+    stop.inputs.clear();
+    EXPECT_TRUE(teacher._mixStream(stop));
+    ASSERT_TRUE(teacher._mixStream(start));
+    const struct
+    {
+        const char *subopt, *code, *message;
+    } reports[] = {{"stop_mix_stream", "1031", "stop_mix_stream_km"},
+                   {"start_mix_stream", "1030", "start_mix_stream_km"}};
+    for (const auto &report : reports) {
+        SCOPED_TRACE(report.subopt);
+        ASSERT_TRUE(qortest::waitUntil([&] { return !beacons.with("subopt", report.subopt).isEmpty(); }));
+        const qortest::Beacon beacon = beacons.with("subopt", report.subopt).first();
+        EXPECT_EQ(beacon.value("code"), report.code);
+        EXPECT_EQ(beacon.value("stream_id"), "/app/mix_4");
+        EXPECT_EQ(beacon.value("sdk_type"), "km");
+        EXPECT_EQ(QUrl::fromPercentEncoding(beacon.value("extra").toUtf8()), report.message);
+    }
 }
