@@ -359,3 +359,54 @@ TEST_F(KmStreamContextTest, MixStartsAndStopsAreReportedByTheOutputPath)
         EXPECT_EQ(QUrl::fromPercentEncoding(beacon.value("extra").toUtf8()), report.message);
     }
 }
+
+// The inputs' rectangles (top, left, bottom, right) place the screen and the camera in the mixed
+// picture: this client's screen and camera side by side, or any other first input as a camera
+// over the whole picture.
+TEST_F(KmStreamContextTest, MixInputsPlaceTheScreenAndTheCameraInThePicture)
+{
+    signIn(QStringLiteral("teacher"), QStringLiteral("t1"));
+    const ClassController *controller = context()->getClassController();
+    ASSERT_NE(controller, nullptr);
+    constexpr quint32 kScreen = 0xFFFF0000;
+    constexpr quint32 kCamera = 0xFF0000FF;
+    constexpr quint32 kWhite = 0xFFFFFFFF;
+    const struct
+    {
+        const char *name;
+        QList<MixStreamInput> inputs;
+        QList<QPair<QPoint, quint32>> pixels;
+    } cases[] = {
+        {"screen and camera",
+         {MixStreamInput{controller->mixScreenStreamName(), 0, 0, 720, 960, 0},
+          MixStreamInput{controller->mixCameraStreamName(), 0, 960, 240, 1280, 0}},
+         {{QPoint(0, 0), kScreen}, {QPoint(959, 719), kScreen}, {QPoint(960, 0), kCamera},
+          {QPoint(1279, 239), kCamera}, {QPoint(960, 240), kWhite}, {QPoint(1279, 719), kWhite}}},
+        {"camera only",
+         {MixStreamInput{QStringLiteral("other"), 0, 0, 720, 1280, 0}},
+         {{QPoint(0, 0), kCamera}, {QPoint(640, 360), kCamera}, {QPoint(1279, 719), kCamera}}},
+    };
+    const std::vector<quint32> screenFrame(640 * 360, kScreen);
+    const std::vector<quint32> cameraFrame(320 * 240, kCamera);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        PeerContext teacher;
+        teacher._createCameraCaptureAdapter();
+        teacher._createScreenCaptureAdapter();
+        ASSERT_TRUE(teacher._mixStream(mixConfig(QStringLiteral("rtmp://live.test/app/mix_5"), QSize(1280, 720),
+                                                 c.inputs)));
+        KmMixStreamProvider *provider = teacher.mixProvider();
+        ASSERT_NE(provider, nullptr);
+        provider->setScreenFrame(reinterpret_cast<const uchar *>(screenFrame.data()), 640, 360);
+        provider->setOverlayFrame(reinterpret_cast<const uchar *>(cameraFrame.data()), 320, 240);
+        std::vector<quint32> picture(1280 * 720, 0);
+        uchar *data = reinterpret_cast<uchar *>(picture.data());
+        int width = 1280;
+        int height = 720;
+        ASSERT_TRUE(provider->captureImage(data, width, height));
+        for (const auto &pixel : c.pixels) {
+            SCOPED_TRACE(QStringLiteral("%1,%2").arg(pixel.first.x()).arg(pixel.first.y()).toStdString());
+            EXPECT_EQ(picture[size_t(pixel.first.y()) * 1280 + size_t(pixel.first.x())], pixel.second);
+        }
+    }
+}
