@@ -115,6 +115,28 @@ TEST(KmMediaCallback, ConvertsItsOwnKindOfFrameOnly)
     camera.unlockFrame();
 }
 
+// A frame of a format other than I420 is still announced, over the last converted picture.
+TEST(KmMediaCallback, UnsupportedFormatKeepsTheLastPicture)
+{
+    const mediaengine::FramePtr picture = mediaengine::makePatternFrame("cam", 9, 0, 320, 240);
+    KmMediaCallback camera(QorMediaSdk::MEDIA_SOURCE_CAMERA);
+    camera.setOutputEnabled(true);
+    QSignalSpy output(&camera, &KmMediaCallback::signal_dataOutput);
+    camera.OnMediaCallBack(frameOf(*picture, QorMediaSdk::MEDIA_SOURCE_CAMERA), nullptr);
+    QorMediaSdk::MediaFrame other = frameOf(*mediaengine::makePatternFrame("new", 1, 0, 320, 240),
+                                            QorMediaSdk::MEDIA_SOURCE_CAMERA);
+    other.videoFormat = 2;
+    camera.OnMediaCallBack(other, nullptr);
+    EXPECT_EQ(output.size(), 2);
+    const uchar *argb = camera.lockFrame(320, 240);
+    ASSERT_NE(argb, nullptr);
+    const mediaengine::PatternInfo info =
+        mediaengine::decodePattern(QImage(argb, 320, 240, 320 * 4, QImage::Format_ARGB32).copy());
+    camera.unlockFrame();
+    EXPECT_EQ(info.userId, "cam");
+    EXPECT_EQ(info.frameNumber, 9u);
+}
+
 TEST_F(KmCaptureTest, PushedFramesUseTheI420LayoutOfTheirSize)
 {
     QorMediaSdk::ILiveCapture *capture = QorMediaSdk::CreateLiveCapture();
