@@ -182,6 +182,8 @@ int KmPlayerAdapter::getExtraStatus()
 
 void KmPlayerAdapter::updateRenderWindow()
 {
+    // Also a frame whose native window went: winId() gives it a new one, so the SDK does not
+    // keep drawing into the destroyed window.
     if (m_player && m_videoFrame)
         bindWindow();
 }

@@ -197,3 +197,25 @@ TEST_F(KmPlayerAdapterTest, RenderWindowFollowsTheFrame)
     EXPECT_TRUE(player->isPlaying());
     witness->stop();
 }
+
+// A seat whose native window went gets a new one on the next update, and the pictures follow it.
+TEST_F(KmPlayerAdapterTest, UpdatingTheRenderWindowRebindsASeatWhoseWindowWent)
+{
+    const QString url = StreamContext::makeStreamId(QStringLiteral("teacher"), 3);
+    publishTeacher(url);
+    struct Seat : QFrame
+    {
+        using QWidget::destroy;
+    } seat;
+    showFrame(seat);
+    player->setStream(url, 3);
+    player->setVideoFrame(&seat);
+    player->play();
+    ASSERT_TRUE(qortest::waitUntil([&] { return patternIn(seat).valid; }, 10000));
+    seat.destroy();
+    ASSERT_EQ(seat.internalWinId(), WId(0));
+    player->updateRenderWindow();
+    ASSERT_NE(seat.internalWinId(), WId(0));
+    EXPECT_TRUE(qortest::waitUntil([&] { return patternIn(seat).valid; }, 10000));
+    player->stop();
+}
