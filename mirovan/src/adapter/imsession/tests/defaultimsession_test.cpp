@@ -319,6 +319,46 @@ TEST_F(DefaultImSessionTest, AfterStopReceivingOnlyTheRawMessageSignalFires)
     EXPECT_EQ(slide.count(), 0);
 }
 
+// The frequent stream reports stay out of the log unless debug logging was on when the session
+// opened; every other message is logged.
+TEST_F(DefaultImSessionTest, FrequentStreamReportsAreLoggedOnlyWithDebugLoggingAtOpen)
+{
+    const struct
+    {
+        const char *name;
+        const char *beforeOpen; // "enableDebugLog" when the session opens
+        const char *afterOpen; // and once it is open
+        bool frequentLogged;
+    } cases[] = {
+        {"off", "", "", false},
+        {"on", "true", "true", true},
+        {"turned on after the open", "", "true", false},
+        {"turned off after the open", "true", "", true},
+        {"not exactly true", "TRUE", "TRUE", false},
+    };
+    const char *const frequent[] = {"updateStreamQuality", "requestStreamGeometry", "updateStreamDeviceStatus"};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        context()->setConfigValue(QStringLiteral("enableDebugLog"), QString::fromUtf8(c.beforeOpen));
+        joinClass("student", "s1");
+        context()->setConfigValue(QStringLiteral("enableDebugLog"), QString::fromUtf8(c.afterOpen));
+        LogCapture log;
+        for (const char *api : frequent) {
+            SCOPED_TRACE(api);
+            receive(QStringLiteral(R"({"api":"%1","streamUrl":"u1"})").arg(QLatin1String(api)), "t1");
+            EXPECT_EQ(log.messagesWith(QStringLiteral("DefaultImSession::processReceivedMessage:")).size(),
+                      c.frequentLogged ? 1 : 0);
+            EXPECT_EQ(log.contains(QLatin1String(api)), c.frequentLogged);
+            log.clear();
+        }
+        receive(R"({"api":"setSlideVisible","visible":1})", "t1");
+        const QStringList lines = log.messagesWith(QStringLiteral("DefaultImSession::processReceivedMessage:"));
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_TRUE(lines.first().contains(QLatin1String("setSlideVisible")));
+    }
+}
+
 struct JoinAnswerCase
 {
     const char *category;
