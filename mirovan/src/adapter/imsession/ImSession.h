@@ -73,6 +73,9 @@ public:
     virtual bool canSendStreamMessage() const = 0;
 
 signals:
+    // A trailing senderId is the member who sent the message as the carrier names it (empty when
+    // it names none or the client emits the signal itself): any member can send any api, so the
+    // receivers check who may give the command by it, never by an id the message claims.
     void signal_joined(const QString &roomId);
     void signal_left(const QString &roomId);
     // The info of the member signals is the whole received message text.
@@ -88,24 +91,20 @@ signals:
     void signal_onSetSlideVisible(bool visible);
     void signal_onSetMainStreamVisible(bool visible);
     void signal_onRecivedOnlineDocCmd(const QString &msg, const QString &version, const QString &senderId = QString());
-    // senderId: the member the server names as the sender (empty when it names none).
     void signal_onRecivedOnlineTestCmd(const QString &msg, const QString &version, const QString &senderId = QString());
     void signal_workingSpace(int width, int height);
-    // A received "userState": its "actorId" and "states". senderId is the member who sent it,
-    // as the channel names it; empty for a state the client emits locally.
+    // A received "userState": its "actorId" and "states".
     void signal_onReceivedUserState(const QString &userId, const QString &states, const QString &senderId = QString());
-    // senderId is the member who sent it, as the carrier names it.
     void signal_messageReceived(const QString &message, const QString &senderId = QString());
     void signal_sessionStarted();
     void signal_streamServiceSync(const QString &teacherId, const QString &service);
     void signal_largeClassSignIn(const QString &command, const QString &version);
     void signal_largeClassSignOut(const QString &command, const QString &version);
     void signal_onRecievedTimerCmd(const QString &command, const QString &version);
-    // A received state request; senderId is the member the server names as its sender, the one
-    // the answer goes to. The session also hands the request to its tool sessions.
+    // A received state request; the answer goes to its senderId. The session also hands the
+    // request to its tool sessions.
     void signal_onRecievedSyncStateRequest(const QString &command, const QString &version,
                                            const QString &senderId = QString());
-    // senderId: the member the server names as the sender; the receiver checks it.
     void signal_onRecievedResponderCmd(const QString &command, const QString &version, const QString &senderId = QString());
     void signal_onRecievedDiceCmd(const QString &command, const QString &version, const QString &senderId = QString());
     void signal_onRecievedOnlineReadCmd(const QString &command, const QString &version, const QString &senderId = QString());
