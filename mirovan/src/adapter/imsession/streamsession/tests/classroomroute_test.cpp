@@ -2,6 +2,7 @@
 // the channel on the session's routes with its identity, and received stream messages reach
 // the stream session with their sender.
 #include "adapter/imsession/ChannelWithBypassAgent.h"
+#include "adapter/imsession/ImSessionToolBase.h"
 #include "adapter/imsession/defaultstreamsession/DefaultStreamSession.h"
 #include "adapter/imsession/streamsession/StreamSessionMemento.h"
 #include "adapter/imsession/tests/SessionFixture.h"
@@ -13,16 +14,31 @@ namespace {
 
 using sessiontest::object;
 
+// Notes the api of every message the classroom session hands on, and what the session had
+// announced by then.
+class RecordingStreamSession : public DefaultStreamSession
+{
+public:
+    void processReceivedMessage(const QString &message, const QJsonObject &record, const QString &senderId) override
+    {
+        handed << record.value(QStringLiteral("api")).toString() + "/" + QString::number(announced);
+        DefaultStreamSession::processReceivedMessage(message, record, senderId);
+    }
+
+    QStringList handed;
+    int announced = 0;
+};
+
 class ClassroomRoute : public sessiontest::SessionFixture
 {
 protected:
-    std::unique_ptr<DefaultStreamSession> streams;
+    std::unique_ptr<RecordingStreamSession> streams;
 
     void SetUp() override
     {
         SessionFixture::SetUp();
         streamSessionMemento->clear();
-        streams = std::make_unique<DefaultStreamSession>();
+        streams = std::make_unique<RecordingStreamSession>();
         StreamSession::setInstance(streams.get());
     }
 
@@ -109,6 +125,48 @@ TEST_F(ClassroomRoute, JoinersGetOurStreamsAndLeaversTakeTheirs)
     ASSERT_EQ(streamSessionMemento->mRemoteStreams.size(), 2);
     receive(R"({"api":"leave","actorId":"s2","actorType":"student"})", "s2");
     EXPECT_EQ(streamSessionMemento->mRemoteStreams.keys(), QStringList {"s3_1"});
+}
+
+// Whatever the classroom session made of a message, the stream session gets it afterwards; a
+// message the session ignores reaches it neither.
+TEST_F(ClassroomRoute, EveryTakenMessageReachesTheStreamSessionAfterTheClassroomSession)
+{
+    joinClass("student", "s1");
+    ImSessionNoteBoard notes;
+    const auto announce = [this] { ++streams->announced; };
+    QObject::connect(session, &ImSession::signal_onSetSlideVisible, session, announce);
+    QObject::connect(session, &ImSession::signal_onRecievedUnKnownCmd, session, announce);
+    QObject::connect(session, &ImSession::signal_userJoined, session, announce);
+    const struct
+    {
+        const char *message;
+        const char *sender;
+        bool noteBoardRegistered;
+        const char *handed; // empty: not handed on
+    } cases[] = {
+        {R"({"api":"setSlideVisible","visible":1})", "t1", false, "setSlideVisible/1"},
+        {R"({"api":"join","actorId":"s2","actorType":"student"})", "s2", false, "join/1"},
+        {R"({"api":"noteBoard","x":1})", "t1", false, "noteBoard/1"},
+        {R"({"api":"noteBoard","x":1})", "t1", true, "noteBoard/0"},
+        {R"({"api":"addStream","streamUrl":"t1_1","actorId":"t1"})", "t1", false, "addStream/1"},
+        {"not json", "t1", false, "/1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        streams->handed.clear();
+        streams->announced = 0;
+        if (c.noteBoardRegistered)
+            session->registerToolSession(&notes);
+        receive(QString::fromUtf8(c.message), QString::fromUtf8(c.sender));
+        session->unregisterToolSession(&notes);
+        EXPECT_EQ(streams->handed, QStringList {QString::fromUtf8(c.handed)});
+    }
+
+    // Once receiving has stopped, the stream session hears nothing either.
+    streams->handed.clear();
+    session->stopReceiving();
+    receive(R"({"api":"addStream","streamUrl":"t1_2","actorId":"t1"})", "t1");
+    EXPECT_TRUE(streams->handed.isEmpty());
 }
 
 } // namespace
