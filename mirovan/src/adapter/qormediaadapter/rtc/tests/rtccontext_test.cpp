@@ -186,6 +186,39 @@ TEST_F(RtcContextTest, TestPreviewShapeChoosesTheEncodedSize)
     EXPECT_TRUE(qortest::waitUntil([] { return StreamContext::getCaptureSoundLevel() == 0; }));
 }
 
+// The class board's own camera shows the device test itself, so no second capture opens the
+// camera; it restarts once after a device error and gets its seat back when the test stops.
+TEST_F(RtcContextTest, OwnCameraShowsTheDeviceTestAndGetsItsSeatBack)
+{
+    auto *camera = static_cast<RtcCameraCaptureAdapter *>(StreamContext::createCameraCaptureAdapter());
+    QFrame seat, test;
+    seat.resize(320, 240);
+    test.resize(320, 240);
+    camera->setDeviceId("camera-0", "microphone-0");
+    camera->setPreviewFrame(&seat);
+    camera->start();
+    const QString toSeat = QStringLiteral("SetPreviewWindow %1").arg(seat.winId());
+    const QString toTest = QStringLiteral("SetPreviewWindow %1").arg(test.winId());
+    const auto restarts = [] { return journal().count("StopPreview 0"); };
+
+    QorMediaSdk::clearJournal();
+    StreamContext::testInputDevices("microphone-0", "camera-0", &test);
+    EXPECT_EQ(journal().filter("SetPreviewWindow"), QStringList{toTest});
+    EXPECT_FALSE(journal().contains("CreateRtcCapture")) << journal().join(", ").toStdString();
+    EXPECT_EQ(restarts(), 0);
+
+    rtc()->onDeviceError(2, QString());
+    StreamContext::testInputDevices("microphone-0", "camera-0", &test);
+    EXPECT_EQ(restarts(), 1);
+    StreamContext::testInputDevices("microphone-0", "camera-0", &test);
+    EXPECT_EQ(restarts(), 1);
+
+    QorMediaSdk::clearJournal();
+    StreamContext::stopDeviceTest();
+    EXPECT_EQ(journal().filter("SetPreviewWindow"), QStringList{toSeat});
+    EXPECT_FALSE(journal().contains("CreateRtcCapture")) << journal().join(", ").toStdString();
+}
+
 TEST_F(RtcContextTest, FixedCaptureSizeNeedsACameraCapture)
 {
     StreamContext::setFixedCaptureResolution(1280, 720);
