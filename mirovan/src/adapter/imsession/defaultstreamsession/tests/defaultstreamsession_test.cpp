@@ -315,6 +315,28 @@ TEST_F(StreamSend, QualityGoesOutOncePerThirtySecondWindow)
     EXPECT_EQ(signalling->sent.size(), 4);
 }
 
+// One window for the whole session, not one per stream; entering the room again opens a new one.
+TEST_F(StreamSend, TheQualityWindowIsTheSessionsAndEnteringReopensIt)
+{
+    enter();
+    enterRoom();
+    session->addStream("u1", StreamTypeVideo, 1);
+    session->addStream("u2", StreamTypeImage, 1);
+    signalling->sent.clear();
+    const QString qos = R"({"upFps": 15})";
+    session->updateStreamQuality("u1", 1, qos);
+    session->updateStreamQuality("u2", 1, qos);
+    ASSERT_EQ(signalling->sent.size(), 1);
+    EXPECT_EQ(signalling->sent[0].target, QString()); // a teacher reports to everybody
+
+    clocked->now += 5;
+    session->leaveStreamRoom("r1");
+    enterRoom();
+    session->updateStreamQuality("u2", 1, qos);
+    ASSERT_EQ(signalling->sent.size(), 2);
+    EXPECT_EQ(object(signalling->sent[1].message).value("streamUrl"), "u2");
+}
+
 TEST_F(StreamSend, CommandsThatAreNoJsonAreRefused)
 {
     enter();
