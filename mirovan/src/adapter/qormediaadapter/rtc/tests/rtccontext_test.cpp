@@ -186,6 +186,44 @@ TEST_F(RtcContextTest, TestPreviewShapeChoosesTheEncodedSize)
     EXPECT_TRUE(qortest::waitUntil([] { return StreamContext::getCaptureSoundLevel() == 0; }));
 }
 
+// Statistics of a capture that is stopped or publishes under no stream id give no figures, and a
+// repeated quality is not announced again.
+TEST_F(RtcContextTest, PublishQosNeedsARunningNamedCapture)
+{
+    auto *camera = static_cast<RtcCaptureAdapter *>(StreamContext::createCameraCaptureAdapter());
+    camera->setDeviceId("camera-0", "microphone-0");
+    camera->addPublishStream("t1_1");
+    RtcCaptureAdapter *unnamed = rtc()->testCameraCaptureAdapter();
+    unnamed->setDeviceId(QString(), "microphone-0");
+    unnamed->enableSendStream(false);
+    unnamed->start();
+    std::unique_ptr<PlayerAdapter> player(StreamContext::createPlayerAdapter());
+    player->setStream("s9_1", 3);
+    QSignalSpy qos(StreamContextSignal::instance(), &StreamContextSignal::signal_streamQosUpdated);
+    QSignalSpy quality(StreamContextSignal::instance(), &StreamContextSignal::signal_streamQualityChanged);
+    QorMediaSdk::CaptureStatistics up{};
+    up.lossRate = 4;
+    const QorMediaSdk::PlayMediaStatistics down{};
+    // Records are applied in order: a played stream's, sent last, marks the others' turn.
+    const auto publishThenMark = [&](RtcCaptureAdapter *capture) {
+        const int before = qos.count();
+        rtc()->updatePublishQos(&up, capture);
+        rtc()->updatePlayQos(&down, static_cast<RtcPlayerAdapter *>(player.get()));
+        EXPECT_TRUE(qortest::waitUntil([&] { return qos.count() > before && qos.last().at(0) == "s9_1"; }));
+        return qos.count() - before - 1;
+    };
+
+    EXPECT_EQ(publishThenMark(camera), 0); // not started yet
+    EXPECT_EQ(publishThenMark(unnamed), 0);
+    camera->start();
+    EXPECT_EQ(publishThenMark(camera), 1);
+    EXPECT_EQ(publishThenMark(camera), 1);
+    EXPECT_EQ(quality.count(), 1);
+    EXPECT_EQ(StreamContext::getStreamQuality(), 3);
+    camera->stop();
+    EXPECT_EQ(publishThenMark(camera), 0);
+}
+
 // The class board's own camera shows the device test itself, so no second capture opens the
 // camera; it restarts once after a device error and gets its seat back when the test stops.
 TEST_F(RtcContextTest, OwnCameraShowsTheDeviceTestAndGetsItsSeatBack)
