@@ -196,8 +196,9 @@ TEST_F(TRtcCaptureTest, CameraSwitchesBecomeTheLocalMutes)
     camera->setEncodedResolution(QSize(1366, 768));
     EXPECT_TRUE(journal().contains(QStringLiteral("setVideoEncoderParam 114 0 15 600 0 1")));
 
+    TRTCTEST::clearJournal();
     camera->start(); // sending not allowed: both muted
-    EXPECT_TRUE(journal().endsWith(QStringLiteral("muteLocalVideo 1")));
+    EXPECT_EQ(journal(), (QStringList{QStringLiteral("muteLocalAudio 1"), QStringLiteral("muteLocalVideo 1")}));
     TRTCTEST::clearJournal();
     camera->enableSendStream(true);
     EXPECT_EQ(journal(), (QStringList{QStringLiteral("muteLocalAudio 0"), QStringLiteral("muteLocalVideo 0")}));
