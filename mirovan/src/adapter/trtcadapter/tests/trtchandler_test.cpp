@@ -237,6 +237,54 @@ TEST_F(TRtcCaptureTest, APreviewSetUpWhileStoppedStartsWithTheCapture)
     EXPECT_EQ(journalCount(QStringLiteral("startLocalPreview %1").arg(quintptr(seat.winId()))), 1);
 }
 
+TEST_F(TRtcCaptureTest, TheVideoSwitchAndACameraRestartMoveThePreview)
+{
+    auto *camera = dynamic_cast<TRtcCameraCaptureAdapter *>(StreamContext::createCameraCaptureAdapter());
+    ASSERT_NE(camera, nullptr);
+    QFrame seat;
+    seat.resize(160, 90);
+    camera->setPreviewFrame(&seat);
+    camera->start();
+    camera->enableSendStream(true);
+    const QString startPreview = QStringLiteral("startLocalPreview %1").arg(quintptr(seat.winId()));
+    const QString stopPreview = QStringLiteral("stopLocalPreview");
+
+    TRTCTEST::clearJournal();
+    camera->restartCamera(); // no camera chosen yet
+    EXPECT_TRUE(journal().isEmpty());
+    camera->setDeviceId(QStringLiteral("cam1"), QStringLiteral("mic1"));
+    camera->setDeviceId(QStringLiteral("cam1"), QStringLiteral("mic1"));
+    EXPECT_EQ(journalCount(QStringLiteral("setCurrentCameraDevice")), 1);
+    EXPECT_EQ(journalCount(QStringLiteral("setCurrentMicDevice")), 1);
+
+    TRTCTEST::clearJournal();
+    camera->restartCamera();
+    EXPECT_EQ(journal(), (QStringList{stopPreview, startPreview}));
+
+    TRTCTEST::clearJournal();
+    camera->enableVideo(false);
+    EXPECT_EQ(journal(), (QStringList{QStringLiteral("muteLocalVideo 1"), stopPreview}));
+    camera->restartCamera(); // video off
+    camera->enableVideo(false);
+    EXPECT_EQ(journal().size(), 2);
+    TRTCTEST::clearJournal();
+    camera->enableVideo(true);
+    EXPECT_EQ(journal(), (QStringList{QStringLiteral("muteLocalVideo 0"), startPreview}));
+
+    // Switching the preview off stops it; video stays published.
+    TRTCTEST::clearJournal();
+    camera->enablePreview(false);
+    EXPECT_EQ(journal(), (QStringList{stopPreview}));
+    camera->restartCamera(); // preview off
+    EXPECT_EQ(journal().size(), 1);
+    camera->enablePreview(true);
+
+    camera->stop();
+    TRTCTEST::clearJournal();
+    camera->restartCamera();
+    EXPECT_TRUE(journal().isEmpty());
+}
+
 TEST_F(TRtcCaptureTest, MixingWithTheMicrophoneOffKeepsTheAudioRunningAtVolumeZero)
 {
     auto *camera = dynamic_cast<TRtcCameraCaptureAdapter *>(StreamContext::createCameraCaptureAdapter());
