@@ -19,6 +19,7 @@
 #include "view/previewframe/RyFloatPreviewFrame.h"
 #include "view/previewframe/RyPreviewControlFrame.h"
 #include "view/previewframe/SimplePreviewControlBar.h"
+#include "view/previewframe/SmallClassPreviewControlBar.h"
 #include "view/previewframe/VideoHolder.h"
 
 #include <QDebug>

@@ -2,6 +2,7 @@
 
 #include "ClientContext.h"
 #include "view/previewframe/SimplePreviewControlBar.h"
+#include "view/previewframe/SmallClassPreviewControlBar.h"
 #include "view/previewframe/VideoForegroundFrame.h"
 
 QWidget *RyFloatPreviewFrame::createControlBar(PreviewVideoHolder *holder)

@@ -1,7 +1,7 @@
 #pragma once
 // The reduced seat bar: the seat user's name and reward count; while the teacher points at the
 // seat it lends its holder, authorisation state and state updates to a full bar of a seat
-// control frame. SmallClassPreviewControlBar adds the small class's font sizes and name rule.
+// control frame.
 #include "view/previewframe/PreviewControlBar.h"
 
 class SimplePreviewControlBar : public PreviewControlBar
@@ -37,21 +37,4 @@ protected:
     QLabel *rewardIconLabel_ = nullptr;
     QLabel *rewardCountLabel_ = nullptr;
     QPointer<PreviewControlBar> attachedBar_;
-};
-
-class SmallClassPreviewControlBar : public SimplePreviewControlBar
-{
-    Q_OBJECT
-public:
-    using SimplePreviewControlBar::SimplePreviewControlBar;
-
-    void setupUi() override;
-    void setEnlarged(bool large) override;
-
-public slots:
-    // The seat's group colour line follows the student's group.
-    void slot_updateGroupIcon();
-
-protected:
-    void setActorName(const QString &name) override;
 };

@@ -10,6 +10,7 @@
 #include "view/previewframe/PreviewStatusBar.h"
 #include "view/previewframe/SeatHints.h"
 #include "view/previewframe/SimplePreviewControlBar.h"
+#include "view/previewframe/SmallClassPreviewControlBar.h"
 #include "view/previewframe/VideoForegroundFrame.h"
 #include "report/SensorsReportManager.h"
 #include "logtext/LoggedMessage.h"

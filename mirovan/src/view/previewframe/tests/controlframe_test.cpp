@@ -6,6 +6,7 @@
 #include "view/previewframe/RyPreviewControlBar.h"
 #include "view/previewframe/RyPreviewControlFrame.h"
 #include "view/previewframe/SimplePreviewControlBar.h"
+#include "view/previewframe/SmallClassPreviewControlBar.h"
 
 #include <QFontMetrics>
 #include <QPushButton>

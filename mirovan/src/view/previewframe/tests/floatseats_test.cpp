@@ -4,6 +4,7 @@
 #include "view/previewframe/FloatPreviewFrame.h"
 #include "view/previewframe/RyFloatPreviewFrame.h"
 #include "view/previewframe/SimplePreviewControlBar.h"
+#include "view/previewframe/SmallClassPreviewControlBar.h"
 #include "view/previewframe/VideoForegroundFrame.h"
 
 #include <QLabel>
