@@ -40,6 +40,14 @@ bool currentUserIs(bool (User::*role)() const)
     return user && (user->*role)();
 }
 
+// The 14-pixel font of the label's style sheet applies only once the label is polished; measured
+// before that, in the default font, the name is cut or padded.
+void fitLabelToText(QLabel *label)
+{
+    label->ensurePolished();
+    label->setFixedWidth(label->fontMetrics().horizontalAdvance(label->text()));
+}
+
 int currentStatus()
 {
     const ClassEntry *entry = ClientContext::instance()->getCurrentClass();
@@ -107,7 +115,7 @@ void RyClassBoardHeaderBar::setup()
     name->setStyleSheet(
         QStringLiteral("QLabel{color:rgba(255, 255, 255, 50%);font-size:14px;} QToolTip{background-color:white;color:black;}"));
     name->setText(text("maintitle"));
-    name->setFixedWidth(name->fontMetrics().horizontalAdvance(name->text()));
+    fitLabelToText(name);
     name->setAlignment(Qt::AlignLeft);
     name->setToolTip(text("clickToCopyCourseID"));
     connect(name, &ClickableQLabel::clicked, this, &RyClassBoardHeaderBar::slot_classNameLabelClicked);
@@ -201,7 +209,7 @@ void RyClassBoardHeaderBar::setCurrentClass(const ClassEntry *classEntry)
         title = title.left(cut) + QStringLiteral("...");
     }
     label->setText(title + QStringLiteral(" (ID: ") + classId_ + QStringLiteral(") "));
-    label->setFixedWidth(label->fontMetrics().horizontalAdvance(label->text()));
+    fitLabelToText(label);
     updateClassStatusLabel(classEntry);
 }
 

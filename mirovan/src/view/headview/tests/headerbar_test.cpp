@@ -135,6 +135,26 @@ TEST_F(HeaderBarTest, TitleIsCutByLanguageAndShownAsPlainText)
     EXPECT_EQ(bar->classId(), "");
 }
 
+TEST_F(HeaderBarTest, NameLabelFitsItsTextInTheStyledFont)
+{
+    enter("student", "1vsN", 1);
+    // Measured before the bar is ever shown: the label's 14-pixel style must already count.
+    auto *hidden = new RyClassBoardHeaderBar();
+    hidden->setup();
+    auto *label = hidden->findChild<QLabel *>("classNameLabel");
+    EXPECT_EQ(label->text(), UISettings::instance()->getString("maintitle"));
+    const int builtWidth = label->width();
+    hidden->setCurrentClass(context()->getCurrentClass());
+    const int titleWidth = label->width();
+    hidden->show();
+    EXPECT_EQ(label->font().pixelSize(), 14);
+    EXPECT_EQ(titleWidth, label->fontMetrics().horizontalAdvance(label->text()));
+    hidden->setCurrentClass(nullptr);
+    label->setText(UISettings::instance()->getString("maintitle"));
+    EXPECT_EQ(builtWidth, label->fontMetrics().horizontalAdvance(label->text()));
+    delete hidden;
+}
+
 TEST_F(HeaderBarTest, ClickingTheNameCopiesTheClassId)
 {
     enter("student", "1vsN", 1);
