@@ -366,6 +366,85 @@ TEST_F(MainWindowSystemTest, LaterLaunchLeavesTheRunningClassThenJoinsTheNewOne)
     EXPECT_EQ(context()->getCurrentUser()->getToken(), "new-token");
 }
 
+// A later start of the client hands its launch address over the single-instance socket; only an
+// assistant's running client takes it, anyone else is told to close the other client.
+TEST_F(MainWindowSystemTest, LaterStartWithAUserIsTakenOnlyByAnAssistant)
+{
+    static char first[] = "mirovan";
+    static char *firstArgv[] = {first, nullptr};
+    const struct {
+        const char *user;
+        bool takesIt;
+    } cases[] = {{"student", false}, {"teacher", false}, {"assistant", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.user);
+        startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", c.user);
+        enterClass(classJson());
+        ASSERT_TRUE(joinAndWait());
+        SingleApplication *running = SingleApplication::instance();
+        running->start(1, firstArgv);
+        ASSERT_FALSE(running->isRunning());
+        QSignalSpy leave(NotificationCenter::instance(), &NotificationCenter::signal_leaveRoom);
+        QByteArray program = QFile::encodeName(QCoreApplication::applicationFilePath());
+        QByteArray url = "nbcr://mirovan/?user={'token':'t2'}&class={'id':'c2','status':2}";
+        char *laterArgv[] = {program.data(), url.data(), nullptr};
+        SingleApplication later(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+        later.start(2, laterArgv);
+        EXPECT_TRUE(later.isRunning());
+        if (c.takesIt) {
+            ASSERT_TRUE(qortest::waitUntil([&] { return leave.count() > 0; }, 10000));
+            EXPECT_EQ(leave[0][1].value<eLeaveFrom>(), LeaveFromJoinFailed);
+            EXPECT_TRUE(qortest::waitUntil([&] {
+                return context()->getCurrentClass() && context()->getCurrentClass()->getId() == "c2" &&
+                       window()->classRoomPage() && window()->classRoomPage()->isReady();
+            }, 10000));
+        } else {
+            ASSERT_TRUE(qortest::waitUntil([&] { return !answerer->texts.isEmpty(); }, 10000));
+            EXPECT_EQ(answerer->texts, QStringList({"detecting unwatching schema's client which is incompatible is "
+                                                    "on, please close it and retry again."}));
+            EXPECT_EQ(leave.count(), 0);
+            EXPECT_EQ(context()->getCurrentClass()->getId(), "c1");
+        }
+        EXPECT_EQ(running->commandKind(), 2);
+        running->closeServer();
+        stopClient();
+        fresh();
+    }
+}
+
+// The signalling server address is asked for up to three times; one from the class parameters is kept.
+TEST_F(MainWindowSystemTest, SignallingAddressIsTriedThreeTimesAndOneFromTheClassParametersIsKept)
+{
+    const struct {
+        const char *answer;
+        const char *configured;
+        int calls;
+        const char *stored;
+    } cases[] = {
+        {"", "", 3, ""},
+        {"http://127.0.0.1:1/im\\", "", 1, "http://127.0.0.1:1/im\\"},
+        {"http://127.0.0.1:1/im/", "", 1, "http://127.0.0.1:1/im/"},
+        {"http://127.0.0.1:1/im", "http://127.0.0.1:2/kept/", 1, "http://127.0.0.1:2/kept/"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.answer);
+        startClient();
+        join->imAddress = QString::fromLatin1(c.answer);
+        enterClass(classJson());
+        // As the class parameters would bring it.
+        context()->setConfigValue("imserverUrl", c.configured);
+        qortest::LogCapture log;
+        window()->setLocalDataTimeoutMs(100);
+        window()->joinClassRoom(context()->getCurrentClass(), false);
+        ASSERT_TRUE(qortest::waitUntil([&] { return log.contains("MainWindow::classRoomJoined: classId="); }, 10000));
+        EXPECT_EQ(join->addressCalls, c.calls);
+        EXPECT_EQ(log.contains("MainWindow:getChannelServerAddress failed"), c.calls == 3);
+        EXPECT_EQ(context()->getConfigValue("imserverUrl"), c.stored);
+        stopClient();
+        fresh();
+    }
+}
+
 // What a launch, the join's reply and the signalling address bring is logged escaped, one line each.
 TEST_F(MainWindowSystemTest, OutsideTextsOfALaunchAndItsJoinAreLoggedOnOneLine)
 {
