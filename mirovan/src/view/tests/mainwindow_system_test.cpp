@@ -281,6 +281,28 @@ TEST_F(MainWindowSystemTest, DisplayBelow1080By640LeavesTheClassAndExits)
 
 // Re-entry from a later launch.
 
+// A work-area change is announced once per new size; once a too small one is stored, the exit is
+// under way and later sizes are not announced.
+TEST_F(MainWindowSystemTest, DisplaySizeIsAnnouncedOncePerChangeAndNotOnceTheExitIsUnderWay)
+{
+    startClient();
+    QSignalSpy changed(NotificationCenter::instance(), &NotificationCenter::signal_displayChanged);
+    // The work area differs from the window's own geometry.
+    ASSERT_TRUE(QMetaObject::invokeMethod(window(), "desktopWorkAreaResized", Q_ARG(int, 0)));
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed[0][0].toInt(), 1920);
+    EXPECT_EQ(changed[0][1].toInt(), 1040);
+    window()->onMonitorDisplayChange(1920, 1040, QPoint(0, 0));
+    EXPECT_EQ(changed.count(), 1);
+    window()->onMonitorDisplayChange(1920, 1040, QPoint(0, 40));
+    EXPECT_EQ(changed.count(), 2);
+    qortest::LogCapture log;
+    window()->onMonitorDisplayChange(1000, 700, QPoint(0, 0));
+    window()->onMonitorDisplayChange(1920, 1040, QPoint(0, 0));
+    EXPECT_EQ(changed.count(), 2);
+    expectExitAfterTheScreenTip(log);
+}
+
 // A bad launch still leaves the running class first; what it ends with leaves nothing pending, so
 // the next launch joins and a later exit exits.
 TEST_F(MainWindowSystemTest, BadForwardedLaunchLeavesTheClassAndLeavesNothingPending)
