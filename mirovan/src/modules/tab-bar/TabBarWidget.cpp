@@ -96,6 +96,7 @@ void TabBarWidget::setup()
 
     auto *separator = new QPushButton(this);
     separator->setFixedSize(26, 1);
+    // A drawn line, not a control: keyboard focus never stops on it.
     separator->setFocusPolicy(Qt::NoFocus);
     separator->setStyleSheet(QStringLiteral("QPushButton{background-color:rgba(255, 255, 255, 0.15);}"));
 
