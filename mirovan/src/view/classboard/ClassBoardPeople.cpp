@@ -72,6 +72,8 @@ void ClassBoard::updateUserState(const UserState *state)
     if (!frame || contentMode_ != 2 || !state || !user || state->getId() != user->getId())
         return;
     frame->setVisible(state->isAuthorized() && getCurrentClassStatus() == 2 && !user->isAssistant());
+    // A whiteboard locked while it reconnects or pulls its strokes takes no pen yet; unlocking
+    // grants it from the current state.
     if (panel)
         panel->setDrawAuthorized(state->isAuthorized() && !whiteboardLocked());
 }

@@ -675,7 +675,7 @@ TEST_F(ClassBoardTest, DisplayChangesLeaveByTheirSize)
         int width, height;
         eLeaveFrom reason;
     } cases[] = {{1279, 1080, LeaveFromDisplayTooSmall}, {1920, 639, LeaveFromDisplayTooSmall},
-                 {1920, 1080, LeaveFromDisplayChanged}};
+                 {1280, 640, LeaveFromDisplayChanged}, {1920, 1080, LeaveFromDisplayChanged}};
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
         joinClass(QStringLiteral("student"));
