@@ -176,6 +176,20 @@ TEST_F(Small32Test, RollCallPagesToTheStudent)
     EXPECT_TRUE(last->isVisibleTo(strip));
 }
 
+TEST_F(Small32Test, AFullPlatformFillsTheSixSeatPageAndNoPresentSeatShows)
+{
+    open();
+    seatStudents(8, 8);
+    for (const char *id : {"3", "4", "5", "6", "7", "8"})
+        strip->seatUpToPlatform(strip->getActorPreviewById(QString::fromLatin1(id)));
+    settle();
+    EXPECT_EQ(visibleStudents(), QStringList({"3", "4", "5", "6", "7", "8"}));
+    EXPECT_EQ(visibleBlanks(), 0);
+    EXPECT_FALSE(arrowShown(strip->nextArrow()));
+    EXPECT_FALSE(arrowShown(strip->previousArrow()));
+    EXPECT_EQ(playerOf("1")->requested, int(StreamTypeAudio));
+}
+
 TEST_F(Small32Test, TheThirtyThirdStudentIsRefused)
 {
     open();
