@@ -176,6 +176,21 @@ TEST_F(Small32Test, RollCallPagesToTheStudent)
     EXPECT_TRUE(last->isVisibleTo(strip));
 }
 
+TEST_F(Small32Test, ASixteenSeatRollCallPagesOnlyForASeatPastTheLastOfThePage)
+{
+    open(QStringLiteral("0"));
+    seatStudents(20, 20);
+    ASSERT_EQ(strip->studentSeats().at(15)->userId, "16");
+    ASSERT_EQ(strip->studentSeats().at(16)->userId, "17");
+    strip->slot_showRandomRollCallStudent(QStringLiteral("16"), true);
+    settle();
+    EXPECT_EQ(strip->pageStart(), 0);
+    strip->slot_showRandomRollCallStudent(QStringLiteral("17"), true);
+    settle();
+    EXPECT_EQ(strip->pageStart(), 16);
+    EXPECT_TRUE(strip->getActorPreviewById("17")->previewFrame()->isVisibleTo(strip));
+}
+
 TEST_F(Small32Test, AFullPlatformFillsTheSixSeatPageAndNoPresentSeatShows)
 {
     open();
