@@ -3,6 +3,7 @@
 // joins with and its leave.
 #include "view/tests/MainWindowFixture.h"
 
+#include "adapter/captureadapter/CaptureAdapter.h"
 #include "adapter/captureadapter/PlayerAdapter.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "adapter/imsession/streamsession/StreamSession.h"
@@ -36,6 +37,7 @@
 #include "adapter/streamcontext/StreamContextSignal.h"
 #include "view/common/toasttip/ManualToastAction.h"
 #include "view/previewcontainer/ActorsPreviewFrame.h"
+#include "view/previewframe/VideoHolder.h"
 
 #include <QDialog>
 #include <QDir>
@@ -686,6 +688,23 @@ TEST_F(ClassBoardTest, DisplayChangesLeaveByTheirSize)
         stopClient();
         fresh();
     }
+}
+
+TEST_F(ClassBoardTest, TheCapturesVolumeReachesTheOwnSeatExceptTheNoValueMark)
+{
+    joinClass(QStringLiteral("teacher"));
+    ClassBoard *b = board();
+    ASSERT_TRUE(qortest::waitUntil([&] { return b->isCaptureStarted(); }, 10000));
+    ASSERT_NE(b->selfPreviewHolder(), nullptr);
+    QSignalSpy volumes(b->selfPreviewHolder(), &VideoHolder::signal_volumeChanged);
+    // The engine reports levels 0 to 8 meanwhile; 9 is told apart from them.
+    emit b->cameraCapture()->signal_volumeIndicationChanged(-1);
+    emit b->cameraCapture()->signal_volumeIndicationChanged(9);
+    QList<int> seen;
+    for (const QList<QVariant> &call : qAsConst(volumes))
+        seen << int(call.at(0).value<StreamVolumeLevel>());
+    EXPECT_FALSE(seen.contains(-1));
+    EXPECT_TRUE(seen.contains(9));
 }
 
 TEST_F(ClassBoardTest, AStreamFatalErrorShowsItsTipOncePerClass)
