@@ -951,9 +951,12 @@ void ChannelImp::dealStreamMsg(const StreamRecvMsg &record)
         return;
     }
     {
+        // Only a delivered message moves the point from which a rejoin asks for the missed ones.
         Lock lock(mutex_);
-        deliverStream(record.mtype, record.message, record.userid);
-        lastRecvUuid_ = record.uuid;
+        if (listener_) {
+            deliverStream(record.mtype, record.message, record.userid);
+            lastRecvUuid_ = record.uuid;
+        }
     }
     if (record.mtype != "class")
         return;

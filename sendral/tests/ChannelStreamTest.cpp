@@ -7,6 +7,9 @@
 #include <QJsonDocument>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 using namespace sendraltest;
 
@@ -25,6 +28,40 @@ public:
 
 private:
     std::shared_ptr<std::atomic<int64_t>> offset_ = std::make_shared<std::atomic<int64_t>>(0);
+};
+
+// The system clock, counting its readings: a channel that sends nothing reads it once for every
+// "stream" event it receives, before it hands the message on.
+class ReadingClock
+{
+public:
+    sendral::ChannelImp::Clock clock() const
+    {
+        auto state = state_;
+        return [state] {
+            {
+                std::lock_guard<std::mutex> lock(state->mutex);
+                ++state->readings;
+            }
+            state->changed.notify_all();
+            return sendral::ChannelImp::systemClock();
+        };
+    }
+    bool waitForReadings(int n, int timeoutMs = 10000) const
+    {
+        std::unique_lock<std::mutex> lock(state_->mutex);
+        return state_->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                        [&] { return state_->readings >= n; });
+    }
+
+private:
+    struct State
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        int readings = 0;
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 std::vector<std::string> numbered(const std::string &prefix, int from, int to)
@@ -285,6 +322,23 @@ TEST_F(SendralChannelStream, ADroppedSocketLosesNothingAndDeliversNothingTwice)
     EXPECT_TRUE(student->host.hasLog("cpp-cache replay:recv cache msg:"));
     EXPECT_TRUE(student->host.hasLog("cpp-receive cache_message finish"));
     EXPECT_TRUE(student->host.hasLog("cpp-resend cache:1,"));
+}
+
+TEST_F(SendralChannelStream, WithoutAListenerARejoinAsksForTheCacheFromTheStart)
+{
+    auto teacher = joinedPeer("t1", "1");
+    ReadingClock clock;
+    sendral::ChannelImp student(clock.clock());
+    student.enterRoom(config("s1", "2").dump().c_str());
+    ASSERT_TRUE(waitForEvents(QStringLiteral("history_message"), 1, QStringLiteral("s1")));
+    sendAcked(*teacher, {"m1", "m2"});
+    // The second reading comes after the first message was handled whole.
+    ASSERT_TRUE(clock.waitForReadings(2));
+
+    control({{"action", "drop"}, {"userid", "s1"}});
+    ASSERT_TRUE(waitForEvents(QStringLiteral("cache_message"), 1, QStringLiteral("s1"), 15000));
+    // Nothing was delivered, so the request names no received message.
+    EXPECT_EQ(uuidOf(events(QStringLiteral("cache_message"), QStringLiteral("s1")).front()).toStdString(), "");
 }
 
 TEST_F(SendralChannelStream, AServerRestartLosesNothingAndDeliversNothingTwice)
