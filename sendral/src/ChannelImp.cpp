@@ -984,7 +984,9 @@ bool ChannelImp::isRepeatMsg(const std::string &uuid)
     const int64_t now = clock_();
     recvUuids_.add(uuid, now);
     if (recvUuids_.size() >= kRepeatPrune)
-        recvUuids_.dropBefore(now - kRepeatAge);  // older than kRepeatAge
+        // Pruned from the oldest arrival, one look per message rather than a walk of them all:
+        // after the clock steps back, old entries behind a newer one wait until it goes.
+        recvUuids_.dropBefore(now - kRepeatAge);
     return false;
 }
 
