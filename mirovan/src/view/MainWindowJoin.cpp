@@ -124,6 +124,7 @@ void MainWindow::slot_loadClassLocalDataFinished()
                    &MainWindow::slot_loadClassLocalDataFinished);
     if (!current_classEntry_) {
         qDebug() << "initClassSaveData:slot_loadClassLocalDataFinished:current_classEntry_ is null";
+        // The read or the time-out, whichever came first, has taken the join on, or the class was left.
         return;
     }
     if (!instance()) {
@@ -147,6 +148,7 @@ void MainWindow::joinClassroomAfterGetLocalData()
     }
 
     win32::SetThreadExecutionState(win32::ES_CONTINUOUS | win32::ES_SYSTEM_REQUIRED | win32::ES_DISPLAY_REQUIRED);
+    // A handle still held from an earlier join is kept: registering again would leak it.
     if (!powerNotify_)
         powerNotify_ = win32::RegisterPowerSettingNotification(win32::hwndOf(this), win32::GUID_LIDSWITCH_STATE_CHANGE,
                                                                win32::DEVICE_NOTIFY_WINDOW_HANDLE);
