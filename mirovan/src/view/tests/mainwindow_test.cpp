@@ -243,6 +243,47 @@ TEST_F(MainWindowTest, BusinessJoinBuildsThePageJoinsTheRoomAndGetsReady)
     EXPECT_EQ(totals, (QList<QStringList>{{entry->getClassUniqueId(), QString()}}));
 }
 
+// A large class records in mode 4 whichever way it was joined.
+TEST_F(MainWindowTest, JoinSetsTheRecordModeByClassKind)
+{
+    struct Case {
+        const char *name;
+        int institution; // 0: through the business join
+        const char *category;
+        int status;
+        int expectedRecordMode; // the reply's, or the launch's for a light-weight class, is 1
+    };
+    const Case cases[] = {
+        {"business large class in progress", 0, "largeClass", 2, 4},
+        {"business large class not started", 0, "largeClass", 1, 4},
+        {"business group class", 0, "1vsN", 2, 1},
+        {"light-weight large class", 5, "largeClass", 2, 4},
+        {"light-weight group class", 5, "1vsN", 2, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        startClient();
+        join->joinReply.category = QString::fromLatin1(c.category);
+        join->joinReply.status = c.status;
+        join->joinReply.recordMode = 1;
+        QJsonObject entryJson = classJson(QStringLiteral("c1"), c.status);
+        entryJson.insert("category", c.category);
+        entryJson.insert("institutionId", c.institution);
+        entryJson.insert("record_mode", 1);
+        enterClass(entryJson);
+        // The record mode is settled before the page is set up.
+        window()->setLocalDataTimeoutMs(100);
+        window()->joinClassRoom(context()->getCurrentClass(), false);
+        ASSERT_TRUE(qortest::waitUntil([&] { return window()->classRoomPage() != nullptr; }, 10000));
+        const ClassEntry *entry = context()->getCurrentClass();
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(join->joins.size(), c.institution == 0 ? 1 : 0);
+        EXPECT_EQ(entry->getRecordMode(), c.expectedRecordMode);
+        stopClient();
+        fresh();
+    }
+}
+
 // The small class's group list is asked for with the join already over: a start page's or a later
 // launch's join that comes during that wait is not turned away.
 TEST_F(MainWindowTest, JoinIsOverBeforeASmallClassAsksForItsGroups)
@@ -463,6 +504,27 @@ TEST_F(MainWindowTest, LeaveReasonsExitRejoinOrReturnToTheStartPage)
         stopClient();
         fresh();
     }
+}
+
+// Started by a launcher rather than on its own or from the web: after the leave the window stays
+// as it is, the launcher decides what comes next.
+TEST_F(MainWindowTest, LeavingInAnotherStartModeKeepsTheWindowAndItsPage)
+{
+    startClient(R"({"appId":"app1","streamService":"rtc","startMode":"launcher"})");
+    enterClass(classJson());
+    ASSERT_TRUE(joinAndWait());
+    QPointer<ClassRoomPage> classPage = window()->classRoomPage();
+    qortest::LogCapture log;
+    emit NotificationCenter::instance()->signal_leaveRoom(context()->getCurrentClass(), LeaveFromNormal);
+    ASSERT_TRUE(qortest::waitUntil([&] { return log.contains("MainWindow::leaveClassRoom: 0"); }, 10000));
+    EXPECT_EQ(context()->getCurrentClass(), nullptr);
+    EXPECT_FALSE(window()->isInClassRoom());
+    EXPECT_FALSE(log.contains("--leaveClassRoom:isolated or web mode"));
+    EXPECT_FALSE(log.contains("MainWindow::exitApp"));
+    EXPECT_EQ(window()->classRoomPage(), classPage.data());
+    EXPECT_FALSE(classPage.isNull());
+    EXPECT_TRUE(window()->isVisible());
+    EXPECT_FALSE(page->isVisible());
 }
 
 TEST_F(MainWindowTest, LeavingStopsTheRankingAndForgetsTheClassesArrivedAudioAndGroups)
