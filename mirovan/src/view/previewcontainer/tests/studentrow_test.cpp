@@ -2,7 +2,10 @@
 #include "view/previewcontainer/tests/SeatContainerFixture.h"
 
 #include "view/previewcontainer/ActorsSmallClassPreviewFrameStudentFlexible.h"
+#include "controller/classcontroller/ClassController.h"
 #include "view/previewframe/PreviewPageWidget.h"
+
+#include <QSignalSpy>
 
 using namespace seatcontainertest;
 
@@ -138,6 +141,83 @@ TEST_F(StudentRowTest, UpPlatformPlaceholdersFillThePageBeforeSeatedClassmates)
     // Back in his seat he waits for his page; the one free place goes to the page's classmate.
     EXPECT_EQ(shownLeftToRight(), QStringList({"5000", "student", "3", "1", "2", "4", "6"}));
     EXPECT_EQ(playerOf("5")->requested, int(StreamTypeAudio));
+}
+
+// Seats added outside the roster are temporary: a student who leaves frees his place and the count
+// of seated students, so a latecomer gets in even when the class was full.
+TEST_F(StudentRowTest, ALeavingLatecomerFreesHisSeatForTheNextOne)
+{
+    open();
+    const int maximum = context()->getSmallClassMaxStudent();
+    ASSERT_EQ(row->studentSeats().size(), maximum);
+    // The roster holds the local student and eight classmates.
+    for (int i = 1; i <= maximum - 9; ++i) {
+        person(QStringLiteral("late%1").arg(i));
+        ASSERT_NE(seat(QStringLiteral("late%1").arg(i)), nullptr) << i;
+    }
+    person(QStringLiteral("next"));
+    EXPECT_EQ(seat(QStringLiteral("next")), nullptr);
+
+    PreviewFrame *freed = row->getActorPreviewById(QStringLiteral("late1"))->previewFrame();
+    row->removeActorPreview(QStringLiteral("late1"), StreamTypeVideoAudio);
+    EXPECT_EQ(row->getActorPreviewById(QStringLiteral("late1")), nullptr);
+    PreviewVideoHolder *next = seat(QStringLiteral("next"));
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->previewFrame(), freed);
+
+    // A roster student who leaves keeps his seat's holder, and his place stays taken.
+    row->removeActorPreview(QStringLiteral("3"), StreamTypeVideoAudio);
+    EXPECT_NE(row->getActorPreviewById(QStringLiteral("3")), nullptr);
+    person(QStringLiteral("another"));
+    EXPECT_EQ(seat(QStringLiteral("another")), nullptr);
+}
+
+TEST_F(StudentRowTest, AddedSeatsAreAnnouncedOnlyWhileTheSeatsAreGathered)
+{
+    open();
+    QSignalSpy added(row, &ActorsPreviewFrame::signal_previewAdded);
+    person(QStringLiteral("9"));
+    ASSERT_NE(seat(QStringLiteral("9")), nullptr);
+    ASSERT_NE(seat(QStringLiteral("5000")), nullptr);
+    EXPECT_EQ(added.count(), 0);
+
+    context()->getClassController()->setGatherOpen(true);
+    person(QStringLiteral("10"));
+    PreviewVideoHolder *holder = seat(QStringLiteral("10"));
+    context()->getClassController()->setGatherOpen(false);
+    ASSERT_NE(holder, nullptr);
+    ASSERT_EQ(added.count(), 1);
+    EXPECT_EQ(added.at(0).at(0).value<PreviewVideoHolder *>(), holder);
+}
+
+TEST_F(StudentRowTest, ResetEmptiesTheRowAndABuiltRowIsNeededForIt)
+{
+    auto *unbuilt = new ActorsSmallClassPreviewFrameStudentFlexible;
+    container.reset(unbuilt);
+    QSignalSpy counts(unbuilt, &ActorsPreviewFrame::signal_previewNumChanged);
+    unbuilt->reset();
+    EXPECT_EQ(counts.count(), 0);
+    EXPECT_EQ(unbuilt->teacherSeat(), nullptr);
+    EXPECT_TRUE(unbuilt->studentSeats().isEmpty());
+
+    open();
+    QSignalSpy emptied(row, &ActorsPreviewFrame::signal_previewNumChanged);
+    row->reset();
+    ASSERT_EQ(emptied.count(), 1);
+    EXPECT_EQ(emptied.at(0).at(0).toInt(), 0);
+    EXPECT_TRUE(row->holders().isEmpty());
+    EXPECT_TRUE(row->studentSeats().isEmpty());
+    EXPECT_TRUE(row->fillerSeats().isEmpty());
+    EXPECT_EQ(row->teacherSeat(), nullptr);
+    EXPECT_FALSE(row->nextPageWidget()->isVisibleTo(row));
+
+    // Built again, the row seats the roster as before.
+    row->initLayout();
+    row->setStudents({context()->getCurrentUser(), person(QStringLiteral("1"))});
+    ASSERT_NE(seat(QStringLiteral("1")), nullptr);
+    settle();
+    EXPECT_EQ(row->studentSeats().size(), context()->getSmallClassMaxStudent());
+    EXPECT_TRUE(shownLeftToRight().contains("1"));
 }
 
 } // namespace
