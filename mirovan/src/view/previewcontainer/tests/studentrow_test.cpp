@@ -143,6 +143,41 @@ TEST_F(StudentRowTest, UpPlatformPlaceholdersFillThePageBeforeSeatedClassmates)
     EXPECT_EQ(playerOf("5")->requested, int(StreamTypeAudio));
 }
 
+// A roll call turns to the called classmate's page, whole pages of the classmates that fit beside
+// the up-platform placeholders at a time, forwards and back.
+TEST_F(StudentRowTest, RollCallsTurnToTheCalledClassmatesPage)
+{
+    struct Case
+    {
+        const char *up;
+        QList<QPair<const char *, QStringList>> calls;
+    };
+    const Case cases[] = {
+        {nullptr,
+         {{"7", {"5000", "student", "6", "7", "8"}},
+          {"8", {"5000", "student", "6", "7", "8"}},
+          {"2", {"5000", "student", "1", "2", "3", "4", "5"}}}},
+        // One placeholder leaves four places a page.
+        {"1",
+         {{"4", {"5000", "student", "1", "2", "3", "4", "5"}},
+          {"8", {"5000", "student", "1", "6", "7", "8"}},
+          {"3", {"5000", "student", "1", "2", "3", "4", "5"}}}},
+    };
+    for (const Case &c : cases) {
+        open();
+        if (c.up)
+            row->seatUpToPlatform(row->getActorPreviewById(QString::fromLatin1(c.up)));
+        settle();
+        for (const auto &call : c.calls) {
+            row->slot_showRandomRollCallStudent(QString::fromLatin1(call.first), true);
+            settle();
+            EXPECT_EQ(shownLeftToRight(), call.second) << (c.up ? c.up : "none") << " " << call.first;
+        }
+        container.reset();
+        players.clear();
+    }
+}
+
 // Seats added outside the roster are temporary: a student who leaves frees his place and the count
 // of seated students, so a latecomer gets in even when the class was full.
 TEST_F(StudentRowTest, ALeavingLatecomerFreesHisSeatForTheNextOne)
