@@ -178,6 +178,30 @@ TEST_F(StudentRowTest, RollCallsTurnToTheCalledClassmatesPage)
     }
 }
 
+// A classmate's video floating on the stage keeps his place as a placeholder and is pulled whole,
+// even from a later page; one coming back to a row full of placeholders is shown at once.
+TEST_F(StudentRowTest, FloatingClassmatesKeepTheirPlacesAndAReturnIsShown)
+{
+    open();
+    ASSERT_EQ(playerOf("7")->requested, int(StreamTypeAudio));
+    ASSERT_NE(row->changePreviewToFloat(QStringLiteral("7"), StreamTypeVideoAudio), nullptr);
+    settle();
+    EXPECT_EQ(playerOf("7")->requested, int(StreamTypeVideoAudio));
+    EXPECT_EQ(shownLeftToRight(), QStringList({"5000", "student", "7", "1", "2", "3", "4"}));
+    row->changeFloatToPreview(QStringLiteral("7"), StreamTypeVideoAudio);
+    settle();
+    EXPECT_EQ(shownLeftToRight(), QStringList({"5000", "student", "1", "2", "3", "4", "5"}));
+    EXPECT_EQ(playerOf("7")->requested, int(StreamTypeAudio));
+
+    for (const char *id : {"1", "2", "3", "4", "5"})
+        ASSERT_NE(row->changePreviewToFloat(QString::fromLatin1(id), StreamTypeVideoAudio), nullptr) << id;
+    settle();
+    EXPECT_EQ(shownLeftToRight(), QStringList({"5000", "student", "1", "2", "3", "4", "5"}));
+    row->changeFloatToPreview(QStringLiteral("3"), StreamTypeVideoAudio);
+    settle();
+    EXPECT_EQ(shownLeftToRight(), QStringList({"5000", "student", "1", "2", "4", "5", "3"}));
+}
+
 // Seats added outside the roster are temporary: a student who leaves frees his place and the count
 // of seated students, so a latecomer gets in even when the class was full.
 TEST_F(StudentRowTest, ALeavingLatecomerFreesHisSeatForTheNextOne)
