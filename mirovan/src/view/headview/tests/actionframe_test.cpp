@@ -169,6 +169,32 @@ TEST_F(ActionFrameTest, StreamButtonsShownAtBuildStayInTheirRow)
     }
 }
 
+TEST_F(ActionFrameTest, ExperienceLessonKeepsTheStreamButtonsHidden)
+{
+    struct Case
+    {
+        int lessonType;
+        bool shownOnStart;
+    };
+    for (const Case &c : QList<Case>{{0, true}, {2, false}}) {
+        QJsonObject extra;
+        if (c.lessonType)
+            extra.insert("lessonType", c.lessonType);
+        enter("teacher", "1vsN", 2, extra);
+        setConfig("streamSessionEnabledAfterJoinClass", "true");
+        build();
+        ClassEntry *entry = context()->getCurrentClass();
+        frame->classStatusUpdated(entry);
+        EXPECT_EQ(shown("networkStatusButton"), c.shownOnStart) << c.lessonType;
+        EXPECT_EQ(shown("line_status_button"), c.shownOnStart) << c.lessonType;
+        child("networkStatusButton")->hide();
+        child("line_status_button")->hide();
+        frame->classStarted(entry);
+        EXPECT_EQ(shown("networkStatusButton"), c.shownOnStart) << c.lessonType;
+        EXPECT_EQ(shown("line_status_button"), c.shownOnStart) << c.lessonType;
+    }
+}
+
 TEST_F(ActionFrameTest, ReplayLineButtonNeedsTwoReplayAddresses)
 {
     struct Case
@@ -224,6 +250,12 @@ TEST_F(ActionFrameTest, ReplayChooserOpensOnTheLastLine)
 TEST_F(ActionFrameTest, HelpHiddenInCommandAndSameCityLessons)
 {
     enter("teacher", "smallClass", 2, {{"lessonType", 4}});
+    build();
+    frame->classStatusUpdated(context()->getCurrentClass());
+    EXPECT_FALSE(shown("helpButton"));
+    EXPECT_FALSE(shown("helpButtonInactive"));
+    enter("teacher", "smallClass", 2, {{"isSameCityClass", true}});
+    context()->getCurrentClass()->setSameCityClass(true);
     build();
     frame->classStatusUpdated(context()->getCurrentClass());
     EXPECT_FALSE(shown("helpButton"));
@@ -350,6 +382,8 @@ TEST_F(ActionFrameTest, TeacherPresenceInTheLargeClass)
     build();
     frame->classStatusUpdated(context()->getCurrentClass());
     EXPECT_TRUE(shown("networkStatusButton"));
+    frame->onStreamQualityChanged(4);
+    ASSERT_TRUE(networkStyle().contains("icon_wifi_bad"));
     frame->teacherLeft();
     EXPECT_FALSE(shown("networkStatusButton"));
     EXPECT_FALSE(shown("line_status_button"));
