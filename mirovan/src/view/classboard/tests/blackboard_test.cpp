@@ -1,6 +1,7 @@
 // Blackboard saving: the page with its strokes as a picture or a zip, and the targets it refuses.
 #include "view/tests/MainWindowFixture.h"
 
+#include "adapter/docadapter/SlideAdapter.h"
 #include "view/classboard/TeacherClassBoard.h"
 #include "view/common/ToastTipManager.h"
 
@@ -52,7 +53,59 @@ protected:
     }
 };
 
+// A teacher board whose current document is the test's.
+class DocumentBoard : public TeacherClassBoard
+{
+public:
+    using TeacherClassBoard::TeacherClassBoard;
+    QObject *document = nullptr;
+
+protected:
+    QObject *currentDocAdapter() override { return document; }
+};
+
+// A document of a given kind that only answers its kind.
+class KindOnlyDocument : public SlideAdapter
+{
+public:
+    explicit KindOnlyDocument(int type) : SlideAdapter(QStringLiteral("doc-kind"), nullptr), type_(type) {}
+    bool openPresentation(const QString &) override { return true; }
+    void refresh() override {}
+    int getDocType() const override { return type_; }
+
+private:
+    int type_;
+};
+
 } // namespace
+
+TEST_F(BlackboardTest, APageIsGrabbedFromTheSlideAreaUnlessItIsAnH5PageWithoutItsPrinter)
+{
+    struct Case
+    {
+        int docType;
+        bool written;
+    };
+    board.reset();
+    for (const Case &c : QList<Case>{{1, true}, {5, false}}) {
+        KindOnlyDocument document(c.docType);
+        DocumentBoard pageBoard(nullptr);
+        pageBoard.setup();
+        pageBoard.document = &document;
+        pageBoard.getWhiteBoardPanel()->show();
+        pageBoard.resize(640, 480);
+        const QString path = folder.filePath(QStringLiteral("page%1.png").arg(c.docType));
+        answerer->custom = fileDialogAnswer(path);
+        pageBoard.saveBlackboard(true);
+        answerer->custom = nullptr;
+        const QImage saved(path);
+        EXPECT_EQ(!saved.isNull(), c.written) << c.docType;
+        if (c.written)
+            EXPECT_EQ(saved.size(), pageBoard.sliderFrame()->size());
+        EXPECT_FALSE(ToastTipManager::instance()->isToastShown("coursewareNotVisible")) << c.docType;
+        EXPECT_FALSE(ToastTipManager::instance()->isToastShown("failedToSaveBlackboard")) << c.docType;
+    }
+}
 
 TEST_F(BlackboardTest, OnePictureHasTheStrokesOverThePage)
 {
