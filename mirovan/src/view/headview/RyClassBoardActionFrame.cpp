@@ -238,6 +238,7 @@ void RyClassBoardActionFrame::fillActiveFrame(QHBoxLayout *layout)
     setVolumButtonState(false);
 
     ClassController *controller = ClientContext::instance()->getClassController();
+    // A device to check is one of the camera, microphone and speaker this client uses.
     if (controller && !controller->getDeviceController()->usedDeviceTypes().isEmpty()) {
         QToolButton *check = createToolButton(
             QStringLiteral("checkDeviceButton"), QStringLiteral("checkDevices"), QStringLiteral("icon_ry_check_devices"),
