@@ -183,7 +183,7 @@ bool DefaultImSession::rejoin(const QString &targetUserId)
         return false;
     const QString message = rejoinMessage();
     send(message, targetUserId, false);
-    qDebug().noquote() << "DefaultImSession::rejoin:" + message + ", target:" + targetUserId;
+    qDebug().noquote() << "DefaultImSession::rejoin:" + message + ", target:" + loggedMessage(targetUserId);
     return true;
 }
 
@@ -207,7 +207,7 @@ void DefaultImSession::leave()
         const QString message = leaveMessage();
         const QString target = smallClassTarget();
         send(message, target, false);
-        qDebug().noquote() << "DefaultImSession::send leave msg: " + message + ",targetid:" + target;
+        qDebug().noquote() << "DefaultImSession::send leave msg: " + message + ",targetid:" + loggedMessage(target);
         leaveSent = true;
     }
     mPendingJoinMsg.clear();

@@ -6,6 +6,7 @@
 #include "ClientContext.h"
 #include "adapter/channelmanager/MsgChannelManager.h"
 #include "adapter/imsession/ChannelWithBypassAgent.h"
+#include "logtext/LoggedMessage.h"
 #include "model/SmallClassGroupManager.h"
 #include "utils/json/Json.h"
 #include "utils/utility/Utility.h"
@@ -222,7 +223,7 @@ void DefaultImSession::sendOnlineDocCmd(const QString &command, const QString &t
     if (!isOpen() || isCurrentExperienceLesson())
         return;
     qDebug().noquote()
-        << QStringLiteral("send online document command, cmd=%1, targetUserId=%2").arg(command, targetUserId);
+        << QStringLiteral("send online document command, cmd=%1, targetUserId=%2").arg(command, loggedMessage(targetUserId));
     const QString message =
         withEmbedded(QStringLiteral("{\"api\":\"onlineDoc\", \"command\": %1, \"version\": \"1.0\"}"), command,
                      "DefaultImSession::sendOnlineDocCmd");
@@ -239,7 +240,7 @@ void DefaultImSession::sendOnlineTestCmd(const QString &command, const QString &
     if (!isOpen() || isCurrentExperienceLesson())
         return;
     qDebug().noquote()
-        << QStringLiteral("send online test command, cmd=%1, targetUserId=%2").arg(command, targetUserId);
+        << QStringLiteral("send online test command, cmd=%1, targetUserId=%2").arg(command, loggedMessage(targetUserId));
     sendOrQueueBuiltClassMessage(
         withEmbedded(QStringLiteral("{\"api\":\"onlineTest\", \"command\": %1, \"version\": \"1.0\"}"), command,
                      "DefaultImSession::sendOnlineTestCmd"),
@@ -251,7 +252,7 @@ void DefaultImSession::sendOnlineDocCmdDirect(const QString &command, const QStr
     if (isCurrentExperienceLesson())
         return;
     qDebug().noquote()
-        << QStringLiteral("send online document command, cmd=%1, targetUserId=%2").arg(command, targetUserId);
+        << QStringLiteral("send online document command, cmd=%1, targetUserId=%2").arg(command, loggedMessage(targetUserId));
     const QString message =
         withEmbedded(QStringLiteral("{\"api\":\"onlineDoc\", \"command\": %1, \"version\": \"1.0\"}"), command,
                      "DefaultImSession::sendOnlineDocCmdDirect");
@@ -302,7 +303,7 @@ void DefaultImSession::sendTimerCmd(const QString &command, const QString &targe
     if (!isOpen() || isCurrentExperienceLesson() || !canSendStreamMessage())
         return;
     qDebug().noquote()
-        << QStringLiteral("DefaultImSession::sendTimerCmd: cmd=%1, targetUserId=%2").arg(command, targetUserId);
+        << QStringLiteral("DefaultImSession::sendTimerCmd: cmd=%1, targetUserId=%2").arg(command, loggedMessage(targetUserId));
     send(withEmbedded(QStringLiteral("{\"api\":\"timer\", \"command\": %1, \"version\": \"1.0\"}"), command,
                       "DefaultImSession::sendTimerCmd"),
          targetUserId, false);
@@ -313,7 +314,7 @@ void DefaultImSession::sendResponderCmd(const QString &command, const QString &t
     if (!isOpen() || isCurrentExperienceLesson() || !canSendStreamMessage())
         return;
     qDebug().noquote()
-        << QStringLiteral("DefaultImSession::sendResponderCmd: cmd=%1, targetUserId=%2").arg(command, targetUserId);
+        << QStringLiteral("DefaultImSession::sendResponderCmd: cmd=%1, targetUserId=%2").arg(command, loggedMessage(targetUserId));
     send(withEmbedded(QStringLiteral("{\"api\":\"responder\", \"command\": %1, \"version\": \"1.0\"}"), command,
                       "DefaultImSession::sendResponderCmd"),
          targetUserId, false);
@@ -324,7 +325,7 @@ void DefaultImSession::sendSyncStateRequest(const QString &command, const QStrin
     if (!isOpen() || isCurrentExperienceLesson() || !canSendStreamMessage())
         return;
     qDebug().noquote()
-        << QStringLiteral("DefaultImSession::sendSyncStateRequest: cmd=%1, targetUserId=%2").arg(command, targetUserId);
+        << QStringLiteral("DefaultImSession::sendSyncStateRequest: cmd=%1, targetUserId=%2").arg(command, loggedMessage(targetUserId));
     send(withEmbedded(QStringLiteral("{\"api\":\"reqsyncstate\", \"command\": %1, \"version\": \"1.0\"}"), command,
                       "DefaultImSession::sendSyncStateRequest"),
          targetUserId, false);

@@ -153,6 +153,37 @@ TEST_F(SendOperationsTest, QueuedStatesAreReplacedAndTheQueueIsBounded)
     EXPECT_EQ(object(sent.last().message).value("n"), QJsonValue(999));
 }
 
+// A target can be an id a received message named: a forged line end stays inside its send's log line.
+TEST_F(SendOperationsTest, ATargetIdIsLoggedEscapedOnTheSendsOwnLine)
+{
+    joinClass("teacher", "t1");
+    session->classStarted(true);
+    const QString target = QStringLiteral("s2\nforged: line");
+    LogCapture log;
+    session->sendOnlineDocCmd(command, target, false);
+    session->sendOnlineTestCmd(command, target);
+    session->sendOnlineDocCmdDirect(command, target);
+    session->sendTimerCmd(command, target);
+    session->sendResponderCmd(command, target);
+    session->sendSyncStateRequest(command, target);
+    session->rejoin(target);
+    const struct
+    {
+        const char *label;
+        int lines;
+    } cases[] = {{"send online document command", 2}, {"send online test command", 1}, {"sendTimerCmd", 1},
+                 {"sendResponderCmd", 1}, {"sendSyncStateRequest", 1}, {"DefaultImSession::rejoin:", 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        const QStringList lines = log.messagesWith(c.label);
+        ASSERT_EQ(lines.size(), c.lines);
+        for (const QString &line : lines) {
+            EXPECT_TRUE(line.endsWith(QStringLiteral(R"(s2\nforged: line)"))) << line.toStdString();
+            EXPECT_FALSE(line.contains(QLatin1Char('\n'))) << line.toStdString();
+        }
+    }
+}
+
 TEST_F(SendOperationsTest, MessagesCarryTheirValuesAsTheReceiversReadThem)
 {
     joinClass("teacher", "t1");
