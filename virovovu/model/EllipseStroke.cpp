@@ -11,12 +11,6 @@ EllipseStroke::EllipseStroke(BrushDataPtr record, PageData *pageData)
     EllipseStroke::setData(std::move(record));
 }
 
-void EllipseStroke::setData(BrushDataPtr record)
-{
-    // The rectangle starts as the base rectangle until the geometry replaces it.
-    ShapeStroke::setData(std::move(record));
-}
-
 void EllipseStroke::updateGeometry()
 {
     if (!hasCentre())

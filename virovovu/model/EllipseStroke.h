@@ -13,7 +13,6 @@ public:
     bool hitTest(const Point &pos) const override;
     void draw(IVirovovu *view, int reserved, int layer) override;
     bool intersects(const QRect &area) const override;
-    void setData(BrushDataPtr record) override;
     void updateGeometry() override;
     int kind() const override { return 1; }
     bool containsPoint(const Point &pos) const override;

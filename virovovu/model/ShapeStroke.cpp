@@ -13,6 +13,7 @@ void ShapeStroke::setData(BrushDataPtr record)
     m_restPoints = m_basePoints;
     m_shapeWidth = m_data->width();
     m_shapeHeight = m_data->height();
+    // The ellipse's `rect` is not seeded from `baseRect`: with a centre, the update below replaces it.
     if (!m_basePoints.isEmpty())
         m_baseRect = resizeFrame();
     updateGeometry();
