@@ -64,6 +64,8 @@ void LineStroke::moveBy(int dx, int dy, bool finished)
 {
     if (!m_data)
         return;
+    // Moves start from the base points, which every finished move and resize updates; lines keep
+    // no resting points of their own.
     const QList<Point> moved = translatedPoints(m_basePoints, dx, dy);
     m_data->setPoints(moved);
     updateGeometry();

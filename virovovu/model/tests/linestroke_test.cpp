@@ -122,6 +122,15 @@ TEST_F(LineStrokeTest, MovesFromTheBasePoints)
     line.moveBy(5, 0, true);
     line.moveBy(5, 0, true);
     EXPECT_EQ(record->points().first(), Point(20, 20));
+
+    // A finished resize is where the next move starts from.
+    ResizeParam param;
+    param.handle = 6;
+    param.dx = 10;
+    param.finished = true;
+    line.resize(param);
+    line.moveBy(0, 5, true);
+    EXPECT_EQ(record->points(), (QList<Point>{Point(20, 25), Point(120, 105)}));
 }
 
 TEST_F(LineStrokeTest, CompoundKeepsTwoPointsAndReturnsRecordRect)
