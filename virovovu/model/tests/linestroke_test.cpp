@@ -19,21 +19,26 @@ TEST_F(LineStrokeTest, ArrowHeadGeometry)
     struct Case {
         Point start, end;
         Point base, wing1, wing2;
+        int areaWidth = 800; // 400: drawn on an area half as wide, so shown at scale 2
+        Point shownStart = start, shownEnd = end;
     };
     const Case cases[] = {
         {Point(100, 100), Point(180, 100), Point(158, 100), Point(158, 110), Point(158, 90)},
         {Point(100, 100), Point(100, 180), Point(100, 158), Point(90, 158), Point(110, 158)},
         // k1 is a float: the wings may come out one unit asymmetric after truncation.
         {Point(100, 100), Point(200, 100), Point(178, 100), Point(178, 110), Point(178, 89)},
+        // The head grows with the scale: twice as long and twice as wide.
+        {Point(50, 50), Point(90, 50), Point(137, 100), Point(137, 120), Point(137, 80), 400, Point(100, 100),
+            Point(180, 100)},
     };
     for (const Case &c : cases) {
-        LineArrowStroke arrow(makeRecord(PenLineArrow, {c.start, c.end}, 4), &page.data);
+        LineArrowStroke arrow(makeRecord(PenLineArrow, {c.start, c.end}, 4, c.areaWidth), &page.data);
         const QList<Point> &v = arrow.viewPoints();
         ASSERT_EQ(v.size(), 6);
-        EXPECT_EQ(v[0], c.start);
+        EXPECT_EQ(v[0], c.shownStart);
         EXPECT_EQ(v[1], c.base);
         EXPECT_EQ(v[2], c.wing2);
-        EXPECT_EQ(v[3], c.end);
+        EXPECT_EQ(v[3], c.shownEnd);
         EXPECT_EQ(v[4], c.wing1);
         EXPECT_EQ(v[5], c.base);
     }

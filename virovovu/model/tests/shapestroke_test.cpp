@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 class ShapeStrokeTest : public ::testing::Test
 {
 protected:
@@ -19,19 +21,26 @@ protected:
 
 TEST_F(ShapeStrokeTest, GeometryOfTheThreeShapes)
 {
-    RectStroke rect(shape(PenRect), &page.data);
-    EXPECT_EQ(rect.viewPoints(), (QList<Point>{Point(80, 90), Point(40, 20)}));
-    EXPECT_EQ(rect.boundingRect(), QRect(76, 86, 47, 27));
-    EXPECT_EQ(rect.kind(), 4);
+    // The same shape at scale 1 and, drawn on an area half as wide at half the size, at scale 2.
+    const std::function<BrushDataPtr(int)> records[] = {
+        [this](int penType) { return shape(penType); },
+        [](int penType) { return makeRecord(penType, {Point(50, 50)}, 4, 400, 20, 10); },
+    };
+    for (const auto &record : records) {
+        RectStroke rect(record(PenRect), &page.data);
+        EXPECT_EQ(rect.viewPoints(), (QList<Point>{Point(80, 90), Point(40, 20)}));
+        EXPECT_EQ(rect.boundingRect(), QRect(76, 86, 47, 27));
+        EXPECT_EQ(rect.kind(), 4);
 
-    EllipseStroke ellipse(shape(PenEllipse), &page.data);
-    EXPECT_EQ(ellipse.viewPoints(), (QList<Point>{Point(100, 100), Point(20, 10)}));
-    EXPECT_EQ(ellipse.boundingRect(), QRect(76, 86, 48, 28));
-    EXPECT_EQ(ellipse.kind(), 1);
+        EllipseStroke ellipse(record(PenEllipse), &page.data);
+        EXPECT_EQ(ellipse.viewPoints(), (QList<Point>{Point(100, 100), Point(20, 10)}));
+        EXPECT_EQ(ellipse.boundingRect(), QRect(76, 86, 48, 28));
+        EXPECT_EQ(ellipse.kind(), 1);
 
-    TriangleStroke triangle(shape(PenTriangle), &page.data);
-    EXPECT_EQ(triangle.viewPoints(), (QList<Point>{Point(100, 90), Point(80, 110), Point(120, 110)}));
-    EXPECT_EQ(triangle.kind(), 7);
+        TriangleStroke triangle(record(PenTriangle), &page.data);
+        EXPECT_EQ(triangle.viewPoints(), (QList<Point>{Point(100, 90), Point(80, 110), Point(120, 110)}));
+        EXPECT_EQ(triangle.kind(), 7);
+    }
 }
 
 TEST_F(ShapeStrokeTest, DragGivesAtLeastTheMinimumSize)
