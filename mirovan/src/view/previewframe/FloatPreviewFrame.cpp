@@ -564,6 +564,7 @@ void FloatPreviewFrame::onDrop()
     const QRect window = geometry();
     const double area = double(window.width()) * window.height();
     for (const QPointer<QWidget> &target : qAsConst(m_dropTargets)) {
+        // A target destroyed since construction has no place left to measure or to land on.
         if (!target)
             continue;
         const QRect common = window.intersected(globalRect(target));
