@@ -1,5 +1,6 @@
 #include "SeatFixture.h"
 
+#include "report/SensorsReportManager.h"
 #include "view/previewframe/FloatPreviewAutoAdjustMgr.h"
 #include "view/previewframe/FloatPreviewFrame.h"
 #include "view/previewframe/RyFloatPreviewFrame.h"
@@ -7,8 +8,10 @@
 #include "view/previewframe/SmallClassPreviewControlBar.h"
 #include "view/previewframe/VideoForegroundFrame.h"
 
+#include <QCursor>
 #include <QLabel>
 #include <QSignalSpy>
+#include <algorithm>
 #include <memory>
 
 using namespace seattest;
@@ -274,6 +277,142 @@ TEST_F(FloatSeatTest, WithoutTargetsOrADragStartADropSendsTheSeatHome)
     QSignalSpy freshHome(fresh, &FloatPreviewFrame::signal_doubleClickFloatFrame);
     fresh->toEndState();
     EXPECT_EQ(freshHome.count(), 1);
+}
+
+TEST_F(FloatSeatTest, OfTwoTargetsWithTheSameOverlapTheFirstListedTakesTheWindow)
+{
+    // Two stages side by side; the window lies half on each.
+    QFrame right;
+    right.setGeometry(stage->mapToGlobal(QPoint(1200, 0)).x(), stage->mapToGlobal(QPoint(0, 0)).y(), 600, 600);
+    right.show();
+    const QPoint seam = stage->mapToGlobal(QPoint(1200, 100));
+    for (bool stageFirst : {true, false}) {
+        QList<QWidget *> targets{stage.get(), &right};
+        if (!stageFirst)
+            std::reverse(targets.begin(), targets.end());
+        FloatPreviewFrame *window = floating(QRect(0, 0, 100, 75), targets);
+        window->setBorderWidth(0);
+        window->onStartDrag();
+        window->setGeometry(seam.x() - 50, seam.y(), 100, 75);
+        window->onDrop();
+        EXPECT_EQ(window->dropTarget(), targets.first()) << stageFirst;
+    }
+}
+
+TEST_F(FloatSeatTest, OnlyTheFirstDropOnTheStageIsReportedAsOnstageAndADropHomeAsOffstage)
+{
+    QWidget back;
+    back.setProperty("objName", "ActorsPreviewFrame");
+    back.setGeometry(stage->mapToGlobal(QPoint(0, 700)).x(), stage->mapToGlobal(QPoint(0, 700)).y(), 600, 300);
+    back.show();
+    QList<QPair<QString, QVariantMap>> tracked;
+    // Ends the connection with the test, however the test ends.
+    QObject receiver;
+    QObject::connect(SensorsReportManager::instance(), &SensorsReportManager::signal_report, &receiver,
+                     [&tracked](const QString &event, const QVariantMap &properties) {
+                         tracked.append({event, properties});
+                     });
+    FloatPreviewFrame *window = floating(QRect(0, 0, 100, 75), {&back, stage.get()});
+    window->setBorderWidth(0);
+    QSignalSpy home(window, &FloatPreviewFrame::signal_doubleClickFloatFrame);
+    for (int drop = 0; drop < 2; ++drop) {
+        window->onStartDrag();
+        window->setGeometry(QRect(stage->mapToGlobal(QPoint(300 + drop * 100, 200)), QSize(100, 75)));
+        window->onDrop();
+    }
+    ASSERT_EQ(tracked.size(), 1);
+    EXPECT_EQ(tracked.at(0).first, "PC_Onstage_Click");
+    EXPECT_EQ(tracked.at(0).second.value("onstage_type").toString(), "onstage_drag");
+    EXPECT_EQ(home.count(), 0);
+
+    window->onStartDrag();
+    window->setGeometry(QRect(back.mapToGlobal(QPoint(100, 100)), QSize(100, 75)));
+    window->onDrop();
+    EXPECT_EQ(home.count(), 1) << "a drop on the container sends the seat back";
+    ASSERT_EQ(tracked.size(), 2);
+    EXPECT_EQ(tracked.at(1).first, "PC_Offstage_Click");
+    EXPECT_EQ(tracked.at(1).second.value("offstage_type").toString(), "offstage_drag");
+
+    emit window->seatWidget()->signal_doubleClicked_sensors(window->seatWidget());
+    ASSERT_EQ(tracked.size(), 3);
+    EXPECT_EQ(tracked.at(2).first, "PC_Offstage_Click");
+    EXPECT_EQ(tracked.at(2).second.value("offstage_type").toString(), "offstage_double_click");
+}
+
+TEST_F(FloatSeatTest, ASeatUpLandsOnTheFirstStageTargetAndNeedsOne)
+{
+    QWidget back;
+    back.setProperty("objName", "ExploreFrame");
+    FloatPreviewFrame *window = floating(QRect(stage->mapToGlobal(QPoint(100, 100)), QSize(240, 180)),
+                                         {&back, stage.get()});
+    QSignalSpy drops(window, &FloatPreviewFrame::signal_onDrop);
+    window->dropOnStage();
+    ASSERT_EQ(drops.count(), 1);
+    EXPECT_EQ(drops.at(0).at(0).value<QWidget *>(), stage.get());
+    EXPECT_TRUE(drops.at(0).at(2).toBool());
+    EXPECT_EQ(window->dropTarget(), stage.get());
+    EXPECT_FALSE(window->isDragging());
+    EXPECT_EQ(window->followTicks(), 10);
+    window->dropOnStage();
+    ASSERT_EQ(drops.count(), 2);
+    EXPECT_FALSE(drops.at(1).at(2).toBool());
+
+    FloatPreviewFrame *homeOnly = floating(QRect(100, 100, 240, 180), {&back});
+    QSignalSpy none(homeOnly, &FloatPreviewFrame::signal_onDrop);
+    homeOnly->dropOnStage();
+    EXPECT_EQ(none.count(), 0);
+    EXPECT_EQ(homeOnly->dropTarget(), nullptr);
+}
+
+TEST_F(FloatSeatTest, ACentredCellIsKeptOnItsTargetBySixHundredQuickTicks)
+{
+    FloatPreviewFrame *window = floating(QRect(0, 0, 240, 180), {stage.get()});
+    window->setBorderWidth(0);
+    window->placeOnWidget(stage.get(), QRect(100, 100, 240, 180));
+    const QRect cell(stage->mapToGlobal(QPoint(400, 200)), QSize(280, 210));
+    window->moveToRect(cell, FloatPreviewFrame::PosTypeCenterFix);
+    EXPECT_EQ(window->followTicks(), 600);
+    EXPECT_EQ(window->geometry(), cell);
+    EXPECT_EQ(window->posInTarget(), QPoint(400, 200));
+    window->moveToRect(cell, FloatPreviewFrame::PosTypeCell);
+    EXPECT_FALSE(window->isFollowing());
+}
+
+TEST_F(FloatSeatTest, ACapturedDragFromASeatCentresTheWindowUnderTheCursorAndDropsOnRelease)
+{
+    FloatPreviewFrame *window = floating(QRect(stage->mapToGlobal(QPoint(100, 100)), QSize(240, 180)),
+                                         {stage.get()});
+    window->setBorderWidth(0);
+    window->setMouseGrabbed(true);
+    ASSERT_EQ(QWidget::mouseGrabber(), window);
+    const QPoint cursor = stage->mapToGlobal(QPoint(600, 300));
+    QCursor::setPos(cursor);
+    ASSERT_EQ(QCursor::pos(), cursor);
+    auto message = [window](UINT type, WPARAM keys, const QPoint &global) {
+        const QPoint local = window->mapFromGlobal(global);
+        MSG msg{};
+        msg.message = type;
+        msg.wParam = keys;
+        msg.lParam = MAKELPARAM(local.x(), local.y());
+        long result = 0;
+        return window->winEvent(&msg, &result);
+    };
+    QSignalSpy drops(window, &FloatPreviewFrame::signal_onDrop);
+    // A move without the button held is no drag.
+    EXPECT_FALSE(message(WM_MOUSEMOVE, 0, cursor));
+    EXPECT_EQ(window->pos(), stage->mapToGlobal(QPoint(100, 100)));
+    EXPECT_FALSE(message(WM_MOUSEMOVE, MK_LBUTTON, cursor));
+    EXPECT_TRUE(window->isDragging());
+    // The first captured move takes the window's centre as the press point.
+    const QPoint centre(window->width() / 2, window->height() / 2);
+    const QPoint later = cursor + QPoint(-40, 30);
+    EXPECT_FALSE(message(WM_MOUSEMOVE, MK_LBUTTON, later));
+    EXPECT_EQ(window->pos(), later - centre);
+    EXPECT_FALSE(message(WM_LBUTTONUP, 0, later));
+    EXPECT_FALSE(window->isDragging());
+    ASSERT_EQ(drops.count(), 1);
+    EXPECT_TRUE(drops.at(0).at(2).toBool());
+    EXPECT_NE(QWidget::mouseGrabber(), window);
 }
 
 TEST_F(FloatSeatTest, AWindowLargerThanTheStageShrinksToItAndIsMovedInside)
