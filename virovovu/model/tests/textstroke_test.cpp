@@ -221,3 +221,49 @@ TEST_F(TextStrokeTest, OversizedBoxFromAPeerIsNotRendered)
     stroke.draw(&view, 0, 2);
     EXPECT_TRUE(view.images.isEmpty());
 }
+
+TEST_F(TextStrokeTest, HiddenTextOfEitherLayoutPaintsNothing)
+{
+    struct Hidden {
+        const char *what;
+        int set;
+        int clear;
+    };
+    const Hidden cases[] = {
+        {"deleted", FlagDeleted, 0},
+        {"cleared", FlagCleared, 0},
+        {"never drawn", 0, FlagDrawn},
+    };
+    for (const Hidden &c : cases) {
+        for (BrushDataPtr record : {boxText(QStringLiteral("x")), typedText(QStringLiteral("xy"))}) {
+            if (c.set)
+                record->setFlag(c.set, true);
+            if (c.clear)
+                record->setFlag(c.clear, false);
+            const short height = record->height();
+            FakeView hiddenView;
+            TextStroke stroke(record, &page.data);
+            stroke.draw(&hiddenView, 0, 2);
+            EXPECT_TRUE(hiddenView.images.isEmpty()) << c.what;
+            EXPECT_TRUE(hiddenView.texts.isEmpty()) << c.what;
+            EXPECT_EQ(record->height(), height) << c.what;
+            EXPECT_TRUE(stroke.hitTest(Point(100, 50))) << c.what;
+        }
+    }
+}
+
+TEST_F(TextStrokeTest, ZoomingOutShrinksThePaintedFont)
+{
+    const BrushDataPtr record = typedText(QStringLiteral("ab"));
+    const int lineSpacing = record->points()[2].y;
+    TestPage narrow(400);
+    TextStroke stroke(record, &narrow.data);
+    EXPECT_EQ(stroke.viewPoints()[1], Point(record->points()[1].x / 2, record->points()[1].y / 2));
+    stroke.draw(&view, 0, 2);
+    ASSERT_EQ(view.texts.size(), 2);
+    const int painted = view.texts[0].size;
+    EXPECT_LT(painted, 14);
+    const double target = lineSpacing * 0.5;
+    EXPECT_LE(QFontMetrics(QFont(Family, painted)).height(), target);
+    EXPECT_GT(QFontMetrics(QFont(Family, painted + 1)).height(), target);
+}
