@@ -121,6 +121,7 @@ void TextStroke::renderTextPicture()
 
 int TextStroke::fontSizeForBox(const QString &text, const QString &family, int size, int width, int height)
 {
+    // A peer's record may carry a size below 1, at which no font can be measured.
     size = std::max(size, 1);
     QRect bounds = QFontMetrics(textFont(family, size)).boundingRect(QRect(0, 0, width, height), BoxFlags, text);
     while (bounds.width() > width + 2 || bounds.height() > height + 2) {
@@ -136,6 +137,7 @@ int TextStroke::fontSizeForLineHeight(int lineHeight, const QString &family, int
 {
     const float target = float(lineHeight) * scaleFactor();
     const auto heightAt = [&family](int points) { return QFontMetrics(textFont(family, points)).height(); };
+    // From below 1 the shrinking loop would never meet its stop at 1.
     size = std::max(size, 1);
     const int start = size;
     while (target < float(heightAt(size))) {
