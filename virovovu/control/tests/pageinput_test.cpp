@@ -102,6 +102,24 @@ TEST_F(PageInputTest, PenStrokeIsSentWhileDrawnAndUndoHidesItForEveryone)
     EXPECT_EQ(sentOfType(CmdDrop).first().cmd->strokeIds(), QList<int>{stroke->data()->strokeId()});
 }
 
+TEST_F(PageInputTest, WithSyncPausedStrokesAndTheirUndoStayLocal)
+{
+    room->setSyncPaused(true);
+    drag(QPoint(100, 100), QPoint(200, 150), 6, 2 * DrawCommand::SendIntervalMs);
+    ASSERT_EQ(page()->strokes().size(), 1);
+    const StrokePtr stroke = page()->strokes().first();
+    pages()->undo();
+    EXPECT_FALSE(stroke->data()->isLive());
+    EXPECT_FALSE(inkAt(QPoint(150, 125)));
+    pages()->redo();
+    EXPECT_TRUE(stroke->data()->isLive());
+    EXPECT_TRUE(inkAt(QPoint(150, 125)));
+    pages()->undo();
+    drag(QPoint(300, 300), QPoint(360, 320));
+    EXPECT_FALSE(page()->strokes().contains(stroke));
+    EXPECT_TRUE(sent.isEmpty());
+}
+
 TEST_F(PageInputTest, SecondPressWithoutReleaseEndsTheFirstStroke)
 {
     qortest::LogCapture log;
