@@ -2,6 +2,7 @@
 
 #include "adapter/imsession/NotificationCenter.h"
 #include "mirovan/ReportBeacons.h"
+#include "model/ClassEntry.h"
 #include "model/UserState.h"
 #include "view/exploreframe/ImFrame.h"
 #include "view/exploreframe/StudentLargeClassExploreFrame.h"
@@ -107,6 +108,26 @@ TEST_F(StudentLargeClassTest, TheButtonFollowsTheClassGivenAndTheLinkUpTheClassC
     controller()->setStreamTalkEnabled(false);
     emit NotificationCenter::instance()->signal_classStatusUpdated(context()->getCurrentClass());
     EXPECT_TRUE(column->handsUpButton()->isHidden());
+}
+
+TEST_F(StudentLargeClassTest, AnEndedClassHidesTheSeatAreaExceptInRecordModeFour)
+{
+    const struct
+    {
+        int status;
+        int recordMode;
+        bool hidden;
+    } cases[] = {{3, 1, true}, {3, 0, true}, {3, 4, false}, {2, 1, false}, {1, 1, false}};
+    ClassEntry *entry = context()->getCurrentClass();
+    ASSERT_NE(entry, nullptr);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "status " << c.status << ", record mode " << c.recordMode);
+        entry->setStatus(c.status);
+        entry->setRecordMode(c.recordMode);
+        StudentLargeClassExploreFrame entered(mainWindow.get());
+        entered.setup();
+        EXPECT_EQ(entered.containerFrame()->isHidden(), c.hidden);
+    }
 }
 
 TEST_F(StudentLargeClassTest, TheSeatsFloatOverTheSeatAreaWhoseBackgroundFollowsTheirNumberWhileTalking)
