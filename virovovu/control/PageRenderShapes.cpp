@@ -214,6 +214,7 @@ void PageRender::onTextEditStarted(QString text, QRect)
     QRect r;
     if (!m_selection.contains(m_currentStroke))
         takeSelection(&r);
+    // The text under the editor is framed anew, also an existing one that hideForEdit unselected.
     IAuthorPtr frame = makeFrame(m_currentStroke);
     m_selection.insert(m_currentStroke, frame);
     r = r.united(frame->outerRect());

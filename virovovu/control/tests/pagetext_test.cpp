@@ -275,3 +275,56 @@ TEST(TextChangedCommandTest, ChangeMeansOnlyTheText)
         EXPECT_EQ(command.isChanged(), c.changed);
     }
 }
+
+TEST(TextChangedCommandTest, UndoAndRedoSwapTheRecordsBeforeAndAfterUnderTheStrokesId)
+{
+    PageFixture f;
+    BrushDataPtr r = f.record(PageFixture::LocalUser, 7, PenText, {Point(10, 10)});
+    r->setText(TextDrawable(QStringLiteral("old"), Family, 15));
+    f.page->receiveStroke(r);
+    const StrokePtr stroke = f.page->strokes().first();
+    TextChangedCommand command(f.page.get(), stroke);
+    command.hideForEdit();
+    EXPECT_TRUE(stroke->data()->testFlag(FlagDeleted));
+    EXPECT_FALSE(f.page->selection().contains(stroke));
+
+    BrushDataPtr next(new BrushData(*r));
+    next->setStrokeId(12);
+    next->setText(TextDrawable(QStringLiteral("new"), Family, 15));
+    stroke->compoundStoke(next, false);
+    command.setAfter();
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        command.undo();
+        EXPECT_EQ(stroke->data(), command.before());
+        EXPECT_EQ(stroke->data()->text().text, QStringLiteral("old"));
+        EXPECT_EQ(stroke->data()->strokeId(), 7);
+        EXPECT_TRUE(stroke->data()->testFlag(FlagDrawn));
+        EXPECT_FALSE(stroke->data()->testFlag(FlagDeleted));
+        command.redo();
+        EXPECT_EQ(stroke->data(), next);
+        EXPECT_EQ(stroke->data()->strokeId(), 7);
+        EXPECT_EQ(stroke->data()->action(), ActionTextFinished);
+        EXPECT_FALSE(stroke->data()->testFlag(FlagDeleted));
+    }
+}
+
+TEST(TextChangedCommandTest, WithoutAPageNoStepTouchesTheStroke)
+{
+    PageFixture f;
+    BrushDataPtr r = f.record(PageFixture::LocalUser, 7, PenText, {Point(10, 10)});
+    r->setText(TextDrawable(QStringLiteral("kept"), Family, 15));
+    f.page->receiveStroke(r);
+    const StrokePtr stroke = f.page->strokes().first();
+    const BrushDataPtr record = stroke->data();
+    const int flags = record->flags();
+    TextChangedCommand command(nullptr, stroke);
+    command.hideForEdit();
+    command.setAfter();
+    command.applyAfter();
+    command.undo();
+    command.redo();
+    EXPECT_EQ(stroke->data(), record);
+    EXPECT_EQ(record->flags(), flags);
+    EXPECT_EQ(record->action(), ActionEnd);
+}
