@@ -220,6 +220,36 @@ TEST_F(WidgetExtrasTest, PicturesUpTo4MiBAreUploadedLargerOnesRefusedInTheRoomsL
     room->setDelegate(nullptr);
 }
 
+TEST_F(WidgetExtrasTest, AFailedUploadReachesItsPictureAndALateResultIsDropped)
+{
+    UploadingDelegate delegate;
+    room->setDelegate(&delegate);
+    widget->insertImage(fileOfSize(100), true);
+    ASSERT_NE(delegate.callback, nullptr);
+    const StrokePtr picture = shownPage()->currentStroke();
+    ASSERT_TRUE(picture);
+    picture->data()->setImageUrl(QStringLiteral("local.png"));
+    picture->data()->setUploaded(true);
+
+    qortest::LogCapture log;
+    delegate.callback->done(false, QStringLiteral("quota exceeded"), QString());
+    EXPECT_TRUE(log.contains(QStringLiteral("errorMsg : quota exceeded")));
+    EXPECT_TRUE(picture->data()->imageUrl().isEmpty());
+    EXPECT_FALSE(picture->data()->uploaded());
+    delegate.callback->Release();
+
+    // The area goes away while the next upload runs: its result touches nothing.
+    delegate.callback = nullptr;
+    widget->insertImage(fileOfSize(200), true);
+    ASSERT_NE(delegate.callback, nullptr);
+    const StrokePtr pending = shownPage()->currentStroke();
+    area.uninit();
+    delegate.callback->done(true, QString(), QStringLiteral("http://127.0.0.1:1/late.png"));
+    EXPECT_TRUE(pending->data()->imageUrl().isEmpty());
+    EXPECT_EQ(delegate.callback->Release(), -1);
+    room->setDelegate(nullptr);
+}
+
 TEST_F(WidgetExtrasTest, WithoutADelegateTheUploadIsOnlyLogged)
 {
     qortest::LogCapture log;
