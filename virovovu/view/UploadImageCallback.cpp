@@ -12,6 +12,7 @@ UploadImageCallback::~UploadImageCallback() = default;
 
 bool UploadImageCallback::QueryInterface(int iid, void **out)
 {
+    // A null out has nowhere to take the interface: refused rather than written through.
     if (iid != Virovovu::IID_RoomUploadImageCallback || !out)
         return false;
     *out = static_cast<Virovovu::IRoomUploadImageCallback *>(this);
@@ -29,6 +30,7 @@ long UploadImageCallback::Release()
         return m_refCount;
     if (--m_refCount > 0)
         return m_refCount;
+    // A release at count 0 ends the object too: with no reference left nobody else holds it.
     delete this;
     return -1;
 }
