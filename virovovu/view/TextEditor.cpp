@@ -140,7 +140,8 @@ void TextEditor::mouseReleaseEvent(QMouseEvent *event)
 {
     QPoint pos = event->pos();
     emit signal_mouseRelease(pos);
-    // A release places the text cursor as a press would.
+    // The press handling passes the event on by its type: a click leaves the cursor at the release
+    // position and a drag keeps its selection.
     QPlainTextEdit::mousePressEvent(event);
 }
 

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -164,4 +165,29 @@ TEST_F(TextEditorTest, TextColourGoesIntoTheStyleSheet)
     editor->setTextColor(QColor(255, 0, 0));
     EXPECT_TRUE(editor->styleSheet().endsWith(QStringLiteral("color:rgb(255, 0, 0);}")));
     EXPECT_EQ(editor->textColor(), QColor(255, 0, 0));
+}
+
+TEST_F(TextEditorTest, APressBelowTheLastLineLeavesToo)
+{
+    open();
+    QTest::keyClicks(editor, QStringLiteral("one"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClicks(editor, QStringLiteral("two"));
+    QSignalSpy left(editor, &TextEditor::signal_focusLeft);
+    const QRect r = editor->textRect();
+    QTest::mousePress(editor->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(2, r.bottom() + 20));
+    EXPECT_GE(left.count(), 1);
+    EXPECT_FALSE(editor->isVisible());
+}
+
+TEST_F(TextEditorTest, AReleaseAfterADragKeepsTheSelection)
+{
+    open();
+    QTest::keyClicks(editor, QStringLiteral("hello"));
+    const QPoint end(editor->textRect().right(), 2);
+    QTest::mousePress(editor->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(0, 2));
+    QMouseEvent drag(QEvent::MouseMove, end, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(editor->viewport(), &drag);
+    QTest::mouseRelease(editor->viewport(), Qt::LeftButton, Qt::NoModifier, end);
+    EXPECT_EQ(editor->textCursor().selectedText(), QStringLiteral("hello"));
 }
