@@ -280,6 +280,7 @@ private:
             enter(m, f.serialId, QString::fromUtf8(roomId), role, userId);
             return;
         }
+        // A keep-alive written while the client still connected comes ahead of its enter.
         case KeepAlive:
         case PintAck:
             return;

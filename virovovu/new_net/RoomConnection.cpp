@@ -351,6 +351,8 @@ void RoomConnection::keepAliveTick()
     // empty parameters that would then refuse the host's enter as busy.
     if (m_stopped || !m_enterRequested)
         return;
+    // Also while the socket still connects: the socket buffers it, so it may leave ahead of the
+    // enter handshake; the server takes a keep-alive before the enter.
     if (linkUpOrComingUp())
         m_service->messageSender()->sendMessage(VirovovuClearMsg::keepAlive(), true, false);
     QTimer::singleShot(m_intervalMs, this, &RoomConnection::onMyRetryConnect);
