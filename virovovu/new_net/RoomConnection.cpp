@@ -104,7 +104,8 @@ bool RoomConnection::enterRoomInternal(const QString &host, int port, const QStr
     m_roomType = roomType;
     m_userId = userId;
 
-    // The cached address serves only the host name it was looked up for.
+    // The cached address serves only the host name it was looked up for: reused for a new name it
+    // would take the room to the wrong server.
     if (m_resolvedHost != host)
         m_hostInfo = QHostInfo();
     for (int attempt = 0; attempt < LookupAttempts && m_hostInfo.addresses().isEmpty(); ++attempt) {
@@ -143,6 +144,7 @@ bool RoomConnection::enterRoomInternal(const QString &host, int port, const QStr
 
 bool RoomConnection::leaveRoom()
 {
+    // No state 6 to reset: nothing ever enters it.
     if (m_state >= Connecting && m_state <= InRoom)
         leaveRoomInternal();
     return true;

@@ -276,6 +276,21 @@ TEST_F(ConnectionTest, UnresolvableHostIsReportedAfterThreeLookups)
     EXPECT_EQ(service.connection()->state(), net::RoomConnection::Connecting);
 }
 
+// A connect to another server name looks that name up: the address found for the previous name
+// would take the room to the wrong server.
+TEST_F(ConnectionTest, EnterUnderANewHostNameConnectsToThatHost)
+{
+    service.connection()->setKeepAliveEnabled(false); // no reconnection to the first host meanwhile
+    // The server listens on 127.0.0.1 only, so the same port elsewhere on the loopback refuses.
+    ASSERT_TRUE(service.enterRoom(QStringLiteral("127.0.0.2"), server.port(), QStringLiteral("room-1"), 1, 1, 1));
+    ASSERT_TRUE(waitUntil([&] { return service.connection()->state() == net::RoomConnection::Failed; }));
+    EXPECT_TRUE(errorTexts().contains(QStringLiteral("SOCKET ERROR: Connection refused")));
+
+    ASSERT_TRUE(enter());
+    EXPECT_TRUE(completed.last().at(2).toBool());
+    EXPECT_EQ(service.connection()->state(), net::RoomConnection::InRoom);
+}
+
 // Leaving while the host lookup keeps failing ends the attempt: no keep-alive tick looks the host
 // up again, and the next enter is taken.
 TEST_F(ConnectionTest, LeavingDuringAFailedLookupStopsTheRetriesAndFreesTheNextEnter)
