@@ -109,8 +109,10 @@ void PageManager::showPage(int pageId)
         m_undoGroup->setActiveStack(page->undoStack());
     }
     page->refreshIfPending();
+    // A full repaint, unless the base layer kept while the page was hidden still shows it.
     page->repaintShown();
     page->requestUpdate(nullptr);
+    // Does nothing for this room; the other room service pulls a page's stored strokes here.
     if (m_room)
         m_room->pageShown(currentDocId(), pageId, page->strokes().isEmpty());
 

@@ -81,6 +81,39 @@ TEST_F(PageManagerTest, HidingDeactivatesTheCurrentPageWhateverTheId)
     EXPECT_FALSE(pages()->findPage(5));
 }
 
+TEST_F(PageManagerTest, FreezeHidesAndUnfreezeShowsTheCurrentPageOnly)
+{
+    pages()->getPage(2, true);
+    pages()->freeze();
+    EXPECT_EQ(page()->pageState(), PageRender::StateHidden);
+    pages()->unfreeze();
+    EXPECT_EQ(page()->pageState(), PageRender::StateShown);
+    EXPECT_NE(pages()->findPage(2)->pageState(), PageRender::StateShown);
+
+    // Without a current page neither makes one.
+    area.resetArea();
+    pages()->unfreeze();
+    EXPECT_FALSE(pages()->findPage(-1));
+}
+
+// Stored strokes loaded for a page that is not shown leave the page hidden and the undo group
+// as it was, and ask nothing more of the server.
+TEST_F(PageManagerTest, StrokesLoadedWithoutShowingStayOffTheUndoGroup)
+{
+    QUndoStack *active = pages()->undoGroup()->activeStack();
+    qortest::LogCapture log;
+    pages()->unSerializatePageDataWithOutShow(5, {remoteRecord(5)});
+    const QSharedPointer<PageRender> loaded = pages()->findPage(5);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->strokes().size(), 1);
+    EXPECT_FALSE(loaded->isStaticStale());
+    EXPECT_NE(loaded->pageState(), PageRender::StateShown);
+    EXPECT_FALSE(pages()->undoGroup()->stacks().contains(loaded->undoStack()));
+    EXPECT_EQ(pages()->undoGroup()->activeStack(), active);
+    EXPECT_EQ(countOf(log, StaticRequest), 0);
+    EXPECT_TRUE(log.contains(QStringLiteral("unSerializatePageDataWithOutShow pageid = 5")));
+}
+
 TEST_F(PageManagerTest, DestroyingTheCurrentPageMovesToTheLargestIdLeft)
 {
     pages()->destroyAllPages();
