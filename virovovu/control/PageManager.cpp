@@ -55,6 +55,7 @@ void PageManager::requestStaticStrokes()
 {
     if (!m_renderContext)
         return;
+    // Logged here too: the response manager drops a request without a trace while offline.
     VLOG("request static strokes: PageTypeId=%s, PageId=%d", VTEXT(m_renderContext->shownAreaId()),
         m_renderContext->shownPageId());
     if (m_room)
