@@ -398,6 +398,7 @@ void PreviewFrame::setHandsUp(bool enabled)
         handsUpIcon_->hide();
         handsUpMask_->hide();
     }
+    // Cleared even before the mark exists, or the first update would show a hand that is turned off.
     handsUpEnabled_ = false;
 }
 
@@ -507,6 +508,7 @@ bool PreviewFrame::eventFilter(QObject *watched, QEvent *event)
 void PreviewFrame::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton) {
+        // Logged whatever the debug setting, like drag starts and double clicks: rare, and telling.
         qDebug() << "upplatform:PreviewFrame::mousePressEvent:not LeftButton:" << this;
         return;
     }

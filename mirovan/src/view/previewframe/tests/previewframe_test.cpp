@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <memory>
@@ -225,6 +226,70 @@ TEST_F(PreviewFrameTest, TheHandsUpMarkBlinksThroughTheTeachersEffect)
     seat->updateHandsUp(state);
     EXPECT_FALSE(work->contains(icon));
     work->clear();
+}
+
+TEST_F(PreviewFrameTest, AHandsUpMarkTurnedOffBeforeItsFirstUpdateNeverShows)
+{
+    FlickerWork *work = FlickerManager::instance()->addWork("flickHandsUp", 300);
+    UserState *state = UserManager::instance()->getOrCreateUserState("s1");
+    state->setHandUp(true);
+    seat->show();
+    seat->setHandsUp(false);
+    seat->updateHandsUp(state);
+    for (QLabel *label : seat->foregroundFrame()->findChildren<QLabel *>()) {
+        EXPECT_FALSE(work->contains(label));
+        EXPECT_FALSE(label->isVisible()) << label->styleSheet().toStdString();
+    }
+    seat->setHandsUp(true);
+    seat->updateHandsUp(state);
+    int shown = 0;
+    for (QLabel *label : seat->foregroundFrame()->findChildren<QLabel *>())
+        shown += label->isVisible() && work->contains(label);
+    EXPECT_EQ(shown, 1);
+    work->clear();
+}
+
+// A seat goes when its container lays seats out again; the control frame it borrowed does not.
+TEST_F(PreviewFrameTest, ABorrowedControlFrameOutlivesTheSeatHiddenOnTheMainWindow)
+{
+    auto *frame = new QFrame(seat->foregroundFrame());
+    frame->setObjectName("RyPreviewControlFrame");
+    frame->show();
+    QPointer<QFrame> watch(frame);
+    seat.reset();
+    ASSERT_FALSE(watch.isNull());
+    EXPECT_EQ(frame->parentWidget(), mainWindow.get());
+    EXPECT_TRUE(frame->isHidden());
+    delete frame;
+}
+
+// Other buttons' presses, drag starts and double clicks are rare and tell what the user did: they
+// are logged whatever the debug setting; the rest of the mouse trace only with it.
+TEST_F(PreviewFrameTest, WithoutTheDebugLogOnlyRareMouseEventsAreTraced)
+{
+    ASSERT_FALSE(isDebugLogEnabled);
+    seat->show();
+    qortest::LogCapture log;
+    QWidget *overlay = seat->foregroundFrame();
+    mouse(overlay, QEvent::MouseButtonPress, {50, 50}, Qt::RightButton);
+    mouse(overlay, QEvent::MouseButtonPress, {50, 50});
+    mouse(overlay, QEvent::MouseMove, {50, 60});
+    mouse(overlay, QEvent::MouseButtonRelease, {50, 60});
+    mouse(overlay, QEvent::MouseButtonDblClick, {50, 50});
+    struct Case
+    {
+        const char *line;
+        bool written;
+    };
+    for (const Case &c : QList<Case>{{"upplatform:PreviewFrame::mousePressEvent:not LeftButton:", true},
+                                     {"upplatform:PreviewFrame::emit signal_onDragingStart:xDistance: 0 ,yDistance: -10",
+                                      true},
+                                     {"upplatform:PreviewFrame derive mouseDoubleClickEvent:", true},
+                                     {"upplatform:PreviewFrame::eventFilter:", false},
+                                     {"upplatform:PreviewFrame::mouseMoveEvent:", false},
+                                     {"upplatform:PreviewFrame::mouseReleaseEvent:", false},
+                                     {"upplatform:PreviewFrame::mouseDoubleClickEvent:emit", false}})
+        EXPECT_EQ(log.contains(c.line), c.written) << c.line << "\n" << log.text().toStdString();
 }
 
 TEST_F(PreviewFrameTest, NoHandsUpMarkInALargeClass)
