@@ -586,6 +586,48 @@ TEST_F(SeatBarsTest, TheSlimStripAndTheAssistantsNetworkButton)
     ASSERT_TRUE(qortest::waitUntil([&] { return status.offlineLabel()->isHidden(); }));
 }
 
+// The pointer over a seat shows its bar's buttons and tells the container, which lends the seat its
+// control frame; while the seat's network popup is open the pointer belongs to the popup.
+TEST_F(SeatBarsTest, HoverShowsTheBarsContentAndAnnouncesTheSeatUnlessItsNetworkPopupIsOpen)
+{
+    enterAs("assistant", "1vsN");
+    holdInSeat(student, false);
+    bar = new PreviewControlBar(seat->foregroundFrame(), holder.get());
+    bar->setupUi();
+    bar->resize(240, 45);
+    auto *status = new RyPreviewStatusBarEx(seat->foregroundFrame(), holder.get());
+    status->setup();
+    status->setObjectName("previewStatusBar");
+    status->resize(240, status->height());
+    seat->show();
+    holder->render();
+    QWidget *content = bar->findChild<QLabel *>("actorNameLabel")->parentWidget();
+    ASSERT_NE(content, bar);
+    QSignalSpy enters(seat.get(), &PreviewFrame::signal_enter);
+    QSignalSpy lefts(seat.get(), &PreviewFrame::signal_left);
+    VideoForegroundFrame *overlay = seat->foregroundFrame();
+
+    emit overlay->signal_enter(false);
+    EXPECT_TRUE(content->isHidden());
+    ASSERT_EQ(lefts.count(), 1);
+    EXPECT_EQ(lefts.at(0).at(0).value<PreviewFrame *>(), seat.get());
+    emit overlay->signal_enter(true);
+    EXPECT_FALSE(content->isHidden());
+    ASSERT_EQ(enters.count(), 1);
+    EXPECT_EQ(enters.at(0).at(0).value<PreviewFrame *>(), seat.get());
+
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(), QPointF(),
+                        status->networkButton()->mapToGlobal(QPoint(0, 0)), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    status->forwardMouseRelease(&release);
+    ASSERT_TRUE(status->isNetworkPopupOpen());
+    emit overlay->signal_enter(false);
+    emit overlay->signal_enter(true);
+    EXPECT_FALSE(content->isHidden()) << "the content shows before the popup is looked at";
+    EXPECT_EQ(enters.count(), 1);
+    EXPECT_EQ(lefts.count(), 2) << "leaving is announced even with the popup open";
+}
+
 TEST_F(SeatBarsTest, TheNetworkPopupOpensFromAForwardedReleaseAndClosesWithTheBarOrTheSeat)
 {
     enterAs("assistant", "1vsN");
