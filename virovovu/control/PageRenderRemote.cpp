@@ -128,7 +128,8 @@ void PageRender::pushStokeToList(BrushDataPtr record)
                 requestUpdate(&dirty);
                 return;
             }
-            record->setRemote(fromOther);
+            if (fromOther)
+                record->setRemote(true);
         }
         dropPulledOverlap(stroke, *record);
         stroke->setView(m_view);
@@ -176,7 +177,8 @@ void PageRender::pushStokeToList(BrushDataPtr record)
             record->strokeId(), action);
         return;
     }
-    record->setRemote(fromOther);
+    if (fromOther)
+        record->setRemote(true);
     StrokePtr stroke = m_strokeFactory.CreateStroke(record, m_pageData);
     if (!stroke)
         return;
@@ -211,7 +213,10 @@ void PageRender::receiveCommand(CmdData *command)
     case CmdMove:
     case CmdChange:
         for (const BrushDataPtr &record : command->strokes()) {
-            record->setRemote(record->userId() != localUserId());
+            // Only ever raised: a copy of an own stroke that the mover held as remote stays so, as
+            // its author becomes the mover.
+            if (record->userId() != localUserId())
+                record->setRemote(true);
             record->setUserId(author);
             if (const StrokePtr stroke = findLastStroke(author, record->strokeId())) {
                 dirty = dirty.united(stroke->boundingRect());

@@ -246,6 +246,41 @@ TEST_F(PageRemoteTest, MovesAndChangesGoToTheTopmostStrokeOfTheCommandsAuthor)
     EXPECT_EQ(page->strokes().size(), 2);
 }
 
+// A record is marked remote when its author is another user and never unmarked: a mover's copy
+// of one of this user's strokes, which the mover held as remote, names the mover as its author.
+TEST_F(PageRemoteTest, RemoteMarkIsOnlyEverRaised)
+{
+    struct Case {
+        const char *how;
+        std::function<void(PageRender &, const BrushDataPtr &)> deliver;
+        int author;
+    };
+    const Case cases[] = {
+        {"stroke message", [](PageRender &p, const BrushDataPtr &r) { p.receiveStroke(r); }, LocalUser},
+        {"move", [](PageRender &p, const BrushDataPtr &r) {
+             CmdData move = command(CmdMove, 8, {}, 0);
+             move.setStrokes({r});
+             p.receiveCommand(&move);
+         }, 8},
+        {"change", [](PageRender &p, const BrushDataPtr &r) {
+             CmdData change = command(CmdChange, 8, {}, 0);
+             change.setStrokes({r});
+             p.receiveCommand(&change);
+         }, 8},
+    };
+    for (const Case &c : cases) {
+        PageRender fresh(&owner);
+        fresh.setView(&view);
+        fresh.receiveStroke(record(8, 1));
+        BrushDataPtr held = record(LocalUser, 1, PenPen, {Point(200, 200), Point(210, 210)});
+        held->setRemote(true);
+        c.deliver(fresh, held);
+        EXPECT_EQ(held->userId(), c.author) << c.how;
+        EXPECT_TRUE(held->remote()) << c.how;
+        EXPECT_EQ(fresh.strokes().last()->data(), held) << c.how;
+    }
+}
+
 // A page that is not shown takes the replay into its model alone and paints nothing.
 TEST_F(PageRemoteTest, HiddenPageTakesStepsAndCommandsIntoItsModelOnly)
 {
