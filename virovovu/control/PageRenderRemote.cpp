@@ -123,6 +123,7 @@ void PageRender::pushStokeToList(BrushDataPtr record)
             dirty = stroke->boundingRect();
             if (action == ActionRemove) {
                 dropStroke(stroke);
+                // A text removed while typed leaves the top layer's set too, not held there for good.
                 m_inProgress.remove(stroke);
                 repaint(&dirty);
                 requestUpdate(&dirty);
