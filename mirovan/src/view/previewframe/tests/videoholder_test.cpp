@@ -3,6 +3,7 @@
 #include "adapter/imsession/NotificationCenter.h"
 #include "adapter/streamcontext/StreamContextSignal.h"
 #include "model/UserState.h"
+#include "view/previewframe/SeatImageSource.h"
 #include "view/previewframe/VideoCanvas.h"
 
 #include <QSignalSpy>
@@ -86,6 +87,48 @@ TEST_F(VideoHolderTest, RenderingWithoutASeatStartsThePlayerAndALaterSeatGetsIts
     // Re-binding: a null seat takes the video off the old seat.
     holder.setPreviewFrame(nullptr);
     EXPECT_EQ(player.videoFrame(), nullptr);
+}
+
+// A still-picture source that counts how often it is asked for its picture.
+class CountingImageSource : public SeatImageSource
+{
+public:
+    int asked = 0;
+    QImage *currentImage() override
+    {
+        ++asked;
+        auto *picture = new QImage(32, 24, QImage::Format_RGB32);
+        picture->fill(Qt::red);
+        return picture;
+    }
+};
+
+TEST_F(VideoHolderTest, AnImageSourceIsDrawnOnlyWhenTheSeatCarriesImagesAndAStreamDropsThePicture)
+{
+    const struct
+    {
+        StreamType types;
+        int asked;
+        bool drawn;
+    } cases[] = {{StreamTypeImage, 1, true}, {StreamTypeVideoAudio, 0, false}};
+    for (const auto &c : cases) {
+        std::unique_ptr<MainWindowPreviewFrame> seat(makeSeat());
+        CountingImageSource images;
+        PreviewVideoHolder holder(student, VideoSourceImage, &images, seat.get(), c.types, false);
+        holder.render();
+        EXPECT_EQ(images.asked, c.asked) << int(c.types);
+        EXPECT_EQ(seat->hasImage(), c.drawn) << int(c.types);
+        EXPECT_TRUE(holder.isRendered());
+        if (!c.drawn)
+            continue;
+        // A stream rendered into the same seat takes the still picture away.
+        ScriptedPlayer player;
+        holder.setVideoSource(VideoSourceRemotePlayer, &player);
+        holder.setStreamTypes(StreamTypeVideoAudio);
+        holder.render();
+        EXPECT_FALSE(seat->hasImage());
+        EXPECT_EQ(player.videoFrame(), seat->renderWindow());
+    }
 }
 
 TEST_F(VideoHolderTest, DetachingLeavesAPlayerOrCameraThatRendersElsewhere)
