@@ -13,6 +13,7 @@ public:
 
     void initButton(int width, int height, bool underline);
     void setLayoutText(bool sixSeats);
+    // Visibility stays QWidget's own: the seat container alone decides when the button shows.
     QPushButton *button() const { return button_; }
 
 signals:
