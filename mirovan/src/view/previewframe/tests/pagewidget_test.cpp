@@ -43,6 +43,29 @@ TEST_F(PageWidgetTest, AnArrowTakesItsPicturesSizeAndKeepsItWhenAPictureDoesNotL
     EXPECT_TRUE(bar.styleSheet().contains("border-top-right-radius"));
 }
 
+TEST_F(PageWidgetTest, AnArrowDrawsNothingButItsPicture)
+{
+    PreviewPageWidget arrow(mainWindow.get());
+    arrow.initButton(false);
+    const QImage picture = QPixmap(":/icon/images/preview/preview_page_right").toImage();
+    QPoint clear(-1, -1), solid(-1, -1);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const int alpha = qAlpha(picture.pixel(x, y));
+            if (alpha == 0 && clear.x() < 0)
+                clear = QPoint(x, y);
+            if (alpha == 255 && solid.x() < 0)
+                solid = QPoint(x, y);
+        }
+    ASSERT_GE(clear.x(), 0);
+    ASSERT_GE(solid.x(), 0);
+    QImage shot(arrow.size(), QImage::Format_ARGB32_Premultiplied);
+    shot.fill(Qt::transparent);
+    arrow.render(&shot);
+    EXPECT_EQ(qAlpha(shot.pixel(clear)), 0);
+    EXPECT_EQ(qAlpha(shot.pixel(solid)), 255);
+}
+
 TEST_F(PageWidgetTest, TheLayoutButtonShowsTheLayoutAClickSwitchesTo)
 {
     SmallclassChangeLayoutBtn layout(mainWindow.get());
