@@ -176,7 +176,10 @@ void CourseWarePreviewFrame::setCurrentItem(QListWidgetItem *item)
     if (!item)
         return;
     const int row = list_->row(item);
-    currentPage_ = row + 1;
+    // Pages without a picture have no row, so a row's page is its picture's, not its position + 1.
+    if (row < 0 || row >= itemViews_.size() || !itemViews_.at(row))
+        return;
+    currentPage_ = itemViews_.at(row)->page();
     if (adapter_)
         adapter_->toPage(currentPage_, 0);
     highlight(row);
@@ -184,10 +187,20 @@ void CourseWarePreviewFrame::setCurrentItem(QListWidgetItem *item)
 
 void CourseWarePreviewFrame::pptadapterPageIndexChanged(QString, int pageIndex, int)
 {
-    if (pageIndex < 1 || pageIndex > list_->count())
+    const int row = rowOfPage(pageIndex);
+    if (row < 0)
         return;
     currentPage_ = pageIndex;
-    highlight(pageIndex - 1);
+    highlight(row);
+}
+
+int CourseWarePreviewFrame::rowOfPage(int page) const
+{
+    for (int row = 0; row < itemViews_.size(); ++row) {
+        if (itemViews_.at(row) && itemViews_.at(row)->page() == page)
+            return row;
+    }
+    return -1;
 }
 
 int CourseWarePreviewFrame::rowAt(int x) const
@@ -251,7 +264,10 @@ void CourseWarePreviewFrame::showEvent(QShowEvent *event)
     QFrame::showEvent(event);
     if (currentPage_ < 1 || !list_)
         return;
+    const int current = rowOfPage(currentPage_);
+    if (current < 0)
+        return;
     const int first = rowAt(0);
-    if (currentPage_ < first + 1 || (currentPage_ - first) * (itemWidth_ + 10) - 5 > list_->width())
-        list_->scrollToItem(list_->item(currentPage_ - 1));
+    if (current < first || (current + 1 - first) * (itemWidth_ + 10) - 5 > list_->width())
+        list_->scrollToItem(list_->item(current));
 }

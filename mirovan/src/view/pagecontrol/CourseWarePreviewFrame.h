@@ -56,6 +56,7 @@ private:
     void clearRows();
     void highlight(int row);
     int rowAt(int x) const;
+    int rowOfPage(int page) const;
     int capacity() const;
 
     QFrame *contentFrame_ = nullptr;

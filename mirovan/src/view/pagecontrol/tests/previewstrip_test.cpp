@@ -97,18 +97,23 @@ TEST_F(PreviewStrip, PagesWithoutAPictureAreSkippedButKeepTheirNumbers)
     EXPECT_TRUE(strip.isVisible());
     EXPECT_EQ(loaded.count(), 1);
 
-    // A click turns the courseware to the clicked page and frames it.
+    // A click turns the courseware to the page of the clicked picture, past the page without one.
     emit strip.list()->itemClicked(strip.list()->item(1));
-    EXPECT_EQ(pages.turns, QStringList{QStringLiteral("2:0")});
-    EXPECT_EQ(strip.currentPage(), 2);
+    EXPECT_EQ(pages.turns, QStringList{QStringLiteral("3:0")});
+    EXPECT_EQ(strip.currentPage(), 3);
     EXPECT_TRUE(highlighted(1));
     EXPECT_FALSE(highlighted(0));
-    // The page bar's turns move the frame; a page beyond the rows leaves it.
+    // The page bar's turns move the frame to that page's picture; a page without one leaves it.
     strip.pptadapterPageIndexChanged(QString(), 1, 0);
     EXPECT_TRUE(highlighted(0));
-    strip.pptadapterPageIndexChanged(QString(), 9, 0);
-    EXPECT_TRUE(highlighted(0));
-    EXPECT_EQ(strip.currentPage(), 1);
+    for (const int pictureless : {2, 9}) {
+        strip.pptadapterPageIndexChanged(QString(), pictureless, 0);
+        EXPECT_TRUE(highlighted(0)) << pictureless;
+        EXPECT_EQ(strip.currentPage(), 1) << pictureless;
+    }
+    strip.pptadapterPageIndexChanged(QString(), 3, 0);
+    EXPECT_TRUE(highlighted(1));
+    EXPECT_FALSE(highlighted(0));
 
     // The same courseware again reloads nothing; a failed reload hides the strip, keeping its rows.
     const int asked = pages.asked;
