@@ -4,6 +4,7 @@
 
 QSet<QString> &audioArrivedUsers()
 {
+    // A function-local static: its first-use creation is already thread-safe, no mutex needed.
     static QSet<QString> users;
     return users;
 }

@@ -8,6 +8,7 @@
 #include "adapter/imsession/NotificationCenter.h"
 #include "adapter/imsession/streamsession/StreamSession.h"
 #include "adapter/imsession/streamsession/StreamSessionMemento.h"
+#include "adapter/streamcontext/AudioArrivedUsers.h"
 #include "adapter/streamcontext/StreamContext.h"
 #include "adapter/webadapter/webkit/WebKitFrame.h"
 #include "adapter/webadapter/webkit/WebKitPage.h"
@@ -356,13 +357,17 @@ TEST_F(ClassBoardTest, ASignallingRoomOfAnotherClassLeavesTheBoardUnjoined)
         return results;
     };
     const QString uniqueId = context()->getCurrentClass()->getClassUniqueId();
+    markUserAudioArrived(audioArrivedUsers(), QStringLiteral("42"));
     b->joinClassRoom(QStringLiteral("another"));
     EXPECT_EQ(ready.count(), 0);
     EXPECT_EQ(b->currentClass(), nullptr);
     EXPECT_EQ(context()->getJoinState(), 0);
     EXPECT_TRUE(qortest::waitUntil([&] { return joinResults() == QStringList({"5 " + uniqueId + ",another"}); }))
         << joinResults().join('|').toStdString();
+    EXPECT_TRUE(audioArrivedUsers().contains(QStringLiteral("42"))) << "no class was joined";
     b->joinClassRoom(uniqueId);
+    // The class joined reports every user's first audio afresh.
+    EXPECT_TRUE(audioArrivedUsers().isEmpty());
     EXPECT_EQ(ready.count(), 1);
     EXPECT_EQ(b->currentClass(), context()->getCurrentClass());
     EXPECT_EQ(context()->getJoinState(), 2);
