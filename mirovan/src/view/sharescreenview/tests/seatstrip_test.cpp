@@ -441,6 +441,31 @@ TEST(SeatRenderFrameTest, ANewSeatShowsItsStatusIconsUntilTheStripFillsIt)
     EXPECT_FALSE(seat.micButton()->isChecked());
 }
 
+// A long name is cut with an ellipsis to fit the name label less a 10 px margin, measured in the
+// label's own 14 px font even when named before it shows; a closed camera's centre shows the cut name.
+TEST(SeatRenderFrameTest, ALongNameIsElidedToTheNameLabelInItsOwnFont)
+{
+    SeatRenderFrame seat(nullptr);
+    seat.initOverlay();
+    seat.setFixedSize(200, 113);
+    const QString longName = QStringLiteral("Alexandra Konstantinopoulou-Whitfield");
+    seat.setName(longName);
+    seat.setCameraOpen(false);
+    seat.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(seat.overlay()));
+
+    const QLabel *name = seat.nameLabel();
+    EXPECT_EQ(name->font().pixelSize(), 14);
+    EXPECT_TRUE(name->text().endsWith(QChar(0x2026))) << name->text().toStdString();
+    EXPECT_LE(name->fontMetrics().horizontalAdvance(name->text()), name->width() - 10);
+    EXPECT_EQ(seat.centerLabel()->text(), name->text());
+
+    // A short name stays whole.
+    seat.setName(QStringLiteral("Sam"));
+    EXPECT_EQ(name->text(), "Sam");
+    EXPECT_EQ(seat.centerLabel()->text(), "Sam");
+}
+
 TEST_F(SeatStripTest, ASeatsButtonsSwitchTheStudentsDevicesAndTheSeatFollows)
 {
     ASSERT_NO_FATAL_FAILURE(seatStudents(1));
