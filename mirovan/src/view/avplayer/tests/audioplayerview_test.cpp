@@ -1,10 +1,12 @@
 // The audio player bar: its buttons by role and class mode, the rate menu (a choice while
-// playing goes out once, while paused with the next report), and the slider's time tip.
+// playing goes out once, while paused with the next report), the slider's seeks and its time tip.
 #include "ViewFixture.h"
 #include "view/avplayer/PlaybackRateMenu.h"
 
 #include <QApplication>
 #include <QHoverEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QWheelEvent>
@@ -142,6 +144,51 @@ TEST_F(AudioView, TheSliderTipShowsTheHoveredTimeAndTheWheelDoesNotMoveIt)
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(bar, &wheel);
     EXPECT_EQ(bar->value(), before);
+}
+
+TEST_F(AudioView, TheSliderSeeksWhereItIsReleasedAndTheArrowKeysStepFiveSeconds)
+{
+    scripted();
+    ClientContext::instance()->setClassMode("1vsN");
+    auto view = audioView(true);
+    openLoaded(*view, "http://a/m.mp3", 300000);
+    view->show();
+    QApplication::processEvents();
+    QSlider *bar = slider(view.get());
+    const int w = bar->width();
+    ASSERT_GT(w, 0);
+
+    struct Release
+    {
+        int x;
+        Qt::MouseButton button;
+        qint64 seekMs; // -1: no seek
+    };
+    const QList<Release> releases {
+        {w / 4, Qt::LeftButton, qint64(int(double(w / 4) / w * 300)) * 1000},
+        {-20, Qt::LeftButton, 0},
+        {w / 2, Qt::RightButton, -1},
+    };
+    for (const Release &r : releases) {
+        SCOPED_TRACE(r.x);
+        engine()->seeks.clear();
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(r.x, 5), bar->mapToGlobal(QPoint(r.x, 5)), r.button,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(bar, &release);
+        if (r.seekMs < 0)
+            EXPECT_TRUE(engine()->seeks.isEmpty());
+        else
+            EXPECT_EQ(engine()->seeks, (QVector<qint64> {r.seekMs}));
+    }
+
+    for (const auto &[key, expectedMs] : {std::pair {Qt::Key_Right, 47000}, std::pair {Qt::Key_Left, 37000}}) {
+        SCOPED_TRACE(key);
+        engine()->reportPosition(42000);
+        engine()->seeks.clear();
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QApplication::sendEvent(bar, &release);
+        EXPECT_EQ(engine()->seeks, (QVector<qint64> {expectedMs}));
+    }
 }
 
 } // namespace
