@@ -1,5 +1,5 @@
 // The audio player bar: its buttons by role and class mode, the rate menu (a choice while
-// playing goes out once, while paused with the next report), the slider's seeks and its time tip.
+// playing goes out once, while paused with the next report), the slider's seeks and time tip, and dragging.
 #include "ViewFixture.h"
 #include "view/avplayer/PlaybackRateMenu.h"
 
@@ -189,6 +189,40 @@ TEST_F(AudioView, TheSliderSeeksWhereItIsReleasedAndTheArrowKeysStepFiveSeconds)
         QApplication::sendEvent(bar, &release);
         EXPECT_EQ(engine()->seeks, (QVector<qint64> {expectedMs}));
     }
+}
+
+TEST_F(AudioView, DraggingTheBarMovesItAndReportsTheGeometryOnceOnRelease)
+{
+    scripted();
+    ClientContext::instance()->setClassMode("1vsN");
+    auto view = audioView(true);
+    view->show();
+    QApplication::processEvents();
+    QWidget *content = view->findChild<QFrame *>("contentWindow");
+    ASSERT_NE(content, nullptr);
+    QSignalSpy geometry(view.get(), &AVPlayerBaseView::signal_geometryUpdated);
+    const auto mouse = [&](QEvent::Type type, QPoint pos, QPoint global) {
+        QMouseEvent event(type, pos, global, Qt::LeftButton, type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(content, &event);
+    };
+
+    // A click without a move reports nothing.
+    mouse(QEvent::MouseButtonPress, QPoint(10, 10), QPoint(110, 110));
+    mouse(QEvent::MouseButtonRelease, QPoint(10, 10), QPoint(110, 110));
+    EXPECT_TRUE(geometry.isEmpty());
+
+    mouse(QEvent::MouseButtonPress, QPoint(10, 10), QPoint(110, 110));
+    mouse(QEvent::MouseMove, QPoint(40, 30), QPoint(250, 180));
+    EXPECT_EQ(view->pos(), QPoint(240, 170)) << "global position less the press point";
+    EXPECT_TRUE(geometry.isEmpty()) << "reported on release, not while moving";
+    mouse(QEvent::MouseButtonRelease, QPoint(40, 30), QPoint(250, 180));
+    ASSERT_EQ(geometry.size(), 1);
+    EXPECT_EQ(geometry.first().at(0).toBool(), false);
+    EXPECT_EQ(geometry.first().at(1).toRect(), view->geometry());
+    mouse(QEvent::MouseButtonPress, QPoint(40, 30), QPoint(250, 180));
+    mouse(QEvent::MouseButtonRelease, QPoint(40, 30), QPoint(250, 180));
+    EXPECT_EQ(geometry.size(), 1) << "a click after a drag is no move";
 }
 
 } // namespace
