@@ -13,5 +13,6 @@ public:
     void showBelow(QWidget *anchor);
 
 protected:
+    // Hiding needs nothing beyond QDialog's own handling, so hideEvent is not overridden.
     bool event(QEvent *event) override;
 };
