@@ -1,6 +1,7 @@
 // The gateway run as the client runs it: started with its command line, driven by window
 // messages, answering the client's window, storing into the loopback store or HTTP service.
 #include "VantorFixture.h"
+#include "win32/registry/Registry.h"
 
 #include <QWidget>
 
@@ -29,6 +30,23 @@ TEST_F(GatewayProcess, StartModeAndOptionsDecideTheExitCode)
         p.start(root.filePath("app/vantor"), c.args);
         ASSERT_TRUE(p.waitForFinished(20000)) << c.args.join(' ').toStdString();
         EXPECT_EQ(p.exitCode(), c.code) << c.args.join(' ').toStdString();
+    }
+}
+
+TEST_F(GatewayProcess, DebuggerOutputFollowsTheRegistrySwitch)
+{
+    const struct {
+        const char *value; // null: the switch is not set
+        bool shown;
+    } cases[] = {{nullptr, false}, {"0", false}, {"2", false}, {"1", true}};
+    for (const auto &c : cases) {
+        if (c.value)
+            ASSERT_TRUE(win32::RegSetValue("HKEY_LOCAL_MACHINE\\SOFTWARE\\nimbara\\dlog", "debugview", c.value));
+        QProcess p;
+        p.start(root.filePath("app/vantor"), {"lmv", "--test"});
+        ASSERT_TRUE(p.waitForFinished(20000)) << (c.value ? c.value : "unset");
+        const QByteArray err = p.readAllStandardError();
+        EXPECT_EQ(err.contains("KVAPP:Action:main thread:"), c.shown) << (c.value ? c.value : "unset") << err.constData();
     }
 }
 
