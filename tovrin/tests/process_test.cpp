@@ -51,6 +51,11 @@ TEST(UpdaterCommandLine, ExitCodesAndLogLines)
         {"task action alone, without its settings", {"--action=installtask"}, 255,
          "parsed task config key trigger time invalid"},
         {"silent update alone", {"--mode=silent", "--action=silentupdate"}, 255, "silentrunner initialize"},
+        {"a repeated option keeps its last value", {"--mode=Auto", "--action=upgrade", "--guid=g", "--masterpid=1",
+         "--masterhwnd=1", "--lang=en", "--mode=auto"}, 255, "main runner init error, action:upgrade"},
+        {"a word that is no option is ignored and logged as given",
+         {"-mode=auto", "stray", "--action=upgrade", "--guid=g", "--masterpid=1", "--masterhwnd=1", "--lang=en"}, 255,
+         "parsed commandline:  -mode=auto stray --action=upgrade --guid=g --masterpid=1 --masterhwnd=1 --lang=en"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
