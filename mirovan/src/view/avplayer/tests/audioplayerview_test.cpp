@@ -20,6 +20,17 @@ class AudioView : public ViewFixture
 protected:
     static QPushButton *button(QWidget *view, const char *name) { return view->findChild<QPushButton *>(name); }
     static QSlider *slider(QWidget *view) { return view->findChild<QSlider *>("audioPlayerSlider"); }
+    // A controlling bar of a one-to-many class, shown with a five-minute recording loaded.
+    std::unique_ptr<AudioPlayerView> shownFiveMinuteBar()
+    {
+        scripted();
+        ClientContext::instance()->setClassMode("1vsN");
+        auto view = audioView(true);
+        openLoaded(*view, "http://a/m.mp3", 300000);
+        view->show();
+        QApplication::processEvents();
+        return view;
+    }
     // The label whose text is the time, among the view's labels (the tip is the slider's child).
     static bool labelShows(QWidget *parent, const QString &text)
     {
@@ -112,12 +123,7 @@ TEST_F(AudioView, ARateChosenWhilePlayingGoesOutOnceAndWhilePausedWaitsForTheNex
 
 TEST_F(AudioView, TheSliderTipShowsTheHoveredTimeAndTheWheelDoesNotMoveIt)
 {
-    scripted();
-    ClientContext::instance()->setClassMode("1vsN");
-    auto view = audioView(true);
-    openLoaded(*view, "http://a/m.mp3", 300000);
-    view->show();
-    QApplication::processEvents();
+    auto view = shownFiveMinuteBar();
     QSlider *bar = slider(view.get());
     ASSERT_EQ(bar->maximum(), 300);
     const int x = bar->width() / 2;
@@ -148,12 +154,7 @@ TEST_F(AudioView, TheSliderTipShowsTheHoveredTimeAndTheWheelDoesNotMoveIt)
 
 TEST_F(AudioView, TheSliderSeeksWhereItIsReleasedAndTheArrowKeysStepFiveSeconds)
 {
-    scripted();
-    ClientContext::instance()->setClassMode("1vsN");
-    auto view = audioView(true);
-    openLoaded(*view, "http://a/m.mp3", 300000);
-    view->show();
-    QApplication::processEvents();
+    auto view = shownFiveMinuteBar();
     QSlider *bar = slider(view.get());
     const int w = bar->width();
     ASSERT_GT(w, 0);
