@@ -10,6 +10,15 @@ namespace {
 
 const QString Family = QStringLiteral("DejaVu Sans");
 
+// A finished text of the local user, taken in by the page; its record is the stroke's.
+StrokePtr receivedOwnText(PageFixture &f, int strokeId, const QString &text)
+{
+    BrushDataPtr r = f.record(PageFixture::LocalUser, strokeId, PenText, {Point(10, 10)});
+    r->setText(TextDrawable(text, Family, 15));
+    f.page->receiveStroke(r);
+    return f.page->strokes().first();
+}
+
 } // namespace
 
 // The text tool on a page of its own: where the editor opens.
@@ -260,10 +269,8 @@ TEST(TextChangedCommandTest, ChangeMeansOnlyTheText)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.before);
         PageFixture f;
-        BrushDataPtr r = f.record(PageFixture::LocalUser, 1, PenText, {Point(10, 10)});
-        r->setText(TextDrawable(QString::fromLatin1(c.before), Family, 15));
-        f.page->receiveStroke(r);
-        const StrokePtr stroke = f.page->strokes().first();
+        const StrokePtr stroke = receivedOwnText(f, 1, QString::fromLatin1(c.before));
+        const BrushDataPtr r = stroke->data();
         TextChangedCommand command(f.page.get(), stroke);
         BrushDataPtr next(new BrushData(*r));
         Pen pen = next->pen();
@@ -279,10 +286,8 @@ TEST(TextChangedCommandTest, ChangeMeansOnlyTheText)
 TEST(TextChangedCommandTest, UndoAndRedoSwapTheRecordsBeforeAndAfterUnderTheStrokesId)
 {
     PageFixture f;
-    BrushDataPtr r = f.record(PageFixture::LocalUser, 7, PenText, {Point(10, 10)});
-    r->setText(TextDrawable(QStringLiteral("old"), Family, 15));
-    f.page->receiveStroke(r);
-    const StrokePtr stroke = f.page->strokes().first();
+    const StrokePtr stroke = receivedOwnText(f, 7, QStringLiteral("old"));
+    const BrushDataPtr r = stroke->data();
     TextChangedCommand command(f.page.get(), stroke);
     command.hideForEdit();
     EXPECT_TRUE(stroke->data()->testFlag(FlagDeleted));
@@ -312,10 +317,7 @@ TEST(TextChangedCommandTest, UndoAndRedoSwapTheRecordsBeforeAndAfterUnderTheStro
 TEST(TextChangedCommandTest, WithoutAPageNoStepTouchesTheStroke)
 {
     PageFixture f;
-    BrushDataPtr r = f.record(PageFixture::LocalUser, 7, PenText, {Point(10, 10)});
-    r->setText(TextDrawable(QStringLiteral("kept"), Family, 15));
-    f.page->receiveStroke(r);
-    const StrokePtr stroke = f.page->strokes().first();
+    const StrokePtr stroke = receivedOwnText(f, 7, QStringLiteral("kept"));
     const BrushDataPtr record = stroke->data();
     const int flags = record->flags();
     TextChangedCommand command(nullptr, stroke);
