@@ -373,6 +373,33 @@ TEST_F(LargeGroupStudentBoardTest, ThePlateShowsTheOwnGroupAndLeavingEmptiesIt)
     EXPECT_FALSE(plate->isVisible());
 }
 
+TEST_F(LargeGroupStudentBoardTest, ANamedPlateShowsOnlyWhileTheClassRuns)
+{
+    joinAsStudent(2);
+    LargeGroupClassStudentClassBoard *board = studentBoard();
+    LargeGroupClassGroupNameButton *plate = board->groupNamePlate();
+    ASSERT_NE(plate, nullptr);
+    emit GroupManager::instance()->signal_onUpdateGroupName(QStringLiteral("Team Blue"));
+    ASSERT_TRUE(plate->isVisible());
+    auto *entry = const_cast<ClassEntry *>(board->currentClass());
+
+    QMetaObject::invokeMethod(board, "classEnd", Qt::DirectConnection, Q_ARG(const ClassEntry *, entry));
+    EXPECT_FALSE(plate->isVisible()) << "hidden at the end";
+    QMetaObject::invokeMethod(board, "classStarted", Qt::DirectConnection, Q_ARG(const ClassEntry *, entry));
+    EXPECT_TRUE(plate->isVisible()) << "shown again at the start";
+
+    struct Case
+    {
+        int status;
+        bool shown;
+    };
+    for (const Case &c : {Case{3, false}, Case{1, true}, Case{0, false}, Case{2, true}}) {
+        entry->setStatus(c.status);
+        QMetaObject::invokeMethod(board, "classStatusUpdated", Qt::DirectConnection, Q_ARG(const ClassEntry *, entry));
+        EXPECT_EQ(plate->isVisible(), c.shown) << "status " << c.status;
+    }
+}
+
 } // namespace
 
 namespace {
