@@ -30,6 +30,7 @@ ReportOnlineDocInfo::~ReportOnlineDocInfo()
 QString ReportOnlineDocInfo::gb2312Encoded(const QString &text)
 {
     QTextCodec *codec = QTextCodec::codecForName("GB2312");
+    // A Qt without the GB2312 codec still gets the address reported, as its UTF-8 bytes.
     const QByteArray bytes = codec ? codec->fromUnicode(text) : text.toUtf8();
     return QString::fromLatin1(bytes.toPercentEncoding());
 }
