@@ -95,19 +95,23 @@ TEST_F(Net, GramsOfTreesShareTheirPrefixes)
 
 TEST_F(Net, GramNodesAreCountedAllocations)
 {
+    // HMM definitions are counted too, but stay with the map after the net is released.
     const long long before = allocStats.blocksAllocated, freedBefore = allocStats.blocksFreed;
+    const int definitionsBefore = models.hmm.definitions();
     // Four trie nodes: $SIL and $a shared by both grams, then $b and $c.
     const std::string text = "$SIL = sil;\n$a = alpha;\n$b = bravo;\n$c = charlie;\n##\n"
                              "NET_TREE_ID 0\n( $SIL $a $b )\n( $SIL $a $c )\n";
     EXPECT_EQ(parse(text), 1);
-    const long long made = allocStats.blocksAllocated - before;
+    const long long made = allocStats.blocksAllocated - before - (models.hmm.definitions() - definitionsBefore);
     EXPECT_GE(made, 4);
     // A rebuild frees the old trie; a longer gram adds its node (and its slot link).
     const long long again = allocStats.blocksAllocated;
+    const int definitionsAgain = models.hmm.definitions();
     EXPECT_EQ(parse(text + "( $SIL $a $b $c )\n"), 1);
-    EXPECT_GT(allocStats.blocksAllocated - again, made);
+    EXPECT_GT(allocStats.blocksAllocated - again - (models.hmm.definitions() - definitionsAgain), made);
     net.release();
-    EXPECT_EQ(allocStats.blocksFreed - freedBefore, allocStats.blocksAllocated - before);
+    EXPECT_EQ(allocStats.blocksFreed - freedBefore,
+              allocStats.blocksAllocated - before - (models.hmm.definitions() - definitionsBefore));
 }
 
 TEST_F(Net, TaggedTokensAreJumpTargets)

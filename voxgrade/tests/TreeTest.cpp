@@ -141,6 +141,30 @@ TEST_F(TreeTest, TriphoneSplitsOnTheLeftNeighbour)
     EXPECT_EQ(packed, uint32_t(Sil) << 16);
 }
 
+TEST_F(TreeTest, DefinitionsAreCountedAllocations)
+{
+    const Bytes section = voxpack::kaldiTreeSection(*voxpack::monophoneTree(monophonePdfs()), 1, 0, 99, silenceOutputs);
+    // What clearing frees of the model itself, without definitions.
+    HMMMap bare;
+    ASSERT_TRUE(load(bare, section)) << log;
+    long long freed = allocStats.blocksFreed;
+    bare.clear();
+    const long long modelBlocks = allocStats.blocksFreed - freed;
+
+    HMMMap map;
+    ASSERT_TRUE(load(map, section)) << log;
+    const long long allocated = allocStats.blocksAllocated;
+    freed = allocStats.blocksFreed;
+    uint32_t packed;
+    ASSERT_NE(map.hmmFor(B, AA, K, 0, &packed), nullptr);
+    ASSERT_NE(map.hmmFor(K, AA, B, 0, &packed), nullptr); // same pdfs: shared
+    ASSERT_NE(map.hmmFor(AA, K, AA, 0, &packed), nullptr);
+    ASSERT_NE(map.hmmFor(AA, Sil, AA, 0, &packed), nullptr);
+    EXPECT_EQ(allocStats.blocksAllocated - allocated, 3);
+    map.clear();
+    EXPECT_EQ(allocStats.blocksFreed - freed, modelBlocks + 3);
+}
+
 TEST_F(TreeTest, TablesWithoutAnAnswerGiveNone)
 {
     using namespace voxpack;

@@ -188,6 +188,14 @@ std::unique_ptr<EventMap> readEventMap(KaldiStream &in, int depth)
     return nullptr;
 }
 
+HmmDefPtr newDefinition(const HmmDef &def)
+{
+    void *block = countedAlloc(sizeof(HmmDef));
+    if (!block)
+        throw std::bad_alloc();
+    return HmmDefPtr(new (block) HmmDef(def));
+}
+
 bool refuse(const std::string &why)
 {
     logMessage(why, Serious);
@@ -518,13 +526,14 @@ const HmmDef *HMMMap::hmmFor(int left, int centre, int right, int mode, uint32_t
             return nullptr;
         }
         if (!m_silenceDef) {
-            m_silenceDef = std::make_unique<HmmDef>();
+            HmmDef def;
             for (int s = 0; s < states; ++s)
-                m_silenceDef->pdf[s] = m_silenceOutputs[s];
+                def.pdf[s] = m_silenceOutputs[s];
             if (endEntry)
-                m_silenceDef->pdf[states] = m_endId;
-            m_silenceDef->lastState = uint8_t(endEntry ? states : states - 1);
-            m_silenceDef->centre = uint8_t(centre);
+                def.pdf[states] = m_endId;
+            def.lastState = uint8_t(endEntry ? states : states - 1);
+            def.centre = uint8_t(centre);
+            m_silenceDef = newDefinition(def);
         }
         return m_silenceDef.get();
     }
@@ -566,7 +575,9 @@ const HmmDef *HMMMap::definitionFor(int left, int centre, int right, int states,
     for (const auto &cached : list)
         if (cached->lastState == def.lastState && std::equal(def.pdf, def.pdf + 4, cached->pdf))
             return cached.get();
-    list.push_back(std::make_unique<HmmDef>(def));
+    // A failed allocation here is left to the export's guard: clearing the map would leave the
+    // networks built so far pointing at freed definitions.
+    list.push_back(newDefinition(def));
     return list.back().get();
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "AcousticNet.h"
+#include "MemPool.h"
 #include "PackReader.h"
 
 #include <cstdint>
@@ -66,6 +67,12 @@ struct HmmDef {
     uint8_t left = 0, centre = 0, right = 0;
 };
 
+// Definitions are counted allocations, released through the counters.
+struct HmmDefRelease {
+    void operator()(HmmDef *def) const { countedFree(def); }
+};
+using HmmDefPtr = std::unique_ptr<HmmDef, HmmDefRelease>;
+
 class HMMMap {
 public:
     // Loads the acoustic model at amPath (frame skip of the caller) and the map at mapPath over
@@ -117,9 +124,9 @@ private:
     std::vector<int32_t> m_roots;
     std::vector<int16_t> m_nodes; // question, no, yes per node
 
-    std::map<int, std::vector<std::unique_ptr<HmmDef>>> m_cache;
+    std::map<int, std::vector<HmmDefPtr>> m_cache;
     std::unordered_map<uint64_t, const HmmDef *> m_triphones; // hmmFor's answers by context
-    std::unique_ptr<HmmDef> m_silenceDef;
+    HmmDefPtr m_silenceDef;
 };
 
 } // namespace voxgrade
