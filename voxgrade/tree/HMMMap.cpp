@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace voxgrade {
@@ -309,6 +310,17 @@ bool HMMMap::loadAcousticModelSlot(const char *amPath, int frameSkip)
 }
 
 bool HMMMap::Read(const char *amPath, const char *mapPath, const PhoneTable &phones, int frameSkip)
+{
+    // A failed allocation leaves no partial map behind, and the caller releases the engine.
+    try {
+        return readSections(amPath, mapPath, phones, frameSkip);
+    } catch (const std::bad_alloc &) {
+        clear();
+        return refuse("HMMMap::Read: allocation failed");
+    }
+}
+
+bool HMMMap::readSections(const char *amPath, const char *mapPath, const PhoneTable &phones, int frameSkip)
 {
     clear();
     if (!loadAcousticModelSlot(amPath, frameSkip)) {

@@ -98,6 +98,7 @@ private:
     // The acoustic model at amPath and the topology values it gives (states per phone, end mode,
     // blank output); false with the model left out when it cannot be used.
     bool loadAcousticModelSlot(const char *amPath, int frameSkip);
+    bool readSections(const char *amPath, const char *mapPath, const PhoneTable &phones, int frameSkip);
     bool readTree(FILE *file, long offset, long length);
     bool readQuestions(FILE *file, long offset, long length);
     int questionPdf(int left, int centre, int right, int state) const;
