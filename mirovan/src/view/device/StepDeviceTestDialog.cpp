@@ -209,6 +209,7 @@ void StepDeviceTestDialog::createDeviceTabs(QHBoxLayout *row)
     const QStringList kinds = controller->usedDeviceTypes();
     row->addStretch(1);
     auto makeTab = [this, row](int type, void (StepDeviceTestDialog::*slot)(), Qt::Alignment alignment) {
+        // Parented at once so its owner is plain; the row's layout would make the dialog its parent anyway.
         auto *tab = new DeviceStateView(type, this);
         tab->setEnabled(inClassroom);
         row->addWidget(tab, 0, alignment);
