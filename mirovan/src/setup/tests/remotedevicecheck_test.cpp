@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -216,6 +217,51 @@ TEST_F(RemoteCheckTest, RetestsSendTheFreshStateOfTheRetestedKind)
     EXPECT_EQ(speaker.value("type").toInt(), 3);
     EXPECT_EQ(speaker.value("muted").toInt(-1), 0);
 }
+
+TEST_F(RemoteCheckTest, ChoosingTheCurrentCameraAgainIsStillAcknowledged)
+{
+    joinAs("student", "me");
+    acceptFrom("a1");
+    QSignalSpy camera(check->assistantController(), &AssistantDeviceCheckController::signal_cameraChanged);
+    const QString current = local()->currentCameraId();
+    signalling->sent.clear();
+    receive("a1", QString(R"({"cmd":"changeDevice","type":1,"id":"%1"})").arg(b64(current)));
+    ASSERT_EQ(camera.size(), 1);
+    EXPECT_EQ(camera.at(0).at(0).toString(), current);
+    EXPECT_EQ(commandsTo("a1"),
+              QList<QJsonObject>({QJsonObject({{"cmd", "changeDeviceAck"}, {"type", 1}, {"id", b64(current)}})}));
+}
+
+struct UsedKinds {
+    const char *role;
+    QStringList testedKinds;
+    QList<int> describedTypes;
+};
+
+class DevicesArrayTest : public RemoteCheckTest, public ::testing::WithParamInterface<UsedKinds>
+{
+};
+
+// Only the kinds this client uses are described, in the order camera, microphone, speaker.
+TEST_P(DevicesArrayTest, DescribesOnlyTheUsedKinds)
+{
+    devices.setKinds(GetParam().testedKinds);
+    joinAs(GetParam().role, "me");
+    const AssistantDeviceCheckController answering("a1", "assistant");
+    const QJsonDocument array = QJsonDocument::fromJson(answering.devicesArray().toUtf8());
+    ASSERT_TRUE(array.isArray()) << answering.devicesArray().toStdString();
+    QList<int> types;
+    for (const QJsonValue &device : array.array())
+        types << device.toObject().value("type").toInt();
+    EXPECT_EQ(types, GetParam().describedTypes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RemoteCheck, DevicesArrayTest,
+    ::testing::Values(UsedKinds{"student", {"camera", "microphone", "speaker"}, {1, 2, 3}},
+                      UsedKinds{"student", {"speaker", "microphone"}, {2, 3}},
+                      UsedKinds{"assistant", {"camera", "microphone", "speaker"}, {3}},
+                      UsedKinds{"assistant", {"camera", "microphone"}, {}}));
 
 TEST_F(RemoteCheckTest, AThirdMembersCommandsAndClosesAreDropped)
 {
