@@ -88,11 +88,6 @@ bool SetupManager::isBeautyOn() const
     return stored(kBeauty) == QLatin1String("true");
 }
 
-void SetupManager::setBeautyOn(bool on)
-{
-    store(kBeauty, boolText(on));
-}
-
 bool SetupManager::isAutoRewardOn() const
 {
     const ClassController *controller = ClientContext::instance()->getClassController();

@@ -30,8 +30,6 @@ public:
     void setAutoReward(bool on);
     void rotateCamera(const QString &cameraId);
     void setLocalRenderMode(int mode);
-    // Stored for the user at once; no server round.
-    void setBeautyOn(bool on);
     void requestTeacherSetting();
 
 signals:
