@@ -331,6 +331,28 @@ TEST_F(GatewayParts, TokenStepFailsOnRefusalSilenceOrNonJson)
     EXPECT_TRUE(gatewayObject->getStsToken(business.url("")));
 }
 
+TEST_F(GatewayParts, EachConfigurationReplacesEveryValueAndAKeyLeftOutClearsIt)
+{
+    const struct {
+        const char *text;
+        const char *serverUrl;
+    } cases[] = {
+        {R"({"serverUrl":"http://other/"})", "http://other/"}, // the other nine left out
+        {R"({"serverUrl":"http://other/",)", ""},              // no JSON: every value empty
+    };
+    for (const auto &c : cases) {
+        gatewayObject->applyConfig(QJsonDocument(config()).toJson(QJsonDocument::Compact));
+        ASSERT_EQ(kestrun::reportIdentity().uid, QString("42"));
+        gatewayObject->applyConfig(QByteArray(c.text));
+        const vantor::GatewayConfig now = gatewayObject->config();
+        EXPECT_EQ(now.serverUrl, QString(c.serverUrl)) << c.text;
+        for (const QString &left : {now.appKey, now.appId, now.srcWnd, now.appName, now.httpUpload})
+            EXPECT_EQ(left, QString()) << c.text;
+        EXPECT_EQ(kestrun::reportIdentity().uid, QString()) << c.text;
+        EXPECT_EQ(kestrun::reportIdentity().instid, QString()) << c.text;
+    }
+}
+
 TEST_F(GatewayParts, HttpUploadSendsFivePartsAndNothingForAnUnopenableFile)
 {
     vantor::OssHttpHelper *http = vantor::OssHttpHelper::instance();
