@@ -1,13 +1,15 @@
-# The device tests' troubleshooting lists are read beside the program, below "res".
+# The troubleshooting lists of the device tests and of the help tips are read beside the program, below "res".
 set(_lists)
-foreach(_list camera mic speaker)
+foreach(_list camera mic speaker render)
   foreach(_language ch en)
     list(APPEND _lists ${CMAKE_CURRENT_LIST_DIR}/${_list}_solutions_${_language}.txt)
   endforeach()
 endforeach()
 qor_copy_files(device_test_solutions DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/res FILES ${_lists})
 add_dependencies(mirovan device_test_solutions)
-# The device pages' tests read the lists beside the test programs.
-if(TARGET test_mirovan_src_view_device)
-  add_dependencies(test_mirovan_src_view_device device_test_solutions)
-endif()
+# The device pages' and the help tips' tests read the lists beside the test programs.
+foreach(_t test_mirovan_src_view_device test_mirovan_src_setup)
+  if(TARGET ${_t})
+    add_dependencies(${_t} device_test_solutions)
+  endif()
+endforeach()

@@ -159,3 +159,26 @@ TEST_F(VideoHelpTipTest, TheTipShowsTheStepsFileOfTheEnteredIconBesideIt)
     EXPECT_TRUE(warning->isVisible());
     EXPECT_FALSE(tip->findChild<QLabel *>(QStringLiteral("deviceHelpHintLabel"))->isVisible());
 }
+
+// Every kind the device pages give their icons has its steps installed in both languages, so no
+// icon shows the steps left over from another kind.
+TEST_F(VideoHelpTipTest, EveryIconKindFindsItsStepsBesideTheProgram)
+{
+    for (const char *kind : {"camera", "render", "mic", "speaker"}) {
+        for (const char *language : {"ch", "en"}) {
+            QFile file(QStringLiteral("%1/res/%2_solutions_%3.txt").arg(QStringLiteral(QOR_TEST_BIN_DIR), kind, language));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text)) << kind << " " << language;
+            EXPECT_GE(QString::fromUtf8(file.readAll()).split(QStringLiteral("*\n"), Qt::SkipEmptyParts).size(), 1)
+                << kind << " " << language;
+        }
+        icon->setTipInfo(QString::fromLatin1(kind), QString(), false, false);
+        enter();
+        ASSERT_TRUE(tip->isVisible()) << kind;
+        EXPECT_GE(tip->steps()->count(), 1) << kind;
+        EXPECT_TRUE(tip->steps()->findItems(QStringLiteral("Plug the camera in"), Qt::MatchExactly).isEmpty())
+            << kind << ": the entries of an earlier kind are left";
+        leave();
+        tip->steps()->clear();
+        tip->steps()->addItem(QStringLiteral("Plug the camera in"));
+    }
+}
