@@ -49,6 +49,26 @@ using namespace roleboardtest;
 
 using studentboardtest::StudentClassBoardTest;
 
+namespace {
+
+// The teacher's stream message of a large class, as the board receives it.
+QString teacherLargeClassStream(const char *api, const char *url)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonObject{{"api", api},
+                                                       {"roomId", "c1"},
+                                                       {"actorId", "t1"},
+                                                       {"actorName", "t1"},
+                                                       {"actorType", "teacher"},
+                                                       {"streamUrl", url},
+                                                       {"streamType", 3},
+                                                       {"playMode", 1},
+                                                       {"teacherStreamUrl", "app1_c1_t1_1"},
+                                                       {"streamService", "rtc"}})
+                                 .toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
 TEST_F(StudentClassBoardTest, TheHandsUpButtonShowsWhileTheTeacherIsInTheRunningClass)
 {
     joinClass(QStringLiteral("student"));
@@ -549,36 +569,23 @@ TEST_F(StudentClassBoardTest, TheLargeClassKeepsTheTeachersFirstStreamAndForgets
         GTEST_SKIP() << "not a large class here";
     StudentClassBoard *b = board();
     memberSignal("userJoined", memberMessage("join", "t1", "teacher"));
-    const auto stream = [](const char *api, const char *url) {
-        return QString::fromUtf8(QJsonDocument(QJsonObject{{"api", api},
-                                                           {"roomId", "c1"},
-                                                           {"actorId", "t1"},
-                                                           {"actorName", "t1"},
-                                                           {"actorType", "teacher"},
-                                                           {"streamUrl", url},
-                                                           {"streamType", 3},
-                                                           {"playMode", 1},
-                                                           {"teacherStreamUrl", "app1_c1_t1_1"},
-                                                           {"streamService", "rtc"}})
-                                     .toJson(QJsonDocument::Compact));
-    };
     ASSERT_TRUE(QMetaObject::invokeMethod(b, "streamAdded", Qt::DirectConnection,
-                                          Q_ARG(QString, stream("addStream", "http://cdn.example/live/t1"))));
+                                          Q_ARG(QString, teacherLargeClassStream("addStream", "http://cdn.example/live/t1"))));
     EXPECT_FALSE(b->largeClassStreamRecord().isEmpty());
     EXPECT_EQ(b->teacherStreamUrl(), "app1_c1_t1_1");
     EXPECT_EQ(b->currentMaskKey(), "largeClassStreamAdded");
     const int players = b->players().size();
     // A later message of the teacher while watching only moves the main stream.
     ASSERT_TRUE(QMetaObject::invokeMethod(b, "streamAdded", Qt::DirectConnection,
-                                          Q_ARG(QString, stream("addStream", "http://cdn.example/live/t1b"))));
+                                          Q_ARG(QString, teacherLargeClassStream("addStream", "http://cdn.example/live/t1b"))));
     EXPECT_EQ(b->players().size(), players);
     EXPECT_EQ(context()->getClassController()->getMainStreamName(), "http://cdn.example/live/t1b");
     // Another stream's removal keeps the record; the recorded one's ends it.
     ASSERT_TRUE(QMetaObject::invokeMethod(b, "streamRemoved", Qt::DirectConnection,
-                                          Q_ARG(QString, stream("removeStream", "http://cdn.example/live/other"))));
+                                          Q_ARG(QString, teacherLargeClassStream("removeStream", "http://cdn.example/live/other"))));
     EXPECT_FALSE(b->largeClassStreamRecord().isEmpty());
     ASSERT_TRUE(QMetaObject::invokeMethod(b, "streamRemoved", Qt::DirectConnection,
-                                          Q_ARG(QString, stream("removeStream", "http://cdn.example/live/t1b"))));
+                                          Q_ARG(QString, teacherLargeClassStream("removeStream", "http://cdn.example/live/t1b"))));
     EXPECT_TRUE(b->largeClassStreamRecord().isEmpty());
     EXPECT_TRUE(b->teacherStreamUrl().isEmpty());
 }
@@ -810,12 +817,7 @@ TEST_F(StudentClassBoardTest, ALargeClassLinkUpPublishesTheOwnStreamAndItsEndGoe
     StudentClassBoard *b = board();
     ASSERT_NE(b->cameraCapture(), nullptr);
     memberSignal("userJoined", memberMessage("join", "t1", "teacher"));
-    const QString teacherStream = QString::fromUtf8(
-        QJsonDocument(QJsonObject{{"api", "addStream"},      {"roomId", "c1"},        {"actorId", "t1"},
-                                  {"actorName", "t1"},       {"actorType", "teacher"}, {"streamUrl", "http://cdn.example/live/t1"},
-                                  {"streamType", 3},         {"playMode", 1},          {"teacherStreamUrl", "app1_c1_t1_1"},
-                                  {"streamService", "rtc"}})
-            .toJson(QJsonDocument::Compact));
+    const QString teacherStream = teacherLargeClassStream("addStream", "http://cdn.example/live/t1");
     {
         // Without a second context there is no player of the class's mixed stream.
         LogCapture log;
@@ -918,12 +920,7 @@ TEST_F(StudentClassBoardTest, TheStudentsAnswerToTheInvitationIsReportedAndOnlyA
     StudentClassBoard *b = board();
     memberSignal("userJoined", memberMessage("join", "t1", "teacher"));
     ASSERT_TRUE(KmStreamContext::initializeAsRtmpContext());
-    const QString teacherStream = QString::fromUtf8(
-        QJsonDocument(QJsonObject{{"api", "addStream"},      {"roomId", "c1"},        {"actorId", "t1"},
-                                  {"actorName", "t1"},       {"actorType", "teacher"}, {"streamUrl", "http://cdn.example/live/t1"},
-                                  {"streamType", 3},         {"playMode", 1},          {"teacherStreamUrl", "app1_c1_t1_1"},
-                                  {"streamService", "rtc"}})
-            .toJson(QJsonDocument::Compact));
+    const QString teacherStream = teacherLargeClassStream("addStream", "http://cdn.example/live/t1");
     ASSERT_TRUE(QMetaObject::invokeMethod(b, "streamAdded", Qt::DirectConnection, Q_ARG(QString, teacherStream)));
     ASSERT_TRUE(qortest::waitUntil([&] { return b->isCaptureStarted(); }));
     DeviceController *devices = context()->getClassController()->getDeviceController();
