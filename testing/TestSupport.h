@@ -1,5 +1,6 @@
 #pragma once
 // Helpers shared by the test programs.
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 #include <QStringList>
@@ -55,5 +56,21 @@ private:
 // A test failure unless exactly one captured message carries each label, ending in a blank and
 // `text`, with no control character in it: an outside text logged whole on one line.
 void expectOneLineEach(const LogCapture &log, const QStringList &labels, const QString &text);
+
+// Sets an environment variable while it lives and puts back what was there, or unsets it: a test
+// pointing the program at its own temporary folders leaves none behind for the tests after it.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment(const char *name, const QByteArray &value);
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment &) = delete;
+    ScopedEnvironment &operator=(const ScopedEnvironment &) = delete;
+
+private:
+    const char *name_;
+    bool wasSet_;
+    QByteArray previous_;
+};
 
 } // namespace qortest

@@ -141,6 +141,11 @@ void SetupManager::setLocalRenderMode(int mode)
     emit signals_updateRenderMode();
 }
 
+void SetupManager::setBeauty(bool on)
+{
+    store(kBeauty, boolText(on));
+}
+
 void SetupManager::applyConfirmed(const QString &key, const QString &value)
 {
     const bool on = value == QLatin1String("true");

@@ -30,6 +30,8 @@ public:
     void setAutoReward(bool on);
     void rotateCamera(const QString &cameraId);
     void setLocalRenderMode(int mode);
+    // The user's own choice, kept locally; the server never sets it.
+    void setBeauty(bool on);
     void requestTeacherSetting();
 
 signals:

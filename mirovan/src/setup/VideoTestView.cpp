@@ -4,7 +4,6 @@
 #include "adapter/streamcontext/StreamContext.h"
 #include "controller/devicecontroller/DeviceController.h"
 #include "model/User.h"
-#include "model/serialization/StateLocalSaver.h"
 #include "report/SensorsReportManager.h"
 #include "setup/SetupManager.h"
 #include "setup/VideoHelp.h"
@@ -293,8 +292,7 @@ void VideoTestView::onDevicelistChanged(int)
 
 void VideoTestView::slot_beatutyClicked(bool checked)
 {
-    StateLocalSaver::saveDataBindUser(QStringLiteral("setup_beauty_on"),
-                                      checked ? QStringLiteral("true") : QStringLiteral("false"), true);
+    SetupManager::instance()->setBeauty(checked);
 }
 
 // The page has no beauty control to follow the server's answer, and a teacher's server value for

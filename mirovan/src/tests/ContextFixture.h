@@ -118,6 +118,8 @@ class ContextFixture : public ::testing::Test
 {
 protected:
     std::unique_ptr<QTemporaryDir> temp;
+    std::unique_ptr<qortest::ScopedEnvironment> appDirVariable;
+    std::unique_ptr<qortest::ScopedEnvironment> dataDirVariable;
     ScriptedService *service = nullptr; // owned by the context
 
     QString appDir() const { return temp->filePath(QStringLiteral("app")); }
@@ -130,8 +132,8 @@ protected:
         ASSERT_TRUE(temp->isValid());
         QDir().mkpath(appDir());
         QDir().mkpath(dataDir());
-        qputenv("QOR_APP_DIR", appDir().toUtf8());
-        qputenv("XDG_DATA_HOME", dataDir().toUtf8());
+        appDirVariable = std::make_unique<qortest::ScopedEnvironment>("QOR_APP_DIR", appDir().toUtf8());
+        dataDirVariable = std::make_unique<qortest::ScopedEnvironment>("XDG_DATA_HOME", dataDir().toUtf8());
         UserManager::instance()->clear();
     }
 
@@ -140,6 +142,8 @@ protected:
         ClientContext::uninitialize();
         UserManager::instance()->clear();
         stopLocalStore();
+        dataDirVariable.reset();
+        appDirVariable.reset();
     }
 
     // The local store in this test's data folder with the saver following the signed-in user:

@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <list>
 #include <memory>
 
 using qortest::TestDnsServer;
@@ -48,9 +49,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(temp.isValid());
-        qputenv("QOR_APP_DIR", temp.filePath("app").toUtf8());
-        qputenv("XDG_DATA_HOME", temp.filePath("data").toUtf8());
-        qputenv("XDG_CONFIG_HOME", temp.filePath("config").toUtf8());
+        folders.emplace_back("QOR_APP_DIR", temp.filePath("app").toUtf8());
+        folders.emplace_back("XDG_DATA_HOME", temp.filePath("data").toUtf8());
+        folders.emplace_back("XDG_CONFIG_HOME", temp.filePath("config").toUtf8());
         const QJsonObject ini{{"appId", "demo"},
                               {"evniornment", "test"},
                               {"filelevel", "1"},
@@ -92,6 +93,7 @@ protected:
     }
 
     QTemporaryDir temp;
+    std::list<qortest::ScopedEnvironment> folders;
     std::unique_ptr<TestDnsServer> dns;
     zDnsSaviour saviour;
     QList<Box> boxes;

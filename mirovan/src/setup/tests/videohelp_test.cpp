@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -122,8 +123,7 @@ TEST_F(VideoHelpTipTest, TheTipShowsTheStepsFileOfTheEnteredIconBesideIt)
 {
     QTemporaryDir app;
     ASSERT_TRUE(app.isValid());
-    const QByteArray appDir = qgetenv("QOR_APP_DIR");
-    qputenv("QOR_APP_DIR", QFile::encodeName(app.path()));
+    auto appDir = std::make_unique<qortest::ScopedEnvironment>("QOR_APP_DIR", QFile::encodeName(app.path()));
     const QString file = QVideoHelpTip::stepsFile(QStringLiteral("speaker"));
     ASSERT_TRUE(file.startsWith(app.path() + QStringLiteral("/res/speaker_solutions_")));
     ASSERT_TRUE(qortest::writeFile(file, QByteArray("Turn the volume up*\n*\nPick another speaker*\nRestart the computer")));
@@ -146,7 +146,7 @@ TEST_F(VideoHelpTipTest, TheTipShowsTheStepsFileOfTheEnteredIconBesideIt)
     leave();
     QEvent enterOther(QEvent::Enter);
     QCoreApplication::sendEvent(other, &enterOther);
-    qputenv("QOR_APP_DIR", appDir);
+    appDir.reset();
     ASSERT_TRUE(tip->isVisible());
     EXPECT_EQ(tip->pos(), besideIcon(other));
     QStringList entries;

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QVariant>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace storetest {
 
@@ -23,16 +24,22 @@ class StoreFixture : public ::testing::Test
 {
 protected:
     QTemporaryDir temp;
+    std::unique_ptr<qortest::ScopedEnvironment> dataHome;
     uint now = kNow;
 
     void SetUp() override
     {
         ASSERT_TRUE(temp.isValid());
-        qputenv("XDG_DATA_HOME", temp.filePath(QStringLiteral("xdg")).toUtf8());
+        dataHome = std::make_unique<qortest::ScopedEnvironment>("XDG_DATA_HOME",
+                                                                 temp.filePath(QStringLiteral("xdg")).toUtf8());
         zSqliteManager::setClock([this] { return now; });
     }
 
-    void TearDown() override { zSqliteManager::setClock({}); }
+    void TearDown() override
+    {
+        zSqliteManager::setClock({});
+        dataHome.reset();
+    }
 
     static QString dataFile(const QString &name) { return zSqliteManager::dataFolder() + name; }
 

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <list>
 
 using namespace storetest;
 
@@ -16,6 +17,7 @@ class TwoProcesses : public ::testing::Test
 {
 protected:
     QTemporaryDir temp;
+    std::list<qortest::ScopedEnvironment> folders;
 
     void SetUp() override
     {
@@ -24,8 +26,8 @@ protected:
         ASSERT_TRUE(qortest::writeFile(app + "/app.ini", R"({"appId":"app1","startMode":"testisolated"})"));
         ASSERT_TRUE(qortest::writeFile(app + "/user_config.ini", R"({"businessServerUrl":"http://127.0.0.1:9/"})"));
         ASSERT_TRUE(qortest::writeFile(app + "/class_config.ini", R"({"classKey":"1"})"));
-        qputenv("QOR_APP_DIR", app.toUtf8());
-        qputenv("XDG_DATA_HOME", temp.filePath("xdg").toUtf8());
+        folders.emplace_back("QOR_APP_DIR", app.toUtf8());
+        folders.emplace_back("XDG_DATA_HOME", temp.filePath("xdg").toUtf8());
     }
 
     QString dataFile(const QString &name) const { return temp.filePath("xdg/persistence_peer/data/") + name; }
