@@ -827,6 +827,7 @@ void StepDeviceTestDialog::onDeviceTestFinished()
 void StepDeviceTestDialog::changeRetestedKind()
 {
     const QString &id = idOf(deviceType);
+    // Without a device there is no id to keep a result under.
     if (controller && !id.isEmpty())
         controller->setTestResult(id, 0);
     setTabResult(deviceType, 0);
