@@ -23,6 +23,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace steptest;
@@ -385,6 +386,46 @@ TEST_F(DeviceTestPagesTest, AnAssistantDrivenTestFollowsTheAssistantAndReportsBa
     EXPECT_NE(page<CameraTestNormalStateView>(), nullptr);
 }
 
+// The assistant's device choice is selected on the page of its kind; on the exception page it and
+// the assistant's retest start the kind's test again with its stored result cleared.
+TEST_F(DeviceTestPagesTest, TheAssistantsDeviceChoiceAndRetestRestartTheCheckedUsersStep)
+{
+    joinAs("student");
+    startCheck();
+    check->acceptCheck("a1", "assistant");
+    AssistantDeviceCheckController *driver = check->assistantController();
+    ASSERT_NE(driver, nullptr);
+    build()->testDevice(1);
+    auto *camera = page<CameraTestNormalStateView>();
+    ASSERT_NE(camera, nullptr);
+    const QString other =
+        camera->currentOption() == "@device:pnp:cam-a" ? "@device:pnp:cam-b" : "@device:pnp:cam-a";
+    emit driver->signal_cameraChanged(other);
+    EXPECT_EQ(camera->currentOption(), other);
+    EXPECT_EQ(local()->currentCameraId(), other);
+
+    const struct
+    {
+        const char *what;
+        std::function<void()> restart;
+    } restarts[] = {
+        {"the assistant's camera choice", [&] { emit driver->signal_cameraChanged(other); }},
+        {"the assistant's camera retest", [&] { emit driver->signal_retestDevice(StreamDeviceType(1)); }},
+    };
+    for (const auto &one : restarts) {
+        press("deviceIsException");
+        ASSERT_NE(page<CameraTestExceptionStateView>(), nullptr) << one.what;
+        ASSERT_EQ(local()->testResult(other), 2) << one.what;
+        emit driver->signal_retestDevice(StreamDeviceType(2));
+        EXPECT_NE(page<CameraTestExceptionStateView>(), nullptr) << one.what << ": another kind's retest is ignored";
+        one.restart();
+        EXPECT_EQ(dialog->currentState(), 0) << one.what;
+        EXPECT_NE(page<CameraTestNormalStateView>(), nullptr) << one.what;
+        EXPECT_EQ(local()->testResult(other), 0) << one.what;
+        EXPECT_EQ(dialog->tab(1)->testState(), 0) << one.what;
+    }
+}
+
 TEST_F(DeviceTestPagesTest, InRemoteModeThePagesMirrorTheCheckedUserAndItsAnswersDriveTheTest)
 {
     joinAs("assistant");
@@ -442,6 +483,18 @@ TEST_F(DeviceTestPagesTest, InRemoteModeThePagesMirrorTheCheckedUserAndItsAnswer
     EXPECT_EQ(remote->testResult("rs"), 1);
     emit remote->signal_testResult(StreamDeviceType(3), "rs", 2);
     EXPECT_EQ(dialog->currentState(), 1);
+
+    // The assistant's retest clears the result and asks the checked user to test the kind again.
+    signalling->sent.clear();
+    press("recheckDevices");
+    EXPECT_EQ(dialog->currentState(), 0);
+    EXPECT_EQ(remote->testResult("rs"), 0);
+    QStringList commands;
+    for (const streamtest::SentMessage &one : signalling->sent) {
+        const QJsonObject command = streamtest::object(one.message).value("command").toObject();
+        commands << QString("%1 %2").arg(command.value("cmd").toString()).arg(command.value("type").toInt());
+    }
+    EXPECT_EQ(commands, QStringList({"refreshDevices 0", "retestDevice 3"}));
 
     // The camera page shows the checked user's stream and gives the player its target back;
     // the microphone page shows the level the check reports.

@@ -137,6 +137,41 @@ TEST_F(StepDeviceTestDialogTest, APulledCameraTurnsTheStepIntoTheExceptionPageAn
     EXPECT_FALSE(local()->currentCameraId().isEmpty());
 }
 
+// On the ok page a device change that leaves the kind's device without an ok result starts the
+// kind's test again; a change of another kind leaves the ok page up.
+TEST_F(StepDeviceTestDialogTest, ADeviceChangeOnTheOkPageRetestsTheKindOnlyWhenItsDeviceLostTheOk)
+{
+    joinAs("teacher");
+    const QHash<QString, QString> cameras = devices.cameras;
+    const QHash<QString, QString> microphones = devices.microphones;
+    const struct
+    {
+        const char *what;
+        StreamDeviceType removed;
+        int expectedState;
+    } cases[] = {
+        {"the tested camera is pulled", StreamDeviceTypeCamera, 0},
+        {"the microphone is pulled", StreamDeviceTypeMicrophone, 2},
+    };
+    for (const auto &one : cases) {
+        devices.cameras = cameras;
+        devices.microphones = microphones;
+        local()->refreshDevices();
+        open(true);
+        dialog->tab(1)->click();
+        press("deviceIsOk");
+        ASSERT_EQ(dialog->currentState(), 2) << one.what;
+        const QString tested = local()->currentCameraId();
+        const QString gone = one.removed == StreamDeviceTypeCamera ? tested : QString("mic-1");
+        (one.removed == StreamDeviceTypeCamera ? devices.cameras : devices.microphones).remove(gone);
+        emit StreamContextSignal::instance()->signal_deviceChanged(one.removed, gone, StreamDeviceWorkingStateRemoved);
+        EXPECT_EQ(dialog->currentState(), one.expectedState) << one.what;
+        EXPECT_EQ(dialog->currentDeviceType(), 1) << one.what;
+        EXPECT_EQ(page<CameraTestNormalStateView>() != nullptr, one.expectedState == 0) << one.what;
+        EXPECT_EQ(dialog->tab(1)->testState(), one.expectedState == 0 ? 0 : 1) << one.what;
+    }
+}
+
 TEST_F(StepDeviceTestDialogTest, AMuteDuringTheStepShowsTheMutedPageUntilTheUnmuteButton)
 {
     joinAs("teacher");
