@@ -61,6 +61,7 @@ void WebPPTCacheTask::slot_onNextStatus()
         connect(this, &WebPPTCacheTask::signal_NextStatus, this, &WebPPTCacheTask::slot_onNextStatus,
                 Qt::QueuedConnection);
         qRegisterMetaType<eWebPPTCacheError>("eWebPPTCacheError");
+        worker_.start(QThread::LowPriority);
         backend_ = std::make_unique<WebPPTCacheTaskBackend>();
         backend_->moveToThread(&worker_);
         WebPPTCacheTaskBackend *backend = backend_.get();
@@ -78,7 +79,6 @@ void WebPPTCacheTask::slot_onNextStatus()
                 &WebPPTCacheTask::slot_ui_onDownloadPackageFinished);
         connect(backend, &WebPPTCacheTaskBackend::signal_ui_unzipPackageDone, this,
                 &WebPPTCacheTask::slot_ui_onUnzipPackageDone);
-        worker_.start(QThread::LowPriority);
         goTo(1);
         break;
     }

@@ -35,6 +35,7 @@ QNetworkReply *WebPPTCacheTaskBackend::get(const QString &url)
     releaseReply();
     network_ = std::make_unique<QNetworkAccessManager>();
     QNetworkRequest request{QUrl(url)};
+    // A stalled server would otherwise hold the task, and with it its page's key, for good.
     request.setTransferTimeout(g_transferTimeoutMs);
     reported_ = false;
     reply_ = network_->get(request);
