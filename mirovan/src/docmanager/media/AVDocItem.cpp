@@ -151,6 +151,7 @@ void AVDocItem::connectPlayerView()
 {
     if (!view_)
         return;
+    // Alt+F4 on the player reaches MainWindow::exitApp through the factory that made it.
     viewConnections_ << connect(view_, &DocPlayerView::signal_controlUpdated, this, &AVDocItem::onPlayerControlUpdated)
                      << connect(view_, &DocPlayerView::signal_geometryUpdated, this, &AVDocItem::onGeometryUpdated)
                      << connect(view_, &DocPlayerView::signal_hidden, this, &AVDocItem::onPlayerHidden)

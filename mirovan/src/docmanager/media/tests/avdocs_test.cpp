@@ -16,10 +16,12 @@
 #include "model/serialization/serializationCenter.h"
 #include "tests/FakeMediaPlayer.h"
 #include "tests/LogCapture.h"
+#include "mirovan/ReportBeacons.h"
 #include "docmanager/media/DocPlayerView.h"
 #include "view/avplayer/AVPlayerFactory.h"
 
 #include <QPointer>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace {
@@ -161,6 +163,43 @@ TEST_F(MediaDocs, TheTeachersPlayerAnswersAStateRequestUnlessItIsPreloading)
         if (item.message.contains(QStringLiteral("updateAVDocControl")))
             EXPECT_EQ(item.target, QStringLiteral("s1"));
     }
+}
+
+// One opening, one result: what the player says after its first load result, and a second open
+// of a document already open, report nothing more; closing and opening again is a new opening.
+TEST_F(MediaDocs, EachOpeningReportsOnlyItsFirstLoadResult)
+{
+    teacherIn(QStringLiteral("1vsN"));
+    ReportBeacons beacons;
+    const QString address = QStringLiteral("http://127.0.0.1:9/lesson.mp4");
+    ASSERT_TRUE(MutiDocManager::instance()->openDoc(address));
+    AVDocItem *item = itemOf(address);
+    ASSERT_NE(item, nullptr);
+    const auto results = [&beacons] { return beacons.with(QStringLiteral("opt"), QStringLiteral("open_doc_ret")); };
+    const auto extra = [](const qortest::Beacon &beacon) {
+        return QUrl::fromPercentEncoding(beacon.value(QStringLiteral("extra")).toUtf8());
+    };
+    ASSERT_EQ(beacons.with(QStringLiteral("opt"), QStringLiteral("open_doc")).size(), 1);
+
+    emit item->view()->signal_loaded();
+    emit item->view()->signal_status_error(3, QStringLiteral("gone"));
+    ASSERT_EQ(results().size(), 1);
+    EXPECT_EQ(results().first().value(QStringLiteral("status")), QStringLiteral("0"));
+    EXPECT_EQ(extra(results().first()), QStringLiteral("success:") + item->docId());
+
+    ASSERT_TRUE(item->open());
+    emit item->view()->signal_status_error(3, QStringLiteral("gone"));
+    EXPECT_EQ(beacons.with(QStringLiteral("opt"), QStringLiteral("open_doc")).size(), 1) << "already open";
+    EXPECT_EQ(results().size(), 1);
+
+    item->close();
+    ASSERT_TRUE(item->open());
+    EXPECT_EQ(beacons.with(QStringLiteral("opt"), QStringLiteral("open_doc")).size(), 2);
+    emit item->view()->signal_status_error(3, QStringLiteral("gone"));
+    emit item->view()->signal_loaded();
+    ASSERT_EQ(results().size(), 2);
+    EXPECT_EQ(results().last().value(QStringLiteral("status")), QStringLiteral("1"));
+    EXPECT_EQ(extra(results().last()), QStringLiteral("failed,code:3,msg:gone"));
 }
 
 struct HiddenCase
