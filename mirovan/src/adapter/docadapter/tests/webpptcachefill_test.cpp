@@ -2,6 +2,7 @@
 // unpacked and opens from its file address in the same run; every fault ends the task with its
 // error and leaves nothing cached; one key is filled by one task at a time.
 #include "adapter/docadapter/WebPPTCacheManager.h"
+#include "adapter/docadapter/WebPPTCacheTask.h"
 #include "adapter/docadapter/WebPPTCacheTaskBackend.h"
 #include "pages/DocumentHost.h"
 
@@ -11,9 +12,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -138,6 +142,26 @@ TEST_F(CacheFill, OnlyWebPagesAreFetched)
     EXPECT_FALSE(cache()->startCache(QUrl::fromLocalFile(local.filePath(QStringLiteral("c/doc.html"))).toString(), id));
     EXPECT_FALSE(cache()->startCache(QStringLiteral("ftp://127.0.0.1/c/doc.html"), id));
     EXPECT_EQ(id, -1);
+}
+
+// A task that goes while its manifest is still on the way takes its transfer with it: the
+// server sees the connection close.
+TEST(CacheTaskEnd, ATaskDroppedMidTransferClosesItsConnection)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    QTcpServer server; // accepts and never answers
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QSignalSpy connected(&server, &QTcpServer::newConnection);
+    auto task = std::make_unique<WebPPTCacheTask>(
+        1, QStringLiteral("http://127.0.0.1:%1/course").arg(server.serverPort()), root.filePath(QStringLiteral("key")));
+    task->start();
+    ASSERT_TRUE(connected.wait(10000));
+    QTcpSocket *peer = server.nextPendingConnection();
+    ASSERT_NE(peer, nullptr);
+    QSignalSpy closed(peer, &QTcpSocket::disconnected);
+    task.reset();
+    EXPECT_TRUE(closed.wait(10000));
 }
 
 } // namespace
