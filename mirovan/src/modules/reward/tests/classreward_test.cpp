@@ -154,6 +154,22 @@ TEST_F(ClassRewardTest, RefusalsBeforeAndAfterTheBusinessCall)
     EXPECT_TRUE(business->rewards.isEmpty());
 }
 
+// The repeat guard is armed before the business call, whatever that call gives.
+TEST_F(ClassRewardTest, ARewardTheServiceRefusesStillArmsTheRepeatGuard)
+{
+    for (int count : {0, -2}) {
+        SCOPED_TRACE(count);
+        auto reward = enter(2);
+        EXPECT_EQ(reward->rewardUser("s1", count), ClassReward::RewardNetError);
+        EXPECT_TRUE(business->rewards.isEmpty());
+        clock += 1999;
+        EXPECT_EQ(reward->rewardUser("s1", 1), ClassReward::RewardTooFrequent);
+        clock += 1;
+        EXPECT_EQ(reward->rewardUser("s1", 1), ClassReward::RewardOk);
+        fresh();
+    }
+}
+
 TEST_F(ClassRewardTest, TheAwardCarriesOneAnimationIdInEveryElement)
 {
     auto reward = enter(2);
