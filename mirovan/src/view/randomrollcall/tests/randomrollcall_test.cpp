@@ -165,6 +165,52 @@ TEST_F(RandomRollCallTest, AFailedPageShowsTheCloseButtonAndItsRetryLoadsThePage
     EXPECT_TRUE(close->isVisibleTo(view));
 }
 
+TEST_F(RandomRollCallTest, TheAddressFollowsTheRoleTheLanguageAndTheSetting)
+{
+    joinClass("teacher", "t1");
+    const QString base = QStringLiteral("http://127.0.0.1:9/rollcall.html");
+    struct Case {
+        int mode;
+        const char *language;
+        QString setting;
+        QString url;
+    };
+    const Case cases[] = {
+        {0, "ch", base, base + "#testTeacher"},
+        // The query stands behind the fragment.
+        {0, "en", base, base + "#testTeacher?lang=en"},
+        {0, "ch", QString(), "#testTeacher"},
+        {1, "ch", base, base},
+        {1, "en", base, base + "?lang=en"},
+        {2, "en", base, QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + " " + c.language + " " + c.setting.toStdString());
+        ASSERT_TRUE(context()->setLanguage(QString::fromLatin1(c.language)));
+        context()->setConfigValue("randomRollCall", c.setting);
+        view = new RandomRollCallView(nullptr);
+        view->loadPage(c.mode);
+        EXPECT_EQ(view->pageUrl(), c.url);
+        delete view.data();
+    }
+}
+
+TEST_F(RandomRollCallTest, AStudentsClientGivesThePageNoClassInformation)
+{
+    joinClass("student", "s1");
+    addOnlineStudent("s2");
+    addOnlineStudent("s3");
+    auto rollCall = std::make_shared<RandomRollCallImSession>();
+    const QJsonArray kept {QJsonObject {{"studentId", "s2"}}};
+    rollCall->setStudentList(kept);
+    view = new RandomRollCallView(nullptr);
+    view->setImSession(rollCall);
+    qortest::LogCapture log;
+    EXPECT_TRUE(view->getClassInfo().isEmpty());
+    EXPECT_EQ(rollCall->studentList(), kept);
+    EXPECT_TRUE(log.contains("RandomRollCallView::getClassInfo:not a teacher"));
+}
+
 TEST_F(RandomRollCallTest, APageOfAnotherOriginGetsNoClassInformation)
 {
     joinClass("teacher", "t1");
