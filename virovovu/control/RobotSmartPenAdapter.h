@@ -77,6 +77,7 @@ private:
     std::atomic<int> m_step{6};
     int m_packetCounter = 0; // packet thread only
     QTimer *m_checkTimer;    // a child
-    // Whether the last poll found a pad, as the texts the log shows.
+    // Whether the last poll found a pad, as the texts the log shows. Kept per adapter, not per
+    // process: the adapter of the next room reports a pad that is already plugged in.
     QString m_linkState;
 };

@@ -56,6 +56,8 @@ signals:
 public slots:
     void onApplicationStateChange(Qt::ApplicationState state);
 
+    // Protected, not private: the vendor binding connects its signals to them by member pointer,
+    // which the compiler checks.
 protected slots:
     virtual void slot_onSmartPenDown(int x, int y);
     virtual void slot_onSmartPenUp(int x, int y);

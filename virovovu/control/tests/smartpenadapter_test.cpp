@@ -325,3 +325,20 @@ TEST(SmartPenSingleton, IsMadeOnceAndAgainAfterDestruction)
     ASSERT_NE(second, nullptr);
     RobotSmartPenAdapter::destroyInstance();
 }
+
+TEST_F(SmartPenAdapterTest, TheAdapterOfTheNextRoomReportsAPadThatIsAlreadyThere)
+{
+    ASSERT_TRUE(adapter->isDevicePresent());
+    adapter.reset();
+
+    // As the next room does: it opens the pad, its area starts the polling.
+    adapter = std::make_unique<RobotSmartPenAdapter>();
+    QSignalSpy connected(adapter.get(), &SmartPenAdapter::signal_onConnect);
+    adapter->setPageManager(pageManager());
+    ASSERT_TRUE(adapter->connectDevice());
+    adapter->setSmartPenUse(true);
+    QMetaObject::invokeMethod(adapter.get(), "onReconnectDevice");
+    ASSERT_EQ(connected.count(), 1);
+    EXPECT_EQ(connected.first().first().toString(), QStringLiteral("pad one"));
+    EXPECT_EQ(adapter->pollInterval(), RobotSmartPenAdapter::PollPresentMs);
+}
