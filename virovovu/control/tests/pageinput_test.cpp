@@ -351,6 +351,63 @@ TEST_F(PageInputTest, SelectionToolNeedsMoreThanFivePixelsToDrag)
     EXPECT_TRUE(page()->selection().isEmpty()); // a click on empty paper clears it
 }
 
+TEST_F(PageInputTest, ClickOnASelectedStrokeKeepsTheOthersAndOnAnotherSelectsItAlone)
+{
+    setPen(PenLine);
+    for (int y : {100, 200, 300})
+        drag(QPoint(100, y), QPoint(300, y));
+    const QList<StrokePtr> lines = page()->strokes();
+    ASSERT_EQ(lines.size(), 3);
+    setPen(PenSelect);
+    drag(QPoint(150, 50), QPoint(250, 250)); // the first two
+    ASSERT_EQ(page()->selection().size(), 2);
+
+    click(hitPointOf(lines.at(1)));
+    EXPECT_EQ(page()->selection().size(), 2);
+    click(hitPointOf(lines.at(2)));
+    ASSERT_EQ(page()->selection().size(), 1);
+    EXPECT_TRUE(page()->selection().contains(lines.at(2)));
+}
+
+// The shape and text tools can move and resize what is selected: only a press with any other
+// tool drops the selection. The page is not told of the tool change (which drops it too), so that
+// the press alone decides.
+TEST_F(PageInputTest, APressKeepsTheSelectionOnlyWithTheSelectShapeAndTextTools)
+{
+    setPen(PenLine);
+    drag(QPoint(100, 100), QPoint(300, 100));
+    const StrokePtr line = page()->strokes().first();
+    const struct
+    {
+        int pen;
+        bool kept;
+    } cases[] = {{PenSelect, true}, {PenTriangle, true}, {PenRect, true}, {PenEllipse, true},
+                 {PenPen, false}, {PenLine, false}, {PenLineArrow, false}, {PenEraser, false}, {PenText, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.pen);
+        setPen(PenSelect);
+        const QPoint hit = hitPointOf(line);
+        click(hit);
+        ASSERT_TRUE(page()->selection().contains(line));
+        // The eraser presses off the line, so that it has nothing to erase; the text tool on a
+        // handle, since a new text would take the selection for itself.
+        const QPoint at = c.pen == PenEraser ? QPoint(600, 500)
+            : c.pen == PenText                ? lowestRightHandle(page()->selection().value(line))
+                                              : hit;
+        {
+            const QSignalBlocker quiet(roomData());
+            setPen(c.pen);
+        }
+        const int before = undoStack()->index();
+        press(at);
+        EXPECT_EQ(page()->selection().contains(line), c.kept);
+        release(at);
+        while (undoStack()->index() > before)
+            pages()->undo();
+        page()->clearSelection();
+    }
+}
+
 TEST_F(PageInputTest, RubberBandSelectsOwnStrokesItTouches)
 {
     setPen(PenLine);
