@@ -121,6 +121,7 @@ void PageRender::onDrawPen(Point &point, int action)
         point.extra = 0;
         m_currentStroke = beginStroke(record, point);
         if (!m_currentStroke) {
+            // Not started: its release must not report a draw that never began.
             m_drawing = false;
             return;
         }
