@@ -37,13 +37,31 @@ void SmartPenAdapter::removeView(VirovovuArea *view)
         if (m_views.at(i) == view || m_views.at(i).isNull())
             m_views.remove(i);
     }
+    const auto pagesOf = [](const QPointer<VirovovuArea> &area) {
+        return area && area->globalManager()
+            ? static_cast<PageManager *>(area->globalManager()->getManager(GlobalManager::PageManagerId))
+            : nullptr;
+    };
     for (const QPointer<VirovovuArea> &remaining : qAsConst(m_views)) {
-        if (remaining && remaining->isVisible() && remaining->globalManager()) {
-            m_pageManager.store(static_cast<PageManager *>(
-                remaining->globalManager()->getManager(GlobalManager::PageManagerId)));
-            break;
+        if (remaining && remaining->isVisible() && pagesOf(remaining)) {
+            m_pageManager.store(pagesOf(remaining));
+            return;
         }
     }
+    // With no visible view left, the page manager of an area that is leaving must not stay: the
+    // area destroys it, and the next pen record would read it. A remaining view's takes its place.
+    PageManager *current = m_pageManager.load();
+    if (!current)
+        return;
+    PageManager *fallback = nullptr;
+    for (const QPointer<VirovovuArea> &remaining : qAsConst(m_views)) {
+        PageManager *pages = pagesOf(remaining);
+        if (pages == current)
+            return;
+        if (!fallback)
+            fallback = pages;
+    }
+    m_pageManager.store(fallback);
 }
 
 int SmartPenAdapter::viewCount() const

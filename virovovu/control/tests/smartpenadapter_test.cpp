@@ -342,3 +342,29 @@ TEST_F(SmartPenAdapterTest, TheAdapterOfTheNextRoomReportsAPadThatIsAlreadyThere
     EXPECT_EQ(connected.first().first().toString(), QStringLiteral("pad one"));
     EXPECT_EQ(adapter->pollInterval(), RobotSmartPenAdapter::PollPresentMs);
 }
+
+TEST_F(SmartPenAdapterTest, AnAreaLeavingWhileNoViewIsVisibleTakesItsPageManagerAlong)
+{
+    auto *views = static_cast<ViewManager *>(registry.getManager(GlobalManager::ViewManagerId));
+    std::unique_ptr<VirovovuArea> staying(static_cast<VirovovuArea *>(views->createView(nullptr, ViewManager::DrawingView)));
+    staying->attachManager(&registry);
+    adapter->addView(staying.get());
+
+    // The area the pen writes into, registered last; its widget is hidden before it leaves.
+    RoomData otherRoom;
+    PageData otherPage;
+    GlobalManager other;
+    other.setRoomData(&otherRoom);
+    other.setPageData(&otherPage);
+    other.attachManagers();
+    auto *otherViews = static_cast<ViewManager *>(other.getManager(GlobalManager::ViewManagerId));
+    std::unique_ptr<VirovovuArea> leaving(static_cast<VirovovuArea *>(otherViews->createView(nullptr, ViewManager::DrawingView)));
+    leaving->attachManager(&other);
+    adapter->setPageManager(static_cast<PageManager *>(other.getManager(GlobalManager::PageManagerId)));
+    adapter->addView(leaving.get());
+
+    adapter->removeView(leaving.get());
+    EXPECT_EQ(adapter->pageManager(), pageManager());
+    adapter->removeView(staying.get());
+    EXPECT_EQ(adapter->pageManager(), nullptr);
+}
