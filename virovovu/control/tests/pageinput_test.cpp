@@ -1,6 +1,7 @@
 #include "AreaTestSupport.h"
 
 #include "model/DrawCommand.h"
+#include "new_net/VirovovuMouseMoveMsg.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -612,4 +613,81 @@ TEST_F(PageInputTest, PageDestroyedWhileDrawingSendsTheStrokeEnd)
     EXPECT_EQ(end.action(), ActionEnd);
     EXPECT_EQ(end.strokeId(), stroke->data()->strokeId());
     EXPECT_TRUE(sentOfType(CmdDrop).isEmpty());
+}
+
+TEST_F(PageInputTest, CapturedPictureShowsTheStrokesWithoutTheSelectionFrames)
+{
+    setPen(PenRect);
+    click(QPoint(300, 200));
+    const StrokePtr shape = page()->strokes().first();
+    setPen(PenSelect);
+    click(hitPointOf(shape));
+    ASSERT_TRUE(page()->selection().contains(shape));
+
+    // A pixel of the frame only: painted on the top layer, outside the stroke's own rectangle.
+    const QRect outer = page()->selection().value(shape)->outerRect();
+    const QRect inner = shape->boundingRect();
+    QPoint framePixel(-1, -1);
+    for (int y = outer.top(); y <= outer.bottom() && framePixel.x() < 0; ++y)
+        for (int x = outer.left(); x <= outer.right(); ++x)
+            if (!inner.contains(x, y) && inkOnTopAt(QPoint(x, y))) {
+                framePixel = QPoint(x, y);
+                break;
+            }
+    ASSERT_GE(framePixel.x(), 0) << "the frame is painted on the top layer";
+
+    QPixmap out;
+    ASSERT_TRUE(page()->capture(&out));
+    const QImage picture = out.toImage();
+    EXPECT_LE(qAlpha(picture.pixel(framePixel)), 1);
+    bool strokeShown = false;
+    for (int x = inner.left(); x <= inner.right() && !strokeShown; ++x)
+        strokeShown = qAlpha(picture.pixel(x, inner.center().y())) > 1;
+    EXPECT_TRUE(strokeShown);
+    // On screen the frame is back.
+    EXPECT_TRUE(inkOnTopAt(framePixel));
+    EXPECT_TRUE(page()->selection().contains(shape));
+}
+
+TEST(PageCursorTest, OfferedPositionGoesOutWithTheAreaSizeAndTheUsersNameRoleAndTool)
+{
+    struct Case {
+        Virovovu::eRole role;
+        int tool;
+        bool teacher;
+    };
+    const Case cases[] = {
+        {Virovovu::RoleTeacher, PenLine, true},
+        {Virovovu::RoleStudent, PenRect, false},
+    };
+    for (const Case &c : cases) {
+        AreaFixture f(c.role);
+        f.roomData()->setDrawEnabled(true);
+        f.setPen(c.tool);
+        QList<net::VirovovuMouseMoveMsg> cursors;
+        QObject listening; // the room still sends at teardown, after the list is gone
+        QObject::connect(f.room->getMessageService()->messageSender(), &net::MessageSender::signal_messageSend,
+            &listening, [&](qint32 cmdId, const QByteArray &bytes) {
+                if (cmdId != net::cmd::VirovovuMouseMove)
+                    return;
+                net::VirovovuMouseMoveMsg msg;
+                QDataStream in(bytes);
+                if (msg.read(in))
+                    cursors.append(msg);
+            });
+        Point p(120, 80);
+        emit f.page()->signal_mouseMoveData(p);
+        ASSERT_EQ(cursors.size(), 1) << c.role;
+        const MouseMoveData &d = cursors[0].data();
+        EXPECT_EQ(cursors[0].pageTypeId(), QStringLiteral("doc"));
+        EXPECT_EQ(d.x, 120);
+        EXPECT_EQ(d.y, 80);
+        EXPECT_EQ(d.width, 800);
+        EXPECT_EQ(d.height, 600);
+        EXPECT_EQ(d.userId, QStringLiteral("5"));
+        EXPECT_EQ(d.userName, QStringLiteral("me"));
+        EXPECT_EQ(d.isTeacher, c.teacher) << c.role;
+        EXPECT_EQ(d.strokeType, c.tool);
+        EXPECT_TRUE(d.shown);
+    }
 }
