@@ -58,6 +58,8 @@ public:
     virtual bool containsPoint(const Point &pos) const = 0;
     // The view used for incremental painting while the stroke is drawn.
     virtual void setView(IVirovovu *view);
+    // Two more after the twelve above, which keep their slots; the selection frames take them
+    // when a resize gesture starts.
     // What a resize measures the current geometry by, in record units and laid out as
     // `baseRect` is for the adopted geometry: the frame the handles' fixed points come from,
     // and the size inside it that a resize's newWidth and newHeight stand for. A frame and a
