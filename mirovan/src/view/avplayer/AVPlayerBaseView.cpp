@@ -3,6 +3,7 @@
 #include "ClientContext.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "adapter/windowsnapshotprovider/WindowSnapShotProvider.h"
+#include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
 #include "model/RunTimeState.h"
 #include "report/ReportFunctions.h"
@@ -64,7 +65,8 @@ AVPlayerBaseView::~AVPlayerBaseView()
 
 bool AVPlayerBaseView::open(const QString &urls)
 {
-    qInfo() << "AVPlayerBaseView::open:" << urls;
+    // Addresses and engine texts come from outside: logged cut and escaped.
+    qInfo().noquote() << "AVPlayerBaseView::open:" << loggedMessage(urls);
     addresses_ = urls.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     if (addresses_.isEmpty()) {
         qInfo() << "-- media url is empty";
@@ -145,7 +147,7 @@ void AVPlayerBaseView::createCorePlayer(const QString &type)
 
 bool AVPlayerBaseView::innerOpen(const QString &address)
 {
-    qInfo() << "AVPlayerBaseView::innerOpen:" << address;
+    qInfo().noquote() << "AVPlayerBaseView::innerOpen:" << loggedMessage(address);
     if (loading_) {
         qInfo() << "-- is loading, cannot open another new media";
         return false;
@@ -158,7 +160,7 @@ bool AVPlayerBaseView::innerOpen(const QString &address)
     QString url = address;
     if (configValue("forceHttpMediaUrl") == QLatin1String("true")) {
         url.replace(QLatin1String("https://"), QLatin1String("http://"));
-        qInfo() << "--force to http media url:" << url;
+        qInfo().noquote() << "--force to http media url:" << loggedMessage(url);
     }
     corePlayer_->addToPlaylist(QStringList{url});
     loaded_ = false;
@@ -180,7 +182,7 @@ void AVPlayerBaseView::reopenFile()
         return;
     const QString address = addresses_.at(addressIndex_);
     loading_ = false;
-    qCritical() << "AVPlayerBase::reopenFile:" << address;
+    qCritical().noquote() << "AVPlayerBase::reopenFile:" << loggedMessage(address);
     if (hintKey_ != QLatin1String("failedToDownloadMedia")) {
         const QString type = corePlayer_ ? corePlayer_->playerType() : QString();
         if (corePlayer_ && corePlayer_->isPlayerType(QStringLiteral("Qt"))) {
@@ -403,7 +405,7 @@ void AVPlayerBaseView::showHint(QString hintKey, bool canRetry)
 
 void AVPlayerBaseView::setStatusInfo(const QString &text)
 {
-    qInfo() << "player status : " << text;
+    qInfo().noquote() << "player status : " << loggedMessage(text);
     statusText_ = text;
     if (text == QLatin1String("loading"))
         showHint(QStringLiteral("loading"), false);

@@ -471,6 +471,30 @@ TEST_F(PlayerViewBase, AnOpenWhileLoadingIsRefusedAndHttpCanBeForced)
     EXPECT_EQ(engine()->playlist, QStringList{"http://a/http://m.mp3"});
 }
 
+TEST_F(PlayerViewBase, AddressesAndEngineTextsAreLoggedEachOnOneLineAndCutWhenLong)
+{
+    scripted();
+    context()->setConfigValue("forceHttpMediaUrl", "true");
+    auto view = audioView(true);
+    // As a literal it is the outside text; as it stands it is what the log must show.
+    const QString logged = QStringLiteral(R"(http://a/m.mp3?t=1\nforged: line\r\u001b[0m)");
+    const QString address = QStringLiteral("http://a/m.mp3?t=1\nforged: line\r\x1b[0m");
+    LogCapture log;
+    ASSERT_TRUE(view->open(address));
+    emit engine()->signal_error(QMediaPlayer::NetworkError, address);
+    qortest::expectOneLineEach(log, {"AVPlayerBaseView::open:", "AVPlayerBaseView::innerOpen:",
+                                     "--force to http media url:", "player status : "}, logged);
+    log.clear();
+    QMetaObject::invokeMethod(view.get(), "onRetry");
+    qortest::expectOneLineEach(log, {"AVPlayerBase::reopenFile:"}, logged);
+
+    auto longer = audioView(true);
+    log.clear();
+    ASSERT_TRUE(longer->open(QString(20000, QLatin1Char('z'))));
+    EXPECT_EQ(log.messagesWith("AVPlayerBaseView::open:"),
+              QStringList("AVPlayerBaseView::open: " + QString(1024, QLatin1Char('z')) + "... [cut: 20000 characters]"));
+}
+
 TEST_F(PlayerViewBase, AnUnknownErrorOfAnEngineThatFetchesFirstIsAFileError)
 {
     scripted();
