@@ -599,6 +599,7 @@ void AVPlayerBaseView::stateChanged(QMediaPlayer::State newState, QMediaPlayer::
     qInfo() << "AVPlayerBaseView::stateChanged:" << newState << ", oldState=" << oldState;
     if (newState != QMediaPlayer::PlayingState)
         unchangedCount_ = 0;
+    // The provider keeps no play state of its own, only whether the video plays.
     if (snapshotProvider_)
         snapshotProvider_->setOverlayLive(newState == QMediaPlayer::PlayingState);
     if (preloading_) {
@@ -889,6 +890,7 @@ void AVPlayerBaseView::setSnapshotProvider(WindowSnapShotProvider *provider)
         return;
     corePlayer_->enableOutputVideoData(provider != nullptr, MediaPlayer::PixelFormatBGRA32);
     if (provider) {
+        // In the provider's own terms: its overlay is the video, and live means the video plays.
         provider->setOverlayEnabled(true);
         provider->setOverlayLive(corePlayer_->state() == QMediaPlayer::PlayingState);
         connectFrames(true);
