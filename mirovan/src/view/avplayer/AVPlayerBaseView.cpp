@@ -67,11 +67,18 @@ bool AVPlayerBaseView::open(const QString &urls)
 {
     // Addresses and engine texts come from outside: logged cut and escaped.
     qInfo().noquote() << "AVPlayerBaseView::open:" << loggedMessage(urls);
-    addresses_ = urls.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    if (addresses_.isEmpty()) {
+    const QStringList addresses = urls.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (addresses.isEmpty()) {
         qInfo() << "-- media url is empty";
         return false;
     }
+    // Refused before anything changes: taking the new addresses or engine first would leave the
+    // media being loaded with another media's addresses, or with no engine playing it.
+    if (loading_) {
+        qInfo() << "-- is loading, cannot open another new media";
+        return false;
+    }
+    addresses_ = addresses;
     addressIndex_ = preferredUrlIndex();
     createCorePlayer(QStringLiteral("VLC"));
     initialPlayerType_ = corePlayer_->playerType();

@@ -471,6 +471,29 @@ TEST_F(PlayerViewBase, AnOpenWhileLoadingIsRefusedAndHttpCanBeForced)
     EXPECT_EQ(engine()->playlist, QStringList{"http://a/http://m.mp3"});
 }
 
+TEST_F(PlayerViewBase, ARefusedOpenLeavesTheMediaBeingLoadedItsAddressesAndItsEngine)
+{
+    scripted();
+    auto view = audioView(true);
+    ASSERT_TRUE(view->open("http://a/m.mp3;http://b/m.mp3"));
+    // The Qt engine loads it now: an open that replaced it would leave nothing playing the media.
+    QPointer<FakeMediaPlayer> vlc = engine();
+    emit vlc->signal_error(QMediaPlayer::FormatError, "mediaFileError");
+    ASSERT_TRUE(qortest::waitUntil([&] { return vlc.isNull(); }));
+    QPointer<FakeMediaPlayer> qt = engine();
+    ASSERT_EQ(qt->playerType(), "Qt");
+    for (const char *refused : {";;", "http://c/n.mp3;http://d/n.mp3"}) {
+        SCOPED_TRACE(refused);
+        EXPECT_FALSE(view->open(refused));
+        ASSERT_EQ(engine(), qt.data());
+        EXPECT_EQ(qt->playlist, QStringList{"http://a/m.mp3"});
+        EXPECT_EQ(view->addresses(), (QStringList{"http://a/m.mp3", "http://b/m.mp3"}));
+    }
+    // The address walk goes on over the media's own addresses.
+    emit qt->signal_error(QMediaPlayer::ResourceError, "mediaNetworkError");
+    EXPECT_EQ(engine()->playlist, QStringList{"http://b/m.mp3"});
+}
+
 TEST_F(PlayerViewBase, AddressesAndEngineTextsAreLoggedEachOnOneLineAndCutWhenLong)
 {
     scripted();
