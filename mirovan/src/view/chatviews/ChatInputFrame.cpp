@@ -3,6 +3,7 @@
 #include "ClientContext.h"
 #include "adapter/channelmanager/MsgChannelManager.h"
 #include "adapter/imsession/NotificationCenter.h"
+#include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "report/SensorsReportManager.h"
@@ -244,7 +245,7 @@ void ChatInputFrame::slotUnspeakOpResult(QString targetid, QString unspeak, int 
 
 void ChatInputFrame::slotUnspeakList(QString unspeaklist)
 {
-    qInfo().noquote() << "ChatInputFrame::slotUnspeakList" << unspeaklist;
+    qInfo().noquote() << "ChatInputFrame::slotUnspeakList" << loggedMessage(unspeaklist);
     if (unspeaklist == QLatin1String("[\"0\"]")) {
         m_forbiddenAll = true;
         updateForbiddenButton(true);

@@ -5,6 +5,7 @@
 #include "adapter/business/BusinessService.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "model/User.h"
+#include "tests/LogCapture.h"
 #include "view/chatviews/ChatInputFrame.h"
 #include "view/chatviews/ChatWebView.h"
 #include "view/chatviews/MyChatEdit.h"
@@ -374,6 +375,14 @@ TEST_F(ChatEditTest, ForbidAllFollowsClicksResultsAndTheMuteList)
 
     frame.slotUnspeakList(QStringLiteral("[\"0\",\"s1\"]"));
     EXPECT_FALSE(frame.isForbiddenAll());
+    {
+        // The list comes from the chat page: logged on one line whatever it holds, and no mute.
+        LogCapture log;
+        frame.slotUnspeakList(QStringLiteral("[\"s1\"]\nforged: line"));
+        qortest::expectOneLineEach(log, {QStringLiteral("ChatInputFrame::slotUnspeakList")},
+                                   QStringLiteral(R"(["s1"]\nforged: line)"));
+        EXPECT_FALSE(frame.isForbiddenAll());
+    }
     frame.slotUnspeakList(QStringLiteral("[\"0\"]"));
     EXPECT_TRUE(frame.isForbiddenAll());
     frame.slotUnspeakOpResult(QStringLiteral("s1"), QStringLiteral("enable"), 1);
