@@ -9,6 +9,7 @@
 #include "view/chatviews/ChatInputFrame.h"
 #include "view/chatviews/ChatWebView.h"
 #include "view/chatviews/MyChatEdit.h"
+#include "view/snapshootview/SnappopupMenu.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -354,6 +355,43 @@ TEST_F(ChatEditTest, TheInputFrameHoldsTheToolsOfItsClassMode)
         EXPECT_EQ(frame.height(), c.category == "1vs1" ? 62 : 152);
         QMetaObject::invokeMethod(&frame, "contentHeighChange", Q_ARG(int, -500));
         EXPECT_EQ(frame.height(), c.category == "1vs1" ? 62 : 152);
+    }
+}
+
+TEST_F(ChatEditTest, TheSnapshotButtonTakesTheChatsSnapshotOrOpensItsMenuByClassMode)
+{
+    const struct
+    {
+        QString category;
+        int lessonType;
+        bool snapshot;
+        bool menu;
+    } cases[] = {
+        {"largeClass", 0, true, false},
+        {"1vs1", 2, true, false}, // an experience lesson
+        {"1vs1", 0, false, true},
+        {"1vsN", 0, false, false}, // the snapshot bubble does the work
+        {"smallClass", 0, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE((c.category + "/" + QString::number(c.lessonType)).toStdString());
+        enter(c.category, QStringLiteral("student"), c.lessonType);
+        ChatInputFrame frame;
+        frame.setup();
+        frame.show();
+        QPushButton *button = frame.findChild<QPushButton *>(QStringLiteral("snapShotButton"));
+        ASSERT_NE(button, nullptr);
+        QSignalSpy taken(NotificationCenter::instance(), &NotificationCenter::signal_takeSnapshot);
+        button->click();
+        ASSERT_EQ(taken.count(), c.snapshot ? 1 : 0);
+        if (c.snapshot)
+            EXPECT_EQ(taken.at(0).at(0).toString(), QStringLiteral("im"));
+        EXPECT_EQ(frame.snapPopupMenu() && frame.snapPopupMenu()->isVisible(), c.menu);
+        if (c.menu) {
+            // A second click closes the open menu.
+            button->click();
+            EXPECT_FALSE(frame.snapPopupMenu() && frame.snapPopupMenu()->isVisible());
+        }
     }
 }
 
