@@ -22,6 +22,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -45,6 +46,12 @@ OnlineMemberItem member(const QString &uid, bool handup = false)
     m.userName = QStringLiteral("Name ") + uid;
     m.avatar = QStringLiteral("http://a/") + uid + QStringLiteral(".png");
     m.handup = handup;
+    return m;
+}
+
+OnlineMemberItem withAvatar(OnlineMemberItem m, const QString &avatar)
+{
+    m.avatar = avatar;
     return m;
 }
 
@@ -155,6 +162,7 @@ TEST_F(MemberListTest, WholeListsCarryTheirMuteListsToThePage)
     const Step steps[] = {
         {{member("s1"), member("s2"), member("s3")}, "[\"s2\"]", "s2*,s1,s3", true},
         {{member("s1"), member("s2"), member("s3")}, "[\"s2\"]", "s2*,s1,s3", false}, // nothing changed
+        {{withAvatar(member("s1"), "http://b/new.png"), member("s2"), member("s3")}, "[\"s2\"]", "s2*,s1,s3", false},
         {{member("s1"), member("s2"), member("s3")}, "[\"0\"]", "s1*,s2*,s3*", true},
         {{member("s1"), member("s3", true)}, "[]", "s1,s3", true},
     };
@@ -166,6 +174,41 @@ TEST_F(MemberListTest, WholeListsCarryTheirMuteListsToThePage)
         EXPECT_EQ(rows(), s.rows);
     }
     EXPECT_FALSE(list->isAllMuted());
+}
+
+TEST_F(MemberListTest, PartialUpdatesReachThePageOnceMembersAndMuteListAreBothTaken)
+{
+    open();
+    list->onRecvOnlineMembersList({member("s1")}, QStringLiteral("[]"));
+    ASSERT_EQ(list->dataFlags(), 0);
+    const auto unspeakList = [&](const QString &text) {
+        QMetaObject::invokeMethod(list.get(), "slotUnspeakList", Q_ARG(QString, text));
+    };
+    const struct
+    {
+        std::function<void()> step;
+        QStringList calls;
+        QString rows;
+    } steps[] = {
+        {[&] { list->slotRecvOnlineMembers({member("12"), member("34"), member("56")}); }, {}, "s1"},
+        // Spaces in the list are dropped; the muted keep their places, the others go last.
+        {[&] { unspeakList(QStringLiteral("[\"12\", \"34\"]")); }, {"setStudentInfoEx"}, "12*,34*,s1,56"},
+        {[&] { unspeakList(QStringLiteral("[\"0\"]")); }, {}, "12*,34*,s1,56"},
+        // The whole-class mute reaches the page before the list.
+        {[&] { list->slotRecvOnlineMembers({member("78")}); },
+         {"setMsgAuthResult", "setStudentInfoEx"},
+         "s1*,12*,34*,56*,78*"},
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.rows.toStdString());
+        js(QStringLiteral("calls.length=0"));
+        s.step();
+        EXPECT_EQ(functions(), s.calls);
+        EXPECT_EQ(rows(), s.rows);
+    }
+    EXPECT_TRUE(list->isAllMuted());
+    EXPECT_EQ(argsOf(QStringLiteral("setMsgAuthResult")),
+              QStringLiteral("{\"uid\":\"0\",\"toAll\":\"true\",\"mute\":\"true\",\"error\":\"false\"}"));
 }
 
 TEST_F(MemberListTest, ArrivalsDeparturesAndMuteResults)
