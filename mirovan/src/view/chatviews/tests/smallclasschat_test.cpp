@@ -144,6 +144,48 @@ TEST_F(SmallClassChatTest, TheSpaceBarDoesNotClickTheSnapshotButton)
     EXPECT_EQ(clicks.count(), 1);
 }
 
+TEST_F(SmallClassChatTest, TheSnapshotButtonOpensItsBubbleOnEnteringAndAfterARelease)
+{
+    QWidget host;
+    host.setGeometry(300, 300, 200, 100);
+    auto *button = new CSnapshotButton(&host);
+    button->setGeometry(50, 50, 24, 24);
+    host.show();
+    SmallclassChatPopView *popup = button->popupView();
+    ASSERT_NE(popup, nullptr);
+    QSignalSpy popped(NotificationCenter::instance(), &NotificationCenter::signal_showPopWindow);
+    const auto enter = [&] {
+        QEvent event(QEvent::Enter);
+        QApplication::sendEvent(button, &event);
+    };
+
+    button->setEnabled(false);
+    enter();
+    EXPECT_FALSE(popup->isVisible());
+    button->setEnabled(true);
+    enter();
+    EXPECT_TRUE(popup->isVisible());
+    ASSERT_EQ(popped.count(), 1);
+    EXPECT_EQ(popped.at(0).at(0).value<QWidget *>(), popup);
+    EXPECT_TRUE(popped.at(0).at(1).toBool());
+    enter(); // already open: not announced again
+    EXPECT_EQ(popped.count(), 1);
+
+    // A release opens it again a moment later.
+    popup->hide();
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_FALSE(popup->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return popup->isVisible(); }));
+    EXPECT_EQ(popped.count(), 2);
+
+    // A large class opens it only while the screen is shared.
+    popup->hide();
+    context()->setClassMode(QStringLiteral("largeClass"));
+    enter();
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(popped.count(), 2);
+}
+
 TEST_F(SmallClassChatTest, TheFloatingChatWindowBorrowsItsContent)
 {
     ChatView window;
