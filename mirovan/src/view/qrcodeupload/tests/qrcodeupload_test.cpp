@@ -1,9 +1,10 @@
 // The QR-code upload dialog with its test page in QtWebKit: the page gets the code information,
 // an upload report for the dialog's provider closes it and one for another provider does not,
-// and a page of another origin gets no token.
+// a page of another origin gets no token, and no page loads without an address, a user or a class.
 #include "adapter/imsession/NotificationCenter.h"
 #include "adapter/imsession/tests/SessionFixture.h"
 #include "adapter/webadapter/webkit/WebKitFrame.h"
+#include "model/ClassEntry.h"
 #include "model/RunTimeState.h"
 #include "pages/PageServer.h"
 #include "view/qrcodeupload/QRCodeDisplayDialog.h"
@@ -59,6 +60,9 @@ TEST_F(QRCodeUploadTest, ThePageGetsTheCodeAndOnlyItsProvidersUploadClosesIt)
     EXPECT_EQ(info.value("instid"), 7);
     EXPECT_EQ(info.value("userid"), "s1");
     EXPECT_EQ(info.value("usertype"), "student");
+    EXPECT_EQ(info.value("username"), "Name s1");
+    EXPECT_EQ(info.value("lessontype"), 3) << "the class type number of \"1vsN\"";
+    EXPECT_EQ(info.value("lessonid"), context()->getCurrentClass()->getClassUniqueId());
     EXPECT_EQ(info.value("provider"), "dablo");
     EXPECT_EQ(info.value("token"), "tok");
 
@@ -70,6 +74,48 @@ TEST_F(QRCodeUploadTest, ThePageGetsTheCodeAndOnlyItsProvidersUploadClosesIt)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return watched.isNull();
     }));
+}
+
+TEST_F(QRCodeUploadTest, ThePageAddressNamesTheLanguageEnglishOnlyForExactlyEn)
+{
+    joinClass("student", "s1");
+    context()->setConfigValue("picQRCodeUrl", pages->url("/tools/qrcode.html"));
+    struct Case
+    {
+        const char *language;
+        const char *suffix;
+    };
+    for (const Case &c : {Case{"en", "?lang=en"}, Case{"ch", "?lang=zh"}, Case{"EN", "?lang=zh"}}) {
+        context()->setRuntimeValue("language", c.language);
+        dialog = new QRCodeDisplayDialog(nullptr);
+        dialog->loadPage("im");
+        EXPECT_TRUE(dialog->pageUrl().endsWith(QLatin1String("/tools/qrcode.html") + c.suffix))
+            << c.language << ": " << dialog->pageUrl().toStdString();
+        delete dialog.data();
+    }
+}
+
+TEST_F(QRCodeUploadTest, WithoutAnAddressAUserOrAClassNoPageIsLoaded)
+{
+    const auto loadsAPage = [&] {
+        dialog = new QRCodeDisplayDialog(nullptr);
+        dialog->loadPage("im");
+        const bool loaded = dialog->webAdapter() != nullptr || dialog->isVisible();
+        delete dialog.data();
+        return loaded;
+    };
+    context()->setConfigValue("picQRCodeUrl", pages->url("/tools/qrcode.html"));
+    EXPECT_FALSE(loadsAPage()) << "nobody signed in";
+    signIn("student", "s1");
+    EXPECT_FALSE(loadsAPage()) << "signed in, no class";
+    WebKitView view;
+    QRCodeWebadapter adapter(&view, "webAdapter");
+    EXPECT_EQ(adapter.requestCodeInfo(), "") << "no code information without a class";
+    joinClass("student", "s1");
+    context()->setConfigValue("picQRCodeUrl", "");
+    EXPECT_FALSE(loadsAPage()) << "no address";
+    context()->setConfigValue("picQRCodeUrl", pages->url("/tools/qrcode.html"));
+    EXPECT_TRUE(loadsAPage());
 }
 
 TEST_F(QRCodeUploadTest, AnUploadForAnotherProviderLeavesTheDialogOpen)
