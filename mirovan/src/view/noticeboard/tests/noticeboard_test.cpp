@@ -4,6 +4,7 @@
 
 #include "model/serialization/serializationCenter.h"
 #include "utils/utility/Utility.h"
+#include "utils/viewutility/WindowHost.h"
 #include "view/noticeboard/NoticeBoardFrame.h"
 #include "view/noticeboard/NoticeEdit.h"
 
@@ -127,6 +128,19 @@ TEST_F(NoticeBoardTest, ANoticeArrivingDuringAnEditIsDroppedAndTheLimitIs150)
 
 TEST_F(NoticeBoardTest, AFailedPublicationRestoresTheLastGoodNotice)
 {
+    // Records the toasts instead of showing them, as "kind:text:milliseconds".
+    struct ToastHost : WindowHost
+    {
+        WindowHost *previous = &windowHost();
+        QStringList shown;
+        ToastHost() { setWindowHost(this); }
+        ~ToastHost() override { setWindowHost(previous); }
+        int showToast(EToastTipType kind, const QString &text, int durationMs) override
+        {
+            shown << QString("%1:%2:%3").arg(int(kind)).arg(text).arg(durationMs);
+            return shown.size();
+        }
+    } toasts;
     open("teacher", true);
     board->onEnablePublish();
     board->slot_onPublishNoticeResult(percentEncodeText("kept"), true);
@@ -135,9 +149,11 @@ TEST_F(NoticeBoardTest, AFailedPublicationRestoresTheLastGoodNotice)
     type("new");
     button("noticesavebtn")->click();
     EXPECT_EQ(board->currentNotice(), "new");
+    EXPECT_TRUE(toasts.shown.isEmpty());
     board->slot_onPublishNoticeResult(percentEncodeText("new"), false);
     EXPECT_EQ(board->currentNotice(), "kept");
     EXPECT_EQ(edit()->toPlainText(), "kept");
+    EXPECT_EQ(toasts.shown, QStringList({"0:noticepublishfailed:5000"}));
 }
 
 TEST_F(NoticeBoardTest, StudentsNeverSeeTheEditButton)
