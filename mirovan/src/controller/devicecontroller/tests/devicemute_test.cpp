@@ -6,6 +6,7 @@
 #include "controller/devicestatesaver/DeviceStateSaver.h"
 #include "model/serialization/StateLocalSaver.h"
 
+#include "mirovan/ReportBeacons.h"
 #include "tests/LogCapture.h"
 
 #include <QSignalSpy>
@@ -76,6 +77,36 @@ TEST_F(DeviceMuteTest, ATeacherSendsARemoteMuteOnlyWhenItChangesTheKnownState)
     controller->muteAudio(false, "s1", false, false);
     EXPECT_EQ(audioCommands(), QStringList({"s1:1:0", "s1:0:0"}));
     EXPECT_EQ(controller->microphoneStatus("s1"), 1);
+}
+
+TEST_F(DeviceMuteTest, EveryAudioMuteIsReportedAsAClickOnTheUsersMicrophone)
+{
+    joinWith();
+    struct Case
+    {
+        bool muted;
+        const char *id;
+        const char *button;
+        const char *description;
+    };
+    const Case cases[] = {
+        {true, "s1", "off", "toggleMic-close-student:s1"},
+        {true, "s1", "off", "toggleMic-close-student:s1"}, // nothing to send, still reported
+        {false, "s1", "on", "toggleMic-open-student:s1"},
+        {false, "me", "on", "toggleMic-open-student:me"},  // the own microphone too
+    };
+    for (const Case &c : cases) {
+        ReportBeacons beacons;
+        controller->muteAudio(c.muted, c.id, false, false);
+        const QList<qortest::Beacon> reported = beacons.with("subopt", "toggle_mic_student");
+        ASSERT_EQ(reported.size(), 1) << c.description;
+        EXPECT_EQ(reported.first().value("module"), "common");
+        EXPECT_EQ(reported.first().value("code"), "4");
+        EXPECT_EQ(reported.first().value("studentid"), c.id);
+        EXPECT_EQ(reported.first().value("btnname"), c.button);
+        EXPECT_EQ(QUrl::fromPercentEncoding(reported.first().value("extra").toUtf8()), c.description);
+    }
+    EXPECT_EQ(audioCommands(), QStringList({"s1:1:0", "s1:0:0"}));
 }
 
 TEST_F(DeviceMuteTest, RemoteVideoOfAStudentWithoutPermissionOrInBackgroundIsRefused)
@@ -186,6 +217,9 @@ TEST_F(DeviceMuteTest, WithoutASignedInUserCommandsNamingNobodyAndMuteAllChangeN
     controller->onAudioMuted("", true, true);
     controller->onVideoMuted("", true);
     controller->muteAllAudio(true);
+    ReportBeacons beacons;
+    controller->muteAudio(true, "s1", false, false);
+    EXPECT_TRUE(beacons.with("subopt", "toggle_mic_student").isEmpty()) << "no click without a user";
     EXPECT_TRUE(audio.isEmpty());
     EXPECT_TRUE(video.isEmpty());
     EXPECT_FALSE(controller->isAudioMuted(""));
