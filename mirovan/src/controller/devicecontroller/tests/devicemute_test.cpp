@@ -109,6 +109,43 @@ TEST_F(DeviceMuteTest, EveryAudioMuteIsReportedAsAClickOnTheUsersMicrophone)
     EXPECT_EQ(audioCommands(), QStringList({"s1:1:0", "s1:0:0"}));
 }
 
+TEST_F(DeviceMuteTest, AMicrophoneStateFromADocumentCommandChangesTheViewOnlyAndSendsNothing)
+{
+    joinWith();
+    controller->muteAudio(false, "me", false, true);
+    signalling->sent.clear();
+    QSignalSpy updated(controller.get(), &DeviceController::signal_streamDeviceStatusUpdated);
+    QSignalSpy applied(controller.get(), &DeviceController::signal_audioMuted);
+    struct Case
+    {
+        const char *id;
+        bool muted;
+        int announced; // status announced, -1 for none
+    };
+    const Case cases[] = {
+        {"me", true, 2},
+        {"s1", true, 2},
+        {"s1", true, -1}, // unchanged
+        {"s1", false, 1},
+    };
+    for (const Case &c : cases) {
+        updated.clear();
+        controller->updateAudioMuteState(c.id, c.muted);
+        EXPECT_EQ(controller->isAudioMuted(c.id), c.muted) << c.id;
+        EXPECT_FALSE(controller->isAudioMutedForAll(c.id)) << c.id;
+        if (c.announced < 0) {
+            EXPECT_TRUE(updated.isEmpty()) << c.id;
+            continue;
+        }
+        ASSERT_EQ(updated.size(), 1) << c.id;
+        EXPECT_EQ(updated.first().at(0).toString(), c.id);
+        EXPECT_EQ(updated.first().at(1).value<StreamType>(), StreamTypeAudio);
+        EXPECT_EQ(int(updated.first().at(2).value<StreamDeviceStatus>()), c.announced) << c.id;
+    }
+    EXPECT_TRUE(applied.isEmpty());
+    EXPECT_TRUE(signalling->sent.isEmpty());
+}
+
 TEST_F(DeviceMuteTest, RemoteVideoOfAStudentWithoutPermissionOrInBackgroundIsRefused)
 {
     joinWith();
