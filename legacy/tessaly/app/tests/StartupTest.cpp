@@ -6,6 +6,7 @@
 
 #include "win32/msg/Messages.h"
 #include "win32/msg/WindowState.h"
+#include "win32/sync/NamedGuard.h"
 
 #include "LoopbackPort.h"
 
@@ -136,6 +137,32 @@ TEST_F(StartupTest, ASecondStartNeverEndsACopyShowingTheTeacherWindow)
     EXPECT_EQ(first_.state(), QProcess::Running);
     EXPECT_EQ(log().count("StartClient"), 1);
     EXPECT_TRUE(log().contains("Infor : CTeacherPublicModeMainWnd::StartClient"));
+}
+
+TEST_F(StartupTest, WhileTheGuardIsHeldWithoutAWindowAnotherCopyIsEndedElseTheStartEnds)
+{
+    // Held here, the guard stands for a copy that is still starting or hung: it shows no window.
+    win32::NamedGuard guard("{42C7C77D-B0B2-4e33-AC09-387C870E6497}");
+    ASSERT_TRUE(guard.create());
+
+    // No other copy runs: there is nothing to end, and the start ends silently.
+    start(second_, launchArgument("roomid=5&roletype=4&username=S"));
+    ASSERT_TRUE(second_.waitForFinished(15000));
+    EXPECT_EQ(second_.exitCode(), 0);
+    EXPECT_FALSE(log().contains("StartClient"));
+
+    // A copy under the program's name is ended, and the start goes on.
+    QTemporaryDir folder;
+    const QString standIn = folder.filePath("tessaly");
+    ASSERT_TRUE(QFile::copy(QString(QOR_TEST_BIN_DIR) + "/tovrin_stub", standIn));
+    first_.setProcessEnvironment(env_);
+    first_.start(standIn, QStringList());
+    ASSERT_TRUE(first_.waitForReadyRead(10000));
+    start(second_, launchArgument("roomid=6&roletype=4&username=S"));
+    ASSERT_TRUE(first_.waitForFinished(15000));
+    EXPECT_EQ(first_.exitStatus(), QProcess::CrashExit);
+    ASSERT_TRUE(waitUntil([&] { return log().contains("Infor : CMainWnd::StartClient"); }));
+    EXPECT_EQ(second_.state(), QProcess::Running);
 }
 
 TEST_F(StartupTest, ACrashWritesOneDumpAndItsLogLine)
