@@ -62,6 +62,8 @@ ReportManager::ReportManager()
     qAddPostRoutine([] { ReportManager::instance()->uninit(); });
 }
 
+// Log files leave the machine with crash reports: a logged beacon keeps no phone number, e-mail
+// address or token in the clear.
 QString ReportManager::maskedUrl(const QString &url)
 {
     static const QRegularExpression secret(QStringLiteral("([?&](?:uphone|uemail|token)=)[^&#]*"));

@@ -210,6 +210,29 @@ TEST_F(ReportManagerTest, ASecondFailureSwitchesTheLineAndTheFailedListFollowsIt
     }
 }
 
+// Two beacons fail together on the main line: the first to give up changes the line, the other
+// was built on the old line and is kept rewritten to the new one, with no second change.
+TEST_F(ReportManagerTest, ABeaconBuiltOnTheOldLineIsKeptOnTheNewOne)
+{
+    sink.setFault(0, ReportSink::Fault::ServerError);
+    qortest::LogCapture log;
+    send("first");
+    send("second");
+    ASSERT_TRUE(qortest::waitUntil(
+        [&] { return log.messages().filter("ReportManager:report failed").size() == 2; }, 10000));
+    EXPECT_EQ(log.messagesWith("reportServerUrl-ChangeLine:").size(), 1);
+    EXPECT_EQ(log.messagesWith("reportServerUrl-Change failed url:" + sink.lineUrl(0)).size(), 1);
+    EXPECT_TRUE(HostUrlCenter::instance()->isUsingBackup(kKey));
+
+    // The main line still fails: both kept beacons must leave on the backup line.
+    ReportManager::instance()->resendFailedMsg();
+    ASSERT_TRUE(sink.waitFor(
+        [this](const QList<Beacon> &) { return arrived("first").size() == 3 && arrived("second").size() == 3; }));
+    EXPECT_EQ(arrived("first").last().line, 1);
+    EXPECT_EQ(arrived("second").last().line, 1);
+    sink.setFault(0, ReportSink::Fault::None);
+}
+
 TEST_F(ReportManagerTest, ABeaconNotKeptIsForgottenAfterItsTwoTries)
 {
     sink.setFault(0, ReportSink::Fault::ServerError);
