@@ -90,6 +90,10 @@ TEST_F(ReportFunctionsTest, FilterKeysRefuseRepeatsOfTheSameTip)
     reportKeyEvent("av_join", "1000", "av_join", "trtc", "m");
     reportKeyEvent("av_join", "1000", "av_join", "trtc", "m");
     EXPECT_EQ(beacons.with("opt", "av_join").size(), 2);
+    // A media tip's key is prefixed: it never meets the key of a "media" key tip of that code and message.
+    reportKeyTip("media", "8", "both");
+    reportMediaTip("8", "both", "trtc", "-3");
+    EXPECT_EQ(beacons.with("code", "8").size(), 2);
 }
 
 TEST_F(ReportFunctionsTest, ModuleWrappersHaveTheirOwnDefaultCodes)
