@@ -143,6 +143,21 @@ TEST_F(StudentGroupDialogTest, ThePageReachesEveryMethodAndTheGroupRewardCoolsDo
     EXPECT_TRUE(dialog->isRewardCoolingDown());
 }
 
+// A group's microphone switch reaches every member, the offline one too, and names the group.
+TEST_F(StudentGroupDialogTest, AGroupsMicrophoneSwitchReachesEveryMember)
+{
+    teach();
+    qortest::LogCapture log;
+    EXPECT_TRUE(call("changeMicForGroup", Q_ARG(QString, "7"), Q_ARG(bool, false)));
+    const QStringList toggles = log.messagesWith("toggle close mic from webpage,userId=");
+    ASSERT_EQ(toggles.size(), 2) << log.text().toStdString();
+    EXPECT_TRUE(toggles.at(0).endsWith("userId=11")) << toggles.at(0).toStdString();
+    EXPECT_TRUE(toggles.at(1).endsWith("userId=13")) << toggles.at(1).toStdString();
+    const QString closed = UISettings::instance()->getString("groupMicClosed");
+    ASSERT_TRUE(closed.contains("%1"));
+    EXPECT_TRUE(ToastTipManager::instance()->isToastShown(closed.arg("Blue")));
+}
+
 // A single student's switch toggles the device only when it is not yet as asked; an id that
 // names no student of the class toggles nothing. A toggle may change the status, so each
 // student's already-as-asked case comes first.
