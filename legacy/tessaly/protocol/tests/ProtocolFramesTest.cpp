@@ -70,6 +70,10 @@ TEST_F(ProtocolFramesTest, EachInjectedCaseGivesItsPostOrNoneAndItsLogLine)
     std::vector<QByteArray> outOfOrder = fragmentsOf(808, longChat, 9);
     std::swap(outOfOrder[0], outOfOrder[1]);
     const std::vector<QByteArray> twoParts = fragmentsOf(808, chatPayload(QString(500, QChar(0x6587))), 10);
+    // Two messages of one sender, told apart by their sequence numbers only; the second stays open.
+    const std::vector<QByteArray> first = fragmentsOf(808, longChat, 13);
+    const std::vector<QByteArray> second = fragmentsOf(808, chatPayload(QString(1300, QChar(0x6587))), 14);
+    const std::vector<QByteArray> interleaved = {first[0], second[0], first[1], second[1], first[2]};
     FrameFields zero{808};
     zero.fragments = 0;
     FrameFields past{808};
@@ -206,6 +210,10 @@ TEST_F(ProtocolFramesTest, EachInjectedCaseGivesItsPostOrNoneAndItsLogLine)
         {"notation list with an unknown shape", {frame({819, 1}, QByteArray("\x16\x01\x00\x00\x00", 5))}, WM_USER_NOTATION_LIST,
          "Parse notation item, shape_type=6",
          [](const MSG &m) { EXPECT_TRUE(reinterpret_cast<const std::vector<NotationItem> *>(m.lParam)->empty()); }},
+        {"fragments of two messages interleaved", interleaved, WM_USER_CHAT_MESSAGE, {},
+         [](const MSG &m) {
+             EXPECT_EQ(reinterpret_cast<const ChatRecord *>(m.lParam)->text, CString(QString(1300, QChar(0x5B57))));
+         }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -449,6 +449,71 @@ TEST(ProtocolGateSource, ShortDatagramsAheadOfTheReplyAreDropped)
     }
 }
 
+// A TCP gate reply that is a header alone is taken as it came, 40 bytes: whether its length field
+// announces nothing, or a payload the gate then never sends, closing or keeping the link open.
+TEST(ProtocolGateSource, ATcpReplyOfAHeaderAloneIsReturnedWithItsFortyBytes)
+{
+    const struct
+    {
+        const char *name;
+        std::uint16_t announced;
+        bool closeAfterHeader;
+    } cases[] = {{"nothing announced", 0, false}, {"payload announced, link closed", 9, true},
+                 {"payload announced, link kept open", 9, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        useProgramDataFolder();
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        socklen_t length = sizeof address;
+        ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length), 0);
+        ASSERT_EQ(::listen(listener, 1), 0);
+        std::atomic<int> requestBytes{0};
+        std::thread peer([&] {
+            timeval wait{5, 0};
+            ::setsockopt(listener, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+            const int link = ::accept(listener, nullptr, nullptr);
+            if (link < 0)
+                return;
+            ::setsockopt(link, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+            char buffer[1500];
+            const long n = ::recv(link, buffer, sizeof buffer, 0);
+            requestBytes = int(n);
+            FrameHeader reply;
+            reply.type = 800;
+            reply.result = 1;
+            reply.length = c.announced;
+            ::send(link, &reply, sizeof reply, MSG_NOSIGNAL);
+            // Kept open, the link ends when the client closes its side.
+            if (!c.closeAfterHeader)
+                while (::recv(link, buffer, sizeof buffer, 0) > 0) {
+                }
+            ::close(link);
+        });
+        const auto stopPeer = qScopeGuard([&] {
+            ::shutdown(listener, SHUT_RDWR);
+            peer.join();
+            ::close(listener);
+        });
+        CProtocolMgr protocol;
+        protocol.setTimings(shortTimings());
+        std::uint8_t buffer[kMaxFrameSize] = {};
+        FrameHeader request;
+        request.type = 800;
+        request.length = 9;
+        std::memcpy(buffer, &request, sizeof request);
+        int capacity = kMaxFrameSize;
+        ASSERT_TRUE(protocol.requestServer(buffer, 49, capacity, address.sin_addr.s_addr, ntohs(address.sin_port), true));
+        EXPECT_EQ(capacity, kFrameHeaderSize);
+        EXPECT_EQ(readFrameHeader(buffer).type, 800);
+        EXPECT_EQ(readFrameHeader(buffer).length, c.announced);
+        EXPECT_EQ(requestBytes.load(), 49);
+    }
+}
+
 TEST(ProtocolSend, ASendWithoutALinkIsLoggedAsAFailedSendOnAClosedSocket)
 {
     useProgramDataFolder();
