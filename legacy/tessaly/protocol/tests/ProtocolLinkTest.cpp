@@ -81,6 +81,16 @@ TEST_F(ProtocolLinkTest, LinksOverTcpWhenTheGateIsSilentOnUdpAndJoinsTheRoom)
     EXPECT_EQ(start, 3600u) << "09:00 on 1 January 1970 in UTC+8 is one hour after the epoch";
     EXPECT_EQ(std::uint8_t(join[45]), 1) << "the own role";
     EXPECT_EQ(QString::fromUtf8(join.mid(50, std::uint8_t(join[48]))), QStringLiteral("学生1001"));
+    // The whole join as the registration server reads it: the fixed 48 bytes, then screen name and user name.
+    const RoomInfo &room = CGlobalContext::instance()->roomInfo();
+    const QByteArray expected = le(std::uint32_t(5001)) + le(std::uint32_t(0)) + le(std::uint32_t(7001)) + le(std::uint32_t(8001))
+                                + le(std::uint16_t(500)) + le(room.maxAttendance) + le(room.reserved) + le(std::uint8_t(1))
+                                + le(std::uint64_t(3600)) + le(std::uint16_t(45)) + le(std::uint16_t(0)) + le(room.roomType)
+                                + le(std::uint16_t(0)) + le(std::uint32_t(1001))
+                                + le(CGlobalContext::instance()->regServer().serverId) + le(std::uint8_t(1))
+                                + le(std::uint8_t(0x01)) + le(std::uint8_t(1)) + protoString(QStringLiteral("学生1001"))
+                                + protoString(QStringLiteral("user1001"));
+    EXPECT_EQ(join.toHex().toStdString(), expected.toHex().toStdString());
     EXPECT_EQ(server_.state().value("connections").toArray().size(), 1);
 }
 
