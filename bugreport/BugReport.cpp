@@ -16,7 +16,6 @@
 #include <QRegularExpression>
 
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <ctime>
 #include <functional>
@@ -44,13 +43,6 @@ namespace {
 constexpr std::uint64_t kMaxStackCopy = 8u << 20;
 constexpr int kRestartWaitMs = 10000;
 constexpr int kUploadWaitMs = 60000;
-
-QString ownExecutable()
-{
-    char buffer[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    return n > 0 ? QFile::decodeName(QByteArray(buffer, int(n))) : QString();
-}
 
 // The field `index` (1-based, as proc(5) counts) of /proc/PID/stat; 0 when unknown.
 std::uint64_t statField(pid_t pid, int index)
@@ -247,7 +239,7 @@ void handleCrash(CrashRecords &records, const crash::RemoteProcess &process, con
     const QString executable = process.executablePath();
     const QString restartPath = executable.endsWith(QLatin1String(" (deleted)")) ? QString() : executable;
 
-    const QString reporterVersion = win32::fileVersion(ownExecutable());
+    const QString reporterVersion = QString::fromLatin1(kReporterVersionText);
     QVector<crash::Module> modules = crash::moduleList(process.mappings());
     for (crash::Module &m : modules)
         m.version = win32::fileVersion(m.path);

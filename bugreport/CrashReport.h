@@ -39,6 +39,10 @@ QString programBaseName(const QString &path);
 // and the pieces, lower-cased, digested by MD5.
 QString crashSignature(const QString &version, std::uint64_t eip, std::uint32_t code,
                        const QByteArray &pieces);
+// The reporter's version text in the report's heading, signature and trailer; a fixed text, not
+// the program's file version, so one fault keeps one crash signature across releases.
+constexpr char kReporterVersionText[] = "1.2.3.4";
+
 // a.b.c.d as a·2^56 + b·2^48 + c·2^32 + d.
 std::uint64_t packedVersion(const QString &version);
 
