@@ -258,12 +258,11 @@ void handleCrash(CrashRecords &records, const crash::RemoteProcess &process, con
         const QString text = made.text + QStringLiteral("Crash Signature: ") +
                              crashSignature(reporterVersion, made.ip, records.exceptionCode(), made.callStack.pieces) +
                              reportTrailer(trailer);
-        writeReportFile(text, stem);
+        job->reportPath = writeReportFile(text, stem);
         // The report first, so no dump is ever seen without it.
         if (made.dump)
             made.dump->publish();
         job->reportText = text;
-        job->reportPath = reportFilePath(stem, QStringLiteral(".txt"));
         // A dump whose write failed stays in the folder but is no dump of this run.
         job->dumpPath = made.dump && made.dumpError == 0 ? reportFilePath(stem, QStringLiteral(".dmp")) : QString();
     }
@@ -404,6 +403,8 @@ bool isEventDescriptor(int fd)
 QString reportFileStem(const QString &programPath)
 {
     const QString folder = win32::privateTempFolder(QStringLiteral("Qor_dmp"));
+    // Past the temporary folder's own fallback no shared folder stands in: one another user made
+    // could take the crash's files.
     if (folder.isEmpty()) {
         qWarning() << "bugreport: no dump folder of this user's own";
         return QString();
