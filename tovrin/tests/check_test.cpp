@@ -120,6 +120,7 @@ TEST_F(CheckTest, OutcomesOfChecks)
         QStringList beacons;
         QByteArray history = QByteArray(); // an earlier run's "tovrin_history.ini"
         const char *version = "2.0.0.0";
+        bool force = false;
     };
     const QByteArray cancelledAnHourAgo = "[history]\nCancelled=1\nLastNotifyTime=" +
                                           QByteArray::number(QDateTime::currentSecsSinceEpoch() - 3600) + "\n";
@@ -149,6 +150,16 @@ TEST_F(CheckTest, OutcomesOfChecks)
          {"0:0:notify to master success, need update"}, cancelledAnHourAgo},
         {"a target of three parts", "auto", CheckReply::Description, {}, QString(),
          {"0:3:updateinfo parse error", "0:5:no need notify to master"}, QByteArray(), "2.0.0"},
+        {"a manual check of a target of three parts", "manual", CheckReply::Description, {},
+         QString::fromUtf8(R"({"isForceUpdate":true,"isManual":true,"isSilent":false,"needUpdate":false,)"
+                           R"("targetVersion":"2.0.0","updateInfoContent":"新版本 2.0.0"})"),
+         {"0:3:updateinfo parse error", "0:0:notify to master success, no need update"}, QByteArray(), "2.0.0", true},
+        {"the installed version is the target", "auto", CheckReply::Description, {}, QString(),
+         {"0:5:no need notify to master"}, QByteArray(), "1.0.0.1"},
+        {"a forced update declined an hour ago", "auto", CheckReply::Description, {},
+         QString::fromUtf8(R"({"isForceUpdate":true,"isManual":false,"isSilent":false,"needUpdate":true,)"
+                           R"("targetVersion":"2.0.0.0","updateInfoContent":"新版本 2.0.0.0"})"),
+         {"0:0:notify to master success, need update"}, cancelledAnHourAgo, "2.0.0.0", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,7 +168,8 @@ TEST_F(CheckTest, OutcomesOfChecks)
         if (!c.history.isEmpty())
             qortest::writeFile(fresh.dataDir() + "/tovrin_history.ini", c.history);
         fresh.server().setCheckReply(c.reply, UpdateFixture::description(
-            QString::fromLatin1(c.version), UpdateFixture::package(fresh.server().packageUrl("full.zip"), "00", UpdateFixture::fileGroup(fresh.buildV2Tree()))));
+            QString::fromLatin1(c.version), UpdateFixture::package(fresh.server().packageUrl("full.zip"), "00", UpdateFixture::fileGroup(fresh.buildV2Tree())),
+            QJsonObject(), QJsonObject(), c.force));
         QProcessEnvironment e = c.extra;
         e.insert("FAKE_MIROVAN_UPGRADE", "0");
         fresh.runProgram(fresh.productPath(), {QStringLiteral("--check=") + c.mode}, e, 90000);
