@@ -11,6 +11,8 @@
 #include <sys/utsname.h>
 
 namespace {
+// Window messages here are only sent with a time-out; 30 s outlasts any answer of a live client
+// and keeps a hung one from holding the updater for ever.
 constexpr UINT kSendTimeoutMs = 30000;
 }
 
