@@ -17,13 +17,12 @@ public:
     int run() override;
     void onDownloadComplete(bool ok) override;
 
-    // The notice as sent: compact JSON with its six keys.
-    QByteArray noticeText() const;
-    bool shouldNotifyToUser() const;
-
 private:
     bool startDownload();
     bool parseUpdateInfo();
+    bool shouldNotifyToUser() const;
+    // The notice as sent: compact JSON with its six keys.
+    QByteArray noticeText() const;
     void notifyToMaster();
     // The notice goes only to a window of the process named by "masterpid" that runs the product.
     bool masterWindowIsProduct() const;
