@@ -113,7 +113,7 @@ void RemoteDeviceCheckSession::handleCommand(const QString &command, const QStri
             send(QStringLiteral(R"({"cmd": "checkDevicesAck", "result": 0})"), actorId);
             return;
         }
-        requestingUserId = actorId;
+        requestingUserIds.insert(actorId);
         emit signal_deviceCheckRequest(actorId, actorType);
     } else if (cmd == QLatin1String("unmute")) {
         if (actorType != QLatin1String("assistant")) {
@@ -164,9 +164,10 @@ void RemoteDeviceCheckSession::handleClose(const QString &actorId)
     }
     // The request being asked about was withdrawn, or the checked user closed before answering;
     // a close from any other member is dropped, so nobody else can close this client's prompt.
-    if (!actorId.isEmpty() && (actorId == requestingUserId || actorId == pendingUserId)) {
-        if (actorId == requestingUserId)
-            requestingUserId.clear();
+    if (!actorId.isEmpty() && (requestingUserIds.contains(actorId) || actorId == pendingUserId)) {
+        // The board's one prompt closes on this signal, whichever request it shows.
+        if (requestingUserIds.contains(actorId))
+            requestingUserIds.clear();
         if (actorId == pendingUserId) {
             // The request is over: no time-out may send a close back later.
             stopRequestTimer();
@@ -231,7 +232,7 @@ void RemoteDeviceCheckSession::acceptCheck(const QString &assistantId, const QSt
 {
     if (m_assistantController)
         return;
-    requestingUserId.clear();
+    requestingUserIds.clear();
     m_assistantController = std::make_unique<AssistantDeviceCheckController>(assistantId, assistantType);
     send(QStringLiteral(R"({"cmd": "checkDevicesAck", "result": 1, "devices": %1})")
              .arg(m_assistantController->devicesArray()),
@@ -242,7 +243,7 @@ void RemoteDeviceCheckSession::rejectCheck(const QString &assistantId)
 {
     if (m_assistantController)
         return;
-    requestingUserId.clear();
+    requestingUserIds.clear();
     send(QStringLiteral(R"({"cmd": "checkDevicesAck", "result": 0})"), assistantId);
 }
 

@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -75,8 +76,9 @@ private:
     std::unique_ptr<AssistantDeviceCheckController> m_assistantController;
     int requestTimerId = 0;
     QString pendingUserId;
-    // Checked side: the teacher or assistant whose request is being asked about.
-    QString requestingUserId;
+    // Checked side: the teachers and assistants whose requests reached the board unanswered; the
+    // board asks about one of them and ignores the others while its prompt is up.
+    QSet<QString> requestingUserIds;
     QList<CommandRecord> commandQueue;
     bool started = false;
 };

@@ -460,3 +460,20 @@ TEST_F(RemoteCheckTest, CommandsArrivingTogetherAreHandledInOrderLater)
     EXPECT_EQ(asked.size(), 1);
     EXPECT_EQ(closed.size(), 1);  // the withdrawn request closes the prompt
 }
+
+// While the board asks about the teacher's request it ignores the assistant's; the teacher's
+// withdrawal must still close the prompt, and once it is closed neither request is open.
+TEST_F(RemoteCheckTest, AWithdrawnRequestClosesThePromptWhileAnotherRequestWaits)
+{
+    joinAs("student", "me");
+    QSignalSpy asked(check, &RemoteDeviceCheckSession::signal_deviceCheckRequest);
+    QSignalSpy closed(check, &RemoteDeviceCheckSession::signal_deviceCheckClosed);
+    receive("t1", R"({"cmd":"checkDevices"})");
+    receive("a1", R"({"cmd":"checkDevices"})");
+    ASSERT_EQ(asked.size(), 2);
+    receive("t1", R"({"cmd":"closeCheckDevices"})");
+    ASSERT_EQ(closed.size(), 1);
+    EXPECT_EQ(closed.at(0).at(0).toString(), "t1");
+    receive("a1", R"({"cmd":"closeCheckDevices"})");
+    EXPECT_EQ(closed.size(), 1) << "the prompt is already closed";
+}
