@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QSignalBlocker>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <functional>
@@ -337,6 +338,20 @@ TEST_F(DeviceTestPagesTest, TheSpeakerPagePlaysOnItsButtonOrAtOnceAndFollowsTheC
     EXPECT_EQ(labelText("deviceStateQuestionLabel"), ui("speakerStateQuestion2"));
     plain.systemVolume = withoutButton->slider()->value() == 33 ? 34 : 33;
     EXPECT_TRUE(qortest::waitUntil([&] { return withoutButton->slider()->value() == plain.systemVolume; }));
+
+    // The sound follows the user's choice, and the re-selection when the chosen speaker is unplugged.
+    plain.calls.clear();
+    withoutButton->comboBox()->setCurrentIndex(withoutButton->comboBox()->findData("spk-1"));
+    EXPECT_EQ(plain.calls.filter("speakerTest"), QStringList({"speakerTest spk-1|speaker_test.wav"}));
+    QSignalSpy reselected(withoutButton, &DeviceTestNormalStateView::signal_optionChanged);
+    plain.calls.clear();
+    plain.speakers.remove("spk-1");
+    emit StreamContextSignal::instance()->signal_deviceChanged(StreamDeviceTypeSpeaker, "spk-1",
+                                                               StreamDeviceWorkingStateRemoved);
+    EXPECT_EQ(local()->currentSpeakerId(), "spk-2");
+    EXPECT_EQ(plain.calls.filter("speakerTest").value(0), "speakerTest spk-2|speaker_test.wav");
+    ASSERT_FALSE(reselected.isEmpty());
+    EXPECT_EQ(reselected.last().at(0).toString(), "spk-2");
     dialog.reset();
     devices.makeCurrent();
 }
