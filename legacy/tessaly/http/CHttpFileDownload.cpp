@@ -43,6 +43,8 @@ bool CHttpFileDownload::prepare(const FileDownloadRequest &request, const std::v
         return false;
     m_waitMs = waitMs;
     m_request = request;
+    // Seeded once: reseeding from a clock in seconds would send downloads prepared in the same
+    // second to the same first server.
     static std::mt19937 generator(unsigned(std::time(nullptr)));
     const size_t first = generator() % servers.size();
     m_servers.assign(servers.begin() + long(first), servers.end());

@@ -94,6 +94,7 @@ long RawHttpConnection::receiveSome(char *buffer, long size)
         m_lastError = win32::WSAGetLastError();
         return n < 0 ? -1 : n;
     }
+    // Nine seconds of silence are reported as a time-out, not as a failure with no error.
     m_lastError = win32::WSAETIMEDOUT;
     return -1;
 }
