@@ -163,6 +163,12 @@ TEST_F(TransactMgrTest, CommandTableGroupsAndOrphans)
     EXPECT_EQ(mgr.OnPacket(&orphan), -1);
     EXPECT_TRUE(log.contains("orphan cmd_id = 90001")) << log.text();
     EXPECT_EQ(mgr.OnPacket(nullptr), -1);
+
+    // On the owner thread alike: a posted record of an id without an entry is deleted, never delivered.
+    EXPECT_EQ(mgr.PostNotify(0x40001, new TestRecord), 0);
+    ASSERT_TRUE(processUntil([&] { return log.contains("orphan cmd_id = 40001"); }, 2000)) << log.text();
+    EXPECT_EQ(g_recordsAlive.load(), 0);
+    EXPECT_TRUE(test.delivered.empty());
 }
 
 TEST_F(TransactMgrTest, InitGivesEveryCommandToItsManager)
