@@ -6,6 +6,7 @@
 
 #include "client_packet_class.pb.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -150,18 +151,24 @@ TEST_F(ClassMgrTest, ReceivedNumbersAreCutToTheirRecordWidths)
 
 TEST_F(ClassMgrTest, IgnoredIdsAndBrokenBodiesReachNoSink)
 {
+    // The log file outlives the run: only what this test adds to it counts.
+    const std::size_t logStart = parseLog().size();
     for (quint32 id : {0x70100u, 0x70102u, 0x7000au, 0x7000bu})
         acc.sendRaw(LegacyWhiteboardServer::frame(id, 0, QByteArray("\x08\x01", 2)));
     // An empty enter result is a valid message: rsp_code 0 and cid 0.
     acc.sendRaw(LegacyWhiteboardServer::frame(0x70001, 0, QByteArray()));
     acc.sendRaw(LegacyWhiteboardServer::frame(0x70001, 0, QByteArray("\x08", 1))); // cut varint
+    // A valid enter result in a cipher mode the layer does not know: it cannot be deciphered.
+    acc.sendRaw(LegacyWhiteboardServer::frame(0x70001, 0, QByteArray("\x08\x07", 2), 5));
     acc.sendRaw(LegacyWhiteboardProtocol::classCloseFrame(1, 1, 1, 1)); // a marker after them
     ASSERT_TRUE(processUntil([&] { return sinkA.events.size() == 2; }, 5000));
     EXPECT_EQ(sinkA.events, (std::vector<std::string>{"enter", "closed"}));
     EXPECT_EQ(sinkA.enter.rsp_code, 0);
     EXPECT_EQ(sinkA.enter.cid, 0);
-    const std::string log = parseLog();
+    const std::string whole = parseLog();
+    const std::string log = whole.substr(std::min(logStart, whole.size()));
     EXPECT_NE(log.find("parse pb error\n"), std::string::npos);
+    EXPECT_NE(log.find("unpacket_body error\n"), std::string::npos);
     EXPECT_EQ(log.find("orphan cmd_id = 70100"), std::string::npos);
     EXPECT_EQ(log.find("orphan cmd_id = 7000a"), std::string::npos);
 }
