@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <mutex>
@@ -217,6 +218,12 @@ TEST_F(TransactMgrTest, SinkPlacesAreReused)
 
 TEST_F(TransactMgrTest, ReceivedFramesReachTheUiStageInOrderOnTheOwnerThread)
 {
+    // The log file outlives the run: only what this test adds to it counts.
+    const auto parseLog = [] {
+        std::ifstream in(TTaskLog::pathFor("parse_task"), std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::size_t logStart = parseLog().size();
     connectToServer();
     server.sendFrame(0x80002, 1, "one");
     server.sendFrame(0x80005, 2, "dropped by its first stage");
@@ -234,9 +241,8 @@ TEST_F(TransactMgrTest, ReceivedFramesReachTheUiStageInOrderOnTheOwnerThread)
     EXPECT_EQ(test.uiThread, std::this_thread::get_id());
     EXPECT_NE(test.firstThread, std::this_thread::get_id());
     EXPECT_EQ(g_recordsAlive.load(), 0);
-    std::ifstream in(TTaskLog::pathFor("parse_task"));
-    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_NE(log.find("orphan cmd_id = 12345"), std::string::npos);
+    const std::string log = parseLog();
+    EXPECT_NE(log.find("orphan cmd_id = 12345", std::min(logStart, log.size())), std::string::npos);
 }
 
 TEST_F(TransactMgrTest, SentBodiesCarryTheHeaderWords)
