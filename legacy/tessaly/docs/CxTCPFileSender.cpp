@@ -144,8 +144,9 @@ void CxTCPFileSender::parseReply()
     m_fileId = header.fileId;
     if (header.type == kPacketHaveWholeFile) {
         m_state = Ended;
-        finishWatching();
+        removeSocket(&m_entry);
         notify(_eFileTransFlag_Progress, 100, 0, 0);
+        finishWatching();
         return;
     }
     if (m_held < kReplyBytes) {
