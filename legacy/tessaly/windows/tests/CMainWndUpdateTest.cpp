@@ -165,6 +165,20 @@ TEST_F(CMainWndUpdateTest, AVersionOfferStartsTheUpdaterWithTheStartUpLineAndABa
     EXPECT_EQ(line[1].toString(), expected);
 }
 
+TEST_F(CMainWndUpdateTest, AFailedUpdaterStartWithoutALoginWindowIsLoggedAndTheClientClosesAnyway)
+{
+    ASSERT_FALSE(window_->loginWindow());
+    const char bad[] = "ftp://a/setup.exe"; // refused before any process is started
+    auto *text = new char[sizeof bad];
+    std::memcpy(text, bad, sizeof bad);
+    send(WM_USER_VERSION_RESULT, 1, LPARAM(text));
+    EXPECT_TRUE(waitFor([&] { return !::IsWindow(window_->GetHWND()); }, 3000)) << "the client closes";
+    const QString log = newLog();
+    EXPECT_TRUE(log.contains("Error : Star Update Process Failed! But no login window to show error message! App Close."))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains("Error : Update APP, but cannot find login window to close it")) << log.toStdString();
+}
+
 TEST_F(CMainWndRoomTest, TheGatewaysVersionOfferHandsOverToTheUpdater)
 {
     if (!qortest::runInProgramFolder(updaterFolder()))
