@@ -222,8 +222,8 @@ void CxTCPFileSender::fail(const char *)
 {
     const std::uint16_t error = m_progress.error ? m_progress.error : std::uint16_t(win32::WSAGetLastError());
     m_state = Ended;
-    finishWatching();
     notify(_eFileTransFlag_SndErr, std::uint16_t(m_size ? m_sent * 100 / m_size : 0), error, 0);
+    finishWatching();
     log(L"Err: Snd abnormal = %I64d, total = %I64d\r\n", (long long)m_sent, (long long)m_size);
 }
 
