@@ -395,6 +395,7 @@ void CTQDocTabUI::DoEvent(TEventUI &event)
         Invalidate();
         return;
     case UIEVENT_BUTTONUP:
+        // The bits are cleared before the press is acted on: what it starts may remove the tab.
         if (m_uState & UISTATE_CAPTURED) {
             m_uState &= ~(UISTATE_PUSHED | UISTATE_CAPTURED);
             Invalidate();
@@ -477,7 +478,9 @@ void CTQDocTabUI::DoEvent(TEventUI &event)
 
 void CTQDocTabUI::DoPaint(HDC hDC, const RECT &rcPaint)
 {
-    CControlUI::DoPaint(hDC, rcPaint); // the tab alone: its entries show in the drop-down
+    // The tab alone: its entries show in the drop-down. The kit's controls have no rounded
+    // corners, so there is no round clip to make.
+    CControlUI::DoPaint(hDC, rcPaint);
 }
 
 void CTQDocTabUI::PaintBkColor(HDC hDC)

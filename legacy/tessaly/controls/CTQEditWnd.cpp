@@ -60,6 +60,8 @@ bool CTQEditWnd::Init(CTQDocTabUI *tab)
     ::SendMessageW(m_hWnd, EM_LIMITTEXT, kMaxLength, 0);
     const std::wstring initial = m_initial.toStdWString();
     ::SendMessageW(m_hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(initial.c_str()));
+    // No modified flag to clear: the window layer's edit keeps none, and the end of the edit
+    // compares the text with the initial one instead.
     ::SendMessageW(m_hWnd, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
     EnableWindow(m_hWnd, m_pTab->IsEnabled());
     ShowWindow(true, true);

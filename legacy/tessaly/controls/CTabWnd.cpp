@@ -134,6 +134,8 @@ void CTabWnd::InitWindow()
 {
     WindowImplBase::InitWindow();
     m_hParent = ::GetParent(m_hWnd);
+    // The kit's rich edit always tells its text changes and has no size requests, so it takes no
+    // event mask.
     // The text editor starts with the note size and colour the records start with.
     setTextSize(m_records.textSizeIndex());
     if (CRichEditUI *edit = textEdit())
@@ -212,7 +214,7 @@ int CTabWnd::addDocTab(const QString &kindName, bool selected, const QString &na
     tab->SetText(w(text).c_str());
     tab->SetToolTip(w(text).c_str());
     tab->SetUserData(w(data).c_str());
-    tab->ApplyAttributeList(w(QStringLiteral("font=\"1\" bkcolor=\"#FFEBEFF2\" hotbkcolor=\"#FFFFFFFF\" "
+    tab->ApplyAttributeList(w(QStringLiteral("font=\"1\" selectedfont=\"2\" bkcolor=\"#FFEBEFF2\" hotbkcolor=\"#FFFFFFFF\" "
                                              "selectedbkcolor=\"#FFFFFFFF\" group=\"GroupDocTab\" dropboxsize=\"70, 50\" "
                                              "maxwidth=\"200\" selectminwidth=\"120\" hotminwidth=\"80\" "
                                              "flagimage=\"file='Icons_new.png' source='%1'\" "
@@ -225,6 +227,7 @@ int CTabWnd::addDocTab(const QString &kindName, bool selected, const QString &na
     tab->Add(rename);
     tab->SetEnabled(enabled);
     updateCloseFlags();
+    // Selected last, so that the selection's handling finds the tab complete.
     if (selected)
         tab->Select(true);
     return counter;
@@ -592,6 +595,8 @@ void CTabWnd::onTabSelected(CTQDocTabUI *tab)
         DocFileInfo info;
         const bool found = CDocFileManager::instance().queryFile(shown().documentId, m_cookie, info);
         if (!found) {
+            if (CImagePaintControlUI *surface = ppt())
+                surface->setStatus(0, 0);
             setPptToolBarVisible(false);
             CLogger::instance().logf(d.type == QLatin1String("image")
                                          ? L"Error : what ? select a image, but can not query the PPT data!!!,m_ullSelDocID:%I64d, m_nSelCookieID:%d"
