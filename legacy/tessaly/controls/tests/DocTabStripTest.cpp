@@ -114,6 +114,13 @@ TEST_F(DocTabStripTest, TabsOfAGroupSelectExclusivelyAndGrowToTheirSelectedWidth
     EXPECT_EQ(rec.summary().filter("selectchanged").join(','), "selectchanged:board");
     EXPECT_EQ(board->GetWidth(), 120);
     EXPECT_EQ(doc->GetInterface(L"Container"), nullptr);
+    // Deselected, the squeezed tab goes back to a share of the strip, as the first tab did when it
+    // was deselected: both and the last item share what "plain" leaves, (600 - 100) / 3.
+    doc->Select(true);
+    duitest::layout(wnd);
+    EXPECT_FALSE(board->IsSelected());
+    EXPECT_EQ(board->GetFixedWidth(), 0);
+    EXPECT_EQ(board->GetWidth(), 166);
 }
 
 TEST_F(DocTabStripTest, TabBackgroundsArePaintedAdjusted)
@@ -338,6 +345,49 @@ TEST_F(DocTabStripTest, TheDropDownListsTheOperationsAndReportsEnabledOnes)
     duitest::settle();
     EXPECT_FALSE(::IsWindow(third));
     EXPECT_EQ(doc->dropDown(), nullptr);
+}
+
+// The list hangs from the drop-down button: as wide as the tab names (or from the tab's left edge),
+// as tall as its entries up to the tab's limit, and above the button where it would leave the
+// work area.
+TEST_F(DocTabStripTest, TheDropDownIsPlacedByTheButtonItsSizeAndTheWorkArea)
+{
+    POINT origin{0, 0};
+    ::ClientToScreen(wnd, &origin);
+    const RECT button = doc->dropRect();
+    const int buttonTop = origin.y + button.top;
+    const int buttonBottom = origin.y + button.bottom;
+    const int buttonRight = origin.x + button.right;
+    const int tabLeft = origin.x + doc->GetPos().left;
+    const int entries = 3 * 25 + 2;
+    const struct
+    {
+        const wchar_t *size;
+        int workBottom; // 0: the whole screen
+        QRect expected;
+    } cases[] = {
+        {L"120,200", 0, QRect(QPoint(buttonRight - 120, buttonBottom), QPoint(buttonRight - 1, buttonBottom + entries - 1))},
+        {L"0,200", 0, QRect(QPoint(tabLeft, buttonBottom), QPoint(buttonRight - 1, buttonBottom + entries - 1))},
+        {L"120,40", 0, QRect(QPoint(buttonRight - 120, buttonBottom), QPoint(buttonRight - 1, buttonBottom + 39))},
+        {L"120,0", 0, QRect(buttonRight - 120, buttonBottom, 120, 0)},
+        {L"120,200", buttonBottom + 20, QRect(QPoint(buttonRight - 120, buttonTop - entries), QPoint(buttonRight - 1, buttonTop - 1))},
+    };
+    for (const auto &c : cases) {
+        const QString label = QString::fromWCharArray(c.size) + QStringLiteral(" / %1").arg(c.workBottom);
+        legacy::setWorkAreaForTesting(c.workBottom ? QRect(0, 0, 1920, c.workBottom) : QRect(0, 0, 1920, 1040),
+                                      QRect(0, 0, 1920, 1080));
+        doc->SetAttribute(L"dropboxsize", c.size);
+        duitest::clickAt(wnd, centre(doc->dropRect()));
+        duitest::settle();
+        ASSERT_NE(doc->dropDown(), nullptr) << label.toStdString();
+        const HWND drop = doc->dropDown()->GetHWND();
+        RECT r;
+        ::GetWindowRect(drop, &r);
+        EXPECT_EQ(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top), c.expected) << label.toStdString();
+        ::SendMessageW(drop, WM_KEYDOWN, VK_ESCAPE, 0);
+        duitest::settle();
+        ASSERT_EQ(doc->dropDown(), nullptr) << label.toStdString();
+    }
 }
 
 // Tabs held to their greatest width leave the rest to the strip's last item of open width, and an
