@@ -528,9 +528,14 @@ void CTQDocTabUI::PaintStatusImage(HDC hDC)
 void CTQDocTabUI::PaintText(HDC hDC)
 {
     RECT r = m_rcItem;
-    r.right = (m_rcDrop.left ? m_rcDrop.left : m_rcClose.left) - 5;
-    if (!m_sFlagImage.IsEmpty())
+    if (m_sFlagImage.IsEmpty()) {
+        // No buttons without a flag picture, and no button rectangles measured: the name reaches
+        // to where a hidden close button starts, or it would be empty and the tab unclickable.
+        r.right = m_rcItem.right - 5;
+    } else {
+        r.right = (m_rcDrop.left ? m_rcDrop.left : m_rcClose.left) - 5;
         r.left += 20;
+    }
     r.left += m_rcTextPadding.left;
     r.top += m_rcTextPadding.top;
     r.right -= m_rcTextPadding.right;

@@ -123,6 +123,26 @@ TEST_F(DocTabStripTest, TabsOfAGroupSelectExclusivelyAndGrowToTheirSelectedWidth
     EXPECT_EQ(board->GetWidth(), 166);
 }
 
+// Without a flag picture a tab has no buttons: its name reaches to where the close button would
+// start, shows, and a click on it works the tab.
+TEST_F(DocTabStripTest, ATabWithoutAFlagPictureShowsItsNameAndTakesClicks)
+{
+    auto *plain = wnd.find<CTQDocTabUI>("plain");
+    const RECT tab = plain->GetPos();
+    EXPECT_EQ(plain->nameRect().left, tab.left);
+    EXPECT_EQ(plain->nameRect().right, tab.right - 5);
+    const QImage shown = duitest::grab(wnd);
+    bool inked = false;
+    for (int x = tab.left; x < tab.right && !inked; ++x)
+        for (int y = tab.top + 2; y < tab.bottom - 2 && !inked; ++y)
+            inked = QColor(shown.pixel(x, y)).lightness() < 160;
+    EXPECT_TRUE(inked) << "the name is drawn";
+    duitest::NotificationRecorder rec(wnd.paintManager());
+    duitest::clickAt(wnd, POINT{tab.left + 20, 15});
+    EXPECT_TRUE(plain->IsSelected()) << "a tab of no group toggles";
+    EXPECT_EQ(rec.summary().filter("selectchanged"), QStringList{"selectchanged:plain"});
+}
+
 TEST_F(DocTabStripTest, TabBackgroundsArePaintedAdjusted)
 {
     const struct
