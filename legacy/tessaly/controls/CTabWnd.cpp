@@ -903,7 +903,8 @@ void CTabWnd::Notify(TNotifyUI &msg)
         return;
     }
     if (msg.sType == L"itemselect") {
-        // The tab's "rename" item: the rename runs after this notification.
+        // The tab's "rename" item: the rename runs after this notification. Tabs are given no
+        // "capture" item, so nothing else is posted.
         if (sender && sender->GetInterface(L"TQDocTab") && msg.lParam &&
             reinterpret_cast<CControlUI *>(msg.lParam)->GetName() == L"rename")
             PostMessage(kTabMessage, 1, reinterpret_cast<LPARAM>(sender));
