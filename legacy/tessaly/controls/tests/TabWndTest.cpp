@@ -836,6 +836,51 @@ TEST_F(TabWndTest, ADocumentsPagesLeaveAStudentsPageBarAlone)
     CDocFileManager::instance().removeFile(shown);
 }
 
+// A document's status reaches the slide surface only while that document is shown: by its id, or
+// by its tab's cookie while the file server has not given it an id yet; nothing once a whiteboard
+// is shown, however the zero id and cookie compare.
+TEST_F(TabWndTest, ADocumentsStatusReachesTheSurfaceOnlyWhileItIsShown)
+{
+    auto *slide = static_cast<CImagePaintControlUI *>(tab_->paintManager().FindControl(L"ppt"));
+    const int cookie = tab_->addDocTab("ppt", true, "upload.pptx", QString(), true);
+    ASSERT_EQ(tab_->currentType(), 3);
+    ASSERT_EQ(slide->status(), 0);
+    const struct
+    {
+        std::uint64_t id;
+        int status;
+        std::uint32_t cookie;
+        int shown;
+    } whileUploading[] = {
+        {55, 2, std::uint32_t(cookie + 1), 0}, // another upload
+        {55, 2, std::uint32_t(cookie), 2},     // this tab's upload
+    };
+    for (const auto &c : whileUploading) {
+        tab_->setDocStatus(c.id, c.status, 50, c.cookie);
+        EXPECT_EQ(slide->status(), c.shown) << c.id << "/" << c.cookie;
+    }
+    ASSERT_TRUE(tab_->updateDocTabId(55, std::uint32_t(cookie)));
+    const struct
+    {
+        bool whiteboardShown;
+        std::uint64_t id;
+        int status;
+        std::uint32_t cookie;
+        int shown;
+    } afterwards[] = {
+        {false, 56, 3, 0, 2}, // another document
+        {false, 55, 3, 0, 3}, // this one, by its id
+        {true, 55, 5, std::uint32_t(cookie), 3},
+        {true, 0, 5, 0, 3},
+    };
+    for (const auto &c : afterwards) {
+        if (c.whiteboardShown)
+            tab_->tabAt(0)->Select(true);
+        tab_->setDocStatus(c.id, c.status, 80, c.cookie);
+        EXPECT_EQ(slide->status(), c.shown) << c.whiteboardShown << " " << c.id << "/" << c.cookie;
+    }
+}
+
 TEST_F(TabWndTest, PageInformationShorterThanItsTotalIsRefused)
 {
     ASSERT_TRUE(tab_->addPptTab(88, 6, "short.pptx"));
