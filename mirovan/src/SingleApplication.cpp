@@ -319,7 +319,9 @@ void SingleApplication::onRecvCommand()
 bool SingleApplication::isOwnLaunchUrl(const QString &argument, bool logMismatch) const
 {
     const QString scheme = QUrl(argument).scheme();
-    if (scheme == getApplicationName() || scheme == QLatin1String("nbcr"))
+    // QUrl gives the scheme in lower case, so the executable's name is lower-cased too, as the
+    // launch URL parser does: a name with capitals would otherwise never match its own URLs.
+    if (scheme == getApplicationName().toLower() || scheme == QLatin1String("nbcr"))
         return true;
     if (logMismatch)
         qDebug() << "--parseCommandLineFromWeb nbcr fail";

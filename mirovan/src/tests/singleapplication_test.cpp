@@ -109,6 +109,8 @@ protected:
         return log.text();
     }
 
+    void expectOwnNameAcceptedAsScheme();
+
     static const QString kName;
     QTemporaryDir m_runtime;
     QWidget m_window;
@@ -292,13 +294,10 @@ TEST_F(SingleApplicationTest, ClassIdOfTheReceivedLaunchUrl)
     EXPECT_EQ(first->activeClientClassId(), "");
 }
 
-TEST_F(SingleApplicationTest, ExecutableNameIsALaunchUrlScheme)
+// The executable's own name, in any case, is accepted as the received launch URL's scheme.
+void SingleApplicationTest::expectOwnNameAcceptedAsScheme()
 {
     const QString app = getApplicationName();
-    if (!applicationNameIsScheme(app)) {
-        runCurrentTestUnderName(QStringLiteral("lumivoclient"));
-        return;
-    }
     auto first = startFirst();
     deliver(message({"prog", app.toUtf8() + "://x/?user={'id':'u'}&class={\"id\":\"c2\"}"}));
     EXPECT_EQ(first->activeClientClassId(), "c2");
@@ -309,6 +308,25 @@ TEST_F(SingleApplicationTest, ExecutableNameIsALaunchUrlScheme)
     deliver(message({"prog", app.toUtf8() + "x://x/?user={'id':'u'}&class={'id':'c4'}"}));
     EXPECT_EQ(first->activeClientClassId(), "");
     EXPECT_EQ(first->commandKind(), -1);
+}
+
+TEST_F(SingleApplicationTest, ExecutableNameIsALaunchUrlScheme)
+{
+    if (!applicationNameIsScheme(getApplicationName())) {
+        runCurrentTestUnderName(QStringLiteral("lumivoclient"));
+        return;
+    }
+    expectOwnNameAcceptedAsScheme();
+}
+
+TEST_F(SingleApplicationTest, ExecutableNameWithCapitalsIsALaunchUrlScheme)
+{
+    const QString name = QStringLiteral("LumivoClient");
+    if (getApplicationName() != name) {
+        runCurrentTestUnderName(name);
+        return;
+    }
+    expectOwnNameAcceptedAsScheme();
 }
 
 TEST_F(SingleApplicationTest, LaunchUrlWithoutUserIsNoActivation)
