@@ -391,6 +391,8 @@ int main(int argc, char **argv)
 
     QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     hasCustomScheme = !ClientContext::instance()->getConfigValue(QStringLiteral("scheme")).isEmpty();
+    // QtWebKit's global settings are set by the main window right before its first QtWebKit view,
+    // after the start page's first paint: loading QtWebKit here would hold up the start page.
 
     // Builds itself and the main window; deleted when it closes at exit.
     auto *schedulePage = new SchedulePage(nullptr);

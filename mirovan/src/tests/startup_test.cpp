@@ -106,3 +106,23 @@ TEST_F(Startup, StartLogWritesEachValueRightAfterItsName)
         EXPECT_TRUE(whole.match(log).hasMatch()) << line.toStdString() << "\n" << log.toStdString();
     }
 }
+
+TEST_F(Startup, EndingTheClientRunsTheShutdownToExitCodeZeroWithTheLogClosedFirst)
+{
+    writeDefaultAppIni();
+    auto client = start({});
+    const bool started = qortest::waitUntil([&] { return logText().contains("memory size total:"); }, 20000);
+    ASSERT_TRUE(started) << client->readAll().constData();
+
+    // A terminate request ends the client through its exit button's path.
+    client->terminate();
+    ASSERT_TRUE(client->waitForFinished(30000)) << client->readAll().constData();
+    EXPECT_EQ(client->exitStatus(), QProcess::NormalExit) << client->readAll().constData();
+    EXPECT_EQ(client->exitCode(), 0) << client->readAll().constData();
+
+    const QString log = logText();
+    EXPECT_TRUE(log.contains("MainWindow::exitApp")) << log.toStdString();
+    // The exit listener stops the log thread first: nothing after it reaches the file.
+    for (const char *late : {"FUN:", "ApplicationHolder::exec exit with code:", "main: leave exec"})
+        EXPECT_FALSE(log.contains(QLatin1String(late))) << late << "\n" << log.toStdString();
+}
