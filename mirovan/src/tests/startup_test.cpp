@@ -126,3 +126,56 @@ TEST_F(Startup, EndingTheClientRunsTheShutdownToExitCodeZeroWithTheLogClosedFirs
     for (const char *late : {"FUN:", "ApplicationHolder::exec exit with code:", "main: leave exec"})
         EXPECT_FALSE(log.contains(QLatin1String(late))) << late << "\n" << log.toStdString();
 }
+
+TEST_F(Startup, DebugProxySwitchWithItsProgramRunningSkipsTheLaunchUrl)
+{
+    // A program of the debug proxy's name runs in the client's session.
+    const QString proxyProgram = root.filePath("Fiddler.exe");
+    if (::link("/bin/sleep", QFile::encodeName(proxyProgram).constData()) != 0)
+        ASSERT_TRUE(QFile::copy("/bin/sleep", proxyProgram));
+    QProcess proxy;
+    proxy.setProcessEnvironment(environment());
+    proxy.start(proxyProgram, {"600"});
+    ASSERT_TRUE(proxy.waitForStarted());
+
+    writeDefaultAppIni();
+    // Read as a launch URL, the second argument would fail the start.
+    auto client = start({"--via-fiddler", "not-a-launch-url"});
+    const bool started = qortest::waitUntil([&] { return logText().contains("memory size total:"); }, 20000);
+    const bool running = client->state() == QProcess::Running;
+    client->kill();
+    client->waitForFinished();
+    proxy.kill();
+    proxy.waitForFinished();
+    ASSERT_TRUE(started) << client->readAll().constData() << logText().toStdString();
+    EXPECT_TRUE(running);
+
+    const QString log = logText();
+    EXPECT_TRUE(log.contains("main: setup fiddler proxy")) << log.toStdString();
+    EXPECT_FALSE(log.contains("CommandLineFromWeb arg:")) << log.toStdString();
+    EXPECT_FALSE(log.contains("main: parseCommandLine failed")) << log.toStdString();
+}
+
+TEST_F(Startup, EveryStartClearsTheCachesOfTheConfigurationFolder)
+{
+    const QDir config(root.filePath("config/" + clientName));
+    for (const char *folder : {"cache/data8", "cache/prepared", "sub", "dump", "CEF", "cache/kept"})
+        ASSERT_TRUE(config.mkpath(QString::fromLatin1(folder) + "/inner"));
+    for (const char *file : {"WebpageIcons.db", "cache/data8/page.bin", "dump/old.dmp"}) {
+        QFile f(config.filePath(QString::fromLatin1(file)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+
+    writeDefaultAppIni();
+    auto client = start({});
+    const bool started = qortest::waitUntil([&] { return logText().contains("scheme="); }, 20000);
+    client->kill();
+    client->waitForFinished();
+    ASSERT_TRUE(started) << client->readAll().constData();
+
+    for (const char *gone : {"cache/data8", "cache/prepared", "sub", "dump", "WebpageIcons.db"})
+        EXPECT_FALSE(config.exists(QString::fromLatin1(gone))) << gone;
+    // "CEF" is removed only as a file: a folder of that name stays, as do other caches.
+    for (const char *kept : {"CEF/inner", "cache/kept/inner"})
+        EXPECT_TRUE(config.exists(QString::fromLatin1(kept))) << kept;
+}
