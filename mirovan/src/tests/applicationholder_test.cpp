@@ -1,7 +1,5 @@
 #include "ApplicationHolder.h"
 
-#include "TestSupport.h"
-
 #include <QApplication>
 #include <QKeySequence>
 #include <QPushButton>
@@ -28,9 +26,10 @@ TEST(ApplicationEventFilter, ShortcutOnAPushButtonClicksItExactlyOnce)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&button));
 
     QTest::keyClick(&button, Qt::Key_S, Qt::AltModifier);
-    // The button's own shortcut handling would click it again a little later.
-    qortest::waitUntil([] { return false; }, 300);
     EXPECT_EQ(clicks, 1);
+    // The button's own shortcut handling would press it at once and click it again when its
+    // animation timer fires: a button left down is that second click on its way.
+    EXPECT_FALSE(button.isDown());
 
     // Other objects and events pass unchanged.
     QWidget plain;
