@@ -187,6 +187,7 @@ int CConnectMgr::Logout()
 int CConnectMgr::GetOnlineNum(CSvcDataBase *request)
 {
     ClientPacketLogin::GetOnlineNum_C2S message;
+    // Without a record there is no seq to echo: the request goes out under 0.
     return SendMessage(CmdId::GetOnlineNum, message, request ? request->seq : 0);
 }
 
@@ -206,6 +207,7 @@ void CConnectMgr::RestartLbs()
             address.ports.push_back(port);
         m_lbsList.push_back(address);
     } else {
+        // No host to resolve: the cycle fails at once as with every port refused.
         ACE_ERROR((LM_ERROR, "no lbs host\n"));
     }
     m_status = 255;
