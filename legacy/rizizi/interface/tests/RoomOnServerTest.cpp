@@ -248,6 +248,7 @@ TEST_F(RoomOnServer, RefusedLoginsAndEntersReachTheHostWithTheirCodes)
         ASSERT_TRUE(processUntil([&] { return !operate.enterFailures.isEmpty(); }, 8000));
         EXPECT_EQ(operate.enterFailures, QList<int>{-1});
         EXPECT_EQ(notify.connections, 0);
+        EXPECT_TRUE(acc.received(0x70001).isEmpty()); // a failed login enters nothing
         close(room);
     }
     {
