@@ -22,6 +22,7 @@ MessageController::MessageController(QObject *parent)
     m_virovovuMessager->setController(this);
     ++g_controllers;
     parlo::InitTransactMgr();
+    // A layer that could not start has no managers: nothing to register, and an enter fails at once.
     if (parlo::IConnectMgr *connect = parlo::TransactConnectMgr())
         connect->AddSink(m_connectMessager.get());
     if (parlo::IClassMgr *classes = parlo::TransactClassMgr())
