@@ -13,6 +13,7 @@
 #include "controller/classcontroller/AssistantClassController.h"
 #include "controller/classcontroller/StudentClassController.h"
 #include "controller/classcontroller/TeacherClassController.h"
+#include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
 #include "model/RunTimeState.h"
 #include "model/User.h"
@@ -678,7 +679,7 @@ User *ClientContext::getCurrentUser() const
 
 void ClientContext::setCurrentUser(const QString &userJson)
 {
-    qDebug().noquote() << "ClientContext::setCurrentUser:" + withoutValues(userJson, userSecretKeys());
+    qDebug().noquote() << "ClientContext::setCurrentUser:" + loggedMessage(withoutValues(userJson, userSecretKeys()));
     if (m_currentClass) {
         qDebug() << "-- current classroom not exit";
         return;
@@ -723,7 +724,8 @@ void ClientContext::setCurrentUser(const QString &userJson)
 
 void ClientContext::updateCurrentUserInfo(const QString &userJson)
 {
-    qDebug().noquote() << "ClientContext::changeCurrentUser:" + withoutValues(userJson, userSecretKeys());
+    qDebug().noquote() << "ClientContext::changeCurrentUser:" +
+                              loggedMessage(withoutValues(userJson, userSecretKeys()));
     if (userJson.isEmpty()) {
         qDebug() << "-- updateCurrentUserInfo userJson is empty";
         return;
@@ -759,7 +761,7 @@ void ClientContext::setCurrentClass(const QString &classJson)
         const QString userId = json.getString(QStringLiteral("userID"));
         const QString userName = json.getString(QStringLiteral("userName"));
         if (userId.isEmpty()) {
-            qDebug().noquote() << "error:ClientContext::setCurrentClass:user info is empty:" + classJson;
+            qDebug().noquote() << "error:ClientContext::setCurrentClass:user info is empty:" + loggedMessage(classJson);
             m_currentClass.reset();
             return;
         }

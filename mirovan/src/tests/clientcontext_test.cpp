@@ -124,6 +124,32 @@ TEST_F(ClientContextTest, SignInLogLeavesOutTokenAndPassword)
     EXPECT_FALSE(log.contains("-secret"));
 }
 
+// User and class texts come from the launch URL, the start page and the server: a text written
+// over several lines, or a huge one, still makes one bounded log line.
+TEST_F(ClientContextTest, UserAndClassTextsStayOnOneBoundedLogLine)
+{
+    ClientContext *c = start();
+    const QString avatar(20000, QLatin1Char('a'));
+    const auto indented = [](const QJsonObject &object) {
+        return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented));
+    };
+    LogCapture log;
+    c->setCurrentClass(indented({{"id", "c1"}, {"category", "1"}, {"note", avatar}}));
+    const QString user = indented({{"id", "u1"}, {"type", "student"}, {"avatar", avatar}});
+    c->setCurrentUser(user);
+    c->updateCurrentUserInfo(user);
+    for (const char *label : {"error:ClientContext::setCurrentClass:user info is empty:",
+                              "ClientContext::setCurrentUser:", "ClientContext::changeCurrentUser:"}) {
+        SCOPED_TRACE(label);
+        const QStringList lines = log.messagesWith(QString::fromLatin1(label));
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_TRUE(lines.first().contains(R"({\n    ")")) << lines.first().left(200).toStdString();
+        EXPECT_LT(lines.first().size(), avatar.size());
+        EXPECT_FALSE(std::any_of(lines.first().begin(), lines.first().end(),
+                                 [](QChar ch) { return ch.unicode() < 0x20; }));
+    }
+}
+
 TEST_F(ClientContextTest, UserCannotChangeWhileAClassIsCurrent)
 {
     ClientContext *c = start();
