@@ -138,6 +138,7 @@ void UpplatformListManager::slot_uploadPlatformList(const QString &message, cons
     if (isInert())
         return;
     qInfo().noquote() << "UpplatformListManager::slot_uploadPlatformList:" + loggedMessage(message);
+    // Checked before the set is emptied: a forged list must not take anyone off stage either.
     if (!UserManager::instance()->isTeacherOrAssistant(senderId)) {
         qWarning().noquote() << "UpplatformListManager::slot_uploadPlatformList: list from " +
                                     loggedMessage(senderId) + " dropped: the sender is neither the teacher nor an assistant";
