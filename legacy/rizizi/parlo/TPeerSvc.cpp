@@ -441,7 +441,9 @@ void TPeerSvc::closeNow()
     for (QueuedFile &file : m_files)
         std::fclose(file.file);
     m_files.clear();
-    reactor()->remove_handler(this, ACE_Event_Handler::ALL_EVENTS_MASK | ACE_Event_Handler::DONT_CALL);
+    // A connection made while the input thread could not start has no reactor to leave.
+    if (reactor())
+        reactor()->remove_handler(this, ACE_Event_Handler::ALL_EVENTS_MASK | ACE_Event_Handler::DONT_CALL);
     m_stream.close();
     raiseState(m_connected ? ITalkSvcApi::StateLost : ITalkSvcApi::StateFailed);
     m_writePending = false;

@@ -802,3 +802,36 @@ TEST(TalkSvcStop, FramesSentBeforeTheLastServiceGoesStillGoOut)
     EXPECT_EQ(server.received().at(0).seq, 0x70005u);
     EXPECT_EQ(server.received().at(1).seq, 0x60005u);
 }
+
+// Without descriptors for its reactor the input thread can't run: a connect then fails at once
+// with state 1, whether the socket is made or not, and the service goes without trouble.
+TEST(TalkSvcStart, ConnectsFailAtOnceWhenTheInputThreadCouldNotStart)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "needs descriptors the sanitizers' own checks take";
+#endif
+    QStandardPaths::setTestModeEnabled(true);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const int lowestFree = ::dup(0);
+    ASSERT_GE(lowestFree, 0);
+    ::close(lowestFree);
+    rlimit tight = saved;
+    tight.rlim_cur = rlim_t(lowestFree);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    ITalkSvcApi::IITalkSvc *service = createTalkSvc();
+    Events events;
+    service->init(&Events::callback, &events);
+    // No socket either: the attempt fails before any notification is posted.
+    EXPECT_EQ(service->connect(qortest::closedPort(), Loopback, 1), -1);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+    ASSERT_EQ(TMainApp::instance().input().reactor(), nullptr);
+
+    LegacyWhiteboardServer server;
+    ASSERT_TRUE(server.start());
+    // A socket, but no thread to complete the attempt.
+    EXPECT_EQ(service->connect(server.port(), Loopback, 1), -1);
+    EXPECT_EQ(events.stateList(), std::vector<int>({ITalkSvcApi::StateFailed, ITalkSvcApi::StateFailed}));
+    EXPECT_EQ(sendBody(*service, 4, 1), -1);
+    EXPECT_EQ(destroyTalkSvc(service), 1);
+}
