@@ -53,7 +53,7 @@ int TParseTask::putData(TPeerSvc *peer, ACE_Message_Block *block)
         const int error = errno;
         if (error == ESHUTDOWN)
             ACE_DEBUG((LM_DEBUG, "parse_task thread : exit...\n"));
-        else
+        else if (error == EWOULDBLOCK)
             ACE_ERROR((LM_ERROR, "parse_task add_task timeout...\n"));
         item->cont(nullptr);
         peer->release();
