@@ -47,6 +47,21 @@ namespace {
 
 constexpr std::uint32_t Loopback = 0x7F000001;
 
+// Lowers the descriptor limit to the lowest free descriptor, so none can be made until `saved`,
+// the limit before, is put back. False when the limit cannot be read or set.
+bool exhaustDescriptors(rlimit &saved)
+{
+    if (::getrlimit(RLIMIT_NOFILE, &saved) != 0)
+        return false;
+    const int lowestFree = ::dup(0);
+    if (lowestFree < 0)
+        return false;
+    ::close(lowestFree);
+    rlimit tight = saved;
+    tight.rlim_cur = rlim_t(lowestFree);
+    return ::setrlimit(RLIMIT_NOFILE, &tight) == 0;
+}
+
 struct Events
 {
     struct Packet
@@ -264,13 +279,7 @@ TEST_F(TalkSvc, AConnectThatFailsAtOnceLogsItsOwnError)
     AceLogCapture log;
     // No descriptor left below the limit: the socket can't be made, so the connect fails at once.
     rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
-    const int lowestFree = ::dup(0);
-    ASSERT_GE(lowestFree, 0);
-    ::close(lowestFree);
-    rlimit tight = saved;
-    tight.rlim_cur = rlim_t(lowestFree);
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    ASSERT_TRUE(exhaustDescriptors(saved));
     const int result = service->connect(server.port(), Loopback, 1);
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
     EXPECT_EQ(result, -1);
@@ -812,13 +821,7 @@ TEST(TalkSvcStart, ConnectsFailAtOnceWhenTheInputThreadCouldNotStart)
 #endif
     QStandardPaths::setTestModeEnabled(true);
     rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
-    const int lowestFree = ::dup(0);
-    ASSERT_GE(lowestFree, 0);
-    ::close(lowestFree);
-    rlimit tight = saved;
-    tight.rlim_cur = rlim_t(lowestFree);
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    ASSERT_TRUE(exhaustDescriptors(saved));
     ITalkSvcApi::IITalkSvc *service = createTalkSvc();
     Events events;
     service->init(&Events::callback, &events);
