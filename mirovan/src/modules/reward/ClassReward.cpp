@@ -70,6 +70,7 @@ int ClassReward::sendReward(const QList<QString> &targetIds, int count, bool rew
     if (runTime && !runTime->isInRoom()) {
         qDebug() << "ClassReward::sendReward: reward-but-channel-disconnect";
         reportUploadTip(QStringLiteral("reward-but-channel-disconnect"));
+        // Both text tables carry this key, so the teacher learns why the reward did not go out.
         popTipDialogWithKey(QStringLiteral("waitforreward"), true, windowHost().mainWindow());
         return RewardChannelDisconnected;
     }
