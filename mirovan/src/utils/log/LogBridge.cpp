@@ -188,7 +188,18 @@ void LogBridge::handleMessage(int type, const QMessageLogContext &context, const
     if (levelWord(type).isEmpty())
         return;
     if (type == QtFatalMsg) {
-        // The process aborts when the handler returns: a queued line would never be written.
+        // The process aborts when the handler returns: the lines queued before this one, the last
+        // ones before the fault, are written first, then this one.
+        std::lock_guard<std::recursive_mutex> writing(m_writeMutex);
+        std::vector<Pending> queued;
+        std::vector<char16_t> queuedText;
+        {
+            std::lock_guard<std::mutex> lock(m_queueMutex);
+            queued.swap(m_queue);
+            queuedText.swap(m_queueText);
+            m_queued.store(0, std::memory_order_relaxed);
+        }
+        writeLines(queued, queuedText);
         const QString masked = maskSecrets(msg);
         LogRecorder::write(levelWord(type), masked, buildContext(context));
         LogRecorder::flush();
@@ -218,32 +229,21 @@ void LogBridge::drain()
     std::vector<char16_t> &text = m_batchText;
     for (;;) {
         {
-            // Lines queued while a batch is written join the next round, without a new post.
-            std::lock_guard<std::mutex> lock(m_queueMutex);
-            batch.clear();
-            text.clear();
-            batch.swap(m_queue);
-            text.swap(m_queueText);
-            m_queued.store(0, std::memory_order_relaxed);
-            if (batch.empty()) {
-                m_drainPosted = false;
-                return;
+            std::lock_guard<std::recursive_mutex> writing(m_writeMutex);
+            {
+                // Lines queued while a batch is written join the next round, without a new post.
+                std::lock_guard<std::mutex> lock(m_queueMutex);
+                batch.clear();
+                text.clear();
+                batch.swap(m_queue);
+                text.swap(m_queueText);
+                m_queued.store(0, std::memory_order_relaxed);
+                if (batch.empty()) {
+                    m_drainPosted = false;
+                    return;
+                }
             }
-        }
-        {
-            // The lines' messages lie in the batch's text until they are written.
-            QVector<LogRecorder::Line> lines;
-            lines.reserve(int(batch.size()));
-            const QChar *next = reinterpret_cast<const QChar *>(text.data());
-            for (const Pending &pending : batch) {
-                const QString masked = maskSecrets(QString::fromRawData(next, pending.size));
-                next += pending.size;
-                if (pending.type == QtCriticalMsg)
-                    reportLater(QString(masked.constData(), masked.size()));
-                lines.append(LogRecorder::Line{levelWord(pending.type), masked,
-                                               contextText(*pending.file, pending.line, pending.threadId)});
-            }
-            LogRecorder::write(lines);
+            writeLines(batch, text);
         }
         // The room of a long backlog is given back rather than kept for the rest of the run.
         constexpr std::size_t kKeptText = std::size_t(1) << 20; // UTF-16 code units
@@ -253,6 +253,25 @@ void LogBridge::drain()
         }
         awaitMoreLines();
     }
+}
+
+void LogBridge::writeLines(const std::vector<Pending> &batch, const std::vector<char16_t> &text)
+{
+    if (batch.empty())
+        return;
+    // The lines' messages lie in the batch's text until they are written.
+    QVector<LogRecorder::Line> lines;
+    lines.reserve(int(batch.size()));
+    const QChar *next = reinterpret_cast<const QChar *>(text.data());
+    for (const Pending &pending : batch) {
+        const QString masked = maskSecrets(QString::fromRawData(next, pending.size));
+        next += pending.size;
+        if (pending.type == QtCriticalMsg)
+            reportLater(QString(masked.constData(), masked.size()));
+        lines.append(
+            LogRecorder::Line{levelWord(pending.type), masked, contextText(*pending.file, pending.line, pending.threadId)});
+    }
+    LogRecorder::write(lines);
 }
 
 void LogBridge::awaitMoreLines()

@@ -50,6 +50,8 @@ private:
 
     // On the log thread: writes every queued message.
     void drain();
+    // Writes the messages of a taken batch, in their order.
+    void writeLines(const std::vector<Pending> &batch, const std::vector<char16_t> &text);
     // On the log thread, after a batch: returns when a batch's worth of lines is queued or after
     // a short while.
     void awaitMoreLines();
@@ -59,6 +61,10 @@ private:
     std::atomic<bool> m_started{false};
     QThread *m_thread = nullptr; // child of the bridge
     std::mutex m_queueMutex;
+    // Held while a batch is taken from the queue and written, so a fatal message waits for the
+    // batch on its way and writes the lines still queued before its own. Recursive: a fatal
+    // message can come from the log thread while it writes.
+    std::recursive_mutex m_writeMutex;
     std::vector<Pending> m_queue;
     // The queued messages' text, copied in: the caller's own string is freed on its thread and no
     // line allocates; the log thread hands back the buffers it has written.

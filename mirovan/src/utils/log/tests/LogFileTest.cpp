@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <mutex>
 #include <iterator>
 #include <thread>
 #include <unistd.h>
@@ -292,6 +294,37 @@ TEST_F(LogFileTest, FatalLineIsWrittenBeforeTheHandlerReturns)
     // Qt aborts right after the handler: the line must already be in the file.
     EXPECT_TRUE(QString::fromUtf8(fileBytes()).contains(QLatin1String("[FATAL]")));
     stopLog();
+}
+
+// The lines still queued when a fatal message comes are the last ones before the fault: they are
+// in the file, in their order, before the fatal line once the handler returns.
+TEST_F(LogFileTest, LinesQueuedBeforeAFatalOneAreWrittenAheadOfIt)
+{
+    m_env.writeAppIni(kPlainIni);
+    startLog();
+    // The log thread is held, so the lines stay queued.
+    std::mutex hold;
+    std::unique_lock<std::mutex> held(hold);
+    std::atomic<bool> logThreadHeld{false};
+    QMetaObject::invokeMethod(
+        LogBridge::instance(),
+        [&] {
+            logThreadHeld = true;
+            std::lock_guard<std::mutex> wait(hold);
+        },
+        Qt::QueuedConnection);
+    ASSERT_TRUE(qortest::waitUntil([&] { return logThreadHeld.load(); }));
+    log(QtDebugMsg, QStringLiteral("Main::run: first"));
+    log(QtWarningMsg, QStringLiteral("Main::run: second"));
+    log(QtFatalMsg, QStringLiteral("Main::run: out of memory"));
+    const QStringList lines = QString::fromUtf8(fileBytes()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    held.unlock();
+    ASSERT_EQ(lines.size(), 3) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(lines[0].endsWith(QLatin1String("Main::run: first")));
+    EXPECT_TRUE(lines[1].startsWith(QLatin1String("[WARNING]")) && lines[1].endsWith(QLatin1String("Main::run: second")));
+    EXPECT_TRUE(lines[2].startsWith(QLatin1String("[FATAL]")));
+    stopLog();
+    EXPECT_EQ(plainLines().size(), 3) << "no line is written twice";
 }
 
 TEST_F(LogFileTest, MessagesOutsideStartAndStopAreLost)
