@@ -3,6 +3,8 @@
 #include "utils/log/FileWriter.h"
 #include "utils/standardpath/StandardPath.h"
 
+#include "logtext/LoggedMessage.h"
+
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -24,6 +26,14 @@ void PingLogerThreadTask::initFile(const QString &fileName)
 {
     if (inited) {
         qDebug() << "PingLogerThreadTask::initFile:already init";
+        return;
+    }
+    // The name may come from a setting the server's class configuration can overwrite: a folder
+    // part would truncate a file outside the logs folder.
+    if (fileName.contains(QLatin1Char('/')) || fileName.contains(QLatin1Char('\\')) || fileName == QLatin1String(".") ||
+        fileName == QLatin1String("..")) {
+        qWarning().noquote() << "PingLogerThreadTask::initFile: a file name with a folder part, refused:" +
+                                    loggedMessage(fileName);
         return;
     }
     const QString folder = getDataLocationPath() + QStringLiteral("/logs/");

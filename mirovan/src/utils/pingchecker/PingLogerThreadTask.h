@@ -14,7 +14,8 @@ public:
     PingLogerThreadTask();
     ~PingLogerThreadTask() override;
 
-    // Opens "/logs/" + fileName under the data location, replacing a former file of that name.
+    // Opens "/logs/" + fileName under the data location, replacing a former file of that name; a
+    // name with a folder part is refused.
     void initFile(const QString &fileName);
     void close();
     bool isInited() const { return inited; }

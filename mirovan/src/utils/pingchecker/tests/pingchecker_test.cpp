@@ -203,6 +203,22 @@ TEST_F(PingRecordTest, WritesTheFirstResultWholeThenStampedDigests)
         << lines.at(3).toStdString();
 }
 
+TEST_F(PingRecordTest, ANameWithAFolderPartOpensNoFile)
+{
+    ASSERT_TRUE(QDir().mkpath(logsFolder() + "sub"));
+    qortest::writeFile(logsFolder() + "../kept.txt", "not a record\n");
+    for (const char *name : {"../kept.txt", "sub/x.txt", "..\\kept.txt", ".."}) {
+        SCOPED_TRACE(name);
+        PingLogerThreadTask task;
+        qortest::LogCapture log;
+        task.initFile(QString::fromLatin1(name));
+        EXPECT_FALSE(task.isInited());
+        EXPECT_TRUE(log.contains("PingLogerThreadTask::initFile: a file name with a folder part, refused:"));
+    }
+    EXPECT_EQ(qortest::readFile(logsFolder() + "../kept.txt"), QByteArray("not a record\n"));
+    EXPECT_FALSE(QFile::exists(logsFolder() + "sub/x.txt"));
+}
+
 TEST_F(PingRecordTest, InitNeedsBothNamesAndStartsTheRecord)
 {
     {
