@@ -36,6 +36,8 @@ QString PingChecker::defaultHost()
 void PingChecker::setInterval(int seconds)
 {
     intervalSeconds = seconds;
+    // Only a running timer restarts: one started before startPingLoop would make the loop give
+    // up as "already start" with its thread never started.
     if (timerId != 0) {
         killTimer(timerId);
         timerId = startTimer(intervalSeconds * 1000, Qt::CoarseTimer);
@@ -83,6 +85,8 @@ void PingChecker::startPingLoop()
     connect(threadTask, &PingThreadTask::signal_pingResult, this, &PingChecker::signal_pingResult,
             Qt::QueuedConnection);
     connect(this, &PingChecker::signal_kill, threadTask, &PingThreadTask::slot_stop, Qt::BlockingQueuedConnection);
+    // No null check of thread and task (new does not give null) and no running-timer check: the
+    // timer runs only while started, which returned above.
 
     workingThread->start(QThread::LowPriority);
     threadTask->moveToThread(workingThread);
@@ -112,6 +116,7 @@ void PingChecker::reset()
     started = false;
     // Waits until the task has stopped its process; no result of it comes after this.
     emit signal_kill();
+    // Disconnected before the thread is stopped: once it ends, the task is deleted on it.
     disconnect(threadTask, &PingThreadTask::signal_pingResult, this, &PingChecker::signal_pingResult);
     killTimer(timerId);
     timerId = 0;

@@ -32,6 +32,8 @@ public:
     void reset();
 
 signals:
+    // The program and its argument list rather than one command text: no host text can add an
+    // option or a second command.
     void signal_excuteping(const QString &program, const QStringList &arguments);
     void signal_pingResult(const QString &result);
     void signal_kill();

@@ -31,6 +31,7 @@ void PingThreadTask::slot_stop()
 {
     if (!process)
         return;
+    // A ping cut short is no result: its finished signal must not pass on partial output.
     process->disconnect(this);
     process->close();
     delete process;
