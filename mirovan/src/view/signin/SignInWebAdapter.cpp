@@ -17,6 +17,7 @@ int SignInWebAdapter::signinDuration() const
 
 QString SignInWebAdapter::getRollcallParams()
 {
+    // The sign-in tool asks under the client's institution id, not the application id the web bridge uses.
     m_key = signin::fetchKey(signin::institutionOfClass());
     if (m_key.isEmpty()) {
         qDebug() << "SignInWebAdapter::getRollcallParams m_key is empty";
