@@ -5,6 +5,8 @@
 #include "utils/utility/Utility.h"
 #include "utils/windows/hook/FileOpenDialogHook.h"
 
+#include "logtext/LoggedMessage.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QMutex>
@@ -66,8 +68,9 @@ void OpenFileDialogHookManager::onProcessBeforeUpload(const QString &docGUID)
     if (!dialog || !dialog->getResultPath(path) || !isAudioOrVideo(path))
         return;
     m_pendingFiles.insert(docGUID, path);
-    qDebug().noquote() << QStringLiteral("OpenFileDialogHookManager::onProcessBeforeUpload: docGUID = ") + docGUID +
-                              QStringLiteral(", strLocalFilePath = ") + path;
+    // The GUID comes from the page and the path from the user's folders: either may hold a line break.
+    qDebug().noquote() << QStringLiteral("OpenFileDialogHookManager::onProcessBeforeUpload: docGUID = ") +
+                              loggedMessage(docGUID) + QStringLiteral(", strLocalFilePath = ") + loggedMessage(path);
 }
 
 void OpenFileDialogHookManager::onProcessAfterUpload(int status, const QString &docName, const QString &docURL,
@@ -87,8 +90,8 @@ void OpenFileDialogHookManager::onProcessAfterUpload(int status, const QString &
     if (linkPath.isEmpty() || !link.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return;
     link.write(localPath.toUtf8());
-    qDebug().noquote() << QStringLiteral("OpenFileDialogHookManager::onProcessAfterUpload: docGUID = ") + docGUID +
-                              QStringLiteral(", strLocalFilePath = ") + localPath +
-                              QStringLiteral(", docName = ") + docName + QStringLiteral(", docURL = ") + docURL +
-                              QStringLiteral(", LinkFilePath = ") + linkPath;
+    qDebug().noquote() << QStringLiteral("OpenFileDialogHookManager::onProcessAfterUpload: docGUID = ") +
+                              loggedMessage(docGUID) + QStringLiteral(", strLocalFilePath = ") + loggedMessage(localPath) +
+                              QStringLiteral(", docName = ") + loggedMessage(docName) + QStringLiteral(", docURL = ") +
+                              loggedMessage(docURL) + QStringLiteral(", LinkFilePath = ") + linkPath;
 }

@@ -6,6 +6,7 @@
 #include "utils/windows/hook/FileOpenDialogHook.h"
 
 #include "TestSupport.h"
+#include "logtext/LoggedMessage.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -14,6 +15,7 @@
 #include <QTimer>
 #include <QWebFrame>
 #include <QWebPage>
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -166,6 +168,31 @@ TEST_F(OpenFileDialogHookTest, ACancelledDialogAndASecondUploadFindNothing)
     EXPECT_FALSE(hasLink(url2));
     after(0, QStringLiteral("once.mp4"), url2, QStringLiteral("g9"));
     EXPECT_TRUE(hasLink(url2));
+}
+
+TEST_F(OpenFileDialogHookTest, PageTextsWithLineBreaksAreLoggedOnOneLineEach)
+{
+    const QString file = localFile(QStringLiteral("clip.mp4"));
+    const QString guid = QStringLiteral("g13\nforged line");
+    const QString name = QStringLiteral("clip\r\n.mp4");
+    const QString url = QStringLiteral("https://cdn.test/v/13.mp4\nforged line");
+    pick(file);
+    qortest::LogCapture log;
+    before(guid);
+    after(0, name, url, guid);
+    EXPECT_EQ(link(url), file.toUtf8());
+    for (const QString &label : {QStringLiteral("OpenFileDialogHookManager::onProcessBeforeUpload:"),
+                                 QStringLiteral("OpenFileDialogHookManager::onProcessAfterUpload:")}) {
+        SCOPED_TRACE(label.toStdString());
+        const QStringList lines = log.messagesWith(label);
+        ASSERT_EQ(lines.size(), 1);
+        const QString &line = lines.first();
+        EXPECT_FALSE(std::any_of(line.begin(), line.end(), [](QChar ch) { return ch.unicode() < 0x20; }));
+        EXPECT_TRUE(line.contains(QStringLiteral("docGUID = ") + loggedMessage(guid)));
+    }
+    const QString afterLine = log.messagesWith(QStringLiteral("onProcessAfterUpload:")).value(0);
+    EXPECT_TRUE(afterLine.contains(QStringLiteral(", docName = ") + loggedMessage(name)));
+    EXPECT_TRUE(afterLine.contains(QStringLiteral(", docURL = ") + loggedMessage(url)));
 }
 
 // A save dialog is no file-open dialog.
