@@ -6,6 +6,8 @@
 #include "utils/sysinfo/SystemInfoManager.h"
 #include "utils/utility/Utility.h"
 
+#include "logtext/LoggedMessage.h"
+
 #include <QDebug>
 #include <QSettings>
 
@@ -46,21 +48,25 @@ bool LogFileInfoGenerator::generateUploadPara(ReportFilePara &para)
     readProductInfo(para.productName, para.productTn);
 
     qDebug() << "LogReporterProxy::generateUploadPara:params:";
-    qDebug() << "--url" << para.serverUrl;
-    qDebug() << "--mg" << para.guid;
-    qDebug() << "--pn" << para.productName;
-    qDebug() << "--tn" << para.productTn;
-    qDebug() << "--utype" << para.utype;
-    qDebug() << "--mn" << para.masterName;
-    qDebug() << "--mv" << para.version;
-    qDebug() << "--inst" << para.institutionId;
-    qDebug() << "--user" << para.userId;
+    // The values come from the servers, the pages' class ids and the settings files.
+    const auto logOption = [](const char *option, const QString &value) {
+        qDebug().noquote() << option << loggedMessage(value);
+    };
+    logOption("--url", para.serverUrl);
+    logOption("--mg", para.guid);
+    logOption("--pn", para.productName);
+    logOption("--tn", para.productTn);
+    logOption("--utype", para.utype);
+    logOption("--mn", para.masterName);
+    logOption("--mv", para.version);
+    logOption("--inst", para.institutionId);
+    logOption("--user", para.userId);
     // The log is uploaded and read by others: the mobile number in it is masked.
-    qDebug() << "--desc" << maskedDescription(para.description);
-    qDebug() << "--mode" << para.uploadMode;
-    qDebug() << "--noupload" << para.noUpload;
-    qDebug() << "--dir" << para.fileDir;
-    qDebug() << "--classid" << para.classId;
+    logOption("--desc", maskedDescription(para.description));
+    logOption("--mode", para.uploadMode);
+    logOption("--noupload", para.noUpload);
+    logOption("--dir", para.fileDir);
+    logOption("--classid", para.classId);
     return true;
 }
 

@@ -14,6 +14,8 @@
 #include "win32/FileTimes.h"
 #include "win32/process/Process.h"
 
+#include "logtext/LoggedMessage.h"
+
 #include <QDateTime>
 #include <QDebug>
 #include <QFileInfo>
@@ -176,7 +178,7 @@ QStringList LogReporterProxy::uploadNow(const ReportFilePara &para)
         QStringLiteral("--datapath"),  getDataLocationPath(),
     };
     if (isVerboseLogEnabled)
-        qDebug() << "LogReporterProxy::startProxyToUpload:" << arguments;
+        qDebug().noquote() << "LogReporterProxy::startProxyToUpload:" << loggedMessage(arguments);
     LogRecorder::flush();
     return arguments;
 }

@@ -23,6 +23,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 
 using namespace contexttest;
@@ -297,6 +298,30 @@ TEST_F(LogReporterProxyTest, VerboseModeAsksTheUploaderToWriteItsLog)
     isVerboseLogEnabled = false;
     EXPECT_EQ(option(startArguments(), "--writelog"), "1");
     EXPECT_TRUE(log.contains("LogReporterProxy::startProxyToUpload:"));
+}
+
+TEST_F(LogReporterProxyTest, AClassIdFromAPageIsLoggedCutAndOnOneLine)
+{
+    start(kAppIni);
+    const QString classId = QStringLiteral("room\nforged line ") + QString(20000, QLatin1Char('x'));
+    context()->getRunTimeState()->addEnteredClassId(classId);
+    LogCapture log;
+    isVerboseLogEnabled = true;
+    proxy().sendEvent(LogReportExit);
+    isVerboseLogEnabled = false;
+    // The uploader still gets the whole text.
+    EXPECT_EQ(option(startArguments(), "--desc"), QStringLiteral("client_exit_") + classId);
+    QStringList lines = log.messagesWith(QStringLiteral("LogReporterProxy::startProxyToUpload:"));
+    for (const QString &line : log.messagesWith(QStringLiteral("--desc"))) {
+        if (line.startsWith(QLatin1String("--desc")))
+            lines.append(line);
+    }
+    ASSERT_EQ(lines.size(), 2);
+    for (const QString &line : qAsConst(lines)) {
+        EXPECT_LT(line.size(), 4096) << line.left(80).toStdString();
+        EXPECT_FALSE(std::any_of(line.begin(), line.end(), [](QChar ch) { return ch.unicode() < 0x20; }))
+            << line.left(80).toStdString();
+    }
 }
 
 TEST_F(LogReporterProxyTest, StartProxyHandsTheRequestToTheRunningUploader)
