@@ -107,7 +107,9 @@ void CTransmissionClient::slotDisconnected()
 
 void CTransmissionClient::slotProcessFinished(int exitCode, QProcess::ExitStatus exitStatus)
 {
-    qDebug() << "Transimission process finished: exitCode=" << exitCode << ", exitStaut=" << exitStatus;
+    qDebug().noquote() << QStringLiteral("Transimission process finished: exitCode=%1, exitStaut=%2")
+                              .arg(exitCode)
+                              .arg(int(exitStatus));
     auto *process = qobject_cast<QProcess *>(sender());
     if (process)
         process->deleteLater();

@@ -2,7 +2,9 @@
 #include "adapter/business/transmission/CTransmissionClient.h"
 
 #include "TestSupport.h"
+#include "utils/zserver/CZServer.h"
 
+#include <QDataStream>
 #include <QLocalSocket>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -12,6 +14,8 @@
 #include "win32/RuntimeDir.h"
 
 namespace {
+
+using qortest::LogCapture;
 
 class TransferClient : public ::testing::Test
 {
@@ -115,6 +119,68 @@ TEST_F(TransferClient, FailedAndRejectedTasksAreDropped)
     EXPECT_EQ(queries("r"), polledR);
     EXPECT_EQ(queries("e"), polledE);
     EXPECT_EQ(errors.count(), 2);
+}
+
+TEST_F(TransferClient, ALostProgramIsStartedAgainAndGetsTheOpenTasksAgain)
+{
+    // The program quits on its own while the task is still running.
+    script(R"({"tasks":{"a":{"size":5,"progress":[10]}},"lifetimeMs":1500})");
+    LogCapture messages;
+    CTransmissionClient client;
+    client.setTimings(fast());
+    QSignalSpy created(&client, &CTransmissionClient::sigTsmTaskCreated);
+    client.addTask("a", "http://file/a", "x", "y");
+    client.ensureConnected();
+    // The second program is asked to create the task again and confirms it.
+    const auto registeredAgain = [&] {
+        const QStringList lines = log();
+        const int secondStart = lines.indexOf("start -NBD", lines.indexOf("start -NBD") + 1);
+        return secondStart > 0 && lines.indexOf("create a http://file/a x y", secondStart) > secondStart;
+    };
+    ASSERT_TRUE(qortest::waitUntil([&] { return registeredAgain() && created.count() >= 2; }, 20000));
+    EXPECT_TRUE(messages.contains("Transimission process finished: exitCode=0, exitStaut=0"))
+        << messages.text().toStdString();
+}
+
+// A stand-in answering every "create task" with frames of other types first, then the real answer.
+class OtherTypesServer : public CZServer
+{
+protected:
+    void onMessage(const zHeader &header, CZClientRecord &client) override
+    {
+        if (header.type != CTransmissionClient::CreateTaskMessage)
+            return;
+        QByteArray failedProgress;
+        QDataStream progress(&failedProgress, QIODevice::WriteOnly);
+        progress.setVersion(QDataStream::Qt_5_4);
+        progress << QString("a") << QString("http://file/a") << quint32(50) << quint64(0) << QString("play://a")
+                 << quint32(7);
+        for (const quint32 type : {kZTestMessageType, quint32(4100)})
+            send(client, type, failedProgress);
+        QByteArray ack;
+        QDataStream created(&ack, QIODevice::WriteOnly);
+        created.setVersion(QDataStream::Qt_5_4);
+        created << quint32(0) << QString("a") << QString("http://file/a") << QString() << quint64(9);
+        send(client, CTransmissionClient::CreateTaskMessage, ack);
+    }
+};
+
+TEST_F(TransferClient, MessagesOfOtherTypesAreIgnored)
+{
+    // The server holds the name, so the program started beside it gives up at once.
+    OtherTypesServer server;
+    ASSERT_TRUE(server.listen(CTransmissionClient::serverName()));
+    CTransmissionClient client;
+    client.setTimings(fast());
+    QSignalSpy created(&client, &CTransmissionClient::sigTsmTaskCreated);
+    QSignalSpy progress(&client, &CTransmissionClient::sigTsmProgress);
+    QSignalSpy errors(&client, &CTransmissionClient::sigTsmError);
+    client.addTask("a", "http://file/a", "", "");
+    client.ensureConnected();
+    ASSERT_TRUE(qortest::waitUntil([&] { return created.count() == 1; }, 10000));
+    EXPECT_EQ(created.first(), QList<QVariant>({"a", "http://file/a", qulonglong(9)}));
+    EXPECT_EQ(progress.count(), 0);
+    EXPECT_EQ(errors.count(), 0);
 }
 
 TEST_F(TransferClient, TheProgramEndsWithTheClient)
