@@ -133,6 +133,10 @@ void CTransmissionClient::sendCreateTask(const TransmissionTask &task)
 
 void CTransmissionClient::queryProgress(const QString &jobId, const QString &url)
 {
+    // The local client keeps what is written before a connection and sends it first on the next
+    // one: polls of an absent program would pile up and reach it ahead of the tasks' creation.
+    if (!m_connected)
+        return;
     send(GetProgressMessage, payloadOf({jobId, url}));
 }
 

@@ -37,6 +37,7 @@ public:
     bool ensureConnected();
     // Records the task (replacing one with the same job id) and registers it when connected.
     void addTask(const QString &jobId, const QString &url, const QString &third, const QString &fourth);
+    // Asks for the task's progress; nothing is sent while not connected.
     void queryProgress(const QString &jobId, const QString &url);
 
     static QString serverName();

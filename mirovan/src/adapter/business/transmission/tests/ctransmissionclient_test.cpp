@@ -132,12 +132,16 @@ TEST_F(TransferClient, ALostProgramIsStartedAgainAndGetsTheOpenTasksAgain)
     client.addTask("a", "http://file/a", "x", "y");
     client.ensureConnected();
     // The second program is asked to create the task again and confirms it.
-    const auto registeredAgain = [&] {
+    const auto secondStart = [&] {
         const QStringList lines = log();
-        const int secondStart = lines.indexOf("start -NBD", lines.indexOf("start -NBD") + 1);
-        return secondStart > 0 && lines.indexOf("create a http://file/a x y", secondStart) > secondStart;
+        return lines.indexOf("start -NBD", lines.indexOf("start -NBD") + 1);
     };
-    ASSERT_TRUE(qortest::waitUntil([&] { return registeredAgain() && created.count() >= 2; }, 20000));
+    ASSERT_TRUE(qortest::waitUntil([&] {
+        return secondStart() > 0 && log().indexOf("create a http://file/a x y", secondStart()) > 0 &&
+               created.count() >= 2;
+    }, 20000));
+    // Nothing polled while the program was gone reaches the new one ahead of the task's creation.
+    EXPECT_EQ(log().value(secondStart() + 1).toStdString(), "create a http://file/a x y");
     EXPECT_TRUE(messages.contains("Transimission process finished: exitCode=0, exitStaut=0"))
         << messages.text().toStdString();
 }
