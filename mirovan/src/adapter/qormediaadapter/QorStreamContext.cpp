@@ -59,6 +59,7 @@ void QorStreamContext::_uninitialize()
 {
     qDebug() << "QorStreamContext::_uninitialize";
     setUninitializing(true);
+    // Neither a tick before the deferred deletion nor a device notice may reach the stopped SDK.
     stopTimers();
     unregisterDeviceCallback();
     // The speaker test's capture is an SDK object and must go before the SDK stops; the live
