@@ -125,3 +125,23 @@ TEST_F(RtcReportsTest, StoppingAPublishingCaptureReportsThePublishStop)
             EXPECT_EQ(beacon.value("stream_id"), "t1_1");
     }
 }
+
+TEST_F(RtcReportsTest, PlayingAPublishedStreamReportsThatItStarted)
+{
+    RtcCameraCaptureAdapter *camera = publishingCamera();
+    ASSERT_NE(camera, nullptr) << "no start_publish beacon";
+
+    // The engine's play status comes on an SDK thread and is reported on the main thread.
+    QFrame frame;
+    std::unique_ptr<PlayerAdapter> player(StreamContext::createPlayerAdapter());
+    player->setVideoFrame(&frame);
+    player->setStream("t1_1", 3);
+    player->play();
+    ASSERT_TRUE(sink.waitFor([this](const QList<Beacon> &) { return arrived("subopt", "on_play_start"); }));
+    for (const Beacon &beacon : sink.beacons()) {
+        if (beacon.value("subopt") == "on_play_start") {
+            EXPECT_EQ(beacon.value("sdk_type"), "rtc");
+            EXPECT_EQ(beacon.value("stream_id"), "t1_1");
+        }
+    }
+}
