@@ -536,6 +536,117 @@ TEST_F(PageCarrierTest, HeldBackMessagesAreHandedOnWhenTheMissedOnesCannotBeHad)
     teacher->carrier->reset();
 }
 
+// A join the room refuses on the first login is tried once more; refused again, the page reports
+// the failed login, and the carrier moves on to the secure address.
+TEST_F(PageCarrierTest, AJoinRefusedTwiceOnTheFirstLoginIsReportedAsAFailedLogin)
+{
+    joinClass("teacher", "t1", 1);
+    PageClient client(nullptr);
+    ASSERT_TRUE(client.loadLocalPage());
+    ASSERT_TRUE(client.carrier->serverAddress().startsWith("http://"));
+    server.control({{"action", "ackError"}, {"event", "join_room"}, {"code", 1}, {"count", 2}});
+    QSignalSpy login(client.carrier, &MsgChannelBase::signal_loginResponse);
+    QSignalSpy pageLog(client.carrier, &MsgChannelBase::signal_onRecordLog);
+    client.carrier->enterRoom();
+    ASSERT_TRUE(waitUntil([&] { return client.carrier->serverAddress().startsWith("https://"); }, 30000));
+    EXPECT_TRUE(pageLogged(pageLog, "re-enter room, attempt 1"));
+    EXPECT_TRUE(pageLogged(pageLog, "login failed"));
+    EXPECT_EQ(login.count(), 0);
+    int joins = 0;
+    for (const QJsonValue &e : server.state().value("events").toArray()) {
+        const QJsonObject o = e.toObject();
+        if (o.value("event") == "join_room" && o.value("userid") == "t1")
+            ++joins;
+    }
+    EXPECT_EQ(joins, 2);
+    client.carrier->reset();
+}
+
+// After a reconnection, what the server replays is handed on before the live messages that
+// arrived while the request for it was unanswered, whatever their order on the wire.
+TEST_F(PageCarrierTest, AfterAReconnectionReplayedMessagesComeBeforeTheLiveOnesHeldMeanwhile)
+{
+    ASSERT_NO_FATAL_FAILURE(logInTeacherAndStudent(2));
+    QSignalSpy studentLogin(student->carrier, &MsgChannelBase::signal_loginResponse);
+    QSignalSpy studentGot(student->carrier, &MsgChannelBase::signal_onReciveStream);
+    server.control({{"action", "withhold"}, {"event", "cache_message"}, {"count", -1}});
+    server.control({{"action", "drop"}, {"userid", "s1"}});
+    ASSERT_TRUE(waitUntil([&] { return studentLogin.count() == 1; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return serverSaw("cache_message", "s1"); }, 10000));
+    const auto stream = [](const QString &api, const QString &uuid, int cache) {
+        const QJsonObject item{{"mtype", "stream"}, {"message", QStringLiteral("{\"api\":\"%1\"}").arg(api)},
+                               {"userid", "t1"},    {"uuid", uuid},
+                               {"index", 0},        {"unixtime", "1"},
+                               {"cache", cache}};
+        return QString::fromUtf8(QJsonDocument(item).toJson(QJsonDocument::Compact));
+    };
+    server.control(
+        {{"action", "push"}, {"event", "stream"}, {"userid", "s1"}, {"data", stream("live", "t1_1_91_1", 0)}});
+    server.control(
+        {{"action", "push"}, {"event", "stream"}, {"userid", "s1"}, {"data", stream("replayed", "t1_1_90_1", 1)}});
+    // The page asks again on its next check, and this time it is answered.
+    server.control({{"action", "reset"}});
+    ASSERT_TRUE(waitUntil([&] { return studentGot.count() == 2; }, 20000));
+    EXPECT_EQ(studentGot.at(0).at(1).toString(), "{\"api\":\"replayed\"}");
+    EXPECT_EQ(studentGot.at(1).at(1).toString(), "{\"api\":\"live\"}");
+    student->carrier->reset();
+    teacher->carrier->reset();
+}
+
+// Member notices in a large class: other members' joins, leaves and offline notices reach the
+// member list, the member's own leave and offline notice do not; each brings its online count
+// but the member's own offline notice.
+TEST_F(PageCarrierTest, OnlyOtherMembersNoticesReachTheMemberList)
+{
+    joinClass("student", "s1", 2);
+    context()->setClassMode("largeClass");
+    PageClient client(nullptr);
+    QSignalSpy states(client.carrier, &MsgChannelBase::signal_onRecvMemberStateChange);
+    QSignalSpy counts(client.carrier, &MsgChannelBase::signal_onMemberChanged);
+    QSignalSpy pageLog(client.carrier, &MsgChannelBase::signal_onRecordLog);
+    ASSERT_NO_FATAL_FAILURE(logIn(client));
+    ASSERT_TRUE(waitUntil([&] { return counts.count() == 1; })); // the join's own count
+    const struct
+    {
+        const char *event;
+        QJsonObject data;
+        QString state; // empty: none
+        int count;     // -1: none
+    } cases[] = {
+        {"leave_room", {{"userid", "s1"}, {"role", "2"}, {"onlinecounts", 4}}, "", 4},
+        {"offline", {{"userid", "s1"}, {"role", "2"}, {"onlinecounts", 5}}, "", -1},
+        {"leave_room", {{"userid", "t9"}, {"role", 1}, {"onlinecounts", 6}},
+         R"({"online":"logout","userid":"t9","role":"1"})", 6},
+        {"offline", {{"userid", "a1"}, {"role", "3"}, {"onlinecounts", 7}},
+         R"({"online":"offline","userid":"a1","role":"3"})", 7},
+        {"join_room", {{"userid", "s2"}, {"username", "Ann"}, {"role", 2}, {"device", 1}, {"onlinecounts", 8}},
+         R"({"online":"login","userid":"s2","role":"2","username":"Ann","device":1})", 8},
+    };
+    int marker = 1000;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.event) + " of " + c.data.value("userid").toString().toStdString());
+        states.clear();
+        counts.clear();
+        server.control({{"action", "push"}, {"event", c.event}, {"userid", "s1"}, {"data", c.data}});
+        // A count pushed after the notice: once it is in, the notice has been handled.
+        ++marker;
+        server.control({{"action", "push"},
+                        {"event", "online_counts"},
+                        {"userid", "s1"},
+                        {"data", QJsonObject{{"onlinecounts", marker}}}});
+        ASSERT_TRUE(waitUntil([&] { return !counts.isEmpty() && counts.last().at(0).toInt() == marker; }, 10000));
+        counts.removeLast();
+        ASSERT_EQ(states.count(), c.state.isEmpty() ? 0 : 1);
+        if (!c.state.isEmpty())
+            EXPECT_EQ(states.at(0).at(0).toString(), c.state);
+        ASSERT_EQ(counts.count(), c.count < 0 ? 0 : 1);
+        if (c.count >= 0)
+            EXPECT_EQ(counts.at(0).at(0).toInt(), c.count);
+    }
+    EXPECT_TRUE(pageLogged(pageLog, "receive self leaveroom ack"));
+    client.carrier->reset();
+}
+
 TEST_F(PageCarrierTest, ForgedClassNoticeIsDroppedByThePage)
 {
     joinClass("teacher", "t1", 1);
