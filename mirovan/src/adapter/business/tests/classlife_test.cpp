@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace businesstest;
 
 namespace {
@@ -202,6 +204,75 @@ TEST_F(ClassLife, InnerInstitutionIds)
     EXPECT_TRUE(business->requestInnerInstId(token(), 10).isEmpty());
     server.setReply("/user/iniinfo", QByteArray(R"({"status":"1","data":{"institution":[0,"7"]}})"), 1);
     EXPECT_EQ(business->requestInnerInstId(token(), 10), QStringList({"0", "7"}));
+}
+
+// Each life-cycle request logs what it is about and its outcome, never the user's token, and
+// carries the token as bearer only where the server takes it from there.
+TEST_F(ClassLife, RequestsLogTheirOutcomeWithoutTheTokenAndCarryItAsBearerWhereDue)
+{
+    begin();
+    using Call = std::function<void(DefaultBusinessService *, const JoinRoomInfo &, const QString &token)>;
+    const struct
+    {
+        const char *path;
+        Call call;
+        QStringList logged;
+        bool bearer;
+    } cases[] = {
+        {"/brisova/user/login",
+         [](DefaultBusinessService *b, const JoinRoomInfo &, const QString &t) {
+             b->login({"app1", "t1", "T", "teacher", t, "3600"}, 10);
+         },
+         {"--network reply code: 0"}, false},
+        {"/brisova/class/join",
+         [](DefaultBusinessService *b, const JoinRoomInfo &j, const QString &) { b->joinClassRoom(j, 10); },
+         {"DefaultBusinessService::joinClassRoom:appId=app1,classentryId=c1,roomid=c1,roomName=Demo,roomType=,userId=t1,"
+          "userType=teacher,startTime=2026-01-05 09:00:00,endTime=2026-01-05 10:00:00",
+          "--joinClassRoom:network reply code: 0"},
+         true},
+        {"/brisova/class/start",
+         [](DefaultBusinessService *b, const JoinRoomInfo &, const QString &t) { b->startClass("app1", "t1", "c1", 1, t); },
+         {"DefaultBusinessService::startClass:appId=app1,userId=t1,roomId=c1", "--startClass:network reply code: 0"}, true},
+        {"/brisova/class/end",
+         [](DefaultBusinessService *b, const JoinRoomInfo &, const QString &t) { b->endClass("app1", "t1", "c1", t); },
+         {"DefaultBusinessService::endClass:appId=app1,userId=t1,roomId=c1", "--endClass:network reply code: 0"}, true},
+        {"/brisova/class/info",
+         [](DefaultBusinessService *b, const JoinRoomInfo &, const QString &t) { b->getClassStatus("app1", "c1", t); },
+         {"DefaultBusinessService::getClassStatus:,appId=app1,roomId=c1", "-- network reply code: 0"}, true},
+        {"/institution/get/sdk",
+         [](DefaultBusinessService *b, const JoinRoomInfo &, const QString &t) {
+             JoinRoomInfo light;
+             light.appId = "100";
+             light.classEntryId = "7";
+             light.roomType = "2";
+             light.userId = "t1";
+             light.token = t;
+             b->joinLightWeightClassRoom(light, 10);
+         },
+         {"DefaultBusinessService::joinLightWeightClassRoom", "-- ret:"}, false},
+        {"/institution/get/model",
+         [](DefaultBusinessService *b, const JoinRoomInfo &, const QString &t) {
+             b->getInstitutionInfo({100, "t1", 7, 2, t}, 10);
+         },
+         {"DefaultBusinessService::getInstitutionInfo: userIdt1, lessonId=7, lessonType=2", "-- ret:"}, false},
+        {"/user/iniinfo",
+         [](DefaultBusinessService *b, const JoinRoomInfo &, const QString &t) { b->requestInnerInstId(t, 10); },
+         {"DefaultBusinessService::requestInnerInstId:", "--data: 4 ", "-- ret:"}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        server.clearRequests();
+        LogCapture log;
+        c.call(business, joinInfo(), token());
+        for (const QString &line : c.logged)
+            EXPECT_TRUE(log.contains(line)) << line.toStdString() << "\n" << log.text().toStdString();
+        EXPECT_FALSE(log.contains(token())) << log.text().toStdString();
+        const QList<BusinessServer::Request> requests = server.requests(c.path);
+        ASSERT_EQ(requests.size(), 1);
+        EXPECT_EQ(requests.first().hasHeader("Authorization"), c.bearer);
+        if (c.bearer)
+            EXPECT_EQ(requests.first().header("Authorization"), "Bearer " + token().toUtf8());
+    }
 }
 
 class SignIn : public BusinessFixture
