@@ -647,6 +647,37 @@ TEST_F(PageCarrierTest, OnlyOtherMembersNoticesReachTheMemberList)
     client.carrier->reset();
 }
 
+// The page joins under the user's own name and avatar, whether the login configuration carries
+// them Base64- or percent-encoded.
+TEST_F(PageCarrierTest, TheRoomIsJoinedUnderTheDecodedNameAndAvatar)
+{
+    joinClass("teacher", "t1", 1);
+    const struct
+    {
+        const char *name;
+        const char *avatar;
+    } cases[] = {
+        {"O'Brien", "http://a/p.png"}, // Base64
+        {"Zoë Li", ""},                // percent-encoded
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        context()->getCurrentUser()->setName(QString::fromUtf8(c.name));
+        context()->getCurrentUser()->setAvatar(c.avatar);
+        server.control({{"action", "reset"}});
+        PageClient client(nullptr);
+        ASSERT_NO_FATAL_FAILURE(logIn(client));
+        QJsonObject joined;
+        for (const QJsonValue &e : server.state().value("events").toArray()) {
+            if (e.toObject().value("event") == "join_room")
+                joined = e.toObject().value("data").toObject();
+        }
+        EXPECT_EQ(joined.value("username").toString(), QString::fromUtf8(c.name));
+        EXPECT_EQ(joined.value("avatar").toString(), c.avatar);
+        client.carrier->reset();
+    }
+}
+
 TEST_F(PageCarrierTest, ForgedClassNoticeIsDroppedByThePage)
 {
     joinClass("teacher", "t1", 1);
