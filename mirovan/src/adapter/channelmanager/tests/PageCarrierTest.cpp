@@ -647,6 +647,37 @@ TEST_F(PageCarrierTest, OnlyOtherMembersNoticesReachTheMemberList)
     client.carrier->reset();
 }
 
+// What the member sends while the page is back on the socket but not yet in the room waits, and
+// goes out in the order it was sent once the room is joined again.
+TEST_F(PageCarrierTest, WhatIsSentBeforeTheRoomIsJoinedAgainGoesOutInOrder)
+{
+    ASSERT_NO_FATAL_FAILURE(logInTeacherAndStudent(2));
+    QSignalSpy studentLogin(student->carrier, &MsgChannelBase::signal_loginResponse);
+    QSignalSpy teacherGot(teacher->carrier, &MsgChannelBase::signal_onReciveStream);
+    const auto joins = [this] {
+        int n = 0;
+        for (const QJsonValue &e : server.state().value("events").toArray()) {
+            if (e.toObject().value("event") == "join_room" && e.toObject().value("userid") == "s1")
+                ++n;
+        }
+        return n;
+    };
+    // The rejoin is answered late, so that the page is connected but out of the room meanwhile.
+    server.control({{"action", "delay"}, {"event", "join_room"}, {"ms", 3000}, {"count", 1}});
+    server.control({{"action", "drop"}, {"userid", "s1"}});
+    ASSERT_TRUE(waitUntil([&] { return joins() == 2; }, 30000));
+    ASSERT_EQ(studentLogin.count(), 0);
+    for (int i = 1; i <= 3; ++i)
+        student->carrier->sendStreamByChannel("stream", QStringLiteral("{\"api\":\"waited\",\"n\":%1}").arg(i), "", "0",
+                                              false);
+    ASSERT_TRUE(waitUntil([&] { return studentLogin.count() == 1; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return teacherGot.count() == 3; }, 10000));
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(teacherGot.at(i - 1).at(1).toString(), QStringLiteral("{\"api\":\"waited\",\"n\":%1}").arg(i));
+    student->carrier->reset();
+    teacher->carrier->reset();
+}
+
 // The page joins under the user's own name and avatar, whether the login configuration carries
 // them Base64- or percent-encoded.
 TEST_F(PageCarrierTest, TheRoomIsJoinedUnderTheDecodedNameAndAvatar)
