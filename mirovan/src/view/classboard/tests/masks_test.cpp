@@ -4,6 +4,8 @@
 #include "adapter/imsession/NotificationCenter.h"
 #include "view/classboard/ClassBoardContentLayoutPolicy.h"
 #include "view/classboard/TeacherClassBoard.h"
+#include "view/exploreframe/FloatExploreFrame.h"
+#include "view/previewcontainer/Actors1vsNPreviewFrame.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -20,6 +22,8 @@ public:
     using TeacherClassBoard::TeacherClassBoard;
     using ClassBoard::createMaskFrame;
     using ClassBoard::maskContentFrame;
+    using ClassBoard::reAdjustFloatPreviewFrame;
+    using ClassBoard::resizeMaskFrame;
     using ClassBoard::setCurrentClass;
 };
 
@@ -108,6 +112,41 @@ TEST_F(MasksTest, EachClassModeGetsItsLayoutPolicy)
         auto board = makeBoard(entry);
         ASSERT_NE(board->contentLayoutPolicy(), nullptr);
         EXPECT_STREQ(board->contentLayoutPolicy()->metaObject()->className(), c.policy);
+        board.reset();
+        stopClient();
+        fresh();
+    }
+}
+
+// The mask and the floating tool bar's top room make way for a seat strip above the content; a
+// strip without height leaves the mask at the top, and no strip leaves the bar no room.
+TEST_F(MasksTest, TheMaskAndTheFloatingBarMakeWayOnlyForASeatStripAboveTheContent)
+{
+    struct Case {
+        const char *name;
+        bool strip;
+        int seatHeight;
+        int maskTop;
+        int barRoom;
+    } cases[] = {{"no strip", false, 80, 0, 0}, {"a strip without height", true, 0, 0, 56},
+                 {"a strip of seats", true, 80, 90, 136}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto board = makeBoard(classJson());
+        auto *seats = new Actors1vsNPreviewFrame(board.get());
+        seats->setFixedHeight(c.seatHeight);
+        board->setActorsPreviewFrame(seats, c.strip);
+        auto *bar = new FloatExploreFrame(board.get());
+        bar->setup();
+        board->attacheExploreFrame(nullptr, bar);
+        board->setCurrentClass(context()->getCurrentClass());
+        board->maskContentFrame("welcomeToClassRoom", true);
+        board->resizeMaskFrame();
+        board->reAdjustFloatPreviewFrame();
+        ASSERT_NE(board->contentMask(), nullptr);
+        EXPECT_EQ(board->contentMask()->geometry(), QRect(0, c.maskTop, 1280, 720 - c.maskTop));
+        ASSERT_NE(bar->topSpacer(), nullptr);
+        EXPECT_EQ(bar->topSpacer()->height(), c.barRoom);
         board.reset();
         stopClient();
         fresh();
