@@ -9,6 +9,7 @@
 #include "modules/courswarejspenetrate/CourswareJsPenetrateImSession.h"
 #include "view/gather/GatherHost.h"
 #include "view/gather/GatherManager.h"
+#include "view/webtools/ClassWebTools.h"
 
 #include <initializer_list>
 
@@ -82,6 +83,8 @@ void ClassBoard::enterFeatureSessions()
 {
     if (gatherManager_)
         gatherManager_->enter();
+    if (webTools_)
+        webTools_->enter();
     registerFeatureImSessions();
     ChannelWithBypassAgent::instance()->attach();
 }

@@ -44,10 +44,8 @@ ClassWebTools::ClassWebTools(QWidget *board, QWidget *content)
       m_rollCallSession(std::make_shared<RandomRollCallImSession>()),
       m_redPacketSession(std::make_unique<RedPacketImSession>())
 {
+    enter();
     if (DefaultImSession *session = DefaultImSession::instance()) {
-        session->registerToolSession(m_rollCallSession.get());
-        session->registerToolSession(m_redPacketSession.get());
-        m_registered = true;
         connect(session, &ImSession::signal_onRecievedDiceCmd, this, &ClassWebTools::onRecievedDiceCmd);
         connect(session, &ImSession::signal_onRecievedUnKnownCmd, this, &ClassWebTools::slot_onRecievedUnKnownCmd);
     }
@@ -71,6 +69,16 @@ ClassWebTools::ClassWebTools(QWidget *board, QWidget *content)
 ClassWebTools::~ClassWebTools()
 {
     leave();
+}
+
+void ClassWebTools::enter()
+{
+    DefaultImSession *session = DefaultImSession::instance();
+    if (m_registered || !session)
+        return;
+    session->registerToolSession(m_rollCallSession.get());
+    session->registerToolSession(m_redPacketSession.get());
+    m_registered = true;
 }
 
 void ClassWebTools::leave()

@@ -38,6 +38,9 @@ public:
     void setRedPacketAreas(const QList<QWidget *> &areas);
     void fitRedPacket();
 
+    // Registers the roll-call and red-packet sessions with the classroom session; done at
+    // construction, and again by the board when it enters a class after a leave.
+    void enter();
     // Unregisters the tool sessions and closes the tools; the board calls it when leaving.
     void leave();
     // Class reset and end: the dice close everywhere.

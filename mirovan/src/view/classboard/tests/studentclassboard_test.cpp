@@ -30,6 +30,7 @@
 #include "modules/randomrollcall/RandomRollCallImSession.h"
 #include "view/randomrollcall/RandomRollCallView.h"
 #include "view/webtools/ClassWebTools.h"
+#include "modules/red_packet/RedPacketImSession.h"
 #include "TestSupport.h"
 
 #include <QFile>
@@ -431,6 +432,7 @@ TEST_F(StudentClassBoardTest, TheOnStageListReadsTheBoardsRemoteStreams)
 struct ReenteringStudentBoard : StudentClassBoard
 {
     using StudentClassBoard::enterFeatureSessions;
+    using StudentClassBoard::preExitReset;
 };
 
 TEST_F(StudentClassBoardTest, EnteringTheFeatureSessionsAgainHasTheOnStageListHearDeparturesOnce)
@@ -451,6 +453,33 @@ TEST_F(StudentClassBoardTest, EnteringTheFeatureSessionsAgainHasTheOnStageListHe
     emit DefaultImSession::instance()->signal_userLeft(left);
     EXPECT_FALSE(stage->isUpPlatform(QStringLiteral("s2")));
     EXPECT_EQ(log.messagesWith(QStringLiteral("UpplatformListManager::student left,remove user:s2")).size(), 1);
+}
+
+TEST_F(StudentClassBoardTest, RedPacketCommandsReachTheToolsAgainOnceTheFeatureSessionsAreEnteredAfterALeave)
+{
+    joinClass(QStringLiteral("student"));
+    StudentClassBoard *b = board();
+    ASSERT_NE(b->webTools(), nullptr);
+    RedPacketImSession *redPacket = b->webTools()->redPacketSession();
+    QSignalSpy stops(redPacket, &RedPacketImSession::signal_redPacketStop);
+    QSignalSpy unknown(DefaultImSession::instance(), &ImSession::signal_onRecievedUnKnownCmd);
+    const QString message = QString::fromUtf8(
+        QJsonDocument(QJsonObject{{"api", "redEnvelope"}, {"command", QJsonObject{{"cmd", "stop"}, {"args", QJsonObject{}}}}})
+            .toJson(QJsonDocument::Compact));
+    const auto receive = [&] {
+        QMetaObject::invokeMethod(ChannelWithBypassAgent::instance(), "signal_receiveStreamMsg", Q_ARG(QString, message),
+                                  Q_ARG(QString, QStringLiteral("t1")));
+    };
+
+    (b->*(&ReenteringStudentBoard::preExitReset))();
+    receive();
+    ASSERT_EQ(unknown.count(), 1);
+    EXPECT_EQ(unknown.first().first().toString(), "redEnvelope");
+
+    (b->*(&ReenteringStudentBoard::enterFeatureSessions))();
+    receive();
+    ASSERT_TRUE(stops.wait(5000));
+    EXPECT_EQ(unknown.count(), 1);
 }
 
 TEST_F(StudentClassBoardTest, TheTeacherLeavingTheRunningClassMasksItAndLowersTheHandAndHisReturnUnmasksIt)
