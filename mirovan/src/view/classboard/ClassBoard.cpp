@@ -165,14 +165,9 @@ void ClassBoard::setup()
             &ClassBoard::streamContextInitialized);
     connectDeviceSignals();
     connectPeopleSignals();
-    createFeatureImSessions();
-    registerFeatureImSessions();
-    createGatherManager();
+    onlineTest_->connectSession(DefaultImSession::instance());
 
     createContentFrame();
-    webTools_ = new ClassWebTools(this, contentWidget());
-    webTools_->setToolAnchor(sliderFrame());
-    onlineTest_->connectSession(DefaultImSession::instance());
     const int mode = classMode();
     ClassBoardContentLayoutPolicy *policy = nullptr;
     if (mode == 3 || mode == 1)
@@ -198,6 +193,13 @@ void ClassBoard::setup()
     setupDone_ = true;
     if (mainStreamEnabled_)
         initMainStreamPlayer();
+    createGatherManager();
+    // The web tools own the red-packet and roll-call sessions and register them as they are made.
+    webTools_ = new ClassWebTools(this, contentWidget());
+    webTools_->setToolAnchor(sliderFrame());
+    hideClassToolPopups();
+    createFeatureImSessions();
+    registerFeatureImSessions();
     if (DefaultImSession::instance())
         DefaultImSession::instance()->open(QString());
     ChannelWithBypassAgent::instance()->attach();
