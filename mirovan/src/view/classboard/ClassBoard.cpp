@@ -165,6 +165,8 @@ void ClassBoard::setup()
             &ClassBoard::streamContextInitialized);
     connectDeviceSignals();
     connectPeopleSignals();
+    // The online test logs each red-packet command itself and hands the role boards only those
+    // their senders may send; the base board has nothing to add to that.
     onlineTest_->connectSession(DefaultImSession::instance());
 
     createContentFrame();
@@ -342,6 +344,8 @@ void ClassBoard::createWhiteboardToolBar()
     virovovuFrame_->setObjectName(QStringLiteral("virovovuFrame"));
     bindWhiteboardRoom();
     virovovuFrame_->initLayout();
+    // Hidden, not raised: the owner's room entry or a member's drawing right shows it; the board
+    // filters none of its events.
     virovovuFrame_->hide();
     if (auto *panel = qobject_cast<WhiteBoardPanel *>(whiteboardPanel_.data()))
         connect(panel, &WhiteBoardPanel::onVirovovuCurrentDocIdChanged, virovovuFrame_.data(),
