@@ -202,6 +202,8 @@ void ClassBoard::setup()
     hideClassToolPopups();
     createFeatureImSessions();
     registerFeatureImSessions();
+    // Open before the bypass channel attaches, so the classroom messages it carries reach the
+    // session; an open session stays as it is.
     if (DefaultImSession::instance())
         DefaultImSession::instance()->open(QString());
     ChannelWithBypassAgent::instance()->attach();

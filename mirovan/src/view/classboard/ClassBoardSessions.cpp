@@ -1,6 +1,6 @@
 // The class board's own tool sessions: the courseware authorisation and the courseware page
 // commands, made once with the board and registered with the classroom session while a class
-// is held.
+// is held. The roll-call and red-packet sessions belong to the board's web tools.
 #include "view/classboard/ClassBoard.h"
 
 #include "adapter/imsession/ChannelWithBypassAgent.h"
