@@ -921,6 +921,8 @@ QSize ClassBoard::sizeSetting(const QString &text)
     return okW && okH && w > 0 && h > 0 ? QSize(w, h) : QSize();
 }
 
+// Without a choice of the device controller yet, the engine's first device stands in so that the
+// publisher opens one.
 QString ClassBoard::chosenCameraId() const
 {
     DeviceController *devices = classController_ ? classController_->getDeviceController() : nullptr;
@@ -935,8 +937,14 @@ QString ClassBoard::chosenCameraId() const
 
 QString ClassBoard::chosenMicrophoneId() const
 {
-    const QHash<QString, QString> microphones = StreamContext::getMicDevices();
-    return microphones.isEmpty() ? QString() : microphones.keys().first();
+    DeviceController *devices = classController_ ? classController_->getDeviceController() : nullptr;
+    QString id = devices ? devices->currentMicrophoneId() : QString();
+    if (id.isEmpty()) {
+        const QHash<QString, QString> microphones = StreamContext::getMicDevices();
+        if (!microphones.isEmpty())
+            id = microphones.keys().first();
+    }
+    return id;
 }
 
 bool ClassBoard::revokeCoursewareAuthorization()

@@ -886,6 +886,35 @@ TEST_F(ClassBoardTest, APickedMicrophoneIsTheOneTheCapturesTake)
     EXPECT_EQ(b->cameraCapture()->videoDeviceId(), devices->currentCameraId());
 }
 
+// The choice remembered from an earlier class, not the engine's first microphone, is what the
+// camera publisher opens on entering the media room.
+TEST_F(ClassBoardTest, TheMicrophoneChosenBeforeTheMediaRoomIsTheOneThePublisherOpens)
+{
+    startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", "teacher");
+    enterClassWithReply(2, "1vsN");
+    SecondMicrophone second;
+    // Chosen as soon as the engine lists the devices, before the board enters the media room.
+    QString picked;
+    QObject::connect(StreamContextSignal::instance(), &StreamContextSignal::signal_initializeSuccessed,
+                     context(), [this, &picked] {
+                         DeviceController *devices = context()->getClassController()->getDeviceController();
+                         devices->refreshDevices();
+                         const QStringList ids = StreamContext::getMicDevices().keys();
+                         if (ids.size() < 2 || !picked.isEmpty())
+                             return;
+                         // The one not listed first, so that the list's order cannot give it.
+                         picked = ids.last();
+                         devices->setCurrentMicrophoneId(picked);
+                     });
+    ASSERT_FALSE(StreamContext::isInitialized());
+    ASSERT_TRUE(joinAndWait());
+    ClassBoard *b = board();
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(qortest::waitUntil([&] { return b->isCaptureStarted(); }, 10000));
+    ASSERT_FALSE(picked.isEmpty());
+    EXPECT_EQ(b->cameraCapture()->audioDeviceId(), picked);
+}
+
 // The "rtc" engine does not follow a camera switch itself but keeps its capture over a list
 // refresh: the camera picture restarts on a change of the current camera only. A restart drops
 // the camera on the SDK ("SetCamera" with no id) before taking it again.
