@@ -160,8 +160,11 @@ int CheckUpdateDialog::exec()
     }
     MainWindow::instance()->setModalDialog(this);
     const int result = QDialog::exec();
-    if (self && MainWindow::instance() && MainWindow::instance()->modalDialog() == this)
-        MainWindow::instance()->setModalDialog(nullptr);
+    // The main window deletes the prompt inside its loop: its registration is then already gone,
+    // but only clearing it tells the dialogs waiting for it that it closed.
+    MainWindow *mainWindow = MainWindow::instance();
+    if (mainWindow && (!mainWindow->modalDialog() || (self && mainWindow->modalDialog() == this)))
+        mainWindow->setModalDialog(nullptr);
     return result;
 }
 

@@ -5,11 +5,14 @@
 #include "view/MainWindow.h"
 
 #include <QKeyEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTextEdit>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -96,6 +99,28 @@ TEST_F(CheckUpdateDialogTest, NeitherEscapeNorACloseEndsItBeforeAnAnswer)
     dialog.exec();
     EXPECT_EQ(shown, 2);
     EXPECT_EQ(finished.count(), 1);
+}
+
+TEST_F(CheckUpdateDialogTest, APromptDeletedByItsAnswerTellsTheDialogsWaitingForIt)
+{
+    MainWindow window;
+    auto *prompt = new CheckUpdateDialog(true, true, &window);
+    // As the main window's handlers do: the answer deletes the prompt, deferred.
+    QObject::connect(prompt, &CheckUpdateDialog::acceptUpdate, prompt, &QObject::deleteLater);
+    std::unique_ptr<ModalDialogSignal> waiter;
+    std::unique_ptr<QSignalSpy> closed;
+    QTimer::singleShot(0, prompt, [&] {
+        waiter.reset(window.modalDialogSignal());
+        if (waiter)
+            closed = std::make_unique<QSignalSpy>(waiter.get(), &ModalDialogSignal::signal_modalClosed);
+        emit prompt->mainButton()->pressed();
+    });
+    QPointer<CheckUpdateDialog> guard(prompt);
+    prompt->exec();
+    EXPECT_TRUE(guard.isNull());
+    EXPECT_TRUE(window.hasNoModalDialog());
+    ASSERT_NE(closed, nullptr);
+    EXPECT_EQ(closed->count(), 1);
 }
 
 TEST_F(CheckUpdateDialogTest, ExecWithoutMainWindowShowsNothing)
