@@ -24,6 +24,7 @@ bool OnlineTestDialogDragBar::event(QEvent *event)
     case QEvent::MouseMove:
         if (pressed_ && target_) {
             QPoint to = mouse->globalPos() - pressPoint_;
+            // Free unless the owner set bounds: the online-test dialog keeps itself inside its parent.
             if (bounds_.width() > 0)
                 to.setX(qBound(bounds_.left(), to.x(), bounds_.left() + bounds_.width()));
             if (bounds_.height() > 0)
