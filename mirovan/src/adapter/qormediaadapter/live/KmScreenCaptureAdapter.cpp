@@ -32,6 +32,7 @@ KmScreenCaptureAdapter::KmScreenCaptureAdapter(KmStreamContext *owner)
 
 KmScreenCaptureAdapter::~KmScreenCaptureAdapter()
 {
+    // This stop, not the base's: push mode, provider and frame timer are gone once this part is.
     stop();
 }
 

@@ -222,6 +222,7 @@ void KmStreamContext::onPlayerAdapterDestroyed(int index)
 
 void KmStreamContext::onCaptureAdapterDestroyed(KmCaptureAdapter *adapter)
 {
+    // The test and mix captures are owned here too: none of the four may be left dangling.
     if (adapter == m_cameraCapture)
         m_cameraCapture = nullptr;
     if (adapter == m_screenCapture)

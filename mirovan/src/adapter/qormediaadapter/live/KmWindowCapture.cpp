@@ -105,12 +105,12 @@ void KmWindowCapture::prepare()
     QorMediaSdk::GetCameraDeviceCount();
     if (!m_capture) {
         m_capture = QorMediaSdk::CreateLiveCapture();
-        if (!m_capture) {
+        if (m_capture) {
+            m_callback = std::make_unique<KmWindowCaptureCallback>(this);
+            m_capture->SetCaptureCallback(m_callback.get(), nullptr);
+        } else {
             qWarning() << "[ERROR] KmWindowCapture::prepare: the SDK gave no live capture";
-            return;
         }
-        m_callback = std::make_unique<KmWindowCaptureCallback>(this);
-        m_capture->SetCaptureCallback(m_callback.get(), nullptr);
     }
     connect(this, &KmWindowCapture::signal_startCaptureTimer, this, &KmWindowCapture::startCaptureTimer,
             Qt::UniqueConnection);

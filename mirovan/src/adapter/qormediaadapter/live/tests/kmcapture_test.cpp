@@ -333,6 +333,30 @@ TEST_F(LiveFixture, WindowCaptureReportsNetworkLossAndReturn)
     capture.release();
 }
 
+// Capture events only report; a camera opening again once the pump runs starts nothing more.
+TEST_F(LiveFixture, WindowCaptureReportsCaptureEventsAsStateSignals)
+{
+    KmWindowCapture capture;
+    capture.prepare();
+    capture.setPublishUrl(QStringLiteral("rtmp://record.test/live/record_6"));
+    capture.start();
+    ASSERT_TRUE(qortest::waitUntil([&] { return capture.isPumpStarted(); }, 10000));
+    QSignalSpy pump(&capture, &KmWindowCapture::signal_startCaptureTimer);
+    QSignalSpy stopped(&capture, &KmWindowCapture::signal_recordStopped);
+    QSignalSpy failed(&capture, &KmWindowCapture::signal_microphoneFailed);
+    using mediaengine::CaptureEvent;
+    for (CaptureEvent event : {CaptureEvent::CameraOpened, CaptureEvent::PublishStopped,
+                               CaptureEvent::MicrophoneOpenFailed})
+        mediaengine::Control::injectCaptureEvent("", event);
+    // The events arrive in order on the SDK's thread, where the spies record them.
+    ASSERT_TRUE(qortest::waitUntil([&] { return !failed.isEmpty(); }, 10000));
+    EXPECT_EQ(stopped.size(), 1);
+    EXPECT_EQ(failed.size(), 1);
+    EXPECT_TRUE(pump.isEmpty());
+    EXPECT_TRUE(capture.isPumpStarted());
+    capture.release();
+}
+
 // The recorder's way onto the next server after a network loss: stop, new URL, start.
 TEST_F(LiveFixture, WindowCaptureRestartedOnAnotherUrlPushesThere)
 {
