@@ -292,6 +292,22 @@ TEST_F(KmStreamContextTest, RemotePlayersLeaveTheLocalQualityAlone)
     EXPECT_EQ(StreamContext::getStreamQuality(), 0);
 }
 
+TEST_F(KmStreamContextTest, PlayerThatReceivesNothingIsGradedZero)
+{
+    // Nobody publishes this stream: the player reads no bitrate, however few stalls it has.
+    const QString url = KmStreamContext::streamUrlOf(QStringLiteral("absent"), 1);
+    std::unique_ptr<PlayerAdapter> player(StreamContext::createPlayerAdapter());
+    player->setStream(url, 1);
+    player->play();
+    QSignalSpy qos(StreamContextSignal::instance(), &StreamContextSignal::signal_streamQosUpdated);
+    StreamSession::instance()->signal_joinRoom(QStringLiteral("room1"));
+    ASSERT_TRUE(qortest::waitUntil([&] { return !StreamContext::getDownStreamQos(url).isEmpty(); }, 20000));
+    EXPECT_EQ(StreamContext::getDownStreamQos(url),
+              QStringLiteral("{\"downBitrate\": 0, \"downFps\": 0, \"downQuality\": 0}"));
+    ASSERT_FALSE(qos.isEmpty());
+    EXPECT_EQ(qos.first().at(0).toString(), url);
+}
+
 TEST_F(KmStreamContextTest, ScreenMixTakesTheScreenFromWhereItIsShared)
 {
     signIn(QStringLiteral("teacher"), QStringLiteral("t1"));
