@@ -47,6 +47,7 @@ void KmScreenCaptureAdapter::start()
     capture->EnableCamera(false);
     capture->SetVideoEncodeParam(m_encodedResolution.width(), m_encodedResolution.height(), m_fps);
     capture->SetVideoSource(QorMediaSdk::LIVE_SOURCE_SCREEN);
+    // The callback only relays to the hub and never reads an owner, so it keeps none.
     m_callback = std::make_unique<KmCaptureCallback>();
     registerCallback(capture);
     capture->MuteAudio(!m_audioEnabled);
