@@ -1,5 +1,7 @@
 #include "LiveFixture.h"
 
+#include "adapter/imsession/streamsession/StreamSession.h"
+#include "adapter/imsession/streamsession/tests/FakeStreamSignalling.h"
 #include "adapter/qormediaadapter/QorMediaSdkHolder.h"
 #include "adapter/qormediaadapter/live/KmFramePusher.h"
 #include "adapter/qormediaadapter/live/KmMediaCallback.h"
@@ -10,6 +12,8 @@
 #include "adapter/windowsnapshotprovider/ICapureImage.h"
 #include "adapter/windowsnapshotprovider/WindowSnapShotProvider.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
@@ -208,6 +212,51 @@ TEST_F(KmCaptureTest, ScreenRegionIsStoredAndMixedAudioFollowsTheScreenCapture)
     EXPECT_EQ(microphone.size(), 1);
     EXPECT_EQ(screen->audioDeviceId(), QStringLiteral("mic-2"));
     EXPECT_TRUE(screen->videoDeviceId().isEmpty());
+}
+
+// The class hears the picture's shape only when a running screen capture's region changes size.
+TEST_F(KmCaptureTest, RunningScreenCaptureAnnouncesOnlyNewRegionSizes)
+{
+    streamtest::FakeStreamSignalling signalling;
+    StreamSession *session = StreamSession::instance();
+    session->enterStreamRoom(QStringLiteral("r1"));
+    ASSERT_TRUE(session->isSendEnabled());
+    const auto announced = [&] {
+        QStringList sizes;
+        for (const streamtest::SentMessage &sent : signalling.sent) {
+            const QJsonObject message = QJsonDocument::fromJson(sent.message.toUtf8()).object();
+            if (message.value("api").toString() == QStringLiteral("videoApsectRatio"))
+                sizes << QStringLiteral("%1 %2 %3")
+                             .arg(message.value("streamId").toString())
+                             .arg(message.value("width").toInt())
+                             .arg(message.value("height").toInt());
+        }
+        return sizes;
+    };
+
+    auto *screen = dynamic_cast<KmScreenCaptureAdapter *>(StreamContext::createScreenCaptureAdapter());
+    ASSERT_NE(screen, nullptr);
+    _CaptureContent content;
+    content.screenSize = QSize(320, 240);
+    screen->setCaptureContent(content);
+    screen->addPublishStream(StreamContext::makeStreamId(QStringLiteral("teacher"), 4));
+    screen->start();
+    ASSERT_FALSE(screen->isStopped());
+    signalling.sent.clear();
+
+    struct Case { QPoint position; QSize size; QStringList expected; };
+    const Case cases[] = {
+        {QPoint(10, 10), QSize(320, 240), {}},
+        {QPoint(10, 10), QSize(400, 300), {QStringLiteral("teacher_4 400 300")}},
+        {QPoint(20, 30), QSize(400, 300), {}},
+    };
+    for (const Case &c : cases) {
+        signalling.sent.clear();
+        screen->updateCaptureScreen(c.position, c.size);
+        EXPECT_EQ(announced(), c.expected) << c.size.width() << "x" << c.size.height();
+        EXPECT_EQ(screen->captureContent().screenPosition, c.position);
+    }
+    screen->stop();
 }
 
 TEST_F(KmCaptureTest, CameraSettingsSignalOnlyRealChanges)
