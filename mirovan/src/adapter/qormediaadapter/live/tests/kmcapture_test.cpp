@@ -256,6 +256,11 @@ TEST_F(KmCaptureTest, RunningScreenCaptureAnnouncesOnlyNewRegionSizes)
         EXPECT_EQ(announced(), c.expected) << c.size.width() << "x" << c.size.height();
         EXPECT_EQ(screen->captureContent().screenPosition, c.position);
     }
+    // A new region given whole takes effect at once too.
+    signalling.sent.clear();
+    content.screenSize = QSize(640, 480);
+    EXPECT_FALSE(screen->setCaptureContent(content));
+    EXPECT_EQ(announced(), QStringList{QStringLiteral("teacher_4 640 480")});
     screen->stop();
 }
 
