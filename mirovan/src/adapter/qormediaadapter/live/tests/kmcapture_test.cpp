@@ -264,6 +264,28 @@ TEST_F(KmCaptureTest, RunningScreenCaptureAnnouncesOnlyNewRegionSizes)
     screen->stop();
 }
 
+// Microphone mute goes to the first capture that has a microphone, not to the first capture.
+TEST_F(KmCaptureTest, MicrophoneMuteActsOnTheCaptureWithAMicrophone)
+{
+    auto *camera = dynamic_cast<KmCameraCaptureAdapter *>(StreamContext::createCameraCaptureAdapter());
+    auto *screen = dynamic_cast<KmScreenCaptureAdapter *>(StreamContext::createScreenCaptureAdapter());
+    ASSERT_NE(camera, nullptr);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_FALSE(StreamContext::isMicrophoneMute());
+    StreamContext::setMicrophoneMute(true); // no capture has a microphone yet
+    EXPECT_FALSE(StreamContext::isMicrophoneMute());
+
+    screen->setDeviceId(QString(), deviceId(mediaengine::DeviceKind::Microphone));
+    screen->start();
+    ASSERT_FALSE(screen->isStopped());
+    StreamContext::setMicrophoneMute(true);
+    EXPECT_TRUE(screen->isMicrophoneMuted());
+    EXPECT_TRUE(StreamContext::isMicrophoneMute());
+    StreamContext::setMicrophoneMute(false);
+    EXPECT_FALSE(StreamContext::isMicrophoneMute());
+    screen->stop();
+}
+
 TEST_F(KmCaptureTest, CameraSettingsSignalOnlyRealChanges)
 {
     auto *camera = dynamic_cast<KmCameraCaptureAdapter *>(StreamContext::createCameraCaptureAdapter());
