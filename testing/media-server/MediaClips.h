@@ -21,6 +21,7 @@ public:
     // The colour clip at 20 s, for tests that play, pause and seek on the way.
     QString longUrl() const { return server_->url(QStringLiteral("/long.mp4")); }
     QString colourPath() const { return folder_->filePath(QStringLiteral("colour.mp4")); }
+    QString tonePath() const { return folder_->filePath(QStringLiteral("tone.mp3")); }
     QByteArray colourBytes() const { return colour_; }
     QByteArray longBytes() const { return long_; }
     bool ready() const { return !colour_.isEmpty() && !tone_.isEmpty() && !long_.isEmpty(); }

@@ -228,7 +228,9 @@ TEST_F(QtEngine, AnEndWithoutAnyPositionIsNoPlayEnd)
     EXPECT_EQ(ended.count(), 0);
 }
 
-// The first media tells it is loaded; the next one does so only after an end of play.
+// The first media tells it is loaded; the next one does so only after an end of play. Both are
+// local files: over the network, on a loaded machine, the engine's buffering once left the second
+// one fully buffered but never played on to its end, which is not what this test is about.
 TEST_F(QtEngine, LoadedIsToldOnceUntilTheEndOfPlay)
 {
     QSignalSpy statuses(player->qtPlayer(), &QMediaPlayer::mediaStatusChanged);
@@ -245,7 +247,7 @@ TEST_F(QtEngine, LoadedIsToldOnceUntilTheEndOfPlay)
     ASSERT_TRUE(qortest::waitUntil([&] { return loaded.count() == 1; }, 10000));
     player->stop();
     statuses.clear();
-    player->addToPlaylist({MediaClips::instance()->toneUrl()});
+    player->addToPlaylist({MediaClips::instance()->tonePath()});
     player->play();
     ASSERT_TRUE(qortest::waitUntil(becameReady, 10000));
     EXPECT_EQ(loaded.count(), 1) << "no end of play came between the two media";
