@@ -1056,8 +1056,8 @@ void TeacherClassBoard::onDesktopRecordFailed(int code, QString errorMsg, bool o
         NotificationCenter *hub = NotificationCenter::instance();
         emit hub->signal_showPopWindow(dialog, true);
         dialog->exec();
-        emit hub->signal_showPopWindow(dialog, false);
         dialog->deleteLater();
+        emit hub->signal_showPopWindow(dialog, false);
     }
 }
 
