@@ -489,11 +489,7 @@ void ClassBoard::contentFrameResized()
     reAdjustFloatPreviewFrame();
     adjustCurrentDocSizePos();
     reAdjustPPTScrollBarFrame();
-    if (isVerboseLogEnabled() && sliderFrame_) {
-        qInfo() << "resize-hint:contentFrameResized:sliderFrame global:" << sliderFrame_->mapToGlobal(QPoint(0, 0));
-        qInfo() << "resize-hint:contentFrameResized:coreVideoFrame global:"
-                << coreVideoFrame_->mapToGlobal(QPoint(0, 0));
-    }
+    logContentFramePlaces("contentFrameResized");
 }
 
 void ClassBoard::resizeClassEndTipsFrame()
@@ -739,6 +735,7 @@ void ClassBoard::flipContentToVideo()
     contentMode_ = 1;
     if (auto *panel = qobject_cast<WhiteBoardPanel *>(whiteboardPanel_.data()))
         panel->setVirovovuStatus(false);
+    // The layout policy only sizes the two frames; which of them shows is the flip's.
     sliderFrame_->hide();
     coreVideoFrame_->show();
     // The large class keeps the name out of its video column.
@@ -746,6 +743,7 @@ void ClassBoard::flipContentToVideo()
     coreVideoFrame_->setOverlayVisible(true);
     qDebug() << "ClassBoard.flipContentToVideo";
     ajustClassBoradContentSizeAndPos();
+    logContentFramePlaces("flipContentToVideo");
 }
 
 void ClassBoard::flipContentToSlide()
@@ -760,12 +758,23 @@ void ClassBoard::flipContentToSlide()
     contentMode_ = 2;
     coreVideoFrame_->setPrimaryBarVisible(false);
     coreVideoFrame_->setOverlayVisible(false);
+    // The layout policy only sizes the two frames; which of them shows is the flip's.
     coreVideoFrame_->hide();
     sliderFrame_->show();
     qDebug() << "ClassBoard.flipContentToSlide";
     const User *user = currentUser();
     if (!(classMode() == 3 && user && user->isStudent()))
         ajustClassBoradContentSizeAndPos();
+    logContentFramePlaces("flipContentToSlide");
+}
+
+void ClassBoard::logContentFramePlaces(const char *topic) const
+{
+    if (!isVerboseLogEnabled() || !sliderFrame_)
+        return;
+    const QString prefix = QStringLiteral("resize-hint:%1:").arg(QLatin1String(topic));
+    qInfo().noquote() << prefix + QStringLiteral("sliderFrame global:") << sliderFrame_->mapToGlobal(QPoint(0, 0));
+    qInfo().noquote() << prefix + QStringLiteral("coreVideoFrame global:") << coreVideoFrame_->mapToGlobal(QPoint(0, 0));
 }
 
 void ClassBoard::showClassEndTips()

@@ -522,6 +522,8 @@ private:
     void bindWhiteboardRoom();
     // Shows the keyed mute toast with its unmute button, or withdraws it.
     void setMuteToastShown(const QString &actionKey, const QString &textKey, bool shown, const char *unmuteSlot);
+    // With verbose logging: the screen places of the document and core video frames after a topic's layout.
+    void logContentFramePlaces(const char *topic) const;
     QPointer<QDialog> deviceSettingsDialog_;
     bool performanceMonitored_ = false;
     int networkQualityToastId_ = -1;

@@ -1,8 +1,11 @@
-// The content masks of the class board and the layout policy each class mode gets.
+// The content masks of the class board, its flips between video and document, and the layout
+// policy each class mode gets.
 #include "view/tests/MainWindowFixture.h"
 
 #include "adapter/imsession/NotificationCenter.h"
 #include "view/classboard/ClassBoardContentLayoutPolicy.h"
+#include "tests/LogCapture.h"
+#include "utils/ProcessFlag.h"
 #include "view/classboard/TeacherClassBoard.h"
 #include "view/exploreframe/FloatExploreFrame.h"
 #include "view/previewcontainer/Actors1vsNPreviewFrame.h"
@@ -21,6 +24,8 @@ class MaskBoard : public TeacherClassBoard
 public:
     using TeacherClassBoard::TeacherClassBoard;
     using ClassBoard::createMaskFrame;
+    using ClassBoard::flipContentToSlide;
+    using ClassBoard::flipContentToVideo;
     using ClassBoard::maskContentFrame;
     using ClassBoard::reAdjustFloatPreviewFrame;
     using ClassBoard::resizeMaskFrame;
@@ -93,6 +98,27 @@ TEST_F(MasksTest, TheLargeClassMaskIsBuiltOnceAndKeepsItsKindAfterward)
     EXPECT_EQ(board->contentMask(), mask);
     EXPECT_NE(mask->findChild<QFrame *>("whiteboardMaskFrame"), nullptr);
     EXPECT_EQ(board->maskTitle(), UISettings::instance()->getString("classexpirehint"));
+}
+
+// Each flip logs where the document and the core video frames lie, but only with verbose logging.
+TEST_F(MasksTest, TheFlipsLogTheFramesScreenPlacesOnlyWithVerboseLogging)
+{
+    auto board = makeBoard(classJson());
+    const bool wasVerbose = isVerboseLogEnabled();
+    for (const bool verbose : {true, false}) {
+        SCOPED_TRACE(verbose);
+        isVerboseLogEnabled = verbose;
+        LogCapture log;
+        board->flipContentToSlide();
+        board->flipContentToVideo();
+        for (const char *topic : {"flipContentToSlide", "flipContentToVideo"}) {
+            for (const char *frame : {"sliderFrame", "coreVideoFrame"}) {
+                const QString line = QStringLiteral("resize-hint:%1:%2 global:").arg(QLatin1String(topic), QLatin1String(frame));
+                EXPECT_EQ(log.contains(line), verbose) << line.toStdString();
+            }
+        }
+    }
+    isVerboseLogEnabled = wasVerbose;
 }
 
 TEST_F(MasksTest, EachClassModeGetsItsLayoutPolicy)
