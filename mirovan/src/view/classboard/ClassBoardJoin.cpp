@@ -195,6 +195,7 @@ void ClassBoard::enterVirovovuRoom()
     // The panel shows the current document's area once the room has entered.
     if (auto *panel = qobject_cast<WhiteBoardPanel *>(whiteboardPanel_.data()))
         panel->setVirovovuRoom(virovovuRoom_);
+    // Drawing and the owner's tool bar wait for the entry result: a room that failed to enter takes no strokes.
 }
 
 void ClassBoard::slot_onVirovovuEnterRoom(int result)
