@@ -449,6 +449,39 @@ TEST_F(ClassBoardTest, StreamQualityIsHeardWhileJoinedAndReplayChannelsAlways)
     EXPECT_EQ(context()->getRuntimeValue("lastPlaybackChannelUrl"), "http://127.0.0.1:9/after");
 }
 
+namespace {
+
+struct ContentMasks : ClassBoard
+{
+    using ClassBoard::flipContentToSlide;
+    using ClassBoard::maskContentFrame;
+};
+
+} // namespace
+
+// A reset returns the board to its freshly set-up state for the next class.
+TEST_F(ClassBoardTest, AResetLeavesNoClassNoPlayersNoMaskAndANewWhiteboardRoom)
+{
+    joinClass(QStringLiteral("teacher"));
+    ClassBoard *b = board();
+    ASSERT_TRUE(qortest::waitUntil([&] { return b->isCaptureStarted(); }, 10000));
+    send("streamAdded", addStream("s1", "student", 2));
+    ASSERT_EQ(b->players().size(), 1);
+    (b->*(&ContentMasks::flipContentToSlide))();
+    (b->*(&ContentMasks::maskContentFrame))(QStringLiteral("classOver"), false);
+    ASSERT_EQ(b->contentMode(), 2);
+    ASSERT_FALSE(b->maskTitle().isEmpty());
+    const VirovovuRoom *room = b->virovovuRoom().data();
+
+    b->reset();
+    EXPECT_EQ(b->contentMode(), 0);
+    ASSERT_NE(b->contentMask(), nullptr);
+    EXPECT_TRUE(b->contentMask()->isHidden());
+    EXPECT_TRUE(b->players().isEmpty());
+    EXPECT_EQ(b->currentClass(), nullptr);
+    EXPECT_NE(b->virovovuRoom().data(), room);
+}
+
 TEST_F(ClassBoardTest, ReadyWithoutAClassStaysUnready)
 {
     startClient();
