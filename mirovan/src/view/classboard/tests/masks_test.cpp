@@ -9,6 +9,7 @@
 #include "view/classboard/TeacherClassBoard.h"
 #include "view/exploreframe/FloatExploreFrame.h"
 #include "view/previewcontainer/Actors1vsNPreviewFrame.h"
+#include "view/virovovuviews/WhiteBoardPanel.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -119,6 +120,37 @@ TEST_F(MasksTest, TheFlipsLogTheFramesScreenPlacesOnlyWithVerboseLogging)
         }
     }
     isVerboseLogEnabled = wasVerbose;
+}
+
+// A repeated flip does not lay the content out again; the document's flip still turns the
+// whiteboard on each time, the video's turns it off only once.
+TEST_F(MasksTest, ARepeatedFlipLaysOutOnce)
+{
+    struct Case {
+        bool toSlide;
+        QList<bool> statuses;
+    } cases[] = {{true, {true, true}}, {false, {false}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.toSlide);
+        auto board = makeBoard(classJson());
+        auto *panel = qobject_cast<WhiteBoardPanel *>(board->getWhiteBoardPanel());
+        ASSERT_NE(panel, nullptr);
+        if (!c.toSlide)
+            board->flipContentToSlide();
+        QSignalSpy statuses(panel, &WhiteBoardPanel::onVirovovuStatusChanged);
+        LogCapture log;
+        for (int i = 0; i < 2; ++i)
+            c.toSlide ? board->flipContentToSlide() : board->flipContentToVideo();
+        EXPECT_EQ(board->contentMode(), c.toSlide ? 2 : 1);
+        QList<bool> seen;
+        for (const QList<QVariant> &args : qAsConst(statuses))
+            seen << args.at(0).toBool();
+        EXPECT_EQ(seen, c.statuses);
+        EXPECT_EQ(log.messagesWith(QStringLiteral("resize-hint:ClassBoard::ajustClassBoradContentSizeAndPos()")).size(), 1);
+        board.reset();
+        stopClient();
+        fresh();
+    }
 }
 
 TEST_F(MasksTest, EachClassModeGetsItsLayoutPolicy)
