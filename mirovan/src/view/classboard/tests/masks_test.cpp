@@ -4,6 +4,7 @@
 
 #include "adapter/imsession/NotificationCenter.h"
 #include "view/classboard/ClassBoardContentLayoutPolicy.h"
+#include "ChildTestRun.h"
 #include "tests/LogCapture.h"
 #include "utils/ProcessFlag.h"
 #include "view/classboard/TeacherClassBoard.h"
@@ -152,6 +153,50 @@ TEST_F(MasksTest, ARepeatedFlipLaysOutOnce)
         fresh();
     }
 }
+
+// The welcome icon of the common mask follows the profile: left out for a background-only look,
+// with the profile's picture when one is named, else without a picture of its own.
+namespace {
+
+struct IconProfile {
+    const char *name;
+    const char *profile;
+    bool icon;
+    const char *styleSheet;
+};
+
+class MaskIconProfileTest : public MasksTest, public ::testing::WithParamInterface<IconProfile>
+{
+};
+
+} // namespace
+
+TEST_P(MaskIconProfileTest, TheWelcomeIconFollowsTheProfile)
+{
+    // The profile is read once per process: each case writes its own in a child process.
+    if (!qortest::runningAsTestChild()) {
+        qortest::runCurrentTestInChild();
+        return;
+    }
+    writeAppFile(QStringLiteral("profile.ini"), GetParam().profile);
+    auto board = makeBoard(classJson());
+    board->maskContentFrame("welcomeToClassRoom", true);
+    const QLabel *icon = board->contentMask()->findChild<QLabel *>("classRoomMaskIconLabel");
+    ASSERT_EQ(icon != nullptr, GetParam().icon);
+    if (icon) {
+        EXPECT_EQ(icon->size(), QSize(331, 276));
+        EXPECT_EQ(icon->styleSheet(), QLatin1String(GetParam().styleSheet));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Profiles, MaskIconProfileTest,
+    ::testing::Values(IconProfile{"BackgroundOnly", R"({"global": {"ui": {"onlybackground": "true", "welcomeIcon": "w.png"}}})",
+                                  false, ""},
+                      IconProfile{"NamedPicture", R"({"global": {"ui": {"welcomeIcon": "images/w.png"}}})", true,
+                                  "image: url(':/images/w.png')"},
+                      IconProfile{"NoPicture", R"({"global": {"ui": {"onlybackground": "false"}}})", true, ""}),
+    [](const ::testing::TestParamInfo<IconProfile> &info) { return std::string(info.param.name); });
 
 TEST_F(MasksTest, EachClassModeGetsItsLayoutPolicy)
 {
