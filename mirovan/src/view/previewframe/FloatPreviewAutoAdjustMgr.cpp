@@ -273,6 +273,7 @@ void FloatPreviewAutoAdjustMgr::arrange(FloatPreviewFrame::enPosType type, bool 
             frame->activateWindow();
         if (PreviewVideoHolder *holder = frame->previewHolder()) {
             if (PreviewFrame *seatWidget = frame->seatWidget()) {
+                // A user with no state yet still has a bar at its defaults; moving windows adds no state.
                 if (UserState *state = UserManager::instance()->findUserState(holder->actorId()))
                     seatWidget->updateControlBar(state);
             }
