@@ -44,10 +44,6 @@ public:
 
     virtual void setup() = 0;
     virtual void refreshMicStatus() = 0;
-    virtual void updateMicStatus(int status);
-    // Shows or hides the concrete bar's whiteboard-grant icon.
-    virtual void notifyAuthorized(bool authorized) = 0;
-    virtual bool isVolumeVisible() const;
 
     void setVideoHolder(VideoHolder *holder);
     VideoHolder *videoHolder() const { return holder_.data(); }
@@ -73,6 +69,12 @@ protected slots:
     virtual void onTeacherOnline() {}
     virtual void onTeacherOffline() {}
 
+public:
+    virtual void updateMicStatus(int status);
+    // Shows or hides the concrete bar's whiteboard-grant icon.
+    virtual void notifyAuthorized(bool authorized) = 0;
+    virtual bool isVolumeVisible() const;
+
 protected:
     void connectHolder();
     void disconnectHolder();
@@ -81,7 +83,8 @@ protected:
     void disconnectPresence();
     bool showsPictureAsPrimary() const;
     void closeNetworkPopup();
-    // The volume picture of a level under the microphone status.
+    // The volume picture of a level under the microphone status; after the other virtual
+    // operations, so the slim strip swaps its picture set without a second copy of the volume rule.
     virtual QString volumePicture(int level) const;
     // The microphone popup over the volume icon that a concrete bar watches.
     bool eventFilter(QObject *watched, QEvent *event) override;
