@@ -473,6 +473,65 @@ TEST_F(SeatBarsTest, TheVolumeIconPicksItsPictureByLevelAndMicrophone)
     EXPECT_TRUE(status.isHidden());
 }
 
+// Counts the holder signals that reach the bar.
+class CountingStatusBar : public RyPreviewStatusBar
+{
+public:
+    using RyPreviewStatusBar::RyPreviewStatusBar;
+    int volumes = 0;
+    int qualities = 0;
+    int renders = 0;
+
+protected:
+    void onPlayerVolumeChanged(StreamVolumeLevel level) override
+    {
+        ++volumes;
+        RyPreviewStatusBar::onPlayerVolumeChanged(level);
+    }
+    void onStreamQualitChanged(StreamQuality quality) override
+    {
+        ++qualities;
+        RyPreviewStatusBar::onStreamQualitChanged(quality);
+    }
+    void onPreviewRendered() override
+    {
+        ++renders;
+        RyPreviewStatusBar::onPreviewRendered();
+    }
+};
+
+TEST_F(SeatBarsTest, AStatusBarMovedToAnotherHolderFollowsOnlyThatHolderOnce)
+{
+    enterAs("teacher", "1vs1");
+    holdInSeat(student, false);
+    ScriptedPlayer otherPlayer(QStringLiteral("stream-t1"));
+    PreviewVideoHolder other(teacher, VideoSourceRemotePlayer, &otherPlayer, seat.get(), StreamTypeVideoAudio, false);
+    CountingStatusBar status(seat->foregroundFrame(), holder.get());
+    status.setup();
+
+    status.setVideoHolder(holder.get());
+    emit holder->signal_volumeChanged(StreamVolumeLevel3);
+    emit holder->signal_streamQualityChanged(2);
+    EXPECT_EQ(status.volumes, 1) << "the same holder keeps one connection";
+    EXPECT_EQ(status.qualities, 1);
+
+    status.setVideoHolder(&other);
+    EXPECT_EQ(status.videoHolder(), &other);
+    emit holder->signal_volumeChanged(StreamVolumeLevel3);
+    emit holder->signal_streamQualityChanged(2);
+    holder->render();
+    EXPECT_EQ(status.volumes, 1) << "the old holder no longer reaches the bar";
+    EXPECT_EQ(status.qualities, 1);
+    EXPECT_EQ(status.renders, 0);
+
+    emit other.signal_volumeChanged(StreamVolumeLevel5);
+    emit other.signal_streamQualityChanged(1);
+    EXPECT_EQ(status.volumes, 2);
+    EXPECT_EQ(status.qualities, 2);
+    other.render();
+    EXPECT_EQ(status.renders, 1);
+}
+
 TEST_F(SeatBarsTest, APointerOnTheVolumeIconOfAMicrophoneInTroubleShowsItsState)
 {
     struct Case
