@@ -984,6 +984,39 @@ TEST_F(ClassBoardTest, TheCameraPictureRestartsWhenTheCurrentCameraChanges)
     }
 }
 
+// A list refresh compares the capture's camera with the current one: no current camera left
+// shows the removal, a current camera again withdraws it and restarts the picture.
+TEST_F(ClassBoardTest, ARefreshShowsTheCameraRemovedUntilACurrentCameraIsBack)
+{
+    joinClass(QStringLiteral("teacher"));
+    ClassBoard *b = board();
+    ASSERT_TRUE(qortest::waitUntil([&] { return b->isCaptureStarted(); }, 10000));
+    DeviceController *devices = context()->getClassController()->getDeviceController();
+    ASSERT_TRUE(devices->isCameraOn());
+    ToastTipManager *toasts = ToastTipManager::instance();
+    const QString camera = devices->currentCameraId();
+    ASSERT_FALSE(camera.isEmpty());
+    ASSERT_EQ(b->cameraCapture()->videoDeviceId(), camera);
+    const auto refreshed = [&] {
+        ASSERT_TRUE(QMetaObject::invokeMethod(b, "onStreamDeviceStateChanged", Qt::DirectConnection,
+                                              Q_ARG(StreamDeviceType, StreamDeviceType(0)), Q_ARG(QString, QString()),
+                                              Q_ARG(StreamDeviceWorkingState, StreamDeviceWorkingState(5))));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+
+    devices->setCurrentCameraId(QString());
+    refreshed();
+    EXPECT_TRUE(toasts->isToastShown("cameraRemoved"));
+
+    devices->setCurrentCameraId(camera);
+    QorMediaSdk::clearJournal();
+    refreshed();
+    EXPECT_FALSE(toasts->isToastShown("cameraRemoved"));
+    EXPECT_EQ(b->cameraCapture()->videoDeviceId(), camera);
+    const std::vector<std::string> calls = QorMediaSdk::journal();
+    EXPECT_GT(std::count(calls.begin(), calls.end(), std::string("SetCamera ")), 0) << "the picture restarts";
+}
+
 TEST_F(ClassBoardTest, AnExperienceLessonsStartIsShownInTheChat)
 {
     ASSERT_NO_FATAL_FAILURE(joinExperienceLesson());
@@ -1129,6 +1162,87 @@ TEST_F(ClassBoardTest, ARemoteCheckClosedWhileItsPromptIsOpenClosesItAndToastsOn
     EXPECT_EQ(b->remoteCheckPrompt(), nullptr);
     EXPECT_TRUE(toasts->isToastShown("remoteCheckDeviceRequestStop"));
     EXPECT_TRUE(log.contains("--accept false"));
+}
+
+// An assistant's request is taken at once while the user tests the devices himself, refused
+// behind another modal dialog, and otherwise asked; an agreed check opens the device settings.
+TEST_F(ClassBoardTest, ARemoteCheckRequestIsAskedOnlyWhenNoOtherDialogDecidesIt)
+{
+    // The program makes the session at start-up; the board starts it on entering the class.
+    RemoteDeviceCheckSession::createInstance();
+    RemoteDeviceCheckSession *checks = RemoteDeviceCheckSession::instance();
+    enum Open { NoDialog, DeviceSettings, OtherModal };
+    struct Case
+    {
+        const char *what;
+        Open open;
+        bool agree;
+        bool prompted;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"the device settings are open", DeviceSettings, false, false, true},
+        {"another modal dialog is open", OtherModal, true, false, false},
+        {"the user agrees", NoDialog, true, true, true},
+        {"the user refuses", NoDialog, false, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        joinClass(QStringLiteral("student"));
+        ClassBoard *b = board();
+        ASSERT_TRUE(qortest::waitUntil([&] { return checks->isStarted(); }, 10000));
+        // The answer is sent through the media room's session.
+        ASSERT_TRUE(qortest::waitUntil([] { return StreamSession::instance()->isInStreamRoom(); }, 10000));
+        QDialog other;
+        if (c.open == DeviceSettings)
+            b->setDeviceSettingsDialog(&other);
+        else if (c.open == OtherModal)
+            window()->setModalDialog(&other);
+        answerer->texts.clear();
+        answerer->confirm = c.agree;
+        qortest::LogCapture log;
+        ASSERT_TRUE(QMetaObject::invokeMethod(b, "onRemoteDeviceCheckRequest", Qt::DirectConnection,
+                                              Q_ARG(QString, "a1"), Q_ARG(QString, "assistant")));
+        answerer->confirm = true;
+        b->setDeviceSettingsDialog(nullptr);
+        window()->setModalDialog(nullptr);
+        EXPECT_EQ(answerer->texts.contains(UISettings::instance()->getString("remoteCheckDeviceRequestPrompt")),
+                  c.prompted)
+            << answerer->texts.join('|').toStdString();
+        EXPECT_EQ(b->remoteCheckPrompt(), nullptr);
+        // The answer goes to the assistant: the devices with result 1, or result 0 alone.
+        EXPECT_EQ(log.contains(R"("cmd":"checkDevicesAck","devices")"), c.accepted) << log.text().toStdString();
+        EXPECT_EQ(log.contains(R"({"cmd":"checkDevicesAck","result":0})"), !c.accepted);
+        EXPECT_EQ(answerer->texts.contains("SetupDlg"), c.prompted && c.accepted);
+        checks->stop();
+        stopClient();
+        fresh();
+    }
+}
+
+// The experience lesson's time in the room is reported once when it is left; other classes
+// report none.
+TEST_F(ClassBoardTest, LeavingAnExperienceLessonReportsItsDurationOnce)
+{
+    for (const bool experience : {true, false}) {
+        SCOPED_TRACE(experience);
+        if (experience)
+            ASSERT_NO_FATAL_FAILURE(joinExperienceLesson());
+        else
+            joinClass(QStringLiteral("teacher"), "1vsN", 1);
+        ReportBeacons beacons;
+        board()->exitClassRoom(eLeaveFrom(3));
+        const QList<qortest::Beacon> reports = beacons.with(QStringLiteral("subopt"), QStringLiteral("leave_exproom"));
+        ASSERT_EQ(reports.size(), experience ? 1 : 0);
+        if (experience) {
+            EXPECT_EQ(reports.first().value("code"), "44");
+            bool whole = false;
+            EXPECT_GE(reports.first().value("duration").toInt(&whole), 0);
+            EXPECT_TRUE(whole) << reports.first().value("duration").toStdString();
+        }
+        stopClient();
+        fresh();
+    }
 }
 
 TEST_F(ClassBoardTest, AMemberWhoJoinsAgainEndsTheDeviceCheckRunWithHimAndClosesItsDialog)
