@@ -307,6 +307,7 @@ void ClassBoard::prevExitClassRoom()
 
 void ClassBoard::postExitClassRoom()
 {
+    // The context's join state is the class controller's too; the dice went with the tools in preExitReset.
     if (context())
         context()->setJoinState(0);
     if (classEndTips_)
