@@ -237,6 +237,7 @@ void ClassBoard::exitClassRoom(eLeaveFrom leaveMode)
             mainPlayer_->deleteLater();
         mainPlayer_ = nullptr;
     }
+    // The roll-call window is the tools' guarded pointer: no board reference is left to forget.
     if (!MainWindow::instance())
         return;
     FloatPreviewAutoAdjustMgr::instance()->setModeFlag(false);
