@@ -538,6 +538,8 @@ void StudentClassBoard::contentFrameResized()
 void StudentClassBoard::resizeWhiteboard()
 {
     ClassBoard::resizeWhiteboard();
+    // A reload shade still showing follows the content it covers.
+    fitShadowMask();
     if (!slideRefreshFrame_)
         return;
     // The refresh button sits at the corner of the visible content; the frame covers only the

@@ -1114,6 +1114,24 @@ TEST_F(StudentClassBoardTest, MaskingTheContentHidesTheRefreshShade)
     EXPECT_TRUE(shade->isHidden());
 }
 
+// The reload shade is fitted when shown; a later re-layout of the content moves it along.
+TEST_F(StudentClassBoardTest, TheRefreshShadeFollowsTheContentWhenItIsLaidOutAgain)
+{
+    joinClass(QStringLiteral("student"));
+    StudentClassBoard *b = board();
+    ShadowMask *shade = window()->findChild<ShadowMask *>();
+    ASSERT_NE(shade, nullptr);
+    b->showShadowMask(true);
+    ASSERT_FALSE(shade->isHidden());
+    QWidget *content = b->sliderFrame()->isVisible() ? static_cast<QWidget *>(b->sliderFrame()) : b->coreVideoFrame();
+    ASSERT_NE(content, nullptr);
+    const QRect covered(content->mapToGlobal(QPoint()), content->size());
+    shade->setGeometry(covered.translated(37, 23).adjusted(0, 0, -10, -10));
+    ASSERT_NE(shade->geometry(), covered);
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "resizeWhiteboard", Qt::DirectConnection));
+    EXPECT_EQ(shade->geometry(), covered);
+}
+
 // The save button of the explore column asks the class by a notification; the student's board saves.
 TEST_F(StudentClassBoardTest, TheSaveBoardNotificationReachesTheStudentsBoard)
 {
