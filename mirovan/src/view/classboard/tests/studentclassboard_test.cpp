@@ -1170,11 +1170,13 @@ TEST(StudentRedPacket, OnlyTheEntriesNamingTheStudentOpenThePage)
         QJsonObject command;
         int starts;
         int mode;
+        int diamonds;
     } cases[] = {
-        {"another student", startCommand(5, "avg", {other}), 0, 0},
-        {"an unknown kind", startCommand(5, "gift", {own}), 0, 0},
-        {"named once, with an id", startCommand(5, "avg", {other, own}), 1, 1},
-        {"named twice, without an id", startCommand(0, "random", {own, own}), 2, 2},
+        {"another student", startCommand(5, "avg", {other}), 0, 0, 0},
+        {"an unknown kind", startCommand(5, "gift", {own}), 0, 0, 0},
+        {"named once, with an id", startCommand(5, "avg", {other, own}), 1, 1, 3},
+        {"named twice, without an id", startCommand(0, "random", {own, own}), 2, 2, 3},
+        {"named without a count", startCommand(5, "avg", {QJsonObject{{"studentId", "u1"}}}), 1, 1, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1186,7 +1188,7 @@ TEST(StudentRedPacket, OnlyTheEntriesNamingTheStudentOpenThePage)
             ASSERT_EQ(start.value("cmd").toString(), "startInteraction");
             const QJsonObject data = start.value("data").toObject();
             EXPECT_EQ(data.value("mode").toInt(), c.mode);
-            EXPECT_EQ(data.value("diamondNum").toInt(), 3);
+            EXPECT_EQ(data.value("diamondNum").toInt(), c.diamonds);
             // Quotes in the texts stay inside their strings.
             EXPECT_EQ(data.value("studentName").toString(), "Ann \"A\"");
             EXPECT_EQ(data.value("specialTitle").toString(), "bg\"1");
