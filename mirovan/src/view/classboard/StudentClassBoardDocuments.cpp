@@ -348,6 +348,8 @@ bool StudentClassBoard::onOpenDoc(QString docID, uint type, QString url, QString
         if (QWidget *view = adapter->widget())
             centerWidgetOnParent(view, window ? window->hostWidget() : this);
     }
+    // Asked of the class's teacher, not the board's present-teacher id: while he is away that id
+    // is empty, which would send the request to everybody.
     if (type != 10)
         adapter->requestSync(QString());
     // A minimised student gets the player windows back when the window is restored.
