@@ -361,6 +361,7 @@ private:
     void logVirovovuFlags(const char *method) const;
     bool needsLinkUpLayout() const;
     QPoint controlFramePos() const;
+    void placeReplayOverControlFrame();
     void sendInteractionCommand(const QString &command);
     void runSignInPrompt();
     void handleFloatCommand(const QJsonObject &command, const QString &cmd);

@@ -199,10 +199,19 @@ void StudentClassBoard::resizeReplayFrame()
 {
     if (!replayer())
         return;
-    if (classMode() != 3 || !largeClassControlFrame_) {
+    if (classMode() != 3) {
         ClassBoard::resizeReplayFrame();
         return;
     }
+    // The large class's replay lies over its control frame: without that frame it is not placed.
+    if (largeClassControlFrame_)
+        placeReplayOverControlFrame();
+    if (coreVideoFrame())
+        coreVideoFrame()->hide();
+}
+
+void StudentClassBoard::placeReplayOverControlFrame()
+{
     const QPoint pos = controlFramePos();
     const ClassEntry *entry = currentClass();
     if (entry && entry->getRecordMode() == 4) {
@@ -231,8 +240,6 @@ void StudentClassBoard::resizeReplayFrame()
         replayer()->setGeometry(pos.x(), pos.y(), int(largeClassControlFrame_->width() * 0.75),
                                 largeClassControlFrame_->height());
     }
-    if (coreVideoFrame())
-        coreVideoFrame()->hide();
 }
 
 void StudentClassBoard::adjustCurrentDocSizePos()

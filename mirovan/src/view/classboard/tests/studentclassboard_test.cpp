@@ -1322,3 +1322,23 @@ TEST_F(StudentClassBoardTest, ARecordedLargeClassReplaysOverTheWholeAreaBesideTh
     EXPECT_EQ(b->teacherNameLabel()->text(), "Tom");
     EXPECT_TRUE(b->coreVideoFrame()->isHidden());
 }
+
+TEST_F(StudentClassBoardTest, ALargeClassReplayWithoutItsControlFrameIsNotSpreadOverTheBoard)
+{
+    joinClass(QStringLiteral("student"), 3, "largeClass");
+    if (context()->getClassMode() != 3)
+        GTEST_SKIP() << "not a large class here";
+    StudentClassBoard *b = board();
+    if (!b->replayer())
+        b->createReplayer();
+    ASSERT_NE(b->replayer(), nullptr);
+    b->replayer()->setGeometry(10, 20, 300, 200);
+    // The explore column is the page's: it leaves the control frame before that goes.
+    if (ExploreFrame *explore = b->exploreFrame(); explore && explore->parentWidget() == b->largeClassControlFrame())
+        explore->setParent(b);
+    delete b->largeClassControlFrame();
+    ASSERT_EQ(b->largeClassControlFrame(), nullptr);
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "resizeReplayFrame", Qt::DirectConnection));
+    EXPECT_EQ(b->replayer()->geometry(), QRect(10, 20, 300, 200));
+    EXPECT_TRUE(b->coreVideoFrame()->isHidden());
+}
