@@ -399,6 +399,7 @@ void StudentClassBoard::onTeacherOnline()
 
 void StudentClassBoard::onTeacherIdChanged()
 {
+    // The pending leave records the classroom being left: the class controller keeps no room state.
     if (leaveReason() != kNoLeave)
         return;
     MainWindow *window = MainWindow::instance();
