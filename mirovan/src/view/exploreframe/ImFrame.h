@@ -18,7 +18,7 @@ public:
 
     virtual void setup();
     // At class leave: the input is reset, the chat logged out.
-    virtual void reset();
+    void reset();
 
     ChatWebView *chatView() const { return m_chatView; }
     ChatInputFrame *inputFrame() const { return m_inputFrame; }
