@@ -230,10 +230,14 @@ void PageRender::onCmdClicked(Virovovu::CmdType command)
     case Virovovu::CmdDeleteSelection: deleteSelected(); break;
     case Virovovu::CmdClearPage: clearPage(); break;
     case Virovovu::CmdRedo:
+        if (!m_undoStack)
+            break;
         clearSelection();
         m_undoStack->redo();
         break;
     case Virovovu::CmdUndo:
+        if (!m_undoStack)
+            break;
         clearSelection();
         m_undoStack->undo();
         break;
