@@ -62,6 +62,7 @@ bool JsBridgeBrowserSide::CallCppRequest(CefRefPtr<CefFrame> frame, CefRefPtr<Ce
         arguments = CefListValue::Create();
     std::string result = "{}";
     auto it = methods_.find(key);
+    // A record registered without a function cannot run: it answers as an unknown key.
     if (it != methods_.end() && it->second && it->second->function)
         it->second->function(arguments, result);
     else
@@ -91,6 +92,7 @@ bool JsBridgeBrowserSide::CallCppRequestSync(const std::string &key, std::string
     result.clear();
     bool executed = false;
     auto it = methods_.find(key);
+    // As for page calls, a record without a function counts as not registered.
     if (it != methods_.end() && it->second && it->second->function) {
         it->second->function(CefListValue::Create(), result);
         executed = true;

@@ -95,6 +95,22 @@ TEST_F(JsBridgeTest, SyncCallsGiveTheRawTextAndEmptyForUnknownKeys)
     }
 }
 
+TEST(JsBridge, AMethodRegisteredWithoutAFunctionAnswersAsUnknown)
+{
+    TestAdapter adapter;
+    adapter.Register("testAdapter", "empty", JsBridge::MethodFunc(), true);
+    JsBridgeBrowserSide bridge(adapter.methods());
+    CefRefPtr<RecordingFrame> frame = new RecordingFrame();
+    EXPECT_TRUE(bridge.OnProcessMessageReceived(nullptr, frame.get(), PID_RENDERER,
+                                                cppRequest("testAdapter.empty", nullptr, 3)));
+    ASSERT_EQ(frame->sent.size(), 1u);
+    EXPECT_EQ(frame->sent[0]->GetArgumentList()->GetString(1),
+              "{\"message\":\"testAdapter.empty does not exist.\"}");
+    std::string text = "stale";
+    EXPECT_FALSE(bridge.CallCppRequestSync("testAdapter.empty", text));
+    EXPECT_EQ(text, "");
+}
+
 TEST_F(JsBridgeTest, RequestIdsSkipZeroAndTheLastValue)
 {
     struct Probe : JsBridge
