@@ -112,6 +112,8 @@ void VirovovuRoomDelegate::prepareDelete()
         QObject::disconnect(service, nullptr, &receiver_, nullptr);
     const auto pending = pending_;
     pending_.clear();
+    // Each pending callback holds a reference of ours: answering it as failed and releasing it
+    // lets the library free it, where dropping it would leak it and leave the insert waiting.
     for (Virovovu::IRoomUploadImageCallback *callback : pending) {
         if (!callback)
             continue;
