@@ -81,10 +81,12 @@ void PPTAdapter::startShow()
     }
     showing_ = true;
     page_ = 1;
+    click_ = 0;
     paintPage();
     emit signal_slideOpened(true);
 }
 
+// The show is a view of ours, laid into the document area as the picture kinds' views are.
 QWidget *PPTAdapter::widget()
 {
     return view_;
@@ -103,6 +105,8 @@ void PPTAdapter::updateLayout(bool)
 
 void PPTAdapter::show()
 {
+    // The area may have changed size while the show was hidden.
+    updateLayout(false);
     if (view_)
         view_->show();
 }
@@ -115,6 +119,7 @@ void PPTAdapter::hide()
 
 void PPTAdapter::close()
 {
+    // The show ends with its deck, so navigation answers false rather than drive a released show.
     showing_ = false;
     filePath_.clear();
     pdfPath_.clear();
@@ -133,6 +138,7 @@ bool PPTAdapter::gotoPage(int page)
     page_ = qBound(1, page, pageCount_);
     click_ = 0;
     paintPage();
+    // Told, not left to be read: the page bar learns a document's pages from its reports alone.
     emit signal_updateCurrentPage(page_, 0);
     return true;
 }

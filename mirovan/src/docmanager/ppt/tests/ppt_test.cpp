@@ -105,6 +105,12 @@ TEST(PowerPointDocument, ADeckShowsInItsContainerTurnsAndAnnouncesItsEnd)
     adapter->show();
     adapter->updateLayout(false);
     EXPECT_EQ(show->geometry(), container.rect());
+    // Shown again after the area changed size while hidden, the show fills the area as it is now.
+    adapter->hide();
+    container.resize(800, 450);
+    adapter->show();
+    EXPECT_EQ(show->geometry(), container.rect());
+    EXPECT_TRUE(show->isVisible());
     const QImage painted = show->grab().toImage();
     qortest::saveArtefact(painted, QStringLiteral("ppt-slide-1.png"));
     EXPECT_TRUE(near(centreOf(painted), Qt::red)) << centreOf(painted).name().toStdString();
@@ -182,6 +188,12 @@ TEST(PowerPointDocument, ClickAnimationsAreStepsBeforeTheSlideMovesOn)
     EXPECT_TRUE(adapter.toPage(1, 2));
     EXPECT_EQ(place(), Place(1, 0));
     EXPECT_EQ(adapter.getCurrentStepIndex(), 0);
+
+    // A new start of the show begins at the first slide with none of its clicks played.
+    ASSERT_TRUE(adapter.toNextPage());
+    ASSERT_EQ(place(), Place(1, 1));
+    adapter.startShow();
+    EXPECT_EQ(place(), Place(1, 0));
 }
 
 TEST(PowerPointDocument, FailuresAnswerFalseWithTheirCodes)
@@ -293,6 +305,15 @@ TEST(PresentationConverter, AFileThatIsNoPresentationGivesNoPdf)
     EXPECT_FALSE(adapter.openPresentation(junk));
     ASSERT_EQ(spy.size(), 1);
     EXPECT_EQ(exceptions(spy).first().code, 1);
+
+    // The item makes one attempt: after a failed one, a later open answers true untried.
+    PPTDocItem item(QStringLiteral("f"), &container, junk);
+    QSignalSpy itemSpy(item.adapter(), &SlideAdapter::signal_exception);
+    EXPECT_FALSE(item.open());
+    EXPECT_EQ(itemSpy.size(), 1);
+    EXPECT_TRUE(item.open());
+    EXPECT_EQ(itemSpy.size(), 1);
+    EXPECT_FALSE(item.adapter()->isLoaded());
 }
 
 } // namespace
