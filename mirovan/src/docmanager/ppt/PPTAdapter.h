@@ -4,8 +4,8 @@
 // fit the container. A forward step first plays the slide's click animations (their count read
 // from the deck), as the show of PowerPoint does, so the slide moves on when PowerPoint's would;
 // the picture is the slide's finished state throughout. Without the counts every slide is one
-// step. The end of the deck is announced by signal_slideWillEnd from toNextPage; page changes
-// are read with getCurrentPageIndex.
+// step. The end of the deck is announced by signal_slideWillEnd from toNextPage; a page change
+// is told with signal_updateCurrentPage and can be read with getCurrentPageIndex.
 #include "adapter/docadapter/SlideAdapter.h"
 
 #include <QImage>
