@@ -560,7 +560,15 @@ void Replayer::timerEvent(QTimerEvent *event)
     loadTimerId_ = -1;
     corePlayer_->stop();
     qCritical() << "Replayer-load-video-timeout";
+    // The tip waits for the user in a nested loop: the class board may delete or hide the
+    // replayer meanwhile, and a hidden replay stays stopped until it is replayed anew.
+    QPointer<Replayer> self(this);
     popTipDialogWithKey(QStringLiteral("loadingReplayTimeOut"));
+    if (!self || isHidden()) {
+        if (self)
+            qInfo() << "Replayer: hidden during the time-out tip, no reload";
+        return;
+    }
     replay(classId_, QStringList(playRecord_.urls));
 }
 

@@ -21,7 +21,9 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTimer>
+#include <QPointer>
 #include <QUrl>
+#include <functional>
 #include <memory>
 
 using namespace contexttest;
@@ -196,6 +198,66 @@ TEST_F(ReplayerTest, EveryLoadTimeOutReloadsWithoutALimit)
     EXPECT_TRUE(replayer->isLoading());
     EXPECT_EQ(cover(), "loading...");
     EXPECT_TRUE(engine()->calls.contains("add http://r/a.mp4"));
+}
+
+// Runs an action once the first confirm dialog is shown, then confirms it, from inside the
+// dialog's own loop.
+class OnTipShown : public QObject
+{
+public:
+    explicit OnTipShown(std::function<void()> action) : action_(std::move(action)) { qApp->installEventFilter(this); }
+    ~OnTipShown() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *confirm = qobject_cast<ConfirmDialog *>(watched);
+        if (confirm && event->type() == QEvent::Show && action_) {
+            QPointer<ConfirmDialog> dialog(confirm);
+            QMetaObject::invokeMethod(
+                this,
+                [this, dialog] {
+                    if (!action_)
+                        return;
+                    const auto action = std::move(action_);
+                    action_ = nullptr;
+                    action();
+                    if (dialog)
+                        dialog->clickOk();
+                },
+                Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> action_;
+};
+
+TEST_F(ReplayerTest, AReplayerDeletedOrHiddenDuringTheTimeOutTipIsNotReloaded)
+{
+    MainWindow mainWindow; // the tip dialog waits on the main window
+    ClientContext::instance()->setConfigValue("replayLoadingTimeOut", "20");
+    for (const bool deleted : {true, false}) {
+        SCOPED_TRACE(deleted ? "deleted" : "hidden");
+        make();
+        LogCapture log;
+        OnTipShown during([&] {
+            if (deleted) {
+                replayer.reset();
+            } else {
+                replayer->hide();
+            }
+            log.clear();
+        });
+        replayer->replay("class-tip", {"http://r/a.mp4"});
+        ASSERT_TRUE(qortest::waitUntil([&] { return log.contains("popTipDialogWithKey end...loadingReplayTimeOut"); }));
+        EXPECT_FALSE(log.contains("Replayer::replay:")) << log.text().toStdString();
+        if (!deleted) {
+            EXPECT_FALSE(replayer->isLoading());
+            EXPECT_EQ(engine()->state(), QMediaPlayer::StoppedState);
+        }
+        replayer.reset();
+        engines.reset();
+    }
 }
 
 TEST_F(ReplayerTest, OnlyAPositiveTimeOutSettingReplacesTheDefault)
