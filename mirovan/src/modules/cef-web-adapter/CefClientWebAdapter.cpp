@@ -313,6 +313,7 @@ void CefClientWebAdapter::joinBody(const QString &classInfo, bool sameCity)
     } else {
         m_institutionClass = false;
     }
+    // addEnteredClassId: the run-time state's own name for the classes joined in this run.
     if (RunTimeState *state = context->getRunTimeState())
         state->addEnteredClassId(entry->getClassUniqueId());
     ReportContext::instance()->setStreamService(context->getConfigValue(QStringLiteral("streamService")));

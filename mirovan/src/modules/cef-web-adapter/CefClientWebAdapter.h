@@ -25,7 +25,8 @@ public:
 
 signals:
     void signal_joinClassRoom(const ClassEntry *classEntry);
-    // The page asked to enter a class, before any check of the request.
+    // The page asked to enter a class, before any check of the request: the start page marks the
+    // room as asked for on it, since the device test stands above this bridge.
     void signal_enterRoomAsked();
     void signal_showKivraWorkbench(QString url);
     void signal_showCefView(QString text);

@@ -338,6 +338,76 @@ TEST_F(WebAdapterTest, ALaterLoginAfterAnInstitutionClassUpdatesOrReplacesTheUse
     EXPECT_TRUE(context()->getAppId().isEmpty());
 }
 
+// Outside the large class a login's id must read back as the same 32-bit integer; in the large
+// class any id but an empty one is taken. A refused id leaves no user and tells the user so.
+TEST_F(WebAdapterTest, ALoginIdMustBeACanonicalIntegerOutsideTheLargeClass)
+{
+    struct Case
+    {
+        const char *name;
+        const char *category;
+        const char *id;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"a canonical id", "1vs1", "123", true},
+        {"a negative id", "1vs1", "-7", true},
+        {"a leading zero", "1vs1", "0123", false},
+        {"a sign", "1vs1", "+123", false},
+        {"blanks around it", "1vs1", " 123", false},
+        {"beyond 32 bits", "1vs1", "2147483648", false},
+        {"not a number", "smallClass", "abc", false},
+        {"a leading zero in a large class", "largeClass", "0123", true},
+        {"not a number in a large class", "largeClass", "abc", true},
+        {"empty in a large class", "largeClass", "", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        adapter->logOutResponse();
+        ASSERT_EQ(context()->getCurrentUser(), nullptr);
+        context()->setClassMode(QString::fromLatin1(c.category));
+        LogCapture log;
+        adapter->loginResponse(contexttest::jsonText({{"id", c.id}, {"type", "student"}, {"name", "S"}, {"token", "t"}}));
+        EXPECT_EQ(adapter->isLoggedIn(), c.accepted);
+        EXPECT_EQ(adapter->isLoginFailed(), !c.accepted);
+        EXPECT_EQ(log.contains(QStringLiteral("loginedUserIdIsInvalid")), !c.accepted);
+        if (c.accepted) {
+            ASSERT_NE(context()->getCurrentUser(), nullptr);
+            EXPECT_EQ(context()->getCurrentUser()->getId().toStdString(), c.id);
+        } else {
+            EXPECT_EQ(context()->getCurrentUser(), nullptr);
+        }
+    }
+}
+
+// Every join request names the class-room callback, also one dropped because a join is under way
+// or a class is open; only a request refused for a failed login leaves the callback as it was.
+TEST_F(WebAdapterTest, AJoinRequestNamesTheCallbackUnlessTheLoginFailedEvenWhenItIsDropped)
+{
+    adapter->loginResponse(QStringLiteral(R"({"id":"","type":"teacher"})"));
+    ASSERT_TRUE(adapter->isLoginFailed());
+    QSignalSpy joined(adapter, &CefClientWebAdapter::signal_joinClassRoom);
+    adapter->joinClassRoomWithCallback(QStringLiteral(R"({"id":"1","title":"t"})"), QStringLiteral("refused"));
+    EXPECT_EQ(adapter->classRoomCallback(), QString());
+    EXPECT_FALSE(context()->isJoining());
+
+    adapter->loginResponse(contexttest::userJson(QStringLiteral("5"), QStringLiteral("teacher")));
+    ASSERT_TRUE(adapter->isLoggedIn());
+    adapter->joinClassRoomWithCallback(QStringLiteral(R"({"id":"2","title":"t"})"), QStringLiteral("first"));
+    adapter->joinClassRoomWithCallback(QStringLiteral(R"({"id":"3","title":"t"})"), QStringLiteral("second"));
+    EXPECT_EQ(adapter->classRoomCallback(), "second");
+    ASSERT_TRUE(joined.wait(5000));
+    ASSERT_NE(context()->getCurrentClass(), nullptr);
+    EXPECT_EQ(context()->getCurrentClass()->getId(), "2");
+    context()->setJoining(false);
+    adapter->joinClassRoomWithCallback(QStringLiteral(R"({"id":"4","title":"t"})"), QStringLiteral("third"));
+    EXPECT_EQ(adapter->classRoomCallback(), "third");
+    EXPECT_FALSE(context()->isJoining());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(joined.size(), 1);
+    EXPECT_EQ(context()->getCurrentClass()->getId(), "2");
+}
+
 // Which join requests go on: without a user only a command entry (not a teacher, category 1, a
 // command), which the class context then refuses for want of a user; a supervision reason of 99
 // makes a class same-city only while it has not ended.
