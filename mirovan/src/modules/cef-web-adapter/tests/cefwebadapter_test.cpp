@@ -408,6 +408,23 @@ TEST_F(WebAdapterTest, AJoinRequestNamesTheCallbackUnlessTheLoginFailedEvenWhenI
     EXPECT_EQ(context()->getCurrentClass()->getId(), "2");
 }
 
+// The end of an experience lesson takes the page's callback as a fifth argument and runs it in the
+// page; a page that passes four gets nothing run.
+TEST_F(WebAdapterTest, AnExperienceLessonsEndRunsThePagesCallbackWhenItGivesOne)
+{
+    ASSERT_TRUE(loadAndWait(view, pages->url("/start/index.html")));
+    LogCapture log;
+    view->executeJavaScript(QStringLiteral("webAdapter.endExperienceLesson('c1', 'u1', '7', 'scene', \"log('first')\");"
+                                           "webAdapter.endExperienceLesson('c2', 'u2', '7', 'scene');"
+                                           "webAdapter.endExperienceLesson('c3', 'u3', '7', 'scene', \"log('third')\");"));
+    ASSERT_TRUE(waitForLog(view, 2));
+    EXPECT_EQ(pageLog(view), (QJsonArray {"first", "third"}));
+    const QStringList lines = log.messagesWith(QStringLiteral("endExperienceLesson cls_id:"));
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines.at(1).contains(QStringLiteral("cls_id: c2"))) << lines.at(1).toStdString();
+    EXPECT_TRUE(lines.at(1).endsWith(QStringLiteral("callBack: "))) << lines.at(1).toStdString();
+}
+
 // Which join requests go on: without a user only a command entry (not a teacher, category 1, a
 // command), which the class context then refuses for want of a user; a supervision reason of 99
 // makes a class same-city only while it has not ended.
