@@ -8,11 +8,10 @@
 #include "model/ClassEntry.h"
 #include "report/ReportFunctions.h"
 #include "report/SensorsReportManager.h"
+#include "utils/json/Json.h"
 #include "utils/utility/Utility.h"
 
 #include <QDebug>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTimer>
 
 namespace {
@@ -26,16 +25,6 @@ QHash<QString, bool> &experiencePermissions()
 {
     static QHash<QString, bool> permissions;
     return permissions;
-}
-
-// A command value as text: the page writes flags and numbers either way.
-QString jsonText(const QJsonValue &value)
-{
-    if (value.isBool())
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    if (value.isDouble())
-        return QString::number(value.toDouble());
-    return value.toString();
 }
 
 } // namespace
@@ -86,12 +75,13 @@ void MemberListWebAdapter::searchMembers(QString searchStr)
 void MemberListWebAdapter::setMsgAuth(QString cmd)
 {
     qDebug().noquote() << "MemberListWebAdapter::setMsgAuth cmd - " + loggedMessage(cmd);
-    const QJsonObject command = QJsonDocument::fromJson(cmd.toUtf8()).object();
-    const bool toAll = jsonText(command.value(QStringLiteral("toAll"))) == QLatin1String("true");
-    const QString target = toAll ? QStringLiteral("0") : jsonText(command.value(QStringLiteral("uid")));
-    const QString operation = jsonText(command.value(QStringLiteral("mute"))) == QLatin1String("false")
-                                  ? QStringLiteral("disable")
-                                  : QStringLiteral("enable");
+    // The page writes flags and ids either as texts or as JSON values; both read as the same text.
+    Json command(cmd);
+    const QString toAll = command.getString(QStringLiteral("toAll"));
+    const QString uid = command.getString(QStringLiteral("uid"));
+    const QString mute = command.getString(QStringLiteral("mute"));
+    const QString operation = mute == QLatin1String("false") ? QStringLiteral("disable") : QStringLiteral("enable");
+    const QString target = toAll == QLatin1String("true") ? QStringLiteral("0") : uid;
     OnlineListCommunicator *list = communicator();
     if (!list)
         return;
@@ -115,9 +105,9 @@ void MemberListWebAdapter::setAudioAndVideoAuth(QString cmd)
         return;
     SensorsReportManager::instance()->track(QStringLiteral("PC_Lianmai_Click"));
     qDebug().noquote() << "MemberListWebAdapter::setAudioAndVideoAuth:" << loggedMessage(cmd);
-    const QJsonObject command = QJsonDocument::fromJson(cmd.toUtf8()).object();
-    const QString uid = jsonText(command.value(QStringLiteral("uid")));
-    const int requested = jsonText(command.value(QStringLiteral("type"))).toInt();
+    Json command(cmd);
+    const QString uid = command.getString(QStringLiteral("uid"));
+    const int requested = command.getInt(QStringLiteral("type"));
     // A negative type names no stream: it ends the talk as 0 does, never reaching the stream control.
     const StreamType type = requested > 0 ? StreamTypeVideoAudio : StreamTypeNone;
     // After the page's call has returned.

@@ -463,6 +463,33 @@ TEST_F(WebKitBridgeTest, StreamTalkInvitationsEndWithTheirResultOrTheNextCommand
     ASSERT_TRUE(waitUntil([&] { return control.count() == 4; }));
 }
 
+// The page writes ids and types as texts or as JSON numbers: both name the same student and stream.
+TEST_F(WebKitBridgeTest, AStreamTalkCommandReadsIdsAndTypesWrittenEitherWay)
+{
+    adapter.reset();
+    MemberListWebAdapter members(view.get(), QStringLiteral("webAdapter"));
+    QSignalSpy control(NotificationCenter::instance(), &NotificationCenter::signal_controlUserStream);
+    const struct
+    {
+        const char *command;
+        const char *uid;
+        StreamType type;
+    } cases[] = {{R"({"uid":"s1","type":5})", "s1", StreamTypeVideoAudio},
+                 {R"({"uid":12345678,"type":1})", "12345678", StreamTypeVideoAudio},
+                 {R"({"uid":"s2","type":"2"})", "s2", StreamTypeVideoAudio},
+                 {R"({"uid":"s3","type":10000000})", "s3", StreamTypeVideoAudio},
+                 {R"({"uid":"s4"})", "s4", StreamTypeNone},
+                 {"not a command", "", StreamTypeNone}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.command);
+        control.clear();
+        members.setAudioAndVideoAuth(QString::fromUtf8(c.command));
+        ASSERT_TRUE(control.wait(5000));
+        EXPECT_EQ(control.at(0).at(0).toString(), QString::fromUtf8(c.uid));
+        EXPECT_EQ(control.at(0).at(1).value<StreamType>(), c.type);
+    }
+}
+
 // The chat page's mute requests as the member list page asks for them: one user or all, muted
 // or not; a command that is no JSON object still asks, for the empty user.
 TEST_F(WebKitBridgeTest, ChatMuteCommandsReachTheChatAsTargetAndOperation)
@@ -486,6 +513,8 @@ TEST_F(WebKitBridgeTest, ChatMuteCommandsReachTheChatAsTargetAndOperation)
     } cases[] = {{R"({"toAll":"true","mute":"false"})", "0/disable"},
                  {R"({"toAll":"false","uid":"s1","mute":"true"})", "s1/enable"},
                  {R"({"uid":"s2"})", "s2/enable"},
+                 {R"({"toAll":true,"mute":false})", "0/disable"},
+                 {R"({"uid":12345678,"mute":true})", "12345678/enable"},
                  {"not a command", "/enable"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.command);
