@@ -15,14 +15,23 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <cmath>
+#include <limits>
+
 namespace {
+// Only a number of the page is a count: a flag or a text is none, and a value beyond an int is
+// refused before it is converted.
 bool isInteger(const QVariant &value, int &out)
 {
-    if (value.type() == QVariant::String || !value.isValid())
+    if (value.userType() == QMetaType::Int) {
+        out = value.toInt();
+        return true;
+    }
+    if (value.userType() != QMetaType::Double)
         return false;
-    bool ok = false;
-    const double number = value.toDouble(&ok);
-    if (!ok || number != static_cast<int>(number))
+    const double number = value.toDouble();
+    if (!std::isfinite(number) || number != std::trunc(number) || number < std::numeric_limits<int>::min() ||
+        number > std::numeric_limits<int>::max())
         return false;
     out = static_cast<int>(number);
     return true;
@@ -93,6 +102,8 @@ bool CefWebPPTAdapterAsync::openPresentationWithBackups(const QString &url, cons
 {
     LoadingStateChange(LoadStart);
     const bool opened = CefWebPPTAdapter::openPresentationWithBackups(url, backupUrls);
+    // Refused only while a view is open: its bridge and view were connected by that open, and a
+    // second connection would run every page report and every waiting command twice.
     if (!opened)
         return false;
     if (!isTeacher())

@@ -119,6 +119,28 @@ TEST_F(H5AdapterTest, ASlideApiPageOpensWithItsSourceTypeAndPageCount)
     }
 }
 
+// Only a whole number is a page count; anything else reads as -1, and five such answers still
+// complete the load.
+TEST_F(H5AdapterTest, APageCountThatIsNoWholeNumberReadsAsMinusOne)
+{
+    const struct
+    {
+        const char *answer;
+        int count;
+    } cases[] = {{"7", 7}, {"true", -1}, {"3000000000", -1}, {"%227%22", -1}};
+    signIn("student", "s1");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.answer);
+        open(QStringLiteral("/h5/slideapi.html?slideType=pdf&count=") + c.answer);
+        QSignalSpy counts(adapter.get(), &CefWebPPTAdapterAsync::signal_updatePageCount);
+        ASSERT_TRUE(waitCompleted(30000));
+        ASSERT_FALSE(counts.isEmpty());
+        for (const QList<QVariant> &count : counts)
+            EXPECT_EQ(count.first().toInt(), c.count);
+        EXPECT_EQ(counts.size(), c.count > 0 ? 1 : 5);
+    }
+}
+
 TEST_F(H5AdapterTest, APageWithNeitherObjectCompletesWithThePlainBuilderAfterFiveAnswers)
 {
     signIn("teacher", "t1");
