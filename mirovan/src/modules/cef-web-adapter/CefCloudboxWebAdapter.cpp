@@ -97,6 +97,7 @@ void CefCloudboxWebAdapter::onUploadFileResult(QString jsonInfo)
     const int status = json.getInt(QStringLiteral("status"));
     qDebug().noquote() << "reportOnlineDocUploadResult" << loggedMessage(docId) << loggedMessage(docUrl)
                        << loggedMessage(docName) << documentKind(docName) << status << loggedMessage(errorMessage);
+    // The report module's own upload report: as its contract says, the address goes GB2312-encoded.
     ReportOnlineDocInfo::reportUploadDocResult(docId, docUrl, docName, documentKind(docName), status, errorMessage);
     emit NotificationCenter::instance()->signal_afterUploadFile(status, docName, docUrl, docGuid);
 }

@@ -23,7 +23,6 @@ public:
     CefWebAdapter(CefWebView *view, const QString &objectName);
     ~CefWebAdapter() override;
 
-    virtual void load(const QString &url);
     void loadFromQurl(const QUrl &url);
     void setUrl(const QUrl &url);
     void setShowCloseButton(bool show) { m_showCloseButton = show; }
@@ -100,6 +99,9 @@ public slots:
     virtual void slotLoadFinished(bool ok);
     virtual void slotLoadProgress(int progress);
     virtual void slotNetworkFinished(QNetworkReply *reply);
+
+public:
+    virtual void load(const QString &url);
 
 protected:
     void timerEvent(QTimerEvent *event) override;
