@@ -30,6 +30,7 @@
 
 namespace {
 const QString kErrorPage = QStringLiteral("errorpage");
+const QString kErrorPageAddressPrefix = QStringLiteral("data:text/html;base64,");
 
 // Page addresses carry the user's token in their query: the log gets them without it.
 QString withoutQuery(const QString &url)
@@ -101,7 +102,11 @@ void CefWebAdapter::reload()
     m_loadFailureReported = false;
     m_loadFinished = false;
     startLoadTimer();
-    m_view->reload();
+    // The error page is the view's current page: its own reload would only show it again.
+    if (!m_url.isEmpty() && currentUrl().startsWith(kErrorPageAddressPrefix))
+        m_view->load(QUrl(m_url).url());
+    else
+        m_view->reload();
 }
 
 void CefWebAdapter::setUrl(const QUrl &url)
@@ -252,7 +257,7 @@ void CefWebAdapter::displayLoadFailedAndRetry()
     m_mainResourceOk = true;
     const QByteArray utf8 = page.toUtf8();
     const std::string encoded = cef_uriencode(cef_base64encode(utf8.constData(), static_cast<size_t>(utf8.size())), false);
-    m_view->load(QStringLiteral("data:text/html;base64,") + QString::fromStdString(encoded));
+    m_view->load(kErrorPageAddressPrefix + QString::fromStdString(encoded));
     qDebug().noquote() << page;
     if (!m_loadFailureReported) {
         m_loadFailureReported = true;

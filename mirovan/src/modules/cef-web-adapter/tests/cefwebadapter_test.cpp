@@ -146,6 +146,25 @@ TEST_F(WebAdapterTest, AFailedLoadShowsTheErrorPageWhoseButtonsRetryAndClose)
     EXPECT_EQ(failed.size(), 1);
 }
 
+// A reload while the error page stands in for a failed page asks for that page again: once it
+// answers, it replaces the error page.
+TEST_F(WebAdapterTest, AReloadOnTheErrorPageLoadsTheFailedPageAgain)
+{
+    const QString path = QStringLiteral("/reload/after-failure");
+    qortest::TestHttpServer::Response badGateway;
+    badGateway.status = 502;
+    pages->http().route(path, badGateway);
+    const QString address = pages->url(path);
+    adapter->load(address);
+    ASSERT_TRUE(waitForErrorPage());
+    pages->http().route(path, qortest::TestHttpServer::Response::ok("<html><body>back</body></html>", "text/html"));
+    QSignalSpy finished(adapter, &CefWebAdapter::signal_loadFinished);
+    adapter->reload();
+    ASSERT_TRUE(qortest::waitUntil([&] { return view->url() == address && !finished.isEmpty(); }, 15000));
+    EXPECT_EQ(evalText("document.body.textContent"), "back");
+    EXPECT_EQ(pages->http().requestCount(path), 2);
+}
+
 TEST_F(WebAdapterTest, AHungPageGetsTheErrorPageWhenTheFixedTimeOutRunsOut)
 {
     adapter->setShowCloseButton(false);
