@@ -40,9 +40,12 @@ qint64 findProcessIdByName(const QString &exeName)
 
 QString getFileVersion(const QString &path)
 {
-    const QString version = win32::fileVersion(path);
-    if (version.isEmpty())
+    bool hasResource = false;
+    const QString version = win32::fileVersion(path, &hasResource);
+    if (!hasResource)
         qCritical() << QStringLiteral("getfileversion failed, filepath:%1").arg(path);
+    else if (version.isEmpty())
+        qCritical() << QStringLiteral("verqueryvalue failed, filepath:%1").arg(path);
     return version;
 }
 

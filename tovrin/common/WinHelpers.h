@@ -15,7 +15,8 @@ bool sendCopyData(const QString &hwnd, unsigned dataKind, const QString &text);
 // The id of a running process of this user with that executable name, 0 when none.
 qint64 findProcessIdByName(const QString &exeName);
 
-// The four-part file version of a program file; empty, with a logged line, when it has none.
+// The four-part file version of a program file; empty, with a logged line, when it has none or
+// its version text is unreadable.
 QString getFileVersion(const QString &path);
 
 // "major.minor.build" of the running system (the first three numbers of the kernel release).

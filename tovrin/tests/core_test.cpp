@@ -821,5 +821,15 @@ TEST(WinHelpers, ProcessByNameInAnyCaseAndVersionsOfFiles)
     qortest::LogCapture log;
     EXPECT_EQ(getFileVersion(dir.filePath("plain.txt")), QString());
     EXPECT_TRUE(log.contains("getfileversion failed, filepath:" + dir.filePath("plain.txt")));
+    // A program whose version section holds no version is told apart from one without it.
+    const QString program = qortest::binDir() + QStringLiteral("/tovrin-testable");
+    QByteArray bytes = qortest::readFile(program);
+    const QByteArray version = getFileVersion(program).toLatin1() + '\0';
+    ASSERT_TRUE(bytes.contains(version));
+    bytes.replace(version, QByteArray(version.size() - 1, 'x') + '\0');
+    ASSERT_TRUE(qortest::writeFile(dir.filePath("unreadable"), bytes));
+    EXPECT_EQ(getFileVersion(dir.filePath("unreadable")), QString());
+    EXPECT_TRUE(log.contains("verqueryvalue failed, filepath:" + dir.filePath("unreadable")));
+    EXPECT_FALSE(log.contains("getfileversion failed, filepath:" + dir.filePath("unreadable")));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$")).match(getOsVersion()).hasMatch());
 }

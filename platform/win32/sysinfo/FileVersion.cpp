@@ -50,12 +50,16 @@ QByteArray sectionContents(QFile &f)
 
 } // namespace
 
-QString fileVersion(const QString &path)
+QString fileVersion(const QString &path, bool *hasResource)
 {
+    if (hasResource)
+        *hasResource = false;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return QString();
     const QByteArray contents = sectionContents(f);
+    if (hasResource)
+        *hasResource = !contents.isEmpty();
     const QStringList parts = QString::fromLatin1(contents.left(contents.indexOf('\0'))).split(QLatin1Char('.'));
     if (parts.size() != 4)
         return QString();

@@ -6,7 +6,9 @@
 
 namespace win32 {
 
-// The four-part version of a program file ("2.3.0.0"); empty for a file without one.
-QString fileVersion(const QString &path);
+// The four-part version of a program file ("2.3.0.0"); empty for a file without one. With
+// `hasResource`, also tells whether the file carries the section at all, so a caller can tell a
+// file without a version from one whose version text is unreadable.
+QString fileVersion(const QString &path, bool *hasResource = nullptr);
 
 } // namespace win32
