@@ -368,6 +368,9 @@ void VideoPlayerView::setFullScreen(bool fullScreen)
 
 void VideoPlayerView::adjustFullScreen()
 {
+    // Queued by a host resize: a full screen left since then must not come back.
+    if (!fullScreen_)
+        return;
     fullScreen_ = false;
     toggleFullScreen();
     normalPosition_ = normalGeometry_.topLeft();

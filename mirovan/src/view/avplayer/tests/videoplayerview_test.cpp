@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QSignalSpy>
 #include <QSlider>
 
@@ -151,6 +152,47 @@ TEST_F(VideoView, BarsStayWhileTheCursorRestsOnThePlayButton)
     for (int i = 0; i < 4; ++i)
         view->timeout();
     EXPECT_FALSE(header->isVisible());
+}
+
+// Records the sizes a widget is resized to, as its event filter.
+class ResizeWatch : public QObject
+{
+public:
+    QList<QSize> sizes;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            sizes.append(static_cast<QResizeEvent *>(event)->size());
+        return false;
+    }
+};
+
+TEST_F(VideoView, FullScreenLeftBeforeTheHostsRefitRunsStaysLeft)
+{
+    scripted();
+    auto view = make(true);
+    view->setGeometry(100, 100, 640, 360);
+    view->show();
+    ResizeWatch watch;
+    host.installEventFilter(&watch);
+    view->toggleFullScreen();
+    host.resize(1000, 900);
+    ASSERT_TRUE(qortest::waitUntil([&] { return watch.sizes.contains(QSize(1000, 900)); }));
+    // Escape before the refit the resize queued has run.
+    view->toggleFullScreen();
+    ASSERT_FALSE(view->isFullScreen());
+    QSignalSpy geometry(view.get(), &AVPlayerBaseView::signal_geometryUpdated);
+    // A host too small for the view puts it back to its normal geometry, after the earlier refit.
+    host.resize(500, 300);
+    ASSERT_TRUE(qortest::waitUntil([&] {
+        for (const QList<QVariant> &report : geometry)
+            if (!report.at(0).toBool())
+                return true;
+        return false;
+    }, 5000));
+    EXPECT_FALSE(view->isFullScreen());
+    for (const QList<QVariant> &report : geometry)
+        EXPECT_FALSE(report.at(0).toBool()) << "no full screen after it was left";
 }
 
 class VideoBorder : public VideoView
