@@ -52,11 +52,10 @@ private slots:
     void onCorePlayStart();
     void onCorePlayEnd();
     void onCorePlayError(int code);
+    // The poll of the core's play state.
+    void timerEvent(QTimerEvent *event) override;
     void onFileDownloaded(QString localFilePath);
     void onFileDownloadError(int error, QString errorString);
-
-protected:
-    void timerEvent(QTimerEvent *event) override;
 
 private:
     void openFile(const QString &path);

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMetaMethod>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <cstring>
@@ -80,6 +81,19 @@ protected:
         }, 10000));
     }
 };
+
+// The engine's own slots, the poll among them, in their order in the meta-object.
+TEST(OverlayEngineSlots, ThePollStandsBetweenTheCoreAndTheDownloadSlots)
+{
+    const QMetaObject &meta = KmOverlayMediaPlayer::staticMetaObject;
+    QStringList names;
+    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i)
+        if (meta.method(i).methodType() == QMetaMethod::Slot)
+            names << QString::fromLatin1(meta.method(i).methodSignature());
+    EXPECT_EQ(names, QStringList({"onCorePlayStart()", "onCorePlayEnd()", "onCorePlayError(int)",
+                                  "timerEvent(QTimerEvent*)", "onFileDownloaded(QString)",
+                                  "onFileDownloadError(int,QString)"}));
+}
 
 TEST_F(OverlayEngine, TheColourClipIsDownloadedIntoTheCacheThenPlaysToItsEnd)
 {
