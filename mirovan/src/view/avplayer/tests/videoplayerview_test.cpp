@@ -107,6 +107,22 @@ TEST_F(VideoView, FullScreenFillsTheHostAndLeavesBackNeverAboveIt)
     EXPECT_EQ(view->geometry(), QRect(100, 100, 640, 360));
 }
 
+TEST_F(VideoView, LeavingFullScreenNeverPutsTheViewAboveTheHost)
+{
+    scripted();
+    auto view = make(true);
+    view->setGeometry(100, 100, 640, 360);
+    view->show();
+    view->toggleFullScreen();
+    // The host moves down while the view is in full screen.
+    const int hostTop = host.mapToGlobal(QPoint(0, 0)).y() + 200;
+    host.move(host.pos() + QPoint(0, 200));
+    ASSERT_TRUE(qortest::waitUntil([&] { return host.mapToGlobal(QPoint(0, 0)).y() == hostTop; }));
+    view->toggleFullScreen();
+    EXPECT_EQ(view->pos(), QPoint(100, hostTop));
+    EXPECT_EQ(view->size(), QSize(640, 360));
+}
+
 TEST_F(VideoView, InFullScreenTheBarsHideOnTheFourthIdleTick)
 {
     scripted();
