@@ -172,6 +172,7 @@ void KmOverlayMediaPlayer::onFileDownloaded(QString localFilePath)
 void KmOverlayMediaPlayer::onFileDownloadError(int error, QString errorString)
 {
     qInfo() << "KmOverlayMediaPlayer::onFileDownloadError: code=" << error << ", msg=" << errorString;
+    // Queued too: a replaced download's failure must not end the wait for the new one.
     if (sender() != downloader_)
         return;
     forgetDownloader();
@@ -286,7 +287,7 @@ void KmOverlayMediaPlayer::onCorePlayStart()
     emit signal_durationChanged(duration_);
     if (!started_) {
         emit signal_loaded();
-        // The core seeks by a fraction of the duration, the start position too.
+        // The core seeks by a fraction of the duration (see seek): seconds would land elsewhere.
         if (startPosition_ > 0 && duration_ > 0)
             core_->seek(core_, playId_, float(double(startPosition_) / duration_));
     }
