@@ -497,7 +497,11 @@ void Replayer::onError(int errorCode, QString errorString)
     if (errorCode == 1 || errorCode == 2 || errorCode == -1) {
         // An engine change that would give the same engine again is no recovery.
         if (corePlayer_->playerType() == initialPlayerType_ && canChangeEngine()) {
-            QTimer::singleShot(1, this, &Replayer::onChangeCorePlayer);
+            // A second error of the same engine before the change runs must not change back.
+            QTimer::singleShot(1, this, [this, failed = QPointer<MediaPlayer>(corePlayer_)] {
+                if (failed && failed == corePlayer_)
+                    onChangeCorePlayer();
+            });
             return;
         }
         if (tryHttpUrl())

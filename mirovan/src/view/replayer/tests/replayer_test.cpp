@@ -147,8 +147,11 @@ TEST_F(ReplayerTest, ErrorsWalkEngineChangeHttpFallbackAndFailureText)
     load("class-3", {"https://r/a.mp4", "https://s/a.mp4"});
     engine()->reportPosition(30000);
     QPointer<FakeMediaPlayer> vlc = engine();
+    // Two errors before the change runs ask for one change, not for a change there and back.
     emit vlc->signal_error(2, "mediaFileError");
+    emit vlc->signal_error(1, "mediaNetworkError");
     ASSERT_TRUE(qortest::waitUntil([&] { return vlc.isNull(); }));
+    QCoreApplication::processEvents();
     FakeMediaPlayer *qt = engine();
     EXPECT_EQ(qt->playerType(), "Qt");
     EXPECT_TRUE(qt->calls.contains("add https://r/a.mp4;https://s/a.mp4"));
