@@ -196,6 +196,8 @@ void WebAdapter::loadFromQurl(const QUrl &url)
         manager = new BridgeNetworkManager;
         manager->setCache(nullptr);
         connect(manager, &QNetworkAccessManager::sslErrors, this, &WebAdapter::onSSLError);
+        // Deleted as the application object goes, not by a singleton's exit hook: no QObject may
+        // outlive it. Only the main thread creates it, so no lock guards the creation.
         qAddPostRoutine([] {
             delete sharedManager();
             sharedManager() = nullptr;
@@ -381,7 +383,9 @@ void WebAdapter::slotLoadFinished(bool bOK)
     }
     if (m_currentUrl == QLatin1String("about:blank"))
         return;
-    if (m_badGateway && handleBadGatewayError())
+    // A page the bridge stops itself did not fail: a line switch now would replace the address
+    // just asked for (or report a switch that never happens when the bridge goes).
+    if (m_badGateway && !m_stopping && handleBadGatewayError())
         return;
     qCritical().noquote() << " WebAdapter::slotLoadFinished-failed:" << pagebridge::urlForLog(viewUrl());
     if (!m_stopping)

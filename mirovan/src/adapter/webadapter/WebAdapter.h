@@ -22,6 +22,15 @@ class QNetworkReply;
 class WebAdapter : public QObject
 {
     Q_OBJECT
+    // Declared first: these handlers lead the bridge's own virtual operations, before load and
+    // resetPageState. Private, so no page can fake the view's and the shared manager's signals.
+private slots:
+    virtual void slot_loadStarted();
+    virtual void slot_urlChanged(const QUrl &url);
+    virtual void slotLoadFinished(bool bOK);
+    virtual void slotLoadProgress(int progress);
+    virtual void slotNetworkFinished(QNetworkReply *reply);
+
 public:
     // Throws std::invalid_argument("webView parameter can not be null") for a null view. The
     // creator owns the bridge.
@@ -131,12 +140,6 @@ protected:
     QMap<QString, bool> m_loadedUrls;
 
 private slots:
-    // The view's and the shared manager's signals; private, so no page can fake them.
-    virtual void slot_loadStarted();
-    virtual void slot_urlChanged(const QUrl &url);
-    virtual void slotLoadFinished(bool bOK);
-    virtual void slotLoadProgress(int progress);
-    virtual void slotNetworkFinished(QNetworkReply *reply);
     void noteReply(QNetworkReply *reply);
     void onSSLError(QNetworkReply *reply);
     void slot_webViewNetworkAccessibleChanged(QNetworkAccessManager::NetworkAccessibility ability);

@@ -22,6 +22,7 @@
 #include <QSignalSpy>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -141,6 +142,54 @@ TEST_F(WebKitBridgeTest, ABadGatewayMovesThePageOnceToTheAlyLine)
     EXPECT_EQ(adapter->currentUrl(), lineUrl(QStringLiteral("aly-nclient"), QStringLiteral("/status/502")));
     EXPECT_EQ(log.messages().filter(QStringLiteral("WebAdapter::handleBadGatewayError: Bad Gateway Error")).size(), 1);
     EXPECT_EQ(failed.count(), 1);
+}
+
+// A page the bridge stops itself (for a new address, a plain load, a reload or its own end) did
+// not fail: after a Bad Gateway seen on the shared network it is not moved to another line, which
+// would replace the page just asked for.
+TEST_F(WebKitBridgeTest, APageTheBridgeStopsItselfIsNotMovedToAnotherLine)
+{
+    proxyThroughPageServer();
+    const QString hanging = lineUrl(QStringLiteral("nclient"), QStringLiteral("/hang"));
+    const QString next = lineUrl(QStringLiteral("xclient"), QStringLiteral("/webkit/page.html"));
+    const QString plain = pages.url(QStringLiteral("/webkit/page.html"));
+    const struct
+    {
+        const char *name;
+        std::function<void()> stop;
+        QString shown; // the page that must then finish; empty: none
+    } cases[] = {
+        {"a new address", [&] { adapter->load(next); }, next},
+        {"a plain load", [&] { adapter->setUrl(QUrl(plain)); }, plain},
+        {"a reload", [&] { adapter->reload(); }, QString()},
+        {"the bridge's end", [&] { adapter.reset(); }, QString()},
+    };
+    WebKitView otherView;
+    WebAdapter other(&otherView, QStringLiteral("webAdapter"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        adapter.reset();
+        adapter = std::make_unique<WebAdapter>(view.get(), QStringLiteral("webAdapter"));
+        QSignalSpy started(view.get(), &WebKitView::loadStarted);
+        adapter->load(hanging);
+        ASSERT_TRUE(waitUntil([&] { return started.count() > 0; }, 20000));
+        // Another bridge's page answers Bad Gateway while this one still loads.
+        QSignalSpy otherFailed(&other, &WebAdapter::signal_loadFailed);
+        other.load(pages.url(QStringLiteral("/status/502")));
+        ASSERT_TRUE(waitUntil([&] { return otherFailed.count() > 0; }, 20000));
+
+        qortest::LogCapture log;
+        std::unique_ptr<QSignalSpy> finished;
+        if (adapter)
+            finished = std::make_unique<QSignalSpy>(adapter.get(), &WebAdapter::signal_loadFinished);
+        c.stop();
+        EXPECT_FALSE(log.contains(QStringLiteral("Bad Gateway Error")));
+        if (!c.shown.isEmpty()) {
+            ASSERT_TRUE(waitUntil([&] { return finished->count() > 0; }, 20000));
+            EXPECT_EQ(view->url().toString(), c.shown);
+            EXPECT_FALSE(adapter->showsFailurePage());
+        }
+    }
 }
 
 TEST_F(WebKitBridgeTest, TheLineSwitchTableRewritesTheFirstLabelThatApplies)
