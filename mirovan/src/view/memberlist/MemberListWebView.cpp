@@ -115,14 +115,36 @@ bool MemberListWebView::initialize()
     connect(UserManager::instance(), &UserManager::signal_userStateUpdated, this, &MemberListWebView::onUserStateUpdated);
 
     m_initialized = true;
+    watchPageNetwork();
+    return true;
+}
+
+void MemberListWebView::watchPageNetwork()
+{
+    // The partner's own loads (its retry) move the page onto the bridges' shared network, so the
+    // page's current manager is followed rather than the one it had at set-up.
     QNetworkAccessManager *manager = m_webView->page()->networkAccessManager();
-    connect(manager, &QNetworkAccessManager::sslErrors, this, &MemberListWebView::handleSslErrors);
+    connect(manager, &QNetworkAccessManager::sslErrors, this, &MemberListWebView::handleSslErrors, Qt::UniqueConnection);
     QT_WARNING_PUSH
     QT_WARNING_DISABLE_DEPRECATED
-    connect(manager, &QNetworkAccessManager::networkAccessibleChanged, this, &MemberListWebView::netAccessStateChanged);
+    connect(manager, &QNetworkAccessManager::networkAccessibleChanged, this, &MemberListWebView::netAccessStateChanged,
+            Qt::UniqueConnection);
     QT_WARNING_POP
-    connect(manager, &QNetworkAccessManager::finished, this, &MemberListWebView::slotNetworkFinished);
-    return true;
+    connect(manager, &QNetworkAccessManager::finished, this, &MemberListWebView::slotNetworkFinished, Qt::UniqueConnection);
+}
+
+bool MemberListWebView::isFromThisPage(const QNetworkReply *reply) const
+{
+    // The shared network carries every bridge page's replies; one that another page asked for is
+    // not this page's. A request that names no frame is counted.
+    QObject *origin = reply->request().originatingObject();
+    if (!origin)
+        return true;
+    for (const QObject *object = origin; object; object = object->parent()) {
+        if (object == m_webView)
+            return true;
+    }
+    return false;
 }
 
 void MemberListWebView::run(const QString &script)
@@ -142,6 +164,7 @@ void MemberListWebView::loadPage(const QString &url)
     const QUrl address(m_pageUrl, QUrl::TolerantMode);
     if (m_webAdapter)
         m_webAdapter->setHostLoadedUrl(address);
+    watchPageNetwork();
     m_webView->load(address);
     qDebug().noquote() << "MemberListWebView new load url:" << url;
 }
@@ -149,8 +172,10 @@ void MemberListWebView::loadPage(const QString &url)
 void MemberListWebView::reload()
 {
     qCritical().noquote() << "MemberListWebView::reload";
-    if (m_webAdapter && !m_pageUrl.isEmpty())
+    if (m_webAdapter && !m_pageUrl.isEmpty()) {
         m_webAdapter->load(m_pageUrl);
+        watchPageNetwork();
+    }
 }
 
 void MemberListWebView::slotNetworkFinished(QNetworkReply *reply)
@@ -159,6 +184,8 @@ void MemberListWebView::slotNetworkFinished(QNetworkReply *reply)
         qCritical().noquote() << "MemberListWebView::slotNetworkFinished-replay-is-null";
         return;
     }
+    if (!isFromThisPage(reply))
+        return;
     bool isNumber = false;
     if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(&isNumber) == 502 && isNumber)
         m_badGateway = true;
@@ -196,7 +223,8 @@ void MemberListWebView::loadFinished(bool ok)
 
 void MemberListWebView::handleSslErrors(QNetworkReply *reply, QList<QSslError> errors)
 {
-    Q_UNUSED(reply)
+    if (reply && !isFromThisPage(reply))
+        return;
     qWarning().noquote() << "MemberListWebView::handleSslErrors: ";
     for (const QSslError &error : errors)
         qWarning().noquote() << "--ssl error: " + error.errorString();

@@ -83,6 +83,8 @@ private:
     void applyLimits();
     void pushWhenComplete();
     void updateMask(bool show, const QString &textKey);
+    void watchPageNetwork();
+    bool isFromThisPage(const QNetworkReply *reply) const;
     void run(const QString &script);
     LargeClassStudent recordOf(const OnlineMemberItem &item) const;
 

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -412,6 +413,60 @@ TEST_F(MemberListTest, BadGatewaySwitchesToTheAlternativeHostOnce)
                   switched);
     }
     pages.setBadGatewayHost(QString());
+    list->unload();
+}
+
+// A finished reply with an HTTP status, asked for by the given object (a page's frame).
+class StatusReply : public QNetworkReply
+{
+public:
+    StatusReply(int status, QObject *origin)
+    {
+        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:1/list.js")));
+        request.setOriginatingObject(origin);
+        setRequest(request);
+        setUrl(request.url());
+        setAttribute(QNetworkRequest::HttpStatusCodeAttribute, status);
+        open(ReadOnly);
+        setFinished(true);
+    }
+    void abort() override {}
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+};
+
+TEST_F(MemberListTest, BadGatewayCountsOnlyThisPagesRepliesAlsoAfterTheRetry)
+{
+    open();
+    context()->setConfigValue(QStringLiteral("memberPageHost"), QStringLiteral("127.0.0.1"));
+    context()->setConfigValue(QStringLiteral("memberPageAltHost"), QStringLiteral("localhost"));
+    // The failure page's retry loads through the partner, which moves the page onto the network
+    // that every bridge page shares.
+    QSignalSpy loaded(list->webView(), &WebKitView::loadFinished);
+    QMetaObject::invokeMethod(list.get(), "reload");
+    ASSERT_TRUE(waitUntil([&] { return loaded.count() == 1; }, 20000));
+    QNetworkAccessManager *network = list->webView()->page()->networkAccessManager();
+    ASSERT_EQ(network, WebAdapter::sharedNetworkAccessManager());
+    QObject otherPage;
+    QObject ownFrame(list->webView());
+    const struct
+    {
+        const char *name;
+        QObject *origin;
+        bool switched;
+    } cases[] = {
+        {"another page's request", &otherPage, false},
+        {"a request of this page", &ownFrame, true}, // last: the switch then runs
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        StatusReply reply(502, c.origin);
+        qortest::LogCapture log;
+        emit network->finished(&reply);
+        QMetaObject::invokeMethod(list.get(), "loadFinished", Q_ARG(bool, true));
+        EXPECT_EQ(log.contains(QStringLiteral("MemberListWebView::pageLoadFinished: Bad Gateway Error")), c.switched);
+    }
     list->unload();
 }
 
