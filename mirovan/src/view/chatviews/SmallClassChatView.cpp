@@ -96,6 +96,7 @@ SmallClassChatView::SmallClassChatView(QWidget *parent) : FrameBase(parent)
 SmallClassChatView::~SmallClassChatView()
 {
     qDebug().noquote() << "life-cycle:SmallClassChatView::~SmallClassChatView";
+    // The explore bar deletes an earlier window after building its successor, which stays current.
     if (currentView() == this)
         currentView() = nullptr;
 }

@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QUrl>
 
+#include <memory>
+
 namespace {
 
 using qortest::waitUntil;
@@ -47,6 +49,12 @@ TEST_F(SmallClassChatTest, TheChatWindowHidesByItsButtonOrByRequest)
     window.findChild<QPushButton *>(QStringLiteral("smallClassChatClose"))->click();
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(hidden.count(), 1);
+
+    // An earlier window deleted after its successor was built leaves the successor current.
+    auto earlier = std::make_unique<SmallClassChatView>();
+    SmallClassChatView successor;
+    earlier.reset();
+    EXPECT_EQ(SmallClassChatView::current(), &successor);
 }
 
 TEST_F(SmallClassChatTest, DraggingKeepsTheChatWindowInsideTheMainWindow)
