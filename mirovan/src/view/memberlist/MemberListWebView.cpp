@@ -198,7 +198,11 @@ void MemberListWebView::loadFinished(bool ok)
     const QString newUrl = m_badGateway ? badGatewaySwitchAddress(m_pageUrl, QStringLiteral("memberPage"), kHosts)
                                         : QString();
     if (!newUrl.isEmpty()) {
-        QTimer::singleShot(1, this, [this, newUrl] { loadPage(newUrl); });
+        QTimer::singleShot(1, this, [this, newUrl] {
+            // An unload meanwhile left the class: its page is not brought back.
+            if (!m_unloaded)
+                loadPage(newUrl);
+        });
         reportUrlSwitch(m_pageUrl, newUrl);
         qWarning().noquote() << "MemberListWebView::pageLoadFinished: Bad Gateway Error" +
                                     QStringLiteral(", pageUrlStr = ") + m_pageUrl + QStringLiteral(", pageUrlNew = ") +

@@ -21,6 +21,7 @@
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -468,6 +469,26 @@ TEST_F(MemberListTest, BadGatewayCountsOnlyThisPagesRepliesAlsoAfterTheRetry)
         EXPECT_EQ(log.contains(QStringLiteral("MemberListWebView::pageLoadFinished: Bad Gateway Error")), c.switched);
     }
     list->unload();
+}
+
+TEST_F(MemberListTest, AnUnloadBeforeTheHostSwitchKeepsThePageAway)
+{
+    open();
+    context()->setConfigValue(QStringLiteral("memberPageHost"), QStringLiteral("127.0.0.1"));
+    context()->setConfigValue(QStringLiteral("memberPageAltHost"), QStringLiteral("localhost"));
+    const QString before = list->pageUrl();
+    StatusReply reply(502, nullptr);
+    emit list->webView()->page()->networkAccessManager()->finished(&reply);
+    qortest::LogCapture log;
+    QMetaObject::invokeMethod(list.get(), "loadFinished", Q_ARG(bool, true));
+    ASSERT_TRUE(log.contains(QStringLiteral("MemberListWebView::pageLoadFinished: Bad Gateway Error")));
+    list->unload();
+    // Started after the switch's own timer with the same delay, so it runs after it.
+    bool passed = false;
+    QTimer::singleShot(1, list.get(), [&passed] { passed = true; });
+    ASSERT_TRUE(waitUntil([&] { return passed; }));
+    EXPECT_EQ(list->pageUrl(), before);
+    EXPECT_FALSE(log.contains(QStringLiteral("MemberListWebView new load url:")));
 }
 
 TEST_F(MemberListTest, ARefreshTellsThePageWhatTheClassControllerKnows)
