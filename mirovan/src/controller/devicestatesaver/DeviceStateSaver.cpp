@@ -2,8 +2,10 @@
 
 #include "ClientContext.h"
 #include "controller/devicecontroller/UserDevice.h"
+#include "logtext/LoggedMessage.h"
 #include "model/User.h"
 #include "model/serialization/StateLocalSaver.h"
+#include "utils/json/Json.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -48,21 +50,22 @@ void DeviceStateSaver::recoverDataFromDB(QHash<QString, UserDevice *> &devices)
     const QString text = StateLocalSaver::getDataBindCourse(kKey);
     if (text.isEmpty())
         return;
-    qDebug().noquote() << "recover audio_status data from db" << text;
+    // The text holds ids received from the class: logged as any outside text.
+    qDebug().noquote() << "recover audio_status data from db" << loggedMessage(text);
     qDeleteAll(devices);
     devices.clear();
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
-    if (!document.isObject() || !document.object().value(QStringLiteral("data")).isArray()) {
+    Json json(text);
+    if (!json.object().value(QStringLiteral("data")).isArray()) {
         qWarning().noquote() << "[ERROR] DeviceStateSaver::recoverDataFromDB: saved state unreadable, no records restored";
         return;
     }
-    for (const QJsonValue &value : document.object().value(QStringLiteral("data")).toArray()) {
-        const QJsonObject element = value.toObject();
+    for (const QVariant &element : json.getArray(QStringLiteral("data"))) {
+        const QVariantMap fields = element.toMap();
         auto *record = new UserDevice;
-        record->audioStatus = element.value(QStringLiteral("audio_status")).toInt();
-        record->audioMuted = element.value(QStringLiteral("is_mute_audio")).toBool();
-        record->setAudioMutedForAll(element.value(QStringLiteral("is_mute_forall")).toBool());
-        const QString id = element.value(QStringLiteral("user_id")).toString();
+        record->audioStatus = fields.value(QStringLiteral("audio_status")).toInt();
+        record->audioMuted = fields.value(QStringLiteral("is_mute_audio")).toBool();
+        record->setAudioMutedForAll(fields.value(QStringLiteral("is_mute_forall")).toBool());
+        const QString id = fields.value(QStringLiteral("user_id")).toString();
         delete devices.value(id);
         devices.insert(id, record);
     }

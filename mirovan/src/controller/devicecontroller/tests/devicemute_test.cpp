@@ -347,6 +347,56 @@ TEST_F(DeviceMuteTest, SavedElementsCarryTheAudioStateAndRestoreWithoutSideEffec
     qDeleteAll(records);
 }
 
+TEST_F(DeviceMuteTest, RestoredFieldsAreReadAsTheClientsJsonReaderConvertsThem)
+{
+    joinWith();
+    startLocalStore();
+    struct Case
+    {
+        const char *element;
+        const char *id;
+        int status;
+        bool muted;
+        bool forAll;
+    };
+    const Case cases[] = {
+        {R"({"user_id":"s1","audio_status":4,"is_mute_audio":false,"is_mute_forall":true})", "s1", 4, false, true},
+        // A numeric id keeps its digits; a status and flags written as texts or numbers still count.
+        {R"({"user_id":12345,"audio_status":"2","is_mute_audio":"true","is_mute_forall":1})", "12345", 2, true, true},
+        {R"("not an object")", "", 0, false, false},
+    };
+    for (const Case &c : cases) {
+        StateLocalSaver::saveDataBindCourse("key_device_state", QString(R"({"data":[%1]})").arg(c.element), false);
+        QHash<QString, UserDevice *> records;
+        DeviceStateSaver::recoverDataFromDB(records);
+        ASSERT_EQ(records.keys(), QStringList({c.id})) << c.element;
+        const UserDevice *record = records.value(c.id);
+        EXPECT_EQ(record->audioStatus, c.status) << c.element;
+        EXPECT_EQ(record->audioMuted, c.muted) << c.element;
+        EXPECT_EQ(record->audioMutedForAll, c.forAll) << c.element;
+        EXPECT_TRUE(record->audioStateUnknown) << c.element;
+        qDeleteAll(records);
+    }
+}
+
+TEST_F(DeviceMuteTest, ALargeSavedStateIsLoggedCutAndRestoredWhole)
+{
+    joinWith();
+    startLocalStore();
+    const QString longId(20000, QLatin1Char('x'));
+    const QString saved = QString(R"({"data":[{"user_id":"%1","audio_status":2,"is_mute_audio":true}]})").arg(longId);
+    StateLocalSaver::saveDataBindCourse("key_device_state", saved, false);
+    QHash<QString, UserDevice *> records;
+    LogCapture log;
+    DeviceStateSaver::recoverDataFromDB(records);
+    EXPECT_EQ(log.messagesWith("recover audio_status data from db"),
+              QStringList("recover audio_status data from db " + saved.left(1024) +
+                          QString("... [cut: %1 characters]").arg(saved.size())));
+    ASSERT_EQ(records.keys(), QStringList({longId}));
+    EXPECT_TRUE(records.value(longId)->audioMuted);
+    qDeleteAll(records);
+}
+
 TEST_F(DeviceMuteTest, AStudentNeitherSavesNorRestores)
 {
     joinWith("student");
