@@ -311,7 +311,7 @@ void DeviceController::logFallback(const char *kind, const QString &gone, const 
     // A first start remembers nothing: only a device that was chosen and has left is worth a line.
     if (!gone.isEmpty())
         qInfo().noquote() << QStringLiteral("DeviceController::refreshDevices: the remembered %1 \"%2\" is gone, using \"%3\"")
-                                 .arg(QLatin1String(kind), gone, taken);
+                                 .arg(QLatin1String(kind), loggedMessage(gone), loggedMessage(taken));
 }
 
 void DeviceController::storeChoice(QString &current, QStringList &errors, const QString &key, const QString &id)
@@ -660,7 +660,7 @@ void DeviceController::reportDeviceEvent(StreamDeviceType type, StreamDeviceWork
 void DeviceController::onDeviceError(int errorCode, QString errorMessage)
 {
     qDebug().noquote() << "DeviceController::onDeviceError: errorCode=" + QString::number(errorCode)
-                              + ", errorString=" + errorMessage;
+                              + ", errorString=" + loggedMessage(errorMessage);
     if (errorCode == 2) {
         addOnce(openFailedCameras, m_currentCameraId);
         if (!m_currentCameraId.isEmpty() && !cameraErrors.contains(m_currentCameraId)) {

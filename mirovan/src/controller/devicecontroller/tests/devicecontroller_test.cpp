@@ -6,6 +6,7 @@
 
 #include "controller/classcontroller/ClassController.h"
 #include "model/ClassEntry.h"
+#include "tests/LogCapture.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -416,4 +417,19 @@ TEST_F(DeviceControllerTest, ACameraFailureIsAnnouncedWhereTheDevicesAreTestedAn
         // The refresh comes first and still sees the failure; the statuses sent after it are clear.
         EXPECT_EQ(announced(status), QStringList({"1:4", "2:1", "1:1", "2:1"}));
     }
+}
+
+TEST_F(DeviceControllerTest, DeviceTextsFromTheSystemAreLoggedEscapedOnOneLine)
+{
+    join();
+    // The class's own controller only: a second one would log every error once more.
+    DeviceController *controller = context()->getClassController()->getDeviceController();
+    controller->setCurrentMicrophoneId("mic\ngone");
+    LogCapture log;
+    controller->refreshDevices();
+    emit StreamContextSignal::instance()->signal_deviceError(3, "capture\r\nfailed");
+    EXPECT_EQ(log.messagesWith("DeviceController::onDeviceError"),
+              QStringList({R"(DeviceController::onDeviceError: errorCode=3, errorString=capture\r\nfailed)"}));
+    EXPECT_EQ(log.messagesWith("the remembered microphone"),
+              QStringList({R"(DeviceController::refreshDevices: the remembered microphone "mic\ngone" is gone, using "mic-1")"}));
 }
