@@ -755,6 +755,7 @@ void DeviceController::sendMicrophoneStatus()
     if (!classRoomEntered)
         return;
     const StreamDeviceStatus status = StreamDeviceStatus(microphoneStatus());
+    // As for the camera: a mirrored remote user's status never goes out on this client's streams.
     if (StreamSession *session = remote ? nullptr : StreamSession::instance()) {
         session->updateStreamDeviceStatus(cameraStreamId(), StreamTypeAudio, status);
         const ClassController *controller = classController();
