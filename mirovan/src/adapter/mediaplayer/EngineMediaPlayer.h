@@ -25,6 +25,9 @@ public:
 
 protected:
     EngineMediaPlayer() = default;
+    // A position in the engines' 32-bit milliseconds: one outside that range is cut to its end
+    // rather than wrapped to an unrelated place.
+    static int toEngineTime(qint64 position);
 
     QPointer<QWidget> canvas_;
     PlayList4QtAV playlist_;

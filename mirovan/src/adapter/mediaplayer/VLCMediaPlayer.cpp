@@ -92,7 +92,8 @@ void VLCMediaPlayer::setCanvas(QWidget *canvas)
     qDebug() << "VLCMediaPlayer::setCanvas" << canvas << currentFile_;
     if (canvas_ == canvas)
         return;
-    if (canvas_ && core_) {
+    // The output of a canvas destroyed since is released as well.
+    if (core_ && core_->videoWidget()) {
         VlcVideoDelegate *output = core_->videoWidget();
         core_->setVideoWidget(nullptr);
         delete output;
@@ -148,6 +149,7 @@ void VLCMediaPlayer::openFile(const QString &path)
     started_ = mute_ = timeout_ = abnormalEnd_ = false;
     stop();
     delete core_->currentMedia();
+    // libvlc keeps its own reference: a later play would otherwise start the media just deleted.
     core_->openOnly(nullptr);
     if (path.startsWith(QLatin1String("http://")) || path.startsWith(QLatin1String("https://"))) {
         core_->openOnly(new VlcMedia(path, false, instance_));
@@ -206,8 +208,8 @@ void VLCMediaPlayer::seek(qint64 position)
     if (!core_)
         return;
     if (!started_ && startPosition_ == 0)
-        startPosition_ = int(position);
-    core_->setTime(int(position));
+        startPosition_ = toEngineTime(position);
+    core_->setTime(toEngineTime(position));
 }
 
 void VLCMediaPlayer::setStartPosition(qint64 position)

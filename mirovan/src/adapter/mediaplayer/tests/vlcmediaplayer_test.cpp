@@ -204,4 +204,37 @@ TEST_F(VlcEngine, AnEndMoreThanThreeSecondsEarlyReopensWhereItStopped)
     }
 }
 
+// Start positions and early seeks are kept in 32-bit milliseconds: a value outside that range
+// is cut to its end (then to the duration) instead of wrapping to an unrelated place.
+TEST_F(VlcEngine, StartPositionsBeyondThirtyTwoBitsAreCutNotWrapped)
+{
+    struct Case { const char *name; int duration; bool bySeek; qint64 position; qint64 sought; };
+    const qint64 wrapsTo5000 = (qint64(1) << 32) + 5000;
+    const Case cases[] = {
+        {"within the duration", 60000, false, 5000, 5000},
+        {"beyond the duration", 60000, false, 90000, 60000},
+        {"negative", 60000, false, -1, -1},
+        {"beyond 32 bits, duration known", 60000, false, wrapsTo5000, 60000},
+        {"below 32 bits", 60000, false, -(qint64(1) << 32) + 5000, -1},
+        {"beyond 32 bits, no duration yet", 0, false, wrapsTo5000, 2147483647},
+        {"an early seek beyond 32 bits", 0, true, wrapsTo5000, 2147483647},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        player = std::make_unique<VLCMediaPlayer>();
+        if (c.duration > 0)
+            QMetaObject::invokeMethod(player.get(), "onDurationChanged", Q_ARG(int, c.duration));
+        if (c.bySeek)
+            player->seek(c.position);
+        else
+            player->setStartPosition(c.position);
+        LogCapture log;
+        QMetaObject::invokeMethod(player.get(), "onVout", Q_ARG(int, 1));
+        if (c.sought < 0)
+            EXPECT_FALSE(log.contains("VLCMediaPlayer::seek"));
+        else
+            EXPECT_TRUE(log.contains(QStringLiteral("VLCMediaPlayer::seek %1").arg(c.sought)));
+    }
+}
+
 } // namespace
