@@ -1,6 +1,7 @@
 #include "adapter/mediaplayer/QtMediaPlayer.h"
 
 #include "adapter/mediaplayer/GstSourceRanks.h"
+#include "logtext/LoggedMessage.h"
 
 #include <QDebug>
 #include <QEvent>
@@ -113,7 +114,7 @@ void QtMediaPlayer::addToPlaylist(const QStringList &fileNames)
         playlist_->addMedia(url);
         errorReported_ = false;
         ended_ = false;
-        qInfo() << "QtMediaPlayer::addToPlaylist():" << entry;
+        qInfo().noquote() << "QtMediaPlayer::addToPlaylist():" << loggedMessage(entry);
     }
 }
 
@@ -294,7 +295,7 @@ void QtMediaPlayer::checkError()
         return;
     const int code = player_->error();
     QString message = player_->errorString();
-    qDebug() << "QtMediaPlayer::checkError:" << code << ",msg=" << message;
+    qDebug().noquote() << "QtMediaPlayer::checkError:" << code << ",msg=" << loggedMessage(message);
     switch (code) {
     case QMediaPlayer::ResourceError:
     case QMediaPlayer::NetworkError:

@@ -1,5 +1,6 @@
 #include "adapter/mediaplayer/VLCMediaPlayer.h"
 
+#include "logtext/LoggedMessage.h"
 #include "utils/windows/winhelper.h"
 
 #include <VlcQt.h>
@@ -89,7 +90,7 @@ VLCMediaPlayer::~VLCMediaPlayer()
 
 void VLCMediaPlayer::setCanvas(QWidget *canvas)
 {
-    qDebug() << "VLCMediaPlayer::setCanvas" << canvas << currentFile_;
+    qDebug().noquote() << "VLCMediaPlayer::setCanvas" << canvas << loggedMessage(currentFile_);
     if (canvas_ == canvas)
         return;
     // The output of a canvas destroyed since is released as well.
@@ -105,7 +106,7 @@ void VLCMediaPlayer::setCanvas(QWidget *canvas)
 
 void VLCMediaPlayer::setMute(bool mute)
 {
-    qDebug() << "VLCMediaPlayer::setMute" << mute << currentFile_;
+    qDebug().noquote() << "VLCMediaPlayer::setMute" << mute << loggedMessage(currentFile_);
     mute_ = mute;
     applyMute();
 }
@@ -125,13 +126,13 @@ void VLCMediaPlayer::setPlaylistIndex(int index)
 
 void VLCMediaPlayer::clearPlaylist()
 {
-    qDebug() << "VLCMediaPlayer::clearPlaylist" << currentFile_;
+    qDebug().noquote() << "VLCMediaPlayer::clearPlaylist" << loggedMessage(currentFile_);
     playlist_.clear();
 }
 
 void VLCMediaPlayer::addToPlaylist(const QStringList &fileNames)
 {
-    qDebug() << "VLCMediaPlayer::addToPlaylist" << fileNames;
+    qDebug().noquote() << "VLCMediaPlayer::addToPlaylist" << loggedMessage(fileNames);
     clearPlaylist();
     for (const QString &name : fileNames)
         playlist_.addMedia(name);
@@ -142,7 +143,7 @@ void VLCMediaPlayer::addToPlaylist(const QStringList &fileNames)
 
 void VLCMediaPlayer::openFile(const QString &path)
 {
-    qDebug() << "VLCMediaPlayer::openFile(const QString &file): file: " << path << ", current file: " << currentFile_;
+    qDebug().noquote() << "VLCMediaPlayer::openFile(const QString &file): file: " << loggedMessage(path) << ", current file: " << loggedMessage(currentFile_);
     if (path.isEmpty() || path == currentFile_ || !core_)
         return;
     currentFile_ = path;
@@ -155,7 +156,7 @@ void VLCMediaPlayer::openFile(const QString &path)
         core_->openOnly(new VlcMedia(path, false, instance_));
         return;
     }
-    qDebug() << "VLCMediaPlayer::openFile(const QString &file): can not play local file now, file: " << path;
+    qDebug().noquote() << "VLCMediaPlayer::openFile(const QString &file): can not play local file now, file: " << loggedMessage(path);
 }
 
 void VLCMediaPlayer::reopenFile()
@@ -173,7 +174,7 @@ void VLCMediaPlayer::reopenFile()
 
 void VLCMediaPlayer::play()
 {
-    qDebug() << "VLCMediaPlayer::play" << currentFile_;
+    qDebug().noquote() << "VLCMediaPlayer::play" << loggedMessage(currentFile_);
     if (state_ == QMediaPlayer::PlayingState || !core_)
         return;
     if (state_ == QMediaPlayer::PausedState)
@@ -185,7 +186,7 @@ void VLCMediaPlayer::play()
 
 void VLCMediaPlayer::pause()
 {
-    qDebug() << "VLCMediaPlayer::pause" << currentFile_;
+    qDebug().noquote() << "VLCMediaPlayer::pause" << loggedMessage(currentFile_);
     if (state_ != QMediaPlayer::PlayingState || !core_)
         return;
     core_->pause();
@@ -194,7 +195,7 @@ void VLCMediaPlayer::pause()
 
 void VLCMediaPlayer::stop()
 {
-    qDebug() << "VLCMediaPlayer::stop" << currentFile_;
+    qDebug().noquote() << "VLCMediaPlayer::stop" << loggedMessage(currentFile_);
     if (state_ == QMediaPlayer::StoppedState || !core_)
         return;
     core_->stop();
@@ -214,7 +215,7 @@ void VLCMediaPlayer::seek(qint64 position)
 
 void VLCMediaPlayer::setStartPosition(qint64 position)
 {
-    qDebug() << "VLCMediaPlayer::setStartPosition" << position << currentFile_;
+    qDebug().noquote() << "VLCMediaPlayer::setStartPosition" << position << loggedMessage(currentFile_);
     EngineMediaPlayer::setStartPosition(position);
 }
 
@@ -233,7 +234,7 @@ void VLCMediaPlayer::setPlaybackRate(double rate)
 
 void VLCMediaPlayer::setVolume(int volume)
 {
-    qDebug() << "VLCMediaPlayer::setVolume" << volume << currentFile_;
+    qDebug().noquote() << "VLCMediaPlayer::setVolume" << volume << loggedMessage(currentFile_);
     if (core_)
         core_->audio()->setVolume(volume);
 }
@@ -296,12 +297,12 @@ void VLCMediaPlayer::onPositionChanged(int position)
 
 void VLCMediaPlayer::onOpening()
 {
-    qDebug() << "VLCMediaPlayer::onOpening" << currentFile_;
+    qDebug().noquote() << "VLCMediaPlayer::onOpening" << loggedMessage(currentFile_);
 }
 
 void VLCMediaPlayer::onPlaying()
 {
-    qDebug() << "VLCMediaPlayer::onPlaying" << currentFile_;
+    qDebug().noquote() << "VLCMediaPlayer::onPlaying" << loggedMessage(currentFile_);
     state_ = QMediaPlayer::PlayingState;
     if (core_ && core_->video()->track() == -1)
         innerProcessOnStart();
@@ -340,7 +341,7 @@ void VLCMediaPlayer::onEnd()
 
 void VLCMediaPlayer::onError()
 {
-    qDebug() << "VLCMediaPlayer::onError(): " << currentFile_;
+    qDebug().noquote() << "VLCMediaPlayer::onError(): " << loggedMessage(currentFile_);
     QTimer::singleShot(500, this, [this] {
         if (networkReachable()) {
             setState(QMediaPlayer::StoppedState);

@@ -3,6 +3,7 @@
 #include "ClientContext.h"
 #include "adapter/AdapterHost.h"
 #include "adapter/streamcontext/StreamContext.h"
+#include "logtext/LoggedMessage.h"
 #include "utils/standardpath/StandardPath.h"
 
 #include <QDebug>
@@ -186,7 +187,7 @@ void ZegoMediaPlayer::clearPlaylist()
 
 void ZegoMediaPlayer::addToPlaylist(const QStringList &fileNames)
 {
-    qInfo() << "ZegoMediaPlayer::addToPlaylist(const QStringList &fileNames): " << fileNames;
+    qInfo().noquote() << "ZegoMediaPlayer::addToPlaylist(const QStringList &fileNames): " << loggedMessage(fileNames);
     clearPlaylist();
     if (fileNames.isEmpty())
         return;
@@ -200,13 +201,13 @@ void ZegoMediaPlayer::openFile(const QString &path)
     currentFile_ = path;
     if (path.isEmpty() || index_ == -1)
         return;
-    qInfo() << "ZegoMediaPlayer::openFile " << path;
+    qInfo().noquote() << "ZegoMediaPlayer::openFile " << loggedMessage(path);
     ZEGO::MEDIAPLAYER::Start(path.toUtf8().constData(), false, index_);
 }
 
 void ZegoMediaPlayer::play()
 {
-    qInfo() << "ZegoMediaPlayer::play(): " << currentFile_;
+    qInfo().noquote() << "ZegoMediaPlayer::play(): " << loggedMessage(currentFile_);
     if (currentFile_.isEmpty() || state_ == QMediaPlayer::PlayingState || index_ == -1)
         return;
     if (state_ == QMediaPlayer::StoppedState)
@@ -330,7 +331,7 @@ void ZegoMediaPlayer::onCorePlayEnd()
         killTimer(positionTimer_);
         positionTimer_ = 0;
     }
-    qInfo() << "ZegoMediaPlayer::playEnd(): " << currentFile_;
+    qInfo().noquote() << "ZegoMediaPlayer::playEnd(): " << loggedMessage(currentFile_);
     emit signal_positionChanged(duration_);
     const QMediaPlayer::State previous = state_;
     state_ = QMediaPlayer::StoppedState;
