@@ -9,6 +9,8 @@
 
 #include <media/zego/ZegoMediaPlayerApi.h>
 
+#include <atomic>
+
 
 class ZegoMediaPlayer;
 
@@ -90,8 +92,9 @@ private:
     void reset();
 
     ZegoMediaPlayerEventWithIndexCallback *eventCallback_ = nullptr;
-    bool videoOutput_ = false;
-    MediaPlayer::PixelFormat videoFormat_ = MediaPlayer::PixelFormatUnknown;
+    // Read by the frame operations on the SDK's thread while the main thread may change them.
+    std::atomic<bool> videoOutput_{false};
+    std::atomic<MediaPlayer::PixelFormat> videoFormat_{MediaPlayer::PixelFormatUnknown};
     int positionTimer_ = 0;
     int index_ = -1;
     int volume_ = 100;
