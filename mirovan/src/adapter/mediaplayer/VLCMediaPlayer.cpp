@@ -143,7 +143,8 @@ void VLCMediaPlayer::addToPlaylist(const QStringList &fileNames)
 
 void VLCMediaPlayer::openFile(const QString &path)
 {
-    qDebug().noquote() << "VLCMediaPlayer::openFile(const QString &file): file: " << loggedMessage(path) << ", current file: " << loggedMessage(currentFile_);
+    qDebug().noquote() << "VLCMediaPlayer::openFile(const QString &file): file: " << loggedMessage(path)
+                       << ", current file: " << loggedMessage(currentFile_);
     if (path.isEmpty() || path == currentFile_ || !core_)
         return;
     currentFile_ = path;
@@ -156,7 +157,8 @@ void VLCMediaPlayer::openFile(const QString &path)
         core_->openOnly(new VlcMedia(path, false, instance_));
         return;
     }
-    qDebug().noquote() << "VLCMediaPlayer::openFile(const QString &file): can not play local file now, file: " << loggedMessage(path);
+    qDebug().noquote() << "VLCMediaPlayer::openFile(const QString &file): can not play local file now, file: "
+                       << loggedMessage(path);
 }
 
 void VLCMediaPlayer::reopenFile()

@@ -187,7 +187,8 @@ void ZegoMediaPlayer::clearPlaylist()
 
 void ZegoMediaPlayer::addToPlaylist(const QStringList &fileNames)
 {
-    qInfo().noquote() << "ZegoMediaPlayer::addToPlaylist(const QStringList &fileNames): " << loggedMessage(fileNames);
+    qInfo().noquote() << "ZegoMediaPlayer::addToPlaylist(const QStringList &fileNames): "
+                      << loggedMessage(fileNames);
     clearPlaylist();
     if (fileNames.isEmpty())
         return;
