@@ -107,6 +107,8 @@ void VLCMediaPlayer::setCanvas(QWidget *canvas)
 void VLCMediaPlayer::setMute(bool mute)
 {
     qDebug().noquote() << "VLCMediaPlayer::setMute" << mute << loggedMessage(currentFile_);
+    // A mute asked for during a stall is kept: the stall's own unmute would otherwise undo it.
+    autoMute_ = false;
     mute_ = mute;
     applyMute();
 }

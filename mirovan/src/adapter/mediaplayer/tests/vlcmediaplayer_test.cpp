@@ -171,6 +171,29 @@ TEST_F(VlcEngine, UnchangedSamplesCountAsAStallOnlyAfterTheTenth)
     }
 }
 
+// The engine mutes itself through a stall with the network down and unmutes when playback moves,
+// unless its owner set the mute in between.
+TEST_F(VlcEngine, TheStallsUnmuteKeepsAMuteSetDuringTheStall)
+{
+    struct Case { const char *name; bool ownerMutes; bool unmutedByEngine; };
+    const Case cases[] = {{"left alone", false, true}, {"muted by its owner", true, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        player = std::make_unique<VLCMediaPlayer>();
+        networkUp = false;
+        player->play();
+        LogCapture log;
+        for (int i = 0; i < 12; ++i)
+            QMetaObject::invokeMethod(player.get(), "onPositionChanged2", Q_ARG(qint64, 5000));
+        ASSERT_TRUE(log.contains("VLCMediaPlayer::setMute true")) << "muted for the stall";
+        if (c.ownerMutes)
+            player->setMute(true);
+        log.clear();
+        QMetaObject::invokeMethod(player.get(), "onPositionChanged", Q_ARG(int, 6000));
+        EXPECT_EQ(log.contains("VLCMediaPlayer::setMute false"), c.unmutedByEngine);
+    }
+}
+
 // An end more than three seconds before the duration is a broken stream: the media is opened
 // again and resumes where it stopped; otherwise it is the play end.
 TEST_F(VlcEngine, AnEndMoreThanThreeSecondsEarlyReopensWhereItStopped)
