@@ -23,8 +23,10 @@ void RedPacketImSession::dealRecvMessage(const QString &message, const QString &
         return;
     }
     const QJsonObject object = QJsonDocument::fromJson(message.toUtf8()).object();
-    if (!object.value(QStringLiteral("command")).isObject())
+    if (!object.value(QStringLiteral("command")).isObject()) {
+        qWarning().noquote() << "RedPacketImSession::dealRecvMessage:no command object, ignored:" << loggedMessage(message);
         return;
+    }
     const QJsonObject command = object.value(QStringLiteral("command")).toObject();
     const QString cmd = command.value(QStringLiteral("cmd")).toString();
     const QString args = QString::fromUtf8(

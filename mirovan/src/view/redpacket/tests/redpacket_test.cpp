@@ -3,6 +3,7 @@
 // rejoin within 180 seconds, and students' messages change nothing.
 #include "adapter/imsession/NotificationCenter.h"
 #include "model/serialization/StateLocalSaver.h"
+#include "modules/red_packet/RedPacketImSession.h"
 #include "view/redpacket/RedPacketDialog.h"
 #include "view/webtools/ClassWebTools.h"
 #include "view/webtools/tests/ToolPageFixture.h"
@@ -260,6 +261,46 @@ TEST_F(RedPacketTest, AStudentsPacketCoversTheFirstVisibleOfTheBoardsContentArea
     document->show();
     tools->fitRedPacket();
     EXPECT_EQ(dialog->geometry(), QRect(document->mapToGlobal(QPoint(0, 0)), document->size()));
+}
+
+TEST_F(RedPacketTest, OnlyACommandObjectWithAKnownCmdBecomesASignalAndTheRestIsLogged)
+{
+    joinClass("teacher", "t1");
+    RedPacketImSession redPacket;
+    QSignalSpy starts(&redPacket, &RedPacketImSession::signal_redPacketStart);
+    QSignalSpy awards(&redPacket, &RedPacketImSession::signal_redPacketAward);
+    QSignalSpy stops(&redPacket, &RedPacketImSession::signal_redPacketStop);
+    struct Case {
+        const char *message;
+        int start, award, stop;
+        bool loggedAsMalformed;
+    };
+    const Case cases[] = {
+        {R"({"api":"redEnvelope","command":{"cmd":"start","args":{"interactionId":7}}})", 1, 0, 0, false},
+        {R"({"api":"redEnvelope","command":{"cmd":"award","args":{"score":"2"}}})", 0, 1, 0, false},
+        {R"({"api":"redEnvelope","command":{"cmd":"stop"}})", 0, 0, 1, false},
+        {R"({"api":"redEnvelope","command":{"cmd":"open","args":{}}})", 0, 0, 0, false},
+        {R"({"api":"redEnvelope"})", 0, 0, 0, true},
+        {R"({"api":"redEnvelope","command":"{\"cmd\":\"stop\"}"})", 0, 0, 0, true},
+        {"not json", 0, 0, 0, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message);
+        starts.clear();
+        awards.clear();
+        stops.clear();
+        qortest::LogCapture log;
+        redPacket.dealRecvMessage(QString::fromUtf8(c.message), QString());
+        EXPECT_EQ(starts.size(), c.start);
+        EXPECT_EQ(awards.size(), c.award);
+        EXPECT_EQ(stops.size(), c.stop);
+        EXPECT_EQ(log.contains("no command object"), c.loggedAsMalformed);
+    }
+    // The signals carry the command's "args" as compact JSON, an empty object when there are none.
+    redPacket.dealRecvMessage(QString::fromUtf8(cases[0].message), QString());
+    EXPECT_EQ(starts.last().first().toString(), QStringLiteral(R"({"interactionId":7})"));
+    redPacket.dealRecvMessage(QString::fromUtf8(cases[2].message), QString());
+    EXPECT_EQ(stops.last().first().toString(), QStringLiteral("{}"));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "view/snapshootview/SnapImageViewer.h"
 #include "view/snapshootview/SnappopupMenu.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
@@ -20,6 +21,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtTest/qtestspontaneevent.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -174,6 +176,42 @@ TEST_F(SnapViewerTest, ZoomStopsAboveThreeAndBelowAThird)
     EXPECT_NEAR(viewer->scale(), std::pow(0.9, 11), 1e-9);
     EXPECT_FALSE(button("imageviewerzoomout")->isEnabled());
     EXPECT_TRUE(button("imageviewerzoomin")->isEnabled());
+}
+
+TEST_F(SnapViewerTest, CtrlWheelOverThePictureOrItsSurroundZooms)
+{
+    enter("student", "1vsN", 2);
+    // The pointer rests over the picture, or beside a picture smaller than the viewport: the
+    // wheel event reaches the widget under it first and goes up to its parents from there.
+    struct Case {
+        const char *name;
+        QSize size;
+        bool overPicture;
+    };
+    for (const Case &c : {Case{"s1_12.png", QSize(2000, 1000), true}, Case{"s1_13.png", QSize(200, 100), false}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(open("/pic.png", c.name, c.size.width(), c.size.height()));
+        QWidget *viewport = viewer->findChild<QScrollArea *>("snapviewarea")->viewport();
+        QWidget *target = c.overPicture ? static_cast<QWidget *>(picture()) : viewport;
+        const QPoint at = c.overPicture ? QPoint(10, 10) : QPoint(5, 5);
+        ASSERT_EQ(viewport->childAt(target->mapTo(viewport, at)) == picture(), c.overPicture);
+        auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers) {
+            QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                              Qt::NoScrollPhase, false);
+            // As from the window system (sendEvent would clear the mark): only such wheel events
+            // travel up to the parents.
+            QSpontaneKeyEvent::setSpontaneous(&event);
+            qApp->notify(target, &event);
+        };
+        wheel(120, Qt::NoModifier);
+        EXPECT_EQ(viewer->scale(), 1.0);
+        wheel(120, Qt::ControlModifier);
+        EXPECT_NEAR(viewer->scale(), 1.1, 1e-9);
+        wheel(-120, Qt::ControlModifier);
+        EXPECT_NEAR(viewer->scale(), 1.1 * 0.9, 1e-9);
+        wheel(120, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_NEAR(viewer->scale(), 1.1 * 0.9, 1e-9);
+    }
 }
 
 TEST_F(SnapViewerTest, TheLoadingFrameShowsUntilTheDownloadEndsAndACachedPictureShowsAtOnce)
