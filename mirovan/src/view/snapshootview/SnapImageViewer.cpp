@@ -2,6 +2,7 @@
 
 #include "ClientContext.h"
 #include "adapter/imsession/NotificationCenter.h"
+#include "logtext/LoggedMessage.h"
 #include "model/User.h"
 #include "report/SensorsReportManager.h"
 #include "utils/download/DownloadManager.h"
@@ -262,6 +263,12 @@ void SnapImageViewer::updateImage()
 {
     if (!picture_)
         return;
+    QPixmap pixmap;
+    if (!downloading_ && !downloadFailed_ && !pixmap.load(localPath_)) {
+        // A reply that is no picture (an error page, a cut transfer) shows as a failed download.
+        qWarning().noquote() << "SnapImageViewer::updateImage:no picture in" << loggedMessage(localPath_);
+        downloadFailed_ = true;
+    }
     if (downloading_ || downloadFailed_) {
         const QPixmap placeholder(downloading_ ? QStringLiteral(":/icon/images/large_download_default.png")
                                                : QStringLiteral(":/icon/images/large_download_failed.png"));
@@ -270,7 +277,6 @@ void SnapImageViewer::updateImage()
         toolBar_->hide();
         return;
     }
-    const QPixmap pixmap(localPath_);
     const int fitWidth = maxWidth_ - kPictureInset;
     const int fitHeight = maxHeight_ - kPictureInset;
     // A chat that passes no size would leave an empty label: the file's own size stands in.

@@ -60,6 +60,7 @@ protected:
         server.route("/pic.png", TestHttpServer::Response::ok(pngBytes(2000, 1000), "image/png"));
         server.route("/slow.png", TestHttpServer::Response::slow(pngBytes(400, 300), 256, 20));
         server.route("/gone.png", TestHttpServer::Response::notFound());
+        server.route("/page.png", TestHttpServer::Response::ok("<html>moved</html>", "text/html"));
     }
     void TearDown() override
     {
@@ -253,6 +254,32 @@ TEST_F(SnapViewerTest, AFailedOrRefusedDownloadShowsTheFailureImageWithoutTools)
     ASSERT_EQ(loaded.count(), 1);
     EXPECT_FALSE(loaded[0][0].toBool());
     EXPECT_TRUE(viewer->downloadFailed());
+}
+
+TEST_F(SnapViewerTest, AFileThatIsNoPictureShowsTheFailureImageWithoutTools)
+{
+    enter("student", "1vsN", 2);
+    // A server's page in place of the picture, or such a file left in the cache by an earlier
+    // download: nothing to zoom, save or insert.
+    struct Case {
+        const char *name;
+        bool cached;
+    };
+    for (const Case &c : {Case{"s1_14.png", false}, Case{"s1_15.png", true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.cached) {
+            QString cache;
+            ASSERT_TRUE(StandardPath::getCachedPicturePath(cache));
+            qortest::writeFile(cache + c.name, QByteArray("<html>moved</html>"));
+        }
+        qortest::LogCapture log;
+        EXPECT_FALSE(open("/page.png", c.name, 300, 200));
+        EXPECT_EQ(server.requestCount("/page.png"), 1);
+        EXPECT_TRUE(viewer->downloadFailed());
+        EXPECT_FALSE(child("snapviewtoolbar")->isVisible());
+        EXPECT_EQ(picture()->size(), QPixmap(":/icon/images/large_download_failed.png").size());
+        EXPECT_TRUE(log.contains("no picture in"));
+    }
 }
 
 TEST_F(SnapViewerTest, APlaceholderIsNotZoomedByWheelOrPinch)
