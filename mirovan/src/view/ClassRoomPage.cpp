@@ -301,6 +301,8 @@ void ClassRoomPage::classBoardReady()
     // The chat view comes with the explore frames; its page is loaded now that the class is on.
     ChatWebView *chat = exploreFrame_ ? exploreFrame_->imController()
                                       : floatExploreFrame_ ? floatExploreFrame_->imController() : nullptr;
+    // At the address table's own scheme, not forced to http: the address helper's own definition
+    // only appends the suffix, and an https page keeps the token-bearing chat login on https.
     if (chat)
         chat->initPage(getImPageUrl());
     else if (exploreFrame_)

@@ -74,6 +74,8 @@ ChatWebView::~ChatWebView()
 
 int ChatWebView::loadBudgetSeconds()
 {
+    // A setting beside the fixed 30 s so that the reload and fall-back path can be run without
+    // sitting through three times three such periods.
     bool ok = false;
     const int seconds = setting(QStringLiteral("chatPageLoadBudget")).toInt(&ok);
     return ok && seconds >= 0 ? seconds : kLoadBudgetSeconds;

@@ -60,7 +60,8 @@ bool ChatwebChannel::run(const QString &script, const char *missing)
 {
     WebKitView *view = attachView();
     if (!view) {
-        qCritical().noquote() << missing;
+        if (*missing)
+            qCritical().noquote() << missing;
         return false;
     }
     view->page()->mainFrame()->evaluateJavaScript(script);

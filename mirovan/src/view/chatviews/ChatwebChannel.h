@@ -61,7 +61,7 @@ public slots:
 
 private:
     void startlogInInner(bool useHttps);
-    // Evaluates in the attached page; logs missing at critical level when there is none.
+    // Evaluates in the attached page; logs missing, unless empty, at critical level when there is none.
     bool run(const QString &script, const char *missing);
     void ensureNetworkAccess();
 

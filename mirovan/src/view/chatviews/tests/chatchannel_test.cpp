@@ -237,6 +237,18 @@ TEST_F(ChatChannelTest, WithoutAViewNothingIsEvaluated)
     EXPECT_TRUE(log.contains(QStringLiteral("chat:unspeakOperate-attachView is null")));
     EXPECT_TRUE(log.contains(QStringLiteral("chat:StartLogIn-attachView is null")));
     EXPECT_EQ(bare.getUnreadMsgNum(), 0);
+
+    // Scripts that name no text of their own leave no blank line in the log.
+    LargeClassStudent student;
+    student.uid = QStringLiteral("s1");
+    student.uname = QStringLiteral("Ann");
+    LargeClassStudentInfo::instance()->addStudent(student);
+    bare.onAuthorizeAudioNotify(QStringLiteral("s1"), StreamTypeAudio);
+    bool ticked = false;
+    QTimer::singleShot(1, &bare, [&] { ticked = true; });
+    ASSERT_TRUE(waitUntil([&] { return ticked; }));
+    EXPECT_TRUE(log.contains(QStringLiteral("chat:onAuthorizeAudioNotify,userid:s1")));
+    EXPECT_FALSE(log.messages().contains(QString())) << log.text().toStdString();
 }
 
 TEST_F(ChatChannelTest, ThePageReachesTheContractButNotTheChannelsHousekeeping)
