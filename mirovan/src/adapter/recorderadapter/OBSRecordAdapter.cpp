@@ -303,13 +303,16 @@ void OBSRecordAdapter::config(const QHash<QString, QString> &table)
     m_speakerId = table.value(QStringLiteral("PlaybackDevice"), QStringLiteral("Default"));
     m_microphoneId = table.value(QStringLiteral("MicDevice"), QStringLiteral("Default"));
     QFile file(m_dataPath + QStringLiteral("/dynamic.ini"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    const QByteArray text = dynamicIniText(table);
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    // A full disk opens the file and loses the text: announced, the program would read a cut file.
+    written = written && file.write(text) == text.size() && file.flush();
+    file.close();
+    if (!written) {
         qCritical() << "Failed to config obs, cannot write dynamic.ini";
         emit signalObject()->signal_recordException(8, QStringLiteral("config-obs-failed"));
         return;
     }
-    file.write(dynamicIniText(table));
-    file.close();
     qInfo() << "-- successed to write dynamic.ini";
     notifyConfig();
 }
@@ -507,6 +510,10 @@ void OBSRecordAdapter::restartObsForMicError()
 
 void OBSRecordAdapter::waitObsClosedToRestart()
 {
+    // Recording ended while the old program closed: a program started now would run on with no
+    // adapter to command or quit it.
+    if (!m_initialized)
+        return;
     if (findWindow()) {
         QTimer::singleShot(recorderTimings().closeWaitMs, this, &OBSRecordAdapter::waitObsClosedToRestart);
         return;

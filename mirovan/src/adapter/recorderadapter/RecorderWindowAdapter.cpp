@@ -723,6 +723,10 @@ void RecorderWindowAdapter::restartRecorderForMicError()
 
 void RecorderWindowAdapter::waitRecorderClosedToRestart()
 {
+    // Recording ended while the old recorder closed: a recorder started now would run on with no
+    // adapter to command or quit it.
+    if (!m_initialized)
+        return;
     if (findWindow()) {
         QTimer::singleShot(recorderTimings().closeWaitMs, this, &RecorderWindowAdapter::waitRecorderClosedToRestart);
         return;

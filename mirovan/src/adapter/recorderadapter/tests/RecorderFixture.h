@@ -77,14 +77,21 @@ protected:
         recorderTimings() = RecorderTimings();
     }
 
-    // Ends the programs started from this test's application folder (and no one else's).
+    // The processes of a program started from this test's application folder (no one else's).
+    QList<qint64> ownPeers(const QString &name) const
+    {
+        QList<qint64> own;
+        for (qint64 pid : win32::findProcessesByName(name)) {
+            if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget().startsWith(appDir() + '/'))
+                own.append(pid);
+        }
+        return own;
+    }
     void endPeers() const
     {
         for (const QString &name : peerNames()) {
-            for (qint64 pid : win32::findProcessesByName(name)) {
-                if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget().startsWith(appDir() + '/'))
-                    win32::terminateProcess(pid, name);
-            }
+            for (qint64 pid : ownPeers(name))
+                win32::terminateProcess(pid, name);
         }
     }
     static bool isRunning(qint64 pid) { return QFileInfo::exists(QStringLiteral("/proc/%1/exe").arg(pid)); }

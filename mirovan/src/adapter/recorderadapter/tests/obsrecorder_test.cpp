@@ -7,6 +7,8 @@
 
 #include "win32/registry/Registry.h"
 
+#include <functional>
+
 using namespace recordertest;
 
 namespace {
@@ -176,11 +178,49 @@ TEST_F(ObsRecorder, AnUnwritableConfigurationFileRaisesEight)
     OBSRecordAdapter adapter;
     adapter.initialize();
     waitRunning(adapter);
-    ASSERT_TRUE(QDir().mkpath(adapter.dataPath() + "/dynamic.ini"));
-    adapter.config(table());
-    ASSERT_EQ(exceptions.size(), 1);
-    EXPECT_EQ(exceptions.first().code, 8);
-    EXPECT_EQ(exceptions.first().text, QStringLiteral("config-obs-failed"));
+    const QString path = adapter.dataPath() + "/dynamic.ini";
+    struct Row
+    {
+        const char *name;
+        std::function<bool()> block, unblock;
+    };
+    const Row rows[] = {
+        {"a folder in its place: it cannot be opened", [&] { return QDir().mkpath(path); },
+         [&] { return QDir().rmdir(path); }},
+        {"a full disk: it opens and loses what is written", [&] { return QFile::link("/dev/full", path); },
+         [&] { return QFile::remove(path); }},
+    };
+    int resized = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        exceptions.clear();
+        ASSERT_TRUE(row.block());
+        adapter.config(table());
+        ASSERT_EQ(exceptions.size(), 1);
+        EXPECT_EQ(exceptions.first().code, 8);
+        EXPECT_EQ(exceptions.first().text, QStringLiteral("config-obs-failed"));
+        // Posts arrive in order: a 1038 would be journalled before this resize.
+        adapter.targetWindowResized();
+        EXPECT_FALSE(waitLine(QStringLiteral("post 1035"), ++resized).isEmpty());
+        EXPECT_EQ(journalCount(QStringLiteral("post 1038")), 0) << "a file not written is not announced";
+        ASSERT_TRUE(row.unblock());
+    }
+}
+
+TEST_F(ObsRecorder, ARecordingEndedWhileTheProgramRestartsForItsMicrophoneStartsNoProgram)
+{
+    installObs();
+    // Only the test runs the wait for the old program, and no check restarts one meanwhile.
+    recorderTimings().checkMs = recorderTimings().closeWaitMs = 10 * 60 * 1000;
+    OBSRecordAdapter adapter;
+    startRecording(adapter);
+    askPeer(adapter.recorderWindow(), kPeerPostMicError);
+    ASSERT_FALSE(waitLine(QStringLiteral("exit ")).isEmpty());
+    ASSERT_TRUE(qortest::waitUntil([&] { return ownPeers(QStringLiteral("lmvobs")).isEmpty(); }));
+    adapter.stopRecord(true);
+    adapter.uninitialize();
+    ASSERT_TRUE(QMetaObject::invokeMethod(&adapter, "waitObsClosedToRestart", Qt::DirectConnection));
+    EXPECT_TRUE(ownPeers(QStringLiteral("lmvobs")).isEmpty()) << "a program started after the recording ended";
 }
 
 } // namespace

@@ -231,6 +231,24 @@ TEST_F(WindowRecorderAdapter, TwoMicrophoneRestartsThenExceptionFive)
     EXPECT_EQ(journalCount(QStringLiteral("post 1040")), 2);
 }
 
+TEST_F(WindowRecorderAdapter, ARecordingEndedWhileTheRecorderRestartsForItsMicrophoneStartsNoRecorder)
+{
+    installPeer("trtcwriter");
+    for (const char *key : {"trtcSdkAppId", "trtcAppId", "trtcBizId", "trtcUserId", "trtcUserSig"})
+        setting(key, QStringLiteral("v-") + key);
+    // Only the test runs the wait for the old recorder, and no check restarts one meanwhile.
+    recorderTimings().checkMs = recorderTimings().closeWaitMs = 10 * 60 * 1000;
+    TrtcRecordAdapter adapter;
+    startRecording(adapter, table());
+    askPeer(adapter.recorderWindow(), kPeerPostEvent, 2);
+    ASSERT_FALSE(waitLine(QStringLiteral("exit ")).isEmpty());
+    ASSERT_TRUE(qortest::waitUntil([&] { return ownPeers(QStringLiteral("trtcwriter")).isEmpty(); }));
+    adapter.stopRecord(true);
+    adapter.uninitialize();
+    adapter.waitRecorderClosedToRestart();
+    EXPECT_TRUE(ownPeers(QStringLiteral("trtcwriter")).isEmpty()) << "a recorder started after the recording ended";
+}
+
 TEST_F(WindowRecorderAdapter, ARecorderWithoutAWindowIsEndedAndStartedOnce)
 {
     installPeer("zegowriter");
