@@ -191,6 +191,20 @@ TEST_F(UISettingsTest, RewardRefusalsReadAsTheClassKnowsThem)
         EXPECT_EQ(ui->getString(c.key, c.language), c.expected) << c.language << " " << c.key;
 }
 
+// A recorder's failure shows the text the class knows for its exception.
+TEST_F(UISettingsTest, RecorderFailuresReadAsTheClassKnowsThem)
+{
+    struct Case { const char *language; const char *key; QString expected; };
+    const Case cases[] = {
+        {"ch", "obs_otherError", QStringLiteral("课程录制存在未知的异常，无法正常录制")},
+        {"en", "obs_otherError", "There's unknown exception in recording, so current class cannot be recorded and replay."},
+        {"ch", "cameraOpenFail", QStringLiteral("摄像头打开失败，可能被其它软件占用或存在异常")},
+        {"en", "cameraOpenFail", "Failed to open the camera which may be using by the other software."},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ui->getString(c.key, c.language), c.expected) << c.language << " " << c.key;
+}
+
 TEST_F(UISettingsTest, UnknownKeysGiveEmptyTexts)
 {
     for (const char *key : {"ShowCefView_title", "zoomIn", "normalActionButton", "primaryActionButton",
