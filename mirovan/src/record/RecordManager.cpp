@@ -294,7 +294,7 @@ void RecordManager::startDocumentRecord(ClassController *controller)
     };
     ClientContext *context = ClientContext::instance();
     recorder->setRecordServerUrls(context->getConfigValue(QStringLiteral("recordServerUrls")),
-                                  context->getConfigValue(QStringLiteral("recordServerUrl")));
+                                  context->getRuntimeValue(QStringLiteral("recordServerUrl")));
     recorder->setMicrophone(devices->currentMicrophoneId());
     recorder->setSpeaker(devices->currentSpeakerId());
     recorder->enableMicrophone(devices->isMicrophoneOn());

@@ -5,7 +5,9 @@
 #include "adapter/recorderadapter/OBSRecordAdapter.h"
 #include "controller/devicecontroller/DeviceController.h"
 #include "model/ClassEntry.h"
+#include "record/QorDocRecorder.h"
 #include "record/RecordManager.h"
+#include "record/RecordSurface.h"
 
 #include <QJsonDocument>
 #include <functional>
@@ -177,6 +179,38 @@ TEST_F(RecordManagerTest, StudentsExperienceLessonsAndClassesWithoutRecordingAre
         EXPECT_EQ(RecordAdapter::current(), nullptr);
         EXPECT_TRUE(journal().isEmpty());
     }
+}
+
+// The classroom page's part of a document recording: a document area and nothing else.
+class AreaSurface : public RecordSurface
+{
+public:
+    mutable QWidget area;
+    QWidget *recordedWindow() const override { return nullptr; }
+    QWidget *documentArea() const override { return &area; }
+    QObject *classBoard() const override { return nullptr; }
+};
+
+TEST_F(RecordManagerTest, ADocumentRecordingPushesToTheServerTheRecorderLastReported)
+{
+    setting("enableServerRecord", "true");
+    setting("recordMode", "document");
+    setting("recordServerUrls", "rtmp://a;rtmp://b");
+    setting("recordServerUrl", "rtmp://a");
+    enterClass({{"id", "c1"}, {"category", "1vsN"}, {"teacher_id", "t1"}});
+    context()->setRuntimeValue(QStringLiteral("recordServerUrl"), QStringLiteral("rtmp://b"));
+    ClassEntry *entry = context()->getCurrentClass();
+    entry->setStatus(2);
+    AreaSurface surface;
+    surface.area.resize(320, 240);
+    RecordManager::instance()->initialize(&surface);
+    emit NotificationCenter::instance()->signal_classStarted(entry);
+    ASSERT_TRUE(DocRecorder::isRecording());
+    auto *recorder = static_cast<QorDocRecorder *>(DocRecorder::instance());
+    EXPECT_EQ(recorder->currentServer(), "rtmp://b");
+    EXPECT_EQ(recorder->pushUrl(), "rtmp://b/" + context()->getClassController()->makeStreamName());
+    emit NotificationCenter::instance()->signal_classEnd(entry);
+    EXPECT_FALSE(DocRecorder::isRecording());
 }
 
 TEST_F(RecordManagerTest, DownscaleByHeightAndTheServerInTheList)

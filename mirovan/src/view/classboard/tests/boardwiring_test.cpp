@@ -478,7 +478,9 @@ TEST_F(BoardWiringTest, ADocumentRecordedClassPushesTheDocumentAreaUntilTheClass
         context()->setConfigValue("enableServerRecord", "true");
         context()->setConfigValue("recordMode", "document");
         context()->setConfigValue("recordServerUrls", "rtmp://record.test/live;rtmp://other.test/live");
-        context()->setConfigValue("recordServerUrl", "rtmp://other.test/live");
+        // The address a recorder last reported, not a configured one, is where the push goes on.
+        context()->setConfigValue("recordServerUrl", "rtmp://record.test/live");
+        context()->setRuntimeValue(QStringLiteral("recordServerUrl"), QStringLiteral("rtmp://other.test/live"));
     });
     ASSERT_EQ(context()->getClassController()->getRecordMode(), ServerDocumentRecord);
     ASSERT_TRUE(RecordManager::instance()->isInitialized());
