@@ -186,8 +186,11 @@ void DeviceTestDialog::updateBackgroundGeometry()
     background->resize(width() + 2 * kShadow, height() + 2 * kShadow);
     background->move(mapToGlobal(QPoint(-kShadow, -kShadow)));
     // A frame without its dialog would be a stray shadow.
-    if (isVisible())
-        background->show();
+    if (!isVisible() || background->isVisible())
+        return;
+    background->show();
+    // The backdrop is opaque inside its shadow: the dialog goes back above the window just shown.
+    raise();
 }
 
 void DeviceTestDialog::moveEvent(QMoveEvent *event)

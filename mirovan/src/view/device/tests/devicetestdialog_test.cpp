@@ -12,7 +12,9 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMovie>
+#include <QScreen>
 #include <QtEndian>
 #include <QSignalSpy>
 #include <QSlider>
@@ -224,6 +226,33 @@ TEST_F(DeviceTestDialogTest, ItRunsOnlyWithoutAnotherModalDialogAndItsCloseMarks
     EXPECT_TRUE(local()->isDevicesChecked());
     EXPECT_TRUE(window.hasNoModalDialog());
     EXPECT_EQ(SystemInfoManager::instance()->getSpeakerName(), local()->speakerName(local()->currentSpeakerId()));
+}
+
+namespace {
+// Runs on a display of its own (the screenshot run); the offscreen platform stacks no windows.
+class Screenshots : public DeviceTestDialogTest
+{
+};
+} // namespace
+
+TEST_F(Screenshots, TheDeviceTestDialogShowsAboveItsShadowFrame)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "window stacking needs a display";
+    joinAs("teacher");
+    devices.setKinds({"camera", "microphone", "speaker", "speakerListen"});
+    anchor.show();
+    openSingle();
+    // The shadow frame is opaque white inside; on screen the dialog's own grey must show.
+    const QPoint spot = single->mapToGlobal(QPoint(10, 10));
+    QScreen *screen = QGuiApplication::primaryScreen();
+    QColor shown;
+    const bool above = qortest::waitUntil([&] {
+        shown = screen->grabWindow(0, spot.x(), spot.y(), 1, 1).toImage().pixelColor(0, 0);
+        return shown == QColor(236, 236, 236);
+    });
+    qortest::saveArtefact(screen->grabWindow(0).toImage(), "device_test_dialog");
+    EXPECT_TRUE(above) << shown.name().toStdString();
 }
 
 TEST(SpeakerTestSound, TheSoundBesideTheProgramIsPlayablePcm)
