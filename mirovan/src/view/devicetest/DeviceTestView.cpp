@@ -804,11 +804,10 @@ void DeviceTestView::slot_videoDeviceChange(QString id)
     DeviceController *controller = devices();
     if (controller && id != controller->currentCameraId()) {
         // The page may come from the configured test address: an id this client does not list is not stored as its choice.
-        if (!controller->cameraIds().contains(id)) {
+        if (!controller->cameraIds().contains(id))
             qWarning().noquote() << "DeviceTestView::slot_videoDeviceChange: not a listed camera" << loggedMessage(id);
-            return;
-        }
-        controller->setCurrentCamera(id);
+        else
+            controller->setCurrentCamera(id);
     }
     runVideoTest(true);
 }
@@ -827,11 +826,11 @@ void DeviceTestView::slot_SpeakerDeviceChanged(QString id)
         // The page may come from the configured test address: an id this client does not list is not stored as its choice.
         if (!controller->speakerIds().contains(id)) {
             qWarning().noquote() << "DeviceTestView::slot_SpeakerDeviceChanged: not a listed speaker" << loggedMessage(id);
-            return;
+        } else {
+            controller->setCurrentSpeaker(id);
+            controller->unmuteCurrentSpeaker();
+            playSpeakerTest(speakerPlaying);
         }
-        controller->setCurrentSpeaker(id);
-        controller->unmuteCurrentSpeaker();
-        playSpeakerTest(speakerPlaying);
     }
     startPollTimer();
 }
@@ -860,6 +859,7 @@ void DeviceTestView::slot_MicrophoneDeviceChanged(QString id)
     // The page may come from the configured test address: an id this client does not list is not stored as its choice.
     if (!controller->microphoneIds().contains(id)) {
         qWarning().noquote() << "DeviceTestView::slot_MicrophoneDeviceChanged: not a listed microphone" << loggedMessage(id);
+        startPollTimer();
         return;
     }
     controller->setCurrentMicrophone(id);

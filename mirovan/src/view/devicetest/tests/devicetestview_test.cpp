@@ -279,6 +279,40 @@ TEST_F(DeviceTestViewTest, PageRequestsAreCheckedAgainstTheListsAndTheStepUnderT
     });
 }
 
+// An id the lists do not hold changes no device, but the step's work goes on as for the
+// current device: the camera test starts again, the speaker and microphone levels are polled.
+TEST_F(DeviceTestViewTest, AnUnlistedDeviceFromThePageKeepsTheDeviceAndTheStepGoesOn)
+{
+    enter("student", "1vsN", 1);
+    controller()->refreshDevices();
+    DeviceTestView *view = DeviceTestView::instance();
+    struct Case {
+        const char *kind;
+        QString (DeviceTestView::*list)();
+        void (DeviceTestView::*change)(QString);
+        QString (DeviceController::*current)() const;
+    };
+    for (const Case &one : {Case{"camera", &DeviceTestView::videoGetDeviceList, &DeviceTestView::slot_videoDeviceChange,
+                                 &DeviceController::currentCameraId},
+                            Case{"speaker", &DeviceTestView::speakerGetDeviceList,
+                                 &DeviceTestView::slot_SpeakerDeviceChanged, &DeviceController::currentSpeakerId},
+                            Case{"microphone", &DeviceTestView::microphoneGetDeviceList,
+                                 &DeviceTestView::slot_MicrophoneDeviceChanged, &DeviceController::currentMicrophoneId}}) {
+        // Asking for the list makes the kind the one under test without polling yet.
+        (view->*one.list)();
+        EXPECT_FALSE(view->isPollTimerRunning()) << one.kind;
+        const QString before = (controller()->*one.current)();
+        devices.calls.clear();
+        (view->*one.change)("@device:pnp:unknown");
+        EXPECT_EQ((controller()->*one.current)(), before) << one.kind;
+        if (QString(one.kind) == "camera")
+            EXPECT_TRUE(devices.calls.contains("input |" + before + "|1")) << devices.calls.join(",").toStdString();
+        else
+            EXPECT_TRUE(view->isPollTimerRunning()) << one.kind;
+    }
+    view->close();
+}
+
 TEST_F(DeviceTestViewTest, PageTextsReachTheLogOnOneLineEach)
 {
     enter("student", "1vsN", 1);
