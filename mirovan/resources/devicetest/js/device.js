@@ -142,11 +142,28 @@
         }
     }
     function runNetwork() {
-        var online = navigator.onLine !== false;
-        state.results.network = online;
-        $("networkText").textContent = online ? texts.online : texts.offline;
-        report({ device_type: 5, test_result: online ? 1 : 2 });
-        countDown($("networkCount"), next);
+        var settled = false;
+        $("networkText").textContent = "";
+        $("networkCount").textContent = "";
+        function finish(online) {
+            if (settled) return;
+            settled = true;
+            if (state.step !== "network") return;
+            state.results.network = online;
+            $("networkText").textContent = online ? texts.online : texts.offline;
+            report({ device_type: 5, test_result: online ? 1 : 2 });
+            countDown($("networkCount"), next);
+        }
+        // Any answer of the report server is a working network; without its address only the
+        // browser's own view of the link is left.
+        if (!data || !data.url || typeof fetch !== "function") {
+            finish(navigator.onLine !== false);
+            return;
+        }
+        var waited = setTimeout(function () { finish(false); }, 5000);
+        fetch(data.url + "?network=" + Date.now(), { mode: "no-cors", cache: "no-store" }).then(
+            function () { clearTimeout(waited); finish(true); },
+            function () { clearTimeout(waited); finish(false); });
     }
     function showResult() {
         $("resultItems").innerHTML = "";

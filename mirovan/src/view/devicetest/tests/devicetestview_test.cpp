@@ -10,6 +10,8 @@
 #include "view/devicetest/DeviceTestView.h"
 #include "utils/sysinfo/SystemInfoManager.h"
 
+#include "LoopbackPort.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -163,12 +165,31 @@ TEST_F(DeviceTestViewTest, ThePageRunsEveryStepInClassReportsEachAndMarksTheTest
     EXPECT_EQ(speaker.queryItemValue("test_result"), "1");
     EXPECT_EQ(microphone.queryItemValue("test_result"), "2");
     EXPECT_EQ(microphone.queryItemValue("device_name", QUrl::FullyDecoded), "Microphone 1");
+    // The report server answered the network step.
+    EXPECT_EQ(of("5").queryItemValue("test_result"), "1");
     for (const QUrlQuery &one : sent) {
         EXPECT_EQ(one.queryItemValue("subopt"), "device_test");
         EXPECT_EQ(one.queryItemValue("uid"), "student");
         EXPECT_EQ(one.queryItemValue("course_id"), context()->getCurrentClass()->getRoomId());
         EXPECT_FALSE(one.queryItemValue("trace_id").isEmpty());
     }
+}
+
+TEST_F(DeviceTestViewTest, TheNetworkStepFailsWhenTheReportServerCannotBeReached)
+{
+    enter("student", "1vsN", 1);
+    controller()->refreshDevices();
+    setConfig("reportServerUrl", QString("http://127.0.0.1:%1/report").arg(qortest::closedPort()));
+    runInClass([&](DeviceTestView *view) {
+        for (int step = 0; step < 3; ++step)
+            view->webView()->executeJavaScript("window.deviceEM.answer(true)");
+        QString network;
+        ASSERT_TRUE(qortest::waitUntil([&] {
+            network = evalValue(view->webView(), "String(window.deviceEM.state.results.network)").toString();
+            return network != "undefined";
+        }, 20000));
+        EXPECT_EQ(network, "false");
+    });
 }
 
 TEST_F(DeviceTestViewTest, ThePageWearsTheStartPagesLook)
