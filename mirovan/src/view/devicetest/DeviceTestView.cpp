@@ -287,7 +287,12 @@ void DeviceTestView::registerPageMethods()
     });
     async("SpeakerDeviceChanged", [this, text](CefRefPtr<CefListValue> a) { emit signal_SpeakerDeviceChanged(text(a)); });
     async("SpeakerVolumeChanged", [this](CefRefPtr<CefListValue> a) {
-        emit signal_SpeakerVolumeChanged(a && a->GetSize() > 0 ? a->GetInt(0) : 0);
+        // Read as 0, a volume that is no whole number would silence the system speaker.
+        if (!a || a->GetSize() == 0 || a->GetType(0) != VTYPE_INT) {
+            qWarning() << "DeviceTestView: SpeakerVolumeChanged without a whole-number volume, ignored";
+            return;
+        }
+        emit signal_SpeakerVolumeChanged(a->GetInt(0));
     });
     sync("MicrophoneGetDeviceList", [this] { return microphoneGetDeviceList(); });
     async("SetCurrentChecking", [this, text](CefRefPtr<CefListValue> a) { setCurrentChecking(text(a)); });

@@ -334,6 +334,22 @@ TEST_F(DeviceTestViewTest, AnUnlistedDeviceFromThePageKeepsTheDeviceAndTheStepGo
     view->close();
 }
 
+TEST_F(DeviceTestViewTest, AVolumeThatIsNoWholeNumberLeavesTheSystemVolume)
+{
+    enter("student", "1vsN", 1);
+    controller()->refreshDevices();
+    runInClass([&](DeviceTestView *view) {
+        view->setCurrentChecking("speaker");
+        for (const char *argument : {"'70'", "55.5", ""}) {
+            qortest::LogCapture log;
+            view->webView()->executeJavaScript(QString("window.webAdapter.SpeakerVolumeChanged(%1)").arg(argument));
+            ASSERT_TRUE(qortest::waitUntil([&] { return log.contains("without a whole-number volume"); }, 10000))
+                << argument;
+            EXPECT_EQ(devices.systemVolume, 40) << argument;
+        }
+    });
+}
+
 TEST_F(DeviceTestViewTest, PageTextsReachTheLogOnOneLineEach)
 {
     enter("student", "1vsN", 1);
