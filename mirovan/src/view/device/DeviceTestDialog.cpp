@@ -53,6 +53,7 @@ DeviceTestDialog::DeviceTestDialog(DeviceController *controller, QWidget *parent
     setStyleSheet(readTextFile(QStringLiteral(":/qss/scripts/device_test_dialog.qss")));
     background = new BackgroundDialog(this);
     updateBackgroundGeometry();
+    // The shared window drag helper stands in for own mouse handlers; moveEvent takes the backdrop along.
     new DragBase(this);
     connect(controller, &DeviceController::signal_audioMuted, this, &DeviceTestDialog::onAudioMutedChanged);
     connect(controller, &DeviceController::signal_videoMuted, this, &DeviceTestDialog::onVideoMutedChanged);
@@ -246,6 +247,7 @@ void DeviceTestDialog::startDeviceTest()
     if (StreamContext::isInitialized())
         testInputs(usedMicrophone(), usedCamera());
     deviceController->restoreAudioDevices();
+    // Shown again, the running timer stays: a second one would take its id and never be killed.
     if (timerId < 0)
         timerId = startTimer(kLevelPeriodMs, Qt::CoarseTimer);
 }
