@@ -145,7 +145,7 @@ QString Vantor::createBlackboardWritingOssKey(const QString &path)
 QString Vantor::noteKeyPart(const QString &fileName, bool nameMode)
 {
     const QStringList sections = fileName.split(QLatin1Char('_'));
-    auto section = [&](int i) { return i < sections.size() ? sections.at(i) : QString(); };
+    auto section = [&](int i) { return i < sections.size() ? sections.at(i).trimmed() : QString(); };
     return nameMode ? section(1) + QLatin1Char('_') + section(2) : section(1);
 }
 

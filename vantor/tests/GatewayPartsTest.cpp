@@ -119,7 +119,8 @@ TEST_F(GatewayParts, NamesKeysAndArchivesFollowTheNamingRules)
         const char *name;
         bool mode;
         const char *part;
-    } parts[] = {{"x_12_34_a.zip", true, "12_34"}, {"x_12_34_a.zip", false, "12"}, {"x_ 12 _34_b.png", true, " 12 _34"},
+    } parts[] = {{"x_12_34_a.zip", true, "12_34"}, {"x_12_34_a.zip", false, "12"}, {"x_ 12 _34_b.png", true, "12_34"},
+                 {"x_ 12 _34_b.png", false, "12"},
                  {"plain.zip", false, ""},         {"plain.zip", true, "_"}};
     for (const Case &c : parts)
         EXPECT_EQ(Vantor::noteKeyPart(c.name, c.mode), QString(c.part)) << c.name << c.mode;

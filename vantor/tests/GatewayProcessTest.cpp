@@ -130,7 +130,7 @@ TEST_F(GatewayProcess, NotesLogsAndBlackboardGoUnderTheirKeysAndNotesComeBack)
     EXPECT_EQ(entriesOf(objects.value("notelog/12/notes.zip").bytes).value("12_t_notes.log"), QByteArray("note log"));
     EXPECT_EQ(entriesOf(objects.value("note/vector_data/12_34/x_12_34_a.zip").bytes).value("x_12_34_a.log"),
               QByteArray("vector note"));
-    EXPECT_EQ(objects.value("note/image_data/ 12 _34/x_ 12 _34_b.png").bytes, QByteArray("\x89PNG image"));
+    EXPECT_EQ(objects.value("note/image_data/12_34/x_ 12 _34_b.png").bytes, QByteArray("\x89PNG image"));
     const auto boardEntries = entriesOf(objects.value("blackboard_writing/board.zip").bytes);
     EXPECT_EQ(boardEntries.value("page1.png"), QByteArray("page one"));
     EXPECT_EQ(boardEntries.value("sub/page2.png"), QByteArray("page two"));
