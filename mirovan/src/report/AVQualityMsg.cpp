@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 namespace {
 
@@ -63,9 +64,10 @@ QString RemoteAVCatonMsg::catonJson(const QList<CatonRecord> &records)
     // Values escaped and other ids quoted: put in raw, an empty or outside value breaks or reshapes the JSON.
     QStringList items;
     for (const CatonRecord &record : records) {
-        bool numeric = false;
-        record.streamDownUid.toLongLong(&numeric);
-        const QString downUid = numeric ? record.streamDownUid : jsonString(record.streamDownUid);
+        // Bare only as JSON writes an integer: "+12", "007" or " 12" would break the array.
+        static const QRegularExpression jsonInteger(QStringLiteral("^-?(0|[1-9][0-9]*)$"));
+        const QString downUid = jsonInteger.match(record.streamDownUid).hasMatch() ? record.streamDownUid
+                                                                                    : jsonString(record.streamDownUid);
         items << QStringLiteral("{\"caton_time_start\": %1,  \"caton_time_end\": %2,  \"caton_time\": \"%3\",  "
                                 "\"caton_start_ts\": \"%4\", \"caton_end_ts\": \"%5\", \"caton_type\": %6, "
                                 "\"streamid\": %7, \"streamupuid\": %8, \"streamdownuid\": %9 }")

@@ -212,7 +212,8 @@ TEST(BeaconFormat, StallDataIsValidJsonInTheTemplatesOrder)
     {
         const char *downUid;
         QJsonValue expected;
-    } cases[] = {{"1024", 1024}, {"s\"1", "s\"1"}, {"", ""}};
+    } cases[] = {{"1024", 1024}, {"-3", -3}, {"s\"1", "s\"1"}, {"", ""}, {"+12", "+12"}, {"007", "007"},
+                 {" 12", " 12"}, {"1e3", "1e3"}};
     for (const auto &c : cases) {
         CatonRecord record{"s1_1", "s1", c.downUid, "video", 1000, 4500};
         const QString json = RemoteAVCatonMsg::catonJson({record});
