@@ -119,6 +119,7 @@ QString keyTipExtraParamMsg::toQueryString() const
 {
     QString query = keyTipmsg::toQueryString();
     for (auto it = m_params.cbegin(); it != m_params.cend(); ++it) {
+        // The key is encoded as the values are: a "&" or "=" in a caller's key must not add items.
         ReportQuery item;
         if (it->encoded)
             item.addEncoded(ReportQuery::encode(it.key()), it->value);
