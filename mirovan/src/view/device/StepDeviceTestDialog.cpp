@@ -1175,5 +1175,9 @@ void StepDeviceTestDialog::updateBackground(bool deferred)
         return;
     background->move(mapToGlobal(QPoint(-kShadow, -kShadow)));
     background->resize(width() + 2 * kShadow, height() + 2 * kShadow);
+    if (background->isVisible())
+        return;
     background->show();
+    // The backdrop is opaque inside its shadow: the dialog goes back above the window just shown.
+    raise();
 }

@@ -232,6 +232,20 @@ namespace {
 // Runs on a display of its own (the screenshot run); the offscreen platform stacks no windows.
 class Screenshots : public DeviceTestDialogTest
 {
+protected:
+    // The shadow frame is opaque white inside; on screen the dialog's own grey must show.
+    void expectAboveItsFrame(QWidget *dialogShown, const char *artefact)
+    {
+        const QPoint spot = dialogShown->mapToGlobal(QPoint(10, 10));
+        QScreen *screen = QGuiApplication::primaryScreen();
+        QColor shown;
+        const bool above = qortest::waitUntil([&] {
+            shown = screen->grabWindow(0, spot.x(), spot.y(), 1, 1).toImage().pixelColor(0, 0);
+            return shown == QColor(236, 236, 236);
+        });
+        qortest::saveArtefact(screen->grabWindow(0).toImage(), artefact);
+        EXPECT_TRUE(above) << shown.name().toStdString();
+    }
 };
 } // namespace
 
@@ -243,16 +257,17 @@ TEST_F(Screenshots, TheDeviceTestDialogShowsAboveItsShadowFrame)
     devices.setKinds({"camera", "microphone", "speaker", "speakerListen"});
     anchor.show();
     openSingle();
-    // The shadow frame is opaque white inside; on screen the dialog's own grey must show.
-    const QPoint spot = single->mapToGlobal(QPoint(10, 10));
-    QScreen *screen = QGuiApplication::primaryScreen();
-    QColor shown;
-    const bool above = qortest::waitUntil([&] {
-        shown = screen->grabWindow(0, spot.x(), spot.y(), 1, 1).toImage().pixelColor(0, 0);
-        return shown == QColor(236, 236, 236);
-    });
-    qortest::saveArtefact(screen->grabWindow(0).toImage(), "device_test_dialog");
-    EXPECT_TRUE(above) << shown.name().toStdString();
+    expectAboveItsFrame(single.get(), "device_test_dialog");
+}
+
+TEST_F(Screenshots, TheStepDeviceTestDialogShowsAboveItsShadowFrame)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "window stacking needs a display";
+    joinAs("teacher");
+    anchor.show();
+    open(true);
+    expectAboveItsFrame(dialog.get(), "step_device_test_dialog");
 }
 
 TEST(SpeakerTestSound, TheSoundBesideTheProgramIsPlayablePcm)
