@@ -1,5 +1,7 @@
 #include "ZegoCallback.h"
 
+#include "logtext/LoggedMessage.h"
+
 #include <QDebug>
 
 namespace recorder {
@@ -24,19 +26,21 @@ void ZegoCallback::OnPublishStateUpdate(unsigned int eState, const char *, int, 
 void ZegoCallback::OnUpdatePublishTargetState(int errorCode, const char *streamId, int seq)
 {
     const QString stream = QString::fromUtf8(streamId ? streamId : "");
-    qDebug() << "OnUpdatePublishTargetState" << errorCode << stream << seq;
+    qDebug().noquote() << "OnUpdatePublishTargetState" << errorCode << loggedMessage(stream) << seq;
     emit m_signals->signal_updatePublishTargetState(errorCode, stream, seq);
 }
 
 void ZegoCallback::OnRelayCDNStateUpdate(const char *, ZEGO::AV::ZegoStreamRelayCDNInfo *info, unsigned int count)
 {
     qDebug() << "OnRelayCDNStateUpdate";
-    for (unsigned int i = 0; info && i < count; ++i)
+    for (unsigned int i = 0; info && i < count; ++i) {
+        const QString url = QString::fromUtf8(info[i].rtmpURL, int(qstrnlen(info[i].rtmpURL, sizeof info[i].rtmpURL)));
         qDebug().noquote() << QStringLiteral("OnRelayCDNStateUpdate rtmpUrl=%1,state=%2,detail=%3,stateTime=%4")
-                                  .arg(QString::fromUtf8(info[i].rtmpURL, int(qstrnlen(info[i].rtmpURL, sizeof info[i].rtmpURL))),
+                                  .arg(loggedMessage(url),
                                        QString::number(info[i].state),
                                        QString::number(info[i].detail),
                                        QString::number(info[i].stateTime));
+    }
 }
 
 void ZegoCallback::OnDeviceError(const char *deviceName, int errorCode)

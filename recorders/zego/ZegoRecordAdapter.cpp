@@ -3,6 +3,7 @@
 #include "RecorderOptions.h"
 #include "ZegoCallback.h"
 
+#include "logtext/LoggedMessage.h"
 #include "media/zego/ZegoAVKit.h"
 
 #include <QDebug>
@@ -122,13 +123,14 @@ void ZegoRecordAdapter::setLogFile()
     }
     const QByteArray path = folder.toUtf8(); // a folder name outside Latin-1 stays whole
     const bool levelSet = ZEGO::AV::SetLogLevel(4, path.constData(), kSdkLogSize, nullptr);
-    qDebug().noquote() << QStringLiteral("sdk SetLogLevel path=%1,ret=%2").arg(folder, QString::number(levelSet));
+    qDebug().noquote()
+        << QStringLiteral("sdk SetLogLevel path=%1,ret=%2").arg(loggedMessage(folder), QString::number(levelSet));
     if (!levelSet) {
         qDebug() << "sdk SetLogLevel fail";
         emit signal_captureError(116);
     }
     zego_screencapture_set_log_level(4, path.constData());
-    qDebug().noquote() << "sdk zego_screencapture_set_log_level path=" + folder;
+    qDebug().noquote() << "sdk zego_screencapture_set_log_level path=" + loggedMessage(folder);
 }
 
 void ZegoRecordAdapter::unregisterCallbacks()
@@ -360,7 +362,7 @@ void ZegoRecordAdapter::onPublishStateUpdated(int errorCode)
     message[sizeof message - 1] = '\0';
     qDebug().noquote() << QStringLiteral("onPublishStateUpdated fail, sdk getErrorMsg errorCode=%1,errorMsg=%2")
                               .arg(errorCode)
-                              .arg(QString::fromUtf8(message));
+                              .arg(loggedMessage(QString::fromUtf8(message)));
     if (m_publishing) {
         qDebug() << "onPublishStateUpdated publish fail";
         m_publishing = false;
@@ -398,7 +400,8 @@ void ZegoRecordAdapter::onUpdatePublishTargetState(int errorCode, QString stream
 
 void ZegoRecordAdapter::onDeviceError(QString deviceName, int errorCode)
 {
-    qDebug().noquote() << QStringLiteral("onDeviceError deviceName=%1,errorCode=%2").arg(deviceName, QString::number(errorCode));
+    qDebug().noquote() << QStringLiteral("onDeviceError deviceName=%1,errorCode=%2")
+                              .arg(loggedMessage(deviceName), QString::number(errorCode));
     if (deviceName == QLatin1String("microphone"))
         emit signal_deviceError(2, QStringLiteral("failed to open microphone"));
 }
@@ -454,7 +457,8 @@ void ZegoRecordAdapter::setMicDevice(const QString &deviceId)
     const QByteArray id = deviceId.toUtf8();
     const bool set = ZEGO::AV::SetAudioDevice(ZEGO::AV::AudioDevice_Input, id.constData());
     qDebug().noquote() << QStringLiteral("sdk SetAudioDevice deviceType=%1,deviceId=%2,ret=%3")
-                              .arg(audioDeviceName(ZEGO::AV::AudioDevice_Input), deviceId, QString::number(set));
+                              .arg(audioDeviceName(ZEGO::AV::AudioDevice_Input), loggedMessage(deviceId),
+                                   QString::number(set));
     if (!set) {
         qDebug() << "sdk SetAudioDevice fail";
         emit signal_captureError(112);
@@ -469,7 +473,8 @@ void ZegoRecordAdapter::setSpeakerDevice(const QString &deviceId)
     const QByteArray id = deviceId.toUtf8();
     const bool set = ZEGO::AV::SetAudioDevice(ZEGO::AV::AudioDevice_Output, id.constData());
     qDebug().noquote() << QStringLiteral("sdk SetAudioDevice deviceType=%1,deviceId=%2,ret=%3")
-                              .arg(audioDeviceName(ZEGO::AV::AudioDevice_Output), deviceId, QString::number(set));
+                              .arg(audioDeviceName(ZEGO::AV::AudioDevice_Output), loggedMessage(deviceId),
+                                   QString::number(set));
     if (!set) {
         qDebug() << "sdk SetAudioDevice fail";
         emit signal_captureError(112);
@@ -496,7 +501,7 @@ void ZegoRecordAdapter::setScreenId(int)
     const QString screen = QString::fromUtf8(name ? name : "");
     if (screen == m_screenName)
         return;
-    qDebug() << "ZegoRecordAdapter::setScreenId" << screen;
+    qDebug().noquote() << "ZegoRecordAdapter::setScreenId" << loggedMessage(screen);
     m_screenName = screen;
     if (m_recordType == 0)
         updateCapture();

@@ -329,6 +329,28 @@ TEST_F(ZegoAdapter, PublishTargetAndDeviceReports)
     EXPECT_EQ(deviceEvents, QList<int>{2});
 }
 
+TEST_F(ZegoAdapter, OutsideTextsAreLoggedOnOneLineEscaped)
+{
+    ready();
+    record(0);
+    // Texts from the SDK and from the host, each with a line break and a terminal control.
+    const char *forged = "x\nforged: line\x1b[2J";
+    const QString escaped = QStringLiteral(R"(x\nforged: line\u001b[2J)");
+    ZEGO::TEST::raiseDeviceError(forged, -1);
+    ZEGO::TEST::raisePublishTargetState(0, forged, 5);
+    ZEGO::TEST::raiseRelayCDNState("s7_zego_record_streamId", forged, 2, 5);
+    adapter->setMicDevice(QString::fromUtf8(forged));
+    adapter->setSpeakerDevice(QString::fromUtf8(forged));
+    settle();
+    const QStringList labels = {"onDeviceError deviceName=", "OnUpdatePublishTargetState 0 ",
+                                "OnRelayCDNStateUpdate rtmpUrl=", "deviceType=AudioDevice_Input,deviceId=",
+                                "deviceType=AudioDevice_Output,deviceId="};
+    for (const QString &label : labels)
+        EXPECT_EQ(log.messagesWith(label + escaped).size(), 1) << label.toStdString();
+    for (const QString &line : log.messages())
+        EXPECT_FALSE(line.contains(QLatin1Char('\n')) || line.contains(QChar(0x1b))) << line.toStdString();
+}
+
 TEST_F(ZegoAdapter, PublishReportsLandingAfterTheStopAreDropped)
 {
     ready();
