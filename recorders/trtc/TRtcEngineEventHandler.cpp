@@ -1,5 +1,7 @@
 #include "TRtcEngineEventHandler.h"
 
+#include "logtext/LoggedMessage.h"
+
 #include <QDebug>
 #include <QMetaType>
 
@@ -7,10 +9,11 @@ namespace recorder {
 
 namespace {
 
-// The SDK reuses its texts once a callback returns: the line is formed before that.
+// The SDK reuses its texts once a callback returns: the line is formed before that, with the
+// text cut and escaped as any outside text.
 QString text(const char *value)
 {
-    return value ? QString::fromUtf8(value) : QString();
+    return value ? loggedMessage(QString::fromUtf8(value)) : QString();
 }
 
 } // namespace

@@ -3,11 +3,15 @@
 #include "RecorderOptions.h"
 #include "TRtcEngineEventHandler.h"
 
+#include "logtext/LoggedMessage.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
+
+#include <limits>
 
 namespace recorder {
 
@@ -90,7 +94,8 @@ void TrtcRecordAdapter::initialize()
     if (!m_handler)
         m_handler = std::make_unique<TRtcEngineEventHandler>();
     m_cloud->addCallback(m_handler.get());
-    qInfo().noquote() << QStringLiteral("TRTC set getSDKVersion, version=%1").arg(QString::fromUtf8(m_cloud->getSDKVersion()));
+    qInfo().noquote() << QStringLiteral("TRTC set getSDKVersion, version=%1")
+                             .arg(loggedMessage(QString::fromUtf8(m_cloud->getSDKVersion())));
     setUpSdkLog();
     connectRelay();
     // COM needs no set-up on this platform.
@@ -208,7 +213,7 @@ void TrtcRecordAdapter::enterRoom()
     params.role = kRoleAnchor;
     params.streamId = streamId.constData();
     params.businessInfo = business.constData();
-    qInfo().noquote() << "enterRoom" << room << "stream" << QString::fromUtf8(streamId);
+    qInfo().noquote() << "enterRoom" << loggedMessage(room) << "stream" << loggedMessage(QString::fromUtf8(streamId));
     m_cloud->enterRoom(params, kSceneVideoCall);
 }
 
@@ -455,6 +460,11 @@ void TrtcRecordAdapter::setHostHandle(HWND hwnd)
 
 void TrtcRecordAdapter::setScreenId(int screenId)
 {
+    // The last int has no successor: such an index names no screen, and the one captured stays.
+    if (screenId == std::numeric_limits<int>::max()) {
+        qWarning() << "TrtcRecordAdapter::setScreenId: index out of range" << screenId;
+        return;
+    }
     const int id = screenId + 1;
     if (id == m_screenId)
         return;

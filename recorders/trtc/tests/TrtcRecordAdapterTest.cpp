@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -325,6 +326,38 @@ TEST_F(TrtcAdapter, SettersApplyWhileCapturing)
     EXPECT_TRUE(has("setAudioCaptureVolume 0"));
     EXPECT_TRUE(has("setCurrentMicDevice microphone-1"));
     EXPECT_TRUE(has("setCurrentSpeakerDevice speaker-1"));
+}
+
+TEST_F(TrtcAdapter, AnIndexWithoutASuccessorLeavesTheCapturedScreen)
+{
+    record();
+    TRTCTEST::clearJournal();
+    adapter->setScreenId(std::numeric_limits<int>::max());
+    EXPECT_FALSE(hasPrefix("selectScreenCaptureTarget"));
+    // The screen kept is still the host's screen 0, the SDK's 1.
+    adapter->setHostHandle(0x4242);
+    adapter->setRecordType(1);
+    adapter->setRecordType(0);
+    EXPECT_TRUE(has("selectScreenCaptureTarget 1 1 0 0 0 0 1 0 1"));
+    EXPECT_TRUE(errors->isEmpty());
+}
+
+TEST_F(TrtcAdapter, OutsideTextsAreLoggedOnOneLineEscaped)
+{
+    qortest::LogCapture log;
+    make();
+    adapter->initialize();
+    // The SDK's texts and the host's stream id, each with a line break and a terminal control.
+    const char *forged = "x\nforged: line\x1b[2J";
+    const QString escaped = QStringLiteral(R"(x\nforged: line\u001b[2J)");
+    TRTCTEST::raiseWarning(5, forged);
+    TRTCTEST::raiseError(-1302, forged);
+    ASSERT_TRUE(qortest::waitUntil([&] { return devices->count() == 1; }));
+    qortest::expectOneLineEach(log, {"TRTC callback onWarning", "TRTC callback onError"}, escaped);
+    adapter->startCloudRecord("rtmp://push.example/live/x", QString::fromUtf8(forged));
+    EXPECT_EQ(log.messagesWith("enterRoom " + escaped + "_rec-user_lmv_trtc_record stream " + escaped).size(), 1);
+    for (const QString &line : log.messages())
+        EXPECT_FALSE(line.contains(QLatin1Char('\n')) || line.contains(QChar(0x1b))) << line.toStdString();
 }
 
 TEST_F(TrtcAdapter, ConnectionLossAndRecoveryAreForwarded)
