@@ -435,7 +435,7 @@ void TrtcRecordAdapter::setMicDevice(const QString &deviceId)
     if (deviceId == m_micDevice)
         return;
     m_micDevice = deviceId;
-    if (m_cloud)
+    if (m_cloud) // without an SDK instance the choice is only kept
         m_cloud->setCurrentMicDevice(deviceId.toUtf8().constData());
 }
 
@@ -444,7 +444,7 @@ void TrtcRecordAdapter::setSpeakerDevice(const QString &deviceId)
     if (deviceId == m_speakerDevice)
         return;
     m_speakerDevice = deviceId;
-    if (m_cloud)
+    if (m_cloud) // without an SDK instance the choice is only kept
         m_cloud->setCurrentSpeakerDevice(deviceId.toUtf8().constData());
 }
 
