@@ -14,6 +14,11 @@
 
 namespace recorder {
 
+namespace {
+// The largest magnitude that still rounds into a qint64.
+constexpr double kRoundLimit = 9.2e18;
+} // namespace
+
 MainWindow::MainWindow(const RecorderProgram &program, const QString &hostName, HWND hostHandle, QWidget *parent)
     : QMainWindow(parent)
 {
@@ -190,7 +195,9 @@ QHash<QString, QString> MainWindow::payloadValues(const QString &payload)
         if (v.isString())
             text = v.toString();
         else if (v.isDouble())
-            text = QString::number(qint64(std::llround(v.toDouble())));
+            // Bounded first: rounding a value past the 64-bit range is unspecified, and a huge bitrate
+            // could come out as the least one.
+            text = QString::number(std::llround(qBound(-kRoundLimit, v.toDouble(), kRoundLimit)));
         else if (v.isBool())
             text = v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
         else if (v.isObject())

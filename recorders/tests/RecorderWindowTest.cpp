@@ -142,6 +142,8 @@ TEST_F(RecorderWindow, BitrateRateAndSizeAreClampedAndRounded)
         {QJsonValue(), QJsonValue(), "setEncodedParameters 480000 15"},
         {"700", 24.6, "setEncodedParameters 700000 25"},
         {3e9, 1e10, "setEncodedParameters 2000000 30"},
+        {1e30, 1e300, "setEncodedParameters 2000000 30"},
+        {-1e30, -1e300, "setEncodedParameters 40000 5"},
     };
     int n = 0;
     for (const Row &row : rows) {
