@@ -19,12 +19,14 @@ bool KmLocalServerWrapper::startServer(const QString &name)
     m_name = name;
     if (!m_server) {
         m_server = new QLocalServer(this);
+        // Owner-only: another user's program must not feed texts into this one.
         m_server->setSocketOptions(QLocalServer::UserAccessOption);
         connect(m_server, &QLocalServer::newConnection, this, &KmLocalServerWrapper::acceptConnection);
     }
     if (m_server->isListening())
         return true;
-    // A name is stale only when nobody answers on it.
+    // Removing the name of a server that still answers would cut it off from its clients: only a
+    // name nobody answers on is stale.
     QLocalSocket probe;
     probe.connectToServer(name);
     if (probe.waitForConnected(kStaleProbeMs)) {

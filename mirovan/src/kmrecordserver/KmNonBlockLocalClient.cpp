@@ -99,6 +99,7 @@ void KmNonBlockLocalClient::sendNext()
 
 void KmNonBlockLocalClient::slot_OnSendResult(QString, int)
 {
+    // Sent from here, not emitted again: the slot would queue the text behind the later ones.
     m_sending = false;
     sendNext();
 }

@@ -24,6 +24,7 @@ DataBuffer::DataBuffer(int width, int height, int bitsPerPixel)
     , bitsPerPixel(bitsPerPixel)
     , bytesPerPixel(bitsPerPixel / 8)
 {
+    // A failed allocation leaves the size 0: no reader takes the frame's bytes from its null data.
     allocFailed = !resize(width, height);
 }
 
