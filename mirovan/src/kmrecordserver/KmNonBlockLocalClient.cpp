@@ -1,6 +1,7 @@
 #include "kmrecordserver/KmNonBlockLocalClient.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QLocalSocket>
 
 namespace {
@@ -85,7 +86,16 @@ void KmNonBlockLocalClient::sendNext()
         return;
     }
     const qint64 written = socket->write(data.toLocal8Bit());
-    if (written > 0 && socket->waitForBytesWritten(kWaitMs)) {
+    // Qt's wait returns after the first chunk: a text beyond the socket's buffer would be reported
+    // written with its rest still here, lost when the worker ends. All of it goes within the wait.
+    QElapsedTimer clock;
+    clock.start();
+    bool flushed = written > 0;
+    while (flushed && socket->bytesToWrite() > 0) {
+        const qint64 left = kWaitMs - clock.elapsed();
+        flushed = left > 0 && socket->waitForBytesWritten(int(left));
+    }
+    if (flushed) {
         socket->disconnectFromServer();
         socket->close();
         emit signal_sendresult(data, 0);
@@ -93,7 +103,8 @@ void KmNonBlockLocalClient::sendNext()
     }
     // Nothing written, or not in time: the caller learns it instead of waiting for ever.
     qWarning().noquote() << "LocalClientWrapper::synchSendDataToServer:waitForBytesWritten failed:" + data;
-    socket->close();
+    // Dropped, not closed: a close would still write the rest later, delivering a text reported as not written.
+    socket->abort();
     emit signal_sendresult(data, 1);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Sends texts to a named local server from a worker thread, one at a time in call order, and
-// reports a result code for each: 0 written, 1 not written in time (or nothing written),
+// reports a result code for each: 0 written whole, 1 not written in time (or nothing written),
 // 2 no connection in time, 3 empty name or text. The sending flag and the pending queue are
 // touched on the worker thread only.
 #include "kmrecordserver/KmProcessThread.h"
@@ -37,7 +37,9 @@ private:
     // Sends the oldest pending text; its result starts the next.
     void sendNext();
 
-    KmProcessThread *m_thread; // owned: deleted after the thread ended
+    // Owned, not a child: a child would move onto the thread with the client and live in itself.
+    // Deleted after the thread ended.
+    KmProcessThread *m_thread;
     bool m_sending = false;
     QList<QPair<QString, QString>> m_pending;
 };

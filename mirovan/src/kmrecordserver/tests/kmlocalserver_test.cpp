@@ -4,6 +4,7 @@
 
 #include "TestSupport.h"
 
+#include <QElapsedTimer>
 #include <QLocalServer>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -85,8 +87,7 @@ TEST(KmLocalServer, ATextLargerThanTheSocketBufferArrivesWholeAfterItsResult)
     ASSERT_TRUE(server.startServer(serverName(dir, "km")));
     QString received;
     QObject::connect(&server, &KmLocalServerWrapper::signal_recvdata, [&](const QString &text) { received += text; });
-    // Far more than the kernel takes at once: the rest is written after the result, by the
-    // socket that stays until it is disconnected.
+    // Far more than the kernel takes at once: the server reads it in many chunks.
     QString text;
     for (int i = 0; text.size() < 4 * 1024 * 1024; ++i)
         text += QStringLiteral("line %1;").arg(i);
@@ -100,6 +101,30 @@ TEST(KmLocalServer, ATextLargerThanTheSocketBufferArrivesWholeAfterItsResult)
     EXPECT_EQ(codes, QList<int>{0});
     EXPECT_TRUE(received == text);
     client->stop();
+}
+
+TEST(KmLocalServer, ATextIsWhollyOnItsWayWhenItsResultComesSoAStopThenLosesNothing)
+{
+    QTemporaryDir dir;
+    KmLocalServerWrapper server;
+    ASSERT_TRUE(server.startServer(serverName(dir, "km")));
+    QString received;
+    QObject::connect(&server, &KmLocalServerWrapper::signal_recvdata, [&](const QString &text) { received += text; });
+    QString text;
+    for (int i = 0; text.size() < 4 * 1024 * 1024; ++i)
+        text += QStringLiteral("line %1;").arg(i);
+    auto client = std::make_unique<KmNonBlockLocalClient>();
+    QList<int> codes;
+    QObject receiver;
+    QObject::connect(client.get(), &KmNonBlockLocalClient::signal_sendresult, &receiver, [&](const QString &, int code) {
+        codes << code;
+        client->stop();
+    });
+    client->sendDataToServer(serverName(dir, "km"), text);
+    ASSERT_TRUE(qortest::waitUntil([&] { return !codes.isEmpty(); }, 20000));
+    EXPECT_EQ(codes, QList<int>{0});
+    ASSERT_TRUE(qortest::waitUntil([&] { return received.size() >= text.size(); }, 10000)) << received.size();
+    EXPECT_TRUE(received == text);
 }
 
 TEST(KmLocalServer, StopEndsTheWorkerSoLaterTextsAreNeverSent)
@@ -131,12 +156,12 @@ TEST(KmLocalServer, StopEndsTheWorkerSoLaterTextsAreNeverSent)
     EXPECT_FALSE(log.contains("still sending")) << "the ended worker thread goes with the client";
 }
 
-// A socket listening on the name whose queue of connections is full, so that a connect to it
-// waits for its time-out.
-class FullListener
+// A socket listening on the name that never accepts: a connect to it is queued and whatever is
+// written to it stays unread. With its queue filled, a connect waits for its time-out.
+class RawListener
 {
 public:
-    explicit FullListener(const QString &name)
+    RawListener(const QString &name, bool fillQueue)
     {
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
@@ -145,6 +170,9 @@ public:
         m_listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
         if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0
             || ::listen(m_listener, 0) != 0)
+            return;
+        m_listening = true;
+        if (!fillQueue)
             return;
         for (int i = 0; i < 64; ++i) {
             const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
@@ -155,25 +183,52 @@ public:
             }
         }
     }
-    ~FullListener()
+    ~RawListener()
     {
         for (const int fd : m_clients)
             ::close(fd);
         if (m_listener >= 0)
             ::close(m_listener);
     }
+    bool listening() const { return m_listening; }
+    // Accepts the queued connection and reads it to its end; -1 when the end does not come
+    // within the time-out.
+    qint64 readToEnd(int timeoutMs)
+    {
+        const int peer = ::accept(m_listener, nullptr, nullptr);
+        if (peer < 0)
+            return -1;
+        m_clients.push_back(peer);
+        QElapsedTimer clock;
+        clock.start();
+        qint64 total = 0;
+        char chunk[65536];
+        for (;;) {
+            pollfd ready{peer, POLLIN, 0};
+            const qint64 left = timeoutMs - clock.elapsed();
+            if (left <= 0 || ::poll(&ready, 1, int(left)) <= 0)
+                return -1;
+            const ssize_t got = ::read(peer, chunk, sizeof(chunk));
+            if (got < 0)
+                return -1;
+            if (got == 0)
+                return total;
+            total += got;
+        }
+    }
     bool full() const { return m_full; }
 
 private:
     int m_listener = -1;
     std::vector<int> m_clients;
+    bool m_listening = false;
     bool m_full = false;
 };
 
 TEST(KmLocalServer, DeletingTheClientDuringASendWaitsForItsResult)
 {
     QTemporaryDir dir;
-    FullListener busy(serverName(dir, "busy"));
+    RawListener busy(serverName(dir, "busy"), true);
     ASSERT_TRUE(busy.full());
     auto *client = new KmNonBlockLocalClient();
     QList<int> codes;
@@ -193,6 +248,28 @@ TEST(KmLocalServer, DeletingTheClientDuringASendWaitsForItsResult)
     ASSERT_TRUE(started.tryAcquire(1, 10000));
     delete client;
     EXPECT_TRUE(qortest::waitUntil([&] { return codes == QList<int>{2}; }, 10000)) << codes.size();
+}
+
+TEST(KmLocalServer, ATextTheServerNeverReadsEndsInNotWritten)
+{
+    QTemporaryDir dir;
+    RawListener deaf(serverName(dir, "deaf"), false);
+    ASSERT_TRUE(deaf.listening());
+    // More than the socket's buffer takes: the rest can never be written.
+    const QString text(4 * 1024 * 1024, QLatin1Char('x'));
+    auto client = std::make_unique<KmNonBlockLocalClient>();
+    QList<int> codes;
+    QObject receiver;
+    QObject::connect(client.get(), &KmNonBlockLocalClient::signal_sendresult, &receiver,
+                     [&](const QString &, int code) { codes << code; });
+    client->sendDataToServer(serverName(dir, "deaf"), text);
+    ASSERT_TRUE(qortest::waitUntil([&] { return !codes.isEmpty(); }, 15000));
+    EXPECT_EQ(codes, QList<int>{1});
+    // The failed text is dropped with its connection, not written later behind the result.
+    const qint64 read = deaf.readToEnd(10000);
+    EXPECT_GE(read, 0) << "the connection ends";
+    EXPECT_LT(read, qint64(text.size()));
+    client->stop();
 }
 
 } // namespace
