@@ -458,7 +458,7 @@ void Vantor::doDownloadResourceFile(const QByteArray &payload)
 bool Vantor::startDownload(const QString &url, const QString &folder)
 {
     ensureDownloadClient();
-    m_downloadFolders.insert(url, folder);
+    m_downloadFolders[url].append(folder);
     m_downloadClient->get(QNetworkRequest(QUrl(url)));
     return true;
 }
@@ -476,7 +476,13 @@ void Vantor::asyncRequestFinished(QNetworkReply *reply)
             }
         }
     }
-    const QString folder = m_downloadFolders.take(url);
+    QString folder;
+    const auto pending = m_downloadFolders.find(url);
+    if (pending != m_downloadFolders.end()) {
+        folder = pending->takeFirst();
+        if (pending->isEmpty())
+            m_downloadFolders.erase(pending);
+    }
     bool written = false;
     QString name;
     for (const QString &part : url.split(QLatin1Char('/'), Qt::SkipEmptyParts))

@@ -146,7 +146,9 @@ private:
     GatewayConfig m_config;
     CommandProcessor *m_processor = nullptr;
     int m_lastCommand = 0; // main thread
-    QHash<QString, QString> m_downloadFolders; // main thread: URL -> folder
+    // Main thread: URL -> folders of its downloads under way, first started first; one URL may
+    // be asked for again (or for another folder) before its first download ends.
+    QHash<QString, QStringList> m_downloadFolders;
     bool m_noteNameMode = true;
     bool m_imageNoteNameMode = true;
     QString m_noteDownloadError;

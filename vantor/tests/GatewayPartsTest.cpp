@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <sys/stat.h>
 
 using namespace vantortest;
@@ -408,6 +409,33 @@ TEST_F(GatewayParts, BlackboardFolderGivenWithItsTrailingSlashIsZippedBesideItse
     EXPECT_TRUE(address.endsWith("/blackboard_writing/board.zip")) << address.toStdString();
     EXPECT_FALSE(QFile::exists(root.filePath("files/board/.zip")));
     EXPECT_FALSE(QFile::exists(root.filePath("files/board.zip"))) << "the archive goes after its upload";
+}
+
+TEST_F(GatewayParts, ResourceAskedForAgainBeforeItsFirstDownloadEndsIsWrittenForEachAsk)
+{
+    qortest::TestHttpServer files;
+    ASSERT_TRUE(files.start());
+    files.route("/res/doc.pdf", qortest::TestHttpServer::Response::ok("%PDF-1.4 body"));
+    const QString url = files.url("/res/doc.pdf");
+    struct Case
+    {
+        const char *name;
+        QStringList folders;
+    } cases[] = {{"same folder twice", {"one", "one"}}, {"two folders", {"a", "b"}}};
+    for (const Case &c : cases) {
+        QSignalSpy done(gatewayObject.get(), &Vantor::signal_commandDone);
+        for (const QString &f : c.folders) {
+            QDir().mkpath(root.filePath(f));
+            gatewayObject->startDownload(url, root.filePath(f)); // both under way before either ends
+        }
+        ASSERT_TRUE(qortest::waitUntil([&] { return done.size() == c.folders.size(); })) << c.name;
+        for (const QList<QVariant> &reply : done) {
+            EXPECT_EQ(reply.at(0).toInt(), 7) << c.name;
+            EXPECT_EQ(reply.at(1).toByteArray(), url.toUtf8()) << c.name;
+        }
+        for (const QString &f : c.folders)
+            EXPECT_EQ(qortest::readFile(root.filePath(f + "/doc.pdf")), QByteArray("%PDF-1.4 body")) << c.name;
+    }
 }
 
 TEST_F(GatewayParts, NoteDownloadErrorsGrowWithEachFailure)
