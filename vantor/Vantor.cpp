@@ -76,6 +76,9 @@ Vantor::Vantor()
 
 Vantor::~Vantor()
 {
+    // The token client lives on the worker: it goes there, at the latest as the thread ends.
+    if (m_tokenClient)
+        m_tokenClient->deleteLater();
     m_processor->quitWorker();
     m_processor->worker()->wait();
     delete m_processor;
@@ -449,7 +452,8 @@ void Vantor::doDownloadResourceFile(const QByteArray &payload)
     m_processor->removeFirstCommand();
     if (parts.size() != 2)
         return;
-    // The download client, the folder map and the reply live on the main thread.
+    // The download client, the folder map and the reply live on the main thread, where the
+    // download ends: the map then has one thread and needs no lock.
     const QString url = parts.at(0);
     const QString folder = parts.at(1);
     QMetaObject::invokeMethod(this, [this, url, folder] { startDownload(url, folder); }, Qt::QueuedConnection);
