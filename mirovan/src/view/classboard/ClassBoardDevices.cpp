@@ -176,7 +176,7 @@ void ClassBoard::showDeviceTestDialog(bool inClassRoomTest)
         delete dialog;
         deviceSettingsDialog_ = nullptr;
     } else if (DeviceTestView *view = DeviceTestView::instance()) {
-        view->showView(QString(), this, 1);
+        view->showView(QString(), this, DeviceTestView::InClass);
     }
     const User *user = currentUser();
     const ClassEntry *clientClass = context() ? context()->getCurrentClass() : nullptr;

@@ -66,8 +66,14 @@ void DeviceTestManager::initData()
         // Bounded first: a number past int's range would not convert to anything defined.
         minMemory = int(qBound(0.0, document.object().value(QStringLiteral("minMemory")).toDouble(), 1048576.0));
         qDebug() << "DeviceTestManager::initData" << " MinMemory " << minMemory;
-        for (const QJsonValue &cpu : document.object().value(QStringLiteral("unSupportCPU")).toArray())
+        for (const QJsonValue &cpu : document.object().value(QStringLiteral("unSupportCPU")).toArray()) {
+            // A number or null would read as the empty entry, which rejects every processor.
+            if (!cpu.isString()) {
+                qWarning() << "DeviceTestManager::initData: an entry of unSupportCPU is not a text:" << cpu;
+                continue;
+            }
             unsupportedCpus << cpu.toString();
+        }
     }
     settings.init(settingsPath());
     const QString start = settings.value(kGroup, QStringLiteral("startTime")).toString();

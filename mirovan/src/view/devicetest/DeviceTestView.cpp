@@ -67,6 +67,7 @@ bool copyFile(const QString &source, const QString &target)
     QFile out(target);
     if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
+    // A failed write is a failed copy: the unpacking would otherwise read a cut archive.
     const bool written = out.write(in.readAll()) >= 0;
     in.close();
     out.close();
@@ -81,11 +82,14 @@ bool isAddressSetting(const QString &key)
            || key.endsWith(QLatin1String("Domain"), Qt::CaseInsensitive);
 }
 
-// The user's data goes only to the built-in page and to pages of the start page's host.
+// The user's name, phone and device id go only to the built-in page, to the installation's own
+// test address and to pages of the start page's host, never to a host a web page chose.
 bool mayCarryUserData(const QString &address)
 {
     const QUrl url(address);
     if (url.isLocalFile() || url.scheme() == QLatin1String("file"))
+        return true;
+    if (address == DeviceTestManager::instance()->getTestUrl())
         return true;
     const QUrl start(HostUrlCenter::instance()->getUrl(QStringLiteral("startPageUrl")));
     return !url.host().isEmpty() && url.host().compare(start.host(), Qt::CaseInsensitive) == 0;
@@ -320,7 +324,7 @@ bool DeviceTestView::isZego() const
     return cameraCapture && m_streamService == QLatin1String("zego");
 }
 
-void DeviceTestView::showView(const QString &url, QWidget *owner, int pageType)
+void DeviceTestView::showView(const QString &url, QWidget *owner, ShowPageType pageType)
 {
     // The caller's query may carry the user's data (as the page's own "data" does): only the address is logged.
     qDebug().noquote() << "DeviceTestView::showView" << url.section(QLatin1Char('?'), 0, 0);
@@ -337,6 +341,7 @@ void DeviceTestView::showView(const QString &url, QWidget *owner, int pageType)
         return;
     ClientContext *context = ClientContext::instance();
 
+    // Without an owner widget the mask lies over the main window rather than over nothing.
     DeviceTestMask mask(owner ? owner : mainWindow);
     QWidget *maskBase = owner ? owner : mainWindow;
     if (QWidget *above = maskBase->parentWidget()) {
@@ -451,6 +456,10 @@ void DeviceTestView::showView(const QString &url, QWidget *owner, int pageType)
     if (service == QLatin1String("zego")) {
         StreamContextManager::instance()->uninitializeStreamContext();
         context->setConfigValue(QStringLiteral("streamSdkBusinessType"), QString());
+        // The capture belonged to that context and goes with it; a test still marked running
+        // is ended again when the window is destroyed, and must not reach it.
+        if (self)
+            cameraCapture = nullptr;
     }
     mask.hide();
     qDebug() << " close";
@@ -497,7 +506,13 @@ QString DeviceTestView::AddPara(const QString &url)
 
 QString DeviceTestView::unpackTestPage()
 {
-    const QString folder = getLocalAssetsDir() + QStringLiteral("/devicetest");
+    const QString assets = getLocalAssetsDir();
+    // Without an assets folder the page folder would be "/devicetest" at the root of the disk.
+    if (assets.isEmpty()) {
+        qWarning() << "DeviceTestView::unpackTestPage: no writable assets folder";
+        return QString();
+    }
+    const QString folder = assets + QStringLiteral("/devicetest");
     QDir().mkpath(folder);
     const QString archive = folder + QStringLiteral("/devicetest.zip");
     if (!copyFile(QStringLiteral(":/js/scripts/jspage/devicetest.zip"), archive)) {
@@ -511,6 +526,8 @@ QString DeviceTestView::unpackTestPage()
 
 void DeviceTestView::loadPage(const QString &url)
 {
+    // Through the page bridge, which loads it into the browser view and gives a failed load its
+    // failure page with a retry.
     if (adapter)
         adapter->load(url);
 }

@@ -88,8 +88,8 @@ public:
     ~DeviceTestView() override;
 
     // Opens the test over the owner and returns once it has closed. url replaces the built-in
-    // page when not empty; pageType is a ShowPageType.
-    void showView(const QString &url, QWidget *owner, int pageType);
+    // page when not empty.
+    void showView(const QString &url, QWidget *owner, ShowPageType pageType);
     bool hasPageUrl() const { return !pageUrl.isEmpty(); }
     QString pageAddress() const { return pageUrl; }
     QString startType() const { return m_startType; }

@@ -768,7 +768,7 @@ TEST_F(MainWindowSystemTest, DeviceTestViewClosesForThePromptWhichFollowsItsClos
         }
     });
     notifier.start(5);
-    DeviceTestView::instance()->showView("devicetest", nullptr, 0);
+    DeviceTestView::instance()->showView("devicetest", nullptr, DeviceTestView::StartPage);
     notifier.stop();
     ASSERT_TRUE(noticeSent);
     ASSERT_TRUE(qortest::waitUntil([&] { return prompts == 1 && !window()->hasCheckUpdateDialog(); }, 30000));
@@ -780,7 +780,7 @@ TEST_F(MainWindowSystemTest, DeviceTestViewClosesForThePromptWhichFollowsItsClos
             view->CloseWindow();
     });
     closer.start(5);
-    DeviceTestView::instance()->showView("devicetest", nullptr, 0);
+    DeviceTestView::instance()->showView("devicetest", nullptr, DeviceTestView::StartPage);
     EXPECT_EQ(prompts, 1);
 }
 

@@ -113,3 +113,10 @@ TEST_F(DeviceTestManagerTest, ACompletedTestIsNotDueAgainTheSameDayWhateverTheFi
     }
     EXPECT_FALSE(manager()->isNeedShow());
 }
+
+TEST_F(DeviceTestManagerTest, AnUnsupportedProcessorEntryThatIsNoTextRejectsNothing)
+{
+    install(day(0), R"({"unSupportCPU":[3735,null,{"name":"x"},"Atom"]})");
+    EXPECT_TRUE(manager()->isCpuSupported("AMD Ryzen 5"));
+    EXPECT_FALSE(manager()->isCpuSupported("Intel(R) Atom CPU Z3735F"));
+}

@@ -2,17 +2,24 @@
 // device messages the page gets for the device under test, the page's requests checked against
 // the device lists, and the page address with its report data.
 #include "view/headview/tests/HeaderFixture.h"
+#include "adapter/captureadapter/CaptureAdapter.h"
+#include "adapter/trtcadapter/TRtcStreamContext.h"
+#include "adapter/zegoadapter/ZegoStreamContext.h"
 #include "controller/classcontroller/ClassController.h"
 #include "controller/devicecontroller/DeviceController.h"
 #include "controller/devicecontroller/tests/DeviceFixture.h"
 #include "modules/cef-web-view/tests/BrowserFixture.h"
 #include "view/devicetest/DeviceTestManager.h"
 #include "view/devicetest/DeviceTestView.h"
+#include "streamcontextmanager/StreamContextManager.h"
 #include "utils/sysinfo/SystemInfoManager.h"
 
 #include "LoopbackPort.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
+#include <QPointer>
+#include <QSettings>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -24,6 +31,63 @@
 using namespace browsertest;
 
 namespace {
+
+// A camera capture that belongs to its engine: a call that reaches it after the engine has ended
+// is one a freed capture would get.
+class EngineCamera : public CaptureAdapter
+{
+public:
+    bool engineEnded = false;
+    QStringList lateCalls;
+
+    void setDeviceId(const QString &video, const QString &audio) override
+    {
+        note("setDeviceId");
+        CaptureAdapter::setDeviceId(video, audio);
+    }
+    bool addPublishStream(const QString &) override { return false; }
+    void removePublishStream(const QString &) override {}
+    void clearPublishStreams() override {}
+    void enableSendStream(bool) override {}
+    bool isPublishingStream(const QString &) override { return false; }
+    void start() override
+    {
+        note("start");
+        m_stopped = false;
+    }
+    void stop() override
+    {
+        note("stop");
+        m_stopped = true;
+    }
+    bool isStopped() override { return m_stopped; }
+    void release() override {}
+
+private:
+    void note(const char *call)
+    {
+        if (engineEnded)
+            lateCalls << call;
+    }
+};
+
+// The engine a start-page test prepares for its service, in place of the vendor's: the
+// fixture's devices and a camera capture that ends with it.
+class ServiceEngine : public devicetest::FakeDevices
+{
+public:
+    EngineCamera camera;
+    bool ended = false;
+
+protected:
+    CaptureAdapter *_createCameraCaptureAdapter() override { return &camera; }
+    void _uninitialize() override
+    {
+        ended = true;
+        camera.engineEnded = true;
+        markInitialized(false);
+    }
+};
 
 class DeviceTestViewTest : public WithPages<headertest::HeaderFixture, false>
 {
@@ -414,6 +478,96 @@ TEST_F(DeviceTestViewTest, AStartPageTestWithoutAUsableConfigurationOpensNoWindo
     view->showView(QString(), mainWindow.get(), DeviceTestView::StartPage);
     EXPECT_FALSE(view->isVisible());
     qortest::expectOneLineEach(log, {" getdata error "}, QStringLiteral(R"(no json\nforged: line)"));
+    view->close();
+}
+
+TEST_F(DeviceTestViewTest, AStartPageTestEndsTheEngineItPreparedOnlyForZego)
+{
+    struct Case {
+        const char *service;
+        bool engineEnds;
+        StreamContextManager::EngineInitializer vendor;
+    };
+    for (const Case &c : {Case{"zego", true, &ZegoStreamContext::initialize},
+                          Case{"trtc", false, &TRtcStreamContext::initialize}}) {
+        enter("student", "1vsN", 1);
+        ServiceEngine engine;
+        StreamContextManager *manager = StreamContextManager::instance();
+        manager->setEngineInitializer(c.service, [&engine](const QString &) {
+            engine.makeCurrent();
+            devicetest::FakeDevices::markInitialized(true);
+        });
+        struct Restore {
+            StreamContextManager *manager;
+            const Case &c;
+            ~Restore() { manager->setEngineInitializer(c.service, c.vendor); }
+        } restore{manager, c};
+        setConfig("streamService", c.service);
+        setConfig("streamSdkBusinessType", "live");
+        devicetest::FakeDevices::markInitialized(false);
+
+        QPointer<DeviceTestView> window = DeviceTestView::instance();
+        QTimer::singleShot(0, [&] {
+            const bool shown =
+                qortest::waitUntil([&] { return window->isVisible() && step(window) == "start"; }, 20000);
+            EXPECT_TRUE(shown);
+            if (shown) {
+                window->setCurrentChecking("video");
+                EXPECT_EQ(window->testKind(), DeviceTestView::TestCamera);
+            }
+            // Closed by the system, not through the close button: the camera test is still marked
+            // running when the window goes.
+            window->close();
+        });
+        window->showView(QString(), mainWindow.get(), DeviceTestView::StartPage);
+        EXPECT_EQ(engine.ended, c.engineEnds) << c.service;
+        EXPECT_EQ(context()->getConfigValue("streamSdkBusinessType").isEmpty(), c.engineEnds) << c.service;
+        EXPECT_EQ(manager->getStreamService().isEmpty(), c.engineEnds) << c.service;
+        ASSERT_TRUE(qortest::waitUntil([&] { return window.isNull(); }, 20000)) << c.service;
+        EXPECT_TRUE(engine.camera.lateCalls.isEmpty()) << c.service << ": " << engine.camera.lateCalls.join(",").toStdString();
+        devices.makeCurrent();
+    }
+}
+
+TEST_F(DeviceTestViewTest, TheInstallationsTestAddressGetsTheReportData)
+{
+    enter("student", "1vsN", 1);
+    setConfig("startPageUrl", "https://start.example.com/index.html");
+    const QString testUrl = "https://devicetest.example.org/device.html";
+    struct Settings {
+        Settings(const QString &value)
+        {
+            QSettings(DeviceTestManager::settingsPath(), QSettings::IniFormat).setValue("config/TestUrl", value);
+            DeviceTestManager::instance()->initData();
+        }
+        ~Settings()
+        {
+            QSettings(DeviceTestManager::settingsPath(), QSettings::IniFormat).remove("config/TestUrl");
+            DeviceTestManager::instance()->initData();
+        }
+    } settings(testUrl);
+    DeviceTestView *view = DeviceTestView::instance();
+    const QString address = view->AddPara(testUrl);
+    ASSERT_TRUE(address.startsWith(testUrl + "?lang=en&data=")) << address.toStdString();
+    const QJsonObject data = QJsonDocument::fromJson(
+        QUrl::fromPercentEncoding(address.section("data=", 1).toUtf8()).toUtf8()).object();
+    EXPECT_EQ(data.value("uid").toString(), "student");
+    view->close();
+}
+
+TEST_F(DeviceTestViewTest, WithoutADataFolderThePageIsNotUnpackedAtTheRoot)
+{
+    enter("student", "1vsN", 1);
+    DeviceTestView *view = DeviceTestView::instance();
+    // A file where the data folder would be: no assets folder can be made below it.
+    const QString blocked = temp->filePath("blocked");
+    ASSERT_TRUE(qortest::writeFile(blocked, "not a folder"));
+    const bool rootHadOne = QFileInfo::exists("/devicetest");
+    {
+        qortest::ScopedEnvironment noData("XDG_DATA_HOME", blocked.toUtf8());
+        EXPECT_EQ(view->unpackTestPage().toStdString(), "");
+    }
+    EXPECT_EQ(QFileInfo::exists("/devicetest"), rootHadOne);
     view->close();
 }
 
