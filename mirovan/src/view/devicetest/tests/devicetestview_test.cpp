@@ -18,11 +18,12 @@
 
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QPointer>
-#include <QSettings>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -89,14 +90,35 @@ protected:
     }
 };
 
+// The test settings' "TestUrl" for the life of the object.
+struct ScopedTestAddress {
+    explicit ScopedTestAddress(const QString &value)
+    {
+        QSettings(DeviceTestManager::settingsPath(), QSettings::IniFormat).setValue("config/TestUrl", value);
+        DeviceTestManager::instance()->initData();
+    }
+    ~ScopedTestAddress()
+    {
+        QSettings(DeviceTestManager::settingsPath(), QSettings::IniFormat).remove("config/TestUrl");
+        DeviceTestManager::instance()->initData();
+    }
+};
+
 class DeviceTestViewTest : public WithPages<headertest::HeaderFixture, false>
 {
 protected:
     devicetest::FakeDevices devices;
+    // The test settings the window reads and writes, private to the test: tests that run at
+    // once, or a profile's own file, do not meet.
+    QTemporaryDir configDir;
+    std::unique_ptr<qortest::ScopedEnvironment> configDirVariable;
 
     void SetUp() override
     {
+        ASSERT_TRUE(configDir.isValid());
+        configDirVariable = std::make_unique<qortest::ScopedEnvironment>("XDG_CONFIG_HOME", configDir.path().toUtf8());
         HeaderFixture::SetUp();
+        DeviceTestManager::instance()->initData();
         setConfig("reportServerUrl", pages->url("/report"));
         devices.makeCurrent();
         devicetest::FakeDevices::markInitialized(true);
@@ -107,6 +129,7 @@ protected:
         devicetest::FakeDevices::markInitialized(false);
         engine->makeCurrent();
         HeaderFixture::TearDown();
+        configDirVariable.reset();
     }
 
     DeviceController *controller() const { return context()->getClassController()->getDeviceController(); }
@@ -534,18 +557,7 @@ TEST_F(DeviceTestViewTest, TheInstallationsTestAddressGetsTheReportData)
     enter("student", "1vsN", 1);
     setConfig("startPageUrl", "https://start.example.com/index.html");
     const QString testUrl = "https://devicetest.example.org/device.html";
-    struct Settings {
-        Settings(const QString &value)
-        {
-            QSettings(DeviceTestManager::settingsPath(), QSettings::IniFormat).setValue("config/TestUrl", value);
-            DeviceTestManager::instance()->initData();
-        }
-        ~Settings()
-        {
-            QSettings(DeviceTestManager::settingsPath(), QSettings::IniFormat).remove("config/TestUrl");
-            DeviceTestManager::instance()->initData();
-        }
-    } settings(testUrl);
+    ScopedTestAddress settings(testUrl);
     DeviceTestView *view = DeviceTestView::instance();
     const QString address = view->AddPara(testUrl);
     ASSERT_TRUE(address.startsWith(testUrl + "?lang=en&data=")) << address.toStdString();
@@ -553,6 +565,30 @@ TEST_F(DeviceTestViewTest, TheInstallationsTestAddressGetsTheReportData)
         QUrl::fromPercentEncoding(address.section("data=", 1).toUtf8()).toUtf8()).object();
     EXPECT_EQ(data.value("uid").toString(), "student");
     view->close();
+}
+
+TEST_F(DeviceTestViewTest, OnlyATestAddressOfSixOrMoreCharactersReplacesTheCallersPage)
+{
+    enter("student", "1vsN", 1);
+    const QString caller = pages->url("/caller.html");
+    const QString other = pages->url("/other.html");
+    struct Case {
+        QString testUrl;
+        QString page;
+    };
+    for (const Case &c : {Case{"-1", caller}, Case{"a.htm", caller}, Case{"b.html", "b.html"}, Case{other, other}}) {
+        ScopedTestAddress settings(c.testUrl);
+        QPointer<DeviceTestView> window = DeviceTestView::instance();
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            EXPECT_TRUE(qortest::waitUntil([&] { return window->isVisible(); }, 20000));
+            shown = window->pageAddress();
+            window->CloseWindow();
+        });
+        window->showView(caller, mainWindow.get(), DeviceTestView::StartPage);
+        EXPECT_EQ(shown.section('?', 0, 0).toStdString(), c.page.toStdString()) << c.testUrl.toStdString();
+        ASSERT_TRUE(qortest::waitUntil([&] { return window.isNull(); }, 20000));
+    }
 }
 
 TEST_F(DeviceTestViewTest, WithoutADataFolderThePageIsNotUnpackedAtTheRoot)
