@@ -220,7 +220,9 @@ QString ReportAPISevice::makeObjectKey(const UploadFileParam &p)
     const QDateTime created = win32::fileCreationTime(info);
     const QString fileName = QStringLiteral("%1_%2_%3.%4")
                                  .arg(md5Prefix(guid, 4), created.toString(QStringLiteral("yyyy_MM_dd_hh_mm_ss_zzz")), guid,
-                                      p.filePath.mid(p.filePath.lastIndexOf(QLatin1Char('.')) + 1));
+                                      // The file name's own suffix: a name without a dot has none, where
+                                      // the path's last dot gave the whole local path or a folder's tail.
+                                      info.suffix());
     return QStringLiteral("%1/%2/%3/%4/%5/%6")
         .arg(now.toString(QStringLiteral("yyyy.MM")), p.version.isEmpty() ? QStringLiteral("1.0.0.0") : p.version,
              p.userId + QLatin1Char('_') + p.institutionId, now.toString(QStringLiteral("MM.dd")),

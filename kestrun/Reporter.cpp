@@ -28,6 +28,14 @@ void applyRecorderName(UploadFileParam &param, const QString &dumpPath)
         param.description = QStringLiteral("zegowriter");
 }
 
+// The file beside a dump with another suffix. Every ".dmp" is replaced whatever its case: the dumps
+// are listed without regard to case, and a case-sensitive replacement leaves a "X.DMP" as it is,
+// so the dump would be zipped onto itself and deleted as its own zip or text report.
+QString besideDump(const QString &dumpPath, const QString &suffix)
+{
+    return QString(dumpPath).replace(QStringLiteral(".dmp"), suffix, Qt::CaseInsensitive);
+}
+
 } // namespace
 
 QString dumpFolder()
@@ -124,7 +132,7 @@ bool Reporter::run()
 
 QString Reporter::zipPathOf(const QString &dumpPath)
 {
-    return QString(dumpPath).replace(QStringLiteral(".dmp"), QStringLiteral(".zip"));
+    return besideDump(dumpPath, QStringLiteral(".zip"));
 }
 
 bool Reporter::collectDumpFiles()
@@ -141,7 +149,7 @@ bool Reporter::collectDumpFiles()
         dir.setSorting(QDir::Name);
         for (const QFileInfo &info : dir.entryInfoList()) {
             const QString dump = info.absoluteFilePath();
-            const QString text = QString(dump).replace(QStringLiteral(".dmp"), QStringLiteral(".txt"));
+            const QString text = besideDump(dump, QStringLiteral(".txt"));
             m_dumps.insert(dump, QFileInfo::exists(text) ? text : QString());
         }
     }

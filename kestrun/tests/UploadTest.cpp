@@ -110,6 +110,24 @@ TEST_F(Upload, ObjectKeyStandIns)
     EXPECT_EQ(parts[5].left(4), ReportAPISevice::md5Prefix(id, 4));
 }
 
+TEST_F(Upload, ObjectKeySuffixIsTheFileNamesOwn)
+{
+    struct Row
+    {
+        const char *file;
+        const char *suffix;
+    };
+    const Row rows[] = {{"a.zip", "zip"}, {"x.tar.gz", "gz"}, {"dir.d/log__kmklog", ""}, {"plain/log__kmlog", ""}};
+    for (const Row &row : rows) {
+        param.filePath = root.filePath(QLatin1String(row.file));
+        QDir().mkpath(QFileInfo(param.filePath).path());
+        qortest::writeFile(param.filePath, "x");
+        const QStringList parts = ReportAPISevice::makeObjectKey(param).split('/');
+        ASSERT_EQ(parts.size(), 6) << row.file;
+        EXPECT_TRUE(parts[5].endsWith("_" + param.guid + "." + row.suffix)) << row.file << " " << parts[5].toStdString();
+    }
+}
+
 TEST_F(Upload, TokenFailures)
 {
     struct Row
@@ -315,6 +333,27 @@ TEST_F(Flows, DumpAndLogsAreStoredRegisteredAndRemoved)
     EXPECT_FALSE(QFile::exists(dumps + "mirovan_1.zip"));
     EXPECT_TRUE(QFile::exists(dumps + "other_1.dmp"));
     EXPECT_FALSE(QFileInfo::exists(staging));
+}
+
+TEST_F(Flows, ADumpWithAnUpperCaseSuffixIsZippedWithItsReportNotOntoItself)
+{
+    const QByteArray dumpBytes = "MDMP upper case dump";
+    const QByteArray reportBytes = "Exception: x\r\nCrash Signature: s5\r\n";
+    qortest::writeFile(dumps + "mirovan_5.DMP", dumpBytes);
+    qortest::writeFile(dumps + "mirovan_5.txt", reportBytes);
+    task.fileDir.clear();
+    Reporter reporter(task);
+    EXPECT_TRUE(reporter.run());
+    const auto saves = peers().business.requests("/tool/clientdebugfilesave");
+    ASSERT_EQ(saves.size(), 1);
+    EXPECT_EQ(saves[0].field("md5"), "s5");
+    int status = 0;
+    const auto dumpZip = unzip(ObjectStorage::fetch(saves[0].field("fileurl"), &status));
+    EXPECT_EQ(dumpZip.size(), 2);
+    EXPECT_EQ(dumpZip.value("mirovan_5.DMP"), dumpBytes);
+    EXPECT_EQ(dumpZip.value("mirovan_5.txt"), reportBytes);
+    for (const char *left : {"mirovan_5.DMP", "mirovan_5.txt", "mirovan_5.zip"})
+        EXPECT_FALSE(QFile::exists(dumps + left)) << left;
 }
 
 TEST_F(Flows, ARecorderDumpNamesTheRecorderForTheRestOfTheRun)
