@@ -78,6 +78,7 @@ bool removeDir(const QString &path)
     const QFileInfo self(path);
     if (!self.exists() && !self.isSymLink())
         return true;
+    // A link is removed, never followed: what it points to lies outside the folder.
     if (self.isSymLink())
         return QFile::remove(path);
     QDir dir(path);
