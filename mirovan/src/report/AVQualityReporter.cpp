@@ -6,6 +6,7 @@
 #include "report/LazyInstance.h"
 #include "report/ReportContext.h"
 #include "report/ReportFunctions.h"
+#include "report/ReportThread.h"
 #include "report/reportmanager/ReportManager.h"
 
 #include <QMutexLocker>
@@ -81,6 +82,10 @@ AVQualityReporter *AVQualityReporter::instance()
 void AVQualityReporter::updateLocalVideoStats(const QString &streamId, int quality, int bitrate, int lostRate,
                                               int delay, int fps)
 {
+    // The role is read from the current user and class, which belong to the main thread: a
+    // sample from an SDK thread is judged there.
+    if (queuedToMainThread([=] { updateLocalVideoStats(streamId, quality, bitrate, lostRate, delay, fps); }))
+        return;
     QMutexLocker lock(&m_mutex);
     const Role role = currentRole();
     if (!role.known || !role.collectsLocal())
@@ -90,6 +95,8 @@ void AVQualityReporter::updateLocalVideoStats(const QString &streamId, int quali
 
 void AVQualityReporter::updateRemoteVideoStats(const AVQualitySample &sample)
 {
+    if (queuedToMainThread([=] { updateRemoteVideoStats(sample); }))
+        return;
     QMutexLocker lock(&m_mutex);
     const Role role = currentRole();
     if (!role.known)
@@ -107,6 +114,8 @@ void AVQualityReporter::updateRemoteVideoStats(const AVQualitySample &sample)
 
 void AVQualityReporter::updatePublishQuality(const QString &streamId, const AVQualitySampleNew &sample)
 {
+    if (queuedToMainThread([=] { updatePublishQuality(streamId, sample); }))
+        return;
     QMutexLocker lock(&m_mutex);
     const Role role = currentRole();
     if (!role.known || !role.collectsLocal())
@@ -116,6 +125,8 @@ void AVQualityReporter::updatePublishQuality(const QString &streamId, const AVQu
 
 void AVQualityReporter::updatePlayQuality(const QString &streamId, const AVQualitySampleNew &sample)
 {
+    if (queuedToMainThread([=] { updatePlayQuality(streamId, sample); }))
+        return;
     QMutexLocker lock(&m_mutex);
     const Role role = currentRole();
     if (!role.known)
@@ -129,6 +140,8 @@ void AVQualityReporter::updatePlayQuality(const QString &streamId, const AVQuali
 void AVQualityReporter::addStall(const QString &type, const QString &downUserId, const QString &upUserId,
                                  const QString &streamId, qint64 startMs, qint64 endMs)
 {
+    if (queuedToMainThread([=] { addStall(type, downUserId, upUserId, streamId, startMs, endMs); }))
+        return;
     QMutexLocker lock(&m_mutex);
     if (!currentRole().known)
         return;
@@ -246,7 +259,7 @@ void AVQualityReporter::reportNew(QMap<QString, QList<AVQualitySampleNew>> &samp
             if (!sample.streamId.isEmpty())
                 kept.append(sample);
         it->clear();
-        if (kept.isEmpty())
+        if (kept.isEmpty()) // no sample named its stream: a report would carry nothing
             continue;
         auto msg = std::make_unique<AVQualityMsgNew>();
         fillCommonFields(msg.get());

@@ -2,8 +2,8 @@
 // Collects the statistics the media adapters deliver for each published and received stream
 // and, every 30 s, sends them as quality beacons on "common.gif", one per stream and direction,
 // the period's samples joined with "-"; stalls go out as "Caton" reports. Which streams are
-// collected follows the user's role and the class type. Fed from SDK threads, reported on the
-// main thread; one recursive lock guards everything.
+// collected follows the user's role and the class type. Fed from any thread, judged and reported
+// on the main thread; one recursive lock guards everything.
 #include "report/AVQualityMsg.h"
 
 #include <QList>
@@ -49,7 +49,8 @@ public:
 
     static constexpr int kMaxSamples = 95;
 
-    // Feeding: any thread; nothing without a current user and class.
+    // Feeding: any thread; a call from another one is queued to the main thread, which owns the
+    // current user and class. Nothing without both.
     void updateLocalVideoStats(const QString &streamId, int quality, int bitrate, int lostRate, int delay, int fps);
     void updateRemoteVideoStats(const AVQualitySample &sample);
     void updatePublishQuality(const QString &streamId, const AVQualitySampleNew &sample);

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <thread>
 
 using qortest::Beacon;
@@ -44,6 +46,8 @@ protected:
         s.quality = quality;
         return s;
     }
+    // Runs the calls that other threads queued to the main thread.
+    static void runQueuedCalls() { QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall); }
 };
 
 } // namespace
@@ -359,6 +363,7 @@ TEST_F(ReportModulesTest, NewFormatReportsJoinThePeriodsSamples)
         reporter->updateVideoQuality("u1", "s2", "s2_1", 1000, 4500);
     });
     sdk.join();
+    runQueuedCalls();
     EXPECT_EQ(reporter->downSamples("s2_1").size(), AVQualityReporter::kMaxSamples);
     reporter->reportQuality();
     const QList<Beacon> up = beacons.with("type", "mediaupqos");
@@ -385,6 +390,40 @@ TEST_F(ReportModulesTest, NewFormatReportsJoinThePeriodsSamples)
     reporter->onLeaveClassRoom();
     reporter->onLeaveClassRoom();
     EXPECT_EQ(beacons.with("type", "mediaupqos").size(), 1);
+}
+
+TEST_F(ReportModulesTest, SamplesFromAnSdkThreadAreJudgedOnTheMainThreadByTheClassCurrentThere)
+{
+    inClass("teacher", "1vsN");
+    AVQualityReporter *reporter = AVQualityReporter::instance();
+    const auto feedFromSdkThread = [reporter] {
+        std::thread sdk([reporter] {
+            reporter->updateLocalVideoStats("u1_1", 3, 500, 1, 30, 15);
+            reporter->updateRemoteVideoStats(AVQualitySample{"s2_1", "s2", 2, 500, 1, 30, 15, ""});
+            reporter->updatePublishQuality("u1_1", sample("u1_1", 1));
+            reporter->updatePlayQuality("s2_1", sample("s2_1", 2));
+            reporter->updateAudioQuality("u1", "s2", "s2_1", 1000, 1500);
+            reporter->updateVideoQuality("u1", "s2", "s2_1", 1000, 1800);
+        });
+        sdk.join();
+    };
+    const auto held = [reporter] {
+        return reporter->localSamples().size() + reporter->remoteSamples("s2_1").size()
+               + reporter->upSamples("u1_1").size() + reporter->downSamples("s2_1").size()
+               + reporter->stalls("s2_1").size();
+    };
+    // The user and the class belong to the main thread: the SDK thread's samples wait for it.
+    feedFromSdkThread();
+    EXPECT_EQ(held(), 0);
+    runQueuedCalls();
+    EXPECT_EQ(held(), 6);
+    // A class left before they land keeps none of them.
+    reporter->clearCaches();
+    const int stalls = reporter->stalls("s2_1").size();
+    feedFromSdkThread();
+    context()->clearCurentClass();
+    runQueuedCalls();
+    EXPECT_EQ(held(), stalls);
 }
 
 TEST_F(ReportModulesTest, OlderFormatForOtherServicesAndANewServiceClearsTheCaches)
