@@ -12,4 +12,5 @@ public:
     // In class (status 2): a teacher or student asks for the class start, an assistant only
     // reports the status; any other status is reported as it is.
     void checkRoomStatus(ClassEntry *entry) override;
+    // No message or beach-command slots: nothing would connect them, so they would only be dead code.
 };

@@ -358,6 +358,17 @@ void LargeClassExploreFrame::resetUnread()
         channel->resetUnreadMsgNum();
 }
 
+int LargeClassExploreFrame::badgeCount() const
+{
+    if (!unreadBadge_)
+        return 0;
+    const QString shown = unreadBadge_->text();
+    // A full badge ("99+") stands for more than 99 messages; read as a number it would say none.
+    if (shown.endsWith(QLatin1Char('+')))
+        return shown.chopped(1).toInt() + 1;
+    return shown.toInt();
+}
+
 void LargeClassExploreFrame::clearBadge()
 {
     if (!unreadBadge_)
@@ -373,7 +384,7 @@ void LargeClassExploreFrame::onPageSetupFinished()
         return;
     createChatWindow();
     moveImFrameToChatWindow();
-    emit NotificationCenter::instance()->signal_unreadMsgChanged(unreadBadge_ ? unreadBadge_->text().toInt() : 0);
+    emit NotificationCenter::instance()->signal_unreadMsgChanged(badgeCount());
     reportUnread(false);
 }
 

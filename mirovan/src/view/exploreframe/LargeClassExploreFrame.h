@@ -90,6 +90,8 @@ private:
     void showMemberTab();
     void setShowMemberCount();
     void clearBadge();
+    // The number the unread badge shows, 0 when it is empty.
+    int badgeCount() const;
     // The chat frame back from the floating window into the message frame.
     void takeImFrameBack();
     // The chat frame out of the message frame into the floating window; false when it was there.

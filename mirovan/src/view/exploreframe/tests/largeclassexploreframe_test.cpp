@@ -99,6 +99,23 @@ TEST_F(LargeClassExploreFrameTest, TabsSwitchTheMessagesAndTheMemberListAndTheBa
     EXPECT_TRUE(column->memberTab()->redDot()->isHidden());
 }
 
+TEST_F(LargeClassExploreFrameTest, ThePageSetUpPassesOnTheNumberTheBadgeShows)
+{
+    open();
+    column->memberTab()->button()->click();
+    QSignalSpy passed(NotificationCenter::instance(), &NotificationCenter::signal_unreadMsgChanged);
+    // A full badge still counts more than 99, so the board's own badge does not vanish.
+    const struct { int unread; int passed; } cases[] = {{12, 12}, {150, 100}, {0, 0}};
+    for (const auto &c : cases) {
+        unread(c.unread);
+        passed.clear();
+        column->onPageSetupFinished();
+        ASSERT_EQ(passed.count(), 1) << c.unread;
+        EXPECT_EQ(passed.first().first().toInt(), c.passed) << c.unread;
+        column->onPageReset();
+    }
+}
+
 TEST_F(LargeClassExploreFrameTest, TheMemberTitleChangesAtTheFirstCountAndOnceMoreAfterFiveSeconds)
 {
     open();
