@@ -379,7 +379,7 @@ void LargeClassExploreFrame::clearBadge()
 
 void LargeClassExploreFrame::onPageSetupFinished()
 {
-    // A student's column keeps its chat where its own set-up put it.
+    // A column that was never set up has no message frame to take the chat from.
     if (!isSetup_)
         return;
     createChatWindow();
@@ -634,7 +634,9 @@ void LargeClassExploreFrame::slotImUnreadMsgChanged(int num)
         else
             emit NotificationCenter::instance()->signal_unreadMsgChanged(num);
     }
-    if ((chatBlock_ && chatBlock_->isVisible()) || num < 1) {
+    // The selected tab is told by its block's own state: while the column itself is hidden (the
+    // page not shown yet or put away) no block reads visible, and the chat tab would get a badge.
+    if ((chatBlock_ && !chatBlock_->isHidden()) || num < 1) {
         resetUnread();
         clearBadge();
         return;

@@ -99,6 +99,23 @@ TEST_F(LargeClassExploreFrameTest, TabsSwitchTheMessagesAndTheMemberListAndTheBa
     EXPECT_TRUE(column->memberTab()->redDot()->isHidden());
 }
 
+TEST_F(LargeClassExploreFrameTest, TheSelectedChatTabGetsNoBadgeWhileTheColumnIsHidden)
+{
+    open();
+    column->hide();
+    unread(5);
+    EXPECT_TRUE(column->unreadBadge()->isHidden());
+    column->show();
+    EXPECT_TRUE(column->unreadBadge()->isHidden());
+
+    // On the member tab the badge counts whether or not the column is on show.
+    column->memberTab()->button()->click();
+    column->hide();
+    unread(7);
+    EXPECT_FALSE(column->unreadBadge()->isHidden());
+    EXPECT_EQ(column->unreadBadge()->text(), "7");
+}
+
 TEST_F(LargeClassExploreFrameTest, ThePageSetUpPassesOnTheNumberTheBadgeShows)
 {
     open();
