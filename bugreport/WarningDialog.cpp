@@ -57,7 +57,9 @@ WarningDialog::WarningDialog(QWidget *parent) : DialogBase(parent)
     m_restart->setAutoDefault(true);
     m_close = new QPushButton(QStringLiteral("关闭"), this);
     m_close->setGeometry(dialogRect(162, 78, 48, 18));
-    m_close->setAutoDefault(false);
+    // Enter presses the push button that has the focus, as the dialog manager does, and the
+    // default restart button otherwise: Enter on "关闭" must not restart the program.
+    m_close->setAutoDefault(true);
     m_message = new QLabel(QStringLiteral("程序遇到未知错误，(╯°Д°)╯︵ ┻━┻"), this);
     // A margin of 10 units on the right, as the buttons keep: the text wraps inside the box.
     m_message->setGeometry(dialogRect(101, 19, 123, 40));

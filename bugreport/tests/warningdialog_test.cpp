@@ -42,6 +42,13 @@ TEST(WarningDialog, EnterRestartsEscapeAndTheCloseBoxDoNot)
     };
     const Case cases[] = {
         {"Enter", [](WarningDialog &d) { press(d.focusWidget() ? d.focusWidget() : &d, Qt::Key_Return); }, 1},
+        // A push button with the focus is the one Enter presses, as in any dialog.
+        {"Enter on the close button",
+         [](WarningDialog &d) {
+             d.closeButton()->setFocus();
+             press(d.closeButton(), Qt::Key_Return);
+         },
+         0},
         {"Escape", [](WarningDialog &d) { press(&d, Qt::Key_Escape); }, IDCANCEL},
         {"close box", [](WarningDialog &d) { d.windowHandle() ? (void)d.windowHandle()->close() : (void)d.close(); },
          IDCANCEL},
