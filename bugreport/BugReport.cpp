@@ -461,8 +461,12 @@ int runBugReport(int argc, char **argv)
         qWarning() << "bugreport: no usable /buginfo: argument";
         return kExitUnusable;
     }
+    if (args.infoAddress == 0) {
+        qWarning() << "bugreport: the crash info block's address is 0";
+        return kExitUnusable;
+    }
     // Only the process that started this one is served.
-    if (args.pid != std::uint64_t(::getppid()) || args.infoAddress == 0) {
+    if (args.pid != std::uint64_t(::getppid())) {
         qWarning() << "bugreport: process" << args.pid << "is not the parent";
         return kExitUnusable;
     }

@@ -14,6 +14,7 @@ namespace {
 struct HolderResult
 {
     QString out;
+    QString log; // the reporter's own lines
     QStringList files;
     QString report;
 };
@@ -25,7 +26,8 @@ HolderResult runRecordHolder(const char *kind)
     holder.setProcessEnvironment(run.environment());
     holder.start(binPath("record_holder"), {binPath("QorBugReport"), QString::fromLatin1(kind)});
     holder.waitForFinished(60000);
-    return {QString::fromUtf8(holder.readAllStandardOutput()).trimmed(), run.dumpFiles(), run.report()};
+    return {QString::fromUtf8(holder.readAllStandardOutput()).trimmed(), QString::fromUtf8(holder.readAllStandardError()),
+            run.dumpFiles(), run.report()};
 }
 
 QHash<QString, QString> markerFields(const QString &path)
@@ -47,29 +49,31 @@ TEST(BugReportRun, CommandLineAndRecordsDecideBetweenAReportAndExitTwoWithNothin
         const char *kind;
         const char *expected;
         bool files;
+        const char *logged; // the reason a refusal gives
     };
     const Case cases[] = {
-        {"valid", "exit=0 event=1", true},
-        {"silent", "exit=0 event=1", true},
-        {"three-fields", "exit=2 event=0", false},
-        {"zero-address", "exit=2 event=0", false},
-        {"size=1048576", "exit=2 event=0", false},
-        {"size=1048575", "exit=0 event=1", true},
-        {"short-block", "exit=2 event=0", false},
-        {"size=839", "exit=2 event=0", false},
-        {"size=100", "exit=2 event=0", false},
-        {"offset-at-size", "exit=2 event=0", false},
-        {"offset-below-size", "exit=0 event=1", true},
-        {"no-terminator", "exit=0 event=1", true},
-        {"not-parent", "exit=2 event=0", false},
-        {"not-event", "exit=2 event=0", false},
-        {"other-program", "exit=2 event=0", false},
+        {"valid", "exit=0 event=1", true, "bugreport: done"},
+        {"silent", "exit=0 event=1", true, "bugreport: done"},
+        {"three-fields", "exit=2 event=0", false, "no usable /buginfo: argument"},
+        {"zero-address", "exit=2 event=0", false, "the crash info block's address is 0"},
+        {"size=1048576", "exit=2 event=0", false, "the extra block's size 1048576 is out of range"},
+        {"size=1048575", "exit=0 event=1", true, "bugreport: done"},
+        {"short-block", "exit=2 event=0", false, "the extra block cannot be read whole"},
+        {"size=839", "exit=2 event=0", false, "the extra block's size 839 is out of range"},
+        {"size=100", "exit=2 event=0", false, "the extra block's size 100 is out of range"},
+        {"offset-at-size", "exit=2 event=0", false, "lies at or beyond the size"},
+        {"offset-below-size", "exit=0 event=1", true, "bugreport: done"},
+        {"no-terminator", "exit=0 event=1", true, "bugreport: done"},
+        {"not-parent", "exit=2 event=0", false, "is not the parent"},
+        {"not-event", "exit=2 event=0", false, "is no event"},
+        {"other-program", "exit=2 event=0", false, "the records name another program"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.kind);
         const HolderResult r = runRecordHolder(c.kind);
         EXPECT_EQ(r.out, QLatin1String(c.expected));
         EXPECT_EQ(r.files.size(), c.files ? 2 : 0) << r.files.join(' ').toStdString();
+        EXPECT_TRUE(r.log.contains(QLatin1String(c.logged))) << r.log.toStdString();
     }
 }
 
