@@ -490,7 +490,8 @@ int runBugReport(int argc, char **argv)
     QString executable = process.executablePath();
     executable.remove(QRegularExpression(QStringLiteral(" \\(deleted\\)$")));
     // Records naming another program than the parent's are not its crash (or forged): nothing is made of them.
-    if (executable != records.text(ExecutablePath)) {
+    // A path that cannot be queried only skips the restart.
+    if (!executable.isEmpty() && executable != records.text(ExecutablePath)) {
         qWarning() << "bugreport: the records name another program than the parent's:"
                    << records.text(ExecutablePath);
         return kExitUnusable;

@@ -127,7 +127,7 @@ ReportExcutor::~ReportExcutor()
 void ReportExcutor::asyncReportMsg(int id, const QString &url)
 {
     QNetworkReply *reply = m_manager->get(QNetworkRequest(QUrl(url, QUrl::TolerantMode)));
-    m_replies.insert(reply, Sent{id, url});
+    m_replies.insert(reply, id);
     connect(reply, &QNetworkReply::finished, this, &ReportExcutor::onReportFinished);
     connect(reply, &QNetworkReply::errorOccurred, this, &ReportExcutor::onReportError);
 }
@@ -144,7 +144,7 @@ void ReportExcutor::onReportFinished()
         qDebug() << "ReportExcutor:onReportFinished reply not found";
         return;
     }
-    const int id = it.value().id;
+    const int id = it.value();
     const bool ok = reply->error() == QNetworkReply::NoError;
     m_replies.erase(it);
     if (!ok) {
@@ -166,7 +166,7 @@ void ReportExcutor::onReportError(QNetworkReply::NetworkError code)
     const auto it = m_replies.find(reply);
     if (it == m_replies.end())
         return;
-    const int id = it.value().id;
+    const int id = it.value();
     m_replies.erase(it);
     const bool ok = code == QNetworkReply::NoError;
     if (!ok)

@@ -93,12 +93,7 @@ private:
     void releaseIfIdle(QNetworkAccessManager *manager);
 
     QNetworkAccessManager *m_manager = nullptr;
-    struct Sent
-    {
-        int id;
-        QString url;
-    };
-    QHash<QNetworkReply *, Sent> m_replies;
+    QHash<QNetworkReply *, int> m_replies; // reply -> id of its beacon
 };
 
 class ReportManager : public QObject, public SafeSingleton<ReportManager>
