@@ -139,6 +139,9 @@ void ReportExcutor::onReportFinished()
         qDebug() << "ReportExcutor:onReportFinished reply is NULL";
         return;
     }
+    // The end is a reply's last signal: freed here, a long run of beacons on one manager does not
+    // keep every reply until the manager goes.
+    reply->deleteLater();
     const auto it = m_replies.find(reply);
     if (it == m_replies.end()) {
         qDebug() << "ReportExcutor:onReportFinished reply not found";
