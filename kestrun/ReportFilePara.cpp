@@ -108,12 +108,14 @@ bool ReportFilePara::fromJson(const QString &text)
 bool ReportFilePara::loadFromFile(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    // Read as bytes: text mode drops every CR byte, and UTF-16 characters such as U+4E0D hold one.
+    if (!file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray bytes = file.readAll();
     // A byte-order mark selects the encoding; otherwise the local 8-bit code page.
     QTextCodec *codec = QTextCodec::codecForUtfText(bytes, QTextCodec::codecForLocale());
     ReportFilePara loaded = *this;
+    // A file that is no whole request would make a task that can never be sent; the caller's base carries its logs.
     if (!loaded.fromJson(codec->toUnicode(bytes)) || !loaded.isValid()) {
         qWarning().noquote() << QStringLiteral("ReportFilePara::loadFromFile:not a request:") + path;
         return false;

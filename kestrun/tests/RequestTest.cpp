@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QTextCodec>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -66,14 +67,26 @@ TEST_F(RequestJson, UploadInfoFiles)
 {
     const QString good =
         R"({"cmdType":"upload","serverUrl":"http://h/","guid":"g","masterName":"mirovan","noUpload":"1","fileDir":"/etc/","searchLog":"1"})";
+    // Written on Windows: a description in Chinese, lines ending in CR LF, UTF-16 behind its mark.
+    const QString chinese = QString::fromUtf8("\xE4\xB8\x8D\xE5\x9C\xA8"); // U+4E0D holds a CR byte in UTF-16
+    const QString wide =
+        QStringLiteral("{\"serverUrl\":\"http://h/\",\"guid\":\"g\",\r\n\"masterName\":\"mirovan\",\"description\":\"%1\"}\r\n")
+            .arg(chinese);
+    const auto utf16 = [&](const char *codec, const QByteArray &mark) {
+        return mark + QTextCodec::codecForName(codec)->fromUnicode(wide);
+    };
     struct
     {
         const char *what;
         QByteArray bytes;
         bool loads;
+        QString description; // when it loads
     } rows[] = {
-        {"plain request", good.toUtf8(), true},
-        {"with a byte-order mark", QByteArray("\xEF\xBB\xBF") + good.toUtf8(), true},
+        {"plain request", good.toUtf8(), true, ""},
+        {"with a byte-order mark", QByteArray("\xEF\xBB\xBF") + good.toUtf8(), true, ""},
+        {"UTF-16LE behind its mark", utf16("UTF-16LE", "\xFF\xFE"), true, chinese},
+        {"UTF-16BE behind its mark", utf16("UTF-16BE", "\xFE\xFF"), true, chinese},
+        {"UTF-8 with CR LF", wide.toUtf8(), true, chinese},
         {"two JSON texts", good.toUtf8() + good.toUtf8(), false},
         {"no guid", R"({"serverUrl":"http://h/","masterName":"mirovan"})", false},
         {"no serverUrl", R"({"guid":"g","masterName":"mirovan"})", false},
@@ -92,6 +105,7 @@ TEST_F(RequestJson, UploadInfoFiles)
             EXPECT_TRUE(r.fileDir.isEmpty()) << row.what;
             EXPECT_EQ(r.attemptsLeft, 1) << row.what;
             EXPECT_EQ(r.masterName, "mirovan") << row.what;
+            EXPECT_EQ(r.description, row.description) << row.what;
         } else {
             EXPECT_EQ(r.description, "untouched") << row.what;
         }
