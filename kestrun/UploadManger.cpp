@@ -19,6 +19,18 @@
 
 namespace kestrun {
 
+namespace {
+
+// A folder that is gone (sent meanwhile, or removed for want of logs) leaves the rest of the
+// request, its dumps above all, to act on.
+ReportFilePara withoutGoneFolder(ReportFilePara request)
+{
+    if (!request.fileDir.isEmpty() && !QFileInfo::exists(request.fileDir))
+        request.fileDir.clear();
+    return request;
+}
+
+} // namespace
 
 UploadManger::UploadManger()
     : m_server(std::make_unique<LocalServerWrapper>())
@@ -131,8 +143,9 @@ void UploadManger::enqueue(const ReportFilePara &task)
     m_queue.append(task);
 }
 
-void UploadManger::addToUploadFileToQueue(const ReportFilePara &request)
+void UploadManger::addToUploadFileToQueue(const ReportFilePara &incoming)
 {
+    const ReportFilePara request = withoutGoneFolder(incoming);
     if (!request.isValid() || !isAcceptable(request)) {
         qCritical() << "addToUploadFileToQueue-param-not-valide";
         return;
@@ -161,8 +174,9 @@ void UploadManger::slot_OnRecvClientData(QString data)
         return;
     if (cmdType == QLatin1String("updateinfo")) {
         qDebug().noquote() << QStringLiteral("UploadManger::slot_OnRecvClientData:recv updateinfo:") + data;
-        ReportFilePara request;
-        request.fromJson(data);
+        ReportFilePara received;
+        received.fromJson(data);
+        const ReportFilePara request = withoutGoneFolder(received);
         // Checked like an upload: these parameters name the watched process and where its logs go.
         if (!isAcceptable(request)) {
             qCritical() << "addToUploadFileToQueue-param-not-valide";
@@ -219,9 +233,6 @@ void UploadManger::checkAndDealMasterCrash()
             m_masterPara->description = QStringLiteral("exitcollect_") + m_masterPara->description;
         }
     }
-    // A staging folder that was made and removed again (nothing gathered) is no folder to send.
-    if (!m_masterPara->fileDir.isEmpty() && !QFileInfo(m_masterPara->fileDir).isDir())
-        m_masterPara->fileDir.clear();
     const ReportFilePara master = *m_masterPara;
     addToUploadFileToQueue(master);
 }
@@ -301,10 +312,8 @@ void UploadManger::checkUploadDirAndAddToTaskQue(const ReportFilePara *task)
         }
         ReportFilePara next = base;
         // The file on disk is outside input like a message: one that is no usable request gives way to the base.
-        if (!next.loadFromFile(folder + uploadInfoFileName(true)) || !isAcceptable(next)) {
+        if (!next.loadFromFile(folder + uploadInfoFileName(true)) || !isAcceptable(next))
             next = base;
-            next.fileDir.clear();
-        }
         next.fileDir = folder;
         next.cmdType = QStringLiteral("upload");
         next.attemptsLeft = 1;

@@ -67,6 +67,8 @@ TEST_F(Manager, OutsideInputIsCheckedBeforeItIsQueued)
     const Row rows[] = {
         {"plain request", [](ReportFilePara &) {}, true},
         {"a staging folder", [&](ReportFilePara &r) { r.fileDir = inside; }, true},
+        // Sent meanwhile, or removed by the client for want of logs: the dumps still go.
+        {"a staging folder that is gone", [&](ReportFilePara &r) { r.fileDir = root_ + "200101010101_2/"; }, true},
         {"a folder elsewhere", [&](ReportFilePara &r) { r.fileDir = root.filePath("elsewhere"); }, false},
         {"out of the root by ..", [&](ReportFilePara &r) { r.fileDir = root_ + "../../"; }, false},
         {"a path as master name", [](ReportFilePara &r) { r.masterName = "../mirovan"; }, false},
@@ -183,21 +185,25 @@ TEST_F(Manager, UpdateinfoChangesTheWatchedMasterAndQueuesNothing)
     {
         const char *master; // no process carries these names
         const char *noUpload;
+        const char *fileDir; // below the master's staging root
         int queued;
         int stagingFolders;
     } rows[] = {
-        {"kestrun-updated-master", "0", 1, 1},
+        {"kestrun-updated-master", "0", "", 1, 1},
         // Its end is neither gathered nor queued.
-        {"kestrun-debug-master", "1", 0, 0},
+        {"kestrun-debug-master", "1", "", 0, 0},
+        // The folder of its last upload, sent and removed since.
+        {"kestrun-sent-master", "0", "200101010101_3/", 1, 1},
     };
     for (const auto &row : rows) {
         const QString dir = masterDir() + "/../" + row.master + "/logs";
         QDir().mkpath(dir);
         qortest::writeFile(dir + "/nbc_1.txt", "1");
         const int before = m->queueSize();
+        const QString fileDir = *row.fileDir ? dir + "/zip/" + row.fileDir : QString();
         m->slot_OnRecvClientData(QStringLiteral(R"({"cmdType":"updateinfo","serverUrl":"http://127.0.0.1:1/","guid":"g",)"
-                                                R"("masterName":"%1","noUpload":"%2","uploadMode":"oss"})")
-                                     .arg(row.master, row.noUpload));
+                                                R"("masterName":"%1","noUpload":"%2","uploadMode":"oss","fileDir":"%3"})")
+                                     .arg(row.master, row.noUpload, fileDir));
         EXPECT_EQ(m->queueSize(), before) << row.master;
         // The third silent tick looks the new master up and finds it gone.
         qortest::LogCapture log;
