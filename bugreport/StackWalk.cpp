@@ -152,7 +152,7 @@ FrameText formatStackFrame(const StackWalkInput &input, const crash::SymbolEngin
         const QByteArray name = module->fileName().toLocal8Bit();
         out.line = format("0x%08llX[%llX] %s: ", (unsigned long long)module->base,
                           (unsigned long long)(frame.pc - module->base), name.constData());
-        out.piece = format("%s::%08llx;", name.constData(), (unsigned long long)(frame.pc - module->base));
+        out.piece = format("%s::%08llx;", name.constData(), (unsigned long long)(frame.pc - module->base)).left(259);
     } else {
         out.line = format("0x%08llX<unknown module>: ", (unsigned long long)frame.pc);
     }
@@ -226,8 +226,10 @@ CallStack walkCallStack(const StackWalkInput &input)
     if (frames.isEmpty())
         return result;
 
-    // Where the frame information ends before the stack does, the scan goes on.
-    if (!complete && frames.last().sp != 0) {
+    // Where the frame information ends before the stack does, the scan goes on, but only from a
+    // frame on the crashed thread's stack: from anywhere else it would cross unrelated memory.
+    const std::uint64_t scanFrom = frames.last().sp;
+    if (!complete && scanFrom >= input.stackStart && scanFrom <= input.stackEnd) {
         StackFrame next;
         while (frames.size() < kWalkedFrames && nextStackFrame(input, words, code, frames.last().sp, &next))
             frames.append(next);

@@ -269,6 +269,42 @@ TEST(StackWalk, AFrameIsReportedOnlyOnceTheReturnAddressIntoItsCallerIsFound)
     EXPECT_EQ(stack.pieces, "test_bugreport;");
 }
 
+// Where frame information ends off the crashed thread's stack (on another stack, or at an unknown
+// stack pointer), nothing is scanned: the scan would walk unrelated memory up to the stack's end.
+TEST(StackWalk, TheScanStartsOnlyFromAFrameOnTheCrashedThreadsStack)
+{
+    crash::RemoteProcess self;
+    ASSERT_TRUE(self.open(::getpid()));
+    const std::uint64_t first = returnAddressOfThisCall();
+    const std::uint64_t second = returnAddressOfThisCall();
+    ASSERT_NE(first, second);
+    const std::uint64_t words[] = {first, 7, second, 1, 2, 3, 4, 0};
+    struct Case
+    {
+        const char *name;
+        std::uint64_t sp;
+        int lines; // CR LF ended lines of the walk
+    };
+    const Case cases[] = {
+        {"on the stack", 0x7000, 2},
+        {"below the stack", 0x1000, 0},
+        {"above the stack", 0x8000, 0},
+    };
+    for (const Case &c : cases) {
+        StackWalkInput input;
+        input.process = &self;
+        input.threadId = ::gettid();
+        input.modules = crash::moduleList(self.mappings());
+        input.context.uc_mcontext.gregs[REG_RIP] = 0x10;
+        input.context.uc_mcontext.gregs[REG_RSP] = greg_t(c.sp);
+        input.stackStart = 0x7000;
+        input.stackEnd = 0x7040;
+        input.stack = QByteArray(reinterpret_cast<const char *>(words), sizeof words);
+        const CallStack stack = walkCallStack(input);
+        EXPECT_EQ(stack.text.count("\r\n"), c.lines) << c.name << ": " << stack.text.constData();
+    }
+}
+
 TEST(MachineId, DigestsOfBuffersAndFiles)
 {
     QString text = "untouched";
