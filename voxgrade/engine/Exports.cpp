@@ -73,6 +73,7 @@ VOXGRADE_EXPORT int BuildNet(int treeId, const char *grammarPath)
             logProgress("end BuildNet,failed");
             return -1;
         }
+        // The searches under way walked the trees just replaced: each starts again on the new ones.
         restartSearches();
         logProgress("end BuildNet,success");
         return 0;
