@@ -25,10 +25,13 @@ void DecodingSession::release()
 {
     m_frontEnd.release();
     freeAmState(m_amState);
-    m_outputRing.clear();
-    m_rowTable.clear();
-    m_sampleRing.clear();
-    m_scoreCache.clear();
+    // Swapped out rather than cleared, which would keep their memory for the next binding.
+    std::vector<float>().swap(m_outputRing);
+    std::vector<int>().swap(m_rowTable);
+    std::vector<int16_t>().swap(m_sampleRing);
+    std::vector<CacheEntry>().swap(m_scoreCache);
+    // The silence outputs are the released model's; a later model may have fewer outputs.
+    m_silenceStates = 0;
     m_model = nullptr;
     m_outputs = 0;
     m_ringFill = m_startFrame = m_framesProduced = m_networkFrames = 0;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <malloc.h>
 #include <random>
 
 using namespace voxgrade;
@@ -177,6 +178,44 @@ TEST(DecodingSession, SilenceBoostStaysWithItsStatePastAStateWithoutOutput)
     ASSERT_NE(plain.outputRow(10), nullptr);
     EXPECT_FLOAT_EQ(boosted.outputRow(10)[1], plain.outputRow(10)[1] - 1.0f);
     EXPECT_FLOAT_EQ(boosted.outputRow(10)[3], plain.outputRow(10)[3] + 2.0f);
+}
+
+TEST(DecodingSession, ReleaseForgetsTheModelsSilenceOutputs)
+{
+    auto net = model();
+    DecodingSession plain, rebound;
+    ASSERT_EQ(plain.bind(*net, Dim, -1), 0);
+    ASSERT_EQ(rebound.bind(*net, Dim, -1), 0);
+    const int16_t pdfs[1] = {4};
+    rebound.setSilencePdfs(pdfs, 1);
+    rebound.setSilenceBoost(0, 3.0f);
+    rebound.release();
+    // Bound again without naming silence outputs: no output of the new binding is boosted.
+    ASSERT_EQ(rebound.bind(*net, Dim, -1), 0);
+    plain.reset();
+    rebound.reset();
+    const auto pcm = speech(16000);
+    plain.feedSamples(pcm.data(), 16000, true, 0);
+    rebound.feedSamples(pcm.data(), 16000, true, 0);
+    ASSERT_NE(plain.outputRow(10), nullptr);
+    EXPECT_FLOAT_EQ(rebound.outputRow(10)[4], plain.outputRow(10)[4]);
+}
+
+TEST(DecodingSession, ReleaseGivesBackTheUtteranceBuffers)
+{
+    const auto inUse = [] {
+        const struct mallinfo2 m = mallinfo2();
+        return (long long)(m.uordblks + m.hblkhd);
+    };
+    auto net = model();
+    DecodingSession s;
+    ASSERT_EQ(s.bind(*net, Dim, -1), 0);
+    const long long bound = inUse();
+    s.reset();
+    s.release();
+    ASSERT_EQ(s.bind(*net, Dim, -1), 0);
+    // Bound again, the session holds what a first binding holds, not the sample ring of the last one.
+    EXPECT_LT(inUse() - bound, (long long)(DecodingSession::RingSamples * sizeof(int16_t)));
 }
 
 TEST(DecodingSession, RefusesAFeatureDimensionTheModelCannotSplice)
