@@ -492,6 +492,7 @@ int Detector::feedTracked(const int16_t *pcm, int samples, bool last)
         return m_tracked;
     Outcome o{0, -1, -1};
     int done = 0;
+    // One detector call takes at most MaxChunkSamples: a longer chunk goes in pieces, none of it dropped.
     do {
         const int n = std::min(samples - done, MaxChunkSamples);
         o = process(pcm + done, n, last && done + n == samples);
