@@ -44,10 +44,11 @@ void DecodingSession::reset()
     m_frontEnd.reset();
     if (!m_model)
         return;
-    if (m_outputRing.empty()) {
+    // Each buffer on its own, so a reset whose allocation failed part way completes the rest next time.
+    if (m_outputRing.empty())
         m_outputRing.assign(size_t(OutputRingRows) * size_t(m_outputs), 0.0f);
+    if (m_sampleRing.empty())
         m_sampleRing.assign(RingSamples, 0);
-    }
     // Rows of the previous utterance are forgotten, so a look-ahead past this one's blocks finds none.
     m_rowTable.assign(RowTableFrames, -1);
     m_networkFrames = 0;
