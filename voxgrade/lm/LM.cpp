@@ -105,8 +105,10 @@ bool LM::Read(const char *path)
     int32_t order, vocabulary, unused;
     if (!in.get(&order) || !in.get(&m_factor) || !in.get(&unused) || !in.get(&vocabulary))
         return fail(*this, "section ends early");
+    // Below order 2 there is no highest-order table for the layout to hold.
     if (order < 2 || order > MaxOrder)
         return fail(*this, "order out of range");
+    // Every score is divided by the factor.
     if (!std::isfinite(m_factor) || m_factor == 0.0f)
         return fail(*this, "fLMFactor zero or not finite");
     // The special ids V-4 ... V-1 need a vocabulary of at least four.
@@ -128,6 +130,7 @@ bool LM::Read(const char *path)
             if (!in.get(&m.word) || !in.get(&m.logValue) || !in.get(&m.backoff) || !in.get(&m.end)
                 || !in.get(&m.backoffContext))
                 return fail(*this, "order " + std::to_string(k) + " table short");
+        // Ids and back-off contexts index the tables a score walks.
         for (const Middle &m : table)
             if (m.word < 0 || m.word >= vocabulary || m.backoffContext < 0 || size_t(m.backoffContext) >= previousCount)
                 return fail(*this, "word id or context out of range");
@@ -189,6 +192,7 @@ bool LM::Read(const char *path)
     nextLine(&line);
     char *end = nullptr;
     const long dictNum = std::strtol(line.c_str(), &end, 10);
+    // Word ids stop below V, so a longer dictionary has words no id reaches.
     if (end == line.c_str() || dictNum < 0 || dictNum > vocabulary)
         return fail(*this, "dictionary count out of range");
     m_words.reserve(size_t(dictNum));

@@ -697,7 +697,7 @@ bool Decoder::passesLookahead(ScoreTable &table, const HmmInstance *from, const 
 {
     const int d = table.score(from->def->pdf[from->states - 1], frame);
     const int e = table.score(to->pdf[0], frame);
-    const bool wide = frame % 6 == 0 || (m_speechStart >= 0 && frame < m_speechStart + 100);
+    const bool wide = frame % 6 == 0 || (m_speechStart >= 0 && frame >= m_speechStart && frame < m_speechStart + 100);
     const int margin = wide ? m_params[LookaheadMarginWide] : m_params[LookaheadMargin];
     return d - e <= margin && e >= m_acousticThreshold;
 }

@@ -155,6 +155,26 @@ TEST_F(Search, ParametersAreTruncatedAndBounded)
     EXPECT_EQ(decoder.param(1), 0);
 }
 
+// The wide look-ahead margin holds on every sixth frame and for the first 100 frames from the
+// speech start on; frames before a speech start known to lie ahead take the narrow one.
+TEST_F(Search, WideLookaheadMarginStartsAtTheSpeechStart)
+{
+    speak({"alpha", "bravo"});
+    auto successorsMade = [&](int speechStart) {
+        decoder.reset();
+        // Narrow: only a successor whose first output scores as well as the exit; wide: any.
+        decoder.setParam(14, 0.0f);
+        decoder.setParam(15, 1000.0f);
+        decoder.setSpeech(speechStart, -1);
+        int count = 0;
+        EXPECT_EQ(decoder.decodeChunk(scores, 0, 40, false, &count), nullptr);
+        return decoder.entryChecks(); // successors that passed the look-ahead
+    };
+    const long long unknown = successorsMade(-1);
+    EXPECT_GT(successorsMade(0), unknown); // the margins make a difference here
+    EXPECT_EQ(successorsMade(45), unknown);
+}
+
 // A new search starts from the table's defaults; only a reset brings in the values the
 // engine keeps for the model.
 TEST_F(Search, CreateKeepsTheDefaultsThatAResetReplaces)
