@@ -1422,19 +1422,23 @@ bool Decoder::backTrace(const HmmInstance *inst, int type, Result *out) const
 
 int Decoder::trailingSilence() const
 {
-    // The best word end of the frame: the best instance whose exit token exists.
+    // The best instance of the frame: while its path has not reached its exit state, speech goes
+    // on, whatever silence a weaker path ends in.
     const HmmInstance *best = nullptr;
     for (const HmmInstance *inst : m_active)
-        if (inst->exit().valid() && (!best || inst->best > best->best))
+        if (!best || inst->best > best->best)
             best = inst;
     Result r;
-    if (!best || !backTrace(best, 2, &r))
+    if (!best || !best->exit().valid() || !backTrace(best, 2, &r))
         return 0;
-    // Unlabelled entries after a word's label are that word's last phones.
+    // Unlabelled entries after a word's label are that word's last phones; one that starts a word
+    // begins a word whose label lies further on, which is speech.
     int frames = 0, pending = 0;
     for (auto w = r.words.rbegin(); w != r.words.rend(); ++w) {
         const int length = w->endFrame - w->startFrame + 1;
         if (w->label.empty()) {
+            if (w->wordStart)
+                break;
             pending += length;
         } else if (isSilenceWord(w->label)) {
             frames += pending + length;

@@ -139,8 +139,8 @@ public:
     // be chosen until the pool's first use.
     const MemPool &pool() const { return m_pool; }
     bool setPoolBatches(int links, int instances);
-    // Frames at the end of the best word end's path that belong to silence words; 0 when no
-    // instance has an exit token.
+    // Frames at the end of the best instance's path that belong to silence words; 0 when that
+    // instance has no exit token.
     int trailingSilence() const;
     // The n-best array's first record once it exists, else the back-trace of the current best
     // word end; false when there is neither.

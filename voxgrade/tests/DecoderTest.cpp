@@ -680,3 +680,18 @@ TEST_F(Search, TaskModeKeepsTheCandidateCapacitiesItSets)
     EXPECT_LT(task1, free1);
     EXPECT_EQ(task8, free1);
 }
+
+// Speech that has just begun after a long silence: the best path has not left its first phone, or
+// has not yet reached the word's label; neither is trailing silence.
+TEST_F(Search, SpeechJustBegunEndsNoSilence)
+{
+    for (const int speechFrames : {1, 2, 3, 4}) {
+        ScriptedScores s;
+        s.add(-1, 30);
+        s.add(vocabulary.words.at("alpha")[0], speechFrames);
+        decoder.reset();
+        int count = 0;
+        ASSERT_EQ(decoder.decodeChunk(s, 0, 30 + speechFrames, false, &count), nullptr);
+        EXPECT_EQ(decoder.trailingSilence(), 0) << speechFrames << " frames of speech";
+    }
+}
