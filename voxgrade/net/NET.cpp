@@ -1008,7 +1008,8 @@ bool NET::buildLmSlot(int index)
     slot->tree.lm = lm;
     m_buildingLm = lm;
     std::vector<PronEntry> entries(MaxPronEntries);
-    // The last four ids are the model's special words ("<unk>", "!NULL", "<s>", "</s>").
+    // The last four ids are the model's special words ("<unk>", "!NULL", "<s>", "</s>"): none has
+    // a pronunciation, and "!NULL" would otherwise be listed as a word without one.
     for (int w = 1; w < lm->vocabulary() - 4; ++w) {
         int count = 0;
         if (ParsePronPhrase(reinterpret_cast<const char *>(uintptr_t(w)), entries.data(), &count, 1) && count > 0)
@@ -1017,6 +1018,10 @@ bool NET::buildLmSlot(int index)
     m_buildingLm = nullptr;
     if (!finishSlot(*slot)) {
         freeSlot(*slot);
+        // A slot already listed stays there empty, and the links into and out of it must not keep
+        // pairs that name branches of the tree just freed.
+        if (!fresh)
+            rebuildLinksOf(slot);
         return false;
     }
     slot->tree.lm = lm;

@@ -318,6 +318,38 @@ TEST_F(Net, LanguageModelSlots)
     EXPECT_NE(log.find("forbid building slot to cover file-read slot $ngram_LM_CORE"), std::string::npos) << log;
 }
 
+TEST_F(Net, SlotLeftEmptyByAModelWithoutPronunciationsKeepsNoStaleLinks)
+{
+    parse("$s = sil;\n$ngram_LM_CORE = alpha;\n#\nNET_TREE_ID 0\n( $s $ngram_LM_CORE $s )\n");
+    NetSlot *slot = net.findSlot("$ngram_LM_CORE");
+    ASSERT_NE(slot, nullptr);
+    const GramNode *into = net.treeRoot(0)->child->child;
+    ASSERT_NE(into, nullptr);
+    ASSERT_EQ(into->slot, slot);
+    ASSERT_FALSE(into->link->ends.empty());
+    ASSERT_FALSE(into->child->link->ends.empty());
+    // A model none of whose words the dictionaries know.
+    const std::string arpa = "\\data\\\nngram 1=4\nngram 2=2\n\n\\1-grams:\n-99 <s> -0.3\n-1.0 </s>\n"
+                             "-0.5 zulu -0.3\n-0.5 yankee -0.3\n\n\\2-grams:\n-0.3 <s> zulu\n-0.3 <s> yankee\n"
+                             "\n\\end\\\n";
+    voxpack::Bytes lm;
+    std::string error;
+    ASSERT_TRUE(voxpack::arpaToFsn2(arpa, 100, &lm, &error)) << error;
+    voxpack::PackWriter writer;
+    ASSERT_TRUE(writer.add({"lm", lm, false}, &error)) << error;
+    const std::string unknown = QDir(dir.path()).filePath("unknown.pack").toStdString();
+    ASSERT_TRUE(writer.write(unknown, &error)) << error;
+    ::testing::internal::CaptureStdout();
+    ASSERT_EQ(net.ReadLM((unknown + ":lm").c_str(), "$ngram_LM_LOOP_CORE"), 0);
+    EXPECT_FALSE(net.buildLmSlot(0));
+    ::testing::internal::GetCapturedStdout();
+    // The slot stays listed for the grams that name it, with no tree and no pairs into its branches.
+    EXPECT_EQ(net.findSlot("$ngram_LM_CORE"), slot);
+    EXPECT_EQ(slot->tree.nHead, 0);
+    EXPECT_TRUE(into->link->ends.empty());
+    EXPECT_TRUE(into->child->link->ends.empty());
+}
+
 TEST_F(Net, BuildNetReadsTheScrambledSection)
 {
     const std::string text = "$SIL = sil;\n#\nNET_TREE_ID 3\n( $SIL )\n";
