@@ -13,7 +13,8 @@ MemPool globalPool;
 namespace {
 
 // Element bytes per kind; kind 4 holds a prefix-tree node (four pointer-wide fields, an id and a
-// cost), kind 9 a list entry of two pointers.
+// cost), kind 9 a list entry of two pointers, so both take this build's pointer width instead of
+// the 24 and 8 bytes that fit 32-bit pointers.
 constexpr int32_t kindSizes[PoolKindCount] = {16, 100, 12, 20, int32_t(4 * sizeof(void *) + 8), 8, 12, 16, 24,
                                               int32_t(sizeof(ListEntry)), 12, 292};
 
