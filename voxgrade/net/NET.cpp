@@ -169,13 +169,23 @@ const char *NET::storeText(const char *text)
         return nullptr;
     }
     if (m_arenaUsed + int(n) > ArenaBlockBytes) {
-        m_arena.emplace_back(new char[ArenaBlockBytes]);
+        auto *block = static_cast<char *>(countedAlloc(ArenaBlockBytes));
+        if (!block) {
+            logMessage("NET: no memory for the text arena", Serious);
+            return nullptr;
+        }
+        m_arena.emplace_back(block);
         m_arenaUsed = 0;
     }
     char *p = m_arena.back().get() + m_arenaUsed;
     std::memcpy(p, text, n);
     m_arenaUsed += int(n);
     return p;
+}
+
+void NET::ArenaBlockFree::operator()(char *block) const
+{
+    countedFree(block);
 }
 
 const NetPortion *NET::findPortion(const std::vector<NetPortion> &list, const std::string &name) const
@@ -252,12 +262,15 @@ void NET::readOnePort(std::vector<NetPortion> &list, const std::string &name, co
     }
     NetPortion portion;
     portion.name = name;
-    if (!name.empty() && name[0] == '%')
-        portion.alternatives.push_back(storeText(""));
+    const char *empty = !name.empty() && name[0] == '%' ? storeText("") : nullptr;
+    if (empty)
+        portion.alternatives.push_back(empty);
     for (const std::string &alt : readAlternatives(nullptr, cursor, false))
         if (const char *t = storeText(alt.c_str()))
             portion.alternatives.push_back(t);
-    list.push_back(std::move(portion));
+    // Without its empty first alternative a "%" portion would lose a real one to that place.
+    if (name.empty() || name[0] != '%' || empty)
+        list.push_back(std::move(portion));
 }
 
 void NET::addPhrase(NetSlot &slot, const char *text)

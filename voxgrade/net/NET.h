@@ -143,6 +143,10 @@ private:
         std::string name;
         std::unique_ptr<LM> lm;
     };
+    // Arena blocks come from the counted heap like every other allocation of the engine.
+    struct ArenaBlockFree {
+        void operator()(char *block) const;
+    };
 
     const char *storeText(const char *text);
     bool readDefinitions(const char **cursor);
@@ -169,7 +173,7 @@ private:
     std::vector<NetPortion> m_slotPortions, m_gramPortions;
     std::vector<std::unique_ptr<NetSlot>> m_slots;
     std::vector<std::unique_ptr<SlotLink>> m_links;
-    std::vector<std::unique_ptr<char[]>> m_arena;
+    std::vector<std::unique_ptr<char, ArenaBlockFree>> m_arena;
     int m_arenaUsed = ArenaBlockBytes;
     GramNode m_trees[NetTreeCount];
     LmSlot m_lmSlots[NetLmSlots];

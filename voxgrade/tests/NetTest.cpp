@@ -114,6 +114,18 @@ TEST_F(Net, GramNodesAreCountedAllocations)
               allocStats.blocksAllocated - before - (models.hmm.definitions() - definitionsBefore));
 }
 
+TEST_F(Net, TextArenaBlocksAreCountedAndFreedOnRelease)
+{
+    const long long before = allocStats.blocksAllocated, freedBefore = allocStats.blocksFreed;
+    const double kilobytesBefore = allocStats.kilobytesAllocated;
+    // A portion alone stores its texts and nothing else: one arena block.
+    parse("%p =\nal |\nbr ;\n#\n");
+    EXPECT_EQ(allocStats.blocksAllocated - before, 1);
+    EXPECT_DOUBLE_EQ(allocStats.kilobytesAllocated - kilobytesBefore, 10.0);
+    net.release();
+    EXPECT_EQ(allocStats.blocksFreed - freedBefore, 1);
+}
+
 TEST_F(Net, TaggedTokensAreJumpTargets)
 {
     EXPECT_EQ(parse("$x = alpha;\n$y = bravo;\n#\nNET_TREE_ID 0\n( $x_TAG1 $y_JMP1 )\n"), 1);
