@@ -1,8 +1,7 @@
 #include "AmScore.h"
 
 #include "GemmProduct.h"
-
-#include <Eigen/Dense>
+#include "MatrixKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,9 +10,6 @@
 namespace voxgrade {
 
 namespace {
-
-using RowMatrix = Eigen::Matrix<float, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
-using ConstMap = Eigen::Map<const RowMatrix>;
 
 void writeRepeated(const float *scores, int outputs, int t, int skip, float *out)
 {
@@ -70,9 +66,7 @@ int dnnscoreFeedForward(AmState &s, const float *window, int featureDim, float *
     int width = net.meanSize + 1;
     for (int l = 0; l + 1 < net.layerCount; ++l) {
         const AmLayer &layer = net.layers[size_t(l)];
-        // One block product per layer rather than per-column dot products: the same sums up to
-        // float rounding, at the speed of the matrix kernel.
-        gemmProduct(layer.weight.data(), layer.rows, layer.cols, x, T, y);
+        matMulFrames(layer.weight.data(), layer.rows, layer.cols, x, T, y, s.column.data());
         for (size_t i = 0; i < size_t(layer.rows - 1) * size_t(T); ++i)
             y[i] = amSigmoid(y[i]);
         std::swap(x, y);
@@ -90,7 +84,7 @@ void outputScoresFeedForward(AmState &s, const float *block, float *out)
     const int T = evaluatedFrames(net.frameSkip);
     const AmLayer &last = net.layers[size_t(net.layerCount - 1)];
     float *y = s.b.data();
-    gemmProduct(last.weight.data(), last.rows, last.cols, block, T, y);
+    matMulFrames(last.weight.data(), last.rows, last.cols, block, T, y, s.column.data());
     const int outputs = last.rows - 1;
     float *z = s.scratch.data();
     for (int t = 0; t < T; ++t) {
@@ -127,21 +121,22 @@ int dnnscoreRecurrent(AmState &s, const float *window, int featureDim, float *bl
         float *h = s.hidden.data(), *next = s.projected.data();
         for (int t = 0; t < T; ++t) {
             float *gate = z + size_t(t) * size_t(G);
-            // Eigen's matrix-vector products for the recurrent and projection steps: the same sums as
-            // row dot products, up to float rounding.
-            Eigen::Map<Eigen::VectorXf>(gate, G) += ConstMap(layer.gifoM.data(), G, P) * Eigen::Map<const Eigen::VectorXf>(r, P);
+            matVecAdd(layer.gifoM.data(), G, P, r, gate, gate);
             float *ag = gate, *ai = gate + C, *af = gate + 2 * C, *ao = gate + 3 * C;
+            // The peepholes see the previous cell.
+            mulAddVec(ic, c, ai, C);
+            mulAddVec(fc, c, af, C);
             for (int k = 0; k < C; ++k) {
-                ai[k] += ic[k] * c[k];
-                af[k] += fc[k] * c[k];
-                const float g = amTanh(ag[k]), i = amSigmoid(ai[k]), f = amSigmoid(af[k]);
-                const float cell = std::clamp(g * i + f * c[k], -layer.cellClip, layer.cellClip);
-                c[k] = cell;
-                const float o = amSigmoid(ao[k] + oc[k] * cell);
-                h[k] = o * amTanh(cell);
+                ag[k] = amTanh(ag[k]) * amSigmoid(ai[k]);
+                af[k] = amSigmoid(af[k]);
             }
-            Eigen::Map<Eigen::VectorXf>(next, P).noalias() =
-                ConstMap(layer.rM.data(), P, C) * Eigen::Map<const Eigen::VectorXf>(h, C);
+            mulVec(af, c, af, C);
+            for (int k = 0; k < C; ++k) {
+                c[k] = std::clamp(ag[k] + af[k], -layer.cellClip, layer.cellClip);
+                const float o = amSigmoid(ao[k] + oc[k] * c[k]);
+                h[k] = o * amTanh(c[k]);
+            }
+            matMulFrames(layer.rM.data(), P, C, h, 1, next, s.column.data());
             std::copy(next, next + P, r);
             for (int p = 0; p < P; ++p)
                 a[size_t(p) * size_t(T) + size_t(t)] = next[p];
@@ -252,6 +247,7 @@ std::unique_ptr<AmState> newAmState(const AcousticNet &model)
     s->scratch.assign(widest, 0.0f);
     s->hidden.assign(widest, 0.0f);
     s->projected.assign(widest, 0.0f);
+    s->column.assign(widest, 0.0f);
     s->feedForward = !model.recurrent();
     if (s->feedForward)
         std::printf("bpNetInitd\n");

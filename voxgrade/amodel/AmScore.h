@@ -19,6 +19,7 @@ struct AmState {
     bool feedForward = false; // said when released, without looking at a model that may be gone
     std::vector<CountedVector<float>> cell, output; // per LSTM layer: c (C) and r (P)
     CountedVector<float> a, b, gates, scratch, hidden, projected;
+    CountedVector<float> column; // one frame's layer input, gathered for its dot products
     CountedVector<float> block; // the last hidden activations, between the two scoring stages
 };
 

@@ -2,10 +2,12 @@
 #include "AcousticWriter.h"
 #include "AmScore.h"
 #include "GemmProduct.h"
+#include "MatrixKernels.h"
 #include "LoadModel.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -300,36 +302,49 @@ TEST(AcousticModel, ResetStartsTheRecurrenceAgain)
     EXPECT_EQ(first, third);
 }
 
-// Both builds of the block product against a plain sum, on sizes that are no multiple of any
-// vector width; the AVX2 build only where the processor runs it.
-TEST(AcousticModel, BothBuildsOfTheBlockProductMatchAPlainSum)
+// The block product and the frame-by-frame kernels against a plain sum, on widths below, at and
+// past one and two vector widths, so that the four-lane part and the tail both count.
+TEST(AcousticModel, ProductKernelsMatchAPlainSum)
 {
     std::mt19937 gen(5);
     std::uniform_real_distribution<float> d(-1.0f, 1.0f);
-    const int m = 37, k = 53, t = 5;
-    std::vector<float> w(size_t(m * k)), x(size_t(k * t));
-    for (float &v : w)
-        v = d(gen);
-    for (float &v : x)
-        v = d(gen);
-    std::vector<double> want(size_t(m * t), 0.0);
-    for (int r = 0; r < m; ++r)
-        for (int c = 0; c < t; ++c)
-            for (int i = 0; i < k; ++i)
-                want[size_t(r * t + c)] += double(w[size_t(r * k + i)]) * x[size_t(i * t + c)];
-    struct {
-        const char *name;
-        void (*product)(const float *, int, int, const float *, int, float *);
-        bool runs;
-    } builds[] = {{"baseline", gemmProductBaseline, true}, {"avx2", gemmProductAvx2, hasAvx2Fma()},
-                  {"chosen", gemmProduct, true}};
-    for (const auto &b : builds) {
-        if (!b.runs)
-            continue;
-        std::vector<float> y(size_t(m * t), 99.0f);
-        b.product(w.data(), m, k, x.data(), t, y.data());
+    for (int k : {1, 3, 4, 5, 7, 8, 9, 53}) {
+        const int m = 37, t = 5;
+        std::vector<float> w(size_t(m * k)), x(size_t(k * t)), a(static_cast<size_t>(m));
+        for (float &v : w)
+            v = d(gen);
+        for (float &v : x)
+            v = d(gen);
+        for (float &v : a)
+            v = d(gen);
+        std::vector<double> want(size_t(m * t), 0.0);
+        for (int r = 0; r < m; ++r)
+            for (int c = 0; c < t; ++c)
+                for (int i = 0; i < k; ++i)
+                    want[size_t(r * t + c)] += double(w[size_t(r * k + i)]) * x[size_t(i * t + c)];
+        std::vector<float> y(size_t(m * t), 99.0f), column(size_t(k), 0.0f);
+        gemmProduct(w.data(), m, k, x.data(), t, y.data());
         for (size_t i = 0; i < y.size(); ++i)
-            ASSERT_NEAR(y[i], want[i], 1e-4) << b.name << " at " << i;
+            ASSERT_NEAR(y[i], want[i], 1e-4) << "gemmProduct, k " << k << " at " << i;
+        std::fill(y.begin(), y.end(), 99.0f);
+        matMulFrames(w.data(), m, k, x.data(), t, y.data(), column.data());
+        for (size_t i = 0; i < y.size(); ++i)
+            ASSERT_NEAR(y[i], want[i], 1e-4) << "matMulFrames, k " << k << " at " << i;
+        // Column 0 of X as the vector: y = a + W x.
+        std::vector<float> x0(static_cast<size_t>(k)), v(size_t(m), 99.0f);
+        for (int i = 0; i < k; ++i)
+            x0[size_t(i)] = x[size_t(i * t)];
+        matVecAdd(w.data(), m, k, x0.data(), a.data(), v.data());
+        for (int r = 0; r < m; ++r)
+            ASSERT_NEAR(v[size_t(r)], a[size_t(r)] + want[size_t(r * t)], 1e-4) << "matVecAdd, k " << k << " row " << r;
+        std::vector<float> p(a.begin(), a.end()), q(a.begin(), a.end());
+        mulAddVec(w.data(), x0.data(), p.data(), std::min(k, m));
+        mulVec(w.data(), x0.data(), q.data(), std::min(k, m));
+        for (int i = 0; i < m; ++i) {
+            const bool inside = i < std::min(k, m);
+            EXPECT_FLOAT_EQ(p[size_t(i)], inside ? a[size_t(i)] + w[size_t(i)] * x0[size_t(i)] : a[size_t(i)]) << k;
+            EXPECT_FLOAT_EQ(q[size_t(i)], inside ? w[size_t(i)] * x0[size_t(i)] : a[size_t(i)]) << k;
+        }
     }
 }
 

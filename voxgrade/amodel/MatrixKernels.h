@@ -1,0 +1,19 @@
+// The scoring's vector kernels: four floats at a time with unaligned loads, on the SSE and SSE2
+// instructions every x86 processor has, so that one model gives one set of scores everywhere.
+#pragma once
+
+namespace voxgrade {
+
+// Sum of x[k] y[k]: four lanes, the lanes added, then a tail of up to three.
+float dotProduct(const float *x, const float *y, int n);
+// Y (m x t) = W (m x k) X (k x t), X and Y feature-major; column t of X is gathered into column
+// (k floats) before its m dot products.
+void matMulFrames(const float *w, int m, int k, const float *x, int t, float *y, float *column);
+// y[i] = a[i] + dot(row i of W (m x k), x); y may be a.
+void matVecAdd(const float *w, int m, int k, const float *x, const float *a, float *y);
+// y[k] += a[k] b[k].
+void mulAddVec(const float *a, const float *b, float *y, int n);
+// y[k] = a[k] b[k]; y may be a or b.
+void mulVec(const float *a, const float *b, float *y, int n);
+
+} // namespace voxgrade
