@@ -17,26 +17,26 @@ void writeRepeated(const float *scores, int outputs, int t, int skip, float *out
         std::copy(scores, scores + outputs, out + size_t(r) * size_t(outputs));
 }
 
-// The lowest argument of the four-lane exponential, which keeps its result a normal float.
-constexpr float LowestExpArgument = -88.3762626647949f;
-
 void logSoftmax(float *v, int n)
 {
     const float m = *std::max_element(v, v + n);
-    // Whole groups of four go through the four-lane kernels; the last 0 to 3 values do not. The
-    // double-precision exponential and logarithm stand in for the four-lane polynomials: both give
-    // the single-precision value to within rounding.
     const int grouped = n - n % 4;
+    const __m128 top = _mm_set1_ps(m);
+    for (int i = 0; i < grouped; i += 4)
+        _mm_storeu_ps(v + i, vexp4(_mm_sub_ps(_mm_loadu_ps(v + i), top)));
+    for (int i = grouped; i < n; ++i)
+        v[i] = float(std::exp(double(v[i] - m)));
     float sum = 0;
-    for (int i = 0; i < n; ++i) {
-        const float d = v[i] - m;
-        v[i] = float(std::exp(double(i < grouped ? std::max(d, LowestExpArgument) : d)));
+    for (int i = 0; i < n; ++i)
         sum += v[i];
-    }
     const float inv = 1.0f / sum;
-    for (int i = 0; i < n; ++i) {
+    const __m128 scale = _mm_set1_ps(inv);
+    for (int i = 0; i < grouped; i += 4)
+        _mm_storeu_ps(v + i, vlog4(_mm_mul_ps(_mm_loadu_ps(v + i), scale)));
+    for (int i = grouped; i < n; ++i) {
         const float p = v[i] * inv;
-        // A remaining value whose exponential underflowed to 0 gets the kernel's floor, not -inf.
+        // A remaining value whose exponential underflowed to 0 gets the four-lane floor, not -inf,
+        // which would poison every path score through it.
         v[i] = p <= 0 ? -125.0f : float(std::log(double(p)));
     }
 }

@@ -2,6 +2,8 @@
 // instructions every x86 processor has, so that one model gives one set of scores everywhere.
 #pragma once
 
+#include <emmintrin.h>
+
 namespace voxgrade {
 
 // Sum of x[k] y[k]: four lanes, the lanes added, then a tail of up to three.
@@ -15,5 +17,9 @@ void matVecAdd(const float *w, int m, int k, const float *x, const float *a, flo
 void mulAddVec(const float *a, const float *b, float *y, int n);
 // y[k] = a[k] b[k]; y may be a or b.
 void mulVec(const float *a, const float *b, float *y, int n);
+// e^x on four floats, the argument clamped to -88.3762626647949 .. +88.3762626647949.
+__m128 vexp4(__m128 x);
+// ln x on four floats; a lane with x <= 0 gives -125.
+__m128 vlog4(__m128 x);
 
 } // namespace voxgrade

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <random>
 
 using namespace voxgrade;
@@ -348,6 +349,37 @@ TEST(AcousticModel, ProductKernelsMatchAPlainSum)
     }
 }
 
+// The four-lane exponential and logarithm against the double-precision ones, at the clamp and
+// past it, and the logarithm's floor for lanes at or below zero.
+TEST(AcousticModel, FourLaneExponentialAndLogarithm)
+{
+    struct {
+        float x, exp;
+    } exps[] = {{0.0f, 1.0f}, {1.0f, float(std::exp(1.0))}, {-10.0f, float(std::exp(-10.0))},
+                {-87.0f, float(std::exp(-87.0))}, {20.5f, float(std::exp(20.5))},
+                {-88.3762626647949f, 0.0f}, {-200.0f, 0.0f}, {88.0f, float(std::exp(88.0))}};
+    for (size_t i = 0; i < std::size(exps); i += 4) {
+        float in[4], out[4];
+        for (int l = 0; l < 4; ++l)
+            in[l] = exps[i + size_t(l)].x;
+        _mm_storeu_ps(out, vexp4(_mm_loadu_ps(in)));
+        for (int l = 0; l < 4; ++l)
+            EXPECT_NEAR(out[l], exps[i + size_t(l)].exp, 2e-7 * exps[i + size_t(l)].exp) << "exp " << in[l];
+    }
+    struct {
+        float x, log;
+    } logs[] = {{1.0f, 0.0f}, {0.5f, float(std::log(0.5))}, {3.7f, float(std::log(3.7))}, {1e-30f, float(std::log(1e-30))},
+                {0.0f, -125.0f}, {-1.0f, -125.0f}, {123456.0f, float(std::log(123456.0))}, {1e-3f, float(std::log(1e-3))}};
+    for (size_t i = 0; i < std::size(logs); i += 4) {
+        float in[4], out[4];
+        for (int l = 0; l < 4; ++l)
+            in[l] = logs[i + size_t(l)].x;
+        _mm_storeu_ps(out, vlog4(_mm_loadu_ps(in)));
+        for (int l = 0; l < 4; ++l)
+            EXPECT_NEAR(out[l], logs[i + size_t(l)].log, 2e-6) << "log " << in[l];
+    }
+}
+
 TEST(AcousticModel, FrameSkipRepeatsEvaluatedFrames)
 {
     struct {
@@ -407,10 +439,11 @@ TEST(AcousticModel, FeedForwardExponentialClampsOnlyWholeGroupsOfFour)
     ::testing::internal::CaptureStdout();
     scoreBlock(*state, window.data(), 2, out.data());
     ::testing::internal::GetCapturedStdout();
-    // In the group the argument stops at -88.376..., so the value is that over the sum of three ones.
-    EXPECT_NEAR(out[1] + net->logPrior[1], -88.3762626647949 - std::log(3.0), 1e-3);
-    // The left-over value takes the plain exponential: about -100 - ln 3, far below the clamped one.
-    EXPECT_LT(out[4] + net->logPrior[4], -99.0);
+    // In the group the argument stops at -88.376..., where the four-lane exponential is 0 (2^-127
+    // has no single-precision exponent), so the four-lane logarithm gives its floor.
+    EXPECT_FLOAT_EQ(out[1] + net->logPrior[1], -125.0f);
+    // The left-over value takes the plain exponential and logarithm: about -100 - ln 3.
+    EXPECT_NEAR(out[4] + net->logPrior[4], -100.0 - std::log(3.0), 0.1);
     EXPECT_NEAR(out[0] + net->logPrior[0], -std::log(3.0), 1e-5);
 }
 
