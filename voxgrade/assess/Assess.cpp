@@ -717,6 +717,7 @@ int assessDecode(int index, const int16_t *pcm, int samples, bool last, char *ou
     int matched = 0, nRef = 0, newSentence = -1, lastEnd = -1;
     bool lastIsRef = false, aligned = false;
     std::vector<AssessWord> words;
+    int frameShift = 0; // frames of the earlier utterances, added to this one's words
     const PhoneTable &phones = engine().models.dict.phones();
     if (hasMain && main.text.find(":REF") != std::string::npos && main.confidence > 0.3f) {
         extractWords(main, phones, MaxRecognisedWords, false, &lastIsRef, &words);
@@ -738,12 +739,13 @@ int assessDecode(int index, const int16_t *pcm, int samples, bool last, char *ou
             if (hasCheck)
                 checkPathPenalty(&check, words, p.strictCheck);
             if (p.accumulate) {
+                frameShift = s->stored.frameOffset;
                 for (AssessWord &w : words) {
-                    w.startFrame += s->stored.frameOffset;
-                    w.endFrame += s->stored.frameOffset;
+                    w.startFrame += frameShift;
+                    w.endFrame += frameShift;
                     for (int k = 0; k < w.phoneCount; ++k) {
-                        w.phones[k].startFrame += s->stored.frameOffset;
-                        w.phones[k].endFrame += s->stored.frameOffset;
+                        w.phones[k].startFrame += frameShift;
+                        w.phones[k].endFrame += frameShift;
                     }
                 }
                 std::vector<AssessWord> all = s->stored.words;
@@ -807,6 +809,8 @@ int assessDecode(int index, const int16_t *pcm, int samples, bool last, char *ou
     int totalScore = scored ? sc.total : 1;
     float level = 0;
     if (scored) {
+        // The accumulated words carry the reading's frames; the session counts from its last cut.
+        const int readingNow = now + frameShift;
         bool nearEnd = false;
         const int n = int(words.size());
         if (matched > 3 && matched < nRef && double(matched) / nRef >= 0.84 && n >= 3) {
@@ -830,12 +834,12 @@ int assessDecode(int index, const int16_t *pcm, int samples, bool last, char *ou
                 timeoutRule = false;
                 if (nRef > 1 || sc.highVariant)
                     ret = 3;
-                else if (aligned && now - lastEnd >= p.oneWordEndFrames)
+                else if (aligned && readingNow - lastEnd >= p.oneWordEndFrames)
                     ret = 3;
             }
         }
         if (timeoutRule && totalScore > 1 && aligned
-            && now - lastEnd >= int(std::trunc(p.afterLastWordTimeout * 100.0f)))
+            && readingNow - lastEnd >= int(std::trunc(p.afterLastWordTimeout * 100.0f)))
             ret = 4;
         level = levelOf(&totalScore);
     }

@@ -422,6 +422,45 @@ TEST_F(Assessment, AccumulatingKeepsTheWordsOfEarlierUtterances)
     EXPECT_GT(read, 80) << out.substr(0, 600);
 }
 
+TEST_F(Assessment, AccumulatingEndsByTheTimeAfterTheLastWordWithOrWithoutACut)
+{
+    // The reader stops short of the passage's end and falls silent for 10 s, the detector's 30 s
+    // of trailing silence far off: the reading ends as timed out after the last word (4), also
+    // when the detector cut it at 60 s and the words carry times past the cut.
+    set(3, "-1");
+    set(17, "1");
+    set(8, "3");
+    set(4, "30");
+    std::vector<std::string> passage;
+    for (int i = 0; i < 120; ++i) {
+        auto it = vocabulary.words.begin();
+        std::advance(it, (i * 7) % int(vocabulary.words.size()));
+        passage.push_back(it->first);
+    }
+    std::string text;
+    for (const auto &w : passage)
+        text += w + " ";
+    const struct {
+        int read;
+        bool cut;
+    } cases[] = {{20, false}, {105, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.read);
+        ASSERT_EQ(build(text), 0) << log;
+        const auto pcm = reading(std::vector<std::string>(passage.begin(), passage.begin() + c.read), 10000);
+        ASSERT_EQ(pcm.size() > size_t(16000 * 63), c.cut);
+        std::string out;
+        EXPECT_EQ(decode(pcm, &out, 8000), 4) << out.substr(out.size() - 300);
+        double latest = 0;
+        for (const QString &e : parsed(out)["nbest"].toArray().at(0).toString().split(';', Qt::SkipEmptyParts)) {
+            const QStringList f = e.split(',');
+            if (f.size() == 3 && f[1].toDouble() > 0)
+                latest = std::max(latest, f[2].toDouble());
+        }
+        EXPECT_EQ(latest > 61.0, c.cut) << latest;
+    }
+}
+
 TEST_F(Assessment, SilenceTipsBeforeTheSpeechStarts)
 {
     const struct {
