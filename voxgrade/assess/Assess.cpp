@@ -552,6 +552,7 @@ int assessFree()
 namespace {
 
 // The reference words of a joined text: split at blanks (at most 201, each cut to 127 bytes).
+// A longer word is cut rather than failing the split: the grammar takes words of up to 1023 bytes.
 std::vector<std::string> referenceWords(const std::string &joined)
 {
     std::vector<std::string> words;
