@@ -66,8 +66,9 @@ AssessSession *assessSessionAt(int index)
 }
 
 
-// A seconds value as the C conversion reads it (0 for a text without a number); false for NaN,
-// which would leave the detector's window counts undefined.
+// A seconds value as the C conversion reads it (0 for a text without a number), held within
+// +-1e6 s so that window and frame counts stay in int range; false for NaN, which would leave the
+// detector's window counts undefined.
 bool numberValue(const char *text, double *v)
 {
     const double d = std::strtod(text, nullptr);
@@ -347,6 +348,7 @@ int assessSetParam(int session, int id, const char *value)
         switch (id) {
         case 0: {
             const int n = intValue(value);
+            // Refused: no session could be made, or some would have no parameter record.
             if (n < 1 || n > MaxAssessSessions)
                 return -1;
             g.sessionCount = n;
@@ -493,17 +495,18 @@ int build(int index, const char *text, bool resetReading)
     if (normalised.empty())
         return failed();
     say("input-2:%s\n", normalised.c_str());
+    if (!p.logInfo.empty())
+        appendLogMember(s->progress.log, "input-2", normalised);
     ReadingGrammar grammar;
     const bool made = p.multiSentence ? makeMultiSentenceGrammar(normalised, english(), &grammar)
                                       : makeReadingGrammar(normalised, p.continuousReading, p.garbageLevel, english(),
                                                            &grammar);
     if (!made)
         return failed();
-    if (!p.logInfo.empty())
-        appendLogMember(s->progress.log, "input-2", normalised);
     if (grammar.joined != s->referenceCache) {
         EngineModels &m = engine().models;
         s->referenceCache.clear();
+        m.user.forgetNonPron();
         s->net.reinit();
         m.bind(s->net);
         if (s->net.parseGrammar(-1, grammar.grammar.c_str()) <= 0) {

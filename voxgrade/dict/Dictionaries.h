@@ -61,6 +61,8 @@ public:
     }
     // A word the network builder found without a pronunciation, kept once.
     void rememberNonPron(const std::string &word);
+    // Drops the remembered words before a new text is built, so the list holds that text's only.
+    void forgetNonPron() { m_nonPron.clear(); }
     // Every remembered word, one a line; false (logged) when the file cannot be created.
     bool WriteWdNonPron(const char *path) const;
     const std::vector<std::string> &nonPronWords() const { return m_nonPron; }

@@ -244,6 +244,18 @@ TEST_F(Assessment, LogInfoGoesIntoTheResultAsJson)
     EXPECT_EQ(out.substr(out.size() - 4), "\",}}") << out;
 }
 
+TEST_F(Assessment, LogShowsTheNormalisedTextOfABuildThatFailed)
+{
+    set(21, "{}");
+    ASSERT_EQ(build("Alpha bravo charlie delta"), 0) << log;
+    const std::string tooLong(1024, 'A');
+    ASSERT_EQ(build(tooLong), -1) << log;
+    std::string out;
+    EXPECT_EQ(decode(reading({"ALPHA", "BRAVO", "CHARLIE", "DELTA"}), &out), 4) << "the earlier network stays";
+    const QJsonObject d = parsed(out)["log"].toObject()["decodeLog"].toObject();
+    EXPECT_EQ(d["input-2"].toString().toStdString(), tooLong) << out.substr(0, 300);
+}
+
 TEST_F(Assessment, TheSessionLogStopsAtAMemberBoundary)
 {
     set(21, "{}");
@@ -497,6 +509,30 @@ TEST_F(Assessment, MissingPronunciationsGoToTheirFile)
     std::string none = "/nonexistent/dir/missing.txt";
     set(5, none.c_str());
     EXPECT_EQ(build("Alpha yankee"), 0) << "an unwritable file does not fail the build";
+}
+
+TEST_F(Assessment, MissingPronunciationsAreThoseOfTheTextJustBuilt)
+{
+    const std::string path = QDir(dir.path()).filePath("missing.txt").toStdString();
+    set(5, path.c_str());
+    auto written = [&] {
+        QFile f(QString::fromStdString(path));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("unreadable");
+    };
+    ASSERT_EQ(build("Alpha zulu"), 0) << log;
+    EXPECT_EQ(written(), QByteArray("ZULU\n"));
+    const struct {
+        const char *text, *expected;
+    } cases[] = {
+        {"Alpha bravo", ""},
+        {"Bravo yankee", "YANKEE\n"},
+        {"bravo, YANKEE", "YANKEE\n"}, // the same words keep the network and its list
+        {"Alpha zulu yankee", "ZULU\nYANKEE\n"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_EQ(build(c.text), 0) << log;
+        EXPECT_EQ(written(), QByteArray(c.expected)) << c.text;
+    }
 }
 
 TEST_F(Assessment, ChineseReadingWithACharacterList)
