@@ -503,7 +503,8 @@ int build(int index, const char *text, bool resetReading)
                                                            &grammar);
     if (!made)
         return failed();
-    if (grammar.joined != s->referenceCache) {
+    // The same words under another mode, garbage level or language make another grammar.
+    if (grammar.joined != s->referenceCache || grammar.grammar != s->grammar.grammar) {
         EngineModels &m = engine().models;
         s->referenceCache.clear();
         m.user.forgetNonPron();

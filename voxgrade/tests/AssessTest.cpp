@@ -623,6 +623,31 @@ TEST_F(Assessment, UnchangedTextKeepsTheNetwork)
     EXPECT_GE(parsed(out)["total_score"].toInt(), 80) << out;
 }
 
+TEST_F(Assessment, SameWordsUnderAnotherGrammarRebuildTheNetwork)
+{
+    const struct {
+        int id;
+        const char *value;
+        bool rebuilt;
+    } steps[] = {
+        {7, "6", true}, // the first build of the text
+        {7, "6", false},
+        {7, "1", true}, // no garbage list
+        {7, "1", false},
+        {16, "1", true}, // one sentence of the multi-sentence grammar
+        {16, "0", true},
+        {1, "0", true}, // the Chinese garbage words
+    };
+    SetLogLevel(1);
+    for (const auto &c : steps) {
+        set(c.id, c.value);
+        const int r = build("Alpha bravo");
+        EXPECT_EQ(r, 0) << log;
+        EXPECT_EQ(log.find("total netTree num") != std::string::npos, c.rebuilt) << c.id << " " << c.value;
+    }
+    SetLogLevel(0);
+}
+
 TEST(AssessParams, SettingRules)
 {
     std::string v;
