@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace voxgrade {
 
@@ -67,7 +68,12 @@ bool PRONDICT::Read(const char *path)
         std::fclose(f);
         return refuse(*this, "data block past the section");
     }
-    m_data.resize(size_t(dataSize) + 1, 0);
+    try {
+        m_data.resize(size_t(dataSize) + 1, 0);
+    } catch (const std::bad_alloc &) {
+        std::fclose(f);
+        return refuse(*this, "can't allocate the data block");
+    }
     if (std::fread(m_data.data(), 1, size_t(dataSize), f) != size_t(dataSize)) {
         std::fclose(f);
         return refuse(*this, "section ends early");
