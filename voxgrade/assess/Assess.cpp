@@ -29,6 +29,9 @@ struct AssessSession {
     ReadingState reading;
     AccumulatedWords stored;
     ReadingGrammar grammar;
+    // The user dictionary's list of words without a pronunciation as this session's build left it:
+    // the dictionary is shared, so another session's build replaces its list.
+    std::vector<std::string> missingWords;
 };
 
 struct AssessGlobals {
@@ -521,10 +524,16 @@ int build(int index, const char *text, bool resetReading)
         createSearch(*s, 0, &s->net);
         createSearch(*s, 2, &s->net);
         s->referenceCache = grammar.joined;
+        s->missingWords = m.user.nonPronWords();
     }
     s->grammar = grammar;
-    if (!g.missingPronPath.empty())
-        engine().models.user.WriteWdNonPron(g.missingPronPath.c_str());
+    if (!g.missingPronPath.empty()) {
+        USER &user = engine().models.user;
+        user.forgetNonPron();
+        for (const std::string &w : s->missingWords)
+            user.rememberNonPron(w);
+        user.WriteWdNonPron(g.missingPronPath.c_str());
+    }
     const float speech = grammar.words > 2 || grammar.multi ? p.maxSpeechLong : p.maxSpeechShort;
     s->detector.setDetectorDurations(speech, speech, p.endSilence);
     const float boost =

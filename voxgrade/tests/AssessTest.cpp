@@ -522,16 +522,23 @@ TEST_F(Assessment, MissingPronunciationsAreThoseOfTheTextJustBuilt)
     ASSERT_EQ(build("Alpha zulu"), 0) << log;
     EXPECT_EQ(written(), QByteArray("ZULU\n"));
     const struct {
+        int session;
         const char *text, *expected;
     } cases[] = {
-        {"Alpha bravo", ""},
-        {"Bravo yankee", "YANKEE\n"},
-        {"bravo, YANKEE", "YANKEE\n"}, // the same words keep the network and its list
-        {"Alpha zulu yankee", "ZULU\nYANKEE\n"},
+        {0, "Alpha bravo", ""},
+        {0, "Bravo yankee", "YANKEE\n"},
+        {0, "bravo, YANKEE", "YANKEE\n"}, // the same words keep the network and its list
+        {0, "Alpha zulu yankee", "ZULU\nYANKEE\n"},
+        {1, "Alpha zulu", "ZULU\n"},
+        {0, "Alpha zulu yankee", "ZULU\nYANKEE\n"}, // unchanged here, though session 1 built since
     };
     for (const auto &c : cases) {
-        ASSERT_EQ(build(c.text), 0) << log;
-        EXPECT_EQ(written(), QByteArray(c.expected)) << c.text;
+        std::string t = c.text;
+        ::testing::internal::CaptureStdout();
+        const int r = AssessBuild(c.session, &t[0]);
+        log = ::testing::internal::GetCapturedStdout();
+        ASSERT_EQ(r, 0) << log;
+        EXPECT_EQ(written(), QByteArray(c.expected)) << c.session << " " << c.text;
     }
 }
 
