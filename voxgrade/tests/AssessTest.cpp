@@ -630,6 +630,26 @@ TEST_F(Assessment, UnchangedTextKeepsTheNetwork)
     EXPECT_GE(parsed(out)["total_score"].toInt(), 80) << out;
 }
 
+TEST_F(Assessment, BuildAppliesTheModeOverridesToTheRecord)
+{
+    const voxgrade::AssessParams &p = *voxgrade::assessParamsOf(0);
+    set(20, "0");
+    set(4, "2");
+    set(11, "3");
+    ASSERT_EQ(build("Alpha bravo"), 0) << log;
+    for (float limit : {p.maxSpeechLong, p.maxSpeechShort, p.endSilence, p.afterLastWordTimeout, p.startTimeout})
+        EXPECT_FLOAT_EQ(limit, 120.0f);
+    set(20, "1");
+    set(3, "-1");
+    ASSERT_EQ(build("Alpha bravo"), 0) << log;
+    EXPECT_TRUE(p.accumulate);
+    EXPECT_FLOAT_EQ(p.maxSpeechLong, 60.0f);
+    EXPECT_FLOAT_EQ(p.maxSpeechShort, 60.0f);
+    set(9, "1");
+    ASSERT_EQ(build("Alpha bravo"), 0) << log;
+    EXPECT_FALSE(p.accumulate) << "continuous reading ends the accumulating mode";
+}
+
 TEST_F(Assessment, SameWordsUnderAnotherGrammarRebuildTheNetwork)
 {
     const struct {
