@@ -1,6 +1,7 @@
 // The classic window's media room (entry, result, devices, microphone) and the room's live state:
 // which content, camera and screen share are on air.
 #include "CMainWnd.h"
+#include "LiveState.h"
 
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
@@ -20,46 +21,9 @@
 
 namespace tessaly {
 
+using namespace livestate;
+
 namespace {
-
-// Bytes of the 17-byte live state.
-enum LiveByte : std::size_t {
-    LiveFlags = 0,
-    DocPage = 1,
-    DocFileId = 3,
-    DocByte = 11,
-    WbPage = 12,
-    WbByte = 14,
-    CameraRecord = 15,
-    CameraByte = 16,
-};
-enum LiveFlag : std::uint8_t {
-    DocCurrent = 0x01,
-    WbCurrent = 0x02,
-    ScreenShareLive = 0x04,
-    CameraStored = 0x08,
-    MediaFileLive = 0x10,
-};
-constexpr std::uint8_t kLiveBits = 0xC0;
-constexpr std::uint8_t kPositionBits = 0x3F;
-
-bool isLive(std::uint8_t b) { return b >= 0x40; }
-int position(std::uint8_t b) { return b & kPositionBits; }
-
-std::uint16_t read16(const std::array<std::uint8_t, 17> &s, std::size_t at) { return std::uint16_t(s[at] | s[at + 1] << 8); }
-void write16(std::array<std::uint8_t, 17> &s, std::size_t at, std::uint16_t v)
-{
-    s[at] = std::uint8_t(v);
-    s[at + 1] = std::uint8_t(v >> 8);
-}
-
-std::uint64_t docFileId(const std::array<std::uint8_t, 17> &s)
-{
-    std::uint64_t id = 0;
-    for (int i = 7; i >= 0; --i)
-        id = id << 8 | s[DocFileId + std::size_t(i)];
-    return id;
-}
 
 constexpr UINT kMediaEvents[] = {1025, 1026, 1029, 1030, 1031, 1036, 1037, 1038, 1039, 1073, 1074, 1075, 1078,
                                  1079, 1082, 1083, 1084, 1085, 1086, 1087, 1088, 1092, 1093};
@@ -142,13 +106,13 @@ void CMainWnd::onClassEnding(bool tellClass)
     if (trtc::ITRTCCloud *cloud = engine->cloud())
         cloud->exitRoom();
     if (classRunsForOwnRole()) {
-        std::uint8_t &flags = m_liveState[LiveFlags];
+        std::uint8_t &flags = m_liveState[Flags];
         std::uint8_t &camera = m_liveState[CameraByte];
         if (isLive(camera)) {
             camera = std::uint8_t(position(camera));
             if (tellClass)
-                m_protocol->sendType822(&m_liveState[CameraRecord]);
-        } else if ((flags & ScreenShareLive) && tellClass) {
+                m_protocol->sendType822(&m_liveState[Camera]);
+        } else if ((flags & ShareLive) && tellClass) {
             m_protocol->sendType823(false);
         }
         if ((flags & MediaFileLive) && tellClass)
@@ -165,7 +129,7 @@ void CMainWnd::onCountdownEnd()
     UserInfo found;
     const bool teacherListed = list && list->findTeacher(found);
     const bool assistantListed = list && list->findAssistant(found);
-    if (m_liveState[LiveFlags] & ScreenShareLive) {
+    if (m_liveState[Flags] & ShareLive) {
         if (MainWndMembers::isTeacherRole(role) || (role == 5 && (context->roomState() == 5 || !teacherListed))) {
             CLogger::instance().logf(L"Infor : close share screen, when count  end!");
             selectOption(L"ScreenShareCheck", false);
@@ -292,15 +256,15 @@ void CMainWnd::onJoinAVRoom(int result)
             unselect(L"SpeakerCheck");
     }
 
-    std::uint8_t &flags = m_liveState[LiveFlags];
+    std::uint8_t &flags = m_liveState[Flags];
     std::uint8_t &camera = m_liveState[CameraByte];
     if (MainWndMembers::isTeacherRole(role) && state != 5) {
         if (state != 2) {
-            camera &= kPositionBits;
-            flags |= CameraStored;
-            flags &= ~ScreenShareLive;
+            camera &= PositionBits;
+            flags |= CameraSet;
+            flags &= ~ShareLive;
         }
-        if (flags & ScreenShareLive) {
+        if (flags & ShareLive) {
             ::PostMessageW(m_hWnd, 2030, 4, 0);
             cameraTakesMainArea();
         }
@@ -308,22 +272,22 @@ void CMainWnd::onJoinAVRoom(int result)
             captureDocWindow(true);
     } else if (role == 5 && state != 2) {
         if (state != 5) {
-            camera &= kPositionBits;
-            flags |= CameraStored;
-            flags &= ~ScreenShareLive;
+            camera &= PositionBits;
+            flags |= CameraSet;
+            flags &= ~ShareLive;
         }
-        if (flags & ScreenShareLive) {
+        if (flags & ShareLive) {
             if (state == 5)
                 ::PostMessageW(m_hWnd, 2030, 4, 0);
             cameraTakesMainArea();
         }
     } else if (isStudentRole(role) || role == 5 || MainWndMembers::isTeacherRole(role)) {
-        applyLiveCamera(read16(m_liveState, CameraRecord));
-        onLiveScreenShare(flags & ScreenShareLive);
+        applyLiveCamera(cameraRecordOf(m_liveState));
+        onLiveScreenShare(flags & ShareLive);
         if (isStudentRole(role)) {
             if (isLive(camera))
                 setLiveStatusLabel(true, 408);
-            if (flags & ScreenShareLive)
+            if (flags & ShareLive)
                 setLiveStatusLabel(true, 404);
         }
     }
@@ -331,18 +295,18 @@ void CMainWnd::onJoinAVRoom(int result)
     if ((state == 2 || state == 5) && m_screenShareMode == 2)
         onStudentScreenShare(true);
 
-    if (!(flags & ScreenShareLive) && !(isLive(camera) && position(camera) == 1)) {
-        if (isLive(m_liveState[DocByte])) {
+    if (!(flags & ShareLive) && !(isLive(camera) && position(camera) == 1)) {
+        if (isLive(m_liveState[DocumentByte])) {
             applyStoredLiveDocument();
             return;
         }
-        if (isLive(m_liveState[WbByte])) {
-            liveWhiteboard(read16(m_liveState, WbPage), m_liveState[WbByte]);
+        if (isLive(m_liveState[WhiteboardByte])) {
+            liveWhiteboard(pageAt(m_liveState, Whiteboard), m_liveState[WhiteboardByte]);
             return;
         }
     }
-    if (read16(m_liveState, WbPage) == 0 && read16(m_liveState, DocPage) == 0 && docFileId(m_liveState) == 0) {
-        flags = std::uint8_t((flags & ~DocCurrent) | WbCurrent);
+    if (pageAt(m_liveState, Whiteboard) == 0 && pageAt(m_liveState, Document) == 0 && fileIdOf(m_liveState) == 0) {
+        flags = std::uint8_t((flags & ~DocumentCurrent) | WhiteboardCurrent);
         liveWhiteboard(1, 0x41);
     }
 }
@@ -432,10 +396,10 @@ void CMainWnd::onScreenShareNotice(WPARAM wParam, LPARAM lParam)
 
 void CMainWnd::onSameNameLogout(WPARAM wParam, LPARAM lParam)
 {
-    if ((m_liveState[LiveFlags] & ScreenShareLive)
+    if ((m_liveState[Flags] & ShareLive)
         && MainWndMembers::isTeacherRole(CGlobalContext::instance()->userRole())) {
         closeShareVideoWindow();
-        m_liveState[LiveFlags] &= ~ScreenShareLive;
+        m_liveState[Flags] &= ~ShareLive;
         m_protocol->sendType823(false);
     }
     onSameNameLogin(wParam, lParam);

@@ -151,7 +151,7 @@ void CTeacherPublicModeMainWnd::onEnterRoomResult(int result)
             publishDocumentArea(true);
     }
     if (isStudentRole(role) || (role == 5 && state == 2) || (MainWndMembers::isTeacherRole(role) && state == 5)) {
-        applyLiveCamera(std::uint16_t(m_liveState[Camera] | m_liveState[CameraByte] << 8));
+        applyLiveCamera(cameraRecordOf(m_liveState));
         onLiveScreenShare(m_liveState[Flags] & ShareLive);
         if (isStudentRole(role)) {
             if (isLive(m_liveState[CameraByte]))

@@ -168,7 +168,7 @@ void MainWndBase::stopCameraAndShare(bool announce)
         m_liveState[CameraByte] = std::uint8_t(position(m_liveState[CameraByte]));
         m_liveState[Flags] |= CameraSet;
         TRTCCloudCore::instance()->stopLocalPreview();
-        applyLiveCamera(std::uint16_t(m_liveState[Camera] | m_liveState[CameraByte] << 8));
+        applyLiveCamera(cameraRecordOf(m_liveState));
         if (announce)
             m_protocol->sendType822(&m_liveState[Camera]);
     }

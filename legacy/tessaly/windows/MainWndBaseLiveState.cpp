@@ -23,15 +23,6 @@ namespace tessaly {
 
 using namespace livestate;
 
-namespace {
-std::uint64_t fileIdOf(const Bytes &s)
-{
-    std::uint64_t id = 0;
-    std::memcpy(&id, &s[Document + 2], sizeof id);
-    return id;
-}
-} // namespace
-
 bool MainWndBase::roomPublishes() const
 {
     const std::uint32_t state = CGlobalContext::instance()->roomState();
@@ -211,7 +202,7 @@ void MainWndBase::onLivingStateChanged(WPARAM, LPARAM lParam)
         }
     }
     onLiveScreenShare(share);
-    applyLiveCamera(std::uint16_t(s[Camera] | s[CameraByte] << 8));
+    applyLiveCamera(cameraRecordOf(s));
     m_liveState = s;
     CLogger::instance().logf(L"Infor : User=%s; On Living State Changed--- wb(live--%d,page--%d,pos--%d); "
                              L"doc(live--%d,page--%d,pos--%d,fileid=%I64u); camera(live--%d,pos--%d)",

@@ -234,6 +234,7 @@ void PublicModeViewerWnd::startLivePlay()
 
 void PublicModeViewerWnd::stopLivePlay()
 {
+    // A pending retry would start the stream again after it was stopped on purpose.
     stopTimer(LivePlayRetryTimer);
     TRTCLivePlayer::instance()->stopPlay();
     CLogger::instance().logf(L"info : stop play\n");
