@@ -130,10 +130,10 @@ bool CMainWnd::onSelectChanged(DuiLib::TNotifyUI &msg)
         if (onChatFontCheck(name, checked))
             return true;
         if (name == L"HostSpeakCheck") {
-            if (checked)
-                openMic();
-            else
+            if (!checked)
                 closeMic();
+            else if (openMic() == 1)
+                showNotice(17);
             return true;
         }
         if (name == L"ChangeLayout") {

@@ -136,6 +136,23 @@ TEST_F(CMainWndSpeakersTest, TeacherAnswersApplicationsAndAFullStageEndsItsOldes
     EXPECT_TRUE(find<DuiLib::CControlUI>(L"MaxSpeakerNumCombo")->IsEnabled());
 }
 
+TEST_F(CMainWndSpeakersTest, AHostWhoOpensHisMicrophoneWithoutOneIsToldSo)
+{
+    join(1003, 129, 1);
+    removeDevices(mediaengine::DeviceKind::Microphone, TRTCCloudCore::instance()->micDevices());
+    int boxes = 0;
+    duitest::answerNextModal([&](DuiLib::CWindowWnd *box) {
+        ++boxes;
+        box->Close(IDOK);
+    });
+    auto *host = find<DuiLib::COptionUI>(L"HostSpeakCheck");
+    ASSERT_NE(host, nullptr);
+    host->Selected(true);
+    ASSERT_TRUE(waitFor([&] { return boxes == 1; })) << "the notice's box";
+    EXPECT_TRUE(newLog().contains("Infor : notice 17")) << newLog().toStdString();
+    EXPECT_FALSE(window_->micOn());
+}
+
 TEST_F(CMainWndSpeakersTest, StudentTakesTheFloorByHisAnswerModeAndWithoutCameraGivesItBack)
 {
     join(1002, 1, 1);
