@@ -127,6 +127,10 @@ void CImagePaintControlUI::PaintBkImage(HDC hDC)
     if (slide.isNull()) {
         CLogger::instance().logf(L"Error : Image paint Ctrl. open image failed Error(%d); image path : %s. return", 2,
                                  m_image.toStdWString().c_str());
+        // A fade onto a slide that cannot be read still uses up its alpha: its timer would
+        // otherwise repaint, and log this line, every 120 ms for good.
+        if (m_bFade && !m_previous.isEmpty())
+            m_fAlpha -= 0.1f;
         return;
     }
     m_rcImage = fitImage(slide.width(), slide.height(), m_rcItem);

@@ -353,7 +353,10 @@ void CPaintControlUI::finishShape()
     shape.id = m_current.id;
     shape.zoneWidth = m_current.zoneWidth;
     shape.zoneHeight = m_current.zoneHeight;
-    if (shape.zoneWidth && shape.zoneHeight) {
+    if (!m_cornersSet) {
+        // A click without a drag has only the zeroed corners: stored, it would be a shape at the
+        // window's origin that no one drew and the eraser cannot reach. Dropped as a pen click is.
+    } else if (shape.zoneWidth && shape.zoneHeight) {
         const int count = shape.shapeKind == 4 ? 4 : 5;
         for (int i = 0; i < count; ++i)
             shape.addPoint(PaintStroke::packPoint(std::int16_t(m_corners[i].x - zone.left),
@@ -404,6 +407,7 @@ void CPaintControlUI::DoEvent(TEventUI &event)
             beginStroke(m_shapeKind, pt, false);
             m_anchor = m_point = pt;
             std::fill(std::begin(m_corners), std::end(m_corners), POINT{0, 0});
+            m_cornersSet = false;
         }
         return;
     }
@@ -420,6 +424,7 @@ void CPaintControlUI::DoEvent(TEventUI &event)
         } else if (m_tool == ToolShape && m_bDrawing) {
             m_point = pt;
             shapeCorners(m_current.shapeKind, m_anchor, m_point, m_corners);
+            m_cornersSet = true;
             Invalidate();
         }
         return;

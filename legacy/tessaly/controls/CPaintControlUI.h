@@ -154,6 +154,8 @@ private:
     POINT m_anchor{0, 0};
     POINT m_point{0, 0};
     POINT m_corners[5]{};
+    // Whether a move since the button went down has computed the corners.
+    bool m_cornersSet = false;
     mutable std::mutex m_lock;
     std::list<PaintObject> m_objects;
     const PaintObject *m_selected = nullptr;

@@ -242,6 +242,24 @@ TEST_F(ImagePaintControlTest, TheSameSlideAgainKeepsTheObjectsAndANewOneFadesOut
     EXPECT_EQ(c.blue(), 255);
 }
 
+TEST_F(ImagePaintControlTest, AFadeOntoASlideThatCannotBeReadStillEnds)
+{
+    ppt->setStatus(10, 0);
+    ppt->setSlideImage(redPath, false);
+    duitest::grab(wnd);
+    ppt->setSlideImage(dir.filePath("missing.png"), true);
+    ASSERT_TRUE(ppt->isFading());
+    for (int i = 0; i < 6 && ppt->isFading(); ++i) {
+        duitest::grab(wnd);
+        TEventUI timer;
+        timer.Type = UIEVENT_TIMER;
+        timer.wParam = CImagePaintControlUI::kFadeTimer;
+        ppt->Event(timer);
+    }
+    EXPECT_FALSE(ppt->isFading());
+    EXPECT_FLOAT_EQ(ppt->fadeAlpha(), 0.3f);
+}
+
 TEST_F(ImagePaintControlTest, ASlideRewrittenUnderItsPathShowsItsNewPicture)
 {
     ppt->setStatus(10, 0);

@@ -244,16 +244,18 @@ TEST_F(PaintControlTest, APenDragIsStoredSimplifiedAndReportedAndAClickIsNot)
     EXPECT_EQ(px(30, 10), 0x000000u); // drawn with the default black pen
 }
 
-TEST_F(PaintControlTest, AShapeDragReportsItsCornersRelativeToTheZone)
+TEST_F(PaintControlTest, AShapeDragReportsItsCornersRelativeToTheZoneAndAClickIsNot)
 {
     surface->setTool(ToolShape);
     surface->setShapeKind(4);
     duitest::NotificationRecorder rec(wnd.paintManager());
     drag({{100, 80}, {80, 50}, {60, 20}});
+    drag({{300, 200}});
     const QList<PaintStroke> strokes = reported(rec);
     ASSERT_EQ(strokes.size(), 1);
     EXPECT_EQ(strokes[0].shapeKind, 4);
     EXPECT_EQ(pointsOf(strokes[0]), (QList<QPair<int, int>>{{80, 20}, {100, 80}, {60, 80}, {80, 20}}));
+    EXPECT_EQ(surface->paintObjects().size(), 1u);
 }
 
 TEST_F(PaintControlTest, ToolsOutsideOneToFiveAreIgnoredAndTheTextToolReportsTheClick)
