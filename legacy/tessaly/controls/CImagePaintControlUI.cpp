@@ -106,6 +106,9 @@ void CImagePaintControlUI::resetImage()
     m_bFade = false;
     m_fAlpha = 0.3f;
     m_fProgress = 0;
+    // No slide is shown until the next one paints: strokes begun on the old slide's place would be
+    // invisible, and land on the next document's first page.
+    m_rcImage = RECT{0, 0, 0, 0};
     Invalidate();
 }
 

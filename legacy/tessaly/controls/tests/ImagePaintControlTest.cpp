@@ -208,6 +208,32 @@ TEST_F(ImagePaintControlTest, TheTextToolReportsTheSlideRectangleAndOnlyOnTheSli
     EXPECT_EQ((QList<long>{zone.left, zone.top, zone.right, zone.bottom}), (QList<long>{0, 100, 800, 500}));
 }
 
+TEST_F(ImagePaintControlTest, AfterAResetNothingIsDrawnUntilTheNextSlideShows)
+{
+    ppt->setStatus(10, 0);
+    ppt->setSlideImage(redPath, false);
+    duitest::grab(wnd);
+    ppt->resetImage();
+    ppt->setStatus(1, 0);
+    duitest::grab(wnd);
+    ppt->setTool(ToolPen);
+    duitest::NotificationRecorder rec(wnd.paintManager());
+    mouse(wnd, WM_LBUTTONDOWN, 100, 300, MK_LBUTTON); // where the old slide was
+    EXPECT_FALSE(ppt->isDrawing());
+    mouse(wnd, WM_MOUSEMOVE, 200, 300, MK_LBUTTON);
+    mouse(wnd, WM_LBUTTONUP, 200, 300);
+    for (const auto &e : rec.entries)
+        if (e.type == "paintobjchanged" && e.wParam == 1) {
+            delete reinterpret_cast<PaintStroke *>(e.lParam);
+            ADD_FAILURE() << "a stroke was reported while no slide was shown";
+        }
+    EXPECT_TRUE(ppt->paintObjects().empty());
+    ppt->setStatus(10, 0);
+    ppt->setSlideImage(bluePath, false);
+    duitest::grab(wnd);
+    EXPECT_EQ(ppt->GetDrawZone().top, 100);
+}
+
 TEST_F(ImagePaintControlTest, TheSameSlideAgainKeepsTheObjectsAndANewOneFadesOut)
 {
     ppt->setStatus(10, 0);
