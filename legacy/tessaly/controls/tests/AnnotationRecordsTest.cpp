@@ -22,6 +22,8 @@ using namespace tessalytest;
 namespace {
 
 constexpr std::uint32_t kTeacher = 1002; // 0x03EA
+// A kind no record has (operation 7): the mark that closes what a case looks at.
+constexpr std::uint8_t kMark = 0x7F;
 
 class AnnotationRecordsTest : public ::testing::Test
 {
@@ -40,20 +42,38 @@ protected:
     }
 
     // The 818 (and other) messages the peer got after the link, as hex payloads by type.
+    // The payloads of one type the teacher sent, in order, leaving out the marks below.
     QStringList sent(int type, int atLeast)
     {
         QStringList out;
         waitFor(
             [&] {
-                out.clear();
-                for (const QJsonValue &v : server_.state().value("events").toArray()) {
-                    const QJsonObject e = v.toObject();
-                    if (e.value("user").toInt() == int(kTeacher) && e.value("type").toInt() == type)
-                        out.append(e.value("payload").toString());
-                }
+                out = payloads(type);
                 return out.size() >= atLeast;
             },
-            atLeast > 0 ? 10000 : 300);
+            10000);
+        return out;
+    }
+    // What the teacher forwarded so far: a mark goes after it and, the link keeping order, once
+    // the mark is in, nothing forwarded before it is still on its way.
+    QStringList forwardedSoFar()
+    {
+        const int marks = payloads(818, true).size();
+        teacher_.protocol.sendForwardMsg19(0, kMark, 0, 0, 0);
+        EXPECT_TRUE(waitFor([&] { return payloads(818, true).size() > marks; }, 10000)) << "the mark never came";
+        return payloads(818);
+    }
+    QStringList payloads(int type, bool marks = false)
+    {
+        QStringList out;
+        for (const QJsonValue &v : server_.state().value("events").toArray()) {
+            const QJsonObject e = v.toObject();
+            if (e.value("user").toInt() != int(kTeacher) || e.value("type").toInt() != type)
+                continue;
+            const QString payload = e.value("payload").toString();
+            if (payload.startsWith(QLatin1String("7f")) == marks)
+                out.append(payload);
+        }
         return out;
     }
 
@@ -153,7 +173,7 @@ TEST_F(AnnotationRecordsTest, StrangersAndAMissingParentSendNothing)
     records.onPaintObjectChanged("whiteboard", 1, reinterpret_cast<LPARAM>(new PaintStroke(twoPointStroke(1))), false);
     records.onPaintObjectChanged("other", 1, reinterpret_cast<LPARAM>(new PaintStroke(twoPointStroke(1))), true);
     records.onPaintObjectChanged("other", 2, 5, true);
-    EXPECT_TRUE(sent(818, 0).isEmpty());
+    EXPECT_TRUE(forwardedSoFar().isEmpty());
     records.onPaintObjectChanged("ppt", 1, reinterpret_cast<LPARAM>(new PaintStroke(twoPointStroke(1))), true);
     records.onPaintObjectChanged("ppt", 2, 5, true);
     EXPECT_EQ(sent(818, 2).size(), 2);
@@ -171,7 +191,7 @@ TEST_F(AnnotationRecordsTest, CancellingTheClearPageBoxSendsNothing)
         });
         EXPECT_FALSE(records.askAndClearPage(0));
     }
-    EXPECT_TRUE(sent(818, 0).isEmpty());
+    EXPECT_TRUE(forwardedSoFar().isEmpty());
     duitest::answerNextModal([](DuiLib::CWindowWnd *w) {
         auto *box = static_cast<DuiLib::WindowImplBase *>(w);
         duitest::layout(*box);

@@ -41,6 +41,8 @@ using namespace tessalytest;
 namespace {
 
 constexpr std::uint32_t kTeacher = 1002;
+// A kind no record has (operation 7): the mark that closes what a case looks at.
+constexpr std::uint8_t kMark = 0x7F;
 
 // The main window's part: records the private messages it is posted and frees their records.
 class OwnerWnd : public WindowImplBase
@@ -116,20 +118,38 @@ protected:
         // into them, page shown and all.
         CDocFileManager::instance().clearAll();
     }
+    // The payloads of one type the teacher sent, in order, leaving out the marks below.
     QStringList sent(int type, int atLeast)
     {
         QStringList out;
         waitFor(
             [&] {
-                out.clear();
-                for (const QJsonValue &v : server_.state().value("events").toArray()) {
-                    const QJsonObject e = v.toObject();
-                    if (e.value("user").toInt() == int(kTeacher) && e.value("type").toInt() == type)
-                        out.append(e.value("payload").toString());
-                }
+                out = payloads(type);
                 return out.size() >= atLeast;
             },
-            atLeast > 0 ? 10000 : 300);
+            10000);
+        return out;
+    }
+    // What the teacher forwarded so far: a mark goes after it and, the link keeping order, once
+    // the mark is in, nothing forwarded before it is still on its way.
+    QStringList forwardedSoFar()
+    {
+        const int marks = payloads(818, true).size();
+        teacher_.protocol.sendForwardMsg19(0, kMark, 0, 0, 0);
+        EXPECT_TRUE(waitFor([&] { return payloads(818, true).size() > marks; }, 10000)) << "the mark never came";
+        return payloads(818);
+    }
+    QStringList payloads(int type, bool marks = false)
+    {
+        QStringList out;
+        for (const QJsonValue &v : server_.state().value("events").toArray()) {
+            const QJsonObject e = v.toObject();
+            if (e.value("user").toInt() != int(kTeacher) || e.value("type").toInt() != type)
+                continue;
+            const QString payload = e.value("payload").toString();
+            if (payload.startsWith(QLatin1String("7f")) == marks)
+                out.append(payload);
+        }
         return out;
     }
     CPaintControlUI *board() { return static_cast<CPaintControlUI *>(tab_->paintManager().FindControl(L"whiteboard")); }
@@ -302,7 +322,7 @@ TEST_F(TabWndTest, TheTextToolSendsTheNoteMeasuredAgainstTheZone)
     ASSERT_TRUE(edit->IsVisible());
     ASSERT_TRUE(edit->editor()->hasFocus());
     QTest::keyClicks(edit->editor(), QStringLiteral("abc"));
-    EXPECT_TRUE(sent(818, 0).isEmpty()) << "nothing leaves while the note is written";
+    EXPECT_TRUE(forwardedSoFar().isEmpty()) << "nothing leaves while the note is written";
 
     QWidget elsewhere;
     elsewhere.show();
@@ -421,7 +441,7 @@ TEST_F(TabWndTest, APenChosenByAStudentIsSavedAndNotSent)
     ASSERT_TRUE(store_->GetPenInfo(saved));
     EXPECT_EQ(saved.colour, 0xFF0099FFu);
     EXPECT_EQ(saved.size, 10);
-    EXPECT_TRUE(sent(818, 0).isEmpty());
+    EXPECT_TRUE(forwardedSoFar().isEmpty());
 }
 
 TEST_F(TabWndTest, ThePenCombosSetAndSendTheFreehandPen)
