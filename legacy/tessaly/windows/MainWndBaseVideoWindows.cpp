@@ -360,8 +360,7 @@ void MainWndBase::onSpeakChoice(WPARAM wParam, LPARAM lParam)
     int role = speakroles::roleForSpeakChoice(code, user.role);
     if (role == 132 && !hasCamera()) {
         role = 1;
-        CLogger::instance().logf(L"Infor : notice %d", 19);
-        ::PostMessageW(m_hWnd, 2037, 19, 0);
+        showNotice(19);
         code = 10;
     }
     user.role = std::uint8_t(role);

@@ -453,7 +453,8 @@ TEST_F(CMainWndSpeakersTest, AnApplicationFromSomebodyNotYetListedListsHimAndIsA
     roleChange(stranger, 130, stranger);
     ASSERT_TRUE(waitFor([&] { return !sentRoles(stranger).empty(); })) << newLog().toStdString();
     EXPECT_EQ(sentRoles(stranger), (std::vector<int>{131}));
-    EXPECT_EQ(memberRole(stranger), 130);
+    // The room hands the answer back to this client too; it lands on the one listed record.
+    ASSERT_TRUE(waitFor([&] { return memberRole(stranger) == 131; })) << newLog().toStdString();
     EXPECT_EQ(window_->members().present().size(), 3u);
 }
 
