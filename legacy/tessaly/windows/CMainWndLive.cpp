@@ -93,7 +93,7 @@ void CMainWnd::onRejoined()
     if (mic && mic->IsSelected()) {
         CLogger::instance().logf(L"Infor : %s opens the microphone again", windowName());
         if (openMic() == 1)
-            ::PostMessageW(m_hWnd, 2037, 17, 0);
+            showNotice(17);
     }
     if (publishMode())
         startPublishing();
@@ -330,7 +330,7 @@ void CMainWnd::onMicCheck(DuiLib::COptionUI *box)
         if (mic && !mic->IsSelected())
             mic->Selected(true, false);
         if (openMic() == 1)
-            ::PostMessageW(m_hWnd, 2037, 17, 0);
+            showNotice(17);
     } else {
         closeMic();
     }

@@ -62,7 +62,7 @@ void CTeacherPublicModeMainWnd::onRejoined()
     if (mic && mic->IsSelected()) {
         CLogger::instance().logf(L"Infor : %s opens the microphone again", windowName());
         if (openMic() == 1)
-            ::PostMessageW(m_hWnd, 2037, 17, 0);
+            showNotice(17);
     }
     if (context->roomInfo().publishMode)
         startPublishing();
