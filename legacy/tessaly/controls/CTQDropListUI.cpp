@@ -127,7 +127,8 @@ int CTQDropListUI::findSelectable(int index, bool forward) const
         if (asEntry(c) && c->IsVisible() && c->IsEnabled())
             return i;
     }
-    return -1;
+    // Nothing selectable at or above the index: the first one below it, as the kit's own search does.
+    return forward ? -1 : findSelectable(0, true);
 }
 
 bool CTQDropListUI::handleCommonEvent(TEventUI &event)

@@ -207,7 +207,8 @@ int CTQRoomListUI::findSelectable(int index, bool forward) const
         if (asRow(c) && c->IsVisible() && c->IsEnabled())
             return i;
     }
-    return -1;
+    // Nothing selectable at or above the index: the first one below it, as the kit's own search does.
+    return forward ? -1 : findSelectable(0, true);
 }
 
 bool CTQRoomListUI::addUser(const UserInfo &user)

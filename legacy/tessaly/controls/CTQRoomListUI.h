@@ -47,7 +47,8 @@ public:
     // No row selected.
     void clearSelection();
     int GetCurSel() const { return m_iCurSel; }
-    // The nearest visible, enabled row from index on (forward) or back to 0; -1 when none.
+    // The nearest visible, enabled row from index on (forward), or back to 0 and failing that the
+    // first one from the top; -1 when none.
     int findSelectable(int index, bool forward) const;
     // The row that has the floor: the first of roles 2, 131 to 133 above the first plain student.
     int speakerIndex() const;

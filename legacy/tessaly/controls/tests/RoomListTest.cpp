@@ -462,6 +462,24 @@ TEST_F(RoomListTest, KeysMoveTheSelectionOverOfflineAndHiddenRows)
     EXPECT_EQ(list->GetCurSel(), 0);
 }
 
+// With no selectable row at or above the place looked from, the first selectable row below it is
+// taken: Home over an offline first row, and the removal of the selected top row.
+TEST_F(RoomListTest, SelectionFallsToTheFirstSelectableRowBelowWhenNoneIsAbove)
+{
+    ASSERT_TRUE(list->replaceUsers({member(1, 1, "gone", 0), member(2, 1, "b"), member(3, 1, "c")}));
+    duitest::layout(wnd);
+    ASSERT_TRUE(list->selectItem(2, true));
+    duitest::key(wnd, 0x24); // Home
+    EXPECT_EQ(list->GetCurSel(), 1) << "the offline first row is passed over";
+
+    ASSERT_TRUE(list->replaceUsers({member(4, 1, "top"), member(5, 1, "gone", 0), member(6, 1, "f")}));
+    ASSERT_TRUE(list->selectItem(0));
+    EXPECT_TRUE(list->removeUser(member(4, 1, "top")));
+    EXPECT_EQ(list->GetCurSel(), 1);
+    ASSERT_NE(list->rowAt(1), nullptr);
+    EXPECT_TRUE(list->rowAt(1)->isSelected());
+}
+
 TEST_F(RoomListTest, SelectionScrollsIntoViewAndPageKeysPage)
 {
     list->EnableScrollBar(true);

@@ -208,6 +208,41 @@ TEST_F(ShapePickerTest, SelectingTheCurrentSelectionAgainIsTrueEvenWhenItIsNone)
     EXPECT_EQ(rec.summary().filter("itemselect").size(), 1);
 }
 
+// Removing the selected entry selects the nearest enabled one at or above its place, or failing
+// that the first enabled one below it.
+TEST_F(ShapePickerTest, RemovingTheSelectedEntryMovesTheSelectionToAnEnabledOne)
+{
+    const struct
+    {
+        int selected;
+        int disabled;
+        int selection; // after the removal
+        int reported;  // the "itemselect" index, -1 for none
+    } cases[] = {
+        {2, -1, 1, 1}, // the last one: the one above
+        {0, 1, 1, 1},  // none above and the next one disabled: the first enabled one below
+        {0, -1, 0, 0}, // the one that moved up into its place
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.selected * 10 + c.disabled);
+        auto *picker = wnd.find<CTQTipShapeComboUI>("sizes");
+        while (picker->GetCount() > 0)
+            picker->RemoveAt(0);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(picker->Add(new CTQShapeElementUI));
+        ASSERT_TRUE(picker->selectItem(c.selected));
+        if (c.disabled >= 0)
+            picker->GetItemAt(c.disabled)->SetEnabled(false);
+        duitest::NotificationRecorder rec(wnd.paintManager());
+        ASSERT_TRUE(picker->RemoveAt(c.selected));
+        EXPECT_EQ(picker->GetCurSel(), c.selection);
+        const auto selects = rec.summary().filter("itemselect");
+        ASSERT_EQ(selects.size(), c.reported >= 0 ? 1 : 0);
+        if (c.reported >= 0)
+            EXPECT_EQ(rec.entries.last().wParam, WPARAM(c.reported));
+    }
+}
+
 // An entry the skin marks "selected" is the picker's selection once the window is built.
 TEST(ShapePickerSkin, AnEntryMarkedSelectedInTheSkinIsThePickersSelection)
 {
