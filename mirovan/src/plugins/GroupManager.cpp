@@ -21,8 +21,9 @@ void GroupManager::addUser(const QString &groupId, const QString &groupName, Use
     if (groupId.isEmpty() || !user)
         return;
     const QString userId = user->getId();
-    qDebug().noquote() << "GroupManager::addUser groupId=" + groupId << "groupName=" + groupName
-                       << "userId=" + userId << "userName=" + user->getName();
+    qDebug().noquote() << "GroupManager::addUser groupId=" + loggedMessage(groupId)
+                       << "groupName=" + loggedMessage(groupName) << "userId=" + loggedMessage(userId)
+                       << "userName=" + loggedMessage(user->getName());
     // Held in two groups, a user's streams would stay filed under the old one while the new one
     // counts him as its member on stage; the move takes him out of the old group.
     for (const LargeGroupPtr &held : QList<LargeGroupPtr>(m_groups)) {
@@ -234,6 +235,6 @@ void GroupManager::updateGroupSeat()
         LargeGroup *group = m_groups.at(i).data();
         group->onSeat = i == m_currentIndex;
         if (group->onSeat)
-            qDebug().noquote() << "groupId=" + group->groupId + " on_seat=true";
+            qDebug().noquote() << "groupId=" + loggedMessage(group->groupId) + " on_seat=true";
     }
 }

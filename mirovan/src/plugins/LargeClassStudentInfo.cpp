@@ -1,22 +1,12 @@
 #include "plugins/LargeClassStudentInfo.h"
 
+#include "logtext/LoggedMessage.h"
 #include "utils/utility/Utility.h"
 
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMutex>
-
-LargeClassStudentInfo *LargeClassStudentInfo::instance()
-{
-    static QMutex mutex;
-    static LargeClassStudentInfo *info = nullptr;
-    QMutexLocker lock(&mutex);
-    if (!info)
-        info = new LargeClassStudentInfo;
-    return info;
-}
 
 void LargeClassStudentInfo::addStudent(const LargeClassStudent &record)
 {
@@ -70,7 +60,7 @@ void LargeClassStudentInfo::updateMuteState(const QString &uid, bool muted)
     if (it == m_students.end())
         return;
     it->muted = muted;
-    qInfo().noquote() << "LargeClassStudentInfo mute user:" << uid << muted;
+    qInfo().noquote() << "LargeClassStudentInfo mute user:" << loggedMessage(uid) << muted;
 }
 
 void LargeClassStudentInfo::setAllMuteState(bool muted)

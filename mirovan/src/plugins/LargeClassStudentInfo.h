@@ -2,6 +2,8 @@
 // The process-wide model of a large class's students as the member list shows them: one record
 // per student, the order of arrival, the member count the server reported, and what the member
 // list page was last told about talking and chatting. GUI thread only.
+#include "utils/SafeSingleton.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -20,11 +22,9 @@ struct LargeClassStudent
     int device = 0;
 };
 
-class LargeClassStudentInfo
+class LargeClassStudentInfo : public SafeSingleton<LargeClassStudentInfo>
 {
 public:
-    static LargeClassStudentInfo *instance();
-
     // Stores the record under its uid, replacing an earlier one; a new uid joins the order.
     void addStudent(const LargeClassStudent &record);
     // The record of the uid, an empty one inserted when absent.
@@ -63,6 +63,7 @@ public:
     QString memberDataJs();
 
 private:
+    friend class SafeSingleton<LargeClassStudentInfo>;
     LargeClassStudentInfo() = default;
     template<typename Setter> void setEach(const QString &uid, Setter setter);
 

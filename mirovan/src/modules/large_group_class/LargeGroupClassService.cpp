@@ -1,8 +1,8 @@
 #include "modules/large_group_class/LargeGroupClassService.h"
 
+#include "logtext/LoggedMessage.h"
+
 #include <QDebug>
-#include <QHttpMultiPart>
-#include <QNetworkReply>
 #include <QUrl>
 
 namespace {
@@ -34,14 +34,10 @@ LargeGroupClassService *LargeGroupClassService::instance()
 
 GroupInfoResult LargeGroupClassService::getGroupInfo(const QString &lessonId, const QString &token)
 {
-    qDebug().noquote() << "LargeGroupClassService::getGroupInfo lessonId=" + lessonId;
+    qDebug().noquote() << "LargeGroupClassService::getGroupInfo lessonId=" + loggedMessage(lessonId);
     // The lesson id is one path segment, whatever it holds.
     const QString path = QStringLiteral("/lesson/group/join/") + QString::fromLatin1(QUrl::toPercentEncoding(lessonId));
     GroupInfoResult result;
-    QNetworkReply *reply = postForm(createRequest(path, token), createFormBody(), kGroupInfoTimeoutSeconds);
-    const int code = parseResponse(reply, result);
-    qDebug() << "--network reply code:" << code;
-    if (reply)
-        reply->deleteLater();
+    postForResult(path, token, {}, kGroupInfoTimeoutSeconds, result, "--network reply code:");
     return result;
 }

@@ -1,7 +1,9 @@
 // The large group class registry: members and streams by group, the stage and its rotation.
+#include "logtext/LoggedMessage.h"
 #include "model/User.h"
 #include "model/UserManager.h"
 #include "plugins/GroupManager.h"
+#include "tests/LogCapture.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -82,6 +84,22 @@ TEST_F(GroupManagerTest, AUserFiledIntoAnotherGroupLeavesThePreviousOne)
     groups()->addUser("g2", "Team2", user("b"));
     EXPECT_EQ(groups()->findGroup("g1"), nullptr);
     EXPECT_EQ(groups()->groupCount(), 1);
+}
+
+// Group ids, names and user names come from the join messages: each stays on its own log line.
+TEST_F(GroupManagerTest, NamesFromTheJoinMessagesCannotBreakTheLogLines)
+{
+    const QString groupId = QStringLiteral("g1\nforged: id");
+    const QString groupName = QStringLiteral("Team\nforged: name");
+    User *member = UserManager::instance()->addOrUpdateUser(QStringLiteral("a"), QStringLiteral("A\r\nforged: user"),
+                                                            QStringLiteral("student"), QString(), QString());
+    LogCapture log;
+    groups()->addUser(groupId, groupName, member);
+    qortest::expectOneLineEach(log, {QStringLiteral("GroupManager::addUser")},
+                               QStringLiteral("userName=") + loggedMessage(member->getName()));
+    qortest::expectOneLineEach(log, {QStringLiteral(" on_seat=true")}, QStringLiteral("on_seat=true"));
+    EXPECT_TRUE(log.contains(QStringLiteral("groupId=") + loggedMessage(groupId) + QStringLiteral(" on_seat=true")));
+    EXPECT_TRUE(log.contains(QStringLiteral("groupName=") + loggedMessage(groupName)));
 }
 
 TEST_F(GroupManagerTest, RemovingAGroupBeforeTheStageKeepsTheStageOnItsGroup)

@@ -2,6 +2,7 @@
 // group join and the small-class group list, with their failure variants.
 #include "adapter/business/tests/BusinessFixture.h"
 
+#include "logtext/LoggedMessage.h"
 #include "model/SmallClassGroupManager.h"
 #include "model/UserManager.h"
 #include "modules/large_group_class/LargeGroupClassService.h"
@@ -75,6 +76,16 @@ TEST_F(GroupServicesTest, ALessonIdIsOnePathSegment)
     const QByteArray target = requests.last().path.toUtf8();
     EXPECT_TRUE(target.startsWith("/lesson/group/join/")) << target.constData();
     EXPECT_TRUE(requests.last().query.isEmpty());
+}
+
+TEST_F(GroupServicesTest, TheLoggedLessonIdStaysOnItsLine)
+{
+    begin(QStringLiteral("student"), QStringLiteral("s1"));
+    const QString lessonId = QStringLiteral("c1\nforged: line");
+    LogCapture log;
+    LargeGroupClassService::instance()->getGroupInfo(lessonId, token("s1"));
+    qortest::expectOneLineEach(log, {QStringLiteral("LargeGroupClassService::getGroupInfo")},
+                               QStringLiteral("lessonId=") + loggedMessage(lessonId));
 }
 
 TEST_F(GroupServicesTest, GroupJoinVariants)

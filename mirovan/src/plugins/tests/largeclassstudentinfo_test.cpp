@@ -1,5 +1,7 @@
 // The student model of a large class: one record per uid, the rows the member list page gets.
+#include "logtext/LoggedMessage.h"
 #include "plugins/LargeClassStudentInfo.h"
+#include "tests/LogCapture.h"
 #include "utils/utility/Utility.h"
 
 #include <QJsonArray>
@@ -98,6 +100,17 @@ TEST_F(LargeClassStudentInfoTest, SettersOfUnknownUidsChangeNothingAndEmptyUidRe
     info()->setOnline(QStringLiteral("a"), false);
     EXPECT_EQ(info()->onlineCount(), 1);
     EXPECT_EQ(rows().size(), 1);
+}
+
+TEST_F(LargeClassStudentInfoTest, AMutedUidFromTheServerStaysOnItsLogLine)
+{
+    const QString uid = QStringLiteral("s1\nforged: line");
+    info()->addStudent(record(uid));
+    LogCapture log;
+    info()->updateMuteState(uid, true);
+    const QStringList lines = log.messagesWith(QStringLiteral("LargeClassStudentInfo mute user:"));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines.first(), QStringLiteral("LargeClassStudentInfo mute user: ") + loggedMessage(uid) + " true");
 }
 
 } // namespace

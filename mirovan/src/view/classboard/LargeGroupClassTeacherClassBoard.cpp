@@ -1,6 +1,7 @@
 #include "view/classboard/LargeGroupClassTeacherClassBoard.h"
 
 #include "adapter/imsession/NotificationCenter.h"
+#include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "modules/large_group_class/LargeGroupClassGroupNameButton.h"
@@ -123,13 +124,13 @@ User *LargeGroupClassTeacherClassBoard::fileIntoGroup(User *user, const QString 
 
 User *LargeGroupClassTeacherClassBoard::userJoined(QString info)
 {
-    qDebug().noquote() << "LargeGroupClassTeacherClassBoard::userJoined: " + info;
+    qDebug().noquote() << "LargeGroupClassTeacherClassBoard::userJoined: " + loggedMessage(info);
     return fileIntoGroup(TeacherClassBoard::userJoined(info), info);
 }
 
 User *LargeGroupClassTeacherClassBoard::userJoinedAck(QString info)
 {
-    qDebug().noquote() << "LargeGroupClassTeacherClassBoard::userJoinedAck: " + info;
+    qDebug().noquote() << "LargeGroupClassTeacherClassBoard::userJoinedAck: " + loggedMessage(info);
     return fileIntoGroup(TeacherClassBoard::userJoinedAck(info), info);
 }
 
@@ -142,7 +143,7 @@ QString LargeGroupClassTeacherClassBoard::userLeft(QString info)
 
 void LargeGroupClassTeacherClassBoard::streamAdded(QString streamInfo)
 {
-    qDebug().noquote() << "LargeGroupClassTeacherClassBoard::streamAdded: " + streamInfo;
+    qDebug().noquote() << "LargeGroupClassTeacherClassBoard::streamAdded: " + loggedMessage(streamInfo);
     const GroupStreamPtr stream = streamOf(streamInfo);
     GroupManager *groups = GroupManager::instance();
     if (groups->isInCurrentGroup(stream->actorId))
@@ -153,7 +154,7 @@ void LargeGroupClassTeacherClassBoard::streamAdded(QString streamInfo)
 
 void LargeGroupClassTeacherClassBoard::streamRemoved(QString streamInfo)
 {
-    qDebug().noquote() << "LargeGroupClassTeacherClassBoard::streamRemoved: " + streamInfo;
+    qDebug().noquote() << "LargeGroupClassTeacherClassBoard::streamRemoved: " + loggedMessage(streamInfo);
     const QString streamUrl = Json(streamInfo).getString(QStringLiteral("streamUrl"));
     doRemoveStream(streamUrl);
     GroupManager::instance()->removeStream(streamUrl);
@@ -161,7 +162,7 @@ void LargeGroupClassTeacherClassBoard::streamRemoved(QString streamInfo)
 
 void LargeGroupClassTeacherClassBoard::streamChanged(QString streamInfo)
 {
-    qDebug().noquote() << "LargeGroupClassTeacherClassBoard::streamChanged: " + streamInfo;
+    qDebug().noquote() << "LargeGroupClassTeacherClassBoard::streamChanged: " + loggedMessage(streamInfo);
     const GroupStreamPtr stream = streamOf(streamInfo);
     doChangeStream(stream->streamUrl, StreamType(stream->streamType), StreamPlayMode(stream->playMode));
     GroupManager::instance()->updateStream(stream);
@@ -183,14 +184,14 @@ void LargeGroupClassTeacherClassBoard::doNextGroup(bool up, const QString &group
     QList<GroupStreamPtr> leaving;
     groups->currentGroupStreams(leaving);
     for (const GroupStreamPtr &stream : qAsConst(leaving)) {
-        qDebug().noquote() << " doRemoveStream:" + stream->streamUrl;
+        qDebug().noquote() << " doRemoveStream:" + loggedMessage(stream->streamUrl);
         doRemoveStream(stream->streamUrl);
     }
     groups->moveToGroup(up ? groupId : QString());
     QList<GroupStreamPtr> coming;
     groups->currentGroupStreams(coming);
     for (const GroupStreamPtr &stream : qAsConst(coming)) {
-        qDebug().noquote() << " doAddStream:" + stream->streamUrl;
+        qDebug().noquote() << " doAddStream:" + loggedMessage(stream->streamUrl);
         doAddStream(stream->roomId, stream->actorId, stream->actorName, stream->actorType, stream->streamUrl,
                     StreamType(stream->streamType), StreamPlayMode(stream->playMode), stream->streamService);
     }

@@ -6,6 +6,7 @@
 #include "view/classboard/tests/RoleBoardSupport.h"
 
 #include "adapter/imsession/NotificationCenter.h"
+#include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
 #include "model/RunTimeState.h"
 #include "model/User.h"
@@ -164,6 +165,48 @@ TEST_F(LargeGroupTeacherBoardTest, UsersAreFiledIntoTheirGroupsButNotAfterTheEnd
     joinStudent("s4", "g3");
     EXPECT_EQ(groups->findGroup("g3"), nullptr);
     EXPECT_EQ(groups->groupOfUser("s4"), nullptr);
+}
+
+// The messages are logged as they came, a line break between their members included; the names
+// and addresses in them come from other clients. Neither may break a log line in two.
+TEST_F(LargeGroupTeacherBoardTest, MessagesAndTheirNamesStayOnTheirLogLines)
+{
+    joinClass(2);
+    const QString groupName = QStringLiteral("Team\nforged: name");
+    const QString url = QStringLiteral("url\nforged: stream");
+    const QJsonObject join{{"api", "join"},        {"actorId", "s1"},      {"actorName", "s1"},
+                           {"actorType", "student"}, {"groupId", "g1"}, {"groupName", groupName}};
+    QJsonObject stream = QJsonDocument::fromJson(streamMessage("s1", url).toUtf8()).object();
+    const QString joinText = QString::fromUtf8(QJsonDocument(join).toJson(QJsonDocument::Indented));
+    const QString streamText = QString::fromUtf8(QJsonDocument(stream).toJson(QJsonDocument::Indented));
+    stream.insert("api", "removeStream");
+    const QString removeText = QString::fromUtf8(QJsonDocument(stream).toJson(QJsonDocument::Indented));
+    LogCapture log;
+    ASSERT_TRUE(deliverJoin(board(), "userJoined", joinText));
+    QMetaObject::invokeMethod(board(), "streamAdded", Qt::DirectConnection, Q_ARG(QString, streamText));
+    QMetaObject::invokeMethod(board(), "streamChanged", Qt::DirectConnection, Q_ARG(QString, streamText));
+    ASSERT_EQ(playing(), QStringList{url});
+    board()->doNextGroup();
+    QMetaObject::invokeMethod(board(), "streamRemoved", Qt::DirectConnection, Q_ARG(QString, removeText));
+    const struct
+    {
+        const char *label;
+        QString text;
+    } lines[] = {
+        {"LargeGroupClassTeacherClassBoard::userJoined: ", loggedMessage(joinText)},
+        {"LargeGroupClassTeacherClassBoard::streamAdded: ", loggedMessage(streamText)},
+        {"LargeGroupClassTeacherClassBoard::streamChanged: ", loggedMessage(streamText)},
+        {"LargeGroupClassTeacherClassBoard::streamRemoved: ", loggedMessage(removeText)},
+        {" doRemoveStream:", loggedMessage(url)},
+        {" doAddStream:", loggedMessage(url)},
+    };
+    for (const auto &line : lines) {
+        SCOPED_TRACE(line.label);
+        const QStringList found = log.messagesWith(QString::fromLatin1(line.label));
+        ASSERT_EQ(found.size(), 1);
+        EXPECT_TRUE(found.first().endsWith(QString::fromLatin1(line.label) + line.text)) << found.first().toStdString();
+    }
+    EXPECT_TRUE(log.contains(QStringLiteral("groupName=") + loggedMessage(groupName)));
 }
 
 TEST_F(LargeGroupTeacherBoardTest, OnlyTheStageGroupIsPlayedAndTheStageMovesOn)
