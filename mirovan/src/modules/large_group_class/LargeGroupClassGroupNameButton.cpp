@@ -1,5 +1,6 @@
 #include "modules/large_group_class/LargeGroupClassGroupNameButton.h"
 
+#include "logtext/LoggedMessage.h"
 #include "plugins/GroupManager.h"
 
 #include <QDebug>
@@ -31,7 +32,7 @@ LargeGroupClassGroupNameButton::LargeGroupClassGroupNameButton(QWidget *parent) 
 
 void LargeGroupClassGroupNameButton::setGroupName(const QString &groupName)
 {
-    qDebug().noquote() << "LargeGroupClassGroupNameButton::setGroupName:" + groupName;
+    qDebug().noquote() << "LargeGroupClassGroupNameButton::setGroupName:" + loggedMessage(groupName);
     nameLabel->setText(groupName);
     setVisible(true);
 }

@@ -204,6 +204,8 @@ void LargeGroupClassTeacherClassBoard::startClass()
     const ClassEntry *entry = currentClass();
     if (!entry) {
         qDebug() << "-- class is null";
+        // The header bar disabled its button before asking: without a result it stays disabled.
+        sendToggleResult(nullptr, ToggleFailed);
         return;
     }
     if (entry->getStatus() == 1) {

@@ -1,6 +1,7 @@
 // The group name plate and the next-group button of a large group class, driven by the group
 // registry's signals.
 #include "TestSupport.h"
+#include "logtext/LoggedMessage.h"
 #include "modules/large_group_class/LargeGroupClassGroupNameButton.h"
 #include "modules/large_group_class/LargeGroupClassNextGroupButton.h"
 #include "plugins/GroupManager.h"
@@ -33,6 +34,18 @@ TEST(LargeGroupNamePlate, ShowsTheAnnouncedNameAndHidesWithoutOne)
     EXPECT_EQ(QColor(picture.pixel(100, 15)), QColor(59, 63, 82));
     emit GroupManager::instance()->signal_onUpdateGroupName(QString());
     EXPECT_FALSE(plate->isVisible());
+}
+
+// The name comes from a student's join message: it is logged on one line.
+TEST(LargeGroupNamePlate, LogsTheAnnouncedNameOnOneLine)
+{
+    QWidget board;
+    new LargeGroupClassGroupNameButton(&board);
+    const QString name = QStringLiteral("Team\nforged: line");
+    qortest::LogCapture log;
+    emit GroupManager::instance()->signal_onUpdateGroupName(name);
+    const QString label = QStringLiteral("LargeGroupClassGroupNameButton::setGroupName:");
+    EXPECT_EQ(log.messagesWith(label), QStringList{label + loggedMessage(name)});
 }
 
 class NextGroupButtonTest : public ::testing::Test

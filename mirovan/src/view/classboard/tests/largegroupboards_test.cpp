@@ -123,6 +123,9 @@ TEST_F(LargeGroupTeacherBoardTest, AStudentAnAssistantAndARejoinOfTheSameClassAr
         ASSERT_NO_FATAL_FAILURE(enterLargeGroupClass(QString::fromLatin1(c.role), 2));
         ClassBoard *b = window()->classRoomPage()->classBoard();
         ASSERT_NE(b, nullptr);
+        DeviceController *devices = context()->getClassController()->getDeviceController();
+        // The room entry tests the devices itself: a late one would find the test due and open it.
+        ASSERT_TRUE(qortest::waitUntil([&] { return devices->isStreamRoomEntered(); }, 10000));
         DeviceTestManager *tests = DeviceTestManager::instance();
         // Last tested yesterday: the test is due.
         ASSERT_TRUE(qortest::writeFile(DeviceTestManager::settingsPath(),
@@ -131,7 +134,6 @@ TEST_F(LargeGroupTeacherBoardTest, AStudentAnAssistantAndARejoinOfTheSameClassAr
         tests->initData();
         ASSERT_TRUE(tests->isNeedShow());
         tests->setreJoinCurrent(c.rejoin);
-        DeviceController *devices = context()->getClassController()->getDeviceController();
         devices->setDevicesChecked(false);
         LogCapture log;
         ASSERT_TRUE(QMetaObject::invokeMethod(b, "testDevices", Qt::DirectConnection));
@@ -304,16 +306,27 @@ TEST_F(LargeGroupTeacherBoardTest, ThePlateSitsAtTheRightEdgeOnTheSlider)
     EXPECT_EQ(plate->pos(), QPoint(1200 - 120 - 10, board()->sliderFrame()->y()));
 }
 
+TEST_F(LargeGroupTeacherBoardTest, ABoardWithoutAClassSendsAFailureSoTheButtonComesBack)
+{
+    startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", QStringLiteral("teacher"));
+    LargeGroupClassTeacherClassBoard lone(nullptr);
+    QSignalSpy results(NotificationCenter::instance(), &NotificationCenter::signal_toggleClassResult);
+    lone.startClass();
+    ASSERT_EQ(results.count(), 1);
+    EXPECT_EQ(results.at(0).at(1).toInt(), TeacherClassBoard::ToggleFailed);
+}
+
 TEST_F(LargeGroupTeacherBoardTest, TheStartIsRefusedMoreThanAnHourEarly)
 {
     struct Case
     {
-        int minutesAhead;
+        int secondsAhead;
         bool refused;
     };
-    for (const Case &c : {Case{62, true}, Case{59, false}}) {
-        SCOPED_TRACE(c.minutesAhead);
-        const QDateTime start = QDateTime::currentDateTime().addSecs(c.minutesAhead * 60);
+    // Whole minutes count, cut toward zero: 60 and a half minutes ahead is still allowed.
+    for (const Case &c : {Case{62 * 60, true}, Case{59 * 60, false}, Case{61 * 60 + 30, true}, Case{60 * 60 + 30, false}}) {
+        SCOPED_TRACE(c.secondsAhead);
+        const QDateTime start = QDateTime::currentDateTime().addSecs(c.secondsAhead);
         joinClass(1, {{"startTime", start.toString("yyyy-MM-dd HH:mm:ss")},
                       {"endTime", start.addSecs(3600).toString("yyyy-MM-dd HH:mm:ss")}});
         context()->getCurrentClass()->setLocalStartTime(start, QDateTime::currentDateTime());
