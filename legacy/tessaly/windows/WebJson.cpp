@@ -27,7 +27,11 @@ std::unique_ptr<Json::Value> fetchJson(const CString &url, const CString &cookie
         log.logf(L"Error : Request for %s, but the http body is empty. url = %s", what, url.GetString());
         return nullptr;
     }
-    return JsonHelper::parse(unescapeJsonReply(body));
+    std::unique_ptr<Json::Value> reply = JsonHelper::parse(unescapeJsonReply(body));
+    // A malformed reply is logged too, so that a refused call never fails without a trace.
+    if (!reply)
+        log.logf(L"Error : Request for %s, but the http body is not JSON. url = %s", what, url.GetString());
+    return reply;
 }
 
 } // namespace tessaly

@@ -26,11 +26,14 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace tessaly;
 using qortest::LegacyRewardService;
 using qortest::LegacyWebServer;
+using qortest::TestHttpServer;
 
 namespace {
 
@@ -165,6 +168,41 @@ TEST_F(CMainWndGiftsTest, APresentIsChargedWithTheCookieAndShownAsALine)
     EXPECT_EQ(service_->refusedPresents(), 1);
     EXPECT_EQ(window_->queuedGifts(), 1u);
     EXPECT_TRUE(newLog().contains("Error : Request for presentGift, parse Json item 'message' failed, message=not logged in"));
+}
+
+TEST_F(CMainWndGiftsTest, AReplyThatIsNotJsonIsLoggedAndChangesNothing)
+{
+    DuiLib::CControlUI *check = control(L"GiftCheck");
+    ASSERT_NE(check, nullptr);
+    const struct {
+        const char *path;
+        const char *what;
+        std::function<void()> call;
+    } cases[] = {
+        {"/ajax/liveReward/giftList", "Gift", [&] { send(2055, 0, 0); }},
+        {"/ajax/liveReward/presentGift", "presentGift",
+         [&] {
+             auto *r = new GiftRequestRecord();
+             r->user = CGlobalContext::instance()->userInfo();
+             r->giftId = 1;
+             r->count = 1;
+             send(2052, 0, LPARAM(r));
+         }},
+        // A teacher no other case has asked about, so no kept answer stands in for the request.
+        {"/ajax/liveReward/getTeacherRewardAuthentication", "getTeacherRewardAuthentication",
+         [&] { listMembers({someone(91, 3, "teacher")}); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        web_.route(c.path, TestHttpServer::Response::ok("{\"success\": true,", "application/json"));
+        c.call();
+        EXPECT_TRUE(newLog().contains(QStringLiteral("Error : Request for %1, but the http body is not JSON. url = ").arg(c.what)))
+            << newLog().toStdString();
+    }
+    EXPECT_TRUE(window_->gifts().empty());
+    EXPECT_EQ(window_->queuedGifts(), 0u);
+    EXPECT_FALSE(check->IsEnabled());
+    EXPECT_FALSE(outputText().contains("送出"));
 }
 
 TEST_F(CMainWndGiftsTest, AFourthGiftWaitsForAFreeLaneAndLongNamesAreShortened)
