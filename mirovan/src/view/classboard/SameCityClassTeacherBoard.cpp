@@ -174,8 +174,11 @@ void SameCityClassTeacherBoard::classEnd(const ClassEntry *classEntry)
 void SameCityClassTeacherBoard::startClass()
 {
     const ClassEntry *entry = currentClass();
-    if (!entry)
+    if (!entry) {
+        // The header bar disabled its button before asking: without a result it stays disabled.
+        emit NotificationCenter::instance()->signal_toggleClassResult(nullptr, ToggleFailed);
         return;
+    }
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     const qint64 end = entry->getLocalEndTime().toSecsSinceEpoch();
     qDebug() << "SameCityClassTeacherBoard::startClass: now" << now << "start"

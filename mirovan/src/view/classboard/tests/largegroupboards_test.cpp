@@ -310,10 +310,14 @@ TEST_F(LargeGroupTeacherBoardTest, ABoardWithoutAClassSendsAFailureSoTheButtonCo
 {
     startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", QStringLiteral("teacher"));
     LargeGroupClassTeacherClassBoard lone(nullptr);
-    QSignalSpy results(NotificationCenter::instance(), &NotificationCenter::signal_toggleClassResult);
-    lone.startClass();
-    ASSERT_EQ(results.count(), 1);
-    EXPECT_EQ(results.at(0).at(1).toInt(), TeacherClassBoard::ToggleFailed);
+    SameCityClassTeacherBoard city(nullptr);
+    for (TeacherClassBoard *board : {static_cast<TeacherClassBoard *>(&lone), static_cast<TeacherClassBoard *>(&city)}) {
+        SCOPED_TRACE(board->metaObject()->className());
+        QSignalSpy results(NotificationCenter::instance(), &NotificationCenter::signal_toggleClassResult);
+        board->startClass();
+        ASSERT_EQ(results.count(), 1);
+        EXPECT_EQ(results.at(0).at(1).toInt(), TeacherClassBoard::ToggleFailed);
+    }
 }
 
 TEST_F(LargeGroupTeacherBoardTest, TheStartIsRefusedMoreThanAnHourEarly)
