@@ -45,7 +45,8 @@ QString percent(const QString &text)
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
 
-// Letters and digits kept, a blank as "+", every other byte as "%XX".
+// Letters and digits kept, a blank as "+", every other byte as "%XX"; UTF-8 stands for the system
+// code page, which has no fixed meaning on this port (the address is ASCII but for its host names).
 QString formEncode(const QString &text)
 {
     QString out;
@@ -347,7 +348,8 @@ bool CGiftWnd::send()
     if (!store || !store->GetGiftInfo(gift, m_selected))
         return false;
     const double balance = money ? money->GetText().toQString().toDouble() : 0.0;
-    if (count * gift.gift_dbPrice > balance) {
+    // Compared in cents: 3 x 0.10 is 0.30000000000000004 as a double and would exceed a balance of 0.30.
+    if (std::llround(count * gift.gift_dbPrice * 100.0) > std::llround(balance * 100.0)) {
         post(2037, 22, 0);
         return true;
     }

@@ -255,6 +255,46 @@ TEST_F(GiftWndTest, CountsStayWithinOneTo999AndSendingChecksTheBalance)
     EXPECT_TRUE(main_.posted.isEmpty());
 }
 
+// A balance that pays exactly for the gifts sends them, though the product of the doubles may lie
+// a hair above it; a cent short is still too expensive.
+TEST_F(GiftWndTest, ABalanceThatPaysExactlySendsTheGifts)
+{
+    struct Case {
+        double price;
+        const wchar_t *count;
+        double balance;
+        UINT message;
+    };
+    const Case cases[] = {
+        {0.10, L"3", 0.30, 2052}, // 0.30000000000000004
+        {0.07, L"10", 0.70, 2052}, // 0.7000000000000001
+        {0.10, L"3", 0.29, 2037},
+        {2.50, L"3", 7.00, 2037},
+        {2.50, L"3", 7.50, 2052},
+    };
+    GiftInfo cheap;
+    cheap.gift_id = 6;
+    cheap.gift_name = CString(L"gift6");
+    cheap.gift_type = CString(L"type6");
+    cheap.gift_url = CString(L"http://127.0.0.1/pics/g6.gif");
+    gifts_.push_back(cheap);
+    CGiftWnd *w = open();
+    CPaintManagerUI &pm = w->paintManager();
+    duitest::click(*w, pm, "type6");
+    ASSERT_EQ(w->selectedGift(), 6);
+    for (const Case &c : cases) {
+        cheap.gift_dbPrice = c.price;
+        ASSERT_TRUE(CSqliteMgr::instance()->SaveGiftInfo(cheap));
+        main_.posted.clear();
+        pm.FindControl(L"NumberEdit")->SetText(c.count);
+        w->setMoneyText(c.balance);
+        duitest::click(*w, pm, "SendBtn");
+        duitest::settle();
+        ASSERT_EQ(main_.posted.size(), 1) << c.price << " x " << QString::fromWCharArray(c.count).toStdString();
+        EXPECT_EQ(main_.posted[0].first, c.message) << c.price << " for " << c.balance;
+    }
+}
+
 TEST_F(GiftWndTest, RefusedNon200EmptyAndBadLoginRepliesLeaveTheBalanceAndOnlyTheRefusalIsReported)
 {
     const struct
