@@ -260,8 +260,15 @@ void CGiftWnd::readBalance()
             continue;
         double balance = 0;
         long long whole = 0;
-        if (!JsonHelper::getDouble(entry.value, L"balance", balance) && JsonHelper::getInt64(entry.value, L"balance", whole))
+        if (!JsonHelper::getDouble(entry.value, L"balance", balance)) {
+            if (!JsonHelper::getInt64(entry.value, L"balance", whole)) {
+                // A missing or non-numeric balance is no balance of 0: the shown one stays.
+                CLogger::instance().logf(L"Error : Request for Balance, parse Json item 'balance' failed, url=%s",
+                                         logged.c_str());
+                return;
+            }
             balance = double(whole);
+        }
         if (CControlUI *money = m_PaintManager.FindControl(L"money")) {
             const std::wstring text = QString::asprintf("%.2lf", balance).toStdWString();
             money->SetText(text.c_str());

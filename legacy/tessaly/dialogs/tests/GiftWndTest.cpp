@@ -425,6 +425,10 @@ TEST_F(GiftWndTest, BalanceRepliesShowTheFirstRmbEntryAndOtherwiseKeepTheShownBa
         {R"({"list":[{"currency":"RMB","balance":2}]})", "20.50",
          "Error : Request for Balance, parse Json item 'result' failed, url=http://"},
         {R"({"result":{}})", "20.50", "Error : Request for Balance, parse Json item 'list' failed, url=http://"},
+        {R"({"result":{"list":[{"currency":"RMB","balance":"lots"},{"currency":"RMB","balance":4}]}})", "20.50",
+         "Error : Request for Balance, parse Json item 'balance' failed, url=http://"},
+        {R"({"result":{"list":[{"currency":"RMB"}]}})", "20.50",
+         "Error : Request for Balance, parse Json item 'balance' failed, url=http://"},
         {R"({"result":{"list":[{"currency":"RMB","balance":7}]}})", "7.00", nullptr},
     };
     for (const auto &c : cases) {
