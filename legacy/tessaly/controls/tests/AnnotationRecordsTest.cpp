@@ -22,8 +22,6 @@ using namespace tessalytest;
 namespace {
 
 constexpr std::uint32_t kTeacher = 1002; // 0x03EA
-// A kind no record has (operation 7): the mark that closes what a case looks at.
-constexpr std::uint8_t kMark = 0x7F;
 
 class AnnotationRecordsTest : public ::testing::Test
 {
@@ -42,43 +40,12 @@ protected:
     }
 
     // The 818 (and other) messages the peer got after the link, as hex payloads by type.
-    // The payloads of one type the teacher sent, in order, leaving out the marks below.
-    QStringList sent(int type, int atLeast)
-    {
-        QStringList out;
-        waitFor(
-            [&] {
-                out = payloads(type);
-                return out.size() >= atLeast;
-            },
-            10000);
-        return out;
-    }
-    // What the teacher forwarded so far: a mark goes after it and, the link keeping order, once
-    // the mark is in, nothing forwarded before it is still on its way.
-    QStringList forwardedSoFar()
-    {
-        const int marks = payloads(818, true).size();
-        teacher_.protocol.sendForwardMsg19(0, kMark, 0, 0, 0);
-        EXPECT_TRUE(waitFor([&] { return payloads(818, true).size() > marks; }, 10000)) << "the mark never came";
-        return payloads(818);
-    }
-    QStringList payloads(int type, bool marks = false)
-    {
-        QStringList out;
-        for (const QJsonValue &v : server_.state().value("events").toArray()) {
-            const QJsonObject e = v.toObject();
-            if (e.value("user").toInt() != int(kTeacher) || e.value("type").toInt() != type)
-                continue;
-            const QString payload = e.value("payload").toString();
-            if (payload.startsWith(QLatin1String("7f")) == marks)
-                out.append(payload);
-        }
-        return out;
-    }
+    QStringList sent(int type, int atLeast) { return records_.sent(type, atLeast); }
+    QStringList forwardedSoFar() { return records_.forwardedSoFar(teacher_); }
 
     qortest::LegacyClassroomServer server_;
     Client teacher_;
+    SentRecords records_{server_, kTeacher};
 };
 
 PaintStroke twoPointStroke(int kind, int zw = 400, int zh = 300)

@@ -41,8 +41,6 @@ using namespace tessalytest;
 namespace {
 
 constexpr std::uint32_t kTeacher = 1002;
-// A kind no record has (operation 7): the mark that closes what a case looks at.
-constexpr std::uint8_t kMark = 0x7F;
 
 // The main window's part: records the private messages it is posted and frees their records.
 class OwnerWnd : public WindowImplBase
@@ -118,40 +116,8 @@ protected:
         // into them, page shown and all.
         CDocFileManager::instance().clearAll();
     }
-    // The payloads of one type the teacher sent, in order, leaving out the marks below.
-    QStringList sent(int type, int atLeast)
-    {
-        QStringList out;
-        waitFor(
-            [&] {
-                out = payloads(type);
-                return out.size() >= atLeast;
-            },
-            10000);
-        return out;
-    }
-    // What the teacher forwarded so far: a mark goes after it and, the link keeping order, once
-    // the mark is in, nothing forwarded before it is still on its way.
-    QStringList forwardedSoFar()
-    {
-        const int marks = payloads(818, true).size();
-        teacher_.protocol.sendForwardMsg19(0, kMark, 0, 0, 0);
-        EXPECT_TRUE(waitFor([&] { return payloads(818, true).size() > marks; }, 10000)) << "the mark never came";
-        return payloads(818);
-    }
-    QStringList payloads(int type, bool marks = false)
-    {
-        QStringList out;
-        for (const QJsonValue &v : server_.state().value("events").toArray()) {
-            const QJsonObject e = v.toObject();
-            if (e.value("user").toInt() != int(kTeacher) || e.value("type").toInt() != type)
-                continue;
-            const QString payload = e.value("payload").toString();
-            if (payload.startsWith(QLatin1String("7f")) == marks)
-                out.append(payload);
-        }
-        return out;
-    }
+    QStringList sent(int type, int atLeast) { return records_.sent(type, atLeast); }
+    QStringList forwardedSoFar() { return records_.forwardedSoFar(teacher_); }
     CPaintControlUI *board() { return static_cast<CPaintControlUI *>(tab_->paintManager().FindControl(L"whiteboard")); }
     void drag(HWND h, std::initializer_list<std::pair<int, int>> path)
     {
@@ -194,6 +160,7 @@ protected:
     QTemporaryDir storeDir_;
     std::unique_ptr<CSqliteMgr> store_;
     Client teacher_;
+    SentRecords records_{server_, kTeacher};
     OwnerWnd owner_;
     CTabWnd *tab_ = nullptr;
 };

@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -156,6 +157,56 @@ public:
 private:
     static QString path() { return QString::fromStdWString(tessaly::CLogger::instance().logPath()); }
     qint64 m_size;
+};
+
+// The forwarded records one user's client sent, read from the classroom peer's event log as hex
+// payloads by message type. A mark (a record of kind 0x7F, which no real record has) closes what a
+// case looks at: the link keeps order, so once the mark is in nothing sent before it is on its way.
+class SentRecords
+{
+public:
+    static constexpr std::uint8_t kMark = 0x7F;
+
+    SentRecords(qortest::LegacyClassroomServer &server, std::uint32_t user) : m_server(server), m_user(user) {}
+
+    // The payloads of one type, in order, leaving out the marks (or only the marks).
+    QStringList payloads(int type, bool marks = false) const
+    {
+        QStringList out;
+        for (const QJsonValue &v : m_server.state().value("events").toArray()) {
+            const QJsonObject e = v.toObject();
+            if (e.value("user").toInt() != int(m_user) || e.value("type").toInt() != type)
+                continue;
+            const QString payload = e.value("payload").toString();
+            if (payload.startsWith(QLatin1String("7f")) == marks)
+                out.append(payload);
+        }
+        return out;
+    }
+    // The payloads of one type once at least `atLeast` are in (or what came within 10 s).
+    QStringList sent(int type, int atLeast) const
+    {
+        QStringList out;
+        waitFor(
+            [&] {
+                out = payloads(type);
+                return out.size() >= atLeast;
+            },
+            10000);
+        return out;
+    }
+    // The 818 records the client forwarded so far, closed by a mark it sends after them.
+    QStringList forwardedSoFar(Client &client) const
+    {
+        const int marks = payloads(818, true).size();
+        client.protocol.sendForwardMsg19(0, kMark, 0, 0, 0);
+        EXPECT_TRUE(waitFor([&] { return payloads(818, true).size() > marks; }, 10000)) << "the mark never came";
+        return payloads(818);
+    }
+
+private:
+    qortest::LegacyClassroomServer &m_server;
+    std::uint32_t m_user;
 };
 
 } // namespace tessalytest
