@@ -85,6 +85,24 @@ protected:
         return status;
     }
     static QJsonObject parsed(const std::string &fragment) { return parsedFragment(fragment); }
+    // A passage of `count` words walking the vocabulary in steps of 7, and its text.
+    std::vector<std::string> passageOf(int count) const
+    {
+        std::vector<std::string> passage;
+        for (int i = 0; i < count; ++i) {
+            auto it = vocabulary.words.begin();
+            std::advance(it, (i * 7) % int(vocabulary.words.size()));
+            passage.push_back(it->first);
+        }
+        return passage;
+    }
+    static std::string textOf(const std::vector<std::string> &passage)
+    {
+        std::string text;
+        for (const auto &w : passage)
+            text += w + " ";
+        return text;
+    }
     std::vector<int16_t> reading(const std::vector<std::string> &sentence, int trailingMs = 1500)
     {
         std::vector<ToneOracle::Tone> tones;
@@ -402,15 +420,8 @@ TEST_F(Assessment, AccumulatingKeepsTheWordsOfEarlierUtterances)
     set(3, "-1");
     set(17, "1");
     set(20, "0");
-    std::vector<std::string> passage;
-    for (int i = 0; i < 100; ++i) {
-        auto it = vocabulary.words.begin();
-        std::advance(it, (i * 7) % int(vocabulary.words.size()));
-        passage.push_back(it->first);
-    }
-    std::string text;
-    for (const auto &w : passage)
-        text += w + " ";
+    const std::vector<std::string> passage = passageOf(100);
+    const std::string text = textOf(passage);
     ASSERT_EQ(build(text), 0) << log;
     std::string out;
     std::vector<int> seen;
@@ -443,15 +454,8 @@ TEST_F(Assessment, AccumulatingEndsByTheTimeAfterTheLastWordWithOrWithoutACut)
     set(17, "1");
     set(8, "3");
     set(4, "30");
-    std::vector<std::string> passage;
-    for (int i = 0; i < 120; ++i) {
-        auto it = vocabulary.words.begin();
-        std::advance(it, (i * 7) % int(vocabulary.words.size()));
-        passage.push_back(it->first);
-    }
-    std::string text;
-    for (const auto &w : passage)
-        text += w + " ";
+    const std::vector<std::string> passage = passageOf(120);
+    const std::string text = textOf(passage);
     const struct {
         int read;
         bool cut;

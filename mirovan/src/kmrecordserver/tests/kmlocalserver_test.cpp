@@ -29,6 +29,15 @@ QString serverName(const QTemporaryDir &dir, const char *name)
     return dir.filePath(QString::fromLatin1(name));
 }
 
+// Far more than the kernel takes at once: the server reads it in many chunks.
+QString textOfFourMegabytes()
+{
+    QString text;
+    for (int i = 0; text.size() < 4 * 1024 * 1024; ++i)
+        text += QStringLiteral("line %1;").arg(i);
+    return text;
+}
+
 struct Result
 {
     QString data;
@@ -87,10 +96,7 @@ TEST(KmLocalServer, ATextLargerThanTheSocketBufferArrivesWholeAfterItsResult)
     ASSERT_TRUE(server.startServer(serverName(dir, "km")));
     QString received;
     QObject::connect(&server, &KmLocalServerWrapper::signal_recvdata, [&](const QString &text) { received += text; });
-    // Far more than the kernel takes at once: the server reads it in many chunks.
-    QString text;
-    for (int i = 0; text.size() < 4 * 1024 * 1024; ++i)
-        text += QStringLiteral("line %1;").arg(i);
+    const QString text = textOfFourMegabytes();
     auto client = std::make_unique<KmNonBlockLocalClient>();
     QList<int> codes;
     QObject receiver;
@@ -110,9 +116,7 @@ TEST(KmLocalServer, ATextIsWhollyOnItsWayWhenItsResultComesSoAStopThenLosesNothi
     ASSERT_TRUE(server.startServer(serverName(dir, "km")));
     QString received;
     QObject::connect(&server, &KmLocalServerWrapper::signal_recvdata, [&](const QString &text) { received += text; });
-    QString text;
-    for (int i = 0; text.size() < 4 * 1024 * 1024; ++i)
-        text += QStringLiteral("line %1;").arg(i);
+    const QString text = textOfFourMegabytes();
     auto client = std::make_unique<KmNonBlockLocalClient>();
     QList<int> codes;
     QObject receiver;
