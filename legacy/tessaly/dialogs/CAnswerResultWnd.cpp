@@ -192,11 +192,9 @@ void CAnswerResultWnd::onAnswer(QuizAnswerRecord *answer, const std::uint8_t byt
     if (running.quizId != received.quizId)
         return;
     // A user who has answered is not counted again, on the roster or not (it may be empty): a
-    // repeated answer would be counted and written twice.
-    const auto &roster = ctx->pollMembers();
-    const auto member = std::find_if(roster.begin(), roster.end(),
-                                     [&](const PollMember &m) { return m.userId == answer->userId; });
-    if ((member != roster.end() && member->answered) || !m_counted.insert(answer->userId).second) {
+    // repeated answer would be counted and written twice. Only this quiz's own answers count here:
+    // the roster's flags outlive a quiz that was closed without being ended.
+    if (!m_counted.insert(answer->userId).second) {
         CLogger::instance().logf(L"Error : second answer of user %u, dropped", answer->userId);
         return;
     }

@@ -172,6 +172,21 @@ TEST_F(QuizResultTest, AnswersFromUsersMissingFromTheRosterStillCount)
         << fileText().toStdString();
 }
 
+TEST_F(QuizResultTest, MembersWhoAnsweredAQuizClosedUnendedAreCountedInTheNext)
+{
+    if (inParent())
+        return;
+    // The quiz before was closed without being ended, so nobody cleared its answered flags.
+    CGlobalContext::instance()->markPollAnswered(10);
+    CAnswerResultWnd *w = open(3);
+    answer(10, 0x5);
+    answer(10, 0x5); // still only once within this quiz
+    EXPECT_EQ(w->answeredCount(), 1);
+    EXPECT_EQ(w->rightCount(), 1);
+    EXPECT_EQ(chart()->GetValue(L'A'), 1);
+    EXPECT_TRUE(fileText().endsWith(QStringLiteral("user10,nick10,AC,正确\r\n"))) << fileText().toStdString();
+}
+
 TEST_F(QuizResultTest, AnOptionCountBeyondTheQuizOrEightIsClampedAndMoreAnswersRaiseTheTotal)
 {
     if (inParent())
