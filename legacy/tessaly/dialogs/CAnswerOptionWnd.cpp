@@ -296,6 +296,9 @@ void CAnswerOptionWnd::start()
     quiz.mask = m_chosenMask;
     std::uint8_t bytes[12];
     quiz.toBytes(bytes);
+    // A quiz closed without being ended leaves its answered flags behind: without clearing them,
+    // the members who answered that one would be missing from this quiz's unanswered rows.
+    ctx->resetPollAnswers();
     ctx->setPollInfo(bytes);
     ctx->setPollSponsor(ctx->userId());
     if (m_protocol)

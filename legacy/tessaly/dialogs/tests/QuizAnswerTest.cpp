@@ -198,6 +198,9 @@ TEST_F(QuizAnswerTest, WholeQuizFromTheTeachersStartToTheFiguresAndTheFile)
         ctx->addPollMember(m);
     }
     ctx->setPollCount(5);
+    // Member 14 answered a quiz that was closed without being ended; this one starts with nobody
+    // answered, so 14 is written as not answering it.
+    ctx->markPollAnswered(14);
 
     // The teacher offers four letters, A and C correct.
     CAnswerOptionWnd::setLastOptionCount(4);
