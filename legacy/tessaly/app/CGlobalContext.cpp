@@ -299,8 +299,11 @@ CString CGlobalContext::lookupText(const CString &key) const
 
 bool CGlobalContext::emotionPaths(std::vector<CString> &paths, const CString &key) const
 {
+    paths.clear();
+    // Keys come from file names, which the platform matches without regard to case: "Flower.png"
+    // is the flower too.
     for (const auto &entry : m_emotions) {
-        if (key.IsEmpty() || entry.first != key.str())
+        if (key.IsEmpty() || key.CompareNoCase(entry.first.c_str()) != 0)
             paths.push_back(entry.second);
     }
     return !paths.empty();

@@ -117,7 +117,8 @@ public:
 
     // Empty when the key has no emoticon.
     CString lookupText(const CString &key) const;
-    // Every emoticon's path except the one of `key` (all for an empty key); false when none.
+    // Every emoticon's path except the one of `key`, ignoring case (all for an empty key), in
+    // place of what `paths` held; false when none.
     bool emotionPaths(std::vector<CString> &paths, const CString &key = CString()) const;
 
     // The running poll and sign-in.

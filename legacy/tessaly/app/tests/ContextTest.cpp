@@ -181,6 +181,10 @@ TEST_F(ContextTest, LanguageTableTakesTheLaterOfTwoEqualIdsAndEmoticonsTheirFirs
     EXPECT_TRUE(c->emotionPaths(others, L"[/smile]"));
     ASSERT_EQ(others.size(), 1u);
     EXPECT_EQ(others[0], CString(emotions.filePath("cry.png")));
+    // The key matches without regard to case, and the list holds only the answer.
+    EXPECT_TRUE(c->emotionPaths(others, L"[/Smile]"));
+    ASSERT_EQ(others.size(), 1u);
+    EXPECT_EQ(others[0], CString(emotions.filePath("cry.png")));
 
     // A folder without a picture is logged and leaves the emoticons as they were.
     QTemporaryDir empty;

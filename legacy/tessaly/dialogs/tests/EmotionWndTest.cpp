@@ -107,4 +107,20 @@ TEST_F(EmotionWndTest, LosingTheFocusClosesWith2024AndOnlyTheFlowerLeavesTheGrid
     EXPECT_EQ(owner_.got, (QList<std::pair<UINT, WPARAM>>{{2024, 3}}));
 }
 
+TEST_F(EmotionWndTest, TheFlowerIsLeftOutWhateverTheCaseOfItsFileName)
+{
+    emoticons({"Flower", "smile"});
+    auto *w = new CEmotionWnd;
+    const HWND hwnd = w->Create(owner_.GetHWND(), L"EmotionWnd", 0x90000000, 0);
+    ASSERT_TRUE(hwnd);
+    duitest::layout(hwnd);
+    ASSERT_EQ(w->grid()->GetCount(), 1);
+    auto *row = static_cast<CContainerUI *>(w->grid()->GetItemAt(0));
+    ASSERT_EQ(row->GetCount(), 1);
+    w->paintManager().SendNotify(row->GetItemAt(0), L"faceselected");
+    duitest::settle();
+    ASSERT_EQ(owner_.paths.size(), 1);
+    EXPECT_TRUE(owner_.paths.first().endsWith("smile.png")) << owner_.paths.first().toStdString();
+}
+
 } // namespace
