@@ -137,6 +137,7 @@ TEST_F(SmallPopupsTest, SliderTellsEveryMoveWithItsKindAndHidesWhenTheMouseLeave
         EXPECT_EQ(pm.FindControl(L"MicCheck")->IsVisible(), kind == 2);
         auto *slider = static_cast<CActSliderUI *>(pm.FindControl(L"ActSlider"));
         EXPECT_EQ(slider->GetValue(), 40);
+        EXPECT_EQ(slider->GetActValue(), 5);
         for (int v : {10, 90}) {
             slider->SetValue(v);
             pm.SendNotify(slider, L"valuechanged");
