@@ -4,6 +4,7 @@
 #include "adapter/streamcontext/StreamContext.h"
 #include "adapter/streamcontext/StreamContextSignal.h"
 #include "controller/devicecontroller/DeviceController.h"
+#include "logtext/LoggedMessage.h"
 #include "utils/sysinfo/SystemInfoManager.h"
 #include "utils/uisettings/UISettings.h"
 #include "utils/utility/Utility.h"
@@ -516,7 +517,7 @@ void DeviceTestDialog::onApplicationMuteChanged(bool muted)
 void DeviceTestDialog::onStreamDeviceError(int errorCode, QString errorString)
 {
     qDebug().noquote() << "DeviceTestDialog::onStreamDeviceError: errorCode=" + QString::number(errorCode)
-                              + ", errorString=" + errorString;
+                              + ", errorString=" + loggedMessage(errorString);
     if (!cameraSelect || deviceController->currentCameraId().isEmpty())
         return;
     if (errorCode == 1)

@@ -996,7 +996,7 @@ void DeviceTestView::slot_deviceStateChanged(StreamDeviceType kind, QString devi
 
 void DeviceTestView::slot_deviceError(int code, QString message)
 {
-    qDebug().noquote() << "DeviceTestView::slot_deviceError" << code << message;
+    qDebug().noquote() << "DeviceTestView::slot_deviceError" << code << loggedMessage(message);
     if (m_testKind != TestCamera)
         return;
     if (videoShow)

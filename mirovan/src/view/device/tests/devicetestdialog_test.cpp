@@ -146,8 +146,12 @@ TEST_F(DeviceTestDialogTest, StreamErrorsShowUnderTheCameraChoice)
         EXPECT_EQ(single->cameraChoice()->hintText(), c.text) << c.code;
     }
     single->cameraChoice()->showError(QString());
-    emit StreamContextSignal::instance()->signal_deviceError(3, "microphone");
+    qortest::LogCapture log;
+    emit StreamContextSignal::instance()->signal_deviceError(3, "micro\nphone");
     EXPECT_EQ(single->cameraChoice()->hintText(), "") << "another code changes nothing";
+    // The engine's text stays on its log line.
+    EXPECT_EQ(log.messagesWith("DeviceTestDialog::onStreamDeviceError"),
+              QStringList({R"(DeviceTestDialog::onStreamDeviceError: errorCode=3, errorString=micro\nphone)"}));
 }
 
 TEST_F(DeviceTestDialogTest, OutsideMutesAreLiftedAndOutsideVolumeMovesTheSliderWithoutAWrite)
