@@ -52,10 +52,12 @@ void MainWndBase::changeRoomState(std::uint32_t state, std::uint32_t actFlags, b
                 setTeachingViewEnabled(false);
             } else {
                 setAssistantControls(true);
-                selectOption(L"AssistantStateCheck", state == 5, false);
                 if (CTabWnd *tabs = tabWindow())
                     tabs->setTabsEnabled(true);
                 enableTeachingButtons(true, true, state == 5);
+                // As the teacher's box: selecting it begins his running class again, so his
+                // microphone opens and the room and the live state are re-sent.
+                selectOption(L"AssistantStateCheck", state == 5);
             }
         } else {
             showApplySpeak(state, true);

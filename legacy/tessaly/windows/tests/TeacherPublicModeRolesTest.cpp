@@ -422,4 +422,14 @@ TEST_F(TeacherPublicModeRolesTest, BeginningHisClassOpensTheAssistantsMicrophone
     EXPECT_TRUE(journalHas("stopLocalAudio"));
 }
 
+// Entering the media room while his own class runs begins it again, as the teacher's entry does.
+TEST_F(TeacherPublicModeRolesTest, TheAssistantEnteringHisRunningClassBeginsItAgain)
+{
+    enter(5, 5, 0, 8);
+    ASSERT_TRUE(waitFor([&] { return option(L"AssistantStateCheck")->IsSelected(); }));
+    EXPECT_TRUE(waitFor([&] { return !sent(811).isEmpty(); })) << "the room record re-sent";
+    EXPECT_TRUE(teacher_.micOpen());
+    EXPECT_EQ(int(CGlobalContext::instance()->roomState()), 5);
+}
+
 } // namespace
