@@ -232,3 +232,32 @@ TEST_F(CMainWndPollsTest, QuizAndSignInMessagesStoreTheirSponsorQuizAndCount)
     EXPECT_EQ(SigninIdRecord::fromBytes(context->signinInfo()).signinId, 100u);
     EXPECT_FALSE(isOpen(context->replySigninWnd())) << "the stop closes the prompt";
 }
+
+TEST_F(CMainWndPollsTest, AResultClosesTheOwnSetUpOnlyForAStoredQuiz)
+{
+    CGlobalContext *context = CGlobalContext::instance();
+    join(3);
+    const struct { std::uint32_t quizId; bool setUpStays; bool resultShown; } cases[] = {{0, true, false},
+                                                                                          {78, false, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.quizId);
+        send(WM_USER_POLL_STOP, 0, 0);
+        send(2064, 0, 1);
+        const HWND setUp = context->pollWnd();
+        ASSERT_TRUE(isOpen(setUp));
+        auto *result = new PollResultRecord();
+        QuizRecord{5001, c.quizId, 0, 3, 1}.toBytes(result->poll.id);
+        result->poll.sender = 56;
+        result->total = 9;
+        result->answered = 4;
+        result->counters = {4, 0, 0};
+        send(WM_USER_POLL_RESULT, 44, LPARAM(result));
+        duitest::settle();
+        EXPECT_EQ(isOpen(setUp), c.setUpStays);
+        EXPECT_EQ(context->pollWnd() == setUp, c.setUpStays);
+        EXPECT_EQ(isOpen(context->pollResultWnd()), c.resultShown);
+        EXPECT_FALSE(option(L"StartPollCheck")->IsSelected());
+        EXPECT_FALSE(option(L"StartPollCheck")->IsEnabled());
+    }
+    send(WM_USER_POLL_STOP, 0, 0);
+}
