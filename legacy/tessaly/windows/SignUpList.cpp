@@ -31,8 +31,11 @@ bool fetchSignUpList(std::uint32_t courseId, std::vector<UserInfo> &out)
         return false;
     }
     const std::unique_ptr<Json::Value> reply = JsonHelper::parse(unescapeJsonReply(body));
-    if (!reply)
+    // A malformed reply is logged too, so that a failed tick of the sign-up timer leaves a trace.
+    if (!reply) {
+        log.logf(L"Error : Request for sign up numbers, but the http body is not JSON. url = %s", url.GetString());
         return false;
+    }
     bool success = false;
     if (!JsonHelper::getBool(*reply, L"success", success)) {
         log.logf(L"Error : Request for  sign up numbers, parse Json item 'success' failed, url=%s", url.GetString());

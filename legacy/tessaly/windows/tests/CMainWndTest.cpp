@@ -358,6 +358,38 @@ TEST_F(CMainWndTest, TheSignUpListAddsTheAbsentUsersOnceAndFillsThePollMembers)
     EXPECT_EQ(asked, 1) << "loaded once";
 }
 
+TEST_F(CMainWndTest, AnUnreadableSignUpReplyIsLoggedAndAskedAgainOnTheNextTick)
+{
+    struct Case {
+        const char *body;
+        const char *logged;
+    };
+    const Case cases[] = {
+        {"<html>busy</html>", "Error : Request for sign up numbers, but the http body is not JSON."},
+        {R"({"success":false})", "Error : Request for  sign up numbers, return false jason value"},
+        {R"({"success":true})", "Error : Request for SignUp users, parse Json item 'result' failed"},
+        {R"({"success":true,"result":{}})", "Error : Request for SignUp users, parse Json item 'list' failed"},
+    };
+    QByteArray body;
+    int asked = 0;
+    web_.route("/ajax/live/studentList", [&](const qortest::TestHttpServer::Request &) {
+        ++asked;
+        return qortest::LegacyWebServer::json(body);
+    });
+    listMembers({member(20, 1, L"present")});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.body);
+        body = c.body;
+        const int before = asked;
+        const int logFrom = newLog().size();
+        send(WM_TIMER, CMainWnd::SignUpTimer, 0);
+        EXPECT_EQ(asked, before + 1);
+        EXPECT_FALSE(window_->members().signUpLoaded());
+        EXPECT_TRUE(window_->members().absent().empty());
+        EXPECT_TRUE(newLog().mid(logFrom).contains(c.logged)) << newLog().mid(logFrom).toStdString();
+    }
+}
+
 TEST_F(CMainWndTest, AMembersChatBanMarkOutlivesTheRebuildsOfTheMemberList)
 {
     auto *list = static_cast<CTQRoomListUI *>(control(L"RoomList"));
