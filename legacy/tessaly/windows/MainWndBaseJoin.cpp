@@ -277,6 +277,7 @@ void MainWndBase::onDisconnected(WPARAM, LPARAM)
     std::memcpy(record.roomBlock.data(), &room.roomId, 4);
     std::memcpy(record.roomBlock.data() + 4, &room.classId, 4);
     record.user = context->userInfo();
+    // Role 1, as the classic window reports it: only a plain student's record takes him off the stage.
     record.user.role = 1;
     record.sender = record.user.userId;
     applyOwnRoleChange(record);
