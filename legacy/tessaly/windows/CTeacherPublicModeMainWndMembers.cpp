@@ -72,6 +72,8 @@ void CTeacherPublicModeMainWnd::onMembersChanged(const UserInfo *arrived, const 
     m_nSharedSpeakerMode = std::uint8_t(mode);
     std::list<UserInfo> linked;
     list->collectLinkedUsers(linked);
+    // The present members only: the list also shows those who left on stage, and they hold no floor.
+    linked.remove_if([this](const UserInfo &user) { return !m_members.find(user.userId); });
     CLiveAVWnd *live = presenterWindow();
     if (linked.empty()) {
         // Nobody on stage: the live window lets go of a speaker it still shows.

@@ -357,6 +357,23 @@ TEST_F(TeacherPublicModeWindowTest, SignedUpEntriesWithoutANameAreListedAndTheAb
 
 // A notice, failure or toggle of a kind the window does not know is left to the kit; the known
 // ones are taken, and so is a notice of any number while there is no language table to word it.
+// A speaker who went offline stays listed among the absent with his stage role; a later member
+// list does not put him back on stage.
+TEST_F(TeacherPublicModeWindowTest, ASpeakerWhoLeftIsNotPutBackOnStageByTheNextMemberList)
+{
+    listMembers({person(2030, 132, L"speaker"), person(2031, 1, L"listener")});
+    ASSERT_EQ(window_->speakers().count(), 1u);
+    leaves(2030);
+    ASSERT_TRUE(window_->speakers().empty());
+    ASSERT_EQ(window_->members().absent().size(), 1u);
+
+    listMembers({person(2031, 1, L"listener")});
+    EXPECT_TRUE(window_->speakers().empty());
+    EXPECT_EQ(window_->members().absent().size(), 1u) << "still listed among the absent";
+    listMembers({person(2030, 2, L"speaker"), person(2031, 1, L"listener")});
+    EXPECT_EQ(window_->speakers().count(), 1u) << "back in the room on stage, he is on stage again";
+}
+
 TEST_F(TeacherPublicModeWindowTest, OnlyTheKnownKindsOfNoticesFailuresAndTogglesAreTaken)
 {
     struct Case
