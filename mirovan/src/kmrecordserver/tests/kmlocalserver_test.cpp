@@ -38,6 +38,22 @@ QString textOfFourMegabytes()
     return text;
 }
 
+// A server on a name of its own that gathers every text it is sent into one.
+struct GatheringServer
+{
+    GatheringServer()
+    {
+        started = server.startServer(name());
+        QObject::connect(&server, &KmLocalServerWrapper::signal_recvdata, [this](const QString &text) { received += text; });
+    }
+    QString name() const { return serverName(dir, "km"); }
+
+    QTemporaryDir dir;
+    KmLocalServerWrapper server;
+    QString received;
+    bool started = false;
+};
+
 struct Result
 {
     QString data;
@@ -91,18 +107,16 @@ TEST(KmLocalServer, TextsArriveInOrderWithTheirResults)
 
 TEST(KmLocalServer, ATextLargerThanTheSocketBufferArrivesWholeAfterItsResult)
 {
-    QTemporaryDir dir;
-    KmLocalServerWrapper server;
-    ASSERT_TRUE(server.startServer(serverName(dir, "km")));
-    QString received;
-    QObject::connect(&server, &KmLocalServerWrapper::signal_recvdata, [&](const QString &text) { received += text; });
+    GatheringServer gathering;
+    ASSERT_TRUE(gathering.started);
+    const QString &received = gathering.received;
     const QString text = textOfFourMegabytes();
     auto client = std::make_unique<KmNonBlockLocalClient>();
     QList<int> codes;
     QObject receiver;
     QObject::connect(client.get(), &KmNonBlockLocalClient::signal_sendresult, &receiver,
                      [&](const QString &, int code) { codes << code; });
-    client->sendDataToServer(serverName(dir, "km"), text);
+    client->sendDataToServer(gathering.name(), text);
     ASSERT_TRUE(qortest::waitUntil([&] { return received.size() >= text.size(); }, 20000)) << received.size();
     EXPECT_EQ(codes, QList<int>{0});
     EXPECT_TRUE(received == text);
@@ -111,11 +125,9 @@ TEST(KmLocalServer, ATextLargerThanTheSocketBufferArrivesWholeAfterItsResult)
 
 TEST(KmLocalServer, ATextIsWhollyOnItsWayWhenItsResultComesSoAStopThenLosesNothing)
 {
-    QTemporaryDir dir;
-    KmLocalServerWrapper server;
-    ASSERT_TRUE(server.startServer(serverName(dir, "km")));
-    QString received;
-    QObject::connect(&server, &KmLocalServerWrapper::signal_recvdata, [&](const QString &text) { received += text; });
+    GatheringServer gathering;
+    ASSERT_TRUE(gathering.started);
+    const QString &received = gathering.received;
     const QString text = textOfFourMegabytes();
     auto client = std::make_unique<KmNonBlockLocalClient>();
     QList<int> codes;
@@ -124,7 +136,7 @@ TEST(KmLocalServer, ATextIsWhollyOnItsWayWhenItsResultComesSoAStopThenLosesNothi
         codes << code;
         client->stop();
     });
-    client->sendDataToServer(serverName(dir, "km"), text);
+    client->sendDataToServer(gathering.name(), text);
     ASSERT_TRUE(qortest::waitUntil([&] { return !codes.isEmpty(); }, 20000));
     EXPECT_EQ(codes, QList<int>{0});
     ASSERT_TRUE(qortest::waitUntil([&] { return received.size() >= text.size(); }, 10000)) << received.size();

@@ -1100,15 +1100,25 @@ TEST_F(StudentClassBoardTest, ARunningClassWithoutItsTeacherSaysSoAfterTenSecond
     EXPECT_EQ(b->maskTitle(), UISettings::instance()->getString("teacherOutofClassRoom"));
 }
 
+namespace {
+// The courseware's refresh shade on the main window, shown by the board; null when it does not show.
+ShadowMask *shownRefreshShade(QWidget *window, StudentClassBoard *board)
+{
+    auto *shade = window->findChild<ShadowMask *>();
+    if (!shade)
+        return nullptr;
+    board->showShadowMask(true);
+    return shade->isHidden() ? nullptr : shade;
+}
+} // namespace
+
 // The courseware's refresh shade lies on the main window: a mask over the content takes it away.
 TEST_F(StudentClassBoardTest, MaskingTheContentHidesTheRefreshShade)
 {
     joinClass(QStringLiteral("student"));
     StudentClassBoard *b = board();
-    ShadowMask *shade = window()->findChild<ShadowMask *>();
-    ASSERT_NE(shade, nullptr);
-    b->showShadowMask(true);
-    ASSERT_FALSE(shade->isHidden());
+    ShadowMask *shade = shownRefreshShade(window(), b);
+    ASSERT_NE(shade, nullptr) << "the refresh shade is shown";
     b->showTeacherOutofClassRoomMask();
     ASSERT_EQ(b->currentMaskKey(), "teacherOutofClassRoom");
     EXPECT_TRUE(shade->isHidden());
@@ -1119,10 +1129,8 @@ TEST_F(StudentClassBoardTest, TheRefreshShadeFollowsTheContentWhenItIsLaidOutAga
 {
     joinClass(QStringLiteral("student"));
     StudentClassBoard *b = board();
-    ShadowMask *shade = window()->findChild<ShadowMask *>();
-    ASSERT_NE(shade, nullptr);
-    b->showShadowMask(true);
-    ASSERT_FALSE(shade->isHidden());
+    ShadowMask *shade = shownRefreshShade(window(), b);
+    ASSERT_NE(shade, nullptr) << "the refresh shade is shown";
     QWidget *content = b->sliderFrame()->isVisible() ? static_cast<QWidget *>(b->sliderFrame()) : b->coreVideoFrame();
     ASSERT_NE(content, nullptr);
     const QRect covered(content->mapToGlobal(QPoint()), content->size());
