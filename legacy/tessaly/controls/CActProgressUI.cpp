@@ -23,6 +23,7 @@ void paintProgressFore(HDC hDC, CProgressUI &bar, CDuiString &foreImage, DWORD f
         fore = RECT{0, 0, int(qint64(bar.GetValue() - bar.GetMinValue()) * w / range), h};
     else
         fore = RECT{0, int(qint64(bar.GetMaxValue() - bar.GetValue()) * h / range), w, h};
+    // The kit's fore colour under the image, as the kit's bar paints it (the level meters give only a colour).
     if (foreColor) {
         const RECT abs{rc.left + fore.left, rc.top + fore.top, rc.left + fore.right, rc.top + fore.bottom};
         CRenderEngine::DrawColor(hDC, abs, foreColor);

@@ -148,7 +148,8 @@ void CTQColumnChartUI::PaintText(HDC hDC)
     const int n = m_nColumns;
     int w = (rc.right - rc.left - n * m_nSpacing) / n;
     while (w <= 0 && m_nSpacing > 0) {
-        m_nSpacing -= 5;
+        // Not below 0: a negative gap would lay each column over the one before it.
+        m_nSpacing = qMax(0, m_nSpacing - 5);
         w = (rc.right - rc.left - n * m_nSpacing) / n;
     }
     if (w <= 0)

@@ -124,6 +124,7 @@ void CTQHintOptionUI::PaintBorder(HDC hDC)
     }
     if (!color)
         return;
+    // Along the control's own bottom, not the dirty part's: a partial repaint would draw the line mid-control.
     const RECT line{m_rcItem.left, m_rcItem.bottom - 1, m_rcItem.right, m_rcItem.bottom - 1};
     CRenderEngine::DrawLine(hDC, line, 2, color);
 }

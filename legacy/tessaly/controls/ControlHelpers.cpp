@@ -159,6 +159,7 @@ void fillColor(HDC hDC, const RECT &rc, DWORD color)
 
 void fillAdjustedColor(HDC hDC, const CControlUI *control, DWORD color)
 {
+    // The whole control for opaque colours too: painting is clipped to the dirty part, so this equals filling it.
     if (color)
         CRenderEngine::DrawColor(hDC, control->GetPos(), control->GetAdjustColor(color));
 }

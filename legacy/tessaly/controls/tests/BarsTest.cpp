@@ -5,9 +5,12 @@
 #include "duilib/UIManager.h"
 
 #include <QImage>
+#include <QString>
 #include <QScopeGuard>
 
 #include <gtest/gtest.h>
+
+#include <cwchar>
 
 using namespace DuiLib;
 using namespace tessaly;
@@ -235,6 +238,41 @@ TEST_F(BarsTest, NarrowChartStepsItsSpacingDownAndKeepsItsGridSpace)
     narrow->SetPos(bigger);
     duitest::grab(wnd);
     EXPECT_EQ(narrow->gridLineSpace(), 12);
+}
+
+TEST_F(BarsTest, CrowdedChartStopsItsSpacingAtZeroSoColumnsNeverOverlap)
+{
+    struct Case {
+        const wchar_t *spacing;
+        const wchar_t *keys;
+        int spacingAfter;
+        int width;
+    };
+    // 100 pixels wide: the gap steps down by 5 from the skin's value until the columns fit.
+    const Case cases[] = {
+        {L"4", L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcd", 0, 3},
+        {L"2", L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn", 0, 2},
+        {L"17", L"ABCDEF", 12, 4},
+    };
+    auto *narrow = wnd.find<CTQColumnChartUI>("narrow");
+    const RECT r = narrow->GetPos();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString::fromWCharArray(c.spacing).toStdString());
+        narrow->SetAttribute(L"spacingwidth", c.spacing);
+        const int n = int(std::wcslen(c.keys));
+        const int startGap = QString::fromWCharArray(c.spacing).toInt();
+        narrow->SetColumns(c.keys, n);
+        narrow->SetMaxValue(1);
+        for (int i = 0; i < n; ++i)
+            narrow->SetValue(c.keys[i], 1);
+        const QImage shot = duitest::grab(wnd);
+        EXPECT_EQ(narrow->spacingWidth(), c.spacingAfter);
+        // The columns end where n widths and n - 1 gaps end, one pixel row above the axis band.
+        const int y = r.bottom - 3;
+        const int end = r.left + startGap / 2 + n * c.width + (n - 1) * c.spacingAfter;
+        EXPECT_EQ(px(shot, end - 1, y), 0x0000FFu);
+        EXPECT_NE(px(shot, end, y), 0x0000FFu);
+    }
 }
 
 TEST_F(BarsTest, ChartWithoutColumnsDrawsOnlyAxisAndGrid)
