@@ -54,6 +54,7 @@ bool CTQEditWnd::Init(CTQDocTabUI *tab)
         return false;
     const RECT rc = CalPos();
     m_initial = m_pTab->GetText().toQString();
+    // The window layer's edit is a single line that always scrolls sideways: no ES_AUTOHSCROLL.
     if (!Create(pm->GetPaintWindow(), nullptr, WS_CHILD, 0, rc))
         return false;
     ::SendMessageW(m_hWnd, WM_SETFONT, WPARAM(pm->GetFontHandle(m_pTab->font())), TRUE);

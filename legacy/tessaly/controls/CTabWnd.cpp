@@ -389,7 +389,8 @@ bool CTabWnd::updateDocTabId(std::uint64_t documentId, std::uint32_t cookie)
 
 void CTabWnd::setDocStatus(std::uint64_t documentId, int status, float progress, std::uint32_t cookie)
 {
-    if ((shown().documentId && shown().documentId == documentId) || (m_cookie && m_cookie == cookie))
+    // The shown cookie is kept in 16 bits, as tabs are matched by their cookie in updateDocTabId.
+    if ((shown().documentId && shown().documentId == documentId) || (m_cookie && m_cookie == std::uint16_t(cookie)))
         if (CImagePaintControlUI *surface = ppt())
             surface->setStatus(status, progress);
 }

@@ -840,6 +840,7 @@ TEST_F(TabWndTest, ADocumentsStatusReachesTheSurfaceOnlyWhileItIsShown)
         int shown;
     } whileUploading[] = {
         {55, 2, std::uint32_t(cookie + 1), 0}, // another upload
+        {55, 1, std::uint32_t(cookie) + 0x10000u, 1}, // its cookie as the tabs hold it, in 16 bits
         {55, 2, std::uint32_t(cookie), 2},     // this tab's upload
     };
     for (const auto &c : whileUploading) {
