@@ -87,7 +87,7 @@ CSettingWnd::~CSettingWnd() = default;
 CControlUI *CSettingWnd::CreateControl(LPCTSTR pstrClass)
 {
     const CDuiString name(pstrClass);
-    if (name == L"WinContainer")
+    if (name.CompareNoCase(L"WinContainer") == 0)
         return new CWinContainerUI;
     if (name.CompareNoCase(L"ActProgress") == 0)
         return new CActProgressUI;

@@ -23,6 +23,8 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 using namespace DuiLib;
@@ -383,6 +385,28 @@ TEST_F(SettingWndTest, TheRecordingUnitsAndTheFolderTitleComeOnlyFromALanguageTa
     EXPECT_EQ(title, QString());
     texts.load();
     EXPECT_TRUE(tableless);
+}
+
+// Skin tags are matched without regard to case, as in every window of the client.
+TEST(SettingWndFactoryTest, SkinTagsAreMatchedWithoutRegardToCase)
+{
+    struct Factory : CSettingWnd
+    {
+        using CSettingWnd::CreateControl;
+    } factory;
+    const struct
+    {
+        const wchar_t *tag;
+        const wchar_t *control;
+    } cases[] = {{L"WinContainer", L"WinContainerUI"},     {L"wincontainer", L"WinContainerUI"},
+                 {L"ActProgress", L"ActProgressUI"},       {L"ACTPROGRESS", L"ActProgressUI"},
+                 {L"TQLabelComboBox", L"TQLabelComboBoxUI"}, {L"tqlabelcombobox", L"TQLabelComboBoxUI"}};
+    for (const auto &c : cases) {
+        std::unique_ptr<CControlUI> made(factory.CreateControl(c.tag));
+        ASSERT_NE(made, nullptr) << QString::fromWCharArray(c.tag).toStdString();
+        EXPECT_EQ(CDuiString(made->GetClass()), CDuiString(c.control)) << QString::fromWCharArray(c.tag).toStdString();
+    }
+    EXPECT_EQ(factory.CreateControl(L"Label"), nullptr);
 }
 
 TEST_F(SettingWndTest, AStudentInPublishModeSeesOnlyTheLivePlayersSpeakers)
