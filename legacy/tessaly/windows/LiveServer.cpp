@@ -7,6 +7,7 @@
 #include "http/CHttpRequest.h"
 
 #include <cwchar>
+#include <memory>
 
 namespace tessaly {
 
@@ -17,21 +18,25 @@ int queryLiveServer(CString &host, std::uint16_t &port)
     CString url;
     url.Format(L"http://%s:%d/ajax/live/getLiveServer?action=getLiveServerIdc&type=ip_live_new_server",
                context->liveHost().GetString(), int(context->liveHostPort()));
-    CHttpRequest request;
+    // A fresh request each attempt: a request appends to its body, so a reply cut short would
+    // stay in front of the next one.
+    std::unique_ptr<CHttpRequest> request;
     bool answered = false;
-    for (int attempt = 0; attempt < 3 && !answered; ++attempt)
-        answered = request.get(url, CString());
+    for (int attempt = 0; attempt < 3 && !answered; ++attempt) {
+        request = std::make_unique<CHttpRequest>();
+        answered = request->get(url, CString());
+    }
     if (!answered) {
-        log.logf(L"Error : Request for version server ip Failed. Error = %d, url = %s", request.errorNumber(),
+        log.logf(L"Error : Request for version server ip Failed. Error = %d, url = %s", request->errorNumber(),
                  url.GetString());
         return -1;
     }
-    if (request.statusCode() != 200) {
-        log.logf(L"Error : Request for version server ip, but the http status = %d, url = %s", request.statusCode(),
+    if (request->statusCode() != 200) {
+        log.logf(L"Error : Request for version server ip, but the http status = %d, url = %s", request->statusCode(),
                  url.GetString());
         return -2;
     }
-    const std::string body = request.responseBody();
+    const std::string body = request->responseBody();
     if (body.empty()) {
         log.logf(L"Error : Request for version server ip, but the http body is empty. url = %s", url.GetString());
         return -3;

@@ -126,6 +126,23 @@ TEST_F(CMainWndUpdateTest, BadAnswersGiveTheirResultsAndLogLines)
     EXPECT_TRUE(newLog().contains("Error : Request for version server ip Failed. Error = "));
 }
 
+TEST_F(CMainWndUpdateTest, AnAttemptCutShortLeavesNothingOfItsBodyForTheNextOne)
+{
+    // The first reply breaks off mid-body; the attempt after it must be read on its own.
+    const QByteArray body = R"({"port":"9400","idcList":"10.4.4.4"})";
+    int calls = 0;
+    web_.route("/ajax/live/getLiveServer", [&](const qortest::TestHttpServer::Request &) {
+        return ++calls == 1 ? qortest::TestHttpServer::Response::cut(body, 12)
+                            : qortest::TestHttpServer::Response::ok(body, "application/json");
+    });
+    CString host = L"caller";
+    std::uint16_t port = 1;
+    EXPECT_EQ(queryLiveServer(host, port), 0);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(host, CString(L"10.4.4.4"));
+    EXPECT_EQ(port, 9400);
+}
+
 TEST_F(CMainWndUpdateTest, AVersionOfferStartsTheUpdaterWithTheStartUpLineAndABadAddressDoesNot)
 {
     // The stand-in updater beside this program, recording its arguments.
