@@ -71,20 +71,24 @@ int MainWndBase::requestDocServer()
     m_fileServers.clear();
     CString url;
     url.Format(L"http://%s:%d/ajax/live/getDocServer", context->webHost().GetString(), int(context->webPort()));
-    CHttpRequest request;
+    // A fresh request each attempt: a request appends to its body, so a reply cut short would
+    // stay in front of the next one.
+    std::unique_ptr<CHttpRequest> request;
     bool answered = false;
-    for (int attempt = 0; attempt < 3 && !answered; ++attempt)
-        answered = request.get(url, CString());
+    for (int attempt = 0; attempt < 3 && !answered; ++attempt) {
+        request = std::make_unique<CHttpRequest>();
+        answered = request->get(url, CString());
+    }
     if (!answered) {
-        log.logf(L"Error : Request for HTTP file server Failed. Error = %d, url = %s", request.errorNumber(), url.GetString());
+        log.logf(L"Error : Request for HTTP file server Failed. Error = %d, url = %s", request->errorNumber(), url.GetString());
         return -1;
     }
-    if (request.statusCode() != 200) {
-        log.logf(L"Error : Request for HTTP file server, but the http status = %d, url = %s", request.statusCode(),
+    if (request->statusCode() != 200) {
+        log.logf(L"Error : Request for HTTP file server, but the http status = %d, url = %s", request->statusCode(),
                  url.GetString());
         return -2;
     }
-    const std::string body = request.responseBody();
+    const std::string body = request->responseBody();
     if (body.empty()) {
         log.logf(L"Error : Request for HTTP file server, but the http body is empty. url = %s", url.GetString());
         return -3;

@@ -3,6 +3,7 @@
 #include "MainWndTestSupport.h"
 
 #include "windows/LiveServer.h"
+#include "windows/WebJson.h"
 
 #include "LegacyWebServer.h"
 #include "LoopbackPort.h"
@@ -12,6 +13,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QThread>
+
+#include <functional>
 
 using namespace tessaly;
 using namespace mainwndtest;
@@ -126,21 +129,40 @@ TEST_F(CMainWndUpdateTest, BadAnswersGiveTheirResultsAndLogLines)
     EXPECT_TRUE(newLog().contains("Error : Request for version server ip Failed. Error = "));
 }
 
-TEST_F(CMainWndUpdateTest, AnAttemptCutShortLeavesNothingOfItsBodyForTheNextOne)
+// The window's own file-server request, reached from outside.
+struct DocServerCall : CMainWnd
 {
-    // The first reply breaks off mid-body; the attempt after it must be read on its own.
-    const QByteArray body = R"({"port":"9400","idcList":"10.4.4.4"})";
-    int calls = 0;
-    web_.route("/ajax/live/getLiveServer", [&](const qortest::TestHttpServer::Request &) {
-        return ++calls == 1 ? qortest::TestHttpServer::Response::cut(body, 12)
-                            : qortest::TestHttpServer::Response::ok(body, "application/json");
-    });
+    using CMainWnd::requestDocServer;
+};
+
+TEST_F(CMainWndUpdateTest, ARetriedRequestReadsEachAttemptAfresh)
+{
+    // The first reply of each breaks off mid-body; the attempt after it must be read on its own.
     CString host = L"caller";
     std::uint16_t port = 1;
-    EXPECT_EQ(queryLiveServer(host, port), 0);
-    EXPECT_EQ(calls, 2);
-    EXPECT_EQ(host, CString(L"10.4.4.4"));
-    EXPECT_EQ(port, 9400);
+    const struct
+    {
+        const char *path;
+        QByteArray body;
+        std::function<bool()> answered;
+    } cases[] = {
+        {"/ajax/live/getLiveServer", R"({"port":"9400","idcList":"10.4.4.4"})",
+         [&] { return queryLiveServer(host, port) == 0 && host == CString(L"10.4.4.4") && port == 9400; }},
+        {"/ajax/live/getGift", R"({"success":true,"list":[]})",
+         [] { return fetchJson(CString(L"http://127.0.0.1/ajax/live/getGift"), CString(), L"Gift") != nullptr; }},
+        {"/ajax/live/getDocServer", R"({"success":true,"address":{"list":[{"port":"9500","ip":"127.0.0.1"}]}})",
+         [&] { return (window_.get()->*&DocServerCall::requestDocServer)() == 0; }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        int calls = 0;
+        web_.route(c.path, [&](const qortest::TestHttpServer::Request &) {
+            return ++calls == 1 ? qortest::TestHttpServer::Response::cut(c.body, 12)
+                                : qortest::TestHttpServer::Response::ok(c.body, "application/json");
+        });
+        EXPECT_TRUE(c.answered()) << newLog().toStdString();
+        EXPECT_EQ(calls, 2);
+    }
 }
 
 TEST_F(CMainWndUpdateTest, AVersionOfferStartsTheUpdaterWithTheStartUpLineAndABadAddressDoesNot)
