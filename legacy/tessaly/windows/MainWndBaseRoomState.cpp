@@ -148,8 +148,13 @@ void MainWndBase::showActivityFlags(std::uint16_t flags, std::uint16_t changed)
         if (changed & c.bit)
             if (auto *combo = dynamic_cast<CTQMenuComboUI *>(control(c.name)))
                 combo->SelectItem((flags & c.bit) ? 0 : 1, false);
-    if (changed & 0x0008)
+    if (changed & 0x0008) {
+        // The box's handler sends the room record with the stored word: that must be the word
+        // received, not the one it replaces, with only the marquee bit left for the handler to change.
+        CGlobalContext *context = CGlobalContext::instance();
+        context->setActFlags((flags & ~0x0008u) | (context->actFlags() & 0x0008u));
         selectOption(L"MarqueeCheck", (flags & 0x0008) != 0);
+    }
 }
 
 void MainWndBase::setTeachingViewEnabled(bool enabled)

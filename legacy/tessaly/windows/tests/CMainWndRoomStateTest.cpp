@@ -135,4 +135,33 @@ TEST_F(CMainWndRoomStateTest, AStudentIsOfferedTheFloorWhileAClassRuns)
     }
 }
 
+// A manager's marquee box sends the room record back when a room state switches it; the record
+// must carry the word received, or the bits that changed with the marquee go back to the room.
+TEST_F(CMainWndRoomStateTest, TheRecordSentBackForTheMarqueeCarriesTheReceivedWord)
+{
+    const struct
+    {
+        int role;
+        int state;
+    } cases[] = {{3, 4}, {3, 5}, {5, 4}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "role " << c.role << ", state " << c.state);
+        closeWindow(window_);
+        ASSERT_NO_FATAL_FAILURE(enter(1001, c.role, 4));
+        CGlobalContext *context = CGlobalContext::instance();
+        ASSERT_EQ(context->actFlags() & 0x000A, 0x0002u) << "chat allowed, no marquee";
+        const std::uint16_t received = std::uint16_t((context->actFlags() | 0x0008) & ~0x0002u);
+        const int before = sent(811).size();
+        auto *r = new RoomStateRecord();
+        r->roomState = std::uint8_t(c.state);
+        r->actFlags = received;
+        ::SendMessageW(window_->GetHWND(), WM_USER_ROOM_STATE, 0, LPARAM(r));
+        ASSERT_TRUE(waitFor([&] { return sent(811).size() > before; }));
+        const QByteArray room = QByteArray::fromHex(sent(811).last().toObject().value("payload").toString().toLatin1());
+        ASSERT_GE(room.size(), 35);
+        EXPECT_EQ(std::uint16_t(std::uint8_t(room[33]) | (std::uint8_t(room[34]) << 8)), received);
+        EXPECT_EQ(context->actFlags(), received);
+    }
+}
+
 } // namespace
