@@ -359,8 +359,12 @@ void PublicModeViewerWnd::applyRoomActivity(std::uint8_t state, std::uint16_t ac
     if (state <= 5)
         context->setRoomState(state);
     if (actFlags != oldFlags) {
-        if (chat && ((actFlags ^ oldFlags) & 0x0002))
+        if (chat && ((actFlags ^ oldFlags) & 0x0002)) {
+            // The menu's handler sends the room record with the stored word: that must be the word
+            // received, with only the chat bit left for the handler to change.
+            context->setActFlags((actFlags & ~0x0002u) | (oldFlags & 0x0002u));
             chat->SelectItem(chatItem);
+        }
         if (marqueeCheck && ((actFlags ^ oldFlags) & 0x0008))
             marqueeCheck->Selected(marquee);
         context->setActFlags(actFlags);

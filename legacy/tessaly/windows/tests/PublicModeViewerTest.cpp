@@ -673,6 +673,44 @@ TEST_F(ViewerRoomTest, OnlyTheClassicWindowTellsTheRoomThatTenMinutesAreLeft)
     }
 }
 
+// A room state that changes the chat bit makes the assistant's chat menu send the room record;
+// it carries the word received, not the speak bit the window had before.
+TEST_F(ViewerRoomTest, TheRecordTheAssistantsChatMenuSendsBackCarriesTheReceivedWord)
+{
+    mainwndtest::LanguageFile language({{200, QStringLiteral("允许讨论")}, {201, QStringLiteral("禁止讨论")}});
+    ASSERT_TRUE(server_.control({{"action", "join"}, {"role", 5}, {"roomState", 2}}).value("ok").toBool());
+    auto window = std::make_unique<CAssistantPublicModeMainWnd>();
+    ASSERT_TRUE(startAs(*window, 3001, 8, QStringLiteral("&publishMode=1")));
+    ASSERT_TRUE(waitFor([&] { return (window->flags() & MainWndBase::JoinedFlag) != 0; }));
+    CGlobalContext *context = CGlobalContext::instance();
+    ASSERT_EQ(context->userRole(), 5);
+    const struct
+    {
+        std::uint16_t before, received;
+    } cases[] = {
+        {0x0003, 0x0000}, // chat and speaking forbidden together
+        {0x0000, 0x0003}, // and allowed together
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.received);
+        context->setActFlags(c.before);
+        const int before = sent(811).size();
+        auto *r = new RoomStateRecord();
+        r->roomState = std::uint8_t(context->roomState());
+        r->actFlags = c.received;
+        ::SendMessageW(window->GetHWND(), WM_USER_ROOM_STATE, 0, LPARAM(r));
+        ASSERT_TRUE(waitFor([&] { return sent(811).size() > before; }));
+        const QByteArray room = QByteArray::fromHex(sent(811).last().toObject().value("payload").toString().toLatin1());
+        ASSERT_GE(room.size(), 35);
+        EXPECT_EQ(std::uint16_t(std::uint8_t(room[33]) | (std::uint8_t(room[34]) << 8)), c.received);
+        EXPECT_EQ(context->actFlags(), c.received);
+    }
+    window->Close();
+    duitest::settle();
+    window.reset();
+    mainwndtest::takeQuit();
+}
+
 // The chat menu's handler in reach, on either publish window.
 template <typename W>
 struct MenuWindow : W
