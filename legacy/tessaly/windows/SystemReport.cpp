@@ -71,6 +71,7 @@ CString appLoginReportUrl()
     SystemInfo info;
     collectSystemInfo(info);
     CString url;
+    // Each value percent-encoded: "unknown windows OS" has blanks, which a URL cannot carry raw.
     url.Format(L"http://%s:80/appStatistic.do?action=appLoginStatistic&appName=%s&appVersion=%s&osVersion=%s&macAddress=%s",
                CGlobalContext::instance()->appStatisticsHost().GetString(), L"Tessaly",
                reportQueryValue(CString(getAppVersion().c_str())).GetString(), reportQueryValue(info.osName).GetString(),
