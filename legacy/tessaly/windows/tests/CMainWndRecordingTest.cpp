@@ -290,3 +290,38 @@ TEST_F(CMainWndRecordingTest, TheEndOfTheClassUnticksARecordBoxWithNoRecorderBeh
     ASSERT_TRUE(window_->flags() & CMainWnd::ClassOverFlag);
     EXPECT_FALSE(box_->IsSelected());
 }
+
+// A window that is not maximised asks first: declined, nothing starts; granted, it is maximised
+// and records. Stopped while minimised, no folder tip comes up over the taskbar.
+TEST_F(CMainWndRecordingTest, ARestoredWindowAsksBeforeRecordingAndAMinimisedOneStopsWithoutATip)
+{
+    mainwndtest::LanguageFile language({{118, QStringLiteral("录制需要最大化窗口")}, {359, QStringLiteral("录像已保存到")}});
+    win32::ShowWindow(window_->GetHWND(), SW_RESTORE);
+    ASSERT_FALSE(::IsZoomed(window_->GetHWND()));
+    const struct { const char *name; UINT answer; bool records; } cases[] = {
+        {"declined", IDCANCEL, false},
+        {"granted", IDOK, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        recorderwatch::install();
+        bool asked = false;
+        duitest::answerNextModal([&](DuiLib::CWindowWnd *box) {
+            asked = true;
+            box->Close(c.answer);
+        });
+        box_->Selected(true);
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(g_watched.created, c.records ? 1 : 0);
+        EXPECT_EQ(window_->recorder() != nullptr, c.records);
+        EXPECT_EQ(box_->IsSelected(), c.records);
+        EXPECT_EQ(box_->GetText().IsEmpty(), !c.records);
+        EXPECT_EQ(::IsZoomed(window_->GetHWND()) != FALSE, c.records);
+    }
+    ASSERT_NE(window_->recorder(), nullptr);
+    win32::ShowWindow(window_->GetHWND(), SW_MINIMIZE);
+    ASSERT_TRUE(::IsIconic(window_->GetHWND()));
+    box_->Selected(false);
+    EXPECT_EQ(window_->recorder(), nullptr);
+    EXPECT_EQ(win32::findOwnWindow(QStringLiteral("__tqv3TQCaptureWndTIP__"), QStringLiteral("CapTipWnd")), HWND(0));
+}
