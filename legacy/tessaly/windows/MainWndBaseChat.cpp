@@ -2,6 +2,7 @@
 // with their fonts and emoticons, the own texts and flowers with their limits, and the chosen
 // emoticon going into the input.
 #include "MainWndBase.h"
+#include "OutputViewHold.h"
 
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
@@ -20,8 +21,6 @@
 
 #include <QFileInfo>
 #include <QFontMetrics>
-#include <QScrollBar>
-#include <QSignalBlocker>
 #include <QTime>
 
 #include <algorithm>
@@ -69,28 +68,6 @@ PARAFORMAT2 paraFormat(LONG indent, LONG lineSpacing)
     p.bLineSpacingRule = 4;
     return p;
 }
-
-// While the reader holds the output away from its end, writing keeps his place: the caret moves
-// to the end for the formats, the view does not follow it, and no "to the end" is reported.
-class ViewHold
-{
-public:
-    ViewHold(DuiLib::CRichEditUI &edit, bool held)
-        : m_bar(held && edit.editor() ? edit.editor()->verticalScrollBar() : nullptr),
-          m_value(m_bar ? m_bar->value() : 0), m_blocker(m_bar)
-    {
-    }
-    ~ViewHold()
-    {
-        if (m_bar)
-            m_bar->setValue(m_value);
-    }
-
-private:
-    QScrollBar *m_bar;
-    int m_value;
-    QSignalBlocker m_blocker;
-};
 
 // Appends at the end with the formats; the paragraph format goes first so that it covers the
 // paragraph the text opens.
@@ -146,7 +123,7 @@ void MainWndBase::AppendSystemMessage(const CString &text, bool bold)
     else
         line.Format(L"★System Msg  %s\n   %s\n", time.GetString(), text.GetString());
     const PARAFORMAT2 para = paraFormat(10, 300);
-    const ViewHold hold(*output, m_flags & OutputHeld);
+    const OutputViewHold hold(*output, m_flags & OutputHeld);
     appendFormatted(*output, line, charFormat(ChatFace, 180, kNoticeColour, bold ? DuiLib::CFE_BOLD : 0), &para);
     if (!(m_flags & OutputHeld))
         output->EndDown();
@@ -182,7 +159,7 @@ void MainWndBase::showChatHeader(const UserInfo &sender, const QTime &time)
     if (metrics.horizontalAdvance(header.toQString()) >= 198)
         header.Format(L"%s%s \n", lead.GetString(), sender.screenName.GetString());
     const PARAFORMAT2 para = paraFormat(10, 400);
-    const ViewHold hold(*output, m_flags & OutputHeld);
+    const OutputViewHold hold(*output, m_flags & OutputHeld);
     appendFormatted(*output, header, charFormat(ChatFace, 180, colour, 0), &para);
 }
 
@@ -193,7 +170,7 @@ void MainWndBase::showChatBody(const CString &text, const FontInfo &font)
         return;
     const CHARFORMAT2W chars = fontFormat(font);
     PARAFORMAT2 para = paraFormat(40, LONG(font.size) * 25);
-    const ViewHold hold(*output, m_flags & OutputHeld);
+    const OutputViewHold hold(*output, m_flags & OutputHeld);
     output->SetSel(-1, -1);
     output->SetParaFormat(para);
     output->SetSelectionCharFormat(chars);

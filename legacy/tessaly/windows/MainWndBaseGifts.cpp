@@ -3,6 +3,7 @@
 // stacked over it, the fourth and later gifts waiting for a free lane; the gift window, the
 // teacher reward check and presenting a gift for the windows that give gifts.
 #include "MainWndBase.h"
+#include "OutputViewHold.h"
 #include "RewardAuthentication.h"
 #include "WebJson.h"
 
@@ -283,6 +284,7 @@ void MainWndBase::showGiftLine(const GiftRecord &record, const GiftInfo &gift)
         output->SetSelectionCharFormat(chars);
         output->ReplaceSel(text);
     };
+    const OutputViewHold hold(*output, m_flags & OutputHeld);
     output->SetSel(-1, -1);
     output->SetParaFormat(para);
 

@@ -31,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace tessaly;
 using mainwndtest::person;
 
@@ -370,4 +372,39 @@ TEST_F(CMainWndChatTest, AChosenEmoticonGoesIntoTheInputAndReadsBackAsItsCode)
     EXPECT_FALSE(control(L"SendTextBtn")->IsEnabled());
     EXPECT_FALSE(control(L"FlowerBtn")->IsEnabled());
     EXPECT_TRUE(control(L"NoChatLabel")->IsVisible());
+}
+
+// Scrolled away from the end, the reader keeps his place and his hold whatever line comes in:
+// a text or a gift.
+TEST_F(CMainWndChatTest, LinesWrittenWhileTheReaderHoldsTheOutputKeepHisPlace)
+{
+    GiftInfo rose;
+    rose.gift_id = 1;
+    rose.gift_name = L"鲜花";
+    ASSERT_TRUE(CSqliteMgr::instance()->SaveGiftInfo(rose));
+    const struct { const char *name; std::function<void()> write; QString shown; } cases[] = {
+        {"a text", [&] { receive(1, person(20, 1, L"bob"), L"later"); }, "later"},
+        {"a gift", [&] {
+             auto *r = new GiftRecord();
+             r->user = person(20, 1, L"bob");
+             r->giftId = 1;
+             r->count = 2;
+             send(WM_USER_GIFT, 0, LPARAM(r));
+         }, QStringLiteral("2个鲜花")},
+    };
+    for (int i = 0; i < 40; ++i)
+        receive(1, person(20, 1, L"bob"), L"filler");
+    QScrollBar *bar = output_->editor()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        bar->setValue(0);
+        scroll(0);
+        ASSERT_TRUE(window_->flags() & MainWndBase::OutputHeld);
+        c.write();
+        ASSERT_TRUE(outputText().contains(c.shown));
+        EXPECT_EQ(bar->value(), 0) << "the reader keeps his place";
+        EXPECT_TRUE(window_->flags() & MainWndBase::OutputHeld);
+        EXPECT_TRUE(control(L"JumpToLastMsgBtn")->IsVisible());
+    }
 }
