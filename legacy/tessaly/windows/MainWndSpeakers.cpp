@@ -100,9 +100,11 @@ MainWndSpeakers::Added MainWndSpeakers::add(const UserInfo &user, bool keepMaxim
     Added result;
     const int index = indexOf(user.userId);
     if (index >= 0) {
-        m_speakers[std::size_t(index)] = user;
+        // Only the role is news; the rest of the stored record stays, as `update` replaces it all.
+        UserInfo &stored = m_speakers[std::size_t(index)];
+        stored.role = user.role;
         if (m_tiles)
-            m_tiles->bindTile(std::size_t(index), user);
+            m_tiles->bindTile(std::size_t(index), stored);
         return result;
     }
     if (keepMaximum && !m_speakers.empty() && int(m_speakers.size()) >= m_maximum) {

@@ -87,10 +87,15 @@ TEST(MainWndSpeakers, RepeatAddUpdateAndRemoveKeepTilesAtTheSpeakersIndexes)
     EXPECT_EQ(tiles.tiles, (std::vector<std::string>{"1:132", "2:2"}));
     speakers.add(user(3, 133), true);
 
-    // A speaker added again keeps his place with his new role.
-    MainWndSpeakers::Added again = speakers.add(user(1, 2), true);
+    // A speaker added again keeps his place and his record, with his new role.
+    UserInfo renamed = user(1, 2);
+    renamed.screenName = L"other";
+    renamed.state1 = 7;
+    MainWndSpeakers::Added again = speakers.add(renamed, true);
     EXPECT_FALSE(again.appended);
     EXPECT_FALSE(again.dropped.has_value());
+    EXPECT_TRUE(speakers.find(1)->screenName.IsEmpty());
+    EXPECT_EQ(speakers.find(1)->state1, 1);
     EXPECT_TRUE(speakers.update(user(2, 132)));
     EXPECT_FALSE(speakers.update(user(9, 132)));
     EXPECT_EQ(tiles.tiles, (std::vector<std::string>{"1:2", "2:132", "3:133"}));
