@@ -144,6 +144,23 @@ void CRenderEngine::DrawText(HDC hDC, CPaintManagerUI *manager, RECT &rc, LPCTST
     p->restore();
 }
 
+QString CRenderEngine::EscapeHtmlText(const QString &text)
+{
+    // An opener whose tag holds another opener prints as itself, and the empty tag after it
+    // prints nothing: "{{}" shows "{", "<<>" shows "<".
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QLatin1Char('{'))
+            out += QLatin1String("{{}");
+        else if (c == QLatin1Char('<'))
+            out += QLatin1String("<<>");
+        else
+            out += c;
+    }
+    return out;
+}
+
 QList<TextRun> CRenderEngine::parseMarkup(const QString &text)
 {
     QList<TextRun> runs;

@@ -50,6 +50,9 @@ public:
 
     // The runs of marked-up text, as DrawHtmlText reads them.
     static QList<TextRun> parseMarkup(const QString &text);
+    // Outside text (names, titles) to place in marked-up text, where it must show as it stands
+    // rather than open tags: each '{' and '<' becomes one that parseMarkup prints.
+    static QString EscapeHtmlText(const QString &text);
 };
 
 } // namespace DuiLib

@@ -15,6 +15,7 @@
 #include "duilib/UICommonControls.h"
 #include "duilib/UIContainer.h"
 #include "duilib/UIManager.h"
+#include "duilib/UIRender.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -150,8 +151,9 @@ void CGiftWnd::buildGrid()
                            "textcolor=\"#fffa923e\" multiline=\"true\" showhtml=\"true\" textpadding=\"0,70,0,0\"");
         item->ApplyAttributeList(w(attributes).c_str());
         item->SetBkImage(w(pictureAttribute(q(gift.gift_url))).c_str());
+        // The server's gift name shows as it stands, never as tags.
         item->SetText(w(QStringLiteral("{c #ffffffff}%1{/c}{n}%2")
-                            .arg(q(gift.gift_name), QString::number(gift.gift_dbPrice, 'f', 2))).c_str());
+                            .arg(CRenderEngine::EscapeHtmlText(q(gift.gift_name)), QString::number(gift.gift_dbPrice, 'f', 2))).c_str());
         row->Add(item);
         item->SetName(gift.gift_type);
     }

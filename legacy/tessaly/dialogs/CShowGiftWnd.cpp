@@ -5,6 +5,7 @@
 #include "controls/CTQBkColorBtnUI.h"
 
 #include "duilib/UIControl.h"
+#include "duilib/UIRender.h"
 #include "win32/msg/WindowState.h"
 
 #include <QFont>
@@ -77,8 +78,10 @@ void CShowGiftWnd::show(const GiftNoticeRequest &request)
         return;
     if (bool(::IsWindowVisible(m_hWnd)) != m_allowed)
         ShowWindow(m_allowed);
+    // Names are members' and the server's own: escaped so that they show as typed, not as tags.
     const QString text = QStringLiteral("{f 0}%1{/f} {n}{f 2}{c #000000}送出{/c}{/f}{f 1} %2 {/f}{f 3} X %3{/f}")
-                             .arg(fittedName(request.message->senderName), request.gift.gift_name.toQString(),
+                             .arg(CRenderEngine::EscapeHtmlText(fittedName(request.message->senderName)),
+                                  CRenderEngine::EscapeHtmlText(request.gift.gift_name.toQString()),
                                   QString::number(request.message->count));
     notice->SetText(text.toStdWString().c_str());
     // Looked up where the main window downloads the pictures (the user's data folder, as the

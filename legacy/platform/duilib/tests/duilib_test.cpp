@@ -504,6 +504,24 @@ TEST(MarkupParse, TagsRunsAndBrokenInput)
     EXPECT_EQ(all, "x{ y");
 }
 
+TEST(MarkupParse, EscapedTextShowsAsItStandsInPlainRuns)
+{
+    const QStringList texts{"{b}bold{/b}", "<c #FFFF0000>red</c>", "a{n}b", "{a http://x}link{/a}", "{", "<",
+                            "}{", "{{}", "x{/f}y", "{x 4000}"};
+    for (const QString &t : texts) {
+        // Placed between the tags of a template, as the callers do.
+        const QList<TextRun> runs = CRenderEngine::parseMarkup("{f 1}" + CRenderEngine::EscapeHtmlText(t) + "{/f}!");
+        QString shown;
+        for (const TextRun &r : runs) {
+            EXPECT_FALSE(r.lineBreak || r.gap || r.bold || r.color || !r.link.isEmpty()) << t.toStdString();
+            if (r.text != "!")
+                EXPECT_EQ(r.font, 1) << t.toStdString();
+            shown += r.text;
+        }
+        EXPECT_EQ(shown, t + "!");
+    }
+}
+
 TEST_F(DuiLibTest, MalformedSkinsAndMarkupNeverCrash)
 {
     QRandomGenerator rng(60);

@@ -5,6 +5,7 @@
 
 #include "duilib/UIControl.h"
 #include "duilib/UIManager.h"
+#include "duilib/UIRender.h"
 #include "duilib/testing/SkinHarness.h"
 #include "win32/msg/Timers.h"
 #include "win32/msg/WindowState.h"
@@ -170,6 +171,27 @@ TEST_F(GiftNoticeTest, AMovedChatOutputMovesTheLaneByItsStepAndGivesItANewHome)
     EXPECT_EQ(parent_.freed, 1);
     EXPECT_EQ(at().x, 105);
     EXPECT_EQ(at().y, 330);
+}
+
+TEST_F(GiftNoticeTest, NamesThatLookLikeMarkupShowAsTyped)
+{
+    GiftNoticeRequest r = request("{/f}<b>{n}Li");
+    r.gift.gift_name = L"{a http://x}玫瑰";
+    showGiftNotice(lane_, r);
+    CControlUI *notice = lane_->paintManager().FindControl(L"gifFirstname");
+    QString sender, gift;
+    int breaks = 0;
+    for (const TextRun &run : CRenderEngine::parseMarkup(notice->GetText().toQString())) {
+        EXPECT_TRUE(run.link.isEmpty());
+        breaks += run.lineBreak;
+        if (run.font == 0)
+            sender += run.text;
+        if (run.font == 1)
+            gift += run.text;
+    }
+    EXPECT_EQ(sender, "{/f}<b>{n}Li");
+    EXPECT_EQ(gift, " {a http://x}玫瑰 ");
+    EXPECT_EQ(breaks, 1) << "only the notice's own line break";
 }
 
 TEST(GiftNoticeName, ALongNameIsCutByItsAverageCharacterWidth)

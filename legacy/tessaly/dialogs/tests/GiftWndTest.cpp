@@ -12,6 +12,7 @@
 
 #include "duilib/UIContainer.h"
 #include "duilib/UIManager.h"
+#include "duilib/UIRender.h"
 #include "duilib/testing/SkinHarness.h"
 
 #include "../../http/tests/PostedMessages.h"
@@ -199,6 +200,20 @@ TEST_F(GiftWndTest, TicketLoginGivesTheCookieAndTheBalanceAndTheGridHoldsFiveGif
     EXPECT_EQ(rc.right - rc.left, 320);
     EXPECT_EQ(rc.bottom - rc.top, 268);
     EXPECT_FALSE(logSince().contains(kTicket));
+}
+
+TEST_F(GiftWndTest, AGiftNameThatLooksLikeMarkupShowsAsTyped)
+{
+    gifts_[0].gift_name = CString(L"{b}<n>rose{/c}");
+    CGiftWnd *w = open();
+    CControlUI *item = w->paintManager().FindControl(L"type1");
+    ASSERT_NE(item, nullptr);
+    QString shown;
+    for (const TextRun &run : CRenderEngine::parseMarkup(item->GetText().toQString())) {
+        EXPECT_FALSE(run.bold);
+        shown += run.lineBreak ? QStringLiteral("|") : run.text;
+    }
+    EXPECT_EQ(shown, "{b}<n>rose{/c}|1.00");
 }
 
 TEST_F(GiftWndTest, ARoomEnteredFromTheWebLogsInWithTheWebSource)
