@@ -92,10 +92,20 @@ bool CTQDropListUI::Remove(CControlUI *control, bool doNotDestroy)
     return index >= 0 && RemoveAt(index, doNotDestroy);
 }
 
+void CTQDropListUI::closeDropDown()
+{
+    if (m_pWindow && ::IsWindow(m_pWindow->GetHWND()))
+        ::SendMessage(m_pWindow->GetHWND(), WM_CLOSE, 0, 0);
+}
+
 bool CTQDropListUI::RemoveAt(int index, bool doNotDestroy)
 {
     CControlUI *item = GetItemAt(index);
-    if (!item || !CContainerUI::Remove(item, doNotDestroy))
+    if (!item)
+        return false;
+    // The open drop-down shows the entries: it gives them back before one goes.
+    closeDropDown();
+    if (!CContainerUI::Remove(item, doNotDestroy))
         return false;
     for (int i = index; i < GetCount(); ++i)
         if (CTQDropEntryUI *e = asEntry(GetItemAt(i)))
@@ -111,6 +121,7 @@ bool CTQDropListUI::RemoveAt(int index, bool doNotDestroy)
 
 void CTQDropListUI::RemoveAll()
 {
+    closeDropDown();
     m_iCurSel = -1;
     while (GetCount() > 0)
         CContainerUI::Remove(GetItemAt(GetCount() - 1));

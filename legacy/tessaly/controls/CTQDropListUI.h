@@ -66,6 +66,8 @@ protected:
     bool handleCommonEvent(DuiLib::TEventUI &event);
     // What the open drop-down runs once it is gone: the list forgets it and shows as not pressed.
     void dropDownClosed();
+    // Closes the open drop-down now, so that no entry is freed while it shows it.
+    void closeDropDown();
 
     int m_iCurSel = -1;
     UINT m_uState = 0;

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace DuiLib;
 using namespace tessaly;
 
@@ -188,6 +190,37 @@ TEST_F(MenuComboTest, AComboRemovedWhileOpenClosesItsDropDownFirst)
     duitest::hoverAt(wnd, POINT{150, 15});
     EXPECT_EQ(wnd.paintManager().GetFocus(), nullptr);
     duitest::key(wnd, VK_RETURN);
+}
+
+TEST_F(MenuComboTest, EntriesRemovedWhileOpenCloseTheDropDownFirst)
+{
+    // A role change refills a menu that the user may have open.
+    const struct
+    {
+        const char *what;
+        std::function<void(CTQMenuComboUI *)> remove;
+    } cases[] = {
+        {"RemoveAt", [](CTQMenuComboUI *c) { ASSERT_TRUE(c->RemoveAt(0)); }},
+        {"Remove", [](CTQMenuComboUI *c) { ASSERT_TRUE(c->Remove(c->GetItemAt(0))); }},
+        {"RemoveAll", [](CTQMenuComboUI *c) { c->RemoveAll(); }},
+    };
+    for (const auto &c : cases) {
+        const HWND drop = openDrop(more);
+        ASSERT_NE(drop, 0u) << c.what;
+        c.remove(more);
+        EXPECT_FALSE(::IsWindow(drop)) << c.what;
+        EXPECT_EQ(more->dropDown(), nullptr) << c.what;
+        EXPECT_FALSE(more->state() & UISTATE_PUSHED) << c.what;
+        duitest::settle();
+    }
+    auto *only = new CTQTextMenuElementUI;
+    only->SetFixedHeight(25);
+    ASSERT_TRUE(more->Add(only));
+    const HWND drop = openDrop(more);
+    ASSERT_NE(drop, 0u);
+    RECT r;
+    ::GetWindowRect(drop, &r);
+    EXPECT_EQ(r.bottom - r.top, 27) << "the drop-down shows only the entry left";
 }
 
 TEST_F(MenuComboTest, ADisabledComboOpensNothing)
