@@ -10,6 +10,7 @@ class CAssistantPublicModeMainWnd : public PublicModeViewerWnd
 {
 public:
     CAssistantPublicModeMainWnd() : PublicModeViewerWnd(L"CAssistantPublicModeMainWnd", 0x2100, Viewer::Assistant) {}
+    // The recording goes with the window, whichever way it was closed.
     ~CAssistantPublicModeMainWnd() override
     {
         closeRecordFrame();

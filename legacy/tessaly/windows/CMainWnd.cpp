@@ -80,6 +80,7 @@ CMainWnd::~CMainWnd()
     // The engine wrapper ends with the window: a media session it leaves running (its document
     // capture among it) would carry over into the next window's.
     TRTCCloudCore::destroyInstance();
+    // A recording still running (the class not run by this role at the close) would go on writing.
     destroyRecorder();
     closeRecordFrame();
 }

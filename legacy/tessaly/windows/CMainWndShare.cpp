@@ -38,6 +38,8 @@ void CMainWnd::onStudentScreenShare(bool live)
     const std::uint32_t state = context->roomState();
     const bool runs = speakroles::runsClass(role, int(state));
     if (live) {
+        // The sharer's own screen is his capture, started with his share; the others play his
+        // sub stream, which is the share this notice is about, not the presenter's.
         if (m_screenSharerId != context->userId())
             showShareView(m_screenSharerId);
         if (isStudentRole(role))
