@@ -187,6 +187,9 @@ void MainWndBase::endShareCapture()
 
 void MainWndBase::setCompactMode(bool on, bool wide, bool move)
 {
+    // A strip already so wide stays where the user dragged it.
+    if (on && m_compactStrip.on() && m_compactStrip.wide() == wide)
+        return;
     if (on)
         m_compactStrip.enter(m_hWnd, m_PaintManager, wide, move);
     else

@@ -174,6 +174,27 @@ TEST_F(CMainWndShareTest, AMaximisedWindowIsRestoredForTheStripAndComesBackResto
     EXPECT_FALSE(restoreBtn->IsVisible());
 }
 
+// A strip the user dragged away stays there when the monitor is hidden again; only a change of
+// its width puts it back at the screen's edge.
+TEST_F(CMainWndShareTest, ADraggedStripStaysWhereItIsUntilItsWidthChanges)
+{
+    // A window source: screens bring the drawing program, which one test alone uses.
+    share([](const QString &name) { return !name.startsWith(QStringLiteral("显示器-")); });
+    ASSERT_TRUE(window_->compactMode());
+    win32::MoveWindow(window_->GetHWND(), 300, 200, 260, 720, TRUE);
+    duitest::settle();
+    ASSERT_EQ(rect().left, 300);
+    window_->paintManager().SendNotify(window_->paintManager().FindControl(L"HideStudentMonitorBtn"), L"click");
+    EXPECT_EQ(rect().left, 300);
+    EXPECT_EQ(rect().top, 200);
+    EXPECT_EQ(rect().right - rect().left, 260);
+    window_->paintManager().SendNotify(window_->paintManager().FindControl(L"ShowStudentMonitorBtn"), L"click");
+    EXPECT_EQ(rect().right - rect().left, 426);
+    EXPECT_EQ(rect().right, 1920);
+    check(L"ScreenShareCheck")->Selected(false);
+    EXPECT_FALSE(window_->compactMode());
+}
+
 TEST_F(CMainWndShareTest, TheGiftWindowComesBackWhenTheShareEnds)
 {
     // No gift list here: the window opens all the same, its failure notice is answered.
