@@ -21,7 +21,9 @@ void CCaptureWndTIP::setCaptureText(const QString &text, const QString &linkText
     CControlUI *label = m_PaintManager.FindControl(L"CaptureLabel");
     if (label) {
         // An empty link text gives an empty link, that is a text without one.
-        const QString shown = QStringLiteral("{f 2}%1{/f} {a}{f 1}{u}%2{/u}{/f}{/a}").arg(text, linkText);
+        // The link is a folder of the user's choosing: escaped so its braces show as typed.
+        const QString shown = QStringLiteral("{f 2}%1{/f} {a}{f 1}{u}%2{/u}{/f}{/a}")
+                                  .arg(text, CRenderEngine::EscapeHtmlText(linkText));
         const std::wstring w = shown.toStdWString();
         label->SetText(w.c_str());
         RECT rc{0, 0, 9999, 9999};

@@ -11,6 +11,7 @@
 #include "duilib/UICombo.h"
 #include "duilib/UICommonControls.h"
 #include "duilib/UIContainer.h"
+#include "duilib/UIRender.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -244,8 +245,9 @@ void CReplySigninWnd::endSignin()
     if (CControlUI *c = m_PaintManager.FindControl(L"countTimeLabel"))
         c->SetVisible(false);
     if (CControlUI *path = m_PaintManager.FindControl(L"SigninResultPathLabel")) {
+        // The folder carries the room's names: escaped so their braces show as typed.
         path->SetText(QStringLiteral("{f 1}%1{/f} {a}{f 1}{u}%2{/u}{/f}{/a}")
-                          .arg(QStringLiteral("签到结果路径："), m_folder)
+                          .arg(QStringLiteral("签到结果路径："), CRenderEngine::EscapeHtmlText(m_folder))
                           .toStdWString()
                           .c_str());
         path->SetVisible(true);

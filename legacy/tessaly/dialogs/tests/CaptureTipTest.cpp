@@ -5,6 +5,7 @@
 
 #include "duilib/UIControl.h"
 #include "duilib/UIManager.h"
+#include "duilib/UIRender.h"
 #include "duilib/testing/SkinHarness.h"
 #include "win32/msg/Timers.h"
 #include "win32/shell/Shell.h"
@@ -74,6 +75,39 @@ TEST(CaptureTip, ANewTextKeepsTheTipElevenMoreSecondsAndTheLinkOpensOnce)
     duitest::layout(*tip);
     ASSERT_TRUE(duitest::click(*tip, tip->paintManager(), "CloseCapture"));
     EXPECT_FALSE(::IsWindowVisible(*tip));
+    tip->Close(0);
+    duitest::settle();
+}
+
+TEST(CaptureTip, AFolderThatLooksLikeMarkupShowsAndOpensAsTyped)
+{
+    useSkin();
+    QStringList opened;
+    win32::setShellRunnerForTesting([&](const QString &, const QStringList &args, bool) {
+        opened.append(args.value(args.size() - 1));
+        return true;
+    });
+    auto *tip = new CCaptureWndTIP;
+    ASSERT_TRUE(tip->Create(0, L"CapTipWnd", 0x90000000, 0x00000008));
+    QTemporaryDir base;
+    const QString folder = base.path() + QStringLiteral("/{b}课<c #FFFF0000>/{n}x");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    tip->setCaptureText(QStringLiteral("录制已开始"), folder);
+    CControlUI *label = tip->paintManager().FindControl(L"CaptureLabel");
+    QString shown;
+    QString linkShown;
+    for (const TextRun &run : CRenderEngine::parseMarkup(label->GetText().toQString())) {
+        EXPECT_FALSE(run.lineBreak || run.bold || run.color) << run.text.toStdString();
+        shown += run.text;
+        if (!run.link.isEmpty())
+            linkShown += run.text;
+    }
+    EXPECT_EQ(shown, QStringLiteral("录制已开始 ") + folder);
+    EXPECT_EQ(linkShown, folder);
+    tip->ShowWindow(true);
+    tip->paintManager().SendNotify(label, L"link");
+    EXPECT_EQ(opened, QStringList{folder});
+    win32::setShellRunnerForTesting(nullptr);
     tip->Close(0);
     duitest::settle();
 }

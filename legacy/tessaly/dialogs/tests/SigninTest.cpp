@@ -10,6 +10,7 @@
 
 #include "duilib/UICombo.h"
 #include "duilib/UIManager.h"
+#include "duilib/UIRender.h"
 #include "duilib/testing/SkinHarness.h"
 #include "win32/msg/Timers.h"
 #include "win32/shell/Shell.h"
@@ -204,11 +205,20 @@ TEST_F(SigninTest, EveryReplyMessageIsHandledByTheRunningWindow)
 TEST_F(SigninTest, WithoutADurationTheSignInEndsAtTheFirstTick)
 {
     win32::ManualTickClock clock;
+    // A room name that looks like markup shows in the result folder as typed.
+    CGlobalContext::instance()->roomInfo().roomName = CString(L"{b}物理{n}");
     CReplySigninWnd *w = start(-1);
     EXPECT_EQ(text(w, L"countTimeLabel"), " 00:00:00");
     clock.advance(1000);
     duitest::settle();
     EXPECT_EQ(text(w, L"stopSigninBtn"), QStringLiteral("关闭"));
+    QString shown;
+    for (const TextRun &run : CRenderEngine::parseMarkup(text(w, L"SigninResultPathLabel"))) {
+        EXPECT_FALSE(run.bold || run.lineBreak) << run.text.toStdString();
+        shown += run.text;
+    }
+    EXPECT_EQ(shown, QStringLiteral("签到结果路径： ") +
+                         QDir(dir_.path()).filePath(QStringLiteral(".._二班_{b}物理{n}")));
     // Closing the ended window clears its slot.
     duitest::click(*w, w->paintManager(), "stopSigninBtn");
     duitest::settle();
