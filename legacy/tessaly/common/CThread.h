@@ -1,7 +1,7 @@
 #pragma once
-// The client's small thread base: start() runs run() on a new thread. No thread is ever killed:
-// a subclass that must end its thread early first wakes it (a stop flag, a socket shut down) and
-// then joins it.
+// The client's small thread base: start() runs run() on a new thread. No thread is ever killed
+// (a killed thread leaves its locks held and its object half-changed): a subclass that must end
+// its thread early first wakes it (a stop flag, a socket shut down) and then joins it.
 #include <mutex>
 #include <thread>
 
@@ -11,8 +11,8 @@ class CThread
 {
 public:
     CThread() = default;
-    // A thread still running here is joined; subclasses whose run() uses their own members stop
-    // and join it in their own destructor.
+    // A thread still running here is joined, not let go: it would go on using the freed object.
+    // Subclasses whose run() uses their own members stop and join it in their own destructor.
     virtual ~CThread();
     CThread(const CThread &) = delete;
     CThread &operator=(const CThread &) = delete;

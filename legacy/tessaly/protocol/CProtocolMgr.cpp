@@ -101,6 +101,7 @@ std::uint64_t parseStartTime(const std::string &text)
     return std::uint64_t(utc);
 }
 
+// BSD sockets need no start-up of their library, where Winsock 2.2 is started here on Windows.
 CProtocolMgr::CProtocolMgr() : m_buffer(size_t(kMaxFrameSize), 0) {}
 
 CProtocolMgr::~CProtocolMgr()
@@ -376,6 +377,8 @@ int CProtocolMgr::queryTls(std::uint32_t valueA, std::uint32_t valueB, std::uint
         return 0;
     }
     const int available = std::min<int>(reply.length, received - kFrameHeaderSize);
+    // Only received bytes are read: a reply cut before its two values holds no signature, and the
+    // cached one stays in use.
     if (reply.length != 0 && available >= 8) {
         auto *record = new SignatureRecord;
         std::memcpy(&record->valueA, buffer + kFrameHeaderSize, 4);
@@ -599,7 +602,8 @@ bool CProtocolMgr::sendRaw(const std::uint8_t *bytes, int length)
         if (n <= 0) {
             CLogger::instance().logf(L"Error : send failed, ret=%d, code=%d", -1, WSAGetLastError());
             m_lastActivity = 0;
-            // A running receive thread wakes on the shut-down socket, closes it and reports 2078.
+            // A running receive thread waits on this socket: closing it under that wait could hand its
+            // number to a new socket, so the thread, woken by the shutdown, closes it and reports 2078.
             ::shutdown(m_socket, SHUT_RDWR);
             if (!isRunning()) {
                 closesocket(m_socket);

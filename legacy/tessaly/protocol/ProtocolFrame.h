@@ -46,7 +46,8 @@ inline FrameHeader readFrameHeader(const std::uint8_t *bytes)
 // Writes the string's count and UTF-8 bytes at `out`; 2 plus the byte count.
 int putProtoString(std::uint8_t *out, const std::wstring &text);
 // Reads a string at `in` of at most `available` bytes; 2 plus the count, or -1 when the count or
-// the bytes run past `available` (text then empty).
+// the bytes run past `available` (text then empty): the count is the peer's, and trusted it would
+// read past the payload.
 int getProtoString(const std::uint8_t *in, int available, std::wstring &text);
 
 class PayloadReader
