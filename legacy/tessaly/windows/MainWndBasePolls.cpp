@@ -173,12 +173,11 @@ void MainWndBase::onPollResult(WPARAM wParam, LPARAM lParam)
 {
     CGlobalContext *context = CGlobalContext::instance();
     setStartButton(L"StartPollCheck", false, false);
-    const auto *results = reinterpret_cast<const PollResultRecord *>(lParam);
-    // A result of no stored quiz leaves an open set-up or answering window as it is.
-    if (!results || !pollStored(context->pollInfo()))
-        return;
     closeWindow(context->pollWnd());
     context->setPollWnd(0);
+    const auto *results = reinterpret_cast<const PollResultRecord *>(lParam);
+    if (!results || !pollStored(context->pollInfo()))
+        return;
     std::uint8_t id[12];
     std::copy(context->pollInfo(), context->pollInfo() + 12, id);
     const PollLetters letters = pollLetters(id);

@@ -233,28 +233,35 @@ TEST_F(CMainWndPollsTest, QuizAndSignInMessagesStoreTheirSponsorQuizAndCount)
     EXPECT_FALSE(isOpen(context->replySigninWnd())) << "the stop closes the prompt";
 }
 
-TEST_F(CMainWndPollsTest, AResultClosesTheOwnSetUpOnlyForAStoredQuiz)
+TEST_F(CMainWndPollsTest, AResultClosesTheOpenPollWindowAndShowsResultsOnlyForAStoredQuiz)
 {
     CGlobalContext *context = CGlobalContext::instance();
     join(3);
-    const struct { std::uint32_t quizId; bool setUpStays; bool resultShown; } cases[] = {{0, true, false},
-                                                                                          {78, false, true}};
+    // quizId 0 is no stored quiz; withRecord false is a result message without its counters.
+    const struct { std::uint32_t quizId; bool withRecord; bool resultShown; } cases[] = {
+        {0, true, false}, {78, false, false}, {78, true, true}};
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.quizId);
+        SCOPED_TRACE(testing::Message() << c.quizId << " " << c.withRecord);
         send(WM_USER_POLL_STOP, 0, 0);
         send(2064, 0, 1);
         const HWND setUp = context->pollWnd();
         ASSERT_TRUE(isOpen(setUp));
-        auto *result = new PollResultRecord();
-        QuizRecord{5001, c.quizId, 0, 3, 1}.toBytes(result->poll.id);
-        result->poll.sender = 56;
-        result->total = 9;
-        result->answered = 4;
-        result->counters = {4, 0, 0};
+        std::uint8_t id[12];
+        QuizRecord{5001, c.quizId, 0, 3, 1}.toBytes(id);
+        context->setPollInfo(id);
+        PollResultRecord *result = nullptr;
+        if (c.withRecord) {
+            result = new PollResultRecord();
+            std::copy(id, id + 12, result->poll.id);
+            result->poll.sender = 56;
+            result->total = 9;
+            result->answered = 4;
+            result->counters = {4, 0, 0};
+        }
         send(WM_USER_POLL_RESULT, 44, LPARAM(result));
         duitest::settle();
-        EXPECT_EQ(isOpen(setUp), c.setUpStays);
-        EXPECT_EQ(context->pollWnd() == setUp, c.setUpStays);
+        EXPECT_FALSE(isOpen(setUp)) << "the button is off, so no window may go on with the poll";
+        EXPECT_EQ(context->pollWnd(), HWND(0));
         EXPECT_EQ(isOpen(context->pollResultWnd()), c.resultShown);
         EXPECT_FALSE(option(L"StartPollCheck")->IsSelected());
         EXPECT_FALSE(option(L"StartPollCheck")->IsEnabled());
