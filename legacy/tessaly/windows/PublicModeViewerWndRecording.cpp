@@ -1,5 +1,5 @@
 // The assistant's local recording: "RecordCheck" starts and stops the shared recording, 2060 ticks
-// or unticks it, and the class end ends it (the student's skin has no record box).
+// or unticks it, and the class end ends it. The student window does not record, whatever its skin.
 #include "PublicModeViewerWnd.h"
 
 #include "duilib/UICommonControls.h"
@@ -8,7 +8,8 @@ namespace tessaly {
 
 bool PublicModeViewerWnd::onRecordNotify(DuiLib::TNotifyUI &msg)
 {
-    if (msg.sType != L"selectchanged" || !msg.pSender || msg.pSender->GetName() != L"RecordCheck")
+    if (m_viewer != Viewer::Assistant || msg.sType != L"selectchanged" || !msg.pSender
+        || msg.pSender->GetName() != L"RecordCheck")
         return false;
     if (auto *box = dynamic_cast<DuiLib::COptionUI *>(msg.pSender))
         onRecordCheck(box);

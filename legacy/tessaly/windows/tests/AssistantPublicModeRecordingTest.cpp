@@ -2,6 +2,7 @@
 // it with the speaker sound on and the microphone off, 2060 stops it, and the class end ends one,
 // as does closing the window; while it runs the frame holds still.
 #include "windows/CAssistantPublicModeMainWnd.h"
+#include "windows/CStudentPublicModeMainWnd.h"
 
 #include "MainWndTestSupport.h"
 #include "RecorderWatch.h"
@@ -23,6 +24,13 @@ class AssistantWithOpenMic : public CAssistantPublicModeMainWnd
 {
 public:
     AssistantWithOpenMic() { m_bMicOn = true; }
+};
+
+// A student window on the assistant's skin, which has a record box.
+class StudentOnRecordingSkin : public CStudentPublicModeMainWnd
+{
+protected:
+    DuiLib::CDuiString GetSkinFile() override { return DuiLib::CDuiString(L"AssistantPublicMainWnd.xml"); }
 };
 
 class AssistantPublicModeRecordingTest : public mainwndtest::AnyWindowFixture
@@ -121,4 +129,18 @@ TEST_F(AssistantPublicModeRecordingTest, TheFrameHoldsStillWhileRecordingAndClos
     ASSERT_TRUE(mainwndtest::waitFor([&] { return !::IsWindow(hwnd); }));
     EXPECT_EQ(watched.destroyed, 1);
     EXPECT_EQ(window_->recorder(), nullptr);
+}
+
+TEST_F(AssistantPublicModeRecordingTest, AStudentWindowDoesNotRecordEvenWithARecordBox)
+{
+    open<StudentOnRecordingSkin>(1);
+    CGlobalContext::instance()->setUserRole(1);
+    CGlobalContext::instance()->setRoomState(2);
+    // Maximised, so a recording that wrongly starts asks nothing and shows as a recorder.
+    win32::ShowWindow(window_->GetHWND(), SW_MAXIMIZE);
+    ASSERT_NE(recordBox(), nullptr);
+    recordBox()->Selected(true);
+    EXPECT_EQ(window_->recorder(), nullptr);
+    EXPECT_EQ(watched.created, 0);
+    EXPECT_FALSE(window_->flags() & MainWndBase::RecordingFlag);
 }
