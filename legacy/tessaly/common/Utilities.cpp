@@ -185,4 +185,13 @@ std::string unescapeJsonReply(const std::string &body)
     return result;
 }
 
+QString leftWholeCharacters(const QString &text, int count)
+{
+    if (count <= 0)
+        return QString();
+    if (count < text.size() && text.at(count - 1).isHighSurrogate())
+        --count;
+    return text.left(count);
+}
+
 } // namespace tessaly

@@ -36,4 +36,8 @@ std::uint32_t makeImageCookie(std::int32_t userId, const std::string &md5);
 // when there is no such pair.
 std::string unescapeJsonReply(const std::string &body);
 
+// The first `count` UTF-16 units of the text (none for a count below 1), one fewer where the
+// cut would split a character made of two.
+QString leftWholeCharacters(const QString &text, int count);
+
 } // namespace tessaly

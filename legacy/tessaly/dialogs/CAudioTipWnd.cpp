@@ -1,5 +1,6 @@
 #include "dialogs/CAudioTipWnd.h"
 
+#include "common/Utilities.h"
 #include "gdi/GdiPlus.h"
 
 #include <cmath>
@@ -50,7 +51,7 @@ QString CAudioTipWnd::fittedName(int width, float *statusX) const
     if (perCharacter <= 0)
         return m_name;
     const int n = int(std::trunc(room)) / perCharacter - 4;
-    return (n > 0 ? m_name.left(n) : QString()) + QStringLiteral("...\"");
+    return leftWholeCharacters(m_name, n) + QStringLiteral("...\"");
 }
 
 bool CAudioTipWnd::drawContent(Gdiplus::Graphics *graphics, const RECT &rect)

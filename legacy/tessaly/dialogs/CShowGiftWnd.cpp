@@ -2,6 +2,7 @@
 
 #include "dialogs/CGiftWnd.h"
 
+#include "common/Utilities.h"
 #include "controls/CTQBkColorBtnUI.h"
 
 #include "duilib/UIControl.h"
@@ -42,7 +43,7 @@ QString CShowGiftWnd::fittedName(const QString &name)
         return name;
     // Glyphs wider than 35 pixels on average keep no character rather than a negative count.
     const int keep = std::max(0, 140 / perCharacter - 4);
-    return name.left(keep) + QStringLiteral("...\"");
+    return leftWholeCharacters(name, keep) + QStringLiteral("...\"");
 }
 
 POINT CShowGiftWnd::positionInParent() const

@@ -294,7 +294,7 @@ void MainWndBase::showGiftLine(const GiftRecord &record, const GiftInfo &gift)
     if (width > 90 && !name.isEmpty()) {
         const int perCharacter = width / name.size();
         const int keep = perCharacter > 0 ? 90 / perCharacter - 3 : name.size();
-        name = name.left(qMax(0, keep)) + QStringLiteral("...");
+        name = leftWholeCharacters(name, keep) + QStringLiteral("...");
     }
     append(CString(name) + L" ", RGB(56, 148, 229));
     append(L"送出 ", RGB(0, 0, 0));

@@ -109,3 +109,20 @@ TEST(Replies, ImageCookieHashesTheDecimalIdAndDigest)
         h = h * 131u + std::uint32_t(c);
     EXPECT_EQ(makeImageCookie(7, md5), h);
 }
+
+TEST(ShownNames, ACutNeverSplitsACharacterMadeOfTwoUnits)
+{
+    const QString smile = QString::fromUtf8("\xf0\x9f\x98\x80"); // two UTF-16 units
+    const struct Case {
+        QString text;
+        int count;
+        QString kept;
+    } cases[] = {
+        {"abc", 2, "ab"},        {"abc", 5, "abc"},
+        {"abc", 0, ""},          {"abc", -3, ""},
+        {"a" + smile, 2, "a"},   {"a" + smile, 3, "a" + smile},
+        {smile + "b", 1, ""},    {smile + smile, 3, smile},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(leftWholeCharacters(c.text, c.count), c.kept) << c.text.toStdString() << " " << c.count;
+}

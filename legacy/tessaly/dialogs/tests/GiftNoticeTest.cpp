@@ -207,6 +207,14 @@ TEST(GiftNoticeName, ALongNameIsCutByItsAverageCharacterWidth)
     const int per = int(path.boundingRect().width() / longName.size());
     ASSERT_GT(per, 0);
     EXPECT_EQ(CShowGiftWnd::fittedName(longName), longName.left(140 / per - 4) + "...\"");
+
+    // Whichever way the cut falls, a name of two-unit characters keeps whole ones.
+    const QString smiles = QString::fromUtf8("\xf0\x9f\x98\x80").repeated(40);
+    for (const QString &name : {smiles, "W" + smiles}) {
+        const QString cut = CShowGiftWnd::fittedName(name);
+        EXPECT_TRUE(cut.endsWith("...\"")) << cut.size();
+        EXPECT_TRUE(cut.isValidUtf16()) << cut.size();
+    }
 }
 
 } // namespace
