@@ -43,10 +43,10 @@ void CTransparentCoverWnd::updateLayered()
         return;
     RECT rc;
     ::GetWindowRect(m_hWnd, &rc);
-    if (rc.right <= rc.left || rc.bottom <= rc.top) {
-        rc.right = 2;
-        rc.bottom = 2;
-    }
+    // An empty window is left empty and clear: stretched to end at 2, 2 it became a visible 2 x 2
+    // speck of picture and text wherever that is a real rectangle (a tip left at the origin).
+    if (rc.right <= rc.left || rc.bottom <= rc.top)
+        return;
     const int width = rc.right - rc.left;
     const int height = rc.bottom - rc.top;
     HDC screen = ::GetDC(m_hWnd);

@@ -283,24 +283,37 @@ TEST(Overlays, TheAudioStripStretchesAllButItsRightFortyColumnsAndTheVideoShowsA
     duitest::settle();
 }
 
-// An overlay whose window has no area yet (placed before its owner sizes it) draws nothing and
-// keeps its place and size.
+// An overlay whose window has no area yet (placed before its owner sizes it, or left at the
+// origin by an owner without a video to lay it over) draws nothing and keeps its place and size.
 TEST(Overlays, AnEmptyWindowDrawsNothing)
 {
     win32test::useTestRuntimeDir();
     QTemporaryDir dir;
-    auto *cover = new CTransparentCoverWnd(stripPicture(dir), QStringLiteral("Anna"));
-    ASSERT_TRUE(cover->createLayered(0, L"Empty", WS_POPUP | WS_VISIBLE, 0, 40, 40, 0, 0));
-    cover->updateLayered();
-    duitest::settle();
-    RECT rc;
-    ASSERT_TRUE(::GetWindowRect(*cover, &rc));
-    EXPECT_EQ(rc.left, 40);
-    EXPECT_EQ(rc.top, 40);
-    EXPECT_EQ(rc.right - rc.left, 0);
-    EXPECT_EQ(rc.bottom - rc.top, 0);
-    ::DestroyWindow(*cover);
-    duitest::settle();
+    const struct
+    {
+        int x, y, width, height;
+    } cases[] = {{40, 40, 0, 0}, {0, 0, 0, 30}, {0, 0, 0, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " " << c.width << "x" << c.height);
+        auto *cover = new CTransparentCoverWnd(stripPicture(dir), QStringLiteral("Anna"));
+        ASSERT_TRUE(cover->createLayered(0, L"Empty", WS_POPUP | WS_VISIBLE, 0, c.x, c.y, c.width, c.height));
+        cover->updateLayered();
+        duitest::settle();
+        RECT rc;
+        ASSERT_TRUE(::GetWindowRect(*cover, &rc));
+        EXPECT_EQ(rc.left, c.x);
+        EXPECT_EQ(rc.top, c.y);
+        EXPECT_EQ(rc.right - rc.left, c.width);
+        EXPECT_EQ(rc.bottom - rc.top, c.height);
+        const QImage shot = legacy::hostWidget(*cover)->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        int visible = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                visible += qAlpha(shot.pixel(x, y)) ? 1 : 0;
+        EXPECT_EQ(visible, 0);
+        ::DestroyWindow(*cover);
+        duitest::settle();
+    }
 }
 
 // Nine pieces: corners keep their size, edges stretch one way, the centre both.
