@@ -316,6 +316,51 @@ TEST(Overlays, AnEmptyWindowDrawsNothing)
     }
 }
 
+// A picture that cannot be read leaves only the glyphs; without UpdateLayeredWindow the overlay
+// keeps the look it had.
+TEST(Overlays, ABadPictureOrAMissingLayeringCallLeavesTheTextOrTheLastLook)
+{
+    win32test::useTestRuntimeDir();
+    QTemporaryDir dir;
+    QFile garbage(dir.filePath("garbage.png"));
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write("not a picture");
+    garbage.close();
+    const auto opaqueWhite = [](const QImage &shot) {
+        int white = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                white += shot.pixel(x, y) == qRgb(255, 255, 255) ? 1 : 0;
+        return white;
+    };
+    for (const QString &path : {dir.filePath("missing.png"), garbage.fileName()}) {
+        SCOPED_TRACE(path.toStdString());
+        auto *name = new CTransparentCoverWnd(path, QStringLiteral("Anna"));
+        ASSERT_TRUE(name->createLayered(0, L"ScreenNameWnd", WS_POPUP | WS_VISIBLE, 0, 10, 50, 120, 20));
+        name->updateLayered();
+        const QImage shot = legacy::hostWidget(*name)->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(shot.size(), QSize(120, 20));
+        EXPECT_EQ(qAlpha(shot.pixel(100, 15)), 0) << "no background";
+        EXPECT_GT(opaqueWhite(shot), 5) << "the name is still drawn";
+        ::DestroyWindow(*name);
+        duitest::settle();
+    }
+
+    auto *tip = new CAudioTipWnd(QString());
+    ASSERT_TRUE(tip->createLayered(0, L"AudioTipWnd", WS_POPUP | WS_VISIBLE, 0, 0, 0, 200, 30));
+    tip->setTexts(QStringLiteral("\"Anna\""), QStringLiteral("speaking"));
+    const QImage before = legacy::hostWidget(*tip)->grab().toImage();
+    legacy::setUser32ProcAvailable("UpdateLayeredWindow", false);
+    tip->setTexts(QStringLiteral("\"Maximiliana\""), QStringLiteral("speaking"));
+    legacy::setUser32ProcAvailable("UpdateLayeredWindow", true);
+    EXPECT_EQ(tip->name(), "\"Maximiliana\"");
+    EXPECT_EQ(legacy::hostWidget(*tip)->grab().toImage(), before);
+    tip->updateLayered();
+    EXPECT_NE(legacy::hostWidget(*tip)->grab().toImage(), before) << "found again, the new name shows";
+    ::DestroyWindow(*tip);
+    duitest::settle();
+}
+
 // Nine pieces: corners keep their size, edges stretch one way, the centre both.
 TEST(Overlays, NineGridCornersKeepTheirSize)
 {
