@@ -455,9 +455,13 @@ void CProtocolMgr::dispatchNotationList(PayloadReader &r)
         NotationItem item;
         const int at = r.position();
         if (!readNotationItem(r, true, item, 0xFFFF)) {
-            r.seek(at);
-            const std::uint8_t kind = r.left() > 0 ? *r.at(at) : 0;
-            CLogger::instance().logf(L"Error : Parse notation item, shape_type=%d", int(kind & 0x0F));
+            const int shape = *r.at(at) & 0x0F;
+            // A known shape that runs past the payload is told apart from an unknown shape.
+            if (shape == 1 || shape == 2 || shape == 3 || shape == 5)
+                CLogger::instance().logf(L"Error : Parse notation item cut short, shape_type=%d, parsed_len=%d, total_len=%d",
+                                         shape, at, r.length());
+            else
+                CLogger::instance().logf(L"Error : Parse notation item, shape_type=%d", shape);
             break;
         }
         list->push_back(std::move(item));

@@ -106,6 +106,18 @@ TEST_F(ProtocolFramesTest, EachInjectedCaseGivesItsPostOrNoneAndItsLogLine)
     FrameFields noMembers{804};
     noMembers.result = 1;
     const QByteArray quiz(12, '\x05');
+    const QByteArray fourWords = le(std::uint32_t(1)) + le(std::uint32_t(2)) + le(std::uint32_t(3)) + le(std::uint32_t(4));
+    const QByteArray question = fourWords + QByteArray("\xFE", 1) + protoString("几点?") + le(std::uint16_t(2))
+                                + QByteArray("\x01", 1) + protoString("A") + QByteArray("\x00", 1) + protoString("B");
+    const QByteArray strokeHead = QByteArray("\x12", 1) + le(std::uint32_t(9)) + le(std::uint16_t(3)) + le(std::uint32_t(21))
+                                  + le(std::uint64_t(0x55)) + QByteArray("\x01", 1) + le(std::uint16_t(800)) + le(std::uint16_t(600));
+    FrameFields strokeFields{818};
+    strokeFields.argument = 6;
+    FrameFields removed{835, -1991};
+    FrameFields refusedRemove{835, 0};
+    FrameFields converted{830, 3};
+    FrameFields ownRight{812};
+    ownRight.sender = kOwn;
 
     struct Case
     {
@@ -207,9 +219,83 @@ TEST_F(ProtocolFramesTest, EachInjectedCaseGivesItsPostOrNoneAndItsLogLine)
              EXPECT_EQ((*items)[1].text.place.itemId, 33u);
              EXPECT_TRUE((*items)[1].textValue.IsEmpty());
          }},
+        {"notation list whose stroke runs past the payload",
+         {frame({819, 1}, QByteArray("\x11\x01\x00\x00\x00\x01\x02\x03\x04\x00\x00\x00", 12) + strokeHead + le(std::uint16_t(5))
+                              + le(std::uint32_t(1)))},
+         WM_USER_NOTATION_LIST, "Parse notation item cut short, shape_type=2, parsed_len=12, total_len=42",
+         [](const MSG &m) { EXPECT_EQ(reinterpret_cast<const std::vector<NotationItem> *>(m.lParam)->size(), 1u); }},
+        {"notation list ending inside an item's head", {frame({819, 1}, QByteArray("\x11\x01\x00", 3))}, WM_USER_NOTATION_LIST,
+         "Parse notation item cut short, shape_type=1, parsed_len=0, total_len=3",
+         [](const MSG &m) { EXPECT_TRUE(reinterpret_cast<const std::vector<NotationItem> *>(m.lParam)->empty()); }},
         {"notation list with an unknown shape", {frame({819, 1}, QByteArray("\x16\x01\x00\x00\x00", 5))}, WM_USER_NOTATION_LIST,
          "Parse notation item, shape_type=6",
          [](const MSG &m) { EXPECT_TRUE(reinterpret_cast<const std::vector<NotationItem> *>(m.lParam)->empty()); }},
+        {"question with its words swapped in pairs", {frame({813}, question + QByteArray("\x01\x01", 2))}, WM_USER_QUESTION,
+         "strQuestion = 几点?",
+         [](const MSG &m) {
+             const auto *r = reinterpret_cast<const QuestionRecord *>(m.lParam);
+             EXPECT_EQ(std::vector<std::uint32_t>(r->values, r->values + 4), (std::vector<std::uint32_t>{2, 1, 4, 3}));
+             EXPECT_EQ(r->value, -2);
+             EXPECT_EQ(r->question, CString(L"几点?"));
+             EXPECT_EQ(r->optionCount, 2);
+             ASSERT_EQ(r->options.size(), 2u);
+             EXPECT_EQ(r->options[1], CString(L"B"));
+         }},
+        {"question cut inside its second option", {frame({813}, question.left(question.size() - 1))}, WM_USER_QUESTION, {},
+         [](const MSG &m) {
+             const auto *r = reinterpret_cast<const QuestionRecord *>(m.lParam);
+             EXPECT_EQ(r->question, CString(L"几点?"));
+             ASSERT_EQ(r->options.size(), 1u) << "what was read is kept";
+         }},
+        {"answer statistics with three counters", {frame({815}, fourWords + QByteArray("\x09", 1) + le(std::uint16_t(7)) + le(std::uint16_t(8)) + le(std::uint16_t(9)))},
+         WM_USER_ANSWER_STAT, {},
+         [](const MSG &m) {
+             const auto *r = reinterpret_cast<const AnswerStatRecord *>(m.lParam);
+             EXPECT_EQ(r->values[0], 2u);
+             EXPECT_EQ(r->values[3], 3u);
+             ASSERT_EQ(r->counters.size(), 20u);
+             EXPECT_EQ(r->counters[2], 9);
+             EXPECT_EQ(r->counters[3], 0);
+         }},
+        {"818 stroke keeps its argument and drops an odd tail", {frame(strokeFields, strokeHead + le(std::uint32_t(0x00050006)) + le(std::uint32_t(7)) + "x")},
+         WM_USER_NOTATION, {},
+         [](const MSG &m) {
+             const auto *item = reinterpret_cast<const NotationItem *>(m.lParam);
+             EXPECT_EQ(item->argument, 6);
+             EXPECT_EQ(item->points, (std::vector<std::uint32_t>{0x00050006u, 7u}));
+             EXPECT_EQ(item->stroke.place.itemId, 21u);
+             EXPECT_EQ(item->stroke.style.zoneHeight, 600);
+         }},
+        {"818 text runs to the end", {frame({818}, QByteArray("\x14", 1) + le(std::uint32_t(9)) + QByteArray(29, '\x02') + "便签")},
+         WM_USER_NOTATION, {}, [](const MSG &m) { EXPECT_EQ(reinterpret_cast<const NotationItem *>(m.lParam)->textValue, CString(L"便签")); }},
+        {"818 stroke with a zero zone is kept", {frame({818}, strokeHead.left(20) + le(std::uint16_t(0)) + le(std::uint16_t(0)) + le(std::uint32_t(1)))},
+         WM_USER_NOTATION, "recv single notation the zone is zero, width=0, height=0, objid=21", {}},
+        {"role change of the fixed fields only", {frame({810}, le(std::uint32_t(5)) + le(std::uint16_t(2)) + QByteArray("\x84\x01\x01", 3))},
+         WM_USER_ROLE_CHANGED, {},
+         [](const MSG &m) {
+             const auto *r = reinterpret_cast<const RoleChangeRecord *>(m.lParam);
+             EXPECT_EQ(r->user.userId, 5u);
+             EXPECT_EQ(r->user.role, 0x84);
+             EXPECT_TRUE(r->user.userName.IsEmpty());
+         }},
+        {"conversion result", {frame(converted, fileHead + protoString("c.ppt"))}, WM_USER_FILE_INFO,
+         "recv  PPT_ConvertRet, ret=3 ,fileid=5, ownerid=7, name(c.ppt)",
+         [](const MSG &m) { EXPECT_EQ(reinterpret_cast<const FileRecord *>(m.lParam)->result, 3); }},
+        {"file record cut in its name", {frame({825}, fileHead + le(std::uint16_t(9)) + "ab")}, 0,
+         "parse PPT file failed, type=825, nlen=40", {}},
+        {"document removed with result -1991", {frame(removed, QByteArray(16, '\x01') + le(std::uint64_t(12)))}, WM_USER_DOC_REMOVE, {},
+         [](const MSG &m) { EXPECT_EQ(reinterpret_cast<const DocRemoveRecord *>(m.lParam)->documentId, 12u); }},
+        {"document removal refused", {frame(refusedRemove, QByteArray(16, '\x01') + le(std::uint64_t(12)))}, 0, {}, {}},
+        {"own member right", {frame(ownRight, QByteArray(24, '\x01'))}, 0, {}, {}},
+        {"quiz start shorter than its record", {frame({841}, quiz.left(11))}, 0, "_eType_PollEx, poll sponor id = 42", {}},
+        {"private text", {frame({807}, chatPayload("悄悄话"))}, WM_USER_CHAT_MESSAGE, {},
+         [](const MSG &m) {
+             const auto *r = reinterpret_cast<const ChatRecord *>(m.lParam);
+             EXPECT_EQ(r->kind, 0);
+             EXPECT_EQ(r->sender.userId, 42u);
+             EXPECT_EQ(r->sender.userName, CString(L"peer"));
+             EXPECT_EQ(r->font.family, CString(L"SimSun"));
+         }},
         {"fragments of two messages interleaved", interleaved, WM_USER_CHAT_MESSAGE, {},
          [](const MSG &m) {
              EXPECT_EQ(reinterpret_cast<const ChatRecord *>(m.lParam)->text, CString(QString(1300, QChar(0x5B57))));
