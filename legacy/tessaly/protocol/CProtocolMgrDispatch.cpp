@@ -458,8 +458,8 @@ void CProtocolMgr::dispatchNotationList(PayloadReader &r)
             const int shape = *r.at(at) & 0x0F;
             // A known shape that runs past the payload is told apart from an unknown shape.
             if (shape == 1 || shape == 2 || shape == 3 || shape == 5)
-                CLogger::instance().logf(L"Error : Parse notation item cut short, shape_type=%d, parsed_len=%d, total_len=%d",
-                                         shape, at, r.length());
+                CLogger::instance().logf(L"Error : Parse notation item cut short at %d of %d, shape_type=%d", at,
+                                         r.length(), shape);
             else
                 CLogger::instance().logf(L"Error : Parse notation item, shape_type=%d", shape);
             break;

@@ -222,10 +222,10 @@ TEST_F(ProtocolFramesTest, EachInjectedCaseGivesItsPostOrNoneAndItsLogLine)
         {"notation list whose stroke runs past the payload",
          {frame({819, 1}, QByteArray("\x11\x01\x00\x00\x00\x01\x02\x03\x04\x00\x00\x00", 12) + strokeHead + le(std::uint16_t(5))
                               + le(std::uint32_t(1)))},
-         WM_USER_NOTATION_LIST, "Parse notation item cut short, shape_type=2, parsed_len=12, total_len=42",
+         WM_USER_NOTATION_LIST, "Parse notation item cut short at 12 of 42, shape_type=2",
          [](const MSG &m) { EXPECT_EQ(reinterpret_cast<const std::vector<NotationItem> *>(m.lParam)->size(), 1u); }},
         {"notation list ending inside an item's head", {frame({819, 1}, QByteArray("\x11\x01\x00", 3))}, WM_USER_NOTATION_LIST,
-         "Parse notation item cut short, shape_type=1, parsed_len=0, total_len=3",
+         "Parse notation item cut short at 0 of 3, shape_type=1",
          [](const MSG &m) { EXPECT_TRUE(reinterpret_cast<const std::vector<NotationItem> *>(m.lParam)->empty()); }},
         {"notation list with an unknown shape", {frame({819, 1}, QByteArray("\x16\x01\x00\x00\x00", 5))}, WM_USER_NOTATION_LIST,
          "Parse notation item, shape_type=6",
