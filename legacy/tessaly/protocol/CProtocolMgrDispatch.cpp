@@ -556,8 +556,10 @@ void CProtocolMgr::dispatchPoll(const FrameHeader &h, PayloadReader &r)
         return;
     if (h.type == 844 && h.argument == 1)
         return post(WM_USER_POLL_STOP, 0, 0);
-    if (L < 12)
+    if (L < 12) {
+        CLogger::instance().logf(L"Error : protocol message too short, dropped, type=%u, len=%d", unsigned(h.type), L);
         return;
+    }
     PollRecord poll;
     r.bytes(poll.id, 12);
     poll.sender = h.sender;
@@ -593,8 +595,10 @@ void CProtocolMgr::dispatchSignin(const FrameHeader &h, PayloadReader &r)
         return;
     if (h.type == 847 && h.argument == 1)
         return post(WM_USER_SIGNIN_CANCEL, 0, 0);
-    if (L < 9)
+    if (L < 9) {
+        CLogger::instance().logf(L"Error : protocol message too short, dropped, type=%u, len=%d", unsigned(h.type), L);
         return;
+    }
     auto record = std::make_unique<SigninRecord>();
     r.bytes(record->id, 9);
     record->sender = h.sender;

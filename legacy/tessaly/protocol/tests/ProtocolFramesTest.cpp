@@ -287,7 +287,10 @@ TEST_F(ProtocolFramesTest, EachInjectedCaseGivesItsPostOrNoneAndItsLogLine)
          [](const MSG &m) { EXPECT_EQ(reinterpret_cast<const DocRemoveRecord *>(m.lParam)->documentId, 12u); }},
         {"document removal refused", {frame(refusedRemove, QByteArray(16, '\x01') + le(std::uint64_t(12)))}, 0, {}, {}},
         {"own member right", {frame(ownRight, QByteArray(24, '\x01'))}, 0, {}, {}},
-        {"quiz start shorter than its record", {frame({841}, quiz.left(11))}, 0, "_eType_PollEx, poll sponor id = 42", {}},
+        {"quiz start shorter than its record", {frame({841}, quiz.left(11))}, 0, "too short, dropped, type=841, len=11", {}},
+        {"quiz answer shorter than its record", {frame({842}, quiz.left(4))}, 0, "too short, dropped, type=842, len=4", {}},
+        {"sign-in reply shorter than its record", {frame({846}, quiz.left(8))}, 0, "too short, dropped, type=846, len=8", {}},
+        {"sign-in stop shorter than its record", {frame({847})}, 0, "too short, dropped, type=847, len=0", {}},
         {"private text", {frame({807}, chatPayload("悄悄话"))}, WM_USER_CHAT_MESSAGE, {},
          [](const MSG &m) {
              const auto *r = reinterpret_cast<const ChatRecord *>(m.lParam);
