@@ -576,8 +576,11 @@ void CProtocolMgr::dispatchPoll(const FrameHeader &h, PayloadReader &r)
         return;
     }
     // The quiz values go to the context with the posted result, so a result not posted stores none.
-    if (result->answered > result->total)
+    if (result->answered > result->total) {
+        CLogger::instance().logf(L"Error : quiz result dropped, answered=%d above total=%d", int(result->answered),
+                                 int(result->total));
         return;
+    }
     const int percentage = result->total ? int(double(result->answered) / result->total * 100 + 0.5) : 0;
     result->counters.resize(size_t((L - 16) / 2));
     r.bytes(result->counters.data(), int(result->counters.size() * 2));

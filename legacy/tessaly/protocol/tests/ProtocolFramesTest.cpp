@@ -179,7 +179,8 @@ TEST_F(ProtocolFramesTest, EachInjectedCaseGivesItsPostOrNoneAndItsLogLine)
              EXPECT_EQ(m.wParam, 0u);
              EXPECT_TRUE(reinterpret_cast<const PollResultRecord *>(m.lParam)->counters.empty());
          }},
-        {"quiz results 3 of 2", {frame({844}, quiz + le(std::uint16_t(2)) + le(std::uint16_t(3)))}, 0, {}, {}},
+        {"quiz results 3 of 2", {frame({844}, quiz + le(std::uint16_t(2)) + le(std::uint16_t(3)))}, 0,
+         "quiz result dropped, answered=3 above total=2", {}},
         {"own quiz close", {frame(ownStop)}, 0, {}, {}},
         {"own sign-in close", {frame(ownSigninStop)}, 0, {}, {}},
         {"member list granted with no members", {frame(noMembers)}, WM_USER_MEMBER_LIST, {},
