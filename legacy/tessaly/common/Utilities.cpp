@@ -132,8 +132,8 @@ QPixmap captureScreenBitmap(const RECT &rect)
     const QRect virtualScreen = screen->virtualGeometry();
     const int left = std::max(0, int(rect.left));
     const int top = std::max(0, int(rect.top));
-    const int width = std::min(virtualScreen.width(), int(rect.right)) - left;
-    const int height = std::min(virtualScreen.height(), int(rect.bottom)) - top;
+    const int width = std::min(virtualScreen.width() - virtualScreen.x(), int(rect.right)) - left;
+    const int height = std::min(virtualScreen.height() - virtualScreen.y(), int(rect.bottom)) - top;
     if (width <= 0 || height <= 0)
         return {};
     return screen->grabWindow(0, left, top, width, height);
