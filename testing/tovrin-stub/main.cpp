@@ -5,8 +5,10 @@
 //   (WM_COPYDATA, dwData 0); prints "sent <status>" and ends.
 //   Under any other name ("update", "tessaly", "mirovan" in the launcher's tests): when
 //   QOR_TOVRIN_STUB_ARGS names a file, appends one line to it, a JSON array of its name and its
-//   arguments as received, and ends; otherwise prints "ready" and idles until it is ended.
+//   arguments as received, and ends; otherwise prints "ready" and idles until it is ended, holding
+//   the named guard QOR_TOVRIN_STUB_GUARD names while it runs (a copy that is hung or still starting).
 #include "win32/msg/Messages.h"
+#include "win32/sync/NamedGuard.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -33,6 +35,11 @@ int main(int argc, char **argv)
             if (file.open(QIODevice::Append))
                 file.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
             return 0;
+        }
+        win32::NamedGuard guard(qEnvironmentVariable("QOR_TOVRIN_STUB_GUARD"));
+        if (!guard.name().isEmpty() && !guard.create()) {
+            std::puts("guard taken");
+            return 1;
         }
         std::puts("ready");
         std::fflush(stdout);

@@ -37,10 +37,14 @@ const QString kProgramName = "tessaly";
 // its own, and a copy showing it is a running copy too: not found, it would be ended, cutting off
 // the teacher's class and any recording it is writing.
 const wchar_t *const kMainWindowClasses[] = {L"__tqv3MainWnd__", L"__tqv3TeacherPublicModeMainWnd__"};
+// How long an ended copy may take to be gone (its end is asked at once; the kernel then tidies it).
+constexpr DWORD kEndedCopyWaitMs = 5000;
 
 CString windowTitle()
 {
     const CString text = CGlobalContext::instance()->languageTable().text(750);
+    // Without the text (no language file read) the English title, never an empty one: every routine
+    // with an English default uses it when no table is loaded.
     return text.IsEmpty() ? CString(L"TessalyV3") : text;
 }
 
@@ -55,6 +59,15 @@ void onDumpWritten(const char *path, int stage, int error)
     else
         std::snprintf(line, sizeof line, "Infor : 写入dump文件成功");
     CLogger::instance().writeFromCrashHandler(line);
+}
+
+// The ended copy's guard goes with it, while on Windows this start's own handle keeps the mutex
+// alive: taken over here, so that a later start finds this copy instead of running beside it.
+void takeOverGuard(win32::NamedGuard &guard, qint64 endedCopy)
+{
+    if (win32::waitForProcess(endedCopy, kEndedCopyWaitMs) != WAIT_OBJECT_0 || !guard.create())
+        CLogger::instance().logf(L"Warning : the one-copy guard is still held after the other copy (pid %u) was ended",
+                                 unsigned(endedCopy));
 }
 
 } // namespace
@@ -95,14 +108,15 @@ bool CTessalyApp::checkSingleInstance()
         if (process.pid == win32::currentProcessId()
             || process.exeName.compare(kProgramName, Qt::CaseInsensitive) != 0 || !win32::sharesRuntimeDir(process.pid))
             continue;
-        // Ended only while it still is the program it was found as.
-        if (win32::terminateProcess(process.pid, process.exeName) == 0)
-            return false;
-        // A copy gone before it could be ended is one that could not be opened: this start goes on.
-        if (!win32::findProcessesByName(kProgramName).contains(process.pid))
-            return false;
-        CGlobalContext::destroyInstance();
-        return true;
+        // Ended only while it still is the program it was found as. A copy gone before it could be
+        // ended is one that could not be opened: this start goes on as well.
+        if (win32::terminateProcess(process.pid, process.exeName) != 0
+            && win32::findProcessesByName(kProgramName).contains(process.pid)) {
+            CGlobalContext::destroyInstance();
+            return true;
+        }
+        takeOverGuard(guard, process.pid);
+        return false;
     }
     CGlobalContext::destroyInstance();
     return true;

@@ -36,6 +36,8 @@ const bool kRuntimeSet = [] {
     return true;
 }();
 
+const QString kGuardName = "{42C7C77D-B0B2-4e33-AC09-387C870E6497}";
+
 QString launchArgument(const QString &items)
 {
     return "Rodaduri://" + QString::fromStdWString(encodeBase64Utf8(items.toStdWString()));
@@ -67,7 +69,7 @@ protected:
     }
     void TearDown() override
     {
-        for (QProcess *p : {&first_, &second_}) {
+        for (QProcess *p : {&first_, &second_, &third_}) {
             if (p->state() != QProcess::NotRunning) {
                 p->kill();
                 p->waitForFinished(5000);
@@ -90,6 +92,7 @@ protected:
     QProcessEnvironment env_;
     QProcess first_;
     QProcess second_;
+    QProcess third_;
 };
 
 } // namespace
@@ -142,7 +145,7 @@ TEST_F(StartupTest, ASecondStartNeverEndsACopyShowingTheTeacherWindow)
 TEST_F(StartupTest, WhileTheGuardIsHeldWithoutAWindowAnotherCopyIsEndedElseTheStartEnds)
 {
     // Held here, the guard stands for a copy that is still starting or hung: it shows no window.
-    win32::NamedGuard guard("{42C7C77D-B0B2-4e33-AC09-387C870E6497}");
+    win32::NamedGuard guard(kGuardName);
     ASSERT_TRUE(guard.create());
 
     // No other copy runs: there is nothing to end, and the start ends silently.
@@ -163,6 +166,32 @@ TEST_F(StartupTest, WhileTheGuardIsHeldWithoutAWindowAnotherCopyIsEndedElseTheSt
     EXPECT_EQ(first_.exitStatus(), QProcess::CrashExit);
     ASSERT_TRUE(waitUntil([&] { return log().contains("Infor : CMainWnd::StartClient"); }));
     EXPECT_EQ(second_.state(), QProcess::Running);
+}
+
+TEST_F(StartupTest, AStartThatEndsAHungCopyKeepsTheGuardSoALaterStartFindsIt)
+{
+    // A copy under the program's name that holds the guard and shows no window.
+    QTemporaryDir folder;
+    const QString standIn = folder.filePath("tessaly");
+    ASSERT_TRUE(QFile::copy(QString(QOR_TEST_BIN_DIR) + "/tovrin_stub", standIn));
+    QProcessEnvironment hung = env_;
+    hung.insert("QOR_TOVRIN_STUB_GUARD", kGuardName);
+    first_.setProcessEnvironment(hung);
+    first_.start(standIn, QStringList());
+    ASSERT_TRUE(first_.waitForReadyRead(10000));
+    ASSERT_EQ(first_.readAll().trimmed(), QByteArray("ready"));
+
+    start(second_, launchArgument("roomid=6&roletype=4&username=S"));
+    ASSERT_TRUE(first_.waitForFinished(15000));
+    ASSERT_TRUE(waitUntil([&] { return log().contains("Infor : CMainWnd::StartClient"); }));
+    EXPECT_EQ(win32::NamedGuard::holderProcessId(kGuardName), second_.processId());
+
+    // The next start restores the running copy's window and ends instead of running beside it.
+    start(third_, launchArgument("roomid=7&roletype=4&username=S"));
+    ASSERT_TRUE(third_.waitForFinished(15000));
+    EXPECT_EQ(third_.exitCode(), 0);
+    EXPECT_EQ(second_.state(), QProcess::Running);
+    EXPECT_EQ(log().count("Infor : CMainWnd::StartClient"), 1);
 }
 
 TEST_F(StartupTest, ACrashWritesOneDumpAndItsLogLine)
