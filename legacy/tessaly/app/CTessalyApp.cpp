@@ -147,7 +147,9 @@ BOOL CTessalyApp::InitInstance()
     // The folder is made here, not when the crash comes: the handler keeps to async-signal-safe calls.
     const QString dumps = QString::fromStdWString(getAppDataDir()) + "Dump";
     QDir().mkpath(dumps);
-    crash::installTimeNamedDumpFilter(QFile::encodeName(dumps).toStdString(), onDumpWritten);
+    if (!crash::installTimeNamedDumpFilter(QFile::encodeName(dumps).toStdString(), onDumpWritten))
+        log.logf(L"Error : the dump writer could not be installed, a crash leaves no dump, path = %s",
+                 dumps.toStdWString().c_str());
     // No COM apartment is entered (nor left at the end): nothing this client calls uses COM here,
     // so there is no COM failure for the start to end on.
     log.logf(L"Infor : build time %S - %S", __DATE__, __TIME__);

@@ -194,6 +194,25 @@ TEST_F(StartupTest, AStartThatEndsAHungCopyKeepsTheGuardSoALaterStartFindsIt)
     EXPECT_EQ(log().count("Infor : CMainWnd::StartClient"), 1);
 }
 
+TEST_F(StartupTest, ADumpFolderTooLongForTheCrashHandlerIsLogged)
+{
+    // The handler keeps the folder in a fixed buffer of 260 bytes.
+    const QString data = data_.filePath(QString(240, 'd'));
+    QDir().mkpath(data + "/Mirovan/Tessaly");
+    QFile::copy(data_.filePath("Mirovan/Tessaly/Tessaly.ini"), data + "/Mirovan/Tessaly/Tessaly.ini");
+    env_.insert("XDG_DATA_HOME", data);
+    start(first_, launchArgument("roomid=5&roletype=4&username=S"));
+    QFile logFile(data + "/Mirovan/Tessaly/Log/log.txt");
+    ASSERT_TRUE(waitUntil([&] {
+        logFile.close();
+        return logFile.open(QIODevice::ReadOnly) && logFile.readAll().contains("Infor : CMainWnd::StartClient");
+    }));
+    logFile.seek(0);
+    EXPECT_TRUE(QString::fromUtf8(logFile.readAll())
+                    .contains("Error : the dump writer could not be installed, a crash leaves no dump, path = " + data
+                              + "/Mirovan/Tessaly/Dump"));
+}
+
 TEST_F(StartupTest, ACrashWritesOneDumpAndItsLogLine)
 {
     env_.insert("LD_PRELOAD", QString(QOR_TEST_BIN_DIR) + "/libqor_crash_trigger.so");
