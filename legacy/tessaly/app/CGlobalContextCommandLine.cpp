@@ -5,7 +5,9 @@
 #include "common/CLogger.h"
 #include "common/TextHelpers.h"
 
+#include <algorithm>
 #include <cwchar>
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -29,14 +31,19 @@ int findNoCase(const CString &text, const wchar_t *what)
     return lower.Find(needle.GetString());
 }
 
+// Out-of-range numbers saturate at the 32-bit ends, as with a 32-bit long, instead of wrapping
+// round to another room or user.
 std::uint32_t unsignedValue(const CString &text)
 {
-    return std::uint32_t(std::wcstoul(text.GetString(), nullptr, 10));
+    const unsigned long value = std::wcstoul(text.GetString(), nullptr, 10);
+    return value > std::numeric_limits<std::uint32_t>::max() ? std::numeric_limits<std::uint32_t>::max()
+                                                              : std::uint32_t(value);
 }
 
 int intValue(const CString &text)
 {
-    return int(std::wcstol(text.GetString(), nullptr, 10));
+    const long value = std::wcstol(text.GetString(), nullptr, 10);
+    return int(std::clamp<long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 CString keyOf(const CString &item)

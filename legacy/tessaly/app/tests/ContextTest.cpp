@@ -233,12 +233,19 @@ TEST_F(ContextTest, CommandLineResults)
         {"bogus=1&roomid=1&userid=2", 3, 41786},
         {"roomid=1&tquss=a&TQUSS=b", 3, 41786},
         {"roomid=1&roomid=2", 3, 41786},
+        // Past 32 bits a number stays at the top rather than wrapping round to room 1.
+        {"roomid=4294967297&roletype=16&userid=5", 3, 4294967295u},
+        {"roomid=99999999999999999999999&roletype=16&userid=5", 3, 4294967295u},
     };
     for (const auto &c : cases) {
         CGlobalContext::destroyInstance();
         EXPECT_EQ(parse(c.items), c.result) << c.items.toStdString();
         EXPECT_EQ(CGlobalContext::instance()->roomId(), c.roomId) << c.items.toStdString();
     }
+    // A signed number past 32 bits saturates too before it is stored in 16 bits (2^33 wrapped to 0).
+    CGlobalContext::destroyInstance();
+    parse("startNum=8589934592&roletype=16&userid=5");
+    EXPECT_EQ(CGlobalContext::instance()->roomInfo().startNum, 0xFFFF);
     // An unknown last piece behind the cookie is the cookie's tail: refused, and kept out of the log.
     CGlobalContext::destroyInstance();
     EXPECT_EQ(parse("roomid=1&tquss=SECRET&TAILOFIT"), 3);
