@@ -80,12 +80,14 @@ int CHttpCommonDownload::download()
     case Step::ConnectFailed:
     case Step::SendFailed: return SendFailed;
     }
-    const CString &path = m_connection.path();
-    CString name = path.Mid(path.ReverseFind(L'/') + 1);
-    // The query is cut off: it names no part of the picture's file, and "?" has no place in a name.
-    const int query = name.Find(L'?');
+    // The query is cut off before the last "/" is looked for: it names no part of the picture's
+    // file, may hold a "/" itself (image processing options), and the gift lists look the picture
+    // up by the name in the path.
+    CString path = m_connection.path();
+    const int query = path.Find(L'?');
     if (query >= 0)
-        name = name.Left(query);
+        path = path.Left(query);
+    const CString name = path.Mid(path.ReverseFind(L'/') + 1);
     if (!isSafeFileName(name))
         return BadUrl;
     m_fileName = name;

@@ -104,6 +104,21 @@ TEST_F(DownloaderTest, GiftImageResultsByReply)
     EXPECT_EQ(sent.header("Accept"), "*/*");
 }
 
+TEST_F(DownloaderTest, APicturesQueryNamesNoPartOfItsFile)
+{
+    const struct { const char *path; const char *file; } cases[] = {
+        {"/gift/rose.png?v=3", "rose.png"},
+        {"/gift/lily.png?x-oss-process=image/resize,w_100", "lily.png"},
+    };
+    for (const auto &c : cases) {
+        const DownloadResult result =
+            gift(c.path, TestHttpServer::Response::rawBytes("HTTP/1.1 200 OK\r\nContent-Length: 18\r\n\r\n" + kImage));
+        EXPECT_EQ(result.result, 1) << c.path;
+        EXPECT_EQ(readFile(folder_.filePath(c.file)), kImage) << c.path;
+    }
+    EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files).size(), 2);
+}
+
 TEST_F(DownloaderTest, GiftRequestsThatCannotBeMadeFailBeforeWriting)
 {
     // A request longer than the 1400-byte buffer.
