@@ -4,6 +4,7 @@
 
 #include "mfc/AfxInet.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tessaly {
@@ -103,9 +104,10 @@ bool RawHttpConnection::receiveHeader(bool grow)
 {
     for (;;) {
         if (m_held >= long(m_buffer.size())) {
-            if (!grow || m_buffer.size() * 2 > size_t(kHeaderLimit))
+            if (!grow || m_buffer.size() >= size_t(kHeaderLimit))
                 return false;
-            m_buffer.resize(m_buffer.size() * 2);
+            // The last doubling stops at the cap, so a head of up to 64 KiB is still read.
+            m_buffer.resize(std::min(m_buffer.size() * 2, size_t(kHeaderLimit)));
         }
         const long n = receiveSome(m_buffer.data() + m_held, long(m_buffer.size()) - m_held);
         if (n <= 0)

@@ -279,6 +279,16 @@ TEST_F(PackageDownloadTest, AHeaderPastSixtyFourKibibytesIsNoAnswer)
     EXPECT_TRUE(file().isEmpty());
 }
 
+TEST_F(PackageDownloadTest, AHeaderJustUnderSixtyFourKibibytesIsRead)
+{
+    // Longer than the buffer's last doubling below the cap (44800 bytes), shorter than the cap.
+    server_.route("/123456.tql", TestHttpServer::Response::rawBytes("HTTP/1.1 200 OK\r\nContent-Length: 4\r\nX-Pad: "
+                                                                   + QByteArray(60000, 'p') + "\r\n\r\nbody"));
+    const PackageRun run = download({entry(server_)}, 4);
+    EXPECT_EQ(run.end().state, 1);
+    EXPECT_EQ(file(), "body");
+}
+
 TEST_F(PackageDownloadTest, UnusableRequestsAreRefusedAndADeletedDownloadReportsNothing)
 {
     CHttpFileDownload downloader;
