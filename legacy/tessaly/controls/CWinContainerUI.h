@@ -22,6 +22,8 @@ public:
     void setWindow(HWND hwnd);
     HWND window() const { return m_hWnd; }
     void updateWindowPos();
+    // Drops a show still waiting for the first layout, for an owner that keeps the window hidden.
+    void cancelPendingShow() { m_bShowPending = false; }
     bool isShowPending() const { return m_bShowPending; }
 
 private:

@@ -203,6 +203,8 @@ void CLiveAVWnd::SetSpeaker(const UserInfo &user, bool enable)
                 }
                 if (coverWnd()) {
                     win32::ShowWindow(m_coverWnd, monitorShown ? SW_SHOW : SW_HIDE);
+                    if (coverBox && !monitorShown)
+                        coverBox->cancelPendingShow(); // else its first layout would show the cover
                     placeCover();
                 }
             }
@@ -518,6 +520,9 @@ LRESULT CLiveAVWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam,
         }
         if (coverWnd())
             win32::ShowWindow(m_coverWnd, wParam ? SW_SHOW : SW_HIDE);
+        if (!wParam)
+            if (CWinContainerUI *coverBox = winContainer(find(L"VideoCoverWndContainer")))
+                coverBox->cancelPendingShow(); // the layout would show its window again
         if (wParam)
             ::SetTimer(m_hWnd, kOverlayTimer, 10, nullptr);
         break;

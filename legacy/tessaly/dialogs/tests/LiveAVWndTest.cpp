@@ -220,6 +220,39 @@ TEST_F(LiveAVWndTest, EachRoleBindsItsPageAndOverlays)
     EXPECT_EQ(live->speaker().role, 0);
 }
 
+// The cover follows the monitor, not the first layout of its container.
+TEST_F(LiveAVWndTest, AHiddenMonitorKeepsTheCoverHiddenThroughTheFirstLayout)
+{
+    const struct
+    {
+        const char *what;
+        bool monitorShownAtBind;
+        bool hiddenBy2069;
+    } cases[] = {{"bound while the monitor is hidden", false, false},
+                 {"hidden by 2069 before the layout", true, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ::DestroyWindow(liveHwnd);
+        duitest::settle();
+        CGlobalContext::instance()->setMonitorShown(c.monitorShownAtBind);
+        live = new CLiveAVWnd(owner);
+        ASSERT_NE(live->Create(owner, L"LiveAVWnd", WS_POPUP | WS_VISIBLE, 0, 100, 80, 500, 373), 0u);
+        liveHwnd = *live;
+        live->SetSpeaker(user(7, 132, L"Anna"), true);
+        ASSERT_NE(live->coverWnd(), nullptr);
+        EXPECT_EQ(win32::IsWindowVisible(*live->coverWnd()), c.monitorShownAtBind);
+        if (c.hiddenBy2069)
+            ::SendMessageW(liveHwnd, 2069, 0, 0);
+        duitest::layout(*live);
+        duitest::settle();
+        EXPECT_FALSE(win32::IsWindowVisible(*live->coverWnd()));
+        // Shown again by the monitor, placed on the laid-out container.
+        ::SendMessageW(liveHwnd, 2069, 1, 0);
+        duitest::settle();
+        EXPECT_TRUE(win32::IsWindowVisible(*live->coverWnd()));
+    }
+}
+
 TEST_F(LiveAVWndTest, WithoutUiTextsTheSpeakerLabelsAndTheAudioStripStayWithoutNames)
 {
     CGlobalContext::instance()->languageTable().clear();
