@@ -188,6 +188,11 @@ void CLiveAVWnd::SetSpeaker(const UserInfo &user, bool enable)
                 if (coverBox) {
                     coverBox->setWindow(m_screenNameWnd);
                     coverBox->SetVisible(true);
+                    // Hosting shows the name now or at the first layout; the monitor decides.
+                    if (!monitorShown && screenNameWnd()) {
+                        win32::ShowWindow(m_screenNameWnd, SW_HIDE);
+                        coverBox->cancelPendingShow();
+                    }
                 }
             } else {
                 if (!coverWnd()) {

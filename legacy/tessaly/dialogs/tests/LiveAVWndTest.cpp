@@ -220,16 +220,20 @@ TEST_F(LiveAVWndTest, EachRoleBindsItsPageAndOverlays)
     EXPECT_EQ(live->speaker().role, 0);
 }
 
-// The cover follows the monitor, not the first layout of its container.
-TEST_F(LiveAVWndTest, AHiddenMonitorKeepsTheCoverHiddenThroughTheFirstLayout)
+// What lies in the cover container (another member's cover, or the own nick name) follows the
+// monitor, not the first layout of its container.
+TEST_F(LiveAVWndTest, AHiddenMonitorKeepsTheCoverPlaceHiddenThroughTheFirstLayout)
 {
     const struct
     {
         const char *what;
+        std::uint32_t speaker;
         bool monitorShownAtBind;
         bool hiddenBy2069;
-    } cases[] = {{"bound while the monitor is hidden", false, false},
-                 {"hidden by 2069 before the layout", true, true}};
+    } cases[] = {{"another member, bound while the monitor is hidden", 7, false, false},
+                 {"another member, hidden by 2069 before the layout", 7, true, true},
+                 {"the own video, bound while the monitor is hidden", kLocal, false, false},
+                 {"the own video, hidden by 2069 before the layout", kLocal, true, true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         ::DestroyWindow(liveHwnd);
@@ -238,18 +242,20 @@ TEST_F(LiveAVWndTest, AHiddenMonitorKeepsTheCoverHiddenThroughTheFirstLayout)
         live = new CLiveAVWnd(owner);
         ASSERT_NE(live->Create(owner, L"LiveAVWnd", WS_POPUP | WS_VISIBLE, 0, 100, 80, 500, 373), 0u);
         liveHwnd = *live;
-        live->SetSpeaker(user(7, 132, L"Anna"), true);
-        ASSERT_NE(live->coverWnd(), nullptr);
-        EXPECT_EQ(win32::IsWindowVisible(*live->coverWnd()), c.monitorShownAtBind);
+        live->SetSpeaker(user(c.speaker, 132, L"Anna"), true);
+        const HWND hosted = static_cast<CWinContainerUI *>(control(L"VideoCoverWndContainer"))->window();
+        ASSERT_NE(hosted, HWND(0));
+        EXPECT_EQ(hosted, c.speaker == kLocal ? live->screenNameWnd()->GetHWND() : live->coverWnd()->GetHWND());
+        EXPECT_EQ(win32::IsWindowVisible(hosted), c.monitorShownAtBind);
         if (c.hiddenBy2069)
             ::SendMessageW(liveHwnd, 2069, 0, 0);
         duitest::layout(*live);
         duitest::settle();
-        EXPECT_FALSE(win32::IsWindowVisible(*live->coverWnd()));
-        // Shown again by the monitor, placed on the laid-out container.
+        EXPECT_FALSE(win32::IsWindowVisible(hosted));
+        // Shown again by the monitor.
         ::SendMessageW(liveHwnd, 2069, 1, 0);
         duitest::settle();
-        EXPECT_TRUE(win32::IsWindowVisible(*live->coverWnd()));
+        EXPECT_TRUE(win32::IsWindowVisible(hosted));
     }
 }
 
