@@ -27,7 +27,8 @@ protected:
     void InitWindow() override;
     void Notify(DuiLib::TNotifyUI &msg) override;
     void OnFinalMessage(HWND hWnd) override;
-    // Filters nothing: the kit's Escape would close the cover, which only its live window closes.
+    // Filters nothing: the kit's Escape would close the cover and with it the button that opens a
+    // closed video again; only its live window closes it.
     LRESULT MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool &bHandled) override;
 
 private:
