@@ -3,6 +3,7 @@
 #include "mfc/AfxInet.h"
 #include "win32/http/WinHttp.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -159,9 +160,10 @@ void CHttpRequest::parseHeaders()
     size_t at = 0;
     while ((at = text.find(kSetCookie, at)) != std::wstring::npos) {
         at += kSetCookie.size();
-        const auto end = text.find(L';', at);
-        if (end == std::wstring::npos)
-            break;
+        // A pair ends at its ";" or at the end of its own header line: one with no attributes
+        // would otherwise take the following header lines into its value, and into the Cookie
+        // header that value is sent back in.
+        const auto end = std::min(text.find(L';', at), text.find_first_of(L"\r\n", at));
         const std::wstring pair = text.substr(at, end - at);
         const auto equals = pair.find(L'=');
         if (equals != std::wstring::npos)

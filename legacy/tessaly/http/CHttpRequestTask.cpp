@@ -70,23 +70,21 @@ void CHttpRequestTask::setTarget(HWND window, UINT message, WPARAM wParam)
 
 void CHttpRequestTask::run()
 {
-    CHttpRequest request;
     Entry entry;
     while (!m_stop) {
         // An empty queue closes it in the same step, so a URL added later goes to the late list.
         if (!takeOrClose(entry))
             break;
+        // A request object of its own for each entry: one for the whole run would keep every
+        // reply's body for the task's life, and leave a failed request with the status of the
+        // reply before it, announcing a request that never reached the server.
+        CHttpRequest request;
         // The entry's own cookie is empty except where a caller must be recognised (a course removal).
-        const bool replied = request.get(entry.url, entry.cookie);
-        if (!replied)
+        if (!request.get(entry.url, entry.cookie))
             CLogger::instance().logf(L"Error : HTTPRequestThead Do RequestForUrl Failed, Error = %d, url = %s", 0,
                                      entry.url.GetString());
         if (m_stop)
             return;
-        // A failed request has no status of its own: the one kept is the previous reply's, and
-        // taking it would announce a request that never reached the server.
-        if (!replied)
-            continue;
         if (request.statusCode() == 200) {
             if (entry.parameter == 0 && entry.window && entry.message)
                 PostMessage(entry.window, entry.message, 0, 0);

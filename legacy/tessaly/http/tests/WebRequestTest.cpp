@@ -104,6 +104,25 @@ TEST_F(WebRequestTest, CookiesAreKeptByNameAndTheLaterValueWins)
     EXPECT_EQ(request.responseBody(), "{}{}");
 }
 
+TEST_F(WebRequestTest, ACookieWithNoAttributesEndsAtItsLineAndIsSentBackAlone)
+{
+    web_.route("/login", [](const TestHttpServer::Request &) {
+        TestHttpServer::Response response = LegacyWebServer::json("{}");
+        response.headers.append(TestHttpServer::Header("Set-Cookie", "A=1"));
+        response.headers.append(TestHttpServer::Header("Set-Cookie", "B=2; Path=/"));
+        response.headers.append(TestHttpServer::Header("Set-Cookie", "C=3"));
+        return response;
+    });
+    web_.route("/h", LegacyWebServer::json("{}"));
+    CHttpRequest request;
+    ASSERT_TRUE(request.get(L"http://beta.rodaduri.com/login", L""));
+    EXPECT_EQ(request.cookie(L""), CString(L"A=1;B=2;C=3;"));
+    ASSERT_TRUE(request.get(L"http://beta.rodaduri.com/h", request.cookie(L"")));
+    const TestHttpServer::Request sent = web_.plain().requests().last();
+    EXPECT_EQ(sent.header("Cookie"), "A=1;B=2;C=3;");
+    EXPECT_TRUE(sent.header("Set-Cookie").isEmpty());
+}
+
 TEST_F(WebRequestTest, AnErrorStatusIsAReplyAndFailuresNameTheirStep)
 {
     CHttpRequest request;
@@ -163,6 +182,7 @@ TEST_F(WebRequestTest, AFailedRequestIsNeitherAnnouncedNorJudgedByTheStatusOfThe
     EXPECT_EQ(logText().count("Failed, Error = 0, url = not a url either"), 1);
     EXPECT_EQ(logText().count("but the http status = 404, url = http://beta.rodaduri.com/missing"), 1);
     EXPECT_EQ(logText().count("but the http status = 404, url = not a url either"), 0);
+    EXPECT_EQ(logText().count("but the http status = 0, url = not a url either"), 1);
     EXPECT_EQ(CHttpRequestTask::finish(std::move(task)), nullptr);
 }
 
