@@ -69,8 +69,12 @@ bool CHttpRequest::get(const CString &url, const CString &cookieText)
         return false;
     }
     const bool testHost = server.Find(L"beta") >= 0;
-    auto fail = [this](const wchar_t *step) {
+    // A reply whose body breaks off leaves the body as it was: a caller that tries again with the
+    // same object would otherwise get the broken piece in front of the whole reply.
+    const std::size_t bodyBefore = m_body.size();
+    auto fail = [this, bodyBefore](const wchar_t *step) {
         m_errorText.Format(L"Error : %s failed, error code = %d", step, int(win32::GetLastError()));
+        m_body.resize(bodyBefore);
         return false;
     };
 

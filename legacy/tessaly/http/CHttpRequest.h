@@ -2,7 +2,8 @@
 // One synchronous GET to the legacy web API over WinHTTP. A host whose name holds "beta" is a
 // test host reached over plain HTTP on port 80; every other host is reached over TLS on port
 // 443, whatever scheme and port the URL names. Cookies set by the replies are kept for the
-// object's life; the body is appended to, not cleared, between requests.
+// object's life; the body is appended to, not cleared, between requests (a failed request
+// leaves it as it was).
 #include "mfc/CString.h"
 
 #include <map>

@@ -142,6 +142,21 @@ TEST_F(WebRequestTest, AnErrorStatusIsAReplyAndFailuresNameTheirStep)
     EXPECT_EQ(refused.errorText(), CString(L"Error : WinHttpReceiveResponse failed, error code = 12175"));
 }
 
+TEST_F(WebRequestTest, AReplyCutShortFailsAndLeavesTheBodyForTheNextTry)
+{
+    int n = 0;
+    web_.route("/list", [&n](const TestHttpServer::Request &) {
+        const QByteArray body = "{\"success\":true,\"list\":[1,2,3]}";
+        return ++n == 1 ? TestHttpServer::Response::cut(body, 12) : LegacyWebServer::json(body);
+    });
+    CHttpRequest request;
+    EXPECT_FALSE(request.get(L"http://beta.rodaduri.com/list", L""));
+    EXPECT_TRUE(request.errorText().toQString().startsWith("Error : WinHttpQueryDataAvailable failed"));
+    EXPECT_EQ(request.responseBody(), "");
+    ASSERT_TRUE(request.get(L"http://beta.rodaduri.com/list", L""));
+    EXPECT_EQ(request.responseBody(), "{\"success\":true,\"list\":[1,2,3]}");
+}
+
 TEST_F(WebRequestTest, TaskSendsItsQueueOncePerUrlAndPostsDoneWithItsValue)
 {
     web_.route("/stat", LegacyWebServer::json("{}"));
