@@ -296,8 +296,10 @@ int CSqliteMgr::run(const char *sql, const Values &values, std::wstring &message
         rc = sqlite3_errcode(m_db);
     if (rc == SQLITE_OK)
         rc = sqlite3_step(statement);
-    if (rc != SQLITE_DONE)
+    if (rc != SQLITE_DONE) {
         message = wide(sqlite3_errmsg(m_db));
+        m_lastError = message;
+    }
     sqlite3_finalize(statement);
     return rc;
 }
@@ -858,6 +860,8 @@ int CSqliteMgr::GetSqlite_db_column_count(SqlConstant statement)
             CLogger::instance().logf(L"SqliteMgr: GetSqlite_db_column_count, result = %d", rc);
         }
     }
+    if (count < 0)
+        m_lastError = wide(sqlite3_errmsg(m_db));
     sqlite3_finalize(m_stmt);
     m_stmt = nullptr;
     return count;

@@ -19,6 +19,9 @@ public:
     constexpr SqlConstant(const char (&text)[N]) : m_text(text)
     {
     }
+    // A writable buffer could hold text put together at run time.
+    template <std::size_t N>
+    SqlConstant(char (&text)[N]) = delete;
     const char *text() const { return m_text; }
 
 private:
