@@ -20,6 +20,7 @@ namespace {
 
 static_assert(!std::is_constructible<SqlConstant, std::string>::value, "only literals reach the probe");
 static_assert(!std::is_constructible<SqlConstant, const char *>::value, "only literals reach the probe");
+static_assert(!std::is_constructible<SqlConstant, char (&)[32]>::value, "only literals reach the probe");
 
 const wchar_t *kTricky = L"O'Brien's \"room\"'); DROP TABLE GiftInfo; --";
 
@@ -221,6 +222,7 @@ TEST_F(OperationsTest, DocumentsAndPackages)
     bad.pages = {L"fine", L"bad"};
     EXPECT_FALSE(store->SavePPTInfo(bad, doc, 33, L""));
     EXPECT_TRUE(logSince().contains("Error : Insert PPT info failed! Error:19, Description:refused"));
+    EXPECT_EQ(QString::fromStdWString(store->lastError()), "refused");
     EXPECT_EQ(one("SELECT room_id || '/' || total_page FROM PPTInfo"), "22/2");
     EXPECT_EQ(rows("PPTPageInfo"), 2);
     // No transaction is left open.
@@ -554,6 +556,9 @@ TEST_F(OperationsTest, StatementProbeAndStatementFailures)
     EXPECT_TRUE(logSince().contains("SqliteMgr: GetSqlite_db_column_count, result = 101"));
     EXPECT_TRUE(logSince().contains("SqliteMgr: GetSqlite_db_column_count, result = 100"));
     EXPECT_EQ(store->GetSqlite_db_column_count("SELECT * FROM NoSuchTable"), -1);
+    EXPECT_EQ(QString::fromStdWString(store->lastError()), "no such table: NoSuchTable");
+    EXPECT_EQ(store->GetSqlite_db_column_count("SELECT abs(-9223372036854775807 - 1)"), -1); // fails at the step
+    EXPECT_EQ(QString::fromStdWString(store->lastError()), "integer overflow");
 
     EXPECT_FALSE(store->ExecuteQuery("DELETE FROM NoSuchTable"));
     EXPECT_TRUE(logSince().contains("Error : ExecuteQuery prepare Error:no such table: NoSuchTable, Sql:DELETE FROM NoSuchTable"));
