@@ -271,8 +271,10 @@ int CSqliteMgr::select(const char *sql, const Values &values, Rows &rows, std::w
         if (rc == SQLITE_DONE)
             rc = SQLITE_OK;
     }
-    if (rc != SQLITE_OK)
+    if (rc != SQLITE_OK) {
         message = wide(sqlite3_errmsg(m_db));
+        m_lastError = message;
+    }
     sqlite3_finalize(statement);
     return rc;
 }

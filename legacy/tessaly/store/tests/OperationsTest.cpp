@@ -564,6 +564,13 @@ TEST_F(OperationsTest, StatementProbeAndStatementFailures)
     EXPECT_TRUE(logSince().contains("Error : ExecuteQuery prepare Error:no such table: NoSuchTable, Sql:DELETE FROM NoSuchTable"));
     EXPECT_EQ(QString::fromStdWString(store->lastError()), "no such table: NoSuchTable");
     EXPECT_FALSE(store->ExecuteQuery("INSERT INTO PenInfo(inner_id) VALUES(1); ", {std::int64_t(1)}));
+
+    // A failed read is kept as the last error too.
+    exec(kUser, "DROP TABLE TQLInfo");
+    CString md5 = L"kept";
+    EXPECT_FALSE(store->GetTqlMd5(md5, 1));
+    EXPECT_EQ(md5.toQString(), "kept");
+    EXPECT_EQ(QString::fromStdWString(store->lastError()), "no such table: TQLInfo");
 }
 
 } // namespace
