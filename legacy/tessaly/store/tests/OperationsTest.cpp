@@ -250,6 +250,25 @@ TEST_F(OperationsTest, DocumentsAndPackages)
     EXPECT_FALSE(store->GetTqlMd5(md5, 2));
 }
 
+// A commit refused while another connection reads leaves no transaction open to hold later writes.
+TEST_F(OperationsTest, ARefusedCommitIsRolledBack)
+{
+    exec(kUser, "INSERT INTO TQLInfo(tql_id, tql_md5) VALUES(100, 'a'), (101, 'b')");
+    sqlite3 *reader = nullptr;
+    ASSERT_EQ(sqlite3_open(dbPath(kUser).toUtf8().constData(), &reader), SQLITE_OK);
+    sqlite3_stmt *reading = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(reader, "SELECT * FROM TQLInfo", -1, &reading, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(reading), SQLITE_ROW); // holds the file's shared lock
+    EXPECT_FALSE(store->SaveTqlInfo(5, L"m", 1));
+    EXPECT_TRUE(logSince().contains("Error : Insert TQL info failed while COMMIT a transaction! Error:5"));
+    sqlite3_finalize(reading);
+    sqlite3_close(reader);
+
+    EXPECT_EQ(one("SELECT COUNT(*) FROM TQLInfo WHERE tql_id=5"), "0");
+    ASSERT_TRUE(store->SaveTqlInfo(5, L"m", 1));
+    EXPECT_EQ(one("SELECT tql_md5 FROM TQLInfo WHERE tql_id=5"), "m");
+}
+
 TEST_F(OperationsTest, SignatureIsStoredProtectedAndNeverLogged)
 {
     const CString sig = L"eJyrVgrxCdZLrSjILEpVslIyNDAwMjQyMjQzMLBUqgUAfK8I'secret-signature-text";
