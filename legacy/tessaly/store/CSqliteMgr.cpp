@@ -265,9 +265,14 @@ int CSqliteMgr::select(const char *sql, const Values &values, Rows &rows, std::w
     if (rc == SQLITE_OK && !bind(statement, values))
         rc = sqlite3_errcode(m_db);
     if (rc == SQLITE_OK) {
-        rows.columns = sqlite3_column_count(statement);
-        while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+        for (;;) {
+            rc = sqlite3_step(statement);
+            // Counted after the step: a table another connection changed is prepared again by it.
+            rows.columns = sqlite3_column_count(statement);
+            if (rc != SQLITE_ROW)
+                break;
             rows.add(statement);
+        }
         if (rc == SQLITE_DONE)
             rc = SQLITE_OK;
     }

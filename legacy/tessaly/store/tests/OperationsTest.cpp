@@ -568,6 +568,56 @@ TEST_F(OperationsTest, QuizQuestions)
     EXPECT_EQ(untouched.question.toQString(), "kept");
 }
 
+// Reads address cells by position: a table of another layout (made outside the program, here while
+// the store's connection is open) is not read, and the out records stay as they were.
+TEST_F(OperationsTest, ReadsByPositionLeaveATableOfAnotherLayoutUnread)
+{
+    OptionInfo options;
+    options.mic_id = L"kept";
+    GiftInfo gift;
+    gift.gift_name = L"kept";
+    FontInfo font;
+    font.family = L"kept";
+    RoomInfo room;
+    room.roomName = L"kept";
+    std::vector<MsgInfo> msgs(2);
+    std::vector<QuestionInfo> questions(1);
+    QuestionInfo question;
+    question.question = L"kept";
+
+    const struct
+    {
+        const char *table;
+        const char *columns;
+        const char *row;
+        std::function<bool()> read;
+        bool answer;
+        std::function<bool()> untouched;
+    } cases[] = {
+        {"OptionInfo", "inner_id, tip_option, mic_id", "1, 1, 'read'", [&] { return store->GetOptionInfo(options); },
+         false, [&] { return options.mic_id.toQString() == "kept"; }},
+        {"GiftInfo", "gift_id, gift_name", "1, 'read'", [&] { return store->GetGiftInfo(gift, 1); }, false,
+         [&] { return gift.gift_name.toQString() == "kept"; }},
+        {"FontInfo", "inner_id, font_family", "1, 'read'", [&] { return store->GetFontInfo(font); }, false,
+         [&] { return font.family.toQString() == "kept"; }},
+        {"RoomInfo", "room_id, room_name", "5, 'read'", [&] { return store->QueryRoomInfo(5, room); }, true,
+         [&] { return room.roomName.toQString() == "kept"; }},
+        {"MsgInfo", "room_id, msg", "5, 'read'", [&] { return store->QueryMsgInfo(5, 0, 10, msgs); }, false,
+         [&] { return msgs.empty(); }},
+        {"QuestionInfo", "room_id, user_id, questionServer_id", "5, 6, 7",
+         [&] { return store->QueryQuestionInfo(5, 6, questions); }, true, [&] { return questions.size() == 1; }},
+        {"QuestionInfo", "room_id, user_id, questionServer_id", "5, 6, 7",
+         [&] { store->QueryQuestionInfoByServerId(7, question); return true; }, true,
+         [&] { return question.question.toQString() == "kept"; }},
+    };
+    for (const auto &c : cases) {
+        exec(kUser, std::string("DROP TABLE ") + c.table + "; CREATE TABLE " + c.table + "(" + c.columns
+                        + "); INSERT INTO " + c.table + " VALUES(" + c.row + ")");
+        EXPECT_EQ(c.read(), c.answer) << c.table;
+        EXPECT_TRUE(c.untouched()) << c.table;
+    }
+}
+
 TEST_F(OperationsTest, StatementProbeAndStatementFailures)
 {
     EXPECT_EQ(store->GetSqlite_db_column_count("SELECT * FROM GiftInfo"), 7);
