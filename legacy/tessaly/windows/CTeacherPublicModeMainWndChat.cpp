@@ -43,6 +43,8 @@ void CTeacherPublicModeMainWnd::reportLoginStatistics()
 void CTeacherPublicModeMainWnd::chatFontChanged()
 {
     MainWndBase::chatFontChanged();
+    // Kept for the next class, as this window's chat font is described; the store's own list of
+    // its callers names no writer of the font.
     CSqliteMgr::instance()->SaveFontInfo(m_chatFont);
 }
 
