@@ -45,8 +45,13 @@ public:
         int done = 0;
         for (int waited = 0; done < count && waited < 2000; waited += 10) {
             const int room = m_output.bytesFree();
-            if (room > 0)
-                done += int(m_io->write(bytes + done, std::min(room, count - done)));
+            if (room > 0) {
+                const qint64 written = m_io->write(bytes + done, std::min(room, count - done));
+                // -1 is the device's failure, not a count: it ends the playback.
+                if (written < 0)
+                    return false;
+                done += int(written);
+            }
             if (done < count) {
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
                 QThread::msleep(10);
@@ -73,7 +78,11 @@ public:
     {
         int done = 0;
         for (int waited = 0; done < count && waited < 2000; waited += 10) {
-            done += int(m_io->read(bytes + done, count - done));
+            const qint64 got = m_io->read(bytes + done, count - done);
+            // -1 is the device's failure, not a count: it ends the capture.
+            if (got < 0)
+                return false;
+            done += int(got);
             if (done < count) {
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
                 QThread::msleep(10);
