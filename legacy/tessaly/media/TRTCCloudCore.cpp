@@ -36,9 +36,11 @@ const CString &choiceOf(TRTCDeviceType type)
                                         : context->speakerId();
 }
 
+// Unsigned, not signed: the clients enter the room under their ids' unsigned text, so a signed
+// one would name nobody for an id above 2^31 - 1.
 std::string userText(std::uint32_t userId)
 {
-    return std::to_string(std::int32_t(userId));
+    return std::to_string(userId);
 }
 
 } // namespace

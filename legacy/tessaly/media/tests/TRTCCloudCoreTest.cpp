@@ -5,12 +5,17 @@
 #include "app/CGlobalContext.h"
 #include "../../http/tests/ProgramLog.h"
 
+#include "MediaPeerProcess.h"
+#include "MediaRelay.h"
+
+#include "media/engine/FramePattern.h"
 #include "media/engine/MediaEngine.h"
 #include "media/trtc/TRTCCloudJournal.h"
 #include "win32/msg/MessageWindow.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +58,13 @@ bool journalHas(const std::string &call)
 {
     const auto calls = TRTCTEST::journal();
     return std::find(calls.begin(), calls.end(), call) != calls.end();
+}
+
+QString userShownIn(WId window)
+{
+    const QImage image = mediaengine::Engine::instance().renderedFrame(window);
+    const mediaengine::PatternInfo info = image.isNull() ? mediaengine::PatternInfo() : mediaengine::decodePattern(image);
+    return info.valid ? QString::fromStdString(info.userId) : QString();
 }
 
 class TRTCCloudCoreTest : public ::testing::Test
@@ -289,4 +301,74 @@ TEST_F(TRTCCloudCoreTest, ScreenSourcesAreTheScreenAndTheSessionsWindowsWithSmal
     }
     EXPECT_TRUE(found);
     sources->release();
+}
+
+TEST_F(TRTCCloudCoreTest, ARemoteViewShowsAUserWhoseIdIsAboveTheSignedRange)
+{
+    // Every client enters the room under its id's unsigned decimal text.
+    const std::uint32_t speaker = 4000000000u;
+    qortest::MediaRelay relay;
+    ASSERT_TRUE(relay.start());
+    ASSERT_TRUE(mediaengine::Engine::instance().connectRelay("127.0.0.1", relay.port()));
+    qortest::MediaPeerProcess peer;
+    ASSERT_TRUE(peer.start(QStringLiteral("presenter-peer"),
+                           {QString::number(relay.port()), "23", QString::number(speaker), "unused_stream"}));
+    ASSERT_TRUE(peer.waitForOutput("READY\n"));
+
+    Recorder window;
+    core_->registerMessage(WM_USER_TRTC_ENTER_ROOM, window.window.hwnd());
+    core_->registerMessage(WM_USER_TRTC_USER_VIDEO, window.window.hwnd());
+    TRTCParams params;
+    params.sdkAppId = CGlobalContext::instance()->trtcAppId();
+    params.userId = "5";
+    params.userSig = "sig";
+    params.roomId = 23;
+    params.role = 21;
+    core_->cloud()->enterRoom(params, 1);
+    ASSERT_TRUE(waitFor([&] { return !window.of(WM_USER_TRTC_ENTER_ROOM).empty(); }));
+    ASSERT_GT(window.of(WM_USER_TRTC_ENTER_ROOM)[0].lParam, 0);
+    std::string announced;
+    ASSERT_TRUE(waitFor([&] {
+        for (const MSG &m : window.of(WM_USER_TRTC_USER_VIDEO))
+            if (m.lParam == 1 && announced.empty())
+                announced = *reinterpret_cast<std::string *>(m.wParam);
+        return !announced.empty();
+    }, 20000));
+    for (const MSG &m : window.of(WM_USER_TRTC_USER_VIDEO))
+        delete reinterpret_cast<std::string *>(m.wParam);
+    EXPECT_EQ(announced, std::to_string(speaker));
+
+    struct Case
+    {
+        const char *name;
+        TRTCVideoStreamType type;
+        const char *startCall;
+        const char *stopCall;
+    };
+    const Case cases[] = {
+        {"camera", TRTCVideoStreamTypeBig, "startRemoteView", "stopRemoteView"},
+        {"screen", TRTCVideoStreamTypeSub, "startRemoteSubStreamView", "stopRemoteSubStreamView"},
+    };
+    QWidget seat;
+    seat.resize(320, 180);
+    const TXView view = reinterpret_cast<TXView>(seat.winId());
+    for (const Case &c : cases) {
+        TRTCTEST::clearJournal();
+        core_->startRemoteView(speaker, c.type, view);
+        core_->updateRemoteView(speaker, c.type, view);
+        core_->stopRemoteView(speaker, c.type);
+        const std::string user = std::to_string(speaker);
+        EXPECT_TRUE(journalHas(std::string(c.startCall) + " " + user + " " + std::to_string(std::uintptr_t(view))))
+            << c.name;
+        EXPECT_TRUE(journalHas("updateRemoteView " + user + " " + std::to_string(int(c.type)) + " "
+                               + std::to_string(std::uintptr_t(view))))
+            << c.name;
+        EXPECT_TRUE(journalHas(std::string(c.stopCall) + " " + user)) << c.name;
+    }
+    // The camera view plays the speaker's published picture.
+    core_->startRemoteView(speaker, TRTCVideoStreamTypeBig, view);
+    EXPECT_TRUE(waitFor([&] { return userShownIn(seat.winId()) == QString::number(speaker); }, 20000));
+    core_->stopRemoteView(speaker, TRTCVideoStreamTypeBig);
+    core_->cloud()->exitRoom();
+    mediaengine::Engine::instance().disconnectRelay();
 }
