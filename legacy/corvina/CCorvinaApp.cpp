@@ -7,6 +7,7 @@
 #include "WindowMessages.h"
 
 #include "common/CLogger.h"
+#include "common/TextHelpers.h"
 #include "crash/DumpFilter.h"
 #include "duilib/UIManager.h"
 #include "win/MessageBox.h"
@@ -255,7 +256,7 @@ bool CCorvinaApp::checkVersion(std::wstring &installerUrl)
         port = config->liveServerPort;
     }
     std::uint32_t ip = 0;
-    if (!win32::resolveIPv4(QString::fromStdWString(address).toUtf8().constData(), ip)) {
+    if (!win32::resolveIPv4(tessaly::wideToAnsi(address).c_str(), ip)) {
         log().logf(L"Error : Check Version, get host failed, code(%d)", win32::WSAGetLastError());
         return false;
     }
@@ -322,7 +323,8 @@ bool CCorvinaApp::exchangeWithGateway(std::vector<std::uint8_t> &buffer, int &le
     int received = 0;
     while (received < kHeaderSize && received < capacity) {
         const ssize_t n = ::recv(socket.fd(), buffer.data() + received, size_t(capacity - received), 0);
-        if (n <= 0) {
+        // An empty datagram adds nothing; only a stream's end is the peer going away.
+        if (n < 0 || (n == 0 && !udp)) {
             const int error = n < 0 ? win32::wsaErrorOf(errno) : 0;
             log().logf(L"Error: request data recv failed. gateway, ip = %u, port = %d, ecode = %d", address, int(port),
                        error);
@@ -330,11 +332,14 @@ bool CCorvinaApp::exchangeWithGateway(std::vector<std::uint8_t> &buffer, int &le
         }
         received += int(n);
         // Bounded as the first wait is: a gateway that sent a short reply alone cannot hold start-up.
-        if (received < kHeaderSize && waitReadable(socket.fd()) <= 0)
-            break;
+        if (received < kHeaderSize && waitReadable(socket.fd()) <= 0) {
+            log().logf(L"Error: request data too short. gateway, ip = %u, port = %d, received = %d", address,
+                       int(port), received);
+            return false;
+        }
     }
     length = received;
-    return received >= kHeaderSize || received == capacity;
+    return true;
 }
 
 bool CCorvinaApp::startUpdater()

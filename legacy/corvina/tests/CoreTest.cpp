@@ -17,9 +17,12 @@
 #include <QFile>
 
 #include <cstring>
+#include <thread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <sqlite3.h>
 
@@ -165,6 +168,106 @@ TEST_F(CorvinaTest, AGatewayRefusingTheConnectionIsLoggedWithTheSocketErrorCode)
                                        .arg(htonl(INADDR_LOOPBACK))
                                        .arg(port)))
         << logText().toStdString();
+}
+
+namespace {
+
+// A gateway on a loopback UDP port that answers the first request it gets with the given
+// datagrams, in order.
+class DatagramGateway
+{
+public:
+    explicit DatagramGateway(std::vector<QByteArray> replies) : replies_(std::move(replies))
+    {
+        fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+            || ::getsockname(fd_, reinterpret_cast<sockaddr *>(&address), &size) != 0)
+            return;
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] {
+            char request[1500];
+            sockaddr_in from{};
+            socklen_t fromSize = sizeof from;
+            requestSize_ = ::recvfrom(fd_, request, sizeof request, 0, reinterpret_cast<sockaddr *>(&from), &fromSize);
+            if (requestSize_ <= 0)
+                return;
+            for (const QByteArray &reply : replies_)
+                ::sendto(fd_, reply.constData(), size_t(reply.size()), 0, reinterpret_cast<sockaddr *>(&from), fromSize);
+        });
+    }
+    ~DatagramGateway()
+    {
+        if (fd_ >= 0)
+            ::shutdown(fd_, SHUT_RDWR); // ends a recvfrom that never got its request
+        if (thread_.joinable())
+            thread_.join();
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    std::uint16_t port() const { return port_; }
+    ssize_t requestSize() const { return requestSize_; }
+
+private:
+    std::vector<QByteArray> replies_;
+    int fd_ = -1;
+    std::uint16_t port_ = 0;
+    std::thread thread_;
+    ssize_t requestSize_ = 0;
+};
+
+QByteArray versionReply(const QByteArray &url)
+{
+    QByteArray reply(42, '\0');
+    reply[0] = char(800 & 0xFF);
+    reply[1] = char(800 >> 8);
+    reply[40] = char(url.size());
+    return reply + url;
+}
+
+} // namespace
+
+TEST_F(CorvinaTest, AGatewayDatagramReplyIsGatheredUntilItsHeaderHasCome)
+{
+    const QByteArray whole = versionReply("http://127.0.0.1/setup.exe");
+    struct Case
+    {
+        const char *name;
+        std::vector<QByteArray> datagrams;
+        bool answered;
+        int length;
+        const char *logged;
+    };
+    const Case cases[] = {
+        // An empty datagram is no reply of its own: the one after it is read.
+        {"empty first", {QByteArray(), whole}, true, int(whole.size()), nullptr},
+        {"split header", {whole.left(20), whole.mid(20)}, true, int(whole.size()), nullptr},
+        {"short alone", {whole.left(10)}, false, 0, "Error: request data too short. gateway, ip = %1, port = %2, received = 10"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DatagramGateway gateway(c.datagrams);
+        ASSERT_NE(gateway.port(), 0);
+        std::vector<std::uint8_t> buffer = CCorvinaApp::versionRequest(L"4.0.3.8");
+        buffer.resize(1400);
+        int length = 1400;
+        EXPECT_EQ(CCorvinaApp::exchangeWithGateway(buffer, length, htonl(INADDR_LOOPBACK), gateway.port(),
+                                                   CCorvinaApp::Transport::Udp),
+                  c.answered);
+        EXPECT_EQ(gateway.requestSize(), 49);
+        if (c.answered) {
+            EXPECT_EQ(length, c.length);
+            std::wstring url;
+            EXPECT_TRUE(CCorvinaApp::readVersionReply(buffer.data(), length, url));
+            EXPECT_EQ(url, L"http://127.0.0.1/setup.exe");
+        }
+        if (c.logged)
+            EXPECT_TRUE(logText().contains(QString::fromUtf8(c.logged).arg(htonl(INADDR_LOOPBACK)).arg(gateway.port())))
+                << logText().toStdString();
+    }
 }
 
 TEST_F(CorvinaTest, LocalStoreRemembersSealedDigestsAndAgreementDates)
