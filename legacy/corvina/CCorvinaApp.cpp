@@ -234,8 +234,10 @@ bool CCorvinaApp::readVersionReply(const std::uint8_t *reply, int length, std::w
     }
     if (get16(reply, 6) == 1)
         return false;
-    if (length < kHeaderSize + 2)
+    if (length < kHeaderSize + 2) {
+        log().logf(L"Error : check version, the reply of %d bytes has no URL length", length);
         return false;
+    }
     const int textLength = get16(reply, kHeaderSize);
     // A length past the bytes that came is no URL.
     if (kHeaderSize + 2 + textLength > length) {

@@ -270,6 +270,16 @@ TEST_F(CorvinaTest, AGatewayDatagramReplyIsGatheredUntilItsHeaderHasCome)
     }
 }
 
+TEST_F(CorvinaTest, AnUpdateReplyEndingAtItsHeaderIsLoggedAndMeansNoUpdate)
+{
+    const QByteArray reply = versionReply("").left(40);
+    std::wstring url;
+    EXPECT_FALSE(CCorvinaApp::readVersionReply(reinterpret_cast<const std::uint8_t *>(reply.constData()), 40, url));
+    EXPECT_TRUE(url.empty());
+    EXPECT_TRUE(logText().contains("Error : check version, the reply of 40 bytes has no URL length"))
+        << logText().toStdString();
+}
+
 TEST_F(CorvinaTest, LocalStoreRemembersSealedDigestsAndAgreementDates)
 {
     const QString path = data_.path() + "/store.db";
