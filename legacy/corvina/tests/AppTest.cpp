@@ -4,6 +4,7 @@
 #include "LegacyClassroomServer.h"
 
 #include "win32/msg/Messages.h"
+#include "win32/sync/NamedGuard.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -181,4 +182,18 @@ TEST_F(LauncherProcessTest, AStartFindingTheGuardButNoWindowEndsTheStaleLauncher
     EXPECT_EQ(first_.exitStatus(), QProcess::CrashExit); // ended by the second
     EXPECT_TRUE(waitUntil([] { return windowShown("__CorvinaLoginWnd__"); }, 30000)) << log().toStdString();
     EXPECT_EQ(second_.state(), QProcess::Running);
+}
+
+TEST_F(LauncherProcessTest, AStartFindingTheGuardWithNoLauncherToTellOrEndDoesNothing)
+{
+    // This test program holds the guard: no launcher window, no other launcher process.
+    win32::NamedGuard guard(QStringLiteral("{60861E7E-4EB1-4e80-B242-861530CDA98D}"));
+    ASSERT_TRUE(guard.create());
+    start(first_);
+    ASSERT_TRUE(first_.waitForFinished(30000)) << log().toStdString();
+    EXPECT_EQ(first_.exitStatus(), QProcess::NormalExit);
+    EXPECT_TRUE(log().contains("Corvina Running"));
+    EXPECT_FALSE(log().contains("build time"));
+    EXPECT_TRUE(gate_.state().value("gate").toArray().isEmpty()); // never asked for its version
+    EXPECT_TRUE(stubStarts().isEmpty());
 }
