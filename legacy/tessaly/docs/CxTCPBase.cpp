@@ -101,12 +101,16 @@ void CxTCPBase::poll()
                 // An entry removed meanwhile is not called.
                 if (std::find(m_set.begin(), m_set.end(), entries[i]) == m_set.end())
                     continue;
-                if (fds[i].revents & (POLLIN | POLLHUP | POLLERR))
+                // A once-interest ends only with the event it waited for: a readable pass must not
+                // drop the wait for room, or data held back by a full socket is never sent.
+                if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) {
                     readable.push_back(entries[i]);
-                if (fds[i].revents & POLLOUT)
+                    entries[i]->flags &= ~SocketEntry::ReadableOnce;
+                }
+                if (fds[i].revents & POLLOUT) {
                     writable.push_back(entries[i]);
-                if (fds[i].revents)
-                    entries[i]->flags &= ~(SocketEntry::ReadableOnce | SocketEntry::WritableOnce);
+                    entries[i]->flags &= ~SocketEntry::WritableOnce;
+                }
             }
         }
         for (SocketEntry *e : readable)
