@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <thread>
 
 namespace tessaly {
@@ -17,6 +18,7 @@ CxTCPFileSender::~CxTCPFileSender()
 
 std::string CxTCPFileSender::nameFromPath(const std::wstring &path)
 {
+    // Paths here part at '/'; one written the Windows way still parts at its backslash.
     const auto cut = path.find_last_of(L"\\/");
     std::string name = wideToAnsi(cut == std::wstring::npos ? path : path.substr(cut + 1));
     if (name.size() <= 63)
@@ -48,13 +50,17 @@ int CxTCPFileSender::startSend(const std::wstring &path, const FileTransInfo &in
     m_running = true;
     m_info = info;
     m_file = std::fopen(QFile::encodeName(QString::fromStdWString(path)).constData(), "rb");
+    struct stat status{};
+    // A folder opens for reading here, with no length to send: it is no file to upload.
+    if (m_file && (::fstat(::fileno(m_file), &status) != 0 || !S_ISREG(status.st_mode))) {
+        std::fclose(m_file);
+        m_file = nullptr;
+    }
     if (!m_file) {
         log(L"Invalid file = %s\r\n", path.c_str());
         return -1;
     }
-    std::fseek(m_file, 0, SEEK_END);
-    m_size = std::uint64_t(std::ftell(m_file));
-    std::fseek(m_file, 0, SEEK_SET);
+    m_size = std::uint64_t(status.st_size);
     m_info.fileSize = m_size;
     if (!m_info.name[0]) {
         const std::string name = nameFromPath(path);

@@ -271,12 +271,17 @@ TEST_F(FileTransferTest, ALongNameIsCutToItsRecordBeforeACharacterThatWouldNotFi
     }
 }
 
-TEST_F(FileTransferTest, UploadOfAMissingFileOrToNoServerFailsToStart)
+TEST_F(FileTransferTest, UploadOfAMissingFileOrAFolderOrToNoServerFailsToStart)
 {
     FileTransRequest r = request(3);
     r.path = CString(folder_.filePath("missing.bin"));
     CFileTransTask task;
     EXPECT_FALSE(task.startUpload(r));
+    // A folder is no file to send, though it opens for reading.
+    r.path = CString(folder_.path());
+    CFileTransTask folderTask;
+    EXPECT_FALSE(folderTask.startUpload(r));
+    EXPECT_TRUE(server_.requests().isEmpty());
     ServerEntry none;
     none.address = ::inet_addr("127.0.0.1");
     QTcpServer closed;
