@@ -57,6 +57,7 @@ int CxTCPFileRcver::startRecv(const FileTransInfo &info)
         m_file = std::fopen(QFile::encodeName(m_partialPath).constData(), "wb");
         m_held = 0;
         if (!m_file) {
+            log(L"Err: open file = %s, code = %d\r\n", m_partialPath.toStdWString().c_str(), errno);
             win32::closeAbortive(m_socket);
             m_socket = win32::INVALID_SOCKET;
             return -2;
