@@ -319,8 +319,7 @@ bool fetchCourseList(const CString &url, LiveCourseList &records)
         readInt(item, "id", record.id);
         readInt(item, "agencyLiveCourseId", record.agencyLiveCourseId);
         readCommon(item, record, true);
-        long long status = 0;
-        if (readInt64(item, "signupStatus", status) && !readInt(item, "signupStatus", record.signupStatus))
+        if (holdsInteger(item, "signupStatus") && !readInt(item, "signupStatus", record.signupStatus))
             continue; // an integer out of range is no status the list knows
         if (record.signupStatus == 0)
             record.state |= kStateSignUp;
@@ -384,9 +383,10 @@ bool fetchClassTimeState(int classTimeId, int &state)
                    message.c_str());
         return false;
     }
-    long long value = 0;
-    if (!readInt64(*reply.json, "state", value))
+    if (!holdsInteger(*reply.json, "state"))
         return true;
+    long long value = -1; // stays out of range for an integer beyond 64-bit signed
+    readInt64(*reply.json, "state", value);
     if (value < 0 || value > 3) {
         state = 0;
         return false;

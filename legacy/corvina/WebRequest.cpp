@@ -100,6 +100,12 @@ bool readInt64(const Json::Value &object, const char *key, long long &value)
     return false;
 }
 
+bool holdsInteger(const Json::Value &object, const char *key)
+{
+    const Json::Value *member = object.find(key, key + std::strlen(key));
+    return member && (member->type() == Json::intValue || member->type() == Json::uintValue);
+}
+
 bool readPrice(const Json::Value &object, const char *key, double &field)
 {
     const Json::Value *member = object.find(key, key + std::strlen(key));

@@ -46,6 +46,8 @@ CString withoutQueryValue(const CString &url, const wchar_t *key);
 bool readText(const Json::Value &object, const char *key, std::wstring &field);
 bool readBool(const Json::Value &object, const char *key, bool &field);
 bool readInt64(const Json::Value &object, const char *key, long long &value);
+// Whether the member is a JSON integer of any size, also one that readInt64 cannot hold.
+bool holdsInteger(const Json::Value &object, const char *key);
 template <typename T>
 bool readInt(const Json::Value &object, const char *key, T &field)
 {

@@ -395,7 +395,8 @@ TEST_F(CorvinaTest, CourseListReadsStatesPricesAndRangesAndEncodesTheName)
         {"id":4,"title":"odd","signupStatus":2},
         {"id":5,"title":"int price","signupStatus":0,"coursePrice":5,"quality":1},
         {"id":6,"roomType":260,"dur":70000,"signupStatus":1},
-        7]}})"));
+        7,
+        {"id":8,"title":"beyond 64-bit signed","signupStatus":18446744073709551615}]}})"));
     LiveCourseList records;
     ASSERT_TRUE(fetchCourseList(myCoursesUrl(), records));
     ASSERT_EQ(records.size(), 5u);
@@ -480,6 +481,8 @@ TEST_F(CorvinaTest, ClassTimeStateAndSignUpCodes)
         int state;
     };
     for (const Case &c : {Case{R"({"success":true,"state":2})", true, 2}, Case{R"({"success":true,"state":4})", false, 0},
+                          Case{R"({"success":true,"state":18446744073709551615})", false, 0},
+                          Case{R"({"success":true,"state":-1})", false, 0}, Case{R"({"success":true,"state":"2"})", true, -5},
                           Case{R"({"success":true})", true, -5}, Case{R"({"success":false,"message":"no"})", false, -5}}) {
         web_.route("/qor/getLiveClassTimeState", LegacyWebServer::json(c.body));
         int state = -5;
