@@ -992,6 +992,50 @@ TEST_F(LauncherWindowTest, SearchBuyRewardsAndTheTeachersAgreement)
     duitest::settle();
 }
 
+// The sign-up window's entry sends status 2 whatever the server's state; a failed state request
+// stops either entry with a box, and an unknown room starts nothing.
+TEST_F(LauncherWindowTest, EntriesThatCannotGoOnOpenNothingAndTheSignUpEntrySendsStatusTwo)
+{
+    if (!inside_)
+        return;
+    CCorvinaWnd *window = openLoggedInLauncher();
+    CTQLiveClassItemUI *newer = expandedClassTime(window, 2);
+    ASSERT_NE(newer, nullptr);
+    const LiveCourseRecord record = *newer->record();
+
+    web_.route("/qor/getLiveClassTimeState", LegacyWebServer::json(R"({"success":true,"state":1})"));
+    opened_.clear();
+    ASSERT_TRUE(window->enterClassFromSignUp(record));
+    ASSERT_EQ(opened_.size(), 1);
+    const QUrlQuery query(QUrl(opened_[0].section(' ', 1)).query());
+    const auto klass =
+        QJsonDocument::fromJson(QByteArray::fromBase64(query.queryItemValue("class", QUrl::FullyDecoded).toLatin1())).object();
+    EXPECT_EQ(klass["status"].toString(), "2");
+    EXPECT_TRUE(logText().contains("Info :cloud cmd = mirovan://mirovan/?app=1172&encodedata=1&user=&class="))
+        << logText().right(600).toStdString();
+
+    web_.route("/qor/getLiveClassTimeState", LegacyWebServer::json(R"({"success":false,"message":"down"})"));
+    const int starts = stubStarts().size();
+    for (bool fromSignUp : {false, true}) {
+        opened_.clear();
+        boxes_.clear();
+        EXPECT_FALSE(fromSignUp ? window->enterClassFromSignUp(record) : window->enterClass(newer)) << fromSignUp;
+        EXPECT_TRUE(opened_.isEmpty()) << fromSignUp;
+        EXPECT_EQ(boxes_, QStringList{QString::fromUtf8("提醒: 接口请求失败,请检查网络")}) << fromSignUp;
+    }
+
+    LiveCourseRecord unknown = record;
+    unknown.roomType = 8;
+    boxes_.clear();
+    EXPECT_FALSE(window->enterClassFromSignUp(unknown));
+    EXPECT_TRUE(logText().contains("room type is wrong :8"));
+    EXPECT_TRUE(opened_.isEmpty());
+    EXPECT_TRUE(boxes_.isEmpty());
+    EXPECT_EQ(stubStarts().size(), starts);
+    window->Close();
+    duitest::settle();
+}
+
 // From the sign-up window only an agreement the server took keeps the teacher from being asked
 // again that day.
 TEST_F(LauncherWindowTest, AnEntryFromTheSignUpWindowStoresTheAgreementDayOnlyWhenAgreed)
