@@ -95,6 +95,8 @@ std::wstring legacyKeyList(const LiveCourseRecord &r, const std::wstring &tquss,
 
 std::wstring saltedToken(const std::wstring &saltFormat, std::uint32_t courseId)
 {
+    // The salt comes from the settings file: only its "%u" is filled in, the text never reaches
+    // printf as a format.
     std::wstring text = saltFormat;
     const size_t at = text.find(L"%u");
     if (at != std::wstring::npos)
